@@ -1,0 +1,27 @@
+# Small helpers shared by the CMake files of the tree.
+
+# hortane_library(<name> <layer deps...> SOURCES <files...>)
+function(hortane_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# hortane_test(<name> SOURCES <files...> LINKS <libs...> [WINDOW])
+# A test binary with GoogleTest. Tests run with the offscreen Qt platform;
+# WINDOW tests need a real display and run under xvfb-run from the test script.
+function(hortane_test name)
+  cmake_parse_arguments(ARG "WINDOW" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock hortane_testsupport)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ARG_WINDOW)
+    set(platform "")
+  else()
+    set(platform "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${platform};HORTANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
