@@ -8,13 +8,16 @@ function(hortane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# hortane_test(<name> SOURCES <files...> LINKS <libs...> [WINDOW])
+# hortane_test(<name> SOURCES <files...> LINKS <libs...> [WINDOW] [OWNMAIN])
 # A test binary with GoogleTest. Tests run with the offscreen Qt platform;
 # WINDOW tests need a real display and run under xvfb-run from the test script.
 function(hortane_test name)
-  cmake_parse_arguments(ARG "WINDOW" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW;OWNMAIN" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock hortane_testsupport)
+  if(NOT ARG_OWNMAIN)
+    target_link_libraries(${name} PRIVATE hortane_testmain)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(ARG_WINDOW)
     set(platform "")

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "app/programmain.h"
+
+int main(int argc, char** argv) { return RunProgram(Edition::Pro, argc, argv); }

@@ -1,0 +1,83 @@
+#pragma once
+// The application object: the owner of what lives for the whole run. This
+// first version settles the program folder and names, builds the user
+// folders, opens the log and carries the services the shared utilities
+// reach through AppServices.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <unordered_map>
+
+#include "util/appservices.h"
+
+class QWidget;
+
+// Which program this process is. The design editions share all code and
+// differ at run time by this value.
+enum class Edition { Pro, Photo, PicEditor };
+
+class App : public AppServices {
+ public:
+  explicit App(Edition edition);
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The one application object, or null outside the programs.
+  static App* Get() { return instance_; }
+
+  // Start-up after the QApplication exists: folders, log, first log lines.
+  bool InitInstance(const QStringList& arguments);
+
+  Edition GetEdition() const { return edition_; }
+
+  // "Hortane Pro", "Hortane Photo" or "Dantrel": the window title base,
+  // the message box caption, the profile's name and the user folders' name.
+  const QString& DisplayName() const { return displayName_; }
+
+  // The path of a user folder kind (0-17) and its folder memory key
+  // ("LastDir_..."). Creates the folder chain for the kinds that want it.
+  QString GetFolderPath(int kind, QString* key) const;
+
+  // Formats a string-table text with the argument, logs it and shows it in
+  // an error box over the window (or the main window).
+  void ErrorMessage(int stringId, const QString& argument, QWidget* window = nullptr);
+
+  // Logs the message, shows it and ends the program with exit code 1.
+  [[noreturn]] void FatalError(const QString& message);
+
+  // Shows a message box captioned with the display name; the button pressed.
+  int MessageBoxText(const QString& text, unsigned type, QWidget* owner = nullptr);
+  int MessageBoxId(int stringId, const QString& argument, unsigned type, QWidget* owner = nullptr);
+
+  void SetMainWindow(QWidget* window) { mainWindow_ = window; }
+  QWidget* MainWindow() const { return mainWindow_; }
+
+  // AppServices
+  QString ProgramFolder() const override { return programFolder_; }
+  QString GetFolderPath(int kind) const override;
+  uint32_t NextRunningNumber() override { return ++runningNumber_; }
+  bool IsShuttingDown() const override { return shuttingDown_; }
+  bool IsMetric() const override { return metric_; }
+  void Log(const QString& message) override;
+  int InternString(const QString& text) override;
+  QString GetInternedString(int index) const override;
+  [[noreturn]] void FatalErrorId(int stringId, const QString& argument) override;
+
+ private:
+  static App* instance_;
+
+  Edition edition_;
+  QString displayName_;
+  QString programFolder_;  // ends in '/'
+  std::array<QString, kFolderKindCount> folders_;
+  std::array<QString, kFolderKindCount> folderKeys_;
+  uint32_t runningNumber_ = 0;
+  bool shuttingDown_ = false;
+  bool metric_ = false;
+  QStringList interned_{QString()};
+  std::unordered_map<QString, int> internedIndex_;
+  QWidget* mainWindow_ = nullptr;
+  AppServices* previousServices_ = nullptr;
+};

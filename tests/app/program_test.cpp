@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/programmain.h"
+
+namespace {
+
+// Runs a program in-process with HOME in a temporary folder, closes its main
+// window as soon as it shows, and returns the exit code and window title.
+struct ProgramRun {
+  int exitCode = -1;
+  QString title;
+};
+
+ProgramRun RunAndClose(Edition edition, const QString& home) {
+  setenv("HOME", home.toUtf8().constData(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8().constData(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8().constData(), 1);
+  unsetenv("XDG_DOCUMENTS_DIR");
+  // Without a display (the test script provides a virtual one) the window
+  // still opens, offscreen.
+  if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ProgramRun run;
+  char name[] = "program";
+  char* argv[] = {name, nullptr};
+  run.exitCode = RunProgram(edition, 1, argv, [&](QMainWindow* window) {
+    run.title = window->windowTitle();
+    QTimer::singleShot(0, window, &QWidget::close);
+  });
+  return run;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString DecodeUtf16Le(const QByteArray& bytes) {
+  return QString(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
+}  // namespace
+
+TEST(Programs, EachStartsWithItsTitleWritesItsLogAndQuitsFromItsWindow) {
+  struct Case {
+    Edition edition;
+    const char* title;
+  };
+  const Case cases[] = {
+      {Edition::Pro, "Hortane Pro"},
+      {Edition::Photo, "Hortane Photo"},
+      {Edition::PicEditor, "Dantrel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ProgramRun run = RunAndClose(c.edition, home.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.title, QString::fromUtf8(c.title));
+
+    QString log = home.path() + "/Documents/" + c.title + "/Custom Data/temp/log.txt";
+    QByteArray bytes = ReadAll(log);
+    ASSERT_GE(bytes.size(), 2) << log.toStdString();
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xFE);
+    QString text = DecodeUtf16Le(bytes);
+    EXPECT_TRUE(text.contains("Welcome to Version 1.16 (build ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("App directory: '")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("Exiting\r\n")) << text.toStdString();
+  }
+}
