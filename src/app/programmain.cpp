@@ -6,6 +6,7 @@
 
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int RunProgram(Edition edition, int argc, char** argv,
     App app(edition);
     QApplication::setApplicationName(app.DisplayName());
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    platform::SetProfileName(app.DisplayName());
     if (!app.InitInstance(QApplication::arguments())) return 1;
 
     QMainWindow window;
