@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/qtprint.h"
 #include "util/appservices.h"
 
 class FakeApp : public AppServices {
