@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets of the file readers (clang with libFuzzer)
+  clang libclang-rt-14-dev
   # window tests run on a virtual display
   xvfb xauth
   # fonts for text in the offscreen and virtual displays

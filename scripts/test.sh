@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Headless tests use
-# Qt's offscreen platform; window tests get a virtual display when there is
-# no real one.
+# Installs what is missing, builds, and runs every test: a short run of each
+# fuzz target over its corpus, then the unit and window tests. Headless tests
+# use Qt's offscreen platform; window tests get a virtual display when there
+# is no real one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
+FUZZ_SECONDS=${FUZZ_SECONDS:-5} ./scripts/fuzz.sh
 cd build
 jobs=$(nproc)
 if [ -n "${DISPLAY:-}" ]; then
