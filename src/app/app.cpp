@@ -10,6 +10,8 @@
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "util/logfile.h"
+#include "util/paths.h"
+#include "util/timer.h"
 
 App* App::instance_ = nullptr;
 
@@ -77,6 +79,7 @@ QString DisplayNameOf(Edition edition) {
 App::App(Edition edition) : edition_(edition), displayName_(DisplayNameOf(edition)) {
   instance_ = this;
   previousServices_ = SetAppServices(this);
+  InitPerformanceCounter();
 }
 
 App::~App() {
@@ -106,6 +109,7 @@ QString App::GetFolderPath(int kind) const {
 }
 
 bool App::InitInstance(const QStringList& arguments) {
+  ResetFpuControl();
   programFolder_ = WithSlash(QCoreApplication::applicationDirPath());
   for (int kind = 0; kind < kFolderKindCount; ++kind)
     folders_[kind] = GetFolderPath(kind, &folderKeys_[kind]);
@@ -118,6 +122,7 @@ bool App::InitInstance(const QStringList& arguments) {
           .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion()));
   Log(QStringLiteral("App directory: '%1'").arg(programFolder_));
   Log(QStringLiteral("Command line: '%1'").arg(arguments.join(u' ')));
+  PurgeTempFiles();
   return true;
 }
 
