@@ -1,0 +1,1 @@
+// The scene core library; its sources come with the scene core.
