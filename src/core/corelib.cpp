@@ -1,1 +1,0 @@
-// The scene core library; its sources come with the scene core.
