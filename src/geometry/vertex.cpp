@@ -1,0 +1,225 @@
+#include "geometry/vertex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const float* Floats(const Vertex& v) { return &v.x; }
+
+// One float of two vertices within the tolerance, in the float arithmetic of
+// the ordering: neither a < b - tol nor a > b + tol. A NaN is equal to a NaN
+// only (the plain comparison would make it equal to everything and so weld
+// unrelated vertices through it).
+bool SameFloat(float a, float b, float tolerance) {
+  const bool nanA = std::isnan(a);
+  const bool nanB = std::isnan(b);
+  if (nanA || nanB) return nanA && nanB;
+  return !(a < b - tolerance) && !(a > b + tolerance);
+}
+
+// Lexicographic order with a tolerance on each float.
+bool LessWithTolerance(const float* a, const float* b, const int* order, int count,
+                       float tolerance) {
+  for (int k = 0; k < count; ++k) {
+    const float fa = a[order[k]];
+    const float fb = b[order[k]];
+    if (fa < fb - tolerance) return true;
+    if (fa > fb + tolerance) return false;
+  }
+  return false;
+}
+
+constexpr int kXyzOrder[] = {0, 1, 2};
+constexpr int kXzyOrder[] = {0, 2, 1};
+constexpr int kAllOrder[] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// Cells are bounded so that the index arithmetic never overflows; very large
+// coordinates share the outermost cells, which stays correct because every
+// candidate is tested with the tolerance comparison.
+constexpr int64_t kCellLimit = int64_t{1} << 60;
+constexpr int64_t kNanCell = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMinusInfinityCell = kNanCell + 1;
+constexpr int64_t kPlusInfinityCell = std::numeric_limits<int64_t>::max();
+
+// The grid is shifted by an irrational fraction of a cell so that the round
+// values vertices often have (0, 1, whole inches, halves) lie well inside a
+// cell and a lookup usually touches a single cell.
+constexpr double kGridShift = 0.3819660112501051;
+
+int64_t CellOf(double scaled) {
+  const double cell = std::floor(scaled + kGridShift);
+  if (cell < static_cast<double>(-kCellLimit)) return -kCellLimit;
+  if (cell > static_cast<double>(kCellLimit)) return kCellLimit;
+  return static_cast<int64_t>(cell);
+}
+
+uint64_t Mix(uint64_t h, int64_t cell) {
+  h ^= static_cast<uint64_t>(cell) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+uint64_t Finish(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+}  // namespace
+
+// ---- Comparators.
+
+bool CompareVerts::Less(const Vertex& a, const Vertex& b) {
+  return LessWithTolerance(Floats(a), Floats(b), kAllOrder, 8, kTolerance);
+}
+
+bool CompareVerts::Same(const Vertex& a, const Vertex& b) {
+  const float* fa = Floats(a);
+  const float* fb = Floats(b);
+  for (int k = 0; k < 8; ++k)
+    if (!SameFloat(fa[k], fb[k], kTolerance)) return false;
+  return true;
+}
+
+bool CompareMeshTilerVerts::Less(const Vertex& a, const Vertex& b) {
+  return LessWithTolerance(Floats(a), Floats(b), kXyzOrder, 3, kTolerance);
+}
+
+bool CompareMeshTilerVerts::Same(const Vertex& a, const Vertex& b) {
+  return SameFloat(a.x, b.x, kTolerance) && SameFloat(a.y, b.y, kTolerance) &&
+         SameFloat(a.z, b.z, kTolerance);
+}
+
+bool CompareVertsXZY(const Vertex& a, const Vertex& b) {
+  return LessWithTolerance(Floats(a), Floats(b), kXzyOrder, 3, 0.01f);
+}
+
+// ---- VertexWelder.
+
+VertexWelder::VertexWelder(int floats, float tolerance, double cellSize, SameFn same)
+    : floats_(floats),
+      // Two floats that the tolerance comparison calls equal differ by at
+      // most 1.5 tolerances (the float rounding of b +- tol); the margin
+      // leaves room for that.
+      margin_(4.0 * static_cast<double>(tolerance)),
+      inverseCell_(1.0 / cellSize),
+      same_(same) {}
+
+int64_t VertexWelder::Find(const Vertex& v, const std::vector<Vertex>& vertices) const {
+  if (cells_.empty()) return -1;
+  const float* f = Floats(v);
+  int64_t lo[8];
+  int64_t hi[8];
+  for (int k = 0; k < floats_; ++k) {
+    const float value = f[k];
+    if (std::isnan(value)) {
+      lo[k] = hi[k] = kNanCell;
+    } else if (std::isinf(value)) {
+      lo[k] = hi[k] = value > 0 ? kPlusInfinityCell : kMinusInfinityCell;
+    } else {
+      lo[k] = CellOf((static_cast<double>(value) - margin_) * inverseCell_);
+      hi[k] = CellOf((static_cast<double>(value) + margin_) * inverseCell_);
+    }
+  }
+  // Visit every cell of the box lo..hi (one or two cells per float).
+  int64_t cell[8];
+  std::copy(lo, lo + floats_, cell);
+  int64_t best = -1;
+  for (;;) {
+    uint64_t h = 0;
+    for (int k = 0; k < floats_; ++k) h = Mix(h, cell[k]);
+    const auto found = cells_.find(Finish(h));
+    if (found != cells_.end()) {
+      for (uint32_t index : found->second) {
+        if ((best < 0 || index < best) && same_(v, vertices[index])) best = index;
+      }
+    }
+    int k = 0;
+    while (k < floats_ && cell[k] == hi[k]) {
+      cell[k] = lo[k];
+      ++k;
+    }
+    if (k == floats_) break;
+    ++cell[k];
+  }
+  return best;
+}
+
+void VertexWelder::Insert(const Vertex& v, uint32_t index) {
+  const float* f = Floats(v);
+  uint64_t h = 0;
+  for (int k = 0; k < floats_; ++k) {
+    const float value = f[k];
+    int64_t cell;
+    if (std::isnan(value))
+      cell = kNanCell;
+    else if (std::isinf(value))
+      cell = value > 0 ? kPlusInfinityCell : kMinusInfinityCell;
+    else
+      cell = CellOf(static_cast<double>(value) * inverseCell_);
+    h = Mix(h, cell);
+  }
+  // Different cells may share a hash; that only adds candidates, each of
+  // which is tested with the tolerance comparison.
+  cells_[Finish(h)].push_back(index);
+}
+
+// ---- VertexMap.
+
+namespace {
+// Cells far wider than the tolerance: a float near a cell border reaches
+// into one neighbour at most.
+constexpr double kVertexCell = 1.0 / 128.0;
+constexpr double kTilerCell = 1.0 / 8.0;
+}  // namespace
+
+VertexMap::VertexMap() : welder_(8, CompareVerts::kTolerance, kVertexCell, &CompareVerts::Same) {}
+
+VertexMap::~VertexMap() = default;
+
+uint32_t VertexMap::AddVertex(const Vertex& vertex) {
+  const int64_t found = welder_.Find(vertex, vertices_);
+  if (found >= 0) return static_cast<uint32_t>(found);
+  const auto index = static_cast<uint32_t>(vertices_.size());
+  vertices_.push_back(vertex);
+  welder_.Insert(vertex, index);
+  return index;
+}
+
+void VertexMap::Clear() {
+  welder_.Clear();
+  vertices_.clear();
+}
+
+// ---- MeshTilerVertexMap.
+
+MeshTilerVertexMap::MeshTilerVertexMap()
+    : welder_(3, CompareMeshTilerVerts::kTolerance, kTilerCell, &CompareMeshTilerVerts::Same) {}
+
+MeshTilerVertexMap::~MeshTilerVertexMap() = default;
+
+uint32_t& MeshTilerVertexMap::IndexOf(const Vertex& vertex, bool* isNew) {
+  const int64_t found = welder_.Find(vertex, keys_);
+  if (isNew) *isNew = found < 0;
+  if (found >= 0) return indices_[static_cast<size_t>(found)];
+  const auto key = static_cast<uint32_t>(keys_.size());
+  keys_.push_back(vertex);
+  indices_.push_back(0);
+  welder_.Insert(vertex, key);
+  return indices_.back();
+}
+
+uint32_t MeshTilerVertexMap::AddVertex(const Vertex& vertex) {
+  bool isNew = false;
+  uint32_t& index = IndexOf(vertex, &isNew);
+  if (isNew) index = static_cast<uint32_t>(keys_.size() - 1);
+  return index;
+}
+
+void MeshTilerVertexMap::Clear() {
+  welder_.Clear();
+  keys_.clear();
+  indices_.clear();
+}
