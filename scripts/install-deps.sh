@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build ccache mold pkg-config
   # Qt 6 (Core, Gui, Widgets) and its tools
   qt6-base-dev qt6-base-dev-tools
+  # the GLU polygon tessellator (outlines with holes)
+  libglu1-mesa-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets of the file readers (clang with libFuzzer)
