@@ -1,0 +1,1 @@
+// The rendering library; its sources come with the meshes and the device.
