@@ -106,11 +106,14 @@ QString ResolveUnder(const QString& root, const QString& relative) {
   return platform::PathResolver::Instance().Resolve(relative, root);
 }
 
-// The file queries below go straight to the file system; the file manager
-// over every search location will take their place.
+// The file managers' answers, when they have registered them.
+FileQueryHooks g_fileQueryHooks;
 
+// Does the file exist: asked of the file managers when they are set up,
+// otherwise of the file system.
 bool FileExists(const QString& path) {
   if (path.isEmpty()) return false;
+  if (g_fileQueryHooks.exists) return g_fileQueryHooks.exists(path);
   QFileInfo info(path);
   return info.exists() || info.isSymLink();
 }
@@ -120,7 +123,8 @@ int64_t ToFileTime(std::chrono::system_clock::time_point time) {
   return std::chrono::duration_cast<Ticks>(time.time_since_epoch()).count() + kUnixEpochIn100ns;
 }
 
-// The last-write time of a file; 0 when it cannot be read.
+// The last-write time of a file on disk; 0 when it cannot be read. (The
+// temporary files, which this and ListFiles serve, are always real files.)
 int64_t GetFileTime(const QString& path) {
   if (path.isEmpty()) return 0;
   namespace fs = std::filesystem;
@@ -321,12 +325,21 @@ void RemoveInvalidFileNameChars(QString& name) {
 }
 
 bool IsFileNewer(const QString& source, const QString& target) {
+  if (g_fileQueryHooks.sourceIsNewer) return g_fileQueryHooks.sourceIsNewer(source, target);
   int64_t sourceTime = GetFileTime(NormalizeDataPath(SplitEntryPath(source)));
   if (sourceTime == 0) return false;
   int64_t targetTime = GetFileTime(NormalizeDataPath(SplitEntryPath(target)));
   if (targetTime == 0) return true;
   return sourceTime > targetTime;
 }
+
+FileQueryHooks SetFileQueryHooks(const FileQueryHooks& hooks) {
+  FileQueryHooks previous = g_fileQueryHooks;
+  g_fileQueryHooks = hooks;
+  return previous;
+}
+
+FileQueryHooks GetFileQueryHooks() { return g_fileQueryHooks; }
 
 QString MakeGdiHandleName(uint32_t handle) {
   return QStringLiteral("#GDIHANDLE#") + QString::number(handle) + QLatin1Char('#');

@@ -108,6 +108,26 @@ void RemoveInvalidFileNameChars(QString& name);
 // source is missing.
 bool IsFileNewer(const QString& source, const QString& target);
 
+// ---- File queries answered by the file managers.
+//
+// Once the application has set up its file managers, a file may also lie
+// in a data pack or an extra folder; the managers then register this table
+// and the file queries of these helpers (the existence test of the
+// temporary-file names, IsFileNewer) go through it. An entry left null, and
+// every entry while nothing is registered, is answered by the file system.
+struct FileQueryHooks {
+  bool (*exists)(const QString& path) = nullptr;
+  bool (*isReadOnly)(const QString& path) = nullptr;
+  bool (*isWritable)(const QString& path) = nullptr;
+  bool (*sourceIsNewer)(const QString& source, const QString& target) = nullptr;
+};
+
+// Registers the table (copied; an empty table restores the file system)
+// and returns the previous one.
+FileQueryHooks SetFileQueryHooks(const FileQueryHooks& hooks);
+// The registered table.
+FileQueryHooks GetFileQueryHooks();
+
 // The texture name standing for a picture held in a bitmap handle:
 // "#GDIHANDLE#<handle>#".
 QString MakeGdiHandleName(uint32_t handle);

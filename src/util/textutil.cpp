@@ -1,5 +1,7 @@
 #include "util/textutil.h"
 
+#include "util/paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,15 +99,23 @@ void ClampToWorldLimits(Point3& position) {
 
 int InternString(const QString& text) { return GetAppServices()->InternString(text); }
 
-bool SuperFileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+// With the file managers registered (their query hooks), these ask them;
+// before that, the file system.
+
+bool SuperFileExists(const QString& path) {
+  if (auto exists = GetFileQueryHooks().exists) return exists(path);
+  return !path.isEmpty() && QFileInfo::exists(path);
+}
 
 bool SuperFileIsReadOnly(const QString& path) {
+  if (auto isReadOnly = GetFileQueryHooks().isReadOnly) return isReadOnly(path);
   if (path.isEmpty()) return false;
   QFileInfo info(path);
   return info.exists() && !info.isWritable();
 }
 
 bool SuperFileIsWritable(const QString& path) {
+  if (auto isWritable = GetFileQueryHooks().isWritable) return isWritable(path);
   if (path.isEmpty()) return false;
   QFileInfo info(path);
   if (!info.exists()) return true;
