@@ -184,7 +184,3 @@ void App::FatalError(const QString& message) {
   LogFile::Instance().Close();
   std::_Exit(1);
 }
-
-void App::FatalErrorId(int stringId, const QString& argument) {
-  FatalError(platform::FormatWithArg(platform::LoadString(stringId), argument));
-}

@@ -44,8 +44,6 @@ class App : public AppServices {
   // an error box over the window (or the main window).
   void ErrorMessage(int stringId, const QString& argument, QWidget* window = nullptr);
 
-  // Logs the message, shows it and ends the program with exit code 1.
-  [[noreturn]] void FatalError(const QString& message);
 
   // Shows a message box captioned with the display name; the button pressed.
   int MessageBoxText(const QString& text, unsigned type, QWidget* owner = nullptr);
@@ -63,7 +61,8 @@ class App : public AppServices {
   void Log(const QString& message) override;
   int InternString(const QString& text) override;
   QString GetInternedString(int index) const override;
-  [[noreturn]] void FatalErrorId(int stringId, const QString& argument) override;
+  // Logs the message, shows it and ends the program with exit code 1.
+  [[noreturn]] void FatalError(const QString& message) override;
 
  private:
   static App* instance_;

@@ -33,8 +33,7 @@ constexpr float kWallNormalAgreement = 0.9f;
 // App::FatalError with a message text: the text goes to the log, and the
 // program ends through the application's fatal path.
 [[noreturn]] void FatalErrorText(const char* text) {
-  AppLog("%s", text);
-  GetAppServices()->FatalErrorId(6056, QString::fromUtf8(text));
+  GetAppServices()->FatalError(QString::fromUtf8(text));
   std::abort();  // not reached: the fatal path does not return
 }
 

@@ -34,8 +34,11 @@ int AppServices::InternString(const QString&) { return 0; }
 QString AppServices::GetInternedString(int) const { return {}; }
 
 void AppServices::FatalErrorId(int stringId, const QString& argument) {
-  QString text = platform::LoadString(stringId);
-  text.replace(QLatin1String("%s"), argument);
+  FatalError(platform::FormatWithArg(platform::LoadString(stringId), argument));
+  std::abort();  // not reached: an override of FatalError must not return
+}
+
+void AppServices::FatalError(const QString& text) {
   LogFile::Instance().WriteLine(text);
   platform::ShowMessageBox(text, platform::LoadString(6056), platform::kMbOk | platform::kMbIconError);
   LogFile::Instance().Close();

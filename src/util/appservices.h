@@ -65,9 +65,12 @@ class AppServices {
   virtual int InternString(const QString& text);
   virtual QString GetInternedString(int index) const;
 
-  // Reports an unrecoverable error with the text of a string id formatted
-  // with the argument, and ends the program (exit code 1).
-  [[noreturn]] virtual void FatalErrorId(int stringId, const QString& argument);
+  // Reports an unrecoverable error (log, message, crash backup) and ends the
+  // program with exit code 1.
+  [[noreturn]] virtual void FatalError(const QString& message);
+
+  // The same with the text of a string id formatted with the argument.
+  [[noreturn]] void FatalErrorId(int stringId, const QString& argument);
 };
 
 // The registered services; never null.

@@ -246,8 +246,8 @@ TEST(BuildTriStripTest, Strips) {
 class ExitingServices : public AppServices {
  public:
   void Log(const QString&) override {}
-  [[noreturn]] void FatalErrorId(int id, const QString& argument) override {
-    std::fprintf(stderr, "fatal %d: %s\n", id, argument.toUtf8().constData());
+  [[noreturn]] void FatalError(const QString& message) override {
+    std::fprintf(stderr, "fatal: %s\n", message.toUtf8().constData());
     std::_Exit(7);
   }
 };
@@ -278,7 +278,7 @@ TEST(BuildTriStripDeathTest, WrongCountOrFailedLockIsFatal) {
         FakeIndexBuffer buffer(32, static_cast<long>(static_cast<int32_t>(0x8876086Cu)));
         BuildTriStrip(buffer, 14, ScreenRect(0, 0, 3, 3), ScreenRect(0, 0, 3, 3));
       },
-      testing::ExitedWithCode(7), "fatal 6173");
+      testing::ExitedWithCode(7), "fatal: Your video card reported an error");
 }
 
 TEST(BuildGridIndicesTest, TwoTrianglesPerCell) {
