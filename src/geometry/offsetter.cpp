@@ -1,5 +1,7 @@
 #include "geometry/offsetter.h"
 
+#include "geometry/clip.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -26,34 +28,6 @@ constexpr double kArcStep = 0.0872664600610733;
 // absurd angles must not ask for unbounded memory.
 constexpr double kMaxArcPoints = 7200.0;
 
-// The closest points pa on the path p1-p2 and pb on the path p3-p4, both
-// parameters clamped into [0, 1] on their own. False when either path is
-// shorter than 0.00001 in every coordinate or the two are parallel.
-bool ClosestPointsOfPaths(const Point3d& p1, const Point3d& p2, const Point3d& p3,
-                          const Point3d& p4, Point3d& pa, Point3d& pb) {
-  Point3d p43 = p4 - p3;
-  Point3d p21 = p2 - p1;
-  auto degenerate = [](const Point3d& v) {
-    return std::fabs(v.x) < kTiny && std::fabs(v.y) < kTiny && std::fabs(v.z) < kTiny;
-  };
-  if (degenerate(p43) || degenerate(p21)) return false;
-  Point3d p13 = p1 - p3;
-  double d1343 = p13.Dot(p43);
-  double d4321 = p43.Dot(p21);
-  double d1321 = p13.Dot(p21);
-  double d4343 = p43.Dot(p43);
-  double d2121 = p21.Dot(p21);
-  double denominator = d2121 * d4343 - d4321 * d4321;
-  if (std::fabs(denominator) < kTiny) return false;
-  double mua = (d1343 * d4321 - d1321 * d4343) / denominator;
-  double mub = (d1343 + d4321 * mua) / d4343;
-  mua = std::clamp(mua, 0.0, 1.0);
-  mub = std::clamp(mub, 0.0, 1.0);
-  pa = p1 + p21 * mua;
-  pb = p3 + p43 * mub;
-  return true;
-}
-
 // The parameter of the point of the line a-b nearest to p (not clamped),
 // in double precision; 0 for a degenerate segment.
 double SegmentParameter(const Point3& p, const Point3& a, const Point3& b) {
@@ -64,11 +38,6 @@ double SegmentParameter(const Point3& p, const Point3& a, const Point3& b) {
   return (Point3d(p) - da).Dot(d) / lengthSquared;
 }
 
-float PlanDistanceOf(const Point3& a, const Point3& b) {
-  float dx = a.x - b.x;
-  float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
 
 // Counts the removed entries of a list below each original index, so that
 // the index an entry has at the moment of its removal is known without
@@ -360,7 +329,7 @@ bool PolylineOffsetter::FindCollapseEvent(int32_t p, double remaining, double& t
   Point3d b1 = b0 + mitres_[q] * remaining;
   Point3d pa;
   Point3d pb;
-  if (!ClosestPointsOfPaths(a0, a1, b0, b1, pa, pb)) return false;
+  if (!ClosestPointsOfLines(a0, a1, b0, b1, pa, pb, nullptr, nullptr, true)) return false;
   if (!((pa - pb).Length() < kTiny)) return false;
   double lengthA = std::max(mitres_[p].Length() * remaining, kTiny);
   double lengthB = std::max(mitres_[q].Length() * remaining, kTiny);
@@ -679,8 +648,8 @@ void PolylineOffsetter::RemoveCrowdedPoints(std::vector<Point3>& sourceOut,
     int32_t b = list.Next(a);
     bool crowded =
         (sharp[a] != 0) != (sharp[b] != 0) &&
-        std::min(PlanDistanceOf(sourceOut[b], sourceOut[a]),
-                 PlanDistanceOf(offsetOut[b], offsetOut[a])) < kCrowdDistance;
+        std::min(PlanDistance(sourceOut[b], sourceOut[a]),
+                 PlanDistance(offsetOut[b], offsetOut[a])) < kCrowdDistance;
     if (!crowded) {
       from = a + 1;
       continue;
