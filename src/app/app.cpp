@@ -173,6 +173,8 @@ void App::ErrorMessage(int stringId, const QString& argument, QWidget* window) {
 }
 
 void App::FatalError(const QString& message) {
+  if (shuttingDown_) return;  // already on the fatal path
+  shuttingDown_ = true;
   LogFile::Instance().WriteLine(message);
   platform::MessageBoxRequest request;
   request.text = message;
@@ -180,7 +182,6 @@ void App::FatalError(const QString& message) {
   request.type = platform::kMbOk | platform::kMbIconError;
   request.owner = mainWindow_;
   platform::ShowMessageBox(request);
-  shuttingDown_ = true;
   LogFile::Instance().Close();
   std::_Exit(1);
 }

@@ -62,7 +62,7 @@ class App : public AppServices {
   int InternString(const QString& text) override;
   QString GetInternedString(int index) const override;
   // Logs the message, shows it and ends the program with exit code 1.
-  [[noreturn]] void FatalError(const QString& message) override;
+  void FatalError(const QString& message) override;
 
  private:
   static App* instance_;

@@ -3,7 +3,6 @@
 #include <iterator>
 #include <vector>
 
-#include "core/apphooks.h"
 #include "core/control.h"
 #include "core/creator.h"
 #include "platform/cformat.h"
@@ -372,7 +371,7 @@ bool ClassNamesEqual(QStringView a, const char* ascii) {
 
 void RegisterAllCreators(CreatorRegistry& registry, std::span<ControlCreator* const> creators) {
   if (registry.SlotCount() != 1) {
-    ReportFatalError(QStringLiteral("Control classes are already registered"));
+    GetAppServices()->FatalError(QStringLiteral("Control classes are already registered"));
     return;
   }
 
@@ -392,23 +391,23 @@ void RegisterAllCreators(CreatorRegistry& registry, std::span<ControlCreator* co
       }
     }
     if (!info) {
-      ReportFatalError(platform::CFormat("Creator of unknown control class %s",
+      GetAppServices()->FatalError(platform::CFormat("Creator of unknown control class %s",
                                          name.toUtf8().constData()));
       continue;
     }
     // The name is written to files as the creator spells it.
     if (name != QLatin1String(info->name)) {
-      ReportFatalError(platform::CFormat("Creator of control class %s spells its name %s",
+      GetAppServices()->FatalError(platform::CFormat("Creator of control class %s spells its name %s",
                                          info->name, name.toUtf8().constData()));
       continue;
     }
     if (creator->GetClassId() != info->id) {
-      ReportFatalError(platform::CFormat("Creator of control class %s answers class id %d, not %d",
+      GetAppServices()->FatalError(platform::CFormat("Creator of control class %s answers class id %d, not %d",
                                          info->name, creator->GetClassId(), info->id));
       continue;
     }
     if (chosen[info->id]) {
-      ReportFatalError(
+      GetAppServices()->FatalError(
           platform::CFormat("Control class %s has more than one creator", info->name));
       continue;
     }
@@ -421,7 +420,7 @@ void RegisterAllCreators(CreatorRegistry& registry, std::span<ControlCreator* co
     if (!creator) creator = &standIns[info.id - 1];
     int id = registry.Register(creator);
     if (id != info.id) {
-      ReportFatalError(platform::CFormat("Control class %s registered as class %d, not %d",
+      GetAppServices()->FatalError(platform::CFormat("Control class %s registered as class %d, not %d",
                                          info.name, id, info.id));
       return;
     }

@@ -1,6 +1,5 @@
 #include "core/creator.h"
 
-#include "core/apphooks.h"
 #include "platform/cformat.h"
 #include "util/appservices.h"
 
@@ -70,7 +69,7 @@ Control* CreatorRegistry::CreateByName(QStringView name, int id, uint32_t serial
 Control* CreatorRegistry::CreateById(int classId, int id, uint32_t serial) const {
   ControlCreator* creator = FindById(classId);
   if (!creator) {
-    ReportFatalError(platform::CFormat("Control class %d not found", classId));
+    GetAppServices()->FatalError(platform::CFormat("Control class %d not found", classId));
     return nullptr;
   }
   return creator->Create(id, serial);

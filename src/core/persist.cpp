@@ -1,5 +1,7 @@
 #include "core/persist.h"
 
+#include "util/appservices.h"
+
 #include <QChar>
 #include <algorithm>
 #include <charconv>
@@ -10,7 +12,6 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/apphooks.h"
 #include "core/control.h"
 #include "core/datastream.h"
 #include "core/filemgr.h"
@@ -420,7 +421,7 @@ void PersistStream::WriteLineParts(QAnyStringView key, QStringView value, const 
   const int valueLength = asciiValue ? asciiLength : static_cast<int>(value.size());
   if (int64_t(k.size()) + valueLength + 4 > kMaxLineLength) {
     // A value this long is a fault of the program, not of a file.
-    ReportFatalError(QStringLiteral("Persist string exceeds max length: name='%1'")
+    GetAppServices()->FatalError(QStringLiteral("Persist string exceeds max length: name='%1'")
                          .arg(k.ToString()));
     return;
   }

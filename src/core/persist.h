@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/keyvalue.h"
+
 class Control;
 class ControlRef;
 class DataStream;
@@ -36,7 +38,9 @@ struct Matrix4;
 struct Point2;
 struct Point3;
 
-class PersistStream {
+// PersistStream is also the key=value writer and reader through which the
+// geometry (curves, shapes) saves and loads itself.
+class PersistStream : public KeyValueWriter, public KeyValueReader {
  public:
   // The longest line written: the key, the value and 4 must not exceed it.
   static constexpr int kMaxLineLength = 32767;
@@ -53,7 +57,7 @@ class PersistStream {
 
   // The stream must be open; it is neither closed nor deleted here.
   PersistStream(DataStream* stream, bool reading, bool embed);
-  virtual ~PersistStream();
+  ~PersistStream() override;
   PersistStream(const PersistStream&) = delete;
   PersistStream& operator=(const PersistStream&) = delete;
 
@@ -66,19 +70,21 @@ class PersistStream {
   // The value text, at most capacity - 1 characters and a NUL; the buffer
   // is left as it was when the key is not next.
   bool ReadRaw(QAnyStringView key, char16_t* buffer, int capacity, uint32_t version = 0);
-  bool ReadFloat(QAnyStringView key, float& value, float def, uint32_t version = 0);
-  bool ReadInt(QAnyStringView key, int32_t& value, int32_t def, uint32_t version = 0);
+  bool ReadFloat(QAnyStringView key, float& value, float def, uint32_t version = 0) override;
+  bool ReadInt(QAnyStringView key, int32_t& value, int32_t def, uint32_t version = 0) override;
   // Parsed as a 64-bit number and cut to its low 32 bits, so that "%u"
   // values (and "%d" of the same bits) read back unchanged.
-  bool ReadUInt(QAnyStringView key, uint32_t& value, uint32_t def, uint32_t version = 0);
+  bool ReadUInt(QAnyStringView key, uint32_t& value, uint32_t def, uint32_t version = 0) override;
   // True when the number is greater than 0.
-  bool ReadBool(QAnyStringView key, bool& value, bool def, uint32_t version = 0);
+  bool ReadBool(QAnyStringView key, bool& value, bool def, uint32_t version = 0) override;
   bool ReadIntPair(QAnyStringView key, int32_t& first, int32_t& second, int32_t defFirst,
                    int32_t defSecond, uint32_t version = 0);
   bool ReadPoint2(QAnyStringView key, Point2& value, const Point2& def, uint32_t version = 0);
   bool ReadPoint3(QAnyStringView key, Point3& value, const Point3& def, uint32_t version = 0);
-  bool ReadMatrix(QAnyStringView key, Matrix4& value, const Matrix4& def, uint32_t version = 0);
-  bool ReadString(QAnyStringView key, QString& value, const QString& def, uint32_t version = 0);
+  bool ReadMatrix(QAnyStringView key, Matrix4& value, const Matrix4& def,
+                  uint32_t version = 0) override;
+  bool ReadString(QAnyStringView key, QString& value, const QString& def,
+                  uint32_t version = 0) override;
   // A multi-line text: every character 8 (backspace) becomes LF.
   bool ReadText(QAnyStringView key, QString& value, const QString& def, uint32_t version = 0);
   // A path: absolute paths into the Custom Data folder of an earlier
@@ -89,7 +95,7 @@ class PersistStream {
   // Reads forward until a line that begins with the key and '=' (tagged
   // lines are not recognised) and stops at the start of that line; false,
   // at the end of the stream, when there is none.
-  bool SkipToKey(QAnyStringView key);
+  bool SkipToKey(QAnyStringView key) override;
   // SkipToKey("FileVersion"), then reads it; 0 when absent. The result
   // is kept as the file version.
   uint32_t ReadFileVersion();
@@ -119,21 +125,21 @@ class PersistStream {
   // "key=value" or "#tag#key=value". A line whose key and value with 4 are
   // longer than kMaxLineLength is a fault of the writer: the fatal-error
   // path is taken (and nothing is written should it return).
-  void WriteRaw(QAnyStringView key, QStringView value, uint32_t tag = 0);
+  void WriteRaw(QAnyStringView key, QStringView value, uint32_t tag = 0) override;
   // Cut to kMaxStringLength, then at the first CR and at the first LF.
-  void WriteString(QAnyStringView key, QStringView value, uint32_t tag = 0);
+  void WriteString(QAnyStringView key, QStringView value, uint32_t tag = 0) override;
   // Cut to kMaxStringLength; every LF becomes the character 8 (callers
   // pass single-LF line breaks).
   void WriteText(QAnyStringView key, QStringView value, uint32_t tag = 0);
-  void WriteFloat(QAnyStringView key, float value, uint32_t tag = 0);
-  void WriteInt(QAnyStringView key, int32_t value, uint32_t tag = 0);
-  void WriteUInt(QAnyStringView key, uint32_t value, uint32_t tag = 0);
+  void WriteFloat(QAnyStringView key, float value, uint32_t tag = 0) override;
+  void WriteInt(QAnyStringView key, int32_t value, uint32_t tag = 0) override;
+  void WriteUInt(QAnyStringView key, uint32_t value, uint32_t tag = 0) override;
   // "%d" of the low byte.
-  void WriteBool(QAnyStringView key, int value, uint32_t tag = 0);
+  void WriteBool(QAnyStringView key, int value, uint32_t tag = 0) override;
   void WriteIntPair(QAnyStringView key, int32_t first, int32_t second, uint32_t tag = 0);
   void WritePoint2(QAnyStringView key, const Point2& value, uint32_t tag = 0);
   void WritePoint3(QAnyStringView key, const Point3& value, uint32_t tag = 0);
-  void WriteMatrix(QAnyStringView key, const Matrix4& value, uint32_t tag = 0);
+  void WriteMatrix(QAnyStringView key, const Matrix4& value, uint32_t tag = 0) override;
   // The stored form of the path (MakeStoredPath), cut like a string; an
   // empty path writes the key with an empty value.
   void WritePath(QAnyStringView key, const QString& path, uint32_t tag = 0);

@@ -35,10 +35,13 @@ QString AppServices::GetInternedString(int) const { return {}; }
 
 void AppServices::FatalErrorId(int stringId, const QString& argument) {
   FatalError(platform::FormatWithArg(platform::LoadString(stringId), argument));
-  std::abort();  // not reached: an override of FatalError must not return
 }
 
 void AppServices::FatalError(const QString& text) {
+  // A second report while the first is shown returns at once.
+  static bool reporting = false;
+  if (reporting) return;
+  reporting = true;
   LogFile::Instance().WriteLine(text);
   platform::ShowMessageBox(text, platform::LoadString(6056), platform::kMbOk | platform::kMbIconError);
   LogFile::Instance().Close();

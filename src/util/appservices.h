@@ -66,11 +66,13 @@ class AppServices {
   virtual QString GetInternedString(int index) const;
 
   // Reports an unrecoverable error (log, message, crash backup) and ends the
-  // program with exit code 1.
-  [[noreturn]] virtual void FatalError(const QString& message);
+  // program with exit code 1. It returns only when a fatal error is already
+  // being reported (and in tests' fakes), so callers go on with a safe
+  // answer (none, false) after the call.
+  virtual void FatalError(const QString& message);
 
   // The same with the text of a string id formatted with the argument.
-  [[noreturn]] void FatalErrorId(int stringId, const QString& argument);
+  void FatalErrorId(int stringId, const QString& argument);
 };
 
 // The registered services; never null.

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <vector>
 
-#include "core/apphooks.h"
 #include "core/classes.h"
 #include "core/control.h"
 #include "core/creator.h"
@@ -14,17 +13,6 @@
 #include "support/fakeapp.h"
 
 namespace {
-
-class FakeHooks : public AppHooks {
- public:
-  FakeHooks() : previous_(SetAppHooks(this)) {}
-  ~FakeHooks() override { SetAppHooks(previous_); }
-  void FatalError(const QString& message) override { fatalErrors.append(message); }
-  QStringList fatalErrors;
-
- private:
-  AppHooks* previous_;
-};
 
 struct Entry {
   int id;
@@ -185,13 +173,12 @@ class ClaimingCreator : public ControlCreator {
 class RegistrationTest : public testing::Test {
  protected:
   FakeApp app;
-  FakeHooks hooks;
   CreatorRegistry registry;
 };
 
 TEST_F(RegistrationTest, EveryClassGetsTheIdOfTheTable) {
   RegisterAllCreators(registry);
-  EXPECT_TRUE(hooks.fatalErrors.isEmpty());
+  EXPECT_TRUE(app.fatalErrors.isEmpty());
   ASSERT_EQ(registry.SlotCount(), kClassCount + 1);
   EXPECT_EQ(registry.CreatorAt(0), nullptr);
   for (const ClassInfo& info : ClassTable()) {
@@ -214,7 +201,7 @@ TEST_F(RegistrationTest, ClassesNotYetBuiltRefuseWithALogLine) {
             (QStringList{"Control class Deck (47) cannot be created: it is not part of this build",
                          "Control class MoveTool (229) cannot be created: it is not part of this "
                          "build"}));
-  EXPECT_TRUE(hooks.fatalErrors.isEmpty());
+  EXPECT_TRUE(app.fatalErrors.isEmpty());
 }
 
 TEST_F(RegistrationTest, AbstractClassesMakeNothingSilently) {
@@ -232,7 +219,7 @@ TEST_F(RegistrationTest, ACreatorHandedInTakesItsClassesPlace) {
   ClassCreator<Deck> creatorDeck;
   ControlCreator* creators[] = {&creatorDeck};
   RegisterAllCreators(registry, creators);
-  EXPECT_TRUE(hooks.fatalErrors.isEmpty());
+  EXPECT_TRUE(app.fatalErrors.isEmpty());
   EXPECT_EQ(registry.CreatorAt(kClassDeck), &creatorDeck);
   EXPECT_EQ(registry.SlotCount(), kClassCount + 1);
 
@@ -258,12 +245,12 @@ TEST_F(RegistrationTest, FaultyCreatorsTakeTheFatalPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeHooks local;
+    app.fatalErrors.clear();
     CreatorRegistry fresh;
     ClaimingCreator creator(c.name, c.classId);
     ControlCreator* creators[] = {&creator};
     RegisterAllCreators(fresh, creators);
-    EXPECT_EQ(local.fatalErrors, QStringList{QString::fromLatin1(c.message)});
+    EXPECT_EQ(app.fatalErrors, QStringList{QString::fromLatin1(c.message)});
     // The faulty creator is left out; the table is registered all the same.
     EXPECT_EQ(fresh.SlotCount(), kClassCount + 1);
     EXPECT_NE(fresh.CreatorAt(kClassDeck), &creator);
@@ -272,12 +259,12 @@ TEST_F(RegistrationTest, FaultyCreatorsTakeTheFatalPath) {
   ClassCreator<Deck> one, two;
   ControlCreator* both[] = {&one, &two};
   RegisterAllCreators(registry, both);
-  EXPECT_EQ(hooks.fatalErrors, QStringList{"Control class Deck has more than one creator"});
+  EXPECT_EQ(app.fatalErrors, QStringList{"Control class Deck has more than one creator"});
   EXPECT_EQ(registry.CreatorAt(kClassDeck), &one);
 
   // Registering a second time would shift every id.
   RegisterAllCreators(registry);
-  EXPECT_EQ(hooks.fatalErrors.last(), QStringLiteral("Control classes are already registered"));
+  EXPECT_EQ(app.fatalErrors.last(), QStringLiteral("Control classes are already registered"));
   EXPECT_EQ(registry.SlotCount(), kClassCount + 1);
 }
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "core/apphooks.h"
 #include "core/control.h"
 #include "core/controltable.h"
 #include "core/creator.h"
@@ -36,17 +35,6 @@ class Tracked : public Control {
   std::function<void(const PostedEvent&)> onEvent;
 };
 
-class FakeHooks : public AppHooks {
- public:
-  FakeHooks() : previous_(SetAppHooks(this)) {}
-  ~FakeHooks() override { SetAppHooks(previous_); }
-  void FatalError(const QString& message) override { fatalErrors.append(message); }
-  QStringList fatalErrors;
-
- private:
-  AppHooks* previous_;
-};
-
 class ControlTableTest : public testing::Test {
  protected:
   ControlTableTest() {
@@ -64,7 +52,6 @@ class ControlTableTest : public testing::Test {
   Tracked* New() { return static_cast<Tracked*>(table->CreateControl(Tracked::kClassId)); }
 
   FakeApp app;
-  FakeHooks hooks;
   CreatorRegistry registry;
   ClassCreator<Tracked> trackedCreator;
   AbstractClassCreator<kClassTool> toolCreator;
@@ -173,17 +160,17 @@ TEST_F(ControlTableTest, CreationThatMakesNothingGivesTheIdBack) {
   EXPECT_EQ(status, CreateStatus::kNoObject);
   EXPECT_EQ(New()->GetId(), 0);
   EXPECT_EQ(table->SlotCount(), 1);
-  EXPECT_TRUE(hooks.fatalErrors.isEmpty());
+  EXPECT_TRUE(app.fatalErrors.isEmpty());
 }
 
 TEST_F(ControlTableTest, UnknownClassIdIsFatalUnknownNameIsReported) {
   EXPECT_EQ(table->CreateControl(999), nullptr);
-  EXPECT_EQ(hooks.fatalErrors, QStringList{QStringLiteral("Control class 999 not found")});
+  EXPECT_EQ(app.fatalErrors, QStringList{QStringLiteral("Control class 999 not found")});
 
   CreateStatus status = CreateStatus::kCreated;
   EXPECT_EQ(table->CreateControlByName(u"NoSuchClass", &status), nullptr);
   EXPECT_EQ(status, CreateStatus::kUnknownClass);
-  EXPECT_EQ(hooks.fatalErrors.size(), 1);
+  EXPECT_EQ(app.fatalErrors.size(), 1);
   EXPECT_TRUE(app.logLines.contains(QStringLiteral("Control class NoSuchClass not found")));
 
   Control* scene = table->CreateControlByName(u"SCENE", &status);

@@ -5,23 +5,11 @@
 
 #include <vector>
 
-#include "core/apphooks.h"
 #include "core/control.h"
 #include "core/creator.h"
 #include "support/fakeapp.h"
 
 namespace {
-
-class FakeHooks : public AppHooks {
- public:
-  FakeHooks() : previous_(SetAppHooks(this)) {}
-  ~FakeHooks() override { SetAppHooks(previous_); }
-  void FatalError(const QString& message) override { fatalErrors.append(message); }
-  QStringList fatalErrors;
-
- private:
-  AppHooks* previous_;
-};
 
 class SceneLike : public Control {
  public:
@@ -52,7 +40,6 @@ class CreatorRegistryTest : public testing::Test {
     registry.Register(GetCreatorControl());
   }
   FakeApp app;
-  FakeHooks hooks;
   CreatorRegistry registry;
   ClassCreator<SceneLike> sceneCreator;
   AbstractClassCreator<kClassObject> objectCreator;
@@ -82,7 +69,7 @@ TEST(CreatorRegistryBasics, InstanceIsMadeOnFirstUseAndFreedOnDemand) {
 TEST_F(CreatorRegistryTest, ClassIdZeroIsNeverFound) {
   EXPECT_EQ(registry.FindById(0), nullptr);
   EXPECT_EQ(registry.CreateById(0, 1, 1), nullptr);
-  EXPECT_EQ(hooks.fatalErrors, QStringList{QStringLiteral("Control class 0 not found")});
+  EXPECT_EQ(app.fatalErrors, QStringList{QStringLiteral("Control class 0 not found")});
 }
 
 TEST_F(CreatorRegistryTest, CreatesByIdWithTheIdAndSerialGiven) {
@@ -95,7 +82,7 @@ TEST_F(CreatorRegistryTest, CreatesByIdWithTheIdAndSerialGiven) {
   delete scene;
   EXPECT_EQ(registry.CreateById(kClassObject, 1, 1), nullptr);
   EXPECT_EQ(registry.CreateById(kClassDeck, 1, 1), nullptr);
-  EXPECT_EQ(hooks.fatalErrors, QStringList{QStringLiteral("Control class 47 not found")});
+  EXPECT_EQ(app.fatalErrors, QStringList{QStringLiteral("Control class 47 not found")});
 }
 
 TEST_F(CreatorRegistryTest, NamesMatchIgnoringTheCaseOfLettersOnly) {
@@ -129,7 +116,7 @@ TEST_F(CreatorRegistryTest, NamesMatchIgnoringTheCaseOfLettersOnly) {
     delete control;
   }
   // Unknown names are logged, never fatal: they come from files.
-  EXPECT_TRUE(hooks.fatalErrors.isEmpty());
+  EXPECT_TRUE(app.fatalErrors.isEmpty());
   EXPECT_TRUE(app.logLines.contains(QStringLiteral("Control class Scen not found")));
 }
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "core/apphooks.h"
 #include "core/control.h"
 #include "core/datastream.h"
 #include "core/persist.h"
@@ -26,19 +25,6 @@
 #include "support/fakeapp.h"
 
 namespace {
-
-// Records fatal errors instead of ending the program.
-class RecordingHooks : public AppHooks {
- public:
-  RecordingHooks() : previous_(SetAppHooks(this)) {}
-  ~RecordingHooks() override { SetAppHooks(previous_); }
-  void FatalError(const QString& message) override { messages.append(message); }
-
-  QStringList messages;
-
- private:
-  AppHooks* previous_;
-};
 
 // The lines of a growable stream written through a PersistStream.
 QStringList LinesOf(const DynMemStream& stream) {
@@ -465,16 +451,15 @@ TEST_F(PersistTest, DamagedBlocksGiveNothing) {
 // --- The fatal path for over-long lines.
 
 TEST_F(PersistTest, ALineTooLongToWriteTakesTheFatalPath) {
-  RecordingHooks hooks;
   DynMemStream stream;
   PersistStream p(&stream, false, false);
   const QString key = QStringLiteral("Key");
   p.WriteRaw(key, Repeat('v', 32763 - 3));  // key and value of 32,763: written
-  EXPECT_TRUE(hooks.messages.isEmpty());
+  EXPECT_TRUE(app_.fatalErrors.isEmpty());
   EXPECT_EQ(LinesOf(stream).size(), 1);
   p.WriteRaw(key, Repeat('v', 32764 - 3), 303);  // 32,764: the fatal path
-  ASSERT_EQ(hooks.messages.size(), 1);
-  EXPECT_EQ(hooks.messages[0], QStringLiteral("Persist string exceeds max length: name='Key'"));
+  ASSERT_EQ(app_.fatalErrors.size(), 1);
+  EXPECT_EQ(app_.fatalErrors[0], QStringLiteral("Persist string exceeds max length: name='Key'"));
   EXPECT_EQ(LinesOf(stream).size(), 1);  // nothing more written
 
   // The longest lines, tagged too, read back whole.

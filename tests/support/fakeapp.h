@@ -25,6 +25,9 @@ class FakeApp : public AppServices {
   void Log(const QString& message) override;
   int InternString(const QString& text) override;
   QString GetInternedString(int index) const override;
+  // Records the message and returns, as the fatal path does when a report
+  // is already under way.
+  void FatalError(const QString& message) override { fatalErrors.append(message); }
 
   // The documents folder of the product (folder kind 10), ending in '/'.
   QString DocumentsFolder() const { return documentsFolder; }
@@ -38,6 +41,7 @@ class FakeApp : public AppServices {
   bool metric = false;
   bool forwardLogToFile = false;  // also write log lines to LogFile
   QStringList logLines;
+  QStringList fatalErrors;
   QStringList interned{QString()};
 
  private:

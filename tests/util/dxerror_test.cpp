@@ -45,6 +45,8 @@ class StderrApp : public FakeApp {
   void Log(const QString& message) override {
     std::fprintf(stderr, "log: %s\n", message.toUtf8().constData());
   }
+  // The real fatal path, not the fake's record.
+  void FatalError(const QString& message) override { AppServices::FatalError(message); }
 };
 
 TEST(ReportDirectXErrorDeathTest, LogsTheCodeAndEndsThroughTheFatalPath) {
