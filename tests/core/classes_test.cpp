@@ -256,6 +256,7 @@ TEST_F(RegistrationTest, FaultyCreatorsTakeTheFatalPath) {
     EXPECT_NE(fresh.CreatorAt(kClassDeck), &creator);
   }
 
+  app.fatalErrors.clear();
   ClassCreator<Deck> one, two;
   ControlCreator* both[] = {&one, &two};
   RegisterAllCreators(registry, both);
