@@ -377,11 +377,16 @@ class Object : public Control {
   virtual void GetAssetName(QString& out) const { out.clear(); }
   virtual int MapCommandString(int toolClassId, int stringId) const { return stringId; }
   virtual void UpdateIndex();
-  // Not yet backed by transform records: no translator is made, and the
-  // two applications do nothing.
+  // A new move record (core/transformobj.h) of the object; the caller owns
+  // it.
   virtual TranslateObj* CreateTranslator();
-  virtual void ApplyTranslator(TransformObj& record) {}
-  virtual void ApplyTranslatorMatrix(TransformObj& record) {}
+  // Move with the record's start matrix and start point, its offset and
+  // vertical flag, snapping on. Only move records carry an offset: any
+  // other record changes nothing.
+  virtual void ApplyTranslator(TransformObj& record);
+  // Move with the record's start matrix and start point, a zero offset,
+  // its vertical flag and snapping off, which sets the start matrix again.
+  virtual void ApplyTranslatorMatrix(TransformObj& record);
   virtual void GetCenter(Point3& out) const { out = GetBounds().Center(); }
   virtual void GetAnchor(Point3& out) const { GetCenter(out); }
   virtual void GetAnchorPoint(Point3& out) const { GetCenter(out); }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/object.h"
+#include "core/transformobj.h"
 #include "geometry/shape.h"
 
 namespace {
@@ -68,9 +69,22 @@ void Object::DrawPlanOutline(RenderContext& context) {
   if (renderer && GetScreenRect(rect, 0)) renderer->DrawRectOutline(context, rect, highlighted);
 }
 
-// ---- Transform records (not made yet).
+// ---- Transform records.
 
-TranslateObj* Object::CreateTranslator() { return nullptr; }
+TranslateObj* Object::CreateTranslator() { return new TranslateObj(*this); }
+
+void Object::ApplyTranslator(TransformObj& record) {
+  const auto* move = dynamic_cast<const TranslateObj*>(&record);
+  if (!move) return;
+  Move(record.GetStartMatrix(), record.GetStartPoint(), move->GetOffset(), move->IsVertical(),
+       true);
+}
+
+void Object::ApplyTranslatorMatrix(TransformObj& record) {
+  const auto* move = dynamic_cast<const TranslateObj*>(&record);
+  const bool vertical = move && move->IsVertical();
+  Move(record.GetStartMatrix(), record.GetStartPoint(), Point3(), vertical, false);
+}
 
 // ---- Moving, turning and scaling.
 
