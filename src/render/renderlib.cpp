@@ -1,1 +1,0 @@
-// The rendering library; its sources come with the meshes and the device.
