@@ -4,16 +4,68 @@
 #include "core/scene.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "core/commandhistory.h"
 #include "core/controltable.h"
 #include "core/objectiterator.h"
+#include "core/selectcmds.h"
+#include "geometry/pickcontext.h"
 #include "util/appservices.h"
 
 namespace {
 
 Scene* gScene = nullptr;
+SceneToolHooks* gToolHooks = nullptr;
+SceneSnapper* gSnapper = nullptr;
+// A tool change is in progress (process-wide: a tool's activation may reach
+// the scene again).
+bool gToolChanging = false;
+
+bool IsProperBox(const BoundingBox& box) {
+  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
+}
 
 }  // namespace
+
+SceneToolHooks::~SceneToolHooks() = default;
+SceneToolHooks* GetSceneToolHooks() { return gToolHooks; }
+SceneToolHooks* SetSceneToolHooks(SceneToolHooks* hooks) {
+  SceneToolHooks* previous = gToolHooks;
+  gToolHooks = hooks;
+  return previous;
+}
+
+SceneSnapper::~SceneSnapper() = default;
+SceneSnapper* GetSceneSnapper() { return gSnapper; }
+SceneSnapper* SetSceneSnapper(SceneSnapper* snapper) {
+  SceneSnapper* previous = gSnapper;
+  gSnapper = snapper;
+  return previous;
+}
+
+Control* AsAddShapeTool(Control* control) {
+  return control && control->IsKindOf(kClassAddShapeTool) ? control : nullptr;
+}
+
+bool IsIndexed(const Control* control) {
+  if (!control || !control->IsObject()) return false;
+  return static_cast<const Object*>(control)->HasFlags(kObjectIndexed);
+}
+
+bool CompareObjectCentreX(const Object* first, const Object* second) {
+  Point3 a, b;
+  first->GetCenter(a);
+  second->GetCenter(b);
+  return a.x < b.x;
+}
+
+bool CompareObjectCentreZ(const Object* first, const Object* second) {
+  Point3 a, b;
+  first->GetCenter(a);
+  second->GetCenter(b);
+  return a.z < b.z;
+}
 
 Scene* GetScene() { return gScene; }
 
@@ -61,6 +113,12 @@ Scene::Scene(int id, uint32_t serial) : Control(id, serial) {
 }
 
 Scene::~Scene() {
+  // The tool belongs to the scene (unless the table is ending every control
+  // at once, when it is already queued).
+  if (tool_ && toolRef_.Get() == tool_) {
+    if (ControlTable* table = ControlTable::Current()) table->DestroyControl(tool_);
+  }
+  tool_ = nullptr;
   // Objects test the registrations during shutdown: none may outlive the
   // scene.
   if (GetSceneObjectArray() == &list_.UpdateOrder()) SetSceneObjectArray(nullptr);
@@ -177,7 +235,100 @@ void Scene::DeselectAll() {
   MarkChanged();
 }
 
-void Scene::CommitSelection(const std::vector<Object*>& before) { MarkChanged(); }
+void Scene::CommitSelection(const std::vector<Object*>& before) {
+  FlushPendingObjects();
+  std::vector<Object*> after;
+  list_.CollectSelected(after, true);
+  if (after == before) return;
+  SelectObjects(before);
+  ExecuteCmd(std::make_unique<SelectCmd>(before, after));
+  MarkChanged();
+}
+
+void Scene::CollectSubSelection(std::vector<SubObjectRef>& out) {
+  FlushPendingObjects();
+  out.clear();
+  list_.CollectSubSelection(out);
+}
+
+void Scene::SelectSubObjects(const std::vector<SubObjectRef>& items) {
+  FlushPendingObjects();
+  for (const SubObjectRef& item : items) {
+    if (item.first) item.first->SelectSubObject(item.second, true);
+  }
+  MarkChanged();
+}
+
+void Scene::DeselectSubObjects(const std::vector<SubObjectRef>* items) {
+  FlushPendingObjects();
+  if (!items) {
+    list_.ClearAllSubSelections();
+  } else {
+    for (const SubObjectRef& item : *items) {
+      if (item.first) item.first->SelectSubObject(item.second, false);
+    }
+  }
+  MarkChanged();
+}
+
+BoundingBox Scene::GetSelectionBounds() {
+  std::vector<Object*> selected;
+  CollectSelected(selected, true);
+  BoundingBox bounds;
+  for (const Object* object : selected) {
+    const BoundingBox box = object->GetBounds();
+    if (!IsProperBox(box)) continue;
+    bounds.Extend(box.min);
+    bounds.Extend(box.max);
+  }
+  if (IsProperBox(bounds)) return bounds;
+  if (const Object* terrain = FindTerrain()) return terrain->GetBounds();
+  return BoundingBox();
+}
+
+void Scene::CollectObjectsInRect(const ScreenRect& rect, std::vector<Object*>& out) {
+  FlushPendingObjects();
+  list_.CollectInRect(rect, out, 0);
+}
+
+void Scene::CollectSubObjectsInRect(const ScreenRect& rect, std::vector<SubObjectRef>& out,
+                                    const ProjectionContext* view) {
+  FlushPendingObjects();
+  list_.CollectSubObjectsInRect(rect, out, view);
+}
+
+void Scene::HighlightObjects(const std::vector<Object*>& objects) {
+  if (!highlighting_) return;
+  std::vector<Object*> collected;
+  for (Object* object : objects) {
+    // Climb to the top-level owner through groups only. The depth is
+    // bounded, so that a damaged chain of links cannot loop.
+    Object* reached = object;
+    for (int depth = 0; reached && reached->GetLink().GetIndex() != -1; ++depth) {
+      Control* owner = reached->GetLink().Get();
+      reached = depth < 256 && owner && owner->IsKindOf(kClassGroup) && owner->IsObject()
+                    ? static_cast<Object*>(owner)
+                    : nullptr;
+    }
+    if (!reached) continue;
+    if (std::find(collected.begin(), collected.end(), reached) != collected.end()) continue;
+    if (!reached->HasFlags(kObjectHighlighted)) {
+      reached->SetFlags(kObjectHighlighted, true);
+      SetRedraw();
+    }
+    collected.push_back(reached);
+  }
+  for (const ControlRef& ref : highlighted_) {
+    Control* control = ref.Get();
+    if (!control || !control->IsObject()) continue;
+    auto* object = static_cast<Object*>(control);
+    if (std::find(collected.begin(), collected.end(), object) != collected.end()) continue;
+    object->SetFlags(kObjectHighlighted, false);
+    SetRedraw();
+  }
+  highlighted_.clear();
+  for (Object* object : collected) highlighted_.push_back(object->GetRef());
+}
 
 // ---- Marks and events.
 
@@ -200,11 +351,150 @@ void Scene::NotifyGroundObjectChanged(Object& object) {
   SendEvent(kEventGroundObjectChanged, &object, 4);
 }
 
-void Scene::SetToolSlot(Control* tool, int classId) {
-  previousToolClassId_ = toolClassId_;
-  tool_ = tool;
-  toolClassId_ = classId;
+// ---- Tools.
+
+Control* Scene::SetTool(int classId) {
+  if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;  // ended elsewhere
+  if (classId == 0) classId = kClassMoveTool;
+  if (gToolChanging) {
+    AppLog("Preventing recursion in SetTool()");
+    return tool_;
+  }
+  if (walkthrough_ && classId != kClassLivewalkTool && classId != kClassPanoramaTool) {
+    return tool_;
+  }
+  std::vector<Object*> selected;
+  CollectSelected(selected, false);
+  if (selected.size() == 1) {
+    if (const int substitute = selected.front()->SubstituteTool(classId)) classId = substitute;
+  }
+  SceneToolHooks* hooks = GetSceneToolHooks();
+  if (tool_ && toolClassId_ == classId) {
+    if (hooks) hooks->SetCursor(*tool_);
+    return tool_;
+  }
+
+  if (SceneSnapper* snapper = GetSceneSnapper()) snapper->ClearLast();
+  gToolChanging = true;
+  DestroyTool();
+  if (ControlTable* table = ControlTable::Current()) tool_ = table->CreateControl(classId);
+  toolRef_ = tool_ ? tool_->GetRef() : ControlRef();
+  toolClassId_ = tool_ ? classId : 0;
+  if (tool_ && hooks) {
+    hooks->Activate(*tool_);
+    // The activation may have ended the tool.
+    if (toolRef_.Get() != tool_) {
+      tool_ = nullptr;
+      toolClassId_ = 0;
+    }
+    if (tool_ && hooks->UsesSelection(*tool_)) MarkChanged();
+  }
+  SetRedraw();
+  if (hooks) hooks->UpdateTitleAndMenus();
+  gToolChanging = false;
+  return tool_;
 }
+
+void Scene::DestroyTool() {
+  if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
+  previousToolClassId_ = tool_ ? toolClassId_ : 0;
+  Control* tool = tool_;
+  tool_ = nullptr;
+  toolRef_ = ControlRef();
+  toolClassId_ = 0;
+  if (tool) {
+    if (ControlTable* table = ControlTable::Current()) table->DestroyControl(tool);
+  }
+}
+
+bool Scene::SyncToolWithEditMode() {
+  if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
+  if (!tool_) return true;
+  const int before = toolClassId_;
+  int next = before;
+  if (subObjectMode_) {
+    if (before == kClassMoveTool || before == kClassOffsetTool) {
+      next = kClassSubMoveTool;
+    } else if (before == kClassRotateTool) {
+      next = kClassSubRotateTool;
+    } else if (before == kClassScaleTool) {
+      next = kClassSubScaleTool;
+    } else if (tool_->IsKindOf(kClassMoveTool)) {
+      next = kClassMoveTool;
+    }
+  } else {
+    if (before == kClassSubMoveTool || tool_->IsKindOf(kClassMoveTool) ||
+        before == kClassFilletTool || before == kClassChamferTool) {
+      next = kClassMoveTool;
+    } else if (before == kClassSubRotateTool) {
+      next = kClassRotateTool;
+    } else if (before == kClassSubScaleTool) {
+      next = kClassScaleTool;
+    }
+  }
+  SetTool(next);
+  const bool same = GetCurrentToolClass() == before;
+  if (!same && tool_) {
+    if (SceneToolHooks* hooks = GetSceneToolHooks()) hooks->OnSelectionChanged(*tool_);
+  }
+  return same;
+}
+
+bool Scene::IsDraggingSubObjects() const {
+  if (!tool_ || toolRef_.Get() != tool_ || !tool_->IsKindOf(kClassSubMoveTool)) return false;
+  SceneToolHooks* hooks = GetSceneToolHooks();
+  return hooks && hooks->IsDragging(*tool_);
+}
+
+void Scene::SetSubObjectMode(bool on) {
+  if (on != subObjectMode_) {
+    subObjectMode_ = on;
+    MarkChanged();
+  }
+  if (!subObjectMode_ && subObjectSelected_) {
+    subObjectSelected_ = false;
+    MarkChanged();
+  }
+}
+
+void Scene::SetSubObjectSelected(bool on) {
+  if (!subObjectMode_ || on == subObjectSelected_) return;
+  subObjectSelected_ = on;
+  MarkChanged();
+}
+
+void Scene::OnPostedEvent(const PostedEvent& event) {
+  if (event.kind == 0) SetTool(event.value);
+}
+
+// ---- The grid index and picks.
+
+void Scene::AddToGrid(Object& object) { grid_.Refile(object, true, true); }
+
+void Scene::RemoveFromGrid(Object& object) {
+  grid_.Refile(object, false, true);
+  grid_.Remove(object);
+}
+
+void Scene::UpdateInGrid(Object& object, bool propagate) {
+  grid_.Refile(object, true, propagate);
+  SetRedraw();
+}
+
+Object* Scene::FindTerrain() const {
+  for (Object* object : list_.UpdateOrder()) {
+    if (object && object->IsKindOf(kClassTerrain)) return object;
+  }
+  return nullptr;
+}
+
+void Scene::PickObjects(PickContext& context) { grid_.Pick(context, FindTerrain()); }
+
+void Scene::PickPoints(PickContext& context) { list_.PickPointsSelected(context); }
+
+void Scene::PickShapes(PickContext& context) { list_.PickShapesSelected(context); }
+
+void Scene::PickSegments(PickContext& context) { list_.PickSegmentsSelected(context); }
 
 // ---- ObjectScene.
 
@@ -212,9 +502,26 @@ bool Scene::IsClassHidden(int classId) const { return FindHiddenType(list_.Filte
 
 bool Scene::IsClassFrozen(int classId) const { return FindFrozenType(list_.Filter(), classId); }
 
+// ---- Snapping.
+
 bool Scene::SnapPoint(Point3& out, const Point3& point, int mode) {
   out = point;
-  return false;
+  SceneSnapper* snapper = GetSceneSnapper();
+  if (!snapper || !snapper->IsSnapEnabled() || mode == 0) return false;
+  const float tolerance = static_cast<float>(snapper->GetSnapTolerance());
+  const uint32_t kinds = static_cast<uint32_t>(mode) & snapper->GetEnabledSnapKinds();
+  SnapQuery& query = snapper->BeginQuery(point, tolerance * tolerance, kinds, 0);
+  snapper->TestGrid(query);
+  list_.CollectSnapPoints(query);
+  if (tool_ && toolRef_.Get() == tool_) {
+    if (SceneToolHooks* hooks = GetSceneToolHooks()) hooks->AddSnapReferences(*tool_, query);
+  }
+  snapper->KeepAsLast(query);
+  return snapper->Result(query, out);
+}
+
+void Scene::SetSnapInfo(const SnapQuery& query) {
+  if (SceneSnapper* snapper = GetSceneSnapper()) snapper->KeepAsLast(query);
 }
 
 void Scene::ReadSnapQuery(const SnapQuery& query, Point3& cursor, const Shape*& excluded,
@@ -222,6 +529,14 @@ void Scene::ReadSnapQuery(const SnapQuery& query, Point3& cursor, const Shape*& 
   cursor = Point3();
   excluded = nullptr;
   options = 0;
+  if (SceneSnapper* snapper = GetSceneSnapper()) snapper->Read(query, cursor, excluded, options);
+}
+
+void Scene::TestSnapRadius(SnapQuery& query, const Point3& centre, float radius,
+                           float startAngle, float endAngle) {
+  if (SceneSnapper* snapper = GetSceneSnapper()) {
+    snapper->TestRadius(query, centre, radius, startAngle, endAngle);
+  }
 }
 
 // ---- SceneObjectListHost.

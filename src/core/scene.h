@@ -12,7 +12,9 @@
 //
 // It also keeps the changed mark (the user interface must be refreshed),
 // the modified mark, the change-lock count (raised while a design is read),
-// the slot of the current tool, the editing flags, and the layers.
+// the current tool with the rules by which tools switch, the editing flags,
+// the hover highlights, the layers, and the grid index through which
+// objects are picked and surface changes reach the objects around them.
 //
 // While it exists it answers the narrow interfaces that the model declares
 // for it: ObjectScene, CmdScene, SceneObjectListHost and ShapeSceneFlags,
@@ -25,8 +27,89 @@
 #include "core/control.h"
 #include "core/layers.h"
 #include "core/object.h"
+#include "core/scenegrid.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/shape.h"
+
+struct PickContext;
+
+// ---- What the scene needs of the tools layer.
+
+// The editing tools are controls made by class id through the control
+// table; what the scene asks of a tool goes through these hooks, which the
+// tools layer registers at start-up. Without a registration a tool answers
+// as a tool that does nothing: it activates silently, does not work on the
+// selection, and holds no drag.
+class SceneToolHooks {
+ public:
+  virtual ~SceneToolHooks();
+  // Tool::Activate: the tool has become current.
+  virtual void Activate(Control& tool) = 0;
+  // Tool::UsesSelection: the tool works on the current selection.
+  virtual bool UsesSelection(Control& tool) = 0;
+  // Tool::SetCursor: sets the view's cursor for the tool.
+  virtual void SetCursor(Control& tool) = 0;
+  // Tool::OnSelectionChanged: the tool re-checks the selection.
+  virtual void OnSelectionChanged(Control& tool) = 0;
+  // Tool::AddSnapReferences: the tool offers its own snap candidates.
+  virtual void AddSnapReferences(Control& tool, SnapQuery& query) = 0;
+  // A sub-object move tool holds a drag in progress.
+  virtual bool IsDragging(Control& tool) = 0;
+  // AppWin::UpdateTitleAndMenus: the main window refreshes its title and
+  // menus after a tool change.
+  virtual void UpdateTitleAndMenus() = 0;
+};
+
+SceneToolHooks* GetSceneToolHooks();
+// Returns the previous registration; null: none.
+SceneToolHooks* SetSceneToolHooks(SceneToolHooks* hooks);
+
+// ---- What the scene needs for snapping.
+
+// The snap query, the settings that steer snapping and the view's
+// projection live above the model; the snapping layer registers this at
+// start-up. It keeps the scene's working and last snap queries. Without a
+// registration no point snaps.
+class SceneSnapper {
+ public:
+  virtual ~SceneSnapper();
+  // "SnapEnabled", "SnapTypes" (the enabled kinds) and "SnapTolerance"
+  // (pixels) of the settings.
+  virtual bool IsSnapEnabled() const = 0;
+  virtual uint32_t GetEnabledSnapKinds() const = 0;
+  virtual int GetSnapTolerance() const = 0;
+  // The working query, started by SnapQuery::Init with the point, its
+  // screen position in the main view (View::ProjectToScreen), the squared
+  // distance limit, the kinds and the flag.
+  virtual SnapQuery& BeginQuery(const Point3& point, float limit, uint32_t kinds, int flag) = 0;
+  // SnapQuery::TestGrid and SnapQuery::TestRadius.
+  virtual void TestGrid(SnapQuery& query) = 0;
+  virtual void TestRadius(SnapQuery& query, const Point3& centre, float radius,
+                          float startAngle, float endAngle) = 0;
+  // The query's cursor point, excluded shape and options.
+  virtual void Read(const SnapQuery& query, Point3& cursor, const Shape*& excluded,
+                    uint32_t& options) const = 0;
+  // The query's snapped point; true when it holds a result.
+  virtual bool Result(const SnapQuery& query, Point3& out) const = 0;
+  // Copies the query into the last snap query (the one the snap tip
+  // shows); ClearLast forgets the last result.
+  virtual void KeepAsLast(const SnapQuery& query) = 0;
+  virtual void ClearLast() = 0;
+};
+
+SceneSnapper* GetSceneSnapper();
+// Returns the previous registration; null: none.
+SceneSnapper* SetSceneSnapper(SceneSnapper* snapper);
+
+// The control when it is an add-shape tool, else null.
+Control* AsAddShapeTool(Control* control);
+// A control whose flag 0x200 (filed in the grid index) is set; false for
+// null.
+bool IsIndexed(const Control* control);
+// Sort callbacks of the align and distribute command: the first object's
+// centre has a smaller X (Z) than the second's.
+bool CompareObjectCentreX(const Object* first, const Object* second);
+bool CompareObjectCentreZ(const Object* first, const Object* second);
 
 class Scene final : public Control,
                     public ObjectScene,
@@ -58,6 +141,9 @@ class Scene final : public Control,
   ~Scene() override;
 
   int GetClassId() const override { return kClassId; }
+  // Kind 0 switches to the tool of the event's class id (a tool that
+  // refused to start asks for another one this way).
+  void OnPostedEvent(const PostedEvent& event) override;
 
   // ---- Object queues.
 
@@ -104,10 +190,36 @@ class Scene final : public Control,
   // in the scene, marks the scene changed.
   void SelectObjects(const std::vector<Object*>& objects) override;
   void DeselectAll() override;
-  // Marks the scene changed. Recording the change as an undoable selection
-  // step belongs to the selection commands, which are not part of the scene
-  // yet.
+  // Records a selection change that a tool or command has already made:
+  // nothing when the selection still equals `before` (system objects
+  // included, same order); otherwise puts `before` back and executes a
+  // SelectCmd from `before` to the current selection, whose Do selects the
+  // current selection again.
   void CommitSelection(const std::vector<Object*>& before) override;
+  // The selected sub-objects of the selected objects.
+  void CollectSubSelection(std::vector<SubObjectRef>& out);
+  // Selects (deselects) each sub-object of the list that has an object;
+  // DeselectSubObjects with null deselects every sub-object of every
+  // selected object. Each marks the scene changed.
+  void SelectSubObjects(const std::vector<SubObjectRef>& items);
+  void DeselectSubObjects(const std::vector<SubObjectRef>* items);
+  // The union of the bounds of the selected objects (system objects too)
+  // when it is a proper box; otherwise the terrain's bounds (the empty box
+  // without a terrain).
+  BoundingBox GetSelectionBounds();
+  // Rectangle selection: the objects (sub-objects) inside the screen
+  // rectangle.
+  void CollectObjectsInRect(const ScreenRect& rect, std::vector<Object*>& out);
+  void CollectSubObjectsInRect(const ScreenRect& rect, std::vector<SubObjectRef>& out,
+                               const ProjectionContext* view);
+  // Hover highlighting (only while the "Highlighting" option is on): the
+  // top-level owners of the listed objects get flag 0x40, every other
+  // object that had it loses it; the view redraws only when something
+  // changed. An empty list removes every highlight.
+  void HighlightObjects(const std::vector<Object*>& objects);
+  const std::vector<ControlRef>& HighlightedObjects() const { return highlighted_; }
+  bool IsHighlightingOn() const { return highlighting_; }
+  void SetHighlightingOn(bool on) { highlighting_ = on; }
 
   // ---- Marks and counts.
 
@@ -138,18 +250,37 @@ class Scene final : public Control,
   uint32_t GetFileVersion() const override { return fileVersion_; }
   void SetFileVersion(uint32_t version) { fileVersion_ = version; }
 
-  // ---- The current tool: its control and class id, and the class id of
-  // the tool before it. The scene holds them; switching tools is the
-  // tools' business.
+  // ---- The current tool (owned: destroyed at once when replaced) and the
+  // class id of the tool before it.
+
+  // Makes the tool of the class current (0: the move tool) and returns the
+  // current tool. Refused with a log line while a change is in progress;
+  // during the walkthrough only the walkthrough and panorama tools are
+  // taken. A single selected object may substitute another class. Asking
+  // for the current class again only re-applies its cursor.
+  Control* SetTool(int classId);
   Control* GetTool() const { return tool_; }
-  int GetToolClassId() const { return toolClassId_; }
+  // The current tool's class id, 0 without a tool.
+  int GetCurrentToolClass() const { return tool_ ? toolClassId_ : 0; }
+  int GetToolClassId() const { return GetCurrentToolClass(); }
   int GetPreviousToolClassId() const { return previousToolClassId_; }
-  void SetToolSlot(Control* tool, int classId);
+  // Swaps the transform tools for their sub-object variants and back as the
+  // sub-object mode requires; true when the tool's class stayed the same.
+  bool SyncToolWithEditMode();
+  // The current tool is a sub-object move tool holding a drag.
+  bool IsDraggingSubObjects() const;
+  // Destroys the current tool (its class becomes the previous class).
+  void DestroyTool();
 
   // ---- Editing flags.
 
   bool IsSubObjectMode() const override { return subObjectMode_; }
-  void SetSubObjectMode(bool on) { subObjectMode_ = on; }
+  // Marks the scene changed when the mode changes; leaving the mode clears
+  // the sub-object-selection flag.
+  void SetSubObjectMode(bool on);
+  // In sub-object mode only; marks the scene changed when it changes.
+  void SetSubObjectSelected(bool on);
+  bool IsSubObjectSelected() const { return subObjectSelected_; }
   bool IsWalkthroughRunning() const override { return walkthrough_; }
   void SetWalkthroughRunning(bool on) { walkthrough_ = on; }
   bool IsInsertPointsMode() const override { return insertPoints_; }
@@ -182,17 +313,42 @@ class Scene final : public Control,
   bool IsClassHidden(int classId) const override;
   bool IsClassFrozen(int classId) const override;
 
-  // ---- ObjectScene: the grid index and snapping. The grid index and the
-  // snap query are not part of the scene yet: nothing is filed, and no
-  // point snaps (out is the point itself).
-  void AddToGrid(Object& object) override {}
-  void RemoveFromGrid(Object& object) override {}
-  void UpdateInGrid(Object& object, bool propagate) override {}
+  // ---- ObjectScene: the grid index.
+
+  // Files the object and marks its surroundings.
+  void AddToGrid(Object& object) override;
+  // Marks the surroundings of its cells, then takes it out. Works from the
+  // object's stored filing alone (it is called from destructors).
+  void RemoveFromGrid(Object& object) override;
+  // Re-files it from its bounds, propagating when asked, and redraws.
+  void UpdateInGrid(Object& object, bool propagate) override;
+  SceneGrid& GetGrid() { return grid_; }
+  // Empties the grid index (the design is being cleared).
+  void ClearGrid() { grid_.Clear(); }
+
+  // ---- Picking. A pick never fails; an empty scene gives no hit.
+
+  // Through the grid index; a vertical pick over empty ground hits the
+  // terrain when it asks for the ground.
+  void PickObjects(PickContext& context);
+  // The points, outlines and segments of the selected objects.
+  void PickPoints(PickContext& context);
+  void PickShapes(PickContext& context);
+  void PickSegments(PickContext& context);
+
+  // ---- Snapping (through the registered SceneSnapper).
+
+  // Snaps the point to the grid, the objects' candidates and the tool's
+  // references; the query is kept as the last snap query. With snapping off
+  // or no kind requested, out is the point and the answer false.
   bool SnapPoint(Point3& out, const Point3& point, int mode) override;
+  // Copies the query into the last snap query (objects that snap while
+  // they are edited report their snap so that the snap tip shows).
+  void SetSnapInfo(const SnapQuery& query);
   void ReadSnapQuery(const SnapQuery& query, Point3& cursor, const Shape*& excluded,
                      uint32_t& options) const override;
   void TestSnapRadius(SnapQuery& query, const Point3& centre, float radius, float startAngle,
-                      float endAngle) override {}
+                      float endAngle) override;
 
   // ---- SceneObjectListHost.
 
@@ -235,11 +391,20 @@ class Scene final : public Control,
   bool redraw_ = false;
   int changeLock_ = 0;
 
+  Object* FindTerrain() const;
+
+  SceneGrid grid_;
+
   Control* tool_ = nullptr;
+  ControlRef toolRef_;
   int toolClassId_ = 0;
   int previousToolClassId_ = 0;
 
+  std::vector<ControlRef> highlighted_;
+  bool highlighting_ = true;
+
   bool subObjectMode_ = false;
+  bool subObjectSelected_ = false;
   bool walkthrough_ = false;
   bool insertPoints_ = false;
   bool tangentHandles_ = true;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -25,10 +27,11 @@ class TestObj : public Object {
   static constexpr int kClassId = Id;
   TestObj(int id, uint32_t serial) : Object(id, serial) {}
   int GetClassId() const override { return Id; }
-  BoundingBox GetBounds() const override { return BoundingBox(Point3(), Point3(1, 1, 1)); }
   Matrix4 GetMatrix() const override { return kIdentityMatrix; }
   void SetMatrix(const Matrix4&) override {}
   uint32_t GetUpdatePriority() const override { return update; }
+  int SubstituteTool(int) const override { return substitute; }
+  BoundingBox GetBounds() const override { return bounds; }
   void Update() override {
     if (deleteSelfOnUpdate) GetScene()->DeleteObject(*this, true);
   }
@@ -38,6 +41,8 @@ class TestObj : public Object {
   }
 
   uint32_t update = kObjectUpdatePriority;
+  int substitute = 0;
+  BoundingBox bounds{Point3(), Point3(1, 1, 1)};
   bool deleteSelfOnUpdate = false;
   std::vector<int> codes;
   void* lastData = nullptr;
@@ -45,13 +50,77 @@ class TestObj : public Object {
 
 using Box = TestObj<kClassBoxObj>;
 using TestTerrain = TestObj<kClassTerrain>;
+using TestGroup = TestObj<kClassGroup>;
+
+// A tool stand-in: a bare control of a tool class, and its creator.
+class TestTool : public Control {
+ public:
+  TestTool(int id, uint32_t serial, int classId) : Control(id, serial), classId_(classId) {}
+  int GetClassId() const override { return classId_; }
+
+ private:
+  int classId_;
+};
+
+class TestToolCreator : public ControlCreator {
+ public:
+  explicit TestToolCreator(int classId) : classId_(classId) {}
+  Control* Create(int id, uint32_t serial) const override {
+    return new TestTool(id, serial, classId_);
+  }
+  int GetClassId() const override { return classId_; }
+  QString GetClassName() const override { return ClassNameOf(classId_); }
+
+ private:
+  int classId_;
+};
+
+// The tools layer as the scene reaches it, recording every call.
+class RecordingToolHooks : public SceneToolHooks {
+ public:
+  RecordingToolHooks() { previous_ = SetSceneToolHooks(this); }
+  ~RecordingToolHooks() override { SetSceneToolHooks(previous_); }
+  void Activate(Control& tool) override {
+    activated.push_back(tool.GetClassId());
+    if (onActivate) onActivate();
+  }
+  bool UsesSelection(Control&) override { return usesSelection; }
+  void SetCursor(Control& tool) override { cursors.push_back(tool.GetClassId()); }
+  void OnSelectionChanged(Control& tool) override { rechecked.push_back(tool.GetClassId()); }
+  void AddSnapReferences(Control&, SnapQuery&) override { ++snapReferences; }
+  bool IsDragging(Control&) override { return dragging; }
+  void UpdateTitleAndMenus() override { ++titleUpdates; }
+
+  std::vector<int> activated;
+  std::vector<int> cursors;
+  std::vector<int> rechecked;
+  std::function<void()> onActivate;
+  bool usesSelection = false;
+  bool dragging = false;
+  int snapReferences = 0;
+  int titleUpdates = 0;
+
+ private:
+  SceneToolHooks* previous_ = nullptr;
+};
+
+constexpr int kToolClasses[] = {
+    kClassMoveTool,     kClassRotateTool,    kClassScaleTool,    kClassOffsetTool,
+    kClassFilletTool,   kClassChamferTool,   kClassSubMoveTool,  kClassSubRotateTool,
+    kClassSubScaleTool, kClassLivewalkTool,  kClassPanoramaTool, kClassMovePoolLightTool,
+    kClassOrbitTool,    kClassAddShapeTool,
+};
 
 class SceneTest : public testing::Test {
  protected:
   SceneTest() : table(registry) {
     for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
-             GetCreatorScene(), &boxCreator, &terrainCreator}) {
+             GetCreatorScene(), &boxCreator, &terrainCreator, &groupCreator}) {
       registry.Register(creator);
+    }
+    for (int classId : kToolClasses) {
+      tools.push_back(std::make_unique<TestToolCreator>(classId));
+      registry.Register(tools.back().get());
     }
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
@@ -84,6 +153,8 @@ class SceneTest : public testing::Test {
   CreatorRegistry registry;
   ClassCreator<Box> boxCreator;
   ClassCreator<TestTerrain> terrainCreator;
+  ClassCreator<TestGroup> groupCreator;
+  std::vector<std::unique_ptr<TestToolCreator>> tools;
   ControlTable table;
   Scene* scene = nullptr;
 
@@ -358,14 +429,340 @@ TEST_F(SceneTest, ChangeLockCountNeverGoesBelowZero) {
   EXPECT_EQ(scene->GetChangeLockCount(), 0);
 }
 
-TEST_F(SceneTest, ToolSlotKeepsThePreviousClassId) {
-  Box* first = NewBox(1);
-  Box* second = NewBox(2);
-  scene->SetToolSlot(first, 40);
-  scene->SetToolSlot(second, 41);
-  EXPECT_EQ(scene->GetTool(), second);
-  EXPECT_EQ(scene->GetToolClassId(), 41);
-  EXPECT_EQ(scene->GetPreviousToolClassId(), 40);
+// ---- Tools.
+
+TEST_F(SceneTest, SetToolMakesTheToolCurrentAndKeepsThePreviousClass) {
+  RecordingToolHooks hooks;
+  hooks.usesSelection = true;
+  Control* move = scene->SetTool(0);  // 0: the default tool
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->GetPreviousToolClassId(), 0);
+  EXPECT_EQ(hooks.activated, std::vector<int>{kClassMoveTool});
+  EXPECT_TRUE(scene->IsChanged()) << "a tool on the selection refreshes the interface";
+  EXPECT_TRUE(scene->IsRedrawRequested());
+  EXPECT_EQ(hooks.titleUpdates, 1);
+
+  // Choosing the current tool again re-applies its cursor only.
+  EXPECT_EQ(scene->SetTool(kClassMoveTool), move);
+  EXPECT_EQ(hooks.activated.size(), 1u);
+  EXPECT_EQ(hooks.cursors, std::vector<int>{kClassMoveTool});
+
+  const ControlRef oldRef = move->GetRef();
+  Control* rotate = scene->SetTool(kClassRotateTool);
+  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->GetPreviousToolClassId(), kClassMoveTool);
+  EXPECT_EQ(oldRef.Get(), nullptr) << "the replaced tool is destroyed at once";
+  EXPECT_EQ(scene->GetTool(), rotate);
+
+  // A posted kind-0 event switches tools.
+  scene->OnPostedEvent(PostedEvent{scene->GetRef(), 0, kClassScaleTool});
+  EXPECT_EQ(scene->GetCurrentToolClass(), kClassScaleTool);
+}
+
+TEST_F(SceneTest, SetToolRefusesRecursionAndTheWalkthroughKeepsItsTools) {
+  RecordingToolHooks hooks;
+  scene->SetTool(kClassMoveTool);
+
+  // A tool that asks for another tool while it activates.
+  Control* inner = reinterpret_cast<Control*>(1);
+  hooks.onActivate = [&] { inner = scene->SetTool(kClassScaleTool); };
+  Control* rotate = scene->SetTool(kClassRotateTool);
+  hooks.onActivate = nullptr;
+  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(inner, rotate) << "the inner call answers the tool being activated";
+  ASSERT_FALSE(app.logLines.isEmpty());
+  EXPECT_TRUE(app.logLines.last().contains("Preventing recursion in SetTool()"));
+
+  struct Case {
+    const char* name;
+    int requested;
+    int current;  // afterwards
+  };
+  const std::vector<Case> cases = {
+      {"the walkthrough tool", kClassLivewalkTool, kClassLivewalkTool},
+      {"the move tool is ignored", kClassMoveTool, kClassLivewalkTool},
+      {"the default tool is ignored", 0, kClassLivewalkTool},
+      {"the panorama tool", kClassPanoramaTool, kClassPanoramaTool},
+  };
+  scene->SetWalkthroughRunning(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene->SetTool(c.requested);
+    EXPECT_EQ(scene->GetCurrentToolClass(), c.current);
+  }
+  scene->SetWalkthroughRunning(false);
+}
+
+TEST_F(SceneTest, ASingleSelectedObjectMaySubstituteTheTool) {
+  RecordingToolHooks hooks;
+  std::vector<Box*> boxes = Listed(2);
+  boxes[0]->substitute = kClassOffsetTool;
+  boxes[1]->substitute = kClassScaleTool;
+
+  boxes[0]->Select(true);
+  scene->SetTool(kClassMoveTool);
+  EXPECT_EQ(scene->GetCurrentToolClass(), kClassOffsetTool);
+
+  boxes[1]->Select(true);  // two selected: no substitution
+  scene->SetTool(kClassRotateTool);
+  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+}
+
+TEST_F(SceneTest, TheEditModeSwapsTransformToolsForTheirSubObjectVariants) {
+  RecordingToolHooks hooks;
+  struct Case {
+    bool subObjectMode;
+    int current;
+    int becomes;
+  };
+  const std::vector<Case> cases = {
+      {true, kClassMoveTool, kClassSubMoveTool},
+      {true, kClassRotateTool, kClassSubRotateTool},
+      {true, kClassScaleTool, kClassSubScaleTool},
+      {true, kClassOffsetTool, kClassSubMoveTool},
+      {true, kClassMovePoolLightTool, kClassMoveTool},
+      {true, kClassSubMoveTool, kClassSubMoveTool},
+      {true, kClassFilletTool, kClassFilletTool},
+      {true, kClassOrbitTool, kClassOrbitTool},
+      {false, kClassSubMoveTool, kClassMoveTool},
+      {false, kClassMovePoolLightTool, kClassMoveTool},
+      {false, kClassMoveTool, kClassMoveTool},
+      {false, kClassSubRotateTool, kClassRotateTool},
+      {false, kClassSubScaleTool, kClassScaleTool},
+      {false, kClassFilletTool, kClassMoveTool},
+      {false, kClassChamferTool, kClassMoveTool},
+      {false, kClassOffsetTool, kClassOffsetTool},
+      {false, kClassOrbitTool, kClassOrbitTool},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ClassNameOf(c.current).toStdString() + (c.subObjectMode ? " on" : " off"));
+    scene->SetSubObjectMode(false);
+    scene->SetTool(c.current);
+    scene->SetSubObjectMode(c.subObjectMode);
+    hooks.rechecked.clear();
+    const bool same = scene->SyncToolWithEditMode();
+    EXPECT_EQ(scene->GetCurrentToolClass(), c.becomes);
+    EXPECT_EQ(same, c.becomes == c.current);
+    EXPECT_EQ(hooks.rechecked.size(), same ? 0u : 1u) << "a new tool re-checks the selection";
+  }
+}
+
+TEST_F(SceneTest, SubObjectFlagsMarkTheSceneOnlyWhenTheyChange) {
+  struct Step {
+    enum { kMode, kSelected } what;
+    bool on;
+    bool mode, selected, changed;  // afterwards
+  };
+  const std::vector<Step> steps = {
+      {Step::kSelected, true, false, false, false},  // outside the mode: ignored
+      {Step::kMode, true, true, false, true},
+      {Step::kMode, true, true, false, false},
+      {Step::kSelected, true, true, true, true},
+      {Step::kSelected, true, true, true, false},
+      {Step::kMode, false, false, false, true},  // leaving clears the selection flag
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Step& step = steps[i];
+    scene->ClearChanged();
+    if (step.what == Step::kMode) scene->SetSubObjectMode(step.on);
+    if (step.what == Step::kSelected) scene->SetSubObjectSelected(step.on);
+    EXPECT_EQ(scene->IsSubObjectMode(), step.mode);
+    EXPECT_EQ(scene->IsSubObjectSelected(), step.selected);
+    EXPECT_EQ(scene->IsChanged(), step.changed);
+  }
+}
+
+TEST_F(SceneTest, DraggingSubObjectsNeedsASubMoveToolWithADrag) {
+  RecordingToolHooks hooks;
+  hooks.dragging = true;
+  scene->SetTool(kClassMoveTool);
+  EXPECT_FALSE(scene->IsDraggingSubObjects());
+  scene->SetTool(kClassSubMoveTool);
+  EXPECT_TRUE(scene->IsDraggingSubObjects());
+  hooks.dragging = false;
+  EXPECT_FALSE(scene->IsDraggingSubObjects());
+  EXPECT_EQ(AsAddShapeTool(scene->GetTool()), nullptr);
+  Control* addShape = scene->SetTool(kClassAddShapeTool);
+  ASSERT_NE(addShape, nullptr);
+  EXPECT_EQ(AsAddShapeTool(addShape), addShape);
+}
+
+// ---- Selection services.
+
+TEST_F(SceneTest, CommitSelectionRecordsOnlyARealChange) {
+  std::vector<Box*> boxes = Listed(3);
+  boxes[0]->Select(true);
+  std::vector<Object*> before;
+  scene->CollectSelected(before, true);
+
+  // Unchanged: nothing happens.
+  scene->ClearChanged();
+  scene->CommitSelection(before);
+  EXPECT_FALSE(scene->IsChanged());
+
+  // A tool changed the selection; the commit leaves it as the tool made it.
+  boxes[0]->Select(false);
+  boxes[2]->Select(true);
+  scene->CommitSelection(before);
+  std::vector<Object*> now;
+  scene->CollectSelected(now, true);
+  EXPECT_EQ(now, std::vector<Object*>{boxes[2]});
+}
+
+TEST_F(SceneTest, SelectionBoundsFallBackToTheTerrain) {
+  std::vector<Box*> boxes = Listed(2);
+  boxes[0]->bounds = BoundingBox(Point3(0, 0, 0), Point3(10, 5, 10));
+  boxes[1]->bounds = BoundingBox(Point3(20, -5, 20), Point3(30, 0, 40));
+  BoundingBox none = scene->GetSelectionBounds();
+  EXPECT_GT(none.min.x, none.max.x) << "no selection, no terrain: the empty box";
+
+  auto* terrain = static_cast<TestTerrain*>(table.CreateControl(kClassTerrain));
+  terrain->bounds = BoundingBox(Point3(-100, 0, -100), Point3(100, 0, 100));
+  scene->AddObject(*terrain, true);
+  EXPECT_EQ(scene->GetSelectionBounds().min.x, -100.0f);
+
+  boxes[0]->Select(true);
+  boxes[1]->Select(true);
+  const BoundingBox both = scene->GetSelectionBounds();
+  EXPECT_EQ(both.min.x, 0.0f);
+  EXPECT_EQ(both.min.y, -5.0f);
+  EXPECT_EQ(both.max.z, 40.0f);
+}
+
+TEST_F(SceneTest, HighlightingMarksTopLevelOwnersAndRedrawsOnlyOnChange) {
+  std::vector<Box*> boxes = Listed(3);
+  auto* group = static_cast<TestGroup*>(table.CreateControl(kClassGroup));
+  scene->AddObject(*group, true);
+  boxes[1]->SetLink(group);
+  boxes[2]->SetLink(boxes[0]);  // owned by something that is not a group
+
+  struct Step {
+    const char* name;
+    std::vector<Object*> list;
+    std::vector<Object*> highlighted;
+    bool redraw;
+  };
+  const std::vector<Step> steps = {
+      {"a plain object", {boxes[0]}, {boxes[0]}, true},
+      {"the same again", {boxes[0]}, {boxes[0]}, false},
+      {"a group member lights its group", {boxes[1]}, {group}, true},
+      {"a non-group owner ends the climb", {boxes[2]}, {}, true},
+      {"the group directly and through a member", {group, boxes[1]}, {group}, true},
+      {"empty list", {}, {}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    scene->ClearRedraw();
+    scene->HighlightObjects(step.list);
+    EXPECT_EQ(scene->IsRedrawRequested(), step.redraw);
+    for (Object* object : {static_cast<Object*>(boxes[0]), static_cast<Object*>(boxes[1]),
+                           static_cast<Object*>(boxes[2]), static_cast<Object*>(group)}) {
+      const bool expected = std::find(step.highlighted.begin(), step.highlighted.end(), object) !=
+                            step.highlighted.end();
+      EXPECT_EQ(object->HasFlags(kObjectHighlighted), expected);
+    }
+  }
+
+  scene->SetHighlightingOn(false);
+  scene->HighlightObjects({boxes[0]});
+  EXPECT_FALSE(boxes[0]->HasFlags(kObjectHighlighted)) << "the option is off";
+}
+
+// ---- Snapping.
+
+// The snapping layer as the scene reaches it. The query itself stays
+// opaque to the scene: the fake hands out a block of storage as its handle.
+class RecordingSnapper : public SceneSnapper {
+ public:
+  RecordingSnapper() { previous_ = SetSceneSnapper(this); }
+  ~RecordingSnapper() override { SetSceneSnapper(previous_); }
+  bool IsSnapEnabled() const override { return enabled; }
+  uint32_t GetEnabledSnapKinds() const override { return enabledKinds; }
+  int GetSnapTolerance() const override { return 25; }
+  SnapQuery& BeginQuery(const Point3& point, float limit, uint32_t kinds, int) override {
+    cursor = point;
+    begunLimit = limit;
+    begunKinds = kinds;
+    calls.push_back("begin");
+    return Handle();
+  }
+  SnapQuery& Handle() { return *reinterpret_cast<SnapQuery*>(handle_); }
+  void TestGrid(SnapQuery&) override { calls.push_back("grid"); }
+  void TestRadius(SnapQuery&, const Point3&, float, float, float) override {
+    calls.push_back("radius");
+  }
+  void Read(const SnapQuery&, Point3& out, const Shape*&, uint32_t&) const override {
+    out = cursor;
+    ++reads;
+  }
+  bool Result(const SnapQuery&, Point3& out) const override {
+    out = snapped;
+    return true;
+  }
+  void KeepAsLast(const SnapQuery&) override { calls.push_back("keep"); }
+  void ClearLast() override { calls.push_back("clear"); }
+
+  bool enabled = true;
+  uint32_t enabledKinds = 0x3F & ~0x40u;
+  Point3 cursor;
+  Point3 snapped{48, 0, 96};
+  float begunLimit = 0;
+  uint32_t begunKinds = 0;
+  std::vector<std::string> calls;
+  mutable int reads = 0;
+
+ private:
+  alignas(16) unsigned char handle_[16] = {};
+  SceneSnapper* previous_ = nullptr;
+};
+
+TEST_F(SceneTest, SnapPointRunsTheGridTheObjectsAndTheToolThroughOneQuery) {
+  RecordingToolHooks hooks;
+  scene->SetTool(kClassMoveTool);
+  Listed(2);
+  const Point3 point(50, 0, 95);
+  struct Case {
+    const char* name;
+    bool snapper;
+    bool enabled;
+    int mode;
+    bool snapped;
+  };
+  const std::vector<Case> cases = {
+      {"no snapping layer", false, true, 0x7, false},
+      {"snapping off", true, false, 0x7, false},
+      {"no kind requested", true, true, 0, false},
+      {"snapping", true, true, 0x47, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<RecordingSnapper> snapper;
+    if (c.snapper) snapper = std::make_unique<RecordingSnapper>();
+    if (snapper) snapper->enabled = c.enabled;
+    hooks.snapReferences = 0;
+    Point3 out;
+    EXPECT_EQ(GetObjectScene()->SnapPoint(out, point, c.mode), c.snapped);
+    EXPECT_EQ(out, c.snapped ? Point3(48, 0, 96) : point);
+    if (!c.snapped) {
+      if (snapper) {
+        EXPECT_TRUE(snapper->calls.empty());
+      }
+      continue;
+    }
+    EXPECT_EQ(snapper->calls, (std::vector<std::string>{"begin", "grid", "keep"}));
+    EXPECT_EQ(snapper->begunLimit, 625.0f);
+    EXPECT_EQ(snapper->begunKinds, 0x7u) << "requested kinds AND the enabled kinds";
+    EXPECT_GE(snapper->reads, 1) << "the objects read the query";
+    EXPECT_EQ(hooks.snapReferences, 1);
+
+    // A tool change forgets the last snap; objects reach the query's arcs.
+    snapper->calls.clear();
+    scene->SetTool(kClassRotateTool);
+    scene->TestSnapRadius(snapper->Handle(), Point3(), 5, 0, 1);
+    EXPECT_EQ(snapper->calls, (std::vector<std::string>{"clear", "radius"}));
+  }
 }
 
 // ---- The interfaces answer from the scene's state.

@@ -1,0 +1,441 @@
+// The scene's grid index: cell ranges, filing as objects come, move and go,
+// the marks that surface changes spread, and ray picks through the cells.
+
+#include "core/scenegrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/scene.h"
+#include "geometry/pickcontext.h"
+#include "support/fakeapp.h"
+
+namespace {
+
+constexpr float kCell = SceneGrid::kCellSize;
+
+// A box-shaped object with settable bounds whose hit test intersects the
+// pick's segment with its bounds and counts the tests.
+template <int Id>
+class GridObj : public Object {
+ public:
+  static constexpr int kClassId = Id;
+  GridObj(int id, uint32_t serial) : Object(id, serial) {}
+  int GetClassId() const override { return Id; }
+  BoundingBox GetBounds() const override { return bounds; }
+  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
+  void SetMatrix(const Matrix4&) override {}
+  uint32_t GetRenderPriority() const override { return render; }
+  void HitTest(PickContext& context) override {
+    ++tests;
+    // The ground answers ground picks only, other objects object picks.
+    const uint32_t wanted = IsKindOf(kClassTerrain) ? PickContext::kGround : PickContext::kFiltered;
+    if ((context.flags & wanted) == 0) return;
+    // Slab test of the segment against the bounds.
+    double t0 = 0.0, t1 = context.range;
+    const float o[3] = {context.origin.x, context.origin.y, context.origin.z};
+    const float d[3] = {context.direction.x, context.direction.y, context.direction.z};
+    const float lo[3] = {bounds.min.x, bounds.min.y, bounds.min.z};
+    const float hi[3] = {bounds.max.x, bounds.max.y, bounds.max.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      if (std::fabs(d[axis]) < 1e-9f) {
+        if (o[axis] < lo[axis] || o[axis] > hi[axis]) return;
+        continue;
+      }
+      double a = (lo[axis] - o[axis]) / d[axis], b = (hi[axis] - o[axis]) / d[axis];
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+      if (t0 > t1) return;
+    }
+    const Point3 at = context.origin + context.direction * static_cast<float>(t0);
+    context.ReportHit(this, at, Point3(0, 1, 0), static_cast<float>(t0), -1, 0);
+  }
+
+  BoundingBox bounds{Point3(), Point3(1, 1, 1)};
+  uint32_t render = kObjectRenderPriority;
+  int tests = 0;
+};
+
+using Thing = GridObj<kClassBoxObj>;
+using Ground = GridObj<kClassTerrain>;
+
+BoundingBox PlanBox(float x0, float z0, float x1, float z1, float y0 = 0, float y1 = 10) {
+  return BoundingBox(Point3(x0, y0, z0), Point3(x1, y1, z1));
+}
+
+class SceneGridTest : public testing::Test {
+ protected:
+  SceneGridTest() : table(registry) {
+    for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
+             GetCreatorScene(), &thingCreator, &groundCreator}) {
+      registry.Register(creator);
+    }
+    previousTable_ = ControlTable::SetCurrent(&table);
+    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+  }
+  ~SceneGridTest() override {
+    table.DestroyAll();
+    ControlTable::SetCurrent(previousTable_);
+  }
+
+  // An object with the bounds, added to the scene and filed.
+  Thing* Add(const BoundingBox& bounds, uint32_t flags = 0) {
+    auto* thing = static_cast<Thing*>(table.CreateControl(kClassBoxObj));
+    thing->bounds = bounds;
+    thing->SetFlags(flags, true);
+    scene->AddObject(*thing, true);
+    return thing;
+  }
+  SceneGrid& Grid() { return scene->GetGrid(); }
+  bool InCell(Object* object, int x, int z) {
+    std::vector<Object*> in = Grid().ObjectsInCell(x, z);
+    return std::find(in.begin(), in.end(), object) != in.end();
+  }
+  bool Outside(Object* object) {
+    std::vector<Object*> out = Grid().OutsideObjects();
+    return std::find(out.begin(), out.end(), object) != out.end();
+  }
+  // Every cell that holds the object, as (column, row) pairs.
+  std::vector<std::pair<int, int>> CellsOf(Object* object) {
+    std::vector<std::pair<int, int>> cells;
+    for (int z = 0; z < SceneGrid::kCells; ++z) {
+      for (int x = 0; x < SceneGrid::kCells; ++x) {
+        if (InCell(object, x, z)) cells.emplace_back(x, z);
+      }
+    }
+    return cells;
+  }
+  void ClearMarks() {
+    for (Object* object : scene->GetObjectList().UpdateOrder()) object->ClearTransientFlags();
+  }
+
+  FakeApp app;
+  CreatorRegistry registry;
+  ClassCreator<Thing> thingCreator;
+  ClassCreator<Ground> groundCreator;
+  ControlTable table;
+  Scene* scene = nullptr;
+
+ private:
+  ControlTable* previousTable_ = nullptr;
+};
+
+// ---- Cell ranges.
+
+TEST(SceneGridRange, BoxesCoverTheirCellsWithAMarginAndReachOutsideAtTheEdges) {
+  struct Case {
+    const char* name;
+    BoundingBox bounds;
+    GridCellRange range;
+    bool outside;
+  };
+  const std::vector<Case> cases = {
+      {"empty box", BoundingBox(), kEmptyCellRange, false},
+      {"inside one cell", PlanBox(300, 320, 500, 560), {1, 1, 2, 2}, false},
+      {"0 to 288: columns 0 and 1, and outside through the clamped -1", PlanBox(0, 300, 288, 500),
+       {0, 1, 2, 2}, true},
+      {"a point on a cell border is in both cells", PlanBox(576, 576 + 100, 576, 576 + 100),
+       {1, 2, 3, 3}, false},
+      {"spanning several cells", PlanBox(300, 300, 1000, 1500), {1, 1, 4, 6}, false},
+      {"wholly before the grid", PlanBox(-5000, 300, -4000, 500), {0, 1, -13, 2}, true},
+      {"touching the last column stays filed there", PlanBox(18300, 300, 18400, 500),
+       {63, 1, 64, 2}, true},
+      {"beyond both far edges", PlanBox(19000, 19000, 20000, 20000), {65, 65, 64, 64}, true},
+      {"huge bounds do not overflow", PlanBox(-1e30f, -1e30f, 1e30f, 1e30f), {0, 0, 64, 64},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool outside = !c.outside;
+    const GridCellRange range = SceneGrid::CellRange(c.bounds, outside);
+    EXPECT_EQ(range.left, c.range.left);
+    EXPECT_EQ(range.top, c.range.top);
+    EXPECT_EQ(range.right, c.range.right);
+    EXPECT_EQ(range.bottom, c.range.bottom);
+    EXPECT_EQ(outside, c.outside);
+  }
+}
+
+// ---- Filing.
+
+TEST_F(SceneGridTest, ObjectsAreFiledInTheCellsOfTheirBounds) {
+  struct Case {
+    const char* name;
+    BoundingBox bounds;
+    std::vector<std::pair<int, int>> cells;
+    bool outside;
+  };
+  const std::vector<Case> cases = {
+      {"one cell", PlanBox(300, 320, 500, 560), {{1, 1}}, false},
+      {"on a border", PlanBox(576, 700, 576, 800), {{1, 2}, {2, 2}}, false},
+      {"spanning four cells", PlanBox(500, 500, 700, 700), {{1, 1}, {2, 1}, {1, 2}, {2, 2}},
+       false},
+      {"from the origin", PlanBox(0, 300, 288, 500), {{0, 1}, {1, 1}}, true},
+      {"outside the grid", PlanBox(-900, -900, -800, -800), {}, true},
+      {"in the last column", PlanBox(18300, 300, 18400, 500), {{63, 1}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thing* thing = Add(c.bounds);
+    EXPECT_TRUE(thing->HasFlags(kObjectIndexed));
+    EXPECT_EQ(CellsOf(thing), c.cells);
+    EXPECT_EQ(Outside(thing), c.outside);
+    EXPECT_EQ(thing->Filing().outside, c.outside);
+
+    scene->DeleteObject(*thing, true);
+    EXPECT_TRUE(CellsOf(thing).empty()) << "taken out with the object";
+    EXPECT_FALSE(Outside(thing));
+    table.ProcessControlDeletions();
+  }
+  EXPECT_EQ(Grid().FreeNodeCount(), SceneGrid::kInitialNodes) << "every node back in the pool";
+}
+
+TEST_F(SceneGridTest, MovedObjectsAreRefiledAndRemovedOrDestroyedOnesLeave) {
+  Thing* thing = Add(PlanBox(300, 300, 400, 400));
+  ASSERT_EQ(CellsOf(thing), (std::vector<std::pair<int, int>>{{1, 1}}));
+
+  thing->bounds = PlanBox(600, 300, 900, 400);  // to columns 2 and 3
+  ClearMarks();
+  thing->UpdateIndex();
+  EXPECT_EQ(CellsOf(thing), (std::vector<std::pair<int, int>>{{2, 1}, {3, 1}}));
+  EXPECT_TRUE(thing->HasFlags(kObjectTransientMarks)) << "a changed filing marks the object";
+
+  thing->bounds = PlanBox(-600, 300, -500, 400);  // leaves the grid
+  thing->UpdateIndex();
+  EXPECT_TRUE(CellsOf(thing).empty());
+  EXPECT_TRUE(Outside(thing));
+  thing->bounds = PlanBox(300, 300, 400, 400);  // comes back
+  thing->UpdateIndex();
+  EXPECT_FALSE(Outside(thing));
+  EXPECT_EQ(CellsOf(thing), (std::vector<std::pair<int, int>>{{1, 1}}));
+
+  // An unchanged range keeps the filing and sets no marks.
+  ClearMarks();
+  thing->UpdateIndex();
+  EXPECT_FALSE(thing->HasFlags(kObjectTransientMarks));
+
+  // An object being edited is re-filed when its edit ends, not before.
+  thing->BeginUpdate(0);
+  thing->bounds = PlanBox(1000, 300, 1100, 400);
+  thing->UpdateIndex();
+  EXPECT_EQ(CellsOf(thing), (std::vector<std::pair<int, int>>{{1, 1}}));
+  thing->EndUpdate();
+  thing->UpdateIndex();
+  EXPECT_EQ(CellsOf(thing), (std::vector<std::pair<int, int>>{{3, 1}}));
+
+  scene->DetachObject(*thing, true);  // undoable removal: alive, filed nowhere
+  EXPECT_TRUE(CellsOf(thing).empty());
+  EXPECT_FALSE(thing->HasFlags(kObjectIndexed));
+  scene->AddObject(*thing, true);
+  EXPECT_EQ(CellsOf(thing), (std::vector<std::pair<int, int>>{{3, 1}}));
+
+  table.DestroyControl(thing);  // the destructor takes it out
+  EXPECT_TRUE(Grid().ObjectsInCell(3, 1).empty());
+  EXPECT_EQ(Grid().FreeNodeCount(), SceneGrid::kInitialNodes);
+}
+
+TEST_F(SceneGridTest, ClearingTheGridLetsObjectsBeFiledAgain) {
+  Thing* inside = Add(PlanBox(300, 300, 400, 400));
+  Thing* outside = Add(PlanBox(-900, 300, -800, 400));
+  scene->ClearGrid();
+  EXPECT_TRUE(Grid().ObjectsInCell(1, 1).empty());
+  EXPECT_TRUE(Grid().OutsideObjects().empty());
+  EXPECT_FALSE(inside->HasFlags(kObjectIndexed));
+  EXPECT_EQ(Grid().FreeNodeCount(), SceneGrid::kInitialNodes);
+
+  inside->AddToIndex();
+  outside->AddToIndex();
+  EXPECT_EQ(CellsOf(inside), (std::vector<std::pair<int, int>>{{1, 1}}));
+  EXPECT_TRUE(Outside(outside));
+}
+
+TEST_F(SceneGridTest, TheNodePoolGrowsBeyondItsFirstNodes) {
+  // A box over the whole grid takes 4,096 nodes; a second one needs more.
+  Thing* first = Add(PlanBox(10, 10, 18000, 18000));
+  Thing* second = Add(PlanBox(10, 10, 18000, 18000));
+  EXPECT_EQ(Grid().ObjectsInCell(30, 30).size(), 2u);
+  scene->DeleteObject(*first, false);
+  scene->DeleteObject(*second, true);
+  EXPECT_GE(Grid().FreeNodeCount(), SceneGrid::kInitialNodes);
+  EXPECT_TRUE(Grid().ObjectsInCell(30, 30).empty());
+}
+
+TEST_F(SceneGridTest, CellsKeepTheirObjectsInRenderPriorityOrder) {
+  std::vector<Thing*> things;
+  for (uint32_t priority : {30u, 10u, 20u, 10u}) {
+    auto* thing = static_cast<Thing*>(table.CreateControl(kClassBoxObj));
+    thing->bounds = PlanBox(300, 300, 400, 400);
+    thing->render = priority;
+    scene->AddObject(*thing, true);
+    things.push_back(thing);
+  }
+  // Among equal keys the newest comes first.
+  EXPECT_EQ(Grid().ObjectsInCell(1, 1),
+            (std::vector<Object*>{things[3], things[1], things[2], things[0]}));
+}
+
+TEST_F(SceneGridTest, SurfaceChangesMarkTheObjectsAroundThem) {
+  struct Case {
+    const char* name;
+    uint32_t surface;
+    uint32_t marks;  // on the objects near the old and the new place
+  };
+  const std::vector<Case> cases = {
+      {"terrain", kObjectGroundSurface, kObjectTransientMarks},
+      {"raised surface", kObjectRaisedSurface, kObjectRaisedChanged | kObjectSurfaceChanged},
+      {"secondary surface", kObjectSecondarySurface, kObjectSurfaceChanged},
+      {"no surface", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Thing* nearOld = Add(PlanBox(300, 300, 350, 350));     // cell (1, 1)
+    Thing* nearNew = Add(PlanBox(1500, 300, 1550, 350));   // cell (5, 1)
+    Thing* far = Add(PlanBox(300, 3000, 350, 3050));       // cell (1, 10)
+    Thing* outside = Add(PlanBox(-900, -900, -800, -800));  // outside only
+    Thing* surface = Add(PlanBox(300, 300, 400, 400), c.surface);
+    ClearMarks();
+
+    // Moved without propagation (during an edit), then propagated once: the
+    // surroundings of the place before the first move are marked too.
+    surface->bounds = PlanBox(900, 300, 1000, 400);
+    scene->UpdateInGrid(*surface, false);
+    EXPECT_FALSE(nearOld->HasFlags(kObjectTransientMarks));
+    surface->bounds = PlanBox(1500, 300, 1600, 400);
+    surface->UpdateIndex();
+
+    // The terrain marks the cells of its own bounds (now around (5, 1)).
+    const uint32_t oldMarks = c.surface == kObjectGroundSurface ? 0 : c.marks;
+    EXPECT_EQ(nearOld->GetFlags() & kObjectTransientMarks, oldMarks);
+    EXPECT_EQ(nearNew->GetFlags() & kObjectTransientMarks, c.marks);
+    EXPECT_EQ(far->GetFlags() & kObjectTransientMarks, 0u);
+    EXPECT_EQ(outside->GetFlags() & kObjectTransientMarks, 0u);
+    EXPECT_EQ(surface->Filing().previous, kNoPreviousCellRange) << "forgotten after propagation";
+
+    // Leaving the grid reaches the objects of the outside list.
+    ClearMarks();
+    surface->bounds = PlanBox(-100, 300, 50, 400);
+    surface->UpdateIndex();
+    EXPECT_EQ(outside->GetFlags() & kObjectTransientMarks, c.marks);
+
+    // Removal marks the surroundings it leaves.
+    surface->bounds = PlanBox(300, 3000, 400, 3100);
+    surface->UpdateIndex();
+    ClearMarks();
+    scene->DeleteObject(*surface, true);
+    EXPECT_EQ(far->GetFlags() & kObjectTransientMarks, c.marks);
+
+    for (Thing* thing : {nearOld, nearNew, far, outside}) scene->DeleteObject(*thing, true);
+    table.ProcessControlDeletions();
+  }
+}
+
+// ---- Picks.
+
+struct Ray {
+  Point3 from;
+  Point3 to;
+};
+
+PickContext MakePick(const Ray& ray, uint32_t flags = PickContext::kEverything) {
+  PickContext context;
+  context.Init(ray.from, ray.to, flags, nullptr, nullptr, nullptr, 1);
+  return context;
+}
+
+TEST_F(SceneGridTest, PicksFindTheNearestObjectThroughTheCellsAndTheOutsideList) {
+  Thing* near = Add(PlanBox(1000, 300, 1100, 400));
+  Thing* far = Add(PlanBox(3000, 300, 3100, 400));
+  Thing* wide = Add(PlanBox(5000, 100, 9000, 600));         // spans many cells
+  Thing* outside = Add(PlanBox(-2000, 300, -1900, 400));    // outside the grid
+  Thing* beyond = Add(PlanBox(19000, 300, 19100, 400));     // beyond the far edge
+  Thing* offRay = Add(PlanBox(1000, 5000, 1100, 5100));
+
+  struct Case {
+    const char* name;
+    Ray ray;
+    Object* hit;
+    std::vector<Thing*> tested;     // each once
+    std::vector<Thing*> untested;
+  };
+  const std::vector<Case> cases = {
+      {"along +X from inside", {{500, 5, 350}, {30000, 5, 350}}, near, {near, far, wide}, {offRay}},
+      {"along -X reaches the outside list", {{2000, 5, 350}, {-30000, 5, 350}}, near,
+       {near, outside}, {far, offRay}},
+      {"from outside, across the grid and out again", {{-30000, 5, 350}, {30000, 5, 350}},
+       outside, {outside, beyond, near, far, wide}, {offRay}},
+      {"through a wide object's many cells", {{4800, 5, 350}, {9500, 5, 350}}, wide, {wide},
+       {near, far}},
+      {"diagonal", {{900, 5, 200}, {1300, 5, 500}}, near, {near}, {far}},
+      {"missing everything", {{500, 5, 2000}, {9000, 5, 2000}}, nullptr, {}, {near, far, wide}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Object* object : scene->GetObjectList().UpdateOrder()) static_cast<Thing*>(object)->tests = 0;
+    PickContext context = MakePick(c.ray);
+    scene->PickObjects(context);
+    EXPECT_EQ(context.hitObject, c.hit);
+    for (Thing* thing : c.tested) EXPECT_EQ(thing->tests, 1);
+    for (Thing* thing : c.untested) EXPECT_EQ(thing->tests, 0);
+    EXPECT_FALSE(Grid().IsBusy());
+  }
+}
+
+TEST_F(SceneGridTest, AFirstHitPickStopsAtItsFirstHit) {
+  Thing* near = Add(PlanBox(1000, 300, 1100, 400));
+  Thing* far = Add(PlanBox(3000, 300, 3100, 400));
+  PickContext context =
+      MakePick({{500, 5, 350}, {30000, 5, 350}}, PickContext::kEverything | PickContext::kFirstHit);
+  scene->PickObjects(context);
+  EXPECT_EQ(context.hitObject, near);
+  EXPECT_EQ(far->tests, 0);
+}
+
+TEST_F(SceneGridTest, VerticalPicksTestTheCellBelowAndThenTheGround) {
+  auto* ground = static_cast<Ground*>(table.CreateControl(kClassTerrain));
+  ground->bounds = PlanBox(-1000, -1000, 20000, 20000, -1, 0);
+  scene->AddObject(*ground, true);
+  Thing* post = Add(PlanBox(1000, 1000, 1100, 1100, 0, 50));
+  Thing* hidden = Add(PlanBox(2000, 2000, 2100, 2100, 0, 50), kObjectHidden);
+
+  struct Case {
+    const char* name;
+    Point3 from;
+    uint32_t flags;
+    int viewKind;
+    Object* hit;
+  };
+  const uint32_t ground0 = PickContext::kEverything;
+  const uint32_t noGround = PickContext::kFiltered;  // objects but not the ground
+  const std::vector<Case> cases = {
+      {"onto an object", {1050, 1000, 1050}, ground0, 1, post},
+      {"over empty ground, asking for the ground", {5050, 1000, 5050}, ground0, 1, ground},
+      {"over empty ground, not asking", {5050, 1000, 5050}, noGround, 1, nullptr},
+      {"outside the grid", {-500, 1000, -500}, ground0, 1, ground},
+      {"hidden objects are left out of visible picks", {2050, 1000, 2050}, noGround, 1, nullptr},
+      {"but not of plan picks", {2050, 1000, 2050}, noGround, 2, hidden},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickContext context;
+    context.Init(c.from, c.from - Point3(0, 5000, 0), c.flags, nullptr, nullptr, nullptr,
+                 c.viewKind);
+    scene->PickObjects(context);
+    EXPECT_EQ(context.hitObject, c.hit);
+  }
+}
+
+TEST_F(SceneGridTest, AnEmptySceneGivesNoHit) {
+  PickContext context = MakePick({{100, 5, 100}, {9000, 5, 9000}});
+  scene->PickObjects(context);
+  EXPECT_FALSE(context.hasHit);
+  EXPECT_EQ(context.hitObject, nullptr);
+}
+
+}  // namespace
