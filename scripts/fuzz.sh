@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each one over its seed corpus,
-# then fuzzes each for a short while (FUZZ_SECONDS, default 10).
+# then fuzzes each: FUZZ_RUNS inputs from a fixed seed (repeatable, the
+# default, 20000), or for FUZZ_SECONDS seconds from a random seed when that
+# is set (for longer searches by hand).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-10}
+if [ -n "${FUZZ_SECONDS:-}" ]; then
+  budget=(-max_total_time="$FUZZ_SECONDS")
+else
+  budget=(-runs="${FUZZ_RUNS:-20000}" -seed=1)
+fi
 if [ ! -f build-fuzz/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHORTANE_FUZZ=ON -DHORTANE_BUILD_TESTS=OFF -DHORTANE_BUILD_BENCH=OFF \
@@ -16,10 +22,12 @@ for target in build-fuzz/fuzz/*_fuzz; do
   corpus=tests/fuzz/corpus/$name
   work=$(mktemp -d)
   echo "fuzz: $name"
-  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=0 "$work" "$corpus" >"$work.log" 2>&1; then
+  if ! "$target" "${budget[@]}" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=0 -artifact_prefix="$work/" "$work" "$corpus" >"$work.log" 2>&1; then
     tail -n 40 "$work.log"
-    echo "fuzz: $name FAILED"
+    mkdir -p build-fuzz/crashes
+    cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* build-fuzz/crashes/ 2>/dev/null || true
+    echo "fuzz: $name FAILED (inputs kept in build-fuzz/crashes)"
     status=1
   fi
   rm -rf "$work" "$work.log"

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
-FUZZ_SECONDS=${FUZZ_SECONDS:-5} ./scripts/fuzz.sh
+./scripts/fuzz.sh
 cd build
 jobs=$(nproc)
 if [ -n "${DISPLAY:-}" ]; then

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -50,8 +51,12 @@ int32_t ReportedKind(const CurvePoint& p) {
   return p.kind;
 }
 
+// Rounds half away from zero into the int range (NaN gives 0), so that a
+// huge control polygon from a damaged file cannot overflow the conversion.
 int RoundHalfAway(float v) {
-  return static_cast<int>(v < 0.0f ? std::ceil(v - 0.5f) : std::floor(v + 0.5f));
+  if (!(v == v)) return 0;
+  const double r = v < 0.0f ? std::ceil(double(v) - 0.5) : std::floor(double(v) + 0.5);
+  return static_cast<int>(std::clamp(r, double(INT_MIN), double(INT_MAX)));
 }
 
 // Reads comma-separated numbers the way "%f,%f,...,%d" reads them: each

@@ -361,6 +361,7 @@ TEST(CurveFlattenTest, AdaptiveCountFollowsControlPolygon) {
   const std::vector<Case> cases = {
       {30, kFarValue, 12},  {150, kFarValue, 15},  {154, kFarValue, 15},
       {156, kFarValue, 16}, {5000, kFarValue, 80}, {150, 1000, 80},
+      {1e11f, kFarValue, 80},  // a damaged file's huge handles: capped, no overflow
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.polygon);
