@@ -19,6 +19,7 @@
 // scene registers, so that commands build and run without a window.
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "core/control.h"
@@ -122,6 +123,17 @@ class CmdScene {
 
   // The design's layer list.
   virtual LayerList& GetLayers() = 0;
+
+  // The type filter of the scene's object list: one entry per filtered
+  // class, the class id in the low 16 bits, 0x10000 when its objects are
+  // hidden, 0x20000 when they are frozen. SetTypeFilters replaces it with a
+  // copy of the list given.
+  virtual std::vector<uint32_t> GetTypeFilters() const = 0;
+  virtual void SetTypeFilters(const std::vector<uint32_t>& filters) = 0;
+
+  // Makes the tool of the class current (0: the move tool); returns the
+  // current tool, null when none could be made.
+  virtual Control* SetTool(int classId) = 0;
 };
 
 CmdScene* GetCmdScene();

@@ -4,6 +4,7 @@
 
 #include "core/layers.h"
 #include "core/object.h"
+#include "core/sceneobjectlist.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 
@@ -11,16 +12,29 @@ namespace {
 
 // "The current layer was hidden or locked. ..."
 constexpr int kLayerLiftedMessageId = 7063;
+// "Objects of this type were hidden or locked ..."
+constexpr int kTypeLiftedMessageId = 7064;
+// Scene::SetTool: the move tool.
+constexpr int kMoveTool = 0;
 // Update flags of the placement transform.
 constexpr int kPlacementUpdateFlags = 5;
 
-// Tells the user once that the current layer was unhidden and unlocked for
-// the new objects.
-void ShowLiftMessage(const LayerLift& lift) {
-  if (!lift.Lifts()) return;
-  platform::ShowMessageBox(platform::LoadString(kLayerLiftedMessageId), QString(),
+// Tells the user once that a restriction was lifted for the new objects:
+// the layer message when the current layer was hidden or locked (it wins),
+// else the type message when a class of the new objects was filtered.
+void ShowLiftMessage(const LayerLift& lift, bool typeFiltered) {
+  int id = 0;
+  if (lift.Lifts()) {
+    id = kLayerLiftedMessageId;
+  } else if (typeFiltered) {
+    id = kTypeLiftedMessageId;
+  }
+  if (id == 0) return;
+  platform::ShowMessageBox(platform::LoadString(id), QString(),
                            platform::kMbOk | platform::kMbIconInformation);
 }
+
+void SetMoveTool(CmdScene& scene) { scene.SetTool(kMoveTool); }
 
 // A new object that takes part in layers goes onto the current layer.
 void PutOnCurrentLayer(Object& object) {
@@ -83,12 +97,36 @@ void LayerLift::Revert() const {
   if (layerToUnhide_ >= 0) layers.SetHidden(layerToUnhide_, true);
 }
 
+// ---- TypeFilterLift.
+
+void TypeFilterLift::Capture() {
+  CmdScene* scene = GetCmdScene();
+  before_ = scene ? scene->GetTypeFilters() : std::vector<uint32_t>();
+  after_ = before_;
+}
+
+bool TypeFilterLift::Release(int classId) {
+  const bool filtered = FindTypeFilter(after_, classId);
+  RemoveTypeFilter(after_, classId);
+  return filtered;
+}
+
+void TypeFilterLift::Apply() const {
+  if (CmdScene* scene = GetCmdScene()) scene->SetTypeFilters(after_);
+}
+
+void TypeFilterLift::Revert() const {
+  if (CmdScene* scene = GetCmdScene()) scene->SetTypeFilters(before_);
+}
+
 // ---- AddObjectCmd.
 
 AddObjectCmd::AddObjectCmd(const std::vector<Object*>& selectionBefore, Object* object,
                            int nameId)
     : Cmd(nameId), object_(object), selectionBefore_(selectionBefore) {
   objects_.AddAdded(object);
+  filters_.Capture();
+  const bool typeFiltered = object && filters_.Release(object->GetClassId());
   lift_.Capture();
   if (object) {
     // Not in the scene yet, so the scene-wide deselection of Do leaves it
@@ -96,13 +134,14 @@ AddObjectCmd::AddObjectCmd(const std::vector<Object*>& selectionBefore, Object* 
     object->Select(true);
     PutOnCurrentLayer(*object);
   }
-  ShowLiftMessage(lift_);
+  ShowLiftMessage(lift_, typeFiltered);
 }
 
 AddObjectCmd::~AddObjectCmd() = default;
 
 void AddObjectCmd::Do() {
   CmdScene* scene = GetCmdScene();
+  filters_.Apply();
   lift_.Apply();
   if (scene) {
     scene->DeselectAll();
@@ -113,12 +152,16 @@ void AddObjectCmd::Do() {
 
 void AddObjectCmd::Undo() {
   CmdScene* scene = GetCmdScene();
+  filters_.Revert();
   lift_.Revert();
   if (scene) {
     if (Object* object = object_.GetObject()) scene->DetachObject(*object, true);
   }
   objects_.SetApplied(false);
-  if (scene) scene->SelectObjects(selectionBefore_);
+  if (scene) {
+    SetMoveTool(*scene);
+    scene->SelectObjects(selectionBefore_);
+  }
 }
 
 // ---- ReplaceObjectsCmd.
@@ -156,20 +199,25 @@ PasteCmd::PasteCmd(const std::vector<Object*>& selectionBefore,
   for (Object* object : pasted) {
     if (object && !Contains(objects_.Added(), object)) objects_.AddAdded(object);
   }
+  filters_.Capture();
   lift_.Capture();
+  bool typeFiltered = false;
   for (Object* object : objects_.Added()) {
+    if (filters_.Release(object->GetClassId())) typeFiltered = true;
     PutOnCurrentLayer(*object);
     object->Select(true);
   }
-  ShowLiftMessage(lift_);
+  ShowLiftMessage(lift_, typeFiltered);
 }
 
 PasteCmd::~PasteCmd() = default;
 
 void PasteCmd::Do() {
   CmdScene* scene = GetCmdScene();
+  filters_.Apply();
   lift_.Apply();
   if (scene) {
+    SetMoveTool(*scene);
     scene->DeselectAll();
     for (Object* object : objects_.Added()) scene->AddObject(*object, false);
     scene->FlushPendingObjects();
@@ -190,13 +238,17 @@ void PasteCmd::Do() {
 
 void PasteCmd::Undo() {
   CmdScene* scene = GetCmdScene();
+  filters_.Revert();
   lift_.Revert();
   if (scene) {
     for (Object* object : objects_.Added()) scene->DetachObject(*object, false);
     scene->FlushPendingObjects();
   }
   objects_.SetApplied(false);
-  if (scene) scene->SelectObjects(selectionBefore_);
+  if (scene) {
+    SetMoveTool(*scene);
+    scene->SelectObjects(selectionBefore_);
+  }
 }
 
 // ---- DeleteObjectsCmd.

@@ -5,14 +5,18 @@
 // (DeleteObjectsCmd).
 //
 // The commands that add objects make sure that the user can see and edit
-// what was added: when the current layer is hidden or locked, the command
-// unhides and unlocks it as part of its change, says so once when it is
-// built, and hides and locks the layer again on undo. New objects that
-// take part in layers go onto the current layer.
+// what was added: when the current layer is hidden or locked, or objects of
+// an added class are hidden or frozen by the scene's type filter, the
+// command lifts that restriction as part of its change (the layer is
+// unhidden and unlocked, the class's filter entry is removed), says so once
+// when it is built, and puts the restriction back exactly on undo. New
+// objects that take part in layers go onto the current layer. Undo makes
+// the move tool current, so that no tool stays on the undone objects.
 //
 // Ownership follows CmdObjects: new objects belong to the command while it
 // is not applied, removed objects while it is applied.
 
+#include <cstdint>
 #include <vector>
 
 #include "core/cmd.h"
@@ -42,6 +46,29 @@ class LayerLift {
   int layerToUnlock_ = -1;
 };
 
+// The type-filter restriction an adding command lifts: the scene's type
+// filter when the command was built (before) and the same list without the
+// entries of the added classes (after).
+class TypeFilterLift {
+ public:
+  // Copies the scene's type filter into both lists; empty without a scene.
+  void Capture();
+  // Removes the class's entry from the after list; true when that entry
+  // hid or froze the class.
+  bool Release(int classId);
+  // Replaces the scene's type filter by the after (Apply) or the before
+  // (Revert) list; nothing without a scene.
+  void Apply() const;
+  void Revert() const;
+
+  const std::vector<uint32_t>& Before() const { return before_; }
+  const std::vector<uint32_t>& After() const { return after_; }
+
+ private:
+  std::vector<uint32_t> before_;
+  std::vector<uint32_t> after_;
+};
+
 // One new object, made by an add tool. The object is not in the scene
 // until Do; it is selected and put on the current layer at construction.
 class AddObjectCmd : public Cmd {
@@ -55,6 +82,7 @@ class AddObjectCmd : public Cmd {
 
   bool IsApplied() const { return objects_.IsApplied(); }
   const LayerLift& GetLayerLift() const { return lift_; }
+  const TypeFilterLift& GetTypeFilterLift() const { return filters_; }
 
  protected:
   CmdObjects objects_;
@@ -63,6 +91,7 @@ class AddObjectCmd : public Cmd {
   ControlRef object_;
   std::vector<Object*> selectionBefore_;
   LayerLift lift_;
+  TypeFilterLift filters_;
 };
 
 // Objects replaced by one new object ("Convert to Custom Model"). The
@@ -97,11 +126,13 @@ class PasteCmd : public Cmd {
   bool IsTransformPending() const { return transformPending_; }
   const std::vector<Object*>& PastedObjects() const { return objects_.Added(); }
   const LayerLift& GetLayerLift() const { return lift_; }
+  const TypeFilterLift& GetTypeFilterLift() const { return filters_; }
 
  private:
   CmdObjects objects_;
   std::vector<Object*> selectionBefore_;
   LayerLift lift_;
+  TypeFilterLift filters_;
   bool transformPending_ = false;
   Matrix4 transform_;
 };

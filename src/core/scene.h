@@ -258,7 +258,7 @@ class Scene final : public Control,
   // during the walkthrough only the walkthrough and panorama tools are
   // taken. A single selected object may substitute another class. Asking
   // for the current class again only re-applies its cursor.
-  Control* SetTool(int classId);
+  Control* SetTool(int classId) override;
   Control* GetTool() const { return tool_; }
   // The current tool's class id, 0 without a tool.
   int GetCurrentToolClass() const { return tool_ ? toolClassId_ : 0; }
@@ -312,6 +312,10 @@ class Scene final : public Control,
 
   bool IsClassHidden(int classId) const override;
   bool IsClassFrozen(int classId) const override;
+  // CmdScene: a copy of the object list's type filter / the filter replaced
+  // by a copy of the list given.
+  std::vector<uint32_t> GetTypeFilters() const override { return list_.Filter(); }
+  void SetTypeFilters(const std::vector<uint32_t>& filters) override { list_.Filter() = filters; }
 
   // ---- ObjectScene: the grid index.
 

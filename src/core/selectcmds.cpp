@@ -7,6 +7,8 @@ namespace {
 // "Select": the names of the object and the sub-object selection steps.
 constexpr int kSelectNameId = 6052;
 constexpr int kSubSelectNameId = 6054;
+// Scene::SetTool: the move tool.
+constexpr int kMoveTool = 0;
 
 std::vector<ControlRef> RefsOf(const std::vector<SubSelectCmd::SubObject>& items) {
   std::vector<ControlRef> refs;
@@ -24,8 +26,13 @@ void SelectCmd::Do() {
   if (CmdScene* scene = GetCmdScene()) scene->SelectObjects(after_);
 }
 
+// The move tool becomes current, so that a tool that worked on the undone
+// selection does not stay active.
 void SelectCmd::Undo() {
-  if (CmdScene* scene = GetCmdScene()) scene->SelectObjects(before_);
+  CmdScene* scene = GetCmdScene();
+  if (!scene) return;
+  scene->SelectObjects(before_);
+  scene->SetTool(kMoveTool);
 }
 
 SubSelectCmd::SubSelectCmd(const std::vector<SubObject>& before,

@@ -25,7 +25,7 @@ class SelectCmd : public Cmd {
   SelectCmd(const std::vector<Object*>& before, const std::vector<Object*>& after);
 
   // Selects exactly the objects after / before the change that are in the
-  // scene.
+  // scene; Undo then makes the move tool current.
   void Do() override;
   void Undo() override;
   bool ChangesDocument() const override { return false; }

@@ -53,6 +53,9 @@ class FakeCmdScene : public CmdScene {
   void MarkChanged() override {}
   void SetRedraw() override {}
   LayerList& GetLayers() override { return layers; }
+  std::vector<uint32_t> GetTypeFilters() const override { return {}; }
+  void SetTypeFilters(const std::vector<uint32_t>&) override {}
+  Control* SetTool(int) override { return nullptr; }
 
   bool Contains(const Object* object) const {
     return std::find(objects.begin(), objects.end(), object) != objects.end();

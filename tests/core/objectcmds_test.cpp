@@ -54,6 +54,37 @@ class Thing : public Object {
   static inline std::vector<int> freed;
 };
 
+// An object of another class, for the type filter.
+class OtherThing : public Thing {
+ public:
+  static constexpr int kClassId = kClassCylinder;
+  using Thing::Thing;
+  int GetClassId() const override { return kClassId; }
+};
+
+// A tool stand-in: a bare control of a tool class, and its creator.
+class TestTool : public Control {
+ public:
+  TestTool(int id, uint32_t serial, int classId) : Control(id, serial), classId_(classId) {}
+  int GetClassId() const override { return classId_; }
+
+ private:
+  int classId_;
+};
+
+class TestToolCreator : public ControlCreator {
+ public:
+  explicit TestToolCreator(int classId) : classId_(classId) {}
+  Control* Create(int id, uint32_t serial) const override {
+    return new TestTool(id, serial, classId_);
+  }
+  int GetClassId() const override { return classId_; }
+  QString GetClassName() const override { return ClassNameOf(classId_); }
+
+ private:
+  int classId_;
+};
+
 // The application's side of the history: the scene's marks after each step.
 class SceneHost : public CommandHistoryHost {
  public:
@@ -67,6 +98,9 @@ class ObjectCmdsTest : public testing::Test {
   ObjectCmdsTest() : table(registry) {
     registry.Register(GetCreatorScene());
     registry.Register(&thingCreator);
+    registry.Register(&otherCreator);
+    registry.Register(&moveToolCreator);
+    registry.Register(&rotateToolCreator);
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     history.SetHost(&host);
@@ -127,6 +161,9 @@ class ObjectCmdsTest : public testing::Test {
   FakeApp app;
   CreatorRegistry registry;
   ClassCreator<Thing> thingCreator;
+  ClassCreator<OtherThing> otherCreator;
+  TestToolCreator moveToolCreator{kClassMoveTool};
+  TestToolCreator rotateToolCreator{kClassRotateTool};
   ControlTable table;
   Scene* scene = nullptr;
   SceneHost host;
@@ -220,6 +257,149 @@ TEST_F(ObjectCmdsTest, OnlyObjectsThatTakePartInLayersGoOntoTheCurrentLayer) {
     added->SetFlags(c.clearFlags, false);
     history.Execute(std::make_unique<AddObjectCmd>(std::vector<Object*>{}, added, 0));
     EXPECT_EQ(added->GetLayer(), c.layer);
+  }
+}
+
+TEST_F(ObjectCmdsTest, AddingCommandsLiftTheTypeFilterOfTheAddedClassesUntilUndo) {
+  const uint32_t box = kClassBoxObj;
+  const uint32_t cylinder = kClassCylinder;
+  const uint32_t unrelated = kClassGroup;
+  const std::vector<uint32_t> hiddenBox{unrelated | kTypeFilterHidden, box | kTypeFilterHidden,
+                                        cylinder | kTypeFilterFrozen};
+  enum Kind { kAdd, kReplace, kPaste };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool withCylinder;  // the pasted objects include a cylinder
+    std::vector<uint32_t> before;
+    std::vector<uint32_t> after;
+    bool layerHidden;
+    int message;  // 0: none
+  };
+  const std::vector<Case> cases = {
+      {"add, type hidden", kAdd, false, hiddenBox,
+       {unrelated | kTypeFilterHidden, cylinder | kTypeFilterFrozen}, false, 7064},
+      {"add, type frozen",
+       kAdd,
+       false,
+       {box | kTypeFilterFrozen, unrelated | kTypeFilterFrozen},
+       {unrelated | kTypeFilterFrozen},
+       false,
+       7064},
+      // An entry without either bit filters nothing but is removed all the
+      // same.
+      {"add, entry that filters nothing", kAdd, false, {unrelated | kTypeFilterHidden, box},
+       {unrelated | kTypeFilterHidden}, false, 0},
+      {"add, other types filtered", kAdd, false, {cylinder | kTypeFilterHidden},
+       {cylinder | kTypeFilterHidden}, false, 0},
+      // One message only, and the layer's wins.
+      {"add, type and layer hidden", kAdd, false, hiddenBox,
+       {unrelated | kTypeFilterHidden, cylinder | kTypeFilterFrozen}, true, 7063},
+      {"replace, type hidden", kReplace, false, hiddenBox,
+       {unrelated | kTypeFilterHidden, cylinder | kTypeFilterFrozen}, false, 7064},
+      {"paste, both classes filtered", kPaste, true, hiddenBox, {unrelated | kTypeFilterHidden},
+       false, 7064},
+      {"paste, one class filtered", kPaste, false, hiddenBox,
+       {unrelated | kTypeFilterHidden, cylinder | kTypeFilterFrozen}, false, 7064},
+      {"paste, nothing filtered", kPaste, false, {}, {}, false, 0},
+  };
+  const QString texts[] = {
+      QStringLiteral("The current layer was hidden or locked. It has been unhidden and unlocked "
+                     "so you can edit the new object."),
+      QStringLiteral("Objects of this type were hidden or locked (using the Show/Hide Objects "
+                     "command). They have been unhidden and unlocked so you can edit the new "
+                     "object."),
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    history.Clear();
+    messages.clear();
+    scene->GetLayers().SetHidden(1, c.layerHidden);
+    scene->SetTypeFilters(c.before);
+    std::vector<Object*> added{New()};
+    if (c.withCylinder) added.push_back(static_cast<Object*>(table.CreateControl(kClassCylinder)));
+    std::unique_ptr<Cmd> cmd;
+    switch (c.kind) {
+      case kAdd:
+        cmd = std::make_unique<AddObjectCmd>(Selected(), added[0], 0);
+        break;
+      case kReplace:
+        cmd = std::make_unique<ReplaceObjectsCmd>(std::vector<Object*>{Listed()}, Selected(),
+                                                  added[0], 1056);
+        break;
+      case kPaste:
+        cmd = std::make_unique<PasteCmd>(Selected(), added, nullptr, 57637);
+        break;
+    }
+    // Nothing changes before the command runs.
+    EXPECT_EQ(scene->GetTypeFilters(), c.before);
+    ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(messages[0].text, texts[c.message - 7063]);
+    }
+    history.Execute(std::move(cmd));
+    EXPECT_EQ(scene->GetTypeFilters(), c.after);
+    ASSERT_TRUE(history.Undo());
+    // The exact earlier list, entry order included.
+    EXPECT_EQ(scene->GetTypeFilters(), c.before);
+    EXPECT_EQ(scene->GetLayers().IsHidden(1), c.layerHidden);
+    ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(scene->GetTypeFilters(), c.after);
+    for (Object* object : added) {
+      EXPECT_FALSE(scene->IsClassHidden(object->GetClassId()));
+      EXPECT_FALSE(scene->IsClassFrozen(object->GetClassId()));
+    }
+    EXPECT_EQ(messages.size(), c.message ? 1u : 0u) << "redo shows no message";
+  }
+  scene->GetLayers().SetHidden(1, false);
+}
+
+TEST_F(ObjectCmdsTest, UndoingAnAdditionMakesTheMoveToolCurrent) {
+  enum Kind { kAdd, kReplace, kPaste, kDelete };
+  struct Case {
+    const char* name;
+    Kind kind;
+    int toolAfterDo;
+    int toolAfterUndo;
+  };
+  const std::vector<Case> cases = {
+      {"add", kAdd, kClassRotateTool, kClassMoveTool},
+      {"replace", kReplace, kClassRotateTool, kClassMoveTool},
+      // Pasting switches at Do as well.
+      {"paste", kPaste, kClassMoveTool, kClassMoveTool},
+      {"delete leaves the tool alone", kDelete, kClassRotateTool, kClassRotateTool},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    history.Clear();
+    scene->DeselectAll();
+    Thing* before = Listed();
+    before->Select(true);
+    const std::vector<Object*> selection = Selected();
+    std::unique_ptr<Cmd> cmd;
+    switch (c.kind) {
+      case kAdd:
+        cmd = std::make_unique<AddObjectCmd>(selection, New(), 0);
+        break;
+      case kReplace:
+        cmd = std::make_unique<ReplaceObjectsCmd>(selection, selection, New(), 1056);
+        break;
+      case kPaste:
+        cmd = std::make_unique<PasteCmd>(selection, std::vector<Object*>{New(), New()}, nullptr,
+                                         57637);
+        break;
+      case kDelete:
+        cmd = std::make_unique<DeleteObjectsCmd>(selection, 6046);
+        break;
+    }
+    ASSERT_NE(scene->SetTool(kClassRotateTool), nullptr);
+    history.Execute(std::move(cmd));
+    EXPECT_EQ(scene->GetCurrentToolClass(), c.toolAfterDo);
+    scene->SetTool(kClassRotateTool);
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(scene->GetCurrentToolClass(), c.toolAfterUndo);
+    // The earlier selection is back, with the move tool on it.
+    EXPECT_EQ(Selected(), selection);
   }
 }
 

@@ -41,6 +41,29 @@ class Pointed : public Object {
   static inline int alive = 0;
 };
 
+// A tool stand-in: a bare control of a tool class, and its creator.
+class TestTool : public Control {
+ public:
+  TestTool(int id, uint32_t serial, int classId) : Control(id, serial), classId_(classId) {}
+  int GetClassId() const override { return classId_; }
+
+ private:
+  int classId_;
+};
+
+class TestToolCreator : public ControlCreator {
+ public:
+  explicit TestToolCreator(int classId) : classId_(classId) {}
+  Control* Create(int id, uint32_t serial) const override {
+    return new TestTool(id, serial, classId_);
+  }
+  int GetClassId() const override { return classId_; }
+  QString GetClassName() const override { return ClassNameOf(classId_); }
+
+ private:
+  int classId_;
+};
+
 class SceneHost : public CommandHistoryHost {
  public:
   void EndCommandStep(CommandStep, bool changesDocument) override {
@@ -53,6 +76,8 @@ class SelectCmdsTest : public testing::Test {
   SelectCmdsTest() : table(registry) {
     registry.Register(GetCreatorScene());
     registry.Register(&creator);
+    registry.Register(&moveToolCreator);
+    registry.Register(&rotateToolCreator);
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     history.SetHost(&host);
@@ -95,6 +120,8 @@ class SelectCmdsTest : public testing::Test {
   FakeApp app;
   CreatorRegistry registry;
   ClassCreator<Pointed> creator;
+  TestToolCreator moveToolCreator{kClassMoveTool};
+  TestToolCreator rotateToolCreator{kClassRotateTool};
   ControlTable table;
   Scene* scene = nullptr;
   SceneHost host;
@@ -133,6 +160,39 @@ TEST_F(SelectCmdsTest, SelectionFollowsDoUndoAndRedoWithoutModifyingTheDesign) {
     ASSERT_TRUE(history.Redo());
     EXPECT_EQ(Selected(), Pick(c.after));
     EXPECT_FALSE(scene->IsModified());
+  }
+}
+
+TEST_F(SelectCmdsTest, UndoingASelectionReturnsToTheMoveTool) {
+  struct Case {
+    const char* name;
+    bool sub;  // a sub-object selection, which leaves the tool alone
+    int toolAfterUndo;
+  };
+  const std::vector<Case> cases = {
+      {"object selection", false, kClassMoveTool},
+      {"sub-object selection", true, kClassRotateTool},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    history.Clear();
+    scene->SelectObjects(Pick({0}));
+    std::unique_ptr<Cmd> cmd;
+    if (c.sub) {
+      cmd = std::make_unique<SubSelectCmd>(std::vector<SubSelectCmd::SubObject>{},
+                                           std::vector<SubSelectCmd::SubObject>{{objects[0], 1}});
+    } else {
+      cmd = std::make_unique<SelectCmd>(Pick({0}), Pick({1, 2}));
+    }
+    ASSERT_NE(scene->SetTool(kClassRotateTool), nullptr);
+    history.Execute(std::move(cmd));
+    EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool) << "Do keeps the tool";
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(scene->GetCurrentToolClass(), c.toolAfterUndo);
+    EXPECT_EQ(Selected(), Pick({0}));
+    scene->SetTool(kClassRotateTool);
+    ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
   }
 }
 
