@@ -17,6 +17,7 @@
 #include "core/scene.h"
 #include "platform/messagebox.h"
 #include "support/fakeapp.h"
+#include "support/scenetools.h"
 
 namespace {
 
@@ -60,37 +61,6 @@ class OtherThing : public Thing {
   static constexpr int kClassId = kClassCylinder;
   using Thing::Thing;
   int GetClassId() const override { return kClassId; }
-};
-
-// A tool stand-in: a bare control of a tool class, and its creator.
-class TestTool : public Control {
- public:
-  TestTool(int id, uint32_t serial, int classId) : Control(id, serial), classId_(classId) {}
-  int GetClassId() const override { return classId_; }
-
- private:
-  int classId_;
-};
-
-class TestToolCreator : public ControlCreator {
- public:
-  explicit TestToolCreator(int classId) : classId_(classId) {}
-  Control* Create(int id, uint32_t serial) const override {
-    return new TestTool(id, serial, classId_);
-  }
-  int GetClassId() const override { return classId_; }
-  QString GetClassName() const override { return ClassNameOf(classId_); }
-
- private:
-  int classId_;
-};
-
-// The application's side of the history: the scene's marks after each step.
-class SceneHost : public CommandHistoryHost {
- public:
-  void EndCommandStep(CommandStep, bool changesDocument) override {
-    if (Scene* scene = GetScene()) scene->OnCommandExecuted(changesDocument);
-  }
 };
 
 class ObjectCmdsTest : public testing::Test {

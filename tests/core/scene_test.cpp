@@ -15,6 +15,7 @@
 #include "core/objectiterator.h"
 #include "core/scene.h"
 #include "support/fakeapp.h"
+#include "support/scenetools.h"
 
 namespace {
 
@@ -51,29 +52,6 @@ class TestObj : public Object {
 using Box = TestObj<kClassBoxObj>;
 using TestTerrain = TestObj<kClassTerrain>;
 using TestGroup = TestObj<kClassGroup>;
-
-// A tool stand-in: a bare control of a tool class, and its creator.
-class TestTool : public Control {
- public:
-  TestTool(int id, uint32_t serial, int classId) : Control(id, serial), classId_(classId) {}
-  int GetClassId() const override { return classId_; }
-
- private:
-  int classId_;
-};
-
-class TestToolCreator : public ControlCreator {
- public:
-  explicit TestToolCreator(int classId) : classId_(classId) {}
-  Control* Create(int id, uint32_t serial) const override {
-    return new TestTool(id, serial, classId_);
-  }
-  int GetClassId() const override { return classId_; }
-  QString GetClassName() const override { return ClassNameOf(classId_); }
-
- private:
-  int classId_;
-};
 
 // The tools layer as the scene reaches it, recording every call.
 class RecordingToolHooks : public SceneToolHooks {

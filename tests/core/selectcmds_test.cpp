@@ -15,6 +15,7 @@
 #include "core/scene.h"
 #include "core/selectcmds.h"
 #include "support/fakeapp.h"
+#include "support/scenetools.h"
 
 namespace {
 
@@ -39,36 +40,6 @@ class Pointed : public Object {
 
   std::set<int32_t> selected;
   static inline int alive = 0;
-};
-
-// A tool stand-in: a bare control of a tool class, and its creator.
-class TestTool : public Control {
- public:
-  TestTool(int id, uint32_t serial, int classId) : Control(id, serial), classId_(classId) {}
-  int GetClassId() const override { return classId_; }
-
- private:
-  int classId_;
-};
-
-class TestToolCreator : public ControlCreator {
- public:
-  explicit TestToolCreator(int classId) : classId_(classId) {}
-  Control* Create(int id, uint32_t serial) const override {
-    return new TestTool(id, serial, classId_);
-  }
-  int GetClassId() const override { return classId_; }
-  QString GetClassName() const override { return ClassNameOf(classId_); }
-
- private:
-  int classId_;
-};
-
-class SceneHost : public CommandHistoryHost {
- public:
-  void EndCommandStep(CommandStep, bool changesDocument) override {
-    if (Scene* scene = GetScene()) scene->OnCommandExecuted(changesDocument);
-  }
 };
 
 class SelectCmdsTest : public testing::Test {

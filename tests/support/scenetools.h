@@ -1,0 +1,42 @@
+#pragma once
+// Stand-ins that scene tests share: a bare tool control of any tool class
+// with its creator, and the application's side of the command history
+// (the scene's marks after each step).
+
+#include <QString>
+#include <cstdint>
+
+#include "core/classes.h"
+#include "core/commandhistory.h"
+#include "core/control.h"
+#include "core/creator.h"
+#include "core/scene.h"
+
+class TestTool : public Control {
+ public:
+  TestTool(int id, uint32_t serial, int classId) : Control(id, serial), classId_(classId) {}
+  int GetClassId() const override { return classId_; }
+
+ private:
+  int classId_;
+};
+
+class TestToolCreator : public ControlCreator {
+ public:
+  explicit TestToolCreator(int classId) : classId_(classId) {}
+  Control* Create(int id, uint32_t serial) const override {
+    return new TestTool(id, serial, classId_);
+  }
+  int GetClassId() const override { return classId_; }
+  QString GetClassName() const override { return ClassNameOf(classId_); }
+
+ private:
+  int classId_;
+};
+
+class SceneHost : public CommandHistoryHost {
+ public:
+  void EndCommandStep(CommandStep, bool changesDocument) override {
+    if (Scene* scene = GetScene()) scene->OnCommandExecuted(changesDocument);
+  }
+};
