@@ -241,27 +241,25 @@ void LayerList::MoveSelectionToLayer(int layer) {
   ExecuteCmd(std::move(cmd));
 }
 
-void LayerList::ToggleCurrentHidden() {
+namespace {
+
+// Flips one flag of the scene's current layer through an undoable edit.
+void ToggleCurrentLayerFlag(bool LayerRecord::*flag) {
   CmdScene* scene = GetCmdScene();
   if (!scene) return;
   const LayerList& layers = scene->GetLayers();
   const int current = layers.GetCurrentLayer();
   if (!layers.IsValidIndex(current)) return;
   LayerRecord record = layers.At(current);
-  record.hidden = !record.hidden;
+  record.*flag = !(record.*flag);
   ExecuteCmd(std::make_unique<EditCurLayerCmd>(record));
 }
 
-void LayerList::ToggleCurrentLocked() {
-  CmdScene* scene = GetCmdScene();
-  if (!scene) return;
-  const LayerList& layers = scene->GetLayers();
-  const int current = layers.GetCurrentLayer();
-  if (!layers.IsValidIndex(current)) return;
-  LayerRecord record = layers.At(current);
-  record.locked = !record.locked;
-  ExecuteCmd(std::make_unique<EditCurLayerCmd>(record));
-}
+}  // namespace
+
+void LayerList::ToggleCurrentHidden() { ToggleCurrentLayerFlag(&LayerRecord::hidden); }
+
+void LayerList::ToggleCurrentLocked() { ToggleCurrentLayerFlag(&LayerRecord::locked); }
 
 int LayerList::SelectCurrentLayerObjects() {
   CmdScene* scene = GetCmdScene();
