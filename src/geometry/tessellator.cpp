@@ -68,6 +68,24 @@ void NoteError(uint32_t& error, uint32_t code) {
   if (error == 0) error = code;
 }
 
+// Hands the contours to the tessellator as one polygon, numbering the
+// points across all contours; empty contours are passed over.
+template <typename PointList>
+void FeedContours(GLUtesselator* tess, void* data, const PointList* contours, int count) {
+  gluTessBeginPolygon(tess, data);
+  uint32_t index = 0;
+  for (int c = 0; c < count; ++c) {
+    if (contours[c].empty()) continue;
+    gluTessBeginContour(tess);
+    for (const auto& p : contours[c]) {
+      GLdouble coords[3] = {p.x, p.y, p.z};
+      gluTessVertex(tess, coords, EncodeVertex(index++));
+    }
+    gluTessEndContour(tess);
+  }
+  gluTessEndPolygon(tess);
+}
+
 }  // namespace
 
 // The C callbacks GLU calls; each receives the work object as its polygon
@@ -246,18 +264,7 @@ bool OutlineTracer::Run(const std::vector<Point3d>* contours, int count) {
     vertices_.insert(vertices_.end(), contours[c].begin(), contours[c].end());
   }
 
-  gluTessBeginPolygon(tess_, this);
-  uint32_t index = 0;
-  for (int c = 0; c < count; ++c) {
-    if (contours[c].empty()) continue;
-    gluTessBeginContour(tess_);
-    for (const Point3d& p : contours[c]) {
-      GLdouble coords[3] = {p.x, p.y, p.z};
-      gluTessVertex(tess_, coords, EncodeVertex(index++));
-    }
-    gluTessEndContour(tess_);
-  }
-  gluTessEndPolygon(tess_);
+  FeedContours(tess_, this, contours, count);
   DeleteTess(tess_);
 
   if (error_ != 0) {
@@ -352,18 +359,7 @@ bool Triangulator::Tessellate(const std::vector<Point3>* contours, int count, bo
     }
   }
 
-  gluTessBeginPolygon(tess_, this);
-  uint32_t index = 0;
-  for (int c = 0; c < count; ++c) {
-    if (contours[c].empty()) continue;
-    gluTessBeginContour(tess_);
-    for (const Point3& p : contours[c]) {
-      GLdouble coords[3] = {p.x, p.y, p.z};
-      gluTessVertex(tess_, coords, EncodeVertex(index++));
-    }
-    gluTessEndContour(tess_);
-  }
-  gluTessEndPolygon(tess_);
+  FeedContours(tess_, this, contours, count);
   DeleteTess(tess_);
 
   if (error_ != 0) {
