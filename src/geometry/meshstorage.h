@@ -5,9 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "geometry/point.h"
 #include "geometry/vertex.h"
+
+struct Matrix4;
+class Mesh;            // the rendering layer's mesh
+class RenderMaterial;  // the rendering layer's material
 
 // A failing device result (negative) goes to ReportDirectXError, which ends
 // the program through the fatal path.
@@ -66,9 +72,30 @@ class VertexBufferLock : public BufferLock {
   const Vertex* Vertices() const { return static_cast<const Vertex*>(data_); }
 };
 
+// A solid that cuts polygons (a polygon BSP tree): the mesh builder keeps
+// what a solid keeps of each triangle.
+class PolygonSolid {
+ public:
+  virtual ~PolygonSolid();
+  // Sorts the pieces of a convex polygon of full vertices: the kept pieces
+  // are appended to `kept`, the others to `dropped` when given. keepMode -1
+  // is the solid's own default.
+  virtual void Classify(const std::vector<Vertex>& polygon,
+                        std::vector<std::vector<Vertex>>& kept,
+                        std::vector<std::vector<Vertex>>* dropped, int keepMode) const = 0;
+};
+
 // The CPU lists an object's geometry builder fills before they become
 // meshes: vertices (welded through a VertexMap or kept as they come), an
-// optional extra value per vertex and three indices per triangle.
+// optional extra value per vertex (a colour) and three indices per
+// triangle.
+//
+// The operations that read or make meshes (AddMesh, AddMeshes, MakeMesh,
+// MakeMeshes, MakeMeshesClipped) belong to the rendering layer: they are
+// defined in render/meshbuilder.cpp and need the hortane_render library.
+//
+// One mesh made by the builder holds at most kMaxMeshVertices vertices and
+// kMaxMeshTriangles triangles; bigger contents are split into several.
 class MeshBuilder {
  public:
   // weld: vertices go through the vertex map (equal vertices share an
@@ -92,6 +119,49 @@ class MeshBuilder {
   // A quad as the triangles (i0, i1, i2) and (i0, i2, i3).
   void AddQuadIndices(uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3);
 
+  // Adds the three vertices in order and their triangle.
+  void AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+  // Adds the four vertices and the triangles (a, b, c) and (a, c, d).
+  void AddQuadVertices(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d);
+  // The triangles (first, i - 1, i) for i = 2 .. n - 1, each as three added
+  // vertices; fewer than three vertices add nothing.
+  void AddTriangleFan(const std::vector<Vertex>& vertices);
+
+  // A planar quad with the face normal (p2 - p0) x (p0 - p1) and texture
+  // coordinates mapped along p0 -> p0 + up (or p0 -> p1 without up), scaled,
+  // plus the offset on u and v. A degenerate face adds nothing.
+  void AddQuad(const Point3& p0, const Point3& p1, const Point3& p2, const Point3& p3,
+               float textureScale, float textureOffset, const Point3* up);
+  // The vertices with texture coordinates x, y of their positions through
+  // the texture matrix.
+  void AddQuadProjected(const Vertex vertices[4], const Matrix4& textureMatrix);
+  void AddTriangleFanProjected(const std::vector<Vertex>& vertices, const Matrix4& textureMatrix);
+  // Triangulates the contours (holes allowed); every output corner becomes
+  // a vertex with the normal and texture coordinates through the matrix.
+  void AddPolygon(const std::vector<Point3>* contours, int contourCount, const Point3& normal,
+                  const Matrix4& textureMatrix);
+
+  // ---- Meshes (rendering layer).
+
+  // Copies the mesh's triangles in: positions through the matrix (when
+  // given), normals through its upper 3 x 3 (not renormalised), the offset
+  // added to u and v.
+  void AddMesh(const Mesh& mesh, const Matrix4* matrix, float textureOffset);
+  void AddMeshes(const std::vector<Mesh*>& meshes, const Matrix4* matrix, float textureOffset);
+  // One mesh of the contents (indices cut to 16 bits); with clear the
+  // builder is emptied. An empty builder gives a one-triangle placeholder.
+  std::unique_ptr<Mesh> MakeMesh(const RenderMaterial& material, bool clear);
+  // Appends the contents as one or more meshes within the limits.
+  void MakeMeshes(std::vector<Mesh*>& meshes, const RenderMaterial& material, bool clear);
+  // Cuts the triangles by each solid in turn and appends meshes of what is
+  // kept (a placeholder triangle when nothing is).
+  void MakeMeshesClipped(std::vector<Mesh*>& meshes, const RenderMaterial& material,
+                         const std::vector<const PolygonSolid*>& solids, bool clear,
+                         int keepMode);
+
+  static constexpr size_t kMaxMeshVertices = 64000;
+  static constexpr size_t kMaxMeshTriangles = 64000;
+
   // The vertices held: the map's array when welding, the plain list else.
   size_t VertexCount() const;
   const std::vector<Vertex>& Vertices() const;
@@ -102,6 +172,7 @@ class MeshBuilder {
   bool HasExtraValuePerVertex() const;
 
   const std::vector<uint32_t>& Indices() const { return indices_; }
+  size_t TriangleCount() const { return indices_.size() / 3; }
 
   // Empties the vertex map, the lists and the indices.
   void ClearVertices();
