@@ -1,0 +1,253 @@
+// Mesh picking through the picking tree, clipping by planes and surface
+// areas for the materials list.
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/box.h"
+#include "geometry/matrix4.h"
+#include "geometry/pickcontext.h"
+#include "geometry/plane.h"
+#include "geometry/polyline.h"
+#include "geometry/queries.h"
+#include "render/mesh.h"
+#include "render/meshpick.h"
+#include "render/triangletree.h"
+
+namespace {
+
+// The render class of water meshes, picked only when the pick asks for
+// water.
+constexpr int kWaterRenderClass = 5;
+
+// The vertices and indices the mesh can read: its counts, never more than
+// its buffers hold.
+int ReadableVertices(const Mesh& mesh) {
+  const VertexBuffer* buffer = mesh.Vertices();
+  if (!buffer) return 0;
+  return static_cast<int>(
+      std::min<size_t>(buffer->Count(), size_t(std::max(mesh.VertexCount(), 0))));
+}
+
+int ReadableIndices(const Mesh& mesh) {
+  const IndexBuffer* buffer = mesh.Indices();
+  if (!buffer) return 0;
+  return static_cast<int>(
+      std::min<size_t>(buffer->Count(), size_t(std::max(mesh.IndexCount(), 0))));
+}
+
+bool IsFinite(const Point3& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+Point3 PositionOf(const Vertex& v) { return {v.x, v.y, v.z}; }
+
+float PlaneValue(const Plane& plane, const Vertex& v) {
+  return plane.a * v.x + plane.b * v.y + plane.c * v.z + plane.d;
+}
+
+// a + (b - a) * t on all eight values.
+Vertex Lerp(const Vertex& a, const Vertex& b, float t) {
+  return Vertex{a.x + (b.x - a.x) * t,    a.y + (b.y - a.y) * t,    a.z + (b.z - a.z) * t,
+                a.nx + (b.nx - a.nx) * t, a.ny + (b.ny - a.ny) * t, a.nz + (b.nz - a.nz) * t,
+                a.u + (b.u - a.u) * t,    a.v + (b.v - a.v) * t};
+}
+
+// The name part of a texture key "name*kind*values" (empty for the
+// nameless one-colour textures).
+QString TextureNameOfKey(const QString& key) {
+  const qsizetype star = key.indexOf(QLatin1Char('*'));
+  return star < 0 ? key : key.left(star);
+}
+
+}  // namespace
+
+// ---- Picking.
+
+void PickMesh(Mesh& mesh, const Matrix4& world, PickContext& context, Part* part, Object* object) {
+  if (mesh.IndexCount() <= 0) return;
+  if (context.hasHit && (context.flags & PickContext::kFirstHit)) return;
+  const int renderClass = mesh.Material().RenderClass();
+  if (renderClass == kWaterRenderClass && !(context.flags & PickContext::kWater)) return;
+
+  // The ray in the mesh's own space.
+  Matrix4 inverse = world;
+  inverse.Invert();
+  const Point3 origin = Point3::Transform(context.origin, inverse);
+  const Point3 end = Point3::Transform(context.end, inverse);
+  Point3 direction = end - origin;
+  const float maxDistance = direction.Normalize();
+  if (!IsFinite(origin) || !IsFinite(direction) || !std::isfinite(maxDistance)) return;
+
+  if (!IntersectRayBox(mesh.Bounds(), origin, direction, maxDistance)) return;
+
+  TriangleTree* tree = mesh.Tree();
+  const VertexBuffer* vertexBuffer = mesh.Vertices();
+  const IndexBuffer* indexBuffer = mesh.Indices();
+  if (!tree || !vertexBuffer || !indexBuffer) return;
+  const int vertexCount = ReadableVertices(mesh);
+  const int indexCount = ReadableIndices(mesh);
+  const Vertex* vertices = vertexBuffer->Data();
+  const uint16_t* indices = indexBuffer->Data();
+  if (!tree->IsBuilt()) tree->Build(vertices, indices, vertexCount, indexCount);
+
+  Point3 localHit;
+  Point3 localNormal;
+  const bool firstHitOnly = (context.flags & PickContext::kFirstHit) != 0;
+  if (!tree->IntersectRay(vertices, indices, vertexCount, indexCount, origin, direction,
+                          maxDistance, &localHit, nullptr, &localNormal, firstHitOnly, nullptr)) {
+    return;
+  }
+
+  const Point3 hit = Point3::Transform(localHit, world);
+  const float distance = hit.Distance(context.origin);
+  if (!context.IsCloser(distance, object)) return;
+  context.bestDistance = distance;
+  context.hitPoint = hit;
+  context.hasHit = true;
+  context.hitPart = part;
+  context.hitKind = renderClass;
+  if (context.flags & PickContext::kWantNormal) {
+    Point3 normal = TransformNormal(localNormal, world);
+    normal.Normalize();
+    context.hitNormal = normal;
+  }
+}
+
+// ---- Clipping.
+
+bool ClipVertexPolygon(std::vector<Vertex>& polygon, const Plane* planes, int planeCount) {
+  if (polygon.size() < 3) {
+    polygon.clear();
+    return false;
+  }
+  std::vector<Vertex> next;
+  for (int k = 0; k < planeCount && planes; ++k) {
+    const Plane& plane = planes[k];
+    next.clear();
+    next.reserve(polygon.size() * 2);
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i) {
+      const Vertex& p = polygon[i];
+      const Vertex& q = polygon[(i + 1) % n];
+      const float dp = PlaneValue(plane, p);
+      const float dq = PlaneValue(plane, q);
+      if (dp >= 0.0f) {
+        next.push_back(p);
+        // A vertex exactly on the plane is its own crossing.
+        if (dp > 0.0f && dq < 0.0f) next.push_back(Lerp(p, q, dp / (dp - dq)));
+      } else if (dq > 0.0f) {
+        next.push_back(Lerp(q, p, dq / (dq - dp)));
+      }
+    }
+    polygon.swap(next);
+    if (polygon.size() < 3) {
+      polygon.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+void ClipMeshToPlanes(Mesh& mesh, const std::vector<Plane>& planes) {
+  if (!mesh.OwnsBuffers() || mesh.IndexCount() <= 0 || planes.empty()) return;
+  const VertexBuffer* vertexBuffer = mesh.Vertices();
+  const IndexBuffer* indexBuffer = mesh.Indices();
+  if (!vertexBuffer || !indexBuffer) return;
+  const bool hadTangents = mesh.TangentStream() != nullptr;
+
+  const int vertexCount = ReadableVertices(mesh);
+  const int indexCount = ReadableIndices(mesh);
+  const Vertex* vertices = vertexBuffer->Data();
+  const uint16_t* indices = indexBuffer->Data();
+
+  // 16-bit indices reach this many vertices.
+  constexpr size_t kMaxVertices = 65536;
+  VertexMap map;
+  std::vector<uint16_t> newIndices;
+  std::vector<Vertex> polygon;
+  std::vector<uint32_t> fanIndices;
+  for (int t = 0; t + 2 < indexCount; t += 3) {
+    const uint16_t a = indices[t];
+    const uint16_t b = indices[t + 1];
+    const uint16_t c = indices[t + 2];
+    // A triangle that names a vertex the mesh does not hold is dropped.
+    if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+    polygon.assign({vertices[a], vertices[b], vertices[c]});
+    if (!ClipVertexPolygon(polygon, planes.data(), static_cast<int>(planes.size()))) continue;
+    fanIndices.clear();
+    for (const Vertex& v : polygon) fanIndices.push_back(map.AddVertex(v));
+    // The pieces must stay within reach of 16-bit indices; otherwise the
+    // mesh is left as it was rather than cut into garbage.
+    if (map.Count() > kMaxVertices) return;
+    for (size_t i = 1; i + 1 < fanIndices.size(); ++i) {
+      newIndices.push_back(static_cast<uint16_t>(fanIndices[0]));
+      newIndices.push_back(static_cast<uint16_t>(fanIndices[i]));
+      newIndices.push_back(static_cast<uint16_t>(fanIndices[i + 1]));
+    }
+  }
+
+  const RenderMaterial material = mesh.Material();
+  mesh.Release();
+  if (newIndices.size() > 3 && map.Count() >= 1) {
+    const std::vector<Vertex>& kept = map.Vertices();
+    mesh.CreateBuffers(static_cast<int>(kept.size()), static_cast<int>(newIndices.size() / 3),
+                       material);
+    mesh.EditVertices()->Edit() = kept;
+    mesh.EditIndices()->Edit() = newIndices;
+    mesh.ComputeBounds();
+  }
+  if (hadTangents) mesh.UpdateTangents(true);
+}
+
+// ---- Surface areas.
+
+void AddMeshToMaterialsList(const Mesh& mesh, std::vector<MaterialsListEntry>& entries,
+                            const Matrix4& matrix) {
+  const RenderMaterial& material = mesh.Material();
+  auto entry = std::find_if(entries.begin(), entries.end(), [&](const MaterialsListEntry& e) {
+    return e.materialId == material.RenderClass();
+  });
+  if (entry == entries.end()) return;
+
+  const QString textureName = TextureNameOfKey(material.TextureName());
+  // The material carries no reference to an owning overlay here, so its
+  // surfaces are never marked as owned.
+  const bool owner = false;
+  auto area =
+      std::find_if(entry->areas.begin(), entry->areas.end(), [&](const MaterialsListArea& a) {
+        return a.owner == owner && a.textureName.compare(textureName, Qt::CaseInsensitive) == 0;
+      });
+  if (area == entry->areas.end()) {
+    entry->areas.push_back(MaterialsListArea{0.0f, owner, textureName});
+    area = entry->areas.end() - 1;
+  }
+
+  const VertexBuffer* vertexBuffer = mesh.Vertices();
+  const IndexBuffer* indexBuffer = mesh.Indices();
+  if (!vertexBuffer || !indexBuffer) return;
+  const int vertexCount = ReadableVertices(mesh);
+  const int indexCount = ReadableIndices(mesh);
+  const Vertex* vertices = vertexBuffer->Data();
+  const uint16_t* indices = indexBuffer->Data();
+  const int kind = entry->areaKind;
+  double sum = 0.0;
+  std::vector<Point3> corners(3);
+  for (int t = 0; t + 2 < indexCount; t += 3) {
+    if (indices[t] >= vertexCount || indices[t + 1] >= vertexCount ||
+        indices[t + 2] >= vertexCount) {
+      continue;
+    }
+    for (int k = 0; k < 3; ++k)
+      corners[k] = Point3::Transform(PositionOf(vertices[indices[t + k]]), matrix);
+    if (kind != 3) {
+      if (kind < 0 || kind > 3) continue;
+      Point3 normal;
+      TriangleNormal(normal, corners[0], corners[1], corners[2]);
+      const float limit = kind == 2 ? -0.1f : 0.5f;
+      if (!(normal.y >= limit)) continue;
+    }
+    sum += kind == 0 ? PolylineArea(corners) : PolygonArea3(corners);
+  }
+  area->area += static_cast<float>(sum);
+}
