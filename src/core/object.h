@@ -30,6 +30,7 @@
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
+#include "util/textutil.h"
 
 class Effect;         // a run-time walkthrough effect
 class FillMesh;       // the mesh of an object's plan fill
@@ -106,10 +107,10 @@ uint32_t MakeAdvFlagsConsistent(uint32_t flags, uint32_t advFlags);
 inline constexpr int kObjectViewPlan = 0;
 inline constexpr int kObjectViewPerspective = 2;
 
-// Base priorities and the type-group mask of the two sort keys.
+// Base priorities of the two sort keys (their type group is the top byte,
+// kPriorityGroupMask of util/textutil.h).
 inline constexpr uint32_t kObjectUpdatePriority = 0x15000000;
 inline constexpr uint32_t kObjectRenderPriority = 0x0F000000;
-inline constexpr uint32_t kPriorityGroupMask = 0xFF000000;
 
 // ---- Filing in the grid index.
 
