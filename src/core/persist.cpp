@@ -549,7 +549,9 @@ void PersistStream::WriteBlob(const void* data, uint32_t size) {
 // Stored paths
 
 QString PersistStream::MakeStoredPath(const QString& path) {
-  const QString relative = MakePathRelative(path);
+  auto known = relativePaths_.constFind(path);
+  if (known == relativePaths_.constEnd()) known = relativePaths_.insert(path, MakePathRelative(path));
+  const QString relative = known.value();
   if (!embed_ || !StartsWithNoCase(relative, kCustomDataPrefix)) return relative;
 
   // The file travels inside the archive: it gets a place in the archive's

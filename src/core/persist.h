@@ -21,6 +21,7 @@
 // a line is trusted beyond what the stream holds.
 
 #include <QAnyStringView>
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -181,4 +182,8 @@ class PersistStream : public KeyValueWriter, public KeyValueReader {
   QString sceneCustomDataFile_;
   EmbeddedFileMap embeddedFiles_;
   uint32_t fileVersion_ = 0;
+  // Relative forms already worked out while this stream writes: a design
+  // names the same few files from thousands of objects, and each answer
+  // asks the file system.
+  QHash<QString, QString> relativePaths_;
 };

@@ -46,12 +46,16 @@ int FindClassIdByName(QStringView name) {
 // afterEqual, greater.
 void InsertSorted(std::vector<Object*>& order, Object* object, uint32_t (Object::*key)() const,
                   bool afterEqual) {
+  // Both orders are kept sorted by their keys (the priority commands resort
+  // after changing keys), so the place is found by bisection: loading a
+  // design inserts every object, and a linear search made that quadratic.
   const uint32_t value = (object->*key)();
-  auto at = std::find_if(order.begin(), order.end(), [&](const Object* other) {
-    if (!other) return false;
-    const uint32_t otherValue = (other->*key)();
-    return afterEqual ? otherValue > value : otherValue >= value;
-  });
+  auto keyOf = [key](const Object* other) { return other ? (other->*key)() : 0u; };
+  auto at = afterEqual
+                ? std::upper_bound(order.begin(), order.end(), value,
+                                   [&](uint32_t v, const Object* other) { return v < keyOf(other); })
+                : std::lower_bound(order.begin(), order.end(), value,
+                                   [&](const Object* other, uint32_t v) { return keyOf(other) < v; });
   order.insert(at, object);
 }
 
