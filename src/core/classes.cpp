@@ -3,8 +3,10 @@
 #include <iterator>
 #include <vector>
 
+#include "core/boxobj.h"
 #include "core/control.h"
 #include "core/creator.h"
+#include "core/groupobj.h"
 #include "platform/cformat.h"
 #include "util/appservices.h"
 
@@ -321,7 +323,9 @@ std::vector<StandInCreator>& StandIns() {
 }
 
 // The creators that the scene core itself provides.
-std::vector<ControlCreator*> CoreCreators() { return {GetCreatorControl()}; }
+std::vector<ControlCreator*> CoreCreators() {
+  return {GetCreatorControl(), GetCreatorGroup(), GetCreatorBoxObj(), GetCreatorGeomObj()};
+}
 
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
 

@@ -3,15 +3,22 @@
 
 #include "core/scene.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "core/commandhistory.h"
 #include "core/controltable.h"
+#include "core/datastream.h"
+#include "core/filemgr.h"
 #include "core/objectiterator.h"
 #include "core/selectcmds.h"
 #include "geometry/pickcontext.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
 #include "util/appservices.h"
+#include "util/timer.h"
 
 namespace {
 
@@ -104,12 +111,18 @@ void Scene::Queue::Clear() {
 // ---- Life cycle.
 
 Scene::Scene(int id, uint32_t serial) : Control(id, serial) {
+  SetLastBackupTime(GetTimeMs());
   gScene = this;
   SetObjectScene(this);
   SetCmdScene(this);
   SetSceneObjectListHost(this);
   SetShapeSceneFlags(this);
   SetSceneObjectArray(&list_.UpdateOrder());
+
+  SceneEnvironment& environment = GetSceneEnvironment();
+  if (!environment.LoadEffectLibrary()) AppLog("Error loading effect library");
+  environment.LoadPlantDefaults();
+  LoadPlacementTable();
 }
 
 Scene::~Scene() {
@@ -119,6 +132,10 @@ Scene::~Scene() {
     if (ControlTable* table = ControlTable::Current()) table->DestroyControl(tool_);
   }
   tool_ = nullptr;
+  // What the walkthrough held, and a view it would have restored.
+  movie_.reset();
+  GetSceneEnvironment().ReleaseWalkthroughState();
+  if (viewHistoryId_ != 0) GetSceneFrame().PopViewHistory(viewHistoryId_);
   // Objects test the registrations during shutdown: none may outlive the
   // scene.
   if (GetSceneObjectArray() == &list_.UpdateOrder()) SetSceneObjectArray(nullptr);
@@ -344,6 +361,7 @@ void Scene::SetModified() {
 void Scene::OnCommandExecuted(bool changesDocument) {
   MarkChanged();
   if (!changesDocument) return;
+  ClearUntouched();
   SetModified();
 }
 
@@ -464,6 +482,7 @@ void Scene::SetSubObjectSelected(bool on) {
 }
 
 void Scene::OnPostedEvent(const PostedEvent& event) {
+  FlushPendingObjects();
   if (event.kind == 0) SetTool(event.value);
 }
 
@@ -488,9 +507,24 @@ Object* Scene::FindTerrain() const {
   return nullptr;
 }
 
-void Scene::PickObjects(PickContext& context) { grid_.Pick(context, FindTerrain()); }
+void Scene::PickObjects(PickContext& context) {
+  grid_.Pick(context, FindTerrain());
+  AddPickLine(context);
+}
 
-void Scene::PickPoints(PickContext& context) { list_.PickPointsSelected(context); }
+void Scene::PickPoints(PickContext& context) {
+  list_.PickPointsSelected(context);
+  AddPickLine(context);
+}
+
+void Scene::AddPickLine(const PickContext& context) {
+  if ((GetSceneFrame().GetDebugFlags() & 1) == 0) return;
+  if (context.hasHit) {
+    AddMarkerLine(context, context.hitPoint, 0xFFFF0000u);
+  } else {
+    AddMarkerLine(context, context.end, 0xFFFFFFFFu);
+  }
+}
 
 void Scene::PickShapes(PickContext& context) { list_.PickShapesSelected(context); }
 
@@ -546,4 +580,223 @@ bool Scene::HoldsObjectOfKind(int classId) const {
     if (object && object->IsKindOf(classId)) return true;
   }
   return false;
+}
+
+// ---- Start of a design.
+
+namespace {
+
+// The system objects every design has, in the order Init creates them.
+constexpr int kSystemObjectClasses[] = {kClassSkybox, kClassTerrain, kClassRenderPlantSymbols,
+                                        kClassRenderBatch, kClassCompass};
+
+}  // namespace
+
+Object* Scene::GetSystemObject(int classId) const {
+  for (Object* object : list_.UpdateOrder()) {
+    if (object && object->IsKindOf(classId)) return object;
+  }
+  return nullptr;
+}
+
+void Scene::Init(bool keepView) {
+  AppLog("Scene::Init");
+  walkthrough_ = false;
+  SetDesignPath(platform::LoadString(7031));
+
+  // Objects read from a design are inserted first, so that a design that
+  // brings its own terrain keeps it.
+  FlushPendingObjects();
+  SceneEnvironment& environment = GetSceneEnvironment();
+  ControlTable* table = ControlTable::Current();
+  for (int classId : kSystemObjectClasses) {
+    if (GetSystemObject(classId) || !table) continue;
+    Control* control = table->CreateControl(classId);
+    if (!control) continue;
+    if (!control->IsObject()) {
+      table->DestroyControl(control);
+      continue;
+    }
+    auto* object = static_cast<Object*>(control);
+    environment.InitSystemObject(*object);
+    list_.Insert(object);
+    object->AddToIndex();
+  }
+
+  SceneFrame& frame = GetSceneFrame();
+  if (!keepView) frame.ResetCameras(FindTerrain());
+  MarkChanged();
+  SetSubObjectMode(false);
+  list_.UpdateVisibilityAll();
+  SetTool(kClassMoveTool);
+  frame.ShowPanel(frame.MakeEmptyPanel());
+  FlushPendingObjects();
+  SetRedraw();
+  markerLines_.clear();
+  ClearBoxes();
+}
+
+// ---- Document events.
+
+void Scene::OnGrowthChanged() {
+  SendEvent(kEventGrowthChanged, nullptr, 0);
+  SetModified();
+  GetSceneFrame().RepaintNow();
+}
+
+void Scene::OnSettingsChanged() { SendEvent(kEventSettingsChanged, nullptr, 0); }
+
+void Scene::DrawShadowCasters(RenderContext& context) {
+  SendEvent(kEventRenderPass, &context, 4);
+  SceneObjectList::Lock lock(list_);
+  for (Object* object : list_.RenderOrder()) {
+    if (!object || object->IsHidden()) continue;
+    if (!object->HasFlags(kObjectCanCastShadows)) continue;
+    if ((object->GetAdvFlags() & kAdvCastShadows) == 0) continue;
+    object->DrawShadow(context);
+  }
+}
+
+BoundingBox Scene::GetObjectBounds(bool includeSystem, bool includeTerrain) {
+  FlushPendingObjects();
+  BoundingBox bounds = list_.GetBounds(includeSystem, includeTerrain);
+  const Object* terrain = FindTerrain();
+  if (!terrain || !IsProperBox(bounds)) return bounds;
+  const BoundingBox lot = terrain->GetBounds();
+  bounds.min.x = std::max(bounds.min.x, 0.0f);
+  bounds.min.z = std::max(bounds.min.z, 0.0f);
+  bounds.max.x = std::min(bounds.max.x, lot.max.x);
+  bounds.max.z = std::min(bounds.max.z, lot.max.z);
+  return bounds;
+}
+
+// ---- Plan legends and plant symbols.
+
+void Scene::RegisterPlantLegend(Object& legend) {
+  if (std::find(legends_.begin(), legends_.end(), &legend) != legends_.end()) {
+    GetAppServices()->FatalError(QStringLiteral("CadPlantLegend instance is already in list."));
+    return;
+  }
+  legends_.push_back(&legend);
+  legendRefs_.push_back(legend.GetRef());
+}
+
+void Scene::RemovePlantLegend(Object& legend) {
+  const auto it = std::find(legends_.begin(), legends_.end(), &legend);
+  if (it == legends_.end()) {
+    GetAppServices()->FatalError(QStringLiteral("CadPlantLegend instance not found"));
+    return;
+  }
+  legendRefs_.erase(legendRefs_.begin() + (it - legends_.begin()));
+  legends_.erase(it);
+}
+
+void Scene::RefreshLegends() {
+  SceneEnvironment& environment = GetSceneEnvironment();
+  // A refresh may register or remove legends: walk a copy.
+  const std::vector<Object*> legends = legends_;
+  const std::vector<ControlRef> refs = legendRefs_;
+  for (size_t i = 0; i < legends.size(); ++i) {
+    if (refs[i].Get() == legends[i]) environment.RefreshLegend(*legends[i]);
+  }
+}
+
+void Scene::AddPlantSymbol(Object& plant) {
+  if (Object* renderer = GetSystemObject(kClassRenderPlantSymbols)) {
+    GetSceneEnvironment().AddPlantSymbol(*renderer, plant);
+  }
+  RefreshLegends();
+}
+
+void Scene::RemovePlantSymbol(Object& plant) {
+  if (Object* renderer = GetSystemObject(kClassRenderPlantSymbols)) {
+    GetSceneEnvironment().RemovePlantSymbol(*renderer, plant);
+  }
+  RefreshLegends();
+}
+
+void Scene::UpdatePlantSymbol(Object& plant) {
+  if (Object* renderer = GetSystemObject(kClassRenderPlantSymbols)) {
+    GetSceneEnvironment().UpdatePlantSymbol(*renderer, plant);
+  }
+  RefreshLegends();
+  SetRedraw();
+}
+
+// ---- Overlays.
+
+void Scene::AddMarkerLine(const PickContext& context, const Point3& end, uint32_t colour) {
+  if (markerLines_.size() > 3999999) return;
+  markerLines_.push_back({context.origin, colour});
+  markerLines_.push_back({end, colour});
+}
+
+void Scene::ClearMarkerLines() {
+  markerLines_.clear();
+  SetRedraw();
+}
+
+void Scene::AddScreenPolyline(std::vector<Point2> points) {
+  if (points.size() >= 2) polylines_.push_back(std::move(points));
+}
+
+void Scene::AddBox(const BoundingBox& box, uint32_t colour) {
+  boxes_.push_back(box);
+  boxColours_.push_back(colour);
+}
+
+void Scene::ClearBoxes() {
+  boxes_.clear();
+  boxColours_.clear();
+}
+
+void Scene::AddSelectionCounts(int triangles, int vertices) {
+  selTriangles_ += triangles;
+  selVertices_ += vertices;
+}
+
+// ---- The placement table.
+
+void Scene::LoadPlacementTable() {
+  if (!placementModels_.empty()) return;
+  SuperFileMgr* files = GetSuperFileMgr();
+  if (!files) return;
+  std::unique_ptr<MemStream> stream =
+      files->Open(QStringLiteral("data\\default\\objectsnapinfo.txt"), kTextUtf16);
+  if (!stream) return;
+  constexpr int kLineChars = 2048;
+  std::vector<char16_t> buffer(kLineChars);
+  while (stream->Tell() < stream->GetSize()) {
+    const uint32_t before = stream->Tell();
+    const int length = stream->ReadLine(buffer.data(), kLineChars);
+    if (stream->Tell() == before) break;  // a stray odd byte at the end
+    const QStringList fields = QString::fromUtf16(buffer.data(), length).split(QLatin1Char(','));
+    if (fields.size() != 14) continue;
+    Placement placement;
+    placement.target = fields[1].trimmed();
+    bool numbers = true;
+    for (int i = 0; i < 12 && numbers; ++i) {
+      int consumed = 0;
+      const QString text = fields[2 + i].trimmed();
+      const double value = platform::ParseCDouble(text, &consumed);
+      numbers = consumed > 0 && consumed == text.size() && std::isfinite(value);
+      placement.transform(i / 3, i % 3) = static_cast<float>(value);
+    }
+    // A line whose numbers do not read is no placement.
+    if (!numbers) continue;
+    const QString model = fields[0].trimmed().toLower();
+    auto it = std::find(placementModels_.begin(), placementModels_.end(), model);
+    if (it == placementModels_.end()) {
+      placementModels_.push_back(model);
+      placements_.emplace_back();
+      it = placementModels_.end() - 1;
+    }
+    placements_[it - placementModels_.begin()].push_back(std::move(placement));
+  }
+}
+
+const std::vector<Scene::Placement>* Scene::FindPlacements(const QString& modelFile) const {
+  const auto it = std::find(placementModels_.begin(), placementModels_.end(), modelFile.toLower());
+  if (it == placementModels_.end()) return nullptr;
+  return &placements_[it - placementModels_.begin()];
 }

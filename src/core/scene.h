@@ -20,7 +20,9 @@
 // for it: ObjectScene, CmdScene, SceneObjectListHost and ShapeSceneFlags,
 // and it registers its update order as the array SceneObjectIterator walks.
 
+#include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/cmd.h"
@@ -28,9 +30,14 @@
 #include "core/layers.h"
 #include "core/object.h"
 #include "core/scenegrid.h"
+#include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/shape.h"
+#include "util/materialslist.h"
 
+class MemStream;
+class PersistStream;
+class QPoint;
 struct PickContext;
 
 // ---- What the scene needs of the tools layer.
@@ -58,6 +65,11 @@ class SceneToolHooks {
   // AppWin::UpdateTitleAndMenus: the main window refreshes its title and
   // menus after a tool change.
   virtual void UpdateTitleAndMenus() = 0;
+  // Tool::CheckHover: the cursor rested (the answer Scene::UpdateFrame
+  // returns). No hover without a tools layer.
+  virtual bool CheckHover(Control& tool) { return false; }
+  // The tool's help topic; 0 when it names none.
+  virtual int GetHelpId(Control& tool) { return 0; }
 };
 
 SceneToolHooks* GetSceneToolHooks();
@@ -361,6 +373,303 @@ class Scene final : public Control,
   bool HoldsObjectOfKind(int classId) const override;
   void RequestRedraw() override { SetRedraw(); }
 
+  // ---- Start of a design.
+
+  // Prepares the scene for a design: clears the walkthrough flag, names the
+  // design "Untitled", creates each system object that the scene does not
+  // hold yet, pending additions included (sky box, terrain, plan-symbol
+  // renderer, render batch, compass, in this order, inserted and filed at
+  // once), resets the view's cameras unless asked to keep the view, leaves
+  // sub-object mode, applies the type filter, makes the move tool current,
+  // shows an empty property panel, flushes, and empties the marker lines
+  // and the box list. Called for a new design and after a design was read.
+  void Init(bool keepView);
+  // The system object of the class that the scene holds (the sky box, the
+  // terrain, the plan-symbol renderer, the render batch, the compass), or
+  // null.
+  Object* GetSystemObject(int classId) const;
+  Object* GetTerrain() const { return FindTerrain(); }
+
+  // ---- Document events.
+
+  // Sends event 0, marks the design modified (event 2) and repaints the
+  // view at once.
+  void OnGrowthChanged();
+  // Sends event 1.
+  void OnSettingsChanged();
+  // Sends event 3 with the context, then lets every shown object of the
+  // render order that can cast shadows and has its cast-shadows option on
+  // draw into the shadow map.
+  void DrawShadowCasters(RenderContext& context);
+  // The bounds of the objects (object list rules), clamped to the terrain:
+  // X and Z not below 0 nor above the terrain's extent.
+  BoundingBox GetObjectBounds(bool includeSystem, bool includeTerrain);
+
+  // ---- Input. Each flushes, then passes the event to the current tool and
+  // returns its answer (false without a tool).
+
+  bool OnLButtonDown(const QPoint& point) override;
+  bool OnLButtonUp(const QPoint& point) override;
+  bool OnMButtonDown(const QPoint& point) override;
+  bool OnMButtonUp(const QPoint& point) override;
+  bool OnRButtonDown(const QPoint& point) override;
+  bool OnRButtonUp(const QPoint& point) override;
+  bool OnMouseWheel(int delta) override;
+  // Also forgets the last snap result (the snap tip disappears).
+  bool OnMouseMove(const QPoint& point) override;
+  // With the "testbump" switch, the letter c toggles bump mapping first.
+  bool OnKeyDown(int key) override;
+  bool OnKeyUp(int key) override;
+  // The walkthrough state releases its device surface.
+  void OnDeviceLost() override;
+
+  // Outside the walkthrough, shows the help topic of the current tool, else
+  // that of the open property panel, else topic 1040.
+  void ShowContextHelp();
+
+  // ---- Clipboard: whether the clipboard offers data in the scene's
+  // formats (core/clipboard.h).
+
+  bool ClipboardHasObjects() const;
+  // Without anyKind, a material whose texture key is of kind 1 is refused.
+  bool ClipboardHasMaterial(bool anyKind) const;
+  bool ClipboardHasLineStyle() const;
+  bool ClipboardHasBrightness() const;
+  bool ClipboardHasShape() const;
+
+  // ---- Plan legends and plant symbols.
+
+  // A legend registered twice is an unrecoverable error ("CadPlantLegend
+  // instance is already in list.").
+  void RegisterPlantLegend(Object& legend);
+  // A legend that is not registered is an unrecoverable error
+  // ("CadPlantLegend instance not found").
+  void RemovePlantLegend(Object& legend);
+  const std::vector<Object*>& PlantLegends() const { return legends_; }
+  // Hand the plant to the plan-symbol renderer, then refresh every legend;
+  // the update also redraws.
+  void AddPlantSymbol(Object& plant);
+  void RemovePlantSymbol(Object& plant);
+  void UpdatePlantSymbol(Object& plant);
+
+  // ---- Overlays.
+
+  // Appends a line from the pick ray's start to the end point; nothing when
+  // the list already holds 4,000,000 vertices.
+  void AddMarkerLine(const PickContext& context, const Point3& end, uint32_t colour);
+  void ClearMarkerLines();
+  const std::vector<MarkerVertex>& MarkerLines() const { return markerLines_; }
+  // Screen polylines, boxes with their colours and the message text, drawn
+  // over the view.
+  void AddScreenPolyline(std::vector<Point2> points);
+  void ClearScreenPolylines() { polylines_.clear(); }
+  void AddBox(const BoundingBox& box, uint32_t colour);
+  void ClearBoxes();
+  const std::vector<BoundingBox>& Boxes() const { return boxes_; }
+  void SetStatusText(const QString& text) { statusText_ = text; }
+  const QString& GetStatusText() const { return statusText_; }
+  // The selection's triangle and vertex counts (statistics overlay), reset
+  // by every update.
+  void AddSelectionCounts(int triangles, int vertices);
+  int GetSelectionTriangles() const { return selTriangles_; }
+  int GetSelectionVertices() const { return selVertices_; }
+  // The control drawn first in the plan when updates are immediate, and
+  // the symbol holder drawn after the overlays (null: none).
+  void SetAuxDrawControl(Control* control) { auxDraw_.Set(control); }
+  void SetSymbolHolder(Control* control) { symbolHolder_.Set(control); }
+
+  // ---- Priority commands (ignored during the walkthrough): 1003, 1008,
+  // 1060, 1061 reorder the render priority in the first of the groups
+  // 0x3000000, 0x14000000, 0x13000000, 0x4000000 where the command affects
+  // an object; 1010 and 1011 reorder the topology order. True when a
+  // command ran.
+  bool OnPriorityCommand(int commandId);
+
+  // ---- Frame update, drawing and movies (scene_update.cpp).
+
+  // The per-frame update; answers the current tool's last hover check.
+  bool UpdateFrame();
+  void Update() override { UpdateFrame(); }
+  // Draws the scene into the context (nothing while the change lock is
+  // raised).
+  void Render(RenderContext& context);
+  // Starts a walkthrough movie: ".avi" records with the AVI writer, others
+  // with the WMV writer. False (the file deleted) when it cannot start.
+  bool StartMovieRecording(const QString& path, const MovieOptions* options, Object* camera);
+  // After the viewport rendered a frame: the recorder takes it; a failure
+  // stops the walkthrough.
+  void CheckMovieFrame();
+  bool IsRecordingMovie() const { return movie_ != nullptr; }
+  // Ends the walkthrough (only while it runs) and returns to editing with
+  // the move tool.
+  void StopLivewalk();
+  // What the walkthrough start records for the stop: the view-history
+  // entry to pop (0: none) and the window placement before a full-screen
+  // walkthrough.
+  void SetViewHistoryEntry(int id) { viewHistoryId_ = id; }
+  void SetSavedWindowPlacement(const WindowPlacement& placement) { savedPlacement_ = placement; }
+  // Starts the walkthrough for a recording (Scene::StartLivewalk, which the
+  // walkthrough start registers); true when it runs.
+  using LivewalkStarter = bool (*)(Scene& scene);
+  static LivewalkStarter SetLivewalkStarter(LivewalkStarter starter);
+
+  // ---- Property panel and placement snapping (scene_update.cpp).
+
+  // Rebuilds the property panel from the selection.
+  void UpdatePropertyPanel();
+  // With a selection (system objects excluded) of one class, the last
+  // selected object's MapCommandString; otherwise the string id unchanged.
+  int MapToolCommandString(int toolClassId, int stringId);
+  // Snaps a moved accessory's model onto the nearest placement point of
+  // another accessory within 36 inches; false when none.
+  bool FindSnapPlacement(const QString& modelFile, const Matrix4& transform,
+                         const BoundingBox& bounds, Matrix4& out);
+  // The placement table: per model file name, its (target model, relative
+  // transform) records in file order.
+  struct Placement {
+    QString target;
+    Matrix4 transform;
+  };
+  const std::vector<Placement>* FindPlacements(const QString& modelFile) const;
+  // Reads "data\default\objectsnapinfo.txt" when the table is empty.
+  void LoadPlacementTable();
+
+  // ---- Design file (scene_file.cpp).
+
+  // The control's own key=value Load and Save stay (they do nothing).
+  using Control::Load;
+  using Control::Save;
+  // Writes the design to the path; true when the whole file was written
+  // and put in place. A copy-only save (archive, backups, exports) leaves
+  // the design's path and marks alone.
+  bool Save(const QString& path, bool autoBackup, bool withThumbnail, bool copyOnly,
+            bool embedCustomData, bool addToRecent);
+  // Opens a design; false (the open design left as it was) when the file
+  // cannot be read or its version is refused.
+  bool Open(const QString& path);
+  // Reads a design already in memory (text mode and byte-order mark as in
+  // the file); the path names it. Open's work after the file was read.
+  bool OpenFromStream(MemStream& stream, const QString& path);
+  // A new, empty, untouched design.
+  void NewDocument();
+  // Empties the scene.
+  void Clear();
+  // Asks whether to save a modified design; false when the user cancels.
+  bool QuerySaveChanges(int messageId = 6205);
+  // The automatic backup, tested on every frame outside the walkthrough.
+  void CheckAutoBackup();
+  // Reads "CustomDataOffset" and, when not 0, the custom data it points
+  // to (the stream returns to where it was); true when there was some.
+  bool ReadCustomData(PersistStream& stream);
+
+  const QString& GetDesignPath() const { return designPath_; }
+  void SetDesignPath(const QString& path) { designPath_ = path; }
+  // The path is the text of "Untitled".
+  bool IsUntitled() const;
+  // The opened file carried custom data (or a paste brought scene custom
+  // data): every save appends the custom data.
+  bool IsArchive() const { return archive_; }
+  void SetArchive(bool on) { archive_ = on; }
+  // A new design not yet modified.
+  bool IsUntouched() const { return untouched_ && !modified_; }
+  void ClearUntouched() { untouched_ = false; }
+  uint32_t GetLastBackupTime() const { return lastBackupMs_; }
+  void SetLastBackupTime(uint32_t ms) { lastBackupMs_ = ms; }
+  // The design's price list.
+  MaterialsList& GetPriceList() { return priceList_; }
+  const MaterialsList& GetPriceList() const { return priceList_; }
+
+  // ---- Copied selections (clipboard.cpp) and shape files (scene_shapes.cpp).
+
+  // The selection (system objects left out, attached objects added) onto
+  // the clipboard; false with nothing selected, in sub-object mode, or
+  // when the clipboard cannot take it.
+  bool Copy();
+  // Copy, then the copied objects are deleted in one undoable step ("Cut").
+  void Cut();
+  // The clipboard's copied selection into the scene, moved clear of its
+  // sources (withOffset) or exactly over them; nothing in sub-object mode.
+  void Paste(bool withOffset);
+  // A copy of the selection placed by the matrix (the mirror tool);
+  // nothing in sub-object mode.
+  void DuplicateSelection(const Matrix4& matrix);
+  // Writes the selection as a copied-selection file; false when nothing is
+  // selected or the file cannot be written.
+  bool SaveSelection(const QString& path);
+  // Reads a copied-selection file and pastes it (matrix may be null).
+  void LoadSelection(const QString& path, bool withOffset, const Matrix4* matrix);
+
+  // Load Shape is enabled: with a selection, every selected object allows
+  // outline editing and all are of one class; without one, the current
+  // tool is an add-shape tool.
+  bool CanEditSelectionShape();
+  // Save Shape is enabled: exactly one object is selected and it allows
+  // editing in the current mode.
+  bool SingleSelectionEditable();
+  // Save Shape: the selected object's outline (only its selected points in
+  // sub-object mode) to a shape file under "Shape\" of the custom data.
+  void SaveShape();
+  // Load Shape: an outline from the shape library onto the selected
+  // objects, or into the object an add-shape tool is drawing.
+  void LoadShape();
+
+  // ---- Grouping, alignment and whole-design edits (scene_edit.cpp). Each
+  // flushes, works on the current selection and executes one command; a
+  // selection that does not qualify does nothing.
+
+  // Groups the selected top-level objects (system objects included) when
+  // at least two are.
+  void GroupSelection();
+  // Dissolves the selected groups that are in no group themselves.
+  void UngroupSelection();
+  // Breaks the selected plan symbols (system objects left out).
+  void BreakSymbols();
+  // Align and distribute kinds 0 to 7 (left sides, horizontal centres,
+  // right sides, top sides, vertical centres, bottom sides, distribute
+  // horizontally, distribute vertically); the command id names the
+  // command. Nothing in sub-object mode.
+  void AlignSelection(int kind, int commandId);
+  // The shape booleans (operation 0 add, 1 subtract, 2 intersect) of
+  // exactly two selected objects with closed outlines. Nothing in sub-object
+  // mode or without a registered boolean maker.
+  void CombineShapes(int operation, int commandId);
+  // The maker of the shape-boolean command (BooleanCmd of the geometry
+  // layer), which registers it: the command over the two objects, or null
+  // when the operation gives no valid result. Returns the previous one.
+  using BooleanCmdMaker = std::unique_ptr<Cmd> (*)(Object& first, Object& second, int operation,
+                                                   int commandId);
+  static BooleanCmdMaker SetBooleanCmdMaker(BooleanCmdMaker maker);
+  // Mirrors the whole design about the middle of the plan drawing, whose x
+  // extent the caller passes (Settings::GetDrawingExtent): x becomes
+  // extent - x. Not undoable: the command history is cleared first. The
+  // main window asks about unsaved changes before calling it.
+  void MirrorDesign(float drawingExtentX);
+
+  // ---- Selection and delete commands (selectdeletecmds.cpp). Each ends in
+  // at most one undoable command; a selection that ends as it started adds
+  // nothing to the history.
+
+  // Select All (all true) and Select None. In point mode: every point of
+  // the selected objects, recorded through SubSelectObjects. Otherwise
+  // every object that is neither hidden, frozen, a system object nor a
+  // group (members select their group).
+  void SelectAll(bool all);
+  // The visible, unfrozen objects of the class; grouped ones after asking.
+  // Nothing in point mode.
+  void SelectAllByType(int classId);
+  // The visible, unfrozen objects of a class of the selection whose asset
+  // has the same file title. Nothing in point mode.
+  void SelectSimilar();
+  // The plants that the plant selection dialog's criteria match (through
+  // the registered PlantSelection). Nothing in point mode.
+  void SelectPlants();
+  // Delete: the selected points in point mode (none selected: leaves point
+  // mode and deletes the selected objects), otherwise the selected objects.
+  void DeleteSelection();
+  // Records a point-selection change that a tool has already made against
+  // the point selection before it.
+  void SubSelectObjects(const std::vector<SubObjectRef>& before);
+
  private:
   // A queue of objects with their references: an entry is applied only
   // while its reference still names the object, so an object deleted or
@@ -416,6 +725,50 @@ class Scene final : public Control,
   bool disableInactiveLayers_ = false;
   float planShadowOffset_ = 6.0f;
   int activeViewKind_ = kObjectViewPlan;
+
+  // Start, overlays, frames and placement snapping.
+  template <class Call>
+  bool ForwardInput(Call call);
+  void FinishMovie();
+  void DrawOverlays(RenderContext& context);
+  void DeleteActors();
+  void RefreshLegends();
+  // The debug pick line of a pick, while the settings ask for them.
+  void AddPickLine(const PickContext& context);
+
+  // Legends by pointer (a legend leaves the list from its destructor, when
+  // its reference no longer resolves) and by reference (only live ones are
+  // refreshed).
+  std::vector<Object*> legends_;
+  std::vector<ControlRef> legendRefs_;
+  std::vector<MarkerVertex> markerLines_;
+  std::vector<std::vector<Point2>> polylines_;
+  std::vector<BoundingBox> boxes_;
+  std::vector<uint32_t> boxColours_;
+  QString statusText_;
+  int selTriangles_ = 0;
+  int selVertices_ = 0;
+  ControlRef auxDraw_;
+  ControlRef symbolHolder_;
+  std::unique_ptr<MovieRecorder> movie_;
+  QString moviePath_;
+  ControlRef movieCamera_;
+  uint32_t movieCameraFlags_ = 0;
+  int viewHistoryId_ = 0;
+  WindowPlacement savedPlacement_;
+  std::vector<QString> placementModels_;  // folded to lower case
+  std::vector<std::vector<Placement>> placements_;
+
+  // ---- Design file.
+  QString designPath_;
+  bool archive_ = false;
+  bool untouched_ = false;
+  uint32_t lastBackupMs_ = 0;
+  MaterialsList priceList_;
+  // The design's settings and saved views as text, kept while no reader of
+  // them is registered (designfile.h), so that they are written back.
+  std::vector<QString> keptSettings_;
+  std::vector<QString> keptViews_;
 };
 
 // The scene of the program, or null before it is made and after it is gone.

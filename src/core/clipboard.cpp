@@ -1,0 +1,311 @@
+#include "core/clipboard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/classes.h"
+#include "core/cmd.h"
+#include "core/commandhistory.h"
+#include "core/controltable.h"
+#include "core/datastream.h"
+#include "core/object.h"
+#include "core/objectcmds.h"
+#include "core/persist.h"
+#include "core/scene.h"
+#include "core/ordercmds.h"
+#include "core/scenequeries.h"
+#include "core/sceneobjectlist.h"
+#include "platform/cformat.h"
+#include "platform/fileio.h"
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+#include "util/appservices.h"
+#include "util/paths.h"
+
+namespace {
+
+ClipboardService* gClipboard = nullptr;
+PastePlacement* gPlacement = nullptr;
+
+constexpr float kDefaultGridSize = 24.0f;
+constexpr int kErrorCaptionId = 6056;  // "Error"
+
+// Render-priority groups and command ids of the fix-ups after a paste.
+constexpr uint32_t kRegionRenderGroup = 0x3000000;
+constexpr uint32_t kCadRenderGroup = 0x14000000;
+constexpr uint32_t kAccentRenderGroup = 0x4000000;
+constexpr uint32_t kSculptUpdateGroup = 0x4000000;
+
+// The defaults without a registered placement.
+class DefaultPlacement final : public PastePlacement {
+ public:
+  float GetGridSize() const override { return kDefaultGridSize; }
+  Point3 PlaceInView(const Point3& point) const override { return point; }
+  Point3 SnapToGrid(const Point3& point, float step) const override {
+    if (!(step > 0.0f)) return point;
+    return Point3(std::round(point.x / step) * step, point.y, std::round(point.z / step) * step);
+  }
+};
+
+const PastePlacement& Placement() {
+  static const DefaultPlacement fallback;
+  if (gPlacement) return *gPlacement;
+  return fallback;
+}
+
+bool IsProperBox(const BoundingBox& box) {
+  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z &&
+         std::isfinite(box.min.x) && std::isfinite(box.min.z) && std::isfinite(box.max.x) &&
+         std::isfinite(box.max.z);
+}
+
+void ShowError(const QString& message) {
+  if (GetAppServices()->IsShuttingDown()) return;
+  AppLog("%s", message.toUtf8().constData());
+  platform::ShowMessageBox(message, platform::LoadString(kErrorCaptionId),
+                           platform::kMbOk | platform::kMbIconError);
+}
+
+void DestroyObjects(const std::vector<Object*>& objects) {
+  ControlTable* table = ControlTable::Current();
+  for (Object* object : objects) {
+    if (table) {
+      table->DestroyControl(object);
+    } else {
+      delete object;
+    }
+  }
+}
+
+// The selected objects of the scene (system objects left out) as a
+// copied-selection text.
+bool WriteSceneSelection(Scene& scene, QByteArray& out) {
+  std::vector<Object*> selected;
+  scene.CollectSelected(selected, false);
+  return WriteSelectionText(selected, out);
+}
+
+// Runs a priority fix-up at once without entering it into the history.
+void RunFixup(Cmd&& cmd) { cmd.Do(); }
+
+// Reads a copied-selection text and pastes its objects; `name` names the
+// source in the message for a text of another version.
+void PasteSelectionText(Scene& scene, const QByteArray& bytes, const QString& name,
+                        bool withOffset, const Matrix4* matrix) {
+  if (bytes.isEmpty()) return;
+  if (static_cast<uint64_t>(bytes.size()) >= kSelectionByteLimit) {
+    AppLog("Ignoring a copied selection of %lld bytes", static_cast<long long>(bytes.size()));
+    return;
+  }
+  MemStream memory;
+  if (!memory.LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead,
+                        kTextUtf16)) {
+    return;
+  }
+  std::vector<Object*> loaded;
+  {
+    PersistStream reader(&memory, true, false);
+    if (reader.ReadFileVersion() != Scene::kCurrentFileVersion) {
+      ShowError(platform::FormatWithArg(platform::LoadString(kInvalidSelectionFileId), name));
+      return;
+    }
+    SceneObjectList list;
+    list.Load(reader);
+    // A copied path into an archive's scene custom data makes this design
+    // carry the custom data from now on.
+    if (reader.IsEmbedding()) scene.SetArchive(true);
+    if (!list.UnreadBlocks().empty()) {
+      AppLog("Pasting leaves out %d object blocks of classes this program cannot make",
+             static_cast<int>(list.UnreadBlocks().size()));
+    }
+    loaded = list.UpdateOrder();
+    const BoundingBox box = GetObjectsBounds(loaded);
+    if (loaded.empty() || !IsProperBox(box)) {
+      for (Object* object : loaded) list.Remove(object);
+      DestroyObjects(loaded);
+      return;
+    }
+    if (withOffset) {
+      list.MoveAll(ComputePasteOffset(box.Center()));
+    }
+    for (Object* object : loaded) list.Remove(object);
+  }
+
+  std::vector<Object*> before;
+  scene.CollectSelected(before, true);
+  ExecuteCmd(std::make_unique<PasteCmd>(before, loaded, matrix,
+                                        matrix ? kMirrorNameId : kPasteNameId));
+
+  // The pasted objects come to the front of their drawing groups, so that
+  // a copy is never hidden under its source. The fix-ups are not undo
+  // steps of their own.
+  bool region = false, cad = false, accent = false, sculpt = false;
+  for (Object* object : loaded) {
+    region = region || object->IsKindOf(kClassRegion);
+    cad = cad || object->IsKindOf(kClassCadObject);
+    accent = accent || object->IsKindOf(kClassAccentObject);
+    sculpt = sculpt || object->GetUpdatePriorityGroup() == kSculptUpdateGroup;
+  }
+  if (region) RunFixup(ChangeRenderPriorityCmd(kRegionRenderGroup, kCmdBringToFront));
+  if (cad) RunFixup(ChangeRenderPriorityCmd(kCadRenderGroup, kCmdBringToFront));
+  if (accent) RunFixup(ChangeRenderPriorityCmd(kAccentRenderGroup, kCmdBringToFront));
+  if (sculpt) RunFixup(ChangeTopologyPriorityCmd(kCmdTopologyToFront));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Registrations
+
+ClipboardService::~ClipboardService() = default;
+ClipboardService* GetClipboardService() { return gClipboard; }
+ClipboardService* SetClipboardService(ClipboardService* service) {
+  ClipboardService* previous = gClipboard;
+  gClipboard = service;
+  return previous;
+}
+
+PastePlacement::~PastePlacement() = default;
+PastePlacement* GetPastePlacement() { return gPlacement; }
+PastePlacement* SetPastePlacement(PastePlacement* placement) {
+  PastePlacement* previous = gPlacement;
+  gPlacement = placement;
+  return previous;
+}
+
+QString ClipboardFormatName(ClipFormat format) {
+  const char* pattern = "Scene %s %d";
+  switch (format) {
+    case ClipFormat::kObjects: pattern = "Scene %s %d"; break;
+    case ClipFormat::kMaterial: pattern = "Material %s %d"; break;
+    case ClipFormat::kLineStyle: pattern = "LineStyle %s %d"; break;
+    case ClipFormat::kBrightness: pattern = "Brightness %s %d"; break;
+    case ClipFormat::kShape: pattern = "Shape %s %d"; break;
+  }
+  const QByteArray product = platform::GetProfile().DisplayName().toUtf8();
+  return platform::CFormat(pattern, product.constData(),
+                           static_cast<int>(Scene::kCurrentFileVersion));
+}
+
+bool ClipboardHasFormat(ClipFormat format) {
+  return gClipboard && gClipboard->HasFormat(ClipboardFormatName(format));
+}
+
+// ---------------------------------------------------------------------------
+// The offset of pasted copies
+
+Point3 ComputePasteOffset(const Point3& centre) {
+  const PastePlacement& placement = Placement();
+  float step = std::min(placement.GetGridSize(), kMaxPasteStep);
+  if (!(step > 0.0f)) step = 0.0f;
+  const Point3 from = placement.SnapToGrid(centre, step);
+  const Point3 to = placement.SnapToGrid(placement.PlaceInView(from), step);
+  Point3 offset(to.x - from.x, 0.0f, to.z - from.z);
+  if (!std::isfinite(offset.x)) offset.x = 0.0f;
+  if (!std::isfinite(offset.z)) offset.z = 0.0f;
+  if (std::fabs(offset.x) < step) offset.x = offset.x < 0.0f ? -step : step;
+  // The z correction takes its sign from the (corrected) x.
+  if (std::fabs(offset.z) < step) offset.z = offset.x < 0.0f ? -step : step;
+  return offset;
+}
+
+// ---------------------------------------------------------------------------
+// The selection text
+
+bool WriteSelectionText(const std::vector<Object*>& objects, QByteArray& out) {
+  out.clear();
+  std::vector<Object*> collected;
+  for (Object* object : objects) {
+    if (object && std::find(collected.begin(), collected.end(), object) == collected.end()) {
+      collected.push_back(object);
+    }
+  }
+  if (collected.empty()) return false;
+  // Attached objects (the doors and windows of a building) travel with
+  // their host.
+  const size_t hosts = collected.size();
+  for (size_t i = 0; i < hosts; ++i) {
+    std::vector<Object*> attached;
+    collected[i]->TransferAttached(attached, -1);
+    for (Object* object : attached) {
+      if (object && std::find(collected.begin(), collected.end(), object) == collected.end()) {
+        collected.push_back(object);
+      }
+    }
+  }
+
+  DynMemStream memory;
+  const uint8_t mark[2] = {0xFF, 0xFE};
+  memory.Write(mark, 2);
+  {
+    PersistStream writer(&memory, false, false);
+    writer.WriteFileVersion(Scene::kCurrentFileVersion);
+    // A temporary list puts the objects in priority order; it only refers
+    // to them.
+    SceneObjectList list;
+    for (Object* object : collected) list.Insert(object);
+    list.Save(writer);
+    for (Object* object : collected) list.Remove(object);
+  }
+  out = QByteArray(reinterpret_cast<const char*>(memory.Data()),
+                   static_cast<qsizetype>(memory.GetSize()));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The scene's operations
+
+bool Scene::Copy() {
+  if (IsSubObjectMode()) return false;
+  QByteArray bytes;
+  if (!WriteSceneSelection(*this, bytes)) return false;
+  bool copied = false;
+  if (ClipboardService* clipboard = GetClipboardService()) {
+    copied = clipboard->SetData(ClipboardFormatName(ClipFormat::kObjects), bytes);
+  }
+  if (SceneToolHooks* hooks = GetSceneToolHooks()) hooks->UpdateTitleAndMenus();
+  return copied;
+}
+
+void Scene::Cut() {
+  if (!Copy()) return;
+  std::vector<Object*> selected;
+  CollectSelected(selected, false);
+  if (selected.empty()) return;
+  ExecuteCmd(std::make_unique<DeleteObjectsCmd>(selected, kCutNameId));
+}
+
+void Scene::Paste(bool withOffset) {
+  if (IsSubObjectMode()) return;
+  ClipboardService* clipboard = GetClipboardService();
+  const QString format = ClipboardFormatName(ClipFormat::kObjects);
+  if (!clipboard || !clipboard->HasFormat(format)) return;
+  QByteArray bytes;
+  if (!clipboard->GetData(format, bytes)) return;
+  PasteSelectionText(*this, bytes, format, withOffset, nullptr);
+}
+
+void Scene::DuplicateSelection(const Matrix4& matrix) {
+  if (IsSubObjectMode()) return;
+  QByteArray bytes;
+  if (!WriteSceneSelection(*this, bytes)) return;
+  PasteSelectionText(*this, bytes, QString(), false, &matrix);
+}
+
+bool Scene::SaveSelection(const QString& path) {
+  QByteArray bytes;
+  if (!WriteSceneSelection(*this, bytes)) return false;
+  const QString target = NormalizeDataPath(path);
+  if (target.isEmpty()) return false;
+  return platform::WriteFileAtomically(target, bytes);
+}
+
+void Scene::LoadSelection(const QString& path, bool withOffset, const Matrix4* matrix) {
+  const QString source = NormalizeDataPath(path);
+  if (source.isEmpty()) return;
+  QByteArray bytes;
+  if (!platform::ReadWholeFile(source, kSelectionByteLimit - 1, &bytes)) return;
+  PasteSelectionText(*this, bytes, path, withOffset, matrix);
+}

@@ -1,0 +1,445 @@
+#include "core/geomobj.h"
+
+#include <cmath>
+
+#include "core/boxpanel.h"
+#include "core/persist.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/angles.h"
+#include "geometry/curve.h"
+#include "geometry/pickcontext.h"
+#include "geometry/queries.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kDegreesPerRadian = 57.295776f;
+
+// String ids of the labels.
+constexpr int kEditFormatId = 6445;     // "Edit %s"
+constexpr int kAddFormatId = 6438;      // "Add %s"
+constexpr int kBoxNameId = 7079;        // "Box"
+constexpr int kMaterialGroupId = 6227;  // "Material"
+constexpr int kOptionsGroupId = 6229;   // "Options"
+constexpr int kElevationId = 6289;      // "Elevation"
+constexpr int kRotateXId = 6245;        // "Rotate about X"
+constexpr int kRotateYId = 6246;
+constexpr int kRotateZId = 6247;
+constexpr int kMaterialLabelId = 6321;   // "Material"
+constexpr int kMaterialsCategoryId = 5336;  // "Materials"
+constexpr int kSizeLabelId = 6323;       // "Size"
+constexpr int kAngleLabelId = 6322;      // "Angle"
+constexpr int kOffsetXLabelId = 6332;    // "Offset X"
+constexpr int kOffsetYLabelId = 6333;    // "Offset Y"
+constexpr int kShininessLabelId = 9196;  // "Shininess"
+constexpr int kShininessItemsId = 9197;  // "Default, Off, Low, Medium, High"
+constexpr int kBumpLabelId = 9198;       // "Enable enhanced surface detail"
+
+// The texture picker's folders.
+constexpr const char* kMaterialFolders =
+    "#material,data\\pool\\tile,data\\region\\,data\\retwall\\,data\\rock\\,data\\deck_fence\\,"
+    "data\\deck_fence\\board\\,data\\building\\wall,data\\washes\\,data\\hatch\\";
+
+// Value kinds of the number records.
+constexpr int kKindNumber = 0;
+constexpr int kKindLength = 1;
+constexpr int kKindAngle = 3;
+
+// The ground under a primitive: the terrain. (The pick through paving and
+// walkable objects that leaves the primitive itself out comes with the
+// scene's surface queries.)
+constexpr int kGroundMode = 1;
+
+uint32_t gModelCounter = 0;
+
+// The box holds at least one point.
+bool IsFilled(const BoundingBox& box) {
+  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
+}
+
+float ParseFloat(const QString& text) {
+  return static_cast<float>(platform::ParseCDouble(text));
+}
+
+int32_t ParseInt(const QString& text) {
+  return static_cast<int32_t>(platform::ParseCInteger(text));
+}
+
+QString FloatText(float value) { return platform::CFormat("%f", value); }
+
+PropRecord GroupRecord(int id, int captionId, const QString& className) {
+  return PropRecord(id, platform::LoadString(captionId), kUIGroup, QStringLiteral("1"),
+                    className);
+}
+
+PropRecord ElevationRecord(float value) {
+  return PropRecord::InitFloat(GeomObj::kPropElevation, kKindLength, value, 0, -1800.0f, 1800.0f,
+                               platform::LoadString(kElevationId), 0.0f, 360.0f, 1, 0);
+}
+
+PropRecord AngleRecord(int id, float value, int labelId) {
+  return PropRecord::InitFloat(id, kKindAngle, value, 0, -359.0f, 359.0f,
+                               platform::LoadString(labelId), kPropNoSelection, kPropNoValue, 1, 0);
+}
+
+PropRecord TextureRecord(int id, const QString& texture, int creatorClassId) {
+  return PropRecord::InitPicker(id, texture, kUITexture, platform::LoadString(kMaterialLabelId),
+                                QString::fromLatin1(kMaterialFolders),
+                                platform::LoadString(kMaterialsCategoryId), creatorClassId, 0);
+}
+
+}  // namespace
+
+float FiniteOr(float value, float def) { return std::isfinite(value) ? value : def; }
+
+Point3 FiniteOr(const Point3& value, const Point3& def) {
+  return Point3(FiniteOr(value.x, def.x), FiniteOr(value.y, def.y), FiniteOr(value.z, def.z));
+}
+
+// ---- GeomMaterial.
+
+GeomMaterial::GeomMaterial(int baseId, const QString& texture, int creatorClassId)
+    : baseId_(baseId), creatorClassId_(creatorClassId), texture_(texture) {}
+
+void GeomMaterial::UpdateTransform() {
+  if (size_ == 0.0f) size_ = 36.0f;
+}
+
+void GeomMaterial::Save(PersistStream& stream) const {
+  stream.WriteInt("Version", kVersion);
+  stream.WritePath("Material", texture_);
+  stream.WriteFloat("MatSize", size_);
+  stream.WriteFloat("MatAngle", angle_);
+  stream.WritePoint2("MatOffset", offset_);
+  stream.WriteInt("Shininess", shininess_);
+  stream.WriteBool("EnableBump", bump_ ? 1 : 0);
+}
+
+void GeomMaterial::Load(PersistStream& stream) {
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  if (version == 0) {
+    stream.ReadPath("Texture", texture_, QString());
+    stream.ReadFloat("MaterialSize", size_, 0.0f);
+    stream.ReadFloat("MatAngle", angle_, 0.0f);
+  } else {
+    stream.ReadPath("Material", texture_, QString());
+    stream.ReadFloat("MatSize", size_, size_);
+    stream.ReadFloat("MatAngle", angle_, 0.0f);
+    if (version >= 200) stream.ReadPoint2("MatOffset", offset_, Point2());
+    if (version > 200) {
+      stream.ReadInt("Shininess", shininess_, shininess_);
+      stream.ReadBool("EnableBump", bump_, bump_);
+    }
+  }
+  size_ = FiniteOr(size_, 0.0f);
+  angle_ = FiniteOr(angle_, 0.0f);
+  offset_ = Point2(FiniteOr(offset_.x, 0.0f), FiniteOr(offset_.y, 0.0f));
+  UpdateTransform();
+}
+
+void GeomMaterial::GetProps(PropRecordList& list) const {
+  list.Add(TextureRecord(baseId_ + kTexture, texture_, creatorClassId_));
+  list.Add(PropRecord::InitFloat(baseId_ + kSize, kKindLength, size_, 0, 1.0f, 18000.0f,
+                                 platform::LoadString(kSizeLabelId), 2.0f, 360.0f, 1, 0));
+  list.Add(PropRecord::InitFloat(baseId_ + kAngle, kKindAngle, angle_, 0, 0.0f, 359.0f,
+                                 platform::LoadString(kAngleLabelId), kPropNoSelection,
+                                 kPropNoValue, 1, 0));
+  // The primitives show texture, size and angle only.
+  list.Add(PropRecord::InitFloat(baseId_ + kOffsetX, kKindNumber, offset_.x, 1, 0.0f, 100.0f,
+                                 platform::LoadString(kOffsetXLabelId), 0.0f, 100.0f, 1, 1));
+  list.Add(PropRecord::InitFloat(baseId_ + kOffsetY, kKindNumber, offset_.y, 1, 0.0f, 100.0f,
+                                 platform::LoadString(kOffsetYLabelId), 0.0f, 100.0f, 1, 1));
+  list.Add(PropRecord::InitIndex(baseId_ + kShininess, shininess_, kUIListBox,
+                                 platform::LoadString(kShininessLabelId) + QLatin1Char(',') +
+                                     platform::LoadString(kShininessItemsId),
+                                 QString(), 1));
+  list.Add(PropRecord::InitInt(baseId_ + kBump, bump_ ? 1 : 0, platform::LoadString(kBumpLabelId),
+                               kUICheckbox, QString(), 1));
+}
+
+bool GeomMaterial::SetProp(int id, const QString& text) {
+  if (!OwnsProp(id)) return false;
+  switch (id - baseId_) {
+    case kTexture: texture_ = text; break;
+    case kSize: size_ = FiniteOr(ParseFloat(text), size_); break;
+    case kAngle: angle_ = FiniteOr(ParseFloat(text), angle_); break;
+    case kOffsetX: offset_.x = FiniteOr(ParseFloat(text), offset_.x); break;
+    case kOffsetY: offset_.y = FiniteOr(ParseFloat(text), offset_.y); break;
+    case kShininess: shininess_ = ParseInt(text); break;
+    case kBump: bump_ = ParseInt(text) > 0; break;
+    default: return false;
+  }
+  UpdateTransform();
+  return true;
+}
+
+bool GeomMaterial::GetProp(int id, QString& out) const {
+  if (!OwnsProp(id)) return false;
+  switch (id - baseId_) {
+    case kTexture: out = texture_; break;
+    case kSize: out = FloatText(size_); break;
+    case kAngle: out = FloatText(angle_); break;
+    case kOffsetX: out = FloatText(offset_.x); break;
+    case kOffsetY: out = FloatText(offset_.y); break;
+    case kShininess: out = platform::CFormat("%d", shininess_); break;
+    case kBump: out = platform::CFormat("%d", bump_ ? 1 : 0); break;
+    default: return false;
+  }
+  return true;
+}
+
+void GeomMaterial::ApplyDefaultProps(const PropRecordList& defaults) {
+  texture_ = defaults.GetString(baseId_, QString());
+  size_ = 0.0f;
+  angle_ = 0.0f;
+  offset_ = Point2();
+  UpdateTransform();
+}
+
+// ---- GeomObj.
+
+GeomObj::GeomObj(int id, uint32_t serial)
+    : Object(id, serial),
+      modelNumber_(++gModelCounter),
+      material_(kPropMaterial, QString::fromLatin1(kDefaultTexture), kClassGeomObj) {
+  material_.UpdateTransform();
+}
+
+GeomObj::~GeomObj() = default;
+
+QString GeomObj::GetModelName() const { return platform::CFormat("GeomObj%u", modelNumber_); }
+
+void GeomObj::Update() {
+  if (HasFlags(kObjectSurfaceChanged)) BuildMesh();
+}
+
+void GeomObj::Save(PersistStream& stream) {
+  Object::Save(stream);
+  material_.Save(stream);
+  stream.WriteFloat("Elevation", elevation_);
+  stream.WritePoint3("Pos", pos_);
+  stream.WritePoint3("Angles", angles_);
+  stream.WriteBool("Mirror", mirror_ ? 1 : 0);
+}
+
+void GeomObj::Load(PersistStream& stream) {
+  Object::Load(stream);
+  material_.Load(stream);
+  stream.ReadFloat("Elevation", elevation_, 0.0f);
+  stream.ReadPoint3("Pos", pos_, Point3());
+  stream.ReadPoint3("Angles", angles_, Point3());
+  stream.ReadBool("Mirror", mirror_, false);
+  // A damaged file must not place the object at an infinite or undefined
+  // point.
+  elevation_ = FiniteOr(elevation_, 0.0f);
+  pos_ = FiniteOr(pos_, Point3());
+  angles_ = FiniteOr(angles_, Point3());
+  BuildMesh();
+}
+
+void GeomObj::HitTest(PickContext& context) {
+  if (!context.Accepts(this) || mesh_.indices.size() < 3) return;
+  if (!IsFilled(bounds_)) return;
+  // Triangles whose corners lie outside the vertex list are skipped.
+  const size_t vertexCount = mesh_.vertices.size();
+  for (size_t i = 0; i + 2 < mesh_.indices.size(); i += 3) {
+    Point3 corners[3];
+    bool valid = true;
+    for (int k = 0; k < 3; ++k) {
+      const uint16_t index = mesh_.indices[i + static_cast<size_t>(k)];
+      if (index >= vertexCount) {
+        valid = false;
+        break;
+      }
+      const Vertex& v = mesh_.vertices[index];
+      corners[k] = TransformCoord(Point3(v.x, v.y, v.z), root_);
+    }
+    if (!valid) continue;
+    Point3 hit;
+    if (!IntersectRayTriangle(context.origin, context.direction, context.range, corners[0],
+                              corners[1], corners[2], &hit)) {
+      continue;
+    }
+    Point3 normal;
+    TriangleNormal(normal, corners[0], corners[1], corners[2]);
+    context.ReportHit(this, hit, normal, Point3::Distance(context.origin, hit), -1, 0);
+  }
+}
+
+BoundingBox GeomObj::GetBounds() const {
+  if (IsFilled(bounds_)) return bounds_;
+  const Point3 base(pos_.x, pos_.y + elevation_, pos_.z);
+  return BoundingBox(base, base);
+}
+
+int GeomObj::EndUpdate() {
+  const int count = Object::EndUpdate();
+  BuildMesh();
+  return count;
+}
+
+void GeomObj::GetCenter(Point3& out) const { out = Point3(pos_.x, pos_.y + elevation_, pos_.z); }
+
+void GeomObj::GetAnchor(Point3& out) const { out = Point3(pos_.x, elevation_, pos_.z); }
+
+float GeomObj::GetAngle() const { return angles_.y * kRadiansPerDegree; }
+
+void GeomObj::Move(const Matrix4&, const Point3& anchor, const Point3& offset, bool vertical,
+                   bool snap) {
+  if (vertical) {
+    elevation_ = anchor.y + offset.y;
+    if (snap && std::fabs(elevation_ - restElevation_) < GetBounds().SnapTolerance()) {
+      elevation_ = restElevation_;
+    }
+  } else {
+    pos_.x = anchor.x + offset.x;
+    pos_.z = anchor.z + offset.z;
+  }
+  Rebuild();
+}
+
+void GeomObj::Rotate(const Matrix4&, const Point3& centre, const Point3& startPosition,
+                     float startAngle, float angle) {
+  const Point3 turned = TransformCoord(Point3(startPosition.x - centre.x, 0.0f,
+                                              startPosition.z - centre.z),
+                                       Matrix4::RotationY(angle));
+  pos_.x = centre.x + turned.x;
+  pos_.z = centre.z + turned.z;
+  angles_.y = WrapAngle(startAngle - angle) * kDegreesPerRadian;
+  Rebuild();
+}
+
+void GeomObj::BakeTransform(const Matrix4& matrix) {
+  if (GetShape()) {
+    Object::BakeTransform(matrix);
+    return;
+  }
+  Matrix4 placement;
+  if (mirror_) placement.Scale(1.0f, 1.0f, -1.0f);
+  placement.RotateZ(angles_.z * kRadiansPerDegree);
+  placement.RotateX(-angles_.x * kRadiansPerDegree);
+  placement.RotateY(-angles_.y * kRadiansPerDegree);
+  placement.AddTranslation(pos_);
+  const Matrix4 baked = placement * matrix;
+  Point3 turns;
+  Point3 translation;
+  bool mirrored = false;
+  baked.Decompose(turns, &translation, nullptr, &mirrored);
+  pos_ = FiniteOr(translation, pos_);
+  angles_.x = WrapDegrees(-turns.x * kDegreesPerRadian);
+  angles_.y = WrapDegrees(-turns.y * kDegreesPerRadian);
+  angles_.z = WrapDegrees(turns.z * kDegreesPerRadian);
+  angles_ = FiniteOr(angles_, Point3());
+  mirror_ = mirrored;
+  Rebuild();
+}
+
+void GeomObj::Rebuild() {
+  const float ground = CurveSurfaceHeight(pos_, kGroundMode);
+
+  // The turns are about the vertical line through the geometry's own
+  // origin at the height of its centre.
+  BoundingBox local;
+  for (const Vertex& v : mesh_.vertices) local.Extend(Point3(v.x, v.y, v.z));
+  const float cy = IsFilled(local) ? local.Center().y : 0.0f;
+
+  Matrix4 placement;
+  if (mirror_) placement.Scale(1.0f, 1.0f, -1.0f);
+  placement.AddTranslationXYZ(0.0f, -cy, 0.0f);
+  placement.RotateZ(angles_.z * kRadiansPerDegree);
+  placement.RotateX(-angles_.x * kRadiansPerDegree);
+  placement.RotateY(-angles_.y * kRadiansPerDegree);
+  placement.AddTranslationXYZ(0.0f, cy, 0.0f);
+
+  // While an edit is in progress the stored ground height stays that of
+  // the last rebuild outside an edit.
+  if (!IsUpdating()) pos_.y = ground;
+  placement.AddTranslationXYZ(pos_.x, ground + elevation_, pos_.z);
+  root_ = placement;
+
+  bounds_ = BoundingBox();
+  for (const Vertex& v : mesh_.vertices) bounds_.Extend(TransformCoord(Point3(v.x, v.y, v.z), root_));
+  restElevation_ = IsFilled(bounds_) ? ground + elevation_ - bounds_.min.y : 0.0f;
+  UpdateIndex();
+}
+
+void GeomObj::InitAt(const Point3& position, const PropRecordList* defaults) {
+  pos_ = position;
+  const PropRecordList& list = defaults ? *defaults : ClassPropList();
+  material_.ApplyDefaultProps(list);
+  elevation_ = FiniteOr(list.GetFloat(kPropElevation, 0.0f), 0.0f);
+  angles_ = Point3();
+  BuildMesh();
+}
+
+void GeomObj::SetProp(int propertyId, const QString& text) {
+  if (material_.SetProp(propertyId, text)) return;
+  const float value = ParseFloat(text);
+  switch (propertyId) {
+    case kPropElevation: elevation_ = FiniteOr(value, elevation_); break;
+    case kPropAngleX: angles_.x = FiniteOr(value, angles_.x); break;
+    case kPropAngleY: angles_.y = FiniteOr(value, angles_.y); break;
+    case kPropAngleZ: angles_.z = FiniteOr(value, angles_.z); break;
+    default: return;
+  }
+  Rebuild();
+}
+
+void GeomObj::GetProp(int propertyId, QString& out) const {
+  if (material_.GetProp(propertyId, out)) return;
+  switch (propertyId) {
+    case kPropElevation: out = FloatText(elevation_); break;
+    case kPropAngleX: out = FloatText(angles_.x); break;
+    case kPropAngleY: out = FloatText(angles_.y); break;
+    case kPropAngleZ: out = FloatText(angles_.z); break;
+    default: break;
+  }
+}
+
+void GeomObj::AddTitleRecord(PropRecordList& list) {
+  list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kBoxNameId), kUITitle,
+                      QString(), QString()));
+}
+
+void GeomObj::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) AddTitleRecord(list);
+  const QString className = GetClassName();
+  list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, className));
+  material_.GetProps(list);
+  list.Add(GroupRecord(kPropOptionsGroup, kOptionsGroupId, className));
+  list.Add(ElevationRecord(elevation_));
+  list.Add(AngleRecord(kPropAngleX, angles_.x, kRotateXId));
+  list.Add(AngleRecord(kPropAngleY, angles_.y, kRotateYId));
+  list.Add(AngleRecord(kPropAngleZ, angles_.z, kRotateZId));
+}
+
+PropRecordList& GeomObj::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    const QString className = ClassNameOf(kClassGeomObj);
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kBoxNameId), kUITitle,
+                        QString(), QString()));
+    list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, className));
+    list.Add(TextureRecord(kPropMaterial, QString::fromLatin1(kDefaultTexture), kClassGeomObj));
+    list.Add(GroupRecord(kPropOptionsGroup, kOptionsGroupId, className));
+    list.Add(ElevationRecord(0.0f));
+  }
+  return list;
+}
+
+// ---- CreatorGeomObj.
+
+void CreatorGeomObj::BuildPropList() {
+  // Registered at every start-up pass, so that a store cleared in between
+  // gets the list again; the list itself is built once.
+  RegisterDefaultProps(kClassGeomObj, &GeomObj::ClassPropList());
+}
+
+ControlCreator* GetCreatorGeomObj() {
+  static CreatorGeomObj creator;
+  return &creator;
+}

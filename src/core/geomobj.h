@@ -1,0 +1,245 @@
+#pragma once
+// Geometric primitives: scene objects whose whole appearance is one
+// generated mesh (a box, cylinder, extrusion, lathe or ramp) that the user
+// places, turns, raises and textures.
+//
+// GeomObj is their common base. It keeps the placement (plan position with
+// the ground height found under it, elevation above that ground, three
+// rotation angles in degrees, mirror), one texture assignment and the
+// generated geometry, and places, measures and picks that geometry. Each
+// primitive generates its geometry in BuildMesh.
+//
+// The geometry is kept as plain data: one part named after the class,
+// holding one mesh of 32-byte vertices and 16-bit indices in the
+// primitive's own frame, and the root matrix that places it. Bounds and
+// picks are computed from that data. The drawable model is made from it by
+// the rendering layer; until a model exists the primitive draws nothing.
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "core/object.h"
+#include "geometry/box.h"
+#include "geometry/matrix4.h"
+#include "geometry/point.h"
+#include "geometry/vertex.h"
+
+class PersistStream;
+class PropRecordList;
+
+// Keeps a float read from a file finite: anything else becomes the default.
+float FiniteOr(float value, float def);
+Point3 FiniteOr(const Point3& value, const Point3& def);
+
+// A primitive's texture assignment as it is stored and edited: the texture
+// by name, its size (inches per repeat), angle (degrees), offset (percent),
+// shininess mode (0 Default, 1 Off, 2 Low, 3 Medium, 4 High) and the
+// enhanced-surface switch. Its property records take the seven ids from
+// its base id on.
+class GeomMaterial {
+ public:
+  static constexpr int32_t kVersion = 201;
+  static constexpr int kRecordCount = 7;
+  // Offsets of the records from the base id.
+  enum Record : int { kTexture = 0, kSize, kAngle, kOffsetX, kOffsetY, kShininess, kBump };
+
+  // The texture is kept by name; no size, angle or offset yet.
+  GeomMaterial(int baseId, const QString& texture, int creatorClassId);
+
+  int GetBaseId() const { return baseId_; }
+  bool OwnsProp(int id) const { return id >= baseId_ && id < baseId_ + kRecordCount; }
+  // The class whose creator record the texture picker carries.
+  void SetCreatorClassId(int classId) { creatorClassId_ = classId; }
+  int GetCreatorClassId() const { return creatorClassId_; }
+
+  const QString& GetTextureName() const { return texture_; }
+  void SetTextureName(const QString& name) { texture_ = name; }
+  float GetSize() const { return size_; }
+  float GetAngle() const { return angle_; }
+  Point2 GetOffset() const { return offset_; }
+  int32_t GetShininess() const { return shininess_; }
+  bool IsBumpEnabled() const { return bump_; }
+
+  // A size of 0 becomes the texture's own width; without the texture's
+  // picture (textures are named here, not loaded) that is 36 inches.
+  void UpdateTransform();
+
+  // "Version" 201, "Material" (a path), "MatSize", "MatAngle",
+  // "MatOffset", "Shininess", "EnableBump".
+  void Save(PersistStream& stream) const;
+  // Version 0: "Texture", "MaterialSize", "MatAngle"; otherwise
+  // "Material", "MatSize" (the current size when missing), "MatAngle",
+  // from version 200 "MatOffset", above 200 "Shininess" and "EnableBump"
+  // (the current values when missing). Then UpdateTransform.
+  void Load(PersistStream& stream);
+
+  // The seven records: texture picker, size, angle, offsets, shininess,
+  // bump; offsets, shininess and bump hidden for good.
+  void GetProps(PropRecordList& list) const;
+  // One value by id; false when the id is not one of the seven.
+  bool SetProp(int id, const QString& text);
+  bool GetProp(int id, QString& out) const;
+  // The texture of the list's record with the base id (empty when absent);
+  // size, angle and offset back to 0, then UpdateTransform.
+  void ApplyDefaultProps(const PropRecordList& defaults);
+
+ private:
+  int baseId_;
+  int creatorClassId_;
+  QString texture_;
+  float size_ = 0.0f;
+  float angle_ = 0.0f;
+  Point2 offset_;
+  int32_t shininess_ = 0;
+  bool bump_ = true;
+};
+
+// A generated mesh in the primitive's own frame: 32-byte vertices and
+// 16-bit indices, three per triangle, in the part named by the class.
+struct GeomMesh {
+  QString partName;
+  std::vector<Vertex> vertices;
+  std::vector<uint16_t> indices;
+  void Clear() {
+    partName.clear();
+    vertices.clear();
+    indices.clear();
+  }
+};
+
+class GeomObj : public Object {
+ public:
+  static constexpr int kClassId = kClassGeomObj;
+
+  // Property ids.
+  static constexpr int kPropTitle = 2;
+  static constexpr int kPropMaterialGroup = 3;
+  static constexpr int kPropMaterial = 4;  // the material's seven records, 4 to 10
+  static constexpr int kPropOptionsGroup = 11;
+  static constexpr int kPropElevation = 12;
+  static constexpr int kPropAngleX = 13;
+  static constexpr int kPropAngleY = 14;
+  static constexpr int kPropAngleZ = 15;
+
+  static constexpr const char* kDefaultTexture = "data\\region\\Patio96.jpg";
+
+  // Position, elevation, rest elevation and angles zero, no mirror, the
+  // material set up with the default texture; the next model number.
+  GeomObj(int id, uint32_t serial);
+  ~GeomObj() override;
+
+  int GetClassId() const override { return kClassId; }
+  // Regenerates the geometry when a surface under the object changed
+  // (mark 0x8000).
+  void Update() override;
+  // The Object keys, the material's keys, "Elevation", "Pos", "Angles",
+  // "Mirror"; loading ends with BuildMesh.
+  void Load(PersistStream& stream) override;
+  void Save(PersistStream& stream) override;
+
+  // The generated triangles as placed.
+  void HitTest(PickContext& context) override;
+  // The placed geometry's box (the placement point alone before the first
+  // build).
+  BoundingBox GetBounds() const override;
+  // A primitive can be converted into a custom model.
+  int CountConvertible() const override { return 1; }
+  // The base decrement, then BuildMesh whatever the count.
+  int EndUpdate() override;
+  // The material's texture name.
+  void GetAssetName(QString& out) const override { out = material_.GetTextureName(); }
+  // (Pos.x, Pos.y + Elevation, Pos.z).
+  void GetCenter(Point3& out) const override;
+  // (Pos.x, Elevation, Pos.z): the start of a move.
+  void GetAnchor(Point3& out) const override;
+  // The heading Angles.y in radians.
+  float GetAngle() const override;
+  // Vertical: Elevation = anchor height + rise, snapping onto the ground
+  // (the rest elevation) within the bounds' snap tolerance when asked.
+  // Horizontal: Pos.x and Pos.z = anchor + offset. Then Rebuild.
+  void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
+            bool snap) override;
+  // The start position turned by the angle about the vertical line through
+  // the centre; the heading becomes the start angle less the turn. Then
+  // Rebuild.
+  void Rotate(const Matrix4& start, const Point3& centre, const Point3& startPosition,
+              float startAngle, float angle) override;
+  // The root matrix.
+  Matrix4 GetMatrix() const override { return root_; }
+  // Primitives take transforms only through Move, Rotate, Scale and
+  // BakeTransform.
+  void SetMatrix(const Matrix4&) override {}
+  bool CanLift() const override { return true; }
+  // Folds the matrix into Pos, Angles and Mirror, then Rebuild (outline
+  // primitives: the outline takes it).
+  void BakeTransform(const Matrix4& matrix) override;
+  // The material's records, then 12 Elevation and 13-15 the angles.
+  void SetProp(int propertyId, const QString& text) override;
+  void GetProp(int propertyId, QString& out) const override;
+  void GetProps(PropRecordList& list) override;
+
+  // Places the geometry: the ground height under Pos, the mirror, the three
+  // turns about the vertical line through the geometry's centre height,
+  // the elevation; keeps the rest elevation; re-files the object.
+  virtual void Rebuild();
+  // Each primitive regenerates its geometry, then calls Rebuild and
+  // UpdateIndex.
+  virtual void BuildMesh() = 0;
+
+  // A new primitive at the position: the texture and elevation (12) from
+  // the default list (none: the built-in defaults), angles zero, then
+  // BuildMesh.
+  void InitAt(const Point3& position, const PropRecordList* defaults);
+
+  const Point3& GetPos() const { return pos_; }
+  float GetElevation() const { return elevation_; }
+  const Point3& GetAngles() const { return angles_; }
+  bool IsMirrored() const { return mirror_; }
+  // The elevation at which the lowest point touches the ground.
+  float GetRestElevation() const { return restElevation_; }
+  const GeomMaterial& GetMaterial() const { return material_; }
+  GeomMaterial& GetMaterial() { return material_; }
+  const GeomMesh& GetMesh() const { return mesh_; }
+  // The unique name of the primitive's model, "GeomObj%d".
+  QString GetModelName() const;
+
+  // The class's default-property list (title 2, group 3, texture 4, group
+  // 11, elevation 12), built on first use.
+  static PropRecordList& ClassPropList();
+
+ protected:
+  GeomMesh& Mesh() { return mesh_; }
+  // Sets Pos.x and Pos.z without placing the geometry again.
+  void SetPlanPosition(float x, float z) {
+    pos_.x = FiniteOr(x, pos_.x);
+    pos_.z = FiniteOr(z, pos_.z);
+  }
+  // The title record: "Edit %s" with the primitive's name.
+  virtual void AddTitleRecord(PropRecordList& list);
+
+ private:
+  Point3 pos_;
+  float elevation_ = 0.0f;
+  float restElevation_ = 0.0f;
+  Point3 angles_;
+  uint32_t modelNumber_;
+  GeomMaterial material_;
+  bool mirror_ = false;
+  GeomMesh mesh_;
+  Matrix4 root_;
+  BoundingBox bounds_;  // placed
+};
+
+// The creator of GeomObj: it makes nothing (each primitive has its own),
+// and registers the class's default properties.
+class CreatorGeomObj final : public ControlCreator {
+ public:
+  Control* Create(int, uint32_t) const override { return nullptr; }
+  int GetClassId() const override { return kClassGeomObj; }
+  QString GetClassName() const override { return ClassNameOf(kClassGeomObj); }
+  void BuildPropList() override;
+};
+
+ControlCreator* GetCreatorGeomObj();
+

@@ -1,0 +1,511 @@
+// The scene's design file: saving, opening, a new design, clearing the
+// scene, the prompt to save changes and the automatic backup.
+//
+// A design is written whole into memory and then put in place through a
+// temporary file renamed over the old one, so that a failed save leaves the
+// old file as it was and is reported as a failure. A design is read from a
+// memory copy of the file; its version is judged before anything of the
+// open design changes, so that a refused file leaves the open design, its
+// custom data and its archive flag as they were.
+
+#include <QByteArray>
+#include <QString>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/classes.h"
+#include "core/commandhistory.h"
+#include "core/controltable.h"
+#include "core/customdata.h"
+#include "core/datastream.h"
+#include "core/designfile.h"
+#include "core/filemgr.h"
+#include "core/object.h"
+#include "core/persist.h"
+#include "core/pricelistfile.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
+#include "platform/cformat.h"
+#include "platform/fileio.h"
+#include "platform/stringtable.h"
+#include "util/appservices.h"
+#include "util/paths.h"
+#include "util/timer.h"
+
+namespace {
+
+QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+
+QString UntitledText() {
+  QString text = platform::LoadString(kIdUntitled);
+  return text.isEmpty() ? QStringLiteral("Untitled") : text;
+}
+
+// The longest line kept as text.
+constexpr int kKeptLineCapacity = PersistStream::kMaxLineLength + 8;
+
+// The wait cursor for one scope.
+class WaitScope {
+ public:
+  WaitScope() { GetDesignFileHooks()->BeginWait(); }
+  ~WaitScope() { GetDesignFileHooks()->EndWait(); }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+};
+
+// The scene's change lock for one scope: lowered on every way out.
+class ChangeLockScope {
+ public:
+  explicit ChangeLockScope(Scene& scene) : scene_(scene) { scene_.RaiseChangeLock(); }
+  ~ChangeLockScope() { scene_.LowerChangeLock(); }
+  ChangeLockScope(const ChangeLockScope&) = delete;
+  ChangeLockScope& operator=(const ChangeLockScope&) = delete;
+
+ private:
+  Scene& scene_;
+};
+
+// The help bar's text for one scope; the previous text is put back.
+class HelpTextScope {
+ public:
+  explicit HelpTextScope(const QString& text) : previous_(GetDesignFileHooks()->GetHelpText()) {
+    GetDesignFileHooks()->SetHelpText(text);
+  }
+  ~HelpTextScope() { GetDesignFileHooks()->SetHelpText(previous_); }
+  HelpTextScope(const HelpTextScope&) = delete;
+  HelpTextScope& operator=(const HelpTextScope&) = delete;
+
+ private:
+  QString previous_;
+};
+
+bool StartsWithNoCase(QStringView line, QStringView prefix) {
+  return line.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// A line that opens one of the blocks after the settings.
+bool OpensLaterBlock(QStringView line) {
+  static const QString kHeaders[] = {
+      QStringLiteral("[Layers]="),      QStringLiteral("[SceneObjects]="),
+      QStringLiteral("[DefaultProps]="), QStringLiteral("[ViewSettings "),
+      QStringLiteral("[PriceList]="),   QStringLiteral("[Thumbnail]="),
+  };
+  for (const QString& header : kHeaders) {
+    if (StartsWithNoCase(line, header)) return true;
+  }
+  return false;
+}
+
+// A line that ends the saved views.
+bool EndsViews(QStringView line) {
+  return StartsWithNoCase(line, u"[PriceList]=") || StartsWithNoCase(line, u"[Thumbnail]=");
+}
+
+// Keeps the lines from the stream's position up to (not including) the
+// first line for which `ends` holds, or to the end of the text (the byte
+// offset `end`: the custom data of an archive is not text); the stream
+// stops at that line.
+template <class Ends>
+std::vector<QString> KeepLines(DataStream& stream, uint32_t end, Ends ends) {
+  std::vector<QString> lines;
+  auto buffer = std::make_unique<char16_t[]>(kKeptLineCapacity);
+  for (;;) {
+    const uint32_t at = stream.Tell();
+    if (at >= end) break;
+    const int n = stream.ReadLine(buffer.get(), kKeptLineCapacity);
+    if (stream.Tell() == at) break;
+    const QStringView line(buffer.get(), n);
+    if (ends(line)) {
+      stream.Seek(at);
+      break;
+    }
+    lines.emplace_back(line.toString());
+  }
+  return lines;
+}
+
+void WriteLines(DataStream& stream, const std::vector<QString>& lines) {
+  for (const QString& line : lines) stream.WriteLine(line);
+}
+
+// The message of a refused version.
+void ReportRefusal(const DesignVersionVerdict& verdict, const QString& path) {
+  QString argument;
+  switch (verdict.argument) {
+    case DesignVersionVerdict::Argument::kNone: break;
+    case DesignVersionVerdict::Argument::kFileName: argument = GetFileName(path); break;
+    case DesignVersionVerdict::Argument::kEditionName: argument = verdict.editionName; break;
+  }
+  if (verdict.errorBox) {
+    GetDesignFileHooks()->ErrorMessage(verdict.messageId, argument);
+  } else {
+    GetSceneFrame().MessageBox(verdict.messageId, argument, kBoxOk | kBoxIconError);
+  }
+}
+
+// "CustomDataOffset=" and the offset as ten characters, right-aligned.
+QString OffsetLine(uint32_t offset) {
+  return QStringLiteral("CustomDataOffset=") + platform::CFormat("%10u", offset);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// State
+
+bool Scene::IsUntitled() const { return designPath_.isEmpty() || designPath_ == UntitledText(); }
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool copyOnly,
+                 bool embedCustomData, bool addToRecent) {
+  DesignFileHooks* hooks = GetDesignFileHooks();
+  const bool archiveAsked = embedCustomData;
+  if (archive_) embedCustomData = true;
+  WaitScope wait;
+  AppLog("Saving %s%s", Utf8(path).constData(), autoBackup ? " (auto backup)" : "");
+
+  if (!autoBackup &&
+      SameFolderNoCase(GetFolderOfPath(path), GetAppServices()->GetFolderPath(kFolderAutoBackup))) {
+    AppLog("Cannot save in AutoBackup directory");
+    GetSceneFrame().MessageBox(kIdNoAutoBackupSave, QString(), kBoxOk | kBoxIconWarning);
+    return false;
+  }
+
+  HelpTextScope help(autoBackup ? platform::LoadString(kIdSavingBackup)
+                                : platform::FormatWithArg(platform::LoadString(kIdSavingFile),
+                                                          GetFileName(path)));
+  FlushPendingObjects();
+
+  // The whole file is made in memory first.
+  DynMemStream memory;
+  static const uint8_t kByteOrderMark[2] = {0xFF, 0xFE};
+  memory.Write(kByteOrderMark, 2);
+  bool customDataFailed = false;
+  {
+    PersistStream stream(&memory, false, embedCustomData);
+    stream.WriteString("CustomDataOffset", u"0000000000");
+    stream.WriteFileVersion(kDesignFileVersion);
+    if (!hooks->SaveSettings(stream)) {
+      stream.WriteInt("[Settings]", kDesignSettingsVersion);
+      WriteLines(memory, keptSettings_);
+    }
+    layers_.Save(stream);
+    list_.Save(stream);
+    SaveDefaultProps(stream);
+    if (!hooks->SaveViews(stream)) WriteLines(memory, keptViews_);
+    stream.WriteRaw("[PriceList]", u"");
+    SavePriceList(priceList_, memory);
+    if (withThumbnail) hooks->SaveThumbnail(stream);
+
+    if (embedCustomData) {
+      const uint32_t start = memory.GetSize();
+      CustomDataWriter writer;
+      if (!writer.Write(stream)) {
+        // No partial pack is left behind: the design is written without
+        // its custom data.
+        customDataFailed = true;
+        AppLog("The custom data of %s could not be written", Utf8(path).constData());
+      } else if (memory.GetSize() != start) {
+        // The offset line has the placeholder's length: nothing moves.
+        const QString line = OffsetLine(start);
+        std::vector<uint8_t> content = memory.TakeContent();
+        for (qsizetype i = 0; i < line.size(); ++i) {
+          const char16_t c = line[i].unicode();
+          content[2 + 2 * i] = static_cast<uint8_t>(c & 0xFF);
+          content[2 + 2 * i + 1] = static_cast<uint8_t>(c >> 8);
+        }
+        memory.Write(content.data(), static_cast<uint32_t>(content.size()));
+      }
+      if (customDataFailed) {
+        std::vector<uint8_t> content = memory.TakeContent();
+        content.resize(start);
+        memory.Write(content.data(), static_cast<uint32_t>(content.size()));
+      }
+    }
+  }
+  // The memory stream stops growing at 4 GB: a text cut there is not a
+  // design.
+  if (memory.GetSize() >= kMaxDesignFileBytes) {
+    AppLog("The design %s is too large to be written", Utf8(path).constData());
+    if (!autoBackup) hooks->WriteErrorMessage(path, platform::FileErrorCause::kTooLarge);
+    AppLog("Auto-save failed");
+    return false;
+  }
+  // An archive asked for that lacks its custom data is not a success; the
+  // saves of a design opened from an archive go on without it.
+  if (customDataFailed && archiveAsked) return false;
+
+  platform::FileErrorCause cause = platform::FileErrorCause::kNone;
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(memory.Data()),
+                                                   static_cast<qsizetype>(memory.GetSize()));
+  if (!platform::WriteFileAtomically(NormalizeDataPath(path), bytes, nullptr, &cause)) {
+    if (!autoBackup) hooks->WriteErrorMessage(path, cause);
+    AppLog("Auto-save failed");
+    return false;
+  }
+
+  if (!copyOnly) {
+    if (addToRecent && path.compare(designPath_, Qt::CaseInsensitive) != 0 &&
+        path.compare(UntitledText(), Qt::CaseInsensitive) != 0) {
+      hooks->AddToRecentFiles(path);
+      designPath_ = path;
+    }
+    GetSceneFrame().UpdateTitleAndMenus();
+    hooks->SavePlantDefaults();
+    // A design saved after a change is no longer the untouched new one.
+    if (modified_) untouched_ = false;
+    ClearModified();
+  }
+  AppLog("%s saved successfully", Utf8(path).constData());
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool Scene::ReadCustomData(PersistStream& stream) {
+  uint32_t offset = 0;
+  stream.ReadUInt("CustomDataOffset", offset, 0);
+  if (offset == 0) return false;
+  DataStream* data = stream.Stream();
+  const uint32_t position = data->Tell();
+  const bool loaded = LoadCustomData(stream, offset);
+  data->Seek(position);
+  return loaded;
+}
+
+bool Scene::Open(const QString& path) {
+  GetDesignFileHooks()->RepaintMainWindow();
+  ChangeLockScope lock(*this);
+  AppLog("Opening %s", Utf8(path).constData());
+  WaitScope wait;
+
+  QByteArray bytes;
+  std::unique_ptr<MemStream> memory = std::make_unique<MemStream>();
+  if (!platform::ReadWholeFile(NormalizeDataPath(path), kMaxDesignFileBytes, &bytes) ||
+      !memory->LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead,
+                         kTextUtf16)) {
+    GetDesignFileHooks()->ErrorMessage(kIdErrorOpening, path);
+    return false;
+  }
+  bytes = QByteArray();
+  return OpenFromStream(*memory, path);
+}
+
+bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
+  DesignFileHooks* hooks = GetDesignFileHooks();
+  ChangeLockScope lock(*this);
+  if (!memory.IsOpen()) {
+    hooks->ErrorMessage(kIdErrorOpening, path);
+    return false;
+  }
+  memory.Seek(0);
+  memory.ReadBOM();
+  const uint32_t start = memory.Tell();
+
+  PersistStream stream(&memory, true, false);
+  // The version is judged first: nothing of the open design changes for a
+  // refused file.
+  const uint32_t version = stream.ReadFileVersion();
+  const DesignVersionVerdict verdict = JudgeDesignVersion(version);
+  if (!verdict.load) {
+    ReportRefusal(verdict, path);
+    return false;
+  }
+
+  Clear();
+  fileVersion_ = version;
+  memory.Seek(start);
+  uint32_t textEnd = 0;
+  stream.ReadUInt("CustomDataOffset", textEnd, 0);
+  if (textEnd == 0 || textEnd > memory.GetSize()) textEnd = memory.GetSize();
+  memory.Seek(start);
+  archive_ = ReadCustomData(stream);
+  stream.ReadFileVersion();
+
+  if (SuperFileMgr* files = GetSuperFileMgr()) {
+    files->LoadRenames();
+    if (verdict.useImportRenames) files->LoadRenames(QString::fromUtf16(kImportRenamesPath));
+    files->LoadRenames(QString::fromUtf16(kUpgradeRenamesPath));
+  }
+
+  // Each block reader first finds its header; a block that is missing
+  // leaves the stream where it was for the blocks after it.
+  uint32_t at = memory.Tell();
+  if (hooks->LoadSettings(stream)) {
+    keptSettings_.clear();
+  } else if (stream.SkipToKey("[Settings]")) {
+    int32_t unused = 0;
+    stream.ReadInt("[Settings]", unused, 0);
+    keptSettings_ = KeepLines(memory, textEnd, OpensLaterBlock);
+  } else {
+    memory.Seek(at);
+  }
+  layers_.Load(stream);
+  at = memory.Tell();
+  if (!list_.Load(stream)) memory.Seek(at);
+
+  const TypeFilter filters = list_.Filter();
+  Init(true);
+
+  if (version == kDesignFileVersion) {
+    at = memory.Tell();
+    if (!LoadDefaultProps(stream)) memory.Seek(at);
+  }
+  at = memory.Tell();
+  if (hooks->LoadViews(stream)) {
+    keptViews_.clear();
+  } else if (stream.SkipToKey("[ViewSettings 0]")) {
+    keptViews_ = KeepLines(memory, textEnd, EndsViews);
+  } else {
+    memory.Seek(at);
+  }
+  QString priceKey;
+  if (stream.ReadString("[PriceList]", priceKey, QString())) LoadPriceList(priceList_, memory);
+
+  // Every object goes into the grid index. Objects of every class that
+  // this program makes are kept, whatever their kind.
+  const std::vector<Object*> objects = list_.UpdateOrder();
+  for (Object* object : objects) {
+    if (object) object->AddToIndex();
+  }
+
+  designPath_ = path;
+  GetSceneFrame().ShowControlBars(true);
+  GetSceneFrame().UpdateTitleAndMenus();
+  for (int pass = 0; pass < 4; ++pass) {
+    FlushPendingObjects();
+    list_.UpdateAll();
+    list_.ClearTransientFlags();
+  }
+  if (version == kDesignFileVersion && !filters.empty()) {
+    list_.Filter() = filters;
+    hooks->InvalidateTerrain();
+    list_.UpdateAll();
+    FlushPendingObjects();
+  }
+  const QString untitled = UntitledText();
+  const bool untitledPath = path.isEmpty() || path == untitled;
+  if (!untitledPath && !hooks->IsEditDesignMode()) hooks->AddToRecentFiles(path);
+  ClearModified();
+  lastBackupMs_ = GetTimeMs();
+
+  if (verdict.import && !untitledPath) {
+    GetSceneFrame().MessageBox(verdict.importMessageId, DesignProgramName(),
+                               kBoxOk | kBoxIconInformation);
+    const QString personal = GetAppServices()->GetFolderPath(kFolderPersonal);
+    QString normalised = path;
+    normalised.replace(u'\\', u'/');
+    if (!personal.isEmpty() && normalised.contains(personal, Qt::CaseInsensitive)) {
+      designPath_ = GetFolderOfPath(path) + GetFileBaseName(path) + QStringLiteral(".hzp");
+    } else {
+      designPath_ = untitled;
+    }
+    untouched_ = false;
+    SetModified();
+  }
+  fileVersion_ = kDesignFileVersion;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// New design, clearing
+
+void Scene::NewDocument() {
+  WaitScope wait;
+  AppLog("New document");
+  archive_ = false;
+  Clear();
+  Init(false);
+  GetSceneFrame().ShowControlBars(true);
+  GetSceneFrame().UpdateTitleAndMenus();
+  ClearModified();
+  untouched_ = true;
+}
+
+void Scene::Clear() {
+  DesignFileHooks* hooks = GetDesignFileHooks();
+  SceneFrame& frame = GetSceneFrame();
+  SetSubObjectMode(false);
+  frame.ShowPanel(frame.MakeEmptyPanel());
+
+  DeleteActors();
+  FlushPendingObjects();
+  GetSceneEnvironment().ClearEffects();
+
+  DestroyTool();
+  SetTool(kClassMoveTool);
+  FlushPendingObjects();
+
+  list_.DeleteAll();
+  lastBackupMs_ = GetTimeMs();
+
+  ResetDefaultProps();
+  if (SuperFileMgr* files = GetSuperFileMgr()) files->LoadRenames();
+  hooks->ReloadSettings();
+  keptSettings_.clear();
+
+  legends_.clear();
+  legendRefs_.clear();
+  if (movie_) {
+    movie_->Abandon();
+    movie_.reset();
+  }
+  layers_.Reset();
+  layers_.UpdateTabs(0);
+  hooks->RecreateSymbolHolder(*this);
+
+  if (SuperFileMgr* files = GetSuperFileMgr()) files->UnmountSceneData();
+  priceList_.Clear();
+  const QString priceFolder = GetAppServices()->GetFolderPath(kFolderPriceList);
+  if (!priceFolder.isEmpty()) {
+    LoadPriceListFile(priceList_, priceFolder + QStringLiteral("Default Price List.lst"));
+  }
+  FlushPendingObjects();
+
+  if (CommandHistory* history = GetCommandHistory()) history->Clear();
+  hooks->UnloadUnusedResources();
+  hooks->ResetView();
+  keptViews_.clear();
+  ClearGrid();
+}
+
+// ---------------------------------------------------------------------------
+// Asking to save, automatic backup
+
+bool Scene::QuerySaveChanges(int messageId) {
+  if (!modified_) return true;
+  DesignFileHooks* hooks = GetDesignFileHooks();
+  const int answer =
+      GetSceneFrame().MessageBox(messageId, QString(), kBoxYesNoCancel | kBoxIconQuestion);
+  if (answer == kMessageIdNo) return true;
+  if (answer != kMessageIdYes) return false;
+  QString path = designPath_;
+  if (path.isEmpty() || path == UntitledText()) {
+    if (!hooks->PromptForFile(path)) return false;
+  }
+  while (!Save(path, false, true, false, false, true)) {
+    if (!hooks->PromptForFile(path)) return false;
+  }
+  return true;
+}
+
+void Scene::CheckAutoBackup() {
+  DesignFileHooks* hooks = GetDesignFileHooks();
+  if (!hooks->IsAutoBackupEnabled()) return;
+  const uint32_t now = GetTimeMs();
+  const uint32_t minutes = static_cast<uint32_t>(std::max(hooks->GetAutoBackupMinutes(), 0));
+  const uint32_t period = minutes * 60000u;
+  if (now - lastBackupMs_ <= period || hooks->HasMouseCapture()) return;
+  const QString folder = GetAppServices()->GetFolderPath(kFolderAutoBackup);
+  const bool untitled = designPath_.isEmpty() || IsUntitled();
+  if (untitled || !SameFolderNoCase(GetFolderOfPath(designPath_), folder)) {
+    Save(MakeAutoBackupPath(untitled ? QStringLiteral("Untitled") : designPath_, folder), true,
+         false, true, false, true);
+  }
+  lastBackupMs_ = now;
+}

@@ -1,0 +1,173 @@
+// The scene's input from the view windows, context help, clipboard tests
+// and the priority commands of the main window.
+
+#include <QByteArray>
+#include <QPoint>
+#include <QStringList>
+
+#include "core/clipboard.h"
+#include "core/commandhistory.h"
+#include "core/ordercmds.h"
+#include "core/scene.h"
+
+// ---- Input.
+
+template <class Call>
+bool Scene::ForwardInput(Call call) {
+  FlushPendingObjects();
+  if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;  // ended elsewhere
+  return tool_ ? call(*tool_) : false;
+}
+
+bool Scene::OnLButtonDown(const QPoint& point) {
+  return ForwardInput([&](Control& tool) { return tool.OnLButtonDown(point); });
+}
+
+bool Scene::OnLButtonUp(const QPoint& point) {
+  return ForwardInput([&](Control& tool) { return tool.OnLButtonUp(point); });
+}
+
+bool Scene::OnMButtonDown(const QPoint& point) {
+  return ForwardInput([&](Control& tool) { return tool.OnMButtonDown(point); });
+}
+
+bool Scene::OnMButtonUp(const QPoint& point) {
+  return ForwardInput([&](Control& tool) { return tool.OnMButtonUp(point); });
+}
+
+bool Scene::OnRButtonDown(const QPoint& point) {
+  return ForwardInput([&](Control& tool) { return tool.OnRButtonDown(point); });
+}
+
+bool Scene::OnRButtonUp(const QPoint& point) {
+  return ForwardInput([&](Control& tool) { return tool.OnRButtonUp(point); });
+}
+
+bool Scene::OnMouseWheel(int delta) {
+  return ForwardInput([&](Control& tool) { return tool.OnMouseWheel(delta); });
+}
+
+bool Scene::OnMouseMove(const QPoint& point) {
+  // The snap tip of the last move disappears.
+  if (SceneSnapper* snapper = GetSceneSnapper()) snapper->ClearLast();
+  return ForwardInput([&](Control& tool) { return tool.OnMouseMove(point); });
+}
+
+bool Scene::OnKeyDown(int key) {
+  SceneFrame& frame = GetSceneFrame();
+  // Letter keys arrive as their capital character.
+  if (frame.IsTestBump() && (key == 'C' || key == 'c')) {
+    frame.ToggleBumpMapping();
+    SetRedraw();
+  }
+  return ForwardInput([&](Control& tool) { return tool.OnKeyDown(key); });
+}
+
+bool Scene::OnKeyUp(int key) {
+  return ForwardInput([&](Control& tool) { return tool.OnKeyUp(key); });
+}
+
+void Scene::OnDeviceLost() { GetSceneEnvironment().OnDeviceLost(); }
+
+// ---- Context help.
+
+void Scene::ShowContextHelp() {
+  if (walkthrough_) return;
+  constexpr int kDefaultTopic = 1040;
+  int topic = 0;
+  if (tool_ && toolRef_.Get() == tool_) {
+    if (SceneToolHooks* hooks = GetSceneToolHooks()) topic = hooks->GetHelpId(*tool_);
+  }
+  SceneFrame& frame = GetSceneFrame();
+  if (topic == 0 && frame.HasPanel()) topic = frame.GetPanelHelpId();
+  if (topic == 0) topic = kDefaultTopic;
+  frame.ShowHelpTopic(topic);
+}
+
+// ---- Clipboard.
+
+namespace {
+
+// The kind number after the first '*' of a texture key when it is 0, 1 or
+// 2; otherwise, and without a '*', 2.
+int TextureKindOfName(const QString& key) {
+  const qsizetype star = key.indexOf(QLatin1Char('*'));
+  if (star < 0) return 2;
+  qsizetype end = star + 1;
+  while (end < key.size() && key[end].isDigit()) ++end;
+  bool ok = false;
+  const int kind = key.mid(star + 1, end - star - 1).toInt(&ok);
+  return ok && kind >= 0 && kind <= 2 ? kind : 2;
+}
+
+// The texture key of a copied material: the value of its "Material" line,
+// or the whole text when it has none.
+QString MaterialKeyOf(const QString& text) {
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (const QString& line : lines) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1String("Material="), Qt::CaseInsensitive)) {
+      return trimmed.mid(9);
+    }
+  }
+  return text.trimmed();
+}
+
+// Copied text: UTF-16 after its byte-order mark, else UTF-8.
+QString TextOfBytes(const QByteArray& bytes) {
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+      static_cast<uint8_t>(bytes[1]) == 0xFE) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
+  }
+  return QString::fromUtf8(bytes);
+}
+
+}  // namespace
+
+bool Scene::ClipboardHasObjects() const { return ClipboardHasFormat(ClipFormat::kObjects); }
+
+bool Scene::ClipboardHasMaterial(bool anyKind) const {
+  if (!ClipboardHasFormat(ClipFormat::kMaterial)) return false;
+  if (anyKind) return true;
+  const ClipboardService* clipboard = GetClipboardService();
+  QByteArray bytes;
+  if (!clipboard || !clipboard->GetData(ClipboardFormatName(ClipFormat::kMaterial), bytes)) {
+    return false;
+  }
+  return TextureKindOfName(MaterialKeyOf(TextOfBytes(bytes))) != 1;
+}
+
+bool Scene::ClipboardHasLineStyle() const { return ClipboardHasFormat(ClipFormat::kLineStyle); }
+
+bool Scene::ClipboardHasBrightness() const { return ClipboardHasFormat(ClipFormat::kBrightness); }
+
+bool Scene::ClipboardHasShape() const { return ClipboardHasFormat(ClipFormat::kShape); }
+
+// ---- Priority commands.
+
+bool Scene::OnPriorityCommand(int commandId) {
+  if (walkthrough_) return false;
+  switch (commandId) {
+    case kCmdBringToFront:
+    case kCmdSendToBack:
+    case kCmdBringForward:
+    case kCmdSendBackward:
+      // The first render-priority group in which the command has something
+      // to do; none: nothing runs.
+      if (std::unique_ptr<ChangeRenderPriorityCmd> cmd = MakeRenderOrderCmd(commandId)) {
+        ExecuteCmd(std::move(cmd));
+        return true;
+      }
+      return false;
+    case kCmdTopologyToFront:
+    case kCmdTopologyToBack: {
+      auto cmd = std::make_unique<ChangeTopologyPriorityCmd>(commandId);
+      if (cmd->IsEmpty()) return false;
+      ExecuteCmd(std::move(cmd));
+      return true;
+    }
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,359 @@
+// The scene's frame: the per-frame update, drawing a view, walkthrough
+// movies and the end of the walkthrough; the property panel rebuilt from
+// the selection, the tools' command strings and placement snapping.
+
+#include <QFile>
+
+#include "core/scene.h"
+#include "platform/cformat.h"
+#include "util/appservices.h"
+#include "util/paths.h"
+#include "util/timer.h"
+
+namespace {
+
+Scene::LivewalkStarter gLivewalkStarter = nullptr;
+
+// The advanced flags of a followed camera that a recording keeps.
+constexpr uint32_t kCameraViewFlags = kAdvTopDown | kAdvPerspective;
+
+// At most this many points go to one screen polyline call.
+constexpr size_t kPolylineRun = 1000;
+
+}  // namespace
+
+Scene::LivewalkStarter Scene::SetLivewalkStarter(LivewalkStarter starter) {
+  LivewalkStarter previous = gLivewalkStarter;
+  gLivewalkStarter = starter;
+  return previous;
+}
+
+// ---- The frame update.
+
+bool Scene::UpdateFrame() {
+  selTriangles_ = 0;
+  selVertices_ = 0;
+  if (walkthrough_) {
+    SetRedraw();
+  } else if (movie_) {
+    FinishMovie();
+  } else {
+    CheckAutoBackup();
+  }
+
+  if (changed_) {
+    UpdatePropertyPanel();
+    SetRedraw();
+    GetSceneFrame().UpdateTitleAndMenus();
+    changed_ = false;
+  }
+
+  // An object that raises another's surface marks it, and the marked one
+  // updates in a further pass; at most three passes a frame, so that
+  // objects that keep marking each other cannot stall the frame.
+  bool hover = false;
+  for (int pass = 0; pass < 3; ++pass) {
+    FlushPendingObjects();
+    if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
+    if (tool_) tool_->Update();
+    list_.UpdateAll();
+    if (walkthrough_) GetSceneEnvironment().UpdateEffects();
+    const bool again = !walkthrough_ && list_.AnyFlag(kObjectRaisedChanged);
+    list_.ClearTransientFlags();
+    // The tool's update may have ended it.
+    if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
+    SceneToolHooks* hooks = GetSceneToolHooks();
+    hover = tool_ && hooks ? hooks->CheckHover(*tool_) : false;
+    if (!again) break;
+  }
+  return hover;
+}
+
+// ---- Drawing.
+
+void Scene::Render(RenderContext& context) {
+  if (changeLock_ > 0) return;
+  SceneFrame& frame = GetSceneFrame();
+  SceneRenderer& renderer = GetSceneRenderer();
+  const bool plan = activeViewKind_ == kObjectViewPlan;
+  const bool immediate = frame.IsImmediateUpdate();
+  const bool panoramaWalk = walkthrough_ && frame.GetWalkthroughType() == 2;
+
+  if (Control* aux = auxDraw_.Get(); aux && immediate && plan && renderer.DrawsToScreen(context)) {
+    aux->Draw(&context);
+  }
+  if (!panoramaWalk) {
+    SendEvent(kEventRenderPass, &context, 4);
+    list_.DrawAll(&context);
+  }
+  if (immediate && plan) {
+    if (Object* terrain = FindTerrain()) renderer.DrawTerrainOverlay(context, *terrain);
+  }
+  renderer.FlushDeferred(context);
+  if (walkthrough_ && !renderer.IsIdPass(context) && !renderer.IsOverlayCheck(context) &&
+      !panoramaWalk) {
+    renderer.DrawEffects(context);
+    renderer.FlushDeferred(context);
+  }
+  if (!renderer.IsIdPass(context) && !renderer.IsOffscreen(context) && !movie_) {
+    DrawOverlays(context);
+  }
+  if (Control* holder = symbolHolder_.Get()) holder->Draw(&context);
+  if (!walkthrough_ && frame.ShowsStatistics() && !renderer.IsOverlayCheck(context) &&
+      (selTriangles_ != 0 || selVertices_ != 0)) {
+    renderer.DrawScreenText(
+        context, 20, 20,
+        platform::CFormat("Selection: %d tris, %d verts", selTriangles_, selVertices_));
+  }
+  if (renderer.DrawsToScreen(context)) frame.ClearOneFrameRequest();
+}
+
+void Scene::DrawOverlays(RenderContext& context) {
+  SceneRenderer& renderer = GetSceneRenderer();
+  if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
+  if (walkthrough_ && GetSceneFrame().GetWalkthroughType() == 2) {
+    if (tool_) tool_->Draw(&context);
+    return;
+  }
+  if (!walkthrough_) {
+    if (!subObjectMode_) {
+      for (const ControlRef& ref : highlighted_) {
+        Object* object = ref.GetObject();
+        if (!object || !object->HasFlags(kObjectHighlighted) || object->IsSelected()) continue;
+        if (object->ShowsSelectionOutline()) object->DrawPlanOutline(context);
+      }
+    }
+    std::vector<Object*> selected;
+    list_.CollectSelected(selected, true);
+    for (Object* object : selected) {
+      if (object->ShowsSelectionOutline()) object->DrawPlanOutline(context);
+    }
+  }
+  if (tool_) tool_->Draw(&context);
+  renderer.FlushDeferred(context);
+
+  // The pick lines are drawn once.
+  if (!markerLines_.empty()) {
+    renderer.DrawMarkerLines(context, markerLines_.data(), static_cast<int>(markerLines_.size()));
+    markerLines_.clear();
+  }
+  // Long polylines go in runs, each starting at the last point of the run
+  // before, so that the line stays unbroken.
+  for (const std::vector<Point2>& line : polylines_) {
+    for (size_t start = 0; start + 1 < line.size(); start += kPolylineRun - 1) {
+      const size_t count = std::min(kPolylineRun, line.size() - start);
+      renderer.DrawScreenPolyline(context, line.data() + start, static_cast<int>(count));
+    }
+  }
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    renderer.DrawBoxEdges(context, boxes_[i], boxColours_[i]);
+  }
+  if (!statusText_.isEmpty()) renderer.DrawScreenText(context, 10, 10, statusText_);
+}
+
+// ---- Movies.
+
+bool Scene::StartMovieRecording(const QString& path, const MovieOptions* options, Object* camera) {
+  const MovieKind kind = GetFileType(path) == kFileAvi ? MovieKind::kAvi : MovieKind::kWmv;
+  MovieRecorderMaker maker = GetMovieRecorderMaker();
+  std::unique_ptr<MovieRecorder> recorder = maker ? maker(kind) : nullptr;
+  const uint32_t cameraFlags = camera ? camera->GetAdvFlags() & kCameraViewFlags : 0;
+
+  if (!recorder || !recorder->Begin(path, options, camera)) {
+    recorder.reset();
+    StopLivewalk();
+    QFile::remove(path);
+    GetSceneFrame().MessageBox(6193, QString(), kMessageBoxError);
+    return false;
+  }
+  // The walkthrough start sees the recording (its frame step follows the
+  // movie's frame rate).
+  movie_ = std::move(recorder);
+  moviePath_ = path;
+  movieCamera_.Set(camera);
+  movieCameraFlags_ = cameraFlags;
+  if (gLivewalkStarter && gLivewalkStarter(*this)) {
+    GetSceneEnvironment().MuteEffects();
+    return true;
+  }
+  movie_->Abandon();
+  movie_.reset();
+  moviePath_.clear();
+  movieCamera_ = ControlRef();
+  QFile::remove(path);
+  return false;
+}
+
+void Scene::CheckMovieFrame() {
+  if (!movie_ || !walkthrough_ || GetSceneEnvironment().IsDeviceOffscreen()) return;
+  // A failed frame ends the walkthrough; the next update finishes the movie.
+  if (!movie_->TakeFrame()) StopLivewalk();
+}
+
+void Scene::FinishMovie() {
+  SceneFrame& frame = GetSceneFrame();
+  frame.KeepDisplayAwake(true);
+  std::unique_ptr<MovieRecorder> recorder = std::move(movie_);
+  const QString path = moviePath_;
+  moviePath_.clear();
+  const bool cancelled = recorder->IsCancelled();
+  const bool written = recorder->Finish();
+  if (cancelled) {
+    recorder->ShowAbortMessage();
+    recorder.reset();
+    QFile::remove(path);
+  } else {
+    const int seconds = static_cast<int>((GetTimeMs() - recorder->GetStartTimeMs()) / 1000);
+    const int frames = recorder->GetFrameCount();
+    const float framesPerSecond = recorder->GetFramesPerSecond();
+    const double length = recorder->GetLength();
+    const int64_t fileSize = recorder->GetFileSize();
+    recorder.reset();
+    if (!written) {
+      frame.MessageBox(6172, path, kMessageBoxError);
+      QFile::remove(path);
+    } else {
+      frame.ShowMovieDone(path, frames, seconds, framesPerSecond, length, fileSize);
+    }
+  }
+  frame.KeepDisplayAwake(false);
+}
+
+// ---- The end of the walkthrough.
+
+void Scene::DeleteActors() {
+  for (Object* object : list_.UpdateOrder()) {
+    if (object && object->IsKindOf(kClassActor)) DeleteObject(*object, false);
+  }
+}
+
+void Scene::StopLivewalk() {
+  if (!walkthrough_) return;
+  SceneFrame& frame = GetSceneFrame();
+  SceneEnvironment& environment = GetSceneEnvironment();
+  environment.MuteEffects();
+  AppLog("*** Stopping Livewalk ***");
+
+  walkthrough_ = false;
+  if (Object* camera = movieCamera_.GetObject()) {
+    camera->SetAdvFlags((camera->GetAdvFlags() & ~kCameraViewFlags) | movieCameraFlags_);
+  }
+  movieCamera_ = ControlRef();
+
+  DeleteActors();
+  environment.ClearEffects();
+  list_.LivewalkEndAll();
+  list_.ClearLightmapsAll();
+  environment.ReleaseWalkthroughState();
+
+  const bool fullScreen = frame.IsFullScreenWalkthrough();
+  if (fullScreen) environment.SetFullscreen(false);
+  if (viewHistoryId_ != 0) {
+    frame.PopViewHistory(viewHistoryId_);
+    viewHistoryId_ = 0;
+  }
+  frame.ShowControlBars(true);
+  SetTool(kClassMoveTool);
+  if (fullScreen && frame.GetWindowPlacement() != savedPlacement_) {
+    frame.SetWindowPlacement(savedPlacement_);
+  }
+  frame.ActivateViewCamera();
+  environment.UnmuteEffects();
+}
+
+// ---- The property panel.
+
+void Scene::UpdatePropertyPanel() {
+  SceneFrame& frame = GetSceneFrame();
+  if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
+  SceneToolHooks* hooks = GetSceneToolHooks();
+  if (!tool_ || !hooks || !hooks->UsesSelection(*tool_)) {
+    frame.RefreshPanelValues();
+    return;
+  }
+
+  // The selected objects outside groups, in list order; a second class
+  // makes the selection mixed.
+  std::vector<Object*> selected;
+  CollectSelected(selected, true);
+  std::vector<Object*> objects;
+  bool mixed = false;
+  for (Object* object : selected) {
+    if (object->GetLink().GetIndex() != -1) continue;
+    if (!objects.empty() && object->GetClassId() != objects.front()->GetClassId()) mixed = true;
+    objects.push_back(object);
+  }
+
+  if (!objects.empty() && !mixed) {
+    const int classId = objects.front()->GetClassId();
+    if (frame.HasPanel() && frame.GetPanelClassId() == classId && !frame.IsPanelBusy()) {
+      frame.SetPanelObjects(objects);
+    } else {
+      frame.ShowPanel(objects.front()->CreatePropDlg(objects));
+    }
+  } else {
+    SetSubObjectMode(false);
+    frame.ShowPanel(mixed ? frame.MakeMixedPanel(objects) : frame.MakeEmptyPanel());
+  }
+  SyncToolWithEditMode();
+}
+
+int Scene::MapToolCommandString(int toolClassId, int stringId) {
+  std::vector<Object*> selected;
+  CollectSelected(selected, false);
+  if (selected.empty()) return stringId;
+  const int classId = selected.front()->GetClassId();
+  for (const Object* object : selected) {
+    if (object->GetClassId() != classId) return stringId;
+  }
+  return selected.back()->MapCommandString(toolClassId, stringId);
+}
+
+// ---- Placement snapping.
+
+bool Scene::FindSnapPlacement(const QString& modelFile, const Matrix4& transform,
+                              const BoundingBox& bounds, Matrix4& out) {
+  const std::vector<Placement>* records = FindPlacements(modelFile);
+  if (!records) return false;
+  constexpr float kMargin = 6.0f;
+  constexpr float kMaxDistanceSquared = 36.0f * 36.0f;
+  const Point3 low = bounds.min - Point3(kMargin, kMargin, kMargin);
+  const Point3 high = bounds.max + Point3(kMargin, kMargin, kMargin);
+  const Point3 origin = transform.GetTranslation();
+
+  SceneEnvironment& environment = GetSceneEnvironment();
+  float best = kFarDistanceSquared;
+  const Placement* bestRecord = nullptr;
+  Matrix4 bestModel;
+  FlushPendingObjects();
+  for (Object* object : list_.UpdateOrder()) {
+    if (!object || !object->IsKindOf(kClassAccessory)) continue;
+    QString file;
+    BoundingBox modelBounds;
+    Matrix4 modelTransform;
+    if (!environment.GetAccessoryModel(*object, file, modelBounds, modelTransform)) continue;
+    file = GetFileNameOfEntry(file);
+    const Placement* record = nullptr;
+    for (const Placement& candidate : *records) {
+      if (candidate.target.compare(file, Qt::CaseInsensitive) == 0) {
+        record = &candidate;
+        break;
+      }
+    }
+    if (!record) continue;
+    if (modelBounds.min.x > high.x || modelBounds.max.x < low.x || modelBounds.min.y > high.y ||
+        modelBounds.max.y < low.y || modelBounds.min.z > high.z || modelBounds.max.z < low.z) {
+      continue;
+    }
+    const Point3 point = Point3::Transform(record->transform.GetTranslation(), modelTransform);
+    const float distance = point.DistanceSquared(origin);
+    if (distance < best) {
+      best = distance;
+      bestRecord = record;
+      bestModel = modelTransform;
+    }
+  }
+  if (!bestRecord || best > kMaxDistanceSquared) return false;
+  out = bestRecord->transform * bestModel;
+  return true;
+}

@@ -1,0 +1,251 @@
+#pragma once
+// What the scene needs of the layers above the model: the application
+// frame (main window, view, settings, messages, property panels), the
+// render context while the scene draws, the walkthrough environment and
+// the movie recorder.
+//
+// Each is a narrow interface that the layer owning the real thing registers
+// at start-up, so that the scene builds and runs without a window. Without
+// a registration the scene reaches a default that does nothing: no window
+// to refresh, no panel, nothing drawn, no effects, no recorder.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geometry/box.h"
+#include "geometry/matrix4.h"
+#include "geometry/point.h"
+
+class Object;
+class PropDlg;
+class RenderContext;
+struct MovieOptions;  // the recorder's options, opaque to the scene
+
+// The main window's placement (position, size, maximised), saved before a
+// full-screen walkthrough and put back after it.
+struct WindowPlacement {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool maximized = false;
+  bool operator==(const WindowPlacement&) const = default;
+};
+
+// Buttons and box types of App::MessageBoxId.
+inline constexpr int kMessageIdYes = 6;
+inline constexpr int kMessageIdNo = 7;
+inline constexpr int kMessageIdCancel = 2;
+inline constexpr int kMessageBoxError = 0x10;
+
+// ---- The application frame.
+
+class SceneFrame {
+ public:
+  virtual ~SceneFrame();
+
+  // View::ResetCameras: the view's camera slots frame the lot around the
+  // terrain (null: none).
+  virtual void ResetCameras(Object* terrain) {}
+  // The view window repaints at once, not only at the next frame.
+  virtual void RepaintNow() {}
+  // AppWin::UpdateTitleAndMenus.
+  virtual void UpdateTitleAndMenus() {}
+  // AppWin::ShowHelpTopic.
+  virtual void ShowHelpTopic(int topic) {}
+  // AppWin::ShowControlBars with re-layout.
+  virtual void ShowControlBars(bool show) {}
+  virtual WindowPlacement GetWindowPlacement() const { return {}; }
+  virtual void SetWindowPlacement(const WindowPlacement& placement) {}
+  // App::MessageBoxId: shows the string formatted with the argument and
+  // answers the button pressed (cancel without a window).
+  virtual int MessageBox(int stringId, const QString& argument, int type) {
+    return kMessageIdCancel;
+  }
+  // ScreenSaverBlocker::Acquire / Release.
+  virtual void KeepDisplayAwake(bool on) {}
+
+  // The view: View::PopViewHistory (id) and making the view's active
+  // camera current again after the walkthrough.
+  virtual void PopViewHistory(int id) {}
+  virtual void ActivateViewCamera() {}
+
+  // The settings: the debug flag word (bit 0: pick lines), the
+  // "testbump" command-line switch and the "BumpMapping" option it
+  // toggles, immediate updates (Settings::GetRunFlag), the statistics
+  // option, the walkthrough type ("LWType"), full-screen walkthrough, and
+  // the one-frame request bit 0x80, cleared after a frame on the screen.
+  virtual uint32_t GetDebugFlags() const { return 0; }
+  virtual bool IsTestBump() const { return false; }
+  virtual void ToggleBumpMapping() {}
+  virtual bool IsImmediateUpdate() const { return false; }
+  virtual bool ShowsStatistics() const { return false; }
+  virtual int GetWalkthroughType() const { return 0; }
+  virtual bool IsFullScreenWalkthrough() const { return false; }
+  virtual void ClearOneFrameRequest() {}
+
+  // The property panel in place (AppWin's current panel): whether one is
+  // open, the class id it was made for, whether it is busy, its help id;
+  // PropDlg::SetProps with a new object list and PropDlg::UpdateValues.
+  virtual bool HasPanel() const { return false; }
+  virtual int GetPanelClassId() const { return 0; }
+  virtual bool IsPanelBusy() const { return false; }
+  virtual int GetPanelHelpId() const { return 0; }
+  virtual void SetPanelObjects(const std::vector<Object*>& objects) {}
+  virtual void RefreshPanelValues() {}
+  // AppWin::ShowPropDlg: puts the panel (owned from then on) in place of
+  // the current one; null shows none.
+  virtual void ShowPanel(PropDlg* panel) {}
+  // New panels: an empty PropDlg, a MultiPropDlg over a mixed selection.
+  virtual PropDlg* MakeEmptyPanel() { return nullptr; }
+  virtual PropDlg* MakeMixedPanel(const std::vector<Object*>& objects) { return nullptr; }
+
+  // The movie-done dialog (MovieDoneDlg) with the path, the frame count,
+  // the seconds the recording took, frames per second, the length in
+  // seconds and the file size (-1: unknown).
+  virtual void ShowMovieDone(const QString& path, int frames, int seconds, float framesPerSecond,
+                             double length, int64_t fileSize) {}
+};
+
+// The registered frame, or a default that does nothing.
+SceneFrame& GetSceneFrame();
+// Returns the previous registration; null: none.
+SceneFrame* SetSceneFrame(SceneFrame* frame);
+
+// ---- The render context while the scene draws.
+
+// One vertex of the scene's marker lines: a point and its colour (ARGB).
+struct MarkerVertex {
+  Point3 point;
+  uint32_t colour = 0;
+};
+static_assert(sizeof(MarkerVertex) == 16);
+
+class SceneRenderer {
+ public:
+  virtual ~SceneRenderer();
+
+  // The device's id (pick) pass, its overlay check (screen texts are
+  // skipped), its off-screen state; the context draws to the screen.
+  virtual bool IsIdPass(RenderContext& context) const { return false; }
+  virtual bool IsOverlayCheck(RenderContext& context) const { return false; }
+  virtual bool IsOffscreen(RenderContext& context) const { return false; }
+  virtual bool DrawsToScreen(RenderContext& context) const { return true; }
+
+  // RenderContext::FlushDeferred.
+  virtual void FlushDeferred(RenderContext& context) {}
+  // The terrain draws its pending overlay in the plan.
+  virtual void DrawTerrainOverlay(RenderContext& context, Object& terrain) {}
+  // EffectList::Draw of the scene's running effects.
+  virtual void DrawEffects(RenderContext& context) {}
+  // RenderContext::DrawScreenPolyline with blend mode 64 (2 to 1,000
+  // points).
+  virtual void DrawScreenPolyline(RenderContext& context, const Point2* points, int count) {}
+  // The marker lines: pairs of vertices, each pair a line.
+  virtual void DrawMarkerLines(RenderContext& context, const MarkerVertex* vertices, int count) {}
+  // RenderContext::DrawBoxEdges.
+  virtual void DrawBoxEdges(RenderContext& context, const BoundingBox& box, uint32_t colour) {}
+  // RenderContext::DrawScreenTextAt with the default colour.
+  virtual void DrawScreenText(RenderContext& context, int x, int y, const QString& text) {}
+};
+
+SceneRenderer& GetSceneRenderer();
+SceneRenderer* SetSceneRenderer(SceneRenderer* renderer);
+
+// ---- The walkthrough environment, plants and accessories.
+
+class SceneEnvironment {
+ public:
+  virtual ~SceneEnvironment();
+
+  // EffectLibrary::Load; false when it cannot be loaded.
+  virtual bool LoadEffectLibrary() { return true; }
+  // The plant defaults are created and loaded (PlantDefaults::Load).
+  virtual void LoadPlantDefaults() {}
+  // The set-up of a new system object: Skybox::LoadFaces, Terrain::Init,
+  // the compass's initialisation. Nothing for other classes.
+  virtual void InitSystemObject(Object& object) {}
+
+  // EffectList::Update, EffectList::Clear of the scene's running effects.
+  virtual void UpdateEffects() {}
+  virtual void ClearEffects() {}
+  // SoundSystem::MuteEffects / UnmuteEffects.
+  virtual void MuteEffects() {}
+  virtual void UnmuteEffects() {}
+  // LivewalkState::Release and the walkthrough's extra effect list.
+  virtual void ReleaseWalkthroughState() {}
+  // The walkthrough state releases its device surface.
+  virtual void OnDeviceLost() {}
+  // Device::SetFullscreen.
+  virtual void SetFullscreen(bool on) {}
+  // The device renders into an off-screen target.
+  virtual bool IsDeviceOffscreen() const { return false; }
+
+  // RenderPlantSymbols::Enqueue / Unlink / Reorder of the plant on the
+  // plan-symbol renderer, and the refresh of a plant legend.
+  virtual void AddPlantSymbol(Object& renderer, Object& plant) {}
+  virtual void RemovePlantSymbol(Object& renderer, Object& plant) {}
+  virtual void UpdatePlantSymbol(Object& renderer, Object& plant) {}
+  virtual void RefreshLegend(Object& legend) {}
+
+  // An accessory's model as placement snapping reads it: the model's file
+  // name, its bounds and its transform. False for an accessory without a
+  // model.
+  virtual bool GetAccessoryModel(Object& accessory, QString& fileName, BoundingBox& bounds,
+                                 Matrix4& transform) {
+    return false;
+  }
+};
+
+SceneEnvironment& GetSceneEnvironment();
+SceneEnvironment* SetSceneEnvironment(SceneEnvironment* environment);
+
+// ---- The movie recorder (CreateAvi, CreateWmv).
+
+class MovieRecorder {
+ public:
+  virtual ~MovieRecorder();
+  // Begins the file; false when it cannot be begun.
+  virtual bool Begin(const QString& path, const MovieOptions* options, Object* camera) = 0;
+  // Takes the frame just rendered; false when writing fails or the
+  // recording was cancelled.
+  virtual bool TakeFrame() = 0;
+  // Closes the file; true when it was written.
+  virtual bool Finish() = 0;
+  // Closes and drops the file.
+  virtual void Abandon() = 0;
+  virtual bool IsCancelled() const = 0;
+  virtual int GetFrameCount() const = 0;
+  virtual float GetFramesPerSecond() const = 0;
+  // GetTimeMs when the recording started.
+  virtual uint32_t GetStartTimeMs() const = 0;
+  // Frames written / frames per second.
+  virtual double GetLength() const = 0;
+  // The size of the written file; -1 when it cannot be opened.
+  virtual int64_t GetFileSize() const = 0;
+  // "Movie creation aborted.", once per movie.
+  virtual void ShowAbortMessage() = 0;
+};
+
+enum class MovieKind { kAvi, kWmv };
+// Makes a recorder of the kind; null: none can be made.
+using MovieRecorderMaker = std::unique_ptr<MovieRecorder> (*)(MovieKind kind);
+MovieRecorderMaker GetMovieRecorderMaker();
+MovieRecorderMaker SetMovieRecorderMaker(MovieRecorderMaker maker);
+
+// ---- Stand-ins of the system objects.
+
+class ControlCreator;
+
+// Until the sky box, terrain, plan-symbol renderer, render batch and
+// compass classes are part of the build, the program registers these
+// creators for them (RegisterAllCreators), so that a design starts with its
+// system objects. Each makes a bare system object of its class: not a user
+// object, drawn as nothing; the terrain is a flat ground surface from the
+// origin to its extent in X and Z.
+ControlCreator* GetSystemStandInCreator(int classId);
+std::vector<ControlCreator*> SystemStandInCreators();
+// The stand-in terrain's extent in X and Z (inches).
+inline constexpr float kStandInTerrainExtent = 1200.0f;

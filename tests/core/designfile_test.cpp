@@ -1,0 +1,836 @@
+// The design file: its exact layout and order, the version rules with their
+// messages, imports, saving through a temporary file, opening that leaves
+// the open design alone when it fails, damaged files, the prompt to save
+// and the automatic backup.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/classes.h"
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/customdata.h"
+#include "core/datastream.h"
+#include "core/designfile.h"
+#include "core/filemgr.h"
+#include "core/object.h"
+#include "core/persist.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
+#include "platform/stringtable.h"
+#include "support/fakeapp.h"
+#include "support/scenetools.h"
+#include "util/timer.h"
+
+namespace {
+
+// A scene object with one number ("Size") and one stored path ("Picture").
+template <int Id>
+class TestObj : public Object {
+ public:
+  static constexpr int kClassId = Id;
+  TestObj(int id, uint32_t serial) : Object(id, serial) { SetFlags(kObjectUser, true); }
+  int GetClassId() const override { return Id; }
+  BoundingBox GetBounds() const override { return {Point3(0, 0, 0), Point3(10, 10, 10)}; }
+  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
+  void SetMatrix(const Matrix4&) override {}
+  void Save(PersistStream& stream) override {
+    Object::Save(stream);
+    stream.WriteInt("Size", size);
+    stream.WritePath("Picture", picture);
+  }
+  void Load(PersistStream& stream) override {
+    Object::Load(stream);
+    stream.ReadInt("Size", size, 0);
+    stream.ReadPath("Picture", picture, QString());
+  }
+  int32_t size = 0;
+  QString picture;
+};
+
+using Box = TestObj<kClassBoxObj>;
+
+// A plain user object of any class.
+class AnyObj : public Object {
+ public:
+  AnyObj(int id, uint32_t serial, int classId) : Object(id, serial), classId_(classId) {
+    SetFlags(kObjectUser, true);
+  }
+  int GetClassId() const override { return classId_; }
+  BoundingBox GetBounds() const override { return {Point3(0, 0, 0), Point3(1, 1, 1)}; }
+  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
+  void SetMatrix(const Matrix4&) override {}
+
+ private:
+  int classId_;
+};
+
+class AnyObjCreator : public ControlCreator {
+ public:
+  explicit AnyObjCreator(int classId) : classId_(classId) {}
+  Control* Create(int id, uint32_t serial) const override {
+    return new AnyObj(id, serial, classId_);
+  }
+  int GetClassId() const override { return classId_; }
+  QString GetClassName() const override { return ClassNameOf(classId_); }
+
+ private:
+  int classId_;
+};
+
+// Classes that an older rule deleted whenever a design was opened; they are
+// kept now.
+constexpr int kRoadClasses[] = {kClassRoad,         kClassSidewalk,  kClassGuardrail,
+                                kClassCurb,         kClassCurbRamp,  kClassRoadAccessory,
+                                kClassRoadStripe,   kClassRoadDecal, kClassStreetLight,
+                                kClassContour};
+
+// The frame's message boxes, recorded, with a scripted answer.
+class RecordingFrame : public SceneFrame {
+ public:
+  RecordingFrame() { previous_ = SetSceneFrame(this); }
+  ~RecordingFrame() override { SetSceneFrame(previous_); }
+  int MessageBox(int stringId, const QString& argument, int type) override {
+    boxes.push_back({stringId, argument, type});
+    return answer;
+  }
+  struct Box {
+    int id;
+    QString argument;
+    int type;
+  };
+  std::vector<Box> boxes;
+  int answer = kMessageIdCancel;
+
+ private:
+  SceneFrame* previous_ = nullptr;
+};
+
+class RecordingHooks : public DesignFileHooks {
+ public:
+  RecordingHooks() { previous_ = SetDesignFileHooks(this); }
+  ~RecordingHooks() override { SetDesignFileHooks(previous_); }
+  void ErrorMessage(int stringId, const QString& argument) override {
+    errors.push_back({stringId, argument});
+  }
+  void WriteErrorMessage(const QString& path, platform::FileErrorCause cause) override {
+    writeErrors.push_back(cause);
+  }
+  bool PromptForFile(QString& path) override {
+    ++prompts;
+    if (promptAnswers.empty()) return false;
+    path = promptAnswers.front();
+    promptAnswers.erase(promptAnswers.begin());
+    return true;
+  }
+  void AddToRecentFiles(const QString& path) override { recent.append(path); }
+  bool IsAutoBackupEnabled() override { return autoBackup; }
+  int GetAutoBackupMinutes() override { return 1; }
+
+  std::vector<std::pair<int, QString>> errors;
+  std::vector<platform::FileErrorCause> writeErrors;
+  QStringList promptAnswers;
+  QStringList recent;
+  int prompts = 0;
+  bool autoBackup = false;
+
+ private:
+  DesignFileHooks* previous_ = nullptr;
+};
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// A design text as UTF-16 with its byte-order mark and CR LF line ends.
+QByteArray DesignBytes(const QStringList& lines) {
+  QString text;
+  for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+  QByteArray bytes("\xFF\xFE", 2);
+  bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  return bytes;
+}
+
+// The text lines of a design file (the byte-order mark checked and left
+// out); the custom data, when present, is not text.
+QStringList TextLines(const QByteArray& bytes, qsizetype length = -1) {
+  if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != 0xFF ||
+      static_cast<uint8_t>(bytes[1]) != 0xFE)
+    return {};
+  const qsizetype end = length < 0 ? bytes.size() : length;
+  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                          (end - 2) / 2);
+  QStringList lines = text.split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// A minimal design of a version holding one box.
+QStringList MinimalDesign(const QString& version) {
+  QStringList lines = {QStringLiteral("CustomDataOffset=0000000000")};
+  if (!version.isNull()) lines << QStringLiteral("FileVersion=") + version;
+  lines << "[Settings]=600"
+        << "[Layers]=1"
+        << "CurLayer=0"
+        << "Name0=Layer 1"
+        << "Hidden0=0"
+        << "Locked0=0"
+        << "[SceneObjects]=0"
+        << "[Class]=BoxObj"
+        << "Index=5"
+        << "Magic=9"
+        << "Size=42"
+        << "[Class]=END_OBJECTS"
+        << "FilterCount=0"
+        << "[PriceList]="
+        << "[End]";
+  return lines;
+}
+
+class DesignFileTest : public testing::Test {
+ protected:
+  DesignFileTest() : table(registry) {
+    platform::AddStrings(QStringLiteral("7031\tUntitled\n"));
+    ClearDefaultProps();
+    registry.Register(GetCreatorScene());
+    registry.Register(&boxCreator);
+    registry.Register(&moveTool);
+    for (int classId : kRoadClasses) {
+      roadCreators.push_back(std::make_unique<AnyObjCreator>(classId));
+    }
+    previousTable_ = ControlTable::SetCurrent(&table);
+    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+    scene->NewDocument();
+    landscapes = app.DocumentsFolder() + QStringLiteral("Landscapes/");
+    QDir().mkpath(landscapes);
+  }
+  ~DesignFileTest() override {
+    table.DestroyAll();
+    ClearDefaultProps();
+    ControlTable::SetCurrent(previousTable_);
+  }
+
+  Box* AddBox(int size, int layer = 0) {
+    auto* box = static_cast<Box*>(table.CreateControl(kClassBoxObj));
+    box->size = size;
+    box->SetLayer(layer);
+    scene->AddObject(*box, true);
+    return box;
+  }
+  std::vector<int> BoxSizes() const {
+    std::vector<int> sizes;
+    for (Object* object : scene->GetObjectList().UpdateOrder()) {
+      if (object->GetClassId() == kClassBoxObj) sizes.push_back(static_cast<Box*>(object)->size);
+    }
+    return sizes;
+  }
+  bool Logged(const QString& part) const {
+    for (const QString& line : app.logLines) {
+      if (line.contains(part)) return true;
+    }
+    return false;
+  }
+  QString Write(const QString& name, const QStringList& lines) {
+    const QString path = landscapes + name;
+    WriteFile(path, DesignBytes(lines));
+    return path;
+  }
+
+  FakeApp app;
+  RecordingFrame frame;
+  RecordingHooks hooks;
+  CreatorRegistry registry;
+  ClassCreator<Box> boxCreator;
+  TestToolCreator moveTool{kClassMoveTool};
+  std::vector<std::unique_ptr<AnyObjCreator>> roadCreators;
+  ControlTable table;
+  Scene* scene = nullptr;
+  QString landscapes;
+
+ private:
+  ControlTable* previousTable_ = nullptr;
+};
+
+// ---- Layout.
+
+TEST_F(DesignFileTest, SavedFileHasTheExactHeaderSectionsAndOrder) {
+  scene->GetLayers().AddLayer(QStringLiteral("Paths"));
+  AddBox(7);
+  AddBox(8, 1);
+  scene->SetModified();
+  const QString path = landscapes + QStringLiteral("garden.hzp");
+  ASSERT_TRUE(scene->Save(path, false, true, false, false, true));
+
+  const QByteArray bytes = ReadFile(path);
+  ASSERT_GE(bytes.size(), 2);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0xFF);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0xFE);
+  EXPECT_TRUE(bytes.endsWith(QByteArray("]\0\r\0\n\0", 6)));
+  const QStringList lines = TextLines(bytes);
+  ASSERT_GE(lines.size(), 4);
+  EXPECT_EQ(lines[0], "CustomDataOffset=0000000000");
+  EXPECT_EQ(lines[1], "FileVersion=209");
+  EXPECT_EQ(lines[2], "[Settings]=600");
+  EXPECT_EQ(lines[3], "[Layers]=2");
+  const QStringList headers = {"[Settings]=600", "[Layers]=2", "[SceneObjects]=0",
+                               "[Class]=END_OBJECTS", "FilterCount=0", "[DefaultProps]=0",
+                               "[PriceList]=", "[End]"};
+  qsizetype last = -1;
+  for (const QString& header : headers) {
+    const qsizetype at = lines.indexOf(header);
+    EXPECT_GT(at, last) << header.toStdString();
+    last = at;
+  }
+  EXPECT_EQ(lines.back(), "[End]");
+  EXPECT_EQ(lines.count("[Class]=BoxObj"), 2);
+
+  // The design is now that file, unmodified, and in the recent list.
+  EXPECT_EQ(scene->GetDesignPath(), path);
+  EXPECT_FALSE(scene->IsModified());
+  EXPECT_EQ(hooks.recent, QStringList{path});
+
+  // Saving again replaces the file through a temporary file that does not
+  // stay behind.
+  AddBox(9);
+  ASSERT_TRUE(scene->Save(path, false, true, false, false, true));
+  EXPECT_EQ(TextLines(ReadFile(path)).count("[Class]=BoxObj"), 3);
+  EXPECT_EQ(QDir(landscapes).entryList(QDir::Files | QDir::Hidden), QStringList{"garden.hzp"});
+}
+
+TEST_F(DesignFileTest, ReopenedDesignReadsBackAndSavesTheSameBytes) {
+  scene->GetLayers().AddLayer(QStringLiteral("Paths"));
+  scene->GetLayers().SetHidden(1, true);
+  AddBox(7);
+  AddBox(8, 1);
+  const QString first = landscapes + QStringLiteral("first.hzp");
+  ASSERT_TRUE(scene->Save(first, false, false, false, false, true));
+
+  scene->NewDocument();
+  EXPECT_TRUE(BoxSizes().empty());
+  ASSERT_TRUE(scene->Open(first));
+  // Boxes of equal priority come newest first and keep their file order.
+  EXPECT_EQ(BoxSizes(), (std::vector<int>{8, 7}));
+  EXPECT_EQ(scene->GetLayerCount(), 2);
+  EXPECT_TRUE(scene->GetLayers().IsHidden(1));
+  EXPECT_EQ(scene->GetDesignPath(), first);
+  EXPECT_FALSE(scene->IsModified());
+  EXPECT_EQ(scene->GetFileVersion(), 209u);
+  EXPECT_EQ(scene->GetChangeLockCount(), 0);
+
+  const QString second = landscapes + QStringLiteral("second.hzp");
+  ASSERT_TRUE(scene->Save(second, false, false, false, false, true));
+  // The same text but for the objects' own references, which are those of
+  // the objects made when reading.
+  auto withoutReferences = [](QStringList lines) {
+    lines.removeIf([](const QString& line) {
+      return line.startsWith("Index=") || line.startsWith("Magic=");
+    });
+    return lines;
+  };
+  EXPECT_EQ(withoutReferences(TextLines(ReadFile(second))),
+            withoutReferences(TextLines(ReadFile(first))));
+}
+
+TEST_F(DesignFileTest, SettingsViewsAndUnknownBlocksAreWrittenBackUnchanged) {
+  QStringList lines = MinimalDesign("209");
+  lines.insert(lines.indexOf("[Layers]=1"), "GridSize=12.000000");
+  lines.insert(lines.indexOf("[Layers]=1"), "DisableInactiveLayers=1");
+  // A class this program does not know, and an embedded document of
+  // another program, whose stored bytes must come back unchanged.
+  const QStringList gazebo = {"[Class]=Gazebo", "Index=77", "Magic=3", "Roof=red",
+                              "[Class]=CadOle", "Index=78",  "Magic=4", "Pos=0,0,0",
+                              "NumBytes=5",     "Data0=D0CF11E0A1"};
+  qsizetype at = lines.indexOf("[Class]=END_OBJECTS");
+  for (const QString& line : gazebo) lines.insert(at++, line);
+  lines.insert(lines.indexOf("[PriceList]="), "[DefaultProps]=0");
+  lines.insert(lines.indexOf("[PriceList]="), "Version=272");
+  const QStringList views = {"[ViewSettings 0]=", "Eye=1.000000,2.000000,3.000000",
+                             "ViewSetting=2", "SavedViews=0"};
+  at = lines.indexOf("[PriceList]=");
+  for (const QString& line : views) lines.insert(at++, line);
+  const QString path = Write(QStringLiteral("kept.hzp"), lines);
+
+  ASSERT_TRUE(scene->Open(path));
+  const QString saved = landscapes + QStringLiteral("kept-saved.hzp");
+  ASSERT_TRUE(scene->Save(saved, false, false, false, false, true));
+  const QStringList out = TextLines(ReadFile(saved));
+  // Each kept run of lines comes back whole and in its place.
+  auto slice = [](const QStringList& list, const QString& from, const QString& to) {
+    const qsizetype a = list.indexOf(from);
+    const qsizetype b = list.indexOf(to, a);
+    return a < 0 || b < 0 ? QStringList() : list.mid(a, b - a);
+  };
+  EXPECT_EQ(slice(out, "[Settings]=600", "[Layers]=1"),
+            (QStringList{"[Settings]=600", "GridSize=12.000000", "DisableInactiveLayers=1"}));
+  EXPECT_EQ(out.mid(2, 3), lines.mid(2, 3));
+  EXPECT_EQ(slice(out, "[Class]=Gazebo", "[Class]=END_OBJECTS"), gazebo);
+  EXPECT_EQ(slice(out, "[ViewSettings 0]=", "[PriceList]="), views);
+  EXPECT_EQ(slice(out, "Version=272", "[End]"),
+            QStringList{"Version=272"} + views + QStringList{"[PriceList]="});
+}
+
+// ---- Versions.
+
+TEST(DesignVersionTest, JudgesEveryEditionAndRevision) {
+  using Argument = DesignVersionVerdict::Argument;
+  struct Case {
+    uint32_t version;
+    bool load;
+    int message;  // the refusal or, for an import, its note; 0: none
+    Argument argument;
+    const char* edition;
+    bool renames;
+  };
+  const std::vector<Case> cases = {
+      {205, false, 6178, Argument::kNone, "", false},
+      {200, false, 6178, Argument::kNone, "", false},
+      {206, true, 8588, Argument::kNone, "", true},
+      {207, true, 8588, Argument::kNone, "", true},
+      {208, true, 6176, Argument::kNone, "", true},
+      {209, true, 0, Argument::kNone, "", false},
+      {210, false, 8587, Argument::kEditionName, "Hortane Pro", false},
+      {299, false, 8587, Argument::kEditionName, "Hortane Pro", false},
+      {305, true, 8588, Argument::kNone, "", true},
+      {309, true, 6176, Argument::kNone, "", false},
+      {310, false, 8586, Argument::kEditionName, "Hortane Studio", false},
+      {409, false, 8586, Argument::kEditionName, "Hortane Photo", false},
+      {400, false, 8586, Argument::kEditionName, "Hortane Photo", false},
+      {509, false, 8586, Argument::kEditionName, "Hortane Atelier", false},
+      {0, false, 6167, Argument::kFileName, "", false},
+      {109, false, 6167, Argument::kFileName, "", false},
+      {609, false, 6167, Argument::kFileName, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    const DesignVersionVerdict verdict = JudgeDesignVersion(c.version);
+    EXPECT_EQ(verdict.load, c.load);
+    EXPECT_EQ(verdict.load ? verdict.importMessageId : verdict.messageId, c.message);
+    EXPECT_EQ(verdict.import, c.load && c.version != 209);
+    EXPECT_EQ(verdict.useImportRenames, c.renames);
+    if (!c.load) {
+      EXPECT_EQ(verdict.argument, c.argument);
+      EXPECT_EQ(verdict.editionName, c.edition);
+      EXPECT_EQ(verdict.errorBox, c.message != 6178);
+    }
+  }
+}
+
+TEST_F(DesignFileTest, RefusedVersionsShowTheirMessageAndLeaveTheDesign) {
+  struct Case {
+    QString version;  // null: no FileVersion line
+    int message;
+    bool errorBox;
+    QString argument;
+  };
+  const std::vector<Case> cases = {
+      {"205", 6178, false, ""},
+      {"210", 8587, true, "Hortane Pro"},
+      {"409", 8586, true, "Hortane Photo"},
+      {"0", 6167, true, "refused.hzp"},
+      {QString(), 6167, true, "refused.hzp"},
+  };
+  AddBox(3);
+  scene->SetDesignPath(landscapes + "current.hzp");
+  scene->SetArchive(true);
+  scene->SetModified();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version.toStdString());
+    hooks.errors.clear();
+    frame.boxes.clear();
+    const QString path = Write(QStringLiteral("refused.hzp"), MinimalDesign(c.version));
+    EXPECT_FALSE(scene->Open(path));
+    if (c.errorBox) {
+      ASSERT_EQ(hooks.errors.size(), 1u);
+      EXPECT_EQ(hooks.errors[0].first, c.message);
+      EXPECT_EQ(hooks.errors[0].second, c.argument);
+      EXPECT_TRUE(frame.boxes.empty());
+    } else {
+      ASSERT_EQ(frame.boxes.size(), 1u);
+      EXPECT_EQ(frame.boxes[0].id, c.message);
+      EXPECT_EQ(frame.boxes[0].type & kBoxIconError, kBoxIconError);
+    }
+    EXPECT_EQ(BoxSizes(), std::vector<int>{3});
+    EXPECT_EQ(scene->GetDesignPath(), landscapes + "current.hzp");
+    EXPECT_TRUE(scene->IsArchive());
+    EXPECT_TRUE(scene->IsModified());
+    EXPECT_EQ(scene->GetChangeLockCount(), 0);
+  }
+}
+
+TEST_F(DesignFileTest, OlderVersionsAreImported) {
+  struct Case {
+    const char* version;
+    bool inPersonalFolder;
+    int note;
+  };
+  const std::vector<Case> cases = {
+      {"206", true, 8588},
+      {"207", false, 8588},
+      {"208", true, 6176},
+      {"208", false, 6176},
+  };
+  const QString elsewhere = QDir::tempPath() + QStringLiteral("/hortane-import-test/");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + (c.inPersonalFolder ? " personal" : " elsewhere"));
+    frame.boxes.clear();
+    const QString folder = c.inPersonalFolder ? landscapes : elsewhere;
+    const QString path = folder + QStringLiteral("old.lnd");
+    WriteFile(path, DesignBytes(MinimalDesign(c.version)));
+    ASSERT_TRUE(scene->Open(path));
+    EXPECT_EQ(BoxSizes(), std::vector<int>{42});
+    ASSERT_EQ(frame.boxes.size(), 1u);
+    EXPECT_EQ(frame.boxes[0].id, c.note);
+    EXPECT_EQ(frame.boxes[0].argument, "Hortane Pro");
+    EXPECT_EQ(scene->GetDesignPath(),
+              c.inPersonalFolder ? landscapes + QStringLiteral("old.hzp") : QString("Untitled"));
+    EXPECT_TRUE(scene->IsModified());
+    EXPECT_FALSE(scene->IsUntouched());
+    EXPECT_EQ(scene->GetFileVersion(), 209u);
+  }
+  QDir(elsewhere).removeRecursively();
+}
+
+// ---- Mended faults of opening.
+
+TEST_F(DesignFileTest, OpeningKeepsRoadsContoursAndEveryClassItMakes) {
+  QStringList lines = MinimalDesign("209");
+  qsizetype at = lines.indexOf("[Class]=END_OBJECTS");
+  int index = 100;
+  for (const auto& creator : roadCreators) {
+    registry.Register(creator.get());
+    lines.insert(at++, "[Class]=" + ClassNameOf(creator->GetClassId()));
+    lines.insert(at++, QStringLiteral("Index=%1").arg(index++));
+    lines.insert(at++, "Magic=1");
+  }
+  ASSERT_TRUE(scene->Open(Write(QStringLiteral("roads.hzp"), lines)));
+  std::vector<int> classes;
+  for (Object* object : scene->GetObjectList().UpdateOrder()) {
+    classes.push_back(object->GetClassId());
+  }
+  for (int classId : kRoadClasses) {
+    EXPECT_NE(std::find(classes.begin(), classes.end(), classId), classes.end())
+        << ClassNameOf(classId).toStdString();
+  }
+  EXPECT_TRUE(scene->PendingDeletions().empty());
+  EXPECT_FALSE(scene->IsModified());
+}
+
+TEST_F(DesignFileTest, ClassNamesOfOtherControlsCreateNothing) {
+  QStringList lines = MinimalDesign("209");
+  qsizetype at = lines.indexOf("[Class]=END_OBJECTS");
+  for (const char* name : {"MoveTool", "Scene", "Control"}) {
+    lines.insert(at++, QStringLiteral("[Class]=") + name);
+    lines.insert(at++, "Index=1");
+    lines.insert(at++, "Magic=1");
+  }
+  const int before = table.SlotCount();
+  ASSERT_TRUE(scene->Open(Write(QStringLiteral("controls.hzp"), lines)));
+  EXPECT_EQ(BoxSizes(), std::vector<int>{42});
+  EXPECT_EQ(scene->GetObjectList().Count(), 1);
+  EXPECT_TRUE(Logged("Skipping the block of class MoveTool: not a scene object"));
+  EXPECT_TRUE(Logged("Skipping the block of class Scene: not a scene object"));
+  // Only the box (and the tool the scene makes itself) took slots.
+  EXPECT_LE(table.SlotCount(), before + 2);
+}
+
+TEST_F(DesignFileTest, UnreadableFileLeavesTheDesignAndTheChangeLock) {
+  AddBox(3);
+  scene->SetModified();
+  EXPECT_FALSE(scene->Open(landscapes + QStringLiteral("missing.hzp")));
+  ASSERT_EQ(hooks.errors.size(), 1u);
+  EXPECT_EQ(hooks.errors[0].first, 6138);
+  EXPECT_EQ(BoxSizes(), std::vector<int>{3});
+  EXPECT_TRUE(scene->IsModified());
+  EXPECT_EQ(scene->GetChangeLockCount(), 0);
+}
+
+TEST_F(DesignFileTest, RefusedArchiveDoesNotTouchTheCustomData) {
+  // A newer design that carries custom data for a scene custom-data file.
+  QStringList lines = MinimalDesign("210");
+  const QByteArray text = DesignBytes(lines);
+  QString block = QStringLiteral("CustomDataPath=Custom Data\\scene\\custom77.dat\r\n");
+  QByteArray bytes = text;
+  bytes.append(reinterpret_cast<const char*>(block.utf16()), block.size() * 2);
+  bytes.append("!!!!packdata");
+  const QString offsetLine = QStringLiteral("CustomDataOffset=%1").arg(text.size(), 10);
+  std::memcpy(bytes.data() + 2, offsetLine.utf16(), offsetLine.size() * 2);
+  const QString path = landscapes + QStringLiteral("newer-archive.hzp");
+  WriteFile(path, bytes);
+
+  const QString customFile = app.CustomDataFolder() + QStringLiteral("scene/custom77.dat");
+  WriteFile(customFile, "the open design's custom data");
+  scene->SetArchive(false);
+  EXPECT_FALSE(scene->Open(path));
+  EXPECT_FALSE(scene->IsArchive());
+  EXPECT_EQ(ReadFile(customFile), "the open design's custom data");
+
+  // The same file at an accepted version is an archive.
+  std::memcpy(bytes.data() + 2 + 2 * QString("CustomDataOffset=0000000000\r\nFileVersion=").size(),
+              QString("209").utf16(), 6);
+  WriteFile(path, bytes);
+  ASSERT_TRUE(scene->Open(path));
+  EXPECT_TRUE(scene->IsArchive());
+  EXPECT_EQ(ReadFile(customFile), "!!!!packdata");
+}
+
+TEST_F(DesignFileTest, DamagedFilesOpenOrFailWithoutHarm) {
+  const QStringList good = MinimalDesign("209");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool opens;
+  };
+  QByteArray truncated = DesignBytes(good);
+  truncated.truncate(truncated.indexOf(QByteArray("S\0i\0z\0e", 7)));
+  QStringList noEnd = good;
+  noEnd.removeAll("[Class]=END_OBJECTS");
+  QStringList hugeCounts = good;
+  hugeCounts.replace(hugeCounts.indexOf("[Layers]=1"), "[Layers]=2000000000");
+  hugeCounts.replace(hugeCounts.indexOf("FilterCount=0"), "FilterCount=2147483647");
+  QString eightBit;
+  for (const QString& line : good) eightBit += line + "\r\n";
+  QStringList noObjects = good.mid(0, good.indexOf("[SceneObjects]=0"));
+  noObjects << "[PriceList]=" << "[End]";
+  const std::vector<Case> cases = {
+      {"empty", QByteArray(), false},
+      {"only a byte-order mark", QByteArray("\xFF\xFE", 2), false},
+      {"odd byte count", DesignBytes(good) + QByteArray("\x41", 1), true},
+      {"truncated in an object", truncated, true},
+      {"no END_OBJECTS", DesignBytes(noEnd), true},
+      {"huge counts", DesignBytes(hugeCounts), true},
+      {"8-bit text", eightBit.toUtf8(), true},
+      {"no objects block", DesignBytes(noObjects), true},
+      {"garbage", QByteArray(5000, '\x5b'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = landscapes + QStringLiteral("damaged.hzp");
+    WriteFile(path, c.bytes);
+    EXPECT_EQ(scene->Open(path), c.opens);
+    EXPECT_EQ(scene->GetChangeLockCount(), 0);
+    EXPECT_GE(scene->GetLayerCount(), 1);
+  }
+}
+
+// ---- Saving.
+
+TEST_F(DesignFileTest, FailedSaveKeepsTheOldFileAndReportsTheCause) {
+  AddBox(1);
+  scene->SetModified();
+  struct Case {
+    const char* name;
+    QString path;
+    platform::FileErrorCause cause;
+  };
+  const QString lockedFolder = landscapes + QStringLiteral("locked/");
+  QDir().mkpath(lockedFolder);
+  WriteFile(lockedFolder + "old.hzp", "old contents");
+  QFile::setPermissions(lockedFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const bool permissionsHold = !QFileInfo(lockedFolder).isWritable();
+  std::vector<Case> cases = {
+      {"missing folder", landscapes + QStringLiteral("nowhere/x.hzp"),
+       platform::FileErrorCause::kBadPath},
+  };
+  if (permissionsHold) {
+    cases.push_back({"read-only folder", lockedFolder + QStringLiteral("old.hzp"),
+                     platform::FileErrorCause::kReadOnly});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hooks.writeErrors.clear();
+    EXPECT_FALSE(scene->Save(c.path, false, false, false, false, true));
+    ASSERT_EQ(hooks.writeErrors.size(), 1u);
+    EXPECT_EQ(hooks.writeErrors[0], c.cause);
+    EXPECT_TRUE(scene->IsModified());
+    EXPECT_NE(scene->GetDesignPath(), c.path);
+    EXPECT_TRUE(Logged("Auto-save failed"));
+  }
+  QFile::setPermissions(lockedFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+  EXPECT_EQ(ReadFile(lockedFolder + "old.hzp"), "old contents");
+  EXPECT_EQ(QDir(lockedFolder).entryList(QDir::Files), QStringList{"old.hzp"});
+}
+
+TEST_F(DesignFileTest, SavingIntoTheAutoBackupFolderIsRefused) {
+  const QString folder = app.GetFolderPath(kFolderAutoBackup);
+  QDir().mkpath(folder);
+  EXPECT_FALSE(scene->Save(folder + QStringLiteral("mine.hzp"), false, false, false, false, true));
+  ASSERT_EQ(frame.boxes.size(), 1u);
+  EXPECT_EQ(frame.boxes[0].id, 7218);
+  EXPECT_EQ(frame.boxes[0].type & kBoxIconWarning, kBoxIconWarning);
+  EXPECT_TRUE(Logged("Cannot save in AutoBackup directory"));
+  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("mine.hzp")));
+  // The automatic backup itself may write there.
+  EXPECT_TRUE(scene->Save(folder + QStringLiteral("mine.hzp"), true, false, true, false, true));
+}
+
+TEST_F(DesignFileTest, ArchiveCarriesItsCustomDataAfterAPatchedOffset) {
+  SuperFileMgr files;
+  SetSuperFileMgr(&files);
+  WriteFile(app.CustomDataFolder() + QStringLiteral("pictures/rose.jpg"), "rose picture");
+  Box* box = AddBox(5);
+  box->picture = QStringLiteral("Custom Data\\pictures\\rose.jpg");
+  const QString plain = landscapes + QStringLiteral("plain.hzp");
+  const QString archive = landscapes + QStringLiteral("archive.hzp");
+  ASSERT_TRUE(scene->Save(plain, false, false, false, false, true));
+  ASSERT_TRUE(scene->Save(archive, false, false, true, true, true));
+  // A copy-only save leaves the design's path.
+  EXPECT_EQ(scene->GetDesignPath(), plain);
+
+  const QByteArray bytes = ReadFile(archive);
+  const QStringList head = TextLines(bytes.left(200));
+  ASSERT_FALSE(head.isEmpty());
+  ASSERT_TRUE(head[0].startsWith("CustomDataOffset="));
+  const QString offsetText = head[0].mid(17);
+  EXPECT_EQ(offsetText.size(), 10);
+  const uint32_t offset = offsetText.trimmed().toUInt();
+  EXPECT_EQ(offsetText, QStringLiteral("%1").arg(offset, 10));
+  const QByteArray plainBytes = ReadFile(plain);
+  ASSERT_GT(offset, 0u);
+  ASSERT_LT(offset, static_cast<uint32_t>(bytes.size()));
+  // The text is that of the plain save but for the archive's paths.
+  EXPECT_EQ(TextLines(bytes, offset).size(), TextLines(plainBytes).size());
+  const QStringList block = TextLines(QByteArray("\xFF\xFE", 2) + bytes.mid(offset, 200));
+  ASSERT_FALSE(block.isEmpty());
+  EXPECT_TRUE(block[0].startsWith("CustomDataPath=Custom Data\\scene\\custom"));
+
+  scene->NewDocument();
+  EXPECT_FALSE(scene->IsArchive());
+  ASSERT_TRUE(scene->Open(archive));
+  EXPECT_TRUE(scene->IsArchive());
+  EXPECT_EQ(BoxSizes(), std::vector<int>{5});
+  // Every later save of it carries custom data.
+  const QString again = landscapes + QStringLiteral("again.hzp");
+  ASSERT_TRUE(scene->Save(again, false, false, false, false, true));
+  EXPECT_FALSE(TextLines(ReadFile(again).left(60))[0].endsWith("0000000000"));
+  SetSuperFileMgr(nullptr);
+}
+
+// ---- New design, prompt, backup.
+
+TEST_F(DesignFileTest, NewDocumentStartsUntitledUntouchedAndEmpty) {
+  AddBox(1);
+  scene->GetLayers().AddLayer(QStringLiteral("More"));
+  scene->SetArchive(true);
+  scene->SetModified();
+  scene->NewDocument();
+  EXPECT_TRUE(BoxSizes().empty());
+  EXPECT_EQ(scene->GetLayerCount(), 1);
+  EXPECT_FALSE(scene->IsArchive());
+  EXPECT_FALSE(scene->IsModified());
+  EXPECT_TRUE(scene->IsUntouched());
+  EXPECT_TRUE(scene->IsUntitled());
+  EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
+}
+
+TEST_F(DesignFileTest, QuerySaveChangesFollowsTheAnswer) {
+  struct Case {
+    const char* name;
+    bool modified;
+    bool titled;
+    int answer;
+    QStringList prompts;  // the file names the dialog gives, in turn
+    bool result;
+    bool saved;
+  };
+  const QString named = landscapes + QStringLiteral("named.hzp");
+  const QString chosen = landscapes + QStringLiteral("chosen.hzp");
+  const QString bad = landscapes + QStringLiteral("nowhere/bad.hzp");
+  const std::vector<Case> cases = {
+      {"not modified", false, true, kMessageIdCancel, {}, true, false},
+      {"no discards", true, true, kMessageIdNo, {}, true, false},
+      {"cancel stops", true, true, kMessageIdCancel, {}, false, false},
+      {"yes saves under the name", true, true, kMessageIdYes, {}, true, true},
+      {"yes, untitled, dialog cancelled", true, false, kMessageIdYes, {}, false, false},
+      {"yes, untitled, a name given", true, false, kMessageIdYes, {chosen}, true, true},
+      {"a failed save asks again", true, false, kMessageIdYes, {bad, chosen}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene->NewDocument();
+    QFile::remove(named);
+    QFile::remove(chosen);
+    if (c.titled) scene->SetDesignPath(named);
+    if (c.modified) scene->SetModified();
+    frame.boxes.clear();
+    frame.answer = c.answer;
+    hooks.promptAnswers = c.prompts;
+    EXPECT_EQ(scene->QuerySaveChanges(6205), c.result);
+    EXPECT_EQ(frame.boxes.size(), c.modified ? 1u : 0u);
+    if (c.modified) {
+      EXPECT_EQ(frame.boxes[0].id, 6205);
+    }
+    EXPECT_EQ(QFile::exists(c.titled ? named : chosen), c.saved);
+    EXPECT_EQ(scene->IsModified(), c.modified && !c.saved);
+  }
+}
+
+TEST(AutoBackupPathTest, AddsTheSuffixOnce) {
+  struct Case {
+    const char* design;
+    const char* backup;
+  };
+  const std::vector<Case> cases = {
+      {"/home/u/Landscapes/garden.hzp", "/b/garden_AutoBackup.hzp"},
+      {"/home/u/Landscapes/garden_autobackup.hzp", "/b/garden_autobackup.hzp"},
+      {"Untitled", "/b/Untitled_AutoBackup.hzp"},
+      {"", "/b/Untitled_AutoBackup.hzp"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MakeAutoBackupPath(c.design, "/b/"), c.backup) << c.design;
+  }
+}
+
+TEST_F(DesignFileTest, AutomaticBackupCopiesTheDesignWhenItsTimeCame) {
+  const QString backups = app.GetFolderPath(kFolderAutoBackup);
+  QDir().mkpath(backups);
+  AddBox(9);
+  const QString path = landscapes + QStringLiteral("yard.hzp");
+  ASSERT_TRUE(scene->Save(path, false, false, false, false, true));
+  scene->SetModified();
+  hooks.autoBackup = true;
+
+  // Not yet due.
+  scene->SetLastBackupTime(GetTimeMs());
+  scene->CheckAutoBackup();
+  EXPECT_FALSE(QFile::exists(backups + "yard_AutoBackup.hzp"));
+
+  scene->SetLastBackupTime(GetTimeMs() - 61000);
+  scene->CheckAutoBackup();
+  EXPECT_TRUE(QFile::exists(backups + "yard_AutoBackup.hzp"));
+  EXPECT_TRUE(Logged("(auto backup)"));
+  // The design itself is unchanged.
+  EXPECT_EQ(scene->GetDesignPath(), path);
+  EXPECT_TRUE(scene->IsModified());
+
+  // A design that lies in the backup folder is skipped; the timer restarts.
+  QFile::remove(backups + "yard_AutoBackup.hzp");
+  scene->SetDesignPath(backups + "yard.hzp");
+  const uint32_t before = GetTimeMs() - 61000;
+  scene->SetLastBackupTime(before);
+  scene->CheckAutoBackup();
+  EXPECT_FALSE(QFile::exists(backups + "yard_AutoBackup.hzp"));
+  EXPECT_NE(scene->GetLastBackupTime(), before);
+}
+
+}  // namespace
