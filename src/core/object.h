@@ -490,6 +490,11 @@ class Object : public Control {
   void SetOwnPlanShadowOffset(float value) { planShadowOffset_ = value; }
   int GetUpdateCount() const { return updateCount_; }
   const ControlRef& GetLink() const { return link_; }
+  // The object's place among objects of equal keys in the scene object
+  // list (0: none yet). It stays while the object is out of the list, so
+  // that an undone removal puts it back exactly where it was.
+  int64_t GetListOrdinal() const { return listOrdinal_; }
+  void SetListOrdinal(int64_t ordinal) { listOrdinal_ = ordinal; }
   // The owning object when the link resolves, else null.
   Object* GetLinkedObject() const;
   int GetLayer() const { return layer_; }
@@ -524,5 +529,6 @@ class Object : public Control {
   int32_t updateCount_ = 0;
   ControlRef link_;
   int32_t layer_ = 0;
+  int64_t listOrdinal_ = 0;
   GridFiling filing_;
 };

@@ -24,10 +24,8 @@ bool OverlapInPlan(const Object& a, const Object& b) {
 
 // Puts the scene's object list back in key order after keys changed.
 //
-// The list offers insertion in key order only, in front of the first
-// equal key, in both orders at once. So every object is taken out and put
-// back, last first: the update order comes out exactly as asked, and the
-// render order sorted by key with equal keys in update order.
+// The update order comes out exactly as asked, and the render order sorted
+// by key with equal keys in update order (SceneObjectList::Resort).
 //
 // With updateRanks the update order is sorted by key first; equal keys go
 // by the rank given (objects without one after those with one, in their
@@ -52,8 +50,7 @@ void ResortList(const std::unordered_map<const Object*, int>* updateRanks) {
       return tie[a] < tie[b];
     });
   }
-  for (Object* object : order) list.Remove(object);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) list.Insert(*it);
+  list.Resort(order);
   scene->SetRedraw();
 }
 

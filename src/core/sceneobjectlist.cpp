@@ -44,19 +44,17 @@ int FindClassIdByName(QStringView name) {
 
 // In front of the first object whose key is greater than or equal, or, with
 // afterEqual, greater.
-void InsertSorted(std::vector<Object*>& order, Object* object, uint32_t (Object::*key)() const,
-                  bool afterEqual) {
-  // Both orders are kept sorted by their keys (the priority commands resort
-  // after changing keys), so the place is found by bisection: loading a
-  // design inserts every object, and a linear search made that quadratic.
-  const uint32_t value = (object->*key)();
-  auto keyOf = [key](const Object* other) { return other ? (other->*key)() : 0u; };
-  auto at = afterEqual
-                ? std::upper_bound(order.begin(), order.end(), value,
-                                   [&](uint32_t v, const Object* other) { return v < keyOf(other); })
-                : std::lower_bound(order.begin(), order.end(), value,
-                                   [&](const Object* other, uint32_t v) { return keyOf(other) < v; });
-  order.insert(at, object);
+void InsertSorted(std::vector<Object*>& order, Object* object, uint32_t (Object::*key)() const) {
+  // Both orders are kept sorted by key and ordinal (the priority commands
+  // resort after changing keys), so the place is found by bisection: loading
+  // a design inserts every object, and a linear search made that quadratic.
+  auto before = [key](const Object* a, const Object* b) {
+    const uint32_t ka = a ? (a->*key)() : 0u;
+    const uint32_t kb = b ? (b->*key)() : 0u;
+    if (ka != kb) return ka < kb;
+    return (a ? a->GetListOrdinal() : 0) < (b ? b->GetListOrdinal() : 0);
+  };
+  order.insert(std::upper_bound(order.begin(), order.end(), object, before), object);
 }
 
 void EraseFrom(std::vector<Object*>& order, const Object* object) {
@@ -196,8 +194,10 @@ void SceneObjectList::Insert(Object* object) { InsertImpl(object, false); }
 void SceneObjectList::InsertImpl(Object* object, bool afterEqual) {
   // A second insertion would make the list destroy the object twice.
   if (!object || Contains(object)) return;
-  InsertSorted(updateOrder_, object, &Object::GetUpdatePriority, afterEqual);
-  InsertSorted(renderOrder_, object, &Object::GetRenderPriority, afterEqual);
+  if (object->GetListOrdinal() == 0)
+    object->SetListOrdinal(afterEqual ? ++highOrdinal_ : --lowOrdinal_);
+  InsertSorted(updateOrder_, object, &Object::GetUpdatePriority);
+  InsertSorted(renderOrder_, object, &Object::GetRenderPriority);
 }
 
 void SceneObjectList::Remove(Object* object) {
@@ -209,7 +209,17 @@ void SceneObjectList::Remove(Object* object) {
 void SceneObjectList::Reorder(Object* object) {
   if (!Contains(object)) return;
   Remove(object);
+  object->SetListOrdinal(0);
   Insert(object);
+}
+
+void SceneObjectList::Resort(const std::vector<Object*>& order) {
+  for (Object* object : order) Remove(object);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (!*it) continue;
+    (*it)->SetListOrdinal(0);
+    Insert(*it);
+  }
 }
 
 void SceneObjectList::DeleteAll() {

@@ -108,17 +108,25 @@ class SceneObjectList {
   SceneObjectList(const SceneObjectList&) = delete;
   SceneObjectList& operator=(const SceneObjectList&) = delete;
 
-  // Inserts into both orders, each in front of the first object whose key is
-  // greater than or equal (so that among equal keys the newest comes first).
-  // Nothing for null or an object already in the list.
+  // Inserts into both orders by key. Among equal keys the objects keep the
+  // order of their list ordinals: an object new to the list gets the lowest
+  // (the newest comes first); one that was taken out keeps its own and goes
+  // back to its old place. Nothing for null or an object already in the
+  // list.
   void Insert(Object* object);
   // Takes the object out of both orders, if present; nothing else.
   void Remove(Object* object);
   // Under the lock, destroys every object at once, then empties both orders
   // and forgets the kept unread blocks. The type filter stays.
   void DeleteAll();
-  // Takes the object out and puts it back, after its priorities changed.
+  // Takes the object out and puts it back, after its priorities changed:
+  // it goes in front of the objects of its new keys.
   void Reorder(Object* object);
+  // Puts the objects back in the order given: every one is taken out and,
+  // last first, put back in front of its equal keys, so the update order
+  // comes out as given wherever the keys allow and the render order by key
+  // with equal keys in that order.
+  void Resort(const std::vector<Object*>& order);
 
   const std::vector<Object*>& UpdateOrder() const { return updateOrder_; }
   const std::vector<Object*>& RenderOrder() const { return renderOrder_; }
@@ -258,6 +266,9 @@ class SceneObjectList {
 
   std::vector<Object*> updateOrder_;
   std::vector<Object*> renderOrder_;
+  // The lowest and highest ordinals handed out.
+  int64_t lowOrdinal_ = 0;
+  int64_t highOrdinal_ = 0;
   TypeFilter filter_;
   int32_t lockCount_ = 0;
   std::vector<UnreadBlock> unread_;
