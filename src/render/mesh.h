@@ -21,9 +21,14 @@
 #include "geometry/vertex.h"
 #include "render/device.h"
 #include "render/rendercontext.h"
+#include "render/meshpick.h"
 #include "render/rendermaterial.h"
 
 class DataStream;
+class Object;
+class Part;
+struct PickContext;
+struct Plane;
 class PersistStream;
 class ShaderState;
 class TriangleTree;
@@ -154,6 +159,28 @@ class Mesh {
   // Gives up buffers, streams, skin data, tree and light-map data; counts 0
   // and empty bounds. The material stays.
   void Release();
+
+  // ---- Picking, clipping and surface areas (mesh_pick.cpp).
+
+  // Tests the mesh against the context's pick ray and records a nearer hit:
+  // the distance, the world hit point, the part and the material's render
+  // class, with PickContext::kWantNormal also the world hit normal. Nothing
+  // for a mesh without indices, once a first-hit pick has its hit, or for a
+  // mesh of render class 5 (water) unless the pick includes water. The
+  // mesh's picking tree is built on the first pick that reaches its bounds.
+  void Pick(const Matrix4& world, PickContext& context, Part* part, Object* object);
+  // For a mesh that owns its buffers and has indices: cuts every triangle by
+  // the planes and rebuilds the mesh from the kept pieces (fans, equal
+  // vertices welded). The colour stream and light-map data go, a tangent
+  // stream is computed again. A result of fewer than two triangles leaves the
+  // mesh empty. A result that would need more vertices than 16-bit indices
+  // reach leaves the mesh as it was.
+  void ClipToPlanes(const std::vector<Plane>& planes);
+  // Adds the mesh's surface under the matrix to the first entry whose id is
+  // the render class of the mesh's material (nothing when there is none), in
+  // the area of the material's texture name (matched without regard to case)
+  // and owner flag, appended when missing.
+  void AddToMaterialsList(std::vector<MaterialsListEntry>& entries, const Matrix4& matrix) const;
 
   // ---- Bounds.
 

@@ -64,7 +64,8 @@ QString TextureNameOfKey(const QString& key) {
 
 // ---- Picking.
 
-void PickMesh(Mesh& mesh, const Matrix4& world, PickContext& context, Part* part, Object* object) {
+void Mesh::Pick(const Matrix4& world, PickContext& context, Part* part, Object* object) {
+  Mesh& mesh = *this;
   if (mesh.IndexCount() <= 0) return;
   if (context.hasHit && (context.flags & PickContext::kFirstHit)) return;
   const int renderClass = mesh.Material().RenderClass();
@@ -149,7 +150,8 @@ bool ClipVertexPolygon(std::vector<Vertex>& polygon, const Plane* planes, int pl
   return true;
 }
 
-void ClipMeshToPlanes(Mesh& mesh, const std::vector<Plane>& planes) {
+void Mesh::ClipToPlanes(const std::vector<Plane>& planes) {
+  Mesh& mesh = *this;
   if (!mesh.OwnsBuffers() || mesh.IndexCount() <= 0 || planes.empty()) return;
   const VertexBuffer* vertexBuffer = mesh.Vertices();
   const IndexBuffer* indexBuffer = mesh.Indices();
@@ -202,8 +204,9 @@ void ClipMeshToPlanes(Mesh& mesh, const std::vector<Plane>& planes) {
 
 // ---- Surface areas.
 
-void AddMeshToMaterialsList(const Mesh& mesh, std::vector<MaterialsListEntry>& entries,
-                            const Matrix4& matrix) {
+void Mesh::AddToMaterialsList(std::vector<MaterialsListEntry>& entries,
+                              const Matrix4& matrix) const {
+  const Mesh& mesh = *this;
   const RenderMaterial& material = mesh.Material();
   auto entry = std::find_if(entries.begin(), entries.end(), [&](const MaterialsListEntry& e) {
     return e.materialId == material.RenderClass();

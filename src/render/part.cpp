@@ -336,7 +336,7 @@ void Part::Pick(PickContext& context, Object* object, const Matrix4* parentWorld
     if (PickDone(context)) return;
   }
   for (Mesh* mesh : meshes_) {
-    PickMesh(*mesh, world, context, this, object);
+    mesh->Pick(world, context, this, object);
     if (PickDone(context)) return;
   }
 }
@@ -346,7 +346,7 @@ void Part::AddToMaterialsList(std::vector<MaterialsListEntry>& entries,
   if (!IsVisible() || !HasFlag(kInMaterialsList)) return;
   const Matrix4 world = Compose(matrix_, parentWorld);
   for (Part* child : children_) child->AddToMaterialsList(entries, &world);
-  for (const Mesh* mesh : meshes_) AddMeshToMaterialsList(*mesh, entries, world);
+  for (const Mesh* mesh : meshes_) mesh->AddToMaterialsList(entries, world);
 }
 
 void Part::AddToLightmap(LMapMgr& manager, const Matrix4* parentWorld) {

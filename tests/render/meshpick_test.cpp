@@ -146,7 +146,7 @@ TEST(MeshPick, MatchesBruteForceOnRandomRays) {
     const Point3 origin = Point3::Transform(localStart, world);
     const Point3 end = Point3::Transform(localEnd, world);
     PickContext context = Ray(origin, end, PickContext::kWantNormal);
-    PickMesh(mesh, world, context, part, nullptr);
+    mesh.Pick(world, context, part, nullptr);
     float expected = 0.0f;
     Point3 expectedNormal;
     const bool found = BruteForce(lists, world, origin, end, expected, expectedNormal);
@@ -169,12 +169,12 @@ TEST(MeshPick, TreeIsBuiltOnlyWhenTheBoundsAreReached) {
   Fill(mesh, Grid(4, false));
   ASSERT_NE(mesh.Tree(), nullptr);
   PickContext miss = Ray({50, 10, 50}, {50, -10, 50});
-  PickMesh(mesh, kIdentityMatrix, miss, nullptr, nullptr);
+  mesh.Pick(kIdentityMatrix, miss, nullptr, nullptr);
   EXPECT_FALSE(miss.hasHit);
   EXPECT_FALSE(mesh.Tree()->IsBuilt());
 
   PickContext hit = Ray({1.2f, 10, 1.7f}, {1.2f, -10, 1.7f});
-  PickMesh(mesh, kIdentityMatrix, hit, nullptr, nullptr);
+  mesh.Pick(kIdentityMatrix, hit, nullptr, nullptr);
   EXPECT_TRUE(hit.hasHit);
   EXPECT_FLOAT_EQ(hit.bestDistance, 10.0f);
   const TriangleTree* tree = mesh.Tree();
@@ -183,13 +183,13 @@ TEST(MeshPick, TreeIsBuiltOnlyWhenTheBoundsAreReached) {
   // The same tree answers the next pick; new bounds throw it away and the
   // next pick builds it again.
   PickContext again = Ray({2.5f, 10, 2.5f}, {2.5f, -10, 2.5f});
-  PickMesh(mesh, kIdentityMatrix, again, nullptr, nullptr);
+  mesh.Pick(kIdentityMatrix, again, nullptr, nullptr);
   EXPECT_TRUE(again.hasHit);
   EXPECT_EQ(mesh.Tree(), tree);
   mesh.ComputeBounds();
   EXPECT_FALSE(mesh.Tree()->IsBuilt());
   PickContext after = Ray({2.5f, 10, 2.5f}, {2.5f, -10, 2.5f});
-  PickMesh(mesh, kIdentityMatrix, after, nullptr, nullptr);
+  mesh.Pick(kIdentityMatrix, after, nullptr, nullptr);
   EXPECT_TRUE(after.hasHit);
   EXPECT_TRUE(mesh.Tree()->IsBuilt());
 }
@@ -230,7 +230,7 @@ TEST(MeshPick, PickRules) {
       context.hasHit = true;
       context.bestDistance = c.recordedDistance;
     }
-    PickMesh(*c.mesh, kIdentityMatrix, context, nullptr, nullptr);
+    c.mesh->Pick(kIdentityMatrix, context, nullptr, nullptr);
     if (c.recorded) {
       EXPECT_TRUE(context.hasHit);
       EXPECT_FLOAT_EQ(context.bestDistance, 10.0f);
@@ -244,18 +244,18 @@ TEST(MeshPick, PickRules) {
   for (const auto& [origin, end] :
        std::vector<std::pair<Point3, Point3>>{{{2, 3, 2}, {2, 3, 2}}, {{nan, 1, 1}, {1, -1, 1}}}) {
     PickContext degenerate = Ray(origin, end);
-    PickMesh(plain, kIdentityMatrix, degenerate, nullptr, nullptr);
+    plain.Pick(kIdentityMatrix, degenerate, nullptr, nullptr);
     EXPECT_FALSE(degenerate.hasHit);
   }
   PickContext huge = Ray({2, 1e30f, 2}, {2, -1e30f, 2});
-  PickMesh(plain, kIdentityMatrix, huge, nullptr, nullptr);
+  plain.Pick(kIdentityMatrix, huge, nullptr, nullptr);
   PickContext flattened = Ray(from, to);
-  PickMesh(plain, Matrix4::Scaling(1, 0, 1), flattened, nullptr, nullptr);
+  plain.Pick(Matrix4::Scaling(1, 0, 1), flattened, nullptr, nullptr);
 
   // Without the normal flag the normal is left alone.
   PickContext context = Ray(from, to);
   context.hitNormal = {7, 7, 7};
-  PickMesh(plain, kIdentityMatrix, context, nullptr, nullptr);
+  plain.Pick(kIdentityMatrix, context, nullptr, nullptr);
   EXPECT_TRUE(context.hasHit);
   EXPECT_EQ(context.hitNormal, Point3(7, 7, 7));
 }
@@ -335,7 +335,7 @@ TEST(MeshClip, MeshClipping) {
     material.SetRenderClass(9);
     Fill(mesh, c.lists, material, std::vector<uint32_t>(c.lists.vertices.size(), 0xFF00FF00u));
     ASSERT_NE(mesh.ColourStream(), nullptr);
-    ClipMeshToPlanes(mesh, c.planes);
+    mesh.ClipToPlanes(c.planes);
     EXPECT_EQ(mesh.VertexCount(), c.vertices);
     EXPECT_EQ(mesh.TriangleCount(), c.triangles);
     EXPECT_EQ(mesh.IndexCount(), 3 * c.triangles);
@@ -352,10 +352,10 @@ TEST(MeshClip, MeshClipping) {
   // No planes, or a mesh that shares another's buffers: unchanged.
   Mesh owner;
   Fill(owner, Grid(2, false));
-  ClipMeshToPlanes(owner, {});
+  owner.ClipToPlanes({});
   EXPECT_EQ(owner.TriangleCount(), 8);
   Mesh sharing(owner, ShareBuffers::kShare);
-  ClipMeshToPlanes(sharing, {Plane(-1, 0, 0, 1)});
+  sharing.ClipToPlanes({Plane(-1, 0, 0, 1)});
   EXPECT_EQ(sharing.TriangleCount(), 8);
   EXPECT_EQ(owner.TriangleCount(), 8);
 
@@ -364,7 +364,7 @@ TEST(MeshClip, MeshClipping) {
   broken.indices.insert(broken.indices.end(), {0, 1, 60000});
   Mesh damaged;
   Fill(damaged, broken);
-  ClipMeshToPlanes(damaged, {Plane(0, 1, 0, 5)});
+  damaged.ClipToPlanes({Plane(0, 1, 0, 5)});
   EXPECT_EQ(damaged.TriangleCount(), 2);
 }
 
@@ -410,7 +410,7 @@ TEST(MeshAreas, AreaKindsCountTheirFaces) {
     entries[0].materialId = 3;
     entries[1].materialId = 4;
     entries[1].areaKind = c.kind;
-    AddMeshToMaterialsList(mesh, entries, kIdentityMatrix);
+    mesh.AddToMaterialsList(entries, kIdentityMatrix);
     EXPECT_TRUE(entries[0].areas.empty());
     ASSERT_EQ(entries[1].areas.size(), 1u);
     EXPECT_EQ(entries[1].areas[0].textureName, QStringLiteral("Brick"));
@@ -438,9 +438,9 @@ TEST(MeshAreas, EntriesAndAreasAreFoundOrAdded) {
   std::vector<MaterialsListEntry> entries(1);
   entries[0].materialId = 4;
   entries[0].areaKind = 3;
-  AddMeshToMaterialsList(brick, entries, kIdentityMatrix);
-  AddMeshToMaterialsList(lowerCase, entries, Matrix4::Scaling(2, 1, 2));  // four times the area
-  AddMeshToMaterialsList(stone, entries, kIdentityMatrix);
+  brick.AddToMaterialsList(entries, kIdentityMatrix);
+  lowerCase.AddToMaterialsList(entries, Matrix4::Scaling(2, 1, 2));  // four times the area
+  stone.AddToMaterialsList(entries, kIdentityMatrix);
   ASSERT_EQ(entries[0].areas.size(), 2u);
   EXPECT_NEAR(entries[0].areas[0].area, 250.0f, 1e-3f);
   EXPECT_EQ(entries[0].areas[1].textureName, QStringLiteral("Stone"));
@@ -448,7 +448,7 @@ TEST(MeshAreas, EntriesAndAreasAreFoundOrAdded) {
 
   std::vector<MaterialsListEntry> other(1);
   other[0].materialId = 8;
-  AddMeshToMaterialsList(brick, other, kIdentityMatrix);
+  brick.AddToMaterialsList(other, kIdentityMatrix);
   EXPECT_TRUE(other[0].areas.empty());
 }
 

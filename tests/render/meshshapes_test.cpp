@@ -1,6 +1,5 @@
 // Box, cylinder, extrusion and lathe shapes: triangle counts, caps, normals
 // and the special cases of their parameters.
-#include "render/meshshapes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +53,7 @@ TEST(MeshShapesBox, FacesAndOutwardNormals) {
            {false, false, 8}, {true, false, 10}, {false, true, 10}, {true, true, 12}}) {
     SCOPED_TRACE(c.triangles);
     MeshBuilder builder(false);
-    AddBoxToBuilder(builder, box, kIdentityMatrix, 1.0f, c.top, c.bottom, 0.0f);
+    builder.AddBox(box, kIdentityMatrix, 1.0f, c.top, c.bottom, 0.0f);
     EXPECT_EQ(builder.TriangleCount(), c.triangles);
     EXPECT_EQ(builder.VertexCount(), c.triangles * 2);
     const Point3 centre = box.Center();
@@ -64,10 +63,10 @@ TEST(MeshShapesBox, FacesAndOutwardNormals) {
   }
   // Placed by the matrix; a flat box has no side faces.
   MeshBuilder moved(false);
-  AddBoxToBuilder(moved, box, Matrix4::Translation(10, 0, 0), 1.0f, true, true, 0.5f);
+  moved.AddBox(box, Matrix4::Translation(10, 0, 0), 1.0f, true, true, 0.5f);
   for (const Vertex& v : moved.Vertices()) EXPECT_GE(v.x, 9.0f);
   MeshBuilder flat(false);
-  AddBoxToBuilder(flat, BoundingBox({0, 0, 0}, {1, 0, 1}), kIdentityMatrix, 1.0f, true, true, 0);
+  flat.AddBox(BoundingBox({0, 0, 0}, {1, 0, 1}), kIdentityMatrix, 1.0f, true, true, 0);
   EXPECT_EQ(flat.TriangleCount(), 4u);
 }
 
@@ -91,7 +90,7 @@ TEST(MeshShapesCylinder, SidesCapsAndCones) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MeshBuilder builder(false);
-    AddCylinderToBuilder(builder, 10, c.bottomRadius, c.topRadius, c.top, c.bottom, 1.0f, c.sides,
+    builder.AddCylinder(10, c.bottomRadius, c.topRadius, c.top, c.bottom, 1.0f, c.sides,
                          true, nullptr);
     EXPECT_EQ(builder.TriangleCount(), c.triangles);
     ExpectWindingFollowsNormals(builder);
@@ -101,7 +100,7 @@ TEST(MeshShapesCylinder, SidesCapsAndCones) {
 TEST(MeshShapesCylinder, SmoothAndFlatNormals) {
   const int sides = 6;
   MeshBuilder smooth(false);
-  AddCylinderToBuilder(smooth, 10, 5, 5, false, false, 1.0f, sides, true, nullptr);
+  smooth.AddCylinder(10, 5, 5, false, false, 1.0f, sides, true, nullptr);
   for (const Vertex& v : smooth.Vertices()) {
     EXPECT_NEAR(v.ny, 0.0f, 1e-6f);
     EXPECT_NEAR(NormalOf(v).Length(), 1.0f, 1e-5f);
@@ -111,7 +110,7 @@ TEST(MeshShapesCylinder, SmoothAndFlatNormals) {
     EXPECT_NEAR(NormalOf(v).Dot(radial), 1.0f, 1e-5f);
   }
   MeshBuilder flat(false);
-  AddCylinderToBuilder(flat, 10, 5, 5, false, false, 1.0f, sides, false, nullptr);
+  flat.AddCylinder(10, 5, 5, false, false, 1.0f, sides, false, nullptr);
   const std::vector<Vertex>& v = flat.Vertices();
   ASSERT_EQ(v.size(), 4u * sides);
   for (int k = 0; k < sides; ++k) {
@@ -124,7 +123,7 @@ TEST(MeshShapesCylinder, SmoothAndFlatNormals) {
   EXPECT_FLOAT_EQ(smooth.Vertices()[1].v, 10.0f);
   const Matrix4 lift = Matrix4::Translation(0, 100, 0);
   MeshBuilder moved(false);
-  AddCylinderToBuilder(moved, 10, 5, 5, true, true, 1.0f, sides, true, &lift);
+  moved.AddCylinder(10, 5, 5, true, true, 1.0f, sides, true, &lift);
   for (const Vertex& vertex : moved.Vertices()) EXPECT_GE(vertex.y, 100.0f);
 }
 
@@ -153,14 +152,14 @@ TEST(MeshShapesExtrusion, WallsCapsAndOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MeshBuilder builder(false);
-    AddExtrusionToBuilder(builder, square, c.closed, 8.0f, c.taper, c.caps, 1.0f, 0.0f, c.skip,
+    builder.AddExtrusion(square, c.closed, 8.0f, c.taper, c.caps, 1.0f, 0.0f, c.skip,
                           c.doubleSided);
     EXPECT_EQ(builder.TriangleCount(), c.triangles);
   }
 
   // A taper of 1 draws every top corner in to the centre.
   MeshBuilder pyramid(false);
-  AddExtrusionToBuilder(pyramid, square, true, 8.0f, 1.0f, false, 1.0f, 0.0f, nullptr, false);
+  pyramid.AddExtrusion(square, true, 8.0f, 1.0f, false, 1.0f, 0.0f, nullptr, false);
   for (const Vertex& v : pyramid.Vertices()) {
     if (v.y > 4.0f) {
       EXPECT_NEAR(v.x, 5.0f, 1e-5f);
@@ -168,7 +167,7 @@ TEST(MeshShapesExtrusion, WallsCapsAndOptions) {
     }
   }
   MeshBuilder none(false);
-  AddExtrusionToBuilder(none, {{0, 0, 0}}, true, 8.0f, 0, true, 1.0f, 0.0f, nullptr, false);
+  none.AddExtrusion({{0, 0, 0}}, true, 8.0f, 0, true, 1.0f, 0.0f, nullptr, false);
   EXPECT_EQ(none.TriangleCount(), 0u);
 }
 
@@ -177,7 +176,7 @@ TEST(MeshShapesExtrusion, SmoothingAngle) {
   // An angle of 0 gives flat walls: each wall's vertices share its normal,
   // horizontal and of unit length.
   MeshBuilder flat(false);
-  AddExtrusionToBuilder(flat, square, true, 8.0f, 0, false, 1.0f, 0.0f, nullptr, false);
+  flat.AddExtrusion(square, true, 8.0f, 0, false, 1.0f, 0.0f, nullptr, false);
   const std::vector<Vertex>& v = flat.Vertices();
   ASSERT_EQ(v.size(), 16u);
   for (int wall = 0; wall < 4; ++wall) {
@@ -188,7 +187,7 @@ TEST(MeshShapesExtrusion, SmoothingAngle) {
   // Walls within a 100 degree smoothing angle share corner normals (the
   // diagonal at a square's corner).
   MeshBuilder smooth(false);
-  AddExtrusionToBuilder(smooth, square, true, 8.0f, 0, false, 1.0f, 100.0f * kPi / 180.0f, nullptr,
+  smooth.AddExtrusion(square, true, 8.0f, 0, false, 1.0f, 100.0f * kPi / 180.0f, nullptr,
                         false);
   for (const Vertex& vertex : smooth.Vertices()) {
     EXPECT_NEAR(std::fabs(vertex.nx), std::sqrt(0.5f), 1e-5f);
@@ -228,7 +227,7 @@ TEST(MeshShapesLathe, TurnsCapsAndAxis) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MeshBuilder builder(false);
-    AddLatheToBuilder(builder, axis, {c.profile}, c.closed, steps, c.sweep, 1.0f, 0.0f, c.caps,
+    builder.AddLathe(axis, {c.profile}, c.closed, steps, c.sweep, 1.0f, 0.0f, c.caps,
                       1.0f, true, nullptr);
     const size_t walls = c.wallTriangles * (c.backFaces ? 2 : 1);
     if (c.capsMade)
@@ -239,7 +238,7 @@ TEST(MeshShapesLathe, TurnsCapsAndAxis) {
 
   // A full turn ends where it began.
   MeshBuilder turn(false);
-  AddLatheToBuilder(turn, axis, {closedProfile}, true, steps, full, 1.0f, 0.0f, false, 1.0f, true,
+  turn.AddLathe(axis, {closedProfile}, true, steps, full, 1.0f, 0.0f, false, 1.0f, true,
                     nullptr);
   const std::vector<Vertex>& v = turn.Vertices();
   // The last quad row's outer corners (ring m) sit on ring 0's points.
@@ -253,9 +252,9 @@ TEST(MeshShapesLathe, TurnsCapsAndAxis) {
   std::vector<Point3> backward;
   MeshBuilder a(false);
   MeshBuilder b(false);
-  AddLatheToBuilder(a, axis, {openProfile}, false, steps, kPi, 2.0f, 0.0f, false, 1.0f, true,
+  a.AddLathe(axis, {openProfile}, false, steps, kPi, 2.0f, 0.0f, false, 1.0f, true,
                     &forward);
-  AddLatheToBuilder(b, axis, {openProfile}, false, steps, -kPi, 2.0f, 0.0f, false, 1.0f, true,
+  b.AddLathe(axis, {openProfile}, false, steps, -kPi, 2.0f, 0.0f, false, 1.0f, true,
                     &backward);
   ASSERT_EQ(forward.size(), 2u);
   ASSERT_EQ(backward.size(), 2u);
@@ -265,7 +264,7 @@ TEST(MeshShapesLathe, TurnsCapsAndAxis) {
 
   // Too short a profile adds nothing.
   MeshBuilder none(false);
-  AddLatheToBuilder(none, axis, {{{1, 0, 0}}}, false, steps, full, 1.0f, 0.0f, true, 1.0f, true,
+  none.AddLathe(axis, {{{1, 0, 0}}}, false, steps, full, 1.0f, 0.0f, true, 1.0f, true,
                     nullptr);
   EXPECT_EQ(none.TriangleCount(), 0u);
 }

@@ -1,7 +1,5 @@
 // Box, cylinder, extrusion and lathe shapes added to a mesh builder.
 
-#include "render/meshshapes.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +29,7 @@ Point3 NormalOf(const Vertex& v) { return {v.nx, v.ny, v.nz}; }
 
 // The quad (a, b, c, d) and, when asked, its back face: the same vertices
 // with negated normals in the reverse order.
-void AddQuad(MeshBuilder& builder, const Vertex& a, const Vertex& b, const Vertex& c,
+void AddShapeQuad(MeshBuilder& builder, const Vertex& a, const Vertex& b, const Vertex& c,
              const Vertex& d, bool backFace) {
   builder.AddQuadVertices(a, b, c, d);
   if (backFace) {
@@ -44,7 +42,7 @@ void AddQuad(MeshBuilder& builder, const Vertex& a, const Vertex& b, const Verte
 
 // ---- Box.
 
-void AddBoxToBuilder(MeshBuilder& builder, const BoundingBox& box, const Matrix4& matrix,
+void MeshBuilder::AddBox(const BoundingBox& box, const Matrix4& matrix,
                      float textureScale, bool top, bool bottom, float textureOffset) {
   const Point3& a = box.min;
   const Point3& b = box.max;
@@ -52,7 +50,7 @@ void AddBoxToBuilder(MeshBuilder& builder, const BoundingBox& box, const Matrix4
                  {a.x, b.y, a.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}, {b.x, b.y, a.z}};
   matrix.TransformPoints(c, 8);
   auto quad = [&](int i0, int i1, int i2, int i3) {
-    builder.AddQuad(c[i0], c[i1], c[i2], c[i3], textureScale, textureOffset, nullptr);
+    AddQuad(c[i0], c[i1], c[i2], c[i3], textureScale, textureOffset, nullptr);
   };
   quad(4, 7, 3, 0);  // the minimum-z side
   quad(6, 5, 1, 2);  // the maximum-z side
@@ -64,7 +62,7 @@ void AddBoxToBuilder(MeshBuilder& builder, const BoundingBox& box, const Matrix4
 
 // ---- Cylinder.
 
-void AddCylinderToBuilder(MeshBuilder& builder, float height, float bottomRadius, float topRadius,
+void MeshBuilder::AddCylinder(float height, float bottomRadius, float topRadius,
                           bool topCap, bool bottomCap, float textureScale, int sides, bool smooth,
                           const Matrix4* matrix) {
   const int n = std::max(sides, 3);
@@ -115,7 +113,7 @@ void AddCylinderToBuilder(MeshBuilder& builder, float height, float bottomRadius
     const Vertex v1 = MakeVertex(place(topRing[k]), turn(nk), u[k], topV);
     const Vertex v2 = MakeVertex(place(topRing[j]), turn(nj), u[k + 1], topV);
     const Vertex v3 = MakeVertex(place(bottomRing[j]), turn(nj), u[k + 1], 0.0f);
-    builder.AddQuadVertices(v0, v1, v2, v3);
+    AddQuadVertices(v0, v1, v2, v3);
     bottomCapRing.push_back(v0);
     topCapRing.push_back(v1);
   }
@@ -133,18 +131,18 @@ void AddCylinderToBuilder(MeshBuilder& builder, float height, float bottomRadius
   };
   if (makeBottom) {
     for (Vertex& v : bottomCapRing) v = capVertex(v, {0.0f, -1.0f, 0.0f});
-    builder.AddTriangleFan(bottomCapRing);
+    AddTriangleFan(bottomCapRing);
   }
   if (makeTop) {
     for (Vertex& v : topCapRing) v = capVertex(v, {0.0f, 1.0f, 0.0f});
     std::reverse(topCapRing.begin(), topCapRing.end());
-    builder.AddTriangleFan(topCapRing);
+    AddTriangleFan(topCapRing);
   }
 }
 
 // ---- Extrusion.
 
-void AddExtrusionToBuilder(MeshBuilder& builder, const std::vector<Point3>& outline, bool closed,
+void MeshBuilder::AddExtrusion(const std::vector<Point3>& outline, bool closed,
                            float height, float taper, bool caps, float textureScale,
                            float smoothingAngle, const std::vector<uint8_t>* skip,
                            bool doubleSided) {
@@ -224,7 +222,7 @@ void AddExtrusionToBuilder(MeshBuilder& builder, const std::vector<Point3>& outl
       corners[3].u = u0;
       corners[3].v = top;
     }
-    AddQuad(builder, corners[0], corners[1], corners[2], corners[3], doubleSided && !makeCaps);
+    AddShapeQuad(*this, corners[0], corners[1], corners[2], corners[3], doubleSided && !makeCaps);
     walked += d;
   }
 
@@ -232,7 +230,7 @@ void AddExtrusionToBuilder(MeshBuilder& builder, const std::vector<Point3>& outl
   Matrix4 capTexture;
   MakeDirectionalTextureMatrix(capTexture, centre, centre + Point3(1, 0, 0), {0, 1, 0}, s);
   std::vector<Point3> bottom(outline.rbegin(), outline.rend());
-  builder.AddPolygon(&bottom, 1, {0.0f, -1.0f, 0.0f}, capTexture);
+  AddPolygon(&bottom, 1, {0.0f, -1.0f, 0.0f}, capTexture);
   if (taper < 1.0f) {
     std::vector<Point3> top;
     top.reserve(outline.size());
@@ -241,13 +239,13 @@ void AddExtrusionToBuilder(MeshBuilder& builder, const std::vector<Point3>& outl
       q.y += height;
       top.push_back(q);
     }
-    builder.AddPolygon(&top, 1, {0.0f, 1.0f, 0.0f}, capTexture);
+    AddPolygon(&top, 1, {0.0f, 1.0f, 0.0f}, capTexture);
   }
 }
 
 // ---- Lathe.
 
-void AddLatheToBuilder(MeshBuilder& builder, const std::vector<Point3>& axisPoints,
+void MeshBuilder::AddLathe(const std::vector<Point3>& axisPoints,
                        const std::vector<std::vector<Point3>>& profiles, bool closed, int steps,
                        float sweep, float axisOffset, float profileRotation, bool caps,
                        float textureScale, bool smooth, std::vector<Point3>* axisOut) {
@@ -323,7 +321,7 @@ void AddLatheToBuilder(MeshBuilder& builder, const std::vector<Point3>& axisPoin
           TriangleNormal(face, PositionOf(b[j + 1]), PositionOf(b[j]), PositionOf(a[j]));
           for (Vertex& v : q) v = WithNormal(v, face);
         }
-        AddQuad(builder, q[0], q[1], q[2], q[3], backFaces);
+        AddShapeQuad(*this, q[0], q[1], q[2], q[3], backFaces);
       }
     }
 
@@ -343,7 +341,7 @@ void AddLatheToBuilder(MeshBuilder& builder, const std::vector<Point3>& axisPoin
       for (const std::vector<Point3>* circle : {&first, &last}) {
         Point3 normal;
         PolygonNormalOf(normal, *circle);
-        builder.AddPolygon(circle, 1, normal, capTexture);
+        AddPolygon(circle, 1, normal, capTexture);
       }
     } else {
       // A partial turn of a closed profile: its start and end faces (the
@@ -359,13 +357,13 @@ void AddLatheToBuilder(MeshBuilder& builder, const std::vector<Point3>& axisPoin
       PolygonNormalOf(startNormal, start);
       Matrix4 startTexture;
       MakeDirectionalTextureMatrix(startTexture, {0, 0, 0}, {1, 0, 0}, startNormal, s);
-      builder.AddPolygon(&start, 1, startNormal, startTexture);
+      AddPolygon(&start, 1, startNormal, startTexture);
       Point3 endNormal;
       PolygonNormalOf(endNormal, end);
       Matrix4 endTexture;
       MakeDirectionalTextureMatrix(endTexture, Point3::Transform({0, 0, 0}, inverseRotation),
                                    Point3::Transform({1, 0, 0}, inverseRotation), endNormal, s);
-      builder.AddPolygon(&end, 1, endNormal, endTexture);
+      AddPolygon(&end, 1, endNormal, endTexture);
     }
   }
 }
