@@ -7,6 +7,8 @@
 #include "core/control.h"
 #include "core/creator.h"
 #include "core/groupobj.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
 #include "platform/cformat.h"
 #include "util/appservices.h"
 
@@ -323,8 +325,15 @@ std::vector<StandInCreator>& StandIns() {
 }
 
 // The creators that the scene core itself provides.
+// The classes built so far. The system objects that the scene makes at its
+// start (sky box, terrain, plant symbols, render batch, compass) are bare
+// stand-ins until their own classes come.
 std::vector<ControlCreator*> CoreCreators() {
-  return {GetCreatorControl(), GetCreatorGroup(), GetCreatorBoxObj(), GetCreatorGeomObj()};
+  std::vector<ControlCreator*> creators = {GetCreatorControl(), GetCreatorScene(),
+                                           GetCreatorGroup(),   GetCreatorBoxObj(),
+                                           GetCreatorGeomObj()};
+  for (ControlCreator* creator : SystemStandInCreators()) creators.push_back(creator);
+  return creators;
 }
 
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }

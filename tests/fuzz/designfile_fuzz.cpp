@@ -29,9 +29,7 @@ class QuietServices : public AppServices {
 struct World {
   World() {
     SetAppServices(&services);
-    std::vector<ControlCreator*> creators = SystemStandInCreators();
-    creators.push_back(GetCreatorScene());
-    RegisterAllCreators(registry, creators);
+    RegisterAllCreators(registry);
     table = std::make_unique<ControlTable>(registry);
     ControlTable::SetCurrent(table.get());
     scene = static_cast<Scene*>(table->CreateControl(kClassScene));
