@@ -13,6 +13,7 @@
 #include "core/objectcmds.h"
 #include "core/persist.h"
 #include "core/scene.h"
+#include "core/scenehooks.h"
 #include "core/ordercmds.h"
 #include "core/scenequeries.h"
 #include "core/sceneobjectlist.h"
@@ -265,7 +266,7 @@ bool Scene::Copy() {
   if (ClipboardService* clipboard = GetClipboardService()) {
     copied = clipboard->SetData(ClipboardFormatName(ClipFormat::kObjects), bytes);
   }
-  if (SceneToolHooks* hooks = GetSceneToolHooks()) hooks->UpdateTitleAndMenus();
+  GetSceneFrame().UpdateTitleAndMenus();
   return copied;
 }
 

@@ -408,7 +408,7 @@ Control* Scene::SetTool(int classId) {
     if (tool_ && hooks->UsesSelection(*tool_)) MarkChanged();
   }
   SetRedraw();
-  if (hooks) hooks->UpdateTitleAndMenus();
+  GetSceneFrame().UpdateTitleAndMenus();
   gToolChanging = false;
   return tool_;
 }

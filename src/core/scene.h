@@ -62,9 +62,6 @@ class SceneToolHooks {
   virtual void AddSnapReferences(Control& tool, SnapQuery& query) = 0;
   // A sub-object move tool holds a drag in progress.
   virtual bool IsDragging(Control& tool) = 0;
-  // AppWin::UpdateTitleAndMenus: the main window refreshes its title and
-  // menus after a tool change.
-  virtual void UpdateTitleAndMenus() = 0;
   // Tool::CheckHover: the cursor rested (the answer Scene::UpdateFrame
   // returns). No hover without a tools layer.
   virtual bool CheckHover(Control& tool) { return false; }

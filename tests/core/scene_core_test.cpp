@@ -165,7 +165,6 @@ class RecordingHooks : public SceneToolHooks {
   void OnSelectionChanged(Control&) override {}
   void AddSnapReferences(Control&, SnapQuery&) override {}
   bool IsDragging(Control&) override { return false; }
-  void UpdateTitleAndMenus() override {}
   int GetHelpId(Control&) override { return toolHelp; }
   int toolHelp = 0;
 };

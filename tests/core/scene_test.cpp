@@ -14,6 +14,7 @@
 #include "core/creator.h"
 #include "core/objectiterator.h"
 #include "core/scene.h"
+#include "core/scenehooks.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
 
@@ -67,7 +68,6 @@ class RecordingToolHooks : public SceneToolHooks {
   void OnSelectionChanged(Control& tool) override { rechecked.push_back(tool.GetClassId()); }
   void AddSnapReferences(Control&, SnapQuery&) override { ++snapReferences; }
   bool IsDragging(Control&) override { return dragging; }
-  void UpdateTitleAndMenus() override { ++titleUpdates; }
 
   std::vector<int> activated;
   std::vector<int> cursors;
@@ -77,6 +77,19 @@ class RecordingToolHooks : public SceneToolHooks {
   bool dragging = false;
   int snapReferences = 0;
   int titleUpdates = 0;
+
+  // The main window's title refresh, counted.
+  class TitleCounter : public SceneFrame {
+   public:
+    explicit TitleCounter(int& count) : count_(count) { previous_ = SetSceneFrame(this); }
+    ~TitleCounter() override { SetSceneFrame(previous_); }
+    void UpdateTitleAndMenus() override { ++count_; }
+
+   private:
+    int& count_;
+    SceneFrame* previous_ = nullptr;
+  };
+  TitleCounter frame{titleUpdates};
 
  private:
   SceneToolHooks* previous_ = nullptr;

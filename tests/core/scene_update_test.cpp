@@ -120,7 +120,6 @@ class FakeHooks : public SceneToolHooks {
   }
   void AddSnapReferences(Control&, SnapQuery&) override {}
   bool IsDragging(Control&) override { return false; }
-  void UpdateTitleAndMenus() override {}
   bool CheckHover(Control&) override {
     gLog.push_back("hover");
     return hover;
@@ -669,13 +668,13 @@ TEST_F(SceneUpdateTest, StoppingTheWalkthroughReturnsToEditing) {
     return all;
   };
   const std::vector<Case> cases = {
-      {"in a window", false, true, 0, with({"bars", "view camera", "unmute"})},
+      {"in a window", false, true, 0, with({"bars", "title", "view camera", "unmute"})},
       {"full screen, window not moved", true, false, 0,
-       with({"windowed", "bars", "view camera", "unmute"})},
+       with({"windowed", "bars", "title", "view camera", "unmute"})},
       {"full screen, window moved", true, true, 0,
-       with({"windowed", "bars", "placement", "view camera", "unmute"})},
+       with({"windowed", "bars", "title", "placement", "view camera", "unmute"})},
       {"with a view to restore", false, false, 7,
-       with({"pop view 7", "bars", "view camera", "unmute"})},
+       with({"pop view 7", "bars", "title", "view camera", "unmute"})},
   };
   Add<Box>("box");
   for (const Case& c : cases) {
@@ -724,13 +723,13 @@ TEST_F(SceneUpdateTest, ThePanelFollowsTheSelection) {
   const std::vector<Case> cases = {
       {"a tool that ignores the selection", false, {"box 1"}, 0, false, true, {"refresh panel"}},
       {"one class, new panel", true, {"box 1", "box 2"}, 0, false, true,
-       {"panel for 2", "show class panel"}},
+       {"panel for 2", "show class panel", "title"}},
       {"one class, panel of that class", true, {"box 1", "box 2"}, kClassBoxObj, false, true,
-       {"reuse panel for 2"}},
+       {"reuse panel for 2", "title"}},
       {"one class, busy panel", true, {"box 1"}, kClassBoxObj, true, true,
-       {"panel for 1", "show class panel"}},
+       {"panel for 1", "show class panel", "title"}},
       {"a group member is left out", true, {"box 1", "member"}, 0, false, true,
-       {"panel for 1", "show class panel"}},
+       {"panel for 1", "show class panel", "title"}},
       {"a deck makes it mixed", true, {"box 1", "box 2", "deck"}, 0, false, false,
        {"mixed of 3", "show mixed"}},
       {"nothing selected", true, {}, 0, false, false, {"show empty"}},
