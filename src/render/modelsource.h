@@ -5,8 +5,11 @@
 // this interface instead of reaching up to the application.
 
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 class Model;
+class ResMgr;
 
 class ModelSource {
  public:
@@ -17,9 +20,20 @@ class ModelSource {
   // source keeps ownership; callers that keep the model hold a ResRef.
   // Null when no model can be had.
   virtual Model* GetModel(const QString& path, const QString& instanceName, bool collapse) = 0;
+  // The manager that holds the models by name; null when there is none.
+  virtual ResMgr* GetModelMgr() { return nullptr; }
 };
 
 // The registered source, or null before registration.
 ModelSource* GetModelSource();
 // Registers the source (null: none) and returns the previous one.
 ModelSource* SetModelSource(ModelSource* source);
+
+// The numbered copy "<base name>_<n>" of a model, for objects that list the
+// resources they use (numbering the copies with a counter of the listing
+// pass). When the model manager has no model of that name, a copy of the
+// base (independent of the base's geometry) is made, registered with the
+// manager, appended to the list and returned. When it has one, that one is
+// appended unless the list holds it already, and the result is null. Null
+// too without a model manager.
+Model* CollectModelCopy(std::vector<Model*>& list, Model& base, uint32_t n);
