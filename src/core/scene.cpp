@@ -13,7 +13,9 @@
 #include "core/datastream.h"
 #include "core/filemgr.h"
 #include "core/objectiterator.h"
+#include "core/scenequeries.h"
 #include "core/selectcmds.h"
+#include "geometry/curve.h"
 #include "geometry/pickcontext.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -118,6 +120,8 @@ Scene::Scene(int id, uint32_t serial) : Control(id, serial) {
   SetSceneObjectListHost(this);
   SetShapeSceneFlags(this);
   SetSceneObjectArray(&list_.UpdateOrder());
+  // The geometry's flattening asks the scene for surface heights.
+  SetSurfaceHeightSource(GetSceneSurfaceHeightSource());
 
   SceneEnvironment& environment = GetSceneEnvironment();
   if (!environment.LoadEffectLibrary()) AppLog("Error loading effect library");
@@ -139,6 +143,7 @@ Scene::~Scene() {
   // Objects test the registrations during shutdown: none may outlive the
   // scene.
   if (GetSceneObjectArray() == &list_.UpdateOrder()) SetSceneObjectArray(nullptr);
+  if (GetSurfaceHeightSource() == GetSceneSurfaceHeightSource()) SetSurfaceHeightSource(nullptr);
   if (&GetShapeSceneFlags() == this) SetShapeSceneFlags(nullptr);
   if (GetSceneObjectListHost() == this) SetSceneObjectListHost(nullptr);
   if (GetCmdScene() == this) SetCmdScene(nullptr);
