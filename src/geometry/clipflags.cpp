@@ -335,3 +335,17 @@ void BuildBandMeshes(std::vector<Mesh*>& meshes, const std::vector<Point3>& line
     maker->MakeMeshes(builder, meshes, material, true);
   }
 }
+
+bool ProjectToMainView(const Point3& p, ScreenPoint& out) {
+  constexpr float kScreenLimit = 1.0e9f;
+  const MainViewSource* view = GetMainView();
+  if (!view) return false;
+  const ProjectionContext& projection = view->Projection();
+  Point2 screen;
+  ProjectPointToScreen(kIdentityMatrix, projection.view, projection.projection,
+                       projection.viewProjection, p, screen, projection.viewport);
+  if (!std::isfinite(screen.x) || !std::isfinite(screen.y)) return false;
+  out = ScreenPoint(static_cast<int32_t>(std::clamp(screen.x, -kScreenLimit, kScreenLimit)),
+                    static_cast<int32_t>(std::clamp(screen.y, -kScreenLimit, kScreenLimit)));
+  return true;
+}

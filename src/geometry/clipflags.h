@@ -42,6 +42,10 @@ class MainViewSource {
 MainViewSource* GetMainView();
 // Registers the main view (null for none) and returns the previous one.
 MainViewSource* SetMainView(MainViewSource* view);
+// View::ProjectToScreen: the point through the main view in integer client
+// coordinates (kept within +-1e9). False without a main view or for a point
+// that cannot be projected.
+bool ProjectToMainView(const Point3& p, ScreenPoint& out);
 
 // ---- Clip flags and screen rectangles.
 

@@ -180,3 +180,9 @@ struct ScreenPoint {
 
 // (dx)^2 + (dy)^2 of two screen points.
 int PointDistanceSquared(const ScreenPoint& a, const ScreenPoint& b);
+// The same without overflow for points far apart.
+inline int64_t PixelDistanceSquared(const ScreenPoint& a, const ScreenPoint& b) {
+  const int64_t dx = static_cast<int64_t>(a.x) - b.x;
+  const int64_t dy = static_cast<int64_t>(a.y) - b.y;
+  return dx * dx + dy * dy;
+}

@@ -605,3 +605,15 @@ float MinimumAreaRectangle(const Point2* points, int count, Rect2* rect) {
   if (rect) *rect = bestRect;
   return bestAngle;
 }
+
+void ClosestPointsOfRayAndSegment(const Point3& r0, const Point3& r1, const Point3& a,
+                                  const Point3& b, Point3& onRay, Point3& onSegment) {
+  if (!ClosestPointsOfSegments(r0, r1, a, b, onRay, onSegment, nullptr, nullptr, true)) {
+    onSegment = a;
+    ClosestPointOnSegment(onRay, a, r0, r1);
+  }
+  // Clamping each parameter on its own can leave the pair apart when an end
+  // is reached; projecting each way once more settles it on the true pair.
+  ClosestPointOnSegment(onSegment, onRay, a, b);
+  ClosestPointOnSegment(onRay, onSegment, r0, r1);
+}

@@ -105,6 +105,10 @@ bool ClosestPointsOfSegments(const Point3& p1, const Point3& p2, const Point3& p
 bool ClosestPointsOfSegments2(const Point2& p1, const Point2& p2, const Point2& p3,
                               const Point2& p4, Point2& pa, Point2& pb, float* ta = nullptr,
                               float* tb = nullptr, bool clamp = false);
+// The closest points of the pick segment r0-r1 and the segment a-b, each on
+// its segment; a parallel or degenerate pair starts from a.
+void ClosestPointsOfRayAndSegment(const Point3& r0, const Point3& r1, const Point3& a,
+                                  const Point3& b, Point3& onRay, Point3& onSegment);
 
 // The distance from p to the infinite line through a and b (to a when a
 // and b coincide).

@@ -107,8 +107,6 @@ constexpr float kHeightBandLength = 3.0f;
 constexpr float kHeightBandWidth = 0.5f;
 // Outlines are drawn to the plan curve in runs of at most this many points.
 constexpr int kPlanCurveBatch = 100;
-// Screen positions beyond this are clamped before they become integers.
-constexpr float kScreenLimit = 1.0e9f;
 
 Point3 ToWorld(const Point3& p, const Matrix4& xform) { return Point3::Transform(p, xform); }
 
@@ -132,41 +130,6 @@ bool IsLocked(const Shape& shape, const CurvePoint& point) {
   return index >= 0 && index < kCurvePointParams && point.params[index] > kSmallLength;
 }
 
-// View::ProjectToScreen: through the main view to integer client
-// coordinates. False without a main view or for a point that cannot be
-// projected.
-bool ProjectToMainView(const Point3& p, ScreenPoint& out) {
-  const MainViewSource* view = GetMainView();
-  if (!view) return false;
-  const ProjectionContext& projection = view->Projection();
-  Point2 screen;
-  ProjectPointToScreen(kIdentityMatrix, projection.view, projection.projection,
-                       projection.viewProjection, p, screen, projection.viewport);
-  if (!std::isfinite(screen.x) || !std::isfinite(screen.y)) return false;
-  out = ScreenPoint(static_cast<int32_t>(std::clamp(screen.x, -kScreenLimit, kScreenLimit)),
-                    static_cast<int32_t>(std::clamp(screen.y, -kScreenLimit, kScreenLimit)));
-  return true;
-}
-
-int64_t PixelDistanceSquared(const ScreenPoint& a, const ScreenPoint& b) {
-  const int64_t dx = static_cast<int64_t>(a.x) - b.x;
-  const int64_t dy = static_cast<int64_t>(a.y) - b.y;
-  return dx * dx + dy * dy;
-}
-
-// The closest points of the pick segment r0-r1 and the segment a-b.
-void ClosestPointsOfRayAndSegment(const Point3& r0, const Point3& r1, const Point3& a,
-                                  const Point3& b, Point3& onRay, Point3& onSegment) {
-  if (!ClosestPointsOfSegments(r0, r1, a, b, onRay, onSegment, nullptr, nullptr, true)) {
-    // Parallel or degenerate: start from the segment's first point.
-    onSegment = a;
-    ClosestPointOnSegment(onRay, a, r0, r1);
-  }
-  // Clamping each parameter on its own can leave the pair apart when an end
-  // is reached; projecting each way once more settles it on the true pair.
-  ClosestPointOnSegment(onSegment, onRay, a, b);
-  ClosestPointOnSegment(onRay, onSegment, r0, r1);
-}
 
 // The point at the arc length along an open run.
 Point3 PointAlong(const std::vector<Point3>& run, float length) {

@@ -29,44 +29,7 @@ namespace {
 constexpr int kKindColouredLines = 64;
 constexpr int kKindColouredLinesAtHeight = 66;
 
-// The widest screen coordinate a projected point keeps.
-constexpr float kScreenLimit = 1.0e9f;
 
-// The point through the main view in integer client coordinates; false
-// without a main view or when the point cannot be projected.
-bool ProjectToMainView(const Point3& p, ScreenPoint& out) {
-  const MainViewSource* view = GetMainView();
-  if (!view) return false;
-  const ProjectionContext& projection = view->Projection();
-  Point2 screen;
-  ProjectPointToScreen(kIdentityMatrix, projection.view, projection.projection,
-                       projection.viewProjection, p, screen, projection.viewport);
-  if (!std::isfinite(screen.x) || !std::isfinite(screen.y)) return false;
-  out = ScreenPoint(static_cast<int32_t>(std::clamp(screen.x, -kScreenLimit, kScreenLimit)),
-                    static_cast<int32_t>(std::clamp(screen.y, -kScreenLimit, kScreenLimit)));
-  return true;
-}
-
-int64_t PixelDistanceSquared(const ScreenPoint& a, const ScreenPoint& b) {
-  const int64_t dx = static_cast<int64_t>(a.x) - b.x;
-  const int64_t dy = static_cast<int64_t>(a.y) - b.y;
-  return dx * dx + dy * dy;
-}
-
-// The closest points of the segments r0-r1 and a-b, each clamped to its
-// segment.
-void ClosestPointsOfTwoSegments(const Point3& r0, const Point3& r1, const Point3& a,
-                                const Point3& b, Point3& onFirst, Point3& onSecond) {
-  if (!ClosestPointsOfSegments(r0, r1, a, b, onFirst, onSecond, nullptr, nullptr, true)) {
-    // Parallel or degenerate: start from the second segment's first point.
-    onSecond = a;
-    ClosestPointOnSegment(onFirst, a, r0, r1);
-  }
-  // Clamping each parameter on its own can leave the pair apart when an end
-  // is reached; projecting each way once more settles it.
-  ClosestPointOnSegment(onSecond, onFirst, a, b);
-  ClosestPointOnSegment(onFirst, onSecond, r0, r1);
-}
 
 // Sutherland-Hodgman clipping of a closed polygon by one plane, keeping
 // the side where the plane's value is >= 0.
@@ -304,7 +267,7 @@ float DrawPolyline::NearestToLine(const Point3& lineStart, const Point3& lineEnd
   for (int j = 0; j < segments; ++j) {
     Point3 first;
     Point3 second;
-    ClosestPointsOfTwoSegments(lineStart, lineEnd, points_[static_cast<size_t>(j)],
+    ClosestPointsOfRayAndSegment(lineStart, lineEnd, points_[static_cast<size_t>(j)],
                                points_[static_cast<size_t>((j + 1) % n)], first, second);
     const float d2 = first.DistanceSquared(second);
     if (d2 < best) {
