@@ -77,18 +77,7 @@ class AnyObj : public Object {
   int classId_;
 };
 
-class AnyObjCreator : public ControlCreator {
- public:
-  explicit AnyObjCreator(int classId) : classId_(classId) {}
-  Control* Create(int id, uint32_t serial) const override {
-    return new AnyObj(id, serial, classId_);
-  }
-  int GetClassId() const override { return classId_; }
-  QString GetClassName() const override { return ClassNameOf(classId_); }
-
- private:
-  int classId_;
-};
+using AnyObjCreator = ClassIdCreator<AnyObj>;
 
 // Classes that an older rule deleted whenever a design was opened; they are
 // kept now.

@@ -92,18 +92,7 @@ class InputTool : public Control {
   int classId_;
 };
 
-class InputToolCreator : public ControlCreator {
- public:
-  explicit InputToolCreator(int classId) : classId_(classId) {}
-  Control* Create(int id, uint32_t serial) const override {
-    return new InputTool(id, serial, classId_);
-  }
-  int GetClassId() const override { return classId_; }
-  QString GetClassName() const override { return ClassNameOf(classId_); }
-
- private:
-  int classId_;
-};
+using InputToolCreator = ClassIdCreator<InputTool>;
 
 class FakeFrame : public SceneFrame {
  public:

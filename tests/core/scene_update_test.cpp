@@ -89,18 +89,7 @@ class DrawTool : public Control {
   int classId_;
 };
 
-class DrawToolCreator : public ControlCreator {
- public:
-  explicit DrawToolCreator(int classId) : classId_(classId) {}
-  Control* Create(int id, uint32_t serial) const override {
-    return new DrawTool(id, serial, classId_);
-  }
-  int GetClassId() const override { return classId_; }
-  QString GetClassName() const override { return ClassNameOf(classId_); }
-
- private:
-  int classId_;
-};
+using DrawToolCreator = ClassIdCreator<DrawTool>;
 
 // A control drawn as the auxiliary control or the symbol holder.
 class Drawn : public Control {

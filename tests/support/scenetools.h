@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins that scene tests share: a bare tool control of any tool class
-// with its creator, and the application's side of the command history
+// Stand-ins that scene tests share: a creator for test controls of any
+// class id, a bare tool control, and the application's side of the command history
 // (the scene's marks after each step).
 
 #include <QString>
@@ -21,18 +21,21 @@ class TestTool : public Control {
   int classId_;
 };
 
-class TestToolCreator : public ControlCreator {
+// The creator of a test control class T made as T(id, serial, classId) for
+// any class id of the table.
+template <class T>
+class ClassIdCreator : public ControlCreator {
  public:
-  explicit TestToolCreator(int classId) : classId_(classId) {}
-  Control* Create(int id, uint32_t serial) const override {
-    return new TestTool(id, serial, classId_);
-  }
+  explicit ClassIdCreator(int classId) : classId_(classId) {}
+  Control* Create(int id, uint32_t serial) const override { return new T(id, serial, classId_); }
   int GetClassId() const override { return classId_; }
   QString GetClassName() const override { return ClassNameOf(classId_); }
 
  private:
   int classId_;
 };
+
+using TestToolCreator = ClassIdCreator<TestTool>;
 
 class SceneHost : public CommandHistoryHost {
  public:
