@@ -4,6 +4,8 @@
 
 #include "core/boxpanel.h"
 #include "core/persist.h"
+#include "core/scenequeries.h"
+#include "core/transformobj.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
 #include "geometry/curve.h"
@@ -47,11 +49,6 @@ constexpr const char* kMaterialFolders =
 constexpr int kKindNumber = 0;
 constexpr int kKindLength = 1;
 constexpr int kKindAngle = 3;
-
-// The ground under a primitive: the terrain. (The pick through paving and
-// walkable objects that leaves the primitive itself out comes with the
-// scene's surface queries.)
-constexpr int kGroundMode = 1;
 
 uint32_t gModelCounter = 0;
 
@@ -339,7 +336,23 @@ void GeomObj::BakeTransform(const Matrix4& matrix) {
 }
 
 void GeomObj::Rebuild() {
-  const float ground = CurveSurfaceHeight(pos_, kGroundMode);
+  // The ground under the base point: a downward pick through the whole
+  // scene that leaves this primitive out.
+  PlaceOnGround(GetSurfaceHeight(pos_, nullptr, nullptr, nullptr, this, kSurfaceAny));
+}
+
+void GeomObj::ApplyTranslatorMatrix(TransformObj& record) {
+  // Back to the start position (and elevation) on a fresh ground pick; the
+  // height of the placement above its ground does not change with a move,
+  // so the start matrix tells the ground it had.
+  Object::ApplyTranslatorMatrix(record);
+  if (IsUpdating()) return;
+  const float above = root_(3, 1) - pos_.y;
+  const float ground = record.GetStartMatrix()(3, 1) - above;
+  if (std::isfinite(ground) && ground != pos_.y) PlaceOnGround(ground);
+}
+
+void GeomObj::PlaceOnGround(float ground) {
 
   // The turns are about the vertical line through the geometry's own
   // origin at the height of its centre.

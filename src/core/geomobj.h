@@ -183,6 +183,11 @@ class GeomObj : public Object {
   // turns about the vertical line through the geometry's centre height,
   // the elevation; keeps the rest elevation; re-files the object.
   virtual void Rebuild();
+  // Rebuild on a ground height already known.
+  void PlaceOnGround(float ground);
+  // Undoing a move puts the primitive back on the height it stood on then,
+  // not on whatever has come under it since.
+  void ApplyTranslatorMatrix(TransformObj& record) override;
   // Each primitive regenerates its geometry, then calls Rebuild and
   // UpdateIndex.
   virtual void BuildMesh() = 0;

@@ -243,7 +243,9 @@ void TransformObjCmd::Do() {
 }
 
 void TransformObjCmd::Undo() {
-  for (const auto& record : records_) {
-    if (record) record->Revert();
+  // Last first: an object placed on another that moved before it in the
+  // same step comes back while the other still stands where it went.
+  for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+    if (*it) (*it)->Revert();
   }
 }

@@ -122,7 +122,7 @@ class BreakCadSymbolCmd : public Cmd {
 };
 
 // A move, turn or resize of several objects: Do (and redo) applies every
-// record in list order, Undo reverts every record in list order. The
+// record in list order, Undo reverts every record in reverse order. The
 // command owns the records.
 class TransformObjCmd : public Cmd {
  public:

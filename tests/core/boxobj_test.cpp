@@ -17,6 +17,7 @@
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "core/scene.h"
+#include "core/transformobj.h"
 #include "geometry/curve.h"
 #include "geometry/pickcontext.h"
 #include "geometry/queries.h"
@@ -498,34 +499,62 @@ TEST_F(BoxObjTest, OldMaterialKeysAreRead) {
   EXPECT_TRUE(box.GetMaterial().IsBumpEnabled());
 }
 
-// Ground at height 10 east of x = 100, 0 elsewhere.
-class StepGround : public SurfaceHeightSource {
- public:
-  float SurfaceHeight(const Point3& p, int) const override { return p.x > 100 ? 10.0f : 0.0f; }
-};
-
-TEST_F(BoxObjTest, TheBoxStandsOnTheGroundAndKeepsItsHeightWhileDragged) {
-  StepGround ground;
-  SetSurfaceHeightSource(&ground);
-  auto box = MakeBox(Point3(10, 10, 10), Point3(50, 0, 0));
+TEST_F(BoxObjTest, TheBoxStandsOnWhatIsUnderItAndKeepsItsHeightWhileDragged) {
+  CreatorRegistry registry;
+  registry.Register(GetCreatorScene());
+  registry.Register(GetCreatorBoxObj());
+  ControlTable table(registry);
+  ControlTable* previous = ControlTable::SetCurrent(&table);
+  auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+  // A slab 10 high from x = 100 to 300.
+  auto* slab = static_cast<BoxObj*>(table.CreateControl(kClassBoxObj));
+  slab->SetProp(BoxObj::kPropWidth, QStringLiteral("200"));
+  slab->SetProp(BoxObj::kPropHeight, QStringLiteral("10"));
+  slab->SetProp(BoxObj::kPropLength, QStringLiteral("200"));
+  slab->Move(slab->GetMatrix(), Point3(0, 0, 0), Point3(200, 0, 0), false, false);
+  scene->AddObject(*slab, true);
+  auto* box = static_cast<BoxObj*>(table.CreateControl(kClassBoxObj));
+  box->SetProp(BoxObj::kPropWidth, QStringLiteral("10"));
+  box->SetProp(BoxObj::kPropHeight, QStringLiteral("10"));
+  box->SetProp(BoxObj::kPropLength, QStringLiteral("10"));
+  box->Move(box->GetMatrix(), Point3(0, 0, 0), Point3(50, 0, 0), false, false);
+  scene->AddObject(*box, true);
+  EXPECT_EQ(slab->GetPos().y, 0.0f) << "a primitive does not stand on itself";
   EXPECT_EQ(box->GetPos().y, 0.0f);
   EXPECT_NEAR(box->GetBounds().min.y, 0.0f, kTolerance);
 
-  // During a drag the geometry follows the ground, the stored height not.
+  // During a drag the geometry follows what is under it, the stored height
+  // not.
   box->BeginUpdate(0);
-  box->Move(box->GetMatrix(), Point3(50, 0, 0), Point3(100, 0, 0), false, false);
+  box->Move(box->GetMatrix(), Point3(50, 0, 0), Point3(150, 0, 0), false, false);
   EXPECT_EQ(box->GetPos().y, 0.0f);
   EXPECT_NEAR(box->GetBounds().min.y, 10.0f, kTolerance);
   box->EndUpdate();
   EXPECT_EQ(box->GetPos().y, 10.0f);
 
-  // A change of the surface under it, seen by the frame update.
-  box->Update();
-  box->SetFlags(kObjectSurfaceChanged, true);
-  SetSurfaceHeightSource(nullptr);
-  box->Update();
+  // Back off the slab.
+  box->Move(box->GetMatrix(), Point3(200, 0, 0), Point3(-150, 0, 0), false, false);
   EXPECT_EQ(box->GetPos().y, 0.0f);
   EXPECT_NEAR(box->GetBounds().min.y, 0.0f, kTolerance);
+
+  // Moved away, the slab slid under its old place, the move undone: it
+  // comes back on the ground it stood on, not on top of the slab.
+  TranslateObj away(*box);
+  away.SetOffset(Point3(400, 0, 0));
+  away.Apply();
+  EXPECT_EQ(box->GetPos().x, 450.0f);
+  slab->Move(slab->GetMatrix(), Point3(200, 0, 0), Point3(-150, 0, 0), false, false);
+  scene->FlushPendingObjects();
+  away.Revert();
+  EXPECT_EQ(box->GetPos().x, 50.0f);
+  EXPECT_EQ(box->GetPos().y, 0.0f);
+  EXPECT_NEAR(box->GetBounds().min.y, 0.0f, kTolerance);
+  // Placed there anew, it stands on the slab.
+  box->Move(box->GetMatrix(), Point3(50, 0, 0), Point3(0, 0, 0), false, false);
+  EXPECT_EQ(box->GetPos().y, 10.0f);
+
+  table.DestroyAll();
+  ControlTable::SetCurrent(previous);
 }
 
 TEST_F(BoxObjTest, TheSceneFindsABoxWhereverItWasPlaced) {

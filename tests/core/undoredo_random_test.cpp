@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/boxobj.h"
@@ -29,6 +30,23 @@
 #include "support/scenetools.h"
 
 namespace {
+
+// Empty when the designs read the same; otherwise the first line that
+// differs, with the object block it belongs to.
+std::string FirstDifference(const QStringList& got, const QStringList& want) {
+  for (qsizetype i = 0; i < std::max(got.size(), want.size()); ++i) {
+    const QString a = i < got.size() ? got[i] : QStringLiteral("(end)");
+    const QString b = i < want.size() ? want[i] : QStringLiteral("(end)");
+    if (a == b) continue;
+    qsizetype block = i;
+    while (block > 0 && i < want.size() && !want[block].startsWith(u'[')) --block;
+    return QStringLiteral("line %1: %2, expected %3 (in %4)")
+        .arg(i)
+        .arg(a, b, block < want.size() ? want.mid(block, i - block + 1).join(u' ') : QString())
+        .toStdString();
+  }
+  return {};
+}
 
 class RandomEditTest : public testing::TestWithParam<unsigned> {
  protected:
@@ -168,14 +186,14 @@ TEST_P(RandomEditTest, UndoingAllAndRedoingAllGivesBackBothEnds) {
   ASSERT_NE(start, end);
 
   while (history.Undo()) table.ProcessControlDeletions();
-  EXPECT_EQ(SavedDesign(), start);
+  EXPECT_EQ(FirstDifference(SavedDesign(), start), "");
 
   while (history.Redo()) table.ProcessControlDeletions();
-  EXPECT_EQ(SavedDesign(), end);
+  EXPECT_EQ(FirstDifference(SavedDesign(), end), "");
 
   // And back once more: the commands survive a second round.
   while (history.Undo()) table.ProcessControlDeletions();
-  EXPECT_EQ(SavedDesign(), start);
+  EXPECT_EQ(FirstDifference(SavedDesign(), start), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditTest, testing::Values(1u, 7u, 2024u));
