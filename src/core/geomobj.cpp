@@ -235,7 +235,11 @@ void GeomObj::Load(PersistStream& stream) {
   elevation_ = FiniteOr(elevation_, 0.0f);
   pos_ = FiniteOr(pos_, Point3());
   angles_ = FiniteOr(angles_, Point3());
+  // A design opens as it was saved: the stored ground height stands (the
+  // objects under it may not be read yet).
+  placingStored_ = true;
   BuildMesh();
+  placingStored_ = false;
 }
 
 void GeomObj::HitTest(PickContext& context) {
@@ -338,6 +342,10 @@ void GeomObj::BakeTransform(const Matrix4& matrix) {
 void GeomObj::Rebuild() {
   // The ground under the base point: a downward pick through the whole
   // scene that leaves this primitive out.
+  if (placingStored_) {
+    PlaceOnGround(pos_.y);
+    return;
+  }
   PlaceOnGround(GetSurfaceHeight(pos_, nullptr, nullptr, nullptr, this, kSurfaceAny));
 }
 

@@ -225,6 +225,8 @@ class GeomObj : public Object {
 
  private:
   Point3 pos_;
+  // Loading: placed on the stored ground height instead of a pick.
+  bool placingStored_ = false;
   float elevation_ = 0.0f;
   float restElevation_ = 0.0f;
   Point3 angles_;

@@ -557,6 +557,15 @@ TEST_F(BoxObjTest, TheBoxStandsOnWhatIsUnderItAndKeepsItsHeightWhileDragged) {
   ControlTable::SetCurrent(previous);
 }
 
+TEST_F(BoxObjTest, AnOpenedBoxStandsOnTheStoredGroundHeight) {
+  // Nothing is under it while it is read: the height it was saved on holds.
+  BoxObj box(1, 1);
+  Load(box, {"Size=10,10,10", "Index=-1", "Magic=0", "Layer=0", "AdvFlags=0", "Version=201",
+             "Elevation=2", "Pos=40,10,40"});
+  EXPECT_EQ(box.GetPos().y, 10.0f);
+  EXPECT_NEAR(box.GetBounds().min.y, 12.0f, kTolerance);
+}
+
 TEST_F(BoxObjTest, TheSceneFindsABoxWhereverItWasPlaced) {
   CreatorRegistry registry;
   registry.Register(GetCreatorScene());
