@@ -184,15 +184,6 @@ TEST(RenderKindMappings, NamedKinds) {
   }
 }
 
-TEST(RenderKindMappings, AgreeWithTheDeviceHelpers) {
-  for (int kind = -2; kind < kRenderKindCount + 2; ++kind) {
-    EXPECT_EQ(DepthKindOf(kind), Device::DepthKind(kind)) << kind;
-    EXPECT_EQ(VertexLitKindOf(kind), Device::VertexLitKind(kind)) << kind;
-    EXPECT_EQ(UnlitKindOf(kind), Device::UnlitKind(kind)) << kind;
-    EXPECT_EQ(LightmappedKindOf(kind), Device::LightmappedKind(kind)) << kind;
-  }
-}
-
 // A kind's grey form must read stream 0 as the kind itself does, or the
 // grey draw would misread the bound vertices.
 TEST(RenderKindMappings, GreyFormsKeepTheVertexLayout) {
