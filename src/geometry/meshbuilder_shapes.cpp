@@ -13,6 +13,10 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
+// Side and step counts come from stored designs: beyond this a round shape
+// looks no smoother, and a damaged count must not ask for unbounded memory.
+constexpr int kMaxRoundSteps = 1024;
+
 Vertex MakeVertex(const Point3& p, const Point3& n, float u, float v) {
   return Vertex{p.x, p.y, p.z, n.x, n.y, n.z, u, v};
 }
@@ -65,7 +69,7 @@ void MeshBuilder::AddBox(const BoundingBox& box, const Matrix4& matrix,
 void MeshBuilder::AddCylinder(float height, float bottomRadius, float topRadius,
                           bool topCap, bool bottomCap, float textureScale, int sides, bool smooth,
                           const Matrix4* matrix) {
-  const int n = std::max(sides, 3);
+  const int n = std::clamp(sides, 3, kMaxRoundSteps);
   const float h = height;
   const float r0 = bottomRadius;
   const float r1 = topRadius;
@@ -249,7 +253,7 @@ void MeshBuilder::AddLathe(const std::vector<Point3>& axisPoints,
                        const std::vector<std::vector<Point3>>& profiles, bool closed, int steps,
                        float sweep, float axisOffset, float profileRotation, bool caps,
                        float textureScale, bool smooth, std::vector<Point3>* axisOut) {
-  const int m = std::max(steps, 3);
+  const int m = std::clamp(steps, 3, kMaxRoundSteps);
   const bool negative = sweep < 0.0f;
   const bool fullTurn = std::fabs(std::fabs(sweep) - kTwoPi) < kSmallLength;
   const float s = textureScale;

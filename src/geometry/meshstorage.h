@@ -150,7 +150,7 @@ class MeshBuilder {
                        float textureScale, bool top, bool bottom, float textureOffset);
 
   // A cylinder, or a cone or frustum, standing on the origin along +y with
-  // `sides` sides (at least 3), radii at the bottom and top; caps where asked
+  // `sides` sides (3 to 1024), radii at the bottom and top; caps where asked
   // and the radius is not 0. smooth: the side normals follow the round;
   // otherwise each side is flat. matrix (may be null) places the shape.
   void AddCylinder(float height, float bottomRadius, float topRadius,
@@ -172,7 +172,7 @@ class MeshBuilder {
   // Profiles turned about an axis parallel to z beside the axis points (in
   // the profile's plane after the profile rotation about y) by the sweep
   // angle (negative: the other way, about the other side of the bounds) in
-  // `steps` steps (at least 3), the axis `axisOffset` away from the points'
+  // `steps` steps (3 to 1024), the axis `axisOffset` away from the points'
   // bounds. Caps close a full turn of an open profile, and the ends of a
   // partial turn of closed profiles. axisOut (may be null) receives the two
   // end points of the axis.

@@ -82,6 +82,7 @@ TEST(MeshShapesCylinder, SidesCapsAndCones) {
   };
   const std::vector<Case> cases = {
       {"two sides make three", 5, 5, false, false, 2, 6},
+      {"a damaged count is held to 1024", 5, 5, false, false, 2000000000, 2048},
       {"open tube", 5, 5, false, false, 8, 16},
       {"both caps", 5, 5, true, true, 8, 16 + 6 + 6},
       {"cone: no top cap", 5, 0, true, true, 8, 16 + 6},
