@@ -1,7 +1,13 @@
 #include "render/panorama.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "geometry/matrix4.h"
 #include "platform/stringtable.h"
+#include "render/devicetexture.h"
+#include "render/renderstates.h"
+#include "render/texturefile.h"
 
 PanoramaView::~PanoramaView() = default;
 PanoramaProgress::~PanoramaProgress() = default;
@@ -58,7 +64,11 @@ bool RenderPanoramaSections(const Point3& eye, QStringList& files, const QString
     const QString name = QStringLiteral("%1_%2.jpg").arg(basePath).arg(i);
     const QImage picture = view.RenderHighRes(size, size, renderMode);
     // A file that could not be written is not reported as made.
-    if (!picture.isNull() && picture.save(name, "JPG", 90)) files.append(name);
+    // Sections go only into a folder that exists (the saving would make
+    // missing folders).
+    if (picture.isNull() || !QFileInfo(name).dir().exists()) continue;
+    const DeviceTexturePtr surface = DeviceTexture::FromImage(picture, false, kPoolScratch);
+    if (surface && SaveImageFile(name, *surface, 0, 0, 0)) files.append(name);
   }
 
   view.SetPerspFov(oldFov);
