@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/rendermaterial.h"
+#include "render/renderservices.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ void RenderContext::DrawMeshBuffers(ShaderState& state, const RenderMaterial& ma
   if (renderKind != -1) state.SetRenderKind(renderKind);
   state.Apply();
   if (beginPass && !device->InPass()) device->BeginPass(0);
-  if (untextured) device->SetTexture0(QLatin1String(kPlainWhiteTexture));
+  if (untextured) device->SetTexture0(
+      GetRenderServices()->GetTexture(QLatin1String(kPlainWhiteTexture), false, true, false));
   device->DrawIndexedList(0, 0, vertexCount, triangleCount);
 }
 

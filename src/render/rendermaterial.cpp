@@ -3,16 +3,19 @@
 #include <QStringList>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "render/cp1252.h"
 #include "render/device.h"
+#include "render/renderservices.h"
 
 namespace {
 
 constexpr float kAlphaOpaque = 0.95f;
 constexpr int kKindModelAlpha = 16;
+constexpr float kTolerance = 0.00001f;
 
 // The names of the shader kinds that have one.
 const char* KindName(int kind) {
@@ -41,20 +44,20 @@ const char* const kPhongNames[7] = {
     "shader_phong_med",     "shader_phong_high", "shader_phong_max",
 };
 
-// The colour of a one-colour texture key ("*0*<argb>"); false for any
-// other key.
-bool ParseColorKey(const QString& key, uint32_t& argb) {
-  const QStringList pieces = key.split(u'*');
-  if (pieces.size() != 3 || pieces[1].trimmed() != u"0") return false;
-  bool ok = false;
-  const qlonglong value = pieces[2].toLongLong(&ok);
-  if (!ok) return false;
-  argb = static_cast<uint32_t>(value);
-  return true;
+Texture* LookUpTexture(const QString& key) {
+  return GetRenderServices()->GetTexture(key, false, true, false);
 }
 
-bool IsPlainWhite(const QString& key) {
-  return key.isEmpty() || key.compare(QLatin1String(kPlainWhiteTexture), Qt::CaseInsensitive) == 0;
+Texture* LookUpTexture(const char* key) { return LookUpTexture(QString::fromLatin1(key)); }
+
+bool BumpMappingOn() {
+  const Device* device = GetDevice();
+  return device ? device->Settings().bumpMapping : false;
+}
+
+// A file name without drive and folder.
+bool IsBareFileName(const QString& name) {
+  return !name.contains(u'\\') && !name.contains(u'/') && !name.contains(u':');
 }
 
 // Record layout.
@@ -76,6 +79,8 @@ QString ReadTextureField(const uint8_t* field) {
   return DecodeCp1252(reinterpret_cast<const char*>(field), kFieldSize);
 }
 
+// Names that fit are written as UTF-16 behind the byte-order mark, so that
+// any character survives; longer ones in the 8-bit code page.
 void WriteTextureField(uint8_t* field, const QString& name) {
   if (name.size() <= 126) {
     field[0] = 0xFF;
@@ -94,33 +99,55 @@ void WriteTextureField(uint8_t* field, const QString& name) {
 
 }  // namespace
 
-QString FormatColorTextureKey(uint32_t argb) { return QStringLiteral("*0*%1").arg(argb); }
-
-float SpecularForQuality(int /*level*/) {
-  // Advanced lighting is off until the settings reach the renderer.
-  return 0.0f;
+float SpecularForQuality(int level) {
+  const Device* device = GetDevice();
+  if (!device || !device->Settings().advancedLighting) return 0.0f;
+  switch (level) {
+    case 1:
+      return 0.0f;
+    case 2:
+      return 0.1f;
+    case 4:
+      return 0.6f;
+    case 5:
+      return 0.9f;
+    case 6:
+      return 1.0f;
+    default:
+      return 0.2f;
+  }
 }
 
 // ---- RenderMaterial.
 
-RenderMaterial::RenderMaterial() : secondTexture_(QLatin1String(kDefaultLightmapTexture)) {
+RenderMaterial::RenderMaterial() {
+  secondTexture_ = LookUpTexture(kDefaultLightmapTexture);
   SetColour(colour_);
 }
 
-RenderMaterial::RenderMaterial(const Color4& colour, const QString& textureKey, int kind,
+RenderMaterial::RenderMaterial(const Color4& colour, const QString& textureName, int kind,
                                int renderClass, bool detail)
-    : colour_(colour),
-      secondTexture_(QLatin1String(kDefaultLightmapTexture)),
-      renderClass_(renderClass),
-      detail_(detail) {
-  if (!textureKey.isEmpty()) {
-    QString key = textureKey;
-    // A bare file name lies in the data folder.
-    if (!key.contains(u'\\') && !key.contains(u'/') && !key.contains(u':') &&
-        !key.startsWith(u'*')) {
-      key = QStringLiteral("data\\") + key;
-    }
-    SetTexture(key, true);
+    : colour_(colour), renderClass_(renderClass), detail_(detail) {
+  secondTexture_ = LookUpTexture(kDefaultLightmapTexture);
+  if (!textureName.isEmpty()) {
+    // A bare file name (a key suffix included) lies in the data folder.
+    const QString name = IsBareFileName(textureName) && !textureName.startsWith(u'*')
+                             ? QStringLiteral("data\\") + textureName
+                             : textureName;
+    SetTexture(LookUpTexture(name), true);
+  } else {
+    SetColour(colour);
+    if (kind == 0) kind = renderKind_;
+  }
+  SetShaderKind(kind, true);
+}
+
+RenderMaterial::RenderMaterial(const Color4& colour, Texture* texture, int kind, int renderClass,
+                               int level, bool detail)
+    : colour_(colour), qualityLevel_(level), renderClass_(renderClass), detail_(detail) {
+  secondTexture_ = LookUpTexture(kDefaultLightmapTexture);
+  if (texture) {
+    SetTexture(texture, true);
   } else {
     SetColour(colour);
     if (kind == 0) kind = renderKind_;
@@ -130,15 +157,39 @@ RenderMaterial::RenderMaterial(const Color4& colour, const QString& textureKey, 
 
 RenderMaterial::~RenderMaterial() = default;
 
+QString RenderMaterial::TextureName() const { return texture_ ? texture_->GetName() : QString(); }
+
+QString RenderMaterial::SecondTextureName() const {
+  return secondTexture_ ? secondTexture_->GetName() : QString();
+}
+
 void RenderMaterial::SetColour(const Color4& colour) {
-  texture_ = FormatColorTextureKey(ColorToArgb(colour));
+  texture_ = LookUpTexture(FormatColorTextureKey(ColorToArgb(colour)));
   colour_ = Color4(1.0f, 1.0f, 1.0f, 1.0f);
   if (renderKind_ == 0 && colour.a < kAlphaOpaque) renderKind_ = kKindModelAlpha;
+  DropCaches();
+}
+
+void RenderMaterial::SetTexture(Texture* texture, bool detail) {
+  detail_ = detail;
+  if (!texture) texture = LookUpTexture(kPlainWhiteTexture);
+  if (texture == texture_.Get()) return;
+  texture_ = texture;
+  DropCaches();
 }
 
 void RenderMaterial::SetTexture(const QString& key, bool detail) {
+  SetTexture(key.isEmpty() ? nullptr : LookUpTexture(key), detail);
+}
+
+void RenderMaterial::SetTextureMode(bool detail) {
+  if (detail == detail_) return;
   detail_ = detail;
-  texture_ = key.isEmpty() ? QString(QLatin1String(kPlainWhiteTexture)) : key;
+  detailCache_.Release();
+}
+
+void RenderMaterial::SetSecondTexture(const QString& key) {
+  secondTexture_ = key.isEmpty() ? nullptr : LookUpTexture(key);
 }
 
 void RenderMaterial::SetShaderKind(int kind, bool writeName) {
@@ -159,20 +210,47 @@ void RenderMaterial::SetPhongQuality(int level, bool writeName) {
   }
 }
 
-float RenderMaterial::Specular() const { return SpecularForQuality(qualityLevel_); }
+int RenderMaterial::QualityLevel(bool ignoreTexture) const {
+  if (qualityLevel_ == 0 && texture_ && !ignoreTexture) return texture_->SpecularLevel();
+  return qualityLevel_;
+}
+
+float RenderMaterial::Specular() const { return SpecularForQuality(QualityLevel(false)); }
 
 bool RenderMaterial::TextureHasAlpha() const {
   if (colour_.a < kAlphaOpaque) return true;
-  uint32_t argb = 0;
-  // A one-colour texture has alpha when its alpha byte is at most 0xF2.
-  if (ParseColorKey(texture_, argb)) return (argb >> 24) <= 0xF2;
-  return false;
+  return texture_ && texture_->HasAlpha();
 }
 
 bool RenderMaterial::IsTransparent() const {
   if (renderKind_ == 13 || renderKind_ == 14) return true;
   if (renderKind_ >= 15 && renderKind_ <= 21) return TextureHasAlpha();
   return false;
+}
+
+Texture* RenderMaterial::BumpTexture() const {
+  const bool bumpMapping = BumpMappingOn();
+  if (renderClass_ == kRenderClassRoughCut && bumpMapping) {
+    return LookUpTexture(kRoughCutBumpTexture);
+  }
+  if (!bump_ || !bumpMapping) {
+    bumpCache_.Release();
+  } else if (!bumpCache_) {
+    bumpCache_ =
+        GetRenderServices()->GetMaterialTexture(texture_.Get(), MaterialTextureKind::kBump);
+  }
+  return bumpCache_ ? bumpCache_.Get() : LookUpTexture(kNullBumpTexture);
+}
+
+Texture* RenderMaterial::DetailTexture() const {
+  if (detailCache_) return detailCache_.Get();
+  if (!detail_) {
+    detailCache_ = LookUpTexture(kNullFarDetailTexture);
+  } else {
+    detailCache_ =
+        GetRenderServices()->GetMaterialTexture(texture_.Get(), MaterialTextureKind::kDetail);
+  }
+  return detailCache_.Get();
 }
 
 bool RenderMaterial::Equals(const RenderMaterial& other) const {
@@ -184,25 +262,30 @@ bool RenderMaterial::Equals(const RenderMaterial& other) const {
   return mine.Equals(theirs);
 }
 
+bool RenderMaterial::DrawsBefore(const RenderMaterial& other) const {
+  ShaderState mine;
+  ShaderState theirs;
+  ResolveState(mine);
+  other.ResolveState(theirs);
+  return mine.Less(theirs);
+}
+
 void RenderMaterial::ResolveState(ShaderState& state) const {
+  if (!owner_.IsNone()) {
+    if (Control* control = owner_.Get()) {
+      control->BindPartMaterial(&state, this);
+      return;
+    }
+  }
   state.SetTextureMatrices(Matrix4(), Matrix4());
-  state.SetTexture(0, texture_);
-  state.SetTexture(1, secondTexture_);
-  if (!state.noCompanions_) {
-    // The bump and detail companions of the diffuse texture come with the
-    // textures; until then the null maps are bound.
-    state.SetTexture(2, QStringLiteral("data\\default\\null_bump_map.jpg"));
-    state.SetTexture(3, detail_ ? QString() : QStringLiteral("data\\default\\null_far_detail.tga"));
+  state.SetTexture(0, texture_.Get());
+  state.SetTexture(1, secondTexture_.Get());
+  if (!state.NoCompanions()) {
+    state.SetTexture(2, BumpTexture());
+    state.SetTexture(3, DetailTexture());
   }
-  if (!(state.colour_ == colour_)) {
-    state.colour_ = colour_;
-    state.Mark(ShaderState::kColourChanged);
-  }
-  const float specular = Specular();
-  if (std::fabs(state.specular_ - specular) >= 0.00001f) {
-    state.specular_ = specular;
-    state.Mark(ShaderState::kSpecularChanged);
-  }
+  state.SetColour(colour_);
+  state.SetSpecular(Specular());
   state.SetRenderKind(renderKind_);
 }
 
@@ -222,33 +305,37 @@ bool RenderMaterial::Read(DataStream& stream, PersistStream* persist) {
   std::memcpy(&colour.b, record + kColourOffset + 8, 4);
   std::memcpy(&colour.a, record + kColourOffset + 12, 4);
 
+  // The name carries options after commas; "rc" marks a rough-cut material.
   const QStringList pieces = fullName.split(u',');
   name_ = pieces.isEmpty() ? fullName : pieces.front();
-  renderClass_ = 0;
   for (qsizetype i = 1; i < pieces.size(); ++i) {
     if (pieces[i].compare(u"rc", Qt::CaseInsensitive) == 0) renderClass_ = kRenderClassRoughCut;
   }
   colour_ = colour;
   renderKind_ = 0;
-  qualityLevel_ = 0;
 
   if (!textureName.isEmpty()) {
     if (persist) persist->NoteCustomDataPath(textureName);
-    SetTexture(textureName, true);
-    uint32_t argb = 0;
+    SetTexture(LookUpTexture(textureName), true);
     if (colour.a < kAlphaOpaque) {
       renderKind_ = kKindModelAlpha;
-    } else if (ParseColorKey(textureName, argb)) {
-      if ((argb >> 24) < 0xF3) renderKind_ = kKindModelAlpha;
     } else {
-      colour_ = Color4(1.0f, 1.0f, 1.0f, 1.0f);
+      const TextureKey key = ParseTextureKey(textureName);
+      if (key.kind == TextureKey::kColour) {
+        if (static_cast<float>(key.colour >> 24) / 255.0f < kAlphaOpaque) {
+          renderKind_ = kKindModelAlpha;
+        }
+      } else {
+        colour_ = Color4(1.0f, 1.0f, 1.0f, 1.0f);
+      }
     }
   } else {
-    secondTexture_ = QLatin1String(kDefaultLightmapTexture);
+    secondTexture_ = LookUpTexture(kDefaultLightmapTexture);
     if (colour.a < kAlphaOpaque) renderKind_ = kKindModelAlpha;
     SetColour(colour);
   }
 
+  // A shader name from "shader_" to the end of the name, matched whole.
   const qsizetype at = name_.indexOf(QLatin1String("shader_"), 0, Qt::CaseInsensitive);
   if (at >= 0) {
     const QString shader = name_.mid(at);
@@ -291,7 +378,13 @@ bool RenderMaterial::Write(DataStream& stream, PersistStream* /*persist*/) const
   } else {
     EncodeCp1252(name_, nameField, kFieldSize);
   }
-  if (!IsPlainWhite(texture_)) WriteTextureField(record + kTextureOffset, texture_);
+  // The plain white texture is what a material without one draws with; it
+  // is not written.
+  Texture* texture = texture_.Get();
+  if (texture && texture != GetRenderServices()->GetDefaultTexture() &&
+      texture->GetName().compare(QLatin1String(kPlainWhiteTexture), Qt::CaseInsensitive) != 0) {
+    WriteTextureField(record + kTextureOffset, texture->GetName());
+  }
   std::memcpy(record + kColourOffset, &colour_.r, 4);
   std::memcpy(record + kColourOffset + 4, &colour_.g, 4);
   std::memcpy(record + kColourOffset + 8, &colour_.b, 4);
@@ -304,6 +397,8 @@ bool RenderMaterial::Write(DataStream& stream, PersistStream* /*persist*/) const
 ShaderState::ShaderState(bool noCompanions) : noCompanions_(noCompanions) {
   textureMatrix_.m[0] = 1e7f;
   worldToTexture_.m[0] = 1e7f;
+  ::Texture* fallback = GetRenderServices()->GetDefaultTexture();
+  for (::Texture*& texture : textures_) texture = fallback;
 }
 
 void ShaderState::SetRenderKind(int kind) {
@@ -312,12 +407,24 @@ void ShaderState::SetRenderKind(int kind) {
   Mark(kKindChanged);
 }
 
-void ShaderState::SetTexture(int slot, const QString& key) {
-  if (slot < 0 || slot > 4 || textures_[slot] == key) return;
-  textures_[slot] = key;
+void ShaderState::SetTexture(int slot, ::Texture* texture) {
+  if (slot < 0 || slot > 4 || textures_[slot] == texture) return;
+  textures_[slot] = texture;
   static constexpr uint32_t kBits[5] = {kTexture0Changed, kTexture1Changed, kTexture2Changed,
                                         kTextures34Changed, kTextures34Changed};
   Mark(kBits[slot]);
+}
+
+void ShaderState::SetSpecular(float specular) {
+  if (std::fabs(specular_ - specular) < kTolerance) return;
+  specular_ = specular;
+  Mark(kSpecularChanged);
+}
+
+void ShaderState::SetColour(const Color4& colour) {
+  if (colour_ == colour) return;
+  colour_ = colour;
+  Mark(kColourChanged);
 }
 
 void ShaderState::SetCullMode(uint32_t mode) {
@@ -327,8 +434,8 @@ void ShaderState::SetCullMode(uint32_t mode) {
 }
 
 void ShaderState::SetTextureMatrices(const Matrix4& textureMatrix, const Matrix4& bumpMatrix) {
-  if (textureMatrix_.NearlyEquals(textureMatrix, 0.00001f) &&
-      bumpMatrix_.NearlyEquals(bumpMatrix, 0.00001f)) {
+  if (textureMatrix_.NearlyEquals(textureMatrix, kTolerance) &&
+      bumpMatrix_.NearlyEquals(bumpMatrix, kTolerance)) {
     return;
   }
   textureMatrix_ = textureMatrix;
@@ -337,7 +444,7 @@ void ShaderState::SetTextureMatrices(const Matrix4& textureMatrix, const Matrix4
 }
 
 void ShaderState::SetTextureMatrix(const Matrix4& worldToTexture) {
-  if (worldToTexture_.NearlyEquals(worldToTexture, 0.00001f)) return;
+  if (worldToTexture_.NearlyEquals(worldToTexture, kTolerance)) return;
   worldToTexture_ = worldToTexture;
   Mark(kWorldToTextureChanged);
 }
@@ -357,8 +464,9 @@ void ShaderState::Apply() {
     device->SetTexture4(textures_[4]);
   }
   if (changes_ & kSpecularChanged) device->SetPhongSpecular(specular_);
-  if (changes_ & kColourChanged)
+  if (changes_ & kColourChanged) {
     device->SetDiffuseColor(colour_.r, colour_.g, colour_.b, colour_.a);
+  }
   if (changes_ & kTextureMatricesChanged) device->SetModelUV(textureMatrix_, bumpMatrix_);
   if (changes_ & kWorldToTextureChanged) device->SetWorldToUV(worldToTexture_);
   if (changes_ & kCullModeChanged) device->SetCullMode(cullMode_);
@@ -371,8 +479,21 @@ bool ShaderState::Equals(const ShaderState& other) const {
   for (int i = 0; i < 5; ++i) {
     if (textures_[i] != other.textures_[i]) return false;
   }
-  return std::fabs(specular_ - other.specular_) <= 0.00001f && colour_ == other.colour_ &&
-         textureMatrix_.NearlyEquals(other.textureMatrix_, 0.00001f) &&
-         worldToTexture_.NearlyEquals(other.worldToTexture_, 0.00001f) &&
+  return std::fabs(specular_ - other.specular_) <= kTolerance && colour_ == other.colour_ &&
+         textureMatrix_.NearlyEquals(other.textureMatrix_, kTolerance) &&
+         worldToTexture_.NearlyEquals(other.worldToTexture_, kTolerance) &&
          cullMode_ == other.cullMode_;
+}
+
+bool ShaderState::Less(const ShaderState& other) const {
+  if (kind_ != other.kind_) return kind_ < other.kind_;
+  const std::less<const ::Texture*> before;
+  for (int i = 0; i < 5; ++i) {
+    if (textures_[i] != other.textures_[i]) return before(textures_[i], other.textures_[i]);
+  }
+  const uint32_t mine = ColorToArgb(colour_);
+  const uint32_t theirs = ColorToArgb(other.colour_);
+  if (mine != theirs) return mine < theirs;
+  if (specular_ != other.specular_) return specular_ < other.specular_;
+  return cullMode_ < other.cullMode_;
 }

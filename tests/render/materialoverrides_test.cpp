@@ -204,7 +204,8 @@ TEST_F(MaterialOverridesTest, ShaderTypeSetsChromeByTextureName) {
     entry.shaderType = c.shaderType;
     entry.ApplyToMaterial(material);
     EXPECT_EQ(material.RenderKind(), c.kindAfter) << c.texture << " " << c.shaderType;
-    EXPECT_EQ(material.TextureName(), entry.texture);
+    // Textures are shared by name without regard to case.
+    EXPECT_EQ(material.TextureName().compare(entry.texture, Qt::CaseInsensitive), 0);
   }
 }
 
