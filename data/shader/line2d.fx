@@ -1,0 +1,39 @@
+// Coloured lines over the scene (render kind 64, line vertices): vertex
+// colour x DiffuseColor, blended by its alpha, no depth test.
+
+vertex LineVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec4 inColor0;
+out vec4 color;
+void main() {
+  color = min(inColor0 * DiffuseColor, vec4(1.0));
+  vec4 clip = TransformPosition(inPosition);
+
+  gl_Position = ClipEpilogue(clip);
+}
+endvertex
+
+fragment LineFS
+#include "shared.fxh"
+in vec4 color;
+out vec4 outColor;
+void main() {
+  outColor = color;
+}
+endfragment
+
+technique Main
+  pass P0
+    VertexShader = LineVS
+    FragmentShader = LineFS
+    ZEnable = False
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+  endpass
+endtechnique

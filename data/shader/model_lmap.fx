@@ -1,0 +1,48 @@
+// A textured model with a light map (render kind 2): the light comes from
+// the light map tex1 on the second texture-coordinate set.
+// Colour = tex0 x tex1 x DiffuseColor.
+
+vertex LightmapVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec2 inTexCoord0;
+in vec2 inTexCoord1;
+out vec2 uv;
+out vec2 lightUv;
+void main() {
+  uv = ModelTexCoord(inTexCoord0);
+  lightUv = inTexCoord1;
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+fragment LightmapFS
+#include "shared.fxh"
+in vec2 uv;
+in vec2 lightUv;
+out vec4 outColor;
+void main() {
+  vec4 texel = texture(tex0, uv);
+  AlphaTest(texel.a);
+  vec3 light = texture(tex1, lightUv).rgb;
+  outColor = vec4(min(texel.rgb * light * DiffuseColor.rgb, vec3(1.0)), texel.a * DiffuseColor.a);
+}
+endfragment
+
+technique Main
+  pass P0
+    VertexShader = LightmapVS
+    FragmentShader = LightmapFS
+    ZEnable = True
+    ZWriteEnable = True
+    ZFunc = LessEqual
+    AlphaBlendEnable = False
+    AlphaTestEnable = True
+    AlphaFunc = GreaterEqual
+    AlphaRef = 128
+    Sampler1.AddressU = Clamp
+    Sampler1.AddressV = Clamp
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+endtechnique

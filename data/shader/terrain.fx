@@ -1,0 +1,277 @@
+// The terrain (render kind 38; terrain vertices: position and the packed
+// normal in the four bytes of the first texture-coordinate set).
+// Passes, as the terrain draws them:
+//   P0 the ground: tex0 on the second texture transform (WorldToDetailUV) x
+//      terrain light x DiffuseColor; depth written.
+//   P1 a region painted on the ground: tex0 on WorldToUV, blended by the
+//      region's mask tex2 on WorldToMaskUV; depth tested.
+//   P2 a region with its own alpha: tex0 clamped on WorldToUV, texels with
+//      alpha below 9 dropped, blended by the texel alpha.
+//   P3, P4 P1 and P2 in grey (regions on a disabled layer).
+//   P5 the horizon band: position and colour vertices (the colour in the
+//      four bytes), blended by the colour's alpha; depth tested.
+//   P6, P8 as P1; P7, P9 as P3.
+
+vertex GroundVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec4 inTexCoord0;  // packed normal
+out vec2 uv;
+out vec4 color;
+void main() {
+  uv = ProjectUV(WorldToDetailUV, inPosition);
+  color = DirectionalLight(ViewNormal(UnpackTerrainNormal(inTexCoord0)), TLightDirNeg.xyz);
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+vertex RegionVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec4 inTexCoord0;  // packed normal
+out vec2 uv;
+out vec2 maskUv;
+out vec4 color;
+void main() {
+  uv = ProjectUV(WorldToUV, inPosition);
+  maskUv = ProjectUV(WorldToMaskUV, inPosition);
+  color = DirectionalLight(ViewNormal(UnpackTerrainNormal(inTexCoord0)), TLightDirNeg.xyz);
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+vertex HorizonVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec4 inTexCoord0;  // the colour's bytes: blue, green, red, alpha
+out vec4 color;
+void main() {
+  color = inTexCoord0.zyxw / 255.0;
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+fragment GroundFS
+#include "shared.fxh"
+in vec2 uv;
+in vec4 color;
+out vec4 outColor;
+void main() {
+  outColor = vec4(texture(tex0, uv).rgb * color.rgb, 1.0);
+}
+endfragment
+
+fragment RegionMaskFS
+#include "shared.fxh"
+in vec2 uv;
+in vec2 maskUv;
+in vec4 color;
+out vec4 outColor;
+void main() {
+  float mask = RegionMask(tex2, maskUv);
+  if (mask <= 0.0) discard;
+  outColor = vec4(texture(tex0, uv).rgb * color.rgb, mask * color.a);
+}
+endfragment
+
+fragment RegionMaskGreyFS
+#include "shared.fxh"
+in vec2 uv;
+in vec2 maskUv;
+in vec4 color;
+out vec4 outColor;
+void main() {
+  float mask = RegionMask(tex2, maskUv);
+  if (mask <= 0.0) discard;
+  outColor = vec4(Grey(texture(tex0, uv).rgb * color.rgb), mask * color.a);
+}
+endfragment
+
+fragment RegionAlphaFS
+#include "shared.fxh"
+in vec2 uv;
+in vec2 maskUv;
+in vec4 color;
+out vec4 outColor;
+void main() {
+  vec4 texel = texture(tex0, uv);
+  AlphaTest(texel.a);
+  outColor = vec4(texel.rgb * color.rgb, texel.a * color.a);
+}
+endfragment
+
+fragment RegionAlphaGreyFS
+#include "shared.fxh"
+in vec2 uv;
+in vec2 maskUv;
+in vec4 color;
+out vec4 outColor;
+void main() {
+  vec4 texel = texture(tex0, uv);
+  AlphaTest(texel.a);
+  outColor = vec4(Grey(texel.rgb * color.rgb), texel.a * color.a);
+}
+endfragment
+
+fragment HorizonFS
+#include "shared.fxh"
+in vec4 color;
+out vec4 outColor;
+void main() {
+  outColor = color;
+}
+endfragment
+
+technique Main
+  pass P0
+    VertexShader = GroundVS
+    FragmentShader = GroundFS
+    ZEnable = True
+    ZWriteEnable = True
+    ZFunc = LessEqual
+    AlphaBlendEnable = False
+    AlphaTestEnable = False
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+  pass P1
+    VertexShader = RegionVS
+    FragmentShader = RegionMaskFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+    Sampler2.AddressU = Clamp
+    Sampler2.AddressV = Clamp
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+  pass P2
+    VertexShader = RegionVS
+    FragmentShader = RegionAlphaFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = True
+    AlphaFunc = GreaterEqual
+    AlphaRef = 9
+    Sampler0.AddressU = Clamp
+    Sampler0.AddressV = Clamp
+  endpass
+  pass P3
+    VertexShader = RegionVS
+    FragmentShader = RegionMaskGreyFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+    Sampler2.AddressU = Clamp
+    Sampler2.AddressV = Clamp
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+  pass P4
+    VertexShader = RegionVS
+    FragmentShader = RegionAlphaGreyFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = True
+    AlphaFunc = GreaterEqual
+    AlphaRef = 9
+    Sampler0.AddressU = Clamp
+    Sampler0.AddressV = Clamp
+  endpass
+  pass P5
+    VertexShader = HorizonVS
+    FragmentShader = HorizonFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+  endpass
+  pass P6
+    VertexShader = RegionVS
+    FragmentShader = RegionMaskFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+    Sampler2.AddressU = Clamp
+    Sampler2.AddressV = Clamp
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+  pass P7
+    VertexShader = RegionVS
+    FragmentShader = RegionMaskGreyFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+    Sampler2.AddressU = Clamp
+    Sampler2.AddressV = Clamp
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+  pass P8
+    VertexShader = RegionVS
+    FragmentShader = RegionMaskFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+    Sampler2.AddressU = Clamp
+    Sampler2.AddressV = Clamp
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+  pass P9
+    VertexShader = RegionVS
+    FragmentShader = RegionMaskGreyFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+    Sampler2.AddressU = Clamp
+    Sampler2.AddressV = Clamp
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+endtechnique

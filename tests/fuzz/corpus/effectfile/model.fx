@@ -1,0 +1,46 @@
+// The main effect, and the one drawn where a kind's own effect is missing:
+// a lit, textured model (render kind 0, mesh vertices).
+// Colour = tex0 x (directional light x DiffuseColor), lit per vertex;
+// texels with alpha below 128 are dropped.
+
+vertex ModelVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec3 inNormal;
+in vec2 inTexCoord0;
+out vec2 uv;
+out vec4 color;
+void main() {
+  uv = ModelTexCoord(inTexCoord0);
+  color = DirectionalLight(ViewNormal(inNormal), LightDirNeg.xyz);
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+fragment ModelFS
+#include "shared.fxh"
+in vec2 uv;
+in vec4 color;
+out vec4 outColor;
+void main() {
+  vec4 texel = texture(tex0, uv);
+  AlphaTest(texel.a);
+  outColor = texel * color;
+}
+endfragment
+
+technique Main
+  pass P0
+    VertexShader = ModelVS
+    FragmentShader = ModelFS
+    ZEnable = True
+    ZWriteEnable = True
+    ZFunc = LessEqual
+    AlphaBlendEnable = False
+    AlphaTestEnable = True
+    AlphaFunc = GreaterEqual
+    AlphaRef = 128
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+endtechnique
