@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   # the GLU polygon tessellator (outlines with holes)
   libglu1-mesa-dev
+  # the hardware device: OpenGL and EGL through the vendor-neutral libraries,
+  # with Mesa (software GL, llvmpipe) for headless drawing and tests
+  libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets of the file readers (clang with libFuzzer)
