@@ -12,8 +12,25 @@
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/rendercontext.h"
+#include "render/renderservices.h"
+#include "render/texture.h"
 
 namespace {
+
+// Every texture a model asks for is one white texture made in memory: the
+// fuzzer has no program folder with pictures, and the reader, not the
+// picture loading, is under test here.
+class InMemoryTextures : public DefaultRenderServices {
+ public:
+  Texture* GetTexture(const QString& /*key*/, bool hasAlpha, bool mipmapped,
+                      bool padded) override {
+    return DefaultRenderServices::GetTexture(FormatColorTextureKey(0xFFFFFFFFu), hasAlpha,
+                                             mipmapped, padded);
+  }
+  Texture* GetMaterialTexture(Texture* /*texture*/, MaterialTextureKind /*kind*/) override {
+    return GetDefaultTexture();
+  }
+};
 
 bool Read(Model& model, const uint8_t* data, size_t size) {
   MemStream stream;
@@ -26,7 +43,9 @@ bool Read(Model& model, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   static NullDevice device;
+  static InMemoryTextures textures;
   SetDevice(&device);
+  SetRenderServices(&textures);
   device.ClearCalls();
 
   Model model(QStringLiteral("fuzz.qvm"));
