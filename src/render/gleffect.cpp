@@ -144,7 +144,7 @@ GlEffect::~GlEffect() {
   if (!factory_) return;  // detached: the context and the cache may be gone
   for (Technique& t : techniques_) {
     for (Pass& p : t.passes) {
-      if (p.program != 0) glDeleteProgram(p.program);
+      if (p.program != 0) factory_->ReleaseProgram(p.program);
       p.program = 0;
     }
   }
@@ -222,6 +222,18 @@ GlEffectFactory::~GlEffectFactory() {
   for (GlEffect* effect : effects_) effect->Detach();
 }
 
+void GlEffectFactory::ReleaseProgram(uint32_t program) {
+  for (auto it = programs_.begin(); it != programs_.end(); ++it) {
+    if (it->second.program != program) continue;
+    if (--it->second.uses <= 0) {
+      glDeleteProgram(program);
+      programs_.erase(it);
+    }
+    return;
+  }
+  glDeleteProgram(program);
+}
+
 std::unique_ptr<Effect> GlEffectFactory::Create(const QByteArray& source, IncludeHandler& includes,
                                                 QString* errors) {
   QStringList messages;
@@ -266,6 +278,19 @@ std::unique_ptr<Effect> GlEffectFactory::Create(const QByteArray& source, Includ
                             s.unit, s.type, s.value});
       }
       const QString where = QStringLiteral("technique %1, pass %2: ").arg(t.name, p.name);
+      const EffectCodeBlock* vertexBlock = file.FindBlock(p.vertex, EffectStage::kVertex);
+      const EffectCodeBlock* fragmentBlock = file.FindBlock(p.fragment, EffectStage::kFragment);
+      QByteArray programKey;
+      if (vertexBlock && fragmentBlock) {
+        programKey = vertexBlock->source + QByteArray(1, '\0') + fragmentBlock->source;
+        auto cached = programs_.find(programKey);
+        if (cached != programs_.end()) {
+          ++cached->second.uses;
+          pass.program = cached->second.program;
+          technique.passes.push_back(std::move(pass));
+          continue;
+        }
+      }
       const Compiled& vs = compile(p.vertex, EffectStage::kVertex);
       const Compiled& fs = compile(p.fragment, EffectStage::kFragment);
       if (vs.shader == 0 || fs.shader == 0) {
@@ -303,12 +328,13 @@ std::unique_ptr<Effect> GlEffectFactory::Create(const QByteArray& source, Includ
       } else {
         SetUpProgram(program);
         pass.program = program;
+        if (!programKey.isEmpty()) programs_[programKey] = CachedProgram{program, 1};
       }
       technique.passes.push_back(std::move(pass));
     }
     if (!technique.valid) {
       for (GlEffect::Pass& pass : technique.passes) {
-        if (pass.program != 0) glDeleteProgram(pass.program);
+        if (pass.program != 0) ReleaseProgram(pass.program);
         pass.program = 0;
       }
     }

@@ -15,6 +15,7 @@
 // effects.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -110,7 +111,17 @@ class GlEffectFactory : public EffectFactory {
  private:
   friend class GlEffect;
 
+  // A linked program shared by every pass whose vertex and fragment texts
+  // are the same (effect files that fall back to the same default, blocks
+  // shared between passes), deleted when its last pass goes.
+  struct CachedProgram {
+    uint32_t program = 0;
+    int uses = 0;
+  };
+  void ReleaseProgram(uint32_t program);
+
   HwState* state_;
   EffectPool* pool_;
   std::vector<GlEffect*> effects_;  // the living effects it made
+  std::map<QByteArray, CachedProgram> programs_;  // by vertex and fragment text
 };

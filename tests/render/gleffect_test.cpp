@@ -487,6 +487,26 @@ TEST_F(GlEffectTest, EffectsOutlivingTheirFactoryDoNothing) {
   EXPECT_EQ(pool.UploadCount(), uploads);
 }
 
+TEST_F(GlEffectTest, EffectsOfTheSameTextShareOneProgramUntilTheLastGoes) {
+  QString errors;
+  std::unique_ptr<GlEffect> first = Make(ColourEffect("DiffuseColor"), &errors);
+  std::unique_ptr<GlEffect> second = Make(ColourEffect("DiffuseColor"), &errors);
+  std::unique_ptr<GlEffect> other = Make(ColourEffect("vec4(1.0)"), &errors);
+  ASSERT_TRUE(first && second && other) << errors.toStdString();
+  ASSERT_TRUE(first->SelectFirstValidTechnique(nullptr));
+  ASSERT_TRUE(second->SelectFirstValidTechnique(nullptr));
+  ASSERT_TRUE(other->SelectFirstValidTechnique(nullptr));
+  const GLuint program = first->PassProgram(0);
+  EXPECT_NE(program, 0u);
+  EXPECT_EQ(second->PassProgram(0), program);
+  EXPECT_NE(other->PassProgram(0), program);
+
+  first.reset();
+  EXPECT_EQ(glIsProgram(program), GL_TRUE);  // the second still draws with it
+  second.reset();
+  EXPECT_EQ(glIsProgram(program), GL_FALSE);
+}
+
 TEST_F(GlEffectTest, ASharedBlockOfAnotherLayoutIsRefused) {
   const QByteArray text =
       "vertex VS\nlayout(std140) uniform Shared { float WindStrength; vec4 DiffuseColor; };\n"
