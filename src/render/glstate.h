@@ -16,12 +16,6 @@ class GlStateSink : public StateSink {
   // Sampler states reach GL sampler objects on these texture units.
   static constexpr int kSamplerUnits = 7;
 
-  // Render states of the separate alpha blend, which the sink understands
-  // beside those of renderstates.h.
-  static constexpr uint32_t kRsSrcBlendAlpha = 207;
-  static constexpr uint32_t kRsDestBlendAlpha = 208;
-  static constexpr uint32_t kRsBlendOpAlpha = 209;
-
   GlStateSink();
   ~GlStateSink() override;
 

@@ -45,6 +45,9 @@ enum RenderStateType : uint32_t {
   kRsTwoSidedStencilMode = 185,
   kRsDepthBias = 195,
   kRsSeparateAlphaBlendEnable = 206,
+  kRsSrcBlendAlpha = 207,
+  kRsDestBlendAlpha = 208,
+  kRsBlendOpAlpha = 209,
 };
 inline constexpr int kRenderStateCount = 255;
 

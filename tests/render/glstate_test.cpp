@@ -232,9 +232,9 @@ TEST_F(GlStateTest, RenderStatesBecomeGlState) {
       {"separate alpha blend",
        {{kRsSrcBlend, kBlendSrcAlpha},
         {kRsDestBlend, kBlendInvSrcAlpha},
-        {GlStateSink::kRsSrcBlendAlpha, kBlendOne},
-        {GlStateSink::kRsDestBlendAlpha, kBlendZero},
-        {GlStateSink::kRsBlendOpAlpha, kBlendOpMin},
+        {kRsSrcBlendAlpha, kBlendOne},
+        {kRsDestBlendAlpha, kBlendZero},
+        {kRsBlendOpAlpha, kBlendOpMin},
         {kRsSeparateAlphaBlendEnable, 1}},
        [] {
          EXPECT_EQ(GetInt(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
@@ -246,7 +246,7 @@ TEST_F(GlStateTest, RenderStatesBecomeGlState) {
        }},
       {"separate alpha switched off again",
        {{kRsSrcBlend, kBlendSrcAlpha},
-        {GlStateSink::kRsSrcBlendAlpha, kBlendOne},
+        {kRsSrcBlendAlpha, kBlendOne},
         {kRsSeparateAlphaBlendEnable, 1},
         {kRsSeparateAlphaBlendEnable, 0}},
        [] { EXPECT_EQ(GetInt(GL_BLEND_SRC_ALPHA), GL_SRC_ALPHA); }},
