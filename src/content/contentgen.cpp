@@ -1,0 +1,94 @@
+#include "content/contentgen.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "render/ddsfile.h"
+#include "render/picturefile.h"
+
+// ---- ContentRandom.
+
+uint64_t ContentRandom::Next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+double ContentRandom::NextDouble() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+
+int ContentRandom::NextInt(int low, int high) {
+  if (high <= low) return low;
+  const uint64_t span = static_cast<uint64_t>(high - low) + 1;
+  return low + static_cast<int>(Next() % span);
+}
+
+// ---- ContentWriter.
+
+ContentWriter::ContentWriter(const QString& root) : root_(root) {
+  if (!root_.endsWith(u'/')) root_ += u'/';
+}
+
+QString ContentWriter::PathOf(const QString& relative) const { return root_ + relative; }
+
+bool ContentWriter::WriteFile(const QString& relative, const QByteArray& bytes) {
+  const QString path = PathOf(relative);
+  if (bytes.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+    Fail(relative);
+    return false;
+  }
+  // Unchanged files keep their time, so what depends on them is not remade.
+  QFile existing(path);
+  if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) {
+    written_.append(relative);
+    return true;
+  }
+  existing.close();
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    Fail(relative);
+    return false;
+  }
+  written_.append(relative);
+  return true;
+}
+
+bool ContentWriter::WriteImage(const QString& relative, const QImage& picture, bool alpha) {
+  if (picture.isNull()) {
+    Fail(relative);
+    return false;
+  }
+  const QString extension = QFileInfo(relative).suffix().toLower();
+  QByteArray bytes;
+  if (extension == QLatin1String("tga")) {
+    bytes = WriteTga(picture.convertToFormat(QImage::Format_ARGB32), alpha);
+  } else if (extension == QLatin1String("dds")) {
+    bytes = WriteDds(picture.convertToFormat(QImage::Format_ARGB32), DdsFormat::kUncompressed32);
+  } else {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool ok = false;
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) {
+      ok = picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 90);
+    } else if (extension == QLatin1String("png")) {
+      ok = picture.save(&buffer, "PNG");
+    } else if (extension == QLatin1String("bmp")) {
+      ok = picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    }
+    if (!ok) bytes.clear();
+  }
+  return WriteFile(relative, bytes);
+}
+
+// ---- All of it.
+
+bool GenerateAll(const QString& root, QStringList* failures) {
+  ContentWriter out(root);
+  GenerateDefaults(out);
+  GenerateUi(out);
+  GenerateModels(out);
+  if (failures) *failures = out.Failures();
+  return out.Failures().isEmpty();
+}

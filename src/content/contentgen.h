@@ -1,0 +1,70 @@
+#pragma once
+// The content generator: makes every file of the data folder that is not
+// written by hand (pictures, cube maps, models, sounds), deterministically
+// (fixed seeds, no clock, no machine state), with our own writers.
+//
+// Each area has a generator function of its own, in its own source file;
+// GenerateAll runs them all in a fixed order. Paths given to the writer are
+// relative to the data folder, with '/' ("default/default.jpg").
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// A small deterministic random source (SplitMix64): the same seed gives the
+// same numbers on every machine.
+class ContentRandom {
+ public:
+  explicit ContentRandom(uint64_t seed) : state_(seed) {}
+  uint64_t Next();
+  // Uniform in [0, 1).
+  double NextDouble();
+  // Uniform in [low, high].
+  int NextInt(int low, int high);
+
+ private:
+  uint64_t state_;
+};
+
+// Writes files under the data folder, making their folders, and records
+// what it wrote and what failed.
+class ContentWriter {
+ public:
+  // `root` is the data folder (with or without a trailing '/').
+  explicit ContentWriter(const QString& root);
+
+  const QString& Root() const { return root_; }
+  // The real path of a relative data path.
+  QString PathOf(const QString& relative) const;
+
+  bool WriteFile(const QString& relative, const QByteArray& bytes);
+  // Writes the picture in the format of the extension: JPEG (quality 90),
+  // PNG, BMP (24-bit), TGA (32-bit when `alpha`, else 24) or our own DDS
+  // writer (uncompressed).
+  bool WriteImage(const QString& relative, const QImage& picture, bool alpha = false);
+
+  const QStringList& Written() const { return written_; }
+  const QStringList& Failures() const { return failures_; }
+  void Fail(const QString& what) { failures_.append(what); }
+
+ private:
+  QString root_;
+  QStringList written_;
+  QStringList failures_;
+};
+
+// ---- The areas, each in its own source file.
+
+// data/default: the fallbacks every program needs.
+void GenerateDefaults(ContentWriter& out);
+// data/ui: the interface pictures (markers, handles, patterns, snaps, the
+// navigation wheel, the compass).
+void GenerateUi(ContentWriter& out);
+// Models: the road pieces, plan symbols and arrows.
+void GenerateModels(ContentWriter& out);
+
+// Runs every generator into the data folder; false with the failures listed
+// when any file could not be made.
+bool GenerateAll(const QString& root, QStringList* failures);
