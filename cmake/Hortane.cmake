@@ -19,12 +19,13 @@ function(hortane_test name)
     target_link_libraries(${name} PRIVATE hortane_testmain)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(ARG_WINDOW)
-    set(platform "")
-  else()
-    set(platform "QT_QPA_PLATFORM=offscreen")
+  # One value per property: a list value would be split into further
+  # property names on its way through test discovery.
+  set(properties ENVIRONMENT_MODIFICATION "HORTANE_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data")
+  if(NOT ARG_WINDOW)
+    list(APPEND properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${platform};HORTANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    PROPERTIES ${properties})
 endfunction()
