@@ -61,6 +61,11 @@ bool ContentWriter::WriteImage(const QString& relative, const QImage& picture, b
     return false;
   }
   const QString extension = QFileInfo(relative).suffix().toLower();
+  // JPEG and BMP record a density; left alone it is the running process's
+  // screen's, so the same picture would give other bytes in another process.
+  QImage fixed = picture;
+  fixed.setDotsPerMeterX(3780);  // 96 dots per inch
+  fixed.setDotsPerMeterY(3780);
   QByteArray bytes;
   if (extension == QLatin1String("tga")) {
     bytes = WriteTga(picture.convertToFormat(QImage::Format_ARGB32), alpha);
@@ -71,11 +76,11 @@ bool ContentWriter::WriteImage(const QString& relative, const QImage& picture, b
     buffer.open(QIODevice::WriteOnly);
     bool ok = false;
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) {
-      ok = picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 90);
+      ok = fixed.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 90);
     } else if (extension == QLatin1String("png")) {
-      ok = picture.save(&buffer, "PNG");
+      ok = fixed.save(&buffer, "PNG");
     } else if (extension == QLatin1String("bmp")) {
-      ok = picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+      ok = fixed.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
     }
     if (!ok) bytes.clear();
   }
