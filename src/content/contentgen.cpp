@@ -94,6 +94,10 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateDefaults(out);
   GenerateUi(out);
   GenerateModels(out);
+  GenerateExtras(out);
+  GenerateSky(out);
+  GenerateSurfaces(out);
+  GenerateSounds(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();
 }

@@ -64,6 +64,16 @@ void GenerateDefaults(ContentWriter& out);
 void GenerateUi(ContentWriter& out);
 // Models: the road pieces, plan symbols and arrows.
 void GenerateModels(ContentWriter& out);
+// The rest of data/ui that is not a plain picture (interface models, text
+// pages, zone panels) and the named plan symbols.
+void GenerateExtras(ContentWriter& out);
+// The sky model and faces of the time-of-day presets and the environment
+// maps.
+void GenerateSky(ContentWriter& out);
+// Terrain, region and object default textures.
+void GenerateSurfaces(ContentWriter& out);
+// The ambient and default sounds.
+void GenerateSounds(ContentWriter& out);
 
 // Runs every generator into the data folder; false with the failures listed
 // when any file could not be made.
