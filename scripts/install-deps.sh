@@ -21,6 +21,9 @@ packages=(
   xvfb xauth
   # fonts for text in the offscreen and virtual displays
   fontconfig fonts-dejavu-core
+  # "Arial", the default face of designs, resolves to its metric-compatible
+  # free counterpart through fontconfig's aliases
+  fonts-liberation
   # a decimal-comma locale, to prove file numbers keep the point
   locales
 )
