@@ -79,7 +79,10 @@ HeadlessGl* Gl() {
 // The effects of the source tree (or the build's copy of them).
 QString ShaderSourceFolder() {
   const QByteArray testData = qgetenv("HORTANE_TEST_DATA");
-  if (!testData.isEmpty()) return QString::fromLocal8Bit(testData) + "/../../data/shader/";
+  // Lexically: the test data folder need not exist for its parent to.
+  if (!testData.isEmpty()) {
+    return QDir::cleanPath(QString::fromLocal8Bit(testData) + "/../../data/shader") + u'/';
+  }
   return QCoreApplication::applicationDirPath() + "/../bin/data/shader/";
 }
 

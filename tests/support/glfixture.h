@@ -32,7 +32,7 @@ class GlDeviceFixture : public ::testing::Test {
   static QString SourceRoot() {
     const QByteArray data = qgetenv("HORTANE_TEST_DATA");
     if (!data.isEmpty()) {
-      return QDir(QString::fromLocal8Bit(data) + QStringLiteral("/../..")).absolutePath() + u'/';
+      return QDir::cleanPath(QString::fromLocal8Bit(data) + QStringLiteral("/../..")) + u'/';
     }
     const QString here = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
     return QDir(here + QStringLiteral("/../..")).absolutePath() + u'/';
