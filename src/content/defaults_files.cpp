@@ -11,6 +11,7 @@
 
 #include "content/contentgen.h"
 #include "content/defaults_parts.h"
+#include "content/symbolfile.h"
 #include "core/datastream.h"
 #include "core/object.h"
 #include "core/persist.h"
@@ -71,53 +72,12 @@ QByteArray DefaultSound() {
 
 // ---- The default plan symbol.
 
-// The plan objects of a symbol file in the key=value text of designs
-// (UTF-16 with its byte-order mark): "Count", then per object a "[Class]"
-// line and the object's own keys. The default symbol is a grey square of
-// 120 x 120 units with its two diagonals: two plan shapes, the closed
-// square and an open line through both diagonals, neither filled.
-void WritePlanShape(PersistStream& stream, const std::vector<Point3>& points, bool closed,
-                    uint32_t renderPriority) {
-  constexpr uint32_t kGrey = 0xFF666666u;
-  stream.WriteString("[Class]", QStringLiteral("CadShape"));
-  // The object: no owner, layer 0, the advanced flags of a plan object.
-  stream.WriteInt("Index", -1);
-  stream.WriteUInt("Magic", 0);
-  stream.WriteInt("Layer", 0);
-  stream.WriteUInt("AdvFlags", kAdvInitialFlags & ~static_cast<uint32_t>(kAdvPerspective));
-  stream.WriteUInt("RenderPriority", renderPriority);
-  // The fill material: none.
-  stream.WriteInt("Version", 201);
-  stream.WriteRaw("Material", QStringView());
-  stream.WriteFloat("MatSize", 0.0f);
-  stream.WriteFloat("MatAngle", 0.0f);
-  stream.WriteRaw("MatOffset", u"0.000000,0.000000");
-  stream.WriteInt("Shininess", 0);
-  stream.WriteBool("EnableBump", 0);
-  // The shape: no fill, a solid grey line 2 units wide.
-  stream.WriteInt("Version", 100);
-  stream.WriteFloat("Transparency", 0.0f);
-  stream.WriteRaw("LineStyle", QStringLiteral("1,2.0000,1,%1").arg(kGrey));
-  Shape outline;
-  outline.multiCurve = true;
-  outline.SetFromPoints(Matrix4(), points, std::vector<int32_t>(points.size(), kPointLine), closed);
-  outline.Save(stream);
-}
-
+// A grey square of 120 x 120 units with its two diagonals: two plan shapes,
+// the closed square and an open line through both diagonals, neither filled.
 QByteArray DefaultSymbol() {
-  DynMemStream bytes;
-  const uint8_t byteOrderMark[2] = {0xFF, 0xFE};
-  bytes.Write(byteOrderMark, 2);
-  {
-    PersistStream stream(&bytes, false, false);
-    constexpr float h = 60.0f;
-    stream.WriteInt("Count", 2);
-    WritePlanShape(stream, {{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}}, true, 0x14000001u);
-    WritePlanShape(stream, {{-h, 0, -h}, {h, 0, h}, {h, 0, -h}, {-h, 0, h}}, false, 0x14000002u);
-  }
-  const std::vector<uint8_t>& content = bytes.Content();
-  return QByteArray(reinterpret_cast<const char*>(content.data()),
-                    static_cast<qsizetype>(content.size()));
+  constexpr float h = 60.0f;
+  return SymbolFileBytes({{{{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}}, true, {}},
+                          {{{-h, 0, -h}, {h, 0, h}, {h, 0, -h}, {-h, 0, h}}, false, {}}});
 }
 
 // ---- Tables.
@@ -133,8 +93,9 @@ QByteArray Utf16Lines(const QStringList& lines) {
 
 }  // namespace
 
-QByteArray WriteWaveMono16(const std::vector<int16_t>& samples, int sampleRate) {
-  const uint32_t dataSize = static_cast<uint32_t>(samples.size() * 2);
+QByteArray WriteWave16(const std::vector<int16_t>& interleaved, int channels, int sampleRate) {
+  const uint32_t dataSize = static_cast<uint32_t>(interleaved.size() * 2);
+  const uint32_t blockAlign = static_cast<uint32_t>(channels) * 2;
   QByteArray bytes;
   bytes.append("RIFF", 4);
   PutU32(bytes, 4 + (8 + 16) + (8 + dataSize));
@@ -142,15 +103,19 @@ QByteArray WriteWaveMono16(const std::vector<int16_t>& samples, int sampleRate) 
   bytes.append("fmt ", 4);
   PutU32(bytes, 16);
   PutU16(bytes, 1);  // PCM
-  PutU16(bytes, 1);  // channels
+  PutU16(bytes, static_cast<uint16_t>(channels));
   PutU32(bytes, static_cast<uint32_t>(sampleRate));
-  PutU32(bytes, static_cast<uint32_t>(sampleRate) * 2);  // bytes per second
-  PutU16(bytes, 2);                                      // block align
-  PutU16(bytes, 16);                                     // bits per sample
+  PutU32(bytes, static_cast<uint32_t>(sampleRate) * blockAlign);  // bytes per second
+  PutU16(bytes, static_cast<uint16_t>(blockAlign));
+  PutU16(bytes, 16);  // bits per sample
   bytes.append("data", 4);
   PutU32(bytes, dataSize);
-  for (int16_t sample : samples) PutU16(bytes, static_cast<uint16_t>(sample));
+  for (int16_t sample : interleaved) PutU16(bytes, static_cast<uint16_t>(sample));
   return bytes;
+}
+
+QByteArray WriteWaveMono16(const std::vector<int16_t>& samples, int sampleRate) {
+  return WriteWave16(samples, 1, sampleRate);
 }
 
 void GenerateDefaultFiles(ContentWriter& out) {

@@ -22,3 +22,5 @@ void GenerateDefaultFiles(ContentWriter& out);
 // "RIFF" header with form type "WAVE", a 16-byte "fmt " chunk and the
 // "data" chunk.
 QByteArray WriteWaveMono16(const std::vector<int16_t>& samples, int sampleRate);
+// The same for interleaved samples of 1 or 2 channels.
+QByteArray WriteWave16(const std::vector<int16_t>& interleaved, int channels, int sampleRate);
