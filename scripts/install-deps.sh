@@ -8,6 +8,9 @@ packages=(
   g++ cmake ninja-build ccache mold pkg-config
   # Qt 6 (Core, Gui, Widgets) and its tools
   qt6-base-dev qt6-base-dev-tools
+  # SVG rendering: the interface icons are drawn as SVG and rasterised by the
+  # content generator
+  qt6-svg-dev
   # the GLU polygon tessellator (outlines with holes)
   libglu1-mesa-dev
   # the hardware device: OpenGL and EGL through the vendor-neutral libraries,

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include "render/ddsfile.h"
 #include "render/picturefile.h"
@@ -87,6 +89,23 @@ bool ContentWriter::WriteImage(const QString& relative, const QImage& picture, b
   return WriteFile(relative, bytes);
 }
 
+// ---- Shared by the areas.
+
+QString BitmapResourcePath(int id) { return QStringLiteral("res/%1.png").arg(id); }
+QString CursorResourcePath(int id) { return QStringLiteral("res/cursor%1.png").arg(id); }
+
+QImage RenderSvg(const QString& resource, int width, int height) {
+  QSvgRenderer renderer(resource);
+  if (!renderer.isValid() || width <= 0 || height <= 0) return {};
+  QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter, QRectF(0, 0, width, height));
+  painter.end();
+  return picture.convertToFormat(QImage::Format_ARGB32);
+}
+
 // ---- All of it.
 
 bool GenerateAll(const QString& root, QStringList* failures) {
@@ -98,6 +117,10 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateSky(out);
   GenerateSurfaces(out);
   GenerateSounds(out);
+  GenerateToolbarIcons(out);
+  GenerateSkin(out);
+  GenerateObjectModels(out);
+  GenerateLibraryPictures(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();
 }

@@ -75,6 +75,34 @@ void GenerateSurfaces(ContentWriter& out);
 // The ambient and default sounds.
 void GenerateSounds(ContentWriter& out);
 
+// The interface icons: the toolbar strip (137 slots of a normal and a
+// disabled icon) with its alpha strip and the toolbar frame pictures,
+// rasterised from the SVG drawings of data/icons/toolbar.
+void GenerateToolbarIcons(ContentWriter& out);
+// The skin of the owner-drawn controls (frame pieces, overlays, face
+// strips), the inline icon strip with its alpha strip, the cursor pictures
+// and the program icons.
+void GenerateSkin(ContentWriter& out);
+// The default models of the objects (decks, fences, buildings, pools,
+// roads, accessories) and their style files.
+void GenerateObjectModels(ContentWriter& out);
+// The remaining library pictures (water, effects, overlays, plant pictures
+// and symbols, height maps, logos) and the renaming table.
+void GenerateLibraryPictures(ContentWriter& out);
+
+// ---- Shared by the areas.
+
+// Program bitmaps (the pictures that a Windows program would compile in as
+// resources: skin images, icon strips, splash) live in the data folder as
+// "res/<id>.png"; cursors as "res/cursor<id>.png" with their hot spot in the
+// PNG text keys "HotSpotX" and "HotSpotY".
+QString BitmapResourcePath(int id);
+QString CursorResourcePath(int id);
+// Renders an SVG drawing compiled into the generator (":/icons/...") into a
+// transparent ARGB picture of the given size; a null picture when the
+// drawing is missing or invalid.
+QImage RenderSvg(const QString& resource, int width, int height);
+
 // Runs every generator into the data folder; false with the failures listed
 // when any file could not be made.
 bool GenerateAll(const QString& root, QStringList* failures);

@@ -1,0 +1,4 @@
+#include "content/contentgen.h"
+
+// Filled in by its own area.
+void GenerateObjectModels(ContentWriter& out) { (void)out; }
