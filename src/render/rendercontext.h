@@ -93,6 +93,15 @@ class RenderContext {
   // The 12 edges of the box (under the world matrix) as a line list, kind 64.
   void DrawBoxEdges(const BoundingBox& box, uint32_t colour);
 
+  // ---- Text: fonts and view text.
+  // (end of text)
+
+  // ---- Immediate drawing primitives.
+  // (end of immediate drawing)
+
+  // ---- Plan lines, outlines and measurement labels.
+  // (end of plan lines)
+
   // ---- Settings read by the drawing (set by whoever renders).
 
   uint32_t diagnosticFlags = 0;
@@ -117,4 +126,13 @@ class RenderContext {
   std::vector<DeferredRender*> deferred_;
   int flushCounter_ = 0;
   int passKind_ = 0;
+
+  // State of the text drawing.
+  // (end of text state)
+
+  // State of the immediate drawing.
+  // (end of immediate drawing state)
+
+  // State of the plan lines.
+  // (end of plan line state)
 };
