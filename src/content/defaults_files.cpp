@@ -123,9 +123,16 @@ void GenerateDefaultFiles(ContentWriter& out) {
   out.WriteFile(QStringLiteral("default/default.wav"), DefaultSound());
   out.WriteFile(QStringLiteral("default/default_symbol.sym"), DefaultSymbol());
   // Old library names to new ones ("old<TAB>new"), used for designs of
-  // early revisions. Our library has never renamed a file: the table is
-  // empty.
-  out.WriteFile(QStringLiteral("default/Import456.txt"), Utf16Lines({}));
+  // early revisions: library files whose earlier names carried product
+  // names now have plain ones.
+  out.WriteFile(QStringLiteral("default/Import456.txt"),
+                Utf16Lines({
+                    QStringLiteral("data\\pool\\finish\\Pebble Fina(R)-Bella blue.bmp\t"
+                                   "data\\pool\\finish\\Pebble Finish Blue.bmp"),
+                    QStringLiteral("data\\pool\\finish\\Pebble Sheen(R)-Arctic White.bmp\t"
+                                   "data\\pool\\finish\\Pebble Finish White.bmp"),
+                    QStringLiteral("data\\ui\\upload_youtube.rtf\tdata\\ui\\upload_video.rtf"),
+                }));
   // Snap points of accessories on library models ("model,point," and twelve
   // numbers). No library model offers one yet: the table is empty.
   out.WriteFile(QStringLiteral("default/objectsnapinfo.txt"), Utf16Lines({}));

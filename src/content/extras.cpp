@@ -350,7 +350,7 @@ void GenerateExtras(ContentWriter& out) {
   out.WriteFile(QStringLiteral("ui/camera.qvm"), CameraModel());
   out.WriteFile(QStringLiteral("ui/light_cone.qvm"), LightConeModel());
   out.WriteFile(QStringLiteral("ui/videocard_low.rtf"), VideoCardPage());
-  out.WriteFile(QStringLiteral("ui/upload_youtube.rtf"), UploadPage());
+  out.WriteFile(QStringLiteral("ui/upload_video.rtf"), UploadPage());
   for (const ZoneRegion& region : kZoneRegions)
     out.WriteImage(QStringLiteral("ui/") + QString::fromLatin1(region.file), ZonePanel(region));
   const QString folder = QStringLiteral("symbol/other/");

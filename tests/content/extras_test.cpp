@@ -119,7 +119,7 @@ TEST_F(ExtrasContentTest, LightConeIsAUnitConeAlongPlusZInAGlassPart) {
 }
 
 TEST_F(ExtrasContentTest, PagesAreRichTextAndTheCardPageNamesTheCard) {
-  for (const char* name : {"ui/videocard_low.rtf", "ui/upload_youtube.rtf"}) {
+  for (const char* name : {"ui/videocard_low.rtf", "ui/upload_video.rtf"}) {
     SCOPED_TRACE(name);
     const QByteArray rtf = Bytes(QString::fromLatin1(name));
     ASSERT_TRUE(rtf.startsWith("{\\rtf1"));

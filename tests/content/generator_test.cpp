@@ -160,7 +160,7 @@ QString SourceRoot() {
                          QStringLiteral("/../.."));
 }
 
-TEST(GeneratorTest, EveryDefaultFileTheSourcesNameIsMade) {
+TEST(GeneratorTest, EveryDataFileTheSourcesNameIsMade) {
   const QString sourceRoot = SourceRoot();
   const QSet<QString> literals = DataPathLiterals(sourceRoot);
   ASSERT_FALSE(literals.isEmpty()) << "no data path found under " << sourceRoot.toStdString();
@@ -173,23 +173,12 @@ TEST(GeneratorTest, EveryDefaultFileTheSourcesNameIsMade) {
 
   QStringList sorted(literals.cbegin(), literals.cend());
   sorted.sort(Qt::CaseInsensitive);
-  int defaults = 0;
-  QStringList notes;
   for (const QString& path : sorted) {
-    const bool isDefault = path.startsWith(QStringLiteral("data\\default\\"), Qt::CaseInsensitive);
-    if (isDefault) {
-      ++defaults;
-      EXPECT_FALSE(Resolve(program.path(), path).isEmpty()) << path.toStdString() << " is not made";
-      continue;
-    }
-    // Other folders: made by the generator or kept by hand in the source
-    // tree's data folder; what is neither is only reported, for now.
-    if (Resolve(program.path(), path).isEmpty() && Resolve(sourceRoot, path).isEmpty())
-      notes.append(path);
+    // Made by the generator, or written by hand in the source tree's data
+    // folder and copied beside the programs (the effects).
+    EXPECT_FALSE(Resolve(program.path(), path).isEmpty() && Resolve(sourceRoot, path).isEmpty())
+        << path.toStdString() << " is not made";
   }
-  EXPECT_GT(defaults, 0);
-  for (const QString& path : notes)
-    std::printf("[ NOTE     ] not made yet: %s\n", qPrintable(path));
 }
 
 }  // namespace
