@@ -20,7 +20,7 @@ DocumentHooks* gHooks = nullptr;
 Doc* gDoc = nullptr;
 
 // The text of "embedded documents cannot be opened here".
-constexpr int kIdEmbeddingUnavailable = 8589;
+constexpr int kIdEmbeddingUnavailable = 9990;
 
 void MarkDesignModified() {
   if (Scene* scene = GetScene()) scene->SetModified();

@@ -32,7 +32,7 @@ class DocumentHooks {
   virtual void EditLinks() {}
   // The view's window repaints.
   virtual void InvalidateView() {}
-  // The embedded document cannot be opened on this system (string 8589).
+  // The embedded document cannot be opened on this system (string 9990).
   virtual void ShowEmbeddingUnavailable();
 };
 
