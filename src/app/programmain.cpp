@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "platform/cformat.h"
+#include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 
@@ -52,6 +53,7 @@ int RunProgram(Edition edition, int argc, char** argv,
   // keep the point.
   platform::ForceCNumericLocale();
   InstallWidgetMessageBoxes();
+  platform::InstallFontSubstitutes();
 
   int result = 0;
   {

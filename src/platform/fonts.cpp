@@ -1,5 +1,6 @@
 #include "platform/fonts.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -18,6 +19,24 @@ QStringList ScalableFontFamilies() {
     if (QFontDatabase::isSmoothlyScalable(family)) result.append(family);
   }
   return result;
+}
+
+void InstallFontSubstitutes() {
+  // A substitute applies only when the named face is not installed itself.
+  static const struct {
+    const char* face;
+    const char* substitute;
+  } kSubstitutes[] = {
+      {"Arial", "Liberation Sans"},
+      {"MS Shell Dlg", "Liberation Sans"},
+      {"MS Shell Dlg 2", "Liberation Sans"},
+      {"Microsoft Sans Serif", "Liberation Sans"},
+      {"Tahoma", "Liberation Sans"},
+      {"Times New Roman", "Liberation Serif"},
+      {"Courier New", "Liberation Mono"},
+  };
+  for (const auto& entry : kSubstitutes)
+    QFont::insertSubstitution(QString::fromLatin1(entry.face), QString::fromLatin1(entry.substitute));
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cformat.h"
+#include "platform/fonts.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   platform::ForceCNumericLocale();
+  platform::InstallFontSubstitutes();
   return RUN_ALL_TESTS();
 }
