@@ -330,13 +330,18 @@ TEST_F(PathsTest, MakeTempFileNameSkipsExistingNames) {
 
   // Occupy every name the next ten attempts can make within a generous
   // window of the clock: the tenth name comes back although it exists.
+  // On a busy machine making the files can outlast the window; then the
+  // window is occupied again from the new time.
   const uint32_t first = app.runningNumber + 1;
-  const uint32_t now = GetTimeMs();
-  for (uint32_t n = first; n < first + 10; ++n) {
-    for (uint32_t dt = 0; dt < 400; ++dt) {
-      QFile(C + QStringLiteral("temp/temp%1_%2.xls").arg(n).arg((now + dt) & 0xFFFF))
-          .open(QIODevice::WriteOnly);
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const uint32_t now = GetTimeMs();
+    for (uint32_t n = first; n < first + 10; ++n) {
+      for (uint32_t dt = 0; dt < 400; ++dt) {
+        QFile(C + QStringLiteral("temp/temp%1_%2.xls").arg(n).arg((now + dt) & 0xFFFF))
+            .open(QIODevice::WriteOnly);
+      }
     }
+    if (GetTimeMs() - now < 200) break;
   }
   name = MakeTempFileName(QStringLiteral(".xls"));
   match = pattern.match(GetFileName(name));
