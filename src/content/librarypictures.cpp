@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "content/contentgen.h"
+#include "content/texturekit.h"
 
 void GenerateDrawnLibraryPictures(ContentWriter& out);
 
@@ -26,86 +27,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Rgb {
-  double r, g, b;
-};
-
-Rgb Mix(const Rgb& a, const Rgb& b, double t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-Rgb Scale(const Rgb& c, double f) { return {c.r * f, c.g * f, c.b * f}; }
-
-int Clamp255(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); }
-
-QRgb ToRgb(const Rgb& c) { return qRgb(Clamp255(c.r), Clamp255(c.g), Clamp255(c.b)); }
+using namespace texturekit;
 
 QRgb Grey(double v) {
   const int g = Clamp255(v);
   return qRgb(g, g, g);
 }
-
-int Wrap(int v, int period) {
-  v %= period;
-  return v < 0 ? v + period : v;
-}
-
-// A per-cell random value in [0, 1) that needs no stored lattice.
-double Hash(uint64_t seed, int64_t x, int64_t y) {
-  ContentRandom random(seed ^ (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^
-                       (static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full));
-  return random.NextDouble();
-}
-
-// Value noise on a lattice of periodX × periodY cells that wraps around the
-// picture; u and v run over [0, 1); 0..1.
-class TileNoise {
- public:
-  TileNoise(uint64_t seed, int periodX, int periodY)
-      : px_(std::max(1, periodX)), py_(std::max(1, periodY)),
-        values_(static_cast<size_t>(px_) * py_) {
-    ContentRandom random(seed);
-    for (float& v : values_) v = static_cast<float>(random.NextDouble());
-  }
-
-  double At(double u, double v) const {
-    const double x = u * px_, y = v * py_;
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    double fx = x - x0, fy = y - y0;
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    auto g = [&](int i, int j) { return values_[Wrap(j, py_) * px_ + Wrap(i, px_)]; };
-    const double top = g(x0, y0) + (g(x0 + 1, y0) - g(x0, y0)) * fx;
-    const double bottom = g(x0, y0 + 1) + (g(x0 + 1, y0 + 1) - g(x0, y0 + 1)) * fx;
-    return top + (bottom - top) * fy;
-  }
-
- private:
-  int px_, py_;
-  std::vector<float> values_;
-};
-
-// Octaves of tiling noise, each twice as fine and half as strong; 0..1.
-class Fractal {
- public:
-  Fractal(uint64_t seed, int periodX, int periodY, int octaves) {
-    for (int i = 0; i < octaves; ++i) {
-      layers_.emplace_back(seed + 7919u * i, periodX << i, periodY << i);
-      total_ += std::pow(0.5, i);
-    }
-  }
-  double At(double u, double v) const {
-    double sum = 0;
-    for (size_t i = 0; i < layers_.size(); ++i) sum += layers_[i].At(u, v) * std::pow(0.5, i);
-    return sum / total_;
-  }
-
- private:
-  std::vector<TileNoise> layers_;
-  double total_ = 0;
-};
-
-double Contrast(double v, double k) { return std::clamp(0.5 + (v - 0.5) * k, 0.0, 1.0); }
 
 // A picture of texels given as colours in 0..255.
 template <typename Texel>
@@ -436,7 +363,6 @@ void GenerateLibraryPictures(ContentWriter& out) {
                  NormalMap(256, 0.8, [&](int x, int y) {
                    return 6 * Contrast(pits.At(x / 256.0, y / 256.0), 1.5);
                  }));
-
 
   GenerateDrawnLibraryPictures(out);
 }

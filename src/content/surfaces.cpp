@@ -19,93 +19,13 @@
 #include <vector>
 
 #include "content/contentgen.h"
+#include "content/texturekit.h"
 
 namespace {
 
 constexpr int kSide = 256;
 
-// ---- Colours.
-
-struct Rgb {
-  double r, g, b;
-};
-
-Rgb Mix(const Rgb& a, const Rgb& b, double t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-Rgb Scale(const Rgb& c, double f) { return {c.r * f, c.g * f, c.b * f}; }
-
-QRgb ToRgb(const Rgb& c) {
-  auto clamp = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); };
-  return qRgb(clamp(c.r), clamp(c.g), clamp(c.b));
-}
-
-// A hash of integer coordinates and a seed, uniform in [0, 1): per-texel and
-// per-unit variation that needs no stored lattice.
-double Hash(uint64_t seed, int64_t x, int64_t y) {
-  ContentRandom random(seed ^ (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^
-                       (static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full));
-  return random.NextDouble();
-}
-
-int Wrap(int v, int period) {
-  v %= period;
-  return v < 0 ? v + period : v;
-}
-
-// ---- Noise that tiles.
-
-// Value noise on a lattice of periodX × periodY cells that wraps around.
-class TileNoise {
- public:
-  TileNoise(uint64_t seed, int periodX, int periodY)
-      : px_(std::max(1, periodX)), py_(std::max(1, periodY)),
-        values_(static_cast<size_t>(px_) * py_) {
-    ContentRandom random(seed);
-    for (float& v : values_) v = static_cast<float>(random.NextDouble());
-  }
-
-  // u in [0, 1) across the picture, v likewise down it; 0..1.
-  double At(double u, double v) const {
-    const double x = u * px_, y = v * py_;
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    double fx = x - x0, fy = y - y0;
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    auto g = [&](int i, int j) { return values_[Wrap(j, py_) * px_ + Wrap(i, px_)]; };
-    const double top = g(x0, y0) + (g(x0 + 1, y0) - g(x0, y0)) * fx;
-    const double bottom = g(x0, y0 + 1) + (g(x0 + 1, y0 + 1) - g(x0, y0 + 1)) * fx;
-    return top + (bottom - top) * fy;
-  }
-
- private:
-  int px_, py_;
-  std::vector<float> values_;
-};
-
-// Octaves of tiling noise, each twice as fine and half as strong; 0..1.
-class Fractal {
- public:
-  Fractal(uint64_t seed, int periodX, int periodY, int octaves) {
-    for (int i = 0; i < octaves; ++i) {
-      layers_.emplace_back(seed + 7919u * i, periodX << i, periodY << i);
-      total_ += std::pow(0.5, i);
-    }
-  }
-  double At(double u, double v) const {
-    double sum = 0;
-    for (size_t i = 0; i < layers_.size(); ++i) sum += layers_[i].At(u, v) * std::pow(0.5, i);
-    return sum / total_;
-  }
-
- private:
-  std::vector<TileNoise> layers_;
-  double total_ = 0;
-};
-
-// Spreads noise that clusters round 0.5 over more of 0..1.
-double Contrast(double v, double k) { return std::clamp(0.5 + (v - 0.5) * k, 0.0, 1.0); }
+using namespace texturekit;
 
 template <typename Texel>
 QImage Draw(int side, Texel texel) {
