@@ -264,7 +264,8 @@ QImage HwDevice::RenderOffscreen(const OffscreenRequest& request, DeviceTextureP
   ClearTarget(ScreenRect(0, 0, width, height), true, request.clearColour, true, true);
   BeginScene();
   {
-    RenderContext context(request.view, request.projection);
+    RenderContext context(Camera(request.view), request.projection, ScreenRect(0, 0, width, height),
+                          request.aspect, 0, nullptr);
     if (request.draw) {
       request.draw(context);
     } else if (request.model != nullptr) {
