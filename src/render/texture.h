@@ -91,6 +91,9 @@ class Texture : public Resource {
   const DeviceTexturePtr& GetD3DTexturePtr();
 
   uint32_t Flags() const { return flags_; }
+  // Marks the texture as fading its alpha rather than its contrast over the
+  // mip levels (the neutral far-detail map).
+  void SetFadeFlags() { flags_ = (flags_ | kHasAlpha | kAlphaFade) & ~uint32_t{kContrastFade}; }
   bool HasAlpha();  // loads first
   int TextureWidth() const { return textureWidth_; }
   int TextureHeight() const { return textureHeight_; }
