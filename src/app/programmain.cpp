@@ -8,6 +8,7 @@
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
+#include "render/contextdrawtarget.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ int RunProgram(Edition edition, int argc, char** argv,
   platform::ForceCNumericLocale();
   InstallWidgetMessageBoxes();
   platform::InstallFontSubstitutes();
+  // Shapes, outlines and labels draw through the view's render context.
+  RegisterContextDrawTarget();
 
   int result = 0;
   {
