@@ -114,8 +114,8 @@ bool App::InitInstance(const QStringList& arguments) {
   for (int kind = 0; kind < kFolderKindCount; ++kind)
     folders_[kind] = GetFolderPath(kind, &folderKeys_[kind]);
 
-  LogFile::Instance().Open(arguments.contains(QStringLiteral("-appendlog")) ||
-                           arguments.contains(QStringLiteral("/appendlog")));
+  cmdLine_ = ParseCommandLine(arguments);
+  LogFile::Instance().Open(cmdLine_.appendLog);
   QString version = platform::LoadString(1807) + platform::CFormat(" %d.%02d", 1, 16);
   Log(platform::CFormat("Welcome to %s (build %s)", version.toUtf8().constData(), __DATE__));
   Log(QStringLiteral("Operating system: %1 (kernel %2)")
@@ -124,11 +124,6 @@ bool App::InitInstance(const QStringList& arguments) {
   Log(QStringLiteral("Command line: '%1'").arg(arguments.join(u' ')));
   PurgeTempFiles();
   return true;
-}
-
-void App::Log(const QString& message) {
-  if (shuttingDown_) return;
-  LogFile::Instance().WriteLine(message.left(4095));
 }
 
 int App::InternString(const QString& text) {
@@ -143,45 +138,4 @@ int App::InternString(const QString& text) {
 
 QString App::GetInternedString(int index) const {
   return index >= 0 && index < interned_.size() ? interned_[index] : QString();
-}
-
-int App::MessageBoxText(const QString& text, unsigned type, QWidget* owner) {
-  if (shuttingDown_) return platform::kIdCancel;
-  platform::MessageBoxRequest request;
-  request.text = text;
-  request.caption = displayName_;
-  request.type = type;
-  request.owner = owner ? owner : mainWindow_;
-  return platform::ShowMessageBox(request);
-}
-
-int App::MessageBoxId(int stringId, const QString& argument, unsigned type, QWidget* owner) {
-  return MessageBoxText(platform::FormatWithArg(platform::LoadString(stringId), argument), type,
-                        owner);
-}
-
-void App::ErrorMessage(int stringId, const QString& argument, QWidget* window) {
-  if (shuttingDown_) return;
-  QString text = platform::FormatWithArg(platform::LoadString(stringId), argument);
-  Log(text);
-  platform::MessageBoxRequest request;
-  request.text = text;
-  request.caption = platform::LoadString(6056);
-  request.type = platform::kMbOk | platform::kMbIconError;
-  request.owner = window ? window : mainWindow_;
-  platform::ShowMessageBox(request);
-}
-
-void App::FatalError(const QString& message) {
-  if (shuttingDown_) return;  // already on the fatal path
-  shuttingDown_ = true;
-  LogFile::Instance().WriteLine(message);
-  platform::MessageBoxRequest request;
-  request.text = message;
-  request.caption = displayName_;
-  request.type = platform::kMbOk | platform::kMbIconError;
-  request.owner = mainWindow_;
-  platform::ShowMessageBox(request);
-  LogFile::Instance().Close();
-  std::_Exit(1);
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "app/commandline.h"
 #include "util/appservices.h"
 
 class QWidget;
@@ -49,6 +50,17 @@ class App : public AppServices {
   int MessageBoxText(const QString& text, unsigned type, QWidget* owner = nullptr);
   int MessageBoxId(int stringId, const QString& argument, unsigned type, QWidget* owner = nullptr);
 
+  // ---- Log lines, message boxes, the fatal path (app_messages.cpp, with
+  // the bodies of Log, ErrorMessage, MessageBoxText, MessageBoxId and
+  // FatalError).
+
+  // The message of a failed write of the file, naming the likely cause
+  // (read-only, bad path or name, in use), through ErrorMessage.
+  void WriteErrorMessage(const QString& path, QWidget* window = nullptr);
+
+  // The command line of this run, parsed at start-up.
+  const CmdLine& GetCmdLine() const { return cmdLine_; }
+
   void SetMainWindow(QWidget* window) { mainWindow_ = window; }
   QWidget* MainWindow() const { return mainWindow_; }
 
@@ -66,6 +78,8 @@ class App : public AppServices {
 
  private:
   static App* instance_;
+
+  CmdLine cmdLine_;
 
   Edition edition_;
   QString displayName_;
