@@ -1,6 +1,8 @@
 #include "core/commandhistory.h"
 
 #include "core/cmd.h"
+#include "core/controltable.h"
+#include "core/resource.h"
 
 namespace {
 
@@ -81,4 +83,20 @@ void ExecuteCmd(std::unique_ptr<Cmd> cmd) {
     return;
   }
   cmd->Do();
+}
+
+void ResetHistoryAndCaches(CommandHistory* history, ControlTable* table,
+                           const CacheSweep& caches) {
+  if (history) history->Clear();
+  if (table) table->ProcessControlDeletions();
+  for (int pass = 0; pass < kResetPurgePasses; ++pass) {
+    // Within the first second of the program nothing has aged; the sweep
+    // waits for the regular purge.
+    if (caches.frameTime <= 1000) continue;
+    for (ResMgr* manager : caches.managers) {
+      if (manager && manager->IsEvictionEnabled()) manager->PurgeUnused(0xFFFFFFFFu, true);
+    }
+    if (caches.purgeFonts) caches.purgeFonts();
+    if (caches.lastPurgeTime) *caches.lastPurgeTime = caches.frameTime;
+  }
 }

@@ -11,10 +11,14 @@
 // view's redraw) goes through CommandHistoryHost.
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class Cmd;
+class ControlTable;
+class ResMgr;
 
 // What a step of the history was.
 enum class CommandStep { kExecute, kUndo, kRedo };
@@ -78,6 +82,34 @@ class CommandHistory {
 // previous registration.
 CommandHistory* GetCommandHistory();
 CommandHistory* SetCommandHistory(CommandHistory* history);
+
+// The caches that ResetHistoryAndCaches sweeps.
+struct CacheSweep {
+  // The application's manager list; managers whose eviction is off are
+  // left alone. Null entries are skipped.
+  std::vector<ResMgr*> managers;
+  // Drops every font of the text manager (may be empty).
+  std::function<void()> purgeFonts;
+  // The time of the current frame pass in milliseconds.
+  uint32_t frameTime = 0;
+  // The application's time of the last purge; set to frameTime by a sweep
+  // that purged. May be null.
+  uint32_t* lastPurgeTime = nullptr;
+};
+
+// The number of sweeps after a reset: a resource held only by another
+// resource that goes in one sweep (the textures of a dropped model, the
+// source model of a dropped instance) goes in a later one.
+constexpr int kResetPurgePasses = 8;
+
+// What the application does when a design is cleared for a new or opened
+// one: deletes every command of the history (when there is one), deletes
+// the controls queued for deletion (those that only the dropped commands
+// held) and then sweeps the caches kResetPurgePasses times. Each sweep,
+// once the frame time is above one second, drops every resource that only
+// its manager holds, used recently or not, and every unused font.
+void ResetHistoryAndCaches(CommandHistory* history, ControlTable* table,
+                           const CacheSweep& caches);
 
 // Executes the command through the registered history. Without one the
 // command is run (Do) and dropped at once as an applied command.

@@ -54,6 +54,9 @@ class ControlTable {
   // The id is compared unsigned, so -1 never resolves; serial 0 (a queued
   // control, or a reference read from a file without keys) never resolves.
   Control* Resolve(int id, uint32_t serial) const;
+  Control* ResolveControl(const ControlRef& ref) const {
+    return Resolve(ref.GetIndex(), ref.GetSerial());
+  }
 
   // Queues the control for deletion at the start of the next pass and sets
   // its serial to 0 at once. Nothing for null or for a control already

@@ -219,4 +219,103 @@ TEST_F(ControlTableTest, DeliveringFromAHandlerDeliversNothingTwice) {
   EXPECT_EQ(table->PostedEventCount(), 0);
 }
 
+// ---- Across frame passes: every pass first deletes what was queued, then
+// delivers what was posted.
+
+class ControlTableFrameTest : public ControlTableTest {
+ protected:
+  void Frame() {
+    table->ProcessControlDeletions();
+    table->DeliverPostedEvents();
+  }
+};
+
+TEST_F(ControlTableFrameTest, AReferenceNeverReachesTheControlThatReusesItsId) {
+  std::vector<Tracked*> controls;
+  for (int i = 0; i < 6; ++i) controls.push_back(New());
+  const ControlRef old = controls[5]->GetRef();
+  EXPECT_EQ(table->ResolveControl(old), controls[5]);
+  table->QueueControlDeletion(controls[5]);
+  EXPECT_EQ(table->ResolveControl(old), nullptr);  // queued: null at once
+  EXPECT_EQ(table->ControlAt(5), controls[5]);     // but still in its slot
+  table->ProcessControlDeletions();
+  Tracked* reuser = New();
+  EXPECT_EQ(reuser->GetId(), 5);
+  EXPECT_EQ(table->ResolveControl(old), nullptr);
+  EXPECT_EQ(old.Get(), nullptr);
+  EXPECT_EQ(table->ResolveControl(reuser->GetRef()), reuser);
+  EXPECT_EQ(table->ResolveControl(ControlRef()), nullptr);
+}
+
+TEST_F(ControlTableFrameTest, AnEventForADeletedControlIsNotDeliveredToItsSuccessor) {
+  Tracked* target = New();
+  table->PostEvent({target->GetRef(), 0, 1});
+  table->QueueControlDeletion(target);
+  table->ProcessControlDeletions();
+  Tracked* successor = New();  // made during the pass, before delivery
+  ASSERT_EQ(successor->GetId(), 0);
+  table->DeliverPostedEvents();
+  EXPECT_TRUE(successor->received.empty());
+  EXPECT_EQ(table->PostedEventCount(), 0);
+}
+
+TEST_F(ControlTableFrameTest, AControlQueuedWhileHandlingAnEventLivesUntilTheNextPass) {
+  Tracked* tool = New();
+  Tracked* scene = New();
+  bool toolAliveInHandler = false;
+  // The tool asks the scene to switch tools and drops itself; the scene
+  // hears it in the next pass, and the tool is deleted at that pass's start.
+  tool->onEvent = [&](const PostedEvent& event) {
+    if (event.value != 1) return;
+    table->PostEvent({scene->GetRef(), 0, 2});
+    table->PostEvent({tool->GetRef(), 0, 3});
+    table->QueueControlDeletion(tool);
+    toolAliveInHandler = table->ControlAt(0) == tool && tool->GetSerial() == 0;
+  };
+  table->PostEvent({tool->GetRef(), 0, 1});
+
+  const struct {
+    std::vector<int> deleted;       // ids deleted so far
+    std::vector<int> sceneReceived;
+    int pending;                    // events left for the next pass
+  } afterPass[] = {
+      {{}, {}, 2},
+      {{0}, {2}, 0},
+      {{0}, {2}, 0},
+  };
+  int pass = 0;
+  for (const auto& expected : afterPass) {
+    SCOPED_TRACE(pass++);
+    Frame();
+    EXPECT_EQ(gDeletedIds, expected.deleted);
+    EXPECT_EQ(scene->received, expected.sceneReceived);
+    EXPECT_EQ(table->PostedEventCount(), expected.pending);
+  }
+  EXPECT_TRUE(toolAliveInHandler);
+  EXPECT_EQ(table->ControlAt(0), nullptr);
+}
+
+TEST_F(ControlTableFrameTest, IdsFreedInOnePassAreReusedInTheNextLastFreedFirst) {
+  const struct {
+    std::vector<int> queued;  // ids queued in this order during a pass
+    std::vector<int> reused;  // ids the next controls get after the pass
+  } cases[] = {
+      {{3, 7}, {3, 7, 8}},
+      {{7, 3}, {7, 3, 8}},
+      {{1, 4, 6}, {1, 4, 6, 8}},
+      {{}, {8}},
+  };
+  for (const auto& c : cases) {
+    table = std::make_unique<ControlTable>(registry);
+    ControlTable::SetCurrent(table.get());
+    std::vector<Tracked*> controls;
+    for (int i = 0; i < 8; ++i) controls.push_back(New());
+    for (int id : c.queued) table->QueueControlDeletion(controls[id]);
+    Frame();
+    std::vector<int> ids;
+    for (size_t i = 0; i < c.reused.size(); ++i) ids.push_back(New()->GetId());
+    EXPECT_EQ(ids, c.reused);
+  }
+}
+
 }  // namespace
