@@ -84,6 +84,9 @@ App::App(Edition edition) : edition_(edition), displayName_(DisplayNameOf(editio
 
 App::~App() {
   shuttingDown_ = true;
+  // Resources first, while the log and the application's services still
+  // serve their destructors.
+  FreeResources();
   LogFile::Instance().Close();
   SetAppServices(previousServices_);
   instance_ = nullptr;

@@ -64,6 +64,65 @@ class App : public AppServices {
   void SetMainWindow(QWidget* window) { mainWindow_ = window; }
   QWidget* MainWindow() const { return mainWindow_; }
 
+  // ---- Resource access (app_resources.cpp). Every getter answers an object
+  // without a counted reference: a caller that keeps it holds a ResRef.
+
+  // Load options of GetTexture, combined as bits.
+  enum TextureOptions : int {
+    kTextureAlpha = 1,         // alpha; an existing texture gets the magenta colour key
+    kTextureUncompressed = 2,  // never block-compressed
+    kTextureNoMipmaps = 4,     // one level
+    kTexturePadded = 8,        // padded to a power of two (new textures only)
+  };
+  // The interface textures made at start-up (LoadInterfaceTextures).
+  enum InterfaceTexture : int {
+    kTexCtrlPoint, kTexGrayCtrlPoint, kTexSelCtrlPoint, kTexLockedCtrlPoint,
+    kTexSelLockedCtrlPoint, kTexFirstCtrlPoint, kTexTanPoint, kTexSelTri,
+    kTexWhiteAlpha, kTexWhite, kTexBlack, kTexTransparent, kTexLightmap, kTexNullNearDetail,
+    kTexNullFarDetail, kTexNullBump, kTexRoughCutBump, kTexRotateHandle, kTexScaleHandle,
+    kTexPlantShadow, kTexSelLine, kTexLitLine, kTexSelLineSw, kTexLitLineSw, kTexSnaps,
+    kTexUnused, kInterfaceTextureCount
+  };
+  static constexpr int kCursorCount = 91;
+
+  // The stored form of a resource name: relative to the program or user
+  // data folder, then replaced by the file managers' mapped name if any.
+  static QString NormalizeResourceName(const QString& name);
+  class Texture* GetTexture(const QString& name, int options = 0);
+  // Finds or makes the texture and (re)makes it blank.
+  class Texture* GetBlankTexture(const QString& name, int width, int height, int levels,
+                                 uint32_t format);
+  // Force-unloads every texture made from the picture file, whatever its key suffix.
+  void UnloadTexturesOfFile(const QString& path);
+  class CubeTexture* GetCubeTexture(const QString& name);
+  // Null without a device and on the low-end (software) device.
+  class Shader* GetShader(const QString& name);
+  // Asks GetShader for every effect file of data\shader\.
+  void LoadAllShaders();
+  // The bump (kind 1) or detail (other kinds) companion of a texture, or the
+  // neutral map when it has none.
+  class Texture* GetMaterialTexture(class Texture* texture, int kind);
+  // The file name a picture records as its detail (kind 0) or bump (kind 1)
+  // companion; empty for colours, gradients and pictures without one.
+  QString GetDetailMapName(const QString& textureName, int kind);
+  // Lists the companion pictures of the data folders (start-up).
+  void BuildDetailMapNames();
+  bool IsDetailMapListed(const QString& fileName) const;
+  // Start-up once the device exists: the interface textures, the line
+  // types, and the App becomes the render services.
+  void LoadInterfaceTextures();
+  class Texture* GetInterfaceTexture(InterfaceTexture which) const;
+  // Line types 0-5 (no range check).
+  class Texture* GetLineTypeTexture(int index) const;
+  // Makes the cursor table (logs "Error loading cursor %d" for a missing
+  // cursor picture) and answers an entry: the arrow outside the table.
+  void LoadCursors();
+  class QCursor GetCursor(int index) const;
+  bool HasCursor(int index) const;
+  int GetStringIndex(const QString& text) { return InternString(text); }
+  // Drops everything above (before exit); the getters make it again on use.
+  void FreeResources();
+
   // AppServices
   QString ProgramFolder() const override { return programFolder_; }
   QString GetFolderPath(int kind) const override;
@@ -93,4 +152,14 @@ class App : public AppServices {
   std::unordered_map<QString, int> internedIndex_;
   QWidget* mainWindow_ = nullptr;
   AppServices* previousServices_ = nullptr;
+
+  // ---- Resource access (app_resources.cpp): the managers, the interface
+  // textures, the cursor table, the detail-map names and the render
+  // services registration, made on first use.
+  struct ResourceState;
+  struct ResourceStateDeleter {
+    void operator()(ResourceState* state) const;
+  };
+  ResourceState& Resources();
+  std::unique_ptr<ResourceState, ResourceStateDeleter> resources_;
 };

@@ -1,0 +1,387 @@
+// The App's resource getters: textures, cube textures and shaders found or
+// made by name, the interface textures and line types of start-up, the
+// companion (detail and bump) pictures, and the cursor table.
+
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "app/app.h"
+#include "app/appresources.h"
+#include "core/filemgr.h"
+#include "core/datastream.h"
+#include "core/resource.h"
+#include "platform/cformat.h"
+#include "render/cubetexture.h"
+#include "render/device.h"
+#include "render/shader.h"
+#include "render/texture.h"
+#include "util/paths.h"
+
+namespace {
+
+// Opaque magenta: the colour key that becomes transparent on request.
+constexpr uint32_t kMagentaKey = 0xFFFF00FFu;
+
+struct InterfaceTextureEntry {
+  const char* name;
+  int options;
+};
+
+// By App::InterfaceTexture, without the blank "unused" texture at the end.
+constexpr InterfaceTextureEntry kInterfaceTextures[] = {
+    {"data\\ui\\CtrlPoint.tga", 7},
+    {"data\\ui\\grayctrlpoint.tga", 7},
+    {"data\\ui\\SelCtrlPoint.tga", 7},
+    {"data\\ui\\lockedctrlpoint.tga", 7},
+    {"data\\ui\\sellockedctrlpoint.tga", 7},
+    {"data\\ui\\FirstCtrlPoint.tga", 7},
+    {"data\\ui\\tanpoint.tga", 7},
+    {"data\\ui\\SelTri.tga", 7},
+    {"data\\default\\default_white_alpha.tga", 3},
+    {"data\\default\\default_white.jpg", 2},
+    {"data\\default\\default_black.jpg", 2},
+    {"data\\default\\default_transp.tga", 3},
+    {"data\\default\\default_lmap.jpg", 2},
+    {"data\\default\\null_near_detail.jpg", 2},
+    {"data\\default\\null_far_detail.tga", 7},
+    {"data\\default\\null_bump_map.jpg", 2},
+    {"data\\default\\roughcut_bump_map.jpg", 0},
+    {"data\\ui\\rotatehandle.tga", 7},
+    {"data\\ui\\scalehandle.tga", 7},
+    {"data\\default\\plantshadow.tga", 2},
+    {"data\\ui\\selline.bmp", 6},
+    {"data\\ui\\litline.bmp", 6},
+    {"data\\ui\\selline_sw.bmp", 6},
+    {"data\\ui\\litline_sw.bmp", 6},
+    {"data\\ui\\snaps.tga", 6},
+};
+static_assert(std::size(kInterfaceTextures) == App::kTexUnused);
+
+// The line-type pictures by line type (0 and 1 share the solid line).
+constexpr const char* kLineTypeTextures[] = {
+    "data\\ui\\linetype_solid.tga", "data\\ui\\linetype_solid.tga",
+    "data\\ui\\linetype_dot.tga",   "data\\ui\\linetype_dash.tga",
+    "data\\ui\\linetype_dotdash.tga", "data\\ui\\linetype_dotdotdash.tga",
+};
+constexpr int kLineTypeCount = static_cast<int>(std::size(kLineTypeTextures));
+
+// Where a cursor entry comes from.
+enum class CursorSource { kStandard, kResource };
+struct CursorEntryDef {
+  int index;
+  CursorSource source;
+  int value;  // a Qt::CursorShape or a cursor resource id
+};
+
+// The entries of the cursor table; every other entry is the cross-hair of
+// the drawing tools.
+constexpr CursorEntryDef kCursorSources[] = {
+    {0, CursorSource::kStandard, Qt::ArrowCursor},
+    {1, CursorSource::kStandard, Qt::PointingHandCursor},
+    {2, CursorSource::kStandard, Qt::WaitCursor},
+    {3, CursorSource::kResource, 3174},
+    {4, CursorSource::kResource, 3394},
+    {5, CursorSource::kResource, 3395},
+    {6, CursorSource::kResource, 3396},
+    {7, CursorSource::kResource, 3400},
+    {62, CursorSource::kResource, 3391},
+    {65, CursorSource::kResource, 3392},
+    {66, CursorSource::kResource, 3393},
+};
+
+// Whether the path, with '/' or '\' separators, has a "detail" folder.
+bool InDetailFolder(const QString& path) {
+  QString p = path;
+  p.replace(u'\\', u'/');
+  return p.contains(QStringLiteral("/detail/"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+struct App::ResourceState {
+  explicit ResourceState(App& app) : services(app) {
+    shaders.SetEvictionEnabled(false);
+  }
+  ~ResourceState() {
+    if (registered) SetRenderServices(previousServices);
+    for (auto& ref : interfaceTextures) ref.Release();
+    for (auto& ref : lineTypes) ref.Release();
+  }
+
+  // The file managers: the application's, or the file system alone before
+  // start-up made one.
+  FileMgr& Files() {
+    if (SuperFileMgr* files = GetSuperFileMgr()) return *files;
+    return plainFiles;
+  }
+
+  ResMgr textures;
+  ResMgr cubes;
+  ResMgr shaders;
+  StdFileMgr plainFiles;
+  std::array<ResRef<Texture>, kInterfaceTextureCount> interfaceTextures;
+  std::array<ResRef<Texture>, kLineTypeCount> lineTypes;
+  std::set<QString> detailMapNames;  // lower case
+  std::vector<std::unique_ptr<QCursor>> cursors;
+  AppRenderServices services;
+  RenderServices* previousServices = nullptr;
+  bool registered = false;
+};
+
+void App::ResourceStateDeleter::operator()(ResourceState* state) const { delete state; }
+
+App::ResourceState& App::Resources() {
+  if (!resources_) resources_.reset(new ResourceState(*this));
+  return *resources_;
+}
+
+void App::FreeResources() { resources_.reset(); }
+
+QString App::NormalizeResourceName(const QString& name) {
+  QString key = ResMgr::MakeKey(name);
+  if (key.isEmpty()) return key;
+  if (SuperFileMgr* files = GetSuperFileMgr()) {
+    const QString mapped = files->LookupRename(key);
+    if (!mapped.isEmpty()) key = ResMgr::MakeKey(mapped);
+  }
+  return key;
+}
+
+Texture* App::GetTexture(const QString& name, int options) {
+  ResourceState& state = Resources();
+  const QString key = NormalizeResourceName(name);
+  auto* texture = static_cast<Texture*>(state.textures.Find(key));
+  if (texture) {
+    if (options & kTextureAlpha) {
+      bool keyed = !texture->IsLoaded();
+      if (!keyed) {
+        texture->MarkUsed(true);
+        keyed = !texture->HasAlpha();
+      }
+      if (keyed) {
+        texture->SetHasAlpha(true);
+        texture->SetColourKeyAlpha(0, kMagentaKey);  // loads the texture
+      }
+    }
+    if (options & kTextureNoMipmaps) texture->SetMipmapped(false);
+    if (options & kTextureUncompressed) {
+      // A loaded texture that was block-compressed is dropped, so that its
+      // next use reads it again uncompressed.
+      const bool compressed = texture->IsLoaded() &&
+                              (texture->Flags() & Texture::kUncompressed) == 0 &&
+                              texture->GetD3DTexture() &&
+                              IsBlockCompressed(texture->GetD3DTexture()->Format());
+      if (compressed) {
+        AppLog("Warning: Converting texture %s to uncompressed format",
+               texture->GetName().toUtf8().constData());
+      }
+      texture->SetFileBacked(false);
+      if (compressed) texture->ForceUnload();
+    }
+  } else {
+    texture = new Texture(key);
+    if (options & kTexturePadded) texture->SetPadded(true);
+    if (options & kTextureAlpha) texture->SetHasAlpha(true);
+    if (options & kTextureUncompressed) texture->SetFileBacked(false);
+    if (options & kTextureNoMipmaps) texture->SetMipmapped(false);
+    state.textures.Add(texture);
+  }
+  if (!texture->IsLoaded()) texture->Load();
+  return texture;
+}
+
+Texture* App::GetBlankTexture(const QString& name, int width, int height, int levels,
+                              uint32_t format) {
+  ResourceState& state = Resources();
+  const QString key = NormalizeResourceName(name);
+  auto* texture = static_cast<Texture*>(state.textures.Find(key));
+  if (!texture) {
+    texture = new Texture(key);
+    state.textures.Add(texture);
+  }
+  texture->CreateBlank(width, height, levels, format);
+  return texture;
+}
+
+void App::UnloadTexturesOfFile(const QString& path) {
+  ResourceState& state = Resources();
+  const QString file = SplitEntryPath(NormalizeResourceName(path));
+  if (file.isEmpty()) return;
+  for (int slot = 0; slot < state.textures.SlotCount(); ++slot) {
+    auto* texture = static_cast<Texture*>(state.textures.ResourceAt(slot));
+    if (!texture) continue;
+    const QString own = SplitEntryPath(NormalizeResourceName(texture->GetName()));
+    if (own.compare(file, Qt::CaseInsensitive) == 0) texture->ForceUnload();
+  }
+}
+
+CubeTexture* App::GetCubeTexture(const QString& name) {
+  ResourceState& state = Resources();
+  const QString key = NormalizeResourceName(name);
+  auto* cube = static_cast<CubeTexture*>(state.cubes.Find(key));
+  if (cube) return cube;
+  cube = new CubeTexture(key);
+  cube->Load();
+  state.cubes.Add(cube);
+  return cube;
+}
+
+Shader* App::GetShader(const QString& name) {
+  // Effects exist only on the hardware device.
+  const Device* device = GetDevice();
+  if (!device || device->IsLowEnd()) return nullptr;
+  ResourceState& state = Resources();
+  const QString key = ResMgr::MakeKey(name);
+  auto* shader = static_cast<Shader*>(state.shaders.Find(key));
+  if (shader) return shader;
+  shader = new Shader(key);  // loads the effect
+  state.shaders.Add(shader);
+  return shader;
+}
+
+void App::LoadAllShaders() {
+  QStringList files;
+  Resources().Files().ListFilesOfType(kFileEffect, QStringLiteral("data\\shader\\"), files);
+  files.removeDuplicates();
+  for (const QString& file : files) GetShader(file);
+}
+
+Texture* App::GetMaterialTexture(Texture* texture, int kind) {
+  const bool bump = kind == 1;
+  QString companion;
+  if (texture) {
+    texture->Use();
+    companion = bump ? texture->BumpMapName() : texture->DetailMapName();
+  }
+  if (companion.isEmpty()) {
+    if (Texture* neutral = GetInterfaceTexture(bump ? kTexNullBump : kTexNullFarDetail)) {
+      if (!neutral->IsLoaded()) neutral->Load();
+      return neutral;
+    }
+    return GetTexture(QString::fromLatin1(bump ? kNullBumpTexture : kNullFarDetailTexture),
+                      bump ? kTextureUncompressed : 7);
+  }
+  Texture* found = GetTexture(companion, 0);
+  // Detail maps fade out over the mip levels.
+  if (!bump) found->FillMipFade(false);
+  return found;
+}
+
+void App::BuildDetailMapNames() {
+  ResourceState& state = Resources();
+  state.detailMapNames.clear();
+  QStringList details;
+  state.Files().ListFilesContaining(QStringLiteral("~d.jpg"), QString(), details);
+  for (const QString& path : details) {
+    if (InDetailFolder(path))
+      state.detailMapNames.insert((FileBaseName(path) + QStringLiteral(".jpg")).toLower());
+  }
+  QStringList bumps;
+  state.Files().ListFilesContaining(QStringLiteral("~b.jpg"), QString(), bumps);
+  for (const QString& path : bumps) {
+    if (InDetailFolder(path)) state.detailMapNames.insert(GetFileName(path).toLower());
+  }
+}
+
+bool App::IsDetailMapListed(const QString& fileName) const {
+  return resources_ && resources_->detailMapNames.count(fileName.toLower()) > 0;
+}
+
+QString App::GetDetailMapName(const QString& textureName, int kind) {
+  if (TextureKindOfName(textureName) != TextureKey::kPicture) return QString();
+  QString suffix;
+  const QString picture = NormalizeDataPath(SplitEntryPath(textureName, &suffix));
+  if (picture.isEmpty()) return QString();
+  const qsizetype cut = picture.lastIndexOf(u'/');
+  const QString folder = picture.left(cut + 1);
+  const QString ending = QLatin1String(kind == 1 ? "~b.jpg" : "~d.jpg");
+  const QString fileName = FileBaseName(picture) + ending;
+  // Under the program folder only the companions listed at start-up count,
+  // which spares a file lookup for every picture loaded.
+  if (!cmdLine_.testBump && picture.startsWith(GetAppServices()->ProgramFolder(), Qt::CaseInsensitive) &&
+      !IsDetailMapListed(fileName)) {
+    return QString();
+  }
+  const QString candidate = MakePathRelative(folder + QStringLiteral("detail/") + fileName);
+  if (!Resources().Files().Exists(candidate)) return QString();
+  return kind == 1 ? candidate : candidate + suffix;
+}
+
+void App::LoadInterfaceTextures() {
+  ResourceState& state = Resources();
+  if (!state.registered) {
+    state.previousServices = SetRenderServices(&state.services);
+    state.registered = true;
+  }
+  for (int i = 0; i < kTexUnused; ++i) {
+    state.interfaceTextures[i] =
+        GetTexture(QString::fromLatin1(kInterfaceTextures[i].name), kInterfaceTextures[i].options);
+  }
+  state.interfaceTextures[kTexUnused] =
+      GetBlankTexture(QStringLiteral("unused"), 4, 4, 1, kFormatX8R8G8B8);
+  // The neutral detail map fades its alpha, not its contrast.
+  state.interfaceTextures[kTexNullFarDetail]->SetFadeFlags();
+  for (int i = 0; i < kLineTypeCount; ++i)
+    state.lineTypes[i] = GetTexture(QString::fromLatin1(kLineTypeTextures[i]), 7);
+}
+
+Texture* App::GetInterfaceTexture(InterfaceTexture which) const {
+  if (!resources_ || which < 0 || which >= kInterfaceTextureCount) return nullptr;
+  return resources_->interfaceTextures[which].Get();
+}
+
+Texture* App::GetLineTypeTexture(int index) const {
+  return resources_ ? resources_->lineTypes[index].Get() : nullptr;
+}
+
+void App::LoadCursors() {
+  ResourceState& state = Resources();
+  state.cursors.clear();
+  state.cursors.resize(kCursorCount);
+  for (int index = 0; index < kCursorCount; ++index)
+    state.cursors[index] = std::make_unique<QCursor>(Qt::CrossCursor);
+  for (const CursorEntryDef& def : kCursorSources) {
+    std::unique_ptr<QCursor>& entry = state.cursors[def.index];
+    entry.reset();
+    if (def.source == CursorSource::kStandard) {
+      entry = std::make_unique<QCursor>(static_cast<Qt::CursorShape>(def.value));
+      continue;
+    }
+    // A cursor picture carries its hot spot in its text keys.
+    const QString path = platform::CFormat("data\\res\\cursor%d.png", def.value);
+    QImage picture;
+    if (std::unique_ptr<MemStream> file = state.Files().Open(path, kTextBinary)) {
+      picture.loadFromData(QByteArray(reinterpret_cast<const char*>(file->Data()),
+                                      static_cast<qsizetype>(file->GetSize())));
+    }
+    if (picture.isNull()) {
+      AppLog("Error loading cursor %d", def.value);
+      continue;
+    }
+    const int hotX = picture.text(QStringLiteral("HotSpotX")).toInt();
+    const int hotY = picture.text(QStringLiteral("HotSpotY")).toInt();
+    entry = std::make_unique<QCursor>(QPixmap::fromImage(picture), hotX, hotY);
+  }
+}
+
+QCursor App::GetCursor(int index) const {
+  if (resources_ && index >= 0 && index < static_cast<int>(resources_->cursors.size()) &&
+      resources_->cursors[index]) {
+    return *resources_->cursors[index];
+  }
+  // Outside the table (and for an entry that did not load) the arrow.
+  return QCursor(Qt::ArrowCursor);
+}
+
+bool App::HasCursor(int index) const {
+  return resources_ && index >= 0 && index < static_cast<int>(resources_->cursors.size()) &&
+         resources_->cursors[index] != nullptr;
+}

@@ -1,0 +1,317 @@
+// The App's resource getters: name normalisation, the load options of
+// textures, blank textures, unloading every variant of a picture file,
+// shaders by device, the interface textures and line types, the companion
+// (detail and bump) names and the cursor table.
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <memory>
+
+#include "app/app.h"
+#include "core/filemgr.h"
+#include "render/device.h"
+#include "render/nulldevice.h"
+#include "render/picturefile.h"
+#include "render/renderservices.h"
+#include "render/texture.h"
+#include "support/fakeapp.h"
+
+namespace {
+
+constexpr QRgb kMagenta = qRgb(255, 0, 255);
+
+class AppResources : public testing::Test {
+ protected:
+  AppResources() {
+    qapp = std::make_unique<QGuiApplication>(argc, argv);
+    app = std::make_unique<App>(Edition::Pro);
+    // The fake carries the temporary program folder and records the log.
+    fake = std::make_unique<FakeApp>();
+    previousDevice = GetDevice();
+    // The fallback picture of every texture load.
+    WritePicture("data/default/default.jpg", 8, 8, Qt::gray);
+  }
+  ~AppResources() override {
+    app->FreeResources();
+    SetDevice(previousDevice);
+    fake.reset();
+    app.reset();
+    qapp.reset();
+  }
+
+  // Writes a picture under the program folder; TGA through our own writer.
+  void WritePicture(const QString& relative, int width, int height, QColor colour,
+                    QRgb corner = 0) {
+    const QString path = fake->programFolder + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    if (corner) picture.setPixel(0, 0, corner);
+    if (path.endsWith(".tga")) {
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(WriteTga(picture, false));
+    } else {
+      ASSERT_TRUE(picture.save(path)) << path.toStdString();
+    }
+  }
+
+  int LogCount(const QString& line) const { return static_cast<int>(fake->logLines.count(line)); }
+
+  int argc = 1;
+  char name[24] = "appresources_test";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QGuiApplication> qapp;
+  std::unique_ptr<App> app;
+  std::unique_ptr<FakeApp> fake;
+  Device* previousDevice = nullptr;
+};
+
+TEST_F(AppResources, NamesAreStoredRelativeAndMappedThroughTheRenameTable) {
+  WritePicture("data/pics/a.png", 8, 8, Qt::white);
+  QFile renames(fake->programFolder + "data/renames.txt");
+  ASSERT_TRUE(renames.open(QIODevice::WriteOnly));
+  renames.write("data\\pics\\old.png\tdata\\pics\\a.png\r\n");
+  renames.close();
+  SuperFileMgr files;
+  SuperFileMgr* previous = SetSuperFileMgr(&files);
+  files.LoadRenames("data\\renames.txt");
+
+  Texture* texture = app->GetTexture("data\\pics\\a.png");
+  EXPECT_EQ(texture->GetName(), "data\\pics\\a.png");
+  EXPECT_TRUE(texture->IsLoaded());
+  EXPECT_EQ(app->GetTexture(fake->programFolder + "data/pics/a.png"), texture);
+  EXPECT_EQ(app->GetTexture("data\\pics\\old.png"), texture);
+  EXPECT_EQ(App::NormalizeResourceName("data/pics/old.png*2*10*0*0*0"),
+            "data\\pics\\old.png*2*10*0*0*0");
+  EXPECT_TRUE(App::NormalizeResourceName("").isEmpty());
+  SetSuperFileMgr(previous);
+}
+
+TEST_F(AppResources, OptionsOfNewTexturesSetTheirFlags) {
+  struct Case {
+    int options;
+    uint32_t set;
+    uint32_t clear;
+  };
+  const Case cases[] = {
+      {0, 0, Texture::kUncompressed | Texture::kNoMipmaps | Texture::kPadded},
+      {1, Texture::kHasAlpha, Texture::kUncompressed | Texture::kNoMipmaps | Texture::kPadded},
+      {2, Texture::kUncompressed, Texture::kNoMipmaps | Texture::kPadded},
+      {4, Texture::kNoMipmaps, Texture::kUncompressed | Texture::kPadded},
+      {8, Texture::kPadded, Texture::kUncompressed | Texture::kNoMipmaps},
+      {15,
+       Texture::kHasAlpha | Texture::kUncompressed | Texture::kNoMipmaps | Texture::kPadded, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const QString file = QStringLiteral("data/pics/new%1.png").arg(c.options);
+    WritePicture(file, 8, 8, Qt::white);
+    Texture* texture = app->GetTexture(file, c.options);
+    EXPECT_TRUE(texture->IsLoaded());
+    EXPECT_EQ(texture->Flags() & c.set, c.set);
+    EXPECT_EQ(texture->Flags() & c.clear, 0u);
+  }
+}
+
+TEST_F(AppResources, AlphaOnAnExistingTextureKeysOutMagentaOnce) {
+  WritePicture("data/pics/keyed.png", 8, 8, Qt::white, kMagenta);
+  Texture* texture = app->GetTexture("data\\pics\\keyed.png");
+  ASSERT_FALSE(texture->HasAlpha());
+  EXPECT_EQ(app->GetTexture("data\\pics\\keyed.png", App::kTextureAlpha), texture);
+  EXPECT_TRUE(texture->HasAlpha());
+  int pitch = 0;
+  const uint8_t* bits = texture->LockLevel(1, &pitch, 0);
+  ASSERT_NE(bits, nullptr);
+  const uint32_t first = *reinterpret_cast<const uint32_t*>(bits);
+  const uint32_t second = *reinterpret_cast<const uint32_t*>(bits + 4);
+  texture->UnlockLevel(0);
+  EXPECT_EQ(first >> 24, 0u);
+  EXPECT_EQ(second >> 24, 255u);
+
+  // Already with alpha: left as it is.
+  const int load = texture->LoadNumber();
+  app->GetTexture("data\\pics\\keyed.png", App::kTextureAlpha | App::kTextureNoMipmaps);
+  EXPECT_EQ(texture->LoadNumber(), load);
+  EXPECT_TRUE(texture->Flags() & Texture::kNoMipmaps);
+}
+
+TEST_F(AppResources, UncompressedOnACompressedTextureWarnsAndReloadsOnce) {
+  NullDevice device;
+  SetDevice(&device);
+  WritePicture("data/pics/big.png", 512, 512, Qt::darkGreen);
+  Texture* texture = app->GetTexture("data\\pics\\big.png");
+  ASSERT_TRUE(IsBlockCompressed(texture->GetD3DTexture()->Format()));
+  const QString warning =
+      "Warning: Converting texture data\\pics\\big.png to uncompressed format";
+
+  EXPECT_EQ(app->GetTexture("data\\pics\\big.png", App::kTextureUncompressed), texture);
+  EXPECT_EQ(LogCount(warning), 1);
+  EXPECT_EQ(LogCount("Force-unloading data\\pics\\big.png"), 1);
+  EXPECT_TRUE(texture->IsLoaded());
+  EXPECT_FALSE(IsBlockCompressed(texture->GetD3DTexture()->Format()));
+
+  app->GetTexture("data\\pics\\big.png", App::kTextureUncompressed);
+  EXPECT_EQ(LogCount(warning), 1);
+
+  // A small picture is never compressed: no warning.
+  WritePicture("data/pics/small.png", 8, 8, Qt::darkGreen);
+  app->GetTexture("data\\pics\\small.png");
+  app->GetTexture("data\\pics\\small.png", App::kTextureUncompressed);
+  EXPECT_EQ(LogCount("Warning: Converting texture data\\pics\\small.png to uncompressed format"),
+            0);
+}
+
+TEST_F(AppResources, BlankTexturesAreRemadeUnderAnExistingName) {
+  WritePicture("data/pics/a.png", 8, 8, Qt::white);
+  Texture* texture = app->GetTexture("data\\pics\\a.png");
+  EXPECT_EQ(texture->TextureWidth(), 8);
+  EXPECT_EQ(app->GetBlankTexture("data\\pics\\a.png", 4, 2, 1, kFormatX8R8G8B8), texture);
+  EXPECT_EQ(texture->TextureWidth(), 4);
+  EXPECT_EQ(texture->TextureHeight(), 2);
+  Texture* blank = app->GetBlankTexture("scratch", 16, 16, 1, kFormatA8R8G8B8);
+  EXPECT_EQ(blank->TextureWidth(), 16);
+  EXPECT_TRUE(blank->IsLoaded());
+}
+
+TEST_F(AppResources, UnloadingAFileUnloadsEveryKeyOfIt) {
+  WritePicture("data/pics/a.png", 8, 8, Qt::white);
+  WritePicture("data/pics/b.png", 8, 8, Qt::white);
+  Texture* plain = app->GetTexture("data\\pics\\a.png");
+  Texture* adjusted = app->GetTexture("data\\pics\\a.png*2*10*0*0*0");
+  Texture* other = app->GetTexture("data\\pics\\b.png");
+  ASSERT_NE(plain, adjusted);
+  app->UnloadTexturesOfFile(fake->programFolder + "data/PICS/A.png*2*50*0*0*0");
+  EXPECT_FALSE(plain->IsLoaded());
+  EXPECT_FALSE(adjusted->IsLoaded());
+  EXPECT_TRUE(other->IsLoaded());
+  EXPECT_EQ(app->GetTexture("data\\pics\\a.png"), plain);
+  EXPECT_TRUE(plain->IsLoaded());
+}
+
+TEST_F(AppResources, ShadersNeedAHardwareDevice) {
+  SetDevice(nullptr);
+  EXPECT_EQ(app->GetShader("data\\shader\\model.fx"), nullptr);
+  NullDevice software(true);
+  SetDevice(&software);
+  EXPECT_EQ(app->GetShader("data\\shader\\model.fx"), nullptr);
+  NullDevice hardware(false);
+  SetDevice(&hardware);
+  Shader* shader = app->GetShader("data\\shader\\model.fx");
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(app->GetShader("data/shader/model.fx"), shader);
+}
+
+TEST_F(AppResources, InterfaceTexturesAndLineTypesAreHeldAndServeTheRenderLayer) {
+  const char* const names[] = {
+      "ui/CtrlPoint.tga", "ui/grayctrlpoint.tga", "ui/SelCtrlPoint.tga",
+      "ui/lockedctrlpoint.tga", "ui/sellockedctrlpoint.tga", "ui/FirstCtrlPoint.tga",
+      "ui/tanpoint.tga", "ui/SelTri.tga", "default/default_white_alpha.tga",
+      "default/default_white.jpg", "default/default_black.jpg", "default/default_transp.tga",
+      "default/default_lmap.jpg", "default/null_near_detail.jpg", "default/null_far_detail.tga",
+      "default/null_bump_map.jpg", "default/roughcut_bump_map.jpg", "ui/rotatehandle.tga",
+      "ui/scalehandle.tga", "default/plantshadow.tga", "ui/selline.bmp", "ui/litline.bmp",
+      "ui/selline_sw.bmp", "ui/litline_sw.bmp", "ui/snaps.tga", "ui/linetype_solid.tga",
+      "ui/linetype_dot.tga", "ui/linetype_dash.tga", "ui/linetype_dotdash.tga",
+      "ui/linetype_dotdotdash.tga"};
+  for (const char* file : names) WritePicture(QStringLiteral("data/") + file, 8, 8, Qt::white);
+
+  app->LoadInterfaceTextures();
+  for (int i = 0; i < App::kInterfaceTextureCount; ++i) {
+    SCOPED_TRACE(i);
+    Texture* texture = app->GetInterfaceTexture(static_cast<App::InterfaceTexture>(i));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->IsLoaded());
+    EXPECT_EQ(texture->GetUseCount(), 2);  // the manager and the App
+  }
+  EXPECT_EQ(app->GetInterfaceTexture(App::kTexCtrlPoint)->Flags() &
+                (Texture::kHasAlpha | Texture::kUncompressed | Texture::kNoMipmaps),
+            0x62u);
+  Texture* far = app->GetInterfaceTexture(App::kTexNullFarDetail);
+  EXPECT_EQ(far->Flags() & (Texture::kHasAlpha | Texture::kAlphaFade | Texture::kContrastFade),
+            0x06u);
+  Texture* unused = app->GetInterfaceTexture(App::kTexUnused);
+  EXPECT_EQ(unused->GetName(), "unused");
+  EXPECT_EQ(unused->TextureWidth(), 4);
+
+  EXPECT_EQ(app->GetLineTypeTexture(0), app->GetLineTypeTexture(1));
+  EXPECT_EQ(app->GetLineTypeTexture(0)->GetName(), "data\\ui\\linetype_solid.tga");
+  EXPECT_EQ(app->GetLineTypeTexture(5)->GetName(), "data\\ui\\linetype_dotdotdash.tga");
+
+  // The render layer now resolves through the App.
+  EXPECT_EQ(GetRenderServices()->GetTexture("data\\ui\\snaps.tga", false, true, false),
+            app->GetInterfaceTexture(App::kTexSnaps));
+  EXPECT_EQ(GetRenderServices()->GetMaterialTexture(nullptr, MaterialTextureKind::kDetail), far);
+  RenderServices* services = GetRenderServices();
+  app->FreeResources();
+  EXPECT_NE(GetRenderServices(), services);
+}
+
+TEST_F(AppResources, DetailMapNamesComeFromTheListedCompanions) {
+  for (const char* file : {"data/plant/oak.jpg", "data/plant/detail/oak~d.jpg",
+                           "data/plant/elm.jpg", "data/plant/detail/elm~b.jpg",
+                           "data/plant/stray~d.jpg"})
+    WritePicture(file, 8, 8, Qt::white);
+  app->BuildDetailMapNames();
+  EXPECT_TRUE(app->IsDetailMapListed("oak~d.jpg"));
+  EXPECT_TRUE(app->IsDetailMapListed("ELM~B.JPG"));
+  EXPECT_FALSE(app->IsDetailMapListed("stray~d.jpg"));
+  // Made after the listing: not looked for under the program folder.
+  WritePicture("data/plant/ash.jpg", 8, 8, Qt::white);
+  WritePicture("data/plant/detail/ash~d.jpg", 8, 8, Qt::white);
+
+  struct Case {
+    const char* texture;
+    int kind;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"data\\plant\\oak.jpg*2*10*0*0*0", 0, "data\\plant\\detail\\oak~d.jpg*2*10*0*0*0"},
+      {"data\\plant\\oak.jpg", 0, "data\\plant\\detail\\oak~d.jpg"},
+      {"data\\plant\\oak.jpg", 1, ""},
+      {"data\\plant\\elm.jpg*2*10*0*0*0", 1, "data\\plant\\detail\\elm~b.jpg"},
+      {"data\\plant\\ash.jpg", 0, ""},
+      {"*0*ff00ff00", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texture);
+    EXPECT_EQ(app->GetDetailMapName(c.texture, c.kind), QString(c.expected));
+  }
+  // A loaded picture records its companions through the App.
+  app->LoadInterfaceTextures();
+  Texture* oak = app->GetTexture("data\\plant\\oak.jpg");
+  EXPECT_EQ(oak->DetailMapName(), "data\\plant\\detail\\oak~d.jpg");
+  EXPECT_EQ(app->GetMaterialTexture(oak, 0)->GetName(), "data\\plant\\detail\\oak~d.jpg");
+  EXPECT_EQ(app->GetMaterialTexture(oak, 1), app->GetInterfaceTexture(App::kTexNullBump));
+}
+
+TEST_F(AppResources, CursorTableLogsMissingPicturesAndAnswersTheArrowOutside) {
+  QImage picture(32, 32, QImage::Format_ARGB32);
+  picture.fill(Qt::black);
+  picture.setText("HotSpotX", "5");
+  picture.setText("HotSpotY", "7");
+  QDir().mkpath(fake->programFolder + "data/res");
+  ASSERT_TRUE(picture.save(fake->programFolder + "data/res/cursor3174.png"));
+
+  app->LoadCursors();
+  EXPECT_TRUE(app->HasCursor(3));
+  EXPECT_EQ(app->GetCursor(3).hotSpot(), QPoint(5, 7));
+  EXPECT_EQ(app->GetCursor(0).shape(), Qt::ArrowCursor);
+  EXPECT_EQ(app->GetCursor(1).shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(app->GetCursor(2).shape(), Qt::WaitCursor);
+  for (int id : {3394, 3395, 3396, 3400, 3391, 3392, 3393})
+    EXPECT_EQ(LogCount(QStringLiteral("Error loading cursor %1").arg(id)), 1) << id;
+  EXPECT_EQ(LogCount("Error loading cursor 3174"), 0);
+  EXPECT_FALSE(app->HasCursor(4));
+  EXPECT_FALSE(app->HasCursor(App::kCursorCount));
+  EXPECT_EQ(app->GetCursor(App::kCursorCount).shape(), Qt::ArrowCursor);
+  EXPECT_EQ(app->GetCursor(-1).shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
