@@ -18,21 +18,9 @@
 #include "render/nulldevice.h"
 #include "render/part.h"
 #include "support/fakeapp.h"
+#include "meshreading.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::vector<Vertex> VerticesOf(const Mesh& mesh) {
-  return mesh.Vertices() ? mesh.Vertices()->Items() : std::vector<Vertex>();
-}
-
-std::vector<uint16_t> IndicesOf(const Mesh& mesh) {
-  return mesh.Indices() ? mesh.Indices()->Items() : std::vector<uint16_t>();
-}
 
 Point3 PositionOf(const Vertex& v) { return Point3(v.x, v.y, v.z); }
 

@@ -24,21 +24,9 @@
 #include "render/rendermaterial.h"
 #include "render/texture.h"
 #include "support/fakeapp.h"
+#include "meshreading.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::vector<Vertex> VerticesOf(const Mesh& mesh) {
-  return mesh.Vertices() ? mesh.Vertices()->Items() : std::vector<Vertex>();
-}
-
-std::vector<uint16_t> IndicesOf(const Mesh& mesh) {
-  return mesh.Indices() ? mesh.Indices()->Items() : std::vector<uint16_t>();
-}
 
 // The unit normal of a mesh's first triangle, from its winding.
 Point3 FirstTriangleNormal(const Mesh& mesh) {
