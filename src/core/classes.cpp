@@ -382,6 +382,10 @@ bool ClassNamesEqual(QStringView a, const char* ascii) {
   return i == a.size();
 }
 
+bool IsStandInCreator(const ControlCreator* creator) {
+  return dynamic_cast<const StandInCreator*>(creator) != nullptr;
+}
+
 void RegisterAllCreators(CreatorRegistry& registry, std::span<ControlCreator* const> creators) {
   if (registry.SlotCount() != 1) {
     GetAppServices()->FatalError(QStringLiteral("Control classes are already registered"));

@@ -324,5 +324,9 @@ bool ClassNamesEqual(QStringView a, const char* ascii);
 // name outside the table or another class id than its table entry, a second
 // creator for one class, or a registry that is not empty is a programming
 // error and takes the fatal path.
+// True for the stand-in that RegisterAllCreators gives a class whose code
+// is not part of the build.
+bool IsStandInCreator(const ControlCreator* creator);
+
 void RegisterAllCreators(CreatorRegistry& registry,
                          std::span<ControlCreator* const> creators = {});
