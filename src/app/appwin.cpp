@@ -1,0 +1,330 @@
+// The main frame: construction, the layout of what it holds, size limits,
+// author mode, keyboard routing to the accelerators, and destruction.
+
+#include "app/appwin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QStatusBar>
+
+#include "app/app.h"
+#include "app/commandtable.h"
+#include "app/view.h"
+#include "core/designfile.h"
+#include "core/scene.h"
+
+namespace {
+
+AppWin* gFrame = nullptr;
+
+// The frame's minimum outer size.
+constexpr int kMinWidth = 660;
+constexpr int kMinHeight = 600;
+// The property panel's width in dialog units: default and limits.
+constexpr int kPanelWidthDefault = 160;
+constexpr int kPanelWidthMin = 156;
+constexpr int kPanelWidthMax = 260;
+constexpr int kSplitterWidth = 4;
+
+const CmdLine* gCmdLineOverride = nullptr;
+
+// The accelerator table: keys act only while the view has the focus.
+struct Accelerator {
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  int commandId;
+};
+const Accelerator kAccelerators[] = {
+    {Qt::Key_C, Qt::ControlModifier, 57634},
+    {Qt::Key_X, Qt::ControlModifier, 57635},
+    {Qt::Key_Delete, Qt::NoModifier, 1004},
+    {Qt::Key_V, Qt::ControlModifier, 57637},
+    {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, 1072},
+    {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 57644},
+    {Qt::Key_Z, Qt::ControlModifier, 57643},
+    {Qt::Key_N, Qt::ControlModifier, 57600},
+    {Qt::Key_O, Qt::ControlModifier, 57601},
+    {Qt::Key_S, Qt::ControlModifier, 57603},
+    {Qt::Key_T, Qt::NoModifier, 1701},
+    {Qt::Key_M, Qt::NoModifier, 1701},
+    {Qt::Key_R, Qt::NoModifier, 1704},
+    {Qt::Key_S, Qt::NoModifier, 1705},
+    {Qt::Key_Z, Qt::NoModifier, 1904},
+    {Qt::Key_A, Qt::ControlModifier, 1000},
+    {Qt::Key_A, Qt::NoModifier, 1006},
+    {Qt::Key_N, Qt::NoModifier, 1007},
+    {Qt::Key_L, Qt::NoModifier, 1064},
+    {Qt::Key_F, Qt::NoModifier, 1060},
+    {Qt::Key_F, Qt::ControlModifier, 1003},
+    {Qt::Key_B, Qt::NoModifier, 1061},
+    {Qt::Key_B, Qt::ControlModifier, 1008},
+    {Qt::Key_D, Qt::ControlModifier, 1001},
+    {Qt::Key_G, Qt::ControlModifier, 1016},
+    {Qt::Key_I, Qt::ControlModifier, 1042},
+    {Qt::Key_R, Qt::ControlModifier, 1242},
+    {Qt::Key_P, Qt::ControlModifier, 1045},
+    {Qt::Key_O, Qt::NoModifier, 1710},
+    {Qt::Key_H, Qt::NoModifier, 1711},
+    {Qt::Key_E, Qt::NoModifier, 1714},
+    {Qt::Key_Return, Qt::ControlModifier, 5103},
+    {Qt::Key_Enter, Qt::ControlModifier, 5103},
+    {Qt::Key_V, Qt::NoModifier, 7153},
+};
+
+}  // namespace
+
+AppWin::AppWin(QWidget* parent) : QMainWindow(parent) {
+  gFrame = this;
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  // The client area: the property-panel column at the right, the splitter
+  // bar left of it and the view in the rest. The bars of the control
+  // library will join them here.
+  client_ = new QWidget(this);
+  client_->installEventFilter(this);
+  setCentralWidget(client_);
+  panel_ = new QWidget(client_);
+  panel_->setObjectName(QStringLiteral("PropertyPanel"));
+  splitter_ = new QWidget(client_);
+  splitter_->setObjectName(QStringLiteral("Splitter"));
+  splitter_->setCursor(Qt::SplitHCursor);
+
+  // The help-bar stand-in: the status line shows the highlighted item's
+  // help text.
+  statusBar();
+
+  BuildMenus();
+
+  setMinimumSize(kMinWidth, kMinHeight);
+  const CmdLine& cmdLine = FrameCmdLine();
+  if (cmdLine.authorMode) {
+    // Author mode: the frame keeps exactly the given size.
+    setFixedSize(cmdLine.authorWidth, cmdLine.authorHeight);
+  }
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) {
+            OnApplicationStateChanged(state == Qt::ApplicationActive);
+          });
+
+  previousFrame_ = SetSceneFrame(this);
+  previousHooks_ = SetDesignFileHooks(this);
+}
+
+AppWin::~AppWin() {
+  // Unregister first: nothing may reach a half-destroyed frame.
+  if (&GetSceneFrame() == this) SetSceneFrame(previousFrame_ == this ? nullptr : previousFrame_);
+  if (GetDesignFileHooks() == this) SetDesignFileHooks(previousHooks_ == this ? nullptr : previousHooks_);
+  if (focusTarget_) focusTarget_->removeEventFilter(this);
+  // The context menus are not children of a widget that outlives them.
+  delete pointMenu_;
+  pointMenu_ = nullptr;
+  delete layerMenu_;
+  layerMenu_ = nullptr;
+  if (gFrame == this) gFrame = nullptr;
+}
+
+AppWin* AppWin::Get() { return gFrame; }
+
+const CmdLine& AppWin::FrameCmdLine() {
+  static const CmdLine none;
+  if (gCmdLineOverride) return *gCmdLineOverride;
+  App* app = App::Get();
+  return app ? app->GetCmdLine() : none;
+}
+
+const CmdLine* AppWin::SetFrameCmdLine(const CmdLine* cmdLine) {
+  const CmdLine* previous = gCmdLineOverride;
+  gCmdLineOverride = cmdLine;
+  return previous;
+}
+
+QString AppWin::TitleBase() {
+  if (App* app = App::Get()) return app->TitleBase();
+  return DesignProgramName() + QStringLiteral(" by Quorvane");
+}
+
+void AppWin::SetView(View* view) {
+  if (focusTarget_) focusTarget_->removeEventFilter(this);
+  focusTarget_ = nullptr;
+  view_ = view;
+  if (view_) {
+    view_->setParent(client_);
+    view_->show();
+    focusTarget_ = view_->FocusWidget();
+    if (!focusTarget_) focusTarget_ = view_;
+    focusTarget_->installEventFilter(this);
+  }
+  LayoutBars();
+}
+
+void AppWin::SendCommand(int commandId) { OnCommand(commandId); }
+
+QAction* AppWin::FindActionIn(const QMenu* menu, int commandId) {
+  if (!menu) return nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->menu()) {
+      if (QAction* found = FindActionIn(action->menu(), commandId)) return found;
+    } else if (!action->isSeparator() && action->data().toInt() == commandId) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+QAction* AppWin::FindAction(int commandId) const {
+  for (QAction* action : menuBar()->actions()) {
+    if (QAction* found = FindActionIn(action->menu(), commandId)) return found;
+  }
+  if (QAction* found = FindActionIn(pointMenu_, commandId)) return found;
+  return FindActionIn(layerMenu_, commandId);
+}
+
+QSize AppWin::DialogBaseUnits() const {
+  // The dialog font (mapped to its free counterpart by the font
+  // substitutes): horizontal = average character width, vertical = height.
+  QFont font(QStringLiteral("MS Shell Dlg"));
+  font.setPointSize(8);
+  const QFontMetrics metrics(font);
+  return QSize(qMax(1, metrics.averageCharWidth()), qMax(1, metrics.height()));
+}
+
+void AppWin::LayoutBars() {
+  if (!view_ || view_->HasInPlaceItem()) return;
+  QRect r = client_->rect();
+  bool moved = false;
+  auto place = [&moved](QWidget* widget, const QRect& rect) {
+    if (widget->geometry() != rect) {
+      widget->setGeometry(rect);
+      moved = true;
+    }
+  };
+  if (barsVisible_) {
+    // The property panel's width in dialog units, converted to pixels.
+    int units = kPanelWidthDefault;
+    units = qBound(kPanelWidthMin, units, kPanelWidthMax);
+    const int width = units * DialogBaseUnits().width() / 4;
+    place(panel_, QRect(r.right() + 1 - width, r.top(), width, r.height()));
+    r.setRight(r.right() - width);
+    panel_->show();
+    place(splitter_, QRect(r.right() + 1 - kSplitterWidth, r.top(), kSplitterWidth, r.height()));
+    r.setRight(r.right() - kSplitterWidth);
+    splitter_->show();
+  }
+  place(view_, r);
+  if (moved) InvalidateFrame();
+}
+
+void AppWin::ShowControlBars(bool visible, bool withMenu) {
+  barsVisible_ = visible;
+  // Without the main tabs the first category is the current one.
+  ShowCategoryToolbar(visible ? 0 : -1);
+  statusBar()->setVisible(visible);
+  splitter_->setVisible(visible);
+  if (!visible) panel_->hide();
+  if (withMenu) menuBar()->setVisible(visible);
+  LayoutBars();
+  if (visible) panel_->show();
+}
+
+void AppWin::ShowCategoryToolbar(int tabIndex) {
+  // One category toolbar per main tab (Main, Building, Swimming Pool, Road,
+  // Terrain, Landscape, Water Features, Utilities, Plan Detail, Modeling):
+  // the tab's own is shown while the bars are, every other one hidden. The
+  // control library makes them; until then the list is empty.
+  for (size_t i = 0; i < categoryToolbars_.size(); ++i) {
+    if (QWidget* toolbar = categoryToolbars_[i]) {
+      toolbar->setVisible(barsVisible_ && static_cast<int>(i) == tabIndex);
+    }
+  }
+}
+
+void AppWin::SetButtonState(int commandId, int state) {
+  // Passed to the navigation toolbar and the category toolbars, which the
+  // control library makes; none exist yet.
+  (void)commandId;
+  (void)state;
+}
+
+int AppWin::GetObjectImage(int objectClassId) const {
+  return GetCommandTable().GetObjectImage(objectClassId);
+}
+
+void AppWin::SetTitle(const QString& text) {
+  title_ = text;
+  setWindowTitle(text);
+}
+
+void AppWin::InvalidateFrame() {
+  repaintPending_ = true;
+  update();
+}
+
+void AppWin::RepaintNow() {
+  if (view_) {
+    view_->SetRedraw();
+    view_->repaint();
+  }
+}
+
+void AppWin::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  repaintPending_ = true;
+}
+
+bool AppWin::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      // The focus goes on to the view.
+      if (focusTarget_) focusTarget_->setFocus();
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::event(event);
+}
+
+int AppWin::FindAccelerator(int key, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers relevant =
+      modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  for (const Accelerator& accelerator : kAccelerators) {
+    if (accelerator.key == key && accelerator.modifiers == relevant) return accelerator.commandId;
+  }
+  return 0;
+}
+
+bool AppWin::TranslateAccelerator(const QKeyEvent& key) {
+  const int commandId = FindAccelerator(key.key(), key.modifiers());
+  if (commandId == 0) return false;
+  SendCommand(commandId);
+  return true;
+}
+
+bool AppWin::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) {
+    repaintPending_ = true;
+    LayoutBars();
+  } else if (watched == focusTarget_ && event->type() == QEvent::KeyPress) {
+    // Accelerators act only on keys that reach the view's focus widget;
+    // keys typed anywhere else (an edit box of the panel, a dialog) never
+    // start a command.
+    if (TranslateAccelerator(*static_cast<QKeyEvent*>(event))) return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void AppWin::closeEvent(QCloseEvent* event) {
+  if (OnClose()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}

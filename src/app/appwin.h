@@ -1,0 +1,256 @@
+#pragma once
+// The main frame: the program's one top-level window. It owns the menus,
+// the accelerators, the property-panel column and the command table that
+// ties every add command to its tool and object class; it routes every
+// command id of its menus, accelerators and bars, keeps the title and the
+// menu states in step with the design, and answers the scene's questions
+// of its window (SceneFrame) and of saving and opening (DesignFileHooks).
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "core/designfile.h"
+#include "core/scenehooks.h"
+
+class CmdLine;
+class QAction;
+class QKeyEvent;
+class QMenu;
+class View;
+class CommandTable;
+
+class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
+ public:
+  explicit AppWin(QWidget* parent = nullptr);
+  ~AppWin() override;
+
+  // The one frame, or null.
+  static AppWin* Get();
+
+  // ---- Frame (appwin.cpp, appwin_menus.cpp, appwin_states.cpp,
+  // appwin_activate.cpp, appwin_files.cpp).
+
+  // Puts the view in the frame (the frame does not own the scene; it owns
+  // the view widget as its child). The frame's accelerators act on key
+  // presses that reach the view's focus widget.
+  void SetView(View* view);
+  View* GetViewWidget() const { return view_; }
+
+  // Sends a command id as a menu item, accelerator or bar would.
+  void SendCommand(int commandId);
+  // The action of a command id in the main menu or, failing that, in the
+  // context menus (null: no item).
+  QAction* FindAction(int commandId) const;
+  // The action of a command id inside one menu and its submenus.
+  static QAction* FindActionIn(const QMenu* menu, int commandId);
+
+  void LayoutBars();
+  void ShowControlBars(bool visible, bool withMenu);
+  void ShowCategoryToolbar(int tabIndex);
+  void SetButtonState(int commandId, int state);
+  int GetObjectImage(int objectClassId) const;
+  void SetTitle(const QString& text);
+  const QString& GetTitle() const { return title_; }
+  bool IsInSizeMove() const { return inSizeMove_; }
+  bool AreBarsVisible() const { return barsVisible_; }
+  bool IsRepaintPending() const { return repaintPending_; }
+  // Sets the repaint-pending flag and repaints the whole frame.
+  void InvalidateFrame();
+
+  // Recomputes the title, every toolbar button state and every menu item
+  // state and text.
+  void UpdateTitleAndMenus() override;
+  void ShowEditMenu(const QPoint& screenPoint);
+  void ShowPointMenu(const QPoint& screenPoint);
+  void ShowLayerMenu(const QPoint& point, const QRect& exclude);
+  // The states the point and layer menus take when they open (the
+  // Show... routines set them, then show the menu).
+  void UpdatePointMenu();
+  void UpdateLayerMenu();
+  QMenu* GetEditMenu() const { return editMenu_; }
+  QMenu* GetPointMenu() const { return pointMenu_; }
+  QMenu* GetLayerMenu() const { return layerMenu_; }
+  // The help text of a highlighted menu item: the second line of the
+  // command's string (empty for a popup or an item without one).
+  static QString MenuHelpText(int commandId);
+
+  // Activation (the application-active flag lives with the frame loop).
+  // The application's state change posts one of the two to the frame.
+  void OnApplicationStateChanged(bool active);
+  void OnActivated();
+  void OnDeactivated();
+
+  // The recent-file list (at most four paths, newest first) and the
+  // command id of its first entry.
+  static constexpr int kRecentFileFirstId = 57616;
+  static constexpr int kRecentFileCount = 4;
+  const QStringList& GetRecentFiles() const { return recentFiles_; }
+
+  // The close handler: logs, stops the walkthrough, asks to save (not in
+  // edit-design mode), keeps the window placement, answers the photo
+  // edition in edit-design mode, empties the scene. False when closing was
+  // cancelled.
+  bool OnClose();
+
+  // The command line the frame follows: the application's, unless one was
+  // set here (null goes back to the application's). Returns the previous
+  // setting.
+  static const CmdLine& FrameCmdLine();
+  static const CmdLine* SetFrameCmdLine(const CmdLine* cmdLine);
+  // The title's base: the display name and "by Quorvane".
+  static QString TitleBase();
+
+  // Applies the accelerator of a key pressed while the view has the focus;
+  // true when the key was an accelerator (the command was sent).
+  bool TranslateAccelerator(const QKeyEvent& key);
+
+  // ---- Rules of the frame, kept pure.
+
+  // The restored frame rectangle: x and y clamped to 0 .. the virtual
+  // screen's right (bottom) edge minus 200, the size raised to at least
+  // 200 x 200.
+  static QRect ClampRestoredGeometry(const QRect& saved, const QRect& virtualScreen);
+  // "<base> - <file name><extension>", with " (Archive)" after an archive;
+  // the base alone in author mode.
+  static QString FormatTitle(const QString& base, const QString& designPath, bool archive,
+                             bool authorMode);
+  // The Undo / Redo item text: "&<verb> <name>\t<key>".
+  static QString FormatUndoText(const QString& verb, const QString& name, const QString& key);
+  // The command of an accelerator key (exact modifiers), 0 when none.
+  static int FindAccelerator(int key, Qt::KeyboardModifiers modifiers);
+
+  // SceneFrame
+  void RepaintNow() override;
+  void ShowHelpTopic(int topic) override;
+  void ShowControlBars(bool show) override { ShowControlBars(show, true); }
+  WindowPlacement GetWindowPlacement() const override;
+  void SetWindowPlacement(const WindowPlacement& placement) override;
+  int MessageBox(int stringId, const QString& argument, int type) override;
+
+  // DesignFileHooks
+  void ErrorMessage(int stringId, const QString& argument) override;
+  void WriteErrorMessage(const QString& path, platform::FileErrorCause cause) override;
+  bool PromptForFile(QString& path) override;
+  void BeginWait() override;
+  void EndWait() override;
+  void RepaintMainWindow() override;
+  void AddToRecentFiles(const QString& path) override;
+  bool IsEditDesignMode() override;
+  bool HasMouseCapture() override;
+  // The help bar's text (the status line stands in for the help bar).
+  QString GetHelpText() override;
+  void SetHelpText(const QString& text) override;
+
+  // Restores the saved placement ("AppWindow" of "Settings") clamped into
+  // the virtual screen; false when none was saved.
+  bool RestorePlacement();
+  // Writes the placement unless the frame is minimised.
+  void SavePlacement();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  QMenu* BuildEditMenu();
+  void BuildPointMenu();
+  void BuildLayerMenu();
+  void ConnectMenu(QMenu* menu);
+  void LoadRecentFiles();
+  void SaveRecentFiles() const;
+  void RefillRecentFileItems();
+  void RefillLayerItems();
+  void SetItem(int commandId, bool enabled);
+  void CheckItem(int commandId, bool checked);
+  // Dialog base units of the dialog font (horizontal, vertical).
+  QSize DialogBaseUnits() const;
+
+  // ---- Frame members (appwin.cpp and the frame's other files).
+  View* view_ = nullptr;
+  QWidget* focusTarget_ = nullptr;  // the view's focus widget, filtered for accelerators
+  QString title_;
+  bool inSizeMove_ = false;
+  bool repaintPending_ = true;
+  bool barsVisible_ = true;
+  int waitCount_ = 0;
+  QWidget* client_ = nullptr;    // the client area the bars are laid out in
+  QWidget* panel_ = nullptr;     // the property-panel column
+  QWidget* splitter_ = nullptr;  // the bar between the view and the panel
+  std::vector<QWidget*> categoryToolbars_;  // by main tab; none made yet
+  std::vector<QAction*> actions_;  // every command item, for FindAction
+  QMenu* editMenu_ = nullptr;
+  QMenu* pointMenu_ = nullptr;
+  QMenu* layerMenu_ = nullptr;
+  QMenu* moveToLayerMenu_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QAction* recentPlaceholder_ = nullptr;
+  std::vector<QAction*> recentItems_;
+  QStringList recentFiles_;
+  SceneFrame* previousFrame_ = nullptr;
+  DesignFileHooks* previousHooks_ = nullptr;
+  // END frame members
+
+ public:
+  // ---- Command routing (appwin_commands.cpp, commandtable.h).
+
+  // Carries out the command. True when the frame handled it, also when a
+  // guard (the walkthrough, the edit mode, a cancelled prompt) stopped it;
+  // false when the frame has no handler for it or the command is not
+  // available in this build.
+  bool OnCommand(int commandId);
+  // Whether the command's code is part of this build (its tool, object
+  // class, dialog or routine exists). Menus show the others disabled.
+  bool IsCommandAvailable(int commandId) const;
+  // The command table, made on first use.
+  const CommandTable& GetCommandTable() const;
+
+  // File commands shared with the welcome menu and closing. Each does
+  // nothing during the walkthrough; true when a design was opened / saved.
+  bool OpenDesign();
+  bool OpenSample();
+  bool Save();
+  bool SaveAs();
+  void OnArchive();
+
+  // The name Archive suggests for a design: "_archive" appended to the
+  // file name before its extension unless the name already contains it (in
+  // any case); the folder and the extension stay. Empty for an empty path.
+  static QString MakeArchiveName(const QString& designPath);
+
+  // Which classes have their code in this build; by default the
+  // application's answer (App::IsClassBuilt), none without an application.
+  // Returns the previous query; null restores the default.
+  using ClassBuiltQuery = bool (*)(int classId);
+  static ClassBuiltQuery SetClassBuiltQuery(ClassBuiltQuery query);
+
+ private:
+  // The design open dialogs (the sample designs' or the user's designs'),
+  // starting in the folder remembered for them; the chosen path or empty.
+  QString AskOpenDesignPath(bool sample);
+  // Opens the design of the recent-file list's entry (0-based).
+  bool OpenRecentFile(int index);
+  // The add, editing and view tool commands: the tool class the command
+  // starts in the current edit mode, 0 for any other command.
+  int ToolClassOfCommand(int commandId) const;
+  // The commands that also run while the walkthrough runs.
+  bool RunsDuringWalkthrough(int commandId) const;
+  bool RunEditCommand(int commandId);
+  bool RunLayerCommand(int commandId);
+  void SplitSelectedPoint();
+  void JoinSelectedPoints();
+  // The outline of the one selected object onto the clipboard, and an
+  // outline from the clipboard onto the selection or the add tool.
+  void CopySelectedShape();
+  void PasteShape();
+  void MirrorDesign();
+
+  mutable std::unique_ptr<CommandTable> commands_;
+  // END command routing
+};

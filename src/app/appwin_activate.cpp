@@ -1,0 +1,94 @@
+// Activation: the program renders only while it is the active
+// application, and a full-screen walkthrough leaves full screen when the
+// user switches away and returns to it when the user comes back.
+//
+// The application's state change only posts the work to the frame (a
+// queued call); the work runs once the window system has finished
+// activating or deactivating.
+//
+// A screen-saver request arriving through the window menu has no
+// counterpart here: the walkthrough keeps the display awake through the
+// session's screen-saver inhibition instead.
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QWidget>
+
+#include "app/app.h"
+#include "app/appwin.h"
+#include "app/frameloop.h"
+#include "app/view.h"
+#include "core/scene.h"
+#include "render/device.h"
+#include "util/appservices.h"
+#include "util/timer.h"
+
+namespace {
+
+// A deactivation this soon after entering full screen is a side effect of
+// the mode switch and is undone.
+constexpr uint32_t kFullscreenGraceMs = 3000;
+
+// The "FullScreenLivewalk" option; the settings object comes with the
+// views, until then the walkthrough runs in the window.
+bool FullScreenWalkthrough() { return false; }
+
+}  // namespace
+
+void AppWin::OnApplicationStateChanged(bool active) {
+  if (GetDevice() && GetScene() && view_) {
+    QMetaObject::invokeMethod(
+        this, [this, active] { active ? OnActivated() : OnDeactivated(); }, Qt::QueuedConnection);
+    return;
+  }
+  // Early in start-up and while shutting down only the flag follows.
+  SetApplicationActive(active);
+}
+
+void AppWin::OnActivated() {
+  SetApplicationActive(true);
+  Scene* scene = GetScene();
+  if (scene && scene->IsWalkthroughRunning() && FullScreenWalkthrough()) {
+    AppLog("AppWin::OnActivated: activated during the walkthrough");
+    if (QApplication::activeModalWidget()) {
+      AppLog("Activating, but not setting fullscreen (dialog active)");
+      return;
+    }
+    Device* device = GetDevice();
+    if (device && !device->IsFullscreen()) {
+      setWindowState(windowState() & ~Qt::WindowMinimized);
+      QWidget* active = QApplication::activeWindow();
+      AppLog("Returning to fullscreen mode. Active window=%u",
+             active ? static_cast<unsigned>(active->winId()) : 0u);
+      device->SetFullscreen(true);
+    }
+    return;
+  }
+  if (view_) view_->SetRedraw();
+  InvalidateFrame();
+  repaint();
+  if (IsApplicationActive() && scene && scene->GetObjectList().LockCount() <= 0 &&
+      scene->GetChangeLockCount() <= 0) {
+    UpdateTitleAndMenus();
+  }
+}
+
+void AppWin::OnDeactivated() {
+  SetApplicationActive(false);
+  Device* device = GetDevice();
+  if (device) device->MarkLost();
+  Scene* scene = GetScene();
+  if (!scene || !scene->IsWalkthroughRunning()) return;
+  AppLog("AppWin::OnDeactivated: deactivated during the walkthrough");
+  if (!device || !device->IsFullscreen()) return;
+  const uint32_t since = GetTimeMs() - device->FullscreenSince();
+  if (since <= kFullscreenGraceMs) {
+    AppLog("Resetting activation (time since fullscreen=%d)", static_cast<int>(since));
+    // The walkthrough draws in the view: make it active again.
+    activateWindow();
+    if (view_) view_->setFocus();
+    return;
+  }
+  device->SetFullscreen(false);
+  setWindowState(windowState() | Qt::WindowMinimized);
+}

@@ -1,0 +1,222 @@
+// What the scene and the design file ask of the frame (messages, the save
+// dialog, the wait cursor, the recent-file list, the window placement), the
+// saved placement of the frame, and closing.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "app/app.h"
+#include "app/appwin.h"
+#include "app/childprograms.h"
+#include "app/frameloop.h"
+#include "app/helpcommands.h"
+#include "app/view.h"
+#include "core/designfile.h"
+#include "core/scene.h"
+#include "platform/cformat.h"
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+#include "util/appservices.h"
+
+namespace {
+
+const QString kSettingsSection = QStringLiteral("Settings");
+const QString kPlacementKey = QStringLiteral("AppWindow");
+const QString kLastDirScene = QStringLiteral("LastDir_Scene");
+constexpr int kIdFiles = 7061;  // "files"
+// A restored frame keeps this much of itself inside the virtual screen,
+// and is never smaller.
+constexpr int kPlacementMargin = 200;
+constexpr int kPlacementMinSize = 200;
+
+// The messages of a failed write.
+constexpr int kIdWriteReadOnly = 7033;
+constexpr int kIdWriteBadPath = 7032;
+constexpr int kIdWriteInUse = 6208;
+
+int ClampToLimit(int value, int limit) {
+  if (value <= 0) return 0;
+  return value > limit ? limit : value;
+}
+
+}  // namespace
+
+// ---- Messages.
+
+int AppWin::MessageBox(int stringId, const QString& argument, int type) {
+  if (App* app = App::Get()) return app->MessageBoxId(stringId, argument, type, this);
+  return platform::ShowMessageBox(
+      platform::FormatWithArg(platform::LoadString(stringId), argument), DesignProgramName(),
+      static_cast<unsigned>(type));
+}
+
+void AppWin::ErrorMessage(int stringId, const QString& argument) {
+  if (App* app = App::Get()) {
+    app->ErrorMessage(stringId, argument, this);
+    return;
+  }
+  const QString text = platform::FormatWithArg(platform::LoadString(stringId), argument);
+  GetAppServices()->Log(text);
+  platform::ShowMessageBox(text, DesignProgramName(), platform::kMbOk | platform::kMbIconError);
+}
+
+void AppWin::WriteErrorMessage(const QString& path, platform::FileErrorCause cause) {
+  int id = kIdWriteInUse;
+  if (cause == platform::FileErrorCause::kReadOnly) id = kIdWriteReadOnly;
+  if (cause == platform::FileErrorCause::kBadPath) id = kIdWriteBadPath;
+  ErrorMessage(id, path);
+}
+
+void AppWin::ShowHelpTopic(int topic) { HelpCommands::ShowHelpTopic(topic); }
+
+// ---- The save dialog.
+
+bool AppWin::PromptForFile(QString& path) {
+  // The dialog starts in the folder of the given path, else in the folder
+  // remembered for designs, else in the designs folder.
+  platform::Profile& profile = platform::GetProfile();
+  const QFileInfo given(path);
+  QString folder;
+  if (!path.isEmpty() && given.isAbsolute()) {
+    folder = given.absolutePath();
+  } else {
+    folder = profile.GetProfileString(kSettingsSection, kLastDirScene);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+      folder = GetAppServices()->GetFolderPath(kFolderScene);
+    }
+  }
+  const QString start = given.fileName().isEmpty() ? folder : folder + u'/' + given.fileName();
+  const QString filter =
+      DesignProgramName() + u' ' + platform::LoadString(kIdFiles) + QStringLiteral(" (*.hzp)");
+  QString chosen;
+  {
+    FrameSuspender suspend;
+    chosen = QFileDialog::getSaveFileName(this, QString(), start, filter);
+  }
+  if (chosen.isEmpty()) return false;
+  if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".hzp");
+  profile.WriteProfileString(kSettingsSection, kLastDirScene,
+                             QFileInfo(chosen).absolutePath() + u'/');
+  path = chosen;
+  return true;
+}
+
+// ---- Wait cursor and repainting.
+
+void AppWin::BeginWait() {
+  if (waitCount_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void AppWin::EndWait() {
+  if (waitCount_ <= 0) return;
+  if (--waitCount_ == 0) QApplication::restoreOverrideCursor();
+}
+
+void AppWin::RepaintMainWindow() {
+  InvalidateFrame();
+  repaint();
+}
+
+bool AppWin::IsEditDesignMode() { return FrameCmdLine().IsEditDesignMode(); }
+
+bool AppWin::HasMouseCapture() { return QWidget::mouseGrabber() != nullptr; }
+
+QString AppWin::GetHelpText() { return statusBar()->currentMessage(); }
+
+void AppWin::SetHelpText(const QString& text) {
+  if (text.isEmpty()) {
+    statusBar()->clearMessage();
+  } else {
+    statusBar()->showMessage(text);
+  }
+}
+
+// ---- Window placement.
+
+WindowPlacement AppWin::GetWindowPlacement() const {
+  WindowPlacement placement;
+  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  placement.x = normal.x();
+  placement.y = normal.y();
+  placement.width = normal.width();
+  placement.height = normal.height();
+  placement.maximized = isMaximized();
+  return placement;
+}
+
+void AppWin::SetWindowPlacement(const WindowPlacement& placement) {
+  if (placement.width > 0 && placement.height > 0) {
+    setGeometry(placement.x, placement.y, placement.width, placement.height);
+  }
+  if (placement.maximized) {
+    showMaximized();
+  } else if (isMaximized() || isMinimized()) {
+    showNormal();
+  }
+}
+
+QRect AppWin::ClampRestoredGeometry(const QRect& saved, const QRect& virtualScreen) {
+  const int xLimit = virtualScreen.left() + virtualScreen.width() - kPlacementMargin;
+  const int yLimit = virtualScreen.top() + virtualScreen.height() - kPlacementMargin;
+  return QRect(ClampToLimit(saved.x(), xLimit), ClampToLimit(saved.y(), yLimit),
+               qMax(saved.width(), kPlacementMinSize), qMax(saved.height(), kPlacementMinSize));
+}
+
+bool AppWin::RestorePlacement() {
+  QByteArray saved;
+  if (!platform::GetProfile().GetProfileBinary(kSettingsSection, kPlacementKey, &saved)) {
+    return false;
+  }
+  // A record that is not a saved geometry is ignored.
+  if (!restoreGeometry(saved)) return false;
+  if (isMaximized() || FrameCmdLine().authorMode) return true;
+  QRect screen;
+  if (QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->virtualGeometry();
+  if (screen.isEmpty()) return true;
+  setGeometry(ClampRestoredGeometry(geometry(), screen));
+  return true;
+}
+
+void AppWin::SavePlacement() {
+  // A minimised frame keeps the placement saved before.
+  if (isMinimized()) return;
+  platform::GetProfile().WriteProfileBinary(kSettingsSection, kPlacementKey, saveGeometry());
+}
+
+// ---- Closing.
+
+bool AppWin::OnClose() {
+  AppLog("AppWin::OnClose()");
+  Scene* scene = GetScene();
+  if (!scene) return false;
+
+  // The walkthrough ends first. A movie being recorded is dropped with
+  // the design when the scene is cleared below.
+  if (scene->IsWalkthroughRunning()) scene->StopLivewalk();
+
+  // The photo edition waits for an answer: no question is asked then.
+  const bool editDesign = IsEditDesignMode();
+  if (!editDesign && !scene->QuerySaveChanges(kIdSaveChanges)) return false;
+
+  SavePlacement();
+
+  if (editDesign) {
+    // The design goes back to the photo edition as an exported walkthrough
+    // scene. That export is not part of this build, so the answer is
+    // always "not edited" (0); the result file is written all the same,
+    // so the caller never waits for an answer that does not come.
+    const bool exported = false;
+    if (!WriteResultFile(FrameCmdLine().resultFile, exported)) {
+      AppLog("AppWin::OnClose: cannot write the result file %s",
+             FrameCmdLine().resultFile.toUtf8().constData());
+    }
+  }
+
+  scene->Clear();
+  return true;
+}

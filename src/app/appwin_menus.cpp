@@ -1,0 +1,503 @@
+// The frame's menus: the main menu, the edit context menu (which is also
+// the Edit popup of the main menu), the point-edit menu and the layer menu,
+// and the recent-file list kept in the profile.
+//
+// Every item is an action carrying its command id; triggering one sends
+// the command to the frame. Where an item has an accelerator the key is
+// shown after a tab in its text; the key itself is handled by the frame's
+// accelerator filter on the view (appwin.cpp), never by a shortcut that
+// would fire wherever the focus is.
+
+#include <QAction>
+#include <algorithm>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/app.h"
+#include "app/appwin.h"
+#include "core/designfile.h"
+#include "core/layers.h"
+#include "core/scene.h"
+#include "platform/cformat.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+#include "util/strings.h"
+
+namespace {
+
+// One menu entry: a command item, a separator (id 0, no text) or a popup
+// (id -1) whose items follow up to its matching end (id -2).
+struct Item {
+  int id;
+  const char* text;
+};
+constexpr int kSeparator = 0;
+constexpr int kPopup = -1;
+constexpr int kEnd = -2;
+
+constexpr int kIdEditTitle = 9160;  // "&Edit"
+constexpr int kIdExitReturn = 8596;  // "Exit and return to %s"
+constexpr int kExitId = 57665;
+constexpr int kMoveToLayerFirstId = LayerList::kMenuCommandBase;
+const QString kRecentSection = QStringLiteral("Recent File List");
+
+const Item kFileMenu[] = {
+    {57600, "&New\tCtrl+N"},
+    {57601, "&Open...\tCtrl+O"},
+    {57603, "&Save\tCtrl+S"},
+    {57604, "Save &As..."},
+    {kSeparator, ""},
+    {950, "A&rchive..."},
+    {kSeparator, ""},
+    {1014, "Op&en Sample..."},
+    {1024, "&Welcome Menu..."},
+    {kSeparator, ""},
+    {57605, "Page Set&up..."},
+    {1045, "Print &Top-Down...\tCtrl+P"},
+    {1051, "Export Top-Dow&n to File..."},
+    {1046, "Print &Viewport..."},
+    {1050, "Export Viewport to Fi&le..."},
+    {1047, "Print Screen S&hot..."},
+    {kSeparator, ""},
+    {951, "Publish to Brightfolio..."},
+    {kSeparator, ""},
+    {57616, "Recent File"},
+    {kSeparator, ""},
+    {kExitId, "E&xit"},
+};
+
+const Item kAddMenu[] = {
+    {kPopup, "Building"},
+    {1502, "House"}, {1508, "Door"}, {1540, "Window"}, {1503, "House Light"},
+    {1504, "Column"}, {1510, "Fence"}, {1511, "Fence Gate"}, {1598, "Panel Fence"},
+    {1599, "Panel Fence Gate"}, {1505, "Deck"}, {1506, "Deck Stairs"}, {1522, "Patio"},
+    {1523, "Patio Stairs"}, {1529, "Retaining Wall"}, {1577, "Accent Strip"},
+    {1578, "Accent Shape"},
+    {kEnd, ""},
+    {kPopup, "Terrain"},
+    {1533, "Slope"}, {1514, "Height Grid"}, {1515, "Height Map"}, {1501, "Area Grader"},
+    {1521, "Path Grader"},
+    {kEnd, ""},
+    {kPopup, "Landscape"},
+    {1528, "Region"}, {1520, "Path"}, {1509, "Edging"}, {1513, "Hedge"}, {1500, "Accessory"},
+    {1517, "Light"}, {1530, "Rock"}, {1531, "Rock Border"}, {1524, "Picture"}, {1525, "Plant"},
+    {1564, "Plant Fill"}, {1565, "Plant Row"},
+    {kEnd, ""},
+    {kPopup, "Water Features"},
+    {1526, "Pond"}, {1536, "Stream"}, {1539, "Waterfall"}, {1512, "Fountain"},
+    {1516, "Jumping Jet"}, {1535, "Sprinkler Line"}, {1534, "Sprinkler Head"},
+    {kEnd, ""},
+    {kPopup, "Swimming Pool"},
+    {1542, "Pool"}, {1543, "Pool Decking"}, {1544, "Pool Wall"}, {1545, "Pool Stairs"},
+    {1546, "Pool Seat"}, {1547, "Pool Light"}, {1548, "Pool Accessory"},
+    {kEnd, ""},
+    {kPopup, "Utilities"},
+    {1527, "Livewalk Camera"}, {1537, "Text"}, {1507, "Dimension"}, {1519, "Overlay"},
+    {1518, "Lot Boundary"},
+    {kEnd, ""},
+    {kPopup, "Modeling"},
+    {1558, "Box"}, {1559, "Ramp"}, {1560, "Cylinder"}, {1561, "Extrusion"}, {1562, "Lathe"},
+    {1563, "Part"},
+    {kEnd, ""},
+};
+
+const Item kSettingsMenu[] = {
+    {1042, "&Show Grid\tCtrl+I"},
+    {1016, "&Snaps\tCtrl+G"},
+    {1000, "&Angle Snap\tCtrl+A"},
+    {1001, "&Show Auto Dimensions\tCtrl+D"},
+    {1242, "Show &Rulers\tCtrl+R"},
+    {1804, "&Set Ruler Origin..."},
+    {1243, "&Reset Ruler Origin"},
+    {kSeparator, ""},
+    {1037, "S&nap Settings..."},
+    {1038, "&Terrain Settings..."},
+    {1013, "Environment Settings..."},
+    {1028, "Set Plant Growth..."},
+    {kSeparator, ""},
+    {1031, "Program Settings..."},
+};
+
+const Item kViewMenu[] = {
+    {5101, "&Top-down"},
+    {5102, "P&erspective"},
+    {5103, "&Livewalk Walkthrough...\tCtrl+Enter"},
+    {7153, "Edit &Viewpoints...\tV"},
+    {1002, "&Create Movie..."},
+    {kSeparator, ""},
+    {1703, "&Pan"},
+    {1712, "&Zoom"},
+    {1904, "Zoom &to Selection\tZ"},
+    {1713, "Zoo&m to Rectangle"},
+    {1702, "&Orbit"},
+    {1944, "Perspective Nav Wheel"},
+    {4082, "Set &Field of View..."},
+    {kSeparator, ""},
+    {1036, "&Show/Hide Objects..."},
+    {3402, "&Edit Layers..."},
+};
+
+const Item kToolsMenu[] = {
+    {1906, "Landscape Wizard..."},
+    {1905, "House Wizard..."},
+    {1914, "Deck Wizard..."},
+    {1911, "Pond Wizard..."},
+    {9194, "Accent Wizard..."},
+    {1913, "Swimming Pool Wizard..."},
+    {kSeparator, ""},
+    {1909, "Model Import Wizard..."},
+    {1910, "Picture Import Wizard..."},
+    {1066, "Plant Creation Wizard..."},
+    {1912, "Model Creation Wizard..."},
+    {1056, "Convert to Custom Model"},
+    {kSeparator, ""},
+    {1073, "Mirror Design..."},
+    {kSeparator, ""},
+    {1901, "Plant Hardiness Zones..."},
+    {1900, "Project Material List..."},
+};
+
+const Item kHelpMenu[] = {
+    {1018, "Context-sensitive Help...\tF1"},
+    {kSeparator, ""},
+    {1017, "&Contents..."},
+    {57666, "&Index..."},
+    {1019, "&Search..."},
+    {kSeparator, ""},
+    {1021, "Tutorials..."},
+    {1022, "Check for Updates..."},
+    {1020, "Technical Support..."},
+    {1023, "Quorvane Website..."},
+    {kSeparator, ""},
+    {907, "&Help Bar"},
+    {8351, "Toolbar Labels"},
+    {kSeparator, ""},
+    {57664, "&About %s..."},
+};
+
+const Item kTestMenu[] = {
+    {kPopup, "Debugging"},
+    {1223, "Force crash"},
+    {kEnd, ""},
+    {kPopup, "Create Objects"},
+    {1200, "Accessories"}, {1205, "Columns"}, {1207, "Fountains"}, {1209, "Landscape lights"},
+    {1210, "Pictures"}, {1211, "Plant models"}, {1248, "Plant pictures (orig)"},
+    {1249, "Plant pictures (v4)"}, {1251, "Plant pictures (v6)"}, {1215, "Rocks"},
+    {1220, "Waterfalls"}, {1229, "Pool accessories"}, {1230, "Pool lights"},
+    {kEnd, ""},
+};
+
+// The types of Select All by Type (the photo edition's own types are left
+// out: this edition does not make them).
+const Item kSelectByType[] = {
+    {7500, "House"}, {7501, "Door"}, {7502, "Window"}, {7503, "House Light"},
+    {7504, "Column"}, {7505, "Fence"}, {7506, "Fence Gate"}, {7587, "Panel Fence"},
+    {7588, "Panel Fence Gate"}, {7507, "Deck"}, {7508, "Deck Stairs"}, {7509, "Patio"},
+    {7510, "Patio Stairs"}, {7511, "Retaining Wall"}, {7512, "Picture"}, {7513, "Slope"},
+    {7514, "Height Grid"}, {7515, "Height Map"}, {7564, "Contour Line"},
+    {7516, "Lot Boundary"}, {7517, "Area Grader"}, {7518, "Path Grader"}, {7519, "Region"},
+    {7591, "Accent Shape"}, {7590, "Accent Strip"}, {7520, "Path"}, {7521, "Edging"},
+    {7522, "Hedge"}, {7523, "Accessory"}, {7524, "Light"}, {7525, "Rock"},
+    {7526, "Rock Border"}, {7554, "Plant"}, {7555, "Plant Fill"}, {7556, "Plant Row"},
+    {7527, "Pond"}, {7528, "Stream"}, {7529, "Waterfall"}, {7530, "Fountain"},
+    {7531, "Jumping Jet"}, {7532, "Sprinkler Line"}, {7533, "Sprinkler Head"},
+    {7534, "Livewalk Camera"}, {7535, "Text"}, {7536, "Dimension"}, {7537, "Overlay"},
+    {7538, "Pool"}, {7539, "Pool Decking"}, {7540, "Pool Wall"}, {7541, "Pool Stairs"},
+    {7542, "Pool Seat"}, {7543, "Pool Light"}, {7544, "Pool Accessory"}, {7567, "Road"},
+    {7569, "Street Light"}, {7570, "Road Accessory"}, {7571, "Road Decal"},
+    {7568, "Road Stripe"}, {7565, "Sidewalk"}, {7572, "Curb"}, {7566, "Curb Ramp"},
+    {7574, "Guardrail"}, {7576, "Plan Shape"}, {7577, "Plan Symbol"}, {7585, "3D Label"},
+    {7586, "Plant Label"}, {7578, "Plan Text"}, {7580, "Plan Label"}, {7582, "OLE Object"},
+    {7583, "Plant Legend"}, {7579, "Plan Dimension"}, {7584, "Radial Dimension"},
+    {7557, "Box"}, {7558, "Ramp"}, {7559, "Cylinder"}, {7560, "Extrusion"}, {7561, "Lathe"},
+    {7562, "Part"}, {7563, "Custom Model"},
+};
+
+const Item kPointMenu[] = {
+    {57643, "&Undo\tCtrl+Z"},
+    {57644, "&Redo\tCtrl+Shift+Z"},
+    {kSeparator, ""},
+    {1082, "Edit Points"},
+    {1084, "Insert Points"},
+    {kSeparator, ""},
+    {1701, "&Move\tM"},
+    {1704, "&Rotate\tR"},
+    {1705, "Sca&le\tS"},
+    {1710, "R&ound Corners\tO"},
+    {1711, "&Bevel Corners\tH"},
+    {1083, "Split Object"},
+    {kSeparator, ""},
+    {1004, "Delete Points\tDel"},
+    {1006, "Select All Points\tA"},
+    {1007, "Deselect All Points\tN"},
+    {kSeparator, ""},
+    {1041, "Save Shape"},
+    {1040, "Load Shape"},
+    {1087, "Copy Shape"},
+    {1088, "Paste Shape"},
+};
+
+const Item kLayerMenu[] = {
+    {3407, "Layer \"%s\" contains 5 objects"},
+    {kSeparator, ""},
+    {3403, "Hide objects in this layer"},
+    {3404, "Lock objects in this layer"},
+    {3405, "Select objects in this layer"},
+    {7055, "Move selected objects to this layer"},
+    {kSeparator, ""},
+    {8323, "Disable objects outside current layer"},
+    {kSeparator, ""},
+    {3402, "Edit Layers..."},
+};
+
+template <size_t N>
+void AddItems(QMenu* menu, const Item (&items)[N], std::vector<QAction*>& actions,
+              size_t& index) {
+  while (index < N) {
+    const Item& item = items[index++];
+    if (item.id == kEnd) return;
+    if (item.id == kSeparator) {
+      menu->addSeparator();
+    } else if (item.id == kPopup) {
+      QMenu* popup = menu->addMenu(QString::fromUtf8(item.text));
+      AddItems(popup, items, actions, index);
+    } else {
+      QAction* action = menu->addAction(QString::fromUtf8(item.text));
+      action->setData(item.id);
+      const QString help = AppWin::MenuHelpText(item.id);
+      if (!help.isEmpty()) action->setStatusTip(help);
+      actions.push_back(action);
+    }
+  }
+}
+
+template <size_t N>
+QMenu* MakeMenu(QWidget* parent, const QString& title, const Item (&items)[N],
+                std::vector<QAction*>& actions) {
+  auto* menu = new QMenu(title, parent);
+  size_t index = 0;
+  AddItems(menu, items, actions, index);
+  return menu;
+}
+
+}  // namespace
+
+QString AppWin::MenuHelpText(int commandId) {
+  if (commandId <= 0 || !platform::HasString(commandId)) return QString();
+  // The second line of the command's string, when it has one.
+  const QString text = platform::LoadString(commandId);
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  return lines.size() >= 2 ? lines.at(1) : QString();
+}
+
+void AppWin::ConnectMenu(QMenu* menu) {
+  connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+    const int id = action->data().toInt();
+    if (id != 0) SendCommand(id);
+  });
+}
+
+QMenu* AppWin::BuildEditMenu() {
+  std::vector<QAction*> actions;
+  auto* menu = new QMenu(platform::LoadString(kIdEditTitle), this);
+  size_t index = 0;
+  static const Item kHead[] = {
+      {57643, "&Undo\tCtrl+Z"},
+      {57644, "&Redo\tCtrl+Shift+Z"},
+      {kSeparator, ""},
+      {57635, "Cu&t\tCtrl+X"},
+      {57634, "&Copy\tCtrl+C"},
+      {57637, "&Paste\tCtrl+V"},
+      {1072, "Paste &in Place\tCtrl+Shift+V"},
+      {1004, "&Delete\tDel"},
+      {kSeparator, ""},
+      {1701, "&Move\tM"},
+      {1704, "&Rotate\tR"},
+      {1705, "Sca&le\tS"},
+      {1714, "&Offset\tE"},
+      {1715, "Mirror"},
+      {1710, "R&ound Corners\tO"},
+      {1711, "&Bevel Corners\tH"},
+      {kSeparator, ""},
+      {kPopup, "Align"},
+      {1074, "Left Sides"}, {1075, "Horizontal Centers"}, {1076, "Right Sides"},
+      {1077, "Top Sides"}, {1078, "Vertical Centers"}, {1079, "Bottom Sides"},
+      {kSeparator, ""},
+      {1080, "Distribute Horizontally"}, {1081, "Distribute Vertically"},
+      {kEnd, ""},
+      {kPopup, "Select"},
+      {1006, "Select &All\tA"},
+  };
+  AddItems(menu, kHead, actions, index);
+  // The Select popup continues with the types, then its other items.
+  QMenu* select = menu->actions().last()->menu();
+  QMenu* byType = new QMenu(QStringLiteral("Select All by Type"), select);
+  select->addMenu(byType);
+  index = 0;
+  AddItems(byType, kSelectByType, actions, index);
+  static const Item kSelectTail[] = {
+      {1064, "Select &Similar\tL"},
+      {1007, "Select &None\tN"},
+      {kSeparator, ""},
+      {1065, "Select &Plants..."},
+  };
+  index = 0;
+  AddItems(select, kSelectTail, actions, index);
+  static const Item kTail[] = {
+      {kSeparator, ""},
+      {1005, "Group"},
+      {1012, "Ungroup"},
+      {kSeparator, ""},
+      {kPopup, "Render Order"},
+      {1003, "Bring to &Front\tCtrl+F"}, {1008, "Send to &Back\tCtrl+B"},
+      {1060, "Br&ing Forward\tF"}, {1061, "&Send Backward\tB"},
+      {kEnd, ""},
+      {kPopup, "Terrain Sculpting Order"},
+      {1010, "&Bring to Front"}, {1011, "Send t&o Back"},
+      {kEnd, ""},
+      {kPopup, "Shape"},
+      {1239, "Boolean Add"}, {1240, "Boolean Subtract"}, {1241, "Boolean Intersect"},
+      {kSeparator, ""},
+      {1041, "Save Shape"}, {1040, "Load Shape"}, {1087, "Copy Shape"}, {1088, "Paste Shape"},
+      {kEnd, ""},
+      {kSeparator, ""},
+      {kPopup, "Move to Layer"},
+      {kMoveToLayerFirstId, "Layer"},
+      {kEnd, ""},
+      {kSeparator, ""},
+      {1062, "Advanced Object Properties..."},
+  };
+  index = 0;
+  AddItems(menu, kTail, actions, index);
+  QAction* layerItem = FindActionIn(menu, kMoveToLayerFirstId);
+  moveToLayerMenu_ = layerItem ? qobject_cast<QMenu*>(layerItem->parent()) : nullptr;
+  ConnectMenu(menu);
+  actions_.insert(actions_.end(), actions.begin(), actions.end());
+  return menu;
+}
+
+void AppWin::BuildMenus() {
+  const CmdLine& cmdLine = FrameCmdLine();
+  const QString displayName = DesignProgramName();
+
+  QMenuBar* bar = menuBar();
+  fileMenu_ = MakeMenu(this, QStringLiteral("&File"), kFileMenu, actions_);
+  bar->addMenu(fileMenu_);
+  // The edit context menu's popup is also the main menu's second popup.
+  editMenu_ = BuildEditMenu();
+  bar->addMenu(editMenu_);
+  bar->addMenu(MakeMenu(this, QStringLiteral("&Add"), kAddMenu, actions_));
+  bar->addMenu(MakeMenu(this, QStringLiteral("&Settings"), kSettingsMenu, actions_));
+  bar->addMenu(MakeMenu(this, QStringLiteral("&View"), kViewMenu, actions_));
+  bar->addMenu(MakeMenu(this, QStringLiteral("&Tools"), kToolsMenu, actions_));
+  QMenu* help = MakeMenu(this, QStringLiteral("&Help"), kHelpMenu, actions_);
+  if (QAction* about = FindActionIn(help, 57664)) {
+    about->setText(platform::FormatWithArg(about->text(), displayName));
+  }
+  bar->addMenu(help);
+  // The Test popup only when asked for, and never in author mode.
+  if (cmdLine.ShowTestMenu()) {
+    bar->addMenu(MakeMenu(this, QStringLiteral("&Test"), kTestMenu, actions_));
+  }
+  for (QAction* action : bar->actions()) {
+    if (action->menu() && action->menu() != editMenu_) ConnectMenu(action->menu());
+  }
+  // In edit-design mode Exit returns to the calling program.
+  if (cmdLine.IsEditDesignMode()) {
+    if (QAction* exit = FindActionIn(fileMenu_, kExitId)) {
+      exit->setText(platform::FormatWithArg(platform::LoadString(kIdExitReturn), cmdLine.callerName));
+    }
+  }
+
+  recentPlaceholder_ = FindActionIn(fileMenu_, kRecentFileFirstId);
+  LoadRecentFiles();
+  RefillRecentFileItems();
+
+  BuildPointMenu();
+  BuildLayerMenu();
+}
+
+void AppWin::BuildPointMenu() {
+  std::vector<QAction*> actions;
+  pointMenu_ = MakeMenu(nullptr, QString(), kPointMenu, actions);
+  ConnectMenu(pointMenu_);
+}
+
+void AppWin::BuildLayerMenu() {
+  std::vector<QAction*> actions;
+  layerMenu_ = MakeMenu(nullptr, QString(), kLayerMenu, actions);
+  if (QAction* line = FindActionIn(layerMenu_, 3407)) line->setEnabled(false);
+  ConnectMenu(layerMenu_);
+}
+
+// ---- Recent files.
+
+void AppWin::LoadRecentFiles() {
+  recentFiles_.clear();
+  platform::Profile& profile = platform::GetProfile();
+  for (int i = 1; i <= kRecentFileCount; ++i) {
+    const QString path =
+        profile.GetProfileString(kRecentSection, platform::CFormat("File%d", i));
+    if (!path.isEmpty()) recentFiles_.append(path);
+  }
+}
+
+void AppWin::SaveRecentFiles() const {
+  platform::Profile& profile = platform::GetProfile();
+  for (int i = 1; i <= kRecentFileCount; ++i) {
+    profile.WriteProfileString(kRecentSection, platform::CFormat("File%d", i),
+                               i <= recentFiles_.size() ? recentFiles_.at(i - 1) : QString());
+  }
+}
+
+void AppWin::RefillRecentFileItems() {
+  if (!fileMenu_ || !recentPlaceholder_) return;
+  for (QAction* item : recentItems_) {
+    fileMenu_->removeAction(item);
+    delete item;
+  }
+  recentItems_.clear();
+  // An empty list shows the grayed placeholder; otherwise one numbered
+  // item per file in its place.
+  recentPlaceholder_->setVisible(recentFiles_.isEmpty());
+  recentPlaceholder_->setEnabled(false);
+  for (int i = 0; i < recentFiles_.size(); ++i) {
+    QString shown = recentFiles_.at(i);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), fileMenu_);
+    item->setData(kRecentFileFirstId + i);
+    fileMenu_->insertAction(recentPlaceholder_, item);
+    recentItems_.push_back(item);
+  }
+}
+
+void AppWin::AddToRecentFiles(const QString& path) {
+  if (path.isEmpty()) return;
+  const QString full = QFileInfo(path).absoluteFilePath();
+  for (int i = recentFiles_.size() - 1; i >= 0; --i) {
+    if (recentFiles_.at(i) == full) recentFiles_.removeAt(i);
+  }
+  recentFiles_.prepend(full);
+  while (recentFiles_.size() > kRecentFileCount) recentFiles_.removeLast();
+  SaveRecentFiles();
+  RefillRecentFileItems();
+}
+
+void AppWin::RefillLayerItems() {
+  if (!moveToLayerMenu_) return;
+  Scene* scene = GetScene();
+  if (!scene) return;
+  // The old items go (the placeholder too): forget them first.
+  for (QAction* old : moveToLayerMenu_->actions()) {
+    actions_.erase(std::remove(actions_.begin(), actions_.end(), old), actions_.end());
+  }
+  moveToLayerMenu_->clear();
+  for (const LayerMenuItem& entry : scene->GetLayers().MakeLayerMenu(kMoveToLayerFirstId)) {
+    QAction* action = moveToLayerMenu_->addAction(entry.text);
+    action->setData(entry.id);
+    action->setEnabled(entry.enabled && IsCommandAvailable(entry.id));
+    action->setCheckable(entry.checked);
+    action->setChecked(entry.checked);
+  }
+}
