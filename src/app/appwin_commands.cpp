@@ -1,0 +1,706 @@
+// The frame's command routing: what every menu item, accelerator, toolbar
+// button and tab of the main window does, which of them run while the
+// walkthrough runs, and which are part of this build at all.
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+
+#include "app/app.h"
+#include "app/appwin.h"
+#include "app/commandtable.h"
+#include "app/frameloop.h"
+#include "app/helpcommands.h"
+#include "app/testcommands.h"
+#include "app/view.h"
+#include "app/wizardlaunch.h"
+#include "core/classes.h"
+#include "core/clipboard.h"
+#include "core/cmd.h"
+#include "core/commandhistory.h"
+#include "core/datastream.h"
+#include "core/designfile.h"
+#include "core/layers.h"
+#include "core/object.h"
+#include "core/persist.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
+#include "core/selectdeletecmds.h"
+#include "core/shapecmds.h"
+#include "core/shapefile.h"
+#include "geometry/shape.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+#include "util/appservices.h"
+#include "util/paths.h"
+
+namespace {
+
+// Command ids.
+enum : int {
+  kIdArchive = 950,
+  kIdSelectAll = 1006,
+  kIdSelectNone = 1007,
+  kIdBringToFront = 1003,
+  kIdGroup = 1005,
+  kIdSendToBack = 1008,
+  kIdSculptToFront = 1010,
+  kIdSculptToBack = 1011,
+  kIdUngroup = 1012,
+  kIdDelete = 1004,
+  kIdOpenSample = 1014,
+  kIdLoadShape = 1040,
+  kIdSaveShape = 1041,
+  kIdBreakSymbol = 1052,
+  kIdBringForward = 1060,
+  kIdSendBackward = 1061,
+  kIdSelectSimilar = 1064,
+  kIdSelectPlants = 1065,
+  kIdPasteInPlace = 1072,
+  kIdMirrorDesign = 1073,
+  kIdAlignFirst = 1074,  // 1074-1081: kinds 0-7
+  kIdAlignLast = 1081,
+  kIdEditPoints = 1082,
+  kIdSplit = 1083,
+  kIdInsertPoints = 1084,
+  kIdJoin = 1085,
+  kIdCopyShape = 1087,
+  kIdPasteShape = 1088,
+  kIdBooleanAdd = 1239,  // 1239-1241: operations 0-2
+  kIdBooleanIntersect = 1241,
+  kIdOrbit = 1702,
+  kIdMove = 1701,
+  kIdPan = 1703,
+  kIdRotate = 1704,
+  kIdScale = 1705,
+  kIdRoundCorners = 1710,
+  kIdBevelCorners = 1711,
+  kIdZoom = 1712,
+  kIdZoomRect = 1713,
+  kIdOffset = 1714,
+  kIdMirror = 1715,
+  kIdSetRulerOrigin = 1804,
+  kIdLayerHide = 3403,
+  kIdLayerLock = 3404,
+  kIdLayerSelect = 3405,
+  kIdLayerMoveSelection = 7055,
+  kIdSelectByTypeFirst = 7500,
+  kIdSelectByTypeLast = 7591,
+  kIdMoveToLayerFirst = LayerList::kMenuCommandBase,  // 10100-10199
+  kIdMoveToLayerLast = LayerList::kMenuCommandBase + 99,
+  kIdNew = 57600,
+  kIdOpen = 57601,
+  kIdSave = 57603,
+  kIdSaveAs = 57604,
+  kIdCopy = 57634,
+  kIdCut = 57635,
+  kIdPaste = 57637,
+  kIdUndo = 57643,
+  kIdRedo = 57644,
+  kIdExit = 57665,
+};
+
+// The category tabs, in the order of the toolbars they show.
+constexpr int kTabCommands[] = {5002, 5003, 5009, 7240, 5006, 5005, 5008, 5007, 5004, 5010};
+
+// The commands that run while the walkthrough runs ("WT"); the add
+// commands of the table, the Move to Layer range and the commands of the
+// help, wizard and test modules (which guard themselves) besides.
+constexpr int kWalkthroughCommands[] = {
+    1024, 1049, kIdMove, kIdRotate, kIdScale, kIdOffset, kIdMirror, kIdRoundCorners,
+    kIdBevelCorners, 1062, kIdSetRulerOrigin, 1042, 1016, 1000, 1001, 1242, 1243, 1037, 1038, 1013,
+    1028, 1031, 5101, 5102, 7153, kIdPan, kIdZoom, 1904, kIdZoomRect, kIdOrbit, 1944, 4082, 1036,
+    1901, 1900, kIdLayerMoveSelection, 1071,
+};
+
+// Menu items with an empty handler: accepted, nothing behind them.
+constexpr int kEmptyCommands[] = {1907, 8606, 1053, 4386, 1999, 1033, 1048};
+
+// The folder memories of the design dialogs (profile section "Settings").
+const QString kSettingsSection = QStringLiteral("Settings");
+const QString kLastDirScene = QStringLiteral("LastDir_Scene");
+const QString kLastDirSample = QStringLiteral("LastDir_SampleScene");
+
+constexpr int kIdSaveChangesText = 6205;  // "The landscape has been modified. ..."
+constexpr int kIdMirrorText = 7150;       // "This command will mirror your entire design ..."
+constexpr int kIdSampleLandscapes = 7001; // "Sample Landscapes"
+constexpr int kIdFiles = 7061;            // "files"
+constexpr int kIdAllFiles = 5201;         // "All files"
+
+bool DefaultClassBuilt(int classId) {
+  const App* app = App::Get();
+  return app && app->IsClassBuilt(classId);
+}
+
+AppWin::ClassBuiltQuery gClassBuilt = &DefaultClassBuilt;
+
+bool IsClassBuilt(int classId) { return classId != 0 && gClassBuilt(classId); }
+
+template <std::size_t N>
+bool Contains(const int (&ids)[N], int id) {
+  for (int entry : ids) {
+    if (entry == id) return true;
+  }
+  return false;
+}
+
+bool InRange(int id, int first, int last) { return id >= first && id <= last; }
+
+int TabIndexOf(int commandId) {
+  for (int i = 0; i < static_cast<int>(std::size(kTabCommands)); ++i) {
+    if (kTabCommands[i] == commandId) return i;
+  }
+  return -1;
+}
+
+// The shape-boolean commands need the boolean command of the geometry
+// layer, which registers its maker.
+bool HasBooleanCmdMaker() {
+  const Scene::BooleanCmdMaker maker = Scene::SetBooleanCmdMaker(nullptr);
+  Scene::SetBooleanCmdMaker(maker);
+  return maker != nullptr;
+}
+
+void Execute(std::unique_ptr<Cmd> cmd) {
+  if (App* app = App::Get()) {
+    app->ExecuteCmd(std::move(cmd));
+  } else {
+    ExecuteCmd(std::move(cmd));
+  }
+}
+
+void StepHistory(bool redo) {
+  if (App* app = App::Get()) {
+    redo ? app->Redo() : app->Undo();
+    return;
+  }
+  // Without the application object the registered history steps alone.
+  if (CommandHistory* history = GetCommandHistory()) redo ? history->Redo() : history->Undo();
+  if (View* view = GetView()) view->SetRedraw();
+}
+
+// Asks the folder memory to point at `folder` for the time of a dialog and
+// puts the old value back unless Keep is called.
+class FolderMemoryScope {
+ public:
+  FolderMemoryScope(const QString& key, const QString& folder) : key_(key) {
+    if (folder.isEmpty()) return;
+    platform::Profile& profile = platform::GetProfile();
+    old_ = profile.GetProfileString(kSettingsSection, key_);
+    active_ = true;
+    profile.WriteProfileString(kSettingsSection, key_, folder);
+  }
+  ~FolderMemoryScope() {
+    if (active_) platform::GetProfile().WriteProfileString(kSettingsSection, key_, old_);
+  }
+  void Keep() { active_ = false; }
+
+ private:
+  QString key_;
+  QString old_;
+  bool active_ = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The table and the availability of commands
+
+AppWin::ClassBuiltQuery AppWin::SetClassBuiltQuery(ClassBuiltQuery query) {
+  const ClassBuiltQuery previous = gClassBuilt == &DefaultClassBuilt ? nullptr : gClassBuilt;
+  gClassBuilt = query ? query : &DefaultClassBuilt;
+  return previous;
+}
+
+const CommandTable& AppWin::GetCommandTable() const {
+  if (!commands_) commands_ = MakeCommandTable();
+  return *commands_;
+}
+
+int AppWin::ToolClassOfCommand(int commandId) const {
+  const Scene* scene = GetScene();
+  const bool pointEdit = scene && scene->IsPointEditMode();
+  const View* view = GetView();
+  const bool perspective = view && view->GetMode() == 2;
+  switch (commandId) {
+    case kIdMove: return pointEdit ? kClassSubMoveTool : kClassMoveTool;
+    case kIdRotate: return pointEdit ? kClassSubRotateTool : kClassRotateTool;
+    case kIdScale: return pointEdit ? kClassSubScaleTool : kClassScaleTool;
+    case kIdOffset:
+    case kIdMirror: return pointEdit ? 0 : GetCommandTable().GetToolClass(commandId);
+    case kIdRoundCorners:
+    case kIdBevelCorners: return pointEdit ? GetCommandTable().GetToolClass(commandId) : 0;
+    case kIdZoomRect: return view && !perspective ? kClassZoomRectTool : 0;
+    case kIdOrbit: return perspective ? kClassOrbitTool : 0;
+    case kIdSetRulerOrigin: return kClassSetRulerOriginTool;
+    default: return GetCommandTable().GetToolClass(commandId);
+  }
+}
+
+bool AppWin::RunsDuringWalkthrough(int commandId) const {
+  if (Contains(kWalkthroughCommands, commandId)) return true;
+  if (InRange(commandId, kIdMoveToLayerFirst, kIdMoveToLayerLast)) return true;
+  // The add commands: the scene itself refuses the tools it must.
+  return GetCommandTable().GetToolClass(commandId) != 0;
+}
+
+bool AppWin::IsCommandAvailable(int commandId) const {
+  if (HelpCommands::Handles(commandId)) return HelpCommands::IsAvailable(commandId);
+  if (WizardCommands::Handles(commandId)) return WizardCommands::IsAvailable(commandId);
+  if (TestCommands::Handles(commandId)) return TestCommands::IsAvailable(commandId);
+  if (Contains(kEmptyCommands, commandId)) return false;
+
+  if (commandId == kIdExit) return true;
+  if (TabIndexOf(commandId) >= 0) return true;
+  if (InRange(commandId, kRecentFileFirstId, kRecentFileFirstId + kRecentFileCount - 1)) {
+    return App::Get() != nullptr && commandId - kRecentFileFirstId < GetRecentFiles().size();
+  }
+
+  // Everything else works on the design.
+  if (!GetScene()) return false;
+  switch (commandId) {
+    case kIdNew:
+    case kIdOpen:
+    case kIdOpenSample:
+    case kIdSave:
+    case kIdSaveAs:
+    case kIdArchive:
+    case kIdUndo:
+    case kIdRedo:
+    case kIdDelete:
+    case kIdSelectAll:
+    case kIdSelectNone:
+    case kIdSelectSimilar:
+    case kIdGroup:
+    case kIdUngroup:
+    case kIdBringToFront:
+    case kIdSendToBack:
+    case kIdBringForward:
+    case kIdSendBackward:
+    case kIdSculptToFront:
+    case kIdSculptToBack:
+    case kIdBreakSymbol:
+    case kIdEditPoints:
+    case kIdInsertPoints:
+    case kIdSplit:
+    case kIdJoin:
+    case kIdMirrorDesign:
+    case kIdLayerHide:
+    case kIdLayerLock:
+    case kIdLayerSelect:
+    case kIdLayerMoveSelection:
+      return true;
+    // Copying goes through the system clipboard's service.
+    case kIdCut:
+    case kIdCopy:
+    case kIdPaste:
+    case kIdPasteInPlace:
+    case kIdCopyShape:
+    case kIdPasteShape:
+      return GetClipboardService() != nullptr;
+    // The plant selection dialog.
+    case kIdSelectPlants:
+      return GetPlantSelection() != nullptr;
+    // The shape file dialog and the shape library browser.
+    case kIdSaveShape:
+    case kIdLoadShape:
+      return GetShapeFilePrompts() != nullptr;
+    default:
+      break;
+  }
+  if (InRange(commandId, kIdAlignFirst, kIdAlignLast)) return true;
+  if (InRange(commandId, kIdBooleanAdd, kIdBooleanIntersect)) return HasBooleanCmdMaker();
+  if (InRange(commandId, kIdSelectByTypeFirst, kIdSelectByTypeLast)) {
+    return GetCommandTable().GetSelectByTypeClass(commandId) != 0;
+  }
+  if (InRange(commandId, kIdMoveToLayerFirst, kIdMoveToLayerLast)) return true;
+
+  // The tools: available when the tool's code is built. A command that the
+  // current mode refuses is judged by the tool of its table row.
+  int tool = ToolClassOfCommand(commandId);
+  if (tool == 0) tool = GetCommandTable().GetToolClass(commandId);
+  if (tool != 0) return IsClassBuilt(tool);
+  // Dialogs, settings, view operations, printing and exporting, and the
+  // rest: not part of this build yet.
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Routing
+
+bool AppWin::OnCommand(int commandId) {
+  // Help, web, wizard and test commands: their modules guard them.
+  if (HelpCommands::Handles(commandId)) {
+    if (!HelpCommands::IsAvailable(commandId)) return false;
+    HelpCommands::Run(commandId, *this);
+    return true;
+  }
+  if (WizardCommands::Handles(commandId)) {
+    if (!WizardCommands::IsAvailable(commandId)) return false;
+    WizardCommands::Run(commandId, *this);
+    return true;
+  }
+  if (TestCommands::Handles(commandId)) {
+    if (!TestCommands::IsAvailable(commandId)) return false;
+    TestCommands::Run(commandId, *this);
+    return true;
+  }
+  if (!IsCommandAvailable(commandId)) return false;
+
+  Scene* scene = GetScene();
+  if (scene && scene->IsWalkthroughRunning() && !RunsDuringWalkthrough(commandId)) return true;
+
+  if (commandId == kIdExit) {
+    close();
+    return true;
+  }
+  if (const int tab = TabIndexOf(commandId); tab >= 0) {
+    ShowCategoryToolbar(tab);
+    return true;
+  }
+  if (InRange(commandId, kRecentFileFirstId, kRecentFileFirstId + kRecentFileCount - 1)) {
+    OpenRecentFile(commandId - kRecentFileFirstId);
+    return true;
+  }
+  if (!scene) return false;
+
+  switch (commandId) {
+    case kIdNew:
+      if (scene->QuerySaveChanges(kIdSaveChangesText)) scene->NewDocument();
+      return true;
+    case kIdOpen: OpenDesign(); return true;
+    case kIdOpenSample: OpenSample(); return true;
+    case kIdSave: Save(); return true;
+    case kIdSaveAs: SaveAs(); return true;
+    case kIdArchive: OnArchive(); return true;
+    case kIdMirrorDesign: MirrorDesign(); return true;
+    default: break;
+  }
+  if (RunEditCommand(commandId) || RunLayerCommand(commandId)) return true;
+
+  // The tools: the editing and view tools as the mode allows, the add
+  // commands of the table, the ruler origin.
+  if (const int tool = ToolClassOfCommand(commandId); tool != 0) {
+    scene->SetTool(tool);
+    return true;
+  }
+  // A tool command that the current mode or view refuses.
+  return GetCommandTable().GetToolClass(commandId) != 0;
+}
+
+bool AppWin::RunEditCommand(int commandId) {
+  Scene* scene = GetScene();
+  switch (commandId) {
+    case kIdUndo:
+    case kIdRedo:
+      StepHistory(commandId == kIdRedo);
+      UpdateTitleAndMenus();
+      return true;
+    case kIdCut: scene->Cut(); return true;
+    case kIdCopy: scene->Copy(); return true;
+    case kIdPaste: scene->Paste(true); return true;
+    case kIdPasteInPlace: scene->Paste(false); return true;
+    case kIdDelete: scene->DeleteSelection(); return true;
+    case kIdSelectAll: scene->SelectAll(true); return true;
+    case kIdSelectNone: scene->SelectAll(false); return true;
+    case kIdSelectSimilar: scene->SelectSimilar(); return true;
+    case kIdSelectPlants: scene->SelectPlants(); return true;
+    case kIdGroup: scene->GroupSelection(); return true;
+    case kIdUngroup: scene->UngroupSelection(); return true;
+    case kIdBringToFront:
+    case kIdSendToBack:
+    case kIdBringForward:
+    case kIdSendBackward:
+    case kIdSculptToFront:
+    case kIdSculptToBack:
+      scene->OnPriorityCommand(commandId);
+      return true;
+    case kIdSaveShape: scene->SaveShape(); return true;
+    case kIdLoadShape: scene->LoadShape(); return true;
+    case kIdBreakSymbol: scene->BreakSymbols(); return true;
+    case kIdEditPoints:
+      // Leaves point-edit mode and insert-points mode.
+      scene->SetSubObjectMode(false);
+      scene->MarkChanged();
+      scene->SetInsertPointsMode(false);
+      scene->MarkChanged();
+      return true;
+    case kIdInsertPoints:
+      if (scene->IsPointEditMode()) {
+        scene->SetInsertPointsMode(!scene->IsInsertPointsMode());
+        scene->MarkChanged();
+      }
+      return true;
+    case kIdSplit: SplitSelectedPoint(); return true;
+    case kIdJoin: JoinSelectedPoints(); return true;
+    case kIdCopyShape: CopySelectedShape(); return true;
+    case kIdPasteShape: PasteShape(); return true;
+    default: break;
+  }
+  if (InRange(commandId, kIdAlignFirst, kIdAlignLast)) {
+    scene->AlignSelection(commandId - kIdAlignFirst, commandId);
+    return true;
+  }
+  if (InRange(commandId, kIdBooleanAdd, kIdBooleanIntersect)) {
+    scene->CombineShapes(commandId - kIdBooleanAdd, commandId);
+    return true;
+  }
+  if (InRange(commandId, kIdSelectByTypeFirst, kIdSelectByTypeLast)) {
+    if (const int classId = GetCommandTable().GetSelectByTypeClass(commandId)) {
+      scene->SelectAllByType(classId);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool AppWin::RunLayerCommand(int commandId) {
+  Scene* scene = GetScene();
+  switch (commandId) {
+    // The layer menu opens over a layer tab, whose click made that layer
+    // the current one.
+    case kIdLayerHide: LayerList::ToggleCurrentHidden(); return true;
+    case kIdLayerLock: LayerList::ToggleCurrentLocked(); return true;
+    case kIdLayerSelect: LayerList::SelectCurrentLayerObjects(); return true;
+    case kIdLayerMoveSelection:
+      LayerList::MoveSelectionToLayer(scene->GetCurrentLayer());
+      return true;
+    default: break;
+  }
+  if (InRange(commandId, kIdMoveToLayerFirst, kIdMoveToLayerLast)) {
+    const int layer = commandId - kIdMoveToLayerFirst;
+    if (layer < scene->GetLayerCount()) LayerList::MoveSelectionToLayer(layer);
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Point-edit commands
+
+void AppWin::SplitSelectedPoint() {
+  Scene* scene = GetScene();
+  if (!scene->IsPointEditMode()) return;
+  scene->FlushPendingObjects();
+  std::vector<SubObjectRef> points;
+  scene->CollectSubSelection(points);
+  // Exactly one point, and its object can split its outline there.
+  if (points.size() != 1 || !points[0].first || !points[0].first->CanSplitAt(points[0].second)) {
+    return;
+  }
+  Execute(std::make_unique<SplitCmd>(points, kIdSplit));
+}
+
+void AppWin::JoinSelectedPoints() {
+  Scene* scene = GetScene();
+  if (!scene->IsPointEditMode()) return;
+  scene->FlushPendingObjects();
+  std::vector<SubObjectRef> points;
+  scene->CollectSubSelection(points);
+  // Exactly two points of two different objects that can be joined there.
+  if (points.size() != 2 || !points[0].first || !points[1].first ||
+      points[0].first == points[1].first ||
+      !points[0].first->CanJoin(points[0].second, *points[1].first, points[1].second)) {
+    return;
+  }
+  Execute(std::make_unique<JoinCmd>(points, kIdJoin));
+}
+
+// ---------------------------------------------------------------------------
+// Copy Shape and Paste Shape
+//
+// The outline travels in the form of a shape file (its version, the class
+// of the object it was taken from, the outline or, in point-edit mode, its
+// selected runs of points) under the scene's shape format, so that a paste
+// is checked as a shape file is.
+
+void AppWin::CopySelectedShape() {
+  Scene* scene = GetScene();
+  ClipboardService* clipboard = GetClipboardService();
+  if (!clipboard || !scene->SingleSelectionEditable()) return;
+  std::vector<Object*> selected;
+  scene->CollectSelected(selected, false);
+  if (selected.size() != 1) return;
+  const Shape* shape = selected.front()->GetShape();
+  if (!shape) return;
+  DynMemStream memory;
+  {
+    PersistStream out(&memory, false, false);
+    shape->WriteShapeFile(out, static_cast<uint32_t>(selected.front()->GetClassId()),
+                          scene->IsPointEditMode());
+  }
+  const QByteArray bytes(reinterpret_cast<const char*>(memory.Data()),
+                         static_cast<qsizetype>(memory.GetSize()));
+  clipboard->SetData(ClipboardFormatName(ClipFormat::kShape), bytes);
+  UpdateTitleAndMenus();
+}
+
+void AppWin::PasteShape() {
+  Scene* scene = GetScene();
+  ClipboardService* clipboard = GetClipboardService();
+  if (!clipboard || !scene->CanEditSelectionShape()) return;
+  QByteArray bytes;
+  if (!clipboard->GetData(ClipboardFormatName(ClipFormat::kShape), bytes) || bytes.isEmpty() ||
+      bytes.size() >= static_cast<qsizetype>(kShapeFileByteLimit)) {
+    return;
+  }
+  MemStream stream;
+  if (!stream.LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead,
+                        kTextBinary)) {
+    return;
+  }
+  Shape shape;
+  shape.SetMultiCurve(true);
+  uint32_t classId = 0;
+  {
+    PersistStream in(&stream, true, false);
+    if (!shape.ReadShapeFile(in, classId)) return;
+  }
+  // An add tool drawing an outline takes it as its new object's outline.
+  if (Control* tool = AsAddShapeTool(scene->GetTool())) {
+    ShapeFilePrompts* prompts = GetShapeFilePrompts();
+    if (!prompts) return;
+    prompts->FinishAddShape(*tool, shape, classId);
+    scene->SetSubObjectMode(false);
+    scene->SetTool(0);
+    return;
+  }
+  std::vector<Object*> selected;
+  scene->CollectSelected(selected, false);
+  if (selected.empty()) return;
+  // A pasted outline keeps its place: the objects are not re-centred.
+  auto cmd = std::make_unique<LoadShapeCmd>(shape, classId, false, kPasteShapeNameId);
+  if (cmd->NothingToDo()) return;
+  Execute(std::move(cmd));
+}
+
+// ---------------------------------------------------------------------------
+// Mirror Design
+
+void AppWin::MirrorDesign() {
+  Scene* scene = GetScene();
+  // The design is mirrored about the middle of the plan drawing, whose
+  // extent the terrain was sized to.
+  Object* terrain = scene->GetTerrain();
+  if (!terrain) return;
+  const float extentX = terrain->GetBounds().max.x;
+  if (!(extentX > 0.0f)) return;
+  // Not undoable: a modified design is offered a save first; otherwise the
+  // same question only lets the user stop.
+  if (scene->IsModified()) {
+    if (!scene->QuerySaveChanges(kIdMirrorText)) return;
+  } else if (GetSceneFrame().MessageBox(kIdMirrorText, QString(),
+                                        kBoxYesNoCancel | kBoxIconQuestion) == kMessageIdCancel) {
+    return;
+  }
+  scene->MirrorDesign(extentX);
+  UpdateTitleAndMenus();
+}
+
+// ---------------------------------------------------------------------------
+// File commands
+
+QString AppWin::MakeArchiveName(const QString& designPath) {
+  if (designPath.isEmpty()) return QString();
+  const qsizetype slash =
+      std::max(designPath.lastIndexOf(u'/'), designPath.lastIndexOf(u'\\'));
+  const QString folder = designPath.left(slash + 1);
+  const QString fileName = designPath.mid(slash + 1);
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  QString name = dot > 0 ? fileName.left(dot) : fileName;
+  const QString extension = dot > 0 ? fileName.mid(dot) : QString();
+  static const QString kArchive = QStringLiteral("_archive");
+  if (!name.contains(kArchive, Qt::CaseInsensitive)) name += kArchive;
+  return folder + name + extension;
+}
+
+QString AppWin::AskOpenDesignPath(bool sample) {
+  const int kind = sample ? kFolderSampleScene : kFolderScene;
+  const QString& key = sample ? kLastDirSample : kLastDirScene;
+  platform::Profile& profile = platform::GetProfile();
+  QString folder = profile.GetProfileString(kSettingsSection, key);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    folder = GetAppServices()->GetFolderPath(kind);
+  }
+  const QString allFiles = platform::LoadString(kIdAllFiles) + QStringLiteral(" (*)");
+  const QString designs =
+      sample ? platform::LoadString(kIdSampleLandscapes)
+             : DesignProgramName() + u' ' + platform::LoadString(kIdFiles);
+  const QString filter = designs + QStringLiteral(" (*.hzp);;") + allFiles;
+  QString path;
+  {
+    FrameSuspender suspend;
+    path = QFileDialog::getOpenFileName(this, QString(), folder, filter);
+  }
+  // The sample designs' folder is not remembered.
+  if (!path.isEmpty() && !sample) {
+    profile.WriteProfileString(kSettingsSection, key, QFileInfo(path).absolutePath() + u'/');
+  }
+  return path;
+}
+
+bool AppWin::OpenDesign() {
+  Scene* scene = GetScene();
+  if (!scene || scene->IsWalkthroughRunning()) return false;
+  if (!scene->QuerySaveChanges(kIdSaveChangesText)) return false;
+  const QString path = AskOpenDesignPath(false);
+  return !path.isEmpty() && scene->Open(path);
+}
+
+bool AppWin::OpenSample() {
+  Scene* scene = GetScene();
+  if (!scene || scene->IsWalkthroughRunning()) return false;
+  if (!scene->QuerySaveChanges(kIdSaveChangesText)) return false;
+  const QString path = AskOpenDesignPath(true);
+  return !path.isEmpty() && scene->Open(path);
+}
+
+bool AppWin::OpenRecentFile(int index) {
+  // The application opens it as any design from outside: not during the
+  // walkthrough, after the save prompt.
+  App* app = App::Get();
+  if (!app || index < 0 || index >= GetRecentFiles().size()) return false;
+  return app->OpenDocumentFile(GetRecentFiles().at(index));
+}
+
+bool AppWin::Save() {
+  Scene* scene = GetScene();
+  if (!scene || scene->IsWalkthroughRunning()) return false;
+  if (scene->IsUntitled()) return SaveAs();
+  return scene->Save(scene->GetDesignPath(), false, true, false, false, true);
+}
+
+bool AppWin::SaveAs() {
+  Scene* scene = GetScene();
+  if (!scene || scene->IsWalkthroughRunning()) return false;
+  QString path;
+  QString folder;
+  if (!scene->IsUntitled()) {
+    path = scene->GetDesignPath();
+    folder = GetFolderOfPath(path);
+  }
+  // The dialog opens in the current design's folder; a cancelled dialog
+  // leaves the folder memory as it was.
+  FolderMemoryScope memory(kLastDirScene, folder);
+  if (!GetDesignFileHooks()->PromptForFile(path) || path.isEmpty()) return false;
+  memory.Keep();
+  return scene->Save(path, false, true, false, false, true);
+}
+
+void AppWin::OnArchive() {
+  Scene* scene = GetScene();
+  if (!scene || scene->IsWalkthroughRunning()) return;
+  QString path;
+  QString folder;
+  if (!scene->IsUntitled()) {
+    path = MakeArchiveName(scene->GetDesignPath());
+    folder = GetFolderOfPath(path);
+  }
+  FolderMemoryScope memory(kLastDirScene, folder);
+  if (!GetDesignFileHooks()->PromptForFile(path) || path.isEmpty()) return;
+  memory.Keep();
+  // A copy with the custom data: the design on screen keeps its name and
+  // its modified state.
+  scene->Save(path, false, true, true, true, false);
+}
