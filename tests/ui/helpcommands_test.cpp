@@ -1,0 +1,237 @@
+// The Help menu: which page of the help each command and topic opens, help
+// books against other documents, the web pages from the configuration and
+// nothing at all during the walkthrough.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+#include <vector>
+
+#include "app/helpcommands.h"
+#include "platform/messagebox.h"
+#include "platform/stringtable.h"
+#include "support/fakeapp.h"
+
+namespace {
+
+using namespace HelpCommands;
+
+QUrl Anchored(QUrl url, const char* anchor) {
+  url.setFragment(QString::fromLatin1(anchor));
+  return url;
+}
+
+class HelpCommandsTest : public testing::Test {
+ protected:
+  HelpCommandsTest() {
+    platform::AddStrings(QStringLiteral("6207\tFor technical support, please contact Quorvane.\n"));
+    previousOpener_ = SetUrlOpener([this](const QUrl& url) {
+      opened.push_back(url);
+      return true;
+    });
+    previousBoxes_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
+      boxes.append(r.text);
+      return platform::kIdOk;
+    });
+    help = app.programFolder + QStringLiteral("help/");
+  }
+  ~HelpCommandsTest() override {
+    SetUrlOpener(previousOpener_);
+    platform::SetMessageBoxHandler(previousBoxes_);
+  }
+
+  void WriteDefaults(const QByteArray& lines) {
+    QFile file(app.programFolder + QStringLiteral("default.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Default]\r\n" + lines);
+  }
+
+  QUrl Page(const QString& name, const QString& anchor = QString()) const {
+    QUrl url = QUrl::fromLocalFile(help + name);
+    if (!anchor.isEmpty()) url.setFragment(anchor);
+    return url;
+  }
+
+  FakeApp app;
+  QString help;  // the help folder of the program, ending in '/'
+  std::vector<QUrl> opened;
+  QStringList boxes;
+
+ private:
+  UrlOpener previousOpener_;
+  platform::MessageBoxHandler previousBoxes_;
+};
+
+TEST_F(HelpCommandsTest, TopicsOpenTheirSectionOfTheContents) {
+  struct Case {
+    int topic;
+    const char* anchor;  // empty: the top of the contents
+  };
+  const std::vector<Case> cases = {
+      {1040, "getting-started"},       {817, "landscape-wizard"}, {818, "pool-wizard"},
+      {821, "plant-creation-wizard"},  {813, "pond-wizard"},      {0, ""},
+      {-1, ""},                        {99999, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topic);
+    opened.clear();
+    ShowHelpTopic(c.topic);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], Page(QStringLiteral("index.html"), QString::fromLatin1(c.anchor)));
+  }
+}
+
+TEST_F(HelpCommandsTest, HelpBooksOpenTheViewerPageOfTheirFolderAndOtherFilesOpenAsTheyAre) {
+  struct Case {
+    const char* name;
+    QString path;
+    int command;
+    uint32_t data;
+    QUrl expected;
+  };
+  const QString other = app.programFolder + QStringLiteral("manuals/");
+  const std::vector<Case> cases = {
+      {"the program's help, contents", help + QStringLiteral("index.html"), kHelpContents, 0,
+       Page(QStringLiteral("index.html"))},
+      {"the program's help, index", help + QStringLiteral("index.html"), kHelpIndex, 0,
+       Page(QStringLiteral("helpindex.html"))},
+      {"the program's help, search", help + QStringLiteral("index.html"), kHelpSearch, 0,
+       Page(QStringLiteral("index.html"))},
+      {"upper-case book extension", other + QStringLiteral("PRO_HELP.CHM"), kHelpTopic, 817,
+       Anchored(QUrl::fromLocalFile(other + QStringLiteral("index.html")), "landscape-wizard")},
+      {"mixed-case book extension", other + QStringLiteral("guide.Chm"), kHelpIndex, 0,
+       QUrl::fromLocalFile(other + QStringLiteral("helpindex.html"))},
+      {"a stored path relative to the program folder", QStringLiteral("help\\index.html"),
+       kHelpIndex, 0, Page(QStringLiteral("helpindex.html"))},
+      {"another document", other + QStringLiteral("plants.pdf"), kHelpTopic, 817,
+       QUrl::fromLocalFile(other + QStringLiteral("plants.pdf"))},
+      {"another HTML page", other + QStringLiteral("index.html"), kHelpIndex, 0,
+       QUrl::fromLocalFile(other + QStringLiteral("index.html"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    OpenHelpFile(c.path, c.command, c.data);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], c.expected) << opened[0].toString().toStdString();
+  }
+  opened.clear();
+  OpenHelpFile(QString(), kHelpContents, 0);
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(HelpCommandsTest, HelpMenuCommandsOpenTheirPages) {
+  struct Case {
+    int command;
+    QUrl expected;
+  };
+  const std::vector<Case> cases = {
+      {kContents, Page(QStringLiteral("index.html"))},
+      {kIndex, Page(QStringLiteral("helpindex.html"))},
+      {kSearch, Page(QStringLiteral("index.html"))},
+  };
+  QWidget frame;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    opened.clear();
+    HelpCommands::Run(c.command, &frame);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], c.expected);
+  }
+  // The window system's help request outside a window opens the contents.
+  opened.clear();
+  OnHelpRequest(0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], Page(QStringLiteral("index.html")));
+}
+
+TEST_F(HelpCommandsTest, WebPagesComeFromTheConfigurationAndOnlyAsWebAddresses) {
+  struct Case {
+    const char* name;
+    int command;
+    QByteArray settings;
+    QUrl expected;  // empty: nothing opens and the frame stays
+  };
+  const std::vector<Case> cases = {
+      {"tutorials", kTutorials, "TutorialsWebsite=https://tutorials.example.invalid/start\r\n",
+       QUrl(QStringLiteral("https://tutorials.example.invalid/start"))},
+      {"tutorials quoted", kTutorials, "TutorialsWebsite=\"http://example.invalid/t\"\r\n",
+       QUrl(QStringLiteral("http://example.invalid/t"))},
+      {"no tutorials address", kTutorials, "TutorialsWebsite=\r\n", QUrl()},
+      {"tutorials key missing", kTutorials, "", QUrl()},
+      {"a local file is no web page", kTutorials, "TutorialsWebsite=file:///etc/passwd\r\n",
+       QUrl()},
+      {"a script is no web page", kTutorials, "TutorialsWebsite=javascript:alert(1)\r\n", QUrl()},
+      {"the maker's site", kWebsite, "QuorvaneWebsite=https://www.example.invalid/\r\n",
+       QUrl(QStringLiteral("https://www.example.invalid/"))},
+      {"no maker's site", kWebsite, "TutorialsWebsite=https://example.invalid/\r\n", QUrl()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDefaults(c.settings);
+    QWidget frame;
+    frame.show();
+    opened.clear();
+    HelpCommands::Run(c.command, &frame);
+    if (c.expected.isEmpty()) {
+      EXPECT_TRUE(opened.empty());
+      EXPECT_FALSE(frame.isMinimized());
+    } else {
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0], c.expected);
+      EXPECT_TRUE(frame.isMinimized());
+    }
+  }
+}
+
+TEST_F(HelpCommandsTest, SupportShowsTheContactOfTheConfigurationWhenThereIsOne) {
+  const QString base = QStringLiteral("For technical support, please contact Quorvane.");
+  WriteDefaults("SupportContact=Support desk\\nPhone 000\r\n");
+  HelpCommands::Run(kSupport, nullptr);
+  WriteDefaults("");
+  HelpCommands::Run(kSupport, nullptr);
+  EXPECT_EQ(boxes, (QStringList{base + QStringLiteral("\n\nSupport desk\nPhone 000"), base}));
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(HelpCommandsTest, NothingWorksDuringTheWalkthrough) {
+  WriteDefaults("TutorialsWebsite=https://example.invalid/\r\n"
+                "QuorvaneWebsite=https://example.invalid/\r\n");
+  app.walkthrough = true;
+  QWidget frame;
+  frame.show();
+  for (int command : {kContextHelp, kContents, kIndex, kSearch, kTutorials, kSupport, kWebsite,
+                      kAbout}) {
+    HelpCommands::Run(command, &frame);
+  }
+  ShowHelpTopic(817);
+  OnHelpRequest(0);
+  OnHelpRequest(1);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_FALSE(frame.isMinimized());
+}
+
+TEST_F(HelpCommandsTest, CommandsWithoutTheirPartsAreUnavailable) {
+  for (int command : {kCheckUpdates, kHelpBar, kToolbarLabels}) {
+    SCOPED_TRACE(command);
+    EXPECT_TRUE(Handles(command));
+    EXPECT_FALSE(IsAvailable(command));
+    HelpCommands::Run(command, nullptr);
+  }
+  for (int command : {kContextHelp, kContents, kIndex, kSearch, kTutorials, kSupport, kWebsite,
+                      kAbout}) {
+    SCOPED_TRACE(command);
+    EXPECT_TRUE(IsAvailable(command));
+  }
+  EXPECT_FALSE(Handles(1906));
+  EXPECT_FALSE(IsAvailable(1906));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+}  // namespace
