@@ -1,10 +1,40 @@
 #include "app/app.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLayout>
+#include <QPixmap>
+#include <QScreen>
+#include <QSplashScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QWidget>
+#include <ctime>
+#include <unistd.h>
+
+#include "app/appwin.h"
+#include "app/frameloop.h"
+#include "app/printerdefaults.h"
+#include "app/view.h"
+#include "core/classes.h"
+#include "core/cmd.h"
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/filemgr.h"
+#include "core/inputdispatch.h"
+#include "core/resource.h"
+#include "core/resourceinfo.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
+#include "platform/inifile.h"
+#include "platform/profile.h"
+#include "render/device.h"
+#include "render/textmanager.h"
+#include "util/framevalues.h"
 
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
@@ -19,7 +49,7 @@ namespace {
 
 enum class ShellFolder { Pictures, Documents, CommonData, Desktop };
 
-struct FolderSpec {
+struct FolderEntry {
   ShellFolder shell;
   const char* subFolder;
   bool create;
@@ -28,7 +58,7 @@ struct FolderSpec {
 
 // The user folders by kind: where each lives, whether it is made when
 // missing, and the profile key that remembers the last folder used for it.
-constexpr FolderSpec kFolders[kFolderKindCount] = {
+constexpr FolderEntry kFolders[kFolderKindCount] = {
     {ShellFolder::Pictures, "", false, "LastDir_Material"},
     {ShellFolder::Documents, "Sample Pictures", false, "LastDir_Picture"},
     {ShellFolder::Documents, "Screen Shots", true, "LastDir_Screenshot"},
@@ -65,6 +95,42 @@ QString WithSlash(QString path) {
   return path;
 }
 
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 16;
+// The welcome menu, posted at start-up when "ShowIntro" is on.
+constexpr int kWelcomeCommand = 1024;
+
+const char* ProgramIconName(Edition edition) {
+  switch (edition) {
+    case Edition::Pro: return "hortane-pro";
+    case Edition::Photo: return "hortane-photo";
+    case Edition::PicEditor: return "dantrel";
+  }
+  return "hortane-pro";
+}
+
+// The time since this process started, from the kernel's record of its
+// start (clock ticks after boot) and the boot clock; 0 when unknown.
+int64_t MillisecondsSinceProcessStart() {
+  QFile stat(QStringLiteral("/proc/self/stat"));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  QByteArray text = stat.readAll();
+  // The fields after the command name (which may hold blanks) start after
+  // the last ')'; the start time is field 22 of the whole line.
+  int close = text.lastIndexOf(')');
+  if (close < 0) return 0;
+  QList<QByteArray> fields = text.mid(close + 2).split(' ');
+  constexpr int kStartTimeField = 22 - 3;
+  if (fields.size() <= kStartTimeField) return 0;
+  bool ok = false;
+  long long ticks = fields[kStartTimeField].toLongLong(&ok);
+  long perSecond = sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (!ok || perSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
+  int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return nowMs - ticks * 1000 / perSecond;
+}
+
 QString DisplayNameOf(Edition edition) {
   switch (edition) {
     case Edition::Pro: return QStringLiteral("Hortane Pro");
@@ -76,33 +142,129 @@ QString DisplayNameOf(Edition edition) {
 
 }  // namespace
 
+// The application's side of each step of the command history.
+class App::HistoryHost : public CommandHistoryHost {
+ public:
+  void BeginCommandStep() override { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  void EndCommandStep(CommandStep, bool changesDocument) override {
+    QGuiApplication::restoreOverrideCursor();
+    if (View* view = GetView()) view->SetRedraw();
+    if (Scene* scene = GetScene()) scene->OnCommandExecuted(changesDocument);
+  }
+};
+
 App::App(Edition edition) : edition_(edition), displayName_(DisplayNameOf(edition)) {
   instance_ = this;
   previousServices_ = SetAppServices(this);
   InitPerformanceCounter();
+  historyHost_ = std::make_unique<HistoryHost>();
+  history_.SetHost(historyHost_.get());
+  previousHistory_ = SetCommandHistory(&history_);
+  updateList_ = std::make_unique<ControlList>();
+  dispatcher_ = std::make_unique<InputDispatcher>(updateList_.get());
+  SetupNamesAndPaths();
 }
 
 App::~App() {
   shuttingDown_ = true;
-  // Resources first, while the log and the application's services still
-  // serve their destructors.
+  CloseSplash();
+  if (frameLoop_) frameLoop_->Stop();
+  // The main frame and its view (with the device's window) go first.
+  if (mainFrame_) {
+    mainFrame_->hide();
+    mainFrame_.reset();
+  }
+  mainWindow_ = nullptr;
+  history_.Clear();
+  // Every control, the scene included, while the managers still exist.
+  if (controls_) {
+    controls_->ProcessControlDeletions();
+    controls_->DestroyAll();
+  }
+  updateList_->Clear();
+  if (textMgr_) {
+    if (GetTextMgr() == textMgr_.get()) SetTextMgr(nullptr);
+    textMgr_.reset();
+  }
+  // Resources, while the log and the application's services still serve
+  // their destructors; then the device.
   FreeResources();
+  if (Device* device = GetDevice()) delete device;
+  if (controls_) {
+    ControlTable::SetCurrent(previousControls_);
+    controls_.reset();
+    // The classes were registered by this start-up.
+    CreatorRegistry::DestroyInstance();
+  }
+  resourceInfo_.reset();
+  if (fileMgr_) {
+    if (GetSuperFileMgr() == fileMgr_.get()) SetSuperFileMgr(nullptr);
+    fileMgr_.reset();
+  }
+  SetCommandHistory(previousHistory_);
+  frameLoop_.reset();
+  loopHost_.reset();
   LogFile::Instance().Close();
   SetAppServices(previousServices_);
   instance_ = nullptr;
 }
 
+// ---- Names and the program folder.
+
+void App::FindInstallDirectory() {
+  // The program folder is the executable's folder when the data folder lies
+  // beside it (the build tree and a portable installation), else the shared
+  // data folder of an installation in a prefix (<prefix>/bin/program with
+  // <prefix>/share/hortane/data). The working folder never decides.
+  const QString exeDir = WithSlash(QCoreApplication::applicationDirPath());
+  const QString marker = QStringLiteral("data/default/default.jpg");
+  programFolder_ = exeDir;
+  dataInProgramFolder_ = QFileInfo::exists(exeDir + marker);
+  if (dataInProgramFolder_) return;
+  const QString shared = WithSlash(QDir::cleanPath(exeDir + QStringLiteral("../share/hortane")));
+  if (QFileInfo::exists(shared + marker)) programFolder_ = shared;
+}
+
+void App::SetupNamesAndPaths() {
+  FindInstallDirectory();
+  titleBase_ = displayName_ + QStringLiteral(" by Quorvane");
+  // The help pages lie beside the data folder.
+  helpFilePath_ = programFolder_ + QStringLiteral("help/index.html");
+  platform::IniFile defaults;
+  defaults.Load(programFolder_ + QStringLiteral("default.ini"));
+  updatesText_ = defaults.GetString(u"Default_3D", u"updates", u"");
+  tutorialsWebsite_ = defaults.GetString(u"Default", u"TutorialsWebsite", u"");
+  // The sibling programs are installed beside this one; a developer may
+  // point at other builds through default.ini.
+  QString photoBase = programFolder_;
+  QString editorBase = programFolder_;
+  const QString exeDir = WithSlash(QCoreApplication::applicationDirPath());
+  photoBase = exeDir;
+  editorBase = exeDir;
+  if (dataInProgramFolder_) {
+    QString photoTest = defaults.GetString(u"Default_3D", u"PhotoTestDir", u"");
+    QString editorTest = defaults.GetString(u"Default", u"DantrelTestDir", u"");
+    if (!photoTest.isEmpty()) photoBase = WithSlash(photoTest);
+    if (!editorTest.isEmpty()) editorBase = WithSlash(editorTest);
+  }
+  photoExecutable_ = photoBase + QStringLiteral("hortane-photo");
+  picEditorExecutable_ = editorBase + QStringLiteral("dantrel");
+  // The full edition edits designs for the photo edition; in the full
+  // edition itself there is nothing to hand over to.
+  if (edition_ == Edition::Photo) fullEditionExecutable_ = exeDir + QStringLiteral("hortane-pro");
+}
+
 QString App::GetFolderPath(int kind, QString* key) const {
   if (kind < 0 || kind >= kFolderKindCount) return {};
-  const FolderSpec& spec = kFolders[kind];
-  QString base = ShellFolderPath(spec.shell);
-  QString sub = QString::fromUtf8(spec.subFolder);
-  if (spec.shell == ShellFolder::Documents) sub = displayName_ + u'/' + sub;
+  const FolderEntry& entry = kFolders[kind];
+  QString base = ShellFolderPath(entry.shell);
+  QString sub = QString::fromUtf8(entry.subFolder);
+  if (entry.shell == ShellFolder::Documents) sub = displayName_ + u'/' + sub;
   // Without the shell folder the user folders lie under the program folder.
   QString path = base.isEmpty() ? programFolder_ : WithSlash(base);
   path = WithSlash(path + sub);
-  if (spec.create) QDir().mkpath(path);
-  if (key) *key = QString::fromUtf8(spec.key);
+  if (entry.create) QDir().mkpath(path);
+  if (key) *key = QString::fromUtf8(entry.key);
   return path;
 }
 
@@ -111,23 +273,299 @@ QString App::GetFolderPath(int kind) const {
   return folders_[kind];
 }
 
+QString App::GetFontName(int index) const {
+  if (index < 0 || index >= fontNames_.size()) return QStringLiteral("Arial");
+  return fontNames_[index];
+}
+
+int App::FindFont(const QString& name, const QString& fallback) const {
+  // A face that is not installed under its own name (the Windows faces)
+  // is found through the font substitutes that the program installs.
+  auto find = [this](const QString& wanted) {
+    QStringList candidates{wanted};
+    candidates += QFont::substitutes(wanted);
+    for (const QString& candidate : candidates) {
+      for (int i = 0; i < fontNames_.size(); ++i) {
+        if (fontNames_[i].compare(candidate, Qt::CaseInsensitive) == 0) return i;
+      }
+    }
+    return -1;
+  };
+  int index = find(name);
+  if (index < 0 && !fallback.isEmpty()) index = find(fallback);
+  if (index < 0) index = find(QStringLiteral("Arial"));
+  if (index < 0) {
+    const_cast<App*>(this)->Log(QStringLiteral("Arial font not found"));
+    return 0;
+  }
+  return index;
+}
+
+PrinterDefaults& App::GetPrinterDefaults() {
+  // The printing system is asked only when printing is first wanted.
+  if (!printerDefaults_) printerDefaults_ = std::make_unique<PrinterDefaults>(MakeSystemPrinterDriver());
+  return *printerDefaults_;
+}
+
+CreatorRegistry& App::GetRegistry() const { return CreatorRegistry::Instance(); }
+
+bool App::IsClassBuilt(int classId) const {
+  ControlCreator* creator = GetRegistry().FindById(classId);
+  return creator && !IsStandInCreator(creator);
+}
+
+// ---- Start-up.
+
+void App::ShowSplash() {
+  QPixmap picture(programFolder_ + QStringLiteral("data/res/2098.png"));
+  if (picture.isNull()) return;  // no splash is no error
+  splash_ = std::make_unique<QSplashScreen>(picture);
+  splash_->show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void App::CloseSplash() { splash_.reset(); }
+
 bool App::InitInstance(const QStringList& arguments) {
   ResetFpuControl();
-  programFolder_ = WithSlash(QCoreApplication::applicationDirPath());
+  for (int id : {7037, 7038, 7039, 7040, 7042, 7041, 8610, 8611, 8612, 8613, 8614})
+    plantCategories_.append(platform::LoadString(id));
+  versionText_ = platform::LoadString(1807) + platform::CFormat(" %d.%02d", kVersionMajor,
+                                                                kVersionMinor);
+  if (kVersionMinor == 0) versionText_ = platform::LoadString(1807) +
+                                         platform::CFormat(" %d.0", kVersionMajor);
+  const bool designProgram = edition_ != Edition::PicEditor;
+  // Without a widget application (tools and tests that drive the model
+  // alone) there is no window at all.
+  const bool withWindows = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  cmdLine_ = ParseCommandLine(arguments);
+  struct CursorRestore {
+    bool set = false;
+    ~CursorRestore() {
+      if (set) QGuiApplication::restoreOverrideCursor();
+    }
+  } cursorRestore;
+  if (withWindows) {
+    if (designProgram) ShowSplash();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    cursorRestore.set = true;
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+      icon.addFile(programFolder_ + platform::CFormat("data/res/program/%s-%d.png",
+                                                      ProgramIconName(edition_), size));
+    }
+    if (!icon.isNull()) QGuiApplication::setWindowIcon(icon);
+  }
+
   for (int kind = 0; kind < kFolderKindCount; ++kind)
     folders_[kind] = GetFolderPath(kind, &folderKeys_[kind]);
+  fileMgr_ = std::make_unique<SuperFileMgr>();
+  SetSuperFileMgr(fileMgr_.get());
 
-  cmdLine_ = ParseCommandLine(arguments);
   LogFile::Instance().Open(cmdLine_.appendLog);
-  QString version = platform::LoadString(1807) + platform::CFormat(" %d.%02d", 1, 16);
-  Log(platform::CFormat("Welcome to %s (build %s)", version.toUtf8().constData(), __DATE__));
+  Log(platform::CFormat("Welcome to %s (build %s)", versionText_.toUtf8().constData(),
+                        __DATE__));
   Log(QStringLiteral("Operating system: %1 (kernel %2)")
           .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion()));
   Log(QStringLiteral("App directory: '%1'").arg(programFolder_));
   Log(QStringLiteral("Command line: '%1'").arg(arguments.join(u' ')));
+
+  if (withWindows) fontNames_ = QFontDatabase::families();
+  fontListText_ = platform::LoadString(6295);
+  for (const QString& name : fontNames_) fontListText_ += u',' + name;
+  softwareDevice_ = cmdLine_.softwareDevice ||
+                    platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
+                                                         QStringLiteral("HWAccelAllowed"), 1) == 0;
+
+  // The picture editor has its own window.
+  if (!designProgram || !withWindows) {
+    PurgeTempFiles();
+    return true;
+  }
+
+  resourceInfo_ = std::make_unique<ResourceInfo>();
+  resourceInfo_->LoadAll();
+  if (!cmdLine_.testBump) BuildDetailMapNames();
+  textMgr_ = std::make_unique<TextMgr>();
+  SetTextMgr(textMgr_.get());
+
+  // The classes, the table of live controls and their default properties.
+  CreatorRegistry& registry = GetRegistry();
+  if (registry.SlotCount() <= 1) RegisterAllCreators(registry);
+  controls_ = std::make_unique<ControlTable>(registry);
+  previousControls_ = ControlTable::SetCurrent(controls_.get());
+  registry.BuildAllPropLists();
+
+  if (!CreateMainFrame()) return false;
+  LoadCursors();
+  LoadAllShaders();
+  LoadInterfaceTextures();
+  if (!CreateScene()) return false;
   PurgeTempFiles();
+  CloseSplash();
+
+  // Without a saved placement the frame opens maximised; author mode keeps
+  // its fixed size.
+  if (placementRestored_ || cmdLine_.authorMode) {
+    mainFrame_->show();
+  } else {
+    mainFrame_->showMaximized();
+  }
+  mainFrame_->raise();
+  mainFrame_->activateWindow();
+  mainFrame_->UpdateTitleAndMenus();
+
+  if (!cmdLine_.designFile.isEmpty()) {
+    GetScene()->Open(cmdLine_.designFile);
+  } else if (platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
+                                                  QStringLiteral("ShowIntro"), 1) != 0 &&
+             mainFrame_->IsCommandAvailable(kWelcomeCommand)) {
+    AppWin* frame = mainFrame_.get();
+    QMetaObject::invokeMethod(
+        frame, [frame] { frame->SendCommand(kWelcomeCommand); }, Qt::QueuedConnection);
+  }
   return true;
 }
+
+bool App::CreateMainFrame() {
+  mainFrame_ = std::make_unique<AppWin>();
+  mainWindow_ = mainFrame_.get();
+  auto* view = new View(mainFrame_.get());
+  SetView(view);
+  view->SetInputDispatcher(dispatcher_.get());
+  mainFrame_->SetView(view);
+  // The frame takes its placement and lays out its parts before the device
+  // makes its window, so that the window is made at the size it shows.
+  placementRestored_ = mainFrame_->RestorePlacement();
+  if (!placementRestored_ && !cmdLine_.authorMode) {
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      mainFrame_->resize(screen->availableGeometry().size());
+  }
+  if (QLayout* layout = mainFrame_->layout()) layout->activate();
+  mainFrame_->LayoutBars();
+  Log(QStringLiteral("Viewport: Creating device"));
+  if (!view->CreateDevice()) {
+    FatalErrorId(6173, QString());
+    return false;
+  }
+  return true;
+}
+
+bool App::CreateScene() {
+  Control* control = controls_->CreateControl(kClassScene);
+  if (!control) {
+    FatalError(QStringLiteral("The scene could not be made"));
+    return false;
+  }
+  updateList_->Append(control);
+  static_cast<Scene*>(control)->NewDocument();
+  return true;
+}
+
+// ---- The frame loop's host and the frame.
+
+class App::LoopHost : public FrameLoopHost {
+ public:
+  explicit LoopHost(App& app) : app_(app) {}
+  bool IsStarted() override { return app_.mainFrame_ && GetScene(); }
+  void ProcessControlDeletions() override { app_.controls_->ProcessControlDeletions(); }
+  void DeliverPostedEvents() override { app_.controls_->DeliverPostedEvents(); }
+  bool IsFrameUsable() override {
+    AppWin* frame = app_.mainFrame_.get();
+    return frame && !frame->isMinimized() && QGuiApplication::focusWindow() != nullptr;
+  }
+  bool IsRecordingMovie() override {
+    Scene* scene = GetScene();
+    return scene && scene->IsWalkthroughRunning() && scene->IsRecordingMovie();
+  }
+  void UpdateControls() override { app_.updateList_->UpdateAll(); }
+  void UpdateCamera() override {}
+  bool RenderView(uint32_t frameCounter) override {
+    View* view = GetView();
+    return view && view->ShouldRender(frameCounter);
+  }
+  void PurgeResources(bool all, bool force) override { app_.PurgeResources(all, force); }
+  void UpdateWindow() override {
+    if (app_.mainFrame_) app_.mainFrame_->update();
+  }
+
+ private:
+  App& app_;
+};
+
+int App::Run() {
+  if (!mainFrame_) return QApplication::exec();
+  loopHost_ = std::make_unique<LoopHost>(*this);
+  frameLoop_ = std::make_unique<FrameLoop>(*loopHost_);
+  // The program may have become active before the frame listened.
+  SetApplicationActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
+  frameLoop_->Start();
+  int result = QApplication::exec();
+  frameLoop_->Stop();
+  return result;
+}
+
+void App::Render() {
+  Device* device = GetDevice();
+  if (!device) return;
+  if (mainFrame_ && mainFrame_->IsInSizeMove()) return;
+  View* view = GetView();
+  if (!view) return;
+  view->DrawFrame();
+  // With the statistics switch the log tells how long the start took.
+  if (!firstFrameShown_ && cmdLine_.statsOption) {
+    Log(platform::CFormat("First frame presented after %lld ms",
+                          static_cast<long long>(MillisecondsSinceProcessStart())));
+  }
+  firstFrameShown_ = true;
+}
+
+void App::PurgeResources(bool all, bool force) {
+  std::vector<ResMgr*> managers = ResourceManagers();
+  PurgeResourceManagers(managers, textMgr_.get(), all, force, GetFrameTimeMs(), lastPurge_);
+}
+
+void App::ResetHistoryAndCaches() {
+  CacheSweep sweep;
+  sweep.managers = ResourceManagers();
+  TextMgr* text = textMgr_.get();
+  if (text) sweep.purgeFonts = [text] { text->PurgeFonts(UINT32_MAX); };
+  sweep.frameTime = GetFrameTimeMs();
+  sweep.lastPurgeTime = &lastPurge_;
+  ::ResetHistoryAndCaches(&history_, controls_.get(), sweep);
+}
+
+void App::OnDeviceLost() {
+  for (ResMgr* manager : ResourceManagers()) manager->OnDeviceLost();
+  if (!controls_) return;
+  for (int slot = 0; slot < controls_->SlotCount(); ++slot) {
+    if (Control* control = controls_->ControlAt(slot)) control->OnDeviceLost();
+  }
+}
+
+void App::OnDeviceReset() {
+  for (ResMgr* manager : ResourceManagers()) manager->OnDeviceReset();
+  if (controls_) {
+    for (int slot = 0; slot < controls_->SlotCount(); ++slot) {
+      if (Control* control = controls_->ControlAt(slot)) control->OnDeviceReset();
+    }
+  }
+  if (View* view = GetView()) view->SetRedraw();
+}
+
+bool App::OpenDocumentFile(const QString& path) {
+  Scene* scene = GetScene();
+  if (!scene || scene->IsWalkthroughRunning()) return false;
+  if (scene->IsModified() && !scene->QuerySaveChanges(6205)) return false;
+  return scene->Open(path);
+}
+
+// ---- The command history.
+
+
+void App::ExecuteCmd(std::unique_ptr<Cmd> cmd) { history_.Execute(std::move(cmd)); }
+void App::Undo() { history_.Undo(); }
+void App::Redo() { history_.Redo(); }
 
 int App::InternString(const QString& text) {
   if (text.isEmpty()) return 0;

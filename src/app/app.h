@@ -7,12 +7,27 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <unordered_map>
 
 #include "app/commandline.h"
+#include "core/commandhistory.h"
 #include "util/appservices.h"
 
+class AppWin;
+class Cmd;
+class ControlList;
+class ControlTable;
+class CreatorRegistry;
+class FrameLoop;
+class InputDispatcher;
+class PrinterDefaults;
+class QSplashScreen;
 class QWidget;
+class ResourceInfo;
+class Scene;
+class SuperFileMgr;
+class TextMgr;
 
 // Which program this process is. The design editions share all code and
 // differ at run time by this value.
@@ -28,8 +43,14 @@ class App : public AppServices {
   // The one application object, or null outside the programs.
   static App* Get() { return instance_; }
 
-  // Start-up after the QApplication exists: folders, log, first log lines.
+  // Start-up after the QApplication exists, in this order: names, the
+  // command line, folders, log, fonts, file managers, resource lists, the
+  // main frame with its view and device, cursors, interface textures, the
+  // scene and its first design, the window shown. False ends the program
+  // before the frame loop.
   bool InitInstance(const QStringList& arguments);
+  // The frame loop until the main window has closed; the exit code.
+  int Run();
 
   Edition GetEdition() const { return edition_; }
 
@@ -57,6 +78,78 @@ class App : public AppServices {
   // The message of a failed write of the file, naming the likely cause
   // (read-only, bad path or name, in use), through ErrorMessage.
   void WriteErrorMessage(const QString& path, QWidget* window = nullptr);
+
+  // ---- Names, folders and fonts (app.cpp).
+
+  // The display name, a blank and "by Quorvane": the window title's base.
+  const QString& TitleBase() const { return titleBase_; }
+  // "Version 1.16".
+  const QString& VersionText() const { return versionText_; }
+  // The program folder holds the data folder (a developer's or installed
+  // layout); the help pages then lie under "help/" beside it.
+  bool IsDataInProgramFolder() const { return dataInProgramFolder_; }
+  // The first page of the help (HTML), opened in the browser.
+  QString HelpFilePath() const { return helpFilePath_; }
+  // Values of default.ini: the tutorials page, the update check's text.
+  const QString& TutorialsWebsite() const { return tutorialsWebsite_; }
+  const QString& UpdatesText() const { return updatesText_; }
+  // The executables of the other programs (the full edition's is empty in
+  // the full edition itself).
+  const QString& PhotoExecutable() const { return photoExecutable_; }
+  const QString& PicEditorExecutable() const { return picEditorExecutable_; }
+  const QString& FullEditionExecutable() const { return fullEditionExecutable_; }
+  // The eleven plant category names (Annuals … Shrub).
+  const QStringList& PlantCategoryNames() const { return plantCategories_; }
+  // The font families of the screen; "Font" followed by "," and each name.
+  QString GetFontName(int index) const;
+  int FindFont(const QString& name, const QString& fallback = QString()) const;
+  const QString& FontListText() const { return fontListText_; }
+  // The software device was asked for (command line or profile).
+  bool WantsSoftwareDevice() const { return softwareDevice_; }
+
+  // ---- What lives for the whole run (app.cpp).
+
+  CreatorRegistry& GetRegistry() const;
+  ControlTable& GetControlTable() const { return *controls_; }
+  ControlList& GetUpdateList() const { return *updateList_; }
+  InputDispatcher& GetInputDispatcher() const { return *dispatcher_; }
+  PrinterDefaults& GetPrinterDefaults();
+  ResourceInfo* GetResourceInfo() const { return resourceInfo_.get(); }
+  AppWin* GetMainFrame() const { return mainFrame_.get(); }
+  FrameLoop* GetFrameLoop() const { return frameLoop_.get(); }
+  // True when the class has its real creator in this build (not a stand-in
+  // of a class whose code comes later, not an unknown id).
+  bool IsClassBuilt(int classId) const;
+
+  // The command history: executing drops what was undone, undo and redo
+  // move the cursor; each step shows the wait cursor, redraws the view and
+  // tells the scene whether the design changed.
+  void ExecuteCmd(std::unique_ptr<Cmd> cmd);
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  QString GetUndoName() const { return history_.GetUndoName(); }
+  QString GetRedoName() const { return history_.GetRedoName(); }
+  void ClearHistory() { history_.Clear(); }
+  CommandHistory& GetHistory() { return history_; }
+  // A design was cleared for a new or opened one: the history goes, then
+  // the controls it alone held, then whatever only the caches hold.
+  void ResetHistoryAndCaches();
+
+  // Draws one frame of the 3-D view.
+  void Render();
+  // Drops resources nobody used in the last second (all: whatever their
+  // last use) and fonts unused for ten seconds; force drops every resource
+  // that only its manager holds.
+  void PurgeResources(bool all, bool force);
+  // The device was lost / is back: every resource and then every control
+  // hears of it.
+  void OnDeviceLost();
+  void OnDeviceReset();
+  // Opens a design from outside (the recent-file list): nothing during the
+  // walkthrough; the save prompt first. True when the design was opened.
+  bool OpenDocumentFile(const QString& path);
 
   // The command line of this run, parsed at start-up.
   const CmdLine& GetCmdLine() const { return cmdLine_; }
@@ -140,6 +233,48 @@ class App : public AppServices {
 
   CmdLine cmdLine_;
 
+  // Start-up helpers (app.cpp).
+  void FindInstallDirectory();
+  void SetupNamesAndPaths();
+  void ShowSplash();
+  void CloseSplash();
+  bool CreateMainFrame();
+  bool CreateScene();
+
+  class HistoryHost;
+  class LoopHost;
+  QString titleBase_;
+  QString versionText_;
+  QString helpFilePath_;
+  QString tutorialsWebsite_;
+  QString updatesText_;
+  QString photoExecutable_;
+  QString picEditorExecutable_;
+  QString fullEditionExecutable_;
+  QStringList plantCategories_;
+  QStringList fontNames_;
+  QString fontListText_;
+  bool dataInProgramFolder_ = false;
+  bool softwareDevice_ = false;
+  bool firstFrameShown_ = false;
+  bool placementRestored_ = false;
+  uint32_t lastPurge_ = 0;
+  CommandHistory history_;
+  CommandHistory* previousHistory_ = nullptr;
+  std::unique_ptr<HistoryHost> historyHost_;
+  std::unique_ptr<ControlTable> controls_;
+  ControlTable* previousControls_ = nullptr;
+  std::unique_ptr<ControlList> updateList_;
+  std::unique_ptr<InputDispatcher> dispatcher_;
+  std::unique_ptr<PrinterDefaults> printerDefaults_;
+  std::unique_ptr<SuperFileMgr> fileMgr_;
+  std::unique_ptr<ResourceInfo> resourceInfo_;
+  std::unique_ptr<TextMgr> textMgr_;
+  std::unique_ptr<QSplashScreen> splash_;
+  std::unique_ptr<AppWin> mainFrame_;
+  std::unique_ptr<LoopHost> loopHost_;
+  std::unique_ptr<FrameLoop> frameLoop_;
+
   Edition edition_;
   QString displayName_;
   QString programFolder_;  // ends in '/'
@@ -161,5 +296,8 @@ class App : public AppServices {
     void operator()(ResourceState* state) const;
   };
   ResourceState& Resources();
+  // The resource managers in purge order (those whose eviction is off are
+  // left alone by the purges).
+  std::vector<class ResMgr*> ResourceManagers();
   std::unique_ptr<ResourceState, ResourceStateDeleter> resources_;
 };

@@ -4,6 +4,7 @@
 // While the application shuts down (or is on the fatal path) boxes answer
 // Cancel without showing and nothing is logged.
 
+#include <QDir>
 #include <QWidget>
 
 #include "app/app.h"
@@ -61,11 +62,12 @@ void App::ErrorMessage(int stringId, const QString& argument, QWidget* window) {
 }
 
 void App::WriteErrorMessage(const QString& path, QWidget* window) {
-  // Without the program's file managers (early in start-up) the file
-  // system is asked directly.
+  // A path the user chose (absolute) is asked of the file system itself:
+  // the program's file managers answer only for the folders they confine
+  // paths to. So is every path before start-up made the managers.
   StdFileMgr disk;
   FileMgr* files = GetSuperFileMgr();
-  if (!files) files = &disk;
+  if (!files || QDir::isAbsolutePath(path)) files = &disk;
   int id = kIdWriteInUse;
   if (files->IsReadOnly(path)) {
     id = kIdWriteReadOnly;

@@ -145,6 +145,11 @@ App::ResourceState& App::Resources() {
 
 void App::FreeResources() { resources_.reset(); }
 
+std::vector<ResMgr*> App::ResourceManagers() {
+  ResourceState& state = Resources();
+  return {&state.shaders, &state.textures, &state.cubes};
+}
+
 QString App::NormalizeResourceName(const QString& name) {
   QString key = ResMgr::MakeKey(name);
   if (key.isEmpty()) return key;

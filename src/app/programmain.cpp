@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <memory>
 
 #include "platform/cformat.h"
 #include "platform/fonts.h"
@@ -66,16 +67,23 @@ int RunProgram(Edition edition, int argc, char** argv,
     platform::SetProfileName(app.DisplayName());
     if (!app.InitInstance(QApplication::arguments())) return 1;
 
-    QMainWindow window;
-    window.setWindowTitle(app.DisplayName());
-    window.resize(1024, 720);
-    app.SetMainWindow(&window);
-    window.show();
-    if (onShown) onShown(&window);
+    // The picture editor's own window comes with its own issue; until then
+    // it opens an empty main window.
+    std::unique_ptr<QMainWindow> plainWindow;
+    auto* window = qobject_cast<QMainWindow*>(app.MainWindow());
+    if (!window) {
+      plainWindow = std::make_unique<QMainWindow>();
+      plainWindow->setWindowTitle(app.DisplayName());
+      plainWindow->resize(1024, 720);
+      app.SetMainWindow(plainWindow.get());
+      plainWindow->show();
+      window = plainWindow.get();
+    }
+    if (onShown) onShown(window);
 
-    result = QApplication::exec();
+    result = app.Run();
     app.Log(QStringLiteral("Exiting"));
-    app.SetMainWindow(nullptr);
+    plainWindow.reset();
   }
   platform::SetMessageBoxHandler({});
   return result;

@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/appwin.h"
+#include "app/view.h"
+#include "util/framevalues.h"
+#include "core/boxobj.h"
+#include "core/controltable.h"
+#include "core/classes.h"
+#include "core/scene.h"
+#include "platform/fonts.h"
 
 TEST(App, UserFoldersLieUnderTheDocumentsFolderNamedAfterTheProgram) {
   QTemporaryDir home;
@@ -18,7 +29,7 @@ TEST(App, UserFoldersLieUnderTheDocumentsFolderNamedAfterTheProgram) {
   int argc = 1;
   char name[] = "app_test";
   char* argv[] = {name, nullptr};
-  QCoreApplication qapp(argc, argv);
+  QApplication qapp(argc, argv);
 
   App app(Edition::Photo);
   ASSERT_TRUE(app.InitInstance({}));
@@ -62,4 +73,124 @@ TEST(App, UserFoldersLieUnderTheDocumentsFolderNamedAfterTheProgram) {
   EXPECT_EQ(app.InternString("Rock"), a);
   EXPECT_EQ(app.GetInternedString(a), "Rock");
   EXPECT_TRUE(app.GetInternedString(12345).isEmpty());
+}
+
+namespace {
+
+// A home folder of its own for each start of the application.
+struct TestHome {
+  TestHome() {
+    setenv("HOME", dir.path().toUtf8().constData(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    setenv("XDG_CONFIG_HOME", (dir.path() + "/.config").toUtf8().constData(), 1);
+    setenv("XDG_DATA_HOME", (dir.path() + "/.local/share").toUtf8().constData(), 1);
+  }
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
+  TestHome home;
+  int argc = 1;
+  char name[] = "hortane-pro";
+  char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  platform::InstallFontSubstitutes();
+  App app(Edition::Pro);
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
+
+  ASSERT_NE(GetScene(), nullptr);
+  ASSERT_NE(app.GetMainFrame(), nullptr);
+  EXPECT_EQ(app.MainWindow(), app.GetMainFrame());
+  EXPECT_TRUE(app.GetMainFrame()->isVisible());
+  EXPECT_EQ(app.TitleBase(), "Hortane Pro by Quorvane");
+  EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Hortane Pro by Quorvane - Untitled");
+  EXPECT_EQ(app.VersionText(), "Version 1.16");
+  EXPECT_FALSE(GetScene()->IsModified());
+  EXPECT_FALSE(app.CanUndo());
+
+  // Classes whose code is built, stand-ins of those still to come.
+  EXPECT_TRUE(app.IsClassBuilt(kClassBoxObj));
+  EXPECT_TRUE(app.IsClassBuilt(kClassScene));
+  EXPECT_FALSE(app.IsClassBuilt(kClassDeck));
+  EXPECT_FALSE(app.IsClassBuilt(0));
+
+  ASSERT_EQ(app.PlantCategoryNames().size(), 11);
+  EXPECT_EQ(app.PlantCategoryNames().front(), "Annuals");
+  EXPECT_EQ(app.PlantCategoryNames().back(), "Shrub");
+
+  // Font names: outside the list "Arial"; the Windows faces through their
+  // substitutes.
+  EXPECT_EQ(app.GetFontName(-1), "Arial");
+  EXPECT_EQ(app.GetFontName(1 << 20), "Arial");
+  int arial = app.FindFont("arial");
+  EXPECT_EQ(app.GetFontName(arial), "Liberation Sans");
+  EXPECT_EQ(app.FindFont("No Such Face", "Arial"), arial);
+  EXPECT_TRUE(app.FontListText().startsWith(QStringLiteral("Font,")));
+}
+
+TEST(App, ADesignNamedOnTheCommandLineIsOpenedAtStartUp) {
+  TestHome home;
+  const QString path = home.dir.path() + "/garden.hzp";
+  int argc = 1;
+  char name[] = "hortane-pro";
+  char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  {
+    App app(Edition::Pro);
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
+    auto* box = static_cast<BoxObj*>(app.GetControlTable().CreateControl(kClassBoxObj));
+    ASSERT_NE(box, nullptr);
+    box->InitAt(Point3(100, 0, 50), 48, 120);
+    GetScene()->AddObject(*box, true);
+    ASSERT_TRUE(GetScene()->Save(path, false, false, false, false, false));
+  }
+  App app(Edition::Pro);
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro"), path}));
+  ASSERT_NE(GetScene(), nullptr);
+  EXPECT_EQ(GetScene()->GetDesignPath(), path);
+  int boxes = 0;
+  for (Object* object : GetScene()->GetObjectList().UpdateOrder())
+    if (object->GetClassId() == kClassBoxObj) ++boxes;
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Hortane Pro by Quorvane - garden.hzp");
+}
+
+TEST(App, TheFrameLoopDrawsTheDesignInTheView) {
+  TestHome home;
+  int argc = 1;
+  char name[] = "hortane-pro";
+  char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  App app(Edition::Pro);
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
+  auto* box = static_cast<BoxObj*>(app.GetControlTable().CreateControl(kClassBoxObj));
+  ASSERT_NE(box, nullptr);
+  box->InitAt(Point3(600, 0, 600), 240, 240);
+  GetScene()->AddObject(*box, true);
+
+  // A second of the program's own frame loop, then a look at the screen:
+  // what the device drew is there, not in the widget's own paint.
+  View* view = GetView();
+  ASSERT_NE(view, nullptr);
+  QImage shot;
+  QTimer::singleShot(1000, &qapp, [&] {
+    const QPoint origin = view->FocusWidget()->mapToGlobal(QPoint(0, 0));
+    shot = QGuiApplication::primaryScreen()
+               ->grabWindow(0, origin.x(), origin.y(), view->FocusWidget()->width(),
+                            view->FocusWidget()->height())
+               .toImage();
+    if (const char* keep = getenv("HORTANE_KEEP_SHOT")) {
+      shot.save(QString::fromUtf8(keep));
+      QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(keep) + ".full.png");
+    }
+    QCoreApplication::quit();
+  });
+  app.Run();
+  ASSERT_GT(GetFrameCounter(), 0u);
+  ASSERT_FALSE(shot.isNull());
+  const QRgb corner = shot.pixel(2, 2);
+  const QRgb centre = shot.pixel(shot.width() / 2, shot.height() / 2);
+  EXPECT_NE(corner, centre) << std::hex << corner << " " << centre;
 }

@@ -49,22 +49,23 @@ QString DecodeUtf16Le(const QByteArray& bytes) {
 TEST(Programs, EachStartsWithItsTitleWritesItsLogAndQuitsFromItsWindow) {
   struct Case {
     Edition edition;
+    const char* name;
     const char* title;
   };
   const Case cases[] = {
-      {Edition::Pro, "Hortane Pro"},
-      {Edition::Photo, "Hortane Photo"},
-      {Edition::PicEditor, "Dantrel"},
+      {Edition::Pro, "Hortane Pro", "Hortane Pro by Quorvane - Untitled"},
+      {Edition::Photo, "Hortane Photo", "Hortane Photo by Quorvane - Untitled"},
+      {Edition::PicEditor, "Dantrel", "Dantrel"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
+    SCOPED_TRACE(c.name);
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     ProgramRun run = RunAndClose(c.edition, home.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.title, QString::fromUtf8(c.title));
 
-    QString log = home.path() + "/Documents/" + c.title + "/Custom Data/temp/log.txt";
+    QString log = home.path() + "/Documents/" + c.name + "/Custom Data/temp/log.txt";
     QByteArray bytes = ReadAll(log);
     ASSERT_GE(bytes.size(), 2) << log.toStdString();
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
