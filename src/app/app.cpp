@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/appwin.h"
+#include "app/clipboardservice.h"
 #include "app/frameloop.h"
 #include "app/printerdefaults.h"
 #include "app/view.h"
@@ -33,6 +34,7 @@
 #include "platform/inifile.h"
 #include "platform/profile.h"
 #include "render/device.h"
+#include "render/gldevice.h"
 #include "render/textmanager.h"
 #include "util/framevalues.h"
 
@@ -202,6 +204,10 @@ App::~App() {
     fileMgr_.reset();
   }
   SetCommandHistory(previousHistory_);
+  if (clipboard_) {
+    if (GetClipboardService() == clipboard_.get()) SetClipboardService(previousClipboard_);
+    clipboard_.reset();
+  }
   frameLoop_.reset();
   loopHost_.reset();
   LogFile::Instance().Close();
@@ -383,6 +389,8 @@ bool App::InitInstance(const QStringList& arguments) {
     return true;
   }
 
+  clipboard_ = std::make_unique<SystemClipboard>();
+  previousClipboard_ = SetClipboardService(clipboard_.get());
   resourceInfo_ = std::make_unique<ResourceInfo>();
   resourceInfo_->LoadAll();
   if (!cmdLine_.testBump) BuildDetailMapNames();
@@ -448,6 +456,7 @@ bool App::CreateMainFrame() {
     FatalErrorId(6173, QString());
     return false;
   }
+  view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
   return true;
 }
 
@@ -482,7 +491,13 @@ class App::LoopHost : public FrameLoopHost {
   void UpdateCamera() override {}
   bool RenderView(uint32_t frameCounter) override {
     View* view = GetView();
-    return view && view->ShouldRender(frameCounter);
+    if (!view) return false;
+    // The statistics overlay shows the last measuring interval.
+    if (auto* device = dynamic_cast<HwDevice*>(GetDevice()); device && app_.frameLoop_) {
+      const FrameStatistics& stats = app_.frameLoop_->Statistics();
+      device->SetFrameStatistics(stats.frames, stats.updateMs, stats.renderMs);
+    }
+    return view->ShouldRender(frameCounter);
   }
   void PurgeResources(bool all, bool force) override { app_.PurgeResources(all, force); }
   void UpdateWindow() override {

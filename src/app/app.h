@@ -268,6 +268,8 @@ class App : public AppServices {
   std::unique_ptr<InputDispatcher> dispatcher_;
   std::unique_ptr<PrinterDefaults> printerDefaults_;
   std::unique_ptr<SuperFileMgr> fileMgr_;
+  std::unique_ptr<class SystemClipboard> clipboard_;
+  class ClipboardService* previousClipboard_ = nullptr;
   std::unique_ptr<ResourceInfo> resourceInfo_;
   std::unique_ptr<TextMgr> textMgr_;
   std::unique_ptr<QSplashScreen> splash_;

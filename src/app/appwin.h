@@ -140,6 +140,8 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   void RepaintMainWindow() override;
   void AddToRecentFiles(const QString& path) override;
   bool IsEditDesignMode() override;
+  // A design was cleared: the history goes, then what only it held.
+  void UnloadUnusedResources() override;
   bool HasMouseCapture() override;
   // The help bar's text (the status line stands in for the help bar).
   QString GetHelpText() override;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/printerdefaults.h"
 #include "app/appwin.h"
 #include "app/commandtable.h"
 #include "app/frameloop.h"
@@ -99,6 +100,7 @@ enum : int {
   kIdUndo = 57643,
   kIdRedo = 57644,
   kIdExit = 57665,
+  kIdPrintSetup = 57606,
 };
 
 // The category tabs, in the order of the toolbars they show.
@@ -252,6 +254,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
   if (Contains(kEmptyCommands, commandId)) return false;
 
   if (commandId == kIdExit) return true;
+  if (commandId == kIdPrintSetup) return App::Get() != nullptr;
   if (TabIndexOf(commandId) >= 0) return true;
   if (InRange(commandId, kRecentFileFirstId, kRecentFileFirstId + kRecentFileCount - 1)) {
     return App::Get() != nullptr && commandId - kRecentFileFirstId < GetRecentFiles().size();
@@ -353,6 +356,11 @@ bool AppWin::OnCommand(int commandId) {
 
   if (commandId == kIdExit) {
     close();
+    return true;
+  }
+  if (commandId == kIdPrintSetup) {
+    // The chosen orientation reaches the design's settings once they exist.
+    App::Get()->GetPrinterDefaults().OnFilePrintSetup(this);
     return true;
   }
   if (const int tab = TabIndexOf(commandId); tab >= 0) {

@@ -220,3 +220,7 @@ bool AppWin::OnClose() {
   scene->Clear();
   return true;
 }
+
+void AppWin::UnloadUnusedResources() {
+  if (App* app = App::Get()) app->ResetHistoryAndCaches();
+}
