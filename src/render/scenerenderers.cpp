@@ -1,0 +1,164 @@
+// The rendering layer's ObjectRenderer and SceneRenderer: each operation
+// forwards to the render context, the model or the device. What has no
+// drawing of its own in this layer yet (plan appearances and the plan fills
+// drawn with them, the terrain's overlay, running effects, screen
+// polylines, the id pass and overlay check of the device) does nothing.
+
+#include "render/scenerenderers.h"
+
+#include <vector>
+
+#include "core/object.h"
+#include "core/scenehooks.h"
+#include "geometry/drawsink.h"
+#include "render/device.h"
+#include "render/model.h"
+
+namespace {
+
+// Line lists in their own vertex colours.
+constexpr int kLineKind = 64;
+// The colour of diagnostic screen text.
+constexpr uint32_t kScreenTextColour = 0xFFFFFFFFu;
+
+// Draws in world space for the life of the guard, then puts the world
+// matrix back: the scene's overlays are world lines and boxes, not drawn
+// under the matrix of whatever drew last.
+class WorldSpace {
+ public:
+  explicit WorldSpace(RenderContext& context) : context_(context), saved_(context.WorldMatrix()) {
+    context_.SetWorldMatrix(Matrix4());
+  }
+  ~WorldSpace() { context_.SetWorldMatrix(saved_); }
+  WorldSpace(const WorldSpace&) = delete;
+  WorldSpace& operator=(const WorldSpace&) = delete;
+
+ private:
+  RenderContext& context_;
+  Matrix4 saved_;
+};
+
+// The view being drawn, as the device's settings record it (the view that
+// the context of the pass reads too); the perspective view without a device.
+int CurrentViewMode() {
+  if (const Device* device = GetDevice()) return device->Settings().cameraMode;
+  return kViewModePerspective;
+}
+
+class RenderObjectRenderer final : public ObjectRenderer {
+ public:
+  // Object bounds are world boxes, whatever the world matrix of the moment.
+  bool IsBoxVisible(RenderContext& context, const BoundingBox& box) override {
+    return context.IsBoxVisible(box, false);
+  }
+  // The view kinds of objects and the context's view modes share their
+  // numbers (plan 0, perspective 2).
+  int GetViewKind(RenderContext& context) const override { return context.ViewMode(); }
+  // An id pass draws the view on the screen: the device's view.
+  int GetViewKind(IdBuffer&) const override { return CurrentViewMode(); }
+  float GetCameraHeight(RenderContext& context) const override {
+    return context.EyePosition().y;
+  }
+  void QueueDeferred(RenderContext& context, float depthKey, Object& object, bool fill,
+                     bool outline) override {
+    auto* entry = new DeferredRenderObject(object, fill, outline);
+    entry->depthKey = depthKey;
+    const Device* device = GetDevice();
+    entry->greyFlag = device != nullptr && device->GetGreyFlag();
+    context.AddDeferred(entry);
+  }
+  // No object type carries a plan appearance yet: every appearance reads as
+  // fill off, so that the object draws its model.
+  PlanAppearance DescribeAppearance(const ViewMaterial&) const override { return {}; }
+  void DrawRectOutline(RenderContext& context, const ScreenRect& rect, bool highlight) override {
+    context.DrawRectOutline(rect, highlight);
+  }
+
+  void DrawModel(RenderContext& context, Model& model) override { model.Draw(context); }
+  void DrawModelIds(IdBuffer& buffer, Model& model) override { model.DrawIds(buffer); }
+  void DrawModelShadow(RenderContext& context, Model& model) override {
+    model.DrawShadow(context);
+  }
+
+  // Plan fills are drawn with the object's plan appearance, which no object
+  // type carries yet.
+  void DrawFill(RenderContext&, FillMesh&, const ViewMaterial&, const BoundingBox&, float,
+                bool) override {}
+  void DrawFillOutlines(RenderContext&, FillMesh&, const ViewMaterial&, float) override {}
+  void DrawFillIds(IdBuffer&, FillMesh&, const ViewMaterial&, float) override {}
+  // The id buffer refuses nothing: what it draws is clipped by the pass.
+  bool IdBufferAccepts(IdBuffer&, const BoundingBox&) override { return true; }
+  // Drawn in the appearance's line style, which no object type carries yet.
+  void DrawShapeOutline(RenderContext&, const Shape&, const ViewMaterial&) override {}
+};
+
+class RenderSceneRenderer final : public SceneRenderer {
+ public:
+  // The device knows no id pass and no overlay check yet.
+  bool IsIdPass(RenderContext&) const override { return false; }
+  bool IsOverlayCheck(RenderContext&) const override { return false; }
+  bool IsOffscreen(RenderContext&) const override {
+    const Device* device = GetDevice();
+    return device != nullptr && device->IsOffscreen();
+  }
+  // The view pass of a device that draws to its window (not off-screen).
+  bool DrawsToScreen(RenderContext& context) const override {
+    const Device* device = GetDevice();
+    return device != nullptr && !device->IsOffscreen() &&
+           context.PassKind() == RenderContext::kPassView;
+  }
+
+  void FlushDeferred(RenderContext& context) override { context.FlushDeferred(); }
+  // No terrain and no effect list in this layer yet.
+  void DrawTerrainOverlay(RenderContext&, Object&) override {}
+  void DrawEffects(RenderContext&) override {}
+  // The context has no screen line strip yet.
+  void DrawScreenPolyline(RenderContext&, const Point2*, int) override {}
+  void DrawMarkerLines(RenderContext& context, const MarkerVertex* vertices, int count) override {
+    static_assert(sizeof(MarkerVertex) == sizeof(LineVertex));
+    if (vertices == nullptr || count < 2) return;
+    std::vector<LineVertex> lines;
+    lines.reserve(static_cast<size_t>(count));
+    for (int i = 0; i + 1 < count; i += 2) {
+      for (const MarkerVertex& v : {vertices[i], vertices[i + 1]}) {
+        lines.push_back(LineVertex{v.point.x, v.point.y, v.point.z, v.colour});
+      }
+    }
+    WorldSpace world(context);
+    context.DrawLineList(lines.data(), static_cast<int>(lines.size()), kLineKind);
+  }
+  void DrawBoxEdges(RenderContext& context, const BoundingBox& box, uint32_t colour) override {
+    WorldSpace world(context);
+    context.DrawBoxEdges(box, colour);
+  }
+  void DrawScreenText(RenderContext& context, int x, int y, const QString& text) override {
+    context.DrawScreenTextAt(x, y, text, kScreenTextColour);
+  }
+};
+
+RenderObjectRenderer& TheObjectRenderer() {
+  static RenderObjectRenderer renderer;
+  return renderer;
+}
+
+RenderSceneRenderer& TheSceneRenderer() {
+  static RenderSceneRenderer renderer;
+  return renderer;
+}
+
+}  // namespace
+
+void DeferredRenderObject::Draw(RenderContext& context) {
+  if (fill_) object_.DrawOnTerrain(context, true);
+  if (outline_) object_.DrawFootprint(context);
+}
+
+void RegisterSceneRenderers() {
+  SetObjectRenderer(&TheObjectRenderer());
+  SetSceneRenderer(&TheSceneRenderer());
+}
+
+void UnregisterSceneRenderers() {
+  if (GetObjectRenderer() == &TheObjectRenderer()) SetObjectRenderer(nullptr);
+  if (&GetSceneRenderer() == &TheSceneRenderer()) SetSceneRenderer(nullptr);
+}

@@ -1,0 +1,419 @@
+// The rendering layer's object and scene renderers: what they answer about
+// the view being drawn, the deferred object entries and their order, the
+// scene's overlays in world space, the registration, and a box drawn by
+// the scene in the plan on the headless GL device and read back.
+#include "render/scenerenderers.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "core/boxobj.h"
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/object.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
+#include "render/mesh.h"
+#include "render/model.h"
+#include "render/nulldevice.h"
+#include "render/part.h"
+#include "render/rendercamera.h"
+#include "support/fakeapp.h"
+#include "support/glfixture.h"
+#include "support/scenetools.h"
+
+namespace {
+
+// The plan camera of the main view: above the lot's centre looking straight
+// down, x to the right and z up the screen, the whole lot shown with a 5%
+// margin.
+void PlanCamera(const BoundingBox& lot, float aspect, Camera* camera, Matrix4* projection) {
+  const Point3 centre = lot.Center();
+  const Point3 size = lot.Size();
+  const float height = std::max(size.y, 0.0f) + 100.0f;
+  const Point3 eye(centre.x, lot.max.y + height, centre.z);
+  camera->LookAt(eye, Point3(centre.x, lot.min.y, centre.z), Point3(0.0f, 0.0f, 1.0f));
+  float halfHeight = std::max(size.z * 0.5f, size.x * 0.5f / aspect);
+  halfHeight = std::max(halfHeight * 1.05f, 1.0f);
+  MakeOrthoMatrix(*projection, halfHeight, aspect, 1.0f, 2.0f * height + size.y);
+}
+
+const BoundingBox kLot(Point3(0, 0, 0), Point3(1000, 200, 1000));
+
+// A plan context over the lot in a 64 x 64 viewport.
+std::unique_ptr<RenderContext> PlanContext(int passKind = RenderContext::kPassView) {
+  Camera camera;
+  Matrix4 projection;
+  PlanCamera(kLot, 1.0f, &camera, &projection);
+  return std::make_unique<RenderContext>(camera, projection, ScreenRect(0, 0, 64, 64), 1.0f,
+                                         passKind, nullptr);
+}
+
+class NullIdBuffer : public IdBuffer {
+ public:
+  uint32_t NextId() override { return ++id; }
+  void DrawMesh(const VertexBuffer*, const IndexBuffer*, int, int, const RenderMaterial&,
+                const Matrix4&, int) override {}
+  uint32_t id = 0;
+};
+
+// What the deferred drawing of the recording objects did, in order.
+std::vector<std::string> gDrawn;
+
+// An object that records its deferred drawing and the device's grey flag
+// at that moment; its own draw queues one deferred entry (fill and
+// outline).
+class RecordingObject : public Object {
+ public:
+  RecordingObject(int id, uint32_t serial, int classId = kClassAccessory)
+      : Object(id, serial), classId_(classId) {}
+  int GetClassId() const override { return classId_; }
+  BoundingBox GetBounds() const override { return {Point3(400, 0, 400), Point3(600, 10, 600)}; }
+  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
+  void SetMatrix(const Matrix4&) override {}
+  void Draw(RenderContext* context) override {
+    GetObjectRenderer()->QueueDeferred(*context, 5.0f, *this, true, true);
+  }
+  void DrawOnTerrain(RenderContext&, bool deferred) override {
+    gDrawn.push_back(name + (deferred ? " fill deferred" : " fill at once") + Grey());
+  }
+  void DrawFootprint(RenderContext&) override { gDrawn.push_back(name + " outline" + Grey()); }
+
+  std::string name = "object";
+
+ private:
+  static std::string Grey() { return GetDevice()->GetGreyFlag() ? " grey" : ""; }
+  int classId_;
+};
+
+class SceneRenderersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousDevice_ = SetDevice(&device_);
+    device_.SetViewport(ScreenRect(0, 0, 64, 64));
+    RegisterSceneRenderers();
+    gDrawn.clear();
+  }
+  void TearDown() override {
+    UnregisterSceneRenderers();
+    SetDevice(previousDevice_);
+  }
+
+  // The world matrix last handed to the device before call `index` (the
+  // identity when none was handed over since the calls were cleared).
+  Matrix4 WorldBefore(size_t index) const {
+    Matrix4 world;
+    for (size_t i = 0; i < index && i < device_.calls.size(); ++i) {
+      if (device_.calls[i].name == "SetTransforms") world = device_.calls[i].matrix;
+    }
+    return world;
+  }
+  size_t IndexOf(const std::string& name) const {
+    for (size_t i = 0; i < device_.calls.size(); ++i) {
+      if (device_.calls[i].name == name) return i;
+    }
+    return device_.calls.size();
+  }
+
+  FakeApp app_;
+  NullDevice device_;
+  Device* previousDevice_ = nullptr;
+};
+
+TEST_F(SceneRenderersTest, RegistrationIsOnceAndLeavesOtherRegistrationsAlone) {
+  ObjectRenderer* objects = GetObjectRenderer();
+  SceneRenderer* scene = &GetSceneRenderer();
+  ASSERT_NE(objects, nullptr);
+  SceneRenderer none;
+  EXPECT_NE(typeid(*scene), typeid(none)) << "the default scene renderer is still in place";
+  RegisterSceneRenderers();
+  EXPECT_EQ(GetObjectRenderer(), objects);
+  EXPECT_EQ(&GetSceneRenderer(), scene);
+
+  UnregisterSceneRenderers();
+  EXPECT_EQ(GetObjectRenderer(), nullptr);
+  EXPECT_EQ(typeid(GetSceneRenderer()), typeid(none));
+
+  // Someone else's registration survives ours being taken back.
+  RegisterSceneRenderers();
+  SetSceneRenderer(&none);
+  UnregisterSceneRenderers();
+  EXPECT_EQ(&GetSceneRenderer(), &none);
+  SetSceneRenderer(nullptr);
+}
+
+TEST_F(SceneRenderersTest, ViewKindFollowsTheViewBeingDrawn) {
+  ObjectRenderer& renderer = *GetObjectRenderer();
+  NullIdBuffer ids;
+  struct Case {
+    int cameraMode;
+    int expected;
+  };
+  for (const Case& c : {Case{0, kObjectViewPlan}, Case{1, 1}, Case{2, kObjectViewPerspective}}) {
+    SCOPED_TRACE(c.cameraMode);
+    device_.Settings().cameraMode = c.cameraMode;
+    auto context = PlanContext();
+    EXPECT_EQ(renderer.GetViewKind(*context), c.expected);
+    EXPECT_EQ(renderer.GetViewKind(ids), c.expected);
+  }
+  SetDevice(nullptr);
+  EXPECT_EQ(renderer.GetViewKind(ids), kObjectViewPerspective);
+  SetDevice(&device_);
+}
+
+TEST_F(SceneRenderersTest, BoxVisibilityIsDecidedInWorldSpace) {
+  ObjectRenderer& renderer = *GetObjectRenderer();
+  auto context = PlanContext();
+  struct Case {
+    const char* what;
+    BoundingBox box;
+    bool visible;
+  };
+  const Case cases[] = {
+      {"inside the lot", {Point3(400, 0, 400), Point3(600, 50, 600)}, true},
+      {"over the lot's edge", {Point3(-100, 0, 450), Point3(100, 10, 550)}, true},
+      {"beside the lot", {Point3(3000, 0, 400), Point3(3200, 10, 600)}, false},
+      {"behind the lot", {Point3(400, 0, -3000), Point3(600, 10, -2800)}, false},
+      {"far below the ground", {Point3(400, -9000, 400), Point3(600, -8000, 600)}, false},
+  };
+  // Whatever world matrix the last drawer left, object bounds are world
+  // boxes.
+  for (const Matrix4& world : {Matrix4(), Matrix4::Translation(5000, 0, 0)}) {
+    context->SetWorldMatrix(world);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(renderer.IsBoxVisible(*context, c.box), c.visible);
+    }
+  }
+}
+
+TEST_F(SceneRenderersTest, CameraHeightIsTheEyeHeight) {
+  auto context = PlanContext();
+  // The plan camera stands 300 above the lot's top.
+  EXPECT_NEAR(GetObjectRenderer()->GetCameraHeight(*context), 500.0f, 1e-3f);
+}
+
+TEST_F(SceneRenderersTest, DeferredObjectsDrawFarthestFirstWithTheirGreyFlag) {
+  ObjectRenderer& renderer = *GetObjectRenderer();
+  auto context = PlanContext();
+  RecordingObject low(1, 1), high(2, 2), other(3, 3);
+  low.name = "low";
+  high.name = "high";
+  other.name = "other";
+  // A lower object has the larger key (eye height less a smaller offset).
+  renderer.QueueDeferred(*context, 490.0f, high, true, false);
+  device_.SetGreyFlag(true);
+  renderer.QueueDeferred(*context, 500.0f, low, false, true);
+  device_.SetGreyFlag(false);
+  renderer.QueueDeferred(*context, 490.0f, other, true, true);
+  EXPECT_TRUE(gDrawn.empty()) << "drawn before the flush";
+  EXPECT_EQ(context->DeferredCount(), 3u);
+
+  GetSceneRenderer().FlushDeferred(*context);
+  const std::vector<std::string> expected = {"low outline grey", "high fill deferred",
+                                             "other fill deferred", "other outline"};
+  EXPECT_EQ(gDrawn, expected);
+  EXPECT_EQ(context->DeferredCount(), 0u);
+  EXPECT_FALSE(device_.GetGreyFlag());
+}
+
+TEST_F(SceneRenderersTest, TheSceneFlushesWhatItsObjectsDeferred) {
+  CreatorRegistry registry;
+  registry.Register(GetCreatorScene());
+  ClassIdCreator<RecordingObject> creator(kClassAccessory);
+  registry.Register(&creator);
+  ControlTable table(registry);
+  ControlTable* previous = ControlTable::SetCurrent(&table);
+  auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+  auto* object = static_cast<RecordingObject*>(table.CreateControl(kClassAccessory));
+  scene->AddObject(*object, true);
+
+  auto context = PlanContext();
+  scene->Render(*context);
+  const std::vector<std::string> expected = {"object fill deferred", "object outline"};
+  EXPECT_EQ(gDrawn, expected);
+  EXPECT_EQ(context->DeferredCount(), 0u);
+
+  table.DestroyAll();
+  ControlTable::SetCurrent(previous);
+}
+
+TEST_F(SceneRenderersTest, PassQuestionsFollowTheDeviceAndThePass) {
+  SceneRenderer& renderer = GetSceneRenderer();
+  struct Case {
+    bool offscreen;
+    int passKind;
+    bool toScreen;
+  };
+  for (const Case& c : {Case{false, RenderContext::kPassView, true},
+                        Case{true, RenderContext::kPassView, false},
+                        Case{false, RenderContext::kPassReflection, false},
+                        Case{false, RenderContext::kPassShadow, false}}) {
+    SCOPED_TRACE(testing::Message() << c.offscreen << " " << c.passKind);
+    device_.SetOffscreen(c.offscreen);
+    auto context = PlanContext(c.passKind);
+    EXPECT_EQ(renderer.IsOffscreen(*context), c.offscreen);
+    EXPECT_EQ(renderer.DrawsToScreen(*context), c.toScreen);
+    EXPECT_FALSE(renderer.IsIdPass(*context));
+    EXPECT_FALSE(renderer.IsOverlayCheck(*context));
+  }
+  device_.SetOffscreen(false);
+}
+
+TEST_F(SceneRenderersTest, MarkerLinesAndBoxesAreDrawnInWorldSpace) {
+  SceneRenderer& renderer = GetSceneRenderer();
+  auto context = PlanContext();
+  const Matrix4 left = Matrix4::Translation(7, 0, 0);
+  const MarkerVertex vertices[5] = {{Point3(1, 2, 3), 0xFFFF0000u},
+                                    {Point3(4, 5, 6), 0xFFFF0000u},
+                                    {Point3(7, 8, 9), 0xFFFFFFFFu},
+                                    {Point3(10, 11, 12), 0xFFFFFFFFu},
+                                    {Point3(13, 14, 15), 0xFF00FF00u}};
+  struct Case {
+    const char* what;
+    int count;
+    int drawn;
+  };
+  for (const Case& c : {Case{"two lines", 4, 4}, Case{"an unpaired end is dropped", 5, 4},
+                        Case{"a lone vertex", 1, 0}}) {
+    SCOPED_TRACE(c.what);
+    device_.ClearCalls();
+    context->SetWorldMatrix(Matrix4());
+    context->SetWorldMatrix(left);
+    renderer.DrawMarkerLines(*context, vertices, c.count);
+    const std::vector<DeviceCall> draws = device_.CallsNamed("DrawLineList");
+    if (c.drawn == 0) {
+      EXPECT_TRUE(draws.empty());
+      continue;
+    }
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].ints[0], c.drawn);
+    for (int i = 0; i < c.drawn; ++i) {
+      EXPECT_EQ(draws[0].lines[i].x, vertices[i].point.x);
+      EXPECT_EQ(draws[0].lines[i].z, vertices[i].point.z);
+      EXPECT_EQ(draws[0].lines[i].colour, vertices[i].colour);
+    }
+    EXPECT_EQ(draws[0].floats[0], 64.0f);
+    EXPECT_EQ(WorldBefore(IndexOf("DrawLineList")), Matrix4());
+    EXPECT_EQ(context->WorldMatrix(), left) << "the drawer's world matrix is put back";
+  }
+
+  device_.ClearCalls();
+  context->SetWorldMatrix(Matrix4());
+  context->SetWorldMatrix(left);
+  renderer.DrawBoxEdges(*context, BoundingBox(Point3(0, 0, 0), Point3(1, 2, 3)), 0xFF00FF00u);
+  const std::vector<DeviceCall> edges = device_.CallsNamed("DrawLineList");
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_EQ(edges[0].ints[0], 24);
+  EXPECT_EQ(edges[0].lines[0].colour, 0xFF00FF00u);
+  EXPECT_EQ(WorldBefore(IndexOf("DrawLineList")), Matrix4());
+  EXPECT_EQ(context->WorldMatrix(), left);
+}
+
+// ---- A box drawn by the scene in the plan, on the GL device.
+
+// A box with the drawable model of its generated mesh.
+class ModelledBox : public BoxObj {
+ public:
+  ModelledBox(int id, uint32_t serial) : BoxObj(id, serial) {}
+  // Made from the box's mesh as it stands (the box is not changed after).
+  Model* GetModel() const override {
+    if (!model_ && !GetMesh().vertices.empty()) {
+      const GeomMesh& mesh = GetMesh();
+      model_ = std::make_unique<Model>(GetModelName());
+      model_->MakeEmpty();
+      Part* part = new Part(mesh.partName, model_.get());
+      part->AddMesh(new ::Mesh(mesh.vertices.data(), mesh.indices.data(), 0,
+                             static_cast<int>(mesh.vertices.size()),
+                             static_cast<int>(mesh.indices.size()),
+                             RenderMaterial(Color4(0.8f, 0.1f, 0.1f, 1), QString(), 0, 0, false),
+                             nullptr));
+      model_->RootPart()->AddChild(part);
+      model_->SetRootMatrix(GetMatrix());
+    }
+    return model_.get();
+  }
+
+ private:
+  mutable std::unique_ptr<Model> model_;
+};
+
+class ScenePlanDrawingTest : public GlDeviceFixture {
+ protected:
+  static void SetUpTestSuite() { MakeDevice(nullptr, 64, 64); }
+  static void TearDownTestSuite() { DropDevice(); }
+  void SetUp() override {
+    GlDeviceFixture::SetUp();
+    if (IsSkipped()) return;
+    RegisterSceneRenderers();
+  }
+  void TearDown() override { UnregisterSceneRenderers(); }
+
+  // The scene drawn in the plan over the lot, as the main view draws it.
+  QImage DrawPlan(Scene& scene) {
+    HwDevice& device = Device();
+    device.SetClearColourFlag(true);
+    device.Settings().cameraMode = kObjectViewPlan;
+    device.SetViewport(ScreenRect(0, 0, 64, 64));
+    EXPECT_TRUE(device.BeginFrame(kBackground));
+    Camera camera;
+    Matrix4 projection;
+    PlanCamera(kLot, 1.0f, &camera, &projection);
+    {
+      RenderContext context(camera, projection, ScreenRect(0, 0, 64, 64), 1.0f,
+                            RenderContext::kPassView, nullptr);
+      scene.Render(context);
+      context.FlushDeferred();
+      device.EndFrame(&context);
+    }
+    return device.ReadBackBuffer();
+  }
+
+  static constexpr uint32_t kBackground = 0xFFDCDEE5u;
+};
+
+uint32_t Rgb(QRgb pixel) { return pixel & 0xFFFFFFu; }
+
+TEST_F(ScenePlanDrawingTest, ABoxShowsWhereItStandsAndNowhereElse) {
+  CreatorRegistry registry;
+  registry.Register(GetCreatorScene());
+  ClassCreator<ModelledBox> boxes;
+  registry.Register(&boxes);
+  ControlTable table(registry);
+  ControlTable* previous = ControlTable::SetCurrent(&table);
+  auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+
+  // Empty, the plan is all background.
+  const QImage empty = DrawPlan(*scene);
+  EXPECT_EQ(Rgb(empty.pixel(20, 20)), kBackground & 0xFFFFFFu);
+
+  // A 200-inch box in the lot's left far quarter: x 200..400, z 600..800.
+  // With 1050 inches over 64 pixels it covers about pixels 13..26 across
+  // and, z running up the screen, 13..26 down.
+  auto* box = static_cast<ModelledBox*>(table.CreateControl(kClassBoxObj));
+  box->InitAt(Point3(300, 0, 700), 200, 200);
+  scene->AddObject(*box, true);
+  ASSERT_NE(box->GetModel(), nullptr);
+  const QImage picture = DrawPlan(*scene);
+  EXPECT_NE(Rgb(picture.pixel(20, 20)), kBackground & 0xFFFFFFu) << "the box is missing";
+  struct Spot {
+    int x, y;
+  };
+  for (const Spot& s : {Spot{44, 20}, Spot{20, 44}, Spot{44, 44}, Spot{32, 32}, Spot{2, 2},
+                        Spot{20, 8}, Spot{8, 20}}) {
+    SCOPED_TRACE(testing::Message() << s.x << "," << s.y);
+    EXPECT_EQ(Rgb(picture.pixel(s.x, s.y)), kBackground & 0xFFFFFFu);
+  }
+  EXPECT_EQ(NewGlErrors(), 0u);
+
+  table.DestroyAll();
+  ControlTable::SetCurrent(previous);
+}
+
+}  // namespace
