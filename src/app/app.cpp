@@ -35,6 +35,7 @@
 #include "platform/profile.h"
 #include "render/device.h"
 #include "render/gldevice.h"
+#include "render/scenerenderers.h"
 #include "render/textmanager.h"
 #include "util/framevalues.h"
 
@@ -189,9 +190,11 @@ App::~App() {
     textMgr_.reset();
   }
   // Resources, while the log and the application's services still serve
-  // their destructors; then the device.
+  // their destructors. (The device went with the view.)
   FreeResources();
-  if (Device* device = GetDevice()) delete device;
+  if (Device* device = GetDevice()) device->SetLossObserver(nullptr);
+  UnregisterSceneRenderers();
+  deviceObserver_.reset();
   if (controls_) {
     ControlTable::SetCurrent(previousControls_);
     controls_.reset();
@@ -435,6 +438,17 @@ bool App::InitInstance(const QStringList& arguments) {
   return true;
 }
 
+// Passes the device's loss and return on to the application.
+class App::DeviceObserver : public DeviceLossObserver {
+ public:
+  explicit DeviceObserver(App& app) : app_(app) {}
+  void OnDeviceLost() override { app_.OnDeviceLost(); }
+  void OnDeviceReset() override { app_.OnDeviceReset(); }
+
+ private:
+  App& app_;
+};
+
 bool App::CreateMainFrame() {
   mainFrame_ = std::make_unique<AppWin>();
   mainWindow_ = mainFrame_.get();
@@ -457,6 +471,10 @@ bool App::CreateMainFrame() {
     return false;
   }
   view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
+  // The scene and its objects draw through the render context.
+  RegisterSceneRenderers();
+  deviceObserver_ = std::make_unique<DeviceObserver>(*this);
+  view->GetDevice()->SetLossObserver(deviceObserver_.get());
   return true;
 }
 

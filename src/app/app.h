@@ -243,6 +243,7 @@ class App : public AppServices {
 
   class HistoryHost;
   class LoopHost;
+  class DeviceObserver;
   QString titleBase_;
   QString versionText_;
   QString helpFilePath_;
@@ -275,6 +276,7 @@ class App : public AppServices {
   std::unique_ptr<QSplashScreen> splash_;
   std::unique_ptr<AppWin> mainFrame_;
   std::unique_ptr<LoopHost> loopHost_;
+  std::unique_ptr<DeviceObserver> deviceObserver_;
   std::unique_ptr<FrameLoop> frameLoop_;
 
   Edition edition_;
