@@ -62,21 +62,6 @@ class TestObj : public Object {
 
 using Box = TestObj<kClassBoxObj>;
 
-// A plain user object of any class.
-class AnyObj : public Object {
- public:
-  AnyObj(int id, uint32_t serial, int classId) : Object(id, serial), classId_(classId) {
-    SetFlags(kObjectUser, true);
-  }
-  int GetClassId() const override { return classId_; }
-  BoundingBox GetBounds() const override { return {Point3(0, 0, 0), Point3(1, 1, 1)}; }
-  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
-  void SetMatrix(const Matrix4&) override {}
-
- private:
-  int classId_;
-};
-
 using AnyObjCreator = ClassIdCreator<AnyObj>;
 
 // Classes that an older rule deleted whenever a design was opened; they are

@@ -5,12 +5,15 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "core/classes.h"
 #include "core/commandhistory.h"
 #include "core/control.h"
 #include "core/creator.h"
+#include "core/object.h"
 #include "core/scene.h"
+#include "core/scenehooks.h"
 
 class TestTool : public Control {
  public:
@@ -36,6 +39,33 @@ class ClassIdCreator : public ControlCreator {
 };
 
 using TestToolCreator = ClassIdCreator<TestTool>;
+
+// A plain user object of any class, a unit box at the origin.
+class AnyObj : public Object {
+ public:
+  AnyObj(int id, uint32_t serial, int classId) : Object(id, serial), classId_(classId) {
+    SetFlags(kObjectUser, true);
+  }
+  int GetClassId() const override { return classId_; }
+  BoundingBox GetBounds() const override { return {Point3(0, 0, 0), Point3(1, 1, 1)}; }
+  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
+  void SetMatrix(const Matrix4&) override {}
+
+ private:
+  int classId_;
+};
+
+// Answers the scene's message boxes (the save prompt) with a scripted
+// button and records each message asked.
+class PromptFrame : public SceneFrame {
+ public:
+  int MessageBox(int stringId, const QString&, int) override {
+    prompts.push_back(stringId);
+    return answer;
+  }
+  int answer = kMessageIdCancel;
+  std::vector<int> prompts;
+};
 
 class SceneHost : public CommandHistoryHost {
  public:

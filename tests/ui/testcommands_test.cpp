@@ -80,30 +80,6 @@ TEST(TestObjectRows, FamiliesCreateTheClassesTheyName) {
   EXPECT_EQ(FindTestObjectFamily(1211)->classId, kClassPlant);
 }
 
-class AnyObj : public Object {
- public:
-  AnyObj(int id, uint32_t serial, int classId) : Object(id, serial), classId_(classId) {
-    SetFlags(kObjectUser, true);
-  }
-  int GetClassId() const override { return classId_; }
-  BoundingBox GetBounds() const override { return {Point3(0, 0, 0), Point3(1, 1, 1)}; }
-  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
-  void SetMatrix(const Matrix4&) override {}
-
- private:
-  int classId_;
-};
-
-class PromptFrame : public SceneFrame {
- public:
-  int MessageBox(int stringId, const QString&, int) override {
-    prompts.push_back(stringId);
-    return answer;
-  }
-  int answer = kMessageIdCancel;
-  std::vector<int> prompts;
-};
-
 class TestCommandsTest : public testing::Test {
  protected:
   TestCommandsTest() : table(registry) {

@@ -26,20 +26,6 @@ namespace {
 
 using namespace WizardCommands;
 
-class AnyObj : public Object {
- public:
-  AnyObj(int id, uint32_t serial, int classId) : Object(id, serial), classId_(classId) {
-    SetFlags(kObjectUser, true);
-  }
-  int GetClassId() const override { return classId_; }
-  BoundingBox GetBounds() const override { return {Point3(0, 0, 0), Point3(1, 1, 1)}; }
-  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
-  void SetMatrix(const Matrix4&) override {}
-
- private:
-  int classId_;
-};
-
 // Records every step of a launch as a line of text.
 class RecordingFactory : public WizardFactory {
  public:
@@ -97,17 +83,6 @@ class RecordingFactory : public WizardFactory {
   std::set<int> missing;
   QString failingPage = QStringLiteral("-");
   QWidget* expectedParent = nullptr;
-};
-
-// Answers the save prompt from a script and records its message.
-class PromptFrame : public SceneFrame {
- public:
-  int MessageBox(int stringId, const QString&, int) override {
-    prompts.push_back(stringId);
-    return answer;
-  }
-  int answer = kMessageIdCancel;
-  std::vector<int> prompts;
 };
 
 class WizardLaunchTest : public testing::Test {
