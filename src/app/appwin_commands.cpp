@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/printerdefaults.h"
+#include "app/welcomemenu.h"
 #include "app/appwin.h"
 #include "app/commandtable.h"
 #include "app/frameloop.h"
@@ -101,6 +102,7 @@ enum : int {
   kIdRedo = 57644,
   kIdExit = 57665,
   kIdPrintSetup = 57606,
+  kIdWelcome = 1024,
 };
 
 // The category tabs, in the order of the toolbars they show.
@@ -110,7 +112,7 @@ constexpr int kTabCommands[] = {5002, 5003, 5009, 7240, 5006, 5005, 5008, 5007, 
 // commands of the table, the Move to Layer range and the commands of the
 // help, wizard and test modules (which guard themselves) besides.
 constexpr int kWalkthroughCommands[] = {
-    1024, 1049, kIdMove, kIdRotate, kIdScale, kIdOffset, kIdMirror, kIdRoundCorners,
+    kIdWelcome, 1049, kIdMove, kIdRotate, kIdScale, kIdOffset, kIdMirror, kIdRoundCorners,
     kIdBevelCorners, 1062, kIdSetRulerOrigin, 1042, 1016, 1000, 1001, 1242, 1243, 1037, 1038, 1013,
     1028, 1031, 5101, 5102, 7153, kIdPan, kIdZoom, 1904, kIdZoomRect, kIdOrbit, 1944, 4082, 1036,
     1901, 1900, kIdLayerMoveSelection, 1071,
@@ -255,6 +257,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
 
   if (commandId == kIdExit) return true;
   if (commandId == kIdPrintSetup) return App::Get() != nullptr;
+  if (commandId == kIdWelcome) return WelcomeMenu::IsAvailable();
   if (TabIndexOf(commandId) >= 0) return true;
   if (InRange(commandId, kRecentFileFirstId, kRecentFileFirstId + kRecentFileCount - 1)) {
     return App::Get() != nullptr && commandId - kRecentFileFirstId < GetRecentFiles().size();
@@ -356,6 +359,10 @@ bool AppWin::OnCommand(int commandId) {
 
   if (commandId == kIdExit) {
     close();
+    return true;
+  }
+  if (commandId == kIdWelcome) {
+    WelcomeMenu::Run(*this);
     return true;
   }
   if (commandId == kIdPrintSetup) {
