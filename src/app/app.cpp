@@ -18,8 +18,10 @@
 
 #include "app/appwin.h"
 #include "app/clipboardservice.h"
+#include "app/crashhandler.h"
 #include "app/frameloop.h"
 #include "app/printerdefaults.h"
+#include "app/settings.h"
 #include "app/view.h"
 #include "core/classes.h"
 #include "core/cmd.h"
@@ -189,6 +191,7 @@ App::~App() {
     if (GetTextMgr() == textMgr_.get()) SetTextMgr(nullptr);
     textMgr_.reset();
   }
+  settings_.reset();
   // Resources, while the log and the application's services still serve
   // their destructors. (The device went with the view.)
   FreeResources();
@@ -213,6 +216,7 @@ App::~App() {
   }
   frameLoop_.reset();
   loopHost_.reset();
+  if (crashHandlerInstalled_) UninstallCrashHandler();
   LogFile::Instance().Close();
   SetAppServices(previousServices_);
   instance_ = nullptr;
@@ -316,6 +320,11 @@ PrinterDefaults& App::GetPrinterDefaults() {
   return *printerDefaults_;
 }
 
+bool App::IsMetric() const {
+  const Settings* settings = GetSettings();
+  return settings ? settings->metric : metric_;
+}
+
 CreatorRegistry& App::GetRegistry() const { return CreatorRegistry::Instance(); }
 
 bool App::IsClassBuilt(int classId) const {
@@ -368,6 +377,9 @@ bool App::InitInstance(const QStringList& arguments) {
 
   for (int kind = 0; kind < kFolderKindCount; ++kind)
     folders_[kind] = GetFolderPath(kind, &folderKeys_[kind]);
+  // Crashes from here on leave a report in the documents folder.
+  InstallCrashHandler(folders_[kFolderPersonal], versionText_);
+  crashHandlerInstalled_ = true;
   fileMgr_ = std::make_unique<SuperFileMgr>();
   SetSuperFileMgr(fileMgr_.get());
 
@@ -409,6 +421,10 @@ bool App::InitInstance(const QStringList& arguments) {
 
   if (!CreateMainFrame()) return false;
   LoadCursors();
+  // The options: the profile, options.ini and, with each design, its own.
+  settings_ = std::make_unique<Settings>();
+  if (cmdLine_.statsOption) settings_->SetRenderSceneStats(true);
+  if (cmdLine_.windowedWalkthrough) settings_->fullScreenLivewalk = false;
   LoadAllShaders();
   LoadInterfaceTextures();
   if (!CreateScene()) return false;

@@ -221,7 +221,7 @@ class App : public AppServices {
   QString GetFolderPath(int kind) const override;
   uint32_t NextRunningNumber() override { return ++runningNumber_; }
   bool IsShuttingDown() const override { return shuttingDown_; }
-  bool IsMetric() const override { return metric_; }
+  bool IsMetric() const override;
   void Log(const QString& message) override;
   int InternString(const QString& text) override;
   QString GetInternedString(int index) const override;
@@ -259,6 +259,7 @@ class App : public AppServices {
   bool softwareDevice_ = false;
   bool firstFrameShown_ = false;
   bool placementRestored_ = false;
+  bool crashHandlerInstalled_ = false;
   uint32_t lastPurge_ = 0;
   CommandHistory history_;
   CommandHistory* previousHistory_ = nullptr;
@@ -269,6 +270,7 @@ class App : public AppServices {
   std::unique_ptr<InputDispatcher> dispatcher_;
   std::unique_ptr<PrinterDefaults> printerDefaults_;
   std::unique_ptr<SuperFileMgr> fileMgr_;
+  std::unique_ptr<class Settings> settings_;
   std::unique_ptr<class SystemClipboard> clipboard_;
   class ClipboardService* previousClipboard_ = nullptr;
   std::unique_ptr<ResourceInfo> resourceInfo_;

@@ -142,6 +142,13 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   bool IsEditDesignMode() override;
   // A design was cleared: the history goes, then what only it held.
   void UnloadUnusedResources() override;
+  // The design's "[Settings]" block and the backup options, from the
+  // program's settings.
+  bool SaveSettings(PersistStream& stream) override;
+  bool LoadSettings(PersistStream& stream) override;
+  void ReloadSettings() override;
+  bool IsAutoBackupEnabled() override;
+  int GetAutoBackupMinutes() override;
   bool HasMouseCapture() override;
   // The help bar's text (the status line stands in for the help bar).
   QString GetHelpText() override;
@@ -253,6 +260,8 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   void PasteShape();
   void MirrorDesign();
 
+  // Switches one of the settings that the Settings menu checks.
+  void ToggleSetting(int commandId);
   mutable std::unique_ptr<CommandTable> commands_;
   // END command routing
 };

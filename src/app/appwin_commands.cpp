@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/printerdefaults.h"
+#include "app/settings.h"
 #include "app/welcomemenu.h"
 #include "app/appwin.h"
 #include "app/commandtable.h"
@@ -249,6 +250,43 @@ bool AppWin::RunsDuringWalkthrough(int commandId) const {
   return GetCommandTable().GetToolClass(commandId) != 0;
 }
 
+namespace {
+
+// The settings that the Settings menu and the navigation bar switch on and
+// off: Show Grid, Snaps, Angle Snap, Show Auto Dimensions, Show Rulers and
+// the perspective navigation wheel.
+constexpr int kSettingsToggles[] = {1042, 1016, 1000, 1001, 1242, 1944};
+
+bool IsSettingsToggle(int commandId) {
+  return std::find(std::begin(kSettingsToggles), std::end(kSettingsToggles), commandId) !=
+         std::end(kSettingsToggles);
+}
+
+}  // namespace
+
+void AppWin::ToggleSetting(int commandId) {
+  Settings* settings = GetSettings();
+  if (!settings) return;
+  bool redraw = true;
+  switch (commandId) {
+    case 1042: settings->showGrid = !settings->showGrid; break;
+    case 1016: settings->snapEnabled = !settings->snapEnabled; break;
+    case 1000:
+      settings->angleSnap = !settings->angleSnap;
+      redraw = false;
+      break;
+    case 1001: settings->SetAutoDim(!settings->autoDim); break;
+    case 1242:
+      settings->SetShowRulers(!settings->showRulers);
+      redraw = false;
+      break;
+    case 1944: settings->SetShowNavWheel(!settings->showNavWheel); break;
+    default: return;
+  }
+  UpdateTitleAndMenus();
+  if (redraw && view_) view_->SetRedraw();
+}
+
 bool AppWin::IsCommandAvailable(int commandId) const {
   if (HelpCommands::Handles(commandId)) return HelpCommands::IsAvailable(commandId);
   if (WizardCommands::Handles(commandId)) return WizardCommands::IsAvailable(commandId);
@@ -258,6 +296,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
   if (commandId == kIdExit) return true;
   if (commandId == kIdPrintSetup) return App::Get() != nullptr;
   if (commandId == kIdWelcome) return WelcomeMenu::IsAvailable();
+  if (IsSettingsToggle(commandId)) return GetSettings() != nullptr;
   if (TabIndexOf(commandId) >= 0) return true;
   if (InRange(commandId, kRecentFileFirstId, kRecentFileFirstId + kRecentFileCount - 1)) {
     return App::Get() != nullptr && commandId - kRecentFileFirstId < GetRecentFiles().size();
@@ -363,6 +402,10 @@ bool AppWin::OnCommand(int commandId) {
   }
   if (commandId == kIdWelcome) {
     WelcomeMenu::Run(*this);
+    return true;
+  }
+  if (IsSettingsToggle(commandId)) {
+    ToggleSetting(commandId);
     return true;
   }
   if (commandId == kIdPrintSetup) {

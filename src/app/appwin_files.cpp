@@ -10,6 +10,7 @@
 #include <QStatusBar>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "app/appwin.h"
 #include "app/childprograms.h"
 #include "app/frameloop.h"
@@ -223,4 +224,32 @@ bool AppWin::OnClose() {
 
 void AppWin::UnloadUnusedResources() {
   if (App* app = App::Get()) app->ResetHistoryAndCaches();
+}
+
+bool AppWin::SaveSettings(PersistStream& stream) {
+  Settings* settings = GetSettings();
+  if (!settings) return false;
+  settings->Save(stream);
+  return true;
+}
+
+bool AppWin::LoadSettings(PersistStream& stream) {
+  Settings* settings = GetSettings();
+  if (!settings) return false;
+  settings->Load(stream);
+  return true;
+}
+
+void AppWin::ReloadSettings() {
+  if (Settings* settings = GetSettings()) settings->Reset();
+}
+
+bool AppWin::IsAutoBackupEnabled() {
+  const Settings* settings = GetSettings();
+  return settings && settings->autoBackupEnabled;
+}
+
+int AppWin::GetAutoBackupMinutes() {
+  const Settings* settings = GetSettings();
+  return settings ? settings->autoBackupFreq : 10;
 }

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "app/appwin.h"
 #include "app/commandtable.h"
 #include "app/view.h"
@@ -27,8 +28,8 @@ constexpr int kIdLayerHoldsMany = 7053;  // "The selected layer contains %d obje
 constexpr uint32_t kTerrainSculptingGroup = 0x04000000;
 constexpr int kPerspective = 2;
 
-// The settings the menus show as check marks. The settings object comes
-// with the views; until then these are the defaults of a fresh profile.
+// The settings the menus show as check marks (all off without the
+// program's settings, as in tests of the frame alone).
 struct FrameSettings {
   bool autoDimensions = false;
   bool angleSnap = false;
@@ -39,7 +40,20 @@ struct FrameSettings {
   bool toolLabels = false;
   bool navWheel = false;
 };
-FrameSettings ReadFrameSettings() { return FrameSettings{}; }
+FrameSettings ReadFrameSettings() {
+  FrameSettings frame;
+  if (const Settings* settings = GetSettings()) {
+    frame.autoDimensions = settings->autoDim;
+    frame.angleSnap = settings->angleSnap;
+    frame.showGrid = settings->showGrid;
+    frame.snaps = settings->snapEnabled;
+    frame.rulers = settings->showRulers;
+    frame.helpBar = settings->showHelpBar;
+    frame.toolLabels = settings->showToolLabels;
+    frame.navWheel = settings->showNavWheel;
+  }
+  return frame;
+}
 
 QString FirstLine(int stringId) {
   const QString text = platform::LoadString(stringId);
