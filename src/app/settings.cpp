@@ -404,13 +404,6 @@ void Settings::SetTimeOfDay(int index) {
   ApplyTimeOfDayPreset();
 }
 
-void Settings::ApplyTimeOfDayPreset() {
-  // To be filled by the time-of-day presets: switch the sky box to the
-  // preset and take its environment maps and sky picture into
-  // presetCubeMap_, sharedCubeMap_, whiteCubeMap_ and skyPicture_. Until
-  // then the design keeps only the preset's index.
-}
-
 // ---------------------------------------------------------------------------
 // Getters
 

@@ -51,6 +51,14 @@ Point3 ReadOptionVector(const QString& key, const Point3& defaultValue);
 // pictures, the sun and the light colours. The six records are made and
 // applied by the time-of-day presets; a default record is empty.
 struct TimeOfDayPreset {
+  TimeOfDayPreset() = default;
+  // A preset with its sun angle given in degrees; the sun direction is
+  // derived from it.
+  TimeOfDayPreset(const QString& name, const QString& pictureExtension, float sunAngleDegrees,
+                  bool daylight, bool night, const Point3& ambientColor, const Point3& sunColor,
+                  const QString& sound, float lightLevel, float rampStart, float rampEnd,
+                  float rampFloor);
+
   QString name;  // also the file-name stem of the sky pictures and maps
   QString pictureExtension = QStringLiteral("jpg");
   float sunAngle = 0.0f;  // radians
@@ -356,6 +364,33 @@ class Settings : public SettingsFields {
   // ignored) and applies it.
   void SetTimeOfDay(int index);
 
+  // ---- The time-of-day preset in use ("TimeOfDay"; an index outside the
+  // table counts as the default, 1).
+
+  // Its sun direction (the way the light travels) turned about the
+  // vertical by the compass angle.
+  Point3 GetSunDirection() const;
+  Point3 GetSunColor() const;
+  Point3 GetAmbientColor() const;
+  // The stored "AmbientSound" name. Resolved, "Default" (any case) gives
+  // the preset's own sound path and "None" (any case) an empty text.
+  QString GetAmbientSound(bool resolve) const;
+  // The photo light preset of the index; -1 takes "PhotoTimeOfDay". An
+  // index outside the two gives the first.
+  const PhotoLightPreset& GetPhotoLightPreset(int index) const;
+  // The ambient-sound choices: "None", "Default", then the sound files of
+  // "data\sound\ambient\" of every search location, each name once, in
+  // name order without regard to case.
+  void BuildAmbientSoundList();
+
+  // The environment of the preset in use, null without an application; a
+  // cube map whose file is missing is null too (the sky picture is held
+  // anyway and draws its stand-in).
+  CubeTexture* GetPresetCubeMap() const { return presetCubeMap_.Get(); }
+  CubeTexture* GetSharedCubeMap() const { return sharedCubeMap_.Get(); }
+  CubeTexture* GetWhiteCubeMap() const { return whiteCubeMap_.Get(); }
+  Texture* GetSkyPicture() const { return skyPicture_.Get(); }
+
   // ---- Getters with a rule.
 
   // Read from the profile each time, without a Settings object (the main
@@ -433,6 +468,10 @@ class Settings : public SettingsFields {
   void ReadWaterOptions();
   // The sky box, environment maps and sky picture of the current preset.
   void ApplyTimeOfDayPreset();
+  // The six presets with their options.ini colours, and the ambient-sound
+  // list: made once, before the first preset is applied.
+  void BuildTimeOfDayPresets();
+  const TimeOfDayPreset& CurrentTimeOfDayPreset() const;
 
   std::unique_ptr<PlantSearchCriteria> libraryPlantSearch_;
   std::unique_ptr<PlantSearchCriteria> designPlantSearch_;
@@ -443,6 +482,7 @@ class Settings : public SettingsFields {
   ResRef<CubeTexture> sharedCubeMap_;
   ResRef<CubeTexture> whiteCubeMap_;
   ResRef<Texture> skyPicture_;
+  bool presetTableBuilt_ = false;
   // Read from options.ini once per object.
   mutable bool logoSizesRead_ = false;
   mutable std::array<float, kLogoSizeCount> logoSizes_{};
@@ -460,3 +500,9 @@ Settings* GetSettings();
 // origin with size 1.
 using CompassPlacementFunction = void (*)(Settings& settings);
 void SetCompassPlacementFunction(CompassPlacementFunction function);
+
+// Switches the scene's sky box to a time-of-day preset (its face pictures
+// take the preset's name and picture extension). The sky box registers it;
+// it is called only while a scene with a sky box exists. Null: nothing.
+using SkySwitchFunction = void (*)(const TimeOfDayPreset& preset);
+void SetSkySwitchFunction(SkySwitchFunction function);
