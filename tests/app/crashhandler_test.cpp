@@ -121,11 +121,7 @@ class CrashHandlerTest : public testing::Test {
     registry.Register(GetCreatorScene());
     registry.Register(&boxCreator);
     registry.Register(&moveTool);
-    for (int classId : {kClassSkybox, kClassTerrain, kClassRenderPlantSymbols, kClassRenderBatch,
-                        kClassCompass}) {
-      systemCreators.push_back(std::make_unique<TestToolCreator>(classId));
-      registry.Register(systemCreators.back().get());
-    }
+    systemObjects.RegisterIn(registry);
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     scene->NewDocument();
@@ -161,7 +157,7 @@ class CrashHandlerTest : public testing::Test {
   CreatorRegistry registry;
   ClassIdCreator<AnyObj> boxCreator{kClassBoxObj};
   TestToolCreator moveTool{kClassMoveTool};
-  std::vector<std::unique_ptr<TestToolCreator>> systemCreators;
+  SystemObjectStandIns systemObjects;
   ControlTable table{registry};
   Scene* scene = nullptr;
   QString documents, report, backup, boxes;

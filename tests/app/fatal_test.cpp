@@ -139,13 +139,7 @@ class FatalTest : public testing::Test {
     registry.Register(GetCreatorScene());
     registry.Register(&boxCreator);
     registry.Register(&moveTool);
-    // The scene asks for its system objects; plain controls stand in (the
-    // scene drops what is not an object).
-    for (int classId : {kClassSkybox, kClassTerrain, kClassRenderPlantSymbols, kClassRenderBatch,
-                        kClassCompass}) {
-      systemCreators.push_back(std::make_unique<TestToolCreator>(classId));
-      registry.Register(systemCreators.back().get());
-    }
+    systemObjects.RegisterIn(registry);
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     scene->NewDocument();
@@ -183,7 +177,7 @@ class FatalTest : public testing::Test {
   CreatorRegistry registry;
   ClassCreator<Box> boxCreator;
   TestToolCreator moveTool{kClassMoveTool};
-  std::vector<std::unique_ptr<TestToolCreator>> systemCreators;
+  SystemObjectStandIns systemObjects;
   ControlTable table{registry};
   Scene* scene = nullptr;
   QString backup;

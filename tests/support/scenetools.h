@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/classes.h"
@@ -39,6 +40,19 @@ class ClassIdCreator : public ControlCreator {
 };
 
 using TestToolCreator = ClassIdCreator<TestTool>;
+
+// Plain controls standing in for the scene's system objects (the scene
+// drops what is not an object), registered in that order.
+struct SystemObjectStandIns {
+  void RegisterIn(CreatorRegistry& registry) {
+    for (int classId : {kClassSkybox, kClassTerrain, kClassRenderPlantSymbols, kClassRenderBatch,
+                        kClassCompass}) {
+      creators.push_back(std::make_unique<TestToolCreator>(classId));
+      registry.Register(creators.back().get());
+    }
+  }
+  std::vector<std::unique_ptr<TestToolCreator>> creators;
+};
 
 // A plain user object of any class, a unit box at the origin.
 class AnyObj : public Object {

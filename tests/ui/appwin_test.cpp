@@ -33,21 +33,6 @@
 
 namespace {
 
-// The profile (recent files, placement, folder memories) goes to a
-// temporary configuration folder, never the user's.
-class ProfileEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    setenv("XDG_CONFIG_HOME", dir_.path().toUtf8().constData(), 1);
-  }
-
- private:
-  QTemporaryDir dir_;
-};
-const testing::Environment* const kProfileEnvironment =
-    testing::AddGlobalTestEnvironment(new ProfileEnvironment);
-
 class FrameTest : public testing::Test {
  protected:
   FrameTest() : table(registry) {

@@ -19,20 +19,6 @@
 
 namespace {
 
-// Profile writes go to a temporary configuration folder, never the user's.
-class PresetsProfileEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    setenv("XDG_CONFIG_HOME", dir_.path().toUtf8().constData(), 1);
-  }
-
- private:
-  QTemporaryDir dir_;
-};
-const testing::Environment* const kPresetsProfileEnvironment =
-    testing::AddGlobalTestEnvironment(new PresetsProfileEnvironment);
-
 void ExpectNear(const Point3& actual, const Point3& expected, const char* what) {
   SCOPED_TRACE(what);
   EXPECT_NEAR(actual.x, expected.x, 1e-4f);

@@ -24,20 +24,6 @@
 
 namespace {
 
-// Profile writes go to a temporary configuration folder, never the user's.
-class SettingsProfileEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    setenv("XDG_CONFIG_HOME", dir_.path().toUtf8().constData(), 1);
-  }
-
- private:
-  QTemporaryDir dir_;
-};
-const testing::Environment* const kSettingsProfileEnvironment =
-    testing::AddGlobalTestEnvironment(new SettingsProfileEnvironment);
-
 const QString kSection = QStringLiteral("Settings");
 
 // The lines of a stream's text.
