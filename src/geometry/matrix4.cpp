@@ -251,7 +251,7 @@ Point3 TransformNormal(const Point3& v, const Matrix4& matrix) {
           m[2] * v.x + m[6] * v.y + m[10] * v.z};
 }
 
-Point3 ProjectPoint(const Point3& p, const Viewport& viewport, const Matrix4& projection,
+Point3 ProjectPoint(const Point3& p, const PixelViewport& viewport, const Matrix4& projection,
                     const Matrix4& view, const Matrix4& world) {
   Point3 n = TransformCoord(p, world * view * projection);
   float width = static_cast<float>(viewport.width);
@@ -364,7 +364,7 @@ uint32_t ProjectPointToScreen(const Matrix4& world, const Matrix4& view, const M
   if (h.y < -h.w) flags |= kClipBottom;
   if (h.z < 0.00001f) flags |= kClipNear;
   if (h.z > h.w) flags |= kClipFar;
-  Viewport port;
+  PixelViewport port;
   port.width = viewport.right - viewport.left;
   port.height = viewport.bottom - viewport.top;
   Point3 s = ProjectPoint(p, port, projection, view, world);

@@ -103,7 +103,7 @@ struct Matrix4 {
 inline constexpr Matrix4 kIdentityMatrix{};
 
 // The viewport of a projection to pixels: origin, size and the depth range.
-struct Viewport {
+struct PixelViewport {
   int32_t x = 0;
   int32_t y = 0;
   int32_t width = 0;
@@ -129,7 +129,7 @@ Point3 TransformNormal(const Point3& v, const Matrix4& matrix);
 // The point through world x view x projection, divided by w, mapped into
 // the viewport: x = vx + (1 + x) * width / 2, y = vy + (1 - y) * height / 2,
 // z = minZ + z * (maxZ - minZ).
-Point3 ProjectPoint(const Point3& p, const Viewport& viewport, const Matrix4& projection,
+Point3 ProjectPoint(const Point3& p, const PixelViewport& viewport, const Matrix4& projection,
                     const Matrix4& view, const Matrix4& world);
 
 // Left-handed orthographic projection of a view volume `width` x `height`

@@ -35,7 +35,7 @@ float SortKey(const DeferredRender* entry) {
 
 // The point of the viewport (x, y in pixels, z in the depth range) back
 // through the inverse of world x view x projection.
-Point3 Unproject(const Point3& p, const Viewport& viewport, const Matrix4& inverse) {
+Point3 Unproject(const Point3& p, const PixelViewport& viewport, const Matrix4& inverse) {
   const float width = std::max(static_cast<float>(viewport.width), 1.0f);
   const float height = std::max(static_cast<float>(viewport.height), 1.0f);
   const float depth = viewport.maxZ - viewport.minZ;

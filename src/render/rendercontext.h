@@ -168,7 +168,7 @@ class RenderContext {
   // to one pixel).
   const ScreenRect& ViewportRect() const { return viewportRect_; }
   // The device's viewport after the context set it.
-  const Viewport& DeviceViewport() const { return deviceViewport_; }
+  const PixelViewport& DeviceViewport() const { return deviceViewport_; }
   // The world length one pixel covers.
   float PixelSize() const { return pixelSize_; }
   const Point3& AmbientColour() const { return ambient_; }
@@ -417,7 +417,7 @@ class RenderContext {
   std::vector<Matrix4> bonePalette_;
   Point3 eye_;
   ScreenRect viewportRect_;
-  Viewport deviceViewport_;
+  PixelViewport deviceViewport_;
   float pixelSize_ = 0.0f;
   Point3 ambient_{0.0f, 0.0f, 0.0f};
   Point3 diffuse_{1.0f, 1.0f, 1.0f};

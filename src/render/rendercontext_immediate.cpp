@@ -322,7 +322,7 @@ void RenderContext::DrawBillboard(const Point3& world, Texture* texture, float h
   if (flags & (kClipNear | kClipFar)) return;
   if (flags != 0) {
     // Partly outside: drawn while the sprite still reaches into the view.
-    const Viewport& viewport = DeviceViewport();
+    const PixelViewport& viewport = DeviceViewport();
     const float w = std::fabs(halfWidth);
     const bool reaches = ((flags & kClipLeft) && screen.x + w > 0.0f) ||
                          ((flags & kClipRight) && screen.x - w < viewport.width) ||

@@ -594,7 +594,7 @@ TEST(Matrix4Test, ProjectUsesTheWorldMatrix) {
                                  Point3(0, 0, 0), screen, cam.rect),
             0u);
   EXPECT_NEAR(screen.x, 100.0f, 1e-4f);
-  Viewport port;
+  PixelViewport port;
   port.x = 10;
   port.y = 20;
   port.width = 200;
