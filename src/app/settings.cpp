@@ -107,6 +107,9 @@ Settings::Settings()
       runRecord_(std::make_unique<RunRecord>()) {
   g_settings = this;
   ReadWaterOptions();
+  // What the device reads of options.ini, once: it is copied every frame.
+  envMapInPlanOption_ = ReadOptionInt(QStringLiteral("EnvMapInPlan"), 0) > 0;
+  maxTextureSizeOption_ = ReadOptionInt(QStringLiteral("MaxTextureSize"), 2048);
   Reset();
 }
 

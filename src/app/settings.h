@@ -31,6 +31,7 @@
 #include "geometry/point.h"
 
 class CubeTexture;
+class Device;
 class PersistStream;
 class Texture;
 
@@ -415,6 +416,12 @@ class Settings : public SettingsFields {
   static bool LevelAllowsAdvancedLighting(int level) { return level >= 0; }
   static bool LevelIsHigh(int level) { return level == 2; }
 
+  // Copies what the device reads of the options into its own record: the
+  // quality options as the device can use them, "EnvMapInPlan", "PrintBW",
+  // "Gamma", the wind, the texture-size option and the current preset's
+  // daytime flag and gamma ramp. Cheap: the frame calls it before drawing.
+  void CopyToDevice(Device& device) const;
+
   // The plan colour while the view shows the plan, else the 3-D colour.
   uint32_t GetAddShapeColor() const;
   uint32_t GetSelectedColor() const;
@@ -486,6 +493,8 @@ class Settings : public SettingsFields {
   // Read from options.ini once per object.
   mutable bool logoSizesRead_ = false;
   mutable std::array<float, kLogoSizeCount> logoSizes_{};
+  bool envMapInPlanOption_ = false;
+  int maxTextureSizeOption_ = 2048;
   bool logoBottomOnlyRead_ = false;
   int logoBottomOnly_ = 0;
 };
