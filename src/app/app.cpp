@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QWidget>
+#include <algorithm>
 #include <ctime>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "app/printerdefaults.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "app/viewport.h"
 #include "core/classes.h"
 #include "core/cmd.h"
 #include "core/controltable.h"
@@ -37,6 +39,8 @@
 #include "platform/profile.h"
 #include "render/device.h"
 #include "render/gldevice.h"
+#include "render/rendercamera.h"
+#include "render/rendercontext.h"
 #include "render/scenerenderers.h"
 #include "render/textmanager.h"
 #include "util/framevalues.h"
@@ -425,6 +429,7 @@ bool App::InitInstance(const QStringList& arguments) {
   settings_ = std::make_unique<Settings>();
   if (cmdLine_.statsOption) settings_->SetRenderSceneStats(true);
   if (cmdLine_.windowedWalkthrough) settings_->fullScreenLivewalk = false;
+  if (Device* device = GetDevice()) settings_->CopyToDevice(*device);
   LoadAllShaders();
   LoadInterfaceTextures();
   if (!CreateScene()) return false;
@@ -489,6 +494,11 @@ bool App::CreateMainFrame() {
   view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
+  // A render context setting up its camera and lights binds the view's
+  // environment map.
+  GetRenderContextSettings().bindEnvironmentMap = [] {
+    if (View* current = GetView()) current->BindEnvironmentMap();
+  };
   deviceObserver_ = std::make_unique<DeviceObserver>(*this);
   view->GetDevice()->SetLossObserver(deviceObserver_.get());
   return true;
@@ -522,7 +532,9 @@ class App::LoopHost : public FrameLoopHost {
     return scene && scene->IsWalkthroughRunning() && scene->IsRecordingMovie();
   }
   void UpdateControls() override { app_.updateList_->UpdateAll(); }
-  void UpdateCamera() override {}
+  void UpdateCamera() override {
+    if (View* view = GetView(); view && view->GetDevice()) view->Update();
+  }
   bool RenderView(uint32_t frameCounter) override {
     View* view = GetView();
     if (!view) return false;
@@ -559,8 +571,21 @@ void App::Render() {
   if (!device) return;
   if (mainFrame_ && mainFrame_->IsInSizeMove()) return;
   View* view = GetView();
-  if (!view) return;
-  view->DrawFrame();
+  if (!view || !view->GetViewport()) return;
+  // The controls draw their overlays through a context with the default
+  // camera, the view's projection and the viewport's client rectangle; the
+  // view then draws the scene, and what the controls deferred comes last.
+  const ScreenRect client = view->GetViewport()->GetClientRect();
+  const float aspect =
+      static_cast<float>(client.Width()) / static_cast<float>(std::max(client.Height(), 1));
+  Camera camera;
+  RenderContext context(camera, view->GetProjection(), client, aspect, RenderContext::kPassView,
+                        nullptr);
+  // The device draws with the options as they are now.
+  if (settings_) settings_->CopyToDevice(*device);
+  if (updateList_) updateList_->DrawAllReverse(&context);
+  view->Render(&context);
+  context.FlushDeferred();
   // With the statistics switch the log tells how long the start took.
   if (!firstFrameShown_ && cmdLine_.statsOption) {
     Log(platform::CFormat("First frame presented after %lld ms",

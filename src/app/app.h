@@ -307,3 +307,7 @@ class App : public AppServices {
   std::vector<class ResMgr*> ResourceManagers();
   std::unique_ptr<ResourceState, ResourceStateDeleter> resources_;
 };
+
+// App::ErrorMessage while the application runs; without it (tools, tests)
+// the same text is logged and shown through the platform's message box.
+void ShowErrorMessage(int stringId, const QString& argument, QWidget* window);

@@ -14,6 +14,7 @@
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
+#include "util/appservices.h"
 #include "util/logfile.h"
 
 namespace {
@@ -114,4 +115,18 @@ void App::FatalError(const QString& message) {
   }
 
   ExitAfterFatalError();
+}
+
+void ShowErrorMessage(int stringId, const QString& argument, QWidget* window) {
+  if (App* app = App::Get()) {
+    app->ErrorMessage(stringId, argument, window);
+    return;
+  }
+  const QString text = platform::FormatWithArg(platform::LoadString(stringId), argument);
+  GetAppServices()->Log(text);
+  platform::MessageBoxRequest request;
+  request.text = text;
+  request.type = platform::kMbOk | platform::kMbIconError;
+  request.owner = window;
+  platform::ShowMessageBox(request);
 }

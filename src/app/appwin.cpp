@@ -17,9 +17,12 @@
 
 #include "app/app.h"
 #include "app/commandtable.h"
+#include "app/settings.h"
 #include "app/view.h"
 #include "core/designfile.h"
 #include "core/scene.h"
+#include "platform/profile.h"
+#include "ui/vsplitter.h"
 
 namespace {
 
@@ -33,6 +36,8 @@ constexpr int kPanelWidthDefault = 160;
 constexpr int kPanelWidthMin = 156;
 constexpr int kPanelWidthMax = 260;
 constexpr int kSplitterWidth = 4;
+// The splitter's control id: its moves come back as command 1.
+constexpr int kSplitterId = 1;
 
 const CmdLine* gCmdLineOverride = nullptr;
 
@@ -93,9 +98,10 @@ AppWin::AppWin(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(client_);
   panel_ = new QWidget(client_);
   panel_->setObjectName(QStringLiteral("PropertyPanel"));
-  splitter_ = new QWidget(client_);
+  splitter_ = new VSplitter;
+  splitter_->Create(client_, QRect(0, 0, kSplitterWidth, 1), kSplitterId);
   splitter_->setObjectName(QStringLiteral("Splitter"));
-  splitter_->setCursor(Qt::SplitHCursor);
+  splitter_->SetCommandSink([this](int id, int x) { OnSplitterMoved(id, x); });
 
   // The help-bar stand-in: the status line shows the highlighted item's
   // help text.
@@ -209,18 +215,41 @@ void AppWin::LayoutBars() {
   };
   if (barsVisible_) {
     // The property panel's width in dialog units, converted to pixels.
-    int units = kPanelWidthDefault;
-    units = qBound(kPanelWidthMin, units, kPanelWidthMax);
-    const int width = units * DialogBaseUnits().width() / 4;
-    place(panel_, QRect(r.right() + 1 - width, r.top(), width, r.height()));
+    const int unit = DialogBaseUnits().width();
+    const int width = Settings::GetPropDlgWidth() * unit / 4;
+    const int panelRight = r.right() + 1;
+    place(panel_, QRect(panelRight - width, r.top(), width, r.height()));
     r.setRight(r.right() - width);
     panel_->show();
     place(splitter_, QRect(r.right() + 1 - kSplitterWidth, r.top(), kSplitterWidth, r.height()));
     r.setRight(r.right() - kSplitterWidth);
+    // The panel's left edge may move within its width limits and snaps to
+    // the default width.
+    splitter_->SetLimits(panelRight - kPanelWidthMax * unit / 4,
+                         panelRight - kPanelWidthMin * unit / 4,
+                         panelRight - kPanelWidthDefault * unit / 4, r.top(), r.bottom());
     splitter_->show();
   }
   place(view_, r);
   if (moved) InvalidateFrame();
+}
+
+void AppWin::OnSplitterMoved(int id, int x) {
+  if (id != kSplitterId) return;
+  // The panel's new width in dialog units, kept in the profile.
+  const int unit = qMax(1, DialogBaseUnits().width());
+  const int panelRight = panel_->geometry().right() + 1;
+  const int units = (panelRight - x) * 4 / unit;
+  if (Settings* settings = GetSettings()) {
+    settings->SetPropDlgWidth(units);
+  } else {
+    platform::GetProfile().WriteProfileInt(QStringLiteral("Settings"),
+                                           QStringLiteral("PropDlgWidth"),
+                                           qBound(kPanelWidthMin, units, kPanelWidthMax));
+  }
+  panel_->hide();
+  LayoutBars();
+  if (barsVisible_) panel_->show();
 }
 
 void AppWin::ShowControlBars(bool visible, bool withMenu) {

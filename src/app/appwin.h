@@ -21,6 +21,7 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class View;
+class VSplitter;
 class CommandTable;
 
 class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
@@ -149,6 +150,15 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   void ReloadSettings() override;
   bool IsAutoBackupEnabled() override;
   int GetAutoBackupMinutes() override;
+  // The design's view block and its preview picture, from the view
+  // (appwin_view.cpp).
+  bool SaveViews(PersistStream& stream) override;
+  bool LoadViews(PersistStream& stream) override;
+  bool SaveThumbnail(PersistStream& stream) override;
+  // SceneFrame: the view's cameras (appwin_view.cpp).
+  void ResetCameras(Object* terrain) override;
+  void PopViewHistory(int id) override;
+  void ActivateViewCamera() override;
   bool HasMouseCapture() override;
   // The help bar's text (the status line stands in for the help bar).
   QString GetHelpText() override;
@@ -191,7 +201,7 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   int waitCount_ = 0;
   QWidget* client_ = nullptr;    // the client area the bars are laid out in
   QWidget* panel_ = nullptr;     // the property-panel column
-  QWidget* splitter_ = nullptr;  // the bar between the view and the panel
+  VSplitter* splitter_ = nullptr;  // the bar between the view and the panel
   std::vector<QWidget*> categoryToolbars_;  // by main tab; none made yet
   std::vector<QAction*> actions_;  // every command item, for FindAction
   QMenu* editMenu_ = nullptr;
@@ -252,6 +262,16 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   bool RunsDuringWalkthrough(int commandId) const;
   bool RunEditCommand(int commandId);
   bool RunLayerCommand(int commandId);
+  // Top-Down, Perspective and Zoom to Selection.
+  bool RunViewCommand(int commandId);
+  // Pictures of the view (appwin_view.cpp): the view rendered into a
+  // temporary picture and printed; rendered into a file (empty path: the
+  // user chooses it), true when written; a picture file chosen and printed.
+  void PrintViewport();
+  bool ExportViewport(const QString& path);
+  void PrintScreenShot();
+  // The splitter left the panel's edge at x: the panel takes the new width.
+  void OnSplitterMoved(int id, int x);
   void SplitSelectedPoint();
   void JoinSelectedPoints();
   // The outline of the one selected object onto the clipboard, and an

@@ -152,6 +152,21 @@ bool Contains(const int (&ids)[N], int id) {
 
 bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 
+// The view commands: the Top-Down and Perspective views, Zoom to Selection.
+constexpr int kIdViewTopDown = 5101;
+constexpr int kIdViewPerspective = 5102;
+constexpr int kIdZoomToSelection = 1904;
+
+// Pictures of the view: print it, export it to a file, print a picture.
+constexpr int kIdPrintViewport = 1046;
+constexpr int kIdPrintScreenShot = 1047;
+constexpr int kIdExportViewport = 1050;
+
+bool IsViewCommand(int id) {
+  return id == kIdViewTopDown || id == kIdViewPerspective || id == kIdZoomToSelection ||
+         id == kIdPrintViewport || id == kIdPrintScreenShot || id == kIdExportViewport;
+}
+
 int TabIndexOf(int commandId) {
   for (int i = 0; i < static_cast<int>(std::size(kTabCommands)); ++i) {
     if (kTabCommands[i] == commandId) return i;
@@ -354,6 +369,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
     default:
       break;
   }
+  if (IsViewCommand(commandId)) return GetView() != nullptr;
   if (InRange(commandId, kIdAlignFirst, kIdAlignLast)) return true;
   if (InRange(commandId, kIdBooleanAdd, kIdBooleanIntersect)) return HasBooleanCmdMaker();
   if (InRange(commandId, kIdSelectByTypeFirst, kIdSelectByTypeLast)) {
@@ -435,7 +451,9 @@ bool AppWin::OnCommand(int commandId) {
     case kIdMirrorDesign: MirrorDesign(); return true;
     default: break;
   }
-  if (RunEditCommand(commandId) || RunLayerCommand(commandId)) return true;
+  if (RunEditCommand(commandId) || RunLayerCommand(commandId) || RunViewCommand(commandId)) {
+    return true;
+  }
 
   // The tools: the editing and view tools as the mode allows, the add
   // commands of the table, the ruler origin.
@@ -445,6 +463,40 @@ bool AppWin::OnCommand(int commandId) {
   }
   // A tool command that the current mode or view refuses.
   return GetCommandTable().GetToolClass(commandId) != 0;
+}
+
+bool AppWin::RunViewCommand(int commandId) {
+  View* view = GetView();
+  Scene* scene = GetScene();
+  if (!view || !scene || !IsViewCommand(commandId)) return false;
+  switch (commandId) {
+    case kIdViewTopDown:
+      view->SelectTopDown();
+      // Orbiting has no meaning over the plan.
+      if (scene->GetCurrentToolClass() == kClassOrbitTool) scene->SetTool(kClassMoveTool);
+      break;
+    case kIdViewPerspective:
+      // A zoom rectangle has no meaning in perspective.
+      if (scene->GetCurrentToolClass() == kClassZoomRectTool) scene->SetTool(kClassMoveTool);
+      view->SelectPerspective();
+      break;
+    case kIdZoomToSelection:
+      view->ZoomToExtents(false);
+      break;
+    case kIdPrintViewport:
+      PrintViewport();
+      return true;
+    case kIdExportViewport:
+      ExportViewport(QString());
+      return true;
+    case kIdPrintScreenShot:
+      PrintScreenShot();
+      return true;
+    default:
+      return false;
+  }
+  view->SetRedraw();
+  return true;
 }
 
 bool AppWin::RunEditCommand(int commandId) {

@@ -60,19 +60,6 @@ class MinimisedFrame {
   CloseBlocker blocker_;
 };
 
-void ShowError(int stringId, const QString& argument, QWidget* window) {
-  if (App* app = App::Get()) {
-    app->ErrorMessage(stringId, argument, window);
-    return;
-  }
-  const QString text = platform::FormatWithArg(platform::LoadString(stringId), argument);
-  GetAppServices()->Log(text);
-  platform::MessageBoxRequest request;
-  request.text = text;
-  request.type = platform::kMbOk | platform::kMbIconError;
-  request.owner = window;
-  platform::ShowMessageBox(request);
-}
 
 }  // namespace
 
@@ -137,7 +124,7 @@ bool EditDesign(const EditDesignSetup& setup, const QString& designPath, QString
   outCopy.clear();
   if (setup.executable.isEmpty()) {
     // Nothing to hand the design to (the full edition itself).
-    ShowError(kIdErrorOpening, setup.executable, setup.frame);
+    ShowErrorMessage(kIdErrorOpening, setup.executable, setup.frame);
     return false;
   }
   outCopy = MakeTempFileName(setup.designExtension);
@@ -158,7 +145,7 @@ bool EditDesign(const EditDesignSetup& setup, const QString& designPath, QString
   if (RunAndWait(setup.executable, arguments, setup.frame, setup.workingFolder)) {
     value = ReadResultFile(resultFile);
   } else {
-    ShowError(kIdErrorOpening, setup.executable, setup.frame);
+    ShowErrorMessage(kIdErrorOpening, setup.executable, setup.frame);
   }
   QFile::remove(resultFile);
 

@@ -1,83 +1,292 @@
 #pragma once
-// The 3-D view of the main window: a widget that holds the device's window,
-// feeds the view's mouse and key events to the application's dispatchers
-// and draws the scene when something invalidated it.
+// The document view of the main window: the rulers and the ruler origin
+// around the 3-D viewport, the plan scroll bars, and all camera state of the
+// design program. Three camera slots (0 Plan, 1 Top-Down, 2 Perspective;
+// slot 0 is never made active in this program), the view history of
+// temporarily replaced cameras, the user's saved views, the picking and
+// projection services the tools use, the navigation drags, and the
+// pictures rendered from the current camera.
 //
-// This first view shows the design from one fixed camera over the lot; the
-// view modes, cameras, navigation and rulers come with the views.
+// The sources are split by theme:
+//   view.cpp          construction, keys, the global pointer, the main view
+//                     source the geometry tests read
+//   view_cameras.cpp  slots, transforms, history, fitting, constraints,
+//                     picking and the design file's view block
+//   view_navigate.cpp pan, dolly, raise, orbit, zoom, auto-scroll, drag
+//                     planes
+//   view_window.cpp   children, layout, scroll bars, focus, dropped files
+//   view_output.cpp   high-resolution pictures, screenshots, thumbnails,
+//                     printing
 
+#include <QImage>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "geometry/box.h"
+#include "geometry/clipflags.h"
+#include "geometry/matrix4.h"
+#include "geometry/point.h"
+#include "render/rendercamera.h"
 
 class Device;
 class InputDispatcher;
-class QWindow;
+class PersistStream;
+class ProgressDlg;
+class QScrollBar;
 class RenderContext;
+class RulerBar;
+class RulerOrigin;
+class Viewport;
+struct Plane;
 
-class View : public QWidget {
+// One camera slot: eye, target and up.
+struct CameraSlot {
+  Point3 eye{0.0f, 0.0f, 0.0f};
+  Point3 target{0.0f, 0.0f, 1.0f};
+  Point3 up{0.0f, 1.0f, 0.0f};
+};
+
+// A named camera of the user.
+struct SavedView {
+  int32_t view = 0;  // the slot the camera belongs to
+  Point3 eye{0.0f, 0.0f, 0.0f};
+  Point3 at{0.0f, 0.0f, 0.0f};
+  QString name;
+};
+
+// One temporarily replaced camera.
+struct ViewHistoryEntry {
+  int32_t previousSlot = 0;
+  Point3 previousEye;
+  Point3 previousTarget;
+  Point3 changedEye;     // the changed slot's camera before the change
+  Point3 changedTarget;
+  bool hidden = false;
+  int32_t tag = 0;       // the caller's identifier, kept and not used
+};
+
+// What was last computed from the active slot. The viewport rectangle is
+// left, top, right, bottom.
+struct ViewState {
+  ScreenRect viewport;
+  Matrix4 view;
+  Matrix4 projection;
+  Matrix4 viewProjection;
+};
+
+class View : public QWidget, public MainViewSource {
  public:
+  // The slots and the view commands (5100 + slot).
+  static constexpr int kSlotPlan = 0;
+  static constexpr int kSlotTopDown = 1;
+  static constexpr int kSlotPerspective = 2;
+  static constexpr int kViewCommandBase = 5100;
+
+  // The camera limits.
+  static constexpr float kOrthoNear = -28800.0f;
+  static constexpr float kOrthoFar = 28800.0f;
+  static constexpr float kPerspNear = 6.0f;
+  static constexpr float kPerspFar = 48000.0f;
+  static constexpr float kMaxPerspDistance = 9600.0f;
+  static constexpr float kMaxOrthoHeight = 26400.0f;
+  static constexpr float kMinDistance = 12.0f;
+  static constexpr int kMaxHistory = 100;
+
+  // Sets the global view pointer when none is set; reads "EnvMapInPlan".
+  // The rulers, ruler origin, scroll bars and viewport are made here
+  // (view_window.cpp); the device is made later by CreateDevice, once the
+  // frame has its size.
   explicit View(QWidget* parent = nullptr);
   ~View() override;
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
 
-  // Makes the hardware device on the view's window (the view owns it and
-  // deletes it before its window). Until a software device exists, asking
-  // for the software renderer logs that and makes the hardware device too.
-  // False (with a log line) when no device can be made.
+  // ---- The viewport and its device.
+
+  Viewport* GetViewport() const { return viewport_; }
+  // The viewport makes its device (false, with a log line, when none can
+  // be made); the caller takes the fatal path.
   bool CreateDevice();
   Device* GetDevice() const;
-
-  // 0 plan, 1 top-down, 2 perspective.
-  int GetMode() const { return mode_; }
-
-  // Marks the view for redraw at the next frame.
-  void SetRedraw() { dirty_ = true; }
-  bool IsRedrawPending() const { return dirty_; }
-
-  // An embedded document active in place in the view (never on Linux).
-  bool HasInPlaceItem() const { return false; }
-
+  // Tests: the viewport takes this device instead of making one (it owns
+  // it from then on).
+  void AdoptDevice(std::unique_ptr<Device> device);
+  // The frame loop's render decision (Viewport::ShouldRender).
+  bool ShouldRender(uint32_t frameCounter);
+  // Sets the viewport's redraw flag.
+  void SetRedraw();
+  bool IsRedrawPending() const;
   // The widget that takes the keyboard focus for the view (the frame's
   // accelerators act only while it has it).
   QWidget* FocusWidget() const;
   bool HasViewFocus() const;
-
-  // Render-suspend count: while above 0 the view does not render.
-  void SuspendRendering() { ++suspend_; }
-  void ResumeRendering() {
-    if (suspend_ > 0) --suspend_;
-  }
-
-  // The frame loop's render decision: renders (App::Render) when the view
-  // and its device exist, rendering is not suspended, the view was marked
-  // for redraw, the frame counter changed since the last rendered frame and
-  // the device is not lost. Answers whether it rendered.
-  bool ShouldRender(uint32_t frameCounter);
-
-  // Draws the scene with the view's camera and presents it (the view's part
-  // of App::Render).
-  void DrawFrame();
-
-  // The pixel size of the drawing area, at least 8 x 8.
-  QSize ClientSize() const;
-
-  // The application's input dispatcher, which gets the mouse and key
-  // events of the view (not owned; null: events go nowhere).
+  // The application's input dispatcher, which gets the viewport's mouse
+  // and key events (not owned; null: events go nowhere).
   void SetInputDispatcher(InputDispatcher* dispatcher);
+  // The viewport's client size in pixels, at least 8 x 8.
+  QSize ClientSize() const;
+  // An embedded document active in place in the view (never on Linux).
+  bool IsInPlaceActive() const { return false; }
+  bool HasInPlaceItem() const { return false; }
+
+  // ---- Cameras (view_cameras.cpp).
+
+  int GetActiveSlot() const { return activeSlot_; }
+  // The active slot, as the frame's menus and title read it.
+  int GetMode() const { return activeSlot_; }
+  const CameraSlot& GetSlot(int slot) const { return slots_[slot]; }
+  const Camera& GetCamera() const { return camera_; }
+  const Matrix4& GetProjection() const { return projection_; }
+  const ViewState& GetViewState() const { return viewState_; }
+  int GetTransformCount() const { return transformCount_; }
+  int GetHiddenChangeCount() const { return hiddenChanges_; }
+  int GetHistoryDepth() const { return static_cast<int>(history_.size()); }
+  const std::vector<SavedView>& GetSavedViews() const { return savedViews_; }
+  bool IsEnvMapInPlan() const { return envMapInPlan_; }
+
+  void UpdateTransforms();
+  void SetActiveSlot(int slot, bool immediate);
+  void SetSlotCamera(int slot, const Point3& eye, const Point3& target, bool immediate);
+  void SetCameraEye(const Point3& eye, bool apply);
+  void SetCameraTarget(const Point3& target, bool apply);
+  void PushViewHistory(int slot, const Point3& eye, const Point3& target, bool hidden, int tag);
+  void PushSlotToHistory(int slot, bool hidden, int tag);
+  void PopViewHistory(int tag);
+  void SelectTopDown();
+  void SelectPerspective();
+  void ResetCameras(const Point3& extent, bool clearSavedViews);
+  // rect: the client rectangle to fit into (null: the viewport's).
+  void ZoomToBox(const BoundingBox& box, bool apply, const ScreenRect* rect = nullptr);
+  void ZoomToExtents(bool useTerrain);
+  void ClampToDrawingExtent(Point3& eye, Point3& target) const;
+  void ConstrainCamera(Point3& eye, Point3& target) const;
+  void ClientToRay(const ScreenPoint& point, Point3& start, Point3& end) const;
+  ScreenPoint ProjectToScreen(const Point3& point) const;
+  Point3 PickPoint(const ScreenPoint& point, uint32_t pickMask, int snapFlags, int pickArg);
+  Point3 PlaceInView(const Point3& point, float margin);
+  // Once per frame, from the frame loop.
+  void Update();
+  // Renders the frame through the viewport (App::Render calls it).
+  void Render(RenderContext* context);
+  void BindEnvironmentMap();
+  SavedView GetCurrentView() const;
+  void SetSavedViews(const std::vector<SavedView>& views);
+  void WriteViews(PersistStream& stream);
+  void ReadViews(PersistStream& stream);
+
+  // ---- Navigation (view_navigate.cpp). Points are client pixels; the
+  // press point is moved in place by the viewport's cursor wrap.
+
+  Point3 ScreenDeltaToGround(const ScreenPoint& point, ScreenPoint& press);
+  void PanDrag(const ScreenPoint& point, ScreenPoint& press, const Point3& eye0,
+               const Point3& target0);
+  void DollyDrag(const ScreenPoint& point, ScreenPoint& press, const Point3& eye0);
+  void RaiseDrag(const ScreenPoint& point, ScreenPoint& press, const Point3& eye0,
+                 const Point3& target0);
+  void OrbitDrag(const ScreenPoint& point, ScreenPoint& press, const Point3& eye0);
+  void ZoomStep(bool raise);
+  bool AutoScroll(const ScreenPoint& point, float speed);
+  void ZoomToRect(const ScreenRect& rect);
+  Point3 DragOnGround(const ScreenPoint& point, const Point3& start, Point3& offset,
+                      Plane& plane, bool begin);
+  float DragHeight(const ScreenPoint& point, const Point3& pivot, Point3& offset, Plane& plane,
+                   bool begin);
+
+  // ---- The window (view_window.cpp).
+
+  void ShowView(bool show);
+  void UpdateRulerVisibility();
+  void UpdateScrollBars();
+  void InvalidateRulers();
+  void RepaintRulers();
+  void StartRulerMeasure(const Point3& point);
+  void UpdateRulerMeasure(const Point3& point);
+  void EndRulerMeasure();
+  // The scroll bar messages: the Windows scroll codes (0 line up/left, 1
+  // line down/right, 2 page up/left, 3 page down/right, 4 thumb position,
+  // 5 thumb track, 6 top, 7 bottom, 8 end scroll) with the thumb's
+  // position.
+  void OnHScroll(int code, int position);
+  void OnVScroll(int code, int position);
+  // Files dropped on the view: the first is opened as a design.
+  void OnDropFiles(const QStringList& paths);
+  RulerBar* GetHorizontalRuler() const { return hRuler_; }
+  RulerBar* GetVerticalRuler() const { return vRuler_; }
+  RulerOrigin* GetRulerOrigin() const { return rulerOrigin_; }
+  QScrollBar* GetHorizontalScrollBar() const { return hScroll_; }
+  QScrollBar* GetVerticalScrollBar() const { return vScroll_; }
+
+  // ---- Pictures (view_output.cpp).
+
+  // A picture of the current camera of width x height (quality 0, 1, 2),
+  // null when it failed or the dialog was cancelled. 32-bit ARGB; with
+  // alpha, where nothing was drawn is transparent.
+  QImage RenderHighRes(int width, int height, int quality, ProgressDlg* dialog, bool alpha,
+                       bool gamma, int style);
+  QImage RenderToTexture(int outWidth, int outHeight, int renderWidth, int renderHeight,
+                         int quality, ProgressDlg* dialog);
+  // Empty path: asks. True unless cancelled.
+  bool TakeScreenshot(const QString& path);
+  void WriteThumbnail(PersistStream& stream);
+  // Prints a picture file on the default printer.
+  void PrintPicture(const QString& path);
+  bool RenderPlanToFile(const QString& path, int pageArgument);
+  // Scales the print picture onto a page of the given pixel size (keeping
+  // its aspect, centred); the rectangle it is drawn into.
+  static QRect PrintPictureRect(const QSize& picture, const QSize& page);
+
+  // ---- MainViewSource.
+
+  int ActiveCameraSlot() const override { return activeSlot_; }
+  const ProjectionContext& Projection() const override { return projectionContext_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-  int mode_ = 0;
-  int suspend_ = 0;
-  bool dirty_ = true;
-  uint32_t lastRenderedFrame_ = UINT32_MAX;
-  QSize lastRenderedSize_;  // a view whose size changed is drawn again
-  int settleFrames_ = 0;    // frames still to draw after a size change
+  // view_window.cpp
+  void CreateChildren();
+  void LayoutChildren();
+  int ScrollPage() const;
+  // A scroll bar message moves the Top-Down camera across the drawing.
+  void Scroll(bool horizontal, int code, int position);
+  // view_cameras.cpp: the camera and projection of the active slot for a
+  // client size, without counting, scroll bars or rulers.
+  void BuildCameraAndProjection();
+  void NotifySceneSlotChanged(bool immediate);
+  float PerspectiveFovRadians() const;
+  float TerrainHeightAt(float x, float z) const;
+  // Cameras reset before the view was first laid out were fitted to a
+  // window of no real size: the first layout fits the active slot to the
+  // lot again.
+  void FitPendingReset();
+
+  Viewport* viewport_ = nullptr;  // a child widget
+  CameraSlot slots_[3];
+  int activeSlot_ = kSlotPerspective;
+  std::vector<SavedView> savedViews_;
+  Camera camera_;
+  Matrix4 projection_;
+  QImage printPicture_;  // the picture being printed, null otherwise
+  RulerBar* hRuler_ = nullptr;
+  RulerBar* vRuler_ = nullptr;
+  RulerOrigin* rulerOrigin_ = nullptr;
+  QScrollBar* hScroll_ = nullptr;
+  QScrollBar* vScroll_ = nullptr;
+  ViewState viewState_;
+  ProjectionContext projectionContext_;
+  int transformCount_ = 1;
+  std::vector<ViewHistoryEntry> history_;
+  int hiddenChanges_ = 0;
+  bool fitPending_ = false;
+  bool envMapInPlan_ = false;
+  bool rulersShown_ = false;
 };
 
 // The key code the controls receive for a Qt key (keypad: the key came
@@ -89,3 +298,18 @@ int VirtualKeyFromQt(int key, bool keypad);
 // The program's view, or null.
 View* GetView();
 View* SetView(View* view);
+
+// Pops what it pushed on the view's history when it goes out of scope.
+class ViewHistoryGuard {
+ public:
+  ViewHistoryGuard(View* view, int slot, const Point3& eye, const Point3& target, bool hidden,
+                   int tag);
+  ~ViewHistoryGuard();
+  ViewHistoryGuard(const ViewHistoryGuard&) = delete;
+  ViewHistoryGuard& operator=(const ViewHistoryGuard&) = delete;
+
+ private:
+  View* view_;
+  int tag_;
+  bool pushed_;
+};

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -171,7 +172,17 @@ TEST(App, TheFrameLoopDrawsIntoTheWholeView) {
   View* view = GetView();
   ASSERT_NE(view, nullptr);
   QImage shot;
-  QTimer::singleShot(1000, &qapp, [&] {
+  // The shot is taken once the view has settled: a second has passed and
+  // no frame is pending (the layout of the rulers and scroll bars resizes
+  // the device's window once), or after eight seconds on a slow machine.
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  poll.setInterval(100);
+  QObject::connect(&poll, &QTimer::timeout, &qapp, [&] {
+    const bool settled = clock.elapsed() >= 1000 && !view->IsRedrawPending();
+    if (!settled && clock.elapsed() < 8000) return;
+    poll.stop();
     const QPoint origin = view->FocusWidget()->mapToGlobal(QPoint(0, 0));
     shot = QGuiApplication::primaryScreen()
                ->grabWindow(0, origin.x(), origin.y(), view->FocusWidget()->width(),
@@ -183,6 +194,7 @@ TEST(App, TheFrameLoopDrawsIntoTheWholeView) {
     }
     QCoreApplication::quit();
   });
+  poll.start();
   app.Run();
   ASSERT_GT(GetFrameCounter(), 0u);
   ASSERT_FALSE(shot.isNull());

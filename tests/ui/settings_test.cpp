@@ -20,6 +20,7 @@
 #include "core/persist.h"
 #include "platform/profile.h"
 #include "render/device.h"
+#include "render/nulldevice.h"
 #include "support/fakeapp.h"
 
 namespace {
@@ -523,11 +524,54 @@ TEST_F(SettingsTest, ShapeColoursFollowTheView) {
   settings.planAutoDimColor = 0xFF222222u;
   EXPECT_EQ(settings.GetAddShapeColor(), 0xFF0000FFu);
   EXPECT_EQ(settings.GetAutoDimColor(), 0xFF111111u);
-  View view;  // shows the plan
+  // The design program never makes the plan slot active: its views keep
+  // the 3-D colours.
+  View view;
   SetView(&view);
-  EXPECT_EQ(settings.GetAddShapeColor(), 0xFF00FF00u);
-  EXPECT_EQ(settings.GetAutoDimColor(), 0xFF222222u);
+  EXPECT_EQ(settings.GetAddShapeColor(), 0xFF0000FFu);
+  EXPECT_EQ(settings.GetAutoDimColor(), 0xFF111111u);
   SetView(nullptr);
+}
+
+TEST_F(SettingsTest, DeviceTakesTheOptionsAndThePresetRamp) {
+  WriteOptions(QStringLiteral("[Options]\r\nEnvMapInPlan=1\r\nMaxTextureSize=1024\r\n"));
+  Settings settings;
+  NullDevice device;
+  settings.printBW = true;
+  settings.gamma = false;
+  settings.windAmt = 7;  // a damaged design's value
+  struct Case {
+    int preset;
+    bool daytime;
+    float black, white, lift;
+  };
+  const Case cases[] = {
+      {0, false, 0.0f, 0.8f, 0.0f},     // sunrise
+      {2, true, 0.05f, 0.925f, 0.0f},   // noon
+      {5, false, 0.05f, 0.9f, 0.05f},   // evening
+  };
+  for (const Case& c : cases) {
+    settings.SetTimeOfDay(c.preset);
+    settings.CopyToDevice(device);
+    const DeviceSettings& out = device.Settings();
+    EXPECT_TRUE(out.hasSettings);
+    EXPECT_EQ(out.daytimePreset, c.daytime) << c.preset;
+    EXPECT_FLOAT_EQ(out.gammaBlack, c.black) << c.preset;
+    EXPECT_FLOAT_EQ(out.gammaWhite, c.white) << c.preset;
+    EXPECT_FLOAT_EQ(out.gammaLift, c.lift) << c.preset;
+  }
+  const DeviceSettings& out = device.Settings();
+  EXPECT_TRUE(out.envMapInPlan);
+  EXPECT_EQ(out.maxTextureSizeOption, 1024);
+  EXPECT_TRUE(out.printBW);
+  EXPECT_FALSE(out.gammaOption);
+  EXPECT_EQ(out.windAmount, 3);
+  // A device that cannot do them never gets the quality options.
+  settings.antiAliasing = true;
+  settings.anisotropicFiltering = true;
+  settings.CopyToDevice(device);
+  EXPECT_EQ(out.useAntiAliasing, Settings::DeviceSupportsAntiAliasing());
+  EXPECT_EQ(out.useAnisotropicFiltering, Settings::DeviceSupportsAnisotropy());
 }
 
 TEST_F(SettingsTest, SmallSettersAndThePointer) {
