@@ -24,6 +24,10 @@ function(hortane_test name)
   set(properties ENVIRONMENT_MODIFICATION "HORTANE_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data")
   if(NOT ARG_WINDOW)
     list(APPEND properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    # The tests that show windows share one display: one at a time, so no
+    # test's window lies over another's screen shot.
+    list(APPEND properties RESOURCE_LOCK "display")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
