@@ -24,6 +24,9 @@
 #include "app/printerdefaults.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "ui/skinpainter.h"
+#include "ui/tooltip.h"
+#include "ui/uimetrics.h"
 #include "app/viewport.h"
 #include "core/classes.h"
 #include "core/cmd.h"
@@ -182,6 +185,11 @@ App::~App() {
   if (mainFrame_) {
     mainFrame_->hide();
     mainFrame_.reset();
+  }
+  // The controls are gone with the frame: their painter follows.
+  if (skinPainter_) {
+    if (GetSkinPainter() == skinPainter_.get()) SetSkinPainter(nullptr);
+    skinPainter_.reset();
   }
   mainWindow_ = nullptr;
   history_.Clear();
@@ -422,6 +430,13 @@ bool App::InitInstance(const QStringList& arguments) {
   controls_ = std::make_unique<ControlTable>(registry);
   previousControls_ = ControlTable::SetCurrent(controls_.get());
   registry.BuildAllPropLists();
+
+  // The skin of the controls and the texts of the command tooltips, before
+  // the first control is made.
+  const UiMetrics& metrics = GetUiMetrics();
+  skinPainter_ = std::make_unique<SkinPainter>(metrics.dpi, metrics.font);
+  SetSkinPainter(skinPainter_.get());
+  RegisterToolTipTextSource();
 
   if (!CreateMainFrame()) return false;
   LoadCursors();

@@ -271,6 +271,7 @@ class App : public AppServices {
   std::unique_ptr<PrinterDefaults> printerDefaults_;
   std::unique_ptr<SuperFileMgr> fileMgr_;
   std::unique_ptr<class Settings> settings_;
+  std::unique_ptr<class SkinPainter> skinPainter_;
   std::unique_ptr<class SystemClipboard> clipboard_;
   class ClipboardService* previousClipboard_ = nullptr;
   std::unique_ptr<ResourceInfo> resourceInfo_;

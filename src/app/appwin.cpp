@@ -6,8 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFont>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -22,6 +20,7 @@
 #include "core/designfile.h"
 #include "core/scene.h"
 #include "platform/profile.h"
+#include "ui/uimetrics.h"
 #include "ui/vsplitter.h"
 
 namespace {
@@ -195,12 +194,8 @@ QAction* AppWin::FindAction(int commandId) const {
 }
 
 QSize AppWin::DialogBaseUnits() const {
-  // The dialog font (mapped to its free counterpart by the font
-  // substitutes): horizontal = average character width, vertical = height.
-  QFont font(QStringLiteral("MS Shell Dlg"));
-  font.setPointSize(8);
-  const QFontMetrics metrics(font);
-  return QSize(qMax(1, metrics.averageCharWidth()), qMax(1, metrics.height()));
+  const UiMetrics& metrics = GetUiMetrics();
+  return QSize(metrics.bx, metrics.by);
 }
 
 void AppWin::LayoutBars() {

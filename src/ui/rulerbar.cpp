@@ -21,6 +21,7 @@
 #include "geometry/matrix4.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "ui/skinpainter.h"
 #include "util/appservices.h"
 #include "util/units.h"
 
@@ -45,14 +46,8 @@ constexpr int kMinBracketTextSpan = 40;
 // Decimals of the measured length.
 constexpr int kMeasureDecimals = 2;
 
-// The inline icon strip of the skin: slots 40 pixels apart, 20 high; the
-// second picture holds the coverage in its blue channel.
-constexpr int kInlineStripColour = 2202;
-constexpr int kInlineStripAlpha = 2203;
-constexpr int kInlineSlot = 40;
-constexpr int kInlineHeight = 20;
+// The ruler-origin icon of the skin's inline icons.
 constexpr int kOriginIcon = 8;
-constexpr int kOriginIconWidth = 20;
 
 // Half away from zero, kept inside the int range.
 int RoundToInt(double value) {
@@ -73,32 +68,9 @@ bool IsMetricOn() {
   return services && services->IsMetric();
 }
 
-QString ResourcePicturePath(int id) {
-  AppServices* services = GetAppServices();
-  const QString folder = services ? services->ProgramFolder() : QString();
-  return folder + platform::CFormat("data/res/%d.png", id);
-}
-
-// The ruler-origin icon from the skin's inline strip; null when the strip
-// cannot be read.
-QImage LoadOriginIcon() {
-  const QImage colour(ResourcePicturePath(kInlineStripColour));
-  const QImage alpha(ResourcePicturePath(kInlineStripAlpha));
-  const QRect slot(kOriginIcon * kInlineSlot, 0, kOriginIconWidth, kInlineHeight);
-  if (colour.isNull() || alpha.isNull() || !colour.rect().contains(slot) ||
-      !alpha.rect().contains(slot)) {
-    return {};
-  }
-  QImage icon(slot.size(), QImage::Format_ARGB32);
-  for (int y = 0; y < slot.height(); ++y) {
-    for (int x = 0; x < slot.width(); ++x) {
-      const QRgb c = colour.pixel(slot.x() + x, slot.y() + y);
-      const int a = qBlue(alpha.pixel(slot.x() + x, slot.y() + y));
-      icon.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), a));
-    }
-  }
-  return icon;
-}
+// The ruler-origin icon with its coverage as alpha; null when the skin has
+// no inline icons.
+QImage LoadOriginIcon() { return GetSkinPainter()->InlineIconImage(kOriginIcon); }
 
 // A small cross with a ring: the stand-in when the skin has no icon.
 QImage DrawnOriginIcon() {

@@ -9,8 +9,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "platform/cformat.h"
-#include "util/appservices.h"
+#include "ui/bitmap.h"
 
 namespace {
 
@@ -23,12 +22,6 @@ const QColor kPlainBackground(226, 228, 233);
 const QColor kGripDark(120, 128, 144);
 const QColor kGripLight(255, 255, 255);
 const QColor kTrackLineColour(90, 90, 90);
-
-QImage LoadPicture(int id) {
-  AppServices* services = GetAppServices();
-  const QString folder = services ? services->ProgramFolder() : QString();
-  return QImage(folder + platform::CFormat("data/res/%d.png", id));
-}
 
 }  // namespace
 
@@ -54,8 +47,8 @@ class VSplitter::TrackLine : public QWidget {
 VSplitter::VSplitter() {
   // The pictures cover the whole bar: no background is erased first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  background_ = LoadPicture(kBackgroundPicture);
-  grip_ = LoadPicture(kGripPicture);
+  background_ = LoadResourceImage(kBackgroundPicture);
+  grip_ = LoadResourceImage(kGripPicture);
 }
 
 VSplitter::~VSplitter() {
