@@ -1,0 +1,697 @@
+#include "ui/tooltip.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+
+#include "app/helpcommands.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "ui/uimetrics.h"
+#include "util/appservices.h"
+#include "util/strings.h"
+
+// ---- The tooltip table
+
+namespace {
+
+struct ToolTipRow {
+  int key;
+  int bodyId;
+  int helpId;
+};
+
+// The general topic of the help, for commands without a topic of their own.
+constexpr int kGeneralTopic = HelpCommands::kDefaultTopic;
+
+// The rows in order; a later row with a key replaces the earlier one.
+constexpr ToolTipRow kToolTipRows[] = {
+    {57643, 9000, 630},            // Undo
+    {57644, 9001, 630},            // Redo
+    {57601, 9002, 665},            // Open
+    {57603, 9003, 665},            // Save
+    {57635, 9004, kGeneralTopic},  // Cut
+    {57634, 9005, kGeneralTopic},  // Copy
+    {57637, 9006, kGeneralTopic},  // Paste
+    {1004, 9007, kGeneralTopic},   // Delete
+    {1701, 9008, kGeneralTopic},   // Move
+    {1705, 9009, 619},             // Scale
+    {1703, 9010, 563},             // Pan
+    {1712, 9011, 564},             // Zoom
+    {1713, 9012, 566},             // Zoom to Rectangle
+    {1904, 9013, kGeneralTopic},   // Zoom to Selection
+    {6286, 9014, 641},             // Edit Points
+    {1084, 9015, 641},             // Insert Points
+    {1086, 9016, 641},             // Delete Points
+    {1704, 9033, 618},             // Rotate
+    {1045, 9035, kGeneralTopic},   // Print Top-Down View
+    {1714, 9036, 620},             // Offset
+    {1710, 9037, 646},             // Round Corners
+    {1711, 9038, 647},             // Bevel Corners
+    {1702, 9039, 567},             // Orbit
+    {1042, 9040, kGeneralTopic},   // Toggle Grid
+    {1016, 9041, 791},             // Toggle Snaps
+    {1710, 9037, 646},             // Round Corners (again)
+    {1711, 9038, 647},             // Bevel Corners (again)
+    {1083, 9044, kGeneralTopic},   // Split Object
+    {1085, 9045, kGeneralTopic},   // Join Objects
+    {8325, 9046, kGeneralTopic},   // Shape Options
+    {8406, 9047, kGeneralTopic},   // Edit Edges
+    {9313, 9316, 746},             // Edit Coping (pool)
+    {9314, 9317, 746},             // Edit Coping (pool wall)
+    {9315, 9318, 746},             // Edit Coping (pool decking)
+    {9319, 9321, kGeneralTopic},   // Edit Border (pond)
+    {9320, 9322, kGeneralTopic},   // Edit Border (stream)
+    {9325, 9328, kGeneralTopic},   // Edit Border
+    {9324, 9327, kGeneralTopic},   // Edit Border
+    {9323, 9326, kGeneralTopic},   // Edit Border
+    {6514, 9051, kGeneralTopic},   // Toggle Railing
+    {6513, 9052, 579},             // Edit Roof Type
+    {6316, 9053, 0},               // Line Style
+    {8445, 9054, 747},             // Calculate (pool)
+    {8567, 9055, 747},             // Calculate (pool decking)
+    {6502, 9056, kGeneralTopic},   // Edit Depths
+    {1003, 9057, 0},               // Bring to Front
+    {1008, 9058, 0},               // Send to Back
+    {1715, 9059, 621},             // Mirror
+    {1239, 9060, kGeneralTopic},   // Add shapes
+    {1240, 9061, kGeneralTopic},   // Subtract shapes
+    {1241, 9062, kGeneralTopic},   // Intersect shapes
+    {1502, 9063, 579},             // House
+    {1508, 9064, kGeneralTopic},   // Door
+    {1540, 9065, kGeneralTopic},   // Window
+    {1503, 9066, 585},             // House light
+    {1504, 9067, kGeneralTopic},   // Column
+    {1510, 9068, kGeneralTopic},   // Fence
+    {1511, 9069, kGeneralTopic},   // Fence Gate
+    {1598, 9070, kGeneralTopic},   // Panel Fence
+    {1599, 9071, kGeneralTopic},   // Panel Gate
+    {1505, 9072, kGeneralTopic},   // Deck
+    {1506, 9073, kGeneralTopic},   // Deck Stairs
+    {1522, 9074, kGeneralTopic},   // Patio
+    {1523, 9075, kGeneralTopic},   // Patio Stairs
+    {1529, 9076, kGeneralTopic},   // Retaining Wall
+    {1533, 9077, kGeneralTopic},   // Slope
+    {1514, 9078, kGeneralTopic},   // Height Grid
+    {1515, 9079, kGeneralTopic},   // Height Map
+    {1501, 9080, kGeneralTopic},   // Area Grader
+    {1521, 9081, kGeneralTopic},   // Path Grader
+    {1566, 9082, 0},               // Contour Line
+    {1528, 9083, kGeneralTopic},   // Region
+    {1520, 9084, kGeneralTopic},   // Path
+    {1509, 9085, kGeneralTopic},   // Edging
+    {1513, 9086, kGeneralTopic},   // Hedge
+    {1500, 9087, kGeneralTopic},   // Accessory
+    {1517, 9088, kGeneralTopic},   // Landscape Light
+    {1530, 9089, kGeneralTopic},   // Rock
+    {1531, 9090, kGeneralTopic},   // Rock Border
+    {1524, 9091, kGeneralTopic},   // Picture
+    {1525, 9092, kGeneralTopic},   // Plant
+    {1564, 9093, kGeneralTopic},   // Plant Fill
+    {1565, 9094, kGeneralTopic},   // Plant Row
+    {1526, 9095, kGeneralTopic},   // Pond
+    {1536, 9096, kGeneralTopic},   // Stream
+    {1539, 9097, kGeneralTopic},   // Waterfall
+    {1512, 9098, kGeneralTopic},   // Fountain
+    {1516, 9099, kGeneralTopic},   // Jumping Jet
+    {1535, 9100, kGeneralTopic},   // Sprinkler Line
+    {1534, 9101, kGeneralTopic},   // Sprinkler Head
+    {1542, 9102, kGeneralTopic},   // Pool
+    {1543, 9103, kGeneralTopic},   // Pool Decking
+    {1545, 9104, kGeneralTopic},   // Pool Stairs
+    {1546, 9105, kGeneralTopic},   // Pool Seat
+    {1544, 9106, kGeneralTopic},   // Pool Wall
+    {1547, 9107, kGeneralTopic},   // Pool Light
+    {1548, 9108, kGeneralTopic},   // Pool Accessory
+    {1527, 9109, 826},             // Livewalk Camera
+    {1537, 9110, kGeneralTopic},   // 3D Text
+    {1507, 9111, kGeneralTopic},   // 3D Dimension
+    {1519, 9112, kGeneralTopic},   // Overlay
+    {1518, 9113, kGeneralTopic},   // Lot Boundary
+    {1558, 9114, 699},             // Box
+    {1559, 9115, 701},             // Ramp
+    {1560, 9116, 703},             // Cylinder
+    {1561, 9117, kGeneralTopic},   // Extrusion
+    {1562, 9118, kGeneralTopic},   // Lathe
+    {1563, 9119, kGeneralTopic},   // Part
+    {1056, 9120, 712},             // Convert to Custom Model
+};
+
+using ToolTipTable = std::map<int, ToolTipInfo>;
+
+// Built on the first lookup, never changed afterwards.
+const ToolTipTable& Table() {
+  static const ToolTipTable table = [] {
+    ToolTipTable rows;
+    for (const ToolTipRow& row : kToolTipRows)
+      rows[row.key] = MakeToolTipInfo(row.key, row.bodyId, row.helpId);
+    return rows;
+  }();
+  return table;
+}
+
+}  // namespace
+
+ToolTipInfo MakeToolTipInfo(int key, int bodyId, int helpId) {
+  ToolTipInfo info;
+  info.commandId = key;
+  info.helpId = helpId;
+  info.title = GetResourceStringLine(0, key);
+  if (bodyId != 0) info.body = platform::LoadString(bodyId);
+  // A leading "(shortcut)" of the body belongs to the title.
+  if (info.body.startsWith(u'(')) {
+    const qsizetype close = info.body.indexOf(u')');
+    if (close >= 0) {
+      info.title += QChar(u' ');
+      info.title += info.body.left(close + 1);
+      qsizetype rest = close + 1;
+      while (rest < info.body.size() && (info.body[rest] == u'\n' || info.body[rest] == u'\r'))
+        ++rest;
+      info.body = info.body.mid(rest);
+    }
+  }
+  return info;
+}
+
+QString GetToolTipText(int key, int* helpId, QString* title) {
+  const ToolTipTable& table = Table();
+  const auto found = table.find(key);
+  if (found == table.end()) {
+    if (helpId) *helpId = 0;
+    if (title) title->clear();
+    return QString();
+  }
+  if (helpId) *helpId = found->second.helpId;
+  if (title) *title = found->second.title;
+  return found->second.body;
+}
+
+void RegisterToolTipTextSource() {
+  SetToolTipTextSource([](int id) { return GetToolTipText(id); });
+}
+
+// ---- Markup
+
+std::vector<ToolTipLine> ParseToolTipMarkup(const QString& text, bool bold) {
+  std::vector<ToolTipLine> lines;
+  if (text.isEmpty()) return lines;
+  ToolTipLine line;
+  QString pending;
+  auto flush = [&] {
+    if (pending.isEmpty()) return;
+    if (!line.empty() && line.back().bold == bold)
+      line.back().text += pending;
+    else
+      line.push_back({pending, bold});
+    pending.clear();
+  };
+  const QStringView view(text);
+  for (qsizetype i = 0; i < view.size(); ++i) {
+    const QChar c = view[i];
+    if (c == u'\n') {
+      flush();
+      lines.push_back(std::move(line));
+      line.clear();
+      continue;
+    }
+    if (c == u'\r') continue;
+    if (c == u'<') {
+      const QStringView rest = view.mid(i);
+      if (rest.startsWith(u"<b>", Qt::CaseInsensitive)) {
+        flush();
+        bold = true;
+        i += 2;
+        continue;
+      }
+      if (rest.startsWith(u"</b>", Qt::CaseInsensitive)) {
+        flush();
+        bold = false;
+        i += 3;
+        continue;
+      }
+      if (rest.startsWith(u"<#")) {
+        const qsizetype close = rest.indexOf(u'>');
+        if (close > 0) {
+          i += close;
+          continue;
+        }
+      }
+    }
+    pending += c;
+  }
+  flush();
+  lines.push_back(std::move(line));
+  return lines;
+}
+
+// ---- The tooltip window
+
+namespace {
+
+constexpr int kMarginX = 6;
+constexpr int kMarginY = 5;
+constexpr int kTitleGap = 4;     // between the title and the body
+constexpr int kFooterGap = 5;    // above and below the separator
+constexpr int kIconSize = 16;
+constexpr int kIconGap = 4;      // between the help icon and the link
+constexpr int kToolGap = 2;      // between the tool and the tooltip
+
+const QColor kGradientBegin(255, 255, 255);
+const QColor kGradientMiddle(242, 242, 246);
+const QColor kGradientEnd(212, 212, 224);
+const QColor kBorderColour(118, 118, 118);
+const QColor kHelpTextColour(74, 74, 74);
+const QColor kSeparatorDark(158, 158, 170);
+const QColor kLinkColour(0, 102, 204);
+const QColor kLinkHotColour(0, 60, 160);
+
+const char16_t kLinkText[] = u"Click for more help.";
+
+// The footer's help icon from the program's pictures (magenta transparent),
+// or a drawn question mark when the picture is not there.
+QImage LoadHelpIcon() {
+  AppServices* services = GetAppServices();
+  const QString folder = services ? services->ProgramFolder() : QString();
+  QImage picture(folder + platform::CFormat("data/res/%d.png", ToolTip::kHelpIconId));
+  if (!picture.isNull()) {
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) {
+        if ((line[x] & RGB_MASK) == 0x00FF00FFu) line[x] = 0;
+      }
+    }
+    return picture.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  QImage icon(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::transparent);
+  QPainter painter(&icon);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(40, 110, 200));
+  painter.drawEllipse(QRectF(0.5, 0.5, kIconSize - 1, kIconSize - 1));
+  QFont font = GetUiMetrics().font;
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter, QStringLiteral("?"));
+  return icon;
+}
+
+QFont TextFont(bool bold) {
+  QFont font = GetUiMetrics().font;
+  font.setBold(bold);
+  return font;
+}
+
+}  // namespace
+
+ToolTip::ToolTip(QWidget* owner)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), owner_(owner) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setMouseTracking(true);
+  showTimer_ = new QTimer(this);
+  hideTimer_ = new QTimer(this);
+  autoPopTimer_ = new QTimer(this);
+  for (QTimer* timer : {showTimer_, hideTimer_, autoPopTimer_}) timer->setSingleShot(true);
+  connect(showTimer_, &QTimer::timeout, this, [this] { OnShowTimer(); });
+  connect(hideTimer_, &QTimer::timeout, this, [this] {
+    if (!pointerInside_) hide();
+  });
+  connect(autoPopTimer_, &QTimer::timeout, this, [this] {
+    if (pointerInside_) return;
+    hide();
+    suppressed_ = true;  // not again until the pointer leaves the tool
+  });
+  if (!owner) {
+    AppLog("Error creating tooltip.");
+    return;
+  }
+  owner->setMouseTracking(true);
+  owner->installEventFilter(this);
+}
+
+ToolTip::~ToolTip() = default;
+
+void ToolTip::AddTool(int helpId, const QString& title, const QString& body, QWidget* tool,
+                      bool vertical) {
+  if (tool == owner_) tool = nullptr;
+  if (tool) {
+    tool->setMouseTracking(true);
+    tool->installEventFilter(this);
+  }
+  tools_.push_back(Tool{helpId, title, body, tool, vertical});
+}
+
+bool ToolTip::AddCommandTool(int commandId, QWidget* tool, bool vertical) {
+  int helpId = 0;
+  QString title;
+  const QString body = GetToolTipText(commandId, &helpId, &title);
+  if (body.isEmpty()) {
+    AppLog("ToolTip text is missing for %d", commandId);
+    return false;
+  }
+  AddTool(helpId, title, body, tool, vertical);
+  return true;
+}
+
+void ToolTip::RemoveAllTools() {
+  hide();
+  showTimer_->stop();
+  for (const Tool& tool : tools_) {
+    if (tool.window) tool.window->removeEventFilter(this);
+  }
+  tools_.clear();
+  current_ = -1;
+  shown_ = -1;
+  suppressed_ = false;
+}
+
+void ToolTip::SetDelays(int initialMs, int hideMs, int autoPopMs) {
+  initialDelay_ = std::max(0, initialMs);
+  hideDelay_ = std::max(0, hideMs);
+  autoPopDelay_ = std::max(0, autoPopMs);
+}
+
+QRect ToolTip::ToolRect(const Tool& tool) const {
+  if (!owner_) return QRect();
+  if (!tool.window) return owner_->rect();
+  const QRect local = tool.window->rect();
+  const QPoint topLeft = owner_->mapFromGlobal(tool.window->mapToGlobal(local.topLeft()));
+  return QRect(topLeft, local.size());
+}
+
+int ToolTip::ToolAt(const QPoint& ownerPoint) const {
+  // Anchors (tools with a window of their own) come before tools that cover
+  // the whole owner; among each kind the later tool wins.
+  for (bool anchors : {true, false}) {
+    for (int i = static_cast<int>(tools_.size()) - 1; i >= 0; --i) {
+      const Tool& tool = tools_[static_cast<size_t>(i)];
+      if (bool(tool.window) == anchors && ToolRect(tool).contains(ownerPoint)) return i;
+    }
+  }
+  return -1;
+}
+
+bool ToolTip::MayShow() const {
+  if (condition_) return condition_();
+  if (!owner_ || !owner_->isVisible()) return false;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != owner_->window())
+    return false;
+  if (QWidget* grabber = QWidget::mouseGrabber();
+      grabber && grabber != owner_ && !owner_->isAncestorOf(grabber) && grabber != this)
+    return false;
+  return true;
+}
+
+void ToolTip::RelayEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      OnPointerTool(ToolAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      // A click on a tool closes the tooltip; it stays away until the
+      // pointer leaves the tool.
+      showTimer_->stop();
+      hide();
+      current_ = ToolAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      suppressed_ = true;
+      break;
+    case QEvent::Leave:
+      OnPointerTool(-1);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ToolTip::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || !owner_) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (widget == owner_) {
+        RelayEvent(event);
+      } else {
+        // A visible tool window of its own: its position in the owner.
+        const QPointF at = owner_->mapFromGlobal(widget->mapToGlobal(mouse->position()));
+        QMouseEvent relayed(event->type(), at, mouse->globalPosition(), mouse->button(),
+                            mouse->buttons(), mouse->modifiers());
+        RelayEvent(&relayed);
+      }
+      break;
+    }
+    case QEvent::Leave:
+      if (widget == owner_) RelayEvent(event);
+      break;
+    case QEvent::Hide:
+    case QEvent::EnabledChange:
+      if (widget == owner_) {
+        showTimer_->stop();
+        hide();
+        current_ = -1;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ToolTip::OnPointerTool(int index) {
+  if (index == current_) {
+    if (index >= 0 && isVisible() && shown_ == index) {
+      hideTimer_->stop();
+      if (!pointerInside_) autoPopTimer_->start(autoPopDelay_);
+    }
+    return;
+  }
+  current_ = index;
+  suppressed_ = false;
+  showTimer_->stop();
+  if (index < 0) {
+    // Grace time to move onto the tooltip (and its link).
+    if (isVisible()) hideTimer_->start(hideDelay_);
+    return;
+  }
+  if (isVisible()) {
+    // Moving from one tool to the next keeps a tooltip up: switch at once.
+    if (MayShow()) {
+      ShowTool(index);
+    } else {
+      hide();
+    }
+    return;
+  }
+  showTimer_->start(initialDelay_);
+}
+
+void ToolTip::OnShowTimer() {
+  if (current_ < 0 || suppressed_ || !MayShow()) return;
+  ShowTool(current_);
+}
+
+void ToolTip::ShowTool(int index) {
+  if (index < 0 || index >= static_cast<int>(tools_.size())) {
+    hide();
+    return;
+  }
+  const Tool& tool = tools_[static_cast<size_t>(index)];
+  shown_ = index;
+  linkHot_ = false;
+  Layout(tool);
+  Place(tool);
+  show();  // a tooltip window opens above the others
+  update();
+  hideTimer_->stop();
+  autoPopTimer_->start(autoPopDelay_);
+}
+
+void ToolTip::Layout(const Tool& tool) {
+  runs_.clear();
+  linkRect_ = QRect();
+  separatorY_ = -1;
+  const int right = kWidth - kMarginX;
+  int y = kMarginY;
+
+  // The title is bold all through; the body starts plain.
+  auto place = [&](const QString& text, bool allBold) {
+    for (ToolTipLine line : ParseToolTipMarkup(text, allBold)) {
+      if (allBold) {
+        for (ToolTipRun& run : line) run.bold = true;
+      }
+      int lineHeight = QFontMetrics(TextFont(false)).height();
+      int ascent = QFontMetrics(TextFont(false)).ascent();
+      for (const ToolTipRun& run : line) {
+        const QFontMetrics metrics(TextFont(run.bold));
+        lineHeight = std::max(lineHeight, metrics.height());
+        ascent = std::max(ascent, metrics.ascent());
+      }
+      // Word wrap: words (with the spaces after them) go on while they fit.
+      int x = kMarginX;
+      std::vector<std::vector<PlacedRun>> rows(1);
+      for (const ToolTipRun& run : line) {
+        const QFontMetrics metrics(TextFont(run.bold));
+        qsizetype start = 0;
+        while (start < run.text.size()) {
+          qsizetype end = start;
+          while (end < run.text.size() && run.text[end] != u' ') ++end;
+          while (end < run.text.size() && run.text[end] == u' ') ++end;
+          const QString word = run.text.mid(start, end - start);
+          const int width = metrics.horizontalAdvance(word);
+          const int inkWidth = metrics.horizontalAdvance(word.trimmed());
+          if (x > kMarginX && x + inkWidth > right) {
+            rows.emplace_back();
+            x = kMarginX;
+          }
+          rows.back().push_back(PlacedRun{QPoint(x, 0), word, run.bold});
+          x += width;
+          start = end;
+        }
+      }
+      for (auto& row : rows) {
+        for (PlacedRun& run : row) {
+          run.pos.setY(y + ascent);
+          runs_.push_back(run);
+        }
+        y += lineHeight;
+      }
+    }
+  };
+
+  place(tool.title, true);
+  if (!tool.body.isEmpty()) {
+    if (!tool.title.isEmpty()) y += kTitleGap;
+    place(tool.body, false);
+  }
+  if (tool.helpId != 0) {
+    y += kFooterGap;
+    separatorY_ = y;
+    y += 2 + kFooterGap;
+    if (helpIcon_.isNull()) helpIcon_ = LoadHelpIcon();
+    const QFontMetrics metrics(TextFont(false));
+    const QString link = QString::fromUtf16(kLinkText);
+    const int textX = kMarginX + kIconSize + kIconGap;
+    const int rowHeight = std::max(kIconSize, metrics.height());
+    linkRect_ = QRect(textX, y + (rowHeight - metrics.height()) / 2,
+                      metrics.horizontalAdvance(link), metrics.height());
+    y += rowHeight;
+  }
+  resize(kWidth, y + kMarginY);
+}
+
+void ToolTip::Place(const Tool& tool) {
+  if (!owner_) return;
+  const QRect rect = ToolRect(tool);
+  const QRect global(owner_->mapToGlobal(rect.topLeft()), rect.size());
+  QPoint at = tool.vertical ? QPoint(global.right() + 1 + kToolGap, global.top())
+                            : QPoint(global.left(), global.bottom() + 1 + kToolGap);
+  QScreen* screen = owner_->screen();
+  if (screen) {
+    const QRect area = screen->availableGeometry();
+    if (tool.vertical && at.x() + width() > area.right() + 1)
+      at.setX(global.left() - kToolGap - width());
+    if (!tool.vertical && at.y() + height() > area.bottom() + 1)
+      at.setY(global.top() - kToolGap - height());
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+  }
+  move(at);
+}
+
+void ToolTip::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QLinearGradient gradient(0, 0, 0, height());
+  gradient.setColorAt(0.0, kGradientBegin);
+  gradient.setColorAt(0.5, kGradientMiddle);
+  gradient.setColorAt(1.0, kGradientEnd);
+  painter.fillRect(rect(), gradient);
+  painter.setPen(kBorderColour);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+
+  const bool help = shown_ >= 0 && shown_ < static_cast<int>(tools_.size()) &&
+                    tools_[static_cast<size_t>(shown_)].helpId != 0;
+  painter.setPen(help ? kHelpTextColour : QColor(Qt::black));
+  for (const PlacedRun& run : runs_) {
+    painter.setFont(TextFont(run.bold));
+    painter.drawText(run.pos, run.text);
+  }
+  if (separatorY_ >= 0) {
+    painter.setPen(kSeparatorDark);
+    painter.drawLine(kMarginX, separatorY_, width() - kMarginX - 1, separatorY_);
+    painter.setPen(Qt::white);
+    painter.drawLine(kMarginX, separatorY_ + 1, width() - kMarginX - 1, separatorY_ + 1);
+  }
+  if (!linkRect_.isEmpty()) {
+    const int iconY = linkRect_.center().y() - kIconSize / 2 + 1;
+    painter.drawImage(QPoint(kMarginX, iconY), helpIcon_);
+    QFont font = TextFont(false);
+    font.setUnderline(true);
+    painter.setFont(font);
+    painter.setPen(linkHot_ ? kLinkHotColour : kLinkColour);
+    painter.drawText(linkRect_, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf16(kLinkText));
+  }
+}
+
+void ToolTip::mouseMoveEvent(QMouseEvent* event) {
+  const bool hot = linkRect_.contains(event->position().toPoint());
+  if (hot != linkHot_) {
+    linkHot_ = hot;
+    setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+  }
+}
+
+void ToolTip::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && linkRect_.contains(event->position().toPoint()))
+    ClickLink();
+}
+
+void ToolTip::enterEvent(QEnterEvent*) {
+  pointerInside_ = true;
+  hideTimer_->stop();
+  autoPopTimer_->stop();
+}
+
+void ToolTip::leaveEvent(QEvent*) {
+  pointerInside_ = false;
+  linkHot_ = false;
+  if (isVisible()) hideTimer_->start(hideDelay_);
+}
+
+void ToolTip::hideEvent(QHideEvent* event) {
+  hideTimer_->stop();
+  autoPopTimer_->stop();
+  pointerInside_ = false;
+  linkHot_ = false;
+  QWidget::hideEvent(event);
+}
+
+void ToolTip::ClickLink() {
+  if (shown_ < 0 || shown_ >= static_cast<int>(tools_.size())) return;
+  const int helpId = tools_[static_cast<size_t>(shown_)].helpId;
+  hide();
+  suppressed_ = true;
+  if (helpSink_) {
+    // The sink may delete the owner (and with it this tooltip): copy it.
+    const HelpLinkSink sink = helpSink_;
+    sink(helpId);
+  } else {
+    HelpCommands::ShowHelpTopic(helpId);
+  }
+}

@@ -1,0 +1,188 @@
+#pragma once
+// The rich tooltip of the command buttons and the table of tooltip texts.
+//
+// The table maps a command id (or a control's caption string id) to a title,
+// a body text and the help topic of the command. It is built from the string
+// table on the first lookup and never changes afterwards.
+//
+// A `ToolTip` belongs to one owner control and holds any number of tools: a
+// tool is a window (the owner itself, or a hidden anchor child of the owner
+// whose geometry marks a button's rectangle) with its texts. The tooltip
+// watches the owner's mouse (moves, presses, releases, leaving); when the
+// pointer rests on a tool it shows a small frameless window: the bold title,
+// the body lines and, for a tool with a help topic, a separated footer with
+// the help icon and the link "Click for more help.".
+//
+// Markup of titles and bodies: "\n" breaks the line, "<b>" and "</b>" turn
+// bold on and off, and a tag "<#" ... ">" (which only tells otherwise equal
+// captions apart) is not shown. Any other '<' is plain text.
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+// One row of the tooltip table.
+struct ToolTipInfo {
+  int commandId = 0;
+  int helpId = 0;  // the command's help topic; 0: no help link
+  QString title;
+  QString body;
+};
+
+// The body of the key's tooltip, with its help id and title when asked.
+// Builds the table on the first call. A key without a row gives an empty
+// body, help id 0 and an empty title.
+QString GetToolTipText(int key, int* helpId = nullptr, QString* title = nullptr);
+
+// Makes the table the source of GetResourceStringLine's tooltip kind (3).
+// Called once at start-up.
+void RegisterToolTipTextSource();
+
+// One row built from the string table: the key's first line as title, the
+// body string's text as body (empty for id 0 or a missing string), and a
+// leading "(...)" of the body (the shortcut) moved to the end of the title.
+ToolTipInfo MakeToolTipInfo(int key, int bodyId, int helpId);
+
+// ---- Markup.
+
+struct ToolTipRun {
+  QString text;
+  bool bold = false;
+
+  bool operator==(const ToolTipRun&) const = default;
+};
+
+// One line of a tooltip text: its runs in order (none for an empty line).
+using ToolTipLine = std::vector<ToolTipRun>;
+
+// Splits a marked-up text into lines of runs. Adjacent runs of the same
+// weight are merged; a bold run carries on over a line break until "</b>".
+// An empty text gives no lines. `bold` is the weight the text starts with.
+std::vector<ToolTipLine> ParseToolTipMarkup(const QString& text, bool bold = false);
+
+// ---- The tooltip window.
+
+class ToolTip : public QWidget {
+ public:
+  // Width of the tooltip window in pixels.
+  static constexpr int kWidth = 212;
+  // The picture of the footer's help icon (16 x 16).
+  static constexpr int kHelpIconId = 8357;
+
+  // Default timing in milliseconds: the rest before showing, the grace time
+  // to reach the tooltip after leaving the tool, and the time a shown tooltip
+  // stays up while the pointer is not on it.
+  static constexpr int kInitialDelay = 500;
+  static constexpr int kHideDelay = 400;
+  static constexpr int kAutoPopDelay = 10000;
+
+  // Creates the (hidden) tooltip of the owner, as the owner's child: it goes
+  // with the owner (an owner may also delete it earlier). The tooltip follows
+  // the owner's mouse from now on (it turns the owner's mouse tracking on and
+  // watches its events, and those of tool windows that are shown). Without an owner it logs "Error creating
+  // tooltip." and never shows.
+  explicit ToolTip(QWidget* owner);
+  ~ToolTip() override;
+
+  QWidget* Owner() const { return owner_; }
+
+  // Adds a tool: the help id (0: no footer; the help-link sink receives it),
+  // the title, the body and the tool window (null: the owner). The vertical
+  // flag puts the tooltip beside the tool instead of below it.
+  void AddTool(int helpId, const QString& title, const QString& body, QWidget* tool = nullptr,
+               bool vertical = false);
+  // Adds the command's row of the tooltip table; with an empty body logs
+  // "ToolTip text is missing for %d" and adds nothing. True when added.
+  bool AddCommandTool(int commandId, QWidget* tool = nullptr, bool vertical = false);
+  // Removes every tool (and hides).
+  void RemoveAllTools();
+  int ToolCount() const { return static_cast<int>(tools_.size()); }
+
+  // Who opens the help topic when the link is clicked; it gets the help id
+  // of the shown tool. Without a sink the help opens at that topic
+  // (HelpCommands::ShowHelpTopic).
+  using HelpLinkSink = std::function<void(int helpId)>;
+  void SetHelpLinkSink(HelpLinkSink sink) { helpSink_ = std::move(sink); }
+
+  void SetDelays(int initialMs, int hideMs, int autoPopMs);
+
+  // Whether tooltips may show now. The default: the application is active,
+  // no modal window other than the owner's own is up, and nobody else holds
+  // the mouse. Tests replace it; an empty function restores the default.
+  using ShowCondition = std::function<bool()>;
+  void SetShowCondition(ShowCondition condition) { condition_ = std::move(condition); }
+
+  // Handles one of the owner's mouse events (move, press, release, leave;
+  // position in owner coordinates). The owner's events come here by
+  // themselves; owners whose mouse arrives elsewhere hand it on.
+  void RelayEvent(QEvent* event);
+
+  // Shows the tool's tooltip at once (at the tool; -1: hides).
+  void ShowTool(int index);
+  // The index of the shown tool, or -1.
+  int ShownTool() const { return isVisible() ? shown_ : -1; }
+  // The index of the tool under the point (owner coordinates), or -1.
+  int ToolAt(const QPoint& ownerPoint) const;
+
+  // Layout of the shown tooltip (own coordinates): the footer's link
+  // (empty without a footer).
+  QRect LinkRect() const { return linkRect_; }
+  bool HasFooter() const { return !linkRect_.isEmpty(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Tool {
+    int helpId = 0;
+    QString title;
+    QString body;
+    QPointer<QWidget> window;  // null: the owner
+    bool vertical = false;
+  };
+  struct PlacedRun {
+    QPoint pos;  // baseline start
+    QString text;
+    bool bold = false;
+  };
+
+  QRect ToolRect(const Tool& tool) const;  // owner coordinates
+  bool MayShow() const;
+  void Layout(const Tool& tool);
+  void Place(const Tool& tool);
+  void OnPointerTool(int index);
+  void OnShowTimer();
+  void ClickLink();
+
+  QPointer<QWidget> owner_;
+  std::vector<Tool> tools_;
+  HelpLinkSink helpSink_;
+  ShowCondition condition_;
+  QTimer* showTimer_ = nullptr;
+  QTimer* hideTimer_ = nullptr;
+  QTimer* autoPopTimer_ = nullptr;
+  int initialDelay_ = kInitialDelay;
+  int hideDelay_ = kHideDelay;
+  int autoPopDelay_ = kAutoPopDelay;
+  int current_ = -1;     // the tool under the pointer
+  int shown_ = -1;       // the tool whose texts are laid out
+  bool suppressed_ = false;  // a press on the current tool: no tooltip until it is left
+  bool pointerInside_ = false;
+  bool linkHot_ = false;
+  std::vector<PlacedRun> runs_;
+  QRect linkRect_;
+  int separatorY_ = -1;
+  QImage helpIcon_;
+};
