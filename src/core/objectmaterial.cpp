@@ -1,0 +1,353 @@
+#include "core/objectmaterial.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/sceneobjectlist.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/paths.h"
+
+namespace {
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kTolerance = 0.00001f;
+
+// Label string ids.
+constexpr int kSizeLabelId = 6323;       // "Size"
+constexpr int kAngleLabelId = 6322;      // "Angle"
+constexpr int kOffsetXLabelId = 6332;    // "Offset X"
+constexpr int kOffsetYLabelId = 6333;    // "Offset Y"
+constexpr int kShininessLabelId = 9196;  // "Shininess"
+constexpr int kShininessItemsId = 9197;  // "Default, Off, Low, Medium, High"
+constexpr int kBumpLabelId = 9198;       // "Enable enhanced surface detail"
+
+// Value kinds of the number records.
+constexpr int kKindNumber = 0;
+constexpr int kKindLength = 1;
+constexpr int kKindAngle = 3;
+
+// The shininess modes the list offers.
+constexpr int32_t kShininessDefault = 0;
+constexpr int32_t kShininessOff = 1;
+constexpr int32_t kShininessHigh = 4;
+
+MaterialServices* gServices = nullptr;
+
+float FiniteOr(float value, float def) { return std::isfinite(value) ? value : def; }
+
+// A mode outside the list is the default mode.
+int32_t KnownMode(long long mode) {
+  return mode >= kShininessDefault && mode <= kShininessHigh ? static_cast<int32_t>(mode)
+                                                             : kShininessDefault;
+}
+
+// A number typed into the panel; one that is not finite leaves the value.
+float ParseFloatOr(const QString& text, float current) {
+  return FiniteOr(static_cast<float>(platform::ParseCDouble(text)), current);
+}
+
+QString FloatText(float value) { return platform::CFormat("%f", value); }
+
+int HiddenUnless(uint32_t options, uint32_t bit) { return (options & bit) ? 0 : 1; }
+
+}  // namespace
+
+MaterialServices::~MaterialServices() = default;
+
+MaterialServices* GetMaterialServices() { return gServices; }
+
+MaterialServices* SetMaterialServices(MaterialServices* services) {
+  MaterialServices* previous = gServices;
+  gServices = services;
+  return previous;
+}
+
+// ---- ObjectMaterial.
+
+ObjectMaterial::ObjectMaterial() = default;
+
+ObjectMaterial::~ObjectMaterial() = default;
+
+void ObjectMaterial::Init(int32_t baseId, const QString& textureName, const QString& folders,
+                          const QString& caption, const QString& category, intptr_t context,
+                          int32_t pickerParam, uint32_t options) {
+  baseId_ = baseId;
+  folders_ = folders;
+  caption_ = caption;
+  category_ = category;
+  context_ = context;
+  pickerParam_ = pickerParam;
+  options_ = options;
+  SetTextureByName(textureName);
+  UpdateTransform();
+}
+
+bool ObjectMaterial::OwnsProp(int32_t id) const {
+  // Computed wide so that a base id near the end of the range cannot wrap.
+  const int64_t offset = static_cast<int64_t>(id) - baseId_;
+  return offset >= 0 && offset < kRecordCount;
+}
+
+void ObjectMaterial::GetProps(PropRecordList& list) const {
+  list.Add(PropRecord::InitPicker(baseId_ + kTexture, textureName_, kUITexture, caption_,
+                                  folders_, category_, context_, pickerParam_));
+  list.Add(PropRecord::InitFloat(baseId_ + kSize, kKindLength, size_, 0, 1.0f, 18000.0f,
+                                 platform::LoadString(kSizeLabelId), 2.0f, 360.0f, 1, 0));
+  list.Add(PropRecord::InitFloat(baseId_ + kAngle, kKindAngle, angle_, 0, 0.0f, 359.0f,
+                                 platform::LoadString(kAngleLabelId), kPropNoSelection,
+                                 kPropNoValue, 1, 0));
+  const int offsetsHidden = HiddenUnless(options_, kShowOffsets);
+  list.Add(PropRecord::InitFloat(baseId_ + kOffsetX, kKindNumber, offset_.x, 1, 0.0f, 100.0f,
+                                 platform::LoadString(kOffsetXLabelId), 0.0f, 100.0f, 1,
+                                 offsetsHidden));
+  list.Add(PropRecord::InitFloat(baseId_ + kOffsetY, kKindNumber, offset_.y, 1, 0.0f, 100.0f,
+                                 platform::LoadString(kOffsetYLabelId), 0.0f, 100.0f, 1,
+                                 offsetsHidden));
+  list.Add(PropRecord::InitIndex(baseId_ + kShininess, shininess_, kUIListBox,
+                                 platform::LoadString(kShininessLabelId) + QLatin1Char(',') +
+                                     platform::LoadString(kShininessItemsId),
+                                 QString(), HiddenUnless(options_, kShowShininess)));
+  list.Add(PropRecord::InitInt(baseId_ + kBump, bump_ ? 1 : 0, platform::LoadString(kBumpLabelId),
+                               kUICheckbox, QString(), HiddenUnless(options_, kShowBump)));
+}
+
+bool ObjectMaterial::SetProp(int32_t id, const QString& text, const BlobList* blocks) {
+  if (!OwnsProp(id)) return false;
+  switch (id - baseId_) {
+    case kTexture:
+      if (blocks) {
+        // An undo: the size goes back to what it was before the choice.
+        uint32_t blockSize = 0;
+        const uint8_t* bytes = blocks->Get(kSizeBlock, &blockSize);
+        if (bytes && blockSize == sizeof(float)) {
+          float saved = 0.0f;
+          std::memcpy(&saved, bytes, sizeof saved);
+          size_ = FiniteOr(saved, size_);
+        }
+        SetTextureByName(text);
+      } else {
+        // A new choice: another picture brings its own size; the same
+        // picture from another folder keeps the size the user set.
+        const QString previous = GetFileBaseName(textureName_);
+        SetTextureByName(text);
+        if (!textureName_.isEmpty() &&
+            GetFileBaseName(textureName_).compare(previous, Qt::CaseInsensitive) != 0) {
+          size_ = OwnWidth();
+        }
+      }
+      UpdateTransform();
+      break;
+    case kSize:
+      size_ = ParseFloatOr(text, size_);
+      UpdateTransform();
+      break;
+    case kAngle:
+      angle_ = ParseFloatOr(text, angle_);
+      UpdateTransform();
+      break;
+    case kOffsetX:
+      offset_.x = ParseFloatOr(text, offset_.x);
+      UpdateTransform();
+      break;
+    case kOffsetY:
+      offset_.y = ParseFloatOr(text, offset_.y);
+      UpdateTransform();
+      break;
+    case kShininess:
+      shininess_ = KnownMode(platform::ParseCInteger(text));
+      break;
+    case kBump:
+      bump_ = platform::ParseCInteger(text) > 0;
+      break;
+  }
+  return true;
+}
+
+bool ObjectMaterial::GetProp(int32_t id, QString& out, BlobList* blocks) const {
+  if (!OwnsProp(id)) return false;
+  switch (id - baseId_) {
+    case kTexture:
+      out = textureName_;
+      if (blocks) blocks->Set(&size_, sizeof size_, kSizeBlock);
+      break;
+    case kSize: out = FloatText(size_); break;
+    case kAngle: out = FloatText(angle_); break;
+    case kOffsetX: out = FloatText(offset_.x); break;
+    case kOffsetY: out = FloatText(offset_.y); break;
+    case kShininess: out = platform::CFormat("%d", shininess_); break;
+    case kBump: out = platform::CFormat("%d", bump_ ? 1 : 0); break;
+  }
+  return true;
+}
+
+void ObjectMaterial::ApplyDefaultProps(const PropRecordList& defaults) {
+  SetTextureByName(defaults.GetString(baseId_, QString()));
+  size_ = 0.0f;
+  angle_ = 0.0f;
+  offset_ = Point2();
+  UpdateTransform();
+}
+
+void ObjectMaterial::Save(PersistStream& stream) const {
+  stream.WriteInt("Version", kVersion);
+  stream.WritePath("Material", textureName_);
+  stream.WriteFloat("MatSize", size_);
+  stream.WriteFloat("MatAngle", angle_);
+  stream.WritePoint2("MatOffset", offset_);
+  stream.WriteInt("Shininess", shininess_);
+  stream.WriteBool("EnableBump", bump_ ? 1 : 0);
+}
+
+void ObjectMaterial::Load(PersistStream& stream) {
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  QString name;
+  if (version == 0) {
+    stream.ReadString("Texture", name, QString());
+    stream.ReadFloat("MaterialSize", size_, 0.0f);
+    stream.ReadFloat("MatAngle", angle_, 0.0f);
+  } else {
+    stream.ReadPath("Material", name, QString());
+    stream.ReadFloat("MatSize", size_, size_);
+    stream.ReadFloat("MatAngle", angle_, 0.0f);
+    if (version >= 200) stream.ReadPoint2("MatOffset", offset_, Point2());
+    if (version > 200) {
+      stream.ReadInt("Shininess", shininess_, shininess_);
+      stream.ReadBool("EnableBump", bump_, bump_);
+    }
+  }
+  // A damaged file must not turn the texture coordinates into NaN: such a
+  // size becomes the texture's own, such an angle or offset 0.
+  size_ = FiniteOr(size_, 0.0f);
+  angle_ = FiniteOr(angle_, 0.0f);
+  offset_ = Point2(FiniteOr(offset_.x, 0.0f), FiniteOr(offset_.y, 0.0f));
+  shininess_ = KnownMode(shininess_);
+  SetTextureByName(name);
+  UpdateTransform();
+}
+
+void ObjectMaterial::DropCompanions() {
+  detailTexture_.Release();
+  bumpTexture_.Release();
+}
+
+void ObjectMaterial::SetTexture(Resource* texture) {
+  if (texture != texture_.Get()) DropCompanions();
+  texture_ = texture;
+  textureName_ = texture ? texture->GetName() : QString();
+}
+
+void ObjectMaterial::SetTextureByName(const QString& name) {
+  Resource* texture = nullptr;
+  if (!name.isEmpty() && gServices) texture = gServices->GetTexture(name);
+  if (texture != texture_.Get() || name.compare(textureName_, Qt::CaseInsensitive) != 0) {
+    DropCompanions();
+  }
+  texture_ = texture;
+  textureName_ = name;
+}
+
+bool ObjectMaterial::Equals(const ObjectMaterial& other) const {
+  return textureName_.compare(other.textureName_, Qt::CaseInsensitive) == 0 &&
+         texture_.Get() == other.texture_.Get() && std::fabs(size_ - other.size_) < kTolerance &&
+         std::fabs(angle_ - other.angle_) < kTolerance &&
+         std::fabs(offset_.x - other.offset_.x) < kTolerance &&
+         std::fabs(offset_.y - other.offset_.y) < kTolerance && shininess_ == other.shininess_;
+}
+
+float ObjectMaterial::OwnWidth() const {
+  if (!texture_ || !gServices) return kDefaultSize;
+  const float width = gServices->TextureWorldWidth(texture_.Get());
+  return std::isfinite(width) && width > 0.0f ? width : kDefaultSize;
+}
+
+float ObjectMaterial::OwnHeight() const {
+  if (!texture_ || !gServices) return kDefaultSize;
+  const float height = gServices->TextureWorldHeight(texture_.Get());
+  return std::isfinite(height) ? height : kDefaultSize;
+}
+
+void ObjectMaterial::UpdateTransform() {
+  if (size_ == 0.0f) size_ = OwnWidth();
+  textureMatrix_.SetIdentity();
+  textureMatrix_.RotateZ(angle_ * kRadiansPerDegree);
+  secondMatrix_ = textureMatrix_;
+  secondMatrix_.Scale(1.0f, -1.0f, 1.0f);
+  // Sizes below an inch (negative ones too) repeat every inch.
+  const float repeat = size_ > 1.0f ? size_ : 1.0f;
+  const float u = kDefaultSize / repeat;
+  float v = u;
+  if (texture_ && gServices) {
+    const float height = OwnHeight();
+    v = u * OwnWidth() / (height > 1.0f ? height : 1.0f);
+  }
+  textureMatrix_.Scale(u, -v, 1.0f);
+  textureMatrix_.SetTranslationXYZ(offset_.x / 100.0f, offset_.y / 100.0f, 0.0f);
+}
+
+Resource* ObjectMaterial::GetDetailTexture() {
+  if (!detailTexture_ && texture_ && gServices) {
+    detailTexture_ = gServices->GetMaterialTexture(texture_.Get(),
+                                                   MaterialServices::kDetailCompanion);
+  }
+  return detailTexture_.Get();
+}
+
+Resource* ObjectMaterial::GetBumpTexture() {
+  if (!gServices) return nullptr;
+  if (bump_ && texture_ && gServices->IsBumpMappingOn()) {
+    if (!bumpTexture_) {
+      bumpTexture_ = gServices->GetMaterialTexture(texture_.Get(),
+                                                   MaterialServices::kBumpCompanion);
+    }
+    return bumpTexture_.Get();
+  }
+  bumpTexture_.Release();
+  return gServices->GetStockBumpTexture();
+}
+
+float ObjectMaterial::GetSpecularPower(float def) const {
+  if (!gServices || !gServices->IsAdvancedLightingOn()) return 0.0f;
+  switch (shininess_) {
+    case kShininessOff: return 0.0f;
+    case 2:
+    case 3:
+    case kShininessHigh: return gServices->SpecularForQuality(shininess_);
+    default: return def;
+  }
+}
+
+int32_t ObjectMaterial::GetShininess() const {
+  return shininess_ >= kShininessOff && shininess_ <= kShininessHigh ? shininess_ : 0;
+}
+
+void ObjectMaterial::Apply(ShaderState& state, const RenderMaterial& settings) {
+  if (gServices) gServices->BindMaterial(*this, state, settings);
+}
+
+void ObjectMaterial::ApplyToMeshPart(Mesh& mesh, int materialType) {
+  if (gServices) gServices->MapMeshPart(*this, mesh, materialType);
+}
+
+void ObjectMaterial::ApplyToMesh(Model& model, int materialType) {
+  if (gServices) gServices->MapModel(*this, model, materialType);
+}
+
+void AddTexturePropRecord(int32_t id, const QString& textureName, const QString& folders,
+                          const QString& caption, const QString& category, PropRecordList& list,
+                          intptr_t context, int32_t pickerParam) {
+  list.Add(PropRecord::InitPicker(id, textureName, kUITexture, caption, folders, category,
+                                  context, pickerParam));
+}
+
+// ---- ObjectMaterialPropDlg.
+
+ObjectMaterialPropDlg::~ObjectMaterialPropDlg() = default;
+
+void ObjectMaterialPropDlg::Attach(int32_t propertyId, PropDlg* panel) {
+  propertyId_ = propertyId;
+  panel_ = panel;
+}

@@ -1,0 +1,51 @@
+#include "core/setpropcmd.h"
+
+#include "core/object.h"
+#include "core/scene.h"
+
+SetPropCmd::SetPropCmd(const std::vector<Object*>& selection, int32_t propertyId, int nameId)
+    : Cmd(nameId), propertyId_(propertyId) {
+  if (const Scene* scene = GetScene()) subObjectMode_ = scene->IsSubObjectMode();
+  entries_.reserve(selection.size());
+  for (Object* object : selection) {
+    if (!object) continue;
+    Entry entry{ControlRef(object), QString()};
+    object->GetProp(propertyId_, entry.oldValue);
+    entries_.push_back(std::move(entry));
+  }
+}
+
+SetPropCmd::~SetPropCmd() = default;
+
+template <class Body>
+void SetPropCmd::InRecordedMode(Body body) {
+  Scene* scene = GetScene();
+  if (!scene) {
+    body();
+    return;
+  }
+  const bool mode = scene->IsSubObjectMode();
+  // Leaving the mode for a moment clears the scene's sub-selection flag;
+  // it is given back with the mode.
+  const bool subSelected = scene->IsSubObjectSelected();
+  scene->SetSubObjectMode(subObjectMode_);
+  body();
+  scene->SetSubObjectMode(mode);
+  if (subSelected) scene->SetSubObjectSelected(true);
+}
+
+void SetPropCmd::Do() {
+  InRecordedMode([this] {
+    for (const Entry& entry : entries_) {
+      if (Object* object = entry.object.GetObject()) object->SetProp(propertyId_, value_);
+    }
+  });
+}
+
+void SetPropCmd::Undo() {
+  InRecordedMode([this] {
+    for (const Entry& entry : entries_) {
+      if (Object* object = entry.object.GetObject()) object->SetProp(propertyId_, entry.oldValue);
+    }
+  });
+}

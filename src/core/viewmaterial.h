@@ -1,0 +1,144 @@
+#pragma once
+// ViewMaterial: the surface material of an outline-based object (a region,
+// a patio, a deck, a wall, a road ...): the main ObjectMaterial that the
+// 3-D views draw, and the plan appearance — a second material for the plan
+// view, a custom-view switch, a plan transparency and a plan line style.
+//
+// Only the main material is published as properties. The plan appearance
+// comes from designs that carry it ("PlanView" true) and is written back
+// as it was read; without one the plan material follows the main texture.
+
+#include <QString>
+#include <cstdint>
+
+#include "core/objectmaterial.h"
+
+class BlobList;
+class PersistStream;
+class PropDlg;
+class PropRecordList;
+class RenderMaterial;
+class ShaderState;
+
+class ViewMaterial {
+ public:
+  // Bits of the option word given to Init.
+  enum Option : uint32_t {
+    kOptionCustomView = 0x08,    // also shows the main material's offsets
+    kOptionTransparency = 0x10,  // the plan transparency is kept
+    kOptionLineStyle = 0x20,     // the plan line style is kept
+    kOptionShininess = 0x40,     // the main material's shininess list
+    kOptionBump = 0x80,          // the main material's bump check box
+  };
+
+  // A plan outline style: type (0 no line, 1 solid, 2 dotted, 3 dashed,
+  // 4 dash-dot, 5 dash-dot-dot), width (0.1 to 72), corner kind (0 to 2)
+  // and an opaque ARGB colour.
+  struct LineStyle {
+    int32_t type = 1;
+    float width = 0.1f;
+    int32_t corner = 1;
+    uint32_t colour = 0xFF000000u;
+
+    // "%d,%.4f,%d,%u": type, width, corner, colour.
+    QString ToString() const;
+    // Applies a text of four comma-separated numbers: a type of 0 to 5, a
+    // width above 0 (clamped to 0.1 to 72), a corner of 0 to 2 and a colour
+    // other than 0 (made opaque); a field outside its range is left as it
+    // was. A text without four numbers leaves the style unchanged.
+    void FromString(const QString& text);
+    bool operator==(const LineStyle&) const = default;
+  };
+
+  // Two new materials; no custom view, transparency 0, the default line
+  // style, the transparency and line-style options on.
+  ViewMaterial();
+  virtual ~ViewMaterial();
+  ViewMaterial(const ViewMaterial&) = default;
+  ViewMaterial& operator=(const ViewMaterial&) = default;
+
+  // The option bytes from bits 3, 4 and 5 of the word, the base id and the
+  // context; then the main material with picker parameter 0, its offsets
+  // shown by bit 3, its shininess list by bit 6 and its bump box by bit 7.
+  void Init(int32_t baseId, const QString& textureName, const QString& folders,
+            const QString& caption, const QString& category, intptr_t context,
+            uint32_t options);
+
+  // The main material's records and values; SetProp and GetProp answer
+  // whether the id was the material's.
+  virtual void GetProps(PropRecordList& list) const;
+  virtual bool SetProp(int32_t id, const QString& text, const BlobList* blocks = nullptr);
+  virtual bool GetProp(int32_t id, QString& out, BlobList* blocks = nullptr) const;
+
+  // The main material's keys, then "PlanView"; when the material holds a
+  // plan appearance, the plan material's keys, "CustomView", "PlanTransp"
+  // and "PlanLineStyle" follow.
+  virtual void Save(PersistStream& stream) const;
+  // The main material's keys, "Version" (older designs wrote one; its
+  // value is not used), "PlanView" and what follows it. Without a plan
+  // appearance the plan material takes the main texture. With the
+  // line-style option off the line style's type becomes 0; with the
+  // transparency option off the transparency becomes 0.
+  virtual void Load(PersistStream& stream);
+
+  // ObjectMaterial::ApplyDefaultProps of the main material.
+  void SetTextureFromProps(const PropRecordList& defaults);
+  // ObjectMaterial::Apply of the main material.
+  void Apply(ShaderState& state, const RenderMaterial& settings);
+
+  int32_t GetBaseId() const { return baseId_; }
+  intptr_t GetContext() const { return context_; }
+  ObjectMaterial& GetMainMaterial() { return main_; }
+  const ObjectMaterial& GetMainMaterial() const { return main_; }
+  const ObjectMaterial& GetPlanMaterial() const { return plan_; }
+  // Whether a plan appearance of its own was read (and is written back).
+  bool HasPlanView() const { return planView_; }
+  bool IsCustomView() const { return customView_; }
+  float GetPlanTransparency() const { return planTransparency_; }
+  const LineStyle& GetPlanLineStyle() const { return planLineStyle_; }
+  bool HasCustomViewOption() const { return customViewOption_ != 0; }
+  bool HasTransparencyOption() const { return transparencyOption_ != 0; }
+  bool HasLineStyleOption() const { return lineStyleOption_ != 0; }
+
+ private:
+  int32_t baseId_ = 0;
+  intptr_t context_ = 0;
+  ObjectMaterial main_;
+  ObjectMaterial plan_;
+  bool planView_ = false;
+  bool customView_ = false;
+  float planTransparency_ = 0.0f;
+  LineStyle planLineStyle_;
+  uint8_t customViewOption_ = 0;
+  uint8_t transparencyOption_ = 1;
+  uint8_t lineStyleOption_ = 1;
+};
+
+// A stand-alone texture picker record (picker parameter 0) for the
+// default-property lists of types that hold a ViewMaterial.
+void AddViewTexturePropRecord(int32_t id, const QString& textureName, const QString& folders,
+                              const QString& caption, const QString& category,
+                              PropRecordList& list, intptr_t context, uint32_t options);
+
+// What a panel embeds for each ViewMaterial whose records it shows: it
+// attaches the embedded material sub-panel and, like it, never asks for a
+// new layout nor takes a button press.
+class ViewMaterialPropDlg {
+ public:
+  virtual ~ViewMaterialPropDlg();
+  virtual void Attach(int32_t propertyId, PropDlg* panel, int flag);
+  virtual bool OnButton(int32_t propertyId) { return material_.OnButton(propertyId); }
+  virtual void OnSceneChanged() {}
+  virtual bool Refresh() { return material_.Refresh(); }
+
+  PropDlg* GetPanel() const { return panel_; }
+  int32_t GetPropertyId() const { return propertyId_; }
+  int GetFlag() const { return flag_; }
+  const ObjectMaterialPropDlg& GetMaterialPanel() const { return material_; }
+
+ private:
+  PropDlg* panel_ = nullptr;
+  ObjectMaterialPropDlg material_;
+  int32_t propertyId_ = -1;
+  int flag_ = 0;
+};

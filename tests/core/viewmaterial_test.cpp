@@ -1,0 +1,257 @@
+// An object's surface material with its plan appearance: the option word,
+// the main material's records, the plan appearance kept across a save and
+// a load, older designs, the options that clear plan values, and the plan
+// line style's text form.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <cmath>
+#include <vector>
+
+#include "core/datastream.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/viewmaterial.h"
+#include "support/fakeapp.h"
+
+namespace {
+
+constexpr int kBase = 20;
+const QString kBrick = QStringLiteral("data\\region\\Brick.jpg");
+const QString kGrass = QStringLiteral("data\\region\\Grass.jpg");
+
+QStringList LinesOf(const DynMemStream& stream) {
+  QString text(reinterpret_cast<const QChar*>(stream.Data()),
+               static_cast<qsizetype>(stream.Content().size() / 2));
+  QStringList lines = text.split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+QStringList KeysOf(const QStringList& lines) {
+  QStringList keys;
+  for (const QString& line : lines) keys.append(line.section(QLatin1Char('='), 0, 0));
+  return keys;
+}
+
+// The main material's keys of a version-201 material of the texture.
+QStringList MaterialLines(const QString& texture, const char* size = "48") {
+  return {"Version=201",  "Material=" + texture, QStringLiteral("MatSize=") + size,
+          "MatAngle=0",   "MatOffset=0,0",        "Shininess=0",
+          "EnableBump=1"};
+}
+
+// A design's material with a plan appearance of its own.
+QStringList PlanViewLines() {
+  return MaterialLines(kBrick) + QStringList{"Version=1", "PlanView=1"} +
+         MaterialLines(kGrass, "96") +
+         QStringList{"CustomView=1", "PlanTransp=40", "PlanLineStyle=3,2.5000,2,4278190335"};
+}
+
+class ViewMaterialTest : public ::testing::Test {
+ protected:
+  void Make(ViewMaterial& material, uint32_t options) {
+    material.Init(kBase, kBrick, QStringLiteral("data\\region\\"), QStringLiteral("Surface"),
+                  QStringLiteral("Materials"), 55, options);
+  }
+
+  QStringList Save(const std::vector<const ViewMaterial*>& materials) {
+    DynMemStream memory;
+    PersistStream writer(&memory, false, false);
+    for (const ViewMaterial* material : materials) material->Save(writer);
+    return LinesOf(memory);
+  }
+
+  // Loads the materials in turn; true when the reader then stands at
+  // "Next".
+  bool Load(const std::vector<ViewMaterial*>& materials, const QStringList& lines) {
+    DynMemStream memory;
+    for (const QString& line : lines + QStringList{"Next=1"}) memory.WriteLine(line);
+    memory.Rewind();
+    PersistStream reader(&memory, true, false);
+    for (ViewMaterial* material : materials) material->Load(reader);
+    int32_t next = 0;
+    return reader.ReadInt("Next", next, 0);
+  }
+
+  FakeApp app_;
+};
+
+constexpr uint32_t kAllOptions = 0xF8;
+
+TEST_F(ViewMaterialTest, TheOptionWordSetsThePlanOptionsAndTheMainMaterialsRecords) {
+  struct Case {
+    uint32_t options;
+    bool customView, transparency, lineStyle;
+    uint32_t mainOptions;
+  };
+  const std::vector<Case> cases = {
+      {0, false, false, false, 0},
+      {ViewMaterial::kOptionCustomView, true, false, false, ObjectMaterial::kShowOffsets},
+      {ViewMaterial::kOptionTransparency, false, true, false, 0},
+      {ViewMaterial::kOptionLineStyle, false, false, true, 0},
+      {ViewMaterial::kOptionShininess, false, false, false, ObjectMaterial::kShowShininess},
+      {ViewMaterial::kOptionBump, false, false, false, ObjectMaterial::kShowBump},
+      {kAllOptions | 0x7, true, true, true, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ViewMaterial material;
+    Make(material, c.options);
+    EXPECT_EQ(material.HasCustomViewOption(), c.customView);
+    EXPECT_EQ(material.HasTransparencyOption(), c.transparency);
+    EXPECT_EQ(material.HasLineStyleOption(), c.lineStyle);
+    EXPECT_EQ(material.GetMainMaterial().GetOptions(), c.mainOptions);
+  }
+}
+
+TEST_F(ViewMaterialTest, PublishesAndEditsTheMainMaterialOnly) {
+  ViewMaterial material;
+  Make(material, kAllOptions);
+  PropRecordList list;
+  material.GetProps(list);
+  ASSERT_EQ(list.Count(), ObjectMaterial::kRecordCount);
+  EXPECT_EQ(list.At(0).id, kBase);
+  EXPECT_EQ(list.At(0).value, kBrick);
+  EXPECT_EQ(list.At(0).context, 55);
+  EXPECT_EQ(list.At(0).param, 0);
+
+  struct Case {
+    int32_t id;
+    const char* text;
+    bool taken;
+    const char* read;  // GetProp afterwards; null when not the material's
+  };
+  const std::vector<Case> cases = {
+      {kBase + ObjectMaterial::kSize, "120", true, "120.000000"},
+      {kBase + ObjectMaterial::kAngle, "33", true, "33.000000"},
+      {kBase + ObjectMaterial::kBump, "0", true, "0"},
+      {kBase - 1, "1", false, nullptr},
+      {kBase + ObjectMaterial::kRecordCount, "1", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(material.SetProp(c.id, QString::fromLatin1(c.text)), c.taken);
+    QString out;
+    EXPECT_EQ(material.GetProp(c.id, out), c.read != nullptr);
+    if (c.read) EXPECT_EQ(out, QString::fromLatin1(c.read));
+  }
+}
+
+TEST_F(ViewMaterialTest, APlanAppearanceReadFromADesignIsSavedAndReadBack) {
+  ViewMaterial material;
+  Make(material, kAllOptions);
+  ASSERT_TRUE(Load({&material}, PlanViewLines()));
+  ASSERT_TRUE(material.HasPlanView());
+
+  const QStringList saved = Save({&material});
+  EXPECT_EQ(KeysOf(saved), QStringList({"Version", "Material", "MatSize", "MatAngle",
+                                        "MatOffset", "Shininess", "EnableBump", "PlanView",
+                                        "Version", "Material", "MatSize", "MatAngle",
+                                        "MatOffset", "Shininess", "EnableBump", "CustomView",
+                                        "PlanTransp", "PlanLineStyle"}));
+  EXPECT_TRUE(saved.contains(QStringLiteral("PlanView=1")));
+
+  ViewMaterial reloaded;
+  Make(reloaded, kAllOptions);
+  ASSERT_TRUE(Load({&reloaded}, saved));
+  EXPECT_TRUE(reloaded.HasPlanView());
+  EXPECT_TRUE(reloaded.IsCustomView());
+  EXPECT_FLOAT_EQ(reloaded.GetPlanTransparency(), 40.0f);
+  EXPECT_EQ(reloaded.GetPlanLineStyle().ToString(), QStringLiteral("3,2.5000,2,4278190335"));
+  EXPECT_EQ(reloaded.GetPlanMaterial().GetTextureName(), kGrass);
+  EXPECT_FLOAT_EQ(reloaded.GetPlanMaterial().GetSize(), 96.0f);
+  EXPECT_EQ(reloaded.GetMainMaterial().GetTextureName(), kBrick);
+}
+
+TEST_F(ViewMaterialTest, WithoutAPlanAppearanceThePlanFollowsTheMainTexture) {
+  // Two in a row, as objects with two surfaces write them; the first one
+  // has no plan appearance of its own.
+  ViewMaterial plain;
+  Make(plain, kAllOptions);
+  plain.SetProp(kBase, kGrass);
+  ViewMaterial planned;
+  Make(planned, kAllOptions);
+  ASSERT_TRUE(Load({&planned}, PlanViewLines()));
+
+  const QStringList saved = Save({&plain, &planned});
+  ViewMaterial first;
+  ViewMaterial second;
+  Make(first, kAllOptions);
+  Make(second, kAllOptions);
+  ASSERT_TRUE(Load({&first, &second}, saved));
+  EXPECT_FALSE(first.HasPlanView());
+  EXPECT_EQ(first.GetMainMaterial().GetTextureName(), kGrass);
+  EXPECT_EQ(first.GetPlanMaterial().GetTextureName(), kGrass);
+  EXPECT_FALSE(first.IsCustomView());
+  EXPECT_TRUE(second.HasPlanView());
+  EXPECT_EQ(second.GetPlanMaterial().GetTextureName(), kGrass);
+  EXPECT_FLOAT_EQ(second.GetPlanTransparency(), 40.0f);
+}
+
+TEST_F(ViewMaterialTest, OptionsThatAreOffClearThePlanValuesRead) {
+  struct Case {
+    uint32_t options;
+    float transparency;
+    int32_t lineType;
+  };
+  const std::vector<Case> cases = {
+      {kAllOptions, 40.0f, 3},
+      {kAllOptions & ~uint32_t{ViewMaterial::kOptionTransparency}, 0.0f, 3},
+      {kAllOptions & ~uint32_t{ViewMaterial::kOptionLineStyle}, 40.0f, 0},
+      {0, 0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ViewMaterial material;
+    Make(material, c.options);
+    ASSERT_TRUE(Load({&material}, PlanViewLines()));
+    EXPECT_FLOAT_EQ(material.GetPlanTransparency(), c.transparency);
+    EXPECT_EQ(material.GetPlanLineStyle().type, c.lineType);
+  }
+}
+
+TEST_F(ViewMaterialTest, DamagedPlanValuesLeaveTheDefaults) {
+  QStringList lines = PlanViewLines();
+  lines.replace(lines.size() - 2, QStringLiteral("PlanTransp=nan"));
+  lines.replace(lines.size() - 1, QStringLiteral("PlanLineStyle=garbage"));
+  ViewMaterial material;
+  Make(material, kAllOptions);
+  ASSERT_TRUE(Load({&material}, lines));
+  EXPECT_FLOAT_EQ(material.GetPlanTransparency(), 0.0f);
+  EXPECT_EQ(material.GetPlanLineStyle(), ViewMaterial::LineStyle());
+}
+
+TEST_F(ViewMaterialTest, TheLineStyleTextAppliesOnlyFourNumbersInRange) {
+  struct Case {
+    const char* text;
+    int32_t type;
+    float width;
+    int32_t corner;
+    uint32_t colour;
+  };
+  const std::vector<Case> cases = {
+      {"3,2.5,2,255", 3, 2.5f, 2, 0xFF0000FFu},
+      {"0,72,0,4278190080", 0, 72.0f, 0, 0xFF000000u},
+      {"9,0.01,5,0", 1, 0.1f, 1, 0xFF000000u},
+      {"2,100,3,16711680", 2, 72.0f, 1, 0xFFFF0000u},
+      {"-1,-4,-1,1", 1, 0.1f, 1, 0xFF000001u},
+      {"2,nan,0,1", 2, 0.1f, 0, 0xFF000001u},
+      {"4,3,1", 1, 0.1f, 1, 0xFF000000u},
+      {"4,x,1,5", 1, 0.1f, 1, 0xFF000000u},
+      {"", 1, 0.1f, 1, 0xFF000000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ViewMaterial::LineStyle style;
+    style.FromString(QString::fromLatin1(c.text));
+    EXPECT_EQ(style.type, c.type);
+    EXPECT_FLOAT_EQ(style.width, c.width);
+    EXPECT_EQ(style.corner, c.corner);
+    EXPECT_EQ(style.colour, c.colour);
+  }
+  EXPECT_EQ(ViewMaterial::LineStyle().ToString(), QStringLiteral("1,0.1000,1,4278190080"));
+}
+
+}  // namespace
