@@ -129,24 +129,7 @@ void Button::paintEvent(QPaintEvent*) {
     const SkinPainter& skin = *GetSkinPainter();
     const QRect r = rect();
     const QString text = FaceCaption();
-    switch (FaceState()) {
-      case kFaceDisabled:
-        smallFace_ ? skin.DrawSmallButtonDisabled(painter, r, text, copyBackground_)
-                   : skin.DrawButtonDisabled(painter, r, text, copyBackground_);
-        break;
-      case kFacePressed:
-        smallFace_ ? skin.DrawSmallButtonPressed(painter, r, text, copyBackground_)
-                   : skin.DrawButtonPressed(painter, r, text, copyBackground_);
-        break;
-      case kFaceHot:
-        smallFace_ ? skin.DrawSmallButtonHot(painter, r, text, copyBackground_)
-                   : skin.DrawButtonHot(painter, r, text, copyBackground_);
-        break;
-      default:
-        smallFace_ ? skin.DrawSmallButtonNormal(painter, r, text, copyBackground_)
-                   : skin.DrawButtonNormal(painter, r, text, copyBackground_);
-        break;
-    }
+    skin.DrawButtonFace(painter, r, text, FaceState(), smallFace_, copyBackground_);
     if (text.isEmpty() && iconIndex_ != -1) skin.DrawInlineIcon(painter, r, iconIndex_);
   }
   QPainter(this).drawImage(0, 0, face);

@@ -571,6 +571,20 @@ void SkinPainter::DrawSmallButtonDisabled(QPainter& p, const QRect& r, const QSt
   DrawNamedFace(p, r, text, *smallButtonFace_, kFaceDisabled, kSkinDisabledText, {0, -1},
                 kSmallButtonSplit, copy);
 }
+void SkinPainter::DrawButtonFace(QPainter& p, const QRect& r, const QString& text, int state,
+                                 bool small, bool copy) const {
+  using Draw = void (SkinPainter::*)(QPainter&, const QRect&, const QString&, bool) const;
+  static constexpr Draw kFaces[2][kFaceStateCount] = {
+      {&SkinPainter::DrawButtonNormal, &SkinPainter::DrawButtonPressed,
+       &SkinPainter::DrawButtonHot, &SkinPainter::DrawButtonChecked,
+       &SkinPainter::DrawButtonDisabled},
+      {&SkinPainter::DrawSmallButtonNormal, &SkinPainter::DrawSmallButtonPressed,
+       &SkinPainter::DrawSmallButtonHot, &SkinPainter::DrawSmallButtonChecked,
+       &SkinPainter::DrawSmallButtonDisabled}};
+  if (state < 0 || state >= kFaceStateCount) state = kFaceNormal;
+  (this->*kFaces[small ? 1 : 0][state])(p, r, text, copy);
+}
+
 void SkinPainter::DrawMainTabSelected(QPainter& p, const QRect& r, const QString& text) const {
   DrawNamedFace(p, r, text, *mainTabFace_, kFacePressed, kBlack, {0, 0}, kButtonSplit, true);
 }

@@ -227,6 +227,10 @@ class SkinPainter {
   void DrawSmallButtonChecked(QPainter& p, const QRect& r, const QString& text, bool copy) const;
   void DrawSmallButtonDisabled(QPainter& p, const QRect& r, const QString& text,
                                bool copy) const;
+  // The button face of the state (kFaceNormal ... kFaceDisabled), normal
+  // or small: the Draw[Small]Button<State> of that state.
+  void DrawButtonFace(QPainter& p, const QRect& r, const QString& text, int state, bool small,
+                      bool copy) const;
   // The tab faces always copy the background.
   void DrawMainTabSelected(QPainter& p, const QRect& r, const QString& text) const;
   void DrawMainTabNormal(QPainter& p, const QRect& r, const QString& text) const;

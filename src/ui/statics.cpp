@@ -377,6 +377,12 @@ void Toggle::SetHover(bool hover) {
   update();
 }
 
+static_assert(static_cast<int>(Toggle::Face::kNormal) == kFaceNormal &&
+              static_cast<int>(Toggle::Face::kPressed) == kFacePressed &&
+              static_cast<int>(Toggle::Face::kHot) == kFaceHot &&
+              static_cast<int>(Toggle::Face::kChecked) == kFaceChecked &&
+              static_cast<int>(Toggle::Face::kDisabled) == kFaceDisabled);
+
 void Toggle::paintEvent(QPaintEvent*) {
   QImage buffer(size(), QImage::Format_RGB32);
   buffer.fill(kSkinBackground);
@@ -385,28 +391,7 @@ void Toggle::paintEvent(QPaintEvent*) {
     const SkinPainter* skin = GetSkinPainter();
     const QRect r = buffer.rect();
     const QString caption = Caption();
-    switch (CurrentFace()) {
-      case Face::kDisabled:
-        small_ ? skin->DrawSmallButtonDisabled(painter, r, caption, false)
-               : skin->DrawButtonDisabled(painter, r, caption, false);
-        break;
-      case Face::kChecked:
-        small_ ? skin->DrawSmallButtonChecked(painter, r, caption, false)
-               : skin->DrawButtonChecked(painter, r, caption, false);
-        break;
-      case Face::kPressed:
-        small_ ? skin->DrawSmallButtonPressed(painter, r, caption, false)
-               : skin->DrawButtonPressed(painter, r, caption, false);
-        break;
-      case Face::kHot:
-        small_ ? skin->DrawSmallButtonHot(painter, r, caption, false)
-               : skin->DrawButtonHot(painter, r, caption, false);
-        break;
-      case Face::kNormal:
-        small_ ? skin->DrawSmallButtonNormal(painter, r, caption, false)
-               : skin->DrawButtonNormal(painter, r, caption, false);
-        break;
-    }
+    skin->DrawButtonFace(painter, r, caption, static_cast<int>(CurrentFace()), small_, false);
     if (caption.isEmpty() && icon_ != -1) skin->DrawInlineIcon(painter, r, icon_);
     if (picture_ && pictureAlpha_) skin->DrawCentredBitmap(painter, r, *picture_, *pictureAlpha_);
   }

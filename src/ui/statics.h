@@ -159,7 +159,8 @@ class RadioButton : public QAbstractButton {
 class Toggle : public QWidget {
  public:
   // The face a toggle shows.
-  enum class Face { kNormal, kPressed, kHot, kChecked, kDisabled };
+  // Numbered as the skin's face states.
+  enum class Face { kNormal = 0, kPressed = 1, kHot = 2, kChecked = 3, kDisabled = 4 };
 
   // checkedLook: the on state shows the checked face instead of the
   // pressed one; small: the small button faces.
