@@ -57,7 +57,7 @@ float Axis(const Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y
 BoxObj::BoxObj(int id, uint32_t serial) : GeomObj(id, serial) {
   // A box is never listed in the materials list.
   SetFlags(kObjectCanListMaterials, false);
-  GetMaterial().SetCreatorClassId(kClassBoxObj);
+  GetMaterial().SetContext(kClassBoxObj);
 }
 
 BoxObj::~BoxObj() = default;
@@ -88,25 +88,25 @@ void BoxObj::Scale(const Matrix4&, const Point3& pivot, const Point3& startPosit
   BuildMesh();
 }
 
-void BoxObj::SetProp(int propertyId, const QString& text) {
+void BoxObj::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   const float value = static_cast<float>(platform::ParseCDouble(text));
   switch (propertyId) {
     case kPropWidth: size_.x = FiniteOr(value, size_.x); break;
     case kPropLength: size_.z = FiniteOr(value, size_.z); break;
     case kPropHeight: size_.y = FiniteOr(value, size_.y); break;
     default:
-      GeomObj::SetProp(propertyId, text);
+      GeomObj::SetProp(propertyId, text, blocks);
       return;
   }
   BuildMesh();
 }
 
-void BoxObj::GetProp(int propertyId, QString& out) const {
+void BoxObj::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   switch (propertyId) {
     case kPropWidth: out = platform::CFormat("%f", size_.x); break;
     case kPropLength: out = platform::CFormat("%f", size_.z); break;
     case kPropHeight: out = platform::CFormat("%f", size_.y); break;
-    default: GeomObj::GetProp(propertyId, out); break;
+    default: GeomObj::GetProp(propertyId, out, blocks); break;
   }
 }
 

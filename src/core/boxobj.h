@@ -44,8 +44,8 @@ class BoxObj : public GeomObj {
   void Scale(const Matrix4& start, const Point3& pivot, const Point3& startPosition,
              const Point3& startSize, const Point3& delta) override;
   // 17 width, 18 length, 19 height (each rebuilds); others: the primitive's.
-  void SetProp(int propertyId, const QString& text) override;
-  void GetProp(int propertyId, QString& out) const override;
+  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
+  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
 
   // Six faces with planar texture coordinates (one repeat per 36 inches)

@@ -30,15 +30,8 @@ constexpr int kElevationId = 6289;      // "Elevation"
 constexpr int kRotateXId = 6245;        // "Rotate about X"
 constexpr int kRotateYId = 6246;
 constexpr int kRotateZId = 6247;
-constexpr int kMaterialLabelId = 6321;   // "Material"
+constexpr int kMaterialLabelId = 6321;      // "Material"
 constexpr int kMaterialsCategoryId = 5336;  // "Materials"
-constexpr int kSizeLabelId = 6323;       // "Size"
-constexpr int kAngleLabelId = 6322;      // "Angle"
-constexpr int kOffsetXLabelId = 6332;    // "Offset X"
-constexpr int kOffsetYLabelId = 6333;    // "Offset Y"
-constexpr int kShininessLabelId = 9196;  // "Shininess"
-constexpr int kShininessItemsId = 9197;  // "Default, Off, Low, Medium, High"
-constexpr int kBumpLabelId = 9198;       // "Enable enhanced surface detail"
 
 // The texture picker's folders.
 constexpr const char* kMaterialFolders =
@@ -46,7 +39,6 @@ constexpr const char* kMaterialFolders =
     "data\\deck_fence\\board\\,data\\building\\wall,data\\washes\\,data\\hatch\\";
 
 // Value kinds of the number records.
-constexpr int kKindNumber = 0;
 constexpr int kKindLength = 1;
 constexpr int kKindAngle = 3;
 
@@ -59,10 +51,6 @@ bool IsFilled(const BoundingBox& box) {
 
 float ParseFloat(const QString& text) {
   return static_cast<float>(platform::ParseCDouble(text));
-}
-
-int32_t ParseInt(const QString& text) {
-  return static_cast<int32_t>(platform::ParseCInteger(text));
 }
 
 QString FloatText(float value) { return platform::CFormat("%f", value); }
@@ -82,11 +70,9 @@ PropRecord AngleRecord(int id, float value, int labelId) {
                                platform::LoadString(labelId), kPropNoSelection, kPropNoValue, 1, 0);
 }
 
-PropRecord TextureRecord(int id, const QString& texture, int creatorClassId) {
-  return PropRecord::InitPicker(id, texture, kUITexture, platform::LoadString(kMaterialLabelId),
-                                QString::fromLatin1(kMaterialFolders),
-                                platform::LoadString(kMaterialsCategoryId), creatorClassId, 0);
-}
+// The texture picker's caption and category.
+QString MaterialCaption() { return platform::LoadString(kMaterialLabelId); }
+QString MaterialCategory() { return platform::LoadString(kMaterialsCategoryId); }
 
 }  // namespace
 
@@ -96,114 +82,13 @@ Point3 FiniteOr(const Point3& value, const Point3& def) {
   return Point3(FiniteOr(value.x, def.x), FiniteOr(value.y, def.y), FiniteOr(value.z, def.z));
 }
 
-// ---- GeomMaterial.
-
-GeomMaterial::GeomMaterial(int baseId, const QString& texture, int creatorClassId)
-    : baseId_(baseId), creatorClassId_(creatorClassId), texture_(texture) {}
-
-void GeomMaterial::UpdateTransform() {
-  if (size_ == 0.0f) size_ = 36.0f;
-}
-
-void GeomMaterial::Save(PersistStream& stream) const {
-  stream.WriteInt("Version", kVersion);
-  stream.WritePath("Material", texture_);
-  stream.WriteFloat("MatSize", size_);
-  stream.WriteFloat("MatAngle", angle_);
-  stream.WritePoint2("MatOffset", offset_);
-  stream.WriteInt("Shininess", shininess_);
-  stream.WriteBool("EnableBump", bump_ ? 1 : 0);
-}
-
-void GeomMaterial::Load(PersistStream& stream) {
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  if (version == 0) {
-    stream.ReadPath("Texture", texture_, QString());
-    stream.ReadFloat("MaterialSize", size_, 0.0f);
-    stream.ReadFloat("MatAngle", angle_, 0.0f);
-  } else {
-    stream.ReadPath("Material", texture_, QString());
-    stream.ReadFloat("MatSize", size_, size_);
-    stream.ReadFloat("MatAngle", angle_, 0.0f);
-    if (version >= 200) stream.ReadPoint2("MatOffset", offset_, Point2());
-    if (version > 200) {
-      stream.ReadInt("Shininess", shininess_, shininess_);
-      stream.ReadBool("EnableBump", bump_, bump_);
-    }
-  }
-  size_ = FiniteOr(size_, 0.0f);
-  angle_ = FiniteOr(angle_, 0.0f);
-  offset_ = Point2(FiniteOr(offset_.x, 0.0f), FiniteOr(offset_.y, 0.0f));
-  UpdateTransform();
-}
-
-void GeomMaterial::GetProps(PropRecordList& list) const {
-  list.Add(TextureRecord(baseId_ + kTexture, texture_, creatorClassId_));
-  list.Add(PropRecord::InitFloat(baseId_ + kSize, kKindLength, size_, 0, 1.0f, 18000.0f,
-                                 platform::LoadString(kSizeLabelId), 2.0f, 360.0f, 1, 0));
-  list.Add(PropRecord::InitFloat(baseId_ + kAngle, kKindAngle, angle_, 0, 0.0f, 359.0f,
-                                 platform::LoadString(kAngleLabelId), kPropNoSelection,
-                                 kPropNoValue, 1, 0));
-  // The primitives show texture, size and angle only.
-  list.Add(PropRecord::InitFloat(baseId_ + kOffsetX, kKindNumber, offset_.x, 1, 0.0f, 100.0f,
-                                 platform::LoadString(kOffsetXLabelId), 0.0f, 100.0f, 1, 1));
-  list.Add(PropRecord::InitFloat(baseId_ + kOffsetY, kKindNumber, offset_.y, 1, 0.0f, 100.0f,
-                                 platform::LoadString(kOffsetYLabelId), 0.0f, 100.0f, 1, 1));
-  list.Add(PropRecord::InitIndex(baseId_ + kShininess, shininess_, kUIListBox,
-                                 platform::LoadString(kShininessLabelId) + QLatin1Char(',') +
-                                     platform::LoadString(kShininessItemsId),
-                                 QString(), 1));
-  list.Add(PropRecord::InitInt(baseId_ + kBump, bump_ ? 1 : 0, platform::LoadString(kBumpLabelId),
-                               kUICheckbox, QString(), 1));
-}
-
-bool GeomMaterial::SetProp(int id, const QString& text) {
-  if (!OwnsProp(id)) return false;
-  switch (id - baseId_) {
-    case kTexture: texture_ = text; break;
-    case kSize: size_ = FiniteOr(ParseFloat(text), size_); break;
-    case kAngle: angle_ = FiniteOr(ParseFloat(text), angle_); break;
-    case kOffsetX: offset_.x = FiniteOr(ParseFloat(text), offset_.x); break;
-    case kOffsetY: offset_.y = FiniteOr(ParseFloat(text), offset_.y); break;
-    case kShininess: shininess_ = ParseInt(text); break;
-    case kBump: bump_ = ParseInt(text) > 0; break;
-    default: return false;
-  }
-  UpdateTransform();
-  return true;
-}
-
-bool GeomMaterial::GetProp(int id, QString& out) const {
-  if (!OwnsProp(id)) return false;
-  switch (id - baseId_) {
-    case kTexture: out = texture_; break;
-    case kSize: out = FloatText(size_); break;
-    case kAngle: out = FloatText(angle_); break;
-    case kOffsetX: out = FloatText(offset_.x); break;
-    case kOffsetY: out = FloatText(offset_.y); break;
-    case kShininess: out = platform::CFormat("%d", shininess_); break;
-    case kBump: out = platform::CFormat("%d", bump_ ? 1 : 0); break;
-    default: return false;
-  }
-  return true;
-}
-
-void GeomMaterial::ApplyDefaultProps(const PropRecordList& defaults) {
-  texture_ = defaults.GetString(baseId_, QString());
-  size_ = 0.0f;
-  angle_ = 0.0f;
-  offset_ = Point2();
-  UpdateTransform();
-}
-
 // ---- GeomObj.
 
-GeomObj::GeomObj(int id, uint32_t serial)
-    : Object(id, serial),
-      modelNumber_(++gModelCounter),
-      material_(kPropMaterial, QString::fromLatin1(kDefaultTexture), kClassGeomObj) {
-  material_.UpdateTransform();
+GeomObj::GeomObj(int id, uint32_t serial) : Object(id, serial), modelNumber_(++gModelCounter) {
+  // Texture, size and angle are shown; offsets, shininess and bump are not.
+  material_.Init(kPropMaterial, QString::fromLatin1(kDefaultTexture),
+                 QString::fromLatin1(kMaterialFolders), MaterialCaption(), MaterialCategory(),
+                 kClassGeomObj, 0, 0);
 }
 
 GeomObj::~GeomObj() = default;
@@ -397,8 +282,8 @@ void GeomObj::InitAt(const Point3& position, const PropRecordList* defaults) {
   BuildMesh();
 }
 
-void GeomObj::SetProp(int propertyId, const QString& text) {
-  if (material_.SetProp(propertyId, text)) return;
+void GeomObj::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (material_.SetProp(propertyId, text, blocks)) return;
   const float value = ParseFloat(text);
   switch (propertyId) {
     case kPropElevation: elevation_ = FiniteOr(value, elevation_); break;
@@ -410,8 +295,8 @@ void GeomObj::SetProp(int propertyId, const QString& text) {
   Rebuild();
 }
 
-void GeomObj::GetProp(int propertyId, QString& out) const {
-  if (material_.GetProp(propertyId, out)) return;
+void GeomObj::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (material_.GetProp(propertyId, out, blocks)) return;
   switch (propertyId) {
     case kPropElevation: out = FloatText(elevation_); break;
     case kPropAngleX: out = FloatText(angles_.x); break;
@@ -445,7 +330,9 @@ PropRecordList& GeomObj::ClassPropList() {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kBoxNameId), kUITitle,
                         QString(), QString()));
     list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, className));
-    list.Add(TextureRecord(kPropMaterial, QString::fromLatin1(kDefaultTexture), kClassGeomObj));
+    AddTexturePropRecord(kPropMaterial, QString::fromLatin1(kDefaultTexture),
+                         QString::fromLatin1(kMaterialFolders), MaterialCaption(),
+                         MaterialCategory(), list, kClassGeomObj, 0);
     list.Add(GroupRecord(kPropOptionsGroup, kOptionsGroupId, className));
     list.Add(ElevationRecord(0.0f));
   }

@@ -20,80 +20,19 @@
 #include <vector>
 
 #include "core/object.h"
+#include "core/objectmaterial.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
 #include "geometry/vertex.h"
 
+class BlobList;
 class PersistStream;
 class PropRecordList;
 
 // Keeps a float read from a file finite: anything else becomes the default.
 float FiniteOr(float value, float def);
 Point3 FiniteOr(const Point3& value, const Point3& def);
-
-// A primitive's texture assignment as it is stored and edited: the texture
-// by name, its size (inches per repeat), angle (degrees), offset (percent),
-// shininess mode (0 Default, 1 Off, 2 Low, 3 Medium, 4 High) and the
-// enhanced-surface switch. Its property records take the seven ids from
-// its base id on.
-class GeomMaterial {
- public:
-  static constexpr int32_t kVersion = 201;
-  static constexpr int kRecordCount = 7;
-  // Offsets of the records from the base id.
-  enum Record : int { kTexture = 0, kSize, kAngle, kOffsetX, kOffsetY, kShininess, kBump };
-
-  // The texture is kept by name; no size, angle or offset yet.
-  GeomMaterial(int baseId, const QString& texture, int creatorClassId);
-
-  int GetBaseId() const { return baseId_; }
-  bool OwnsProp(int id) const { return id >= baseId_ && id < baseId_ + kRecordCount; }
-  // The class whose creator record the texture picker carries.
-  void SetCreatorClassId(int classId) { creatorClassId_ = classId; }
-  int GetCreatorClassId() const { return creatorClassId_; }
-
-  const QString& GetTextureName() const { return texture_; }
-  void SetTextureName(const QString& name) { texture_ = name; }
-  float GetSize() const { return size_; }
-  float GetAngle() const { return angle_; }
-  Point2 GetOffset() const { return offset_; }
-  int32_t GetShininess() const { return shininess_; }
-  bool IsBumpEnabled() const { return bump_; }
-
-  // A size of 0 becomes the texture's own width; without the texture's
-  // picture (textures are named here, not loaded) that is 36 inches.
-  void UpdateTransform();
-
-  // "Version" 201, "Material" (a path), "MatSize", "MatAngle",
-  // "MatOffset", "Shininess", "EnableBump".
-  void Save(PersistStream& stream) const;
-  // Version 0: "Texture", "MaterialSize", "MatAngle"; otherwise
-  // "Material", "MatSize" (the current size when missing), "MatAngle",
-  // from version 200 "MatOffset", above 200 "Shininess" and "EnableBump"
-  // (the current values when missing). Then UpdateTransform.
-  void Load(PersistStream& stream);
-
-  // The seven records: texture picker, size, angle, offsets, shininess,
-  // bump; offsets, shininess and bump hidden for good.
-  void GetProps(PropRecordList& list) const;
-  // One value by id; false when the id is not one of the seven.
-  bool SetProp(int id, const QString& text);
-  bool GetProp(int id, QString& out) const;
-  // The texture of the list's record with the base id (empty when absent);
-  // size, angle and offset back to 0, then UpdateTransform.
-  void ApplyDefaultProps(const PropRecordList& defaults);
-
- private:
-  int baseId_;
-  int creatorClassId_;
-  QString texture_;
-  float size_ = 0.0f;
-  float angle_ = 0.0f;
-  Point2 offset_;
-  int32_t shininess_ = 0;
-  bool bump_ = true;
-};
 
 // A generated mesh in the primitive's own frame: 32-byte vertices and
 // 16-bit indices, three per triangle, in the part named by the class.
@@ -174,9 +113,10 @@ class GeomObj : public Object {
   // Folds the matrix into Pos, Angles and Mirror, then Rebuild (outline
   // primitives: the outline takes it).
   void BakeTransform(const Matrix4& matrix) override;
-  // The material's records, then 12 Elevation and 13-15 the angles.
-  void SetProp(int propertyId, const QString& text) override;
-  void GetProp(int propertyId, QString& out) const override;
+  // The material's records (a texture choice carries its size in the
+  // blocks), then 12 Elevation and 13-15 the angles.
+  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
+  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
 
   // Places the geometry: the ground height under Pos, the mirror, the three
@@ -203,8 +143,8 @@ class GeomObj : public Object {
   bool IsMirrored() const { return mirror_; }
   // The elevation at which the lowest point touches the ground.
   float GetRestElevation() const { return restElevation_; }
-  const GeomMaterial& GetMaterial() const { return material_; }
-  GeomMaterial& GetMaterial() { return material_; }
+  const ObjectMaterial& GetMaterial() const { return material_; }
+  ObjectMaterial& GetMaterial() { return material_; }
   const GeomMesh& GetMesh() const { return mesh_; }
   // The unique name of the primitive's model, "GeomObj%d".
   QString GetModelName() const;
@@ -231,7 +171,7 @@ class GeomObj : public Object {
   float restElevation_ = 0.0f;
   Point3 angles_;
   uint32_t modelNumber_;
-  GeomMaterial material_;
+  ObjectMaterial material_;
   bool mirror_ = false;
   GeomMesh mesh_;
   Matrix4 root_;

@@ -118,12 +118,14 @@ void Object::Draw(RenderContext* context) {
     DrawModel(*context);
     return;
   }
-  // A fully opaque fill is not drawn here at all; its outline may be.
-  const bool partlyTransparent = plan.opacity < 100.0f;
+  // A fill that cannot be seen is not drawn at all; its outline may be. An
+  // opaque fill is drawn at once, a see-through one after the opaque
+  // drawing, lower objects first.
+  const bool visibleFill = plan.transparency < 100.0f;
   const bool canDefer = CanDeferDraw();
-  const bool deferFill = partlyTransparent && canDefer && plan.opacity > 0.0f;
+  const bool deferFill = visibleFill && canDefer && plan.transparency > 0.0f;
   const bool deferOutline = plan.hasOutline && canDefer;
-  if (partlyTransparent && !deferFill) DrawOnTerrain(*context, false);
+  if (visibleFill && !deferFill) DrawOnTerrain(*context, false);
   if (plan.hasOutline && !deferOutline) DrawFootprint(*context);
   if (deferFill || deferOutline) {
     // Drawn from the largest key down: lower objects first.
@@ -170,7 +172,8 @@ void Object::DrawIds(IdBuffer& buffer) {
     if (Model* model = GetModel()) renderer->DrawModelIds(buffer, *model);
     return;
   }
-  if (renderer->DescribeAppearance(*appearance).opacity < 30.0f &&
+  // Only a mostly opaque fill is picked as the object.
+  if (renderer->DescribeAppearance(*appearance).transparency < 30.0f &&
       renderer->IdBufferAccepts(buffer, GetBounds())) {
     renderer->DrawFillIds(buffer, *fill, *appearance, GetDrapeOffset());
   }

@@ -32,6 +32,7 @@
 #include "geometry/point.h"
 #include "util/textutil.h"
 
+class BlobList;       // byte blocks beside a property value
 class Effect;         // a run-time walkthrough effect
 class FillMesh;       // the mesh of an object's plan fill
 class IdBuffer;       // the pick-id render target
@@ -201,11 +202,12 @@ ObjectScene* SetObjectScene(ObjectScene* scene);
 
 // ---- What the base drawing needs of the renderer.
 
-// The plan appearance as drawing reads it: the fill is on, its opacity in
-// percent, an outline style is set.
+// The plan appearance as drawing reads it: the fill is on, its
+// transparency in percent (0 opaque, 100 not seen at all), an outline style
+// is set.
 struct PlanAppearance {
   bool fillOn = false;
-  float opacity = 100.0f;
+  float transparency = 100.0f;
   bool hasOutline = false;
 };
 
@@ -468,8 +470,12 @@ class Object : public Control {
   // Rounds (or bevels) the selected corners of the shape when CanFillet.
   virtual void FilletCorners(float value, bool relative, bool bevel, int radiusIndex);
   virtual float GetPlanShadowOffset() const;
-  virtual void SetProp(int propertyId, const QString& text) {}
-  virtual void GetProp(int propertyId, QString& out) const {}
+  // One property value by id in its record's text form. GetProp may add
+  // byte blocks to the list (when given) for state the text cannot carry;
+  // SetProp gets them back with the value when an edit is undone, and no
+  // list otherwise.
+  virtual void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) {}
+  virtual void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const {}
   virtual void GetProps(PropRecordList& list) {}
   virtual void SetPartMaterials(const MaterialOverrides& list) {}
   virtual void GetPartMaterials(MaterialOverrides& out) const {}

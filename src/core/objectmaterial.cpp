@@ -206,7 +206,9 @@ void ObjectMaterial::Load(PersistStream& stream) {
   stream.ReadInt("Version", version, 0);
   QString name;
   if (version == 0) {
-    stream.ReadString("Texture", name, QString());
+    // A path like "Material": old designs may name a file of an earlier
+    // edition's Custom Data folder by its absolute path.
+    stream.ReadPath("Texture", name, QString());
     stream.ReadFloat("MaterialSize", size_, 0.0f);
     stream.ReadFloat("MatAngle", angle_, 0.0f);
   } else {

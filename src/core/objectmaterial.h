@@ -129,8 +129,9 @@ class ObjectMaterial {
   // "Version" 201, "Material" (a path), "MatSize", "MatAngle", "MatOffset",
   // "Shininess", "EnableBump".
   void Save(PersistStream& stream) const;
-  // The keys of any version: version 0 keeps the texture in "Texture" and
-  // the size in "MaterialSize"; "MatOffset" came with version 200,
+  // The keys of any version: version 0 keeps the texture (a path, as in
+  // later versions) in "Texture" and the size in "MaterialSize"; "MatOffset"
+  // came with version 200,
   // "Shininess" and "EnableBump" after it. A value that is not a finite
   // number reads as 0.
   void Load(PersistStream& stream);
@@ -170,6 +171,9 @@ class ObjectMaterial {
   void ApplyToMesh(Model& model, int materialType);
 
   int32_t GetBaseId() const { return baseId_; }
+  // What the texture picker carries: the owning type's class id.
+  intptr_t GetContext() const { return context_; }
+  void SetContext(intptr_t context) { context_ = context; }
   bool OwnsProp(int32_t id) const;
   float GetSize() const { return size_; }
   float GetAngle() const { return angle_; }

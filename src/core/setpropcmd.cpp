@@ -9,8 +9,8 @@ SetPropCmd::SetPropCmd(const std::vector<Object*>& selection, int32_t propertyId
   entries_.reserve(selection.size());
   for (Object* object : selection) {
     if (!object) continue;
-    Entry entry{ControlRef(object), QString()};
-    object->GetProp(propertyId_, entry.oldValue);
+    Entry entry{ControlRef(object), QString(), BlobList()};
+    object->GetProp(propertyId_, entry.oldValue, &entry.oldBlocks);
     entries_.push_back(std::move(entry));
   }
 }
@@ -36,6 +36,7 @@ void SetPropCmd::InRecordedMode(Body body) {
 
 void SetPropCmd::Do() {
   InRecordedMode([this] {
+    // A new value carries no blocks.
     for (const Entry& entry : entries_) {
       if (Object* object = entry.object.GetObject()) object->SetProp(propertyId_, value_);
     }
@@ -45,7 +46,10 @@ void SetPropCmd::Do() {
 void SetPropCmd::Undo() {
   InRecordedMode([this] {
     for (const Entry& entry : entries_) {
-      if (Object* object = entry.object.GetObject()) object->SetProp(propertyId_, entry.oldValue);
+      Object* object = entry.object.GetObject();
+      if (!object) continue;
+      const BlobList* blocks = entry.oldBlocks.Count() > 0 ? &entry.oldBlocks : nullptr;
+      object->SetProp(propertyId_, entry.oldValue, blocks);
     }
   });
 }

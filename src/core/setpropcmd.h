@@ -16,6 +16,7 @@
 
 #include "core/cmd.h"
 #include "core/control.h"
+#include "core/sceneobjectlist.h"
 
 class Object;
 
@@ -24,8 +25,9 @@ inline constexpr int kPropertyChangeNameId = 6053;  // "Property Change"
 class SetPropCmd : public Cmd {
  public:
   // Takes every object of the selection in order with its current value of
-  // the property (Object::GetProp) and the scene's sub-object mode. The new
-  // value starts empty. Null entries are skipped.
+  // the property and the byte blocks it adds beside the value
+  // (Object::GetProp), and the scene's sub-object mode. The new value
+  // starts empty. Null entries are skipped.
   SetPropCmd(const std::vector<Object*>& selection, int32_t propertyId,
              int nameId = kPropertyChangeNameId);
   ~SetPropCmd() override;
@@ -39,7 +41,8 @@ class SetPropCmd : public Cmd {
   // Sets the new value on every object that still exists, in selection
   // order.
   void Do() override;
-  // Gives every object that still exists its own value from before.
+  // Gives every object that still exists its own value from before, with
+  // its blocks when it added any.
   void Undo() override;
   // A property edit changes the design.
   bool ChangesDocument() const override { return true; }
@@ -48,6 +51,7 @@ class SetPropCmd : public Cmd {
   struct Entry {
     ControlRef object;
     QString oldValue;
+    BlobList oldBlocks;
   };
 
   // Runs the body with the scene in the recorded sub-object mode.

@@ -1,15 +1,17 @@
 // The rendering layer's ObjectRenderer and SceneRenderer: each operation
 // forwards to the render context, the model or the device. What has no
-// drawing of its own in this layer yet (plan appearances and the plan fills
-// drawn with them, the terrain's overlay, running effects, screen
+// drawing of its own in this layer yet (the plan fills drawn with a plan
+// appearance, the terrain's overlay, running effects, screen
 // polylines, the id pass and overlay check of the device) does nothing.
 
 #include "render/scenerenderers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/object.h"
 #include "core/scenehooks.h"
+#include "core/viewmaterial.h"
 #include "geometry/drawsink.h"
 #include "render/device.h"
 #include "render/model.h"
@@ -67,9 +69,17 @@ class RenderObjectRenderer final : public ObjectRenderer {
     entry->greyFlag = device != nullptr && device->GetGreyFlag();
     context.AddDeferred(entry);
   }
-  // No object type carries a plan appearance yet: every appearance reads as
-  // fill off, so that the object draws its model.
-  PlanAppearance DescribeAppearance(const ViewMaterial&) const override { return {}; }
+  // The fill is on while the material shows a plan appearance of its own
+  // (its custom view); its transparency is the plan transparency, kept
+  // within 0 to 100; the outline is drawn when the plan line style has a
+  // line type.
+  PlanAppearance DescribeAppearance(const ViewMaterial& appearance) const override {
+    PlanAppearance plan;
+    plan.fillOn = appearance.IsCustomView();
+    plan.transparency = std::clamp(appearance.GetPlanTransparency(), 0.0f, 100.0f);
+    plan.hasOutline = appearance.GetPlanLineStyle().type != 0;
+    return plan;
+  }
   void DrawRectOutline(RenderContext& context, const ScreenRect& rect, bool highlight) override {
     context.DrawRectOutline(rect, highlight);
   }

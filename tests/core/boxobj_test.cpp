@@ -115,7 +115,7 @@ TEST_F(BoxObjTest, TheRegistryMakesBoxesAndNoBarePrimitive) {
   auto* box = static_cast<BoxObj*>(made.get());
   ExpectNear(box->GetSize(), Point3(1, 1, 1));
   EXPECT_FALSE(box->HasFlags(kObjectCanListMaterials));
-  EXPECT_EQ(box->GetMaterial().GetCreatorClassId(), kClassBoxObj);
+  EXPECT_EQ(box->GetMaterial().GetContext(), kClassBoxObj);
   EXPECT_EQ(box->GetMaterial().GetTextureName(), QStringLiteral("data\\region\\Patio96.jpg"));
   EXPECT_EQ(box->CountConvertible(), 1);
   EXPECT_TRUE(box->CanLift());
@@ -246,9 +246,15 @@ TEST_F(BoxObjTest, PropertyRecordsComeInPanelOrder) {
   EXPECT_EQ(width->flags, QStringLiteral("0"));
   EXPECT_EQ(list.GetFloat(BoxObj::kPropLength, 0), 36.0f);
   EXPECT_EQ(list.GetFloat(BoxObj::kPropHeight, 0), 24.0f);
-  // The texture picker carries the box's class; offsets, shininess and bump
-  // are hidden for good.
-  EXPECT_EQ(list.Get(GeomObj::kPropMaterial)->context, kClassBoxObj);
+  // The texture picker carries the box's class, the material folders and
+  // category; offsets, shininess and bump are hidden for good.
+  const PropRecord* picker = list.Get(GeomObj::kPropMaterial);
+  EXPECT_EQ(picker->type, kUITexture);
+  EXPECT_EQ(picker->context, kClassBoxObj);
+  EXPECT_EQ(picker->label, QStringLiteral("Material"));
+  EXPECT_TRUE(picker->extra.startsWith(QStringLiteral("#material,data\\pool\\tile,")));
+  EXPECT_EQ(picker->flags, QStringLiteral("Materials"));
+  EXPECT_EQ(picker->param, 0);
   for (int id : {7, 8, 9, 10}) EXPECT_EQ(list.Get(id)->flags, QStringLiteral("1")) << id;
 
   // A list that already has records gets no second title.
@@ -432,7 +438,7 @@ TEST_F(BoxObjTest, KeysAreWrittenInOrderAndReadBack) {
   auto box = MakeBox(Point3(12, 24, 36), Point3(50, 0, -70));
   box->SetProp(GeomObj::kPropElevation, QStringLiteral("6"));
   box->SetProp(GeomObj::kPropAngleY, QStringLiteral("45"));
-  box->SetProp(GeomObj::kPropMaterial + GeomMaterial::kSize, QStringLiteral("48"));
+  box->SetProp(GeomObj::kPropMaterial + ObjectMaterial::kSize, QStringLiteral("48"));
   box->BakeTransform(Matrix4::Scaling(-1, 1, 1));
   const QStringList lines = Save(*box);
   EXPECT_EQ(KeysOf(lines), QStringList({"Size", "Index", "Magic", "Layer", "AdvFlags", "Version",
@@ -497,6 +503,56 @@ TEST_F(BoxObjTest, OldMaterialKeysAreRead) {
   EXPECT_EQ(box.GetMaterial().GetSize(), 24.0f);
   EXPECT_EQ(box.GetMaterial().GetAngle(), 15.0f);
   EXPECT_TRUE(box.GetMaterial().IsBumpEnabled());
+}
+
+TEST_F(BoxObjTest, ABoxFromAnEarlierDesignReadsAndWritesBackUnchanged) {
+  // A box as designs hold it, with every material key away from its default.
+  const QStringList lines = {"Size=12.000000,24.000000,36.000000",
+                             "Index=-1",
+                             "Magic=0",
+                             "Layer=0",
+                             "AdvFlags=4294967231",
+                             "Version=201",
+                             "Material=data\\region\\Slate.jpg",
+                             "MatSize=48.000000",
+                             "MatAngle=30.000000",
+                             "MatOffset=10.000000,20.500000",
+                             "Shininess=3",
+                             "EnableBump=0",
+                             "Elevation=6.000000",
+                             "Pos=50.000000,0.000000,-70.000000",
+                             "Angles=0.000000,45.000000,0.000000",
+                             "Mirror=1"};
+  BoxObj box(1, 1);
+  Load(box, lines);
+  const ObjectMaterial& material = box.GetMaterial();
+  EXPECT_EQ(material.GetTextureName(), QStringLiteral("data\\region\\Slate.jpg"));
+  EXPECT_EQ(material.GetSize(), 48.0f);
+  EXPECT_EQ(material.GetAngle(), 30.0f);
+  EXPECT_EQ(material.GetOffset(), Point2(10.0f, 20.5f));
+  EXPECT_EQ(material.GetShininessMode(), 3);
+  EXPECT_FALSE(material.IsBumpEnabled());
+  EXPECT_EQ(Save(box), lines);
+
+  // The panel shows the same values under the same ids.
+  PropRecordList list;
+  box.GetProps(list);
+  struct Case {
+    int offset;
+    const char* value;
+  };
+  const Case cases[] = {
+      {ObjectMaterial::kTexture, "data\\region\\Slate.jpg"}, {ObjectMaterial::kShininess, "3"},
+      {ObjectMaterial::kBump, "0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(list.GetString(GeomObj::kPropMaterial + c.offset, QString()),
+              QString::fromLatin1(c.value))
+        << c.offset;
+  }
+  EXPECT_EQ(list.GetFloat(GeomObj::kPropMaterial + ObjectMaterial::kSize, 0), 48.0f);
+  EXPECT_EQ(list.GetFloat(GeomObj::kPropMaterial + ObjectMaterial::kAngle, 0), 30.0f);
+  EXPECT_EQ(list.GetFloat(GeomObj::kPropMaterial + ObjectMaterial::kOffsetY, 0), 20.5f);
 }
 
 TEST_F(BoxObjTest, TheBoxStandsOnWhatIsUnderItAndKeepsItsHeightWhileDragged) {

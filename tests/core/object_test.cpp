@@ -840,7 +840,7 @@ TEST_F(ObjectTest, DrawDefersPlanFillsAndOutlinesAsTheAppearanceSays) {
     bool walkthrough;
     bool appearance;
     bool fillOn;
-    float opacity;
+    float transparency;
     bool outline;
     bool canDefer;
     QStringList calls;
@@ -850,14 +850,14 @@ TEST_F(ObjectTest, DrawDefersPlanFillsAndOutlinesAsTheAppearanceSays) {
       {"walkthrough", kObjectViewPlan, true, true, true, 50, true, true, {"model"}},
       {"no appearance", kObjectViewPlan, false, false, true, 50, true, true, {"model"}},
       {"fill off", kObjectViewPlan, false, true, false, 50, true, true, {"model"}},
-      {"opaque fill", kObjectViewPlan, false, true, true, 100, false, true, {}},
-      {"opaque fill with outline", kObjectViewPlan, false, true, true, 100, true, true,
+      {"fill not seen", kObjectViewPlan, false, true, true, 100, false, true, {}},
+      {"fill not seen with outline", kObjectViewPlan, false, true, true, 100, true, true,
        {"queue 995 fill=0 outline=1"}},
       {"half transparent", kObjectViewPlan, false, true, true, 50, false, true,
        {"queue 995 fill=1 outline=0"}},
       {"half transparent with outline", kObjectViewPlan, false, true, true, 50, true, true,
        {"queue 995 fill=1 outline=1"}},
-      {"invisible fill", kObjectViewPlan, false, true, true, 0, false, true,
+      {"opaque fill", kObjectViewPlan, false, true, true, 0, false, true,
        {"fill 5 atOnce=1"}},
       {"no deferral", kObjectViewPlan, false, true, true, 50, true, false,
        {"fill 5 atOnce=1", "fill outlines 6"}},
@@ -870,7 +870,7 @@ TEST_F(ObjectTest, DrawDefersPlanFillsAndOutlinesAsTheAppearanceSays) {
     object->drapeOffset = 5.0f;
     object->canDefer = c.canDefer;
     renderer.viewKind = c.view;
-    renderer.appearance = {c.fillOn, c.opacity, c.outline};
+    renderer.appearance = {c.fillOn, c.transparency, c.outline};
     scene.walkthrough = c.walkthrough;
     renderer.calls.clear();
     object->Draw(&Context());
@@ -917,21 +917,21 @@ TEST_F(ObjectTest, DrawingStepsFallBackToWhatTheObjectHas) {
                                          "shape outline", "model shadow"}));
 }
 
-TEST_F(ObjectTest, DrawIdsUsesThePlanFillOnlyWhenMostlyTransparent) {
+TEST_F(ObjectTest, DrawIdsUsesThePlanFillOnlyWhenMostlyOpaque) {
   struct Case {
     const char* name;
     int view;
     bool fill;
-    float opacity;
+    float transparency;
     bool accepts;
     QStringList calls;
   };
   const std::vector<Case> cases = {
       {"perspective", kObjectViewPerspective, true, 10, true, {"model ids"}},
       {"no fill mesh", kObjectViewPlan, false, 10, true, {"model ids"}},
-      {"faint fill", kObjectViewPlan, true, 29, true, {"fill ids 4"}},
-      {"faint fill refused", kObjectViewPlan, true, 29, false, {}},
-      {"fill of 30", kObjectViewPlan, true, 30, true, {}},
+      {"dense fill", kObjectViewPlan, true, 29, true, {"fill ids 4"}},
+      {"dense fill refused", kObjectViewPlan, true, 29, false, {}},
+      {"fill 30% transparent", kObjectViewPlan, true, 30, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -941,7 +941,7 @@ TEST_F(ObjectTest, DrawIdsUsesThePlanFillOnlyWhenMostlyTransparent) {
     object->drapeOffset = 4.0f;
     renderer.viewKind = c.view;
     renderer.accepts = c.accepts;
-    renderer.appearance = {true, c.opacity, false};
+    renderer.appearance = {true, c.transparency, false};
     renderer.calls.clear();
     object->DrawIds(Ids());
     EXPECT_EQ(renderer.calls, c.calls);

@@ -460,6 +460,26 @@ TEST_F(ObjectMaterialTest, ReadsEveryVersionAndSurvivesDamagedValues) {
   }
 }
 
+TEST_F(ObjectMaterialTest, OldTexturePathsIntoAnEarlierCustomDataFolderBecomeStoredPaths) {
+  // Designs of early revisions named a user's picture by its absolute path,
+  // in the old key as in the new one.
+  for (const char* key : {"Texture", "Material"}) {
+    SCOPED_TRACE(key);
+    DynMemStream memory;
+    memory.WriteLine(QStringLiteral("FileVersion=106"));
+    memory.WriteLine(QStringLiteral("Version=%1").arg(QLatin1String(key) == "Texture" ? 0 : 201));
+    memory.WriteLine(QLatin1String(key) +
+                     QStringLiteral("=C:\\Program Files\\Hortane\\Custom Data\\my\\moss.jpg"));
+    memory.Rewind();
+    PersistStream reader(&memory, true, false);
+    reader.ReadFileVersion();
+    ObjectMaterial material;
+    Make(material, QString());
+    material.Load(reader);
+    EXPECT_EQ(material.GetTextureName(), QStringLiteral("Custom Data\\my\\moss.jpg"));
+  }
+}
+
 TEST_F(ObjectMaterialTest, EqualityComparesTextureSizeAngleOffsetAndShininess) {
   struct Case {
     int offset;

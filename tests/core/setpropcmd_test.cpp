@@ -1,7 +1,8 @@
 // The property-edit command over real boxes in a real scene: each object
-// back to its own value on undo, the new value to all on redo, a dragged
-// edit applied many times that becomes one history step, objects gone
-// before an undo, and the sub-object mode that Do and Undo run in.
+// back to its own value on undo (with the byte blocks it added beside the
+// value), the new value to all on redo, a dragged edit applied many times
+// that becomes one history step, objects gone before an undo, and the
+// sub-object mode that Do and Undo run in.
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,13 @@ class ProbeBox : public BoxObj {
  public:
   static constexpr int kClassId = kClassBoxObj;
   ProbeBox(int id, uint32_t serial) : BoxObj(id, serial) {}
-  void SetProp(int propertyId, const QString& text) override {
+  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override {
     modes.push_back(GetScene() && GetScene()->IsSubObjectMode());
-    BoxObj::SetProp(propertyId, text);
+    withBlocks.push_back(blocks != nullptr);
+    BoxObj::SetProp(propertyId, text, blocks);
   }
   std::vector<bool> modes;
+  std::vector<bool> withBlocks;  // whether each write came with a block list
 };
 
 class SetPropCmdTest : public ::testing::Test {
@@ -57,6 +60,7 @@ class SetPropCmdTest : public ::testing::Test {
       scene->AddObject(*box, true);
       box->Select(true);
       box->modes.clear();
+      box->withBlocks.clear();
       boxes.push_back(box);
     }
     return boxes;
@@ -134,6 +138,51 @@ TEST_F(SetPropCmdTest, UndoGivesEachObjectItsOwnValueAndRedoTheNewOne) {
     EXPECT_EQ(Values(boxes, c.propertyId), after);
     EXPECT_TRUE(scene->IsModified());
     for (ProbeBox* box : boxes) box->Select(false);
+  }
+}
+
+TEST_F(SetPropCmdTest, UndoHandsBackTheBlocksAnObjectAddedAndNoListOtherwise) {
+  // A texture choice brings the new picture's own size (36 inches without
+  // pictures); its undo takes the size the user had set back from the
+  // blocks. A size value adds no blocks.
+  constexpr int kSize = GeomObj::kPropMaterial + ObjectMaterial::kSize;
+  struct Case {
+    const char* name;
+    int propertyId;
+    const char* before;
+    const char* value;
+    bool undoWithBlocks;
+    float sizeAfterDo;
+    float sizeAfterUndo;
+  };
+  const std::vector<Case> cases = {
+      {"texture", GeomObj::kPropMaterial, "data\\a.jpg", "data\\c.jpg", true, 36, 100},
+      {"texture size", kSize, "100", "50", false, 50, 100},
+      {"width", BoxObj::kPropWidth, "4", "9", false, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    history.Clear();
+    for (Object* object : Selection()) object->Select(false);
+    ProbeBox* box = Boxes(c.propertyId, {c.before}).front();
+    if (c.propertyId != kSize) box->SetProp(kSize, QStringLiteral("100"));
+    box->withBlocks.clear();
+    auto cmd = std::make_unique<SetPropCmd>(Selection(), c.propertyId);
+    cmd->SetValue(QString::fromUtf8(c.value));
+    history.Execute(std::move(cmd));
+    EXPECT_FLOAT_EQ(box->GetMaterial().GetSize(), c.sizeAfterDo);
+
+    ASSERT_TRUE(history.Undo());
+    QString restored;
+    box->GetProp(c.propertyId, restored);
+    EXPECT_TRUE(restored.startsWith(QString::fromUtf8(c.before))) << restored.toStdString();
+    EXPECT_FLOAT_EQ(box->GetMaterial().GetSize(), c.sizeAfterUndo);
+
+    ASSERT_TRUE(history.Redo());
+    EXPECT_FLOAT_EQ(box->GetMaterial().GetSize(), c.sizeAfterDo);
+    // Do, undo, redo: only the undo carries blocks, and only when the
+    // object added some.
+    EXPECT_EQ(box->withBlocks, (std::vector<bool>{false, c.undoWithBlocks, false}));
   }
 }
 

@@ -135,7 +135,9 @@ TEST_F(ViewMaterialTest, PublishesAndEditsTheMainMaterialOnly) {
     EXPECT_EQ(material.SetProp(c.id, QString::fromLatin1(c.text)), c.taken);
     QString out;
     EXPECT_EQ(material.GetProp(c.id, out), c.read != nullptr);
-    if (c.read) EXPECT_EQ(out, QString::fromLatin1(c.read));
+    if (c.read) {
+      EXPECT_EQ(out, QString::fromLatin1(c.read));
+    }
   }
 }
 

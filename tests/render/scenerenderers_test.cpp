@@ -1,7 +1,8 @@
 // The rendering layer's object and scene renderers: what they answer about
-// the view being drawn, the deferred object entries and their order, the
-// scene's overlays in world space, the registration, and a box drawn by
-// the scene in the plan on the headless GL device and read back.
+// the view being drawn and a material's plan appearance, the deferred
+// object entries and their order, the scene's overlays in world space, the
+// registration, and a box drawn by the scene in the plan on the headless GL
+// device and read back.
 #include "render/scenerenderers.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,12 @@
 #include "core/boxobj.h"
 #include "core/controltable.h"
 #include "core/creator.h"
+#include "core/datastream.h"
 #include "core/object.h"
+#include "core/persist.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
+#include "core/viewmaterial.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
@@ -197,6 +201,53 @@ TEST_F(SceneRenderersTest, CameraHeightIsTheEyeHeight) {
   auto context = PlanContext();
   // The plan camera stands 300 above the lot's top.
   EXPECT_NEAR(GetObjectRenderer()->GetCameraHeight(*context), 500.0f, 1e-3f);
+}
+
+TEST_F(SceneRenderersTest, TheAppearanceIsTheMaterialsOwnPlanLook) {
+  // Plan appearances as designs carry them, read into a material with the
+  // custom-view, transparency and line-style options, or with the
+  // transparency option off.
+  constexpr uint32_t kAllOptions = ViewMaterial::kOptionCustomView |
+                                   ViewMaterial::kOptionTransparency |
+                                   ViewMaterial::kOptionLineStyle;
+  struct Case {
+    const char* what;
+    QStringList lines;
+    uint32_t options;
+    bool fillOn;
+    float transparency;
+    bool hasOutline;
+  };
+  const std::vector<Case> cases = {
+      {"no plan appearance of its own", {"PlanView=0"}, kAllOptions, false, 0, true},
+      {"see-through with a dashed outline",
+       {"PlanView=1", "CustomView=1", "PlanTransp=40", "PlanLineStyle=3,2.0000,1,4278190080"},
+       kAllOptions, true, 40, true},
+      {"opaque without an outline",
+       {"PlanView=1", "CustomView=1", "PlanTransp=0", "PlanLineStyle=0,1.0000,1,4278190080"},
+       kAllOptions, true, 0, false},
+      {"read but not switched on",
+       {"PlanView=1", "CustomView=0", "PlanTransp=60", "PlanLineStyle=1,1.0000,1,4278190080"},
+       kAllOptions, false, 60, true},
+      {"beyond fully transparent", {"PlanView=1", "CustomView=1", "PlanTransp=250"},
+       kAllOptions, true, 100, true},
+      {"no transparency option", {"PlanView=1", "CustomView=1", "PlanTransp=40"},
+       ViewMaterial::kOptionCustomView | ViewMaterial::kOptionLineStyle, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewMaterial material;
+    material.Init(4, QString(), QString(), QString(), QString(), 0, c.options);
+    DynMemStream memory;
+    for (const QString& line : c.lines) memory.WriteLine(line);
+    memory.Rewind();
+    PersistStream reader(&memory, true, false);
+    material.Load(reader);
+    const PlanAppearance plan = GetObjectRenderer()->DescribeAppearance(material);
+    EXPECT_EQ(plan.fillOn, c.fillOn);
+    EXPECT_FLOAT_EQ(plan.transparency, c.transparency);
+    EXPECT_EQ(plan.hasOutline, c.hasOutline);
+  }
 }
 
 TEST_F(SceneRenderersTest, DeferredObjectsDrawFarthestFirstWithTheirGreyFlag) {
