@@ -19,6 +19,7 @@
 
 #include "app/appwin.h"
 #include "app/clipboardservice.h"
+#include "app/commandtable.h"
 #include "app/crashhandler.h"
 #include "app/frameloop.h"
 #include "app/printerdefaults.h"
@@ -40,6 +41,7 @@
 #include "core/scenehooks.h"
 #include "platform/inifile.h"
 #include "platform/profile.h"
+#include "render/materialservices.h"
 #include "render/device.h"
 #include "render/gldevice.h"
 #include "render/rendercamera.h"
@@ -204,6 +206,8 @@ App::~App() {
     textMgr_.reset();
   }
   settings_.reset();
+  // The objects' materials are gone; their texture services follow.
+  UninstallMaterialServices();
   // Resources, while the log and the application's services still serve
   // their destructors. (The device went with the view.)
   FreeResources();
@@ -356,6 +360,14 @@ void App::ShowSplash() {
 
 void App::CloseSplash() { splash_.reset(); }
 
+std::function<int(const QString&)> App::MakeCommandIconLookup() {
+  std::shared_ptr<const CommandTable> table = MakeCommandTable();
+  return [table](const QString& commandName) {
+    const int classId = FindClassIdByName(commandName);
+    return classId != 0 ? table->GetObjectImage(classId) : -1;
+  };
+}
+
 bool App::InitInstance(const QStringList& arguments) {
   ResetFpuControl();
   for (int id : {7037, 7038, 7039, 7040, 7042, 7041, 8610, 8611, 8612, 8613, 8614})
@@ -435,6 +447,7 @@ bool App::InitInstance(const QStringList& arguments) {
   // the first control is made.
   const UiMetrics& metrics = GetUiMetrics();
   skinPainter_ = std::make_unique<SkinPainter>(metrics.dpi, metrics.font);
+  skinPainter_->SetCommandIconLookup(MakeCommandIconLookup());
   SetSkinPainter(skinPainter_.get());
   RegisterToolTipTextSource();
 
@@ -509,6 +522,9 @@ bool App::CreateMainFrame() {
   view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
+  // Materials find their textures and bind into draws through the render
+  // layer.
+  InstallMaterialServices();
   // A render context setting up its camera and lights binds the view's
   // environment map.
   GetRenderContextSettings().bindEnvironmentMap = [] {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -51,6 +52,13 @@ class App : public AppServices {
   bool InitInstance(const QStringList& arguments);
   // The frame loop until the main window has closed; the exit code.
   int Run();
+
+  // The toolbar picture of a command name, as the skin painter asks for it
+  // (start-up installs it there): the name of an object class (any case)
+  // gives the picture of the command that adds that class; any other name,
+  // and a class whose command has no picture, gives -1. The lookup keeps
+  // its own copy of the program's command table.
+  static std::function<int(const QString& commandName)> MakeCommandIconLookup();
 
   Edition GetEdition() const { return edition_; }
 

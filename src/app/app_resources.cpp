@@ -23,6 +23,7 @@
 #include "render/device.h"
 #include "render/shader.h"
 #include "render/texture.h"
+#include "ui/skinpainter.h"
 #include "util/paths.h"
 
 namespace {
@@ -73,12 +74,13 @@ constexpr const char* kLineTypeTextures[] = {
 };
 constexpr int kLineTypeCount = static_cast<int>(std::size(kLineTypeTextures));
 
-// Where a cursor entry comes from.
-enum class CursorSource { kStandard, kResource };
+// Where a cursor entry comes from: a system cursor, a cursor picture, or
+// the skin painter's composite of the arrow and a toolbar picture.
+enum class CursorSource { kStandard, kResource, kToolbarIcon };
 struct CursorEntryDef {
   int index;
   CursorSource source;
-  int value;  // a Qt::CursorShape or a cursor resource id
+  int value;  // a Qt::CursorShape, a cursor resource id or a toolbar icon index
 };
 
 // The entries of the cursor table; every other entry is the cross-hair of
@@ -95,6 +97,16 @@ constexpr CursorEntryDef kCursorSources[] = {
     {62, CursorSource::kResource, 3391},
     {65, CursorSource::kResource, 3392},
     {66, CursorSource::kResource, 3393},
+    // The tools that have a toolbar picture of their own show it beside
+    // the arrow.
+    {10, CursorSource::kToolbarIcon, 12},   // pan
+    {11, CursorSource::kToolbarIcon, 10},   // dolly: the zoom picture
+    {12, CursorSource::kToolbarIcon, 2},    // orbit
+    {15, CursorSource::kToolbarIcon, 3},    // move points
+    {16, CursorSource::kToolbarIcon, 4},    // rotate points
+    {17, CursorSource::kToolbarIcon, 13},   // scale points
+    {67, CursorSource::kToolbarIcon, 108},  // offset
+    {80, CursorSource::kToolbarIcon, 111},  // mirror
 };
 
 // Whether the path, with '/' or '\' separators, has a "detail" folder.
@@ -358,6 +370,10 @@ void App::LoadCursors() {
     entry.reset();
     if (def.source == CursorSource::kStandard) {
       entry = std::make_unique<QCursor>(static_cast<Qt::CursorShape>(def.value));
+      continue;
+    }
+    if (def.source == CursorSource::kToolbarIcon) {
+      entry = std::make_unique<QCursor>(GetSkinPainter()->MakeToolbarIcon(def.value));
       continue;
     }
     // A cursor picture carries its hot spot in its text keys.

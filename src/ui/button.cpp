@@ -14,22 +14,14 @@
 
 #include "app/helpcommands.h"
 #include "ui/bitmap.h"
+#include "ui/hover.h"
 #include "ui/statics.h"
 #include "ui/tooltip.h"
 #include "util/strings.h"
 
 // ---- Button
 
-bool Button::IsHoverAllowed(const QWidget* widget) {
-  if (!widget) return false;
-  if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
-  if (!QApplication::activeWindow()) return false;
-  if (QWidget* modal = QApplication::activeModalWidget();
-      modal && modal != widget->window() && !modal->isAncestorOf(widget))
-    return false;
-  if (QWidget* grabber = QWidget::mouseGrabber(); grabber && grabber != widget) return false;
-  return true;
-}
+bool Button::IsHoverAllowed(const QWidget* widget) { return ::IsHoverAllowed(widget); }
 
 Button::Button(bool copyBackground, bool smallFace)
     : copyBackground_(copyBackground), smallFace_(smallFace) {

@@ -50,9 +50,8 @@ class Button : public QWidget {
   bool IsSmall() const { return smallFace_; }
   bool CopiesBackground() const { return copyBackground_; }
 
-  // Whether a control may show its hover face now: the application is
-  // active (one of its windows is), no modal window is up other than the
-  // one the control lies in, and no other widget holds the mouse.
+  // Whether a control may show its hover face now: the rule all controls
+  // share (ui/hover.h).
   static bool IsHoverAllowed(const QWidget* widget);
 
   // Who hears of a click: the low 16 bits of the control id. The call is

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/frameloop.h"
 #include "app/helpcommands.h"
 #include "app/settings.h"
 #include "app/view.h"
@@ -17,6 +16,7 @@
 #include "geometry/matrix4.h"
 #include "render/device.h"
 #include "render/model.h"
+#include "ui/hover.h"
 #include "ui/skinpainter.h"
 #include "ui/tooltip.h"
 #include "ui/uimetrics.h"
@@ -207,10 +207,8 @@ void ColorWindow::SetColor(uint32_t colour) {
 
 void ColorWindow::UpdateHover() {
   bool hover = false;
-  if (isEnabled() && isVisible() && IsApplicationActive() && !QWidget::mouseGrabber()) {
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == window()) hover = rect().contains(mapFromGlobal(QCursor::pos()));
-  }
+  if (isEnabled() && isVisible() && IsHoverAllowed(this))
+    hover = rect().contains(mapFromGlobal(QCursor::pos()));
   if (hover == hover_) return;
   hover_ = hover;
   update();

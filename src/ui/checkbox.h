@@ -27,13 +27,11 @@
 #include "core/resource.h"
 #include "geometry/point.h"
 #include "render/rendercamera.h"
+#include "ui/controlsink.h"
 
 class Model;
 class QTimer;
 class ToolTip;
-
-// What a control tells its owner: its control id (16 bits).
-using ControlCommandSink = std::function<void(int id)>;
 
 // ---- Checkbox.
 

@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "ui/bitmap.h"
+#include "ui/hover.h"
 #include "ui/skinpainter.h"
 #include "util/timer.h"
 
@@ -48,14 +49,6 @@ bool IsMouseLoss(const QEvent* event) {
 // (the toolkit's implicit grab of the pressed widget).
 bool MouseHeldSomewhere() {
   return QWidget::mouseGrabber() != nullptr || QGuiApplication::mouseButtons() != Qt::NoButton;
-}
-
-// Hover effects are off while the application is inactive and while a
-// modal dialog other than the one the widget lives in is up.
-bool HoverAllowed(const QWidget* widget) {
-  if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
-  QWidget* modal = QApplication::activeModalWidget();
-  return !modal || modal == widget->window() || modal->isAncestorOf(widget);
 }
 
 QCursor DragCursor() {
@@ -368,7 +361,7 @@ void Slider::FinishDrag() {
 
 void Slider::OnHoverTimer() {
   if (dragging_ || MouseHeldSomewhere()) return;
-  const bool inside = isEnabled() && isVisible() && HoverAllowed(this) &&
+  const bool inside = isEnabled() && isVisible() && IsHoverAllowed(this) &&
                       rect().contains(mapFromGlobal(QCursor::pos()));
   ShowSpinButtons(inside);
 }

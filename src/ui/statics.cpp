@@ -13,9 +13,9 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "app/frameloop.h"
 #include "app/helpcommands.h"
 #include "ui/bitmap.h"
+#include "ui/hover.h"
 #include "ui/skinpainter.h"
 #include "ui/tooltip.h"
 #include "ui/uimetrics.h"
@@ -32,15 +32,10 @@ QColor TextColour(const QWidget& widget) {
   return widget.isEnabled() ? QColor(Qt::black) : QColor::fromRgb(kSkinDisabledText);
 }
 
-// Hover highlights are off while the program is not the active
-// application, while a modal window other than the control's own is up and
-// while someone else holds the mouse.
+// Hover highlights follow the controls' shared rule, and a disabled
+// control shows none.
 bool HoverAllowed(const QWidget& widget) {
-  if (!widget.isEnabled() || !IsApplicationActive()) return false;
-  const QWidget* grabber = QWidget::mouseGrabber();
-  if (grabber && grabber != &widget) return false;
-  const QWidget* modal = QApplication::activeModalWidget();
-  return !modal || modal == widget.window();
+  return widget.isEnabled() && IsHoverAllowed(&widget);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/helpcommands.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "ui/hover.h"
 #include "ui/uimetrics.h"
 #include "util/appservices.h"
 #include "util/strings.h"
@@ -403,14 +404,7 @@ int ToolTip::ToolAt(const QPoint& ownerPoint) const {
 bool ToolTip::MayShow() const {
   if (condition_) return condition_();
   if (!owner_ || !owner_->isVisible()) return false;
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-  if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != owner_->window())
-    return false;
-  if (QWidget* grabber = QWidget::mouseGrabber();
-      grabber && grabber != owner_ && !owner_->isAncestorOf(grabber) && grabber != this)
-    return false;
-  return true;
+  return IsHoverAllowed(owner_);
 }
 
 void ToolTip::RelayEvent(QEvent* event) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/frameloop.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "geometry/matrix4.h"
@@ -226,8 +226,13 @@ const QPoint kInside(60, 14);
 
 class ColorWindowTest : public testing::Test {
  protected:
-  ColorWindowTest() { SetApplicationActive(true); }
-  ~ColorWindowTest() override { SetApplicationActive(false); }
+  // Shows the parent as the active window (or makes no window active):
+  // hover needs the program to be the active application.
+  void Activate(bool active = true) {
+    parent_.show();
+    QApplication::setActiveWindow(active ? &parent_ : nullptr);
+    QCoreApplication::processEvents();
+  }
 
   ColorWindow* Make(bool alwaysShow, uint32_t colour, int id = 3051) {
     auto* swatch = new ColorWindow(alwaysShow);
@@ -304,7 +309,7 @@ TEST_F(ColorWindowTest, AColourTextOfTheControlsShowsAsItsRgb) {
 
 TEST_F(ColorWindowTest, TheHoverFrameLiesJustInsideTheOutline) {
   ColorWindow* swatch = Make(false, 0x0000FFu);
-  parent_.show();
+  Activate();
   QCursor::setPos(swatch->mapToGlobal(kInside));
   swatch->UpdateHover();
   ASSERT_TRUE(swatch->IsHover());
@@ -332,14 +337,14 @@ TEST_F(ColorWindowTest, HoverFollowsThePointerOnlyWhileTheProgramIsActive) {
       {true, true, false, false},  {true, true, true, true},
   };
   for (const Case& c : cases) {
-    SetApplicationActive(c.active);
+    Activate(c.active);
     swatch->setEnabled(c.enabled);
     QCursor::setPos(swatch->mapToGlobal(c.inside ? kInside : QPoint(200, 14)));
     swatch->UpdateHover();
     EXPECT_EQ(swatch->IsHover(), c.hover) << c.active << c.inside << c.enabled;
   }
   // Someone else holding the mouse turns it off as well.
-  SetApplicationActive(true);
+  Activate();
   QWidget other(&parent_);
   other.show();
   other.grabMouse();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/frameloop.h"
 #include "support/fakeapp.h"
 #include "ui/bitmap.h"
 #include "ui/skinpainter.h"
@@ -309,8 +309,13 @@ TEST_F(RadioTest, GroupsRunFromAStarterToTheNext) {
 
 class ToggleTest : public testing::Test {
  protected:
-  ToggleTest() { SetApplicationActive(true); }
-  ~ToggleTest() override { SetApplicationActive(false); }
+  // Shows the parent as the active window (or makes no window active):
+  // hover needs the program to be the active application.
+  void Activate(bool active = true) {
+    parent_.show();
+    QApplication::setActiveWindow(active ? &parent_ : nullptr);
+    QCoreApplication::processEvents();
+  }
 
   Toggle* Make(bool checkedLook = false, bool small = false, int id = 0x1F00A) {
     auto* toggle = new Toggle(checkedLook, small);
@@ -384,7 +389,7 @@ TEST_F(ToggleTest, TheFaceFollowsTheState) {
       {true, true, false, true, Face::kPressed},   {true, true, true, false, Face::kChecked},
       {false, true, true, true, Face::kDisabled},  {false, false, false, false, Face::kDisabled},
   };
-  parent_.show();
+  Activate();
   for (const Case& c : cases) {
     Toggle* toggle = Make(c.checkedLook);
     toggle->SetChecked(c.on);
@@ -400,7 +405,6 @@ TEST_F(ToggleTest, TheFaceFollowsTheState) {
 
 TEST_F(ToggleTest, HoverNeedsTheActiveProgramAndEndsWhenTheMouseGoes) {
   Toggle* toggle = Make();
-  parent_.show();
   auto enter = [toggle] {
     QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(toggle->mapToGlobal(QPoint(5, 5))));
     QCoreApplication::sendEvent(toggle, &event);
@@ -413,7 +417,7 @@ TEST_F(ToggleTest, HoverNeedsTheActiveProgramAndEndsWhenTheMouseGoes) {
                                          {true, QEvent::UngrabMouse},
                                          {true, QEvent::WindowDeactivate},
                                          {false, QEvent::Leave}}) {
-    SetApplicationActive(c.active);
+    Activate(c.active);
     enter();
     EXPECT_EQ(toggle->IsHover(), c.active) << c.ending;
     QEvent ending(c.ending);
@@ -421,7 +425,7 @@ TEST_F(ToggleTest, HoverNeedsTheActiveProgramAndEndsWhenTheMouseGoes) {
     EXPECT_FALSE(toggle->IsHover()) << c.ending;
   }
   // A move off the button ends it as well.
-  SetApplicationActive(true);
+  Activate();
   enter();
   Mouse(toggle, QEvent::MouseMove, QPoint(200, 5), Qt::NoButton);
   EXPECT_FALSE(toggle->IsHover());

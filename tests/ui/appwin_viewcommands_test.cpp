@@ -1,0 +1,214 @@
+// The main frame's view commands: Top-Down and Perspective with the tools
+// that lose their meaning there, Zoom to Selection, and the picture
+// commands (print the view, print a picture, export the view), which ask
+// for their file and stop at a cancel, and which the walkthrough holds back.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QResizeEvent>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "app/appwin.h"
+#include "app/settings.h"
+#include "app/view.h"
+#include "core/classes.h"
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
+#include "render/nulldevice.h"
+#include "support/fakeapp.h"
+#include "support/scenetools.h"
+
+namespace {
+
+constexpr int kTopDown = 5101;
+constexpr int kPerspective = 5102;
+constexpr int kZoomToSelection = 1904;
+constexpr int kPrintViewport = 1046;
+constexpr int kPrintScreenShot = 1047;
+constexpr int kExportViewport = 1050;
+
+// Cancels every modal dialog that opens while it lives and notes what each
+// file dialog asked for.
+class DialogCanceller {
+ public:
+  DialogCanceller() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* dialog = qobject_cast<QDialog*>(modal);
+      if (!dialog) return;
+      ++dialogs;
+      if (auto* files = qobject_cast<QFileDialog*>(dialog)) fileModes.push_back(files->acceptMode());
+      dialog->reject();
+    });
+    timer_.start(10);
+  }
+
+  int dialogs = 0;
+  std::vector<QFileDialog::AcceptMode> fileModes;
+
+ private:
+  QTimer timer_;
+};
+
+class ViewCommandTest : public testing::Test {
+ protected:
+  ViewCommandTest() : table_(registry_) {
+    previousView_ = GetView();
+    registry_.Register(GetCreatorScene());
+    for (ControlCreator* creator : SystemStandInCreators()) registry_.Register(creator);
+    for (TestToolCreator* tool : {&moveTool_, &orbitTool_, &zoomRectTool_})
+      registry_.Register(tool);
+    registry_.Register(&box_);
+    previousTable_ = ControlTable::SetCurrent(&table_);
+    scene = static_cast<Scene*>(table_.CreateControl(kClassScene));
+    scene->Init(false);
+    frame = std::make_unique<AppWin>();
+    view = std::make_unique<View>();
+    view->AdoptDevice(std::make_unique<NullDevice>());
+    view->resize(640, 480);
+    QResizeEvent resize(view->size(), QSize());
+    QCoreApplication::sendEvent(view.get(), &resize);
+    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
+  }
+  ~ViewCommandTest() override {
+    frame.reset();
+    view.reset();
+    SetView(previousView_);
+    table_.DestroyAll();
+    ControlTable::SetCurrent(previousTable_);
+  }
+
+  // Runs a command as the menu does; true when the frame took it.
+  bool Run(int command) { return frame->OnCommand(command); }
+  Object* AddBox() {
+    auto* box = static_cast<Object*>(table_.CreateControl(kClassBoxObj));
+    scene->AddObject(*box, true);
+    return box;
+  }
+  // Whether a screen shot was rendered or written (or failed to be).
+  bool ShotLogged() const {
+    for (const QString& line : app.logLines) {
+      if (line.contains(QStringLiteral("creen shot"))) return true;
+    }
+    return false;
+  }
+
+  FakeApp app;
+  Settings settings;
+  Scene* scene = nullptr;
+  std::unique_ptr<AppWin> frame;
+  std::unique_ptr<View> view;
+
+ private:
+  CreatorRegistry registry_;
+  ControlTable table_;
+  TestToolCreator moveTool_{kClassMoveTool};
+  TestToolCreator orbitTool_{kClassOrbitTool};
+  TestToolCreator zoomRectTool_{kClassZoomRectTool};
+  ClassIdCreator<AnyObj> box_{kClassBoxObj};
+  View* previousView_ = nullptr;
+  ControlTable* previousTable_ = nullptr;
+};
+
+TEST_F(ViewCommandTest, TheViewsSwitchAndDropTheToolThatHasNoMeaningThere) {
+  struct Case {
+    int command;
+    int toolBefore;
+    int slot;
+    int toolAfter;
+  };
+  const std::vector<Case> cases = {
+      // Orbiting has no meaning over the plan; a zoom rectangle has none in
+      // perspective. Every other tool stays.
+      {kTopDown, kClassOrbitTool, View::kSlotTopDown, kClassMoveTool},
+      {kTopDown, kClassZoomRectTool, View::kSlotTopDown, kClassZoomRectTool},
+      {kPerspective, kClassZoomRectTool, View::kSlotPerspective, kClassMoveTool},
+      {kPerspective, kClassOrbitTool, View::kSlotPerspective, kClassOrbitTool},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " with tool " << c.toolBefore);
+    // Start from the other view.
+    if (c.slot == View::kSlotTopDown) {
+      view->SelectPerspective();
+    } else {
+      view->SelectTopDown();
+    }
+    scene->SetTool(c.toolBefore);
+    ASSERT_EQ(scene->GetCurrentToolClass(), c.toolBefore);
+    EXPECT_TRUE(Run(c.command));
+    EXPECT_EQ(view->GetActiveSlot(), c.slot);
+    EXPECT_EQ(scene->GetCurrentToolClass(), c.toolAfter);
+  }
+}
+
+TEST_F(ViewCommandTest, ZoomToSelectionFramesTheDesignInTheOtherViewsToo) {
+  AddBox();
+  // The plan looks somewhere far from the box; the perspective is shown.
+  view->SetSlotCamera(View::kSlotTopDown, Point3(2000.0f, 500.0f, 2000.0f),
+                      Point3(2000.0f, 0.0f, 2000.0f), true);
+  view->SelectPerspective();
+  EXPECT_TRUE(Run(kZoomToSelection));
+  EXPECT_EQ(view->GetActiveSlot(), View::kSlotPerspective);
+  const CameraSlot& plan = view->GetSlot(View::kSlotTopDown);
+  EXPECT_NEAR(plan.target.x, 0.5f, 1.0f);
+  EXPECT_NEAR(plan.target.z, 0.5f, 1.0f);
+}
+
+TEST_F(ViewCommandTest, ThePictureCommandsAskForTheirFileAndStopAtACancel) {
+  struct Case {
+    int command;
+    QFileDialog::AcceptMode mode;
+  };
+  const std::vector<Case> cases = {
+      {kExportViewport, QFileDialog::AcceptSave},  // where to write the view
+      {kPrintScreenShot, QFileDialog::AcceptOpen},  // which picture to print
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    DialogCanceller canceller;
+    EXPECT_TRUE(Run(c.command));
+    EXPECT_EQ(canceller.fileModes, std::vector<QFileDialog::AcceptMode>{c.mode});
+    EXPECT_EQ(canceller.dialogs, 1);
+    EXPECT_FALSE(ShotLogged());
+  }
+}
+
+TEST_F(ViewCommandTest, TheWalkthroughKeepsTheViewsButHoldsBackThePictures) {
+  scene->SetWalkthroughRunning(true);
+  view->SelectPerspective();
+  {
+    DialogCanceller canceller;
+    for (int command : {kPrintViewport, kPrintScreenShot, kExportViewport}) {
+      EXPECT_TRUE(Run(command)) << command;
+    }
+    EXPECT_EQ(canceller.dialogs, 0);
+  }
+  EXPECT_FALSE(ShotLogged());
+  EXPECT_TRUE(Run(kTopDown));
+  EXPECT_EQ(view->GetActiveSlot(), View::kSlotTopDown);
+  EXPECT_TRUE(Run(kPerspective));
+  EXPECT_EQ(view->GetActiveSlot(), View::kSlotPerspective);
+  scene->SetWalkthroughRunning(false);
+}
+
+TEST_F(ViewCommandTest, WithoutAViewNoneOfThemIsTaken) {
+  view.reset();
+  SetView(nullptr);
+  DialogCanceller canceller;
+  for (int command : {kTopDown, kPerspective, kZoomToSelection, kPrintViewport, kPrintScreenShot,
+                      kExportViewport}) {
+    EXPECT_FALSE(frame->IsCommandAvailable(command)) << command;
+    EXPECT_FALSE(Run(command)) << command;
+  }
+  EXPECT_EQ(canceller.dialogs, 0);
+}
+
+}  // namespace
