@@ -20,6 +20,7 @@
 #include "core/designfile.h"
 #include "core/scene.h"
 #include "platform/profile.h"
+#include "ui/propdlg.h"
 #include "ui/uimetrics.h"
 #include "ui/vsplitter.h"
 
@@ -95,8 +96,6 @@ AppWin::AppWin(QWidget* parent) : QMainWindow(parent) {
   client_ = new QWidget(this);
   client_->installEventFilter(this);
   setCentralWidget(client_);
-  panel_ = new QWidget(client_);
-  panel_->setObjectName(QStringLiteral("PropertyPanel"));
   splitter_ = new VSplitter;
   splitter_->Create(client_, QRect(0, 0, kSplitterWidth, 1), kSplitterId);
   splitter_->setObjectName(QStringLiteral("Splitter"));
@@ -122,6 +121,9 @@ AppWin::AppWin(QWidget* parent) : QMainWindow(parent) {
 
   previousFrame_ = SetSceneFrame(this);
   previousHooks_ = SetDesignFileHooks(this);
+  InstallPanelMakers();
+  // The frame always has a panel: an empty one until something is shown.
+  ShowPropDlg(nullptr);
 }
 
 AppWin::~AppWin() {
@@ -129,6 +131,11 @@ AppWin::~AppWin() {
   if (&GetSceneFrame() == this) SetSceneFrame(previousFrame_ == this ? nullptr : previousFrame_);
   if (GetDesignFileHooks() == this) SetDesignFileHooks(previousHooks_ == this ? nullptr : previousHooks_);
   if (focusTarget_) focusTarget_->removeEventFilter(this);
+  RemovePanelMakers();
+  // The panel first: its controls may still reach the frame.
+  PropDlg* panel = propDlg_;
+  propDlg_ = nullptr;
+  delete panel;
   // The context menus are not children of a widget that outlives them.
   delete pointMenu_;
   pointMenu_ = nullptr;
@@ -208,14 +215,14 @@ void AppWin::LayoutBars() {
       moved = true;
     }
   };
-  if (barsVisible_) {
+  if (barsVisible_ && propDlg_) {
     // The property panel's width in dialog units, converted to pixels.
     const int unit = DialogBaseUnits().width();
     const int width = Settings::GetPropDlgWidth() * unit / 4;
     const int panelRight = r.right() + 1;
-    place(panel_, QRect(panelRight - width, r.top(), width, r.height()));
+    place(propDlg_, QRect(panelRight - width, r.top(), width, r.height()));
     r.setRight(r.right() - width);
-    panel_->show();
+    propDlg_->show();
     place(splitter_, QRect(r.right() + 1 - kSplitterWidth, r.top(), kSplitterWidth, r.height()));
     r.setRight(r.right() - kSplitterWidth);
     // The panel's left edge may move within its width limits and snaps to
@@ -233,7 +240,8 @@ void AppWin::OnSplitterMoved(int id, int x) {
   if (id != kSplitterId) return;
   // The panel's new width in dialog units, kept in the profile.
   const int unit = qMax(1, DialogBaseUnits().width());
-  const int panelRight = panel_->geometry().right() + 1;
+  if (!propDlg_ || x == propDlg_->geometry().left()) return;
+  const int panelRight = propDlg_->geometry().right() + 1;
   const int units = (panelRight - x) * 4 / unit;
   if (Settings* settings = GetSettings()) {
     settings->SetPropDlgWidth(units);
@@ -242,9 +250,10 @@ void AppWin::OnSplitterMoved(int id, int x) {
                                            QStringLiteral("PropDlgWidth"),
                                            qBound(kPanelWidthMin, units, kPanelWidthMax));
   }
-  panel_->hide();
+  propDlg_->hide();
+  propDlg_->Refresh();
   LayoutBars();
-  if (barsVisible_) panel_->show();
+  if (barsVisible_) propDlg_->show();
 }
 
 void AppWin::ShowControlBars(bool visible, bool withMenu) {
@@ -253,10 +262,10 @@ void AppWin::ShowControlBars(bool visible, bool withMenu) {
   ShowCategoryToolbar(visible ? 0 : -1);
   statusBar()->setVisible(visible);
   splitter_->setVisible(visible);
-  if (!visible) panel_->hide();
+  if (!visible && propDlg_) propDlg_->hide();
   if (withMenu) menuBar()->setVisible(visible);
   LayoutBars();
-  if (visible) panel_->show();
+  if (visible && propDlg_) propDlg_->show();
 }
 
 void AppWin::ShowCategoryToolbar(int tabIndex) {

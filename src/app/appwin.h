@@ -17,6 +17,7 @@
 #include "core/scenehooks.h"
 
 class CmdLine;
+class PropDlg;
 class QAction;
 class QKeyEvent;
 class QMenu;
@@ -124,6 +125,27 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   // The command of an accelerator key (exact modifiers), 0 when none.
   static int FindAccelerator(int key, Qt::KeyboardModifiers modifiers);
 
+  // ---- The property panel (appwin_panel.cpp).
+
+  // Puts the panel (owned from then on) in place of the current one, which
+  // is deleted; null gives an empty panel, and keeps the current one when
+  // that is empty already. The new panel is created and takes the old
+  // one's place, so that the others do not move.
+  void ShowPropDlg(PropDlg* panel);
+  // The current panel; the frame always has one.
+  PropDlg* GetPropDlg() const { return propDlg_; }
+
+  // SceneFrame: the panel in place.
+  bool HasPanel() const override { return propDlg_ != nullptr; }
+  int GetPanelClassId() const override;
+  bool IsPanelBusy() const override;
+  int GetPanelHelpId() const override;
+  void SetPanelObjects(const std::vector<Object*>& objects) override;
+  void RefreshPanelValues() override;
+  void ShowPanel(PropDlg* panel) override { ShowPropDlg(panel); }
+  PropDlg* MakeEmptyPanel() override;
+  PropDlg* MakeMixedPanel(const std::vector<Object*>& objects) override;
+
   // SceneFrame
   void RepaintNow() override;
   void ShowHelpTopic(int topic) override;
@@ -188,6 +210,10 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   void RefillLayerItems();
   void SetItem(int commandId, bool enabled);
   void CheckItem(int commandId, bool checked);
+  // The makers of the object panels that the core asks for (the generic
+  // selection panel, the box panel), registered while the frame lives.
+  void InstallPanelMakers();
+  void RemovePanelMakers();
   // Dialog base units of the dialog font (horizontal, vertical).
   QSize DialogBaseUnits() const;
 
@@ -200,7 +226,7 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   bool barsVisible_ = true;
   int waitCount_ = 0;
   QWidget* client_ = nullptr;    // the client area the bars are laid out in
-  QWidget* panel_ = nullptr;     // the property-panel column
+  PropDlg* propDlg_ = nullptr;   // the property panel: always one once built
   VSplitter* splitter_ = nullptr;  // the bar between the view and the panel
   std::vector<QWidget*> categoryToolbars_;  // by main tab; none made yet
   std::vector<QAction*> actions_;  // every command item, for FindAction

@@ -267,7 +267,10 @@ void Scene::UpdatePropertyPanel() {
   SceneFrame& frame = GetSceneFrame();
   if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
   SceneToolHooks* hooks = GetSceneToolHooks();
-  if (!tool_ || !hooks || !hooks->UsesSelection(*tool_)) {
+  // A tool that works on something else keeps the panel and only refreshes
+  // its values. Without a tool nothing else is being worked on: the panel
+  // follows the selection.
+  if (tool_ && (!hooks || !hooks->UsesSelection(*tool_))) {
     frame.RefreshPanelValues();
     return;
   }

@@ -17,8 +17,11 @@
 #include "core/boxobj.h"
 #include "core/controltable.h"
 #include "core/classes.h"
+#include "core/proprecord.h"
 #include "core/scene.h"
 #include "platform/fonts.h"
+#include "ui/propdlg.h"
+#include "ui/uifloat.h"
 
 TEST(App, UserFoldersLieUnderTheDocumentsFolderNamedAfterTheProgram) {
   QTemporaryDir home;
@@ -205,4 +208,68 @@ TEST(App, TheFrameLoopDrawsIntoTheWholeView) {
                    QPoint(shot.width() / 2, shot.height() / 2)}) {
     EXPECT_EQ(shot.pixel(p), kViewBackground) << p.x() << "," << p.y();
   }
+}
+
+TEST(App, SelectingABoxShowsItsPanelAndADraggedEditUndoesAsOneStep) {
+  TestHome home;
+  int argc = 1;
+  char name[] = "hortane-pro";
+  char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  App app(Edition::Pro);
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
+  AppWin* frame = app.GetMainFrame();
+  auto* box = static_cast<BoxObj*>(app.GetControlTable().CreateControl(kClassBoxObj));
+  ASSERT_NE(box, nullptr);
+  box->InitAt(Point3(0, 0, 0), 48, 120);
+  GetScene()->AddObject(*box, true);
+  const float height = box->GetSize().y;
+
+  // Nothing selected: the empty panel.
+  GetScene()->UpdateFrame();
+  ASSERT_NE(frame->GetPropDlg(), nullptr);
+  EXPECT_TRUE(frame->GetPropDlg()->IsEmpty());
+
+  frame->SendCommand(1006);  // Select All
+  GetScene()->UpdateFrame();
+  PropDlg* panel = frame->GetPropDlg();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->IsListForm());
+  EXPECT_EQ(panel->GetClassId(), kClassBoxObj);
+  EXPECT_TRUE(panel->isVisible());
+  UIControl* heightRow = panel->FindControl(BoxObj::kPropHeight);
+  ASSERT_NE(heightRow, nullptr);
+  EXPECT_NE(dynamic_cast<UIFloat*>(heightRow), nullptr);
+  EXPECT_FLOAT_EQ(ParsePropFloat(heightRow->GetValueText()), height);
+
+  // A drag applies every value at once; its release makes one step, on
+  // top of the selection's own.
+  for (float value : {50.0f, 55.0f, 60.0f}) {
+    heightRow->SetValueText(PropFloatText(value), false, true);
+    EXPECT_FLOAT_EQ(box->GetSize().y, value);
+  }
+  heightRow->SetValueText(PropFloatText(72.0f), true, true);
+  EXPECT_FLOAT_EQ(box->GetSize().y, 72.0f);
+  EXPECT_TRUE(GetScene()->IsModified());
+  ASSERT_TRUE(app.CanUndo());
+  app.Undo();
+  EXPECT_FLOAT_EQ(box->GetSize().y, height);
+  EXPECT_TRUE(box->IsSelected());
+
+  // The next frame shows the restored value in the same panel.
+  GetScene()->UpdateFrame();
+  EXPECT_EQ(frame->GetPropDlg(), panel);
+  EXPECT_FLOAT_EQ(ParsePropFloat(heightRow->GetValueText()), height);
+  // The step before is the selection, not a value of the drag.
+  app.Undo();
+  EXPECT_FALSE(box->IsSelected());
+  EXPECT_FLOAT_EQ(box->GetSize().y, height);
+  app.Redo();
+  app.Redo();
+  EXPECT_FLOAT_EQ(box->GetSize().y, 72.0f);
+  GetScene()->UpdateFrame();
+
+  frame->SendCommand(1007);  // Select None
+  GetScene()->UpdateFrame();
+  EXPECT_TRUE(frame->GetPropDlg()->IsEmpty());
 }

@@ -755,6 +755,20 @@ TEST_F(SceneUpdateTest, ThePanelFollowsTheSelection) {
   }
 }
 
+TEST_F(SceneUpdateTest, WithoutAToolThePanelFollowsTheSelection) {
+  // Before any tool is made nothing else is being worked on.
+  ASSERT_EQ(scene->GetToolClassId(), 0);
+  Object* box = Add<Box>("box 1");
+  box->SetFlags(kObjectSelected, true);
+  gLog.clear();
+  scene->UpdatePropertyPanel();
+  std::vector<std::string> seen;
+  for (const std::string& line : gLog) {
+    if (!line.starts_with("recheck")) seen.push_back(line);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"panel for 1", "show class panel"}));
+}
+
 TEST_F(SceneUpdateTest, ToolCommandStringsFollowASelectionOfOneClass) {
   struct Case {
     const char* name;
