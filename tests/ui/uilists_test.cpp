@@ -125,7 +125,7 @@ TEST_F(UIListsTest, CheckboxValuesSetTheBoxAndReportTheirReading) {
   }
 }
 
-TEST_F(UIListsTest, CheckboxClickReportsTheNewValueThenTheButton) {
+TEST_F(UIListsTest, CheckboxClickAndToggleReportTheOppositeNeverIndeterminate) {
   struct Case {
     QString value;
     int state;
@@ -135,33 +135,22 @@ TEST_F(UIListsTest, CheckboxClickReportsTheNewValueThenTheButton) {
   const std::vector<Case> cases = {{"", Checkbox::kUnchecked, kReport0},
                                    {"1", Checkbox::kUnchecked, kReport0},
                                    {"0", Checkbox::kChecked, kReport1}};
-  for (const Case& c : cases) {
-    UICheckbox* box = MakeCheckbox(c.value);
-    parent_.log.clear();
-    Click(box->GetBox());
-    EXPECT_EQ(box->GetState(), c.state) << c.value.toStdString();
-    EXPECT_EQ(parent_.log, (QStringList{c.report, kButton})) << c.value.toStdString();
-    EXPECT_EQ(box->GetValueText(), c.report.section(u' ', 2, 2));
-    delete box;
-  }
-}
-
-TEST_F(UIListsTest, CheckboxToggleReportsTheOppositeWithoutButton) {
-  struct Case {
-    QString value;
-    int state;
-    QString report;
-  };
-  const std::vector<Case> cases = {{"", Checkbox::kUnchecked, kReport0},
-                                   {"1", Checkbox::kUnchecked, kReport0},
-                                   {"0", Checkbox::kChecked, kReport1}};
-  for (const Case& c : cases) {
-    UICheckbox* box = MakeCheckbox(c.value);
-    parent_.log.clear();
-    box->Toggle();
-    EXPECT_EQ(box->GetState(), c.state) << c.value.toStdString();
-    EXPECT_EQ(parent_.log, QStringList{c.report}) << c.value.toStdString();
-    delete box;
+  // A click also tells the parent of the button; Toggle only reports.
+  for (const bool click : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(click ? "click " : "toggle ") + c.value.toStdString());
+      UICheckbox* box = MakeCheckbox(c.value);
+      parent_.log.clear();
+      if (click) {
+        Click(box->GetBox());
+      } else {
+        box->Toggle();
+      }
+      EXPECT_EQ(box->GetState(), c.state);
+      EXPECT_EQ(parent_.log, (click ? QStringList{c.report, kButton} : QStringList{c.report}));
+      EXPECT_EQ(box->GetValueText(), c.report.section(u' ', 2, 2));
+      delete box;
+    }
   }
 }
 
