@@ -1,0 +1,407 @@
+#include "tools/selecttool.h"
+
+#include <QSize>
+#include <algorithm>
+#include <cmath>
+
+#include "app/view.h"
+#include "core/designfile.h"
+#include "core/object.h"
+#include "core/scene.h"
+#include "geometry/pickcontext.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "render/rendercontext.h"
+
+namespace {
+
+// The pick's view kind: 1 for the perspective view, 2 for the plan views.
+constexpr int kPickKindPerspective = 1;
+constexpr int kPickKindPlan = 2;
+// Owner chains longer than this are taken as damaged.
+constexpr int kMaxGroupDepth = 256;
+
+void RedrawView() {
+  if (View* view = GetView()) view->SetRedraw();
+}
+
+// The top-most group above the object, or null when its owner is no group.
+Object* TopGroupOf(Object& object) {
+  Object* top = nullptr;
+  Object* current = &object;
+  for (int depth = 0; depth < kMaxGroupDepth; ++depth) {
+    Object* owner = current->GetLinkedObject();
+    if (!owner || !owner->IsKindOf(kClassGroup)) break;
+    top = owner;
+    current = owner;
+  }
+  return top;
+}
+
+bool IsGroupMember(const Object& object) {
+  const Object* owner = object.GetLinkedObject();
+  return owner && owner->IsKindOf(kClassGroup);
+}
+
+// `a` goes before `b`: nearer first; within kSameDistance the higher render
+// priority first.
+bool HitBefore(const SelectHit& a, const SelectHit& b) {
+  if (std::fabs(a.distance - b.distance) < SelectTool::kSameDistance) {
+    const uint32_t pa = a.object->GetRenderPriority();
+    const uint32_t pb = b.object->GetRenderPriority();
+    if (pa != pb) return pa > pb;
+  }
+  return a.distance < b.distance;
+}
+
+// The order above is not transitive (near-equal distances chain), so a
+// library sort could misbehave with it; an insertion sort keeps a
+// well-defined result for any comparison and hit lists are short.
+void SortHits(std::vector<SelectHit>& hits) {
+  for (size_t i = 1; i < hits.size(); ++i) {
+    SelectHit moving = hits[i];
+    size_t j = i;
+    while (j > 0 && HitBefore(moving, hits[j - 1])) {
+      hits[j] = hits[j - 1];
+      --j;
+    }
+    hits[j] = moving;
+  }
+}
+
+bool Contains(const std::vector<SelectHit>& hits, const Object* object) {
+  return std::any_of(hits.begin(), hits.end(),
+                     [object](const SelectHit& hit) { return hit.object == object; });
+}
+
+}  // namespace
+
+// ---- RubberBand.
+
+void RubberBand::Reset() { left = top = right = bottom = INT_MAX; }
+
+void RubberBand::Set(const QPoint& first, const QPoint& second) {
+  int width = INT_MAX;
+  int height = INT_MAX;
+  if (View* view = GetView()) {
+    const QSize size = view->ClientSize();
+    width = size.width();
+    height = size.height();
+  }
+  left = std::clamp(std::min(first.x(), second.x()), 0, width);
+  right = std::clamp(std::max(first.x(), second.x()), 0, width);
+  top = std::clamp(std::min(first.y(), second.y()), 0, height);
+  bottom = std::clamp(std::max(first.y(), second.y()), 0, height);
+  RedrawView();
+}
+
+void RubberBand::Draw(RenderContext& context) const {
+  if (IsEmpty()) return;
+  context.FillScreenRect(static_cast<float>(left), static_cast<float>(top),
+                         static_cast<float>(right), static_cast<float>(bottom), kFillColour);
+  context.DrawRectOutline(Rect(), false);
+}
+
+// ---- SelectTool.
+
+SelectTool::SelectTool(int id, uint32_t serial) : Tool(id, serial) {
+  if (Scene* scene = GetScene()) scene->SetSubObjectMode(false);
+}
+
+SelectTool::~SelectTool() = default;
+
+bool SelectTool::IsKindOf(int classId) const {
+  return classId == kClassId || Tool::IsKindOf(classId);
+}
+
+bool SelectTool::IsIdle() { return !pressed_ && !dragging_ && !captured_; }
+
+void SelectTool::SetCursorOverSelected() { SetAppCursor(kCursorArrow); }
+void SelectTool::SetCursorOverUnselected() { SetAppCursor(kCursorArrow); }
+void SelectTool::SetCursorOverLocked() { SetAppCursor(kCursorLocked); }
+void SelectTool::SetCursorElsewhere() { SetAppCursor(kCursorArrow); }
+
+ScreenRect SelectTool::DragRect(const QPoint& press, const QPoint& cursor) {
+  return ScreenRect(std::min(press.x(), cursor.x()), std::min(press.y(), cursor.y()),
+                    std::max(press.x(), cursor.x()) - 1, std::max(press.y(), cursor.y()) - 1);
+}
+
+void SelectTool::PickObjectsAt(const QPoint& point, std::vector<SelectHit>& hits,
+                               SelectPickCounts* counts) {
+  hits.clear();
+  if (counts) *counts = SelectPickCounts();
+  View* view = GetView();
+  Scene* scene = GetScene();
+  if (!view || !scene) return;
+
+  Point3 start;
+  Point3 end;
+  view->ClientToRay(ScreenPoint(point.x(), point.y()), start, end);
+  const int viewKind =
+      view->GetActiveSlot() == View::kSlotPerspective ? kPickKindPerspective : kPickKindPlan;
+
+  // Every hit is collected, not only the nearest: after each one the best
+  // hit is forgotten so that the pick goes on. A hit not yet tagged with
+  // an object (a model part) stays until its object re-tags it.
+  std::vector<SelectHit> raw;
+  PickContext context;
+  context.Init(start, end, kPickMask, nullptr,
+               [&raw](PickContext& c) {
+                 if (!c.hitObject) return;
+                 raw.push_back({c.hitObject, c.bestDistance, c.hitPoint});
+                 c.hasHit = false;
+                 c.bestDistance = kFarValue;
+                 c.hitObject = nullptr;
+               },
+               nullptr, viewKind);
+  scene->PickObjects(context);
+
+  for (const SelectHit& hit : raw) {
+    Object* object = hit.object;
+    // The ground and hidden objects are never selected here.
+    if (object->HasFlags(kObjectGroundSurface) || object->IsHidden()) continue;
+    if (!object->IsFrozen()) {
+      if (Object* group = TopGroupOf(*object)) object = group;
+    }
+    auto same = std::find_if(hits.begin(), hits.end(),
+                             [object](const SelectHit& h) { return h.object == object; });
+    if (same == hits.end()) {
+      hits.push_back({object, hit.distance, hit.position});
+    } else if (hit.distance < same->distance) {
+      same->distance = hit.distance;
+      same->position = hit.position;
+    }
+  }
+  SortHits(hits);
+
+  SelectPickCounts local;
+  auto kept = hits.begin();
+  for (const SelectHit& hit : hits) {
+    Object* object = hit.object;
+    if (object->IsFrozen()) {
+      if (local.locked++ == 0) {
+        const LayerList& layers = scene->GetLayers();
+        const int layer = object->GetLayer();
+        local.lockLayer = layer;
+        if (scene->DisableInactiveLayers() && object->IsOnDisabledLayer()) {
+          local.lockedByCurrentLayer = true;
+        } else if (!layers.IsValidIndex(layer) || !layers.At(layer).locked) {
+          local.lockLayer = SelectPickCounts::kLockedByType;
+        }
+      }
+      continue;
+    }
+    if (object->IsSelected()) {
+      ++local.selected;
+    } else {
+      ++local.unselected;
+    }
+    *kept++ = hit;
+  }
+  hits.erase(kept, hits.end());
+  if (counts) *counts = local;
+}
+
+void SelectTool::ClickSelect(const QPoint& point, bool shift) {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  std::vector<SelectHit> hits;
+  PickObjectsAt(point, hits);
+  if (hits.empty()) {
+    if (!shift) scene->DeselectAll();
+    return;
+  }
+  if (shift) {
+    auto unselected = std::find_if(hits.begin(), hits.end(),
+                                   [](const SelectHit& hit) { return !hit.object->IsSelected(); });
+    if (unselected != hits.end()) {
+      unselected->object->Select(true);
+    } else {
+      hits.front().object->Select(false);
+    }
+    return;
+  }
+  if (hits.size() == 1) {
+    scene->DeselectAll();
+    hits.front().object->Select(true);
+    return;
+  }
+  auto selected = std::find_if(hits.begin(), hits.end(),
+                               [](const SelectHit& hit) { return hit.object->IsSelected(); });
+  if (selected == hits.end()) {
+    scene->DeselectAll();
+    hits.front().object->Select(true);
+    return;
+  }
+  // Cycle: the selected hit gives way to the next one under the cursor;
+  // everything else selected elsewhere is dropped. Group members follow
+  // their group and are left to it.
+  std::vector<Object*> current;
+  scene->CollectSelected(current, true);
+  for (Object* object : current) {
+    if (!Contains(hits, object) && !IsGroupMember(*object)) object->Select(false);
+  }
+  const size_t index = static_cast<size_t>(selected - hits.begin());
+  hits[index].object->Select(false);
+  hits[(index + 1) % hits.size()].object->Select(true);
+}
+
+void SelectTool::SelectInRect(const ScreenRect& rect, bool shift) {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  std::vector<Object*> inside;
+  scene->CollectObjectsInRect(rect, inside);
+  if (shift) {
+    for (Object* object : inside) object->Select(true);
+  } else {
+    scene->SelectObjects(inside);
+  }
+}
+
+bool SelectTool::OnLButtonDown(const QPoint& point) {
+  if (Tool::OnLButtonDown(point)) return true;
+  if (!captured_) {
+    BeginCapture();
+    pressed_ = true;
+    dragging_ = false;
+    band_.Reset();
+  }
+  return true;
+}
+
+bool SelectTool::OnMouseMove(const QPoint& point) {
+  if (Tool::OnMouseMove(point)) return true;
+  if (!captured_) {
+    HoverAt(cursor_);
+    return false;
+  }
+  if (!dragging_ && (std::abs(cursor_.x() - press_.x()) > kDragThreshold ||
+                     std::abs(cursor_.y() - press_.y()) > kDragThreshold)) {
+    dragging_ = true;
+  }
+  // While the band is drawn, the unselected objects it would select are
+  // highlighted; otherwise nothing is.
+  std::vector<Object*> highlight;
+  Scene* scene = GetScene();
+  if (dragging_ && pressed_) {
+    if (scene) {
+      std::vector<Object*> inside;
+      scene->CollectObjectsInRect(DragRect(press_, cursor_), inside);
+      for (Object* object : inside) {
+        if (!object->IsSelected()) highlight.push_back(object);
+      }
+    }
+    band_.Set(press_, cursor_);
+  } else {
+    band_.Reset();
+  }
+  if (scene) scene->HighlightObjects(highlight);
+  return true;
+}
+
+void SelectTool::HoverAt(const QPoint& point) {
+  Scene* scene = GetScene();
+  std::vector<SelectHit> hits;
+  SelectPickCounts counts;
+  PickObjectsAt(point, hits, &counts);
+  // Shift is read now: it decides what a click here would do.
+  const bool shift = IsKeyDown(kKeyShift);
+  if (shift) {
+    hits.erase(std::remove_if(hits.begin(), hits.end(),
+                              [](const SelectHit& hit) { return hit.object->IsSelected(); }),
+               hits.end());
+  }
+  std::vector<Object*> highlight;
+  bool locked = false;
+  if (!shift && counts.selected > 0) {
+    SetCursorOverSelected();
+  } else if (!hits.empty()) {
+    highlight.push_back(hits.front().object);
+    SetCursorOverUnselected();
+  } else if (counts.locked > 0) {
+    locked = true;
+    QString text;
+    if (counts.lockedByCurrentLayer) {
+      text = platform::FormatWithArg(platform::LoadString(kLockedCurrentLayerTextId),
+                                     scene ? scene->GetLayers().GetName(counts.lockLayer)
+                                           : QString());
+    } else if (counts.lockLayer == SelectPickCounts::kLockedByType) {
+      text = platform::LoadString(kLockedTypeTextId);
+    } else {
+      text = platform::FormatWithArg(platform::LoadString(kLockedLayerTextId),
+                                     scene ? scene->GetLayers().GetName(counts.lockLayer)
+                                           : QString());
+    }
+    GetDesignFileHooks()->SetHelpText(text);
+    SetCursorOverLocked();
+  } else {
+    SetCursorElsewhere();
+  }
+  if (!locked) RestoreHelpText();
+  if (scene) scene->HighlightObjects(highlight);
+}
+
+void SelectTool::RestoreHelpText() {
+  QString text;
+  ShowHelpText(text);
+  DesignFileHooks* hooks = GetDesignFileHooks();
+  if (hooks->GetHelpText() != text) hooks->SetHelpText(text);
+}
+
+bool SelectTool::OnLButtonUp(const QPoint& point) {
+  if (Tool::OnLButtonUp(point)) return true;
+  if (!captured_) return false;
+  EndCapture();
+  if (pressed_) {
+    if (Scene* scene = GetScene()) {
+      std::vector<Object*> before;
+      scene->CollectSelected(before, true);
+      // Shift as held at the release.
+      const bool shift = IsKeyDown(kKeyShift);
+      if (dragging_) {
+        SelectInRect(DragRect(press_, cursor_), shift);
+      } else {
+        ClickSelect(cursor_, shift);
+      }
+      scene->CommitSelection(before);
+    }
+  }
+  pressed_ = false;
+  dragging_ = false;
+  band_.Reset();
+  return true;
+}
+
+void SelectTool::Update() {
+  Tool::Update();
+  if (bandDrawn_) {
+    bandDrawn_ = false;
+    if (pressed_ && dragging_) band_.Set(press_, cursor_);
+  }
+}
+
+void SelectTool::Draw(RenderContext* context) {
+  Tool::Draw(context);
+  if (!band_.IsEmpty() && context) {
+    band_.Draw(*context);
+    bandDrawn_ = true;
+  }
+}
+
+void SelectTool::Cancel() {
+  Tool::Cancel();
+  pressed_ = false;
+  dragging_ = false;
+  band_.Reset();
+}
+
+// ---- Creators.
+
+ControlCreator* GetCreatorSelectTool() {
+  static CreatorSelectTool creator;
+  return &creator;
+}
+
+void AppendSelectToolCreators(std::vector<ControlCreator*>& out) {
+  out.push_back(GetCreatorSelectTool());
+}
