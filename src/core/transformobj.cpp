@@ -3,6 +3,7 @@
 #include "core/transformobj.h"
 
 #include "core/object.h"
+#include "geometry/shape.h"
 
 namespace {
 
@@ -86,4 +87,33 @@ void ScaleObj::Revert() {
   if (Object* object = GetObject()) {
     object->Scale(GetStartMatrix(), GetReferencePoint(), GetStartPoint(), startScale_, Point3());
   }
+}
+
+// ---- OffsetObj.
+
+namespace {
+// The update kind of data written by a command.
+constexpr int kDataUpdateKind = 5;
+}  // namespace
+
+OffsetObj::OffsetObj(const Object& object) : TransformObj(object) {
+  const Shape* shape = object.GetShape();
+  if (shape && object.CanOffset()) {
+    shape_ = std::make_unique<Shape>();
+    shape_->CopyFrom(*shape, shape->shapeId);
+  }
+}
+
+OffsetObj::~OffsetObj() = default;
+
+void OffsetObj::Apply() { ApplyAmount(amount_); }
+
+void OffsetObj::Revert() { ApplyAmount(0.0f); }
+
+void OffsetObj::ApplyAmount(float amount) {
+  Object* object = GetObject();
+  if (!object || !shape_ || !object->CanOffset()) return;
+  object->BeginUpdate(kDataUpdateKind);
+  object->SetShapeOffset(*shape_, amount);
+  object->EndUpdate();
 }

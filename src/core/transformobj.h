@@ -16,12 +16,14 @@
 // record does not own the object.
 
 #include <array>
+#include <memory>
 
 #include "core/control.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
 
 class Object;
+class Shape;
 
 class TransformObj {
  public:
@@ -144,4 +146,32 @@ class ScaleObj : public TransformObj {
  private:
   Point3 startScale_;
   Point3 scale_;
+};
+
+// The record of an outline offset: the outline grows (positive amount) or
+// shrinks by the amount, always starting again from a copy of the outline
+// taken when the record was made. An object that cannot be offset keeps no
+// copy and is left alone.
+class OffsetObj : public TransformObj {
+ public:
+  // Amount 0; copies the outline when Object::CanOffset.
+  explicit OffsetObj(const Object& object);
+  ~OffsetObj() override;
+
+  // Inside an update of kind 5, Object::SetShapeOffset with the copy and
+  // the amount; Revert the same with amount 0.
+  void Apply() override;
+  void Revert() override;
+
+  // The offset so far in inches, written by the offset tool.
+  float GetAmount() const { return amount_; }
+  void SetAmount(float inches) { amount_ = inches; }
+  // The copy of the outline, null when none was taken.
+  const Shape* GetShapeCopy() const { return shape_.get(); }
+
+ private:
+  void ApplyAmount(float amount);
+
+  float amount_ = 0.0f;
+  std::unique_ptr<Shape> shape_;
 };
