@@ -25,6 +25,9 @@
 #include "app/printerdefaults.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "tools/tool.h"
+#include "tools/toolclasses.h"
+#include "tools/toolhooks.h"
 #include "ui/skinpainter.h"
 #include "ui/tooltip.h"
 #include "ui/uimetrics.h"
@@ -214,6 +217,11 @@ App::~App() {
   if (Device* device = GetDevice()) device->SetLossObserver(nullptr);
   UnregisterSceneRenderers();
   deviceObserver_.reset();
+  if (toolHooksInstalled_) {
+    SetToolContextMenuHandler(nullptr);
+    UninstallToolHooks();
+    toolHooksInstalled_ = false;
+  }
   if (controls_) {
     ControlTable::SetCurrent(previousControls_);
     controls_.reset();
@@ -438,7 +446,11 @@ bool App::InitInstance(const QStringList& arguments) {
 
   // The classes, the table of live controls and their default properties.
   CreatorRegistry& registry = GetRegistry();
-  if (registry.SlotCount() <= 1) RegisterAllCreators(registry);
+  if (registry.SlotCount() <= 1) {
+    std::vector<ControlCreator*> creators = ToolCreators();
+    creators.push_back(GetCreatorTool());
+    RegisterAllCreators(registry, creators);
+  }
   controls_ = std::make_unique<ControlTable>(registry);
   previousControls_ = ControlTable::SetCurrent(controls_.get());
   registry.BuildAllPropLists();
@@ -450,6 +462,9 @@ bool App::InitInstance(const QStringList& arguments) {
   skinPainter_->SetCommandIconLookup(MakeCommandIconLookup());
   SetSkinPainter(skinPainter_.get());
   RegisterToolTipTextSource();
+  // The scene reaches its tools, and the tools the held keys, from here on.
+  InstallToolHooks();
+  toolHooksInstalled_ = true;
 
   if (!CreateMainFrame()) return false;
   LoadCursors();
@@ -501,6 +516,16 @@ class App::DeviceObserver : public DeviceLossObserver {
 bool App::CreateMainFrame() {
   mainFrame_ = std::make_unique<AppWin>();
   mainWindow_ = mainFrame_.get();
+  // A tool's right click opens the frame's object or point menu.
+  SetToolContextMenuHandler([](const QPoint& screen, bool subObject) {
+    if (AppWin* frame = AppWin::Get()) {
+      if (subObject) {
+        frame->ShowPointMenu(screen);
+      } else {
+        frame->ShowEditMenu(screen);
+      }
+    }
+  });
   auto* view = new View(mainFrame_.get());
   SetView(view);
   view->SetInputDispatcher(dispatcher_.get());

@@ -268,6 +268,7 @@ class App : public AppServices {
   bool firstFrameShown_ = false;
   bool placementRestored_ = false;
   bool crashHandlerInstalled_ = false;
+  bool toolHooksInstalled_ = false;
   uint32_t lastPurge_ = 0;
   CommandHistory history_;
   CommandHistory* previousHistory_ = nullptr;
