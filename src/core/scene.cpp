@@ -383,6 +383,15 @@ Control* Scene::SetTool(int classId) {
     AppLog("Preventing recursion in SetTool()");
     return tool_;
   }
+  // A switch asked for while the current tool handles input (a command its
+  // gesture executes) would delete the tool inside its own handler: it is
+  // posted and carried out on the next frame instead.
+  if (toolInputDepth_ > 0 && tool_) {
+    if (ControlTable* table = ControlTable::Current()) {
+      table->PostEvent({GetRef(), 0, classId});
+      return tool_;
+    }
+  }
   if (walkthrough_ && classId != kClassLivewalkTool && classId != kClassPanoramaTool) {
     return tool_;
   }

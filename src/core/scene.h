@@ -700,6 +700,8 @@ class Scene final : public Control,
   bool modified_ = false;
   bool redraw_ = false;
   int changeLock_ = 0;
+  // Above 0 while the current tool handles an input event.
+  int toolInputDepth_ = 0;
 
   Object* FindTerrain() const;
 

@@ -16,7 +16,11 @@ template <class Call>
 bool Scene::ForwardInput(Call call) {
   FlushPendingObjects();
   if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;  // ended elsewhere
-  return tool_ ? call(*tool_) : false;
+  if (!tool_) return false;
+  ++toolInputDepth_;
+  const bool handled = call(*tool_);
+  --toolInputDepth_;
+  return handled;
 }
 
 bool Scene::OnLButtonDown(const QPoint& point) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -84,6 +86,13 @@ class DrawTool : public Control {
   int GetClassId() const override { return classId_; }
   void Update() override { gLog.push_back("tool update"); }
   void Draw(RenderContext*) override { gLog.push_back("tool draw"); }
+  // A click asks for another tool from inside the handler, as a command
+  // executed by a gesture does.
+  bool OnLButtonDown(const QPoint&) override {
+    if (Scene* scene = GetScene()) scene->SetTool(kClassSubMoveTool);
+    gLog.push_back(GetRef().Get() == this ? "tool alive" : "tool gone");
+    return true;
+  }
 
  private:
   int classId_;
@@ -767,6 +776,19 @@ TEST_F(SceneUpdateTest, WithoutAToolThePanelFollowsTheSelection) {
     if (!line.starts_with("recheck")) seen.push_back(line);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"panel for 1", "show class panel"}));
+}
+
+TEST_F(SceneUpdateTest, AToolSwitchAskedForInsideTheToolsHandlerWaitsForTheNextFrame) {
+  scene->SetTool(kClassMoveTool);
+  gLog.clear();
+  EXPECT_TRUE(scene->OnLButtonDown(QPoint(5, 5)));
+  EXPECT_EQ(gLog, std::vector<std::string>{"tool alive"});
+  EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
+  table.DeliverPostedEvents();
+  EXPECT_EQ(scene->GetToolClassId(), kClassSubMoveTool);
+  // Outside a handler the switch is at once.
+  scene->SetTool(kClassMoveTool);
+  EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
 }
 
 TEST_F(SceneUpdateTest, ToolCommandStringsFollowASelectionOfOneClass) {
