@@ -1,7 +1,9 @@
 #include "tools/toolclasses.h"
 
+#include "tools/mirrortool.h"
 #include "tools/navtools.h"
 #include "tools/selecttool.h"
+#include "tools/subobjecttool.h"
 #include "tools/transformtool.h"
 
 std::vector<ControlCreator*> ToolCreators() {
@@ -9,5 +11,7 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendSelectToolCreators(creators);
   AppendTransformToolCreators(creators);
   AppendNavigationToolCreators(creators);
+  AppendSubObjectToolCreators(creators);
+  AppendMirrorToolCreators(creators);
   return creators;
 }
