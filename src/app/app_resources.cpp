@@ -94,6 +94,9 @@ constexpr CursorEntryDef kCursorSources[] = {
     {5, CursorSource::kResource, 3395},
     {6, CursorSource::kResource, 3396},
     {7, CursorSource::kResource, 3400},
+    {13, CursorSource::kResource, 3397},  // point editing
+    {14, CursorSource::kResource, 3398},  // inserting a point
+    {18, CursorSource::kResource, 3394},  // moving up and down
     {62, CursorSource::kResource, 3391},
     {65, CursorSource::kResource, 3392},
     {66, CursorSource::kResource, 3393},
@@ -102,6 +105,8 @@ constexpr CursorEntryDef kCursorSources[] = {
     {10, CursorSource::kToolbarIcon, 12},   // pan
     {11, CursorSource::kToolbarIcon, 10},   // dolly: the zoom picture
     {12, CursorSource::kToolbarIcon, 2},    // orbit
+    {8, CursorSource::kToolbarIcon, 4},     // over a rotate handle
+    {9, CursorSource::kToolbarIcon, 13},    // over a scale handle
     {15, CursorSource::kToolbarIcon, 3},    // move points
     {16, CursorSource::kToolbarIcon, 4},    // rotate points
     {17, CursorSource::kToolbarIcon, 13},   // scale points

@@ -164,8 +164,9 @@ struct CursorPicture {
 };
 
 // The cursors of the design programs that are not made from an icon strip:
-// move, camera elevation, the two splitter drags, zoom, and the arrows of
-// the edge tools (edge under the pointer, fillet, chamfer).
+// move, camera elevation, the two splitter drags, zoom, the arrows of the
+// edge tools (edge under the pointer, fillet, chamfer) and of point editing
+// (over a point, inserting a point).
 const CursorPicture kCursors[] = {
     {3174, "move", 16, 16},
     {3394, "elevation", 16, 16},
@@ -175,6 +176,8 @@ const CursorPicture kCursors[] = {
     {3391, "edge", 2, 2},
     {3392, "fillet", 2, 2},
     {3393, "chamfer", 2, 2},
+    {3397, "point", 2, 2},
+    {3398, "insert-point", 2, 2},
 };
 
 void WriteCursors(ContentWriter& out) {

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <memory>
+#include <utility>
 
 #include "app/app.h"
 #include "core/filemgr.h"
@@ -305,8 +306,12 @@ TEST_F(AppResources, CursorTableLogsMissingPicturesAndAnswersTheArrowOutside) {
   EXPECT_EQ(app->GetCursor(0).shape(), Qt::ArrowCursor);
   EXPECT_EQ(app->GetCursor(1).shape(), Qt::PointingHandCursor);
   EXPECT_EQ(app->GetCursor(2).shape(), Qt::WaitCursor);
-  for (int id : {3394, 3395, 3396, 3400, 3391, 3392, 3393})
-    EXPECT_EQ(LogCount(QStringLiteral("Error loading cursor %1").arg(id)), 1) << id;
+  // The elevation arrow serves two entries (the camera's and the tools'
+  // vertical move), so it is missed twice.
+  const std::pair<int, int> missed[] = {{3394, 2}, {3395, 1}, {3396, 1}, {3400, 1}, {3391, 1},
+                                        {3392, 1}, {3393, 1}, {3397, 1}, {3398, 1}};
+  for (const auto& [id, times] : missed)
+    EXPECT_EQ(LogCount(QStringLiteral("Error loading cursor %1").arg(id)), times) << id;
   EXPECT_EQ(LogCount("Error loading cursor 3174"), 0);
   EXPECT_FALSE(app->HasCursor(4));
   EXPECT_FALSE(app->HasCursor(App::kCursorCount));

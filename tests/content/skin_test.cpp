@@ -297,7 +297,7 @@ TEST_F(SkinContentTest, DisabledInlineIconsAreGreyVersionsOfTheirEnabledOnes) {
 }
 
 TEST_F(SkinContentTest, CursorsCarryTheirHotSpotsInsideThePicture) {
-  for (int id : {3174, 3391, 3392, 3393, 3394, 3395, 3396, 3400}) {
+  for (int id : {3174, 3391, 3392, 3393, 3394, 3395, 3396, 3397, 3398, 3400}) {
     const QImage cursor(PathOf(CursorResourcePath(id)));
     ASSERT_FALSE(cursor.isNull()) << id;
     EXPECT_EQ(cursor.size(), QSize(32, 32)) << id;
