@@ -239,6 +239,12 @@ void Object::Select(bool on) {
   if (ObjectScene* scene = GetObjectScene()) scene->MarkChanged();
 }
 
+void Object::SelectInOrder(bool on) {
+  static uint32_t counter = 0;
+  Select(on);
+  selectionOrder_ = on ? ++counter : 0;
+}
+
 int Object::EndUpdate() {
   if (updateCount_ > 0) --updateCount_;
   return updateCount_;

@@ -501,6 +501,14 @@ class Object : public Control {
   // that an undone removal puts it back exactly where it was.
   int64_t GetListOrdinal() const { return listOrdinal_; }
   void SetListOrdinal(int64_t ordinal) { listOrdinal_ = ordinal; }
+  // The order number the select tool gives an object it selects (the next
+  // value of a counter shared by the whole program; 0 when deselected or
+  // never picked). Combining two shapes takes the later picked one as the
+  // second operand.
+  uint32_t GetSelectionOrder() const { return selectionOrder_; }
+  // Selects or deselects the object as the select tool does: selecting
+  // gives it the next order number, deselecting puts 0.
+  void SelectInOrder(bool on);
   // The owning object when the link resolves, else null.
   Object* GetLinkedObject() const;
   int GetLayer() const { return layer_; }
@@ -536,5 +544,6 @@ class Object : public Control {
   ControlRef link_;
   int32_t layer_ = 0;
   int64_t listOrdinal_ = 0;
+  uint32_t selectionOrder_ = 0;
   GridFiling filing_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/commandhistory.h"
 #include "core/groupcmds.h"
@@ -181,9 +182,11 @@ void Scene::CombineShapes(int operation, int commandId) {
   CollectSelected(selected, false);
   if (selected.size() != 2) return;
   if (!HasClosedOutline(*selected[0]) || !HasClosedOutline(*selected[1])) return;
-  // Objects carry no order number of their own yet (every object has 0),
-  // so the selection's order decides: the second selected is the second
-  // operand.
+  // The later picked object (the higher order number) is the second
+  // operand; on equal numbers the selection's order stays.
+  if (selected[0]->GetSelectionOrder() > selected[1]->GetSelectionOrder()) {
+    std::swap(selected[0], selected[1]);
+  }
   if (!gBooleanCmdMaker) return;
   if (std::unique_ptr<Cmd> cmd = gBooleanCmdMaker(*selected[0], *selected[1], operation,
                                                   commandId)) {

@@ -15,6 +15,15 @@
 
 namespace {
 
+// Deselects everything, giving the objects that were selected order
+// number 0 (an object picked later must never lose to a stale number).
+void DeselectAllInOrder(Scene& scene) {
+  std::vector<Object*> selected;
+  scene.CollectSelected(selected, true);
+  for (Object* object : selected) object->SelectInOrder(false);
+  scene.DeselectAll();
+}
+
 // The pick's view kind: 1 for the perspective view, 2 for the plan views.
 constexpr int kPickKindPerspective = 1;
 constexpr int kPickKindPlan = 2;
@@ -208,29 +217,29 @@ void SelectTool::ClickSelect(const QPoint& point, bool shift) {
   std::vector<SelectHit> hits;
   PickObjectsAt(point, hits);
   if (hits.empty()) {
-    if (!shift) scene->DeselectAll();
+    if (!shift) DeselectAllInOrder(*scene);
     return;
   }
   if (shift) {
     auto unselected = std::find_if(hits.begin(), hits.end(),
                                    [](const SelectHit& hit) { return !hit.object->IsSelected(); });
     if (unselected != hits.end()) {
-      unselected->object->Select(true);
+      unselected->object->SelectInOrder(true);
     } else {
-      hits.front().object->Select(false);
+      hits.front().object->SelectInOrder(false);
     }
     return;
   }
   if (hits.size() == 1) {
-    scene->DeselectAll();
-    hits.front().object->Select(true);
+    DeselectAllInOrder(*scene);
+    hits.front().object->SelectInOrder(true);
     return;
   }
   auto selected = std::find_if(hits.begin(), hits.end(),
                                [](const SelectHit& hit) { return hit.object->IsSelected(); });
   if (selected == hits.end()) {
-    scene->DeselectAll();
-    hits.front().object->Select(true);
+    DeselectAllInOrder(*scene);
+    hits.front().object->SelectInOrder(true);
     return;
   }
   // Cycle: the selected hit gives way to the next one under the cursor;
@@ -239,11 +248,11 @@ void SelectTool::ClickSelect(const QPoint& point, bool shift) {
   std::vector<Object*> current;
   scene->CollectSelected(current, true);
   for (Object* object : current) {
-    if (!Contains(hits, object) && !IsGroupMember(*object)) object->Select(false);
+    if (!Contains(hits, object) && !IsGroupMember(*object)) object->SelectInOrder(false);
   }
   const size_t index = static_cast<size_t>(selected - hits.begin());
-  hits[index].object->Select(false);
-  hits[(index + 1) % hits.size()].object->Select(true);
+  hits[index].object->SelectInOrder(false);
+  hits[(index + 1) % hits.size()].object->SelectInOrder(true);
 }
 
 void SelectTool::SelectInRect(const ScreenRect& rect, bool shift) {
@@ -252,9 +261,11 @@ void SelectTool::SelectInRect(const ScreenRect& rect, bool shift) {
   std::vector<Object*> inside;
   scene->CollectObjectsInRect(rect, inside);
   if (shift) {
-    for (Object* object : inside) object->Select(true);
+    for (Object* object : inside) object->SelectInOrder(true);
   } else {
+    DeselectAllInOrder(*scene);
     scene->SelectObjects(inside);
+    for (Object* object : inside) object->SelectInOrder(true);
   }
 }
 
@@ -275,8 +286,8 @@ bool SelectTool::OnMouseMove(const QPoint& point) {
     HoverAt(cursor_);
     return false;
   }
-  if (!dragging_ && (std::abs(cursor_.x() - press_.x()) > kDragThreshold ||
-                     std::abs(cursor_.y() - press_.y()) > kDragThreshold)) {
+  if (!dragging_ && (std::abs(cursor_.x() - press_.x()) > ToolPixels(kDragThreshold) ||
+                     std::abs(cursor_.y() - press_.y()) > ToolPixels(kDragThreshold))) {
     dragging_ = true;
   }
   // While the band is drawn, the unselected objects it would select are

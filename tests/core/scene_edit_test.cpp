@@ -330,6 +330,24 @@ TEST_F(SceneEditTest, BooleansNeedExactlyTwoClosedOutlines) {
   EXPECT_EQ(gBooleanCalls.size(), 2u);
 }
 
+TEST_F(SceneEditTest, TheLaterPickedShapeIsTheSecondOperand) {
+  Box* a = Listed({0, 0, 0}, 10, false);
+  Box* b = Listed({5, 0, 0}, 10, false);
+  GiveOutline(*a, true);
+  GiveOutline(*b, true);
+  // Picked b first, then a: a is subtracted from b whatever the list says.
+  b->SelectInOrder(true);
+  a->SelectInOrder(true);
+  scene->CombineShapes(1, 1240);
+  ASSERT_EQ(gBooleanCalls.size(), 1u);
+  EXPECT_EQ(gBooleanCalls[0].first, b);
+  EXPECT_EQ(gBooleanCalls[0].second, a);
+  // Deselecting puts the number back to 0.
+  b->SelectInOrder(false);
+  EXPECT_EQ(b->GetSelectionOrder(), 0u);
+  EXPECT_GT(a->GetSelectionOrder(), 0u);
+}
+
 // ---- Mirror Design.
 
 TEST_F(SceneEditTest, MirrorDesignFlipsEveryHostAndEmptiesTheHistory) {

@@ -379,6 +379,21 @@ TEST_F(SelectToolTest, ClickingTheOnlySelectedObjectAgainAddsNoStep) {
   EXPECT_EQ(Selected(), Names{"A"});
 }
 
+TEST_F(SelectToolTest, EachPickNumbersTheObjectAndDeselectingClearsIt) {
+  Click(Over(a));
+  Click(Over(b), true);
+  EXPECT_GT(a->GetSelectionOrder(), 0u);
+  EXPECT_GT(b->GetSelectionOrder(), a->GetSelectionOrder());
+  // Picking a again (off, then on) makes it the later one.
+  Click(Over(a), true);
+  EXPECT_EQ(a->GetSelectionOrder(), 0u);
+  Click(Over(a), true);
+  EXPECT_GT(a->GetSelectionOrder(), b->GetSelectionOrder());
+  Click(Nowhere());
+  EXPECT_EQ(a->GetSelectionOrder(), 0u);
+  EXPECT_EQ(b->GetSelectionOrder(), 0u);
+}
+
 TEST_F(SelectToolTest, ShiftIsReadAtTheRelease) {
   SelectOnly({a});
   Tool();
