@@ -34,6 +34,7 @@
 #include "core/shapefile.h"
 #include "geometry/shape.h"
 #include "platform/profile.h"
+#include "tools/rulerorigintool.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/paths.h"
@@ -84,6 +85,7 @@ enum : int {
   kIdOffset = 1714,
   kIdMirror = 1715,
   kIdSetRulerOrigin = 1804,
+  kIdResetRulerOrigin = 1243,
   kIdLayerHide = 3403,
   kIdLayerLock = 3404,
   kIdLayerSelect = 3405,
@@ -114,7 +116,8 @@ constexpr int kTabCommands[] = {5002, 5003, 5009, 7240, 5006, 5005, 5008, 5007, 
 // help, wizard and test modules (which guard themselves) besides.
 constexpr int kWalkthroughCommands[] = {
     kIdWelcome, 1049, kIdMove, kIdRotate, kIdScale, kIdOffset, kIdMirror, kIdRoundCorners,
-    kIdBevelCorners, 1062, kIdSetRulerOrigin, 1042, 1016, 1000, 1001, 1242, 1243, 1037, 1038, 1013,
+    kIdBevelCorners, 1062, kIdSetRulerOrigin, 1042, 1016, 1000, 1001, 1242, kIdResetRulerOrigin,
+    1037, 1038, 1013,
     1028, 1031, 5101, 5102, 7153, kIdPan, kIdZoom, 1904, kIdZoomRect, kIdOrbit, 1944, 4082, 1036,
     1901, 1900, kIdLayerMoveSelection, 1071,
 };
@@ -350,6 +353,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
     case kIdLayerLock:
     case kIdLayerSelect:
     case kIdLayerMoveSelection:
+    case kIdResetRulerOrigin:
       return true;
     // Copying goes through the system clipboard's service.
     case kIdCut:
@@ -546,6 +550,11 @@ bool AppWin::RunEditCommand(int commandId) {
     case kIdJoin: JoinSelectedPoints(); return true;
     case kIdCopyShape: CopySelectedShape(); return true;
     case kIdPasteShape: PasteShape(); return true;
+    case kIdResetRulerOrigin:
+      // Back to the plan's origin; the terrain's z origin is 0 until the
+      // design has a terrain that moves it.
+      if (ResetRulerOrigin(0.0f)) UpdateTitleAndMenus();
+      return true;
     default: break;
   }
   if (InRange(commandId, kIdAlignFirst, kIdAlignLast)) {

@@ -178,7 +178,7 @@ void MirrorTool::AddPoint() {
     const ScreenPoint b = view->ProjectToScreen(current_);
     const int dx = a.x - b.x;
     const int dy = a.y - b.y;
-    if (dx * dx + dy * dy < kMinPixels * kMinPixels) return;
+    if (dx * dx + dy * dy < ToolPixels(kMinPixels) * ToolPixels(kMinPixels)) return;
   }
   points_.push_back(current_);
   if (points_.size() >= 2) Mirror();

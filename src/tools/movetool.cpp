@@ -116,9 +116,9 @@ bool MoveTool::HasHandles(const ScreenRect& rect) {
 int MoveTool::HitHandle(const ScreenRect& rect, const QPoint& point, bool scaleShown,
                         bool rotateShown) {
   if (!HasHandles(rect)) return kModeMove;
-  constexpr int kReach = kHandleRadius * kHandleRadius;
+  const int reach = ToolPixels(kHandleRadius) * ToolPixels(kHandleRadius);
   int chosen = kModeMove;
-  int best = kReach;
+  int best = reach;
   if (scaleShown) {
     const int d = SquaredDistance(point, rect.right, rect.top);
     if (d < best) {

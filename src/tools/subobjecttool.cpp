@@ -185,8 +185,8 @@ bool SubSelectTool::OnMouseMove(const QPoint& point) {
     HoverAt(cursor_);
     return false;
   }
-  if (!dragging_ && (std::abs(cursor_.x() - press_.x()) > kDragThreshold ||
-                     std::abs(cursor_.y() - press_.y()) > kDragThreshold)) {
+  if (!dragging_ && (std::abs(cursor_.x() - press_.x()) > ToolPixels(kDragThreshold) ||
+                     std::abs(cursor_.y() - press_.y()) > ToolPixels(kDragThreshold))) {
     dragging_ = true;
   }
   if (dragging_) {

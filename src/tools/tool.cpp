@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 
 #include "app/app.h"
 #include "app/settings.h"
@@ -28,9 +29,6 @@ uint32_t gFocusLosses = 0;
 uint32_t (*gToolClock)() = nullptr;
 int gLastCursorIndex = -1;
 
-bool IsArrowKey(int key) {
-  return key == kKeyLeft || key == kKeyUp || key == kKeyRight || key == kKeyDown;
-}
 bool IsPlusKey(int key) { return key == kKeyNumpadAdd || key == kKeyPlusEquals; }
 bool IsMinusKey(int key) { return key == kKeyNumpadSubtract || key == kKeyMinus; }
 
@@ -88,6 +86,12 @@ void SetToolClock(uint32_t (*clock)()) { gToolClock = clock; }
 uint32_t ToolNowMs() { return gToolClock ? gToolClock() : GetTimeMs(); }
 
 int LastToolCursorIndex() { return gLastCursorIndex; }
+
+int ToolPixels(int logical) {
+  const View* view = GetView();
+  const double ratio = view ? view->devicePixelRatioF() : 1.0;
+  return static_cast<int>(std::lround(logical * std::max(ratio, 1.0)));
+}
 
 // ---- Tool.
 
@@ -441,8 +445,8 @@ void Tool::Update() {
 
 bool Tool::CheckHover() {
   const bool snapped = SnapTipHasResult();
-  if (std::abs(cursor_.x() - hoverPoint_.x()) > kHoverSlack ||
-      std::abs(cursor_.y() - hoverPoint_.y()) > kHoverSlack) {
+  if (std::abs(cursor_.x() - hoverPoint_.x()) > ToolPixels(kHoverSlack) ||
+      std::abs(cursor_.y() - hoverPoint_.y()) > ToolPixels(kHoverSlack)) {
     if (!snapped) hoverStart_ = Now();
     hoverPoint_ = cursor_;
   }

@@ -66,6 +66,12 @@ uint32_t ToolNowMs();
 // The application cursor number the tools set last (-1: none yet).
 int LastToolCursorIndex();
 
+// The tools receive the cursor in device pixels of the view; their
+// distances are meant in logical pixels. ToolPixels turns a logical
+// distance into device pixels of the main view (the same on a screen
+// without scaling).
+int ToolPixels(int logical);
+
 // ---- The tool.
 
 enum class NavigationMode : int {
