@@ -15,6 +15,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "render/rendercontext.h"
+#include "render/snapquery.h"
 #include "render/texture.h"
 #include "tools/rotatetool.h"
 #include "util/textutil.h"
@@ -38,11 +39,6 @@ int SquaredDistance(const QPoint& a, int x, int y) {
 }
 
 // x and z rounded to the nearest multiple of the grid size; y kept.
-Point3 SnapPointToGrid(const Point3& point, float grid) {
-  if (!(grid > 0.0f)) return point;
-  return Point3(std::round(point.x / grid) * grid, point.y, std::round(point.z / grid) * grid);
-}
-
 bool SnapEnabled() {
   const Settings* settings = GetSettings();
   return settings && settings->snapEnabled;
