@@ -18,12 +18,14 @@
 #include <unistd.h>
 
 #include "app/appwin.h"
+#include "app/entrydialogs.h"
 #include "app/clipboardservice.h"
 #include "app/commandtable.h"
 #include "app/crashhandler.h"
 #include "app/frameloop.h"
 #include "app/printerdefaults.h"
 #include "app/settings.h"
+#include "app/snapping.h"
 #include "app/view.h"
 #include "tools/tool.h"
 #include "tools/toolclasses.h"
@@ -211,6 +213,8 @@ App::~App() {
   settings_.reset();
   // The objects' materials are gone; their texture services follow.
   UninstallMaterialServices();
+  // Snapping draws its tips with an interface texture.
+  if (toolHooksInstalled_) UninstallSnapping();
   // Resources, while the log and the application's services still serve
   // their destructors. (The device went with the view.)
   FreeResources();
@@ -219,6 +223,7 @@ App::~App() {
   deviceObserver_.reset();
   if (toolHooksInstalled_) {
     SetToolContextMenuHandler(nullptr);
+    UninstallEntryDialogs();
     UninstallToolHooks();
     toolHooksInstalled_ = false;
   }
@@ -464,6 +469,8 @@ bool App::InitInstance(const QStringList& arguments) {
   RegisterToolTipTextSource();
   // The scene reaches its tools, and the tools the held keys, from here on.
   InstallToolHooks();
+  InstallEntryDialogs();
+  InstallSnapping();
   toolHooksInstalled_ = true;
 
   if (!CreateMainFrame()) return false;
