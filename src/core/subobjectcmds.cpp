@@ -250,3 +250,42 @@ void SetShapeDataCmd::Write(const std::vector<std::unique_ptr<SubObjectInfo>>& r
 void SetShapeDataCmd::Do() { Write(new_); }
 
 void SetShapeDataCmd::Undo() { Write(old_); }
+
+// ---- SubTransformEntry and TransformSubObjCmd.
+
+SubTransformEntry::SubTransformEntry(Object* owner, int32_t subObjectId, bool handles)
+    : object(owner), ref(owner), id(subObjectId), handlesOnly(handles) {
+  if (!owner) return;
+  initial = owner->GetSubObjectInfo(subObjectId);
+  result = owner->GetSubObjectInfo(subObjectId);
+}
+
+SubTransformEntry::~SubTransformEntry() = default;
+
+Object* SubTransformEntry::LiveObject() const {
+  return object && ref.Get() == object ? object : nullptr;
+}
+
+TransformSubObjCmd::TransformSubObjCmd(Entries entries, int nameId)
+    : Cmd(nameId), entries_(std::move(entries)) {}
+
+TransformSubObjCmd::~TransformSubObjCmd() = default;
+
+void TransformSubObjCmd::Write(bool after) {
+  std::vector<Object*> changed;
+  for (const auto& entry : entries_) {
+    Object* object = entry ? entry->LiveObject() : nullptr;
+    const SubObjectInfo* record = entry ? (after ? entry->result : entry->initial).get() : nullptr;
+    if (!object || !record) continue;
+    if (object->SetSubObjectInfo(*record) &&
+        std::find(changed.begin(), changed.end(), object) == changed.end()) {
+      changed.push_back(object);
+    }
+  }
+  for (Object* object : changed) RebuildObject(*object);
+  if (CmdScene* scene = GetCmdScene()) scene->SetRedraw();
+}
+
+void TransformSubObjCmd::Do() { Write(true); }
+
+void TransformSubObjCmd::Undo() { Write(false); }

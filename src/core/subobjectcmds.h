@@ -3,8 +3,9 @@
 // replacing the object: one outline point inserted (InsertSubObjectCmd),
 // the selected points deleted (DeleteSubObjectsCmd, which deletes whole
 // objects that would keep too few points), one edge value toggled
-// (ToggleSubObjectDataCmd) and an edge value set on every edge of an
-// outline (SetShapeDataCmd).
+// (ToggleSubObjectDataCmd), an edge value set on every edge of an
+// outline (SetShapeDataCmd) and the selected points moved, turned or resized
+// by the sub-object transform tools (TransformSubObjCmd).
 //
 // Edge values are two numbers that every outline point carries for the
 // edge that starts at it: value 0 is switched by the coping, roof type,
@@ -130,6 +131,53 @@ class ToggleSubObjectDataCmd : public Cmd {
   int32_t id_;
   std::unique_ptr<SubObjectInfo> old_;
   std::unique_ptr<SubObjectInfo> new_;
+};
+
+// One moved, turned or resized sub-object of a sub-object transform: the
+// object (by pointer and by reference: only a live object is touched), the
+// sub-object id (a point, or a tangent handle with its negative id), its
+// record before the change and after it, and whether only its tangent
+// handles turn about it. Both records start as copies of the sub-object as
+// it is when the entry is made; a null record means the object offers no
+// such sub-object.
+struct SubTransformEntry {
+  SubTransformEntry(Object* object, int32_t id, bool handlesOnly);
+  ~SubTransformEntry();
+  SubTransformEntry(const SubTransformEntry&) = delete;
+  SubTransformEntry& operator=(const SubTransformEntry&) = delete;
+
+  // The object while it still exists; null once it is gone.
+  Object* LiveObject() const;
+  bool IsValid() const { return initial && result; }
+
+  Object* object = nullptr;
+  ControlRef ref;
+  int32_t id = -1;
+  std::unique_ptr<SubObjectInfo> initial;
+  std::unique_ptr<SubObjectInfo> result;
+  bool handlesOnly = false;
+};
+
+// The sub-objects of one gesture or keyboard entry of the sub-object
+// transform tools, taken over from the tool: Do writes every entry's record
+// after the change, Undo every record before it. Each object that took a
+// changed record rebuilds once; objects that are gone are skipped.
+class TransformSubObjCmd : public Cmd {
+ public:
+  using Entries = std::vector<std::unique_ptr<SubTransformEntry>>;
+
+  TransformSubObjCmd(Entries entries, int nameId);
+  ~TransformSubObjCmd() override;
+
+  void Do() override;
+  void Undo() override;
+
+  const Entries& GetEntries() const { return entries_; }
+
+ private:
+  void Write(bool after);
+
+  Entries entries_;
 };
 
 // An edge value set on every edge of an outline. The object is not changed
