@@ -17,9 +17,11 @@
 //   view_window.cpp   children, layout, scroll bars, focus, dropped files
 //   view_output.cpp   high-resolution pictures, screenshots, thumbnails,
 //                     printing
+//   view_panorama.cpp the six cube faces of a panorama
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -234,6 +236,15 @@ class View : public QWidget, public MainViewSource {
   // Prints a picture file on the default printer.
   void PrintPicture(const QString& path);
   bool RenderPlanToFile(const QString& path, int pageArgument);
+  // The six 90-degree cube faces around the eye, size x size pixels in the
+  // render mode (the quality of RenderHighRes), written as
+  // "<prefix>_<i>.jpg" (i = 0 ... 5: ahead, right, behind, left, up, down);
+  // the name of every file written is appended to files, so fewer than six
+  // mean cancelled or failed. The dialog (may be null) shows the progress
+  // and offers cancelling. The camera, "PerspFov" and "LWType" are put
+  // back afterwards (view_panorama.cpp). False when cancelled.
+  bool RenderPanoramaFaces(const Point3& eye, QStringList& files, const QString& prefix,
+                           int renderMode, int faceSize, ProgressDlg* dialog);
   // Scales the print picture onto a page of the given pixel size (keeping
   // its aspect, centred); the rectangle it is drawn into.
   static QRect PrintPictureRect(const QSize& picture, const QSize& page);
