@@ -1,9 +1,16 @@
 #include "tools/toolclasses.h"
 
+#include "tools/addshapetool.h"
+#include "tools/edgetools.h"
+#include "tools/fillettool.h"
+#include "tools/livewalktool.h"
 #include "tools/mirrortool.h"
 #include "tools/navtools.h"
+#include "tools/panoramatool.h"
+#include "tools/resizeoverlaytool.h"
 #include "tools/selecttool.h"
 #include "tools/subobjecttool.h"
+#include "tools/subtransformtool.h"
 #include "tools/transformtool.h"
 
 std::vector<ControlCreator*> ToolCreators() {
@@ -12,6 +19,13 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendTransformToolCreators(creators);
   AppendNavigationToolCreators(creators);
   AppendSubObjectToolCreators(creators);
+  AppendSubTransformToolCreators(creators);
+  AppendFilletToolCreators(creators);
   AppendMirrorToolCreators(creators);
+  AppendEdgeToolCreators(creators);
+  AppendResizeOverlayToolCreators(creators);
+  AppendAddShapeToolCreators(creators);
+  AppendPanoramaToolCreators(creators);
+  AppendLivewalkToolCreators(creators);
   return creators;
 }
