@@ -298,6 +298,8 @@ void Object::SetShapeOffset(const Shape& shape, float offset) {
 }
 
 void Object::FilletCorners(float value, bool relative, bool bevel, int radiusIndex) {
-  if (!CanFillet()) return;
+  // Bevelling asks the bevel rule: outlines whose corners cannot be rounded
+  // (buildings, fences) can still be bevelled.
+  if (bevel ? !CanChamfer() : !CanFillet()) return;
   if (Shape* shape = GetShape()) shape->RoundCorners(value, relative, bevel, radiusIndex);
 }

@@ -171,6 +171,7 @@ class TestObject : public Object {
     if (index == -1) targets.insert(targets.end(), attached.begin(), attached.end());
   }
   void Flip() override { ++flips; }
+  bool CanFillet() const override { return roundable && shape != nullptr; }
 
   BoundingBox bounds{Point3(0, 0, 0), Point3(100, 10, 40)};
   Matrix4 matrix;
@@ -186,6 +187,7 @@ class TestObject : public Object {
   std::vector<bool> visibilityCalls;
   std::vector<Object*> attached;
   int flips = 0;
+  bool roundable = true;
 };
 
 class TestGroup : public TestObject {
@@ -1256,4 +1258,32 @@ TEST_F(ObjectTest, TheGenericPanelComesFromTheRegisteredMaker) {
   EXPECT_EQ(object->CreatePropDlg({object}), Tag<PropDlg>(6));
   EXPECT_EQ(seen, std::vector<Object*>{object});
   SetGenericPropDlgMaker(previous);
+}
+
+TEST_F(ObjectTest, CornersThatCannotBeRoundedCanStillBeBevelled) {
+  struct Case {
+    const char* name;
+    bool roundable;
+    bool bevel;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"round a roundable outline", true, false, true},
+      {"bevel a roundable outline", true, true, true},
+      {"round an outline that refuses rounding", false, false, false},
+      {"bevel an outline that refuses rounding", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestObject object(1, 1);
+    object.roundable = c.roundable;
+    object.shape = std::make_unique<Shape>(0);
+    object.shape->SetFromPoints(
+        Matrix4(), {Point3(0, 0, 0), Point3(100, 0, 0), Point3(100, 0, 100), Point3(0, 0, 100)},
+        {kPointLine, kPointLine, kPointLine, kPointLine}, true);
+    object.shape->SelectSubObject(MakeSubObjectId(0, 0, 1), true);
+    const int before = object.shape->CountPoints();
+    object.FilletCorners(10.0f, false, c.bevel, -1);
+    EXPECT_EQ(object.shape->CountPoints() != before, c.changes);
+  }
 }
