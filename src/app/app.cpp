@@ -27,6 +27,7 @@
 #include "app/settings.h"
 #include "app/snapping.h"
 #include "app/view.h"
+#include "tools/panoramatool.h"
 #include "tools/tool.h"
 #include "tools/toolclasses.h"
 #include "tools/toolhooks.h"
@@ -601,6 +602,8 @@ class App::LoopHost : public FrameLoopHost {
   bool RenderView(uint32_t frameCounter) override {
     View* view = GetView();
     if (!view) return false;
+    // A panorama holds the main view back until its cube is ready.
+    if (ViewRenderBlockCount() > 0) return false;
     // The statistics overlay shows the last measuring interval.
     if (auto* device = dynamic_cast<HwDevice*>(GetDevice()); device && app_.frameLoop_) {
       const FrameStatistics& stats = app_.frameLoop_->Statistics();

@@ -55,7 +55,13 @@ bool Scene::UpdateFrame() {
   for (int pass = 0; pass < 3; ++pass) {
     FlushPendingObjects();
     if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
-    if (tool_) tool_->Update();
+    // A switch the tool's own update asks for (a walkthrough that ends
+    // itself) is posted like one asked for during its input.
+    if (tool_) {
+      ++toolInputDepth_;
+      tool_->Update();
+      --toolInputDepth_;
+    }
     list_.UpdateAll();
     if (walkthrough_) GetSceneEnvironment().UpdateEffects();
     const bool again = !walkthrough_ && list_.AnyFlag(kObjectRaisedChanged);
@@ -63,7 +69,13 @@ bool Scene::UpdateFrame() {
     // The tool's update may have ended it.
     if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
     SceneToolHooks* hooks = GetSceneToolHooks();
-    hover = tool_ && hooks ? hooks->CheckHover(*tool_) : false;
+    if (tool_ && hooks) {
+      ++toolInputDepth_;
+      hover = hooks->CheckHover(*tool_);
+      --toolInputDepth_;
+    } else {
+      hover = false;
+    }
     if (!again) break;
   }
   return hover;

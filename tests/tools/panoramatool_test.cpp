@@ -292,15 +292,21 @@ TEST_F(PanoramaToolTest, AFailedOrCancelledRenderingEndsTheWalkthrough) {
     scene->SetWalkthroughRunning(true);
     PanoramaTool* tool = Start();
     ASSERT_NE(tool, nullptr);
+    // The sixth frame renders; a failure ends the walkthrough there, and the
+    // switch to the move tool it posts is carried out on the seventh.
     for (int i = 0; i < 6; ++i) Frame();
+    if (c.ends) {
+      EXPECT_FALSE(scene->IsWalkthroughRunning());
+      EXPECT_EQ(scene->GetTool(), tool);
+    }
+    Frame();
     if (!c.ends) {
       EXPECT_EQ(scene->GetTool(), tool);
       EXPECT_TRUE(scene->IsWalkthroughRunning());
       scene->DestroyTool();
       continue;
     }
-    // The update that found the failure stopped the walkthrough; the move
-    // tool is current and no render block is left behind.
+    // The move tool is current and no render block is left behind.
     EXPECT_FALSE(scene->IsWalkthroughRunning());
     EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
     EXPECT_EQ(ViewRenderBlockCount(), 0);
