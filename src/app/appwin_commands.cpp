@@ -34,7 +34,9 @@
 #include "core/shapefile.h"
 #include "geometry/shape.h"
 #include "platform/profile.h"
+#include "tools/livewalktool.h"
 #include "tools/rulerorigintool.h"
+#include "tools/tooldialogs.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/paths.h"
@@ -86,6 +88,7 @@ enum : int {
   kIdMirror = 1715,
   kIdSetRulerOrigin = 1804,
   kIdResetRulerOrigin = 1243,
+  kIdEditViewpoints = 7153,
   kIdLayerHide = 3403,
   kIdLayerLock = 3404,
   kIdLayerSelect = 3405,
@@ -118,7 +121,7 @@ constexpr int kWalkthroughCommands[] = {
     kIdWelcome, 1049, kIdMove, kIdRotate, kIdScale, kIdOffset, kIdMirror, kIdRoundCorners,
     kIdBevelCorners, 1062, kIdSetRulerOrigin, 1042, 1016, 1000, 1001, 1242, kIdResetRulerOrigin,
     1037, 1038, 1013,
-    1028, 1031, 5101, 5102, 7153, kIdPan, kIdZoom, 1904, kIdZoomRect, kIdOrbit, 1944, 4082, 1036,
+    1028, 1031, 5101, 5102, kIdEditViewpoints, kIdPan, kIdZoom, 1904, kIdZoomRect, kIdOrbit, 1944, 4082, 1036,
     1901, 1900, kIdLayerMoveSelection, 1071,
 };
 
@@ -167,7 +170,8 @@ constexpr int kIdExportViewport = 1050;
 
 bool IsViewCommand(int id) {
   return id == kIdViewTopDown || id == kIdViewPerspective || id == kIdZoomToSelection ||
-         id == kIdPrintViewport || id == kIdPrintScreenShot || id == kIdExportViewport;
+         id == kIdPrintViewport || id == kIdPrintScreenShot || id == kIdExportViewport ||
+         id == kIdEditViewpoints;
 }
 
 int TabIndexOf(int commandId) {
@@ -495,6 +499,16 @@ bool AppWin::RunViewCommand(int commandId) {
       return true;
     case kIdPrintScreenShot:
       PrintScreenShot();
+      return true;
+    case kIdEditViewpoints:
+      // During the walkthrough the walk goes on from the chosen view.
+      if (scene->IsWalkthroughRunning()) {
+        if (scene->GetCurrentToolClass() == kClassLivewalkTool) {
+          static_cast<LivewalkTool*>(scene->GetTool())->EditViewpoints();
+        }
+      } else if (ToolEntryDialogs* dialogs = GetToolEntryDialogs()) {
+        dialogs->EditViewpoints();
+      }
       return true;
     default:
       return false;

@@ -90,13 +90,15 @@ class LivewalkTool final : public Tool {
   float GetHeightSpeed() const { return heightSpeed_; }
   float HintAlphaNow();
   bool IsHintShown() const { return pictures_.IsHintShown(); }
+  // The viewpoints dialog (V, F6 and the main window's command): on OK the
+  // walk goes on from the chosen view.
+  void EditViewpoints();
 
  private:
   // Seconds since the first input (0 before it).
   float SinceStart() const;
   void ApplyCamera();
   void TakeScreenshot();
-  void EditViewpoints();
   void MarkStarted();
 
   std::vector<ControlRef> savedSelection_;
