@@ -15,7 +15,6 @@
 #include "render/rendercontext.h"
 #include "tools/mirrortool.h"
 #include "tools/tooldialogs.h"
-#include "util/appservices.h"
 
 namespace {
 
@@ -61,11 +60,7 @@ class WaitCursorScope {
 
 AddShapeTool::AddShapeTool(int id, uint32_t serial) : CreateTool(id, serial) {}
 
-AddShapeTool::~AddShapeTool() {
-  const AppServices* app = GetAppServices();
-  if (app && app->IsShuttingDown()) return;
-  if (View* view = GetView()) view->EndRulerMeasure();
-}
+AddShapeTool::~AddShapeTool() { ClearToolRulerMarks(); }
 
 bool AddShapeTool::IsKindOf(int classId) const {
   return classId == kClassId || CreateTool::IsKindOf(classId);
@@ -95,9 +90,7 @@ void AddShapeTool::Draw(RenderContext* context) {
   }
   QString text;
   ShowHelpText(text);
-  if (DesignFileHooks* hooks = GetDesignFileHooks()) {
-    if (hooks->GetHelpText() != text) hooks->SetHelpText(text);
-  }
+  PutToolHelpText(text);
   Tool::Draw(context);
 }
 
@@ -117,14 +110,7 @@ void AddShapeTool::Update() {
 }
 
 void AddShapeTool::UpdateRulerMarks() {
-  View* view = GetView();
-  if (view == nullptr) return;
-  if (points_.empty()) {
-    view->EndRulerMeasure();
-    return;
-  }
-  view->StartRulerMeasure(points_.back());
-  view->UpdateRulerMeasure(current_);
+  ShowToolRulerMarks(points_.empty() ? nullptr : &points_.back(), current_);
 }
 
 // ---- Input.

@@ -8,7 +8,6 @@
 #include "core/scene.h"
 #include "render/rendercontext.h"
 #include "tools/rulerorigintool.h"
-#include "util/appservices.h"
 #include "util/textutil.h"
 
 namespace {
@@ -79,11 +78,7 @@ Matrix4 MirrorMatrix(const Point3& a, const Point3& b) {
 
 MirrorTool::MirrorTool(int id, uint32_t serial) : Tool(id, serial) {}
 
-MirrorTool::~MirrorTool() {
-  const AppServices* app = GetAppServices();
-  if (app && app->IsShuttingDown()) return;
-  if (View* view = GetView()) view->EndRulerMeasure();
-}
+MirrorTool::~MirrorTool() { ClearToolRulerMarks(); }
 
 bool MirrorTool::IsKindOf(int classId) const {
   return classId == kClassId || Tool::IsKindOf(classId);
@@ -103,14 +98,7 @@ void MirrorTool::Draw(RenderContext* context) {
 
 void MirrorTool::Update() {
   Tool::Update();
-  View* view = GetView();
-  if (view == nullptr) return;
-  if (points_.empty()) {
-    view->EndRulerMeasure();
-  } else {
-    view->StartRulerMeasure(points_.front());
-    view->UpdateRulerMeasure(current_);
-  }
+  ShowToolRulerMarks(points_.empty() ? nullptr : &points_.front(), current_);
 }
 
 bool MirrorTool::OnLButtonDown(const QPoint& point) {

@@ -17,7 +17,6 @@
 #include "render/rendercontext.h"
 #include "tools/mirrortool.h"
 #include "tools/tooldialogs.h"
-#include "util/appservices.h"
 #include "util/textutil.h"
 
 namespace {
@@ -112,11 +111,7 @@ void ResizeOverlayCmd::Undo() { Apply(before_); }
 
 ResizeOverlayTool::ResizeOverlayTool(int id, uint32_t serial) : Tool(id, serial) {}
 
-ResizeOverlayTool::~ResizeOverlayTool() {
-  const AppServices* app = GetAppServices();
-  if (app && app->IsShuttingDown()) return;
-  if (View* view = GetView()) view->EndRulerMeasure();
-}
+ResizeOverlayTool::~ResizeOverlayTool() { ClearToolRulerMarks(); }
 
 bool ResizeOverlayTool::IsKindOf(int classId) const {
   return classId == kClassId || Tool::IsKindOf(classId);
@@ -138,22 +133,13 @@ void ResizeOverlayTool::Draw(RenderContext* context) {
   }
   QString text;
   ShowHelpText(text);
-  if (DesignFileHooks* hooks = GetDesignFileHooks()) {
-    if (hooks->GetHelpText() != text) hooks->SetHelpText(text);
-  }
+  PutToolHelpText(text);
   Tool::Draw(context);
 }
 
 void ResizeOverlayTool::Update() {
   Tool::Update();
-  View* view = GetView();
-  if (view == nullptr) return;
-  if (points_.empty()) {
-    view->EndRulerMeasure();
-  } else {
-    view->StartRulerMeasure(points_.back());
-    view->UpdateRulerMeasure(current_);
-  }
+  ShowToolRulerMarks(points_.empty() ? nullptr : &points_.back(), current_);
 }
 
 bool ResizeOverlayTool::OnLButtonDown(const QPoint& point) {

@@ -355,8 +355,7 @@ void SelectTool::HoverAt(const QPoint& point) {
 void SelectTool::RestoreHelpText() {
   QString text;
   ShowHelpText(text);
-  DesignFileHooks* hooks = GetDesignFileHooks();
-  if (hooks->GetHelpText() != text) hooks->SetHelpText(text);
+  PutToolHelpText(text);
 }
 
 bool SelectTool::OnLButtonUp(const QPoint& point) {

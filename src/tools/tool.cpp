@@ -12,12 +12,14 @@
 #include "app/view.h"
 #include "app/viewport.h"
 #include "core/controltable.h"
+#include "core/designfile.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "platform/stringtable.h"
 #include "render/rendercontext.h"
 #include "tools/navwheel.h"
 #include "tools/toolhooks.h"
+#include "util/appservices.h"
 #include "util/timer.h"
 
 // ---- Held keys.
@@ -86,6 +88,28 @@ void SetToolClock(uint32_t (*clock)()) { gToolClock = clock; }
 uint32_t ToolNowMs() { return gToolClock ? gToolClock() : GetTimeMs(); }
 
 int LastToolCursorIndex() { return gLastCursorIndex; }
+
+void PutToolHelpText(const QString& text) {
+  DesignFileHooks* hooks = GetDesignFileHooks();
+  if (hooks && hooks->GetHelpText() != text) hooks->SetHelpText(text);
+}
+
+void ShowToolRulerMarks(const Point3* start, const Point3& end) {
+  View* view = GetView();
+  if (view == nullptr) return;
+  if (start == nullptr) {
+    view->EndRulerMeasure();
+    return;
+  }
+  view->StartRulerMeasure(*start);
+  view->UpdateRulerMeasure(end);
+}
+
+void ClearToolRulerMarks() {
+  const AppServices* app = GetAppServices();
+  if (app && app->IsShuttingDown()) return;
+  if (View* view = GetView()) view->EndRulerMeasure();
+}
 
 int ToolPixels(int logical) {
   const View* view = GetView();

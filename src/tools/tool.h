@@ -72,6 +72,15 @@ int LastToolCursorIndex();
 // without scaling).
 int ToolPixels(int logical);
 
+// Puts the text into the help bar when it is not there already.
+void PutToolHelpText(const QString& text);
+// The rulers' measuring marks from `start` to `end`; without a start they
+// are removed. (Only the plan views have rulers.)
+void ShowToolRulerMarks(const Point3* start, const Point3& end);
+// What a point-picking tool's destructor does: removes the rulers' marks
+// unless the program is closing.
+void ClearToolRulerMarks();
+
 // ---- The tool.
 
 enum class NavigationMode : int {
