@@ -36,7 +36,8 @@ int64_t ScreenDistance2(const View& view, const Point3& a, const Point3& b) {
 
 bool Closer(const View* view, const Point3& a, const Point3& b, int pixels) {
   if (view == nullptr) return false;
-  return ScreenDistance2(*view, a, b) < static_cast<int64_t>(pixels) * pixels;
+  const int64_t reach = ToolPixels(pixels);
+  return ScreenDistance2(*view, a, b) < reach * reach;
 }
 
 void DrawMarker(RenderContext* context, const Point3& point, App::InterfaceTexture which) {

@@ -164,7 +164,8 @@ bool WalkMouseLook::Move(const QPoint& point, float& yaw, float& pitch, bool sti
   // A refined still picture of the software device stays for small moves.
   if (Device* device = CurrentDevice(); device != nullptr && device->IsLowEnd() &&
                                         device->GetStillFramePass() == 2) {
-    if (std::abs(dx) < kRefinedStillSlack && std::abs(dy) < kRefinedStillSlack) return false;
+    const int slack = ToolPixels(kRefinedStillSlack);
+    if (std::abs(dx) < slack && std::abs(dy) < slack) return false;
     device->DropStillFrame();
   }
 
@@ -179,8 +180,8 @@ bool WalkMouseLook::Move(const QPoint& point, float& yaw, float& pitch, bool sti
   const View* view = GetView();
   const ScreenRect rect = view != nullptr ? view->GetViewState().viewport : ScreenRect();
   const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  if (std::abs(point.x() - centre.x()) > kRecentreSlack ||
-      std::abs(point.y() - centre.y()) > kRecentreSlack) {
+  if (std::abs(point.x() - centre.x()) > ToolPixels(kRecentreSlack) ||
+      std::abs(point.y() - centre.y()) > ToolPixels(kRecentreSlack)) {
     if (Viewport* viewport = CurrentViewport()) {
       viewport->SetCursorPosClient(ScreenPoint(centre.x(), centre.y()));
     }

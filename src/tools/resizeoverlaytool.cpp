@@ -250,7 +250,7 @@ void ResizeOverlayTool::AddPoint(const Point3& point) {
     const ScreenPoint b = view->ProjectToScreen(point);
     const int dx = a.x - b.x;
     const int dy = a.y - b.y;
-    if (dx * dx + dy * dy < kMinPixels * kMinPixels) return;
+    if (dx * dx + dy * dy < ToolPixels(kMinPixels) * ToolPixels(kMinPixels)) return;
   }
   points_.push_back(point);
   if (points_.size() == 1) snap_ = lastSearch_;
