@@ -210,7 +210,7 @@ class App : public AppServices {
   void BuildDetailMapNames();
   bool IsDetailMapListed(const QString& fileName) const;
   // Start-up once the device exists: the interface textures, the line
-  // types, and the App becomes the render services.
+  // types, and the App becomes the render services and the model source.
   void LoadInterfaceTextures();
   class Texture* GetInterfaceTexture(InterfaceTexture which) const;
   // Line types 0-5 (no range check).
@@ -221,6 +221,29 @@ class App : public AppServices {
   class QCursor GetCursor(int index) const;
   bool HasCursor(int index) const;
   int GetStringIndex(const QString& text) { return InternString(text); }
+
+  // Models: source models by file path, instances by "path|instance".
+  // The instance "path|instance" of the file, made on first request as a
+  // copy sharing the meshes of the file's source model (loaded first, with
+  // the collapse request when the AutoCollapse option is on). An empty
+  // instance name takes the next running number, so every such call makes
+  // a new instance.
+  class Model* GetModel(const QString& path, const QString& instanceName = QString(),
+                        bool collapse = false);
+  // The source model of the file itself, loaded when needed.
+  class Model* GetSharedModel(const QString& path);
+  // The model of the name emptied (made when missing), for code that
+  // builds its own geometry into it.
+  class Model* GetModelByName(const QString& name);
+  // A new model of the name, an independent copy of the source.
+  class Model* CloneModel(const QString& name, class Model& source);
+  class ResMgr* GetModelMgr();
+  // Whether model files are loaded with their parts merged where the caller
+  // asks for it: the profile's "Settings" value "AutoCollapse" (default on),
+  // read on first use unless set.
+  bool AutoCollapse();
+  void SetAutoCollapse(bool on);
+
   // Drops everything above (before exit); the getters make it again on use.
   void FreeResources();
 

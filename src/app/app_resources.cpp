@@ -1,6 +1,6 @@
-// The App's resource getters: textures, cube textures and shaders found or
-// made by name, the interface textures and line types of start-up, the
-// companion (detail and bump) pictures, and the cursor table.
+// The App's resource getters: textures, cube textures, shaders and models
+// found or made by name, the interface textures and line types of start-up,
+// the companion (detail and bump) pictures, and the cursor table.
 
 #include <QCursor>
 #include <QFile>
@@ -19,8 +19,11 @@
 #include "core/datastream.h"
 #include "core/resource.h"
 #include "platform/cformat.h"
+#include "platform/profile.h"
 #include "render/cubetexture.h"
 #include "render/device.h"
+#include "render/model.h"
+#include "render/modelsource.h"
 #include "render/shader.h"
 #include "render/texture.h"
 #include "ui/skinpainter.h"
@@ -89,6 +92,7 @@ constexpr CursorEntryDef kCursorSources[] = {
     {0, CursorSource::kStandard, Qt::ArrowCursor},
     {1, CursorSource::kStandard, Qt::PointingHandCursor},
     {2, CursorSource::kStandard, Qt::WaitCursor},
+    {88, CursorSource::kStandard, Qt::CrossCursor},  // measuring an overlay
     {3, CursorSource::kResource, 3174},
     {4, CursorSource::kResource, 3394},
     {5, CursorSource::kResource, 3395},
@@ -98,6 +102,8 @@ constexpr CursorEntryDef kCursorSources[] = {
     {14, CursorSource::kResource, 3398},  // inserting a point
     {18, CursorSource::kResource, 3394},  // moving up and down
     {62, CursorSource::kResource, 3391},
+    {63, CursorSource::kResource, 3391},  // a pool's coping edge
+    {64, CursorSource::kResource, 3391},  // a pool's infinity edge
     {65, CursorSource::kResource, 3392},
     {66, CursorSource::kResource, 3393},
     // The tools that have a toolbar picture of their own show it beside
@@ -121,16 +127,40 @@ bool InDetailFolder(const QString& path) {
   return p.contains(QStringLiteral("/detail/"), Qt::CaseInsensitive);
 }
 
+// The App as the rendering layer's source of models.
+class AppModelSource : public ModelSource {
+ public:
+  explicit AppModelSource(App& app) : app_(app) {}
+  Model* GetModel(const QString& path, const QString& instanceName, bool collapse) override {
+    return app_.GetModel(path, instanceName, collapse);
+  }
+  ResMgr* GetModelMgr() override { return app_.GetModelMgr(); }
+
+ private:
+  App& app_;
+};
+
 }  // namespace
 
 struct App::ResourceState {
-  explicit ResourceState(App& app) : services(app) {
+  explicit ResourceState(App& app) : services(app), modelSource(app) {
     shaders.SetEvictionEnabled(false);
   }
   ~ResourceState() {
-    if (registered) SetRenderServices(previousServices);
+    if (registered) {
+      SetRenderServices(previousServices);
+      SetModelSource(previousModelSource);
+    }
     for (auto& ref : interfaceTextures) ref.Release();
     for (auto& ref : lineTypes) ref.Release();
+    // Instances hold their source models, which the manager may delete
+    // first: every instance lets go of its source before any is deleted.
+    for (int slot = 0; slot < models.SlotCount(); ++slot) {
+      auto* model = static_cast<Model*>(models.ResourceAt(slot));
+      if (!model || !model->SourceModel()) continue;
+      model->MarkUsed(true);  // Unload releases the source of a loaded model
+      model->Unload();
+    }
   }
 
   // The file managers: the application's, or the file system alone before
@@ -143,6 +173,10 @@ struct App::ResourceState {
   ResMgr textures;
   ResMgr cubes;
   ResMgr shaders;
+  // After the textures: the models' materials hold textures, so the models
+  // go first.
+  ResMgr models;
+  int autoCollapse = -1;  // -1: not read yet
   StdFileMgr plainFiles;
   std::array<ResRef<Texture>, kInterfaceTextureCount> interfaceTextures;
   std::array<ResRef<Texture>, kLineTypeCount> lineTypes;
@@ -150,6 +184,8 @@ struct App::ResourceState {
   std::vector<std::unique_ptr<QCursor>> cursors;
   AppRenderServices services;
   RenderServices* previousServices = nullptr;
+  AppModelSource modelSource;
+  ModelSource* previousModelSource = nullptr;
   bool registered = false;
 };
 
@@ -164,7 +200,8 @@ void App::FreeResources() { resources_.reset(); }
 
 std::vector<ResMgr*> App::ResourceManagers() {
   ResourceState& state = Resources();
-  return {&state.shaders, &state.textures, &state.cubes};
+  // Models before the textures their materials hold.
+  return {&state.models, &state.shaders, &state.textures, &state.cubes};
 }
 
 QString App::NormalizeResourceName(const QString& name) {
@@ -297,6 +334,78 @@ Texture* App::GetMaterialTexture(Texture* texture, int kind) {
   return found;
 }
 
+ResMgr* App::GetModelMgr() { return &Resources().models; }
+
+bool App::AutoCollapse() {
+  ResourceState& state = Resources();
+  if (state.autoCollapse < 0) {
+    state.autoCollapse =
+        platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
+                                             QStringLiteral("AutoCollapse"), 1) != 0;
+  }
+  return state.autoCollapse != 0;
+}
+
+void App::SetAutoCollapse(bool on) { Resources().autoCollapse = on ? 1 : 0; }
+
+Model* App::GetModel(const QString& path, const QString& instanceName, bool collapse) {
+  ResourceState& state = Resources();
+  const QString file = NormalizeResourceName(path);
+  const QString instance =
+      instanceName.isEmpty() ? platform::CFormat("%d", static_cast<int>(NextRunningNumber()))
+                             : instanceName;
+  const QString key = file + u'|' + instance;
+  if (auto* known = static_cast<Model*>(state.models.Find(key))) return known;
+
+  auto* source = static_cast<Model*>(state.models.Find(file));
+  if (!source || !source->IsLoaded()) {
+    const bool made = !source;
+    if (made) source = new Model(file);
+    // The parts are merged only where the caller asks and the option allows.
+    source->SetLoadOption(collapse && AutoCollapse());
+    source->Load();  // a missing file loads the default model
+    if (made) state.models.Add(source);
+  }
+  auto* model = new Model(key);
+  model->CloneFrom(*source);
+  state.models.Add(model);
+  return model;
+}
+
+Model* App::GetSharedModel(const QString& path) {
+  ResourceState& state = Resources();
+  const QString file = NormalizeResourceName(path);
+  auto* model = static_cast<Model*>(state.models.Find(file));
+  if (!model) {
+    model = new Model(file);
+    state.models.Add(model);
+  }
+  if (!model->IsLoaded()) model->Load();
+  return model;
+}
+
+Model* App::GetModelByName(const QString& name) {
+  ResourceState& state = Resources();
+  const QString key = ResMgr::MakeKey(name);
+  auto* model = static_cast<Model*>(state.models.Find(key));
+  if (model) {
+    model->MakeEmpty();
+    return model;
+  }
+  model = new Model(key);
+  model->MakeEmpty();
+  state.models.Add(model);
+  return model;
+}
+
+Model* App::CloneModel(const QString& name, Model& source) {
+  auto* model = new Model(name);
+  model->CloneFrom(source);
+  model->Unshare();
+  Resources().models.Add(model);
+  return model;
+}
+
 void App::BuildDetailMapNames() {
   ResourceState& state = Resources();
   state.detailMapNames.clear();
@@ -341,6 +450,7 @@ void App::LoadInterfaceTextures() {
   ResourceState& state = Resources();
   if (!state.registered) {
     state.previousServices = SetRenderServices(&state.services);
+    state.previousModelSource = SetModelSource(&state.modelSource);
     state.registered = true;
   }
   for (int i = 0; i < kTexUnused; ++i) {

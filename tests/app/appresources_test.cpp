@@ -1,7 +1,8 @@
 // The App's resource getters: name normalisation, the load options of
 // textures, blank textures, unloading every variant of a picture file,
 // shaders by device, the interface textures and line types, the companion
-// (detail and bump) names and the cursor table.
+// (detail and bump) names, the cursor table, and models: instances of a
+// file's shared model, models built by name and independent copies.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,16 @@
 #include <QImage>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "core/filemgr.h"
 #include "render/device.h"
+#include "render/mesh.h"
+#include "render/model.h"
+#include "render/modelsource.h"
 #include "render/nulldevice.h"
+#include "render/part.h"
 #include "render/picturefile.h"
 #include "render/renderservices.h"
 #include "render/texture.h"
@@ -307,8 +313,9 @@ TEST_F(AppResources, CursorTableLogsMissingPicturesAndAnswersTheArrowOutside) {
   EXPECT_EQ(app->GetCursor(1).shape(), Qt::PointingHandCursor);
   EXPECT_EQ(app->GetCursor(2).shape(), Qt::WaitCursor);
   // The elevation arrow serves two entries (the camera's and the tools'
-  // vertical move), so it is missed twice.
-  const std::pair<int, int> missed[] = {{3394, 2}, {3395, 1}, {3396, 1}, {3400, 1}, {3391, 1},
+  // vertical move) and the edge arrow three (any edge, a pool's coping and
+  // its infinity edge), so they are missed that often.
+  const std::pair<int, int> missed[] = {{3394, 2}, {3395, 1}, {3396, 1}, {3400, 1}, {3391, 3},
                                         {3392, 1}, {3393, 1}, {3397, 1}, {3398, 1}};
   for (const auto& [id, times] : missed)
     EXPECT_EQ(LogCount(QStringLiteral("Error loading cursor %1").arg(id)), times) << id;
@@ -317,6 +324,198 @@ TEST_F(AppResources, CursorTableLogsMissingPicturesAndAnswersTheArrowOutside) {
   EXPECT_FALSE(app->HasCursor(App::kCursorCount));
   EXPECT_EQ(app->GetCursor(App::kCursorCount).shape(), Qt::ArrowCursor);
   EXPECT_EQ(app->GetCursor(-1).shape(), Qt::ArrowCursor);
+}
+
+// ---- Models
+
+// One mesh: a square in the x-z plane.
+Mesh* Square() {
+  const Vertex vertices[4] = {{0, 0, 0, 0, 1, 0, 0, 0},
+                              {0, 0, 1, 0, 1, 0, 0, 1},
+                              {1, 0, 1, 0, 1, 0, 1, 1},
+                              {1, 0, 0, 0, 1, 0, 1, 0}};
+  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  return new Mesh(vertices, indices, 0, 4, 6, RenderMaterial(), nullptr);
+}
+
+// The names of the root's children.
+QStringList PartNames(Model& model) {
+  QStringList names;
+  for (const Part* part : model.RootPart()->Children()) names.append(part->Name());
+  return names;
+}
+
+Mesh* FirstMesh(Model& model) {
+  std::vector<Mesh*> meshes;
+  model.CollectMeshes(meshes);
+  return meshes.empty() ? nullptr : meshes.front();
+}
+
+class AppModels : public AppResources {
+ protected:
+  AppModels() { app->SetAutoCollapse(false); }
+
+  // Writes a model file (stored path) of one part with one square.
+  void WriteModel(const QString& stored, const QString& partName) {
+    Model made(QStringLiteral("made"));
+    made.MakeEmpty();
+    auto* part = new Part(partName, &made);
+    part->AddMesh(Square());
+    made.RootPart()->AddChild(part);
+    ASSERT_TRUE(made.Save(stored, nullptr, 0)) << stored.toStdString();
+  }
+
+  const QString box = QStringLiteral("data\\models\\box.qvm");
+};
+
+TEST_F(AppModels, InstancesAreNamedByPathAndInstanceAndShareOneLoadOfTheFile) {
+  WriteModel(box, "box");
+  Model* tree = app->GetModel(box, "tree1");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetName(), box + "|tree1");
+  EXPECT_EQ(PartNames(*tree), QStringList{"box"});
+
+  // The same key in any spelling of the path is the same instance.
+  for (const QString& spelling :
+       {box, QStringLiteral("data/models/box.qvm"), fake->programFolder + "data/models/box.qvm"}) {
+    SCOPED_TRACE(spelling.toStdString());
+    EXPECT_EQ(app->GetModel(spelling, "tree1"), tree);
+  }
+
+  // No instance name: the next running number, a new instance each time;
+  // the numbered key is found again by its number.
+  Model* first = app->GetModel(box);
+  Model* second = app->GetModel(box, QString());
+  EXPECT_EQ(first->GetName(), box + "|1");
+  EXPECT_EQ(second->GetName(), box + "|2");
+  EXPECT_EQ(app->GetModel(box, "1"), first);
+
+  // One source model of the file, registered under the path, behind all of
+  // them, with the instances sharing its mesh buffers.
+  auto* source = static_cast<Model*>(app->GetModelMgr()->Find(box));
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(app->GetSharedModel(fake->programFolder + "data/models/box.qvm"), source);
+  for (Model* instance : {tree, first, second}) {
+    EXPECT_EQ(instance->SourceModel(), source);
+    ASSERT_NE(FirstMesh(*instance), nullptr);
+    EXPECT_EQ(FirstMesh(*instance)->Vertices(), FirstMesh(*source)->Vertices());
+  }
+  EXPECT_EQ(source->GetUseCount(), 4);  // the manager and three instances
+
+  // The file is read once: a changed file reaches new instances only after
+  // the source model was unloaded.
+  WriteModel(box, "changed");
+  EXPECT_EQ(PartNames(*app->GetModel(box, "later")), QStringList{"box"});
+  EXPECT_EQ(PartNames(*app->GetSharedModel(box)), QStringList{"box"});
+  source->Unload();
+  EXPECT_EQ(PartNames(*app->GetModel(box, "reloaded")), QStringList{"changed"});
+  source->Unload();
+  EXPECT_EQ(PartNames(*app->GetSharedModel(box)), QStringList{"changed"});
+}
+
+TEST_F(AppModels, CollapseReachesTheFileModelOnlyWithTheOptionOn) {
+  struct Case {
+    bool option;
+    bool asked;
+    bool collapse;
+  };
+  const Case cases[] = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const QString path = QStringLiteral("data\\models\\m%1.qvm").arg(n++);
+    WriteModel(path, "part");
+    app->SetAutoCollapse(c.option);
+    EXPECT_EQ(app->AutoCollapse(), c.option);
+    app->GetModel(path, "a", c.asked);
+    auto* source = static_cast<Model*>(app->GetModelMgr()->Find(path));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->HasFlag(Model::kCollapseRequest), c.collapse);
+  }
+}
+
+TEST_F(AppModels, AMissingFileGivesTheDefaultModel) {
+  // Without even the default model: the fatal path, and still a model.
+  Model* lost = app->GetModel("data\\models\\missing.qvm", "a");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_FALSE(fake->fatalErrors.isEmpty());
+  EXPECT_TRUE(PartNames(*lost).isEmpty());
+  const qsizetype fatal = fake->fatalErrors.size();
+
+  WriteModel(Model::DefaultModelPath(), "fallback");
+  Model* model = app->GetModel("data\\models\\gone.qvm", "a");
+  EXPECT_EQ(LogCount("Model data\\models\\gone.qvm not found, loading data\\default\\default.qvm"),
+            1);
+  EXPECT_EQ(PartNames(*model), QStringList{"fallback"});
+  EXPECT_EQ(PartNames(*app->GetSharedModel("data\\models\\absent.qvm")), QStringList{"fallback"});
+  EXPECT_EQ(fake->fatalErrors.size(), fatal);
+}
+
+TEST_F(AppModels, ModelsByNameAreEmptiedForTheirBuilder) {
+  Model* built = app->GetModelByName("Fence7");
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->GetName(), "Fence7");
+  EXPECT_TRUE(built->IsLoaded());
+  EXPECT_TRUE(PartNames(*built).isEmpty());
+  built->RootPart()->AddChild(new Part("rails", built));
+  built->RootPart()->AddMesh(Square());
+
+  // Asked again: the same model, emptied, not reloaded from anywhere.
+  EXPECT_EQ(app->GetModelByName("Fence7"), built);
+  EXPECT_TRUE(built->IsLoaded());
+  EXPECT_TRUE(PartNames(*built).isEmpty());
+  EXPECT_EQ(FirstMesh(*built), nullptr);
+
+  // An instance asked for by name lets go of its source.
+  WriteModel(box, "box");
+  Model* instance = app->GetModel(box, "a");
+  Model* source = instance->SourceModel();
+  EXPECT_EQ(app->GetModelByName(box + "|a"), instance);
+  EXPECT_EQ(instance->SourceModel(), nullptr);
+  EXPECT_EQ(source->GetUseCount(), 1);
+  EXPECT_TRUE(PartNames(*instance).isEmpty());
+}
+
+TEST_F(AppModels, ClonesAreIndependentOfTheirSource) {
+  WriteModel(box, "box");
+  Model* source = app->GetModel(box, "a");
+  Model* clone = app->CloneModel("Copy7", *source);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(app->GetModelMgr()->Find("Copy7"), clone);
+  EXPECT_EQ(clone->SourceModel(), nullptr);
+  EXPECT_EQ(PartNames(*clone), QStringList{"box"});
+  ASSERT_NE(FirstMesh(*clone), nullptr);
+  EXPECT_NE(FirstMesh(*clone)->Vertices(), FirstMesh(*source)->Vertices());
+
+  // Changes to the copy stay in the copy.
+  for (Vertex& v : FirstMesh(*clone)->EditVertices()->Edit()) v.y += 5;
+  EXPECT_EQ(FirstMesh(*source)->Vertices()->Data()[0].y, 0.0f);
+  clone->FindPart("box")->SetName("renamed");
+  clone->RootPart()->AddChild(new Part("extra", clone));
+  EXPECT_EQ(PartNames(*source), QStringList{"box"});
+  EXPECT_EQ(PartNames(*app->GetModel(box, "b")), QStringList{"box"});
+}
+
+TEST_F(AppModels, TheAppIsTheModelSourceFromStartUpToShutdown) {
+  ModelSource* before = GetModelSource();
+  app->LoadInterfaceTextures();
+  ModelSource* source = GetModelSource();
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(source, before);
+  WriteModel(box, "box");
+  Model* model = source->GetModel(box, "panorama", false);
+  EXPECT_EQ(model, app->GetModel(box, "panorama"));
+  EXPECT_EQ(source->GetModelMgr(), app->GetModelMgr());
+
+  // The render layer's numbered copies land in the App's manager.
+  std::vector<Model*> list;
+  Model* copy = CollectModelCopy(list, *model, 3);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(app->GetModelMgr()->Find(copy->GetName()), copy);
+
+  app->FreeResources();
+  EXPECT_EQ(GetModelSource(), before);
 }
 
 }  // namespace
