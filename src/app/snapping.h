@@ -16,7 +16,7 @@ void InstallSnapping();
 // Undoes InstallSnapping.
 void UninstallSnapping();
 
-// The scene's last snap query (kind 0 when none is held or snapping is not
-// installed). Tools copy it after a Scene::SnapPoint to keep the search that
-// placed their point.
+// The scene's last snap query, the one the snap tip shows (kind 0 when none
+// is held or snapping is not installed). A search that found snapping off
+// leaves the previous one in place.
 const SnapQuery& GetLastSnapQuery();

@@ -93,13 +93,18 @@ Point3 SnapPointToGrid(const Point3& point, float gridSize) {
 
 Point3 SnapPointToGrid(const Point3& point, float gridSize, float originZ) {
   if (!(gridSize > 0.0f)) return point;
-  return Point3(gridSize * NearestWhole(point.x / gridSize), point.y,
-                gridSize * NearestWhole((point.z - originZ) / gridSize) + originZ);
+  const Point3 snapped(gridSize * NearestWhole(point.x / gridSize), point.y,
+                       gridSize * NearestWhole((point.z - originZ) / gridSize) + originZ);
+  // A grid so fine (a damaged design's size) that the division overflows
+  // leaves the point where it is rather than sending it to infinity.
+  if (!std::isfinite(snapped.x) || !std::isfinite(snapped.z)) return point;
+  return snapped;
 }
 
 float RoundToMultiple(float value, float step) {
   if (step == 0.0f) return value;
-  return step * NearestWhole(value / step);
+  const float rounded = step * NearestWhole(value / step);
+  return std::isfinite(rounded) ? rounded : value;
 }
 
 bool IsNear(const Point2& a, const Point2& b, float tolerance) {

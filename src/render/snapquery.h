@@ -77,12 +77,14 @@ SnapEnvironment& GetSnapEnvironment();
 
 // The grid point nearest to the point (x and z; y unchanged) for a grid of
 // the size, z counted from the environment's grid origin. Halves round away
-// from zero. A size that is not positive returns the point.
+// from zero. A size that is not positive, or so small that the rounding
+// overflows, returns the point.
 Point3 SnapPointToGrid(const Point3& point, float gridSize);
 // The same with an explicit z origin.
 Point3 SnapPointToGrid(const Point3& point, float gridSize, float originZ);
 // The value brought to the nearest multiple of the step (halves away from
-// zero); a step of 0 returns the value.
+// zero); a step of 0, or one so small that the rounding overflows, returns
+// the value.
 float RoundToMultiple(float value, float step);
 
 // True when both |a.x - b.x| and |a.y - b.y| are strictly below the

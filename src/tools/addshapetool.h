@@ -90,7 +90,8 @@ class AddShapeTool : public CreateTool {
   // The rulers measure from the last point to the cursor; no marks without
   // points.
   virtual void UpdateRulerMarks();
-  // Fills the preview shape (shape id 0) from the points and curve types.
+  // Fills the preview shape (shape id 0) from the points and curve types,
+  // flattened outline included: Draw shows that outline.
   virtual void BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
                                  const std::vector<int>& curveTypes) = 0;
   // The point markers (the first one apart) and, while automatic

@@ -246,11 +246,14 @@ void ResizeOverlayTool::AddPoint(const Point3& point) {
   View* view = GetView();
   if (view) view->SetRedraw();
   if (!points_.empty() && view) {
+    // Projections reach +-1e9 pixels (a typed point far away): the squares
+    // need 64 bits.
     const ScreenPoint a = view->ProjectToScreen(points_.back());
     const ScreenPoint b = view->ProjectToScreen(point);
-    const int dx = a.x - b.x;
-    const int dy = a.y - b.y;
-    if (dx * dx + dy * dy < ToolPixels(kMinPixels) * ToolPixels(kMinPixels)) return;
+    const int64_t dx = static_cast<int64_t>(a.x) - b.x;
+    const int64_t dy = static_cast<int64_t>(a.y) - b.y;
+    const int64_t reach = ToolPixels(kMinPixels);
+    if (dx * dx + dy * dy < reach * reach) return;
   }
   points_.push_back(point);
   if (points_.size() == 1) snap_ = lastSearch_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ void ExpectAt(const SnapQuery& query, int32_t kind, float x, float z, const char
 }
 
 TEST(SnapGridRounding, HalvesGoAwayFromZeroAndZCountsFromTheOrigin) {
+  const float kTinyStep = std::numeric_limits<float>::denorm_min();
   struct Case {
     Point3 point;
     float grid, originZ;
@@ -85,6 +87,9 @@ TEST(SnapGridRounding, HalvesGoAwayFromZeroAndZCountsFromTheOrigin) {
       {{0, 0, -3}, 24, 10, {0, 0, -14}},
       {{7, 1, 9}, 0, 0, {7, 1, 9}},         // no grid: unchanged
       {{7, 1, 9}, -24, 0, {7, 1, 9}},
+      // A grid too fine for the numbers (a damaged design's size): the
+      // rounding would overflow to infinity, so the point stays.
+      {{600, 1, 9}, kTinyStep, 0, {600, 1, 9}},
   };
   for (const Case& c : cases) {
     const Point3 got = SnapPointToGrid(c.point, c.grid, c.originZ);
@@ -96,6 +101,7 @@ TEST(SnapGridRounding, HalvesGoAwayFromZeroAndZCountsFromTheOrigin) {
   };
   const std::vector<Round> rounds = {
       {7.5f, 5, 10}, {-7.5f, 5, -10}, {7.4f, 5, 5}, {0.3f, 0.25f, 0.25f}, {3.3f, 0, 3.3f},
+      {3.3f, kTinyStep, 3.3f},
   };
   for (const Round& r : rounds) {
     EXPECT_FLOAT_EQ(RoundToMultiple(r.value, r.step), r.expected) << r.value << " / " << r.step;

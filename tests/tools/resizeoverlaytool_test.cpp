@@ -341,6 +341,33 @@ TEST_F(ResizeOverlayToolTest, PointEntryRules) {
   EXPECT_TRUE(dialogs.measured.empty());
 }
 
+TEST_F(ResizeOverlayToolTest, ASecondPointTypedFarAwayIsNeverTakenForTheFirst) {
+  // The typed point projects a billion pixels off the view; its squared
+  // pixel distance from the first point must not wrap round to "near".
+  struct Case {
+    int x;  // the first point's pixel column
+    float distance;
+  };
+  const std::vector<Case> cases = {
+      {100, 1e10f}, {173, 1e10f}, {250, 1e10f}, {331, 1e10f},
+      {402, 1e10f}, {517, 1e10f}, {300, 4e9f},  {300, 3e10f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.distance);
+    dialogs.measured.clear();
+    dialogs.overlayOk = false;
+    ResizeOverlayTool* tool = Start();
+    ClickAt(QPoint(c.x, 240));
+    ASSERT_EQ(tool->GetPoints().size(), 1u);
+    dialogs.distance = c.distance;
+    dialogs.angle = 90.0f;
+    Key(kKeyReturn);
+    EXPECT_EQ(dialogs.measured.size(), 1u) << "the second point was ignored";
+    NextFrame();
+    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  }
+}
+
 TEST_F(ResizeOverlayToolTest, TheSecondPointSnapsPerpendicularToTheFirstPointsEdge) {
   SegmentSnapper snapper(*view);
   snapper.segment = std::make_pair(Point3(400, 0, 500), Point3(800, 0, 500));
