@@ -33,7 +33,7 @@ void SetShapeFilleted(Object& object, const Shape& saved, float radius, bool rel
     own->selection = saved.selection;
   }
   if (relative && std::fabs(radius) < kFilletNoChange) return;
-  own->RoundCorners(radius, relative, bevel, -1);
+  object.FilletCorners(radius, relative, bevel, -1);
 }
 
 void CollectObjectArcs(Object& object, std::vector<ArcRecord>& out) {
@@ -76,14 +76,14 @@ void MakeShapeBackups(const std::vector<Object*>& objects,
     done.push_back(object);
     backups.push_back(std::make_unique<ShapeBackup>(*object));
   }
-  std::vector<Object*> recorded;
   for (Object* host : done) {
-    std::vector<Object*> attached;
-    host->TransferAttached(attached, -1);
-    for (Object* item : attached) {
-      if (!item || item == host || Contains(recorded, item)) continue;
-      recorded.push_back(item);
-      placements.push_back({ControlRef(item), item->GetMatrix()});
+    for (AttachedPlacement& placement : CollectAttachedTransforms(*host, -1)) {
+      // Each attached object once, and never an edited object itself.
+      const bool known = std::any_of(placements.begin(), placements.end(),
+                                     [&placement](const AttachedPlacement& other) {
+                                       return other.object == placement.object;
+                                     });
+      if (!known && placement.object != ControlRef(host)) placements.push_back(placement);
     }
   }
 }
@@ -98,9 +98,7 @@ void ApplyFillet(const std::vector<std::unique_ptr<ShapeBackup>>& backups,
     SetShapeFilleted(*object, *backup->shape, radius, relative, bevel);
     object->EndUpdate();
   }
-  for (const AttachedPlacement& placement : placements) {
-    if (Object* object = placement.object.GetObject<Object>()) object->SetMatrix(placement.matrix);
-  }
+  RestoreAttachedTransforms(placements);
 }
 
 // ---- The command.

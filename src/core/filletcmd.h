@@ -18,7 +18,7 @@
 
 #include "core/cmd.h"
 #include "core/control.h"
-#include "geometry/matrix4.h"
+#include "core/subobjectcmds.h"
 
 class Object;
 class Shape;
@@ -64,10 +64,7 @@ struct ShapeBackup {
 };
 
 // An object attached to an edited object and its matrix at that moment.
-struct AttachedPlacement {
-  ControlRef object;
-  Matrix4 matrix;
-};
+using AttachedPlacement = AttachedTransform;
 
 // Backups of the objects in order (each object once) and the placements of
 // the objects attached to them.

@@ -254,7 +254,7 @@ void SetShapeDataCmd::Undo() { Write(old_); }
 // ---- SubTransformEntry and TransformSubObjCmd.
 
 SubTransformEntry::SubTransformEntry(Object* owner, int32_t subObjectId, bool handles)
-    : object(owner), ref(owner), id(subObjectId), handlesOnly(handles) {
+    : ref(owner), id(subObjectId), handlesOnly(handles) {
   if (!owner) return;
   initial = owner->GetSubObjectInfo(subObjectId);
   result = owner->GetSubObjectInfo(subObjectId);
@@ -262,9 +262,7 @@ SubTransformEntry::SubTransformEntry(Object* owner, int32_t subObjectId, bool ha
 
 SubTransformEntry::~SubTransformEntry() = default;
 
-Object* SubTransformEntry::LiveObject() const {
-  return object && ref.Get() == object ? object : nullptr;
-}
+Object* SubTransformEntry::LiveObject() const { return ref.GetObject<Object>(); }
 
 TransformSubObjCmd::TransformSubObjCmd(Entries entries, int nameId)
     : Cmd(nameId), entries_(std::move(entries)) {}

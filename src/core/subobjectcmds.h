@@ -134,7 +134,7 @@ class ToggleSubObjectDataCmd : public Cmd {
 };
 
 // One moved, turned or resized sub-object of a sub-object transform: the
-// object (by pointer and by reference: only a live object is touched), the
+// object (by reference: only a live object is touched), the
 // sub-object id (a point, or a tangent handle with its negative id), its
 // record before the change and after it, and whether only its tangent
 // handles turn about it. Both records start as copies of the sub-object as
@@ -150,7 +150,6 @@ struct SubTransformEntry {
   Object* LiveObject() const;
   bool IsValid() const { return initial && result; }
 
-  Object* object = nullptr;
   ControlRef ref;
   int32_t id = -1;
   std::unique_ptr<SubObjectInfo> initial;

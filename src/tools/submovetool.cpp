@@ -137,8 +137,7 @@ Point3 SubMoveTool::ComputeOffset() {
     scene->SnapPoint(snapped, p, kGridSnapKind);
     d = d + (snapped - p);
   } else {
-    // A lone point snaps itself. Its own object is inside the drag's
-    // update, which keeps its outline out of the snap candidates.
+    // A lone point snaps itself, to everything but its own outline.
     Point3 q = grabPoint_ + d;
     ClampToWorldLimits(q);
     Point3 snapped;

@@ -44,9 +44,8 @@ void SubRotateTool::SetCursorOverSelected() { SetAppCursor(kCursorRotate); }
 
 void SubRotateTool::ComputeTransform(Object& /*object*/, Matrix4& out) {
   // One angle per step for every object of the step.
-  if (!computed_ || computedStep_ != step_) {
+  if (computedStep_ != step_) {
     angle_ = RotationAngle(GetView(), cursor_, press_, pivot_, pressOnPlane_, cursorOnPlane_);
-    computed_ = true;
     computedStep_ = step_;
   }
   out = AboutCentre(pivot_, Matrix4::RotationY(angle_));
@@ -66,8 +65,8 @@ bool SubRotateTool::KeyboardEntry(Entries& entries) {
 
 void SubRotateTool::Draw(RenderContext* context) {
   SubTransformTool::Draw(context);
-  if (context && captured_ && !pressed_ && navMode_ == NavigationMode::kNone && computed_ &&
-      transforming_) {
+  if (context && captured_ && !pressed_ && navMode_ == NavigationMode::kNone &&
+      computedStep_ != 0 && transforming_) {
     DrawRotationGizmo(*context, pivot_, pressOnPlane_, cursorOnPlane_);
   }
 }

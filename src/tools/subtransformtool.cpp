@@ -114,7 +114,8 @@ void SubTransformTool::PrepareEntries(const std::vector<SubObjectHit>& hits) {
   if (entries_.empty()) return;
   pivot_ = CentreOf(entries_);
   if (entries_.size() == 1) {
-    entries_.front()->object->GetSubObjectPosition(grabPoint_, entries_.front()->id);
+    const SubTransformEntry& lone = *entries_.front();
+    if (Object* object = lone.LiveObject()) object->GetSubObjectPosition(grabPoint_, lone.id);
   }
 }
 
@@ -135,6 +136,9 @@ void SubTransformTool::AbandonDrag() {
   }
   CloseUpdates();
   transforming_ = false;
+  if (!modifiedBefore_) {
+    if (Scene* scene = GetScene()) scene->ClearModified();
+  }
 }
 
 void SubTransformTool::CommitEntries() {
@@ -207,6 +211,7 @@ bool SubTransformTool::OnMouseMove(const QPoint& point) {
     // The first step works from the press point: it fixes the drag
     // reference and moves nothing; the steps after it follow the cursor.
     cursor_ = press_;
+    if (Scene* scene = GetScene()) modifiedBefore_ = scene->IsModified();
     OnDragBegin();
   }
   ++step_;

@@ -135,6 +135,9 @@ class SubTransformTool : public SubSelectTool {
   void CommitEntries();
 
   std::vector<ControlRef> updated_;  // objects inside the gesture-long update
+  // The design's modified mark before the drag: every frame of the drag
+  // sets it, an abandoned drag gives it back.
+  bool modifiedBefore_ = false;
   QString readout_;
 };
 
@@ -147,9 +150,12 @@ class SubMoveTool : public SubTransformTool {
   static constexpr int kCursorMove = 15;
   static constexpr int kCursorElevation = 18;
   // The snap kinds of a lone point: the grid only with the axis lock,
-  // otherwise every kind but the fixed result (64).
+  // otherwise every kind but arcs (64) and without the candidates of
+  // objects being edited (32). The point's own object is inside the drag's
+  // update, so its outline - the point itself where the last step put it,
+  // and its two segments - offers nothing to hold the point back.
   static constexpr int kGridSnapKind = 2;
-  static constexpr int kPointSnapKinds = -65;
+  static constexpr int kPointSnapKinds = -97;
 
   SubMoveTool(int id, uint32_t serial);
   ~SubMoveTool() override;
@@ -237,8 +243,7 @@ class SubRotateTool : public SubTransformTool {
   Point3 cursorOnPlane_;
   Point3 pressOnPlane_;
   float angle_ = 0.0f;
-  bool computed_ = false;
-  uint32_t computedStep_ = 0;
+  uint32_t computedStep_ = 0;  // 0: no angle computed yet
   bool handlesShownBefore_ = true;
 };
 

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <vector>
 
+#include "app/snapping.h"
 #include "core/subobjectcmds.h"
 #include "geometry/curve.h"
 #include "geometry/shape.h"
+#include "render/snapquery.h"
 #include "tools/subtransformtool.h"
 #include "transformtest.h"
 
@@ -209,18 +211,38 @@ TEST_F(SubTransformToolTest, DragOnASelectedPointMovesTheWholeSubSelection) {
 
 TEST_F(SubTransformToolTest, EscapeDuringADragPutsEveryPointBackAndRecordsNothing) {
   for (int classId : {kClassSubMoveTool, kClassSubRotateTool, kClassSubScaleTool}) {
-    SCOPED_TRACE(classId);
-    auto* tool = UseTool(classId);
-    history.Clear();
-    SelectOnly({1, 2, 3});
-    const std::vector<Point3> start = Positions();
-    Drag(At(3), At(3) + QPoint(-40, -60), true);
-    ExpectAllNear(Positions(), start, 0.0001f);
-    EXPECT_FALSE(history.CanUndo());
-    EXPECT_FALSE(tool->IsTransforming());
-    EXPECT_TRUE(tool->GetEntries().empty());
-    EXPECT_FALSE(outline->IsUpdating());
-    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
+    // The design's modified mark, set by every frame of the drag, is given
+    // back as it was before the drag.
+    for (bool modifiedBefore : {false, true}) {
+      SCOPED_TRACE(testing::Message() << classId << (modifiedBefore ? " modified" : ""));
+      auto* tool = UseTool(classId);
+      history.Clear();
+      SelectOnly({1, 2, 3});
+      const std::vector<Point3> start = Positions();
+      const QPoint from = At(3);
+      const QPoint to = from + QPoint(-40, -60);
+      if (modifiedBefore) {
+        scene->SetModified();
+      } else {
+        scene->ClearModified();
+      }
+      ASSERT_TRUE(scene->OnLButtonDown(from));
+      scene->OnMouseMove(from + (to - from) / 2);
+      scene->OnMouseMove(to);
+      tool->Update();
+      EXPECT_TRUE(scene->IsModified()) << "a frame of the drag";
+      EXPECT_TRUE(scene->OnKeyDown(kKeyEscape));
+      scene->OnKeyUp(kKeyEscape);
+      scene->OnLButtonUp(to);
+
+      ExpectAllNear(Positions(), start, 0.0001f);
+      EXPECT_FALSE(history.CanUndo());
+      EXPECT_EQ(scene->IsModified(), modifiedBefore);
+      EXPECT_FALSE(tool->IsTransforming());
+      EXPECT_TRUE(tool->GetEntries().empty());
+      EXPECT_FALSE(outline->IsUpdating());
+      EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
+    }
   }
 }
 
@@ -228,14 +250,17 @@ TEST_F(SubTransformToolTest, ToolSwitchDuringADragLeavesTheDesignUnmodified) {
   UseTool(kClassSubScaleTool);
   SelectOnly({0, 3});
   const std::vector<Point3> start = Positions();
+  scene->ClearModified();
   ASSERT_TRUE(scene->OnLButtonDown(At(3)));
   scene->OnMouseMove(At(3) + QPoint(0, -10));
   scene->OnMouseMove(At(3) + QPoint(0, -50));
   ASSERT_TRUE(outline->IsUpdating());
+  scene->GetTool()->Update();
   scene->SetTool(kClassSubMoveTool);
   ExpectAllNear(Positions(), start, 0.0001f);
   EXPECT_FALSE(outline->IsUpdating());
   EXPECT_FALSE(history.CanUndo());
+  EXPECT_FALSE(scene->IsModified());
 }
 
 TEST_F(SubTransformToolTest, RotateDragTurnsThePointsAboutTheirCentre) {
@@ -440,6 +465,33 @@ TEST_F(SubTransformToolTest, GridSnappingMovesPointsByWholeGridSteps) {
     }
     history.Undo();
   }
+}
+
+// The application's snapping, installed for one test.
+struct InstalledSnapping {
+  InstalledSnapping() { InstallSnapping(); }
+  ~InstalledSnapping() { UninstallSnapping(); }
+  InstalledSnapping(const InstalledSnapping&) = delete;
+  InstalledSnapping& operator=(const InstalledSnapping&) = delete;
+};
+
+TEST_F(SubTransformToolTest, ALonePointIsNotHeldBackByItsOwnOutline) {
+  InstalledSnapping snapping;
+  settings.snapEnabled = true;
+  // Points, edges and midpoints but no grid: only outlines offer candidates,
+  // and the dragged point's outline is the only one there is.
+  settings.snapTypes = static_cast<uint32_t>(SnapKind::DefaultTypes & ~SnapKind::Grid);
+  UseTool(kClassSubMoveTool);
+  SelectOnly({1});
+  const Point3 start = Pos(1);
+  const QPoint from = At(1);
+  const QPoint to = from + QPoint(0, 20);
+  // Small steps away from the outline, every one well within the snap
+  // tolerance of where the point and its segments were.
+  ASSERT_TRUE(scene->OnLButtonDown(from));
+  for (int y = 4; y <= 20; y += 2) scene->OnMouseMove(from + QPoint(0, y));
+  EXPECT_TRUE(scene->OnLButtonUp(to));
+  ExpectNear(Pos(1), start + (Ground(to) - Ground(from)), 0.01f);
 }
 
 TEST_F(SubTransformToolTest, EnterAppliesTypedValuesAsOneCommand) {
