@@ -101,6 +101,9 @@ void TransformTool::AbandonGesture() {
     if (Object* object = record->GetObject()) object->EndUpdate();
   }
   transforming_ = false;
+  if (!modifiedBefore_) {
+    if (Scene* scene = GetScene()) scene->ClearModified();
+  }
 }
 
 // ---- Input.
@@ -135,6 +138,9 @@ bool TransformTool::OnMouseMove(const QPoint& point) {
   pressed_ = false;
   const int kind = GetUpdateKind();
   if (!transforming_) {
+    // The frames of a drag mark the design modified; an abandoned drag puts
+    // the mark back as it was.
+    if (Scene* scene = GetScene()) modifiedBefore_ = scene->IsModified();
     OnDragBegin();
     // The first step works from the press point: a zero change that opens
     // the update of every object; the steps after it follow the cursor.

@@ -138,6 +138,7 @@ class TransformTool : public SelectTool {
   Point3 grabPoint_;
   Point3 pivot_;
   bool transforming_ = false;
+  bool modifiedBefore_ = false;  // the design's modified mark before the drag
   ScreenRect selectionRect_{0, 0, 0, 0};
   QString readout_;
 };

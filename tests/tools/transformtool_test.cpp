@@ -107,30 +107,39 @@ TEST_F(TransformGestureTest, TheDragRunsInsideOneOpenUpdateOfTheToolsKind) {
 }
 
 // Escape, a lost capture (Cancel) and a tool switch in the middle of a
-// drag put every object back exactly and leave no command.
+// drag put every object back exactly, leave no command and leave the
+// design's modified mark as it was before the drag.
 TEST_F(TransformGestureTest, AnAbandonedDragLeavesTheDesignUnmodified) {
   enum class End { kEscape, kCancel, kToolSwitch };
   struct Case {
     const char* name;
     int toolClass;
     End end;
+    bool modifiedBefore;
   };
   const std::vector<Case> cases = {
-      {"move, Escape", kClassMoveTool, End::kEscape},
-      {"rotate, Escape", kClassRotateTool, End::kEscape},
-      {"scale, lost capture", kClassScaleTool, End::kCancel},
-      {"move, tool switch", kClassMoveTool, End::kToolSwitch},
+      {"move, Escape", kClassMoveTool, End::kEscape, false},
+      {"rotate, Escape, modified before", kClassRotateTool, End::kEscape, true},
+      {"scale, lost capture", kClassScaleTool, End::kCancel, false},
+      {"move, tool switch", kClassMoveTool, End::kToolSwitch, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     history.Clear();
     auto* tool = Use<TransformTool>(k.toolClass);
     const std::vector<Matrix4> before = Matrices();
+    if (k.modifiedBefore) {
+      scene->SetModified();
+    } else {
+      scene->ClearModified();
+    }
     const QPoint from = Over(a) + QPoint(10, 0);
     ASSERT_TRUE(scene->OnLButtonDown(from));
     scene->OnMouseMove(from + QPoint(20, -20));
     scene->OnMouseMove(from + QPoint(50, -60));
     ASSERT_TRUE(tool->IsTransforming());
+    tool->Update();  // a frame of the drag marks the design
+    ASSERT_TRUE(scene->IsModified());
     switch (k.end) {
       case End::kEscape:
         EXPECT_TRUE(scene->OnKeyDown(kKeyEscape));
@@ -149,6 +158,7 @@ TEST_F(TransformGestureTest, AnAbandonedDragLeavesTheDesignUnmodified) {
     ExpectMatrices(before);
     EXPECT_TRUE(AllOutOfUpdate());
     EXPECT_EQ(history.Count(), 0);
+    EXPECT_EQ(scene->IsModified(), k.modifiedBefore);
     scene->SetTool(kClassMoveTool);
   }
 }
