@@ -161,8 +161,11 @@ bool WalkMouseLook::Move(const QPoint& point, float& yaw, float& pitch, bool sti
   int dy = point.y() - point_.y();
   if (still) dx = dy = 0;
 
-  // A refined still picture of the software device stays for small moves.
-  if (Device* device = CurrentDevice(); device != nullptr && device->IsLowEnd() &&
+  // A refined still picture of the software device stays for small moves:
+  // the point is kept, so that small moves add up until one is large
+  // enough. A move that counts as none is stored, never added up (it would
+  // turn the view later, when the moves count again).
+  if (Device* device = CurrentDevice(); !still && device != nullptr && device->IsLowEnd() &&
                                         device->GetStillFramePass() == 2) {
     const int slack = ToolPixels(kRefinedStillSlack);
     if (std::abs(dx) < slack && std::abs(dy) < slack) return false;
@@ -338,7 +341,8 @@ void PanoramaTool::Activate() {
 }
 
 void PanoramaTool::Update() {
-  // The dialog of the rendering lets the frame loop run: no second pass.
+  // The rendering pumps the messages: an update meanwhile must not turn the
+  // camera the faces are taken with.
   if (rendering_) return;
   const uint32_t now = ToolNowMs();
   if (!started_) {
@@ -437,9 +441,10 @@ void PanoramaTool::RenderPanorama() {
         }
         for (Mesh* mesh : part->Meshes()) {
           mesh->Material().SetShaderKind(kSkyBoxShaderKind, false);
+          // Six files were written, face by face.
           if (face >= 0 && app != nullptr) {
-            const QString file = QStringLiteral("%1panorama_%2.jpg").arg(folder_).arg(face);
-            mesh->Material().SetTexture(app->GetTexture(file, App::kTextureUncompressed), false);
+            mesh->Material().SetTexture(
+                app->GetTexture(faceFiles_[face], App::kTextureUncompressed), false);
           }
         }
       }

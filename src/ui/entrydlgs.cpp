@@ -20,10 +20,12 @@
 #include "core/scenehooks.h"
 #include "geometry/angles.h"
 #include "geometry/matrix4.h"
+#include "platform/cformat.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "ui/skinpainter.h"
 #include "util/appservices.h"
+#include "util/textutil.h"
 
 namespace {
 
@@ -40,14 +42,7 @@ bool IsWalkthroughRunning() {
   return app != nullptr && app->IsWalkthroughRunning();
 }
 
-// The text after leading blanks and tabs.
-QString SkipLeadingBlanks(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  return text.mid(i);
-}
-
-bool StartsAsBearing(const QString& text) {
+bool StartsAsBearing(QStringView text) {
   if (text.isEmpty()) return false;
   const QChar first = text[0].toUpper();
   return first == u'N' || first == u'S';
@@ -60,13 +55,12 @@ QString SlotName(int slot) {
   return text.section(QLatin1Char('\n'), 0, 0);
 }
 
-// The string's first "%s" and first "%d" filled in.
-QString FillIn(QString format, const QString& text, int number) {
-  const qsizetype s = format.indexOf(QStringLiteral("%s"));
-  if (s >= 0) format.replace(s, 2, text);
-  const qsizetype d = format.indexOf(QStringLiteral("%d"));
-  if (d >= 0) format.replace(d, 2, QString::number(number));
-  return format;
+// The string's first "%s" and then its first "%d" filled in.
+QString FillIn(const QString& format, const QString& text, int number) {
+  QString out = platform::FormatWithArg(format, text);
+  const qsizetype d = out.indexOf(QLatin1String("%d"));
+  if (d >= 0) out.replace(d, 2, QString::number(number));
+  return out;
 }
 
 QLabel* WrappedText(const QString& text, QWidget* parent) {
@@ -458,7 +452,7 @@ void AngleDistDlg::ApplyMode() {
 }
 
 QString AngleDistDlg::NormaliseDirection(const QString& text) {
-  const QString direction = SkipLeadingBlanks(text);
+  const QStringView direction = SkipBlanksAndTabs(text);
   if (StartsAsBearing(direction)) {
     // Through a direction and back, so that every accepted way of writing
     // a bearing shows in the one form the program writes.
@@ -496,7 +490,8 @@ float AngleDistDlg::GetDistance() const {
 }
 
 float AngleDistDlg::GetAngle() const {
-  const QString direction = SkipLeadingBlanks(direction_->text());
+  const QString text = direction_->text();
+  const QStringView direction = SkipBlanksAndTabs(text);
   if (StartsAsBearing(direction)) {
     const Settings* settings = GetSettings();
     const float north = settings ? settings->compassAngle : 0.0f;
@@ -618,7 +613,10 @@ void EditViewsDlg::UpdateInfo() {
   restore_->setEnabled(any);
   delete_->setEnabled(any);
   QString text;
-  if (any) text = FillIn(platform::LoadString(kIdViewType), SlotName(views_[selected_].view), 0);
+  if (any) {
+    text = platform::FormatWithArg(platform::LoadString(kIdViewType),
+                                   SlotName(views_[selected_].view));
+  }
   if (text.compare(info_->text(), Qt::CaseInsensitive) != 0) info_->setText(text);
 }
 

@@ -395,6 +395,30 @@ TEST_F(LivewalkToolTest, MouseMovesRestForASecondAfterAScreenShot) {
   EXPECT_NEAR(tool->GetYaw(), 0.05f - 0.075f, 1e-5f);
 }
 
+TEST_F(LivewalkToolTest, MovesDuringTheRestDoNotAddUpOnTheRefinedPicture) {
+  // The software device shows a refined picture once the camera rests; it
+  // keeps it for small moves, which add up until one is large enough. Moves
+  // during the rest after a screen shot count as none and must not be
+  // added up into a turn after it.
+  device->SetLowEnd(true);
+  LivewalkTool* tool = Start();
+  ASSERT_NE(tool, nullptr);
+  for (int i = 0; i < 4; ++i) Frame();
+  ASSERT_EQ(device->state, 2);
+  const QPoint centre = Centre();
+  scene->OnMouseMove(centre);
+  EXPECT_TRUE(scene->OnKeyDown(kKeyF5));
+  scene->OnKeyUp(kKeyF5);
+  scene->OnMouseMove(centre + QPoint(8, 0));
+  EXPECT_FLOAT_EQ(tool->GetYaw(), 0.0f);
+  EXPECT_EQ(device->state, 2);
+  // After the rest only the 12 pixels from there turn the view.
+  gClockMs += 1100;
+  scene->OnMouseMove(centre + QPoint(20, 0));
+  EXPECT_NEAR(tool->GetYaw(), 12 * 0.005f, 1e-5f);
+  EXPECT_EQ(device->state, 0);
+}
+
 TEST_F(LivewalkToolTest, EveryKeyIsTakenAndOnlyTheListedOnesAct) {
   LivewalkTool* tool = Start();
   ASSERT_NE(tool, nullptr);
