@@ -35,19 +35,9 @@ class Stairs : public Object {
 
 // A closed outline object. When its update ends it rebuilds its outline and
 // places its stairs at its first point, as a host does on every rebuild.
-class Outline : public Object {
+class Outline : public transformtest::OutlineObject<kClassDeck> {
  public:
-  static constexpr int kClassId = kClassDeck;
-  Outline(int id, uint32_t serial) : Object(id, serial) { SetFlags(kObjectUser, true); }
-  int GetClassId() const override { return kClassId; }
-  BoundingBox GetBounds() const override {
-    BoundingBox box;
-    for (const CurvePoint& p : shape.curves[0]->points) box.Extend(p.position);
-    return box;
-  }
-  Matrix4 GetMatrix() const override { return shape.xform; }
-  void SetMatrix(const Matrix4& matrix) override { shape.xform = matrix; }
-  Shape* GetShape() const override { return &shape; }
+  using OutlineObject::OutlineObject;
   bool CanFillet() const override { return canFillet; }
   bool CanChamfer() const override { return canChamfer; }
   void TransferAttached(std::vector<Object*>& targets, int index) override {
@@ -72,7 +62,6 @@ class Outline : public Object {
     return out;
   }
 
-  mutable Shape shape;
   bool canFillet = true;
   bool canChamfer = true;
   Stairs* stairs = nullptr;

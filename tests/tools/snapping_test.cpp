@@ -20,21 +20,9 @@ namespace {
 using transformtest::TransformToolTest;
 
 // A closed outline on the ground.
-class Bed : public Object {
+class Bed : public transformtest::OutlineObject<kClassFence> {
  public:
-  static constexpr int kClassId = kClassFence;
-  Bed(int id, uint32_t serial) : Object(id, serial) { SetFlags(kObjectUser, true); }
-  int GetClassId() const override { return kClassId; }
-  BoundingBox GetBounds() const override {
-    BoundingBox box;
-    for (const CurvePoint& p : shape.curves[0]->points) box.Extend(p.position);
-    return box;
-  }
-  Matrix4 GetMatrix() const override { return shape.xform; }
-  void SetMatrix(const Matrix4& matrix) override { shape.xform = matrix; }
-  Shape* GetShape() const override { return &shape; }
-
-  mutable Shape shape;
+  using OutlineObject::OutlineObject;
 };
 
 // The corners of the bed lie off the 24-inch grid.

@@ -17,26 +17,14 @@ namespace {
 using transformtest::TransformToolTest;
 
 // An outline object: its sub-objects are the points of an open outline.
-class Edging : public Object {
+class Edging : public transformtest::OutlineObject<kClassFence> {
  public:
-  static constexpr int kClassId = kClassFence;
-  Edging(int id, uint32_t serial) : Object(id, serial) { SetFlags(kObjectUser, true); }
-  int GetClassId() const override { return kClassId; }
-  BoundingBox GetBounds() const override {
-    BoundingBox box;
-    for (const CurvePoint& p : shape.curves[0]->points) box.Extend(p.position);
-    return box;
-  }
-  Matrix4 GetMatrix() const override { return shape.xform; }
-  void SetMatrix(const Matrix4& matrix) override { shape.xform = matrix; }
-  Shape* GetShape() const override { return &shape; }
+  using OutlineObject::OutlineObject;
   int EndUpdate() override {
     shape.UpdateOutline(0, 0.0f, 1000.0f, false, 0.0f);
     return Object::EndUpdate();
   }
   size_t PointCount() const { return shape.curves[0]->points.size(); }
-
-  mutable Shape shape;
 };
 
 class SubSelectToolTest : public TransformToolTest {

@@ -25,19 +25,9 @@ using transformtest::TransformToolTest;
 
 // An outline object whose sub-objects are the points of an open outline;
 // it rebuilds the outline whenever an update ends.
-class Outline : public Object {
+class Outline : public transformtest::OutlineObject<kClassFence> {
  public:
-  static constexpr int kClassId = kClassFence;
-  Outline(int id, uint32_t serial) : Object(id, serial) { SetFlags(kObjectUser, true); }
-  int GetClassId() const override { return kClassId; }
-  BoundingBox GetBounds() const override {
-    BoundingBox box;
-    for (const CurvePoint& p : shape.curves[0]->points) box.Extend(p.position);
-    return box;
-  }
-  Matrix4 GetMatrix() const override { return shape.xform; }
-  void SetMatrix(const Matrix4& matrix) override { shape.xform = matrix; }
-  Shape* GetShape() const override { return &shape; }
+  using OutlineObject::OutlineObject;
   bool CanTransformSubObjects() const override { return movable; }
   bool HasSubObjectHeights() const override { return raisable; }
   int EndUpdate() override {
@@ -48,7 +38,6 @@ class Outline : public Object {
     return shape.curves[0]->points.at(static_cast<size_t>(index));
   }
 
-  mutable Shape shape;
   bool movable = true;
   bool raisable = false;
 };

@@ -92,6 +92,27 @@ class Block : public Object {
   std::vector<int> kinds;                // the update kinds asked for
 };
 
+// An object drawn by its outline: the shape's matrix places it and its
+// sub-objects are the outline's points. Tests derive from it for the class
+// id and the answers they need.
+template <int ClassId>
+class OutlineObject : public Object {
+ public:
+  static constexpr int kClassId = ClassId;
+  OutlineObject(int id, uint32_t serial) : Object(id, serial) { SetFlags(kObjectUser, true); }
+  int GetClassId() const override { return kClassId; }
+  BoundingBox GetBounds() const override {
+    BoundingBox box;
+    for (const CurvePoint& p : shape.curves[0]->points) box.Extend(p.position);
+    return box;
+  }
+  Matrix4 GetMatrix() const override { return shape.xform; }
+  void SetMatrix(const Matrix4& matrix) override { shape.xform = matrix; }
+  Shape* GetShape() const override { return &shape; }
+
+  mutable Shape shape;
+};
+
 class HelpHooks : public DesignFileHooks {
  public:
   QString GetHelpText() override { return text; }
