@@ -126,63 +126,6 @@ class ScriptedAngleDistance : public ToolEntryDialogs {
   ToolEntryDialogs* previous_ = nullptr;
 };
 
-// Snapping through real snap queries over the view; the grid step offers
-// one fixed segment as an edge instead of a grid.
-class QuerySnapper : public SceneSnapper, public SnapEnvironment {
- public:
-  explicit QuerySnapper(View& view) : view_(view) {
-    previous_ = SetSceneSnapper(this);
-    previousEnvironment_ = SetSnapEnvironment(this);
-  }
-  ~QuerySnapper() override {
-    SetSceneSnapper(previous_);
-    SetSnapEnvironment(previousEnvironment_);
-  }
-  bool IsSnapEnabled() const override { return true; }
-  uint32_t GetEnabledSnapKinds() const override { return 0xFFFFFFBFu; }
-  int GetSnapTolerance() const override { return 25; }
-  SnapQuery& BeginQuery(const Point3& point, float limit, uint32_t kinds, int) override {
-    const ScreenPoint s = view_.ProjectToScreen(point);
-    query_.Init(point, Point2(static_cast<float>(s.x), static_cast<float>(s.y)), limit,
-                static_cast<int32_t>(kinds), nullptr);
-    return query_;
-  }
-  void TestGrid(SnapQuery& query) override {
-    if (segment) query.TestEdge(segment->first, segment->second);
-  }
-  void TestRadius(SnapQuery&, const Point3&, float, float, float) override {}
-  void Read(const SnapQuery& query, Point3& cursor, const Shape*& excluded,
-            uint32_t& options) const override {
-    cursor = query.cursor;
-    excluded = nullptr;
-    options = 0;
-  }
-  bool Result(const SnapQuery& query, Point3& out) const override {
-    out = query.Snapped();
-    return query.HasResult();
-  }
-  void KeepAsLast(const SnapQuery& query) override { last = query; }
-  void ClearLast() override { last = SnapQuery(); }
-
-  bool ProjectToScreen(const Point3& point, Point2& out) const override {
-    const ScreenPoint s = view_.ProjectToScreen(point);
-    out = Point2(static_cast<float>(s.x), static_cast<float>(s.y));
-    return true;
-  }
-  float GridSize() const override { return 24.0f; }
-  float GridOriginZ() const override { return 0.0f; }
-  int SnapTolerance() const override { return 25; }
-
-  std::optional<std::pair<Point3, Point3>> segment;
-  SnapQuery last;
-
- private:
-  View& view_;
-  SnapQuery query_;
-  SceneSnapper* previous_ = nullptr;
-  SnapEnvironment* previousEnvironment_ = nullptr;
-};
-
 class AddShapeToolTest : public transformtest::TransformToolTest {
  public:
   AddShapeToolTest() {
@@ -463,7 +406,7 @@ TEST_F(AddShapeToolTest, ShiftHoldsTheCursorToAxesAndDiagonalsFromTheLastPoint) 
 }
 
 TEST_F(AddShapeToolTest, TheFirstPointsEdgeOffersThePerpendicularAndEnteredPointsSnap) {
-  QuerySnapper snapper(*view);
+  transformtest::SegmentSnapper snapper(*view);
   settings.snapEnabled = true;
   // A segment along x through the lower part of the view.
   const Point3 left = Ground(QPoint(100, 400));

@@ -88,61 +88,6 @@ class ScriptedDialogs : public ToolEntryDialogs {
   ToolEntryDialogs* previous_ = nullptr;
 };
 
-// Real snap queries over the view: the grid step offers one segment as an
-// edge.
-class SegmentSnapper : public SceneSnapper, public SnapEnvironment {
- public:
-  explicit SegmentSnapper(View& view) : view_(view) {
-    previous_ = SetSceneSnapper(this);
-    previousEnvironment_ = SetSnapEnvironment(this);
-  }
-  ~SegmentSnapper() override {
-    SetSceneSnapper(previous_);
-    SetSnapEnvironment(previousEnvironment_);
-  }
-  bool IsSnapEnabled() const override { return true; }
-  uint32_t GetEnabledSnapKinds() const override { return 0xFFFFFFBFu; }
-  int GetSnapTolerance() const override { return 25; }
-  SnapQuery& BeginQuery(const Point3& point, float limit, uint32_t kinds, int) override {
-    Point2 screen;
-    ProjectToScreen(point, screen);
-    query_.Init(point, screen, limit, static_cast<int32_t>(kinds), nullptr);
-    return query_;
-  }
-  void TestGrid(SnapQuery& query) override {
-    if (segment) query.TestEdge(segment->first, segment->second);
-  }
-  void TestRadius(SnapQuery&, const Point3&, float, float, float) override {}
-  void Read(const SnapQuery& query, Point3& cursor, const Shape*& excluded,
-            uint32_t& options) const override {
-    cursor = query.cursor;
-    excluded = nullptr;
-    options = 0;
-  }
-  bool Result(const SnapQuery& query, Point3& out) const override {
-    out = query.Snapped();
-    return query.HasResult();
-  }
-  void KeepAsLast(const SnapQuery&) override {}
-  void ClearLast() override {}
-  bool ProjectToScreen(const Point3& point, Point2& out) const override {
-    const ScreenPoint s = view_.ProjectToScreen(point);
-    out = Point2(static_cast<float>(s.x), static_cast<float>(s.y));
-    return true;
-  }
-  float GridSize() const override { return 24.0f; }
-  float GridOriginZ() const override { return 0.0f; }
-  int SnapTolerance() const override { return 25; }
-
-  std::optional<std::pair<Point3, Point3>> segment;
-
- private:
-  View& view_;
-  SnapQuery query_;
-  SceneSnapper* previous_ = nullptr;
-  SnapEnvironment* previousEnvironment_ = nullptr;
-};
-
 class ResizeOverlayToolTest : public transformtest::TransformToolTest {
  public:
   ResizeOverlayToolTest() {
@@ -369,7 +314,7 @@ TEST_F(ResizeOverlayToolTest, ASecondPointTypedFarAwayIsNeverTakenForTheFirst) {
 }
 
 TEST_F(ResizeOverlayToolTest, TheSecondPointSnapsPerpendicularToTheFirstPointsEdge) {
-  SegmentSnapper snapper(*view);
+  transformtest::SegmentSnapper snapper(*view);
   snapper.segment = std::make_pair(Point3(400, 0, 500), Point3(800, 0, 500));
   AddOverlay(400, 300);
   ResizeOverlayTool* tool = Start();

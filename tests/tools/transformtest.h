@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "boxhit.h"
@@ -27,6 +28,7 @@
 #include "geometry/clipflags.h"
 #include "geometry/pickcontext.h"
 #include "render/nulldevice.h"
+#include "render/snapquery.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
 #include "tools/movetool.h"
@@ -111,6 +113,64 @@ class OutlineObject : public Object {
   Shape* GetShape() const override { return &shape; }
 
   mutable Shape shape;
+};
+
+// Snapping through real snap queries over the view: the grid step offers
+// one fixed segment (when set) as an edge instead of a grid; the last query
+// kept is at hand.
+class SegmentSnapper : public SceneSnapper, public SnapEnvironment {
+ public:
+  explicit SegmentSnapper(View& view) : view_(view) {
+    previous_ = SetSceneSnapper(this);
+    previousEnvironment_ = SetSnapEnvironment(this);
+  }
+  ~SegmentSnapper() override {
+    SetSceneSnapper(previous_);
+    SetSnapEnvironment(previousEnvironment_);
+  }
+  bool IsSnapEnabled() const override { return true; }
+  uint32_t GetEnabledSnapKinds() const override { return 0xFFFFFFBFu; }
+  int GetSnapTolerance() const override { return 25; }
+  SnapQuery& BeginQuery(const Point3& point, float limit, uint32_t kinds, int) override {
+    const ScreenPoint s = view_.ProjectToScreen(point);
+    query_.Init(point, Point2(static_cast<float>(s.x), static_cast<float>(s.y)), limit,
+                static_cast<int32_t>(kinds), nullptr);
+    return query_;
+  }
+  void TestGrid(SnapQuery& query) override {
+    if (segment) query.TestEdge(segment->first, segment->second);
+  }
+  void TestRadius(SnapQuery&, const Point3&, float, float, float) override {}
+  void Read(const SnapQuery& query, Point3& cursor, const Shape*& excluded,
+            uint32_t& options) const override {
+    cursor = query.cursor;
+    excluded = nullptr;
+    options = 0;
+  }
+  bool Result(const SnapQuery& query, Point3& out) const override {
+    out = query.Snapped();
+    return query.HasResult();
+  }
+  void KeepAsLast(const SnapQuery& query) override { last = query; }
+  void ClearLast() override { last = SnapQuery(); }
+
+  bool ProjectToScreen(const Point3& point, Point2& out) const override {
+    const ScreenPoint s = view_.ProjectToScreen(point);
+    out = Point2(static_cast<float>(s.x), static_cast<float>(s.y));
+    return true;
+  }
+  float GridSize() const override { return 24.0f; }
+  float GridOriginZ() const override { return 0.0f; }
+  int SnapTolerance() const override { return 25; }
+
+  std::optional<std::pair<Point3, Point3>> segment;
+  SnapQuery last;
+
+ private:
+  View& view_;
+  SnapQuery query_;
+  SceneSnapper* previous_ = nullptr;
+  SnapEnvironment* previousEnvironment_ = nullptr;
 };
 
 class HelpHooks : public DesignFileHooks {
