@@ -64,6 +64,9 @@ class CadObject : public Object {
   // The kind of the view being drawn (0 plan, 1 top-down, 2 perspective);
   // the main view's kind without a renderer.
   static int ViewKindOf(RenderContext& context);
+  // The kind of the main view's active camera: the registered main view,
+  // else what the scene knows of it, else the plan.
+  static int MainViewKind();
   // The bounds projected through the main view's plan camera; false
   // outside the plan view or when empty.
   bool PlanScreenRect(ScreenRect& out) const;
@@ -81,6 +84,15 @@ class CadObject : public Object {
 // byte of base) plus one; base + 1 when there is none; the largest itself
 // when it reaches base + 0x1000000.
 uint32_t NextRenderPriority(uint32_t base);
+
+// The scene's deferred rebuild, asked for when an annotation's outline opens
+// or closes: the scene runs it 2 seconds after the last request. The model
+// keeps no timer; the application registers the scheduler at start-up.
+// Without a registration a request does nothing. SetPlanRebuildScheduler
+// returns the previous registration.
+using PlanRebuildScheduler = void (*)();
+PlanRebuildScheduler SetPlanRebuildScheduler(PlanRebuildScheduler scheduler);
+void ScheduleDeferredRebuild();
 
 // The class family's creators (CadObject, the plan shapes and their kinds,
 // symbols, texts, the compass), handed to the class registration.
