@@ -326,13 +326,16 @@ std::vector<StandInCreator>& StandIns() {
 
 // The creators that the scene core itself provides.
 // The classes built so far. The system objects that the scene makes at its
-// start (sky box, terrain, plant symbols, render batch, compass) are bare
-// stand-ins until their own classes come.
+// start (sky box, terrain, plant symbols, render batch) are bare stand-ins
+// until their own classes come. The compass's own class comes with the plan
+// annotations, which the program hands in: its stand-in is left out here.
 std::vector<ControlCreator*> CoreCreators() {
   std::vector<ControlCreator*> creators = {GetCreatorControl(), GetCreatorScene(),
                                            GetCreatorGroup(),   GetCreatorBoxObj(),
                                            GetCreatorGeomObj()};
-  for (ControlCreator* creator : SystemStandInCreators()) creators.push_back(creator);
+  for (ControlCreator* creator : SystemStandInCreators()) {
+    if (creator->GetClassId() != kClassCompass) creators.push_back(creator);
+  }
   return creators;
 }
 

@@ -239,12 +239,14 @@ MovieRecorderMaker SetMovieRecorderMaker(MovieRecorderMaker maker);
 
 class ControlCreator;
 
-// Until the sky box, terrain, plan-symbol renderer, render batch and
-// compass classes are part of the build, the program registers these
+// Until the sky box, terrain, plan-symbol renderer and render batch
+// classes are part of the build, the program registers these
 // creators for them (RegisterAllCreators), so that a design starts with its
 // system objects. Each makes a bare system object of its class: not a user
 // object, drawn as nothing; the terrain is a flat ground surface from the
-// origin to its extent in X and Z.
+// origin to its extent in X and Z. The compass's stand-in is for tests that
+// run the scene without the plan annotations: the program registers the
+// compass's own class.
 ControlCreator* GetSystemStandInCreator(int classId);
 std::vector<ControlCreator*> SystemStandInCreators();
 // The stand-in terrain's extent in X and Z (inches).

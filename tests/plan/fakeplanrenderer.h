@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/pickcontext.h"
 #include "objects/plan/planrender.h"
 
 class FakePlanPicture : public PlanPicture {
@@ -107,7 +108,42 @@ class FakePlanRenderer : public PlanRenderer {
     pictureIds.push_back({&picture, quad, 1.0f, elevation, lift});
   }
 
+  // Models of the annotations' own (the compass): each made model is a
+  // distinct stand-in address that is only handed back to the renderer.
+  struct ModelCall {
+    QString name;
+    PlanQuad quad;
+    QString picturePath;
+    int textureOptions;
+    int shaderKind;
+  };
+  struct QueuedModel {
+    const Model* model;
+    float depthKey;
+  };
+  Model* CreateQuadModel(const QString& name, const PlanQuad& quad, const QString& picturePath,
+                         int textureOptions, int shaderKind) override {
+    static char storage[64];
+    createdModels.push_back({name, quad, picturePath, textureOptions, shaderKind});
+    return reinterpret_cast<Model*>(&storage[(createdModels.size() - 1) % sizeof(storage)]);
+  }
+  void ReleaseModel(Model* model) override { releasedModels.push_back(model); }
+  void SetModelRootMatrix(Model&, const Matrix4& matrix) override { modelRootMatrix = matrix; }
+  BoundingBox GetModelBounds(Model&) override { return modelBounds; }
+  void QueueModelDraw(RenderContext&, Model& model, float depthKey) override {
+    queuedModels.push_back({&model, depthKey});
+  }
+  // A model hit at modelPickDistance, when that is nearer than the best.
+  void PickModel(Model&, PickContext& context) override {
+    if (modelPickDistance < context.bestDistance) {
+      context.bestDistance = modelPickDistance;
+      context.hasHit = true;
+    }
+  }
+  bool IsRenderingOffscreen(RenderContext&) const override { return offscreen; }
+
   void Clear() {
+    queuedModels.clear();
     texts.clear();
     polylines.clear();
     fans.clear();
@@ -124,6 +160,9 @@ class FakePlanRenderer : public PlanRenderer {
   int pictureWidth = 64;
   int pictureHeight = 32;
   bool pictureAlpha = true;
+  bool offscreen = false;
+  BoundingBox modelBounds;
+  float modelPickDistance = kFarValue;
 
   // What was drawn.
   std::vector<TextCall> texts;
@@ -134,6 +173,10 @@ class FakePlanRenderer : public PlanRenderer {
   std::vector<PictureCall> pictures;
   std::vector<PictureCall> pictureIds;
   std::vector<QString> loadedPictures;
+  std::vector<ModelCall> createdModels;
+  std::vector<const Model*> releasedModels;
+  std::vector<QueuedModel> queuedModels;
+  Matrix4 modelRootMatrix;
 
  private:
   PlanRenderer* previous_ = nullptr;
