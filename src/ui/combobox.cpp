@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "objects/plan/arrowshapes.h"
 #include "render/profileset.h"
 #include "ui/bitmap.h"
 #include "ui/skinpainter.h"
@@ -37,6 +38,7 @@ const QColor kArrowColour(0, 0, 0);
 // a number read from a text is never taken for a picture itself.
 QImage FindListPicture(uint32_t handle) {
   const QImage* picture = FindThumbnailBitmap(handle);
+  if (!picture) picture = FindArrowPreview(handle);
   return picture ? *picture : QImage();
 }
 
