@@ -35,6 +35,7 @@
 #include "ui/tooltip.h"
 #include "ui/uimetrics.h"
 #include "app/viewport.h"
+#include "app/planservices.h"
 #include "core/classes.h"
 #include "core/cmd.h"
 #include "core/controltable.h"
@@ -47,7 +48,10 @@
 #include "core/scenehooks.h"
 #include "platform/inifile.h"
 #include "platform/profile.h"
+#include "objects/plan/arrowshapes.h"
+#include "objects/plan/cadobject.h"
 #include "render/materialservices.h"
+#include "render/planrenderer.h"
 #include "render/device.h"
 #include "render/gldevice.h"
 #include "render/rendercamera.h"
@@ -212,6 +216,20 @@ App::~App() {
     textMgr_.reset();
   }
   settings_.reset();
+  if (arrowShapes_) {
+    if (GetArrowShapes() == arrowShapes_.get()) SetArrowShapes(nullptr);
+    arrowShapes_.reset();
+  }
+  if (planServicesInstalled_) {
+    UninstallPlanServices();
+    planServicesInstalled_ = false;
+  }
+  // The annotations' pictures and models are gone with the controls; their
+  // renderer follows, before the texture and model managers.
+  if (planRendererInstalled_) {
+    UninstallPlanRenderer();
+    planRendererInstalled_ = false;
+  }
   // The objects' materials are gone; their texture services follow.
   UninstallMaterialServices();
   // Snapping draws its tips with an interface texture.
@@ -455,6 +473,7 @@ bool App::InitInstance(const QStringList& arguments) {
   if (registry.SlotCount() <= 1) {
     std::vector<ControlCreator*> creators = ToolCreators();
     creators.push_back(GetCreatorTool());
+    for (ControlCreator* creator : PlanObjectCreators()) creators.push_back(creator);
     RegisterAllCreators(registry, creators);
   }
   controls_ = std::make_unique<ControlTable>(registry);
@@ -473,6 +492,13 @@ bool App::InitInstance(const QStringList& arguments) {
   InstallEntryDialogs();
   InstallSnapping();
   toolHooksInstalled_ = true;
+  // Plan texts find their fonts and the compass its settings; before the
+  // settings are made, so that their first reset places the compass.
+  InstallPlanServices();
+  planServicesInstalled_ = true;
+  // The dimension arrows, read from their folders on first use.
+  arrowShapes_ = std::make_unique<ArrowShapes>();
+  SetArrowShapes(arrowShapes_.get());
 
   if (!CreateMainFrame()) return false;
   LoadCursors();
@@ -555,6 +581,12 @@ bool App::CreateMainFrame() {
   view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
+  // The plan annotations draw, measure their texts and load their pictures
+  // through the render layer.
+  InstallPlanRenderer([](const QString& path, int options) {
+    return App::Get()->GetTexture(path, options);
+  });
+  planRendererInstalled_ = true;
   // Materials find their textures and bind into draws through the render
   // layer.
   InstallMaterialServices();

@@ -292,6 +292,8 @@ class App : public AppServices {
   bool placementRestored_ = false;
   bool crashHandlerInstalled_ = false;
   bool toolHooksInstalled_ = false;
+  bool planServicesInstalled_ = false;
+  bool planRendererInstalled_ = false;
   uint32_t lastPurge_ = 0;
   CommandHistory history_;
   CommandHistory* previousHistory_ = nullptr;
@@ -308,6 +310,7 @@ class App : public AppServices {
   class ClipboardService* previousClipboard_ = nullptr;
   std::unique_ptr<ResourceInfo> resourceInfo_;
   std::unique_ptr<TextMgr> textMgr_;
+  std::unique_ptr<class ArrowShapes> arrowShapes_;
   std::unique_ptr<QSplashScreen> splash_;
   std::unique_ptr<AppWin> mainFrame_;
   std::unique_ptr<LoopHost> loopHost_;
