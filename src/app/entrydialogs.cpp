@@ -10,6 +10,7 @@
 #include "tools/tooldialogs.h"
 #include "tools/transformtool.h"
 #include "ui/entrydlgs.h"
+#include "ui/textdlg.h"
 
 namespace {
 
@@ -95,6 +96,12 @@ class ToolDialogs final : public ToolEntryDialogs {
     if (!view) return false;
     EditViewsDlg dialog(view, EntryDialogParent());
     dialog.exec();
+    return true;
+  }
+  bool AskText(QString& text) override {
+    TextDlg dialog(EntryDialogParent(), text);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = dialog.GetText();
     return true;
   }
 };

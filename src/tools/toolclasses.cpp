@@ -1,12 +1,14 @@
 #include "tools/toolclasses.h"
 
 #include "tools/addshapetool.h"
+#include "tools/addshapetools.h"
 #include "tools/edgetools.h"
 #include "tools/fillettool.h"
 #include "tools/livewalktool.h"
 #include "tools/mirrortool.h"
 #include "tools/navtools.h"
 #include "tools/panoramatool.h"
+#include "tools/placementtools.h"
 #include "tools/resizeoverlaytool.h"
 #include "tools/selecttool.h"
 #include "tools/subobjecttool.h"
@@ -25,6 +27,8 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendEdgeToolCreators(creators);
   AppendResizeOverlayToolCreators(creators);
   AppendAddShapeToolCreators(creators);
+  AppendOutlineToolCreators(creators);
+  AppendPlacementToolCreators(creators);
   AppendPanoramaToolCreators(creators);
   AppendLivewalkToolCreators(creators);
   return creators;

@@ -4,6 +4,8 @@
 // refused (Enter then changes nothing). Each answers false when the user
 // cancelled. Tests register their own answers.
 
+class QString;
+
 class ToolEntryDialogs {
  public:
   virtual ~ToolEntryDialogs();
@@ -18,6 +20,10 @@ class ToolEntryDialogs {
   // The "Edit Viewpoints" dialog of the walkthrough; after true the chosen
   // view is the active camera slot's eye and target.
   virtual bool EditViewpoints() = 0;
+  // The text dialog over the main window, showing `text`; after true
+  // `text` is what the user entered (lines separated by line feeds). Not
+  // answered by a registration that leaves it out: false, as if cancelled.
+  virtual bool AskText(QString& text) { return false; }
 };
 
 ToolEntryDialogs* GetToolEntryDialogs();

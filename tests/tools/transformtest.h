@@ -264,7 +264,10 @@ class ScriptedDialogs : public TransformEntryDialogs {
 // 640 x 480 pixels looking down on (600, 0, 600) from 500 inches.
 class TransformToolTest : public testing::Test {
  public:
-  TransformToolTest() : table(registry) {
+  TransformToolTest() : TransformToolTest(std::vector<ControlCreator*>{}) {}
+  // With creators registered ahead of the blocks', for tests that need the
+  // real class behind the blocks' class id.
+  explicit TransformToolTest(const std::vector<ControlCreator*>& ahead) : table(registry) {
     previousFrame_ = SetSceneFrame(&frame);
     previousHooks_ = SetDesignFileHooks(&help);
     previousView_ = GetView();
@@ -272,6 +275,7 @@ class TransformToolTest : public testing::Test {
     history.SetHost(&host);
     registry.Register(GetCreatorScene());
     for (ControlCreator* creator : SystemStandInCreators()) registry.Register(creator);
+    for (ControlCreator* creator : ahead) registry.Register(creator);
     registry.Register(&blockCreator);
     std::vector<ControlCreator*> tools;
     AppendSelectToolCreators(tools);

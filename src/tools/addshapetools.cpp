@@ -1,0 +1,468 @@
+#include "tools/addshapetools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "core/boxobj.h"
+#include "core/controltable.h"
+#include "core/object.h"
+#include "core/proprecord.h"
+#include "core/scenequeries.h"
+#include "geometry/box.h"
+#include "geometry/curve.h"
+#include "geometry/drawsink.h"
+#include "geometry/matrix4.h"
+#include "geometry/shape.h"
+#include "objects/plan/cadshape.h"
+#include "render/rendercontext.h"
+#include "ui/propdlg.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// Below this a coordinate difference counts as none.
+constexpr float kSquareTolerance = 0.00001f;
+constexpr float kLoopTolerance = 0.00001f;
+
+// The plan shapes' curve-type option ("Curve type") of the CadShape list.
+constexpr int kCadShapeCurveTypeProp = 17;
+// The rounded rectangle's corner radius of the CadRoundRect list.
+constexpr int kRoundRectRadiusProp = 23;
+constexpr float kDefaultCornerRadius = 36.0f;
+
+// Pick masks: ground tools pick the terrain, structure tools also paving,
+// the primitives also decks, stairs and pools.
+constexpr uint32_t kPickGroundPlane = 0;
+constexpr uint32_t kPickRaised = 0x40000;
+
+// The options panel of an add tool: the list form of the property panel
+// over the type's default list, naming its own help topic (context help
+// opens it while the tool, which names none, is current).
+class ToolOptionsPanel : public PropDlg {
+ public:
+  ToolOptionsPanel(PropRecordList* list, int classId, int helpTopic)
+      : PropDlg(list, classId), helpTopic_(helpTopic) {}
+  int GetHelpId() const override { return helpTopic_; }
+
+ private:
+  int helpTopic_;
+};
+
+PropRecordList& CadShapeList() { return CadShape::KindPropList(kClassCadShape); }
+PropRecordList& CadCurveList() { return CadShape::KindPropList(kClassCadCurve); }
+PropRecordList& CadLineList() { return CadShape::KindPropList(kClassCadLine); }
+PropRecordList& CadRectList() { return CadShape::KindPropList(kClassCadRect); }
+PropRecordList& CadRoundRectList() { return CadShape::KindPropList(kClassCadRoundRect); }
+PropRecordList& BoxList() { return BoxObj::ClassPropList(); }
+
+// The members' rows. Plan shapes: mask 0 (the ground plane), the options
+// panel over the kind's own list with no help topic, the CadShape list
+// for the tool's defaults and for the curve type of new points.
+const OutlineToolRow kCadShapeRow = {
+    kClassAddCadShapeTool, 1586, 56, kClassCadShape, &CadShapeList,
+    &CadShapeList, kClassCadShape, 0, kPickGroundPlane, OutlinePreview::kFlat,
+    &CadShapeList, kCadShapeCurveTypeProp, 2, OutlineSetup::kFlattened, true, false};
+const OutlineToolRow kCadCurveRow = {
+    kClassAddCadCurveTool, 1580, 49, kClassCadShape, &CadShapeList,
+    &CadCurveList, kClassCadCurve, 0, kPickGroundPlane, OutlinePreview::kFlat,
+    &CadShapeList, kCadShapeCurveTypeProp, 2, OutlineSetup::kOpenOrClosed, true, false};
+// The line's own preview is the flat two-point outline.
+const OutlineToolRow kCadLineRow = {
+    kClassAddCadLineTool, 1579, 48, kClassCadShape, &CadShapeList,
+    &CadLineList, kClassCadLine, 0, kPickGroundPlane, OutlinePreview::kFlat,
+    &CadShapeList, kCadShapeCurveTypeProp, 2, OutlineSetup::kOwn, true, true};
+const OutlineToolRow kCadRectRow = {
+    kClassAddCadRectTool, 1583, 54, kClassCadShape, &CadShapeList,
+    &CadRectList, kClassCadRect, 0, kPickGroundPlane, OutlinePreview::kOwn,
+    nullptr, 0, 2, OutlineSetup::kOwn, false, true};
+const OutlineToolRow kCadRoundRectRow = {
+    kClassAddCadRoundRectTool, 1584, 55, kClassCadShape, &CadShapeList,
+    &CadRoundRectList, kClassCadRoundRect, 0, kPickGroundPlane, OutlinePreview::kOwn,
+    nullptr, 0, 2, OutlineSetup::kOwn, false, true};
+const OutlineToolRow kBoxRow = {
+    kClassAddBoxTool, 1558, 73, kClassBoxObj, &BoxList,
+    &BoxList, kClassBoxObj, 699, kPickRaised, OutlinePreview::kOwn,
+    nullptr, 0, 2, OutlineSetup::kOwn, false, true};
+
+// The drape mode of each preview variant (kNone and kOwn: none).
+int DrapeModeOf(OutlinePreview preview) {
+  switch (preview) {
+    case OutlinePreview::kTerrain: return kSurfaceTerrain;
+    case OutlinePreview::kPaving: return kSurfacePaving;
+    case OutlinePreview::kRaised: return kSurfaceWalkable;
+    case OutlinePreview::kFlat: return kSurfaceZero;
+    case OutlinePreview::kSurfaceHeight: return kSurfaceOwnHeight;
+    case OutlinePreview::kNone:
+    case OutlinePreview::kOwn: break;
+  }
+  return -1;
+}
+
+// Evaluates the preview outline in the drape mode; mode 0 puts every
+// point at the height.
+void EvaluatePreview(Shape& shape, int drapeMode, float height) {
+  shape.UpdateOutline(drapeMode, drapeMode == kSurfaceOwnHeight ? height : 0.0f, kFarValue, false,
+                      kFarValue);
+}
+
+std::vector<int32_t> KindsOf(const std::vector<int>& curveTypes) {
+  return std::vector<int32_t>(curveTypes.begin(), curveTypes.end());
+}
+
+// The raised surface straight below the point (terrain, paving and the
+// objects one can stand on).
+float SurfaceHeightUnder(const Point3& point) { return GetSurfaceHeight(point, kSurfaceWalkable); }
+
+bool AutoDimOn() {
+  const Settings* settings = GetSettings();
+  return settings && settings->autoDim;
+}
+
+// A plan shape made through the registry and set up by `setUp`; null when
+// no CadShape could be made.
+template <class SetUp>
+Object* NewCadShape(SetUp setUp) {
+  ControlTable* table = ControlTable::Current();
+  if (table == nullptr) return nullptr;
+  Control* control = table->CreateControl(kClassCadShape);
+  auto* shape = dynamic_cast<CadShape*>(control);
+  if (shape == nullptr) {
+    if (control) table->DestroyControl(control);
+    return nullptr;
+  }
+  setUp(*shape);
+  return shape;
+}
+
+}  // namespace
+
+// ---- The set-up patterns.
+
+OutlineSetupPoints PrepareOutlineSetup(OutlineSetup setup, const std::vector<Point3>& points,
+                                       const std::vector<int>& curveTypes, bool closed) {
+  OutlineSetupPoints out{points, curveTypes, closed};
+  // One curve type per point, whatever the caller kept.
+  out.curveTypes.resize(out.points.size(), 0);
+  switch (setup) {
+    case OutlineSetup::kClosedOutline:
+      out.closed = true;
+      break;
+    case OutlineSetup::kOpenOrClosed:
+    case OutlineSetup::kOwn:
+      break;
+    case OutlineSetup::kLoopByRepetition:
+      // Closing ends the polyline where it began; it stays open.
+      if (closed && !out.points.empty()) {
+        const Point3 first = out.points.front();
+        const Point3 last = out.points.back();
+        if (std::fabs(last.x - first.x) >= kLoopTolerance ||
+            std::fabs(last.y - first.y) >= kLoopTolerance ||
+            std::fabs(last.z - first.z) >= kLoopTolerance) {
+          out.points.push_back(first);
+          out.curveTypes.push_back(out.curveTypes.front());
+        }
+      }
+      out.closed = false;
+      break;
+    case OutlineSetup::kOpenOnly:
+      out.closed = false;
+      break;
+    case OutlineSetup::kFlattened:
+      for (Point3& p : out.points) p.y = 0.0f;
+      break;
+  }
+  return out;
+}
+
+// ---- OutlineTool.
+
+OutlineTool::OutlineTool(int id, uint32_t serial, const OutlineToolRow& row)
+    : AddShapeTool(id, serial), row_(row) {}
+
+bool OutlineTool::IsKindOf(int classId) const {
+  return classId == row_.toolClassId || AddShapeTool::IsKindOf(classId);
+}
+
+void OutlineTool::SetCursor() { SetAppCursor(row_.cursor); }
+
+void OutlineTool::ShowOptions() {
+  PropRecordList* list = row_.panelList ? &row_.panelList() : nullptr;
+  ShowOptionsPanel(new ToolOptionsPanel(list, row_.panelClassId, row_.panelHelpTopic));
+}
+
+PropRecordList* OutlineTool::GetDefaultProps() {
+  return row_.defaults ? &row_.defaults() : nullptr;
+}
+
+int OutlineTool::GetNewPointCurveType() {
+  if (row_.curveTypeList == nullptr) return row_.curveType;
+  return row_.curveTypeList().GetInt(row_.curveType, 0);
+}
+
+void OutlineTool::OnPointAdded() {
+  if (row_.createsAtLastPoint) CreateObject(false);
+}
+
+void OutlineTool::CreateObject(bool closed) {
+  // Too few points: drawing goes on with the points as they are.
+  if (points_.size() < static_cast<size_t>(row_.minPoints)) return;
+  const OutlineSetupPoints setup = PrepareOutlineSetup(row_.setup, points_, curveTypes_, closed);
+  Object* object = BuildObject(setup);
+  if (object == nullptr) return;
+  AddObject(object, GetCommandId());
+  ClearPoints();
+}
+
+void OutlineTool::BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
+                                    const std::vector<int>& curveTypes) {
+  const int mode = DrapeModeOf(row_.preview);
+  if (mode < 0 || points.empty()) return;
+  std::vector<int32_t> kinds = KindsOf(curveTypes);
+  kinds.resize(points.size(), 0);
+  shape.SetFromPoints(kIdentityMatrix, points, kinds, false);
+  const float height =
+      row_.preview == OutlinePreview::kSurfaceHeight ? SurfaceHeightUnder(points.front()) : 0.0f;
+  EvaluatePreview(shape, mode, height);
+}
+
+Object* OutlineTool::NewObject(int classId) {
+  ControlTable* table = ControlTable::Current();
+  if (table == nullptr) return nullptr;
+  Control* control = table->CreateControl(classId);
+  if (control == nullptr) return nullptr;
+  if (!control->IsKindOf(kClassObject)) {
+    table->DestroyControl(control);
+    return nullptr;
+  }
+  return static_cast<Object*>(control);
+}
+
+void OutlineTool::DiscardObject(Object* object) {
+  if (object == nullptr) return;
+  if (ControlTable* table = ControlTable::Current()) table->DestroyControl(object);
+}
+
+// ---- The plan shape members.
+
+AddCadShapeTool::AddCadShapeTool(int id, uint32_t serial)
+    : OutlineTool(id, serial, kCadShapeRow) {}
+
+Object* AddCadShapeTool::BuildObject(const OutlineSetupPoints& setup) {
+  return NewCadShape([&setup](CadShape& shape) {
+    shape.InitFromPoints(setup.points, KindsOf(setup.curveTypes), setup.closed, &CadShapeList());
+  });
+}
+
+AddCadCurveTool::AddCadCurveTool(int id, uint32_t serial)
+    : OutlineTool(id, serial, kCadCurveRow) {}
+
+Object* AddCadCurveTool::BuildObject(const OutlineSetupPoints& setup) {
+  return NewCadShape([&setup](CadShape& shape) {
+    shape.InitFromPoints(setup.points, KindsOf(setup.curveTypes), setup.closed, &CadCurveList());
+  });
+}
+
+AddCadLineTool::AddCadLineTool(int id, uint32_t serial) : OutlineTool(id, serial, kCadLineRow) {}
+
+Object* AddCadLineTool::BuildObject(const OutlineSetupPoints& setup) {
+  const std::vector<int32_t> lineKinds(setup.points.size(), kPointLine);
+  return NewCadShape([&setup, &lineKinds](CadShape& shape) {
+    shape.InitFromPoints(setup.points, lineKinds, false, &CadLineList());
+  });
+}
+
+// ---- The rectangle members.
+
+Point3 RectDragTool::SquaredCorner(const Point3& first, const Point3& second) {
+  if (!IsKeyDown(kKeyShift)) return second;
+  Point3 d = second - first;
+  d.y = 0.0f;
+  const float sign = d.z < -kSquareTolerance ? -1.0f : (d.z > kSquareTolerance ? 1.0f : 0.0f);
+  d.z = std::fabs(d.x) * sign;
+  return first + d;
+}
+
+BoundingBox RectDragTool::PlanRect(const Point3& first, const Point3& second) {
+  return BoundingBox(Point3(std::min(first.x, second.x), 0.0f, std::min(first.z, second.z)),
+                     Point3(std::max(first.x, second.x), 0.0f, std::max(first.z, second.z)));
+}
+
+std::vector<Point3> RectDragTool::PlanCorners(const BoundingBox& rect) {
+  return {Point3(rect.min.x, 0.0f, rect.min.z), Point3(rect.min.x, 0.0f, rect.max.z),
+          Point3(rect.max.x, 0.0f, rect.max.z), Point3(rect.max.x, 0.0f, rect.min.z)};
+}
+
+RectDragTool::RectDragTool(int id, uint32_t serial, const OutlineToolRow& row)
+    : OutlineTool(id, serial, row) {}
+
+void RectDragTool::UpdateRulerMarks() {
+  if (points_.empty()) {
+    ShowToolRulerMarks(nullptr, current_);
+    return;
+  }
+  const Point3& first = points_.front();
+  ShowToolRulerMarks(&first, SquaredCorner(first, current_));
+}
+
+bool RectDragTool::RectOf(const std::vector<Point3>& points, BoundingBox& out) {
+  if (points.size() < 2) return false;
+  out = PlanRect(points[0], SquaredCorner(points[0], points[1]));
+  return true;
+}
+
+void RectDragTool::DrawRectDimensions(RenderContext* context, const BoundingBox& rect,
+                                      float height) {
+  if (context == nullptr || !AutoDimOn()) return;
+  // Two sides: the depth along max x, the width along max z.
+  const std::vector<Point3> sides = {Point3(rect.max.x, height, rect.min.z),
+                                     Point3(rect.max.x, height, rect.max.z),
+                                     Point3(rect.min.x, height, rect.max.z)};
+  Shape dimensions(0);
+  dimensions.SetFromPoints(kIdentityMatrix, sides, std::vector<int32_t>(sides.size(), kPointLine),
+                           false);
+  EvaluatePreview(dimensions, kSurfaceOwnHeight, height);
+  dimensions.DrawAutoDims(*context, 1.0f, false);
+}
+
+void RectDragTool::DrawPointMarker(RenderContext* context, const Point3& point) {
+  App* app = App::Get();
+  Texture* picture = app ? app->GetInterfaceTexture(App::kTexCtrlPoint) : nullptr;
+  if (context == nullptr || picture == nullptr) return;
+  const float half = kMarkerSize * 0.5f;
+  context->DrawBillboard(point, picture, half, half, kRenderKindScreenQuad, kWhite, 0.0f, true);
+}
+
+// Rectangle.
+
+AddCadRectTool::AddCadRectTool(int id, uint32_t serial)
+    : RectDragTool(id, serial, kCadRectRow) {}
+
+void AddCadRectTool::BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
+                                       const std::vector<int>&) {
+  BoundingBox rect;
+  if (points.size() != 2 || !RectOf(points, rect)) return;
+  shape.SetFromPoints(kIdentityMatrix, PlanCorners(rect), std::vector<int32_t>(4, kPointLine), true);
+  EvaluatePreview(shape, kSurfaceZero, 0.0f);
+}
+
+void AddCadRectTool::DrawPoints(RenderContext* context, Shape&, const std::vector<Point3>& points) {
+  BoundingBox rect;
+  if (context == nullptr || !RectOf(points, rect)) return;
+  DrawPointMarker(context, points[0]);
+  DrawPointMarker(context, points[1]);
+  DrawRectDimensions(context, rect, 0.0f);
+}
+
+Object* AddCadRectTool::BuildObject(const OutlineSetupPoints& setup) {
+  BoundingBox rect;
+  if (!RectOf(setup.points, rect)) return nullptr;
+  const std::vector<Point3> corners = PlanCorners(rect);
+  return NewCadShape([&corners](CadShape& shape) {
+    shape.InitFromPoints(corners, std::vector<int32_t>(corners.size(), kPointLine), true,
+                         &CadRectList());
+  });
+}
+
+// Rounded rectangle.
+
+AddCadRoundRectTool::AddCadRoundRectTool(int id, uint32_t serial)
+    : RectDragTool(id, serial, kCadRoundRectRow) {}
+
+bool AddCadRoundRectTool::BuildCurve(const std::vector<Point3>& points, Curve& out) {
+  BoundingBox rect;
+  if (!RectOf(points, rect)) {
+    radius_ = 0.0f;
+    return false;
+  }
+  const float wanted = CadRoundRectList().GetFloat(kRoundRectRadiusProp, kDefaultCornerRadius);
+  radius_ = MakeRoundedRectShape(rect, std::isfinite(wanted) ? wanted : kDefaultCornerRadius, out);
+  return true;
+}
+
+void AddCadRoundRectTool::BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
+                                            const std::vector<int>&) {
+  Curve curve;
+  if (points.size() != 2 || !BuildCurve(points, curve)) return;
+  shape.SetFromCurve(kIdentityMatrix, curve, true, kFacingUp);
+  EvaluatePreview(shape, kSurfaceZero, 0.0f);
+}
+
+void AddCadRoundRectTool::DrawPoints(RenderContext* context, Shape&,
+                                     const std::vector<Point3>& points) {
+  if (context == nullptr) return;
+  for (const Point3& point : points) DrawPointMarker(context, point);
+  BoundingBox rect;
+  if (RectOf(points, rect)) DrawRectDimensions(context, rect, 0.0f);
+}
+
+void AddCadRoundRectTool::UpdateRulerMarks() {
+  // Without a second point there is no rectangle and so no radius.
+  if (points_.empty()) radius_ = 0.0f;
+  RectDragTool::UpdateRulerMarks();
+}
+
+Object* AddCadRoundRectTool::BuildObject(const OutlineSetupPoints& setup) {
+  Curve curve;
+  if (!BuildCurve(setup.points, curve)) return nullptr;
+  return NewCadShape([&curve](CadShape& shape) {
+    shape.InitFromCurve(curve, true, &CadRoundRectList());
+  });
+}
+
+// Box.
+
+AddBoxTool::AddBoxTool(int id, uint32_t serial) : RectDragTool(id, serial, kBoxRow) {}
+
+void AddBoxTool::BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
+                                   const std::vector<int>&) {
+  BoundingBox rect;
+  if (points.size() != 2 || !RectOf(points, rect)) return;
+  shape.SetFromPoints(kIdentityMatrix, PlanCorners(rect), std::vector<int32_t>(4, kPointLine), true);
+  EvaluatePreview(shape, kSurfaceOwnHeight, SurfaceHeightUnder(points.front()));
+}
+
+void AddBoxTool::DrawPoints(RenderContext* context, Shape&, const std::vector<Point3>& points) {
+  if (context == nullptr || points.empty()) return;
+  BoundingBox rect;
+  if (!RectOf(points, rect)) {
+    DrawPointMarker(context, points.back());
+    return;
+  }
+  DrawRectDimensions(context, rect, SurfaceHeightUnder(points.front()));
+}
+
+Object* AddBoxTool::BuildObject(const OutlineSetupPoints& setup) {
+  BoundingBox rect;
+  if (!RectOf(setup.points, rect)) return nullptr;
+  Object* object = NewObject(kClassBoxObj);
+  auto* box = dynamic_cast<BoxObj*>(object);
+  if (box == nullptr) {
+    DiscardObject(object);
+    return nullptr;
+  }
+  // The box stands where its preview was shown: on the surface under the
+  // first click, whether or not Shift squared it.
+  Point3 centre = rect.Center();
+  centre.y = SurfaceHeightUnder(setup.points.front());
+  const Point3 size = rect.Size();
+  box->InitAt(centre, size.x, size.z);
+  return box;
+}
+
+// ---- Creators.
+
+void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
+  static CreatorAddCadShapeTool shape;
+  static CreatorAddCadCurveTool curve;
+  static CreatorAddCadLineTool line;
+  static CreatorAddCadRectTool rect;
+  static CreatorAddCadRoundRectTool roundRect;
+  static CreatorAddBoxTool box;
+  for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
+           &shape, &curve, &line, &rect, &roundRect, &box}) {
+    out.push_back(creator);
+  }
+}

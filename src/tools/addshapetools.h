@@ -1,0 +1,265 @@
+#pragma once
+// The outline add tools: one tool per object type, each drawing the new
+// object's outline with the AddShapeTool protocol.
+//
+// A member is one row of answers (OutlineToolRow: command, cursor, options
+// panel, pick mask, preview, curve type of new points, least points and
+// the way the points reach the object's set-up) and its own BuildObject,
+// which makes and sets up the object. OutlineTool turns the row into the
+// AddShapeTool and CreateTool answers and owns the shared creation: check
+// the point count, prepare the points as the set-up pattern says, build,
+// add as one undoable step, empty the points.
+//
+// The drag members finish on their own at the second click: the box, the
+// plan rectangle and rounded rectangle (the two clicks are opposite corners
+// of a rectangle along the x and z axes; Shift makes it a square) and the
+// plan line.
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "core/creator.h"
+#include "geometry/point.h"
+#include "tools/addshapetool.h"
+
+class ControlCreator;
+class Curve;
+class Object;
+class PropRecordList;
+class RenderContext;
+class Shape;
+struct BoundingBox;
+
+// How the preview outline follows the surfaces (the drape mode of its
+// evaluation); it matches the pick mask.
+enum class OutlinePreview : int {
+  kTerrain,        // on the terrain
+  kPaving,         // on the terrain, patios and pool decking
+  kRaised,         // also on decks, stairs and pools
+  kFlat,           // every point at height 0
+  kSurfaceHeight,  // one height: the raised surface under the first point
+  kNone,           // no preview outline (the member draws its own)
+  kOwn,            // the member builds its own preview
+};
+
+// How the entered points reach the object's set-up.
+enum class OutlineSetup : int {
+  kClosedOutline = 1,     // always closed
+  kOpenOrClosed = 2,      // the closed flag as the user finished
+  kLoopByRepetition = 3,  // closing appends the first point again; open polyline
+  kOpenOnly = 4,          // never closed
+  kFlattened = 5,         // heights set to 0; open or closed
+  kOwn = 6,               // the points as entered; the member decides
+};
+
+// One of the program's default-property lists (built on first use).
+using OutlinePropList = PropRecordList& (*)();
+
+// The answers of one member.
+struct OutlineToolRow {
+  int toolClassId;
+  int commandId;  // the command string; also names the undo step
+  int cursor;     // index in the application's cursor table
+  int objectClassId;
+  // CreateTool::GetDefaultProps.
+  OutlinePropList defaults;
+  // The options panel: the list it edits, its class and its help topic.
+  OutlinePropList panelList;
+  int panelClassId;
+  int panelHelpTopic;
+  uint32_t pickMask;
+  OutlinePreview preview;
+  // The curve type of a new point: property `curveType` of this list, or,
+  // without a list, `curveType` itself.
+  OutlinePropList curveTypeList;
+  int curveType;
+  // The least number of points that makes an object.
+  int minPoints;
+  OutlineSetup setup;
+  // Shift holds the cursor to 45-degree steps.
+  bool angleConstraint;
+  // The object is made as soon as the last needed point is accepted.
+  bool createsAtLastPoint;
+};
+
+// The points, curve types and closed flag as a set-up receives them.
+struct OutlineSetupPoints {
+  std::vector<Point3> points;
+  std::vector<int> curveTypes;
+  bool closed = false;
+};
+
+// The entered points prepared as the set-up pattern says.
+OutlineSetupPoints PrepareOutlineSetup(OutlineSetup setup, const std::vector<Point3>& points,
+                                       const std::vector<int>& curveTypes, bool closed);
+
+class OutlineTool : public AddShapeTool {
+ public:
+  OutlineTool(int id, uint32_t serial, const OutlineToolRow& row);
+
+  // ---- Control and Tool.
+  int GetClassId() const override { return row_.toolClassId; }
+  QString GetClassName() const override { return ClassNameOf(row_.toolClassId); }
+  bool IsKindOf(int classId) const override;
+  void SetCursor() override;
+  int GetCommandId() override { return row_.commandId; }
+
+  // ---- CreateTool.
+  // The list form of the property panel over the row's options list,
+  // answering the row's help topic.
+  void ShowOptions() override;
+  int GetObjectClassId() const override { return row_.objectClassId; }
+  PropRecordList* GetDefaultProps() override;
+
+  // ---- AddShapeTool.
+  // Returns at once with fewer points than the row needs (the points stay);
+  // otherwise BuildObject over the prepared points, then the object is
+  // added as one undoable step under the command id and the points are
+  // emptied.
+  void CreateObject(bool closed) override;
+  uint32_t GetShapeFlags() override { return row_.pickMask; }
+  // The drag members create at once.
+  void OnPointAdded() override;
+  // The open outline through the points, evaluated as the row's preview
+  // variant says (nothing for kNone and kOwn).
+  void BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
+                         const std::vector<int>& curveTypes) override;
+  bool UsesAngleConstraint() override { return row_.angleConstraint; }
+  int GetNewPointCurveType() override;
+
+  // ---- The member's part.
+  // A new object of the type set up from the prepared points; null when
+  // none could be made (nothing is added, the points stay).
+  virtual Object* BuildObject(const OutlineSetupPoints& setup) = 0;
+
+  const OutlineToolRow& GetRow() const { return row_; }
+
+ protected:
+  // A new control of the class through the creator registry; null (and
+  // nothing left behind) when it cannot be made or is no object.
+  static Object* NewObject(int classId);
+  // Gives back an object made by NewObject that was not added.
+  static void DiscardObject(Object* object);
+
+ private:
+  const OutlineToolRow& row_;
+};
+
+// ---- The plan shape members. Each creates a CadShape set up with its own
+// kind's default list; all of them read the curve type of new points from
+// the CadShape list.
+
+// A free outline; its points lie at height 0, open or closed.
+class AddCadShapeTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddCadShapeTool;
+  AddCadShapeTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// A curve, open or closed, with the curve types as drawn.
+class AddCadCurveTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddCadCurveTool;
+  AddCadCurveTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// A straight line from two clicks; Shift holds it to 45-degree steps.
+class AddCadLineTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddCadLineTool;
+  AddCadLineTool(int id, uint32_t serial);
+  // Line curve types, whatever the points were drawn with.
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// ---- The rectangle members: the two clicks are opposite corners.
+
+class RectDragTool : public OutlineTool {
+ public:
+  // The second corner, squared while Shift is held (read now): first +
+  // d, d = second - first with height 0 and z = |d.x| with d.z's sign (0
+  // within 0.00001), so the x extent is the side.
+  static Point3 SquaredCorner(const Point3& first, const Point3& second);
+  // The plan bounds of two corners, heights 0.
+  static BoundingBox PlanRect(const Point3& first, const Point3& second);
+  // The four corners of the plan bounds at height 0: (min x, min z),
+  // (min x, max z), (max x, max z), (max x, min z).
+  static std::vector<Point3> PlanCorners(const BoundingBox& rect);
+
+  RectDragTool(int id, uint32_t serial, const OutlineToolRow& row);
+  // From the first point to the cursor (squared); no marks without points.
+  void UpdateRulerMarks() override;
+
+ protected:
+  // The plan rectangle of the first two points (the second squared); false
+  // with fewer than two.
+  static bool RectOf(const std::vector<Point3>& points, BoundingBox& out);
+  // The dimensions of the rectangle's depth (side at max x) and width (side
+  // at max z) at the height, when automatic dimensions are on.
+  static void DrawRectDimensions(RenderContext* context, const BoundingBox& rect, float height);
+  static void DrawPointMarker(RenderContext* context, const Point3& point);
+};
+
+class AddCadRectTool : public RectDragTool {
+ public:
+  static constexpr int kClassId = kClassAddCadRectTool;
+  AddCadRectTool(int id, uint32_t serial);
+  // The closed rectangle of Line corners, evaluated at height 0.
+  void BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
+                         const std::vector<int>& curveTypes) override;
+  // Markers at the first point and the cursor; the dimensions at height 0.
+  void DrawPoints(RenderContext* context, Shape& shape, const std::vector<Point3>& points) override;
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+class AddCadRoundRectTool : public RectDragTool {
+ public:
+  static constexpr int kClassId = kClassAddCadRoundRectTool;
+  AddCadRoundRectTool(int id, uint32_t serial);
+  void BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
+                         const std::vector<int>& curveTypes) override;
+  // Markers at every point; the dimensions at height 0.
+  void DrawPoints(RenderContext* context, Shape& shape, const std::vector<Point3>& points) override;
+  void UpdateRulerMarks() override;
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+
+  // The rounded rectangle of the first two points with the "Radius" of
+  // the options (capped at half the shorter side); the radius used is
+  // remembered. False (radius 0) with fewer than two points.
+  bool BuildCurve(const std::vector<Point3>& points, Curve& out);
+  // The corner radius of the last construction (0 without two points).
+  float GetCornerRadius() const { return radius_; }
+
+ private:
+  float radius_ = 0.0f;
+};
+
+// The box primitive over a drawn rectangle, on the raised surface under
+// the first click.
+class AddBoxTool : public RectDragTool {
+ public:
+  static constexpr int kClassId = kClassAddBoxTool;
+  AddBoxTool(int id, uint32_t serial);
+  // The rectangle at the surface height under the first point.
+  void BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
+                         const std::vector<int>& curveTypes) override;
+  // One marker at the cursor until the first click; then the dimensions.
+  void DrawPoints(RenderContext* context, Shape& shape, const std::vector<Point3>& points) override;
+  // Centre at the surface height under the first point, width the x and
+  // length the z extent.
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// ---- Creators.
+
+class CreatorAddCadShapeTool final : public ClassCreator<AddCadShapeTool> {};
+class CreatorAddCadCurveTool final : public ClassCreator<AddCadCurveTool> {};
+class CreatorAddCadLineTool final : public ClassCreator<AddCadLineTool> {};
+class CreatorAddCadRectTool final : public ClassCreator<AddCadRectTool> {};
+class CreatorAddCadRoundRectTool final : public ClassCreator<AddCadRoundRectTool> {};
+class CreatorAddBoxTool final : public ClassCreator<AddBoxTool> {};
+
+void AppendOutlineToolCreators(std::vector<ControlCreator*>& out);

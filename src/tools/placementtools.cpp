@@ -1,0 +1,172 @@
+#include "tools/placementtools.h"
+
+#include "app/view.h"
+#include "core/controltable.h"
+#include "core/object.h"
+#include "core/proprecord.h"
+#include "objects/plan/cadsymbol.h"
+#include "objects/plan/cadtext.h"
+#include "tools/tooldialogs.h"
+#include "ui/propdlg.h"
+#include "util/appservices.h"
+
+namespace {
+
+// What the text set-up takes when its defaults lack a record.
+constexpr float kDefaultTextHeight = 48.0f;
+constexpr uint32_t kDefaultTextColour = 0xFFFFFFFFu;
+
+}  // namespace
+
+// ---- The shared protocol.
+
+PreviewPlacementTool::PreviewPlacementTool(int id, uint32_t serial) : CreateTool(id, serial) {}
+
+PreviewPlacementTool::~PreviewPlacementTool() {
+  const AppServices* app = GetAppServices();
+  if (app && app->IsShuttingDown()) return;
+  Object* preview = preview_;
+  preview_ = nullptr;
+  // A preview that went with the control table already is not touched.
+  if (preview == nullptr || previewRef_.Get() != preview) return;
+  preview->EndUpdate();
+  if (ControlTable* table = ControlTable::Current()) table->DestroyControl(preview);
+}
+
+bool PreviewPlacementTool::IsArmed() const { return IsSelectionSaved() && !IsRefused(); }
+
+void PreviewPlacementTool::Draw(RenderContext* context) {
+  if (context != nullptr && preview_ != nullptr) preview_->Draw(context);
+  QString text;
+  ShowHelpText(text);
+  PutToolHelpText(text);
+  CreateTool::Draw(context);
+}
+
+bool PreviewPlacementTool::OnMouseMove(const QPoint& point) {
+  if (CreateTool::OnMouseMove(point)) return true;
+  UpdatePreview(point);
+  if (View* view = GetView()) view->SetRedraw();
+  return true;
+}
+
+bool PreviewPlacementTool::OnLButtonDown(const QPoint& point) {
+  if (CreateTool::OnLButtonDown(point)) return true;
+  UpdatePreview(point);
+  if (preview_ != nullptr) AddPreview();
+  return true;
+}
+
+void PreviewPlacementTool::UpdatePreview(const QPoint& point) {
+  if (!IsArmed()) return;
+  View* view = GetView();
+  if (view == nullptr) return;
+  current_ = view->PickPoint(ScreenPoint(point.x(), point.y()), GetPickFlags(), kPickSnapKinds,
+                             kPickKind);
+  if (preview_ != nullptr) {
+    PlacePreview(current_);
+    return;
+  }
+  CreatePreview(current_);
+  if (preview_ != nullptr) {
+    // Built completely once, then left open for the changes that follow.
+    preview_->EndUpdate();
+    preview_->BeginUpdate(kPreviewUpdateKind);
+  }
+}
+
+void PreviewPlacementTool::CreatePreview(const Point3& point) {
+  if (preview_ != nullptr) return;
+  ControlTable* table = ControlTable::Current();
+  if (table == nullptr) return;
+  Control* control = table->CreateControl(GetObjectClassId());
+  if (control == nullptr) return;
+  if (!control->IsKindOf(kClassObject)) {
+    table->DestroyControl(control);
+    return;
+  }
+  preview_ = static_cast<Object*>(control);
+  previewRef_ = preview_->GetRef();
+  PlacePreview(point);
+  preview_->BeginUpdate(kPreviewUpdateKind);
+}
+
+void PreviewPlacementTool::AddPreview() {
+  Object* preview = preview_;
+  preview->EndUpdate();
+  BeforeAdd(*preview);
+  // From here the undo history owns the object.
+  preview_ = nullptr;
+  previewRef_ = ControlRef();
+  AddObject(preview, GetCommandId());
+}
+
+void PreviewPlacementTool::ShowOptions() {
+  ShowOptionsPanel(new PropDlg(GetDefaultProps(), GetObjectClassId()));
+}
+
+// ---- Plan symbol.
+
+AddCadSymbolTool::AddCadSymbolTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+
+bool AddCadSymbolTool::IsKindOf(int classId) const {
+  return classId == kClassId || PreviewPlacementTool::IsKindOf(classId);
+}
+
+int AddCadSymbolTool::GetObjectClassId() const { return CadSymbol::kClassId; }
+
+PropRecordList* AddCadSymbolTool::GetDefaultProps() { return &CadSymbol::ClassPropList(); }
+
+void AddCadSymbolTool::PlacePreview(const Point3& point) {
+  if (preview_ == nullptr) return;
+  const PropRecordList& defaults = *GetDefaultProps();
+  // Size (0, 0): the symbol takes its drawing's own size.
+  static_cast<CadSymbol*>(preview_)->SetSymbol(
+      defaults.GetString(CadSymbol::kPropSymbol, QString()), point, Point2(0.0f, 0.0f),
+      defaults.GetFloat(CadSymbol::kPropAngle, 0.0f),
+      defaults.GetFloat(CadSymbol::kPropTransparency, 0.0f),
+      defaults.GetBool(CadSymbol::kPropAspect, true), false);
+}
+
+// ---- Plan text.
+
+AddCadTextTool::AddCadTextTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+
+bool AddCadTextTool::IsKindOf(int classId) const {
+  return classId == kClassId || PreviewPlacementTool::IsKindOf(classId);
+}
+
+int AddCadTextTool::GetObjectClassId() const { return CadText::kClassId; }
+
+PropRecordList* AddCadTextTool::GetDefaultProps() { return &CadText::ClassPropList(); }
+
+void AddCadTextTool::PlacePreview(const Point3& point) {
+  if (preview_ == nullptr) return;
+  const PropRecordList& defaults = *GetDefaultProps();
+  static_cast<CadText*>(preview_)->Setup(
+      point, defaults.GetString(CadText::kPropText, QString()),
+      defaults.GetString(CadText::kPropFont, QString()), defaults.GetInt(CadText::kPropStyle, 0),
+      defaults.GetInt64(CadText::kPropColour, kDefaultTextColour),
+      defaults.GetFloat(CadText::kPropHeight, kDefaultTextHeight),
+      defaults.GetFloat(CadText::kPropAngle, 0.0f), defaults.GetInt(CadText::kPropAlign, 0));
+}
+
+void AddCadTextTool::BeforeAdd(Object& preview) {
+  // The mouse release goes to the dialog, not to the view.
+  EndCapture();
+  auto& text = static_cast<CadText&>(preview);
+  QString entered = text.GetText();
+  // Without the dialog (none registered) or after Cancel the text keeps
+  // what the defaults gave it; it is added either way.
+  ToolEntryDialogs* dialogs = GetToolEntryDialogs();
+  if (dialogs != nullptr && dialogs->AskText(entered)) text.SetText(entered);
+}
+
+// ---- Creators.
+
+void AppendPlacementToolCreators(std::vector<ControlCreator*>& out) {
+  static CreatorAddCadSymbolTool symbol;
+  static CreatorAddCadTextTool text;
+  out.push_back(&symbol);
+  out.push_back(&text);
+}
