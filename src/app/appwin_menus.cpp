@@ -96,6 +96,15 @@ const Item kAddMenu[] = {
     {1527, "Livewalk Camera"}, {1537, "Text"}, {1507, "Dimension"}, {1519, "Overlay"},
     {1518, "Lot Boundary"},
     {kEnd, ""},
+    // The plan detail commands live on their category toolbar; until the
+    // toolbars come they are reached from here.
+    {kPopup, "Plan Detail"},
+    {1579, "Line"}, {1580, "Curve"}, {1581, "Arc"}, {1597, "Circle"}, {1582, "Ellipse"},
+    {1583, "Rectangle"}, {1584, "Rounded Rectangle"}, {1585, "Pie"}, {1586, "Shape"},
+    {1587, "Symbol"}, {1588, "Linear Dimension"}, {1589, "Radial Dimension"}, {1590, "Text"},
+    {1591, "Label"}, {1595, "3D Label"}, {1596, "Plant Label"}, {1593, "Plant Legend"},
+    {1592, "Embedded Object"},
+    {kEnd, ""},
     {kPopup, "Modeling"},
     {1558, "Box"}, {1559, "Ramp"}, {1560, "Cylinder"}, {1561, "Extrusion"}, {1562, "Lathe"},
     {1563, "Part"},
