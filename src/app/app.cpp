@@ -46,6 +46,7 @@
 #include "core/resourceinfo.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
+#include "core/sceneobjectlist.h"
 #include "platform/inifile.h"
 #include "platform/profile.h"
 #include "objects/plan/arrowshapes.h"
@@ -249,8 +250,11 @@ App::~App() {
   if (controls_) {
     ControlTable::SetCurrent(previousControls_);
     controls_.reset();
-    // The classes were registered by this start-up.
+    // The classes were registered by this start-up, and with them the
+    // default-property lists that designs store: a later start-up in this
+    // process registers them anew.
     CreatorRegistry::DestroyInstance();
+    ClearDefaultProps();
   }
   resourceInfo_.reset();
   if (fileMgr_) {
