@@ -494,6 +494,26 @@ TEST_F(CadTextTest, TheDesignFileKeepsEveryValueAndTheLineBreaks) {
   EXPECT_EQ(Save(loaded), lines);
 }
 
+TEST_F(CadTextTest, DamagedNumbersLoadAsTheDefaultsAndKeepTheBoundsFinite) {
+  auto text = MakeText();
+  QStringList lines = Save(*text);
+  for (QString& line : lines) {
+    if (line.startsWith(QStringLiteral("Pos="))) line = QStringLiteral("Pos=nan,inf,-inf");
+    if (line.startsWith(QStringLiteral("Height="))) line = QStringLiteral("Height=inf");
+    if (line.startsWith(QStringLiteral("Angle="))) line = QStringLiteral("Angle=nan");
+  }
+  CadText loaded(9, 1);
+  Load(loaded, lines);
+  EXPECT_EQ(loaded.GetText(), QStringLiteral("Hello"));
+  EXPECT_TRUE(std::isfinite(loaded.GetHeight()));
+  EXPECT_TRUE(std::isfinite(loaded.GetAngleDegrees()));
+  const BoundingBox bounds = loaded.GetBounds();
+  for (float value : {bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y,
+                      bounds.max.z}) {
+    EXPECT_TRUE(std::isfinite(value)) << value;
+  }
+}
+
 TEST_F(CadTextTest, SetTextRebuildsTheBlock) {
   auto text = MakeText();
   text->SetText(QStringLiteral("Hi"));

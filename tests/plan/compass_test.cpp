@@ -279,6 +279,32 @@ TEST_F(CompassTest, MovingMovesThePositionSetting) {
   ExpectNear(centre, settings_.position);
 }
 
+TEST_F(CompassTest, TakingAMatrixKeepsTheSettingsItWasMadeFrom) {
+  settings_.position = Point3(300, 0, 200);
+  settings_.size = 150.0f;
+  settings_.angle = 30.0f;
+  Compass compass(1, 1);
+  compass.UpdatePlacement();
+  const Matrix4 own = compass.GetMatrix();
+
+  // Its own matrix changes nothing.
+  compass.SetMatrix(own);
+  ExpectNear(settings_.position, Point3(300, 6, 200));
+  EXPECT_NEAR(settings_.size, 150.0f, 0.01f);
+  EXPECT_NEAR(settings_.angle, 30.0f, 0.01f);
+
+  // Turned a quarter about the origin: the north angle turns a quarter
+  // and the centre moves with it, as the rotate tool turns it.
+  compass.SetMatrix(own * Matrix4::RotationY(kHalfPi));
+  EXPECT_NEAR(settings_.angle, 120.0f, 0.01f);
+  ExpectNear(settings_.position, TransformCoord(Point3(300, 6, 200), Matrix4::RotationY(kHalfPi)));
+  EXPECT_NEAR(settings_.size, 150.0f, 0.01f);
+
+  // A matrix that squashes the picture to nothing keeps the size.
+  compass.SetMatrix(Matrix4::Scaling(0.0f, 1.0f, 0.0f));
+  EXPECT_NEAR(settings_.size, 150.0f, 0.01f);
+}
+
 TEST_F(CompassTest, IsNotDrawnDuringWalkthroughsHighResOrOffscreenRendersOrTheRunFlag) {
   Compass compass(1, 1);
   struct Case {

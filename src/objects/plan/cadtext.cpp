@@ -298,6 +298,11 @@ PropRecordList& CadText::ClassPropList() {
 void CadText::Setup(const Point3& position, const QString& text, const QString& fontName,
                     int style, uint32_t colour, float height, float angle, int alignment) {
   AssignTopRenderPriority();
+  Store(position, text, fontName, style, colour, height, angle, alignment);
+}
+
+void CadText::Store(const Point3& position, const QString& text, const QString& fontName,
+                    int style, uint32_t colour, float height, float angle, int alignment) {
   pos_ = position;
   text_ = text;
   font_ = FindPlanFont(fontName, QStringLiteral("Arial"));
@@ -351,10 +356,10 @@ void CadText::Load(PersistStream& stream) {
   // is and marks the file as a later version, so that move would repeat
   // with every save and reopen and walk the text across the plan: texts
   // are read where they were stored.
-  const uint32_t priority = GetRenderPriority();
-  Setup(position, text, fontName, static_cast<int>(style), colour, Finite(height, 0.0f),
+  // The loaded render priority stays: a new top priority would be thrown
+  // away, and finding it walks every object of the scene for each text.
+  Store(position, text, fontName, static_cast<int>(style), colour, Finite(height, 0.0f),
         Finite(angle, 0.0f), align);
-  SetRenderPriority(priority);
 }
 
 // ---- The creator.

@@ -55,7 +55,7 @@ class CadText : public CadObject {
   void Draw(RenderContext* context) override;
   // The CadObject keys, then "Pos", "Text" (line feeds kept), "Font" (the
   // family's name), "Align", "Style", "Height", "Color", "Angle". Loading
-  // sets the text up again (Setup) and keeps the loaded render priority.
+  // sets the text up as Setup does but keeps the loaded render priority.
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
 
@@ -146,6 +146,10 @@ class CadText : public CadObject {
   int style_ = kRegular;
 
  private:
+  // Setup without the new render priority.
+  void Store(const Point3& position, const QString& text, const QString& fontName, int style,
+             uint32_t colour, float height, float angle, int alignment);
+
   int font_ = 0;
   Point3 pos_;
   float angle_ = 0.0f;  // degrees
