@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -681,6 +682,41 @@ TEST_F(OutlineToolsTest, CtrlKeepsTheToolAndEachObjectIsOneUndoStep) {
   EXPECT_EQ(Objects<CadShape>().size(), 1u);
   ASSERT_TRUE(history.Undo());
   EXPECT_TRUE(Objects<CadShape>().empty());
+}
+
+TEST_F(OutlineToolsTest, AToolEndedWhileDrawingLeavesNothing) {
+  struct Ending {
+    const char* name;
+    std::function<void()> end;
+  };
+  const std::vector<Ending> endings = {
+      {"another tool", [this] { scene->SetTool(kClassMoveTool); }},
+      {"escape",
+       [this] {
+         EXPECT_TRUE(scene->OnKeyDown(kKeyEscape));
+         scene->OnKeyUp(kKeyEscape);
+         NextFrame();
+       }},
+      {"a new design", [this] { scene->Clear(); }},
+  };
+  for (int toolClass : {kClassAddCadShapeTool, kClassAddCadRectTool, kClassAddBoxTool}) {
+    for (const Ending& e : endings) {
+      SCOPED_TRACE(testing::Message() << toolClass << ", " << e.name);
+      auto* tool = Start<OutlineTool>(toolClass);
+      ASSERT_NE(tool, nullptr);
+      LeftClick(a);
+      MoveTo(c);
+      tool->Update();
+      ASSERT_EQ(tool->GetPoints().size(), 1u);
+      ASSERT_TRUE(view->GetHorizontalRuler()->IsMeasuring());
+      e.end();
+      EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+      EXPECT_FALSE(view->GetHorizontalRuler()->IsMeasuring()) << "the marks go with the tool";
+      EXPECT_TRUE(Objects<CadShape>().empty());
+      EXPECT_TRUE(Objects<BoxObj>().empty());
+      EXPECT_EQ(history.Count(), 0);
+    }
+  }
 }
 
 TEST_F(OutlineToolsTest, TheRulersMeasureTheSquaredRectangleAndClearWithoutPoints) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "objects/plan/cadsymbol.h"
 #include "objects/plan/cadtext.h"
 #include "plan/fakeplanrenderer.h"
+#include "platform/stringtable.h"
 #include "render/rendercontext.h"
 #include "tools/placementtools.h"
 #include "tools/toolclasses.h"
@@ -90,10 +92,15 @@ struct ToolCase {
   int toolClass;
   int objectClass;
   int commandId;
+  const char* helpBar;  // the third field of the command string
 };
 const ToolCase kTools[] = {
-    {"symbol", kClassAddCadSymbolTool, kClassCadSymbol, 1587},
-    {"text", kClassAddCadTextTool, kClassCadText, 1590},
+    {"symbol", kClassAddCadSymbolTool, kClassCadSymbol, 1587,
+     "Add Symbol $BAR $LCLICK to add a symbol $BAR hold $CTRL $PLUS $LCLICK to add more than one "
+     "$BAR $F1"},
+    {"text", kClassAddCadTextTool, kClassCadText, 1590,
+     "Add Text $BAR $LCLICK to add text $BAR hold $CTRL $PLUS $LCLICK to add more than one $BAR "
+     "$F1"},
 };
 
 class PlacementToolsTest : public transformtest::TransformToolTest {
@@ -162,10 +169,14 @@ TEST_F(PlacementToolsTest, EachToolIsRegisteredWithItsCommandCursorAndOptions) {
     PreviewPlacementTool* tool = Start(k.toolClass);
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->GetClassId(), k.toolClass);
+    EXPECT_EQ(tool->GetClassName(), ClassNameOf(k.toolClass));
     EXPECT_TRUE(tool->IsKindOf(kClassCreateTool));
     EXPECT_TRUE(tool->IsKindOf(k.toolClass));
     EXPECT_FALSE(tool->IsKindOf(kClassAddShapeTool));
     EXPECT_EQ(tool->GetCommandId(), k.commandId);
+    const QStringList fields = platform::LoadString(k.commandId).split(QLatin1Char('\n'));
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[2], QString::fromUtf8(k.helpBar));
     EXPECT_EQ(tool->GetObjectClassId(), k.objectClass);
     EXPECT_EQ(LastToolCursorIndex(), CreateTool::kCursorAddObject);
     // The options panel edits the type's own default list.
@@ -433,15 +444,19 @@ TEST_F(PlacementToolsTest, AToolEndedBeforeItsClickLeavesNothing) {
   struct Ending {
     const char* name;
     std::function<void()> end;
+    bool emptiesDesign;
   };
   const std::vector<Ending> endings = {
-      {"another tool", [this] { scene->SetTool(kClassMoveTool); }},
+      {"another tool", [this] { scene->SetTool(kClassMoveTool); }, false},
       {"escape",
        [this] {
          EXPECT_TRUE(scene->OnKeyDown(kKeyEscape));
          scene->OnKeyUp(kKeyEscape);
          NextFrame();
-       }},
+       },
+       false},
+      // File New and Open empty the design with the tool still drawing.
+      {"a new design", [this] { scene->Clear(); }, true},
   };
   for (const ToolCase& k : kTools) {
     for (const Ending& e : endings) {
@@ -455,7 +470,7 @@ TEST_F(PlacementToolsTest, AToolEndedBeforeItsClickLeavesNothing) {
       e.end();
       EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
       EXPECT_EQ(preview.Get(), nullptr) << "the preview is destroyed with the tool";
-      EXPECT_EQ(ObjectCount(), before);
+      EXPECT_EQ(ObjectCount(), e.emptiesDesign ? 0 : before);
       EXPECT_EQ(history.Count(), 0);
     }
   }
