@@ -785,6 +785,72 @@ TEST_F(CadSymbolTest, SymbolFileThatHoldsItselfIsNotReadAgain) {
   EXPECT_LT(size.x, 1000.0f);
 }
 
+// Nested symbols read their file once per record that names them: a few
+// small files naming each other many times over must not make objects or
+// read bytes without end. A later read starts afresh.
+TEST_F(CadSymbolTest, NestedSymbolFilesMakeAndReadOnlySoMuch) {
+  // The shapes of all nested symbols of a symbol.
+  const auto nestedShapes = [](const CadSymbol& symbol, int* fullNested) {
+    int shapes = 0;
+    *fullNested = 0;
+    for (Object* part : ContentsOf(symbol)) {
+      if (!part->IsKindOf(kClassCadSymbol)) continue;
+      const int count = static_cast<CadSymbol*>(part)->GetContentCount();
+      shapes += count;
+      if (count > 0) ++*fullNested;
+    }
+    return shapes;
+  };
+
+  // 200 shapes named 200 times: 40,000 shapes.
+  std::vector<QStringList> shapes;
+  for (int i = 0; i < 200; ++i) shapes.push_back(ShapeRecord(i, 0, i + 1, 1));
+  WriteShapesFile(QStringLiteral("data\\symbol\\test\\many.sym"), shapes);
+  WriteShapesFile(QStringLiteral("data\\symbol\\test\\fan.sym"),
+                  std::vector<QStringList>(
+                      200, SymbolRecord(QStringLiteral("data\\symbol\\test\\many.sym"))));
+  // One shape padded to 1 MB, named 100 times: 100 MB to read.
+  QStringList padded{QStringLiteral("Count=1")};
+  padded += ShapeRecord(0, 0, 10, 10);
+  const QString filler = QStringLiteral("Pad=") + QString(1000, u'x');
+  for (int i = 0; i < 520; ++i) padded += filler;
+  WriteSymbolFile(QStringLiteral("data\\symbol\\test\\big.sym"), padded);
+  WriteShapesFile(QStringLiteral("data\\symbol\\test\\wide.sym"),
+                  std::vector<QStringList>(
+                      100, SymbolRecord(QStringLiteral("data\\symbol\\test\\big.sym"))));
+
+  struct Case {
+    const char16_t* path;
+    int maxShapes;
+    int maxFullNested;
+  };
+  for (const Case& c : {Case{u"data\\symbol\\test\\fan.sym", 20000, 100},
+                        Case{u"data\\symbol\\test\\wide.sym", 65, 65}}) {
+    const QString path = QString::fromUtf16(c.path);
+    SCOPED_TRACE(path.toStdString());
+    app.logLines.clear();
+    CadSymbol* symbol = NewSymbol();
+    symbol->SetSymbol(path, Point3(), Point2(), 0, 0, true, false);
+    int fullNested = 0;
+    const int made = nestedShapes(*symbol, &fullNested);
+    EXPECT_GT(made, 0);
+    EXPECT_LE(made, c.maxShapes);
+    EXPECT_GT(fullNested, 0);
+    EXPECT_LE(fullNested, c.maxFullNested);
+    EXPECT_TRUE(Logged(QStringLiteral("makes or reads too much")));
+    table().DestroyControl(symbol);
+    table().ProcessControlDeletions();
+  }
+
+  // The next read has the whole allowance again.
+  app.logLines.clear();
+  CadSymbol* fresh = NewSymbol();
+  fresh->SetSymbol(QStringLiteral("data\\symbol\\test\\many.sym"), Point3(), Point2(), 0, 0,
+                   true, false);
+  EXPECT_EQ(fresh->GetContentCount(), 200);
+  EXPECT_FALSE(Logged(QStringLiteral("too much")));
+}
+
 TEST_F(CadSymbolTest, MissingFileFallsBackToTheDefaultSymbol) {
   WriteShapesFile(QStringLiteral("data\\default\\default_symbol.sym"), {ShapeRecord(0, 0, 30, 30)});
   CadSymbol* symbol = NewSymbol();

@@ -55,25 +55,61 @@ const char16_t kSymbolFolders[] = u"data\\symbol\\other\\,data\\symbol\\plant\\"
 // short and is refused.
 constexpr uint32_t kSymbolFileByteLimit = 16u << 20;
 
-// The symbol files being read, outermost first: a file met again while it
-// is being read names itself (directly or through nested symbols) and is
-// not read again.
-std::vector<QString>& LoadingFiles() {
-  static std::vector<QString> files;
-  return files;
+// What one symbol file and the symbol files nested in it may make and read
+// all together. A nested symbol reads its file again for every record that
+// names it, so a few small files naming each other many times over would
+// otherwise make objects and read bytes without end.
+constexpr int kMaxPartsPerLoad = 20000;
+constexpr uint64_t kMaxBytesPerLoad = uint64_t{64} << 20;
+
+// The symbol files being read, outermost first, and what the outermost
+// read has made and read so far. A file met again while it is being read
+// names itself (directly or through nested symbols) and is not read again.
+struct SymbolLoading {
+  std::vector<QString> files;
+  int parts = 0;
+  uint64_t bytes = 0;
+  bool limitLogged = false;
+};
+
+SymbolLoading& Loading() {
+  static SymbolLoading loading;
+  return loading;
 }
 
 class LoadingFileGuard {
  public:
-  explicit LoadingFileGuard(const QString& key) { LoadingFiles().push_back(key); }
-  ~LoadingFileGuard() { LoadingFiles().pop_back(); }
+  explicit LoadingFileGuard(const QString& key) {
+    SymbolLoading& loading = Loading();
+    if (loading.files.empty()) {
+      loading.parts = 0;
+      loading.bytes = 0;
+      loading.limitLogged = false;
+    }
+    loading.files.push_back(key);
+  }
+  ~LoadingFileGuard() { Loading().files.pop_back(); }
   LoadingFileGuard(const LoadingFileGuard&) = delete;
   LoadingFileGuard& operator=(const LoadingFileGuard&) = delete;
 };
 
 bool IsBeingLoaded(const QString& key) {
-  for (const QString& file : LoadingFiles()) {
+  for (const QString& file : Loading().files) {
     if (file.compare(key, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+// False, logged once per outermost read, when the read has made or read
+// all it may.
+bool WithinLoadLimits() {
+  SymbolLoading& loading = Loading();
+  if (loading.parts < kMaxPartsPerLoad && loading.bytes <= kMaxBytesPerLoad) return true;
+  if (!loading.limitLogged && !loading.files.empty()) {
+    AppLog("Symbol file %s makes or reads too much through its nested symbols; the rest is left "
+           "out",
+           loading.files.front().toUtf8().constData());
+    loading.limitLogged = true;
   }
   return false;
 }
@@ -93,14 +129,6 @@ QByteArray Utf8(const QString& text) { return text.toUtf8(); }
 // App::ErrorMessage through the design file's hooks: logged, and shown by
 // the application's registration.
 void ShowReadError(const QString& path) { GetDesignFileHooks()->ErrorMessage(kReadErrorId, path); }
-
-// The kind of the main view's active camera: the registered main view,
-// else what the scene knows of it, else the plan view.
-int ActiveViewKind() {
-  if (const MainViewSource* view = GetMainView()) return view->ActiveCameraSlot();
-  if (const ObjectScene* scene = GetObjectScene()) return scene->GetActiveViewKind();
-  return kObjectViewPlan;
-}
 
 // The class id of a class name of the table, or 0.
 int FindClassId(QStringView name) {
@@ -285,6 +313,12 @@ void CadSymbol::LoadSymbolFile() {
     return;
   }
   LoadingFileGuard guard(key);
+  Loading().bytes += stream->GetSize();
+  if (!WithinLoadLimits()) {
+    stream->Close();
+    ClearContents();
+    return;
+  }
 
   PersistStream in(stream.get(), true, false);
   int32_t count = 0;
@@ -299,7 +333,7 @@ void CadSymbol::LoadSymbolFile() {
   // The count comes from the file: nothing is allocated by it, and reading
   // stops at the last record present.
   std::vector<Object*> objects;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < count && WithinLoadLimits(); ++i) {
     const uint32_t position = stream->Tell();
     QString name;
     if (!in.SkipToKey("[Class]") || !in.ReadString("[Class]", name, QString())) {
@@ -308,6 +342,7 @@ void CadSymbol::LoadSymbolFile() {
     }
     Object* object = CreateSymbolPart(name);
     if (!object) continue;
+    ++Loading().parts;
     object->Load(in);
     object->SetLink(nullptr);
     object->SetLayer(GetLayer());
@@ -578,14 +613,14 @@ void CadSymbol::DrawPlanOutline(RenderContext& context) {
 }
 
 bool CadSymbol::GetScreenRect(ScreenRect& out, int) {
-  if (ActiveViewKind() == kObjectViewPerspective) return false;
+  if (MainViewKind() == kObjectViewPerspective) return false;
   GetBounds();  // the footprint follows the bounds
   return footprint_.GetScreenRect(out, nullptr);
 }
 
 void CadSymbol::HitTest(PickContext& context) {
   if (!context.Accepts(this)) return;
-  if (ActiveViewKind() != kObjectViewPlan || !context.IsPlanKind()) return;
+  if (MainViewKind() != kObjectViewPlan || !context.IsPlanKind()) return;
   if (footprint_.points.size() < 3) return;
   Point3 crossing;
   if (!IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f),

@@ -18,7 +18,8 @@
 // file version: "Count" first, then per object a "[Class]" line naming its
 // class and the object's own keys. Only the classes a symbol can be made of
 // (IsSymbolPartClass) are created from it; a file that names itself, also
-// through nested symbols, is not read again.
+// through nested symbols, is not read again, and one file with all its
+// nested files makes and reads only so much.
 
 #include <QString>
 #include <memory>
