@@ -30,6 +30,7 @@
 #include "objects/plan/cadtext.h"
 #include "support/fakeapp.h"
 #include "plan/fakeplanrenderer.h"
+#include "plan/plansupport.h"
 
 namespace {
 
@@ -106,42 +107,6 @@ class FakeMainView : public MainViewSource {
   MainViewSource* previous_ = nullptr;
 };
 
-// The scene as snapping sees it: the cursor of the query.
-class SnapScene : public ObjectScene {
- public:
-  SnapScene() { previous_ = SetObjectScene(this); }
-  ~SnapScene() override { SetObjectScene(previous_); }
-  void MarkChanged() override {}
-  int GetCurrentLayer() const override { return 0; }
-  int GetLayerCount() const override { return 1; }
-  bool IsLayerHidden(int) const override { return false; }
-  bool IsLayerDisabled(int) const override { return false; }
-  bool IsClassHidden(int) const override { return false; }
-  bool IsClassFrozen(int) const override { return false; }
-  void AddToGrid(Object&) override {}
-  void RemoveFromGrid(Object&) override {}
-  void UpdateInGrid(Object&, bool) override {}
-  bool DisableInactiveLayers() const override { return false; }
-  float GetPlanShadowOffset() const override { return 6.0f; }
-  int GetActiveViewKind() const override { return kObjectViewPlan; }
-  bool IsWalkthroughRunning() const override { return false; }
-  bool IsSubObjectMode() const override { return false; }
-  bool SnapPoint(Point3& out, const Point3& point, int) override {
-    out = point;
-    return false;
-  }
-  void ReadSnapQuery(const SnapQuery&, Point3& out, const Shape*& excluded,
-                     uint32_t& options) const override {
-    out = cursor;
-    excluded = nullptr;
-    options = 0;
-  }
-  void TestSnapRadius(SnapQuery&, const Point3&, float, float, float) override {}
-  Point3 cursor;
-
- private:
-  ObjectScene* previous_ = nullptr;
-};
 
 class RecordingSnapper : public OutlineSnapper {
  public:
@@ -552,7 +517,7 @@ TEST_F(CadSymbolTest, PropertyRecords) {
 // ---- Snapping and picking.
 
 TEST_F(CadSymbolTest, OnlyAnOpaquePictureOffersItsRectangle) {
-  SnapScene scene;
+  StubObjectScene scene;
   RecordingSnapper snapper;
   struct Case {
     bool alpha;
@@ -584,7 +549,7 @@ TEST_F(CadSymbolTest, OnlyAnOpaquePictureOffersItsRectangle) {
 }
 
 TEST_F(CadSymbolTest, ContentsOfferTheirOwnSnapPoints) {
-  SnapScene scene;
+  StubObjectScene scene;
   RecordingSnapper snapper;
   WriteShapesFile(QStringLiteral("data\\symbol\\test\\plan.sym"), {ShapeRecord(0, 0, 100, 50)});
   CadSymbol* symbol = NewSymbol();

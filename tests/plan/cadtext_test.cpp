@@ -20,49 +20,13 @@
 #include "objects/plan/planfonts.h"
 #include "support/fakeapp.h"
 #include "plan/fakeplanrenderer.h"
+#include "plan/plansupport.h"
 
 namespace {
 
 constexpr float kTolerance = 0.01f;
 
-void ExpectNear(const Point3& actual, const Point3& expected, float tolerance = kTolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
-// The scene as a text sees it: only the kind of the active view matters.
-class ViewScene : public ObjectScene {
- public:
-  ViewScene() { previous_ = SetObjectScene(this); }
-  ~ViewScene() override { SetObjectScene(previous_); }
-  void MarkChanged() override {}
-  int GetCurrentLayer() const override { return 0; }
-  int GetLayerCount() const override { return 1; }
-  bool IsLayerHidden(int) const override { return false; }
-  bool IsLayerDisabled(int) const override { return false; }
-  bool IsClassHidden(int) const override { return false; }
-  bool IsClassFrozen(int) const override { return false; }
-  void AddToGrid(Object&) override {}
-  void RemoveFromGrid(Object&) override {}
-  void UpdateInGrid(Object&, bool) override {}
-  bool DisableInactiveLayers() const override { return false; }
-  float GetPlanShadowOffset() const override { return 6.0f; }
-  int GetActiveViewKind() const override { return viewKind; }
-  bool IsWalkthroughRunning() const override { return false; }
-  bool IsSubObjectMode() const override { return false; }
-  bool SnapPoint(Point3& out, const Point3& point, int) override {
-    out = point;
-    return false;
-  }
-  void ReadSnapQuery(const SnapQuery&, Point3&, const Shape*&, uint32_t&) const override {}
-  void TestSnapRadius(SnapQuery&, const Point3&, float, float, float) override {}
-
-  int viewKind = kObjectViewPlan;
-
- private:
-  ObjectScene* previous_ = nullptr;
-};
 
 // A font list of two families.
 class TwoFonts : public PlanFonts {
@@ -91,12 +55,6 @@ QStringList LinesOf(const DynMemStream& stream) {
   QStringList lines = text.split(QStringLiteral("\r\n"));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
-}
-
-QStringList KeysOf(const QStringList& lines) {
-  QStringList keys;
-  for (const QString& line : lines) keys.append(line.section(QLatin1Char('='), 0, 0));
-  return keys;
 }
 
 // A vertical pick ray through the plan point.
@@ -136,7 +94,7 @@ class CadTextTest : public ::testing::Test {
 
   FakeApp app_;
   FakePlanRenderer renderer_;
-  ViewScene scene_;
+  StubObjectScene scene_;
   int nextId_ = 0;
 };
 

@@ -23,6 +23,7 @@
 #include "geometry/curve.h"
 #include "objects/plan/compass.h"
 #include "plan/fakeplanrenderer.h"
+#include "plan/plansupport.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
 
@@ -30,11 +31,6 @@ namespace {
 
 constexpr float kTolerance = 0.01f;
 
-void ExpectNear(const Point3& actual, const Point3& expected, float tolerance = kTolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // The compass fields of a design's settings, with the drawing extent and
 // the two render flags.

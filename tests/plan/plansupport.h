@@ -4,6 +4,8 @@
 // 100 - z)), a scene with the plan creators registered, the deferred-rebuild
 // counter and the key lines of saved objects.
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,55 @@
 #include "geometry/matrix4.h"
 #include "objects/plan/cadobject.h"
 #include "support/fakeapp.h"
+
+// Component by component within the tolerance.
+inline void ExpectNear(const Point3& actual, const Point3& expected, float tolerance = 0.01f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// The scene as a lone annotation sees it: one layer, nothing hidden, the
+// active view's kind and the snap query's cursor as the test sets them.
+class StubObjectScene : public ObjectScene {
+ public:
+  StubObjectScene() { previous_ = SetObjectScene(this); }
+  ~StubObjectScene() override { SetObjectScene(previous_); }
+  StubObjectScene(const StubObjectScene&) = delete;
+  StubObjectScene& operator=(const StubObjectScene&) = delete;
+  void MarkChanged() override {}
+  int GetCurrentLayer() const override { return 0; }
+  int GetLayerCount() const override { return 1; }
+  bool IsLayerHidden(int) const override { return false; }
+  bool IsLayerDisabled(int) const override { return false; }
+  bool IsClassHidden(int) const override { return false; }
+  bool IsClassFrozen(int) const override { return false; }
+  void AddToGrid(Object&) override {}
+  void RemoveFromGrid(Object&) override {}
+  void UpdateInGrid(Object&, bool) override {}
+  bool DisableInactiveLayers() const override { return false; }
+  float GetPlanShadowOffset() const override { return 6.0f; }
+  int GetActiveViewKind() const override { return viewKind; }
+  bool IsWalkthroughRunning() const override { return false; }
+  bool IsSubObjectMode() const override { return false; }
+  bool SnapPoint(Point3& out, const Point3& point, int) override {
+    out = point;
+    return false;
+  }
+  void ReadSnapQuery(const SnapQuery&, Point3& out, const Shape*& excluded,
+                     uint32_t& options) const override {
+    out = cursor;
+    excluded = nullptr;
+    options = 0;
+  }
+  void TestSnapRadius(SnapQuery&, const Point3&, float, float, float) override {}
+
+  int viewKind = kObjectViewPlan;
+  Point3 cursor;
+
+ private:
+  ObjectScene* previous_ = nullptr;
+};
 
 class PlanMainView : public MainViewSource {
  public:
