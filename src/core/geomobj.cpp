@@ -43,6 +43,7 @@ constexpr int kKindLength = 1;
 constexpr int kKindAngle = 3;
 
 uint32_t gModelCounter = 0;
+GeomModelMaker* gModelMaker = nullptr;
 
 // The box holds at least one point.
 bool IsFilled(const BoundingBox& box) {
@@ -82,6 +83,18 @@ Point3 FiniteOr(const Point3& value, const Point3& def) {
   return Point3(FiniteOr(value.x, def.x), FiniteOr(value.y, def.y), FiniteOr(value.z, def.z));
 }
 
+// ---- The model maker.
+
+GeomModelMaker::~GeomModelMaker() = default;
+
+GeomModelMaker* GetGeomModelMaker() { return gModelMaker; }
+
+GeomModelMaker* SetGeomModelMaker(GeomModelMaker* maker) {
+  GeomModelMaker* previous = gModelMaker;
+  gModelMaker = maker;
+  return previous;
+}
+
 // ---- GeomObj.
 
 GeomObj::GeomObj(int id, uint32_t serial) : Object(id, serial), modelNumber_(++gModelCounter) {
@@ -91,7 +104,33 @@ GeomObj::GeomObj(int id, uint32_t serial) : Object(id, serial), modelNumber_(++g
                  kClassGeomObj, 0, 0);
 }
 
-GeomObj::~GeomObj() = default;
+GeomObj::~GeomObj() {
+  if (model_ != nullptr && modelMaker_ != nullptr && modelMaker_ == gModelMaker) {
+    modelMaker_->ReleaseModel(model_);
+  }
+}
+
+void GeomObj::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
+  if (state != nullptr && material != nullptr) material_.Apply(*state, *material);
+}
+
+void GeomObj::SyncModel() {
+  if (model_ == nullptr || modelMaker_ != gModelMaker) {
+    // No model yet, or its maker's registration was taken back: a model
+    // from the maker registered now (none without one).
+    model_ = nullptr;
+    modelMaker_ = gModelMaker;
+    if (modelMaker_ == nullptr) return;
+    model_ = modelMaker_->TakeModel(GetModelName());
+    if (model_ == nullptr) return;
+    meshChanged_ = true;
+  }
+  if (meshChanged_) {
+    modelMaker_->BuildModel(*model_, mesh_, *this);
+    meshChanged_ = false;
+  }
+  modelMaker_->PlaceModel(*model_, root_);
+}
 
 QString GeomObj::GetModelName() const { return platform::CFormat("GeomObj%u", modelNumber_); }
 
@@ -270,6 +309,7 @@ void GeomObj::PlaceOnGround(float ground) {
   bounds_ = BoundingBox();
   for (const Vertex& v : mesh_.vertices) bounds_.Extend(TransformCoord(Point3(v.x, v.y, v.z), root_));
   restElevation_ = IsFilled(bounds_) ? ground + elevation_ - bounds_.min.y : 0.0f;
+  SyncModel();
   UpdateIndex();
 }
 

@@ -13,7 +13,9 @@
 // holding one mesh of 32-byte vertices and 16-bit indices in the
 // primitive's own frame, and the root matrix that places it. Bounds and
 // picks are computed from that data. The drawable model is made from it by
-// the rendering layer; until a model exists the primitive draws nothing.
+// the rendering layer (GeomModelMaker) under the primitive's model name,
+// rebuilt when the mesh changes and placed with the root matrix; without a
+// maker the primitive has no model and draws nothing.
 
 #include <QString>
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include "geometry/vertex.h"
 
 class BlobList;
+class Model;
 class PersistStream;
 class PropRecordList;
 
@@ -47,6 +50,28 @@ struct GeomMesh {
   }
 };
 
+// What a primitive needs of the rendering layer for its drawable model.
+// The rendering layer registers one at start-up; tests register a fake.
+class GeomModelMaker {
+ public:
+  virtual ~GeomModelMaker();
+  // A model of the name, empty, held for the caller until ReleaseModel;
+  // null when none can be had.
+  virtual Model* TakeModel(const QString& name) = 0;
+  virtual void ReleaseModel(Model* model) = 0;
+  // The model's parts made anew: an unnamed root with one child part named
+  // after the mesh, holding the mesh drawn white with the owner binding its
+  // material (Control::BindPartMaterial).
+  virtual void BuildModel(Model& model, const GeomMesh& mesh, Control& owner) = 0;
+  // The root part's matrix.
+  virtual void PlaceModel(Model& model, const Matrix4& root) = 0;
+};
+
+// The registered maker, or null. SetGeomModelMaker returns the previous
+// registration.
+GeomModelMaker* GetGeomModelMaker();
+GeomModelMaker* SetGeomModelMaker(GeomModelMaker* maker);
+
 class GeomObj : public Object {
  public:
   static constexpr int kClassId = kClassGeomObj;
@@ -66,6 +91,8 @@ class GeomObj : public Object {
   // Position, elevation, rest elevation and angles zero, no mirror, the
   // material set up with the default texture; the next model number.
   GeomObj(int id, uint32_t serial);
+  // Gives the model back to the maker it came from while that maker is
+  // still registered.
   ~GeomObj() override;
 
   int GetClassId() const override { return kClassId; }
@@ -106,6 +133,10 @@ class GeomObj : public Object {
               float startAngle, float angle) override;
   // The root matrix.
   Matrix4 GetMatrix() const override { return root_; }
+  // The drawable model of the placed mesh (null without a model maker).
+  Model* GetModel() const override { return model_; }
+  // The model's surface is drawn with the primitive's material.
+  void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
   // Primitives take transforms only through Move, Rotate, Scale and
   // BakeTransform.
   void SetMatrix(const Matrix4&) override {}
@@ -154,7 +185,11 @@ class GeomObj : public Object {
   static PropRecordList& ClassPropList();
 
  protected:
-  GeomMesh& Mesh() { return mesh_; }
+  // The mesh to regenerate; the model is made anew at the next placement.
+  GeomMesh& Mesh() {
+    meshChanged_ = true;
+    return mesh_;
+  }
   // Sets Pos.x and Pos.z without placing the geometry again.
   void SetPlanPosition(float x, float z) {
     pos_.x = FiniteOr(x, pos_.x);
@@ -176,6 +211,14 @@ class GeomObj : public Object {
   GeomMesh mesh_;
   Matrix4 root_;
   BoundingBox bounds_;  // placed
+  // The drawable model and the maker it came from; the mesh changed since
+  // the model was built.
+  Model* model_ = nullptr;
+  GeomModelMaker* modelMaker_ = nullptr;
+  bool meshChanged_ = true;
+
+  // Takes, rebuilds and places the model as the mesh and root matrix stand.
+  void SyncModel();
 };
 
 // The creator of GeomObj: it makes nothing (each primitive has its own),

@@ -1,5 +1,6 @@
-// The rendering layer's ObjectRenderer and SceneRenderer: each operation
-// forwards to the render context, the model or the device. What has no
+// The rendering layer's ObjectRenderer and SceneRenderer, and the model
+// maker of the primitives (GeomModelMaker): each operation forwards to the
+// render context, the model or the device. What has no
 // drawing of its own in this layer yet (the plan fills drawn with a plan
 // appearance, the terrain's overlay, running effects, screen
 // polylines, the id pass and overlay check of the device) does nothing.
@@ -7,14 +8,21 @@
 #include "render/scenerenderers.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
+#include "core/geomobj.h"
 #include "core/object.h"
+#include "core/resource.h"
 #include "core/scenehooks.h"
 #include "core/viewmaterial.h"
 #include "geometry/drawsink.h"
 #include "render/device.h"
+#include "render/mesh.h"
 #include "render/model.h"
+#include "render/modelsource.h"
+#include "render/part.h"
+#include "render/rendermaterial.h"
 
 namespace {
 
@@ -146,6 +154,68 @@ class RenderSceneRenderer final : public SceneRenderer {
   }
 };
 
+// The primitives' models: taken from the application's model manager by
+// name (one of that name is emptied and used again), or made and owned
+// here when there is no manager.
+class RenderGeomModelMaker final : public GeomModelMaker {
+ public:
+  Model* TakeModel(const QString& name) override {
+    Model* model = nullptr;
+    ModelSource* source = GetModelSource();
+    if (ResMgr* manager = source ? source->GetModelMgr() : nullptr) {
+      const QString key = ResMgr::MakeKey(name);
+      model = static_cast<Model*>(manager->Find(key));
+      if (model == nullptr) {
+        model = new Model(key);
+        manager->Add(model);
+      }
+    } else {
+      model = new Model(name);
+      ownModels_.insert(model);
+    }
+    model->MakeEmpty();
+    model->AddRef();
+    return model;
+  }
+
+  void ReleaseModel(Model* model) override {
+    if (model == nullptr) return;
+    model->ReleaseRef();
+    auto own = ownModels_.find(model);
+    if (own != ownModels_.end() && model->GetUseCount() <= 0) {
+      ownModels_.erase(own);
+      delete model;
+    }
+  }
+
+  void BuildModel(Model& model, const GeomMesh& mesh, Control& owner) override {
+    auto* root = new Part(QString(), &model);
+    model.SetRootPart(root);
+    auto* part = new Part(mesh.partName, &model);
+    root->AddChild(part);
+    const int vertexCount = static_cast<int>(mesh.vertices.size());
+    const int indexCount = static_cast<int>(mesh.indices.size());
+    if (vertexCount == 0 || indexCount < 3) return;
+    // White and opaque; the owner binds its texture and texture matrix.
+    RenderMaterial material(Color4(1.0f, 1.0f, 1.0f, 1.0f), static_cast<Texture*>(nullptr), 0, 0,
+                            0, false);
+    material.SetOwner(ControlRef(&owner));
+    part->AddMesh(new Mesh(mesh.vertices.data(), mesh.indices.data(), 0, vertexCount, indexCount,
+                           material, nullptr));
+  }
+
+  void PlaceModel(Model& model, const Matrix4& root) override { model.SetRootMatrix(root); }
+
+ private:
+  // Models made without a model manager: deleted by their last release.
+  std::set<Model*> ownModels_;
+};
+
+RenderGeomModelMaker& TheGeomModelMaker() {
+  static RenderGeomModelMaker maker;
+  return maker;
+}
+
 RenderObjectRenderer& TheObjectRenderer() {
   static RenderObjectRenderer renderer;
   return renderer;
@@ -166,9 +236,11 @@ void DeferredRenderObject::Draw(RenderContext& context) {
 void RegisterSceneRenderers() {
   SetObjectRenderer(&TheObjectRenderer());
   SetSceneRenderer(&TheSceneRenderer());
+  SetGeomModelMaker(&TheGeomModelMaker());
 }
 
 void UnregisterSceneRenderers() {
   if (GetObjectRenderer() == &TheObjectRenderer()) SetObjectRenderer(nullptr);
   if (&GetSceneRenderer() == &TheSceneRenderer()) SetSceneRenderer(nullptr);
+  if (GetGeomModelMaker() == &TheGeomModelMaker()) SetGeomModelMaker(nullptr);
 }

@@ -35,8 +35,9 @@ class DeferredRenderObject final : public DeferredRender {
   bool outline_;
 };
 
-// Registers the rendering layer's ObjectRenderer and SceneRenderer. A second
-// call changes nothing.
+// Registers the rendering layer's ObjectRenderer, SceneRenderer and
+// GeomModelMaker (the primitives' drawable models). A second call changes
+// nothing.
 void RegisterSceneRenderers();
-// Takes both registrations back, each only while it is still ours.
+// Takes the registrations back, each only while it is still ours.
 void UnregisterSceneRenderers();

@@ -1,6 +1,7 @@
 // The box primitive: creation through the registry, the generated faces,
 // placement (move, turn, resize, bake), bounds and picks, property values
-// and records, and its keys in the design file.
+// and records, its keys in the design file, and the drawable model that the
+// rendering layer makes of it.
 
 #include <gtest/gtest.h>
 
@@ -654,3 +655,115 @@ TEST_F(BoxObjTest, TheSceneFindsABoxWhereverItWasPlaced) {
 }
 
 }  // namespace
+
+// ---- The drawable model.
+
+namespace {
+
+// A model maker that records what the primitives ask of it. Its models are
+// stand-ins that the primitives only hand back.
+class RecordingModelMaker : public GeomModelMaker {
+ public:
+  RecordingModelMaker() : previous_(SetGeomModelMaker(this)) {}
+  ~RecordingModelMaker() override {
+    if (GetGeomModelMaker() == this) SetGeomModelMaker(previous_);
+  }
+  RecordingModelMaker(const RecordingModelMaker&) = delete;
+  RecordingModelMaker& operator=(const RecordingModelMaker&) = delete;
+
+  Model* TakeModel(const QString& name) override {
+    taken.push_back(name);
+    return StandIn(static_cast<int>(taken.size()) - 1);
+  }
+  void ReleaseModel(Model* model) override { released.push_back(model); }
+  void BuildModel(Model& model, const GeomMesh& mesh, Control& owner) override {
+    ++builds;
+    builtFor = &model;
+    builtPart = mesh.partName;
+    builtVertices = mesh.vertices.size();
+    builtOwner = &owner;
+    builtTop = -1.0f;
+    for (const Vertex& v : mesh.vertices) builtTop = std::max(builtTop, v.y);
+  }
+  void PlaceModel(Model& model, const Matrix4& root) override {
+    placedFor = &model;
+    placed = root;
+  }
+
+  Model* StandIn(int i) { return reinterpret_cast<Model*>(&standIns_[i]); }
+
+  std::vector<QString> taken;
+  std::vector<Model*> released;
+  int builds = 0;
+  Model* builtFor = nullptr;
+  QString builtPart;
+  size_t builtVertices = 0;
+  Control* builtOwner = nullptr;
+  float builtTop = 0.0f;
+  Model* placedFor = nullptr;
+  Matrix4 placed;
+
+ private:
+  GeomModelMaker* previous_;
+  char standIns_[8] = {};
+};
+
+}  // namespace
+
+TEST_F(BoxObjTest, WithoutAModelMakerABoxHasNoModelButStillMeasures) {
+  ASSERT_EQ(GetGeomModelMaker(), nullptr);
+  auto box = MakeBox(Point3(10, 20, 30));
+  EXPECT_EQ(box->GetModel(), nullptr);
+  ExpectNear(box->GetBounds().Size(), Point3(10, 20, 30));
+}
+
+TEST_F(BoxObjTest, TheModelIsTakenByNameRebuiltWithTheMeshAndPlacedWithTheBox) {
+  RecordingModelMaker maker;
+  auto box = MakeBox(Point3(10, 20, 30), Point3(100, 0, 50));
+  ASSERT_EQ(maker.taken.size(), 1u) << "one model for the box's life";
+  EXPECT_EQ(maker.taken[0], box->GetModelName());
+  Model* model = box->GetModel();
+  EXPECT_EQ(model, maker.StandIn(0));
+  EXPECT_EQ(maker.builtFor, model);
+  EXPECT_EQ(maker.builtPart, QStringLiteral("Box"));
+  EXPECT_EQ(maker.builtVertices, 24u);
+  EXPECT_EQ(maker.builtOwner, box.get()) << "the box binds the model's material";
+  EXPECT_FLOAT_EQ(maker.builtTop, 20.0f);
+  EXPECT_EQ(maker.placedFor, model);
+  EXPECT_EQ(maker.placed, box->GetMatrix());
+
+  // A move places the same mesh again; a new height remakes it.
+  const int builds = maker.builds;
+  box->Move(box->GetMatrix(), Point3(100, 0, 50), Point3(40, 0, 0), false, false);
+  EXPECT_EQ(maker.builds, builds);
+  EXPECT_EQ(maker.placed, box->GetMatrix());
+  EXPECT_NEAR(maker.placed(3, 0), 140.0f, kTolerance);
+  box->SetProp(BoxObj::kPropHeight, QStringLiteral("72"));
+  EXPECT_EQ(maker.builds, builds + 1);
+  EXPECT_FLOAT_EQ(maker.builtTop, 72.0f);
+  EXPECT_EQ(maker.placed, box->GetMatrix());
+  // A box read from a design has its model too.
+  const QStringList keys = Save(*box);
+  BoxObj opened(++nextId_, 1);
+  Load(opened, keys);
+  EXPECT_EQ(opened.GetModel(), maker.StandIn(1));
+  EXPECT_EQ(maker.builtOwner, &opened);
+  EXPECT_FLOAT_EQ(maker.builtTop, 72.0f);
+  EXPECT_TRUE(maker.released.empty());
+
+  // The model goes back with the box.
+  box.reset();
+  ASSERT_EQ(maker.released.size(), 1u);
+  EXPECT_EQ(maker.released[0], model);
+}
+
+TEST_F(BoxObjTest, AModelIsNotGivenBackToAMakerNoLongerRegistered) {
+  RecordingModelMaker maker;
+  auto box = MakeBox(Point3(10, 20, 30));
+  ASSERT_NE(box->GetModel(), nullptr);
+  // The rendering layer takes its maker back at shut-down, after the
+  // models went with their manager.
+  SetGeomModelMaker(nullptr);
+  box.reset();
+  EXPECT_TRUE(maker.released.empty());
+}

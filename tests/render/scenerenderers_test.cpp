@@ -2,7 +2,7 @@
 // the view being drawn and a material's plan appearance, the deferred
 // object entries and their order, the scene's overlays in world space, the
 // registration, and a box drawn by the scene in the plan on the headless GL
-// device and read back.
+// device and read back, with the model the rendering layer makes for it.
 #include "render/scenerenderers.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
+#include "render/materialservices.h"
 #include "render/rendercamera.h"
 #include "support/fakeapp.h"
 #include "support/glfixture.h"
@@ -133,16 +134,20 @@ class SceneRenderersTest : public ::testing::Test {
 TEST_F(SceneRenderersTest, RegistrationIsOnceAndLeavesOtherRegistrationsAlone) {
   ObjectRenderer* objects = GetObjectRenderer();
   SceneRenderer* scene = &GetSceneRenderer();
+  GeomModelMaker* models = GetGeomModelMaker();
   ASSERT_NE(objects, nullptr);
+  ASSERT_NE(models, nullptr) << "primitives get their models from the rendering layer";
   SceneRenderer none;
   EXPECT_NE(typeid(*scene), typeid(none)) << "the default scene renderer is still in place";
   RegisterSceneRenderers();
   EXPECT_EQ(GetObjectRenderer(), objects);
   EXPECT_EQ(&GetSceneRenderer(), scene);
+  EXPECT_EQ(GetGeomModelMaker(), models);
 
   UnregisterSceneRenderers();
   EXPECT_EQ(GetObjectRenderer(), nullptr);
   EXPECT_EQ(typeid(GetSceneRenderer()), typeid(none));
+  EXPECT_EQ(GetGeomModelMaker(), nullptr);
 
   // Someone else's registration survives ours being taken back.
   RegisterSceneRenderers();
@@ -465,6 +470,52 @@ TEST_F(ScenePlanDrawingTest, ABoxShowsWhereItStandsAndNowhereElse) {
 
   table.DestroyAll();
   ControlTable::SetCurrent(previous);
+}
+
+// A box as the program makes it: its model comes from the rendering
+// layer's model maker, is drawn with the box's own material, and follows
+// the box's size and placement.
+TEST_F(ScenePlanDrawingTest, ABoxDrawsItsOwnModelWhichFollowsItsChanges) {
+  InstallMaterialServices();
+  CreatorRegistry registry;
+  registry.Register(GetCreatorScene());
+  registry.Register(GetCreatorBoxObj());
+  ControlTable table(registry);
+  ControlTable* previous = ControlTable::SetCurrent(&table);
+  auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+
+  // The box of the test above: pixels 13..26 both ways.
+  auto* box = static_cast<BoxObj*>(table.CreateControl(kClassBoxObj));
+  box->InitAt(Point3(300, 0, 700), 200, 200);
+  scene->AddObject(*box, true);
+  Model* model = box->GetModel();
+  ASSERT_NE(model, nullptr) << "a box has a model once the renderers are registered";
+  EXPECT_EQ(model->GetName(), box->GetModelName());
+  ASSERT_NE(model->FindPart(QStringLiteral("Box")), nullptr);
+  std::vector<::Mesh*> meshes;
+  model->CollectMeshes(meshes);
+  ASSERT_EQ(meshes.size(), 1u);
+  EXPECT_EQ(meshes[0]->Material().Owner(), box->GetRef()) << "the box binds its own material";
+  const QImage first = DrawPlan(*scene);
+  EXPECT_NE(Rgb(first.pixel(20, 20)), kBackground & 0xFFFFFFu) << "the box is missing";
+  EXPECT_EQ(Rgb(first.pixel(44, 20)), kBackground & 0xFFFFFFu);
+
+  // Twice as wide (x 100..500, pixels 7..33) and then moved to the lot's
+  // right half (x 600..1000, pixels 39..64): the same model, remade and
+  // placed again.
+  box->SetProp(BoxObj::kPropWidth, QStringLiteral("400"));
+  EXPECT_EQ(box->GetModel(), model);
+  const QImage wider = DrawPlan(*scene);
+  EXPECT_NE(Rgb(wider.pixel(30, 20)), kBackground & 0xFFFFFFu) << "the model kept the old size";
+  box->Move(box->GetMatrix(), Point3(300, 0, 700), Point3(500, 0, 0), false, false);
+  const QImage moved = DrawPlan(*scene);
+  EXPECT_EQ(Rgb(moved.pixel(20, 20)), kBackground & 0xFFFFFFu) << "the model stayed behind";
+  EXPECT_NE(Rgb(moved.pixel(50, 20)), kBackground & 0xFFFFFFu) << "the model did not follow";
+  EXPECT_EQ(NewGlErrors(), 0u);
+
+  table.DestroyAll();
+  ControlTable::SetCurrent(previous);
+  UninstallMaterialServices();
 }
 
 }  // namespace
