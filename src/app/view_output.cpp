@@ -23,6 +23,7 @@
 #include "app/progressdlg.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "app/viewport.h"
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "core/scene.h"
@@ -405,6 +406,9 @@ QImage View::RenderHighRes(int width, int height, int quality, ProgressDlg* dial
   request.width = renderWidth;
   request.height = renderHeight;
   request.aspect = aspect;
+  // The picture's background is the view's: what the scene leaves
+  // undrawn shows as it does on the screen.
+  request.clearColour = Viewport::kClearColour;
   request.draw = [](RenderContext& context) {
     if (Scene* scene = GetScene()) scene->Render(context);
   };

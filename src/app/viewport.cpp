@@ -24,9 +24,6 @@
 
 namespace {
 
-// The colour a frame is cleared to before the scene draws: the interface's
-// background, which shows where the scene draws nothing.
-constexpr uint32_t kDefaultClearColour = 0xFFDCDEE5u;
 // One notch of a mouse wheel.
 constexpr int kWheelNotch = 120;
 // The steps of one notch when the wheel scrolls by pages.
@@ -206,7 +203,7 @@ void Viewport::RenderWithCamera(const Camera& camera, const Matrix4& projection)
 
   const ScreenRect client = GetClientRect();
   device->SetViewport(client);
-  if (!device->BeginFrame(kDefaultClearColour)) return;
+  if (!device->BeginFrame(kClearColour)) return;
   const float aspect = static_cast<float>(client.Width()) / static_cast<float>(client.Height());
   {
     RenderContext context(camera, projection, client, aspect, RenderContext::kPassView, nullptr);

@@ -23,6 +23,10 @@ class Viewport : public QWidget {
  public:
   // The smallest client rectangle reported.
   static constexpr int kMinClientSide = 8;
+  // The colour a frame is cleared to before the scene draws: the
+  // interface's background, which shows where the scene draws nothing.
+  // Pictures of the view are cleared to it too.
+  static constexpr uint32_t kClearColour = 0xFFDCDEE5u;
 
   explicit Viewport(QWidget* parent = nullptr);
   ~Viewport() override;

@@ -21,6 +21,7 @@
 #include "app/progressdlg.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "app/viewport.h"
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "core/datastream.h"
@@ -45,7 +46,9 @@ namespace {
 constexpr float kCameraHeight = 100.0f;
 constexpr float kHalfSide = 48.4375f;
 constexpr uint32_t kRed = 0xFF0000u;
-constexpr uint32_t kBlack = 0x000000u;
+// Where nothing is drawn the picture shows the view's background, as the
+// screen does.
+constexpr uint32_t kBackground = Viewport::kClearColour & 0xFFFFFFu;
 
 uint32_t Rgb(QRgb pixel) { return pixel & 0xFFFFFFu; }
 
@@ -208,9 +211,10 @@ TEST_F(ViewOutputTest, RendersTheDesignSeenFromTheCamera) {
     int x, y;
     uint32_t rgb;
   };
-  for (const Spot& s : {Spot{32, 32, kRed}, Spot{17, 17, kRed}, Spot{46, 46, kRed},
-                        Spot{17, 46, kRed}, Spot{15, 32, kBlack}, Spot{48, 32, kBlack},
-                        Spot{32, 15, kBlack}, Spot{0, 0, kBlack}, Spot{63, 63, kBlack}}) {
+  for (const Spot& s :
+       {Spot{32, 32, kRed}, Spot{17, 17, kRed}, Spot{46, 46, kRed}, Spot{17, 46, kRed},
+        Spot{15, 32, kBackground}, Spot{48, 32, kBackground}, Spot{32, 15, kBackground},
+        Spot{0, 0, kBackground}, Spot{63, 63, kBackground}}) {
     SCOPED_TRACE(testing::Message() << s.x << "," << s.y);
     EXPECT_EQ(Rgb(picture.pixel(s.x, s.y)), s.rgb);
     EXPECT_EQ(qAlpha(picture.pixel(s.x, s.y)), 255) << "no alpha asked for";
@@ -254,13 +258,15 @@ TEST_F(ViewOutputTest, PassesFollowTheQualityAndAverageExactly) {
     // What every pass saw alike comes out unchanged.
     EXPECT_EQ(Rgb(picture.pixel(32, 32)), kRed);
     EXPECT_EQ(Rgb(picture.pixel(20, 32)), kRed);
-    EXPECT_EQ(Rgb(picture.pixel(2, 2)), kBlack);
-    EXPECT_EQ(Rgb(picture.pixel(61, 32)), kBlack);
+    EXPECT_EQ(Rgb(picture.pixel(2, 2)), kBackground);
+    EXPECT_EQ(Rgb(picture.pixel(61, 32)), kBackground);
     if (c.edgeMixed) {
-      const int red = qRed(picture.pixel(16, 32));
-      EXPECT_GT(red, 0);
-      EXPECT_LT(red, 255);
-      EXPECT_EQ(qGreen(picture.pixel(16, 32)), 0);
+      // Between the square's red and the background.
+      const QRgb edge = picture.pixel(16, 32);
+      EXPECT_GT(qRed(edge), qRed(kBackground));
+      EXPECT_LT(qRed(edge), 255);
+      EXPECT_GT(qGreen(edge), 0);
+      EXPECT_LT(qGreen(edge), qGreen(kBackground));
     }
   }
   EXPECT_EQ(NewGlErrors(), 0u);
@@ -271,7 +277,8 @@ TEST_F(ViewOutputTest, TheGammaTableColoursThePicture) {
   const uint8_t* table = device_->GammaTable();
   ASSERT_EQ(picture.size(), QSize(64, 64));
   EXPECT_EQ(picture.pixel(32, 32), qRgb(table[255], table[0], table[0]));
-  EXPECT_EQ(picture.pixel(2, 2), qRgb(table[0], table[0], table[0]));
+  EXPECT_EQ(picture.pixel(2, 2), qRgb(table[qRed(kBackground)], table[qGreen(kBackground)],
+                                      table[qBlue(kBackground)]));
 }
 
 TEST_F(ViewOutputTest, RequestsAreFittedIntoTheRenderTarget) {
@@ -305,7 +312,7 @@ TEST_F(ViewOutputTest, RequestsAreFittedIntoTheRenderTarget) {
     }
     const QPoint centre(c.result.width() / 2, c.result.height() / 2);
     EXPECT_EQ(Rgb(picture.pixel(centre)), kRed);
-    EXPECT_EQ(Rgb(picture.pixel(0, 0)), kBlack);
+    EXPECT_EQ(Rgb(picture.pixel(0, 0)), kBackground);
     if (c.pointSampledByTwo) {
       // Every rendered pixel became a 2 x 2 block, the square's sides too.
       int mismatches = 0;
@@ -326,7 +333,8 @@ TEST_F(ViewOutputTest, WithAlphaWhatWasNotDrawnIsTransparentWithASoftEdge) {
   ASSERT_EQ(picture.size(), QSize(64, 64));
   EXPECT_EQ(picture.pixel(32, 32), qRgba(255, 0, 0, 255));
   EXPECT_EQ(qAlpha(picture.pixel(5, 5)), 0);
-  EXPECT_EQ(Rgb(picture.pixel(5, 5)), kBlack) << "the colour of the picture, not the mask's";
+  EXPECT_EQ(Rgb(picture.pixel(5, 5)), kBackground)
+      << "the colour of the picture, not the mask's";
   // Across the square's left side the alpha rises without a step: the
   // blur leaves values between the two on both sides of the edge.
   int between = 0;
@@ -459,7 +467,7 @@ TEST_F(ViewOutputTest, TheThumbnailIsABitmapBlobOfTheDesign) {
   const QImage picture = QImage::fromData(file, "BMP");
   ASSERT_EQ(picture.size(), QSize(128, 128));
   EXPECT_EQ(Rgb(picture.pixel(64, 64)), kRed);
-  EXPECT_EQ(Rgb(picture.pixel(2, 2)), kBlack);
+  EXPECT_EQ(Rgb(picture.pixel(2, 2)), kBackground);
 }
 
 // ---- Printing.
