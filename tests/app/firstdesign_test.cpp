@@ -747,11 +747,8 @@ TEST(FirstDesign, DrawEditUndoSaveReopenAndPicture) {
     });
     EXPECT_EQ(code, 0);
   }
-  // Steps whose tools are not built, and objects the program does not draw
-  // yet (the box's model is drawn neither on the screen nor in pictures;
-  // the exported top-down picture leaves out plan texts): reported as left
-  // out rather than passed.
-  QStringList leftOut = first.skipped;
-  if (!notShown.isEmpty()) leftOut << "not shown: " + notShown.join(", ");
-  if (!leftOut.isEmpty()) GTEST_SKIP() << "Left out: " << leftOut.join("; ").toStdString();
+  // Every step ran with the program's own tools and every object shows in
+  // its pictures.
+  EXPECT_TRUE(first.skipped.isEmpty()) << "not done: " << first.skipped.join("; ").toStdString();
+  EXPECT_TRUE(notShown.isEmpty()) << "not shown: " << notShown.join(", ").toStdString();
 }
