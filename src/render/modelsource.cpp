@@ -37,3 +37,34 @@ Model* CollectModelCopy(std::vector<Model*>& list, Model& base, uint32_t n) {
   list.push_back(copy);
   return copy;
 }
+
+// ---- NamedModels.
+
+Model* NamedModels::Take(const QString& name) {
+  Model* model = nullptr;
+  ModelSource* source = GetModelSource();
+  if (ResMgr* manager = source ? source->GetModelMgr() : nullptr) {
+    const QString key = ResMgr::MakeKey(name);
+    model = static_cast<Model*>(manager->Find(key));
+    if (model == nullptr) {
+      model = new Model(key);
+      manager->Add(model);
+    }
+  } else {
+    model = new Model(name);
+    own_.insert(model);
+  }
+  model->MakeEmpty();
+  model->AddRef();
+  return model;
+}
+
+void NamedModels::Release(Model* model) {
+  if (model == nullptr) return;
+  model->ReleaseRef();
+  auto own = own_.find(model);
+  if (own != own_.end() && model->GetUseCount() <= 0) {
+    own_.erase(own);
+    delete model;
+  }
+}

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class Model;
@@ -37,3 +38,21 @@ ModelSource* SetModelSource(ModelSource* source);
 // appended unless the list holds it already, and the result is null. Null
 // too without a model manager.
 Model* CollectModelCopy(std::vector<Model*>& list, Model& base, uint32_t n);
+
+// Models made by name for the object that builds them (primitives, the
+// compass): taken from the model manager, where one already registered
+// under the name is emptied and used again, or made and owned here when
+// there is no manager. Each Take holds one reference for the caller, which
+// Release gives back; a model owned here is deleted at its last release.
+class NamedModels {
+ public:
+  NamedModels() = default;
+  NamedModels(const NamedModels&) = delete;
+  NamedModels& operator=(const NamedModels&) = delete;
+
+  Model* Take(const QString& name);
+  void Release(Model* model);
+
+ private:
+  std::set<Model*> own_;
+};

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "core/objectmaterial.h"
@@ -376,21 +375,7 @@ class RenderPlanRenderer final : public PlanRenderer {
 
   Model* CreateQuadModel(const QString& name, const PlanQuad& quad, const QString& picturePath,
                          int textureOptions, int shaderKind) override {
-    Model* model = nullptr;
-    ModelSource* source = GetModelSource();
-    if (ResMgr* manager = source ? source->GetModelMgr() : nullptr) {
-      // As the application's models made by name: one of that name is
-      // emptied and used again.
-      model = static_cast<Model*>(manager->Find(name));
-      if (!model) {
-        model = new Model(ResMgr::MakeKey(name));
-        manager->Add(model);
-      }
-    } else {
-      model = new Model(name);
-      ownModels_.insert(model);
-    }
-    model->MakeEmpty();
+    Model* model = models_.Take(name);
     Part* root = model->RootPart();
     root->DeleteMeshes();
     MeshBuilder builder(false);
@@ -405,19 +390,10 @@ class RenderPlanRenderer final : public PlanRenderer {
                                       LoadTexture(picturePath, textureOptions), shaderKind, 0, 0,
                                       false),
                        true);
-    model->AddRef();
     return model;
   }
 
-  void ReleaseModel(Model* model) override {
-    if (!model) return;
-    model->ReleaseRef();
-    auto own = ownModels_.find(model);
-    if (own != ownModels_.end() && model->GetUseCount() <= 0) {
-      ownModels_.erase(own);
-      delete model;
-    }
-  }
+  void ReleaseModel(Model* model) override { models_.Release(model); }
 
   void SetModelRootMatrix(Model& model, const Matrix4& matrix) override {
     model.SetRootMatrix(matrix);
@@ -454,8 +430,8 @@ class RenderPlanRenderer final : public PlanRenderer {
   }
 
   PlanTextureLoader loader_ = nullptr;
-  // Models made without a model manager: deleted by their last release.
-  std::set<Model*> ownModels_;
+  // The annotations' own models, made by name.
+  NamedModels models_;
 };
 
 RenderPlanRenderer& TheRenderer() {

@@ -8,7 +8,6 @@
 #include "render/scenerenderers.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "core/geomobj.h"
@@ -159,34 +158,8 @@ class RenderSceneRenderer final : public SceneRenderer {
 // here when there is no manager.
 class RenderGeomModelMaker final : public GeomModelMaker {
  public:
-  Model* TakeModel(const QString& name) override {
-    Model* model = nullptr;
-    ModelSource* source = GetModelSource();
-    if (ResMgr* manager = source ? source->GetModelMgr() : nullptr) {
-      const QString key = ResMgr::MakeKey(name);
-      model = static_cast<Model*>(manager->Find(key));
-      if (model == nullptr) {
-        model = new Model(key);
-        manager->Add(model);
-      }
-    } else {
-      model = new Model(name);
-      ownModels_.insert(model);
-    }
-    model->MakeEmpty();
-    model->AddRef();
-    return model;
-  }
-
-  void ReleaseModel(Model* model) override {
-    if (model == nullptr) return;
-    model->ReleaseRef();
-    auto own = ownModels_.find(model);
-    if (own != ownModels_.end() && model->GetUseCount() <= 0) {
-      ownModels_.erase(own);
-      delete model;
-    }
-  }
+  Model* TakeModel(const QString& name) override { return models_.Take(name); }
+  void ReleaseModel(Model* model) override { models_.Release(model); }
 
   void BuildModel(Model& model, const GeomMesh& mesh, Control& owner) override {
     auto* root = new Part(QString(), &model);
@@ -207,8 +180,7 @@ class RenderGeomModelMaker final : public GeomModelMaker {
   void PlaceModel(Model& model, const Matrix4& root) override { model.SetRootMatrix(root); }
 
  private:
-  // Models made without a model manager: deleted by their last release.
-  std::set<Model*> ownModels_;
+  NamedModels models_;
 };
 
 RenderGeomModelMaker& TheGeomModelMaker() {
