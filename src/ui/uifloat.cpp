@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QRect>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -157,12 +158,35 @@ QString UIFloatEdit::GetWindowText() const { return text(); }
 
 void UIFloatEdit::SetWindowText(const QString& text) { setText(text); }
 
-void UIFloatEdit::CommitTypedText() {
+bool UIFloatEdit::CommitTypedText() {
   const QString typed = text();
-  if (typed.compare(shownText_, Qt::CaseInsensitive) == 0) return;
-  float value = ParseValue(static_cast<ValueKind>(kind_), typed);
-  if (std::isnan(value)) value = 0.0f;
+  if (typed.compare(shownText_, Qt::CaseInsensitive) == 0) return true;
+  float value = 0.0f;
+  if (!TryParseValue(static_cast<ValueKind>(kind_), typed, value)) {
+    Refuse(typed);
+    return false;
+  }
+  refusal_.clear();
   SetValueText(NumberText(Clamp(value)), true, true);
+  return true;
+}
+
+void UIFloatEdit::Refuse(const QString& typed) {
+  const QString shown = typed.trimmed();
+  if (shown.isEmpty()) {
+    refusal_ = shownText_.isEmpty()
+                   ? QStringLiteral("Please type a value.")
+                   : QStringLiteral("Please type a value. %1 is kept.").arg(shownText_);
+  } else {
+    const QString what = shown.size() > 40 ? shown.left(40) + QStringLiteral("...") : shown;
+    refusal_ = shownText_.isEmpty()
+                   ? QStringLiteral("\"%1\" is not a value.").arg(what)
+                   : QStringLiteral("\"%1\" is not a value. %2 is kept.").arg(what, shownText_);
+  }
+  setText(shownText_);
+  selectAll();
+  repaint();
+  QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal_, this, QRect(), 4000);
 }
 
 bool UIFloatEdit::event(QEvent* event) {
@@ -182,8 +206,8 @@ bool UIFloatEdit::event(QEvent* event) {
       event->accept();
       // The report may lead the panel to rebuild and delete this box.
       QPointer<UIFloatEdit> alive(this);
-      CommitTypedText();
-      if (alive) FocusNext(this);
+      const bool taken = CommitTypedText();
+      if (alive && taken) FocusNext(this);
       return true;
     }
   }

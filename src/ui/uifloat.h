@@ -112,12 +112,19 @@ class UIFloatEdit : public Edit, public UIControl {
 
   // Commits what the user typed: nothing when it equals the shown text
   // (ignoring case); otherwise the text is read in the kind's units, kept
-  // within the bounds and written with a final report.
-  void CommitTypedText();
+  // within the bounds and written with a final report. Text that is not a
+  // value (blank, no number, too large for a float) changes nothing: the box
+  // shows the kept value again, tells the user beside the box and answers
+  // false.
+  bool CommitTypedText();
+  // What the box last told the user about a refused text; empty when the
+  // last commit was accepted.
+  const QString& GetRefusal() const { return refusal_; }
 
  protected:
   // Enter and Tab (which Qt would otherwise take for focus moves) commit
-  // and move the focus to the next number box.
+  // and move the focus to the next number box; after a refused text the
+  // focus stays, so that the user can type again.
   bool event(QEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   // A click into a box that did not have the focus selects the whole text.
@@ -128,8 +135,13 @@ class UIFloatEdit : public Edit, public UIControl {
   // above it.
   float Clamp(float value) const;
 
+  // Puts the kept value back into the box and tells the user why the typed
+  // text was not taken.
+  void Refuse(const QString& typed);
+
   int kind_ = 0;
   QString shownText_;
+  QString refusal_;
   float value_ = 0.0f;
   float minimum_ = 0.0f;
   float maximum_ = 0.0f;

@@ -393,6 +393,47 @@ float ParseValue(ValueKind kind, QStringView text) {
   }
 }
 
+bool TryParseValue(ValueKind kind, QStringView text, float& value) {
+  if (text.trimmed().isEmpty()) return false;
+  double read = 0.0;
+  switch (kind) {
+    case ValueKind::Length:
+    case ValueKind::SmallLength:
+    case ValueKind::Speed: {
+      float inches = 0.0f;
+      QStringView cursor = text;
+      const bool ok = IsMetric()
+                          ? ParseMetricLength(cursor, inches) || ParseImperialLength(cursor, inches)
+                          : ParseImperialLength(cursor, inches) || ParseMetricLength(cursor, inches);
+      if (!ok) return false;
+      read = kind == ValueKind::Speed ? inches / 12.0 : inches;
+      break;
+    }
+    case ValueKind::Number:
+    case ValueKind::Angle:
+    case ValueKind::Seconds:
+    case ValueKind::Area:
+    case ValueKind::Volume: {
+      QStringView rest = text.trimmed();
+      if (!rest.isEmpty() && (rest[0] == u'+' || rest[0] == u'-')) rest = rest.mid(1);
+      // A number starts with a digit, or with a point and a digit.
+      const bool startsWithNumber =
+          !rest.isEmpty() && (IsAsciiDigit(rest[0]) ||
+                              (rest[0] == u'.' && rest.size() > 1 && IsAsciiDigit(rest[1])));
+      if (!startsWithNumber) return false;
+      read = LeadingDecimal(text);
+      break;
+    }
+    default:
+      value = 0.0f;
+      return true;
+  }
+  const float f = ToFloat(read);
+  if (!std::isfinite(f)) return false;
+  value = f;
+  return true;
+}
+
 float ParseLength(QStringView text) {
   float inches = 0.0f;
   QStringView cursor = text;

@@ -101,6 +101,13 @@ QString FormatLocaleNumber(double value, bool currency);
 // without conversion; any other kind (LiquidVolume too) gives 0.
 float ParseValue(ValueKind kind, QStringView text);
 
+// ParseValue for a value typed by the user, who must be told when the text is
+// not a value: false when the text is blank, does not read as the kind's value
+// (no number at its start; for lengths, no length as a whole), or reads as a
+// number too large for a float. Kinds without a reader give 0 and true, as
+// ParseValue does.
+bool TryParseValue(ValueKind kind, QStringView text, float& value);
+
 // A typed length in inches, 0 when the text is not a length. Both unit
 // systems are understood; the user's system is tried first and decides what
 // a bare number is (metres or feet).

@@ -302,7 +302,6 @@ TEST_F(UIFloatTest, TypedTextIsCommittedByEnterTabAndFocusLoss) {
       {"plain number on focus loss", 0, false, "5", "7.26", kFocusLoss, "7.260000", "7.3"},
       {"feet and inches", 1, false, "12", "2'6", kEnter, "30.000000", "2'-6\""},
       {"speed is a length per 12", 5, false, "1", "5", kEnter, "5.000000", "5 f/s"},
-      {"not a number: 0, then clamped", 0, false, "5", "abc", kEnter, "1.000000", "1"},
       {"same text in another case", 4, false, "1.5", "1.5 S", kFocusLoss, nullptr, "1.5 S"},
       {"same text + Enter", 0, false, "5", "5", kEnter, nullptr, "5"},
       {"no value and nothing typed", 0, false, "", "", kFocusLoss, nullptr, ""},
@@ -338,6 +337,71 @@ TEST_F(UIFloatTest, TypedTextIsCommittedByEnterTabAndFocusLoss) {
     const std::vector<UIControl*> next =
         c.how == kFocusLoss ? std::vector<UIControl*>{} : std::vector<UIControl*>{box};
     EXPECT_EQ(panel_.focusNext, next);
+    panel_.reports.clear();
+  }
+}
+
+// Text that is not a value never replaces the value: the box shows the kept
+// value again, reports nothing, says why, and after Enter or Tab keeps the
+// focus so that the user can type again.
+TEST_F(UIFloatTest, TextThatIsNoValueKeepsTheOldValueAndTellsTheUser) {
+  enum How { kEnter, kTab, kFocusLoss };
+  struct Case {
+    const char* name;
+    int kind;
+    const char* start;
+    const char* typed;
+    How how;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"letters + Enter", 0, "5", "abc", kEnter, "5"},
+      {"letters on focus loss", 0, "5", "abc", kFocusLoss, "5"},
+      {"too large for a float", 0, "5", "1e40", kEnter, "5"},
+      {"emptied box + Tab", 0, "5", "", kTab, "5"},
+      {"blanks only", 0, "5", "   ", kEnter, "5"},
+      {"a sign alone", 0, "5", "-", kEnter, "5"},
+      {"not a length", 1, "12", "abc", kEnter, "1'"},
+      {"an exponent is no length", 1, "12", "1e40", kFocusLoss, "1'"},
+      {"no value stays no value", 0, "", "abc", kEnter, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMetric metric(app_, false);
+    RowArgs args;
+    args.kind = c.kind;
+    args.minimum = 1.0f;
+    args.value = QString::fromUtf8(c.start);
+    UIFloat* row = Make(args);
+    UIFloatEdit* box = row->GetNumberBox();
+    const float before = box->GetValue();
+    const QString valueBefore = box->GetValueText();
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    panel_.focusNext.clear();
+    panel_.reports.clear();
+
+    box->setText(QString::fromUtf8(c.typed));
+    if (c.how == kEnter) SendKey(box, Qt::Key_Return);
+    if (c.how == kTab) SendKey(box, Qt::Key_Tab);
+    if (c.how == kFocusLoss) panel_.other->setFocus();
+
+    EXPECT_TRUE(panel_.reports.empty());
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(box->GetValueText(), valueBefore);
+    EXPECT_FLOAT_EQ(box->GetValue(), before);
+    EXPECT_FALSE(box->GetRefusal().isEmpty());
+    if (*c.shown) {
+      EXPECT_TRUE(box->GetRefusal().contains(QString::fromUtf8(c.shown)));
+    }
+    EXPECT_TRUE(panel_.focusNext.empty());
+
+    // A good value afterwards is taken, and the refusal is forgotten.
+    box->setFocus();
+    box->setText(QStringLiteral("7"));
+    SendKey(box, Qt::Key_Return);
+    EXPECT_FALSE(panel_.reports.empty());
+    EXPECT_TRUE(box->GetRefusal().isEmpty());
     panel_.reports.clear();
   }
 }

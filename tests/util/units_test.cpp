@@ -403,6 +403,45 @@ TEST_F(UnitsTest, ParseValueByKind) {
   }
 }
 
+// A typed value either reads as ParseValue reads it, or is refused: blank,
+// no number at the start, no length, or too large for a float.
+TEST_F(UnitsTest, TryParseValueRefusesWhatIsNoValue) {
+  struct Case {
+    ValueKind kind;
+    const char16_t* text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {ValueKind::Number, u"2.5", true},     {ValueKind::Number, u" -2.5e1xyz", true},
+      {ValueKind::Number, u".5", true},      {ValueKind::Angle, u"45\u00B0", true},
+      {ValueKind::Number, u"0x10", true},    {ValueKind::LiquidVolume, u"12", true},
+      {ValueKind::Length, u"5'6\"", true},   {ValueKind::Speed, u"6", true},
+      {ValueKind::Number, u"", false},       {ValueKind::Number, u"   ", false},
+      {ValueKind::Number, u"abc", false},    {ValueKind::Number, u"-", false},
+      {ValueKind::Number, u".", false},      {ValueKind::Number, u"inf", false},
+      {ValueKind::Number, u"nan", false},    {ValueKind::Number, u"1e40", false},
+      {ValueKind::Seconds, u"abc", false},   {ValueKind::Length, u"abc", false},
+      {ValueKind::Length, u"1e40", false},   {ValueKind::Length, u"", false},
+      {ValueKind::SmallLength, u"x", false},
+  };
+  for (bool metric : {false, true}) {
+    ScopedMetric units(app, metric);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+      float value = -123.0f;
+      EXPECT_EQ(TryParseValue(c.kind, c.text, value), c.taken);
+      if (c.taken) {
+        EXPECT_FLOAT_EQ(value, ParseValue(c.kind, c.text));
+      } else {
+        EXPECT_EQ(value, -123.0f);  // left alone
+      }
+    }
+  }
+  // A huge length is refused, where ParseLength reads it as 0.
+  float value = 0.0f;
+  EXPECT_FALSE(TryParseValue(ValueKind::Length, QString(60, u'9'), value));
+}
+
 TEST_F(UnitsTest, FormattedLengthsReadBack) {
   for (bool metric : {false, true}) {
     ScopedMetric units(app, metric);
