@@ -1,6 +1,7 @@
 // The key=value layer on a design-sized text: about 50 MB of UTF-16 lines
-// (with the mark) written to a file through PersistStream, and read back
-// from memory the way the design reader does (the file's bytes in one
+// (with the mark) written through PersistStream to a file (over the file of
+// the run before, and as a new file) and to memory, and read back from
+// memory the way the design reader does (the file's bytes in one
 // MemStream). Reports MB/s of file bytes each way.
 #include <benchmark/benchmark.h>
 
@@ -120,15 +121,21 @@ struct Design {
   QByteArray bytes;
 };
 
-// Writes the design to its file through PersistStream.
-void WriteDesign(Design& design) {
+// Writes the design to a file through PersistStream; false when the file
+// did not take all of it.
+bool WriteDesignTo(const Design& design, const QString& path) {
   FileStream file;
-  file.Open(design.path, kOpenWrite, kTextUtf16);
-  PersistStream p(&file, false, false);
-  p.WriteFileVersion(209);
-  for (size_t i = 0; i < design.records.size(); ++i)
-    WriteRecord(p, design.records[i], static_cast<int>(i));
+  if (!file.Open(path, kOpenWrite, kTextUtf16)) return false;
+  {
+    PersistStream p(&file, false, false);
+    p.WriteFileVersion(209);
+    for (size_t i = 0; i < design.records.size(); ++i)
+      WriteRecord(p, design.records[i], static_cast<int>(i));
+  }
+  return file.Finish();
 }
+
+void WriteDesign(Design& design) { WriteDesignTo(design, design.path); }
 
 Design& TheDesign() {
   static Design design = [] {
@@ -161,6 +168,28 @@ void BM_PersistWriteFile(benchmark::State& state) {
   Design& design = TheDesign();
   for (auto _ : state) WriteDesign(design);
   SetRate(state, static_cast<uint64_t>(QFile(design.path).size()));
+}
+
+// Writing to a file that is not there yet: the stream's own cost, without
+// the file system's truncating of the file written before (removed while
+// the clock is stopped). Next to BM_PersistWriteMemory, this is how much the
+// file costs over memory.
+void BM_PersistWriteNewFile(benchmark::State& state) {
+  Design& design = TheDesign();
+  const QString path = design.dir.path() + QStringLiteral("/new.hzp");
+  uint64_t size = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(path);
+    state.ResumeTiming();
+    if (!WriteDesignTo(design, path)) {
+      state.SkipWithError("the file was not written");
+      break;
+    }
+  }
+  size = static_cast<uint64_t>(QFile(path).size());
+  QFile::remove(path);
+  SetRate(state, size);
 }
 
 // Writing into memory alone (the copy of a selection), without the file.
@@ -209,6 +238,7 @@ void BM_PersistReadMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PersistWriteFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PersistWriteNewFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PersistWriteMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PersistReadMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

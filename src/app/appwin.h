@@ -157,6 +157,7 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   // DesignFileHooks
   void ErrorMessage(int stringId, const QString& argument) override;
   void WriteErrorMessage(const QString& path, platform::FileErrorCause cause) override;
+  void ShowMessageText(const QString& text, int type) override;
   bool PromptForFile(QString& path) override;
   void BeginWait() override;
   void EndWait() override;
@@ -165,6 +166,10 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   bool IsEditDesignMode() override;
   // A design was cleared: the history goes, then what only it held.
   void UnloadUnusedResources() override;
+  // A design was cleared: the view shows its viewport again, with the
+  // rulers and scroll bars its camera wants, ends a ruler measure and
+  // redraws (appwin_files.cpp).
+  void ResetView() override;
   // The design's "[Settings]" block and the backup options, from the
   // program's settings.
   bool SaveSettings(PersistStream& stream) override;

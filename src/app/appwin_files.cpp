@@ -14,11 +14,13 @@
 #include "app/appwin.h"
 #include "app/childprograms.h"
 #include "app/frameloop.h"
+#include "app/helpbartext.h"
 #include "app/helpcommands.h"
 #include "app/view.h"
 #include "core/designfile.h"
 #include "core/scene.h"
 #include "platform/cformat.h"
+#include "platform/fileio.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
@@ -34,11 +36,6 @@ constexpr int kIdFiles = 7061;  // "files"
 // and is never smaller.
 constexpr int kPlacementMargin = 200;
 constexpr int kPlacementMinSize = 200;
-
-// The messages of a failed write.
-constexpr int kIdWriteReadOnly = 7033;
-constexpr int kIdWriteBadPath = 7032;
-constexpr int kIdWriteInUse = 6208;
 
 int ClampToLimit(int value, int limit) {
   if (value <= 0) return 0;
@@ -67,10 +64,20 @@ void AppWin::ErrorMessage(int stringId, const QString& argument) {
 }
 
 void AppWin::WriteErrorMessage(const QString& path, platform::FileErrorCause cause) {
-  int id = kIdWriteInUse;
-  if (cause == platform::FileErrorCause::kReadOnly) id = kIdWriteReadOnly;
-  if (cause == platform::FileErrorCause::kBadPath) id = kIdWriteBadPath;
-  ErrorMessage(id, path);
+  // The cause is what the system said of the write that failed.
+  ErrorMessage(platform::WriteErrorMessageId(cause), path);
+}
+
+void AppWin::ShowMessageText(const QString& text, int type) {
+  App* app = App::Get();
+  // Nothing is shown or logged while the program ends.
+  if (app && app->IsShuttingDown()) return;
+  GetAppServices()->Log(text);
+  if (app) {
+    app->MessageBoxText(text, static_cast<unsigned>(type), this);
+    return;
+  }
+  platform::ShowMessageBox(text, DesignProgramName(), static_cast<unsigned>(type));
 }
 
 void AppWin::ShowHelpTopic(int topic) { HelpCommands::ShowHelpTopic(topic); }
@@ -127,15 +134,11 @@ bool AppWin::IsEditDesignMode() { return FrameCmdLine().IsEditDesignMode(); }
 
 bool AppWin::HasMouseCapture() { return QWidget::mouseGrabber() != nullptr; }
 
-QString AppWin::GetHelpText() { return statusBar()->currentMessage(); }
+QString AppWin::GetHelpText() { return HelpBarText::StatusLineText(*statusBar()); }
 
-void AppWin::SetHelpText(const QString& text) {
-  if (text.isEmpty()) {
-    statusBar()->clearMessage();
-  } else {
-    statusBar()->showMessage(text);
-  }
-}
+// The status line stands in for the help bar: it spells the text's tokens
+// out in words.
+void AppWin::SetHelpText(const QString& text) { HelpBarText::ShowOnStatusLine(*statusBar(), text); }
 
 // ---- Window placement.
 
@@ -224,6 +227,16 @@ bool AppWin::OnClose() {
 
 void AppWin::UnloadUnusedResources() {
   if (App* app = App::Get()) app->ResetHistoryAndCaches();
+}
+
+void AppWin::ResetView() {
+  View* view = GetView();
+  if (!view) return;
+  view->EndRulerMeasure();
+  view->ShowView(true);
+  view->UpdateScrollBars();
+  view->InvalidateRulers();
+  view->SetRedraw();
 }
 
 bool AppWin::SaveSettings(PersistStream& stream) {

@@ -2,6 +2,9 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "core/classes.h"
+#include "core/controltable.h"
+#include "core/scenehooks.h"
 #include "objects/plan/compass.h"
 #include "objects/plan/planfonts.h"
 
@@ -77,6 +80,13 @@ class CurrentSettingsCompass final : public CompassSettings {
   }
 };
 
+// The scene's symbol holder for a new design: a plan symbol made through the
+// creator registry by class id.
+Control* MakeSymbolHolder() {
+  ControlTable* table = ControlTable::Current();
+  return table ? table->CreateControl(kClassCadSymbol) : nullptr;
+}
+
 // A settings reset puts the compass beside the drawing again.
 void PlaceCompassOnReset(Settings& settings) {
   SettingsCompass compass(settings);
@@ -88,6 +98,7 @@ struct Registration {
   CurrentSettingsCompass compass;
   PlanFonts* previousFonts = nullptr;
   CompassSettings* previousCompass = nullptr;
+  SymbolHolderMaker previousSymbolHolderMaker = nullptr;
 };
 
 Registration* gRegistration = nullptr;
@@ -100,10 +111,12 @@ void InstallPlanServices() {
   gRegistration->previousFonts = SetPlanFonts(&gRegistration->fonts);
   gRegistration->previousCompass = SetCompassSettings(&gRegistration->compass);
   SetCompassPlacementFunction(&PlaceCompassOnReset);
+  gRegistration->previousSymbolHolderMaker = SetSymbolHolderMaker(&MakeSymbolHolder);
 }
 
 void UninstallPlanServices() {
   if (!gRegistration) return;
+  SetSymbolHolderMaker(gRegistration->previousSymbolHolderMaker);
   SetCompassPlacementFunction(nullptr);
   SetCompassSettings(gRegistration->previousCompass);
   SetPlanFonts(gRegistration->previousFonts);

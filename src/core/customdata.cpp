@@ -10,6 +10,9 @@
 #include "core/datapack.h"
 #include "core/filemgr.h"
 #include "core/persist.h"
+#include "platform/cformat.h"
+#include "platform/fileio.h"
+#include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/paths.h"
 
@@ -20,6 +23,10 @@ constexpr qint64 kCustomDataMaxAge = 864000;
 
 // Offsets and sizes of the collected data are signed 32-bit.
 constexpr uint32_t kMaxCollectedBytes = 0x7FFFFFFFu;
+
+// The reasons of a failed archive (the end of a sentence).
+constexpr int kIdModelNotWritten = 9997;  // "the model %s could not be written."
+constexpr int kIdCustomDataTooLarge = 9998;  // "the copies together are larger than 2 GB."
 
 CustomDataModelWriter& ModelWriter() {
   static CustomDataModelWriter writer;
@@ -75,11 +82,29 @@ bool CustomDataWriter::StorableName(const QString& storedName) {
   return false;
 }
 
+bool CustomDataWriter::Fail(const QString& reason) {
+  if (errorText_.isEmpty()) errorText_ = reason;
+  AppLog("The custom data was not written: %s", Utf8(reason).constData());
+  return false;
+}
+
+bool CustomDataWriter::TempFileOk() {
+  if (temp_.LastError() == 0) return true;
+  return Fail(platform::FileErrorMessage(platform::CauseOfWriteError(temp_.LastError()),
+                                         tempPath_));
+}
+
 bool CustomDataWriter::Write(PersistStream& persist) {
+  errorText_.clear();
   const PersistStream::EmbeddedFileMap& files = persist.EmbeddedFiles();
   if (files.empty()) return true;
   tempPath_ = MakeTempFileName(QStringLiteral(".tmp"));
-  if (!temp_.Open(tempPath_, kOpenCreateReadWrite, kTextBinary)) return false;
+  if (!temp_.Open(tempPath_, kOpenCreateReadWrite, kTextBinary)) {
+    if (TempFileOk()) {
+      Fail(platform::FileErrorMessage(platform::FileErrorCause::kWriteFailed, tempPath_));
+    }
+    return false;
+  }
   for (const auto& [key, paths] : files) {
     if (GetFileType(paths.first) != kFileModel) continue;
     if (!AddModel(paths.first, paths.second, persist)) return false;
@@ -97,9 +122,14 @@ bool CustomDataWriter::AddModel(const QString& sourcePath, const QString& stored
   if (!writer) return AddFile(sourcePath, storedName);
   if (!StorableName(storedName)) return true;
   const uint32_t start = temp_.Tell();
-  if (!writer(sourcePath, temp_)) return false;
+  if (!writer(sourcePath, temp_)) {
+    if (!TempFileOk()) return false;
+    return Fail(platform::FormatWithArg(platform::LoadString(kIdModelNotWritten), sourcePath));
+  }
   const uint32_t end = temp_.Tell();
-  if (end < start || end > kMaxCollectedBytes) return false;
+  if (!TempFileOk()) return false;
+  if (end < start || end > kMaxCollectedBytes)
+    return Fail(platform::LoadString(kIdCustomDataTooLarge));
   auto entry = std::make_unique<CustomDataEntry>();
   entry->storedName = storedName;
   entry->offset = static_cast<int32_t>(start);
@@ -119,14 +149,17 @@ bool CustomDataWriter::AddFile(const QString& sourcePath, const QString& storedN
   const uint32_t start = temp_.Tell();
   bool scrambled = false;
   if (!files->CopyData(temp_, sourcePath, &scrambled)) {
-    // The file is left out; the archive is still written.
+    // The file is left out; the archive is still written, unless it was
+    // the temporary file that failed.
+    if (!TempFileOk()) return false;
     temp_.Seek(start);
     return true;
   }
   const uint32_t end = temp_.Tell();
+  if (!TempFileOk()) return false;
   if (end < start || end > kMaxCollectedBytes) {
     AppLog("Custom data exceeds 2 GB; the archive is not written");
-    return false;
+    return Fail(platform::LoadString(kIdCustomDataTooLarge));
   }
   auto entry = std::make_unique<CustomDataEntry>();
   entry->storedName = storedName;
@@ -140,20 +173,26 @@ bool CustomDataWriter::AddFile(const QString& sourcePath, const QString& storedN
 
 bool CustomDataWriter::WriteIndex(PersistStream& persist) {
   DataStream* out = persist.Stream();
-  if (!out || !temp_.IsOpen()) return false;
+  if (!out || !temp_.IsOpen()) {
+    return Fail(platform::FileErrorMessage(platform::FileErrorCause::kWriteFailed, tempPath_));
+  }
+  // The design text only falls short of a write when it reached its size
+  // limit.
+  auto tooLarge = [this] { return Fail(platform::LoadString(kIdCustomDataTooLarge)); };
   persist.WriteString("CustomDataPath", persist.SceneCustomDataFileName());
 
   uint64_t headerSize = kPackHeaderBytes;
   for (const auto& entry : entries_)
     headerSize += kPackEntryHeaderBytes + 2 * static_cast<uint64_t>(entry->storedName.size()) + 4;
   const uint32_t dataLength = temp_.Tell();
-  if (headerSize + dataLength > 0xFFFFFFFFu) return false;
+  if (!TempFileOk()) return false;
+  if (headerSize + dataLength > 0xFFFFFFFFu) return tooLarge();
 
   uint8_t header[kPackHeaderBytes];
   PutU32(header, kPackMagic);
   PutU32(header + 4, kPackVersion);
   PutU32(header + 8, static_cast<uint32_t>(entries_.size()));
-  if (out->Write(header, kPackHeaderBytes) != kPackHeaderBytes) return false;
+  if (out->Write(header, kPackHeaderBytes) != kPackHeaderBytes) return tooLarge();
 
   for (const auto& entry : entries_) {
     PackEntryHeader entryHeader;
@@ -166,13 +205,17 @@ bool CustomDataWriter::WriteIndex(PersistStream& persist) {
     SuperFileMgr::ScrambleBytes(reinterpret_cast<uint8_t*>(name.data()),
                                 static_cast<size_t>(name.size()), ScrambleKeyOf(entryHeader.size));
     const QByteArray bytes = EncodePackEntryHeader(entryHeader);
-    if (out->Write(bytes.constData(), kPackEntryHeaderBytes) != kPackEntryHeaderBytes) return false;
+    if (out->Write(bytes.constData(), kPackEntryHeaderBytes) != kPackEntryHeaderBytes)
+      return tooLarge();
     const auto nameBytes = static_cast<uint32_t>(name.size());
-    if (out->Write(name.constData(), nameBytes) != nameBytes) return false;
+    if (out->Write(name.constData(), nameBytes) != nameBytes) return tooLarge();
   }
 
   temp_.Seek(0);
-  return out->CopyFrom(temp_, dataLength) == dataLength;
+  if (out->CopyFrom(temp_, dataLength) != dataLength) {
+    return Fail(platform::FileErrorMessage(platform::FileErrorCause::kWriteFailed, tempPath_));
+  }
+  return true;
 }
 
 // ---- Reading
@@ -205,8 +248,9 @@ bool LoadCustomData(PersistStream& persist, uint32_t offset) {
     const uint32_t start = in->Tell();
     const uint32_t size = in->GetSize();
     const uint32_t remaining = size > start ? size - start : 0;
-    const bool copied = remaining == 0 || out.CopyFrom(*in, remaining) == remaining;
-    out.Close();
+    bool copied = remaining == 0 || out.CopyFrom(*in, remaining) == remaining;
+    // The last block reaches the disk only now: a full disk shows here.
+    copied = out.Finish() && copied;
     if (copied && std::rename(QFile::encodeName(partPath).constData(),
                               QFile::encodeName(path).constData()) == 0)
       return true;

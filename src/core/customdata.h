@@ -65,10 +65,20 @@ class CustomDataWriter {
 
   const std::vector<std::unique_ptr<CustomDataEntry>>& Entries() const { return entries_; }
 
+  // Why the last write gave false, as the end of a sentence for the user
+  // (the temporary file that could not be written and the system's reason,
+  // the model that could not be written, the size); empty when it did not.
+  const QString& ErrorText() const { return errorText_; }
+
  private:
   // False (with a log line) when the name cannot be stored in a pack.
   static bool StorableName(const QString& storedName);
+  // Keeps the reason (the first one) and gives false.
+  bool Fail(const QString& reason);
+  // False, with the reason, when a write to the temporary file failed.
+  bool TempFileOk();
 
+  QString errorText_;
   QString tempPath_;
   FileStream temp_;
   std::vector<std::unique_ptr<CustomDataEntry>> entries_;

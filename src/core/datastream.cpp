@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -278,12 +279,46 @@ FileStream::FileStream() = default;
 FileStream::~FileStream() { Close(); }
 
 void FileStream::Close() {
-  if (file_) std::fclose(file_);
+  if (file_) {
+    FlushGathered();
+    if (std::fclose(file_) != 0 && written_ && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  }
   file_ = nullptr;
   lastOp_ = LastOp::kNone;
+  gatheredSize_ = 0;
+  written_ = false;
+}
+
+bool FileStream::Finish() {
+  if (!file_) return false;
+  Close();
+  return error_ == 0;
+}
+
+bool FileStream::FlushGathered() {
+  if (gatheredSize_ == 0) return error_ == 0;
+  const uint32_t size = gatheredSize_;
+  gatheredSize_ = 0;
+  return WriteThrough(gathered_.get(), size) == size;
+}
+
+uint32_t FileStream::WriteThrough(const uint8_t* bytes, uint32_t count) {
+  uint32_t done = 0;
+  errno = 0;
+  while (done < count) {
+    const size_t put = fwrite_unlocked(bytes + done, 1, count - done, file_);
+    done += static_cast<uint32_t>(put);
+    if (put == 0 || ferror_unlocked(file_)) break;
+  }
+  // The C library keeps a little back; it goes now, so that a failure shows
+  // at this write.
+  if (done == count && fflush_unlocked(file_) != 0) done = 0;
+  if ((done < count || ferror_unlocked(file_)) && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  return done;
 }
 
 void FileStream::PrepareFor(LastOp op) {
+  if (op != LastOp::kWrite) FlushGathered();
   if (lastOp_ != LastOp::kNone && lastOp_ != op) fseeko(file_, 0, SEEK_CUR);
   lastOp_ = op;
 }
@@ -293,19 +328,29 @@ bool FileStream::Open(const QString& path, int openMode, int textMode) {
   path_ = path;
   openMode_ = openMode;
   textMode_ = textMode;
+  error_ = 0;
   // Any unknown open mode reads.
   int mode = (openMode >= kOpenRead && openMode <= kOpenCreateReadWrite) ? openMode : kOpenRead;
   static const char* const kModes[] = {"rb", "wb", "ab", "r+b", "w+b"};
   QString real = NormalizeDataPath(path);
-  if (real.isEmpty()) return false;
+  if (real.isEmpty()) {
+    error_ = ENOENT;
+    return false;
+  }
+  errno = 0;
   file_ = std::fopen(QFile::encodeName(real).constData(), kModes[mode]);
-  if (!file_) return false;
+  if (!file_) {
+    error_ = errno != 0 ? errno : ENOENT;
+    return false;
+  }
   // A folder opens on this system but is no file.
   struct stat info;
   if (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode)) {
     Close();
+    error_ = EISDIR;
     return false;
   }
+  writable_ = mode != kOpenRead;
   if (textMode_ != kTextUtf16) return true;
   if (mode == kOpenRead || mode == kOpenReadWrite)
     ReadBOM();
@@ -328,16 +373,23 @@ uint32_t FileStream::Read(void* buffer, uint32_t count) {
 }
 
 uint32_t FileStream::Write(const void* buffer, uint32_t count) {
-  if (!file_) return 0;
+  if (!file_ || !writable_ || error_ != 0) return 0;
   PrepareFor(LastOp::kWrite);
+  written_ = true;
   const auto* in = static_cast<const uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
-    size_t put = std::fwrite(in + done, 1, std::min(kFilePiece, count - done), file_);
-    if (put == 0) break;
-    done += static_cast<uint32_t>(put);
+  if (count <= kWriteBlock - gatheredSize_) {
+    if (!gathered_) gathered_ = std::make_unique<uint8_t[]>(kWriteBlock);
+    std::memcpy(gathered_.get() + gatheredSize_, in, count);
+    gatheredSize_ += count;
+    return count;
   }
-  return done;
+  if (!FlushGathered()) return 0;
+  // A large piece goes straight to the file; a small one starts a block.
+  if (count >= kWriteBlock / 2) return WriteThrough(in, count);
+  if (!gathered_) gathered_ = std::make_unique<uint8_t[]>(kWriteBlock);
+  std::memcpy(gathered_.get(), in, count);
+  gatheredSize_ = count;
+  return count;
 }
 
 int FileStream::ReadLine(char16_t* buffer, int capacity) {
@@ -415,23 +467,27 @@ int FileStream::WriteLine(QStringView text) {
 
 uint32_t FileStream::Seek(uint32_t position) {
   if (!file_) return 0;
+  FlushGathered();
   lastOp_ = LastOp::kNone;
   return fseeko(file_, static_cast<off_t>(position), SEEK_SET) == 0 ? 0 : 1;
 }
 
 uint32_t FileStream::SeekToEnd() {
   if (!file_) return 0;
+  FlushGathered();
   lastOp_ = LastOp::kNone;
   return fseeko(file_, 0, SEEK_END) == 0 ? 0 : 1;
 }
 
 uint32_t FileStream::Tell() {
   if (!file_) return 0;
+  FlushGathered();
   return ClampToU32(ftello(file_));
 }
 
 uint32_t FileStream::GetSize() {
   if (!file_) return 0;
+  FlushGathered();
   lastOp_ = LastOp::kNone;
   off_t old = ftello(file_);
   if (fseeko(file_, 0, SEEK_END) != 0) return 0;

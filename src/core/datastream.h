@@ -23,6 +23,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 // Text modes.
@@ -124,6 +125,12 @@ class MemStream : public DataStream {
 };
 
 // A stream over a file, through the C library's buffered file functions.
+// Writes are gathered in a block of the stream's own (kWriteBlock bytes) and
+// go to the file a block at a time, so that writing a text line by line
+// costs little more than writing it into memory. Whatever the stream does
+// next (read, seek, tell, size, close) puts the gathered bytes into the file
+// first. A write that fails there is remembered: later writes write nothing,
+// and Finish reports it.
 class FileStream : public DataStream {
  public:
   FileStream();
@@ -147,21 +154,42 @@ class FileStream : public DataStream {
   // mode 1 writes it. False when the file cannot be opened.
   virtual bool Open(const QString& path, int openMode, int textMode);
 
+  // Writes what is gathered and closes the file. False when the stream was
+  // not open or any write to the file failed, the last one included (a full
+  // disk often shows only then): a caller that keeps the file asks here.
+  bool Finish();
+  // The system's error number (errno) of the failed open or of the first
+  // failed write since the file was opened; 0 when there was none.
+  int LastError() const { return error_; }
+
   const QString& Path() const { return path_; }
   int OpenMode() const { return openMode_; }
   int TextMode() const { return textMode_; }
+
+  // The size of the block that gathers writes.
+  static constexpr uint32_t kWriteBlock = 256 * 1024;
 
  private:
   // The C library wants a seek between a read and a following write (and
   // the other way round) on the same file; the stream makes it itself.
   enum class LastOp { kNone, kRead, kWrite };
   void PrepareFor(LastOp op);
+  // Puts the gathered bytes into the file; false (the error kept) when the
+  // file took fewer.
+  bool FlushGathered();
+  // Writes straight into the file, remembering the first failure.
+  uint32_t WriteThrough(const uint8_t* bytes, uint32_t count);
 
   std::FILE* file_ = nullptr;
   LastOp lastOp_ = LastOp::kNone;
   QString path_;
   int openMode_ = kOpenRead;
   int textMode_ = kTextBinary;
+  std::unique_ptr<uint8_t[]> gathered_;  // kWriteBlock bytes once written to
+  uint32_t gatheredSize_ = 0;
+  bool writable_ = false;  // opened in a mode that writes
+  bool written_ = false;   // since the file was opened
+  int error_ = 0;
 };
 
 // A growable memory stream; always open. Its lines are always UTF-16 and it

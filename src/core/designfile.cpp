@@ -37,6 +37,10 @@ void DesignFileHooks::WriteErrorMessage(const QString& path, platform::FileError
   GetAppServices()->Log(platform::FileErrorMessage(cause, path));
 }
 
+void DesignFileHooks::ShowMessageText(const QString& text, int type) {
+  GetAppServices()->Log(text);
+}
+
 bool DesignFileHooks::PromptForFile(QString& path) { return false; }
 
 DesignFileHooks* GetDesignFileHooks() { return gHooks ? gHooks : &BaseHooks(); }
@@ -106,4 +110,20 @@ QString MakeAutoBackupPath(const QString& designPath, const QString& autoBackupF
   QString folder = autoBackupFolder;
   if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
   return folder + title + QStringLiteral(".hzp");
+}
+
+QString FormatMessageArgs(int stringId, std::initializer_list<QString> arguments) {
+  const QString format = platform::LoadString(stringId);
+  static const QLatin1String kPlaceholder("%s");
+  QString out;
+  qsizetype from = 0;
+  for (const QString& argument : arguments) {
+    const qsizetype at = format.indexOf(kPlaceholder, from);
+    if (at < 0) break;
+    out += QStringView(format).mid(from, at - from);
+    out += argument;
+    from = at + kPlaceholder.size();
+  }
+  out += QStringView(format).mid(from);
+  return out;
 }

@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/fileio.h"
 
@@ -46,6 +47,9 @@ enum DesignStringId : int {
   kIdOtherEdition = 8586,      // "That file cannot be opened here. Please use %s to open it."
   kIdNewerVersion = 8587,      // "That file was saved from a newer version of %s. ..."
   kIdImportedLibrary = 8588,   // "Your file has been imported. However, ..."
+  kIdDamagedDesign = 9994,     // "The file %s is damaged: ..." (path, objects read)
+  kIdArchiveFailed = 9995,     // "The archive %s could not be written: %s" (path, cause)
+  kIdArchiveSavedWithout = 9996,  // "%s was saved without ...: %s" (path, cause)
 };
 
 // Message box types (the button set and the icon, or-ed together); the
@@ -100,6 +104,9 @@ class DesignFileHooks {
   virtual void ErrorMessage(int stringId, const QString& argument);
   // App::WriteErrorMessage: the message of a failed write naming the cause.
   virtual void WriteErrorMessage(const QString& path, platform::FileErrorCause cause);
+  // A message already formatted (it names a file and what happened to it),
+  // logged and shown in a box of the type (kBox...: buttons and icon).
+  virtual void ShowMessageText(const QString& text, int type);
   // The save dialog; false when cancelled.
   virtual bool PromptForFile(QString& path);
 
@@ -140,9 +147,7 @@ class DesignFileHooks {
   virtual void SavePlantDefaults() {}
   // The whole terrain is marked for rebuilding (heights and regions).
   virtual void InvalidateTerrain() {}
-  // Scene::Clear: the logo symbol is made anew (Scene::SetSymbolHolder),
-  // the resources no longer used are unloaded.
-  virtual void RecreateSymbolHolder(Scene& scene) {}
+  // Scene::Clear: the resources no longer used are unloaded.
   virtual void UnloadUnusedResources() {}
 };
 
@@ -159,3 +164,7 @@ DesignFileHooks* SetDesignFileHooks(DesignFileHooks* hooks);
 QString MakeAutoBackupPath(const QString& designPath, const QString& autoBackupFolder);
 // Two folders are the same, without regard to case or separators.
 bool SameFolderNoCase(const QString& a, const QString& b);
+
+// The string-table text of the id with its "%s" placeholders filled by the
+// arguments in order (an argument is not searched for placeholders itself).
+QString FormatMessageArgs(int stringId, std::initializer_list<QString> arguments);

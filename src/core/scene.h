@@ -474,6 +474,7 @@ class Scene final : public Control,
   // the symbol holder drawn after the overlays (null: none).
   void SetAuxDrawControl(Control* control) { auxDraw_.Set(control); }
   void SetSymbolHolder(Control* control) { symbolHolder_.Set(control); }
+  Control* GetSymbolHolder() const { return symbolHolder_.Get(); }
 
   // ---- Priority commands (ignored during the walkthrough): 1003, 1008,
   // 1060, 1061 reorder the render priority in the first of the groups

@@ -6,7 +6,9 @@
 // old file as it was and is reported as a failure. A design is read from a
 // memory copy of the file; its version is judged before anything of the
 // open design changes, so that a refused file leaves the open design, its
-// custom data and its archive flag as they were.
+// custom data and its archive flag as they were. A file cut off before the
+// end of its objects opens with what could be read, untitled, and the user
+// is told what happened.
 
 #include <QByteArray>
 #include <QString>
@@ -145,6 +147,37 @@ void ReportRefusal(const DesignVersionVerdict& verdict, const QString& path) {
   }
 }
 
+// Whether the text from byte `from` to byte `to` of the stream holds the
+// line "[Class]=END_OBJECTS" (any case) that ends the objects block. The
+// line, when there, is near the end (only the type filter follows it), so
+// the search runs backwards.
+bool HasObjectsEnd(MemStream& memory, uint32_t from, uint32_t to) {
+  static const QString kEndLine = QStringLiteral("[Class]=END_OBJECTS");
+  to = std::min(to, memory.GetSize());
+  if (from >= to || !memory.Data()) return false;
+  QString wide;  // 8-bit text, widened
+  QStringView text;
+  if (memory.TextMode() == kText8Bit) {
+    wide = QString::fromLatin1(reinterpret_cast<const char*>(memory.Data() + from), to - from);
+    text = wide;
+  } else {
+    from += from & 1u;  // lines of UTF-16 start at even offsets
+    if (from >= to) return false;
+    text = QStringView(reinterpret_cast<const char16_t*>(memory.Data() + from), (to - from) / 2);
+  }
+  qsizetype at = text.size();
+  while (at > 0) {
+    at = text.lastIndexOf(kEndLine, at - 1, Qt::CaseInsensitive);
+    if (at < 0) return false;
+    const qsizetype after = at + kEndLine.size();
+    const bool lineStart = at == 0 || text[at - 1] == u'\n' || text[at - 1] == u'\r';
+    const bool lineEnd =
+        after == text.size() || text[after] == u'\n' || text[after] == u'\r';
+    if (lineStart && lineEnd) return true;
+  }
+  return false;
+}
+
 // "CustomDataOffset=" and the offset as ten characters, right-aligned.
 QString OffsetLine(uint32_t offset) {
   return QStringLiteral("CustomDataOffset=") + platform::CFormat("%10u", offset);
@@ -185,6 +218,7 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
   static const uint8_t kByteOrderMark[2] = {0xFF, 0xFE};
   memory.Write(kByteOrderMark, 2);
   bool customDataFailed = false;
+  QString customDataError;
   {
     PersistStream stream(&memory, false, embedCustomData);
     stream.WriteString("CustomDataOffset", u"0000000000");
@@ -208,6 +242,7 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
         // No partial pack is left behind: the design is written without
         // its custom data.
         customDataFailed = true;
+        customDataError = writer.ErrorText();
         AppLog("The custom data of %s could not be written", Utf8(path).constData());
       } else if (memory.GetSize() != start) {
         // The offset line has the placeholder's length: nothing moves.
@@ -235,9 +270,16 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
     AppLog("Auto-save failed");
     return false;
   }
-  // An archive asked for that lacks its custom data is not a success; the
-  // saves of a design opened from an archive go on without it.
-  if (customDataFailed && archiveAsked) return false;
+  // An archive asked for that lacks its custom data is a failed save, and
+  // the user is told why; the saves of a design opened from an archive go
+  // on without it, and say so (automatic backups only log it).
+  if (customDataFailed && archiveAsked) {
+    if (!autoBackup) {
+      hooks->ShowMessageText(FormatMessageArgs(kIdArchiveFailed, {path, customDataError}),
+                             kBoxOk | kBoxIconError);
+    }
+    return false;
+  }
 
   platform::FileErrorCause cause = platform::FileErrorCause::kNone;
   const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(memory.Data()),
@@ -246,6 +288,11 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
     if (!autoBackup) hooks->WriteErrorMessage(path, cause);
     AppLog("Auto-save failed");
     return false;
+  }
+
+  if (customDataFailed && !autoBackup) {
+    hooks->ShowMessageText(FormatMessageArgs(kIdArchiveSavedWithout, {path, customDataError}),
+                           kBoxOk | kBoxIconWarning);
   }
 
   if (!copyOnly) {
@@ -273,9 +320,11 @@ bool Scene::ReadCustomData(PersistStream& stream) {
   if (offset == 0) return false;
   DataStream* data = stream.Stream();
   const uint32_t position = data->Tell();
-  const bool loaded = LoadCustomData(stream, offset);
+  // A design that carries custom data is an archive, also when its files
+  // could not be put in place here (they may be there from before).
+  if (!LoadCustomData(stream, offset)) AppLog("The custom data of the design was not extracted");
   data->Seek(position);
-  return loaded;
+  return true;
 }
 
 bool Scene::Open(const QString& path) {
@@ -284,9 +333,16 @@ bool Scene::Open(const QString& path) {
   AppLog("Opening %s", Utf8(path).constData());
   WaitScope wait;
 
+  // A save of this design killed before its rename left its temporary copy
+  // beside it.
+  const QString realPath = NormalizeDataPath(path);
+  if (const int removed = platform::RemoveLeftoverTempFiles(realPath)) {
+    AppLog("Removed %d temporary file(s) of an unfinished save of %s", removed,
+           Utf8(path).constData());
+  }
   QByteArray bytes;
   std::unique_ptr<MemStream> memory = std::make_unique<MemStream>();
-  if (!platform::ReadWholeFile(NormalizeDataPath(path), kMaxDesignFileBytes, &bytes) ||
+  if (!platform::ReadWholeFile(realPath, kMaxDesignFileBytes, &bytes) ||
       !memory->LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead,
                          kTextUtf16)) {
     GetDesignFileHooks()->ErrorMessage(kIdErrorOpening, path);
@@ -324,6 +380,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
   stream.ReadUInt("CustomDataOffset", textEnd, 0);
   if (textEnd == 0 || textEnd > memory.GetSize()) textEnd = memory.GetSize();
   memory.Seek(start);
+  // Every design with a custom-data offset is an archive.
   archive_ = ReadCustomData(stream);
   stream.ReadFileVersion();
 
@@ -347,7 +404,15 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
   }
   layers_.Load(stream);
   at = memory.Tell();
-  if (!list_.Load(stream)) memory.Seek(at);
+  // A file cut off before the end of its objects (or before they begin) is
+  // damaged: what was read is kept, and the user is told below.
+  bool objectsWhole = false;
+  if (!list_.Load(stream)) {
+    memory.Seek(at);
+  } else {
+    objectsWhole = HasObjectsEnd(memory, at, memory.Tell());
+  }
+  const int objectsRead = list_.Count();
 
   const TypeFilter filters = list_.Filter();
   Init(true);
@@ -408,6 +473,19 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
     untouched_ = false;
     SetModified();
   }
+  if (!objectsWhole) {
+    // Saving what was read over the damaged file would lose the rest of it
+    // for good: the design asks for a new name.
+    AppLog("The design %s is damaged: it ends before the end of its objects",
+           Utf8(path).constData());
+    hooks->ShowMessageText(
+        FormatMessageArgs(kIdDamagedDesign, {path, QString::number(objectsRead)}),
+        kBoxOk | kBoxIconError);
+    designPath_ = untitled;
+    untouched_ = false;
+    SetModified();
+    GetSceneFrame().UpdateTitleAndMenus();
+  }
   fileVersion_ = kDesignFileVersion;
   return true;
 }
@@ -457,7 +535,12 @@ void Scene::Clear() {
   }
   layers_.Reset();
   layers_.UpdateTabs(0);
-  hooks->RecreateSymbolHolder(*this);
+  // The symbol holder (the logo symbol) is made anew for every design.
+  if (Control* holder = symbolHolder_.Get()) {
+    if (ControlTable* table = ControlTable::Current()) table->DestroyControl(holder);
+  }
+  SetSymbolHolder(nullptr);
+  if (SymbolHolderMaker maker = GetSymbolHolderMaker()) SetSymbolHolder(maker());
 
   if (SuperFileMgr* files = GetSuperFileMgr()) files->UnmountSceneData();
   priceList_.Clear();
@@ -472,6 +555,11 @@ void Scene::Clear() {
   hooks->ResetView();
   keptViews_.clear();
   ClearGrid();
+  // The camera the scene still had to put back belongs to the old design.
+  if (viewHistoryId_ != 0) {
+    frame.PopViewHistory(viewHistoryId_);
+    viewHistoryId_ = 0;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@ SceneFrame* gFrame = nullptr;
 SceneRenderer* gRenderer = nullptr;
 SceneEnvironment* gEnvironment = nullptr;
 MovieRecorderMaker gMovieMaker = nullptr;
+SymbolHolderMaker gSymbolHolderMaker = nullptr;
 
 template <class T>
 T* Swap(T*& slot, T* value) {
@@ -54,6 +55,13 @@ MovieRecorderMaker SetMovieRecorderMaker(MovieRecorderMaker maker) {
   return previous;
 }
 
+SymbolHolderMaker GetSymbolHolderMaker() { return gSymbolHolderMaker; }
+SymbolHolderMaker SetSymbolHolderMaker(SymbolHolderMaker maker) {
+  SymbolHolderMaker previous = gSymbolHolderMaker;
+  gSymbolHolderMaker = maker;
+  return previous;
+}
+
 // ---- Stand-ins of the system objects.
 
 namespace {
@@ -70,9 +78,15 @@ class SystemStandIn final : public Object {
     if (classId_ != kClassTerrain) return BoundingBox();
     return BoundingBox{Point3(), Point3(kStandInTerrainExtent, 0.0f, kStandInTerrainExtent)};
   }
+  uint32_t GetRenderPriority() const override {
+    return classId_ == kClassTerrain ? kTerrainRenderPriority : Object::GetRenderPriority();
+  }
   Matrix4 GetMatrix() const override { return kIdentityMatrix; }
   void SetMatrix(const Matrix4&) override {}
-  void Draw(RenderContext*) override {}
+  // The ground carries the plan grid; the other stand-ins draw nothing.
+  void Draw(RenderContext* context) override {
+    if (context && classId_ == kClassTerrain) GetSceneRenderer().DrawPlanGrid(*context, *this);
+  }
 
  private:
   int classId_;

@@ -18,6 +18,7 @@
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
 
+class Control;
 class Object;
 class PropDlg;
 class RenderContext;
@@ -138,6 +139,9 @@ class SceneRenderer {
   virtual void FlushDeferred(RenderContext& context) {}
   // The terrain draws its pending overlay in the plan.
   virtual void DrawTerrainOverlay(RenderContext& context, Object& terrain) {}
+  // The design's plan grid over the terrain's bounds, drawn with the
+  // terrain (under everything that lies on it) as the settings show it.
+  virtual void DrawPlanGrid(RenderContext& context, Object& terrain) {}
   // EffectList::Draw of the scene's running effects.
   virtual void DrawEffects(RenderContext& context) {}
   // RenderContext::DrawScreenPolyline with blend mode 64 (2 to 1,000
@@ -235,6 +239,18 @@ using MovieRecorderMaker = std::unique_ptr<MovieRecorder> (*)(MovieKind kind);
 MovieRecorderMaker GetMovieRecorderMaker();
 MovieRecorderMaker SetMovieRecorderMaker(MovieRecorderMaker maker);
 
+// ---- The scene's symbol holder.
+
+// The logo symbol that the scene draws over its pictures (a plan symbol,
+// made by class id through the creator registry) is made anew for every
+// design: Scene::Clear destroys the old one and asks the registered maker
+// for the new one. The layer that owns the plan classes registers it; none:
+// the scene holds no symbol.
+using SymbolHolderMaker = Control* (*)();
+SymbolHolderMaker GetSymbolHolderMaker();
+// Returns the previous registration; null: none.
+SymbolHolderMaker SetSymbolHolderMaker(SymbolHolderMaker maker);
+
 // ---- Stand-ins of the system objects.
 
 class ControlCreator;
@@ -244,10 +260,13 @@ class ControlCreator;
 // creators for them (RegisterAllCreators), so that a design starts with its
 // system objects. Each makes a bare system object of its class: not a user
 // object, drawn as nothing; the terrain is a flat ground surface from the
-// origin to its extent in X and Z. The compass's stand-in is for tests that
+// origin to its extent in X and Z, drawn first (the terrain's render
+// priority) with the design's plan grid on it. The compass's stand-in is for tests that
 // run the scene without the plan annotations: the program registers the
 // compass's own class.
 ControlCreator* GetSystemStandInCreator(int classId);
 std::vector<ControlCreator*> SystemStandInCreators();
 // The stand-in terrain's extent in X and Z (inches).
 inline constexpr float kStandInTerrainExtent = 1200.0f;
+// The terrain's render priority: drawn before every object on it.
+inline constexpr uint32_t kTerrainRenderPriority = 0x2000000;

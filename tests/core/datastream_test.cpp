@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -446,4 +447,66 @@ TEST_F(StreamTest, DamagedUtf16EndsSafely) {
   char16_t line[16];
   EXPECT_EQ(stop->ReadLine(line, 16), 2);
   EXPECT_EQ(std::u16string(line), u"ab");
+}
+
+// ---- Writes gathered by a file stream.
+
+TEST_F(StreamTest, GatheredFileWritesReachTheFileBeforeWhateverComesNext) {
+  const QString path = PathOf("gathered.bin");
+  FileStream file;
+  ASSERT_TRUE(file.Open(path, kOpenCreateReadWrite, kTextBinary));
+  EXPECT_EQ(file.Write("abc", 3), 3u);
+  EXPECT_EQ(file.Tell(), 3u);
+  EXPECT_EQ(file.Write("de", 2), 2u);
+  EXPECT_EQ(file.GetSize(), 5u);
+  file.Seek(1);
+  char two[2] = {};
+  ASSERT_EQ(file.Read(two, 2), 2u);
+  EXPECT_EQ(QByteArray(two, 2), "bc");
+  EXPECT_EQ(file.Write("Z", 1), 1u);
+  // A piece larger than the block goes after what the block holds.
+  const QByteArray large(FileStream::kWriteBlock + 3, 'L');
+  EXPECT_EQ(file.Write("y", 1), 1u);
+  EXPECT_EQ(file.Write(large.constData(), static_cast<uint32_t>(large.size())),
+            static_cast<uint32_t>(large.size()));
+  EXPECT_TRUE(file.Finish());
+  EXPECT_EQ(ReadFileBytes(path), QByteArray("abcZy") + large);
+}
+
+TEST_F(StreamTest, AFailedFileWriteIsReportedByFinishWithItsError) {
+  struct Case {
+    const char* name;
+    uint32_t firstWrite;  // bytes of the first write
+    bool firstTaken;      // the first write reports all bytes written
+  };
+  // A small write is only gathered: the full disk shows when the block is
+  // written. A large one goes to the file at once and falls short there.
+  const std::vector<Case> cases = {
+      {"gathered", 100, true},
+      {"written through", FileStream::kWriteBlock + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileStream file;
+    ASSERT_TRUE(file.Open(QStringLiteral("/dev/full"), kOpenWrite, kTextBinary));
+    const std::vector<uint8_t> bytes(c.firstWrite, 7);
+    EXPECT_EQ(file.Write(bytes.data(), c.firstWrite) == c.firstWrite, c.firstTaken);
+    EXPECT_FALSE(file.Finish());
+    EXPECT_EQ(file.LastError(), ENOSPC);
+  }
+  // After a failure nothing more is taken.
+  FileStream file;
+  ASSERT_TRUE(file.Open(QStringLiteral("/dev/full"), kOpenWrite, kTextBinary));
+  file.Write("a", 1);
+  file.Tell();  // the gathered byte goes to the device, which is full
+  EXPECT_EQ(file.Write("b", 1), 0u);
+
+  // A file that cannot be opened says why; one written whole finishes.
+  EXPECT_FALSE(file.Open(PathOf("missing/x.bin"), kOpenWrite, kTextBinary));
+  EXPECT_EQ(file.LastError(), ENOENT);
+  EXPECT_FALSE(file.Finish());
+  ASSERT_TRUE(file.Open(PathOf("whole.bin"), kOpenWrite, kTextBinary));
+  file.Write("x", 1);
+  EXPECT_TRUE(file.Finish());
+  EXPECT_EQ(file.LastError(), 0);
 }

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/classes.h"
@@ -80,12 +82,14 @@ class RecordingFrame : public SceneFrame {
     boxes.push_back({stringId, argument, type});
     return answer;
   }
+  void PopViewHistory(int id) override { viewPops.push_back(id); }
   struct Box {
     int id;
     QString argument;
     int type;
   };
   std::vector<Box> boxes;
+  std::vector<int> viewPops;
   int answer = kMessageIdCancel;
 
  private:
@@ -102,6 +106,10 @@ class RecordingHooks : public DesignFileHooks {
   void WriteErrorMessage(const QString& path, platform::FileErrorCause cause) override {
     writeErrors.push_back(cause);
   }
+  void ShowMessageText(const QString& text, int type) override {
+    DesignFileHooks::ShowMessageText(text, type);  // logged
+    messages.push_back({text, type});
+  }
   bool PromptForFile(QString& path) override {
     ++prompts;
     if (promptAnswers.empty()) return false;
@@ -115,6 +123,11 @@ class RecordingHooks : public DesignFileHooks {
 
   std::vector<std::pair<int, QString>> errors;
   std::vector<platform::FileErrorCause> writeErrors;
+  struct Message {
+    QString text;
+    int type;
+  };
+  std::vector<Message> messages;
   QStringList promptAnswers;
   QStringList recent;
   int prompts = 0;
@@ -805,6 +818,220 @@ TEST_F(DesignFileTest, AutomaticBackupCopiesTheDesignWhenItsTimeCame) {
   scene->CheckAutoBackup();
   EXPECT_FALSE(QFile::exists(backups + "yard_AutoBackup.hzp"));
   EXPECT_NE(scene->GetLastBackupTime(), before);
+}
+
+
+// ---- Damaged files, archives, failed saves and clearing.
+
+TEST_F(DesignFileTest, AFileCutOffInItsObjectsOpensWithWhatWasReadAndSaysSo) {
+  QStringList lines = MinimalDesign("209");
+  qsizetype at = lines.indexOf("[Class]=END_OBJECTS");
+  for (const char* line : {"[Class]=BoxObj", "Index=6", "Magic=9", "Size=43"})
+    lines.insert(at++, line);
+  const QByteArray whole = DesignBytes(lines);
+  QByteArray cutInSecond = whole;
+  cutInSecond.truncate(cutInSecond.indexOf(QByteArray("4\0003\0", 4)));
+  QStringList noEnd = lines;
+  noEnd.removeAll("[Class]=END_OBJECTS");
+  const QByteArray beforeObjects = whole.left(whole.indexOf(QByteArray("[\0S\0c\0e\0n\0e", 11)));
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool damaged;
+    std::vector<int> sizes;
+  };
+  const std::vector<Case> cases = {
+      {"whole", whole, false, {42, 43}},
+      {"cut in the second object", cutInSecond, true, {42, 0}},
+      {"no end of the objects", DesignBytes(noEnd), true, {42, 43}},
+      {"cut before the objects", beforeObjects, true, {}},
+  };
+  const QString path = landscapes + QStringLiteral("cut.hzp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, c.bytes);
+    hooks.messages.clear();
+    app.logLines.clear();
+    ASSERT_TRUE(scene->Open(path));
+    std::vector<int> sizes = BoxSizes();
+    std::sort(sizes.begin(), sizes.end());
+    std::vector<int> expected = c.sizes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sizes, expected);
+    if (!c.damaged) {
+      EXPECT_TRUE(hooks.messages.empty());
+      EXPECT_EQ(scene->GetDesignPath(), path);
+      EXPECT_FALSE(scene->IsModified());
+      continue;
+    }
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    const QString& text = hooks.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The file %1 is damaged").arg(path)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Objects read: %1.").arg(c.sizes.size())))
+        << text.toStdString();
+    EXPECT_EQ(hooks.messages[0].type & kBoxIconError, kBoxIconError);
+    EXPECT_TRUE(Logged(text));
+    // A save cannot go over the damaged file unasked.
+    EXPECT_TRUE(scene->IsUntitled());
+    EXPECT_TRUE(scene->IsModified());
+    EXPECT_EQ(scene->GetChangeLockCount(), 0);
+  }
+}
+
+TEST_F(DesignFileTest, EveryDesignWithACustomDataOffsetIsAnArchive) {
+  const QByteArray text = DesignBytes(MinimalDesign("209"));
+  struct Case {
+    const char* name;
+    QByteArray block;  // appended after the text; empty: no offset
+    bool archive;
+  };
+  const QString garbage = QStringLiteral("Garbage=1\r\n");
+  const std::vector<Case> cases = {
+      {"no offset", QByteArray(), false},
+      // The custom data cannot be extracted: it is an archive all the same.
+      {"custom data that cannot be read",
+       QByteArray(reinterpret_cast<const char*>(garbage.utf16()), garbage.size() * 2), true},
+  };
+  const QString path = landscapes + QStringLiteral("offset.hzp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray bytes = text + c.block;
+    if (!c.block.isEmpty()) {
+      const QString offsetLine = QStringLiteral("CustomDataOffset=%1").arg(text.size(), 10);
+      std::memcpy(bytes.data() + 2, offsetLine.utf16(), offsetLine.size() * 2);
+    }
+    WriteFile(path, bytes);
+    scene->SetArchive(!c.archive);
+    ASSERT_TRUE(scene->Open(path));
+    EXPECT_EQ(scene->IsArchive(), c.archive);
+    EXPECT_EQ(BoxSizes(), std::vector<int>{42});
+  }
+}
+
+TEST_F(DesignFileTest, AnArchiveThatCannotBeWrittenTellsTheUserWhy) {
+  SuperFileMgr files;
+  SetSuperFileMgr(&files);
+  WriteFile(app.CustomDataFolder() + QStringLiteral("pictures/rose.jpg"), "rose picture");
+  AddBox(5)->picture = QStringLiteral("Custom Data\\pictures\\rose.jpg");
+  // The custom data is collected in the temporary folder, and a file stands
+  // where that folder should be.
+  WriteFile(app.CustomDataFolder() + QStringLiteral("temp"), "in the way");
+  const QString archive = landscapes + QStringLiteral("archive.hzp");
+
+  EXPECT_FALSE(scene->Save(archive, false, true, true, true, true));
+  EXPECT_FALSE(QFile::exists(archive));
+  ASSERT_EQ(hooks.messages.size(), 1u);
+  const QString& failed = hooks.messages[0].text;
+  EXPECT_TRUE(failed.startsWith(QStringLiteral("The archive %1 could not be written: Error writing ")
+                                    .arg(archive)))
+      << failed.toStdString();
+  EXPECT_TRUE(failed.contains(QStringLiteral("Make sure the path and filename are correct.")))
+      << failed.toStdString();
+  EXPECT_EQ(hooks.messages[0].type & kBoxIconError, kBoxIconError);
+  EXPECT_TRUE(Logged(failed));
+
+  // A design opened from an archive is saved without its copies, and the
+  // user is told; its automatic backup only logs.
+  scene->SetArchive(true);
+  const QString plain = landscapes + QStringLiteral("plain.hzp");
+  EXPECT_TRUE(scene->Save(plain, false, false, false, false, true));
+  ASSERT_EQ(hooks.messages.size(), 2u);
+  EXPECT_TRUE(hooks.messages[1].text.startsWith(plain + QStringLiteral(" was saved without")))
+      << hooks.messages[1].text.toStdString();
+  EXPECT_EQ(hooks.messages[1].type & kBoxIconWarning, kBoxIconWarning);
+  EXPECT_TRUE(TextLines(ReadFile(plain)).startsWith("CustomDataOffset=0000000000"));
+  const QString backup = app.GetFolderPath(kFolderAutoBackup) + QStringLiteral("plain.hzp");
+  QDir().mkpath(app.GetFolderPath(kFolderAutoBackup));
+  EXPECT_TRUE(scene->Save(backup, true, false, true, false, true));
+  EXPECT_EQ(hooks.messages.size(), 2u);
+  SetSuperFileMgr(nullptr);
+}
+
+TEST_F(DesignFileTest, AFailedSaveNamesWhatTheSystemSaid) {
+  AddBox(1);
+  scene->SetModified();
+  const QString readOnly = landscapes + QStringLiteral("read-only/");
+  QDir().mkpath(readOnly);
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  WriteFile(landscapes + QStringLiteral("a-file"), "not a folder");
+  struct Case {
+    const char* name;
+    QString path;
+    platform::FileErrorCause cause;
+  };
+  const std::vector<Case> cases = {
+      {"full disk", QStringLiteral("/dev/full"), platform::FileErrorCause::kDiskFull},
+      {"read-only folder", readOnly + QStringLiteral("x.hzp"),
+       platform::FileErrorCause::kReadOnly},
+      {"a file for a folder", landscapes + QStringLiteral("a-file/x.hzp"),
+       platform::FileErrorCause::kBadPath},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hooks.writeErrors.clear();
+    EXPECT_FALSE(scene->Save(c.path, false, false, false, false, true));
+    ASSERT_EQ(hooks.writeErrors.size(), 1u);
+    EXPECT_EQ(hooks.writeErrors[0], c.cause);
+    EXPECT_TRUE(scene->IsModified());
+  }
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
+  EXPECT_TRUE(QDir(readOnly).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DesignFileTest, TheCopyOfASaveKilledBeforeItsRenameGoesAtTheNextSaveOrOpen) {
+  const QString path = landscapes + QStringLiteral("yard.hzp");
+  AddBox(4);
+  ASSERT_TRUE(scene->Save(path, false, false, false, false, true));
+  // A process that has ended left its copy of the design.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const QString leftover =
+      landscapes + QStringLiteral(".yard.hzp~save-%1-k1ll3d.tmp").arg(child);
+  for (const char* step : {"save", "open"}) {
+    SCOPED_TRACE(step);
+    WriteFile(leftover, "half a design");
+    if (std::string(step) == "save") {
+      ASSERT_TRUE(scene->Save(path, false, false, false, false, true));
+    } else {
+      ASSERT_TRUE(scene->Open(path));
+    }
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_EQ(QDir(landscapes).entryList(QDir::Files | QDir::Hidden), QStringList{"yard.hzp"});
+  }
+  EXPECT_EQ(BoxSizes(), std::vector<int>{4});
+}
+
+TEST_F(DesignFileTest, ClearingMakesANewSymbolHolderAndDropsTheViewRecord) {
+  static AnyObjCreator symbols(kClassCadSymbol);
+  registry.Register(&symbols);
+  const SymbolHolderMaker previous = SetSymbolHolderMaker([]() -> Control* {
+    return ControlTable::Current()->CreateControl(kClassCadSymbol);
+  });
+  scene->NewDocument();
+  Control* first = scene->GetSymbolHolder();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetClassId(), kClassCadSymbol);
+  const ControlRef firstRef(first);
+  scene->SetViewHistoryEntry(12);
+
+  scene->NewDocument();
+  const ControlRef secondRef(scene->GetSymbolHolder());
+  ASSERT_NE(secondRef.Get(), nullptr);
+  EXPECT_EQ(firstRef.Get(), nullptr);  // the old one is gone
+  EXPECT_EQ(frame.viewPops, std::vector<int>{12});
+  scene->NewDocument();
+  EXPECT_EQ(frame.viewPops, std::vector<int>{12});  // released once
+
+  // Without a maker the scene holds none.
+  SetSymbolHolderMaker(nullptr);
+  const ControlRef thirdRef(scene->GetSymbolHolder());
+  scene->NewDocument();
+  EXPECT_EQ(scene->GetSymbolHolder(), nullptr);
+  EXPECT_EQ(thirdRef.Get(), nullptr);
+  SetSymbolHolderMaker(previous);
 }
 
 }  // namespace

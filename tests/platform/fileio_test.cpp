@@ -3,7 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -134,3 +140,153 @@ TEST_F(FileIo, ReadsWholeFilesWithinTheLimit) {
 }
 
 }  // namespace
+
+// ---- The real cause of a failed write, and the temporary files of saves.
+
+namespace {
+
+// Makes a folder immutable for one scope (nothing can be created or renamed
+// in it, whoever asks); false when the file system or our rights do not
+// allow it.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const QString& folder) {
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
+    flags |= FS_IMMUTABLE_FL;
+    set_ = ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ~ImmutableFolder() {
+    if (set_) {
+      int flags = 0;
+      ioctl(fd_, FS_IOC_GETFLAGS, &flags);
+      flags &= ~FS_IMMUTABLE_FL;
+      ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool IsSet() const { return set_; }
+
+ private:
+  int fd_ = -1;
+  bool set_ = false;
+};
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+}  // namespace
+
+TEST_F(FileIo, FailedWritesNameWhatTheSystemSaid) {
+  struct Case {
+    const char* what;
+    QString path;
+    FileErrorCause cause;
+    QString message;  // empty: not compared
+  };
+  const QString readOnlyFolder = Path(QStringLiteral("ro"));
+  QDir().mkpath(readOnlyFolder);
+  QFile::setPermissions(readOnlyFolder, QFile::ReadOwner | QFile::ExeOwner);
+  const QString pipe = Path(QStringLiteral("pipe"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  std::vector<Case> cases = {
+      // Written in place (a device cannot be replaced); the device is full.
+      {"full disk", QStringLiteral("/dev/full"), FileErrorCause::kDiskFull,
+       QStringLiteral("Error writing /dev/full. The disk is full.")},
+      // No write permission at all: read-only, for the super-user too.
+      {"read-only folder", readOnlyFolder + QStringLiteral("/a.txt"), FileErrorCause::kReadOnly,
+       QString()},
+      {"a pipe in the way", pipe, FileErrorCause::kBadPath, QString()},
+  };
+  const QString lockedFolder = Path(QStringLiteral("locked"));
+  QDir().mkpath(lockedFolder);
+  ImmutableFolder locked(lockedFolder);
+  if (locked.IsSet()) {
+    cases.push_back({"no permission", lockedFolder + QStringLiteral("/a.txt"),
+                     FileErrorCause::kNoPermission,
+                     QStringLiteral("Error writing %1/a.txt. You do not have permission to write "
+                                    "there.")
+                         .arg(lockedFolder)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString error;
+    FileErrorCause cause = FileErrorCause::kNone;
+    EXPECT_FALSE(platform::WriteFileAtomically(c.path, "new", &error, &cause));
+    EXPECT_EQ(cause, c.cause);
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(error, c.message);
+    }
+  }
+  // Nothing was left in the folders.
+  EXPECT_TRUE(QDir(lockedFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  QFile::setPermissions(readOnlyFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_TRUE(QDir(readOnlyFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(FileIoCauses, ErrorNumbersThatCannotBeMadeHereMapToTheirCause) {
+  struct Case {
+    int error;
+    FileErrorCause cause;
+  };
+  const std::vector<Case> cases = {
+      {EDQUOT, FileErrorCause::kDiskFull},   {EROFS, FileErrorCause::kReadOnly},
+      {EBUSY, FileErrorCause::kInUse},       {ETXTBSY, FileErrorCause::kInUse},
+      {EACCES, FileErrorCause::kNoPermission}, {EIO, FileErrorCause::kWriteFailed},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::CauseOfWriteError(c.error), c.cause) << c.error;
+  }
+}
+
+TEST_F(FileIo, ReplacingKeepsTheFilesPermissionsAndItsLink) {
+  const QString path = Path(QStringLiteral("design.hzp"));
+  Put(path, "old");
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  const QString link = Path(QStringLiteral("link.hzp"));
+  ASSERT_TRUE(QFile::link(path, link));
+
+  ASSERT_TRUE(platform::WriteFileAtomically(link, "new"));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(Get(path), "new");
+  struct stat info;
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(FileIo, TemporaryFilesOfKilledSavesAreRemovedAtTheNextSave) {
+  const QString path = Path(QStringLiteral("garden.hzp"));
+  Put(path, "old");
+  const QString ended = QString::number(EndedProcess());
+  const QString self = QString::number(getpid());
+  // A killed save of this design, and what must stay: a save still running
+  // here and in another process (1 always runs), the same leftover of
+  // another design, and names that are not ours.
+  const QString leftover = QStringLiteral(".garden.hzp~save-%1-a1b2c3.tmp").arg(ended);
+  const QStringList kept = {
+      QStringLiteral(".garden.hzp~save-%1-zzzzzz.tmp").arg(self),
+      QStringLiteral(".garden.hzp~save-1-qwerty.tmp"),
+      QStringLiteral(".other.hzp~save-%1-a1b2c3.tmp").arg(ended),
+      QStringLiteral(".garden.hzp~save-%1-a1b2c3.bak").arg(ended),
+      QStringLiteral(".garden.hzp~save-%1-toolong.tmp").arg(ended),
+      QStringLiteral("garden.hzp~save-%1-a1b2c3.tmp").arg(ended),
+  };
+  for (const QString& name : kept + QStringList{leftover}) Put(Path(name), "part");
+
+  ASSERT_TRUE(platform::WriteFileAtomically(path, "new"));
+  EXPECT_EQ(Get(path), "new");
+  EXPECT_FALSE(QFile::exists(Path(leftover)));
+  for (const QString& name : kept) EXPECT_TRUE(QFile::exists(Path(name))) << name.toStdString();
+
+  // The same clearing on its own (a design being opened).
+  Put(Path(leftover), "part");
+  EXPECT_EQ(platform::RemoveLeftoverTempFiles(path), 1);
+  EXPECT_FALSE(QFile::exists(Path(leftover)));
+  EXPECT_EQ(platform::RemoveLeftoverTempFiles(path), 0);
+}
