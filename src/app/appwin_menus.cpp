@@ -260,6 +260,41 @@ const Item kLayerMenu[] = {
     {3402, "Edit Layers..."},
 };
 
+// The longest name a recent-file item shows. A longer path is shortened in
+// its middle, so that the File menu keeps within the screen and its
+// accelerator texts stay in view; the item's status text gives the whole path.
+constexpr qsizetype kRecentNameMax = 48;
+const QString kEllipsis = QStringLiteral("...");
+
+// The path as a recent-file item shows it: whole when it fits; otherwise
+// its first folder, "..." and as many of its last components as fit, the
+// file name always; a file name that alone is too long keeps its start and
+// its end around "...".
+QString AbbreviatePath(const QString& path) {
+  if (path.size() <= kRecentNameMax) return path;
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const QString name = path.mid(slash + 1);
+  if (name.size() + kEllipsis.size() + 1 > kRecentNameMax) {
+    const qsizetype keep = kRecentNameMax - kEllipsis.size();
+    const qsizetype tail = keep / 2;
+    return name.left(keep - tail) + kEllipsis + name.right(tail);
+  }
+  // The head: the root and the first folder ("/home"), when there is room.
+  QString head;
+  const qsizetype firstEnd = path.indexOf(u'/', path.startsWith(u'/') ? 1 : 0);
+  if (firstEnd > 0 && firstEnd < slash) head = path.left(firstEnd);
+  QString tail = u'/' + name;
+  if (head.size() + 1 + kEllipsis.size() + tail.size() > kRecentNameMax) head.clear();
+  const QStringList folders = path.left(std::max<qsizetype>(slash, 0)).split(u'/');
+  for (qsizetype i = folders.size() - 1; i > 0; --i) {
+    const QString longer = u'/' + folders[i] + tail;
+    const qsizetype total = (head.isEmpty() ? 0 : head.size() + 1) + kEllipsis.size() + longer.size();
+    if (total > kRecentNameMax) break;
+    tail = longer;
+  }
+  return (head.isEmpty() ? QString() : head + u'/') + kEllipsis + tail;
+}
+
 template <size_t N>
 void AddItems(QMenu* menu, const Item (&items)[N], std::vector<QAction*>& actions,
               size_t& index) {
@@ -472,9 +507,10 @@ void AppWin::RefillRecentFileItems() {
   recentPlaceholder_->setVisible(recentFiles_.isEmpty());
   recentPlaceholder_->setEnabled(false);
   for (int i = 0; i < recentFiles_.size(); ++i) {
-    QString shown = recentFiles_.at(i);
+    QString shown = AbbreviatePath(recentFiles_.at(i));
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), fileMenu_);
+    item->setStatusTip(recentFiles_.at(i));
     item->setData(kRecentFileFirstId + i);
     fileMenu_->insertAction(recentPlaceholder_, item);
     recentItems_.push_back(item);

@@ -8,6 +8,8 @@
 
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/helpbook.h"
+#include "app/helpviewer.h"
 #include "core/scene.h"
 #include "platform/cformat.h"
 #include "platform/inifile.h"
@@ -20,6 +22,7 @@ namespace HelpCommands {
 namespace {
 
 constexpr int kIdSupportText = 6207;
+constexpr int kIdErrorOpening = 6138;  // "Error opening %s"
 
 UrlOpener& Opener() {
   static UrlOpener opener;
@@ -29,6 +32,19 @@ UrlOpener& Opener() {
 bool OpenUrl(const QUrl& url) {
   if (const UrlOpener& opener = Opener()) return opener(url);
   return QDesktopServices::openUrl(url);
+}
+
+PageShower& Shower() {
+  static PageShower shower;
+  return shower;
+}
+
+void ShowPage(const QUrl& page) {
+  if (const PageShower& shower = Shower()) {
+    shower(page);
+    return;
+  }
+  HelpViewer::ShowPage(page);
 }
 
 bool InWalkthrough() {
@@ -50,7 +66,7 @@ QString DefaultSetting(QStringView key) {
 
 QString HelpFilePath() {
   if (App* app = App::Get()) return app->HelpFilePath();
-  return ProgramFolder() + QStringLiteral("help/") + QString::fromUtf16(kContentsPage);
+  return ProgramFolder() + QStringLiteral("help/") + QString::fromUtf16(HelpBook::kContentsPage);
 }
 
 QString TutorialsAddress() {
@@ -60,13 +76,12 @@ QString TutorialsAddress() {
 
 // The frame goes out of the browser's way, then the page opens.
 void OpenWebPage(const QString& address, QWidget* frame) {
-  const QUrl url = WebAddress(address);
-  if (!url.isValid()) {
+  if (!WebAddress(address).isValid()) {
     if (!address.isEmpty()) AppLog("Not a web address: %s", address.toUtf8().constData());
     return;
   }
   if (frame) frame->setWindowState(frame->windowState() | Qt::WindowMinimized);
-  if (!OpenUrl(url)) AppLog("Cannot open %s", url.toString().toUtf8().constData());
+  OpenWebAddress(address);
 }
 
 void ShowSupport(QWidget* frame) {
@@ -99,26 +114,6 @@ bool IsHelpBook(const QString& path) {
   const QString help = NormalizeDataPath(HelpFilePath());
   return !help.isEmpty() && QDir::cleanPath(path) == QDir::cleanPath(help);
 }
-
-struct TopicAnchorEntry {
-  int topic;
-  const char* anchor;
-};
-
-// Topics with a section of their own on the contents page.
-constexpr TopicAnchorEntry kTopicAnchors[] = {
-    {kDefaultTopic, "getting-started"},
-    {813, "pond-wizard"},
-    {814, "accent-wizard"},
-    {815, "house-wizard"},
-    {816, "deck-wizard"},
-    {817, "landscape-wizard"},
-    {818, "pool-wizard"},
-    {819, "model-import-wizard"},
-    {820, "picture-import-wizard"},
-    {821, "plant-creation-wizard"},
-    {822, "model-creation-wizard"},
-};
 
 }  // namespace
 
@@ -180,37 +175,30 @@ void OnHelpRequest(int contextType) {
 void OpenHelpFile(const QString& path, int command, uint32_t data) {
   QString real = NormalizeDataPath(path);
   if (real.isEmpty()) return;
-  QUrl url = IsHelpBook(real) ? HelpViewerUrl(real, command, data) : QUrl::fromLocalFile(real);
-  // The desktop has no common "open with" question to fall back on: a
-  // document that cannot be opened is only logged.
-  if (!OpenUrl(url)) AppLog("Cannot open %s", real.toUtf8().constData());
-}
-
-QString TopicAnchor(int topic) {
-  for (const TopicAnchorEntry& entry : kTopicAnchors) {
-    if (entry.topic == topic) return QString::fromLatin1(entry.anchor);
+  // Help books show in the program's own window, which needs no browser
+  // and says so when a page is missing.
+  if (IsHelpBook(real)) {
+    ShowPage(HelpViewerUrl(real, command, data));
+    return;
   }
-  return QString();
+  // The desktop has no common "open with" question to fall back on: the
+  // user hears which document could not be opened.
+  if (!OpenUrl(QUrl::fromLocalFile(real))) ShowErrorMessage(kIdErrorOpening, real, nullptr);
 }
 
 QUrl HelpViewerUrl(const QString& helpPath, int command, uint32_t data) {
-  const QString folder = GetFolderOfPath(helpPath);
-  QUrl url;
+  const HelpBook book(GetFolderOfPath(helpPath));
   switch (command) {
     case kHelpIndex:
-      url = QUrl::fromLocalFile(folder + QString::fromUtf16(kIndexPage));
-      break;
+      return book.IndexUrl();
     case kHelpTopic: {
-      url = QUrl::fromLocalFile(folder + QString::fromUtf16(kContentsPage));
-      const QString anchor = TopicAnchor(static_cast<int>(data));
-      if (!anchor.isEmpty()) url.setFragment(anchor);
-      break;
+      // The topic id travels as the unsigned data of the request.
+      const QString target = book.TopicTarget(static_cast<int>(data));
+      return target.isEmpty() ? book.ContentsUrl() : book.TargetUrl(target);
     }
-    default:  // the contents; there is no search without a server
-      url = QUrl::fromLocalFile(folder + QString::fromUtf16(kContentsPage));
-      break;
+    default:
+      return book.ContentsUrl();
   }
-  return url;
 }
 
 QUrl WebAddress(const QString& text) {
@@ -221,9 +209,26 @@ QUrl WebAddress(const QString& text) {
   return url;
 }
 
+bool OpenWebAddress(const QString& text) {
+  const QUrl url = WebAddress(text);
+  if (!url.isValid()) {
+    if (!text.isEmpty()) AppLog("Not a web address: %s", text.toUtf8().constData());
+    return false;
+  }
+  if (OpenUrl(url)) return true;
+  AppLog("Cannot open %s", url.toString().toUtf8().constData());
+  return false;
+}
+
 UrlOpener SetUrlOpener(UrlOpener opener) {
   UrlOpener previous = std::move(Opener());
   Opener() = std::move(opener);
+  return previous;
+}
+
+PageShower SetPageShower(PageShower shower) {
+  PageShower previous = std::move(Shower());
+  Shower() = std::move(shower);
   return previous;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The Help menu, the F1 key and the help topics that dialogs and wizards
-// open. The help is a set of HTML pages beside the data folder ("help/"),
-// shown in the user's browser: the contents page (index.html) with an
-// anchor per topic family, and an index page. Web addresses come only from
-// the program's own configuration (default.ini), never from a design.
+// open. The help is a book of HTML pages beside the data folder ("help/",
+// helpbook.h), shown in the program's own help window (helpviewer.h): the
+// contents page, the index page, and the page and section that the book's
+// topic map names for each topic. Web addresses come only from the
+// program's own configuration (default.ini), never from a design, and open
+// in the user's browser.
 //
 // Nothing here works while the walkthrough runs: every command and the
 // help request return at once then.
@@ -44,10 +46,6 @@ enum HelpViewerCommand : int {
 // The topic shown when nothing more specific is known.
 inline constexpr int kDefaultTopic = 1040;
 
-// The names of the pages in the help folder.
-inline constexpr char16_t kContentsPage[] = u"index.html";
-inline constexpr char16_t kIndexPage[] = u"helpindex.html";
-
 // Keys of section "Default" of default.ini read here (besides the
 // application's "TutorialsWebsite"): the maker's web site and the support
 // contact shown under the support text (may hold "\n" for line breaks).
@@ -73,26 +71,35 @@ void OnHelpRequest(int contextType);
 
 // Opens a help file at what the command asks for, or any other document
 // with the program the desktop associates with it. A help book (a ".chm"
-// path, any case, or the program's own help file) is shown by the help
-// viewer: the page of its folder that the command names. Other documents
-// open as they are; a failure is logged.
+// path, any case, or the program's own help file) is shown in the help
+// window: the page of its folder that the command names. Other documents
+// open as they are; one that cannot be opened is reported to the user.
 void OpenHelpFile(const QString& path, int command, uint32_t data);
 
-// The contents-page anchor of a topic; empty for a topic without one
-// (shown at the top of the contents).
-QString TopicAnchor(int topic);
-
-// The address the help viewer opens for a help book path and a command.
+// The page the help window opens for a help book path and a command: the
+// contents, the index, or the page and section of the book's topic map for
+// a topic (the contents for a topic the map does not name). There is no
+// search without a server: the search opens the contents.
 QUrl HelpViewerUrl(const QString& helpPath, int command, uint32_t data);
 
 // A web address of the configuration as it may be opened: http and https
 // addresses only; anything else gives an empty (invalid) address.
 QUrl WebAddress(const QString& text);
 
+// Opens a web address (as WebAddress takes it) in the user's browser; a
+// text that is no web address opens nothing. False when nothing opened.
+bool OpenWebAddress(const QString& text);
+
 // The step that hands an address to the desktop (the browser, the
 // document's program). Tests install one that records. An empty opener
 // restores the desktop's. Returns the previous one.
 using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener SetUrlOpener(UrlOpener opener);
+
+// The step that shows a page of a help book: the program's help window.
+// Tests install one that records. An empty one restores the window.
+// Returns the previous one.
+using PageShower = std::function<void(const QUrl&)>;
+PageShower SetPageShower(PageShower shower);
 
 }  // namespace HelpCommands

@@ -1,5 +1,7 @@
 #include "app/printerdefaults.h"
 
+#include "app/settings.h"
+
 #ifdef QT_PRINTSUPPORT_LIB
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -133,7 +135,9 @@ void PrinterDefaults::SetPrinterOrientation(int portrait) {
 
 bool PrinterDefaults::OnFilePrintSetup(QWidget* owner) {
   if (GetPrinterDeviceDefaults()) driver_->RunSetupDialog(&settings_, owner);
-  return IsPrinterPortrait();
+  const bool portrait = IsPrinterPortrait();
+  if (Settings* settings = GetSettings()) settings->SetPortrait(portrait ? 1 : 0);
+  return portrait;
 }
 
 void PrinterDefaults::GetPaperSizes(std::vector<PaperSize>* list) {

@@ -66,9 +66,10 @@ class PrinterDefaults {
   // Portrait when the flag is 1, else landscape; the printer's driver then
   // updates the settings when the printer opens. Nothing without a printer.
   void SetPrinterOrientation(int portrait);
-  // The Print Setup command: the dialog, then the portrait flag as
-  // IsPrinterPortrait answers it, for the settings to store
-  // (Settings::SetPortrait, which applies it again).
+  // The Print Setup command: the dialog (only with a printer), then the
+  // portrait flag as IsPrinterPortrait answers it goes to the program's
+  // settings when they exist (Settings::SetPortrait, which stores it and
+  // applies it again); without a printer that is portrait. Returns the flag.
   bool OnFilePrintSetup(QWidget* owner = nullptr);
   // Empties the list, then one entry per paper of the default printer
   // (nothing without a printer, or when names and sizes do not pair up).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/printerdefaults.h"
+#include "app/settings.h"
+#include "support/fakeapp.h"
 
 namespace {
 
@@ -128,6 +130,38 @@ TEST_F(PrinterDefaultsTest, PrintSetupHandsOnTheDialogsOrientation) {
   EXPECT_FALSE(Defaults().OnFilePrintSetup());
   EXPECT_FALSE(Defaults().IsPrinterPortrait());
   EXPECT_EQ(p_.dialogs, 2);
+}
+
+TEST_F(PrinterDefaultsTest, PrintSetupStoresTheOrientationInTheSettings) {
+  struct Case {
+    const char* name;
+    bool installed;
+    int defaultOrientation;
+    int dialogSets;
+    int designPortrait;  // the settings' value before the command
+    int stored;
+  };
+  const Case cases[] = {
+      {"no printer: portrait", false, PrinterSettings::kPortrait, 0, 0, 1},
+      {"landscape chosen in the dialog", true, PrinterSettings::kPortrait,
+       PrinterSettings::kLandscape, 1, 0},
+      {"portrait chosen in the dialog", true, PrinterSettings::kLandscape,
+       PrinterSettings::kPortrait, 0, 1},
+      {"the printer's own landscape kept", true, PrinterSettings::kLandscape, 0, 1, 0},
+  };
+  FakeApp app;
+  Settings settings;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p_ = FakePrinters{};
+    defaults_.reset();
+    p_.installed = c.installed;
+    p_.defaultOrientation = c.defaultOrientation;
+    p_.dialogSets = c.dialogSets;
+    settings.portrait = c.designPortrait;
+    EXPECT_EQ(Defaults().OnFilePrintSetup(), c.stored == 1);
+    EXPECT_EQ(settings.portrait, c.stored);
+  }
 }
 
 TEST_F(PrinterDefaultsTest, PaperSizesInInches) {

@@ -1,9 +1,10 @@
-// The Help menu: which page of the help each command and topic opens, help
-// books against other documents, the web pages from the configuration and
-// nothing at all during the walkthrough.
+// The Help menu: which page of the help each command and topic opens (the
+// help window shows it), help books against other documents, the web pages
+// from the configuration and nothing at all during the walkthrough.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -31,17 +32,31 @@ class HelpCommandsTest : public testing::Test {
     platform::AddStrings(QStringLiteral("6207\tFor technical support, please contact Quorvane.\n"));
     previousOpener_ = SetUrlOpener([this](const QUrl& url) {
       opened.push_back(url);
-      return true;
+      return opens;
     });
+    previousShower_ = SetPageShower([this](const QUrl& url) { opened.push_back(url); });
     previousBoxes_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
       boxes.append(r.text);
       return platform::kIdOk;
     });
     help = app.programFolder + QStringLiteral("help/");
+    // The help book's topic map names a page and section per topic.
+    WriteTopicMap(help, "# topics\n1040 start.html#getting-started\n"
+                        "817\twizards.html#landscape-wizard\n"
+                        "818 wizards.html#pool-wizard\n821 wizards.html#plant-creation-wizard\n"
+                        "813 ponds.html\nnot-a-topic index.html\n12 too many fields\n");
   }
   ~HelpCommandsTest() override {
+    SetPageShower(previousShower_);
     SetUrlOpener(previousOpener_);
     platform::SetMessageBoxHandler(previousBoxes_);
+  }
+
+  static void WriteTopicMap(const QString& folder, const QByteArray& lines) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("topics.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines);
   }
 
   void WriteDefaults(const QByteArray& lines) {
@@ -59,33 +74,44 @@ class HelpCommandsTest : public testing::Test {
   FakeApp app;
   QString help;  // the help folder of the program, ending in '/'
   std::vector<QUrl> opened;
+  bool opens = true;  // what the desktop answers
   QStringList boxes;
 
  private:
   UrlOpener previousOpener_;
+  PageShower previousShower_;
   platform::MessageBoxHandler previousBoxes_;
 };
 
-TEST_F(HelpCommandsTest, TopicsOpenTheirSectionOfTheContents) {
+TEST_F(HelpCommandsTest, TopicsOpenThePageAndSectionOfTheTopicMap) {
   struct Case {
     int topic;
-    const char* anchor;  // empty: the top of the contents
+    const char* page;
+    const char* anchor;  // empty: the top of the page
   };
+  // A topic the map does not name opens the contents.
   const std::vector<Case> cases = {
-      {1040, "getting-started"},       {817, "landscape-wizard"}, {818, "pool-wizard"},
-      {821, "plant-creation-wizard"},  {813, "pond-wizard"},      {0, ""},
-      {-1, ""},                        {99999, ""},
+      {1040, "start.html", "getting-started"},
+      {817, "wizards.html", "landscape-wizard"},
+      {818, "wizards.html", "pool-wizard"},
+      {821, "wizards.html", "plant-creation-wizard"},
+      {813, "ponds.html", ""},
+      {12, "index.html", ""},
+      {0, "index.html", ""},
+      {-1, "index.html", ""},
+      {99999, "index.html", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.topic);
     opened.clear();
     ShowHelpTopic(c.topic);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], Page(QStringLiteral("index.html"), QString::fromLatin1(c.anchor)));
+    EXPECT_EQ(opened[0], Page(QString::fromLatin1(c.page), QString::fromLatin1(c.anchor)));
   }
 }
 
 TEST_F(HelpCommandsTest, HelpBooksOpenTheViewerPageOfTheirFolderAndOtherFilesOpenAsTheyAre) {
+  WriteTopicMap(app.programFolder + QStringLiteral("manuals/"), "817 index.html#landscape-wizard\n");
   struct Case {
     const char* name;
     QString path;
@@ -122,6 +148,22 @@ TEST_F(HelpCommandsTest, HelpBooksOpenTheViewerPageOfTheirFolderAndOtherFilesOpe
   opened.clear();
   OpenHelpFile(QString(), kHelpContents, 0);
   EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(HelpCommandsTest, ADocumentTheDesktopCannotOpenIsReportedWithItsPath) {
+  platform::AddStrings(QStringLiteral("6138\tError opening %s\n"));
+  const QString path = app.programFolder + QStringLiteral("manuals/plants.pdf");
+  opens = false;
+  OpenHelpFile(path, kHelpTopic, 817);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("Error opening ") + path});
+  // A help book never needs the desktop.
+  opened.clear();
+  boxes.clear();
+  OpenHelpFile(help + QStringLiteral("index.html"), kHelpContents, 0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(HelpCommandsTest, HelpMenuCommandsOpenTheirPages) {
