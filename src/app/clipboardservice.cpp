@@ -4,7 +4,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "app/settings.h"
+#include "app/view.h"
+#include "render/snapquery.h"
+
 namespace {
+
+// The grid of a design without settings.
+constexpr float kDefaultGridSize = 24.0f;
 
 QClipboard* Clipboard() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
@@ -45,4 +52,25 @@ bool SystemClipboard::GetData(const QString& format, QByteArray& out) const {
   if (!data || !data->hasFormat(type)) return false;
   out = data->data(type);
   return true;
+}
+
+// ---- Placing pasted copies.
+
+float AppPastePlacement::GetGridSize() const {
+  const Settings* settings = GetSettings();
+  return settings ? settings->gridSize : kDefaultGridSize;
+}
+
+Point3 AppPastePlacement::PlaceInView(const Point3& point) const {
+  View* view = GetView();
+  return view ? view->PlaceInView(point, kViewMargin) : point;
+}
+
+Point3 AppPastePlacement::SnapToGrid(const Point3& point, float step) const {
+  return SnapPointToGrid(point, step);
+}
+
+AppPastePlacement& AppPastePlacement::Instance() {
+  static AppPastePlacement placement;
+  return placement;
 }

@@ -6,10 +6,37 @@
 #include "app/viewport.h"
 #include "geometry/clipflags.h"
 #include "render/device.h"
+#include "render/model.h"
+#include "render/rendercontext.h"
 
 namespace {
 
 View* gView = nullptr;
+
+// The main view's camera changes as the models count them, so that a
+// model's cached screen rectangle follows the camera.
+class MainViewCameraChanges final : public ModelViewInfo {
+ public:
+  uint32_t CameraChangeCount() const override {
+    const View* view = GetView();
+    return view ? view->GetCameraChangeCount() : 0;
+  }
+};
+
+MainViewCameraChanges gCameraChanges;
+
+// The plan grid as the design's settings show it: "ShowGrid" on the
+// screen, "PrintGrid" in pictures and prints.
+bool DescribePlanGrid(bool printing, PlanGrid& grid) {
+  const Settings* settings = GetSettings();
+  if (!settings || !(printing ? settings->printGrid : settings->showGrid)) return false;
+  grid.size = settings->gridSize;
+  grid.majorLines = settings->gridMajorLines;
+  grid.colour = settings->gridColor;
+  grid.majorColour = settings->gridMajorColor;
+  grid.printing = printing;
+  return true;
+}
 
 }  // namespace
 
@@ -77,12 +104,21 @@ View::View(QWidget* parent) : QWidget(parent) {
   if (gView == nullptr) gView = this;
   // The geometry code projects through the main view; the first view is it.
   if (GetMainView() == nullptr) SetMainView(this);
+  if (GetMainView() == this) {
+    if (GetModelViewInfo() == nullptr) SetModelViewInfo(&gCameraChanges);
+    // The scene draws the grid the main view's settings show.
+    GetRenderContextSettings().planGrid = DescribePlanGrid;
+  }
   envMapInPlan_ = ReadOptionInt(QStringLiteral("EnvMapInPlan"), 0) > 0;
   CreateChildren();
 }
 
 View::~View() {
-  if (GetMainView() == this) SetMainView(nullptr);
+  if (GetMainView() == this) {
+    SetMainView(nullptr);
+    if (GetModelViewInfo() == &gCameraChanges) SetModelViewInfo(nullptr);
+    GetRenderContextSettings().planGrid = nullptr;
+  }
   if (gView == this) gView = nullptr;
   // The children (the viewport with its device first of all) go with the
   // widget; nothing may reach this view while they do.

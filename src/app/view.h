@@ -144,6 +144,10 @@ class View : public QWidget, public MainViewSource {
   const Matrix4& GetProjection() const { return projection_; }
   const ViewState& GetViewState() const { return viewState_; }
   int GetTransformCount() const { return transformCount_; }
+  // Counts every change of the camera or projection the view draws with,
+  // temporary ones included: what is cached per camera (a model's screen
+  // rectangle) is stale once it moves on.
+  uint32_t GetCameraChangeCount() const { return cameraChanges_; }
   int GetHiddenChangeCount() const { return hiddenChanges_; }
   int GetHistoryDepth() const { return static_cast<int>(history_.size()); }
   const std::vector<SavedView>& GetSavedViews() const { return savedViews_; }
@@ -293,6 +297,7 @@ class View : public QWidget, public MainViewSource {
   ViewState viewState_;
   ProjectionContext projectionContext_;
   int transformCount_ = 1;
+  uint32_t cameraChanges_ = 0;
   std::vector<ViewHistoryEntry> history_;
   int hiddenChanges_ = 0;
   bool fitPending_ = false;

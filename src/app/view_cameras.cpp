@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDefaultFovDegrees = 60.0f;
 // Eye and target within this in every coordinate are the same camera.
 constexpr float kSameCamera = 0.00001f;
@@ -157,6 +156,7 @@ void View::BuildCameraAndProjection() {
   projectionContext_.view = viewState_.view;
   projectionContext_.projection = viewState_.projection;
   projectionContext_.viewProjection = viewState_.viewProjection;
+  ++cameraChanges_;
   if (Device* device = GetDevice()) device->Settings().cameraMode = activeSlot_;
 }
 

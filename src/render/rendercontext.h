@@ -63,6 +63,33 @@ struct LineStyle {
   uint32_t colour = 0xFF000000u;
 };
 
+// The plan grid over the lot: square cells of `size` inches from the lot's
+// near x edge and its far z edge, every majorLines-th line in the major
+// colour. On the screen it fades as the view zooms out; a picture or print
+// shows it at a fixed strength.
+struct PlanGrid {
+  BoundingBox lot;
+  float size = 24.0f;
+  int majorLines = 5;
+  uint32_t colour = 0x80B8DBFEu;
+  uint32_t majorColour = 0xFFB8DBFEu;
+  bool printing = false;
+};
+
+// A grid of more lines than this on either axis is not drawn: no screen or
+// page could show the lines apart (a grid size read from a damaged design
+// must not make the drawing allocate without bound).
+inline constexpr int kMaxPlanGridLines = 20000;
+
+// The grid's lines as vertex pairs at the height. cellsPer100Pixels (grid
+// cells under 100 pixels of the screen) fades the screen grid: the minor
+// lines fade from 5 to 25 cells and vanish beyond, the major lines do the
+// same counted in major cells, and beyond 25 major cells nothing is drawn.
+// A printed grid does not fade: its minor lines have alpha 0xC8, its major
+// ones 0xFF. Minor lines whose alpha falls below 4 are left out.
+std::vector<LineVertex> PlanGridLines(const PlanGrid& grid, float cellsPer100Pixels,
+                                      float height);
+
 // What a render context reads of the program options and the view when it
 // sets up the lights. The application keeps it up to date; the defaults are
 // those of a program without settings.
@@ -85,6 +112,9 @@ struct RenderContextSettings {
   // View::BindEnvironmentMap: binds the environment of the view being
   // drawn; nothing is bound when empty.
   std::function<void()> bindEnvironmentMap;
+  // The plan grid as the settings show it, for the screen or (printing)
+  // for a picture or print: false when no grid is shown. Empty: no grid.
+  std::function<bool(bool printing, PlanGrid& grid)> planGrid;
 };
 
 // The settings of the process (one instance; the application fills it).
@@ -358,6 +388,12 @@ class RenderContext {
   void DrawPlanCurve(const Point3* points, int count, bool closed, bool lit, uint32_t colour);
   // The rectangle grown by 2 pixels as a closed white outline.
   void DrawRectOutline(const ScreenRect& rectangle, bool lit);
+  // The plan grid in world space, 0.5 above the ground (2 over a lot of
+  // 6000 or more, 2 higher again on the software device), faded by how
+  // many cells 100 pixels above the bottom middle of the viewport cover;
+  // hidden by the depth in the perspective view, over everything drawn
+  // before it in the plan.
+  void DrawPlanGrid(const PlanGrid& grid);
   // A text centred along the screen segment a-b, readable (never upside
   // down), offset pixels to one side (the sign picks the side).
   void DrawSegmentLabel(const QString& text, const Point2& a, const Point2& b, uint32_t colour,

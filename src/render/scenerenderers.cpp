@@ -1,6 +1,7 @@
 // The rendering layer's ObjectRenderer and SceneRenderer, and the model
 // maker of the primitives (GeomModelMaker): each operation forwards to the
-// render context, the model or the device. What has no
+// render context, the model or the device; the plan grid is drawn from the
+// settings' description of it (RenderContextSettings::planGrid). What has no
 // drawing of its own in this layer yet (the plan fills drawn with a plan
 // appearance, the terrain's overlay, running effects, screen
 // polylines, the id pass and overlay check of the device) does nothing.
@@ -126,6 +127,20 @@ class RenderSceneRenderer final : public SceneRenderer {
   }
 
   void FlushDeferred(RenderContext& context) override { context.FlushDeferred(); }
+  // The grid of the settings over the terrain, in the view passes outside
+  // the walkthrough: the screen grid on the screen, the printed grid in
+  // pictures and prints (what the device renders off-screen).
+  void DrawPlanGrid(RenderContext& context, Object& terrain) override {
+    const Device* device = GetDevice();
+    if (device == nullptr || context.PassKind() != RenderContext::kPassView) return;
+    const ObjectScene* scene = GetObjectScene();
+    if (scene != nullptr && scene->IsWalkthroughRunning()) return;
+    const auto& source = GetRenderContextSettings().planGrid;
+    PlanGrid grid;
+    if (!source || !source(device->IsOffscreen(), grid)) return;
+    grid.lot = terrain.GetBounds();
+    context.DrawPlanGrid(grid);
+  }
   // No terrain and no effect list in this layer yet.
   void DrawTerrainOverlay(RenderContext&, Object&) override {}
   void DrawEffects(RenderContext&) override {}
@@ -178,6 +193,10 @@ class RenderGeomModelMaker final : public GeomModelMaker {
   }
 
   void PlaceModel(Model& model, const Matrix4& root) override { model.SetRootMatrix(root); }
+
+  bool GetScreenRect(Model& model, ScreenRect& out) override {
+    return model.GetScreenRect(&out, nullptr);
+  }
 
  private:
   NamedModels models_;

@@ -1,12 +1,12 @@
 // A new user's first design, end to end: Hortane Pro runs whole (its own
 // main, frame loop and device on the display) and is driven as a user
 // drives it, through its commands, the mouse on the view, the keyboard and
-// its dialogs. In the top-down view the user draws a plan rectangle and a
-// box and places a plan text; types a new height into the box's panel;
-// undoes and redoes it; saves the design. The program then starts again on
-// the saved file, and the design must come back as it was saved; pictures
-// of the top-down and the perspective view, written through the program's
-// own picture export, must show the objects.
+// its dialogs. In the top-down view, where the program opens, the user
+// draws a plan rectangle and a box and places a plan text; types a new
+// height into the box's panel; undoes and redoes it; saves the design. The
+// program then starts again on the saved file, and the design must come
+// back as it was saved; pictures of the top-down and the perspective view,
+// written through the program's own picture export, must show the objects.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,7 @@
 #include "geometry/curve.h"
 #include "geometry/shape.h"
 #include "objects/plan/cadtext.h"
+#include "tools/movetool.h"
 #include "ui/propdlg.h"
 #include "ui/textdlg.h"
 #include "ui/uifloat.h"
@@ -428,13 +429,21 @@ void KeepScreen(const char* name) {
 
 // Writes a picture of the current view through File > Export Viewport to
 // File..., answering its dialog with the path; the picture has the view's
-// size.
+// size. The grid is hidden for the picture (a picture shows it as the view
+// does), so that only the objects can set their areas apart from the
+// background.
 QImage ExportView(AppWin& frame, const QString& path) {
   Settings* settings = GetSettings();
-  if (settings != nullptr) settings->renderToFileRes = ViewSize();
+  bool gridShown = false;
+  if (settings != nullptr) {
+    settings->renderToFileRes = ViewSize();
+    gridShown = settings->showGrid;
+    settings->showGrid = false;
+  }
   AnswerSaveDialog(path, "The picture's save dialog");
   Command(frame, kCmdExportViewport);
   Frames(1, 4000);
+  if (settings != nullptr) settings->showGrid = gridShown;
   return QImage(path);
 }
 
@@ -454,8 +463,7 @@ void DrawAndSave(App& app, const QString& designPath, FirstRun& run) {
   ASSERT_NE(ViewWindow(), nullptr);
   Scene& scene = *GetScene();
 
-  Command(frame, kCmdTopDown);
-  ASSERT_TRUE(Frames(2));
+  // A new design opens in the top-down view, where the user draws.
   ASSERT_EQ(GetView()->GetActiveSlot(), View::kSlotTopDown);
 
   // A user reaches the three tools from the Add menu.
@@ -571,6 +579,15 @@ void DrawAndSave(App& app, const QString& designPath, FirstRun& run) {
   ASSERT_NE(heightRow, nullptr) << "the box's panel has no height row";
   UIFloatEdit* heightBox = heightRow->GetNumberBox();
   ASSERT_NE(heightBox, nullptr);
+  // The selected box is framed in the view, with the move tool's handles on
+  // the frame.
+  ScreenRect boxFrame;
+  EXPECT_TRUE(box->GetScreenRect(boxFrame, 0)) << "the selected box has no frame";
+  if (auto* move = dynamic_cast<MoveTool*>(scene.GetTool())) {
+    EXPECT_TRUE(MoveTool::HasHandles(move->GetSelectionRect())) << "no handles on the box";
+  } else {
+    ADD_FAILURE() << "the move tool is not the current tool";
+  }
 
   // A new height typed into the row's number box: a click selects what it
   // shows, the typed value replaces it, Enter applies it.

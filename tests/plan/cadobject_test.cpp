@@ -176,7 +176,7 @@ TEST_F(CadObjectSceneTest, TheNextPriorityLooksOnlyAtTheGroup) {
   }
 }
 
-TEST_F(CadObjectSceneTest, OnlyThePlanViewOutlinesAndFramesAnAnnotation) {
+TEST_F(CadObjectSceneTest, ThePlanCamerasOutlineAndFrameAnAnnotationNotThePerspective) {
   struct Case {
     const char* name;
     int slot;
@@ -184,7 +184,8 @@ TEST_F(CadObjectSceneTest, OnlyThePlanViewOutlinesAndFramesAnAnnotation) {
   };
   const std::vector<Case> cases = {
       {"plan", 0, true},
-      {"top-down", 1, false},
+      // The view where the design program draws annotations.
+      {"top-down", 1, true},
       {"perspective", 2, false},
   };
   ProbeCadObject object(1, 1);

@@ -403,7 +403,7 @@ TEST_F(CadShapeTest, OnlyAMostlyOpaqueFillGoesIntoTheIdBuffer) {
 
 // ---- Picking and the screen rectangle.
 
-TEST_F(CadShapeTest, PicksTheOutlineAndTheVisibleTexturedFillInThePlanOnly) {
+TEST_F(CadShapeTest, PicksTheOutlineAndTheVisibleTexturedFillWhereItIsDrawn) {
   struct Case {
     const char* name;
     bool closed;
@@ -426,7 +426,11 @@ TEST_F(CadShapeTest, PicksTheOutlineAndTheVisibleTexturedFillInThePlanOnly) {
       {"inside an open outline", false, 0, true, 0, 2, 30.0f, 30.0f, -2},
       {"an open outline by its line", false, 0, true, 0, 2, 60.0f, 30.0f, 0},
       {"outside", true, 0, true, 0, 2, 120.0f, 30.0f, -2},
-      {"top-down view", true, 0, true, 1, 2, 60.0f, 30.0f, -2},
+      // Plan shapes are drawn (and edited) in the top-down view; the
+      // perspective view does not show them.
+      {"top-down view, the outline", true, 0, true, 1, 2, 60.0f, 30.0f, 0},
+      {"top-down view, the fill", true, 0, true, 1, 2, 30.0f, 30.0f, -1},
+      {"perspective view", true, 0, true, 2, 2, 60.0f, 30.0f, -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -449,16 +453,21 @@ TEST_F(CadShapeTest, PicksTheOutlineAndTheVisibleTexturedFillInThePlanOnly) {
   }
 }
 
-TEST_F(CadShapeTest, TheScreenRectangleExistsOnlyInThePlanView) {
+TEST_F(CadShapeTest, TheScreenRectangleExistsInThePlanAndTopDownViews) {
   CadShape* shape = Square(true);
+  for (int slot : {0, 1}) {
+    SCOPED_TRACE(slot);
+    view.slot = slot;
+    ScreenRect rect;
+    ASSERT_TRUE(shape->GetScreenRect(rect, 0));
+    // One pixel per inch (give or take the rounding of the projection).
+    EXPECT_NEAR(rect.left, 100, 1);
+    EXPECT_NEAR(rect.right, 161, 1);
+    EXPECT_NEAR(rect.top, 40, 1);
+    EXPECT_NEAR(rect.bottom, 101, 1);
+  }
+  view.slot = 2;
   ScreenRect rect;
-  ASSERT_TRUE(shape->GetScreenRect(rect, 0));
-  // One pixel per inch (give or take the rounding of the projection).
-  EXPECT_NEAR(rect.left, 100, 1);
-  EXPECT_NEAR(rect.right, 161, 1);
-  EXPECT_NEAR(rect.top, 40, 1);
-  EXPECT_NEAR(rect.bottom, 101, 1);
-  view.slot = 1;
   EXPECT_FALSE(shape->GetScreenRect(rect, 0));
 }
 

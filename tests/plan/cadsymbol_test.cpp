@@ -561,7 +561,7 @@ TEST_F(CadSymbolTest, ContentsOfferTheirOwnSnapPoints) {
   EXPECT_TRUE(snapper.offered.empty());
 }
 
-TEST_F(CadSymbolTest, PickedOnlyInThePlanViewScreenRectNotInPerspective) {
+TEST_F(CadSymbolTest, PickedAndFramedInThePlanCamerasNotInPerspective) {
   FakeMainView view;
   CadSymbol* symbol = NewSymbol();
   symbol->SetSymbol(QStringLiteral("data\\p.tga"), Point3(), Point2(64, 64), 0, 0, true, false);
@@ -570,7 +570,7 @@ TEST_F(CadSymbolTest, PickedOnlyInThePlanViewScreenRectNotInPerspective) {
     bool picked;
     bool screenRect;
   };
-  const Case cases[] = {{0, true, true}, {1, false, true}, {2, false, false}};
+  const Case cases[] = {{0, true, true}, {1, true, true}, {2, false, false}};
   for (const Case& c : cases) {
     view.slot = c.slot;
     PickContext pick;

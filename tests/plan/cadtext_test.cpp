@@ -230,22 +230,31 @@ TEST_F(CadTextTest, ATextTwoPixelsHighIsNotDrawnButCanStillBePicked) {
   }
 }
 
-TEST_F(CadTextTest, OutsideThePlanViewATextHasNoScreenRectAndCannotBePicked) {
+TEST_F(CadTextTest, ATextIsFramedAndPickedWhereItIsDrawnNeverInPerspective) {
+  PlanMainView view;
   auto text = MakeText();
-  for (int viewKind : {1, kObjectViewPerspective}) {
-    SCOPED_TRACE(viewKind);
-    scene_.viewKind = viewKind;
+  // The plan and top-down views draw the text, and there it is edited:
+  // its footprint (x 100..130, z 190..200) one pixel per inch on the
+  // screen.
+  for (int slot : {0, 1}) {
+    SCOPED_TRACE(slot);
+    view.slot = slot;
     ScreenRect rect;
-    EXPECT_FALSE(text->GetScreenRect(rect, 0));
+    ASSERT_TRUE(text->GetScreenRect(rect, 0));
+    EXPECT_NEAR(rect.left, 200, 1);
+    EXPECT_NEAR(rect.right, 230, 1);
+    EXPECT_NEAR(rect.top, -100, 1);
+    EXPECT_NEAR(rect.bottom, -90, 1);
     PickContext context = PickAt(110.0f, 195.0f);
     text->HitTest(context);
-    EXPECT_EQ(context.hitObject, nullptr);
+    EXPECT_EQ(context.hitObject, text.get());
   }
-  // Back in the plan view the same pick hits.
-  scene_.viewKind = kObjectViewPlan;
-  PickContext plan = PickAt(110.0f, 195.0f);
-  text->HitTest(plan);
-  EXPECT_EQ(plan.hitObject, text.get());
+  view.slot = kObjectViewPerspective;
+  ScreenRect rect;
+  EXPECT_FALSE(text->GetScreenRect(rect, 0));
+  PickContext perspective = PickAt(110.0f, 195.0f);
+  text->HitTest(perspective);
+  EXPECT_EQ(perspective.hitObject, nullptr);
 }
 
 TEST_F(CadTextTest, MovingAndTurningMoveThePositionAndTurnTheText) {

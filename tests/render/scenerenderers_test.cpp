@@ -29,6 +29,7 @@
 #include "render/part.h"
 #include "render/materialservices.h"
 #include "render/rendercamera.h"
+#include "geometry/clipflags.h"
 #include "support/fakeapp.h"
 #include "support/glfixture.h"
 #include "support/scenetools.h"
@@ -370,6 +371,188 @@ TEST_F(SceneRenderersTest, MarkerLinesAndBoxesAreDrawnInWorldSpace) {
   EXPECT_EQ(edges[0].lines[0].colour, 0xFF00FF00u);
   EXPECT_EQ(WorldBefore(IndexOf("DrawLineList")), Matrix4());
   EXPECT_EQ(context->WorldMatrix(), left);
+}
+
+// ---- A box's screen rectangle: its model's, in the main view.
+
+// The main view: the plan camera over the lot in a 64 x 64 viewport, or a
+// perspective camera; its camera changes counted as the view counts them.
+class LotMainView : public MainViewSource, public ModelViewInfo {
+ public:
+  LotMainView() {
+    previousView_ = SetMainView(this);
+    previousInfo_ = SetModelViewInfo(this);
+    LookAtLot(kLot);
+  }
+  ~LotMainView() override {
+    SetModelViewInfo(previousInfo_);
+    SetMainView(previousView_);
+  }
+  // Straight down on the box, showing it all.
+  void LookAtLot(const BoundingBox& lot) {
+    Camera camera;
+    Matrix4 projection;
+    PlanCamera(lot, 1.0f, &camera, &projection);
+    Set(camera.View(), projection);
+    slot = 1;
+  }
+  void LookFrom(const Point3& eye, const Point3& target) {
+    Camera camera;
+    camera.LookAt(eye, target, Point3(0, 1, 0));
+    Matrix4 projection;
+    MakePerspectiveMatrix(projection, 1.0f, 1.0f, 6.0f, 48000.0f);
+    Set(camera.View(), projection);
+    slot = 2;
+  }
+  int ActiveCameraSlot() const override { return slot; }
+  const ProjectionContext& Projection() const override { return projection_; }
+  uint32_t CameraChangeCount() const override { return changes_; }
+
+  int slot = 1;
+
+ private:
+  void Set(const Matrix4& view, const Matrix4& projection) {
+    projection_.viewport = ScreenRect(0, 0, 64, 64);
+    projection_.view = view;
+    projection_.projection = projection;
+    projection_.viewProjection = view * projection;
+    ++changes_;
+  }
+  ProjectionContext projection_;
+  uint32_t changes_ = 0;
+  MainViewSource* previousView_ = nullptr;
+  ModelViewInfo* previousInfo_ = nullptr;
+};
+
+TEST_F(SceneRenderersTest, ABoxIsFramedByItsModelWhereverTheViewAndTheBoxGo) {
+  CreatorRegistry registry;
+  registry.Register(GetCreatorBoxObj());
+  ControlTable table(registry);
+  ControlTable* previous = ControlTable::SetCurrent(&table);
+  LotMainView view;
+
+  // The 200-inch box at x 200..400, z 600..800 of the lot, which the plan
+  // camera shows 1050 inches over 64 pixels: pixels 13..26 both ways.
+  auto* box = static_cast<BoxObj*>(table.CreateControl(kClassBoxObj));
+  box->InitAt(Point3(300, 0, 700), 200, 200);
+  ScreenRect rect;
+  ASSERT_TRUE(box->GetScreenRect(rect, 0)) << "a box has no screen rectangle";
+  EXPECT_NEAR(rect.left, 13, 1);
+  EXPECT_NEAR(rect.right, 26, 1);
+  EXPECT_NEAR(rect.top, 13, 1);
+  EXPECT_NEAR(rect.bottom, 26, 1);
+
+  // Moved to the lot's right half: the rectangle follows the box.
+  box->Move(box->GetMatrix(), Point3(300, 0, 700), Point3(500, 0, 0), false, false);
+  ASSERT_TRUE(box->GetScreenRect(rect, 0));
+  EXPECT_NEAR(rect.left, 44, 1);
+  EXPECT_NEAR(rect.right, 57, 1);
+
+  // The view closes in on the box: the rectangle follows the camera.
+  view.LookAtLot(BoundingBox(Point3(700, 0, 600), Point3(900, 200, 800)));
+  ASSERT_TRUE(box->GetScreenRect(rect, 0));
+  EXPECT_LT(rect.left, 13);
+  EXPECT_GT(rect.right, 50);
+
+  // Seen in perspective from the south the box still has a rectangle.
+  view.LookFrom(Point3(800, 300, -600), Point3(800, 0, 700));
+  ASSERT_TRUE(box->GetScreenRect(rect, 0));
+  EXPECT_LT(rect.left, rect.right);
+  EXPECT_LT(rect.top, rect.bottom);
+
+  // Looking away, the box shows nowhere.
+  view.LookFrom(Point3(800, 300, -600), Point3(5000, 0, 400));
+  EXPECT_FALSE(box->GetScreenRect(rect, 0));
+
+  // Without the rendering layer a box has no model and so no rectangle.
+  UnregisterSceneRenderers();
+  auto* bare = static_cast<BoxObj*>(table.CreateControl(kClassBoxObj));
+  bare->InitAt(Point3(300, 0, 700), 200, 200);
+  view.LookAtLot(kLot);
+  EXPECT_FALSE(bare->GetScreenRect(rect, 0));
+  RegisterSceneRenderers();
+
+  table.DestroyAll();
+  ControlTable::SetCurrent(previous);
+}
+
+// ---- The plan grid, drawn by the terrain.
+
+// The grid source of the settings: shown on the screen, and in pictures
+// when printing is asked for; records what it was asked.
+struct GridSource {
+  bool onScreen = true;
+  bool inPictures = false;
+  std::vector<bool> asked;
+};
+
+TEST_F(SceneRenderersTest, TheTerrainDrawsTheGridOfTheSettingsUnderEverythingOnIt) {
+  CreatorRegistry registry;
+  registry.Register(GetCreatorScene());
+  for (ControlCreator* creator : SystemStandInCreators()) registry.Register(creator);
+  TestToolCreator moveTool{kClassMoveTool};
+  registry.Register(&moveTool);
+  ClassIdCreator<RecordingObject> creator(kClassAccessory);
+  registry.Register(&creator);
+  ControlTable table(registry);
+  ControlTable* previous = ControlTable::SetCurrent(&table);
+  auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+  scene->Init(true);
+  // Added after the terrain, drawn after it all the same.
+  auto* object = static_cast<RecordingObject*>(table.CreateControl(kClassAccessory));
+  scene->AddObject(*object, true);
+  scene->FlushPendingObjects();
+  ASSERT_FALSE(scene->GetObjectList().RenderOrder().empty());
+  EXPECT_TRUE(scene->GetObjectList().RenderOrder().front()->IsKindOf(kClassTerrain))
+      << "something is drawn under the ground";
+
+  GridSource source;
+  GetRenderContextSettings().planGrid = [&source](bool printing, PlanGrid& grid) {
+    source.asked.push_back(printing);
+    grid.size = 120.0f;
+    grid.majorLines = 5;
+    grid.printing = printing;
+    return printing ? source.inPictures : source.onScreen;
+  };
+  struct Case {
+    const char* what;
+    bool offscreen;
+    int passKind;
+    bool onScreen;
+    bool inPictures;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"shown on the screen", false, RenderContext::kPassView, true, false, true},
+      {"hidden on the screen", false, RenderContext::kPassView, false, true, false},
+      {"a picture with the grid", true, RenderContext::kPassView, false, true, true},
+      {"a picture without it", true, RenderContext::kPassView, true, false, false},
+      {"a shadow pass", false, RenderContext::kPassShadow, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_.SetOffscreen(c.offscreen);
+    device_.Settings().cameraMode = 1;
+    source = GridSource{c.onScreen, c.inPictures, {}};
+    device_.ClearCalls();
+    auto context = PlanContext(c.passKind);
+    scene->Render(*context);
+    const std::vector<DeviceCall> lines = device_.CallsNamed("DrawLineList");
+    EXPECT_EQ(!lines.empty(), c.drawn);
+    if (c.passKind == RenderContext::kPassView) {
+      EXPECT_EQ(source.asked, std::vector<bool>{c.offscreen});
+    }
+    if (c.drawn) {
+      // Over the stand-in terrain's lot, 1200 x 1200 in 120-inch cells.
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].lines.size(), 2u * (11 + 11));
+    }
+  }
+  device_.SetOffscreen(false);
+  GetRenderContextSettings().planGrid = nullptr;
+
+  table.DestroyAll();
+  ControlTable::SetCurrent(previous);
 }
 
 // ---- A box drawn by the scene in the plan, on the GL device.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QAction>
 #include <QDialog>
 #include <QFileDialog>
 #include <QResizeEvent>
@@ -23,6 +24,8 @@
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "render/nulldevice.h"
+#include "render/rendercontext.h"
+#include "render/scenerenderers.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
 
@@ -34,6 +37,7 @@ constexpr int kZoomToSelection = 1904;
 constexpr int kPrintViewport = 1046;
 constexpr int kPrintScreenShot = 1047;
 constexpr int kExportViewport = 1050;
+constexpr int kShowGrid = 1042;
 
 // Cancels every modal dialog that opens while it lives and notes what each
 // file dialog asked for.
@@ -209,6 +213,45 @@ TEST_F(ViewCommandTest, WithoutAViewNoneOfThemIsTaken) {
     EXPECT_FALSE(Run(command)) << command;
   }
   EXPECT_EQ(canceller.dialogs, 0);
+}
+
+// Show Grid: the menu item's mark and the grid the view draws follow the
+// setting, each time the item is chosen; the walkthrough shows no grid.
+TEST_F(ViewCommandTest, ShowGridShowsAndHidesTheGridInTheViewAndInTheMenu) {
+  RegisterSceneRenderers();
+  View* shown = view.get();
+  auto* device = static_cast<NullDevice*>(shown->GetDevice());
+  Device* previousDevice = SetDevice(device);
+  frame->SetView(view.release());  // the frame owns it from here on
+  auto gridDrawn = [this, shown, device] {
+    device->ClearCalls();
+    {
+      RenderContext context(shown->GetCamera(), shown->GetProjection(),
+                            shown->GetViewState().viewport, 0.0f, RenderContext::kPassView,
+                            nullptr);
+      scene->Render(context);
+    }
+    return !device->CallsNamed("DrawLineList").empty();
+  };
+  QAction* item = frame->FindAction(kShowGrid);
+  ASSERT_NE(item, nullptr);
+  settings.showGrid = true;
+  frame->UpdateTitleAndMenus();
+  ASSERT_TRUE(item->isChecked());
+  EXPECT_TRUE(gridDrawn()) << "the grid is checked but not drawn";
+  for (bool on : {false, true, false}) {
+    SCOPED_TRACE(on);
+    item->trigger();
+    EXPECT_EQ(settings.showGrid, on);
+    EXPECT_EQ(item->isChecked(), on);
+    EXPECT_EQ(gridDrawn(), on);
+  }
+  settings.showGrid = true;
+  scene->SetWalkthroughRunning(true);
+  EXPECT_FALSE(gridDrawn());
+  scene->SetWalkthroughRunning(false);
+  UnregisterSceneRenderers();
+  SetDevice(previousDevice);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ int CadObject::EndUpdate() {
 bool CadObject::ShowsSelectionOutline() const {
   // Members of a group or symbol are outlined by their owner.
   if (GetLinkedObject() != nullptr) return false;
-  if (MainViewKind() != kObjectViewPlan) return false;
+  if (!InPlanCamera()) return false;
   if (IsUpdating()) {
     const ObjectScene* scene = GetObjectScene();
     return scene && scene->IsSubObjectMode();
@@ -73,6 +73,8 @@ int CadObject::MainViewKind() {
   return kObjectViewPlan;
 }
 
+bool CadObject::InPlanCamera() { return MainViewKind() != kObjectViewPerspective; }
+
 int CadObject::ViewKindOf(RenderContext& context) {
   if (PlanRenderer* renderer = GetPlanRenderer()) return renderer->GetViewKind(context);
   return MainViewKind();
@@ -80,7 +82,7 @@ int CadObject::ViewKindOf(RenderContext& context) {
 
 bool CadObject::PlanScreenRect(ScreenRect& out) const {
   out = kEmptyGrowRect;
-  if (MainViewKind() != kObjectViewPlan || IsEmpty(bounds_)) return false;
+  if (!InPlanCamera() || IsEmpty(bounds_)) return false;
   const Point3 corners[2] = {bounds_.min, bounds_.max};
   ProjectPointsRect(kIdentityMatrix, corners, 2, 0, out);
   return out.left <= out.right && out.top <= out.bottom;

@@ -4,10 +4,13 @@
 //
 // An annotation lives in the scene like any object but is drawn only as flat
 // plan graphics through the plan renderer (objects/plan/planrender.h): it
-// shows in the plan and top-down views, never in the perspective view, and
-// has a screen rectangle (and so can be picked and outlined) only in the
-// plan view. It keeps its bounds and its render priority, whose top byte is
-// the annotation group 0x14.
+// shows in the cameras that look straight down on the plan (the plan and
+// top-down views), never in the perspective view. Where it is drawn it has
+// a screen rectangle, and so can be picked, outlined and given handles: the
+// design program draws in the top-down view (it never shows the plan
+// camera), so an annotation editable in the plan camera alone could never
+// be edited at all. It keeps its bounds and its render priority, whose top
+// byte is the annotation group 0x14.
 
 #include "core/creator.h"
 #include "core/object.h"
@@ -41,8 +44,8 @@ class CadObject : public Object {
   void DrawIds(IdBuffer& buffer) override;
   // Ends the update, then rebuilds, every time.
   int EndUpdate() override;
-  // Not for a member of a group or symbol, not outside the plan view; while
-  // updating only in point-edit mode.
+  // Not for a member of a group or symbol, not in the perspective view;
+  // while updating only in point-edit mode.
   bool ShowsSelectionOutline() const override;
 
   // ---- Added operations, in slot order.
@@ -67,8 +70,12 @@ class CadObject : public Object {
   // The kind of the main view's active camera: the registered main view,
   // else what the scene knows of it, else the plan.
   static int MainViewKind();
-  // The bounds projected through the main view's plan camera; false
-  // outside the plan view or when empty.
+  // The main view looks straight down on the plan (the plan or the
+  // top-down camera): where annotations are drawn, and so where they are
+  // picked, framed and outlined.
+  static bool InPlanCamera();
+  // The bounds projected through the main view's plan camera; false in the
+  // perspective view or when empty.
   bool PlanScreenRect(ScreenRect& out) const;
 
  protected:

@@ -373,7 +373,7 @@ void CadShape::AddFillToBatch(IdBuffer& buffer, float elevation) {
 }
 
 void CadShape::HitTest(PickContext& context) {
-  if (!context.Accepts(this) || MainViewKind() != kObjectViewPlan) return;
+  if (!context.Accepts(this) || !InPlanCamera()) return;
   // The select tool's object picks: kind 1, and the plan-view kinds with
   // which this program's select tool picks in the plan.
   if (context.viewKind != 1 && !context.IsPlanKind()) return;
@@ -402,7 +402,7 @@ void CadShape::HitTest(PickContext& context) {
 }
 
 bool CadShape::GetScreenRect(ScreenRect& out, int) {
-  if (MainViewKind() != kObjectViewPlan) return false;
+  if (!InPlanCamera()) return false;
   return shape_->GetScreenRect(out, nullptr);
 }
 

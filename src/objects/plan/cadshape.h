@@ -77,10 +77,10 @@ class CadShape : public CadObject {
   // Rebuild.
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
-  // Plan view only: the outline within 8 pixels of the ray, then the
-  // visible fill of a closed, textured outline.
+  // In the plan and top-down views only: the outline within 8 pixels of
+  // the ray, then the visible fill of a closed, textured outline.
   void HitTest(PickContext& context) override;
-  // Plan view only: the outline's screen rectangle.
+  // The outline's screen rectangle; false in the perspective view.
   bool GetScreenRect(ScreenRect& out, int flag) override;
   // Copies the outline (several curves allowed), applies the defaults as
   // InitFromPoints does when given, then Rebuild.

@@ -613,14 +613,14 @@ void CadSymbol::DrawPlanOutline(RenderContext& context) {
 }
 
 bool CadSymbol::GetScreenRect(ScreenRect& out, int) {
-  if (MainViewKind() == kObjectViewPerspective) return false;
+  if (!InPlanCamera()) return false;
   GetBounds();  // the footprint follows the bounds
   return footprint_.GetScreenRect(out, nullptr);
 }
 
 void CadSymbol::HitTest(PickContext& context) {
   if (!context.Accepts(this)) return;
-  if (MainViewKind() != kObjectViewPlan || !context.IsPlanKind()) return;
+  if (!InPlanCamera() || !context.IsPlanKind()) return;
   if (footprint_.points.size() < 3) return;
   Point3 crossing;
   if (!IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f),

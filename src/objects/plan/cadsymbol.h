@@ -74,7 +74,7 @@ class CadSymbol : public CadObject {
   // The screen rectangle as the selection frame; nothing while updating.
   void DrawPlanOutline(RenderContext& context) override;
   // The footprint, picked on the ground plane: only by the select pick of
-  // the plan view.
+  // the plan and top-down views.
   void HitTest(PickContext& context) override;
   // The footprint's screen rectangle; false in the perspective view.
   bool GetScreenRect(ScreenRect& out, int flag) override;

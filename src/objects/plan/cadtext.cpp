@@ -134,7 +134,7 @@ void CadText::Rebuild() {
 
 void CadText::HitTest(PickContext& context) {
   if (!context.Accepts(this)) return;
-  if (MainViewKind() != kObjectViewPlan) return;
+  if (!InPlanCamera()) return;
   // The select tool's object picks: kind 1, and the plan-view kinds with
   // which this program's select tool picks in the plan.
   if (context.viewKind != 1 && !context.IsPlanKind()) return;
@@ -149,7 +149,7 @@ void CadText::HitTest(PickContext& context) {
 }
 
 bool CadText::GetScreenRect(ScreenRect& out, int) {
-  if (MainViewKind() != kObjectViewPlan) return false;
+  if (!InPlanCamera()) return false;
   return footprint_.GetScreenRect(out, nullptr);
 }
 

@@ -59,10 +59,10 @@ class CadText : public CadObject {
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
 
-  // In the plan view only: a pick ray crossing the ground plane inside the
-  // footprint hits the text there (part -1, sub-object 0).
+  // In the plan and top-down views only: a pick ray crossing the ground
+  // plane inside the footprint hits the text there (part -1, sub-object 0).
   void HitTest(PickContext& context) override;
-  // The footprint's screen rectangle; false outside the plan view.
+  // The footprint's screen rectangle; false in the perspective view.
   bool GetScreenRect(ScreenRect& out, int flag) override;
 
   // The position; the anchor and pivot are the centre of the bounds.
