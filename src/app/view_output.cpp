@@ -30,6 +30,7 @@
 #include "geometry/angles.h"
 #include "geometry/random.h"
 #include "platform/cformat.h"
+#include "platform/fileio.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "render/device.h"
@@ -47,6 +48,8 @@ namespace {
 constexpr int kIdRenderingSection = 6179;  // "Rendering section %d of %d..."
 constexpr int kIdWriting = 6181;           // "Writing..."
 constexpr int kIdErrorWriting = 6172;      // "Error writing %s. ..."
+constexpr int kIdErrorBadPath = 7032;      // "... Make sure the path and filename are correct."
+constexpr int kIdErrorReadOnly = 7033;     // "... The file is read-only."
 constexpr int kIdErrorReading = 7000;      // "Error reading %s. Invalid format?"
 constexpr int kIdRendering = 7060;         // "Rendering..."
 
@@ -299,6 +302,16 @@ QImage LoadPrintPicture(const QString& path, bool grey) {
               : picture.convertToFormat(QImage::Format_RGB32);
 }
 
+// The message of a picture that could not be written: the cause when the
+// writer knows it, else the general one (in use, or the disk full).
+int WriteErrorId(platform::FileErrorCause cause) {
+  switch (cause) {
+    case platform::FileErrorCause::kReadOnly: return kIdErrorReadOnly;
+    case platform::FileErrorCause::kBadPath: return kIdErrorBadPath;
+    default: return kIdErrorWriting;
+  }
+}
+
 // Asks for the file of a screenshot; empty when cancelled. A name without
 // an extension takes the chosen type's.
 QString AskPicturePath(QWidget* owner) {
@@ -519,6 +532,7 @@ bool View::TakeScreenshot(const QString& requestedPath) {
 
   bool canceled = false;
   bool failed = false;
+  platform::FileErrorCause cause = platform::FileErrorCause::kInUse;
   if (!path.isEmpty()) {
     // TGA files keep what was not drawn transparent.
     const bool tga = path.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive);
@@ -540,7 +554,7 @@ bool View::TakeScreenshot(const QString& requestedPath) {
       dialog.PumpMessages();
       DeviceTexturePtr surface;
       if (!picture.isNull()) surface = DeviceTexture::FromImage(picture, tga, kPoolScratch);
-      if (surface && SaveImageFile(path, *surface, 0, 0, 0)) {
+      if (surface && SaveImageFile(path, *surface, 0, 0, 0, &cause)) {
         AppLog("Screen shot written successfully to %s", path.toUtf8().constData());
       } else {
         AppLog("Error writing screen shot");
@@ -550,7 +564,7 @@ bool View::TakeScreenshot(const QString& requestedPath) {
   } else {
     canceled = true;
   }
-  if (failed) ShowErrorMessage(kIdErrorWriting, path, MessageOwner(window()));
+  if (failed) ShowErrorMessage(WriteErrorId(cause), path, MessageOwner(window()));
 
   if (wasFullscreen && device == GetDevice()) {
     device->SetFullscreen(true);

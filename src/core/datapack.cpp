@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "platform/fileio.h"
 #include "platform/textfile.h"
 #include "util/appservices.h"
 #include "util/paths.h"
@@ -461,22 +462,23 @@ bool DataFileMgr::Copy(const QString& destination, const QString& source, bool u
     if (EncodeStoredName(containedName).size() > static_cast<qsizetype>(kMaxStoredNameBytes))
       return false;
   }
-  CreateFolderPath(target);
-  FileStream out;
-  if (!out.Open(target, kOpenWrite, kTextBinary)) return false;
-  bool written = false;
+  // The copy is made in memory and replaces the destination only whole: a
+  // failed write leaves an existing file as it was.
+  QByteArray bytes;
   if (!entry->scrambled) {
-    written = WriteAll(out, data);
+    bytes = std::move(data);
   } else if (unscramble) {
     SuperFileMgr::ScrambleBytes(reinterpret_cast<uint8_t*>(data.data()),
                                 static_cast<size_t>(data.size()), ScrambleKeyOf(entry->size));
-    written = WriteAll(out, data);
+    bytes = std::move(data);
   } else {
-    written = WriteContainer(out, containedName, data, entry->textMode);
+    DynMemStream container;
+    if (!WriteContainer(container, containedName, data, entry->textMode)) return false;
+    bytes = QByteArray(reinterpret_cast<const char*>(container.Data()),
+                       static_cast<qsizetype>(container.GetSize()));
   }
-  out.Close();
-  if (!written) QFile::remove(target);
-  return written;
+  CreateFolderPath(target);
+  return platform::WriteFileAtomically(target, bytes);
 }
 
 bool DataFileMgr::CopyData(DataStream& destination, const QString& path, bool* scrambled) {

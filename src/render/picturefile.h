@@ -52,3 +52,12 @@ bool ReadTga(const QByteArray& data, QImage& picture);
 // Writes an uncompressed TGA, rows top-down: 32 bits with alpha, else 24.
 // Empty for a null picture.
 QByteArray WriteTga(const QImage& picture, bool alpha);
+
+// PDF: one page holding the picture at the resolution (dots per inch). The
+// page is the picture's size in points (1/72 inch) exactly, fractions of a
+// point kept, and the picture fills it; its texels are stored without loss
+// (8-bit RGB, deflated), alpha dropped. Empty for a null picture or a
+// resolution below 1.
+QByteArray WritePicturePdf(const QImage& picture, int dpi);
+// The page size (in points) WritePicturePdf gives a picture of that size.
+double PdfPagePoints(int texels, int dpi);

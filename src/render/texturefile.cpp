@@ -2,13 +2,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -17,6 +12,7 @@
 #include "core/filemgr.h"
 #include "geometry/angles.h"
 #include "geometry/box.h"
+#include "platform/fileio.h"
 #include "render/ddsfile.h"
 #include "render/device.h"
 #include "render/picturefile.h"
@@ -171,27 +167,42 @@ DeviceTexturePtr ReadOwnScratch(const QByteArray& bytes, bool* hasAlpha) {
   return DeviceTexture::FromImage(picture, *hasAlpha, kPoolScratch);
 }
 
-bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+
+// A picture in one of the formats Qt writes, as the bytes of its file.
+QByteArray EncodeQtPicture(const QImage& picture, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return {};
+  QImageWriter writer(&buffer, format);
+  if (qstrcmp(format, "jpeg") == 0) writer.setQuality(90);
+  if (!writer.write(picture)) return {};
+  return bytes;
 }
 
-bool WriteQtPicture(const QString& path, const QImage& picture, const char* format) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  QImageWriter writer(&file, format);
-  if (qstrcmp(format, "jpeg") == 0) writer.setQuality(90);
-  if (!writer.write(picture)) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+// The bytes of a 24-bit BMP file of the picture.
+QByteArray EncodeBitmap(const QImage& bitmap, const uint8_t* byteTable) {
+  DynMemStream memory;
+  if (!WriteBitmapStream(memory, bitmap, byteTable)) return {};
+  return QByteArray(reinterpret_cast<const char*>(memory.Data()),
+                    static_cast<qsizetype>(memory.GetSize()));
 }
+
+// Writes a picture file over the old one through a temporary file beside
+// it, so that a failed write (a full disk, say) leaves the old file whole.
+// The failure is logged with its cause.
+bool WritePictureFile(const QString& path, const QByteArray& bytes,
+                      platform::FileErrorCause* cause) {
+  platform::FileErrorCause why = platform::FileErrorCause::kNone;
+  QString message;
+  const bool written = platform::WriteFileAtomically(path, bytes, &message, &why);
+  if (cause) *cause = why;
+  if (!written) AppLog("Error writing %s: %s", Utf8(path).constData(), Utf8(message).constData());
+  return written;
+}
+
+// Dots per inch of a PDF: 0 gives 96, the rest is kept within 9 to 2880.
+int PdfDpi(int dpi) { return dpi == 0 ? 96 : std::clamp(dpi, 9, 2880); }
 
 enum class SaveKind { kJpeg, kPng, kTga, kDds, kPpm, kBmp };
 
@@ -206,7 +217,6 @@ SaveKind SaveKindOf(const QString& fileName) {
   return SaveKind::kBmp;
 }
 
-QByteArray Utf8(const QString& text) { return text.toUtf8(); }
 
 }  // namespace
 
@@ -464,20 +474,14 @@ QImage LoadImageBitmap(const QString& fileName, int width, int height, bool grey
 // ---- Writing.
 
 bool SaveImageFile(const QString& fileName, const DeviceTexture& surface, int width, int height,
-                   int dpi) {
+                   int dpi, platform::FileErrorCause* cause) {
+  if (cause) *cause = platform::FileErrorCause::kBadPath;
   if (fileName.isEmpty()) return false;
   const SaveKind kind = SaveKindOf(fileName);
   const QString target = NormalizeDataPath(fileName);
   if (target.isEmpty()) return false;
+  if (cause) *cause = platform::FileErrorCause::kInUse;
   const bool pdf = target.toLower().endsWith(QLatin1String(".pdf"));
-  QString written = target;
-  if (pdf) {
-    const QString program = GetAppServices()->ProgramFolder();
-    if (program.isEmpty()) return false;
-    written = program + QStringLiteral("data/temp/temp.bmp");
-  }
-  CreateFolderPath(written);
-  QFile::remove(written);
 
   if (width == 0) width = surface.Width(0);
   if (height == 0) height = surface.Height(0);
@@ -495,41 +499,40 @@ bool SaveImageFile(const QString& fileName, const DeviceTexture& surface, int wi
   }
   if (picture.isNull()) return false;
 
-  bool ok = false;
-  switch (kind) {
-    case SaveKind::kJpeg:
-      ok = WriteQtPicture(written, picture.convertToFormat(QImage::Format_RGB32), "jpeg");
-      break;
-    case SaveKind::kPng: ok = WriteQtPicture(written, picture, "png"); break;
-    case SaveKind::kTga: ok = WriteFileBytes(written, WriteTga(picture, true)); break;
-    case SaveKind::kDds:
-      ok = WriteFileBytes(written, WriteDds(picture, DdsFormat::kUncompressed32));
-      break;
-    case SaveKind::kPpm:
-      ok = WriteQtPicture(written, picture.convertToFormat(QImage::Format_RGB32), "ppm");
-      break;
-    case SaveKind::kBmp:
-      ok = SaveBitmapFile(written, picture.convertToFormat(QImage::Format_RGB888), nullptr);
-      break;
+  // The whole file is made in memory first; the old file is replaced only
+  // by a complete new one.
+  QByteArray bytes;
+  if (pdf) {
+    // The picture as a BMP file would hold it: 24 bits, alpha dropped.
+    bytes = WritePicturePdf(picture.convertToFormat(QImage::Format_RGB888), PdfDpi(dpi));
+  } else {
+    switch (kind) {
+      case SaveKind::kJpeg:
+        bytes = EncodeQtPicture(picture.convertToFormat(QImage::Format_RGB32), "jpeg");
+        break;
+      case SaveKind::kPng: bytes = EncodeQtPicture(picture, "png"); break;
+      case SaveKind::kTga: bytes = WriteTga(picture, true); break;
+      case SaveKind::kDds: bytes = WriteDds(picture, DdsFormat::kUncompressed32); break;
+      case SaveKind::kPpm:
+        bytes = EncodeQtPicture(picture.convertToFormat(QImage::Format_RGB32), "ppm");
+        break;
+      case SaveKind::kBmp:
+        bytes = EncodeBitmap(picture.convertToFormat(QImage::Format_RGB888), nullptr);
+        break;
+    }
   }
-  if (!ok || !pdf) return ok;
-
+  if (bytes.isEmpty()) {
+    AppLog("Error writing %s: the picture could not be encoded", Utf8(target).constData());
+    return false;
+  }
   CreateFolderPath(target);
-  QFile::remove(target);
-  ok = ConvertImageToPdf(written, target, dpi);
-  QFile::remove(written);
-  return ok;
+  return WritePictureFile(target, bytes, cause);
 }
 
 bool ConvertImageToPdf(const QString& pictureFile, const QString& pdfFile, int dpi) {
   const QString source = NormalizeDataPath(pictureFile);
   const QString target = NormalizeDataPath(pdfFile);
-  if (dpi == 0)
-    dpi = 96;
-  else if (dpi <= 9)
-    dpi = 9;
-  else if (dpi >= 2880)
-    dpi = 2880;
+  dpi = PdfDpi(dpi);
 
   QImage picture;
   {
@@ -547,39 +550,17 @@ bool ConvertImageToPdf(const QString& pictureFile, const QString& pdfFile, int d
     return false;
   }
 
-  // One page the picture's size at the resolution; written to a temporary
-  // file beside the target and renamed over it when complete.
-  CreateFolderPath(target);
-  QSaveFile file(target);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok) {
-    QPdfWriter writer(&file);
-    writer.setResolution(dpi);
-    writer.setPageSize(QPageSize(QSizeF(picture.width() * 72.0 / dpi,
-                                        picture.height() * 72.0 / dpi),
-                                 QPageSize::Point, QString(), QPageSize::ExactMatch));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    ok = painter.begin(&writer);
-    if (ok) {
-      painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
-      ok = painter.end();
-    }
-  }
-  if (!ok) {
-    file.cancelWriting();
+  // One page the picture's size at the resolution.
+  const QByteArray pdf = WritePicturePdf(picture, dpi);
+  if (pdf.isEmpty()) {
     AppLog("Error %d calling PDF_MakePDF, unicode_src=%s, unicode_dest=%s, ansi_src=%s, "
            "ansi_dest=%s",
            2, Utf8(pictureFile).constData(), Utf8(pdfFile).constData(), Utf8(source).constData(),
            Utf8(target).constData());
     return false;
   }
-  if (!file.commit()) {
-    AppLog("Error copying %s to %s (%XH)", Utf8(file.fileName()).constData(),
-           Utf8(target).constData(), static_cast<unsigned>(file.error()));
-    return false;
-  }
-  return true;
+  CreateFolderPath(target);
+  return WritePictureFile(target, pdf, nullptr);
 }
 
 bool SaveBitmapFile(const QString& fileName, const QImage& bitmap, const uint8_t* byteTable) {
@@ -588,20 +569,13 @@ bool SaveBitmapFile(const QString& fileName, const QImage& bitmap, const uint8_t
     AppLog("Error writing %s", Utf8(fileName).constData());
     return false;
   }
+  const QByteArray bytes = EncodeBitmap(bitmap, byteTable);
+  if (bytes.isEmpty()) {
+    AppLog("Error writing %s", Utf8(path).constData());
+    return false;
+  }
   CreateFolderPath(path);
-  FileStream stream;
-  if (!stream.Open(path, kOpenWrite, kTextBinary)) {
-    AppLog("Error writing %s", Utf8(path).constData());
-    return false;
-  }
-  if (!WriteBitmapStream(stream, bitmap, byteTable)) {
-    stream.Close();
-    QFile::remove(path);
-    AppLog("Error writing %s", Utf8(path).constData());
-    return false;
-  }
-  stream.Close();
-  return true;
+  return WritePictureFile(path, bytes, nullptr);
 }
 
 bool WriteBitmapStream(DataStream& stream, const QImage& bitmap, const uint8_t* byteTable) {

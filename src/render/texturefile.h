@@ -12,6 +12,9 @@
 
 class DataStream;
 class QByteArray;
+namespace platform {
+enum class FileErrorCause;
+}
 
 DeviceTexturePtr CreateTextureFromFileData(const QByteArray& bytes, uint32_t format, int filter,
                                            uint32_t colourKey, float* aspectOut, bool mipmapped,
@@ -33,8 +36,17 @@ DeviceTexturePtr PadTextureToPowerOfTwo(const DeviceTexture& texture, uint32_t p
 QImage TextureToBitmap(const DeviceTexture& texture, int width, int height, float aspect, bool fit,
                        int sharpen, bool premultiply);
 QImage LoadImageBitmap(const QString& fileName, int width, int height, bool greyscale, bool fit);
+// The writers below replace an existing file only with a complete new one
+// (a temporary file beside it, renamed over it): a failed write leaves the
+// old file as it was, and is logged with its cause.
+//
+// Writes the surface (scaled to width x height unless 0) in the format of
+// the name's extension: JPEG, PNG, TGA, DDS, PPM, PDF at the dots per inch,
+// anything else BMP. *cause (when given) says why a write failed.
 bool SaveImageFile(const QString& fileName, const DeviceTexture& surface, int width, int height,
-                   int dpi);
+                   int dpi, platform::FileErrorCause* cause = nullptr);
+// A picture file as a one-page PDF the picture's size at the resolution (0
+// gives 96; kept within 9 to 2880).
 bool ConvertImageToPdf(const QString& pictureFile, const QString& pdfFile, int dpi);
 bool SaveBitmapFile(const QString& fileName, const QImage& bitmap, const uint8_t* byteTable);
 bool WriteBitmapStream(DataStream& stream, const QImage& bitmap, const uint8_t* byteTable);

@@ -1,6 +1,7 @@
 // Picture files to textures and back: the own format's alpha runs, fitting,
 // padding and big pictures, every written format read back, PDF pages at the
-// clamped resolution, the BMP writer's layout and damaged files refused.
+// clamped resolution with their exact size, the BMP writer's layout, damaged
+// files refused and old files kept whole by a write that fails.
 #include "render/texturefile.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,19 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/datastream.h"
 #include "core/filemgr.h"
+#include "platform/fileio.h"
 #include "render/ddsfile.h"
 #include "render/picturefile.h"
 #include "render/pixelops.h"
 #include "render/renderstates.h"
 #include "render/surfaceops.h"
 #include "support/fakeapp.h"
+#include "support/fulldisk.h"
 
 namespace {
 
@@ -378,35 +382,162 @@ TEST_F(TextureFileTest, SavedFilesFollowTheirExtensionAndReadBack) {
   EXPECT_FALSE(SaveImageFile(QString(), *surface, 0, 0, 0));
 }
 
-QSizeF PdfPageSize(const QByteArray& pdf) {
-  const QRegularExpression box(QStringLiteral(
-      "/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
-  const auto match = box.match(QString::fromLatin1(pdf));
-  if (!match.hasMatch()) return {};
-  return {match.captured(1).toDouble(), match.captured(2).toDouble()};
+// What a one-picture PDF says of its page: the page size, the size the
+// picture is drawn at, the picture's texels (inflated) and whether every
+// object lies where the cross-reference table says.
+struct PdfPage {
+  QSizeF page;
+  QSizeF drawn;
+  QSize texels;
+  QByteArray rgb;
+  bool tableHolds = false;
+};
+
+PdfPage ReadPdfPage(const QByteArray& pdf) {
+  PdfPage out;
+  const QString text = QString::fromLatin1(pdf);
+  const QString number = QStringLiteral("([0-9]+(?:\\.[0-9]+)?)");
+  const auto box = QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+") + number +
+                                      QStringLiteral("\\s+") + number + QStringLiteral("\\s*\\]"))
+                       .match(text);
+  if (box.hasMatch()) out.page = {box.captured(1).toDouble(), box.captured(2).toDouble()};
+  const auto matrix = QRegularExpression(number + QStringLiteral(" 0 0 ") + number +
+                                         QStringLiteral(" 0 0 cm"))
+                          .match(text);
+  if (matrix.hasMatch()) out.drawn = {matrix.captured(1).toDouble(), matrix.captured(2).toDouble()};
+  const auto image = QRegularExpression(QStringLiteral(
+                                            "/Subtype /Image /Width (\\d+) /Height (\\d+) .*"
+                                            "/FlateDecode /Length (\\d+) >>\\nstream\\n"))
+                         .match(text);
+  if (image.hasMatch()) {
+    out.texels = {image.captured(1).toInt(), image.captured(2).toInt()};
+    const uint32_t size = static_cast<uint32_t>(out.texels.width() * out.texels.height() * 3);
+    QByteArray deflated;
+    for (int shift : {24, 16, 8, 0}) deflated.append(static_cast<char>((size >> shift) & 0xFF));
+    deflated += pdf.mid(image.capturedEnd(0), image.captured(3).toInt());
+    out.rgb = qUncompress(deflated);
+  }
+  const auto start =
+      QRegularExpression(QStringLiteral("startxref\\n(\\d+)\\n%%EOF\\n$")).match(text);
+  if (start.hasMatch()) {
+    const int table = start.captured(1).toInt();
+    const auto header = QRegularExpression(QStringLiteral("^xref\\n0 (\\d+)\\n"))
+                            .match(text.mid(table));
+    out.tableHolds = header.hasMatch();
+    const int count = header.hasMatch() ? header.captured(1).toInt() : 0;
+    for (int i = 1; i < count; ++i) {
+      const int entry = table + static_cast<int>(header.capturedLength(0)) + 20 * i;
+      const int offset = text.mid(entry, 10).toInt();
+      out.tableHolds = out.tableHolds && text.mid(entry + 10, 10) == QLatin1String(" 00000 n \n") &&
+                       text.mid(offset).startsWith(QStringLiteral("%1 0 obj\n").arg(i));
+    }
+  }
+  return out;
 }
 
-TEST_F(TextureFileTest, PdfPagesTakeThePictureAtTheClampedResolution) {
-  const DeviceTexturePtr surface = DeviceTexture::FromImage(Halves(288, 144), false, kPoolScratch);
+TEST_F(TextureFileTest, PdfPagesAreThePictureAtTheClampedResolutionExactly) {
+  // 289 x 145 texels: at most resolutions not a whole number of points.
+  const QImage picture = Halves(289, 145);
+  const DeviceTexturePtr surface = DeviceTexture::FromImage(picture, false, kPoolScratch);
+  QByteArray rgb;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb texel = picture.pixel(x, y);
+      rgb += static_cast<char>(qRed(texel));
+      rgb += static_cast<char>(qGreen(texel));
+      rgb += static_cast<char>(qBlue(texel));
+    }
   struct Case {
-    int dpi, used;
+    int dpi;
+    double width, height;  // points
   };
-  for (const Case& c : {Case{5, 9}, Case{0, 96}, Case{3000, 2880}, Case{9, 9}, Case{300, 300}}) {
+  for (const Case& c : {Case{5, 2312, 1160}, Case{0, 216.75, 108.75}, Case{3000, 7.225, 3.625},
+                        Case{9, 2312, 1160}, Case{300, 69.36, 34.8}}) {
+    SCOPED_TRACE(c.dpi);
     const QString path = Path(QStringLiteral("out/page.pdf"));
-    ASSERT_TRUE(SaveImageFile(path, *surface, 0, 0, c.dpi)) << c.dpi;
+    ASSERT_TRUE(SaveImageFile(path, *surface, 0, 0, c.dpi));
     const QByteArray pdf = ReadAll(path);
-    ASSERT_TRUE(pdf.startsWith("%PDF")) << c.dpi;
-    const QSizeF page = PdfPageSize(pdf);
-    // The page size is written in whole points.
-    EXPECT_NEAR(page.width(), 288.0 * 72 / c.used, 0.5) << c.dpi;
-    EXPECT_NEAR(page.height(), 144.0 * 72 / c.used, 0.5) << c.dpi;
+    ASSERT_TRUE(pdf.startsWith("%PDF-1.4\n"));
+    const PdfPage page = ReadPdfPage(pdf);
+    EXPECT_TRUE(page.tableHolds);
+    EXPECT_NEAR(page.page.width(), c.width, 1e-6);
+    EXPECT_NEAR(page.page.height(), c.height, 1e-6);
+    EXPECT_EQ(page.drawn, page.page) << "the picture fills the page";
+    EXPECT_EQ(page.texels, picture.size());
+    EXPECT_TRUE(page.rgb == rgb) << "every texel kept";
     EXPECT_FALSE(QFile::exists(app.programFolder + QStringLiteral("data/temp/temp.bmp")));
   }
+  // From a picture file.
+  const QString source = Path(QStringLiteral("small.png"));
+  ASSERT_TRUE(picture.save(source));
+  ASSERT_TRUE(ConvertImageToPdf(source, Path(QStringLiteral("small.pdf")), 96));
+  const PdfPage page = ReadPdfPage(ReadAll(Path(QStringLiteral("small.pdf"))));
+  EXPECT_EQ(page.page, QSizeF(216.75, 108.75));
+  EXPECT_TRUE(page.rgb == rgb);
+
   EXPECT_FALSE(ConvertImageToPdf(Path(QStringLiteral("missing.bmp")),
                                  Path(QStringLiteral("x.pdf")), 96));
   ASSERT_FALSE(app.logLines.isEmpty());
   EXPECT_TRUE(app.logLines.back().startsWith(QStringLiteral("Error 1 calling PDF_AddImage")));
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.pdf"))));
+}
+
+TEST_F(TextureFileTest, AFailedWriteKeepsTheOldFile) {
+  const DeviceTexturePtr surface = DeviceTexture::FromImage(Halves(64, 32), false, kPoolScratch);
+  const QImage bitmap = Halves(64, 32).convertToFormat(QImage::Format_RGB888);
+  const QString folder = Path(QStringLiteral("full/"));
+  const QString source = folder + QStringLiteral("source.png");
+  QDir().mkpath(folder);
+  ASSERT_TRUE(Halves(64, 32).save(source));
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> write;
+    bool givesCause;
+  };
+  platform::FileErrorCause cause = platform::FileErrorCause::kNone;
+  auto image = [&surface, &cause](const QString& path) {
+    return SaveImageFile(path, *surface, 0, 0, 96, &cause);
+  };
+  const std::vector<Case> cases = {
+      {"a.jpg", image, true},
+      {"b.png", image, true},
+      {"c.tga", image, true},
+      {"d.dds", image, true},
+      {"e.ppm", image, true},
+      {"f.bmp", image, true},
+      {"g.pdf", image, true},
+      {"h.bmp", [&bitmap](const QString& path) { return SaveBitmapFile(path, bitmap, nullptr); },
+       false},
+      {"i.pdf", [&source](const QString& path) { return ConvertImageToPdf(source, path, 96); },
+       false},
+  };
+  const QByteArray old("old file");
+  for (const Case& c : cases) {
+    QFile file(folder + QString::fromLatin1(c.name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(old);
+  }
+  const QStringList before = FilesIn(folder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder + QString::fromLatin1(c.name);
+    app.logLines.clear();
+    cause = platform::FileErrorCause::kNone;
+    {
+      FullDisk full;
+      EXPECT_FALSE(c.write(path));
+    }
+    if (c.givesCause) {
+      EXPECT_NE(cause, platform::FileErrorCause::kNone);
+    }
+    EXPECT_EQ(ReadAll(path), old);
+    ASSERT_FALSE(app.logLines.isEmpty());
+    EXPECT_TRUE(app.logLines.back().startsWith(QStringLiteral("Error writing ") + path));
+    // With room on the disk the file is replaced.
+    EXPECT_TRUE(c.write(path));
+    EXPECT_NE(ReadAll(path), old);
+  }
+  EXPECT_EQ(FilesIn(folder), before) << "no temporary file is left behind";
 }
 
 TEST_F(TextureFileTest, BitmapStreamsHoldPaddedRowsBottomUp) {

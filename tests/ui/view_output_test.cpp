@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/progressdlg.h"
@@ -34,6 +35,7 @@
 #include "render/rendercontext.h"
 #include "render/scenerenderers.h"
 #include "render/texture.h"
+#include "support/fulldisk.h"
 #include "support/glfixture.h"
 #include "support/scenetools.h"
 
@@ -425,25 +427,50 @@ TEST_F(ViewOutputTest, ScreenshotsKeepAlphaInTgaFilesOnly) {
   }
 }
 
-TEST_F(ViewOutputTest, AFailedWriteIsReportedWithThePath) {
+TEST_F(ViewOutputTest, AFailedWriteIsReportedWithItsCauseAndKeepsTheOldPicture) {
   // A folder that cannot be made: its name is taken by a file.
   QFile blocker(PathOf(QStringLiteral("file")));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  const QString path = PathOf(QStringLiteral("file/shot.png"));
-  QStringList shown;
-  platform::MessageBoxHandler previous =
-      platform::SetMessageBoxHandler([&shown](const platform::MessageBoxRequest& request) {
-        shown.append(request.text);
-        return platform::kIdOk;
-      });
-  EXPECT_TRUE(TheView().TakeScreenshot(path)) << "only a cancel answers false";
-  platform::SetMessageBoxHandler(previous);
-  EXPECT_TRUE(Logged(QStringLiteral("Error writing screen shot")));
-  ASSERT_EQ(shown.size(), 1);
-  EXPECT_EQ(shown[0], QStringLiteral("Error writing %1. The file may be in use or the disk may "
-                                     "be full.")
-                          .arg(path));
+  // An older picture where the new one goes, on a disk that is full.
+  QFile older(PathOf(QStringLiteral("older.png")));
+  ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+  older.write("old picture");
+  older.close();
+
+  struct Case {
+    const char* name;
+    bool fullDisk;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"file/shot.png", false,
+             "Error writing %1. Make sure the path and filename are correct."},
+        Case{"older.png", true,
+             "Error writing %1. The file may be in use or the disk may be full."}}) {
+    SCOPED_TRACE(c.name);
+    app_->logLines.clear();
+    const QString path = PathOf(QString::fromLatin1(c.name));
+    QStringList shown;
+    platform::MessageBoxHandler previous =
+        platform::SetMessageBoxHandler([&shown](const platform::MessageBoxRequest& request) {
+          shown.append(request.text);
+          return platform::kIdOk;
+        });
+    {
+      std::optional<FullDisk> full;
+      if (c.fullDisk) full.emplace();
+      EXPECT_TRUE(TheView().TakeScreenshot(path)) << "only a cancel answers false";
+    }
+    platform::SetMessageBoxHandler(previous);
+    EXPECT_TRUE(Logged(QStringLiteral("Error writing screen shot")));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QString::fromLatin1(c.message).arg(path));
+  }
+  ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+  EXPECT_EQ(older.readAll(), QByteArray("old picture"));
+  EXPECT_EQ(FilesIn(folder_.path()),
+            QStringList({QStringLiteral("file"), QStringLiteral("older.png")}));
 }
 
 // ---- The design file's thumbnail.
