@@ -6,7 +6,6 @@
 #include "app/app.h"
 #include "app/view.h"
 #include "geometry/angles.h"
-#include "tools/mirrortool.h"
 #include "tools/tooldialogs.h"
 #include "tools/transformtool.h"
 #include "ui/entrydlgs.h"
@@ -56,18 +55,6 @@ class TransformDialogs final : public TransformEntryDialogs {
   }
 };
 
-// The mirror tool counts its angle from the plan's +X axis towards +Z; the
-// dialog's direction counts from +Z towards +X.
-class MirrorDialog final : public MirrorEntryDialog {
- public:
-  bool AskAngleDistance(float& distance, float& degrees) override {
-    float heading = 0.0f;
-    if (!AskAngleDistanceHeading(distance, heading)) return false;
-    degrees = WrapDegrees360(90.0f - heading);
-    return true;
-  }
-};
-
 class ToolDialogs final : public ToolEntryDialogs {
  public:
   bool AskAngleDistance(float& inches, float& degrees) override {
@@ -108,10 +95,8 @@ class ToolDialogs final : public ToolEntryDialogs {
 
 struct Registration {
   TransformDialogs transform;
-  MirrorDialog mirror;
   ToolDialogs tool;
   TransformEntryDialogs* previousTransform = nullptr;
-  MirrorEntryDialog* previousMirror = nullptr;
   ToolEntryDialogs* previousTool = nullptr;
 };
 
@@ -130,14 +115,12 @@ void InstallEntryDialogs() {
   if (gRegistration) return;
   gRegistration = new Registration;
   gRegistration->previousTransform = SetTransformEntryDialogs(&gRegistration->transform);
-  gRegistration->previousMirror = SetMirrorEntryDialog(&gRegistration->mirror);
   gRegistration->previousTool = SetToolEntryDialogs(&gRegistration->tool);
 }
 
 void UninstallEntryDialogs() {
   if (!gRegistration) return;
   SetTransformEntryDialogs(gRegistration->previousTransform);
-  SetMirrorEntryDialog(gRegistration->previousMirror);
   SetToolEntryDialogs(gRegistration->previousTool);
   delete gRegistration;
   gRegistration = nullptr;

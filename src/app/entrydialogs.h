@@ -1,6 +1,6 @@
 #pragma once
 // The keyboard-entry dialogs of the editing tools, as the tools ask for them
-// (TransformEntryDialogs, MirrorEntryDialog, ToolEntryDialogs): each request
+// (TransformEntryDialogs, ToolEntryDialogs): each request
 // runs its dialog modally over the main window and answers false when the
 // user cancelled.
 //

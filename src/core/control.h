@@ -97,15 +97,18 @@ class Control {
   uint32_t GetSerial() const { return serial_; }
   ControlRef GetRef() const { return ControlRef(this); }
 
-  // The class id and class name of the registry's table. Each registered
-  // class overrides GetClassId; the name follows from the id.
+  // The class id: each registered class overrides this one line to say
+  // which class of the registry's table it is.
   virtual int GetClassId() const { return kClassId; }
-  virtual QString GetClassName() const { return ClassNameOf(GetClassId()); }
+  // The class name and the class tests follow from the id through the
+  // table (name, base chain) and are answered here only, so that no class
+  // can answer them differently from the table.
+  QString GetClassName() const { return ClassNameOf(GetClassId()); }
 
   // True for the control's own class id and the ids of its bases, by the
   // registry's class table. Class tests go through this, never through
   // the language's run-time type information.
-  virtual bool IsKindOf(int classId) const { return IsClassDerivedFrom(GetClassId(), classId); }
+  bool IsKindOf(int classId) const { return IsClassDerivedFrom(GetClassId(), classId); }
   // True for scene objects.
   virtual bool IsObject() const { return false; }
 

@@ -487,6 +487,12 @@ void Scene::SetSubObjectMode(bool on) {
     subObjectSelected_ = false;
     MarkChanged();
   }
+  // Inserting points belongs to point editing: leaving it ends that too,
+  // so the next point edit does not start in insert mode.
+  if (!subObjectMode_ && insertPoints_) {
+    insertPoints_ = false;
+    MarkChanged();
+  }
 }
 
 void Scene::SetSubObjectSelected(bool on) {
@@ -643,7 +649,7 @@ void Scene::Init(bool keepView) {
   SetSubObjectMode(false);
   list_.UpdateVisibilityAll();
   SetTool(kClassMoveTool);
-  frame.ShowPanel(frame.MakeEmptyPanel());
+  frame.ShowPanel(PanelRequest::Empty());
   FlushPendingObjects();
   SetRedraw();
   markerLines_.clear();

@@ -13,6 +13,10 @@ struct Point3;
 inline constexpr float kPi = 3.1415927f;
 inline constexpr float kTwoPi = 6.2831855f;
 inline constexpr float kHalfPi = 1.5707964f;
+// Degrees to radians and back, as the float factors the program has always
+// multiplied by (pi / 180 and 180 / pi rounded to floats).
+inline constexpr float kDegreesToRadians = 0.017453292f;
+inline constexpr float kRadiansToDegrees = 57.295776f;
 
 // Radians into [-pi, pi): pi itself becomes -pi.
 float WrapAngle(float radians);

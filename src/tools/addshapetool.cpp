@@ -1,7 +1,6 @@
 #include "tools/addshapetool.h"
 
 #include <QGuiApplication>
-#include <cmath>
 
 #include "app/app.h"
 #include "app/settings.h"
@@ -14,11 +13,10 @@
 #include "geometry/shape.h"
 #include "render/rendercontext.h"
 #include "tools/mirrortool.h"
-#include "tools/tooldialogs.h"
+#include "tools/typedentry.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // The blend kind of the tools' overlay lines.
 constexpr int kLineKind = 64;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -62,10 +60,6 @@ class WaitCursorScope {
 AddShapeTool::AddShapeTool(int id, uint32_t serial) : CreateTool(id, serial) {}
 
 AddShapeTool::~AddShapeTool() { ClearToolRulerMarks(); }
-
-bool AddShapeTool::IsKindOf(int classId) const {
-  return classId == kClassId || CreateTool::IsKindOf(classId);
-}
 
 // ---- Drawing and the frame.
 
@@ -159,16 +153,9 @@ bool AddShapeTool::OnKeyDown(int key) {
   }
   if (key != kKeyReturn) return false;
   if (points_.empty() || IsRefused()) return true;
-  ToolEntryDialogs* dialogs = GetToolEntryDialogs();
-  float distance = 0.0f;
-  float degrees = 0.0f;
-  if (dialogs == nullptr || !dialogs->AskAngleDistance(distance, degrees)) return true;
-  if (!std::isfinite(distance) || !std::isfinite(degrees)) return true;
-  // The vector (0, 0, distance) turned about the vertical axis: angle 0
-  // runs along +z, 90 degrees along +x.
-  const float radians = degrees * kDegreesToRadians;
-  current_ = points_.back() +
-             Point3(distance * std::sin(radians), 0.0f, distance * std::cos(radians));
+  Point3 typed;
+  if (!AskPointAtAngleDistance(points_.back(), typed)) return true;
+  current_ = typed;
   AddPoint(current_, false);
   return true;
 }

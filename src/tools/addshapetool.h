@@ -51,8 +51,6 @@ class AddShapeTool : public CreateTool {
 
   // ---- Control and Tool.
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("AddShapeTool"); }
-  bool IsKindOf(int classId) const override;
   // The preview outline and markers, the help text, then the snap tip and
   // the navigation wheel.
   void Draw(RenderContext* context) override;

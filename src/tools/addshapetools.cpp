@@ -9,6 +9,7 @@
 #include "core/boxobj.h"
 #include "core/controltable.h"
 #include "core/object.h"
+#include "core/panelrequest.h"
 #include "core/proprecord.h"
 #include "core/scenequeries.h"
 #include "geometry/box.h"
@@ -18,7 +19,6 @@
 #include "geometry/shape.h"
 #include "objects/plan/cadshape.h"
 #include "render/rendercontext.h"
-#include "ui/propdlg.h"
 
 namespace {
 
@@ -37,19 +37,6 @@ constexpr float kDefaultCornerRadius = 36.0f;
 // the primitives also decks, stairs and pools.
 constexpr uint32_t kPickGroundPlane = 0;
 constexpr uint32_t kPickRaised = 0x40000;
-
-// The options panel of an add tool: the list form of the property panel
-// over the type's default list, naming its own help topic (context help
-// opens it while the tool, which names none, is current).
-class ToolOptionsPanel : public PropDlg {
- public:
-  ToolOptionsPanel(PropRecordList* list, int classId, int helpTopic)
-      : PropDlg(list, classId), helpTopic_(helpTopic) {}
-  int GetHelpId() const override { return helpTopic_; }
-
- private:
-  int helpTopic_;
-};
 
 PropRecordList& CadShapeList() { return CadShape::KindPropList(kClassCadShape); }
 PropRecordList& CadCurveList() { return CadShape::KindPropList(kClassCadCurve); }
@@ -182,15 +169,15 @@ OutlineSetupPoints PrepareOutlineSetup(OutlineSetup setup, const std::vector<Poi
 OutlineTool::OutlineTool(int id, uint32_t serial, const OutlineToolRow& row)
     : AddShapeTool(id, serial), row_(row) {}
 
-bool OutlineTool::IsKindOf(int classId) const {
-  return classId == row_.toolClassId || AddShapeTool::IsKindOf(classId);
-}
-
 void OutlineTool::SetCursor() { SetAppCursor(row_.cursor); }
 
 void OutlineTool::ShowOptions() {
   PropRecordList* list = row_.panelList ? &row_.panelList() : nullptr;
-  ShowOptionsPanel(new ToolOptionsPanel(list, row_.panelClassId, row_.panelHelpTopic));
+  // The type's panel in the list form over the row's list, naming the row's
+  // help topic (context help opens it while the tool, which names none, is
+  // current).
+  ShowOptionsPanel(PanelRequest::ForList(row_.objectClassId, list, row_.panelClassId,
+                                         row_.panelHelpTopic));
 }
 
 PropRecordList* OutlineTool::GetDefaultProps() {

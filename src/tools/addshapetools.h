@@ -100,8 +100,6 @@ class OutlineTool : public AddShapeTool {
 
   // ---- Control and Tool.
   int GetClassId() const override { return row_.toolClassId; }
-  QString GetClassName() const override { return ClassNameOf(row_.toolClassId); }
-  bool IsKindOf(int classId) const override;
   void SetCursor() override;
   int GetCommandId() override { return row_.commandId; }
 

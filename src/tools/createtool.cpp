@@ -7,6 +7,7 @@
 #include "core/commandhistory.h"
 #include "core/object.h"
 #include "core/objectcmds.h"
+#include "core/panelrequest.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "platform/messagebox.h"
@@ -41,10 +42,6 @@ CreateTool::~CreateTool() {
   EndCapture();
   selectionSaved_ = false;
   if (Scene* scene = GetScene()) scene->SelectObjects(GetSavedSelection());
-}
-
-bool CreateTool::IsKindOf(int classId) const {
-  return classId == kClassCreateTool || Tool::IsKindOf(classId);
 }
 
 void CreateTool::Update() {
@@ -189,4 +186,6 @@ void CreateTool::Refuse(int messageId, const QString& argument) {
   PostToolSwitch(returnTool_);
 }
 
-void CreateTool::ShowOptionsPanel(PropDlg* panel) { GetSceneFrame().ShowPanel(panel); }
+void CreateTool::ShowOptionsPanel(const PanelRequest& request) {
+  GetSceneFrame().ShowPanel(request);
+}

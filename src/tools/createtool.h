@@ -22,7 +22,7 @@
 #include "tools/tool.h"
 
 class Object;
-class PropDlg;
+struct PanelRequest;
 class PropRecordList;
 
 class CreateTool : public Tool {
@@ -46,8 +46,6 @@ class CreateTool : public Tool {
 
   // ---- Control and Tool.
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("CreateTool"); }
-  bool IsKindOf(int classId) const override;
   // The tool's update, then, during the tool's own drag, scrolling the view
   // while the cursor is beyond its edge.
   void Update() override;
@@ -100,9 +98,9 @@ class CreateTool : public Tool {
   // argument): the sub-object mode comes back as it was and the return tool
   // is asked for on the next frame. Nothing when already refused.
   void Refuse(int messageId, const QString& argument);
-  // Puts the panel (owned by the main window from then on) in place of the
-  // current property panel.
-  static void ShowOptionsPanel(PropDlg* panel);
+  // Puts the panel the request names in place of the current property
+  // panel.
+  static void ShowOptionsPanel(const PanelRequest& request);
 
  private:
   bool selectionSaved_ = false;

@@ -277,10 +277,6 @@ void EdgeToggleTool::ToggleEdge() {
 
 CopingTool::CopingTool(int id, uint32_t serial) : EdgeToggleTool(id, serial, CopingTraits()) {}
 
-bool CopingTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 bool CopingTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassPatio) || object.IsKindOf(kClassPoolDecking) ||
          object.IsKindOf(kClassPoolWall);
@@ -289,30 +285,14 @@ bool CopingTool::IsTargetKind(const Object& object) const {
 PoolEdgeTool::PoolEdgeTool(int id, uint32_t serial, bool copingMode)
     : EdgeToggleTool(id, serial, PoolTraits(copingMode)), copingMode_(copingMode) {}
 
-bool PoolEdgeTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 bool PoolEdgeTool::IsTargetKind(const Object& object) const { return object.IsKindOf(kClassPool); }
 
 PoolCopingTool::PoolCopingTool(int id, uint32_t serial) : PoolEdgeTool(id, serial, true) {}
 
-bool PoolCopingTool::IsKindOf(int classId) const {
-  return classId == kClassId || PoolEdgeTool::IsKindOf(classId);
-}
-
 PoolNegEdgeTool::PoolNegEdgeTool(int id, uint32_t serial) : PoolEdgeTool(id, serial, false) {}
-
-bool PoolNegEdgeTool::IsKindOf(int classId) const {
-  return classId == kClassId || PoolEdgeTool::IsKindOf(classId);
-}
 
 DeckRailingTool::DeckRailingTool(int id, uint32_t serial)
     : EdgeToggleTool(id, serial, SegmentTraits()) {}
-
-bool DeckRailingTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
 
 bool DeckRailingTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassDeck);
@@ -321,10 +301,6 @@ bool DeckRailingTool::IsTargetKind(const Object& object) const {
 RockBorderTool::RockBorderTool(int id, uint32_t serial)
     : EdgeToggleTool(id, serial, SegmentTraits()) {}
 
-bool RockBorderTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 bool RockBorderTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassStream) || object.IsKindOf(kClassPond);
 }
@@ -332,27 +308,15 @@ bool RockBorderTool::IsTargetKind(const Object& object) const {
 RegionBorderTool::RegionBorderTool(int id, uint32_t serial)
     : EdgeToggleTool(id, serial, SurfaceTraits()) {}
 
-bool RegionBorderTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 bool RegionBorderTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassRegion);
 }
 
 SidewalkTool::SidewalkTool(int id, uint32_t serial) : EdgeToggleTool(id, serial, SurfaceTraits()) {}
 
-bool SidewalkTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 bool SidewalkTool::IsTargetKind(const Object& object) const { return object.IsKindOf(kClassRoad); }
 
 RoofTypeTool::RoofTypeTool(int id, uint32_t serial) : EdgeToggleTool(id, serial, RoofTraits()) {}
-
-bool RoofTypeTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
 
 bool RoofTypeTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassBuilding);

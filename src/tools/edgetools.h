@@ -146,7 +146,6 @@ class CopingTool : public EdgeToggleTool {
   static constexpr int kCommandId = 1800;
   CopingTool(int id, uint32_t serial);
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
@@ -161,7 +160,6 @@ class PoolEdgeTool : public EdgeToggleTool {
   static constexpr int kWaterPart = 4;
   static constexpr int kNegativeEdgePart = 23;
   PoolEdgeTool(int id, uint32_t serial, bool copingMode);
-  bool IsKindOf(int classId) const override;
   bool IsTargetKind(const Object& object) const override;
   bool IsCopingMode() const { return copingMode_; }
 
@@ -175,7 +173,6 @@ class PoolCopingTool : public PoolEdgeTool {
   static constexpr int kCommandId = 1800;
   PoolCopingTool(int id, uint32_t serial);
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
 };
 
@@ -185,7 +182,6 @@ class PoolNegEdgeTool : public PoolEdgeTool {
   static constexpr int kCommandId = 1812;
   PoolNegEdgeTool(int id, uint32_t serial);
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
 };
 
@@ -196,7 +192,6 @@ class DeckRailingTool : public EdgeToggleTool {
   static constexpr int kCommandId = 1802;
   DeckRailingTool(int id, uint32_t serial);
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
@@ -208,7 +203,6 @@ class RockBorderTool : public EdgeToggleTool {
   static constexpr int kCommandId = 1803;
   RockBorderTool(int id, uint32_t serial);
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
@@ -220,7 +214,6 @@ class RegionBorderTool : public EdgeToggleTool {
   static constexpr int kCommandId = 9222;
   RegionBorderTool(int id, uint32_t serial);
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
@@ -232,7 +225,6 @@ class SidewalkTool : public EdgeToggleTool {
   static constexpr int kCommandId = 1810;
   SidewalkTool(int id, uint32_t serial);
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
@@ -244,7 +236,6 @@ class RoofTypeTool : public EdgeToggleTool {
   static constexpr int kCommandId = 1801;
   RoofTypeTool(int id, uint32_t serial);
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };

@@ -64,10 +64,6 @@ FilletTool::~FilletTool() {
   if (Scene* scene = GetScene()) scene->SetShowTangentHandles(true);
 }
 
-bool FilletTool::IsKindOf(int classId) const {
-  return classId == kClassFilletTool || SubSelectTool::IsKindOf(classId);
-}
-
 void FilletTool::SetCursorOverSelected() { SetAppCursor(kCursor); }
 
 void FilletTool::Activate() {
@@ -307,10 +303,6 @@ void FilletTool::Draw(RenderContext* context) {
 // ---- ChamferTool.
 
 ChamferTool::ChamferTool(int id, uint32_t serial) : FilletTool(id, serial) { bevel_ = true; }
-
-bool ChamferTool::IsKindOf(int classId) const {
-  return classId == kClassChamferTool || FilletTool::IsKindOf(classId);
-}
 
 void ChamferTool::SetCursorOverSelected() { SetAppCursor(kCursor); }
 

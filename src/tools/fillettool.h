@@ -54,8 +54,6 @@ class FilletTool : public SubSelectTool {
 
   // ---- Control and Tool.
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("FilletTool"); }
-  bool IsKindOf(int classId) const override;
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;
@@ -122,8 +120,6 @@ class ChamferTool : public FilletTool {
   ChamferTool(int id, uint32_t serial);
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("ChamferTool"); }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   int GetHelpTopic() override { return kHelpTopic; }
   void SetCursorOverSelected() override;

@@ -31,7 +31,6 @@ constexpr int kKeyW = 0x57;
 constexpr int kKeyF5 = 0x74;
 constexpr int kKeyF6 = 0x75;
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // The pitch levels out at 60 degrees a second while walking.
 constexpr float kAutoLevelSpeed = 1.0471976f;
 // The software device refines a picture once the camera rested this long.
@@ -100,10 +99,6 @@ LivewalkTool::~LivewalkTool() {
   }
   pictures_.Release();
   GetSceneFrame().KeepDisplayAwake(false);
-}
-
-bool LivewalkTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
 }
 
 float LivewalkTool::SinceStart() const {

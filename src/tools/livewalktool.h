@@ -12,6 +12,7 @@
 #include <QString>
 #include <vector>
 
+#include "geometry/angles.h"
 #include "tools/panoramatool.h"
 #include "tools/tool.h"
 
@@ -45,8 +46,6 @@ class LivewalkTool final : public Tool {
   ~LivewalkTool() override;
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("LivewalkTool"); }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
 
   // The walk options, the eye at the walk height over the view's eye, the
@@ -119,7 +118,7 @@ class LivewalkTool final : public Tool {
   float walkAccel_ = 180.0f;
   float baseHeightSpeed_ = 48.0f;
   float heightAccel_ = 180.0f;
-  float turnSpeed_ = 60.0f * 0.017453292f;
+  float turnSpeed_ = 60.0f * kDegreesToRadians;
   float walkSpeed_ = 144.0f;
   uint32_t walkRampStartMs_ = 0;
   bool walkRamping_ = false;

@@ -8,6 +8,7 @@
 #include "core/scene.h"
 #include "render/rendercontext.h"
 #include "tools/rulerorigintool.h"
+#include "tools/typedentry.h"
 #include "util/textutil.h"
 
 namespace {
@@ -16,25 +17,14 @@ namespace {
 // the ground; every snap kind but 64.
 constexpr uint32_t kPickMask = 0x10000u;
 constexpr int kSnapFlags = -65;
-constexpr float kDegreesToRadians = 0.017453292f;
 // The blend kind of the tools' overlay lines.
 constexpr int kLineKind = 64;
-
-MirrorEntryDialog* gEntryDialog = nullptr;
 
 ScreenPoint ToScreen(const QPoint& point) { return ScreenPoint(point.x(), point.y()); }
 
 float SignOf(float value) { return value < 0.0f ? -1.0f : 1.0f; }
 
 }  // namespace
-
-MirrorEntryDialog::~MirrorEntryDialog() = default;
-MirrorEntryDialog* GetMirrorEntryDialog() { return gEntryDialog; }
-MirrorEntryDialog* SetMirrorEntryDialog(MirrorEntryDialog* dialog) {
-  MirrorEntryDialog* previous = gEntryDialog;
-  gEntryDialog = dialog;
-  return previous;
-}
 
 Point3 ConstrainToDiagonal(const Point3& point, const Point3& origin) {
   float dx = point.x - origin.x;
@@ -79,10 +69,6 @@ Matrix4 MirrorMatrix(const Point3& a, const Point3& b) {
 MirrorTool::MirrorTool(int id, uint32_t serial) : Tool(id, serial) {}
 
 MirrorTool::~MirrorTool() { ClearToolRulerMarks(); }
-
-bool MirrorTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
 
 void MirrorTool::Draw(RenderContext* context) {
   if (context != nullptr && !points_.empty()) {
@@ -134,15 +120,9 @@ bool MirrorTool::OnKeyDown(int key) {
   }
   if (key == kKeyReturn) {
     if (points_.empty() || done_) return true;
-    MirrorEntryDialog* dialog = GetMirrorEntryDialog();
-    float distance = 0.0f;
-    float degrees = 0.0f;
-    if (dialog == nullptr || !dialog->AskAngleDistance(distance, degrees)) return true;
-    // The angle counts from the plan's x axis towards the plan's y axis
-    // (+z), so angle 0 runs along +x.
-    const float radians = degrees * kDegreesToRadians;
-    current_ = points_.back() +
-               Point3(distance * std::cos(radians), 0.0f, distance * std::sin(radians));
+    Point3 typed;
+    if (!AskPointAtAngleDistance(points_.back(), typed)) return true;
+    current_ = typed;
     AddPoint();
     return true;
   }

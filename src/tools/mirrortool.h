@@ -15,17 +15,6 @@
 
 class ControlCreator;
 
-// The distance-and-angle entry that Enter opens (the angle in degrees from
-// the plan's x axis, the distance in inches). False: cancelled.
-class MirrorEntryDialog {
- public:
-  virtual ~MirrorEntryDialog();
-  virtual bool AskAngleDistance(float& distance, float& degrees) = 0;
-};
-MirrorEntryDialog* GetMirrorEntryDialog();
-// Returns the previous registration; null: none (Enter then does nothing).
-MirrorEntryDialog* SetMirrorEntryDialog(MirrorEntryDialog* dialog);
-
 // Holds `point` to the nearest multiple of 45 degrees about `origin` in the
 // ground plan; the height is kept.
 Point3 ConstrainToDiagonal(const Point3& point, const Point3& origin);
@@ -45,7 +34,6 @@ class MirrorTool : public Tool {
   ~MirrorTool() override;
 
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;

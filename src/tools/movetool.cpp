@@ -18,6 +18,7 @@
 #include "render/snapquery.h"
 #include "render/texture.h"
 #include "tools/rotatetool.h"
+#include "tools/typedentry.h"
 #include "util/textutil.h"
 #include "util/units.h"
 
@@ -72,10 +73,6 @@ MoveTool::MoveTool(int id, uint32_t serial) : TransformTool(id, serial) {
 }
 
 MoveTool::~MoveTool() { EndRulerMarks(); }
-
-bool MoveTool::IsKindOf(int classId) const {
-  return classId == kClassMoveTool || TransformTool::IsKindOf(classId);
-}
 
 void MoveTool::OnSelectionChanged() {
   elevationAvailable_ = false;
@@ -331,17 +328,14 @@ void MoveTool::EndRulerMarks() {
 
 bool MoveTool::KeyboardEntry(Records& records) {
   if (mode_ != kModeMove) return false;
-  TransformEntryDialogs* dialogs = GetTransformEntryDialogs();
-  if (!dialogs) return false;
   bool lift = false;
   for (const auto& record : records) {
     Object* object = record->GetObject();
     if (object && object->CanLift()) lift = true;
   }
-  TransformEntryDialogs::MoveEntry entry;
-  if (!dialogs->AskMove(lift, entry)) return false;
-  const bool vertical = entry.vertical && lift;
-  const Point3 offset = vertical ? Point3(0.0f, entry.z, 0.0f) : Point3(entry.x, 0.0f, entry.y);
+  Point3 offset;
+  bool vertical = false;
+  if (!AskMoveOffset(lift, offset, vertical)) return false;
   if (std::fabs(offset.x) + std::fabs(offset.y) + std::fabs(offset.z) < kMinEntry) return false;
   for (const auto& record : records) {
     if (auto* move = dynamic_cast<TranslateObj*>(record.get())) {
@@ -445,10 +439,6 @@ void MoveTool::ShowHelpText(QString& text) {
 // ---- OffsetTool.
 
 OffsetTool::OffsetTool(int id, uint32_t serial) : TransformTool(id, serial) {}
-
-bool OffsetTool::IsKindOf(int classId) const {
-  return classId == kClassOffsetTool || TransformTool::IsKindOf(classId);
-}
 
 void OffsetTool::SetCursorOverSelected() { SetAppCursor(kCursorOverSelected); }
 

@@ -64,8 +64,6 @@ class MoveTool : public TransformTool {
 
   // ---- Control and Tool.
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("MoveTool"); }
-  bool IsKindOf(int classId) const override;
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;
@@ -162,8 +160,6 @@ class OffsetTool : public TransformTool {
   OffsetTool(int id, uint32_t serial);
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("OffsetTool"); }
-  bool IsKindOf(int classId) const override;
   void Update() override;
   int GetCommandId() override { return kCommandId; }
   int GetHelpTopic() override { return kHelpTopic; }

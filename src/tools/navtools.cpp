@@ -56,10 +56,6 @@ bool CameraDragTool::NavigateStep() {
 
 // ---- OrbitTool, PanTool, ZoomTool.
 
-bool OrbitTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 void OrbitTool::SetCursor() { SetAppCursor(kCursorOrbit); }
 
 bool OrbitTool::CanDrag() const {
@@ -73,18 +69,10 @@ void OrbitTool::Drag(View& view, const ScreenPoint& point, ScreenPoint& press) {
   view.OrbitDrag(point, press, eyeSnapshot_);
 }
 
-bool PanTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 void PanTool::SetCursor() { SetAppCursor(kCursorPan); }
 
 void PanTool::Drag(View& view, const ScreenPoint& point, ScreenPoint& press) {
   view.PanDrag(point, press, eyeSnapshot_, targetSnapshot_);
-}
-
-bool ZoomTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
 }
 
 void ZoomTool::SetCursor() { SetAppCursor(kCursorDolly); }
@@ -99,10 +87,6 @@ ZoomRectTool::ZoomRectTool(int id, uint32_t serial)
     : Tool(id, serial), band_(std::make_unique<RubberBand>()) {}
 
 ZoomRectTool::~ZoomRectTool() = default;
-
-bool ZoomRectTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
 
 void ZoomRectTool::SetCursor() { SetAppCursor(kCursorDolly); }
 

@@ -49,8 +49,6 @@ class OrbitTool final : public CameraDragTool {
 
   OrbitTool(int id, uint32_t serial) : CameraDragTool(id, serial) {}
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("OrbitTool"); }
-  bool IsKindOf(int classId) const override;
   void SetCursor() override;
   int GetCommandId() override { return kCommandId; }
   int GetHelpTopic() override { return kHelpTopic; }
@@ -69,8 +67,6 @@ class PanTool final : public CameraDragTool {
 
   PanTool(int id, uint32_t serial) : CameraDragTool(id, serial) {}
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("PanTool"); }
-  bool IsKindOf(int classId) const override;
   void SetCursor() override;
   int GetCommandId() override { return kCommandId; }
   int GetHelpTopic() override { return kHelpTopic; }
@@ -87,8 +83,6 @@ class ZoomTool final : public CameraDragTool {
 
   ZoomTool(int id, uint32_t serial) : CameraDragTool(id, serial) {}
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("ZoomTool"); }
-  bool IsKindOf(int classId) const override;
   void SetCursor() override;
   int GetCommandId() override { return kCommandId; }
   int GetHelpTopic() override { return kHelpTopic; }
@@ -109,8 +103,6 @@ class ZoomRectTool final : public Tool {
   ~ZoomRectTool() override;
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("ZoomRectTool"); }
-  bool IsKindOf(int classId) const override;
   // The keyboard navigation and the band; the cursor is not read back from
   // the window system here.
   void Update() override;

@@ -43,7 +43,6 @@ constexpr int kKeyS = 0x53;
 constexpr int kKeyW = 0x57;
 constexpr int kKeyF5 = 0x74;
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // Face size and render mode of the faces: the larger with the highest
 // shadow quality.
 constexpr int kFaceSize = 1024;
@@ -285,10 +284,6 @@ PanoramaTool::~PanoramaTool() {
   ReleaseRenderBlock();
   pictures_.Release();
   GetSceneFrame().KeepDisplayAwake(false);
-}
-
-bool PanoramaTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
 }
 
 float PanoramaTool::SinceStart() const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/resource.h"
+#include "geometry/angles.h"
 #include "tools/tool.h"
 
 class ControlCreator;
@@ -155,8 +156,6 @@ class PanoramaTool final : public Tool {
   ~PanoramaTool() override;
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("PanoramaTool"); }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
 
   // The eye (from the named walkthrough camera or the view, kept inside
@@ -209,7 +208,7 @@ class PanoramaTool final : public Tool {
   bool rendering_ = false;
   float yaw_ = 0.0f;
   float pitch_ = 0.0f;
-  float turnSpeed_ = 60.0f * 0.017453292f;
+  float turnSpeed_ = 60.0f * kDegreesToRadians;
   bool cancelled_ = false;
   bool savedGamma_ = true;
   bool renderBlock_ = false;

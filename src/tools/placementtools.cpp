@@ -3,11 +3,11 @@
 #include "app/view.h"
 #include "core/controltable.h"
 #include "core/object.h"
+#include "core/panelrequest.h"
 #include "core/proprecord.h"
 #include "objects/plan/cadsymbol.h"
 #include "objects/plan/cadtext.h"
 #include "tools/tooldialogs.h"
-#include "ui/propdlg.h"
 #include "util/appservices.h"
 
 namespace {
@@ -102,16 +102,13 @@ void PreviewPlacementTool::AddPreview() {
 }
 
 void PreviewPlacementTool::ShowOptions() {
-  ShowOptionsPanel(new PropDlg(GetDefaultProps(), GetObjectClassId()));
+  ShowOptionsPanel(
+      PanelRequest::ForList(GetObjectClassId(), GetDefaultProps(), GetObjectClassId()));
 }
 
 // ---- Plan symbol.
 
 AddCadSymbolTool::AddCadSymbolTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
-
-bool AddCadSymbolTool::IsKindOf(int classId) const {
-  return classId == kClassId || PreviewPlacementTool::IsKindOf(classId);
-}
 
 int AddCadSymbolTool::GetObjectClassId() const { return CadSymbol::kClassId; }
 
@@ -131,10 +128,6 @@ void AddCadSymbolTool::PlacePreview(const Point3& point) {
 // ---- Plan text.
 
 AddCadTextTool::AddCadTextTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
-
-bool AddCadTextTool::IsKindOf(int classId) const {
-  return classId == kClassId || PreviewPlacementTool::IsKindOf(classId);
-}
 
 int AddCadTextTool::GetObjectClassId() const { return CadText::kClassId; }
 

@@ -110,8 +110,6 @@ class AddCadSymbolTool : public PreviewPlacementTool {
   AddCadSymbolTool(int id, uint32_t serial);
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return ClassNameOf(kClassId); }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
@@ -128,8 +126,6 @@ class AddCadTextTool : public PreviewPlacementTool {
   AddCadTextTool(int id, uint32_t serial);
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return ClassNameOf(kClassId); }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;

@@ -17,11 +17,11 @@
 #include "render/rendercontext.h"
 #include "tools/mirrortool.h"
 #include "tools/tooldialogs.h"
+#include "tools/typedentry.h"
 #include "util/textutil.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // The blend kind of the tools' overlay lines.
 constexpr int kLineKind = 64;
 // A measured distance below this counts as 1.
@@ -113,10 +113,6 @@ ResizeOverlayTool::ResizeOverlayTool(int id, uint32_t serial) : Tool(id, serial)
 
 ResizeOverlayTool::~ResizeOverlayTool() { ClearToolRulerMarks(); }
 
-bool ResizeOverlayTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 void ResizeOverlayTool::Draw(RenderContext* context) {
   if (context != nullptr) {
     if (points_.empty()) {
@@ -171,16 +167,9 @@ bool ResizeOverlayTool::OnKeyDown(int key) {
   }
   if (key == kKeyReturn) {
     if (points_.empty() || done_) return true;
-    ToolEntryDialogs* dialogs = GetToolEntryDialogs();
-    float distance = 0.0f;
-    float degrees = 0.0f;
-    if (dialogs == nullptr || !dialogs->AskAngleDistance(distance, degrees)) return true;
-    if (!std::isfinite(distance) || !std::isfinite(degrees)) return true;
-    // (0, 0, distance) turned about the vertical axis: angle 0 runs along
-    // +z, 90 degrees along +x.
-    const float radians = degrees * kDegreesToRadians;
-    current_ = points_.back() +
-               Point3(distance * std::sin(radians), 0.0f, distance * std::cos(radians));
+    Point3 typed;
+    if (!AskPointAtAngleDistance(points_.back(), typed)) return true;
+    current_ = typed;
     AddPoint(current_);
     return true;
   }

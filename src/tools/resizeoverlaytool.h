@@ -91,7 +91,6 @@ class ResizeOverlayTool : public Tool {
 
   // ---- Control.
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kAngleTextId = 6569;
 constexpr int kScaleTextId = 6532;
-constexpr float kRadiansToDegrees = 57.295776f;
 // The gizmo's radius: inches in the 3-D view, pixels elsewhere.
 constexpr float kGizmoRadius3D = 120.0f;
 constexpr float kGizmoRadiusPixels = 100.0f;
@@ -124,10 +123,6 @@ void WrapDragCursor(QPoint& cursor, QPoint& press) {
 
 RotateTool::RotateTool(int id, uint32_t serial) : TransformTool(id, serial) {}
 
-bool RotateTool::IsKindOf(int classId) const {
-  return classId == kClassRotateTool || TransformTool::IsKindOf(classId);
-}
-
 void RotateTool::SetCursorOverSelected() { SetAppCursor(kCursorOverSelected); }
 
 std::unique_ptr<TransformObj> RotateTool::CreateTransformObj(Object& object) {
@@ -180,10 +175,6 @@ void RotateTool::Draw(RenderContext* context) {
 // ---- ScaleTool.
 
 ScaleTool::ScaleTool(int id, uint32_t serial) : TransformTool(id, serial) {}
-
-bool ScaleTool::IsKindOf(int classId) const {
-  return classId == kClassScaleTool || TransformTool::IsKindOf(classId);
-}
 
 void ScaleTool::SetCursorOverSelected() { SetAppCursor(kCursorOverSelected); }
 

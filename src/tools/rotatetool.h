@@ -60,8 +60,6 @@ class RotateTool : public TransformTool {
   RotateTool(int id, uint32_t serial);
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("RotateTool"); }
-  bool IsKindOf(int classId) const override;
   void Draw(RenderContext* context) override;
   int GetCommandId() override { return kCommandId; }
   int GetHelpTopic() override { return kHelpTopic; }
@@ -105,8 +103,6 @@ class ScaleTool : public TransformTool {
   ScaleTool(int id, uint32_t serial);
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("ScaleTool"); }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return kCommandId; }
   int GetHelpTopic() override { return kHelpTopic; }
   void SetCursorOverSelected() override;

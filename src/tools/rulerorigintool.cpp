@@ -79,10 +79,6 @@ SetRulerOriginTool::~SetRulerOriginTool() {
   RepaintRulers();
 }
 
-bool SetRulerOriginTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 void SetRulerOriginTool::Draw(RenderContext* context) {
   Tool::Draw(context);
   if (context == nullptr) return;

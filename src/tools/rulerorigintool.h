@@ -57,7 +57,6 @@ class SetRulerOriginTool : public Tool {
   ~SetRulerOriginTool() override;
 
   int GetClassId() const override { return kClassId; }
-  bool IsKindOf(int classId) const override;
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;

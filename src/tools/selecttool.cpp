@@ -119,10 +119,6 @@ SelectTool::SelectTool(int id, uint32_t serial) : Tool(id, serial) {
 
 SelectTool::~SelectTool() = default;
 
-bool SelectTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 bool SelectTool::IsIdle() { return !pressed_ && !dragging_ && !captured_; }
 
 void SelectTool::SetCursorOverSelected() { SetAppCursor(kCursorArrow); }

@@ -15,6 +15,7 @@
 #include "tools/movetool.h"
 #include "tools/subtransformtool.h"
 #include "tools/transformtool.h"
+#include "tools/typedentry.h"
 #include "util/textutil.h"
 
 namespace {
@@ -43,10 +44,6 @@ SubMoveTool::SubMoveTool(int id, uint32_t serial) : SubTransformTool(id, serial)
 }
 
 SubMoveTool::~SubMoveTool() { EndRulerMarks(); }
-
-bool SubMoveTool::IsKindOf(int classId) const {
-  return classId == kClassId || SubTransformTool::IsKindOf(classId);
-}
 
 int SubMoveTool::GetUpdateKind() { return kUpdateKindMove; }
 
@@ -181,17 +178,14 @@ void SubMoveTool::EndRulerMarks() {
 }
 
 bool SubMoveTool::KeyboardEntry(Entries& entries) {
-  TransformEntryDialogs* dialogs = GetTransformEntryDialogs();
-  if (!dialogs) return false;
   bool raise = false;
   for (const auto& entry : entries) {
     Object* object = entry ? entry->LiveObject() : nullptr;
     if (object && object->HasSubObjectHeights()) raise = true;
   }
-  TransformEntryDialogs::MoveEntry entry;
-  if (!dialogs->AskMove(raise, entry)) return false;
-  const Point3 offset = entry.vertical && raise ? Point3(0.0f, entry.z, 0.0f)
-                                                : Point3(entry.x, 0.0f, entry.y);
+  Point3 offset;
+  bool vertical = false;
+  if (!AskMoveOffset(raise, offset, vertical)) return false;
   if (offset.Dot(offset) < kMinEntrySquared) return false;
   Matrix4 matrix;
   matrix.SetIdentity();

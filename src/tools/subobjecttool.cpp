@@ -55,10 +55,6 @@ SubSelectTool::SubSelectTool(int id, uint32_t serial) : Tool(id, serial) {}
 
 SubSelectTool::~SubSelectTool() = default;
 
-bool SubSelectTool::IsKindOf(int classId) const {
-  return classId == kClassId || Tool::IsKindOf(classId);
-}
-
 bool SubSelectTool::IsIdle() { return !pressed_ && !dragging_ && !captured_; }
 
 void SubSelectTool::SetCursorOverSelected() { SetAppCursor(kCursorSubObject); }

@@ -67,8 +67,6 @@ class SubSelectTool : public Tool {
 
   // ---- Control and Tool.
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("SubSelectTool"); }
-  bool IsKindOf(int classId) const override;
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;

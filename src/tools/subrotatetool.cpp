@@ -34,10 +34,6 @@ SubRotateTool::~SubRotateTool() {
   if (Scene* scene = GetScene()) scene->SetShowTangentHandles(handlesShownBefore_);
 }
 
-bool SubRotateTool::IsKindOf(int classId) const {
-  return classId == kClassId || SubTransformTool::IsKindOf(classId);
-}
-
 int SubRotateTool::GetUpdateKind() { return kUpdateKindRotate; }
 
 void SubRotateTool::SetCursorOverSelected() { SetAppCursor(kCursorRotate); }
@@ -74,10 +70,6 @@ void SubRotateTool::Draw(RenderContext* context) {
 // ---- SubScaleTool.
 
 SubScaleTool::SubScaleTool(int id, uint32_t serial) : SubTransformTool(id, serial) {}
-
-bool SubScaleTool::IsKindOf(int classId) const {
-  return classId == kClassId || SubTransformTool::IsKindOf(classId);
-}
 
 int SubScaleTool::GetUpdateKind() { return kUpdateKindScale; }
 

@@ -28,10 +28,6 @@ SubTransformTool::SubTransformTool(int id, uint32_t serial) : SubSelectTool(id, 
 
 SubTransformTool::~SubTransformTool() { AbandonDrag(); }
 
-bool SubTransformTool::IsKindOf(int classId) const {
-  return classId == kClassId || SubSelectTool::IsKindOf(classId);
-}
-
 void SubTransformTool::CheckAllowed() {
   allowed_ = true;
   Scene* scene = GetScene();

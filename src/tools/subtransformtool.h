@@ -57,8 +57,6 @@ class SubTransformTool : public SubSelectTool {
 
   // ---- Control and Tool.
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("SubTransformTool"); }
-  bool IsKindOf(int classId) const override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;
   bool OnLButtonUp(const QPoint& point) override;
@@ -161,8 +159,6 @@ class SubMoveTool : public SubTransformTool {
   ~SubMoveTool() override;
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("SubMoveTool"); }
-  bool IsKindOf(int classId) const override;
   void Update() override;
   int GetCommandId() override { return allowed_ ? kCommandId : kSelectOnlyCommandId; }
   void ShowHelpText(QString& text) override;
@@ -223,8 +219,6 @@ class SubRotateTool : public SubTransformTool {
   ~SubRotateTool() override;
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("SubRotateTool"); }
-  bool IsKindOf(int classId) const override;
   void Draw(RenderContext* context) override;
   int GetCommandId() override { return allowed_ ? kCommandId : kSelectOnlyCommandId; }
   int GetHelpTopic() override { return kHelpTopic; }
@@ -260,8 +254,6 @@ class SubScaleTool : public SubTransformTool {
   SubScaleTool(int id, uint32_t serial);
 
   int GetClassId() const override { return kClassId; }
-  QString GetClassName() const override { return QStringLiteral("SubScaleTool"); }
-  bool IsKindOf(int classId) const override;
   int GetCommandId() override { return allowed_ ? kCommandId : kSelectOnlyCommandId; }
   int GetHelpTopic() override { return kHelpTopic; }
   void SetCursorOverSelected() override;

@@ -133,10 +133,6 @@ Tool::~Tool() {
   wheel_ = nullptr;
 }
 
-bool Tool::IsKindOf(int classId) const {
-  return classId == kClassTool || classId == kClassControl || Control::IsKindOf(classId);
-}
-
 uint32_t Tool::Now() { return ToolNowMs(); }
 
 void Tool::SetAppCursor(int index) {

@@ -114,9 +114,6 @@ class Tool : public Control {
 
   // ---- Control.
   int GetClassId() const override { return kClassId; }
-  // "Tool", or the derived class's name by its class id.
-  QString GetClassName() const override { return ClassNameOf(GetClassId()); }
-  bool IsKindOf(int classId) const override;
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;

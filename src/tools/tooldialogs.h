@@ -10,7 +10,8 @@ class ToolEntryDialogs {
  public:
   virtual ~ToolEntryDialogs();
   // "Enter Angle and Distance": the distance in inches and the angle in
-  // degrees (a compass bearing already turned into the plan's angle).
+  // degrees, counted from the plan's +z axis towards +x (a compass bearing
+  // already turned into it). The tools read it through typedentry.h.
   virtual bool AskAngleDistance(float& inches, float& degrees) = 0;
   // The fillet (bevel false) or chamfer (bevel true) distance in inches.
   virtual bool AskFilletDistance(bool bevel, float& inches) = 0;

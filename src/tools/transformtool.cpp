@@ -46,10 +46,6 @@ TransformTool::TransformTool(int id, uint32_t serial) : SelectTool(id, serial) {
 
 TransformTool::~TransformTool() { AbandonGesture(); }
 
-bool TransformTool::IsKindOf(int classId) const {
-  return classId == kClassTransformTool || SelectTool::IsKindOf(classId);
-}
-
 Point3 TransformTool::GetPivot(Object& object) {
   Point3 centre;
   object.GetCenter(centre);

@@ -27,6 +27,7 @@
 #include "tools/toolhooks.h"
 #include "ui/rulerbar.h"
 #include "transformtest.h"
+#include "ui/panelregistry.h"
 #include "ui/propdlg.h"
 
 namespace {
@@ -55,8 +56,13 @@ class ScopedOption {
 // Takes the options panels the tools hand to the main window.
 class PanelFrame : public SceneFrame {
  public:
-  void ShowPanel(PropDlg* panel) override { shown.reset(panel); }
+  // The panel the interface makes for the request, and the kind named.
+  void ShowPanel(const PanelRequest& request) override {
+    kind = request.kind;
+    shown.reset(MakePropDlg(request));
+  }
   std::unique_ptr<PropDlg> shown;
+  int kind = 0;
 };
 
 // Records the dimension tick marks drawn through any render context.
@@ -253,8 +259,10 @@ TEST_F(OutlineToolsTest, EachMenuCommandStartsItsMemberWithItsAnswers) {
     EXPECT_EQ(tool->GetDefaultProps(), k.defaults);
     EXPECT_EQ(tool->GetShapeFlags(), k.mask);
     EXPECT_EQ(tool->UsesAngleConstraint(), k.angleHold);
-    // The options panel: the list form over the kind's own list, naming
-    // the help topic that context help opens while the tool is current.
+    // The options panel: the object type's panel in the list form over the
+    // kind's own list, naming the help topic that context help opens while
+    // the tool is current.
+    EXPECT_EQ(panels.kind, k.objectClass);
     ASSERT_NE(panels.shown, nullptr);
     EXPECT_TRUE(panels.shown->IsListForm());
     EXPECT_EQ(panels.shown->GetRecordList(), k.panelList);

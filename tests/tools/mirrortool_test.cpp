@@ -1,11 +1,23 @@
 // The mirror tool: the mirror plane from two points, the 45-degree hold,
-// the mirrored copies recorded as one step, and the ways out of the tool.
+// the typed second point, the mirrored copies recorded as one step, and the
+// ways out of the tool.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <functional>
+#include <limits>
+
+#include "app/entrydialogs.h"
 #include "core/persist.h"
+#include "platform/profile.h"
 #include "tools/mirrortool.h"
+#include "tools/tooldialogs.h"
 #include "transformtest.h"
+#include "ui/entrydlgs.h"
 
 namespace {
 
@@ -33,24 +45,50 @@ class FileBlock : public Object {
   Point3 pos;
 };
 
-class ScriptedEntry : public MirrorEntryDialog {
+// The angle-and-distance entry, answering as scripted: the angle as the
+// dialog gives it (from +z towards +x).
+class ScriptedEntry : public ToolEntryDialogs {
  public:
-  ScriptedEntry() { previous_ = SetMirrorEntryDialog(this); }
-  ~ScriptedEntry() override { SetMirrorEntryDialog(previous_); }
+  ScriptedEntry() { previous_ = SetToolEntryDialogs(this); }
+  ~ScriptedEntry() override { SetToolEntryDialogs(previous_); }
   bool AskAngleDistance(float& d, float& degrees) override {
     ++asked;
     d = distance;
     degrees = angle;
     return ok;
   }
+  bool AskFilletDistance(bool, float&) override { return false; }
+  bool AskOverlayDistance(float, float&) override { return false; }
+  bool EditViewpoints() override { return false; }
   float distance = 0.0f;
   float angle = 0.0f;
   bool ok = true;
   int asked = 0;
 
  private:
-  MirrorEntryDialog* previous_ = nullptr;
+  ToolEntryDialogs* previous_ = nullptr;
 };
+
+// The program's own entry dialogs for the length of a scope, opening in
+// angle mode.
+struct ProgramDialogs {
+  ProgramDialogs() {
+    platform::GetProfile().WriteProfileInt(QStringLiteral("Settings"),
+                                           QStringLiteral("AngleDistDlg"), 0);
+    InstallEntryDialogs();
+  }
+  ~ProgramDialogs() { UninstallEntryDialogs(); }
+};
+
+// Once the next modal dialog runs: `fill` types into it, then OK.
+void WhenModal(std::function<void(QDialog&)> fill) {
+  QTimer::singleShot(0, [fill] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog);
+    dialog->accept();
+  });
+}
 
 class MirrorToolTest : public transformtest::TransformToolTest {
  public:
@@ -189,10 +227,11 @@ TEST_F(MirrorToolTest, EnterTakesTheSecondPointFromDistanceAndAngle) {
     float distance, angle;
     Point3 offset;
   };
+  // The dialog's angle: 0 runs along +z, 90 along +x.
   const std::vector<Case> cases = {
-      {100, 0, {100, 0, 0}},
-      {50, 90, {0, 0, 50}},
-      {80, 180, {-80, 0, 0}},
+      {100, 90, {100, 0, 0}},
+      {50, 0, {0, 0, 50}},
+      {80, 270, {-80, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
@@ -215,6 +254,70 @@ TEST_F(MirrorToolTest, EnterTakesTheSecondPointFromDistanceAndAngle) {
     EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
     entry.asked = 0;
   }
+}
+
+TEST_F(MirrorToolTest, ATypedAngleCountsFromTheXAxisTowardsTheZAxis) {
+  ProgramDialogs dialogs;
+  settings.compassAngle = 0.0f;
+  struct Case {
+    const char* direction;
+    Point3 offset;  // of the second point from the first: 10 feet
+  };
+  const std::vector<Case> cases = {
+      {"0", {120, 0, 0}},
+      {"90", {0, 0, 120}},
+      {"180", {-120, 0, 0}},
+      {"S 0 E", {0, 0, -120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    MirrorTool* tool = Start();
+    ClickAt({600, 0, 600});
+    const Point3 first = tool->GetPoints().at(0);
+    WhenModal([&c](QDialog& d) {
+      auto* dialog = dynamic_cast<AngleDistDlg*>(&d);
+      ASSERT_NE(dialog, nullptr);
+      dialog->GetDirectionEdit()->setText(QString::fromUtf8(c.direction));
+      dialog->GetDistanceEdit()->setText(QStringLiteral("10'"));
+    });
+    EXPECT_TRUE(scene->OnKeyDown(kKeyReturn));
+    ASSERT_EQ(tool->GetPoints().size(), 2u);
+    ExpectNear(tool->GetPoints()[1], first + c.offset, 1e-3f);
+    NextFrame();
+  }
+}
+
+TEST_F(MirrorToolTest, EnterIgnoresAnEntryThatIsNotAFiniteNumber) {
+  FileBlock* original = AddFileBlock({600, 0, 650});
+  scene->SelectObjects({original});
+  ScriptedEntry entry;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float distance, angle;
+  };
+  const std::vector<Case> cases = {{nan, 90}, {100, nan}, {inf, 90}, {100, -inf}};
+  MirrorTool* tool = Start();
+  ClickAt({500, 0, 600});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.distance << " " << c.angle);
+    entry.distance = c.distance;
+    entry.angle = c.angle;
+    entry.asked = 0;
+    EXPECT_TRUE(scene->OnKeyDown(kKeyReturn));
+    EXPECT_EQ(entry.asked, 1);
+    // No point, no copy: the tool still waits for the second point.
+    EXPECT_EQ(tool->GetPoints().size(), 1u);
+    EXPECT_EQ(history.Count(), 0);
+    NextFrame();
+    EXPECT_EQ(scene->GetTool(), tool);
+  }
+  // A finite entry afterwards completes the axis as usual.
+  entry.distance = 200;
+  entry.angle = 90;
+  EXPECT_TRUE(scene->OnKeyDown(kKeyReturn));
+  EXPECT_EQ(history.Count(), 1);
+  EXPECT_EQ(Selected().size(), 1u);
 }
 
 TEST_F(MirrorToolTest, EscapeLeavesTheDesignAndReturnsToTheMoveToolOnTheNextFrame) {

@@ -27,6 +27,7 @@
 #include "tools/tooldialogs.h"
 #include "tools/toolhooks.h"
 #include "transformtest.h"
+#include "ui/panelregistry.h"
 #include "ui/propdlg.h"
 #include "ui/textdlg.h"
 
@@ -37,8 +38,13 @@ using transformtest::ExpectNear;
 // Takes the options panels the tools show, as the main window does.
 class PanelFrame : public SceneFrame {
  public:
-  void ShowPanel(PropDlg* panel) override { shown.reset(panel); }
+  // The panel the interface makes for the request, and the kind named.
+  void ShowPanel(const PanelRequest& request) override {
+    kind = request.kind;
+    shown.reset(MakePropDlg(request));
+  }
   std::unique_ptr<PropDlg> shown;
+  int kind = 0;
 };
 
 // The text question, answered as scripted.
@@ -179,7 +185,8 @@ TEST_F(PlacementToolsTest, EachToolIsRegisteredWithItsCommandCursorAndOptions) {
     EXPECT_EQ(fields[2], QString::fromUtf8(k.helpBar));
     EXPECT_EQ(tool->GetObjectClassId(), k.objectClass);
     EXPECT_EQ(LastToolCursorIndex(), CreateTool::kCursorAddObject);
-    // The options panel edits the type's own default list.
+    // The options panel: the type's panel over its own default list.
+    EXPECT_EQ(panels.kind, k.objectClass);
     ASSERT_NE(panels.shown, nullptr);
     EXPECT_TRUE(panels.shown->IsListForm());
     EXPECT_EQ(panels.shown->GetRecordList(), tool->GetDefaultProps());

@@ -223,6 +223,24 @@ TEST_F(SubSelectToolTest, OutsideSubObjectModeAClickSelectsNothing) {
   EXPECT_FALSE(history.CanUndo());
 }
 
+TEST_F(SubSelectToolTest, LeavingPointEditingEndsInsertPointsMode) {
+  // With insert mode on, a plain click on the outline inserts a point.
+  scene->SetInsertPointsMode(true);
+  const size_t count = edging->PointCount();
+  Click((At(1) + At(2)) / 2);
+  ASSERT_EQ(edging->PointCount(), count + 1);
+
+  // Leaving point editing ends insert mode, so that editing points again
+  // starts with plain clicks: one on a segment selects its two ends.
+  scene->SetSubObjectMode(false);
+  EXPECT_FALSE(scene->IsInsertPointsMode());
+  scene->SetSubObjectMode(true);
+  EXPECT_FALSE(scene->IsInsertPointsMode());
+  Click((At(2) + At(3)) / 2);
+  EXPECT_EQ(edging->PointCount(), count + 1);
+  EXPECT_EQ(Selected(), (std::vector<int>{3, 4}));
+}
+
 TEST_F(SubSelectToolTest, EscapeAbandonsAGestureThenLeavesForTheMoveTool) {
   SelectOnly({0});
   Drag(At(0) + QPoint(-10, -10), At(3) + QPoint(10, 10), true);

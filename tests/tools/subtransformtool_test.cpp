@@ -505,6 +505,8 @@ TEST_F(SubTransformToolTest, EnterAppliesTypedValuesAsOneCommand) {
       {"scale 150%", kClassSubScaleTool, {}, 0, 1.5f, true, "Scale", {960.0f, 0.0f, 600.0f}},
       {"cancelled", kClassSubRotateTool, {}, quarter, 1, false, nullptr, {}},
       {"zero move", kClassSubMoveTool, {0.0f, 0.0f, 0.0f, false}, 0, 1, true, nullptr, {}},
+      {"move not a number", kClassSubMoveTool, {10.0f, std::nanf(""), 0.0f, false}, 0, 1, true,
+       nullptr, {}},
       {"zero angle", kClassSubRotateTool, {}, 0.0f, 1, true, nullptr, {}},
       {"scale 100%", kClassSubScaleTool, {}, 0, 1.0f, true, nullptr, {}},
   };

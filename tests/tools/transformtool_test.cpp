@@ -251,6 +251,8 @@ TEST_F(TransformGestureTest, KeyboardEntryMakesOneCommandFromTheDialogsValues) {
       {"move X and Y", kClassMoveTool, true, {10, 20, 0, false}, 0, 1, true},
       {"move cancelled", kClassMoveTool, false, {10, 20, 0, false}, 0, 1, false},
       {"move of zero", kClassMoveTool, true, {0, 0, 0, false}, 0, 1, false},
+      {"move not a number", kClassMoveTool, true, {std::nanf(""), 20, 0, false}, 0, 1, false},
+      {"move out of range", kClassMoveTool, true, {0, HUGE_VALF, 0, false}, 0, 1, false},
       {"rotate", kClassRotateTool, true, {}, 0.5f, 1, true},
       {"scale", kClassScaleTool, true, {}, 0, 2.0f, true},
   };

@@ -17,7 +17,6 @@
 #include "app/settings.h"
 #include "platform/profile.h"
 #include "support/fakeapp.h"
-#include "tools/mirrortool.h"
 #include "tools/tooldialogs.h"
 #include "tools/transformtool.h"
 #include "ui/entrydlgs.h"
@@ -146,14 +145,13 @@ TEST_F(EntryDialogsTest, CornerAndOverlayDistances) {
   EXPECT_FLOAT_EQ(inches, 1.0f);
 }
 
-TEST_F(EntryDialogsTest, AngleAndDistanceInEachToolsConvention) {
+TEST_F(EntryDialogsTest, AngleAndDistanceInTheToolsConvention) {
   settings.compassAngle = 0.0f;
   struct Case {
     const char* typed;
-    float heading;  // from +Z towards +X: the drawing tools
-    float mirror;   // from +X towards +Z: the mirror tool
+    float heading;  // from +Z towards +X, as every point-entry tool reads it
   };
-  const Case cases[] = {{"0", 90.0f, 0.0f}, {"45", 45.0f, 45.0f}, {"N 10 W", 350.0f, 100.0f}};
+  const Case cases[] = {{"0", 90.0f}, {"45", 45.0f}, {"N 10 W", 350.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     auto fill = [&c](QDialog& d) {
@@ -167,10 +165,6 @@ TEST_F(EntryDialogsTest, AngleAndDistanceInEachToolsConvention) {
     ASSERT_TRUE(GetToolEntryDialogs()->AskAngleDistance(inches, degrees));
     EXPECT_FLOAT_EQ(inches, 120.0f);
     EXPECT_NEAR(degrees, c.heading, 0.001f);
-    WhenModal(fill);
-    ASSERT_TRUE(GetMirrorEntryDialog()->AskAngleDistance(inches, degrees));
-    EXPECT_FLOAT_EQ(inches, 120.0f);
-    EXPECT_NEAR(degrees, c.mirror, 0.001f);
   }
 }
 
@@ -185,11 +179,9 @@ TEST(EntryDialogsInstall, UninstallPutsThePreviousRegistrationsBack) {
   InstallEntryDialogs();
   EXPECT_NE(GetToolEntryDialogs(), &mine);
   EXPECT_NE(GetTransformEntryDialogs(), nullptr);
-  EXPECT_NE(GetMirrorEntryDialog(), nullptr);
   UninstallEntryDialogs();
   EXPECT_EQ(GetToolEntryDialogs(), &mine);
   EXPECT_EQ(GetTransformEntryDialogs(), nullptr);
-  EXPECT_EQ(GetMirrorEntryDialog(), nullptr);
   SetToolEntryDialogs(before);
 }
 
