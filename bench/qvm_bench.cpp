@@ -4,6 +4,10 @@
 // model is on first use: the file read into memory by the file manager and
 // the tree read from it. A second case reads from memory only, to separate the reader from
 // the file system.
+//
+// The materials of the model load their textures, which fall back to the
+// default picture of the data folder: the benchmark makes a program folder
+// of its own that holds that picture.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -13,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchfolder.h"
 #include "core/datastream.h"
 #include "core/filemgr.h"
 #include "render/mesh.h"
@@ -65,6 +70,7 @@ std::vector<uint8_t> LargeModelBytes() {
 }
 
 struct Fixture {
+  // The program folder first: the model's materials load textures.
   Fixture() : bytes(LargeModelBytes()) {
     SetDevice(&device);
     path = folder.path() + QStringLiteral("/large.qvm");
@@ -72,6 +78,7 @@ struct Fixture {
     if (file.open(QIODevice::WriteOnly))
       file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
   }
+  BenchProgramFolder services;
   NullDevice device;
   std::vector<uint8_t> bytes;
   QTemporaryDir folder;
@@ -91,6 +98,10 @@ void ReadOrFail(benchmark::State& state, MemStream& stream) {
 
 void BM_QvmLoadFromFile(benchmark::State& state) {
   Fixture& fixture = GetFixture();
+  if (!fixture.services.IsReady()) {
+    state.SkipWithError("the program folder could not be made");
+    return;
+  }
   for (auto _ : state) {
     // As the file managers hand a model file to the reader.
     std::unique_ptr<MemStream> stream = StdFileMgr().Open(fixture.path, kTextBinary);
@@ -106,6 +117,10 @@ BENCHMARK(BM_QvmLoadFromFile)->Unit(benchmark::kMillisecond);
 
 void BM_QvmReadFromMemory(benchmark::State& state) {
   Fixture& fixture = GetFixture();
+  if (!fixture.services.IsReady()) {
+    state.SkipWithError("the program folder could not be made");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     MemStream stream;

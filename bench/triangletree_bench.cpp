@@ -4,13 +4,16 @@
 //
 // A mesh indexes its vertices with 16 bits, so a model is cut into meshes
 // of at most 65,536 vertices, each with its own tree, as a large model is
-// in the program. A pick of the model tests each mesh's bounding box and
-// picks the trees of the meshes it meets, keeping the nearest hit.
+// in the program. A pick of the model takes the meshes as a part of a
+// model does (Part::Pick): nearest box first, each tree searched only as
+// far as the best hit so far, no mesh whose box begins beyond it. The
+// trees are picked directly (BM_TriangleTreePick), and through the
+// program's own meshes in one part of a model (BM_PartPick).
 //
 // Two kinds of model: a terrain (a rolling height field, square tiles of
 // 255 x 255 cells sharing their vertices; the odd cell count puts the
-// centre planes through cells, so the nodes keep long lists of crossing
-// triangles) picked from above at a slant, as with the mouse; and foliage,
+// centre of the first split through cells) picked from above at a slant,
+// as with the mouse; and foliage,
 // the hard case (small leaves, three vertices of their own each, facing
 // random ways inside a ball; meshes by slabs across x, leaves in order of
 // x within a mesh), picked from outside the ball towards points
@@ -24,9 +27,15 @@
 #include <memory>
 #include <vector>
 
+#include "benchfolder.h"
 #include "geometry/box.h"
+#include "geometry/pickcontext.h"
 #include "geometry/queries.h"
 #include "geometry/vertex.h"
+#include "render/mesh.h"
+#include "render/model.h"
+#include "render/part.h"
+#include "render/rendermaterial.h"
 #include "render/triangletree.h"
 
 namespace {
@@ -50,7 +59,7 @@ class Lcg {
   uint32_t state_ = 12345;
 };
 
-struct Mesh {
+struct MeshData {
   std::vector<Vertex> vertices;
   std::vector<uint16_t> indices;
   BoundingBox box;
@@ -69,8 +78,8 @@ struct Ray {
   float length;
 };
 
-struct Model {
-  std::vector<std::unique_ptr<Mesh>> meshes;
+struct ModelData {
+  std::vector<std::unique_ptr<MeshData>> meshes;
   std::vector<Ray> rays;
   int triangles = 0;
 };
@@ -83,12 +92,12 @@ float TerrainHeight(float x, float z) {
 constexpr int kTileCells = 255;  // 256 x 256 = 65,536 vertices a tile
 
 // About `triangles` triangles of terrain, in cells of 12 inches.
-void MakeTerrain(Model& model, int triangles) {
+void MakeTerrain(ModelData& model, int triangles) {
   const int cells = static_cast<int>(std::lround(std::sqrt(triangles / 2.0)));
   const float cell = 12.0f;
   for (int ti = 0; ti < cells; ti += kTileCells) {
     for (int tj = 0; tj < cells; tj += kTileCells) {
-      auto mesh = std::make_unique<Mesh>();
+      auto mesh = std::make_unique<MeshData>();
       const int ni = std::min(kTileCells, cells - ti);
       const int nj = std::min(kTileCells, cells - tj);
       for (int i = 0; i <= ni; ++i) {
@@ -129,7 +138,7 @@ constexpr int kLeavesPerMesh = 65536 / 3;
 // `triangles` leaves of about 3 inches inside a ball whose volume grows
 // with the count (the same density in every model), cut into meshes by
 // slabs across x.
-void MakeFoliage(Model& model, int triangles) {
+void MakeFoliage(ModelData& model, int triangles) {
   Lcg random;
   const float radius = 3.0f * std::cbrt(static_cast<float>(triangles));
   std::vector<Point3> centres(static_cast<size_t>(triangles));
@@ -142,7 +151,7 @@ void MakeFoliage(Model& model, int triangles) {
   std::sort(centres.begin(), centres.end(),
             [](const Point3& a, const Point3& b) { return a.x < b.x; });
   for (int done = 0; done < triangles;) {
-    auto mesh = std::make_unique<Mesh>();
+    auto mesh = std::make_unique<MeshData>();
     const int count = std::min(kLeavesPerMesh, triangles - done);
     for (int i = 0; i < count; ++i) {
       const Point3& centre = centres[static_cast<size_t>(done + i)];
@@ -173,13 +182,13 @@ void MakeFoliage(Model& model, int triangles) {
 enum ModelKind { kTerrain, kFoliage };
 
 // The models are made once per kind and size and kept for the run.
-Model& GetModel(ModelKind kind, int triangles) {
-  static std::vector<std::unique_ptr<Model>> cache;
+ModelData& GetModel(ModelKind kind, int triangles) {
+  static std::vector<std::unique_ptr<ModelData>> cache;
   static std::vector<std::pair<ModelKind, int>> keys;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] == std::make_pair(kind, triangles)) return *cache[i];
   }
-  auto model = std::make_unique<Model>();
+  auto model = std::make_unique<ModelData>();
   if (kind == kTerrain) {
     MakeTerrain(*model, triangles);
   } else {
@@ -191,19 +200,67 @@ Model& GetModel(ModelKind kind, int triangles) {
   return *cache.back();
 }
 
-// The nearest hit over the model's meshes.
-bool PickModel(Model& model, const Ray& ray, float& distance) {
+// Where the ray enters the box (0 from inside), or a negative value when it
+// misses it within the length. Slab test with a margin, so that a mesh whose
+// triangles the ray could hit is never passed over.
+float EntryDistance(const BoundingBox& box, const Point3& start, const Point3& direction,
+                    float length) {
+  float t0 = 0.0f;
+  float t1 = length;
+  const float o[3] = {start.x, start.y, start.z};
+  const float d[3] = {direction.x, direction.y, direction.z};
+  const float lo[3] = {box.min.x, box.min.y, box.min.z};
+  const float hi[3] = {box.max.x, box.max.y, box.max.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    const float margin = 0.01f + 1e-5f * (std::fabs(lo[axis]) + std::fabs(hi[axis]));
+    const float a = lo[axis] - margin;
+    const float b = hi[axis] + margin;
+    if (d[axis] == 0.0f) {
+      if (o[axis] < a || o[axis] > b) return -1.0f;
+      continue;
+    }
+    float ta = (a - o[axis]) / d[axis];
+    float tb = (b - o[axis]) / d[axis];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return -1.0f;
+  }
+  return t0;
+}
+
+// The nearest hit over the model's meshes, as a part picks its meshes:
+// nearest box first, each tree asked only as far as the best hit so far,
+// and no mesh whose box begins beyond it. Of equally near hits the mesh
+// that comes first in the model wins.
+bool PickModel(ModelData& model, const Ray& ray, float& distance) {
+  struct Candidate {
+    float entry;
+    size_t index;
+  };
+  static std::vector<Candidate> order;
+  order.clear();
+  for (size_t i = 0; i < model.meshes.size(); ++i) {
+    const float entry = EntryDistance(model.meshes[i]->box, ray.start, ray.direction, ray.length);
+    if (entry >= 0.0f) order.push_back({entry, i});
+  }
+  std::sort(order.begin(), order.end(), [](const Candidate& a, const Candidate& b) {
+    return a.entry < b.entry || (a.entry == b.entry && a.index < b.index);
+  });
   bool hit = false;
   float best = ray.length;
-  for (auto& mesh : model.meshes) {
-    if (!IntersectRayBox(mesh->box, ray.start, ray.direction, best)) continue;
+  size_t bestIndex = SIZE_MAX;
+  for (const Candidate& candidate : order) {
+    if (candidate.entry > best) break;
+    MeshData& mesh = *model.meshes[candidate.index];
     float d = 0;
-    if (mesh->tree.IntersectRay(mesh->vertices.data(), mesh->indices.data(),
-                                static_cast<int>(mesh->vertices.size()),
-                                static_cast<int>(mesh->indices.size()), ray.start, ray.direction,
-                                best, nullptr, &d, nullptr, false, nullptr) &&
-        d < best) {
+    if (mesh.tree.IntersectRay(mesh.vertices.data(), mesh.indices.data(),
+                               static_cast<int>(mesh.vertices.size()),
+                               static_cast<int>(mesh.indices.size()), ray.start, ray.direction,
+                               best, nullptr, &d, nullptr, false, nullptr) &&
+        (d < best || (d == best && candidate.index < bestIndex))) {
       best = d;
+      bestIndex = candidate.index;
       hit = true;
     }
   }
@@ -213,14 +270,14 @@ bool PickModel(Model& model, const Ray& ray, float& distance) {
 
 // Builds the trees of every mesh of the model; items are triangles.
 void BM_TriangleTreeBuild(benchmark::State& state, ModelKind kind) {
-  Model& model = GetModel(kind, static_cast<int>(state.range(0)));
+  ModelData& model = GetModel(kind, static_cast<int>(state.range(0)));
   int depth = 0;
   for (auto _ : state) {
     for (auto& mesh : model.meshes) {
       mesh->Build();
       depth = std::max(depth, TriangleTree::DeepestDepth());
     }
-    benchmark::DoNotOptimize(model.meshes.front()->tree.Root());
+    benchmark::DoNotOptimize(model.meshes.front()->tree.Nodes().data());
   }
   state.SetItemsProcessed(state.iterations() * model.triangles);
   state.counters["triangles"] = model.triangles;
@@ -230,7 +287,7 @@ void BM_TriangleTreeBuild(benchmark::State& state, ModelKind kind) {
 
 // One nearest-hit pick of the model a time, over 1,024 rays in turn.
 void BM_TriangleTreePick(benchmark::State& state, ModelKind kind) {
-  Model& model = GetModel(kind, static_cast<int>(state.range(0)));
+  ModelData& model = GetModel(kind, static_cast<int>(state.range(0)));
   size_t next = 0;
   int hits = 0;
   TriangleTree::ResetTrianglesTested();
@@ -245,6 +302,57 @@ void BM_TriangleTreePick(benchmark::State& state, ModelKind kind) {
   state.counters["triangles"] = model.triangles;
   state.counters["hit_share"] = hits / picks;
   state.counters["tests_per_pick"] = static_cast<double>(TriangleTree::TrianglesTested()) / picks;
+}
+
+// The model's meshes as the program's meshes, in one part of a model.
+struct PartModel {
+  explicit PartModel(const ModelData& data) {
+    model.MakeEmpty();
+    const RenderMaterial material(Color4(0.2f, 0.6f, 0.2f, 1), QString(), 0, 0, true);
+    for (const auto& mesh : data.meshes) {
+      model.RootPart()->AddMesh(new Mesh(mesh->vertices.data(), mesh->indices.data(), 0,
+                                         static_cast<int>(mesh->vertices.size()),
+                                         static_cast<int>(mesh->indices.size()), material,
+                                         nullptr));
+    }
+  }
+  Model model{QStringLiteral("bench.qvm")};
+};
+
+PartModel& GetPartModel(ModelKind kind, int triangles) {
+  static BenchProgramFolder folder;  // the materials load their textures
+  static std::vector<std::unique_ptr<PartModel>> cache;
+  static std::vector<std::pair<ModelKind, int>> keys;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == std::make_pair(kind, triangles)) return *cache[i];
+  }
+  keys.emplace_back(kind, triangles);
+  cache.push_back(std::make_unique<PartModel>(GetModel(kind, triangles)));
+  return *cache.back();
+}
+
+// One nearest-hit pick a time through Part::Pick (the trees built on the
+// first picks, before the measured ones).
+void BM_PartPick(benchmark::State& state, ModelKind kind) {
+  const ModelData& data = GetModel(kind, static_cast<int>(state.range(0)));
+  Part& part = *GetPartModel(kind, static_cast<int>(state.range(0))).model.RootPart();
+  auto pick = [&part](const Ray& ray) {
+    PickContext context;
+    context.Init(ray.start, ray.start + ray.direction * ray.length, PickContext::kWantNormal,
+                 nullptr, nullptr, nullptr, 1);
+    part.Pick(context, nullptr, nullptr);
+    return context.hasHit;
+  };
+  for (const Ray& ray : data.rays) pick(ray);
+  size_t next = 0;
+  int hits = 0;
+  for (auto _ : state) {
+    hits += pick(data.rays[next]);
+    next = (next + 1) % data.rays.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["triangles"] = data.triangles;
+  state.counters["hit_share"] = hits / static_cast<double>(state.iterations());
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -263,6 +371,8 @@ BENCHMARK_CAPTURE(BM_TriangleTreePick, terrain, kTerrain)
 BENCHMARK_CAPTURE(BM_TriangleTreePick, foliage, kFoliage)
     ->Apply(Sizes)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PartPick, terrain, kTerrain)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PartPick, foliage, kFoliage)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

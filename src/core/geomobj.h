@@ -65,6 +65,10 @@ class GeomModelMaker {
   virtual void BuildModel(Model& model, const GeomMesh& mesh, Control& owner) = 0;
   // The root part's matrix.
   virtual void PlaceModel(Model& model, const Matrix4& root) = 0;
+  // The model's rectangle on the main view's screen (Model::GetScreenRect
+  // without a view of its own): false when the model shows nowhere in the
+  // view. A maker that cannot project gives no rectangle.
+  virtual bool GetScreenRect(Model& model, ScreenRect& out) { return false; }
 };
 
 // The registered maker, or null. SetGeomModelMaker returns the previous
@@ -109,6 +113,10 @@ class GeomObj : public Object {
   // The placed geometry's box (the placement point alone before the first
   // build).
   BoundingBox GetBounds() const override;
+  // The model's screen rectangle in the main view (what selection frames,
+  // the move tool's handles and the rubber band go by); false without a
+  // model.
+  bool GetScreenRect(ScreenRect& out, int flag) override;
   // A primitive can be converted into a custom model.
   int CountConvertible() const override { return 1; }
   // The base decrement, then BuildMesh whatever the count.

@@ -10,6 +10,17 @@
 // grid on any side are kept in the outside list as well. Nodes come from a
 // pool that starts with 4,096 of them.
 //
+// Picks must not test every object of the outside list: a design whose
+// objects lie beyond the grid would make every pick (and so every object's
+// seating on the ground) cost as much as the whole design. The outside list
+// is therefore indexed too: each of its objects is filed, by its cell range
+// before the range is cut to the grid, in a sparse table of the same
+// 288-inch cells beyond the grid; an object that covers many such cells is
+// kept in a short list of wide objects instead. A pick that reaches beyond
+// the grid tests the wide objects and the objects filed in the outside cells
+// its ray crosses, in the order of the outside list, so that it finds what
+// a test of the whole list would find.
+//
 // The grid writes its bookkeeping into each object's GridFiling record:
 // the cell range, the outside flag, the range before a change that was not
 // yet propagated, and the stamp of the last pick that tested the object.
@@ -18,6 +29,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "core/object.h"
@@ -74,6 +86,9 @@ class SceneGrid {
   // cell outside the grid.
   std::vector<Object*> ObjectsInCell(int column, int row) const;
   std::vector<Object*> OutsideObjects() const;
+  // The objects a pick leaving the grid along the segment would test, in
+  // the order of the outside list (wide objects included).
+  std::vector<Object*> OutsideCandidates(const Point3& origin, const Point3& end) const;
   // Nodes waiting in the pool.
   int FreeNodeCount() const { return freeCount_; }
   bool IsBusy() const { return busy_; }
@@ -85,11 +100,15 @@ class SceneGrid {
     uint32_t key = 0;  // the object's render priority when it was filed
   };
 
+  // The index of the outside list by cells beyond the grid.
+  struct OutsideIndex;
+
   Node* TakeNode();
   void ReleaseNode(Node* node);
   // Into the list in front of the first object whose render priority is
   // greater than or equal to the new object's, else at the end.
   void InsertInto(Node*& head, Object& object);
+  void InsertInto(Node*& head, Object& object, uint32_t key);
   // Takes the object's node out of the list, when there.
   void RemoveFrom(Node*& head, const Object& object);
   Node*& Cell(int column, int row) { return cells_[row * kCells + column]; }
@@ -97,6 +116,10 @@ class SceneGrid {
   void Propagate(Object& object, const GridCellRange& began, bool beganOutside);
   // Tests the objects of one list against the pick; true when it is done.
   bool Visit(Node* head, PickContext& context, int32_t stamp);
+  // Tests the objects of the outside list that the pick's ray can meet
+  // beyond the grid; true when it is done.
+  bool VisitOutside(PickContext& context, int32_t stamp);
+  bool VisitObject(Object& object, PickContext& context, int32_t stamp);
   int32_t NextStamp();
 
   std::vector<Node*> cells_;
@@ -106,4 +129,6 @@ class SceneGrid {
   std::deque<Node> storage_;  // every node ever made; stable addresses
   int32_t pickCounter_ = 1;
   bool busy_ = false;
+
+  std::unique_ptr<OutsideIndex> outsideIndex_;
 };

@@ -64,28 +64,30 @@ QString TextureNameOfKey(const QString& key) {
 
 // ---- Picking.
 
-void Mesh::Pick(const Matrix4& world, PickContext& context, Part* part, Object* object) {
-  Mesh& mesh = *this;
-  if (mesh.IndexCount() <= 0) return;
-  if (context.hasHit && (context.flags & PickContext::kFirstHit)) return;
-  const int renderClass = mesh.Material().RenderClass();
-  if (renderClass == kWaterRenderClass && !(context.flags & PickContext::kWater)) return;
-
-  // The ray in the mesh's own space.
+MeshPickRay MeshPickRayFor(const Matrix4& world, const PickContext& context) {
+  MeshPickRay ray;
   Matrix4 inverse = world;
   inverse.Invert();
-  const Point3 origin = Point3::Transform(context.origin, inverse);
+  ray.origin = Point3::Transform(context.origin, inverse);
   const Point3 end = Point3::Transform(context.end, inverse);
-  Point3 direction = end - origin;
-  const float maxDistance = direction.Normalize();
-  if (!IsFinite(origin) || !IsFinite(direction) || !std::isfinite(maxDistance)) return;
+  ray.direction = end - ray.origin;
+  ray.length = ray.direction.Normalize();
+  ray.valid = IsFinite(ray.origin) && IsFinite(ray.direction) && std::isfinite(ray.length);
+  return ray;
+}
 
-  if (!IntersectRayBox(mesh.Bounds(), origin, direction, maxDistance)) return;
+bool FindMeshHit(Mesh& mesh, const Matrix4& world, const MeshPickRay& ray, float limit,
+                 const PickContext& context, MeshPickHit& hit) {
+  if (mesh.IndexCount() <= 0) return false;
+  const int renderClass = mesh.Material().RenderClass();
+  if (renderClass == kWaterRenderClass && !(context.flags & PickContext::kWater)) return false;
+  if (!ray.valid) return false;
+  if (!IntersectRayBox(mesh.Bounds(), ray.origin, ray.direction, ray.length)) return false;
 
   TriangleTree* tree = mesh.Tree();
   const VertexBuffer* vertexBuffer = mesh.Vertices();
   const IndexBuffer* indexBuffer = mesh.Indices();
-  if (!tree || !vertexBuffer || !indexBuffer) return;
+  if (!tree || !vertexBuffer || !indexBuffer) return false;
   const int vertexCount = ReadableVertices(mesh);
   const int indexCount = ReadableIndices(mesh);
   const Vertex* vertices = vertexBuffer->Data();
@@ -95,24 +97,37 @@ void Mesh::Pick(const Matrix4& world, PickContext& context, Part* part, Object* 
   Point3 localHit;
   Point3 localNormal;
   const bool firstHitOnly = (context.flags & PickContext::kFirstHit) != 0;
-  if (!tree->IntersectRay(vertices, indices, vertexCount, indexCount, origin, direction,
-                          maxDistance, &localHit, nullptr, &localNormal, firstHitOnly, nullptr)) {
-    return;
+  const float length = limit < ray.length ? limit : ray.length;
+  if (!tree->IntersectRay(vertices, indices, vertexCount, indexCount, ray.origin, ray.direction,
+                          length, &localHit, nullptr, &localNormal, firstHitOnly, nullptr)) {
+    return false;
   }
+  hit.point = Point3::Transform(localHit, world);
+  hit.distance = hit.point.Distance(context.origin);
+  hit.renderClass = renderClass;
+  if (context.flags & PickContext::kWantNormal) {
+    hit.normal = TransformNormal(localNormal, world);
+    hit.normal.Normalize();
+  }
+  return true;
+}
 
-  const Point3 hit = Point3::Transform(localHit, world);
-  const float distance = hit.Distance(context.origin);
-  if (!context.IsCloser(distance, object)) return;
-  context.bestDistance = distance;
-  context.hitPoint = hit;
+void RecordMeshHit(PickContext& context, const MeshPickHit& hit, Part* part) {
+  context.bestDistance = hit.distance;
+  context.hitPoint = hit.point;
   context.hasHit = true;
   context.hitPart = part;
-  context.hitKind = renderClass;
-  if (context.flags & PickContext::kWantNormal) {
-    Point3 normal = TransformNormal(localNormal, world);
-    normal.Normalize();
-    context.hitNormal = normal;
-  }
+  context.hitKind = hit.renderClass;
+  if (context.flags & PickContext::kWantNormal) context.hitNormal = hit.normal;
+}
+
+void Mesh::Pick(const Matrix4& world, PickContext& context, Part* part, Object* object) {
+  if (context.hasHit && (context.flags & PickContext::kFirstHit)) return;
+  const MeshPickRay ray = MeshPickRayFor(world, context);
+  MeshPickHit hit;
+  if (!FindMeshHit(*this, world, ray, ray.length, context, hit)) return;
+  if (!context.IsCloser(hit.distance, object)) return;
+  RecordMeshHit(context, hit, part);
 }
 
 // ---- Clipping.

@@ -1,6 +1,8 @@
 #include "render/part.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "render/mesh.h"
 #include "geometry/pickcontext.h"
@@ -323,6 +325,79 @@ bool PickDone(const PickContext& context) {
   return context.hasHit && (context.flags & PickContext::kFirstHit);
 }
 
+// Where the ray enters the box, in the ray's units (0 from inside), or a
+// negative value when it misses it. The box is widened a little, so that
+// no mesh that the ray can hit is passed over.
+float EntryAlong(const BoundingBox& box, const MeshPickRay& ray) {
+  const float origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+  const float direction[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+  const float lo[3] = {box.min.x, box.min.y, box.min.z};
+  const float hi[3] = {box.max.x, box.max.y, box.max.z};
+  float t0 = 0.0f;
+  float t1 = ray.length;
+  for (int a = 0; a < 3; ++a) {
+    const float margin = 0.01f + 0.00001f * (std::fabs(lo[a]) + std::fabs(hi[a]) +
+                                            std::fabs(origin[a]));
+    const float low = lo[a] - margin;
+    const float high = hi[a] + margin;
+    if (direction[a] == 0.0f) {
+      if (!(origin[a] >= low && origin[a] <= high)) return -1.0f;
+      continue;
+    }
+    float tLow = (low - origin[a]) / direction[a];
+    float tHigh = (high - origin[a]) / direction[a];
+    if (tLow > tHigh) std::swap(tLow, tHigh);
+    if (tLow > t0) t0 = tLow;
+    if (tHigh < t1) t1 = tHigh;
+  }
+  return t0 <= t1 ? t0 : -1.0f;
+}
+
+// Picks the part's meshes, which share its world matrix, nearest box first.
+void PickMeshesNearestFirst(const std::vector<Mesh*>& meshes, Part* part, PickContext& context,
+                            Object* object, const Matrix4& world) {
+  // The meshes share the part's space: the ray is taken there once. Along
+  // one line every length scales alike, so distances there order the hits
+  // as they lie in the scene.
+  const MeshPickRay ray = MeshPickRayFor(world, context);
+  if (!ray.valid) return;
+  struct Candidate {
+    float entry;
+    size_t index;
+  };
+  std::vector<Candidate> order;
+  order.reserve(meshes.size());
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    const float entry = meshes[i] ? EntryAlong(meshes[i]->Bounds(), ray) : -1.0f;
+    if (entry >= 0.0f) order.push_back({entry, i});
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.entry < b.entry; });
+
+  // The nearest box first; each mesh is searched only as far as the best
+  // hit so far (with a margin for rounding), and the meshes whose boxes
+  // begin beyond it are passed over. The result is the one the meshes give
+  // in their own order: the nearest hit, of equally near ones the first
+  // mesh's.
+  const float scale = context.range > 0.0f ? ray.length / context.range : 0.0f;
+  size_t bestIndex = SIZE_MAX;  // the mesh of this part that holds the best hit
+  for (const Candidate& candidate : order) {
+    float limit = ray.length;
+    if (context.hasHit && scale > 0.0f && std::isfinite(scale)) {
+      const float best = context.bestDistance * scale;
+      limit = std::min(limit, best + 0.001f + 0.0001f * best);
+      if (candidate.entry > limit) break;
+    }
+    MeshPickHit hit;
+    if (!FindMeshHit(*meshes[candidate.index], world, ray, limit, context, hit)) continue;
+    const bool tie = hit.distance == context.bestDistance && candidate.index < bestIndex &&
+                     bestIndex != SIZE_MAX;
+    if (!tie && !context.IsCloser(hit.distance, object)) continue;
+    RecordMeshHit(context, hit, part);
+    bestIndex = candidate.index;
+  }
+}
+
 }  // namespace
 
 void Part::Pick(PickContext& context, Object* object, const Matrix4* parentWorld) {
@@ -335,10 +410,14 @@ void Part::Pick(PickContext& context, Object* object, const Matrix4* parentWorld
     child->Pick(context, object, &world);
     if (PickDone(context)) return;
   }
-  for (Mesh* mesh : meshes_) {
-    mesh->Pick(world, context, this, object);
-    if (PickDone(context)) return;
+  if (meshes_.size() < 2 || (context.flags & PickContext::kFirstHit)) {
+    for (Mesh* mesh : meshes_) {
+      mesh->Pick(world, context, this, object);
+      if (PickDone(context)) return;
+    }
+    return;
   }
+  PickMeshesNearestFirst(meshes_, this, context, object, world);
 }
 
 void Part::AddToMaterialsList(std::vector<MaterialsListEntry>& entries,

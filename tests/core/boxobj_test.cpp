@@ -435,6 +435,85 @@ TEST_F(BoxObjTest, PicksHitTheNearestFaceOnly) {
   EXPECT_FALSE(context.hasHit);
 }
 
+// The pick as the placed triangles give it, every one tested: the nearest
+// hit (the first of equals) with the triangle's normal.
+PickContext PickEveryTriangle(const BoxObj& box, const Point3& origin, const Point3& end) {
+  PickContext context;
+  context.Init(origin, end, PickContext::kFiltered, nullptr, nullptr, nullptr, 1);
+  const GeomMesh& mesh = box.GetMesh();
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    Point3 corners[3];
+    for (int k = 0; k < 3; ++k) {
+      const Vertex& v = mesh.vertices[mesh.indices[i + static_cast<size_t>(k)]];
+      corners[k] = TransformCoord(Point3(v.x, v.y, v.z), box.GetMatrix());
+    }
+    Point3 hit;
+    if (!IntersectRayTriangle(context.origin, context.direction, context.range, corners[0],
+                              corners[1], corners[2], &hit)) {
+      continue;
+    }
+    Point3 normal;
+    TriangleNormal(normal, corners[0], corners[1], corners[2]);
+    context.ReportHit(const_cast<BoxObj*>(&box), hit, normal, Point3::Distance(context.origin, hit),
+                      -1, 0);
+  }
+  return context;
+}
+
+TEST_F(BoxObjTest, PicksTestTheBoundsFirstAndFindWhatEveryTriangleGives) {
+  // Turned and tilted boxes near and far from the origin; rays at their
+  // corners, along their edges and faces, grazing them and passing by.
+  struct Placement {
+    Point3 size, at;
+    float turn, tilt;
+  };
+  const Placement placements[] = {{{20, 10, 30}, {100, 0, 50}, 0, 0},
+                                  {{48, 12, 6}, {-3000, 0, 2500}, 33, 0},
+                                  {{5, 80, 5}, {40000, 0, -25000}, 71, 20}};
+  uint32_t seed = 5;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  int hits = 0;
+  for (const Placement& p : placements) {
+    auto box = MakeBox(p.size, p.at);
+    box->SetProp(GeomObj::kPropAngleY, QString::number(p.turn));
+    box->SetProp(GeomObj::kPropAngleX, QString::number(p.tilt));
+    const std::vector<Point3> corners = Corners(*box);
+    for (int i = 0; i < 2000; ++i) {
+      // A corner, a point on an edge or inside a face (corners mixed), or
+      // a point near the box.
+      const Point3& a = corners[static_cast<size_t>(next(0, 7.99f))];
+      const Point3& b = corners[static_cast<size_t>(next(0, 7.99f))];
+      const Point3& c = corners[static_cast<size_t>(next(0, 7.99f))];
+      Point3 target;
+      switch (i % 4) {
+        case 0: target = a; break;
+        case 1: target = a + (b - a) * next(0, 1); break;
+        case 2: target = a + (b - a) * next(0, 1) + (c - a) * next(0, 1); break;
+        default: target = a + Point3(next(-20, 20), next(-20, 20), next(-20, 20)); break;
+      }
+      Point3 away(next(-1, 1), next(-1, 1), next(-1, 1));
+      away.Normalize();
+      const Point3 origin = target + away * next(1, 300);
+      const Point3 end = origin + (target - origin) * next(0.5f, 3);
+      SCOPED_TRACE(testing::Message() << "ray " << i << " at " << p.at.x << ", " << p.at.z);
+      const PickContext expected = PickEveryTriangle(*box, origin, end);
+      PickContext context;
+      context.Init(origin, end, PickContext::kFiltered, nullptr, nullptr, nullptr, 1);
+      box->HitTest(context);
+      ASSERT_EQ(context.hasHit, expected.hasHit);
+      if (!expected.hasHit) continue;
+      ++hits;
+      EXPECT_EQ(context.hitPoint, expected.hitPoint);
+      EXPECT_EQ(context.bestDistance, expected.bestDistance);
+      EXPECT_EQ(context.hitNormal, expected.hitNormal);
+    }
+  }
+  EXPECT_GT(hits, 1000);
+}
+
 TEST_F(BoxObjTest, KeysAreWrittenInOrderAndReadBack) {
   auto box = MakeBox(Point3(12, 24, 36), Point3(50, 0, -70));
   box->SetProp(GeomObj::kPropElevation, QStringLiteral("6"));

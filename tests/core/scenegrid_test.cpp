@@ -431,6 +431,185 @@ TEST_F(SceneGridTest, VerticalPicksTestTheCellBelowAndThenTheGround) {
   }
 }
 
+// ---- Picks beyond the grid.
+
+// A local generator: the same scenes and rays on every run.
+class Lcg {
+ public:
+  float Next(float lo, float hi) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(state_ >> 8) / 16777216.0f;
+  }
+
+ private:
+  uint32_t state_ = 4711;
+};
+
+TEST_F(SceneGridTest, PicksBeyondTheGridFindWhatTestingEveryObjectWouldAndTestOnlyNearOnes) {
+  // Objects inside, across the edges of and far beyond the grid, a few of
+  // them wide; each with its own height, so that no two are hit at the
+  // same distance.
+  Lcg random;
+  std::vector<Thing*> things;
+  for (int i = 0; i < 400; ++i) {
+    const float size = i % 40 == 0 ? random.Next(3000, 30000) : random.Next(20, 400);
+    const float x = random.Next(-8000, 26000);
+    const float z = random.Next(-8000, 26000);
+    Thing* thing = Add(PlanBox(x, z, x + size, z + size, 0, random.Next(5, 200)));
+    thing->render = 10u * static_cast<uint32_t>(i % 3);
+    things.push_back(thing);
+  }
+  struct Case {
+    const char* name;
+    Point3 from, to;
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < 600; ++i) {
+    const Point3 at(random.Next(-9000, 27000), 0, random.Next(-9000, 27000));
+    if (i % 3 == 0) {
+      cases.push_back({"straight down", at + Point3(0, 1000, 0), at - Point3(0, 1000, 0)});
+    } else if (i % 3 == 1) {
+      const Point3 eye = at + Point3(random.Next(-3000, 3000), 900, random.Next(-3000, 3000));
+      cases.push_back({"slanting down", eye, eye + (at - eye) * 3.0f});
+    } else {
+      const Point3 to(random.Next(-40000, 40000), random.Next(-20, 220), random.Next(-40000, 40000));
+      cases.push_back({"long and low", Point3(at.x, 300, at.z), to});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " from " << c.from.x << ", " << c.from.z
+                                    << " to " << c.to.x << ", " << c.to.z);
+    // Every object's own answer, the nearest kept.
+    Object* expected = nullptr;
+    float nearest = kFarValue;
+    for (Thing* thing : things) {
+      PickContext alone = MakePick({c.from, c.to});
+      thing->HitTest(alone);
+      if (alone.hasHit && alone.bestDistance < nearest) {
+        nearest = alone.bestDistance;
+        expected = thing;
+      }
+    }
+    for (Thing* thing : things) thing->tests = 0;
+    PickContext context = MakePick({c.from, c.to});
+    scene->PickObjects(context);
+    ASSERT_EQ(context.hitObject, expected);
+    if (expected) EXPECT_EQ(context.bestDistance, nearest);
+
+    // A vertical pick beyond the grid tests only the objects around it and
+    // the wide ones.
+    const bool vertical = c.from.x == c.to.x && c.from.z == c.to.z;
+    const float extent = SceneGrid::kCells * kCell;
+    const bool beyond = c.from.x < 0 || c.from.z < 0 || c.from.x >= extent || c.from.z >= extent;
+    if (!vertical || !beyond) continue;
+    for (Thing* thing : things) {
+      const BoundingBox& b = thing->bounds;
+      const bool wideOne = b.max.x - b.min.x >= 3000;
+      const bool near = c.from.x > b.min.x - kCell && c.from.x < b.max.x + kCell &&
+                        c.from.z > b.min.z - kCell && c.from.z < b.max.z + kCell;
+      if (!wideOne && !near) EXPECT_EQ(thing->tests, 0);
+      EXPECT_LE(thing->tests, 1);
+    }
+  }
+}
+
+TEST_F(SceneGridTest, PicksBeyondTheGridTakeTheObjectsInTheOrderOfTheOutsideList) {
+  // Along a ray going -X beyond the grid: the nearest has the highest
+  // render priority; the two others share a lower one, the newer first.
+  auto add = [&](float x, uint32_t render) {
+    auto* thing = static_cast<Thing*>(table.CreateControl(kClassBoxObj));
+    thing->bounds = PlanBox(x, 300, x + 100, 400);
+    thing->render = render;
+    scene->AddObject(*thing, true);
+    return thing;
+  };
+  Thing* nearest = add(-2000, 30);
+  Thing* farthest = add(-6000, 10);
+  Thing* middle = add(-4000, 10);
+  Thing* elsewhere = add(-4000, 0);
+  elsewhere->bounds = PlanBox(-4000, 3000, -3900, 3100);
+  elsewhere->UpdateIndex();
+  Thing* wide = add(0, 20);
+  wide->bounds = PlanBox(-1e7f, -1e7f, 1e7f, 1e7f, -20, -10);  // below the ray
+  wide->UpdateIndex();
+
+  const Ray ray{{-1000, 5, 350}, {-10000, 5, 350}};
+  EXPECT_EQ(Grid().OutsideCandidates(ray.from, ray.to),
+            (std::vector<Object*>{middle, farthest, wide, nearest}));
+  EXPECT_EQ(Grid().OutsideObjects(),
+            (std::vector<Object*>{elsewhere, middle, farthest, wide, nearest}));
+
+  PickContext first = MakePick(ray, PickContext::kEverything | PickContext::kFirstHit);
+  scene->PickObjects(first);
+  EXPECT_EQ(first.hitObject, middle) << "the first hit in list order";
+  PickContext best = MakePick(ray);
+  scene->PickObjects(best);
+  EXPECT_EQ(best.hitObject, nearest);
+  EXPECT_EQ(elsewhere->tests, 0);
+}
+
+TEST_F(SceneGridTest, ObjectsBeyondTheGridArePickedWhereTheyAreNow) {
+  auto probe = [&](float x, float z) {
+    PickContext context;
+    context.Init({x, 500, z}, {x, -500, z}, PickContext::kEverything, nullptr, nullptr, nullptr,
+                 1);
+    scene->PickObjects(context);
+    return context.hitObject;
+  };
+  Thing* thing = Add(PlanBox(-2000, 300, -1900, 400));
+  EXPECT_EQ(probe(-1950, 350), thing);
+
+  // Farther out, and along the row beyond the grid: picks find it at its
+  // new place only.
+  thing->bounds = PlanBox(-5000, 300, -4900, 400);
+  thing->UpdateIndex();
+  EXPECT_EQ(probe(-4950, 350), thing);
+  EXPECT_EQ(probe(-1950, 350), nullptr);
+  // Grown away from the grid, with the range cut to the grid unchanged:
+  // its filing and marks stay as they were, and picks find its new part.
+  thing->bounds = PlanBox(-500, 300, -400, 400);
+  thing->UpdateIndex();
+  EXPECT_EQ(probe(-850, 350), nullptr);
+  ClearMarks();
+  thing->bounds = PlanBox(-900, 300, -400, 400);
+  thing->UpdateIndex();
+  EXPECT_FALSE(thing->HasFlags(kObjectTransientMarks));
+  EXPECT_EQ(probe(-850, 350), thing);
+  EXPECT_EQ(probe(-450, 350), thing);
+
+  // Across the far edge, then back inside.
+  thing->bounds = PlanBox(18400, 300, 19000, 400);
+  thing->UpdateIndex();
+  EXPECT_EQ(probe(18900, 350), thing);
+  EXPECT_EQ(probe(18420, 350), thing);
+  thing->bounds = PlanBox(300, 300, 400, 400);
+  thing->UpdateIndex();
+  EXPECT_EQ(probe(18900, 350), nullptr);
+  EXPECT_EQ(probe(350, 350), thing);
+
+  // Bounds too large to be filed by cells make it a wide object, tested
+  // wherever a pick leaves the grid.
+  thing->bounds = PlanBox(-1e30f, -1e30f, 1e30f, 1e30f, 0, 5);
+  thing->UpdateIndex();
+  EXPECT_EQ(probe(-123456, 7654321), thing);
+
+  // Cleared, removed and destroyed objects are gone from the index too.
+  Thing* other = Add(PlanBox(-3000, -3000, -2900, -2900));
+  scene->ClearGrid();
+  EXPECT_EQ(probe(-2950, -2950), nullptr);
+  EXPECT_EQ(probe(-123456, 7654321), nullptr);
+  other->AddToIndex();
+  EXPECT_EQ(probe(-2950, -2950), other);
+  scene->DeleteObject(*other, true);
+  table.ProcessControlDeletions();
+  EXPECT_EQ(probe(-2950, -2950), nullptr);
+  thing->AddToIndex();
+  ASSERT_FALSE(Grid().OutsideCandidates({-123456, 500, 7654321}, {-123456, -500, 7654321}).empty());
+  table.DestroyControl(thing);  // the destructor takes it out
+  EXPECT_TRUE(Grid().OutsideCandidates({-123456, 500, 7654321}, {-123456, -500, 7654321}).empty());
+  EXPECT_TRUE(Grid().OutsideObjects().empty());
+}
+
 TEST_F(SceneGridTest, AnEmptySceneGivesNoHit) {
   PickContext context = MakePick({{100, 5, 100}, {9000, 5, 9000}});
   scene->PickObjects(context);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/datastream.h"
+#include "geometry/pickcontext.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
@@ -358,6 +360,111 @@ TEST_F(PartTest, BakeTransformsLeavesInstancesAlone) {
   EXPECT_EQ(moved->Meshes()[0]->Vertices()->Data()[0].z, 7.0f);
   EXPECT_EQ(instance->GetMatrix(), Matrix4::Translation(2, 0, 0));
   EXPECT_EQ(instance->Children()[0]->GetMatrix(), Matrix4::Translation(3, 0, 0));
+}
+
+// A mesh of `count` small triangles of their own vertices, scattered in
+// the box from `low` to `high`, in the render class.
+Mesh* MakeSoup(uint32_t& seed, int count, const Point3& low, const Point3& high, int renderClass) {
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  std::vector<Vertex> v;
+  std::vector<uint16_t> ix;
+  for (int i = 0; i < count; ++i) {
+    const Point3 centre(next(low.x, high.x), next(low.y, high.y), next(low.z, high.z));
+    for (int k = 0; k < 3; ++k) {
+      Point3 n(next(-1, 1), next(-1, 1), next(-1, 1));
+      n.Normalize();
+      v.push_back({centre.x + next(-3, 3), centre.y + next(-3, 3), centre.z + next(-3, 3), n.x,
+                   n.y, n.z, 0, 0});
+      ix.push_back(static_cast<uint16_t>(ix.size()));
+    }
+  }
+  return new Mesh(v.data(), ix.data(), 0, static_cast<int>(v.size()), static_cast<int>(ix.size()),
+                  RenderMaterial(Color4(1, 1, 1, 1), QString(), 0, renderClass, true), nullptr);
+}
+
+// What the meshes of the part give when each picks in turn, in their order.
+PickContext PickInTurn(Part& part, const Point3& from, const Point3& to) {
+  PickContext context;
+  context.Init(from, to, PickContext::kWantNormal, nullptr, nullptr, nullptr, 1);
+  for (Mesh* mesh : part.Meshes()) mesh->Pick(part.GetMatrix(), context, &part, nullptr);
+  return context;
+}
+
+TEST_F(PartTest, PicksOfManyMeshesFindWhatEachMeshInTurnWould) {
+  // Overlapping clouds of triangles, each mesh of its own render class, in
+  // a part that is turned, stretched and moved.
+  Matrix4 matrix = Matrix4::Scaling(1.5f, 0.75f, 1.25f) * Matrix4::RotationY(0.7f);
+  matrix.AddTranslationXYZ(100, 5, -40);
+  Part* cloud = Add(root, "cloud", nullptr, matrix);
+  uint32_t seed = 7;
+  for (int i = 0; i < 8; ++i) {
+    const float x = 15.0f * static_cast<float>(i);
+    cloud->AddMesh(MakeSoup(seed, 150, {x - 20, -20, -20}, {x + 20, 20, 20}, 10 + i));
+  }
+  uint32_t raySeed = 99;
+  auto next = [&raySeed](float lo, float hi) {
+    raySeed = raySeed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(raySeed >> 8) / 16777216.0f;
+  };
+  int hits = 0;
+  for (int i = 0; i < 1500; ++i) {
+    // From around the cloud (in its own space, placed by the matrix)
+    // towards points inside it.
+    const Point3 target(next(-25, 130), next(-20, 20), next(-20, 20));
+    Point3 away(next(-1, 1), next(-1, 1), next(-1, 1));
+    away.Normalize();
+    const Point3 from = Point3::Transform(target + away * next(20, 200), matrix);
+    const Point3 to = Point3::Transform(target - away * next(0, 100), matrix);
+    SCOPED_TRACE(testing::Message() << "ray " << i);
+    const PickContext expected = PickInTurn(*cloud, from, to);
+    PickContext context;
+    context.Init(from, to, PickContext::kWantNormal, nullptr, nullptr, nullptr, 1);
+    cloud->Pick(context, nullptr, nullptr);
+    ASSERT_EQ(context.hasHit, expected.hasHit);
+    if (!expected.hasHit) continue;
+    ++hits;
+    EXPECT_EQ(context.bestDistance, expected.bestDistance);
+    EXPECT_EQ(context.hitPoint, expected.hitPoint);
+    EXPECT_EQ(context.hitNormal, expected.hitNormal);
+    EXPECT_EQ(context.hitKind, expected.hitKind);
+    EXPECT_EQ(context.hitPart, cloud);
+  }
+  EXPECT_GT(hits, 300);  // the rays do test the hit paths
+}
+
+TEST_F(PartTest, OfEquallyNearMeshHitsTheFirstMeshWins) {
+  // Two meshes hold the same square; the second also a triangle above it,
+  // so that its box is met first by a ray coming down. The pick still
+  // answers with the first mesh, as the meshes in turn would.
+  auto square = [](int renderClass, bool withTop) {
+    std::vector<Vertex> v = {{0, 0, 0, 0, 1, 0, 0, 0},
+                             {0, 0, 10, 0, 1, 0, 0, 0},
+                             {10, 0, 0, 0, 1, 0, 0, 0},
+                             {10, 0, 10, 0, 1, 0, 0, 0}};
+    std::vector<uint16_t> ix = {0, 1, 2, 2, 1, 3};
+    if (withTop) {
+      v.push_back({20, 8, 0, 0, 1, 0, 0, 0});
+      v.push_back({20, 8, 1, 0, 1, 0, 0, 0});
+      v.push_back({21, 8, 0, 0, 1, 0, 0, 0});
+      ix.insert(ix.end(), {4, 5, 6});
+    }
+    return new Mesh(v.data(), ix.data(), 0, static_cast<int>(v.size()),
+                    static_cast<int>(ix.size()),
+                    RenderMaterial(Color4(1, 1, 1, 1), QString(), 0, renderClass, true), nullptr);
+  };
+  Part* part = Add(root, "squares");
+  part->AddMesh(square(21, false));
+  part->AddMesh(square(22, true));
+  PickContext context;
+  context.Init({4, 20, 4}, {4, -20, 4}, 0, nullptr, nullptr, nullptr, 1);
+  part->Pick(context, nullptr, nullptr);
+  ASSERT_TRUE(context.hasHit);
+  EXPECT_FLOAT_EQ(context.bestDistance, 20.0f);
+  EXPECT_EQ(context.hitKind, 21);
+  EXPECT_EQ(context.hitKind, PickInTurn(*part, {4, 20, 4}, {4, -20, 4}).hitKind);
 }
 
 TEST_F(PartTest, WalksSkipPartsByTheirFlags) {

@@ -146,103 +146,155 @@ void ExpectNear(const Point3& actual, const Point3& expected, float tolerance) {
 }
 
 // Walks the tree and checks it against the rules of the build, worked out
-// here the plain way: each triangle stored once; every node's box the box
-// of its subtree's vertices grown by 0.1; an interior node split at its
-// box centre across the axis that parts its subtree most evenly (the lower
-// axis on a tie), keeping the triangles that cross or lie in the plane and
-// passing the others to the child on their side; leaves of 8 or more
-// triangles only where the depth limit or a one-sided split stopped.
+// here the plain way from the mesh: every valid triangle stored once, in
+// mesh order within its leaf; every part's box the box of its triangles'
+// vertices grown by BoxGrowth; a part of 8 triangles or more, less than 16
+// deep, split across the longest side of its centres' box (the lower axis
+// on a tie) at the middle, each triangle to the half of its centre, unless
+// the centres coincide; each node holding the halves of one split, or where
+// a half was split again, that half's halves; unused parts empty.
 class TreeChecker {
  public:
-  TreeChecker(const Mesh& mesh) : mesh_(mesh), seen_(mesh.indices.size() / 3, 0) {}
+  TreeChecker(const Mesh& mesh) : mesh_(mesh) {}
 
   void Check(const TriangleTree& tree) {
-    ASSERT_NE(tree.Root(), nullptr);
-    CheckNode(*tree.Root(), 0);
-    for (size_t i = 0; i < seen_.size(); ++i) EXPECT_EQ(seen_[i], 1) << "triangle " << i;
+    std::vector<int> all;
+    for (int t = 0; t < mesh_.TriangleCount(); ++t) {
+      bool valid = true;
+      for (int k = 0; k < 3; ++k) valid &= mesh_.indices[3 * t + k] < mesh_.vertices.size();
+      if (valid) all.push_back(t);
+    }
+    deepest_ = 0;
+    stored_ = 0;
+    CheckPart(tree, tree.Root(), all, 0);
+    EXPECT_EQ(stored_, all.size());
+    EXPECT_EQ(tree.Triangles().size(), all.size());
     EXPECT_EQ(deepest_, TriangleTree::DeepestDepth());
   }
 
  private:
   static float Coord(const Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
-  // -1 behind, +1 in front, 0 crossing or in the plane.
-  int Side(const TriangleRecord& t, int axis, float d) const {
-    bool front = false;
-    bool behind = false;
-    for (uint16_t index : t.index) {
-      const float s = Coord(mesh_.Position(index), axis) + d;
-      front |= s > 0.00001f;
-      behind |= s < -0.00001f;
-    }
-    return behind && !front ? -1 : front && !behind ? 1 : 0;
-  }
-
-  // Finds the record's triangle in the mesh (by its indices) and marks it.
-  void Mark(const TriangleRecord& t) {
-    for (size_t i = 0; i < seen_.size(); ++i) {
-      if (mesh_.indices[3 * i] == t.index[0] && mesh_.indices[3 * i + 1] == t.index[1] &&
-          mesh_.indices[3 * i + 2] == t.index[2] && seen_[i] == 0) {
-        seen_[i] = 1;
-        return;
-      }
-    }
-    ADD_FAILURE() << "a record that is no triangle of the mesh, or one stored twice";
-  }
-
-  // Checks the subtree and returns its triangles.
-  std::vector<const TriangleRecord*> CheckNode(const TriangleTreeNode& node, int depth) {
-    deepest_ = std::max(deepest_, depth);
-    std::vector<const TriangleRecord*> all(node.triangles.begin(), node.triangles.end());
-    for (const TriangleRecord* t : all) Mark(*t);
-    if (!node.IsLeaf()) {
-      for (const TriangleRecord* t : all) EXPECT_EQ(Side(*t, node.axis, node.d), 0);
-      const auto front = CheckNode(*node.front, depth + 1);
-      const auto back = CheckNode(*node.back, depth + 1);
-      for (const TriangleRecord* t : front) EXPECT_EQ(Side(*t, node.axis, node.d), 1);
-      for (const TriangleRecord* t : back) EXPECT_EQ(Side(*t, node.axis, node.d), -1);
-      all.insert(all.end(), front.begin(), front.end());
-      all.insert(all.end(), back.begin(), back.end());
-    }
-
-    BoundingBox vertices;
-    for (const TriangleRecord* t : all) {
-      for (uint16_t index : t->index) vertices.Extend(mesh_.Position(index));
-    }
-    const Point3 growth(0.1f, 0.1f, 0.1f);
-    EXPECT_EQ(node.box.min, vertices.min - growth);
-    EXPECT_EQ(node.box.max, vertices.max + growth);
-
-    // The split the rules choose for this node's triangles.
-    const Point3 centre = node.box.Center();
-    const int half = static_cast<int>(all.size() / 2);
-    int best = 0;
-    int bestCost = 0;
-    int fronts[3] = {0, 0, 0};
-    int backs[3] = {0, 0, 0};
+  // The box of the triangle's vertices on each axis (a NaN passed over).
+  void Bounds(int t, float lo[3], float hi[3]) const {
     for (int a = 0; a < 3; ++a) {
-      for (const TriangleRecord* t : all) {
-        const int side = Side(*t, a, -Coord(centre, a));
-        fronts[a] += side > 0;
-        backs[a] += side < 0;
-      }
-      const int cost = std::max(std::abs(fronts[a] - half), std::abs(backs[a] - half));
-      if (a == 0 || cost < bestCost) {
-        best = a;
-        bestCost = cost;
+      lo[a] = INFINITY;
+      hi[a] = -INFINITY;
+      for (int k = 0; k < 3; ++k) {
+        const float c = Coord(mesh_.Position(mesh_.indices[3 * t + k]), a);
+        if (c < lo[a]) lo[a] = c;
+        if (c > hi[a]) hi[a] = c;
       }
     }
-    const bool splits = all.size() >= 8 && depth < 16 && fronts[best] > 0 && backs[best] > 0;
-    EXPECT_EQ(!node.IsLeaf(), splits) << "depth " << depth << ", " << all.size() << " triangles";
-    if (splits && !node.IsLeaf()) {
-      EXPECT_EQ(node.axis, best);
-      EXPECT_EQ(node.d, -Coord(centre, best));
+  }
+  float Centre(int t, int axis) const {
+    float lo[3];
+    float hi[3];
+    Bounds(t, lo, hi);
+    return (lo[axis] + hi[axis]) * 0.5f;
+  }
+
+  // The halves the rules make of the triangles, or nothing for a leaf.
+  bool Halve(const std::vector<int>& part, int depth, std::vector<int>& low,
+             std::vector<int>& high) const {
+    if (part.size() < 8 || depth >= 16) return false;
+    float lo[3] = {INFINITY, INFINITY, INFINITY};
+    float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int t : part) {
+      for (int a = 0; a < 3; ++a) {
+        const float c = Centre(t, a);
+        if (c < lo[a]) lo[a] = c;
+        if (c > hi[a]) hi[a] = c;
+      }
     }
-    return all;
+    int axis = -1;
+    float longest = 0;
+    for (int a = 0; a < 3; ++a) {
+      if (hi[a] - lo[a] > longest) {
+        axis = a;
+        longest = hi[a] - lo[a];
+      }
+    }
+    if (axis < 0) return false;
+    const float split = (lo[axis] + hi[axis]) * 0.5f;
+    low.clear();
+    high.clear();
+    for (int t : part) (Centre(t, axis) < split ? low : high).push_back(t);
+    return !low.empty() && !high.empty();
+  }
+
+  void CheckPart(const TriangleTree& tree, const TriangleTree::Slot& slot,
+                 const std::vector<int>& part, int depth) {
+    SCOPED_TRACE(testing::Message() << "depth " << depth << ", " << part.size() << " triangles");
+    // The box.
+    float lo[3] = {INFINITY, INFINITY, INFINITY};
+    float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int t : part) {
+      float tlo[3];
+      float thi[3];
+      Bounds(t, tlo, thi);
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], tlo[a]);
+        hi[a] = std::max(hi[a], thi[a]);
+      }
+    }
+    if (!part.empty()) {
+      for (int a = 0; a < 3; ++a) {
+        const float growth = TriangleTree::BoxGrowth(std::max(std::fabs(lo[a]), std::fabs(hi[a])));
+        EXPECT_EQ(Coord(slot.box.min, a), lo[a] - growth);
+        EXPECT_EQ(Coord(slot.box.max, a), hi[a] + growth);
+      }
+    }
+
+    std::vector<int> low;
+    std::vector<int> high;
+    if (!Halve(part, depth, low, high)) {
+      deepest_ = std::max(deepest_, depth);
+      ASSERT_TRUE(slot.IsLeaf());
+      ASSERT_EQ(slot.count, part.size());
+      for (size_t i = 0; i < part.size(); ++i) {
+        const std::array<uint16_t, 3>& stored = tree.TriangleIndices(slot.index + i);
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_EQ(stored[static_cast<size_t>(k)], mesh_.indices[3 * part[i] + k]);
+          EXPECT_EQ(tree.Triangles()[slot.index + i].corner[k],
+                    mesh_.Position(mesh_.indices[3 * part[i] + k]));
+        }
+      }
+      stored_ += part.size();
+      return;
+    }
+    ASSERT_FALSE(slot.IsLeaf());
+    ASSERT_LT(slot.index, tree.Nodes().size());
+    // The node's parts: each half, or its halves when it is split again.
+    struct Expected {
+      std::vector<int> triangles;
+      int depth;
+    };
+    std::vector<Expected> parts;
+    for (const std::vector<int>* half : {&low, &high}) {
+      std::vector<int> quarterLow;
+      std::vector<int> quarterHigh;
+      if (Halve(*half, depth + 1, quarterLow, quarterHigh)) {
+        parts.push_back({quarterLow, depth + 2});
+        parts.push_back({quarterHigh, depth + 2});
+      } else {
+        parts.push_back({*half, depth + 1});
+      }
+    }
+    const TriangleTree::Node& node = tree.Nodes()[slot.index];
+    for (int k = 0; k < TriangleTree::kWidth; ++k) {
+      if (k < static_cast<int>(parts.size())) {
+        CheckPart(tree, node.child[k], parts[static_cast<size_t>(k)].triangles,
+                  parts[static_cast<size_t>(k)].depth);
+      } else {
+        EXPECT_TRUE(node.child[k].IsLeaf());
+        EXPECT_EQ(node.child[k].count, 0u);
+      }
+    }
   }
 
   const Mesh& mesh_;
-  std::vector<int> seen_;
+  size_t stored_ = 0;
   int deepest_ = 0;
 };
 
@@ -271,9 +323,11 @@ TEST_F(TriangleTreeTest, SmallAndInseparableMeshesStayOneLeaf) {
     TriangleTree tree;
     Build(tree, *mesh);
     ASSERT_TRUE(tree.IsBuilt());
-    EXPECT_TRUE(tree.Root()->IsLeaf());
-    EXPECT_EQ(tree.Root()->triangles.size(), static_cast<size_t>(mesh->TriangleCount()));
+    EXPECT_TRUE(tree.Root().IsLeaf());
+    EXPECT_EQ(tree.Root().count, static_cast<uint32_t>(mesh->TriangleCount()));
+    EXPECT_TRUE(tree.Nodes().empty());
     EXPECT_EQ(TriangleTree::DeepestDepth(), 0);
+    TreeChecker(*mesh).Check(tree);
   }
 }
 
@@ -293,30 +347,29 @@ TEST_F(TriangleTreeTest, BuildsSoundTreesOverVariedMeshes) {
   for (const Mesh* mesh : {&bumpy, &soup}) {
     TriangleTree tree;
     Build(tree, *mesh);
-    EXPECT_FALSE(tree.Root()->IsLeaf());
+    EXPECT_FALSE(tree.Root().IsLeaf());
     TreeChecker(*mesh).Check(tree);
   }
 }
 
-TEST_F(TriangleTreeTest, FlatGridSplitsOnItsCentreLineAndKeepsPlanarTriangles) {
-  // A flat 4 x 4 grid splits first across x at 2 (y leaves everything in its
-  // plane; x and z part the triangles evenly and x, the lower axis, wins).
+TEST_F(TriangleTreeTest, AWallOnTheFirstSplitGoesToOneHalf) {
+  // A flat 4 x 4 grid is split first across x at 2 (the centres' box is
+  // flat in y, and x, the lower axis, wins the tie with z).
   Mesh grid = MakeGrid(4);
-  // A vertical triangle lying in the plane x = 2 stays in the root.
+  // A vertical triangle whose centre lies on that split goes to the high
+  // half with the 16 triangles beyond x = 2, not to both.
   const uint16_t a = grid.Add(2, 0.5f, 1, {-1, 0, 0});
   const uint16_t b = grid.Add(2, 0.5f, 3, {-1, 0, 0});
   const uint16_t c = grid.Add(2, 2.5f, 1, {-1, 0, 0});
   grid.Triangle(a, c, b);
   TriangleTree tree;
   Build(tree, grid);
-  const TriangleTreeNode* root = tree.Root();
-  ASSERT_FALSE(root->IsLeaf());
-  EXPECT_EQ(root->axis, 0);
-  EXPECT_FLOAT_EQ(root->d, -2.0f);
-  ASSERT_EQ(root->triangles.size(), 1u);
-  EXPECT_EQ(root->triangles[0]->index[0], a);
-  EXPECT_FLOAT_EQ(root->triangles[0]->normal.x, 1.0f);
+  ASSERT_FALSE(tree.Root().IsLeaf());
   TreeChecker(grid).Check(tree);
+  size_t stored = 0;
+  while (stored < tree.Triangles().size() && tree.TriangleIndices(stored)[0] != a) ++stored;
+  ASSERT_LT(stored, tree.Triangles().size());
+  EXPECT_GE(stored, 16u) << "after the 16 triangles of the low half";
 
   // Rays coming from +x hit the wall, from -x they pass through its back.
   const PickResult fromFront = Pick(tree, grid, {4, 1, 1.5f}, {-1, 0, 0}, 10);
@@ -385,13 +438,9 @@ TEST_F(TriangleTreeTest, PicksMatchBruteForceOnRandomRays) {
     const Mesh* mesh;
   };
   const Subject subjects[] = {{&bumpyTree, &bumpy}, {&soupTree, &soup}};
-  // Both trees have lists long enough to be searched by runs.
-  const std::function<bool(const TriangleTreeNode*)> hasRuns = [&](const TriangleTreeNode* n) {
-    return !n->runBoxes.empty() ||
-           (!n->IsLeaf() && (hasRuns(n->front.get()) || hasRuns(n->back.get())));
-  };
-  EXPECT_TRUE(hasRuns(bumpyTree.Root()));
-  EXPECT_TRUE(hasRuns(soupTree.Root()));
+  // Both trees are split over several levels.
+  EXPECT_GE(bumpyTree.Nodes().size(), 20u);
+  EXPECT_GE(soupTree.Nodes().size(), 20u);
 
   int hits = 0;
   for (int i = 0; i < 4000; ++i) {
@@ -447,6 +496,43 @@ TEST_F(TriangleTreeTest, PicksMatchBruteForceOnRandomRays) {
               expected.allDistances.end());
   }
   EXPECT_GT(hits, 1000);  // the rays do test the hit paths
+}
+
+TEST_F(TriangleTreeTest, AxisAlignedRaysFarFromTheOriginMatchBruteForce) {
+  // Rays with direction components of exactly 0 (straight down, along the
+  // axes) and meshes far from the origin, where float steps are coarse:
+  // the boxes must still let through every ray that meets a triangle.
+  Lcg random(99);
+  for (const Point3 offset : {Point3(0, 0, 0), Point3(20000, 150, -30000), Point3(-9e5f, 0, 4e5f)}) {
+    SCOPED_TRACE(testing::Message() << "offset " << offset.x << ", " << offset.z);
+    Mesh mesh =
+        MakeGrid(24, [](float x, float z) { return 2.0f * std::sin(x * 0.5f) * std::cos(z * 0.4f); });
+    for (Vertex& v : mesh.vertices) {
+      v.x = v.x * 12 + offset.x;
+      v.y += offset.y;
+      v.z = v.z * 12 + offset.z;
+    }
+    TriangleTree tree;
+    Build(tree, mesh);
+    TreeChecker(mesh).Check(tree);
+    const Point3 directions[] = {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 0, 1}};
+    for (int i = 0; i < 600; ++i) {
+      const Point3 direction = directions[i % 5];
+      // On vertices and cell borders (multiples of 12) as often as not.
+      const float x = i % 2 ? 12.0f * random.NextInt(25) : random.Next(-2, 290);
+      const float z = i % 3 ? 12.0f * random.NextInt(25) : random.Next(-2, 290);
+      const float y = random.Next(-3, 3);
+      const Point3 target = offset + Point3(x, y, z);
+      const Point3 start = target - direction * 40;
+      SCOPED_TRACE(testing::Message() << "ray " << i);
+      const PickResult expected = BruteForce(mesh, start, direction, 80);
+      const PickResult r = Pick(tree, mesh, start, direction, 80);
+      ASSERT_EQ(r.hit, expected.hit);
+      if (expected.hit) {
+        EXPECT_EQ(r.distance, expected.distance);
+      }
+    }
+  }
 }
 
 TEST_F(TriangleTreeTest, HitsAtSharedEdgesAndVertices) {
@@ -551,28 +637,26 @@ void AddStrip(Mesh& mesh, float x0, float width, int columns) {
   }
 }
 
-TEST_F(TriangleTreeTest, ReachesTheGrowthOfTrianglesAcrossASplitPlane) {
-  // Two strips, x in 0..2 and 3.5..4: the root splits at x = 2, where the
-  // first strip ends. A ray just past that border, within the 0.01 growth
-  // of its triangles, lies wholly on the front side of the plane but can
-  // only hit a triangle of the back child.
+TEST_F(TriangleTreeTest, ReachesTheGrowthOfTrianglesAcrossASplit) {
+  // Two strips, x in 0..2 and 3.5..4, go to the two halves of the root. A
+  // ray just past the first strip's border, within the 0.01 growth of its
+  // triangles, lies wholly outside their vertices' box but still hits.
   Mesh mesh;
   AddStrip(mesh, 0, 0.5f, 4);
   AddStrip(mesh, 3.5f, 0.125f, 4);
   TriangleTree tree;
   Build(tree, mesh);
-  ASSERT_FALSE(tree.Root()->IsLeaf());
-  ASSERT_EQ(tree.Root()->axis, 0);
-  ASSERT_FLOAT_EQ(tree.Root()->d, -2.0f);
+  ASSERT_FALSE(tree.Root().IsLeaf());
+  TreeChecker(mesh).Check(tree);
   struct Case {
     const char* name;
     Point3 start, direction;
     float length;
   };
   const std::vector<Case> cases = {
-      {"beside the border, in front of the plane", {2.004f, 3, 0.3f}, {0, -1, 0}, 5},
+      {"beside the border, past the vertices", {2.004f, 3, 0.3f}, {0, -1, 0}, 5},
       {"slanting down onto the border", {3, 1, 0.3f}, {-0.70710677f, -0.70710677f, 0}, 3},
-      {"lying in the split plane", {2, 3, 0.3f}, {0, -1, 0}, 5},
+      {"straight down onto the border", {2, 3, 0.3f}, {0, -1, 0}, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -584,15 +668,13 @@ TEST_F(TriangleTreeTest, ReachesTheGrowthOfTrianglesAcrossASplitPlane) {
   }
 }
 
-TEST_F(TriangleTreeTest, ReachesTheGrowthOfTrianglesSearchedByRuns) {
-  // A 9 x 9 grid splits first at x = 4.5, through a column of cells: its 18
-  // triangles stay in the root and are searched by runs. A ray just off
-  // the grid's border, within the growth of one of them, hits it.
+TEST_F(TriangleTreeTest, ReachesTheGrowthOfTrianglesAtTheEdgeOfALeafBox) {
+  // A 9 x 9 grid: a ray just off the grid's border, within the growth of
+  // one of its triangles, passes outside that leaf's vertices and hits.
   const Mesh grid = MakeGrid(9);
   TriangleTree tree;
   Build(tree, grid);
-  ASSERT_EQ(tree.Root()->triangles.size(), 18u);
-  ASSERT_FALSE(tree.Root()->runBoxes.empty());
+  TreeChecker(grid).Check(tree);
   const Point3 start(4.5f, 5, -0.003f);
   const PickResult expected = BruteForce(grid, start, {0, -1, 0}, 10);
   ASSERT_TRUE(expected.hit);
@@ -602,9 +684,10 @@ TEST_F(TriangleTreeTest, ReachesTheGrowthOfTrianglesSearchedByRuns) {
 }
 
 TEST_F(TriangleTreeTest, FirstHitOnlyStopsAtTheFirstHitInStackOrder) {
-  // Two walls facing -x at x = 0 and x = 10, four triangles each; the root
-  // splits at x = 5. A ray going +x from x = -5 starts behind the plane:
-  // the back part (nearer) is pushed first, so the far wall is met first.
+  // Two walls facing -x at x = 0 and x = 10, four triangles each, the two
+  // halves of the root. A first-hit query takes the half that lies farther
+  // along its direction first: going +x from x = -5, it meets the far wall
+  // first.
   Mesh mesh;
   for (float x : {0.0f, 10.0f}) {
     for (int i = 0; i < 4; ++i) {
@@ -615,7 +698,7 @@ TEST_F(TriangleTreeTest, FirstHitOnlyStopsAtTheFirstHitInStackOrder) {
   }
   TriangleTree tree;
   Build(tree, mesh);
-  ASSERT_FALSE(tree.Root()->IsLeaf());
+  ASSERT_FALSE(tree.Root().IsLeaf());
   const PickResult nearest = Pick(tree, mesh, {-5, 0.5f, 1}, {1, 0, 0}, 30);
   const PickResult first = Pick(tree, mesh, {-5, 0.5f, 1}, {1, 0, 0}, 30, true);
   ASSERT_TRUE(nearest.hit);
@@ -685,8 +768,8 @@ TEST_F(TriangleTreeTest, EmptyBrokenAndMismatchedMeshes) {
   const Mesh empty;
   Build(tree, empty);
   EXPECT_TRUE(tree.IsBuilt());
-  EXPECT_TRUE(tree.Root()->IsLeaf());
-  EXPECT_TRUE(tree.Root()->triangles.empty());
+  EXPECT_TRUE(tree.Root().IsLeaf());
+  EXPECT_EQ(tree.Root().count, 0u);
   EXPECT_FALSE(Pick(tree, empty, {1, 1, 1}, down, 5).hit);
   tree.Build(nullptr, nullptr, 5, 9);
   EXPECT_FALSE(tree.IntersectRay(nullptr, nullptr, 0, 0, {1, 1, 1}, down, 5, nullptr, nullptr,
@@ -727,11 +810,10 @@ TEST_F(TriangleTreeTest, DegenerateTrianglesNeverHitAndDoNotHideOthers) {
   }
 }
 
-TEST_F(TriangleTreeTest, StampsSurviveTheWrapOfTheRunningNumber) {
-  // Each pick takes one running number; its low 16 bits stamp the
-  // triangles it tests. Numbers whose low bits come round again, the
-  // build's stamps of 0, and a counter that goes backwards or runs past
-  // 32 bits must never make a triangle look tested already.
+TEST_F(TriangleTreeTest, PicksSurviveTheWrapOfTheRunningNumber) {
+  // Each pick takes one running number of the application's counter (which
+  // other users share). Numbers whose low bits come round again, a counter
+  // that goes backwards or runs past 32 bits must never make a pick miss.
   const Mesh grid = MakeGrid(8);
   TriangleTree tree;
   Build(tree, grid);
