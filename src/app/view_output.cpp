@@ -308,6 +308,9 @@ int WriteErrorId(platform::FileErrorCause cause) {
   switch (cause) {
     case platform::FileErrorCause::kReadOnly: return kIdErrorReadOnly;
     case platform::FileErrorCause::kBadPath: return kIdErrorBadPath;
+    case platform::FileErrorCause::kDiskFull:
+    case platform::FileErrorCause::kNoPermission:
+      return platform::WriteErrorMessageId(cause);
     default: return kIdErrorWriting;
   }
 }

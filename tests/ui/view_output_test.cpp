@@ -437,6 +437,8 @@ TEST_F(ViewOutputTest, AFailedWriteIsReportedWithItsCauseAndKeepsTheOldPicture) 
   ASSERT_TRUE(older.open(QIODevice::WriteOnly));
   older.write("old picture");
   older.close();
+  // A picture name that leads to a device whose disk is always full.
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), PathOf(QStringLiteral("full.png"))));
 
   struct Case {
     const char* name;
@@ -447,7 +449,8 @@ TEST_F(ViewOutputTest, AFailedWriteIsReportedWithItsCauseAndKeepsTheOldPicture) 
        {Case{"file/shot.png", false,
              "Error writing %1. Make sure the path and filename are correct."},
         Case{"older.png", true,
-             "Error writing %1. The file may be in use or the disk may be full."}}) {
+             "Error writing %1. The file may be in use or the disk may be full."},
+        Case{"full.png", false, "Error writing %1. The disk is full."}}) {
     SCOPED_TRACE(c.name);
     app_->logLines.clear();
     const QString path = PathOf(QString::fromLatin1(c.name));
@@ -470,7 +473,8 @@ TEST_F(ViewOutputTest, AFailedWriteIsReportedWithItsCauseAndKeepsTheOldPicture) 
   ASSERT_TRUE(older.open(QIODevice::ReadOnly));
   EXPECT_EQ(older.readAll(), QByteArray("old picture"));
   EXPECT_EQ(FilesIn(folder_.path()),
-            QStringList({QStringLiteral("file"), QStringLiteral("older.png")}));
+            QStringList({QStringLiteral("file"), QStringLiteral("full.png"),
+                         QStringLiteral("older.png")}));
 }
 
 // ---- The design file's thumbnail.
