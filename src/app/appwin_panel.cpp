@@ -1,54 +1,49 @@
-// The main frame's property panel: replacing it, and what the scene asks
-// of it each frame.
+// The main frame's property panel: replacing it, the makers of the panels
+// that the scene's requests name, and what the scene asks of it each frame.
 
 #include <QRect>
 
 #include "app/appwin.h"
 #include "core/boxpanel.h"
-#include "core/object.h"
+#include "core/panelrequest.h"
+#include "ui/panelregistry.h"
 #include "ui/propdlg.h"
 
 namespace {
 
-GenericPropDlgMaker gPreviousGenericMaker = nullptr;
-BoxPropDlgMaker gPreviousBoxMaker = nullptr;
+PanelMaker gPreviousBoxMaker = nullptr;
 
-// The panel of selected boxes until the box type has its own panel: the
-// plain selection panel answering the box panel's help topic.
-class BoxSelectionPropDlg : public PropDlg {
- public:
-  BoxSelectionPropDlg(const std::vector<Object*>& selection, int helpId)
-      : PropDlg(selection), helpId_(helpId) {}
-  int GetHelpId() const override { return helpId_; }
-
- private:
-  int helpId_;
-};
-
-PropDlg* MakeSelectionPanel(const std::vector<Object*>& selection) {
-  if (selection.empty()) return nullptr;
-  return PropDlg::PropDlgForSelection(selection);
-}
-
-PropDlg* MakeBoxPanel(const BoxPanelData& data) {
-  // The add-box tool's options panel comes with the tool.
+// The box panel until the box type has a panel window of its own: the
+// generic panel over the box data, answering the box panel's id as its help
+// topic. As the add-box tool's options it edits the tool's list in place
+// (id 699 unless the tool names its own); over selected boxes it shows them
+// (id 700).
+PropDlg* MakeBoxPanel(const PanelRequest& request) {
+  const bool ownId = request.panelId == PanelRequest::kOwnPanelId;
+  if (request.form == PanelRequest::Form::kList) {
+    PanelRequest options = request;
+    if (ownId) options.panelId = BoxPanelData::kToolPanelId;
+    return MakeGenericPropDlg(options);
+  }
+  const BoxPanelData data = BoxPanelData::ForSelection(
+      request.objects, ownId ? BoxPanelData::kSelectionPanelId : request.panelId);
   if (data.GetSelection().empty()) return nullptr;
-  return new BoxSelectionPropDlg(data.GetSelection(), data.GetPanelId());
+  return MakeGenericPropDlg(
+      PanelRequest::ForSelection(kClassBoxObj, data.GetSelection(), data.GetPanelId()));
 }
 
 }  // namespace
 
 void AppWin::InstallPanelMakers() {
-  gPreviousGenericMaker = SetGenericPropDlgMaker(&MakeSelectionPanel);
-  gPreviousBoxMaker = SetBoxPropDlgMaker(&MakeBoxPanel);
+  gPreviousBoxMaker = SetPanelMaker(kClassBoxObj, &MakeBoxPanel);
 }
 
 void AppWin::RemovePanelMakers() {
-  SetGenericPropDlgMaker(gPreviousGenericMaker);
-  SetBoxPropDlgMaker(gPreviousBoxMaker);
-  gPreviousGenericMaker = nullptr;
+  SetPanelMaker(kClassBoxObj, gPreviousBoxMaker);
   gPreviousBoxMaker = nullptr;
 }
+
+void AppWin::ShowPanel(const PanelRequest& request) { ShowPropDlg(MakePropDlg(request)); }
 
 void AppWin::ShowPropDlg(PropDlg* panel) {
   // Asked for none while the panel is empty already: keep it.
@@ -98,7 +93,3 @@ void AppWin::SetPanelObjects(const std::vector<Object*>& objects) {
 void AppWin::RefreshPanelValues() {
   if (propDlg_) propDlg_->RefreshValues();
 }
-
-PropDlg* AppWin::MakeEmptyPanel() { return new PropDlg(nullptr, 0); }
-
-PropDlg* AppWin::MakeMixedPanel(const std::vector<Object*>&) { return new MultiPropDlg(); }

@@ -73,8 +73,8 @@ void BoxObj::Load(PersistStream& stream) {
   GeomObj::Load(stream);
 }
 
-PropDlg* BoxObj::CreatePropDlg(const std::vector<Object*>& selection) {
-  return MakeBoxPropDlg(BoxPanelData::ForSelection(selection, BoxPanelData::kSelectionPanelId));
+PanelRequest BoxObj::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection, BoxPanelData::kSelectionPanelId);
 }
 
 void BoxObj::Scale(const Matrix4&, const Point3& pivot, const Point3& startPosition,

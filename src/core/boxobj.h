@@ -34,9 +34,8 @@ class BoxObj : public GeomObj {
   // keys.
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
-  // The box panel of the selection (panel id 700), made by the registered
-  // maker; null without one.
-  PropDlg* CreatePropDlg(const std::vector<Object*>& selection) override;
+  // The box panel over the selection (panel id 700).
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
   // The size.
   void GetScale(Point3& out) const override { out = size_; }
   // Resize by the factor (1, 1, 1) + delta: the plan position scaled about

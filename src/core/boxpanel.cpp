@@ -4,12 +4,6 @@
 #include "core/object.h"
 #include "platform/cformat.h"
 
-namespace {
-
-BoxPropDlgMaker gBoxPropDlgMaker = nullptr;
-
-}  // namespace
-
 // ---- BoxPanelData.
 
 BoxPanelData BoxPanelData::ForTool() {
@@ -38,14 +32,4 @@ BoxPanelData BoxPanelData::ForSelection(const std::vector<Object*>& selection, i
     }
   }
   return data;
-}
-
-BoxPropDlgMaker SetBoxPropDlgMaker(BoxPropDlgMaker maker) {
-  BoxPropDlgMaker previous = gBoxPropDlgMaker;
-  gBoxPropDlgMaker = maker;
-  return previous;
-}
-
-PropDlg* MakeBoxPropDlg(const BoxPanelData& data) {
-  return gBoxPropDlgMaker ? gBoxPropDlgMaker(data) : nullptr;
 }

@@ -4,7 +4,8 @@
 // The box panel serves twice: as the options of the add-box tool, over the
 // box type's default properties (panel id 699), and as the panel of the
 // selected boxes (panel id 700). BoxPanelData is what such a panel shows;
-// the interface registers the maker of the panel window.
+// the interface makes the panel window from it when a panel request names
+// the box panel (kind kClassBoxObj).
 
 #include <QString>
 #include <memory>
@@ -13,7 +14,6 @@
 #include "core/proprecord.h"
 
 class Object;
-class PropDlg;
 
 // ---- The box panel.
 
@@ -49,10 +49,3 @@ class BoxPanelData {
   PropRecordList props_;
   std::vector<Object*> selection_;
 };
-
-// The maker of the box panel's window; the interface registers it. Without
-// one no panel is made. Returns the previous registration.
-using BoxPropDlgMaker = PropDlg* (*)(const BoxPanelData& data);
-BoxPropDlgMaker SetBoxPropDlgMaker(BoxPropDlgMaker maker);
-// The panel for the data through the registered maker, or null.
-PropDlg* MakeBoxPropDlg(const BoxPanelData& data);

@@ -108,25 +108,25 @@ std::span<const LabelledChoice<float>> LotSizeChoices(bool metric) {
 std::span<LineWidthChoice> LineWidthChoices() {
   // Millimetres divided by 25.4 in the metric column.
   static std::array<LineWidthChoice, 7> table = {{
-      {QString(), QImage(), 0.1f, 0.0984252f, 1},
-      {QString(), QImage(), 1.0f, 0.7874016f, 2},
-      {QString(), QImage(), 2.0f, 1.9685040f, 3},
-      {QString(), QImage(), 4.0f, 3.9370079f, 6},
-      {QString(), QImage(), 6.0f, 5.9055119f, 8},
-      {QString(), QImage(), 12.0f, 11.811024f, 10},
-      {QString(), QImage(), 24.0f, 23.622047f, 14},
+      {QString(), 0, 0.1f, 0.0984252f, 1},
+      {QString(), 0, 1.0f, 0.7874016f, 2},
+      {QString(), 0, 2.0f, 1.9685040f, 3},
+      {QString(), 0, 4.0f, 3.9370079f, 6},
+      {QString(), 0, 6.0f, 5.9055119f, 8},
+      {QString(), 0, 12.0f, 11.811024f, 10},
+      {QString(), 0, 24.0f, 23.622047f, 14},
   }};
   return table;
 }
 
 std::span<LinePatternChoice> LinePatternChoices() {
   static std::array<LinePatternChoice, 6> table = {{
-      {QString(), QImage(), 0},
-      {QString(), QImage(), 1},
-      {QString(), QImage(), 2},
-      {QString(), QImage(), 3},
-      {QString(), QImage(), 4},
-      {QString(), QImage(), 5},
+      {QString(), 0, 0},
+      {QString(), 0, 1},
+      {QString(), 0, 2},
+      {QString(), 0, 3},
+      {QString(), 0, 4},
+      {QString(), 0, 5},
   }};
   return table;
 }

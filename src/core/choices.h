@@ -9,8 +9,8 @@
 // value selects the first row that matches it (the Find functions), else
 // the custom entry, which then shows the value.
 
-#include <QImage>
 #include <QString>
+#include <cstdint>
 #include <span>
 
 // A labelled row of the first seven tables: int values in the movie tables,
@@ -25,11 +25,12 @@ struct LabelledChoice {
 };
 
 // A row of the line-width list. The dialog writes the label (the width
-// formatted as a length) and the preview picture each time it fills its
-// list; both are empty until then.
+// formatted as a length) and its preview picture each time it fills its
+// list; both are empty until then. The picture belongs to the interface,
+// which names it here by its bitmap handle (0: no picture).
 struct LineWidthChoice {
   QString label;
-  QImage preview;
+  uint32_t previewHandle;
   float imperialWidth;  // inches
   float metricWidth;    // inches
   int previewThickness;  // pixels
@@ -38,10 +39,10 @@ struct LineWidthChoice {
 };
 
 // A row of the line-pattern list: the list shows pictures only, so the
-// label stays empty.
+// label stays empty. The picture as in the line-width rows.
 struct LinePatternChoice {
   QString label;
-  QImage preview;
+  uint32_t previewHandle;
   int pattern;
 };
 

@@ -11,7 +11,6 @@ namespace {
 
 ObjectScene* gScene = nullptr;
 ObjectRenderer* gRenderer = nullptr;
-GenericPropDlgMaker gPropDlgMaker = nullptr;
 
 bool WalkthroughRunning() {
   if (ObjectScene* scene = GetObjectScene()) return scene->IsWalkthroughRunning();
@@ -36,12 +35,6 @@ ObjectRenderer* GetObjectRenderer() { return gRenderer; }
 ObjectRenderer* SetObjectRenderer(ObjectRenderer* renderer) {
   ObjectRenderer* previous = gRenderer;
   gRenderer = renderer;
-  return previous;
-}
-
-GenericPropDlgMaker SetGenericPropDlgMaker(GenericPropDlgMaker maker) {
-  GenericPropDlgMaker previous = gPropDlgMaker;
-  gPropDlgMaker = maker;
   return previous;
 }
 
@@ -223,8 +216,8 @@ void Object::SetAdvFlags(uint32_t value) {
 
 // ---- Selection and updating.
 
-PropDlg* Object::CreatePropDlg(const std::vector<Object*>& selection) {
-  return gPropDlgMaker ? gPropDlgMaker(selection) : nullptr;
+PanelRequest Object::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassObject, selection);
 }
 
 Object* Object::GetLinkedObject() const { return link_.GetObject<Object>(); }

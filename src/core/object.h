@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/panelrequest.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
@@ -41,7 +42,6 @@ class LWScene;        // the walkthrough-scene export record
 class MaterialOverrides;
 class Model;
 class Object;
-class PropDlg;        // a property panel
 class PropRecordList; // a list of property records
 class RenderBatch;
 class Resource;
@@ -258,11 +258,6 @@ class ObjectRenderer {
 ObjectRenderer* GetObjectRenderer();
 ObjectRenderer* SetObjectRenderer(ObjectRenderer* renderer);
 
-// The maker of the generic property panel over a selection; the interface
-// registers it. Without one no panel is made.
-using GenericPropDlgMaker = PropDlg* (*)(const std::vector<Object*>& selection);
-GenericPropDlgMaker SetGenericPropDlgMaker(GenericPropDlgMaker maker);
-
 // ---- The object.
 
 class Object : public Control {
@@ -347,8 +342,10 @@ class Object : public Control {
   virtual void OnLivewalkStart() {}
   virtual void OnLivewalkReady() {}
   virtual void OnLivewalkEnd() {}
-  // The generic panel over the selection (null when no maker is registered).
-  virtual PropDlg* CreatePropDlg(const std::vector<Object*>& selection);
+  // Which panel shows a selection of objects of this type (the first
+  // selected object is asked): the generic panel over the selection here; a
+  // type with a panel of its own names it.
+  virtual PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const;
   virtual void PrepareTerrainModifiers(int group) {}
   virtual void ApplyToTerrain(Terrain& terrain, const ScreenRect& dirtyCells) {}
   virtual int IsTerrainModifier() const { return 0; }

@@ -344,12 +344,3 @@ void AddTexturePropRecord(int32_t id, const QString& textureName, const QString&
   list.Add(PropRecord::InitPicker(id, textureName, kUITexture, caption, folders, category,
                                   context, pickerParam));
 }
-
-// ---- ObjectMaterialPropDlg.
-
-ObjectMaterialPropDlg::~ObjectMaterialPropDlg() = default;
-
-void ObjectMaterialPropDlg::Attach(int32_t propertyId, PropDlg* panel) {
-  propertyId_ = propertyId;
-  panel_ = panel;
-}

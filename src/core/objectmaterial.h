@@ -33,7 +33,6 @@ class Mesh;
 class Model;
 class ObjectMaterial;
 class PersistStream;
-class PropDlg;
 class PropRecordList;
 class RenderMaterial;
 class ShaderState;
@@ -214,21 +213,3 @@ class ObjectMaterial {
 void AddTexturePropRecord(int32_t id, const QString& textureName, const QString& folders,
                           const QString& caption, const QString& category, PropRecordList& list,
                           intptr_t context, int32_t pickerParam);
-
-// What a panel embeds for each material whose records it shows. The
-// records are plain records of the panel, edited through its ordinary
-// edits, so it never asks for a new layout and takes no button press.
-class ObjectMaterialPropDlg {
- public:
-  virtual ~ObjectMaterialPropDlg();
-  virtual void Attach(int32_t propertyId, PropDlg* panel);
-  virtual bool Refresh() { return false; }
-  virtual bool OnButton(int32_t) { return false; }
-
-  PropDlg* GetPanel() const { return panel_; }
-  int32_t GetPropertyId() const { return propertyId_; }
-
- private:
-  PropDlg* panel_ = nullptr;
-  int32_t propertyId_ = -1;
-};

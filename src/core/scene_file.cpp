@@ -509,7 +509,7 @@ void Scene::Clear() {
   DesignFileHooks* hooks = GetDesignFileHooks();
   SceneFrame& frame = GetSceneFrame();
   SetSubObjectMode(false);
-  frame.ShowPanel(frame.MakeEmptyPanel());
+  frame.ShowPanel(PanelRequest::Empty());
 
   DeleteActors();
   FlushPendingObjects();

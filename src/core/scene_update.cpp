@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include "core/scene.h"
+
+#include "core/panelrequest.h"
 #include "platform/cformat.h"
 #include "util/appservices.h"
 #include "util/paths.h"
@@ -304,11 +306,11 @@ void Scene::UpdatePropertyPanel() {
     if (frame.HasPanel() && frame.GetPanelClassId() == classId && !frame.IsPanelBusy()) {
       frame.SetPanelObjects(objects);
     } else {
-      frame.ShowPanel(objects.front()->CreatePropDlg(objects));
+      frame.ShowPanel(objects.front()->GetPanelRequest(objects));
     }
   } else {
     SetSubObjectMode(false);
-    frame.ShowPanel(mixed ? frame.MakeMixedPanel(objects) : frame.MakeEmptyPanel());
+    frame.ShowPanel(mixed ? PanelRequest::Mixed(objects) : PanelRequest::Empty());
   }
   SyncToolWithEditMode();
 }

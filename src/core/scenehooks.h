@@ -20,9 +20,9 @@
 
 class Control;
 class Object;
-class PropDlg;
 class RenderContext;
 struct MovieOptions;  // the recorder's options, opaque to the scene
+struct PanelRequest;
 
 // The main window's placement (position, size, maximised), saved before a
 // full-screen walkthrough and put back after it.
@@ -88,20 +88,17 @@ class SceneFrame {
   virtual void ClearOneFrameRequest() {}
 
   // The property panel in place (AppWin's current panel): whether one is
-  // open, the class id it was made for, whether it is busy, its help id;
-  // PropDlg::SetProps with a new object list and PropDlg::UpdateValues.
+  // open, the class id it was made for, whether it is busy, its help id; a
+  // new object list for it, and its values refreshed.
   virtual bool HasPanel() const { return false; }
   virtual int GetPanelClassId() const { return 0; }
   virtual bool IsPanelBusy() const { return false; }
   virtual int GetPanelHelpId() const { return 0; }
   virtual void SetPanelObjects(const std::vector<Object*>& objects) {}
   virtual void RefreshPanelValues() {}
-  // AppWin::ShowPropDlg: puts the panel (owned from then on) in place of
-  // the current one; null shows none.
-  virtual void ShowPanel(PropDlg* panel) {}
-  // New panels: an empty PropDlg, a MultiPropDlg over a mixed selection.
-  virtual PropDlg* MakeEmptyPanel() { return nullptr; }
-  virtual PropDlg* MakeMixedPanel(const std::vector<Object*>& objects) { return nullptr; }
+  // Puts the panel that the interface makes for the request in place of
+  // the current one.
+  virtual void ShowPanel(const PanelRequest& request) {}
 
   // The movie-done dialog (MovieDoneDlg) with the path, the frame count,
   // the seconds the recording took, frames per second, the length in

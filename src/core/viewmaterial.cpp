@@ -131,14 +131,3 @@ void AddViewTexturePropRecord(int32_t id, const QString& textureName, const QStr
                               PropRecordList& list, intptr_t context, uint32_t) {
   AddTexturePropRecord(id, textureName, folders, caption, category, list, context, 0);
 }
-
-// ---- ViewMaterialPropDlg.
-
-ViewMaterialPropDlg::~ViewMaterialPropDlg() = default;
-
-void ViewMaterialPropDlg::Attach(int32_t propertyId, PropDlg* panel, int flag) {
-  panel_ = panel;
-  propertyId_ = propertyId;
-  flag_ = flag;
-  material_.Attach(propertyId, panel);
-}

@@ -15,7 +15,6 @@
 
 class BlobList;
 class PersistStream;
-class PropDlg;
 class PropRecordList;
 class RenderMaterial;
 class ShaderState;
@@ -119,26 +118,3 @@ class ViewMaterial {
 void AddViewTexturePropRecord(int32_t id, const QString& textureName, const QString& folders,
                               const QString& caption, const QString& category,
                               PropRecordList& list, intptr_t context, uint32_t options);
-
-// What a panel embeds for each ViewMaterial whose records it shows: it
-// attaches the embedded material sub-panel and, like it, never asks for a
-// new layout nor takes a button press.
-class ViewMaterialPropDlg {
- public:
-  virtual ~ViewMaterialPropDlg();
-  virtual void Attach(int32_t propertyId, PropDlg* panel, int flag);
-  virtual bool OnButton(int32_t propertyId) { return material_.OnButton(propertyId); }
-  virtual void OnSceneChanged() {}
-  virtual bool Refresh() { return material_.Refresh(); }
-
-  PropDlg* GetPanel() const { return panel_; }
-  int32_t GetPropertyId() const { return propertyId_; }
-  int GetFlag() const { return flag_; }
-  const ObjectMaterialPropDlg& GetMaterialPanel() const { return material_; }
-
- private:
-  PropDlg* panel_ = nullptr;
-  ObjectMaterialPropDlg material_;
-  int32_t propertyId_ = -1;
-  int flag_ = 0;
-};

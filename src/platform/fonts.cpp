@@ -4,9 +4,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include "platform/fontfamilies.h"
+
 namespace platform {
 
-QStringList ScalableFontFamilies() {
+QStringList SystemScalableFontFamilies() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
   // The font database also lists the generic families, which stand for
   // whatever the system's font configuration picks and name no installed font.
@@ -20,6 +22,8 @@ QStringList ScalableFontFamilies() {
   }
   return result;
 }
+
+void InstallSystemFontFamilies() { SetFontFamilySource(&SystemScalableFontFamilies); }
 
 void InstallFontSubstitutes() {
   // A substitute applies only when the named face is not installed itself.

@@ -15,6 +15,7 @@
 #include "app/helpcommands.h"
 #include "ui/bitmap.h"
 #include "ui/hover.h"
+#include "ui/skinpainter.h"
 #include "ui/statics.h"
 #include "ui/tooltip.h"
 #include "util/strings.h"
@@ -110,7 +111,7 @@ QString Button::FaceCaption() const {
 void Button::paintEvent(QPaintEvent*) {
   // The face is composed off-screen and reaches the widget in one go.
   QImage face(size(), QImage::Format_ARGB32_Premultiplied);
-  face.fill(QColor::fromRgb(kSkinBackground));
+  face.fill(GetSkinPainter()->Colour(SkinColour::kBackground));
   if (copyBackground_ && parentWidget()) {
     // The parent's own pixels under the button (without its other
     // children) are what the face is composed over.

@@ -27,18 +27,11 @@ namespace {
 // The check box's square and the gap to its caption.
 constexpr int kBoxSize = 13;
 constexpr int kCaptionGap = 5;
-const QColor kBoxInside(255, 255, 255);
-const QColor kMarkColour(0, 0, 0);
-const QColor kMixedColour(128, 128, 128);
 
 // The field of view of the perspective camera, in radians; one the
 // projection cannot take falls back to the default.
 constexpr float kDefaultFovDegrees = 60.0f;
 constexpr float kDegreesToRadians = 0.017453292f;
-
-QColor TextColour(const QWidget& widget) {
-  return widget.isEnabled() ? QColor(Qt::black) : QColor::fromRgb(kSkinDisabledText);
-}
 
 }  // namespace
 
@@ -132,27 +125,28 @@ void Checkbox::paintEvent(QPaintEvent*) {
   skin->FillBackground(painter, rect());
 
   const QRect box(0, (height() - kBoxSize) / 2, kBoxSize, kBoxSize);
-  painter.fillRect(box, isEnabled() ? kBoxInside : skin->BackgroundColour());
+  painter.fillRect(box, skin->Colour(isEnabled() ? SkinColour::kFieldBackground
+                                                 : SkinColour::kBackground));
   skin->DrawSunkenFrame(painter, box);
-  const QColor mark = isEnabled() ? kMarkColour : QColor::fromRgb(kSkinDisabledText);
+  const QColor mark = skin->Colour(isEnabled() ? SkinColour::kMark : SkinColour::kDisabledText);
   if (state_ == kChecked) {
     painter.setPen(QPen(mark, 2));
     const QPoint points[3] = {box.topLeft() + QPoint(3, 6), box.topLeft() + QPoint(5, 8),
                               box.topLeft() + QPoint(9, 3)};
     painter.drawPolyline(points, 3);
   } else if (state_ == kIndeterminate) {
-    painter.fillRect(box.adjusted(3, 3, -3, -3), isEnabled() ? kMixedColour : mark);
+    painter.fillRect(box.adjusted(3, 3, -3, -3),
+                     isEnabled() ? skin->Colour(SkinColour::kMixedMark) : mark);
   }
 
   const QRect textRect = rect().adjusted(kBoxSize + kCaptionGap, 0, 0, 0);
   painter.setFont(font());
-  painter.setPen(TextColour(*this));
+  painter.setPen(skin->TextColour(isEnabled()));
   const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
   painter.drawText(textRect, flags, text());
   if (hasFocus() && !text().isEmpty()) {
-    QRect bounds = painter.boundingRect(textRect, flags, text()).adjusted(-1, 0, 1, 0);
-    painter.setPen(QPen(QColor(Qt::black), 1, Qt::DotLine));
-    painter.drawRect(bounds.intersected(rect().adjusted(0, 0, -1, -1)));
+    const QRect bounds = painter.boundingRect(textRect, flags, text()).adjusted(-1, 0, 1, 0);
+    skin->DrawFocusRect(painter, bounds.intersected(rect().adjusted(0, 0, -1, -1)));
   }
 }
 
@@ -216,20 +210,20 @@ void ColorWindow::UpdateHover() {
 
 QImage ColorWindow::ComposeFace() const {
   QImage face(kFaceWidth, kFaceHeight, QImage::Format_RGB32);
-  face.fill(kSkinBackground);
-  QPainter painter(&face);
   const SkinPainter* skin = GetSkinPainter();
+  face.fill(skin->Colour(SkinColour::kBackground));
+  QPainter painter(&face);
   skin->DrawImage(painter, skin->FindImage(kFramePicture), QPoint(0, 0), false);
   if (alwaysShow_ || (colour_ != 0 && isEnabled())) {
     const QColor colour((colour_ >> 16) & 0xFF, (colour_ >> 8) & 0xFF, colour_ & 0xFF);
     const QRect swatch(QPoint(2, 2), QPoint(kFaceWidth - 3, kFaceHeight - 3));
     painter.fillRect(swatch, colour);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor::fromRgb(kOutlineColour), 1));
+    painter.setPen(QPen(skin->Colour(SkinColour::kSwatchOutline), 1));
     painter.drawRect(swatch.adjusted(0, 0, -1, -1));
     if (hover_) {
       // A 2-pixel frame just inside the outline.
-      painter.setPen(QPen(QColor::fromRgb(kHoverColour), 1));
+      painter.setPen(QPen(skin->Colour(SkinColour::kSwatchHover), 1));
       const QRect outer = swatch.adjusted(1, 1, -1, -1);
       painter.drawRect(outer.adjusted(0, 0, -1, -1));
       painter.drawRect(outer.adjusted(1, 1, -2, -2));
@@ -304,7 +298,7 @@ QSize CameraWindow::RenderSize() const {
 
 QImage CameraWindow::ComposePicture() {
   QImage picture(RenderSize(), QImage::Format_RGB32);
-  picture.fill(kSkinBackground);
+  picture.fill(GetSkinPainter()->Colour(SkinColour::kBackground));
   if (hasCamera_) RenderPreview(picture);
   QPainter painter(&picture);
   GetSkinPainter()->DrawSunkenFrame(painter, picture.rect());
@@ -356,7 +350,7 @@ bool CameraWindow::RenderPreview(QImage& picture) {
   request.width = width;
   request.height = height;
   request.aspect = aspect;
-  request.clearColour = kBackgroundColour;
+  request.clearColour = SkinRgb(SkinColour::kCameraBackground);
   const QImage rendered = device->RenderOffscreen(request, nullptr);
 
   if (settings) settings->SetAutoDim(autoDim);

@@ -28,6 +28,7 @@
 #include "geometry/point.h"
 #include "render/rendercamera.h"
 #include "ui/controlsink.h"
+#include "ui/skincolours.h"
 
 class Model;
 class QTimer;
@@ -103,8 +104,9 @@ class ColorWindow : public QWidget {
   static constexpr int kFaceHeight = 28;
   static constexpr int kFramePicture = 2023;
   static constexpr int kHoverInterval = 100;  // ms
-  static constexpr QRgb kOutlineColour = 0xFF5A5A5Au;  // RGB(90,90,90)
-  static constexpr QRgb kHoverColour = 0xFFFFFF96u;    // RGB(255,255,150)
+  // The swatch's outline and hover frame, as the skin gives them.
+  static constexpr QRgb kOutlineColour = SkinRgb(SkinColour::kSwatchOutline);
+  static constexpr QRgb kHoverColour = SkinRgb(SkinColour::kSwatchHover);
 
   // With alwaysShow the colour is drawn even for colour 0 and while the
   // swatch is disabled.
@@ -165,7 +167,6 @@ class CameraWindow : public QWidget {
   // The target handed to the view history lies this far along the viewing
   // direction.
   static constexpr float kTargetDistance = 10.0f;
-  static constexpr uint32_t kBackgroundColour = 0xFF000000u;
 
   CameraWindow();
   ~CameraWindow() override;

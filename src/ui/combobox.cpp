@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "objects/plan/arrowshapes.h"
+#include "render/arrowpreviews.h"
 #include "render/profileset.h"
 #include "ui/bitmap.h"
 #include "ui/skinpainter.h"
@@ -30,8 +30,6 @@ constexpr int kFontIndexRole = Qt::UserRole + 2;
 constexpr int kTextLeft = 3;
 // The width of the field's drop-down arrow button.
 constexpr int kArrowWidth = 16;
-
-const QColor kArrowColour(0, 0, 0);
 
 // A picture the program registered under a bitmap handle (a null image for
 // a handle that names none). Handles are only ever keys of the registry:
@@ -224,7 +222,8 @@ void ComboBox::paintEvent(QPaintEvent*) {
   arrow.lineTo(centre.x() + 3.5, centre.y() - 1.5);
   arrow.lineTo(centre.x(), centre.y() + 2.0);
   arrow.closeSubpath();
-  painter.fillPath(arrow, isEnabled() ? kArrowColour : QColor::fromRgb(kSkinDisabledText));
+  painter.fillPath(arrow,
+                   skin->Colour(isEnabled() ? SkinColour::kMark : SkinColour::kDisabledText));
 
   ItemState state;
   state.index = currentIndex();

@@ -37,7 +37,8 @@ bool IsReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter
 
 void SetDisabledTextColour(QLineEdit* edit) {
   QPalette palette = edit->palette();
-  palette.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgb(kSkinDisabledText));
+  palette.setColor(QPalette::Disabled, QPalette::Text,
+                   GetSkinPainter()->Colour(SkinColour::kDisabledText));
   edit->setPalette(palette);
 }
 
@@ -297,7 +298,7 @@ void InPlaceEdit::End() {
 void InPlaceEdit::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(Qt::black);
+  painter.setPen(GetSkinPainter()->Colour(SkinColour::kFieldFrame));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -319,7 +320,7 @@ bool IpEdit::Create(QWidget* parent, const QRect& rect, int id, const QString& t
   QPalette palette = this->palette();
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     palette.setColor(group, QPalette::Base, background);
-    palette.setColor(group, QPalette::Text, Qt::black);
+    palette.setColor(group, QPalette::Text, GetSkinPainter()->Colour(SkinColour::kText));
   }
   palette.setColor(QPalette::Disabled, QPalette::Base, background);
   setPalette(palette);

@@ -23,6 +23,8 @@
 #include <QString>
 #include <functional>
 
+#include "ui/skincolours.h"
+
 class QRect;
 
 class SingleLineEdit : public QLineEdit {
@@ -138,8 +140,9 @@ class IpEdit : public SingleLineEdit {
  public:
   static constexpr int kNumberLimit = 12;
   static constexpr int kTextLimit = 1024;
-  // The colour the materials list gives its cell fields.
-  static constexpr QRgb kMaterialsListColour = 0xFFDCFFE6u;  // RGB(220,255,230)
+  // The colour the materials list gives its cell fields, as the skin gives
+  // it.
+  static constexpr QRgb kMaterialsListColour = SkinRgb(SkinColour::kMaterialsListField);
 
   IpEdit();
 

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kMaxLength = 18000.0f;
 constexpr float kMaxElevation = 3600.0f;
 constexpr char16_t kProfileSection[] = u"Settings";
@@ -84,12 +83,10 @@ QString NormaliseEntry(const EntryFormat& format, const QString& text, float* va
 // ---- BaseDialog.
 
 BaseDialog::BaseDialog(QWidget* parent, int helpTopic) : QDialog(parent), helpTopic_(helpTopic) {
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor::fromRgb(kSkinBackground));
-  palette.setColor(QPalette::WindowText, Qt::black);
-  setPalette(palette);
+  SkinPainter* skin = GetSkinPainter();
+  if (skin) skin->ApplyDialogColours(*this);
   setAutoFillBackground(true);
-  if (SkinPainter* skin = GetSkinPainter()) setFont(skin->UIFont());
+  if (skin) setFont(skin->UIFont());
 }
 
 BaseDialog::~BaseDialog() = default;
@@ -341,27 +338,28 @@ class AngleDistIllustration : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    const SkinPainter* skin = GetSkinPainter();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Qt::white);
-    painter.setPen(QColor(160, 160, 160));
+    painter.fillRect(rect(), skin->Colour(SkinColour::kFieldBackground));
+    painter.setPen(skin->Colour(SkinColour::kIllustrationFrame));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     const QPointF centre(width() / 2.0, height() / 2.0);
     const double r = width() * 0.36;
-    painter.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
+    painter.setPen(QPen(skin->Colour(SkinColour::kIllustrationAxis), 1, Qt::DashLine));
     painter.drawLine(centre - QPointF(r, 0), centre + QPointF(r, 0));
     painter.drawLine(centre - QPointF(0, r), centre + QPointF(0, r));
     // The direction: 30 degrees east of north, which is 60 degrees from
     // east.
     const double a = 60.0 * kPi / 180.0;
     const QPointF tip = centre + QPointF(std::cos(a) * r, -std::sin(a) * r);
-    painter.setPen(QPen(Qt::black, 2));
+    painter.setPen(QPen(skin->Colour(SkinColour::kIllustrationDirection), 2));
     painter.drawLine(centre, tip);
-    painter.setPen(QPen(QColor(200, 40, 40), 1));
+    painter.setPen(QPen(skin->Colour(SkinColour::kIllustrationAngle), 1));
     const QRectF arc(centre.x() - r * 0.5, centre.y() - r * 0.5, r, r);
     if (bearing_) {
       painter.drawArc(arc, 60 * 16, 30 * 16);
-      painter.setPen(Qt::black);
+      painter.setPen(skin->Colour(SkinColour::kText));
       painter.drawText(QRectF(centre.x() - 10, 2, 20, 14), Qt::AlignCenter, QStringLiteral("N"));
       painter.drawText(QRectF(centre.x() - 10, height() - 16, 20, 14), Qt::AlignCenter,
                        QStringLiteral("S"));
@@ -370,7 +368,7 @@ class AngleDistIllustration : public QWidget {
       painter.drawText(QRectF(2, centre.y() - 7, 14, 14), Qt::AlignCenter, QStringLiteral("W"));
     } else {
       painter.drawArc(arc, 0, 60 * 16);
-      painter.setPen(Qt::black);
+      painter.setPen(skin->Colour(SkinColour::kText));
       painter.drawText(QRectF(width() - 24, centre.y() + 2, 22, 14), Qt::AlignCenter,
                        QStringLiteral("0\u00B0"));
       painter.drawText(QRectF(centre.x() - 14, 2, 28, 14), Qt::AlignCenter,

@@ -26,7 +26,7 @@ FillBar::~FillBar() = default;
 
 void FillBar::paintEvent(QPaintEvent*) {
   QImage buffer(size(), QImage::Format_RGB32);
-  buffer.fill(QColor::fromRgb(kSkinBackground));
+  buffer.fill(GetSkinPainter()->Colour(SkinColour::kBackground));
   if (!picture_->IsEmpty()) {
     QPainter painter(&buffer);
     picture_->StretchDraw(painter, rect());
@@ -59,10 +59,10 @@ void DrawPolylineOpen(QImage& image, const std::vector<QPoint>& points, QRgb col
 
 }  // namespace
 
-const QColor Groupbox::kCaptionColour(0, 51, 170);
-const QColor Groupbox::kDisabledCaptionColour(100, 100, 100);
-const QColor Groupbox::kShadowColour(151, 155, 161);
-const QColor Groupbox::kLightColour(255, 255, 255);
+const QColor Groupbox::kCaptionColour = QColor::fromRgb(SkinRgb(SkinColour::kGroupboxCaption));
+const QColor Groupbox::kDisabledCaptionColour = QColor::fromRgb(SkinRgb(SkinColour::kDisabledText));
+const QColor Groupbox::kShadowColour = QColor::fromRgb(SkinRgb(SkinColour::kGroupboxShadow));
+const QColor Groupbox::kLightColour = QColor::fromRgb(SkinRgb(SkinColour::kLightEdge));
 
 Groupbox::Groupbox() = default;
 Groupbox::~Groupbox() = default;
@@ -144,22 +144,24 @@ void Groupbox::paintEvent(QPaintEvent*) {
   if (w <= 0 || h <= 0) return;
 
   // The frame band, off-screen over the skin background.
+  const SkinPainter* skin = GetSkinPainter();
   QImage band(w, h, QImage::Format_RGB32);
-  band.fill(QColor::fromRgb(kSkinBackground));
+  band.fill(skin->Colour(SkinColour::kBackground));
   DrawPolylineOpen(band,
                    {QPoint(1, h - 3), QPoint(0, h - 4), QPoint(0, 3), QPoint(3, 0),
                     QPoint(w - 4, 0), QPoint(w - 2, 2)},
-                   kShadowColour.rgb());
+                   skin->Colour(SkinColour::kGroupboxShadow).rgb());
   DrawPolylineOpen(band,
                    {QPoint(w - 2, 2), QPoint(w - 1, 3), QPoint(w - 1, h - 4), QPoint(w - 4, h - 1),
                     QPoint(3, h - 1), QPoint(1, h - 3)},
-                   kLightColour.rgb());
+                   skin->Colour(SkinColour::kLightEdge).rgb());
 
   QPainter painter(this);
   const QRect caption = CaptionRect();
   if (!caption.isEmpty()) {
     painter.setFont(font());
-    painter.setPen(isEnabled() ? kCaptionColour : kDisabledCaptionColour);
+    painter.setPen(skin->Colour(isEnabled() ? SkinColour::kGroupboxCaption
+                                            : SkinColour::kDisabledText));
     painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      caption_.left(kMaxCaption));
   }

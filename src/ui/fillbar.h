@@ -36,11 +36,11 @@ class FillBar : public QWidget {
 
 class Groupbox : public QWidget {
  public:
-  // The caption's colours, enabled and disabled.
+  // The caption's colours, enabled and disabled, and the frame's two tones:
+  // the shadow (top and left) and the light (bottom and right); the skin's
+  // colours, named for the box.
   static const QColor kCaptionColour;
   static const QColor kDisabledCaptionColour;
-  // The frame's two tones: the shadow (top and left) and the light (bottom
-  // and right).
   static const QColor kShadowColour;
   static const QColor kLightColour;
 

@@ -255,7 +255,8 @@ void PropDlg::LayoutPass(bool inner) {
 void PropDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect client = rect();
-  GetSkinPainter()->FillBackground(painter, client);
+  const SkinPainter* skin = GetSkinPainter();
+  skin->FillBackground(painter, client);
   const int left = client.left();
   const int top = client.top();
   const int right = client.left() + client.width();   // exclusive
@@ -266,9 +267,9 @@ void PropDlg::paintEvent(QPaintEvent*) {
   auto row = [&](int y, int x0, int x1, const QColor& colour) {
     if (x1 > x0) painter.fillRect(QRect(x0, y, x1 - x0, 1), colour);
   };
-  const QColor dark(79, 80, 83);
-  const QColor light(255, 255, 255);
-  const QColor shade(165, 165, 165);
+  const QColor dark = skin->Colour(SkinColour::kPanelFrameDark);
+  const QColor light = skin->Colour(SkinColour::kLightEdge);
+  const QColor shade = skin->Colour(SkinColour::kPanelFrameShade);
   column(left, top, bottom, dark);
   column(left + 1, top, bottom, light);
   row(top, left + 1, right, light);

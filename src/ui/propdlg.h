@@ -53,8 +53,9 @@ class PropDlg : public QWidget, public UIControl {
   // A new selection of the same class: merged and shown without rebuilding
   // the controls.
   virtual void SetProps(const std::vector<Object*>& selection);
-  // The help topic of the panel.
-  virtual int GetHelpId() const { return kHelpId; }
+  // The help topic of the panel: kHelpId unless set.
+  virtual int GetHelpId() const { return helpId_; }
+  void SetHelpId(int helpId) { helpId_ = helpId; }
   // The scene's change notification; nothing here.
   virtual void OnSceneChanged() {}
   // Writes every record's value into its control (final, not reported) and
@@ -157,6 +158,7 @@ class PropDlg : public QWidget, public UIControl {
   std::vector<ControlRef> selectionRefs_;
   bool listForm_ = true;
   int classId_ = 0;
+  int helpId_ = kHelpId;
   std::unique_ptr<SetPropCmd> pending_;
   bool dragging_ = false;
   bool building_ = false;

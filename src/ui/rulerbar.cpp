@@ -27,10 +27,7 @@
 
 namespace {
 
-const QColor kRulerBackground(235, 235, 239);
-const QColor kBracketFill(243, 235, 212);
-const QColor kOriginFace(239, 235, 239);
-const QColor kOriginFaceHighlighted(220, 245, 255);
+QColor Skin(SkinColour role) { return GetSkinPainter()->Colour(role); }
 
 // The length of a major tick step in pixels that 36 pixels of the scale
 // stand for.
@@ -77,7 +74,7 @@ QImage DrawnOriginIcon() {
   QImage icon(13, 13, QImage::Format_ARGB32_Premultiplied);
   icon.fill(Qt::transparent);
   QPainter painter(&icon);
-  painter.setPen(QColor(40, 40, 40));
+  painter.setPen(Skin(SkinColour::kRulerOriginIcon));
   painter.drawLine(6, 0, 6, 12);
   painter.drawLine(0, 6, 12, 6);
   painter.drawEllipse(QRect(3, 3, 6, 6));
@@ -322,11 +319,11 @@ void RulerBar::paintEvent(QPaintEvent* event) {
 }
 
 void RulerBar::RenderRuler(QImage& picture) {
-  picture.fill(kRulerBackground);
+  picture.fill(Skin(SkinColour::kRulerBackground));
   QPainter painter(&picture);
   if (!IsSizeMoving()) PaintScale(painter);
   // The base line along the edge that faces the view.
-  painter.setPen(Qt::black);
+  painter.setPen(Skin(SkinColour::kRulerMarks));
   if (orientation_ == kHorizontal) {
     painter.drawLine(0, height() - 1, width() - 1, height() - 1);
   } else {
@@ -379,7 +376,7 @@ void RulerBar::PaintScale(QPainter& painter) {
       ComputeRulerTicks(scale, originPixel, length, IsMetricOn());
 
   painter.setFont(font_);
-  painter.setPen(Qt::black);
+  painter.setPen(Skin(SkinColour::kRulerMarks));
   const QFontMetrics metrics(font_);
   for (const RulerTick& tick : ticks) {
     const int at = tick.position;
@@ -431,8 +428,8 @@ void RulerBar::PaintBracket(QPainter& painter, const RulerBracket& bracket) {
   };
   const QRect area = horizontal ? QRect(from, 0, to - from, thickness)
                                 : QRect(0, from, thickness, to - from);
-  painter.fillRect(area, kBracketFill);
-  painter.setPen(Qt::black);
+  painter.fillRect(area, Skin(SkinColour::kRulerBracket));
+  painter.setPen(Skin(SkinColour::kRulerMarks));
   line(from, 0, from, thickness - 1);
   line(to, 0, to, thickness - 1);
   line(from, middle, to, middle);
@@ -450,7 +447,7 @@ void RulerBar::PaintBracket(QPainter& painter, const RulerBracket& bracket) {
   if (start <= from) return;
   painter.setFont(font_);
   painter.setBackgroundMode(Qt::OpaqueMode);
-  painter.setBackground(kBracketFill);
+  painter.setBackground(Skin(SkinColour::kRulerBracket));
   if (horizontal) {
     painter.drawText(QPoint(start, metrics.ascent()), bracket.text);
   } else {
@@ -478,10 +475,11 @@ void RulerOrigin::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (IsSizeMoving()) return;
   const QRect face = rect();
-  painter.fillRect(face, highlighted_ || isDown() ? kOriginFaceHighlighted : kOriginFace);
+  painter.fillRect(face, Skin(highlighted_ || isDown() ? SkinColour::kRulerOriginHot
+                                                      : SkinColour::kRulerOrigin));
   const QPoint at((face.width() - icon_.width()) / 2, (face.height() - icon_.height()) / 2);
   painter.drawImage(at, icon_);
-  painter.setPen(Qt::black);
+  painter.setPen(Skin(SkinColour::kRulerMarks));
   painter.drawLine(face.right(), 0, face.right(), face.bottom());
   painter.drawLine(0, face.bottom(), face.right(), face.bottom());
 }

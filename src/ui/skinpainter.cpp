@@ -53,10 +53,9 @@ constexpr int kCursorSize = 48;
 constexpr QPoint kCursorGlyphCentre(16, 24);
 constexpr int kCursorCoverageMin = 32;
 
-constexpr QRgb kBlack = 0xFF000000u;
-constexpr QRgb kWhite = 0xFFFFFFFFu;
-constexpr QRgb kSunkenDark = 0xFF493424u;   // RGB(73,52,36)
-constexpr QRgb kSunkenLight = 0xFFFFE4BBu;  // RGB(255,228,187)
+// The faces' text colours.
+constexpr QRgb kFaceText = SkinRgb(SkinColour::kText);
+constexpr QRgb kMainTabText = SkinRgb(SkinColour::kTabText);
 
 // Split rows of the faces.
 constexpr int kButtonSplit = 9;
@@ -225,7 +224,7 @@ void SkinPainter::Init(int dpi, const QFont& uiFont) {
     overlays_.emplace_back();
     overlays_.back().Load(id);
   }
-  backgroundBrush_ = QBrush(QColor::fromRgb(kSkinBackground));
+  backgroundBrush_ = QBrush(Colour(SkinColour::kBackground));
   buttonFace_ = std::make_unique<Bitmap>(kButtonFaceId, QString(), 0);
   smallButtonFace_ = std::make_unique<Bitmap>(kSmallButtonFaceId, QString(), 0);
   bottomTabFace_ = std::make_unique<Bitmap>(kBottomTabFaceId, QString(), 0);
@@ -271,27 +270,43 @@ void SkinPainter::FillBackground(QPainter& painter, const QRect& rect) const {
 QBrush SkinPainter::OnCtlColor(QPainter* painter, QWidget* window, CtlColorKind kind) const {
   if (kind != CtlColorKind::kMessageBox && kind != CtlColorKind::kDialog &&
       kind != CtlColorKind::kStatic) {
-    return QBrush(Qt::white);
+    return QBrush(Colour(SkinColour::kFieldBackground));
   }
   if (painter) {
-    painter->setPen(QColor::fromRgb(kBlack));
+    painter->setPen(Colour(SkinColour::kText));
     painter->setBackgroundMode(Qt::TransparentMode);
   }
   if (window) {
     QPalette palette = window->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgb(kBlack));
-    palette.setColor(QPalette::Text, QColor::fromRgb(kBlack));
+    palette.setColor(QPalette::WindowText, Colour(SkinColour::kText));
+    palette.setColor(QPalette::Text, Colour(SkinColour::kText));
     palette.setBrush(QPalette::Window, backgroundBrush_);
     window->setPalette(palette);
   }
   return backgroundBrush_;
 }
 
+void SkinPainter::ApplyDialogColours(QWidget& window) const {
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, Colour(SkinColour::kBackground));
+  palette.setColor(QPalette::WindowText, Colour(SkinColour::kText));
+  window.setPalette(palette);
+}
+
+void SkinPainter::DrawFocusRect(QPainter& painter, const QRect& rect) const {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Colour(SkinColour::kFocus), 1, Qt::DotLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect);
+  painter.restore();
+}
+
 void SkinPainter::DrawSunkenFrame(QPainter& painter, const QRect& rect) const {
   const int x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
   if (w <= 0 || h <= 0) return;
-  const QColor dark = QColor::fromRgb(kSunkenDark);
-  const QColor light = QColor::fromRgb(kSunkenLight);
+  const QColor dark = Colour(SkinColour::kSunkenDark);
+  const QColor light = Colour(SkinColour::kSunkenLight);
   // Top and left stop one short of the far corners; bottom and right are
   // drawn over the whole side.
   painter.fillRect(QRect(x, y, w - 1, 1), dark);
@@ -527,19 +542,19 @@ void SkinPainter::DrawNamedFace(QPainter& p, const QRect& r, const QString& text
 
 void SkinPainter::DrawButtonNormal(QPainter& p, const QRect& r, const QString& text,
                                    bool copy) const {
-  DrawNamedFace(p, r, text, *buttonFace_, kFaceNormal, kBlack, {0, 0}, kButtonSplit, copy);
+  DrawNamedFace(p, r, text, *buttonFace_, kFaceNormal, kFaceText, {0, 0}, kButtonSplit, copy);
 }
 void SkinPainter::DrawButtonPressed(QPainter& p, const QRect& r, const QString& text,
                                     bool copy) const {
-  DrawNamedFace(p, r, text, *buttonFace_, kFacePressed, kBlack, {1, 1}, kButtonSplit, copy);
+  DrawNamedFace(p, r, text, *buttonFace_, kFacePressed, kFaceText, {1, 1}, kButtonSplit, copy);
 }
 void SkinPainter::DrawButtonHot(QPainter& p, const QRect& r, const QString& text,
                                 bool copy) const {
-  DrawNamedFace(p, r, text, *buttonFace_, kFaceHot, kBlack, {0, 0}, kButtonSplit, copy);
+  DrawNamedFace(p, r, text, *buttonFace_, kFaceHot, kFaceText, {0, 0}, kButtonSplit, copy);
 }
 void SkinPainter::DrawButtonChecked(QPainter& p, const QRect& r, const QString& text,
                                     bool copy) const {
-  DrawNamedFace(p, r, text, *buttonFace_, kFaceChecked, kBlack, {0, 0}, kButtonSplit, copy);
+  DrawNamedFace(p, r, text, *buttonFace_, kFaceChecked, kFaceText, {0, 0}, kButtonSplit, copy);
 }
 void SkinPainter::DrawButtonDisabled(QPainter& p, const QRect& r, const QString& text,
                                      bool copy) const {
@@ -548,22 +563,22 @@ void SkinPainter::DrawButtonDisabled(QPainter& p, const QRect& r, const QString&
 }
 void SkinPainter::DrawSmallButtonNormal(QPainter& p, const QRect& r, const QString& text,
                                         bool copy) const {
-  DrawNamedFace(p, r, text, *smallButtonFace_, kFaceNormal, kBlack, {0, -1}, kSmallButtonSplit,
+  DrawNamedFace(p, r, text, *smallButtonFace_, kFaceNormal, kFaceText, {0, -1}, kSmallButtonSplit,
                 copy);
 }
 void SkinPainter::DrawSmallButtonPressed(QPainter& p, const QRect& r, const QString& text,
                                          bool copy) const {
-  DrawNamedFace(p, r, text, *smallButtonFace_, kFacePressed, kBlack, {0, -1},
+  DrawNamedFace(p, r, text, *smallButtonFace_, kFacePressed, kFaceText, {0, -1},
                 kSmallButtonSplit, copy);
 }
 void SkinPainter::DrawSmallButtonHot(QPainter& p, const QRect& r, const QString& text,
                                      bool copy) const {
-  DrawNamedFace(p, r, text, *smallButtonFace_, kFaceHot, kBlack, {0, -1}, kSmallButtonSplit,
+  DrawNamedFace(p, r, text, *smallButtonFace_, kFaceHot, kFaceText, {0, -1}, kSmallButtonSplit,
                 copy);
 }
 void SkinPainter::DrawSmallButtonChecked(QPainter& p, const QRect& r, const QString& text,
                                          bool copy) const {
-  DrawNamedFace(p, r, text, *smallButtonFace_, kFaceChecked, kBlack, {0, -1},
+  DrawNamedFace(p, r, text, *smallButtonFace_, kFaceChecked, kFaceText, {0, -1},
                 kSmallButtonSplit, copy);
 }
 void SkinPainter::DrawSmallButtonDisabled(QPainter& p, const QRect& r, const QString& text,
@@ -586,44 +601,45 @@ void SkinPainter::DrawButtonFace(QPainter& p, const QRect& r, const QString& tex
 }
 
 void SkinPainter::DrawMainTabSelected(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *mainTabFace_, kFacePressed, kBlack, {0, 0}, kButtonSplit, true);
+  DrawNamedFace(p, r, text, *mainTabFace_, kFacePressed, kFaceText, {0, 0}, kButtonSplit, true);
 }
 void SkinPainter::DrawMainTabNormal(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *mainTabFace_, kFaceNormal, kWhite, {0, 0}, kButtonSplit, true);
+  DrawNamedFace(p, r, text, *mainTabFace_, kFaceNormal, kMainTabText, {0, 0}, kButtonSplit, true);
 }
 void SkinPainter::DrawMainTabHot(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *mainTabFace_, kFaceHot, kWhite, {0, 0}, kButtonSplit, true);
+  DrawNamedFace(p, r, text, *mainTabFace_, kFaceHot, kMainTabText, {0, 0}, kButtonSplit, true);
 }
 void SkinPainter::DrawTopTabSelected(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *topTabFace_, kFacePressed, kBlack, {0, 0}, kButtonSplit, true);
+  DrawNamedFace(p, r, text, *topTabFace_, kFacePressed, kFaceText, {0, 0}, kButtonSplit, true);
 }
 void SkinPainter::DrawTopTabNormal(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *topTabFace_, kFaceNormal, kBlack, {0, 2}, kButtonSplit, true);
+  DrawNamedFace(p, r, text, *topTabFace_, kFaceNormal, kFaceText, {0, 2}, kButtonSplit, true);
 }
 void SkinPainter::DrawTopTabHot(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *topTabFace_, kFaceHot, kBlack, {0, 2}, kButtonSplit, true);
+  DrawNamedFace(p, r, text, *topTabFace_, kFaceHot, kFaceText, {0, 2}, kButtonSplit, true);
 }
 void SkinPainter::DrawBottomTabSelected(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *bottomTabFace_, kFacePressed, kBlack, {0, 0}, kBottomTabSplit,
+  DrawNamedFace(p, r, text, *bottomTabFace_, kFacePressed, kFaceText, {0, 0}, kBottomTabSplit,
                 true);
 }
 void SkinPainter::DrawBottomTabNormal(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *bottomTabFace_, kFaceNormal, kBlack, {0, -2}, kBottomTabSplit, true);
+  DrawNamedFace(p, r, text, *bottomTabFace_, kFaceNormal, kFaceText, {0, -2}, kBottomTabSplit,
+                true);
 }
 void SkinPainter::DrawBottomTabHot(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *bottomTabFace_, kFaceHot, kBlack, {0, -2}, kBottomTabSplit, true);
+  DrawNamedFace(p, r, text, *bottomTabFace_, kFaceHot, kFaceText, {0, -2}, kBottomTabSplit, true);
 }
 void SkinPainter::DrawBottomTabMenu(QPainter& p, const QRect& r, const QString& text) const {
-  DrawNamedFace(p, r, text, *bottomTabFace_, kFaceChecked, kBlack, {-5, 0}, kBottomTabSplit,
+  DrawNamedFace(p, r, text, *bottomTabFace_, kFaceChecked, kFaceText, {-5, 0}, kBottomTabSplit,
                 true);
   // The drop-down arrow: rows of 5, 3 and 1 pixels, pointing down, ending
   // 3 pixels in from the right edge.
   const int c = (r.top() + r.top() + r.height()) / 2;
   const int right = r.left() + r.width();
-  const QColor black = QColor::fromRgb(kBlack);
-  p.fillRect(QRect(right - 8, c - 1, 5, 1), black);
-  p.fillRect(QRect(right - 7, c, 3, 1), black);
-  p.fillRect(QRect(right - 6, c + 1, 1, 1), black);
+  const QColor mark = Colour(SkinColour::kMark);
+  p.fillRect(QRect(right - 8, c - 1, 5, 1), mark);
+  p.fillRect(QRect(right - 7, c, 3, 1), mark);
+  p.fillRect(QRect(right - 6, c + 1, 1, 1), mark);
 }
 
 // ---- Text with inline icons.

@@ -1,10 +1,12 @@
 #pragma once
 // The one shared painter of the program's skin. Every owner-drawn control
-// gets its look from it: the skin background, the inset panel frames, the
-// overlay frames of previews and swatches, the faces of buttons and tabs in
-// their five states, text with inline icons, and composite mouse cursors.
-// It also answers the colour requests of dialogs and publishes the button
-// metrics that the control and panel layouts use.
+// gets its look from it: the colour of every role (the one table of
+// skincolours.h), the skin background, the keyboard-focus rectangle, the
+// inset panel frames, the overlay frames of previews and swatches, the
+// faces of buttons and tabs in their five states, text with inline icons,
+// and composite mouse cursors. It also answers the colour requests of
+// dialogs and publishes the button metrics that the control and panel
+// layouts use.
 //
 // All drawing goes through a QPainter; rectangles are in the painter's
 // (logical) coordinates. Faces and panels are composed off-screen in a
@@ -29,15 +31,10 @@
 #include <vector>
 
 #include "ui/bitmap.h"
+#include "ui/skincolours.h"
 
 class QPainter;
 class QWidget;
-
-// The skin background: the fill of every panel and of faces drawn without
-// their background copied.
-constexpr QRgb kSkinBackground = 0xFFDCDEE5u;  // RGB(220,222,229)
-// The text colour of disabled faces and controls.
-constexpr QRgb kSkinDisabledText = 0xFF646464u;  // RGB(100,100,100)
 
 // A shade map: a grey picture of which only the green channel is read, as
 // the shade value n (0-255): below 128 darkens the pixel beneath in
@@ -147,7 +144,14 @@ class SkinPainter {
 
   // ---- Colours and plain drawing.
 
-  QColor BackgroundColour() const { return QColor::fromRgb(kSkinBackground); }
+  // The colour of a role.
+  QColor Colour(SkinColour role) const { return QColor::fromRgb(SkinRgb(role)); }
+  // The text colour of a control: the text's while enabled, the disabled
+  // text's otherwise.
+  QColor TextColour(bool enabled) const {
+    return Colour(enabled ? SkinColour::kText : SkinColour::kDisabledText);
+  }
+  QColor BackgroundColour() const { return Colour(SkinColour::kBackground); }
   const QBrush& BackgroundBrush() const { return backgroundBrush_; }
   // Fills the rectangle with the skin background.
   void FillBackground(QPainter& painter, const QRect& rect) const;
@@ -160,6 +164,14 @@ class SkinPainter {
   // A one-pixel sunken frame: RGB(73,52,36) top and left, RGB(255,228,187)
   // bottom and right.
   void DrawSunkenFrame(QPainter& painter, const QRect& rect) const;
+  // The keyboard-focus rectangle of every control: a dotted one-pixel
+  // outline along the rectangle's edges (right and bottom included, as
+  // QPainter::drawRect of it), without fill or antialiasing. The painter's
+  // state is kept.
+  void DrawFocusRect(QPainter& painter, const QRect& rect) const;
+  // A dialog's window colours on its palette: the skin background behind
+  // the skin's text colour.
+  void ApplyDialogColours(QWidget& window) const;
 
   // ---- Shade maps.
 

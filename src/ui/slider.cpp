@@ -20,9 +20,6 @@
 
 namespace {
 
-const QColor kGrooveDark(140, 142, 146);
-const QColor kGrooveLight(255, 255, 255);
-
 // The value kept within [minimum, maximum]; the maximum wins when the
 // minimum exceeds it.
 float ClampToRange(float value, float minimum, float maximum) {
@@ -286,10 +283,12 @@ void Slider::paintEvent(QPaintEvent*) {
     QPainter painter(&surface);
     skin->FillBackground(painter, rect());
     // The groove: dark on the left and top, light on the right and bottom.
-    painter.fillRect(0, c, 1, 2, kGrooveDark);
-    painter.fillRect(0, c - 1, w, 1, kGrooveDark);
-    painter.fillRect(w - 1, c, 1, 2, kGrooveLight);
-    painter.fillRect(1, c + 2, w - 1, 1, kGrooveLight);
+    const QColor dark = skin->Colour(SkinColour::kSliderGroove);
+    const QColor light = skin->Colour(SkinColour::kLightEdge);
+    painter.fillRect(0, c, 1, 2, dark);
+    painter.fillRect(0, c - 1, w, 1, dark);
+    painter.fillRect(w - 1, c, 1, 2, light);
+    painter.fillRect(1, c + 2, w - 1, 1, light);
     skin->DrawInlineIcon(painter, ThumbRect(), isEnabled() ? kThumbIcon : kDisabledThumbIcon);
   }
   QPainter(this).drawImage(0, 0, surface);

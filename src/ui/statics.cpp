@@ -28,10 +28,6 @@ constexpr int kRadioSize = 12;
 constexpr int kCaptionGap = 5;
 const QString kEllipsis = QStringLiteral("...");
 
-QColor TextColour(const QWidget& widget) {
-  return widget.isEnabled() ? QColor(Qt::black) : QColor::fromRgb(kSkinDisabledText);
-}
-
 // Hover highlights follow the controls' shared rule, and a disabled
 // control shows none.
 bool HoverAllowed(const QWidget& widget) {
@@ -113,7 +109,7 @@ void Static::paintEvent(QPaintEvent*) {
   }
   const QRect textRect = TextRect();
   painter.setFont(font());
-  painter.setPen(TextColour(*this));
+  painter.setPen(skin->TextColour(isEnabled()));
   if (wordWrap_) {
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      text_.left(kMaxTextLength));
@@ -244,12 +240,13 @@ void RadioButton::paintEvent(QPaintEvent*) {
 
   const QRect circle(0, (height() - kRadioSize) / 2, kRadioSize, kRadioSize);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(73, 52, 36), 1));
-  painter.setBrush(isEnabled() ? QColor(Qt::white) : skin->BackgroundColour());
+  painter.setPen(QPen(skin->Colour(SkinColour::kSunkenDark), 1));
+  painter.setBrush(skin->Colour(isEnabled() ? SkinColour::kFieldBackground
+                                            : SkinColour::kBackground));
   painter.drawEllipse(QRectF(circle).adjusted(0.5, 0.5, -0.5, -0.5));
   if (isChecked()) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(TextColour(*this));
+    painter.setBrush(skin->TextColour(isEnabled()));
     painter.drawEllipse(QRectF(circle).adjusted(3.5, 3.5, -3.5, -3.5));
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -257,13 +254,11 @@ void RadioButton::paintEvent(QPaintEvent*) {
   const QRect textRect = rect().adjusted(kRadioSize + kCaptionGap, 0, 0, 0);
   const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
   painter.setFont(font());
-  painter.setPen(TextColour(*this));
+  painter.setPen(skin->TextColour(isEnabled()));
   painter.drawText(textRect, flags, text());
   if (hasFocus() && !text().isEmpty()) {
     const QRect bounds = painter.boundingRect(textRect, flags, text()).adjusted(-1, 0, 1, 0);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(Qt::black), 1, Qt::DotLine));
-    painter.drawRect(bounds.intersected(rect().adjusted(0, 0, -1, -1)));
+    skin->DrawFocusRect(painter, bounds.intersected(rect().adjusted(0, 0, -1, -1)));
   }
 }
 
@@ -379,11 +374,11 @@ static_assert(static_cast<int>(Toggle::Face::kNormal) == kFaceNormal &&
               static_cast<int>(Toggle::Face::kDisabled) == kFaceDisabled);
 
 void Toggle::paintEvent(QPaintEvent*) {
+  const SkinPainter* skin = GetSkinPainter();
   QImage buffer(size(), QImage::Format_RGB32);
-  buffer.fill(kSkinBackground);
+  buffer.fill(skin->Colour(SkinColour::kBackground));
   {
     QPainter painter(&buffer);
-    const SkinPainter* skin = GetSkinPainter();
     const QRect r = buffer.rect();
     const QString caption = Caption();
     skin->DrawButtonFace(painter, r, caption, static_cast<int>(CurrentFace()), small_, false);

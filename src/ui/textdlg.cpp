@@ -13,10 +13,7 @@ namespace {
 
 // The skin's background behind the dialog's own surface.
 void UseSkinBackground(QDialog& dialog) {
-  QPalette palette = dialog.palette();
-  palette.setColor(QPalette::Window, QColor::fromRgb(kSkinBackground));
-  palette.setColor(QPalette::WindowText, Qt::black);
-  dialog.setPalette(palette);
+  GetSkinPainter()->ApplyDialogColours(dialog);
   dialog.setAutoFillBackground(true);
 }
 

@@ -14,7 +14,9 @@
 #include "app/helpcommands.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "ui/bitmap.h"
 #include "ui/hover.h"
+#include "ui/skinpainter.h"
 #include "ui/uimetrics.h"
 #include "util/appservices.h"
 #include "util/strings.h"
@@ -264,14 +266,7 @@ constexpr int kIconSize = 16;
 constexpr int kIconGap = 4;      // between the help icon and the link
 constexpr int kToolGap = 2;      // between the tool and the tooltip
 
-const QColor kGradientBegin(255, 255, 255);
-const QColor kGradientMiddle(242, 242, 246);
-const QColor kGradientEnd(212, 212, 224);
-const QColor kBorderColour(118, 118, 118);
-const QColor kHelpTextColour(74, 74, 74);
-const QColor kSeparatorDark(158, 158, 170);
-const QColor kLinkColour(0, 102, 204);
-const QColor kLinkHotColour(0, 60, 160);
+QColor Skin(SkinColour role) { return GetSkinPainter()->Colour(role); }
 
 const char16_t kLinkText[] = u"Click for more help.";
 
@@ -286,7 +281,7 @@ QImage LoadHelpIcon() {
     for (int y = 0; y < picture.height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
       for (int x = 0; x < picture.width(); ++x) {
-        if ((line[x] & RGB_MASK) == 0x00FF00FFu) line[x] = 0;
+        if ((line[x] & RGB_MASK) == (kSkinKeyColour & RGB_MASK)) line[x] = 0;
       }
     }
     return picture.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -296,12 +291,12 @@ QImage LoadHelpIcon() {
   QPainter painter(&icon);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(40, 110, 200));
+  painter.setBrush(Skin(SkinColour::kTipHelpIcon));
   painter.drawEllipse(QRectF(0.5, 0.5, kIconSize - 1, kIconSize - 1));
   QFont font = GetUiMetrics().font;
   font.setBold(true);
   painter.setFont(font);
-  painter.setPen(Qt::white);
+  painter.setPen(Skin(SkinColour::kTipHelpIconMark));
   painter.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter, QStringLiteral("?"));
   return icon;
 }
@@ -611,24 +606,24 @@ void ToolTip::Place(const Tool& tool) {
 void ToolTip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QLinearGradient gradient(0, 0, 0, height());
-  gradient.setColorAt(0.0, kGradientBegin);
-  gradient.setColorAt(0.5, kGradientMiddle);
-  gradient.setColorAt(1.0, kGradientEnd);
+  gradient.setColorAt(0.0, Skin(SkinColour::kTipTop));
+  gradient.setColorAt(0.5, Skin(SkinColour::kTipMiddle));
+  gradient.setColorAt(1.0, Skin(SkinColour::kTipBottom));
   painter.fillRect(rect(), gradient);
-  painter.setPen(kBorderColour);
+  painter.setPen(Skin(SkinColour::kTipBorder));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 
   const bool help = shown_ >= 0 && shown_ < static_cast<int>(tools_.size()) &&
                     tools_[static_cast<size_t>(shown_)].helpId != 0;
-  painter.setPen(help ? kHelpTextColour : QColor(Qt::black));
+  painter.setPen(Skin(help ? SkinColour::kTipHelpText : SkinColour::kText));
   for (const PlacedRun& run : runs_) {
     painter.setFont(TextFont(run.bold));
     painter.drawText(run.pos, run.text);
   }
   if (separatorY_ >= 0) {
-    painter.setPen(kSeparatorDark);
+    painter.setPen(Skin(SkinColour::kTipSeparator));
     painter.drawLine(kMarginX, separatorY_, width() - kMarginX - 1, separatorY_);
-    painter.setPen(Qt::white);
+    painter.setPen(Skin(SkinColour::kLightEdge));
     painter.drawLine(kMarginX, separatorY_ + 1, width() - kMarginX - 1, separatorY_ + 1);
   }
   if (!linkRect_.isEmpty()) {
@@ -637,7 +632,7 @@ void ToolTip::paintEvent(QPaintEvent*) {
     QFont font = TextFont(false);
     font.setUnderline(true);
     painter.setFont(font);
-    painter.setPen(linkHot_ ? kLinkHotColour : kLinkColour);
+    painter.setPen(Skin(linkHot_ ? SkinColour::kTipLinkHot : SkinColour::kTipLink));
     painter.drawText(linkRect_, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf16(kLinkText));
   }
 }

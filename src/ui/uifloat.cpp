@@ -45,7 +45,7 @@ UIFloat::UIFloat(UIControl* parent, int32_t id, const UIRect& rect, const QStrin
   setGeometry(rect.left, rect.top, rect.Width(), kRowHeight);
   // The skin background behind the label and between the parts.
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor::fromRgb(kSkinBackground));
+  palette.setColor(QPalette::Window, GetSkinPainter()->Colour(SkinColour::kBackground));
   setPalette(palette);
   setAutoFillBackground(true);
   show();

@@ -103,7 +103,7 @@ void UITitle::paintEvent(QPaintEvent*) {
       x = GetUiMetrics().DialogX(2) + kIconWidth;
     }
     painter.setFont(font_);
-    painter.setPen(QColor::fromRgb(kTextColour));
+    painter.setPen(skin->Colour(SkinColour::kPanelTitle));
     // One line, centred vertically, '&' drawn as it is.
     painter.drawText(QRect(x, 0, std::max(0, width() - x), textBottom),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title_);
@@ -204,11 +204,12 @@ void UIGroup::paintEvent(QPaintEvent*) {
   QImage buffer(size(), QImage::Format_RGB32);
   {
     QPainter painter(&buffer);
-    GetSkinPainter()->FillBackground(painter, buffer.rect());
+    const SkinPainter* skin = GetSkinPainter();
+    skin->FillBackground(painter, buffer.rect());
     if (foldable_ && open_) {
       // The header sits on the frame's top edge.
-      const int top = GetSkinPainter()->GetSmallButtonHeight() / 2;
-      painter.setPen(QPen(QColor::fromRgb(kFrameColour), 1));
+      const int top = skin->GetSmallButtonHeight() / 2;
+      painter.setPen(QPen(skin->Colour(SkinColour::kGroupFrame), 1));
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(QRect(0, top, width() - 1, height() - 1 - top));
     }

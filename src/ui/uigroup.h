@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "ui/skincolours.h"
 #include "ui/uicontrol.h"
 
 class Button;
@@ -21,8 +22,9 @@ class UITitle : public QWidget, public UIControl {
  public:
   // The help button's id.
   static constexpr int kHelpButtonId = 100;
-  // The text colour and the height of the band along the bottom edge.
-  static constexpr QRgb kTextColour = 0xFF400000u;  // RGB(64,0,0)
+  // The text colour (the skin's) and the height of the band along the
+  // bottom edge.
+  static constexpr QRgb kTextColour = SkinRgb(SkinColour::kPanelTitle);
   static constexpr int kBandHeight = 3;
   // The class icon's size.
   static constexpr int kIconWidth = 32;
@@ -68,8 +70,8 @@ class UITitle : public QWidget, public UIControl {
 
 class UIGroup : public QWidget, public UIControl {
  public:
-  // The frame colour of an open foldable group.
-  static constexpr QRgb kFrameColour = 0xFF5A5A5Au;  // RGB(90,90,90)
+  // The frame colour of an open foldable group (the skin's).
+  static constexpr QRgb kFrameColour = SkinRgb(SkinColour::kGroupFrame);
 
   // A child of the panel's widget spanning the rectangle's left and right.
   // A group that is not foldable is always open and has no header. A

@@ -55,8 +55,9 @@ void UIDivider::paintEvent(QPaintEvent*) {
   QImage buffer(size(), QImage::Format_RGB32);
   {
     QPainter painter(&buffer);
-    GetSkinPainter()->FillBackground(painter, buffer.rect());
-    painter.setPen(QColor::fromRgb(kLineColour));
+    const SkinPainter* skin = GetSkinPainter();
+    skin->FillBackground(painter, buffer.rect());
+    painter.setPen(skin->Colour(SkinColour::kDividerLine));
     const int y = height() / 2;
     painter.drawLine(0, y, width() - 1, y);
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "ui/editctrl.h"
+#include "ui/skincolours.h"
 #include "ui/uicontrol.h"
 
 class Button;
@@ -21,7 +22,8 @@ class Static;
 
 class UIDivider : public QWidget, public UIControl {
  public:
-  static constexpr QRgb kLineColour = 0xFF828282u;  // RGB(130,130,130)
+  // The line's colour (the skin's).
+  static constexpr QRgb kLineColour = SkinRgb(SkinColour::kDividerLine);
 
   UIDivider(UIControl* parent, int32_t id, const UIRect& rect);
   ~UIDivider() override;

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "ui/bitmap.h"
+#include "ui/skinpainter.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ constexpr int kGripPicture = 8355;
 // The App's cursor table entry of the horizontal-split cursor.
 constexpr int kSplitCursor = 5;
 
-const QColor kPlainBackground(226, 228, 233);
-const QColor kGripDark(120, 128, 144);
-const QColor kGripLight(255, 255, 255);
-const QColor kTrackLineColour(90, 90, 90);
 
 }  // namespace
 
@@ -40,7 +37,7 @@ class VSplitter::TrackLine : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(rect(), kTrackLineColour);
+    painter.fillRect(rect(), GetSkinPainter()->Colour(SkinColour::kSplitterTrack));
   }
 };
 
@@ -84,11 +81,12 @@ int VSplitter::DragPosition(int pointerX) const {
 }
 
 void VSplitter::paintEvent(QPaintEvent*) {
+  const SkinPainter* skin = GetSkinPainter();
   QPainter painter(this);
   if (!background_.isNull()) {
     painter.drawImage(rect(), background_);
   } else {
-    painter.fillRect(rect(), kPlainBackground);
+    painter.fillRect(rect(), skin->Colour(SkinColour::kSplitterBackground));
   }
   if (!grip_.isNull()) {
     painter.drawImage(QPoint((width() - grip_.width()) / 2, (height() - grip_.height()) / 2),
@@ -99,9 +97,9 @@ void VSplitter::paintEvent(QPaintEvent*) {
   const int left = width() / 2 - 1;
   const int top = height() / 2 - 12;
   for (int y = top + 1; y < top + 24; y += 4) {
-    painter.setPen(kGripDark);
+    painter.setPen(skin->Colour(SkinColour::kSplitterGrip));
     painter.drawPoint(left, y);
-    painter.setPen(kGripLight);
+    painter.setPen(skin->Colour(SkinColour::kLightEdge));
     painter.drawPoint(left + 1, y + 1);
   }
 }

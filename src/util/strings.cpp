@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/cformat.h"
-#include "platform/fonts.h"
+#include "platform/fontfamilies.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/textutil.h"

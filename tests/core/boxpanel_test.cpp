@@ -86,16 +86,7 @@ TEST(PropRecordTest, ValuesTravelThroughTheStoreFormat) {
 
 class BoxPanelTest : public ::testing::Test {
  protected:
-  static PropDlg* Maker(const BoxPanelData& data) {
-    made.push_back(data.GetPanelId());
-    return nullptr;
-  }
-  BoxPanelTest() { previous_ = SetBoxPropDlgMaker(&Maker); }
-  ~BoxPanelTest() override { SetBoxPropDlgMaker(previous_); }
-
   FakeApp app_;
-  static inline std::vector<int> made;
-  BoxPropDlgMaker previous_ = nullptr;
 };
 
 TEST_F(BoxPanelTest, TheToolPanelIs699AndTheSelectionPanel700) {
@@ -105,10 +96,13 @@ TEST_F(BoxPanelTest, TheToolPanelIs699AndTheSelectionPanel700) {
   EXPECT_EQ(tool.GetProps().Count(), BoxObj::ClassPropList().Count());
   EXPECT_EQ(BoxPanelData::kDisplayParams[1], 4);
 
+  // Selected boxes ask for the box panel by its kind, with id 700.
   BoxObj box(1, 1);
-  made.clear();
-  EXPECT_EQ(box.CreatePropDlg({&box}), nullptr);
-  EXPECT_EQ(made, std::vector<int>{700});
+  const PanelRequest request = box.GetPanelRequest({&box});
+  EXPECT_EQ(request.form, PanelRequest::Form::kSelection);
+  EXPECT_EQ(request.kind, kClassBoxObj);
+  EXPECT_EQ(request.panelId, 700);
+  EXPECT_EQ(request.objects, std::vector<Object*>{&box});
   EXPECT_EQ(BoxPanelData::ForSelection({&box}).GetTemplateId(), 700);
 }
 

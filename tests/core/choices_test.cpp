@@ -39,7 +39,8 @@ TEST(ChoicesTest, TablesHoldTheirRowsInOrder) {
   EXPECT_EQ(LineWidthChoices()[3].previewThickness, 6);
   EXPECT_EQ(LinePatternChoices()[5].pattern, 5);
   EXPECT_TRUE(LineWidthChoices()[0].label.isEmpty());
-  EXPECT_TRUE(LineWidthChoices()[0].preview.isNull());
+  EXPECT_EQ(LineWidthChoices()[0].previewHandle, 0u);
+  EXPECT_EQ(LinePatternChoices()[0].previewHandle, 0u);
 }
 
 TEST(ChoicesTest, TheCurrentValueSelectsTheFirstMatchingRow) {

@@ -1247,17 +1247,15 @@ TEST_F(ObjectTest, BakingATransformMovesTheCurvesAndFlipsAttachedObjects) {
   EXPECT_EQ(position, Point3(110, 0, 0));
 }
 
-TEST_F(ObjectTest, TheGenericPanelComesFromTheRegisteredMaker) {
+TEST_F(ObjectTest, AnObjectAsksForTheGenericPanelOverItsSelection) {
   TestObject* object = NewObject();
-  EXPECT_EQ(object->CreatePropDlg({object}), nullptr);
-  static std::vector<Object*> seen;
-  GenericPropDlgMaker previous = SetGenericPropDlgMaker([](const std::vector<Object*>& list) {
-    seen = list;
-    return Tag<PropDlg>(6);
-  });
-  EXPECT_EQ(object->CreatePropDlg({object}), Tag<PropDlg>(6));
-  EXPECT_EQ(seen, std::vector<Object*>{object});
-  SetGenericPropDlgMaker(previous);
+  TestObject* other = NewObject();
+  const PanelRequest request = object->GetPanelRequest({object, other});
+  EXPECT_EQ(request.form, PanelRequest::Form::kSelection);
+  EXPECT_EQ(request.kind, kClassObject);
+  EXPECT_EQ(request.panelId, PanelRequest::kOwnPanelId);
+  EXPECT_EQ(request.objects, (std::vector<Object*>{object, other}));
+  EXPECT_EQ(request.list, nullptr);
 }
 
 TEST_F(ObjectTest, CornersThatCannotBeRoundedCanStillBeBevelled) {

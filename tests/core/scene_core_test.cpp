@@ -19,6 +19,7 @@
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "core/filemgr.h"
+#include "core/panelrequest.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "geometry/pickcontext.h"
@@ -106,7 +107,9 @@ class FakeFrame : public SceneFrame {
   void ToggleBumpMapping() override { gLog.push_back("bump"); }
   bool HasPanel() const override { return panelHelp >= 0; }
   int GetPanelHelpId() const override { return panelHelp; }
-  void ShowPanel(PropDlg* panel) override { gLog.push_back(panel ? "panel" : "no panel"); }
+  void ShowPanel(const PanelRequest& request) override {
+    gLog.push_back(request.form == PanelRequest::Form::kEmpty ? "empty panel" : "panel");
+  }
 
   uint32_t debugFlags = 0;
   bool testBump = false;
@@ -295,13 +298,8 @@ TEST_F(SceneCoreTest, InitCreatesEachSystemObjectOnceInOrder) {
   }
   const std::vector<std::string> expected = {
       "init Skybox", "init Terrain", "init RenderPlantSymbols", "init RenderBatch",
-      "init Compass", "reset cameras", "panel"};
-  // The empty panel maker answers none without an interface.
-  std::vector<std::string> seen = gLog;
-  for (std::string& line : seen) {
-    if (line == "no panel") line = "panel";
-  }
-  EXPECT_EQ(seen, expected);
+      "init Compass", "reset cameras", "empty panel"};
+  EXPECT_EQ(gLog, expected);
   EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
   EXPECT_TRUE(scene->IsChanged());
   EXPECT_TRUE(scene->IsRedrawRequested());
@@ -314,7 +312,7 @@ TEST_F(SceneCoreTest, InitCreatesEachSystemObjectOnceInOrder) {
   scene->SetWalkthroughRunning(true);
   scene->Init(true);
   for (int classId : kSystemClasses) EXPECT_EQ(CountOfClass(classId), 1);
-  EXPECT_EQ(gLog, std::vector<std::string>{"no panel"});
+  EXPECT_EQ(gLog, std::vector<std::string>{"empty panel"});
   EXPECT_FALSE(scene->IsSubObjectMode());
   EXPECT_FALSE(scene->IsWalkthroughRunning());
 }

@@ -20,6 +20,7 @@
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "core/filemgr.h"
+#include "core/panelrequest.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "geometry/pickcontext.h"
@@ -30,15 +31,6 @@ namespace {
 
 // What the fakes, the objects and the tool saw, in order.
 std::vector<std::string> gLog;
-
-// Panels are opaque to the scene; these stand for the three kinds.
-PropDlg* Panel(int kind) {
-  static char panels[3];
-  return reinterpret_cast<PropDlg*>(&panels[kind]);
-}
-constexpr int kClassPanel = 0;
-constexpr int kEmptyPanel = 1;
-constexpr int kMixedPanel = 2;
 
 template <int Id>
 class Obj : public Object {
@@ -61,9 +53,9 @@ class Obj : public Object {
     gLog.push_back("event " + std::to_string(code & 0xFFFF));
   }
   int MapCommandString(int, int stringId) const override { return mapped ? mapped : stringId; }
-  PropDlg* CreatePropDlg(const std::vector<Object*>& selection) override {
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
     gLog.push_back("panel for " + std::to_string(selection.size()));
-    return Panel(kClassPanel);
+    return PanelRequest::ForSelection(Id, selection);
   }
 
   std::string name;
@@ -155,16 +147,22 @@ class FakeFrame : public SceneFrame {
     gLog.push_back("reuse panel for " + std::to_string(objects.size()));
   }
   void RefreshPanelValues() override { gLog.push_back("refresh panel"); }
-  void ShowPanel(PropDlg* panel) override {
-    gLog.push_back(panel == Panel(kEmptyPanel)   ? "show empty"
-                   : panel == Panel(kMixedPanel) ? "show mixed"
-                   : panel == Panel(kClassPanel) ? "show class panel"
-                                                 : "show none");
-  }
-  PropDlg* MakeEmptyPanel() override { return Panel(kEmptyPanel); }
-  PropDlg* MakeMixedPanel(const std::vector<Object*>& objects) override {
-    gLog.push_back("mixed of " + std::to_string(objects.size()));
-    return Panel(kMixedPanel);
+  void ShowPanel(const PanelRequest& request) override {
+    switch (request.form) {
+      case PanelRequest::Form::kEmpty:
+        gLog.push_back("show empty");
+        break;
+      case PanelRequest::Form::kMixed:
+        gLog.push_back("mixed of " + std::to_string(request.objects.size()));
+        gLog.push_back("show mixed");
+        break;
+      case PanelRequest::Form::kSelection:
+        gLog.push_back("show class panel");
+        break;
+      case PanelRequest::Form::kList:
+        gLog.push_back("show list");
+        break;
+    }
   }
   void ShowMovieDone(const QString& path, int frames, int, float, double, int64_t) override {
     gLog.push_back("movie done " + std::to_string(frames));

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QString>
 #include <cmath>
 #include <memory>
@@ -72,7 +71,7 @@ TEST_F(ArrowShapesTest, WithoutArrowFilesOnlyNoneIsListed) {
   EXPECT_TRUE(none->points.empty());
   EXPECT_FALSE(none->filled);
   EXPECT_EQ(none->PreviewHandle(), 0u);
-  EXPECT_EQ(none->Preview(), nullptr);
+  EXPECT_EQ(FindArrowByPreviewHandle(0), nullptr);
   for (const QString& name : {QStringLiteral("Arrow"), QString(), QStringLiteral("none")})
     EXPECT_EQ(arrows.IndexOf(name), 0) << name.toStdString();
   EXPECT_EQ(arrows.GetListText(), QStringLiteral("#GDIHANDLE#0#None"));
@@ -256,33 +255,22 @@ TEST_F(ArrowShapesTest, ListTextNamesEachPreviewBeforeItsArrow) {
     EXPECT_EQ(arrows.GetListText().split(u',').size(), arrows.Count());
     EXPECT_EQ(arrows.IndexOf(QStringLiteral("Gamma, wide")), 3);
 
-    // The previews: 20 × 16, white around the arrow; the filled head is
-    // black inside, the outline only at its edges.
-    EXPECT_EQ(FindArrowPreview(alphaHandle), alpha->Preview());
-    EXPECT_EQ(FindArrowPreview(beta->PreviewHandle()), beta->Preview());
-    EXPECT_EQ(FindArrowPreview(0), nullptr);
-    const QImage& outline = *alpha->Preview();
-    const QImage& filled = *beta->Preview();
-    EXPECT_EQ(outline.size(), QSize(20, 16));
-    EXPECT_EQ(outline.depth(), 24);
-    EXPECT_EQ(outline.pixel(0, 0), qRgb(255, 255, 255));
-    EXPECT_EQ(filled.pixel(0, 0), qRgb(255, 255, 255));
-    // The head's inside, left of its back edge.
-    EXPECT_LT(qGray(filled.pixel(11, 7)), 40);
-    EXPECT_GT(qGray(outline.pixel(11, 7)), 215);
-    // Its back edge (x = 14.5 in the picture).
-    EXPECT_LT(qGray(outline.pixel(14, 7)), 160);
+    // Each handle names its own arrow, which the interface draws the
+    // picture of.
+    EXPECT_EQ(FindArrowByPreviewHandle(alphaHandle), alpha);
+    EXPECT_EQ(FindArrowByPreviewHandle(beta->PreviewHandle()), beta);
+    EXPECT_EQ(FindArrowByPreviewHandle(0), nullptr);
 
     arrows.ClearArrows();
-    EXPECT_EQ(FindArrowPreview(alphaHandle), nullptr);
+    EXPECT_EQ(FindArrowByPreviewHandle(alphaHandle), nullptr);
     // Cleared, the list is read again on the next use.
     EXPECT_EQ(arrows.Count(), 4);
     EXPECT_NE(arrows.GetArrow(1)->PreviewHandle(), alphaHandle);
     alphaHandle = arrows.GetArrow(1)->PreviewHandle();
-    EXPECT_NE(FindArrowPreview(alphaHandle), nullptr);
+    EXPECT_EQ(FindArrowByPreviewHandle(alphaHandle), arrows.GetArrow(1));
   }
-  // The list's end frees its previews.
-  EXPECT_EQ(FindArrowPreview(alphaHandle), nullptr);
+  // The list's end frees its preview handles.
+  EXPECT_EQ(FindArrowByPreviewHandle(alphaHandle), nullptr);
 }
 
 TEST_F(ArrowShapesTest, DrawPlacesTheArrowByTheMatrix) {

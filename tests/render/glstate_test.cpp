@@ -27,10 +27,12 @@ uint32_t Bits(float f) {
   return u;
 }
 
+// The first value of a state; room for four, since some states (the
+// polygon mode, for one) answer with more than one value.
 GLint GetInt(GLenum pname) {
-  GLint v = 0;
-  glGetIntegerv(pname, &v);
-  return v;
+  GLint v[4] = {0, 0, 0, 0};
+  glGetIntegerv(pname, v);
+  return v[0];
 }
 
 GLfloat GetFloat(GLenum pname) {

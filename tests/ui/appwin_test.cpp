@@ -22,14 +22,18 @@
 #include "app/frameloop.h"
 #include "app/view.h"
 #include "core/boxobj.h"
+#include "core/boxpanel.h"
 #include "core/classes.h"
 #include "core/commandhistory.h"
 #include "core/controltable.h"
 #include "core/creator.h"
+#include "core/panelrequest.h"
 #include "core/scene.h"
 #include "platform/messagebox.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "ui/panelregistry.h"
+#include "ui/propdlg.h"
 
 namespace {
 
@@ -411,6 +415,40 @@ TEST_F(FrameTest, ThePanelColumnAndTheSplitterSitRightOfTheView) {
   frame->ShowControlBars(true, true);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_LT(view->width(), client->width());
+}
+
+// The box panel while the frame lives: over selected boxes it answers help
+// topic 700, as the add-box tool's options 699; the frame's end takes the
+// box panel's maker with it.
+TEST_F(FrameTest, TheBoxPanelServesTheSelectionAndTheAddTool) {
+  Open();
+  BoxObj* a = AddBox(true);
+  BoxObj* b = AddBox(true);
+  // What the scene hands the frame for the selected boxes.
+  frame->ShowPanel(a->GetPanelRequest({a, b}));
+  PropDlg* panel = frame->GetPropDlg();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->IsListForm());
+  EXPECT_EQ(panel->GetClassId(), kClassBoxObj);
+  EXPECT_EQ(panel->GetSelection(), (std::vector<Object*>{a, b}));
+  EXPECT_EQ(panel->GetHelpId(), BoxPanelData::kSelectionPanelId);
+  EXPECT_EQ(frame->GetPanelHelpId(), 700);
+
+  const PanelRequest options =
+      PanelRequest::ForList(kClassBoxObj, &BoxObj::ClassPropList(), kClassBoxObj);
+  frame->ShowPanel(options);
+  ASSERT_NE(frame->GetPropDlg(), nullptr);
+  EXPECT_TRUE(frame->GetPropDlg()->IsListForm());
+  EXPECT_EQ(frame->GetPropDlg()->GetRecordList(), &BoxObj::ClassPropList());
+  EXPECT_EQ(frame->GetPanelHelpId(), BoxPanelData::kToolPanelId);
+
+  frame->ShowPanel(PanelRequest::Empty());
+  ASSERT_NE(frame->GetPropDlg(), nullptr);
+  EXPECT_TRUE(frame->GetPropDlg()->IsEmpty());
+
+  frame.reset();
+  std::unique_ptr<PropDlg> generic(MakePropDlg(options));
+  EXPECT_EQ(generic->GetHelpId(), PropDlg::kHelpId);
 }
 
 TEST_F(FrameTest, WithoutADeviceActivationOnlySetsTheFlag) {

@@ -710,6 +710,70 @@ TEST_F(SkinPainterTest, SunkenFrameIsDarkTopLeftAndLightBottomRight) {
   }
 }
 
+// The controls' one focus rectangle: dots along the edges only (the inside
+// and the outside keep their pixels), whatever the caller's pen, brush and
+// antialiasing, which it gets back unchanged.
+TEST_F(SkinPainterTest, FocusRectIsADottedOutlineThatKeepsThePaintersState) {
+  for (bool antialiased : {false, true}) {
+    SCOPED_TRACE(antialiased);
+    QImage target = Filled(12, 9, kWhite);
+    const QRect outline(2, 1, 7, 5);  // edges x = 2 and 9, y = 1 and 6
+    {
+      QPainter painter(&target);
+      painter.setRenderHint(QPainter::Antialiasing, antialiased);
+      painter.setPen(QPen(Qt::red, 3));
+      painter.setBrush(Qt::green);
+      painter_->DrawFocusRect(painter, outline);
+      EXPECT_EQ(painter.pen().color(), QColor(Qt::red));
+      EXPECT_EQ(painter.pen().width(), 3);
+      EXPECT_EQ(painter.brush().color(), QColor(Qt::green));
+      EXPECT_EQ(painter.testRenderHint(QPainter::Antialiasing), antialiased);
+    }
+    int dots = 0, gaps = 0;
+    for (int y = 0; y < target.height(); ++y) {
+      for (int x = 0; x < target.width(); ++x) {
+        const bool edge = ((x == 2 || x == 9) && y >= 1 && y <= 6) ||
+                          ((y == 1 || y == 6) && x >= 2 && x <= 9);
+        const QRgb pixel = target.pixel(x, y);
+        if (!edge) {
+          EXPECT_EQ(pixel, kWhite) << x << "," << y;
+          continue;
+        }
+        // Only whole black dots and untouched gaps: no grey, no fill.
+        EXPECT_TRUE(pixel == kWhite || pixel == SkinRgb(SkinColour::kFocus)) << x << "," << y;
+        (pixel == kWhite ? gaps : dots) += 1;
+      }
+    }
+    // Dotted, not solid, not missing.
+    EXPECT_GT(dots, 4);
+    EXPECT_GT(gaps, 4);
+  }
+}
+
+TEST_F(SkinPainterTest, DialogColoursAreTheSkinsBackgroundAndText) {
+  QWidget window;
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, Qt::red);
+  palette.setColor(QPalette::WindowText, Qt::red);
+  palette.setColor(QPalette::Base, Qt::red);
+  window.setPalette(palette);
+  painter_->ApplyDialogColours(window);
+  EXPECT_EQ(window.palette().color(QPalette::Window).rgb(), kSkinBackground);
+  EXPECT_EQ(window.palette().color(QPalette::WindowText).rgb(), SkinRgb(SkinColour::kText));
+  // Only the window's own colours: its fields keep theirs.
+  EXPECT_EQ(window.palette().color(QPalette::Base), QColor(Qt::red));
+}
+
+// Every role has an opaque colour in the table, and the painter answers it.
+TEST_F(SkinPainterTest, EveryRoleHasAnOpaqueColour) {
+  for (int i = 0; i < static_cast<int>(SkinColour::kCount); ++i) {
+    const auto role = static_cast<SkinColour>(i);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(qAlpha(SkinRgb(role)), 255);
+    EXPECT_EQ(painter_->Colour(role).rgba(), SkinRgb(role));
+  }
+}
+
 TEST(SkinMetricsTest, ButtonHeightsFollowTheScreenDpi) {
   struct Case {
     int dpi, button, small;

@@ -1,8 +1,5 @@
 #include "objects/plan/arrowshapes.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QPolygonF>
 #include <QStringList>
 #include <algorithm>
 #include <map>
@@ -32,19 +29,19 @@ ArrowShapes* g_arrowShapes = nullptr;
 
 // ---- Preview handles.
 
-std::map<uint32_t, const QImage*>& PreviewRegistry() {
-  static std::map<uint32_t, const QImage*> registry;
+std::map<uint32_t, const ArrowShape*>& PreviewRegistry() {
+  static std::map<uint32_t, const ArrowShape*> registry;
   return registry;
 }
 
-uint32_t RegisterPreview(const QImage* image) {
+uint32_t NewPreviewHandle(const ArrowShape* arrow) {
   static uint32_t last = kArrowPreviewHandleBase;
-  std::map<uint32_t, const QImage*>& registry = PreviewRegistry();
+  std::map<uint32_t, const ArrowShape*>& registry = PreviewRegistry();
   do {
     ++last;
     if (last < kArrowPreviewHandleBase) last = kArrowPreviewHandleBase + 1;
   } while (registry.count(last) != 0);
-  registry[last] = image;
+  registry[last] = arrow;
   return last;
 }
 
@@ -110,40 +107,8 @@ ArrowShape::~ArrowShape() {
   if (previewHandle_ != 0) PreviewRegistry().erase(previewHandle_);
 }
 
-void ArrowShape::MakePreview() {
-  if (!preview_)
-    preview_ = std::make_unique<QImage>(ArrowShapes::kPreviewWidth, ArrowShapes::kPreviewHeight,
-                                        QImage::Format_RGB888);
-  preview_->fill(Qt::white);
-
-  // The points centred on their box, 10 pixels to the arrow's unit, around
-  // the picture's middle (x right, z down).
-  BoundingBox box;
-  for (const Point3& p : points) box.Extend(p);
-  const Point3 centre = box.Center();
-  QPolygonF polygon;
-  for (const Point3& p : points)
-    polygon << QPointF((p.x - centre.x) * 10.0f + 9.5f, (p.z - centre.z) * 10.0f + 7.5f);
-
-  if (!polygon.isEmpty()) {
-    QPainter painter(preview_.get());
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    // The picture points put pixel centres on whole numbers; the painter
-    // puts them half a pixel further.
-    painter.translate(0.5, 0.5);
-    if (filled) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(Qt::black);
-      painter.drawPolygon(polygon, Qt::OddEvenFill);
-    }
-    painter.setPen(QPen(Qt::black, 1.0));
-    painter.setBrush(Qt::NoBrush);
-    if (closed)
-      painter.drawPolygon(polygon, Qt::OddEvenFill);
-    else
-      painter.drawPolyline(polygon);
-  }
-  if (previewHandle_ == 0) previewHandle_ = RegisterPreview(preview_.get());
+void ArrowShape::RegisterPreview() {
+  if (previewHandle_ == 0) previewHandle_ = NewPreviewHandle(this);
 }
 
 // ---- ArrowShapes.
@@ -252,7 +217,7 @@ void ArrowShapes::LoadArrow(const QString& path) {
   arrow->name = GetFileBaseName(path);
   arrow->closed = shape.curves[0]->closed;
   arrow->filled = arrow->closed && arrow->name.contains(QLatin1String("Filled"), Qt::CaseInsensitive);
-  arrow->MakePreview();
+  arrow->RegisterPreview();
   arrows_.push_back(std::move(arrow));
 }
 
@@ -276,9 +241,9 @@ void ArrowShapes::BuildListText() {
 
 // ---- Registrations.
 
-const QImage* FindArrowPreview(uint32_t handle) {
+const ArrowShape* FindArrowByPreviewHandle(uint32_t handle) {
   if (handle == 0) return nullptr;
-  const std::map<uint32_t, const QImage*>& registry = PreviewRegistry();
+  const std::map<uint32_t, const ArrowShape*>& registry = PreviewRegistry();
   const auto found = registry.find(handle);
   return found == registry.end() ? nullptr : found->second;
 }

@@ -15,9 +15,10 @@
 // program ends (arrows added to the folders later appear after a restart).
 //
 // Every arrow but "None" has a 20 × 16 preview picture for the arrow-style
-// list box. It is registered under a bitmap handle for as long as the arrow
+// list box, named by a bitmap handle that the arrow holds for as long as it
 // lives; the list text names it as "#GDIHANDLE#<handle>#" before the arrow's
-// name, and the interface looks the picture up with FindArrowPreview.
+// name. The pictures themselves belong to the interface, which draws them
+// from the arrows it finds by their handles (FindArrowByPreviewHandle).
 
 #include <QString>
 #include <cstdint>
@@ -26,7 +27,6 @@
 
 #include "geometry/point.h"
 
-class QImage;
 class RenderContext;
 struct Matrix4;
 
@@ -48,14 +48,11 @@ class ArrowShape {
 
   // The bitmap handle of the preview picture; 0 for none.
   uint32_t PreviewHandle() const { return previewHandle_; }
-  // The preview picture, or null.
-  const QImage* Preview() const { return preview_.get(); }
-  // Draws the 20 × 16 preview of the points and registers it under a new
-  // handle (a previous picture is replaced, keeping its handle).
-  void MakePreview();
+  // Gives the arrow a new bitmap handle for its preview picture, found with
+  // FindArrowByPreviewHandle until the arrow goes; nothing when it has one.
+  void RegisterPreview();
 
  private:
-  std::unique_ptr<QImage> preview_;
   uint32_t previewHandle_ = 0;
 };
 
@@ -67,7 +64,7 @@ class ArrowShapes {
 
   // Empty: the arrows are read on first use.
   ArrowShapes();
-  // Deletes the arrows and their previews.
+  // Deletes the arrows (their preview handles go with them).
   ~ArrowShapes();
   ArrowShapes(const ArrowShapes&) = delete;
   ArrowShapes& operator=(const ArrowShapes&) = delete;
@@ -98,10 +95,10 @@ class ArrowShapes {
   // Builds the list from the arrow folders; nothing when it already has
   // entries.
   void Load();
-  // Reads one arrow file and appends it; a file that cannot be read or has
-  // no outline points is logged and skipped.
+  // Reads one arrow file and appends it with a preview handle; a file that
+  // cannot be read or has no outline points is logged and skipped.
   void LoadArrow(const QString& path);
-  // Deletes every arrow (with its preview) and empties the list.
+  // Deletes every arrow (with its preview handle) and empties the list.
   void ClearArrows();
 
  private:
@@ -111,12 +108,12 @@ class ArrowShapes {
   QString listText_;
 };
 
-// The registered preview picture of a bitmap handle; null for a handle that
-// names no live arrow preview (0, another picture's handle, a deleted
+// The arrow whose preview a bitmap handle names; null for a handle that
+// names no live arrow's preview (0, another picture's handle, a deleted
 // arrow). Arrow preview handles lie in a range of their own (from
 // kArrowPreviewHandleBase on), apart from the program's other list pictures.
 inline constexpr uint32_t kArrowPreviewHandleBase = 0x80000000u;
-const QImage* FindArrowPreview(uint32_t handle);
+const ArrowShape* FindArrowByPreviewHandle(uint32_t handle);
 
 // The application's arrow list (the App owns it), or null. SetArrowShapes
 // returns the previous registration.
