@@ -6,6 +6,8 @@
 // no profile, no font or shader caches of the user). Warm: starts of a user
 // who has run the program before.
 //
+// Idle: the processor time the program uses while nothing moves.
+//
 // Needs a display: run it under a virtual one, from the build folder:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./bench/startup_bench
 
@@ -20,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,10 +45,10 @@ QString ReadLog(const QString& path) {
 }
 
 // Starts the program in the home folder and waits (at most 60 s) for the
-// log line of its first frame; the milliseconds it reports, or -1.
-double StartOnce(const QString& home) {
+// log line of its first frame; the milliseconds it reports, or -1. The
+// program is left running.
+double Start(const QString& home, QProcess& process) {
   QFile::remove(LogPath(home));
-  QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", home);
   env.insert("XDG_CONFIG_HOME", home + "/.config");
@@ -66,12 +70,38 @@ double StartOnce(const QString& home) {
     }
     QThread::msleep(20);
   }
+  return result;
+}
+
+void Stop(QProcess& process) {
   process.terminate();
   if (!process.waitForFinished(10000)) {
     process.kill();
     process.waitForFinished(5000);
   }
+}
+
+double StartOnce(const QString& home) {
+  QProcess process;
+  const double result = Start(home, process);
+  Stop(process);
   return result;
+}
+
+// The processor time (user and system) the process has used, in seconds;
+// -1 when it cannot be read.
+double CpuSeconds(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray text = stat.readAll();
+  // The fields after the command name (which may hold blanks) start after
+  // the last ')'; utime and stime are fields 14 and 15 of the whole line.
+  const int close = text.lastIndexOf(')');
+  if (close < 0) return -1;
+  const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  const long perSecond = sysconf(_SC_CLK_TCK);
+  return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(perSecond);
 }
 
 void Report(benchmark::State& state, double ms) {
@@ -96,6 +126,36 @@ void BM_StartupWarm(benchmark::State& state) {
   for (auto _ : state) Report(state, StartOnce(home.path()));
 }
 BENCHMARK(BM_StartupWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The share of one core that the program uses while nothing moves: started
+// with its first design, left alone for two seconds, then measured over
+// five. Reported as the counter "idle_cpu_percent".
+void BM_IdleCpu(benchmark::State& state) {
+  QTemporaryDir home;
+  for (auto _ : state) {
+    QProcess process;
+    if (Start(home.path(), process) < 0) {
+      Stop(process);
+      state.SkipWithError("the program did not report its first frame");
+      return;
+    }
+    QThread::msleep(2000);
+    const double before = CpuSeconds(process.processId());
+    QElapsedTimer clock;
+    clock.start();
+    QThread::msleep(5000);
+    const double after = CpuSeconds(process.processId());
+    const double seconds = clock.elapsed() / 1000.0;
+    Stop(process);
+    if (before < 0 || after < 0) {
+      state.SkipWithError("the program's processor time could not be read");
+      return;
+    }
+    state.SetIterationTime(after - before);
+    state.counters["idle_cpu_percent"] = 100.0 * (after - before) / seconds;
+  }
+}
+BENCHMARK(BM_IdleCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -264,6 +264,7 @@ App::~App() {
   SetCommandHistory(previousHistory_);
   if (clipboard_) {
     if (GetClipboardService() == clipboard_.get()) SetClipboardService(previousClipboard_);
+    if (GetPastePlacement() == &AppPastePlacement::Instance()) SetPastePlacement(nullptr);
     clipboard_.reset();
   }
   frameLoop_.reset();
@@ -328,7 +329,10 @@ QString App::GetFolderPath(int kind, QString* key) const {
   // Without the shell folder the user folders lie under the program folder.
   QString path = base.isEmpty() ? programFolder_ : WithSlash(base);
   path = WithSlash(path + sub);
-  if (entry.create) QDir().mkpath(path);
+  // The folders belong to the design programs; the picture editor makes
+  // only its own documents folder, where its crash reports go.
+  const bool ownFolder = edition_ != Edition::PicEditor || kind == kFolderPersonal;
+  if (entry.create && ownFolder) QDir().mkpath(path);
   if (key) *key = QString::fromUtf8(entry.key);
   return path;
 }
@@ -423,17 +427,23 @@ bool App::InitInstance(const QStringList& arguments) {
       if (set) QGuiApplication::restoreOverrideCursor();
     }
   } cursorRestore;
+  // The program's icon is given to the windows once the splash has gone and
+  // the main frame has its window: a window made with an icon set sends it
+  // to the window system twice, at every size.
+  QIcon programIcon;
   if (withWindows) {
     if (designProgram) ShowSplash();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     cursorRestore.set = true;
-    QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256}) {
-      icon.addFile(programFolder_ + platform::CFormat("data/res/program/%s-%d.png",
-                                                      ProgramIconName(edition_), size));
+      programIcon.addFile(programFolder_ + platform::CFormat("data/res/program/%s-%d.png",
+                                                             ProgramIconName(edition_), size),
+                          QSize(size, size));
     }
-    if (!icon.isNull()) QGuiApplication::setWindowIcon(icon);
   }
+  auto applyIcon = [&programIcon] {
+    if (!programIcon.isNull()) QGuiApplication::setWindowIcon(programIcon);
+  };
 
   for (int kind = 0; kind < kFolderKindCount; ++kind)
     folders_[kind] = GetFolderPath(kind, &folderKeys_[kind]);
@@ -460,12 +470,15 @@ bool App::InitInstance(const QStringList& arguments) {
 
   // The picture editor has its own window.
   if (!designProgram || !withWindows) {
+    applyIcon();
     PurgeTempFiles();
     return true;
   }
 
   clipboard_ = std::make_unique<SystemClipboard>();
   previousClipboard_ = SetClipboardService(clipboard_.get());
+  // Pasted copies step by the design's grid and come into the view.
+  SetPastePlacement(&AppPastePlacement::Instance());
   resourceInfo_ = std::make_unique<ResourceInfo>();
   resourceInfo_->LoadAll();
   if (!cmdLine_.testBump) BuildDetailMapNames();
@@ -504,6 +517,10 @@ bool App::InitInstance(const QStringList& arguments) {
   arrowShapes_ = std::make_unique<ArrowShapes>();
   SetArrowShapes(arrowShapes_.get());
 
+  // The device takes its effects from the App's shader manager, where the
+  // effect files are asked for (none is made before the device exists).
+  RegisterResourceServices();
+  LoadAllShaders();
   if (!CreateMainFrame()) return false;
   LoadCursors();
   // The options: the profile, options.ini and, with each design, its own.
@@ -511,11 +528,11 @@ bool App::InitInstance(const QStringList& arguments) {
   if (cmdLine_.statsOption) settings_->SetRenderSceneStats(true);
   if (cmdLine_.windowedWalkthrough) settings_->fullScreenLivewalk = false;
   if (Device* device = GetDevice()) settings_->CopyToDevice(*device);
-  LoadAllShaders();
   LoadInterfaceTextures();
   if (!CreateScene()) return false;
   PurgeTempFiles();
   CloseSplash();
+  applyIcon();
 
   // Without a saved placement the frame opens maximised; author mode keeps
   // its fixed size.
@@ -631,6 +648,10 @@ class App::LoopHost : public FrameLoopHost {
     Scene* scene = GetScene();
     return scene && scene->IsWalkthroughRunning() && scene->IsRecordingMovie();
   }
+  bool NeedsFullRate() override {
+    Scene* scene = GetScene();
+    return scene && scene->IsWalkthroughRunning();
+  }
   void UpdateControls() override { app_.updateList_->UpdateAll(); }
   void UpdateCamera() override {
     if (View* view = GetView(); view && view->GetDevice()) view->Update();
@@ -649,7 +670,12 @@ class App::LoopHost : public FrameLoopHost {
   }
   void PurgeResources(bool all, bool force) override { app_.PurgeResources(all, force); }
   void UpdateWindow() override {
-    if (app_.mainFrame_) app_.mainFrame_->update();
+    // Paints what is already waiting to be painted outside the 3-D view,
+    // now; it asks for no painting of its own (a still frame paints
+    // nothing).
+    if (app_.mainFrame_) {
+      QCoreApplication::sendPostedEvents(app_.mainFrame_.get(), QEvent::UpdateRequest);
+    }
   }
 
  private:

@@ -209,6 +209,10 @@ class App : public AppServices {
   // Lists the companion pictures of the data folders (start-up).
   void BuildDetailMapNames();
   bool IsDetailMapListed(const QString& fileName) const;
+  // The App becomes the render services and the model source: the device
+  // takes its effects, and the render layer its textures and models, from
+  // the App's managers (start-up, before the device is made).
+  void RegisterResourceServices();
   // Start-up once the device exists: the interface textures, the line
   // types, and the App becomes the render services and the model source.
   void LoadInterfaceTextures();

@@ -446,13 +446,17 @@ QString App::GetDetailMapName(const QString& textureName, int kind) {
   return kind == 1 ? candidate : candidate + suffix;
 }
 
-void App::LoadInterfaceTextures() {
+void App::RegisterResourceServices() {
   ResourceState& state = Resources();
-  if (!state.registered) {
-    state.previousServices = SetRenderServices(&state.services);
-    state.previousModelSource = SetModelSource(&state.modelSource);
-    state.registered = true;
-  }
+  if (state.registered) return;
+  state.previousServices = SetRenderServices(&state.services);
+  state.previousModelSource = SetModelSource(&state.modelSource);
+  state.registered = true;
+}
+
+void App::LoadInterfaceTextures() {
+  RegisterResourceServices();
+  ResourceState& state = Resources();
   for (int i = 0; i < kTexUnused; ++i) {
     state.interfaceTextures[i] =
         GetTexture(QString::fromLatin1(kInterfaceTextures[i].name), kInterfaceTextures[i].options);

@@ -142,9 +142,8 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   int GetPanelHelpId() const override;
   void SetPanelObjects(const std::vector<Object*>& objects) override;
   void RefreshPanelValues() override;
-  void ShowPanel(PropDlg* panel) override { ShowPropDlg(panel); }
-  PropDlg* MakeEmptyPanel() override;
-  PropDlg* MakeMixedPanel(const std::vector<Object*>& objects) override;
+  // The panel the request names, made by the panel makers.
+  void ShowPanel(const PanelRequest& request) override;
 
   // SceneFrame
   void RepaintNow() override;
@@ -215,8 +214,8 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   void RefillLayerItems();
   void SetItem(int commandId, bool enabled);
   void CheckItem(int commandId, bool checked);
-  // The makers of the object panels that the core asks for (the generic
-  // selection panel, the box panel), registered while the frame lives.
+  // The makers of the object panels that the panel requests name (the box
+  // panel; the generic panel needs none), registered while the frame lives.
   void InstallPanelMakers();
   void RemovePanelMakers();
   // Dialog base units of the dialog font (horizontal, vertical).

@@ -76,7 +76,7 @@ void AppWin::OnActivated() {
 void AppWin::OnDeactivated() {
   SetApplicationActive(false);
   Device* device = GetDevice();
-  if (device) device->MarkLost();
+  if (device) device->OnDeactivated();
   Scene* scene = GetScene();
   if (!scene || !scene->IsWalkthroughRunning()) return;
   AppLog("AppWin::OnDeactivated: deactivated during the walkthrough");

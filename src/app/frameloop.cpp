@@ -16,6 +16,8 @@ namespace {
 
 bool gApplicationActive = false;
 int gSuspendCount = 0;
+// The loop whose passes the timer drives now (the application's).
+FrameLoop* gRunningLoop = nullptr;
 
 constexpr uint32_t kNoLimit = std::numeric_limits<uint32_t>::max();
 
@@ -24,7 +26,16 @@ constexpr uint32_t kNoLimit = std::numeric_limits<uint32_t>::max();
 FrameLoopHost::~FrameLoopHost() = default;
 
 bool IsApplicationActive() { return gApplicationActive; }
-void SetApplicationActive(bool active) { gApplicationActive = active; }
+void SetApplicationActive(bool active) {
+  const bool becameActive = active && !gApplicationActive;
+  gApplicationActive = active;
+  // Frames resume at once rather than after the wait of an inactive pass.
+  if (becameActive && gRunningLoop != nullptr) gRunningLoop->Wake();
+}
+
+void RequestFrames() {
+  if (gRunningLoop != nullptr) gRunningLoop->NoteActivity();
+}
 
 FrameSuspender::FrameSuspender() { ++gSuspendCount; }
 FrameSuspender::~FrameSuspender() { --gSuspendCount; }
@@ -40,7 +51,9 @@ FrameLoop::FrameLoop(FrameLoopHost& host, QObject* parent)
   connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
-FrameLoop::~FrameLoop() = default;
+FrameLoop::~FrameLoop() {
+  if (gRunningLoop == this) gRunningLoop = nullptr;
+}
 
 void FrameLoop::SetClock(Clock clock) {
   if (clock) clock_ = std::move(clock);
@@ -52,12 +65,64 @@ void FrameLoop::Start() {
   // anything deeper is a modal dialog or a menu.
   baseLoopLevel_ = std::max(1, QThread::currentThread()->loopLevel());
   running_ = true;
+  gRunningLoop = this;
+  lastActivity_ = clock_();
+  still_ = false;
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    application->installEventFilter(this);
+  }
   timer_->start(0);
 }
 
 void FrameLoop::Stop() {
   running_ = false;
+  if (gRunningLoop == this) gRunningLoop = nullptr;
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    application->removeEventFilter(this);
+  }
   timer_->stop();
+}
+
+void FrameLoop::NoteActivity() {
+  activity_ = true;
+  if (still_) {
+    still_ = false;
+    Wake();
+  }
+}
+
+bool FrameLoop::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Expose:
+      NoteActivity();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void FrameLoop::Wake() {
+  if (running_ && !inPass_) timer_->start(0);
+}
+
+int FrameLoop::TimeToNextPass() const {
+  return running_ && timer_->isActive() ? timer_->remainingTime() : -1;
 }
 
 void FrameLoop::OnTimer() {
@@ -88,7 +153,11 @@ FrameLoop::Pass FrameLoop::RunPass() {
     ~InPass() { flag = false; }
   } inPass(inPass_);
   const Pass result = RunPassInner();
-  nextInterval_ = result == Pass::kFrame ? kFrameIntervalMs : kIdleIntervalMs;
+  if (result == Pass::kFrame) {
+    nextInterval_ = still_ ? kIdleIntervalMs : kFrameIntervalMs;
+  } else {
+    nextInterval_ = kIdleIntervalMs;
+  }
   return result;
 }
 
@@ -129,6 +198,14 @@ FrameLoop::Pass FrameLoop::RunPassInner() {
     host_.PurgeResources(false, false);
     lastPurgeTime_ = passTime;
   }
+
+  // Still: nothing drawn and no input for a while, and nothing that needs
+  // every frame.
+  if (rendered || activity_ || host_.NeedsFullRate() || host_.IsRecordingMovie()) {
+    lastActivity_ = passTime;
+  }
+  activity_ = false;
+  still_ = passTime - lastActivity_ >= kStillAfterMs;
 
   host_.UpdateWindow();
 

@@ -8,7 +8,10 @@
 // 16 ms later while frames run, 100 ms later while the program is starting,
 // inactive or suspended. So events are always served between two passes,
 // frames run at most about 60 times a second and an idle program does not
-// spin.
+// spin. A still program (no frame drawn and no input for a second, no
+// walkthrough) also runs its passes 100 ms apart, and waits for events in
+// between; input, a request for a new frame or becoming active runs the
+// next pass at once and brings back the full rate.
 //
 // One pass: take the time of the pass; when the application is up, delete
 // the controls queued for deletion and deliver the posted events; when the
@@ -60,12 +63,20 @@ class FrameLoopHost {
   virtual void PurgeResources(bool all, bool force) = 0;
   // The main frame paints what is pending outside the 3-D view.
   virtual void UpdateWindow() = 0;
+  // Frames must run at the full rate even when nothing is drawn (the
+  // walkthrough).
+  virtual bool NeedsFullRate() { return false; }
 };
 
 // The application-active flag: set while the program is the active
 // application (the frame's activation handling keeps it). Off at start.
+// Becoming active wakes the running loop.
 bool IsApplicationActive();
 void SetApplicationActive(bool active);
+
+// Something asks for a new frame (the view's redraw request): a still
+// running loop runs its next pass at once.
+void RequestFrames();
 
 // Suspends frames (and the house-keeping of the pass) while it lives:
 // around waiting for another program, progress dialogs and file dialogs.
@@ -96,6 +107,9 @@ class FrameLoop : public QObject {
   // Time between the end of one pass and the start of the next.
   static constexpr int kFrameIntervalMs = 16;
   static constexpr int kIdleIntervalMs = 100;
+  // A loop that has drawn no frame and seen no input for this long is
+  // still; its passes then run kIdleIntervalMs apart.
+  static constexpr uint32_t kStillAfterMs = 1000;
   // The largest step of a frame, in seconds.
   static constexpr float kMaxFrameStep = 0.1f;
   // Eviction runs when more than this has passed since the last one.
@@ -132,6 +146,18 @@ class FrameLoop : public QObject {
   bool IsRunning() const { return running_; }
   // The delay before the next pass as the last pass chose it.
   int NextInterval() const { return nextInterval_; }
+  // Runs the next pass as soon as the event loop is free (the program has
+  // just become active: its frames need not wait out the inactive delay).
+  // Nothing while the loop is stopped or in a pass.
+  void Wake();
+  // Milliseconds until the timer runs the next pass; -1 while none is
+  // scheduled.
+  int TimeToNextPass() const;
+  // Input arrived or a new frame was asked for: frames run at the full rate
+  // again, the next one at once when the loop was still.
+  void NoteActivity();
+  // Whether the last frame pass found the program still.
+  bool IsStill() const { return still_; }
 
   // One pass (the timer calls it; tests call it directly).
   Pass RunPass();
@@ -152,6 +178,10 @@ class FrameLoop : public QObject {
 
   const FrameStatistics& Statistics() const { return statistics_; }
 
+ protected:
+  // Input anywhere in the application is activity.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void OnTimer();
   Pass RunPassInner();
@@ -167,6 +197,9 @@ class FrameLoop : public QObject {
   float fixedStep_ = 0.0f;
   uint32_t lastFrameTime_ = 0;
   uint32_t lastPurgeTime_ = 0;
+  uint32_t lastActivity_ = 0;  // pass time of the last drawn frame or input
+  bool activity_ = false;      // input or a frame request since the last pass
+  bool still_ = false;
   FrameStatistics statistics_;
 };
 

@@ -56,6 +56,7 @@ int RunProgram(Edition edition, int argc, char** argv,
   platform::ForceCNumericLocale();
   InstallWidgetMessageBoxes();
   platform::InstallFontSubstitutes();
+  platform::InstallSystemFontFamilies();
   // Shapes, outlines and labels draw through the view's render context.
   RegisterContextDrawTarget();
 

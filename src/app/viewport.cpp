@@ -118,6 +118,11 @@ QWindow* Viewport::DeviceWindow() const { return impl_->window; }
 
 // ---- Rendering.
 
+void Viewport::SetRedraw() {
+  redraw_ = true;
+  RequestFrames();
+}
+
 void Viewport::CheckDevice() {
   Device* device = impl_->device.get();
   if (device == nullptr) return;
@@ -175,8 +180,9 @@ bool Viewport::ShouldRender(uint32_t frameCounter) {
   }
   if (!redraw_) return false;
   if (static_cast<int64_t>(frameCounter) == lastRenderedFrame_) return false;
-  // A device marked lost (by a size change, say) is reset here when it can
-  // be; it is drawn again once it is usable.
+  // A device marked lost (by a full-screen switch, or a size change on a
+  // device that needs a reset for it) is reset here when it can be; it is
+  // drawn again once it is usable.
   if (device->IsLost()) CheckDevice();
   if (device->IsLost()) return false;
   lastRenderedFrame_ = frameCounter;
@@ -330,11 +336,11 @@ void Viewport::SetInputDispatcher(InputDispatcher* dispatcher) { impl_->dispatch
 void Viewport::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   impl_->container->setGeometry(rect());
-  redraw_ = true;
-  // The device's back buffer is made again at the new size: the device is
-  // marked lost, and the next check resets it.
+  SetRedraw();
+  // The device's back buffer follows the new size: a device that makes it
+  // through a reset marks itself lost here, and the next check resets it.
   Device* device = impl_->device.get();
-  if (device != nullptr && event->size() != event->oldSize()) device->MarkLost();
+  if (device != nullptr && event->size() != event->oldSize()) device->OnWindowResized();
 }
 
 namespace {
@@ -392,7 +398,7 @@ bool Viewport::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::UpdateRequest:
     case QEvent::Resize:
-      redraw_ = true;
+      SetRedraw();
       return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

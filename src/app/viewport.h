@@ -52,8 +52,9 @@ class Viewport : public QWidget {
   // Renders and presents one frame with the camera and projection.
   void RenderWithCamera(const Camera& camera, const Matrix4& projection);
 
-  // The redraw flag: the program-wide request for a new frame.
-  void SetRedraw() { redraw_ = true; }
+  // The redraw flag: the program-wide request for a new frame (a still
+  // frame loop runs its next pass at once).
+  void SetRedraw();
   bool IsRedrawPending() const { return redraw_; }
 
   // The client rectangle of the active window; right and bottom at least 8.

@@ -9,6 +9,7 @@
 
 #include "core/datapack.h"
 #include "core/datastream.h"
+#include "platform/fileio.h"
 #include "platform/inifile.h"
 #include "platform/pathresolver.h"
 #include "util/appservices.h"
@@ -219,13 +220,11 @@ bool StdFileMgr::Copy(const QString& destination, const QString& source, bool /*
   const QString target = RealPath(destination);
   if (target.isEmpty()) return false;
   CreateFolderPath(target);
-  FileStream out;
-  if (!out.Open(target, kOpenWrite, kTextBinary)) return false;
-  const uint32_t size = data->GetSize();
-  const bool complete = size == 0 || out.Write(data->Data(), size) == size;
-  out.Close();
-  if (!complete) QFile::remove(target);
-  return complete;
+  // Through a temporary file beside the destination: a failed copy leaves
+  // an existing file as it was.
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data->Data()),
+                                                   static_cast<qsizetype>(data->GetSize()));
+  return platform::WriteFileAtomically(target, bytes);
 }
 
 bool StdFileMgr::CopyData(DataStream& destination, const QString& path, bool* scrambled) {

@@ -14,11 +14,24 @@
 // custom-data folders, the extra folders): a ".." component, an absolute
 // path outside the roots, a drive letter, or a link that leads out of a root
 // is refused. A refusal is logged through the log sink and gives an empty
-// result, which callers treat as a missing file.
+// result, which callers treat as a missing file. An absolute path is refused
+// before any folder along it is looked at; one inside a root is matched from
+// that root down.
+//
+// Matching looks at each component once (a folder is listed only when a
+// name is not there as given). A path walked down from a root without
+// passing a link needs no further check; one that passes a link, or starts
+// from a base folder that is not a root, is checked with its links resolved.
+// A folder's listing is kept and used again while the folder's change time
+// shows no change to its entries; folders changed in the last seconds are
+// listed afresh every time.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 
 namespace platform {
@@ -29,6 +42,9 @@ class PathResolver {
 
   // Stored paths longer than this are refused.
   static constexpr int kMaxPathLength = 4096;
+  // Listings of folders changed more recently than this (seconds) are not
+  // kept.
+  static constexpr int kSettledSeconds = 2;
 
   PathResolver() = default;
   PathResolver(const PathResolver&) = delete;
@@ -60,13 +76,41 @@ class PathResolver {
   LogSink SetLogSink(LogSink sink);
   bool HasLogSink() const;
 
+  // How long a folder must have been left unchanged before its listing is
+  // kept (default kSettledSeconds; tests use -1 to keep every listing).
+  void SetListingSettleSeconds(int seconds);
+
  private:
   void Refuse(const QString& stored, const char* reason) const;
   bool Confined(const QString& realPath) const;
+  // Whether a cleaned absolute folder is one of the roots as registered.
+  bool IsRoot(const QString& cleanFolder) const;
+  // The root (cleaned, no trailing '/') that the components of an absolute
+  // path begin with, and the index of the first component below it; false
+  // when the path names no root. Looks at nothing along the path.
+  bool RootOfAbsolutePath(const QStringList& parts, QString* root, qsizetype* rest) const;
+  // The entry of the folder whose name equals the given one without regard
+  // to case, the first in sorted order when there are several; empty when
+  // none does.
+  QString MatchIgnoringCase(const QString& folder, const QString& name) const;
+
+  // A folder's entries as last listed, valid while the folder is the same
+  // one with the same change time (adding, removing or renaming an entry,
+  // and setting the folder's times, change it).
+  struct FolderListing {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t changedSeconds = 0;
+    int64_t changedNanoseconds = 0;
+    QHash<QString, QString> names;  // by case-folded name
+  };
+  int settleSeconds_ = kSettledSeconds;
+  static constexpr size_t kMaxListings = 256;
 
   mutable std::mutex mutex_;
   QStringList roots_;  // cleaned, ending in '/'
   LogSink log_;
+  mutable std::map<QString, FolderListing> listings_;
 };
 
 }  // namespace platform

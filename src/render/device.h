@@ -234,6 +234,13 @@ class Device {
   // Recovers a lost device once the library allows it.
   virtual void TestCooperativeLevel();
   virtual void MarkLost();
+  // The device's window changed its size, or the program stopped being the
+  // active application. A device whose back buffer is made for one window
+  // size, or that may lose its screen to another program, is marked lost
+  // (the default): its next check resets it. A device that follows its
+  // window by itself and keeps what it made overrides these to carry on.
+  virtual void OnWindowResized() { MarkLost(); }
+  virtual void OnDeactivated() { MarkLost(); }
   virtual void SetFullscreen(bool on);
   virtual bool IsLowEnd() const = 0;
   virtual void SetViewport(const ScreenRect& rect);

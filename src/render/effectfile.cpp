@@ -248,9 +248,11 @@ class Parser {
   bool Finish(int lastLine);
 
   // Appends one line of a code block (source `source`, line `line` of it):
-  // an #include is expanded, other lines are copied.
+  // an #include is expanded, other lines are copied. `inFile` names the
+  // included file the line comes from for messages ("x.fxh "; empty for the
+  // effect file itself).
   bool AppendCode(const QString& raw, int source, int line, int depth, int reportLine,
-                  const QString& where);
+                  const QString& inFile);
   bool Include(const QString& name, int depth, int reportLine, const QString& where);
 
   const EffectIncludeReader& includes_;
@@ -261,6 +263,18 @@ class Parser {
   EffectTechniqueData technique_;
   EffectPassData pass_;
 };
+
+// True when a line is plain ASCII and its first character after blanks is
+// not '#': such a line is code that is copied as it stands.
+bool IsPlainCode(QByteArrayView line) {
+  qsizetype i = 0;
+  while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) ++i;
+  if (i < line.size() && line[i] == '#') return false;
+  for (char c : line) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
 
 // Splits bytes into lines (LF or CR LF); false when a NUL byte is found, with
 // its line in *badLine.
@@ -455,15 +469,23 @@ bool Parser::BlockLine(const QString& raw, int line) {
 }
 
 bool Parser::AppendCode(const QString& raw, int source, int line, int depth, int reportLine,
-                        const QString& where) {
+                        const QString& inFile) {
   static const QRegularExpression includeLine(QStringLiteral("^\\s*#\\s*include\\b\\s*(.*)$"));
   static const QRegularExpression includeName(QStringLiteral("^\"([^\"]*)\"\\s*(//.*)?$"));
-  const QRegularExpressionMatch match = includeLine.match(raw);
+  // Only a line whose first character after blanks is '#' can include.
+  qsizetype first = 0;
+  while (first < raw.size() && raw[first].isSpace()) ++first;
+  const bool directive = first < raw.size() && raw[first] == QLatin1Char('#');
+  const QRegularExpressionMatch match =
+      directive ? includeLine.match(raw) : QRegularExpressionMatch();
   if (!match.hasMatch()) {
     block_.source += raw.toUtf8();
     block_.source += '\n';
     return true;
   }
+  const QString where =
+      inFile.isEmpty() ? QString()
+                       : QStringLiteral("%1line %2: ").arg(inFile, QString::number(line));
   const QRegularExpressionMatch name = includeName.match(match.captured(1));
   if (!name.hasMatch() || IncludeKey(name.captured(1)).isEmpty()) {
     return Fail(reportLine, QStringLiteral("%1expected '#include \"file\"'").arg(where));
@@ -497,18 +519,40 @@ bool Parser::Include(const QString& name, int depth, int reportLine, const QStri
     out_->sources.append(key);
     source = static_cast<int>(out_->sources.size()) - 1;
   }
-  QStringList lines;
-  int badLine = 0;
   const QString inFile = QStringLiteral("%1%2 ").arg(where, key);
-  if (!SplitLines(bytes, &lines, &badLine)) {
+  const qsizetype nul = bytes.indexOf('\0');
+  if (nul >= 0) {
+    const int badLine = static_cast<int>(bytes.left(nul).count('\n')) + 1;
     return Fail(
         reportLine,
         QStringLiteral("%1line %2: NUL byte in the text").arg(inFile, QString::number(badLine)));
   }
   block_.source += "#line 1 " + QByteArray::number(source) + '\n';
-  for (int i = 0; i < lines.size(); ++i) {
-    const QString context = QStringLiteral("%1line %2: ").arg(inFile, QString::number(i + 1));
-    if (!AppendCode(lines[i], source, i + 1, depth, reportLine, context)) return false;
+  // The lines as SplitLines cuts them. A line of plain ASCII that cannot be
+  // an #include is copied as it stands; any other goes through AppendCode.
+  qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  int line = 1;
+  const bool endsInBreak = bytes.endsWith('\n');
+  while (start <= bytes.size()) {
+    qsizetype end = bytes.indexOf('\n', start);
+    const bool last = end < 0;
+    if (last) {
+      end = bytes.size();
+      // A text ending in a line break has no further line.
+      if (endsInBreak && start == end && line > 1) break;
+    }
+    qsizetype stop = end;
+    if (stop > start && bytes[stop - 1] == '\r') --stop;
+    const QByteArrayView text(bytes.constData() + start, stop - start);
+    if (IsPlainCode(text)) {
+      block_.source += text;
+      block_.source += '\n';
+    } else if (!AppendCode(QString::fromUtf8(text), source, line, depth, reportLine, inFile)) {
+      return false;
+    }
+    if (last) break;
+    start = end + 1;
+    ++line;
   }
   return true;
 }

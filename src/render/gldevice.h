@@ -118,6 +118,11 @@ class HwDevice : public Device {
   void ClearRect(const ScreenRect& rect, bool stencil) override;
   void ClearStencil() override;
   void CheckLost() override;
+  // The GL context survives both: the back buffer takes the window's new
+  // size at the next frame, and nothing is lost when the program is
+  // deactivated.
+  void OnWindowResized() override {}
+  void OnDeactivated() override {}
   bool CreateDevice() override;
   void Reset() override;
   void DeviceReset() override;

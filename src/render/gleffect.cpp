@@ -222,6 +222,31 @@ GlEffectFactory::~GlEffectFactory() {
   for (GlEffect* effect : effects_) effect->Detach();
 }
 
+void GlEffectFactory::RetainProgram(uint32_t program) {
+  for (auto& [key, cached] : programs_) {
+    if (cached.program == program) {
+      ++cached.uses;
+      return;
+    }
+  }
+}
+
+std::unique_ptr<Effect> GlEffectFactory::Copy(const Effect& effect) {
+  const auto* source = dynamic_cast<const GlEffect*>(&effect);
+  if (source == nullptr || source->factory_ != this) return nullptr;
+  auto copy = std::make_unique<GlEffect>(state_, pool_);
+  copy->techniques_ = source->techniques_;
+  for (const GlEffect::Technique& technique : copy->techniques_) {
+    for (const GlEffect::Pass& pass : technique.passes) {
+      if (pass.program != 0) RetainProgram(pass.program);
+    }
+  }
+  copy->selected_ = source->selected_;
+  copy->factory_ = this;
+  effects_.push_back(copy.get());
+  return copy;
+}
+
 void GlEffectFactory::ReleaseProgram(uint32_t program) {
   for (auto it = programs_.begin(); it != programs_.end(); ++it) {
     if (it->second.program != program) continue;

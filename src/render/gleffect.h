@@ -107,6 +107,13 @@ class GlEffectFactory : public EffectFactory {
   // techniques go into *errors either way.
   std::unique_ptr<Effect> Create(const QByteArray& source, IncludeHandler& includes,
                                  QString* errors) override;
+  // A copy of an effect of this factory: the same techniques and states,
+  // the same programs (each kept until its last user goes); null for an
+  // effect of another factory.
+  std::unique_ptr<Effect> Copy(const Effect& effect) override;
+
+  // Linked programs alive (for tests).
+  int ProgramCount() const { return static_cast<int>(programs_.size()); }
 
  private:
   friend class GlEffect;
@@ -118,6 +125,7 @@ class GlEffectFactory : public EffectFactory {
     uint32_t program = 0;
     int uses = 0;
   };
+  void RetainProgram(uint32_t program);
   void ReleaseProgram(uint32_t program);
 
   HwState* state_;

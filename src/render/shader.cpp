@@ -101,7 +101,10 @@ long IncludeHandler::Close(const void* /*data*/) {
 // ---- Effect and factory
 
 Effect::~Effect() = default;
+EffectFactory::EffectFactory() = default;
 EffectFactory::~EffectFactory() = default;
+
+std::unique_ptr<Effect> EffectFactory::Copy(const Effect& /*effect*/) { return nullptr; }
 
 EffectFactory* GetEffectFactory() { return g_factory; }
 
@@ -138,18 +141,46 @@ bool Shader::CreateEffect(EffectFactory& factory, const QByteArray& bytes, Inclu
     if (logErrors && !errors.trimmed().isEmpty()) GetAppServices()->Log(OneLine(errors));
     return false;
   }
+  AdoptEffect(std::move(effect), fatalName);
+  return true;
+}
+
+bool Shader::AdoptEffect(std::unique_ptr<Effect> effect, const QString& fatalName) {
   effect_ = std::move(effect);
   technique_.clear();
   QString technique;
   if (effect_->SelectFirstValidTechnique(&technique)) {
     technique_ = technique;
     AppLog("    ... using technique %s", technique.toUtf8().constData());
-  } else {
-    GetAppServices()->FatalError(
-        QStringLiteral("Shader %1 does not contain any valid techniques for the current hardware.")
-            .arg(fatalName));
+    return true;
   }
-  return true;
+  GetAppServices()->FatalError(
+      QStringLiteral("Shader %1 does not contain any valid techniques for the current hardware.")
+          .arg(fatalName));
+  return false;
+}
+
+bool Shader::LoadDefault(EffectFactory& factory, IncludeHandler& includes) {
+  const QString fallback = QString::fromUtf16(kDefaultShader);
+  if (const Effect* kept = factory.DefaultEffect()) {
+    if (std::unique_ptr<Effect> copy = factory.Copy(*kept)) {
+      AdoptEffect(std::move(copy), fallback);
+      return true;
+    }
+  }
+  std::unique_ptr<MemStream> source = OpenDataFile(fallback);
+  bool made = false;
+  if (source && source->IsOpen()) {
+    made = CreateEffect(factory, BytesOf(*source), includes, false, fallback);
+    source->Close();
+  }
+  // Kept only when it has a technique to draw with.
+  if (made && !technique_.isEmpty()) {
+    if (std::unique_ptr<Effect> copy = factory.Copy(*effect_)) {
+      factory.KeepDefaultEffect(std::move(copy));
+    }
+  }
+  return made;
 }
 
 void Shader::Load() {
@@ -161,7 +192,11 @@ void Shader::Load() {
   const QString name = GetName();
   AppLog("Loading %s", name.toUtf8().constData());
   std::unique_ptr<MemStream> file = OpenDataFile(CompiledPath(name));
-  if (!file || !file->IsOpen()) file = OpenDataFile(name);
+  bool fromSource = false;
+  if (!file || !file->IsOpen()) {
+    file = OpenDataFile(name);
+    fromSource = true;
+  }
 
   IncludeHandler includes;
   loaded_ = false;
@@ -170,16 +205,19 @@ void Shader::Load() {
     file->Close();
     file.reset();
   }
+  // The default effect's own shader, made from its source, is what the
+  // shaders that fall back to it would make.
+  const bool isDefault = name.compare(QString::fromUtf16(kDefaultShader), Qt::CaseInsensitive) == 0;
+  if (loaded_ && isDefault && fromSource && !technique_.isEmpty() && !factory->DefaultEffect()) {
+    if (std::unique_ptr<Effect> copy = factory->Copy(*effect_)) {
+      factory->KeepDefaultEffect(std::move(copy));
+    }
+  }
   if (!loaded_) {
     AppLog("Shader %s not found, loading default", name.toUtf8().constData());
-    const QString fallback = QString::fromUtf16(kDefaultShader);
-    std::unique_ptr<MemStream> source = OpenDataFile(fallback);
-    bool made = false;
-    if (source && source->IsOpen()) {
-      made = CreateEffect(*factory, BytesOf(*source), includes, false, fallback);
-      source->Close();
+    if (!LoadDefault(*factory, includes)) {
+      GetAppServices()->FatalError(QStringLiteral("Unable to load shader %1").arg(name));
     }
-    if (!made) GetAppServices()->FatalError(QStringLiteral("Unable to load shader %1").arg(name));
   }
   Resource::MarkUsed(true);
   includes.Close();

@@ -9,7 +9,8 @@
 // source, both through the super file manager; files that a source
 // includes are served from "data\shader\" by an IncludeHandler. A file that
 // is missing or does not compile gives way to the default effect
-// "data\shader\model.fx", with a log line.
+// "data\shader\model.fx", with a log line; the default is read and compiled
+// once per factory, and every later shader that falls back to it gets a copy.
 //
 // The effects are made by the process-wide EffectFactory that the hardware
 // device registers (GlEffectFactory on OpenGL). Without a registered
@@ -87,10 +88,26 @@ class Effect {
 
 class EffectFactory {
  public:
+  EffectFactory();
   virtual ~EffectFactory();
+  EffectFactory(const EffectFactory&) = delete;
+  EffectFactory& operator=(const EffectFactory&) = delete;
+
   // Compiles the effect source; null with the compiler's messages in *errors on failure.
   virtual std::unique_ptr<Effect> Create(const QByteArray& source, IncludeHandler& includes,
                                          QString* errors) = 0;
+  // A copy of an effect this factory made, sharing what was compiled for
+  // it; null when the factory cannot copy (the default).
+  virtual std::unique_ptr<Effect> Copy(const Effect& effect);
+
+  // The default effect as first made by this factory, kept so that every
+  // later shader that falls back to it gets a copy instead of reading and
+  // compiling the file again (null until then).
+  const Effect* DefaultEffect() const { return defaultEffect_.get(); }
+  void KeepDefaultEffect(std::unique_ptr<Effect> effect) { defaultEffect_ = std::move(effect); }
+
+ private:
+  std::unique_ptr<Effect> defaultEffect_;
 };
 
 // The process-wide factory (null: shaders load nothing); Set returns the previous one.
@@ -143,6 +160,13 @@ class Shader : public Resource {
   // when an effect came back.
   bool CreateEffect(EffectFactory& factory, const QByteArray& bytes, IncludeHandler& includes,
                     bool logErrors, const QString& fatalName);
+  // Takes the effect and selects its first valid technique (the
+  // unrecoverable error when there is none); false when none is valid.
+  bool AdoptEffect(std::unique_ptr<Effect> effect, const QString& fatalName);
+  // The default effect in place of a missing or broken file: a copy of the
+  // factory's kept default when there is one, else made from the file (and
+  // then kept). False when it cannot be had.
+  bool LoadDefault(EffectFactory& factory, IncludeHandler& includes);
 
   std::unique_ptr<Effect> effect_;
   QString technique_;

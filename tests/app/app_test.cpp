@@ -4,19 +4,28 @@
 #include <QImage>
 #include <QScreen>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include <functional>
+#include <vector>
+
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/viewport.h"
+#include "render/gldevice.h"
+#include "util/logfile.h"
+#include "app/settings.h"
 #include "app/view.h"
 #include "util/framevalues.h"
 #include "core/boxobj.h"
 #include "core/controltable.h"
 #include "core/classes.h"
+#include "core/clipboard.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "platform/fonts.h"
@@ -113,6 +122,17 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   EXPECT_EQ(app.VersionText(), "Version 1.16");
   EXPECT_FALSE(GetScene()->IsModified());
   EXPECT_FALSE(app.CanUndo());
+  // The new design shows the plan from above, where the user draws; so
+  // does every new design after it.
+  ASSERT_NE(GetView(), nullptr);
+  EXPECT_EQ(GetView()->GetActiveSlot(), View::kSlotTopDown);
+  GetView()->SelectPerspective();
+  GetScene()->NewDocument();
+  EXPECT_EQ(GetView()->GetActiveSlot(), View::kSlotTopDown);
+  // Pasted copies step by the design's grid, not by a built-in one.
+  ASSERT_NE(GetPastePlacement(), nullptr);
+  GetSettings()->gridSize = 36.0f;
+  EXPECT_EQ(GetPastePlacement()->GetGridSize(), 36.0f);
 
   // Classes whose code is built, stand-ins of those still to come.
   EXPECT_TRUE(app.IsClassBuilt(kClassBoxObj));
@@ -171,9 +191,12 @@ TEST(App, TheFrameLoopDrawsIntoTheWholeView) {
   ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
 
   // A second of the program's own frame loop, then a look at the screen:
-  // what the device drew is there, not in the widget's own paint.
+  // what the device drew is there, not in the widget's own paint. The grid
+  // is hidden, so that the whole view shows the background it is cleared
+  // with.
   View* view = GetView();
   ASSERT_NE(view, nullptr);
+  GetSettings()->showGrid = false;
   QImage shot;
   // The shot is taken once the view has settled: a second has passed and
   // no frame is pending (the layout of the rulers and scroll bars resizes
@@ -272,4 +295,164 @@ TEST(App, SelectingABoxShowsItsPanelAndADraggedEditUndoesAsOneStep) {
   frame->SendCommand(1007);  // Select None
   GetScene()->UpdateFrame();
   EXPECT_TRUE(frame->GetPropDlg()->IsEmpty());
+}
+
+namespace {
+
+// The log's texts without their time stamps.
+QStringList LogTexts() {
+  QFile in(LogFile::Path());
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = in.readAll();
+  if (bytes.size() < 2) return {};
+  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                          (bytes.size() - 2) / 2);
+  QStringList texts;
+  for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    texts << line.mid(9);
+  return texts;
+}
+
+// A step acts on the program; `draws` says whether the view is to show a
+// new frame after it (not while hidden or in the background).
+struct Step {
+  const char* what;
+  std::function<void()> act;
+  bool draws = true;
+};
+using Steps = std::vector<Step>;
+
+// Runs the program's own loop through a list of steps: each step acts, then
+// the loop runs for a while and, for a step that draws, until the view has
+// drawn what the step changed and stays still (or eight seconds have
+// passed). `check` looks at the program then, told whether it settled.
+void RunSteps(App& app, const Steps& steps,
+              const std::function<void(const Step&, bool settled)>& check) {
+  View* view = GetView();
+  size_t next = 0;
+  QElapsedTimer sinceStep;
+  sinceStep.start();
+  uint32_t counterAtStep = GetFrameCounter();
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const bool drawing = next > 0 && steps[next - 1].draws;
+    const bool settled = sinceStep.elapsed() >= 300 &&
+                         (!drawing || (GetFrameCounter() > counterAtStep + 5 &&
+                                       !view->IsRedrawPending()));
+    if (!settled && sinceStep.elapsed() < 8000) return;
+    if (next > 0) check(steps[next - 1], settled);
+    if (next == steps.size()) {
+      poll.stop();
+      QCoreApplication::quit();
+      return;
+    }
+    steps[next].act();
+    ++next;
+    sinceStep.restart();
+    counterAtStep = GetFrameCounter();
+  });
+  poll.start();
+  app.Run();
+}
+
+}  // namespace
+
+TEST(App, ResizingHidingAndSwitchingAwayNeverResetTheDevice) {
+  TestHome home;
+  int argc = 1;
+  char name[] = "hortane-pro";
+  char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  App app(Edition::Pro);
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
+  auto* device = dynamic_cast<HwDevice*>(GetDevice());
+  ASSERT_NE(device, nullptr);
+  AppWin* frame = app.GetMainFrame();
+  Viewport* viewport = GetView()->GetViewport();
+  // The frame shows the program's icon at every size it comes in.
+  EXPECT_EQ(frame->windowIcon().availableSizes().size(), 6);
+
+  const Steps steps = {
+      {"start", [] {}},
+      {"restored", [frame] { frame->showNormal(); }},
+      {"resized", [frame] { frame->resize(900, 700); }},
+      {"resized again", [frame] { frame->resize(1000, 760); }},
+      {"hidden", [frame] { frame->hide(); }, false},
+      {"shown", [frame] {
+         frame->show();
+         frame->activateWindow();
+       }},
+      {"switched away", [frame] { frame->OnDeactivated(); }, false},
+      {"back", [frame] { frame->OnActivated(); }},
+      {"maximised", [frame] { frame->showMaximized(); }},
+  };
+  RunSteps(app, steps, [&](const Step& step, bool settled) {
+    SCOPED_TRACE(step.what);
+    EXPECT_TRUE(settled);
+    EXPECT_FALSE(device->IsLost());
+    // What is shown was drawn at the window's present size.
+    if (step.draws) {
+      const ScreenRect client = viewport->GetClientRect();
+      EXPECT_EQ(device->BackBufferSize(), QSize(client.Width(), client.Height()));
+    }
+  });
+
+  const QStringList log = LogTexts();
+  ASSERT_FALSE(log.isEmpty());
+  EXPECT_FALSE(log.contains(QStringLiteral("Device lost")));
+  EXPECT_FALSE(log.contains(QStringLiteral("Resetting device")));
+  // The device was made once, and every effect file was read once.
+  EXPECT_EQ(log.count(QStringLiteral("Device::DeviceReset()")), 1);
+  QStringList loaded = log.filter(QStringLiteral("Loading data\\shader\\"));
+  ASSERT_FALSE(loaded.isEmpty());
+  const qsizetype count = loaded.size();
+  loaded.removeDuplicates();
+  EXPECT_EQ(loaded.size(), count);
+}
+
+TEST(App, AStillProgramNeitherDrawsNorPaints) {
+  TestHome home;
+  int argc = 1;
+  char name[] = "hortane-pro";
+  char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  App app(Edition::Pro);
+  ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
+  auto* device = dynamic_cast<HwDevice*>(GetDevice());
+  ASSERT_NE(device, nullptr);
+  AppWin* frame = app.GetMainFrame();
+
+  // Paint events of the main window itself: a repaint of the whole frame
+  // reaches it, a child that paints its own change does not.
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  frame->installEventFilter(&counter);
+
+  int paintsBefore = -1;
+  uint64_t drawsBefore = 0;
+  uint32_t countBefore = 0;
+  const Steps steps = {
+      {"start", [] {}},
+      {"still",
+       [&] {
+         paintsBefore = counter.paints;
+         drawsBefore = device->DrawCallCount();
+         countBefore = GetFrameCounter();
+       }},
+  };
+  RunSteps(app, steps, [](const Step& step, bool settled) {
+    SCOPED_TRACE(step.what);
+    EXPECT_TRUE(settled);
+  });
+  // Frames ran and updated every control, but nothing asked for a picture.
+  EXPECT_GT(GetFrameCounter(), countBefore + 5);
+  EXPECT_EQ(device->DrawCallCount(), drawsBefore);
+  EXPECT_EQ(counter.paints, paintsBefore);
+  frame->removeEventFilter(&counter);
 }

@@ -11,6 +11,7 @@
 #include "core/datapack.h"
 #include "core/datastream.h"
 #include "support/fakeapp.h"
+#include "support/fulldisk.h"
 #include "support/qtprint.h"
 #include "util/paths.h"
 
@@ -423,6 +424,39 @@ TEST_F(FileMgrTest, CopyFromAPack) {
     EXPECT_EQ(out.readAll(), data);
   }
   EXPECT_TRUE(files.Copy("data\\tex\\bark.jpg", "DATA\\TEX\\BARK.JPG", true));  // same file
+}
+
+TEST_F(FileMgrTest, AFailedCopyKeepsTheOldFile) {
+  // More than the full disk below takes.
+  const QByteArray data(200, 'n');
+  WritePack(P + "data/tex.dat", {{"data\\tex\\packed.jpg", data}}, true);
+  WriteFile(P + "data/tex/disk.jpg", data);
+  SuperFileMgr files;
+  struct Case {
+    const char* source;
+    bool unscramble;
+  };
+  for (const Case& c : {Case{"data\\tex\\disk.jpg", true}, Case{"data\\tex\\packed.jpg", true},
+                        Case{"data\\tex\\packed.jpg", false}}) {
+    SCOPED_TRACE(c.source);
+    WriteFile(C + "out/old.jpg", "old picture");
+    const QStringList before = FilesIn(C + "out");
+    {
+      FullDisk full;
+      EXPECT_FALSE(files.Copy("Custom Data\\out\\old.jpg", c.source, c.unscramble));
+    }
+    QFile old(C + "out/old.jpg");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old picture"));
+    EXPECT_EQ(FilesIn(C + "out"), before) << "no temporary file is left behind";
+    EXPECT_TRUE(files.Copy("Custom Data\\out\\old.jpg", c.source, c.unscramble));
+    // Unscrambled, or as stored: a container around the data.
+    if (c.unscramble) {
+      EXPECT_EQ(Bytes(files.Open("Custom Data\\out\\old.jpg", kTextBinary)), data);
+    } else {
+      EXPECT_GT(QFileInfo(C + "out/old.jpg").size(), data.size());
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/qtprint.h"
 
 using platform::PathResolver;
@@ -109,6 +115,134 @@ TEST_F(PathResolverTest, AbsolutePathsInsideARootAreMatchedToo) {
             root_ + QStringLiteral("data/ui/CtrlPoint.tga"));
 }
 
+// Tells whether watched folders were opened or read: listing a folder opens
+// it, looking a name up does not.
+class FolderWatch {
+ public:
+  FolderWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~FolderWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Add(const QString& folder) {
+    return fd_ >= 0 &&
+           inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) >= 0;
+  }
+  // The events since the last call.
+  int TakeEvents() {
+    alignas(inotify_event) char buffer[4096];
+    int count = 0;
+    for (;;) {
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        ++count;
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(PathResolverTest, AbsolutePathsOutsideTheRootsAreRefusedBeforeAnythingIsListed) {
+  MakeFile(top_ + QStringLiteral("outside/deeper/more.txt"));
+  FolderWatch watch;
+  for (const char* folder : {"", "outside", "outside/deeper"})
+    ASSERT_TRUE(watch.Add(top_ + QLatin1String(folder)));
+  // The watch sees a listing.
+  QDir(top_ + QStringLiteral("outside")).entryList();
+  ASSERT_GT(watch.TakeEvents(), 0);
+
+  // Names that are not there as given would make matching list the folder
+  // that should hold them.
+  const QString cases[] = {
+      top_ + QStringLiteral("outside/SECRET.TXT"),
+      top_ + QStringLiteral("OUTSIDE/secret.txt"),
+      top_ + QStringLiteral("outside/Deeper/new/file.txt"),
+      top_ + QStringLiteral("outside/deeper/missing.txt"),
+      QString(top_ + QStringLiteral("outside\\deeper\\MORE.txt")).replace(u'/', u'\\'),
+  };
+  for (const QString& stored : cases) {
+    SCOPED_TRACE(stored.toStdString());
+    log_.clear();
+    EXPECT_EQ(resolver_.Resolve(stored, QString()), QString());
+    EXPECT_EQ(log_.size(), 1);
+    EXPECT_EQ(watch.TakeEvents(), 0);
+  }
+}
+
+// The change time of a folder, to tell whether the file system's clock
+// moved on between two changes.
+timespec ChangeTime(const QString& folder) {
+  struct stat status {};
+  stat(QFile::encodeName(folder).constData(), &status);
+  return status.st_ctim;
+}
+
+TEST_F(PathResolverTest, KeptFolderListingsFollowEveryChangeOfTheFolder) {
+  // Every listing is kept, however recently its folder changed.
+  resolver_.SetListingSettleSeconds(-1);
+  const QString folder = root_ + QStringLiteral("kept/");
+  MakeFile(folder + QStringLiteral("Old.txt"));
+  FolderWatch watch;
+  ASSERT_TRUE(watch.Add(folder));
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;  // null: none
+    const char* stored;
+    const char* expected;  // relative to the root
+    bool listed;           // the folder is read again
+  };
+  const Step steps[] = {
+      {"first look", nullptr, "kept\\OLD.TXT", "kept/Old.txt", true},
+      {"the kept listing answers", nullptr, "KEPT\\old.txt", "kept/Old.txt", false},
+      {"a missing name too", nullptr, "kept\\none.txt", "kept/none.txt", false},
+      {"a new file", [&] { MakeFile(folder + QStringLiteral("New.txt")); }, "kept\\NEW.txt",
+       "kept/New.txt", true},
+      {"a removed file", [&] { QFile::remove(folder + QStringLiteral("Old.txt")); },
+       "kept\\old.TXT", "kept/old.TXT", true},
+      {"a renamed file",
+       [&] {
+         QFile::rename(folder + QStringLiteral("New.txt"), folder + QStringLiteral("Moved.txt"));
+       },
+       "kept\\MOVED.TXT", "kept/Moved.txt", true},
+      {"a name that sorts first", [&] { MakeFile(folder + QStringLiteral("MOVED.txt")); },
+       "kept\\moved.TXT", "kept/MOVED.txt", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.change) {
+      const timespec before = ChangeTime(folder);
+      step.change();
+      const timespec after = ChangeTime(folder);
+      if (before.tv_sec == after.tv_sec && before.tv_nsec == after.tv_nsec) {
+        GTEST_SKIP() << "the file system's clock did not move on between two changes";
+      }
+    }
+    watch.TakeEvents();
+    EXPECT_EQ(resolver_.Resolve(QString::fromUtf8(step.stored), root_),
+              root_ + QString::fromUtf8(step.expected));
+    EXPECT_EQ(watch.TakeEvents() > 0, step.listed);
+  }
+}
+
+TEST_F(PathResolverTest, RecentlyChangedFoldersAreListedEveryTime) {
+  // The folder was made just now: its listing is not kept.
+  const QString folder = root_ + QStringLiteral("fresh/");
+  MakeFile(folder + QStringLiteral("A.txt"));
+  FolderWatch watch;
+  ASSERT_TRUE(watch.Add(folder));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(resolver_.Resolve(QStringLiteral("fresh\\a.txt"), root_),
+              folder + QStringLiteral("A.txt"));
+    EXPECT_GT(watch.TakeEvents(), 0);
+  }
+}
+
 TEST_F(PathResolverTest, NeedsAnAbsoluteBaseForRelativePaths) {
   EXPECT_EQ(resolver_.Resolve(QStringLiteral("data\\ui"), QString()), QString());
   EXPECT_EQ(resolver_.Resolve(QStringLiteral("data\\ui"), QStringLiteral("root/")), QString());
@@ -150,6 +284,11 @@ TEST_F(PathResolverTest, RootsAreCheckedWithTheirLinksResolved) {
             root_ + QStringLiteral("data/ui/CtrlPoint.tga"));
   EXPECT_EQ(resolver.Resolve(QStringLiteral("x.txt"), top_ + QStringLiteral("later/")),
             top_ + QStringLiteral("later/x.txt"));
+  // An absolute path may name a root by its link or by where the link leads.
+  EXPECT_EQ(resolver.Resolve(top_ + QStringLiteral("rootlink/data/ui/ctrlpoint.tga"), QString()),
+            top_ + QStringLiteral("rootlink/data/ui/CtrlPoint.tga"));
+  EXPECT_EQ(resolver.Resolve(root_ + QStringLiteral("data/ui/ctrlpoint.tga"), QString()),
+            root_ + QStringLiteral("data/ui/CtrlPoint.tga"));
   EXPECT_EQ(resolver.Resolve(QStringLiteral("x.txt"), top_ + QStringLiteral("outside/")),
             QString());
 

@@ -169,6 +169,35 @@ TEST_F(GlDeviceTest, CreatesAndGradesTheDevice) {
   EXPECT_EQ(Device().KindShader(51), nullptr);  // no effect file
 }
 
+// The GL context survives what makes other devices lost: only a real loss
+// (or a full-screen switch) goes through the reset.
+TEST_F(GlDeviceTest, AResizeOrSwitchingAwayLosesNothing) {
+  struct Observer : DeviceLossObserver {
+    int lost = 0, reset = 0;
+    void OnDeviceLost() override { ++lost; }
+    void OnDeviceReset() override { ++reset; }
+  } observer;
+  HwDevice& device = Device();
+  device.SetLossObserver(&observer);
+  app_->logLines.clear();
+  device.OnWindowResized();
+  device.OnDeactivated();
+  device.TestCooperativeLevel();
+  EXPECT_FALSE(device.IsLost());
+  EXPECT_EQ(observer.lost, 0);
+  EXPECT_TRUE(app_->logLines.isEmpty()) << app_->logLines.join('\n').toStdString();
+
+  // A device marked lost still goes through the protocol once.
+  device.MarkLost();
+  device.TestCooperativeLevel();
+  EXPECT_FALSE(device.IsLost());
+  EXPECT_EQ(observer.lost, 1);
+  EXPECT_EQ(observer.reset, 1);
+  EXPECT_EQ(app_->logLines.count("Device lost"), 1);
+  EXPECT_EQ(app_->logLines.count("Resetting device"), 1);
+  device.SetLossObserver(nullptr);
+}
+
 TEST_F(GlDeviceTest, ClearsTheBackBuffer) {
   HwDevice& device = Device();
   for (uint32_t colour : {0xFF336699u, 0xFFFFFFFFu}) {

@@ -510,6 +510,48 @@ TEST_F(GlEffectTest, EffectsOfTheSameTextShareOneProgramUntilTheLastGoes) {
   EXPECT_EQ(glIsProgram(program), GL_FALSE);
 }
 
+TEST_F(GlEffectTest, ACopySharesTheProgramsAndStatesUntilTheLastGoes) {
+  QString errors;
+  std::unique_ptr<GlEffect> original =
+      Make(ColourEffect("DiffuseColor", "ZWriteEnable = False\n"), &errors);
+  ASSERT_NE(original, nullptr) << errors.toStdString();
+  ASSERT_TRUE(original->SelectFirstValidTechnique(nullptr));
+  std::unique_ptr<Effect> copy = factory.Copy(*original);
+  ASSERT_NE(copy, nullptr);
+  auto* glCopy = static_cast<GlEffect*>(copy.get());
+  const GLuint program = original->PassProgram(0);
+  ASSERT_NE(program, 0u);
+  QString technique;
+  ASSERT_TRUE(copy->SelectFirstValidTechnique(&technique));
+  EXPECT_EQ(technique, "Main");
+  EXPECT_EQ(glCopy->PassProgram(0), program);
+  ASSERT_EQ(glCopy->Techniques().size(), original->Techniques().size());
+  EXPECT_EQ(glCopy->Techniques()[0].passes[0].states.size(),
+            original->Techniques()[0].passes[0].states.size());
+  const int programs = factory.ProgramCount();
+
+  // Either may go first; the program lives while one of them draws with it.
+  original.reset();
+  EXPECT_EQ(glIsProgram(program), GL_TRUE);
+  EXPECT_EQ(factory.ProgramCount(), programs);
+  EXPECT_EQ(copy->Begin(0), 1);
+  copy->BeginPass(0);
+  copy->EndPass();
+  copy->End();
+  copy.reset();
+  // (GL deletes a program in use once it is no longer in use.)
+  glUseProgram(0);
+  EXPECT_EQ(glIsProgram(program), GL_FALSE);
+  EXPECT_EQ(factory.ProgramCount(), programs - 1);
+
+  // Effects of another factory are not copied.
+  HwState otherState;
+  GlEffectFactory other{&otherState, &pool};
+  std::unique_ptr<GlEffect> foreign = Make(ColourEffect("vec4(1.0)"), &errors);
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_EQ(other.Copy(*foreign), nullptr);
+}
+
 TEST_F(GlEffectTest, ASharedBlockOfAnotherLayoutIsRefused) {
   const QByteArray text =
       "vertex VS\nlayout(std140) uniform Shared { float WindStrength; vec4 DiffuseColor; };\n"

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <memory>
+#include <vector>
 
 #include "render/renderstates.h"
 #include "support/fakeapp.h"
@@ -250,6 +252,63 @@ TEST_F(ShaderTest, MissingOrBrokenFilesFallBackToTheDefaultEffect) {
     EXPECT_NE(shader.GetEffect(), nullptr);
     EXPECT_FALSE(shader.IsLoadedFromOwnFile());
     EXPECT_EQ(shader.GetPassCount(), 2);
+  }
+  EXPECT_TRUE(app.fatalErrors.isEmpty());
+}
+
+// A factory that copies its effects, as the GL one does.
+class CopyingFactory : public FakeFactory {
+ public:
+  // The kept default goes while the log it writes to still exists.
+  ~CopyingFactory() override { KeepDefaultEffect(nullptr); }
+  std::unique_ptr<Effect> Copy(const Effect& /*effect*/) override {
+    ++copies;
+    return std::make_unique<FakeEffect>(&log, true);
+  }
+  int copies = 0;
+};
+
+TEST_F(ShaderTest, TheDefaultEffectIsReadOnceAndCopiedForEveryLaterFallback) {
+  Write("data/shader/model.fx", "default model");
+  struct Case {
+    const char* what;
+    bool defaultShaderFirst;  // the default's own shader is loaded first
+    int defaultReads;         // how often the default file is compiled
+  };
+  const Case cases[] = {
+      {"fallbacks only", false, 1},
+      {"after the default's own shader", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CopyingFactory copying;
+    SetEffectFactory(&copying);
+    std::vector<std::unique_ptr<Shader>> shaders;
+    if (c.defaultShaderFirst) {
+      shaders.push_back(std::make_unique<Shader>("data\\shader\\model.fx"));
+    }
+    for (const char* name : {"a.fx", "b.fx", "c.fx"}) {
+      app.logLines.clear();
+      shaders.push_back(std::make_unique<Shader>(QStringLiteral("data\\shader\\") + name));
+      // Each shader still looks for its own file and says it falls back.
+      EXPECT_EQ(app.logLines,
+                (QStringList{QStringLiteral("Loading data\\shader\\") + name,
+                             QStringLiteral("Shader data\\shader\\%1 not found, loading default")
+                                 .arg(QLatin1String(name)),
+                             "    ... using technique Main"}));
+      EXPECT_NE(shaders.back()->GetEffect(), nullptr);
+      EXPECT_FALSE(shaders.back()->IsLoadedFromOwnFile());
+      EXPECT_EQ(shaders.back()->GetPassCount(), 2);
+    }
+    EXPECT_EQ(copying.sources.count("default model"), c.defaultReads);
+    // One copy is kept; every fallback after the first reading takes one.
+    EXPECT_EQ(copying.copies, c.defaultShaderFirst ? 4 : 3);
+    // An effect unloaded and used again is a copy too.
+    shaders.back()->Unload();
+    EXPECT_EQ(shaders.back()->GetPassCount(), 2);
+    EXPECT_EQ(copying.sources.count("default model"), c.defaultReads);
+    shaders.clear();
+    SetEffectFactory(&factory);
   }
   EXPECT_TRUE(app.fatalErrors.isEmpty());
 }

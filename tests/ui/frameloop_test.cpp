@@ -57,6 +57,7 @@ class RecordingHost : public FrameLoopHost {
     purgeArguments.push_back({all, force});
   }
   void UpdateWindow() override { ++windowUpdates; }
+  bool NeedsFullRate() override { return fullRate; }
 
   int Calls() const {
     return deletions + deliveries + updates + cameraSteps + windowUpdates +
@@ -67,6 +68,7 @@ class RecordingHost : public FrameLoopHost {
   bool usable = true;
   bool recording = false;
   bool renders = true;
+  bool fullRate = false;
   uint32_t updateCost = 0;
   uint32_t renderCost = 0;
   std::function<void()> onUpdate;
@@ -324,6 +326,124 @@ TEST_F(FrameLoopTest, TimerPassesStopWhileAModalLoopRunsAndResumeAfter) {
   EXPECT_GT(updatesBeforeModal, 0);
   EXPECT_EQ(updatesAfterModal, updatesBeforeModal);
   EXPECT_GT(host.updates, updatesAfterModal);
+}
+
+TEST_F(FrameLoopTest, BecomingActiveRunsTheNextPassAtOnce) {
+  SetApplicationActive(false);
+  loop.Start();
+  // The first pass finds the program inactive and waits before the next.
+  for (int i = 0; i < 100 && host.deliveries == 0; ++i) RunEventLoopFor(5);
+  ASSERT_GT(host.deliveries, 0);
+  EXPECT_EQ(host.updates, 0);
+  EXPECT_EQ(loop.NextInterval(), FrameLoop::kIdleIntervalMs);
+  EXPECT_GT(loop.TimeToNextPass(), 0);
+
+  SetApplicationActive(true);
+  EXPECT_EQ(loop.TimeToNextPass(), 0);
+  // Becoming active again while active changes nothing.
+  SetApplicationActive(true);
+  for (int i = 0; i < 100 && host.updates == 0; ++i) RunEventLoopFor(1);
+  EXPECT_GT(host.updates, 0);
+  loop.Stop();
+  EXPECT_EQ(loop.TimeToNextPass(), -1);
+  // A stopped loop is not woken.
+  SetApplicationActive(false);
+  SetApplicationActive(true);
+  EXPECT_EQ(loop.TimeToNextPass(), -1);
+}
+
+TEST_F(FrameLoopTest, AStillProgramSlowsItsPassesUntilSomethingHappens) {
+  struct Case {
+    const char* name;
+    bool renders, fullRate, recording, activity;
+    bool still;  // after a second and more of such passes
+  };
+  const Case cases[] = {
+      {"nothing drawn, no input", false, false, false, false, true},
+      {"frames drawn", true, false, false, false, false},
+      {"input between the passes", false, false, false, true, false},
+      {"a walkthrough", false, true, false, false, false},
+      {"a recording", false, false, true, false, false},
+  };
+  uint32_t time = 10000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A drawn frame starts each case.
+    host.renders = true;
+    PassAt(time);
+    ASSERT_FALSE(loop.IsStill());
+    host.renders = c.renders;
+    host.fullRate = c.fullRate;
+    host.recording = c.recording;
+    // Passes 20 ms apart for just under the still time are not still yet.
+    const uint32_t start = time;
+    while (time + 20 - start < FrameLoop::kStillAfterMs) {
+      time += 20;
+      if (c.activity) loop.NoteActivity();
+      EXPECT_EQ(PassAt(time), FrameLoop::Pass::kFrame);
+      ASSERT_FALSE(loop.IsStill());
+      EXPECT_EQ(loop.NextInterval(), FrameLoop::kFrameIntervalMs);
+    }
+    time += 20;
+    if (c.activity) loop.NoteActivity();
+    EXPECT_EQ(PassAt(time), FrameLoop::Pass::kFrame);
+    EXPECT_EQ(loop.IsStill(), c.still);
+    EXPECT_EQ(loop.NextInterval(),
+              c.still ? FrameLoop::kIdleIntervalMs : FrameLoop::kFrameIntervalMs);
+    // Every control is still updated each pass.
+    EXPECT_EQ(host.updates, host.cameraSteps);
+    // Input ends stillness at the next pass.
+    loop.NoteActivity();
+    time += 100;
+    PassAt(time);
+    EXPECT_FALSE(loop.IsStill());
+    time += 5000;
+    host = RecordingHost(now);
+  }
+}
+
+TEST_F(FrameLoopTest, InputOrAFrameRequestWakesAStillLoopAtOnce) {
+  host.renders = false;
+  now = 1000;
+  loop.Start();
+  for (int i = 0; i < 100 && host.updates == 0; ++i) RunEventLoopFor(5);
+  ASSERT_GT(host.updates, 0);
+  EXPECT_FALSE(loop.IsStill());
+
+  struct Case {
+    const char* name;
+    std::function<void()> wake;
+  };
+  QObject target;
+  const Case cases[] = {
+      {"a key", [&] {
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+         QCoreApplication::sendEvent(&target, &key);
+       }},
+      {"a mouse move", [&] {
+         QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), QPointF(3, 4), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(&target, &move);
+       }},
+      {"a frame request", [] { RequestFrames(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Time moves on without a drawn frame: the loop becomes still.
+    now += FrameLoop::kStillAfterMs + 500;
+    const int updates = host.updates;
+    for (int i = 0; i < 100 && host.updates == updates; ++i) RunEventLoopFor(5);
+    ASSERT_TRUE(loop.IsStill());
+    EXPECT_GT(loop.TimeToNextPass(), 0);
+    c.wake();
+    EXPECT_FALSE(loop.IsStill());
+    EXPECT_EQ(loop.TimeToNextPass(), 0);
+    const int woken = host.updates;
+    for (int i = 0; i < 100 && host.updates == woken; ++i) RunEventLoopFor(1);
+    EXPECT_FALSE(loop.IsStill());
+    EXPECT_EQ(loop.NextInterval(), FrameLoop::kFrameIntervalMs);
+  }
+  loop.Stop();
 }
 
 TEST_F(FrameLoopTest, AModalLoopInsideAPassNeverReentersTheLoop) {
