@@ -1,60 +1,26 @@
 // The rename lists on arbitrary bytes: the table of library files renamed
 // since older designs ("old name<TAB>new name" lines), read through the
 // file managers from both of its places, then asked for names.
-#include <QDir>
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "core/filemgr.h"
-#include "util/appservices.h"
+#include "fuzzworld.h"
 
 namespace {
 
-// A program folder of its own, no log, and a fatal error that returns.
-class QuietServices : public AppServices {
- public:
-  QString ProgramFolder() const override { return programFolder; }
-  void Log(const QString&) override {}
-  void FatalError(const QString&) override {}
-  QString programFolder;
-};
-
 struct World {
-  World() {
-    services.programFolder = folder.path() + QStringLiteral("/");
-    QDir().mkpath(services.programFolder + QStringLiteral("data/default"));
-    SetAppServices(&services);
-    files = std::make_unique<SuperFileMgr>();
-    SetSuperFileMgr(files.get());
-  }
-  QTemporaryDir folder;
-  QuietServices services;
-  std::unique_ptr<SuperFileMgr> files;
+  fuzz::ProgramFolder program{QStringLiteral("data/default")};
 };
-
-// Made once and kept for the whole run.
-World& TheWorld() {
-  static World* world = new World;
-  return *world;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return 0;
-  World& world = TheWorld();
-  const QString path = world.services.programFolder + QStringLiteral("data/default/Import456.txt");
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
-          static_cast<qint64>(size))
-    return 0;
-  file.close();
-  SuperFileMgr& files = *world.files;
+  if (size > fuzz::kMaxInput) return 0;
+  World& world = fuzz::Kept<World>();
+  if (!world.program.Write(QStringLiteral("data/default/Import456.txt"), data, size)) return 0;
+  SuperFileMgr& files = *world.program.files;
   files.LoadRenames();
   files.LoadRenames(QString::fromUtf16(kImportRenamesPath));
   // The names a design asks for: stored paths of any form, among them the
