@@ -51,37 +51,6 @@ bool IsFilled(const BoundingBox& box) {
   return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
 }
 
-// Whether the pick's segment passes within a small margin of the box. A
-// segment that passes farther away cannot hit a triangle inside the box, so
-// the triangles need not be placed and tested; the margin (which grows with
-// the coordinates) keeps rounding from turning away a hit at the box's
-// faces. A segment that is not finite is let through.
-bool SegmentNearBox(const PickContext& context, const BoundingBox& box) {
-  const float origin[3] = {context.origin.x, context.origin.y, context.origin.z};
-  const float direction[3] = {context.direction.x, context.direction.y, context.direction.z};
-  const float lo[3] = {box.min.x, box.min.y, box.min.z};
-  const float hi[3] = {box.max.x, box.max.y, box.max.z};
-  float t0 = 0.0f;
-  float t1 = context.range;
-  for (int a = 0; a < 3; ++a) {
-    const float magnitude =
-        std::fmax(std::fabs(origin[a]), std::fmax(std::fabs(lo[a]), std::fabs(hi[a])));
-    const float margin = 0.01f + 0.00001f * magnitude;
-    const float low = lo[a] - margin;
-    const float high = hi[a] + margin;
-    if (direction[a] == 0.0f) {
-      if (origin[a] < low || origin[a] > high) return false;
-      continue;
-    }
-    float tLow = (low - origin[a]) / direction[a];
-    float tHigh = (high - origin[a]) / direction[a];
-    if (tLow > tHigh) std::swap(tLow, tHigh);
-    if (tLow > t0) t0 = tLow;
-    if (tHigh < t1) t1 = tHigh;
-  }
-  return !(t0 > t1 + 0.00001f * (std::fabs(t0) + std::fabs(t1)));
-}
-
 float ParseFloat(const QString& text) {
   return static_cast<float>(platform::ParseCDouble(text));
 }
@@ -202,7 +171,7 @@ void GeomObj::HitTest(PickContext& context) {
   if (!context.Accepts(this) || mesh_.indices.size() < 3) return;
   if (!IsFilled(bounds_)) return;
   // Bounds first: a pick passes most objects by.
-  if (!SegmentNearBox(context, bounds_)) return;
+  if (WidenedBoxEntry(bounds_, context.origin, context.direction, context.range) < 0.0f) return;
   // Triangles whose corners lie outside the vertex list are skipped.
   const size_t vertexCount = mesh_.vertices.size();
   for (size_t i = 0; i + 2 < mesh_.indices.size(); i += 3) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "geometry/box.h"
 #include "geometry/plane.h"
@@ -166,6 +167,33 @@ bool IntersectRayMesh(const Point3& origin, const Point3& direction, float maxDi
     }
   }
   return false;
+}
+
+float WidenedBoxEntry(const BoundingBox& box, const Point3& origin, const Point3& direction,
+                      float length) {
+  const float o[3] = {origin.x, origin.y, origin.z};
+  const float d[3] = {direction.x, direction.y, direction.z};
+  const float lo[3] = {box.min.x, box.min.y, box.min.z};
+  const float hi[3] = {box.max.x, box.max.y, box.max.z};
+  float t0 = 0.0f;
+  float t1 = length;
+  for (int a = 0; a < 3; ++a) {
+    const float margin = 0.01f + 0.00001f * (std::fabs(lo[a]) + std::fabs(hi[a]) + std::fabs(o[a]));
+    const float low = lo[a] - margin;
+    const float high = hi[a] + margin;
+    if (d[a] == 0.0f) {
+      if (o[a] < low || o[a] > high) return -1.0f;
+      continue;
+    }
+    float tLow = (low - o[a]) / d[a];
+    float tHigh = (high - o[a]) / d[a];
+    if (tLow > tHigh) std::swap(tLow, tHigh);
+    if (tLow > t0) t0 = tLow;
+    if (tHigh < t1) t1 = tHigh;
+  }
+  if (t0 > t1 + 0.00001f * (std::fabs(t0) + std::fabs(t1))) return -1.0f;
+  // A segment that is not finite compares false everywhere and gets here.
+  return std::isfinite(t0) ? t0 : 0.0f;
 }
 
 bool IntersectRayBox(const BoundingBox& box, const Point3& origin, const Point3& direction,

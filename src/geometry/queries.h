@@ -51,6 +51,15 @@ bool IntersectRayMesh(const Point3& origin, const Point3& direction, float maxDi
 bool IntersectRayBox(const BoundingBox& box, const Point3& origin, const Point3& direction,
                      float maxDistance, Point3* hit = nullptr);
 
+// Where the segment origin + t * direction (0 <= t <= length) enters the
+// box widened by a small margin that grows with the coordinates, so that
+// rounding never turns away a hit on the box's faces: t at the entry (0 when
+// the origin lies inside), or a negative value when the segment passes by.
+// Meant for passing over whole meshes before their triangles are tested: a
+// segment that is not finite is never passed over (it enters at 0).
+float WidenedBoxEntry(const BoundingBox& box, const Point3& origin, const Point3& direction,
+                      float length);
+
 // The unit normal normalise((q - p) x (r - p)); a degenerate triangle
 // leaves the short vector as it is.
 void TriangleNormal(Point3& out, const Point3& p, const Point3& q, const Point3& r);

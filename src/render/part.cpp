@@ -6,6 +6,7 @@
 
 #include "render/mesh.h"
 #include "geometry/pickcontext.h"
+#include "geometry/queries.h"
 #include "render/meshbuilder.h"
 #include "render/meshpick.h"
 #include "render/model.h"
@@ -325,34 +326,6 @@ bool PickDone(const PickContext& context) {
   return context.hasHit && (context.flags & PickContext::kFirstHit);
 }
 
-// Where the ray enters the box, in the ray's units (0 from inside), or a
-// negative value when it misses it. The box is widened a little, so that
-// no mesh that the ray can hit is passed over.
-float EntryAlong(const BoundingBox& box, const MeshPickRay& ray) {
-  const float origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
-  const float direction[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
-  const float lo[3] = {box.min.x, box.min.y, box.min.z};
-  const float hi[3] = {box.max.x, box.max.y, box.max.z};
-  float t0 = 0.0f;
-  float t1 = ray.length;
-  for (int a = 0; a < 3; ++a) {
-    const float margin = 0.01f + 0.00001f * (std::fabs(lo[a]) + std::fabs(hi[a]) +
-                                            std::fabs(origin[a]));
-    const float low = lo[a] - margin;
-    const float high = hi[a] + margin;
-    if (direction[a] == 0.0f) {
-      if (!(origin[a] >= low && origin[a] <= high)) return -1.0f;
-      continue;
-    }
-    float tLow = (low - origin[a]) / direction[a];
-    float tHigh = (high - origin[a]) / direction[a];
-    if (tLow > tHigh) std::swap(tLow, tHigh);
-    if (tLow > t0) t0 = tLow;
-    if (tHigh < t1) t1 = tHigh;
-  }
-  return t0 <= t1 ? t0 : -1.0f;
-}
-
 // Picks the part's meshes, which share its world matrix, nearest box first.
 void PickMeshesNearestFirst(const std::vector<Mesh*>& meshes, Part* part, PickContext& context,
                             Object* object, const Matrix4& world) {
@@ -368,7 +341,8 @@ void PickMeshesNearestFirst(const std::vector<Mesh*>& meshes, Part* part, PickCo
   std::vector<Candidate> order;
   order.reserve(meshes.size());
   for (size_t i = 0; i < meshes.size(); ++i) {
-    const float entry = meshes[i] ? EntryAlong(meshes[i]->Bounds(), ray) : -1.0f;
+    const float entry = meshes[i] ? WidenedBoxEntry(meshes[i]->Bounds(), ray.origin, ray.direction, ray.length)
+                : -1.0f;
     if (entry >= 0.0f) order.push_back({entry, i});
   }
   std::stable_sort(order.begin(), order.end(),

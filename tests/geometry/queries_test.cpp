@@ -194,6 +194,43 @@ TEST(RayBoxTest, FacesEdgesCornersInsideAndMisses) {
   }
 }
 
+// The widened box entry passes over only what the segment cannot reach; it
+// errs towards letting through.
+TEST(IntersectRayBoxTest, WidenedEntryPassesOverOnlyWhatTheSegmentMisses) {
+  const BoundingBox box(Point3(0, 0, 0), Point3(10, 10, 10));
+  const float kNaN = std::nanf("");
+  struct Case {
+    const char* name;
+    Point3 origin;
+    Point3 direction;
+    float length;
+    float entry;  // below 0: passed over
+  };
+  const std::vector<Case> cases = {
+      {"enters a face", {-5, 5, 5}, {1, 0, 0}, 100, 4.99f},
+      {"starts inside", {5, 5, 5}, {0, -1, 0}, 1, 0},
+      {"grazes a face within the margin", {-5, 10.005f, 5}, {1, 0, 0}, 100, 4.99f},
+      {"passes above", {-5, 11, 5}, {1, 0, 0}, 100, -1},
+      {"ends before the box", {-5, 5, 5}, {1, 0, 0}, 4, -1},
+      {"points away", {-5, 5, 5}, {-1, 0, 0}, 100, -1},
+      {"parallel, outside the slab", {5, -1, 5}, {1, 0, 0}, 100, -1},
+      {"not finite is let through", {kNaN, 5, 5}, {1, 0, 0}, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float entry = WidenedBoxEntry(box, c.origin, c.direction, c.length);
+    if (c.entry < 0) {
+      EXPECT_LT(entry, 0.0f);
+    } else {
+      EXPECT_NEAR(entry, c.entry, 0.005f);
+    }
+  }
+  // Far from the origin the margin grows with the coordinates: a segment
+  // along a face of a box at a million inches is not turned away.
+  const BoundingBox far(Point3(1e6f, 0, 0), Point3(1e6f + 10, 10, 10));
+  EXPECT_GE(WidenedBoxEntry(far, Point3(1e6f - 5, 10, 5), Point3(1, 0, 0), 100), 0.0f);
+}
+
 // ---- Normals, planes and areas.
 
 TEST(PolygonPlaneTest, TriangleNormalAndPlaneFromPoints) {
