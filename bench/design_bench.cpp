@@ -59,14 +59,16 @@ struct World {
     scene->NewDocument();
   }
 
-  // A new design of boxes laid out on a 100 x 100 grid, two layers.
-  void BuildBoxes() {
+  // A new design of boxes laid out on a 100 x 100 grid from the plan
+  // corner, two layers.
+  void BuildBoxes(const Point3& corner = Point3()) {
     scene->NewDocument();
     table->ProcessControlDeletions();
     scene->GetLayers().AddLayer(QStringLiteral("Boxes"));
     for (int i = 0; i < kBoxes; ++i) {
       auto* box = static_cast<BoxObj*>(table->CreateControl(kClassBoxObj));
-      box->InitAt(Point3(60.0f * (i % 100), 0, 60.0f * (i / 100)), 24 + i % 7, 36 + i % 11);
+      box->InitAt(corner + Point3(60.0f * (i % 100), 0, 60.0f * (i / 100)), 24 + i % 7,
+                  36 + i % 11);
       box->SetLayer(i % 2);
       scene->AddObject(*box, false);
     }
@@ -87,6 +89,31 @@ World& TheWorld() {
 
 QString DesignPath() { return TheWorld().dir.path() + QStringLiteral("/boxes.hzp"); }
 
+// Saves the boxes laid out from the corner at the path, unless a run before
+// did.
+void SaveOnce(const QString& path, const Point3& corner) {
+  if (QFileInfo::exists(path)) return;
+  World& world = TheWorld();
+  world.BuildBoxes(corner);
+  world.scene->Save(path, false, false, false, false, true);
+}
+
+// Scene::Open of the design at the path, again and again; the deletions of
+// the design before are made outside the time.
+void TimeOpen(benchmark::State& state, const QString& path) {
+  World& world = TheWorld();
+  for (auto _ : state) {
+    if (!world.scene->Open(path)) {
+      state.SkipWithError("the design was not opened");
+      break;
+    }
+    state.PauseTiming();
+    world.table->ProcessControlDeletions();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = world.scene->GetObjectList().Count();
+}
+
 void BM_SaveDesign(benchmark::State& state) {
   World& world = TheWorld();
   world.BuildBoxes();
@@ -103,22 +130,9 @@ void BM_SaveDesign(benchmark::State& state) {
 BENCHMARK(BM_SaveDesign)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OpenDesign(benchmark::State& state) {
-  World& world = TheWorld();
   const QString path = DesignPath();
-  if (!QFileInfo::exists(path)) {
-    world.BuildBoxes();
-    world.scene->Save(path, false, false, false, false, true);
-  }
-  for (auto _ : state) {
-    if (!world.scene->Open(path)) {
-      state.SkipWithError("the design was not opened");
-      break;
-    }
-    state.PauseTiming();
-    world.table->ProcessControlDeletions();
-    state.ResumeTiming();
-  }
-  state.counters["objects"] = world.scene->GetObjectList().Count();
+  SaveOnce(path, Point3());
+  TimeOpen(state, path);
 }
 BENCHMARK(BM_OpenDesign)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -127,10 +141,7 @@ BENCHMARK(BM_OpenDesign)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_MemoryPerBox(benchmark::State& state) {
   World& world = TheWorld();
   const QString path = DesignPath();
-  if (!QFileInfo::exists(path)) {
-    world.BuildBoxes();
-    world.scene->Save(path, false, false, false, false, true);
-  }
+  SaveOnce(path, Point3());
   double perBox = 0;
   for (auto _ : state) {
     world.scene->NewDocument();
@@ -165,27 +176,10 @@ Point3 LayoutCorner(int layout) {
   }
 }
 
-void BuildBoxesFrom(World& world, const Point3& corner) {
-  world.scene->NewDocument();
-  world.table->ProcessControlDeletions();
-  world.scene->GetLayers().AddLayer(QStringLiteral("Boxes"));
-  for (int i = 0; i < kBoxes; ++i) {
-    auto* box = static_cast<BoxObj*>(world.table->CreateControl(kClassBoxObj));
-    box->InitAt(corner + Point3(60.0f * (i % 100), 0, 60.0f * (i / 100)), 24 + i % 7, 36 + i % 11);
-    box->SetLayer(i % 2);
-    world.scene->AddObject(*box, false);
-  }
-  world.scene->FlushPendingObjects();
-}
-
 // The design of the layout saved once; its path.
 QString LayoutDesign(int layout) {
-  World& world = TheWorld();
-  const QString path = world.dir.path() + QStringLiteral("/boxes-layout%1.hzp").arg(layout);
-  if (!QFileInfo::exists(path)) {
-    BuildBoxesFrom(world, LayoutCorner(layout));
-    world.scene->Save(path, false, false, false, false, true);
-  }
+  const QString path = TheWorld().dir.path() + QStringLiteral("/boxes-layout%1.hzp").arg(layout);
+  SaveOnce(path, LayoutCorner(layout));
   return path;
 }
 
@@ -197,18 +191,7 @@ void LayoutArgs(benchmark::internal::Benchmark* b) {
 // Scene::Open of the 10,000 boxes: every box is filed in the grid and
 // seated on the surface under it by a pick through the scene.
 void BM_OpenDesignLayout(benchmark::State& state) {
-  World& world = TheWorld();
-  const QString path = LayoutDesign(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    if (!world.scene->Open(path)) {
-      state.SkipWithError("the design was not opened");
-      break;
-    }
-    state.PauseTiming();
-    world.table->ProcessControlDeletions();
-    state.ResumeTiming();
-  }
-  state.counters["objects"] = world.scene->GetObjectList().Count();
+  TimeOpen(state, LayoutDesign(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_OpenDesignLayout)->Apply(LayoutArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 

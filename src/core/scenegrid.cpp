@@ -44,6 +44,26 @@ int CellOf(float value) {
   return std::min(static_cast<int>(value / SceneGrid::kCellSize), SceneGrid::kCells - 1);
 }
 
+// Cuts the plan segment (x, z) + t (dx, dz), t from t0 to t1, to the
+// rectangle [left, right] x [top, bottom] (Liang-Barsky); false when no part
+// of it lies inside, and t0 and t1 then mean nothing.
+bool ClipToRect(double x, double z, double dx, double dz, double left, double top, double right,
+                double bottom, double& t0, double& t1) {
+  const auto clip = [&](double p, double q) {  // p t <= q
+    if (p == 0.0) return q >= 0.0;
+    const double t = q / p;
+    if (p < 0.0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+    return true;
+  };
+  return clip(-dx, x - left) && clip(dx, right - x) && clip(-dz, z - top) && clip(dz, bottom - z);
+}
+
 }  // namespace
 
 // ---- The outside index.
@@ -223,22 +243,8 @@ struct SceneGrid::OutsideIndex {
     }
     // Cut to the cells that hold entries, a cell wider on every side.
     double t0 = 0.0, t1 = 1.0;
-    const auto clip = [&](double p, double q) {  // p t <= q
-      if (p == 0.0) return q >= 0.0;
-      const double t = q / p;
-      if (p < 0.0) {
-        if (t > t1) return false;
-        t0 = std::max(t0, t);
-      } else {
-        if (t < t0) return false;
-        t1 = std::min(t1, t);
-      }
-      return true;
-    };
-    const double left = span.left - 1.0, right = span.right + 1.0;
-    const double top = span.top - 1.0, bottom = span.bottom + 1.0;
-    if (!(clip(-dx, ax - left) && clip(dx, right - ax) && clip(-dz, az - top) &&
-          clip(dz, bottom - az))) {
+    if (!ClipToRect(ax, az, dx, dz, span.left - 1.0, span.top - 1.0, span.right + 1.0,
+                    span.bottom + 1.0, t0, t1)) {
       return true;
     }
     // Every cell the segment touches, and a little more where it runs along
@@ -573,22 +579,10 @@ void SceneGrid::Pick(PickContext& context, Object* terrain) {
   const double ox = context.origin.x, oz = context.origin.z;
   const double dx = double(context.end.x) - ox, dz = double(context.end.z) - oz;
   double t0 = 0.0, t1 = 1.0;
-  auto clip = [&](double p, double q) {  // Liang-Barsky: p t <= q
-    if (p == 0.0) return q >= 0.0;
-    const double t = q / p;
-    if (p < 0.0) {
-      if (t > t1) return false;
-      t0 = std::max(t0, t);
-    } else {
-      if (t < t0) return false;
-      t1 = std::min(t1, t);
-    }
-    return true;
-  };
   const double extent = kGridExtent;
   const bool crosses = std::isfinite(ox) && std::isfinite(oz) && std::isfinite(dx) &&
-                       std::isfinite(dz) && clip(-dx, ox) && clip(dx, extent - ox) &&
-                       clip(-dz, oz) && clip(dz, extent - oz);
+                       std::isfinite(dz) &&
+                       ClipToRect(ox, oz, dx, dz, 0.0, 0.0, extent, extent, t0, t1);
   const bool startsOutside = !crosses || t0 > 0.0 || ox < 0.0 || oz < 0.0 || ox >= extent ||
                              oz >= extent;
   bool outsideVisited = false;

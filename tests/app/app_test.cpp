@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdlib>
 
 #include <functional>
 #include <vector>
 
+#include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/viewport.h"
@@ -33,12 +33,8 @@
 #include "ui/uifloat.h"
 
 TEST(App, UserFoldersLieUnderTheDocumentsFolderNamedAfterTheProgram) {
-  QTemporaryDir home;
+  TestHome home;
   ASSERT_TRUE(home.isValid());
-  setenv("HOME", home.path().toUtf8().constData(), 1);
-  unsetenv("XDG_DOCUMENTS_DIR");
-  setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8().constData(), 1);
-  setenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8().constData(), 1);
   int argc = 1;
   char name[] = "app_test";
   char* argv[] = {name, nullptr};
@@ -88,27 +84,8 @@ TEST(App, UserFoldersLieUnderTheDocumentsFolderNamedAfterTheProgram) {
   EXPECT_TRUE(app.GetInternedString(12345).isEmpty());
 }
 
-namespace {
-
-// A home folder of its own for each start of the application.
-struct TestHome {
-  TestHome() {
-    setenv("HOME", dir.path().toUtf8().constData(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
-    setenv("XDG_CONFIG_HOME", (dir.path() + "/.config").toUtf8().constData(), 1);
-    setenv("XDG_DATA_HOME", (dir.path() + "/.local/share").toUtf8().constData(), 1);
-  }
-  QTemporaryDir dir;
-};
-
-}  // namespace
-
 TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
-  TestHome home;
-  int argc = 1;
-  char name[] = "hortane-pro";
-  char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  ProgramStart program;
   platform::InstallFontSubstitutes();
   App app(Edition::Pro);
   ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
@@ -155,12 +132,8 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
 }
 
 TEST(App, ADesignNamedOnTheCommandLineIsOpenedAtStartUp) {
-  TestHome home;
-  const QString path = home.dir.path() + "/garden.hzp";
-  int argc = 1;
-  char name[] = "hortane-pro";
-  char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  ProgramStart program;
+  const QString path = program.home.path() + "/garden.hzp";
   {
     App app(Edition::Pro);
     ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
@@ -182,11 +155,7 @@ TEST(App, ADesignNamedOnTheCommandLineIsOpenedAtStartUp) {
 }
 
 TEST(App, TheFrameLoopDrawsIntoTheWholeView) {
-  TestHome home;
-  int argc = 1;
-  char name[] = "hortane-pro";
-  char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  ProgramStart program;
   App app(Edition::Pro);
   ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
 
@@ -205,7 +174,7 @@ TEST(App, TheFrameLoopDrawsIntoTheWholeView) {
   clock.start();
   QTimer poll;
   poll.setInterval(100);
-  QObject::connect(&poll, &QTimer::timeout, &qapp, [&] {
+  QObject::connect(&poll, &QTimer::timeout, &program.qapp, [&] {
     const bool settled = clock.elapsed() >= 1000 && !view->IsRedrawPending();
     if (!settled && clock.elapsed() < 8000) return;
     poll.stop();
@@ -234,11 +203,7 @@ TEST(App, TheFrameLoopDrawsIntoTheWholeView) {
 }
 
 TEST(App, SelectingABoxShowsItsPanelAndADraggedEditUndoesAsOneStep) {
-  TestHome home;
-  int argc = 1;
-  char name[] = "hortane-pro";
-  char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  ProgramStart program;
   App app(Edition::Pro);
   ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
   AppWin* frame = app.GetMainFrame();
@@ -299,20 +264,6 @@ TEST(App, SelectingABoxShowsItsPanelAndADraggedEditUndoesAsOneStep) {
 
 namespace {
 
-// The log's texts without their time stamps.
-QStringList LogTexts() {
-  QFile in(LogFile::Path());
-  if (!in.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = in.readAll();
-  if (bytes.size() < 2) return {};
-  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                          (bytes.size() - 2) / 2);
-  QStringList texts;
-  for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-    texts << line.mid(9);
-  return texts;
-}
-
 // A step acts on the program; `draws` says whether the view is to show a
 // new frame after it (not while hidden or in the background).
 struct Step {
@@ -359,11 +310,7 @@ void RunSteps(App& app, const Steps& steps,
 }  // namespace
 
 TEST(App, ResizingHidingAndSwitchingAwayNeverResetTheDevice) {
-  TestHome home;
-  int argc = 1;
-  char name[] = "hortane-pro";
-  char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  ProgramStart program;
   App app(Edition::Pro);
   ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
   auto* device = dynamic_cast<HwDevice*>(GetDevice());
@@ -412,11 +359,7 @@ TEST(App, ResizingHidingAndSwitchingAwayNeverResetTheDevice) {
 }
 
 TEST(App, AStillProgramNeitherDrawsNorPaints) {
-  TestHome home;
-  int argc = 1;
-  char name[] = "hortane-pro";
-  char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  ProgramStart program;
   App app(Edition::Pro);
   ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro")}));
   auto* device = dynamic_cast<HwDevice*>(GetDevice());

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "programfixture.h"
 #include "app/app.h"
 #include "app/crashhandler.h"
 #include "core/classes.h"
@@ -107,10 +108,6 @@ int RecordBox(const platform::MessageBoxRequest& request) {
 class CrashHandlerTest : public testing::Test {
  protected:
   CrashHandlerTest() {
-    setenv("HOME", home.path().toUtf8().constData(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
-    setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8().constData(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8().constData(), 1);
     qapp = std::make_unique<QCoreApplication>(argc, argv);
     app = std::make_unique<App>(Edition::Pro);
     EXPECT_TRUE(app->InitInstance({}));
@@ -148,7 +145,7 @@ class CrashHandlerTest : public testing::Test {
     QFile::remove(boxes);
   }
 
-  QTemporaryDir home;
+  TestHome home;
   int argc = 1;
   char name[16] = "crash_test";
   char* argv[2] = {name, nullptr};

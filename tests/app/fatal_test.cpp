@@ -9,16 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "programfixture.h"
 #include "app/app.h"
 #include "app/fatal.h"
 #include "core/classes.h"
@@ -99,36 +98,12 @@ QStringList ReadLines(const QString& path) {
   return lines;
 }
 
-// The log's lines without their "hh:mm:ss " stamps (each one checked).
-QStringList LogTexts() {
-  QFile in(LogFile::Path());
-  if (!in.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = in.readAll();
-  if (bytes.size() < 2) return {};
-  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                          (bytes.size() - 2) / 2);
-  static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
-  QStringList texts;
-  for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-    if (!stamp.match(line).hasMatch()) {
-      texts << QStringLiteral("UNSTAMPED ") + line;
-      continue;
-    }
-    texts << line.mid(9);
-  }
-  return texts;
-}
-
 // Stands in for a window; only compared, never used as one.
 QWidget* const kFakeWindow = reinterpret_cast<QWidget*>(0x1000);
 
 class FatalTest : public testing::Test {
  protected:
   FatalTest() {
-    setenv("HOME", home.path().toUtf8().constData(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
-    setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8().constData(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8().constData(), 1);
     qapp = std::make_unique<QCoreApplication>(argc, argv);
     app = std::make_unique<App>(Edition::Pro);
     EXPECT_TRUE(app->InitInstance({}));
@@ -168,7 +143,7 @@ class FatalTest : public testing::Test {
     return sizes;
   }
 
-  QTemporaryDir home;
+  TestHome home;
   int argc = 1;
   char name[16] = "fatal_test";
   char* argv[2] = {name, nullptr};

@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -39,6 +38,7 @@
 #include <memory>
 #include <vector>
 
+#include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/programmain.h"
@@ -82,13 +82,6 @@ constexpr float kNewHeight = 72.0f;
 // Dialogs the test answers appear within this time; anything modal that
 // stays longer is a dialog nobody expected, and is closed with a failure.
 constexpr int kDialogTimeoutMs = 15000;
-
-void SetHome(const QString& home) {
-  setenv("HOME", home.toUtf8().constData(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8().constData(), 1);
-  setenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8().constData(), 1);
-  unsetenv("XDG_DOCUMENTS_DIR");
-}
 
 // Lets the program's own event loop and frame loop run for a while: the
 // frame loop's passes are timers of the main event loop, and events
@@ -715,9 +708,8 @@ void ReopenAndPicture(App& app, const QString& designPath, const QString& pictur
 }  // namespace
 
 TEST(FirstDesign, DrawEditUndoSaveReopenAndPicture) {
-  QTemporaryDir home;
+  TestHome home;
   ASSERT_TRUE(home.isValid());
-  SetHome(home.path());
   const QString designPath = home.path() + "/First Design.hzp";
   const QString pictures = home.path();
   // HORTANE_KEEP_SHOT names a folder that keeps the pictures, screen grabs

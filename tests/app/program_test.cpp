@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "programfixture.h"
 #include "app/programmain.h"
 
 namespace {
@@ -18,10 +19,7 @@ struct ProgramRun {
 };
 
 ProgramRun RunAndClose(Edition edition, const QString& home) {
-  setenv("HOME", home.toUtf8().constData(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8().constData(), 1);
-  setenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8().constData(), 1);
-  unsetenv("XDG_DOCUMENTS_DIR");
+  SetTestHome(home);
   // Without a display (the test script provides a virtual one) the window
   // still opens, offscreen.
   if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdlib>
 
+#include "programfixture.h"
 #include "app/app.h"
 
 namespace {
@@ -35,12 +35,8 @@ TEST(UserFolders, EachProgramMakesOnlyItsOwnFolders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QTemporaryDir home;
+    TestHome home;
     ASSERT_TRUE(home.isValid());
-    setenv("HOME", home.path().toUtf8().constData(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
-    setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8().constData(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8().constData(), 1);
     const QString docs = home.path() + "/Documents/" + c.name + "/";
     {
       App app(c.edition);

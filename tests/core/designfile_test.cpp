@@ -243,6 +243,26 @@ class DesignFileTest : public testing::Test {
     return path;
   }
 
+  struct SaveFailure {
+    const char* name;
+    QString path;
+    platform::FileErrorCause cause;
+  };
+  // Each save fails and tells the hooks why; the design stays modified
+  // under its old path, and the failure is logged.
+  void ExpectSavesFail(const std::vector<SaveFailure>& cases) {
+    for (const SaveFailure& c : cases) {
+      SCOPED_TRACE(c.name);
+      hooks.writeErrors.clear();
+      EXPECT_FALSE(scene->Save(c.path, false, false, false, false, true));
+      ASSERT_EQ(hooks.writeErrors.size(), 1u);
+      EXPECT_EQ(hooks.writeErrors[0], c.cause);
+      EXPECT_TRUE(scene->IsModified());
+      EXPECT_NE(scene->GetDesignPath(), c.path);
+      EXPECT_TRUE(Logged("Auto-save failed"));
+    }
+  }
+
   FakeApp app;
   RecordingFrame frame;
   RecordingHooks hooks;
@@ -624,17 +644,12 @@ TEST_F(DesignFileTest, DamagedFilesOpenOrFailWithoutHarm) {
 TEST_F(DesignFileTest, FailedSaveKeepsTheOldFileAndReportsTheCause) {
   AddBox(1);
   scene->SetModified();
-  struct Case {
-    const char* name;
-    QString path;
-    platform::FileErrorCause cause;
-  };
   const QString lockedFolder = landscapes + QStringLiteral("locked/");
   QDir().mkpath(lockedFolder);
   WriteFile(lockedFolder + "old.hzp", "old contents");
   QFile::setPermissions(lockedFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   const bool permissionsHold = !QFileInfo(lockedFolder).isWritable();
-  std::vector<Case> cases = {
+  std::vector<SaveFailure> cases = {
       {"missing folder", landscapes + QStringLiteral("nowhere/x.hzp"),
        platform::FileErrorCause::kBadPath},
   };
@@ -642,16 +657,7 @@ TEST_F(DesignFileTest, FailedSaveKeepsTheOldFileAndReportsTheCause) {
     cases.push_back({"read-only folder", lockedFolder + QStringLiteral("old.hzp"),
                      platform::FileErrorCause::kReadOnly});
   }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    hooks.writeErrors.clear();
-    EXPECT_FALSE(scene->Save(c.path, false, false, false, false, true));
-    ASSERT_EQ(hooks.writeErrors.size(), 1u);
-    EXPECT_EQ(hooks.writeErrors[0], c.cause);
-    EXPECT_TRUE(scene->IsModified());
-    EXPECT_NE(scene->GetDesignPath(), c.path);
-    EXPECT_TRUE(Logged("Auto-save failed"));
-  }
+  ExpectSavesFail(cases);
   QFile::setPermissions(lockedFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
   EXPECT_EQ(ReadFile(lockedFolder + "old.hzp"), "old contents");
@@ -955,26 +961,14 @@ TEST_F(DesignFileTest, AFailedSaveNamesWhatTheSystemSaid) {
   QDir().mkpath(readOnly);
   QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   WriteFile(landscapes + QStringLiteral("a-file"), "not a folder");
-  struct Case {
-    const char* name;
-    QString path;
-    platform::FileErrorCause cause;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<SaveFailure> cases = {
       {"full disk", QStringLiteral("/dev/full"), platform::FileErrorCause::kDiskFull},
       {"read-only folder", readOnly + QStringLiteral("x.hzp"),
        platform::FileErrorCause::kReadOnly},
       {"a file for a folder", landscapes + QStringLiteral("a-file/x.hzp"),
        platform::FileErrorCause::kBadPath},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    hooks.writeErrors.clear();
-    EXPECT_FALSE(scene->Save(c.path, false, false, false, false, true));
-    ASSERT_EQ(hooks.writeErrors.size(), 1u);
-    EXPECT_EQ(hooks.writeErrors[0], c.cause);
-    EXPECT_TRUE(scene->IsModified());
-  }
+  ExpectSavesFail(cases);
   QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                       QFileDevice::ExeOwner);
   EXPECT_TRUE(QDir(readOnly).entryList(QDir::Files | QDir::Hidden).isEmpty());

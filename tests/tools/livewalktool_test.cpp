@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "render/nulldevice.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "ui/testview.h"
 #include "tools/livewalktool.h"
 #include "tools/tooldialogs.h"
 #include "util/framevalues.h"
@@ -149,15 +148,10 @@ class LivewalkToolTest : public testing::Test {
     scene->Init(true);
 
     previousView_ = SetView(nullptr);
-    view = std::make_unique<View>();
     auto device = std::make_unique<StillDevice>();
     device->SetLowEnd(false);
     this->device = device.get();
-    view->AdoptDevice(std::move(device));
-    view->resize(kWidth, kHeight);
-    QResizeEvent resize(view->size(), QSize());
-    QCoreApplication::sendEvent(view.get(), &resize);
-    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
+    view = MakeTestView(kWidth, kHeight, std::move(device));
     Look({600, 100, 350}, {600, 100, 950});
 
     settings.lwHelpOverlay = false;

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QResizeEvent>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "render/nulldevice.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "ui/testview.h"
 #include "tools/panoramatool.h"
 #include "util/framevalues.h"
 
@@ -121,12 +120,7 @@ class PanoramaToolTest : public testing::Test {
     scene->Init(true);
 
     previousView_ = SetView(nullptr);
-    view = std::make_unique<View>();
-    view->AdoptDevice(std::make_unique<NullDevice>());
-    view->resize(kWidth, kHeight);
-    QResizeEvent resize(view->size(), QSize());
-    QCoreApplication::sendEvent(view.get(), &resize);
-    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
+    view = MakeTestView(kWidth, kHeight);
     view->SetSlotCamera(View::kSlotPerspective, {600, 60, 300}, {600, 60, 900}, false);
     view->UpdateTransforms();
 

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <memory>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "render/scenerenderers.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "ui/testview.h"
 #include "tools/movetool.h"
 #include "tools/selecttool.h"
 #include "tools/toolclasses.h"
@@ -58,12 +57,7 @@ class SelectionFramesTest : public testing::Test {
 
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     scene->Init(true);
-    view = std::make_unique<View>();
-    view->AdoptDevice(std::make_unique<NullDevice>());
-    view->resize(kWidth, kHeight);
-    QResizeEvent resize(view->size(), QSize());
-    QCoreApplication::sendEvent(view.get(), &resize);
-    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
+    view = MakeTestView(kWidth, kHeight);
     // Straight down on (600, 600): 1000 inches over the 480 pixels.
     view->SetSlotCamera(View::kSlotTopDown, {600, 500, 600}, {600, 0, 600}, false);
     EXPECT_EQ(view->GetActiveSlot(), View::kSlotTopDown);

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -34,6 +32,7 @@
 #include "render/nulldevice.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "ui/testview.h"
 #include "tools/selecttool.h"
 
 namespace {
@@ -107,12 +106,7 @@ class SelectToolTest : public testing::Test {
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     scene->Init(true);
 
-    view = std::make_unique<View>();
-    view->AdoptDevice(std::make_unique<NullDevice>());
-    view->resize(kWidth, kHeight);
-    QResizeEvent resize(view->size(), QSize());
-    QCoreApplication::sendEvent(view.get(), &resize);
-    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
+    view = MakeTestView(kWidth, kHeight);
     view->SetSlotCamera(View::kSlotTopDown, {600, 500, 600}, {600, 0, 600}, false);
 
     // Two layers besides the default: one locked, one hidden.

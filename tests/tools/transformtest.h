@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +29,7 @@
 #include "render/snapquery.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "ui/testview.h"
 #include "tools/movetool.h"
 #include "tools/rotatetool.h"
 #include "tools/selecttool.h"
@@ -285,12 +284,7 @@ class TransformToolTest : public testing::Test {
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     scene->Init(true);
 
-    view = std::make_unique<View>();
-    view->AdoptDevice(std::make_unique<NullDevice>());
-    view->resize(kWidth, kHeight);
-    QResizeEvent resize(view->size(), QSize());
-    QCoreApplication::sendEvent(view.get(), &resize);
-    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
+    view = MakeTestView(kWidth, kHeight);
     view->SetSlotCamera(View::kSlotTopDown, {600, 500, 600}, {600, 0, 600}, false);
     view->SetActiveSlot(View::kSlotTopDown, true);
     view->UpdateTransforms();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "framefixture.h"
 #include "app/appwin.h"
 #include "app/commandline.h"
 #include "app/planservices.h"
@@ -30,53 +31,16 @@
 
 namespace {
 
-class FrameFilesTest : public testing::Test {
+class FrameFilesTest : public FrameFixture {
  protected:
-  FrameFilesTest() : table(registry) {
-    RegisterAllCreators(registry, PlanObjectCreators());
-    previousTable_ = ControlTable::SetCurrent(&table);
-    history.SetHost(&host);
-    previousHistory_ = SetCommandHistory(&history);
-    previousHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
-      boxes.push_back(r);
-      return platform::kIdOk;
-    });
-    AppWin::SetFrameCmdLine(&cmdLine);
-    frame = std::make_unique<AppWin>();
-    view = new View(frame.get());
-    frame->SetView(view);
-    frame->resize(900, 700);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+  FrameFilesTest() : FrameFixture(PlanObjectCreators()) {
+    NoteMessageBoxes(platform::kIdOk);
+    Open();
     folder = app.DocumentsFolder() + QStringLiteral("Landscapes/");
     QDir().mkpath(folder);
   }
-  ~FrameFilesTest() override {
-    frame.reset();
-    history.Clear();
-    table.DestroyAll();
-    platform::SetMessageBoxHandler(previousHandler_);
-    SetCommandHistory(previousHistory_);
-    ControlTable::SetCurrent(previousTable_);
-    AppWin::SetFrameCmdLine(nullptr);
-  }
 
-  FakeApp app;
-  CreatorRegistry registry;
-  ControlTable table;
-  SceneHost host;
-  CommandHistory history;
-  CmdLine cmdLine;
-  std::unique_ptr<AppWin> frame;
-  View* view = nullptr;
-  Scene* scene = nullptr;
   QString folder;
-  std::vector<platform::MessageBoxRequest> boxes;
-
- private:
-  ControlTable* previousTable_ = nullptr;
-  CommandHistory* previousHistory_ = nullptr;
-  platform::MessageBoxHandler previousHandler_;
 };
 
 TEST_F(FrameFilesTest, AFailedSaveTellsTheCauseTheSystemGave) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "framefixture.h"
 #include "app/appwin.h"
 #include "app/commandline.h"
 #include "app/view.h"
@@ -25,41 +26,9 @@
 
 namespace {
 
-class FrameMenusTest : public testing::Test {
+class FrameMenusTest : public FrameFixture {
  protected:
-  FrameMenusTest() : table(registry) {
-    RegisterAllCreators(registry);
-    previousTable_ = ControlTable::SetCurrent(&table);
-    history.SetHost(&host);
-    previousHistory_ = SetCommandHistory(&history);
-    AppWin::SetFrameCmdLine(&cmdLine);
-    frame = std::make_unique<AppWin>();
-    frame->SetView(new View(frame.get()));
-    frame->resize(900, 700);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
-  }
-  ~FrameMenusTest() override {
-    frame.reset();
-    history.Clear();
-    table.DestroyAll();
-    SetCommandHistory(previousHistory_);
-    ControlTable::SetCurrent(previousTable_);
-    AppWin::SetFrameCmdLine(nullptr);
-  }
-
-  FakeApp app;
-  CreatorRegistry registry;
-  ControlTable table;
-  SceneHost host;
-  CommandHistory history;
-  CmdLine cmdLine;
-  std::unique_ptr<AppWin> frame;
-  Scene* scene = nullptr;
-
- private:
-  ControlTable* previousTable_ = nullptr;
-  CommandHistory* previousHistory_ = nullptr;
+  FrameMenusTest() { Open(); }
 };
 
 QMenu* FileMenu(AppWin& frame) { return frame.menuBar()->actions().first()->menu(); }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "framefixture.h"
 #include "app/appwin.h"
 #include "app/commandline.h"
 #include "app/frameloop.h"
@@ -37,41 +38,9 @@
 
 namespace {
 
-class FrameTest : public testing::Test {
+class FrameTest : public FrameFixture {
  protected:
-  FrameTest() : table(registry) {
-    RegisterAllCreators(registry);
-    EXPECT_TRUE(app.fatalErrors.isEmpty());
-    previousTable_ = ControlTable::SetCurrent(&table);
-    history.SetHost(&host);
-    previousHistory_ = SetCommandHistory(&history);
-    previousHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
-      boxes.append(r.text);
-      return answer;
-    });
-  }
-  ~FrameTest() override {
-    frame.reset();
-    history.Clear();
-    table.DestroyAll();
-    platform::SetMessageBoxHandler(previousHandler_);
-    SetCommandHistory(previousHistory_);
-    ControlTable::SetCurrent(previousTable_);
-    AppWin::SetFrameCmdLine(nullptr);
-  }
-
-  // The frame with its view and a new design; the command line must be
-  // set before.
-  void Open() {
-    AppWin::SetFrameCmdLine(&cmdLine);
-    frame = std::make_unique<AppWin>();
-    view = new View(frame.get());
-    frame->SetView(view);
-    frame->resize(900, 700);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    ASSERT_NE(scene, nullptr);
-    scene->NewDocument();
-  }
+  FrameTest() { NoteMessageBoxes(platform::kIdCancel); }
 
   BoxObj* AddBox(bool selected) {
     auto* box = static_cast<BoxObj*>(table.CreateControl(kClassBoxObj));
@@ -89,23 +58,6 @@ class FrameTest : public testing::Test {
     QAction* action = frame->FindAction(id);
     return action ? action->text() : QString();
   }
-
-  FakeApp app;
-  CreatorRegistry registry;
-  ControlTable table;
-  SceneHost host;
-  CommandHistory history;
-  CmdLine cmdLine;
-  std::unique_ptr<AppWin> frame;
-  View* view = nullptr;
-  Scene* scene = nullptr;
-  QStringList boxes;
-  int answer = platform::kIdCancel;
-
- private:
-  ControlTable* previousTable_ = nullptr;
-  CommandHistory* previousHistory_ = nullptr;
-  platform::MessageBoxHandler previousHandler_;
 };
 
 // ---- Menu states.
@@ -344,13 +296,13 @@ TEST_F(FrameTest, ClosingAModifiedDesignAsksAndCancelKeepsTheFrame) {
   scene->SetModified();
   answer = platform::kIdCancel;
   EXPECT_FALSE(frame->OnClose());
-  EXPECT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(scene->IsModified());
   EXPECT_GT(scene->GetObjectList().Count(), 0);
 
   answer = platform::kIdNo;
   EXPECT_TRUE(frame->OnClose());
-  EXPECT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes.size(), 2u);
   EXPECT_TRUE(app.logLines.contains("AppWin::OnClose()"));
 }
 
@@ -365,7 +317,7 @@ TEST_F(FrameTest, ClosingInEditDesignModeAnswersWithoutAsking) {
   scene->SetModified();
 
   EXPECT_TRUE(frame->OnClose());
-  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_TRUE(boxes.empty());
   QFile result(cmdLine.resultFile);
   ASSERT_TRUE(result.open(QIODevice::ReadOnly));
   // The walkthrough-scene export is not part of this build: the answer is

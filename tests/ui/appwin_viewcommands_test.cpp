@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QAction>
 #include <QDialog>
 #include <QFileDialog>
-#include <QResizeEvent>
 #include <QTimer>
 #include <memory>
 #include <vector>
 
+#include "sceneviewfixture.h"
 #include "app/appwin.h"
 #include "app/settings.h"
 #include "app/view.h"
@@ -62,38 +61,21 @@ class DialogCanceller {
   QTimer timer_;
 };
 
-class ViewCommandTest : public testing::Test {
+class ViewCommandTest : public SceneViewFixture<> {
  protected:
-  ViewCommandTest() : table_(registry_) {
-    previousView_ = GetView();
-    registry_.Register(GetCreatorScene());
-    for (ControlCreator* creator : SystemStandInCreators()) registry_.Register(creator);
-    for (TestToolCreator* tool : {&moveTool_, &orbitTool_, &zoomRectTool_})
-      registry_.Register(tool);
-    registry_.Register(&box_);
-    previousTable_ = ControlTable::SetCurrent(&table_);
-    scene = static_cast<Scene*>(table_.CreateControl(kClassScene));
-    scene->Init(false);
+  ViewCommandTest() {
+    for (TestToolCreator* tool : {&orbitTool_, &zoomRectTool_}) registry.Register(tool);
+    registry.Register(&box_);
+    MakeScene(false);
     frame = std::make_unique<AppWin>();
-    view = std::make_unique<View>();
-    view->AdoptDevice(std::make_unique<NullDevice>());
-    view->resize(640, 480);
-    QResizeEvent resize(view->size(), QSize());
-    QCoreApplication::sendEvent(view.get(), &resize);
-    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
+    MakeView();
   }
-  ~ViewCommandTest() override {
-    frame.reset();
-    view.reset();
-    SetView(previousView_);
-    table_.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
-  }
+  ~ViewCommandTest() override { frame.reset(); }
 
   // Runs a command as the menu does; true when the frame took it.
   bool Run(int command) { return frame->OnCommand(command); }
   Object* AddBox() {
-    auto* box = static_cast<Object*>(table_.CreateControl(kClassBoxObj));
+    auto* box = static_cast<Object*>(table.CreateControl(kClassBoxObj));
     scene->AddObject(*box, true);
     return box;
   }
@@ -105,21 +87,12 @@ class ViewCommandTest : public testing::Test {
     return false;
   }
 
-  FakeApp app;
-  Settings settings;
-  Scene* scene = nullptr;
   std::unique_ptr<AppWin> frame;
-  std::unique_ptr<View> view;
 
  private:
-  CreatorRegistry registry_;
-  ControlTable table_;
-  TestToolCreator moveTool_{kClassMoveTool};
   TestToolCreator orbitTool_{kClassOrbitTool};
   TestToolCreator zoomRectTool_{kClassZoomRectTool};
   ClassIdCreator<AnyObj> box_{kClassBoxObj};
-  View* previousView_ = nullptr;
-  ControlTable* previousTable_ = nullptr;
 };
 
 TEST_F(ViewCommandTest, TheViewsSwitchAndDropTheToolThatHasNoMeaningThere) {

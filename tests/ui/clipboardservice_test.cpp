@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QResizeEvent>
 #include <memory>
 
+#include "sceneviewfixture.h"
 #include "app/clipboardservice.h"
 #include "app/settings.h"
 #include "app/view.h"
@@ -13,7 +12,6 @@
 #include "core/creator.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
-#include "render/nulldevice.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
 
@@ -62,31 +60,14 @@ TEST(SystemClipboardTest, FormatNamesBecomeValidMimeTypes) {
 
 namespace {
 
-class PastePlacementTest : public testing::Test {
+class PastePlacementTest : public SceneViewFixture<> {
  protected:
-  PastePlacementTest() : table(registry) {
-    previousView_ = GetView();
-    registry.Register(GetCreatorScene());
-    for (ControlCreator* creator : SystemStandInCreators()) registry.Register(creator);
-    registry.Register(&moveTool);
-    previousTable_ = ControlTable::SetCurrent(&table);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->Init(true);
-    view = std::make_unique<View>();
-    view->AdoptDevice(std::make_unique<NullDevice>());
-    view->resize(640, 480);
-    QResizeEvent resize(view->size(), QSize());
-    QCoreApplication::sendEvent(view.get(), &resize);
-    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
+  PastePlacementTest() {
+    MakeScene(true);
+    MakeView();
     previousPlacement_ = SetPastePlacement(&AppPastePlacement::Instance());
   }
-  ~PastePlacementTest() override {
-    SetPastePlacement(previousPlacement_);
-    view.reset();
-    SetView(previousView_);
-    table.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
-  }
+  ~PastePlacementTest() override { SetPastePlacement(previousPlacement_); }
 
   // The top-down camera looks straight down on the point from 300 up.
   void LookAt(const Point3& centre) {
@@ -98,17 +79,7 @@ class PastePlacementTest : public testing::Test {
     return p.x >= 0 && p.x < size.width() && p.y >= 0 && p.y < size.height();
   }
 
-  FakeApp app;
-  Settings settings;
-  CreatorRegistry registry;
-  ControlTable table;
-  TestToolCreator moveTool{kClassMoveTool};
-  Scene* scene = nullptr;
-  std::unique_ptr<View> view;
-
  private:
-  View* previousView_ = nullptr;
-  ControlTable* previousTable_ = nullptr;
   PastePlacement* previousPlacement_ = nullptr;
 };
 

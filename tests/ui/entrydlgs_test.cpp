@@ -16,13 +16,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QResizeEvent>
 #include <QStringList>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "sceneviewfixture.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "core/controltable.h"
@@ -32,7 +32,6 @@
 #include "geometry/angles.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
-#include "render/nulldevice.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
 #include "util/units.h"
@@ -417,28 +416,11 @@ class ScriptedViewsDlg : public EditViewsDlg {
   }
 };
 
-class EditViewsTest : public EntryDlgsTest {
+class EditViewsTest : public SceneViewFixture<EntryDlgsTest> {
  protected:
-  EditViewsTest() : table(registry) {
-    previousView_ = GetView();
-    registry.Register(GetCreatorScene());
-    for (ControlCreator* creator : SystemStandInCreators()) registry.Register(creator);
-    registry.Register(&moveTool);
-    previousTable_ = ControlTable::SetCurrent(&table);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->Init(true);
-    view = std::make_unique<View>();
-    view->AdoptDevice(std::make_unique<NullDevice>());
-    view->resize(640, 480);
-    QResizeEvent resize(view->size(), QSize());
-    QCoreApplication::sendEvent(view.get(), &resize);
-    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
-  }
-  ~EditViewsTest() override {
-    view.reset();
-    SetView(previousView_);
-    table.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
+  EditViewsTest() {
+    MakeScene(true);
+    MakeView();
   }
 
   // Saved views put into the view with the design left unmodified.
@@ -455,16 +437,6 @@ class EditViewsTest : public EntryDlgsTest {
                  platform::LoadString(5100 + slot).section(QLatin1Char('\n'), 0, 0))
         .replace(QStringLiteral("%d"), QString::number(number));
   }
-
-  CreatorRegistry registry;
-  ControlTable table;
-  TestToolCreator moveTool{kClassMoveTool};
-  Scene* scene = nullptr;
-  std::unique_ptr<View> view;
-
- private:
-  View* previousView_ = nullptr;
-  ControlTable* previousTable_ = nullptr;
 };
 
 TEST_F(EditViewsTest, SaveProposesTheFirstFreeNumberOfTheActiveView) {

@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QResizeEvent>
 #include <QString>
 #include <QStringList>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "sceneviewfixture.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "app/viewport.h"
@@ -23,7 +22,6 @@
 #include "core/persist.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
-#include "render/nulldevice.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
 
@@ -57,33 +55,15 @@ class TitleFrame : public SceneFrame {
   int titleUpdates = 0;
 };
 
-class ViewCamerasTest : public testing::Test {
+class ViewCamerasTest : public SceneViewFixture<> {
  protected:
-  ViewCamerasTest() : table(registry) {
+  ViewCamerasTest() {
     previousFrame_ = SetSceneFrame(&frame);
-    previousView_ = GetView();
-    registry.Register(GetCreatorScene());
-    for (ControlCreator* creator : SystemStandInCreators()) registry.Register(creator);
-    registry.Register(&moveTool);
     registry.Register(&plainObject);
-    previousTable_ = ControlTable::SetCurrent(&table);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->Init(true);
-    view = std::make_unique<View>();
-    view->AdoptDevice(std::make_unique<NullDevice>());
-    // A hidden view lays out its children when it is told of its size.
-    view->resize(kWidth, kHeight);
-    QResizeEvent resize(view->size(), QSize());
-    QCoreApplication::sendEvent(view.get(), &resize);
-    view->ResetCameras(Point3(1200.0f, 0.0f, 1200.0f), true);
+    MakeScene(true);
+    MakeView();
   }
-  ~ViewCamerasTest() override {
-    view.reset();
-    SetView(previousView_);
-    table.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
-    SetSceneFrame(previousFrame_);
-  }
+  ~ViewCamerasTest() override { SetSceneFrame(previousFrame_); }
 
   // Round trips through the design file's view block.
   QStringList Written() {
@@ -120,20 +100,11 @@ class ViewCamerasTest : public testing::Test {
     }
   }
 
-  FakeApp app;
-  Settings settings;
-  CreatorRegistry registry;
-  ControlTable table;
-  TestToolCreator moveTool{kClassMoveTool};
   ClassIdCreator<AnyObj> plainObject{kClassBoxObj};
   TitleFrame frame;
-  Scene* scene = nullptr;
-  std::unique_ptr<View> view;
 
  private:
   SceneFrame* previousFrame_ = nullptr;
-  ControlTable* previousTable_ = nullptr;
-  View* previousView_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
