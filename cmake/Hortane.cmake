@@ -8,6 +8,23 @@ function(hortane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
+# hortane_test_code(<target>)
+# Compile options of test code (the test binaries and the fuzz targets'
+# replays). Test code is built without optimisation: it is mostly assertions
+# and fixtures, and at -O0 it compiles in half the time and steps well in a
+# debugger, while the libraries under test keep the build's optimisation.
+# With clang, the standard library, GoogleTest and Qt come from one
+# precompiled header per binary (tests/support/testpch.h), where most of a
+# test file's compile time went. gcc's precompiled headers of the same are
+# six times the size (200 MB a binary) and slow to load: with gcc each test
+# file parses its headers.
+function(hortane_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/testpch.h)
+  endif()
+endfunction()
+
 # hortane_test(<name> SOURCES <files...> LINKS <libs...> [WINDOW] [OWNMAIN])
 # A test binary with GoogleTest. Tests run with the offscreen Qt platform;
 # WINDOW tests need a real display and run under xvfb-run from the test script.
@@ -19,6 +36,7 @@ function(hortane_test name)
     target_link_libraries(${name} PRIVATE hortane_testmain)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  hortane_test_code(${name})
   # One value per property: a list value would be split into further
   # property names on its way through test discovery.
   set(properties ENVIRONMENT_MODIFICATION "HORTANE_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data")
@@ -29,6 +47,9 @@ function(hortane_test name)
     # test's window lies over another's screen shot.
     list(APPEND properties RESOURCE_LOCK "display")
   endif()
+  # Labelled by binary, so that ctest sums the time of each.
+  string(REGEX REPLACE "_tests$" "" label ${name})
+  list(APPEND properties LABELS ${label})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ${properties})

@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Configures (once) and builds the whole tree in ./build.
+#
+# The compiler is clang, which builds this tree in less than half the time
+# gcc takes; CC and CXX choose another. A developer's build keeps debug
+# information (RelWithDebInfo); in CI (CI set) the build goes without it
+# (Release, the same optimisation). HORTANE_BUILD_TYPE chooses another build
+# type.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_type=${HORTANE_BUILD_TYPE:-RelWithDebInfo}
+case "${CI:-}" in
+  "" | false | 0) default_type=RelWithDebInfo ;;
+  *) default_type=Release ;;
+esac
+build_type=${HORTANE_BUILD_TYPE:-$default_type}
 if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+  CC=${CC:-clang} CXX=${CXX:-clang++} \
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
 fi
 cmake --build build

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each one over its seed corpus,
-# then fuzzes each: FUZZ_RUNS inputs from a fixed seed (repeatable, the
-# default, 20000), or for FUZZ_SECONDS seconds from a random seed when that
-# is set (for longer searches by hand).
+# Fuzzes the readers of outside files, for longer searches than the tests
+# make (they only replay each corpus): builds the fuzz targets with clang,
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
+# ./build-fuzz, then runs each one over its seed corpus and fuzzes it:
+# FUZZ_RUNS inputs from a fixed seed (repeatable, the default, 20000), or for
+# FUZZ_SECONDS seconds from a random seed when that is set. Inputs that fail
+# are kept in build-fuzz/crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -n "${FUZZ_SECONDS:-}" ]; then

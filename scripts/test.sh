@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: a short run of each
-# fuzz target over its corpus, then the unit and window tests. Headless tests
-# use Qt's offscreen platform; window tests get a virtual display when there
-# is no real one.
+# Installs what is missing, builds, and runs every test: the unit and window
+# tests, and each fuzz target over its corpus (the tests labelled "fuzz").
+# Headless tests use Qt's offscreen platform; window tests get a virtual
+# display when there is no real one. Fuzzing with sanitizers is
+# scripts/fuzz.sh, run by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+start=$SECONDS
 ./scripts/build.sh
-./scripts/fuzz.sh
+echo "test.sh: build took $((SECONDS - start)) s"
 cd build
 jobs=$(nproc)
+start=$SECONDS
+status=0
 if [ -n "${DISPLAY:-}" ]; then
-  ctest --output-on-failure -j "$jobs"
+  ctest --output-on-failure -j "$jobs" || status=$?
 else
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs"
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" || status=$?
 fi
+echo "test.sh: tests took $((SECONDS - start)) s"
+exit $status
