@@ -4,8 +4,9 @@
 set -euo pipefail
 
 packages=(
-  # compiler and build tools
-  g++ cmake ninja-build ccache mold pkg-config
+  # compilers and build tools: clang builds the tree (scripts/build.sh), g++
+  # stays for builds that choose it
+  clang g++ cmake ninja-build ccache mold pkg-config
   # Qt 6 (Core, Gui, Widgets) and its tools
   qt6-base-dev qt6-base-dev-tools
   # SVG rendering: the interface icons are drawn as SVG and rasterised by the
@@ -18,8 +19,8 @@ packages=(
   libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # fuzz targets of the file readers (clang with libFuzzer)
-  clang libclang-rt-14-dev
+  # fuzzing the file readers (scripts/fuzz.sh): libFuzzer and the sanitizers
+  libclang-rt-14-dev
   # window tests run on a virtual display
   xvfb xauth
   # fonts for text in the offscreen and virtual displays
