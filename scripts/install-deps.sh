@@ -17,8 +17,13 @@ packages=(
   # the hardware device: OpenGL and EGL through the vendor-neutral libraries,
   # with Mesa (software GL, llvmpipe) for headless drawing and tests
   libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  # glyph outlines of 3-D text
+  libfreetype-dev libfontconfig-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # reference libraries the tests and benchmarks compare the polygon boolean
+  # and the straight skeleton with; the programs never link them
+  libpolyclipping-dev libcgal-dev
   # fuzzing the file readers (scripts/fuzz.sh): libFuzzer and the sanitizers
   libclang-rt-14-dev
   # window tests run on a virtual display
