@@ -1,0 +1,1089 @@
+#include "geometry/straightskeleton.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr double kEpsilon = 0.00005;
+constexpr double kPiD = 3.141592653589793;
+constexpr double kTwoPiD = 2.0 * kPiD;
+// Stands for "no such point": large, but below the largest double so that
+// a few sums of it stay finite.
+const double kInfinity = std::bit_cast<double>(uint64_t{0x7FEFFFFFD7B9609Aull});
+// The slope given to a gable edge (exactly pi/2 on input): steep enough that
+// the gable's face is a sliver, finite so that the tangents stay usable.
+constexpr double kGableSlope = kPiD / 2.0 - 1.0e-7;
+
+bool Similar(double a, double b) { return a - b < kEpsilon && b - a < kEpsilon; }
+bool Greater(double a, double b) { return a > b && !Similar(a, b); }
+bool Less(double a, double b) { return a < b && !Similar(a, b); }
+bool AtMost(double a, double b) { return a < b || Similar(a, b); }
+bool AtLeast(double a, double b) { return a > b || Similar(a, b); }
+
+bool SamePlan(const Point3d& a, const Point3d& b) { return Similar(a.x, b.x) && Similar(a.z, b.z); }
+bool AtInfinity(const Point3d& p) { return Similar(p.x, kInfinity) && Similar(p.z, kInfinity); }
+Point3d Infinite() { return {kInfinity, kInfinity, kInfinity}; }
+
+double NormalizeAngle(double a) {
+  if (!std::isfinite(a)) return a;
+  if (a >= 8.0 * kPiD || a < -8.0 * kPiD) a = std::remainder(a, kTwoPiD);
+  while (a >= kPiD) a -= kTwoPiD;
+  while (a < -kPiD) a += kTwoPiD;
+  return a;
+}
+
+double Direction(const Point3d& from, const Point3d& to) {
+  return std::atan2(to.z - from.z, to.x - from.x);
+}
+
+double PlanDistance(const Point3d& a, const Point3d& b) { return std::hypot(b.x - a.x, b.z - a.z); }
+
+// Horizontal distance of `p` from the line of `line` (tiny negative values
+// are kept, as the tolerant comparisons expect).
+double DistanceTo(const SkeletonRay& line, const Point3d& p) {
+  double r = PlanDistance(line.origin, p);
+  double phi = Direction(line.origin, p);
+  double g = std::sin(line.angle - phi) * r;
+  return (g < 0.0 && !Similar(g, 0.0)) ? -g : g;
+}
+
+double HeightOver(const SkeletonRay& line, const Point3d& p) {
+  return DistanceTo(line, p) * std::tan(line.slope);
+}
+
+bool IsGable(const SkeletonRay& edge) { return !(edge.slope < kGableSlope); }
+
+// The height of `p` over `preferred`, or over `other` when `preferred` is a
+// gable: a gable's plane is vertical, so a height measured from it would
+// multiply a rounding error by its huge tangent.
+double EdgeHeight(const SkeletonRay& preferred, const SkeletonRay& other, const Point3d& p) {
+  if (IsGable(preferred) && !IsGable(other)) return HeightOver(other, p);
+  return HeightOver(preferred, p);
+}
+
+bool IsParallel(const SkeletonRay& a, const SkeletonRay& b) {
+  return Similar(b.angle, a.angle) || Similar(b.angle, NormalizeAngle(a.angle + kPiD));
+}
+
+// Two rays on one line facing each other: where both, climbing at their
+// own slopes from their own heights, reach the same height.
+Point3d Facing(const SkeletonRay& a, const SkeletonRay& b) {
+  const Point3d& ao = a.origin;
+  const Point3d& bo = b.origin;
+  if (!a.isRay || !b.isRay) return {(ao.x + bo.x) / 2.0, 0.0, (ao.z + bo.z) / 2.0};
+  double ta = std::tan(a.slope);
+  double tb = std::tan(b.slope);
+  if (tb == 0.0) return Infinite();
+  double k = ta / tb + 1.0;
+  if (k == 0.0) return Infinite();
+  double mx, mz;
+  if (Similar(ao.y, bo.y)) {
+    mx = ao.x + (bo.x - ao.x) / k;
+    mz = ao.z + (bo.z - ao.z) / k;
+  } else if (bo.y > ao.y) {
+    double d = (bo.y - ao.y) / ta;
+    double px = ao.x + d * a.dirX;
+    double pz = ao.z + d * a.dirZ;
+    mx = px + (bo.x - px) / k;
+    mz = pz + (bo.z - pz) / k;
+  } else {
+    double d = (ao.y - bo.y) / tb;
+    double px = bo.x + d * b.dirX;
+    double pz = bo.z + d * b.dirZ;
+    mx = ao.x + (px - ao.x) / k;
+    mz = ao.z + (pz - ao.z) / k;
+  }
+  if (!std::isfinite(mx) || !std::isfinite(mz)) return Infinite();
+  return {mx, 0.0, mz};
+}
+
+// Where the corners at the two ends of a gable meet: their bisectors lean
+// into the outline by a hair, and that lean, not a tolerance, decides the
+// crossing, so the apex stands a hair inside the gable's edge and the face
+// walk can tell the gable's side from the roof's.
+Point3d GableApex(const SkeletonRay& a, const SkeletonRay& b) {
+  double det = a.dirX * b.dirZ - a.dirZ * b.dirX;
+  double dx = a.origin.x - b.origin.x;
+  double dz = a.origin.z - b.origin.z;
+  if (det != 0.0) {
+    double t = (dz * b.dirX - dx * b.dirZ) / det;
+    double s = (-dx * a.dirZ + dz * a.dirX) / det;
+    if (t > 0.0 && s > 0.0) {
+      Point3d p{a.origin.x + t * a.dirX, 0.0, a.origin.z + t * a.dirZ};
+      if (std::isfinite(p.x) && std::isfinite(p.z)) return p;
+    }
+  }
+  return Facing(a, b);
+}
+
+// The crossing of the two unbounded lines.
+Point3d CrossLines(const SkeletonRay& a, const SkeletonRay& b) {
+  double det = a.dirX * b.dirZ - a.dirZ * b.dirX;
+  if (Similar(det, 0.0)) return Infinite();
+  double t = ((a.origin.z - b.origin.z) * b.dirX - (a.origin.x - b.origin.x) * b.dirZ) / det;
+  return {a.origin.x + t * a.dirX, 0.0, a.origin.z + t * a.dirZ};
+}
+
+// The slope-weighted bisector of an input corner: `toPrev` and `toNext`
+// are the directions toward the neighbouring points, `slopeLeft` the slope
+// of the edge arriving at the corner, `slopeRight` that of its own edge.
+SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, double slopeLeft,
+                             double slopeRight) {
+  double d = toNext - toPrev;
+  double a = std::atan(std::sin(d) / (std::cos(d) + std::tan(slopeLeft) / std::tan(slopeRight)));
+  double b = NormalizeAngle(toPrev + a);
+  // The rise along the bisector: the left edge's slope times the sideways
+  // distance per unit along the bisector. Taken by magnitude, because the
+  // direction fix below may turn the bisector half round.
+  double slope = std::atan(std::fabs(std::sin(a)) * std::tan(slopeLeft));
+  double prevShifted = (toNext < toPrev && !Similar(toNext, toPrev)) ? toPrev - kTwoPiD : toPrev;
+  double bShifted = (toNext < b && !Similar(toNext, b)) ? b - kTwoPiD : b;
+  if (Less(toNext - prevShifted, toNext - bShifted)) b = bShifted + kPiD;
+  return SkeletonRay::Make(p, NormalizeAngle(b), slope, true);
+}
+
+SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points, size_t i) {
+  size_t n = points.size();
+  const SkeletonPoint& here = points[i];
+  const SkeletonPoint& prev = points[(i + n - 1) % n];
+  const SkeletonPoint& next = points[(i + 1) % n];
+  Point3d p{here.x, here.y, here.z};
+  Point3d pp{prev.x, prev.y, prev.z};
+  Point3d pn{next.x, next.y, next.z};
+  SkeletonVertex v;
+  v.position = p;
+  double toPrev = Direction(p, pp);
+  double toNext = Direction(p, pn);
+  v.bisector = WeightedBisector(p, toPrev, toNext, prev.slope, here.slope);
+  v.leftEdge = SkeletonRay::Make(p, toPrev, prev.slope, false);
+  v.rightEdge = SkeletonRay::Make(p, toNext, here.slope, false);
+  return v;
+}
+
+SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const SkeletonVertex& b) {
+  SkeletonVertex v;
+  v.position = point;
+  v.leftEdge = a.leftEdge;
+  v.rightEdge = b.rightEdge;
+  double h = EdgeHeight(v.leftEdge, v.rightEdge, point);
+  Point3d x = v.leftEdge.Intersect(v.rightEdge);
+  if (!Similar(x.x, kInfinity)) {
+    v.bisector = SkeletonRay::Make(point, Direction(point, x),
+                                   std::atan(h / PlanDistance(point, x)), true);
+    return v;
+  }
+  Point3d t = v.leftEdge.IntersectLines(v.rightEdge);
+  if (!Similar(t.x, kInfinity)) {
+    v.bisector = SkeletonRay::Make(point, Direction(point, t) + kPiD,
+                                   std::atan(h / PlanDistance(point, t)), true);
+    return v;
+  }
+  if (v.leftEdge.PointsAt(v.rightEdge.origin) ||
+      v.leftEdge.Reversed().PointsAt(v.rightEdge.origin)) {
+    v.bisector = SkeletonRay::Make(point, v.leftEdge.angle + kPiD / 2.0, v.leftEdge.slope, true);
+  } else {
+    // A level ridge between two parallel eaves.
+    v.bisector = SkeletonRay::Make(point, v.leftEdge.angle, 0.0, true);
+  }
+  return v;
+}
+
+bool Finite(const Point3d& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+         std::fabs(p.x) < 1.0e300 && std::fabs(p.z) < 1.0e300;
+}
+
+// Plan grid cells for finding similar points: a cell is wider than the
+// tolerance, so similar points lie in the same or a neighbouring cell.
+constexpr double kCellSize = 0.001;
+constexpr double kCellLimit = 1.0e15;
+
+int64_t CellOf(double v) {
+  double c = std::floor(v / kCellSize);
+  if (!(c > -kCellLimit)) c = -kCellLimit;  // also catches NaN
+  if (c > kCellLimit) c = kCellLimit;
+  return static_cast<int64_t>(c);
+}
+
+double SignedArea(const std::vector<Point3d>& ring) {
+  double area = 0.0;
+  size_t n = ring.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Point3d& a = ring[i];
+    const Point3d& b = ring[(i + 1) % n];
+    area += a.x * b.z - b.x * a.z;
+  }
+  return area / 2.0;
+}
+
+}  // namespace
+
+std::string_view SkeletonFailureText(SkeletonFailure failure) {
+  switch (failure) {
+    case SkeletonFailure::kNone: return "no failure";
+    case SkeletonFailure::kTooFewPoints: return "the outline has fewer than three distinct points";
+    case SkeletonFailure::kInvalidInput:
+      return "the outline has a value that is not finite, a coordinate out of range or a slope "
+             "outside (0, 90] degrees";
+    case SkeletonFailure::kEventLimit: return "the skeleton did not settle within its event limit";
+    case SkeletonFailure::kUnsolved: return "the wavefront of the outline did not close";
+    case SkeletonFailure::kFacesNotLinked: return "the skeleton faces could not be linked";
+    case SkeletonFailure::kFacesDoNotTile: return "the skeleton faces do not tile the outline";
+  }
+  return "unknown failure";
+}
+
+bool SkeletonEventAfter(const SkeletonEvent& a, const SkeletonEvent& b) {
+  if (a.height != b.height) return a.height > b.height;
+  return a.sequence > b.sequence;
+}
+
+bool SkeletonEventAfterSplitsFirst(const SkeletonEvent& a, const SkeletonEvent& b) {
+  // Heights are ordered by a key of their own (the height in millionths,
+  // rounded), never by a tolerant comparison: events that differ by
+  // rounding only share a key, and the order stays a strict weak one.
+  double keyA = std::round(a.height * 1.0e6);
+  double keyB = std::round(b.height * 1.0e6);
+  if (keyA != keyB) return keyA > keyB;
+  if (a.kind != b.kind) return a.kind < b.kind;
+  return SkeletonEventAfter(a, b);
+}
+
+// --- SkeletonRay -------------------------------------------------------------
+
+SkeletonRay SkeletonRay::Make(const Point3d& origin, double angle, double slope, bool isRay) {
+  SkeletonRay r;
+  r.origin = origin;
+  r.angle = NormalizeAngle(angle);
+  r.slope = slope;
+  r.isRay = isRay;
+  r.dirX = std::cos(r.angle);
+  r.dirZ = std::sin(r.angle);
+  return r;
+}
+
+SkeletonRay SkeletonRay::Reversed() const {
+  SkeletonRay r = *this;
+  r.angle = NormalizeAngle(angle + kPiD);
+  r.isRay = true;
+  r.dirX = -dirX;
+  r.dirZ = -dirZ;
+  return r;
+}
+
+bool SkeletonRay::PointsAt(const Point3d& p) const {
+  if (SamePlan(p, origin)) return true;
+  // Directions more than the tolerance apart, told without an arc tangent:
+  // the sideways offset of p from the ray is then at least
+  // sin(tolerance) times its distance, or p lies behind the origin.
+  double dx = p.x - origin.x;
+  double dz = p.z - origin.z;
+  double along = dx * dirX + dz * dirZ;
+  double side = dx * dirZ - dz * dirX;
+  constexpr double kSlack = kEpsilon * 1.001;
+  if (along <= 0.0 || side * side > kSlack * kSlack * (dx * dx + dz * dz)) return false;
+  return Similar(std::atan2(dz, dx), angle);
+}
+
+namespace {
+
+// The cases both intersections share: shared origins, origins on each
+// other's rays, parallel rays. False when none applies.
+bool OriginCases(const SkeletonRay& a, const SkeletonRay& b, Point3d& out) {
+  if (SamePlan(a.origin, b.origin)) {
+    out = a.origin;
+    return true;
+  }
+  bool aToB = a.PointsAt(b.origin);
+  bool bToA = b.PointsAt(a.origin);
+  if (aToB || bToA) {
+    out = (aToB && bToA) ? Facing(a, b) : aToB ? b.origin : a.origin;
+    return true;
+  }
+  if (IsParallel(a, b)) {
+    out = Infinite();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Point3d SkeletonRay::Intersect(const SkeletonRay& b) const {
+  const SkeletonRay& a = *this;
+  Point3d shared;
+  if (OriginCases(a, b, shared)) return shared;
+  double det = a.dirX * b.dirZ - a.dirZ * b.dirX;
+  if (Similar(det, 0.0)) return Infinite();
+  double dx = a.origin.x - b.origin.x;
+  double dz = a.origin.z - b.origin.z;
+  double t = (dz * b.dirX - dx * b.dirZ) / det;
+  double s = (-dx * a.dirZ + dz * a.dirX) / det;
+  if (Less(t, 0.0) || s < 0.0) return Infinite();
+  Point3d p{a.origin.x + t * a.dirX, 0.0, a.origin.z + t * a.dirZ};
+  return Finite(p) ? p : Infinite();
+}
+
+Point3d SkeletonRay::IntersectLines(const SkeletonRay& b) const {
+  const SkeletonRay& a = *this;
+  Point3d shared;
+  if (OriginCases(a, b, shared)) return shared;
+  if (a.Reversed().PointsAt(b.origin) && b.Reversed().PointsAt(a.origin)) return Facing(a, b);
+  Point3d p = CrossLines(a, b);
+  return Finite(p) ? p : Infinite();
+}
+
+// --- CStraightSkeleton -------------------------------------------------------
+
+struct CStraightSkeleton::Split {
+  Point3d point;
+  int32_t w = -1;
+  int32_t wn = -1;
+  double distance = 0.0;
+};
+
+CStraightSkeleton::CStraightSkeleton() = default;
+CStraightSkeleton::~CStraightSkeleton() = default;
+
+const std::vector<SkeletonArc>& CStraightSkeleton::Compute(
+    const std::vector<SkeletonPoint>& outline) {
+  std::vector<std::vector<SkeletonPoint>> contours{outline};
+  ProcessEvents(contours);
+  return arcs_;
+}
+
+int32_t CStraightSkeleton::Store(SkeletonVertex vertex) {
+  vertex.index = static_cast<int32_t>(vertices_.size());
+  vertices_.push_back(vertex);
+  return vertex.index;
+}
+
+void CStraightSkeleton::AppendArc(int32_t lower, int32_t higher) {
+  SkeletonArc arc;
+  arc.lower = lower;
+  arc.higher = higher;
+  arc.index = static_cast<int32_t>(arcs_.size());
+  arcs_.push_back(arc);
+}
+
+void CStraightSkeleton::Queue(const SkeletonEvent& event) {
+  SkeletonEvent e = event;
+  e.sequence = sequence_++;
+  queue_.push_back(e);
+  std::push_heap(queue_.begin(), queue_.end(),
+                 splitsFirst_ ? SkeletonEventAfterSplitsFirst : SkeletonEventAfter);
+}
+
+int32_t CStraightSkeleton::Latest(int32_t v) const {
+  // Successor chains only ever lead to later vertices, so this ends.
+  while (vertices_[v].successor >= 0 && vertices_[v].successor != v) v = vertices_[v].successor;
+  return v;
+}
+
+void CStraightSkeleton::ProcessEvents(std::vector<std::vector<SkeletonPoint>>& contours) {
+  // Events at one height (up to rounding) are taken in the order they were
+  // found; when that leaves the wavefront unsolved, the outline is run again
+  // with splits first at each height, which settles outlines where reflex
+  // corners reach an edge just as its neighbours close over it (combs,
+  // rows of equal bays).
+  splitsFirst_ = false;
+  RunContours(contours);
+  if (failure_ == SkeletonFailure::kUnsolved || failure_ == SkeletonFailure::kEventLimit) {
+    splitsFirst_ = true;
+    RunContours(contours);
+  }
+}
+
+void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& contours) {
+  queue_.clear();
+  vertices_.clear();
+  arcs_.clear();
+  contourArcs_.clear();
+  endCells_.clear();
+  faceStart_.clear();
+  sequence_ = 0;
+  now_ = -kInfinity;
+  failure_ = SkeletonFailure::kNone;
+  contourVertexCount_ = 0;
+
+  bool valid = true;
+  for (std::vector<SkeletonPoint>& contour : contours) {
+    std::vector<SkeletonPoint> kept;
+    kept.reserve(contour.size());
+    for (const SkeletonPoint& p : contour) {
+      if (!kept.empty() && Similar(p.x, kept.back().x) && Similar(p.z, kept.back().z)) continue;
+      kept.push_back(p);
+    }
+    contour = std::move(kept);
+    for (SkeletonPoint& p : contour) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+          std::fabs(p.x) > kMaxCoordinate || std::fabs(p.y) > kMaxCoordinate ||
+          std::fabs(p.z) > kMaxCoordinate || !(p.slope > 0.0) || !(p.slope <= kPiD / 2.0)) {
+        valid = false;
+      }
+    }
+  }
+  for (const std::vector<SkeletonPoint>& contour : contours) {
+    size_t n = contour.size();
+    size_t first = vertices_.size();
+    std::vector<SkeletonPoint> working = contour;
+    for (SkeletonPoint& p : working) {
+      if (!(p.slope < kGableSlope)) p.slope = kGableSlope;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      Store(valid ? FromOutline(working, i) : SkeletonVertex{});
+      if (!valid) vertices_.back().position = {contour[i].x, contour[i].y, contour[i].z};
+      if (i >= 1) {
+        SkeletonArc arc;
+        arc.lower = static_cast<int32_t>(first + i - 1);
+        arc.higher = static_cast<int32_t>(first + i);
+        contourArcs_.push_back(arc);
+      }
+    }
+    if (n > 0) {
+      SkeletonArc arc;
+      arc.lower = static_cast<int32_t>(first + n - 1);
+      arc.higher = static_cast<int32_t>(first);
+      contourArcs_.push_back(arc);
+    }
+  }
+  contourVertexCount_ = static_cast<int32_t>(vertices_.size());
+  boxMin_ = {kInfinity, 0.0, kInfinity};
+  boxMax_ = {-kInfinity, 0.0, -kInfinity};
+  for (const SkeletonVertex& v : vertices_) {
+    boxMin_.x = std::min(boxMin_.x, v.position.x);
+    boxMin_.z = std::min(boxMin_.z, v.position.z);
+    boxMax_.x = std::max(boxMax_.x, v.position.x);
+    boxMax_.z = std::max(boxMax_.z, v.position.z);
+  }
+  if (!valid) {
+    failure_ = SkeletonFailure::kInvalidInput;
+    return;
+  }
+  for (const std::vector<SkeletonPoint>& contour : contours) {
+    if (contour.size() < 3) {
+      failure_ = SkeletonFailure::kTooFewPoints;
+      return;
+    }
+  }
+
+  size_t first = 0;
+  for (const std::vector<SkeletonPoint>& contour : contours) {
+    size_t n = contour.size();
+    for (size_t i = 0; i < n; ++i) {
+      SkeletonVertex& v = vertices_[first + i];
+      v.prev = static_cast<int32_t>(first + (i + n - 1) % n);
+      v.next = static_cast<int32_t>(first + (i + 1) % n);
+    }
+    first += n;
+  }
+  for (int32_t v = 0; v < contourVertexCount_; ++v) QueueEvents(v, true, true, false);
+  if (!RunEvents()) return;
+  for (const SkeletonVertex& v : vertices_) {
+    if (!v.processed) {
+      failure_ = SkeletonFailure::kUnsolved;
+      return;
+    }
+  }
+}
+
+bool CStraightSkeleton::RunEvents() {
+  // Each event creates at most two vertices and a settled skeleton has a
+  // few vertices per input corner; the limits stop an outline that would
+  // keep the loop going instead of settling.
+  const size_t maxPops = 64 * static_cast<size_t>(contourVertexCount_) + 1024;
+  const size_t maxVertices = 16 * static_cast<size_t>(contourVertexCount_) + 64;
+  size_t pops = 0;
+  while (!queue_.empty()) {
+    if (++pops > maxPops || vertices_.size() > maxVertices) {
+      failure_ = SkeletonFailure::kEventLimit;
+      queue_.clear();
+      return false;
+    }
+    std::pop_heap(queue_.begin(), queue_.end(),
+                  splitsFirst_ ? SkeletonEventAfterSplitsFirst : SkeletonEventAfter);
+    SkeletonEvent e = queue_.back();
+    queue_.pop_back();
+    if (e.height < kInfinity && e.height > now_) now_ = e.height;
+    int32_t a = e.leftVertex;
+    int32_t b = e.rightVertex;
+    if (a < 0 || b < 0) continue;
+    bool aDone = vertices_[a].processed;
+    bool bDone = vertices_[b].processed;
+    if (aDone && bDone) continue;
+    if (aDone || bDone) {
+      QueueEvents(aDone ? b : a, true, false, false);
+      continue;
+    }
+    // Both vertices still active but no event left for them: the
+    // wavefront cannot close here. The check after the loop reports it.
+    if (Similar(e.height, kInfinity) || AtInfinity(e.point) || !Finite(e.point)) continue;
+    // The skeleton of an outline lies inside it; an event outside its box
+    // means the outline is not one the skeleton can solve (it crosses
+    // itself or runs the wrong way round).
+    double margin = 1.0e-6 * std::max(boxMax_.x - boxMin_.x, boxMax_.z - boxMin_.z) + kEpsilon;
+    if (e.point.x < boxMin_.x - margin || e.point.x > boxMax_.x + margin ||
+        e.point.z < boxMin_.z - margin || e.point.z > boxMax_.z + margin) {
+      failure_ = SkeletonFailure::kUnsolved;
+      queue_.clear();
+      return false;
+    }
+    bool ok = true;
+    if (e.kind == 0) {
+      const SkeletonVertex& va = vertices_[a];
+      const SkeletonVertex& vb = vertices_[b];
+      if ((va.prev >= 0 && vertices_[va.prev].prev == b) ||
+          (vb.next >= 0 && vertices_[vb.next].next == a)) {
+        HandlePeakEvent(e);
+      } else {
+        ok = HandleEdgeEvent(e);
+      }
+    } else {
+      ok = HandleSplitEvent(e);
+    }
+    if (!ok) {
+      failure_ = SkeletonFailure::kUnsolved;
+      queue_.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+void CStraightSkeleton::QueueEvents(int32_t vi, bool edges, bool splits, bool beyondNow) {
+  const SkeletonVertex& v = vertices_[vi];
+  if (v.prev < 0 || v.next < 0 || v.processed) return;
+  const SkeletonVertex& p = vertices_[v.prev];
+  const SkeletonVertex& n = vertices_[v.next];
+
+  // The nearer of the crossings with the neighbours' bisectors (ties go to
+  // the left neighbour).
+  if (edges) {
+    auto candidate = [&](const SkeletonVertex& other, const SkeletonRay& edge,
+                         const SkeletonRay& otherEdge, double& distance) {
+      Point3d c;
+      if (v.bisector.PointsAt(other.bisector.origin) &&
+          other.bisector.PointsAt(v.bisector.origin) &&
+          !SamePlan(v.bisector.origin, other.bisector.origin)) {
+        // Two corners running toward each other along the edge between them
+        // meet only when that edge is a gable: they close it at its apex.
+        c = IsGable(edge) ? GableApex(v.bisector, other.bisector) : Infinite();
+      } else {
+        c = v.bisector.Intersect(other.bisector);
+      }
+      if (AtInfinity(c)) {
+        distance = kInfinity;
+        return c;
+      }
+      c.y = EdgeHeight(edge, otherEdge, c);
+      distance = PlanDistance(v.position, c);
+      if (!std::isfinite(distance) || !std::isfinite(c.y)) {
+        distance = kInfinity;
+        return Infinite();
+      }
+      return c;
+    };
+    double dL, dR;
+    Point3d left = candidate(p, v.leftEdge, v.rightEdge, dL);
+    Point3d right = candidate(n, v.rightEdge, v.leftEdge, dR);
+    SkeletonEvent event;
+    event.kind = 0;
+    if (AtLeast(dR, dL)) {
+      event.point = left;
+      event.leftVertex = v.prev;
+      event.rightVertex = vi;
+    } else {
+      event.point = right;
+      event.leftVertex = vi;
+      event.rightVertex = v.next;
+    }
+    event.height = AtInfinity(event.point) ? kInfinity : event.point.y;
+    if (!Similar(event.height, kInfinity)) Queue(event);
+  }
+
+  // A reflex (or straight) corner also runs toward the edges opposite.
+  // Its split is queued beside its edge event rather than instead of it:
+  // a look-ahead split may prove void when its height comes, and the edge
+  // event must still be there then.
+  if (splits) {
+    double delta = NormalizeAngle(v.leftEdge.angle - v.rightEdge.angle);
+    if (!(delta > 0.0 || Similar(delta, 0.0) || Similar(delta, -kPiD))) return;
+    Point3d x = v.leftEdge.Intersect(v.rightEdge);
+    if (!SamePlan(x, v.position) && !AtInfinity(x)) return;
+    // A vertex whose look-ahead splits keep proving void falls back to the
+    // edges' present wavefront, which bounds the work per vertex.
+    constexpr int kMaxVoidSplits = 16;
+    Split split;
+    if (!FindSplit(vi, split, v.voidSplits >= kMaxVoidSplits, beyondNow)) return;
+    SkeletonEvent event;
+    event.point = split.point;
+    event.leftVertex = vi;
+    event.rightVertex = vi;
+    event.kind = 1;
+    event.height = split.point.y;
+    if (IsSplitBlocked(vi, event)) return;
+    Queue(event);
+  }
+}
+
+bool CStraightSkeleton::FindSplit(int32_t vi, Split& split, bool strict, bool beyondNow) const {
+  const SkeletonVertex& v = vertices_[vi];
+  double best = kInfinity;
+  int32_t bestW = -1;
+  for (const SkeletonVertex& w : vertices_) {
+    if (w.processed || w.next < 0 || w.prev < 0 || w.index == vi || w.next == vi) continue;
+    Point3d p = SplitCandidate(vi, w.index, w.next, strict);
+    if (AtInfinity(p)) continue;
+    // A split below the current height is in the past.
+    if (!strict && (beyondNow ? !Greater(p.y, now_) : Less(p.y, now_))) continue;
+    double d = PlanDistance(v.position, p);
+    if (Less(d, best)) {
+      best = d;
+      bestW = w.index;
+    }
+  }
+  if (bestW < 0) return false;
+  split.w = bestW;
+  split.wn = vertices_[bestW].next;
+  split.point = SplitPoint(vi, split.w, split.wn);
+  if (AtInfinity(split.point) || !Finite(split.point)) return false;
+  split.distance = PlanDistance(v.position, split.point);
+  return std::isfinite(split.distance);
+}
+
+Point3d CStraightSkeleton::SplitPoint(int32_t vi, int32_t wi, int32_t wni) const {
+  const SkeletonVertex& v = vertices_[vi];
+  const SkeletonVertex& w = vertices_[wi];
+  const SkeletonVertex& wn = vertices_[wni];
+  Point3d x1 = v.rightEdge.IntersectLines(wn.leftEdge);
+  Point3d x2 = v.leftEdge.IntersectLines(w.rightEdge);
+  if (!AtInfinity(x1) && !AtInfinity(x2) &&
+      (v.rightEdge.PointsAt(x1) || v.leftEdge.PointsAt(x2))) {
+    return Infinite();
+  }
+  Point3d x3 = w.rightEdge.IntersectLines(v.bisector);
+  if (AtInfinity(x3)) return Infinite();
+  double angle = Direction(x3, v.position);
+  double slope =
+      std::atan(std::tan(w.rightEdge.slope) * std::sin(w.rightEdge.angle - NormalizeAngle(angle)));
+  SkeletonRay toward = SkeletonRay::Make(x3, angle, slope, true);
+  Point3d m = v.bisector.Intersect(toward);
+  if (AtInfinity(m)) return Infinite();
+  m.y = EdgeHeight(v.leftEdge, v.rightEdge, m);
+  if (!Finite(m) || !std::isfinite(m.y)) return Infinite();
+  return m;
+}
+
+Point3d CStraightSkeleton::SplitCandidate(int32_t vi, int32_t wi, int32_t wni,
+                                          bool strict) const {
+  const SkeletonVertex& v = vertices_[vi];
+  const SkeletonVertex& w = vertices_[wi];
+  const SkeletonVertex& wn = vertices_[wni];
+  if (AtInfinity(v.bisector.Intersect(w.rightEdge)) &&
+      AtInfinity(v.bisector.Intersect(wn.leftEdge))) {
+    return Infinite();
+  }
+  Point3d p = SplitPoint(vi, wi, wni);
+  if (AtInfinity(p)) return p;
+  if (!strict) {
+    // Looking ahead: the edge's ends will have moved on by the time the
+    // wavefront reaches p, so only the side of its line is tested here;
+    // the split event checks p against the edge's wavefront of that time.
+    const SkeletonRay& e = w.rightEdge;
+    double cross = e.dirX * (p.z - e.origin.z) - e.dirZ * (p.x - e.origin.x);
+    return AtMost(cross, 0.0) ? p : Infinite();
+  }
+  double beta1 = NormalizeAngle(w.bisector.angle - w.rightEdge.angle);
+  double gamma1 = NormalizeAngle(Direction(w.position, p) - w.rightEdge.angle);
+  if (!(AtLeast(gamma1, beta1) && AtMost(gamma1, 0.0))) return Infinite();
+  double beta2 = NormalizeAngle(wn.bisector.angle - wn.leftEdge.angle);
+  double gamma2 = NormalizeAngle(Direction(wn.position, p) - wn.leftEdge.angle);
+  if (!(AtLeast(gamma2, 0.0) && AtMost(gamma2, beta2))) return Infinite();
+  return p;
+}
+
+bool CStraightSkeleton::IsSplitBlocked(int32_t vi, const SkeletonEvent& event) const {
+  const SkeletonVertex& v = vertices_[vi];
+  for (const SkeletonVertex& u : vertices_) {
+    if (u.processed || u.next < 0 || u.prev < 0) continue;
+    if (u.index == event.leftVertex || u.index == event.rightVertex) continue;
+    if (u.bisector.PointsAt(v.bisector.origin) && v.bisector.PointsAt(u.bisector.origin)) continue;
+    Point3d x = v.bisector.Intersect(u.bisector);
+    if (AtInfinity(x)) continue;
+    double hv = EdgeHeight(v.leftEdge, v.rightEdge, x);
+    if (AtMost(hv, 0.0) && AtMost(EdgeHeight(u.leftEdge, u.rightEdge, x), hv + kEpsilon)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CStraightSkeleton::HandleEdgeEvent(const SkeletonEvent& e) {
+  int32_t a = e.leftVertex;
+  int32_t b = e.rightVertex;
+  SkeletonVertex created = FromEvent(e.point, vertices_[a], vertices_[b]);
+  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) return false;
+  created.prev = vertices_[a].prev;
+  created.next = vertices_[b].next;
+  int32_t c = Store(created);
+  vertices_[vertices_[a].prev].next = c;
+  vertices_[vertices_[b].next].prev = c;
+  vertices_[a].successor = c;
+  vertices_[b].successor = c;
+  vertices_[a].processed = true;
+  vertices_[b].processed = true;
+  QueueEvents(c, true, true, false);
+  AppendArc(a, c);
+  AppendArc(b, c);
+  return true;
+}
+
+void CStraightSkeleton::HandlePeakEvent(const SkeletonEvent& e) {
+  int32_t a = e.leftVertex;
+  int32_t b = e.rightVertex;
+  int32_t c = vertices_[a].prev;
+  vertices_[a].processed = true;
+  vertices_[b].processed = true;
+  vertices_[c].processed = true;
+  SkeletonVertex peak;
+  peak.position = e.point;
+  peak.leftEdge = vertices_[a].leftEdge;
+  peak.rightEdge = vertices_[b].rightEdge;
+  peak.processed = true;
+  int32_t p = Store(peak);
+  AppendArc(a, p);
+  AppendArc(b, p);
+  AppendArc(c, p);
+}
+
+bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
+  int32_t v = e.leftVertex;
+  Split split;
+  if (!FindSplit(v, split, true, false) || !Similar(split.point.x, e.point.x) ||
+      !Similar(split.point.z, e.point.z)) {
+    // The opposite edge's wavefront has moved away from the split point:
+    // look for the vertex's next event beyond this height.
+    if (vertices_[v].voidSplits < 255) ++vertices_[v].voidSplits;
+    QueueEvents(v, false, true, true);
+    return true;
+  }
+  SkeletonVertex va = FromEvent(split.point, vertices_[split.wn], vertices_[v]);
+  SkeletonVertex vb = FromEvent(split.point, vertices_[v], vertices_[split.w]);
+  if (!Finite(va.position) || !std::isfinite(va.bisector.angle) ||
+      !std::isfinite(vb.bisector.angle)) {
+    return false;
+  }
+  int32_t oldNext = vertices_[v].next;
+  int32_t oldPrev = vertices_[v].prev;
+  vertices_[v].processed = true;
+
+  int32_t x = Latest(split.w);
+  va.prev = x;
+  va.next = oldNext;
+  int32_t ia = Store(va);
+  vertices_[x].next = ia;
+  vertices_[oldNext].prev = ia;
+  vertices_[v].successor = ia;
+
+  int32_t y = Latest(split.wn);
+  vb.next = y;
+  vb.prev = oldPrev;
+  int32_t ib = Store(vb);
+  vertices_[oldPrev].next = ib;
+  vertices_[y].prev = ib;
+  vertices_[v].successor = ib;
+
+  AppendArc(v, ia);
+  if (oldNext == x) {
+    vertices_[ia].processed = true;
+    vertices_[x].processed = true;
+    AppendArc(ia, x);
+  } else {
+    QueueEvents(ia, true, true, false);
+  }
+  if (y == oldPrev) {
+    vertices_[ib].processed = true;
+    vertices_[y].processed = true;
+    AppendArc(ib, y);
+  } else {
+    QueueEvents(ib, true, true, false);
+  }
+  return true;
+}
+
+// --- Faces -------------------------------------------------------------------
+
+namespace {
+
+// Grid cells sorted by cell, then by the item they hold.
+template <class Cell>
+bool CellBefore(const Cell& a, const Cell& b) {
+  if (a.cx != b.cx) return a.cx < b.cx;
+  if (a.cz != b.cz) return a.cz < b.cz;
+  return a.arc < b.arc;
+}
+
+// Calls visit(item) for the items of the sorted cells in the three by three
+// cells around (x, z): every item whose point is similar to (x, z) is among
+// them.
+template <class Cell, class Visit>
+void ForNearCells(const std::vector<Cell>& cells, double x, double z, Visit&& visit) {
+  int64_t cx = CellOf(x);
+  int64_t cz = CellOf(z);
+  for (int64_t dx = -1; dx <= 1; ++dx) {
+    Cell lo{cx + dx, cz - 1, std::numeric_limits<int32_t>::min()};
+    Cell hi{cx + dx, cz + 1, std::numeric_limits<int32_t>::max()};
+    auto begin = std::lower_bound(cells.begin(), cells.end(), lo, CellBefore<Cell>);
+    auto end = std::upper_bound(begin, cells.end(), hi, CellBefore<Cell>);
+    for (auto it = begin; it != end; ++it) visit(it->arc);
+  }
+}
+
+}  // namespace
+
+void CStraightSkeleton::MergeCreatedVertices() {
+  int32_t count = static_cast<int32_t>(vertices_.size());
+  int32_t first = contourVertexCount_;
+  if (count - first < 2) return;
+  std::vector<EndCell> cells;
+  cells.reserve(count - first);
+  for (int32_t i = first; i < count; ++i) {
+    cells.push_back({CellOf(vertices_[i].position.x), CellOf(vertices_[i].position.z), i});
+  }
+  std::sort(cells.begin(), cells.end(), CellBefore<EndCell>);
+  std::vector<int32_t> keptAs(count);
+  for (int32_t i = 0; i < count; ++i) keptAs[i] = i;
+  std::vector<int32_t> near;
+  for (int32_t i = first; i < count; ++i) {
+    if (keptAs[i] != i) continue;
+    const Point3d& p = vertices_[i].position;
+    near.clear();
+    ForNearCells(cells, p.x, p.z, [&](int32_t j) {
+      if (j > i && keptAs[j] == j && SamePlan(vertices_[j].position, p)) near.push_back(j);
+    });
+    for (int32_t j : near) keptAs[j] = i;
+  }
+  for (SkeletonArc& arc : arcs_) {
+    if (arc.lower >= 0) arc.lower = keptAs[arc.lower];
+    if (arc.higher >= 0) arc.higher = keptAs[arc.higher];
+  }
+}
+
+std::vector<SkeletonArc> CStraightSkeleton::BuildFaces(const std::vector<SkeletonPoint>& outline) {
+  if (Failed()) return {};
+  if (!contourArcs_.empty()) {
+    std::vector<SkeletonArc> all = std::move(contourArcs_);
+    contourArcs_.clear();
+    all.insert(all.end(), arcs_.begin(), arcs_.end());
+    arcs_ = std::move(all);
+  }
+  MergeCreatedVertices();
+  std::vector<SkeletonArc> kept;
+  kept.reserve(arcs_.size());
+  for (const SkeletonArc& arc : arcs_) {
+    if (arc.lower == arc.higher) continue;
+    SkeletonArc clean;
+    clean.lower = arc.lower;
+    clean.higher = arc.higher;
+    clean.index = static_cast<int32_t>(kept.size());
+    kept.push_back(clean);
+  }
+  arcs_ = std::move(kept);
+  if (!LinkFaces(outline)) {
+    failure_ = SkeletonFailure::kFacesNotLinked;
+    return {};
+  }
+  if (!FacesTile(outline)) {
+    failure_ = SkeletonFailure::kFacesDoNotTile;
+    return {};
+  }
+  return arcs_;
+}
+
+bool CStraightSkeleton::LinkFaces(const std::vector<SkeletonPoint>& outline) {
+  size_t n = outline.size();
+  faceStart_.assign(n, -1);
+  if (n == 0) return true;
+  for (const SkeletonArc& arc : arcs_) {
+    if (arc.lower < 0 || arc.higher < 0) return false;
+  }
+  endCells_.clear();
+  endCells_.reserve(arcs_.size() * 2);
+  for (const SkeletonArc& arc : arcs_) {
+    for (int32_t end : {arc.lower, arc.higher}) {
+      const Point3d& p = vertices_[end].position;
+      endCells_.push_back({CellOf(p.x), CellOf(p.z), arc.index});
+    }
+  }
+  std::sort(endCells_.begin(), endCells_.end(), CellBefore<EndCell>);
+
+  for (size_t i = 0; i < n; ++i) {
+    Point3d from{outline[i].x, 0.0, outline[i].z};
+    Point3d target{outline[(i + 1) % n].x, 0.0, outline[(i + 1) % n].z};
+    // The first arc in list order from this point to the next.
+    int32_t start = -1;
+    ForNearCells(endCells_, from.x, from.z, [&](int32_t a) {
+      const SkeletonArc& arc = arcs_[a];
+      if ((start < 0 || a < start) && SamePlan(vertices_[arc.lower].position, from) &&
+          SamePlan(vertices_[arc.higher].position, target)) {
+        start = a;
+      }
+    });
+    if (start < 0) return false;
+    faceStart_[i] = start;
+
+    int32_t r = start;
+    bool atHigher = true;
+    size_t steps = 0;
+    for (;;) {
+      if (++steps > 2 * arcs_.size() + 2) return false;
+      const SkeletonArc& current = arcs_[r];
+      const Point3d& end = vertices_[atHigher ? current.higher : current.lower].position;
+      const Point3d& other = vertices_[atHigher ? current.lower : current.higher].position;
+      int32_t s = NextArcAround(r, end, other);
+      if (s < 0) return false;
+      int32_t& leave = atHigher ? arcs_[r].nextAtHigher : arcs_[r].nextAtLower;
+      if (leave >= 0) return false;
+      leave = s;
+      SkeletonArc& nextArc = arcs_[s];
+      bool enteredAtLower = SamePlan(vertices_[nextArc.lower].position, end);
+      int32_t& enter = enteredAtLower ? nextArc.prevAtLower : nextArc.prevAtHigher;
+      if (enter >= 0) return false;
+      enter = r;
+      r = s;
+      atHigher = enteredAtLower;
+      const Point3d& far = vertices_[atHigher ? nextArc.higher : nextArc.lower].position;
+      if (SamePlan(far, target)) break;
+    }
+  }
+  return true;
+}
+
+// A candidate arc must turn at least this far from a full reversal to the
+// left, and beat the best so far by more than the tolerance; arcs within
+// kTurnTie of each other leave in the same plan direction.
+constexpr double kMinTurnScore = 0.00005;
+constexpr double kTurnTolerance = 1.0e-12;
+constexpr double kTurnTie = 1.0e-6;
+
+int32_t CStraightSkeleton::NextArcAround(int32_t r, const Point3d& end, const Point3d& other) const {
+  double vx = end.x - other.x;
+  double vz = end.z - other.z;
+  // Candidates in list order; an arc with both ends in the cells is seen
+  // twice, so the list is made unique.
+  std::vector<int32_t>& candidates = candidates_;
+  candidates.clear();
+  ForNearCells(endCells_, end.x, end.z, [&](int32_t a) {
+    if (a != r) candidates.push_back(a);
+  });
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  double bestScore = 0.0;
+  double bestHeight = 0.0;
+  int32_t best = -1;
+  for (int32_t c : candidates) {
+    const SkeletonArc& arc = arcs_[c];
+    const Point3d& lower = vertices_[arc.lower].position;
+    const Point3d& higher = vertices_[arc.higher].position;
+    const Point3d* far;
+    if (SamePlan(lower, end)) {
+      far = &higher;
+    } else if (SamePlan(higher, end)) {
+      far = &lower;
+    } else {
+      continue;
+    }
+    double wx = far->x - end.x;
+    double wz = far->z - end.z;
+    if (wx == 0.0 && wz == 0.0) continue;
+    // The turn from the incoming direction, from the sharpest turn to the
+    // left (score 0) through straight on (pi) to the sharpest turn to the
+    // right (2 pi). An angle, not a cosine, so that arcs a hair apart
+    // near a reversal still rank apart.
+    double cross = wz * vx - vz * wx;
+    double dot = vx * wx + vz * wz;
+    double score = kPiD - std::atan2(cross, dot);
+    if (score >= kMinTurnScore && score > bestScore + kTurnTolerance) {
+      bestScore = score;
+      best = c;
+      bestHeight = far->y;
+    } else if (best >= 0 && score > bestScore - kTurnTie && Greater(far->y, bestHeight)) {
+      // Two arcs leave in the same plan direction: the one that climbs
+      // bounds the sloped face, the lower one runs under it along a gable.
+      best = c;
+      bestHeight = far->y;
+    }
+  }
+  return best;
+}
+
+bool CStraightSkeleton::ReadFace(const std::vector<SkeletonArc>& arcs,
+                                 const std::vector<SkeletonPoint>& outline, int edge,
+                                 std::vector<Point3d>& corners) const {
+  corners.clear();
+  size_t n = outline.size();
+  if (edge < 0 || static_cast<size_t>(edge) >= n || arcs.empty()) return false;
+  Point3d from{outline[edge].x, 0.0, outline[edge].z};
+  Point3d to{outline[(edge + 1) % n].x, 0.0, outline[(edge + 1) % n].z};
+  auto valid = [&](int32_t a) {
+    return a >= 0 && static_cast<size_t>(a) < arcs.size() && arcs[a].lower >= 0 &&
+           arcs[a].higher >= 0 && static_cast<size_t>(arcs[a].lower) < vertices_.size() &&
+           static_cast<size_t>(arcs[a].higher) < vertices_.size();
+  };
+  auto isEdge = [&](int32_t a) {
+    return valid(a) && SamePlan(vertices_[arcs[a].lower].position, from) &&
+           SamePlan(vertices_[arcs[a].higher].position, to);
+  };
+  int32_t start = -1;
+  if (faceStart_.size() == n && isEdge(faceStart_[edge])) start = faceStart_[edge];
+  for (int32_t a = 0; start < 0 && static_cast<size_t>(a) < arcs.size(); ++a) {
+    if (isEdge(a)) start = a;
+  }
+  if (start < 0) return false;
+  corners.push_back(vertices_[arcs[start].lower].position);
+  int32_t a = arcs[start].prevAtLower;
+  for (size_t steps = 0;; ++steps) {
+    if (!valid(a) || steps > arcs.size()) {
+      corners.clear();
+      return false;
+    }
+    if (arcs[a].index == arcs[start].index) break;
+    const SkeletonArc& arc = arcs[a];
+    if (SamePlan(vertices_[arc.higher].position, corners.back())) {
+      corners.push_back(vertices_[arc.lower].position);
+      a = arc.prevAtLower;
+    } else {
+      corners.push_back(vertices_[arc.higher].position);
+      a = arc.prevAtHigher;
+    }
+  }
+  std::reverse(corners.begin(), corners.end());
+  return true;
+}
+
+bool CStraightSkeleton::FacesTile(const std::vector<SkeletonPoint>& outline) const {
+  size_t n = outline.size();
+  if (n == 0) return true;
+  std::vector<Point3d> ring;
+  ring.reserve(n);
+  for (const SkeletonPoint& p : outline) ring.push_back({p.x, 0.0, p.z});
+  double outlineArea = SignedArea(ring);
+  if (!(std::fabs(outlineArea) > 0.0)) return false;
+  double sum = 0.0;
+  double sumAbs = 0.0;
+  std::vector<Point3d> corners;
+  for (size_t i = 0; i < n; ++i) {
+    if (!ReadFace(arcs_, outline, static_cast<int>(i), corners)) return false;
+    double area = SignedArea(corners);
+    sum += area;
+    sumAbs += std::fabs(area);
+  }
+  // Faces that overlap or fold over count twice in the sum of magnitudes.
+  double tolerance = 1.0e-6 * std::fabs(outlineArea) + 1.0e-6;
+  return std::fabs(sum - outlineArea) <= tolerance &&
+         std::fabs(sumAbs - std::fabs(outlineArea)) <= tolerance;
+}

@@ -1,0 +1,212 @@
+#pragma once
+// The weighted straight skeleton of closed plan outlines, and the roof faces
+// read from it. Every outline edge rises into the outline at its own slope,
+// so the skeleton is the ridge-and-valley plan of a roof with one plane per
+// edge. Outlines lie in the ground plane (x and z); y is a height.
+//
+// The computation is event driven: the corners of the outline move along
+// their (slope-weighted) bisectors as the roof rises, and edge events (two
+// neighbouring corners meet), split events (a reflex corner runs into an
+// opposite edge) and peak events (a ring of three corners closes) are taken
+// from a queue in order of height. All arithmetic is in doubles.
+//
+// Usage: Compute(outline), then BuildFaces(outline), then read each face
+// with ReadFace. The skeleton owns every vertex and arc; arcs refer to
+// vertices and to each other by their positions in the skeleton's lists,
+// so the skeleton must outlive the reading of its faces.
+//
+// An outline that cannot be solved (too few points, values that are not
+// finite or out of range, a slope outside (0, pi/2], a wavefront that does
+// not close, faces that do not link or do not tile the outline) gives an
+// empty face list and a failure that names the reason; it never yields
+// vertices at infinity or faces made of garbage.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "geometry/point.h"
+
+// One outline corner; `slope` is the slope in radians of the edge from this
+// corner to the next one. A slope of exactly pi/2 makes a gable: the edge
+// rises as a vertical wall and its neighbours meet above it.
+struct SkeletonPoint {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  double slope = 0.0;
+};
+
+// A bisector, an edge line or an auxiliary ray. The unit direction
+// (cos angle, sin angle) is kept beside the angle.
+struct SkeletonRay {
+  Point3d origin;
+  double angle = 0.0;
+  double slope = 0.0;
+  bool isRay = true;
+  double dirX = 1.0;
+  double dirZ = 0.0;
+
+  static SkeletonRay Make(const Point3d& origin, double angle, double slope, bool isRay);
+  // The same line pointing the other way, as a ray.
+  SkeletonRay Reversed() const;
+  // True when `p` lies on the ray's origin or in its direction.
+  bool PointsAt(const Point3d& p) const;
+  // Where two rays meet (the point at infinity when they do not).
+  Point3d Intersect(const SkeletonRay& other) const;
+  // Where the two lines cross, or where two rays facing each other on one
+  // line meet at one height.
+  Point3d IntersectLines(const SkeletonRay& other) const;
+};
+
+// A wavefront vertex. References are positions in the skeleton's vertex
+// list; -1 stands for none.
+struct SkeletonVertex {
+  Point3d position;
+  SkeletonRay bisector;
+  SkeletonRay leftEdge;
+  SkeletonRay rightEdge;
+  int32_t next = -1;
+  int32_t prev = -1;
+  int32_t successor = -1;
+  bool processed = false;
+  int32_t index = -1;
+  // How many of the vertex's split events proved void when their height
+  // came.
+  uint8_t voidSplits = 0;
+};
+
+struct SkeletonEvent {
+  Point3d point;
+  int32_t leftVertex = -1;
+  int32_t rightVertex = -1;
+  double height = 0.0;
+  int32_t kind = 0;  // 0 edge event, 1 split event
+  // Queue order among events of exactly equal height: first queued first.
+  uint64_t sequence = 0;
+};
+
+// One straight piece of the skeleton, or one outline edge. Vertex
+// references are positions in the vertex list, arc references positions in
+// the arc list (after BuildFaces); -1 stands for none.
+struct SkeletonArc {
+  int32_t lower = -1;
+  int32_t nextAtLower = -1;
+  int32_t prevAtLower = -1;
+  int32_t higher = -1;
+  int32_t prevAtHigher = -1;
+  int32_t nextAtHigher = -1;
+  int32_t index = -1;
+};
+
+enum class SkeletonFailure {
+  kNone,
+  kTooFewPoints,
+  kInvalidInput,
+  kEventLimit,
+  kUnsolved,
+  kFacesNotLinked,
+  kFacesDoNotTile,
+};
+
+// A short English text for the failure, for logs and messages.
+std::string_view SkeletonFailureText(SkeletonFailure failure);
+
+// The event queue's order: true when `a` is taken after `b`. Heights are
+// compared exactly (a strict weak order, as the heap needs); equal heights
+// keep the order in which the events were queued.
+bool SkeletonEventAfter(const SkeletonEvent& a, const SkeletonEvent& b);
+// The second order the skeleton may run with: heights rounded to
+// millionths, and at one rounded height split events before edge events
+// (then as above). Also a strict weak order.
+bool SkeletonEventAfterSplitsFirst(const SkeletonEvent& a, const SkeletonEvent& b);
+
+class CStraightSkeleton {
+ public:
+  CStraightSkeleton();
+  virtual ~CStraightSkeleton();
+  CStraightSkeleton(const CStraightSkeleton&) = delete;
+  CStraightSkeleton& operator=(const CStraightSkeleton&) = delete;
+
+  // Computes the skeleton of one closed contour (no repeated closing point;
+  // interior on the right of each edge when x points right and z up, that
+  // is clockwise). Returns the skeleton arcs.
+  const std::vector<SkeletonArc>& Compute(const std::vector<SkeletonPoint>& outline);
+
+  // The same for several contours: the first is the outline, the others
+  // holes running the other way. Consecutive duplicate points are removed
+  // from `contours` in place.
+  void ProcessEvents(std::vector<std::vector<SkeletonPoint>>& contours);
+
+  // Merges coincident created vertices, drops zero-length arcs, renumbers
+  // the arcs and links them into one face per edge of `outline` (the
+  // outline given to Compute). Returns the arcs (outline edges first), or
+  // an empty list on failure.
+  std::vector<SkeletonArc> BuildFaces(const std::vector<SkeletonPoint>& outline);
+
+  // The corners (x, height, z) of the face of outline edge `edge`, read
+  // from the arcs BuildFaces returned. False when the face cannot be read.
+  bool ReadFace(const std::vector<SkeletonArc>& arcs, const std::vector<SkeletonPoint>& outline,
+                int edge, std::vector<Point3d>& corners) const;
+
+  SkeletonFailure Failure() const { return failure_; }
+  bool Failed() const { return failure_ != SkeletonFailure::kNone; }
+
+  const std::vector<SkeletonVertex>& Vertices() const { return vertices_; }
+  const SkeletonVertex& Vertex(int32_t index) const { return vertices_[index]; }
+  const std::vector<SkeletonArc>& Arcs() const { return arcs_; }
+  int32_t ContourVertexCount() const { return contourVertexCount_; }
+
+  // Inputs are refused when a coordinate is larger than this.
+  static constexpr double kMaxCoordinate = 1.0e8;
+
+ private:
+  struct Split;
+
+  void RunContours(std::vector<std::vector<SkeletonPoint>>& contours);
+  int32_t Store(SkeletonVertex vertex);
+  void AppendArc(int32_t lower, int32_t higher);
+  void Queue(const SkeletonEvent& event);
+  // Queues the vertex's next edge event and/or its nearest split; with
+  // beyondNow only splits above the current height count (the one at the
+  // current height proved void).
+  void QueueEvents(int32_t v, bool edges, bool splits, bool beyondNow);
+  // The nearest split of `v`: strict tests the opposite edge's wavefront as
+  // it is now, otherwise only the side of its line (a look ahead).
+  bool FindSplit(int32_t v, Split& split, bool strict, bool beyondNow) const;
+  Point3d SplitPoint(int32_t v, int32_t w, int32_t wn) const;
+  Point3d SplitCandidate(int32_t v, int32_t w, int32_t wn, bool strict) const;
+  bool IsSplitBlocked(int32_t v, const SkeletonEvent& event) const;
+  int32_t Latest(int32_t v) const;
+  bool RunEvents();
+  bool HandleEdgeEvent(const SkeletonEvent& event);
+  void HandlePeakEvent(const SkeletonEvent& event);
+  bool HandleSplitEvent(const SkeletonEvent& event);
+  void MergeCreatedVertices();
+  bool LinkFaces(const std::vector<SkeletonPoint>& outline);
+  int32_t NextArcAround(int32_t r, const Point3d& end, const Point3d& other) const;
+  bool FacesTile(const std::vector<SkeletonPoint>& outline) const;
+
+  std::vector<SkeletonEvent> queue_;
+  std::vector<SkeletonVertex> vertices_;
+  std::vector<SkeletonArc> arcs_;
+  std::vector<SkeletonArc> contourArcs_;
+  int32_t contourVertexCount_ = 0;
+  uint64_t sequence_ = 0;
+  bool splitsFirst_ = false;
+  // The height of the event being handled.
+  double now_ = 0.0;
+  // The plan box of the input corners.
+  Point3d boxMin_;
+  Point3d boxMax_;
+  SkeletonFailure failure_ = SkeletonFailure::kNone;
+  // Arc ends sorted by plan grid cell, built for the face linking.
+  struct EndCell {
+    int64_t cx;
+    int64_t cz;
+    int32_t arc;
+  };
+  std::vector<EndCell> endCells_;
+  std::vector<int32_t> faceStart_;
+  mutable std::vector<int32_t> candidates_;
+};
