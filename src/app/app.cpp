@@ -36,6 +36,7 @@
 #include "ui/uimetrics.h"
 #include "app/viewport.h"
 #include "app/planservices.h"
+#include "core/booleancmd.h"
 #include "core/classes.h"
 #include "core/cmd.h"
 #include "core/controltable.h"
@@ -493,6 +494,7 @@ bool App::InitInstance(const QStringList& arguments) {
     for (ControlCreator* creator : PlanObjectCreators()) creators.push_back(creator);
     RegisterAllCreators(registry, creators);
   }
+  Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
   controls_ = std::make_unique<ControlTable>(registry);
   previousControls_ = ControlTable::SetCurrent(controls_.get());
   registry.BuildAllPropLists();

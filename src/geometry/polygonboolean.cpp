@@ -1,0 +1,835 @@
+#include "geometry/polygonboolean.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+#include "geometry/matrix4.h"
+#include "geometry/polyline.h"
+
+namespace {
+
+// Samples per curved segment.
+constexpr int kStepsPerSegment = 80;
+// Ring points closer than this to their neighbour are dropped.
+constexpr float kRingMergeDistance = 0.1f;
+// Result points closer than this to the next one are merged.
+constexpr float kResultMergeDistance = 0.2f;
+// A crossing this close (in edge parameter) to an edge end cannot be
+// labelled: the search is repeated with the first operand's rings nudged.
+constexpr double kDegenerateT = 1e-8;
+// Edges whose squared cross product is below this share of the product of
+// their squared lengths are parallel; parallel and collinear edges never
+// cross.
+constexpr double kParallel = 1e-12;
+// Searches before the run gives up.
+constexpr int kMaxAttempts = 3;
+// The nudges of the first operand's rings on the second and third search:
+// small, and in directions that no outline built on a grid or at 45
+// degrees shares.
+constexpr double kNudge[kMaxAttempts][2] = {{0.0, 0.0}, {0.0127, 0.0079}, {-0.0083, 0.0191}};
+// The first id of result points when the operands' ids are lower.
+constexpr int32_t kLowestResultId = kFirstCurvePointId + 1;
+
+// One vertex of a flattened ring. Indices name vertices of the same pool.
+struct ClipVertex {
+  double x = 0.0;
+  double y = 0.0;
+  // The working curve (index into the run's curves) and the segment of it
+  // that holds the vertex, with the Bezier parameter within the segment
+  // (the fraction of the chord on a straight segment).
+  int curve = 0;
+  int segment = 0;
+  float param = 0.0f;
+  int next = -1;
+  int prev = -1;
+  // The twin of a crossing in the other operand's pool.
+  int neighbour = -1;
+  // After the split: the curve point at a crossing, else the point that
+  // starts the piece of curve holding the vertex.
+  int point = 0;
+  bool crossing = false;
+  bool forward = false;
+  bool visited = false;
+};
+
+struct Ring {
+  int head = -1;
+  int curve = 0;
+  bool hasCrossings = false;
+};
+
+// One operand's rings; vertices live in one pool.
+struct Chain {
+  std::vector<ClipVertex> pool;
+  std::vector<Ring> rings;
+  // Number of vertices before crossings were inserted.
+  int plainCount = 0;
+};
+
+struct Crossing {
+  int a = 0;  // start vertex of the first operand's edge
+  int b = 0;  // start vertex of the second operand's edge
+  double ta = 0.0;
+  double tb = 0.0;
+};
+
+// A result curve with the flattened ring it was traced along.
+struct ResultCurve {
+  std::unique_ptr<Curve> curve;
+  std::vector<Point2> ring;
+  double perimeter = 0.0;
+};
+
+bool IsStraight(const CurvePoint& p0, const CurvePoint& p1) {
+  return p0.outHandle == p0.position && p1.inHandle == p1.position;
+}
+
+Point3 BezierAt(const CurvePoint& p0, const CurvePoint& p1, double t) {
+  const double s = 1.0 - t;
+  const double a = s * s * s;
+  const double b = 3.0 * s * s * t;
+  const double c = 3.0 * s * t * t;
+  const double d = t * t * t;
+  auto mix = [&](float p, float q, float r, float w) {
+    return static_cast<float>(a * p + b * q + c * r + d * w);
+  };
+  return Point3(mix(p0.position.x, p0.outHandle.x, p1.inHandle.x, p1.position.x),
+                mix(p0.position.y, p0.outHandle.y, p1.inHandle.y, p1.position.y),
+                mix(p0.position.z, p0.outHandle.z, p1.inHandle.z, p1.position.z));
+}
+
+// A straight segment whose handles lie on its ends runs along its chord
+// as 3t^2 - 2t^3: the Bezier parameter at the chord fraction u.
+double StraightSegmentParam(double u) {
+  u = std::clamp(u, 0.0, 1.0);
+  return 0.5 - std::sin(std::asin(1.0 - 2.0 * u) / 3.0);
+}
+
+struct RingSample {
+  Point3 position;
+  int segment = 0;
+  float param = 0.0f;
+};
+
+// The ring of a closed curve: one sample per straight segment, 80 per
+// curved one, near-duplicates dropped.
+void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
+  out.clear();
+  const int n = curve.Count();
+  for (int s = 0; s < n; ++s) {
+    const CurvePoint& p0 = curve.points[static_cast<size_t>(s)];
+    const CurvePoint& p1 = curve.points[static_cast<size_t>((s + 1) % n)];
+    if (IsStraight(p0, p1)) {
+      out.push_back({p0.position, s, 0.0f});
+      continue;
+    }
+    for (int k = 0; k < kStepsPerSegment; ++k) {
+      const double t = static_cast<double>(k) / kStepsPerSegment;
+      out.push_back({k == 0 ? p0.position : BezierAt(p0, p1, t), s, static_cast<float>(t)});
+    }
+  }
+  // Samples closer than the merge distance to the last one kept go, in
+  // one pass; so does a tail that closes onto the first sample.
+  const float limit = kRingMergeDistance * kRingMergeDistance;
+  auto near = [&](const RingSample& a, const RingSample& b) {
+    const float dx = a.position.x - b.position.x;
+    const float dz = a.position.z - b.position.z;
+    return dx * dx + dz * dz < limit;
+  };
+  size_t kept = out.empty() ? 0 : 1;
+  for (size_t i = 1; i < out.size(); ++i) {
+    if (!near(out[i], out[kept - 1])) out[kept++] = out[i];
+  }
+  while (kept > 3 && near(out[kept - 1], out[0])) --kept;
+  out.resize(kept);
+}
+
+// The rings of curves [begin, end) of the list, moved by (dx, dy).
+void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, double dx, double dy) {
+  std::vector<RingSample> samples;
+  for (int c = begin; c < end; ++c) {
+    SampleRing(*curves[static_cast<size_t>(c)], samples);
+    if (samples.size() < 3) continue;
+    Ring ring;
+    ring.curve = c;
+    ring.head = static_cast<int>(chain.pool.size());
+    const int count = static_cast<int>(samples.size());
+    for (int i = 0; i < count; ++i) {
+      ClipVertex v;
+      v.x = samples[static_cast<size_t>(i)].position.x + dx;
+      v.y = samples[static_cast<size_t>(i)].position.z + dy;
+      v.curve = ring.curve;
+      v.segment = samples[static_cast<size_t>(i)].segment;
+      v.param = samples[static_cast<size_t>(i)].param;
+      v.next = ring.head + (i + 1) % count;
+      v.prev = ring.head + (i + count - 1) % count;
+      chain.pool.push_back(v);
+    }
+    chain.rings.push_back(ring);
+  }
+  chain.plainCount = static_cast<int>(chain.pool.size());
+}
+
+enum class SegmentHit { kNone, kCrossing, kDegenerate };
+
+SegmentHit IntersectSegments(const ClipVertex& p1, const ClipVertex& p2, const ClipVertex& q1,
+                             const ClipVertex& q2, double& tp, double& tq) {
+  const double sx = p2.x - p1.x;
+  const double sy = p2.y - p1.y;
+  const double dx = q2.x - q1.x;
+  const double dy = q2.y - q1.y;
+  const double wx = p1.x - q1.x;
+  const double wy = p1.y - q1.y;
+  const double ss = sx * sx + sy * sy;
+  const double dd = dx * dx + dy * dy;
+  const double sd = sx * dx + sy * dy;
+  const double denominator = ss * dd - sd * sd;
+  if (ss <= 0.0 || dd <= 0.0 || std::fabs(denominator) <= kParallel * ss * dd) {
+    return SegmentHit::kNone;
+  }
+  const double wd = wx * dx + wy * dy;
+  const double ws = wx * sx + wy * sy;
+  tp = (sd * wd - dd * ws) / denominator;
+  tq = (wd + sd * tp) / dd;
+  if (tp <= -kDegenerateT || tp >= 1.0 + kDegenerateT || tq <= -kDegenerateT ||
+      tq >= 1.0 + kDegenerateT) {
+    return SegmentHit::kNone;
+  }
+  if (std::fabs(tp) < kDegenerateT || std::fabs(tq) < kDegenerateT ||
+      std::fabs(tp - 1.0) < kDegenerateT || std::fabs(tq - 1.0) < kDegenerateT) {
+    return SegmentHit::kDegenerate;
+  }
+  return SegmentHit::kCrossing;
+}
+
+// Every crossing of an edge of a with an edge of b. Edges of b are filed
+// in a uniform grid of cells over their bounds; each edge of a is tested
+// against the edges filed in the cells its box covers. False on a
+// degenerate crossing.
+bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
+  out.clear();
+  const int na = a.plainCount;
+  const int nb = b.plainCount;
+  if (na == 0 || nb == 0) return true;
+  auto test = [&](int i, int j) {
+    const ClipVertex& p1 = a.pool[static_cast<size_t>(i)];
+    const ClipVertex& q1 = b.pool[static_cast<size_t>(j)];
+    double tp = 0.0;
+    double tq = 0.0;
+    const SegmentHit hit = IntersectSegments(p1, a.pool[static_cast<size_t>(p1.next)], q1,
+                                             b.pool[static_cast<size_t>(q1.next)], tp, tq);
+    if (hit == SegmentHit::kCrossing) out.push_back({i, j, tp, tq});
+    return hit != SegmentHit::kDegenerate;
+  };
+
+  // Edges whose boxes do not meet cannot cross.
+  struct EdgeBox {
+    double x0, x1, y0, y1;
+    bool Meets(const EdgeBox& o) const {
+      return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1;
+    }
+  };
+  auto edgeBox = [](const Chain& chain, int i) {
+    const ClipVertex& p = chain.pool[static_cast<size_t>(i)];
+    const ClipVertex& q = chain.pool[static_cast<size_t>(p.next)];
+    return EdgeBox{std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y),
+                   std::max(p.y, q.y)};
+  };
+  std::vector<EdgeBox> edgesB(static_cast<size_t>(nb));
+  for (int j = 0; j < nb; ++j) edgesB[static_cast<size_t>(j)] = edgeBox(b, j);
+
+  if (static_cast<int64_t>(na) * nb <= 4096) {
+    for (int i = 0; i < na; ++i) {
+      const EdgeBox box = edgeBox(a, i);
+      for (int j = 0; j < nb; ++j) {
+        if (box.Meets(edgesB[static_cast<size_t>(j)]) && !test(i, j)) return false;
+      }
+    }
+    return true;
+  }
+
+  double minX = b.pool[0].x;
+  double maxX = minX;
+  double minY = b.pool[0].y;
+  double maxY = minY;
+  for (int j = 0; j < nb; ++j) {
+    const ClipVertex& v = b.pool[static_cast<size_t>(j)];
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y);
+    maxY = std::max(maxY, v.y);
+  }
+  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(nb))), 1, 1024);
+  const double width = std::max(maxX - minX, 1e-9);
+  const double height = std::max(maxY - minY, 1e-9);
+  const double cellX = width / side;
+  const double cellY = height / side;
+  auto column = [&](double x) {
+    return std::clamp(static_cast<int>(std::floor((x - minX) / cellX)), 0, side - 1);
+  };
+  auto row = [&](double y) {
+    return std::clamp(static_cast<int>(std::floor((y - minY) / cellY)), 0, side - 1);
+  };
+  struct Box {
+    int x0, x1, y0, y1;
+  };
+  auto boxOf = [&](const ClipVertex& p, const ClipVertex& q) {
+    return Box{column(std::min(p.x, q.x)), column(std::max(p.x, q.x)), row(std::min(p.y, q.y)),
+               row(std::max(p.y, q.y))};
+  };
+  // Edges of b per cell, as offsets into one list.
+  const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
+  std::vector<int> start(cells + 1, 0);
+  std::vector<Box> boxes(static_cast<size_t>(nb));
+  for (int j = 0; j < nb; ++j) {
+    const ClipVertex& q = b.pool[static_cast<size_t>(j)];
+    const Box box = boxOf(q, b.pool[static_cast<size_t>(q.next)]);
+    boxes[static_cast<size_t>(j)] = box;
+    for (int y = box.y0; y <= box.y1; ++y) {
+      for (int x = box.x0; x <= box.x1; ++x) ++start[static_cast<size_t>(y * side + x) + 1];
+    }
+  }
+  for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+  std::vector<int> filed(static_cast<size_t>(start[cells]));
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (int j = 0; j < nb; ++j) {
+    const Box& box = boxes[static_cast<size_t>(j)];
+    for (int y = box.y0; y <= box.y1; ++y) {
+      for (int x = box.x0; x <= box.x1; ++x) {
+        filed[static_cast<size_t>(fill[static_cast<size_t>(y * side + x)]++)] = j;
+      }
+    }
+  }
+
+  // An edge pair met in several cells is tested once.
+  std::vector<int> testedBy(static_cast<size_t>(nb), -1);
+  for (int i = 0; i < na; ++i) {
+    const ClipVertex& p = a.pool[static_cast<size_t>(i)];
+    const ClipVertex& q = a.pool[static_cast<size_t>(p.next)];
+    if (std::max(p.x, q.x) < minX || std::min(p.x, q.x) > maxX ||
+        std::max(p.y, q.y) < minY || std::min(p.y, q.y) > maxY) {
+      continue;
+    }
+    const Box box = boxOf(p, q);
+    const EdgeBox edgeA = edgeBox(a, i);
+    for (int y = box.y0; y <= box.y1; ++y) {
+      for (int x = box.x0; x <= box.x1; ++x) {
+        const size_t cell = static_cast<size_t>(y * side + x);
+        for (int k = start[cell]; k < start[cell + 1]; ++k) {
+          const int j = filed[static_cast<size_t>(k)];
+          if (testedBy[static_cast<size_t>(j)] == i) continue;
+          testedBy[static_cast<size_t>(j)] = i;
+          if (edgeA.Meets(edgesB[static_cast<size_t>(j)]) && !test(i, j)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Where a point at fraction t along the edge from -> to lies on its
+// segment: the Bezier parameter on a curved segment, the fraction of the
+// chord on a straight one (which is a single edge).
+float EdgeParam(const ClipVertex& from, const ClipVertex& to, double t, bool straight) {
+  if (straight) return static_cast<float>(t);
+  const double end = to.segment == from.segment && to.param > from.param ? to.param : 1.0;
+  return static_cast<float>(from.param + t * (end - from.param));
+}
+
+// Inserts the crossings into the chain's rings, on each edge in order of
+// their parameter. Crossing k becomes pool vertex plainCount + k, so that
+// the twins share their index in both pools. `useA` picks the edge side of
+// the crossing records.
+void InsertCrossings(Chain& chain, const std::vector<Crossing>& crossings, bool useA,
+                     const CurveList& curves) {
+  std::vector<int> order(crossings.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  auto edge = [&](int k) {
+    const Crossing& c = crossings[static_cast<size_t>(k)];
+    return useA ? c.a : c.b;
+  };
+  auto along = [&](int k) {
+    const Crossing& c = crossings[static_cast<size_t>(k)];
+    return useA ? c.ta : c.tb;
+  };
+  // Exact keys: edge index, then parameter along it.
+  std::sort(order.begin(), order.end(), [&](int l, int r) {
+    if (edge(l) != edge(r)) return edge(l) < edge(r);
+    return along(l) < along(r);
+  });
+  const int base = static_cast<int>(chain.pool.size());
+  chain.pool.resize(chain.pool.size() + crossings.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const int c = order[k];
+    const int fromIndex = edge(c);
+    const ClipVertex from = chain.pool[static_cast<size_t>(fromIndex)];
+    const ClipVertex& to = chain.pool[static_cast<size_t>(from.next)];
+    const double t = along(c);
+    const Curve& curve = *curves[static_cast<size_t>(from.curve)];
+    const int n = curve.Count();
+    const bool straight =
+        to.segment != from.segment &&
+        IsStraight(curve.points[static_cast<size_t>(from.segment)],
+                   curve.points[static_cast<size_t>((from.segment + 1) % n)]);
+    ClipVertex& v = chain.pool[static_cast<size_t>(base + c)];
+    v.x = from.x + (to.x - from.x) * t;
+    v.y = from.y + (to.y - from.y) * t;
+    v.curve = from.curve;
+    v.segment = from.segment;
+    v.param = EdgeParam(from, to, t, straight);
+    v.crossing = true;
+  }
+  // Link behind the edge starts, in parameter order.
+  size_t k = 0;
+  while (k < order.size()) {
+    const int fromIndex = edge(order[k]);
+    int last = fromIndex;
+    const int after = chain.pool[static_cast<size_t>(fromIndex)].next;
+    while (k < order.size() && edge(order[k]) == fromIndex) {
+      const int index = base + order[k];
+      chain.pool[static_cast<size_t>(last)].next = index;
+      chain.pool[static_cast<size_t>(index)].prev = last;
+      last = index;
+      ++k;
+    }
+    chain.pool[static_cast<size_t>(last)].next = after;
+    chain.pool[static_cast<size_t>(after)].prev = last;
+  }
+}
+
+// Even-odd crossing count of a ray towards +x against every plain edge of
+// the chain.
+bool IsInside(double px, double py, const Chain& chain) {
+  bool inside = false;
+  for (const Ring& ring : chain.rings) {
+    int i = ring.head;
+    do {
+      const ClipVertex& a = chain.pool[static_cast<size_t>(i)];
+      int j = a.next;
+      while (chain.pool[static_cast<size_t>(j)].crossing) {
+        j = chain.pool[static_cast<size_t>(j)].next;
+      }
+      const ClipVertex& b = chain.pool[static_cast<size_t>(j)];
+      if ((py <= a.y) != (py <= b.y)) {
+        const double x = b.x + (py - b.y) * (a.x - b.x) / (a.y - b.y);
+        if (px <= x) inside = !inside;
+      }
+      i = j;
+    } while (i != ring.head);
+  }
+  return inside;
+}
+
+// Splits every working curve at its crossings and gives each vertex the
+// curve point it sits on (crossings) or after (plain vertices).
+void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
+  struct Cut {
+    int curve;
+    int segment;
+    float param;
+    bool operator<(const Cut& o) const {
+      if (curve != o.curve) return curve < o.curve;
+      if (segment != o.segment) return segment < o.segment;
+      return param < o.param;
+    }
+    bool operator==(const Cut& o) const = default;
+  };
+  // Every distinct cut, in curve order (exact keys).
+  std::vector<Cut> cuts;
+  for (int c = 0; c < 2; ++c) {
+    const Chain& chain = *chains[c];
+    for (size_t i = static_cast<size_t>(chain.plainCount); i < chain.pool.size(); ++i) {
+      const ClipVertex& v = chain.pool[i];
+      cuts.push_back({v.curve, v.segment, v.param});
+    }
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  std::vector<int> curveStart(curves.size() + 1, 0);
+  for (const Cut& cut : cuts) ++curveStart[static_cast<size_t>(cut.curve) + 1];
+  for (size_t c = 0; c < curves.size(); ++c) curveStart[c + 1] += curveStart[c];
+
+  // Split from the last cut of each curve back: segments from the last,
+  // each from its largest parameter down, so that the indices and
+  // parameters of the cuts still to come stay valid.
+  for (size_t k = cuts.size(); k-- > 0;) {
+    const Cut& cut = cuts[k];
+    Curve& curve = *curves[static_cast<size_t>(cut.curve)];
+    const int n = curve.Count();
+    const bool later = k + 1 < cuts.size() && cuts[k + 1].curve == cut.curve &&
+                       cuts[k + 1].segment == cut.segment;
+    // The piece left of the later cuts runs from 0 to `end` of the
+    // segment as it was.
+    const float end = later ? cuts[k + 1].param : 1.0f;
+    const bool straight = IsStraight(curve.points[static_cast<size_t>(cut.segment)],
+                                     curve.points[static_cast<size_t>((cut.segment + 1) % n)]);
+    float t = end > 0.0f ? std::clamp(cut.param / end, 0.0f, 1.0f) : 0.0f;
+    if (straight) t = static_cast<float>(StraightSegmentParam(t));
+    curve.SplitSegment(cut.segment, t);
+    // Both pieces of a straight segment stay straight.
+    if (straight) {
+      CurvePoint& inserted = curve.points[static_cast<size_t>(cut.segment) + 1];
+      inserted.inHandle = inserted.outHandle = inserted.position;
+    }
+  }
+
+  // A vertex's point: its segment's start moved up by the cuts before it
+  // on its curve; a crossing is the point its own cut made.
+  for (int c = 0; c < 2; ++c) {
+    for (ClipVertex& v : chains[c]->pool) {
+      const Cut key{v.curve, v.segment, v.param};
+      const auto first = cuts.begin() + curveStart[static_cast<size_t>(v.curve)];
+      const auto last = cuts.begin() + curveStart[static_cast<size_t>(v.curve) + 1];
+      if (v.crossing) {
+        v.point = v.segment + 1 + static_cast<int>(std::lower_bound(first, last, key) - first);
+      } else {
+        v.point = v.segment + static_cast<int>(std::upper_bound(first, last, key) - first);
+      }
+    }
+  }
+}
+
+// Labels the crossings of each ring: the first leaves along the ring
+// (forward) when the ring's start is where the operation keeps it.
+void MarkDirections(Chain& chain, const Chain& other, bool keepOutside) {
+  for (Ring& ring : chain.rings) {
+    const ClipVertex& head = chain.pool[static_cast<size_t>(ring.head)];
+    const bool inside = IsInside(head.x, head.y, other);
+    bool forward = keepOutside == inside;
+    int i = ring.head;
+    do {
+      ClipVertex& v = chain.pool[static_cast<size_t>(i)];
+      if (v.crossing) {
+        ring.hasCrossings = true;
+        v.forward = forward;
+        forward = !forward;
+      }
+      i = v.next;
+    } while (i != ring.head);
+  }
+}
+
+CurvePoint Swapped(const CurvePoint& p) {
+  CurvePoint q = p;
+  std::swap(q.inHandle, q.outHandle);
+  return q;
+}
+
+// Turns the closed curve to face the way wanted, judged on its ring. Each
+// point keeps its own record (parameters included).
+void Orient(ResultCurve& result, int up) {
+  std::vector<Point3> plan;
+  plan.reserve(result.ring.size());
+  for (const Point2& p : result.ring) plan.emplace_back(p.x, 0.0f, p.y);
+  if (IsPolygonFacingUp(plan) != (up == kFacingUp)) {
+    result.curve->ReverseAndSwapHandles();
+    std::reverse(result.ring.begin(), result.ring.end());
+  }
+}
+
+double Perimeter(const std::vector<Point2>& ring) {
+  double length = 0.0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const Point2& a = ring[i];
+    const Point2& b = ring[(i + 1) % ring.size()];
+    length += std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+  }
+  return length;
+}
+
+bool RingContains(const std::vector<Point2>& ring, const Point2& p) {
+  bool inside = false;
+  const size_t n = ring.size();
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const Point2& a = ring[i];
+    const Point2& b = ring[j];
+    if ((p.y <= a.y) != (p.y <= b.y)) {
+      const double dy = static_cast<double>(a.y) - b.y;
+      const double x = b.x + (static_cast<double>(p.y) - b.y) * (a.x - b.x) / dy;
+      if (p.x <= x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+// Groups the curves into outlines with their direct holes, longest
+// perimeter first.
+void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveGroup>& groups) {
+  std::erase_if(curves, [](const ResultCurve& c) { return c.ring.size() < 3; });
+  if (curves.size() > 1) {
+    for (ResultCurve& c : curves) c.perimeter = Perimeter(c.ring);
+  }
+  std::stable_sort(curves.begin(), curves.end(), [](const ResultCurve& l, const ResultCurve& r) {
+    return l.perimeter > r.perimeter;
+  });
+  const size_t n = curves.size();
+  // contains[i * n + j]: the first point of j lies inside i.
+  std::vector<uint8_t> contains(n * n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = 0; j < n; ++j) {
+      if (i != j) contains[i * n + j] = RingContains(curves[i].ring, curves[j].ring.front());
+    }
+  }
+  std::vector<uint8_t> taken(n, 0);
+  auto addGroup = [&](const std::vector<size_t>& members) {
+    CurveGroup group;
+    for (size_t k = 0; k < members.size(); ++k) {
+      ResultCurve& member = curves[members[k]];
+      Orient(member, k == 0 ? kFacingUp : kFacingDown);
+      member.curve->ClassifyPoints();
+      group.curves.push_back(std::move(member.curve));
+      group.rings.push_back(std::move(member.ring));
+      taken[members[k]] = 1;
+    }
+    groups.push_back(std::move(group));
+  };
+  bool restart = true;
+  while (restart) {
+    restart = false;
+    for (size_t i = 0; i < n && !restart; ++i) {
+      if (taken[i]) continue;
+      std::vector<size_t> members{i};
+      for (size_t p = 0; p < n; ++p) {
+        if (p == i || taken[p] || !contains[i * n + p]) continue;
+        bool direct = true;
+        for (size_t q = 0; q < n && direct; ++q) {
+          if (q != i && q != p && !taken[q] && contains[q * n + p]) direct = false;
+        }
+        if (direct) members.push_back(p);
+      }
+      if (members.size() > 1) {
+        addGroup(members);
+        restart = true;
+      }
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!taken[i]) addGroup({i});
+  }
+}
+
+}  // namespace
+
+double RingArea(const std::vector<Point2>& ring) {
+  double twice = 0.0;
+  const size_t n = ring.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Point2& a = ring[i];
+    const Point2& b = ring[(i + 1) % n];
+    twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  return 0.5 * twice;
+}
+
+double CurveGroupArea(const CurveGroup& group) {
+  double area = 0.0;
+  for (size_t i = 0; i < group.rings.size(); ++i) {
+    const double a = std::fabs(RingArea(group.rings[i]));
+    area += i == 0 ? a : -a;
+  }
+  return area;
+}
+
+void PolygonBoolean::FlattenRing(const Curve& curve, std::vector<Point2>& out) {
+  out.clear();
+  Curve copy;
+  copy.points = curve.points;
+  copy.closed = true;
+  copy.MakeBezierCorners();
+  std::vector<RingSample> samples;
+  SampleRing(copy, samples);
+  out.reserve(samples.size());
+  for (const RingSample& s : samples) out.emplace_back(s.position.x, s.position.z);
+}
+
+bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first,
+                         const CurveList& second, int operation, const Matrix4& firstTransform,
+                         const Matrix4& secondTransform) {
+  attempts_ = 0;
+  if (operation < kBooleanAdd || operation > kBooleanIntersect) return false;
+  if (first.empty() || second.empty()) return false;
+  int32_t maxId = kFirstCurvePointId;
+  for (const CurveList* list : {&first, &second}) {
+    for (const std::unique_ptr<Curve>& curve : *list) {
+      if (!curve || !curve->closed || curve->Count() < 2) return false;
+      maxId = std::max(maxId, curve->GetMaxPointId());
+    }
+  }
+
+  // Working copies in the common frame: the first operand's curves, then
+  // the second's.
+  CurveList firstCopies;
+  CurveList secondCopies;
+  CopyCurves(firstCopies, first, -1, &firstTransform);
+  CopyCurves(secondCopies, second, -1, &secondTransform);
+  CurveList curves;
+  const int firstCount = static_cast<int>(firstCopies.size());
+  for (CurveList* list : {&firstCopies, &secondCopies}) {
+    for (std::unique_ptr<Curve>& curve : *list) {
+      curve->MakeBezierCorners();
+      curves.push_back(std::move(curve));
+    }
+  }
+
+  Chain chainA;
+  Chain chainB;
+  std::vector<Crossing> crossings;
+  bool found = false;
+  double nudgeX = 0.0;
+  double nudgeY = 0.0;
+  for (int attempt = 0; attempt < kMaxAttempts && !found; ++attempt) {
+    attempts_ = attempt + 1;
+    nudgeX = kNudge[attempt][0];
+    nudgeY = kNudge[attempt][1];
+    chainA = Chain();
+    chainB = Chain();
+    BuildRings(chainA, curves, 0, firstCount, nudgeX, nudgeY);
+    BuildRings(chainB, curves, firstCount, static_cast<int>(curves.size()), 0.0, 0.0);
+    found = FindCrossings(chainA, chainB, crossings);
+  }
+  if (!found) return false;
+
+  InsertCrossings(chainA, crossings, true, curves);
+  InsertCrossings(chainB, crossings, false, curves);
+  const int baseA = chainA.plainCount;
+  const int baseB = chainB.plainCount;
+  for (size_t k = 0; k < crossings.size(); ++k) {
+    chainA.pool[static_cast<size_t>(baseA) + k].neighbour = baseB + static_cast<int>(k);
+    chainB.pool[static_cast<size_t>(baseB) + k].neighbour = baseA + static_cast<int>(k);
+  }
+
+  const bool keepOutsideA = operation != kBooleanIntersect;
+  const bool keepOutsideB = operation == kBooleanAdd;
+  MarkDirections(chainA, chainB, keepOutsideA);
+  MarkDirections(chainB, chainA, keepOutsideB);
+  Chain* chains[2] = {&chainA, &chainB};
+  if (!crossings.empty()) SplitCurvesAtCrossings(curves, chains);
+
+  std::vector<ResultCurve> results;
+  // Ring positions of the first operand without the nudge.
+  auto planOf = [&](const Chain* chain, const ClipVertex& v) {
+    const double dx = chain == &chainA ? nudgeX : 0.0;
+    const double dy = chain == &chainA ? nudgeY : 0.0;
+    return Point2(static_cast<float>(v.x - dx), static_cast<float>(v.y - dy));
+  };
+
+  // Traces every outline that starts at a crossing of the first operand.
+  const size_t totalCrossings = crossings.size() * 2;
+  for (const Ring& ring : chainA.rings) {
+    int i = ring.head;
+    do {
+      const ClipVertex& candidate = chainA.pool[static_cast<size_t>(i)];
+      if (candidate.crossing && !candidate.visited) {
+        ResultCurve result;
+        Curve traced;
+        Chain* chain = &chainA;
+        int current = i;
+        const int start = i;
+        size_t steps = 0;
+        while (true) {
+          ClipVertex& v = chain->pool[static_cast<size_t>(current)];
+          if (v.visited || ++steps > totalCrossings) return false;
+          v.visited = true;
+          const Curve& curve = *curves[static_cast<size_t>(v.curve)];
+          const int n = curve.Count();
+          const bool forward = v.forward;
+          int last = v.point;
+          int walk = current;
+          while (true) {
+            walk = forward ? chain->pool[static_cast<size_t>(walk)].next
+                           : chain->pool[static_cast<size_t>(walk)].prev;
+            const ClipVertex& w = chain->pool[static_cast<size_t>(walk)];
+            result.ring.push_back(planOf(chain, w));
+            if (w.crossing) break;
+            if (forward) {
+              while (last != w.point) {
+                last = (last + 1) % n;
+                traced.points.push_back(curve.points[static_cast<size_t>(last)]);
+              }
+            } else {
+              while (last != (w.point + 1) % n) {
+                last = (last + n - 1) % n;
+                traced.points.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+              }
+            }
+          }
+          ClipVertex& arrived = chain->pool[static_cast<size_t>(walk)];
+          const int b = arrived.point;
+          if (forward) {
+            while (last != b && (last + 1) % n != b) {
+              last = (last + 1) % n;
+              traced.points.push_back(curve.points[static_cast<size_t>(last)]);
+            }
+          } else {
+            while (last != b && (last + n - 1) % n != b) {
+              last = (last + n - 1) % n;
+              traced.points.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+            }
+          }
+          arrived.visited = true;
+          Chain* otherChain = chain == &chainA ? &chainB : &chainA;
+          const ClipVertex& leave = otherChain->pool[static_cast<size_t>(arrived.neighbour)];
+          const CurvePoint& in = curve.points[static_cast<size_t>(b)];
+          const CurvePoint& out =
+              curves[static_cast<size_t>(leave.curve)]->points[static_cast<size_t>(leave.point)];
+          // The junction: where this curve arrives, leaving along the other.
+          CurvePoint junction = in;
+          junction.inHandle = forward ? in.inHandle : in.outHandle;
+          junction.outHandle = leave.forward ? out.outHandle : out.inHandle;
+          junction.id = 0;
+          junction.kind = kPointBezierCorner;
+          traced.points.push_back(junction);
+          const int next = arrived.neighbour;
+          chain = otherChain;
+          if (chain == &chainA && next == start) break;
+          current = next;
+        }
+        traced.closed = true;
+        traced.ResetNextId();
+        traced.RemoveNearDuplicates(kResultMergeDistance);
+        if (traced.Count() >= 2) {
+          result.curve = std::make_unique<Curve>(std::move(traced));
+          results.push_back(std::move(result));
+        }
+      }
+      i = chainA.pool[static_cast<size_t>(i)].next;
+    } while (i != ring.head);
+  }
+
+  // Rings without a crossing are kept whole where the operation keeps
+  // them: the first operand's, then the second's.
+  for (int c = 0; c < 2; ++c) {
+    const Chain& chain = *chains[c];
+    const Chain& other = *chains[1 - c];
+    const bool keepOutside = c == 0 ? keepOutsideA : keepOutsideB;
+    for (const Ring& ring : chain.rings) {
+      if (ring.hasCrossings) continue;
+      const ClipVertex& head = chain.pool[static_cast<size_t>(ring.head)];
+      if (IsInside(head.x, head.y, other) == keepOutside) continue;
+      ResultCurve result;
+      result.curve = std::make_unique<Curve>();
+      result.curve->points = curves[static_cast<size_t>(ring.curve)]->points;
+      result.curve->closed = true;
+      int k = ring.head;
+      do {
+        const ClipVertex& v = chain.pool[static_cast<size_t>(k)];
+        result.ring.push_back(planOf(&chain, v));
+        k = v.next;
+      } while (k != ring.head);
+      results.push_back(std::move(result));
+    }
+  }
+
+  // Result ids start above every id of the operands.
+  int32_t nextId = std::max(maxId + 1, kLowestResultId);
+  std::erase_if(results, [](const ResultCurve& r) { return r.curve->Count() < 2; });
+  for (ResultCurve& result : results) {
+    result.curve->RenumberFrom(nextId);
+    nextId += result.curve->Count();
+  }
+  GroupOutlinesWithHoles(results, groups);
+  return true;
+}

@@ -1,0 +1,357 @@
+// The plan boolean: known answers on squares, rectangles, L-shapes and
+// holes (areas, group counts, hole orientation), crossings at vertices,
+// what result points keep of their operands, refused operands, and the
+// areas of random outlines against a reference clipper on the same
+// flattened rings.
+#include "geometry/polygonboolean.h"
+
+#include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry/matrix4.h"
+
+namespace {
+
+using Plan = std::vector<Point2>;
+
+std::unique_ptr<Curve> Outline(const Plan& plan) {
+  auto curve = std::make_unique<Curve>();
+  std::vector<Point3> points;
+  for (const Point2& p : plan) points.emplace_back(p.x, 0.0f, p.y);
+  curve->SetFromPositions(points, nullptr, true, kFacingUp);
+  for (CurvePoint& p : curve->points) p.kind = kPointLine;
+  curve->UpdateHandles();
+  return curve;
+}
+
+Plan Rect(float x0, float z0, float x1, float z1) {
+  return {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
+}
+
+CurveList Operand(const std::vector<Plan>& outlines) {
+  CurveList list;
+  for (const Plan& plan : outlines) list.push_back(Outline(plan));
+  return list;
+}
+
+double TotalArea(const std::vector<CurveGroup>& groups) {
+  double area = 0.0;
+  for (const CurveGroup& group : groups) area += CurveGroupArea(group);
+  return area;
+}
+
+// The signed plan area of a curve's control points.
+double PointsArea(const Curve& curve) {
+  Plan plan;
+  for (const CurvePoint& p : curve.points) plan.emplace_back(p.position.x, p.position.z);
+  return RingArea(plan);
+}
+
+const Plan kL = {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}};
+
+struct KnownCase {
+  const char* name;
+  std::vector<Plan> first;
+  std::vector<Plan> second;
+  int operation;
+  double area;
+  size_t groups;
+  // Curves of the group with the most curves (an outline and its holes).
+  size_t mostCurves;
+};
+
+void PrintTo(const KnownCase& c, std::ostream* out) { *out << c.name; }
+
+class PolygonBooleanKnown : public testing::TestWithParam<KnownCase> {};
+
+TEST_P(PolygonBooleanKnown, AreaGroupsAndHoles) {
+  const KnownCase& c = GetParam();
+  CurveList first = Operand(c.first);
+  CurveList second = Operand(c.second);
+  std::vector<CurveGroup> groups;
+  PolygonBoolean engine;
+  ASSERT_TRUE(engine.Run(groups, first, second, c.operation, kIdentityMatrix, kIdentityMatrix));
+  EXPECT_NEAR(TotalArea(groups), c.area, 1e-3);
+  EXPECT_EQ(groups.size(), c.groups);
+  size_t most = 0;
+  for (const CurveGroup& group : groups) {
+    ASSERT_EQ(group.curves.size(), group.rings.size());
+    most = std::max(most, group.curves.size());
+    // The outer outline and its holes face opposite ways.
+    const double outer = PointsArea(*group.curves[0]);
+    for (size_t h = 1; h < group.curves.size(); ++h) {
+      EXPECT_LT(outer * PointsArea(*group.curves[h]), 0.0) << "hole " << h;
+    }
+    // Straight outlines stay straight: every result point is a corner.
+    for (const auto& curve : group.curves) {
+      EXPECT_TRUE(curve->closed);
+      for (const CurvePoint& p : curve->points) EXPECT_EQ(p.kind, kPointLine);
+    }
+  }
+  EXPECT_EQ(most, c.mostCurves);
+}
+
+const Plan kSquare = Rect(0, 0, 10, 10);
+constexpr int kAdd = kBooleanAdd;
+constexpr int kSub = kBooleanSubtract;
+constexpr int kCut = kBooleanIntersect;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PolygonBooleanKnown,
+    testing::Values(
+        KnownCase{"OverlapAdd", {kSquare}, {Rect(5, 5, 15, 15)}, kAdd, 175, 1, 1},
+        KnownCase{"OverlapSubtract", {kSquare}, {Rect(5, 5, 15, 15)}, kSub, 75, 1, 1},
+        KnownCase{"OverlapIntersect", {kSquare}, {Rect(5, 5, 15, 15)}, kCut, 25, 1, 1},
+        KnownCase{"DisjointAdd", {kSquare}, {Rect(20, 0, 30, 10)}, kAdd, 200, 2, 1},
+        KnownCase{"DisjointSubtract", {kSquare}, {Rect(20, 0, 30, 10)}, kSub, 100, 1, 1},
+        KnownCase{"DisjointIntersect", {kSquare}, {Rect(20, 0, 30, 10)}, kCut, 0, 0, 0},
+        KnownCase{"InsideAdd", {kSquare}, {Rect(3, 3, 7, 7)}, kAdd, 100, 1, 1},
+        KnownCase{"InsideSubtractMakesHole", {kSquare}, {Rect(3, 3, 7, 7)}, kSub, 84, 1, 2},
+        KnownCase{"InsideIntersect", {kSquare}, {Rect(3, 3, 7, 7)}, kCut, 16, 1, 1},
+        KnownCase{"FirstInsideSubtract", {Rect(3, 3, 7, 7)}, {kSquare}, kSub, 0, 0, 0},
+        KnownCase{"FirstInsideAdd", {Rect(3, 3, 7, 7)}, {kSquare}, kAdd, 100, 1, 1},
+        KnownCase{"LAdd", {kL}, {Rect(2, 2, 6, 6)}, kAdd, 68, 1, 1},
+        KnownCase{"LSubtract", {kL}, {Rect(2, 2, 6, 6)}, kSub, 52, 1, 1},
+        KnownCase{"LIntersect", {kL}, {Rect(2, 2, 6, 6)}, kCut, 12, 1, 1},
+        KnownCase{"CutInTwo", {Rect(0, 0, 10, 4)}, {Rect(4, -1, 6, 5)}, kSub, 32, 2, 1},
+        KnownCase{"CrossAdd", {Rect(0, 0, 10, 4)}, {Rect(4, -1, 6, 5)}, kAdd, 44, 1, 1},
+        KnownCase{"CrossIntersect", {Rect(0, 0, 10, 4)}, {Rect(4, -1, 6, 5)}, kCut, 8, 1, 1},
+        KnownCase{"HoledAdd", {kSquare, Rect(3, 3, 7, 7)}, {Rect(5, 4, 15, 6)}, kAdd, 98, 1, 2},
+        KnownCase{"HoledSubtract", {kSquare, Rect(3, 3, 7, 7)}, {Rect(5, 4, 15, 6)},
+                  kSub, 78, 1, 1},
+        KnownCase{"HoledIntersect", {kSquare, Rect(3, 3, 7, 7)}, {Rect(5, 4, 15, 6)},
+                  kCut, 6, 1, 1},
+        KnownCase{"SquareInHoleAdd", {kSquare, Rect(2, 2, 8, 8)}, {Rect(4, 4, 6, 6)},
+                  kAdd, 68, 2, 2},
+        KnownCase{"BridgeOverHole", {Rect(4, -2, 6, 12)}, {kSquare, Rect(2, 2, 8, 8)},
+                  kAdd, 84, 1, 3}),
+    [](const testing::TestParamInfo<KnownCase>& info) { return std::string(info.param.name); });
+
+// Outlines that meet exactly at a vertex or along an edge: the search is
+// repeated on nudged rings, and the first operand's points come back where
+// they were.
+TEST(PolygonBoolean, CrossingAtAVertexKeepsTheFirstOperandInPlace) {
+  struct Case {
+    Plan second;
+    int operation;
+    double area;
+  };
+  const Case cases[] = {
+      {Rect(10, 10, 20, 20), kBooleanAdd, 200},       // corner on corner
+      {Rect(10, 0, 20, 10), kBooleanAdd, 200},        // a shared edge
+      {Rect(5, 10, 15, 20), kBooleanAdd, 200},        // a corner on an edge
+      {Rect(10, 0, 20, 10), kBooleanSubtract, 100},
+  };
+  for (const Case& c : cases) {
+    CurveList first = Operand({kSquare});
+    CurveList second = Operand({c.second});
+    std::vector<CurveGroup> groups;
+    PolygonBoolean engine;
+    ASSERT_TRUE(engine.Run(groups, first, second, c.operation, kIdentityMatrix, kIdentityMatrix));
+    EXPECT_GT(engine.Attempts(), 1);
+    EXPECT_NEAR(TotalArea(groups), c.area, 0.5);
+    // The first operand's far corner is in the result, unmoved.
+    bool found = false;
+    for (const CurveGroup& group : groups) {
+      for (const auto& curve : group.curves) {
+        for (const CurvePoint& p : curve->points) {
+          if (p.position.x == 0.0f && p.position.z == 0.0f) found = true;
+        }
+      }
+    }
+    EXPECT_TRUE(found) << c.second[0].x << "," << c.second[0].y;
+  }
+}
+
+// Every result point that comes from an operand keeps that operand's
+// parameters; result ids start above every operand id.
+TEST(PolygonBoolean, ResultPointsKeepTheirOperandsParametersAndGetFreshIds) {
+  CurveList first = Operand({kSquare});
+  CurveList second = Operand({Rect(5, 5, 15, 15)});
+  for (CurvePoint& p : first[0]->points) p.params[3] = 5.0f;
+  for (CurvePoint& p : second[0]->points) {
+    p.params[3] = 7.0f;
+    p.params[6] = 1.0f;
+  }
+  second[0]->RenumberFrom(4000);
+  for (int operation : {kBooleanAdd, kBooleanSubtract, kBooleanIntersect}) {
+    std::vector<CurveGroup> groups;
+    PolygonBoolean engine;
+    ASSERT_TRUE(engine.Run(groups, first, second, operation, kIdentityMatrix, kIdentityMatrix));
+    ASSERT_EQ(groups.size(), 1u);
+    int fromFirst = 0;
+    int fromSecond = 0;
+    for (const CurvePoint& p : groups[0].curves[0]->points) {
+      EXPECT_GT(p.id, 4003);
+      for (const auto* operand : {&first, &second}) {
+        for (const CurvePoint& q : (*operand)[0]->points) {
+          if (q.position != p.position) continue;
+          EXPECT_EQ(p.params[3], q.params[3]);
+          EXPECT_EQ(p.params[6], q.params[6]);
+          (operand == &first ? fromFirst : fromSecond)++;
+        }
+      }
+    }
+    // Add keeps three corners of each; subtract three of the first and the
+    // second's corner inside it; intersect one of each.
+    EXPECT_EQ(fromFirst, operation == kBooleanIntersect ? 1 : 3) << operation;
+    EXPECT_EQ(fromSecond, operation == kBooleanAdd ? 3 : 1) << operation;
+  }
+}
+
+// The operands' matrices place them in one frame; the caller's curves are
+// never changed.
+TEST(PolygonBoolean, OperandsAreTransformedCopies) {
+  CurveList first = Operand({kSquare});
+  CurveList second = Operand({kSquare});
+  const Curve before = *second[0];
+  std::vector<CurveGroup> groups;
+  PolygonBoolean engine;
+  ASSERT_TRUE(engine.Run(groups, first, second, kBooleanAdd, kIdentityMatrix,
+                         Matrix4::Translation(5.0f, 0.0f, 5.0f)));
+  EXPECT_NEAR(TotalArea(groups), 175.0, 1e-3);
+  ASSERT_EQ(second[0]->Count(), before.Count());
+  for (int i = 0; i < before.Count(); ++i) {
+    const size_t k = static_cast<size_t>(i);
+    EXPECT_EQ(second[0]->points[k].position, before.points[k].position);
+  }
+}
+
+TEST(PolygonBoolean, RefusesEmptyOpenAndOnePointOperands) {
+  CurveList square = Operand({kSquare});
+  CurveList empty;
+  CurveList open = Operand({Rect(5, 5, 15, 15)});
+  open[0]->closed = false;
+  CurveList single = Operand({Rect(5, 5, 15, 15)});
+  single[0]->points.resize(1);
+  CurveList withNull;
+  withNull.push_back(nullptr);
+  for (const CurveList* bad : {&empty, &open, &single, &withNull}) {
+    for (bool badFirst : {true, false}) {
+      std::vector<CurveGroup> groups;
+      PolygonBoolean engine;
+      EXPECT_FALSE(engine.Run(groups, badFirst ? *bad : square, badFirst ? square : *bad,
+                              kBooleanAdd, kIdentityMatrix, kIdentityMatrix));
+      EXPECT_TRUE(groups.empty());
+    }
+  }
+  std::vector<CurveGroup> groups;
+  PolygonBoolean engine;
+  EXPECT_FALSE(engine.Run(groups, square, square, 3, kIdentityMatrix, kIdentityMatrix));
+}
+
+// Curved outlines keep their Bezier segments: a circle-like outline cut by
+// a square keeps curved segments on the arc that remains.
+TEST(PolygonBoolean, CurvedSegmentsSurvive) {
+  auto circle = std::make_unique<Curve>();
+  std::vector<Point3> points;
+  for (int i = 0; i < 8; ++i) {
+    const float a = static_cast<float>(i) * 0.785398f;
+    points.emplace_back(10.0f * std::cos(a), 0.0f, 10.0f * std::sin(a));
+  }
+  circle->SetFromPositions(points, nullptr, true, kFacingUp);
+  CurveList first;
+  first.push_back(std::move(circle));
+  CurveList second = Operand({Rect(0, 0, 20, 20)});
+  std::vector<CurveGroup> groups;
+  PolygonBoolean engine;
+  ASSERT_TRUE(
+      engine.Run(groups, first, second, kBooleanSubtract, kIdentityMatrix, kIdentityMatrix));
+  ASSERT_EQ(groups.size(), 1u);
+  int curved = 0;
+  for (const CurvePoint& p : groups[0].curves[0]->points) {
+    if (p.outHandle != p.position) ++curved;
+  }
+  EXPECT_GE(curved, 5);
+  // Three quarters of a (nearly) round disc of radius 10.
+  EXPECT_NEAR(TotalArea(groups), 0.75 * 3.14159 * 100.0, 3.0);
+}
+
+// ---- Against the reference clipper.
+
+constexpr double kScale = 1048576.0;
+
+ClipperLib::Paths ToPaths(const CurveList& curves) {
+  ClipperLib::Paths paths;
+  for (const auto& curve : curves) {
+    Plan ring;
+    PolygonBoolean::FlattenRing(*curve, ring);
+    ClipperLib::Path path;
+    for (const Point2& p : ring) {
+      path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * kScale)),
+                        static_cast<ClipperLib::cInt>(std::llround(p.y * kScale)));
+    }
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+double ReferenceArea(const CurveList& first, const CurveList& second, int operation) {
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(ToPaths(first), ClipperLib::ptSubject, true);
+  clipper.AddPaths(ToPaths(second), ClipperLib::ptClip, true);
+  const ClipperLib::ClipType type = operation == kBooleanAdd        ? ClipperLib::ctUnion
+                                    : operation == kBooleanSubtract ? ClipperLib::ctDifference
+                                                                    : ClipperLib::ctIntersection;
+  ClipperLib::Paths solution;
+  clipper.Execute(type, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  double area = 0.0;
+  for (const ClipperLib::Path& path : solution) area += ClipperLib::Area(path);
+  return area / (kScale * kScale);
+}
+
+// A random star-shaped outline around the centre.
+Plan RandomStar(std::mt19937& random, float cx, float cz, float radius, int count) {
+  std::uniform_real_distribution<float> r(0.3f * radius, radius);
+  Plan plan;
+  for (int i = 0; i < count; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+    const float d = r(random);
+    plan.emplace_back(cx + d * std::cos(a), cz + d * std::sin(a));
+  }
+  return plan;
+}
+
+TEST(PolygonBoolean, RandomOutlinesMatchTheReferenceClipper) {
+  std::mt19937 random(27);
+  std::uniform_real_distribution<float> offset(-15.0f, 15.0f);
+  std::uniform_int_distribution<int> count(3, 30);
+  int compared = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    CurveList first = Operand({RandomStar(random, 0.0f, 0.0f, 20.0f, count(random))});
+    CurveList second =
+        Operand({RandomStar(random, offset(random), offset(random), 20.0f, count(random))});
+    // Every few trials a curved outline (sampled rings) and a holed one.
+    if (trial % 5 == 0) {
+      for (CurvePoint& p : second[0]->points) p.kind = kPointSpline;
+      second[0]->UpdateHandles();
+    }
+    if (trial % 7 == 0) first.push_back(Outline(RandomStar(random, 0.0f, 0.0f, 5.0f, 6)));
+    for (int operation : {kBooleanAdd, kBooleanSubtract, kBooleanIntersect}) {
+      std::vector<CurveGroup> groups;
+      PolygonBoolean engine;
+      ASSERT_TRUE(engine.Run(groups, first, second, operation, kIdentityMatrix, kIdentityMatrix))
+          << "trial " << trial << " operation " << operation;
+      if (engine.Attempts() > 1) continue;  // nudged rings: a slightly different input
+      // The engine merges result points closer than 0.2 to the next, so a
+      // sliver made only of such points leaves the result (a few
+      // hundredths of a square inch here); a wrong trace costs far more.
+      const double expected = ReferenceArea(first, second, operation);
+      EXPECT_NEAR(TotalArea(groups), expected, 1e-6 * std::fabs(expected) + 0.05)
+          << "trial " << trial << " operation " << operation;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 800);
+}
+
+}  // namespace
