@@ -16,6 +16,7 @@
 #include "geometry/box.h"
 #include "geometry/pickcontext.h"
 #include "geometry/point.h"
+#include "geometry/polyline.h"
 
 class Object;
 class SceneObjectList;
@@ -107,9 +108,5 @@ BoundingBox GetObjectsBounds(const std::vector<Object*>& objects);
 // from zero. A lone '<' or '>' is copied.
 QString ExpandValueTemplate(const QString& text, float value, bool formatted);
 
-// For a polyline of flags.size() points: the marks are resized to that
-// count (existing marks stay) and every point whose flag (zero or not)
-// differs from the preceding point's is marked 1; cyclically for a closed
-// polyline, never point 0 of an open one. Marks are never cleared.
-void MarkFlagTransitions(const std::vector<uint8_t>& flags, std::vector<uint8_t>& marks,
-                         bool closed);
+// MarkFlagTransitions, the marking of flag changes along a polyline, lives
+// with the other polyline routines in geometry/polyline.h.

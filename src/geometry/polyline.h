@@ -170,6 +170,13 @@ void ComputeCornerMitres(const std::vector<Point3>& points, std::vector<Point3>&
 void MarkSharpCorners(const std::vector<Point3>& points, std::vector<uint8_t>& flags,
                       float threshold, bool closed, std::vector<Point3>* mitres = nullptr);
 
+// For a polyline of flags.size() points: the marks are resized to that
+// count (existing marks stay) and every point whose flag (zero or not)
+// differs from the preceding point's is marked 1; cyclically for a closed
+// polyline, never point 0 of an open one. Marks are never cleared.
+void MarkFlagTransitions(const std::vector<uint8_t>& flags, std::vector<uint8_t>& marks,
+                         bool closed);
+
 // True when the polygon's normal points up (y > 0); true for fewer than
 // two points.
 bool IsPolygonFacingUp(const std::vector<Point3>& points);

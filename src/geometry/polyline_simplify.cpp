@@ -363,6 +363,24 @@ void MarkSharpCorners(const std::vector<Point3>& points, std::vector<uint8_t>& f
   for (size_t i = 0; i < n && i < angles.size(); ++i) flags[i] = angles[i] > threshold ? 1 : 0;
 }
 
+void MarkFlagTransitions(const std::vector<uint8_t>& flags, std::vector<uint8_t>& marks,
+                         bool closed) {
+  const size_t n = flags.size();
+  marks.resize(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    size_t next = i + 1;
+    if (i == n - 1) {
+      if (!closed) break;
+      next = 0;
+    }
+    size_t previous = i == 0 ? (closed ? n - 1 : 0) : i - 1;
+    const bool own = flags[i] != 0;
+    if (own == (flags[next] != 0)) continue;
+    marks[next] = 1;
+    if (own != (flags[previous] != 0)) marks[i] = 1;
+  }
+}
+
 bool IsPolygonFacingUp(const std::vector<Point3>& points) {
   if (points.size() < 2) return true;
   Plane plane;

@@ -6,6 +6,7 @@
 
 #include "core/datastream.h"
 #include "geometry/clipflags.h"
+#include "geometry/meshnormals.h"
 #include "render/triangletree.h"
 
 namespace {
@@ -397,37 +398,10 @@ void Mesh::RecomputeNormals(bool normalise) {
   if (!ownsBuffers_ || indexCount_ == 0 || !vertexBuffer_ || !indexBuffer_) return;
   const int count = HeldVertices(vertexBuffer_.get(), vertexCount_);
   const int indices = HeldIndices(indexBuffer_.get(), indexCount_);
-  Vertex* vertices = vertexBuffer_->EditData();
-  const uint16_t* index = indexBuffer_->Data();
-  for (int i = 0; i < count; ++i) vertices[i].nx = vertices[i].ny = vertices[i].nz = 0.0f;
-  for (int t = 0; t + 2 < indices; t += 3) {
-    const int i0 = index[t], i1 = index[t + 1], i2 = index[t + 2];
-    if (i0 >= count || i1 >= count || i2 >= count) continue;
-    const Point3 p0(vertices[i0].x, vertices[i0].y, vertices[i0].z);
-    const Point3 p1(vertices[i1].x, vertices[i1].y, vertices[i1].z);
-    const Point3 p2(vertices[i2].x, vertices[i2].y, vertices[i2].z);
-    Point3 face = (p2 - p0).Cross(p0 - p1);
-    face.Normalize();
-    for (int i : {i0, i1, i2}) {
-      vertices[i].nx += face.x;
-      vertices[i].ny += face.y;
-      vertices[i].nz += face.z;
-    }
-  }
-  if (normalise) {
-    for (int i = 0; i < count; ++i) {
-      Point3 n(vertices[i].nx, vertices[i].ny, vertices[i].nz);
-      const float length = n.Length();
-      if (length > kTolerance) {
-        n = n * (1.0f / length);
-      } else if (length < kTolerance) {
-        n = Point3(0.0f, 1.0f, 0.0f);
-      }
-      vertices[i].nx = n.x;
-      vertices[i].ny = n.y;
-      vertices[i].nz = n.z;
-    }
-  }
+  FaceNormalOptions options;
+  options.normalise = normalise;
+  RecomputeFaceNormals(vertexBuffer_->EditData(), static_cast<size_t>(count),
+                       indexBuffer_->Data(), static_cast<size_t>(indices), options);
   if (tangentStream_) {
     tangentStream_.reset();
     UpdateTangents(false);
