@@ -87,15 +87,17 @@ int ClipPass(ClipSpaceVertex* const* in, int n, ClipSpaceVertex** out, Measure m
 
 // --- Chain clipper --------------------------------------------------------
 
-// Sutherland-Hodgman on an open chain against one plane; put(point)
+// Sutherland-Hodgman on a chain against one plane; a closed chain also
+// clips the segment from its last point back to the first. put(point)
 // returns false to stop (no room), and then so does this.
 template <typename Put>
-bool ClipChainByPlane(const Point3* in, int n, const Plane& plane, Put&& put) {
+bool ClipChainByPlane(const Point3* in, int n, const Plane& plane, bool closed, Put&& put) {
   if (n <= 0) return true;
+  const int segments = closed ? n : n - 1;
   float d = plane.SignedDistance(in[0]);
-  for (int i = 0; i + 1 < n; ++i) {
+  for (int i = 0; i < segments; ++i) {
     const Point3& p = in[i];
-    const Point3& q = in[i + 1];
+    const Point3& q = in[i + 1 < n ? i + 1 : 0];
     float dNext = plane.SignedDistance(q);
     if (d >= 0.0f) {
       if (!put(p)) return false;
@@ -106,7 +108,32 @@ bool ClipChainByPlane(const Point3* in, int n, const Plane& plane, Put&& put) {
     }
     d = dNext;
   }
-  if (d >= 0.0f && !put(in[n - 1])) return false;
+  if (!closed && d >= 0.0f && !put(in[n - 1])) return false;
+  return true;
+}
+
+// Clips the points in place by each plane in turn; false, with the list
+// emptied, when fewer than minimumCount points remain (or were given).
+bool ClipPointsByPlanes(std::vector<Point3>& points, const Plane* planes, int planeCount,
+                        bool closed, size_t minimumCount) {
+  if (planes && planeCount > 0 && points.size() >= minimumCount) {
+    std::vector<Point3> out;
+    out.reserve(points.size() + points.size() / 2 + 2);
+    for (int k = 0; k < planeCount; ++k) {
+      out.clear();
+      ClipChainByPlane(points.data(), static_cast<int>(points.size()), planes[k], closed,
+                       [&](const Point3& p) {
+                         out.push_back(p);
+                         return true;
+                       });
+      points.swap(out);
+      if (points.size() < minimumCount) break;
+    }
+  }
+  if (points.size() < minimumCount) {
+    points.clear();
+    return false;
+  }
   return true;
 }
 
@@ -230,14 +257,14 @@ int ClipPolygonByPlaneList(const Point3* points, int count, Point3* output, int 
     int written = 0;
     bool fits;
     if (toOutput) {
-      fits = ClipChainByPlane(in, n, planes[k], [&](const Point3& p) {
+      fits = ClipChainByPlane(in, n, planes[k], false, [&](const Point3& p) {
         if (written >= capacity) return false;
         output[written++] = p;
         return true;
       });
     } else {
       scratch.clear();
-      fits = ClipChainByPlane(in, n, planes[k], [&](const Point3& p) {
+      fits = ClipChainByPlane(in, n, planes[k], false, [&](const Point3& p) {
         if (written >= capacity) return false;
         scratch.push_back(p);
         ++written;
@@ -252,25 +279,11 @@ int ClipPolygonByPlaneList(const Point3* points, int count, Point3* output, int 
 }
 
 bool ClipPolygonToPlanes(std::vector<Point3>& points, const Plane* planes, int planeCount) {
-  if (planes && planeCount > 0 && points.size() >= 2) {
-    std::vector<Point3> out;
-    out.reserve(points.size() + points.size() / 2 + 2);
-    for (int k = 0; k < planeCount; ++k) {
-      out.clear();
-      ClipChainByPlane(points.data(), static_cast<int>(points.size()), planes[k],
-                       [&](const Point3& p) {
-                         out.push_back(p);
-                         return true;
-                       });
-      points.swap(out);
-      if (points.size() < 2) break;
-    }
-  }
-  if (points.size() < 2) {
-    points.clear();
-    return false;
-  }
-  return true;
+  return ClipPointsByPlanes(points, planes, planeCount, false, 2);
+}
+
+bool ClipPolygonByPlanes(std::vector<Point3>& points, const Plane* planes, int planeCount) {
+  return ClipPointsByPlanes(points, planes, planeCount, true, 3);
 }
 
 bool ClipSegmentByPlanes(Point3& a, Point3& b, const Plane* planes, int planeCount, bool* cut) {
@@ -362,37 +375,50 @@ void SplitPolygonByAxis(const std::vector<Vertex>& polygon, std::vector<Vertex>&
   }
   above.clear();
   below.clear();
-  const int n = static_cast<int>(polygon.size());
-  std::vector<signed char> sides(static_cast<size_t>(n));
+  const size_t n = polygon.size();
+  std::vector<float> distances(n);
+  std::vector<signed char> sides(n);
+  for (size_t i = 0; i < n; ++i) {
+    distances[i] = PositionOnAxis(polygon[i], axis) - value;
+    sides[i] = static_cast<signed char>(CompareWithin(distances[i], kSideTolerance));
+  }
+  SplitVertexPolygonBySides(polygon.data(), static_cast<int>(n), distances.data(), sides.data(),
+                            &below, &above);
+}
+
+void SplitVertexPolygonBySides(const Vertex* polygon, int count, const float* distances,
+                               const signed char* sides, std::vector<Vertex>* negative,
+                               std::vector<Vertex>* positive) {
   int start = -1;
-  for (int i = 0; i < n; ++i) {
-    sides[i] = static_cast<signed char>(
-        CompareWithin(PositionOnAxis(polygon[i], axis) - value, kSideTolerance));
-    if (start < 0 && sides[i] != 0) start = i;
+  for (int i = 0; i < count && start < 0; ++i) {
+    if (sides[i] != 0) start = i;
   }
   if (start < 0) return;
-  int walk = sides[start];
-  for (int k = 1; k <= n; ++k) {
-    int i = (start + k) % n;
-    int prev = (i + n - 1) % n;
+  auto out = [&](int side, const Vertex& v) {
+    std::vector<Vertex>* list = side > 0 ? positive : negative;
+    if (list) list->push_back(v);
+  };
+  int walk = sides[start];  // the definite side the walk is on
+  for (int k = 1; k <= count; ++k) {
+    int i = (start + k) % count;
+    int prev = (i + count - 1) % count;
     int side = sides[i];
     const Vertex& cur = polygon[i];
     if (side != 0 && side != walk) {
       if (sides[prev] != 0) {
-        float c = PositionOnAxis(cur, axis);
-        float t = (c - value) / (c - PositionOnAxis(polygon[prev], axis));
-        Vertex crossing = InterpolateVertex(cur, polygon[prev], t);
-        above.push_back(crossing);
-        below.push_back(crossing);
+        float divisor = distances[i] - distances[prev];
+        if (std::fabs(divisor) < kSideTolerance) divisor = kFarValue;
+        Vertex crossing = InterpolateVertex(cur, polygon[prev], distances[i] / divisor);
+        out(walk, crossing);
+        out(side, crossing);
       } else {
-        // The previous vertex lies on the plane and went to the side the
+        // The previous vertex lies on the line and went to the side the
         // walk was on: it also starts the new side.
-        (side > 0 ? above : below).push_back(polygon[prev]);
+        out(side, polygon[prev]);
       }
       walk = side;
     }
-    bool goesAbove = side > 0 || (side == 0 && walk > 0);
-    (goesAbove ? above : below).push_back(cur);
+    out(side != 0 ? side : walk, cur);
   }
 }
 

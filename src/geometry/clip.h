@@ -79,6 +79,15 @@ int ClipPolygonByPlaneList(const Point3* points, int count, Point3* output, int 
 // fewer than two points remain.
 bool ClipPolygonToPlanes(std::vector<Point3>& points, const Plane* planes, int planeCount);
 
+// Sutherland-Hodgman clipping of a closed polygon (the last point joins
+// the first) by each plane in turn, keeping the part inside all of them;
+// a point on a plane (value 0) is inside. True with the list replaced by
+// the clipped polygon (unchanged, same points in the same order, when it
+// lies inside every plane; without planes it is kept as it is). False,
+// with the list emptied, when fewer than three points were given or
+// remain after a plane.
+bool ClipPolygonByPlanes(std::vector<Point3>& points, const Plane* planes, int planeCount);
+
 // Clips the segment a-b in place to the region inside every plane; ends
 // within 0.00001 of a plane count as on it. False when nothing is left, or
 // when the segment only touches a plane from outside. `cut`, when given,
@@ -116,6 +125,18 @@ void ClipPolygon2DToRect(std::vector<Point2>& polygon, const Rect2& rectangle);
 // cleared first and stay empty when every vertex lies on the plane.
 void SplitPolygonByAxis(const std::vector<Vertex>& polygon, std::vector<Vertex>& above,
                         std::vector<Vertex>& below, int axis, float value);
+
+// Splits a closed polygon of mesh vertices into its parts on the negative
+// and the positive side of a line or plane, from each vertex's distance
+// and side (-1, 0 on it, 1), appending to the lists given (a null list
+// drops its part). The walk starts after the first vertex off the line and
+// ends on it; vertices on the line go to the side the walk is on, and
+// where the walk changes side it adds the crossing (interpolated over all
+// eight floats, or the on-line vertex before the change) to both parts.
+// Nothing is appended when every vertex lies on the line.
+void SplitVertexPolygonBySides(const Vertex* polygon, int count, const float* distances,
+                               const signed char* sides, std::vector<Vertex>* negative,
+                               std::vector<Vertex>* positive);
 
 // The polyline up to its first meeting, in plan, with the closed outline
 // (segments closer than 0.1). A copy of the polyline when either has fewer
