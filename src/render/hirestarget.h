@@ -9,25 +9,7 @@
 #include <cstdint>
 
 #include "render/devicetexture.h"
-
-// A colour transform on 0..255 channel values: out = (r, g, b) x factors +
-// offset, with the 3 x 3 factors in row-vector order (row i = what input
-// channel i adds to each output channel). Identity at construction.
-struct ColorMatrix {
-  float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  float offset[3] = {0, 0, 0};
-
-  // Multiplies by a saturation change with luminance weights 0.3, 0.59 and
-  // 0.11: 0 gives grey, 1 leaves the colour unchanged.
-  void SetSaturation(float s);
-  // Multiplies by a scaling of each channel (the offset row too).
-  void Scale(float r, float g, float b);
-  // Adds to the offset row.
-  void AddOffset(float r, float g, float b);
-  // The transformed colour (not clamped).
-  void Apply(const float in[3], float out[3]) const;
-  bool IsIdentity() const;
-};
+#include "util/colormatrix.h"
 
 class HiResRenderTarget {
  public:

@@ -4,92 +4,58 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/random.h"
 #include "render/devicetexture.h"
 #include "render/renderstates.h"
 #include "util/appservices.h"
 
 namespace {
 
-// A colour transform out = m * (r, g, b) + offset, one row per channel.
-struct ColourMatrix {
-  double m[3][3];
-  double offset[3];
-};
-
-ColourMatrix Multiply(const double a[3][3], const ColourMatrix& b) {
-  ColourMatrix r{};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      r.m[i][j] = 0;
-      for (int k = 0; k < 3; ++k) r.m[i][j] += a[i][k] * b.m[k][j];
-    }
-    r.offset[i] = 0;
-    for (int k = 0; k < 3; ++k) r.offset[i] += a[i][k] * b.offset[k];
-  }
-  return r;
-}
-
-// Weights of red, green and blue in a pixel's brightness, used by the
-// saturation change (greys stay grey, brightness is kept).
-constexpr double kLumR = 0.3086, kLumG = 0.6094, kLumB = 0.0820;
-
-// The one matrix of the four adjustments, applied in the order hue,
-// saturation, contrast, brightness.
-ColourMatrix MakeAdjustMatrix(int brightness, int contrast, int saturation, int hue) {
-  ColourMatrix total{};
-  for (int i = 0; i < 3; ++i) total.m[i][i] = 1.0;
-
-  // Hue: a rotation of the colour cube about its grey diagonal.
-  const double angle = hue / 100.0 * M_PI;
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double third = (1.0 - c) / 3.0, root = std::sqrt(1.0 / 3.0) * s;
-  const double hueM[3][3] = {{c + third, third - root, third + root},
-                             {third + root, c + third, third - root},
-                             {third - root, third + root, c + third}};
-  total = Multiply(hueM, total);
-
-  // Saturation: below 1 the factor falls to 0 at -100; from 1 up it rises
-  // four times as fast.
-  const double k = saturation < 1 ? 1.0 + saturation / 100.0 : 1.0 + 4.0 * saturation / 100.0;
-  const double lum[3] = {kLumR, kLumG, kLumB};
-  double satM[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) satM[i][j] = (1.0 - k) * lum[j] + (i == j ? k : 0.0);
-  total = Multiply(satM, total);
-
-  // Contrast: a scale about the middle grey; brightness: an offset.
-  const double cf = 1.0 + contrast / 100.0;
-  const double shift = (1.0 - cf) * 0.5 * 255.0 + brightness / 100.0 * 0.35 * 255.0;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) total.m[i][j] *= cf;
-    total.offset[i] = total.offset[i] * cf + shift;
-  }
-  return total;
-}
-
-int ClampChannel(double v) {
-  return static_cast<int>(std::clamp(std::lround(v), 0L, 255L));
+int TruncateChannel(float v) {
+  // Truncated toward zero, then clamped; NaN counts as 0.
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<int>(v);
 }
 
 }  // namespace
 
+ColorMatrix MakeColorAdjustMatrix(int brightness, int contrast, int saturation, int hue) {
+  // Saturation falls to 0 at -100 and rises four times as fast above 0;
+  // contrast scales about mid-grey; brightness moves at most 0.35 of the
+  // range.
+  const float s = saturation <= 0 ? 1.0f + static_cast<float>(saturation) / 100.0f
+                                  : 1.0f + 4.0f * static_cast<float>(saturation) / 100.0f;
+  const float c = 1.0f + static_cast<float>(contrast) / 100.0f;
+  ColorMatrix matrix;
+  matrix.RotateHue(static_cast<float>(hue) / 100.0f * static_cast<float>(M_PI));
+  matrix.SetSaturation(s);
+  matrix.Scale(c, c, c);
+  const float pivot = (1.0f - c) * 0.5f * 255.0f;
+  matrix.AddOffset(pivot, pivot, pivot);
+  const float lift = static_cast<float>(brightness) / 100.0f * 0.35f * 255.0f;
+  matrix.AddOffset(lift, lift, lift);
+  return matrix;
+}
+
 void AdjustImageColors(const uint32_t* src, uint32_t* dst, int width, int height, int srcPitch,
                        int dstPitch, int brightness, int contrast, int saturation, int hue) {
-  if (src == nullptr || dst == nullptr || width <= 0 || height <= 0) return;
-  const ColourMatrix m = MakeAdjustMatrix(brightness, contrast, saturation, hue);
+  if (src == nullptr || dst == nullptr || width <= 0 || height <= 0 || srcPitch < width ||
+      dstPitch < width)
+    return;
+  const ColorMatrix m = MakeColorAdjustMatrix(brightness, contrast, saturation, hue);
   for (int y = 0; y < height; ++y) {
     const uint32_t* in = src + static_cast<ptrdiff_t>(y) * srcPitch;
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * dstPitch;
     for (int x = 0; x < width; ++x) {
-      const uint32_t p = in[x];
-      const double rgb[3] = {static_cast<double>((p >> 16) & 0xFF),
-                             static_cast<double>((p >> 8) & 0xFF), static_cast<double>(p & 0xFF)};
-      int c[3];
-      for (int i = 0; i < 3; ++i)
-        c[i] = ClampChannel(m.m[i][0] * rgb[0] + m.m[i][1] * rgb[1] + m.m[i][2] * rgb[2] +
-                            m.offset[i]);
-      out[x] = (p & 0xFF000000u) | static_cast<uint32_t>(c[0]) << 16 |
-               static_cast<uint32_t>(c[1]) << 8 | static_cast<uint32_t>(c[2]);
+      const uint32_t p = in[x];  // read before the write: the blocks may be the same
+      const float rgb[3] = {static_cast<float>((p >> 16) & 0xFF),
+                            static_cast<float>((p >> 8) & 0xFF), static_cast<float>(p & 0xFF)};
+      float c[3];
+      m.Apply(rgb, c);
+      out[x] = (p & 0xFF000000u) | static_cast<uint32_t>(TruncateChannel(c[0])) << 16 |
+               static_cast<uint32_t>(TruncateChannel(c[1])) << 8 |
+               static_cast<uint32_t>(TruncateChannel(c[2]));
     }
   }
 }
@@ -124,7 +90,7 @@ QImage CreateDib24(const DeviceTexture& surface, int level, int width, int heigh
 
 void FillHorizontalGradient(uint32_t* bits, int width, int height, int pitch, uint32_t start,
                             uint32_t end) {
-  if (bits == nullptr || width <= 0 || height <= 0) return;
+  if (bits == nullptr || width <= 0 || height <= 0 || pitch < width) return;
   std::vector<uint32_t> row(static_cast<size_t>(width));
   for (int x = 0; x < width; ++x) {
     const double t = width > 1 ? static_cast<double>(x) / (width - 1) : 0.0;
@@ -141,34 +107,59 @@ void FillHorizontalGradient(uint32_t* bits, int width, int height, int pitch, ui
     std::copy(row.begin(), row.end(), bits + static_cast<ptrdiff_t>(y) * pitch);
 }
 
-void SharpenPixels(uint32_t* bits, int width, int height, int pitch, int strength) {
-  if (bits == nullptr || width <= 0 || height <= 0) return;
-  const int centre = std::max(strength, 9);
-  const int divisor = centre - 8;
-  // Work from a copy so every pixel sees its original neighbours; the edge
-  // rows and columns repeat outward.
-  std::vector<uint32_t> copy(static_cast<size_t>(width) * height);
+void ConvolvePixels3x3(uint32_t* bits, int width, int height, int pitch,
+                       const ConvolutionKernel& kernel, float factor) {
+  if (bits == nullptr || width < 3 || height < 3 || pitch < width) return;
+  const size_t rowLength = static_cast<size_t>(width);
+  // Results go to a copy of the width x height pixels, so every pixel is
+  // filtered from unfiltered neighbours; the border ring is copied as it is.
+  std::vector<uint32_t> out(rowLength * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)
     std::copy(bits + static_cast<ptrdiff_t>(y) * pitch,
               bits + static_cast<ptrdiff_t>(y) * pitch + width,
-              copy.begin() + static_cast<ptrdiff_t>(y) * width);
-  auto at = [&](int x, int y) {
-    x = std::clamp(x, 0, width - 1);
-    y = std::clamp(y, 0, height - 1);
-    return copy[static_cast<size_t>(y) * width + x];
-  };
-  for (int y = 0; y < height; ++y) {
-    uint32_t* out = bits + static_cast<ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < width; ++x) {
-      const uint32_t c = at(x, y), l = at(x - 1, y), r = at(x + 1, y), u = at(x, y - 1),
-                     d = at(x, y + 1);
-      uint32_t texel = c & 0xFF000000u;
+              out.begin() + static_cast<ptrdiff_t>(y) * width);
+  for (int y = 1; y < height - 1; ++y) {
+    const uint32_t* rows[3] = {bits + static_cast<ptrdiff_t>(y - 1) * pitch,
+                               bits + static_cast<ptrdiff_t>(y) * pitch,
+                               bits + static_cast<ptrdiff_t>(y + 1) * pitch};
+    uint32_t* target = out.data() + static_cast<ptrdiff_t>(y) * width;
+    for (int x = 1; x < width - 1; ++x) {
+      uint32_t texel = rows[1][x] & 0xFF000000u;  // alpha is never filtered
       for (int shift = 0; shift <= 16; shift += 8) {
-        auto ch = [shift](uint32_t p) { return static_cast<int>((p >> shift) & 0xFF); };
-        const int sum = centre * ch(c) - 2 * (ch(l) + ch(r) + ch(u) + ch(d));
-        texel |= static_cast<uint32_t>(std::clamp(sum / divisor, 0, 255)) << shift;
+        float sum = 0.0f;
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 3; ++c)
+            sum += kernel.weights[r * 3 + c] *
+                   static_cast<float>((rows[r][x - 1 + c] >> shift) & 0xFF);
+        texel |= static_cast<uint32_t>(TruncateChannel(sum * factor)) << shift;
       }
-      out[x] = texel;
+      target[x] = texel;
     }
+  }
+  for (int y = 1; y < height - 1; ++y)
+    std::copy(out.begin() + static_cast<ptrdiff_t>(y) * width + 1,
+              out.begin() + static_cast<ptrdiff_t>(y) * width + width - 1,
+              bits + static_cast<ptrdiff_t>(y) * pitch + 1);
+}
+
+void SharpenPixels(uint32_t* bits, int width, int height, int pitch, int strength) {
+  const int centre = std::max(strength, 9);
+  const ConvolutionKernel kernel{{0, -2, 0, -2, static_cast<float>(centre), -2, 0, -2, 0}};
+  ConvolvePixels3x3(bits, width, height, pitch, kernel, 1.0f / static_cast<float>(centre - 8));
+}
+
+void MakeSpacedRandomPoints(std::vector<Point2>& points, float extent, float minimumDistance) {
+  constexpr int kCandidates = 1000;
+  const float limit = minimumDistance * minimumDistance;
+  points.emplace_back(0.0f, 0.0f);
+  for (int i = 0; i < kCandidates; ++i) {
+    const float x = Random(0.0f, extent);
+    const float y = Random(0.0f, extent);
+    bool spaced = true;
+    for (size_t k = 0; k < points.size() && spaced; ++k) {
+      const float dx = points[k].x - x, dy = points[k].y - y;
+      spaced = dx * dx + dy * dy >= limit;
+    }
+    if (spaced) points.emplace_back(x, y);
   }
 }

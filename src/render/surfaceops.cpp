@@ -9,6 +9,7 @@
 #include "render/devicetexture.h"
 #include "render/pixelops.h"
 #include "render/renderstates.h"
+#include "util/dxerror.h"
 
 namespace {
 
@@ -222,4 +223,125 @@ void GreyscaleSurface(DeviceTexture& texture, int level) {
                     static_cast<int>(copy.bytesPerLine() / 4),
                     static_cast<int>(grey.bytesPerLine() / 4), 0, 0, -100, 0);
   texture.SetLevelImage(grey, level);
+}
+
+// ---- Level 0 of 32-bit surfaces read and written as pixel blocks.
+
+namespace {
+
+// Locks level 0 for the call; a failed lock is a device failure.
+class LevelLock {
+ public:
+  LevelLock(DeviceTexture& surface, uint32_t flags) : surface_(surface) {
+    uint8_t* bits = nullptr;
+    const long hr = surface.LockRect(0, &bits, &pitch_, flags);
+    if (hr < 0) ReportDirectXError(hr);
+    bits_ = reinterpret_cast<uint32_t*>(bits);
+    pitch_ /= 4;
+  }
+  ~LevelLock() { surface_.UnlockRect(0); }
+  LevelLock(const LevelLock&) = delete;
+  LevelLock& operator=(const LevelLock&) = delete;
+  uint32_t* Row(int y) const { return bits_ + static_cast<ptrdiff_t>(y) * pitch_; }
+
+ private:
+  DeviceTexture& surface_;
+  uint32_t* bits_ = nullptr;
+  int pitch_ = 0;
+};
+
+bool IsOpaque(uint32_t pixel) { return pixel >= 0x01000000u; }
+
+}  // namespace
+
+ScreenRect GetOpaqueBounds(DeviceTexture* surface, int margin) {
+  if (surface == nullptr || surface->Format() != kFormatA8R8G8B8) return ScreenRect();
+  const int w = surface->Width(0), h = surface->Height(0);
+  if (w <= 2 || h <= 2) return ScreenRect();
+  ScreenRect r;
+  {
+    LevelLock lock(*surface, kLockReadOnlyFlag);
+    auto rowHasOpaque = [&](int y) {
+      const uint32_t* row = lock.Row(y);
+      return std::any_of(row, row + w, IsOpaque);
+    };
+    auto columnHasOpaque = [&](int x) {
+      for (int y = r.top; y <= r.bottom; ++y)
+        if (IsOpaque(lock.Row(y)[x])) return true;
+      return false;
+    };
+    r.top = 0;
+    while (r.top < h && !rowHasOpaque(r.top)) ++r.top;
+    r.bottom = h - 1;
+    while (r.bottom > r.top && !rowHasOpaque(r.bottom)) --r.bottom;
+    r.left = 0;
+    while (r.left < w && !columnHasOpaque(r.left)) ++r.left;
+    r.right = w - 1;
+    while (r.right > r.left && !columnHasOpaque(r.right)) --r.right;
+  }
+  // Small pictures are widened to at least 16 pixels either way.
+  if (r.right - r.left < 16) {
+    r.left -= 8;
+    r.right += 8;
+  }
+  if (r.bottom - r.top < 16) {
+    r.top -= 8;
+    r.bottom += 8;
+  }
+  r.left = std::max(r.left - margin, 0);
+  r.top = std::max(r.top - margin, 0);
+  r.right = std::min(r.right + margin, w);
+  r.bottom = std::min(r.bottom + margin, h);
+  return r;
+}
+
+void AccumulateSurfaceColors(float* sums, DeviceTexture& surface, int width, int height) {
+  if (sums == nullptr || width <= 0 || height <= 0) return;
+  const int columns = std::min(width, surface.Width(0));
+  const int rows = std::min(height, surface.Height(0));
+  LevelLock lock(surface, kLockReadOnlyFlag);
+  for (int y = 0; y < rows; ++y) {
+    const uint32_t* row = lock.Row(y);
+    float* out = sums + static_cast<ptrdiff_t>(y) * width * 3;
+    for (int x = 0; x < columns; ++x) {
+      out[3 * x] += static_cast<float>((row[x] >> 16) & 0xFF);
+      out[3 * x + 1] += static_cast<float>((row[x] >> 8) & 0xFF);
+      out[3 * x + 2] += static_cast<float>(row[x] & 0xFF);
+    }
+  }
+}
+
+void StoreSurfaceColors(DeviceTexture& surface, const float* sums, int width, int height) {
+  if (sums == nullptr || width <= 0 || height <= 0) return;
+  const int columns = std::min(width, surface.Width(0));
+  const int rows = std::min(height, surface.Height(0));
+  LevelLock lock(surface, 0);
+  // The low 8 bits of the truncated value: callers pass values in 0..255.
+  auto channel = [](float v) {
+    return static_cast<uint32_t>(static_cast<int64_t>(std::isfinite(v) ? v : 0.0f)) & 0xFFu;
+  };
+  for (int y = 0; y < rows; ++y) {
+    uint32_t* row = lock.Row(y);
+    const float* in = sums + static_cast<ptrdiff_t>(y) * width * 3;
+    for (int x = 0; x < columns; ++x)
+      row[x] = 0xFF000000u | channel(in[3 * x]) << 16 | channel(in[3 * x + 1]) << 8 |
+               channel(in[3 * x + 2]);
+  }
+}
+
+void ApplyChannelTable(DeviceTexture& surface, const uint8_t table[256]) {
+  if (table == nullptr ||
+      (surface.Format() != kFormatA8R8G8B8 && surface.Format() != kFormatX8R8G8B8))
+    return;
+  const int w = surface.Width(0), h = surface.Height(0);
+  LevelLock lock(surface, 0);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = lock.Row(y);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = row[x];
+      row[x] = static_cast<uint32_t>(table[p >> 24]) << 24 |
+               static_cast<uint32_t>(table[(p >> 16) & 0xFF]) << 16 |
+               static_cast<uint32_t>(table[(p >> 8) & 0xFF]) << 8 | table[p & 0xFF];
+    }
+  }
 }

@@ -152,10 +152,10 @@ TEST(PixelOpsTest, ColourAdjustments) {
   const std::vector<Case> cases = {
       {0, 0, 0, 0, 0x80123456u, 0x80123456u},
       {100, 0, 0, 0, 0xFF102030u, 0xFF697989u},     // + 0.35 * 255
-      {0, -100, 0, 0, 0x40FF0010u, 0x40808080u},    // everything to the middle
+      {0, -100, 0, 0, 0x40FF0010u, 0x407F7F7Fu},    // everything to 127.5, truncated
       {0, 50, 0, 0, 0xFF906010u, 0xFF985000u},      // 1.5v - 63.75
-      {0, 0, -100, 0, 0xFFFF0000u, 0xFF4F4F4Fu},    // red's weight 0.3086
-      {0, 0, 0, 100, 0xFFFF0000u, 0xFF00AAAAu},     // half a turn: red to cyan
+      {0, 0, -100, 0, 0xFFFF0000u, 0xFF4C4C4Cu},    // red's weight 0.3
+      {0, 0, 0, 100, 0xFFFF0000u, 0xFF009899u},     // half a turn: red to cyan
       {0, 0, 0, 100, 0xFF646464u, 0xFF646464u},     // greys stay grey
       {0, 0, 50, 0, 0xFF808080u, 0xFF808080u},
   };
@@ -169,14 +169,14 @@ TEST(PixelOpsTest, ColourAdjustments) {
   const uint32_t src[6] = {0xFF0000FFu, 0, 0, 0xFF00FF00u, 0, 0};
   uint32_t dst[4] = {1, 1, 1, 1};
   AdjustImageColors(src, dst, 1, 2, 3, 2, 0, 0, -100, 0);
-  EXPECT_EQ(dst[0], 0xFF151515u);
+  EXPECT_EQ(dst[0], 0xFF1C1C1Cu);
   EXPECT_EQ(dst[1], 1u);
-  EXPECT_EQ(dst[2], 0xFF9B9B9Bu);
+  EXPECT_EQ(dst[2], 0xFF969696u);
 
   auto t = MakeTexture(2, 1, [](int x, int) { return x ? 0x800000FFu : 0xFF00FF00u; });
   GreyscaleSurface(*t, 0);
-  EXPECT_EQ(t->LevelImage().pixel(0, 0), 0xFF9B9B9Bu);
-  EXPECT_EQ(t->LevelImage().pixel(1, 0), 0x80151515u);
+  EXPECT_EQ(t->LevelImage().pixel(0, 0), 0xFF969696u);
+  EXPECT_EQ(t->LevelImage().pixel(1, 0), 0x801C1C1Cu);
 }
 
 TEST(PixelOpsTest, GradientsRunFromTheFirstColumnToTheLast) {

@@ -623,7 +623,7 @@ TEST_F(TextureFileTest, BitmapsFitPremultiplyAndGreyOnRequest) {
   const QImage grey = LoadImageBitmap(QStringLiteral("data\\pics\\wide.png"), 64, 64, true, true);
   ASSERT_EQ(grey.size(), QSize(64, 64));
   EXPECT_EQ(grey.pixel(10, 15), 0xFF000000u);
-  EXPECT_EQ(grey.pixel(10, 20), 0xFF4F4F4Fu);
+  EXPECT_EQ(grey.pixel(10, 20), 0xFF4C4C4Cu);  // red weighs 0.3 in the grey
   EXPECT_TRUE(LoadImageBitmap(QStringLiteral("data\\pics\\none.png"), 0, 0, false, false).isNull());
   SetSuperFileMgr(previous);
 }
