@@ -59,7 +59,6 @@
 #include "ui/propdlg.h"
 #include "ui/textdlg.h"
 #include "ui/uifloat.h"
-#include "util/framevalues.h"
 
 namespace {
 
@@ -82,42 +81,6 @@ constexpr float kNewHeight = 72.0f;
 // Dialogs the test answers appear within this time; anything modal that
 // stays longer is a dialog nobody expected, and is closed with a failure.
 constexpr int kDialogTimeoutMs = 15000;
-
-// Lets the program's own event loop and frame loop run for a while: the
-// frame loop's passes are timers of the main event loop, and events
-// processed here (not in a nested event loop) keep them running.
-void Pump(int milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qSleep(2);
-  }
-}
-
-// Runs until `count` more frames have been drawn (tools switch, panels
-// follow the selection and objects are rebuilt on the frames after a
-// change), then a little longer while the view still has a frame pending;
-// false when no frames come.
-bool Frames(int count, int timeoutMs = 10000) {
-  const uint32_t start = GetFrameCounter();
-  QElapsedTimer clock;
-  clock.start();
-  while (GetFrameCounter() < start + static_cast<uint32_t>(count)) {
-    if (clock.elapsed() > timeoutMs) return false;
-    // Frames run while the program is active. Without a window manager
-    // (Xvfb) nothing hands the activation back to the main window when a
-    // dialog closes: the test does it, as a window manager would.
-    if (QApplication::activeWindow() == nullptr && QApplication::activeModalWidget() == nullptr) {
-      if (App* app = App::Get(); app && app->GetMainFrame()) app->GetMainFrame()->activateWindow();
-    }
-    Pump(20);
-  }
-  clock.restart();
-  while (GetView() != nullptr && GetView()->IsRedrawPending() && clock.elapsed() < 1000) Pump(20);
-  return true;
-}
 
 // A command as the menu item sends it when there is one, else as its
 // toolbar button would (the frame's own command routing).

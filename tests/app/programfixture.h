@@ -1,17 +1,25 @@
 #pragma once
 // What the program tests share: a home folder of their own, the widget
-// application of a program started as the user starts it, and the texts of
-// the program's log.
+// application of a program started as the user starts it, running its
+// event and frame loops from the test, and the texts of the program's log.
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <cstdint>
 #include <cstdlib>
 
+#include "app/app.h"
+#include "app/appwin.h"
+#include "app/view.h"
+#include "util/framevalues.h"
 #include "util/logfile.h"
 
 // Points HOME and the configuration and data folders at `home`; the
@@ -43,6 +51,42 @@ struct ProgramStart {
   char* argv[2] = {name, nullptr};
   QApplication qapp{argc, argv};
 };
+
+// Lets the program's own event loop and frame loop run for a while: the
+// frame loop's passes are timers of the main event loop, and events
+// processed here (not in a nested event loop) keep them running.
+inline void Pump(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qSleep(2);
+  }
+}
+
+// Runs until `count` more frames have been drawn (tools switch, panels
+// follow the selection and objects are rebuilt on the frames after a
+// change), then a little longer while the view still has a frame pending;
+// false when no frames come.
+inline bool Frames(int count, int timeoutMs = 10000) {
+  const uint32_t start = GetFrameCounter();
+  QElapsedTimer clock;
+  clock.start();
+  while (GetFrameCounter() < start + static_cast<uint32_t>(count)) {
+    if (clock.elapsed() > timeoutMs) return false;
+    // Frames run while the program is active. Without a window manager
+    // (Xvfb) nothing hands the activation back to the main window when a
+    // dialog closes: the test does it, as a window manager would.
+    if (QApplication::activeWindow() == nullptr && QApplication::activeModalWidget() == nullptr) {
+      if (App* app = App::Get(); app && app->GetMainFrame()) app->GetMainFrame()->activateWindow();
+    }
+    Pump(20);
+  }
+  clock.restart();
+  while (GetView() != nullptr && GetView()->IsRedrawPending() && clock.elapsed() < 1000) Pump(20);
+  return true;
+}
 
 // The log's lines without their "hh:mm:ss " stamps; a line without its
 // stamp is kept, marked UNSTAMPED.

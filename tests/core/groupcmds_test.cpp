@@ -20,8 +20,7 @@
 #include "core/persist.h"
 #include "core/scene.h"
 #include "core/transformobj.h"
-#include "support/fakeapp.h"
-#include "support/scenetools.h"
+#include "support/scenecmdfixture.h"
 
 namespace {
 
@@ -90,25 +89,11 @@ QStringList LinesOf(const DynMemStream& stream) {
   return lines;
 }
 
-class GroupTest : public testing::Test {
+class GroupTest : public SceneCommandTest {
  protected:
-  GroupTest() : table(registry) {
-    for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
-             GetCreatorScene(), GetCreatorGroup(), &boxCreator, &planCreator, &symbolCreator,
-             &moveToolCreator}) {
-      registry.Register(creator);
-    }
-    previousTable_ = ControlTable::SetCurrent(&table);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    history.SetHost(&host);
-    previousHistory_ = SetCommandHistory(&history);
+  GroupTest() {
+    StartScene({GetCreatorGroup(), &boxCreator, &planCreator, &symbolCreator, &moveToolCreator});
     for (const char* name : {"Layer 2", "Layer 3", "Layer 4"}) scene->GetLayers().AddLayer(name);
-  }
-  ~GroupTest() override {
-    history.Clear();
-    SetCommandHistory(previousHistory_);
-    table.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
   }
 
   // A box at x in the scene, on the layer.
@@ -126,7 +111,7 @@ class GroupTest : public testing::Test {
     scene->AddObject(*group, true);
     return group;
   }
-  bool InScene(const Object* object) const { return scene->GetObjectList().Contains(object); }
+  // The selected objects sorted (by address), unlike the fixture's.
   std::vector<Object*> Selected() {
     std::vector<Object*> out;
     scene->CollectSelected(out, true);
@@ -144,20 +129,10 @@ class GroupTest : public testing::Test {
     return LinesOf(memory);
   }
 
-  FakeApp app;
-  CreatorRegistry registry;
   ClassCreator<Box> boxCreator;
   ClassCreator<PlanShape> planCreator;
   ClassCreator<Symbol> symbolCreator;
   TestToolCreator moveToolCreator{kClassMoveTool};
-  ControlTable table;
-  Scene* scene = nullptr;
-  SceneHost host;
-  CommandHistory history;
-
- private:
-  ControlTable* previousTable_ = nullptr;
-  CommandHistory* previousHistory_ = nullptr;
 };
 
 // ---- The group object.

@@ -14,8 +14,7 @@
 #include "core/creator.h"
 #include "core/ordercmds.h"
 #include "core/scene.h"
-#include "support/fakeapp.h"
-#include "support/scenetools.h"
+#include "support/scenecmdfixture.h"
 
 namespace {
 
@@ -47,24 +46,17 @@ using Plan = Piece<kClassCadShape>;
 int gInvalidations = 0;
 void CountInvalidation() { ++gInvalidations; }
 
-class OrderCmdsTest : public testing::Test {
+class OrderCmdsTest : public SceneCommandTest {
  protected:
-  OrderCmdsTest() : table(registry) {
-    registry.Register(GetCreatorScene());
-    registry.Register(&planCreator);
-    previousTable_ = ControlTable::SetCurrent(&table);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    history.SetHost(&host);
-    previousHistory_ = SetCommandHistory(&history);
+  OrderCmdsTest() {
+    StartScene({&planCreator});
     previousHook_ = SetInvalidateRegionsHook(&CountInvalidation);
     gInvalidations = 0;
   }
-  ~OrderCmdsTest() override {
+  void TearDown() override {
     history.Clear();
     SetInvalidateRegionsHook(previousHook_);
-    SetCommandHistory(previousHistory_);
-    table.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
+    SceneCommandTest::TearDown();
   }
 
   Plan* Listed(uint32_t render, float x = 0, bool selected = false,
@@ -88,17 +80,9 @@ class OrderCmdsTest : public testing::Test {
   std::vector<Object*> RenderOrder() const { return scene->GetObjectList().RenderOrder(); }
   std::vector<Object*> UpdateOrder() const { return scene->GetObjectList().UpdateOrder(); }
 
-  FakeApp app;
-  CreatorRegistry registry;
   ClassCreator<Plan> planCreator;
-  ControlTable table;
-  Scene* scene = nullptr;
-  SceneHost host;
-  CommandHistory history;
 
  private:
-  ControlTable* previousTable_ = nullptr;
-  CommandHistory* previousHistory_ = nullptr;
   InvalidateRegionsHook previousHook_ = nullptr;
 };
 

@@ -15,8 +15,7 @@
 #include "core/groupcmds.h"
 #include "core/groupobj.h"
 #include "core/scene.h"
-#include "support/fakeapp.h"
-#include "support/scenetools.h"
+#include "support/scenecmdfixture.h"
 
 namespace {
 
@@ -72,28 +71,18 @@ std::unique_ptr<Cmd> MakeBoolean(Object& first, Object& second, int operation, i
   return std::make_unique<NamedCmd>();
 }
 
-class SceneEditTest : public testing::Test {
+class SceneEditTest : public SceneCommandTest {
  protected:
-  SceneEditTest() : table(registry) {
-    for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
-             GetCreatorScene(), GetCreatorGroup(), &boxCreator, &doorCreator,
-             &moveToolCreator}) {
-      registry.Register(creator);
-    }
-    previousTable_ = ControlTable::SetCurrent(&table);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    history.SetHost(&host);
-    previousHistory_ = SetCommandHistory(&history);
+  SceneEditTest() {
+    StartScene({GetCreatorGroup(), &boxCreator, &doorCreator, &moveToolCreator});
     previousMaker_ = Scene::SetBooleanCmdMaker(&MakeBoolean);
     gBooleanCalls.clear();
     gBooleanValid = true;
   }
-  ~SceneEditTest() override {
+  void TearDown() override {
     history.Clear();
     Scene::SetBooleanCmdMaker(previousMaker_);
-    SetCommandHistory(previousHistory_);
-    table.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
+    SceneCommandTest::TearDown();
   }
 
   template <class T = Box>
@@ -117,19 +106,11 @@ class SceneEditTest : public testing::Test {
                              {kPointLine, kPointLine, kPointLine}, closed);
   }
 
-  FakeApp app;
-  CreatorRegistry registry;
   ClassCreator<Box> boxCreator;
   ClassCreator<Door> doorCreator;
   TestToolCreator moveToolCreator{kClassMoveTool};
-  ControlTable table;
-  Scene* scene = nullptr;
-  SceneHost host;
-  CommandHistory history;
 
  private:
-  ControlTable* previousTable_ = nullptr;
-  CommandHistory* previousHistory_ = nullptr;
   Scene::BooleanCmdMaker previousMaker_ = nullptr;
 };
 

@@ -15,8 +15,7 @@
 #include "core/creator.h"
 #include "core/scene.h"
 #include "core/setpropcmd.h"
-#include "support/fakeapp.h"
-#include "support/scenetools.h"
+#include "support/scenecmdfixture.h"
 
 namespace {
 
@@ -34,22 +33,9 @@ class ProbeBox : public BoxObj {
   std::vector<bool> withBlocks;  // whether each write came with a block list
 };
 
-class SetPropCmdTest : public ::testing::Test {
+class SetPropCmdTest : public SceneCommandTest {
  protected:
-  SetPropCmdTest() : table(registry) {
-    registry.Register(GetCreatorScene());
-    registry.Register(&boxCreator);
-    previousTable_ = ControlTable::SetCurrent(&table);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    history.SetHost(&host);
-    previousHistory_ = SetCommandHistory(&history);
-  }
-  ~SetPropCmdTest() override {
-    history.Clear();
-    SetCommandHistory(previousHistory_);
-    table.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
-  }
+  SetPropCmdTest() { StartScene({&boxCreator}); }
 
   // Selected boxes in the scene, one per value of the property.
   std::vector<ProbeBox*> Boxes(int propertyId, const std::vector<const char*>& values) {
@@ -85,17 +71,7 @@ class SetPropCmdTest : public ::testing::Test {
     return out;
   }
 
-  FakeApp app;
-  CreatorRegistry registry;
   ClassCreator<ProbeBox> boxCreator;
-  ControlTable table;
-  Scene* scene = nullptr;
-  SceneHost host;
-  CommandHistory history;
-
- private:
-  ControlTable* previousTable_ = nullptr;
-  CommandHistory* previousHistory_ = nullptr;
 };
 
 TEST_F(SetPropCmdTest, UndoGivesEachObjectItsOwnValueAndRedoTheNewOne) {

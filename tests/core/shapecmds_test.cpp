@@ -16,8 +16,7 @@
 #include "core/scene.h"
 #include "core/shapecmds.h"
 #include "geometry/shape.h"
-#include "support/fakeapp.h"
-#include "support/scenetools.h"
+#include "support/scenecmdfixture.h"
 
 namespace {
 
@@ -26,10 +25,10 @@ int gAlive = 0;
 // An object whose state is an outline; it copies a given outline as its
 // own and keeps the openings attached to it.
 template <int Id>
-class Outline : public Object {
+class Outline : public TestShapeHost {
  public:
   static constexpr int kClassId = Id;
-  Outline(int id, uint32_t serial) : Object(id, serial) { ++gAlive; }
+  Outline(int id, uint32_t serial) : TestShapeHost(id, serial) { ++gAlive; }
   ~Outline() override { --gAlive; }
   int GetClassId() const override { return Id; }
   BoundingBox GetBounds() const override {
@@ -39,18 +38,9 @@ class Outline : public Object {
     for (const Point3& p : points) box.Extend(p);
     return box;
   }
-  Matrix4 GetMatrix() const override { return shape.xform; }
-  void SetMatrix(const Matrix4& matrix) override { shape.xform = matrix; }
-  Shape* GetShape() const override { return &shape; }
   void InitFromShape(const Shape& source, int classId, PropRecordList*) override {
     shape.CopyFrom(source, shape.shapeId);
     initClassId = classId;
-  }
-  void TransferAttached(std::vector<Object*>& targets, int index) override {
-    if (index != -1) return;
-    for (const ControlRef& ref : attached) {
-      if (Object* object = ref.GetObject()) targets.push_back(object);
-    }
   }
   void Save(PersistStream& stream) override {
     Object::Save(stream);
@@ -70,50 +60,21 @@ class Outline : public Object {
     return xs;
   }
 
-  mutable Shape shape;
-  std::vector<ControlRef> attached;
   int initClassId = 0;
 };
 
 using Wall = Outline<kClassFence>;
 using OtherWall = Outline<kClassRegion>;
 
-// An opening at a point; it attaches to a host whose plan bounds hold the
-// point.
-class Opening : public Object {
+// An opening at a point; it attaches to a host whose plan bounds, grown
+// by 1, hold the point.
+class Opening : public TestOpening {
  public:
-  static constexpr int kClassId = kClassWindow;
-  Opening(int id, uint32_t serial) : Object(id, serial) { ++gAlive; }
+  Opening(int id, uint32_t serial) : TestOpening(id, serial) { ++gAlive; }
   ~Opening() override { --gAlive; }
-  int GetClassId() const override { return kClassId; }
-  BoundingBox GetBounds() const override { return BoundingBox(at, at + Point3(1, 1, 1)); }
-  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
-  void SetMatrix(const Matrix4&) override {}
-  Object* GetHost() const override { return host.GetObject(); }
-  Point3 GetAttachPoint() const override { return at; }
   void AttachTo(const Point3& point, int, float, const std::vector<Object*>* hosts) override {
-    if (!hosts) return;
-    for (Object* candidate : *hosts) {
-      const BoundingBox box = candidate->GetBounds();
-      if (point.x >= box.min.x - 1 && point.x <= box.max.x + 1 && point.z >= box.min.z - 1 &&
-          point.z <= box.max.z + 1) {
-        host.Set(candidate);
-        static_cast<Wall*>(candidate)->attached.emplace_back(this);
-        return;
-      }
-    }
+    AttachToFirstHolding<Wall>(point, hosts, 1.0f);
   }
-  void Save(PersistStream& stream) override {
-    Object::Save(stream);
-    stream.WritePoint3("At", at);
-  }
-  void Load(PersistStream& stream) override {
-    Object::Load(stream);
-    stream.ReadPoint3("At", at, Point3());
-  }
-
-  Point3 at;
-  ControlRef host;
 };
 
 // A plain object without an outline.
@@ -128,28 +89,14 @@ class Plain : public Object {
   void SetMatrix(const Matrix4&) override {}
 };
 
-class ShapeCmdsTest : public testing::Test {
+class ShapeCmdsTest : public SceneCommandTest {
  public:
-  ShapeCmdsTest() : table(registry) {
-    registry.Register(GetCreatorScene());
-    registry.Register(&wallCreator);
-    registry.Register(&otherWallCreator);
-    registry.Register(&openingCreator);
-    registry.Register(&plainCreator);
-    registry.Register(&moveToolCreator);
-    previousTable_ = ControlTable::SetCurrent(&table);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    history.SetHost(&host);
-    previousHistory_ = SetCommandHistory(&history);
+  ShapeCmdsTest() {
+    StartScene(
+        {&wallCreator, &otherWallCreator, &openingCreator, &plainCreator, &moveToolCreator});
     gAlive = 0;
   }
-  ~ShapeCmdsTest() override {
-    history.Clear();
-    SetCommandHistory(previousHistory_);
-    table.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
-    EXPECT_EQ(gAlive, 0);
-  }
+  ~ShapeCmdsTest() override { EXPECT_EQ(gAlive, 0); }
 
   // An open (or closed) wall through the points along x at z = 0, in the
   // scene.
@@ -162,42 +109,17 @@ class ShapeCmdsTest : public testing::Test {
     scene->AddObject(*wall, true);
     return wall;
   }
-  Opening* AddOpening(Wall* wall, const Point3& at) {
-    auto* opening = static_cast<Opening*>(table.CreateControl(Opening::kClassId));
-    opening->at = at;
-    opening->host.Set(wall);
-    wall->attached.emplace_back(opening);
-    scene->AddObject(*opening, true);
-    return opening;
-  }
-  bool InScene(const Object* object) const { return scene->GetObjectList().Contains(object); }
-  std::vector<Object*> Selected() {
-    std::vector<Object*> out;
-    scene->CollectSelected(out, true);
-    return out;
-  }
+  Opening* AddOpening(Wall* wall, const Point3& at) { return AddOpeningTo<Opening>(wall, at); }
   static std::vector<Object*> Sorted(std::vector<Object*> objects) {
     std::sort(objects.begin(), objects.end());
     return objects;
   }
-  // Runs the frame's deletions.
-  int Collect() { return table.ProcessControlDeletions(); }
 
-  FakeApp app;
-  CreatorRegistry registry;
   ClassCreator<Wall> wallCreator;
   ClassCreator<OtherWall> otherWallCreator;
   ClassCreator<Opening> openingCreator;
   ClassCreator<Plain> plainCreator;
   TestToolCreator moveToolCreator{kClassMoveTool};
-  ControlTable table;
-  Scene* scene = nullptr;
-  SceneHost host;
-  CommandHistory history;
-
- private:
-  ControlTable* previousTable_ = nullptr;
-  CommandHistory* previousHistory_ = nullptr;
 };
 
 // ---- Split.

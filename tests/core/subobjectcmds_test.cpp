@@ -16,8 +16,7 @@
 #include "core/subobjectcmds.h"
 #include "geometry/curve.h"
 #include "geometry/shape.h"
-#include "support/fakeapp.h"
-#include "support/scenetools.h"
+#include "support/scenecmdfixture.h"
 
 namespace {
 
@@ -84,26 +83,13 @@ class Door : public Object {
   Matrix4 matrix;
 };
 
-class SubObjectCmdsTest : public testing::Test {
+class SubObjectCmdsTest : public SceneCommandTest {
  public:
-  SubObjectCmdsTest() : table(registry) {
-    registry.Register(GetCreatorScene());
-    registry.Register(&wallCreator);
-    registry.Register(&doorCreator);
-    registry.Register(&moveToolCreator);
-    previousTable_ = ControlTable::SetCurrent(&table);
-    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    history.SetHost(&host);
-    previousHistory_ = SetCommandHistory(&history);
+  SubObjectCmdsTest() {
+    StartScene({&wallCreator, &doorCreator, &moveToolCreator});
     gAlive = 0;
   }
-  ~SubObjectCmdsTest() override {
-    history.Clear();
-    SetCommandHistory(previousHistory_);
-    table.DestroyAll();
-    ControlTable::SetCurrent(previousTable_);
-    EXPECT_EQ(gAlive, 0);
-  }
+  ~SubObjectCmdsTest() override { EXPECT_EQ(gAlive, 0); }
 
   // A selected open wall through the points along x, in the scene.
   Wall* AddWall(const std::vector<float>& xs) {
@@ -129,21 +115,10 @@ class SubObjectCmdsTest : public testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  bool InScene(const Object* object) const { return scene->GetObjectList().Contains(object); }
 
-  FakeApp app;
-  CreatorRegistry registry;
   ClassCreator<Wall> wallCreator;
   ClassCreator<Door> doorCreator;
   TestToolCreator moveToolCreator{kClassMoveTool};
-  ControlTable table;
-  Scene* scene = nullptr;
-  SceneHost host;
-  CommandHistory history;
-
- private:
-  ControlTable* previousTable_ = nullptr;
-  CommandHistory* previousHistory_ = nullptr;
 };
 
 TEST_F(SubObjectCmdsTest, InsertAddsOnePointAndUndoRestoresSelectionAndAttached) {
