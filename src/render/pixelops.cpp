@@ -148,6 +148,15 @@ void SharpenPixels(uint32_t* bits, int width, int height, int pitch, int strengt
   ConvolvePixels3x3(bits, width, height, pitch, kernel, 1.0f / static_cast<float>(centre - 8));
 }
 
+int32_t QualityForSpecular(float value) {
+  if (value < 0.09999f) return 1;
+  if (value < 0.19999f) return 2;
+  if (value < 0.59999f) return 3;
+  if (value < 0.89999f) return 4;
+  if (value < 0.99999f) return 5;
+  return 6;
+}
+
 void MakeSpacedRandomPoints(std::vector<Point2>& points, float extent, float minimumDistance) {
   constexpr int kCandidates = 1000;
   const float limit = minimumDistance * minimumDistance;

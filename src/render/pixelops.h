@@ -51,6 +51,12 @@ void ConvolvePixels3x3(uint32_t* bits, int width, int height, int pitch,
 // strongest, larger strengths sharpen less. Uniform areas stay uniform.
 void SharpenPixels(uint32_t* bits, int width, int height, int pitch, int strength);
 
+// The specular level (1 to 6) of a texture's numeric specular setting: the
+// levels stand for the strengths 0, 0.1, 0.2, 0.6, 0.9 and 1.0, and a value
+// falls in the first level whose threshold (just below the next strength)
+// it is under; 1.0 and above is full strength.
+int32_t QualityForSpecular(float value);
+
 // Appends (0, 0), then each of 1000 candidates drawn from the shared random
 // generator in [0, extent) x [0, extent) that lies at least the distance
 // from every point of the list. The high-resolution renderer jitters its

@@ -101,15 +101,6 @@ QString ContainedName(const QString& name) {
 
 // The specular level of a "_Specular" value: 1 to 5 by ranges up to 1,
 // 0 from 1 up.
-int32_t SpecularLevel(double value) {
-  if (value < 0.09999) return 1;
-  if (value < 0.19999) return 2;
-  if (value < 0.59999) return 3;
-  if (value < 0.89999) return 4;
-  if (value < 0.99999) return 5;
-  return 0;
-}
-
 bool StartsWithDigit(const QString& text) {
   return !text.isEmpty() && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9');
 }
@@ -501,7 +492,7 @@ void Texture::ReadResourceInfo(const QString& picture, const QString& typeName) 
       }
     } else if (title == QLatin1String("_Specular")) {
       const double specular = platform::ParseCDouble(value);
-      specularLevel_ = ::SpecularLevel(specular);
+      specularLevel_ = QualityForSpecular(static_cast<float>(specular));
     }
   }
 }

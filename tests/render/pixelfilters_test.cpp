@@ -166,6 +166,17 @@ TEST(ConvolutionTest, KernelsClampAndReadOnlyUnfilteredPixels) {
   EXPECT_EQ(any, same);
 }
 
+// Each level starts just below its strength; full strength (1.0 and more)
+// is the top level, not "no level".
+TEST(SpecularLevelTest, ValuesFallInTheFirstLevelTheyAreUnder) {
+  const struct {
+    float value;
+    int32_t level;
+  } cases[] = {{-1.0f, 1}, {0.0f, 1}, {0.09998f, 1}, {0.1f, 2},  {0.5f, 3},
+               {0.6f, 4},  {0.89f, 4}, {0.95f, 5},   {0.99999f, 6}, {1.0f, 6}, {4.0f, 6}};
+  for (const auto& c : cases) EXPECT_EQ(QualityForSpecular(c.value), c.level) << c.value;
+}
+
 TEST(SurfacePixelsTest, OpaqueBounds) {
   struct Case {
     const char* what;

@@ -377,7 +377,8 @@ TEST_F(TextureTest, AdjustsColoursAndReadsTheLibraryInformation) {
   WritePicture("data/pics/detail/oak~d.jpg", Solid(8, 8, 0xFF808080u), "JPG");
   WriteBytes("data/pics/pics.inf",
              "File\tCategory\t_Size\tMaker\t_Specular\r\n"
-             "oak.png\tTrees\t120,80\tAcme\t0.5\r\n");
+             "oak.png\tTrees\t120,80\tAcme\t0.5\r\n"
+             "ash.png\tTrees\t120,80\tAcme\t1\r\n");
   ResourceInfo info;
   ASSERT_TRUE(info.LoadFile(QStringLiteral("data\\pics\\pics.inf")));
   SetTextureResourceInfo(&info);
@@ -389,6 +390,10 @@ TEST_F(TextureTest, AdjustsColoursAndReadsTheLibraryInformation) {
   EXPECT_EQ(grey.WorldWidth(), 120.0f);
   EXPECT_EQ(grey.WorldHeight(), 80.0f);
   EXPECT_EQ(grey.SpecularLevel(), 3);
+  // Full strength is the top level, not the default of a texture without one.
+  WritePicture("data/pics/ash.png", Solid(8, 8, 0xFFC08040u), "PNG");
+  Texture shiny(QStringLiteral("data\\pics\\ash.png"));
+  EXPECT_EQ(shiny.SpecularLevel(), 6);
   EXPECT_EQ(grey.DetailMapName(), "data\\pics\\detail\\oak~d.jpg*2*0*0*-100*0");
   EXPECT_TRUE(grey.BumpMapName().isEmpty());
 }
