@@ -540,8 +540,10 @@ bool CStraightSkeleton::RunEvents() {
           (vb.next >= 0 && vertices_[vb.next].next == a)) {
         HandlePeakEvent(e);
       } else {
-        ok = HandleEdgeEvent(e);
+        ok = HandleGroupEvent(e);
       }
+    } else if (RingClosesAt(a, e.point, e.height)) {
+      ClosePeak(a, e.point);
     } else {
       ok = HandleSplitEvent(e);
     }
@@ -722,6 +724,96 @@ bool CStraightSkeleton::IsSplitBlocked(int32_t vi, const SkeletonEvent& event) c
   return false;
 }
 
+bool CStraightSkeleton::ReachesAt(int32_t ui, const Point3d& p, double height) const {
+  const SkeletonVertex& u = vertices_[ui];
+  if (u.processed || u.prev < 0 || u.next < 0) return false;
+  if (!SamePlan(u.position, p) && !u.bisector.PointsAt(p)) return false;
+  return Similar(EdgeHeight(u.leftEdge, u.rightEdge, p), height);
+}
+
+bool CStraightSkeleton::RingClosesAt(int32_t first, const Point3d& p, double height) const {
+  if (!ReachesAt(first, p, height)) return false;
+  size_t steps = 0;
+  for (int32_t u = vertices_[first].next; u != first; u = vertices_[u].next) {
+    if (++steps > vertices_.size() || !ReachesAt(u, p, height)) return false;
+  }
+  return true;
+}
+
+void CStraightSkeleton::ClosePeak(int32_t first, const Point3d& p) {
+  SkeletonVertex peak;
+  peak.position = p;
+  peak.leftEdge = vertices_[first].leftEdge;
+  peak.rightEdge = vertices_[vertices_[first].prev].rightEdge;
+  peak.processed = true;
+  int32_t top = Store(peak);
+  // Stops at a vertex already closed, should the ring's links be broken.
+  for (int32_t u = first; u >= 0 && !vertices_[u].processed; u = vertices_[u].next) {
+    vertices_[u].processed = true;
+    vertices_[u].successor = top;
+    AppendArc(u, top);
+  }
+}
+
+bool CStraightSkeleton::HandleGroupEvent(const SkeletonEvent& e) {
+  // Where many corners reach one point at one height (regular outlines,
+  // symmetric stars), taking their events one by one leaves every step
+  // to rounding; the run of neighbours that meet there is closed at once.
+  int32_t a = e.leftVertex;
+  int32_t b = e.rightVertex;
+  int32_t first = a;
+  int32_t last = b;
+  // Counted against the list size, so that rings with broken links (from
+  // outlines that cross themselves) end the walk.
+  size_t count = 2;
+  size_t limit = vertices_.size();
+  while (vertices_[first].prev != last && ReachesAt(vertices_[first].prev, e.point, e.height)) {
+    first = vertices_[first].prev;
+    if (++count > limit) return HandleEdgeEvent(e);
+  }
+  while (vertices_[last].next != first && ReachesAt(vertices_[last].next, e.point, e.height)) {
+    last = vertices_[last].next;
+    if (++count > limit) return HandleEdgeEvent(e);
+  }
+  if (vertices_[first].prev == last) {
+    // The whole ring closes here: the event's own pair first, then the
+    // rest as one peak (the cleanup merges the two vertices).
+    if (!HandleEdgeEvent(e)) return false;
+    ClosePeak(vertices_[a].successor, e.point);
+    return true;
+  }
+  if (count < 3) return HandleEdgeEvent(e);
+  SkeletonVertex created = FromEvent(e.point, vertices_[first], vertices_[last]);
+  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) return false;
+  int32_t before = vertices_[first].prev;
+  int32_t after = vertices_[last].next;
+  created.prev = before;
+  created.next = after;
+  int32_t c = Store(created);
+  vertices_[before].next = c;
+  vertices_[after].prev = c;
+  for (int32_t u = first;; u = vertices_[u].next) {
+    if (vertices_[u].processed) return false;
+    vertices_[u].successor = c;
+    vertices_[u].processed = true;
+    AppendArc(u, c);
+    if (u == last) break;
+  }
+  // With one corner left beside the new vertex the ring has no area.
+  CloseOrQueue(c, before, before == after);
+  return true;
+}
+
+void CStraightSkeleton::CloseOrQueue(int32_t created, int32_t other, bool closes) {
+  if (closes) {
+    vertices_[created].processed = true;
+    vertices_[other].processed = true;
+    AppendArc(created, other);
+  } else {
+    QueueEvents(created, true, true, false);
+  }
+}
+
 bool CStraightSkeleton::HandleEdgeEvent(const SkeletonEvent& e) {
   int32_t a = e.leftVertex;
   int32_t b = e.rightVertex;
@@ -798,20 +890,8 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
   vertices_[v].successor = ib;
 
   AppendArc(v, ia);
-  if (oldNext == x) {
-    vertices_[ia].processed = true;
-    vertices_[x].processed = true;
-    AppendArc(ia, x);
-  } else {
-    QueueEvents(ia, true, true, false);
-  }
-  if (y == oldPrev) {
-    vertices_[ib].processed = true;
-    vertices_[y].processed = true;
-    AppendArc(ib, y);
-  } else {
-    QueueEvents(ib, true, true, false);
-  }
+  CloseOrQueue(ia, x, oldNext == x);
+  CloseOrQueue(ib, y, y == oldPrev);
   return true;
 }
 
@@ -920,6 +1000,7 @@ bool CStraightSkeleton::LinkFaces(const std::vector<SkeletonPoint>& outline) {
     }
   }
   std::sort(endCells_.begin(), endCells_.end(), CellBefore<EndCell>);
+  fans_.assign(vertices_.size(), Fan{});
 
   for (size_t i = 0; i < n; ++i) {
     Point3d from{outline[i].x, 0.0, outline[i].z};
@@ -942,9 +1023,10 @@ bool CStraightSkeleton::LinkFaces(const std::vector<SkeletonPoint>& outline) {
     for (;;) {
       if (++steps > 2 * arcs_.size() + 2) return false;
       const SkeletonArc& current = arcs_[r];
-      const Point3d& end = vertices_[atHigher ? current.higher : current.lower].position;
+      int32_t endVertex = atHigher ? current.higher : current.lower;
+      const Point3d& end = vertices_[endVertex].position;
       const Point3d& other = vertices_[atHigher ? current.lower : current.higher].position;
-      int32_t s = NextArcAround(r, end, other);
+      int32_t s = NextArcAround(r, endVertex, other);
       if (s < 0) return false;
       int32_t& leave = atHigher ? arcs_[r].nextAtHigher : arcs_[r].nextAtLower;
       if (leave >= 0) return false;
@@ -969,56 +1051,144 @@ bool CStraightSkeleton::LinkFaces(const std::vector<SkeletonPoint>& outline) {
 constexpr double kMinTurnScore = 0.00005;
 constexpr double kTurnTolerance = 1.0e-12;
 constexpr double kTurnTie = 1.0e-6;
+// Fans of more arcs than this are searched by direction.
+constexpr size_t kSmallFan = 32;
+// The direction search looks at arcs within this turn of each other, and
+// leaves turns below kFanFloor (arcs nearly reversing) to the full search.
+constexpr double kFanGap = 1.0e-4;
+constexpr double kFanFloor = 1.0e-3;
 
-int32_t CStraightSkeleton::NextArcAround(int32_t r, const Point3d& end, const Point3d& other) const {
-  double vx = end.x - other.x;
-  double vz = end.z - other.z;
-  // Candidates in list order; an arc with both ends in the cells is seen
-  // twice, so the list is made unique.
+const CStraightSkeleton::Fan& CStraightSkeleton::FanAt(int32_t endVertex) const {
+  Fan& fan = fans_[endVertex];
+  if (fan.built) return fan;
+  fan.built = true;
+  const Point3d& end = vertices_[endVertex].position;
+  // The arcs with an end similar to this point, in list order, each with
+  // its far end; an arc with both ends in the cells is seen twice.
   std::vector<int32_t>& candidates = candidates_;
   candidates.clear();
-  ForNearCells(endCells_, end.x, end.z, [&](int32_t a) {
-    if (a != r) candidates.push_back(a);
-  });
+  ForNearCells(endCells_, end.x, end.z, [&](int32_t a) { candidates.push_back(a); });
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-  double bestScore = 0.0;
-  double bestHeight = 0.0;
-  int32_t best = -1;
   for (int32_t c : candidates) {
     const SkeletonArc& arc = arcs_[c];
-    const Point3d& lower = vertices_[arc.lower].position;
-    const Point3d& higher = vertices_[arc.higher].position;
-    const Point3d* far;
-    if (SamePlan(lower, end)) {
-      far = &higher;
-    } else if (SamePlan(higher, end)) {
-      far = &lower;
+    int32_t far;
+    if (SamePlan(vertices_[arc.lower].position, end)) {
+      far = arc.higher;
+    } else if (SamePlan(vertices_[arc.higher].position, end)) {
+      far = arc.lower;
     } else {
       continue;
     }
-    double wx = far->x - end.x;
-    double wz = far->z - end.z;
-    if (wx == 0.0 && wz == 0.0) continue;
-    // The turn from the incoming direction, from the sharpest turn to the
-    // left (score 0) through straight on (pi) to the sharpest turn to the
-    // right (2 pi). An angle, not a cosine, so that arcs a hair apart
-    // near a reversal still rank apart.
-    double cross = wz * vx - vz * wx;
-    double dot = vx * wx + vz * wz;
-    double score = kPiD - std::atan2(cross, dot);
-    if (score >= kMinTurnScore && score > bestScore + kTurnTolerance) {
-      bestScore = score;
-      best = c;
-      bestHeight = far->y;
-    } else if (best >= 0 && score > bestScore - kTurnTie && Greater(far->y, bestHeight)) {
-      // Two arcs leave in the same plan direction: the one that climbs
-      // bounds the sloped face, the lower one runs under it along a gable.
-      best = c;
-      bestHeight = far->y;
-    }
+    const Point3d& f = vertices_[far].position;
+    if (f.x - end.x == 0.0 && f.z - end.z == 0.0) continue;
+    fan.arcs.push_back(c);
+    fan.far.push_back(far);
   }
-  return best;
+  if (fan.arcs.size() > kSmallFan) {
+    // Where many arcs meet (the centre of a regular outline), the arcs are
+    // also kept sorted by their plan direction, so that a walk through the
+    // point looks only at the arcs next to the way it came in.
+    fan.byAngle.reserve(fan.arcs.size());
+    for (size_t k = 0; k < fan.arcs.size(); ++k) {
+      const Point3d& f = vertices_[fan.far[k]].position;
+      fan.byAngle.push_back({std::atan2(f.z - end.z, f.x - end.x), static_cast<int32_t>(k)});
+    }
+    std::sort(fan.byAngle.begin(), fan.byAngle.end());
+  }
+  return fan;
+}
+
+int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Point3d& other) const {
+  const Point3d& end = vertices_[endVertex].position;
+  double vx = end.x - other.x;
+  double vz = end.z - other.z;
+  const Fan& fan = FanAt(endVertex);
+  // The turn from the incoming direction, from the sharpest turn to the
+  // left (score 0) through straight on (pi) to the sharpest turn to the
+  // right (2 pi). An angle, not a cosine, so that arcs a hair apart near a
+  // reversal still rank apart.
+  auto scoreOf = [&](size_t k) {
+    const Point3d& f = vertices_[fan.far[k]].position;
+    double wx = f.x - end.x;
+    double wz = f.z - end.z;
+    return kPiD - std::atan2(wz * vx - vz * wx, vx * wx + vz * wz);
+  };
+  // Picks among the fan entries `order` (in list order) as the walk does.
+  auto pick = [&](auto&& forEach) {
+    double bestScore = 0.0;
+    double bestHeight = 0.0;
+    int32_t best = -1;
+    forEach([&](size_t k) {
+      int32_t c = fan.arcs[k];
+      if (c == r) return;
+      double score = scoreOf(k);
+      double farHeight = vertices_[fan.far[k]].position.y;
+      if (score >= kMinTurnScore && score > bestScore + kTurnTolerance) {
+        bestScore = score;
+        best = c;
+        bestHeight = farHeight;
+      } else if (best >= 0 && score > bestScore - kTurnTie && Greater(farHeight, bestHeight)) {
+        // Two arcs leave in the same plan direction: the one that climbs
+        // bounds the sloped face, the lower one runs under it along a gable.
+        best = c;
+        bestHeight = farHeight;
+      }
+    });
+    return best;
+  };
+  auto all = [&](auto&& visit) {
+    for (size_t k = 0; k < fan.arcs.size(); ++k) visit(k);
+  };
+  if (fan.byAngle.empty()) return pick(all);
+
+  // The winner turns furthest right, so it lies just past the reversed
+  // incoming direction. The arcs from there on, while each is within
+  // kFanGap of the one before, are the only ones that can win or take a
+  // tie (every other arc scores at least kFanGap lower); they are picked
+  // from in list order, as above.
+  double back = std::atan2(-vz, -vx);
+  size_t count = fan.byAngle.size();
+  size_t start = static_cast<size_t>(
+      std::lower_bound(fan.byAngle.begin(), fan.byAngle.end(), std::make_pair(back, INT32_MIN)) -
+      fan.byAngle.begin());
+  // An arc that reverses the incoming one to within rounding may sort
+  // just before it and still score as the sharpest right turn: leave such
+  // a point to the full search.
+  for (size_t step = 1; step <= count; ++step) {
+    const auto& entry = fan.byAngle[(start + count - step) % count];
+    double offset = back - entry.first;
+    if (offset < 0.0) offset += kTwoPiD;
+    if (offset > 1.0e-9) break;
+    size_t k = static_cast<size_t>(entry.second);
+    if (fan.arcs[k] != r && scoreOf(k) >= kFanFloor) return pick(all);
+  }
+  std::vector<size_t>& window = windowScratch_;
+  window.clear();
+  double lastOffset = 0.0;
+  double lowest = kInfinity;
+  for (size_t step = 0; step < count; ++step) {
+    const auto& entry = fan.byAngle[(start + step) % count];
+    size_t k = static_cast<size_t>(entry.second);
+    if (fan.arcs[k] == r) continue;
+    double offset = entry.first - back;
+    if (offset < 0.0) offset += kTwoPiD;
+    double score = scoreOf(k);
+    if (window.empty()) {
+      // Arcs that turn right back count only as ties of a near reversal.
+      if (score < kFanFloor) continue;
+    } else if (offset > lastOffset + kFanGap) {
+      break;
+    }
+    window.push_back(k);
+    lastOffset = offset;
+    lowest = std::min(lowest, score);
+  }
+  if (window.empty() || lowest < kFanFloor + kFanGap) return pick(all);
+  std::sort(window.begin(), window.end());
+  return pick([&](auto&& visit) {
+    for (size_t k : window) visit(k);
+  });
 }
 
 bool CStraightSkeleton::ReadFace(const std::vector<SkeletonArc>& arcs,

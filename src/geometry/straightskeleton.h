@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry/point.h"
@@ -180,11 +181,32 @@ class CStraightSkeleton {
   int32_t Latest(int32_t v) const;
   bool RunEvents();
   bool HandleEdgeEvent(const SkeletonEvent& event);
+  // True when active vertex `u` reaches plan point `p` at `height`.
+  bool ReachesAt(int32_t u, const Point3d& p, double height) const;
+  // True when every vertex of the ring of `first` reaches `p` at `height`.
+  bool RingClosesAt(int32_t first, const Point3d& p, double height) const;
+  // Closes the ring of `first` with one peak vertex at `p`.
+  void ClosePeak(int32_t first, const Point3d& p);
+  // An edge event, together with the neighbours that reach its point at
+  // its height.
+  bool HandleGroupEvent(const SkeletonEvent& event);
+  // Closes a ring left with two vertices (the created one and `other`)
+  // by an arc between them, or queues the created vertex's events.
+  void CloseOrQueue(int32_t created, int32_t other, bool closes);
   void HandlePeakEvent(const SkeletonEvent& event);
   bool HandleSplitEvent(const SkeletonEvent& event);
   void MergeCreatedVertices();
   bool LinkFaces(const std::vector<SkeletonPoint>& outline);
-  int32_t NextArcAround(int32_t r, const Point3d& end, const Point3d& other) const;
+  // The arcs around the point of one vertex, built on first use while the
+  // faces are linked.
+  struct Fan {
+    bool built = false;
+    std::vector<int32_t> arcs;  // in list order
+    std::vector<int32_t> far;   // the far end of each
+    std::vector<std::pair<double, int32_t>> byAngle;  // direction, entry
+  };
+  const Fan& FanAt(int32_t endVertex) const;
+  int32_t NextArcAround(int32_t r, int32_t endVertex, const Point3d& other) const;
   bool FacesTile(const std::vector<SkeletonPoint>& outline) const;
 
   std::vector<SkeletonEvent> queue_;
@@ -209,4 +231,6 @@ class CStraightSkeleton {
   std::vector<EndCell> endCells_;
   std::vector<int32_t> faceStart_;
   mutable std::vector<int32_t> candidates_;
+  mutable std::vector<Fan> fans_;
+  mutable std::vector<size_t> windowScratch_;
 };

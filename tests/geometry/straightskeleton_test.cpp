@@ -409,6 +409,50 @@ TEST(StraightSkeletonTest, CombsOfEqualTeeth) {
   }
 }
 
+// Regular polygons and symmetric stars: every corner's bisector runs to
+// the centre, so all of them reach it at one height. Each face is then the
+// triangle of its edge and the centre, whose height is the distance of the
+// centre from the edge lines (all equal) at the 45 degree slope.
+TEST(StraightSkeletonTest, CornersMeetingAtOnePointCloseTogether) {
+  struct Case {
+    const char* name;
+    int corners;
+    double innerRadius;  // of every second corner; 100 for a regular polygon
+  };
+  const Case cases[] = {
+      {"regular 64", 64, 100.0}, {"regular 256", 256, 100.0}, {"star 64", 64, 60.0},
+      {"star 128", 128, 60.0},   {"star 256", 256, 60.0},     {"deep star 256", 256, 20.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SkeletonPoint> outline;
+    for (int i = 0; i < c.corners; ++i) {
+      double a = -2.0 * kPi * i / c.corners;
+      double r = i % 2 == 1 ? c.innerRadius : 100.0;
+      outline.push_back({r * std::cos(a), 0.0, r * std::sin(a), Degrees(45)});
+    }
+    // The centre's distance from the line of the first edge.
+    const SkeletonPoint& p = outline[0];
+    const SkeletonPoint& q = outline[1];
+    double apex = std::fabs(p.x * q.z - q.x * p.z) / std::hypot(q.x - p.x, q.z - p.z);
+    CStraightSkeleton skeleton;
+    Faces result = ComputeFaces(skeleton, outline);
+    ASSERT_TRUE(result.ok) << SkeletonFailureText(skeleton.Failure());
+    ASSERT_NO_FATAL_FAILURE(ExpectTiles(outline, result));
+    for (const std::vector<Point3d>& face : result.faces) {
+      ASSERT_EQ(face.size(), 3u);
+      int atCentre = 0;
+      for (const Point3d& corner : face) {
+        if (std::hypot(corner.x, corner.z) < 1e-6) {
+          ++atCentre;
+          EXPECT_NEAR(corner.y, apex, 1e-6);
+        }
+      }
+      EXPECT_EQ(atCentre, 1);
+    }
+  }
+}
+
 // --- Random outlines ----------------------------------------------------------
 
 // A random simple polygon, clockwise: corners at decreasing angles around
