@@ -54,3 +54,75 @@ function(hortane_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ${properties})
 endfunction()
+
+# The model layers build and run without a window: of Qt they link Core
+# only. hortane_require_core_only(<target>) checks the target's whole link
+# closure once the tree is configured, and fails the configuration when a
+# GUI module of Qt (or a library that links one) got into it.
+function(hortane_collect_links target out)
+  set(seen ${${out}})
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND pending ${aliased})
+      continue()
+    endif()
+    set(links)
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    # Entries may sit inside generator expressions ($<LINK_ONLY:...> and the
+    # like): every target name in them counts.
+    foreach(entry IN LISTS links)
+      string(REGEX MATCHALL "[A-Za-z0-9_]+(::[A-Za-z0-9_]+)?" names "${entry}")
+      foreach(name IN LISTS names)
+        if(TARGET ${name})
+          list(APPEND pending ${name})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(hortane_check_core_only target)
+  set(closure)
+  hortane_collect_links(${target} closure)
+  set(offending)
+  foreach(name IN LISTS closure)
+    if(name MATCHES "^Qt6?::(Gui|Widgets|OpenGL|OpenGLWidgets|PrintSupport|Svg|SvgWidgets)$"
+       OR name STREQUAL "hortane_platform_gui")
+      list(APPEND offending ${name})
+    endif()
+  endforeach()
+  if(offending)
+    list(JOIN offending ", " offending_text)
+    message(FATAL_ERROR
+      "${target} belongs to a layer that links Qt Core only, but links ${offending_text}")
+  endif()
+endfunction()
+
+function(hortane_require_core_only target)
+  # Deferred to the end of the configuration, so that links added later
+  # anywhere in the tree are seen too. A deferred call reads its arguments
+  # when it runs: the target's name is written into it now.
+  set(call "hortane_check_core_only [[${target}]]")
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL ${call})")
+endfunction()
