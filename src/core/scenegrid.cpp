@@ -343,8 +343,10 @@ void SceneGrid::RemoveFrom(Node*& head, const Object& object) {
 
 GridCellRange SceneGrid::CellRange(const BoundingBox& bounds, bool& outside) {
   outside = false;
-  if (bounds.min.x > bounds.max.x || bounds.min.y > bounds.max.y ||
-      bounds.min.z > bounds.max.z) {
+  // Written so that bounds with a NaN in them count as empty too: a NaN
+  // cell number cannot be turned into an integer.
+  if (!(bounds.min.x <= bounds.max.x) || !(bounds.min.y <= bounds.max.y) ||
+      !(bounds.min.z <= bounds.max.z)) {
     return kEmptyCellRange;
   }
   // Computed in double and limited, so that huge or infinite bounds cannot

@@ -86,7 +86,8 @@ bool ExtrudeOutlines(const std::vector<std::vector<Point2>>& loops, float depth,
   const std::vector<Point3>& points = triangulator.GetVertices();
 
   // Each point of the faces is added once per face, on its first use.
-  const float back = std::max(depth, 0.0f);
+  // A depth that is not finite (from a damaged file, say) counts as none.
+  const float back = std::isfinite(depth) ? std::max(depth, 0.0f) : 0.0f;
   const Point3 frontNormal(0.0f, 0.0f, -1.0f), backNormal(0.0f, 0.0f, 1.0f);
   constexpr uint32_t kNone = 0xFFFFFFFFu;
   std::vector<uint32_t> frontIndex(points.size(), kNone), backIndex(points.size(), kNone);

@@ -17,7 +17,8 @@
 class MeshBuilder;
 
 // Adds the solid to the builder. Loops of fewer than three distinct points
-// are skipped; a depth of 0 or less gives the front and back faces only.
+// are skipped; a depth of 0 or less, or not finite, gives the front and
+// back faces only.
 // False (nothing added) when the loops enclose no area or cannot be
 // triangulated.
 bool ExtrudeOutlines(const std::vector<std::vector<Point2>>& loops, float depth,

@@ -83,6 +83,14 @@ struct ResultCurve {
   double perimeter = 0.0;
 };
 
+// Whether a point's plan position and handles are finite numbers.
+bool PlanFinite(const CurvePoint& p) {
+  for (const Point3* q : {&p.position, &p.inHandle, &p.outHandle}) {
+    if (!std::isfinite(q->x) || !std::isfinite(q->z)) return false;
+  }
+  return true;
+}
+
 bool IsStraight(const CurvePoint& p0, const CurvePoint& p1) {
   return p0.outHandle == p0.position && p1.inHandle == p1.position;
 }
@@ -660,7 +668,9 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   }
 
   // Working copies in the common frame: the first operand's curves, then
-  // the second's.
+  // the second's. A coordinate that is not finite there (in the operand or
+  // from its transform) would yield crossings and result points of NaN, so
+  // it refuses the run.
   CurveList firstCopies;
   CurveList secondCopies;
   CopyCurves(firstCopies, first, -1, &firstTransform);
@@ -670,6 +680,7 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   for (CurveList* list : {&firstCopies, &secondCopies}) {
     for (std::unique_ptr<Curve>& curve : *list) {
       curve->MakeBezierCorners();
+      if (!std::all_of(curve->points.begin(), curve->points.end(), PlanFinite)) return false;
       curves.push_back(std::move(curve));
     }
   }

@@ -48,8 +48,9 @@ class PolygonBoolean {
   // Appends the result to groups. True on success (possibly with no
   // groups, e.g. an intersection of disjoint outlines); false when an
   // operand is empty, holds an open curve or a curve of fewer than 2
-  // points, when every search ended on a degenerate crossing, or when the
-  // trace went wrong. On false nothing is appended.
+  // points or a coordinate (after its transform) that is not finite, when
+  // every search ended on a degenerate crossing, or when the trace went
+  // wrong. On false nothing is appended.
   bool Run(std::vector<CurveGroup>& groups, const CurveList& first, const CurveList& second,
            int operation, const Matrix4& firstTransform, const Matrix4& secondTransform);
 

@@ -18,6 +18,10 @@ constexpr double kSamePoint = 1e-6;
 // Point location gives up after this many steps of its walk (it then tries
 // every face).
 constexpr int kMaxWalkSteps = 999999;
+// The most points one contour refinement appends: a spacing that is tiny
+// next to the triangles (or coordinates far apart) would otherwise ask for
+// more points than memory holds.
+constexpr double kMaxRefinedPoints = 16777216.0;
 
 struct Point2d {
   double x = 0.0;
@@ -480,6 +484,12 @@ int RefineContourTriangles(std::vector<Point3>& points, const std::vector<int>& 
     const Point3 g = points[corner[0]], m = points[corner[1]], o = points[corner[2]];
     const double lowSide = Distance(plan(o), plan(m));
     if (!(lowSide > d)) continue;
+
+    // No fan point lies farther from g than the farther low corner; a
+    // triangle whose fill would pass the budget is left as it is.
+    const double farthest = std::max(Distance(plan(g), plan(m)), Distance(plan(g), plan(o)));
+    const double fill = (std::round(lowSide / d) + 2.0) * (std::round(farthest / d) + 3.0);
+    if (!(fill <= kMaxRefinedPoints - static_cast<double>(points.size() - count))) continue;
 
     std::vector<const PointIndex*> near;
     for (int k = 0; k < 3; ++k) {

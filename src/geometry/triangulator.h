@@ -76,5 +76,7 @@ class PointTriangulator {
 // points.size() points (as made by PointTriangulator), appends the
 // interpolated points to `points`. Returns how many were appended; nothing is
 // done when spacing is not > 0 or the contour numbers do not cover the points.
+// At most 16,777,216 points are appended: a triangle whose fill would pass
+// that is left unrefined.
 int RefineContourTriangles(std::vector<Point3>& points, const std::vector<int>& contourNumbers,
                            const std::vector<int>& triangles, float spacing);

@@ -252,6 +252,12 @@ class LevelLock {
 
 bool IsOpaque(uint32_t pixel) { return pixel >= 0x01000000u; }
 
+// Level 0 holds one 32-bit word per pixel (rows of other formats are
+// shorter, or hold blocks of pixels).
+bool Is32BitSurface(const DeviceTexture& surface) {
+  return surface.Format() == kFormatA8R8G8B8 || surface.Format() == kFormatX8R8G8B8;
+}
+
 }  // namespace
 
 ScreenRect GetOpaqueBounds(DeviceTexture* surface, int margin) {
@@ -296,7 +302,7 @@ ScreenRect GetOpaqueBounds(DeviceTexture* surface, int margin) {
 }
 
 void AccumulateSurfaceColors(float* sums, DeviceTexture& surface, int width, int height) {
-  if (sums == nullptr || width <= 0 || height <= 0) return;
+  if (sums == nullptr || width <= 0 || height <= 0 || !Is32BitSurface(surface)) return;
   const int columns = std::min(width, surface.Width(0));
   const int rows = std::min(height, surface.Height(0));
   LevelLock lock(surface, kLockReadOnlyFlag);
@@ -312,7 +318,7 @@ void AccumulateSurfaceColors(float* sums, DeviceTexture& surface, int width, int
 }
 
 void StoreSurfaceColors(DeviceTexture& surface, const float* sums, int width, int height) {
-  if (sums == nullptr || width <= 0 || height <= 0) return;
+  if (sums == nullptr || width <= 0 || height <= 0 || !Is32BitSurface(surface)) return;
   const int columns = std::min(width, surface.Width(0));
   const int rows = std::min(height, surface.Height(0));
   LevelLock lock(surface, 0);
@@ -330,9 +336,7 @@ void StoreSurfaceColors(DeviceTexture& surface, const float* sums, int width, in
 }
 
 void ApplyChannelTable(DeviceTexture& surface, const uint8_t table[256]) {
-  if (table == nullptr ||
-      (surface.Format() != kFormatA8R8G8B8 && surface.Format() != kFormatX8R8G8B8))
-    return;
+  if (table == nullptr || !Is32BitSurface(surface)) return;
   const int w = surface.Width(0), h = surface.Height(0);
   LevelLock lock(surface, 0);
   for (int y = 0; y < h; ++y) {

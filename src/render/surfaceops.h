@@ -39,7 +39,8 @@ void GreyscaleSurface(DeviceTexture& texture, int level);
 // small rectangle at its lower right corner.
 ScreenRect GetOpaqueBounds(DeviceTexture* surface, int margin);
 // Adds each pixel's R, G and B to its triple of `sums` (width x height
-// triples, row after row); pixels beyond the surface are skipped.
+// triples, row after row); pixels beyond the surface are skipped. Both
+// calls leave surfaces other than A8R8G8B8 and X8R8G8B8 alone.
 void AccumulateSurfaceColors(float* sums, DeviceTexture& surface, int width, int height);
 // Writes the triples back as opaque pixels, each channel truncated and cut
 // to its low 8 bits (callers pass values in 0..255).

@@ -150,6 +150,10 @@ TEST(SceneGridRange, BoxesCoverTheirCellsWithAMarginAndReachOutsideAtTheEdges) {
       {"beyond both far edges", PlanBox(19000, 19000, 20000, 20000), {65, 65, 64, 64}, true},
       {"huge bounds do not overflow", PlanBox(-1e30f, -1e30f, 1e30f, 1e30f), {0, 0, 64, 64},
        true},
+      {"a NaN corner counts as empty", PlanBox(std::nanf(""), 300, 500, 560), kEmptyCellRange,
+       false},
+      {"a NaN far corner counts as empty", PlanBox(300, 300, 500, std::nanf("")),
+       kEmptyCellRange, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

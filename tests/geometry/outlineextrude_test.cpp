@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -113,12 +114,18 @@ TEST(OutlineExtrudeTest, CurvedWallsShareNormalsAndCornersStaySharp) {
 }
 
 TEST(OutlineExtrudeTest, FlatAndDegenerateInput) {
-  // No depth: the two faces only, back to back.
-  MeshBuilder flat(true);
-  ASSERT_TRUE(ExtrudeOutlines({Rect(0, 0, 1, 1, true)}, 0.0f, flat));
-  EXPECT_EQ(Measure(flat).triangles, 4u);
-  // Loops that enclose nothing, too short, or not finite add nothing.
+  // No depth, a negative one or one that is not finite: the two faces
+  // only, back to back, every coordinate finite.
   const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float depth : {0.0f, -1.0f, nan, inf, -inf}) {
+    SCOPED_TRACE(depth);
+    MeshBuilder flat(true);
+    ASSERT_TRUE(ExtrudeOutlines({Rect(0, 0, 1, 1, true)}, depth, flat));
+    EXPECT_EQ(Measure(flat).triangles, 4u);
+    for (const Vertex& v : flat.Vertices()) EXPECT_EQ(v.z, 0.0f);
+  }
+  // Loops that enclose nothing, too short, or not finite add nothing.
   const std::vector<std::vector<Loop>> bad = {
       {},
       {{{0, 0}, {1, 1}}},

@@ -235,7 +235,17 @@ TEST(PolygonBoolean, RefusesEmptyOpenAndOnePointOperands) {
   single[0]->points.resize(1);
   CurveList withNull;
   withNull.push_back(nullptr);
-  for (const CurveList* bad : {&empty, &open, &single, &withNull}) {
+  // Coordinates that are not finite, in a position or in a handle, where
+  // the ring crosses the square.
+  CurveList notANumber = Operand({Rect(5, 5, 15, 15)});
+  notANumber[0]->points[2].position.x = std::nanf("");
+  CurveList infinite = Operand({Rect(5, 5, 15, 15)});
+  infinite[0]->points[1].position.z = INFINITY;
+  CurveList infiniteHandle = Operand({Rect(5, 5, 15, 15)});
+  infiniteHandle[0]->points[0].outHandle.x = -INFINITY;
+  infiniteHandle[0]->points[0].kind = kPointBezierCorner;
+  for (const CurveList* bad :
+       {&empty, &open, &single, &withNull, &notANumber, &infinite, &infiniteHandle}) {
     for (bool badFirst : {true, false}) {
       std::vector<CurveGroup> groups;
       PolygonBoolean engine;
@@ -243,6 +253,15 @@ TEST(PolygonBoolean, RefusesEmptyOpenAndOnePointOperands) {
                               kBooleanAdd, kIdentityMatrix, kIdentityMatrix));
       EXPECT_TRUE(groups.empty());
     }
+  }
+  // Finite operands that a transform carries past the float range.
+  for (bool badFirst : {true, false}) {
+    const Matrix4 huge = Matrix4::Scaling(1e38f, 1.0f, 1e38f);
+    std::vector<CurveGroup> groups;
+    PolygonBoolean engine;
+    EXPECT_FALSE(engine.Run(groups, square, square, kBooleanSubtract,
+                            badFirst ? huge : kIdentityMatrix, badFirst ? kIdentityMatrix : huge));
+    EXPECT_TRUE(groups.empty());
   }
   std::vector<CurveGroup> groups;
   PolygonBoolean engine;

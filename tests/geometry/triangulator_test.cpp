@@ -364,6 +364,10 @@ TEST(RefineContourTriangles, LeavesOtherTrianglesAlone) {
       {"no spacing", {0, 2, 4}, {1, 1, 1, 0, 0}, 0.0f, 0.0f},
       {"negative spacing", {0, 2, 4}, {1, 1, 1, 0, 0}, -5.0f, 0.0f},
       {"not a number", {0, 2, 4}, {1, 1, 1, 0, 0}, std::nanf(""), 0.0f},
+      // Filling would take ~10^16 points (or more): the triangle stays as it is.
+      {"spacing far below the triangle's size", {0, 2, 4}, {1, 1, 1, 0, 0}, 1e-6f, 0.0f},
+      {"smallest positive spacing", {0, 2, 4}, {1, 1, 1, 0, 0},
+       std::numeric_limits<float>::denorm_min(), 0.0f},
       {"contour numbers missing", {0, 2, 4}, {1, 1, 1}, 10.0f, 0.0f},
   };
   for (const Case& c : cases) {

@@ -228,6 +228,16 @@ TEST(SurfacePixelsTest, AccumulatedFramesStoreBackOpaque) {
   AccumulateSurfaceColors(wide.data(), *t, 4, 2);
   EXPECT_FLOAT_EQ(wide[(4 + 2) * 3], 16.0f);  // (2, 1) at row length 4
   EXPECT_FLOAT_EQ(wide[3 * 3], 0.0f);         // (3, 0) lies beyond the surface
+  // A block-compressed surface has no 32-bit rows: neither call reads or
+  // writes it (its level is far smaller than width x height words).
+  auto blocks = DeviceTexture::Create(8, 8, 1, kFormatDxt1, kPoolScratch);
+  ASSERT_NE(blocks, nullptr);
+  const std::vector<uint8_t> before(blocks->Bits(0), blocks->Bits(0) + blocks->LevelByteSize(0));
+  std::vector<float> untouched(8 * 8 * 3, 7.0f);
+  AccumulateSurfaceColors(untouched.data(), *blocks, 8, 8);
+  EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](float v) { return v == 7.0f; }));
+  StoreSurfaceColors(*blocks, untouched.data(), 8, 8);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), blocks->Bits(0)));
 }
 
 TEST(SurfacePixelsTest, ChannelTablesChangeEveryByteOfKnownFormats) {
