@@ -41,6 +41,7 @@
 #include "render/surfaceops.h"
 #include "render/texturefile.h"
 #include "util/appservices.h"
+#include "util/pixelblock.h"
 
 namespace {
 
@@ -239,28 +240,6 @@ void ApplyGammaTable(DeviceTexture& surface, const uint8_t* table, int width, in
   }
 }
 
-// One pass of the 1-2-1 / 2-4-2 / 1-2-1 blur over the alpha of the
-// interior pixels (the outer rows and columns keep theirs); colours stay.
-void BlurAlphaChannel(QImage& picture) {
-  const int width = picture.width();
-  const int height = picture.height();
-  if (width < 3 || height < 3) return;
-  const QImage source = picture.copy();
-  auto alpha = [&source](int x, int y) {
-    return reinterpret_cast<const uint32_t*>(source.constScanLine(y))[x] >> 24;
-  };
-  for (int y = 1; y < height - 1; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(picture.scanLine(y));
-    for (int x = 1; x < width - 1; ++x) {
-      const uint32_t sum =
-          alpha(x - 1, y - 1) + alpha(x + 1, y - 1) + alpha(x - 1, y + 1) + alpha(x + 1, y + 1) +
-          2 * (alpha(x, y - 1) + alpha(x - 1, y) + alpha(x + 1, y) + alpha(x, y + 1)) +
-          4 * alpha(x, y);
-      row[x] = (row[x] & 0x00FFFFFFu) | ((sum >> 4) << 24);
-    }
-  }
-}
-
 // The colour picture with alpha from the coverage mask: 0 where the mask
 // shows the magenta clear colour, 255 elsewhere, then softened once.
 QImage ApplyCoverageMask(const DeviceTexture& colour, const DeviceTexture& mask, int width,
@@ -275,7 +254,9 @@ QImage ApplyCoverageMask(const DeviceTexture& colour, const DeviceTexture& mask,
       out[x] = (in[x] & 0x00FFFFFFu) | (clear ? 0u : 0xFF000000u);
     }
   }
-  BlurAlphaChannel(picture);
+  // One pass of the 1 2 1 blur over the alpha of every interior pixel.
+  BlurAlphaChannel(reinterpret_cast<uint32_t*>(picture.bits()), width, height, 1, 0,
+                   static_cast<int>(picture.bytesPerLine() / 4));
   return picture;
 }
 

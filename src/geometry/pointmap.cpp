@@ -96,10 +96,7 @@ void PointIndex::AddPoints(const std::vector<Point3>& points, bool clear) {
     const int next = Count();
     if (map_.Insert(p, next).second) added.push_back({p.x, p.z, next});
   }
-  if (added.size() == 1)
-    tree_.Insert(added.front());
-  else
-    tree_.InsertMany(added);
+  tree_.InsertMany(added);
 }
 
 void PointIndex::Clear() {

@@ -60,9 +60,12 @@ void AddNose(SweepProfile& profile, const Point2& centre, float startY, bool fla
 }
 
 // The radius of the eased corner: a tenth of the height, at most 0.35.
-float EasedRadius(float height) {
+// Sets the profile's corner radius to it; eased profiles have no nose.
+float SizeEasedCorner(SweepProfile& profile, float height) {
   const float r = height * 0.1f;
-  return r >= 0.35f ? 0.35f : r;
+  profile.cornerRadius = r >= 0.35f ? 0.35f : r;
+  profile.noseRadius = 0.0f;
+  return profile.cornerRadius;
 }
 
 // The rounded front corner of the eased edges down to the underside of the
@@ -126,9 +129,7 @@ void BuildQuarterRoundProfile(SweepProfile& profile, float width, float height) 
 
 void BuildEasedEdgeProfile(SweepProfile& profile, float width, float height, float depth) {
   const float top = width + depth;
-  const float r = EasedRadius(height);
-  profile.cornerRadius = r;
-  profile.noseRadius = 0.0f;
+  const float r = SizeEasedCorner(profile, height);
   const int32_t base = NextIndex(profile);
   // A 0.1-inch lip at the back.
   Add(profile, 0.0f, height - 0.1f, -1.0f, 0.0f);
@@ -144,9 +145,7 @@ void BuildEasedEdgeProfile(SweepProfile& profile, float width, float height, flo
 
 void BuildDoubleEasedEdgeProfile(SweepProfile& profile, float width, float height, float depth) {
   const float top = width + depth;
-  const float r = EasedRadius(height);
-  profile.cornerRadius = r;
-  profile.noseRadius = 0.0f;
+  const float r = SizeEasedCorner(profile, height);
   const int32_t base = NextIndex(profile);
   Add(profile, 0.0f, 0.0f, 0.0f, -1.0f);
   Add(profile, -depth, 0.0f, 0.0f, -1.0f);
