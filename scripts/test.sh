@@ -17,7 +17,9 @@ status=0
 if [ -n "${DISPLAY:-}" ]; then
   ctest --output-on-failure -j "$jobs" || status=$?
 else
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" || status=$?
+  # -noreset: the display server would otherwise reset whenever the last
+  # window test closes, and a test starting in that moment finds no display.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" || status=$?
 fi
 echo "test.sh: tests took $((SECONDS - start)) s"
 exit $status
