@@ -120,6 +120,25 @@ Point3d GableApex(const SkeletonRay& a, const SkeletonRay& b) {
   return Facing(a, b);
 }
 
+bool Finite(const Point3d& p);
+
+// Where two bisectors meet. Unlike Intersect, an origin that lies a hair
+// off the other ray is not taken as lying on it: a weighted bisector may run
+// within a small angle of an edge, and snapping its crossing to the far
+// corner would close that edge at height 0.
+Point3d CrossBisectors(const SkeletonRay& a, const SkeletonRay& b) {
+  if (SamePlan(a.origin, b.origin)) return a.origin;
+  double det = a.dirX * b.dirZ - a.dirZ * b.dirX;
+  if (std::fabs(det) < 1.0e-9) return a.Intersect(b);
+  double dx = a.origin.x - b.origin.x;
+  double dz = a.origin.z - b.origin.z;
+  double t = (dz * b.dirX - dx * b.dirZ) / det;
+  double s = (-dx * a.dirZ + dz * a.dirX) / det;
+  if (t < 0.0 || s < 0.0) return a.Intersect(b);
+  Point3d p{a.origin.x + t * a.dirX, 0.0, a.origin.z + t * a.dirZ};
+  return Finite(p) ? p : Infinite();
+}
+
 // The crossing of the two unbounded lines.
 Point3d CrossLines(const SkeletonRay& a, const SkeletonRay& b) {
   double det = a.dirX * b.dirZ - a.dirZ * b.dirX;
@@ -140,9 +159,19 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
   // distance per unit along the bisector. Taken by magnitude, because the
   // direction fix below may turn the bisector half round.
   double slope = std::atan(std::fabs(std::sin(a)) * std::tan(slopeLeft));
-  double prevShifted = (toNext < toPrev && !Similar(toNext, toPrev)) ? toPrev - kTwoPiD : toPrev;
-  double bShifted = (toNext < b && !Similar(toNext, b)) ? b - kTwoPiD : b;
-  if (Less(toNext - prevShifted, toNext - bShifted)) b = bShifted + kPiD;
+  // The arc tangent leaves the bisector or its opposite: keep the one
+  // inside the wedge from toPrev (turning toward increasing angles) to
+  // toNext. Decided exactly: at a corner within a hair of straight, with
+  // unequal slopes, the bisector runs within a hair of one of the edges,
+  // and a tolerant test would send it out of the outline.
+  auto turn = [](double from, double to) {
+    double t = std::fmod(to - from, kTwoPiD);
+    return t < 0.0 ? t + kTwoPiD : t;
+  };
+  double wedge = turn(toPrev, toNext);
+  if (wedge == 0.0) wedge = kTwoPiD;
+  double inside = turn(toPrev, b);
+  if (!(inside > 0.0 && inside < wedge)) b += kPiD;
   return SkeletonRay::Make(p, NormalizeAngle(b), slope, true);
 }
 
@@ -169,6 +198,8 @@ SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const Sk
   v.position = point;
   v.leftEdge = a.leftEdge;
   v.rightEdge = b.rightEdge;
+  v.leftId = a.leftId;
+  v.rightId = b.rightId;
   double h = EdgeHeight(v.leftEdge, v.rightEdge, point);
   Point3d x = v.leftEdge.Intersect(v.rightEdge);
   if (!Similar(x.x, kInfinity)) {
@@ -339,13 +370,6 @@ Point3d SkeletonRay::IntersectLines(const SkeletonRay& b) const {
 
 // --- CStraightSkeleton -------------------------------------------------------
 
-struct CStraightSkeleton::Split {
-  Point3d point;
-  int32_t w = -1;
-  int32_t wn = -1;
-  double distance = 0.0;
-};
-
 CStraightSkeleton::CStraightSkeleton() = default;
 CStraightSkeleton::~CStraightSkeleton() = default;
 
@@ -358,6 +382,10 @@ const std::vector<SkeletonArc>& CStraightSkeleton::Compute(
 
 int32_t CStraightSkeleton::Store(SkeletonVertex vertex) {
   vertex.index = static_cast<int32_t>(vertices_.size());
+  reaches_.push_back({vertex.position.x, vertex.position.z, BlockingReach(vertex), vertex.index});
+  if (vertex.rightId >= 0 && static_cast<size_t>(vertex.rightId) < owners_.size()) {
+    owners_[vertex.rightId].push_back(vertex.index);
+  }
   vertices_.push_back(vertex);
   return vertex.index;
 }
@@ -378,12 +406,6 @@ void CStraightSkeleton::Queue(const SkeletonEvent& event) {
                  splitsFirst_ ? SkeletonEventAfterSplitsFirst : SkeletonEventAfter);
 }
 
-int32_t CStraightSkeleton::Latest(int32_t v) const {
-  // Successor chains only ever lead to later vertices, so this ends.
-  while (vertices_[v].successor >= 0 && vertices_[v].successor != v) v = vertices_[v].successor;
-  return v;
-}
-
 void CStraightSkeleton::ProcessEvents(std::vector<std::vector<SkeletonPoint>>& contours) {
   // Events at one height (up to rounding) are taken in the order they were
   // found; when that leaves the wavefront unsolved, the outline is run again
@@ -392,6 +414,7 @@ void CStraightSkeleton::ProcessEvents(std::vector<std::vector<SkeletonPoint>>& c
   // rows of equal bays).
   splitsFirst_ = false;
   RunContours(contours);
+  contours_ = contours;
   if (failure_ == SkeletonFailure::kUnsolved || failure_ == SkeletonFailure::kEventLimit) {
     splitsFirst_ = true;
     RunContours(contours);
@@ -405,10 +428,19 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   contourArcs_.clear();
   endCells_.clear();
   faceStart_.clear();
+  edges_.clear();
+  owners_.clear();
+  reaches_.clear();
   sequence_ = 0;
-  now_ = -kInfinity;
   failure_ = SkeletonFailure::kNone;
   contourVertexCount_ = 0;
+  size_t corners = 0;
+  for (const std::vector<SkeletonPoint>& contour : contours) corners += contour.size();
+  // A settled skeleton has a few vertices, arcs and events per corner.
+  vertices_.reserve(3 * corners + 8);
+  reaches_.reserve(3 * corners + 8);
+  arcs_.reserve(4 * corners + 8);
+  queue_.reserve(4 * corners + 8);
 
   bool valid = true;
   for (std::vector<SkeletonPoint>& contour : contours) {
@@ -472,16 +504,25 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   }
 
   size_t first = 0;
+  owners_.resize(vertices_.size());
+  edges_.reserve(vertices_.size());
   for (const std::vector<SkeletonPoint>& contour : contours) {
     size_t n = contour.size();
     for (size_t i = 0; i < n; ++i) {
       SkeletonVertex& v = vertices_[first + i];
       v.prev = static_cast<int32_t>(first + (i + n - 1) % n);
       v.next = static_cast<int32_t>(first + (i + 1) % n);
+      // Outline edge k runs from input corner k to the next one.
+      v.leftId = v.prev;
+      v.rightId = v.index;
+      owners_[v.index].push_back(v.index);
+      const SkeletonRay& line = v.rightEdge;
+      edges_.push_back({line.origin.x, line.origin.z, line.dirX, line.dirZ, line.dirZ, -line.dirX,
+                        1.0 / std::tan(line.slope)});
     }
     first += n;
   }
-  for (int32_t v = 0; v < contourVertexCount_; ++v) QueueEvents(v, true, true, false);
+  for (int32_t v = 0; v < contourVertexCount_; ++v) QueueEvents(v, true, true);
   if (!RunEvents()) return;
   for (const SkeletonVertex& v : vertices_) {
     if (!v.processed) {
@@ -508,7 +549,6 @@ bool CStraightSkeleton::RunEvents() {
                   splitsFirst_ ? SkeletonEventAfterSplitsFirst : SkeletonEventAfter);
     SkeletonEvent e = queue_.back();
     queue_.pop_back();
-    if (e.height < kInfinity && e.height > now_) now_ = e.height;
     int32_t a = e.leftVertex;
     int32_t b = e.rightVertex;
     if (a < 0 || b < 0) continue;
@@ -516,7 +556,7 @@ bool CStraightSkeleton::RunEvents() {
     bool bDone = vertices_[b].processed;
     if (aDone && bDone) continue;
     if (aDone || bDone) {
-      QueueEvents(aDone ? b : a, true, false, false);
+      QueueEvents(aDone ? b : a, true, false);
       continue;
     }
     // Both vertices still active but no event left for them: the
@@ -533,6 +573,13 @@ bool CStraightSkeleton::RunEvents() {
       return false;
     }
     bool ok = true;
+    if (e.kind == 0 && vertices_[a].next != b) {
+      // A split has come between the two since the event was found: each
+      // looks again at its present neighbours.
+      QueueEvents(a, true, false);
+      QueueEvents(b, true, false);
+      continue;
+    }
     if (e.kind == 0) {
       const SkeletonVertex& va = vertices_[a];
       const SkeletonVertex& vb = vertices_[b];
@@ -556,7 +603,8 @@ bool CStraightSkeleton::RunEvents() {
   return true;
 }
 
-void CStraightSkeleton::QueueEvents(int32_t vi, bool edges, bool splits, bool beyondNow) {
+void CStraightSkeleton::QueueEvents(int32_t vi, bool edges, bool splits,
+                                    const SkeletonEvent* after) {
   const SkeletonVertex& v = vertices_[vi];
   if (v.prev < 0 || v.next < 0 || v.processed) return;
   const SkeletonVertex& p = vertices_[v.prev];
@@ -575,7 +623,7 @@ void CStraightSkeleton::QueueEvents(int32_t vi, bool edges, bool splits, bool be
         // meet only when that edge is a gable: they close it at its apex.
         c = IsGable(edge) ? GableApex(v.bisector, other.bisector) : Infinite();
       } else {
-        c = v.bisector.Intersect(other.bisector);
+        c = CrossBisectors(v.bisector, other.bisector);
       }
       if (AtInfinity(c)) {
         distance = kInfinity;
@@ -609,117 +657,238 @@ void CStraightSkeleton::QueueEvents(int32_t vi, bool edges, bool splits, bool be
 
   // A reflex (or straight) corner also runs toward the edges opposite.
   // Its split is queued beside its edge event rather than instead of it:
-  // a look-ahead split may prove void when its height comes, and the edge
-  // event must still be there then.
+  // a split candidate may prove void when its height comes (the edge's
+  // wavefront does not reach that far), and the edge event must still be
+  // there then.
   if (splits) {
     double delta = NormalizeAngle(v.leftEdge.angle - v.rightEdge.angle);
     if (!(delta > 0.0 || Similar(delta, 0.0) || Similar(delta, -kPiD))) return;
     Point3d x = v.leftEdge.Intersect(v.rightEdge);
     if (!SamePlan(x, v.position) && !AtInfinity(x)) return;
-    // A vertex whose look-ahead splits keep proving void falls back to the
-    // edges' present wavefront, which bounds the work per vertex.
-    constexpr int kMaxVoidSplits = 16;
-    Split split;
-    if (!FindSplit(vi, split, v.voidSplits >= kMaxVoidSplits, beyondNow)) return;
+    SplitHit hit;
+    if (!NextSplit(vi, after, hit)) return;
     SkeletonEvent event;
-    event.point = split.point;
+    event.point = hit.point;
     event.leftVertex = vi;
     event.rightVertex = vi;
     event.kind = 1;
-    event.height = split.point.y;
+    event.edge = hit.edge;
+    event.height = hit.point.y;
     if (IsSplitBlocked(vi, event)) return;
     Queue(event);
   }
 }
 
-bool CStraightSkeleton::FindSplit(int32_t vi, Split& split, bool strict, bool beyondNow) const {
+namespace {
+
+// The height of a vertex's own position: input corners stand at 0, created
+// vertices at the height of the event that made them.
+double OwnHeight(const SkeletonVertex& v, int32_t contourVertexCount) {
+  return v.index < contourVertexCount ? 0.0 : v.position.y;
+}
+
+// How far a vertex moves in plan per unit of height, along its bisector;
+// infinite for a level ridge.
+double RunPerHeight(const SkeletonVertex& v) {
+  double t = std::tan(v.bisector.slope);
+  return t > 0.0 ? 1.0 / t : kInfinity;
+}
+
+// Tolerance for a split point against the ends of an edge's segment.
+constexpr double kSegmentSlack = kEpsilon;
+
+}  // namespace
+
+Point3d CStraightSkeleton::PositionAt(int32_t ui, double height) const {
+  const SkeletonVertex& u = vertices_[ui];
+  double rise = height - OwnHeight(u, contourVertexCount_);
+  if (!(rise > 0.0)) return u.position;
+  double run = RunPerHeight(u);
+  if (!(run < kInfinity)) return u.position;
+  return {u.position.x + rise * run * u.bisector.dirX, height,
+          u.position.z + rise * run * u.bisector.dirZ};
+}
+
+// The height at which a vertex at (px, pz) and height h0, moving (ux, uz)
+// in plan per unit of height, meets the wavefront of edge line `e`, or the
+// infinity value when it never does. NextSplit and HitEdgeLine both use it,
+// so the order of candidates is exactly the same in both.
+double CStraightSkeleton::MeetHeight(double px, double pz, double h0, double ux, double uz,
+                                     const EdgeLine& e) {
+  // How far the vertex stands ahead of the wavefront, and how fast the two
+  // close in per unit of height.
+  double ahead = (px - e.ox) * e.nx + (pz - e.oz) * e.nz - h0 * e.run;
+  double closing = e.run - (ux * e.nx + uz * e.nz);
+  if (!(closing > 1.0e-12) || ahead < -kEpsilon) return kInfinity;
+  return h0 + std::max(ahead, 0.0) / closing;
+}
+
+bool CStraightSkeleton::HitEdgeLine(int32_t vi, int32_t edge, SplitHit& hit) const {
   const SkeletonVertex& v = vertices_[vi];
-  double best = kInfinity;
-  int32_t bestW = -1;
-  for (const SkeletonVertex& w : vertices_) {
-    if (w.processed || w.next < 0 || w.prev < 0 || w.index == vi || w.next == vi) continue;
-    Point3d p = SplitCandidate(vi, w.index, w.next, strict);
-    if (AtInfinity(p)) continue;
-    // A split below the current height is in the past.
-    if (!strict && (beyondNow ? !Greater(p.y, now_) : Less(p.y, now_))) continue;
-    double d = PlanDistance(v.position, p);
-    if (Less(d, best)) {
-      best = d;
-      bestW = w.index;
+  const EdgeLine& e = edges_[edge];
+  double run = RunPerHeight(v);
+  if (!(run < kInfinity)) return false;
+  double h0 = OwnHeight(v, contourVertexCount_);
+  double ux = run * v.bisector.dirX;
+  double uz = run * v.bisector.dirZ;
+  double height = MeetHeight(v.position.x, v.position.z, h0, ux, uz, e);
+  if (!(height < kInfinity)) return false;
+  double rise = height - h0;
+  Point3d p{v.position.x + rise * ux, height, v.position.z + rise * uz};
+  if (!Finite(p) || !std::isfinite(height)) return false;
+  hit.point = p;
+  hit.edge = edge;
+  return true;
+}
+
+bool CStraightSkeleton::EdgeAlive(int32_t edge) const {
+  for (int32_t u : owners_[edge]) {
+    const SkeletonVertex& w = vertices_[u];
+    if (!w.processed && w.next >= 0 && w.prev >= 0) return true;
+  }
+  return false;
+}
+
+bool CStraightSkeleton::NextSplit(int32_t vi, const SkeletonEvent* after, SplitHit& best) const {
+  const SkeletonVertex& v = vertices_[vi];
+  double run = RunPerHeight(v);
+  if (!(run < kInfinity)) return false;
+  double h0 = OwnHeight(v, contourVertexCount_);
+  double px = v.position.x;
+  double pz = v.position.z;
+  double ux = run * v.bisector.dirX;
+  double uz = run * v.bisector.dirZ;
+  // The height at which the vertex meets each edge line's wavefront (see
+  // HitEdgeLine, which recomputes the winner's point): the least one in
+  // the order (height, edge), after `after`, of an edge still in the
+  // wavefront.
+  double bestHeight = kInfinity;
+  int32_t bestEdge = -1;
+  int32_t count = static_cast<int32_t>(edges_.size());
+  for (int32_t edge = 0; edge < count; ++edge) {
+    double height = MeetHeight(px, pz, h0, ux, uz, edges_[edge]);
+    if (height > bestHeight || (height == bestHeight && edge > bestEdge)) continue;
+    if (edge == v.leftId || edge == v.rightId) continue;
+    if (after && (height < after->height || (height == after->height && edge <= after->edge))) {
+      continue;
     }
+    if (!EdgeAlive(edge)) continue;
+    bestHeight = height;
+    bestEdge = edge;
   }
-  if (bestW < 0) return false;
-  split.w = bestW;
-  split.wn = vertices_[bestW].next;
-  split.point = SplitPoint(vi, split.w, split.wn);
-  if (AtInfinity(split.point) || !Finite(split.point)) return false;
-  split.distance = PlanDistance(v.position, split.point);
-  return std::isfinite(split.distance);
+  return bestEdge >= 0 && HitEdgeLine(vi, bestEdge, best);
 }
 
-Point3d CStraightSkeleton::SplitPoint(int32_t vi, int32_t wi, int32_t wni) const {
-  const SkeletonVertex& v = vertices_[vi];
-  const SkeletonVertex& w = vertices_[wi];
-  const SkeletonVertex& wn = vertices_[wni];
-  Point3d x1 = v.rightEdge.IntersectLines(wn.leftEdge);
-  Point3d x2 = v.leftEdge.IntersectLines(w.rightEdge);
-  if (!AtInfinity(x1) && !AtInfinity(x2) &&
-      (v.rightEdge.PointsAt(x1) || v.leftEdge.PointsAt(x2))) {
-    return Infinite();
+int32_t CStraightSkeleton::SplitSegment(const SkeletonEvent& event) const {
+  if (event.edge < 0 || static_cast<size_t>(event.edge) >= edges_.size()) return -1;
+  const EdgeLine& e = edges_[event.edge];
+  const Point3d& p = event.point;
+  int32_t v = event.leftVertex;
+  double along = (p.x - e.ox) * e.dx + (p.z - e.oz) * e.dz;
+  // How fast a vertex moves along the edge per unit of height.
+  auto rate = [&](int32_t ui) {
+    const SkeletonVertex& u = vertices_[ui];
+    double run = RunPerHeight(u);
+    return run < kInfinity ? run * (u.bisector.dirX * e.dx + u.bisector.dirZ * e.dz) : 0.0;
+  };
+  double rateV = rate(v);
+  for (int32_t wi : owners_[event.edge]) {
+    const SkeletonVertex& w = vertices_[wi];
+    if (w.processed || w.next < 0 || w.prev < 0 || wi == v || w.next == v) continue;
+    Point3d a = PositionAt(wi, event.height);
+    Point3d b = PositionAt(w.next, event.height);
+    double ta = (a.x - e.ox) * e.dx + (a.z - e.oz) * e.dz;
+    double tb = (b.x - e.ox) * e.dx + (b.z - e.oz) * e.dz;
+    int32_t lowEnd = wi;
+    int32_t highEnd = w.next;
+    if (tb < ta) {
+      std::swap(ta, tb);
+      std::swap(lowEnd, highEnd);
+    }
+    if (along < ta - kSegmentSlack || along > tb + kSegmentSlack) continue;
+    // At an end of the segment the vertex meets the end's vertex: it runs
+    // into the edge only when it keeps inside the segment as both move on
+    // (two vertices that touch and part again do not split anything).
+    constexpr double kRateSlack = 1.0e-9;
+    if (along < ta + kSegmentSlack && rateV < rate(lowEnd) - kRateSlack) continue;
+    if (along > tb - kSegmentSlack && rateV > rate(highEnd) + kRateSlack) continue;
+    return wi;
   }
-  Point3d x3 = w.rightEdge.IntersectLines(v.bisector);
-  if (AtInfinity(x3)) return Infinite();
-  double angle = Direction(x3, v.position);
-  double slope =
-      std::atan(std::tan(w.rightEdge.slope) * std::sin(w.rightEdge.angle - NormalizeAngle(angle)));
-  SkeletonRay toward = SkeletonRay::Make(x3, angle, slope, true);
-  Point3d m = v.bisector.Intersect(toward);
-  if (AtInfinity(m)) return Infinite();
-  m.y = EdgeHeight(v.leftEdge, v.rightEdge, m);
-  if (!Finite(m) || !std::isfinite(m.y)) return Infinite();
-  return m;
+  return -1;
 }
 
-Point3d CStraightSkeleton::SplitCandidate(int32_t vi, int32_t wi, int32_t wni,
-                                          bool strict) const {
-  const SkeletonVertex& v = vertices_[vi];
-  const SkeletonVertex& w = vertices_[wi];
-  const SkeletonVertex& wn = vertices_[wni];
-  if (AtInfinity(v.bisector.Intersect(w.rightEdge)) &&
-      AtInfinity(v.bisector.Intersect(wn.leftEdge))) {
-    return Infinite();
-  }
-  Point3d p = SplitPoint(vi, wi, wni);
-  if (AtInfinity(p)) return p;
-  if (!strict) {
-    // Looking ahead: the edge's ends will have moved on by the time the
-    // wavefront reaches p, so only the side of its line is tested here;
-    // the split event checks p against the edge's wavefront of that time.
-    const SkeletonRay& e = w.rightEdge;
-    double cross = e.dirX * (p.z - e.origin.z) - e.dirZ * (p.x - e.origin.x);
-    return AtMost(cross, 0.0) ? p : Infinite();
-  }
-  double beta1 = NormalizeAngle(w.bisector.angle - w.rightEdge.angle);
-  double gamma1 = NormalizeAngle(Direction(w.position, p) - w.rightEdge.angle);
-  if (!(AtLeast(gamma1, beta1) && AtMost(gamma1, 0.0))) return Infinite();
-  double beta2 = NormalizeAngle(wn.bisector.angle - wn.leftEdge.angle);
-  double gamma2 = NormalizeAngle(Direction(wn.position, p) - wn.leftEdge.angle);
-  if (!(AtLeast(gamma2, 0.0) && AtMost(gamma2, beta2))) return Infinite();
-  return p;
+namespace {
+
+// The line EdgeHeight measures a vertex's heights from.
+const SkeletonRay& MeasuringLine(const SkeletonVertex& v) {
+  return IsGable(v.leftEdge) && !IsGable(v.rightEdge) ? v.rightEdge : v.leftEdge;
+}
+
+}  // namespace
+
+double CStraightSkeleton::BlockingReach(const SkeletonVertex& v) {
+  // A split of v is blocked by u only at a point x on (or, within the
+  // angle tolerance of PointsAt, beside) both bisectors where the height
+  // over v's line is below the tolerance and the height over u's line below
+  // three times it. Along a bisector the plan distance g from the measuring
+  // line changes by sigma per unit, give or take the angle tolerance, so
+  // such points lie within this distance of the bisector's origin.
+  const SkeletonRay& line = MeasuringLine(v);
+  const SkeletonRay& ray = v.bisector;
+  double tangent = std::tan(line.slope);
+  double low = 1.5 * std::max(kEpsilon, 3.0 * kEpsilon / tangent) + 1.0e-9;
+  double g = line.dirZ * (ray.origin.x - line.origin.x) - line.dirX * (ray.origin.z - line.origin.z);
+  double sigma = line.dirZ * ray.dirX - line.dirX * ray.dirZ;
+  constexpr double kAngleSlack = 1.0e-4;  // above the tolerance of PointsAt
+  double rate = std::fabs(sigma) - kAngleSlack;
+  if (!(rate > kAngleSlack) || !std::isfinite(g) || !(low < kInfinity)) return kInfinity;
+  double ahead = sigma > 0.0 ? g : -g;  // g as it grows along the ray
+  return std::max(0.0, (low - ahead) / rate) + 2.0 * kEpsilon;
 }
 
 bool CStraightSkeleton::IsSplitBlocked(int32_t vi, const SkeletonEvent& event) const {
   const SkeletonVertex& v = vertices_[vi];
-  for (const SkeletonVertex& u : vertices_) {
-    if (u.processed || u.next < 0 || u.prev < 0) continue;
-    if (u.index == event.leftVertex || u.index == event.rightVertex) continue;
-    if (u.bisector.PointsAt(v.bisector.origin) && v.bisector.PointsAt(u.bisector.origin)) continue;
-    Point3d x = v.bisector.Intersect(u.bisector);
-    if (AtInfinity(x)) continue;
-    double hv = EdgeHeight(v.leftEdge, v.rightEdge, x);
-    if (AtMost(hv, 0.0) && AtMost(EdgeHeight(u.leftEdge, u.rightEdge, x), hv + kEpsilon)) {
-      return true;
+  const SkeletonRay& ray = v.bisector;
+  // A quick bound first: a crossing whose plan distance from the measuring
+  // line is clearly not similar to 0, and whose height over it is clearly
+  // above the tolerance, cannot block. Only the crossings left are measured
+  // exactly.
+  const SkeletonRay& line = MeasuringLine(v);
+  double tangent = std::tan(line.slope);
+  auto clearlyAbove = [&](double x, double z) {
+    double side = std::fabs(line.dirZ * (x - line.origin.x) - line.dirX * (z - line.origin.z));
+    return side > 2.0 * kEpsilon && side * tangent > 4.0 * kEpsilon;
+  };
+  auto blocks = [&](const SkeletonVertex& u) {
+    if (u.processed || u.next < 0 || u.prev < 0) return false;
+    if (u.index == event.leftVertex || u.index == event.rightVertex) return false;
+    bool uToV = u.bisector.PointsAt(ray.origin);
+    bool vToU = ray.PointsAt(u.bisector.origin);
+    if (uToV && vToU) return false;
+    if (!uToV && !vToU && !SamePlan(ray.origin, u.bisector.origin)) {
+      // Intersect then gives the crossing of the two rays (as below) or
+      // none: skip the pairs whose crossing is missing or clearly high.
+      const SkeletonRay& o = u.bisector;
+      double det = ray.dirX * o.dirZ - ray.dirZ * o.dirX;
+      if (Similar(det, 0.0)) return false;
+      double dx = ray.origin.x - o.origin.x;
+      double dz = ray.origin.z - o.origin.z;
+      double t = (dz * o.dirX - dx * o.dirZ) / det;
+      double s = (-dx * ray.dirZ + dz * ray.dirX) / det;
+      if (Less(t, 0.0) || s < 0.0) return false;
+      if (clearlyAbove(ray.origin.x + t * ray.dirX, ray.origin.z + t * ray.dirZ)) return false;
     }
+    Point3d x = ray.Intersect(u.bisector);
+    if (AtInfinity(x)) return false;
+    double hv = EdgeHeight(v.leftEdge, v.rightEdge, x);
+    return AtMost(hv, 0.0) && AtMost(EdgeHeight(u.leftEdge, u.rightEdge, x), hv + kEpsilon);
+  };
+  // The point x lies within both vertices' reaches of their origins.
+  double reach = reaches_[vi].reach;
+  for (const Reach& r : reaches_) {
+    double limit = reach + r.reach;
+    if (std::fabs(r.x - ray.origin.x) > limit || std::fabs(r.z - ray.origin.z) > limit) continue;
+    if (blocks(vertices_[r.vertex])) return true;
   }
   return false;
 }
@@ -810,7 +979,7 @@ void CStraightSkeleton::CloseOrQueue(int32_t created, int32_t other, bool closes
     vertices_[other].processed = true;
     AppendArc(created, other);
   } else {
-    QueueEvents(created, true, true, false);
+    QueueEvents(created, true, true);
   }
 }
 
@@ -828,7 +997,7 @@ bool CStraightSkeleton::HandleEdgeEvent(const SkeletonEvent& e) {
   vertices_[b].successor = c;
   vertices_[a].processed = true;
   vertices_[b].processed = true;
-  QueueEvents(c, true, true, false);
+  QueueEvents(c, true, true);
   AppendArc(a, c);
   AppendArc(b, c);
   return true;
@@ -854,17 +1023,16 @@ void CStraightSkeleton::HandlePeakEvent(const SkeletonEvent& e) {
 
 bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
   int32_t v = e.leftVertex;
-  Split split;
-  if (!FindSplit(v, split, true, false) || !Similar(split.point.x, e.point.x) ||
-      !Similar(split.point.z, e.point.z)) {
-    // The opposite edge's wavefront has moved away from the split point:
-    // look for the vertex's next event beyond this height.
-    if (vertices_[v].voidSplits < 255) ++vertices_[v].voidSplits;
-    QueueEvents(v, false, true, true);
+  int32_t w = SplitSegment(e);
+  if (w < 0) {
+    // The edge's wavefront does not reach the split point at this height:
+    // go on with the vertex's next candidate.
+    QueueEvents(v, false, true, &e);
     return true;
   }
-  SkeletonVertex va = FromEvent(split.point, vertices_[split.wn], vertices_[v]);
-  SkeletonVertex vb = FromEvent(split.point, vertices_[v], vertices_[split.w]);
+  int32_t wn = vertices_[w].next;
+  SkeletonVertex va = FromEvent(e.point, vertices_[wn], vertices_[v]);
+  SkeletonVertex vb = FromEvent(e.point, vertices_[v], vertices_[w]);
   if (!Finite(va.position) || !std::isfinite(va.bisector.angle) ||
       !std::isfinite(vb.bisector.angle)) {
     return false;
@@ -873,7 +1041,7 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
   int32_t oldPrev = vertices_[v].prev;
   vertices_[v].processed = true;
 
-  int32_t x = Latest(split.w);
+  int32_t x = w;
   va.prev = x;
   va.next = oldNext;
   int32_t ia = Store(va);
@@ -881,7 +1049,7 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
   vertices_[oldNext].prev = ia;
   vertices_[v].successor = ia;
 
-  int32_t y = Latest(split.wn);
+  int32_t y = wn;
   vb.next = y;
   vb.prev = oldPrev;
   int32_t ib = Store(vb);
@@ -955,6 +1123,22 @@ void CStraightSkeleton::MergeCreatedVertices() {
 
 std::vector<SkeletonArc> CStraightSkeleton::BuildFaces(const std::vector<SkeletonPoint>& outline) {
   if (Failed()) return {};
+  if (LinkOnce(outline)) return arcs_;
+  // Where several events share one height (a comb whose back closes just
+  // as the corners of its teeth reach it), the order in which they were
+  // found can leave faces that do not link: the wavefront is run again
+  // with splits first at each height.
+  if (!splitsFirst_ && !contours_.empty()) {
+    SkeletonFailure failure = failure_;
+    splitsFirst_ = true;
+    RunContours(contours_);
+    if (!Failed() && LinkOnce(outline)) return arcs_;
+    if (!Failed()) failure_ = failure;
+  }
+  return {};
+}
+
+bool CStraightSkeleton::LinkOnce(const std::vector<SkeletonPoint>& outline) {
   if (!contourArcs_.empty()) {
     std::vector<SkeletonArc> all = std::move(contourArcs_);
     contourArcs_.clear();
@@ -975,13 +1159,13 @@ std::vector<SkeletonArc> CStraightSkeleton::BuildFaces(const std::vector<Skeleto
   arcs_ = std::move(kept);
   if (!LinkFaces(outline)) {
     failure_ = SkeletonFailure::kFacesNotLinked;
-    return {};
+    return false;
   }
   if (!FacesTile(outline)) {
     failure_ = SkeletonFailure::kFacesDoNotTile;
-    return {};
+    return false;
   }
-  return arcs_;
+  return true;
 }
 
 bool CStraightSkeleton::LinkFaces(const std::vector<SkeletonPoint>& outline) {

@@ -72,9 +72,10 @@ struct SkeletonVertex {
   int32_t successor = -1;
   bool processed = false;
   int32_t index = -1;
-  // How many of the vertex's split events proved void when their height
-  // came.
-  uint8_t voidSplits = 0;
+  // The outline edges of leftEdge and rightEdge, numbered as the input
+  // corners they start from (-1 for none).
+  int32_t leftId = -1;
+  int32_t rightId = -1;
 };
 
 struct SkeletonEvent {
@@ -83,6 +84,8 @@ struct SkeletonEvent {
   int32_t rightVertex = -1;
   double height = 0.0;
   int32_t kind = 0;  // 0 edge event, 1 split event
+  // For a split event: the outline edge whose wavefront the vertex reaches.
+  int32_t edge = -1;
   // Queue order among events of exactly equal height: first queued first.
   uint64_t sequence = 0;
 };
@@ -162,23 +165,47 @@ class CStraightSkeleton {
   static constexpr double kMaxCoordinate = 1.0e8;
 
  private:
-  struct Split;
+  // An outline edge's line, its inward normal and how far its wavefront
+  // moves in plan per unit of height (the cotangent of its slope).
+  struct EdgeLine {
+    double ox, oz;  // a point of the line
+    double dx, dz;  // unit direction
+    double nx, nz;  // unit normal toward the interior
+    double run;
+  };
+  // A split candidate: the vertex reaches `edge`'s wavefront line at
+  // `point` (y holds the height).
+  struct SplitHit {
+    Point3d point;
+    int32_t edge = -1;
+  };
 
   void RunContours(std::vector<std::vector<SkeletonPoint>>& contours);
   int32_t Store(SkeletonVertex vertex);
   void AppendArc(int32_t lower, int32_t higher);
   void Queue(const SkeletonEvent& event);
-  // Queues the vertex's next edge event and/or its nearest split; with
-  // beyondNow only splits above the current height count (the one at the
-  // current height proved void).
-  void QueueEvents(int32_t v, bool edges, bool splits, bool beyondNow);
-  // The nearest split of `v`: strict tests the opposite edge's wavefront as
-  // it is now, otherwise only the side of its line (a look ahead).
-  bool FindSplit(int32_t v, Split& split, bool strict, bool beyondNow) const;
-  Point3d SplitPoint(int32_t v, int32_t w, int32_t wn) const;
-  Point3d SplitCandidate(int32_t v, int32_t w, int32_t wn, bool strict) const;
+  // Queues the vertex's next edge event and/or its next split candidate.
+  // Split candidates are taken in the order (height, edge); `after` is the
+  // candidate that proved void, so the search continues past it.
+  void QueueEvents(int32_t v, bool edges, bool splits, const SkeletonEvent* after = nullptr);
+  // Where `v`, moving on, meets the wavefront line of outline edge `edge`;
+  // false when it never does.
+  bool HitEdgeLine(int32_t v, int32_t edge, SplitHit& hit) const;
+  static double MeetHeight(double px, double pz, double h0, double ux, double uz,
+                           const EdgeLine& e);
+  // The first split candidate of `v` after `after` (any, when null).
+  bool NextSplit(int32_t v, const SkeletonEvent* after, SplitHit& hit) const;
+  // The plan position of active vertex `u` at `height`.
+  Point3d PositionAt(int32_t u, double height) const;
+  // The active vertex w whose segment (w, w.next) of the split's edge holds
+  // the split point at the split's height, or -1 when none does.
+  int32_t SplitSegment(const SkeletonEvent& event) const;
+  bool EdgeAlive(int32_t edge) const;
   bool IsSplitBlocked(int32_t v, const SkeletonEvent& event) const;
-  int32_t Latest(int32_t v) const;
+  // How far from its origin a vertex's bisector can take part in a blocked
+  // split (see IsSplitBlocked), or the infinity value when that is not
+  // bounded.
+  static double BlockingReach(const SkeletonVertex& v);
   bool RunEvents();
   bool HandleEdgeEvent(const SkeletonEvent& event);
   // True when active vertex `u` reaches plan point `p` at `height`.
@@ -196,6 +223,9 @@ class CStraightSkeleton {
   void HandlePeakEvent(const SkeletonEvent& event);
   bool HandleSplitEvent(const SkeletonEvent& event);
   void MergeCreatedVertices();
+  // Merges, cleans and links the faces once; false (with the failure set)
+  // when they do not link or do not tile the outline.
+  bool LinkOnce(const std::vector<SkeletonPoint>& outline);
   bool LinkFaces(const std::vector<SkeletonPoint>& outline);
   // The arcs around the point of one vertex, built on first use while the
   // faces are linked.
@@ -214,10 +244,21 @@ class CStraightSkeleton {
   std::vector<SkeletonArc> arcs_;
   std::vector<SkeletonArc> contourArcs_;
   int32_t contourVertexCount_ = 0;
+  std::vector<EdgeLine> edges_;
+  // The vertices whose right edge is each outline edge, in creation order.
+  std::vector<std::vector<int32_t>> owners_;
+  // Every stored vertex's origin with its blocking reach, for a quick
+  // filter in IsSplitBlocked.
+  struct Reach {
+    double x, z, reach;
+    int32_t vertex;
+  };
+  std::vector<Reach> reaches_;
   uint64_t sequence_ = 0;
   bool splitsFirst_ = false;
-  // The height of the event being handled.
-  double now_ = 0.0;
+  // The contours of the last run (without consecutive duplicates), for a
+  // second run in the other event order.
+  std::vector<std::vector<SkeletonPoint>> contours_;
   // The plan box of the input corners.
   Point3d boxMin_;
   Point3d boxMax_;

@@ -511,4 +511,171 @@ TEST(StraightSkeletonTest, RandomOutlinesAreTiledByTheirFaces) {
   EXPECT_EQ(stats.solved, stats.tried);
 }
 
+// --- Hard outlines ------------------------------------------------------------
+
+// True when the plan ring crosses itself: two edges that are not neighbours
+// cross.
+bool SelfCrossing(const std::vector<Point3d>& ring) {
+  size_t n = ring.size();
+  auto orient = [](const Point3d& a, const Point3d& b, const Point3d& c) {
+    return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const Point3d& a = ring[i];
+    const Point3d& b = ring[(i + 1) % n];
+    for (size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;
+      const Point3d& c = ring[j];
+      const Point3d& d = ring[(j + 1) % n];
+      double o1 = orient(a, b, c), o2 = orient(a, b, d);
+      double o3 = orient(c, d, a), o4 = orient(c, d, b);
+      if (((o1 > 1e-9 && o2 < -1e-9) || (o1 < -1e-9 && o2 > 1e-9)) &&
+          ((o3 > 1e-9 && o4 < -1e-9) || (o3 < -1e-9 && o4 > 1e-9))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void ExpectSimpleTiles(const std::vector<SkeletonPoint>& outline) {
+  CStraightSkeleton skeleton;
+  Faces result = ComputeFaces(skeleton, outline);
+  ASSERT_TRUE(result.ok) << SkeletonFailureText(skeleton.Failure());
+  ASSERT_NO_FATAL_FAILURE(ExpectTiles(outline, result));
+  for (size_t i = 0; i < result.faces.size(); ++i) {
+    EXPECT_FALSE(SelfCrossing(result.faces[i])) << "face " << i;
+  }
+}
+
+// Stars of 200 random corners with deep, sharp notches: near the centre,
+// reflex corners run past the ends of edges they seemed to be heading for,
+// two reflex corners meet head on, and weighted bisectors run within a hair
+// of an edge. Each seed here once left the wavefront unclosed or the faces
+// unlinked.
+TEST(StraightSkeletonTest, SharpNotchedStarsAreTiled) {
+  for (unsigned seed :
+       {23u, 54u, 56u, 88u, 91u, 100u, 133u, 140u, 142u, 174u, 215u, 255u, 399u, 405u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    // Odd seeds mix the slopes, as the seeds were first found.
+    ASSERT_NO_FATAL_FAILURE(ExpectSimpleTiles(RandomStar(rng, 200, seed % 2 == 1)));
+  }
+}
+
+// A long side split at a corner a hair from straight, with a different
+// slope on each half: the weighted bisector there runs within a hair of one
+// of the two edges, on the inside. Taken to the wrong side (a tolerant
+// direction test), it ran out of the outline.
+TEST(StraightSkeletonTest, NearlyStraightCornersWithUnequalSlopes) {
+  for (double offset : {1e-4, -1e-4, 3e-4, -3e-4, 1e-3, -1e-3}) {
+    for (auto [first, second] : {std::pair{20.0, 60.0}, {60.0, 20.0}, {30.0, 45.0}}) {
+      SCOPED_TRACE(testing::Message() << offset << " " << first << "/" << second);
+      std::vector<SkeletonPoint> outline = Outline({{0, 0}, {0, 10}, {40, 10}, {40, 0}, {20, offset}},
+                                                   {Degrees(45), Degrees(45), Degrees(45),
+                                                    Degrees(first), Degrees(second)});
+      ASSERT_NO_FATAL_FAILURE(ExpectSimpleTiles(outline));
+    }
+  }
+}
+
+// A comb of random teeth on a back of random depth, clockwise. With whole
+// sizes many events share one height: a back as deep as a gap is wide
+// closes just as the valleys of the gap reach it.
+std::vector<SkeletonPoint> RandomComb(std::mt19937& rng, int teeth, bool mixedSlopes, bool whole) {
+  std::uniform_real_distribution<double> width(1.0, 4.0);
+  std::uniform_real_distribution<double> length(3.0, 20.0);
+  std::uniform_real_distribution<double> back(2.0, 8.0);
+  std::uniform_real_distribution<double> slope(Degrees(25), Degrees(65));
+  auto size = [&](std::uniform_real_distribution<double>& d) {
+    double v = d(rng);
+    return whole ? std::round(v) : v;
+  };
+  double depth = size(back);
+  std::vector<std::pair<double, double>> xz{{0, 0}};
+  double x = 0;
+  for (int t = 0; t < teeth; ++t) {
+    double top = depth + size(length);
+    if (t > 0) xz.push_back({x, depth});
+    xz.push_back({x, top});
+    x += size(width);
+    xz.push_back({x, top});
+    if (t + 1 < teeth) {
+      xz.push_back({x, depth});
+      x += size(width);
+    }
+  }
+  xz.push_back({x, 0});
+  std::vector<double> slopes;
+  for (size_t i = 0; i < xz.size(); ++i) slopes.push_back(mixedSlopes ? slope(rng) : Degrees(45));
+  return Outline(xz, slopes);
+}
+
+TEST(StraightSkeletonTest, RandomCombsAreTiled) {
+  std::mt19937 rng(4711);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    // Whole sizes with equal slopes, whole sizes with mixed slopes, and
+    // sizes of any value.
+    int kind = round % 3;
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectSimpleTiles(RandomComb(rng, 2 + round % 11, kind == 1, kind != 2)));
+  }
+}
+
+// Point-in-polygon by crossings, in plan.
+bool Inside(const std::vector<SkeletonPoint>& ring, double x, double z) {
+  bool in = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    if ((ring[i].z > z) != (ring[j].z > z) &&
+        x < (ring[j].x - ring[i].x) * (z - ring[i].z) / (ring[j].z - ring[i].z) + ring[i].x) {
+      in = !in;
+    }
+  }
+  return in;
+}
+
+// Outlines with holes: the wavefront closes, and every created vertex lies
+// inside the outline and outside the holes, at the height of both of the
+// roof planes it joins.
+TEST(StraightSkeletonTest, OutlinesWithHolesClose) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> centre(-15.0, 15.0);
+  std::uniform_real_distribution<double> size(2.0, 6.0);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::vector<SkeletonPoint>> contours;
+    // A star: no corner is nearer the centre than 20.
+    contours.push_back(RandomStar(rng, 8 + round % 13, round % 2 == 1));
+    int holes = 1 + round % 3;
+    for (int h = 0; h < holes; ++h) {
+      // Small squares, anticlockwise, apart from each other and well inside
+      // the star's inner radius.
+      double cx = -6.0 + 6.0 * h + centre(rng) * 0.02;
+      double cz = centre(rng) * 0.1;
+      double r = size(rng) * 0.4;
+      contours.push_back(Outline({{cx - r, cz - r}, {cx + r, cz - r}, {cx + r, cz + r}, {cx - r, cz + r}},
+                                 {Degrees(45)}));
+    }
+    CStraightSkeleton skeleton;
+    skeleton.ProcessEvents(contours);
+    ASSERT_FALSE(skeleton.Failed()) << SkeletonFailureText(skeleton.Failure());
+    const auto& vertices = skeleton.Vertices();
+    for (size_t i = skeleton.ContourVertexCount(); i < vertices.size(); ++i) {
+      const SkeletonVertex& v = vertices[i];
+      EXPECT_TRUE(v.processed);
+      EXPECT_TRUE(Inside(contours[0], v.position.x, v.position.z)) << "vertex " << i;
+      for (size_t h = 1; h < contours.size(); ++h) {
+        EXPECT_FALSE(Inside(contours[h], v.position.x, v.position.z)) << "vertex " << i;
+      }
+      auto heightOver = [&](const SkeletonRay& edge) {
+        double dx = v.position.x - edge.origin.x, dz = v.position.z - edge.origin.z;
+        return std::fabs(dx * std::sin(edge.angle) - dz * std::cos(edge.angle)) * std::tan(edge.slope);
+      };
+      EXPECT_NEAR(heightOver(v.leftEdge), v.position.y, 1e-6) << "vertex " << i;
+      EXPECT_NEAR(heightOver(v.rightEdge), v.position.y, 1e-6) << "vertex " << i;
+    }
+  }
+}
+
 }  // namespace
