@@ -8,6 +8,8 @@
 #include <QString>
 #include <span>
 
+#include "util/strings.h"
+
 class QStatusBar;
 
 namespace HelpBarText {
@@ -16,9 +18,9 @@ namespace HelpBarText {
 // text never grows beyond kMaxResult characters.
 inline constexpr int kMaxSource = 1022;
 inline constexpr int kMaxResult = 1023;
-// In the bar's rich text an inline picture is this character followed by
-// the picture's index in decimal.
-inline constexpr char16_t kIconCode = 255;
+// In the bar's rich text an inline picture is this character (the skin
+// painter's private-use marker) followed by the picture's index in decimal.
+inline constexpr char16_t kIconCode = kCaptionIconMarker;
 // A text may end in this marker and a percentage: the bar then shows a
 // progress bar after the text.
 inline constexpr char16_t kProgressMarker[] = u"$PROGRESS:";

@@ -32,6 +32,7 @@
 
 #include "ui/bitmap.h"
 #include "ui/skincolours.h"
+#include "util/strings.h"
 
 class QPainter;
 class QWidget;
@@ -91,14 +92,14 @@ struct RichTextPart {
   bool operator==(const RichTextPart&) const = default;
 };
 
-// The character that starts an inline icon code; the icon index follows
-// in decimal digits.
-constexpr char16_t kInlineIconCode = 255;
+// The character that starts an inline icon code (the private-use marker of
+// the captions); the icon index follows in decimal digits.
+constexpr char16_t kInlineIconCode = kCaptionIconMarker;
 constexpr int kInlineIconCount = 70;
 
 // The size and offset of an inline icon; all zero outside 0-69.
 InlineIconInfo GetInlineIconInfo(int index);
-// Splits a text at its inline icon codes. A code is character 255 followed
+// Splits a text at its inline icon codes. A code is kInlineIconCode followed
 // by the decimal digits of the index (as many as follow); a code with an
 // index outside 0-69, or with no digits at all, is dropped with its digits
 // and the text around it runs on in one part. Empty text after the last

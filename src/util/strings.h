@@ -83,8 +83,10 @@ QString ResolveCaptionText(const QString& caption, int* number = nullptr);
 // "#" followed by the number: a caption that stands for a string resource.
 QString FormatNumberTag(uint32_t number);
 
-// The marker before an inline icon number in a caption.
-constexpr char16_t kCaptionIconMarker = 0x00FF;
+// The marker before an inline icon number in a caption or any text the
+// skin painter draws: a private-use code point, so that no letter a user
+// types or a file holds (a name with "\u00ff", say) turns into a picture.
+constexpr char16_t kCaptionIconMarker = 0xE000;
 
 // The caption with its inline icon when it is one of the known command
 // captions (the alternate icon with alternate set), else unchanged.

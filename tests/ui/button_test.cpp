@@ -281,7 +281,7 @@ TEST_F(ButtonTest, AButtonInTheModalDialogItselfHovers) {
 }
 
 TEST_F(ButtonTest, KnownCaptionsCarryTheirInlineIcon) {
-  const QString code(QChar(0xFF));
+  const QString code{QChar(kInlineIconCode)};
   struct Case {
     QString caption;
     int icon;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/helpbartext.h"
+#include "ui/skinpainter.h"
 
 namespace {
 
@@ -79,6 +80,21 @@ TEST(HelpBarText, TextsAreCutToTheBarsLimits) {
   EXPECT_EQ(Convert(many, Form::kWords).size(), HelpBarText::kMaxResult);
   EXPECT_TRUE(Convert(many, Form::kWords).startsWith(QStringLiteral("F1 for helpF1 for help")));
   EXPECT_EQ(Convert(many, Form::kIcons).size(), HelpBarText::kMaxResult);
+}
+
+TEST(HelpBarText, OnlyThePrivateUseMarkerBecomesAPicture) {
+  // "\u00ff" is a letter that names and help texts may hold: followed by
+  // digits it must stay text, while the bar's own codes still become
+  // pictures.
+  const QString name = QStringLiteral("Bl\u00ff12 $BAR \u00ff3");
+  const QString converted = Convert(name, Form::kIcons);
+  EXPECT_EQ(converted, QStringLiteral("Bl\u00ff12 ") + Icon(11) + QStringLiteral(" \u00ff3"));
+  const std::vector<RichTextPart> parts = ParseRichText(converted);
+  const std::vector<RichTextPart> expected = {{QStringLiteral("Bl\u00ff12 "), 11},
+                                              {QStringLiteral(" \u00ff3"), -1}};
+  EXPECT_EQ(parts, expected);
+  EXPECT_EQ(HelpBarText::kIconCode, kInlineIconCode);
+  EXPECT_EQ(QChar(kInlineIconCode).category(), QChar::Other_PrivateUse);
 }
 
 }  // namespace

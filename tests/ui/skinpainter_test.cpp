@@ -475,7 +475,7 @@ TEST_F(SkinPainterTest, FaceTextMovesWithItsOffset) {
 // ---- Inline icons and text.
 
 TEST(SkinRichTextTest, IconCodesSplitTheText) {
-  const QString code(QChar(0xFF));
+  const QString code{QChar(kInlineIconCode)};
   struct Case {
     const char* what;
     QString text;
