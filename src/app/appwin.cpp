@@ -20,7 +20,11 @@
 #include "core/designfile.h"
 #include "core/scene.h"
 #include "platform/profile.h"
+#include "ui/fillbar.h"
+#include "ui/helpbar.h"
 #include "ui/propdlg.h"
+#include "ui/tabbar.h"
+#include "ui/toolbar.h"
 #include "ui/uimetrics.h"
 #include "ui/vsplitter.h"
 
@@ -36,6 +40,8 @@ constexpr int kPanelWidthDefault = 160;
 constexpr int kPanelWidthMin = 156;
 constexpr int kPanelWidthMax = 260;
 constexpr int kSplitterWidth = 4;
+// The navigation toolbar's width: its background picture's.
+constexpr int kNavBarWidth = 41;
 // The splitter's control id: its moves come back as command 1.
 constexpr int kSplitterId = 1;
 
@@ -106,6 +112,7 @@ AppWin::AppWin(QWidget* parent) : QMainWindow(parent) {
   statusBar();
 
   BuildMenus();
+  CreateBars(Settings::GetShowToolLabels());
 
   setMinimumSize(kMinWidth, kMinHeight);
   const CmdLine& cmdLine = FrameCmdLine();
@@ -131,6 +138,10 @@ AppWin::~AppWin() {
   if (&GetSceneFrame() == this) SetSceneFrame(previousFrame_ == this ? nullptr : previousFrame_);
   if (GetDesignFileHooks() == this) SetDesignFileHooks(previousHooks_ == this ? nullptr : previousHooks_);
   if (focusTarget_) focusTarget_->removeEventFilter(this);
+  // The scene's layers stop reporting to the layer tabs.
+  if (layerTabScene_ && GetScene() == layerTabScene_) {
+    layerTabScene_->GetLayers().SetTabView(nullptr);
+  }
   RemovePanelMakers();
   // The panel first: its controls may still reach the frame.
   PropDlg* panel = propDlg_;
@@ -210,11 +221,28 @@ void AppWin::LayoutBars() {
   QRect r = client_->rect();
   bool moved = false;
   auto place = [&moved](QWidget* widget, const QRect& rect) {
-    if (widget->geometry() != rect) {
+    if (widget && widget->geometry() != rect) {
       widget->setGeometry(rect);
       moved = true;
     }
   };
+  auto shown = [](const QWidget* widget) { return widget && !widget->isHidden(); };
+  // The help bar along the bottom edge.
+  if (shown(helpBar_)) {
+    const int height = HelpBar::GetHelpBarHeight();
+    place(helpBar_, QRect(r.left(), r.bottom() + 1 - height, r.width(), height));
+    r.setBottom(r.bottom() - height);
+  }
+  // The category tabs across the top, and below them the strip that every
+  // category toolbar shares (only the current one is shown).
+  if (shown(mainTabs_)) {
+    const int tabsHeight = MainTabs::GetMainTabsHeight();
+    place(mainTabs_, QRect(r.left(), r.top(), r.width(), tabsHeight));
+    r.setTop(r.top() + tabsHeight);
+    const int barHeight = toolbarStripHeight_;
+    for (ToolBar* bar : categoryToolbars_) place(bar, QRect(r.left(), r.top(), r.width(), barHeight));
+    r.setTop(r.top() + barHeight);
+  }
   if (barsVisible_ && propDlg_) {
     // The property panel's width in dialog units, converted to pixels.
     const int unit = DialogBaseUnits().width();
@@ -232,6 +260,27 @@ void AppWin::LayoutBars() {
                          panelRight - kPanelWidthDefault * unit / 4, r.top(), r.bottom());
     splitter_->show();
   }
+  // The navigation toolbar down the left edge.
+  if (shown(navBar_)) {
+    const int width = navBar_->IsVertical() ? kNavBarWidth : 0;
+    place(navBar_, QRect(r.left(), r.top(), width, r.height()));
+    r.setLeft(r.left() + width);
+  }
+  // The bottom row: the filler behind it, the view tabs at the left as wide
+  // as their tabs, the layer tabs in the rest.
+  const int rowHeight = GetUiMetrics().DialogY(14) + 5;
+  const QRect row(r.left(), r.bottom() + 1 - rowHeight, r.width(), rowHeight);
+  if (shown(fillBar_)) place(fillBar_, row);
+  int layerLeft = row.left() + 2;
+  if (shown(viewTabs_)) {
+    const int width = std::min(viewTabs_->GetTotalWidth(), row.width());
+    place(viewTabs_, QRect(row.left(), row.top(), width, rowHeight));
+    layerLeft = row.left() + width + 2;
+  }
+  if (shown(layerTabs_)) {
+    place(layerTabs_, QRect(layerLeft, row.top(), std::max(0, row.right() + 1 - layerLeft), rowHeight));
+  }
+  if (shown(viewTabs_) || shown(layerTabs_)) r.setBottom(r.bottom() - rowHeight);
   place(view_, r);
   if (moved) InvalidateFrame();
 }
@@ -258,10 +307,15 @@ void AppWin::OnSplitterMoved(int id, int x) {
 
 void AppWin::ShowControlBars(bool visible, bool withMenu) {
   barsVisible_ = visible;
-  // Without the main tabs the first category is the current one.
-  ShowCategoryToolbar(visible ? 0 : -1);
-  statusBar()->setVisible(visible);
-  splitter_->setVisible(visible);
+  const int current = mainTabs_ ? CategoryTabIndex(mainTabs_->GetCurTabId()) : 0;
+  ShowCategoryToolbar(visible ? current : -1);
+  // The help bar only with its option on; the other bars follow the flag.
+  const Settings* settings = GetSettings();
+  if (helpBar_) helpBar_->setVisible(visible && (!settings || settings->showHelpBar));
+  for (QWidget* bar : std::initializer_list<QWidget*>{mainTabs_, viewTabs_, navBar_, layerTabs_,
+                                                      fillBar_, splitter_}) {
+    if (bar) bar->setVisible(visible);
+  }
   if (!visible && propDlg_) propDlg_->hide();
   if (withMenu) menuBar()->setVisible(visible);
   LayoutBars();
@@ -269,22 +323,28 @@ void AppWin::ShowControlBars(bool visible, bool withMenu) {
 }
 
 void AppWin::ShowCategoryToolbar(int tabIndex) {
-  // One category toolbar per main tab (Main, Building, Swimming Pool, Road,
-  // Terrain, Landscape, Water Features, Utilities, Plan Detail, Modeling):
-  // the tab's own is shown while the bars are, every other one hidden. The
-  // control library makes them; until then the list is empty.
+  // One category toolbar per category tab: the tab's own is shown while the
+  // bars are, every other one hidden; the category tabs follow.
   for (size_t i = 0; i < categoryToolbars_.size(); ++i) {
-    if (QWidget* toolbar = categoryToolbars_[i]) {
+    if (ToolBar* toolbar = categoryToolbars_[i]) {
       toolbar->setVisible(barsVisible_ && static_cast<int>(i) == tabIndex);
+    }
+  }
+  if (mainTabs_ && tabIndex >= 0 && tabIndex < kCategoryCount) {
+    const std::vector<MainTab>& tabs = mainTabs_->GetTabs();
+    for (const MainTab& tab : tabs) {
+      if (CategoryTabIndex(tab.id) == tabIndex) mainTabs_->SelectTab(tab.id);
     }
   }
 }
 
 void AppWin::SetButtonState(int commandId, int state) {
-  // Passed to the navigation toolbar and the category toolbars, which the
-  // control library makes; none exist yet.
-  (void)commandId;
-  (void)state;
+  // A command that is not available stays disabled whatever the rule says.
+  if (!IsCommandAvailable(commandId)) state = ToolBar::kStateDisabled;
+  for (ToolBar* bar : categoryToolbars_) {
+    if (bar) bar->SetButtonState(commandId, state);
+  }
+  if (navBar_) navBar_->SetButtonState(commandId, state);
 }
 
 int AppWin::GetObjectImage(int objectClassId) const {

@@ -14,9 +14,16 @@
 #include <vector>
 
 #include "core/designfile.h"
+#include "core/layers.h"
 #include "core/scenehooks.h"
 
 class CmdLine;
+class FillBar;
+class HelpBar;
+class MainTabs;
+class Scene;
+class TabBar;
+class ToolBar;
 class PropDlg;
 class QAction;
 class QKeyEvent;
@@ -25,7 +32,10 @@ class View;
 class VSplitter;
 class CommandTable;
 
-class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
+class AppWin : public QMainWindow,
+               public SceneFrame,
+               public DesignFileHooks,
+               public LayerTabView {
  public:
   explicit AppWin(QWidget* parent = nullptr);
   ~AppWin() override;
@@ -44,6 +54,8 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
 
   // Sends a command id as a menu item, accelerator or bar would.
   void SendCommand(int commandId);
+  // Hands a picture to the picture editor (appwin_editpicture.cpp).
+  QString EditPicture(const QString& pictureName, bool symbol);
   // The action of a command id in the main menu or, failing that, in the
   // context menus (null: no item).
   QAction* FindAction(int commandId) const;
@@ -148,6 +160,9 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   // SceneFrame
   void RepaintNow() override;
   void ShowHelpTopic(int topic) override;
+  // A holder more or less of the application's screen-saver blocker
+  // (appwin_activate.cpp).
+  void KeepDisplayAwake(bool on) override;
   void ShowControlBars(bool show) override { ShowControlBars(show, true); }
   WindowPlacement GetWindowPlacement() const override;
   void SetWindowPlacement(const WindowPlacement& placement) override;
@@ -232,7 +247,7 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   QWidget* client_ = nullptr;    // the client area the bars are laid out in
   PropDlg* propDlg_ = nullptr;   // the property panel: always one once built
   VSplitter* splitter_ = nullptr;  // the bar between the view and the panel
-  std::vector<QWidget*> categoryToolbars_;  // by main tab; none made yet
+  std::vector<ToolBar*> categoryToolbars_;  // by category tab index
   std::vector<QAction*> actions_;  // every command item, for FindAction
   QMenu* editMenu_ = nullptr;
   QMenu* pointMenu_ = nullptr;
@@ -245,6 +260,66 @@ class AppWin : public QMainWindow, public SceneFrame, public DesignFileHooks {
   SceneFrame* previousFrame_ = nullptr;
   DesignFileHooks* previousHooks_ = nullptr;
   // END frame members
+
+ public:
+  // ---- The bars (appwin_bars.cpp): the category tabs and toolbars, the
+  // navigation toolbar, the view and layer tabs, the bottom filler and the
+  // help bar.
+
+  // The category tabs' commands in toolbar order (Main, Building, Swimming
+  // Pool, Road, Terrain, Landscape, Water Features, Utilities, Plan Detail,
+  // Modeling); -1 for any other command.
+  static int CategoryTabIndex(int commandId);
+  static constexpr int kCategoryCount = 10;
+
+  // Makes every bar that does not exist yet and rebuilds the toolbars with
+  // or without labels. The strips, the filler and the help bar are made
+  // once; the toolbars anew on every call.
+  void CreateBars(bool labels);
+  // Command 8351: flips the labels option and rebuilds the toolbars.
+  void OnToolbarLabels();
+  bool HasToolLabels() const { return toolLabels_; }
+
+  TabBar* GetViewTabs() const { return viewTabs_; }
+  TabBar* GetLayerTabs() const { return layerTabs_; }
+  MainTabs* GetMainTabs() const { return mainTabs_; }
+  HelpBar* GetHelpBar() const { return helpBar_; }
+  FillBar* GetFillBar() const { return fillBar_; }
+  ToolBar* GetNavBar() const { return navBar_; }
+  // The category toolbar of a tab index (null for a category without one).
+  ToolBar* GetCategoryToolbar(int tabIndex) const;
+  // The toolbars with a button for the command (category bars, then the
+  // navigation bar).
+  std::vector<ToolBar*> FindToolbarsWith(int commandId) const;
+
+  // LayerTabView: the scene's layers as the layer tabs.
+  void SetLayerTabs(const std::vector<LayerTab>& tabs, int selected) override;
+
+ private:
+  struct BarImages;
+  void MakeToolbars(bool labels);
+  // Shows the layers of the current scene in the layer tabs (once per
+  // scene).
+  void AttachLayerTabs();
+  void OnLayerTab(int commandId);
+  // Gives every toolbar button the state of its command: disabled where the
+  // command is not available, else normal.
+  void ResetBarStates();
+
+  TabBar* viewTabs_ = nullptr;
+  TabBar* layerTabs_ = nullptr;
+  FillBar* fillBar_ = nullptr;
+  MainTabs* mainTabs_ = nullptr;
+  HelpBar* helpBar_ = nullptr;
+  ToolBar* navBar_ = nullptr;
+  struct BarImagesDeleter {
+    void operator()(BarImages* images) const;
+  };
+  std::unique_ptr<BarImages, BarImagesDeleter> barImages_;
+  int toolbarStripHeight_ = 0;  // the category toolbars' height
+  Scene* layerTabScene_ = nullptr;  // the scene whose layers the tabs show
+  bool toolLabels_ = false;
+  // END bars
 
  public:
   // ---- Command routing (appwin_commands.cpp, commandtable.h).

@@ -2,12 +2,12 @@
 // button and tab of the main window does, which of them run while the
 // walkthrough runs, and which are part of this build at all.
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
 
 #include "app/app.h"
+#include "app/filedialogs.h"
 #include "app/printerdefaults.h"
 #include "app/settings.h"
 #include "app/welcomemenu.h"
@@ -16,6 +16,7 @@
 #include "app/frameloop.h"
 #include "app/helpcommands.h"
 #include "app/testcommands.h"
+#include "app/updatecheck.h"
 #include "app/view.h"
 #include "app/wizardlaunch.h"
 #include "core/classes.h"
@@ -111,8 +112,8 @@ enum : int {
   kIdWelcome = 1024,
 };
 
-// The category tabs, in the order of the toolbars they show.
-constexpr int kTabCommands[] = {5002, 5003, 5009, 7240, 5006, 5005, 5008, 5007, 5004, 5010};
+// Show Toolbar Labels: rebuilds the toolbars with or without labels.
+constexpr int kIdToolbarLabels = 8351;
 
 // The commands that run while the walkthrough runs ("WT"); the add
 // commands of the table, the Move to Layer range and the commands of the
@@ -131,13 +132,9 @@ constexpr int kEmptyCommands[] = {1907, 8606, 1053, 4386, 1999, 1033, 1048};
 // The folder memories of the design dialogs (profile section "Settings").
 const QString kSettingsSection = QStringLiteral("Settings");
 const QString kLastDirScene = QStringLiteral("LastDir_Scene");
-const QString kLastDirSample = QStringLiteral("LastDir_SampleScene");
 
 constexpr int kIdSaveChangesText = 6205;  // "The landscape has been modified. ..."
 constexpr int kIdMirrorText = 7150;       // "This command will mirror your entire design ..."
-constexpr int kIdSampleLandscapes = 7001; // "Sample Landscapes"
-constexpr int kIdFiles = 7061;            // "files"
-constexpr int kIdAllFiles = 5201;         // "All files"
 
 bool DefaultClassBuilt(int classId) {
   const App* app = App::Get();
@@ -174,12 +171,7 @@ bool IsViewCommand(int id) {
          id == kIdEditViewpoints;
 }
 
-int TabIndexOf(int commandId) {
-  for (int i = 0; i < static_cast<int>(std::size(kTabCommands)); ++i) {
-    if (kTabCommands[i] == commandId) return i;
-  }
-  return -1;
-}
+int TabIndexOf(int commandId) { return AppWin::CategoryTabIndex(commandId); }
 
 // The shape-boolean commands need the boolean command of the geometry
 // layer, which registers its maker.
@@ -310,6 +302,7 @@ void AppWin::ToggleSetting(int commandId) {
 }
 
 bool AppWin::IsCommandAvailable(int commandId) const {
+  if (commandId == UpdateCheck::kCommand) return true;
   if (HelpCommands::Handles(commandId)) return HelpCommands::IsAvailable(commandId);
   if (WizardCommands::Handles(commandId)) return WizardCommands::IsAvailable(commandId);
   if (TestCommands::Handles(commandId)) return TestCommands::IsAvailable(commandId);
@@ -319,7 +312,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
   if (commandId == kIdPrintSetup) return App::Get() != nullptr;
   if (commandId == kIdWelcome) return WelcomeMenu::IsAvailable();
   if (IsSettingsToggle(commandId)) return GetSettings() != nullptr;
-  if (TabIndexOf(commandId) >= 0) return true;
+  if (TabIndexOf(commandId) >= 0 || commandId == kIdToolbarLabels) return true;
   if (InRange(commandId, kRecentFileFirstId, kRecentFileFirstId + kRecentFileCount - 1)) {
     return App::Get() != nullptr && commandId - kRecentFileFirstId < GetRecentFiles().size();
   }
@@ -400,6 +393,10 @@ bool AppWin::IsCommandAvailable(int commandId) const {
 
 bool AppWin::OnCommand(int commandId) {
   // Help, web, wizard and test commands: their modules guard them.
+  if (commandId == UpdateCheck::kCommand) {
+    UpdateCheck::Run(this);
+    return true;
+  }
   if (HelpCommands::Handles(commandId)) {
     if (!HelpCommands::IsAvailable(commandId)) return false;
     HelpCommands::Run(commandId, *this);
@@ -430,6 +427,10 @@ bool AppWin::OnCommand(int commandId) {
   }
   if (IsSettingsToggle(commandId)) {
     ToggleSetting(commandId);
+    return true;
+  }
+  if (commandId == kIdToolbarLabels) {
+    OnToolbarLabels();
     return true;
   }
   if (commandId == kIdPrintSetup) {
@@ -749,26 +750,11 @@ QString AppWin::MakeArchiveName(const QString& designPath) {
 }
 
 QString AppWin::AskOpenDesignPath(bool sample) {
-  const int kind = sample ? kFolderSampleScene : kFolderScene;
-  const QString& key = sample ? kLastDirSample : kLastDirScene;
-  platform::Profile& profile = platform::GetProfile();
-  QString folder = profile.GetProfileString(kSettingsSection, key);
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-    folder = GetAppServices()->GetFolderPath(kind);
-  }
-  const QString allFiles = platform::LoadString(kIdAllFiles) + QStringLiteral(" (*)");
-  const QString designs =
-      sample ? platform::LoadString(kIdSampleLandscapes)
-             : DesignProgramName() + u' ' + platform::LoadString(kIdFiles);
-  const QString filter = designs + QStringLiteral(" (*.hzp);;") + allFiles;
   QString path;
-  {
-    FrameSuspender suspend;
-    path = QFileDialog::getOpenFileName(this, QString(), folder, filter);
-  }
-  // The sample designs' folder is not remembered.
-  if (!path.isEmpty() && !sample) {
-    profile.WriteProfileString(kSettingsSection, key, QFileInfo(path).absolutePath() + u'/');
+  if (sample) {
+    PromptOpenSampleDesign(path, this);
+  } else {
+    PromptOpenDesign(path, this);
   }
   return path;
 }

@@ -3,15 +3,16 @@
 // saved placement of the frame, and closing.
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStatusBar>
 
 #include "app/app.h"
+#include "app/filedialogs.h"
 #include "app/settings.h"
 #include "app/appwin.h"
+#include "ui/helpbar.h"
 #include "app/childprograms.h"
 #include "app/frameloop.h"
 #include "app/helpbartext.h"
@@ -30,8 +31,6 @@ namespace {
 
 const QString kSettingsSection = QStringLiteral("Settings");
 const QString kPlacementKey = QStringLiteral("AppWindow");
-const QString kLastDirScene = QStringLiteral("LastDir_Scene");
-constexpr int kIdFiles = 7061;  // "files"
 // A restored frame keeps this much of itself inside the virtual screen,
 // and is never smaller.
 constexpr int kPlacementMargin = 200;
@@ -84,35 +83,7 @@ void AppWin::ShowHelpTopic(int topic) { HelpCommands::ShowHelpTopic(topic); }
 
 // ---- The save dialog.
 
-bool AppWin::PromptForFile(QString& path) {
-  // The dialog starts in the folder of the given path, else in the folder
-  // remembered for designs, else in the designs folder.
-  platform::Profile& profile = platform::GetProfile();
-  const QFileInfo given(path);
-  QString folder;
-  if (!path.isEmpty() && given.isAbsolute()) {
-    folder = given.absolutePath();
-  } else {
-    folder = profile.GetProfileString(kSettingsSection, kLastDirScene);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-      folder = GetAppServices()->GetFolderPath(kFolderScene);
-    }
-  }
-  const QString start = given.fileName().isEmpty() ? folder : folder + u'/' + given.fileName();
-  const QString filter =
-      DesignProgramName() + u' ' + platform::LoadString(kIdFiles) + QStringLiteral(" (*.hzp)");
-  QString chosen;
-  {
-    FrameSuspender suspend;
-    chosen = QFileDialog::getSaveFileName(this, QString(), start, filter);
-  }
-  if (chosen.isEmpty()) return false;
-  if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".hzp");
-  profile.WriteProfileString(kSettingsSection, kLastDirScene,
-                             QFileInfo(chosen).absolutePath() + u'/');
-  path = chosen;
-  return true;
-}
+bool AppWin::PromptForFile(QString& path) { return PromptSaveDesign(path, this); }
 
 // ---- Wait cursor and repainting.
 
@@ -134,11 +105,20 @@ bool AppWin::IsEditDesignMode() { return FrameCmdLine().IsEditDesignMode(); }
 
 bool AppWin::HasMouseCapture() { return QWidget::mouseGrabber() != nullptr; }
 
-QString AppWin::GetHelpText() { return HelpBarText::StatusLineText(*statusBar()); }
+QString AppWin::GetHelpText() {
+  if (helpBar_) return helpBar_->GetSourceText();
+  return HelpBarText::StatusLineText(*statusBar());
+}
 
-// The status line stands in for the help bar: it spells the text's tokens
-// out in words.
-void AppWin::SetHelpText(const QString& text) { HelpBarText::ShowOnStatusLine(*statusBar(), text); }
+// The help bar shows the text with its tokens as pictures; before the bars
+// exist the status line spells them out in words.
+void AppWin::SetHelpText(const QString& text) {
+  if (helpBar_) {
+    helpBar_->SetText(text);
+    return;
+  }
+  HelpBarText::ShowOnStatusLine(*statusBar(), text);
+}
 
 // ---- Window placement.
 

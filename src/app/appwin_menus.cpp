@@ -96,15 +96,6 @@ const Item kAddMenu[] = {
     {1527, "Livewalk Camera"}, {1537, "Text"}, {1507, "Dimension"}, {1519, "Overlay"},
     {1518, "Lot Boundary"},
     {kEnd, ""},
-    // The plan detail commands live on their category toolbar; until the
-    // toolbars come they are reached from here.
-    {kPopup, "Plan Detail"},
-    {1579, "Line"}, {1580, "Curve"}, {1581, "Arc"}, {1597, "Circle"}, {1582, "Ellipse"},
-    {1583, "Rectangle"}, {1584, "Rounded Rectangle"}, {1585, "Pie"}, {1586, "Shape"},
-    {1587, "Symbol"}, {1588, "Linear Dimension"}, {1589, "Radial Dimension"}, {1590, "Text"},
-    {1591, "Label"}, {1595, "3D Label"}, {1596, "Plant Label"}, {1593, "Plant Legend"},
-    {1592, "Embedded Object"},
-    {kEnd, ""},
     {kPopup, "Modeling"},
     {1558, "Box"}, {1559, "Ramp"}, {1560, "Cylinder"}, {1561, "Extrusion"}, {1562, "Lathe"},
     {1563, "Part"},
@@ -190,10 +181,13 @@ const Item kTestMenu[] = {
     {1223, "Force crash"},
     {kEnd, ""},
     {kPopup, "Create Objects"},
-    {1200, "Accessories"}, {1205, "Columns"}, {1207, "Fountains"}, {1209, "Landscape lights"},
-    {1210, "Pictures"}, {1211, "Plant models"}, {1248, "Plant pictures (orig)"},
-    {1249, "Plant pictures (v4)"}, {1251, "Plant pictures (v6)"}, {1215, "Rocks"},
-    {1220, "Waterfalls"}, {1229, "Pool accessories"}, {1230, "Pool lights"},
+    {1200, "Accessories"}, {1205, "Columns"}, {1206, "Doors"}, {1207, "Fountains"},
+    {1208, "House lights"}, {1209, "Landscape lights"}, {1210, "Pictures"},
+    {1211, "Plant models"}, {1248, "Plant pictures (orig)"}, {1249, "Plant pictures (v4)"},
+    {1251, "Plant pictures (v6)"}, {1212, "Region materials"}, {1213, "Retaining wall materials"},
+    {1214, "Rock materials"}, {1215, "Rocks"}, {1216, "Roof materials"},
+    {1219, "Wall materials"}, {1220, "Waterfalls"}, {1221, "Windows"},
+    {1229, "Pool accessories"}, {1230, "Pool lights"},
     {kEnd, ""},
 };
 

@@ -18,6 +18,8 @@
 #include "core/scene.h"
 #include "geometry/shape.h"
 #include "platform/stringtable.h"
+#include "ui/tabbar.h"
+#include "ui/toolbar.h"
 
 namespace {
 
@@ -148,7 +150,18 @@ void AppWin::UpdateTitleAndMenus() {
   const size_t n = s.size();
   const int tool = EffectiveToolClass(scene->GetCurrentToolClass());
 
-  // Orbit only in perspective, zoom to a rectangle only outside it.
+  // The bars start from whether each command is available; the rules
+  // below set the checked and disabled buttons.
+  AttachLayerTabs();
+  ResetBarStates();
+  if (viewTabs_) viewTabs_->SelectTab(5100 + view_->GetMode());
+
+  // Orbit only in perspective, zoom to a rectangle only outside it; the two
+  // share one place on the navigation bar.
+  if (navBar_) {
+    navBar_->ShowButton(1702, persp);
+    navBar_->ShowButton(1713, !persp);
+  }
   SetButtonState(1702, persp ? 0 : -1);
   SetItem(1702, persp);
   SetButtonState(1713, persp ? -1 : 0);
@@ -206,7 +219,7 @@ void AppWin::UpdateTitleAndMenus() {
   CheckItem(1042, settings.showGrid);
   CheckItem(1242, settings.rulers);
   CheckItem(1944, settings.navWheel);
-  CheckItem(8351, settings.toolLabels);
+  CheckItem(8351, toolLabels_);
   CheckItem(1000, settings.angleSnap);
   CheckItem(907, settings.helpBar);
 

@@ -120,7 +120,7 @@ bool IsHelpBook(const QString& path) {
 bool Handles(int id) {
   switch (id) {
     case kContextHelp: case kContents: case kIndex: case kSearch: case kTutorials:
-    case kCheckUpdates: case kSupport: case kWebsite: case kHelpBar: case kToolbarLabels:
+    case kCheckUpdates: case kSupport: case kWebsite: case kHelpBar:
     case kAbout:
       return true;
     default:
@@ -132,7 +132,6 @@ bool IsAvailable(int id) {
   switch (id) {
     case kCheckUpdates:   // the update service is not reachable
     case kHelpBar:        // no help bar yet
-    case kToolbarLabels:  // no toolbars yet
       return false;
     default:
       return Handles(id);

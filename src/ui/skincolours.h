@@ -69,6 +69,21 @@ enum class SkinColour : int {
   // Fields and views.
   kMaterialsListField,  // the cell fields of the materials list
   kCameraBackground,    // behind a camera preview's rendering
+  // The main window's bars.
+  kMainTabsTop,         // the category strip's gradient: top, middle, bottom
+  kMainTabsMiddle,
+  kMainTabsBottom,
+  kMainTabsTopLine,     // its dark line along the top
+  kToolLabel,           // the labels under toolbar buttons
+  kToolSeparatorDark,   // a toolbar separator's two lines
+  kToolSeparatorLight,
+  kSplitBarFace,        // the face of a pane splitter
+  // Lists drawn by the program.
+  kListItem,          // an item's background
+  kListItemRenaming,  // the selected item while the list renames
+  kListHover,         // the item under the pointer
+  kListCheckFrame,    // the square of an unchecked cell, filled when mixed
+  kHelpBarText,       // the help bar's line
   kCount,
 };
 
@@ -126,6 +141,19 @@ inline constexpr SkinColourEntry kSkinColours[] = {
     {SkinColour::kIllustrationAngle, 0xFFC82828u},   // RGB(200,40,40)
     {SkinColour::kMaterialsListField, 0xFFDCFFE6u},  // RGB(220,255,230)
     {SkinColour::kCameraBackground, 0xFF000000u},
+    {SkinColour::kMainTabsTop, 0xFF7C848Fu},          // RGB(124,132,143)
+    {SkinColour::kMainTabsMiddle, 0xFF606972u},       // RGB(96,105,114)
+    {SkinColour::kMainTabsBottom, 0xFF5A636Bu},       // RGB(90,99,107)
+    {SkinColour::kMainTabsTopLine, 0xFF343B45u},      // RGB(52,59,69)
+    {SkinColour::kToolLabel, 0xFF17384Au},            // RGB(23,56,74)
+    {SkinColour::kToolSeparatorDark, 0xFFB8C0CBu},    // RGB(184,192,203)
+    {SkinColour::kToolSeparatorLight, 0xFFF3F5F6u},   // RGB(243,245,246)
+    {SkinColour::kSplitBarFace, 0xFFC0C0C0u},         // RGB(192,192,192)
+    {SkinColour::kListItem, 0xFFF8F8F8u},             // RGB(248,248,248)
+    {SkinColour::kListItemRenaming, 0xFFC8C8C8u},     // RGB(200,200,200)
+    {SkinColour::kListHover, 0xFFDCDCDCu},            // RGB(220,220,220)
+    {SkinColour::kListCheckFrame, 0xFFC0C0C0u},       // RGB(192,192,192)
+    {SkinColour::kHelpBarText, 0xFFFFFFFFu},
 };
 
 // Every role has its row, in role order: a role added without one, or rows

@@ -45,6 +45,7 @@
 #include "app/settings.h"
 #include "app/view.h"
 #include "app/viewport.h"
+#include "ui/toolbar.h"
 #include "core/boxobj.h"
 #include "core/classes.h"
 #include "core/controltable.h"
@@ -422,10 +423,13 @@ void DrawAndSave(App& app, const QString& designPath, FirstRun& run) {
   // A new design opens in the top-down view, where the user draws.
   ASSERT_EQ(GetView()->GetActiveSlot(), View::kSlotTopDown);
 
-  // A user reaches the three tools from the Add menu.
+  // A user reaches the three tools from the category toolbars.
   for (int id : {kCmdRectangle, kCmdBox, kCmdPlanText}) {
-    const QAction* action = frame.FindAction(id);
-    EXPECT_TRUE(action != nullptr && action->isEnabled()) << "no enabled menu item for " << id;
+    bool enabled = false;
+    for (const ToolBar* bar : frame.FindToolbarsWith(id)) {
+      enabled = enabled || bar->GetButtonState(id) != ToolBar::kStateDisabled;
+    }
+    EXPECT_TRUE(enabled) << "no enabled toolbar button for " << id;
   }
 
   // Where things go: the rectangle at the left, the box at the right, the

@@ -33,6 +33,8 @@
 #include "platform/messagebox.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "ui/tabbar.h"
+#include "ui/toolbar.h"
 #include "ui/panelregistry.h"
 #include "ui/propdlg.h"
 
@@ -358,7 +360,13 @@ TEST_F(FrameTest, ThePanelColumnAndTheSplitterSitRightOfTheView) {
   EXPECT_GT(panel->width(), 0);
   EXPECT_EQ(splitter->width(), 4);
   EXPECT_EQ(splitter->geometry().right() + 1, panel->geometry().left());
-  EXPECT_EQ(view->geometry(), QRect(0, 0, splitter->geometry().left(), client->height()));
+  // The view fills what the bars leave: up to the splitter, right of the
+  // navigation bar, between the category toolbar and the row of tabs.
+  const QRect viewRect = view->geometry();
+  EXPECT_EQ(viewRect.right() + 1, splitter->geometry().left());
+  EXPECT_EQ(viewRect.left(), frame->GetNavBar()->geometry().right() + 1);
+  EXPECT_EQ(viewRect.top(), frame->GetCategoryToolbar(0)->geometry().bottom() + 1);
+  EXPECT_EQ(viewRect.bottom() + 1, frame->GetViewTabs()->geometry().top());
 
   // Without the bars (the walkthrough) the view takes the whole client area.
   frame->ShowControlBars(false, true);

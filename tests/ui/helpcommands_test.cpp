@@ -259,12 +259,14 @@ TEST_F(HelpCommandsTest, NothingWorksDuringTheWalkthrough) {
 }
 
 TEST_F(HelpCommandsTest, CommandsWithoutTheirPartsAreUnavailable) {
-  for (int command : {kCheckUpdates, kHelpBar, kToolbarLabels}) {
+  for (int command : {kCheckUpdates, kHelpBar}) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(Handles(command));
     EXPECT_FALSE(IsAvailable(command));
     HelpCommands::Run(command, nullptr);
   }
+  // The toolbar labels belong to the main window's bars.
+  EXPECT_FALSE(Handles(kToolbarLabels));
   for (int command : {kContextHelp, kContents, kIndex, kSearch, kTutorials, kSupport, kWebsite,
                       kAbout}) {
     SCOPED_TRACE(command);

@@ -1,0 +1,366 @@
+// The main frame's bars: the category tabs across the top with one toolbar
+// per category below them, the navigation toolbar at the left, the view
+// tabs and the layer tabs in the bottom row over a filler, and the help bar
+// along the bottom edge. The strips, the filler and the help bar are made
+// once; the toolbars are rebuilt whenever the labels option changes.
+//
+// Every bar reports its commands to the frame as a posted command, so that
+// what a command does (a dialog, a rebuild of the bars) runs after the
+// bar's own mouse handling has finished.
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QStatusBar>
+#include <array>
+
+#include "app/app.h"
+#include "app/appwin.h"
+#include "app/helpbartext.h"
+#include "app/settings.h"
+#include "app/view.h"
+#include "core/scene.h"
+#include "platform/profile.h"
+#include "ui/bitmap.h"
+#include "ui/fillbar.h"
+#include "ui/helpbar.h"
+#include "ui/tabbar.h"
+#include "ui/toolbar.h"
+#include "ui/tooltip.h"
+#include "ui/uimetrics.h"
+#include "ui/vsplitter.h"
+#include "util/strings.h"
+
+namespace {
+
+// The category tab commands, in the order of the frame's toolbar slots.
+constexpr std::array<int, AppWin::kCategoryCount> kCategoryTabs = {
+    5002, 5003, 5009, 7240, 5006, 5005, 5008, 5007, 5004, 5010};
+
+// The category tabs as the strip shows them, left to right, with the text
+// a tab falls back on when the string table has none for its command.
+struct CategoryTab {
+  int command;
+  const char* fallback;
+};
+constexpr CategoryTab kMainTabs[] = {
+    {5002, "Main"},           {5003, "Building"},      {5006, "Terrain"},
+    {5005, "Landscape"},      {5008, "Water Features"}, {5009, "Swimming Pool"},
+    {5007, "Utilities"},      {5004, "Plan Detail"},   {5010, "Modeling"},
+};
+
+// The view tabs.
+constexpr int kViewTabs[] = {5101, 5102, 5103};
+
+// Bar pictures.
+constexpr int kBottomRowBackground = 8348;
+constexpr int kIconStrip = 2096;
+constexpr int kIconMask = 2095;
+constexpr int kNavFrame = 2094;
+constexpr int kNavFrameMask = 2093;
+constexpr int kNavBackground = 8347;
+constexpr int kLabelledFrame = 8345;
+constexpr int kLabelledFrameMask = 8344;
+constexpr int kLabelledBackground = 8346;
+constexpr int kPlainFrame = 8353;
+constexpr int kPlainFrameMask = 8352;
+constexpr int kPlainBackground = 8350;
+
+constexpr int kIdEditLayers = 3402;
+
+// A separator entry.
+constexpr ToolBarEntry kSep{-1, -1, false};
+
+// The bars' contents by category slot; Undo and Redo open every list.
+std::vector<ToolBarEntry> CategoryEntries(int slot) {
+  std::vector<ToolBarEntry> entries = {{57643, 0, false}, {57644, 1, false}};
+  auto add = [&entries](std::initializer_list<ToolBarEntry> more) {
+    entries.insert(entries.end(), more.begin(), more.end());
+  };
+  switch (kCategoryTabs[slot]) {
+    case 5002:  // Main
+      add({kSep, {57601, 68}, {57603, 69}, {1045, 70}, kSep, {57635, 5}, {57634, 6}, {57637, 7},
+           kSep, {1003, 8}, {1008, 9}, kSep, {1715, 111}, {1239, 71}, {1240, 72}, {1241, 73}});
+      break;
+    case 5003:  // Building
+      add({kSep, {1502, 16}, {1508, 17}, {1540, 18}, {1503, 44}, {1504, 49}, kSep, {1510, 20},
+           {1511, 48}, {1598, 121}, {1599, 122}, kSep, {1505, 27}, {1506, 19}, kSep, {1522, 54},
+           {1523, 55}, {1529, 26}, kSep, {1577, 126}, {1578, 127}});
+      break;
+    case 5009:  // Swimming Pool: no separator after Redo
+      add({{1542, 75}, {1543, 77}, {1545, 78}, {1546, 79}, {1544, 80}, {1547, 83}, {1548, 84}});
+      break;
+    case 5006:  // Terrain
+      add({kSep, {1533, 35}, {1514, 32}, {1515, 31}, {1501, 46}, {1521, 47}});
+      break;
+    case 5005:  // Landscape
+      add({kSep, {1528, 28}, {1520, 24}, {1509, 23}, {1513, 50}, {1500, 21}, {1517, 30},
+           {1530, 22}, {1531, 37}, {1524, 14}, {1525, 38}, {1564, 106}, {1565, 107}});
+      break;
+    case 5008:  // Water Features
+      add({kSep, {1526, 29}, {1536, 39}, {1539, 40}, {1512, 41}, {1516, 42}, {1535, 51},
+           {1534, 52}});
+      break;
+    case 5007:  // Utilities
+      add({kSep, {1527, 15}, {1537, 43}, {1507, 36}, {1519, 45}, {1518, 33}});
+      break;
+    case 5004:  // Plan Detail: the drawing, symbol, dimension and text tools
+      add({kSep, {1579, 56}, {1580, 57}, {1581, 58}, {1597, 86}, {1582, 59}, {1583, 60},
+           {1584, 61}, {1585, 62}, {1586, 63}, kSep, {1587, 64}, kSep, {1588, 65}, {1589, 85},
+           kSep, {1590, 66}, {1591, 67}, {1595, 82}, {1596, 99}, {1593, 76}, {1592, 81}});
+      break;
+    case 5010:  // Modeling
+      add({kSep, {1558, 100}, {1559, 104}, {1560, 102}, {1561, 103}, {1562, 109}, {1563, 105},
+           {1056, 110}});
+      break;
+    default:  // Road: no bar in this edition
+      return {};
+  }
+  return entries;
+}
+
+// The navigation bar: Zoom to Rectangle and Orbit share a slot (one shows
+// in the top-down view, the other in perspective).
+std::vector<ToolBarEntry> NavigationEntries() {
+  return {{1701, 3},  {1704, 4},  {1705, 13},        {1714, 108}, kSep,      {1703, 12},
+          {1712, 10}, {1904, 11}, {1713, 96, true}, {1702, 2},   kSep,      {1042, 53},
+          {1016, 94}};
+}
+
+QString TabText(int command, const char* fallback) {
+  const QString text = GetResourceStringLine(0, command);
+  return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+}  // namespace
+
+struct AppWin::BarImages {
+  std::unique_ptr<Bitmap> icons;
+  std::unique_ptr<Bitmap> iconMask;
+  std::unique_ptr<Bitmap> navFrame;
+  std::unique_ptr<Bitmap> navFrameMask;
+  // The horizontal bars' frame, made anew with every rebuild.
+  std::unique_ptr<Bitmap> frame;
+  std::unique_ptr<Bitmap> frameMask;
+  int background = kPlainBackground;
+  int backgroundHeight = 43;
+};
+
+void AppWin::BarImagesDeleter::operator()(BarImages* images) const { delete images; }
+
+int AppWin::CategoryTabIndex(int commandId) {
+  for (int i = 0; i < kCategoryCount; ++i) {
+    if (kCategoryTabs[i] == commandId) return i;
+  }
+  return -1;
+}
+
+ToolBar* AppWin::GetCategoryToolbar(int tabIndex) const {
+  if (tabIndex < 0 || tabIndex >= static_cast<int>(categoryToolbars_.size())) return nullptr;
+  return categoryToolbars_[tabIndex];
+}
+
+std::vector<ToolBar*> AppWin::FindToolbarsWith(int commandId) const {
+  std::vector<ToolBar*> bars;
+  for (ToolBar* bar : categoryToolbars_) {
+    if (bar && bar->FindButton(commandId) >= 0) bars.push_back(bar);
+  }
+  if (navBar_ && navBar_->FindButton(commandId) >= 0) bars.push_back(navBar_);
+  return bars;
+}
+
+void AppWin::CreateBars(bool labels) {
+  // A bar's command runs once the bar has finished with the mouse.
+  auto post = [this](int commandId) {
+    QMetaObject::invokeMethod(this, [this, commandId] { SendCommand(commandId); },
+                              Qt::QueuedConnection);
+  };
+  if (!viewTabs_) {
+    std::vector<TabBarTab> tabs;
+    for (int command : kViewTabs) tabs.push_back({command, TabText(command, ""), 0, true});
+    TabBar::Options options;
+    options.backgroundId = kBottomRowBackground;
+    viewTabs_ = new TabBar(client_, std::move(tabs), QRect(0, 0, 1, 1), options);
+    viewTabs_->setObjectName(QStringLiteral("ViewTabs"));
+    viewTabs_->SetCommandSink(post);
+    viewTabs_->show();
+  }
+  if (!layerTabs_) {
+    TabBar::Options options;
+    options.rightAligned = true;
+    options.tabMenu = true;
+    options.backgroundId = kBottomRowBackground;
+    layerTabs_ = new TabBar(client_, {}, QRect(0, 0, 1, 1), options);
+    layerTabs_->setObjectName(QStringLiteral("LayerTabs"));
+    layerTabs_->SetCommandSink([this](int commandId) {
+      QMetaObject::invokeMethod(this, [this, commandId] { OnLayerTab(commandId); },
+                                Qt::QueuedConnection);
+    });
+    layerTabs_->show();
+  }
+  if (!fillBar_) {
+    fillBar_ = new FillBar(client_, QRect(0, 0, 1, 1), kBottomRowBackground);
+    fillBar_->setObjectName(QStringLiteral("FillBar"));
+    fillBar_->show();
+    fillBar_->lower();
+  }
+  if (!barImages_) {
+    barImages_.reset(new BarImages);
+    barImages_->navFrame = std::make_unique<Bitmap>(kNavFrame, QString(), 0);
+    barImages_->navFrameMask = std::make_unique<Bitmap>(kNavFrameMask, QString(), 0);
+    barImages_->icons = std::make_unique<Bitmap>(kIconStrip, QString(), 0);
+    barImages_->iconMask = std::make_unique<Bitmap>(kIconMask, QString(), 0);
+  }
+  barImages_->background = labels ? kLabelledBackground : kPlainBackground;
+  barImages_->frame = std::make_unique<Bitmap>(labels ? kLabelledFrame : kPlainFrame, QString(), 0);
+  barImages_->frameMask =
+      std::make_unique<Bitmap>(labels ? kLabelledFrameMask : kPlainFrameMask, QString(), 0);
+  {
+    const Bitmap background(barImages_->background, QString(), 0);
+    barImages_->backgroundHeight =
+        background.IsEmpty() ? (labels ? 67 : 43) : background.Height();
+    toolbarStripHeight_ = barImages_->backgroundHeight;
+  }
+  if (!helpBar_) {
+    helpBar_ = new HelpBar(client_);
+    helpBar_->setObjectName(QStringLiteral("HelpBar"));
+    const Settings* settings = GetSettings();
+    helpBar_->setVisible(settings ? settings->showHelpBar : true);
+    // The help bar takes the place of the status line: whatever the frame
+    // writes there shows on the bar.
+    statusBar()->hide();
+    connect(statusBar(), &QStatusBar::messageChanged, helpBar_, [this] {
+      if (helpBar_) helpBar_->SetText(HelpBarText::StatusLineText(*statusBar()));
+    });
+  }
+  if (!mainTabs_) {
+    std::vector<MainTab> tabs;
+    for (const CategoryTab& tab : kMainTabs) {
+      tabs.push_back({tab.command, TabText(tab.command, tab.fallback), QRect()});
+    }
+    mainTabs_ = new MainTabs(client_, std::move(tabs), QRect(0, 0, 1, 1));
+    mainTabs_->setObjectName(QStringLiteral("MainTabs"));
+    mainTabs_->SelectTab(kCategoryTabs[0]);
+    mainTabs_->SetCommandSink(post);
+    mainTabs_->show();
+  }
+  MakeToolbars(labels);
+  // The splitter between the view and the panel is made with the frame.
+  if (splitter_) splitter_->show();
+  AttachLayerTabs();
+}
+
+void AppWin::MakeToolbars(bool labels) {
+  toolLabels_ = labels;
+  auto post = [this](int commandId) {
+    QMetaObject::invokeMethod(this, [this, commandId] { SendCommand(commandId); },
+                              Qt::QueuedConnection);
+  };
+  const int currentSlot = mainTabs_ ? CategoryTabIndex(mainTabs_->GetCurTabId()) : 0;
+  for (ToolBar* old : categoryToolbars_) delete old;
+  categoryToolbars_.assign(kCategoryCount, nullptr);
+  ToolBar::Images images;
+  images.frame = barImages_->frame.get();
+  images.frameMask = barImages_->frameMask.get();
+  images.icons = barImages_->icons.get();
+  images.iconMask = barImages_->iconMask.get();
+  images.backgroundId = barImages_->background;
+  ToolBar::Options options;
+  options.labels = labels;
+  for (int slot = 0; slot < kCategoryCount; ++slot) {
+    const std::vector<ToolBarEntry> entries = CategoryEntries(slot);
+    if (entries.empty()) continue;
+    auto* bar = new ToolBar(client_, entries, images, options);
+    bar->setObjectName(QStringLiteral("CategoryBar%1").arg(kCategoryTabs[slot]));
+    bar->SetCommandSink(post);
+    categoryToolbars_[slot] = bar;
+  }
+
+  delete navBar_;
+  images.frame = barImages_->navFrame.get();
+  images.frameMask = barImages_->navFrameMask.get();
+  images.backgroundId = kNavBackground;
+  ToolBar::Options navOptions;
+  navOptions.vertical = true;
+  navOptions.edgeBottomInset = GetUiMetrics().DialogY(14) + 5;
+  navBar_ = new ToolBar(client_, NavigationEntries(), images, navOptions);
+  navBar_->setObjectName(QStringLiteral("NavigationBar"));
+  navBar_->SetCommandSink(post);
+  navBar_->setVisible(barsVisible_);
+  for (ToolBar* bar : categoryToolbars_) {
+    if (bar) bar->GetToolTip()->SetHelpLinkSink([this](int helpId) { ShowHelpTopic(helpId); });
+  }
+  navBar_->GetToolTip()->SetHelpLinkSink([this](int helpId) { ShowHelpTopic(helpId); });
+  ShowCategoryToolbar(barsVisible_ ? std::max(currentSlot, 0) : -1);
+}
+
+void AppWin::OnToolbarLabels() {
+  BeginWait();
+  const bool labels = !toolLabels_;
+  if (Settings* settings = GetSettings()) {
+    settings->SetShowToolLabels(labels);
+  } else {
+    platform::GetProfile().WriteProfileInt(QStringLiteral("Settings"),
+                                           QStringLiteral("ShowToolLabels"), labels ? 1 : 0);
+  }
+  CreateBars(labels);
+  LayoutBars();
+  UpdateTitleAndMenus();
+  if (view_) view_->SetRedraw();
+  InvalidateFrame();
+  EndWait();
+}
+
+void AppWin::ResetBarStates() {
+  auto reset = [this](ToolBar* bar) {
+    if (!bar) return;
+    bar->ResetButtonStates();
+    for (const ToolBar::Button& button : bar->GetButtons()) {
+      if (button.hasImages && !IsCommandAvailable(button.commandId)) {
+        bar->SetButtonState(button.commandId, ToolBar::kStateDisabled);
+      }
+    }
+  };
+  for (ToolBar* bar : categoryToolbars_) reset(bar);
+  reset(navBar_);
+}
+
+void AppWin::AttachLayerTabs() {
+  Scene* scene = GetScene();
+  if (!scene || scene == layerTabScene_ || !layerTabs_) return;
+  layerTabScene_ = scene;
+  LayerList& layers = scene->GetLayers();
+  layers.SetTabView(this);
+  layers.UpdateTabs(layers.GetCurrentLayer());
+}
+
+void AppWin::SetLayerTabs(const std::vector<LayerTab>& tabs, int selected) {
+  if (!layerTabs_) return;
+  std::vector<TabBarTab> strip;
+  strip.reserve(tabs.size());
+  for (const LayerTab& tab : tabs) strip.push_back({tab.commandId, tab.text, 0, true});
+  layerTabs_->SetTabs(std::move(strip));
+  layerTabs_->SetCurSel(selected);
+  LayoutBars();
+}
+
+void AppWin::OnLayerTab(int commandId) {
+  Scene* scene = GetScene();
+  if (!scene || !layerTabs_) return;
+  const int index = commandId - LayerList::kTabCommandBase;
+  LayerList& layers = scene->GetLayers();
+  if (!layers.IsValidIndex(index)) return;
+  if (layerTabs_->IsDoubleClicked()) {
+    SendCommand(kIdEditLayers);
+    return;
+  }
+  if (layerTabs_->IsMenuRequested()) {
+    const QPoint anchor = layerTabs_->mapToGlobal(layerTabs_->GetMenuAnchor());
+    ShowLayerMenu(anchor, QRect(layerTabs_->mapToGlobal(QPoint(0, 0)), layerTabs_->size()));
+    return;
+  }
+  // A new current layer: the menus and the view follow (inactive layers
+  // may be drawn disabled).
+  layers.SetCurrentLayer(index);
+  UpdateTitleAndMenus();
+  if (view_) view_->SetRedraw();
+}
