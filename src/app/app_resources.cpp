@@ -26,6 +26,7 @@
 #include "render/modelsource.h"
 #include "render/shader.h"
 #include "render/texture.h"
+#include "ui/previewmgr.h"
 #include "ui/skinpainter.h"
 #include "util/paths.h"
 
@@ -145,8 +146,10 @@ class AppModelSource : public ModelSource {
 struct App::ResourceState {
   explicit ResourceState(App& app) : services(app), modelSource(app) {
     shaders.SetEvictionEnabled(false);
+    previousPreviews = SetPreviewMgr(&previews);
   }
   ~ResourceState() {
+    SetPreviewMgr(previousPreviews);
     if (registered) {
       SetRenderServices(previousServices);
       SetModelSource(previousModelSource);
@@ -176,6 +179,9 @@ struct App::ResourceState {
   // After the textures: the models' materials hold textures, so the models
   // go first.
   ResMgr models;
+  // The library items' preview pictures, purged with the other caches.
+  PreviewMgr previews;
+  PreviewMgr* previousPreviews = nullptr;
   int autoCollapse = -1;  // -1: not read yet
   StdFileMgr plainFiles;
   std::array<ResRef<Texture>, kInterfaceTextureCount> interfaceTextures;
@@ -201,7 +207,7 @@ void App::FreeResources() { resources_.reset(); }
 std::vector<ResMgr*> App::ResourceManagers() {
   ResourceState& state = Resources();
   // Models before the textures their materials hold.
-  return {&state.models, &state.shaders, &state.textures, &state.cubes};
+  return {&state.previews, &state.models, &state.shaders, &state.textures, &state.cubes};
 }
 
 QString App::NormalizeResourceName(const QString& name) {
