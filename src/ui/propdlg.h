@@ -180,7 +180,8 @@ class MultiPropDlg : public PropDlg {
 
 // The control of one record, built as its type says: the title and groups
 // as children of the panel, every other control inside the group (which
-// also receives it with AddChild). Types whose controls are not built yet
-// show as plain read-only rows (label and value). A type outside 0-29 is
+// also receives it with AddChild). The picker types (textures, colours,
+// models, styles, symbols, line styles, cameras) show as plain read-only
+// rows (label and value). A type outside 0-29 is
 // an internal error (the fatal path) and gives null.
 UIControl* CreatePropControl(PropDlg& panel, const PropRecord& record, UIGroup* group);

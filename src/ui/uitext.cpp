@@ -130,6 +130,8 @@ void UIStringEdit::SetValueText(const QString& text, bool final, bool notify) {
 void UIStringEdit::Commit(bool lineFeedForEmpty) {
   const QString current = text();
   if (SameText(current, shown_)) return;
+  // A clearing already reported shows as the line feed it was sent as.
+  if (current.isEmpty() && shown_ == QString(kLineFeed)) return;
   if (current.isEmpty() && lineFeedForEmpty) {
     SetValueText(QString(kLineFeed), true, true);
   } else {
@@ -143,12 +145,13 @@ bool UIStringEdit::event(QEvent* event) {
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        Commit(false);
+        // A cleared box applies the empty text, as leaving it does.
+        Commit(true);
         break;
       case Qt::Key_Tab:
         // The box takes Tab itself: it commits and keeps the focus.
         if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-          Commit(false);
+          Commit(true);
           event->accept();
           return true;
         }

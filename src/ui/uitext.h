@@ -66,8 +66,8 @@ class UIStatic : public QWidget, public UIControl {
 };
 
 // The edit box of a text row. A changed text is reported when the box
-// loses the focus (an empty text as "\n", so that clearing reaches the
-// panel) and on Enter or Tab (an empty text then is not reported).
+// loses the focus and on Enter or Tab; an empty text is reported as "\n",
+// so that clearing the box reaches the panel however the edit ends.
 class UIStringEdit : public Edit, public UIControl {
  public:
   UIStringEdit(UIControl* parent, int32_t id, const UIRect& rect, const QString& value);

@@ -159,8 +159,8 @@ TEST_F(TextRowTest, StringFieldReportsWhenLeftOrCommitted) {
   };
   const std::vector<Case> cases = {
       {"cleared and left: a line feed", "Oak", "", kFocus, {QStringLiteral("\n")}},
-      {"cleared and Enter: nothing", "Oak", "", kEnter, {}},
-      {"cleared and Tab: nothing", "Oak", "", kTab, {}},
+      {"cleared and Enter: a line feed", "Oak", "", kEnter, {QStringLiteral("\n")}},
+      {"cleared and Tab: a line feed", "Oak", "", kTab, {QStringLiteral("\n")}},
       {"changed and left", "Oak", "Maple", kFocus, {QStringLiteral("Maple")}},
       {"changed and Enter", "Oak", "Maple", kEnter, {QStringLiteral("Maple")}},
       {"changed and Tab", "Oak", "Maple", kTab, {QStringLiteral("Maple")}},

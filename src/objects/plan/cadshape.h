@@ -93,6 +93,10 @@ class CadShape : public CadObject {
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
+  // The panel of its own kind.
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
+    return PanelRequest::ForSelection(kClassId, selection);
+  }
 
   // Fill textured at (1 - transparency / 100) x opacity unless fully
   // transparent, stroke with the alpha at opacity unless the line type is 0.

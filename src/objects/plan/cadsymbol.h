@@ -108,6 +108,10 @@ class CadSymbol : public CadObject {
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
+  // The panel of its own kind.
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
+    return PanelRequest::ForSelection(kClassId, selection);
+  }
 
   // Draws the contents and the picture at the symbol's opacity times the
   // given one.

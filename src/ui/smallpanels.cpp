@@ -1,0 +1,203 @@
+#include "ui/smallpanels.h"
+
+#include <array>
+#include <utility>
+
+#include "core/classes.h"
+#include "core/panelrequest.h"
+#include "objects/plan/cadsymbol.h"
+#include "ui/framecommands.h"
+#include "ui/panelregistry.h"
+#include "ui/uilists.h"
+
+namespace {
+
+ShapePropDlg::Ids CadShapeIds() {
+  ShapePropDlg::Ids ids;
+  ids.material = CadShapePropDlg::kMaterialId;
+  ids.editPoints = CadShapePropDlg::kEditPointsId;
+  ids.curveType = CadShapePropDlg::kCurveTypeId;
+  return ids;
+}
+
+// The help topic a list-form request names; 0 when it names none.
+int RequestedHelpId(const PanelRequest& request) {
+  return request.panelId == PanelRequest::kOwnPanelId ? 0 : request.panelId;
+}
+
+}  // namespace
+
+// ---- CadShapePropDlg.
+
+CadShapePropDlg::CadShapePropDlg(PropRecordList* list, int classId, int helpId)
+    : ShapePropDlg(list, classId, CadShapeIds()) {
+  SetHelpId(helpId);
+}
+
+CadShapePropDlg::CadShapePropDlg(const std::vector<Object*>& selection)
+    : ShapePropDlg(selection, CadShapeIds()) {
+  SetHelpId(0);
+}
+
+CadShapePropDlg::~CadShapePropDlg() = default;
+
+bool CadShapePropDlg::Create(QWidget* frame) {
+  if (!ShapePropDlg::Create(frame)) return false;
+  secondMaterial_.Attach(kMaterialId, this);
+  UpdateValues();
+  return true;
+}
+
+void CadShapePropDlg::UpdateValues() {
+  ShapePropDlg::UpdateValues();
+  if (IsListForm()) return;
+  auto* closed = dynamic_cast<UICheckbox*>(FindControl(kClosedId));
+  if (!closed) return;
+  // Checked or mixed: the fill rows apply to some shape.
+  EnableControls(closed->GetState() != 1, kMaterialId, kTransparencyId);
+}
+
+void CadShapePropDlg::OnButton(int32_t id) {
+  ShapePropDlg::OnButton(id);
+  secondMaterial_.OnButton(id);
+  UpdateValues();
+}
+
+// ---- CadShapeKindPropDlg.
+
+std::vector<int32_t> CadShapeKindPropDlg::ExclusiveRows(int classId) {
+  switch (classId) {
+    case kClassCadPie:
+    case kClassCadEllipse:
+    case kClassCadArc:
+      return {23, 24};
+    case kClassCadCircle:
+      return {23, 24, 25};
+    default:
+      return {};
+  }
+}
+
+CadShapeKindPropDlg::CadShapeKindPropDlg(PropRecordList* list, int classId)
+    : CadShapePropDlg(list, classId, 0), rows_(ExclusiveRows(classId)) {}
+
+CadShapeKindPropDlg::~CadShapeKindPropDlg() = default;
+
+void CadShapeKindPropDlg::OnButton(int32_t id) {
+  bool exclusive = false;
+  for (int32_t row : rows_) exclusive = exclusive || row == id;
+  if (!exclusive) {
+    CadShapePropDlg::OnButton(id);
+    return;
+  }
+  for (int32_t row : rows_) {
+    UIControl* control = FindControl(row);
+    if (!control) continue;
+    control->SetValueText(row == id ? QStringLiteral("1") : QStringLiteral("0"), true, true);
+  }
+}
+
+// ---- CadSymbolPropDlg.
+
+CadSymbolPropDlg::CadSymbolPropDlg(PropRecordList* list, int classId) : PropDlg(list, classId) {
+  SetHelpId(0);
+}
+
+CadSymbolPropDlg::CadSymbolPropDlg(const std::vector<Object*>& selection) : PropDlg(selection) {
+  SetHelpId(0);
+}
+
+CadSymbolPropDlg::~CadSymbolPropDlg() = default;
+
+bool CadSymbolPropDlg::Create(QWidget* frame) {
+  if (!PropDlg::Create(frame)) return false;
+  UpdateValues();
+  return true;
+}
+
+void CadSymbolPropDlg::UpdateValues() {
+  PropDlg::UpdateValues();
+  UIControl* breakRow = FindControl(kBreakSymbolId);
+  if (!breakRow) return;
+  bool show = false;
+  if (!IsListForm()) {
+    for (Object* object : GetSelection()) {
+      auto* symbol = dynamic_cast<CadSymbol*>(object);
+      if (symbol && !symbol->HasPicture()) {
+        show = true;
+        break;
+      }
+    }
+  }
+  if (breakRow->IsHidden() == !show) return;
+  breakRow->SetVisible(show, false);
+  Layout();
+}
+
+void CadSymbolPropDlg::OnButton(int32_t id) {
+  if (id == kBreakSymbolId && !GetSelection().empty()) PostFrameCommand(kBreakSymbolCommand);
+}
+
+// ---- The makers.
+
+namespace {
+
+PropDlg* MakeCadShapePanel(const PanelRequest& request) {
+  if (request.form == PanelRequest::Form::kList) {
+    return new CadShapePropDlg(request.list, request.classId, RequestedHelpId(request));
+  }
+  if (request.objects.empty()) return nullptr;
+  return new CadShapePropDlg(request.objects);
+}
+
+PropDlg* MakeCadShapeKindPanel(const PanelRequest& request) {
+  // The kinds have an options panel only; their objects show generically.
+  if (request.form != PanelRequest::Form::kList) return MakeGenericPropDlg(request);
+  return new CadShapeKindPropDlg(request.list, request.classId);
+}
+
+PropDlg* MakeCadSymbolPanel(const PanelRequest& request) {
+  if (request.form == PanelRequest::Form::kList) {
+    return new CadSymbolPropDlg(request.list, request.classId);
+  }
+  if (request.objects.empty()) return nullptr;
+  return new CadSymbolPropDlg(request.objects);
+}
+
+struct MakerSlot {
+  int kind;
+  PanelMaker maker;
+  PanelMaker previous = nullptr;
+  bool installed = false;
+};
+
+std::array<MakerSlot, 6>& Slots() {
+  static std::array<MakerSlot, 6> table = {{
+      {kClassCadShape, &MakeCadShapePanel},
+      {kClassCadPie, &MakeCadShapeKindPanel},
+      {kClassCadEllipse, &MakeCadShapeKindPanel},
+      {kClassCadArc, &MakeCadShapeKindPanel},
+      {kClassCadCircle, &MakeCadShapeKindPanel},
+      {kClassCadSymbol, &MakeCadSymbolPanel},
+  }};
+  return table;
+}
+
+}  // namespace
+
+void InstallSmallPanelMakers() {
+  for (MakerSlot& slot : Slots()) {
+    if (slot.installed) continue;
+    slot.previous = SetPanelMaker(slot.kind, slot.maker);
+    slot.installed = true;
+  }
+}
+
+void RemoveSmallPanelMakers() {
+  for (MakerSlot& slot : Slots()) {
+    if (!slot.installed) continue;
+    SetPanelMaker(slot.kind, slot.previous);
+    slot.previous = nullptr;
+    slot.installed = false;
+  }
+}
