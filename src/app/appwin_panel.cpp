@@ -6,8 +6,12 @@
 #include "app/appwin.h"
 #include "core/boxpanel.h"
 #include "core/panelrequest.h"
+#include "ui/framecommands.h"
 #include "ui/panelregistry.h"
+#include "ui/pickerdialogs.h"
+#include "ui/previewwnd.h"
 #include "ui/propdlg.h"
+#include "ui/smallpanels.h"
 
 namespace {
 
@@ -36,9 +40,30 @@ PropDlg* MakeBoxPanel(const PanelRequest& request) {
 
 void AppWin::InstallPanelMakers() {
   gPreviousBoxMaker = SetPanelMaker(kClassBoxObj, &MakeBoxPanel);
+  InstallSmallPanelMakers();
+  // Panels and their controls hand their commands to this frame.
+  SetFrameCommandSink([this](int commandId) { SendCommand(commandId); });
+  // The material options' "Edit using Picture Editor..." goes through it.
+  SetPictureEditFunction(
+      [this](const QString& picture, bool symbol) { return EditPicture(picture, symbol); });
+  // The wizards' style windows browse their style folder in the library.
+  WizardStyleWindow::SetBrowseFunction(
+      [this](const QString& folder, const QString& title, const QString& current) {
+        LibraryBrowseRequest request;
+        request.kinds = {8};
+        request.folders = QStringList{folder};
+        request.current = current;
+        request.label = title;
+        QString chosen;
+        return GetPickerDialogs()->BrowseLibrary(this, request, chosen) ? chosen : QString();
+      });
 }
 
 void AppWin::RemovePanelMakers() {
+  WizardStyleWindow::SetBrowseFunction(nullptr);
+  SetPictureEditFunction(nullptr);
+  SetFrameCommandSink(nullptr);
+  RemoveSmallPanelMakers();
   SetPanelMaker(kClassBoxObj, gPreviousBoxMaker);
   gPreviousBoxMaker = nullptr;
 }

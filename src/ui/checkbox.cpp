@@ -286,6 +286,11 @@ void CameraWindow::SetOrbit(const Point3& point, float firstAngle, float secondA
   update();
 }
 
+void CameraWindow::ClearCamera() {
+  hasCamera_ = false;
+  update();
+}
+
 void CameraWindow::SetModel(Model* model) {
   model_.Set(model);
   update();

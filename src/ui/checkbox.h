@@ -180,6 +180,8 @@ class CameraWindow : public QWidget {
   // An orbit about the point by the two angles (radians).
   void SetOrbit(const Point3& point, float firstAngle, float secondAngle);
   bool HasCamera() const { return hasCamera_; }
+  // Shows no view again (the skin background); repaints.
+  void ClearCamera();
   const Camera& GetCamera() const { return camera_; }
 
   // Only this model is rendered (null: the whole design). The window holds

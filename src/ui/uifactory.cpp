@@ -8,100 +8,15 @@
 #include "platform/stringtable.h"
 #include "ui/propdlg.h"
 #include "ui/statics.h"
+#include "ui/uibuttons.h"
+#include "ui/uicornertype.h"
 #include "ui/uifloat.h"
 #include "ui/uigroup.h"
 #include "ui/uilists.h"
 #include "ui/uimetrics.h"
+#include "ui/uipickers.h"
 #include "ui/uitext.h"
 #include "util/appservices.h"
-
-namespace {
-
-// The row of a record whose own control the panel does not have: its label
-// at the left and its value as plain text, drawn disabled. It shows values
-// and never reports an edit.
-class UIPlainRow : public QWidget, public UIControl {
- public:
-  UIPlainRow(UIControl* parent, int32_t id, const UIRect& rect, const QString& label,
-             const QString& value, bool showValue)
-      : QWidget(parent->GetWnd()), UIControl(parent, id), showValue_(showValue) {
-    const UiMetrics& metrics = GetUiMetrics();
-    const int height = metrics.DialogY(8);
-    setGeometry(rect.left, rect.top, rect.Width(), height);
-    setAttribute(Qt::WA_StyledBackground, false);
-    int valueLeft = 0;
-    if (!label.isEmpty()) {
-      const int labelWidth = showValue ? std::min(metrics.DialogX(60), rect.Width()) : rect.Width();
-      label_ = CreateUILabel(this, QRect(0, 0, labelWidth, height), label);
-      valueLeft = labelWidth;
-    }
-    value_ = new Static();
-    value_->Create(this, QRect(valueLeft, 0, std::max(0, rect.Width() - valueLeft), height), 0,
-                   QString());
-    value_->SetStyle(Static::kStyleEndEllipsis);
-    SetValueText(value, true, false);
-    // Read-only: the row is shown disabled whatever the panel asks.
-    setEnabled(false);
-    show();
-  }
-
-  QWidget* GetWnd() override { return this; }
-  void SetValueText(const QString& text, bool, bool) override {
-    SetWindowText(text);
-    if (showValue_) value_->SetText(text);
-  }
-  void Enable(bool) override {}
-  bool IsEnabled() override { return false; }
-
- private:
-  Static* label_ = nullptr;
-  Static* value_ = nullptr;
-  bool showValue_ = true;
-};
-
-// The label piece of a "label,items..." text.
-QString FirstPiece(const QString& text) { return text.section(u',', 0, 0); }
-
-UIControl* MakePlainRow(UIControl* parent, const PropRecord& record, const UIRect& rect) {
-  QString label;
-  bool showValue = true;
-  switch (record.type) {
-    case kUIButton:
-    case kUIButton2:
-    case kUIToggle:
-    case kUIToggle2:
-      // The caption is the value; there is no value of its own.
-      label = ResolveCaption(record.value);
-      showValue = false;
-      break;
-    case kUITabBar: {
-      QStringList tabs;
-      for (int32_t id : record.ParseIntList()) tabs.append(platform::LoadString(id));
-      label = tabs.join(QStringLiteral(" / "));
-      showValue = false;
-      break;
-    }
-    case kUICurveType:
-      label = FirstPiece(record.label);
-      break;
-    case kUILineStyle:
-      label = record.ParseLineStyleOptions().caption;
-      showValue = false;
-      break;
-    case kUICamera:
-    case kUIShapeOptions:
-    case kUICurveCmds:
-      showValue = false;
-      break;
-    default:
-      // Pickers, colours and corner types: the label is the Label.
-      label = record.label;
-      break;
-  }
-  return new UIPlainRow(parent, record.id, rect, label, record.value, showValue);
-}
-
-}  // namespace
 
 UIControl* CreatePropControl(PropDlg& panel, const PropRecord& record, UIGroup* group) {
   if (!IsValidPropType(record.type)) {
@@ -182,8 +97,49 @@ UIControl* CreatePropControl(PropDlg& panel, const PropRecord& record, UIGroup* 
     case kUIDivider:
       control = new UIDivider(parent, record.id, inner);
       break;
+    case kUIButton:
+    case kUIButton2: {
+      int x = 0;
+      int width = 0;
+      panel.GetColumnPlacement(record, 2, x, width);
+      control = new UIButton(parent, record.id, inner, record.value, x, width,
+                             record.type == kUIButton2 ? 1 : 0);
+      break;
+    }
+    case kUIToggle:
+    case kUIToggle2: {
+      int x = 0;
+      int width = 0;
+      panel.GetColumnPlacement(record, 2, x, width);
+      control = new UIToggle(parent, record.id, inner, UIToggle::kOff, record.value, x, width,
+                             record.type == kUIToggle2 ? 1 : 0);
+      break;
+    }
+    case kUITabBar:
+      control = new UITabBar(parent, record.id, inner, record.value, record.ParseIntList());
+      break;
+    case kUICurveType:
+      // The point commands belong to selected objects, not to an add
+      // tool's options.
+      control = new UICurveType(parent, record.id, inner, record.value, record.label,
+                                record.extra == QStringLiteral("1"), !panel.IsListForm());
+      break;
+    case kUIShapeOptions: {
+      // Always the second half of a two-column row.
+      const int gap = GetUiMetrics().DialogX(3);
+      const int pitch = (inner.Width() + gap) / 2;
+      control = new UIShapeOptions(parent, record.id, inner, pitch, pitch - gap);
+      break;
+    }
+    case kUICurveCmds:
+      control = new UICurveCmds(parent, record.id, inner, record.value == QStringLiteral("1"));
+      break;
+    case kUICornerType:
+      control = new UICornerType(parent, record.id, inner, record.value, record.label);
+      break;
     default:
-      control = MakePlainRow(parent, record, inner);
+      // Colours, textures, models, styles, symbols, line styles, cameras.
+      control = CreatePickerControl(parent, record, inner);
       break;
   }
   if (hiddenForGood) {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -22,10 +23,13 @@
 #include "core/scene.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "ui/uibuttons.h"
+#include "ui/uicornertype.h"
 #include "ui/uifloat.h"
 #include "ui/uigroup.h"
 #include "ui/uilists.h"
 #include "ui/uimetrics.h"
+#include "ui/uipickers.h"
 #include "ui/uitext.h"
 
 namespace {
@@ -516,25 +520,36 @@ TEST_F(PropDlgTest, GroupsTallerThanThePanelCloseAllButTheRememberedOne) {
   }
 }
 
-TEST_F(PropDlgTest, TypesWithoutTheirOwnControlShowAReadOnlyRow) {
-  const std::vector<int> plainTypes = {5,  6,  7,  8,  9,  10, 11, 12, 17,
-                                       18, 21, 23, 25, 26, 27, 28, 29};
-  for (int type : plainTypes) {
-    SCOPED_TRACE(type);
+TEST_F(PropDlgTest, PickerTypesGetTheirPickerRowsInsideTheCurrentGroup) {
+  struct Case {
+    int type;
+    bool (*isExpected)(UIControl*);
+  };
+  const Case cases[] = {
+      {kUITexture, [](UIControl* c) { return dynamic_cast<UITexture*>(c) != nullptr; }},
+      {kUIModel, [](UIControl* c) { return dynamic_cast<UIModel*>(c) != nullptr; }},
+      {kUIModelPicture, [](UIControl* c) { return dynamic_cast<UIModelPicture*>(c) != nullptr; }},
+      {kUIStyle, [](UIControl* c) { return dynamic_cast<UIStyle*>(c) != nullptr; }},
+      {kUIColor, [](UIControl* c) { return dynamic_cast<UIColor*>(c) != nullptr; }},
+      {kUICamera, [](UIControl* c) { return dynamic_cast<UICamera*>(c) != nullptr; }},
+      {kUISymbol, [](UIControl* c) { return dynamic_cast<UISymbol*>(c) != nullptr; }},
+      {kUILineStyle, [](UIControl* c) { return dynamic_cast<UILineStyle*>(c) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
     PropRecordList list = GroupedList({"1"}, 0);
-    list.Add(PropRecord(77, QStringLiteral("3"), type, QStringLiteral("Label,a,b"),
+    list.Add(PropRecord(77, QStringLiteral("3"), c.type, QStringLiteral("Label,a,b"),
                         QStringLiteral("1")));
     panel = std::make_unique<PropDlg>(&list, 0);
     ASSERT_TRUE(panel->Create(nullptr));
     ASSERT_EQ(panel->GetControls().size(), 3u);
     UIControl* row = panel->GetControls()[2];
     ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(c.isExpected(row));
     EXPECT_EQ(row->GetParent(), panel->GetControls()[1]);
     EXPECT_EQ(panel->GetControls()[1]->GetChildren(), std::vector<UIControl*>{row});
-    EXPECT_FALSE(row->IsEnabled());
-    row->SetValueText(QStringLiteral("4"), true, true);
+    // Building the rows changes no value of the list.
     EXPECT_EQ(list.GetString(77, QString()), QStringLiteral("3"));
-    EXPECT_EQ(row->GetValueText(), QStringLiteral("4"));
   }
   EXPECT_TRUE(app.fatalErrors.isEmpty());
 }
@@ -572,6 +587,76 @@ TEST_F(PropDlgTest, FactoryBuildsEachTypeInsideTheCurrentGroup) {
   EXPECT_NE(dynamic_cast<UIDivider*>(panel->FindControl(53)), nullptr);
   // Construction reports were ignored: the list holds its values still.
   EXPECT_EQ(list.GetString(52, QString()), QStringLiteral("1"));
+}
+
+TEST_F(PropDlgTest, FactoryBuildsTheCommandControls) {
+  struct Case {
+    int type;
+    const char* value;
+    const char* label;
+    const char* extra;
+    std::function<bool(UIControl*)> isRightClass;
+  };
+  auto is = [](auto* typed) {
+    return [](UIControl* control) { return dynamic_cast<decltype(typed)>(control) != nullptr; };
+  };
+  const std::vector<Case> cases = {
+      {kUIButton, "Go", "", "", is(static_cast<UIButton*>(nullptr))},
+      {kUIButton2, "Go", "", "", is(static_cast<UIButton*>(nullptr))},
+      {kUIToggle, "On", "", "", is(static_cast<UIToggle*>(nullptr))},
+      {kUIToggle2, "On", "", "", is(static_cast<UIToggle*>(nullptr))},
+      {kUITabBar, "", "7255,7256", "", is(static_cast<UITabBar*>(nullptr))},
+      {kUICurveType, "1", "Type,a,b,c,d", "1", is(static_cast<UICurveType*>(nullptr))},
+      {kUIShapeOptions, "", "", "", is(static_cast<UIShapeOptions*>(nullptr))},
+      {kUICurveCmds, "1", "", "", is(static_cast<UICurveCmds*>(nullptr))},
+      {kUICornerType, "2", "Corner type,a,b,c", "", is(static_cast<UICornerType*>(nullptr))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    PropRecordList list = GroupedList({"1"}, 0);
+    list.Add(PropRecord(77, QString::fromUtf8(c.value), c.type, QString::fromUtf8(c.label),
+                        QString::fromUtf8(c.extra)));
+    panel = std::make_unique<PropDlg>(&list, 0);
+    ASSERT_TRUE(panel->Create(nullptr));
+    UIControl* control = panel->FindControl(77);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(c.isRightClass(control));
+    EXPECT_EQ(control->GetParent(), panel->GetControls()[1]);
+    EXPECT_TRUE(control->IsEnabled());
+  }
+  EXPECT_TRUE(app.fatalErrors.isEmpty());
+}
+
+TEST_F(PropDlgTest, CommandControlsTakeTheirPlaceInTheRow) {
+  PropRecordList list = GroupedList({"1"}, 0);
+  list.Add(PropRecord(70, QStringLiteral("Left"), kUIToggle, QStringLiteral("0,2"), QString()));
+  list.Add(PropRecord(71, QStringLiteral("Right"), kUIToggle, QStringLiteral("1,2"), QString()));
+  list.Add(PropRecord(72, QStringLiteral("Half"), kUIButton, QStringLiteral("%50"), QString()));
+  list.Add(PropRecord(73, QString(), kUIShapeOptions, QString(), QString()));
+  list.Add(PropRecord(74, QStringLiteral("0"), kUICurveType, QStringLiteral("Type"),
+                      QStringLiteral("1")));
+  panel = std::make_unique<PropDlg>(&list, 0);
+  ASSERT_TRUE(panel->Create(nullptr));
+  const int inner = panel->GetInnerRect().Width();
+  const int gap = GetUiMetrics().DialogX(3);
+  const int pitch = (inner + gap) / 2;
+  QWidget* left = panel->FindControl(70)->GetWnd();
+  QWidget* right = panel->FindControl(71)->GetWnd();
+  // Laid out on one row, side by side.
+  EXPECT_EQ(left->y(), right->y());
+  EXPECT_EQ(right->x() - left->x(), pitch);
+  EXPECT_EQ(left->width(), pitch - gap);
+  EXPECT_EQ(panel->FindControl(72)->GetWnd()->width(), inner * 50 / 100);
+  // The shape options sit in the second half of their row.
+  int dx = 0;
+  int dy = 0;
+  panel->FindControl(73)->GetLayoutOffset(dx, dy);
+  EXPECT_EQ(dx, pitch);
+  EXPECT_EQ(panel->FindControl(73)->GetWnd()->width(), pitch - gap);
+  // An add tool's options have no point commands.
+  auto* curveType = dynamic_cast<UICurveType*>(panel->FindControl(74));
+  ASSERT_NE(curveType, nullptr);
+  EXPECT_EQ(curveType->GetCommands(), nullptr);
 }
 
 TEST_F(PropDlgTest, TypeOutsideTheTableTakesTheFatalPath) {
