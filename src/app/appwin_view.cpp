@@ -2,12 +2,12 @@
 // preview picture, and the camera requests of the scene.
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
 #include "app/appwin.h"
+#include "app/filedialogs.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "app/viewport.h"
@@ -132,10 +132,6 @@ bool AppWin::ExportViewport(const QString& path) {
 void AppWin::PrintScreenShot() {
   View* view = GetView();
   if (!view) return;
-  const QString folder = Settings::GetLastDir(kFolderScreenshot);
-  const QString path = QFileDialog::getOpenFileName(
-      this, QString(), folder,
-      QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.tga);;All files (*)"));
-  if (path.isEmpty()) return;
-  view->PrintPicture(path);
+  QString path;
+  if (PromptOpenPicture(path, this)) view->PrintPicture(path);
 }

@@ -234,7 +234,8 @@ class View : public QWidget, public MainViewSource {
                        bool gamma, int style);
   QImage RenderToTexture(int outWidth, int outHeight, int renderWidth, int renderHeight,
                          int quality, ProgressDlg* dialog);
-  // Empty path: asks. True unless cancelled.
+  // Empty path: asks. True when the picture was written; false when the
+  // user cancelled or it could not be written (the user has been told).
   bool TakeScreenshot(const QString& path);
   void WriteThumbnail(PersistStream& stream);
   // Prints a picture file on the default printer.

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -20,6 +19,7 @@
 
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/filedialogs.h"
 #include "app/progressdlg.h"
 #include "app/settings.h"
 #include "app/view.h"
@@ -66,8 +66,10 @@ constexpr float kPictureTextDpiPerAspect = 220.0f;
 constexpr int kScreenTextDpi = 96;
 // The clear colour of the coverage pass: opaque magenta.
 constexpr uint32_t kMaskClearColour = 0xFFFF00FFu;
-// The top five bits of red and of blue.
-constexpr uint32_t kMaskKeyBits = 0x00F800F8u;
+// The coverage pass's clear colour without its alpha: only a pixel of
+// exactly that colour was not drawn (a pale or pink surface keeps its
+// place, whatever its red and blue).
+constexpr uint32_t kMaskKeyColour = kMaskClearColour & 0x00FFFFFFu;
 // The sharper texture bias of the picture passes.
 constexpr float kPictureLodBias = -1.0f;
 constexpr int kBiasedSamplers = 4;
@@ -250,7 +252,7 @@ QImage ApplyCoverageMask(const DeviceTexture& colour, const DeviceTexture& mask,
     const uint32_t* key = Row(mask, y);
     uint32_t* out = reinterpret_cast<uint32_t*>(picture.scanLine(y));
     for (int x = 0; x < width; ++x) {
-      const bool clear = (key[x] & kMaskKeyBits) == kMaskKeyBits;
+      const bool clear = (key[x] & 0x00FFFFFFu) == kMaskKeyColour;
       out[x] = (in[x] & 0x00FFFFFFu) | (clear ? 0u : 0xFF000000u);
     }
   }
@@ -294,29 +296,6 @@ int WriteErrorId(platform::FileErrorCause cause) {
       return platform::WriteErrorMessageId(cause);
     default: return kIdErrorWriting;
   }
-}
-
-// Asks for the file of a screenshot; empty when cancelled. A name without
-// an extension takes the chosen type's.
-QString AskPicturePath(QWidget* owner) {
-  static const char* const kFilters[][2] = {{"JPEG (*.jpg *.jpeg)", ".jpg"},
-                                            {"PNG (*.png)", ".png"},
-                                            {"Targa (*.tga)", ".tga"},
-                                            {"Bitmap (*.bmp)", ".bmp"}};
-  QStringList filters;
-  for (const auto& filter : kFilters) filters << QString::fromLatin1(filter[0]);
-  QString selected = filters.front();
-  const QString folder = Settings::GetLastDir(kFolderScreenshot);
-  QString path = QFileDialog::getSaveFileName(owner, QString(), folder,
-                                              filters.join(QStringLiteral(";;")), &selected);
-  if (path.isEmpty()) return path;
-  if (QFileInfo(path).suffix().isEmpty()) {
-    for (const auto& filter : kFilters) {
-      if (selected == QLatin1String(filter[0])) path += QLatin1String(filter[1]);
-    }
-  }
-  Settings::SetLastDir(kFolderScreenshot, QFileInfo(path).absolutePath() + u'/');
-  return path;
 }
 
 }  // namespace
@@ -511,7 +490,7 @@ bool View::TakeScreenshot(const QString& requestedPath) {
   QString path = requestedPath;
   if (path.isEmpty()) {
     QWidget* owner = QWidget::mouseGrabber() ? QWidget::mouseGrabber()->window() : window();
-    path = AskPicturePath(owner);
+    PromptPictureOutputFile(path, owner);
   }
 
   bool canceled = false;
@@ -554,7 +533,7 @@ bool View::TakeScreenshot(const QString& requestedPath) {
     device->SetFullscreen(true);
     if (App* app = App::Get()) app->Render();
   }
-  return !canceled;
+  return !canceled && !failed;
 }
 
 // ---- The design file's thumbnail.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include <QFile>
+
 #include "core/classes.h"
 #include "core/cmd.h"
 #include "core/commandhistory.h"
@@ -192,6 +194,90 @@ QString ClipboardFormatName(ClipFormat format) {
 
 bool ClipboardHasFormat(ClipFormat format) {
   return gClipboard && gClipboard->HasFormat(ClipboardFormatName(format));
+}
+
+// ---------------------------------------------------------------------------
+// Raw transfers
+
+bool CopyFileToClipboard(const QString& path, const QString& format) {
+  QFile file(path);
+  if (!gClipboard || !file.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = file.size();
+  if (size < 0 || size > kClipboardByteLimit) return false;
+  const QByteArray bytes = file.read(size);
+  if (bytes.size() != size) return false;
+  return gClipboard->SetData(format, bytes);
+}
+
+bool PasteClipboardToFile(const QString& path, const QString& format) {
+  QByteArray bytes;
+  if (!gClipboard || !gClipboard->HasFormat(format)) return false;
+  const bool read = ReadClipboardData(format, bytes);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  bool whole = read && file.write(bytes) == bytes.size();
+  file.close();
+  whole = whole && file.error() == QFileDevice::NoError;
+  if (!whole) file.remove();
+  return whole;
+}
+
+bool WriteClipboardData(const QByteArray& bytes, const QString& format) {
+  return gClipboard && gClipboard->SetData(format, bytes);
+}
+
+bool ReadClipboardData(const QString& format, QByteArray& out, qsizetype limit) {
+  out.clear();
+  if (!gClipboard || !gClipboard->HasFormat(format) || !gClipboard->GetData(format, out) ||
+      out.isEmpty() || out.size() > limit) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Copied texts
+
+QString ClipboardTextOfBytes(const QByteArray& bytes) {
+  QString text;
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+      static_cast<uint8_t>(bytes[1]) == 0xFE) {
+    text.resize((bytes.size() - 2) / 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const auto low = static_cast<uint8_t>(bytes[2 + 2 * i]);
+      const auto high = static_cast<uint8_t>(bytes[3 + 2 * i]);
+      text[i] = QChar(static_cast<char16_t>(low | (high << 8)));
+    }
+  } else {
+    text = QString::fromUtf8(bytes);
+  }
+  const qsizetype zero = text.indexOf(QChar(u'\0'));
+  if (zero >= 0) text.truncate(zero);
+  return text;
+}
+
+bool WriteClipboardMaterial(const QString& text) {
+  QByteArray bytes;
+  bytes.reserve(2 + 2 * text.size());
+  bytes.append('\xFF').append('\xFE');
+  for (QChar c : text) {
+    bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    bytes.append(static_cast<char>(c.unicode() >> 8));
+  }
+  if (bytes.size() > kClipboardTextByteLimit) return false;
+  return WriteClipboardData(bytes, ClipboardFormatName(ClipFormat::kMaterial));
+}
+
+bool ReadClipboardMaterial(QString& text) {
+  text.clear();
+  QByteArray bytes;
+  if (!ReadClipboardData(ClipboardFormatName(ClipFormat::kMaterial), bytes,
+                         kClipboardTextByteLimit)) {
+    return false;
+  }
+  text = ClipboardTextOfBytes(bytes);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

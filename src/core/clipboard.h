@@ -28,6 +28,10 @@ class Object;
 
 // ---- The clipboard.
 
+// The largest copied selection read from the clipboard or a file.
+inline constexpr uint32_t kSelectionByteLimit = 256u << 20;
+
+
 // The interface layer registers one backed by the system clipboard (one
 // MIME type per format name); tests register a fake. Without one nothing
 // can be copied or pasted.
@@ -63,6 +67,52 @@ QString ClipboardFormatName(ClipFormat format);
 // The registered clipboard offers data in the format.
 bool ClipboardHasFormat(ClipFormat format);
 
+// ---- Raw transfers.
+//
+// One block of bytes in one format through the registered clipboard.
+// Setting data empties the clipboard first, so each transfer leaves exactly
+// one of the program's formats there. Every failure shows only in the
+// result.
+
+// The largest block a read takes from the clipboard; a larger one is
+// refused as if the format were absent.
+inline constexpr qsizetype kClipboardByteLimit = qsizetype(kSelectionByteLimit);
+
+// The whole file (read raw: no byte-order mark is taken off) under the
+// format; false when the file cannot be read or the clipboard written.
+bool CopyFileToClipboard(const QString& path, const QString& format);
+// The clipboard's data of the format written raw into the file, which is
+// created or replaced; false when the format is absent (the file is then
+// not touched), the block is empty or larger than kClipboardByteLimit, or
+// the file cannot be written whole, in which case no file is left behind.
+bool PasteClipboardToFile(const QString& path, const QString& format);
+// Empties the clipboard and puts the bytes there; false when the clipboard
+// cannot be written.
+bool WriteClipboardData(const QByteArray& bytes, const QString& format);
+// The clipboard's data of the format; false with out emptied when the
+// format is absent, the block is empty or larger than the limit.
+bool ReadClipboardData(const QString& format, QByteArray& out,
+                       qsizetype limit = kClipboardByteLimit);
+
+// ---- Copied texts (materials).
+//
+// A copied text travels as UTF-16 after its byte-order mark. A reader also
+// takes UTF-8 without the mark, and stops at the first zero character, so
+// that a text copied with its terminating zero reads as the text.
+
+// The longest copied text a reader takes, in bytes: a material's text is a
+// line or two, and anything larger on the clipboard is not one of ours.
+inline constexpr qsizetype kClipboardTextByteLimit = 64 * 1024;
+
+// The text of copied bytes (see above).
+QString ClipboardTextOfBytes(const QByteArray& bytes);
+// The material's text under the scene's material format; false when the
+// clipboard cannot be written or the text would exceed the limit.
+bool WriteClipboardMaterial(const QString& text);
+// The copied material's text; false (text emptied) when there is none or
+// its block is empty or larger than kClipboardTextByteLimit.
+bool ReadClipboardMaterial(QString& text);
+
 // ---- Placing pasted objects.
 
 // What a paste with offset needs of the settings and the main view; the
@@ -96,9 +146,6 @@ inline constexpr float kMaxPasteStep = 48.0f;
 Point3 ComputePasteOffset(const Point3& centre);
 
 // ---- The selection text.
-
-// The largest copied selection read from the clipboard or a file.
-inline constexpr uint32_t kSelectionByteLimit = 256u << 20;
 
 // Message and command-name strings.
 inline constexpr int kInvalidSelectionFileId = 6167;  // "Invalid landscape file: %s"

@@ -117,16 +117,6 @@ QString MaterialKeyOf(const QString& text) {
   return text.trimmed();
 }
 
-// Copied text: UTF-16 after its byte-order mark, else UTF-8.
-QString TextOfBytes(const QByteArray& bytes) {
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
-      static_cast<uint8_t>(bytes[1]) == 0xFE) {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                              (bytes.size() - 2) / 2);
-  }
-  return QString::fromUtf8(bytes);
-}
-
 }  // namespace
 
 bool Scene::ClipboardHasObjects() const { return ClipboardHasFormat(ClipFormat::kObjects); }
@@ -134,12 +124,8 @@ bool Scene::ClipboardHasObjects() const { return ClipboardHasFormat(ClipFormat::
 bool Scene::ClipboardHasMaterial(bool anyKind) const {
   if (!ClipboardHasFormat(ClipFormat::kMaterial)) return false;
   if (anyKind) return true;
-  const ClipboardService* clipboard = GetClipboardService();
-  QByteArray bytes;
-  if (!clipboard || !clipboard->GetData(ClipboardFormatName(ClipFormat::kMaterial), bytes)) {
-    return false;
-  }
-  return TextureKindOfName(MaterialKeyOf(TextOfBytes(bytes))) != 1;
+  QString text;
+  return ReadClipboardMaterial(text) && TextureKindOfName(MaterialKeyOf(text)) != 1;
 }
 
 bool Scene::ClipboardHasLineStyle() const { return ClipboardHasFormat(ClipFormat::kLineStyle); }

@@ -451,7 +451,12 @@ QImage LoadImageBitmap(const QString& fileName, int width, int height, bool grey
   const QByteArray bytes(reinterpret_cast<const char*>(stream->Data()),
                          static_cast<qsizetype>(stream->GetSize()));
   stream.reset();
+  return DecodeImageBitmap(bytes, width, height, greyscale, fit);
+}
 
+QImage DecodeImageBitmap(const QByteArray& bytes, int width, int height, bool greyscale,
+                         bool fit) {
+  if (bytes.size() < 4) return QImage();
   DeviceTexturePtr texture;
   if (IsOwnTextureFile(bytes)) {
     texture = LoadOwnTexture(bytes, nullptr, false, kPoolScratch, false);

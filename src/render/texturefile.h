@@ -36,6 +36,8 @@ DeviceTexturePtr PadTextureToPowerOfTwo(const DeviceTexture& texture, uint32_t p
 QImage TextureToBitmap(const DeviceTexture& texture, int width, int height, float aspect, bool fit,
                        int sharpen, bool premultiply);
 QImage LoadImageBitmap(const QString& fileName, int width, int height, bool greyscale, bool fit);
+// The same for the bytes of a picture file read by the caller.
+QImage DecodeImageBitmap(const QByteArray& bytes, int width, int height, bool greyscale, bool fit);
 // The writers below replace an existing file only with a complete new one
 // (a temporary file beside it, renamed over it): a failed write leaves the
 // old file as it was, and is logged with its cause.

@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "sceneviewfixture.h"
 #include "app/clipboardservice.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "core/commandhistory.h"
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
+#include "core/datastream.h"
+#include "core/persist.h"
+#include "geometry/shape.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
 
@@ -140,4 +148,206 @@ TEST_F(PastePlacementTest, CopiesOfObjectsOutOfSightComeIntoTheView) {
     EXPECT_NEAR(landed.z, c.landing.z, 0.01f);
     EXPECT_TRUE(InView(landed));
   }
+}
+
+// ---------------------------------------------------------------------------
+// Transfers through the system clipboard: raw blocks, files, the scene's
+// objects, shapes and materials, and data too large to be ours.
+
+namespace {
+
+class SystemTransferTest : public testing::Test {
+ protected:
+  SystemTransferTest() { previous_ = SetClipboardService(&clipboard); }
+  ~SystemTransferTest() override { SetClipboardService(previous_); }
+
+  QString PathOf(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  static QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+  }
+  static void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  FakeApp app;
+  SystemClipboard clipboard;
+  QTemporaryDir dir;
+  const QString format = QStringLiteral("Brightness Hortane Pro 209");
+
+ private:
+  ClipboardService* previous_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SystemTransferTest, BlocksAndFilesTravelRaw) {
+  // A byte-order mark and zero bytes stay as they are.
+  const QByteArray bytes("\xFF\xFE\x00\x01\x02\x00", 6);
+  ASSERT_TRUE(WriteClipboardData(bytes, format));
+  QByteArray read;
+  ASSERT_TRUE(ReadClipboardData(format, read));
+  EXPECT_EQ(read, bytes);
+  EXPECT_FALSE(ReadClipboardData(QStringLiteral("Shape Hortane Pro 209"), read));
+  EXPECT_TRUE(read.isEmpty());
+  // A block over the reader's limit is refused.
+  EXPECT_FALSE(ReadClipboardData(format, read, bytes.size() - 1));
+
+  WriteAll(PathOf("source.bin"), bytes);
+  ASSERT_TRUE(CopyFileToClipboard(PathOf("source.bin"), format));
+  ASSERT_TRUE(PasteClipboardToFile(PathOf("target.bin"), format));
+  EXPECT_EQ(ReadAll(PathOf("target.bin")), bytes);
+  EXPECT_FALSE(CopyFileToClipboard(PathOf("missing.bin"), format));
+  EXPECT_FALSE(PasteClipboardToFile(dir.filePath(QStringLiteral("no/such/folder/x.bin")), format));
+}
+
+TEST_F(SystemTransferTest, AFailedPasteLeavesNoFileAndAnAbsentFormatTouchesNone) {
+  // An empty file goes over as an empty block; pasting it fails and
+  // removes the file it made.
+  WriteAll(PathOf("empty.bin"), QByteArray());
+  ASSERT_TRUE(CopyFileToClipboard(PathOf("empty.bin"), format));
+  EXPECT_TRUE(clipboard.HasFormat(format));
+  EXPECT_FALSE(PasteClipboardToFile(PathOf("pasted.bin"), format));
+  EXPECT_FALSE(QFile::exists(PathOf("pasted.bin")));
+
+  // The format is not there: an existing file stays as it was.
+  WriteAll(PathOf("kept.bin"), "old");
+  EXPECT_FALSE(PasteClipboardToFile(PathOf("kept.bin"), QStringLiteral("Scene Other 1")));
+  EXPECT_EQ(ReadAll(PathOf("kept.bin")), QByteArray("old"));
+
+  // Without a clipboard nothing moves.
+  SetClipboardService(nullptr);
+  EXPECT_FALSE(WriteClipboardData("x", format));
+  EXPECT_FALSE(CopyFileToClipboard(PathOf("kept.bin"), format));
+  EXPECT_FALSE(PasteClipboardToFile(PathOf("kept.bin"), format));
+  EXPECT_EQ(ReadAll(PathOf("kept.bin")), QByteArray("old"));
+}
+
+TEST_F(SystemTransferTest, MaterialTextsAreReadWithinTheirLimit) {
+  const QString key = QStringLiteral("Material=data\\region\\Pflaster Ü.jpg*1*5\r\nMatSize=96");
+  ASSERT_TRUE(WriteClipboardMaterial(key));
+  QString text;
+  ASSERT_TRUE(ReadClipboardMaterial(text));
+  EXPECT_EQ(text, key);
+
+  const QString material = ClipboardFormatName(ClipFormat::kMaterial);
+  const auto utf16 = [](const QString& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+  };
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool taken;
+    QString text;
+  } cases[] = {
+      {"UTF-8", "data\\region\\Stone.jpg*7", true, "data\\region\\Stone.jpg*7"},
+      {"with its terminating zero",
+       QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("rock.jpg")) + QByteArray(2, '\0'), true,
+       "rock.jpg"},
+      {"junk after a zero", QByteArray("rock.jpg\0garbage", 16), true, "rock.jpg"},
+      {"an odd byte at the end", QByteArray("\xFF\xFE", 2) + utf16("ab") + "c", true, "ab"},
+      {"empty", QByteArray(), false, ""},
+      {"over the limit", QByteArray(kClipboardTextByteLimit + 1, 'a'), false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(clipboard.SetData(material, c.bytes));
+    EXPECT_EQ(ReadClipboardMaterial(text), c.taken);
+    EXPECT_EQ(text, c.text);
+  }
+  // A text too long to be a material is not put there.
+  EXPECT_FALSE(WriteClipboardMaterial(QString(kClipboardTextByteLimit, u'a')));
+}
+
+TEST_F(SystemTransferTest, ShapesRoundTripUnderTheShapeFormat) {
+  Shape shape;
+  const std::vector<Point3> outline = {Point3(0, 0, 0), Point3(120, 0, 0), Point3(120, 0, 80),
+                                       Point3(0, 0, 80)};
+  shape.SetFromPoints(kIdentityMatrix, outline, {0, 0, 0, 0}, true);
+  DynMemStream memory;
+  {
+    PersistStream out(&memory, false, false);
+    ASSERT_TRUE(shape.WriteShapeFile(out, 42, false));
+  }
+  const QByteArray bytes(reinterpret_cast<const char*>(memory.Data()),
+                         static_cast<qsizetype>(memory.GetSize()));
+  const QString shapes = ClipboardFormatName(ClipFormat::kShape);
+  ASSERT_TRUE(WriteClipboardData(bytes, shapes));
+  EXPECT_TRUE(
+      QGuiApplication::clipboard()->mimeData()->hasFormat(SystemClipboard::MimeTypeOf(shapes)));
+
+  QByteArray read;
+  ASSERT_TRUE(ReadClipboardData(shapes, read));
+  MemStream stream;
+  ASSERT_TRUE(stream.LoadBytes(read.constData(), static_cast<uint32_t>(read.size()), kOpenRead,
+                               kTextBinary));
+  Shape pasted;
+  uint32_t classId = 0;
+  {
+    PersistStream in(&stream, true, false);
+    ASSERT_TRUE(pasted.ReadShapeFile(in, classId));
+  }
+  EXPECT_EQ(classId, 42u);
+  std::vector<Point3> copied, points;
+  shape.GetFirstCurvePoints(copied);
+  pasted.GetFirstCurvePoints(points);
+  EXPECT_EQ(points, copied);
+  EXPECT_EQ(points.size(), outline.size());
+}
+
+// Copy and paste of scene objects with the system clipboard registered as
+// the program registers it.
+class SystemClipboardSceneTest : public SceneViewFixture<> {
+ protected:
+  SystemClipboardSceneTest() {
+    registry.Register(&boxes);
+    MakeScene(true);
+    MakeView();
+    history.SetHost(&host);
+    previousHistory_ = SetCommandHistory(&history);
+    previousClipboard_ = SetClipboardService(&clipboard);
+  }
+  ~SystemClipboardSceneTest() override {
+    history.Clear();
+    SetCommandHistory(previousHistory_);
+    SetClipboardService(previousClipboard_);
+  }
+  int CountBoxes() const {
+    int count = 0;
+    for (Object* object : scene->GetObjectList().UpdateOrder()) {
+      count += object->IsKindOf(kClassBoxObj);
+    }
+    return count;
+  }
+
+  ClassIdCreator<AnyObj> boxes{kClassBoxObj};
+  SceneHost host;
+  CommandHistory history;
+  SystemClipboard clipboard;
+
+ private:
+  CommandHistory* previousHistory_ = nullptr;
+  ClipboardService* previousClipboard_ = nullptr;
+};
+
+TEST_F(SystemClipboardSceneTest, CopiedObjectsPasteBackFromTheSystemClipboard) {
+  auto* box = static_cast<Object*>(table.CreateControl(kClassBoxObj));
+  scene->AddObject(*box, true);
+  box->Select(true);
+  ASSERT_TRUE(scene->Copy());
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  const QString objects = ClipboardFormatName(ClipFormat::kObjects);
+  EXPECT_TRUE(data->hasFormat(SystemClipboard::MimeTypeOf(objects)));
+  EXPECT_TRUE(scene->ClipboardHasObjects());
+
+  scene->Paste(true);
+  EXPECT_EQ(CountBoxes(), 2);
+  // Text copied by another program afterwards is nothing to paste.
+  QGuiApplication::clipboard()->setText(QStringLiteral("Pos=1,2,3"));
+  EXPECT_FALSE(scene->ClipboardHasObjects());
+  scene->Paste(true);
+  EXPECT_EQ(CountBoxes(), 2);
 }

@@ -96,13 +96,16 @@ class RedSquare : public Object {
     device->SetModelUV(identity, identity);
     device->SetLightAmbient(1, 1, 1);
     device->SetLightDiffuse(0, 0, 0);
-    device->SetDiffuseColor(1, 0, 0, 1);
+    device->SetDiffuseColor(colour[0], colour[1], colour[2], 1);
     device->SetTexture0(white_.get());
     device->SetRenderKind(0);
     device->SetStream32(vertices_.get());
     device->SetIndices(indices_.get());
     device->DrawIndexedList(0, 0, 4, 4);
   }
+
+  // The square's colour (red unless a test changes it).
+  static inline float colour[3] = {1, 0, 0};
 
   void Release() {
     white_.reset();
@@ -330,6 +333,25 @@ TEST_F(ViewOutputTest, RequestsAreFittedIntoTheRenderTarget) {
   EXPECT_EQ(NewGlErrors(), 0u);
 }
 
+TEST_F(ViewOutputTest, WithAlphaOnlyTheExactBackgroundIsTransparent) {
+  // Surfaces close to the mask's magenta in red and blue are still drawn.
+  struct Case {
+    float r, g, b;
+  };
+  for (const Case& c : {Case{1, 1, 1}, Case{1, 0.5f, 1}, Case{0.99f, 0.05f, 0.99f}}) {
+    RedSquare::colour[0] = c.r;
+    RedSquare::colour[1] = c.g;
+    RedSquare::colour[2] = c.b;
+    const QImage picture = TheView().RenderHighRes(64, 64, 0, nullptr, true, false, 0);
+    ASSERT_EQ(picture.size(), QSize(64, 64));
+    EXPECT_EQ(qAlpha(picture.pixel(32, 32)), 255) << c.r << " " << c.g << " " << c.b;
+    EXPECT_EQ(qAlpha(picture.pixel(5, 5)), 0);
+  }
+  RedSquare::colour[0] = 1;
+  RedSquare::colour[1] = 0;
+  RedSquare::colour[2] = 0;
+}
+
 TEST_F(ViewOutputTest, WithAlphaWhatWasNotDrawnIsTransparentWithASoftEdge) {
   const QImage picture = TheView().RenderHighRes(64, 64, 0, nullptr, true, false, 0);
   ASSERT_EQ(picture.size(), QSize(64, 64));
@@ -463,7 +485,7 @@ TEST_F(ViewOutputTest, AFailedWriteIsReportedWithItsCauseAndKeepsTheOldPicture) 
     {
       std::optional<FullDisk> full;
       if (c.fullDisk) full.emplace();
-      EXPECT_TRUE(TheView().TakeScreenshot(path)) << "only a cancel answers false";
+      EXPECT_FALSE(TheView().TakeScreenshot(path)) << "a failed screenshot reports failure";
     }
     platform::SetMessageBoxHandler(previous);
     EXPECT_TRUE(Logged(QStringLiteral("Error writing screen shot")));
