@@ -28,6 +28,9 @@ packages=(
   libclang-rt-14-dev
   # window tests run on a virtual display
   xvfb xauth
+  # the screen-saver blocker's tests start a private session bus (the Qt
+  # D-Bus and network modules come with qt6-base-dev)
+  dbus-daemon
   # fonts for text in the offscreen and virtual displays
   fontconfig fonts-dejavu-core
   # "Arial", the default face of designs, resolves to its metric-compatible

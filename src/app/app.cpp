@@ -24,8 +24,10 @@
 #include "app/crashhandler.h"
 #include "app/frameloop.h"
 #include "app/printerdefaults.h"
+#include "app/screensaver.h"
 #include "app/settings.h"
 #include "app/snapping.h"
+#include "app/updatecheck.h"
 #include "app/view.h"
 #include "tools/panoramatool.h"
 #include "tools/tool.h"
@@ -121,8 +123,9 @@ QString WithSlash(QString path) {
   return path;
 }
 
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 16;
+// The build's version, which the update check compares too.
+constexpr int kVersionMajor = UpdateCheck::kVersionMajor;
+constexpr int kVersionMinor = UpdateCheck::kRevision;
 // The welcome menu, posted at start-up when "ShowIntro" is on.
 constexpr int kWelcomeCommand = 1024;
 
@@ -189,6 +192,9 @@ App::App(Edition edition) : edition_(edition), displayName_(DisplayNameOf(editio
   updateList_ = std::make_unique<ControlList>();
   dispatcher_ = std::make_unique<InputDispatcher>(updateList_.get());
   SetupNamesAndPaths();
+  // Nothing is asked of the desktop before the first holder.
+  screenSaver_ = std::make_unique<ScreenSaverBlocker>(ScreenSaverBlocker::SessionBusAddress(),
+                                                      displayName_);
 }
 
 App::~App() {

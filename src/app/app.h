@@ -122,6 +122,9 @@ class App : public AppServices {
   ControlList& GetUpdateList() const { return *updateList_; }
   InputDispatcher& GetInputDispatcher() const { return *dispatcher_; }
   PrinterDefaults& GetPrinterDefaults();
+  // Keeps the display awake while the walkthrough, a panorama or a movie
+  // runs; the fatal path ends its inhibition.
+  class ScreenSaverBlocker* GetScreenSaverBlocker() const { return screenSaver_.get(); }
   ResourceInfo* GetResourceInfo() const { return resourceInfo_.get(); }
   AppWin* GetMainFrame() const { return mainFrame_.get(); }
   FrameLoop* GetFrameLoop() const { return frameLoop_.get(); }
@@ -307,6 +310,7 @@ class App : public AppServices {
   std::unique_ptr<ControlList> updateList_;
   std::unique_ptr<InputDispatcher> dispatcher_;
   std::unique_ptr<PrinterDefaults> printerDefaults_;
+  std::unique_ptr<class ScreenSaverBlocker> screenSaver_;
   std::unique_ptr<SuperFileMgr> fileMgr_;
   std::unique_ptr<class Settings> settings_;
   std::unique_ptr<class SkinPainter> skinPainter_;

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/fatal.h"
+#include "app/screensaver.h"
 #include "core/filemgr.h"
 #include "core/scene.h"
 #include "platform/cformat.h"
@@ -93,6 +94,8 @@ void App::FatalError(const QString& message) {
 
   // From here on no box, log line or deletion of the normal paths runs.
   shuttingDown_ = true;
+  // The process ends without the destructors: the display may sleep again.
+  if (screenSaver_) screenSaver_->ReleaseAll();
 
   if (!message.isEmpty()) {
     LogFile::Instance().WriteLine(message.left(kLogMessageMax));

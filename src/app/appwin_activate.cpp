@@ -7,8 +7,9 @@
 // activating or deactivating.
 //
 // A screen-saver request arriving through the window menu has no
-// counterpart here: the walkthrough keeps the display awake through the
-// session's screen-saver inhibition instead.
+// counterpart here: the walkthrough, a panorama and a movie being written
+// keep the display awake through the application's screen-saver blocker,
+// which inhibits the session's screen saver.
 
 #include <QApplication>
 #include <QMetaObject>
@@ -17,6 +18,7 @@
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/frameloop.h"
+#include "app/screensaver.h"
 #include "app/view.h"
 #include "core/scene.h"
 #include "render/device.h"
@@ -34,6 +36,17 @@ constexpr uint32_t kFullscreenGraceMs = 3000;
 bool FullScreenWalkthrough() { return false; }
 
 }  // namespace
+
+void AppWin::KeepDisplayAwake(bool on) {
+  App* app = App::Get();
+  ScreenSaverBlocker* blocker = app ? app->GetScreenSaverBlocker() : nullptr;
+  if (!blocker) return;
+  if (on) {
+    blocker->Acquire();
+  } else {
+    blocker->Release();
+  }
+}
 
 void AppWin::OnApplicationStateChanged(bool active) {
   if (GetDevice() && GetScene() && view_) {
