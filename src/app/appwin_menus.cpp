@@ -22,6 +22,7 @@
 #include "platform/cformat.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
+#include "ui/helpbar.h"
 #include "util/strings.h"
 
 namespace {
@@ -333,6 +334,14 @@ void AppWin::ConnectMenu(QMenu* menu) {
   connect(menu, &QMenu::triggered, this, [this](QAction* action) {
     const int id = action->data().toInt();
     if (id != 0) SendCommand(id);
+  });
+  // While the menu is open the help bar shows the highlighted item's prompt
+  // (its status tip reaches the bar through the status line). Once it has
+  // closed, the current tool's help comes back; Qt empties the prompt only
+  // after the menu has hidden, so the tool's help follows those events.
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { if (helpBar_) helpBar_->ShowToolHelp(); }, Qt::QueuedConnection);
   });
 }
 

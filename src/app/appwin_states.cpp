@@ -18,6 +18,7 @@
 #include "core/scene.h"
 #include "geometry/shape.h"
 #include "platform/stringtable.h"
+#include "ui/helpbar.h"
 #include "ui/tabbar.h"
 #include "ui/toolbar.h"
 
@@ -130,6 +131,8 @@ void AppWin::CheckItem(int commandId, bool checked) {
 void AppWin::UpdateTitleAndMenus() {
   Scene* scene = GetScene();
   if (!scene || !view_ || view_->HasInPlaceItem()) return;
+  // After every command the help bar shows the current tool's instructions.
+  if (helpBar_) helpBar_->ShowToolHelp();
   // Title.
   SetTitle(FormatTitle(TitleBase(), scene->GetDesignPath(), scene->IsArchive(),
                        FrameCmdLine().authorMode));

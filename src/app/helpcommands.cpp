@@ -10,11 +10,13 @@
 #include "app/appwin.h"
 #include "app/helpbook.h"
 #include "app/helpviewer.h"
+#include "app/settings.h"
 #include "core/scene.h"
 #include "platform/cformat.h"
 #include "platform/inifile.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
+#include "ui/helpbar.h"
 #include "util/appservices.h"
 #include "util/paths.h"
 
@@ -109,6 +111,18 @@ void ShowAbout(QWidget* frame) {
                      app->TitleBase() + u'\n' + app->VersionText());
 }
 
+void ToggleHelpBar(AppWin* frame) {
+  Settings* settings = GetSettings();
+  if (!settings) return;
+  settings->SetShowHelpBar(!settings->showHelpBar);
+  if (!frame) return;
+  if (HelpBar* bar = frame->GetHelpBar()) {
+    bar->setVisible(frame->AreBarsVisible() && settings->showHelpBar);
+  }
+  frame->LayoutBars();
+  frame->UpdateTitleAndMenus();
+}
+
 bool IsHelpBook(const QString& path) {
   if (path.endsWith(QStringLiteral(".chm"), Qt::CaseInsensitive)) return true;
   const QString help = NormalizeDataPath(HelpFilePath());
@@ -130,9 +144,10 @@ bool Handles(int id) {
 
 bool IsAvailable(int id) {
   switch (id) {
-    case kCheckUpdates:   // the update service is not reachable
-    case kHelpBar:        // no help bar yet
+    case kCheckUpdates:   // the frame answers it before asking here
       return false;
+    case kHelpBar:        // the option lives in the program's settings
+      return GetSettings() != nullptr;
     default:
       return Handles(id);
   }
@@ -153,6 +168,7 @@ void Run(int id, QWidget* frame) {
     case kWebsite: OpenWebPage(DefaultSetting(kWebsiteKey), frame); break;
     case kSupport: ShowSupport(frame); break;
     case kAbout: ShowAbout(frame); break;
+    case kHelpBar: ToggleHelpBar(dynamic_cast<AppWin*>(frame)); break;
     default: break;
   }
 }

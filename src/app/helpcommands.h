@@ -27,7 +27,7 @@ enum : int {
   kIndex = 57666,        // "&Index..."
   kSearch = 1019,        // "&Search..."
   kTutorials = 1021,     // "Tutorials..."
-  kCheckUpdates = 1022,  // "Check for Updates..."
+  kCheckUpdates = 1022,  // "Check for Updates..." (answered by the frame, updatecheck.h)
   kSupport = 1020,       // "Technical Support..."
   kWebsite = 1023,       // "Quorvane Website..."
   kHelpBar = 907,        // "&Help Bar"
@@ -52,13 +52,18 @@ inline constexpr int kDefaultTopic = 1040;
 inline constexpr char16_t kWebsiteKey[] = u"QuorvaneWebsite";
 inline constexpr char16_t kSupportContactKey[] = u"SupportContact";
 
+// The commands of the Help menu but the toolbar labels, which belong to the
+// frame's bars.
 bool Handles(int id);
-// Whether the command works in this build: the update check (no service),
-// the help bar and the toolbar labels (no bars yet) do not.
+// Whether the command works here: the update check never does (the frame
+// answers it itself, updatecheck.h, before it asks here); the help bar
+// needs the program's settings, where its option lives.
 bool IsAvailable(int id);
 void Run(int id, AppWin& frame);
 // The same over any frame window (the one minimised for web pages; null:
-// none).
+// none). The help bar command flips the "ShowHelpBar" option and, over the
+// main window, shows or hides the bar (only while the bars are shown) and
+// lays the window out again.
 void Run(int id, QWidget* frame);
 
 // Outside the walkthrough, opens the help at the topic.

@@ -14,6 +14,7 @@
 #include "app/appwin.h"
 #include "app/frameloop.h"
 #include "app/view.h"
+#include "app/winhelpers.h"
 #include "core/inputdispatch.h"
 #include "core/scene.h"
 #include "render/device.h"
@@ -283,21 +284,12 @@ ScreenPoint Viewport::WrapCursor(const ScreenPoint& point) {
   // Where the cursor cannot be moved the drag stops at the edge.
   if (!CanMoveCursor()) return ScreenPoint();
   const ScreenRect client = GetClientRect();
-  ScreenPoint moved = point;
-  // Vertically first; a point moved once is not moved back.
-  if (moved.y > client.bottom) {
-    moved.y = client.top;
-  } else if (moved.y < client.top) {
-    moved.y = client.bottom;
-  }
-  if (moved.x > client.right) {
-    moved.x = client.left;
-  } else if (moved.x < client.left) {
-    moved.x = client.right;
-  }
-  if (moved == point) return ScreenPoint();
-  SetCursorPosClient(moved);
-  return ScreenPoint(moved.x - point.x, moved.y - point.y);
+  const QPoint from(point.x, point.y);
+  const QPoint moved = WrapPointInRect(
+      QRect(client.left, client.top, client.Width(), client.Height()), from, true, true);
+  if (moved == from) return ScreenPoint();
+  SetCursorPosClient(ScreenPoint(moved.x(), moved.y()));
+  return ScreenPoint(moved.x() - point.x, moved.y() - point.y);
 }
 
 void Viewport::SetViewCursor(const QCursor& cursor) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "app/settings.h"
 #include "app/view.h"
@@ -26,8 +27,11 @@
 #include "geometry/shape.h"
 #include "objects/plan/cadsymbol.h"
 #include "render/device.h"
+#include "render/meshbuilder.h"
 #include "render/model.h"
 #include "render/modelsource.h"
+#include "render/part.h"
+#include "render/rendermaterial.h"
 #include "render/devicetexture.h"
 #include "render/renderstates.h"
 #include "render/surfaceops.h"
@@ -70,9 +74,47 @@ constexpr float kModelPreviewFov = 30.0f;
 constexpr float kModelPreviewSize = 200.0f;
 constexpr float kFlatModelHeight = 10.0f;
 constexpr float kFlatModelSide = 120.0f;
+// The ground under a previewed model: a near square 600 wide just below its
+// base and a far square 2400 wide a little lower, both showing this
+// picture, in units of the turned preview whatever the model's own size.
+const QString kPreviewGroundPicture = QStringLiteral("data\\default\\preview_background.bmp");
+constexpr float kNearGroundHalf = 300.0f;
+constexpr float kNearGroundHeight = -1.0f;
+constexpr float kFarGroundHalf = 1200.0f;
+constexpr float kFarGroundHeight = -8.0f;
 // Symbol previews: rendered at 512 x 512 over the plan's pale blue.
 constexpr int kSymbolRenderSide = 512;
 constexpr uint32_t kSymbolBackground = 0xFFD5EAFFu;
+
+// Puts the ground under the preview copy of a model. The copy's root moves
+// the model by `offset` (onto y = 0, centred) and then scales it by `scale`
+// and turns it; each ground square is a part of its own under the root
+// that undoes the move and the scale, so the ground lies just below the
+// model's base at the same size whatever the model's, and turns with it.
+// Neither square casts shadows; the far one takes no lightmap either.
+void AddPreviewGround(Model& model, const Point3& offset, float scale) {
+  Part* root = model.RootPart();
+  if (root == nullptr || !(scale > 0.0f)) return;
+  const Matrix4 placement = Matrix4::Scaling(1.0f / scale, 1.0f / scale, 1.0f / scale) *
+                            Matrix4::Translation(-offset.x, -offset.y, -offset.z);
+  RenderMaterial material(Color4(1.0f, 1.0f, 1.0f, 1.0f), kPreviewGroundPicture, 0, 0, false);
+  material.SetPhongQuality(1, true);
+  for (const auto& [half, height, far] : {std::tuple{kNearGroundHalf, kNearGroundHeight, false},
+                                          std::tuple{kFarGroundHalf, kFarGroundHeight, true}}) {
+    MeshBuilder builder(false);
+    // Facing up, the picture once across the square.
+    builder.AddQuadVertices(Vertex{-half, height, -half, 0, 1, 0, 0, 0},
+                            Vertex{-half, height, half, 0, 1, 0, 0, 1},
+                            Vertex{half, height, half, 0, 1, 0, 1, 1},
+                            Vertex{half, height, -half, 0, 1, 0, 1, 0});
+    auto* part = new Part(QString(), &model);
+    part->AddBuiltMesh(builder, material, true);
+    part->SetMatrix(placement);
+    part->SetCastsShadows(false, false);
+    if (far) part->SetLightmapped(false, false);
+    root->AddChild(part);
+  }
+}
 
 QString WithBackslashes(QString text) {
   text.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -653,9 +695,9 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
   const Matrix4 turn = flat ? Matrix4::RotationX(-90.0f * kDegreesToRadians)
                             : Matrix4::RotationY(-30.0f * kDegreesToRadians) *
                                   Matrix4::RotationX(-30.0f * kDegreesToRadians);
-  const Matrix4 root = Matrix4::Translation(-(box.min.x + box.max.x) / 2, -box.min.y,
-                                            -(box.min.z + box.max.z) / 2) *
-                       Matrix4::Scaling(k, k, k) * turn;
+  const Point3 onGround(-(box.min.x + box.max.x) / 2, -box.min.y, -(box.min.z + box.max.z) / 2);
+  const Matrix4 root =
+      Matrix4::Translation(onGround.x, onGround.y, onGround.z) * Matrix4::Scaling(k, k, k) * turn;
   copy.SetRootMatrix(root);
 
   // The camera frames the turned box from a little further back.
@@ -678,6 +720,7 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
   request.aspect = 1.0f;
 
   const QRect shown = ScreenRectOfBox(placed, request, kModelRenderSide);
+  AddPreviewGround(copy, onGround, k);
 
   // Lit by the morning preset's sky and a light from the front left, the
   // user's lighting put back afterwards.

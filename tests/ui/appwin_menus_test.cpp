@@ -14,12 +14,14 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <memory>
 #include <vector>
 
 #include "framefixture.h"
 #include "app/appwin.h"
 #include "app/commandline.h"
+#include "app/settings.h"
 #include "app/view.h"
 #include "core/boxobj.h"
 #include "core/commandhistory.h"
@@ -27,12 +29,15 @@
 #include "core/creator.h"
 #include "core/objectcmds.h"
 #include "core/scene.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
 #include "ui/fillbar.h"
 #include "ui/helpbar.h"
 #include "ui/tabbar.h"
 #include "ui/toolbar.h"
+#include "tools/tool.h"
 
 namespace {
 
@@ -314,6 +319,127 @@ TEST_F(FrameBarsTest, TheHelpBarShowsTheFramesHelpText) {
   EXPECT_EQ(frame->GetHelpText(), text);
   EXPECT_LE(bar->geometry().bottom(), frame->centralWidget()->rect().bottom());
   EXPECT_GE(bar->geometry().top(), frame->GetViewTabs()->geometry().bottom());
+}
+
+// ---- The help bar: the current tool's help after commands and menus, and
+// command 907 that shows and hides it.
+
+// A tool whose help text names its class.
+class HelpTextTool : public Tool {
+ public:
+  HelpTextTool(int id, uint32_t serial, int classId) : Tool(id, serial), classId_(classId) {}
+  int GetClassId() const override { return classId_; }
+  int GetCommandId() override { return 0; }
+  void ShowHelpText(QString& text) override {
+    text = QStringLiteral("$LCLICK tool %1").arg(classId_);
+  }
+
+ private:
+  int classId_;
+};
+
+std::vector<ControlCreator*> HelpTextTools() {
+  static ClassIdCreator<HelpTextTool> select(kClassSelectTool);
+  static ClassIdCreator<HelpTextTool> move(kClassMoveTool);
+  return {&select, &move};
+}
+
+class FrameHelpBarTest : public FrameFixture {
+ protected:
+  FrameHelpBarTest() : FrameFixture(HelpTextTools()) {
+    settings.SetShowHelpBar(true);
+    Open();
+    frame->show();
+    frame->resize(1000, 760);
+    frame->LayoutBars();
+  }
+  ~FrameHelpBarTest() override { frame.reset(); }
+
+  Settings settings;
+};
+
+TEST_F(FrameHelpBarTest, CommandsAndClosedMenusBringBackTheToolsHelp) {
+  HelpBar* bar = frame->GetHelpBar();
+  ASSERT_NE(bar, nullptr);
+  struct Case {
+    int tool;  // 0: none
+    QString help;
+  };
+  const std::vector<Case> cases = {
+      {0, platform::LoadString(57345)},
+      {kClassSelectTool, QStringLiteral("$LCLICK tool %1").arg(int{kClassSelectTool})},
+      {kClassMoveTool, QStringLiteral("$LCLICK tool %1").arg(int{kClassMoveTool})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    ASSERT_FALSE(c.help.isEmpty());
+    if (c.tool == 0) {
+      scene->DestroyTool();
+    } else {
+      ASSERT_NE(scene->SetTool(c.tool), nullptr);
+    }
+
+    // After a command the menus are refreshed and the tool's help shows.
+    frame->SetHelpText(QStringLiteral("Loading a.hzp"));
+    frame->UpdateTitleAndMenus();
+    EXPECT_EQ(bar->GetSourceText(), c.help);
+
+    // A highlighted item's prompt shows while the menu is open; once the
+    // menu has closed, and the prompt has been emptied, the help is back.
+    QMenu* file = FileMenu(*frame);
+    file->popup(frame->mapToGlobal(QPoint(10, 10)));
+    QStatusTipEvent prompt(QStringLiteral("Saves the design"));
+    QCoreApplication::sendEvent(frame.get(), &prompt);
+    EXPECT_EQ(bar->GetSourceText(), QStringLiteral("Saves the design"));
+    file->hide();
+    QStatusTipEvent emptied{QString()};
+    QCoreApplication::sendEvent(frame.get(), &emptied);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->GetSourceText(), c.help);
+  }
+}
+
+TEST_F(FrameHelpBarTest, TheHelpBarCommandFlipsTheOptionAndGivesTheViewItsRoom) {
+  HelpBar* bar = frame->GetHelpBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(settings.showHelpBar);
+  ASSERT_NE(frame->FindAction(907), nullptr);
+  frame->UpdateTitleAndMenus();
+  EXPECT_TRUE(frame->FindAction(907)->isEnabled());
+  EXPECT_TRUE(frame->FindAction(907)->isChecked());
+  const int viewBottom = view->geometry().bottom();
+  const int height = HelpBar::GetHelpBarHeight();
+
+  struct Step {
+    const char* name;
+    bool barsShown;  // the frame's bars before the command
+    bool option;     // the option after the command
+    bool visible;    // the help bar after the command
+    int bottom;      // the view's bottom after the command
+  };
+  const std::vector<Step> steps = {
+      {"off", true, false, false, viewBottom + height},
+      {"on again", true, true, true, viewBottom},
+      {"off while the bars are hidden", false, false, false, -1},
+      {"on while the bars are hidden stays hidden", false, true, false, -1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (frame->AreBarsVisible() != step.barsShown) frame->ShowControlBars(step.barsShown, false);
+    frame->SendCommand(907);
+    EXPECT_EQ(settings.showHelpBar, step.option);
+    EXPECT_EQ(bar->isVisible(), step.visible);
+    EXPECT_EQ(frame->FindAction(907)->isChecked(), step.option);
+    // The option is kept for the next start.
+    EXPECT_EQ(platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
+                                                   QStringLiteral("ShowHelpBar"), -1),
+              step.option ? 1 : 0);
+    if (step.bottom >= 0) EXPECT_EQ(view->geometry().bottom(), step.bottom);
+  }
+  // Showing the bars again shows the help bar with its option on.
+  frame->ShowControlBars(true, false);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(view->geometry().bottom(), viewBottom);
 }
 
 }  // namespace

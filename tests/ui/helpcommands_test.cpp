@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/helpcommands.h"
+#include "app/settings.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "support/fakeapp.h"
@@ -259,6 +260,8 @@ TEST_F(HelpCommandsTest, NothingWorksDuringTheWalkthrough) {
 }
 
 TEST_F(HelpCommandsTest, CommandsWithoutTheirPartsAreUnavailable) {
+  // The update check is the frame's; the help bar's option needs the
+  // program's settings, which this test has none of.
   for (int command : {kCheckUpdates, kHelpBar}) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(Handles(command));
@@ -274,6 +277,18 @@ TEST_F(HelpCommandsTest, CommandsWithoutTheirPartsAreUnavailable) {
   }
   EXPECT_FALSE(Handles(1906));
   EXPECT_FALSE(IsAvailable(1906));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(HelpCommandsTest, TheHelpBarCommandFlipsItsOptionEvenWithoutTheFrame) {
+  Settings settings;
+  settings.SetShowHelpBar(true);
+  ASSERT_TRUE(IsAvailable(kHelpBar));
+  for (bool after : {false, true}) {
+    HelpCommands::Run(kHelpBar, nullptr);
+    EXPECT_EQ(settings.showHelpBar, after);
+  }
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(boxes.isEmpty());
 }

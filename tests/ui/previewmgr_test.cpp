@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -459,13 +460,55 @@ TEST_F(StylePreviewTest, CancellingTheSaveQuestionDoesNothing) {
 // ---- Model previews, rendered through a device that answers with a
 // picture of one colour and notes what it was asked to draw.
 
+// A square of ground under a previewed model, as rendered.
+struct Ground {
+  BoundingBox bounds;  // in the preview's space
+  bool castsShadows = true;
+  bool lightmapped = true;
+  QString texture;
+};
+
+// The ground squares are the unnamed parts under the preview's root; the
+// previewed model is everything else (the test models keep their meshes in
+// named parts).
+bool IsGroundPart(const Part* part) { return part->Name().isEmpty(); }
+
+BoundingBox OwnBounds(Model& model) {
+  Part* root = model.RootPart();
+  Matrix4 rootWorld;
+  model.GetPartWorldMatrix(root, rootWorld);
+  BoundingBox box;
+  for (const Part* child : root->Children()) {
+    if (!IsGroundPart(child)) child->AccumulateBounds(box, true, &rootWorld);
+  }
+  return box;
+}
+
+std::vector<Ground> GroundsOf(Model& model) {
+  std::vector<Ground> grounds;
+  Part* root = model.RootPart();
+  Matrix4 rootWorld;
+  model.GetPartWorldMatrix(root, rootWorld);
+  for (const Part* child : root->Children()) {
+    if (!IsGroundPart(child)) continue;
+    Ground ground;
+    child->AccumulateBounds(ground.bounds, true, &rootWorld);
+    ground.castsShadows = child->HasFlag(Part::kCastsShadows);
+    ground.lightmapped = child->HasFlag(Part::kLightmapped);
+    if (!child->Meshes().empty()) ground.texture = child->Meshes()[0]->Material().TextureName();
+    grounds.push_back(ground);
+  }
+  return grounds;
+}
+
 class PreviewDevice : public NullDevice {
  public:
   QImage RenderOffscreen(const OffscreenRequest& request, DeviceTexturePtr* out) override {
     NullDevice::RenderOffscreen(request, out);
     requests.push_back(request);
     modelNames.push_back(request.model ? request.model->GetName() : QString());
-    modelBounds.push_back(request.model ? request.model->GetBounds(true) : BoundingBox());
+    modelBounds.push_back(request.model ? OwnBounds(*request.model) : BoundingBox());
+    grounds.push_back(request.model ? GroundsOf(*request.model) : std::vector<Ground>());
     if (const ::Settings* settings = GetSettings()) {
       timeOfDayDuring.push_back(settings->timeOfDay);
       ownLightDuring.push_back(settings->useEditLightColors);
@@ -486,6 +529,7 @@ class PreviewDevice : public NullDevice {
   std::vector<OffscreenRequest> requests;
   QStringList modelNames;
   std::vector<BoundingBox> modelBounds;
+  std::vector<std::vector<Ground>> grounds;
   std::vector<int> timeOfDayDuring;
   std::vector<bool> ownLightDuring;
 };
@@ -494,6 +538,14 @@ class ModelPreviewTest : public PreviewMgrTest {
  protected:
   ModelPreviewTest() { previousDevice_ = SetDevice(&device); }
   ~ModelPreviewTest() override { SetDevice(previousDevice_); }
+
+  void SetUp() override {
+    PreviewMgrTest::SetUp();
+    // The pictures every data folder has: the default texture that a
+    // material without one of its own falls back to, and the ground.
+    WritePicture(Program("data/default/default.jpg"), qRgb(128, 128, 128), QSize(8, 8));
+    WritePicture(Program("data/default/preview_background.bmp"), qRgb(90, 140, 60), QSize(8, 8));
+  }
 
   // A model of one sloping quad: width x height x depth.
   static void Build(Model& model, float width, float height, float depth) {
@@ -575,13 +627,82 @@ TEST_F(ModelPreviewTest, ModelsAreScaledTurnedAndFramedForTheirPreview) {
   }
 }
 
+// The extents of a box, smallest first.
+std::vector<float> Extents(const BoundingBox& box) {
+  std::vector<float> sides = {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
+  std::sort(sides.begin(), sides.end());
+  return sides;
+}
+
+TEST_F(ModelPreviewTest, TheModelStandsOnAGroundThatKeepsItsSize) {
+  ASSERT_TRUE(QDir().mkpath(Program("data/models")));
+  struct Case {
+    const char* name;
+    float width, height, depth;
+    bool flat;
+  };
+  // Models of different sizes, none centred on the origin: the ground is
+  // the same under each of one view.
+  const std::vector<Case> cases = {{"rug", 300, 5, 300, true},
+                                   {"mat", 900, 2, 600, true},
+                                   {"bench", 300, 11, 300, false},
+                                   {"stool", 40, 40, 40, false}};
+  std::vector<Ground> flatGround, turnedGround;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.grounds.clear();
+    device.modelBounds.clear();
+    Model model(QString::fromLatin1(c.name));
+    Build(model, c.width, c.height, c.depth);
+    previews.RefreshModelPreview(QStringLiteral("data\\models\\") + c.name + ".qvm", &model);
+    ASSERT_EQ(device.grounds.size(), 1u);
+    const std::vector<Ground>& ground = device.grounds[0];
+    ASSERT_EQ(ground.size(), 2u);
+    // A near square 600 wide and a far one 2400 wide, neither casting
+    // shadows, the far one without a lightmap, both showing the ground
+    // picture.
+    const float sides[2] = {600, 2400};
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_FALSE(ground[i].castsShadows);
+      EXPECT_EQ(ground[i].lightmapped, i == 0);
+      EXPECT_TRUE(ground[i].texture.endsWith("preview_background.bmp", Qt::CaseInsensitive))
+          << ground[i].texture.toStdString();
+      if (c.flat) {
+        const std::vector<float> extents = Extents(ground[i].bounds);
+        EXPECT_NEAR(extents[0], 0, 0.01);
+        EXPECT_NEAR(extents[1], sides[i], 0.5);
+        EXPECT_NEAR(extents[2], sides[i], 0.5);
+      }
+    }
+    std::vector<Ground>& same = c.flat ? flatGround : turnedGround;
+    if (same.empty()) same = ground;
+    for (int i = 0; i < 2; ++i) {
+      for (const auto& [seen, first] : {std::pair{ground[i].bounds.min, same[i].bounds.min},
+                                        std::pair{ground[i].bounds.max, same[i].bounds.max}}) {
+        EXPECT_NEAR(seen.x, first.x, 0.05);
+        EXPECT_NEAR(seen.y, first.y, 0.05);
+        EXPECT_NEAR(seen.z, first.z, 0.05);
+      }
+    }
+    // Seen from above, the near square lies 1 below the model's base and
+    // the far one 8 below it, across the view.
+    if (c.flat) {
+      const BoundingBox& own = device.modelBounds[0];
+      for (const auto& [square, below] : {std::pair{ground[0], 1.0f}, std::pair{ground[1], 8.0f}}) {
+        const float level = square.bounds.min.z;
+        const float gap = std::min(std::abs(level - own.min.z), std::abs(level - own.max.z));
+        EXPECT_NEAR(gap, below, 0.01);
+        EXPECT_TRUE(level < own.min.z || level > own.max.z);
+      }
+    }
+  }
+}
+
 TEST_F(ModelPreviewTest, AFailedRenderOrDisabledPreviewsLeaveThePreviewBlank) {
   ASSERT_TRUE(QDir().mkpath(Program("data/models")));
   Model model(QStringLiteral("chair"));
   Build(model, 40, 40, 40);
-  // The test's bare data folder has no default texture for the model's
-  // material; only what the preview itself reports counts here.
-  app_.fatalErrors.clear();
   device.answer.reset();
   previews.RefreshModelPreview("data\\models\\chair.qvm", &model);
   EXPECT_EQ(device.requests.size(), 1u);
