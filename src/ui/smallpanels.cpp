@@ -1,6 +1,5 @@
 #include "ui/smallpanels.h"
 
-#include <array>
 #include <utility>
 
 #include "core/classes.h"
@@ -97,23 +96,35 @@ void CadShapeKindPropDlg::OnButton(int32_t id) {
   }
 }
 
-// ---- CadSymbolPropDlg.
+// ---- SmallPropDlg.
 
-CadSymbolPropDlg::CadSymbolPropDlg(PropRecordList* list, int classId) : PropDlg(list, classId) {
-  SetHelpId(0);
+SmallPropDlg::SmallPropDlg(PropRecordList* list, int classId, int helpId)
+    : PropDlg(list, classId) {
+  SetHelpId(helpId);
 }
 
-CadSymbolPropDlg::CadSymbolPropDlg(const std::vector<Object*>& selection) : PropDlg(selection) {
-  SetHelpId(0);
+SmallPropDlg::SmallPropDlg(const std::vector<Object*>& selection, int helpId)
+    : PropDlg(selection) {
+  SetHelpId(helpId);
 }
 
-CadSymbolPropDlg::~CadSymbolPropDlg() = default;
+SmallPropDlg::~SmallPropDlg() = default;
 
-bool CadSymbolPropDlg::Create(QWidget* frame) {
+bool SmallPropDlg::Create(QWidget* frame) {
   if (!PropDlg::Create(frame)) return false;
   UpdateValues();
   return true;
 }
+
+// ---- CadSymbolPropDlg.
+
+CadSymbolPropDlg::CadSymbolPropDlg(PropRecordList* list, int classId)
+    : SmallPropDlg(list, classId, 0) {}
+
+CadSymbolPropDlg::CadSymbolPropDlg(const std::vector<Object*>& selection)
+    : SmallPropDlg(selection, 0) {}
+
+CadSymbolPropDlg::~CadSymbolPropDlg() = default;
 
 void CadSymbolPropDlg::UpdateValues() {
   PropDlg::UpdateValues();
@@ -156,12 +167,12 @@ PropDlg* MakeCadShapeKindPanel(const PanelRequest& request) {
   return new CadShapeKindPropDlg(request.list, request.classId);
 }
 
-PropDlg* MakeCadSymbolPanel(const PanelRequest& request) {
-  if (request.form == PanelRequest::Form::kList) {
-    return new CadSymbolPropDlg(request.list, request.classId);
-  }
+// The maker of a panel with the two usual forms.
+template <class Panel>
+PropDlg* MakePanel(const PanelRequest& request) {
+  if (request.form == PanelRequest::Form::kList) return new Panel(request.list, request.classId);
   if (request.objects.empty()) return nullptr;
-  return new CadSymbolPropDlg(request.objects);
+  return new Panel(request.objects);
 }
 
 struct MakerSlot {
@@ -171,15 +182,37 @@ struct MakerSlot {
   bool installed = false;
 };
 
-std::array<MakerSlot, 6>& Slots() {
-  static std::array<MakerSlot, 6> table = {{
+std::vector<MakerSlot>& Slots() {
+  static std::vector<MakerSlot> table = {
       {kClassCadShape, &MakeCadShapePanel},
       {kClassCadPie, &MakeCadShapeKindPanel},
       {kClassCadEllipse, &MakeCadShapeKindPanel},
       {kClassCadArc, &MakeCadShapeKindPanel},
       {kClassCadCircle, &MakeCadShapeKindPanel},
-      {kClassCadSymbol, &MakeCadSymbolPanel},
-  }};
+      {kClassCadSymbol, &MakePanel<CadSymbolPropDlg>},
+      {kClassAccessory, &MakePanel<AccessoryPropDlg>},
+      {kClassAreaGrader, &MakePanel<AreaGraderPropDlg>},
+      {kClassBuilding, &MakePanel<BuildingPropDlg>},
+      {kClassCad3DLabel, &MakePanel<Cad3DLabelPropDlg>},
+      {kClassCadDim, &MakePanel<CadDimPropDlg>},
+      {kClassCadRadialDim, &MakePanel<CadRadialDimPropDlg>},
+      {kClassCadLabel, &MakePanel<CadLabelPropDlg>},
+      {kClassCadPlantLabel, &MakePanel<CadPlantLabelPropDlg>},
+      {kClassCadOle, &MakePanel<CadOlePropDlg>},
+      {kClassCadPlantLegend, &MakePanel<CadPlantLegendPropDlg>},
+      {kClassContour, &MakePanel<ContourPropDlg>},
+      {kClassLathe, &MakePanel<LathePropDlg>},
+      {kClassLotBoundary, &MakePanel<LotBoundaryPropDlg>},
+      {kClassSidewalk, &MakePanel<SidewalkPropDlg>},
+      {kClassSlope, &MakePanel<SlopePropDlg>},
+      {kClassSprinklerLine, &MakePanel<SprinklerLinePropDlg>},
+      {kClassStream, &MakePanel<StreamPropDlg>},
+      {kClassTreeEditor, &MakePanel<TreeEditorPropDlg>},
+      {kClassWallObject, &MakePanel<WallObjectPropDlg>},
+      {kClassDoor, &MakePanel<DoorPropDlg>},
+      {kClassWindow, &MakePanel<WindowPropDlg>},
+      {kClassBuildingLight, &MakePanel<BuildingLightPropDlg>},
+  };
   return table;
 }
 

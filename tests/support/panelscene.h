@@ -1,9 +1,9 @@
 #pragma once
 // A scene in a control table with probe objects for the panel tests: the
 // probes publish the records a test gives them, keep their values by id,
-// carry an edit mode and answer the outline questions the point-command
-// rows ask (fillet, bevel, split, join). Tool classes can be made current
-// as bare tool controls.
+// carry an edit mode and a model, and answer the outline questions the
+// point-command rows ask (fillet, bevel, split, join). Tool classes can be
+// made current as bare tool controls.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +76,7 @@ class PanelProbe : public AnyObj {
   void SetProp(int propertyId, const QString& text, const BlobList* = nullptr) override {
     values[propertyId] = text;
   }
+  Model* GetModel() const override { return model; }
   bool CanFillet() const override { return canFillet; }
   bool CanChamfer() const override { return canBevel; }
   bool CanSplitAt(int32_t id) const override { return splitPoints.count(id) > 0; }
@@ -86,6 +87,8 @@ class PanelProbe : public AnyObj {
   std::vector<PropRecord> records;
   std::map<int, QString> values;
   int editMode = 0;
+  // The model the probe shows (kept by the test); none by default.
+  Model* model = nullptr;
   bool canFillet = true;
   bool canBevel = true;
   std::set<int32_t> splitPoints;
