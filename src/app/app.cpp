@@ -18,7 +18,9 @@
 #include <unistd.h>
 
 #include "app/appwin.h"
+#include "app/splash.h"
 #include "app/entrydialogs.h"
+#include "app/partmaterialsdlg.h"
 #include "app/clipboardservice.h"
 #include "app/commandtable.h"
 #include "app/crashhandler.h"
@@ -398,9 +400,8 @@ bool App::IsClassBuilt(int classId) const {
 // ---- Start-up.
 
 void App::ShowSplash() {
-  QPixmap picture(programFolder_ + QStringLiteral("data/res/2098.png"));
-  if (picture.isNull()) return;  // no splash is no error
-  splash_ = std::make_unique<QSplashScreen>(picture);
+  splash_ = SplashWindow::Create();
+  if (!splash_) return;  // no splash is no error
   splash_->show();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -515,6 +516,7 @@ bool App::InitInstance(const QStringList& arguments) {
   // The scene reaches its tools, and the tools the held keys, from here on.
   InstallToolHooks();
   InstallEntryDialogs();
+  InstallPartMaterialsEditor();
   InstallSnapping();
   toolHooksInstalled_ = true;
   // Plan texts find their fonts and the compass its settings; before the

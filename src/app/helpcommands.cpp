@@ -2,10 +2,10 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QMessageBox>
 #include <QWidget>
 #include <iterator>
 
+#include "app/aboutdlg.h"
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/helpbook.h"
@@ -103,13 +103,7 @@ void ShowSupport(QWidget* frame) {
   platform::ShowMessageBox(request);
 }
 
-// A plain stand-in of the About box: the program's name and version.
-void ShowAbout(QWidget* frame) {
-  App* app = App::Get();
-  if (!app) return;
-  QMessageBox::about(frame, QStringLiteral("About ") + app->DisplayName(),
-                     app->TitleBase() + u'\n' + app->VersionText());
-}
+void ShowAbout(QWidget* frame) { ShowAboutBox(frame); }
 
 void ToggleHelpBar(AppWin* frame) {
   Settings* settings = GetSettings();

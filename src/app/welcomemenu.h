@@ -3,8 +3,9 @@
 // "ShowIntro" option is on) and from Help. The dialog comes back until one
 // of its choices has been carried out or it is closed.
 //
-// The dialog itself is made by the dialogs library, which registers its
-// maker; without one the welcome menu is not available.
+// The dialog is made by the maker that the program registers at start-up
+// (the welcome dialog, welcomedlg.h); without one the welcome menu is not
+// available.
 
 #include <functional>
 #include <memory>

@@ -22,9 +22,11 @@
 // (normal, pressed, hot, checked, disabled); pure magenta is transparent.
 
 // The inline icons, the cursors and the program icons (skin_icons.cpp); the
-// splash picture and the wizards' side pictures (skin_pictures.cpp).
+// splash picture and the wizards' side pictures (skin_pictures.cpp); the
+// start-up dialogs' pictures (dialog_pictures.cpp).
 void GenerateSkinIcons(ContentWriter& out);
 void GenerateSkinPictures(ContentWriter& out);
+void GenerateDialogPictures(ContentWriter& out);
 
 namespace {
 
@@ -394,4 +396,5 @@ void GenerateSkin(ContentWriter& out) {
   WriteBarPictures(out);
   GenerateSkinIcons(out);
   GenerateSkinPictures(out);
+  GenerateDialogPictures(out);
 }

@@ -9,9 +9,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "platform/cformat.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
+#include "ui/listctrl.h"
 #include "ui/skinpainter.h"
 #include "util/appservices.h"
 #include "util/textutil.h"
@@ -97,8 +100,9 @@ void BaseDialog::ShowHelp() {
 
 void BaseDialog::accept() {
   // The field being edited (and every other) is corrected before the
-  // caller reads the values.
+  // caller reads the values; then the controls are read into the members.
   ValidateFields();
+  UpdateData(true);
   QDialog::accept();
 }
 
@@ -125,6 +129,23 @@ void BaseDialog::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    // A visible default button (even a disabled one) has the say; without
+    // one Enter accepts, unless a text box of many lines takes it.
+    bool hasDefault = false;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+      if (button->isDefault() && button->isVisible()) hasDefault = true;
+    }
+    QWidget* focus = focusWidget();
+    const bool multiLine =
+        qobject_cast<QTextEdit*>(focus) != nullptr || qobject_cast<QPlainTextEdit*>(focus) != nullptr;
+    if (!hasDefault && !multiLine) {
+      event->accept();
+      accept();
+      return;
+    }
+  }
   QDialog::keyPressEvent(event);
 }
 
@@ -133,6 +154,13 @@ void BaseDialog::keyPressEvent(QKeyEvent* event) {
 ValueEntryDlg::ValueEntryDlg(QWidget* parent, int helpTopic) : BaseDialog(parent, helpTopic) {}
 
 ValueEntryDlg::~ValueEntryDlg() = default;
+
+QLineEdit* ValueEntryDlg::AddField(int id, const QString& name, const EntryFormat& format,
+                                   float initial) {
+  QLineEdit* edit = AddField(name, format, initial);
+  SetItem(id, edit);
+  return edit;
+}
 
 QLineEdit* ValueEntryDlg::AddField(const QString& name, const EntryFormat& format, float initial) {
   auto* edit = new QLineEdit(FormatValue(format.kind, initial, format.decimals), this);
@@ -167,12 +195,14 @@ TranslateDlg::TranslateDlg(QWidget* parent, bool elevationAllowed) : ValueEntryD
   setWindowTitle(QStringLiteral("Move"));
   const EntryFormat plan{ValueKind::Length, 1, true, -kMaxLength, kMaxLength};
   const EntryFormat height{ValueKind::Length, 1, true, -kMaxElevation, kMaxElevation};
-  QLineEdit* x = AddField(QStringLiteral("X"), plan, 0.0f);
-  QLineEdit* y = AddField(QStringLiteral("Y"), plan, 0.0f);
-  QLineEdit* z = AddField(QStringLiteral("ElevationChange"), height, 0.0f);
+  QLineEdit* x = AddField(4421, QStringLiteral("X"), plan, 0.0f);
+  QLineEdit* y = AddField(4422, QStringLiteral("Y"), plan, 0.0f);
+  QLineEdit* z = AddField(4423, QStringLiteral("ElevationChange"), height, 0.0f);
 
   position_ = new QRadioButton(QStringLiteral("Change position"), this);
   elevation_ = new QRadioButton(QStringLiteral("Change elevation"), this);
+  SetItem(4425, position_);
+  SetItem(4426, elevation_);
   position_->setChecked(true);
   elevation_->setEnabled(elevationAllowed);
   connect(position_, &QRadioButton::clicked, this, [this] { SetMode(kModePosition); });
@@ -206,6 +236,12 @@ TranslateDlg::TranslateDlg(QWidget* parent, bool elevationAllowed) : ValueEntryD
   place->addWidget(elevationGroup_, 0, 0);
   layout->addLayout(place);
   layout->addWidget(MakeButtons(true));
+  // The keyboard goes through the dialog as it reads: the mode first, then
+  // the fields.
+  setTabOrder(position_, elevation_);
+  setTabOrder(elevation_, x);
+  setTabOrder(x, y);
+  setTabOrder(y, z);
   ApplyMode();
   x->setFocus();
 }
@@ -256,7 +292,7 @@ void LayOutSingleField(BaseDialog& dialog, QDialogButtonBox* buttons, QLineEdit*
 RotateDlg::RotateDlg(QWidget* parent) : ValueEntryDlg(parent, 0) {
   setObjectName(QStringLiteral("RotateDlg"));
   setWindowTitle(QStringLiteral("Rotate"));
-  QLineEdit* edit = AddField(QStringLiteral("Angle"), {ValueKind::Angle, 1}, 0.0f);
+  QLineEdit* edit = AddField(3413, QStringLiteral("Angle"), {ValueKind::Angle, 1}, 0.0f);
   LayOutSingleField(*this, MakeButtons(true), edit,
                     QStringLiteral("Enter the desired rotation angle."), QStringLiteral("Angle:"),
                     QString());
@@ -270,7 +306,7 @@ ScaleDlg::ScaleDlg(QWidget* parent) : ValueEntryDlg(parent, 0) {
   setObjectName(QStringLiteral("ScaleDlg"));
   setWindowTitle(QStringLiteral("Scale"));
   QLineEdit* edit =
-      AddField(QStringLiteral("Scale"), {ValueKind::Number, 1, true, 5.0f, 2000.0f}, 100.0f);
+      AddField(3236, QStringLiteral("Scale"), {ValueKind::Number, 1, true, 5.0f, 2000.0f}, 100.0f);
   LayOutSingleField(*this, MakeButtons(true), edit,
                     QStringLiteral("Enter the desired scale factor."), QStringLiteral("Scale:"),
                     QStringLiteral("%"));
@@ -283,12 +319,12 @@ float ScaleDlg::GetScale() const { return ReadField(0) / 100.0f; }
 // ---- The distance dialogs.
 
 DistanceEntryDlg::DistanceEntryDlg(QWidget* parent, const QString& name, const QString& caption,
-                                   const QString& prompt, const QString& label,
+                                   const QString& prompt, const QString& label, int editId,
                                    const EntryFormat& format, float initial)
     : ValueEntryDlg(parent, 0) {
   setObjectName(name);
   setWindowTitle(caption);
-  QLineEdit* edit = AddField(QStringLiteral("Distance"), format, initial);
+  QLineEdit* edit = AddField(editId, QStringLiteral("Distance"), format, initial);
   LayOutSingleField(*this, MakeButtons(true), edit, prompt, label, QString());
 }
 
@@ -300,25 +336,25 @@ OffsetDlg::OffsetDlg(QWidget* parent)
     : DistanceEntryDlg(parent, QStringLiteral("OffsetDlg"), QStringLiteral("Offset"),
                        QStringLiteral("Enter the desired offset distance. Use a positive value to "
                                       "offset outward, or a negative offset to offset inward."),
-                       QStringLiteral("Offset:"),
+                       QStringLiteral("Offset:"), 3424,
                        {ValueKind::Length, 2, true, -kMaxLength, kMaxLength}, 0.0f) {}
 
 ChamferDlg::ChamferDlg(QWidget* parent)
     : DistanceEntryDlg(parent, QStringLiteral("ChamferDlg"), QStringLiteral("Bevel"),
                        QStringLiteral("Enter the desired bevel distance."),
-                       QStringLiteral("Bevel distance:"),
+                       QStringLiteral("Bevel distance:"), 3104,
                        {ValueKind::Length, 2, true, 0.0f, kMaxLength}, 0.0f) {}
 
 FilletDlg::FilletDlg(QWidget* parent)
     : DistanceEntryDlg(parent, QStringLiteral("FilletDlg"), QStringLiteral("Round Corners"),
                        QStringLiteral("Enter the desired radius."), QStringLiteral("Radius:"),
-                       {ValueKind::Length, 2, true, 0.0f, kMaxLength}, 0.0f) {}
+                       4423, {ValueKind::Length, 2, true, 0.0f, kMaxLength}, 0.0f) {}
 
 ResizeOverlayDlg::ResizeOverlayDlg(QWidget* parent, float distance)
     : DistanceEntryDlg(parent, QStringLiteral("ResizeOverlayDlg"), QStringLiteral("Enter Distance"),
                        QStringLiteral("Enter the distance between the two points. The overlay "
                                       "will be resized to match this distance."),
-                       QString(), {ValueKind::Length, 1, true, 1.0f, kMaxLength}, distance) {}
+                       QString(), 3065, {ValueKind::Length, 1, true, 1.0f, kMaxLength}, distance) {}
 
 // ---- AngleDistDlg.
 
@@ -407,6 +443,12 @@ AngleDistDlg::AngleDistDlg(QWidget* parent) : BaseDialog(parent, kHelpTopic) {
                                             "N 42 35' 16\" W. Click Help for details."),
                              this);
   picture_ = new AngleDistIllustration(this);
+  for (const auto& [id, control] :
+       {std::pair<int, QWidget*>{3413, direction_}, {3104, distance_}, {4435, angleButton_},
+        {4436, bearingButton_}, {4437, angleLabel_}, {4438, bearingLabel_}, {4439, angleHint_},
+        {4440, bearingHint_}, {3212, picture_}}) {
+    SetItem(id, control);
+  }
 
   auto* fields = new QGridLayout;
   fields->addWidget(angleButton_, 0, 0, 1, 2);
@@ -505,6 +547,7 @@ ViewNameDlg::ViewNameDlg(QWidget* parent, const QString& name) : BaseDialog(pare
   setWindowTitle(QStringLiteral("Enter Viewpoint Name"));
   edit_ = new QLineEdit(name, this);
   edit_->setObjectName(QStringLiteral("Name"));
+  SetItem(3065, edit_);
   edit_->setMinimumWidth(240);
   QDialogButtonBox* buttons = MakeButtons(true);
   ok_ = buttons->button(QDialogButtonBox::Ok);
@@ -544,14 +587,12 @@ EditViewsDlg::EditViewsDlg(View* view, QWidget* parent)
   setWindowTitle(QStringLiteral("Edit Viewpoints"));
   if (view_) views_ = view_->GetSavedViews();
 
-  list_ = new QListWidget(this);
+  list_ = new ListCtrl(this);
   list_->setObjectName(QStringLiteral("Viewpoints"));
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  // A click on the selected item (or F2) renames it in place.
-  list_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  // A click on the selected item renames it in place.
+  list_->SetRenameMode(true);
+  list_->SetRenameSink([this](int, const QString& name) { OnRenamed(name); });
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
-  connect(list_, &QListWidget::itemChanged, this,
-          [this](QListWidgetItem* item) { OnItemChanged(item); });
 
   auto* save = new QPushButton(QStringLiteral("Save..."), this);
   save->setObjectName(QStringLiteral("Save"));
@@ -566,6 +607,11 @@ EditViewsDlg::EditViewsDlg(View* view, QWidget* parent)
 
   info_ = new QLabel(this);
   info_->setObjectName(QStringLiteral("Info"));
+  for (const auto& [id, control] :
+       {std::pair<int, QWidget*>{4378, list_}, {3234, save}, {3387, restore_}, {3383, delete_},
+        {7156, info_}}) {
+    SetItem(id, control);
+  }
 
   QDialogButtonBox* buttons = MakeButtons(false, QStringLiteral("Close"));
   help_ = buttons->button(QDialogButtonBox::Help);
@@ -596,13 +642,8 @@ EditViewsDlg::~EditViewsDlg() = default;
 void EditViewsDlg::FillList() {
   filling_ = true;
   list_->clear();
-  for (const SavedView& saved : views_) {
-    auto* item = new QListWidgetItem(saved.name, list_);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-  }
-  if (selected_ >= 0 && selected_ < list_->count()) {
-    list_->setCurrentRow(selected_, QItemSelectionModel::ClearAndSelect);
-  }
+  for (const SavedView& saved : views_) list_->AddItem(saved.name);
+  if (selected_ >= 0 && selected_ < list_->count()) list_->SelectItem(selected_);
   filling_ = false;
 }
 
@@ -620,14 +661,14 @@ void EditViewsDlg::UpdateInfo() {
 
 void EditViewsDlg::Select(int index) {
   if (index < 0 || index >= static_cast<int>(views_.size())) return;
-  list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  list_->SelectItem(index);
 }
 
 void EditViewsDlg::OnSelectionChanged() {
   if (filling_) return;
-  const QList<QListWidgetItem*> chosen = list_->selectedItems();
+  const int chosen = list_->GetSelectedItem();
   // Without a selected item the index stays as it was.
-  if (!chosen.isEmpty()) selected_ = list_->row(chosen.first());
+  if (chosen >= 0) selected_ = chosen;
   UpdateInfo();
 }
 
@@ -737,16 +778,12 @@ void EditViewsDlg::Rename(const QString& text) {
   saved.name = name;
 }
 
-void EditViewsDlg::OnItemChanged(QListWidgetItem* item) {
-  if (filling_ || !item) return;
-  const int row = list_->row(item);
-  if (row == selected_) Rename(item->text());
+void EditViewsDlg::OnRenamed(const QString& name) {
+  Rename(name);
   // The item shows the viewpoint's name, whether the new one was taken or
   // not.
-  if (row >= 0 && row < static_cast<int>(views_.size()) && item->text() != views_[row].name) {
-    filling_ = true;
-    item->setText(views_[row].name);
-    filling_ = false;
+  if (selected_ >= 0 && selected_ < static_cast<int>(views_.size())) {
+    list_->SetItemText(selected_, views_[selected_].name);
   }
 }
 
@@ -756,5 +793,5 @@ void EditViewsDlg::done(int /*result*/) {
     closed_ = true;
     if (view_) view_->SetSavedViews(views_);
   }
-  QDialog::done(QDialog::Accepted);
+  BaseDialog::done(QDialog::Accepted);
 }

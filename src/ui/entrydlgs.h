@@ -18,7 +18,11 @@
 // back; they are never refused. Every dialog lives for one modal run.
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QRect>
 #include <QString>
+#include <map>
 #include <vector>
 
 #include "app/view.h"
@@ -27,6 +31,7 @@
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class ListCtrl;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -58,19 +63,119 @@ class BaseDialog : public QDialog {
   int GetHelpTopic() const { return helpTopic_; }
   // Opens the dialog's help topic (nothing while a walkthrough runs).
   virtual void ShowHelp();
-  // OK: the leave-field validation of every field, then the end with OK.
+  // OK: the leave-field validation of every field, the saving exchange
+  // (UpdateData(true)), then the end with OK.
   void accept() override;
 
+  // ---- Controls addressed by their ids (basedialog.cpp).
+
+  // Files the control under the id (a later control of the same id
+  // replaces it); null removes the id.
+  void SetItem(int id, QWidget* control);
+  // The control of the id; null when there is none or it was destroyed.
+  QWidget* GetItem(int id) const;
+  template <class T>
+  T* Item(int id) const {
+    return dynamic_cast<T*>(GetItem(id));
+  }
+  // Each does nothing for an unknown id; GetItemText answers "" then.
+  void EnableItem(int id, bool enable);
+  void ShowItem(int id, bool show);
+  // The text of an edit field, label, button, combo box or text box.
+  void SetItemText(int id, const QString& text);
+  QString GetItemText(int id) const;
+
+  // ---- Data exchange (basedialog.cpp).
+
+  // One exchange between the controls and the dialog's members: saving
+  // reads the controls, loading writes them. Every exchange ends with
+  // UpdateControls. Changes that the controls report while an exchange
+  // writes them start no exchange of their own.
+  void UpdateData(bool saving = true);
+  bool IsExchanging() const { return exchanging_; }
+
+  // ---- Remembered placement (basedialog.cpp).
+
+  // The dialog keeps its place and size in the profile ("Settings", key):
+  // restored when it is first shown (clamped to a visible screen), saved
+  // when it ends. An empty key turns it off.
+  void RememberPlacement(const QString& key);
+  const QString& GetPlacementKey() const { return placementKey_; }
+  // The stored record (44 bytes, little-endian 32-bit fields: length,
+  // flags, show state (1 normal, 3 maximised), minimised and maximised
+  // positions, then the normal rectangle as left, top, right, bottom).
+  static QByteArray EncodePlacement(const QRect& normal, bool maximized);
+  // False for a record of another size or length field, or an empty
+  // rectangle.
+  static bool DecodePlacement(const QByteArray& data, QRect* normal, bool* maximized);
+  // The saved rectangle moved (and shrunk when larger) into the screen it
+  // overlaps most, or the first screen when it overlaps none. Without
+  // screens it stays as it is.
+  static QRect ClampToScreens(const QRect& saved, const QList<QRect>& screens);
+
+  // Writes the placement now (done() does it too).
+  void SavePlacement();
+  // Moves the dialog to its stored placement; false when none is stored.
+  bool RestorePlacement();
+
+  void done(int result) override;
+
  protected:
-  // The leave-field step of every field of the dialog.
-  virtual void ValidateFields() {}
+  // The direction of one exchange.
+  struct DataExchange {
+    bool saving = true;
+  };
+
+  // The dialog's own exchange: one Exchange* call per control and member.
+  virtual void DoDataExchange(DataExchange& dx) {}
+  // Enables, shows and labels the controls that follow the inputs; the
+  // last step of every exchange.
+  virtual void UpdateControls() {}
+
+  // A check box (ours or Qt's) with a flag: saving stores whether it is
+  // ticked (mixed counts as clear).
+  void ExchangeCheck(DataExchange& dx, int id, bool& value);
+  // A three-state check box with a state code: 0 ticked, 1 clear, 2 mixed.
+  void ExchangeCheckState(DataExchange& dx, int id, int& state);
+  // A radio group with the index of its ticked button (-1 none). The group
+  // of an id: our radio buttons' own group, a Qt button's button group, or
+  // else the radio buttons of its parent in order.
+  void ExchangeRadio(DataExchange& dx, int firstId, int& index);
+  // A slider (ours or Qt's) with an int; ours rounds half away from zero.
+  void ExchangeSlider(DataExchange& dx, int id, int& value);
+  // A combo box with its selection index (-1 none).
+  void ExchangeCombo(DataExchange& dx, int id, int& index);
+  void ExchangeText(DataExchange& dx, int id, QString& text);
+  // An edit field with a whole number. Text that is no number keeps the
+  // member and is written over with it; with limits (minimum <= maximum)
+  // the number is clamped to them and the field rewritten.
+  void ExchangeInt(DataExchange& dx, int id, int& value, int minimum = 1, int maximum = 0);
+  // An edit field with a value of the format (read in the user's units,
+  // clamped by the format, written back formatted).
+  void ExchangeValue(DataExchange& dx, int id, const EntryFormat& format, float& value);
+
+  // A user change of the control (check box or radio click, combo box
+  // selection, slider move) runs UpdateData(true). Our slider and combo box
+  // report to one sink each: this one takes its place.
+  void ExchangeOnChange(int id);
+
   // OK (the default button) and Cancel, with Help when the dialog has a
   // help topic; `okText` replaces OK's text when given.
   QDialogButtonBox* MakeButtons(bool cancel, const QString& okText = QString());
+  // F1 opens the help; Escape cancels; Enter accepts when no button of
+  // the dialog takes it and the focus is not in a text box of many lines.
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+  // The leave-field step of every field of the dialog.
+  virtual void ValidateFields() {}
 
  private:
   int helpTopic_ = 0;
+  std::map<int, QPointer<QWidget>> items_;
+  bool exchanging_ = false;
+  QString placementKey_;
+  bool placementRestored_ = false;
 };
 
 // ---- The single-value and move dialogs.
@@ -85,8 +190,10 @@ class ValueEntryDlg : public BaseDialog {
   QLineEdit* GetField(int index) const { return fields_[index].edit; }
 
  protected:
-  // A field with its initial value formatted as the format says.
+  // A field with its initial value formatted as the format says; the
+  // second form files it under the id too.
   QLineEdit* AddField(const QString& name, const EntryFormat& format, float initial);
+  QLineEdit* AddField(int id, const QString& name, const EntryFormat& format, float initial);
   // The field's text read as its kind (no clamping).
   float ReadField(int index) const;
   void ValidateFields() override;
@@ -166,8 +273,8 @@ class DistanceEntryDlg : public ValueEntryDlg {
 
  protected:
   DistanceEntryDlg(QWidget* parent, const QString& name, const QString& caption,
-                   const QString& prompt, const QString& label, const EntryFormat& format,
-                   float initial);
+                   const QString& prompt, const QString& label, int editId,
+                   const EntryFormat& format, float initial);
 };
 
 class OffsetDlg : public DistanceEntryDlg {
@@ -309,7 +416,7 @@ class EditViewsDlg : public BaseDialog {
   // viewpoints and the dialog ends with OK.
   void done(int result) override;
 
-  QListWidget* GetList() const { return list_; }
+  ListCtrl* GetList() const { return list_; }
   QPushButton* GetRestoreButton() const { return restore_; }
   QPushButton* GetDeleteButton() const { return delete_; }
   QPushButton* GetHelpButton() const { return help_; }
@@ -330,7 +437,7 @@ class EditViewsDlg : public BaseDialog {
  private:
   void FillList();
   void UpdateInfo();
-  void OnItemChanged(QListWidgetItem* item);
+  void OnRenamed(const QString& name);
   void OnSelectionChanged();
 
   View* view_ = nullptr;
@@ -338,7 +445,7 @@ class EditViewsDlg : public BaseDialog {
   int selected_ = -1;
   bool filling_ = false;
   bool closed_ = false;
-  QListWidget* list_ = nullptr;
+  ListCtrl* list_ = nullptr;
   QPushButton* restore_ = nullptr;
   QPushButton* delete_ = nullptr;
   QPushButton* help_ = nullptr;

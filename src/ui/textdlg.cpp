@@ -3,38 +3,43 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPalette>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
-
-#include "ui/skinpainter.h"
 
 namespace {
 
-// The skin's background behind the dialog's own surface.
-void UseSkinBackground(QDialog& dialog) {
-  GetSkinPainter()->ApplyDialogColours(dialog);
-  dialog.setAutoFillBackground(true);
-}
+// The text field. The design's texts have no carriage returns; a pasted one
+// on its own would otherwise start a line of its own in the field, so every
+// carriage return of a paste or a drop is left out.
+class TextField : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
 
-QDialogButtonBox* AddOkCancel(QDialog& dialog) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  return buttons;
-}
+ protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source == nullptr || !source->hasText()) {
+      QPlainTextEdit::insertFromMimeData(source);
+      return;
+    }
+    QString text = source->text();
+    text.remove(QLatin1Char('\r'));
+    insertPlainText(text);
+    ensureCursorVisible();
+  }
+};
 
 }  // namespace
 
 // ---- TextDlg.
 
-TextDlg::TextDlg(QWidget* parent, const QString& text) : QDialog(parent) {
+TextDlg::TextDlg(QWidget* parent, const QString& text) : BaseDialog(parent, 0) {
   setObjectName(QStringLiteral("TextDlg"));
   setWindowTitle(QStringLiteral("Edit text"));
-  UseSkinBackground(*this);
-  edit_ = new QPlainTextEdit(this);
+  edit_ = new TextField(this);
   edit_->setObjectName(QStringLiteral("Text"));
-  edit_->setFont(GetSkinPainter()->UIFont());
+  SetItem(3065, edit_);
   // The design's texts break lines with single line feeds; a stray
   // carriage return would show as a break of its own.
   QString shown = text;
@@ -43,14 +48,21 @@ TextDlg::TextDlg(QWidget* parent, const QString& text) : QDialog(parent) {
   edit_->setMinimumSize(360, 180);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(edit_);
-  layout->addWidget(AddOkCancel(*this));
+  layout->addWidget(MakeButtons(true));
+  // Typing replaces the whole text at once.
+  edit_->selectAll();
   edit_->setFocus();
 }
 
 TextDlg::~TextDlg() = default;
 
 QString TextDlg::GetText() const {
-  QString text = edit_->toPlainText();
+  // The document keeps each line break as a paragraph separator. Its plain
+  // text would also turn non-breaking spaces into spaces and line
+  // separators into line feeds, changing a text the user never touched, so
+  // the raw text is read and only the paragraph breaks become line feeds.
+  QString text = edit_->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   text.remove(QLatin1Char('\r'));
   return text;
 }
@@ -59,10 +71,9 @@ QString TextDlg::GetText() const {
 
 PlantNamesDlg::PlantNamesDlg(const QString& firstName, const QString& secondName,
                              QWidget* parent)
-    : QDialog(parent) {
+    : BaseDialog(parent, 0) {
   setObjectName(QStringLiteral("PlantNamesDlg"));
   setWindowTitle(QStringLiteral("Custom Plant Names"));
-  UseSkinBackground(*this);
   first_ = new QLineEdit(firstName, this);
   first_->setObjectName(QStringLiteral("CommonName"));
   second_ = new QLineEdit(secondName, this);
@@ -72,7 +83,7 @@ PlantNamesDlg::PlantNamesDlg(const QString& firstName, const QString& secondName
   form->addRow(QStringLiteral("Botanical name:"), second_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(AddOkCancel(*this));
+  layout->addWidget(MakeButtons(true));
   first_->setMinimumWidth(240);
   first_->setFocus();
 }

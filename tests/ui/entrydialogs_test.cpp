@@ -1,7 +1,9 @@
 // The tools' keyboard entry reaches the dialogs once they are installed:
 // each request runs its dialog modally and answers what was typed, in the
 // units and angles the tool expects; Cancel answers false; uninstalling
-// puts the previous registrations back.
+// puts the previous registrations back. The text request answers the text
+// with line feeds, and View > Edit Viewpoints saves and restores cameras
+// of the design through the installed dialogs.
 
 #include "app/entrydialogs.h"
 
@@ -10,16 +12,24 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "sceneviewfixture.h"
+#include "app/appwin.h"
 #include "app/settings.h"
+#include "app/view.h"
 #include "platform/profile.h"
 #include "support/fakeapp.h"
 #include "tools/tooldialogs.h"
 #include "tools/transformtool.h"
 #include "ui/entrydlgs.h"
+#include "ui/textdlg.h"
 
 namespace {
 
@@ -166,6 +176,129 @@ TEST_F(EntryDialogsTest, AngleAndDistanceInTheToolsConvention) {
     EXPECT_FLOAT_EQ(inches, 120.0f);
     EXPECT_NEAR(degrees, c.heading, 0.001f);
   }
+}
+
+TEST_F(EntryDialogsTest, TextEntryShowsTheLinesAndAnswersLineFeeds) {
+  ToolEntryDialogs* dialogs = GetToolEntryDialogs();
+  QString text = QStringLiteral("first\nsecond");
+  int lines = 0;
+  WhenModal([&lines](QDialog& d) {
+    auto& dialog = As<TextDlg>(d);
+    lines = dialog.GetEdit()->blockCount();
+    dialog.GetEdit()->setPlainText(QStringLiteral("one\r\ntwo\nthree"));
+  });
+  ASSERT_TRUE(dialogs->AskText(text));
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(text, QStringLiteral("one\ntwo\nthree"));
+
+  WhenModal([](QDialog& d) { As<TextDlg>(d).GetEdit()->setPlainText(QStringLiteral("gone")); },
+            false);
+  EXPECT_FALSE(dialogs->AskText(text));
+  EXPECT_EQ(text, QStringLiteral("one\ntwo\nthree"));
+}
+
+// ---- View > Edit Viewpoints.
+
+constexpr int kEditViewpoints = 7153;
+
+// Works the viewpoint dialogs as a user does: in the list dialog each step
+// in turn, answering the name dialog with `name` whenever Save asks, and
+// then Close.
+class ViewpointsUser {
+ public:
+  using Step = std::function<void(EditViewsDlg&)>;
+  ViewpointsUser(QString name, std::vector<Step> steps)
+      : name_(std::move(name)), steps_(std::move(steps)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(10);
+  }
+  int asked = 0;  // name dialogs answered
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* ask = dynamic_cast<ViewNameDlg*>(modal)) {
+      ++asked;
+      ask->GetEdit()->setText(name_);
+      ask->accept();
+      return;
+    }
+    auto* list = dynamic_cast<EditViewsDlg*>(modal);
+    if (list == nullptr || busy_) return;
+    if (next_ == steps_.size()) {
+      list->accept();  // Close
+      return;
+    }
+    // A step may run a dialog of its own: it runs from its own timer, so
+    // that this one goes on answering.
+    busy_ = true;
+    Step step = steps_[next_++];
+    QTimer::singleShot(0, list, [this, list, step] {
+      step(*list);
+      busy_ = false;
+    });
+  }
+
+  QString name_;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  bool busy_ = false;
+  QTimer timer_;
+};
+
+void Click(EditViewsDlg& dialog, const char* button) {
+  auto* push = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+  ASSERT_NE(push, nullptr) << button;
+  ASSERT_TRUE(push->isEnabled()) << button;
+  push->click();
+}
+
+class ViewpointsCommandTest : public SceneViewFixture<EntryDialogsTest> {
+ protected:
+  ViewpointsCommandTest() {
+    MakeScene(false);
+    frame = std::make_unique<AppWin>();
+    MakeView();
+    view->SelectPerspective();
+  }
+  ~ViewpointsCommandTest() override { frame.reset(); }
+
+  std::unique_ptr<AppWin> frame;
+};
+
+TEST_F(ViewpointsCommandTest, TheMenuCommandSavesAndRestoresCamerasOfTheDesign) {
+  EXPECT_TRUE(frame->IsCommandAvailable(kEditViewpoints));
+  const Point3 eye(40.0f, 66.0f, -120.0f);
+  const Point3 target(45.0f, 60.0f, 200.0f);
+  view->SetSlotCamera(View::kSlotPerspective, eye, target, true);
+  scene->ClearModified();
+  {
+    ViewpointsUser user(QStringLiteral("  Terrace  "), {[](EditViewsDlg& d) { Click(d, "Save"); }});
+    EXPECT_TRUE(frame->OnCommand(kEditViewpoints));
+    EXPECT_EQ(user.asked, 1);
+  }
+  ASSERT_EQ(view->GetSavedViews().size(), 1u);
+  const SavedView& saved = view->GetSavedViews()[0];
+  EXPECT_EQ(saved.name, QStringLiteral("Terrace"));
+  EXPECT_EQ(saved.view, View::kSlotPerspective);
+  EXPECT_TRUE(saved.eye.IsNear(eye, 0.001f));
+  EXPECT_TRUE(saved.at.IsNear(target, 0.001f));
+  EXPECT_TRUE(scene->IsModified());
+
+  // Elsewhere, the saved camera comes back with Restore; opening and
+  // closing the list without a change leaves the design unmodified.
+  view->SetSlotCamera(View::kSlotPerspective, Point3(0.0f, 500.0f, 0.0f),
+                      Point3(1.0f, 0.0f, 1.0f), true);
+  scene->ClearModified();
+  {
+    ViewpointsUser user(QString(), {[](EditViewsDlg& d) { d.Select(0); },
+                                    [](EditViewsDlg& d) { Click(d, "Restore"); }});
+    EXPECT_TRUE(frame->OnCommand(kEditViewpoints));
+    EXPECT_EQ(user.asked, 0);
+  }
+  EXPECT_TRUE(view->GetSlot(View::kSlotPerspective).eye.IsNear(eye, 0.001f));
+  EXPECT_TRUE(view->GetSlot(View::kSlotPerspective).target.IsNear(target, 0.001f));
+  EXPECT_FALSE(scene->IsModified());
 }
 
 TEST(EntryDialogsInstall, UninstallPutsThePreviousRegistrationsBack) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,12 +18,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "sceneviewfixture.h"
+#include "syntheticinput.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "core/controltable.h"
@@ -34,6 +37,8 @@
 #include "platform/stringtable.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "ui/editctrl.h"
+#include "ui/listctrl.h"
 #include "util/units.h"
 
 namespace {
@@ -245,6 +250,21 @@ TEST_F(EntryDlgsTest, MoveWithoutElevationStaysInThePositionMode) {
   EXPECT_TRUE(dialog.GetElevationGroup()->isHidden());
 }
 
+// Tab goes through the move dialog as it reads: the two modes above, then
+// the fields, then the buttons.
+TEST_F(EntryDlgsTest, MoveTabOrderFollowsTheLayout) {
+  TranslateDlg dialog(nullptr, true);
+  auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  const std::vector<QWidget*> expected = {dialog.GetPositionButton(), dialog.GetElevationButton(),
+                                          dialog.GetXEdit(), dialog.GetYEdit(),
+                                          dialog.GetZEdit(), ok};
+  std::vector<QWidget*> chain;
+  for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain()) {
+    if (std::find(expected.begin(), expected.end(), w) != expected.end()) chain.push_back(w);
+  }
+  EXPECT_EQ(chain, expected);
+}
+
 // ---- The angle and distance dialog.
 
 class AngleDistTest : public EntryDlgsTest {
@@ -387,6 +407,10 @@ TEST_F(EntryDlgsTest, ABlankViewpointNameCannotBeConfirmed) {
   EXPECT_FALSE(dialog.GetOkButton()->isEnabled());
   dialog.accept();
   EXPECT_TRUE(dialog.isVisible());
+  // Neither does Enter in the field.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(dialog.GetEdit(), &enter);
+  EXPECT_TRUE(dialog.isVisible());
 
   // A name typed afterwards can be confirmed again.
   dialog.GetEdit()->setText(QStringLiteral(" Deck "));
@@ -395,6 +419,14 @@ TEST_F(EntryDlgsTest, ABlankViewpointNameCannotBeConfirmed) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.GetName(), QStringLiteral("Deck"));
+
+  // Escape cancels, whatever the name.
+  ViewNameDlg cancelled(nullptr, QStringLiteral("   "));
+  cancelled.show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(cancelled.GetEdit(), &escape);
+  EXPECT_FALSE(cancelled.isVisible());
+  EXPECT_EQ(cancelled.result(), QDialog::Rejected);
 }
 
 // ---- The saved viewpoints.
@@ -556,11 +588,22 @@ TEST_F(EditViewsTest, RenameTakesOnlyANewNonEmptyName) {
     SCOPED_TRACE(c.typed);
     Give({Named(QStringLiteral("Porch"))});
     ScriptedViewsDlg dialog(view.get(), nullptr);
-    dialog.Select(0);
-    // The list's edit in place ends with the new text in the item.
-    dialog.GetList()->item(0)->setText(QString::fromUtf8(c.typed));
+    dialog.show();
+    ListCtrl* list = dialog.GetList();
+    // The first click selects the item, a second one opens the edit in
+    // place over it; Return ends the edit, not the dialog.
+    const QPoint first(10, ListCtrl::kRowHeight / 2);
+    synthetic::Click(list->viewport(), first);
+    EXPECT_EQ(dialog.GetSelected(), 0);
+    synthetic::Click(list->viewport(), first);
+    InPlaceEdit* edit = list->GetRenameEdit();
+    ASSERT_NE(edit, nullptr);
+    synthetic::Type(edit, QString::fromUtf8(c.typed));
+    synthetic::Key(edit, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.GetViews()[0].name, c.name);
-    EXPECT_EQ(dialog.GetList()->item(0)->text(), c.name);
+    EXPECT_EQ(list->GetItemText(0), c.name);
+    synthetic::RunDeferredDeletes();
   }
 }
 
