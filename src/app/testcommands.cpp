@@ -29,6 +29,7 @@
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
+#include "ui/logodlg.h"
 #include "util/appservices.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -105,10 +106,9 @@ constexpr TestWallObjectKind kWallObjectKinds[] = {
 };
 
 // Test commands whose objects or services are not part of this build: the
-// accessories (the accessory objects), the preview rebuilds (the preview
-// manager) and the logo dialog.
-constexpr int kUnbuiltCommands[] = {kCreateAccessories, kDeckStylePreviews, kFenceStylePreviews,
-                                    kLogoDialog};
+// accessories (the accessory objects) and the preview rebuilds (the preview
+// manager).
+constexpr int kUnbuiltCommands[] = {kCreateAccessories, kDeckStylePreviews, kFenceStylePreviews};
 
 constexpr char16_t kProfileSection[] = u"Settings";
 constexpr char16_t kAccessoryCategoryKey[] = u"TESTACC_CATEGORY";
@@ -261,7 +261,7 @@ CrashTrigger SetCrashTrigger(CrashTrigger trigger) { return ReplaceHook(std::mov
 RangeQuestion SetRangeQuestion(RangeQuestion question) { return ReplaceHook(std::move(question)); }
 
 bool Handles(int id) {
-  if (id == kForceCrash || FindTestObjectFamily(id) || FindMaterialCommand(id) ||
+  if (id == kForceCrash || id == kLogoDialog || FindTestObjectFamily(id) || FindMaterialCommand(id) ||
       FindWallObjectKind(id))
     return true;
   for (int unbuilt : kUnbuiltCommands) {
@@ -271,7 +271,7 @@ bool Handles(int id) {
 }
 
 bool IsAvailable(int id) {
-  if (id == kForceCrash) return true;
+  if (id == kForceCrash || id == kLogoDialog) return true;
   if (const TestObjectFamily* family = FindTestObjectFamily(id))
     return IsClassBuilt(family->classId) && Setups().count(family->classId) > 0;
   if (FindMaterialCommand(id)) return IsClassBuilt(kClassRegion) && TileSetup() != nullptr;
@@ -288,6 +288,8 @@ void Run(int id, QWidget* frame) {
   if (!IsAvailable(id)) return;
   if (id == kForceCrash) {
     ForceCrash();
+  } else if (id == kLogoDialog) {
+    LogoDlg::Run(frame);
   } else if (const TestObjectFamily* family = FindTestObjectFamily(id)) {
     CreateTestObjects(*family, frame);
   } else if (const TestMaterialCommand* materials = FindMaterialCommand(id)) {

@@ -41,18 +41,28 @@ QString ViewMaterial::LineStyle::ToString() const {
 
 void ViewMaterial::LineStyle::FromString(const QString& text) {
   const QStringList fields = text.split(QLatin1Char(','));
-  if (fields.size() < 4) return;
+  if (fields.size() != 4) return;
+  // Each field on its own: a field out of its range keeps the current
+  // value, so the markers of a merged style (-1, colour 0) change nothing.
+  // A type that is not a number reads as 0, as do a width or colour that
+  // are not numbers, which then keep their values.
   long long newType = 0;
   double newWidth = 0.0;
   long long newCorner = 0;
   long long newColour = 0;
-  if (!ParseField(fields[0], newType) || !ParseField(fields[1], newWidth) ||
-      !ParseField(fields[2], newCorner) || !ParseField(fields[3], newColour)) {
-    return;
-  }
+  if (!ParseField(fields[0].trimmed(), newType)) newType = 0;
+  if (!ParseField(fields[1].trimmed(), newWidth)) newWidth = 0.0;
+  if (!ParseField(fields[2].trimmed(), newCorner)) newCorner = -1;
+  if (!ParseField(fields[3].trimmed(), newColour)) newColour = 0;
   if (newType >= 0 && newType <= 5) type = static_cast<int32_t>(newType);
   // Also false for a width that is not a number.
-  if (newWidth > 0.0) width = static_cast<float>(std::min(std::max(newWidth, 0.1), 72.0));
+  if (newWidth > 0.0) {
+    const float minimum = 0.1f;
+    if (newWidth <= minimum)
+      width = minimum;
+    else
+      width = static_cast<float>(std::min(newWidth, 72.0));
+  }
   if (newCorner >= 0 && newCorner <= 2) corner = static_cast<int32_t>(newCorner);
   const uint32_t argb = static_cast<uint32_t>(newColour);
   if (argb != 0) colour = argb | 0xFF000000u;

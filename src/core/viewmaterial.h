@@ -39,12 +39,21 @@ class ViewMaterial {
     int32_t corner = 1;
     uint32_t colour = 0xFF000000u;
 
+    // Sets the four fields as given, without any check.
+    void Init(int32_t newType, float newWidth, int32_t newCorner, uint32_t newColour) {
+      type = newType;
+      width = newWidth;
+      corner = newCorner;
+      colour = newColour;
+    }
     // "%d,%.4f,%d,%u": type, width, corner, colour.
     QString ToString() const;
-    // Applies a text of four comma-separated numbers: a type of 0 to 5, a
-    // width above 0 (clamped to 0.1 to 72), a corner of 0 to 2 and a colour
-    // other than 0 (made opaque); a field outside its range is left as it
-    // was. A text without four numbers leaves the style unchanged.
+    // Applies a text of exactly four comma-separated fields (white space
+    // around them ignored): a type of 0 to 5 (a field that is not a number
+    // reads as 0), a width above 0 (clamped to 0.1 to 72), a corner of 0 to
+    // 2 and a colour other than 0 (made opaque); a field outside its range
+    // is left as it was. Any other number of fields leaves the style
+    // unchanged.
     void FromString(const QString& text);
     bool operator==(const LineStyle&) const = default;
   };

@@ -1,21 +1,18 @@
 #include "ui/pickerdialogs.h"
 
 #include <QColorDialog>
-#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QListWidget>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 
 #include "app/settings.h"
 #include "core/filemgr.h"
 #include "render/texture.h"
+#include "ui/brightnessdlg.h"
+#include "ui/gradientdlg.h"
+#include "ui/linestyledlg.h"
 #include "ui/previewmgr.h"
 #include "util/paths.h"
 
@@ -36,7 +33,7 @@ PictureEditFunction& EditFunction() {
   return edit;
 }
 
-// ARGB 0xAARRGGBB <-> the dialog's colours.
+// ARGB 0xAARRGGBB <-> the colour dialog's colours.
 QColor ColorOfArgb(uint32_t argb) { return QColor::fromRgb(QRgb(0xFF000000u | argb)); }
 uint32_t OpaqueArgbOf(const QColor& colour) { return 0xFF000000u | (colour.rgb() & 0x00FFFFFFu); }
 
@@ -68,126 +65,6 @@ bool RunColorDialog(QWidget* parent, const QColor& initial, QColor& chosen) {
   }
   return chosen.isValid();
 }
-
-// A stand-in for the gradient editor: the start and end colours, each
-// picked with the colour dialog.
-class GradientStandIn : public QDialog {
- public:
-  GradientStandIn(QWidget* parent, TextureKey key) : QDialog(parent), key_(std::move(key)) {
-    setWindowTitle(QStringLiteral("Gradient"));
-    auto* layout = new QVBoxLayout(this);
-    start_ = new QPushButton(this);
-    end_ = new QPushButton(this);
-    layout->addWidget(start_);
-    layout->addWidget(end_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(start_, &QPushButton::clicked, this, [this] { Pick(key_.gradientStart); });
-    connect(end_, &QPushButton::clicked, this, [this] { Pick(key_.gradientEnd); });
-    ShowColours();
-  }
-  const TextureKey& Key() const { return key_; }
-
- private:
-  void Pick(uint32_t& colour) {
-    QColor chosen;
-    if (RunColorDialog(this, ColorOfArgb(colour), chosen)) colour = OpaqueArgbOf(chosen);
-    ShowColours();
-  }
-  void ShowColours() {
-    start_->setText(ColorOfArgb(key_.gradientStart).name());
-    end_->setText(ColorOfArgb(key_.gradientEnd).name());
-  }
-  TextureKey key_;
-  QPushButton* start_ = nullptr;
-  QPushButton* end_ = nullptr;
-};
-
-// A stand-in for the colour and brightness editor: the four adjustments
-// of a picture key in percent.
-class BrightnessStandIn : public QDialog {
- public:
-  BrightnessStandIn(QWidget* parent, const TextureKey& key) : QDialog(parent), key_(key) {
-    setWindowTitle(QStringLiteral("Color and Brightness"));
-    auto* form = new QFormLayout(this);
-    const std::array<std::pair<const char*, int32_t*>, 4> fields = {{
-        {"Brightness", &key_.brightness},
-        {"Contrast", &key_.contrast},
-        {"Saturation", &key_.saturation},
-        {"Hue", &key_.hue},
-    }};
-    for (const auto& [label, value] : fields) {
-      auto* box = new QSpinBox(this);
-      box->setRange(-100, 100);
-      box->setValue(*value);
-      int32_t* target = value;
-      connect(box, &QSpinBox::valueChanged, this, [target](int v) { *target = v; });
-      form->addRow(QString::fromLatin1(label), box);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  }
-  const TextureKey& Key() const { return key_; }
-
- private:
-  TextureKey key_;
-};
-
-// A stand-in for the line-style dialog: type, width, corner and colour.
-// Mixed values (-1, colour 0) stay as they are unless the user sets them.
-class LineStyleStandIn : public QDialog {
- public:
-  LineStyleStandIn(QWidget* parent, const ViewMaterial::LineStyle& style, bool typeNone)
-      : QDialog(parent), style_(style) {
-    setWindowTitle(QStringLiteral("Line Style"));
-    auto* form = new QFormLayout(this);
-    auto* type = new QComboBox(this);
-    const int firstType = typeNone ? 0 : 1;
-    const char* const kTypes[] = {"None", "Solid", "Dotted", "Dashed", "Dash-Dot", "Dash-Dot-Dot"};
-    for (int i = firstType; i < 6; ++i) type->addItem(QString::fromLatin1(kTypes[i]), i);
-    type->setCurrentIndex(style.type >= firstType ? style.type - firstType : -1);
-    connect(type, &QComboBox::currentIndexChanged, this,
-            [this, type](int) { style_.type = type->currentData().toInt(); });
-    form->addRow(QStringLiteral("Type"), type);
-    auto* width = new QDoubleSpinBox(this);
-    width->setRange(0.1, 72.0);
-    width->setDecimals(2);
-    width->setValue(style.width > 0.0f ? style.width : 0.1);
-    connect(width, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { style_.width = static_cast<float>(v); });
-    form->addRow(QStringLiteral("Width"), width);
-    auto* corner = new QComboBox(this);
-    for (const char* name : {"Round", "Square", "Bevel"})
-      corner->addItem(QString::fromLatin1(name));
-    corner->setCurrentIndex(style.corner);
-    connect(corner, &QComboBox::currentIndexChanged, this, [this](int i) { style_.corner = i; });
-    form->addRow(QStringLiteral("Corners"), corner);
-    auto* colour = new QPushButton(this);
-    auto showColour = [colour, this] {
-      colour->setText(style_.colour ? ColorOfArgb(style_.colour).name() : QString());
-    };
-    showColour();
-    connect(colour, &QPushButton::clicked, this, [this, showColour] {
-      QColor chosen;
-      if (RunColorDialog(this, ColorOfArgb(style_.colour), chosen))
-        style_.colour = OpaqueArgbOf(chosen);
-      showColour();
-    });
-    form->addRow(QStringLiteral("Color"), colour);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  }
-  const ViewMaterial::LineStyle& Style() const { return style_; }
-
- private:
-  ViewMaterial::LineStyle style_;
-};
 
 PreviewBitmap PreviewOf(const QString& item) {
   PreviewMgr* previews = GetPreviewMgr();
@@ -268,24 +145,24 @@ bool PickerDialogs::BrowseLibrary(QWidget* parent, const LibraryBrowseRequest& r
 }
 
 bool PickerDialogs::EditGradient(QWidget* parent, const QString& material, QString& edited) {
-  GradientStandIn dialog(parent, ParseTextureKey(material));
+  GradientDlg dialog(parent, material);
   if (dialog.exec() != QDialog::Accepted) return false;
-  edited = FormatTextureKey(dialog.Key());
+  edited = dialog.GetTextureKey();
   return true;
 }
 
 bool PickerDialogs::EditBrightness(QWidget* parent, const QString& material, QString& edited) {
-  BrightnessStandIn dialog(parent, ParseTextureKey(material));
+  BrightnessDlg dialog(parent, material);
   if (dialog.exec() != QDialog::Accepted) return false;
-  edited = FormatTextureKey(dialog.Key());
+  edited = dialog.GetTextureKey();
   return true;
 }
 
 bool PickerDialogs::EditLineStyle(QWidget* parent, const ViewMaterial::LineStyle& style,
                                   bool typeNone, ViewMaterial::LineStyle& edited) {
-  LineStyleStandIn dialog(parent, style, typeNone);
+  LineStyleDlg dialog(parent, style, typeNone);
   if (dialog.exec() != QDialog::Accepted) return false;
-  edited = dialog.Style();
+  edited = dialog.GetLineStyle();
   return true;
 }
 

@@ -3,9 +3,9 @@
 // buttons: the colour dialog, the content library browser, the gradient and
 // brightness editors of a material, the line-style dialog and the hand-off
 // of a picture to the picture editor. The controls ask the registered
-// PickerDialogs; the default one opens the program's dialogs (small
-// stand-ins where the full dialog is not built yet), and tests register a
-// fake that answers at once.
+// PickerDialogs; the default one opens the program's dialogs (a small
+// stand-in for the library browser), and tests register a fake that
+// answers at once.
 //
 // Every choice answers false (or an empty text) when the user cancelled:
 // the caller then changes nothing.

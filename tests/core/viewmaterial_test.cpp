@@ -241,7 +241,10 @@ TEST_F(ViewMaterialTest, TheLineStyleTextAppliesOnlyFourNumbersInRange) {
       {"-1,-4,-1,1", 1, 0.1f, 1, 0xFF000001u},
       {"2,nan,0,1", 2, 0.1f, 0, 0xFF000001u},
       {"4,3,1", 1, 0.1f, 1, 0xFF000000u},
-      {"4,x,1,5", 1, 0.1f, 1, 0xFF000000u},
+      // A type that is not a number reads as 0; a width that is not one
+      // keeps the width.
+      {"4,x,1,5", 4, 0.1f, 1, 0xFF000005u},
+      {"x,2,1,255", 0, 2.0f, 1, 0xFF0000FFu},
       {"", 1, 0.1f, 1, 0xFF000000u},
   };
   for (const Case& c : cases) {
@@ -254,6 +257,36 @@ TEST_F(ViewMaterialTest, TheLineStyleTextAppliesOnlyFourNumbersInRange) {
     EXPECT_EQ(style.colour, c.colour);
   }
   EXPECT_EQ(ViewMaterial::LineStyle().ToString(), QStringLiteral("1,0.1000,1,4278190080"));
+}
+
+// Read into a style whose every field differs from the default, so that a
+// field the text leaves alone is seen to stay.
+TEST_F(ViewMaterialTest, TheLineStyleTextKeepsEveryFieldItRefuses) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"1,0.1000,1,4278190080", "1,0.1000,1,4278190080"},
+      {"3,2.5,0", "3,6.0000,2,4278255360"},
+      {"3,2.5,0,255,1", "3,6.0000,2,4278255360"},
+      {"9,2,1,255", "3,2.0000,1,4278190335"},
+      {"-1,2,1,255", "3,2.0000,1,4278190335"},
+      {"2,0.05,2,0", "2,0.1000,2,4278255360"},
+      {"2,0,2,16711680", "2,6.0000,2,4294901760"},
+      {"2,100,5,1", "2,72.0000,2,4278190081"},
+      {"4, 6 , 0 , 65280", "4,6.0000,0,4278255360"},
+      {" 5 ,\t1.5, 1,nothing", "5,1.5000,1,4278255360"},
+      // The markers of a merged style change nothing.
+      {"-1,-1.0000,-1,0", "3,6.0000,2,4278255360"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ViewMaterial::LineStyle style;
+    style.Init(3, 6.0f, 2, 0xFF00FF00u);
+    style.FromString(QString::fromLatin1(c.text));
+    EXPECT_EQ(style.ToString(), QString::fromLatin1(c.expected));
+  }
 }
 
 }  // namespace

@@ -286,7 +286,10 @@ TEST_F(TestCommandsTest, CancellingTheSavePromptLeavesTheDesignAlone) {
 TEST_F(TestCommandsTest, OnlyTheCrashIsAvailableWhileNoTestedClassIsBuilt) {
   EXPECT_TRUE(Handles(kForceCrash));
   EXPECT_TRUE(IsAvailable(kForceCrash));
-  for (int command : std::initializer_list<int>{kCreateAccessories, kDeckStylePreviews, kFenceStylePreviews, kLogoDialog,
+  // The logo dialog needs no tested class either.
+  EXPECT_TRUE(Handles(kLogoDialog));
+  EXPECT_TRUE(IsAvailable(kLogoDialog));
+  for (int command : std::initializer_list<int>{kCreateAccessories, kDeckStylePreviews, kFenceStylePreviews,
                       1206, 1208, 1212, 1213, 1214, 1216, 1219, 1221}) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(Handles(command));
