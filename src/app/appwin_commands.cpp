@@ -6,15 +6,24 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/advpropsdlg.h"
 #include "app/app.h"
 #include "app/filedialogs.h"
 #include "app/printerdefaults.h"
+#include "app/programsettingsdlg.h"
+#include "app/walksettingsdlg.h"
 #include "app/settings.h"
+#include "app/showhidedlg.h"
 #include "app/welcomemenu.h"
 #include "app/appwin.h"
 #include "app/commandtable.h"
 #include "app/frameloop.h"
 #include "app/helpcommands.h"
+#include "app/environmentdlg.h"
+#include "app/fieldofviewdlg.h"
+#include "app/growthdlg.h"
+#include "app/snapsettingsdlg.h"
+#include "app/layersdlg.h"
 #include "app/testcommands.h"
 #include "app/updatecheck.h"
 #include "app/view.h"
@@ -90,6 +99,9 @@ enum : int {
   kIdSetRulerOrigin = 1804,
   kIdResetRulerOrigin = 1243,
   kIdEditViewpoints = 7153,
+  kIdEditLayers = 3402,
+  kIdAdvancedProps = 1062,
+  kIdShowHideObjects = 1036,
   kIdLayerHide = 3403,
   kIdLayerLock = 3404,
   kIdLayerSelect = 3405,
@@ -301,6 +313,35 @@ void AppWin::ToggleSetting(int commandId) {
   if (redraw && view_) view_->SetRedraw();
 }
 
+namespace {
+
+// The settings dialogs of the Settings and View menus.
+constexpr int kIdEnvironmentSettings = 1013;
+constexpr int kIdSnapSettings = 1037;
+constexpr int kIdPlantGrowth = 1028;
+constexpr int kIdFieldOfView = 4082;
+
+bool IsSettingsDialog(int id) {
+  return id == kIdEnvironmentSettings || id == kIdSnapSettings || id == kIdPlantGrowth ||
+         id == kIdFieldOfView;
+}
+
+// Runs the command's dialog modally over the frame.
+void RunSettingsDialog(int commandId, AppWin& frame) {
+  switch (commandId) {
+    case kIdEnvironmentSettings: EnvironmentSettings(&frame).exec(); break;
+    case kIdPlantGrowth: GrowthDlg(&frame).exec(); break;
+    case kIdFieldOfView: FovDlg(GetView(), &frame).exec(); break;
+    case kIdSnapSettings:
+      if (SnapSettings(&frame).exec() == QDialog::Accepted) frame.UpdateTitleAndMenus();
+      if (View* view = GetView()) view->SetRedraw();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 bool AppWin::IsCommandAvailable(int commandId) const {
   if (commandId == UpdateCheck::kCommand) return true;
   if (HelpCommands::Handles(commandId)) return HelpCommands::IsAvailable(commandId);
@@ -312,6 +353,8 @@ bool AppWin::IsCommandAvailable(int commandId) const {
   if (commandId == kIdPrintSetup) return App::Get() != nullptr;
   if (commandId == kIdWelcome) return WelcomeMenu::IsAvailable();
   if (IsSettingsToggle(commandId)) return GetSettings() != nullptr;
+  if (IsSettingsDialog(commandId)) return GetSettings() != nullptr;
+  if (commandId == ProgramSettings::kCommand) return GetSettings() != nullptr;
   if (TabIndexOf(commandId) >= 0 || commandId == kIdToolbarLabels) return true;
   if (InRange(commandId, kRecentFileFirstId, kRecentFileFirstId + kRecentFileCount - 1)) {
     return App::Get() != nullptr && commandId - kRecentFileFirstId < GetRecentFiles().size();
@@ -319,6 +362,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
 
   // Everything else works on the design.
   if (!GetScene()) return false;
+  if (commandId == LivewalkSettings::kCommand) return GetSettings() != nullptr;
   switch (commandId) {
     case kIdNew:
     case kIdOpen:
@@ -351,6 +395,11 @@ bool AppWin::IsCommandAvailable(int commandId) const {
     case kIdLayerSelect:
     case kIdLayerMoveSelection:
     case kIdResetRulerOrigin:
+      return true;
+    case kIdEditLayers:
+      return !GetScene()->IsWalkthroughRunning();
+    case kIdAdvancedProps:
+    case kIdShowHideObjects:
       return true;
     // Copying goes through the system clipboard's service.
     case kIdCut:
@@ -429,6 +478,15 @@ bool AppWin::OnCommand(int commandId) {
     ToggleSetting(commandId);
     return true;
   }
+  if (IsSettingsDialog(commandId)) {
+    RunSettingsDialog(commandId, *this);
+    return true;
+  }
+  if (commandId == ProgramSettings::kCommand) {
+    if (ProgramSettings::Run(this)) UpdateTitleAndMenus();
+    if (view_) view_->SetRedraw();
+    return true;
+  }
   if (commandId == kIdToolbarLabels) {
     OnToolbarLabels();
     return true;
@@ -447,6 +505,10 @@ bool AppWin::OnCommand(int commandId) {
     return true;
   }
   if (!scene) return false;
+  if (commandId == LivewalkSettings::kCommand) {
+    LivewalkSettings::Run(this);
+    return true;
+  }
 
   switch (commandId) {
     case kIdNew:
@@ -533,6 +595,16 @@ bool AppWin::RunEditCommand(int commandId) {
     case kIdDelete: scene->DeleteSelection(); return true;
     case kIdSelectAll: scene->SelectAll(true); return true;
     case kIdSelectNone: scene->SelectAll(false); return true;
+    case kIdAdvancedProps:
+      if (AdvObjectProps::Run(this)) {
+        scene->SetRedraw();
+        UpdateTitleAndMenus();
+      }
+      return true;
+    case kIdShowHideObjects:
+      if (ShowHideDlg::Run(this)) UpdateTitleAndMenus();
+      scene->SetRedraw();
+      return true;
     case kIdSelectSimilar: scene->SelectSimilar(); return true;
     case kIdSelectPlants: scene->SelectPlants(); return true;
     case kIdGroup: scene->GroupSelection(); return true;
@@ -597,6 +669,9 @@ bool AppWin::RunLayerCommand(int commandId) {
     case kIdLayerHide: LayerList::ToggleCurrentHidden(); return true;
     case kIdLayerLock: LayerList::ToggleCurrentLocked(); return true;
     case kIdLayerSelect: LayerList::SelectCurrentLayerObjects(); return true;
+    case kIdEditLayers:
+      if (EditLayersDlg::Run(this, *scene)) UpdateTitleAndMenus();
+      return true;
     case kIdLayerMoveSelection:
       LayerList::MoveSelectionToLayer(scene->GetCurrentLayer());
       return true;

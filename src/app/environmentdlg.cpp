@@ -1,0 +1,231 @@
+#include "app/environmentdlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+#include "app/settings.h"
+#include "app/smoothnessdlg.h"
+#include "app/view.h"
+#include "core/scene.h"
+#include "platform/cformat.h"
+#include "ui/slider.h"
+#include "ui/textureimage.h"
+#include "util/paths.h"
+
+namespace {
+
+constexpr int kMaxAmount = 3;
+constexpr int kMaxVolume = 100;
+constexpr int kPreviewWidth = 160;
+constexpr int kPreviewHeight = 120;
+
+// The radio buttons in the order of the presets.
+struct TimeButton {
+  int id;
+  const char* text;
+};
+constexpr TimeButton kTimeButtons[SettingsFields::kTimeOfDayCount] = {
+    {3302, "Sunrise"}, {3173, "Morning"}, {3178, "Noon"},
+    {3054, "Afternoon"}, {3303, "Sunset"}, {3112, "Evening"}};
+
+// The sound system has no output device on this platform yet.
+bool HasSoundDevice() { return false; }
+
+}  // namespace
+
+QString EnvironmentSettings::AmountText(int amount) {
+  switch (amount) {
+    case 0: return QStringLiteral("None");
+    case 1: return QStringLiteral("Low");
+    case 2: return QStringLiteral("Medium");
+    default: return QStringLiteral("High");
+  }
+}
+
+EnvironmentSettings::EnvironmentSettings(QWidget* parent) : BaseDialog(parent, kHelpTopic) {
+  setObjectName(QStringLiteral("EnvironmentSettings"));
+  setWindowTitle(QStringLiteral("Environment settings"));
+  Settings* settings = GetSettings();
+  const SettingsFields defaults;
+  const SettingsFields& s = settings ? static_cast<const SettingsFields&>(*settings) : defaults;
+  // Values read from a design are checked before they choose a control.
+  timeOfDay_ = s.timeOfDay >= 0 && s.timeOfDay < SettingsFields::kTimeOfDayCount ? s.timeOfDay : 1;
+  wind_ = std::clamp(s.windAmt, 0, kMaxAmount);
+  wildlife_ = std::clamp(s.wildlifeAmt, 0, kMaxAmount);
+  volume_ = std::clamp(s.soundVolume, 0, kMaxVolume);
+  fire_ = s.fireEnabled;
+  openingVolume_ = s.soundVolume;
+  if (settings) settings->soundVolume = kMaxVolume;
+
+  // Time of day, with its preview.
+  auto* timeGroup = new QGroupBox(QStringLiteral("Time of day"), this);
+  times_ = new QButtonGroup(this);
+  auto* timeButtons = new QVBoxLayout;
+  for (int i = 0; i < SettingsFields::kTimeOfDayCount; ++i) {
+    auto* button = new QRadioButton(QString::fromLatin1(kTimeButtons[i].text), timeGroup);
+    times_->addButton(button, i);
+    timeButtons->addWidget(button);
+    SetItem(kTimeButtons[i].id, button);
+  }
+  preview_ = new TextureImage(0, false, true, 0, false);
+  preview_->Create(timeGroup, QRect(0, 0, kPreviewWidth, kPreviewHeight), kPreviewId);
+  preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
+  auto* timeLayout = new QHBoxLayout(timeGroup);
+  timeLayout->addLayout(timeButtons);
+  timeLayout->addWidget(preview_);
+
+  // The walkthrough's environment.
+  auto* walkGroup = new QGroupBox(QStringLiteral("Livewalk Walkthrough settings"), this);
+  windSlider_ = CreateDialogSlider(walkGroup, kWindId, 0, kMaxAmount, wind_);
+  wildlifeSlider_ = CreateDialogSlider(walkGroup, kWildlifeId, 0, kMaxAmount, wildlife_);
+  volumeSlider_ = CreateDialogSlider(walkGroup, kVolumeId, 0, kMaxVolume, volume_);
+  windText_ = new QLabel(walkGroup);
+  wildlifeText_ = new QLabel(walkGroup);
+  volumeText_ = new QLabel(walkGroup);
+  for (QLabel* text : {windText_, wildlifeText_, volumeText_}) text->setMinimumWidth(50);
+
+  combo_ = new QComboBox(walkGroup);
+  combo_->setObjectName(QStringLiteral("AmbientSound"));
+  // Each choice shows as its file name without folder and extension; the
+  // design's choice is found the same way, and a name no longer listed
+  // selects "None".
+  const QString stored = GetFileBaseName(s.ambientSound);
+  for (std::size_t i = 0; i < s.ambientSounds.size(); ++i) {
+    const QString name = GetFileBaseName(s.ambientSounds[i]);
+    combo_->addItem(name);
+    if (sound_ == kSoundNone && i != kSoundNone &&
+        name.compare(stored, Qt::CaseInsensitive) == 0) {
+      sound_ = static_cast<int>(i);
+    }
+  }
+  play_ = new QPushButton(QStringLiteral("Play"), walkGroup);
+  stop_ = new QPushButton(QStringLiteral("Stop"), walkGroup);
+  play_->setAutoDefault(false);
+  stop_->setAutoDefault(false);
+  stop_->hide();
+
+  fireBox_ = new QCheckBox(QStringLiteral("Enable fire effects"), walkGroup);
+
+  auto* grid = new QGridLayout(walkGroup);
+  grid->addWidget(new QLabel(QStringLiteral("Amount of Wind:"), walkGroup), 0, 0);
+  grid->addWidget(windSlider_, 0, 1);
+  grid->addWidget(windText_, 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("Amount of Wildlife:"), walkGroup), 1, 0);
+  grid->addWidget(wildlifeSlider_, 1, 1);
+  grid->addWidget(wildlifeText_, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("Sound volume:"), walkGroup), 2, 0);
+  grid->addWidget(volumeSlider_, 2, 1);
+  grid->addWidget(volumeText_, 2, 2);
+  grid->addWidget(new QLabel(QStringLiteral("Ambient sound:"), walkGroup), 3, 0);
+  grid->addWidget(combo_, 3, 1);
+  auto* soundButtons = new QHBoxLayout;
+  soundButtons->addWidget(play_);
+  soundButtons->addWidget(stop_);
+  grid->addLayout(soundButtons, 3, 2);
+  grid->addWidget(fireBox_, 4, 0, 1, 3);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(timeGroup);
+  layout->addWidget(walkGroup);
+  layout->addWidget(MakeButtons(true));
+
+  const std::pair<int, QWidget*> items[] = {
+      {kPreviewId, preview_},  {kWindId, windSlider_},       {kWildlifeId, wildlifeSlider_},
+      {kVolumeId, volumeSlider_}, {kWindTextId, windText_}, {kWildlifeTextId, wildlifeText_},
+      {kVolumeTextId, volumeText_}, {kSoundId, combo_},     {kFireId, fireBox_},
+      {kPlayId, play_},        {kStopId, stop_}};
+  for (const auto& [id, control] : items) SetItem(id, control);
+  // Every user change reads the controls; the first exchange writes them.
+  for (int id : {kFirstTimeId, kWindId, kWildlifeId, kVolumeId, kSoundId, kFireId}) {
+    ExchangeOnChange(id);
+  }
+  UpdateData(false);
+}
+
+EnvironmentSettings::~EnvironmentSettings() {
+  // Closed without OK or Cancel (its parent went first): the volume is
+  // given back as Cancel would.
+  if (!volumeRestored_) {
+    if (Settings* settings = GetSettings()) settings->soundVolume = openingVolume_;
+  }
+}
+
+void EnvironmentSettings::DoDataExchange(DataExchange& dx) {
+  ExchangeRadio(dx, kFirstTimeId, timeOfDay_);
+  ExchangeSlider(dx, kWindId, wind_);
+  ExchangeSlider(dx, kWildlifeId, wildlife_);
+  ExchangeSlider(dx, kVolumeId, volume_);
+  ExchangeCheck(dx, kFireId, fire_);
+  ExchangeCombo(dx, kSoundId, sound_);
+  // The first exchange ticks a button; should none be ticked, the first.
+  if (timeOfDay_ < 0) timeOfDay_ = 0;
+}
+
+void EnvironmentSettings::UpdateControls() { UpdatePreview(); }
+
+void EnvironmentSettings::UpdatePreview() {
+  static const char* const kNames[SettingsFields::kTimeOfDayCount] = {
+      "sunrise", "morning", "noon", "afternoon", "sunset", "evening"};
+  previewPath_ = QStringLiteral("data\\skybox\\preview\\preview_") +
+                 QLatin1String(kNames[timeOfDay_]) + QStringLiteral(".bmp");
+  preview_->SetTexture(previewPath_, 0);
+  windText_->setText(AmountText(wind_));
+  wildlifeText_->setText(AmountText(wildlife_));
+  UpdateSound();
+}
+
+QString EnvironmentSettings::GetSelectedSound() const {
+  const Settings* settings = GetSettings();
+  if (!settings) return QString();
+  if (sound_ == kSoundDefault) return settings->timeOfDayPresets[timeOfDay_].sound;
+  if (sound_ >= 0 && static_cast<std::size_t>(sound_) < settings->ambientSounds.size()) {
+    return settings->ambientSounds[sound_];
+  }
+  return QString();
+}
+
+void EnvironmentSettings::UpdateSound() {
+  volumeText_->setText(platform::CFormat("%d", volume_));
+  const bool silent = GetSelectedSound().compare(QStringLiteral("None"), Qt::CaseInsensitive) == 0;
+  const bool playable = HasSoundDevice() && !silent;
+  play_->setEnabled(playable);
+  stop_->setEnabled(false);
+  play_->show();
+  stop_->hide();
+}
+
+void EnvironmentSettings::accept() {
+  BaseDialog::accept();
+  volumeRestored_ = true;
+  Settings* settings = GetSettings();
+  if (!settings) return;
+  // The sky and the preset's environment maps change at once.
+  settings->SetTimeOfDay(timeOfDay_);
+  settings->soundVolume = volume_;
+  settings->windAmt = wind_;
+  settings->wildlifeAmt = wildlife_;
+  settings->fireEnabled = fire_;
+  if (sound_ >= 0 && static_cast<std::size_t>(sound_) < settings->ambientSounds.size()) {
+    settings->ambientSound = settings->ambientSounds[sound_];
+  }
+  if (Scene* scene = GetScene()) scene->SetModified();
+  if (View* view = GetView()) view->SetRedraw();
+  if (QWidget* owner = parentWidget()) owner->update();
+}
+
+void EnvironmentSettings::reject() {
+  if (Settings* settings = GetSettings()) settings->soundVolume = openingVolume_;
+  volumeRestored_ = true;
+  BaseDialog::reject();
+}
