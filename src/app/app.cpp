@@ -560,9 +560,8 @@ bool App::InitInstance(const QStringList& arguments) {
   } else if (platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
                                                   QStringLiteral("ShowIntro"), 1) != 0 &&
              mainFrame_->IsCommandAvailable(kWelcomeCommand)) {
-    AppWin* frame = mainFrame_.get();
-    QMetaObject::invokeMethod(
-        frame, [frame] { frame->SendCommand(kWelcomeCommand); }, Qt::QueuedConnection);
+    // It opens over the drawn window: after the first frame (App::Render).
+    welcomePending_ = true;
   }
   return true;
 }
@@ -730,6 +729,12 @@ void App::Render() {
                           static_cast<long long>(MillisecondsSinceProcessStart())));
   }
   firstFrameShown_ = true;
+  if (welcomePending_ && mainFrame_) {
+    welcomePending_ = false;
+    AppWin* frame = mainFrame_.get();
+    QMetaObject::invokeMethod(
+        frame, [frame] { frame->SendCommand(kWelcomeCommand); }, Qt::QueuedConnection);
+  }
 }
 
 void App::PurgeResources(bool all, bool force) {

@@ -296,6 +296,8 @@ class App : public AppServices {
   bool dataInProgramFolder_ = false;
   bool softwareDevice_ = false;
   bool firstFrameShown_ = false;
+  // The welcome menu waits for the first frame.
+  bool welcomePending_ = false;
   bool placementRestored_ = false;
   bool crashHandlerInstalled_ = false;
   bool toolHooksInstalled_ = false;
