@@ -17,38 +17,13 @@
 #include "core/datapack.h"
 #include "core/filemgr.h"
 #include "fakepickerdialogs.h"
+#include "memoryclipboard.h"
 #include "render/texture.h"
 #include "support/fakeapp.h"
 #include "ui/modeloptions.h"
 #include "ui/statics.h"
 
 namespace {
-
-class MemoryClipboard : public ClipboardService {
- public:
-  MemoryClipboard() { previous_ = SetClipboardService(this); }
-  ~MemoryClipboard() override { SetClipboardService(previous_); }
-  bool HasFormat(const QString& format) const override { return data.count(format) > 0; }
-  bool SetData(const QString& format, const QByteArray& bytes) override {
-    data.clear();
-    data[format] = bytes;
-    return true;
-  }
-  bool GetData(const QString& format, QByteArray& out) const override {
-    auto it = data.find(format);
-    if (it == data.end()) return false;
-    out = it->second;
-    return true;
-  }
-  void PutMaterialBytes(const QByteArray& bytes) {
-    data.clear();
-    data[ClipboardFormatName(ClipFormat::kMaterial)] = bytes;
-  }
-  std::map<QString, QByteArray> data;
-
- private:
-  ClipboardService* previous_ = nullptr;
-};
 
 // A host that holds one material text and notes what it is sent.
 class Host : public MaterialTextHost {
@@ -175,7 +150,7 @@ TEST_F(TextureOptionsTest, PasteIsOfferedOnlyForAMaterialTheModeTakes) {
     SCOPED_TRACE(c.name);
     clipboard.data.clear();
     if (c.copied) ASSERT_TRUE(WriteClipboardMaterial(*c.copied));
-    if (c.bytes) clipboard.PutMaterialBytes(*c.bytes);
+    if (c.bytes) clipboard.Put(ClipFormat::kMaterial, *c.bytes);
     TextureOptionsButton* button = Make(c.mode);
     host.text = kPicture;
     const auto items = button->MenuItems();
