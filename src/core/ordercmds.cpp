@@ -11,6 +11,7 @@
 namespace {
 
 InvalidateRegionsHook gInvalidateRegions = nullptr;
+InvalidateRegionsHook gInvalidateHeights = nullptr;
 
 // The groups the render-order menu command tries, in order.
 constexpr uint32_t kRenderOrderGroups[] = {0x03000000, 0x14000000, 0x13000000, 0x04000000};
@@ -81,6 +82,12 @@ void MoveSelectedUp(std::vector<Object*>& list) {
 InvalidateRegionsHook SetInvalidateRegionsHook(InvalidateRegionsHook hook) {
   InvalidateRegionsHook previous = gInvalidateRegions;
   gInvalidateRegions = hook;
+  return previous;
+}
+
+InvalidateRegionsHook SetInvalidateHeightsHook(InvalidateRegionsHook hook) {
+  InvalidateRegionsHook previous = gInvalidateHeights;
+  gInvalidateHeights = hook;
   return previous;
 }
 
@@ -220,6 +227,16 @@ void ChangeUpdatePriorityCmd::Undo() { Apply(false); }
 ChangeTopologyPriorityCmd::ChangeTopologyPriorityCmd(int commandId)
     : ChangeUpdatePriorityCmd(kPriorityGroupTerrainSculpt, commandId,
                               commandId == kCmdTopologyToBack) {}
+
+void ChangeTopologyPriorityCmd::Do() {
+  ChangeUpdatePriorityCmd::Do();
+  if (!IsEmpty() && gInvalidateHeights) gInvalidateHeights();
+}
+
+void ChangeTopologyPriorityCmd::Undo() {
+  ChangeUpdatePriorityCmd::Undo();
+  if (!IsEmpty() && gInvalidateHeights) gInvalidateHeights();
+}
 
 std::unique_ptr<ChangeRenderPriorityCmd> MakeRenderOrderCmd(int commandId) {
   for (uint32_t group : kRenderOrderGroups) {

@@ -98,9 +98,14 @@ class ChangeUpdatePriorityCmd : public PriorityCmd {
 
 // The terrain-sculpting order commands: kCmdTopologyToFront or
 // kCmdTopologyToBack over the terrain-sculpting group.
+// Doing or undoing a reorder marks every terrain height dirty, as the
+// terrain applies its sculpting objects in that order.
 class ChangeTopologyPriorityCmd : public ChangeUpdatePriorityCmd {
  public:
   explicit ChangeTopologyPriorityCmd(int commandId);
+
+  void Do() override;
+  void Undo() override;
 };
 
 // The render-order menu command: the first command over the groups
@@ -120,3 +125,7 @@ void SendBackward(std::vector<Object*>& sorted);
 // registration.
 using InvalidateRegionsHook = void (*)();
 InvalidateRegionsHook SetInvalidateRegionsHook(InvalidateRegionsHook hook);
+// The terrain's rebuild of all its heights, which a change of the
+// terrain-sculpting order calls; the terrain registers it. Returns the
+// previous registration.
+InvalidateRegionsHook SetInvalidateHeightsHook(InvalidateRegionsHook hook);

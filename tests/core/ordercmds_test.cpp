@@ -45,17 +45,22 @@ using Plan = Piece<kClassCadShape>;
 
 int gInvalidations = 0;
 void CountInvalidation() { ++gInvalidations; }
+int gHeightInvalidations = 0;
+void CountHeightInvalidation() { ++gHeightInvalidations; }
 
 class OrderCmdsTest : public SceneCommandTest {
  protected:
   OrderCmdsTest() {
     StartScene({&planCreator});
     previousHook_ = SetInvalidateRegionsHook(&CountInvalidation);
+    previousHeightsHook_ = SetInvalidateHeightsHook(&CountHeightInvalidation);
     gInvalidations = 0;
+    gHeightInvalidations = 0;
   }
   void TearDown() override {
     history.Clear();
     SetInvalidateRegionsHook(previousHook_);
+    SetInvalidateHeightsHook(previousHeightsHook_);
     SceneCommandTest::TearDown();
   }
 
@@ -84,6 +89,7 @@ class OrderCmdsTest : public SceneCommandTest {
 
  private:
   InvalidateRegionsHook previousHook_ = nullptr;
+  InvalidateRegionsHook previousHeightsHook_ = nullptr;
 };
 
 constexpr uint32_t kGroup = kPriorityGroupPlan;
@@ -225,6 +231,14 @@ TEST_F(OrderCmdsTest, UpdateOrderCommandsAndTheirUndoRestoreTheExactListOrder) {
     EXPECT_EQ(UpdateOrder(), before);
   }
   EXPECT_EQ(gInvalidations, 0);
+  // Every Do, Undo and Redo of a sculpting order reshapes the terrain; a
+  // command with nothing to do (as the paste runs it) leaves it alone.
+  EXPECT_EQ(gHeightInvalidations, 8);
+  for (Plan* plan : objects) plan->Select(false);
+  ChangeTopologyPriorityCmd idle(kCmdTopologyToFront);
+  ASSERT_TRUE(idle.IsEmpty());
+  idle.Do();
+  EXPECT_EQ(gHeightInvalidations, 8);
 }
 
 TEST_F(OrderCmdsTest, TheMenuCommandTakesTheFirstGroupWithSomethingToDo) {
