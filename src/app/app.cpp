@@ -17,6 +17,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "app/appterrain.h"
 #include "app/appwin.h"
 #include "app/splash.h"
 #include "app/entrydialogs.h"
@@ -254,6 +255,7 @@ App::~App() {
     SetToolContextMenuHandler(nullptr);
     UninstallEntryDialogs();
     UninstallToolHooks();
+    RemoveProgramTerrain();
     toolHooksInstalled_ = false;
   }
   if (controls_) {
@@ -499,6 +501,8 @@ bool App::InitInstance(const QStringList& arguments) {
     std::vector<ControlCreator*> creators = ToolCreators();
     creators.push_back(GetCreatorTool());
     for (ControlCreator* creator : PlanObjectCreators()) creators.push_back(creator);
+    // The real ground in place of the scene core's stand-in.
+    creators.push_back(GetCreatorSizedTerrain());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
@@ -518,6 +522,8 @@ bool App::InitInstance(const QStringList& arguments) {
   InstallEntryDialogs();
   InstallPartMaterialsEditor();
   InstallSnapping();
+  // The terrain sizes itself from the settings and rebuilds every frame.
+  InstallProgramTerrain();
   toolHooksInstalled_ = true;
   // Plan texts find their fonts and the compass its settings; before the
   // settings are made, so that their first reset places the compass.

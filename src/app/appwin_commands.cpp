@@ -23,6 +23,7 @@
 #include "app/fieldofviewdlg.h"
 #include "app/growthdlg.h"
 #include "app/snapsettingsdlg.h"
+#include "app/terrainsettingsdlg.h"
 #include "app/layersdlg.h"
 #include "app/testcommands.h"
 #include "app/updatecheck.h"
@@ -323,7 +324,7 @@ constexpr int kIdFieldOfView = 4082;
 
 bool IsSettingsDialog(int id) {
   return id == kIdEnvironmentSettings || id == kIdSnapSettings || id == kIdPlantGrowth ||
-         id == kIdFieldOfView;
+         id == kIdFieldOfView || id == TerrainSettings::kCommand;
 }
 
 // Runs the command's dialog modally over the frame.
@@ -332,6 +333,7 @@ void RunSettingsDialog(int commandId, AppWin& frame) {
     case kIdEnvironmentSettings: EnvironmentSettings(&frame).exec(); break;
     case kIdPlantGrowth: GrowthDlg(&frame).exec(); break;
     case kIdFieldOfView: FovDlg(GetView(), &frame).exec(); break;
+    case TerrainSettings::kCommand: TerrainSettings(&frame).exec(); break;
     case kIdSnapSettings:
       if (SnapSettings(&frame).exec() == QDialog::Accepted) frame.UpdateTitleAndMenus();
       if (View* view = GetView()) view->SetRedraw();

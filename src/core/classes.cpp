@@ -1,5 +1,6 @@
 #include "core/classes.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -398,7 +399,17 @@ void RegisterAllCreators(CreatorRegistry& registry, std::span<ControlCreator* co
   // Give each class the creator handed in for it, checking that it is the
   // creator of exactly one class of the table.
   std::vector<ControlCreator*> chosen(kClassCount + 1, nullptr);
-  std::vector<ControlCreator*> all = CoreCreators();
+  // A creator handed in replaces the core's stand-in of a system object of
+  // its class (the program brings the real terrain).
+  std::vector<ControlCreator*> all;
+  for (ControlCreator* core : CoreCreators()) {
+    const bool replaced =
+        GetSystemStandInCreator(core->GetClassId()) == core &&
+        std::any_of(creators.begin(), creators.end(), [core](ControlCreator* handed) {
+          return handed && handed != core && handed->GetClassId() == core->GetClassId();
+        });
+    if (!replaced) all.push_back(core);
+  }
   all.insert(all.end(), creators.begin(), creators.end());
   for (ControlCreator* creator : all) {
     if (!creator) continue;

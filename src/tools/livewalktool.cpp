@@ -131,7 +131,6 @@ void LivewalkTool::Activate() {
     lastChangeMs_ = ToolNowMs();
     Point3 eye = slot.eye;
     const Settings* settings = GetSettings();
-    eye.y = settings != nullptr ? settings->lwViewWalkHeight : 60.0f;
     const Scene* scene = GetScene();
     if (const Object* terrain = scene != nullptr ? scene->GetTerrain() : nullptr) {
       const BoundingBox box = terrain->GetBounds();
@@ -140,6 +139,10 @@ void LivewalkTool::Activate() {
         eye.z = std::clamp(eye.z, box.min.z, box.max.z);
       }
     }
+    // The walk starts at the walking height above the ground under the eye
+    // (asked from the ground plane: the eye may be far above any reach).
+    eye.y = GroundHeight(Point3(eye.x, 0.0f, eye.z)) +
+            (settings != nullptr ? settings->lwViewWalkHeight : 60.0f);
     eyeSnapshot_ = eye;
     WalkAnglesOf(slot.target - slot.eye, yaw_, pitch_);
     pitch_ = std::clamp(pitch_, -kWalkPitchLimit, kWalkPitchLimit);

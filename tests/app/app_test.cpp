@@ -28,6 +28,7 @@
 #include "core/clipboard.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
+#include "objects/terrain/terraindrawer.h"
 #include "platform/fonts.h"
 #include "ui/propdlg.h"
 #include "ui/uifloat.h"
@@ -161,11 +162,13 @@ TEST(App, TheFrameLoopDrawsIntoTheWholeView) {
 
   // A second of the program's own frame loop, then a look at the screen:
   // what the device drew is there, not in the widget's own paint. The grid
-  // is hidden, so that the whole view shows the background it is cleared
-  // with.
+  // is hidden and the terrain left undrawn (its sheet covers the lot the
+  // view is fitted to), so that the whole view shows the background it is
+  // cleared with.
   View* view = GetView();
   ASSERT_NE(view, nullptr);
   GetSettings()->showGrid = false;
+  TerrainDrawer* const terrainDrawer = SetTerrainDrawer(nullptr);
   QImage shot;
   // The shot is taken once the view has settled: a second has passed and
   // no frame is pending (the layout of the rulers and scroll bars resizes
@@ -191,6 +194,7 @@ TEST(App, TheFrameLoopDrawsIntoTheWholeView) {
   });
   poll.start();
   app.Run();
+  SetTerrainDrawer(terrainDrawer);
   ASSERT_GT(GetFrameCounter(), 0u);
   ASSERT_FALSE(shot.isNull());
   // The device's frame covers the whole view, from corner to corner (a

@@ -339,6 +339,30 @@ TEST_F(LivewalkToolTest, TheEyeClimbsOntoWalkableObjectsAndComesDownAfter) {
   }
 }
 
+TEST_F(LivewalkToolTest, TheWalkStartsAtTheWalkHeightOverTheGroundUnderTheEye) {
+  struct Case {
+    const char* name;
+    float eyeHeight;  // the camera's height before the walk
+    bool platform;    // a deck 30 inches high under the eye
+    float expected;
+  };
+  const Case cases[] = {{"bare ground", 100.0f, false, 60.0f},
+                        {"on a deck", 100.0f, true, 90.0f},
+                        {"on a deck, seen from high above", 9000.0f, true, 90.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Look({600, c.eyeHeight, 350}, {600, c.eyeHeight, 950});
+    Platform* platform =
+        c.platform ? AddPlatform(kClassDeck, {500, 0, 300}, {700, 30, 400}) : nullptr;
+    LivewalkTool* tool = Start();
+    ASSERT_NE(tool, nullptr);
+    // Before any step is taken.
+    EXPECT_NEAR(tool->GetEye().y, c.expected, 1e-3f);
+    scene->DestroyTool();
+    if (platform) scene->DeleteObject(platform, true);
+  }
+}
+
 TEST_F(LivewalkToolTest, PlusAndMinusChangeTheWalkHeightWithinItsLimits) {
   struct Case {
     const char* name;

@@ -4,9 +4,13 @@
 #include <cmath>
 
 #include "core/persist.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
 #include "geometry/drape.h"
 #include "geometry/clip.h"
 #include "geometry/matrix4.h"
+#include "objects/terrain/terraindrawer.h"
+#include "objects/terrain/terraintiles.h"
 #include "util/appservices.h"
 
 namespace {
@@ -21,6 +25,8 @@ float gCellReciprocalZ = 1.0f;
 TerrainSizing gDefaultSizing{2688.0f, 2688.0f, kTerrainDefaultCellSize, 256, false};
 Terrain::RebuildHook gRebuildHook = nullptr;
 Terrain::RebuildHook gRepaintHook = nullptr;
+Terrain::SizingSource gSizingSource = nullptr;
+Terrain::LotSizedHook gLotSizedHook = nullptr;
 
 // x, z sign pairs of the packed normal's sign codes.
 constexpr float kNormalSigns[4][2] = {{1.0f, 1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
@@ -136,15 +142,24 @@ Terrain::Terrain(int id, uint32_t serial) : Object(id, serial) {
   groundTexture_ = QString::fromLatin1(kDefaultGroundTexture);
 }
 
-Terrain::~Terrain() { UnregisterDrapeGrid(); }
+Terrain::~Terrain() {
+  UnregisterDrapeGrid();
+  if (TerrainDrawer* drawer = GetTerrainDrawer()) drawer->Release(*this);
+}
 
 void Terrain::SetDefaultSizing(const TerrainSizing& sizing) { gDefaultSizing = sizing; }
-TerrainSizing Terrain::GetDefaultSizing() { return gDefaultSizing; }
+TerrainSizing Terrain::GetDefaultSizing() {
+  TerrainSizing sizing = gDefaultSizing;
+  if (gSizingSource && !gSizingSource(sizing)) sizing = gDefaultSizing;
+  return sizing;
+}
+void Terrain::SetSizingSource(SizingSource source) { gSizingSource = source; }
+void Terrain::SetLotSizedHook(LotSizedHook hook) { gLotSizedHook = hook; }
 void Terrain::SetRebuildHook(RebuildHook hook) { gRebuildHook = hook; }
 void Terrain::SetRepaintHook(RebuildHook hook) { gRepaintHook = hook; }
 
 void Terrain::SetLotSize(float lotX, float lotZ) {
-  TerrainSizing sizing = gDefaultSizing;
+  TerrainSizing sizing = GetDefaultSizing();
   sizing.lotX = lotX;
   sizing.lotZ = lotZ;
   SetLotSize(sizing);
@@ -190,11 +205,34 @@ void Terrain::SetLotSize(const TerrainSizing& sizing) {
   dirtyRegions_ = ScreenRect();
   InvalidateHeights(GridBounds(), 4);
   InvalidateRegions(GridBounds());
+  // The flat grid's tiles, drawn until the first rebuild replaces them.
+  RefreshTileVertices();
+  UpdateIndex();
+  if (gLotSizedHook) gLotSizedHook(*this);
 }
 
 void Terrain::Init() {
-  SetLotSize(gDefaultSizing);
+  SetLotSize(GetDefaultSizing());
   RegisterDrapeGrid();
+  // The terrain hears the scene's notifications (accent objects leaving).
+  if (Scene* scene = GetScene()) scene->AddListener(this);
+}
+
+void Terrain::RefreshTileVertices() {
+  if (VertexCount() <= 0) return;
+  tileVertices_ = std::make_unique<TerrainTileVertexLists>(BuildTerrainTileVertices(*this));
+  ++tileVertexVersion_;
+  if (TerrainDrawer* drawer = GetTerrainDrawer()) drawer->TilesChanged(*this, *tileVertices_);
+}
+
+void Terrain::Draw(RenderContext* context) {
+  if (!context) return;
+  if (TerrainDrawer* drawer = GetTerrainDrawer()) drawer->Draw(*this, *context);
+  GetSceneRenderer().DrawPlanGrid(*context, *this);
+}
+
+void Terrain::OnDeviceLost() {
+  if (TerrainDrawer* drawer = GetTerrainDrawer()) drawer->Release(*this);
 }
 
 void Terrain::InvalidateHeights(const ScreenRect& rect, int grow) {
@@ -214,6 +252,9 @@ void Terrain::Update() {
   if (GetAppServices()->IsWalkthroughRunning() || IsUpdating() || suspendCount_ > 0) return;
   if (dirtyHeights_.Width() > 0 && dirtyHeights_.Height() > 0 && gRebuildHook) {
     gRebuildHook(*this, dirtyHeights_);
+    // A rebuild that went through leaves the heights clean: the tiles'
+    // vertices follow the new shape. A failed one keeps the old tiles.
+    if (dirtyHeights_.Width() <= 0 || dirtyHeights_.Height() <= 0) RefreshTileVertices();
   }
   if (dirtyRegions_.Width() > 0 && dirtyRegions_.Height() > 0 && gRepaintHook) {
     gRepaintHook(*this, dirtyRegions_);
@@ -235,4 +276,15 @@ void Terrain::Load(PersistStream& stream) {
   stream.ReadPath("Texture", path, QString::fromLatin1(kDefaultGroundTexture));
   SetGroundTexture(path);
   Init();
+}
+
+Control* CreatorSizedTerrain::Create(int id, uint32_t serial) const {
+  auto* terrain = new (std::nothrow) Terrain(id, serial);
+  if (terrain) terrain->Init();
+  return terrain;
+}
+
+ControlCreator* GetCreatorSizedTerrain() {
+  static CreatorSizedTerrain creator;
+  return &creator;
 }

@@ -20,7 +20,9 @@
 #include "geometry/point.h"
 
 struct PickContext;
+class RenderContext;
 class TerrainGrid;
+struct TerrainTileVertexLists;
 
 // ---- Packed vertex normals.
 
@@ -127,6 +129,11 @@ class Terrain : public Object {
   // suspended.
   void Update() override;
   void HitTest(PickContext& context) override;
+  // The registered terrain drawer (terraindrawer.h) draws the ground, then
+  // the plan grid goes over it as the settings show it.
+  void Draw(RenderContext* context) override;
+  // The drawer gives up what it holds on the device for this terrain.
+  void OnDeviceLost() override;
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
   uint32_t GetRenderPriority() const override { return kRenderPriority; }
   BoundingBox GetBounds() const override { return bounds_; }
@@ -144,9 +151,21 @@ class Terrain : public Object {
   void SetLotSize(float lotX, float lotZ);
   // The sizing Init and Load use until told otherwise.
   static void SetDefaultSizing(const TerrainSizing& sizing);
+  // The sizing source's answer when it gives one, else the default sizing.
   static TerrainSizing GetDefaultSizing();
-  // Sizes the grid with the default sizing, marks everything dirty and
-  // registers the terrain with draping.
+  // Where the current sizing comes from (the program's settings: the
+  // drawing extent, "TerrainRes", "MaxRegionMaskSize", "SoftenRegionEdges").
+  // Asked afresh at every Init and every SetLotSize(x, z), with the default
+  // sizing to fill in; false (or no source) keeps the default sizing.
+  using SizingSource = bool (*)(TerrainSizing& sizing);
+  static void SetSizingSource(SizingSource source);
+  // Told after every sizing, with the lot's size; the program moves the
+  // plan rulers' origin to the lot's far corner (0, 0, lot z) when it is
+  // still at (0, 0, 0).
+  using LotSizedHook = void (*)(Terrain& terrain);
+  static void SetLotSizedHook(LotSizedHook hook);
+  // Sizes the grid with the default sizing, marks everything dirty,
+  // registers the terrain with draping and as a listener of the scene.
   void Init();
   // Draping (geometry/drape.h) reaches this terrain while registered; the
   // destructor unregisters it.
@@ -218,6 +237,17 @@ class Terrain : public Object {
   static void SetRebuildHook(RebuildHook hook);
   static void SetRepaintHook(RebuildHook hook);
 
+  // ---- Tile vertices.
+
+  // The vertex lists of every tile (BuildTerrainTileVertices), remade after
+  // each sizing and after each rebuild of the heights that left them clean;
+  // null before the first sizing. The version counts the remakes, so that a
+  // drawer sees when to upload again.
+  const TerrainTileVertexLists* TileVertexLists() const { return tileVertices_.get(); }
+  uint32_t TileVertexVersion() const { return tileVertexVersion_; }
+  // Remakes the lists now and hands them to the registered drawer.
+  void RefreshTileVertices();
+
   // ---- Ground texture (the path; the texture itself is the renderer's).
 
   const QString& GetGroundTexture() const { return groundTexture_; }
@@ -288,6 +318,20 @@ class Terrain : public Object {
   uint8_t refractionDraw_ = 1;
   uint32_t borderColour_ = 0xFFFFFFFFu;
   std::unique_ptr<TerrainGrid> drapeGrid_;
+  std::unique_ptr<TerrainTileVertexLists> tileVertices_;
+  uint32_t tileVertexVersion_ = 0;
 };
 
+// Makes a bare terrain (sized by Init or Load).
 class CreatorTerrain final : public ClassCreator<Terrain> {};
+
+// The scene's terrain: made and sized at once (Init), so that a new
+// design's ground has its lot from its first frame. A terrain read from a
+// design sizes itself again at the end of its Load.
+class CreatorSizedTerrain final : public ControlCreator {
+ public:
+  Control* Create(int id, uint32_t serial) const override;
+  int GetClassId() const override { return Terrain::kClassId; }
+  QString GetClassName() const override { return ClassNameOf(Terrain::kClassId); }
+};
+ControlCreator* GetCreatorSizedTerrain();

@@ -1,0 +1,55 @@
+#include "app/appterrain.h"
+
+#include <cmath>
+
+#include "app/settings.h"
+#include "objects/terrain/terrainrebuild.h"
+
+namespace {
+
+constexpr float kOriginTolerance = 0.00001f;
+
+bool ProgramSizing(TerrainSizing& sizing) {
+  const Settings* settings = GetSettings();
+  if (!settings) return false;
+  return TerrainSizingFromSettings(
+      settings, ReadOptionInt(QStringLiteral("MaxRegionMaskSize"), 256), sizing);
+}
+
+void OnLotSized(Terrain& terrain) {
+  if (Settings* settings = GetSettings()) PlaceRulerOriginForLot(*settings, terrain.LotSize());
+}
+
+}  // namespace
+
+bool TerrainSizingFromSettings(const Settings* settings, int maxRegionMaskSize,
+                               TerrainSizing& sizing) {
+  if (!settings) return false;
+  const Point2 extent = settings->GetDrawingExtent();
+  sizing.lotX = extent.x;
+  sizing.lotZ = extent.y;
+  sizing.cellSize = settings->terrainRes;
+  sizing.softenRegionEdges = settings->softenRegionEdges;
+  sizing.maxRegionMaskSize = maxRegionMaskSize;
+  return true;
+}
+
+void PlaceRulerOriginForLot(Settings& settings, const Point3& lotSize) {
+  const Point3& origin = settings.rulerOrigin;
+  if (std::fabs(origin.x) < kOriginTolerance && std::fabs(origin.y) < kOriginTolerance &&
+      std::fabs(origin.z) < kOriginTolerance) {
+    settings.rulerOrigin = Point3(0.0f, 0.0f, lotSize.z);
+  }
+}
+
+void InstallProgramTerrain() {
+  Terrain::SetSizingSource(&ProgramSizing);
+  Terrain::SetLotSizedHook(&OnLotSized);
+  InstallTerrainRebuild();
+}
+
+void RemoveProgramTerrain() {
+  Terrain::SetSizingSource(nullptr);
+  Terrain::SetLotSizedHook(nullptr);
+  Terrain::SetRebuildHook(nullptr);
+}
