@@ -23,6 +23,7 @@
 #include "render/modelsource.h"
 #include "render/part.h"
 #include "render/rendermaterial.h"
+#include "render/terrainrender.h"
 
 namespace {
 
@@ -228,10 +229,12 @@ void RegisterSceneRenderers() {
   SetObjectRenderer(&TheObjectRenderer());
   SetSceneRenderer(&TheSceneRenderer());
   SetGeomModelMaker(&TheGeomModelMaker());
+  RegisterTerrainRender();
 }
 
 void UnregisterSceneRenderers() {
   if (GetObjectRenderer() == &TheObjectRenderer()) SetObjectRenderer(nullptr);
   if (&GetSceneRenderer() == &TheSceneRenderer()) SetSceneRenderer(nullptr);
   if (GetGeomModelMaker() == &TheGeomModelMaker()) SetGeomModelMaker(nullptr);
+  UnregisterTerrainRender();
 }

@@ -1,0 +1,110 @@
+#pragma once
+// The rendering layer's terrain drawer: keeps the terrain's tile vertex
+// lists, the level-of-detail index lists and the border ring in device
+// buffers and draws them with the terrain effects.
+//
+// The plan view shows the flat ring around the lot (the lot itself stays
+// open for the regions drawn over it) with a drop shadow on screen; the 3-D
+// views draw every visible tile at its draw level for the frame, marking
+// each terrain pixel that passes the depth test with 255 in the stencil
+// buffer so that regions and accent objects can later draw on the ground
+// only, then the ring and, in the perspective view, the horizon band, then
+// (not in pictures and prints) the lot's outline.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "objects/terrain/terraindrawer.h"
+#include "render/device.h"
+
+// The skirt that reaches from the lot's edges 120000 units outwards at
+// height 0: eight vertices (upright normals) and eight triangles that leave
+// the lot open.
+inline constexpr float kTerrainBorderReach = 120000.0f;
+struct TerrainBorderRing {
+  std::vector<TerrainVertex> vertices;
+  std::vector<uint16_t> indices;
+};
+TerrainBorderRing BuildTerrainBorderRing(float lotX, float lotZ);
+
+// The grey of the horizon band where no border lightmap gives its colour:
+// luminance(ambient) + luminance(sun) x f, clamped to 0..1, with f = 1 under
+// overhead terrain lighting, else the height of the direction towards the
+// sun (minus the sun direction's y). Luminance = 0.3 r + 0.59 g + 0.11 b.
+float TerrainHorizonGrey(const Point3& ambient, const Point3& sun, const Point3& sunDirection,
+                         bool overhead);
+
+// The band that closes the gap between the ground's far edge and the sky:
+// a screen-wide quad from 6 pixels below the horizon (where the far plane
+// meets the ground plane y = 0) up to 2 - 0.025 x height pixels from it, at
+// the far plane pulled 1% of the far distance towards the eye, in world
+// space. Corners lower left, upper left, upper right, lower right (a fan);
+// the lower ones in the colour, the upper ones in the colour with alpha 0.
+// False when the far plane does not meet the ground (the view looks
+// straight down or up) or the horizon lies behind the eye.
+bool BuildTerrainHorizonBand(const Matrix4& view, const Matrix4& projection, int width, int height,
+                             uint32_t colour, LineVertex out[4]);
+
+// The render kinds of the terrain effects.
+inline constexpr int kTerrainKindGround = 38;
+inline constexpr int kTerrainKindGroundLightmap = 39;
+inline constexpr int kTerrainKindPlanBorder = 41;
+// The pass of the ground effect that draws the horizon band.
+inline constexpr int kTerrainHorizonPass = 5;
+// The plan sheet's colour on screen, and the lot outline's.
+inline constexpr uint32_t kTerrainPlanFillColour = 0xE0A0A0A0u;
+inline constexpr uint32_t kTerrainLotOutlineColour = 0xFF5A5A5Au;
+// The plan sheet's drop shadow on screen (not in pictures and prints).
+inline constexpr uint32_t kTerrainPlanShadowColour = 0xFF646464u;
+inline constexpr float kTerrainPlanShadowPixels = 4.0f;
+// The stencil value every drawn terrain pixel holds.
+inline constexpr int kTerrainStencilMark = 255;
+
+class TerrainRender final : public TerrainDrawer {
+ public:
+  TerrainRender();
+  ~TerrainRender() override;
+
+  void Draw(Terrain& terrain, RenderContext& context) override;
+  void TilesChanged(Terrain& terrain, const TerrainTileVertexLists& lists) override;
+  void Release(Terrain& terrain) override;
+
+  // The tiles drawn by the last Draw (0 in the plan).
+  int DrawnTiles() const { return drawnTiles_; }
+  // Whether device buffers are held for the terrain.
+  bool Holds(const Terrain& terrain) const { return buffers_.count(&terrain) != 0; }
+  size_t HeldTerrains() const { return buffers_.size(); }
+
+ private:
+  struct Buffers {
+    // The vertex lists as uploaded, and the terrain's version of them.
+    std::vector<std::unique_ptr<DeviceArray<TerrainVertex>>> lists;
+    uint32_t version = 0;
+    bool uploaded = false;
+    // The border ring, for the lot size it was made for.
+    std::unique_ptr<DeviceArray<TerrainVertex>> ringVertices;
+    std::unique_ptr<IndexBuffer> ringIndices;
+    float ringX = -1.0f;
+    float ringZ = -1.0f;
+  };
+
+  Buffers& BuffersFor(Terrain& terrain);
+  void Upload(Buffers& buffers, const TerrainTileVertexLists& lists);
+  void DrawBorderRing(Terrain& terrain, Buffers& buffers, Device& device, int kind);
+  void DrawTiles(Terrain& terrain, Buffers& buffers, RenderContext& context, Device& device);
+  void DrawPlanShadow(Terrain& terrain, RenderContext& context);
+  void DrawHorizon(RenderContext& context, Device& device);
+
+  std::map<const Terrain*, Buffers> buffers_;
+  // The 80 index lists (level x 16 + edge variant), shared by every
+  // terrain; made on first use.
+  std::vector<std::unique_ptr<IndexBuffer>> indexLists_;
+  int drawnTiles_ = 0;
+};
+
+// Registers the process's TerrainRender as the terrain drawer (a second call
+// changes nothing); Unregister takes it back while it is still ours.
+TerrainRender& RegisterTerrainRender();
+void UnregisterTerrainRender();
