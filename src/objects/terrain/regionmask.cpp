@@ -73,6 +73,7 @@ void RegionMaskSet::Reset(const RegionMaskLayout& layout) {
                     static_cast<size_t>(std::max(0, layout.tilesPerColumn)),
                 RegionMaskTile());
   shown_.clear();
+  repainted_ = ScreenRect();
 }
 
 void RegionMaskSet::ClearTiles(const ScreenRect& tiles) {
@@ -91,6 +92,8 @@ void RegionMaskSet::Rebuild(const ScreenRect& dirtyCells, const std::vector<Obje
   if (tiles_.empty()) return;
   const ScreenRect tiles = CellRectToTileRect(dirtyCells, layout_.tilesPerRow, layout_.tilesPerColumn);
   ClearTiles(tiles);
+  repainted_ = tiles;
+  visibilityCheck_ = false;
   const BoundingBox dirty(
       Point3(tiles.left * kTileCells * layout_.cellX - layout_.margin.x, -kRegionDepth,
              tiles.top * kTileCells * layout_.cellZ - layout_.margin.y),

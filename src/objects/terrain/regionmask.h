@@ -9,6 +9,7 @@
 // outlines (RegionMaskPainter) and turns the bytes into textures (softened
 // ones for the records marked soft).
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -92,11 +93,24 @@ class RegionMaskSet {
   }
   const std::vector<ControlRef>& ShownRegions() const { return shown_; }
   const RegionMaskLayout& Layout() const { return layout_; }
+  // The tiles the last Rebuild cleared and repainted (right and bottom
+  // exclusive; empty before the first) and how many they are.
+  const ScreenRect& LastRepaintedTiles() const { return repainted_; }
+  int LastRepaintedTileCount() const {
+    return std::max(0, repainted_.right - repainted_.left) *
+           std::max(0, repainted_.bottom - repainted_.top);
+  }
 
   // Adds the region to every tile of the tile rectangle its outline covers.
   void AddRegionToTiles(Object& region, const ScreenRect& tiles, const RegionMaskPainter& painter);
   // Empties the lists of the tile rectangle.
   void ClearTiles(const ScreenRect& tiles);
+
+  // A region was shown or hidden: the next visibility check compares the
+  // scene with the painted regions. Every Rebuild clears the request.
+  void RequestVisibilityCheck() { visibilityCheck_ = true; }
+  bool VisibilityCheckPending() const { return visibilityCheck_; }
+  void ClearVisibilityCheck() { visibilityCheck_ = false; }
 
  private:
   void AddRegionToTile(RegionMaskTile& tile, Object& region, bool transparent,
@@ -106,6 +120,8 @@ class RegionMaskSet {
   RegionMaskLayout layout_;
   std::vector<RegionMaskTile> tiles_;
   std::vector<ControlRef> shown_;
+  ScreenRect repainted_;
+  bool visibilityCheck_ = false;
 };
 
 // Repaints the terrain's dirty regions from the current scene's objects: a
