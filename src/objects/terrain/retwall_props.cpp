@@ -1,0 +1,302 @@
+// The retaining wall's property records, its edits and the add tool's
+// default-property list.
+
+#include <cmath>
+
+#include "core/panelrequest.h"
+#include "core/proprecord.h"
+#include "core/sceneobjectlist.h"
+#include "objects/terrain/retwall.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace {
+
+constexpr int kAddFormatId = 6438;   // "Add %s"
+constexpr int kEditFormatId = 6445;  // "Edit %s"
+constexpr int kUndoBlob = 0;
+constexpr const char* kCopingItems = "Type,None,Flat,Bullnose,Seamless,Rough cut";
+constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
+constexpr const char* kCornerItems = "Corner type,Miter,Square Left,Square Right";
+
+QString WallName() { return QStringLiteral("Retaining Wall"); }
+
+QString Formatted(int formatId) {
+  QString format = platform::LoadString(formatId);
+  return format.replace(QLatin1String("%s"), WallName());
+}
+
+PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
+                        const QString& label, float sliderMinimum, float sliderMaximum) {
+  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, decimals, minimum,
+                               maximum, label, sliderMinimum, sliderMaximum, 1, 0);
+}
+
+PropRecord Group(int id, const QString& label, bool open) {
+  return PropRecord(id, QString::fromLatin1(open ? "1" : "0"), kUIGroup, label,
+                    QStringLiteral("RetWall"));
+}
+
+PropRecord Checkbox(int id, bool value, const QString& label) {
+  return PropRecord::InitInt(id, value ? 1 : 0, label, kUICheckbox, QString(), 0);
+}
+
+// The common index of the points, the sentinels for none and for mixed.
+int32_t CommonIndex(float common) {
+  if (common == kPropNoValue) return kPropIndexNoValue;
+  if (common == kPropNoSelection) return kPropIndexNoSelection;
+  return static_cast<int32_t>(common);
+}
+
+int32_t ParsedInt(const QString& text) {
+  return static_cast<int32_t>(platform::ParseCInteger(text));
+}
+bool ParsedBool(const QString& text) { return ParsedInt(text) > 0; }
+
+// Text that is no number reads as 0; a value that is not finite leaves the
+// field as it was.
+float ParsedFloat(const QString& text, float current) {
+  const float value = static_cast<float>(platform::ParseCDouble(text));
+  return std::isfinite(value) ? value : current;
+}
+
+const ShapeUndoData* UndoOf(const BlobList* blocks, ShapeUndoData& storage) {
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
+  if (!bytes || size == 0) return nullptr;
+  storage.assign(bytes, bytes + size);
+  return &storage;
+}
+
+}  // namespace
+
+PropRecordList& RetWall::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  const intptr_t context = kClassRetWall;
+  list.Add(PropRecord(kPropTitle, Formatted(kAddFormatId), kUITitle, QString(), QString()));
+  list.Add(Group(kPropCapGroup, QStringLiteral("Cap"), false));
+  AddViewTexturePropRecord(kPropCapMaterial, QString::fromLatin1(kCapTexture),
+                           QString::fromLatin1(kCapFolders), QStringLiteral("Material"), WallName(),
+                           list, context, kCapOptionFlags);
+  list.Add(PropRecord::InitText(kPropCapDivider, kUIDivider, QString()));
+  list.Add(PropRecord::InitIndex(kPropCopingType, kCopingRoughCut, kUIListBox,
+                                 QString::fromLatin1(kCopingItems), QString(), 0));
+  list.Add(
+      LengthRecord(kPropCopingHeight, 2.0f, 1, 0.5f, 8.0f, QStringLiteral("Height"), 0.5f, 8.0f));
+  list.Add(LengthRecord(kPropCopingOverhang, 0.0f, 1, 0.0f, 8.0f, QStringLiteral("Overhang"), 0.0f,
+                        8.0f));
+  list.Add(Group(kPropWallMaterialGroup, QStringLiteral("Wall Material"), true));
+  AddTexturePropRecord(kPropWallMaterial, QString::fromLatin1(kWallTexture),
+                       QString::fromLatin1(kWallFolders), QStringLiteral("Wall material"),
+                       WallName(), list, context, 0);
+  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
+  list.Add(LengthRecord(kPropElevation, 0.0f, 0, -1800.0f, 1800.0f, QStringLiteral("Elevation"),
+                        0.0f, 360.0f));
+  list.Add(
+      LengthRecord(kPropWidth, 12.0f, 0, 6.0f, 120.0f, QStringLiteral("Wall width"), 6.0f, 120.0f));
+  list.Add(Checkbox(kPropStepped, false, QStringLiteral("Stepped")));
+  list.Add(Checkbox(kPropAutoWallHeight, false, QStringLiteral("Auto wall height")));
+  list.Add(
+      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType, QString::fromLatin1(kCurveItems),
+                                 QString(), 0));
+  list.Add(LengthRecord(kPropHeight, 60.0f, 0, 1.0f, 1200.0f, QStringLiteral("Wall height"), 1.0f,
+                        600.0f));
+  list.Add(Group(kPropAdvancedGroup, QStringLiteral("Advanced"), false));
+  list.Add(Checkbox(kPropCutTerrain, false, QStringLiteral("Cut terrain")));
+  list.Add(Checkbox(kPropReverseCutDir, false, QStringLiteral("Reverse cut direction")));
+  return list;
+}
+
+RetWallSettings RetWall::SettingsFromProps(const PropRecordList& defaults) {
+  RetWallSettings settings;
+  settings.elevation = defaults.GetFloat(kPropElevation, 0.0f);
+  settings.copingType = static_cast<uint32_t>(defaults.GetInt(kPropCopingType, 0));
+  settings.cutTerrain = defaults.GetBool(kPropCutTerrain, false);
+  settings.reverseCutDir = defaults.GetBool(kPropReverseCutDir, false);
+  settings.autoWallHeight = defaults.GetBool(kPropAutoWallHeight, false);
+  settings.stepped = defaults.GetBool(kPropStepped, false);
+  settings.width = defaults.GetFloat(kPropWidth, 0.0f);
+  settings.switchSides = defaults.GetBool(kPropSwitchSides, false);
+  settings.copingHeight = defaults.GetFloat(kPropCopingHeight, 0.0f);
+  settings.copingOverhang = defaults.GetFloat(kPropCopingOverhang, 0.0f);
+  settings.height = defaults.GetFloat(kPropHeight, 0.0f);
+  return settings;
+}
+
+void RetWall::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
+                             bool closed, const PropRecordList& defaults) {
+  wallMaterial_.ApplyDefaultProps(defaults);
+  capMaterial_.SetTextureFromProps(defaults);
+  InitFromPoints(points, kinds, closed, SettingsFromProps(defaults));
+}
+
+void RetWall::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, Formatted(kEditFormatId), kUITitle, QString(), QString()));
+  list.Add(Group(kPropCapGroup, QStringLiteral("Cap"), false));
+  capMaterial_.GetProps(list);
+  list.Add(PropRecord::InitText(kPropCapDivider, kUIDivider, QString()));
+  list.Add(PropRecord::InitIndex(kPropCopingType, static_cast<int32_t>(copingType_), kUIListBox,
+                                 QString::fromLatin1(kCopingItems), QString(), 0));
+  list.Add(LengthRecord(kPropCopingHeight, copingHeight_, 1, 0.5f, 8.0f, QStringLiteral("Height"),
+                        0.5f, 8.0f));
+  list.Add(LengthRecord(kPropCopingOverhang, copingOverhang_, 1, 0.0f, 8.0f,
+                        QStringLiteral("Overhang"), 0.0f, 8.0f));
+  list.Add(PropRecord(kPropWallMaterialGroup, QStringLiteral("1"), kUIGroup,
+                      QStringLiteral("Wall Material"), GetClassName()));
+  wallMaterial_.GetProps(list);
+  list.Add(PropRecord(kPropOptionsGroup, QStringLiteral("1"), kUIGroup, QStringLiteral("Options"),
+                      GetClassName()));
+  list.Add(LengthRecord(kPropElevation, elevation_, 0, -1800.0f, 1800.0f,
+                        QStringLiteral("Elevation"), 0.0f, 360.0f));
+  list.Add(LengthRecord(kPropWidth, width_, 0, 6.0f, 120.0f, QStringLiteral("Width"), 6.0f, 36.0f));
+  list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
+  list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
+  list.Add(Checkbox(kPropStepped, stepped_, QStringLiteral("Stepped")));
+  list.Add(Checkbox(kPropAutoWallHeight, autoWallHeight_, QStringLiteral("Auto wall height")));
+  list.Add(
+      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(PropRecord::InitIndex(kPropCurveType, path_->GetCommonPointKind(), kUICurveType,
+                                 QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
+  list.Add(PropRecord::InitIndex(kPropCornerType,
+                                 CommonIndex(path_->GetCommonPointParam(kParamCorner)),
+                                 kUICornerType, QString::fromLatin1(kCornerItems), QString(), 0));
+  list.Add(LengthRecord(kPropHeight, path_->GetCommonPointParam(kParamHeight), 0, 1.0f, 1200.0f,
+                        QStringLiteral("Height"), 1.0f, 600.0f));
+  list.Add(PropRecord(kPropAdvancedGroup, QStringLiteral("0"), kUIGroup, QStringLiteral("Advanced"),
+                      GetClassName()));
+  list.Add(Checkbox(kPropCutTerrain, cutTerrain_, QStringLiteral("Cut terrain")));
+  list.Add(Checkbox(kPropReverseCutDir, reverseCutDir_, QStringLiteral("Reverse cut direction")));
+  list.Add(PropRecord(kPropInfoGroup, QStringLiteral("0"), kUIGroup, QStringLiteral("Information"),
+                      GetClassName()));
+  list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, path_->outline.planLength, 1),
+                      kUIStatic, QStringLiteral("Length"), QString()));
+}
+
+void RetWall::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (capMaterial_.SetProp(propertyId, text, blocks) ||
+      wallMaterial_.SetProp(propertyId, text, blocks) ||
+      accentRows_[static_cast<size_t>(curAccentRow_)].material.SetProp(propertyId, text, blocks)) {
+    if (!IsUpdating()) Rebuild(true);
+    return;
+  }
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropClosed:
+      path_->SetClosed(ParsedBool(text), false);
+      break;
+    case kPropElevation:
+      elevation_ = ParsedFloat(text, elevation_);
+      break;
+    case kPropWidth:
+      width_ = ParsedFloat(text, width_);
+      break;
+    case kPropCopingHeight:
+      copingHeight_ = ParsedFloat(text, copingHeight_);
+      break;
+    case kPropCopingOverhang:
+      copingOverhang_ = ParsedFloat(text, copingOverhang_);
+      break;
+    case kPropSwitchSides:
+      switchSides_ = ParsedBool(text);
+      break;
+    case kPropStepped:
+      stepped_ = ParsedBool(text);
+      break;
+    case kPropAutoWallHeight:
+      autoWallHeight_ = ParsedBool(text);
+      break;
+    case kPropReverseCutDir:
+      reverseCutDir_ = ParsedBool(text);
+      break;
+    case kPropCopingType:
+      copingType_ = static_cast<uint32_t>(ParsedInt(text));
+      break;
+    case kPropCutTerrain:
+      SetCutTerrain(ParsedBool(text));
+      break;
+    case kPropCurveType:
+      if (!path_->SetPointKindText(text, UndoOf(blocks, undo))) return;
+      break;
+    case kPropCornerType:
+      if (!path_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
+      break;
+    case kPropHeight:
+      if (!path_->SetPointParamText(kParamHeight, text, UndoOf(blocks, undo))) return;
+      break;
+    default:
+      return;
+  }
+  Rebuild(true);
+}
+
+void RetWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (capMaterial_.GetProp(propertyId, out, blocks) ||
+      wallMaterial_.GetProp(propertyId, out, blocks) ||
+      accentRows_[static_cast<size_t>(curAccentRow_)].material.GetProp(propertyId, out, blocks))
+    return;
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropClosed:
+      out = PropIntText(IsClosed() ? 1 : 0);
+      break;
+    case kPropElevation:
+      out = PropFloatText(elevation_);
+      break;
+    case kPropWidth:
+      out = PropFloatText(width_);
+      break;
+    case kPropCopingHeight:
+      out = PropFloatText(copingHeight_);
+      break;
+    case kPropCopingOverhang:
+      out = PropFloatText(copingOverhang_);
+      break;
+    case kPropSwitchSides:
+      out = PropIntText(switchSides_ ? 1 : 0);
+      break;
+    case kPropStepped:
+      out = PropIntText(stepped_ ? 1 : 0);
+      break;
+    case kPropAutoWallHeight:
+      out = PropIntText(autoWallHeight_ ? 1 : 0);
+      break;
+    case kPropReverseCutDir:
+      out = PropIntText(reverseCutDir_ ? 1 : 0);
+      break;
+    case kPropCutTerrain:
+      out = PropIntText(cutTerrain_ ? 1 : 0);
+      break;
+    case kPropCopingType:
+      out = PropIntText(static_cast<int32_t>(copingType_));
+      break;
+    case kPropCurveType:
+      path_->GetPointKindText(out, undo);
+      break;
+    case kPropCornerType:
+      path_->GetPointParamText(kParamCorner, out, undo);
+      break;
+    case kPropHeight:
+      path_->GetPointParamText(kParamHeight, out, undo);
+      break;
+    default:
+      return;
+  }
+  if (blocks && !undo.empty())
+    blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+}
+
+PanelRequest RetWall::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+void CreatorRetWall::BuildPropList() {
+  // Registered at every start-up pass, so that a store cleared in between
+  // gets the list again; the list itself is built once.
+  RegisterDefaultProps(kClassRetWall, &RetWall::ClassPropList());
+}

@@ -1,0 +1,545 @@
+#include "objects/terrain/slope.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "core/objectiterator.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/clip.h"
+#include "geometry/curve.h"
+#include "geometry/pickcontext.h"
+#include "geometry/plane.h"
+#include "geometry/polyline.h"
+#include "geometry/queries.h"
+#include "objects/terrain/heightgrid.h"
+#include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainrebuild.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/strings.h"
+
+namespace {
+
+// String ids of the labels.
+constexpr int kEditFormatId = 6445;  // "Edit %s"
+constexpr int kAddFormatId = 6438;   // "Add %s"
+constexpr int kSlopeNameId = 1533;   // "Slope" (first line)
+constexpr int kOptionsId = 6229;     // "Options"
+constexpr int kEditPointsId = 6286;  // "Edit Points"
+constexpr int kRiseId = 6381;        // "Rise"
+constexpr int kRunId = 6382;         // "Run"
+constexpr int kAngleId = 6244;       // "Angle"
+
+// Value kind of the length records.
+constexpr int kKindLength = 1;
+
+// Ranges of the rise and run records (slider ranges in brackets).
+constexpr float kRiseMin = 0.0f, kRiseMax = 1800.0f, kRiseSliderMax = 600.0f;
+constexpr float kRunMin = 12.0f, kRunMax = 18000.0f, kRunSliderMax = 1200.0f;
+
+// The toe line of a slope that cannot be laid across the lot reaches this
+// far either side of its start.
+constexpr float kFallbackHalfLength = 120.0f;
+// The mitre offsets are kept within this multiple of the run.
+constexpr float kMitreLimit = 32.0f;
+// Matrices that differ by less than this in their rotation and scale count
+// as a pure move.
+constexpr float kMoveTolerance = 0.00001f;
+// The blob that carries a property's undo data.
+constexpr int kUndoBlob = 0;
+constexpr float kRadiansToDegrees = 57.295776f;
+
+bool IsEmptyBox(const BoundingBox& box) {
+  return !(box.min.x <= box.max.x) || !(box.min.z <= box.max.z);
+}
+
+float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+// The terrain of the current scene: the first real terrain of the scene's
+// object list (the terrain sorts first), or none.
+Terrain* SceneTerrain() {
+  SceneObjectIterator it;
+  while (Object* object = it.Next()) {
+    if (object->GetClassId() != kClassTerrain) continue;
+    if (auto* terrain = dynamic_cast<Terrain*>(object)) return terrain;
+  }
+  return nullptr;
+}
+
+// The lot's side lengths: the scene terrain's, or those a new terrain gets.
+Point2 LotSides(const Terrain* terrain) {
+  if (terrain && terrain->VertexCount() > 0) return Point2(terrain->LotSize().x, terrain->LotSize().z);
+  const TerrainSizing sizing = Terrain::GetDefaultSizing();
+  const TerrainLayout layout = ComputeTerrainLayout(sizing);
+  return Point2(layout.cellsPerRow * layout.cellSizeX, layout.cellsPerColumn * layout.cellSizeZ);
+}
+
+// The four planes around the terrain's plan rectangle (coordinates
+// truncated to integers), moved inwards by the inset.
+bool TerrainClipPlanes(const Terrain* terrain, float inset, Plane planes[4]) {
+  if (!terrain || terrain->VertexCount() == 0) return false;
+  const BoundingBox box = terrain->GetBounds();
+  const ScreenRect rect(static_cast<int>(box.min.x), static_cast<int>(box.min.z),
+                        static_cast<int>(box.max.x), static_cast<int>(box.max.z));
+  MakeRectClipPlanes(rect, inset, planes);
+  return true;
+}
+
+// The polyline flattened from a curve through the points (with the given
+// point kinds; splines throughout without them).
+void SetPolylineThrough(Polyline& line, const std::vector<Point3>& points,
+                        const std::vector<int32_t>* kinds, bool closed) {
+  Curve curve;
+  curve.SetFromPositions(points, kinds, closed, kFacingLeave);
+  line.TessellateCurve(curve, 0, false, kFarValue, 0, kFarValue, false);
+}
+
+QString TitleText(int formatId) {
+  return platform::FormatWithArg(platform::LoadString(formatId),
+                                 GetResourceStringLine(0, kSlopeNameId));
+}
+
+PropRecord OptionsRecord() {
+  return PropRecord(Slope::kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
+                    QStringLiteral("1"), ClassNameOf(kClassSlope));
+}
+
+PropRecord EditPointsRecord() {
+  return PropRecord(Slope::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
+                    QString(), QString());
+}
+
+PropRecord RiseRecord(float value) {
+  return PropRecord::InitFloat(Slope::kPropRise, kKindLength, value, 0, kRiseMin, kRiseMax,
+                               platform::LoadString(kRiseId), kRiseMin, kRiseSliderMax, 1, 0);
+}
+
+PropRecord RunRecord(float value) {
+  return PropRecord::InitFloat(Slope::kPropRun, kKindLength, value, 0, kRunMin, kRunMax,
+                               platform::LoadString(kRunId), kRunMin, kRunSliderMax, 1, 0);
+}
+
+// A common value of the selected points: neither mixed nor absent.
+bool IsCommonValue(float value) { return std::fabs(value) < kPropNoValue; }
+
+float SlopeAngleDegrees(float rise, float run) {
+  if (run == 0.0f) return rise > 0.0f ? 90.0f : (rise < 0.0f ? -90.0f : 0.0f);
+  return std::atan(rise / run) * kRadiansToDegrees;
+}
+
+SlopeOverlayDrawer* gOverlayDrawer = nullptr;
+
+}  // namespace
+
+// ---- Labels and the overlay drawer.
+
+QString SlopeLabelText(float rise, float run) {
+  return QString::asprintf("Rise %.1f'\nRun %.1f'\nAngle %.0f", rise / 12.0f, run / 12.0f,
+                           SlopeAngleDegrees(rise, run)) +
+         QChar(0xB0);
+}
+
+SlopeOverlayDrawer::~SlopeOverlayDrawer() = default;
+SlopeOverlayDrawer* GetSlopeOverlayDrawer() { return gOverlayDrawer; }
+SlopeOverlayDrawer* SetSlopeOverlayDrawer(SlopeOverlayDrawer* drawer) {
+  SlopeOverlayDrawer* previous = gOverlayDrawer;
+  gOverlayDrawer = drawer;
+  return previous;
+}
+
+// ---- Slope.
+
+Slope::Slope(int id, uint32_t serial) : Object(id, serial), toePath_(std::make_unique<Shape>(0)) {
+  SetFlags(kFlagsCleared, false);
+  const Point2 lot = LotSides(SceneTerrain());
+  farDistance_ = 2.0f * std::max(lot.x, lot.y);
+  lineStyle_.Init(1, 1.0f, 1, kLineColour);
+}
+
+Slope::~Slope() = default;
+
+void Slope::Draw(RenderContext* context) {
+  if (!context) return;
+  if (ObjectScene* scene = GetObjectScene(); scene && scene->IsWalkthroughRunning()) return;
+  if (ObjectRenderer* renderer = GetObjectRenderer();
+      renderer && !renderer->IsBoxVisible(*context, bounds_)) {
+    return;
+  }
+  if (gOverlayDrawer) gOverlayDrawer->QueueOverlay(*context, *this);
+}
+
+void Slope::Update() {
+  if (HasFlags(kObjectTerrainChanged)) Rebuild(kRebuildBounds);
+}
+
+void Slope::Save(PersistStream& stream) {
+  Object::Save(stream);
+  toePath_->Save(stream);
+  stream.WriteString("LineStyle", lineStyle_.ToString());
+}
+
+void Slope::Load(PersistStream& stream) {
+  Object::Load(stream);
+  // A damaged path is refused whole; the slope keeps the one it had.
+  toePath_->Load(stream);
+  QString style;
+  stream.ReadString("LineStyle", style, lineStyle_.ToString());
+  lineStyle_.FromString(style);
+  Rebuild(kRebuildAll);
+}
+
+void Slope::HitTest(PickContext& context) {
+  if (!context.Accepts(this) || context.viewKind != 1) return;
+  Point3 point;
+  Point3 normal(0.0f, 1.0f, 0.0f);
+  bool found = false;
+  if (Terrain* terrain = SceneTerrain()) {
+    // The slope reports the ground's normal: the terrain is asked for it.
+    PickContext ground;
+    ground.Init(context.origin, context.end, PickContext::kGround | PickContext::kWantNormal,
+                nullptr, nullptr, nullptr, context.viewKind);
+    terrain->HitTest(ground);
+    if (ground.hasHit) {
+      point = ground.hitPoint;
+      normal = ground.hitNormal;
+      found = true;
+    }
+  }
+  if (!found) {
+    if (!IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f), &point)) {
+      return;
+    }
+    normal = Point3(0.0f, 1.0f, 0.0f);
+  }
+  if (!faceOutline_.ContainsPoint(point)) return;
+  context.ReportHit(this, point, normal, Point3::Distance(context.origin, point), -1, 0);
+}
+
+bool Slope::GetScreenRect(ScreenRect& out, int) { return faceOutline_.GetScreenRect(out, nullptr); }
+
+void Slope::AddToIndex() {
+  Object::AddToIndex();
+  Rebuild(kRebuildAll);
+}
+
+void Slope::RemoveFromIndex() {
+  Object::RemoveFromIndex();
+  if (Terrain* terrain = SceneTerrain()) InvalidateTerrainBox(*terrain, bounds_);
+}
+
+void Slope::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
+  TerrainHeights field = GetTerrainHeights(terrain);
+  ApplyHeights(field, {});
+}
+
+void Slope::BeginUpdate(int flags) {
+  Object::BeginUpdate(flags);
+  Terrain* terrain = SceneTerrain();
+  if (!terrain) return;
+  if (!IsEmptyBox(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
+  terrain->BeginUpdate(5);
+}
+
+int Slope::EndUpdate() {
+  const int count = Object::EndUpdate();
+  if (Terrain* terrain = SceneTerrain()) terrain->EndUpdate();
+  Rebuild(kRebuildAll);
+  return count;
+}
+
+bool Slope::ShowsSelectionOutline() const { return GetLinkedObject() == nullptr; }
+
+Matrix4 Slope::GetMatrix() const { return toePath_->xform; }
+
+void Slope::SetMatrix(const Matrix4& matrix) {
+  const Matrix4 before = toePath_->xform;
+  toePath_->xform = matrix;
+  // Rows 0 to 2 hold rotation and scale; row 3 the translation.
+  bool moveOnly = true;
+  for (int i = 0; i < 12 && moveOnly; ++i) {
+    moveOnly = std::fabs(before.m[i] - matrix.m[i]) <= kMoveTolerance;
+  }
+  Rebuild(moveOnly ? kRebuildMove : kRebuildTransform);
+}
+
+void Slope::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropLineStyle:
+      lineStyle_.FromString(text);
+      return;
+    case kPropRise:
+    case kPropRun: {
+      ShapeUndoData undo;
+      const ShapeUndoData* saved = nullptr;
+      uint32_t size = 0;
+      const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
+      if (bytes && size > 0) {
+        undo.assign(bytes, bytes + size);
+        saved = &undo;
+      }
+      const int param = propertyId == kPropRise ? kRiseParam : kRunParam;
+      if (toePath_->SetPointParamText(param, text, saved)) Rebuild(kRebuildAll);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void Slope::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropLineStyle:
+      out = lineStyle_.ToString();
+      return;
+    case kPropRise:
+    case kPropRun: {
+      ShapeUndoData undo;
+      toePath_->GetPointParamText(propertyId == kPropRise ? kRiseParam : kRunParam, out, undo);
+      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void Slope::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
+  }
+  list.Add(OptionsRecord());
+  list.Add(EditPointsRecord());
+  list.Add(PropRecord::InitText(kPropCurveCmds, kUICurveCmds, QString()));
+  const float rise = toePath_->GetCommonPointParam(kRiseParam);
+  const float run = toePath_->GetCommonPointParam(kRunParam);
+  list.Add(RiseRecord(rise));
+  list.Add(RunRecord(run));
+  QString angle;
+  QString grade;
+  if (IsCommonValue(rise) && IsCommonValue(run)) {
+    angle = QString::asprintf("%.0f", SlopeAngleDegrees(rise, run)) + QChar(0xB0);
+    // A run of 0 has no grade to show.
+    if (run != 0.0f) grade = QString::asprintf("%.0f%%", rise / run * 100.0f);
+  }
+  list.Add(PropRecord(kPropAngle, angle, kUIStatic, platform::LoadString(kAngleId), QString()));
+  // This text has no entry in the string table.
+  list.Add(PropRecord(kPropGrade, grade, kUIStatic, QStringLiteral("Grade"), QString()));
+}
+
+void Slope::InitFromCorners(const Point3& start, const Point3& end) {
+  const PropRecordList& defaults = ClassPropList();
+  const float rise = FiniteOr(defaults.GetFloat(kPropRise, 0.0f), 0.0f);
+  lineStyle_.FromString(defaults.GetString(kPropLineStyle, lineStyle_.ToString()));
+
+  Point3 dir(end.x - start.x, 0.0f, end.z - start.z);
+  const float run = dir.Length();
+  dir.Normalize();
+  const Point3 perp(-dir.z, 0.0f, dir.x);
+  const Point3 foot(start.x, 0.0f, start.z);
+
+  Terrain* terrain = SceneTerrain();
+  const Point2 lot = LotSides(terrain);
+  const float reach = 1.5f * std::max(lot.x, lot.y);
+  std::vector<Point3> points = {foot + perp * reach, foot, foot - perp * reach};
+  Plane planes[4];
+  const bool clipped = TerrainClipPlanes(terrain, 1.0f, planes) &&
+                       ClipPolygonToPlanes(points, planes, 4) && points.size() == 3;
+  if (!clipped) {
+    points = {foot + perp * kFallbackHalfLength, foot, foot - perp * kFallbackHalfLength};
+  }
+
+  toePath_->SetFromPoints(kIdentityMatrix, points, {kPointSpline, kPointSpline, kPointSpline},
+                          false);
+  SetCurvePointInts(*toePath_, kRunParam, std::vector<int32_t>(3, std::bit_cast<int32_t>(run)));
+  SetCurvePointInts(*toePath_, kRiseParam, std::vector<int32_t>(3, std::bit_cast<int32_t>(rise)));
+  Rebuild(kRebuildAll);
+}
+
+void Slope::BuildGeometry() {
+  toePath_->UpdateOutline(0, 0.0f, kFarValue, false, kFarValue);
+  std::vector<Point3> toe;
+  toePath_->GetFirstCurvePoints(toe);
+  const size_t n = toe.size();
+  std::vector<float> rise(n, 0.0f);
+  std::vector<float> run(n, 0.0f);
+  if (n > 0) {
+    const Curve& curve = *toePath_->curves[0];
+    for (size_t i = 0; i < n; ++i) {
+      toe[i].y = 0.0f;
+      // A damaged file's values must not reach the geometry.
+      rise[i] = FiniteOr(curve.points[i].params[kRiseParam], 0.0f);
+      run[i] = FiniteOr(curve.points[i].params[kRunParam], 0.0f);
+    }
+  }
+
+  std::vector<Point3> normals;
+  std::vector<float> offsets;
+  ComputePolylineNormals(toe, &run, normals, &offsets, nullptr, false);
+  const float far = farDistance_;
+  std::vector<Point3> top(n);
+  std::vector<Point3> farPoints(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float m = std::min({FiniteOr(offsets[i], 0.0f), kMitreLimit * run[i], far});
+    top[i] = toe[i] + normals[i] * m;
+    top[i].y = rise[i];
+    farPoints[i] = toe[i] + normals[i] * far;
+    farPoints[i].y = rise[i];
+  }
+
+  std::vector<Point3> area;
+  std::vector<Point3> face;
+  area.reserve(2 * n);
+  face.reserve(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    area.push_back(toe[i]);
+    face.push_back(toe[i]);
+  }
+  for (size_t i = n; i-- > 0;) {
+    area.emplace_back(farPoints[i].x, 0.0f, farPoints[i].z);
+    face.push_back(top[i]);
+  }
+  // Sharp corners where the toe line meets the far or the top line.
+  std::vector<int32_t> kinds(2 * n, kPointSpline);
+  if (n > 0) {
+    kinds[0] = kinds[n - 1] = kinds[n] = kinds[2 * n - 1] = kPointLine;
+  }
+
+  if (n >= 2) {
+    SetPolylineThrough(areaOutline_, area, &kinds, true);
+    SetPolylineThrough(faceOutline_, face, &kinds, true);
+    Polyline line;
+    SetPolylineThrough(line, toe, nullptr, false);
+    toeLine_ = line.points;
+    SetPolylineThrough(line, top, nullptr, false);
+    topLine_ = line.points;
+    SetPolylineThrough(line, farPoints, nullptr, false);
+    farLine_ = line.points;
+  } else {
+    areaOutline_.Clear();
+    faceOutline_.Clear();
+    toeLine_ = toe;
+    topLine_ = top;
+    farLine_ = farPoints;
+  }
+
+  // Only the part on the lot counts; an outline wholly off the lot stays
+  // as it is.
+  Plane planes[4];
+  if (TerrainClipPlanes(SceneTerrain(), 0.0f, planes) && areaOutline_.Count() >= 3) {
+    std::vector<Point3> clipped = areaOutline_.points;
+    if (ClipPolygonByPlanes(clipped, planes, 4)) areaOutline_.SetPoints(clipped, true, nullptr);
+  }
+
+  labels_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    labels_[i].toe = toe[i];
+    labels_[i].top = top[i];
+    labels_[i].text = SlopeLabelText(rise[i], run[i]);
+  }
+}
+
+void Slope::UpdateBounds() {
+  bounds_ = areaOutline_.Count() > 0 ? areaOutline_.bounds : BoundingBox();
+}
+
+void Slope::DropDeltas() {
+  deltas_.clear();
+  deltasWidth_ = 0;
+  deltasHeight_ = 0;
+}
+
+void Slope::Rebuild(int mode) {
+  BuildGeometry();
+  if (IsUpdating()) return;
+  if (mode == kRebuildBounds) {
+    UpdateBounds();
+    UpdateIndex();
+    return;
+  }
+  Terrain* terrain = SceneTerrain();
+  if (terrain && !IsEmptyBox(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
+  if (mode != kRebuildMove) DropDeltas();
+  UpdateBounds();
+  if (terrain) InvalidateTerrainBox(*terrain, bounds_);
+  UpdateIndex();
+}
+
+const int16_t* Slope::GetHeightDeltas(const TerrainGridLayout& layout, ScreenRect* rect) {
+  ScreenRect cells;
+  if (!BoxToGridRect(layout, bounds_, &cells, 1)) {
+    if (rect) *rect = ScreenRect();
+    DropDeltas();
+    return nullptr;
+  }
+  if (rect) *rect = cells;
+  const int width = cells.Width();
+  const int height = cells.Height();
+  if (!deltas_.empty() && width == deltasWidth_ && height == deltasHeight_) return deltas_.data();
+
+  deltas_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  deltasWidth_ = width;
+  deltasHeight_ = height;
+  const HeightGridSize size{width, height};
+  // The rasteriser samples each cell at its centre; half a cell back puts
+  // that centre on the cell's own vertex.
+  const Point3 origin(static_cast<float>(cells.left) - 0.5f, 0.0f,
+                      static_cast<float>(cells.top) - 0.5f);
+  float across = 0.0f;
+  if (!toePath_->curves.empty()) {
+    for (const CurvePoint& point : toePath_->curves[0]->points) {
+      across = std::max(across, FiniteOr(point.params[kRunParam], 0.0f));
+    }
+  }
+  const float toeLength = PolylineLengthOf(toeLine_, false);
+  const float topLength = PolylineLengthOf(topLine_, false);
+  const float farLength = PolylineLengthOf(farLine_, false);
+  std::vector<Point3> points;
+  std::vector<uint16_t> indices;
+  // The ramp, then the plateau beyond it.
+  BuildStripGrid(toeLine_, topLine_, points, indices, origin, toeLength, topLength, topLength,
+                 across, kTriangleSpacing);
+  RasterizeTrianglesToGrid(deltas_.data(), size, points, indices);
+  BuildStripGrid(topLine_, farLine_, points, indices, origin, topLength, farLength, topLength,
+                 across, kTriangleSpacing);
+  RasterizeTrianglesToGrid(deltas_.data(), size, points, indices);
+  SmoothHeightDeltas(deltas_.data(), size, kSmoothPasses);
+  return deltas_.data();
+}
+
+void Slope::ApplyHeights(TerrainHeights& heights, const std::vector<Object*>&) {
+  if (!heights.IsValid()) return;
+  ScreenRect rect;
+  const int16_t* deltas = GetHeightDeltas(heights.layout, &rect);
+  if (!deltas) return;
+  AddHeightDeltasInRect(heights.heights, HeightGridSize{heights.layout.columns, heights.layout.rows},
+                        rect, deltas);
+}
+
+PropRecordList& Slope::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+    list.Add(OptionsRecord());
+    list.Add(EditPointsRecord());
+    list.Add(RiseRecord(kDefaultRise));
+    // The run of a new slope comes from the drag.
+    list.Add(RunRecord(0.0f));
+  }
+  return list;
+}
+
+// ---- Creator.
+
+void CreatorSlope::BuildPropList() {
+  // Registered at every start-up pass, so that a store cleared in between
+  // gets the list again; the list itself is built once.
+  RegisterDefaultProps(kClassSlope, &Slope::ClassPropList());
+}
+
+ControlCreator* GetCreatorSlope() {
+  static CreatorSlope creator;
+  return &creator;
+}
