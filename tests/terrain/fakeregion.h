@@ -25,6 +25,8 @@ class SquareRegion : public Object, public TerrainRegion {
   void SetMatrix(const Matrix4&) override {}
   std::vector<Point3> GetRegionOutline() const override { return outline_; }
   bool IsRegionTransparent() const override { return transparent_; }
+  // The outline itself, for tests that bend it out of shape.
+  std::vector<Point3>& Outline() { return outline_; }
 
  private:
   std::vector<Point3> outline_;

@@ -6,6 +6,7 @@
 #include "core/objectiterator.h"
 #include "objects/terrain/terrain.h"
 #include "geometry/queries.h"
+#include "fakeregion.h"
 #include "objects/terrain/regionmask.h"
 
 namespace {
@@ -33,25 +34,7 @@ void PaintByCentres(const std::vector<Point2>& points, int width, int height,
   }
 }
 
-class FakeRegion : public Object, public TerrainRegion {
- public:
-  FakeRegion(int id, float x0, float z0, float x1, float z1, bool transparent = false)
-      : Object(id, 1), outline_{{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}},
-        transparent_(transparent) {}
-
-  BoundingBox GetBounds() const override {
-    BoundingBox box;
-    for (const Point3& p : outline_) box.Extend(p);
-    return box;
-  }
-  Matrix4 GetMatrix() const override { return Matrix4(); }
-  void SetMatrix(const Matrix4&) override {}
-  std::vector<Point3> GetRegionOutline() const override { return outline_; }
-  bool IsRegionTransparent() const override { return transparent_; }
-
-  std::vector<Point3> outline_;
-  bool transparent_;
-};
+using FakeRegion = SquareRegion;
 
 class RegionMaskTest : public testing::Test {
  protected:
@@ -138,7 +121,7 @@ TEST_F(RegionMaskTest, RegionsThatShowNothingAddNothing) {
   FakeRegion hidden(1, 10, 10, 40, 40);
   hidden.SetFlags(kObjectHidden, true);
   FakeRegion line(2, 10, 10, 40, 40);
-  line.outline_.resize(2);
+  line.Outline().resize(2);
   // Reaches into the next tile's margin (from x = 56) but covers no pixel
   // of it fully.
   FakeRegion marginOnly(3, 30, 10, 56.4f, 20);
