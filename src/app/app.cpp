@@ -57,6 +57,7 @@
 #include "platform/profile.h"
 #include "objects/plan/arrowshapes.h"
 #include "objects/plan/cadobject.h"
+#include "objects/terrain/slope.h"
 #include "render/materialservices.h"
 #include "render/planrenderer.h"
 #include "render/device.h"
@@ -64,6 +65,7 @@
 #include "render/rendercamera.h"
 #include "render/rendercontext.h"
 #include "render/scenerenderers.h"
+#include "render/slopeoverlay.h"
 #include "render/textmanager.h"
 #include "util/framevalues.h"
 
@@ -503,6 +505,7 @@ bool App::InitInstance(const QStringList& arguments) {
     for (ControlCreator* creator : PlanObjectCreators()) creators.push_back(creator);
     // The real ground in place of the scene core's stand-in.
     creators.push_back(GetCreatorSizedTerrain());
+    creators.push_back(GetCreatorSlope());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
@@ -617,6 +620,11 @@ bool App::CreateMainFrame() {
   view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
+  // Slopes draw their arrows and labels in the selection colour.
+  InstallSlopeOverlay([] {
+    const Settings* settings = GetSettings();
+    return settings ? settings->GetSelectedColor() : 0xFFFFFFFFu;
+  });
   // The plan annotations draw, measure their texts and load their pictures
   // through the render layer.
   InstallPlanRenderer([](const QString& path, int options) {

@@ -23,6 +23,7 @@
 #include "render/modelsource.h"
 #include "render/part.h"
 #include "render/rendermaterial.h"
+#include "render/slopeoverlay.h"
 #include "render/terrainrender.h"
 
 namespace {
@@ -230,6 +231,7 @@ void RegisterSceneRenderers() {
   SetSceneRenderer(&TheSceneRenderer());
   SetGeomModelMaker(&TheGeomModelMaker());
   RegisterTerrainRender();
+  InstallSlopeOverlay();
 }
 
 void UnregisterSceneRenderers() {
@@ -237,4 +239,5 @@ void UnregisterSceneRenderers() {
   if (&GetSceneRenderer() == &TheSceneRenderer()) SetSceneRenderer(nullptr);
   if (GetGeomModelMaker() == &TheGeomModelMaker()) SetGeomModelMaker(nullptr);
   UnregisterTerrainRender();
+  UninstallSlopeOverlay();
 }

@@ -2,6 +2,7 @@
 
 #include "tools/addshapetool.h"
 #include "tools/addshapetools.h"
+#include "tools/addslopetool.h"
 #include "tools/edgetools.h"
 #include "tools/fillettool.h"
 #include "tools/livewalktool.h"
@@ -28,6 +29,7 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendResizeOverlayToolCreators(creators);
   AppendAddShapeToolCreators(creators);
   AppendOutlineToolCreators(creators);
+  AppendSlopeToolCreators(creators);
   AppendPlacementToolCreators(creators);
   AppendPanoramaToolCreators(creators);
   AppendLivewalkToolCreators(creators);

@@ -1,0 +1,108 @@
+// The slope's plan overlay (see slopeoverlay.h).
+
+#include "render/slopeoverlay.h"
+
+#include "geometry/shape.h"
+#include "objects/terrain/slope.h"
+#include "render/device.h"
+#include "render/rendercontext.h"
+
+namespace {
+
+// Plan outlines in their default colour (white).
+constexpr int32_t kDefaultOutlineColour = -1;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+uint32_t (*gSelectedColour)() = nullptr;
+
+uint32_t SelectedColour() { return gSelectedColour ? gSelectedColour() : kWhite; }
+
+class DeferredRenderSlope final : public DeferredRender {
+ public:
+  explicit DeferredRenderSlope(Slope& slope) : slope_(slope) {}
+  void Draw(RenderContext& context) override {
+    if (!SlopeOverlayShown(context, slope_)) return;
+    DrawSlopeOverlay(context, slope_, BuildSlopeOverlay(slope_, CurrentSlopeOverlayState(slope_)));
+  }
+
+ private:
+  Slope& slope_;
+};
+
+class RenderSlopeOverlayDrawer final : public SlopeOverlayDrawer {
+ public:
+  void QueueOverlay(RenderContext& context, Slope& slope) override {
+    auto* entry = new DeferredRenderSlope(slope);
+    entry->depthKey = kSlopeOverlayDepthKey;
+    const Device* device = GetDevice();
+    entry->greyFlag = device != nullptr && device->GetGreyFlag();
+    context.AddDeferred(entry);
+  }
+};
+
+RenderSlopeOverlayDrawer& TheDrawer() {
+  static RenderSlopeOverlayDrawer drawer;
+  return drawer;
+}
+
+}  // namespace
+
+SlopeOverlayItems BuildSlopeOverlay(const Slope& slope, const SlopeOverlayState& state) {
+  SlopeOverlayItems items;
+  items.faceLit = state.highlighted;
+  if (!state.selected) {
+    items.faceOutline = state.highlighted;
+    return items;
+  }
+  items.faceOutline = true;
+  items.areaOutline = state.editing;
+  items.handles = state.pointEdit;
+  for (const SlopeLabel& label : slope.Labels()) {
+    items.arrows.push_back({label.toe, label.top, label.text});
+  }
+  return items;
+}
+
+SlopeOverlayState CurrentSlopeOverlayState(const Slope& slope) {
+  SlopeOverlayState state;
+  state.selected = slope.IsSelected();
+  state.highlighted = slope.HasFlags(kObjectHighlighted);
+  state.editing = slope.IsUpdating();
+  state.pointEdit = GetShapeSceneFlags().IsPointEditMode();
+  return state;
+}
+
+bool SlopeOverlayShown(RenderContext& /*context*/, const Slope& slope) {
+  if (!slope.ShowsSelectionOutline()) return false;
+  const Device* device = GetDevice();
+  return device == nullptr || !device->IsOffscreen();
+}
+
+void DrawSlopeOverlay(RenderContext& context, Slope& slope, const SlopeOverlayItems& items) {
+  // The outlines and arrows are world points.
+  const Matrix4 saved = context.WorldMatrix();
+  context.SetWorldMatrix(Matrix4());
+  if (items.faceOutline) {
+    slope.FaceOutline().DrawPlanOutline(context, items.faceLit ? 1 : 0, kDefaultOutlineColour);
+  }
+  if (items.areaOutline) slope.AreaOutline().DrawPlanOutline(context, 0, kDefaultOutlineColour);
+  if (items.handles) {
+    if (const Shape* path = slope.GetShape()) path->DrawPointMarkers(context);
+  }
+  const uint32_t colour = SelectedColour();
+  for (const SlopeOverlayArrow& arrow : items.arrows) {
+    context.DrawArrow3D(arrow.tail, arrow.tip, kSlopeArrowSize, colour, 0);
+    context.DrawPointLabel(arrow.tip, arrow.text, colour);
+  }
+  context.SetWorldMatrix(saved);
+}
+
+void InstallSlopeOverlay(uint32_t (*selectedColour)()) {
+  gSelectedColour = selectedColour;
+  SetSlopeOverlayDrawer(&TheDrawer());
+}
+
+void UninstallSlopeOverlay() {
+  if (GetSlopeOverlayDrawer() == &TheDrawer()) SetSlopeOverlayDrawer(nullptr);
+  gSelectedColour = nullptr;
+}
