@@ -12,12 +12,12 @@
 #include "app/settings.h"
 #include "app/smoothnessdlg.h"
 #include "app/view.h"
+#include "geometry/angles.h"
 #include "platform/cformat.h"
 #include "ui/slider.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 
 }  // namespace
 

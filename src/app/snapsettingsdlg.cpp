@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/smoothnessdlg.h"
 #include "core/scene.h"
+#include "geometry/angles.h"
 #include "platform/cformat.h"
 #include "ui/checkbox.h"
 #include "ui/pickerdialogs.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int kMinTolerance = 1;
 constexpr int kMaxTolerance = 50;
 constexpr float kMinAngle = 1.0f;

@@ -33,18 +33,6 @@ constexpr int kCmdSlope = 1533;
 constexpr int kCmdUndo = 57643;
 constexpr int kCmdRedo = 57644;
 
-bool Trigger(AppWin& frame, int id) {
-  QAction* action = frame.FindAction(id);
-  if (action == nullptr || !action->isEnabled()) return false;
-  action->trigger();
-  return Frames(2);
-}
-
-QWindow* ViewWindow() {
-  View* view = GetView();
-  return view && view->GetViewport() ? view->GetViewport()->DeviceWindow() : nullptr;
-}
-
 void DragIn(const QPoint& from, const QPoint& to) {
   QWindow* window = ViewWindow();
   QCursor::setPos(window->mapToGlobal(from));

@@ -40,19 +40,6 @@ constexpr int kCmdSelectAll = 1006;
 constexpr int kCmdUndo = 57643;
 constexpr int kCmdRedo = 57644;
 
-// The menu item of the command, which must be there and enabled.
-bool Trigger(AppWin& frame, int id) {
-  QAction* action = frame.FindAction(id);
-  if (action == nullptr || !action->isEnabled()) return false;
-  action->trigger();
-  return Frames(2);
-}
-
-QWindow* ViewWindow() {
-  View* view = GetView();
-  return view && view->GetViewport() ? view->GetViewport()->DeviceWindow() : nullptr;
-}
-
 void ClickAt(const QPoint& pixel) {
   QWindow* window = ViewWindow();
   QCursor::setPos(window->mapToGlobal(pixel));

@@ -204,11 +204,6 @@ void AnswerSaveDialog(const QString& path, const char* what) {
 
 // ---- The view: pixels of the viewport's device window.
 
-QWindow* ViewWindow() {
-  View* view = GetView();
-  return view && view->GetViewport() ? view->GetViewport()->DeviceWindow() : nullptr;
-}
-
 QSize ViewSize() {
   const QSize size = GetView()->ClientSize();
   return size;

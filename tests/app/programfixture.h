@@ -13,12 +13,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAction>
+#include <QWindow>
 #include <cstdint>
 #include <cstdlib>
 
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/view.h"
+#include "app/viewport.h"
 #include "util/framevalues.h"
 #include "util/logfile.h"
 
@@ -107,4 +110,20 @@ inline QStringList LogTexts() {
     texts << line.mid(9);
   }
   return texts;
+}
+
+// The viewport's device window, where the view's pixels and mouse input are;
+// null before the view has one.
+inline QWindow* ViewWindow() {
+  View* view = GetView();
+  return view && view->GetViewport() ? view->GetViewport()->DeviceWindow() : nullptr;
+}
+
+// Runs the command through its menu item, which must be there and enabled,
+// and lets two frames pass.
+inline bool Trigger(AppWin& frame, int id) {
+  QAction* action = frame.FindAction(id);
+  if (action == nullptr || !action->isEnabled()) return false;
+  action->trigger();
+  return Frames(2);
 }

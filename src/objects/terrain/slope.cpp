@@ -8,6 +8,7 @@
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/sceneobjectlist.h"
+#include "geometry/angles.h"
 #include "geometry/clip.h"
 #include "geometry/curve.h"
 #include "geometry/pickcontext.h"
@@ -50,7 +51,6 @@ constexpr float kMitreLimit = 32.0f;
 constexpr float kMoveTolerance = 0.00001f;
 // The blob that carries a property's undo data.
 constexpr int kUndoBlob = 0;
-constexpr float kRadiansToDegrees = 57.295776f;
 
 bool IsEmptyBox(const BoundingBox& box) {
   return !(box.min.x <= box.max.x) || !(box.min.z <= box.max.z);
