@@ -178,6 +178,14 @@ class HwDevice : public Device {
   // Render targets larger than this side fail as if the card could not
   // make them (0: no limit); for tests of the render-target probe.
   void LimitTargetSide(int side) { targetSideLimit_ = side; }
+  // The framebuffer drawn to now and its size. A pass that draws into
+  // framebuffers of its own makes one current here (the viewport is its to
+  // set) and puts the saved one back afterwards.
+  uint32_t CurrentTarget() const { return currentFbo_; }
+  QSize CurrentTargetSize() const { return currentTargetSize_; }
+  void SetCurrentTarget(uint32_t fbo, const QSize& size);
+  // Clears the whole of the current target.
+  void ClearCurrentTarget(bool colour, uint32_t argb, bool depth);
 
  protected:
   bool QueryCaps(DeviceCaps* caps) override;

@@ -238,6 +238,18 @@ int HwDevice::GetMaxRenderTargetSize(int side) {
   return side;
 }
 
+void HwDevice::SetCurrentTarget(uint32_t fbo, const QSize& size) {
+  if (!context_) return;
+  currentFbo_ = fbo;
+  currentTargetSize_ = size;
+  BindCurrentTarget();
+}
+
+void HwDevice::ClearCurrentTarget(bool colour, uint32_t argb, bool depth) {
+  ClearTarget(ScreenRect(0, 0, currentTargetSize_.width(), currentTargetSize_.height()), colour,
+              argb, depth, false);
+}
+
 QImage HwDevice::RenderOffscreen(const OffscreenRequest& request, DeviceTexturePtr* surfaceOut) {
   if (surfaceOut != nullptr) surfaceOut->reset();
   if (!context_ || !context_->MakeCurrent()) return QImage();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "render/device.h"
 #include "util/appservices.h"
 
 namespace {
@@ -36,6 +37,18 @@ EdgeQuad EdgeQuadForViewport(int width, int height) {
   const float w = width > 0 ? static_cast<float>(width) : 1.0f;
   const float h = height > 0 ? static_cast<float>(height) : 1.0f;
   return MakeEdgeQuad(-1.0f / w, 1.0f / h);
+}
+
+EdgeEffectFrame EdgeEffectFrameOf(const Device& device, bool settingOn) {
+  EdgeEffectFrame frame;
+  frame.lowEndDevice = device.IsLowEnd();
+  frame.planView = device.Settings().cameraMode == 0;
+  frame.settingOn = settingOn;
+  frame.capabilityLevel = device.QualityLevel();
+  const ScreenRect viewport = device.GetViewportRect();
+  frame.viewportWidth = viewport.Width();
+  frame.viewportHeight = viewport.Height();
+  return frame;
 }
 
 EdgeEffectTargets::~EdgeEffectTargets() = default;

@@ -34,6 +34,11 @@ inline constexpr int kEdgeTargetSide = 1024;
 inline constexpr float kEdgeBlurOffset = 0.75f / kEdgeTargetSide;
 // The colour the combined target starts from (opaque mid grey).
 inline constexpr uint32_t kEdgeCompositeClear = 0xFF808080u;
+// The render kinds of the pass: the layers are drawn with edge effect 1
+// (kind 129), combined with 2 and 3 and laid over the frame with 4 (kinds
+// 130 to 132); the blur has a kind of its own.
+constexpr int EdgeEffectKind(int effect) { return 128 + effect; }
+inline constexpr int kEdgeBlurKind = 99;
 inline constexpr const char* kEdgeCreateFailedMessage =
     "Error: Could not create Edge Effect surfaces. Disabling edge effects.";
 
@@ -50,8 +55,9 @@ EdgeQuad EdgeQuadForViewport(int width, int height);
 class EdgeEffectTargets {
  public:
   virtual ~EdgeEffectTargets();
-  // Makes the three targets (R5G6B5) and the depth surface (D16); false,
-  // with nothing held, when any of them cannot be made.
+  // Makes the three targets (16-bit colour, or the closest the device
+  // renders into) and the 16-bit depth surface; false, with nothing held,
+  // when any of them cannot be made.
   virtual bool Create() = 0;
   virtual void Release() = 0;
   // Saves the frame's target and depth surface and takes the shared depth
@@ -82,6 +88,13 @@ struct EdgeEffectFrame {
   int viewportWidth = 0;
   int viewportHeight = 0;
 };
+
+class Device;
+
+// The frame's facts as the device knows them: the low-end flag, the plan
+// (camera mode 0), the device's quality level as the capability level and
+// the viewport's size; the "RegionEdgeEffects" setting is the caller's.
+EdgeEffectFrame EdgeEffectFrameOf(const Device& device, bool settingOn);
 
 class EdgeEffectSurfaces {
  public:
