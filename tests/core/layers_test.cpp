@@ -21,6 +21,7 @@
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "support/fakeapp.h"
+#include "support/stubobjectscene.h"
 
 namespace {
 
@@ -39,30 +40,14 @@ class LayeredObject : public Object {
 
 // The scene as objects and commands see it, over one layer list. Pending
 // additions and detaches wait for a flush.
-class FakeScene : public ObjectScene, public CmdScene {
+class FakeScene : public StubObjectScene, public CmdScene {
  public:
-  // ObjectScene.
+  // ObjectScene (the layers come from the list).
   void MarkChanged() override { ++changed; }
   int GetCurrentLayer() const override { return layers.GetCurrentLayer(); }
   int GetLayerCount() const override { return layers.Count(); }
   bool IsLayerHidden(int layer) const override { return layers.IsHidden(layer); }
   bool IsLayerDisabled(int layer) const override { return layers.IsDisabled(layer); }
-  bool IsClassHidden(int) const override { return false; }
-  bool IsClassFrozen(int) const override { return false; }
-  void AddToGrid(Object&) override {}
-  void RemoveFromGrid(Object&) override {}
-  void UpdateInGrid(Object&, bool) override {}
-  bool DisableInactiveLayers() const override { return disableInactive; }
-  float GetPlanShadowOffset() const override { return 6.0f; }
-  int GetActiveViewKind() const override { return kObjectViewPlan; }
-  bool IsWalkthroughRunning() const override { return false; }
-  bool IsSubObjectMode() const override { return false; }
-  bool SnapPoint(Point3& out, const Point3& point, int) override {
-    out = point;
-    return false;
-  }
-  void ReadSnapQuery(const SnapQuery&, Point3&, const Shape*&, uint32_t&) const override {}
-  void TestSnapRadius(SnapQuery&, const Point3&, float, float, float) override {}
 
   // CmdScene.
   void DetachObject(Object& object, bool flush) override {
@@ -119,7 +104,6 @@ class FakeScene : public ObjectScene, public CmdScene {
   std::vector<Object*> objects;
   std::vector<Object*> pendingAdd, pendingDetach;
   std::vector<Object*> committedBefore;
-  bool disableInactive = false;
   int changed = 0;
   int redraws = 0;
   int commits = 0;
@@ -159,7 +143,6 @@ class LayersTest : public testing::Test {
   LayersTest() : table(registry) {
     registry.Register(&creator);
     previousTable_ = ControlTable::SetCurrent(&table);
-    previousObjectScene_ = SetObjectScene(&scene);
     previousCmdScene_ = SetCmdScene(&scene);
     previousArray_ = SetSceneObjectArray(&scene.objects);
     previousHistory_ = SetCommandHistory(&history);
@@ -179,7 +162,6 @@ class LayersTest : public testing::Test {
     SetCommandHistory(previousHistory_);
     SetSceneObjectArray(previousArray_);
     SetCmdScene(previousCmdScene_);
-    SetObjectScene(previousObjectScene_);
     ControlTable::SetCurrent(previousTable_);
   }
 
@@ -213,7 +195,6 @@ class LayersTest : public testing::Test {
 
  private:
   ControlTable* previousTable_ = nullptr;
-  ObjectScene* previousObjectScene_ = nullptr;
   CmdScene* previousCmdScene_ = nullptr;
   const std::vector<Object*>* previousArray_ = nullptr;
   CommandHistory* previousHistory_ = nullptr;
@@ -271,7 +252,7 @@ TEST_F(LayersTest, DisableInactiveLayersDisablesEveryLayerButTheCurrentOne) {
       {true, true, {true, true, true, false}},
   };
   for (const Case& c : cases) {
-    scene.disableInactive = c.setting;
+    scene.disableInactiveLayers = c.setting;
     scene.layers.At(1).locked = c.currentLocked;
     const std::vector<bool> got = {scene.layers.IsDisabled(0), scene.layers.IsDisabled(1),
                                    scene.layers.IsDisabled(2), scene.layers.IsDisabled(7)};

@@ -20,6 +20,7 @@
 #include "core/sceneobjectlist.h"
 #include "geometry/pickcontext.h"
 #include "support/fakeapp.h"
+#include "support/stubobjectscene.h"
 
 namespace {
 
@@ -115,33 +116,16 @@ class FakeHost : public SceneObjectListHost {
   std::vector<bool> dimmedCalls;
 };
 
-// The scene as objects see it: layers, the walkthrough and the editing mode.
-class FakeScene : public ObjectScene {
+// The scene as objects see it: three layers of which layer 2 is hidden,
+// inactive layers dimmed, the walkthrough and the editing mode as the test
+// sets them.
+class ListScene : public StubObjectScene {
  public:
-  void MarkChanged() override {}
-  int GetCurrentLayer() const override { return 0; }
-  int GetLayerCount() const override { return 3; }
-  bool IsLayerHidden(int layer) const override { return layer == 2; }
-  bool IsLayerDisabled(int) const override { return false; }
-  bool IsClassHidden(int) const override { return false; }
-  bool IsClassFrozen(int) const override { return false; }
-  void AddToGrid(Object&) override {}
-  void RemoveFromGrid(Object&) override {}
-  void UpdateInGrid(Object&, bool) override {}
-  bool DisableInactiveLayers() const override { return true; }
-  float GetPlanShadowOffset() const override { return 6.0f; }
-  int GetActiveViewKind() const override { return kObjectViewPlan; }
-  bool IsWalkthroughRunning() const override { return walkthrough; }
-  bool IsSubObjectMode() const override { return subObjectMode; }
-  bool SnapPoint(Point3& out, const Point3& point, int) override {
-    out = point;
-    return false;
+  ListScene() {
+    layerCount = 3;
+    hiddenLayer = 2;
+    disableInactiveLayers = true;
   }
-  void ReadSnapQuery(const SnapQuery&, Point3&, const Shape*&, uint32_t&) const override {}
-  void TestSnapRadius(SnapQuery&, const Point3&, float, float, float) override {}
-
-  bool walkthrough = false;
-  bool subObjectMode = false;
 };
 
 // A property list of (id, value) records.
@@ -416,8 +400,7 @@ TEST_F(SceneObjectListTest, NextPlantSkipsOtherKinds) {
 TEST_F(SceneObjectListTest, DrawAllSkipsHiddenObjectsAndDimsInactiveLayers) {
   FakeHost host;
   SetSceneObjectListHost(&host);
-  FakeScene scene;
-  ObjectScene* previousScene = SetObjectScene(&scene);
+  ListScene scene;
   Box* current = NewBox(1, 1);
   Box* inactive = NewBox(1, 2);
   inactive->SetLayer(1);
@@ -441,12 +424,10 @@ TEST_F(SceneObjectListTest, DrawAllSkipsHiddenObjectsAndDimsInactiveLayers) {
   EXPECT_EQ(noWalk->draws, 1);
   EXPECT_EQ(inactive->draws, 2);
   EXPECT_FALSE(list.IsLocked());
-  SetObjectScene(previousScene);
 }
 
 TEST_F(SceneObjectListTest, SelectionPassesPicksMovesAndRectangles) {
-  FakeScene scene;
-  ObjectScene* previousScene = SetObjectScene(&scene);
+  ListScene scene;
   Box* a = NewBox(1, 1);
   Box* b = NewBox(2, 2);
   Box* c = NewBox(3, 3);
@@ -485,7 +466,6 @@ TEST_F(SceneObjectListTest, SelectionPassesPicksMovesAndRectangles) {
   const std::vector<Object*> selection{a, b};
   EXPECT_FALSE(SceneObjectList::AllSelectedCanFillet(selection));  // no outlines, no mode
   EXPECT_FALSE(SceneObjectList::AllSelectedCanOffset({}));
-  SetObjectScene(previousScene);
 }
 
 // ---- "[SceneObjects]".

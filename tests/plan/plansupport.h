@@ -18,6 +18,8 @@
 #include "geometry/matrix4.h"
 #include "objects/plan/cadobject.h"
 #include "support/fakeapp.h"
+#include "support/savedlines.h"
+#include "support/stubobjectscene.h"
 
 // Component by component within the tolerance.
 inline void ExpectNear(const Point3& actual, const Point3& expected, float tolerance = 0.01f) {
@@ -25,48 +27,6 @@ inline void ExpectNear(const Point3& actual, const Point3& expected, float toler
   EXPECT_NEAR(actual.y, expected.y, tolerance);
   EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
-
-// The scene as a lone annotation sees it: one layer, nothing hidden, the
-// active view's kind and the snap query's cursor as the test sets them.
-class StubObjectScene : public ObjectScene {
- public:
-  StubObjectScene() { previous_ = SetObjectScene(this); }
-  ~StubObjectScene() override { SetObjectScene(previous_); }
-  StubObjectScene(const StubObjectScene&) = delete;
-  StubObjectScene& operator=(const StubObjectScene&) = delete;
-  void MarkChanged() override {}
-  int GetCurrentLayer() const override { return 0; }
-  int GetLayerCount() const override { return 1; }
-  bool IsLayerHidden(int) const override { return false; }
-  bool IsLayerDisabled(int) const override { return false; }
-  bool IsClassHidden(int) const override { return false; }
-  bool IsClassFrozen(int) const override { return false; }
-  void AddToGrid(Object&) override {}
-  void RemoveFromGrid(Object&) override {}
-  void UpdateInGrid(Object&, bool) override {}
-  bool DisableInactiveLayers() const override { return false; }
-  float GetPlanShadowOffset() const override { return 6.0f; }
-  int GetActiveViewKind() const override { return viewKind; }
-  bool IsWalkthroughRunning() const override { return false; }
-  bool IsSubObjectMode() const override { return false; }
-  bool SnapPoint(Point3& out, const Point3& point, int) override {
-    out = point;
-    return false;
-  }
-  void ReadSnapQuery(const SnapQuery&, Point3& out, const Shape*& excluded,
-                     uint32_t& options) const override {
-    out = cursor;
-    excluded = nullptr;
-    options = 0;
-  }
-  void TestSnapRadius(SnapQuery&, const Point3&, float, float, float) override {}
-
-  int viewKind = kObjectViewPlan;
-  Point3 cursor;
-
- private:
-  ObjectScene* previous_ = nullptr;
-};
 
 class PlanMainView : public MainViewSource {
  public:
@@ -142,28 +102,6 @@ class PlanScene {
  private:
   ControlTable* previousTable_ = nullptr;
 };
-
-// The key=value lines an object writes, and an object read back from them.
-inline QStringList SavedLines(Control& control) {
-  DynMemStream memory;
-  {
-    PersistStream writer(&memory, false, false);
-    control.Save(writer);
-  }
-  QString text(reinterpret_cast<const QChar*>(memory.Data()),
-               static_cast<qsizetype>(memory.Content().size() / 2));
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-inline void LoadLines(Control& control, const QStringList& lines) {
-  DynMemStream memory;
-  for (const QString& line : lines) memory.WriteLine(line);
-  memory.Rewind();
-  PersistStream reader(&memory, true, false);
-  control.Load(reader);
-}
 
 inline QStringList KeysOf(const QStringList& lines) {
   QStringList keys;

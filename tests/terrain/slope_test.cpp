@@ -17,6 +17,7 @@
 #include "objects/terrain/slope.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "support/savedlines.h"
 
 namespace {
 
@@ -33,28 +34,6 @@ void ExpectNear(const Point3& actual, const Point3& expected, const char* what,
 }
 
 QString Degrees(int value) { return QString::number(value) + QChar(0xB0); }
-
-// The key=value lines an object writes, and an object read back from them.
-QStringList SavedLines(Control& control) {
-  DynMemStream memory;
-  {
-    PersistStream writer(&memory, false, false);
-    control.Save(writer);
-  }
-  QString text(reinterpret_cast<const QChar*>(memory.Data()),
-               static_cast<qsizetype>(memory.Content().size() / 2));
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-void LoadLines(Control& control, const QStringList& lines) {
-  DynMemStream memory;
-  for (const QString& line : lines) memory.WriteLine(line);
-  memory.Rewind();
-  PersistStream reader(&memory, true, false);
-  control.Load(reader);
-}
 
 // The picks read the object's flags through the registered services.
 class ObjectPickServices : public PickServices {

@@ -1,0 +1,32 @@
+#pragma once
+// The key=value lines an object writes into a design file, in order, and
+// an object read back from such lines.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include "core/control.h"
+#include "core/datastream.h"
+#include "core/persist.h"
+
+inline QStringList SavedLines(Control& control) {
+  DynMemStream memory;
+  {
+    PersistStream writer(&memory, false, false);
+    control.Save(writer);
+  }
+  QString text(reinterpret_cast<const QChar*>(memory.Data()),
+               static_cast<qsizetype>(memory.Content().size() / 2));
+  QStringList lines = text.split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+inline void LoadLines(Control& control, const QStringList& lines) {
+  DynMemStream memory;
+  for (const QString& line : lines) memory.WriteLine(line);
+  memory.Rewind();
+  PersistStream reader(&memory, true, false);
+  control.Load(reader);
+}
