@@ -8,6 +8,7 @@
 #include "core/control.h"
 #include "core/creator.h"
 #include "core/groupobj.h"
+#include "core/renderbatch.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "platform/cformat.h"
@@ -327,15 +328,17 @@ std::vector<StandInCreator>& StandIns() {
 
 // The creators that the scene core itself provides.
 // The classes built so far. The system objects that the scene makes at its
-// start (sky box, terrain, plant symbols, render batch) are bare stand-ins
-// until their own classes come. The compass's own class comes with the plan
-// annotations, which the program hands in: its stand-in is left out here.
+// start (sky box, terrain, plant symbols) are bare stand-ins until their own
+// classes come; the render batch is the core's own. The compass's own class
+// comes with the plan annotations, which the program hands in: its stand-in
+// is left out here.
 std::vector<ControlCreator*> CoreCreators() {
   std::vector<ControlCreator*> creators = {GetCreatorControl(), GetCreatorScene(),
                                            GetCreatorGroup(),   GetCreatorBoxObj(),
-                                           GetCreatorGeomObj()};
+                                           GetCreatorGeomObj(), GetCreatorRenderBatch()};
   for (ControlCreator* creator : SystemStandInCreators()) {
-    if (creator->GetClassId() != kClassCompass) creators.push_back(creator);
+    const int classId = creator->GetClassId();
+    if (classId != kClassCompass && classId != kClassRenderBatch) creators.push_back(creator);
   }
   return creators;
 }

@@ -1,0 +1,295 @@
+// The render batch's groups: filing meshes and billboards, making the
+// billboard meshes, sorting and merging, and drawing with culling.
+
+#include "render/renderbatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/device.h"
+#include "render/mesh.h"
+#include "render/model.h"
+#include "render/part.h"
+#include "render/rendercontext.h"
+
+namespace {
+
+constexpr float kNoGroupDistance = 1e14f;
+constexpr float kUprightEpsilon = 0.00001f;
+
+// Files the meshes of the visible parts of the subtree under their world
+// matrices (a part's local matrix times its parent's world matrix).
+bool AddVisibleParts(BatchGroups& groups, Part& part, const Matrix4& parentWorld) {
+  if (!part.IsVisible()) return false;
+  const Matrix4 world = part.GetMatrix() * parentWorld;
+  bool added = false;
+  for (Part* child : part.Children()) {
+    if (child && AddVisibleParts(groups, *child, world)) added = true;
+  }
+  for (Mesh* mesh : part.Meshes()) {
+    if (mesh && mesh->IndexCount() >= 3 && groups.AddMesh(*mesh, world)) added = true;
+  }
+  return added;
+}
+
+// The four billboard indices k*4 + {0, 1, 3, 1, 2, 3} for `count` billboards.
+std::vector<uint16_t> BillboardIndices(int count) {
+  std::vector<uint16_t> indices;
+  indices.reserve(static_cast<size_t>(count) * 6);
+  for (int k = 0; k < count; ++k) {
+    const int base = k * 4;
+    for (int corner : {0, 1, 3, 1, 2, 3}) indices.push_back(static_cast<uint16_t>(base + corner));
+  }
+  return indices;
+}
+
+}  // namespace
+
+bool BatchGroup::Owns(const Mesh* mesh) const {
+  return std::any_of(meshes.begin(), meshes.end(),
+                     [mesh](const std::unique_ptr<Mesh>& own) { return own.get() == mesh; });
+}
+
+// ---- Filing.
+
+size_t BatchGroups::FindOrAddGroup(const Point3& point) {
+  size_t nearest = groups_.size();
+  float best = kNoGroupDistance;
+  for (size_t i = 0; i < groups_.size(); ++i) {
+    const Point3 d = point - groups_[i]->box.Center();
+    const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (distance < best) {
+      best = distance;
+      nearest = i;
+    }
+  }
+  if (nearest < groups_.size() && best <= kGroupRadiusSquared) return nearest;
+  groups_.push_back(std::make_unique<BatchGroup>());
+  return groups_.size() - 1;
+}
+
+bool BatchGroups::AddModel(Model& model) {
+  if (!model.LightmapsReady()) return false;
+  Part* root = model.RootPart();
+  return root && AddVisibleParts(*this, *root, Matrix4());
+}
+
+bool BatchGroups::AddMesh(Mesh& mesh, const Matrix4& world) {
+  BoundingBox box = mesh.Bounds();
+  box.Transform(world);
+  BatchGroup& group = *groups_[FindOrAddGroup(box.Center())];
+  group.entries.push_back(BatchEntry{&mesh, box, world});
+  group.box.Extend(box.min);
+  group.box.Extend(box.max);
+  return true;
+}
+
+bool BatchGroups::AddBillboard(Model& model) {
+  std::vector<Part::FoundPart> parts;
+  model.FindPartsByPrefix(QString(), parts);
+  const Part::FoundPart* quad = nullptr;
+  for (const Part::FoundPart& found : parts) {
+    const std::vector<Mesh*>& meshes = found.part->Meshes();
+    if (meshes.size() == 1 && meshes[0] && meshes[0]->VertexCount() == 4) {
+      quad = &found;
+      break;
+    }
+  }
+  if (!quad) return false;
+  const Mesh& mesh = *quad->part->Meshes()[0];
+  const VertexBuffer* buffer = mesh.Vertices();
+  if (!buffer || buffer->Count() < 4) return false;
+  const Matrix4 world = quad->part->GetMatrix() * quad->parentWorld;
+
+  Vertex corners[4];
+  Point3 c[4];
+  for (int i = 0; i < 4; ++i) {
+    corners[i] = buffer->Data()[i];
+    c[i] = Point3::Transform(Point3(corners[i].x, corners[i].y, corners[i].z), world);
+  }
+  float width = std::hypot(c[1].x - c[0].x, c[1].z - c[0].z);
+  float height = (c[3] - c[0]).Length();
+  if (corners[0].u > corners[1].u) width = -width;
+  if (corners[0].v > corners[3].v) height = -height;
+  const Point3 reference((c[2].x + c[3].x) * 0.5f, c[3].y, (c[2].z + c[3].z) * 0.5f);
+  const Point3 up = c[0] - c[3];
+  const float length = up.Length();
+  const float upright = length > kUprightEpsilon ? up.y / length : up.y;
+
+  const StreamBuffer* stream = mesh.ColourStream();
+  const bool lit = stream && stream->Count() >= 4;
+  RenderMaterial material = mesh.Material();
+  const int sourceKind = material.RenderKind();
+  const bool vertexLit =
+      lit && (sourceKind == kVertexLitModelKind || sourceKind == kVertexLitPictureKind);
+  material.SetShaderKind(vertexLit ? kVertexLitBillboardKind : kBillboardKind, false);
+
+  BatchGroup& group = *groups_[FindOrAddGroup(reference)];
+  BillboardSet* set = nullptr;
+  for (BillboardSet& candidate : group.billboardSets) {
+    if (candidate.material.Equals(material)) {
+      set = &candidate;
+      break;
+    }
+  }
+  if (!set) {
+    group.billboardSets.push_back(BillboardSet{material, {}, {}, BoundingBox()});
+    set = &group.billboardSets.back();
+  }
+  for (int i = 0; i < 4; ++i) {
+    set->vertices.push_back(Vertex{reference.x, reference.y, reference.z, width * 0.5f, height,
+                                   upright, corners[i].u, corners[i].v});
+    set->colours.push_back(lit ? stream->Data()[i] : 0xFFFFFFFFu);
+  }
+  const float half = width * 0.5f;
+  const Point3 low(reference.x - half, reference.y, reference.z - half);
+  const Point3 high(reference.x + half, reference.y + height, reference.z + half);
+  for (const Point3& corner : {low, high}) {
+    set->box.Extend(corner);
+    group.box.Extend(corner);
+  }
+  return true;
+}
+
+// ---- The end of the build.
+
+void BatchGroups::MakeBillboardMeshes() {
+  for (const std::unique_ptr<BatchGroup>& group : groups_) {
+    for (const BillboardSet& set : group->billboardSets) {
+      const int total = static_cast<int>(std::min(set.vertices.size(), set.colours.size()));
+      for (int first = 0; total - first >= 4;) {
+        const int count = std::min(total - first, kMaxBillboardMeshVertices) / 4 * 4;
+        const std::vector<uint16_t> indices = BillboardIndices(count / 4);
+        auto mesh = std::make_unique<Mesh>(set.vertices.data() + first, indices.data(), 0, count,
+                                           static_cast<int>(indices.size()), set.material,
+                                           set.colours.data() + first);
+        mesh->SetTransparencyMode(0);
+        group->entries.push_back(BatchEntry{mesh.get(), set.box, Matrix4()});
+        group->meshes.push_back(std::move(mesh));
+        first += count;
+      }
+    }
+    group->billboardSets.clear();
+  }
+}
+
+void BatchGroups::SortGroups() {
+  for (const std::unique_ptr<BatchGroup>& group : groups_) {
+    std::stable_sort(group->entries.begin(), group->entries.end(),
+                     [](const BatchEntry& a, const BatchEntry& b) {
+                       return a.mesh->Material().DrawsBefore(b.mesh->Material());
+                     });
+  }
+}
+
+void BatchGroups::MergeGroup(BatchGroup& group, int& total) {
+  if (group.entries.size() < 2) return;
+  std::vector<BatchEntry> kept;
+  const size_t n = group.entries.size();
+  for (size_t a = 0; a < n;) {
+    const Mesh& first = *group.entries[a].mesh;
+    int count = first.VertexCount();
+    size_t b = a + 1;
+    for (; b < n; ++b) {
+      const Mesh& next = *group.entries[b].mesh;
+      const int grown = count + next.VertexCount();
+      if (grown > kMaxMergedMeshVertices || grown + total > kMaxMergedVertices) break;
+      if (!next.CanBatchWith(first)) break;
+      count = grown;
+    }
+    if (b - a == 1) {
+      kept.push_back(group.entries[a]);
+      a = b;
+      continue;
+    }
+
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> colours;
+    std::vector<TexCoord2> lightmapCoordinates;
+    std::vector<uint32_t> tangents;
+    vertices.reserve(static_cast<size_t>(count));
+    const RenderMaterial material = first.Material();
+    const int lightingMode = first.LightingMode();
+    for (size_t i = a; i < b; ++i) {
+      const BatchEntry& entry = group.entries[i];
+      entry.mesh->AppendToBatch(entry.world, vertices, indices, colours, lightmapCoordinates,
+                                tangents);
+      if (group.Owns(entry.mesh)) {
+        std::erase_if(group.meshes, [&entry](const std::unique_ptr<Mesh>& own) {
+          return own.get() == entry.mesh;
+        });
+      }
+    }
+    auto merged = std::make_unique<Mesh>();
+    merged->SetGeometry(material, vertices, indices, colours, lightmapCoordinates, tangents);
+    merged->SetTransparencyMode(0);
+    merged->SetLightingMode(lightingMode);
+    kept.push_back(BatchEntry{merged.get(), merged->Bounds(), Matrix4()});
+    group.meshes.push_back(std::move(merged));
+    total += count;
+    a = b;
+  }
+  group.entries = std::move(kept);
+}
+
+void BatchGroups::Finish() {
+  MakeBillboardMeshes();
+  SortGroups();
+  merged_ = 0;
+  for (const std::unique_ptr<BatchGroup>& group : groups_) MergeGroup(*group, merged_);
+}
+
+// ---- Drawing.
+
+void BatchGroups::Draw(RenderContext& context) {
+  Device* device = GetDevice();
+  if (!device || groups_.empty()) return;
+  const uint32_t cullMode = device->GetCullMode();
+  ShaderState state;
+  for (const std::unique_ptr<BatchGroup>& group : groups_) {
+    if (context.IsBoxVisible(group->box, false)) DrawGroup(context, *group, state);
+  }
+  context.SetWorldMatrix(Matrix4());
+  device->SetCullMode(cullMode);
+  device->SetDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void BatchGroups::DrawGroup(RenderContext& context, BatchGroup& group, ShaderState& state) {
+  Device* device = GetDevice();
+  if (!device) return;
+  for (const BatchEntry& entry : group.entries) {
+    if (!context.IsBoxVisible(entry.box, false)) continue;
+    if (entry.mesh->IsTransparent()) {
+      entry.mesh->QueueDeferred(context, entry.world);
+      continue;
+    }
+    context.SetWorldMatrix(entry.world);
+    state.SetCullMode(entry.world.IsMirrored() ? kCullClockwise : kCullCounterClockwise);
+    entry.mesh->DrawBuffers(context, state, true);
+  }
+  if (device->InPass()) device->EndPass();
+}
+
+// ---- Registration.
+
+std::unique_ptr<RenderBatchGroups> BatchGroupsMaker::MakeGroups() {
+  const Device* device = GetDevice();
+  if (!device || device->IsLowEnd()) return nullptr;
+  return std::make_unique<BatchGroups>();
+}
+
+namespace {
+
+BatchGroupsMaker& TheMaker() {
+  static BatchGroupsMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+void RegisterRenderBatch() { SetRenderBatchMaker(&TheMaker()); }
+
+void UnregisterRenderBatch() {
+  if (GetRenderBatchMaker() == &TheMaker()) SetRenderBatchMaker(nullptr);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The rendering side of the scene's render batch (core/renderbatch.h): the
+// spatial groups of a walkthrough's static geometry, the billboards made of
+// flat picture models, the merged meshes and their drawing.
+//
+// A mesh joins the nearest group whose box centre lies within 50 feet of
+// its own box centre, else it starts a group; groups therefore form
+// greedily in the order the objects hand their geometry over. Billboards
+// are collected per group and material and become meshes of four vertices
+// a billboard, all at the billboard's reference point: the billboard
+// effects build the camera-facing quad from the half width, height and
+// upright factor in the normal. After the build each group's entries are
+// sorted by material and runs of meshes that draw alike are merged into
+// world-space meshes drawn with the identity matrix. A group is drawn only
+// when its box may be visible, and within it each entry only when its own
+// box may be.
+//
+// Entries point at the meshes of the objects' models; those meshes must
+// stay alive while the batch is built (the batch is rebuilt at each
+// walkthrough start and thrown away at its end).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/renderbatch.h"
+#include "geometry/box.h"
+#include "geometry/matrix4.h"
+#include "geometry/vertex.h"
+#include "render/rendermaterial.h"
+
+class Mesh;
+class Model;
+class RenderContext;
+class ShaderState;
+
+// What one group draws: a mesh with its world-space box and world matrix.
+struct BatchEntry {
+  Mesh* mesh = nullptr;  // the model's, or one of the group's own meshes
+  BoundingBox box;
+  Matrix4 world;
+};
+
+// Billboards of one material collected in a group during the build: four
+// vertices and four colours a billboard.
+struct BillboardSet {
+  RenderMaterial material;
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> colours;
+  BoundingBox box;
+};
+
+struct BatchGroup {
+  BoundingBox box;
+  std::vector<BatchEntry> entries;
+  // The meshes the batch made itself (billboard meshes, merged meshes).
+  std::vector<std::unique_ptr<Mesh>> meshes;
+  // Emptied once the billboards have become meshes.
+  std::vector<BillboardSet> billboardSets;
+
+  // Whether the mesh is one of the group's own.
+  bool Owns(const Mesh* mesh) const;
+};
+
+class BatchGroups final : public RenderBatchGroups {
+ public:
+  // 50 feet, compared squared.
+  static constexpr float kGroupRadiusSquared = 600.0f * 600.0f;
+  // Vertex limits: one merged mesh, everything merged in the batch, one
+  // billboard mesh (16-bit indices throughout).
+  static constexpr int kMaxMergedMeshVertices = 65000;
+  static constexpr int kMaxMergedVertices = 1000000;
+  static constexpr int kMaxBillboardMeshVertices = 32000;
+  // The billboard render kinds, unlit and vertex-lit, and the source kinds
+  // (vertex-lit model and picture) whose colours a billboard keeps.
+  static constexpr int kBillboardKind = 73;
+  static constexpr int kVertexLitBillboardKind = 74;
+  static constexpr int kVertexLitModelKind = 1;
+  static constexpr int kVertexLitPictureKind = 24;
+
+  // ---- RenderBatchGroups.
+
+  // Nothing when the model's light maps are not ready (its object then
+  // keeps drawing itself); meshes with fewer than three indices are left
+  // out.
+  bool AddModel(Model& model) override;
+  bool AddMesh(Mesh& mesh, const Matrix4& world) override;
+  // The first part (pre-order) with exactly one mesh of exactly four
+  // vertices, corners c0..c3; nothing when there is none.
+  bool AddBillboard(Model& model) override;
+  // MakeBillboardMeshes, SortGroups, then MergeGroup over every group.
+  void Finish() override;
+  void Draw(RenderContext& context) override;
+  bool IsEmpty() const override { return groups_.empty(); }
+
+  // ---- The steps, open for tests.
+
+  // The index of the nearest group whose centre lies within the radius of
+  // the point (an earlier group wins a tie), or of a new empty group.
+  size_t FindOrAddGroup(const Point3& point);
+  // Each group's billboard sets become meshes of at most
+  // kMaxBillboardMeshVertices vertices, appended as identity entries; the
+  // sets are dropped.
+  void MakeBillboardMeshes();
+  // Each group's entries in material order (RenderMaterial::DrawsBefore),
+  // stable among equals.
+  void SortGroups();
+  // Merges the runs of consecutive entries that can be drawn as one
+  // (Mesh::CanBatchWith with the run's first, within the vertex limits);
+  // `total` is the running count of merged vertices of the batch.
+  void MergeGroup(BatchGroup& group, int& total);
+  void DrawGroup(RenderContext& context, BatchGroup& group, ShaderState& state);
+
+  const std::vector<std::unique_ptr<BatchGroup>>& Groups() const { return groups_; }
+  // The vertices merged so far.
+  int MergedVertices() const { return merged_; }
+
+ private:
+  std::vector<std::unique_ptr<BatchGroup>> groups_;
+  int merged_ = 0;
+};
+
+// The maker of the groups on the hardware renderer (none on the software
+// renderer or without a device).
+class BatchGroupsMaker final : public RenderBatchMaker {
+ public:
+  std::unique_ptr<RenderBatchGroups> MakeGroups() override;
+};
+
+// Registers the rendering layer's maker with the render batch, and takes it
+// back (only while it is still ours).
+void RegisterRenderBatch();
+void UnregisterRenderBatch();
