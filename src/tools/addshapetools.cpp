@@ -18,6 +18,7 @@
 #include "geometry/matrix4.h"
 #include "geometry/shape.h"
 #include "objects/plan/cadshape.h"
+#include "objects/terrain/retwall.h"
 #include "render/rendercontext.h"
 
 namespace {
@@ -36,6 +37,7 @@ constexpr float kDefaultCornerRadius = 36.0f;
 // Pick masks: ground tools pick the terrain, structure tools also paving,
 // the primitives also decks, stairs and pools.
 constexpr uint32_t kPickGroundPlane = 0;
+constexpr uint32_t kPickTerrain = 0x10000;
 constexpr uint32_t kPickRaised = 0x40000;
 
 PropRecordList& CadShapeList() { return CadShape::KindPropList(kClassCadShape); }
@@ -44,6 +46,7 @@ PropRecordList& CadLineList() { return CadShape::KindPropList(kClassCadLine); }
 PropRecordList& CadRectList() { return CadShape::KindPropList(kClassCadRect); }
 PropRecordList& CadRoundRectList() { return CadShape::KindPropList(kClassCadRoundRect); }
 PropRecordList& BoxList() { return BoxObj::ClassPropList(); }
+PropRecordList& RetWallList() { return RetWall::ClassPropList(); }
 
 // The members' rows. Plan shapes: mask 0 (the ground plane), the options
 // panel over the kind's own list with no help topic, the CadShape list
@@ -73,6 +76,12 @@ const OutlineToolRow kBoxRow = {
     kClassAddBoxTool, 1558, 73, kClassBoxObj, &BoxList,
     &BoxList, kClassBoxObj, 699, kPickRaised, OutlinePreview::kOwn,
     nullptr, 0, 2, OutlineSetup::kOwn, false, true};
+// The wall's panel names its own help topic; new points take the options'
+// curve type.
+const OutlineToolRow kRetWallRow = {
+    kClassAddRetWallTool, 1529, 27, kClassRetWall, &RetWallList,
+    &RetWallList, kClassRetWall, PanelRequest::kOwnPanelId, kPickTerrain, OutlinePreview::kTerrain,
+    &RetWallList, RetWall::kPropCurveType, 2, OutlineSetup::kOpenOrClosed, true, false};
 
 // The drape mode of each preview variant (kNone and kOwn: none).
 int DrapeModeOf(OutlinePreview preview) {
@@ -439,6 +448,21 @@ Object* AddBoxTool::BuildObject(const OutlineSetupPoints& setup) {
   return box;
 }
 
+// ---- Retaining walls.
+
+AddRetWallTool::AddRetWallTool(int id, uint32_t serial) : OutlineTool(id, serial, kRetWallRow) {}
+
+Object* AddRetWallTool::BuildObject(const OutlineSetupPoints& setup) {
+  Object* object = NewObject(kClassRetWall);
+  auto* wall = dynamic_cast<RetWall*>(object);
+  if (wall == nullptr) {
+    DiscardObject(object);
+    return nullptr;
+  }
+  wall->InitFromPoints(setup.points, KindsOf(setup.curveTypes), setup.closed, RetWallList());
+  return wall;
+}
+
 // ---- Creators.
 
 void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
@@ -448,8 +472,9 @@ void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
   static CreatorAddCadRectTool rect;
   static CreatorAddCadRoundRectTool roundRect;
   static CreatorAddBoxTool box;
+  static CreatorAddRetWallTool retWall;
   for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
-           &shape, &curve, &line, &rect, &roundRect, &box}) {
+           &shape, &curve, &line, &rect, &roundRect, &box, &retWall}) {
     out.push_back(creator);
   }
 }

@@ -251,6 +251,18 @@ class AddBoxTool : public RectDragTool {
   Object* BuildObject(const OutlineSetupPoints& setup) override;
 };
 
+// ---- Ground shaping members.
+
+// A retaining wall along the drawn path, open or closed, its points on the
+// terrain; the options set before drawing (heights, width, cap) are the
+// new wall's.
+class AddRetWallTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddRetWallTool;
+  AddRetWallTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
 // ---- Creators.
 
 class CreatorAddCadShapeTool final : public ClassCreator<AddCadShapeTool> {};
@@ -259,5 +271,6 @@ class CreatorAddCadLineTool final : public ClassCreator<AddCadLineTool> {};
 class CreatorAddCadRectTool final : public ClassCreator<AddCadRectTool> {};
 class CreatorAddCadRoundRectTool final : public ClassCreator<AddCadRoundRectTool> {};
 class CreatorAddBoxTool final : public ClassCreator<AddBoxTool> {};
+class CreatorAddRetWallTool final : public ClassCreator<AddRetWallTool> {};
 
 void AppendOutlineToolCreators(std::vector<ControlCreator*>& out);

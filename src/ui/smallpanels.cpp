@@ -7,6 +7,7 @@
 #include "objects/plan/cadsymbol.h"
 #include "ui/framecommands.h"
 #include "ui/panelregistry.h"
+#include "ui/retwallpropdlg.h"
 #include "ui/uilists.h"
 
 namespace {
@@ -203,6 +204,7 @@ std::vector<MakerSlot>& Slots() {
       {kClassContour, &MakePanel<ContourPropDlg>},
       {kClassLathe, &MakePanel<LathePropDlg>},
       {kClassLotBoundary, &MakePanel<LotBoundaryPropDlg>},
+      {kClassRetWall, &MakeRetWallPropDlg},
       {kClassSidewalk, &MakePanel<SidewalkPropDlg>},
       {kClassSlope, &MakePanel<SlopePropDlg>},
       {kClassSprinklerLine, &MakePanel<SprinklerLinePropDlg>},

@@ -263,10 +263,16 @@ QString MaterialsList::ItemDisplayName(const QString& source) {
 
 MaterialsItem MaterialsList::MakeItem(int categoryId, int descriptionId, const QString& source,
                                       int kind, int unitNameId) {
+  return MakeItem(StringOf(categoryId), StringOf(descriptionId), source, kind,
+                  StringOf(unitNameId));
+}
+
+MaterialsItem MaterialsList::MakeItem(const QString& category, const QString& description,
+                                      const QString& source, int kind, const QString& unitName) {
   MaterialsItem item;
-  item.category = StringOf(categoryId);
-  item.kindDescription = StringOf(descriptionId);
-  item.unitName = StringOf(unitNameId);
+  item.category = category;
+  item.kindDescription = description;
+  item.unitName = unitName;
   item.source = source;
   item.itemName = ItemTextFromRecord(source, &item.manufacturer, nullptr);
   item.kind = kind;
@@ -275,7 +281,7 @@ MaterialsItem MaterialsList::MakeItem(int categoryId, int descriptionId, const Q
     const QString shown = ItemDisplayName(source);
     if (!shown.isEmpty()) item.defaultDescription += QLatin1String(" (") + shown + u')';
   }
-  if (unitNameId != 0) item.defaultDescription += QLatin1String(" - ") + item.unitName;
+  if (!unitName.isEmpty()) item.defaultDescription += QLatin1String(" - ") + item.unitName;
   return item;
 }
 
@@ -296,7 +302,14 @@ MaterialsCategory& MaterialsList::FindOrAddCategory(const QString& name) {
 
 void MaterialsList::AddItem(const MaterialsList* priceList, int categoryId, int descriptionId,
                             const QString& source, float quantity, int kind, int unitNameId) {
-  MaterialsItem item = MakeItem(categoryId, descriptionId, source, kind, unitNameId);
+  AddItem(priceList, StringOf(categoryId), StringOf(descriptionId), source, quantity, kind,
+          StringOf(unitNameId));
+}
+
+void MaterialsList::AddItem(const MaterialsList* priceList, const QString& category,
+                            const QString& description, const QString& source, float quantity,
+                            int kind, const QString& unitName) {
+  MaterialsItem item = MakeItem(category, description, source, kind, unitName);
   if (MaterialsItem* existing = FindItem(item.category, item.defaultDescription)) {
     existing->quantity += quantity;
     return;

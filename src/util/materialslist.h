@@ -146,6 +146,10 @@ class MaterialsList {
   // list may be null).
   void AddItem(const MaterialsList* priceList, int categoryId, int descriptionId,
                const QString& source, float quantity, int kind, int unitNameId);
+  // The same with the category, description and unit name as texts (empty
+  // where an id would be 0).
+  void AddItem(const MaterialsList* priceList, const QString& category, const QString& description,
+               const QString& source, float quantity, int kind, const QString& unitName);
 
   // The item of a category and default description (both ignoring case),
   // or null. *outCategory (when given) receives the category found, or null.
@@ -201,6 +205,8 @@ class MaterialsList {
   // The item a report makes, with quantity 0 and no prices.
   static MaterialsItem MakeItem(int categoryId, int descriptionId, const QString& source, int kind,
                                 int unitNameId);
+  static MaterialsItem MakeItem(const QString& category, const QString& description,
+                                const QString& source, int kind, const QString& unitName);
 
  private:
   MaterialsCategory& FindOrAddCategory(const QString& name);

@@ -1,7 +1,8 @@
 // The slope in Hortane Pro, run whole: the Terrain toolbar's "Slope" adds
 // one with a mouse drag in the view; its panel changes the rise, Undo and
-// Redo in the Edit menu take the change back and forth, and the design
-// saved and opened again holds the same slope.
+// Redo in the Edit menu take the change back and forth, the compass set on
+// the raised ground stands on it as it changes, and the design saved and
+// opened again holds the same slope.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "core/scene.h"
+#include "objects/plan/compass.h"
+#include "objects/terrain/renderterrain2.h"
 #include "objects/terrain/slope.h"
 #include "ui/propdlg.h"
 
@@ -48,25 +51,7 @@ void DragIn(const QPoint& from, const QPoint& to) {
   Frames(2, 4000);
 }
 
-std::vector<Slope*> Slopes() {
-  std::vector<Slope*> out;
-  for (Object* object : GetScene()->GetObjectList().UpdateOrder()) {
-    if (auto* slope = dynamic_cast<Slope*>(object)) out.push_back(slope);
-  }
-  return out;
-}
-
-// The key=value lines the slope writes.
-QStringList SavedLines(Control& control) {
-  DynMemStream memory;
-  {
-    PersistStream writer(&memory, false, false);
-    control.Save(writer);
-  }
-  QString text(reinterpret_cast<const QChar*>(memory.Data()),
-               static_cast<qsizetype>(memory.Content().size() / 2));
-  return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-}
+std::vector<Slope*> Slopes() { return SceneObjectsOf<Slope>(); }
 
 // The rise the slope shows at its middle toe point.
 float MiddleRise(const Slope& slope) {
@@ -106,13 +91,38 @@ void Drive(App& app, const QString& path, bool& done) {
   ASSERT_TRUE(Trigger(frame, kCmdRedo));
   EXPECT_FLOAT_EQ(MiddleRise(*slope), 48.0f);
 
+  // The compass moved onto the raised ground stands on it, and follows the
+  // ground as the slope changes.
+  auto* compass = dynamic_cast<Compass*>(GetScene()->GetSystemObject(kClassCompass));
+  ASSERT_NE(compass, nullptr);
+  compass->SetProp(Compass::kPropSize, QStringLiteral("48"));
+  const Point3 toe = slope->Labels()[1].toe;
+  const Point3 top = slope->Labels()[1].top;
+  Point3 along(top.x - toe.x, 0.0f, top.z - toe.z);
+  along = along * (1.0f / along.Length());
+  Point3 centre;
+  compass->GetCenter(centre);
+  const Point3 onPlateau = Point3(top.x, 0.0f, top.z) + along * 120.0f;
+  compass->Move(compass->GetMatrix(), centre, onPlateau - centre, false, false);
+  ASSERT_TRUE(Frames(2));
+  auto compassHeight = [compass] { return compass->GetMatrix().GetTranslation().y; };
+  EXPECT_NEAR(compassHeight(), 48.0f + Compass::kLift, 0.5f);
+  panel->OnControl(Slope::kPropRise, QStringLiteral("96"), true);
+  ASSERT_TRUE(Frames(3));
+  EXPECT_NEAR(compassHeight(), 96.0f + Compass::kLift, 0.5f);
+  ASSERT_TRUE(Trigger(frame, kCmdUndo));
+  ASSERT_TRUE(Frames(2));
+  EXPECT_FLOAT_EQ(MiddleRise(*slope), 48.0f);
+  EXPECT_NEAR(compassHeight(), 48.0f + Compass::kLift, 0.5f);
+
   // Saved and opened again: the same keys.
   const QStringList before = SavedLines(*slope);
-  ASSERT_TRUE(GetScene()->Save(path, false, false, false, false, false));
-  ASSERT_TRUE(app.OpenDocumentFile(path));
-  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(SceneObjectsOf<RenderTerrain2>().size(), 1u);
+  ASSERT_TRUE(SaveAndReopen(app, path));
   slopes = Slopes();
   ASSERT_EQ(slopes.size(), 1u);
+  // The terrain's drawing object is made anew, never read from the design.
+  EXPECT_EQ(SceneObjectsOf<RenderTerrain2>().size(), 1u);
   EXPECT_EQ(SavedLines(*slopes[0]), before);
   EXPECT_FLOAT_EQ(MiddleRise(*slopes[0]), 48.0f);
   done = true;
@@ -123,17 +133,7 @@ void Drive(App& app, const QString& path, bool& done) {
 TEST(SlopeInTheProgram, DragEditUndoSaveAndReopen) {
   TestHome home;
   ASSERT_TRUE(home.isValid());
-  const QString path = home.path() + QStringLiteral("/slope.hzp");
-  char name[] = "hortane-pro";
-  char* argv[] = {name, nullptr};
   bool done = false;
-  const int code = RunProgram(Edition::Pro, 1, argv, [&](QMainWindow* window) {
-    QTimer::singleShot(200, window, [&done, &path, window] {
-      Drive(*App::Get(), path, done);
-      if (Scene* scene = GetScene()) scene->ClearModified();
-      window->close();
-    });
-  });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(DriveProgram(home.path() + QStringLiteral("/slope.hzp"), &Drive, done), 0);
   EXPECT_TRUE(done);
 }

@@ -14,14 +14,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QAction>
+#include <QMainWindow>
+#include <QTimer>
 #include <QWindow>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/programmain.h"
 #include "app/view.h"
 #include "app/viewport.h"
+#include "core/scene.h"
+#include "support/savedlines.h"
 #include "util/framevalues.h"
 #include "util/logfile.h"
 
@@ -117,6 +124,45 @@ inline QStringList LogTexts() {
 inline QWindow* ViewWindow() {
   View* view = GetView();
   return view && view->GetViewport() ? view->GetViewport()->DeviceWindow() : nullptr;
+}
+
+// The current design's objects of the type, in update order.
+template <class T>
+std::vector<T*> SceneObjectsOf() {
+  std::vector<T*> out;
+  Scene* scene = GetScene();
+  if (scene == nullptr) return out;
+  for (Object* object : scene->GetObjectList().UpdateOrder()) {
+    if (auto* typed = dynamic_cast<T*>(object)) out.push_back(typed);
+  }
+  return out;
+}
+
+// Saves the current design at the path and opens it again; false when
+// either fails or no frames follow.
+inline bool SaveAndReopen(App& app, const QString& path) {
+  Scene* scene = GetScene();
+  return scene && scene->Save(path, false, false, false, false, false) &&
+         app.OpenDocumentFile(path) && Frames(2);
+}
+
+// Drives Hortane Pro: gets the program and a design path, and sets `done`
+// once it got to its end.
+using ProgramDriver = std::function<void(App& app, const QString& path, bool& done)>;
+
+// Runs Hortane Pro as the user starts it and, once its window is shown,
+// hands it to the driver with the path; then leaves the design unmodified
+// (no question on closing) and closes the window. The program's exit code.
+inline int DriveProgram(const QString& path, const ProgramDriver& drive, bool& done) {
+  char name[] = "hortane-pro";
+  char* argv[] = {name, nullptr};
+  return RunProgram(Edition::Pro, 1, argv, [&](QMainWindow* window) {
+    QTimer::singleShot(200, window, [&done, &path, &drive, window] {
+      drive(*App::Get(), path, done);
+      if (Scene* scene = GetScene()) scene->ClearModified();
+      window->close();
+    });
+  });
 }
 
 // Runs the command through its menu item, which must be there and enabled,

@@ -550,7 +550,7 @@ TEST_F(RetWallTest, NumbersThatAreNotFiniteLoadAsTheirDefaults) {
   EXPECT_FLOAT_EQ(loaded->GetTopLine()[0].y, 60.0f);
 }
 
-TEST_F(RetWallTest, LoadingKeepsTheAccentRowAndCornerKindsInRange) {
+TEST_F(RetWallTest, LoadingKeepsTheAccentRowCopingAndCornerKindsInRange) {
   auto wall = MakeWall(kStraight, false);
   wall->GetShape()->curves[0]->points[0].params[RetWall::kParamCorner] = 3.5f;
   wall->GetShape()->curves[0]->points[1].params[RetWall::kParamCorner] = 0.0f;
@@ -561,8 +561,13 @@ TEST_F(RetWallTest, LoadingKeepsTheAccentRowAndCornerKindsInRange) {
     const qsizetype at = lines.indexOf(QStringLiteral("CurAccentRow=0"));
     ASSERT_GE(at, 0);
     lines[at] = QStringLiteral("CurAccentRow=%1").arg(QLatin1String(row));
+    // A cap kind past the five would leave the wall without any body.
+    const qsizetype coping = lines.indexOf(QStringLiteral("CopingType=%1").arg(wall->GetCopingType()));
+    ASSERT_GE(coping, 0);
+    lines[coping] = QStringLiteral("CopingType=%1").arg(QLatin1String(row));
     auto loaded = Load(lines);
     EXPECT_EQ(loaded->GetCurAccentRow(), 0);
+    EXPECT_LE(loaded->GetCopingType(), uint32_t{RetWall::kCopingRoughCut});
     const auto& points = loaded->GetShape()->curves[0]->points;
     EXPECT_FLOAT_EQ(points[0].params[RetWall::kParamCorner], 3.0f);
     EXPECT_FLOAT_EQ(points[1].params[RetWall::kParamCorner], 1.0f);

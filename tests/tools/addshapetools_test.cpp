@@ -21,6 +21,7 @@
 #include "geometry/drawsink.h"
 #include "geometry/shape.h"
 #include "objects/plan/cadshape.h"
+#include "objects/terrain/retwall.h"
 #include "platform/stringtable.h"
 #include "render/rendercontext.h"
 #include "tools/addshapetools.h"
@@ -29,6 +30,8 @@
 #include "transformtest.h"
 #include "ui/panelregistry.h"
 #include "ui/propdlg.h"
+#include "ui/retwallpropdlg.h"
+#include "ui/smallpanels.h"
 
 namespace {
 
@@ -112,7 +115,8 @@ class DimensionRecorder : public DrawTarget {
 class OutlineToolsTest : public transformtest::TransformToolTest {
  public:
   // The real box class answers the box id ahead of the movable blocks.
-  OutlineToolsTest() : TransformToolTest(std::vector<ControlCreator*>{GetCreatorBoxObj()}) {
+  OutlineToolsTest()
+      : TransformToolTest(std::vector<ControlCreator*>{GetCreatorBoxObj(), GetCreatorRetWall()}) {
     std::vector<ControlCreator*> creators = CadShapeCreators();
     AppendAddShapeToolCreators(creators);
     AppendOutlineToolCreators(creators);
@@ -238,7 +242,15 @@ TEST_F(OutlineToolsTest, EachMenuCommandStartsItsMemberWithItsAnswers) {
        kClassCadShape, 0, 0, true,
        "Add Shape $BAR $LCLICK to draw a shape $BAR $RCLICK when done $BAR $BACK to undo last "
        "point $BAR hold $SHIFT for 45° constraint $BAR $F1"},
+      // The wall's own panel names its help topic.
+      {1529, kClassAddRetWallTool, "AddRetWallTool", 27, kClassRetWall,
+       &RetWall::ClassPropList(), &RetWall::ClassPropList(), kClassRetWall,
+       RetWallPropDlg::kListHelpId, 0x10000, true,
+       "Add Retaining Wall $BAR $LCLICK to draw retaining wall $BAR $RCLICK when done $BAR $BACK "
+       "to undo last point $BAR hold $SHIFT for 45° constraint $BAR $F1"},
   };
+  // The panels of the types as the program makes them.
+  InstallSmallPanelMakers();
   const CommandTable commands;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -275,6 +287,7 @@ TEST_F(OutlineToolsTest, EachMenuCommandStartsItsMemberWithItsAnswers) {
     EXPECT_EQ(fields[2], QString::fromUtf8(k.helpBar));
     scene->SetTool(kClassMoveTool);
   }
+  RemoveSmallPanelMakers();
 }
 
 TEST_F(OutlineToolsTest, TheSetupPatternsPrepareThePoints) {
@@ -629,18 +642,93 @@ TEST_F(OutlineToolsTest, TheFlatPreviewLiesAtHeightZero) {
   for (const Point3& point : preview.outline.points) EXPECT_NEAR(point.y, 0.0f, 1e-5f);
 }
 
+// ---- Retaining walls.
+
+TEST_F(OutlineToolsTest, TheRetainingWallIsDrawnOpenOrClosedWithTheOptions) {
+  // Options the user set before drawing.
+  PropRecordList& options = RetWall::ClassPropList();
+  ScopedOption height(options, RetWall::kPropHeight, QStringLiteral("48"));
+  ScopedOption width(options, RetWall::kPropWidth, QStringLiteral("18"));
+  ScopedOption lines(options, RetWall::kPropCurveType, QString::number(kPointLine));
+  struct Case {
+    const char* name;
+    std::vector<QPoint> clicks;  // left clicks
+    QPoint end;                  // the finishing click
+    bool rightClick;             // else a left click near the first point
+    std::vector<QPoint> expected;
+    bool closed;
+  };
+  const std::vector<Case> cases = {
+      {"right click", {a, b}, c, true, {a, b, c}, false},
+      {"closing click", {a, b, c}, a + QPoint(5, 5), false, {a, b, c}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto* tool = Start<AddRetWallTool>(kClassAddRetWallTool);
+    ASSERT_NE(tool, nullptr);
+    for (const QPoint& p : k.clicks) LeftClick(p);
+    if (k.rightClick) {
+      RightClick(k.end);
+    } else {
+      LeftClick(k.end);
+    }
+    const std::vector<RetWall*> made = Objects<RetWall>();
+    ASSERT_EQ(made.size(), 1u);
+    RetWall* wall = made[0];
+    EXPECT_EQ(IsClosed(wall), k.closed);
+    const std::vector<Point3> points = PointsOf(wall);
+    ASSERT_EQ(points.size(), k.expected.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Point3 ground = Ground(k.expected[i]);
+      EXPECT_NEAR(points[i].x, ground.x, 1e-2f);
+      EXPECT_NEAR(points[i].z, ground.z, 1e-2f);
+    }
+    EXPECT_EQ(KindsOf(wall), std::vector<int>(points.size(), kPointLine));
+    for (const CurvePoint& point : wall->GetShape()->curves[0]->points)
+      EXPECT_FLOAT_EQ(point.params[RetWall::kParamHeight], 48.0f);
+    EXPECT_FLOAT_EQ(wall->GetWidth(), 18.0f);
+    EXPECT_EQ(wall->GetCopingType(), RetWall::kCopingRoughCut);
+    EXPECT_TRUE(tool->GetPoints().empty());
+
+    // One undo step.
+    EXPECT_EQ(history.Count(), 1);
+    NextFrame();
+    ASSERT_TRUE(history.Undo());
+    EXPECT_TRUE(Objects<RetWall>().empty());
+    ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(Objects<RetWall>().size(), 1u);
+    history.Clear();
+    ClearObjects();
+  }
+}
+
+TEST_F(OutlineToolsTest, ARetainingWallNeedsTwoPoints) {
+  auto* tool = Start<AddRetWallTool>(kClassAddRetWallTool);
+  ASSERT_NE(tool, nullptr);
+  // A right click alone is one point: too few, and it stays.
+  RightClick(a);
+  EXPECT_EQ(tool->GetPoints().size(), 1u);
+  EXPECT_TRUE(Objects<RetWall>().empty());
+  EXPECT_EQ(history.Count(), 0);
+  RightClick(c);
+  EXPECT_EQ(Objects<RetWall>().size(), 1u);
+  EXPECT_TRUE(tool->GetPoints().empty());
+}
+
 // ---- How the members end.
 
 TEST_F(OutlineToolsTest, ARightClickAfterOnePointAddsItAndCreates) {
   for (int toolClass : {kClassAddCadShapeTool, kClassAddCadCurveTool, kClassAddCadLineTool,
-                        kClassAddCadRectTool, kClassAddCadRoundRectTool, kClassAddBoxTool}) {
+                        kClassAddCadRectTool, kClassAddCadRoundRectTool, kClassAddBoxTool,
+                        kClassAddRetWallTool}) {
     SCOPED_TRACE(toolClass);
     auto* tool = Start<OutlineTool>(toolClass);
     ASSERT_NE(tool, nullptr);
     LeftClick(a);
     RightClick(c);
     EXPECT_TRUE(tool->GetPoints().empty());
-    EXPECT_EQ(Objects<CadShape>().size() + Objects<BoxObj>().size(), 1u);
+    EXPECT_EQ(Objects<CadShape>().size() + Objects<BoxObj>().size() + Objects<RetWall>().size(),
+              1u);
     EXPECT_EQ(history.Count(), 1);
     NextFrame();
     history.Clear();

@@ -5,12 +5,18 @@
 #include <optional>
 
 #include "core/persist.h"
+#include "core/renderbatch.h"
 #include "core/scene.h"
+#include "platform/cformat.h"
+#include "util/appservices.h"
+#include "util/units.h"
 #include "geometry/matrix4.h"
 #include "geometry/offsetter.h"
+#include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "objects/terrain/heightgrid.h"
+#include "objects/terrain/retwallbody.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
 
@@ -84,7 +90,11 @@ uint8_t CornerKindOfParam(float value) {
 
 // ---- RetWall.
 
-RetWall::RetWall(int id, uint32_t serial) : Object(id, serial), path_(std::make_unique<Shape>(0)) {
+RetWall::RetWall(int id, uint32_t serial)
+    : Object(id, serial),
+      path_(std::make_unique<Shape>(0)),
+      modelNumber_(GetAppServices()->NextRunningNumber()),
+      lastSweep_(std::make_unique<RetWallSweep>()) {
   const QString category = QStringLiteral("Retaining Wall");
   wallMaterial_.Init(kPropWallMaterial, QString::fromLatin1(kWallTexture),
                      QString::fromLatin1(kWallFolders), QStringLiteral("Wall material"), category,
@@ -95,7 +105,7 @@ RetWall::RetWall(int id, uint32_t serial) : Object(id, serial), path_(std::make_
   InitPathOptions();
 }
 
-RetWall::~RetWall() = default;
+RetWall::~RetWall() { ReleaseBody(); }
 
 void RetWall::InitPathOptions() {
   // The height of each point is added to the evaluation height; dragging a
@@ -196,6 +206,7 @@ void RetWall::Rebuild(bool full) {
     return;
   }
   BuildLines(full);
+  BuildBody();
   cutRadius_ = cutTerrain_ ? path_->outline.GetLength() : 0.0f;
   if (full) {
     if (cutTerrain_ && IsValidBox(bounds_)) InvalidateTerrain(bounds_);
@@ -271,16 +282,23 @@ void RetWall::BuildLines(bool full) {
   wallBottom_ = base;
 }
 
-// The box of the wall's two faces from its bottom to its top (the cap's
-// overhang is not in it), grown over the cut area while the wall cuts.
+// The box of the model; without a model (no maker, or nothing swept) the
+// box of the wall's two faces from its bottom to its top. Grown over the
+// cut area while the wall cuts.
 void RetWall::UpdateBounds() {
   drapeOffset_ = bounds_.max.y;
   bounds_.Clear();
-  for (const std::vector<Point3>* line : {&topLine_, &offsetLine_})
-    for (const Point3& p : *line) {
-      bounds_.Extend(p);
-      bounds_.Extend(Point3(p.x, wallBottom_, p.z));
-    }
+  BoundingBox modelBox;
+  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker() &&
+      bodyMaker_->GetModelBounds(*model_, modelBox)) {
+    bounds_ = modelBox;
+  } else {
+    for (const std::vector<Point3>* line : {&topLine_, &offsetLine_})
+      for (const Point3& p : *line) {
+        bounds_.Extend(p);
+        bounds_.Extend(Point3(p.x, wallBottom_, p.z));
+      }
+  }
   if (cutTerrain_ && IsValidBox(bounds_)) {
     Terrain* terrain = GetWallTerrain();
     const float cell = terrain ? terrain->CellSizeX() : TerrainCellSizeX();
@@ -354,6 +372,135 @@ void RetWall::BuildCutOutline() {
   }
   cutOutline_.SetPoints(outline, true, nullptr);
   cutPathCount_ = static_cast<int32_t>(n);
+}
+
+// ---- The body.
+
+QString RetWall::GetModelName() const { return platform::CFormat("RetWall%u", modelNumber_); }
+
+bool RetWall::SyncBodyMaker() {
+  RetWallBodyMaker* current = GetRetWallBodyMaker();
+  if (bodyMaker_ != current) {
+    // The maker the body came from is no longer registered: its model and
+    // fill are not followed any more.
+    model_ = nullptr;
+    fill_ = nullptr;
+    bodyMaker_ = current;
+  }
+  if (!bodyMaker_) return false;
+  if (!model_) model_ = bodyMaker_->TakeModel(GetModelName());
+  if (!fill_) fill_ = bodyMaker_->CreateFill();
+  return model_ != nullptr && fill_ != nullptr;
+}
+
+void RetWall::ReleaseBody() {
+  if (bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker()) {
+    if (model_) bodyMaker_->ReleaseModel(model_);
+    if (fill_) bodyMaker_->DeleteFill(fill_);
+  }
+  model_ = nullptr;
+  fill_ = nullptr;
+  bodyMaker_ = nullptr;
+}
+
+void RetWall::BuildBody() {
+  RetWallSweep& sweep = *lastSweep_;
+  sweep = RetWallSweep();
+  sweep.width = width_;
+  sweep.bottom = wallBottom_;
+  sweep.capKind = copingType_;
+  sweep.capHeight = copingHeight_;
+  sweep.capOverhang = copingOverhang_;
+  const bool closed = IsClosed();
+  // A sweep needs two points.
+  if (topLine_.size() >= 2) {
+    if (stepped_) {
+      sweep.runs = SplitSteppedWall(topLine_, cornerKinds_, closed, switchSides_, width_);
+    } else {
+      RetWallPiece run;
+      run.points = topLine_;
+      run.cornerKinds = cornerKinds_;
+      run.cornerKinds.resize(topLine_.size(), 0);
+      run.closed = closed;
+      run.last = static_cast<int>(topLine_.size()) - 1;
+      sweep.runs.push_back(std::move(run));
+    }
+  }
+  // The plan outline of a stepped wall shows its steps.
+  if (stepped_) path_->UpdateSteppedOutline(0, GetBaseLevel(), true, kFarValue, false, kFarValue);
+  if (SyncBodyMaker()) bodyMaker_->Build(*this, sweep, *model_, *fill_);
+}
+
+void RetWall::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
+  if (!state || !material || !bodyMaker_ || bodyMaker_ != GetRetWallBodyMaker()) return;
+  switch (bodyMaker_->PartIdOf(*material)) {
+    case RetWallBodyMaker::kCapPart:
+    case RetWallBodyMaker::kRoughCapPart:
+      capMaterial_.Apply(*state, *material);
+      break;
+    case RetWallBodyMaker::kWallPart:
+      wallMaterial_.Apply(*state, *material);
+      break;
+    default:
+      break;
+  }
+}
+
+void RetWall::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
+
+void RetWall::AddToRenderBatch(RenderBatch& batch) {
+  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker()) batch.AddModel(*model_);
+}
+
+void RetWall::HitTest(PickContext& context) {
+  if (!context.Accepts(this)) return;
+  if (context.viewKind == 1) {
+    Point3 onOutline;
+    int segment = 0;
+    // Within 8 pixels on screen.
+    const float distance = path_->outline.PickDistance(context, onOutline, segment, 64.0f);
+    if (distance < kFarValue)
+      context.ReportHit(this, onOutline, Point3(0.0f, 1.0f, 0.0f), distance, 0, 0);
+  }
+  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker()) {
+    const float before = context.bestDistance;
+    bodyMaker_->PickModel(*model_, context, *this);
+    if (context.bestDistance < before) context.ReportObject(this);
+  }
+}
+
+bool RetWall::GetScreenRect(ScreenRect& out, int) {
+  if (!model_ || !bodyMaker_ || bodyMaker_ != GetRetWallBodyMaker()) return false;
+  return bodyMaker_->GetScreenRect(*model_, out);
+}
+
+void RetWall::CollectResources(std::vector<Resource*>& list) {
+  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker())
+    bodyMaker_->CollectResources(*this, *model_, list);
+}
+
+void RetWall::AddToLightmap(LMapMgr& builder) {
+  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker())
+    bodyMaker_->AddToLightmap(*model_, builder);
+}
+
+void RetWall::ClearLightmaps() {
+  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker())
+    bodyMaker_->ClearLightmaps(*model_);
+}
+
+void RetWall::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  const QString category = QStringLiteral("Building");
+  const int kind = static_cast<int>(ValueKind::Length);
+  const float length = PolylineLengthOf(path_->outline.points, IsClosed());
+  scene->AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall"),
+                                   wallMaterial_.GetTextureName(), length, kind);
+  if (copingType_ != kCopingNone)
+    scene->AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall Cap"),
+                                     capMaterial_.GetMainMaterial().GetTextureName(), length,
+                                     kind);
 }
 
 // ---- The terrain cut.
@@ -583,6 +730,8 @@ void RetWall::Load(PersistStream& stream) {
   }
   if (version > 301) {
     stream.ReadUInt("CopingType", copingType_, 0);
+    // A kind the sweep does not know would build no wall at all.
+    if (copingType_ > kCopingRoughCut) copingType_ = kCopingNone;
     stream.ReadBool("Stepped", stepped_, false);
     stream.ReadInt("CurAccentRow", curAccentRow_, 0);
     // A row outside the eight would index past them.

@@ -7,8 +7,9 @@
 // All lengths are inches, y is up. The wall's lines are rebuilt from the
 // path by Rebuild: the top line (one point per outline vertex, y = top of
 // the wall), the offset line (the other face, half the width sideways) and
-// one corner kind per vertex. The body's meshes and the plan drawing are
-// made from these lines (a stepped wall's through SplitSteppedWall).
+// one corner kind per vertex. The body's model and plan fill are swept from
+// these lines (a stepped wall's in the level pieces of SplitSteppedWall) by
+// the rendering layer, through RetWallBodyMaker (retwallbody.h).
 
 #include <array>
 #include <cstdint>
@@ -24,7 +25,9 @@
 #include "geometry/shape.h"
 #include "objects/terrain/terrainmodifier.h"
 
+class RetWallBodyMaker;
 class Terrain;
+struct RetWallSweep;
 
 // One accent row of a wall: kept with the wall and stored in the file.
 struct RetWallAccentRow {
@@ -135,6 +138,34 @@ class RetWall : public Object, public TerrainModifier {
   int EndUpdate() override;
   void GetAssetName(QString& out) const override { out = wallMaterial_.GetTextureName(); }
 
+  // ---- The body: model, plan fill, drawing and picking.
+
+  // The cap (part ids 1 and 42) takes the cap material, the wall faces
+  // (part id 10) the wall material; other parts nothing.
+  void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
+  // The model, in every view.
+  void DrawOnTerrain(RenderContext& context, bool deferred) override;
+  Model* GetModel() const override { return model_; }
+  FillMesh* GetDraper() const override { return fill_; }
+  // The model into the walkthrough's render batch.
+  void AddToRenderBatch(RenderBatch& batch) override;
+  // The outline within 8 pixels of the ray (perspective picks), then the
+  // model: a nearer hit on the model is the wall's.
+  void HitTest(PickContext& context) override;
+  // The model's rectangle in the main view; false without a model.
+  bool GetScreenRect(ScreenRect& out, int flag) override;
+  void CollectResources(std::vector<Resource*>& list) override;
+  void AddToLightmap(LMapMgr& builder) override;
+  void ClearLightmaps() override;
+  // "Retaining Wall" in "Building" with the wall texture, and with a cap
+  // "Retaining Wall Cap" with the cap texture, each as long as the path's
+  // outline.
+  void AddToMaterialsList() override;
+  // The name the model is registered under, "RetWall<n>".
+  QString GetModelName() const;
+  // What the last build swept (the runs, the section).
+  const RetWallSweep& GetLastSweep() const { return *lastSweep_; }
+
   // The terrain cut: 2 while "Cut terrain" is on, else 0.
   int IsTerrainModifier() const override { return cutTerrain_ ? 2 : 0; }
   void ApplyHeights(TerrainHeights& heights, const std::vector<Object*>& modifiers) override;
@@ -239,6 +270,13 @@ class RetWall : public Object, public TerrainModifier {
   void SetAllPointParams(float height);
   void ComputeGroundLevel();
   void BuildLines(bool full);
+  // The runs to sweep and the body built from them (steps of a stepped
+  // wall re-inserted into the plan outline afterwards).
+  void BuildBody();
+  // Takes the model and fill from the registered maker when they came from
+  // none or from one no longer registered; false without a maker.
+  bool SyncBodyMaker();
+  void ReleaseBody();
   void UpdateBounds();
   void InvalidateTerrain(const BoundingBox& box) const;
   void NormalizeCornerParams();
@@ -273,6 +311,12 @@ class RetWall : public Object, public TerrainModifier {
   float copingHeight_ = 2.0f;
   float copingOverhang_ = 0.0f;
   Terrain* terrain_ = nullptr;
+  // The body and the maker it came from.
+  uint32_t modelNumber_ = 0;
+  Model* model_ = nullptr;
+  FillMesh* fill_ = nullptr;
+  RetWallBodyMaker* bodyMaker_ = nullptr;
+  std::unique_ptr<RetWallSweep> lastSweep_;
 };
 
 // Reverses a point list in place.
