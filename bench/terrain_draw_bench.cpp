@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <ctime>
 
 #include "../tests/terrain/terrainfield.h"
 #include "benchfolder.h"
@@ -44,6 +45,13 @@ void CopyEffects(const QString& programFolder) {
   QDir().mkpath(target);
   for (const QFileInfo& entry : QDir(source + "/data/shader").entryInfoList(QDir::Files))
     QFile::copy(entry.absoluteFilePath(), target + entry.fileName());
+}
+
+// The CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 void BM_DrawDefaultLot(benchmark::State& state) {
@@ -94,14 +102,27 @@ void BM_DrawDefaultLot(benchmark::State& state) {
       glFinish();
     };
     frame();  // uploads
+    const double threadStart = ThreadCpuMs();
     for (auto _ : state) frame();
+    const double threadMs = ThreadCpuMs() - threadStart;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
+    // The calling thread's share: the vertex stage and the binning run on it
+    // before the rasteriser threads start on the frame.
+    state.counters["draw_thread_ms"] =
+        state.iterations() > 0 ? threadMs / static_cast<double>(state.iterations()) : 0.0;
     state.counters["tiles_per_frame"] = tiles;
     state.counters["triangles_per_frame"] = triangles;
   }
 }
-BENCHMARK(BM_DrawDefaultLot)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// The CPU column counts every thread of the process (llvmpipe rasterises on
+// threads of its own): with the cores the run is given, it tells how far the
+// frame rate is bound by work rather than by waiting.
+BENCHMARK(BM_DrawDefaultLot)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(3.0);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 // The terrain (render kind 38; terrain vertices: position and the packed
 // normal in the four bytes of the first texture-coordinate set).
 // Passes, as the terrain draws them:
-//   P0 the ground: tex0 on the second texture transform (WorldToDetailUV) x
-//      terrain light x DiffuseColor; depth written.
+//   P0 the ground: tex0 on the fine mapping (WorldToDetailUV) with the
+//      detail tex2 and the far detail tex3 on the coarse mapping (WorldToUV),
+//      read per vertex (terrain.fxh), x terrain light x DiffuseColor; depth
+//      written.
 //   P1 a region painted on the ground: tex0 on WorldToUV, blended by the
 //      region's mask tex2 on WorldToMaskUV; depth tested.
 //   P2 a region with its own alpha: tex0 clamped on WorldToUV, texels with
@@ -14,14 +16,20 @@
 
 vertex GroundVS
 #include "shared.fxh"
+#include "terrain.fxh"
 in vec3 inPosition;
 in vec4 inTexCoord0;  // packed normal
 out vec2 uv;
+out vec3 detail;
+out vec3 shade;
 out vec4 color;
 void main() {
   uv = ProjectUV(WorldToDetailUV, inPosition);
+  vec4 clip = TransformPosition(inPosition);
+  detail = GroundDetail(inPosition, clip);
+  shade = GroundShade(inPosition, clip);
   color = DirectionalLight(ViewNormal(UnpackTerrainNormal(inTexCoord0)), TLightDirNeg.xyz);
-  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+  gl_Position = ClipEpilogue(clip);
 }
 endvertex
 
@@ -53,11 +61,14 @@ endvertex
 
 fragment GroundFS
 #include "shared.fxh"
+#include "terrain.fxh"
 in vec2 uv;
+in vec3 detail;
+in vec3 shade;
 in vec4 color;
 out vec4 outColor;
 void main() {
-  outColor = vec4(texture(tex0, uv).rgb * color.rgb, 1.0);
+  outColor = vec4(GroundColour(uv, detail, shade) * color.rgb, 1.0);
 }
 endfragment
 
@@ -133,6 +144,10 @@ technique Main
     AlphaTestEnable = False
     Sampler0.AddressU = Wrap
     Sampler0.AddressV = Wrap
+    Sampler2.AddressU = Wrap
+    Sampler2.AddressV = Wrap
+    Sampler3.AddressU = Wrap
+    Sampler3.AddressV = Wrap
   endpass
   pass P1
     VertexShader = RegionVS

@@ -57,6 +57,8 @@
 #include "platform/profile.h"
 #include "objects/plan/arrowshapes.h"
 #include "objects/plan/cadobject.h"
+#include "objects/terrain/renderterrain2.h"
+#include "objects/terrain/retwall.h"
 #include "objects/terrain/slope.h"
 #include "render/materialservices.h"
 #include "render/planrenderer.h"
@@ -506,6 +508,8 @@ bool App::InitInstance(const QStringList& arguments) {
     // The real ground in place of the scene core's stand-in.
     creators.push_back(GetCreatorSizedTerrain());
     creators.push_back(GetCreatorSlope());
+    creators.push_back(GetCreatorRenderTerrain2());
+    creators.push_back(GetCreatorRetWall());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);

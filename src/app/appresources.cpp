@@ -25,6 +25,11 @@ Texture* AppRenderServices::GetMaterialTexture(Texture* texture, MaterialTexture
   return app_.GetMaterialTexture(texture, kind == MaterialTextureKind::kBump ? 1 : 0);
 }
 
+Texture* AppRenderServices::GetBlankTexture(const QString& name, int width, int height,
+                                            int levels, uint32_t format) {
+  return app_.GetBlankTexture(name, width, height, levels, format);
+}
+
 CubeTexture* AppRenderServices::GetCubeTexture(const QString& name) {
   return app_.GetCubeTexture(name);
 }

@@ -19,6 +19,8 @@ class AppRenderServices : public RenderServices {
   CubeTexture* CurrentEnvironmentCube() override { return environment_; }
   Shader* GetShader(const QString& name) override;
   QString CompanionName(const QString& pictureName, MaterialTextureKind kind) override;
+  Texture* GetBlankTexture(const QString& name, int width, int height, int levels,
+                           uint32_t format) override;
 
   // The sky sets the cube of the current time of day.
   void SetEnvironmentCube(CubeTexture* cube) { environment_ = cube; }

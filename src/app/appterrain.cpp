@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "render/terrainground.h"
 
 namespace {
 
@@ -18,6 +19,18 @@ bool ProgramSizing(TerrainSizing& sizing) {
 
 void OnLotSized(Terrain& terrain) {
   if (Settings* settings = GetSettings()) PlaceRulerOriginForLot(*settings, terrain.LotSize());
+}
+
+// How the ground is drawn: the design's material size and angle, detail and
+// print choices, and the plan's background colour.
+void ProgramDrawSettings(TerrainDrawSettings& out) {
+  const Settings* settings = GetSettings();
+  if (!settings) return;
+  out.materialSize = settings->terrainMaterialSize;
+  out.materialAngle = settings->terrainMaterialAngle;
+  out.renderDetail = settings->renderTerrainDetail;
+  out.printTerrain = settings->printTerrain;
+  out.planBackColor = settings->planBackColor;
 }
 
 }  // namespace
@@ -45,11 +58,13 @@ void PlaceRulerOriginForLot(Settings& settings, const Point3& lotSize) {
 void InstallProgramTerrain() {
   Terrain::SetSizingSource(&ProgramSizing);
   Terrain::SetLotSizedHook(&OnLotSized);
+  SetTerrainDrawSettingsSource(&ProgramDrawSettings);
   InstallTerrainRebuild();
 }
 
 void RemoveProgramTerrain() {
   Terrain::SetSizingSource(nullptr);
   Terrain::SetLotSizedHook(nullptr);
+  SetTerrainDrawSettingsSource(nullptr);
   Terrain::SetRebuildHook(nullptr);
 }

@@ -35,6 +35,17 @@ bool IsProperBox(const BoundingBox& box) {
   return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
 }
 
+// What the picks read of the scene's objects: their flags word, which says
+// which are ground, paving and walkable surfaces. Without it no surface
+// pick (the terrain's heights under a point, the ground under the cursor)
+// accepts any object.
+class ScenePickServices final : public PickServices {
+ public:
+  uint32_t ObjectFlags(const Object& object) const override { return object.GetFlags(); }
+};
+
+ScenePickServices gPickServices;
+
 }  // namespace
 
 SceneToolHooks::~SceneToolHooks() = default;
@@ -122,6 +133,14 @@ Scene::Scene(int id, uint32_t serial) : Control(id, serial) {
   SetSceneObjectArray(&list_.UpdateOrder());
   // The geometry's flattening asks the scene for surface heights.
   SetSurfaceHeightSource(GetSceneSurfaceHeightSource());
+  // Picks read the objects' flags through the scene, unless services of
+  // their own were registered (SetPickServices(null) answers what was
+  // registered and leaves the defaults in place).
+  if (PickServices* registered = SetPickServices(nullptr); registered != GetPickServices()) {
+    SetPickServices(registered);
+  } else {
+    SetPickServices(&gPickServices);
+  }
 
   SceneEnvironment& environment = GetSceneEnvironment();
   if (!environment.LoadEffectLibrary()) AppLog("Error loading effect library");
@@ -144,6 +163,7 @@ Scene::~Scene() {
   // scene.
   if (GetSceneObjectArray() == &list_.UpdateOrder()) SetSceneObjectArray(nullptr);
   if (GetSurfaceHeightSource() == GetSceneSurfaceHeightSource()) SetSurfaceHeightSource(nullptr);
+  if (GetPickServices() == &gPickServices) SetPickServices(nullptr);
   if (&GetShapeSceneFlags() == this) SetShapeSceneFlags(nullptr);
   if (GetSceneObjectListHost() == this) SetSceneObjectListHost(nullptr);
   if (GetCmdScene() == this) SetCmdScene(nullptr);

@@ -83,10 +83,9 @@ class SystemStandIn final : public Object {
   }
   Matrix4 GetMatrix() const override { return kIdentityMatrix; }
   void SetMatrix(const Matrix4&) override {}
-  // The ground carries the plan grid; the other stand-ins draw nothing.
-  void Draw(RenderContext* context) override {
-    if (context && classId_ == kClassTerrain) GetSceneRenderer().DrawPlanGrid(*context, *this);
-  }
+  // Stand-ins draw nothing (the plan grid is the terrain's drawing
+  // object's).
+  void Draw(RenderContext*) override {}
 
  private:
   int classId_;

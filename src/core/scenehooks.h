@@ -136,8 +136,8 @@ class SceneRenderer {
   virtual void FlushDeferred(RenderContext& context) {}
   // The terrain draws its pending overlay in the plan.
   virtual void DrawTerrainOverlay(RenderContext& context, Object& terrain) {}
-  // The design's plan grid over the terrain's bounds, drawn with the
-  // terrain (under everything that lies on it) as the settings show it.
+  // The design's plan grid over the terrain's bounds, as the settings show
+  // it; drawn after the ground, over it.
   virtual void DrawPlanGrid(RenderContext& context, Object& terrain) {}
   // EffectList::Draw of the scene's running effects.
   virtual void DrawEffects(RenderContext& context) {}
@@ -257,8 +257,8 @@ class ControlCreator;
 // creators for them (RegisterAllCreators), so that a design starts with its
 // system objects. Each makes a bare system object of its class: not a user
 // object, drawn as nothing; the terrain is a flat ground surface from the
-// origin to its extent in X and Z, drawn first (the terrain's render
-// priority) with the design's plan grid on it. The compass's stand-in is for tests that
+// origin to its extent in X and Z, drawing nothing (the plan grid is drawn
+// by the terrain's drawing object). The compass's stand-in is for tests that
 // run the scene without the plan annotations: the program registers the
 // compass's own class.
 ControlCreator* GetSystemStandInCreator(int classId);

@@ -302,26 +302,57 @@ void Shape::Draw(RenderContext& context, bool drawPointMarkers, bool drawAutoDim
   }
 }
 
-void Shape::DrawPointMarkers(RenderContext& context) const {
+namespace {
+
+// The point markers (at least `halfSize` pixels each way) and the tangent
+// handles of the selected points, or either alone.
+void DrawPointsAndHandles(RenderContext& context, const Shape& shape, bool markers, bool handles,
+                          float worldWidth) {
   DrawTarget* target = GetDrawTarget(context);
   if (!target || MarkersSuppressed(*target)) return;
-  for (size_t c = 0; c < curves.size(); ++c) {
-    const Curve& curve = *curves[c];
+  for (size_t c = 0; c < shape.curves.size(); ++c) {
+    const Curve& curve = *shape.curves[c];
     for (size_t i = 0; i < curve.points.size(); ++i) {
       const CurvePoint& point = curve.points[i];
-      const int32_t id = MakeSubObjectId(shapeId, static_cast<int32_t>(c), static_cast<int32_t>(i));
-      const Point3 world = ToWorld(point.position, xform);
-      const bool locked = IsLocked(*this, point);
+      const int32_t id =
+          MakeSubObjectId(shape.shapeId, static_cast<int32_t>(c), static_cast<int32_t>(i));
+      const Point3 world = ToWorld(point.position, shape.xform);
+      const bool locked = IsLocked(shape, point);
+      const bool selected = shape.IsPointSelected(id);
+      if (handles && selected && HandlesShownFor(point)) {
+        DrawTangentHandles(*target, point, world, shape.xform);
+      }
+      if (!markers) continue;
       UiMarker marker;
-      if (!IsPointSelected(id)) {
+      if (!selected) {
         marker = locked ? UiMarker::kLockedCtrlPoint : UiMarker::kCtrlPoint;
       } else {
         marker = locked ? UiMarker::kSelLockedCtrlPoint : UiMarker::kSelCtrlPoint;
-        if (HandlesShownFor(point)) DrawTangentHandles(*target, point, world, xform);
       }
-      DrawMarker(*target, world, marker);
+      float half = kShapeMarkerHalfSize;
+      if (worldWidth > 0.0f) {
+        const Point2 a = target->Project(world);
+        const Point2 b = target->Project(world + Point3(worldWidth, 0.0f, 0.0f));
+        const float across = std::hypot(b.x - a.x, b.y - a.y);
+        if (std::isfinite(across)) half = std::max(half, across * 0.5f);
+      }
+      target->DrawBillboard(world, marker, half, half, kRenderKindScreenQuad, kWhite, 0.0f, true);
     }
   }
+}
+
+}  // namespace
+
+void Shape::DrawPointMarkers(RenderContext& context) const {
+  DrawPointsAndHandles(context, *this, true, true, 0.0f);
+}
+
+void DrawShapeTangentHandles(RenderContext& context, const Shape& shape) {
+  DrawPointsAndHandles(context, shape, false, true, 0.0f);
+}
+
+void DrawShapePoints(RenderContext& context, const Shape& shape, float width) {
+  DrawPointsAndHandles(context, shape, true, false, width);
 }
 
 void Shape::DrawSelected(RenderContext& context) const {

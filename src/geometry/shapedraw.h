@@ -14,6 +14,8 @@
 #include <cstdint>
 
 class Polyline;
+class RenderContext;
+class Shape;
 class SnapQuery;
 
 // Half the size of a point marker and of a handle sprite, in pixels.
@@ -36,6 +38,14 @@ inline constexpr uint32_t kLabelShadowColor = 0xFF202020;
 // The outline style and flags of DrawSelected: not lit, white.
 inline constexpr int32_t kDefaultOutlineStyle = 0;
 inline constexpr int32_t kDefaultOutlineFlags = -1;
+
+// The two halves of Shape::DrawPointMarkers, for owners that show them
+// apart: the tangent handles of the selected points alone, and the markers
+// of every curve point alone, each at least 8 x 8 pixels and at least
+// `width` scene units across (the width of the plan line through the
+// points; 0 for plain markers).
+void DrawShapeTangentHandles(RenderContext& context, const Shape& shape);
+void DrawShapePoints(RenderContext& context, const Shape& shape, float width);
 
 // Offers a polyline's points and segments to a snap query. The snapping
 // layer registers one at start-up; without one an outline offers nothing.

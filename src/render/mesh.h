@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "geometry/box.h"
+#include "geometry/color.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
 #include "geometry/vertex.h"
@@ -89,6 +90,20 @@ class LMapMgr {
   virtual void AddBounds(const BoundingBox& box) = 0;
   // The red, green and blue light reaching the point for the normal.
   virtual Point3 LightAt(const Point3& point, const Point3& normal) = 0;
+  // The lighting mode stack: a mode pushed rules the lights asked until it
+  // is popped; the bottom entry always stays. A manager without modes
+  // ignores both.
+  virtual void PushMode(int /*mode*/) {}
+  virtual void PopMode() {}
+  // The light reaching the point for the normal: red, green and blue, and a
+  // fourth sun or overhead term. shadowTest: whether objects may shade the
+  // point; flags: the mode's own options. By default LightAt's colour with
+  // a full fourth term.
+  virtual Color4 LightPoint(const Point3& point, const Point3& normal, bool /*shadowTest*/,
+                            int /*flags*/ = 0) {
+    const Point3 light = LightAt(point, normal);
+    return Color4(light.x, light.y, light.z, 1.0f);
+  }
 };
 
 // The pick-id pass as meshes draw into it.

@@ -65,6 +65,8 @@ int HeldIndex(const QString& key) {
 
 RenderServices::~RenderServices() = default;
 
+Texture* RenderServices::GetBlankTexture(const QString&, int, int, int, uint32_t) { return nullptr; }
+
 // ---- DefaultRenderServices.
 
 DefaultRenderServices::DefaultRenderServices()
@@ -82,6 +84,18 @@ DefaultRenderServices::~DefaultRenderServices() {
   cubes_.reset();
   shaders_.reset();
   textures_.reset();
+}
+
+Texture* DefaultRenderServices::GetBlankTexture(const QString& name, int width, int height,
+                                                int levels, uint32_t format) {
+  const QString key = NormalizeName(name);
+  auto* texture = static_cast<Texture*>(textures_->Find(key));
+  if (!texture) {
+    texture = new Texture(key);
+    textures_->Add(texture);
+  }
+  texture->CreateBlank(width, height, levels, format);
+  return texture;
 }
 
 Texture* DefaultRenderServices::GetTexture(const QString& key, bool hasAlpha, bool mipmapped,

@@ -7,6 +7,7 @@
 // rendering layer works alone in tools and tests.
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,11 @@ class RenderServices {
   // The name of the bump ("~b.jpg") or detail ("~d.jpg") picture of a plain
   // picture file when that file exists, else empty.
   virtual QString CompanionName(const QString& pictureName, MaterialTextureKind kind) = 0;
+  // The texture of the name, found or made and registered, (re)made blank
+  // at the size, level count (0: the full chain) and format for the caller
+  // to fill. Null where textures are not kept (the base).
+  virtual Texture* GetBlankTexture(const QString& name, int width, int height, int levels,
+                                   uint32_t format);
 };
 
 // Resource managers of their own for textures, cube textures and shaders.
@@ -60,6 +66,8 @@ class DefaultRenderServices : public RenderServices {
   CubeTexture* CurrentEnvironmentCube() override;
   Shader* GetShader(const QString& name) override;
   QString CompanionName(const QString& pictureName, MaterialTextureKind kind) override;
+  Texture* GetBlankTexture(const QString& name, int width, int height, int levels,
+                           uint32_t format) override;
 
   // Whether GetShader answers (false stands for the software device).
   void SetShadersEnabled(bool on) { shadersEnabled_ = on; }

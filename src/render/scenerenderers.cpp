@@ -17,13 +17,18 @@
 #include "core/scenehooks.h"
 #include "core/viewmaterial.h"
 #include "geometry/drawsink.h"
+#include "objects/terrain/terrain.h"
 #include "render/device.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/part.h"
+#include "render/renderbatch.h"
 #include "render/rendermaterial.h"
+#include "render/retwallbody.h"
 #include "render/slopeoverlay.h"
+#include "render/terrainground.h"
+#include "render/terrainlighting.h"
 #include "render/terrainrender.h"
 
 namespace {
@@ -129,17 +134,26 @@ class RenderSceneRenderer final : public SceneRenderer {
   }
 
   void FlushDeferred(RenderContext& context) override { context.FlushDeferred(); }
-  // The grid of the settings over the terrain, in the view passes outside
-  // the walkthrough: the screen grid on the screen, the printed grid in
-  // pictures and prints (what the device renders off-screen).
+  // The grid of the settings over the terrain outside the walkthrough and
+  // the picture renderer's masking pass: the screen grid on the screen, the
+  // printed grid in pictures and prints (what the device renders off-screen
+  // or as a picture). Never into a shadow map, and not into a refraction
+  // render while the terrain stays out of it.
   void DrawPlanGrid(RenderContext& context, Object& terrain) override {
     const Device* device = GetDevice();
-    if (device == nullptr || context.PassKind() != RenderContext::kPassView) return;
+    if (device == nullptr || context.PassKind() == RenderContext::kPassShadow) return;
+    if (context.PassKind() == RenderContext::kPassRefraction) {
+      const auto* ground = dynamic_cast<const Terrain*>(&terrain);
+      if (ground != nullptr && ground->GetRefractionDraw() == 0) return;
+    }
     const ObjectScene* scene = GetObjectScene();
     if (scene != nullptr && scene->IsWalkthroughRunning()) return;
+    // The picture renderer's masking pass draws depth only.
+    if (CurrentTerrainDrawSettings().maskingPass) return;
     const auto& source = GetRenderContextSettings().planGrid;
     PlanGrid grid;
-    if (!source || !source(device->IsOffscreen(), grid)) return;
+    const bool printing = device->IsOffscreen() || device->GetPictureOutput();
+    if (!source || !source(printing, grid)) return;
     grid.lot = terrain.GetBounds();
     context.DrawPlanGrid(grid);
   }
@@ -231,6 +245,9 @@ void RegisterSceneRenderers() {
   SetSceneRenderer(&TheSceneRenderer());
   SetGeomModelMaker(&TheGeomModelMaker());
   RegisterTerrainRender();
+  RegisterRenderBatch();
+  RegisterRetWallBody();
+  RegisterTerrainLighting();
   InstallSlopeOverlay();
 }
 
@@ -239,5 +256,8 @@ void UnregisterSceneRenderers() {
   if (&GetSceneRenderer() == &TheSceneRenderer()) SetSceneRenderer(nullptr);
   if (GetGeomModelMaker() == &TheGeomModelMaker()) SetGeomModelMaker(nullptr);
   UnregisterTerrainRender();
+  UnregisterRenderBatch();
+  UnregisterRetWallBody();
+  UnregisterTerrainLighting();
   UninstallSlopeOverlay();
 }

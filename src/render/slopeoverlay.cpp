@@ -2,7 +2,9 @@
 
 #include "render/slopeoverlay.h"
 
+#include "geometry/drawsink.h"
 #include "geometry/shape.h"
+#include "geometry/shapedraw.h"
 #include "objects/terrain/slope.h"
 #include "render/device.h"
 #include "render/rendercontext.h"
@@ -57,6 +59,7 @@ SlopeOverlayItems BuildSlopeOverlay(const Slope& slope, const SlopeOverlayState&
   items.faceOutline = true;
   items.areaOutline = state.editing;
   items.handles = state.pointEdit;
+  items.points = state.pointEdit && state.autoDim;
   for (const SlopeLabel& label : slope.Labels()) {
     items.arrows.push_back({label.toe, label.top, label.text});
   }
@@ -69,6 +72,7 @@ SlopeOverlayState CurrentSlopeOverlayState(const Slope& slope) {
   state.highlighted = slope.HasFlags(kObjectHighlighted);
   state.editing = slope.IsUpdating();
   state.pointEdit = GetShapeSceneFlags().IsPointEditMode();
+  state.autoDim = GetDrawSettings().AutoDim();
   return state;
 }
 
@@ -86,8 +90,13 @@ void DrawSlopeOverlay(RenderContext& context, Slope& slope, const SlopeOverlayIt
     slope.FaceOutline().DrawPlanOutline(context, items.faceLit ? 1 : 0, kDefaultOutlineColour);
   }
   if (items.areaOutline) slope.AreaOutline().DrawPlanOutline(context, 0, kDefaultOutlineColour);
-  if (items.handles) {
-    if (const Shape* path = slope.GetShape()) path->DrawPointMarkers(context);
+  if (const Shape* path = slope.GetShape()) {
+    if (items.handles) DrawShapeTangentHandles(context, *path);
+    if (items.points) {
+      const ViewMaterial::LineStyle& line = slope.GetLineStyle();
+      DrawShapePoints(context, *path,
+                      context.LineWidth(LineStyle{line.type, line.width, line.corner, line.colour}));
+    }
   }
   const uint32_t colour = SelectedColour();
   for (const SlopeOverlayArrow& arrow : items.arrows) {

@@ -25,6 +25,8 @@ struct SlopeOverlayState {
   bool editing = false;
   // The scene is in point (sub-object) editing mode.
   bool pointEdit = false;
+  // The design's "AutoDim" setting.
+  bool autoDim = true;
 };
 
 struct SlopeOverlayArrow {
@@ -35,13 +37,15 @@ struct SlopeOverlayArrow {
 
 // What to draw. An unselected slope shows its face outline only while it
 // is highlighted; a selected one always shows it, plus the area outline
-// while it is edited, the point handles in point editing, and one arrow
-// and label per toe point.
+// while it is edited, in point editing the tangent handles and, with
+// "AutoDim" on, the point markers as wide as the slope's plan line, and one
+// arrow and label per toe point.
 struct SlopeOverlayItems {
   bool faceOutline = false;
   bool faceLit = false;
   bool areaOutline = false;
   bool handles = false;
+  bool points = false;
   std::vector<SlopeOverlayArrow> arrows;
 };
 

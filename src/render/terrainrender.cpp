@@ -5,14 +5,12 @@
 
 #include "geometry/drawsink.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terraintexture.h"
 #include "render/rendercontext.h"
 #include "render/renderservices.h"
 #include "render/renderstates.h"
 
 namespace {
-
-// The ground texture repeats every this many world units.
-constexpr float kGroundTextureRepeat = 240.0f;
 
 void SetDiffuse(Device& device, uint32_t argb) {
   device.SetDiffuseColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
@@ -95,6 +93,16 @@ void TerrainRender::Upload(Buffers& buffers, const TerrainTileVertexLists& lists
   buffers.uploaded = true;
 }
 
+void TerrainRender::Refresh(Terrain& terrain, Buffers& buffers) {
+  // The terrain's latest lists, uploaded again whenever the terrain remade
+  // them without telling us (no drawer registered at the time).
+  const TerrainTileVertexLists* lists = terrain.TileVertexLists();
+  if (lists != nullptr && (!buffers.uploaded || buffers.version != terrain.TileVertexVersion())) {
+    Upload(buffers, *lists);
+    buffers.version = terrain.TileVertexVersion();
+  }
+}
+
 void TerrainRender::TilesChanged(Terrain& terrain, const TerrainTileVertexLists& lists) {
   Buffers& buffers = BuffersFor(terrain);
   Upload(buffers, lists);
@@ -103,7 +111,7 @@ void TerrainRender::TilesChanged(Terrain& terrain, const TerrainTileVertexLists&
 
 void TerrainRender::Release(Terrain& terrain) { buffers_.erase(&terrain); }
 
-void TerrainRender::DrawBorderRing(Terrain& terrain, Buffers& buffers, Device& device, int kind) {
+void TerrainRender::DrawRing(Terrain& terrain, Buffers& buffers, Device& device) {
   const Point3& lot = terrain.LotSize();
   if (!buffers.ringVertices || buffers.ringX != lot.x || buffers.ringZ != lot.z) {
     const TerrainBorderRing ring = BuildTerrainBorderRing(lot.x, lot.z);
@@ -113,7 +121,6 @@ void TerrainRender::DrawBorderRing(Terrain& terrain, Buffers& buffers, Device& d
     buffers.ringX = lot.x;
     buffers.ringZ = lot.z;
   }
-  device.SetRenderKind(kind);
   device.BeginPass(0);
   device.SetStream16(buffers.ringVertices.get(), 0);
   device.SetIndices(buffers.ringIndices.get());
@@ -122,8 +129,50 @@ void TerrainRender::DrawBorderRing(Terrain& terrain, Buffers& buffers, Device& d
   device.EndPass();
 }
 
-void TerrainRender::DrawTiles(Terrain& terrain, Buffers& buffers, RenderContext& context,
-                              Device& device) {
+void TerrainRender::DrawPlanFill(Terrain& terrain, Buffers& buffers, RenderContext& context,
+                                 Device& device, const TerrainDrawSettings& settings,
+                                 bool printing) {
+  // The flat sheet around the lot: grey on screen, the plan's background
+  // colour in pictures and prints (which have no shadow).
+  device.SetTexture0(TerrainPlainTexture());
+  SetDiffuse(device, printing ? settings.planBackColor : kTerrainPlanFillColour);
+  device.SetRenderKind(kTerrainKindPlanBorder);
+  DrawRing(terrain, buffers, device);
+  if (!printing) DrawPlanShadow(terrain, context);
+  device.SetDiffuseColor(1, 1, 1, 1);
+}
+
+void TerrainRender::DrawBorderRing(Terrain& terrain, Buffers& buffers, RenderContext& context,
+                                   Device& device, const TerrainDrawSettings& settings,
+                                   const GroundTextureTransforms& transforms) {
+  // The ground's textures as the ground pass binds them (the ground itself
+  // even in prints); with the ring's own lightmap every vertex reads its
+  // first texel: the transform maps the whole ring onto (0, 0).
+  Texture* borderLightmap = terrain.GetBorderLightmap();
+  GroundPassInputs inputs;
+  inputs.renderDetail = settings.renderDetail;
+  inputs.hasLightmap = borderLightmap != nullptr;
+  const GroundPassState state = ChooseGroundPassState(inputs);
+  Matrix4 zero;
+  for (int axis = 0; axis < 3; ++axis) zero(axis, axis) = 0.0f;
+  ApplyGroundPassState(device, state, *buffers.ground, transforms, borderLightmap, zero);
+  DrawRing(terrain, buffers, device);
+  if (context.ViewMode() != kViewModePerspective || device.IsLowEnd()) return;
+  // The band at the horizon: in the ring's lit colour when the ring has a
+  // lightmap, else in the grey of the time of day.
+  uint32_t colour = terrain.GetBorderColour() | 0xFF000000u;
+  if (borderLightmap == nullptr) {
+    const RenderContextSettings& light = GetRenderContextSettings();
+    const float g = TerrainHorizonGrey(light.ambientColour, light.sunColour, light.sunDirection,
+                                       light.overheadTerrainLighting);
+    const uint32_t grey = static_cast<uint32_t>(std::lround(g * 255.0f));
+    colour = 0xFF000000u | grey << 16 | grey << 8 | grey;
+  }
+  DrawHorizon(context, device, colour);
+}
+
+void TerrainRender::ChooseTiles(Terrain& terrain, Buffers& buffers, RenderContext& context,
+                                Device& device) {
   if (indexLists_.empty()) {
     for (const std::vector<uint16_t>& list : BuildTerrainLodIndexLists())
       indexLists_.push_back(std::make_unique<IndexBuffer>(list.data(), list.size()));
@@ -139,11 +188,7 @@ void TerrainRender::DrawTiles(Terrain& terrain, Buffers& buffers, RenderContext&
 
   // The drawn tiles, nearest first: the depth test then spares the pixels
   // of farther tiles behind nearer hills.
-  struct Drawn {
-    float distance;
-    TerrainTileDraw draw;
-  };
-  std::vector<Drawn> drawn;
+  drawn_.clear();
   const Point3& eye = context.EyePosition();
   const Point2& tileSize = terrain.TileSize();
   for (int row = 0; row < terrain.TilesPerColumn(); ++row) {
@@ -158,17 +203,18 @@ void TerrainRender::DrawTiles(Terrain& terrain, Buffers& buffers, RenderContext&
         continue;
       const float dx = (column + 0.5f) * tileSize.x - eye.x;
       const float dz = (row + 0.5f) * tileSize.y - eye.z;
-      drawn.push_back(Drawn{dx * dx + dz * dz, draw});
+      drawn_.push_back(DrawnTile{dx * dx + dz * dz, draw});
     }
   }
-  std::stable_sort(drawn.begin(), drawn.end(),
-                   [](const Drawn& a, const Drawn& b) { return a.distance < b.distance; });
+  std::stable_sort(drawn_.begin(), drawn_.end(), [](const DrawnTile& a, const DrawnTile& b) {
+    return a.distance < b.distance;
+  });
+}
 
+void TerrainRender::DrawTiles(Buffers& buffers, Device& device, bool mark) {
   // Every terrain pixel that passes the depth test holds the mark.
-  device.SetStencil(1, kCmpAlways, kStencilReplace, kTerrainStencilMark);
-  device.SetRenderKind(kTerrainKindGround);
-  device.BeginPass(0);
-  for (const Drawn& tile : drawn) {
+  if (mark) device.SetStencil(1, kCmpAlways, kStencilReplace, kTerrainStencilMark);
+  for (const DrawnTile& tile : drawn_) {
     const TerrainTileDraw& draw = tile.draw;
     const IndexBuffer& indices = *indexLists_[draw.indexList];
     device.SetStream16(buffers.lists[draw.list].get(), draw.firstVertex * sizeof(TerrainVertex));
@@ -176,7 +222,42 @@ void TerrainRender::DrawTiles(Terrain& terrain, Buffers& buffers, RenderContext&
     device.DrawIndexedList(0, 0, draw.vertexCount, static_cast<int>(indices.Count() / 3));
     ++drawnTiles_;
   }
+  if (mark) device.SetStencil(0, -1, -1, -1);
+}
+
+void TerrainRender::DrawSurface(Terrain& terrain, Buffers& buffers, Device& device,
+                                const TerrainDrawSettings& settings,
+                                const GroundTextureTransforms& transforms, bool printing) {
+  GroundPassInputs inputs;
+  inputs.printing = printing;
+  inputs.printTerrain = settings.printTerrain;
+  inputs.renderDetail = settings.renderDetail;
+  inputs.hasLightmap = terrain.GetLightmap() != nullptr;
+  inputs.planBackColor = settings.planBackColor;
+  ApplyGroundPassState(device, ChooseGroundPassState(inputs), *buffers.ground, transforms,
+                       terrain.GetLightmap(), terrain.LightmapTransform());
+  device.BeginPass(0);
+  DrawTiles(buffers, device, true);
   device.EndPass();
+}
+
+void TerrainRender::DrawDepthOnly(Buffers& buffers, Device& device) {
+  device.SetRenderKind(kTerrainWriteDepthEffect);
+  device.BeginPass(0);
+  DrawTiles(buffers, device, true);
+  device.EndPass();
+}
+
+void TerrainRender::DrawAccentObjects(Terrain& terrain, RenderContext& context, Device& device) {
+  const std::vector<Object*> accents = terrain.AccentObjects().CollectForDrawing();
+  if (accents.empty()) return;
+  const bool grey = device.GetGreyFlag();
+  device.SetStencil(1, kCmpEqual, kStencilKeep, kTerrainStencilMark);
+  for (Object* accent : accents) {
+    device.SetGreyFlag(accent->IsOnDisabledLayer());
+    accent->DrawOnTerrain(context, false);
+  }
+  device.SetGreyFlag(grey);
   device.SetStencil(0, -1, -1, -1);
 }
 
@@ -198,18 +279,13 @@ void TerrainRender::DrawPlanShadow(Terrain& terrain, RenderContext& context) {
   }
 }
 
-void TerrainRender::DrawHorizon(RenderContext& context, Device& device) {
-  const RenderContextSettings& settings = GetRenderContextSettings();
-  const float g = TerrainHorizonGrey(settings.ambientColour, settings.sunColour,
-                                     settings.sunDirection, settings.overheadTerrainLighting);
-  const uint32_t grey = static_cast<uint32_t>(std::lround(g * 255.0f));
-  const uint32_t colour = 0xFF000000u | grey << 16 | grey << 8 | grey;
+void TerrainRender::DrawHorizon(RenderContext& context, Device& device, uint32_t colour) {
   const PixelViewport& viewport = context.DeviceViewport();
   LineVertex band[4];
   if (!BuildTerrainHorizonBand(context.ViewMatrix(), context.ProjectionMatrix(), viewport.width,
                                viewport.height, colour, band))
     return;
-  device.SetRenderKind(kTerrainKindGround);
+  // The pass of the ring's effect that draws position-and-colour vertices.
   device.BeginPass(kTerrainHorizonPass);
   device.DrawFan16(band, 4);
   device.EndPass();
@@ -219,58 +295,82 @@ void TerrainRender::Draw(Terrain& terrain, RenderContext& context) {
   drawnTiles_ = 0;
   Device* device = GetDevice();
   if (device == nullptr || terrain.TilesPerRow() <= 0) return;
+  // The software renderer's still frame adds nothing to the ground in its
+  // second phase; a pool drawing its water's refraction keeps the ground
+  // out of it.
+  if (device->IsLowEnd() && device->GetStillFramePass() == 2) return;
+  if (context.PassKind() == RenderContext::kPassRefraction && terrain.GetRefractionDraw() == 0)
+    return;
   Buffers& buffers = BuffersFor(terrain);
-  RenderServices* services = GetRenderServices();
-
+  const TerrainDrawSettings settings = CurrentTerrainDrawSettings();
   const bool printing = device->IsOffscreen() || device->GetPictureOutput();
   if (context.ViewMode() == kViewModePlan) {
-    // The flat sheet around the lot.
-    device->SetTexture0(services->GetDefaultTexture());
-    SetDiffuse(*device, kTerrainPlanFillColour);
-    DrawBorderRing(terrain, buffers, *device, kTerrainKindPlanBorder);
-    device->SetDiffuseColor(1, 1, 1, 1);
-    if (!printing) DrawPlanShadow(terrain, context);
+    DrawPlanFill(terrain, buffers, context, *device, settings, printing);
     return;
   }
 
-  // Vertex lists: the terrain's latest, uploaded again whenever the terrain
-  // remade them without telling us (no drawer registered at the time).
-  const TerrainTileVertexLists* lists = terrain.TileVertexLists();
-  if (lists != nullptr && (!buffers.uploaded || buffers.version != terrain.TileVertexVersion())) {
-    Upload(buffers, *lists);
-    buffers.version = terrain.TileVertexVersion();
+  Refresh(terrain, buffers);
+  if (!buffers.ground) buffers.ground = std::make_unique<TerrainGroundTextures>();
+  buffers.ground->Refresh(terrain.GetGroundTexture());
+  const GroundTextureTransforms transforms =
+      MakeGroundTextureTransforms(settings.materialSize, settings.materialAngle);
+  {
+    // A mirrored camera (reflections) turns every triangle round: cull the
+    // other side while the ground draws, and give the caller's mode back.
+    const uint32_t cullMode = device->GetCullMode();
+    const bool mirrored = context.ViewMatrix().IsMirrored() && cullMode != kCullClockwise;
+    if (mirrored) device->SetCullMode(kCullClockwise);
+    if (!settings.maskingPass)
+      DrawBorderRing(terrain, buffers, context, *device, settings, transforms);
+    ChooseTiles(terrain, buffers, context, *device);
+    if (settings.maskingPass)
+      DrawDepthOnly(buffers, *device);
+    else
+      DrawSurface(terrain, buffers, *device, settings, transforms, printing);
+    DrawAccentObjects(terrain, context, *device);
+    if (mirrored) device->SetCullMode(cullMode);
   }
+  if (settings.maskingPass) return;
 
-  Texture* ground = terrain.GetGroundTexture().isEmpty()
-                        ? services->GetDefaultTexture()
-                        : services->GetTexture(terrain.GetGroundTexture());
-  device->SetTexture0(ground);
-  // u along x, v along z.
-  Matrix4 detail;
-  detail(0, 0) = 1.0f / kGroundTextureRepeat;
-  detail(1, 1) = 0.0f;
-  detail(2, 1) = 1.0f / kGroundTextureRepeat;
-  device->SetWorldToDetailUV(detail);
-  device->SetDiffuseColor(1, 1, 1, 1);
-  // A mirrored camera (reflections) turns every triangle round: cull the
-  // other side while the ground draws, and give the caller's mode back.
-  const uint32_t cullMode = device->GetCullMode();
-  const bool mirrored = context.ViewMatrix().IsMirrored() && cullMode != kCullClockwise;
-  if (mirrored) device->SetCullMode(kCullClockwise);
-  // The tiles before the ring, so that the depth test spares the ring's
-  // pixels behind hills (the ring leaves the lot open: the order changes no
-  // picture).
-  DrawTiles(terrain, buffers, context, *device);
-  DrawBorderRing(terrain, buffers, *device, kTerrainKindGround);
-  if (mirrored) device->SetCullMode(cullMode);
-  if (context.ViewMode() == kViewModePerspective && !device->IsLowEnd())
-    DrawHorizon(context, *device);
-
-  // The lot's outline, just above the ground.
+  // The lot's outline, just above the ground, on screen outside the
+  // walkthrough.
+  if (printing || device->Settings().walkthroughRunning) return;
   const Point3& lot = terrain.LotSize();
   const Point3 outline[5] = {Point3(0, 1, 0), Point3(0, 1, lot.z), Point3(lot.x, 1, lot.z),
                              Point3(lot.x, 1, 0), Point3(0, 1, 0)};
-  if (!printing) context.DrawLines(outline, 5, kTerrainLotOutlineColour, 64);
+  context.DrawLines(outline, 5, kTerrainLotOutlineColour, 64);
+}
+
+void TerrainRender::DrawForEdgeEffect(Terrain& terrain, int /*layer*/, bool tiles) {
+  Device* device = GetDevice();
+  const auto found = buffers_.find(&terrain);
+  if (device == nullptr || found == buffers_.end()) return;
+  device->SetDiffuseColor(1, 1, 1, 1);
+  device->SetRenderKind(kTerrainEdgeEffect);
+  device->BeginPass(0);
+  // The frame's count of drawn tiles stays as the frame's Draw left it.
+  const int drawn = drawnTiles_;
+  if (tiles) DrawTiles(found->second, *device, false);
+  drawnTiles_ = drawn;
+  device->EndPass();
+}
+
+void TerrainRender::DrawExtra(Terrain& terrain, RenderContext& context) {
+  drawnTiles_ = 0;
+  Device* device = GetDevice();
+  if (device == nullptr || device->IsLowEnd() || terrain.TilesPerRow() <= 0) return;
+  Buffers& buffers = BuffersFor(terrain);
+  Refresh(terrain, buffers);
+  const TerrainDrawSettings settings = CurrentTerrainDrawSettings();
+  const GroundTextureTransforms transforms =
+      MakeGroundTextureTransforms(settings.materialSize, settings.materialAngle);
+  ChooseTiles(terrain, buffers, context, *device);
+  device->SetWorldToUV(transforms.coarse);
+  device->SetWorldToDetailUV(transforms.fine);
+  device->SetRenderKind(kTerrainDepthStencilEffect);
+  device->BeginPass(0);
+  DrawTiles(buffers, *device, true);
+  device->EndPass();
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The rendering layer's terrain drawer: keeps the terrain's tile vertex
-// lists, the level-of-detail index lists and the border ring in device
-// buffers and draws them with the terrain effects.
+// lists, the level-of-detail index lists, the border ring and the ground's
+// textures (terrainground.h) per terrain and draws them with the terrain
+// effects, lit by the terrain's lightmap when it has one.
 //
 // The plan view shows the flat ring around the lot (the lot itself stays
 // open for the regions drawn over it) with a drop shadow on screen; the 3-D
@@ -18,6 +19,7 @@
 
 #include "objects/terrain/terraindrawer.h"
 #include "render/device.h"
+#include "render/terrainground.h"
 
 // The skirt that reaches from the lot's edges 120000 units outwards at
 // height 0: eight vertices (upright normals) and eight triangles that leave
@@ -67,11 +69,24 @@ class TerrainRender final : public TerrainDrawer {
   TerrainRender();
   ~TerrainRender() override;
 
+  // Nothing in the software renderer's still-frame phase 2, nor in a
+  // refraction render while the terrain keeps out of it. The plan: the
+  // sheet only. The 3-D views: the ring (and the horizon band), then,
+  // during the picture renderer's masking pass, the tiles' depth only;
+  // otherwise the lit, textured tiles; then the accent objects on the
+  // ground and (on screen, outside the walkthrough) the lot's outline.
   void Draw(Terrain& terrain, RenderContext& context) override;
+  // The second model pass: draw levels chosen again, the tiles' depth and
+  // stencil mark with the depth effect. Nothing on the software renderer.
+  void DrawExtra(Terrain& terrain, RenderContext& context) override;
+  // The edge effect's layer: the tiles chosen by the frame's Draw (when
+  // asked), in white with the edge effect, without the stencil mark. The
+  // regions' edge layers come after the tiles once regions are drawn.
+  void DrawForEdgeEffect(Terrain& terrain, int layer, bool tiles);
   void TilesChanged(Terrain& terrain, const TerrainTileVertexLists& lists) override;
   void Release(Terrain& terrain) override;
 
-  // The tiles drawn by the last Draw (0 in the plan).
+  // The tiles drawn by the last Draw or DrawExtra (0 in the plan).
   int DrawnTiles() const { return drawnTiles_; }
   // Whether device buffers are held for the terrain.
   bool Holds(const Terrain& terrain) const { return buffers_.count(&terrain) != 0; }
@@ -88,19 +103,46 @@ class TerrainRender final : public TerrainDrawer {
     std::unique_ptr<IndexBuffer> ringIndices;
     float ringX = -1.0f;
     float ringZ = -1.0f;
+    // The ground's textures, for the terrain's ground path.
+    std::unique_ptr<TerrainGroundTextures> ground;
+  };
+  // The drawn tiles of the frame, nearest first.
+  struct DrawnTile {
+    float distance;
+    TerrainTileDraw draw;
   };
 
   Buffers& BuffersFor(Terrain& terrain);
   void Upload(Buffers& buffers, const TerrainTileVertexLists& lists);
-  void DrawBorderRing(Terrain& terrain, Buffers& buffers, Device& device, int kind);
-  void DrawTiles(Terrain& terrain, Buffers& buffers, RenderContext& context, Device& device);
+  // Uploads the terrain's latest lists when the held ones are older.
+  void Refresh(Terrain& terrain, Buffers& buffers);
+  void DrawRing(Terrain& terrain, Buffers& buffers, Device& device);
+  void DrawPlanFill(Terrain& terrain, Buffers& buffers, RenderContext& context, Device& device,
+                    const TerrainDrawSettings& settings, bool printing);
+  void DrawBorderRing(Terrain& terrain, Buffers& buffers, RenderContext& context, Device& device,
+                      const TerrainDrawSettings& settings,
+                      const GroundTextureTransforms& transforms);
+  void DrawSurface(Terrain& terrain, Buffers& buffers, Device& device,
+                   const TerrainDrawSettings& settings, const GroundTextureTransforms& transforms,
+                   bool printing);
+  void DrawDepthOnly(Buffers& buffers, Device& device);
+  // The accent objects, onto the ground only (where the stencil holds the
+  // mark), each grey when its layer is disabled.
+  void DrawAccentObjects(Terrain& terrain, RenderContext& context, Device& device);
+  // Chooses every tile's draw level for the frame and lists the tiles to
+  // draw.
+  void ChooseTiles(Terrain& terrain, Buffers& buffers, RenderContext& context, Device& device);
+  // Draws the chosen tiles in the effect and pass in force; with the mark,
+  // every pixel drawn holds the terrain's stencil mark.
+  void DrawTiles(Buffers& buffers, Device& device, bool mark);
   void DrawPlanShadow(Terrain& terrain, RenderContext& context);
-  void DrawHorizon(RenderContext& context, Device& device);
+  void DrawHorizon(RenderContext& context, Device& device, uint32_t colour);
 
   std::map<const Terrain*, Buffers> buffers_;
   // The 80 index lists (level x 16 + edge variant), shared by every
   // terrain; made on first use.
   std::vector<std::unique_ptr<IndexBuffer>> indexLists_;
+  std::vector<DrawnTile> drawn_;
   int drawnTiles_ = 0;
 };
 

@@ -282,6 +282,46 @@ TEST_F(SceneQueriesTest, WithoutASceneNothingIsHit) {
   EXPECT_FALSE(PickScene(Point3(0, 10, 0), Point3(0, -10, 0)));
 }
 
+// A program registers no pick services of its own: the scene's picks must
+// still tell the ground and the other surfaces by their flags, and must not
+// replace services that were registered.
+TEST(ScenePickServicesTest, TheSceneLetsPicksReadTheObjectsFlagsUnlessOthersDo) {
+  FakeApp app;
+  CreatorRegistry registry;
+  ClassCreator<Ground> groundCreator;
+  registry.Register(GetCreatorScene());
+  registry.Register(&groundCreator);
+  ControlTable table(registry);
+  ControlTable* previousTable = ControlTable::SetCurrent(&table);
+  PickServices* previousServices = SetPickServices(nullptr);
+  PickServices* defaults = GetPickServices();
+  ObjectPickServices own;
+  for (bool ownServices : {false, true}) {
+    SCOPED_TRACE(ownServices ? "services of its own" : "no services");
+    if (ownServices) SetPickServices(&own);
+    auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+    ASSERT_NE(scene, nullptr);
+    if (ownServices) EXPECT_EQ(GetPickServices(), &own);
+    auto* ground = static_cast<Ground*>(table.CreateControl(Ground::kClassId));
+    ground->height = 5.0f;
+    ground->SetFlags(kObjectGroundSurface, true);
+    scene->AddObject(*ground, true);
+    for (int mode : {kSurfaceTerrain, kSurfacePaving, kSurfaceWalkable}) {
+      SCOPED_TRACE(mode);
+      bool hit = false;
+      EXPECT_FLOAT_EQ(GetSurfaceHeight(Point3(300, 0, 300), &hit, nullptr, nullptr, nullptr, mode),
+                      5.0f);
+      EXPECT_TRUE(hit);
+    }
+    table.DestroyAll();
+    // Gone with the scene; what was registered before stays.
+    EXPECT_EQ(GetPickServices(), ownServices ? &own : defaults);
+    SetPickServices(nullptr);
+  }
+  SetPickServices(previousServices);
+  ControlTable::SetCurrent(previousTable);
+}
+
 TEST_F(SceneQueriesTest, ObjectsBoundsJoinTheBoxesAndStartEmpty) {
   const BoundingBox empty = GetObjectsBounds({});
   EXPECT_EQ(empty.min, Point3(9999999, 9999999, 9999999));

@@ -23,12 +23,15 @@
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "core/viewmaterial.h"
+#include "objects/terrain/renderterrain2.h"
+#include "objects/terrain/terrain.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
 #include "render/materialservices.h"
 #include "render/rendercamera.h"
+#include "render/terrainground.h"
 #include "geometry/clipflags.h"
 #include "support/fakeapp.h"
 #include "support/glfixture.h"
@@ -486,22 +489,28 @@ struct GridSource {
   std::vector<bool> asked;
 };
 
-TEST_F(SceneRenderersTest, TheTerrainDrawsTheGridOfTheSettingsUnderEverythingOnIt) {
+TEST_F(SceneRenderersTest, TheTerrainsDrawingObjectDrawsTheGridOfTheSettingsOverTheGround) {
   CreatorRegistry registry;
   registry.Register(GetCreatorScene());
-  for (ControlCreator* creator : SystemStandInCreators()) registry.Register(creator);
+  for (ControlCreator* creator : SystemStandInCreators()) {
+    if (creator->GetClassId() != kClassTerrain) registry.Register(creator);
+  }
+  registry.Register(GetCreatorSizedTerrain());
+  registry.Register(GetCreatorRenderTerrain2());
   TestToolCreator moveTool{kClassMoveTool};
   registry.Register(&moveTool);
   ClassIdCreator<RecordingObject> creator(kClassAccessory);
   registry.Register(&creator);
   ControlTable table(registry);
   ControlTable* previous = ControlTable::SetCurrent(&table);
+  Terrain::SetDefaultSizing(TerrainSizing{1200.0f, 1200.0f, 6.0f, 256, false});
   auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
   scene->Init(true);
-  // Added after the terrain, drawn after it all the same.
   auto* object = static_cast<RecordingObject*>(table.CreateControl(kClassAccessory));
   scene->AddObject(*object, true);
   scene->FlushPendingObjects();
+  auto* terrain = static_cast<Terrain*>(scene->GetTerrain());
+  ASSERT_NE(terrain, nullptr);
   ASSERT_FALSE(scene->GetObjectList().RenderOrder().empty());
   EXPECT_TRUE(scene->GetObjectList().RenderOrder().front()->IsKindOf(kClassTerrain))
       << "something is drawn under the ground";
@@ -517,42 +526,65 @@ TEST_F(SceneRenderersTest, TheTerrainDrawsTheGridOfTheSettingsUnderEverythingOnI
   struct Case {
     const char* what;
     bool offscreen;
+    bool picture;
     int passKind;
+    bool terrainInRefraction;
     bool onScreen;
     bool inPictures;
     bool drawn;
+    bool printing;  // what the settings were asked for, when drawn or asked
+    bool masking = false;  // the picture renderer's masking pass
   };
+  constexpr int kView = RenderContext::kPassView;
   const Case cases[] = {
-      {"shown on the screen", false, RenderContext::kPassView, true, false, true},
-      {"hidden on the screen", false, RenderContext::kPassView, false, true, false},
-      {"a picture with the grid", true, RenderContext::kPassView, false, true, true},
-      {"a picture without it", true, RenderContext::kPassView, true, false, false},
-      {"a shadow pass", false, RenderContext::kPassShadow, true, true, false},
+      {"shown on the screen", false, false, kView, true, true, false, true, false},
+      {"hidden on the screen", false, false, kView, true, false, true, false, false},
+      {"a picture with the grid", true, false, kView, true, false, true, true, true},
+      {"a picture without it", true, false, kView, true, true, false, false, true},
+      {"picture output with the grid", false, true, kView, true, false, true, true, true},
+      {"picture output without it", false, true, kView, true, true, false, false, true},
+      {"a reflection", false, false, RenderContext::kPassReflection, true, true, false, true, false},
+      {"a refraction through the ground", false, false, RenderContext::kPassRefraction, true, true,
+       false, true, false},
+      {"a refraction the ground stays out of", false, false, RenderContext::kPassRefraction, false,
+       true, true, false, false},
+      {"a shadow pass", false, false, RenderContext::kPassShadow, true, true, true, false, false},
+      {"the masking pass of a picture", true, false, kView, true, true, true, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     device_.SetOffscreen(c.offscreen);
+    device_.SetPictureOutput(c.picture);
     device_.Settings().cameraMode = 1;
+    terrain->SetRefractionDraw(c.terrainInRefraction ? 1 : 0);
+    const bool masking = c.masking;
+    SetTerrainDrawSettingsSource([masking](TerrainDrawSettings& s) { s.maskingPass = masking; });
     source = GridSource{c.onScreen, c.inPictures, {}};
     device_.ClearCalls();
     auto context = PlanContext(c.passKind);
     scene->Render(*context);
     const std::vector<DeviceCall> lines = device_.CallsNamed("DrawLineList");
     EXPECT_EQ(!lines.empty(), c.drawn);
-    if (c.passKind == RenderContext::kPassView) {
-      EXPECT_EQ(source.asked, std::vector<bool>{c.offscreen});
-    }
+    // The settings are asked only in the passes that may show the grid.
+    const bool asks = c.passKind != RenderContext::kPassShadow && !c.masking &&
+                      (c.passKind != RenderContext::kPassRefraction || c.terrainInRefraction);
+    EXPECT_EQ(source.asked, asks ? std::vector<bool>{c.printing} : std::vector<bool>{});
     if (c.drawn) {
-      // Over the stand-in terrain's lot, 1200 x 1200 in 120-inch cells.
+      // Over the terrain's lot, 1200 x 1200 in 120-inch cells.
       ASSERT_EQ(lines.size(), 1u);
       EXPECT_EQ(lines[0].lines.size(), 2u * (11 + 11));
+      // After the ground's sheet, so that the sheet does not cover it.
+      EXPECT_LT(IndexOf("DrawIndexedList"), IndexOf("DrawLineList"));
     }
   }
   device_.SetOffscreen(false);
+  device_.SetPictureOutput(false);
   GetRenderContextSettings().planGrid = nullptr;
+  SetTerrainDrawSettingsSource(nullptr);
 
   table.DestroyAll();
   ControlTable::SetCurrent(previous);
+  Terrain::SetDefaultSizing(TerrainSizing{2688.0f, 2688.0f, kTerrainDefaultCellSize, 256, false});
 }
 
 // ---- A box drawn by the scene in the plan, on the GL device.

@@ -49,16 +49,34 @@ class OverlayRecorder : public DrawTarget {
   void DrawTickMarks(const std::vector<Point3>&, const std::vector<Point3>&,
                      const std::vector<float>&, uint32_t, float,
                      const std::vector<QString>*) override {}
-  void DrawSprite(float, float, UiMarker, float, float, int, uint32_t, float, bool) override {}
-  void DrawBillboard(const Point3& world, UiMarker, float, float, int, uint32_t, float,
+  void DrawSprite(float, float, UiMarker marker, float, float, int, uint32_t, float,
+                  bool) override {
+    if (marker == UiMarker::kTanPoint) ++handles;
+  }
+  void DrawBillboard(const Point3& world, UiMarker, float half, float, int, uint32_t, float,
                      bool) override {
     markers.push_back(world);
+    markerHalves.push_back(half);
   }
   void DrawText3D(float, float, const QString&, int, float, int, int, uint32_t, float) override {}
   float TextWidth(const QString&, int, float, int) const override { return 0.0f; }
 
   std::vector<Curve> curves;
   std::vector<Point3> markers;
+  std::vector<float> markerHalves;
+  int handles = 0;
+};
+
+// The design's "AutoDim" setting as a test sets it.
+class AutoDimSetting : public DrawSettings {
+ public:
+  explicit AutoDimSetting(bool on) : on_(on) { previous_ = SetDrawSettings(this); }
+  ~AutoDimSetting() override { SetDrawSettings(previous_); }
+  bool AutoDim() const override { return on_; }
+
+ private:
+  bool on_;
+  const DrawSettings* previous_ = nullptr;
 };
 
 OverlayRecorder* gRecorder = nullptr;
@@ -67,6 +85,11 @@ DrawTarget* ResolveRecorder(RenderContext&) { return gRecorder; }
 class PointEditFlags : public ShapeSceneFlags {
  public:
   bool IsPointEditMode() const override { return true; }
+};
+// Point editing with the tangent handles shown.
+class HandleEditFlags : public PointEditFlags {
+ public:
+  bool ShowTangentHandles() const override { return true; }
 };
 
 constexpr float kLot = 576.0f;
@@ -131,6 +154,7 @@ TEST_F(SlopeOverlayTest, WhatIsShownFollowsSelectionHighlightEditingAndPointEdit
     const char* what;
     SlopeOverlayState state;
     bool face, lit, area, handles, arrows;
+    bool points = false;
   } cases[] = {
       {"plain", {false, false, false, false}, false, false, false, false, false},
       {"highlighted only", {false, true, false, false}, true, true, false, false, false},
@@ -139,7 +163,10 @@ TEST_F(SlopeOverlayTest, WhatIsShownFollowsSelectionHighlightEditingAndPointEdit
       {"selected", {true, false, false, false}, true, false, false, false, true},
       {"selected and lit", {true, true, false, false}, true, true, false, false, true},
       {"selected in edit", {true, false, true, false}, true, false, true, false, true},
-      {"selected, point edit", {true, false, false, true}, true, false, false, true, true},
+      {"selected, point edit", {true, false, false, true}, true, false, false, true, true, true},
+      // Without automatic dimensions the handles stay, the markers go.
+      {"selected, point edit, no AutoDim", {true, false, false, true, false}, true, false, false,
+       true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,6 +175,7 @@ TEST_F(SlopeOverlayTest, WhatIsShownFollowsSelectionHighlightEditingAndPointEdit
     if (c.face) EXPECT_EQ(items.faceLit, c.lit);
     EXPECT_EQ(items.areaOutline, c.area);
     EXPECT_EQ(items.handles, c.handles);
+    EXPECT_EQ(items.points, c.points);
     if (!c.arrows) {
       EXPECT_TRUE(items.arrows.empty());
       continue;
@@ -176,6 +204,48 @@ TEST_F(SlopeOverlayTest, TheStateIsReadFromTheSlopeAndTheScene) {
   state = CurrentSlopeOverlayState(s);
   SetShapeSceneFlags(before);
   EXPECT_TRUE(state.pointEdit);
+  EXPECT_TRUE(state.autoDim);
+  AutoDimSetting off(false);
+  EXPECT_FALSE(CurrentSlopeOverlayState(s).autoDim);
+}
+
+TEST_F(SlopeOverlayTest, PointMarkersFollowAutoDimAndTheLineWidthHandlesDoNot) {
+  Slope& s = NewSlope();
+  s.SetFlags(kObjectSelected, true);
+  // Bezier points show their handles while selected: select the middle one.
+  Shape& path = *s.GetShape();
+  for (CurvePoint& point : path.curves[0]->points) point.kind = kPointBezier;
+  path.selection = {MakeSubObjectId(path.shapeId, 0, 1)};
+  HandleEditFlags pointEdit;
+  const ShapeSceneFlags* before = SetShapeSceneFlags(&pointEdit);
+  std::unique_ptr<RenderContext> context = PlanContext();
+  struct Case {
+    const char* what;
+    bool autoDim;
+    float lineWidth;   // scene units; the recorder's screen is the plan in units
+    float markerHalf;  // -1: no markers
+  };
+  const Case cases[] = {
+      {"a thin line", true, 0.1f, 4.0f},
+      {"a line wider than the marker", true, 20.0f, 10.0f},
+      {"no automatic dimensions", false, 20.0f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoDimSetting autoDim(c.autoDim);
+    s.SetProp(Slope::kPropLineStyle, QStringLiteral("1,%1,1,4284756530").arg(c.lineWidth));
+    recorder = OverlayRecorder();
+    s.Draw(context.get());
+    context->FlushDeferred();
+    EXPECT_EQ(recorder.handles, 2) << "the selected point's two handles";
+    if (c.markerHalf < 0.0f) {
+      EXPECT_TRUE(recorder.markers.empty());
+      continue;
+    }
+    ASSERT_EQ(recorder.markerHalves.size(), 3u);
+    for (float half : recorder.markerHalves) EXPECT_NEAR(half, c.markerHalf, 1e-3f);
+  }
+  SetShapeSceneFlags(before);
 }
 
 TEST_F(SlopeOverlayTest, ASelectedSlopeQueuesOneEntryThatDrawsItsOutlinesAfterTheScene) {

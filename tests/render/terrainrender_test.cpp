@@ -1,6 +1,7 @@
 // The terrain drawer: the border ring's shape, and pictures of a small
 // terrain drawn through the headless device in the plan and in perspective
-// (the open lot, the stencil mark of drawn ground, fresh vertex lists after
+// (the open lot, a checkered ground laid at its material size and angle,
+// the stencil mark of drawn ground, fresh vertex lists after
 // the heights changed, buffers given up and made again); the edge effect's
 // quads, its surfaces' life and the order of its pass.
 #include <gtest/gtest.h>
@@ -46,9 +47,36 @@ QByteArray PlainJpeg(uint32_t rgb) {
 // process under their names).
 constexpr const char* kGroundTexture = "data\\test\\terrainrender_ground.jpg";
 
+// A checkered ground: green and ochre quarters, one repeat per material
+// size.
+constexpr const char* kCheckerTexture = "data\\test\\terrainrender_checker.png";
+constexpr uint32_t kOchre = 0xC0A040u;
+
+QByteArray CheckerPng() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      image.setPixel(x, y, 0xFF000000u | (((x < 8) == (y < 8)) ? kGroundColour : kOchre));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
 void WriteSuiteFiles() {
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/terrainrender_ground.jpg"),
                                     PlainJpeg(kGroundColour));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/terrainrender_checker.png"),
+                                    CheckerPng());
+  // Flat far detail and default pictures: they leave the ground's colours
+  // as they are.
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/terrain/detail/far_detail.jpg"),
+                                    PlainJpeg(0x808080u));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/default/default.jpg"),
+                                    PlainJpeg(0x808080u));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/default/default_white.jpg"),
+                                    PlainJpeg(0xFFFFFFu));
 }
 
 // Twice the signed plan area of the triangle (x, z), positive counter-
@@ -401,6 +429,100 @@ TEST_F(TerrainRenderTest, PicturesOfASmallTerrain) {
   EXPECT_EQ(NewGlErrors(), 0u);
 }
 
+// A checkered ground one repeat per 96 units (two squares of 48 each way),
+// turned by 0 and by 90 degrees, in perspective: 'g' green, 'o' ochre
+// squares, '.' the sky; and in the plan of a print, whose sheet takes the
+// plan's background colour ('w') around the open lot. A block whose centre
+// lies on a square's edge (its 3 x 3 pixels differ) reads '?', and a '?'
+// of the expected sketch stands for any letter.
+TEST_F(TerrainRenderTest, PicturesOfASmallTexturedTerrain) {
+  const auto letter = [](uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    if (c == 0x0000FFu) return '.';
+    if (r > 200 && g > 200 && b > 200) return 'w';
+    if (g > r + 32 && g > b + 32) return 'g';
+    if (r > g && g > b + 32) return 'o';
+    return '?';
+  };
+  const struct {
+    const char* name;
+    int viewMode;
+    float angle;
+    const char* sketch;
+  } cases[] = {
+      {"plan", kViewModePlan, 0,
+         "wwwwwwwwwwww\n"
+         "wwwwwwwwwwww\n"
+         "wwwwwwwwwwww\n"
+         "www......www\n"
+         "www......www\n"
+         "www......www\n"
+         "www......www\n"
+         "www......www\n"
+         "www......www\n"
+         "wwwwwwwwwwww\n"
+         "wwwwwwwwwwww\n"
+         "wwwwwwwwwwww\n"},
+      {"perspective", kViewModePerspective, 0,
+         "............\n"
+         "............\n"
+         "............\n"
+         "????????????\n"
+         "?g?????????g\n"
+         "????????????\n"
+         "????????????\n"
+         "ooggggooo?gg\n"
+         "g?oooogggg?o\n"
+         "?oooooggggg?\n"
+         "gggggg??????\n"
+         "ggggggoooooo\n"},
+      {"perspective, turned", kViewModePerspective, 90,
+         "............\n"
+         "............\n"
+         "............\n"
+         "????????????\n"
+         "g?????????g?\n"
+         "????????????\n"
+         "????????????\n"
+         "ggooooggggoo\n"
+         "ogggggoooo?g\n"
+         "ggggggooooo?\n"
+         "??????gggggg\n"
+         "oooooogggggg\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTerrainDrawSettingsSource([&c](TerrainDrawSettings& settings) {
+      settings.materialSize = 96;
+      settings.materialAngle = c.angle;
+      settings.planBackColor = 0xFFFFFFFFu;
+    });
+    terrain_ = MakeTestTerrain(192, 192);
+    terrain_->SetGroundTexture(QString::fromLatin1(kCheckerTexture));
+    const QImage picture = Picture(c.viewMode, false);
+    ASSERT_FALSE(picture.isNull());
+    std::string sketch;
+    for (int y = 4; y < picture.height(); y += 8) {
+      for (int x = 4; x < picture.width(); x += 8) {
+        char l = letter(Rgb(picture.pixel(x, y)));
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (letter(Rgb(picture.pixel(x + dx, y + dy))) != l) l = '?';
+        sketch += l;
+      }
+      sketch += '\n';
+    }
+    const std::string expected = c.sketch;
+    ASSERT_EQ(sketch.size(), expected.size()) << sketch;
+    bool same = true;
+    for (size_t i = 0; i < expected.size(); ++i)
+      same = same && (expected[i] == '?' || expected[i] == sketch[i]);
+    EXPECT_TRUE(same) << sketch;
+  }
+  SetTerrainDrawSettingsSource(nullptr);
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
 TEST_F(TerrainRenderTest, ThePlanSheetCastsAShadowOnScreenButNotInPictures) {
   HwDevice& device = Device();
   device.Settings().cameraMode = kViewModePlan;
@@ -424,17 +546,19 @@ TEST_F(TerrainRenderTest, ThePlanSheetCastsAShadowOnScreenButNotInPictures) {
   device.EndFrame(nullptr);
   const QImage screen = device.ReadBackBuffer();
   const QImage picture = Picture(kViewModePlan, false);
-  const uint32_t sheet = At(picture, left);
+  const uint32_t sheet = At(screen, left);
+  // The picture's sheet is in the plan's background colour.
+  const uint32_t printedSheet = At(picture, left);
   // The shadow falls to the right and below, darker than the sheet; the
   // other sides and the picture show the sheet only.
   for (const Point2& p : {right, below}) {
     const uint32_t c = At(screen, p);
     EXPECT_LT(c & 0xFF, sheet & 0xFF) << p.x << ", " << p.y;
     EXPECT_EQ((c >> 8) & 0xFF, c & 0xFF) << p.x << ", " << p.y;
-    EXPECT_EQ(At(picture, p), sheet) << p.x << ", " << p.y;
+    EXPECT_EQ(At(picture, p), printedSheet) << p.x << ", " << p.y;
   }
-  EXPECT_EQ(At(screen, left), sheet);
   EXPECT_EQ(At(screen, above), sheet);
+  EXPECT_EQ(At(picture, above), printedSheet);
   EXPECT_EQ(NewGlErrors(), 0u);
 }
 

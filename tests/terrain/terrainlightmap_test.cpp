@@ -198,4 +198,27 @@ TEST(TerrainLightmap, PassesModesAndCallingOff) {
   }
 }
 
+TEST(TerrainLightmap, TransformFitsTheLotAfterEverySizing) {
+  // The texel (i, j) of a c x c map lights (i x lot x / c, j x lot z / c):
+  // the transform must send that point to (i / c, j / c), for the lot of
+  // the latest sizing.
+  auto terrain = MakeTestTerrain(384.0f, 192.0f);
+  for (const Point2 lot : {Point2(384.0f, 192.0f), Point2(3000.0f, 1500.0f), Point2(1200.0f, 4800.0f)}) {
+    TerrainSizing sizing;
+    sizing.lotX = lot.x;
+    sizing.lotZ = lot.y;
+    terrain->SetLotSize(sizing);
+    const Point3 size = terrain->LotSize();
+    SCOPED_TRACE(testing::Message() << size.x << " x " << size.z);
+    struct Case {
+      float x, z;
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{1.0f, 1.0f}, Case{0.5f, 0.5f}, Case{0.25f, 0.75f}}) {
+      const Point3 uv = Point3::Transform(Point3(c.x * size.x, 37.0f, c.z * size.z), terrain->LightmapTransform());
+      EXPECT_NEAR(uv.x, c.x, 1e-5f);
+      EXPECT_NEAR(uv.y, c.z, 1e-5f);
+    }
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tools/addshapetool.h"
 #include "tools/tooldialogs.h"
 #include "tools/toolhooks.h"
+#include "scriptedentry.h"
 #include "transformtest.h"
 #include "ui/rulerbar.h"
 
@@ -103,28 +104,7 @@ class TestShapeTool : public AddShapeTool {
   std::vector<int> previewTypes;
 };
 
-class ScriptedAngleDistance : public ToolEntryDialogs {
- public:
-  ScriptedAngleDistance() { previous_ = SetToolEntryDialogs(this); }
-  ~ScriptedAngleDistance() override { SetToolEntryDialogs(previous_); }
-  bool AskAngleDistance(float& inches, float& degrees) override {
-    ++asked;
-    inches = distance;
-    degrees = angle;
-    return ok;
-  }
-  bool AskFilletDistance(bool, float&) override { return false; }
-  bool AskOverlayDistance(float, float&) override { return false; }
-  bool EditViewpoints() override { return false; }
-
-  float distance = 0.0f;
-  float angle = 0.0f;
-  bool ok = true;
-  int asked = 0;
-
- private:
-  ToolEntryDialogs* previous_ = nullptr;
-};
+using tooltest::ScriptedAngleDistance;
 
 class AddShapeToolTest : public transformtest::TransformToolTest {
  public:

@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "tools/mirrortool.h"
 #include "tools/tooldialogs.h"
+#include "scriptedentry.h"
 #include "transformtest.h"
 #include "ui/entrydlgs.h"
 
@@ -45,29 +46,7 @@ class FileBlock : public Object {
   Point3 pos;
 };
 
-// The angle-and-distance entry, answering as scripted: the angle as the
-// dialog gives it (from +z towards +x).
-class ScriptedEntry : public ToolEntryDialogs {
- public:
-  ScriptedEntry() { previous_ = SetToolEntryDialogs(this); }
-  ~ScriptedEntry() override { SetToolEntryDialogs(previous_); }
-  bool AskAngleDistance(float& d, float& degrees) override {
-    ++asked;
-    d = distance;
-    degrees = angle;
-    return ok;
-  }
-  bool AskFilletDistance(bool, float&) override { return false; }
-  bool AskOverlayDistance(float, float&) override { return false; }
-  bool EditViewpoints() override { return false; }
-  float distance = 0.0f;
-  float angle = 0.0f;
-  bool ok = true;
-  int asked = 0;
-
- private:
-  ToolEntryDialogs* previous_ = nullptr;
-};
+using ScriptedEntry = tooltest::ScriptedAngleDistance;
 
 // The program's own entry dialogs for the length of a scope, opening in
 // angle mode.

@@ -22,6 +22,7 @@
 #include "core/creator.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
+#include "objects/terrain/renderterrain2.h"
 #include "render/nulldevice.h"
 #include "render/rendercontext.h"
 #include "render/scenerenderers.h"
@@ -192,6 +193,10 @@ TEST_F(ViewCommandTest, WithoutAViewNoneOfThemIsTaken) {
 // setting, each time the item is chosen; the walkthrough shows no grid.
 TEST_F(ViewCommandTest, ShowGridShowsAndHidesTheGridInTheViewAndInTheMenu) {
   RegisterSceneRenderers();
+  // The grid is drawn by the terrain's drawing object, which the real
+  // terrain brings with it.
+  registry.Register(GetCreatorRenderTerrain2());
+  scene->AddObject(static_cast<Object*>(table.CreateControl(kClassRenderTerrain2)), true);
   View* shown = view.get();
   auto* device = static_cast<NullDevice*>(shown->GetDevice());
   Device* previousDevice = SetDevice(device);

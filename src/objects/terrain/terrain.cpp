@@ -9,7 +9,10 @@
 #include "geometry/drape.h"
 #include "geometry/clip.h"
 #include "geometry/matrix4.h"
+#include "objects/terrain/renderterrain2.h"
 #include "objects/terrain/terraindrawer.h"
+#include "objects/terrain/terrainlighting.h"
+#include "objects/terrain/terraintexture.h"
 #include "objects/terrain/terraintiles.h"
 #include "util/appservices.h"
 
@@ -136,7 +139,8 @@ TerrainLayout ComputeTerrainLayout(const TerrainSizing& sizing) {
 
 // ---- Terrain.
 
-Terrain::Terrain(int id, uint32_t serial) : Object(id, serial) {
+Terrain::Terrain(int id, uint32_t serial)
+    : Object(id, serial), accents_(std::make_unique<TerrainAccentList>()) {
   SetFlags(kFlagsCleared, false);
   SetFlags(kFlagsSet, true);
   groundTexture_ = QString::fromLatin1(kDefaultGroundTexture);
@@ -196,6 +200,9 @@ void Terrain::SetLotSize(const TerrainSizing& sizing) {
   normals_.assign(count, PackTerrainNormal(Point3(0.0f, 1.0f, 0.0f)));
   tiles_.assign(static_cast<size_t>(tilesPerRow_) * static_cast<size_t>(tilesPerColumn_), Tile{});
 
+  // A lightmap lit for the old lot does not fit the new one.
+  DropLightmaps();
+  MakePlanTextureMatrix(lightmapTransform_, Point3(), Point2(lotSize_.x, lotSize_.z), 0.0f);
   MakeRectClipPlanes(ScreenRect(0, 0, verticesPerRow_ - 1, verticesPerColumn_ - 1), -1.5f,
                      pickPlanes_);
   // MakeRectClipPlanes measures from the rectangle's own corner, which is
@@ -209,6 +216,7 @@ void Terrain::SetLotSize(const TerrainSizing& sizing) {
   RefreshTileVertices();
   UpdateIndex();
   if (gLotSizedHook) gLotSizedHook(*this);
+  if (RenderTerrain2* drawing = FindRenderTerrain2()) drawing->FollowLot(*this);
 }
 
 void Terrain::Init() {
@@ -216,6 +224,30 @@ void Terrain::Init() {
   RegisterDrapeGrid();
   // The terrain hears the scene's notifications (accent objects leaving).
   if (Scene* scene = GetScene()) scene->AddListener(this);
+  // The drawing object that puts the plan grid over the ground.
+  AddRenderTerrain2(*this);
+}
+
+void Terrain::AddToLightmap(LMapMgr& builder) {
+  if (TerrainLighter* lighter = GetTerrainLighter()) lighter->AddToLightmap(*this, builder);
+}
+
+void Terrain::ClearLightmaps() {
+  if (TerrainLighter* lighter = GetTerrainLighter())
+    lighter->ClearLightmaps(*this);
+  else
+    DropLightmaps();
+}
+
+void Terrain::DropLightmaps() {
+  HoldTexture(lightmap_, lightmapHold_, nullptr, nullptr);
+  HoldTexture(borderLightmap_, borderLightmapHold_, nullptr, nullptr);
+}
+
+void Terrain::HoldTexture(Texture*& slot, ResRef<Resource>& hold, Texture* texture,
+                          Resource* resource) {
+  slot = texture;
+  hold = texture ? resource : nullptr;
 }
 
 void Terrain::RefreshTileVertices() {
@@ -228,7 +260,20 @@ void Terrain::RefreshTileVertices() {
 void Terrain::Draw(RenderContext* context) {
   if (!context) return;
   if (TerrainDrawer* drawer = GetTerrainDrawer()) drawer->Draw(*this, *context);
-  GetSceneRenderer().DrawPlanGrid(*context, *this);
+}
+
+void Terrain::AddAccentObject(Object* accent) { accents_->Add(accent); }
+
+void Terrain::OnNotify(Control* sender, int code, void* data, int size) {
+  Object::OnNotify(sender, code, data, size);
+  if (code != MakeNotifyCode(Scene::kClassId, Scene::kEventGroundObjectChanged) ||
+      data == nullptr)
+    return;
+  accents_->Remove(static_cast<const Object*>(data));
+}
+
+void Terrain::DrawExtra(RenderContext& context) {
+  if (TerrainDrawer* drawer = GetTerrainDrawer()) drawer->DrawExtra(*this, context);
 }
 
 void Terrain::OnDeviceLost() {

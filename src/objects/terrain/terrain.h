@@ -15,13 +15,16 @@
 
 #include "core/creator.h"
 #include "core/object.h"
+#include "core/resource.h"
 #include "geometry/box.h"
 #include "geometry/plane.h"
 #include "geometry/point.h"
 
 struct PickContext;
 class RenderContext;
+class TerrainAccentList;
 class TerrainGrid;
+class Texture;
 struct TerrainTileVertexLists;
 
 // ---- Packed vertex normals.
@@ -129,11 +132,21 @@ class Terrain : public Object {
   // suspended.
   void Update() override;
   void HitTest(PickContext& context) override;
-  // The registered terrain drawer (terraindrawer.h) draws the ground, then
-  // the plan grid goes over it as the settings show it.
+  // The registered terrain drawer (terraindrawer.h) draws the ground. The
+  // plan grid is drawn later in the frame by the terrain's drawing object
+  // (renderterrain2.h).
   void Draw(RenderContext* context) override;
   // The drawer gives up what it holds on the device for this terrain.
   void OnDeviceLost() override;
+  // The second model pass: the ground's depth and stencil mark again, for
+  // what draws after the models.
+  void DrawExtra(RenderContext& context);
+  // The registered lighter (terrainlighting.h) bakes the terrain's light
+  // and shadow into its lightmap; nothing without one.
+  void AddToLightmap(LMapMgr& builder) override;
+  // Lets go of the lightmap and the border lightmap (through the registered
+  // lighter when there is one).
+  void ClearLightmaps() override;
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
   uint32_t GetRenderPriority() const override { return kRenderPriority; }
   BoundingBox GetBounds() const override { return bounds_; }
@@ -165,7 +178,8 @@ class Terrain : public Object {
   using LotSizedHook = void (*)(Terrain& terrain);
   static void SetLotSizedHook(LotSizedHook hook);
   // Sizes the grid with the default sizing, marks everything dirty,
-  // registers the terrain with draping and as a listener of the scene.
+  // registers the terrain with draping and as a listener of the scene, and
+  // queues its drawing object into the scene unless it holds one.
   void Init();
   // Draping (geometry/drape.h) reaches this terrain while registered; the
   // destructor unregisters it.
@@ -248,10 +262,53 @@ class Terrain : public Object {
   // Remakes the lists now and hands them to the registered drawer.
   void RefreshTileVertices();
 
+  // ---- Refraction renders.
+
+  // 0 while a pool draws its water surface: the ground and the plan grid
+  // stay out of the refraction render then.
+  uint8_t GetRefractionDraw() const { return refractionDraw_; }
+  void SetRefractionDraw(uint8_t on) { refractionDraw_ = on; }
+
   // ---- Ground texture (the path; the texture itself is the renderer's).
 
   const QString& GetGroundTexture() const { return groundTexture_; }
   void SetGroundTexture(const QString& path) { groundTexture_ = path; }
+
+  // ---- Lightmap (the textures are the renderer's; the terrain holds them).
+
+  // The lit map stretched over the lot and the small uniform map of the
+  // flat ring around it; null until a lighting build made them, and again
+  // after ClearLightmaps or a new lot size. Each is held by a counted
+  // reference, so the texture cache keeps it while the terrain does. The
+  // setters take the renderer's texture type (a Resource), so they are
+  // called from the render layer.
+  Texture* GetLightmap() const { return lightmap_; }
+  template <class T>
+  void SetLightmap(T* texture) { HoldTexture(lightmap_, lightmapHold_, texture, texture); }
+  Texture* GetBorderLightmap() const { return borderLightmap_; }
+  template <class T>
+  void SetBorderLightmap(T* texture) {
+    HoldTexture(borderLightmap_, borderLightmapHold_, texture, texture);
+  }
+  // The lit colour of the flat ring (0xAARRGGBB, every channel within
+  // 0..1); 0xFFFFFFFF while no lightmap gave one.
+  uint32_t GetBorderColour() const { return borderColour_; }
+  void SetBorderColour(uint32_t argb) { borderColour_ = argb; }
+  // Maps the lot rectangle (0, 0)-(lot x, lot z) onto the lightmap's 0..1;
+  // remade at every sizing.
+  const Matrix4& LightmapTransform() const { return lightmapTransform_; }
+  // Lets go of both lightmap textures; the border colour stays.
+  void DropLightmaps();
+
+  // ---- Accent objects drawn onto the ground (terraintexture.h).
+
+  // An accent object lists itself once it is ready to draw; the list keeps
+  // ascending render priority.
+  void AddAccentObject(Object* accent);
+  TerrainAccentList& AccentObjects() { return *accents_; }
+  // The scene's notification of a ground object filed anew, shown or
+  // hidden: an accent object's entry goes (it lists itself again).
+  void OnNotify(Control* sender, int code, void* data, int size) override;
 
   // ---- Queries.
 
@@ -291,6 +348,8 @@ class Terrain : public Object {
   bool CellMayCover(int column, int row, float gx, float gz) const;
   // The height at grid (gx, gz) in the undisplaced cell.
   float PlanarHeight(float gx, float gz, int column, int row, Point3* normal) const;
+  static void HoldTexture(Texture*& slot, ResRef<Resource>& hold, Texture* texture,
+                          Resource* resource);
 
   std::vector<int16_t> heights_;
   std::vector<uint32_t> normals_;
@@ -317,6 +376,12 @@ class Terrain : public Object {
   QString groundTexture_;
   uint8_t refractionDraw_ = 1;
   uint32_t borderColour_ = 0xFFFFFFFFu;
+  Texture* lightmap_ = nullptr;
+  ResRef<Resource> lightmapHold_;
+  Texture* borderLightmap_ = nullptr;
+  ResRef<Resource> borderLightmapHold_;
+  Matrix4 lightmapTransform_;
+  std::unique_ptr<TerrainAccentList> accents_;
   std::unique_ptr<TerrainGrid> drapeGrid_;
   std::unique_ptr<TerrainTileVertexLists> tileVertices_;
   uint32_t tileVertexVersion_ = 0;

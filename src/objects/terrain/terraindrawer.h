@@ -19,6 +19,10 @@ class TerrainDrawer {
   // chosen here for the frame.
   virtual void Draw(Terrain& terrain, RenderContext& context) = 0;
 
+  // The second model pass: the ground's depth and stencil mark once more,
+  // with the draw levels chosen again. Nothing by default.
+  virtual void DrawExtra(Terrain& /*terrain*/, RenderContext& /*context*/) {}
+
   // The terrain's tile vertex lists were remade: the drawer replaces its
   // vertex buffers with these before the next draw. A drawer that was not
   // told (none registered at the time) takes the terrain's lists
