@@ -574,6 +574,29 @@ TEST_F(RetWallTest, LoadingKeepsTheAccentRowCopingAndCornerKindsInRange) {
   }
 }
 
+TEST(RetWallPlanTest, TangentHandlesShowOnlyWhileAPointIsDraggedInPointEditing) {
+  struct Case {
+    bool autoDim, selected, editing, pointEdit;
+    int toolClass;
+    bool shown;
+  };
+  const Case cases[] = {
+      {true, true, true, true, kClassSubMoveTool, true},
+      {false, true, true, true, kClassSubMoveTool, false},
+      {true, false, true, true, kClassSubMoveTool, false},
+      {true, true, false, true, kClassSubMoveTool, false},
+      {true, true, true, false, kClassSubMoveTool, false},
+      {true, true, true, true, kClassSubRotateTool, false},
+      {true, true, true, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RetWall::TangentHandlesShown(c.autoDim, c.selected, c.editing, c.pointEdit,
+                                           c.toolClass),
+              c.shown)
+        << c.autoDim << c.selected << c.editing << c.pointEdit << " tool " << c.toolClass;
+  }
+}
+
 TEST(RetWallCornerKindTest, StoredValuesBecomeOneOfTheThreeKinds) {
   const std::pair<float, int> cases[] = {{0.0f, 1}, {1.7f, 1}, {2.0f, 2},  {2.9f, 2},
                                          {3.5f, 3}, {5.0f, 3}, {-4.0f, 1}, {NAN, 1}};

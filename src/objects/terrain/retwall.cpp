@@ -15,6 +15,8 @@
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
+#include "geometry/shapedraw.h"
+#include "geometry/drawsink.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/retwallbody.h"
 #include "objects/terrain/terrain.h"
@@ -450,6 +452,21 @@ void RetWall::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); 
 
 void RetWall::AddToRenderBatch(RenderBatch& batch) {
   if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker()) batch.AddModel(*model_);
+}
+
+bool RetWall::TangentHandlesShown(bool autoDim, bool selected, bool editing, bool pointEdit,
+                                  int toolClass) {
+  return autoDim && selected && editing && pointEdit && toolClass == kClassSubMoveTool;
+}
+
+void RetWall::DrawPlanOutline(RenderContext& context) {
+  Object::DrawPlanOutline(context);
+  const Scene* scene = GetScene();
+  if (path_ && TangentHandlesShown(GetDrawSettings().AutoDim(), IsSelected(), IsUpdating(),
+                                   GetShapeSceneFlags().IsPointEditMode(),
+                                   scene ? scene->GetCurrentToolClass() : 0)) {
+    DrawShapeTangentHandles(context, *path_);
+  }
 }
 
 void RetWall::HitTest(PickContext& context) {

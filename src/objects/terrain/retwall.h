@@ -137,6 +137,14 @@ class RetWall : public Object, public TerrainModifier {
   void BeginUpdate(int flags) override;
   int EndUpdate() override;
   void GetAssetName(QString& out) const override { out = wallMaterial_.GetTextureName(); }
+  // The plain outline, and the path's tangent handles while a point of the
+  // selected wall is being dragged in point editing (TangentHandlesShown).
+  void DrawPlanOutline(RenderContext& context) override;
+  // The handles show with "AutoDim" on, on a selected wall inside its edit
+  // bracket, in point editing, while the current tool is the point move
+  // tool.
+  static bool TangentHandlesShown(bool autoDim, bool selected, bool editing, bool pointEdit,
+                                  int toolClass);
 
   // ---- The body: model, plan fill, drawing and picking.
 
