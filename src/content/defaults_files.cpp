@@ -133,7 +133,10 @@ void GenerateDefaultFiles(ContentWriter& out) {
                                    "data\\pool\\finish\\Pebble Finish White.bmp"),
                     QStringLiteral("data\\ui\\upload_youtube.rtf\tdata\\ui\\upload_video.rtf"),
                 }));
-  // Snap points of accessories on library models ("model,point," and twelve
-  // numbers). No library model offers one yet: the table is empty.
-  out.WriteFile(QStringLiteral("default/objectsnapinfo.txt"), Utf16Lines({}));
+  // Snap points of accessories on library models: the moved model, the
+  // model it snaps to, then the rows of the placement in that model's frame
+  // (three numbers each). A patio chair drawn up to the patio table, 30 in
+  // front of its middle and facing it.
+  out.WriteFile(QStringLiteral("default/objectsnapinfo.txt"),
+                Utf16Lines({QStringLiteral("chair1.qvm,table1.qvm,1,0,0,0,1,0,0,0,1,0,0,30")}));
 }
