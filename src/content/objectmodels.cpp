@@ -369,6 +369,8 @@ void GenerateObjectModels(ContentWriter& out) {
   NameOnlyRenderServices services;
   objectmodels::GenerateDeckFenceModels(out);
   objectmodels::GenerateBuildingModels(out);
+  objectmodels::GenerateWindowModels(out);
   objectmodels::GenerateSiteModels(out);
+  objectmodels::GenerateAccessoryModels(out);
   objectmodels::GenerateStyleFiles(out);
 }

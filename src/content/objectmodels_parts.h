@@ -98,7 +98,9 @@ void WriteModel(ContentWriter& out, const QString& relative, Model& model);
 // The groups of the area, one per source file.
 void GenerateDeckFenceModels(ContentWriter& out);
 void GenerateBuildingModels(ContentWriter& out);
+void GenerateWindowModels(ContentWriter& out);
 void GenerateSiteModels(ContentWriter& out);
+void GenerateAccessoryModels(ContentWriter& out);
 void GenerateStyleFiles(ContentWriter& out);
 
 }  // namespace objectmodels

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "core/datastream.h"
 #include "core/filemgr.h"
 #include "core/persist.h"
+#include "core/resourceinfo.h"
 #include "core/shapefile.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
@@ -130,6 +132,10 @@ const std::vector<ModelContract>& Contracts() {
         {"panelfence/gate/Fence13 Gate1.qvm", {"gate"}, {}, {30, 36, 1}, {60, 72, 6}},
         {"building/door/door26.qvm", {}, {"trim"}, {30, 76, 1}, {48, 90, 8}},
         {"building/window/window11.qvm", {"glass"}, {"trim"}, {24, 36, 1}, {60, 72, 8}},
+        {"building/window/window12.qvm", {"glass", "trim_sill"}, {"trim"}, {30, 60, 4}, {42, 70, 8}},
+        {"building/window/window21.qvm", {"glass"}, {"trim"}, {72, 48, 4}, {90, 64, 8}},
+        {"building/window/window14.qvm", {"glass"}, {"trim"}, {24, 24, 4}, {32, 32, 8}},
+        {"building/door/door31.qvm", {"glass"}, {"trim"}, {30, 76, 1}, {48, 90, 8}},
         {"building/light/House Light5.qvm",
          {"glass", "fx_pointlight"},
          {},
@@ -164,6 +170,24 @@ const std::vector<ModelContract>& Contracts() {
         {"pool/light/Pool Light1.qvm", {"fx_spotlight", "glass"}, {}, {8, 8, 0.5f}, {14, 14, 3}},
         {"sprinkler/sprinkler head.qvm", {}, {}, {2, 2, 2}, {6, 6, 6}},
         {"wildlife/fish/fish_food.qvm", {}, {}, {0.2f, 0.2f, 0.2f}, {1.5f, 1.5f, 1.5f}},
+        // The accessory library.
+        {"accessory/bench1.qvm", {"seat"}, {"trim"}, {56, 30, 20}, {64, 40, 30}},
+        {"accessory/bench2.qvm", {}, {}, {50, 16, 14}, {60, 20, 20}},
+        {"accessory/planter1.qvm", {"soil"}, {}, {22, 16, 22}, {30, 24, 30}},
+        {"accessory/planter2.qvm", {"soil"}, {}, {20, 14, 20}, {26, 20, 26}},
+        {"accessory/lamp1.qvm",
+         {"glass", "placement", "fx_pointlight"},
+         {"trim"},
+         {8, 80, 8},
+         {16, 96, 16}},
+        {"accessory/birdbath1.qvm",
+         {"placement", "fx_pool", "fx_rip", "fx_bird"},
+         {},
+         {22, 28, 22},
+         {28, 36, 28}},
+        {"accessory/table1.qvm", {"top"}, {"trim"}, {40, 28, 40}, {44, 32, 44}},
+        {"accessory/chair1.qvm", {"seat"}, {"trim"}, {18, 30, 20}, {24, 40, 28}},
+        {"accessory/tableset1.qvm", {"top", "seats"}, {"trim"}, {70, 30, 70}, {100, 40, 100}},
     };
     // The board shapes: 6 wide, 72 high, 0.75 thick.
     for (const char* board : {"deck_fence/fence_model/fence_board_square.qvm",
@@ -539,6 +563,152 @@ TEST_F(ObjectModelsTest, LightPartsNameLightDefinitions) {
     }
   }
   EXPECT_GE(lights, 5);
+}
+
+// The accessory library's information file lists every generated model of
+// the folder, each under a category and with a display name, and names no
+// file that is not there.
+TEST_F(ObjectModelsTest, AccessoryInfoListsTheLibrary) {
+  const QByteArray bytes = ReadAll(PathOf(QStringLiteral("accessory/accessory.inf")));
+  ASSERT_FALSE(bytes.isEmpty());
+  MemStream stream;
+  stream.LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead, kText8Bit);
+  ResourceInfo info;
+  ASSERT_TRUE(info.LoadStream(stream, QStringLiteral("data\\accessory\\accessory.inf")));
+  ASSERT_EQ(info.Folders().size(), 1u);
+  QStringList listed;
+  for (const ResourceItem& item : info.Folders().front().items) {
+    const QString name = ResourceInfo::Text(item.name);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_FALSE(item.categories.empty());
+    EXPECT_FALSE(ResourceInfo::Text(item.displayName).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(PathOf(QStringLiteral("accessory/") + name + ".qvm")));
+    listed.append(name);
+  }
+  for (const QString& relative : written_) {
+    if (!relative.startsWith(u"accessory/") || !relative.endsWith(u".qvm")) continue;
+    if (relative.count(u'/') != 1) continue;
+    EXPECT_TRUE(listed.contains(QFileInfo(relative).completeBaseName(), Qt::CaseInsensitive))
+        << relative.toStdString();
+  }
+}
+
+// The library accessories stand on y = 0 centred on the vertical axis, so
+// that a placed accessory rests on the surface under its position.
+TEST_F(ObjectModelsTest, AccessoriesStandOnTheGroundAtTheirOrigin) {
+  for (const char* name : {"bench1", "bench2", "planter1", "planter2", "lamp1", "birdbath1",
+                           "table1", "chair1", "tableset1"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Model> model =
+        ReadModel(QStringLiteral("accessory/") + QString::fromLatin1(name) + ".qvm");
+    ASSERT_NE(model, nullptr);
+    const BoundingBox box = model->GetBounds(true);
+    EXPECT_NEAR(box.min.y, 0.0f, 0.01f);
+    EXPECT_NEAR((box.min.x + box.max.x) / 2, 0.0f, 2.0f);
+    EXPECT_NEAR((box.min.z + box.max.z) / 2, 0.0f, 3.0f);
+  }
+}
+
+// The bird bath's effect parts: one perch mesh per landing place on the
+// rim, the ripple point inside the water, and the still water (shown while
+// designing) where the live water comes.
+TEST_F(ObjectModelsTest, BirdBathEffectPartsSitOnItsBasin) {
+  std::unique_ptr<Model> model = ReadModel(QStringLiteral("accessory/birdbath1.qvm"));
+  ASSERT_NE(model, nullptr);
+  const BoundingBox still = PartBounds(*model->FindPart(QStringLiteral("placement")));
+  // Effect parts are hidden, so their box comes from their vertices.
+  BoundingBox live;
+  for (const Mesh* mesh : model->FindPart(QStringLiteral("fx_pool"))->Meshes())
+    for (const Vertex& v : VerticesOf(*mesh)) live.Extend(Point3(v.x, v.y, v.z));
+  EXPECT_NEAR(still.min.y, live.min.y, 0.01f);
+  EXPECT_NEAR(still.max.x, live.max.x, 0.01f);
+  const Point3 ripple = FirstMeshCentre(*model->FindPart(QStringLiteral("fx_rip")));
+  EXPECT_LT(std::hypot(ripple.x, ripple.z), live.max.x);
+  EXPECT_NEAR(ripple.y, live.max.y, 0.5f);
+
+  const Part* perches = model->FindPart(QStringLiteral("fx_bird"));
+  ASSERT_GE(perches->Meshes().size(), 2u);
+  const BoundingBox basin = PartBounds(*model->FindPart(QStringLiteral("birdbath")));
+  std::vector<Point3> places;
+  for (const Mesh* mesh : perches->Meshes()) {
+    BoundingBox box;
+    for (const Vertex& v : VerticesOf(*mesh)) box.Extend(Point3(v.x, v.y, v.z));
+    const Point3 centre = (box.min + box.max) * 0.5f;
+    // On the rim: outside the water, inside the basin, at its top.
+    EXPECT_GT(std::hypot(centre.x, centre.z), live.max.x);
+    EXPECT_LE(std::hypot(centre.x, centre.z), basin.max.x);
+    EXPECT_NEAR(centre.y, basin.max.y, 0.5f);
+    for (const Point3& other : places) EXPECT_GT((other - centre).Length(), 6.0f);
+    places.push_back(centre);
+  }
+}
+
+// The picture cards are cut-outs: square-sided powers of two (the whole
+// texture is the picture), clear at the corners and solid in the middle,
+// each listed with a positive height in its information file.
+TEST_F(ObjectModelsTest, PictureCardsAreListedCutOuts) {
+  const QByteArray bytes = ReadAll(PathOf(QStringLiteral("accessory/picture/picture.inf")));
+  MemStream stream;
+  stream.LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead, kText8Bit);
+  ResourceInfo info;
+  ASSERT_TRUE(
+      info.LoadStream(stream, QStringLiteral("data\\accessory\\picture\\picture.inf")));
+  ASSERT_EQ(info.Folders().size(), 1u);
+  ASSERT_FALSE(info.Folders().front().items.empty());
+  for (const ResourceItem& item : info.Folders().front().items) {
+    const QString name = ResourceInfo::Text(item.name);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_GT(ResourceInfo::Text(item.Value(2)).toFloat(), 0.0f);
+    const QImage picture(PathOf(QStringLiteral("accessory/picture/") + name + ".png"));
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.hasAlphaChannel());
+    for (int side : {picture.width(), picture.height()}) EXPECT_EQ(side & (side - 1), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(picture.width() - 1, 0)), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(picture.width() / 2, picture.height() * 9 / 20)), 255);
+  }
+}
+
+// The snap table's entries join library accessories: both models are
+// generated, and a patio chair snapped to the table stands on the ground
+// beside it, clear of its top, facing its middle.
+TEST_F(ObjectModelsTest, SnapEntriesPlaceAccessoriesBesideTheirTargets) {
+  ContentWriter defaults(folder_.path());
+  GenerateDefaults(defaults);
+  const QByteArray bytes = ReadAll(PathOf(QStringLiteral("default/objectsnapinfo.txt")));
+  ASSERT_GE(bytes.size(), 2);
+  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                          (bytes.size() - 2) / 2);
+  int entries = 0;
+  for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    SCOPED_TRACE(line.toStdString());
+    const QStringList fields = line.split(u',');
+    ASSERT_EQ(fields.size(), 14);
+    Matrix4 place;
+    for (int i = 0; i < 12; ++i) place.m[(i / 3) * 4 + i % 3] = fields[2 + i].toFloat();
+    std::unique_ptr<Model> moved = ReadModel(QStringLiteral("accessory/") + fields[0]);
+    std::unique_ptr<Model> target = ReadModel(QStringLiteral("accessory/") + fields[1]);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(target, nullptr);
+    ++entries;
+    const BoundingBox mine = moved->GetBounds(true);
+    const BoundingBox theirs = target->GetBounds(true);
+    // On the same ground.
+    EXPECT_NEAR(TransformCoord(mine.min, place).y, theirs.min.y, 0.01f);
+    // Beside it: its middle outside the target's box, yet within reach.
+    const Point3 middle = TransformCoord((mine.min + mine.max) * 0.5f, place);
+    const Point3 centre = (theirs.min + theirs.max) * 0.5f;
+    const float away = std::hypot(middle.x - centre.x, middle.z - centre.z);
+    EXPECT_GT(away, (theirs.max.x - theirs.min.x) / 2);
+    EXPECT_LT(away, (theirs.max.x - theirs.min.x));
+    // Facing it: the front (-z) turns towards the target's middle.
+    Point3 front = TransformNormal(Point3(0, 0, -1), place);
+    Point3 towards(centre.x - middle.x, 0, centre.z - middle.z);
+    front.Normalize();
+    towards.Normalize();
+    EXPECT_GT(front.Dot(towards), 0.9f);
+  }
+  EXPECT_GT(entries, 0);
 }
 
 TEST_F(ObjectModelsTest, TwoRunsWriteTheSameBytes) {

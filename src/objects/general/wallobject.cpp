@@ -1,0 +1,749 @@
+#include "objects/general/wallobject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/objectiterator.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/renderbatch.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/pickcontext.h"
+#include "objects/general/accessory.h"
+#include "objects/general/walltrim.h"
+#include "platform/stringtable.h"
+#include "util/paths.h"
+
+namespace {
+
+// String ids of the panel.
+constexpr int kOptionsId = 6229;
+constexpr int kModelId = 6329;
+constexpr int kWidthId = 6425;
+constexpr int kHeightId = 6303;
+constexpr int kElevationId = 6289;
+
+constexpr int kKindLength = 1;
+constexpr int32_t kVersion = 101;
+constexpr float kLowestElevation = -120.0f;
+constexpr float kHighestElevation = 1800.0f;
+constexpr float kElevationSliderMax = 240.0f;
+
+const QString& DefaultModelFolder() {
+  static const QString folder = QStringLiteral("data\\default\\");
+  return folder;
+}
+
+const QString& DefaultModel() {
+  static const QString path = QStringLiteral("data\\default\\default.qvm");
+  return path;
+}
+
+QString Text(int id) { return platform::LoadString(id); }
+
+bool NearlyZero(const Point3& p) {
+  constexpr float kTiny = 0.00001f;
+  return std::fabs(p.x) <= kTiny && std::fabs(p.y) <= kTiny && std::fabs(p.z) <= kTiny;
+}
+
+// A float from a file or a panel kept finite.
+float Finite(float value, float def) { return std::isfinite(value) ? value : def; }
+
+PropRecord SizeRecord(int id, int labelId, float value, float minimum, float maximum) {
+  return PropRecord::InitFloat(id, kKindLength, value, 0, minimum, maximum, Text(labelId), minimum,
+                               maximum, 1, 0);
+}
+
+PropRecord ElevationRecord(float value) {
+  return PropRecord::InitFloat(WallObject::kPropElevation, kKindLength, value, 0, kLowestElevation,
+                               kHighestElevation, Text(kElevationId), 0.0f, kElevationSliderMax, 1,
+                               0);
+}
+
+WallTrimPainter* gTrimPainter = nullptr;
+
+}  // namespace
+
+// ---- The registration and the tint.
+
+WallTrimPainter::~WallTrimPainter() = default;
+
+WallTrimPainter* GetWallTrimPainter() { return gTrimPainter; }
+
+WallTrimPainter* SetWallTrimPainter(WallTrimPainter* painter) {
+  WallTrimPainter* previous = gTrimPainter;
+  gTrimPainter = painter;
+  return previous;
+}
+
+void TintWallTexturePixels(uint32_t* pixels, int count, uint32_t colour, bool lowEnd) {
+  const uint32_t red = (colour >> 16) & 0xFF;
+  const uint32_t green = (colour >> 8) & 0xFF;
+  const uint32_t blue = colour & 0xFF;
+  for (int i = 0; i < count; ++i) {
+    uint32_t& pixel = pixels[i];
+    const uint32_t alpha = pixel >> 24;
+    const uint32_t rgb = pixel & 0x00FFFFFF;
+    if (alpha < 0x66) {
+      pixel = rgb;
+    } else if (alpha <= 0x80) {
+      pixel = (lowEnd ? 0xFF000000u : 0xB4000000u) | rgb;
+    } else if (alpha <= 0xC0) {
+      const uint32_t l =
+          150 * ((pixel >> 8) & 0xFF) + 76 * ((pixel >> 16) & 0xFF) + 28 * (pixel & 0xFF);
+      pixel =
+          0xFF000000u | (((l * red) >> 16) << 16) | (((l * green) >> 16) << 8) | ((l * blue) >> 16);
+    } else {
+      pixel = 0xFF000000u | rgb;
+    }
+  }
+}
+
+// ---- The attachment.
+
+WallHost::~WallHost() = default;
+
+WallHost* AsWallHost(Control* control) {
+  if (!control || !control->IsKindOf(kClassBuilding)) return nullptr;
+  return dynamic_cast<WallHost*>(control);
+}
+
+void OutlineAttachment::Save(PersistStream& stream) const {
+  host.Write(stream);
+  stream.WriteInt("ID", pointId);
+  stream.WriteFloat("Dist", position);
+}
+
+void OutlineAttachment::Load(PersistStream& stream) {
+  host.Read(stream);
+  stream.ReadInt("ID", pointId, 0);
+  stream.ReadFloat("Dist", position, 0.0f);
+  position = Finite(position, 0.0f);
+}
+
+// ---- Life cycle.
+
+WallObject::WallObject(int id, uint32_t serial) : Object(id, serial) {
+  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
+}
+
+WallObject::~WallObject() {
+  if (WallHost* host = Host()) host->RemoveWallObject(*this);
+  attachment_.host = ControlRef();
+  overrides_.reset();
+  ReleaseModel();
+}
+
+AccessoryModelMaker* WallObject::Maker() const {
+  // The model goes back only to the maker it came from, and only while
+  // that maker is still registered.
+  if (maker_ && maker_ == GetAccessoryModelMaker()) return maker_;
+  return nullptr;
+}
+
+AccessoryMaterials* WallObject::Overrides() const {
+  if (!overrides_) {
+    if (AccessoryModelMaker* maker = GetAccessoryModelMaker())
+      overrides_ = maker->CreateMaterials();
+  }
+  return overrides_.get();
+}
+
+void WallObject::ReleaseModel() {
+  if (model_) {
+    if (AccessoryModelMaker* maker = Maker()) maker->ReleaseModel(model_);
+  }
+  model_ = nullptr;
+}
+
+bool WallObject::HasOverrides() const { return overrides_ && !overrides_->IsEmpty(); }
+
+WallHost* WallObject::Host() const { return AsWallHost(attachment_.host.Get()); }
+
+Object* WallObject::GetHost() const {
+  WallHost* host = Host();
+  return host ? &host->AsObject() : nullptr;
+}
+
+// ---- Measuring.
+
+BoundingBox WallObject::LocalBounds() const {
+  AccessoryModelMaker* maker = Maker();
+  if (!model_ || !maker) return BoundingBox(Point3(), Point3(1.0f, 1.0f, 1.0f));
+  const Matrix4 root = maker->GetRootMatrix(*model_);
+  maker->PlaceModel(*model_, kIdentityMatrix, enableBump_);
+  const BoundingBox box = maker->GetBounds(*model_, false);
+  maker->PlaceModel(*model_, root, enableBump_);
+  if (box.min.x > box.max.x) return BoundingBox(Point3(), Point3());
+  return box;
+}
+
+void WallObject::RefreshBounds() {
+  AccessoryModelMaker* maker = Maker();
+  bounds_.Clear();
+  if (model_ && maker) {
+    bounds_ = maker->GetBounds(*model_, false);
+  } else {
+    // Without a model the object stands for a box of its size at its
+    // placement.
+    BoundingBox box(Point3(), size_);
+    box.Transform(root_);
+    bounds_ = box;
+  }
+}
+
+void WallObject::GetAnchor(Point3& out) const {
+  const Point3 t = root_.GetTranslation();
+  out = Point3(t.x, elevation_, t.z);
+}
+
+void WallObject::GetScale(Point3& out) const {
+  out = Point3(size_.x / naturalSize_.x, size_.y / naturalSize_.y, size_.z / naturalSize_.z);
+}
+
+float WallObject::ClampElevationToWall() const {
+  WallHost* host = Host();
+  if (!host) return elevation_;
+  float wallHeight = host->GetWallHeight();
+  if (host->IsPointParamPositive(attachment_.pointId) && wallHeight < kTallWallHeight)
+    wallHeight = kTallWallHeight;
+  const BoundingBox local = LocalBounds();
+  const float lower = -local.min.y - kElevationMargin;
+  const float upper = wallHeight - size_.y / naturalSize_.y * local.max.y + kElevationMargin;
+  float value = std::min(elevation_, upper);
+  value = std::max(value, lower);
+  return value;
+}
+
+// ---- Placing.
+
+bool WallObject::ComputeWallMatrix(const OutlineAttachment& attachment, Matrix4& matrix,
+                                   Matrix4* frame) const {
+  WallHost* host = AsWallHost(attachment.host.Get());
+  if (!host) return false;
+  const Point3 scale(size_.x / naturalSize_.x, size_.y / naturalSize_.y, size_.z / naturalSize_.z);
+  Matrix4 placed;
+  if (!host->PlaceOnWall(placed, attachment, ClampElevationToWall(), scale)) return false;
+  if (frame) *frame = placed;
+
+  const BoundingBox local = LocalBounds();
+  float depth = -local.max.z;
+  if (local.max.z - local.min.z < kThinModel) depth -= kThinModelSetBack;
+  Matrix4 m;
+  if (mirrored_) {
+    const Point3 c = local.Center();
+    m = Matrix4::Translation(-c.x, -c.y, -c.z) * Matrix4::Scaling(-1.0f, 1.0f, 1.0f) *
+        Matrix4::Translation(c.x, c.y, c.z);
+  }
+  m.AddTranslationXYZ(0.0f, 0.0f, depth);
+  matrix = m * placed;
+  return true;
+}
+
+void WallObject::SetMatrix(const Matrix4& matrix) {
+  Matrix4 placed = matrix;
+  WallHost* host = Host();
+  if (host) {
+    // A building being edited re-places its wall objects when it is done.
+    if (host->AsObject().IsUpdating()) return;
+    OutlineAttachment found;
+    Point3 wallPoint;
+    const float distance = host->FindWallPoint(matrix.GetTranslation(), found, 0, wallPoint);
+    if (distance < WallHost::kNoWallPoint) {
+      attachment_.host = found.host;
+      attachment_.pointId = found.pointId;
+      attachment_.position = found.position;
+      Matrix4 inWall;
+      if (ComputeWallMatrix(attachment_, inWall)) placed = inWall;
+    }
+    host = Host();
+  }
+  root_ = placed;
+  // The root matrix and every mesh's surface-detail switch.
+  if (AccessoryModelMaker* maker = Maker(); maker && model_)
+    maker->PlaceModel(*model_, root_, enableBump_);
+  RefreshBounds();
+  if (host) planHeight_ = host->AsObject().GetDrapeOffset() + 1.0f;
+  UpdateIndex();
+}
+
+void WallObject::SetModel(const QString& path, const Matrix4& matrix) {
+  const QString stored = MakePathRelative(path);
+  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  if (overrides_) {
+    if (!model_ || !Maker() ||
+        Maker()->GetFileName(*model_).compare(stored, Qt::CaseInsensitive) != 0)
+      overrides_->ClearEntries();
+  }
+  // The path asked for is kept (and saved) even when the file is missing
+  // and the fallback model stands in for it, so that a design saved
+  // meanwhile still names its own model.
+  path_ = stored;
+
+  // The new instance first, so that a model shared with the old one stays
+  // loaded.
+  Model* previous = model_;
+  AccessoryModelMaker* previousMaker = Maker();
+  model_ = maker ? maker->TakeModel(stored, false) : nullptr;
+  if (previous && previousMaker) previousMaker->ReleaseModel(previous);
+  maker_ = maker;
+
+  WallHost* host = Host();
+  if (model_) {
+    if (host) {
+      trimColour_ = host->GetTrimColour();
+      if (WallTrimPainter* painter = GetWallTrimPainter())
+        painter->ColourTrim(*model_, trimColour_);
+    }
+    if (HasOverrides()) overrides_->ApplyTo(*model_);
+  }
+
+  const BoundingBox local = LocalBounds();
+  const Point3 extent = local.min.x <= local.max.x ? local.Size() : Point3();
+  naturalSize_ = Point3(extent.x > 1.0f ? extent.x : 1.0f, extent.y > 1.0f ? extent.y : 1.0f,
+                        extent.z > 1.0f ? extent.z : 1.0f);
+  if (NearlyZero(size_)) size_ = naturalSize_;
+  size_.z = naturalSize_.z;
+
+  SetMatrix(matrix);
+
+  WallTrimPainter* painter = GetWallTrimPainter();
+  if (Host() && model_ && painter) painter->TintTextures(*model_, trimColour_);
+}
+
+void WallObject::Setup(const QString& path, const Point3& position, float elevation) {
+  elevation_ = Finite(elevation, 0.0f);
+  size_ = Point3();
+  Matrix4 at;
+  at.SetTranslation(position);
+  SetModel(path, at);
+}
+
+void WallObject::InitAt(const Point3& position, const PropRecordList& defaults) {
+  Setup(defaults.GetString(kDefaultModelRecord, DefaultModel()), position,
+        defaults.GetFloat(kDefaultElevationRecord, 0.0f));
+}
+
+bool WallObject::AttachToWall(const OutlineAttachment& given) {
+  // A copy: the caller may pass the object's own attachment, which Detach
+  // clears.
+  const OutlineAttachment attachment = given;
+  WallHost* host = AsWallHost(attachment.host.Get());
+  Matrix4 placed;
+  if (!host || !ComputeWallMatrix(attachment, placed)) return false;
+  Detach();
+  attachment_ = attachment;
+  host->AddWallObject(*this);
+  SetModel(path_, placed);
+  return true;
+}
+
+void WallObject::FollowHost() {
+  WallHost* host = Host();
+  Matrix4 placed;
+  if (!host || !ComputeWallMatrix(attachment_, placed)) return;
+  root_ = placed;
+  if (AccessoryModelMaker* maker = Maker(); maker && model_)
+    maker->PlaceModel(*model_, root_, enableBump_);
+  if (host->GetTrimColour() != trimColour_) SetModel(path_, placed);
+  RefreshBounds();
+  planHeight_ = host->AsObject().GetDrapeOffset() + 1.0f;
+  UpdateIndex();
+}
+
+void WallObject::AttachTo(const Point3& point, int snapMode, float maxDistance,
+                          const std::vector<Object*>* candidates) {
+  Detach();
+  std::vector<Object*> all;
+  if (!candidates) {
+    SceneObjectIterator it;
+    while (Object* object = it.Next()) all.push_back(object);
+    candidates = &all;
+  }
+  OutlineAttachment best;
+  float bestScore = maxDistance;
+  bool found = false;
+  for (Object* candidate : *candidates) {
+    WallHost* host = AsWallHost(candidate);
+    if (!host) continue;
+    OutlineAttachment attachment;
+    Point3 wallPoint;
+    const float distance = host->FindWallPoint(point, attachment, snapMode, wallPoint);
+    if (distance >= WallHost::kNoWallPoint) continue;
+    const float score = distance + 0.01f * host->GetElevation();
+    if (score < bestScore) {
+      bestScore = score;
+      best = attachment;
+      found = true;
+    }
+  }
+  if (found) AttachToWall(best);
+}
+
+void WallObject::Detach() {
+  if (WallHost* host = Host()) host->RemoveWallObject(*this);
+  attachment_.host = ControlRef();
+  attachment_.pointId = 0;
+}
+
+void WallObject::AddToIndex() {
+  Object::AddToIndex();
+  AttachToWall(attachment_);
+}
+
+void WallObject::RemoveFromIndex() {
+  Object::RemoveFromIndex();
+  if (WallHost* host = Host()) host->RemoveWallObject(*this);
+}
+
+int WallObject::EndUpdate() {
+  const int count = Object::EndUpdate();
+  SetMatrix(root_);
+  return count;
+}
+
+void WallObject::SetElevation(float inches) { elevation_ = Finite(inches, elevation_); }
+
+void WallObject::Move(const Matrix4& start, const Point3& anchor, const Point3& offset,
+                      bool vertical, bool snap) {
+  if (WallHost* host = Host()) {
+    const Object& building = host->AsObject();
+    if (building.HasFlags(kObjectIndexed) && building.IsSelected()) return;
+  }
+  if (vertical) {
+    elevation_ = Finite(offset.y + std::max(anchor.y, 0.0f), elevation_);
+    elevation_ = ClampElevationToWall();
+    if (snap && std::fabs(elevation_) < kElevationSnap) elevation_ = 0.0f;
+    SetMatrix(start);
+    return;
+  }
+  Matrix4 moved = start;
+  moved.AddTranslation(offset);
+  SetMatrix(moved);
+}
+
+void WallObject::Scale(const Matrix4& start, const Point3& pivot, const Point3& anchor,
+                       const Point3& startScale, const Point3& factor) {
+  const Point3 k(1.0f + factor.x, 1.0f + factor.y, 1.0f + factor.z);
+  const Point3 position(pivot.x + (anchor.x - pivot.x) * k.x, pivot.y + (anchor.y - pivot.y) * k.y,
+                        pivot.z + (anchor.z - pivot.z) * k.z);
+  size_ = Point3(naturalSize_.x * startScale.x * k.x, naturalSize_.y * startScale.y * k.y,
+                 naturalSize_.z * startScale.z * k.z);
+  size_.x = std::clamp(Finite(size_.x, naturalSize_.x), minSize_, maxSize_);
+  size_.y = std::clamp(Finite(size_.y, naturalSize_.y), minSize_, maxSize_);
+  size_.z = naturalSize_.z;
+  Matrix4 placed = root_;
+  placed.SetTranslation(position);
+  SetMatrix(placed);
+}
+
+bool WallObject::SnapPoint(Point3& out, const Point3& point, int mode) {
+  out = point;
+  WallHost* host = Host();
+  if (!host) return false;
+  OutlineAttachment found;
+  Point3 wallPoint;
+  if (host->FindWallPoint(point, found, mode, wallPoint) >= WallHost::kNoWallPoint) return false;
+  out = wallPoint;
+  return true;
+}
+
+void WallObject::BakeTransform(const Matrix4& matrix) {
+  flipHoriz_ = !flipHoriz_;
+  mirrored_ = !mirrored_;
+  SetMatrix(GetMatrix() * matrix);
+}
+
+void WallObject::Flip() {
+  flipHoriz_ = !flipHoriz_;
+  attachment_.position = 1.0f - attachment_.position;
+  mirrored_ = !mirrored_;
+}
+
+// ---- Drawing, picking and the walkthrough.
+
+void WallObject::DrawPlanOutline(RenderContext& context) {
+  if (IsUpdating()) return;
+  Object::DrawPlanOutline(context);
+}
+
+void WallObject::AddToRenderBatch(RenderBatch& batch) {
+  if (model_ && Maker()) batch.AddModel(*model_);
+}
+
+void WallObject::HitTest(PickContext& context) {
+  AccessoryModelMaker* maker = Maker();
+  if (!model_ || !maker || !context.Accepts(this)) return;
+  if (context.viewKind != 1 && context.viewKind != 5) return;
+  const float before = context.bestDistance;
+  maker->Pick(*model_, context, *this, false);
+  if (context.bestDistance < before) context.ReportObject(this);
+}
+
+bool WallObject::GetScreenRect(ScreenRect& out, int) {
+  AccessoryModelMaker* maker = Maker();
+  return model_ && maker && maker->GetScreenRect(*model_, out);
+}
+
+void WallObject::CollectResources(std::vector<Resource*>& list) {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->CollectResource(*model_, list);
+}
+
+void WallObject::ReplaceModel(Model* model, const QString& newPath) {
+  AccessoryModelMaker* maker = Maker();
+  if (!model || !model_ || !maker || !maker->IsSourceOf(*model, *model_)) return;
+  SetModel(newPath, root_);
+}
+
+void WallObject::AddToLightmap(LMapMgr& builder) {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->AddToLightmap(*model_, builder);
+}
+
+void WallObject::ClearLightmaps() {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->ClearLightmaps(*model_);
+}
+
+PanelRequest WallObject::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(GetClassId(), selection);
+}
+
+// ---- Part materials.
+
+void WallObject::SetPartMaterials(const MaterialOverrides& list) {
+  AccessoryMaterials* overrides = Overrides();
+  if (!overrides || !model_ || !Maker()) return;
+  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
+  overrides->TakeChangesFrom(list);
+  SetModel(path_, root_);
+}
+
+void WallObject::GetPartMaterials(MaterialOverrides& out) const {
+  AccessoryMaterials* overrides = Overrides();
+  if (!overrides || !model_ || !Maker()) return;
+  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
+  overrides->CopyTo(out);
+}
+
+// ---- Properties.
+
+void WallObject::AddRecords(PropRecordList& list) {
+  list.Add(PropRecord(kPropGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"), GetClassName()));
+  list.Add(PropRecord::InitPicker(kPropModel, path_, kUIModel, Text(kModelId), DefaultModelFolder(),
+                                  QString(), 0, 8));
+  list.Add(SizeRecord(kPropWidth, kWidthId, size_.x, minSize_, maxSize_));
+  list.Add(SizeRecord(kPropHeight, kHeightId, size_.y, minSize_, maxSize_));
+  list.Add(ElevationRecord(ClampElevationToWall()));
+}
+
+void WallObject::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) list.Add(PropRecord(kPropTitle, QString(), kUITitle, QString(), QString()));
+  AddRecords(list);
+}
+
+void WallObject::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropModel: {
+      out = path_;
+      if (AccessoryMaterials* overrides = blocks ? Overrides() : nullptr)
+        overrides->ToBlob(*blocks, size_);
+      return;
+    }
+    case kPropWidth:
+      out = PropFloatText(size_.x);
+      return;
+    case kPropHeight:
+      out = PropFloatText(size_.y);
+      return;
+    case kPropElevation:
+      out = PropFloatText(ClampElevationToWall());
+      return;
+    case kPropEnableBump:
+      out = PropIntText(enableBump_ ? 1 : 0);
+      return;
+    default:
+      return;
+  }
+}
+
+void WallObject::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropModel: {
+      if (!blocks) {
+        // A new model comes at its natural size.
+        size_ = Point3();
+        SetModel(text, root_);
+        return;
+      }
+      SetModel(text, root_);
+      AccessoryMaterials* overrides = Overrides();
+      if (!overrides) return;
+      Point3 size = size_;
+      if (overrides->FromBlob(*blocks, size)) {
+        if (std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z)) size_ = size;
+        if (model_) overrides->ApplyTo(*model_);
+      }
+      SetModel(text, root_);
+      return;
+    }
+    case kPropWidth:
+      size_.x = Finite(ParsePropFloat(text), size_.x);
+      break;
+    case kPropHeight:
+      size_.y = Finite(ParsePropFloat(text), size_.y);
+      break;
+    case kPropElevation:
+      elevation_ = Finite(ParsePropFloat(text), elevation_);
+      break;
+    case kPropEnableBump:
+      enableBump_ = ParsePropInt(text) > 0;
+      break;
+    default:
+      return;
+  }
+  SetMatrix(root_);
+}
+
+PropRecordList& WallObject::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, QString(), kUITitle, QString(), QString()));
+    list.Add(PropRecord(kPropGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"),
+                        ClassNameOf(kClassId)));
+    list.Add(PropRecord::InitPicker(kPropModel, DefaultModel(), kUIModelPicture, Text(kModelId),
+                                    DefaultModelFolder(), QString(), 0, 0));
+    list.Add(ElevationRecord(0.0f));
+  }
+  return list;
+}
+
+// ---- Keys.
+
+void WallObject::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WriteInt("Version", kVersion);
+  stream.WritePath("Path", path_);
+  stream.WriteMatrix("Xform", root_);
+  stream.WriteFloat("Elevation", elevation_);
+  stream.WriteFloat("Width", size_.x);
+  stream.WriteFloat("Height", size_.y);
+  stream.WriteBool("FlipHoriz", flipHoriz_ ? 1 : 0);
+  stream.WriteBool("FlipVert", flipVert_ ? 1 : 0);
+  stream.WriteBool("Mirrored", mirrored_ ? 1 : 0);
+  attachment_.Save(stream);
+  stream.WriteBool("EnableBump", enableBump_ ? 1 : 0);
+  if (HasOverrides()) {
+    stream.WriteInt("CustMats", 1);
+    overrides_->Save(stream);
+  }
+}
+
+void WallObject::Load(PersistStream& stream) {
+  Object::Load(stream);
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  QString path;
+  stream.ReadPath("Path", path, QString());
+  Matrix4 xform;
+  stream.ReadMatrix("Xform", xform, kIdentityMatrix);
+  float elevation = 0.0f;
+  stream.ReadFloat("Elevation", elevation, 0.0f);
+  elevation_ = Finite(elevation, 0.0f);
+  float width = 0.0f;
+  float height = 0.0f;
+  stream.ReadFloat("Width", width, 0.0f);
+  stream.ReadFloat("Height", height, 0.0f);
+  stream.ReadBool("FlipHoriz", flipHoriz_, false);
+  stream.ReadBool("FlipVert", flipVert_, false);
+  stream.ReadBool("Mirrored", mirrored_, false);
+  // Older files name a plan symbol here; it is no longer used.
+  QString symbol;
+  stream.ReadPath("Symbol", symbol, QString());
+  OutlineAttachment stored;
+  stored.Load(stream);
+  if (version > 100) stream.ReadBool("EnableBump", enableBump_, enableBump_);
+  int32_t customMaterials = 0;
+  stream.ReadInt("CustMats", customMaterials, 0);
+
+  Point3 t = xform.GetTranslation();
+  if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) t = Point3();
+  Matrix4 at;
+  at.SetTranslation(t);
+
+  // The model at its natural size first, then at the stored size.
+  size_ = Point3();
+  SetModel(path, at);
+  size_.x = Finite(width, size_.x);
+  size_.y = Finite(height, size_.y);
+  SetModel(path, at);
+
+  if (customMaterials == 1) {
+    if (AccessoryMaterials* overrides = Overrides()) {
+      overrides->Load(stream);
+      if (model_ && overrides->Matches(*model_)) {
+        SetModel(path, at);
+      } else {
+        overrides->ClearEntries();
+      }
+    }
+  }
+
+  const ControlRef storedHost = stored.host;
+  Control* host = storedHost.IsNone() ? nullptr : stream.LookupLoadedControl(storedHost);
+  stored.host = host ? ControlRef(host) : ControlRef();
+  attachment_ = stored;
+  pendingAttach_ = false;
+  if (WallHost* building = Host()) {
+    building->AddWallObject(*this);
+    return;
+  }
+  AttachToNearestWall(t);
+  if (!Host()) {
+    pendingAttach_ = true;
+    pendingHost_ = storedHost;
+    pendingPoint_ = t;
+  }
+}
+
+void WallObject::AttachToNearestWall(const Point3& point) {
+  // The stored building is gone (or not one): the nearest wall of any
+  // building takes the object at the height it stood at.
+  AttachTo(point, 0, WallHost::kNoWallPoint, nullptr);
+  if (WallHost* building = Host()) {
+    elevation_ = point.y - building->GetWallFootHeight();
+    const float clamped = ClampElevationToWall();
+    if (clamped != elevation_) {
+      elevation_ = clamped;
+      SetMatrix(root_);
+    }
+  }
+}
+
+void WallObject::RemapRefs(PersistStream& stream) {
+  Object::RemapRefs(stream);
+  if (!pendingAttach_ || Host()) return;
+  pendingAttach_ = false;
+  const ControlRef stored = pendingHost_;
+  if (!stored.IsNone()) {
+    Control* host = stream.LookupLoadedControl(stored);
+    if (WallHost* building = AsWallHost(host)) {
+      attachment_.host = ControlRef(host);
+      building->AddWallObject(*this);
+      SetMatrix(root_);
+      return;
+    }
+  }
+  AttachToNearestWall(pendingPoint_);
+}
+
+// ---- The creator.
+
+void CreatorWallObject::BuildPropList() {
+  // Registered at every start-up pass, so that a store cleared in between
+  // gets the list again; the list itself is built once.
+  RegisterDefaultProps(kClassWallObject, &WallObject::ClassPropList());
+}
+
+ControlCreator* GetCreatorWallObject() {
+  static CreatorWallObject creator;
+  return &creator;
+}

@@ -1,0 +1,108 @@
+#include "objects/general/window.h"
+
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/sceneobjectlist.h"
+#include "platform/stringtable.h"
+#include "util/strings.h"
+
+namespace {
+
+// String ids.
+constexpr int kEditFormatId = 6445;
+constexpr int kAddFormatId = 6438;
+constexpr int kWindowNameId = 6485;
+constexpr int kModelId = 6329;
+constexpr int kWindowsCategoryId = 5341;
+constexpr int kFlipModelId = 8585;
+constexpr int kEnableBumpId = 9198;
+constexpr int kBuildingCategoryId = 6064;
+constexpr int kWindowItemId = 6109;
+
+QString Text(int id) { return platform::LoadString(id); }
+
+const QString& WindowFolder() {
+  static const QString folder = QStringLiteral("data\\building\\window\\");
+  return folder;
+}
+
+PropRecord ModelPicker(const QString& path, int param) {
+  return PropRecord::InitPicker(WallObject::kPropModel, path, kUIModel, Text(kModelId),
+                                WindowFolder(), Text(kWindowsCategoryId), kClassWindow, param);
+}
+
+PropRecord Checkbox(int id, bool on, int labelId) {
+  return PropRecord::InitInt(id, on ? 1 : 0, Text(labelId), kUICheckbox, QString(), 0);
+}
+
+}  // namespace
+
+Window::Window(int id, uint32_t serial) : WallObject(id, serial) {
+  SetSizeLimits(kMinSize, kMaxWindowSize);
+}
+
+void Window::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (propertyId != kPropFlipModel) {
+    WallObject::SetProp(propertyId, text, blocks);
+    return;
+  }
+  SetMirrored(ParsePropInt(text) > 0);
+  SetMatrix(GetMatrix());
+}
+
+void Window::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (propertyId != kPropFlipModel) {
+    WallObject::GetProp(propertyId, out, blocks);
+    return;
+  }
+  out = PropIntText(IsMirrored() ? 1 : 0);
+}
+
+void Window::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropWindowTitle, FormatStringResource(kEditFormatId, kWindowNameId),
+                        kUITitle, QString(), QString()));
+  }
+  WallObject::GetProps(list);
+  list.Add(ModelPicker(GetPath(), 8));
+  list.Add(Checkbox(kPropFlipModel, IsMirrored(), kFlipModelId));
+  list.Add(Checkbox(kPropEnableBump, IsBumpEnabled(), kEnableBumpId));
+}
+
+void Window::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  QString name;
+  GetAssetName(name);
+  scene->AddToMaterialsList(kBuildingCategoryId, kWindowItemId, name, 1.0f, 0, 0);
+}
+
+void Window::InitAt(const Point3& position, const PropRecordList& defaults) {
+  SetMirrored(defaults.GetBool(kPropFlipModel, false));
+  WallObject::InitAt(position, defaults);
+}
+
+PropRecordList& Window::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropWindowTitle, FormatStringResource(kAddFormatId, kWindowNameId),
+                        kUITitle, QString(), QString()));
+    const PropRecordList& base = WallObject::ClassPropList();
+    for (int i = 1; i < base.Count(); ++i) list.Add(base.At(i));
+    list.SetValue(kPropElevation, PropFloatText(kDefaultElevation));
+    list.Add(ModelPicker(QStringLiteral("data\\building\\window\\window11.qvm"), 0));
+    list.Add(Checkbox(kPropFlipModel, false, kFlipModelId));
+  }
+  return list;
+}
+
+void CreatorWindow::BuildPropList() {
+  // The wall object's list first: the window's is built on it.
+  GetCreatorWallObject()->BuildPropList();
+  RegisterDefaultProps(kClassWindow, &Window::ClassPropList());
+}
+
+ControlCreator* GetCreatorWindow() {
+  static CreatorWindow creator;
+  return &creator;
+}
