@@ -1,0 +1,596 @@
+#include "objects/general/picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/geomobj.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/renderbatch.h"
+#include "core/scene.h"
+#include "core/scenequeries.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/angles.h"
+#include "geometry/pickcontext.h"
+#include "geometry/plane.h"
+#include "geometry/queries.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/strings.h"
+#include "util/units.h"
+
+namespace {
+
+constexpr float kFitSize = 60.0f;
+constexpr float kFootprintDepth = 12.0f;
+// Tilts above this lay the picture flat; it is lifted 1 inch off the
+// ground so that it does not fight with the surface under it.
+constexpr float kFlatTilt = 89.0f;
+// Tilts above this draw the picture itself in plan views.
+constexpr float kPlanModelTilt = 1.0f;
+
+constexpr int kEditFormatId = 6445;       // "Edit %s"
+constexpr int kAddFormatId = 6438;        // "Add %s"
+constexpr int kPictureNameId = 6468;      // "Picture"
+constexpr int kMaterialsCategoryId = 6066;
+constexpr int kMaterialsItemId = 6094;    // "Picture"
+
+uint32_t gModelCounter = 0;
+PictureBodyMaker* gMaker = nullptr;
+
+float Parsed(const QString& text, float current) {
+  const float value = static_cast<float>(platform::ParseCDouble(text));
+  return std::isfinite(value) ? value : current;
+}
+
+bool ParsedBool(const QString& text) { return platform::ParseCInteger(text) > 0; }
+
+QString FloatText(float value) { return platform::CFormat("%f", value); }
+QString IntText(int value) { return platform::CFormat("%d", value); }
+
+float ClampSize(float value) { return std::clamp(value, Picture::kMinSize, Picture::kMaxSize); }
+
+float UsableAspect(float aspect) { return std::isfinite(aspect) && aspect > 0.0f ? aspect : 1.0f; }
+
+PropRecord LengthRecord(int id, float value, float minimum, float maximum, const char* label,
+                        float sliderMinimum, float sliderMaximum) {
+  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0, minimum,
+                               maximum, QString::fromLatin1(label), sliderMinimum, sliderMaximum,
+                               1, 0);
+}
+
+PropRecord TiltRecord(float value) {
+  return PropRecord::InitFloat(Picture::kPropTilt, static_cast<int>(ValueKind::Angle), value, 0,
+                               0.0f, 90.0f, QStringLiteral("Tilt angle"), kPropNoSelection,
+                               kPropNoValue, 1, 0);
+}
+
+PropRecord Checkbox(int id, bool value, const char* label, const char* extra = "") {
+  return PropRecord::InitInt(id, value ? 1 : 0, QString::fromLatin1(label), kUICheckbox,
+                             QString::fromLatin1(extra), 0);
+}
+
+PropRecord TextureRecord(const QString& path) {
+  return PropRecord::InitPicker(Picture::kPropTexture, path, kUITexture, QStringLiteral("Picture"),
+                                QString::fromLatin1(Picture::kPictureFolder),
+                                QStringLiteral("Pictures"), kClassPicture, 2);
+}
+
+PropRecord OptionsGroup(const QString& className) {
+  return PropRecord(Picture::kPropOptionsGroup, QStringLiteral("1"), kUIGroup,
+                    QStringLiteral("Options"), className);
+}
+
+// The (Width, Height) block that lets an undo restore both dimensions.
+struct SizeBlock {
+  float width;
+  float height;
+};
+
+bool ReadSizeBlock(const BlobList* blocks, SizeBlock& out) {
+  if (blocks == nullptr) return false;
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks->Get(0, &size);
+  if (bytes == nullptr || size != sizeof(SizeBlock)) return false;
+  std::memcpy(&out, bytes, sizeof(SizeBlock));
+  return std::isfinite(out.width) && std::isfinite(out.height);
+}
+
+bool CarriesSize(int propertyId) {
+  return propertyId == Picture::kPropTexture || propertyId == Picture::kPropWidth ||
+         propertyId == Picture::kPropHeight || propertyId == Picture::kPropAspect;
+}
+
+bool IsFilled(const BoundingBox& box) { return box.min.x <= box.max.x; }
+
+}  // namespace
+
+// ---- The maker.
+
+PictureBodyMaker::~PictureBodyMaker() = default;
+
+PictureBodyMaker* GetPictureBodyMaker() { return gMaker; }
+
+PictureBodyMaker* SetPictureBodyMaker(PictureBodyMaker* maker) {
+  PictureBodyMaker* previous = gMaker;
+  gMaker = maker;
+  return previous;
+}
+
+void FitPictureSize(float aspect, float infoHeight, bool fit, bool keepAspect, float& width,
+                    float& height) {
+  aspect = UsableAspect(aspect);
+  if (fit) {
+    width = height = kFitSize;
+    if (std::isfinite(infoHeight) && infoHeight > 0.0f) {
+      height = ClampSize(infoHeight);
+      width = height * aspect;
+    } else if (aspect < 1.0f) {
+      width = aspect * height;
+    } else {
+      height = width / aspect;
+    }
+  }
+  if (keepAspect) width = height * aspect;
+}
+
+// ---- Picture.
+
+Picture::Picture(int id, uint32_t serial)
+    : Object(id, serial),
+      texture_(QString::fromLatin1(kDefaultTexture)),
+      modelNumber_(++gModelCounter) {}
+
+Picture::~Picture() { held_.Release(gMaker); }
+
+QString Picture::GetModelName() const { return platform::CFormat("Picture%u", modelNumber_); }
+
+PictureBodyMaker* Picture::CurrentMaker() { return held_.Take(gMaker, GetModelName()); }
+
+void Picture::Update() {
+  if (HasFlags(kObjectSurfaceChanged)) Rebuild();
+}
+
+void Picture::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WritePath("Texture", texture_);
+  stream.WritePoint3("Pos", pos_);
+  stream.WriteFloat("Width", width_);
+  stream.WriteFloat("Height", height_);
+  stream.WriteFloat("Angle", angle_);
+  stream.WriteFloat("Elevation", elevation_);
+  stream.WriteBool("Aspect", aspect_ ? 1 : 0);
+  stream.WriteBool("Facing", facing_ ? 1 : 0);
+  stream.WriteFloat("Tilt", tilt_);
+  stream.WriteBool("Shadow", shadow_ ? 1 : 0);
+  stream.WriteBool("RecvShadow", recvShadow_ ? 1 : 0);
+  stream.WriteBool("FlipHoriz", flipHoriz_ ? 1 : 0);
+  stream.WriteBool("FlipVert", flipVert_ ? 1 : 0);
+}
+
+void Picture::Load(PersistStream& stream) {
+  Object::Load(stream);
+  stream.ReadPath("Texture", texture_, QString::fromLatin1(kDefaultTexture));
+  stream.ReadPoint3("Pos", pos_, Point3());
+  stream.ReadFloat("Width", width_, 0.0f);
+  stream.ReadFloat("Height", height_, 0.0f);
+  stream.ReadFloat("Angle", angle_, 0.0f);
+  stream.ReadFloat("Elevation", elevation_, 0.0f);
+  stream.ReadBool("Aspect", aspect_, false);
+  stream.ReadBool("Facing", facing_, false);
+  stream.ReadFloat("Tilt", tilt_, 0.0f);
+  stream.ReadBool("Shadow", shadow_, shadow_);
+  stream.ReadBool("RecvShadow", recvShadow_, false);
+  stream.ReadBool("FlipHoriz", flipHoriz_, flipHoriz_);
+  stream.ReadBool("FlipVert", flipVert_, flipVert_);
+  // A damaged file must not place or size the picture by values that are
+  // not numbers.
+  pos_ = FiniteOr(pos_, Point3());
+  width_ = FiniteOr(width_, 0.0f);
+  height_ = FiniteOr(height_, 0.0f);
+  angle_ = FiniteOr(angle_, 0.0f);
+  elevation_ = FiniteOr(elevation_, 0.0f);
+  tilt_ = std::clamp(FiniteOr(tilt_, 0.0f), 0.0f, 90.0f);
+  SetTexture(texture_, false);
+  // A design opens as it was saved: the objects under the picture may not
+  // be read yet.
+  placingStored_ = true;
+  Rebuild();
+  placingStored_ = false;
+}
+
+void Picture::SetTexture(const QString& path, bool fitSize) {
+  texture_ = path;
+  PictureImage image;
+  pictureAspect_ = 1.0f;
+  usedWidth_ = usedHeight_ = 1.0f;
+  if (PictureBodyMaker* maker = CurrentMaker(); maker && maker->DescribePicture(path, image)) {
+    if (image.imageWidth > 0 && image.imageHeight > 0) {
+      pictureAspect_ = static_cast<float>(image.imageWidth) / static_cast<float>(image.imageHeight);
+      if (image.textureWidth >= image.imageWidth && image.textureHeight >= image.imageHeight) {
+        usedWidth_ = static_cast<float>(image.imageWidth) / static_cast<float>(image.textureWidth);
+        usedHeight_ =
+            static_cast<float>(image.imageHeight) / static_cast<float>(image.textureHeight);
+      }
+    }
+  }
+  FitPictureSize(pictureAspect_, image.infoHeight, fitSize, aspect_, width_, height_);
+}
+
+void Picture::InitWithDefaults(const Point3& position, const PropRecordList* defaults) {
+  const PropRecordList& list = defaults ? *defaults : ClassPropList();
+  pos_ = FiniteOr(position, Point3());
+  angle_ = 0.0f;
+  cachedEye_ = cachedTarget_ = Point3();
+  const QString path = list.GetString(kPropTexture, QString::fromLatin1(kDefaultTexture));
+  elevation_ = FiniteOr(list.GetFloat(kPropElevation, 0.0f), 0.0f);
+  facing_ = list.GetBool(kPropFacing, true);
+  tilt_ = std::clamp(FiniteOr(list.GetFloat(kPropTilt, 0.0f), 0.0f), 0.0f, 90.0f);
+  shadow_ = list.GetBool(kPropShadow, true);
+  recvShadow_ = list.GetBool(kPropRecvShadow, true);
+  flipHoriz_ = list.GetBool(kPropFlipHoriz, false);
+  flipVert_ = list.GetBool(kPropFlipVert, false);
+  SetTexture(path.isEmpty() ? QString::fromLatin1(kDefaultTexture) : path, true);
+  Rebuild();
+}
+
+Matrix4 Picture::PlacementMatrix(float ground, float yaw) const {
+  Matrix4 m;
+  m.Scale(width_, height_, 1.0f);
+  m.RotateX(tilt_ * kDegreesToRadians);
+  m.RotateY(yaw);
+  float y = ground + elevation_;
+  if (tilt_ > kFlatTilt) y += 1.0f;
+  m.AddTranslationXYZ(pos_.x, y, pos_.z);
+  return m;
+}
+
+void Picture::BuildMesh() {
+  float uL = 0.0f, uR = 1.0f, vT = 0.0f, vB = 1.0f;
+  if (usedWidth_ < 1.0f || usedHeight_ < 1.0f) {
+    uL = (1.0f - usedWidth_) / 2.0f;
+    uR = 1.0f - uL;
+    vT = (1.0f - usedHeight_) / 2.0f;
+    vB = 1.0f - vT;
+  }
+  if (flipHoriz_) std::swap(uL, uR);
+  if (flipVert_) std::swap(vT, vB);
+  vertices_ = {
+      Vertex{-0.5f, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, uL, vT},
+      Vertex{0.5f, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, uR, vT},
+      Vertex{0.5f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, uR, vB},
+      Vertex{-0.5f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, uL, vB},
+  };
+  indices_ = {0, 1, 2, 0, 2, 3};
+  if (!facing_) {
+    // The back face: the same corners in reverse order, facing +z, so
+    // that the picture shows from both sides.
+    for (int i = 3; i >= 0; --i) {
+      Vertex v = vertices_[static_cast<size_t>(i)];
+      v.nz = 1.0f;
+      vertices_.push_back(v);
+    }
+    for (uint16_t i : {4, 5, 6, 4, 6, 7}) indices_.push_back(i);
+  }
+  if (PictureBodyMaker* maker = CurrentMaker()) {
+    PictureMeshOptions options;
+    options.castsShadows = shadow_;
+    options.lightmapped = recvShadow_;
+    options.vertexColourLighting = (GetAdvFlags() & kAdvReceiveShadows) != 0 && recvShadow_;
+    maker->Build(*held_.Get(), texture_, vertices_, indices_, options);
+  }
+}
+
+float Picture::GroundHeight() {
+  if (placingStored_) return pos_.y;
+  const float ground = GroundHeightUnder(*this, pos_);
+  // While an edit runs the picture never sinks below where it stood.
+  return IsUpdating() ? std::max(ground, pos_.y) : ground;
+}
+
+void Picture::SetModelMatrix(const Matrix4& matrix) {
+  root_ = matrix;
+  cachedEye_ = cachedTarget_ = Point3();
+  if (PictureBodyMaker* maker = CurrentMaker()) maker->Place(*held_.Get(), root_);
+}
+
+void Picture::Rebuild() {
+  BuildMesh();
+  pos_.y = GroundHeight();
+  SetModelMatrix(PlacementMatrix(pos_.y, angle_));
+  Matrix4 plan;
+  plan.Scale(width_, 1.0f, 1.0f);
+  if (!facing_) plan.RotateY(angle_);
+  std::vector<Point3> bar = {Point3(-0.5f, 0.0f, kFootprintDepth / 2.0f),
+                             Point3(0.5f, 0.0f, kFootprintDepth / 2.0f),
+                             Point3(0.5f, 0.0f, -kFootprintDepth / 2.0f),
+                             Point3(-0.5f, 0.0f, -kFootprintDepth / 2.0f)};
+  for (Point3& p : bar) {
+    p = TransformCoord(p, plan);
+    p.x += pos_.x;
+    p.z += pos_.z;
+  }
+  footprint_.SetPoints(bar, true, nullptr);
+  const float reach = width_ + 0.1f;
+  const float base = pos_.y + elevation_;
+  bounds_ = BoundingBox(Point3(pos_.x - reach, base, pos_.z - reach),
+                        Point3(pos_.x + reach, base + height_, pos_.z + reach));
+  UpdateIndex();
+}
+
+bool Picture::ShowsPlanBar(int viewKind) const {
+  return viewKind != kObjectViewPerspective && !(tilt_ > kPlanModelTilt);
+}
+
+void Picture::UpdateFacing(RenderContext& context, int viewKind) {
+  PictureBodyMaker* maker = held_.Live(gMaker);
+  if (!facing_ || IsHidden() || maker == nullptr) return;
+  float yaw = 0.0f;
+  if (viewKind == kObjectViewPerspective) {
+    Point3 eye, target;
+    if (!maker->GetCamera(context, eye, target)) return;
+    if (Point3::Distance(eye, cachedEye_) < 0.00001f &&
+        Point3::Distance(target, cachedTarget_) < 0.00001f) {
+      return;
+    }
+    yaw = AngleInGroundPlanePlus90(target - eye);
+    cachedEye_ = eye;
+    cachedTarget_ = target;
+  } else if (!(tilt_ > kPlanModelTilt)) {
+    return;
+  }
+  const Matrix4 turned = PlacementMatrix(pos_.y, yaw);
+  if (!turned.NearlyEquals(root_, 0.00001f)) {
+    root_ = turned;
+    maker->Place(*held_.Get(), root_);
+  }
+}
+
+void Picture::Draw(RenderContext* context) {
+  ObjectRenderer* renderer = GetObjectRenderer();
+  if (context == nullptr || renderer == nullptr) return;
+  if (!renderer->IsBoxVisible(*context, bounds_)) return;
+  const int viewKind = renderer->GetViewKind(*context);
+  if (!ShowsPlanBar(viewKind)) {
+    UpdateFacing(*context, viewKind);
+    DrawModel(*context);
+    return;
+  }
+  if (PictureBodyMaker* maker = CurrentMaker()) maker->QueueFootprint(*context, footprint_.points);
+}
+
+void Picture::HitTest(PickContext& context) {
+  if (!context.Accepts(this) || !IsFilled(bounds_)) return;
+  if (!ShowsPlanBar(context.viewKind == 1 ? kObjectViewPerspective : kObjectViewPlan)) {
+    // A flat quad (its back face in the same plane): the first hit is the
+    // nearest.
+    std::vector<Point3> placed;
+    placed.reserve(vertices_.size());
+    for (const Vertex& v : vertices_) placed.push_back(TransformCoord(Point3(v.x, v.y, v.z), root_));
+    Point3 hit;
+    if (!IntersectRayMesh(context.origin, context.direction, context.range, placed, indices_,
+                          &hit)) {
+      return;
+    }
+    Point3 normal;
+    TriangleNormal(normal, placed[0], placed[1], placed[2]);
+    // The side the ray comes from.
+    if (normal.x * context.direction.x + normal.y * context.direction.y +
+            normal.z * context.direction.z > 0.0f) {
+      normal = normal * -1.0f;
+    }
+    context.ReportHit(this, hit, normal, Point3::Distance(context.origin, hit), -1, 0);
+    return;
+  }
+  // The plan bar lies on the ground plane, whatever the height it is seen
+  // from.
+  BoundingBox bar = footprint_.bounds;
+  bar.min.y = -3600.0f;
+  bar.max.y = 3600.0f;
+  if (WidenedBoxEntry(bar, context.origin, context.direction, context.range) < 0.0f) return;
+  const Point3 end = context.origin + context.direction * context.range;
+  Point3 hit;
+  if (!IntersectSegmentPlane(context.origin, end, Plane(0.0f, 1.0f, 0.0f, 0.0f), &hit)) return;
+  if (!footprint_.ContainsPoint(hit)) return;
+  context.ReportHit(this, hit, Point3(0.0f, 1.0f, 0.0f), Point3::Distance(context.origin, hit), -1,
+                    0);
+}
+
+void Picture::AddToRenderBatch(RenderBatch& batch) {
+  if (held_.Live(gMaker) == nullptr) return;
+  if (facing_) {
+    batch.AddBillboard(*held_.Get());
+  } else {
+    batch.AddModel(*held_.Get());
+  }
+}
+
+bool Picture::GetScreenRect(ScreenRect& out, int) {
+  // An upright picture seen from above is a line: the bar is what selection
+  // frames and rubber bands go by there.
+  const ObjectScene* scene = GetObjectScene();
+  if (scene != nullptr && ShowsPlanBar(scene->GetActiveViewKind()))
+    return footprint_.GetScreenRect(out, nullptr);
+  PictureBodyMaker* maker = held_.Live(gMaker);
+  return maker != nullptr && maker->GetScreenRect(*held_.Get(), out);
+}
+
+void Picture::AddToLightmap(LMapMgr& builder) {
+  if (PictureBodyMaker* maker = held_.Live(gMaker)) maker->AddToLightmap(*held_.Get(), builder);
+}
+
+void Picture::ClearLightmaps() {
+  if (PictureBodyMaker* maker = held_.Live(gMaker)) maker->ClearLightmaps(*held_.Get());
+}
+
+int Picture::EndUpdate() {
+  const int count = Object::EndUpdate();
+  Rebuild();
+  return count;
+}
+
+void Picture::GetCenter(Point3& out) const { out = Point3(pos_.x, pos_.y + elevation_, pos_.z); }
+
+void Picture::GetAnchor(Point3& out) const { out = Point3(pos_.x, elevation_, pos_.z); }
+
+void Picture::Move(const Matrix4&, const Point3& anchor, const Point3& offset, bool vertical,
+                   bool snap) {
+  if (vertical) {
+    elevation_ = FiniteOr(anchor.y + offset.y, elevation_);
+    // The same snap height as every other lifted object.
+    if (snap && std::fabs(elevation_) < bounds_.SnapTolerance()) elevation_ = 0.0f;
+  } else {
+    pos_.x = FiniteOr(anchor.x + offset.x, pos_.x);
+    pos_.z = FiniteOr(anchor.z + offset.z, pos_.z);
+  }
+  Rebuild();
+}
+
+void Picture::Rotate(const Matrix4&, const Point3& centre, const Point3& startPosition,
+                     float startAngle, float angle) {
+  const Point3 turned = PlanTurnedAbout(centre, startPosition, angle);
+  pos_.x = FiniteOr(turned.x, pos_.x);
+  pos_.z = FiniteOr(turned.z, pos_.z);
+  angle_ = FiniteOr(startAngle + angle, angle_);
+  Rebuild();
+}
+
+void Picture::Scale(const Matrix4&, const Point3& centre, const Point3& startPosition,
+                    const Point3& startScale, const Point3& addedScale) {
+  const Point3 scaled = PlanScaledAbout(centre, startPosition, addedScale);
+  pos_.x = FiniteOr(scaled.x, pos_.x);
+  pos_.z = FiniteOr(scaled.z, pos_.z);
+  width_ = ClampSize(FiniteOr((addedScale.x + 1.0f) * startScale.x, width_));
+  height_ = ClampSize(FiniteOr((addedScale.z + 1.0f) * startScale.z, height_));
+  Rebuild();
+}
+
+void Picture::SetElevation(float inches) {
+  elevation_ = FiniteOr(inches, elevation_);
+  Rebuild();
+}
+
+void Picture::BakeTransform(const Matrix4& matrix) {
+  Point3 translation;
+  const float plan = (root_ * matrix).DecomposePlan(&translation);
+  pos_.x = FiniteOr(translation.x, pos_.x);
+  pos_.z = FiniteOr(translation.z, pos_.z);
+  angle_ = FiniteOr(WrapAngle(plan), angle_);
+  flipHoriz_ = !flipHoriz_;
+  Rebuild();
+}
+
+void Picture::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (propertyId < kPropTexture || propertyId > kPropRecvShadow) return;
+  SizeBlock stored{};
+  const bool restoring = CarriesSize(propertyId) && ReadSizeBlock(blocks, stored);
+  if (restoring) {
+    width_ = stored.width;
+    height_ = stored.height;
+  }
+  const bool fit = blocks == nullptr;
+  switch (propertyId) {
+    case kPropTexture:
+      SetTexture(text, fit);
+      if (restoring) {
+        width_ = stored.width;
+        height_ = stored.height;
+      }
+      break;
+    case kPropWidth:
+      width_ = Parsed(text, width_);
+      if (fit && aspect_) height_ = width_ / UsableAspect(pictureAspect_);
+      break;
+    case kPropHeight:
+      height_ = Parsed(text, height_);
+      if (fit && aspect_) width_ = height_ * UsableAspect(pictureAspect_);
+      break;
+    case kPropElevation: elevation_ = Parsed(text, elevation_); break;
+    case kPropTilt: tilt_ = std::clamp(Parsed(text, tilt_), 0.0f, 90.0f); break;
+    case kPropAspect:
+      aspect_ = ParsedBool(text);
+      if (aspect_ && fit) height_ = width_ / UsableAspect(pictureAspect_);
+      break;
+    case kPropFlipHoriz: flipHoriz_ = ParsedBool(text); break;
+    case kPropFlipVert: flipVert_ = ParsedBool(text); break;
+    case kPropFacing: facing_ = ParsedBool(text); break;
+    case kPropShadow: shadow_ = ParsedBool(text); break;
+    case kPropRecvShadow: recvShadow_ = ParsedBool(text); break;
+    default: return;
+  }
+  Rebuild();
+}
+
+void Picture::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropTexture: out = texture_; break;
+    case kPropWidth: out = FloatText(width_); break;
+    case kPropHeight: out = FloatText(height_); break;
+    case kPropElevation: out = FloatText(elevation_); break;
+    case kPropTilt: out = FloatText(tilt_); break;
+    case kPropAspect: out = IntText(aspect_ ? 1 : 0); break;
+    case kPropFlipHoriz: out = IntText(flipHoriz_ ? 1 : 0); break;
+    case kPropFlipVert: out = IntText(flipVert_ ? 1 : 0); break;
+    case kPropFacing: out = IntText(facing_ ? 1 : 0); break;
+    case kPropShadow: out = IntText(shadow_ ? 1 : 0); break;
+    case kPropRecvShadow: out = IntText(recvShadow_ ? 1 : 0); break;
+    default: return;
+  }
+  if (blocks != nullptr && CarriesSize(propertyId)) {
+    const SizeBlock size{width_, height_};
+    blocks->Set(&size, sizeof(size), 0);
+  }
+}
+
+void Picture::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kPictureNameId), kUITitle,
+                        QString(), QString()));
+  }
+  list.Add(OptionsGroup(GetClassName()));
+  list.Add(TextureRecord(texture_));
+  list.Add(LengthRecord(kPropWidth, width_, kMinSize, kMaxSize, "Width", 12.0f, 1200.0f));
+  list.Add(LengthRecord(kPropHeight, height_, kMinSize, kMaxSize, "Height", 12.0f, 1200.0f));
+  list.Add(LengthRecord(kPropElevation, elevation_, -1800.0f, 1800.0f, "Elevation", 0.0f, 600.0f));
+  list.Add(TiltRecord(tilt_));
+  list.Add(Checkbox(kPropFlipHoriz, flipHoriz_, "Flip horizontal", "0,2"));
+  list.Add(Checkbox(kPropFlipVert, flipVert_, "Flip vertical", "1,2"));
+  list.Add(Checkbox(kPropAspect, aspect_, "Scale evenly"));
+  list.Add(Checkbox(kPropFacing, facing_, "Rotate to face viewer"));
+  list.Add(Checkbox(kPropShadow, shadow_, "Cast shadow during walkthrough"));
+  list.Add(Checkbox(kPropRecvShadow, recvShadow_, "Receive shadows during walkthrough"));
+}
+
+void Picture::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (scene == nullptr) return;
+  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
+                                   platform::LoadString(kMaterialsItemId), texture_, 1.0f,
+                                   static_cast<int>(ValueKind::Number));
+}
+
+PropRecordList& Picture::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kPictureNameId), kUITitle,
+                        QString(), QString()));
+    list.Add(OptionsGroup(QStringLiteral("Picture")));
+    list.Add(TextureRecord(QString::fromLatin1(kDefaultTexture)));
+    list.Add(LengthRecord(kPropElevation, 0.0f, -1800.0f, 1800.0f, "Elevation", 0.0f, 600.0f));
+    list.Add(TiltRecord(0.0f));
+    list.Add(Checkbox(kPropFlipHoriz, false, "Flip horizontal", "0,2"));
+    list.Add(Checkbox(kPropFlipVert, false, "Flip vertical", "1,2"));
+    list.Add(Checkbox(kPropFacing, true, "Rotate to face viewer"));
+    list.Add(Checkbox(kPropShadow, true, "Cast shadow during walkthrough"));
+    list.Add(Checkbox(kPropRecvShadow, true, "Receive shadows during walkthrough"));
+  }
+  return list;
+}
+
+void CreatorPicture::BuildPropList() { RegisterDefaultProps(kClassPicture, &Picture::ClassPropList()); }
+
+ControlCreator* GetCreatorPicture() {
+  static CreatorPicture creator;
+  return &creator;
+}
