@@ -1,14 +1,16 @@
 #include "tools/placementtools.h"
 
 #include "app/view.h"
-#include "core/controltable.h"
 #include "core/object.h"
 #include "core/panelrequest.h"
 #include "core/proprecord.h"
+#include "core/scene.h"
+#include "objects/general/accessory.h"
+#include "objects/plan/cadobject.h"
 #include "objects/plan/cadsymbol.h"
 #include "objects/plan/cadtext.h"
+#include "tools/placement.h"
 #include "tools/tooldialogs.h"
-#include "util/appservices.h"
 
 namespace {
 
@@ -23,20 +25,24 @@ constexpr uint32_t kDefaultTextColour = 0xFFFFFFFFu;
 PreviewPlacementTool::PreviewPlacementTool(int id, uint32_t serial) : CreateTool(id, serial) {}
 
 PreviewPlacementTool::~PreviewPlacementTool() {
-  const AppServices* app = GetAppServices();
-  if (app && app->IsShuttingDown()) return;
-  Object* preview = preview_;
+  Object* preview = PreviewToDestroy(preview_, previewRef_);
   preview_ = nullptr;
-  // A preview that went with the control table already is not touched.
-  if (preview == nullptr || previewRef_.Get() != preview) return;
-  preview->EndUpdate();
-  if (ControlTable* table = ControlTable::Current()) table->DestroyControl(preview);
+  if (preview == nullptr) return;
+  DetachPreview(*preview);
+  DestroyPreviewObject(*preview);
+}
+
+Object* PreviewPlacementTool::GetPreview() const {
+  return preview_ != nullptr && previewRef_.Get() == preview_ ? preview_ : nullptr;
 }
 
 bool PreviewPlacementTool::IsArmed() const { return IsSelectionSaved() && !IsRefused(); }
 
 void PreviewPlacementTool::Draw(RenderContext* context) {
-  if (context != nullptr && preview_ != nullptr) preview_->Draw(context);
+  ForgetLostPreview();
+  if (context != nullptr && preview_ != nullptr && !KeepsPreviewInScene()) {
+    preview_->Draw(context);
+  }
   QString text;
   ShowHelpText(text);
   PutToolHelpText(text);
@@ -53,11 +59,13 @@ bool PreviewPlacementTool::OnMouseMove(const QPoint& point) {
 bool PreviewPlacementTool::OnLButtonDown(const QPoint& point) {
   if (CreateTool::OnLButtonDown(point)) return true;
   UpdatePreview(point);
+  ForgetLostPreview();
   if (preview_ != nullptr) AddPreview();
   return true;
 }
 
 void PreviewPlacementTool::UpdatePreview(const QPoint& point) {
+  ForgetLostPreview();
   if (!IsArmed()) return;
   View* view = GetView();
   if (view == nullptr) return;
@@ -77,22 +85,44 @@ void PreviewPlacementTool::UpdatePreview(const QPoint& point) {
 
 void PreviewPlacementTool::CreatePreview(const Point3& point) {
   if (preview_ != nullptr) return;
-  ControlTable* table = ControlTable::Current();
-  if (table == nullptr) return;
-  Control* control = table->CreateControl(GetObjectClassId());
-  if (control == nullptr) return;
-  if (!control->IsKindOf(kClassObject)) {
-    table->DestroyControl(control);
-    return;
-  }
-  preview_ = static_cast<Object*>(control);
+  preview_ = CreatePreviewObject(GetObjectClassId());
+  if (preview_ == nullptr) return;
   previewRef_ = preview_->GetRef();
   PlacePreview(point);
   preview_->BeginUpdate(kPreviewUpdateKind);
+  if (KeepsPreviewInScene()) {
+    if (Scene* scene = GetScene()) {
+      // Drawn like the design's objects, but not one of them until it is
+      // added: a save, Select All (and a Delete after it) or the materials
+      // list while the cursor moves must not take it.
+      preview_->SetFlags(kObjectUser, false);
+      preview_->SetFlags(kObjectSystem, true);
+      scene->QueueReorder(*preview_);
+      previewInScene_ = true;
+    }
+  }
+}
+
+void PreviewPlacementTool::DetachPreview(Object& preview) {
+  // Read from the flag, not asked again: the destructor runs here when the
+  // member's part of the tool has gone already.
+  if (!previewInScene_) return;
+  previewInScene_ = false;
+  if (Scene* scene = GetScene()) scene->DetachObject(preview, true);
+  preview.SetFlags(kObjectSystem, false);
+  preview.SetFlags(kObjectUser, true);
+}
+
+void PreviewPlacementTool::ForgetLostPreview() {
+  if (preview_ == nullptr || previewRef_.Get() == preview_) return;
+  preview_ = nullptr;
+  previewRef_ = ControlRef();
+  previewInScene_ = false;
 }
 
 void PreviewPlacementTool::AddPreview() {
   Object* preview = preview_;
+  DetachPreview(*preview);
   preview->EndUpdate();
   BeforeAdd(*preview);
   // From here the undo history owns the object.
@@ -155,11 +185,39 @@ void AddCadTextTool::BeforeAdd(Object& preview) {
   if (dialogs != nullptr && dialogs->AskText(entered)) text.SetText(entered);
 }
 
+// ---- Accessory.
+
+AddAccessoryTool::AddAccessoryTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+
+int AddAccessoryTool::GetObjectClassId() const { return Accessory::kClassId; }
+
+PropRecordList* AddAccessoryTool::GetDefaultProps() { return &Accessory::ClassPropList(); }
+
+void AddAccessoryTool::UpdatePreview(const QPoint& point) {
+  if (!IsArmed()) return;
+  PreviewPlacementTool::UpdatePreview(point);
+  ScheduleDeferredRebuild();
+}
+
+void AddAccessoryTool::PlacePreview(const Point3& point) {
+  if (preview_ == nullptr) return;
+  // Read on every move: a model chosen in the options while the preview
+  // follows the cursor shows at the next move.
+  const PropRecordList& defaults = *GetDefaultProps();
+  // Zero size and angles: the model's own size, no turn.
+  static_cast<Accessory*>(preview_)->Setup(
+      defaults.GetString(Accessory::kPropModel, QString()), point, Point3(0.0f, 0.0f, 0.0f),
+      Point3(0.0f, 0.0f, 0.0f), defaults.GetFloat(Accessory::kPropElevation, 0.0f),
+      defaults.GetBool(Accessory::kPropAlign, false), true);
+}
+
 // ---- Creators.
 
 void AppendPlacementToolCreators(std::vector<ControlCreator*>& out) {
   static CreatorAddCadSymbolTool symbol;
   static CreatorAddCadTextTool text;
+  static CreatorAddAccessoryTool accessory;
   out.push_back(&symbol);
   out.push_back(&text);
+  out.push_back(&accessory);
 }

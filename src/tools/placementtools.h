@@ -9,7 +9,11 @@
 //    creates the preview through the control table, sets it up at the point
 //    and leaves it in an open update; later moves set it up again at the new
 //    point;
-//  - the preview is not in the scene's object list: the tool draws it;
+//  - the preview is not in the scene's object list: the tool draws it.
+//    Members whose preview the scene should draw like any object of its
+//    kind (the accessories) keep it in the list instead: queued when it is
+//    made, taken out with an immediate flush before it is added or
+//    destroyed;
 //  - a left click places the preview at the click point, ends its update
 //    and adds it as one undoable step; the tool then forgets it. A click of
 //    a tool that is not armed (it has just added its object and waits to be
@@ -17,9 +21,9 @@
 //  - a tool that ends before its preview was added destroys the preview:
 //    nothing of it remains in the design or in the undo history.
 //
-// The members: the plan symbol and the plan text tools. The text tool asks
-// for the text after the click; the object is added whether the question
-// was answered or cancelled.
+// The members: the plan symbol and the plan text tools, and the accessory
+// tool. The text tool asks for the text after the click; the object is
+// added whether the question was answered or cancelled.
 
 #include <QPoint>
 #include <QString>
@@ -79,12 +83,15 @@ class PreviewPlacementTool : public CreateTool {
   // Between the end of the preview's update and its addition (the text
   // tool asks for the text here).
   virtual void BeforeAdd(Object& preview) {}
+  // The preview lives in the scene's object list while it exists (the
+  // scene draws it) rather than being drawn by the tool.
+  virtual bool KeepsPreviewInScene() const { return false; }
 
   // The tool places previews: its selection is saved and its start was
   // not refused.
   bool IsArmed() const;
   // The object under the cursor that is not added yet, or null.
-  Object* GetPreview() const { return preview_; }
+  Object* GetPreview() const;
   // The last point picked for the preview.
   const Point3& GetCurrentPoint() const { return current_; }
 
@@ -98,6 +105,14 @@ class PreviewPlacementTool : public CreateTool {
  private:
   // Hands the preview to the undo history as the tool's command.
   void AddPreview();
+  // Takes a preview that lives in the scene list out of it at once.
+  void DetachPreview(Object& preview);
+  // Drops the reference to a preview that went with the design meanwhile
+  // (a new design emptied the list): the next move makes a fresh one.
+  void ForgetLostPreview();
+
+  // The preview was queued into the scene list.
+  bool previewInScene_ = false;
 };
 
 // Places a plan symbol: the symbol file, angle, transparency and the
@@ -133,7 +148,34 @@ class AddCadTextTool : public PreviewPlacementTool {
   void BeforeAdd(Object& preview) override;
 };
 
+// Places one library model per click: the model, elevation and
+// align-to-terrain option of the accessory defaults, at the model's own size
+// with no turn. The preview stays in the scene list, so the scene draws it
+// like any accessory, and it sits on the walkable and paved surfaces under
+// the cursor (decks, stairs, patios, pools), else on the ground plane.
+// Every move asks the scene for its deferred rebuild, so that the rebuild
+// waits while the cursor keeps moving.
+class AddAccessoryTool : public PreviewPlacementTool {
+ public:
+  static constexpr int kClassId = kClassAddAccessoryTool;
+  static constexpr int kCommandId = 1500;
+  // Walkable and paved surfaces, objects flagged as placement surfaces.
+  static constexpr uint32_t kPickFlags = 0x40000;
+
+  AddAccessoryTool(int id, uint32_t serial);
+
+  int GetClassId() const override { return kClassId; }
+  int GetCommandId() override { return kCommandId; }
+  int GetObjectClassId() const override;
+  PropRecordList* GetDefaultProps() override;
+  uint32_t GetPickFlags() const override { return kPickFlags; }
+  bool KeepsPreviewInScene() const override { return true; }
+  void UpdatePreview(const QPoint& point) override;
+  void PlacePreview(const Point3& point) override;
+};
+
 using CreatorAddCadSymbolTool = ClassCreator<AddCadSymbolTool>;
+using CreatorAddAccessoryTool = ClassCreator<AddAccessoryTool>;
 using CreatorAddCadTextTool = ClassCreator<AddCadTextTool>;
 
 void AppendPlacementToolCreators(std::vector<ControlCreator*>& out);

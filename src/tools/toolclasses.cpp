@@ -2,6 +2,7 @@
 
 #include "tools/addshapetool.h"
 #include "tools/addshapetools.h"
+#include "tools/addpicturetools.h"
 #include "tools/addslopetool.h"
 #include "tools/edgetools.h"
 #include "tools/fillettool.h"
@@ -9,6 +10,7 @@
 #include "tools/mirrortool.h"
 #include "tools/navtools.h"
 #include "tools/panoramatool.h"
+#include "tools/placementhost.h"
 #include "tools/placementtools.h"
 #include "tools/resizeoverlaytool.h"
 #include "tools/selecttool.h"
@@ -31,6 +33,8 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendOutlineToolCreators(creators);
   AppendSlopeToolCreators(creators);
   AppendPlacementToolCreators(creators);
+  AppendPictureTextToolCreators(creators);
+  AppendHostPlacementToolCreators(creators);
   AppendPanoramaToolCreators(creators);
   AppendLivewalkToolCreators(creators);
   return creators;

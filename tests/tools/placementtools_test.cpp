@@ -2,7 +2,8 @@
 // that follows the cursor outside the scene's list, the click that adds it
 // as one undo step, the text question after the click (added whether it is
 // answered or cancelled), the symbol's options from the tool's defaults,
-// Ctrl for more than one, and a tool that ends before its click.
+// Ctrl for more than one, and a tool that ends before its click (the
+// accessory tool's too, whose preview lives in the scene list).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "app/entrydialogs.h"
 #include "core/proprecord.h"
+#include "objects/general/accessory.h"
 #include "objects/plan/cadsymbol.h"
 #include "objects/plan/cadtext.h"
 #include "plan/fakeplanrenderer.h"
@@ -465,20 +467,39 @@ TEST_F(PlacementToolsTest, AToolEndedBeforeItsClickLeavesNothing) {
       // File New and Open empty the design with the tool still drawing.
       {"a new design", [this] { scene->Clear(); }, true},
   };
-  for (const ToolCase& k : kTools) {
+  // The accessory tool keeps its preview in the scene list meanwhile.
+  registry.Register(GetCreatorAccessory());
+  std::vector<int> tools;
+  for (const ToolCase& k : kTools) tools.push_back(k.toolClass);
+  tools.push_back(kClassAddAccessoryTool);
+  for (const int toolClass : tools) {
     for (const Ending& e : endings) {
-      SCOPED_TRACE(testing::Message() << k.name << ", " << e.name);
+      SCOPED_TRACE(testing::Message() << ClassNameOf(toolClass).toStdString() << ", " << e.name);
       const int before = ObjectCount();
-      PreviewPlacementTool* tool = Start(k.toolClass);
+      // The selection from before the tool comes back when it ends.
+      Object* bed = nullptr;
+      if (!e.emptiesDesign) {
+        bed = static_cast<Object*>(table.CreateControl(kClassBoxObj));
+        static_cast<transformtest::Block*>(bed)->local =
+            BoundingBox(Point3(100, 0, 100), Point3(160, 20, 160));
+        scene->AddObject(bed, true);
+        scene->SelectObjects({bed});
+      }
+      PreviewPlacementTool* tool = Start(toolClass);
       MoveTo(a);
       MoveTo(b);
       ASSERT_NE(tool->GetPreview(), nullptr);
       const ControlRef preview = tool->GetPreview()->GetRef();
       e.end();
+      scene->FlushPendingObjects();
       EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
       EXPECT_EQ(preview.Get(), nullptr) << "the preview is destroyed with the tool";
-      EXPECT_EQ(ObjectCount(), e.emptiesDesign ? 0 : before);
+      EXPECT_EQ(ObjectCount(), e.emptiesDesign ? 0 : before + 1);
       EXPECT_EQ(history.Count(), 0);
+      if (bed != nullptr) {
+        EXPECT_TRUE(bed->IsSelected());
+        scene->SelectObjects({});
+      }
     }
   }
 }
