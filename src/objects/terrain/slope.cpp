@@ -58,17 +58,6 @@ bool IsEmptyBox(const BoundingBox& box) {
 
 float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
-// The terrain of the current scene: the first real terrain of the scene's
-// object list (the terrain sorts first), or none.
-Terrain* SceneTerrain() {
-  SceneObjectIterator it;
-  while (Object* object = it.Next()) {
-    if (object->GetClassId() != kClassTerrain) continue;
-    if (auto* terrain = dynamic_cast<Terrain*>(object)) return terrain;
-  }
-  return nullptr;
-}
-
 // The lot's side lengths: the scene terrain's, or those a new terrain gets.
 Point2 LotSides(const Terrain* terrain) {
   if (terrain && terrain->VertexCount() > 0) return Point2(terrain->LotSize().x, terrain->LotSize().z);
@@ -154,7 +143,7 @@ SlopeOverlayDrawer* SetSlopeOverlayDrawer(SlopeOverlayDrawer* drawer) {
 
 Slope::Slope(int id, uint32_t serial) : Object(id, serial), toePath_(std::make_unique<Shape>(0)) {
   SetFlags(kFlagsCleared, false);
-  const Point2 lot = LotSides(SceneTerrain());
+  const Point2 lot = LotSides(FindSceneTerrain());
   farDistance_ = 2.0f * std::max(lot.x, lot.y);
   lineStyle_.Init(1, 1.0f, 1, kLineColour);
 }
@@ -193,27 +182,10 @@ void Slope::Load(PersistStream& stream) {
 
 void Slope::HitTest(PickContext& context) {
   if (!context.Accepts(this) || context.viewKind != 1) return;
+  // The slope reports the ground's normal.
   Point3 point;
-  Point3 normal(0.0f, 1.0f, 0.0f);
-  bool found = false;
-  if (Terrain* terrain = SceneTerrain()) {
-    // The slope reports the ground's normal: the terrain is asked for it.
-    PickContext ground;
-    ground.Init(context.origin, context.end, PickContext::kGround | PickContext::kWantNormal,
-                nullptr, nullptr, nullptr, context.viewKind);
-    terrain->HitTest(ground);
-    if (ground.hasHit) {
-      point = ground.hitPoint;
-      normal = ground.hitNormal;
-      found = true;
-    }
-  }
-  if (!found) {
-    if (!IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f), &point)) {
-      return;
-    }
-    normal = Point3(0.0f, 1.0f, 0.0f);
-  }
+  Point3 normal;
+  if (!PickGroundUnderRay(context, &point, &normal)) return;
   if (!faceOutline_.ContainsPoint(point)) return;
   context.ReportHit(this, point, normal, Point3::Distance(context.origin, point), -1, 0);
 }
@@ -227,7 +199,7 @@ void Slope::AddToIndex() {
 
 void Slope::RemoveFromIndex() {
   Object::RemoveFromIndex();
-  if (Terrain* terrain = SceneTerrain()) InvalidateTerrainBox(*terrain, bounds_);
+  if (Terrain* terrain = FindSceneTerrain()) InvalidateTerrainBox(*terrain, bounds_);
 }
 
 void Slope::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
@@ -237,7 +209,7 @@ void Slope::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
 
 void Slope::BeginUpdate(int flags) {
   Object::BeginUpdate(flags);
-  Terrain* terrain = SceneTerrain();
+  Terrain* terrain = FindSceneTerrain();
   if (!terrain) return;
   if (!IsEmptyBox(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
   terrain->BeginUpdate(5);
@@ -245,7 +217,7 @@ void Slope::BeginUpdate(int flags) {
 
 int Slope::EndUpdate() {
   const int count = Object::EndUpdate();
-  if (Terrain* terrain = SceneTerrain()) terrain->EndUpdate();
+  if (Terrain* terrain = FindSceneTerrain()) terrain->EndUpdate();
   Rebuild(kRebuildAll);
   return count;
 }
@@ -340,7 +312,7 @@ void Slope::InitFromCorners(const Point3& start, const Point3& end) {
   const Point3 perp(-dir.z, 0.0f, dir.x);
   const Point3 foot(start.x, 0.0f, start.z);
 
-  Terrain* terrain = SceneTerrain();
+  Terrain* terrain = FindSceneTerrain();
   const Point2 lot = LotSides(terrain);
   const float reach = 1.5f * std::max(lot.x, lot.y);
   std::vector<Point3> points = {foot + perp * reach, foot, foot - perp * reach};
@@ -428,7 +400,7 @@ void Slope::BuildGeometry() {
   // Only the part on the lot counts; an outline wholly off the lot stays
   // as it is.
   Plane planes[4];
-  if (TerrainClipPlanes(SceneTerrain(), 0.0f, planes) && areaOutline_.Count() >= 3) {
+  if (TerrainClipPlanes(FindSceneTerrain(), 0.0f, planes) && areaOutline_.Count() >= 3) {
     std::vector<Point3> clipped = areaOutline_.points;
     if (ClipPolygonByPlanes(clipped, planes, 4)) areaOutline_.SetPoints(clipped, true, nullptr);
   }
@@ -459,7 +431,7 @@ void Slope::Rebuild(int mode) {
     UpdateIndex();
     return;
   }
-  Terrain* terrain = SceneTerrain();
+  Terrain* terrain = FindSceneTerrain();
   if (terrain && !IsEmptyBox(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
   if (mode != kRebuildMove) DropDeltas();
   UpdateBounds();

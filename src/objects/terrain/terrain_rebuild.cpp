@@ -10,6 +10,8 @@
 #include "core/objectiterator.h"
 #include "core/ordercmds.h"
 #include "core/scene.h"
+#include "geometry/pickcontext.h"
+#include "geometry/plane.h"
 #include "geometry/queries.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
@@ -389,4 +391,29 @@ void InstallTerrainRebuild() {
       InvalidateAllTerrainHeights(*static_cast<Terrain*>(object));
     }
   });
+}
+
+Terrain* FindSceneTerrain() {
+  SceneObjectIterator it;
+  while (Object* object = it.Next()) {
+    if (object->GetClassId() != kClassTerrain) continue;
+    if (auto* terrain = dynamic_cast<Terrain*>(object)) return terrain;
+  }
+  return nullptr;
+}
+
+bool PickGroundUnderRay(const PickContext& context, Point3* point, Point3* normal) {
+  if (Terrain* terrain = FindSceneTerrain()) {
+    PickContext ground;
+    ground.Init(context.origin, context.end, PickContext::kGround | PickContext::kWantNormal,
+                nullptr, nullptr, nullptr, context.viewKind);
+    terrain->HitTest(ground);
+    if (ground.hasHit) {
+      *point = ground.hitPoint;
+      *normal = ground.hitNormal;
+      return true;
+    }
+  }
+  *normal = Point3(0.0f, 1.0f, 0.0f);
+  return IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f), point);
 }

@@ -17,6 +17,7 @@
 
 class Object;
 class Terrain;
+struct PickContext;
 
 // ---- Rectangles.
 
@@ -110,6 +111,16 @@ void SnapVerticesToOutline(TerrainHeights& field, const ScreenRect& cells,
                            bool closed);
 
 // ---- The terrain's rebuild.
+
+// The terrain of the current scene: the first terrain of the scene's
+// object list, or none.
+Terrain* FindSceneTerrain();
+
+// Where a perspective pick ray meets the ground, for the modifiers that are
+// picked by clicking the ground they shape: the scene terrain with its
+// normal or, where the ray misses it, the plane y = 0 with the normal
+// straight up. False when the ray meets neither.
+bool PickGroundUnderRay(const PickContext& context, Point3* point, Point3* normal);
 
 // The layout of a terrain's grid, and the view of its arrays that the
 // modifiers write into.

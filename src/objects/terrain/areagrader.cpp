@@ -1,0 +1,608 @@
+#include "objects/terrain/areagrader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/objectiterator.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scenequeries.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/kdtree2.h"
+#include "geometry/offsetter.h"
+#include "geometry/pickcontext.h"
+#include "geometry/polyline.h"
+#include "geometry/queries.h"
+#include "objects/terrain/heightgrid.h"
+#include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainrebuild.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace {
+
+// String ids of the labels.
+constexpr int kEditFormatId = 6445;  // "Edit %s"
+constexpr int kAddFormatId = 6438;   // "Add %s"
+constexpr int kNameId = 6429;        // "Area Grader"
+constexpr int kOptionsId = 6229;     // "Options"
+constexpr int kLevelId = 6312;       // "Level"
+constexpr int kRelativeId = 8317;    // "Height is relative"
+constexpr int kExpandId = 8589;      // "Expand taper area"
+constexpr int kAmountId = 6301;      // "Amount"
+constexpr int kHeightId = 6303;      // "Height"
+constexpr int kTaperId = 6408;       // "Height taper"
+constexpr int kEditPointsId = 6286;  // "Edit Points"
+constexpr int kCurveTypeId = 6121;   // "Curve type,Line,Spline,Bezier,Bezier Corner"
+
+constexpr float kHeightMin = -1800.0f, kHeightMax = 1800.0f, kHeightSliderMax = 600.0f;
+// The vertical reach of the pick box.
+constexpr float kPickReach = 3600.0f;
+// Taper values this close to 100 keep a level or relative outline flat.
+constexpr float kFlatTaperTolerance = 0.00001f;
+// The distance samples along the outline.
+constexpr float kSampleSpacing = 0.1f;
+constexpr int kMaxSamples = 500;
+// The sharp edge: the outline pushed out by an inch.
+constexpr double kOffsetterMitreLimit = 32.0;
+constexpr float kSharpEdgeOffset = 1.0f;
+// A plane steeper than this (|n.y| below it) grades nothing.
+constexpr float kSteepestPlane = 0.2f;
+// Smoothing passes, and the one pass while the terrain is being edited.
+constexpr int kSmoothPasses = 4;
+// Cell margins of the two passes' rectangles.
+constexpr int kHeightMargin = 2;
+constexpr int kPlaneMargin = 1;
+// Heights in the grid are 1/16 inch.
+constexpr float kUnitsPerInch = 16.0f;
+constexpr int kUndoBlob = 0;
+
+bool IsValidBounds(const BoundingBox& box) {
+  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
+}
+
+QString TitleText(int formatId) {
+  return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
+}
+
+PropRecord CheckRecord(int id, bool on, int labelId) {
+  return PropRecord::InitInt(id, on ? 1 : 0, platform::LoadString(labelId), kUICheckbox, QString(),
+                             0);
+}
+
+PropRecord PercentRecord(int id, float value, int labelId) {
+  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Number), value, 0, 0.0f, 100.0f,
+                               platform::LoadString(labelId), kPropNoSelection, kPropNoValue, 1, 0);
+}
+
+PropRecord HeightRecord(float value) {
+  return PropRecord::InitFloat(AreaGrader::kPropHeight, static_cast<int>(ValueKind::Length), value,
+                               0, kHeightMin, kHeightMax, platform::LoadString(kHeightId), 0.0f,
+                               kHeightSliderMax, 1, 0);
+}
+
+// The records both the panel and the class list show, in their order.
+void AddOptionRecords(PropRecordList& list, bool level, bool relative, bool expand, float amount,
+                      float height, float taper, int32_t curveKind) {
+  list.Add(PropRecord(AreaGrader::kPropOptionsGroup, QStringLiteral("1"), kUIGroup,
+                      platform::LoadString(kOptionsId), ClassNameOf(kClassAreaGrader)));
+  list.Add(CheckRecord(AreaGrader::kPropLevel, level, kLevelId));
+  list.Add(CheckRecord(AreaGrader::kPropRelative, relative, kRelativeId));
+  list.Add(CheckRecord(AreaGrader::kPropExpandTaper, expand, kExpandId));
+  list.Add(PercentRecord(AreaGrader::kPropAmount, amount, kAmountId));
+  list.Add(HeightRecord(height));
+  list.Add(PercentRecord(AreaGrader::kPropTaper, taper, kTaperId));
+  list.Add(PropRecord(AreaGrader::kPropEditPoints, QString(), kUIToggle,
+                      platform::LoadString(kEditPointsId), QString()));
+  list.Add(PropRecord::InitText(AreaGrader::kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(PropRecord::InitIndex(AreaGrader::kPropCurveType, curveKind, kUICurveType,
+                                 platform::LoadString(kCurveTypeId), QString(), 0));
+}
+
+// A float from a panel or file text: text that is no number reads as 0; a
+// value that is not finite leaves the field as it was.
+float ParsedFloat(const QString& text, float current) {
+  const float value = static_cast<float>(platform::ParseCDouble(text));
+  return std::isfinite(value) ? value : current;
+}
+bool ParsedFlag(const QString& text) { return platform::ParseCInteger(text) > 0; }
+
+// A grid height from a value in 1/16 inch: truncated toward zero and held
+// inside the grid's range, so that a large raise never wraps round into a
+// pit (or a deep cut into a peak).
+int16_t ToGridHeight(double units) {
+  if (!(units == units)) return 0;
+  const double truncated = std::trunc(units);
+  return static_cast<int16_t>(std::clamp(truncated,
+                                         static_cast<double>(std::numeric_limits<int16_t>::min()),
+                                         static_cast<double>(std::numeric_limits<int16_t>::max())));
+}
+
+// The field's height (inches) at a world plan position, interpolated
+// between the four vertices around it; positions off the grid take the
+// nearest border vertex.
+float FieldHeightAt(const TerrainHeights& field, float x, float z) {
+  const TerrainGridLayout& layout = field.layout;
+  const float gx = std::clamp(x / layout.cellX, 0.0f, static_cast<float>(layout.columns - 1));
+  const float gz = std::clamp(z / layout.cellZ, 0.0f, static_cast<float>(layout.rows - 1));
+  const int c0 = std::min(static_cast<int>(gx), layout.columns - 2);
+  const int r0 = std::min(static_cast<int>(gz), layout.rows - 2);
+  const float fx = gx - static_cast<float>(c0);
+  const float fz = gz - static_cast<float>(r0);
+  const float h00 = field.HeightAt(c0, r0);
+  const float h10 = field.HeightAt(c0 + 1, r0);
+  const float h01 = field.HeightAt(c0, r0 + 1);
+  const float h11 = field.HeightAt(c0 + 1, r0 + 1);
+  const float top = h00 + (h10 - h00) * fx;
+  const float bottom = h01 + (h11 - h01) * fx;
+  return (top + (bottom - top) * fz) / kUnitsPerInch;
+}
+
+// The outline's samples for the distance test.
+void BuildDistanceTree(const std::vector<Point3>& outline, KdTree2& tree) {
+  std::vector<Point3> samples;
+  ResamplePolylineEvenly(outline, samples, kSampleSpacing, kMaxSamples, true);
+  tree.Build(samples.empty() ? outline : samples, true);
+}
+
+// The closed outline pushed outward by `distance` in plan: the side that
+// grows the area, whichever way the points run.
+std::vector<Point3> OffsetOutward(const std::vector<Point3>& points, float distance) {
+  const float area = std::fabs(PolylineArea(points));
+  std::vector<Point3> best = points;
+  float bestArea = area;
+  for (const float signedDistance : {distance, -distance}) {
+    PolylineOffsetter offsetter(kOffsetterMitreLimit);
+    offsetter.Compute(points, signedDistance, true, distance);
+    std::vector<Point3> result;
+    offsetter.GetPoints(result);
+    const float resultArea = std::fabs(PolylineArea(result));
+    if (result.size() >= 3 && resultArea > bestArea) {
+      best = std::move(result);
+      bestArea = resultArea;
+    }
+  }
+  return best;
+}
+
+std::vector<Point2> PlanPointsOf(const std::vector<Point3>& points) {
+  std::vector<Point2> out;
+  ToPlanPoints(out, points);
+  return out;
+}
+
+}  // namespace
+
+float AreaGraderTaperWeight(float distance, float amount, float minimum, float width) {
+  if (distance > width) return -1.0f;
+  if (distance <= minimum) return amount;
+  return amount * (1.0f - (distance - minimum) / (width - minimum + 1.0f));
+}
+
+// ---- AreaGrader.
+
+AreaGrader::AreaGrader(int id, uint32_t serial) : Object(id, serial), outline_(std::make_unique<Shape>(0)) {
+  outline_->SetMultiCurve(true);
+  SetFlags(kFlagsCleared, false);
+  lineStyle_.Init(1, 1.0f, 1, kLineColour);
+}
+
+AreaGrader::~AreaGrader() = default;
+
+float AreaGrader::GetTaperWidth() const {
+  return minTaper_ + (maxTaper_ - minTaper_) * (100.0f - taper_) / 100.0f;
+}
+
+bool AreaGrader::TerrainIsUpdating() {
+  const Terrain* terrain = FindSceneTerrain();
+  return terrain && terrain->IsUpdating();
+}
+
+void AreaGrader::Update() {
+  if (HasFlags(kObjectTerrainChanged)) Rebuild(false);
+}
+
+void AreaGrader::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WriteInt("Version", kVersion);
+  stream.WriteFloat("Amount", amount_);
+  stream.WriteFloat("Height", height_);
+  stream.WriteFloat("Taper", taper_);
+  stream.WriteBool("Level", level_ ? 1 : 0);
+  stream.WriteBool("Relative", relative_ ? 1 : 0, 302);
+  stream.WriteUInt("UpdatePriority", updatePriority_);
+  stream.WriteString("LineStyle", lineStyle_.ToString());
+  stream.WriteBool("ExpandTaperArea", expandTaperArea_ ? 1 : 0, 303);
+  outline_->Save(stream);
+}
+
+void AreaGrader::Load(PersistStream& stream) {
+  Object::Load(stream);
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  // A stored number that is not finite (a damaged file) keeps the value
+  // the field had.
+  const auto readFinite = [&stream](const char* key, float& value) {
+    const float before = value;
+    stream.ReadFloat(QLatin1String(key), value, before);
+    if (!std::isfinite(value)) value = before;
+  };
+  if (version != 0) {
+    readFinite("Amount", amount_);
+    readFinite("Height", height_);
+    readFinite("Taper", taper_);
+    stream.ReadBool("Level", level_, level_);
+    stream.ReadBool("Relative", relative_, false, 302);
+    stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
+    QString style;
+    stream.ReadString("LineStyle", style, lineStyle_.ToString());
+    lineStyle_.FromString(style);
+    stream.ReadBool("ExpandTaperArea", expandTaperArea_, false, 303);
+  } else {
+    // The older form kept the edge smoothing, the other way round.
+    readFinite("Amount", amount_);
+    readFinite("Height", height_);
+    float smoothing = 80.0f;
+    readFinite("EdgeSmoothing", smoothing);
+    taper_ = 100.0f - smoothing;
+    stream.ReadBool("Level", level_, level_);
+    stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
+  }
+  const uint32_t fileVersion = stream.FileVersion();
+  if (fileVersion % 100 == 6) expandTaperArea_ = true;
+  // Designs from before the sharp edge never get it.
+  if (fileVersion != 0 && version <= 300 && taper_ > 99.0f) taper_ = 99.0f;
+  updatePriority_ = (updatePriority_ & 0x00FFFFFFu) | kPriorityGroup;
+  // A damaged outline is refused whole; the grader keeps the one it had.
+  outline_->Load(stream);
+  outline_->SetMultiCurve(true);
+  Rebuild(true);
+}
+
+void AreaGrader::HitTest(PickContext& context) {
+  if (!context.Accepts(this) || context.viewKind != 1) return;
+  BoundingBox box = bounds_;
+  box.min.y = -kPickReach;
+  box.max.y = kPickReach;
+  if (!IntersectRayBox(box, context.origin, context.direction, context.range)) return;
+  Point3 point;
+  Point3 normal;
+  if (!PickGroundUnderRay(context, &point, &normal)) return;
+  if (!outline_->outline.ContainsPoint(point)) return;
+  context.ReportHit(this, point, normal, Point3::Distance(context.origin, point), -1, 0);
+}
+
+bool AreaGrader::GetScreenRect(ScreenRect& out, int) { return outline_->GetScreenRect(out, nullptr); }
+
+void AreaGrader::ApplyDefaults(const PropRecordList& defaults, const PropRecordList& lineStyleList) {
+  // A value that is missing reads 0; one that is not finite as well.
+  const auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
+  amount_ = finite(defaults.GetFloat(kPropAmount, 0.0f));
+  height_ = finite(defaults.GetFloat(kPropHeight, 0.0f));
+  taper_ = finite(defaults.GetFloat(kPropTaper, 0.0f));
+  level_ = defaults.GetBool(kPropLevel, false);
+  relative_ = defaults.GetBool(kPropRelative, false);
+  const QString style = lineStyleList.GetString(kPropLineStyle, QString());
+  if (!style.isEmpty()) lineStyle_.FromString(style);
+}
+
+void AreaGrader::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
+  outline_->CopyFrom(shape, 0);
+  outline_->SetMultiCurve(true);
+  outline_->SetClosed(true, false);
+  if (defaults) {
+    ApplyDefaults(ClassPropList(), *defaults);
+    updatePriority_ = NextFreeIdInBlock(kPriorityGroup);
+  }
+  Rebuild(true);
+}
+
+void AreaGrader::InitFromPoints(const std::vector<Point3>& points,
+                                const std::vector<int32_t>& kinds) {
+  outline_->SetFromPoints(kIdentityMatrix, points, kinds, true);
+  const PropRecordList& defaults = ClassPropList();
+  ApplyDefaults(defaults, defaults);
+  updatePriority_ = NextFreeIdInBlock(kPriorityGroup);
+  Rebuild(true);
+}
+
+uint32_t AreaGrader::NextFreeIdInBlock(uint32_t block) {
+  const uint32_t group = block & 0xFF000000u;
+  bool any = false;
+  uint32_t highest = 0;
+  SceneObjectIterator it;
+  while (Object* object = it.Next()) {
+    const uint32_t priority = object->GetUpdatePriority();
+    if ((priority & 0xFF000000u) != group) continue;
+    highest = any ? std::max(highest, priority) : priority;
+    any = true;
+  }
+  if (!any) return group + 1;
+  // The last number of the group is kept rather than run into the next.
+  return (highest & 0x00FFFFFFu) == 0x00FFFFFFu ? highest : highest + 1;
+}
+
+void AreaGrader::AddToIndex() {
+  Object::AddToIndex();
+  Rebuild(true);
+}
+
+void AreaGrader::RemoveFromIndex() {
+  Object::RemoveFromIndex();
+  if (Terrain* terrain = FindSceneTerrain(); terrain && IsValidBounds(bounds_)) {
+    InvalidateTerrainBox(*terrain, bounds_);
+  }
+}
+
+void AreaGrader::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
+  TerrainHeights field = GetTerrainHeights(terrain);
+  ApplyHeights(field, {});
+}
+
+void AreaGrader::BeginUpdate(int flags) {
+  Object::BeginUpdate(flags);
+  Terrain* terrain = FindSceneTerrain();
+  if (!terrain) return;
+  if (IsValidBounds(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
+  terrain->BeginUpdate(5);
+}
+
+int AreaGrader::EndUpdate() {
+  const int count = Object::EndUpdate();
+  if (Terrain* terrain = FindSceneTerrain()) terrain->EndUpdate();
+  Rebuild(true);
+  return count;
+}
+
+bool AreaGrader::ShowsSelectionOutline() const {
+  return GetLinkedObject() == nullptr || IsUpdating();
+}
+
+void AreaGrader::GetAnchor(Point3& out) const {
+  out = bounds_.Center();
+  out.y = height_;
+}
+
+void AreaGrader::Move(const Matrix4& start, const Point3& anchor, const Point3& offset,
+                      bool vertical, bool) {
+  Matrix4 matrix = start;
+  if (vertical) {
+    height_ = anchor.y + offset.y;
+  } else {
+    matrix.AddTranslation(offset);
+  }
+  SetMatrix(matrix);
+}
+
+void AreaGrader::SetMatrix(const Matrix4& matrix) {
+  outline_->xform = matrix;
+  Rebuild(true);
+}
+
+void AreaGrader::SetTaperDistances() {
+  minTaper_ = expandTaperArea_ ? kMinTaperExpanded : kMinTaper;
+  maxTaper_ = expandTaperArea_ ? kMaxTaperExpanded : kMaxTaper;
+}
+
+void AreaGrader::UpdateBounds() {
+  if (outline_->outline.Count() == 0) {
+    bounds_ = BoundingBox();
+    return;
+  }
+  BoundingBox box = outline_->outline.bounds;
+  const float grow = GetTaperWidth() + kBoundsMargin;
+  box.min.x -= grow;
+  box.min.z -= grow;
+  box.max.x += grow;
+  box.max.z += grow;
+  bounds_ = box;
+}
+
+void AreaGrader::Rebuild(bool invalidateTerrain) {
+  SetTaperDistances();
+  if (IsUpdating() && level_ && !relative_) {
+    // While a level grader is edited its outline stays flat at the height
+    // and the ground waits for the end of the edit.
+    outline_->UpdateOutline(kSurfaceOwnHeight, height_, kFarValue, false, kFarValue);
+    UpdateBounds();
+    UpdateIndex();
+    return;
+  }
+  if ((level_ || relative_) && std::fabs(taper_ - 100.0f) < kFlatTaperTolerance) {
+    outline_->UpdateOutline(kSurfaceOwnHeight, height_, kFarValue, false, kFarValue);
+  } else {
+    outline_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
+  }
+  if (!invalidateTerrain) {
+    UpdateBounds();
+    UpdateIndex();
+    return;
+  }
+  if (IsUpdating()) return;
+  Terrain* terrain = FindSceneTerrain();
+  if (terrain && IsValidBounds(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
+  UpdateBounds();
+  if (terrain && IsValidBounds(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
+  UpdateIndex();
+}
+
+void AreaGrader::ApplyHeights(TerrainHeights& heights, const std::vector<Object*>&) {
+  if (!heights.IsValid()) return;
+  if (level_ || relative_) {
+    GradeToHeight(heights);
+  } else {
+    GradeToPlane(heights);
+  }
+}
+
+void AreaGrader::GradeToHeight(TerrainHeights& field) {
+  ScreenRect rect;
+  if (!BoxToGridRect(field.layout, bounds_, &rect, kHeightMargin)) return;
+  const std::vector<Point3>& outline = outline_->outline.points;
+  if (outline.size() < 3) return;
+  float a = amount_ / 100.0f;
+  const bool sharp = taper_ > kSharpEdgeTaper;
+  std::vector<Point3> points = outline;
+  if (sharp) {
+    a = 1.0f;
+    points = OffsetOutward(outline, kSharpEdgeOffset);
+  }
+  const std::vector<Point2> polygon = PlanPointsOf(points);
+  ScreenRect maskRect;
+  std::vector<uint8_t> mask;
+  BuildOutlineMask(field.layout, rect, polygon, false, &maskRect, mask);
+  if (sharp) SnapVerticesToOutline(field, rect, mask, polygon, true);
+
+  KdTree2 tree;
+  BuildDistanceTree(outline, tree);
+  const float width = GetTaperWidth();
+  const bool relativeMode = relative_ && !level_;
+  const int32_t delta = static_cast<int32_t>(height_ * a * kUnitsPerInch);
+  const double target = static_cast<double>(height_) * kUnitsPerInch;
+  const int maskStride = maskRect.right - maskRect.left;
+
+  for (int row = rect.top; row < rect.bottom; ++row) {
+    for (int column = rect.left; column < rect.right; ++column) {
+      const size_t m = static_cast<size_t>(row - maskRect.top) * maskStride + (column - maskRect.left);
+      float weight = a;
+      if (mask[m] == 0) {
+        if (sharp) continue;
+        const Point2 position(column * field.layout.cellX, row * field.layout.cellZ);
+        weight = AreaGraderTaperWeight(tree.FindNearest(position), a, minTaper_, width);
+        if (weight < 0.0f) continue;
+      }
+      int16_t& h = field.HeightAt(column, row);
+      if (relativeMode) {
+        h = ToGridHeight(static_cast<double>(h) + delta);
+      } else {
+        h = ToGridHeight(h + (target - h) * weight);
+      }
+    }
+  }
+
+  const int passes = TerrainIsUpdating() ? 1 : kSmoothPasses;
+  const HeightGridSize size{field.layout.columns, field.layout.rows};
+  if (sharp) {
+    SmoothHeightGridRegionMasked(field.heights, size, rect, passes, field.xOffsets);
+  } else {
+    SmoothHeightGridRegion(field.heights, size, rect, passes);
+  }
+}
+
+void AreaGrader::GradeToPlane(TerrainHeights& field) {
+  ScreenRect rect;
+  if (!BoxToGridRect(field.layout, bounds_, &rect, kPlaneMargin)) return;
+  std::vector<Point3> points = outline_->outline.points;
+  if (points.size() < 3) return;
+  // The plane lies on the ground under the outline as the modifiers before
+  // this one left it.
+  for (Point3& p : points) p.y = FieldHeightAt(field, p.x, p.z);
+  Point3 n;
+  PolygonNormalOf(n, points);
+  if (n.y < 0.0f) n = n * -1.0f;
+  if (!(std::fabs(n.y) >= kSteepestPlane)) return;
+  const float d0 = -(n.x * points[0].x + n.y * points[0].y + n.z * points[0].z);
+
+  KdTree2 tree;
+  BuildDistanceTree(outline_->outline.points, tree);
+  const float width = GetTaperWidth();
+  const float a = amount_ / 100.0f;
+  for (int row = rect.top; row < rect.bottom; ++row) {
+    for (int column = rect.left; column < rect.right; ++column) {
+      const Point2 position(column * field.layout.cellX, row * field.layout.cellZ);
+      float weight = a;
+      if (!IsPointInPlanPolygon(points, position)) {
+        weight = AreaGraderTaperWeight(tree.FindNearest(position), a, minTaper_, width);
+        if (weight < 0.0f) continue;
+      }
+      const double plane = (height_ - d0 - n.x * position.x - n.z * position.y) / n.y;
+      int16_t& h = field.HeightAt(column, row);
+      h = ToGridHeight(h + (plane * kUnitsPerInch - h) * weight);
+    }
+  }
+  const int passes = TerrainIsUpdating() ? 1 : kSmoothPasses;
+  SmoothHeightGridRegion(field.heights, HeightGridSize{field.layout.columns, field.layout.rows},
+                         rect, passes);
+}
+
+// ---- Properties.
+
+void AreaGrader::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
+  }
+  AddOptionRecords(list, level_, relative_, expandTaperArea_, amount_, height_, taper_,
+                   outline_->GetCommonPointKind());
+}
+
+void AreaGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropAmount: out = QString::asprintf("%f", amount_); return;
+    case kPropHeight: out = QString::asprintf("%f", height_); return;
+    case kPropTaper: out = QString::asprintf("%f", taper_); return;
+    case kPropLevel: out = QString::number(level_ ? 1 : 0); return;
+    case kPropRelative: out = QString::number(relative_ ? 1 : 0); return;
+    case kPropExpandTaper: out = QString::number(expandTaperArea_ ? 1 : 0); return;
+    case kPropLineStyle: out = lineStyle_.ToString(); return;
+    case kPropCurveType: {
+      ShapeUndoData undo;
+      outline_->GetPointKindText(out, undo);
+      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+      return;
+    }
+    default: return;
+  }
+}
+
+void AreaGrader::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropAmount: amount_ = ParsedFloat(text, amount_); break;
+    case kPropHeight: height_ = ParsedFloat(text, height_); break;
+    case kPropTaper: taper_ = ParsedFloat(text, taper_); break;
+    case kPropLevel: level_ = ParsedFlag(text); break;
+    case kPropRelative: relative_ = ParsedFlag(text); break;
+    case kPropExpandTaper: expandTaperArea_ = ParsedFlag(text); break;
+    case kPropLineStyle:
+      // The plan line style changes no height.
+      lineStyle_.FromString(text);
+      return;
+    case kPropCurveType: {
+      ShapeUndoData undo;
+      const ShapeUndoData* saved = nullptr;
+      uint32_t size = 0;
+      const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
+      if (bytes && size > 0) {
+        undo.assign(bytes, bytes + size);
+        saved = &undo;
+      }
+      if (outline_->SetPointKindText(text, saved)) Rebuild(true);
+      return;
+    }
+    default: return;
+  }
+  Rebuild(true);
+}
+
+PropRecordList& AreaGrader::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+    AddOptionRecords(list, true, false, false, 100.0f, 72.0f, 80.0f, 0);
+  }
+  return list;
+}
+
+// ---- Creator.
+
+void CreatorAreaGrader::BuildPropList() {
+  // Registered at every start-up pass, so that a store cleared in between
+  // gets the list again; the list itself is built once.
+  RegisterDefaultProps(kClassAreaGrader, &AreaGrader::ClassPropList());
+}
+
+ControlCreator* GetCreatorAreaGrader() {
+  static CreatorAreaGrader creator;
+  return &creator;
+}
