@@ -17,6 +17,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "app/appcamera.h"
 #include "app/appterrain.h"
 #include "app/appwin.h"
 #include "app/splash.h"
@@ -56,10 +57,17 @@
 #include "platform/inifile.h"
 #include "platform/profile.h"
 #include "objects/plan/arrowshapes.h"
+#include "objects/general/accessory.h"
+#include "objects/general/actor.h"
+#include "objects/general/livewalkcamera.h"
+#include "objects/general/picture.h"
+#include "objects/general/text3d.h"
 #include "objects/plan/cadobject.h"
+#include "objects/terrain/areagrader.h"
 #include "objects/terrain/renderterrain2.h"
 #include "objects/terrain/retwall.h"
 #include "objects/terrain/slope.h"
+#include "render/accessorymodels.h"
 #include "render/materialservices.h"
 #include "render/planrenderer.h"
 #include "render/device.h"
@@ -260,6 +268,7 @@ App::~App() {
     UninstallEntryDialogs();
     UninstallToolHooks();
     RemoveProgramTerrain();
+    RemoveProgramCameraPaths();
     toolHooksInstalled_ = false;
   }
   if (controls_) {
@@ -510,6 +519,12 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorSlope());
     creators.push_back(GetCreatorRenderTerrain2());
     creators.push_back(GetCreatorRetWall());
+    creators.push_back(GetCreatorPicture());
+    creators.push_back(GetCreatorText3D());
+    creators.push_back(GetCreatorAccessory());
+    creators.push_back(GetCreatorActor());
+    creators.push_back(GetCreatorAreaGrader());
+    creators.push_back(GetCreatorLivewalkCamera());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
@@ -531,6 +546,8 @@ bool App::InitInstance(const QStringList& arguments) {
   InstallSnapping();
   // The terrain sizes itself from the settings and rebuilds every frame.
   InstallProgramTerrain();
+  // Camera paths take their model, sprites and speed bound from here.
+  InstallProgramCameraPaths();
   toolHooksInstalled_ = true;
   // Plan texts find their fonts and the compass its settings; before the
   // settings are made, so that their first reset places the compass.
@@ -624,6 +641,14 @@ bool App::CreateMainFrame() {
   view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
+  // Far accessories shrink away, unless the option is off or a picture or
+  // a movie is being made.
+  SetAccessoryDetailQuery([] {
+    const Settings* settings = GetSettings();
+    const Scene* scene = GetScene();
+    if (scene && scene->IsRecordingMovie()) return false;
+    return !settings || (settings->accessoryLOD && !settings->renderingHighRes);
+  });
   // Slopes draw their arrows and labels in the selection colour.
   InstallSlopeOverlay([] {
     const Settings* settings = GetSettings();

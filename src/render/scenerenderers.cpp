@@ -18,11 +18,15 @@
 #include "core/viewmaterial.h"
 #include "geometry/drawsink.h"
 #include "objects/terrain/terrain.h"
+#include "render/accessoryfx.h"
+#include "render/actorhooks.h"
+#include "render/accessorymodels.h"
 #include "render/device.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/part.h"
+#include "render/picturebody.h"
 #include "render/renderbatch.h"
 #include "render/rendermaterial.h"
 #include "render/retwallbody.h"
@@ -30,6 +34,8 @@
 #include "render/terrainground.h"
 #include "render/terrainlighting.h"
 #include "render/terrainrender.h"
+#include "render/text3dbody.h"
+#include "render/walltrim.h"
 
 namespace {
 
@@ -247,6 +253,12 @@ void RegisterSceneRenderers() {
   RegisterTerrainRender();
   RegisterRenderBatch();
   RegisterRetWallBody();
+  RegisterAccessoryModels();
+  RegisterAccessoryEffects();
+  RegisterActorHooks();
+  RegisterPictureBody();
+  RegisterText3DBody();
+  RegisterWallTrim();
   RegisterTerrainLighting();
   InstallSlopeOverlay();
 }
@@ -258,6 +270,12 @@ void UnregisterSceneRenderers() {
   UnregisterTerrainRender();
   UnregisterRenderBatch();
   UnregisterRetWallBody();
+  UnregisterAccessoryModels();
+  UnregisterAccessoryEffects();
+  UnregisterActorHooks();
+  UnregisterPictureBody();
+  UnregisterText3DBody();
+  UnregisterWallTrim();
   UnregisterTerrainLighting();
   UninstallSlopeOverlay();
 }

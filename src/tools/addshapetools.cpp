@@ -17,7 +17,9 @@
 #include "geometry/drawsink.h"
 #include "geometry/matrix4.h"
 #include "geometry/shape.h"
+#include "objects/general/livewalkcamera.h"
 #include "objects/plan/cadshape.h"
+#include "objects/terrain/areagrader.h"
 #include "objects/terrain/retwall.h"
 #include "render/rendercontext.h"
 
@@ -47,6 +49,8 @@ PropRecordList& CadRectList() { return CadShape::KindPropList(kClassCadRect); }
 PropRecordList& CadRoundRectList() { return CadShape::KindPropList(kClassCadRoundRect); }
 PropRecordList& BoxList() { return BoxObj::ClassPropList(); }
 PropRecordList& RetWallList() { return RetWall::ClassPropList(); }
+PropRecordList& AreaGraderList() { return AreaGrader::ClassPropList(); }
+PropRecordList& LivewalkCameraList() { return LivewalkCamera::ClassPropList(); }
 
 // The members' rows. Plan shapes: mask 0 (the ground plane), the options
 // panel over the kind's own list with no help topic, the CadShape list
@@ -82,6 +86,20 @@ const OutlineToolRow kRetWallRow = {
     kClassAddRetWallTool, 1529, 27, kClassRetWall, &RetWallList,
     &RetWallList, kClassRetWall, PanelRequest::kOwnPanelId, kPickTerrain, OutlinePreview::kTerrain,
     &RetWallList, RetWall::kPropCurveType, 2, OutlineSetup::kOpenOrClosed, true, false};
+// The grader's outline is always closed, its points on the terrain; its
+// panel names its own help topic.
+const OutlineToolRow kAreaGraderRow = {
+    kClassAddAreaGraderTool, 1501, 45, kClassAreaGrader, &AreaGraderList,
+    &AreaGraderList, kClassAreaGrader, PanelRequest::kOwnPanelId, kPickTerrain,
+    OutlinePreview::kTerrain, &AreaGraderList, AreaGrader::kPropCurveType, 3,
+    OutlineSetup::kClosedOutline, true, false};
+// A camera path is drawn on the terrain like a wall; its own panel names
+// its help topic and new points take the options' curve type.
+const OutlineToolRow kLivewalkCameraRow = {
+    kClassAddLivewalkCameraTool, 1527, 41, kClassLivewalkCamera, &LivewalkCameraList,
+    &LivewalkCameraList, kClassLivewalkCamera, PanelRequest::kOwnPanelId, kPickTerrain,
+    OutlinePreview::kTerrain, &LivewalkCameraList, LivewalkCamera::kPropCurveType, 2,
+    OutlineSetup::kOpenOrClosed, true, false};
 
 // The drape mode of each preview variant (kNone and kOwn: none).
 int DrapeModeOf(OutlinePreview preview) {
@@ -463,6 +481,36 @@ Object* AddRetWallTool::BuildObject(const OutlineSetupPoints& setup) {
   return wall;
 }
 
+AddLivewalkCameraTool::AddLivewalkCameraTool(int id, uint32_t serial)
+    : OutlineTool(id, serial, kLivewalkCameraRow) {}
+
+Object* AddLivewalkCameraTool::BuildObject(const OutlineSetupPoints& setup) {
+  Object* object = NewObject(kClassLivewalkCamera);
+  auto* camera = dynamic_cast<LivewalkCamera*>(object);
+  if (camera == nullptr) {
+    DiscardObject(object);
+    return nullptr;
+  }
+  camera->SetPathPoints(setup.points, KindsOf(setup.curveTypes), setup.closed);
+  return camera;
+}
+
+// ---- Area graders.
+
+AddAreaGraderTool::AddAreaGraderTool(int id, uint32_t serial)
+    : OutlineTool(id, serial, kAreaGraderRow) {}
+
+Object* AddAreaGraderTool::BuildObject(const OutlineSetupPoints& setup) {
+  Object* object = NewObject(kClassAreaGrader);
+  auto* grader = dynamic_cast<AreaGrader*>(object);
+  if (grader == nullptr) {
+    DiscardObject(object);
+    return nullptr;
+  }
+  grader->InitFromPoints(setup.points, KindsOf(setup.curveTypes));
+  return grader;
+}
+
 // ---- Creators.
 
 void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
@@ -473,8 +521,11 @@ void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
   static CreatorAddCadRoundRectTool roundRect;
   static CreatorAddBoxTool box;
   static CreatorAddRetWallTool retWall;
+  static CreatorAddLivewalkCameraTool livewalkCamera;
+  static CreatorAddAreaGraderTool areaGrader;
   for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
-           &shape, &curve, &line, &rect, &roundRect, &box, &retWall}) {
+           &shape, &curve, &line, &rect, &roundRect, &box, &retWall, &livewalkCamera,
+           &areaGrader}) {
     out.push_back(creator);
   }
 }

@@ -263,6 +263,25 @@ class AddRetWallTool : public OutlineTool {
   Object* BuildObject(const OutlineSetupPoints& setup) override;
 };
 
+// A walkthrough camera path along the drawn points, open or closed, drawn
+// on the terrain; every point of the new path looks at the middle of the
+// path, at the eye height and speed of a new path.
+class AddLivewalkCameraTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddLivewalkCameraTool;
+  AddLivewalkCameraTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// A grader over the drawn outline, always closed, its points on the
+// terrain; the options set before drawing are the new grader's.
+class AddAreaGraderTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddAreaGraderTool;
+  AddAreaGraderTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
 // ---- Creators.
 
 class CreatorAddCadShapeTool final : public ClassCreator<AddCadShapeTool> {};
@@ -272,5 +291,7 @@ class CreatorAddCadRectTool final : public ClassCreator<AddCadRectTool> {};
 class CreatorAddCadRoundRectTool final : public ClassCreator<AddCadRoundRectTool> {};
 class CreatorAddBoxTool final : public ClassCreator<AddBoxTool> {};
 class CreatorAddRetWallTool final : public ClassCreator<AddRetWallTool> {};
+class CreatorAddAreaGraderTool final : public ClassCreator<AddAreaGraderTool> {};
+class CreatorAddLivewalkCameraTool final : public ClassCreator<AddLivewalkCameraTool> {};
 
 void AppendOutlineToolCreators(std::vector<ControlCreator*>& out);

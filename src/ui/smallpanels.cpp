@@ -6,6 +6,7 @@
 #include "core/panelrequest.h"
 #include "objects/plan/cadsymbol.h"
 #include "ui/framecommands.h"
+#include "ui/livewalkcamerapropdlg.h"
 #include "ui/panelregistry.h"
 #include "ui/retwallpropdlg.h"
 #include "ui/uilists.h"
@@ -203,6 +204,7 @@ std::vector<MakerSlot>& Slots() {
       {kClassCadPlantLegend, &MakePanel<CadPlantLegendPropDlg>},
       {kClassContour, &MakePanel<ContourPropDlg>},
       {kClassLathe, &MakePanel<LathePropDlg>},
+      {kClassLivewalkCamera, &MakeLivewalkCameraPropDlg},
       {kClassLotBoundary, &MakePanel<LotBoundaryPropDlg>},
       {kClassRetWall, &MakeRetWallPropDlg},
       {kClassSidewalk, &MakePanel<SidewalkPropDlg>},

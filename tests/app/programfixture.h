@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -124,6 +125,19 @@ inline QStringList LogTexts() {
 inline QWindow* ViewWindow() {
   View* view = GetView();
   return view && view->GetViewport() ? view->GetViewport()->DeviceWindow() : nullptr;
+}
+
+// A click of the button at the view pixel, with the frames between that
+// let the current tool follow the cursor.
+inline void ClickInView(const QPoint& at, Qt::MouseButton button) {
+  QWindow* window = ViewWindow();
+  QCursor::setPos(window->mapToGlobal(at));
+  QTest::mouseMove(window, at);
+  Frames(1, 2000);
+  QTest::mousePress(window, button, Qt::NoModifier, at);
+  Frames(1, 2000);
+  QTest::mouseRelease(window, button, Qt::NoModifier, at);
+  Frames(1, 2000);
 }
 
 // The current design's objects of the type, in update order.

@@ -21,6 +21,7 @@
 #include "geometry/drawsink.h"
 #include "geometry/shape.h"
 #include "objects/plan/cadshape.h"
+#include "objects/terrain/areagrader.h"
 #include "objects/terrain/retwall.h"
 #include "platform/stringtable.h"
 #include "render/rendercontext.h"
@@ -116,7 +117,8 @@ class OutlineToolsTest : public transformtest::TransformToolTest {
  public:
   // The real box class answers the box id ahead of the movable blocks.
   OutlineToolsTest()
-      : TransformToolTest(std::vector<ControlCreator*>{GetCreatorBoxObj(), GetCreatorRetWall()}) {
+      : TransformToolTest(std::vector<ControlCreator*>{GetCreatorBoxObj(), GetCreatorRetWall(),
+                                                         GetCreatorAreaGrader()}) {
     std::vector<ControlCreator*> creators = CadShapeCreators();
     AppendAddShapeToolCreators(creators);
     AppendOutlineToolCreators(creators);
@@ -248,6 +250,11 @@ TEST_F(OutlineToolsTest, EachMenuCommandStartsItsMemberWithItsAnswers) {
        RetWallPropDlg::kListHelpId, 0x10000, true,
        "Add Retaining Wall $BAR $LCLICK to draw retaining wall $BAR $RCLICK when done $BAR $BACK "
        "to undo last point $BAR hold $SHIFT for 45° constraint $BAR $F1"},
+      {1501, kClassAddAreaGraderTool, "AddAreaGraderTool", 45, kClassAreaGrader,
+       &AreaGrader::ClassPropList(), &AreaGrader::ClassPropList(), kClassAreaGrader,
+       AreaGraderPropDlg::kListHelpId, 0x10000, true,
+       "Add Area Grader $BAR $LCLICK to draw area grader $BAR $RCLICK when done $BAR $BACK to "
+       "undo last point $BAR hold $SHIFT for 45° constraint $BAR $F1"},
   };
   // The panels of the types as the program makes them.
   InstallSmallPanelMakers();
@@ -713,6 +720,49 @@ TEST_F(OutlineToolsTest, ARetainingWallNeedsTwoPoints) {
   RightClick(c);
   EXPECT_EQ(Objects<RetWall>().size(), 1u);
   EXPECT_TRUE(tool->GetPoints().empty());
+}
+
+// ---- Area graders.
+
+TEST_F(OutlineToolsTest, TheAreaGraderIsDrawnClosedWithTheOptions) {
+  PropRecordList& options = AreaGrader::ClassPropList();
+  ScopedOption height(options, AreaGrader::kPropHeight, QStringLiteral("30"));
+  ScopedOption relative(options, AreaGrader::kPropRelative, QStringLiteral("1"));
+  ScopedOption level(options, AreaGrader::kPropLevel, QStringLiteral("0"));
+  ScopedOption lines(options, AreaGrader::kPropCurveType, QString::number(kPointLine));
+  auto* tool = Start<AddAreaGraderTool>(kClassAddAreaGraderTool);
+  ASSERT_NE(tool, nullptr);
+  // Two points are too few for an area: they stay.
+  LeftClick(a);
+  RightClick(b);
+  EXPECT_TRUE(Objects<AreaGrader>().empty());
+  EXPECT_EQ(tool->GetPoints().size(), 2u);
+  // A third makes a closed outline, even without the closing click.
+  RightClick(c);
+  const std::vector<AreaGrader*> made = Objects<AreaGrader>();
+  ASSERT_EQ(made.size(), 1u);
+  AreaGrader* grader = made[0];
+  EXPECT_TRUE(grader->GetShape()->curves[0]->closed);
+  const std::vector<Point3> points = PointsOf(grader);
+  const std::vector<QPoint> expected = {a, b, c};
+  ASSERT_EQ(points.size(), expected.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Point3 ground = Ground(expected[i]);
+    EXPECT_NEAR(points[i].x, ground.x, 1e-2f);
+    EXPECT_NEAR(points[i].z, ground.z, 1e-2f);
+  }
+  EXPECT_EQ(KindsOf(grader), std::vector<int>(points.size(), kPointLine));
+  EXPECT_FLOAT_EQ(grader->GetHeight(), 30.0f);
+  EXPECT_TRUE(grader->IsRelative());
+  EXPECT_FALSE(grader->IsLevel());
+  EXPECT_TRUE(tool->GetPoints().empty());
+  // One undo step.
+  EXPECT_EQ(history.Count(), 1);
+  NextFrame();
+  ASSERT_TRUE(history.Undo());
+  EXPECT_TRUE(Objects<AreaGrader>().empty());
+  ASSERT_TRUE(history.Redo());
+  EXPECT_EQ(Objects<AreaGrader>().size(), 1u);
 }
 
 // ---- How the members end.
