@@ -20,6 +20,7 @@
 #include "objects/general/livewalkcamera.h"
 #include "objects/plan/cadshape.h"
 #include "objects/terrain/areagrader.h"
+#include "tools/placement.h"
 #include "objects/terrain/retwall.h"
 #include "render/rendercontext.h"
 
@@ -242,17 +243,7 @@ void OutlineTool::BuildPreviewShape(Shape& shape, const std::vector<Point3>& poi
   EvaluatePreview(shape, mode, height);
 }
 
-Object* OutlineTool::NewObject(int classId) {
-  ControlTable* table = ControlTable::Current();
-  if (table == nullptr) return nullptr;
-  Control* control = table->CreateControl(classId);
-  if (control == nullptr) return nullptr;
-  if (!control->IsKindOf(kClassObject)) {
-    table->DestroyControl(control);
-    return nullptr;
-  }
-  return static_cast<Object*>(control);
-}
+Object* OutlineTool::NewObject(int classId) { return CreatePreviewObject(classId); }
 
 void OutlineTool::DiscardObject(Object* object) {
   if (object == nullptr) return;
