@@ -319,6 +319,10 @@ class Device {
   virtual bool BeginFrame(uint32_t clearColour);
   virtual void EndFrame(RenderContext* context);
   virtual void Present();
+  // Hands the draws made so far to the device to work on while the caller
+  // goes on (a renderer that rasterises on threads of its own starts on
+  // them); nothing where drawing is immediate.
+  virtual void FlushDraws() {}
   virtual void BeginPass(int pass) = 0;
   virtual void SetPass(int pass) = 0;
   virtual void EndPass() = 0;

@@ -100,6 +100,7 @@ class HwDevice : public Device {
   void SetTerrainLightDir(const Point3& direction) override;
   bool BeginFrame(uint32_t clearColour) override;
   void EndFrame(RenderContext* context) override;
+  void FlushDraws() override;
   void BeginPass(int pass) override;
   void SetPass(int pass) override;
   void EndPass() override;

@@ -290,6 +290,10 @@ void HwDevice::EndFrame(RenderContext* context) {
   ++frameCounter_;
 }
 
+void HwDevice::FlushDraws() {
+  if (context_) glFlush();
+}
+
 bool HwDevice::BeginScene() { return context_ != nullptr; }
 
 void HwDevice::EndScene() {}

@@ -12,6 +12,12 @@
 
 namespace {
 
+// The triangles the tiles are handed to the device in: a renderer that
+// rasterises on threads of its own (llvmpipe) starts on the nearest tiles
+// while the farther ones are still being set up, instead of waiting for the
+// whole frame with its threads idle.
+constexpr int kTerrainFlushTriangles = 12000;
+
 void SetDiffuse(Device& device, uint32_t argb) {
   device.SetDiffuseColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
                          (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f);
@@ -214,13 +220,28 @@ void TerrainRender::ChooseTiles(Terrain& terrain, Buffers& buffers, RenderContex
 void TerrainRender::DrawTiles(Buffers& buffers, Device& device, bool mark) {
   // Every terrain pixel that passes the depth test holds the mark.
   if (mark) device.SetStencil(1, kCmpAlways, kStencilReplace, kTerrainStencilMark);
+  // The tile's block is reached through the base vertex, not through the
+  // stream's offset: the vertex layout stays put from tile to tile and the
+  // driver has no vertex state to take in between draws.
+  const DeviceArray<TerrainVertex>* stream = nullptr;
+  int unflushed = 0;
   for (const DrawnTile& tile : drawn_) {
     const TerrainTileDraw& draw = tile.draw;
     const IndexBuffer& indices = *indexLists_[draw.indexList];
-    device.SetStream16(buffers.lists[draw.list].get(), draw.firstVertex * sizeof(TerrainVertex));
+    const DeviceArray<TerrainVertex>* list = buffers.lists[draw.list].get();
+    if (list != stream) {
+      device.SetStream16(list, 0);
+      stream = list;
+    }
     device.SetIndices(&indices);
-    device.DrawIndexedList(0, 0, draw.vertexCount, static_cast<int>(indices.Count() / 3));
+    const int triangles = static_cast<int>(indices.Count() / 3);
+    device.DrawIndexedList(static_cast<int>(draw.firstVertex), 0, draw.vertexCount, triangles);
     ++drawnTiles_;
+    unflushed += triangles;
+    if (unflushed >= kTerrainFlushTriangles) {
+      device.FlushDraws();
+      unflushed = 0;
+    }
   }
   if (mark) device.SetStencil(0, -1, -1, -1);
 }
