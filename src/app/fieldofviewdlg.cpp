@@ -16,11 +16,6 @@
 #include "platform/cformat.h"
 #include "ui/slider.h"
 
-namespace {
-
-
-}  // namespace
-
 FovDlg::FovDlg(View* view, QWidget* parent) : BaseDialog(parent, kHelpTopic), view_(view) {
   setObjectName(QStringLiteral("FovDlg"));
   setWindowTitle(QStringLiteral("Field of View"));

@@ -329,6 +329,22 @@ RenderMaterial ColourMaterial(const QString& name, uint32_t argb) {
   return material;
 }
 
+RenderMaterial TrimMaterial() { return ColourMaterial(QStringLiteral("trim"), 0xFFFFFFFF); }
+
+RenderMaterial GlassMaterial() {
+  // Alpha below 1 makes the material see-through; the name picks the glass
+  // shader.
+  return ColourMaterial(QStringLiteral("glass shader_glass"), 0x5A9FB8C8);
+}
+
+void SketchFrame(Sketch& sketch, float x0, float y0, float x1, float y1, float width, float z0,
+                 float z1) {
+  sketch.Box({x0 - width, y0 - width, z0}, {x0, y1 + width, z1}, 24);
+  sketch.Box({x1, y0 - width, z0}, {x1 + width, y1 + width, z1}, 24);
+  sketch.Box({x0, y1, z0}, {x1, y1 + width, z1}, 24);
+  sketch.Box({x0, y0 - width, z0}, {x1, y0, z1}, 24);
+}
+
 Part* AddPart(Part* parent, const QString& name) {
   Part* part = new Part(name, parent->GetModel());
   parent->AddChild(part);

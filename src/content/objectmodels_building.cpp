@@ -31,24 +31,6 @@ struct NewModel {
   Model model;
 };
 
-RenderMaterial TrimMaterial() { return ColourMaterial(QStringLiteral("trim"), 0xFFFFFFFF); }
-
-RenderMaterial GlassMaterial() {
-  // Alpha below 1 makes the material see-through; the name picks the glass
-  // shader.
-  return ColourMaterial(QStringLiteral("glass shader_glass"), 0x5A9FB8C8);
-}
-
-// A frame of four boards round an opening from (x0, y0) to (x1, y1), each
-// board `width` wide, from z0 to z1.
-void SketchFrame(Sketch& sketch, float x0, float y0, float x1, float y1, float width, float z0,
-                 float z1) {
-  sketch.Box({x0 - width, y0 - width, z0}, {x0, y1 + width, z1}, 24);
-  sketch.Box({x1, y0 - width, z0}, {x1 + width, y1 + width, z1}, 24);
-  sketch.Box({x0, y1, z0}, {x1, y1 + width, z1}, 24);
-  sketch.Box({x0, y0 - width, z0}, {x1, y0, z1}, 24);
-}
-
 // The default door: a panelled door leaf 36 by 80 in a trim casing, with a
 // round knob on both faces.
 void WriteDoor(ContentWriter& out) {

@@ -82,6 +82,15 @@ class Sketch {
 RenderMaterial TextureMaterial(const QString& name, const QString& texture);
 // A material of one colour (0xAARRGGBB; alpha below 255 draws see-through).
 RenderMaterial ColourMaterial(const QString& name, uint32_t argb);
+// The white trim of windows and doors, recoloured with the building's trim.
+RenderMaterial TrimMaterial();
+// See-through glass, drawn with the glass shader.
+RenderMaterial GlassMaterial();
+
+// A frame of four boards round an opening from (x0, y0) to (x1, y1), each
+// board `width` wide, from z0 to z1.
+void SketchFrame(Sketch& sketch, float x0, float y0, float x1, float y1, float width, float z0,
+                 float z1);
 
 // A new child part of the parent.
 Part* AddPart(Part* parent, const QString& name);

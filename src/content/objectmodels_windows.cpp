@@ -7,7 +7,6 @@
 // colour; a part named "glass" is drawn see-through.
 #include <QString>
 #include <cmath>
-#include <vector>
 
 #include "content/contentgen.h"
 #include "content/objectmodels_parts.h"
@@ -19,28 +18,6 @@
 namespace objectmodels {
 
 namespace {
-
-// A board from corner to corner.
-struct Board {
-  Point3 low;
-  Point3 high;
-};
-
-// The four boards round the opening (left, right, top, bottom), each
-// `width` wide, between z0 and z1.
-std::vector<Board> Surround(float left, float bottom, float right, float top, float width, float z0,
-                            float z1) {
-  return {
-      {{left - width, bottom - width, z0}, {left, top + width, z1}},
-      {{right, bottom - width, z0}, {right + width, top + width, z1}},
-      {{left, top, z0}, {right, top + width, z1}},
-      {{left, bottom - width, z0}, {right, bottom, z1}},
-  };
-}
-
-void AddBoards(Sketch& sketch, const std::vector<Board>& boards) {
-  for (const Board& board : boards) sketch.Box(board.low, board.high, 24);
-}
 
 // One model made part by part and written under building/<folder>/.
 class WallModel {
@@ -62,29 +39,27 @@ class WallModel {
   QString name_;
 };
 
-RenderMaterial Trim() { return ColourMaterial(QStringLiteral("trim"), 0xFFFFFFFF); }
 RenderMaterial Paint(uint32_t argb) { return ColourMaterial(QStringLiteral("paint"), argb); }
-RenderMaterial Glass() { return ColourMaterial(QStringLiteral("glass shader_glass"), 0x5A9FB8C8); }
 
 // A casement window 30 by 60: two side-hung sashes, a casing and a sill.
 void WriteCasement(ContentWriter& out) {
   WallModel window(QStringLiteral("window12"));
   Sketch casing;
-  AddBoards(casing, Surround(-15, 0, 15, 60, 3, -2.5f, 2.5f));
-  window.Add(QStringLiteral("trim"), casing, Trim());
+  SketchFrame(casing, -15, 0, 15, 60, 3, -2.5f, 2.5f);
+  window.Add(QStringLiteral("trim"), casing, TrimMaterial());
   Sketch sill;
   sill.Box({-19, -4, -3.5f}, {19, -3, 3.5f}, 24);
-  window.Add(QStringLiteral("trim_sill"), sill, Trim());
+  window.Add(QStringLiteral("trim_sill"), sill, TrimMaterial());
 
   Sketch sashes;
   Sketch glass;
   for (float x0 : {-15.0f, 0.0f}) {
-    AddBoards(sashes, Surround(x0 + 2, 2, x0 + 13, 58, 2, -0.75f, 0.75f));
+    SketchFrame(sashes, x0 + 2, 2, x0 + 13, 58, 2, -0.75f, 0.75f);
     sashes.Box({x0 + 2, 29.5f, -0.5f}, {x0 + 13, 30.5f, 0.5f}, 24);
     glass.Box({x0 + 2, 2, -0.0625f}, {x0 + 13, 58, 0.0625f}, 24);
   }
   window.Add(QStringLiteral("sash"), sashes, Paint(0xFFF4F2EC));
-  window.Add(QStringLiteral("glass"), glass, Glass());
+  window.Add(QStringLiteral("glass"), glass, GlassMaterial());
   window.Write(out, QStringLiteral("window"));
 }
 
@@ -104,20 +79,20 @@ void WriteOneLight(ContentWriter& out, const OneLight& w) {
   WallModel window(QString::fromLatin1(w.name));
   const float half = w.width / 2;
   Sketch casing;
-  AddBoards(casing, Surround(-half, 0, half, w.height, w.casing, -2.5f, 2.5f));
-  window.Add(QString::fromLatin1(w.casingPart), casing, Trim());
+  SketchFrame(casing, -half, 0, half, w.height, w.casing, -2.5f, 2.5f);
+  window.Add(QString::fromLatin1(w.casingPart), casing, TrimMaterial());
   Sketch sill;
   sill.Box({-half - w.casing - 1.5f, -w.casing - 1, -3.5f},
            {half + w.casing + 1.5f, -w.casing, 3.5f}, 24);
-  window.Add(QStringLiteral("trim_sill"), sill, Trim());
+  window.Add(QStringLiteral("trim_sill"), sill, TrimMaterial());
 
   const float inner = half - w.frame;
   Sketch frame;
-  AddBoards(frame, Surround(-inner, w.frame, inner, w.height - w.frame, w.frame, -1, 1));
+  SketchFrame(frame, -inner, w.frame, inner, w.height - w.frame, w.frame, -1, 1);
   window.Add(QString::fromLatin1(w.framePart), frame, Paint(0xFFF4F2EC));
   Sketch glass;
   glass.Box({-inner, w.frame, -0.0625f}, {inner, w.height - w.frame, 0.0625f}, 24);
-  window.Add(QStringLiteral("glass"), glass, Glass());
+  window.Add(QStringLiteral("glass"), glass, GlassMaterial());
   window.Write(out, QStringLiteral("window"));
 }
 
@@ -129,15 +104,15 @@ void WriteGlazedDoor(ContentWriter& out) {
   casing.Box({-21.5f, 0, -2.5f}, {-18, 83.5f, 2.5f}, 24);
   casing.Box({18, 0, -2.5f}, {21.5f, 83.5f, 2.5f}, 24);
   casing.Box({-18, 80, -2.5f}, {18, 83.5f, 2.5f}, 24);
-  door.Add(QStringLiteral("trim"), casing, Trim());
+  door.Add(QStringLiteral("trim"), casing, TrimMaterial());
 
   Sketch leaf;
-  AddBoards(leaf, Surround(-13, 34, 13, 74, 5, -0.875f, 0.875f));
+  SketchFrame(leaf, -13, 34, 13, 74, 5, -0.875f, 0.875f);
   leaf.Box({-18, 0, -0.875f}, {18, 29, 0.875f}, 24);
   door.Add(QStringLiteral("door"), leaf, Paint(0xFF2F4A3A));
   Sketch glass;
   glass.Box({-13, 34, -0.0625f}, {13, 74, 0.0625f}, 24);
-  door.Add(QStringLiteral("glass"), glass, Glass());
+  door.Add(QStringLiteral("glass"), glass, GlassMaterial());
 
   Sketch handles;
   for (float side : {-1.0f, 1.0f}) {

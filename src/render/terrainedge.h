@@ -7,6 +7,9 @@
 // pass, whether it runs; the target switches and quad draws go through an
 // EdgeEffectTargets the device side provides.
 //
+// Only regions ask for the band, so nothing runs the pass until regions are
+// drawn on the ground.
+//
 // A creation failure turns the effect off for the rest of the run, with one
 // log line; a lost device only releases the surfaces, which are made again
 // on the next frame that needs them.

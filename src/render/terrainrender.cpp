@@ -142,7 +142,7 @@ void TerrainRender::DrawPlanFill(Terrain& terrain, Buffers& buffers, RenderConte
   // colour in pictures and prints (which have no shadow).
   device.SetTexture0(TerrainPlainTexture());
   SetDiffuse(device, printing ? settings.planBackColor : kTerrainPlanFillColour);
-  device.SetRenderKind(kTerrainKindPlanBorder);
+  device.SetRenderKind(kTerrainPlanBorderEffect);
   DrawRing(terrain, buffers, device);
   if (!printing) DrawPlanShadow(terrain, context);
   device.SetDiffuseColor(1, 1, 1, 1);

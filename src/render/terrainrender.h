@@ -49,10 +49,6 @@ float TerrainHorizonGrey(const Point3& ambient, const Point3& sun, const Point3&
 bool BuildTerrainHorizonBand(const Matrix4& view, const Matrix4& projection, int width, int height,
                              uint32_t colour, LineVertex out[4]);
 
-// The render kinds of the terrain effects.
-inline constexpr int kTerrainKindGround = 38;
-inline constexpr int kTerrainKindGroundLightmap = 39;
-inline constexpr int kTerrainKindPlanBorder = 41;
 // The pass of the ground effect that draws the horizon band.
 inline constexpr int kTerrainHorizonPass = 5;
 // The plan sheet's colour on screen, and the lot outline's.

@@ -73,14 +73,20 @@ int TerrainMaskTextures::Refresh(const RegionMaskSet& masks) {
     rows_ = std::max(0, layout.tilesPerColumn);
     layout_ = layout;
     tiles_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
-    return RefreshTiles(masks, ScreenRect(0, 0, columns_, rows_));
+    return RemakeTiles(masks, ScreenRect(0, 0, columns_, rows_));
   }
-  return RefreshTiles(masks, masks.LastRepaintedTiles());
+  return RemakeTiles(masks, masks.LastRepaintedTiles());
 }
 
 int TerrainMaskTextures::RefreshTiles(const RegionMaskSet& masks, const ScreenRect& tiles) {
-  const RegionMaskLayout& layout = masks.Layout();
-  if (!Matches(layout)) return Refresh(masks);
+  if (!Matches(masks.Layout())) return Refresh(masks);
+  return RemakeTiles(masks, tiles);
+}
+
+// The grid was set up for the set's layout by Refresh; a layout that never
+// compares equal to itself (a cell size that is not a number, negative tile
+// counts) must not send Refresh and RefreshTiles round each other.
+int TerrainMaskTextures::RemakeTiles(const RegionMaskSet& masks, const ScreenRect& tiles) {
   int remade = 0;
   for (int row = std::max(0, tiles.top); row < std::min(tiles.bottom, rows_); ++row) {
     for (int column = std::max(0, tiles.left); column < std::min(tiles.right, columns_); ++column) {

@@ -78,6 +78,9 @@ class TerrainMaskTextures {
     std::vector<std::unique_ptr<Texture>> owned;
   };
   bool Matches(const RegionMaskLayout& layout) const;
+  // Remakes the textures of the tile rectangle, clamped to the grid as it
+  // stands.
+  int RemakeTiles(const RegionMaskSet& masks, const ScreenRect& tiles);
 
   int columns_ = 0;
   int rows_ = 0;

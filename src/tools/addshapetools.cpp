@@ -243,13 +243,6 @@ void OutlineTool::BuildPreviewShape(Shape& shape, const std::vector<Point3>& poi
   EvaluatePreview(shape, mode, height);
 }
 
-Object* OutlineTool::NewObject(int classId) { return CreatePreviewObject(classId); }
-
-void OutlineTool::DiscardObject(Object* object) {
-  if (object == nullptr) return;
-  if (ControlTable* table = ControlTable::Current()) table->DestroyControl(object);
-}
-
 // ---- The plan shape members.
 
 AddCadShapeTool::AddCadShapeTool(int id, uint32_t serial)
@@ -442,12 +435,8 @@ void AddBoxTool::DrawPoints(RenderContext* context, Shape&, const std::vector<Po
 Object* AddBoxTool::BuildObject(const OutlineSetupPoints& setup) {
   BoundingBox rect;
   if (!RectOf(setup.points, rect)) return nullptr;
-  Object* object = NewObject(kClassBoxObj);
-  auto* box = dynamic_cast<BoxObj*>(object);
-  if (box == nullptr) {
-    DiscardObject(object);
-    return nullptr;
-  }
+  auto* box = CreateObjectOf<BoxObj>(kClassBoxObj);
+  if (box == nullptr) return nullptr;
   // The box stands where its preview was shown: on the surface under the
   // first click, whether or not Shift squared it.
   Point3 centre = rect.Center();
@@ -462,12 +451,8 @@ Object* AddBoxTool::BuildObject(const OutlineSetupPoints& setup) {
 AddRetWallTool::AddRetWallTool(int id, uint32_t serial) : OutlineTool(id, serial, kRetWallRow) {}
 
 Object* AddRetWallTool::BuildObject(const OutlineSetupPoints& setup) {
-  Object* object = NewObject(kClassRetWall);
-  auto* wall = dynamic_cast<RetWall*>(object);
-  if (wall == nullptr) {
-    DiscardObject(object);
-    return nullptr;
-  }
+  auto* wall = CreateObjectOf<RetWall>(kClassRetWall);
+  if (wall == nullptr) return nullptr;
   wall->InitFromPoints(setup.points, KindsOf(setup.curveTypes), setup.closed, RetWallList());
   return wall;
 }
@@ -476,12 +461,8 @@ AddLivewalkCameraTool::AddLivewalkCameraTool(int id, uint32_t serial)
     : OutlineTool(id, serial, kLivewalkCameraRow) {}
 
 Object* AddLivewalkCameraTool::BuildObject(const OutlineSetupPoints& setup) {
-  Object* object = NewObject(kClassLivewalkCamera);
-  auto* camera = dynamic_cast<LivewalkCamera*>(object);
-  if (camera == nullptr) {
-    DiscardObject(object);
-    return nullptr;
-  }
+  auto* camera = CreateObjectOf<LivewalkCamera>(kClassLivewalkCamera);
+  if (camera == nullptr) return nullptr;
   camera->SetPathPoints(setup.points, KindsOf(setup.curveTypes), setup.closed);
   return camera;
 }
@@ -492,12 +473,8 @@ AddAreaGraderTool::AddAreaGraderTool(int id, uint32_t serial)
     : OutlineTool(id, serial, kAreaGraderRow) {}
 
 Object* AddAreaGraderTool::BuildObject(const OutlineSetupPoints& setup) {
-  Object* object = NewObject(kClassAreaGrader);
-  auto* grader = dynamic_cast<AreaGrader*>(object);
-  if (grader == nullptr) {
-    DiscardObject(object);
-    return nullptr;
-  }
+  auto* grader = CreateObjectOf<AreaGrader>(kClassAreaGrader);
+  if (grader == nullptr) return nullptr;
   grader->InitFromPoints(setup.points, KindsOf(setup.curveTypes));
   return grader;
 }

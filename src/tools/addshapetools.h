@@ -133,13 +133,6 @@ class OutlineTool : public AddShapeTool {
 
   const OutlineToolRow& GetRow() const { return row_; }
 
- protected:
-  // A new control of the class through the creator registry; null (and
-  // nothing left behind) when it cannot be made or is no object.
-  static Object* NewObject(int classId);
-  // Gives back an object made by NewObject that was not added.
-  static void DiscardObject(Object* object);
-
  private:
   const OutlineToolRow& row_;
 };

@@ -6,7 +6,6 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "app/view.h"
-#include "core/controltable.h"
 #include "core/panelrequest.h"
 #include "core/proprecord.h"
 #include "geometry/drawsink.h"
@@ -14,6 +13,7 @@
 #include "platform/stringtable.h"
 #include "render/rendercontext.h"
 #include "tools/mirrortool.h"
+#include "tools/placement.h"
 #include "tools/typedentry.h"
 #include "util/units.h"
 
@@ -159,13 +159,8 @@ void AddSlopeTool::Finish() {
   const Point3 start = points_[0];
   const Point3 end = points_[1];
   ClearPoints();
-  ControlTable* table = ControlTable::Current();
-  Control* control = table ? table->CreateControl(kClassSlope) : nullptr;
-  auto* slope = dynamic_cast<Slope*>(control);
-  if (slope == nullptr) {
-    if (control) table->DestroyControl(control);
-    return;
-  }
+  auto* slope = CreateObjectOf<Slope>(kClassSlope);
+  if (slope == nullptr) return;
   slope->InitFromCorners(start, end);
   AddObject(slope, kCommandId);
 }

@@ -32,6 +32,11 @@ void DestroyPreviewObject(Object& preview) {
   if (ControlTable* table = ControlTable::Current()) table->DestroyControl(&preview);
 }
 
+void DiscardNewObject(Object* object) {
+  if (object == nullptr) return;
+  if (ControlTable* table = ControlTable::Current()) table->DestroyControl(object);
+}
+
 HostHit PickHostAlong(Scene& scene, const Point3& start, const Point3& end, int hostClassId,
                       int pickKind) {
   PickContext context;

@@ -28,6 +28,18 @@ Object* CreatePreviewObject(int classId);
 Object* PreviewToDestroy(Object* preview, const ControlRef& ref);
 // Ends the preview's update and destroys it.
 void DestroyPreviewObject(Object& preview);
+// Destroys an object made by CreatePreviewObject that was never added nor
+// put in an update; nothing for null.
+void DiscardNewObject(Object* object);
+// CreatePreviewObject as the class's own type; null (and nothing left
+// behind) when nothing can be made or what was made is not a T.
+template <class T>
+T* CreateObjectOf(int classId) {
+  Object* object = CreatePreviewObject(classId);
+  T* typed = dynamic_cast<T*>(object);
+  if (typed == nullptr) DiscardNewObject(object);
+  return typed;
+}
 
 // The pick flags of the host search: every surface class, and through the
 // filter the objects of the host class.

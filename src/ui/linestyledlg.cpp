@@ -13,6 +13,7 @@
 
 #include "core/clipboard.h"
 #include "core/scenehooks.h"
+#include "platform/textfile.h"
 #include "ui/checkbox.h"
 #include "ui/combobox.h"
 #include "ui/pickerdialogs.h"
@@ -275,13 +276,7 @@ void LineStyleDlg::ChooseColour() {
 void LineStyleDlg::Copy() {
   // UTF-16 (little-endian, after its byte-order mark) with its
   // terminating zero, as the program's other copied texts.
-  const QString text = style_.ToString();
-  QByteArray bytes;
-  bytes.append('\xFF').append('\xFE');
-  for (QChar c : text) {
-    bytes.append(static_cast<char>(c.unicode() & 0xFF));
-    bytes.append(static_cast<char>(c.unicode() >> 8));
-  }
+  QByteArray bytes = platform::EncodeText(style_.ToString(), platform::TextEncoding::kUtf16LeBom);
   bytes.append('\0').append('\0');
   WriteClipboardData(bytes, ClipboardFormatName(ClipFormat::kLineStyle));
   UpdatePaste();

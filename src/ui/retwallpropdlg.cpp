@@ -22,13 +22,6 @@ int BoxState(const PropDlg& panel, int32_t id) {
   return box ? box->GetState() : -1;
 }
 
-// Enables the row exactly while the check box row is unchecked (checked
-// or mixed disables it); nothing without the box.
-void EnableWhileUnchecked(PropDlg& panel, int32_t boxId, int32_t rowId) {
-  const int state = BoxState(panel, boxId);
-  if (state >= 0) panel.EnableControls(state == Checkbox::kUnchecked, rowId, rowId);
-}
-
 }  // namespace
 
 RetWallPropDlg::CapState RetWallPropDlg::CapStateOf(const std::vector<Object*>& walls) {
@@ -74,8 +67,12 @@ void RetWallPropDlg::UpdateValues() {
   EnableControls(true, RetWall::kPropCopingType, RetWall::kPropCopingType);
 
   // Stepped walls keep their heights; automatic heights are not stepped.
-  EnableWhileUnchecked(*this, RetWall::kPropStepped, RetWall::kPropAutoWallHeight);
-  EnableWhileUnchecked(*this, RetWall::kPropAutoWallHeight, RetWall::kPropStepped);
+  // Each row is enabled only while the other box is unchecked (checked or
+  // mixed disables it).
+  EnableByCheckbox(RetWall::kPropStepped, RetWall::kPropAutoWallHeight,
+                   RetWall::kPropAutoWallHeight, true);
+  EnableByCheckbox(RetWall::kPropAutoWallHeight, RetWall::kPropStepped, RetWall::kPropStepped,
+                   true);
 
   UIControl* corner = FindControl(RetWall::kPropCornerType);
   if (corner && corner->IsHidden() == editing) {

@@ -427,7 +427,7 @@ TEST_F(TerrainGroundTest, ThePlanDrawsTheSheetOnlyInTheBackgroundColourWhenPrint
     device_.SetOffscreen(printing);
     Draw(kViewModePlan);
     EXPECT_EQ(render_.DrawnTiles(), 0);
-    EXPECT_EQ(DrawsOfKind(kTerrainKindPlanBorder, true).size(), 1u);
+    EXPECT_EQ(DrawsOfKind(kTerrainPlanBorderEffect, true).size(), 1u);
     EXPECT_EQ(IndexedDraws(), 1u);
     const DeviceCall* colour = StateOfLastDraw("SetDiffuseColor");
     ASSERT_NE(colour, nullptr);

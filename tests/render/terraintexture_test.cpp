@@ -196,6 +196,35 @@ TEST(TerrainMaskTexturesTest, ARegionEditRemakesOnlyTheRepaintedTiles) {
   EXPECT_TRUE(textures.TileTextures(0, 0).empty());
 }
 
+// A layout that never compares equal to the one the textures keep remakes
+// the whole grid on every refresh, and must not send the two refreshes
+// round each other without end.
+TEST(TerrainMaskTexturesTest, ALayoutThatNeverMatchesRemakesTheGridAndStops) {
+  struct Case {
+    const char* what;
+    float cellX;
+    int tilesPerRow;
+    int remade;
+  };
+  const Case cases[] = {
+      {"cell size not a number", std::nanf(""), 3, 9},
+      {"negative tile count", 58.0f / 32.0f, -2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegionMaskLayout layout = SmallLayout();
+    layout.cellX = c.cellX;
+    layout.tilesPerRow = c.tilesPerRow;
+    RegionMaskSet masks;
+    masks.Reset(layout);
+    TerrainMaskTextures textures;
+    EXPECT_EQ(textures.Refresh(masks), c.remade);
+    EXPECT_EQ(textures.Refresh(masks), c.remade);
+    EXPECT_EQ(textures.RefreshTiles(masks, ScreenRect(0, 0, 1, 1)), c.remade);
+    EXPECT_EQ(textures.TilesPerRow(), std::max(0, c.tilesPerRow));
+  }
+}
+
 class DrapedMeshesTest : public testing::Test {
  protected:
   void SetUp() override { previous_ = SetDevice(&device_); }

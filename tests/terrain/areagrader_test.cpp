@@ -239,6 +239,23 @@ TEST_F(AreaGraderTest, StackedRaisesStopAtTheTopOfTheRangeInsteadOfWrapping) {
   EXPECT_EQ(Units(kCentre, kCentre), 32767);
 }
 
+TEST_F(AreaGraderTest, ARaiseBeyondAnyIntStopsAtTheEndOfTheRange) {
+  // Finite heights far outside the grid's (and an int's) range, as a
+  // damaged file or a typed value may give them.
+  struct Case {
+    float height;
+    int centre;
+  } const cases[] = {{1.0e30f, 32767}, {-1.0e30f, -32768}, {3.0e8f, 32767}, {-3.0e8f, -32768}};
+  for (const Case& c : cases) {
+    graders.clear();
+    objects.resize(1);
+    Grader(Square(240, 336),
+           GraderSettings{.level = false, .relative = true, .height = c.height, .taper = 0.0f});
+    Rebuild();
+    EXPECT_EQ(Units(kCentre, kCentre), c.centre) << c.height;
+  }
+}
+
 float GentleTilt(float x) { return 0.25f * (x - 288.0f); }
 float SteepTilt(float x) { return std::clamp(5.0f * (x - 288.0f), -1500.0f, 1500.0f); }
 

@@ -15,6 +15,7 @@
 #include "geometry/angles.h"
 #include "geometry/pickcontext.h"
 #include "geometry/queries.h"
+#include "objects/general/picturecard.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/paths.h"
@@ -297,8 +298,7 @@ void Accessory::BuildMesh(const QString& picture, float tilt, bool flipH, bool f
                                 aspect)) {
     if (!textureName.isEmpty()) path_ = textureName;
   }
-  if (!std::isfinite(aspect) || aspect <= 0.0f) aspect = 1.0f;
-  SetNaturalSize(Point3(10.0f * aspect, 10.0f, 10.0f * aspect));
+  SetNaturalSize(PictureCardNaturalSize(aspect));
   if (std::fabs(size_.x) < kZeroSize && std::fabs(size_.y) < kZeroSize &&
       std::fabs(size_.z) < kZeroSize) {
     size_ = naturalSize_;

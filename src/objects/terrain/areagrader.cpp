@@ -459,7 +459,9 @@ void AreaGrader::GradeToHeight(TerrainHeights& field) {
   BuildDistanceTree(outline, tree);
   const float width = GetTaperWidth();
   const bool relativeMode = relative_ && !level_;
-  const int32_t delta = static_cast<int32_t>(height_ * a * kUnitsPerInch);
+  // Truncated as a double: a height or amount from a file or the panel may
+  // lie far outside what an int holds; ToGridHeight clamps the sum.
+  const double delta = std::trunc(static_cast<double>(height_ * a * kUnitsPerInch));
   const double target = static_cast<double>(height_) * kUnitsPerInch;
   const int maskStride = maskRect.right - maskRect.left;
 

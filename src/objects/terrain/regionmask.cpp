@@ -15,7 +15,7 @@ TerrainRegion::~TerrainRegion() = default;
 
 namespace {
 
-constexpr float kTileCells = 32.0f;
+constexpr float kTileCells = static_cast<float>(kTerrainTileCells);
 constexpr float kRegionDepth = 3600.0f;
 
 // Truncation toward zero that stays defined for any float.

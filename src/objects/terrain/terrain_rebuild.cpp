@@ -22,7 +22,7 @@ TerrainModifier::~TerrainModifier() = default;
 
 namespace {
 
-constexpr int kTileCells = 32;
+constexpr int kTileCells = kTerrainTileCells;
 constexpr int kDirtyGrowth = 4;
 
 // Truncation toward zero that stays defined for values no int holds (the

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kTileCells = 32;
+constexpr int kTileCells = kTerrainTileCells;
 // The distance a displaced vertex counts as: it always asks for full detail.
 constexpr float kDisplacedDeviation = 1800.0f;
 
