@@ -17,6 +17,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "app/appenvironment.h"
 #include "app/appcamera.h"
 #include "app/appterrain.h"
 #include "app/appwin.h"
@@ -262,6 +263,7 @@ App::~App() {
   FreeResources();
   if (Device* device = GetDevice()) device->SetLossObserver(nullptr);
   UnregisterSceneRenderers();
+  RemoveAppSceneEnvironment();
   deviceObserver_.reset();
   if (toolHooksInstalled_) {
     SetToolContextMenuHandler(nullptr);
@@ -641,6 +643,7 @@ bool App::CreateMainFrame() {
   view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
+  InstallAppSceneEnvironment();
   // Far accessories shrink away, unless the option is off or a picture or
   // a movie is being made.
   SetAccessoryDetailQuery([] {

@@ -14,6 +14,7 @@
 #include "app/appwin.h"
 #include "app/view.h"
 #include "core/scene.h"
+#include "core/scenehooks.h"
 #include "objects/general/accessory.h"
 #include "objects/general/picture.h"
 #include "ui/propdlg.h"
@@ -79,6 +80,13 @@ void Drive(App& app, const QString& path, bool& done) {
   ASSERT_NE(accessory, nullptr);
   EXPECT_FALSE(accessory->IsUpdating());
   EXPECT_FALSE(accessory->GetModelName().isEmpty()) << "placed without the options' model";
+  // The next accessory snaps onto this one: the scene reads its model
+  // through the program's environment.
+  QString snapFile;
+  BoundingBox snapBounds;
+  Matrix4 snapTransform;
+  EXPECT_TRUE(GetSceneEnvironment().GetAccessoryModel(*accessory, snapFile, snapBounds, snapTransform));
+  EXPECT_EQ(snapFile, accessory->GetModelName());
   EditUndoRedo(frame, *accessory, Accessory::kPropElevation, 18.0f,
                [](const Accessory& a) { return a.GetElevation(); });
 
