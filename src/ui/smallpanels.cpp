@@ -216,6 +216,8 @@ std::vector<MakerSlot>& Slots() {
       {kClassDoor, &MakePanel<DoorPropDlg>},
       {kClassWindow, &MakePanel<WindowPropDlg>},
       {kClassBuildingLight, &MakePanel<BuildingLightPropDlg>},
+      {kClassPicture, &MakePanel<PicturePropDlg>},
+      {kClassText, &MakePanel<TextPropDlg>},
   };
   return table;
 }

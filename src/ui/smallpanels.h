@@ -128,6 +128,15 @@ struct EditModeAccess {
 };
 EditModeAccess SetEditModeAccess(int classId, EditModeAccess access);
 
+// The edit modes of a class's panel: points read from the scene's
+// sub-object mode, the object's own mode through the class's registered
+// access (looked up at each use, so it may come after the panel).
+EditModeSpec ModesOfClass(int classId);
+
+// Shows or hides the panel's row of the id; true when its visibility
+// changed.
+bool ShowRow(const PropDlg& panel, int32_t id, bool visible);
+
 // Every selected object has a model, and all use the same model file
 // (names compared without regard to letter case). False for none.
 bool SelectionSharesModelFile(const std::vector<Object*>& selection);
@@ -449,6 +458,20 @@ class BuildingLightPropDlg : public WallObjectPropDlg {
  public:
   BuildingLightPropDlg(PropRecordList* list, int classId);
   explicit BuildingLightPropDlg(const std::vector<Object*>& selection);
+};
+
+// ---- Pictures and 3-D text: the generic panel under their own help topics.
+
+class PicturePropDlg : public SmallPropDlg {
+ public:
+  PicturePropDlg(PropRecordList* list, int classId);
+  explicit PicturePropDlg(const std::vector<Object*>& selection);
+};
+
+class TextPropDlg : public SmallPropDlg {
+ public:
+  TextPropDlg(PropRecordList* list, int classId);
+  explicit TextPropDlg(const std::vector<Object*>& selection);
 };
 
 // Registers the makers of the panels above for their kinds (the class id

@@ -121,13 +121,16 @@ void EnableUnless(PropDlg& panel, int32_t boxId, int disablingState, int32_t fir
   panel.EnableControls(state != disablingState, first, last);
 }
 
-// Shows or hides the row of the id; true when its visibility changed.
+}  // namespace
+
 bool ShowRow(const PropDlg& panel, int32_t id, bool visible) {
   UIControl* row = panel.FindControl(id);
   if (!row || row->IsHidden() != visible) return false;
   row->SetVisible(visible, false);
   return true;
 }
+
+namespace {
 
 // An object's property read as a number; false for an empty or unreadable
 // text.
@@ -146,6 +149,8 @@ Object* SingleOfClass(const PropDlg& panel, int classId) {
   return object && object->IsKindOf(classId) ? object : nullptr;
 }
 
+}  // namespace
+
 EditModeSpec ModesOfClass(int classId) {
   EditModeSpec spec;
   spec.objectClass = classId;
@@ -163,6 +168,8 @@ EditModeSpec ModesOfClass(int classId) {
   };
   return spec;
 }
+
+namespace {
 
 ShapePropDlg::Ids ShapeIds(int32_t planAppearance, int32_t material, int32_t editPoints,
                            int32_t curveType, int32_t curveCommands) {
@@ -616,3 +623,13 @@ BuildingLightPropDlg::BuildingLightPropDlg(PropRecordList* list, int classId)
     : WallObjectPropDlg(list, classId, 585) {}
 BuildingLightPropDlg::BuildingLightPropDlg(const std::vector<Object*>& selection)
     : WallObjectPropDlg(selection, 586) {}
+
+// ---- PicturePropDlg, TextPropDlg.
+
+PicturePropDlg::PicturePropDlg(PropRecordList* list, int classId)
+    : SmallPropDlg(list, classId, 687) {}
+PicturePropDlg::PicturePropDlg(const std::vector<Object*>& selection)
+    : SmallPropDlg(selection, 688) {}
+
+TextPropDlg::TextPropDlg(PropRecordList* list, int classId) : SmallPropDlg(list, classId, 828) {}
+TextPropDlg::TextPropDlg(const std::vector<Object*>& selection) : SmallPropDlg(selection, 829) {}

@@ -272,7 +272,8 @@ class MemberPanelsTest : public SmallPanelsTest {
     for (int classId :
          {kClassAccessory, kClassAreaGrader, kClassBuilding, kClassCad3DLabel, kClassCadLabel,
           kClassCadPlantLabel, kClassCadOle, kClassCadPlantLegend, kClassContour, kClassLathe,
-          kClassSidewalk, kClassStream, kClassDoor, kClassWindow, kClassTreeEditor}) {
+          kClassSidewalk, kClassStream, kClassDoor, kClassWindow, kClassTreeEditor, kClassPicture,
+          kClassText}) {
       probeCreators.push_back(std::make_unique<ClassIdCreator<PanelProbe>>(classId));
       registry.Register(probeCreators.back().get());
     }
@@ -791,6 +792,8 @@ TEST_F(MemberPanelsTest, EveryMemberServesItsKindWithItsHelpTopics) {
       {kClassTreeEditor, 661, 661, is(static_cast<TreeEditorPropDlg*>(nullptr))},
       {kClassDoor, 581, 582, is(static_cast<DoorPropDlg*>(nullptr))},
       {kClassWindow, 583, 584, is(static_cast<WindowPropDlg*>(nullptr))},
+      {kClassPicture, 687, 688, is(static_cast<PicturePropDlg*>(nullptr))},
+      {kClassText, 828, 829, is(static_cast<TextPropDlg*>(nullptr))},
   };
   InstallSmallPanelMakers();
   for (const Case& c : cases) {
