@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/appenvironment.h"
+#include "app/testsetups.h"
 #include "app/appcamera.h"
 #include "app/appterrain.h"
 #include "app/appwin.h"
@@ -264,6 +265,7 @@ App::~App() {
   if (Device* device = GetDevice()) device->SetLossObserver(nullptr);
   UnregisterSceneRenderers();
   RemoveAppSceneEnvironment();
+  RemoveTestObjectSetups();
   deviceObserver_.reset();
   if (toolHooksInstalled_) {
     SetToolContextMenuHandler(nullptr);
@@ -644,6 +646,7 @@ bool App::CreateMainFrame() {
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
   InstallAppSceneEnvironment();
+  InstallTestObjectSetups();
   // Far accessories shrink away, unless the option is off or a picture or
   // a movie is being made.
   SetAccessoryDetailQuery([] {

@@ -58,6 +58,7 @@ constexpr const char16_t* kRoadAccessoryFolders[] = {u"data\\road\\accessory\\"}
 constexpr const char16_t* kStreetLightFolders[] = {u"data\\road\\light\\"};
 constexpr const char16_t* kPartFolders[] = {u"data\\part\\"};
 constexpr const char16_t* kSymbolFolders[] = {u"data\\symbol\\plant\\", u"data\\symbol\\other\\"};
+constexpr const char16_t* kAccessoryFolders[] = {u"data\\accessory\\"};
 
 constexpr TestObjectFamily kFamilies[] = {
     {1205, "Columns", "Column", kClassColumn, "Column", kColumnFolders, 48, kRowLimit, true, 0},
@@ -90,6 +91,12 @@ constexpr TestObjectFamily kFamilies[] = {
     {1247, nullptr, "CadSymbol", kClassCadSymbol, "Symbol", kSymbolFolders, 96, 2400, false, 80},
 };
 
+// "Create Accessories" asks for a category instead of a range, so it is
+// not among the families the commands look up.
+constexpr TestObjectFamily kAccessoryFamily = {
+    TestCommands::kCreateAccessories, nullptr, "Accessory", kClassAccessory, "Accessory",
+    kAccessoryFolders, 96, kRowLimit, true, 0};
+
 constexpr TestMaterialCommand kMaterialCommands[] = {
     {1212, "Region materials", u"data\\region\\"},
     {1213, "Retaining wall materials", u"data\\retwall\\"},
@@ -105,10 +112,9 @@ constexpr TestWallObjectKind kWallObjectKinds[] = {
      120.0f, 0.0f},
 };
 
-// Test commands whose objects or services are not part of this build: the
-// accessories (the accessory objects) and the preview rebuilds (the preview
-// manager).
-constexpr int kUnbuiltCommands[] = {kCreateAccessories, kDeckStylePreviews, kFenceStylePreviews};
+// Test commands whose services are not part of this build: the preview
+// rebuilds (the preview manager).
+constexpr int kUnbuiltCommands[] = {kDeckStylePreviews, kFenceStylePreviews};
 
 constexpr char16_t kProfileSection[] = u"Settings";
 constexpr char16_t kAccessoryCategoryKey[] = u"TESTACC_CATEGORY";
@@ -147,6 +153,7 @@ void RegisterSetup(std::map<int, Setup>& setups, int classId, Setup setup) {
   }
 }
 RangeQuestion& Question() { return Hook<RangeQuestion>(); }
+CategoryQuestion& AccessoryQuestion() { return Hook<CategoryQuestion>(); }
 TestTileSetup& TileSetup() { return Hook<TestTileSetup>(); }
 TestBuildingSetup& BuildingSetup() { return Hook<TestBuildingSetup>(); }
 
@@ -259,10 +266,13 @@ void UnregisterTestObjectSetup(int classId) { Setups().erase(classId); }
 CrashTrigger SetCrashTrigger(CrashTrigger trigger) { return ReplaceHook(std::move(trigger)); }
 
 RangeQuestion SetRangeQuestion(RangeQuestion question) { return ReplaceHook(std::move(question)); }
+CategoryQuestion SetCategoryQuestion(CategoryQuestion question) {
+  return ReplaceHook(std::move(question));
+}
 
 bool Handles(int id) {
-  if (id == kForceCrash || id == kLogoDialog || FindTestObjectFamily(id) || FindMaterialCommand(id) ||
-      FindWallObjectKind(id))
+  if (id == kForceCrash || id == kLogoDialog || id == kCreateAccessories ||
+      FindTestObjectFamily(id) || FindMaterialCommand(id) || FindWallObjectKind(id))
     return true;
   for (int unbuilt : kUnbuiltCommands) {
     if (unbuilt == id) return true;
@@ -272,6 +282,8 @@ bool Handles(int id) {
 
 bool IsAvailable(int id) {
   if (id == kForceCrash || id == kLogoDialog) return true;
+  if (id == kCreateAccessories)
+    return IsClassBuilt(kClassAccessory) && Setups().count(kClassAccessory) > 0;
   if (const TestObjectFamily* family = FindTestObjectFamily(id))
     return IsClassBuilt(family->classId) && Setups().count(family->classId) > 0;
   if (FindMaterialCommand(id)) return IsClassBuilt(kClassRegion) && TileSetup() != nullptr;
@@ -290,6 +302,8 @@ void Run(int id, QWidget* frame) {
     ForceCrash();
   } else if (id == kLogoDialog) {
     LogoDlg::Run(frame);
+  } else if (id == kCreateAccessories) {
+    CreateTestAccessories(frame);
   } else if (const TestObjectFamily* family = FindTestObjectFamily(id)) {
     CreateTestObjects(*family, frame);
   } else if (const TestMaterialCommand* materials = FindMaterialCommand(id)) {
@@ -314,45 +328,94 @@ void ForceCrash() {
   std::raise(SIGSEGV);
 }
 
-int CreateTestObjects(const TestObjectFamily& family, QWidget* parent) {
-  Scene* scene = nullptr;
-  ControlTable* table = nullptr;
-  if (!StartNewTestDesign(scene, table)) return 0;
+namespace {
 
-  QStringList files;
-  StdFileMgr disk;
-  FileMgr& fileMgr = ListingFileMgr(disk);
-  for (const char16_t* folder : family.folders)
-    fileMgr.ListFilesContaining(QString(), QString::fromUtf16(folder), files);
-  if (files.isEmpty()) {
-    AppLog("No files for %s objects", family.label);
-    return 0;
-  }
-
-  int first = 0;
-  int last = static_cast<int>(files.size()) - 1;
-  if (!family.allFiles && !AskRange(parent, QString::fromLatin1(family.label),
-                                    static_cast<int>(files.size()), first, last))
-    return 0;
-
+// One object of the family per file from first to last, in rows, in the
+// new design; an object that cannot be set up is dropped and its place
+// stays empty. Returns the objects made.
+int PlaceTestObjects(const TestObjectFamily& family, const QStringList& files, int first, int last,
+                     Scene& scene, ControlTable& table) {
   const auto setup = Setups().find(family.classId);
   WaitCursor wait;
   Point3 position(0.0f, 0.0f, 0.0f);
   int created = 0;
   for (int i = first; i <= last; ++i) {
     const QString& file = files[i];
-    Object* object = CreateObjectNamed(*table, family.className);
+    Object* object = CreateObjectNamed(table, family.className);
     if (!object) return created;
     if (setup != Setups().end() && !setup->second(*object, file, position, family)) {
       AppLog("Cannot set up a %s from %s", family.className, file.toUtf8().constData());
-      table->DestroyControl(object);
+      table.DestroyControl(object);
     } else {
-      scene->QueueReorder(*object);
+      scene.QueueReorder(*object);
       ++created;
     }
     StepTestObjectPosition(position, family.spacing, family.rowLimit);
   }
   return created;
+}
+
+QStringList ListFamilyFiles(const TestObjectFamily& family, bool modelsOnly) {
+  QStringList files;
+  StdFileMgr disk;
+  FileMgr& fileMgr = ListingFileMgr(disk);
+  for (const char16_t* folder : family.folders) {
+    if (modelsOnly) {
+      fileMgr.ListFilesOfType(kFileModel, QString::fromUtf16(folder), files);
+    } else {
+      fileMgr.ListFilesContaining(QString(), QString::fromUtf16(folder), files);
+    }
+  }
+  // The folders' library information files describe the items; they are
+  // not items themselves.
+  files.removeIf([](const QString& file) {
+    return file.endsWith(QStringLiteral(".inf"), Qt::CaseInsensitive);
+  });
+  if (files.isEmpty()) AppLog("No files for %s objects", family.label);
+  return files;
+}
+
+}  // namespace
+
+int CreateTestObjects(const TestObjectFamily& family, QWidget* parent) {
+  Scene* scene = nullptr;
+  ControlTable* table = nullptr;
+  if (!StartNewTestDesign(scene, table)) return 0;
+
+  const QStringList files = ListFamilyFiles(family, false);
+  if (files.isEmpty()) return 0;
+
+  int first = 0;
+  int last = static_cast<int>(files.size()) - 1;
+  if (!family.allFiles && !AskRange(parent, QString::fromLatin1(family.label),
+                                    static_cast<int>(files.size()), first, last))
+    return 0;
+  return PlaceTestObjects(family, files, first, last, *scene, *table);
+}
+
+int CreateTestAccessories(QWidget* parent) {
+  Scene* scene = nullptr;
+  ControlTable* table = nullptr;
+  if (!StartNewTestDesign(scene, table)) return 0;
+
+  QStringList files = ListFamilyFiles(kAccessoryFamily, true);
+  if (files.isEmpty()) return 0;
+  App* app = App::Get();
+  ResourceInfo* info = app ? app->GetResourceInfo() : nullptr;
+  QStringList categories;
+  if (info) {
+    for (const char16_t* folder : kAccessoryFamily.folders)
+      info->CollectCategories(QString::fromUtf16(folder), kFileModel, categories);
+  }
+  if (const CategoryQuestion& question = AccessoryQuestion()) {
+    if (!question(parent, files, categories)) return 0;
+  } else {
+    CreateTestAccessoryDlg dialog(parent, files, categories, info);
+    if (dialog.exec() != QDialog::Accepted) return 0;
+  }
+  if (files.isEmpty()) return 0;
+  return PlaceTestObjects(kAccessoryFamily, files, 0, static_cast<int>(files.size()) - 1, *scene,
+                          *table);
 }
 
 // ---- The material tiles.

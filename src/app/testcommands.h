@@ -162,6 +162,14 @@ using RangeQuestion = std::function<bool(QWidget* parent, const QString& label, 
                                          int& first, int& last)>;
 RangeQuestion SetRangeQuestion(RangeQuestion question);
 
+// The category question of "Create Accessories": narrows the accessory
+// files to those of the chosen category, or false for Cancel. By default
+// CreateTestAccessoryDlg asks. Tests install one that answers. An empty
+// one restores the dialog.
+using CategoryQuestion = std::function<bool(QWidget* parent, QStringList& accessories,
+                                            const QStringList& categories)>;
+CategoryQuestion SetCategoryQuestion(CategoryQuestion question);
+
 // ---- The material tiles: one 48-inch square region per picture file of
 // the folders, in rows 60 inches apart, under a progress dialog that can
 // cancel (which leaves an empty new design).
@@ -225,12 +233,11 @@ int CreateTestWallObjects(const TestWallObjectKind& kind, QWidget* parent);
 
 bool Handles(int id);
 // The forced crash always; a Create Objects command when its class is
-// built and has a set-up; the material tests once regions are built and
-// their tile set-up is registered; the wall-object tests once buildings and
-// the kind's class are built and both set-ups are registered. The
-// accessories test, the preview rebuilds and the logo dialog not (the
-// accessory objects, the preview manager and the logo dialog are not part
-// of this build).
+// built and has a set-up (the accessories test likewise for accessories);
+// the material tests once regions are built and their tile set-up is
+// registered; the wall-object tests once buildings and the kind's class are
+// built and both set-ups are registered. The preview rebuilds not (the
+// preview manager is not part of this build).
 bool IsAvailable(int id);
 void Run(int id, AppWin& frame);
 void Run(int id, QWidget* frame);
@@ -244,5 +251,12 @@ void ForceCrash();
 // walkthrough and unless the save prompt is cancelled, a new design with
 // one object per chosen file, in rows. Returns the objects created.
 int CreateTestObjects(const TestObjectFamily& family, QWidget* parent);
+
+// "Create Accessories" without the availability test: outside the
+// walkthrough and unless the save prompt is cancelled, a new design with
+// one accessory per model file of the library's accessory folder whose
+// entry lists the category the user chooses, in rows. Returns the
+// accessories made.
+int CreateTestAccessories(QWidget* parent);
 
 }  // namespace TestCommands

@@ -99,6 +99,7 @@ class TestCommandsTest : public testing::Test {
     registry.Register(&moveTool);
     registry.Register(&columnCreator);
     registry.Register(&fountainCreator);
+    registry.Register(&accessoryCreator);
     previousTable_ = ControlTable::SetCurrent(&table);
     previousFrame_ = SetSceneFrame(&frame);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
@@ -122,10 +123,19 @@ class TestCommandsTest : public testing::Test {
     };
     RegisterTestObjectSetup(kClassColumn, setup);
     RegisterTestObjectSetup(kClassFountain, setup);
+    RegisterTestObjectSetup(kClassAccessory, setup);
+    previousCategory_ = SetCategoryQuestion(
+        [this](QWidget*, QStringList& accessories, const QStringList&) {
+          offered.append(accessories);
+          accessories = chosen;
+          return categoryAnswer;
+        });
   }
   ~TestCommandsTest() override {
+    SetCategoryQuestion(previousCategory_);
     UnregisterTestObjectSetup(kClassColumn);
     UnregisterTestObjectSetup(kClassFountain);
+    UnregisterTestObjectSetup(kClassAccessory);
     platform::SetMessageBoxHandler(previousBoxes_);
     SetRangeQuestion(previousQuestion_);
     SetCrashTrigger(previousTrigger_);
@@ -161,6 +171,7 @@ class TestCommandsTest : public testing::Test {
   TestToolCreator moveTool{kClassMoveTool};
   ClassIdCreator<AnyObj> columnCreator{kClassColumn};
   ClassIdCreator<AnyObj> fountainCreator{kClassFountain};
+  ClassIdCreator<AnyObj> accessoryCreator{kClassAccessory};
   ControlTable table;
   PromptFrame frame;
   Scene* scene = nullptr;
@@ -172,12 +183,17 @@ class TestCommandsTest : public testing::Test {
   QStringList boxes;
   int boxAnswer = platform::kIdYes;
   std::vector<Made> made;
+  // The category question: the accessories it was offered, what it keeps.
+  QStringList offered;
+  QStringList chosen;
+  bool categoryAnswer = true;
 
  private:
   ControlTable* previousTable_ = nullptr;
   SceneFrame* previousFrame_ = nullptr;
   CrashTrigger previousTrigger_;
   RangeQuestion previousQuestion_;
+  CategoryQuestion previousCategory_;
   platform::MessageBoxHandler previousBoxes_;
 };
 
@@ -222,8 +238,9 @@ TEST_F(TestCommandsTest, ForcedCrashNeedsYesAndTheSavePrompt) {
 }
 
 TEST_F(TestCommandsTest, ColumnsTakeEveryFileInRows) {
-  AddFiles(QStringLiteral("data/column/"),
-           {QStringLiteral("b.qvm"), QStringLiteral("a.qvm"), QStringLiteral("c.qvm")});
+  // The folder's library information file is not an item.
+  AddFiles(QStringLiteral("data/column/"), {QStringLiteral("b.qvm"), QStringLiteral("a.qvm"),
+                                            QStringLiteral("c.qvm"), QStringLiteral("column.inf")});
   EXPECT_EQ(CreateTestObjects(*FindTestObjectFamily(1205), nullptr), 3);
   EXPECT_TRUE(questions.isEmpty());
   ASSERT_EQ(made.size(), 3u);
@@ -255,6 +272,37 @@ TEST_F(TestCommandsTest, OtherFamiliesAskForTheRange) {
   rangeAnswer = false;
   EXPECT_EQ(CreateTestObjects(*FindTestObjectFamily(1207), nullptr), 0);
   EXPECT_TRUE(made.empty());
+}
+
+TEST_F(TestCommandsTest, AccessoriesOfTheChosenCategoryStandInRows) {
+  AddFiles(QStringLiteral("data/accessory/"),
+           {QStringLiteral("bench.qvm"), QStringLiteral("lamp.qvm"), QStringLiteral("pot.qvm"),
+            QStringLiteral("accessory.inf"), QStringLiteral("bark.jpg")});
+  const QString folder = app.programFolder + QStringLiteral("data/accessory/");
+  chosen = {folder + QStringLiteral("lamp.qvm"), folder + QStringLiteral("pot.qvm")};
+  EXPECT_EQ(CreateTestAccessories(nullptr), 2);
+  // Only the models are offered, never asked for a range.
+  QStringList offeredNames;
+  for (const QString& file : offered) offeredNames.append(QFileInfo(file).fileName());
+  offeredNames.sort();
+  EXPECT_EQ(offeredNames, (QStringList{"bench.qvm", "lamp.qvm", "pot.qvm"}));
+  EXPECT_TRUE(questions.isEmpty());
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].file, QStringLiteral("lamp.qvm"));
+  EXPECT_EQ(made[0].position, Point3(0, 0, 0));
+  EXPECT_EQ(made[1].file, QStringLiteral("pot.qvm"));
+  EXPECT_EQ(made[1].position, Point3(96, 0, 0));
+  EXPECT_EQ(made[1].command, kCreateAccessories);
+
+  // A category without accessories, and Cancel, make nothing.
+  for (bool answer : {true, false}) {
+    SCOPED_TRACE(answer);
+    made.clear();
+    chosen.clear();
+    categoryAnswer = answer;
+    EXPECT_EQ(CreateTestAccessories(nullptr), 0);
+    EXPECT_TRUE(made.empty());
+  }
 }
 
 TEST_F(TestCommandsTest, ObjectThatCannotBeSetUpIsDroppedAndItsPlaceStaysEmpty) {
