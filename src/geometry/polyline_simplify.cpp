@@ -99,7 +99,10 @@ void GreedySimplify(Lines& lines, bool closed, std::vector<int32_t>* removed, fl
         // A locked point may end a run, never lie inside one.
         if (isLocked(end)) break;
         if (lines.Count() > 2 && lines.NearDuplicates(end, end - 1)) {
+          // The run's tested end is now the point before; the point that
+          // moved into `end` has not been tested against the chord yet.
           remove(end);
+          if (end - 1 > anchor) --end;
           if (end >= lines.Count() - 1) break;
           continue;
         }

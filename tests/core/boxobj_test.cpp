@@ -146,6 +146,27 @@ TEST_F(BoxObjTest, InitAtMakesTheBoxAsHighAsItsLongerSide) {
   ExpectNear(centre, Point3(100, 0, 50));
 }
 
+TEST_F(BoxObjTest, InitAtTakesTheLargerPlanSizeAsHeight) {
+  struct Case {
+    float width;
+    float depth;
+    Point3 size;
+  };
+  const Case cases[] = {
+      {24, 60, Point3(24, 60, 60)},
+      {60, 24, Point3(60, 60, 24)},
+      {36, 36, Point3(36, 36, 36)},  // equal plan sizes: a cube
+  };
+  for (const Case& c : cases) {
+    BoxObj box(1, 1);
+    box.InitAt(Point3(10, 0, 20), c.width, c.depth);
+    ExpectNear(box.GetSize(), c.size);
+    EXPECT_EQ(box.GetPos(), Point3(10, 0, 20));
+    EXPECT_EQ(box.GetAngles(), Point3());
+    EXPECT_NEAR(box.GetBounds().max.y - box.GetBounds().min.y, c.size.y, 1e-3f);
+  }
+}
+
 TEST_F(BoxObjTest, FacesPointOutwardWithTexturePerThirtySixInches) {
   auto box = MakeBox(Point3(72, 36, 108));
   const GeomMesh& mesh = box->GetMesh();
