@@ -40,6 +40,7 @@
 #include "tools/toolclasses.h"
 #include "tools/toolhooks.h"
 #include "ui/skinpainter.h"
+#include "ui/smallpanels.h"
 #include "ui/tooltip.h"
 #include "ui/uimetrics.h"
 #include "app/viewport.h"
@@ -59,7 +60,14 @@
 #include "platform/inifile.h"
 #include "platform/profile.h"
 #include "objects/plan/arrowshapes.h"
+#include "objects/buildings/deck.h"
+#include "objects/buildings/deckstairs.h"
+#include "app/filedialogs.h"
+#include "ui/deckpanels.h"
+#include "objects/buildings/building.h"
+#include "objects/buildings/buildinglight.h"
 #include "objects/general/accessory.h"
+#include "objects/general/window.h"
 #include "objects/general/actor.h"
 #include "objects/general/livewalkcamera.h"
 #include "objects/general/picture.h"
@@ -70,6 +78,7 @@
 #include "objects/terrain/retwall.h"
 #include "objects/terrain/slope.h"
 #include "render/accessorymodels.h"
+#include "render/deckrailing.h"
 #include "render/materialservices.h"
 #include "render/planrenderer.h"
 #include "render/device.h"
@@ -259,6 +268,8 @@ App::~App() {
   UninstallMaterialServices();
   // Snapping draws its tips with an interface texture.
   if (toolHooksInstalled_) UninstallSnapping();
+  // The deck railing's lists hold models: they go before the models do.
+  ReleaseDeckLibraries();
   // Resources, while the log and the application's services still serve
   // their destructors. (The device went with the view.)
   FreeResources();
@@ -523,18 +534,33 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorSlope());
     creators.push_back(GetCreatorRenderTerrain2());
     creators.push_back(GetCreatorRetWall());
+    creators.push_back(GetCreatorDeck());
+    creators.push_back(GetCreatorDeckStairs());
     creators.push_back(GetCreatorPicture());
     creators.push_back(GetCreatorText3D());
     creators.push_back(GetCreatorAccessory());
     creators.push_back(GetCreatorActor());
     creators.push_back(GetCreatorAreaGrader());
     creators.push_back(GetCreatorLivewalkCamera());
+    creators.push_back(GetCreatorBuilding());
+    creators.push_back(GetCreatorWallObject());
+    creators.push_back(GetCreatorWindow());
+    creators.push_back(GetCreatorBuildingLight());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
   controls_ = std::make_unique<ControlTable>(registry);
   previousControls_ = ControlTable::SetCurrent(controls_.get());
   registry.BuildAllPropLists();
+  // "Save Style..." of the deck panel asks for a file in the custom style
+  // folder and writes the deck's style there.
+  SetDeckStyleSaveDialog([](const QString& folder) {
+    QString path;
+    return PromptStyleFile(path, folder) ? path : QString();
+  });
+  SetStyleSaver(kClassDeck, [](Object& object) {
+    if (auto* deck = dynamic_cast<Deck*>(&object)) deck->SaveStyle();
+  });
 
   // The skin of the controls and the texts of the command tooltips, before
   // the first control is made.
@@ -547,6 +573,24 @@ bool App::InitInstance(const QStringList& arguments) {
   InstallToolHooks();
   InstallEntryDialogs();
   InstallPartMaterialsEditor();
+  // The house panel's edit modes (points, roof type) live on the houses.
+  SetEditModeAccess(kClassBuilding,
+                    {[](const Object& object) {
+                       const auto* house = dynamic_cast<const Building*>(&object);
+                       return house ? house->GetEditMode() : 0;
+                     },
+                     [](Object& object, int mode) {
+                       if (auto* house = dynamic_cast<Building*>(&object)) house->SetEditMode(mode);
+                     }});
+  // The deck panel's modes (points, railing) live on the decks.
+  SetEditModeAccess(kClassDeck,
+                    {[](const Object& object) {
+                       const auto* deck = dynamic_cast<const Deck*>(&object);
+                       return deck ? deck->GetEditMode() : 0;
+                     },
+                     [](Object& object, int mode) {
+                       if (auto* deck = dynamic_cast<Deck*>(&object)) deck->SetEditMode(mode);
+                     }});
   InstallSnapping();
   // The terrain sizes itself from the settings and rebuilds every frame.
   InstallProgramTerrain();

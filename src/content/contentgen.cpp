@@ -116,6 +116,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateExtras(out);
   GenerateSky(out);
   GenerateSurfaces(out);
+  GenerateBuildingSurfaces(out);
   GenerateSounds(out);
   GenerateToolbarIcons(out);
   GenerateSkin(out);

@@ -72,6 +72,8 @@ void GenerateExtras(ContentWriter& out);
 void GenerateSky(ContentWriter& out);
 // Terrain, region and object default textures.
 void GenerateSurfaces(ContentWriter& out);
+// The further siding and roofing textures of the house pickers.
+void GenerateBuildingSurfaces(ContentWriter& out);
 // The ambient and default sounds.
 void GenerateSounds(ContentWriter& out);
 

@@ -14,7 +14,9 @@
 #include "content/contentgen.h"
 #include "content/objectmodels_parts.h"
 #include "core/datastream.h"
+#include "core/objectmaterial.h"
 #include "core/persist.h"
+#include "core/viewmaterial.h"
 
 namespace objectmodels {
 
@@ -33,46 +35,101 @@ QByteArray KeyValueFile(const std::function<void(PersistStream&)>& write) {
                     static_cast<qsizetype>(bytes.size()));
 }
 
-// The default deck style: wooden posts with pyramid caps, 2 x 4 rails and
-// the square metal balusters, a plain fascia and no skirting. The material
-// blocks are left out: the deck keeps its default decking, fascia and
-// skirting materials.
-void WriteDeckStyle(PersistStream& out) {
+// The deck styles. Each names a cap and a base trim of the generated post
+// models and carries the three material blocks (decking, fascia,
+// skirting): a deck reads its textures from them, so a style without them
+// would leave its surfaces bare.
+struct DeckStyleLook {
+  const char* decking;       // decking texture
+  float balusterWidth;
+  float topRailHeight;
+  float balusterSpacing;
+  const char* capStyle;
+  bool defaultPosts;
+  const char* postTexture;
+  float postSize;
+  float postSpacing;
+  bool postsInside;
+  bool defaultTopRail;
+  int topRailIndex;
+  bool defaultBottomRail;
+  int bottomRailIndex;
+  bool defaultBalusters;
+  const char* baluster;
+  bool addSkirting;
+  const char* trimStyle;
+};
+
+void WriteMaterial(PersistStream& out, const char* texture) {
+  ObjectMaterial material;
+  material.SetTextureByName(QString::fromLatin1(texture));
+  material.Save(out);
+}
+
+void WriteDeckStyle(PersistStream& out, const DeckStyleLook& look) {
   const QString wood = QStringLiteral("data\\deck_fence\\wood8.jpg");
+  const QString post = QString::fromLatin1(look.postTexture);
   out.WriteInt("Version", 201);
   out.WriteFloat("FasciaHeight", 9.5f);
   out.WriteFloat("BoardDir", 0);
-  out.WriteFloat("BalusterWidth", 0.75f);
-  out.WriteFloat("TopRailHeight", 36);
-  out.WriteFloat("BalusterSpacing", 4);
-  out.WriteString("CapStyle", u"Pyramid1");
-  out.WriteBool("DefaultRailPosts", 1);
-  out.WriteString("RailPostTexture", wood);
-  out.WriteFloat("RailPostSize", 3.5f);
-  out.WriteFloat("RailPostSpacing", 72);
-  out.WriteBool("RailPostInside", 0);
-  out.WriteBool("DefaultTopRail", 1);
-  out.WriteString("TopRailTexture", wood);
-  out.WriteInt("TopRailIndex", 1);
-  out.WriteBool("DefaultBottomRail", 1);
-  out.WriteString("BottomRailTexture", wood);
-  out.WriteInt("BottomRailIndex", 0);
+  out.WriteFloat("BalusterWidth", look.balusterWidth);
+  out.WriteFloat("TopRailHeight", look.topRailHeight);
+  out.WriteFloat("BalusterSpacing", look.balusterSpacing);
+  out.WriteString("CapStyle", QString::fromLatin1(look.capStyle));
+  out.WriteBool("DefaultRailPosts", look.defaultPosts);
+  out.WriteString("RailPostTexture", post);
+  out.WriteFloat("RailPostSize", look.postSize);
+  out.WriteFloat("RailPostSpacing", look.postSpacing);
+  out.WriteBool("RailPostInside", look.postsInside);
+  out.WriteBool("DefaultTopRail", look.defaultTopRail);
+  out.WriteString("TopRailTexture", post);
+  out.WriteInt("TopRailIndex", look.topRailIndex);
+  out.WriteBool("DefaultBottomRail", look.defaultBottomRail);
+  out.WriteString("BottomRailTexture", post);
+  out.WriteInt("BottomRailIndex", look.bottomRailIndex);
   out.WriteBool("AddSupportBlocks", 1);
-  out.WriteBool("DefaultBalusters", 1);
-  out.WriteString("BalusterModel", u"data\\deck_fence\\baluster\\Metal5.qvm");
-  out.WriteFloat("BalusterWidth", 0.75f);
-  out.WriteFloat("BalusterSpacing", 4);
+  out.WriteBool("DefaultBalusters", look.defaultBalusters);
+  out.WriteString("BalusterModel", QString::fromLatin1(look.baluster));
+  out.WriteFloat("BalusterWidth", look.balusterWidth);
+  out.WriteFloat("BalusterSpacing", look.balusterSpacing);
   out.WriteBool("DefaultFascia", 1);
   out.WriteFloat("FasciaHeight", 9.5f);
   out.WriteBool("DefaultFrame", 0);
   out.WriteString("FrameTexture", wood);
-  out.WriteBool("AddSkirting", 0);
+  out.WriteBool("AddSkirting", look.addSkirting);
   out.WriteBool("AutoSkirtingHeight", 1);
   out.WriteFloat("SkirtingHeight", 36);
   out.WriteBool("AddSkirtingTrim", 1);
   out.WriteUInt("SkirtingTrimColor", 0xFFFFFFFFu);
-  out.WriteString("PostTrimStyle", u"Pyramid1");
+  out.WriteString("PostTrimStyle", QString::fromLatin1(look.trimStyle));
+  // The decking's plan shows its own texture.
+  ViewMaterial decking;
+  decking.GetMainMaterial().SetTextureByName(QString::fromLatin1(look.decking));
+  decking.Save(out);
+  WriteMaterial(out, look.decking);
+  WriteMaterial(out, "data\\accessory\\texture\\Lattice4.jpg");
 }
+
+// Style 4 is what new decks take: wooden posts with pyramid caps, 2 x 4
+// rails and the square metal balusters, a plain fascia and no skirting.
+constexpr DeckStyleLook kDeckStyles[] = {
+    // 1: all wood, flat caps, wider balusters.
+    {"data\\deck_fence\\wood11.jpg", 1.5f, 36, 4, "Flat1", false,
+     "data\\deck_fence\\wood11.jpg", 3.5f, 72, false, false, 0, false, 0, true,
+     "data\\deck_fence\\baluster\\Metal5.qvm", false, "None"},
+    // 2: dark boards, posts set inside the edge with base trims, skirting.
+    {"data\\deck_fence\\wood12.jpg", 1.5f, 36, 4, "Ball1", false,
+     "data\\deck_fence\\wood12.jpg", 5.5f, 96, true, false, 1, false, 0, true,
+     "data\\deck_fence\\baluster\\Metal5.qvm", true, "Pyramid1"},
+    // 3: a low railing with the railing flush over the posts.
+    {"data\\deck_fence\\wood8.jpg", 1.5f, 30, 4, "", false, "data\\deck_fence\\wood8.jpg",
+     3.5f, 60, false, false, 1, true, 0, true, "data\\deck_fence\\baluster\\Metal5.qvm", false,
+     "None"},
+    // 4: the default.
+    {"data\\deck_fence\\wood8.jpg", 0.75f, 36, 4, "Pyramid1", true,
+     "data\\deck_fence\\wood8.jpg", 3.5f, 72, false, true, 1, true, 0, true,
+     "data\\deck_fence\\baluster\\Metal5.qvm", false, "Pyramid1"},
+};
 
 // The default fence style: a 6-foot dog-ear board fence with three rails
 // and pyramid post caps.
@@ -121,8 +178,11 @@ void GenerateStyleFiles(ContentWriter& out) {
   out.WriteFile(QStringLiteral("effect/spotlight.txt"),
                 LightDefinition("A lamp shining in a cone along its part's normal.", "Spot", 40, 60,
                                 12, 360));
-  out.WriteFile(QStringLiteral("deck_fence/deck_style/Deck Style4.sty"),
-                KeyValueFile(WriteDeckStyle));
+  int number = 1;
+  for (const DeckStyleLook& look : kDeckStyles) {
+    out.WriteFile(QStringLiteral("deck_fence/deck_style/Deck Style%1.sty").arg(number++),
+                  KeyValueFile([&look](PersistStream& stream) { WriteDeckStyle(stream, look); }));
+  }
   out.WriteFile(QStringLiteral("deck_fence/fence_style/fence style1.sty"),
                 KeyValueFile(WriteFenceStyle));
 }

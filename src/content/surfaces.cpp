@@ -369,6 +369,14 @@ void GenerateSurfaces(ContentWriter& out) {
                  Boards(1602, 4, {150, 112, 70}, {204, 164, 112}, 0.12));
   out.WriteImage(QStringLiteral("deck_fence/wood12.jpg"),
                  Boards(1603, 2, {96, 70, 48}, {150, 116, 80}, 0.1));
+  // The decking boards a deck lays on its surface: the same woods cut
+  // into narrow boards with open gaps between them.
+  out.WriteImage(QStringLiteral("deck_fence/board/wood8_boards.jpg"),
+                 Boards(1611, 8, {120, 80, 48}, {176, 128, 82}, 0.2));
+  out.WriteImage(QStringLiteral("deck_fence/board/wood11_boards.jpg"),
+                 Boards(1612, 8, {150, 112, 70}, {204, 164, 112}, 0.16));
+  out.WriteImage(QStringLiteral("deck_fence/board/wood12_boards.jpg"),
+                 Boards(1613, 8, {96, 70, 48}, {150, 116, 80}, 0.14));
   out.WriteImage(QStringLiteral("accessory/texture/Lattice4.jpg"),
                  Lattice(1604, 4, {186, 150, 108}, {36, 30, 26}));
   out.WriteImage(QStringLiteral("accessory/texture/chrome.tga"),

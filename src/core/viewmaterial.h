@@ -104,6 +104,8 @@ class ViewMaterial {
   bool IsCustomView() const { return customView_; }
   float GetPlanTransparency() const { return planTransparency_; }
   const LineStyle& GetPlanLineStyle() const { return planLineStyle_; }
+  // The plan line's width alone (designs of older versions get a fixed one).
+  void SetPlanLineWidth(float width) { planLineStyle_.width = width; }
   bool HasCustomViewOption() const { return customViewOption_ != 0; }
   bool HasTransparencyOption() const { return transparencyOption_ != 0; }
   bool HasLineStyleOption() const { return lineStyleOption_ != 0; }

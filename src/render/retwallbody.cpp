@@ -8,6 +8,7 @@
 #include "render/fillmesh.h"
 #include "render/mesh.h"
 #include "render/model.h"
+#include "render/modelbody.h"
 #include "render/modelsource.h"
 #include "render/part.h"
 #include "render/rendermaterial.h"
@@ -18,13 +19,8 @@ namespace {
 
 Texture* AsTexture(Resource* resource) { return dynamic_cast<Texture*>(resource); }
 
-class RenderRetWallBody final : public RetWallBodyMaker {
+class RenderRetWallBody final : public RenderModelBody<RetWallBodyMaker> {
  public:
-  Model* TakeModel(const QString& name) override { return models_.Take(name); }
-  void ReleaseModel(Model* model) override { models_.Release(model); }
-  FillMesh* CreateFill() override { return new FillMesh; }
-  void DeleteFill(FillMesh* fill) override { delete fill; }
-
   void Build(RetWall& wall, const RetWallSweep& sweep, Model& model, FillMesh& fill) override {
     std::vector<Mesh*> caps;
     std::vector<Mesh*> bands;
@@ -58,44 +54,14 @@ class RenderRetWallBody final : public RetWallBodyMaker {
     fill.BuildFromLoops(loops, true, true, false);
   }
 
-  bool GetModelBounds(Model& model, BoundingBox& out) override {
-    std::vector<Mesh*> meshes;
-    model.CollectMeshes(meshes);
-    if (meshes.empty()) return false;
-    out = model.GetBounds(false);
-    return true;
-  }
-
-  bool GetScreenRect(Model& model, ScreenRect& out) override {
-    return model.GetScreenRect(&out, nullptr);
-  }
-
-  void PickModel(Model& model, PickContext& context, Object& owner) override {
-    model.Pick(context, nullptr, &owner);
-  }
-
-  int PartIdOf(const RenderMaterial& material) const override { return material.RenderClass(); }
-
-  void AddToLightmap(Model& model, LMapMgr& builder) override { model.AddToLightmap(builder); }
-  void ClearLightmaps(Model& model) override { model.ClearLightmaps(); }
-
   void CollectResources(RetWall& wall, Model& model, std::vector<Resource*>& list) override {
-    std::vector<Model*> listed;
-    for (Resource* resource : list)
-      if (auto* known = dynamic_cast<Model*>(resource)) listed.push_back(known);
-    const size_t before = listed.size();
-    // The copies of one listing pass share their number: the frame's time.
-    Model* copy = CollectModelCopy(listed, model, ResMgr::CurrentFrameTime());
-    for (size_t i = before; i < listed.size(); ++i) list.push_back(listed[i]);
+    Model* copy = CollectWalkthroughCopy(model, list);
     if (!copy) return;
     ObjectMaterial& cap = wall.GetCapMaterial().GetMainMaterial();
     cap.ApplyToMesh(*copy, kCapPart);
     cap.ApplyToMesh(*copy, kRoughCapPart);
     wall.GetWallMaterial().ApplyToMesh(*copy, kWallPart);
   }
-
- private:
-  NamedModels models_;
 };
 
 RenderRetWallBody& TheBodyMaker() {

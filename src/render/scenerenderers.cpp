@@ -20,6 +20,9 @@
 #include "objects/terrain/terrain.h"
 #include "render/accessoryfx.h"
 #include "render/actorhooks.h"
+#include "render/buildingbody.h"
+#include "render/deckbody.h"
+#include "render/deckstairsmesh.h"
 #include "render/accessorymodels.h"
 #include "render/device.h"
 #include "render/mesh.h"
@@ -253,6 +256,9 @@ void RegisterSceneRenderers() {
   RegisterTerrainRender();
   RegisterRenderBatch();
   RegisterRetWallBody();
+  RegisterBuildingBody();
+  RegisterDeckBody();
+  RegisterDeckStairsBody();
   RegisterAccessoryModels();
   RegisterAccessoryEffects();
   RegisterActorHooks();
@@ -270,6 +276,9 @@ void UnregisterSceneRenderers() {
   UnregisterTerrainRender();
   UnregisterRenderBatch();
   UnregisterRetWallBody();
+  UnregisterBuildingBody();
+  UnregisterDeckBody();
+  UnregisterDeckStairsBody();
   UnregisterAccessoryModels();
   UnregisterAccessoryEffects();
   UnregisterActorHooks();

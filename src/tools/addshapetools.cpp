@@ -17,6 +17,8 @@
 #include "geometry/drawsink.h"
 #include "geometry/matrix4.h"
 #include "geometry/shape.h"
+#include "objects/buildings/building.h"
+#include "objects/buildings/deck.h"
 #include "objects/general/livewalkcamera.h"
 #include "objects/plan/cadshape.h"
 #include "objects/terrain/areagrader.h"
@@ -42,6 +44,7 @@ constexpr float kDefaultCornerRadius = 36.0f;
 constexpr uint32_t kPickGroundPlane = 0;
 constexpr uint32_t kPickTerrain = 0x10000;
 constexpr uint32_t kPickRaised = 0x40000;
+constexpr uint32_t kPickPaving = 0x20000;
 
 PropRecordList& CadShapeList() { return CadShape::KindPropList(kClassCadShape); }
 PropRecordList& CadCurveList() { return CadShape::KindPropList(kClassCadCurve); }
@@ -50,6 +53,8 @@ PropRecordList& CadRectList() { return CadShape::KindPropList(kClassCadRect); }
 PropRecordList& CadRoundRectList() { return CadShape::KindPropList(kClassCadRoundRect); }
 PropRecordList& BoxList() { return BoxObj::ClassPropList(); }
 PropRecordList& RetWallList() { return RetWall::ClassPropList(); }
+PropRecordList& DeckList() { return Deck::ClassPropList(); }
+PropRecordList& BuildingList() { return Building::ClassPropList(); }
 PropRecordList& AreaGraderList() { return AreaGrader::ClassPropList(); }
 PropRecordList& LivewalkCameraList() { return LivewalkCamera::ClassPropList(); }
 
@@ -87,6 +92,18 @@ const OutlineToolRow kRetWallRow = {
     kClassAddRetWallTool, 1529, 27, kClassRetWall, &RetWallList,
     &RetWallList, kClassRetWall, PanelRequest::kOwnPanelId, kPickTerrain, OutlinePreview::kTerrain,
     &RetWallList, RetWall::kPropCurveType, 2, OutlineSetup::kOpenOrClosed, true, false};
+// A deck's outline is always closed; its points fall on the ground and on
+// paving; new points take the options' curve type.
+const OutlineToolRow kDeckRow = {
+    kClassAddDeckTool, 1505, 23, kClassDeck, &DeckList,
+    &DeckList, kClassDeck, PanelRequest::kOwnPanelId, kPickPaving, OutlinePreview::kPaving,
+    &DeckList, Deck::kPropCurveType, 3, OutlineSetup::kClosedOutline, true, false};
+// A house's outline is always closed and made of straight walls, whatever
+// the curve type was; its points fall on the ground and on paving.
+const OutlineToolRow kBuildingRow = {
+    kClassAddBuildingTool, 1502, 20, kClassBuilding, &BuildingList,
+    &BuildingList, kClassBuilding, PanelRequest::kOwnPanelId, kPickPaving, OutlinePreview::kPaving,
+    nullptr, 0, 3, OutlineSetup::kClosedOutline, true, false};
 // The grader's outline is always closed, its points on the terrain; its
 // panel names its own help topic.
 const OutlineToolRow kAreaGraderRow = {
@@ -479,6 +496,29 @@ Object* AddAreaGraderTool::BuildObject(const OutlineSetupPoints& setup) {
   return grader;
 }
 
+// ---- Decks.
+
+AddDeckTool::AddDeckTool(int id, uint32_t serial) : OutlineTool(id, serial, kDeckRow) {}
+
+Object* AddDeckTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* deck = CreateObjectOf<Deck>(kClassDeck);
+  if (deck == nullptr) return nullptr;
+  deck->InitFromPoints(setup.points, KindsOf(setup.curveTypes));
+  return deck;
+}
+
+// ---- Houses.
+
+AddBuildingTool::AddBuildingTool(int id, uint32_t serial) : OutlineTool(id, serial, kBuildingRow) {}
+
+Object* AddBuildingTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* house = CreateObjectOf<Building>(kClassBuilding);
+  if (house == nullptr) return nullptr;
+  // The points alone: a house has straight walls.
+  house->InitFromPoints(setup.points, BuildingList());
+  return house;
+}
+
 // ---- Creators.
 
 void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
@@ -491,9 +531,11 @@ void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
   static CreatorAddRetWallTool retWall;
   static CreatorAddLivewalkCameraTool livewalkCamera;
   static CreatorAddAreaGraderTool areaGrader;
+  static CreatorAddDeckTool deck;
+  static CreatorAddBuildingTool building;
   for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
            &shape, &curve, &line, &rect, &roundRect, &box, &retWall, &livewalkCamera,
-           &areaGrader}) {
+           &areaGrader, &deck, &building}) {
     out.push_back(creator);
   }
 }

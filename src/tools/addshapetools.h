@@ -275,6 +275,26 @@ class AddAreaGraderTool : public OutlineTool {
   Object* BuildObject(const OutlineSetupPoints& setup) override;
 };
 
+// ---- Buildings.
+
+// A deck over the drawn outline, always closed, every edge railed; the
+// style and elevation set before drawing are the new deck's.
+class AddDeckTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddDeckTool;
+  AddDeckTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// A house over the drawn outline, always closed, its walls straight and
+// every edge sloped; the options set before drawing are the new house's.
+class AddBuildingTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddBuildingTool;
+  AddBuildingTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
 // ---- Creators.
 
 class CreatorAddCadShapeTool final : public ClassCreator<AddCadShapeTool> {};
@@ -286,5 +306,7 @@ class CreatorAddBoxTool final : public ClassCreator<AddBoxTool> {};
 class CreatorAddRetWallTool final : public ClassCreator<AddRetWallTool> {};
 class CreatorAddAreaGraderTool final : public ClassCreator<AddAreaGraderTool> {};
 class CreatorAddLivewalkCameraTool final : public ClassCreator<AddLivewalkCameraTool> {};
+class CreatorAddDeckTool final : public ClassCreator<AddDeckTool> {};
+class CreatorAddBuildingTool final : public ClassCreator<AddBuildingTool> {};
 
 void AppendOutlineToolCreators(std::vector<ControlCreator*>& out);

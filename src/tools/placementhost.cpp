@@ -6,6 +6,7 @@
 #include "core/object.h"
 #include "core/panelrequest.h"
 #include "core/scene.h"
+#include "objects/buildings/buildinglight.h"
 #include "objects/general/wallobject.h"
 #include "objects/general/window.h"
 #include "tools/placement.h"
@@ -117,9 +118,20 @@ int AddWindowTool::GetObjectClassId() const { return Window::kClassId; }
 
 PropRecordList* AddWindowTool::GetDefaultProps() { return &Window::ClassPropList(); }
 
+AddBuildingLightTool::AddBuildingLightTool(int id, uint32_t serial)
+    : AddWallObjectTool(id, serial) {}
+
+int AddBuildingLightTool::GetObjectClassId() const { return BuildingLight::kClassId; }
+
+PropRecordList* AddBuildingLightTool::GetDefaultProps() {
+  return &BuildingLight::ClassPropList();
+}
+
 // ---- Creators.
 
 void AppendHostPlacementToolCreators(std::vector<ControlCreator*>& out) {
   static CreatorAddWindowTool window;
   out.push_back(&window);
+  static CreatorAddBuildingLightTool light;
+  out.push_back(&light);
 }

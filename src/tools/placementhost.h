@@ -131,4 +131,19 @@ class AddWindowTool : public AddWallObjectTool {
 
 using CreatorAddWindowTool = ClassCreator<AddWindowTool>;
 
+class AddBuildingLightTool : public AddWallObjectTool {
+ public:
+  static constexpr int kClassId = kClassAddBuildingLightTool;
+  static constexpr int kCommandId = 1503;
+
+  AddBuildingLightTool(int id, uint32_t serial);
+
+  int GetClassId() const override { return kClassId; }
+  int GetCommandId() override { return kCommandId; }
+  int GetObjectClassId() const override;
+  PropRecordList* GetDefaultProps() override;
+};
+
+using CreatorAddBuildingLightTool = ClassCreator<AddBuildingLightTool>;
+
 void AppendHostPlacementToolCreators(std::vector<ControlCreator*>& out);

@@ -1,5 +1,6 @@
 #include "tools/toolclasses.h"
 
+#include "tools/adddeckstairstool.h"
 #include "tools/addshapetool.h"
 #include "tools/addshapetools.h"
 #include "tools/addpicturetools.h"
@@ -35,6 +36,7 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendPlacementToolCreators(creators);
   AppendPictureTextToolCreators(creators);
   AppendHostPlacementToolCreators(creators);
+  AppendDeckStairsToolCreators(creators);
   AppendPanoramaToolCreators(creators);
   AppendLivewalkToolCreators(creators);
   return creators;

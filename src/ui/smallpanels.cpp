@@ -5,6 +5,7 @@
 #include "core/classes.h"
 #include "core/panelrequest.h"
 #include "objects/plan/cadsymbol.h"
+#include "ui/deckpanels.h"
 #include "ui/framecommands.h"
 #include "ui/livewalkcamerapropdlg.h"
 #include "ui/panelregistry.h"
@@ -216,6 +217,13 @@ std::vector<MakerSlot>& Slots() {
       {kClassDoor, &MakePanel<DoorPropDlg>},
       {kClassWindow, &MakePanel<WindowPropDlg>},
       {kClassBuildingLight, &MakePanel<BuildingLightPropDlg>},
+      {kClassDeck, &MakePanel<DeckPropDlg>},
+      {kClassDeckStairs, &MakePanel<DeckStairsPropDlg>},
+      {kClassFence, &MakePanel<FencePropDlg>},
+      {kClassFenceGate, &MakePanel<FenceGatePropDlg>},
+      {kClassPanelFence, &MakePanel<PanelFencePropDlg>},
+      {kClassPanelFenceGate, &MakePanel<PanelFenceGatePropDlg>},
+      {kClassGuardrail, &MakePanel<GuardrailPropDlg>},
       {kClassPicture, &MakePanel<PicturePropDlg>},
       {kClassText, &MakePanel<TextPropDlg>},
   };

@@ -115,7 +115,8 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   // Classes whose code is built, stand-ins of those still to come.
   EXPECT_TRUE(app.IsClassBuilt(kClassBoxObj));
   EXPECT_TRUE(app.IsClassBuilt(kClassScene));
-  EXPECT_FALSE(app.IsClassBuilt(kClassDeck));
+  EXPECT_TRUE(app.IsClassBuilt(kClassDeck));
+  EXPECT_FALSE(app.IsClassBuilt(kClassPool));
   EXPECT_FALSE(app.IsClassBuilt(0));
 
   ASSERT_EQ(app.PlantCategoryNames().size(), 11);

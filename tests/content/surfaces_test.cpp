@@ -45,10 +45,18 @@ const Surface kSurfaces[] = {
     {"deck_fence/wood8.jpg", false, false},
     {"deck_fence/wood11.jpg", false, false},
     {"deck_fence/wood12.jpg", false, false},
+    {"deck_fence/board/wood8_boards.jpg", false, false},
+    {"deck_fence/board/wood11_boards.jpg", false, false},
+    {"deck_fence/board/wood12_boards.jpg", false, false},
     {"accessory/texture/Lattice4.jpg", false, false},
     {"accessory/texture/chrome.tga", false, true},
     {"building/wall/wall1.jpg", false, false},
     {"building/roof/roof46.jpg", false, false},
+    {"building/wall/wall2.jpg", false, false},
+    {"building/wall/wall3.jpg", false, true},
+    {"building/roof/roof47.jpg", false, false},
+    {"building/roof/roof48.jpg", false, false},
+    {"building/roof/roof49.jpg", false, false},
     {"retwall/stone486.jpg", false, false},
     {"retwall/Stone76.jpg", false, false},
     {"retwall/stone188.jpg", false, false},
@@ -138,6 +146,7 @@ class SurfacesTest : public ::testing::Test {
     folder_ = new QTemporaryDir;
     ContentWriter out(folder_->path() + QStringLiteral("/data"));
     GenerateSurfaces(out);
+    GenerateBuildingSurfaces(out);
     failures_ = new QStringList(out.Failures());
   }
   static void TearDownTestSuite() {

@@ -23,6 +23,16 @@ inline QStringList SavedLines(Control& control) {
   return lines;
 }
 
+// The lines but the references between objects ("Index", "Magic"), which
+// name controls by their place in the table of the run that wrote them:
+// what stays the same when a design is saved and opened again.
+inline QStringList WithoutControlRefs(QStringList lines) {
+  lines.removeIf([](const QString& line) {
+    return line.startsWith(QLatin1String("Index=")) || line.startsWith(QLatin1String("Magic="));
+  });
+  return lines;
+}
+
 inline void LoadLines(Control& control, const QStringList& lines) {
   DynMemStream memory;
   for (const QString& line : lines) memory.WriteLine(line);

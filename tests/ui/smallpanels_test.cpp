@@ -23,18 +23,16 @@
 #include "objects/plan/cadsymbol.h"
 #include "plan/fakeplanrenderer.h"
 #include "render/model.h"
+#include "support/panelrecords.h"
 #include "support/panelscene.h"
 #include "ui/checkbox.h"
+#include "ui/deckpanels.h"
 #include "ui/panelregistry.h"
 #include "ui/uibuttons.h"
 #include "ui/uilists.h"
 #include "ui/uipickers.h"
 
 namespace {
-
-PropRecord Check(int32_t id, const char* value) {
-  return PropRecord(id, QString::fromUtf8(value), kUICheckbox, QStringLiteral("Box"), QString());
-}
 
 std::vector<PropRecord> ShapeRecords(const char* closed) {
   std::vector<PropRecord> records = {
@@ -251,19 +249,8 @@ TEST_F(PlanShapePanelTest, APlanShapeGetsItsOwnPanel) {
 
 // ---- The other members, over probes of their objects' classes.
 
-PropRecord Title() { return PropRecord(2, QStringLiteral("Probe"), kUITitle, QString(), QString()); }
-PropRecord Group() {
-  return PropRecord(3, QStringLiteral("Options"), kUIGroup, QStringLiteral("1"), QString());
-}
 PropRecord Arrows(int32_t id, const char* value) {
-  return PropRecord(id, QString::fromUtf8(value), kUIListBox,
-                    QStringLiteral("Arrow style,None,Dot,Arrow"), QString());
-}
-PropRecord ToggleRow(int32_t id) {
-  return PropRecord(id, QStringLiteral("Edit"), kUIToggle, QString(), QString());
-}
-PropRecord ButtonRow(int32_t id) {
-  return PropRecord(id, QStringLiteral("Go..."), kUIButton, QString(), QString());
+  return List(id, value, "Arrow style,None,Dot,Arrow");
 }
 
 class MemberPanelsTest : public SmallPanelsTest {
@@ -273,7 +260,8 @@ class MemberPanelsTest : public SmallPanelsTest {
          {kClassAccessory, kClassAreaGrader, kClassBuilding, kClassCad3DLabel, kClassCadLabel,
           kClassCadPlantLabel, kClassCadOle, kClassCadPlantLegend, kClassContour, kClassLathe,
           kClassSidewalk, kClassStream, kClassDoor, kClassWindow, kClassTreeEditor, kClassPicture,
-          kClassText}) {
+          kClassText, kClassDeck, kClassDeckStairs, kClassFence, kClassFenceGate, kClassPanelFence,
+          kClassPanelFenceGate, kClassGuardrail}) {
       probeCreators.push_back(std::make_unique<ClassIdCreator<PanelProbe>>(classId));
       registry.Register(probeCreators.back().get());
     }
@@ -794,6 +782,13 @@ TEST_F(MemberPanelsTest, EveryMemberServesItsKindWithItsHelpTopics) {
       {kClassWindow, 583, 584, is(static_cast<WindowPropDlg*>(nullptr))},
       {kClassPicture, 687, 688, is(static_cast<PicturePropDlg*>(nullptr))},
       {kClassText, 828, 829, is(static_cast<TextPropDlg*>(nullptr))},
+      {kClassDeck, 597, 598, is(static_cast<DeckPropDlg*>(nullptr))},
+      {kClassDeckStairs, 599, 600, is(static_cast<DeckStairsPropDlg*>(nullptr))},
+      {kClassFence, 589, 590, is(static_cast<FencePropDlg*>(nullptr))},
+      {kClassFenceGate, 591, 592, is(static_cast<FenceGatePropDlg*>(nullptr))},
+      {kClassPanelFence, 593, 594, is(static_cast<PanelFencePropDlg*>(nullptr))},
+      {kClassPanelFenceGate, 595, 596, is(static_cast<PanelFenceGatePropDlg*>(nullptr))},
+      {kClassGuardrail, 0, 0, is(static_cast<GuardrailPropDlg*>(nullptr))},
   };
   InstallSmallPanelMakers();
   for (const Case& c : cases) {
