@@ -40,13 +40,12 @@ QByteArray KeyValueFile(const std::function<void(PersistStream&)>& write) {
 // skirting): a deck reads its textures from them, so a style without them
 // would leave its surfaces bare.
 struct DeckStyleLook {
-  const char* decking;       // decking texture
+  const char* decking;       // decking texture, also the posts' and rails'
   float balusterWidth;
   float topRailHeight;
   float balusterSpacing;
   const char* capStyle;
   bool defaultPosts;
-  const char* postTexture;
   float postSize;
   float postSpacing;
   bool postsInside;
@@ -68,7 +67,7 @@ void WriteMaterial(PersistStream& out, const char* texture) {
 
 void WriteDeckStyle(PersistStream& out, const DeckStyleLook& look) {
   const QString wood = QStringLiteral("data\\deck_fence\\wood8.jpg");
-  const QString post = QString::fromLatin1(look.postTexture);
+  const QString post = QString::fromLatin1(look.decking);
   out.WriteInt("Version", 201);
   out.WriteFloat("FasciaHeight", 9.5f);
   out.WriteFloat("BoardDir", 0);
@@ -114,21 +113,17 @@ void WriteDeckStyle(PersistStream& out, const DeckStyleLook& look) {
 // rails and the square metal balusters, a plain fascia and no skirting.
 constexpr DeckStyleLook kDeckStyles[] = {
     // 1: all wood, flat caps, wider balusters.
-    {"data\\deck_fence\\wood11.jpg", 1.5f, 36, 4, "Flat1", false,
-     "data\\deck_fence\\wood11.jpg", 3.5f, 72, false, false, 0, false, 0, true,
-     "data\\deck_fence\\baluster\\Metal5.qvm", false, "None"},
+    {"data\\deck_fence\\wood11.jpg", 1.5f, 36, 4, "Flat1", false, 3.5f, 72, false, false, 0,
+     false, 0, true, "data\\deck_fence\\baluster\\Metal5.qvm", false, "None"},
     // 2: dark boards, posts set inside the edge with base trims, skirting.
-    {"data\\deck_fence\\wood12.jpg", 1.5f, 36, 4, "Ball1", false,
-     "data\\deck_fence\\wood12.jpg", 5.5f, 96, true, false, 1, false, 0, true,
-     "data\\deck_fence\\baluster\\Metal5.qvm", true, "Pyramid1"},
+    {"data\\deck_fence\\wood12.jpg", 1.5f, 36, 4, "Ball1", false, 5.5f, 96, true, false, 1,
+     false, 0, true, "data\\deck_fence\\baluster\\Metal5.qvm", true, "Pyramid1"},
     // 3: a low railing with the railing flush over the posts.
-    {"data\\deck_fence\\wood8.jpg", 1.5f, 30, 4, "", false, "data\\deck_fence\\wood8.jpg",
-     3.5f, 60, false, false, 1, true, 0, true, "data\\deck_fence\\baluster\\Metal5.qvm", false,
-     "None"},
+    {"data\\deck_fence\\wood8.jpg", 1.5f, 30, 4, "", false, 3.5f, 60, false, false, 1, true, 0,
+     true, "data\\deck_fence\\baluster\\Metal5.qvm", false, "None"},
     // 4: the default.
-    {"data\\deck_fence\\wood8.jpg", 0.75f, 36, 4, "Pyramid1", true,
-     "data\\deck_fence\\wood8.jpg", 3.5f, 72, false, true, 1, true, 0, true,
-     "data\\deck_fence\\baluster\\Metal5.qvm", false, "Pyramid1"},
+    {"data\\deck_fence\\wood8.jpg", 0.75f, 36, 4, "Pyramid1", true, 3.5f, 72, false, true, 1,
+     true, 0, true, "data\\deck_fence\\baluster\\Metal5.qvm", false, "Pyramid1"},
 };
 
 // The default fence style: a 6-foot dog-ear board fence with three rails

@@ -8,6 +8,10 @@
 #include "render/modelbody.h"
 #include "render/texture.h"
 
+// The house binds its materials by the part ids the generator writes.
+static_assert(BuildingBodyMaker::kWallPart == kBuildingWallPart);
+static_assert(BuildingBodyMaker::kRoofPart == kBuildingRoofPart);
+
 namespace {
 
 Texture* AsTexture(Resource* resource) { return dynamic_cast<Texture*>(resource); }

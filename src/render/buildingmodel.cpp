@@ -69,11 +69,6 @@ Point3 OutwardOf(const Point3& from, const Point3& to) {
   return Unit(d.Cross(kUp));
 }
 
-bool SameWithin(const Point3& a, const Point3& b, float tolerance) {
-  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-         std::fabs(a.z - b.z) <= tolerance;
-}
-
 Point3 Raised(const Point3& p, float dy) { return {p.x, p.y + dy, p.z}; }
 
 std::vector<Point3> RaisedAll(const std::vector<Point3>& points, float dy) {
@@ -295,7 +290,7 @@ bool SolveRoofFaces(const std::vector<Point3>& footprint, const std::vector<floa
   }
 
   // Rakes: the edges of sloped faces that a gable face borders from outside.
-  for (size_t f = 0; f < n; ++f) {
+  for (size_t f = 0; f < n && gables > 0; ++f) {
     RoofFace& face = faces[f];
     if (face.gableId != 0) continue;
     const size_t count = face.points.size();
@@ -309,8 +304,8 @@ bool SolveRoofFaces(const std::vector<Point3>& footprint, const std::vector<floa
         const size_t m = other.points.size();
         bool shared = false;
         for (size_t j = 0; j < m && !shared; ++j) {
-          shared = SameWithin(other.points[(j + 1) % m], from, kSharedEdgeTolerance) &&
-                   SameWithin(other.points[j], to, kSharedEdgeTolerance);
+          shared = other.points[(j + 1) % m].IsNear(from, kSharedEdgeTolerance) &&
+                   other.points[j].IsNear(to, kSharedEdgeTolerance);
         }
         if (!shared) continue;
         if (other.gableId != 0 && other.normal.Dot(outward) > kTiny)
@@ -424,17 +419,15 @@ bool BuildBuildingModel(Object* building, Model& model, Shape& outline, float ro
 
   auto* root = new Part(QString(), &model);
   model.SetRootPart(root);
-  auto* walls = new Part(QStringLiteral("Walls"), &model);
-  auto* roof = new Part(QStringLiteral("Roof"), &model);
 
   std::vector<Point3> footprint;
   std::vector<float> slopes;
   if (!PrepareBuildingFootprint(outline, roofPitch, footprint, slopes)) {
     AppLog("Invalid building shape");
-    delete walls;
-    delete roof;
     return false;
   }
+  auto* walls = new Part(QStringLiteral("Walls"), &model);
+  auto* roof = new Part(QStringLiteral("Roof"), &model);
 
   const ControlRef owner(static_cast<const Control*>(building));
   const Color4 white(1.0f, 1.0f, 1.0f, 1.0f);

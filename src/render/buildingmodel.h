@@ -17,6 +17,7 @@
 
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
+#include "objects/buildings/buildingbody.h"
 
 class MeshBuilder;
 class Model;
@@ -24,10 +25,11 @@ class Object;
 class Shape;
 class Texture;
 
-// The part material ids the meshes carry (RenderMaterial::RenderClass).
+// The part material ids the meshes carry (RenderMaterial::RenderClass). The
+// wall and roof ids are the ones the house binds its own materials to.
 inline constexpr int kBuildingTrimPart = 0;
-inline constexpr int kBuildingWallPart = 10;
-inline constexpr int kBuildingRoofPart = 11;
+inline constexpr int kBuildingWallPart = BuildingBodyMaker::kWallPart;
+inline constexpr int kBuildingRoofPart = BuildingBodyMaker::kRoofPart;
 inline constexpr int kBuildingFlatRoofPart = 12;
 
 // The slope of a gable end's plane: 89.5 degrees in radians.

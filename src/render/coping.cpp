@@ -13,6 +13,7 @@
 #include "geometry/profilesweeper.h"
 #include "geometry/queries.h"
 #include "geometry/tessellator.h"
+#include "render/loftmeshes.h"
 #include "render/mesh.h"
 #include "render/meshbuilder.h"
 #include "render/rendermaterial.h"
@@ -32,27 +33,13 @@ constexpr bool kTracerPositiveFacesUp = true;
 
 const Color4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
-// A plan prism as a solid that cuts builder triangles: the kept pieces of
-// a polygon are those the prism keeps by its own default side.
-class PrismSolid : public PolygonSolid {
- public:
-  explicit PrismSolid(const PlanOutline& prism) : prism_(prism) {}
-  void Classify(const std::vector<Vertex>& polygon, std::vector<std::vector<Vertex>>& kept,
-                std::vector<std::vector<Vertex>>* dropped, int keepMode) const override {
-    prism_.ClipPolygon(polygon, kept, dropped, keepMode);
-  }
-
- private:
-  const PlanOutline& prism_;
-};
-
 // The cutting prisms of a request, as solids for the mesh builder.
 class CuttingSolids {
  public:
   explicit CuttingSolids(const std::vector<const PlanOutline*>* prisms) {
     if (!prisms) return;
     for (const PlanOutline* prism : *prisms) {
-      if (prism) solids_.push_back(std::make_unique<PrismSolid>(*prism));
+      if (prism) solids_.push_back(std::make_unique<PlanPrismSolid>(*prism));
     }
     for (const auto& solid : solids_) pointers_.push_back(solid.get());
   }
@@ -92,7 +79,7 @@ class CuttingSolids {
   }
 
  private:
-  std::vector<std::unique_ptr<PrismSolid>> solids_;
+  std::vector<std::unique_ptr<PlanPrismSolid>> solids_;
   std::vector<const PolygonSolid*> pointers_;
 };
 

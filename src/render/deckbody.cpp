@@ -90,8 +90,8 @@ class RenderDeckBody final : public RenderModelBody<DeckBodyMaker> {
     if (!full) {
       builder.BuildSurfaceOnly(input, deck.GetSurfaceHeight(), model);
       result.surfaceAbove = deck.GetSurfaceHeightAbove();
-      result.railingLength = deck.GetRailingLength();
-      result.skirtingArea = deck.GetSkirtingArea();
+      result.railingLength = deck.GetOwnRailingLength();
+      result.skirtingArea = deck.GetOwnSkirtingArea();
       return result;
     }
     const DeckBuildReport report = builder.Build(input, model);
@@ -253,8 +253,8 @@ void FillDeckBuildInput(Deck& deck, DeckBuildInput& input) {
   }
   Deck* target = &deck;
   input.surfaceKnown = [target](float surfaceHeight) {
-    target->SetBuildResults(surfaceHeight - target->GetElevation(), target->GetRailingLength(),
-                            target->GetSkirtingArea());
+    target->SetBuildResults(surfaceHeight - target->GetElevation(), target->GetOwnRailingLength(),
+                            target->GetOwnSkirtingArea());
     for (DeckStairs* stairs : LiveStairsOf(*target)) stairs->FollowDeck();
   };
 

@@ -38,6 +38,9 @@ constexpr float kSectionSimplify = 0.1f;
 // The shortest post spacing a railing is laid out with: a smaller value
 // (a damaged style, say) would halve runs without end.
 constexpr float kMinimumPostSpacing = 6.0f;
+// The most post intervals one railing line is laid out with: a damaged
+// outline miles long would otherwise be halved into posts without bound.
+constexpr float kMostRailIntervals = 4096.0f;
 
 Point3 PlanOf(const Point3& p) { return {p.x, 0.0f, p.z}; }
 
@@ -295,8 +298,7 @@ DeckBuildReport DeckBuilder::Build(const DeckBuildInput& input, Model& model) {
   frame_->AddMeshes(rails.TakeMeshes());
 
   top_->AddBuiltMesh(materials.surfaceBuilder, materials.surface, true);
-  if (materials.frameBuilder.TriangleCount() > 0)
-    frame_->AddBuiltMesh(materials.frameBuilder, materials.frame, true);
+  frame_->AddBuiltMesh(materials.frameBuilder, materials.frame, true);
   frame_->AddBuiltMesh(materials.footingBuilder, materials.footings, true);
   frame_->AddBuiltMesh(materials.trimBuilder, materials.trim, true);
 
@@ -740,7 +742,8 @@ float DeckBuilder::BuildRailing(size_t curve) {
 
   // Post spacing: a run longer than the spacing is halved until no post
   // interval is longer.
-  const float spacing = std::max(settings.railPostSpacing, kMinimumPostSpacing);
+  const float spacing = std::max({settings.railPostSpacing, kMinimumPostSpacing,
+                                  PlanPolylineLengthOf(line.points, true) / kMostRailIntervals});
   {
     size_t i = 0;
     while (i < line.points.size()) {
@@ -827,7 +830,12 @@ float DeckBuilder::BuildRailing(size_t curve) {
       points.push_back(line.points[(t + 1) % n]);
       origin.push_back(-2);
     }
-    SimplifyPolylineKeepLocked(points, false, &removed, nullptr, kSectionSimplify);
+    // The section's own end points stay: a neighbour on top of one goes
+    // instead, else the section would lose its first or last piece.
+    std::vector<uint8_t> ends(origin.size(), 0);
+    for (size_t k = 0; k < origin.size(); ++k)
+      ends[k] = origin[k] == static_cast<int>(p) || origin[k] == static_cast<int>(t) ? 1 : 0;
+    SimplifyPolylineKeepLocked(points, false, &removed, &ends, kSectionSimplify);
     EraseInOrder(origin, removed);
     std::vector<Point3> normals;
     std::vector<float> mitres;

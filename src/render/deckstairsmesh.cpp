@@ -31,6 +31,9 @@ namespace {
 // One texture repeat per 36 inches.
 constexpr float kTile = ProfileSweeper::kTileScale;
 constexpr double kMitreLimit = 32.0;
+// The tallest flight: the most risers at the largest rise (well above the
+// automatic height's reach of 600 rises).
+constexpr float kMaxFlightHeight = static_cast<float>(kMaxStairRisers) * DeckStairs::kMaxRise;
 
 std::vector<Point3> Offset(const std::vector<Point3>& line, float distance, bool closed,
                            float minimum) {
@@ -115,6 +118,8 @@ class StairsBuild {
   const DeckStairsBuildInput& in_;
   DeckStairsBuildResult& out_;
   bool closed_ = false;
+  // The tread run, held to the panel's largest; the riser height.
+  float run_ = 0.0f;
   float t_ = 0.0f;
   MeshBuilder tread_{true};
   MeshBuilder riser_{true};
@@ -150,10 +155,13 @@ void StairsBuild::Run(Model& model) {
   skirtingMaterial_ = TextureMaterial(in_.skirtingTexture, Deck::kPartSkirting, &in_.deck);
 
   closed_ = in_.wholeOutline;
-  const float height = std::isfinite(in_.height) ? in_.height : 0.0f;
+  // Damaged values never make a flight (and its railing, baluster by
+  // baluster) longer or taller than the largest the panel allows.
+  run_ = std::isfinite(in_.run) ? std::min(in_.run, DeckStairs::kMaxRun) : 0.0f;
+  const float height = std::isfinite(in_.height) ? std::min(in_.height, kMaxFlightHeight) : 0.0f;
   out_.height = height;
-  StairsFlight flight = CountStairRisers(height, in_.rise, in_.run);
-  if (!closed_) LimitRunAtInsideCorner(in_.coveredEdge, in_.run, flight);
+  StairsFlight flight = CountStairRisers(height, in_.rise, run_);
+  if (!closed_) LimitRunAtInsideCorner(in_.coveredEdge, run_, flight);
   KeepOneTread(flight);
   out_.risers = flight.risers;
   out_.riserHeight = flight.riserHeight;
@@ -188,7 +196,7 @@ void StairsBuild::AddTread(const std::vector<Point3>& back, const std::vector<Po
   std::vector<uint8_t> corners;
   MarkSharpCorners(back, corners, DeckStairsBuilder::kSharpCorner, closed_);
   ProfileSweepOptions options;
-  options.width = in_.run;
+  options.width = run_;
   options.height = DeckStairsBuilder::kTreadThickness;
   options.depth = DeckStairsBuilder::kTreadThickness;
   options.closed = closed_;
@@ -271,7 +279,7 @@ void StairsBuild::BuildSteps() {
     const bool last = i == count - 1;
     f = AtHeight(std::move(f), e);
     std::vector<Point3> p =
-        AtHeight(Offset(c, static_cast<float>(i + 1) * in_.run, closed_, 0.0f), e);
+        AtHeight(Offset(c, static_cast<float>(i + 1) * run_, closed_, 0.0f), e);
     if (p.size() != n) break;
     out_.stepLines.push_back(p);
     if (last) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "geometry/meshstorage.h"
+#include "geometry/planoutline.h"
 #include "render/mesh.h"
 
 void LoftProfile::Clear() {
@@ -12,6 +13,12 @@ void LoftProfile::Clear() {
   capPolygon.clear();
   overflowPolygon.clear();
   material = RenderMaterial();
+}
+
+void PlanPrismSolid::Classify(const std::vector<Vertex>& polygon,
+                              std::vector<std::vector<Vertex>>& kept,
+                              std::vector<std::vector<Vertex>>* dropped, int keepMode) const {
+  prism_.ClipPolygon(polygon, kept, dropped, keepMode);
 }
 
 void LoftProfileMeshes(std::vector<Mesh*>& meshes, const std::vector<LoftSpan>& spans,

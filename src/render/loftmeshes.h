@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "geometry/matrix4.h"
+#include "geometry/meshstorage.h"
 #include "geometry/point.h"
 #include "geometry/profileloft.h"
 #include "geometry/vertex.h"
 #include "render/rendermaterial.h"
 
 class Mesh;
-class PolygonSolid;
+class PlanOutline;
 
 // One material band of a profile: the faces between consecutive profile
 // vertices first .. last, drawn with `material` (owned elsewhere; null
@@ -66,3 +67,15 @@ void LoftProfileMeshes(std::vector<Mesh*>& meshes, const std::vector<LoftSpan>& 
                        const std::vector<Point3>& outer, const std::vector<uint8_t>& cornerFlags,
                        bool closed, const std::vector<const PolygonSolid*>* clipSolids,
                        float width, LoftRunningLengths* runningLengths);
+
+// A plan prism as a solid that cuts mesh-builder polygons: the pieces the
+// prism keeps by its default side (or the mode asked).
+class PlanPrismSolid : public PolygonSolid {
+ public:
+  explicit PlanPrismSolid(const PlanOutline& prism) : prism_(prism) {}
+  void Classify(const std::vector<Vertex>& polygon, std::vector<std::vector<Vertex>>& kept,
+                std::vector<std::vector<Vertex>>* dropped, int keepMode) const override;
+
+ private:
+  const PlanOutline& prism_;
+};

@@ -304,7 +304,8 @@ int BuildPatioStairsMesh(Model& model, const Control* owner, const PatioStairsRe
                                              request.probe)
                     : request.totalRise;
   if (!(request.rise > 0.0f) || !std::isfinite(request.rise) || !std::isfinite(request.run) ||
-      !std::isfinite(total) || !std::isfinite(request.baseHeight)) {
+      !std::isfinite(total) || !std::isfinite(request.baseHeight) ||
+      total / request.rise > static_cast<float>(kMaxPatioStairsSteps)) {
     AppLog("Patio stairs: cannot build with a rise of %g and a total rise of %g",
            static_cast<double>(request.rise), static_cast<double>(total));
     return 0;

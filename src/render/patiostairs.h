@@ -51,6 +51,9 @@ struct PatioStairsRequest {
 
 // The smallest total rise, and the one measured when nothing lies below.
 inline constexpr float kMinPatioStairsDrop = 6.0f;
+// The most steps a flight is built with; a total rise that needs more
+// (a tiny rise, or a huge typed total) builds nothing.
+inline constexpr int kMaxPatioStairsSteps = 1000;
 
 // The number of steps for the total rise and the largest rise, at least
 // one, and the height of each riser (the total rise shared evenly).
@@ -59,7 +62,8 @@ int PatioStairsStepCount(float totalRise, float rise, float* riser);
 // Builds the stairs into the model (replacing its root) and the plan lines
 // into stepLines (replacing them). Returns the number of steps; 0, with an
 // empty root, when the request cannot be built (no curve, a rise that is
-// not above 0, or sizes that are not finite numbers).
+// not above 0, sizes that are not finite numbers, or more than
+// kMaxPatioStairsSteps steps).
 int BuildPatioStairsMesh(Model& model, const Control* owner, const PatioStairsRequest& request,
                          std::vector<Polyline>& stepLines);
 

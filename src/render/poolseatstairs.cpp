@@ -42,8 +42,6 @@ constexpr uint32_t kOwnEdgeProfile = 1;
 constexpr uint32_t kSurfaceEdgeProfile = 3;
 // Pools whose top levels lie closer than this are at one level.
 constexpr float kSameLevel = 0.1f;
-// Removes what lies inside the cutting solid (MeshCsg::Apply).
-constexpr unsigned kCutAway = 3;
 
 std::vector<Point3> SamplesOf(const Shape& shape) {
   std::vector<Point3> samples;
@@ -161,7 +159,7 @@ struct SeatBuild {
         floor->SetA(*list);
         for (Mesh* mesh : *list) delete mesh;
         list->clear();
-        floor->Apply(*list, kCutAway);
+        floor->Apply(*list, static_cast<unsigned>(CsgOperation::kCutAway));
       }
     }
     for (Mesh* mesh : edges) {

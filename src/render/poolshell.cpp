@@ -6,6 +6,7 @@
 #include "geometry/planoutline.h"
 #include "geometry/polyline.h"
 #include "geometry/profilesweeper.h"
+#include "geometry/queries.h"
 #include "render/mesh.h"
 #include "render/meshbuilder.h"
 #include "render/meshcsgmesh.h"
@@ -125,22 +126,9 @@ std::vector<T> Pick(const std::vector<T>& values, const std::vector<size_t>& ind
   return out;
 }
 
-Point3 FaceNormal(const Vertex& a, const Vertex& b, const Vertex& c) {
-  const Point3 pa(a.x, a.y, a.z), pb(b.x, b.y, b.z), pc(c.x, c.y, c.z);
-  Point3 n = (pc - pa).Cross(pa - pb);
-  n.Normalize();
-  return n;
-}
-
 }  // namespace
 
 PoolShellSource::~PoolShellSource() = default;
-
-void PlanPrismSolid::Classify(const std::vector<Vertex>& polygon,
-                              std::vector<std::vector<Vertex>>& kept,
-                              std::vector<std::vector<Vertex>>* dropped, int keepMode) const {
-  prism_.ClipPolygon(polygon, kept, dropped, keepMode);
-}
 
 PoolShellBuilder::PoolShellBuilder() {
   const int ids[kRoleCount] = {kPoolCopingMaterialId, kPoolTileMaterialId,
@@ -165,24 +153,16 @@ void AddProfileCap(MeshBuilder& builder, const std::vector<Vertex>& polygon, con
     placed.push_back(Vertex{p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, corner.u, corner.v});
   }
   if (reversed) std::reverse(placed.begin(), placed.end());
-  const Point3 normal = FaceNormal(placed[0], placed[1], placed[2]);
+  Point3 normal;
+  TriangleNormal(normal, Point3(placed[0].x, placed[0].y, placed[0].z),
+                 Point3(placed[1].x, placed[1].y, placed[1].z),
+                 Point3(placed[2].x, placed[2].y, placed[2].z));
   for (Vertex& v : placed) {
     v.nx = normal.x;
     v.ny = normal.y;
     v.nz = normal.z;
   }
   builder.AddTriangleFan(placed);
-}
-
-void MarkEdgeKindChanges(const std::vector<uint8_t>& kinds, std::vector<uint8_t>& marks,
-                         bool closed) {
-  const size_t n = kinds.size();
-  marks.resize(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    if (i == 0 && !closed) continue;
-    const size_t previous = i == 0 ? n - 1 : i - 1;
-    if (kinds[i] != kinds[previous]) marks[i] = 1;
-  }
 }
 
 std::unique_ptr<MeshCsgMeshes> PoolShellBuilder::BuildPoolShell(PoolShellSource& source,

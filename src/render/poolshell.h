@@ -221,27 +221,9 @@ class PoolShellBuilder {
   void ComputeFlowPath(std::vector<Point3>& path, const Point3& start, const Point3& normal) const;
 };
 
-// A plan prism as a solid that cuts mesh-builder polygons: the pieces the
-// prism keeps by its default side (or the mode asked).
-class PlanPrismSolid : public PolygonSolid {
- public:
-  explicit PlanPrismSolid(const PlanOutline& prism) : prism_(prism) {}
-  void Classify(const std::vector<Vertex>& polygon, std::vector<std::vector<Vertex>>& kept,
-                std::vector<std::vector<Vertex>>* dropped, int keepMode) const override;
-
- private:
-  const PlanOutline& prism_;
-};
-
 // The cap polygon placed like a loft ring in the vertical plane through
 // the inner point a and the outer point b, reversed when asked, added as a
 // fan with the normal of its first three vertices. Fewer than three
 // vertices add nothing.
 void AddProfileCap(MeshBuilder& builder, const std::vector<Vertex>& polygon, const Point3& a,
                    const Point3& b, bool reversed);
-
-// Marks, in `marks` (resized to the kinds' count, existing marks kept), the
-// points where the edge kind changes from the previous point's (cyclically
-// on a closed outline).
-void MarkEdgeKindChanges(const std::vector<uint8_t>& kinds, std::vector<uint8_t>& marks,
-                         bool closed);

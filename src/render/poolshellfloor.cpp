@@ -11,6 +11,7 @@
 #include "geometry/planoutline.h"
 #include "geometry/polygonboolean.h"
 #include "geometry/polyline.h"
+#include "geometry/queries.h"
 #include "render/mesh.h"
 #include "render/meshbuilder.h"
 #include "render/poolshell.h"
@@ -26,18 +27,19 @@ constexpr float kMinimumSpacing = 0.1f;
 // Depth points within this of each other in level make a level floor.
 constexpr float kLevelTolerance = 1.0f;
 // The volume is summed on a grid of this cell size (inches); very large
-// pools use coarser cells so that the grid stays within kMaximumCells.
+// pools use coarser cells so that the grid stays within kMaximumCells, and
+// very long narrow ones so that no side has more than kMaximumCellsPerSide.
 constexpr float kVolumeCell = 1.0f;
 constexpr double kMaximumCells = 16.0e6;
+constexpr float kMaximumCellsPerSide = 1.0e6f;
 // Outline points this close are one point.
 constexpr float kRepeatedPoint = 0.01f;
 
 Point3 PositionOf(const Vertex& v) { return {v.x, v.y, v.z}; }
 
 Point3 FaceNormal(const Vertex& a, const Vertex& b, const Vertex& c) {
-  const Point3 pa = PositionOf(a), pb = PositionOf(b), pc = PositionOf(c);
-  Point3 n = (pc - pa).Cross(pa - pb);
-  n.Normalize();
+  Point3 n;
+  TriangleNormal(n, PositionOf(a), PositionOf(b), PositionOf(c));
   return n;
 }
 
@@ -360,7 +362,9 @@ void PoolShellBuilder::ComputePoolMeasures(const std::vector<Mesh*>& floor,
   if (volume) {
     if (std::fabs(depthMin - depthMax) < kLevelTolerance && seatMeshes.empty()) {
       *volume = (topLevel - depthMin) * area;
-    } else if (bounds.min.x <= bounds.max.x && bounds.min.z <= bounds.max.z) {
+    } else if (bounds.min.x <= bounds.max.x && bounds.min.z <= bounds.max.z &&
+               std::isfinite(bounds.max.x - bounds.min.x) &&
+               std::isfinite(bounds.max.z - bounds.min.z)) {
       // Water columns from the top level down to the floor or a seat or
       // step above it, summed over a plan grid.
       const float x0 = bounds.min.x - 1.0f, z0 = bounds.min.z - 1.0f;
@@ -368,6 +372,7 @@ void PoolShellBuilder::ComputePoolMeasures(const std::vector<Mesh*>& floor,
       float cell = kVolumeCell;
       const double cells = static_cast<double>(spanX) * static_cast<double>(spanZ);
       if (cells > kMaximumCells) cell = static_cast<float>(std::sqrt(cells / kMaximumCells));
+      cell = std::max(cell, std::max(spanX, spanZ) / kMaximumCellsPerSide);
       const int columns = static_cast<int>(std::floor(spanX / cell)) + 1;
       const int rows = static_cast<int>(std::floor(spanZ / cell)) + 1;
       const float low = shellBottom - 12.0f, high = topLevel + 1.0f;

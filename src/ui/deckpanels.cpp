@@ -5,11 +5,9 @@
 
 #include "core/classes.h"
 #include "core/object.h"
-#include "core/scene.h"
 #include "render/deckrailing.h"
 #include "render/profileset.h"
 #include "ui/smallpanels.h"
-#include "ui/uibuttons.h"
 #include "ui/uilists.h"
 
 // ---- Style savers.
@@ -50,9 +48,18 @@ void EnableRow(PropDlg& panel, int32_t id, bool enable) {
   if (panel.FindControl(id)) panel.EnableControls(enable, id, id);
 }
 
+// The decking's plan appearance, the points toggle and the curve-type row
+// of the shape panel.
+ShapePropDlg::Ids DeckIds() {
+  ShapePropDlg::Ids ids;
+  ids.planAppearance = DeckPropDlg::kDeckingId;
+  ids.editPoints = DeckPropDlg::kEditPointsId;
+  ids.curveType = DeckPropDlg::kCurveTypeId;
+  return ids;
+}
+
 EditModeSpec DeckModes() {
   EditModeSpec spec = ModesOfClass(kClassDeck);
-  spec.editPointsId = DeckPropDlg::kEditPointsId;
   spec.toggles = {{DeckPropDlg::kRailingId, DeckPropDlg::kRailingMode, kClassDeckRailingTool, -1}};
   return spec;
 }
@@ -74,21 +81,19 @@ StyleSaver SetStyleSaver(int classId, StyleSaver saver) {
 // ---- DeckPropDlg.
 
 DeckPropDlg::DeckPropDlg(PropRecordList* list, int classId)
-    : PropDlg(list, classId), modes_(*this, DeckModes()) {
+    : EditModeShapePropDlg(list, classId, DeckIds(), DeckModes()) {
   SetHelpId(kListHelpId);
 }
 
 DeckPropDlg::DeckPropDlg(const std::vector<Object*>& selection)
-    : PropDlg(selection), modes_(*this, DeckModes()) {
+    : EditModeShapePropDlg(selection, DeckIds(), DeckModes()) {
   SetHelpId(kSelectionHelpId);
 }
 
 DeckPropDlg::~DeckPropDlg() = default;
 
 bool DeckPropDlg::Create(QWidget* frame) {
-  if (!PropDlg::Create(frame)) return false;
-  modes_.RememberTool();
-  decking_.Attach(kDeckingId, this, 1);
+  if (!EditModeShapePropDlg::Create(frame)) return false;
   fascia_.Attach(kFasciaId, this);
   skirting_.Attach(kSkirtingId, this);
   UpdateValues();
@@ -96,7 +101,7 @@ bool DeckPropDlg::Create(QWidget* frame) {
 }
 
 void DeckPropDlg::OnSceneChanged() {
-  decking_.OnSceneChanged();
+  GetPlanAppearancePanel().OnSceneChanged();
   UpdateValues();
   Layout();
 }
@@ -104,22 +109,6 @@ void DeckPropDlg::OnSceneChanged() {
 const Profile* DeckPropDlg::RailProfile(bool top, int index) const {
   if (index < 0) return nullptr;
   return (top ? GetTopProfileSet() : GetBottomProfileSet()).Get(index);
-}
-
-bool DeckPropDlg::RefreshCurveType() {
-  auto* curveType = dynamic_cast<UICurveType*>(FindControl(kCurveTypeId));
-  if (!curveType) return false;
-  Scene* scene = GetScene();
-  if (scene && scene->IsSubObjectMode()) {
-    std::vector<SubObjectRef> points;
-    scene->CollectSubSelection(points);
-    curveType->UpdateForSelection(points);
-    return ShowRow(*this, kCurveTypeId, modes_.GetEditMode() == EditModes::kPointsMode);
-  }
-  // Over selected decks the row belongs to the points mode; in an add
-  // tool's options it sets the curve of the outlines drawn.
-  curveType->Enable(IsListForm());
-  return ShowRow(*this, kCurveTypeId, IsListForm());
 }
 
 void DeckPropDlg::EnableGovernedRows() {
@@ -151,51 +140,23 @@ void DeckPropDlg::DisableChromeRail(bool top, int32_t defaultId, int32_t materia
 }
 
 void DeckPropDlg::UpdateValues() {
-  PropDlg::UpdateValues();
-  modes_.Refresh();
-  bool layout = RefreshCurveType();
+  EditModeShapePropDlg::UpdateValues();
   EnableRow(*this, kSaveStyleId, !IsListForm() && GetSelection().size() == 1);
   EnableGovernedRows();
-  if (decking_.Refresh()) layout = true;
+  bool layout = false;
   if (fascia_.Refresh()) layout = true;
   if (skirting_.Refresh()) layout = true;
   if (layout) Layout();
 }
 
-void DeckPropDlg::ToggleEditPoints() {
-  modes_.ToggleEditPoints();
-  UpdateValues();
-}
-
-void DeckPropDlg::ToggleRailing() {
-  for (const EditModeToggle& toggle : modes_.GetSpec().toggles) {
-    if (toggle.propertyId == kRailingId) modes_.ToggleMode(toggle);
-  }
-  UpdateValues();
-}
-
-void DeckPropDlg::SaveStyle() { SaveStyleOfSelection(*this); }
-
 void DeckPropDlg::OnButton(int32_t id) {
-  if (!decking_.OnButton(id) && !fascia_.OnButton(id) && !skirting_.OnButton(id)) {
-    switch (id) {
-      case kRailingId:
-        ToggleRailing();
-        break;
-      case kSaveStyleId:
-        SaveStyle();
-        break;
-      case kEditPointsId:
-        ToggleEditPoints();
-        break;
-      case kBalusterMaterialsId:
-        EditPartMaterials(*this);
-        break;
-      default:
-        break;
-    }
+  if (fascia_.OnButton(id) || skirting_.OnButton(id)) {
+    UpdateValues();
+    return;
   }
-  UpdateValues();
+  if (id == kSaveStyleId) SaveStyleOfSelection(*this);
+  if (id == kBalusterMaterialsId) EditPartMaterials(*this);
+  EditModeShapePropDlg::OnButton(id);
 }
 
 // ---- DeckStairsPropDlg.
@@ -243,23 +204,15 @@ void DeckStairsPropDlg::OnButton(int32_t id) {
 // ---- FencePropDlg.
 
 FencePropDlg::FencePropDlg(PropRecordList* list, int classId)
-    : ShapePropDlg(list, classId, Ids{-1, -1, kEditPointsId, -1, kCurveCommandsId}) {
-  SetHelpId(kListHelpId);
-}
+    : SmallShapePropDlg(list, classId, Ids{-1, -1, kEditPointsId, -1, kCurveCommandsId},
+                        kListHelpId) {}
 
 FencePropDlg::FencePropDlg(const std::vector<Object*>& selection)
-    : ShapePropDlg(selection, Ids{-1, -1, kEditPointsId, -1, kCurveCommandsId}) {
-  SetHelpId(kSelectionHelpId);
-}
-
-bool FencePropDlg::Create(QWidget* frame) {
-  if (!ShapePropDlg::Create(frame)) return false;
-  UpdateValues();
-  return true;
-}
+    : SmallShapePropDlg(selection, Ids{-1, -1, kEditPointsId, -1, kCurveCommandsId},
+                        kSelectionHelpId) {}
 
 void FencePropDlg::UpdateValues() {
-  ShapePropDlg::UpdateValues();
+  SmallShapePropDlg::UpdateValues();
   if (FindControl(kShadowBoxId)) EnableRow(*this, kSwitchSidesId, NotChecked(*this, kShadowBoxId));
   // Ranch rails carry no boards.
   const int railStyle = ListIndex(*this, kRailStyleId);
@@ -268,30 +221,23 @@ void FencePropDlg::UpdateValues() {
 }
 
 void FencePropDlg::OnButton(int32_t id) {
-  ShapePropDlg::OnButton(id);
   if (id == kSaveStyleId) SaveStyleOfSelection(*this);
-  UpdateValues();
+  SmallShapePropDlg::OnButton(id);
 }
 
 // ---- Gates.
 
-FenceGatePropDlg::FenceGatePropDlg(PropRecordList* list, int classId) : PropDlg(list, classId) {
-  SetHelpId(kListHelpId);
-}
+FenceGatePropDlg::FenceGatePropDlg(PropRecordList* list, int classId)
+    : SmallPropDlg(list, classId, kListHelpId) {}
 
-FenceGatePropDlg::FenceGatePropDlg(const std::vector<Object*>& selection) : PropDlg(selection) {
-  SetHelpId(kSelectionHelpId);
-}
+FenceGatePropDlg::FenceGatePropDlg(const std::vector<Object*>& selection)
+    : SmallPropDlg(selection, kSelectionHelpId) {}
 
 PanelFenceGatePropDlg::PanelFenceGatePropDlg(PropRecordList* list, int classId)
-    : PropDlg(list, classId) {
-  SetHelpId(kListHelpId);
-}
+    : SmallPropDlg(list, classId, kListHelpId) {}
 
 PanelFenceGatePropDlg::PanelFenceGatePropDlg(const std::vector<Object*>& selection)
-    : PropDlg(selection) {
-  SetHelpId(kSelectionHelpId);
-}
+    : SmallPropDlg(selection, kSelectionHelpId) {}
 
 void PanelFenceGatePropDlg::OnButton(int32_t id) {
   if (id == kPartMaterialsId) EditPartMaterials(*this);
@@ -300,54 +246,45 @@ void PanelFenceGatePropDlg::OnButton(int32_t id) {
 // ---- PanelFencePropDlg.
 
 PanelFencePropDlg::PanelFencePropDlg(PropRecordList* list, int classId)
-    : ShapePropDlg(list, classId, Ids{-1, -1, kEditPointsId, -1, kCurveCommandsId}) {
-  SetHelpId(kListHelpId);
-}
+    : SmallShapePropDlg(list, classId, Ids{-1, -1, kEditPointsId, -1, kCurveCommandsId},
+                        kListHelpId) {}
 
 PanelFencePropDlg::PanelFencePropDlg(const std::vector<Object*>& selection)
-    : ShapePropDlg(selection, Ids{-1, -1, kEditPointsId, -1, kCurveCommandsId}) {
-  SetHelpId(kSelectionHelpId);
-}
-
-bool PanelFencePropDlg::Create(QWidget* frame) {
-  if (!ShapePropDlg::Create(frame)) return false;
-  UpdateValues();
-  return true;
-}
+    : SmallShapePropDlg(selection, Ids{-1, -1, kEditPointsId, -1, kCurveCommandsId},
+                        kSelectionHelpId) {}
 
 void PanelFencePropDlg::OnButton(int32_t id) {
-  ShapePropDlg::OnButton(id);
   if (id == kPartMaterialsId) EditPartMaterials(*this);
+  SmallShapePropDlg::OnButton(id);
 }
 
 // ---- GuardrailPropDlg.
 
 GuardrailPropDlg::GuardrailPropDlg(PropRecordList* list, int classId)
-    : ShapePropDlg(list, classId, Ids{-1, kRailMaterialId, kEditPointsId, kCurveTypeId, -1}) {
-  SetHelpId(0);
-}
+    : SmallShapePropDlg(list, classId, Ids{-1, kRailMaterialId, kEditPointsId, kCurveTypeId, -1},
+                        0) {}
 
 GuardrailPropDlg::GuardrailPropDlg(const std::vector<Object*>& selection)
-    : ShapePropDlg(selection, Ids{-1, kRailMaterialId, kEditPointsId, kCurveTypeId, -1}) {
-  SetHelpId(0);
-}
+    : SmallShapePropDlg(selection, Ids{-1, kRailMaterialId, kEditPointsId, kCurveTypeId, -1}, 0) {}
 
 GuardrailPropDlg::~GuardrailPropDlg() = default;
 
 bool GuardrailPropDlg::Create(QWidget* frame) {
-  if (!ShapePropDlg::Create(frame)) return false;
+  if (!SmallShapePropDlg::Create(frame)) return false;
   posts_.Attach(kPostMaterialId, this);
   UpdateValues();
   return true;
 }
 
 void GuardrailPropDlg::UpdateValues() {
-  ShapePropDlg::UpdateValues();
+  SmallShapePropDlg::UpdateValues();
   if (posts_.Refresh()) Layout();
 }
 
 void GuardrailPropDlg::OnButton(int32_t id) {
-  ShapePropDlg::OnButton(id);
-  posts_.OnButton(id);
-  UpdateValues();
+  if (posts_.OnButton(id)) {
+    UpdateValues();
+    return;
+  }
+  SmallShapePropDlg::OnButton(id);
 }

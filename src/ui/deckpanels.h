@@ -17,6 +17,7 @@
 #include "ui/materialsubpanels.h"
 #include "ui/propdlg.h"
 #include "ui/shapepropdlg.h"
+#include "ui/smallpanels.h"
 
 class Object;
 class Profile;
@@ -30,7 +31,7 @@ StyleSaver SetStyleSaver(int classId, StyleSaver saver);
 
 // ---- Decks.
 
-class DeckPropDlg : public PropDlg {
+class DeckPropDlg : public EditModeShapePropDlg {
  public:
   static constexpr int32_t kRailingId = 7;    // "Toggle Railing", the railing mode
   static constexpr int32_t kSaveStyleId = 8;  // "Save Style..."
@@ -71,28 +72,22 @@ class DeckPropDlg : public PropDlg {
   explicit DeckPropDlg(const std::vector<Object*>& selection);
   ~DeckPropDlg() override;
 
-  // Builds, remembers the current tool, attaches the sub-panels and shows
-  // the values.
+  // Builds (the decking's plan appearance, the points and railing modes,
+  // the curve-type row: see EditModeShapePropDlg), attaches the fascia and
+  // skirting sub-panels and shows the values.
   bool Create(QWidget* frame) override;
   void OnSceneChanged() override;
-  // The values, then the edit modes, the curve-type row, "Save Style...",
-  // the rows governed by check boxes and lists, and the sub-panels.
+  // The shape panel's refresh with the modes, then "Save Style...", the
+  // rows governed by check boxes and lists, and the sub-panels.
   void UpdateValues() override;
-  // The sub-panels first; then the railing mode, the style, the points
-  // mode and the baluster model's part materials; a value update follows.
+  // The fascia and skirting sub-panels first; then the style and the
+  // baluster model's part materials; then the shape panel's and the
+  // modes' handling (the railing mode makes the deck railing tool current,
+  // leaving it brings back the tool that was current when the panel was
+  // made); a value update follows.
   void OnButton(int32_t id) override;
 
-  // The mode toggles: at most one of points and railing is on; the railing
-  // mode makes the deck railing tool current, leaving it brings back the
-  // tool that was current when the panel was made.
-  virtual void ToggleEditPoints();
-  void ToggleRailing();
-  // The style of the one selected deck, saved through the class's saver;
-  // nothing on an add tool's options or with several decks.
-  void SaveStyle();
-
-  EditModes& GetEditModes() { return modes_; }
-  ViewMaterialPropDlg& GetDeckingPanel() { return decking_; }
+  ViewMaterialPropDlg& GetDeckingPanel() { return GetPlanAppearancePanel(); }
   ObjectMaterialPropDlg& GetFasciaPanel() { return fascia_; }
   ObjectMaterialPropDlg& GetSkirtingPanel() { return skirting_; }
 
@@ -106,12 +101,7 @@ class DeckPropDlg : public PropDlg {
   void EnableGovernedRows();
   // Disables a rail's material row when its type is a chrome profile.
   void DisableChromeRail(bool top, int32_t defaultId, int32_t materialId, int32_t typeId);
-  // The curve-type row for the points mode; true when it was shown or
-  // hidden.
-  bool RefreshCurveType();
 
-  EditModes modes_;
-  ViewMaterialPropDlg decking_;
   ObjectMaterialPropDlg fascia_;
   ObjectMaterialPropDlg skirting_;
 };
@@ -156,7 +146,7 @@ class DeckStairsPropDlg : public PropDlg {
 
 // ---- Fences and gates.
 
-class FencePropDlg : public ShapePropDlg {
+class FencePropDlg : public SmallShapePropDlg {
  public:
   static constexpr int32_t kShadowBoxId = 6;
   static constexpr int32_t kSwitchSidesId = 7;
@@ -172,14 +162,13 @@ class FencePropDlg : public ShapePropDlg {
   FencePropDlg(PropRecordList* list, int classId);
   explicit FencePropDlg(const std::vector<Object*>& selection);
 
-  bool Create(QWidget* frame) override;
   // "Switch sides" unless "Shadow box" is checked; the board rows unless
   // the rails are ranch rails; "Save Style..." with one fence selected.
   void UpdateValues() override;
   void OnButton(int32_t id) override;
 };
 
-class FenceGatePropDlg : public PropDlg {
+class FenceGatePropDlg : public SmallPropDlg {
  public:
   static constexpr int kListHelpId = 591;
   static constexpr int kSelectionHelpId = 592;
@@ -188,7 +177,7 @@ class FenceGatePropDlg : public PropDlg {
   explicit FenceGatePropDlg(const std::vector<Object*>& selection);
 };
 
-class PanelFencePropDlg : public ShapePropDlg {
+class PanelFencePropDlg : public SmallShapePropDlg {
  public:
   static constexpr int32_t kEditPointsId = 9;
   static constexpr int32_t kCurveCommandsId = 11;
@@ -200,11 +189,10 @@ class PanelFencePropDlg : public ShapePropDlg {
   PanelFencePropDlg(PropRecordList* list, int classId);
   explicit PanelFencePropDlg(const std::vector<Object*>& selection);
 
-  bool Create(QWidget* frame) override;
   void OnButton(int32_t id) override;
 };
 
-class PanelFenceGatePropDlg : public PropDlg {
+class PanelFenceGatePropDlg : public SmallPropDlg {
  public:
   static constexpr int32_t kModelId = 4;
   static constexpr int32_t kPartMaterialsId = 8;
@@ -219,7 +207,7 @@ class PanelFenceGatePropDlg : public PropDlg {
 
 // ---- Guardrails.
 
-class GuardrailPropDlg : public ShapePropDlg {
+class GuardrailPropDlg : public SmallShapePropDlg {
  public:
   static constexpr int32_t kRailMaterialId = 4;
   static constexpr int32_t kPostMaterialId = 12;

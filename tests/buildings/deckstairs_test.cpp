@@ -418,6 +418,47 @@ TEST_F(DeckStairsTest, OlderDesignsReadTheirOwnKeys) {
   }
 }
 
+TEST_F(DeckStairsTest, DamagedOrTypedSizesStayWithinThePanelsLimits) {
+  // A rise, run or height beyond what the panel takes would ask for a flight
+  // and railing of unbounded size: they are held to the panel's largest,
+  // while values inside the limits are kept as they are.
+  AddDeck(0, 0, 240, 30);
+  struct Case {
+    const char* rise;
+    const char* run;
+    const char* height;
+    float wantRise, wantRun, wantHeight;
+  };
+  const Case cases[] = {
+      {"1e30", "5000", "1e9", DeckStairs::kMaxRise, DeckStairs::kMaxRun, DeckStairs::kMaxHeight},
+      {"36.5", "36.01", "600.5", DeckStairs::kMaxRise, DeckStairs::kMaxRun,
+       DeckStairs::kMaxHeight},
+      {"6.5", "12", "42", 6.5f, 12.0f, 42.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rise << " " << c.run << " " << c.height);
+    auto* loaded = static_cast<DeckStairs*>(table.CreateControl(kClassDeckStairs));
+    LoadLines(*loaded, {QStringLiteral("Version=201"), QStringLiteral("Width=48"),
+                        QStringLiteral("Rise=") + QLatin1String(c.rise),
+                        QStringLiteral("Run=") + QLatin1String(c.run),
+                        QStringLiteral("Height=") + QLatin1String(c.height),
+                        QStringLiteral("Pos=40,0,-2")});
+    EXPECT_EQ(loaded->GetRise(), c.wantRise);
+    EXPECT_EQ(loaded->GetRun(), c.wantRun);
+    EXPECT_EQ(loaded->GetHeight(), c.wantHeight);
+    table.DestroyControl(loaded);
+
+    DeckStairs* typed = NewStairs();
+    typed->SetProp(DeckStairs::kPropRise, QLatin1String(c.rise));
+    typed->SetProp(DeckStairs::kPropRun, QLatin1String(c.run));
+    typed->SetProp(DeckStairs::kPropHeight, QLatin1String(c.height));
+    EXPECT_EQ(typed->GetRise(), c.wantRise);
+    EXPECT_EQ(typed->GetRun(), c.wantRun);
+    EXPECT_EQ(typed->GetHeight(), c.wantHeight);
+    table.DestroyControl(typed);
+  }
+}
+
 TEST_F(DeckStairsTest, EditedValuesComeBackThroughTheDesignFile) {
   Deck* deck = AddDeck(0, 0, 240, 30);
   DeckStairs* stairs = AddStairs(*deck, Point3(120, 0, -20));
@@ -596,16 +637,22 @@ TEST_F(DeckStairsTest, OwnEditsRebuildTheDeckButFollowingItDoesNot) {
   Deck* deck = AddDeck(0, 0, 240, 30);
   DeckStairs* stairs = AddStairs(*deck, Point3(120, 0, -20));
   deck->Rebuild();
-  const float deckRailing = deck->GetRailingLength();
-  const float deckSkirting = deck->GetSkirtingArea();
+  const float deckRailing = deck->GetOwnRailingLength();
+  const float deckSkirting = deck->GetOwnSkirtingArea();
 
   // Following the deck's rebuild: the stairs' railing and skirting join the
   // deck's totals and the deck is not asked to rebuild again, so the two
-  // never keep each other rebuilding.
-  stairs->FollowDeck();
-  EXPECT_FALSE(deck->NeedsRebuild());
-  EXPECT_FLOAT_EQ(deck->GetRailingLength(), deckRailing + maker.railing);
-  EXPECT_FLOAT_EQ(deck->GetSkirtingArea(), deckSkirting + maker.skirting);
+  // never keep each other rebuilding. However often either side rebuilds,
+  // each piece is counted once.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    stairs->FollowDeck();
+    EXPECT_FALSE(deck->NeedsRebuild());
+    EXPECT_FLOAT_EQ(deck->GetRailingLength(), deckRailing + maker.railing);
+    EXPECT_FLOAT_EQ(deck->GetSkirtingArea(), deckSkirting + maker.skirting);
+  }
+  deck->Rebuild();
+  EXPECT_FLOAT_EQ(deck->GetRailingLength(), deck->GetOwnRailingLength() + maker.railing);
   EXPECT_EQ(stairs->GetTreadCount(), 3);
   EXPECT_FLOAT_EQ(stairs->GetEffectiveHeight(), 21.0f);
 

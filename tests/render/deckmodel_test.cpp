@@ -24,47 +24,9 @@
 #include "render/rendermaterial.h"
 #include "support/deckrailinglibrary.h"
 #include "support/fakeapp.h"
+#include "support/meshtriangles.h"
 
 namespace {
-
-// The deck the owned materials point back to.
-class DeckStandIn : public Object {
- public:
-  DeckStandIn() : Object(21, 777) {}
-  int GetClassId() const override { return kClassAccessory; }
-  BoundingBox GetBounds() const override { return {}; }
-  Matrix4 GetMatrix() const override { return Matrix4(); }
-  void SetMatrix(const Matrix4&) override {}
-};
-
-struct Tri {
-  Point3 p[3];
-  Point3 normal;
-  int partId = -1;
-  Point3 Centre() const { return (p[0] + p[1] + p[2]) * (1.0f / 3.0f); }
-};
-
-std::vector<Tri> TrianglesOf(Part* part, int partId = -2) {
-  std::vector<Tri> out;
-  if (!part) return out;
-  for (const Mesh* mesh : part->Meshes()) {
-    const int id = mesh->Material().RenderClass();
-    if (partId != -2 && id != partId) continue;
-    const Vertex* v = mesh->Vertices()->Data();
-    const uint16_t* index = mesh->Indices()->Data();
-    for (int i = 0; i + 2 < mesh->IndexCount(); i += 3) {
-      Tri t;
-      for (int k = 0; k < 3; ++k) {
-        const Vertex& vertex = v[index[i + k]];
-        t.p[k] = Point3(vertex.x, vertex.y, vertex.z);
-      }
-      t.normal = Point3(v[index[i]].nx, v[index[i]].ny, v[index[i]].nz);
-      t.partId = id;
-      out.push_back(t);
-    }
-  }
-  return out;
-}
 
 bool HasId(Part* part, int id) {
   if (!part) return false;
@@ -127,7 +89,8 @@ class DeckModelTest : public ::testing::Test {
   FakeApp app_;
   NullDevice device_;
   Device* previous_ = nullptr;
-  DeckStandIn deck_;
+  // The deck the owned materials point back to.
+  OwnerStandIn deck_{21, 777};
   DeckBuildInput input_;
   float ground_ = 0.0f;
   Model model_{QStringLiteral("Deck1")};
@@ -340,7 +303,7 @@ TEST_F(DeckModelTest, HiddenDeckingAndFasciaHeightDecideWhichMemberFacesExist) {
     const Point3 along = r.ledgerDirection;
     const Point3 into(along.z, 0.0f, -along.x);
     FaceCount count;
-    for (const Tri& t : TrianglesOf(Frame(), 8)) {
+    for (const MeshTriangle& t : TrianglesOfPart(Frame(), 8, false)) {
       const float y = t.Centre().y;
       const bool joistRange = y > s - 9.0f && y < s - 1.5f;
       const bool beamRange = y > s - 16.5f && y < s - 9.0f;
@@ -354,12 +317,12 @@ TEST_F(DeckModelTest, HiddenDeckingAndFasciaHeightDecideWhichMemberFacesExist) {
     EXPECT_EQ(count.beamEnds > 0, c.beamEnds);
 
     bool underside = false;
-    for (const Tri& t : TrianglesOf(Top()))
+    for (const MeshTriangle& t : TrianglesOfPart(Top(), kAnyPartId, false))
       if (t.normal.y < -0.99f) underside = true;
     EXPECT_EQ(underside, c.underside);
 
     bool fasciaTop = false;
-    for (const Tri& t : TrianglesOf(Frame(), 22))
+    for (const MeshTriangle& t : TrianglesOfPart(Frame(), 22, false))
       if (t.normal.y > 0.99f) fasciaTop = true;
     EXPECT_EQ(fasciaTop, c.fasciaTop);
   }
@@ -375,7 +338,7 @@ TEST_F(DeckModelTest, TheSameDeckDrawnEitherWayRoundBuildsTheSameFrame) {
     for (const auto& b : r.beams) values.push_back(b.corners[0].x + 1000.0f * b.corners[0].z);
     for (const auto& p : r.posts) values.push_back(p.position.x + 1000.0f * p.position.z);
     float area = 0.0f;
-    for (const Tri& t : TrianglesOf(Top())) {
+    for (const MeshTriangle& t : TrianglesOfPart(Top(), kAnyPartId, false)) {
       if (t.normal.y < 0.99f) continue;
       area += 0.5f * std::fabs((t.p[1].x - t.p[0].x) * (t.p[2].z - t.p[0].z) -
                                (t.p[2].x - t.p[0].x) * (t.p[1].z - t.p[0].z));
@@ -397,9 +360,8 @@ TEST_F(DeckModelTest, EveryFaceIsWoundTheWayItsNormalFaces) {
   ASSERT_FALSE(r.joists.empty());
   ASSERT_FALSE(r.skirtingTrims.empty());
   for (Part* part : {Top(), Frame()}) {
-    for (const Tri& t : TrianglesOf(part)) {
-      Point3 w;
-      TriangleNormal(w, t.p[0], t.p[1], t.p[2]);
+    for (const MeshTriangle& t : TrianglesOfPart(part, kAnyPartId, false)) {
+      const Point3 w = t.Winding();
       if (w.Dot(w) < 1e-6f) continue;
       EXPECT_GT(w.Dot(t.normal), 0.0f) << "id " << t.partId << " at " << t.Centre().x << ", "
                                        << t.Centre().y << ", " << t.Centre().z;
@@ -441,7 +403,7 @@ TEST_F(DeckModelTest, AHoleGetsItsOwnFasciaAndNoFramingCrossesIt) {
 
   // The hole's fascia looks into the hole from every side.
   int facing = 0;
-  for (const Tri& t : TrianglesOf(Frame(), 22)) {
+  for (const MeshTriangle& t : TrianglesOfPart(Frame(), 22, false)) {
     const Point3 c = t.Centre();
     if (std::fabs(c.x - 72.0f) < 0.01f && c.z > 72 && c.z < 120 && t.normal.x > 0.99f) ++facing;
     if (std::fabs(c.x - 120.0f) < 0.01f && c.z > 72 && c.z < 120 && t.normal.x < -0.99f) ++facing;
@@ -451,7 +413,7 @@ TEST_F(DeckModelTest, AHoleGetsItsOwnFasciaAndNoFramingCrossesIt) {
   EXPECT_GE(facing, 8) << "two triangles a side";
   // The decking has the hole in it.
   float area = 0.0f;
-  for (const Tri& t : TrianglesOf(Top())) {
+  for (const MeshTriangle& t : TrianglesOfPart(Top(), kAnyPartId, false)) {
     if (t.normal.y < 0.99f) continue;
     area += 0.5f * std::fabs((t.p[1].x - t.p[0].x) * (t.p[2].z - t.p[0].z) -
                              (t.p[2].x - t.p[0].x) * (t.p[1].z - t.p[0].z));
@@ -493,7 +455,7 @@ TEST_F(DeckModelTest, SkirtingHeights) {
       EXPECT_NEAR(r.skirtingArea, 2.0f * (120.0f + 96.0f) * c.expected, 0.5f);
       // The skirting hangs from the fascia's bottom edge.
       float top = -1e9f, bottom = 1e9f;
-      for (const Tri& t : TrianglesOf(Frame(), 21))
+      for (const MeshTriangle& t : TrianglesOfPart(Frame(), 21, false))
         for (const Point3& p : t.p) {
           top = std::max(top, p.y);
           bottom = std::min(bottom, p.y);
@@ -512,7 +474,7 @@ TEST_F(DeckModelTest, TheFasciaRunsRoundTheEdgeAndItsInnerFaceLies3Point5Inside)
   const DeckBuildReport r = Build();
   float minX = 1e9f, maxX = -1e9f, lowest = 1e9f;
   bool innerFace = false;
-  for (const Tri& t : TrianglesOf(Frame(), 22)) {
+  for (const MeshTriangle& t : TrianglesOfPart(Frame(), 22, false)) {
     for (const Point3& p : t.p) {
       minX = std::min(minX, p.x);
       maxX = std::max(maxX, p.x);
@@ -632,7 +594,7 @@ TEST_F(DeckModelTest, PostsInsideTheEdgeAndTheSkirtingTrimsStayingOnIt) {
   ExpectPlanPoints(r.skirtingTrims, {{0, 0}, {0, 96}, {96, 96}, {96, 0}});
   // Each trim stands proud of the skirting by 0.2 at its corner.
   float minX = 1e9f;
-  for (const Tri& t : TrianglesOf(Frame(), 9))
+  for (const MeshTriangle& t : TrianglesOfPart(Frame(), 9, false))
     for (const Point3& p : t.p) minX = std::min(minX, p.x);
   EXPECT_NEAR(minX, -0.2f, 0.001f);
 }
@@ -660,6 +622,31 @@ TEST_F(DeckModelTest, StairsOpeningsCutTheRailingAndBothSidesEndFree) {
   EXPECT_NEAR(r.railingLength, 2.0f * (192.0f + 96.0f) - 36.0f, 0.01f);
 }
 
+TEST_F(DeckModelTest, ARunHalvedOnOneOfItsOwnPointsKeepsBothHalves) {
+  // The west edge bends out at (-10, 50) without a post there: the run from
+  // (0, 0) to (0, 100) is 101.98 long, so its middle post falls on the bend
+  // point itself. Both halves are still railed.
+  const float bent = 2.0f * std::hypot(10.0f, 50.0f);
+  for (bool clockwise : {true, false}) {
+    SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+    std::vector<Corner> corners = {{0, 0}, {-10, 50}, {0, 100}, {96, 100}, {96, 0}};
+    if (!clockwise) std::reverse(corners.begin(), corners.end());
+    SetCorners(corners);
+    input_.railLines[0].posts[clockwise ? 1 : 3] = 0;
+    input_.settings.elevation = 30.0f;
+    const DeckBuildReport r = Build();
+    ExpectPlanPoints(r.railPosts, {{0, 0}, {-10, 50}, {0, 100}, {96, 100}, {96, 50}, {96, 0}});
+    // Every section starts where the one before it ended.
+    ASSERT_EQ(r.railSections.size(), 6u);
+    for (size_t k = 0; k < r.railSections.size(); ++k) {
+      const auto& before = r.railSections[(k + 5) % 6];
+      EXPECT_NEAR(before.end.x, r.railSections[k].start.x, 0.01f) << k;
+      EXPECT_NEAR(before.end.z, r.railSections[k].start.z, 0.01f) << k;
+    }
+    EXPECT_NEAR(r.railingLength, bent + 96.0f + 100.0f + 96.0f, 0.01f);
+  }
+}
+
 TEST_F(DeckModelTest, AZeroPostSpacingStillEnds) {
   SetCorners(Rectangle(96, 48));
   input_.settings.elevation = 30.0f;
@@ -669,6 +656,21 @@ TEST_F(DeckModelTest, AZeroPostSpacingStillEnds) {
   for (const auto& s : r.railSections)
     EXPECT_GT(std::hypot(s.end.x - s.start.x, s.end.z - s.start.z), 1.0f);
   EXPECT_NEAR(r.railingLength, 2.0f * (96.0f + 48.0f), 0.01f);
+}
+
+TEST_F(DeckModelTest, AShortSpacingOnAVeryLongOutlineMakesABoundedNumberOfPosts) {
+  // 40000 x 48 with posts every 6: halved to the spacing that would be some
+  // 16000 posts; the line is laid out with at most about 4096 intervals.
+  SetCorners(Rectangle(40000.0f, 48.0f));
+  input_.settings.elevation = 30.0f;
+  input_.settings.railPostSpacing = 6.0f;
+  input_.settings.addJoists = false;
+  input_.settings.addPostsBeams = false;
+  const DeckBuildReport r = Build();
+  EXPECT_GE(r.railPosts.size(), 4u);
+  EXPECT_LE(r.railPosts.size(), 2u * 4096u + 4u);
+  const float perimeter = 2.0f * (40000.0f + 48.0f);
+  EXPECT_NEAR(r.railingLength, perimeter, perimeter * 0.001f);
 }
 
 TEST_F(DeckModelTest, RailsPostsAndBalustersStandAtTheirHeights) {
@@ -690,7 +692,7 @@ TEST_F(DeckModelTest, RailsPostsAndBalustersStandAtTheirHeights) {
     const float s = r.surfaceHeight;
     float top = -1e9f, bottom = 1e9f;
     bool topRail = false, bottomRail = false, infill = false;
-    for (const Tri& t : TrianglesOf(Frame(), 20)) {
+    for (const MeshTriangle& t : TrianglesOfPart(Frame(), 20, false)) {
       for (const Point3& p : t.p) {
         top = std::max(top, p.y);
         bottom = std::min(bottom, p.y);
@@ -821,7 +823,7 @@ TEST_F(DeckModelTest, ASurfaceOnlyBuildReplacesTheDeckingAlone) {
   builder.BuildSurfaceOnly(input_, 30.0f, model_);
   ASSERT_EQ(Top()->Meshes().size(), 1u);
   EXPECT_EQ(Frame()->Meshes().size(), frameMeshes);
-  for (const Tri& t : TrianglesOf(Top())) {
+  for (const MeshTriangle& t : TrianglesOfPart(Top(), kAnyPartId, false)) {
     EXPECT_GT(t.normal.y, 0.99f);
     EXPECT_NEAR(t.Centre().y, 30.0f, 0.001f);
   }

@@ -218,8 +218,10 @@ TEST_F(DeckStairsMeshTest, AnInsideCornerShortensTheFlight) {
 }
 
 TEST_F(DeckStairsMeshTest, DamagedValuesStillBuildABoundedFlight) {
-  // Values a damaged design may hold: a run of nothing or below it, a rise
-  // of nothing, a height that is no number.
+  // Values a damaged design may hold: a run of nothing, below it or far too
+  // long, a rise of nothing, a height that is no number or far too tall.
+  // The flight and its railings (laid baluster by baluster) stay within the
+  // largest the panel allows.
   struct Case {
     float height, rise, run;
   };
@@ -227,7 +229,9 @@ TEST_F(DeckStairsMeshTest, DamagedValuesStillBuildABoundedFlight) {
                         {30.0f, 7.0f, -11.0f},
                         {30.0f, 0.0f, 11.0f},
                         {std::nanf(""), 7.0f, 11.0f},
-                        {1e30f, 7.0f, 11.0f}};
+                        {1e30f, 7.0f, 11.0f},
+                        {1e8f, 7.0f, 11.0f},
+                        {30.0f, 7.0f, 1e8f}};
   input_.leftRailing = true;
   input_.rightRailing = true;
   input_.skirting = true;
@@ -240,6 +244,12 @@ TEST_F(DeckStairsMeshTest, DamagedValuesStillBuildABoundedFlight) {
     EXPECT_GE(result.treadCount, 1);
     EXPECT_LE(result.risers, kMaxStairRisers);
     EXPECT_LE(result.stepLines.size(), static_cast<size_t>(result.treadCount));
+    EXPECT_LE(result.totalRun, DeckStairs::kMaxRun * static_cast<float>(result.treadCount));
+    EXPECT_LE(result.height, static_cast<float>(kMaxStairRisers) * DeckStairs::kMaxRise);
+    // Two railings, each no longer than the flight's largest run and height
+    // together.
+    EXPECT_LT(result.railingLength,
+              2.0f * 2.0f * static_cast<float>(kMaxStairRisers) * DeckStairs::kMaxRise);
   }
 }
 

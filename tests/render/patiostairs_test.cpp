@@ -298,8 +298,10 @@ TEST_F(PatioStairsTest, SizesThatCannotBeBuiltBuildNothing) {
     float rise;
     float total;
   };
+  // A tiny rise or a huge total would need millions of steps (or more than
+  // an int can count).
   for (const Case& c : {Case{0.0f, 18.0f}, Case{-6.0f, 18.0f}, Case{nan, 18.0f},
-                        Case{6.0f, nan}}) {
+                        Case{6.0f, nan}, Case{1e-6f, 18.0f}, Case{6.0f, 1e12f}}) {
     request.rise = c.rise;
     request.totalRise = c.total;
     EXPECT_EQ(Build(), 0);

@@ -802,4 +802,25 @@ TEST_F(PoolShellTest, VolumeOfAVeryLargePoolIsSummedOnCoarserCells) {
   EXPECT_NEAR(volume, 60.0f * 20000.0f * 20000.0f, 0.01f * 60.0f * 20000.0f * 20000.0f);
 }
 
+TEST_F(PoolShellTest, VolumeOfAnAbsurdlyLongPoolStaysOnABoundedGrid) {
+  // A pool 1e15 inches long and 100 wide (a damaged file): the square
+  // cells that keep the area within bounds would still need more columns
+  // than an int holds.
+  pool.bounds = BoundingBox();
+  pool.bounds.Extend(Point3(0, -72, 0));
+  pool.bounds.Extend(Point3(1e15f, 0, 100));
+  PoolShellBuilder builder;
+  builder.pool = &pool;
+  builder.topLevel = 0.0f;
+  builder.shellBottom = -72.0f;
+  builder.depthMin = builder.depthMax = -60.0f;
+  std::unique_ptr<Mesh> floor = BoxMesh(Point3(0, -61, 0), Point3(1e15f, -60, 100));
+  std::unique_ptr<Mesh> step = BoxMesh(Point3(0, -60, 0), Point3(100, -30, 100));
+  float volume = -1.0f;
+  builder.ComputePoolMeasures({floor.get()}, {step.get()}, nullptr, nullptr, &volume, nullptr, {},
+                              nullptr, nullptr);
+  EXPECT_TRUE(std::isfinite(volume));
+  EXPECT_GE(volume, 0.0f);
+}
+
 }  // namespace

@@ -467,12 +467,16 @@ TEST_F(DeckPanelsTest, ShapePanelsEditPointsAndTheGuardrailShowsItsPostMaterial)
   panel->OnButton(G::kEditPointsId);
   EXPECT_FALSE(scene->IsSubObjectMode());
 
-  const std::vector<PropRecord> panelFence = {Title(), Group(),
-                                              ToggleRow(PanelFencePropDlg::kEditPointsId)};
+  // The point commands show as soon as the press turns points on.
+  const std::vector<PropRecord> panelFence = {
+      Title(), Group(), ToggleRow(PanelFencePropDlg::kEditPointsId),
+      PropRecord::InitText(PanelFencePropDlg::kCurveCommandsId, kUICurveCmds, QStringLiteral("0"))};
   Show(new PanelFencePropDlg(Probes(kClassPanelFence, panelFence, 1)));
+  EXPECT_TRUE(panel->FindControl(PanelFencePropDlg::kCurveCommandsId)->IsHidden());
   panel->OnButton(PanelFencePropDlg::kEditPointsId);
   EXPECT_TRUE(scene->IsSubObjectMode());
   EXPECT_EQ(ToggleState(PanelFencePropDlg::kEditPointsId), UIToggle::kOn);
+  EXPECT_FALSE(panel->FindControl(PanelFencePropDlg::kCurveCommandsId)->IsHidden());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "geometry/polyline.h"
 #include "geometry/shapedraw.h"
 #include "objects/buildings/deckbody.h"
+#include "objects/buildings/deckstairs.h"
 #include "objects/general/accessory.h"
 #include "objects/terrain/retwall.h"
 #include "util/appservices.h"
@@ -144,7 +145,6 @@ QString Deck::GetModelName() const { return QStringLiteral("Deck%1").arg(modelNu
 void Deck::RefreshBoardsTexture() {
   const QString boards = GetBoardsTexture(GetDeckingTexture());
   boards_.SetTextureByName(boards);
-  boardsView_.GetMainMaterial().SetTextureByName(boards);
 }
 
 void Deck::SetAccentOutline(std::unique_ptr<PlanOutline> outline) {
@@ -269,16 +269,15 @@ void Deck::Rebuild() {
   decking_.GetMainMaterial().UpdateTransform();
   // The outline takes the heights of the ground and paving under it.
   outline_->UpdateOutline(kSurfacePaving, 0.0f, kFarValue, false, kFarValue);
-  surfaceHeight_ = elevation_ + lastSurfaceAbove_;
+  surfaceHeight_ = elevation_ + surfaceAbove_;
   BuildSurfaceOutline();
   if (IsUpdating()) {
     // While dragging or editing points only the lines follow.
-    outline_->UpdateOutline(kSurfaceOwnHeight, elevation_ + lastSurfaceAbove_, kFarValue, false,
-                            kFarValue);
+    outline_->UpdateOutline(kSurfaceOwnHeight, surfaceHeight_, kFarValue, false, kFarValue);
     return;
   }
   DeckBuildResult result;
-  result.surfaceAbove = lastSurfaceAbove_;
+  result.surfaceAbove = surfaceAbove_;
   BoundingBox box;
   bool haveBox = false;
   if (SyncBodyMaker() && model_) {
@@ -290,7 +289,6 @@ void Deck::Rebuild() {
     if (hideDecking_ && topPart_) bodyMaker_->SetPartVisible(topPart_, false);
     haveBox = bodyMaker_->GetModelBounds(*model_, box);
   }
-  lastSurfaceAbove_ = result.surfaceAbove;
   SetBuildResults(result.surfaceAbove, result.railingLength, result.skirtingArea);
 
   std::vector<Point3> loop = outline_->outline.points;
@@ -390,6 +388,24 @@ void Deck::RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) {
 }
 
 // ---- Attached stairs.
+
+float Deck::GetRailingLength() const {
+  float total = railingLength_;
+  for (Object* object : LiveStairs()) {
+    if (const auto* stairs = dynamic_cast<const DeckStairs*>(object))
+      total += stairs->GetRailingLength();
+  }
+  return total;
+}
+
+float Deck::GetSkirtingArea() const {
+  float total = skirtingArea_;
+  for (Object* object : LiveStairs()) {
+    if (const auto* stairs = dynamic_cast<const DeckStairs*>(object))
+      total += stairs->GetSkirtingArea();
+  }
+  return total;
+}
 
 std::vector<Object*> Deck::LiveStairs() const {
   std::vector<Object*> out;

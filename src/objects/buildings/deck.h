@@ -12,13 +12,7 @@
 // keeps its outline, values and keys and draws nothing.
 //
 // Drawing, picking, accent merging and the materials-list lines live in
-// deck_draw.cpp. Until that file exists the deck keeps the base behaviour
-// of Object for them; deck_draw.cpp adds its override declarations in the
-// block marked "Drawing, picking, accents" below (and only there):
-//   DrawOnTerrain, BindPartMaterial, MapPartMaterial, HitTest,
-//   GetScreenRect, AddToRenderBatch, AddToLightmap, ClearLightmaps,
-//   CollectResources, OnNotify, ClearTransientFlags, RegatherAccents,
-//   AddToMaterialsList.
+// deck_draw.cpp (the block marked "Drawing, picking, accents" below).
 //
 // All lengths are inches, y is up. Textures are held by name: the builders
 // take the textures of those names from the texture cache.
@@ -184,7 +178,7 @@ class Deck : public Object {
   // sets the rebuild flag and a set flag rebuilds.
   void Update() override;
 
-  // ---- Drawing, picking, accents (deck_draw.cpp adds its overrides here).
+  // ---- Drawing, picking, accents (deck_draw.cpp).
 
   // The model; in the plan view with the decking's own plan appearance only
   // the decking surface.
@@ -360,8 +354,13 @@ class Deck : public Object {
   float GetBoardDir() const { return boardDir_; }
   float GetSurfaceHeight() const { return surfaceHeight_; }
   float GetSurfaceHeightAbove() const { return surfaceAbove_; }
-  float GetRailingLength() const { return railingLength_; }
-  float GetSkirtingArea() const { return skirtingArea_; }
+  // The materials-list totals: the deck's own railing and skirting from its
+  // last build and those of its attached stairs from theirs, so that either
+  // rebuilding alone counts each piece once.
+  float GetRailingLength() const;
+  float GetSkirtingArea() const;
+  float GetOwnRailingLength() const { return railingLength_; }
+  float GetOwnSkirtingArea() const { return skirtingArea_; }
   bool GetAddPostsBeams() const { return addPostsBeams_; }
   bool GetHideDecking() const { return hideDecking_; }
   bool GetAddJoists() const { return addJoists_; }
@@ -399,7 +398,6 @@ class Deck : public Object {
   const ViewMaterial& GetDeckingMaterial() const { return decking_; }
   ObjectMaterial& GetBoardsMaterial() { return boards_; }
   const ObjectMaterial& GetBoardsMaterial() const { return boards_; }
-  ViewMaterial& GetBoardsViewMaterial() { return boardsView_; }
   ObjectMaterial& GetFasciaMaterial() { return fascia_; }
   const ObjectMaterial& GetFasciaMaterial() const { return fascia_; }
   ObjectMaterial& GetSkirtingMaterial() { return skirting_; }
@@ -412,8 +410,8 @@ class Deck : public Object {
   // The name the model is registered under, "Deck<n>".
   QString GetModelName() const;
 
-  // What the model build hands back: the heights and the totals of the
-  // materials list. The surface outline moves to the new surface height.
+  // What the model build hands back: the heights and the deck's own totals
+  // of the materials list. The surface outline moves to the new surface height.
   void SetBuildResults(float surfaceAbove, float railingLength, float skirtingArea);
   // The model's parts, looked up after each build (opaque to the deck).
   void* GetTopPart() const { return topPart_; }
@@ -462,14 +460,12 @@ class Deck : public Object {
   std::unique_ptr<Shape> outline_;
   ViewMaterial decking_;
   ObjectMaterial boards_;
-  ViewMaterial boardsView_;
   float elevation_ = 0.0f;
   float boardDir_ = 0.0f;
+  // The top of the decking above the elevation, from the last full build;
+  // the outline lines follow it while the deck is being edited.
   float surfaceAbove_ = 0.0f;
   float surfaceHeight_ = 0.0f;
-  // The surface height above the elevation of the last full build; the
-  // outline lines follow it while the deck is being edited.
-  float lastSurfaceAbove_ = 0.0f;
   std::vector<ControlRef> stairs_;
   bool rebuild_ = true;
   int editMode_ = 0;

@@ -264,14 +264,16 @@ void Deck::AddToMaterialsList() {
   }
   QString top;
   QString bottom;
-  if (railingLength_ > 0.0f && bodyMaker_ && bodyMaker_ == GetDeckBodyMaker() &&
+  const float railingLength = GetRailingLength();
+  const float skirtingArea = GetSkirtingArea();
+  if (railingLength > 0.0f && bodyMaker_ && bodyMaker_ == GetDeckBodyMaker() &&
       bodyMaker_->GetRailProfileNames(GetTopRailIndex(), GetBottomRailIndex(), top, bottom)) {
     const QString text = QStringLiteral("Top: %1, Bottom: %2, Balusters: %3")
                              .arg(top, bottom, FileTitleOf(balusterPath_));
     scene->AddTextureToMaterialsList(category, QStringLiteral("Deck Railing"), text,
-                                     railingLength_, static_cast<int>(ValueKind::Length));
+                                     railingLength, static_cast<int>(ValueKind::Length));
   }
-  if (skirtingArea_ > 0.0f)
+  if (skirtingArea > 0.0f)
     scene->AddTextureToMaterialsList(category, QStringLiteral("Deck Skirting"),
-                                     GetSkirtingTexture(), skirtingArea_, area);
+                                     GetSkirtingTexture(), skirtingArea, area);
 }

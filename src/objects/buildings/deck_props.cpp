@@ -20,7 +20,6 @@ namespace {
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
 constexpr int kStyleBlock = 0;
-constexpr int kBalusterBlock = 0;
 constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 
 QString DeckName() { return QStringLiteral("Deck"); }

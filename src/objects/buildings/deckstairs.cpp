@@ -34,21 +34,20 @@ DeckStairsBodyMaker* gBodyMaker = nullptr;
 
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
+// A length read from a file: finite and at most the panel's largest value.
+float StoredLength(float value, float maximum) { return std::min(Finite(value, 0.0f), maximum); }
+
 bool SamePoint(const Point3& a, const Point3& b) {
   return std::fabs(a.x - b.x) <= kSamePlace && std::fabs(a.y - b.y) <= kSamePlace &&
          std::fabs(a.z - b.z) <= kSamePlace;
-}
-
-Deck* DeckOf(const ControlRef& ref) {
-  Control* control = ref.Get();
-  if (!control || !control->IsKindOf(kClassDeck)) return nullptr;
-  return dynamic_cast<Deck*>(control);
 }
 
 Deck* DeckOf(Control* control) {
   if (!control || !control->IsKindOf(kClassDeck)) return nullptr;
   return dynamic_cast<Deck*>(control);
 }
+
+Deck* DeckOf(const ControlRef& ref) { return DeckOf(ref.Get()); }
 
 bool WalkthroughRunningNow() {
   if (ObjectScene* scene = GetObjectScene()) return scene->IsWalkthroughRunning();
@@ -133,9 +132,12 @@ bool DeckStairs::SyncBodyMaker() {
   return model_ != nullptr;
 }
 
+bool DeckStairs::HasLiveModel() const {
+  return model_ && bodyMaker_ && bodyMaker_ == GetDeckStairsBodyMaker();
+}
+
 void DeckStairs::ReleaseBody() {
-  if (bodyMaker_ && bodyMaker_ == GetDeckStairsBodyMaker() && model_)
-    bodyMaker_->ReleaseModel(model_);
+  if (HasLiveModel()) bodyMaker_->ReleaseModel(model_);
   model_ = nullptr;
   bodyMaker_ = nullptr;
 }
@@ -250,8 +252,7 @@ bool DeckStairs::SnapPoint(Point3& out, const Point3& point, int mode) {
 void DeckStairs::SetMatrix(const Matrix4& matrix) {
   const Point3 t = matrix.GetTranslation();
   if (std::isfinite(t.x) && std::isfinite(t.z)) edge_.pos = Point3(t.x, 0.0f, t.z);
-  if (IsUpdating() && IsAttached() && model_ && bodyMaker_ &&
-      bodyMaker_ == GetDeckStairsBodyMaker())
+  if (IsUpdating() && IsAttached() && HasLiveModel())
     bodyMaker_->SetRootMatrix(*model_, inversePlacement_ * matrix);
   Reattach();
 }
@@ -320,10 +321,6 @@ void DeckStairs::RebuildFrom(bool askDeck) {
   railingLength_ = 0.0f;
   skirtingArea_ = 0.0f;
   if (coveredEdge_.size() >= 2 && SyncBodyMaker()) bodyMaker_->Build(*this, *deck, *model_);
-  // The deck's materials-list totals take the stairs' railing and skirting.
-  if (railingLength_ > 0.0f || skirtingArea_ > 0.0f)
-    deck->SetBuildResults(deck->GetSurfaceHeightAbove(), deck->GetRailingLength() + railingLength_,
-                          deck->GetSkirtingArea() + skirtingArea_);
   inversePlacement_ = placement_;
   inversePlacement_.Invert();
   RefreshBounds();
@@ -361,11 +358,8 @@ void DeckStairs::SetBuildResults(int treadCount, float effectiveHeight,
 
 void DeckStairs::RefreshBounds() {
   bounds_.Clear();
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckStairsBodyMaker() &&
-      bodyMaker_->GetModelBounds(*model_, bounds_))
-    return;
+  if (HasLiveModel() && bodyMaker_->GetModelBounds(*model_, bounds_)) return;
   // Without a model the stairs stand for the box of their lines.
-  bounds_.Clear();
   for (const Point3& p : coveredEdge_) bounds_.Extend(p);
   for (const std::vector<Point3>& line : stepLines_)
     for (const Point3& p : line) bounds_.Extend(p);
@@ -539,7 +533,7 @@ bool DeckStairs::HidesFrameInView(int viewKind) const {
 
 void DeckStairs::DrawModel(RenderContext& context) {
   ObjectRenderer* renderer = GetObjectRenderer();
-  if (!renderer || !model_ || !bodyMaker_ || bodyMaker_ != GetDeckStairsBodyMaker()) return;
+  if (!renderer || !HasLiveModel()) return;
   const bool hideFrame = HidesFrameInView(renderer->GetViewKind(context));
   if (hideFrame) bodyMaker_->SetFrameVisible(*model_, false);
   renderer->DrawModel(context, *model_);
@@ -548,7 +542,7 @@ void DeckStairs::DrawModel(RenderContext& context) {
 
 void DeckStairs::DrawIds(IdBuffer& buffer) {
   ObjectRenderer* renderer = GetObjectRenderer();
-  if (!renderer || !model_ || !bodyMaker_ || bodyMaker_ != GetDeckStairsBodyMaker()) return;
+  if (!renderer || !HasLiveModel()) return;
   const bool hideFrame = HidesFrameInView(renderer->GetViewKind(buffer));
   if (hideFrame) bodyMaker_->SetFrameVisible(*model_, false);
   renderer->DrawModelIds(buffer, *model_);
@@ -556,11 +550,11 @@ void DeckStairs::DrawIds(IdBuffer& buffer) {
 }
 
 void DeckStairs::AddToRenderBatch(RenderBatch& batch) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckStairsBodyMaker()) batch.AddModel(*model_);
+  if (HasLiveModel()) batch.AddModel(*model_);
 }
 
 void DeckStairs::HitTest(PickContext& context) {
-  if (!model_ || !bodyMaker_ || bodyMaker_ != GetDeckStairsBodyMaker()) return;
+  if (!HasLiveModel()) return;
   if (!context.Accepts(this)) return;
   const float before = context.bestDistance;
   bodyMaker_->PickModel(*model_, context, *this);
@@ -568,24 +562,21 @@ void DeckStairs::HitTest(PickContext& context) {
 }
 
 bool DeckStairs::GetScreenRect(ScreenRect& out, int) {
-  if (!model_ || !bodyMaker_ || bodyMaker_ != GetDeckStairsBodyMaker()) return false;
+  if (!HasLiveModel()) return false;
   return bodyMaker_->GetScreenRect(*model_, out);
 }
 
 void DeckStairs::AddToLightmap(LMapMgr& builder) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckStairsBodyMaker())
-    bodyMaker_->AddToLightmap(*model_, builder);
+  if (HasLiveModel()) bodyMaker_->AddToLightmap(*model_, builder);
 }
 
 void DeckStairs::ClearLightmaps() {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckStairsBodyMaker())
-    bodyMaker_->ClearLightmaps(*model_);
+  if (HasLiveModel()) bodyMaker_->ClearLightmaps(*model_);
 }
 
 void DeckStairs::CollectResources(std::vector<Resource*>& list) {
   if (!GetDeck()) return;
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckStairsBodyMaker())
-    bodyMaker_->CollectResources(*this, *model_, list);
+  if (HasLiveModel()) bodyMaker_->CollectResources(*this, *model_, list);
 }
 
 void DeckStairs::AddToMaterialsList() {
@@ -633,12 +624,12 @@ void DeckStairs::Load(PersistStream& stream) {
   stream.ReadFloat("Width", value, 0.0f);
   width_ = Finite(value, 0.0f);
   stream.ReadFloat("Rise", value, 0.0f);
-  rise_ = Finite(value, 0.0f);
+  rise_ = StoredLength(value, kMaxRise);
   stream.ReadFloat("Run", value, 0.0f);
-  run_ = Finite(value, 0.0f);
+  run_ = StoredLength(value, kMaxRun);
   stream.ReadBool("AutoHeight", autoHeight_, false);
   stream.ReadFloat("Height", value, 0.0f);
-  height_ = Finite(value, 0.0f);
+  height_ = StoredLength(value, kMaxHeight);
   stream.ReadBool("LeftRailing", leftRailing_, false);
   stream.ReadBool("RightRailing", rightRailing_, false);
   edge_.Load(stream);
@@ -680,13 +671,14 @@ void DeckStairs::Load(PersistStream& stream) {
   pendingAttach_ = false;
   if (Deck* deck = GetDeck()) {
     deck->AddStairs(this);
+    Rebuild();
   } else {
+    // Attaching by the stored point rebuilds.
     AttachTo(edge_.pos, 0, Deck::kNoEdgePoint, nullptr);
     // A deck stored after its stairs is read later: the stairs look for it
     // again once the whole block is in.
     if (!GetDeck()) pendingAttach_ = true;
   }
-  Rebuild();
 }
 
 void DeckStairs::RemapRefs(PersistStream& stream) {

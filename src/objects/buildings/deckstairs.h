@@ -67,6 +67,13 @@ class DeckStairs : public Object {
   static constexpr int kPropStringerUseDeck = 33;
   static constexpr int kPropStringerMaterial = 34;  // 34 to 40
 
+  // The largest rise, run and height the panel takes. Values read from a
+  // file are held to them too, so that a damaged design cannot ask for a
+  // flight (and railing) of unbounded size.
+  static constexpr float kMaxRise = 36.0f;
+  static constexpr float kMaxRun = 36.0f;
+  static constexpr float kMaxHeight = 600.0f;
+
   static constexpr const char* kWoodTexture = "data\\deck_fence\\wood8.jpg";
   static constexpr const char* kMaterialFolders =
       "#material,data\\deck_fence\\,data\\washes\\,data\\hatch\\";
@@ -266,6 +273,8 @@ class DeckStairs : public Object {
   void RebuildFrom(bool askDeck);
   bool HidesFrameInView(int viewKind) const;
   bool SyncBodyMaker();
+  // A model from the maker that is still registered.
+  bool HasLiveModel() const;
   void ReleaseBody();
   void RefreshBounds();
   void InitMaterials();

@@ -1,7 +1,7 @@
 // The deck stairs' property records, their edits and the add tool's
 // default-property list.
 
-#include <cmath>
+#include <algorithm>
 
 #include "core/proprecord.h"
 #include "objects/buildings/deckstairs.h"
@@ -58,13 +58,13 @@ void AddOptions(PropRecordList& list, const OptionValues& v) {
   list.Add(Group(DeckStairs::kPropOptionsGroup, Text(kOptionsId), true));
   list.Add(LengthRecord(DeckStairs::kPropWidth, v.width, 0, 12.0f, 24000.0f,
                         QStringLiteral("Total width"), 12.0f, 1200.0f));
-  list.Add(LengthRecord(DeckStairs::kPropRise, v.rise, 1, 4.0f, 36.0f, QStringLiteral("Max rise"),
-                        4.0f, 36.0f));
-  list.Add(LengthRecord(DeckStairs::kPropRun, v.run, 1, 4.0f, 36.0f, QStringLiteral("Tread run"),
-                        4.0f, 36.0f));
+  list.Add(LengthRecord(DeckStairs::kPropRise, v.rise, 1, 4.0f, DeckStairs::kMaxRise,
+                        QStringLiteral("Max rise"), 4.0f, DeckStairs::kMaxRise));
+  list.Add(LengthRecord(DeckStairs::kPropRun, v.run, 1, 4.0f, DeckStairs::kMaxRun,
+                        QStringLiteral("Tread run"), 4.0f, DeckStairs::kMaxRun));
   list.Add(Checkbox(DeckStairs::kPropAutoHeight, v.autoHeight, Text(kAutoHeightId)));
-  list.Add(LengthRecord(DeckStairs::kPropHeight, v.height, 0, 6.0f, 600.0f, Text(kTotalHeightId),
-                        4.0f, 360.0f));
+  list.Add(LengthRecord(DeckStairs::kPropHeight, v.height, 0, 6.0f, DeckStairs::kMaxHeight,
+                        Text(kTotalHeightId), 4.0f, 360.0f));
   list.Add(Checkbox(DeckStairs::kPropLeftRailing, v.left, QStringLiteral("Left railing")));
   list.Add(Checkbox(DeckStairs::kPropRightRailing, v.right, QStringLiteral("Right railing")));
   list.Add(Checkbox(DeckStairs::kPropAddSkirting, v.skirting,
@@ -72,16 +72,13 @@ void AddOptions(PropRecordList& list, const OptionValues& v) {
   list.Add(Checkbox(DeckStairs::kPropRoundNosing, v.nosing, QStringLiteral("Add round nosing")));
 }
 
-// Text that is no number reads as 0; a value that is not finite leaves the
-// field as it was.
-float ParsedFloat(const QString& text, float current) {
-  const float value = ParsePropFloat(text);
-  return std::isfinite(value) ? value : current;
+// Text that is no number (or no finite number) reads as 0; a value is at
+// most the largest the panel takes.
+float ParsedLength(const QString& text, float maximum) {
+  return std::min(ParsePropFloat(text), maximum);
 }
 
 bool ParsedBool(const QString& text) { return ParsePropInt(text) > 0; }
-
-float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 }  // namespace
 
@@ -111,10 +108,11 @@ PropRecordList& DeckStairs::ClassPropList() {
 }
 
 void DeckStairs::ApplyDefaults(const PropRecordList& defaults) {
-  width_ = FiniteOr(defaults.GetFloat(kPropWidth, width_), width_);
-  rise_ = FiniteOr(defaults.GetFloat(kPropRise, rise_), rise_);
-  run_ = FiniteOr(defaults.GetFloat(kPropRun, run_), run_);
-  height_ = FiniteOr(defaults.GetFloat(kPropHeight, height_), height_);
+  // The list's values are finite (text that is no number reads as 0).
+  width_ = defaults.GetFloat(kPropWidth, width_);
+  rise_ = std::min(defaults.GetFloat(kPropRise, rise_), kMaxRise);
+  run_ = std::min(defaults.GetFloat(kPropRun, run_), kMaxRun);
+  height_ = std::min(defaults.GetFloat(kPropHeight, height_), kMaxHeight);
   autoHeight_ = defaults.GetBool(kPropAutoHeight, autoHeight_);
   leftRailing_ = defaults.GetBool(kPropLeftRailing, leftRailing_);
   rightRailing_ = defaults.GetBool(kPropRightRailing, rightRailing_);
@@ -165,16 +163,16 @@ void DeckStairs::SetProp(int propertyId, const QString& text, const BlobList* bl
   }
   switch (propertyId) {
     case kPropWidth:
-      width_ = ParsedFloat(text, width_);
+      width_ = ParsePropFloat(text);
       break;
     case kPropRise:
-      rise_ = ParsedFloat(text, rise_);
+      rise_ = ParsedLength(text, kMaxRise);
       break;
     case kPropRun:
-      run_ = ParsedFloat(text, run_);
+      run_ = ParsedLength(text, kMaxRun);
       break;
     case kPropHeight:
-      height_ = ParsedFloat(text, height_);
+      height_ = ParsedLength(text, kMaxHeight);
       break;
     case kPropAutoHeight:
       autoHeight_ = ParsedBool(text);

@@ -20,8 +20,6 @@ constexpr float kProbeReach = 600.0f;
 
 float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
-float Distance(const Point3& a, const Point3& b) { return (b - a).Length(); }
-
 Point3 Lerp(const Point3& a, const Point3& b, float t) { return a + (b - a) * t; }
 
 // Inserts the point before `index` and keeps the per-point lists and the
@@ -65,7 +63,7 @@ OutlineStop WalkOutline(const std::vector<Point3>& outline, int from, float dist
   int j = from;
   for (int step = 0; step < n; ++step) {
     const int k = (j + direction + n) % n;
-    const float length = Distance(outline[j], outline[k]);
+    const float length = Point3::Distance(outline[j], outline[k]);
     if (walked + length >= distance || step == n - 1) {
       const float t = std::min((distance - walked) / std::max(length, 0.00001f), 1.0f);
       return {direction > 0 ? j + 1 : k + 1, Lerp(outline[j], outline[k], t)};
@@ -108,7 +106,7 @@ void LimitRunAtInsideCorner(const std::vector<Point3>& edge, float run, StairsFl
                               true) &&
       (p - q).Dot(p - q) < kMeetTolerance) {
     const float c = std::clamp(d0.Dot(d1), -1.0f, 1.0f);
-    limit = Distance(a0, p) - std::tan(std::acos(c) / 2.0f) * kCornerClearance;
+    limit = Point3::Distance(a0, p) - std::tan(std::acos(c) / 2.0f) * kCornerClearance;
     limit = std::max(limit, run);
   }
   if (limit < flight.totalRun) {
