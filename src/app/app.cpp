@@ -74,6 +74,11 @@
 #include "objects/general/text3d.h"
 #include "objects/plan/cadobject.h"
 #include "objects/terrain/areagrader.h"
+#include "objects/terrain/heightgridobj.h"
+#include "objects/terrain/heightmap.h"
+#include "objects/terrain/contour.h"
+#include "objects/terrain/contourmap.h"
+#include "objects/terrain/lotboundary.h"
 #include "objects/terrain/renderterrain2.h"
 #include "objects/terrain/retwall.h"
 #include "objects/terrain/slope.h"
@@ -532,6 +537,8 @@ bool App::InitInstance(const QStringList& arguments) {
     // The real ground in place of the scene core's stand-in.
     creators.push_back(GetCreatorSizedTerrain());
     creators.push_back(GetCreatorSlope());
+    creators.push_back(GetCreatorHeightGrid());
+    creators.push_back(GetCreatorHeightMap());
     creators.push_back(GetCreatorRenderTerrain2());
     creators.push_back(GetCreatorRetWall());
     creators.push_back(GetCreatorDeck());
@@ -541,6 +548,9 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorAccessory());
     creators.push_back(GetCreatorActor());
     creators.push_back(GetCreatorAreaGrader());
+    creators.push_back(GetCreatorContour());
+    creators.push_back(GetCreatorContourMap());
+    creators.push_back(GetCreatorLotBoundary());
     creators.push_back(GetCreatorLivewalkCamera());
     creators.push_back(GetCreatorBuilding());
     creators.push_back(GetCreatorWallObject());
@@ -704,6 +714,16 @@ bool App::CreateMainFrame() {
     const Settings* settings = GetSettings();
     return settings ? settings->GetSelectedColor() : 0xFFFFFFFFu;
   });
+  // Height grids draw their lattice in the selection and highlight colours.
+  SetHeightGridColours(HeightGridColours{
+      [] {
+        const Settings* settings = GetSettings();
+        return settings ? settings->GetSelectedColor() : 0xFFFFFFFFu;
+      },
+      [] {
+        const Settings* settings = GetSettings();
+        return settings ? settings->GetHighlightedColor() : 0xFFFFFFFFu;
+      }});
   // The plan annotations draw, measure their texts and load their pictures
   // through the render layer.
   InstallPlanRenderer([](const QString& path, int options) {

@@ -90,7 +90,8 @@ std::vector<ToolBarEntry> CategoryEntries(int slot) {
       add({{1542, 75}, {1543, 77}, {1545, 78}, {1546, 79}, {1544, 80}, {1547, 83}, {1548, 84}});
       break;
     case 5006:  // Terrain
-      add({kSep, {1533, 35}, {1514, 32}, {1515, 31}, {1501, 46}, {1521, 47}});
+      // Contour Line has no menu item: the toolbar is where it is found.
+      add({kSep, {1533, 35}, {1514, 32}, {1515, 31}, {1501, 46}, {1521, 47}, {1566, 98}});
       break;
     case 5005:  // Landscape
       add({kSep, {1528, 28}, {1520, 24}, {1509, 23}, {1513, 50}, {1500, 21}, {1517, 30},

@@ -122,6 +122,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateSkin(out);
   GenerateObjectModels(out);
   GenerateLibraryPictures(out);
+  GenerateHeightMaps(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();
 }

@@ -91,6 +91,8 @@ void GenerateObjectModels(ContentWriter& out);
 // The remaining library pictures (water, effects, overlays, plant pictures
 // and symbols, height maps, logos) and the renaming table.
 void GenerateLibraryPictures(ContentWriter& out);
+// The sample height maps beside the library's first one.
+void GenerateHeightMaps(ContentWriter& out);
 
 // ---- Shared by the areas.
 

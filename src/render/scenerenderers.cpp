@@ -32,6 +32,7 @@
 #include "render/picturebody.h"
 #include "render/renderbatch.h"
 #include "render/rendermaterial.h"
+#include "render/heightmappicture.h"
 #include "render/retwallbody.h"
 #include "render/slopeoverlay.h"
 #include "render/terrainground.h"
@@ -267,6 +268,7 @@ void RegisterSceneRenderers() {
   RegisterWallTrim();
   RegisterTerrainLighting();
   InstallSlopeOverlay();
+  InstallHeightMapPictureReader();
 }
 
 void UnregisterSceneRenderers() {
@@ -287,4 +289,5 @@ void UnregisterSceneRenderers() {
   UnregisterWallTrim();
   UnregisterTerrainLighting();
   UninstallSlopeOverlay();
+  UninstallHeightMapPictureReader();
 }

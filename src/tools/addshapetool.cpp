@@ -95,7 +95,7 @@ void AddShapeTool::DrawPoints(RenderContext* context, Shape& shape,
   for (size_t i = 1; i < points.size(); ++i) DrawMarker(context, points[i], App::kTexCtrlPoint);
   DrawMarker(context, points.front(), App::kTexFirstCtrlPoint);
   const Settings* settings = GetSettings();
-  if (settings && settings->autoDim) shape.DrawAutoDims(*context, 1.0f, false);
+  if (settings && settings->autoDim) shape.DrawAutoDims(*context, 1.0f, DrawsBearings());
 }
 
 void AddShapeTool::Update() {

@@ -97,6 +97,9 @@ class AddShapeTool : public CreateTool {
   virtual void DrawPoints(RenderContext* context, Shape& shape, const std::vector<Point3>& points);
   // Shift holds points to multiples of 45 degrees.
   virtual bool UsesAngleConstraint() { return true; }
+  // The automatic dimensions of DrawPoints also give each straight segment
+  // its surveyor's bearing.
+  virtual bool DrawsBearings() const { return false; }
   // The curve type of a new point (0 Line, 1 Spline, 2 Bezier, 3 Bezier
   // Corner).
   virtual int GetNewPointCurveType() = 0;

@@ -22,6 +22,8 @@
 #include "objects/general/livewalkcamera.h"
 #include "objects/plan/cadshape.h"
 #include "objects/terrain/areagrader.h"
+#include "objects/terrain/contour.h"
+#include "objects/terrain/lotboundary.h"
 #include "tools/placement.h"
 #include "objects/terrain/retwall.h"
 #include "render/rendercontext.h"
@@ -56,6 +58,8 @@ PropRecordList& RetWallList() { return RetWall::ClassPropList(); }
 PropRecordList& DeckList() { return Deck::ClassPropList(); }
 PropRecordList& BuildingList() { return Building::ClassPropList(); }
 PropRecordList& AreaGraderList() { return AreaGrader::ClassPropList(); }
+PropRecordList& ContourList() { return Contour::ClassPropList(); }
+PropRecordList& LotBoundaryList() { return LotBoundary::ClassPropList(); }
 PropRecordList& LivewalkCameraList() { return LivewalkCamera::ClassPropList(); }
 
 // The members' rows. Plan shapes: mask 0 (the ground plane), the options
@@ -111,6 +115,19 @@ const OutlineToolRow kAreaGraderRow = {
     &AreaGraderList, kClassAreaGrader, PanelRequest::kOwnPanelId, kPickTerrain,
     OutlinePreview::kTerrain, &AreaGraderList, AreaGrader::kPropCurveType, 3,
     OutlineSetup::kClosedOutline, true, false};
+// Contour lines and the lot boundary are drawn on the terrain, open or
+// closed; their panels name their own help topics and new points take the
+// options' curve type.
+const OutlineToolRow kContourRow = {
+    kClassAddContourTool, 1566, 31, kClassContour, &ContourList,
+    &ContourList, kClassContour, PanelRequest::kOwnPanelId, kPickTerrain,
+    OutlinePreview::kTerrain, &ContourList, Contour::kPropCurveType, 2,
+    OutlineSetup::kOpenOrClosed, true, false};
+const OutlineToolRow kLotBoundaryRow = {
+    kClassAddLotBoundaryTool, 1518, 32, kClassLotBoundary, &LotBoundaryList,
+    &LotBoundaryList, kClassLotBoundary, PanelRequest::kOwnPanelId, kPickTerrain,
+    OutlinePreview::kTerrain, &LotBoundaryList, LotBoundary::kPropCurveType, 2,
+    OutlineSetup::kOpenOrClosed, true, false};
 // A camera path is drawn on the terrain like a wall; its own panel names
 // its help topic and new points take the options' curve type.
 const OutlineToolRow kLivewalkCameraRow = {
@@ -496,6 +513,27 @@ Object* AddAreaGraderTool::BuildObject(const OutlineSetupPoints& setup) {
   return grader;
 }
 
+// ---- Contour lines and the lot boundary.
+
+AddContourTool::AddContourTool(int id, uint32_t serial) : OutlineTool(id, serial, kContourRow) {}
+
+Object* AddContourTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* contour = CreateObjectOf<Contour>(kClassContour);
+  if (contour == nullptr) return nullptr;
+  contour->InitFromPoints(setup.points, KindsOf(setup.curveTypes), setup.closed);
+  return contour;
+}
+
+AddLotBoundaryTool::AddLotBoundaryTool(int id, uint32_t serial)
+    : OutlineTool(id, serial, kLotBoundaryRow) {}
+
+Object* AddLotBoundaryTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* lot = CreateObjectOf<LotBoundary>(kClassLotBoundary);
+  if (lot == nullptr) return nullptr;
+  lot->InitFromPoints(setup.points, KindsOf(setup.curveTypes), setup.closed);
+  return lot;
+}
+
 // ---- Decks.
 
 AddDeckTool::AddDeckTool(int id, uint32_t serial) : OutlineTool(id, serial, kDeckRow) {}
@@ -533,9 +571,11 @@ void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
   static CreatorAddAreaGraderTool areaGrader;
   static CreatorAddDeckTool deck;
   static CreatorAddBuildingTool building;
+  static CreatorAddContourTool contour;
+  static CreatorAddLotBoundaryTool lotBoundary;
   for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
            &shape, &curve, &line, &rect, &roundRect, &box, &retWall, &livewalkCamera,
-           &areaGrader, &deck, &building}) {
+           &areaGrader, &deck, &building, &contour, &lotBoundary}) {
     out.push_back(creator);
   }
 }

@@ -275,6 +275,27 @@ class AddAreaGraderTool : public OutlineTool {
   Object* BuildObject(const OutlineSetupPoints& setup) override;
 };
 
+// A contour line along the drawn points, open or closed, drawn on the
+// terrain; the options set before drawing (elevation, terrace, line style)
+// are the new line's.
+class AddContourTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddContourTool;
+  AddContourTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// The lot boundary along the drawn points, open or closed, drawn on the
+// terrain. While drawing, the automatic dimensions give each straight
+// segment its surveyor's bearing as well as its length.
+class AddLotBoundaryTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddLotBoundaryTool;
+  AddLotBoundaryTool(int id, uint32_t serial);
+  bool DrawsBearings() const override { return true; }
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
 // ---- Buildings.
 
 // A deck over the drawn outline, always closed, every edge railed; the
@@ -305,6 +326,8 @@ class CreatorAddCadRoundRectTool final : public ClassCreator<AddCadRoundRectTool
 class CreatorAddBoxTool final : public ClassCreator<AddBoxTool> {};
 class CreatorAddRetWallTool final : public ClassCreator<AddRetWallTool> {};
 class CreatorAddAreaGraderTool final : public ClassCreator<AddAreaGraderTool> {};
+class CreatorAddContourTool final : public ClassCreator<AddContourTool> {};
+class CreatorAddLotBoundaryTool final : public ClassCreator<AddLotBoundaryTool> {};
 class CreatorAddLivewalkCameraTool final : public ClassCreator<AddLivewalkCameraTool> {};
 class CreatorAddDeckTool final : public ClassCreator<AddDeckTool> {};
 class CreatorAddBuildingTool final : public ClassCreator<AddBuildingTool> {};

@@ -1,6 +1,7 @@
 #include "tools/toolclasses.h"
 
 #include "tools/adddeckstairstool.h"
+#include "tools/addgridtools.h"
 #include "tools/addshapetool.h"
 #include "tools/addshapetools.h"
 #include "tools/addpicturetools.h"
@@ -33,6 +34,7 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendAddShapeToolCreators(creators);
   AppendOutlineToolCreators(creators);
   AppendSlopeToolCreators(creators);
+  AppendTerrainRectToolCreators(creators);
   AppendPlacementToolCreators(creators);
   AppendPictureTextToolCreators(creators);
   AppendHostPlacementToolCreators(creators);

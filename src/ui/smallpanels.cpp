@@ -10,6 +10,7 @@
 #include "ui/livewalkcamerapropdlg.h"
 #include "ui/panelregistry.h"
 #include "ui/retwallpropdlg.h"
+#include "ui/terrainrectpanels.h"
 #include "ui/uilists.h"
 
 namespace {
@@ -208,6 +209,8 @@ std::vector<MakerSlot>& Slots() {
       {kClassLivewalkCamera, &MakeLivewalkCameraPropDlg},
       {kClassLotBoundary, &MakePanel<LotBoundaryPropDlg>},
       {kClassRetWall, &MakeRetWallPropDlg},
+      {kClassHeightGrid, &MakePanel<HeightGridPropDlg>},
+      {kClassHeightMap, &MakePanel<HeightMapPropDlg>},
       {kClassSidewalk, &MakePanel<SidewalkPropDlg>},
       {kClassSlope, &MakePanel<SlopePropDlg>},
       {kClassSprinklerLine, &MakePanel<SprinklerLinePropDlg>},

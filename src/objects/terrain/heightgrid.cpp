@@ -9,6 +9,7 @@
 #include "geometry/plane.h"
 #include "geometry/polyline.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainrebuild.h"
 
 namespace {
 
@@ -344,4 +345,45 @@ void BuildStripGrid(const std::vector<Point3>& lineA, const std::vector<Point3>&
     }
     row[f - 1] = WorldToGrid(b) - origin;
   }
+}
+
+// ---- HeightDeltaCache.
+
+const int16_t* HeightDeltaCache::Get(const TerrainGridLayout& layout, const BoundingBox& bounds,
+                                     ScreenRect* rect, const Builder& build) {
+  ScreenRect cells;
+  if (!BoxToGridRect(layout, bounds, &cells, 1)) {
+    if (rect) *rect = ScreenRect();
+    Drop();
+    return nullptr;
+  }
+  if (rect) *rect = cells;
+  const int width = cells.Width();
+  const int height = cells.Height();
+  if (!deltas_.empty() && width == width_ && height == height_) return deltas_.data();
+  deltas_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  width_ = width;
+  height_ = height;
+  if (!build || !build(deltas_.data(), cells)) {
+    Drop();
+    if (rect) *rect = ScreenRect();
+    return nullptr;
+  }
+  return deltas_.data();
+}
+
+void HeightDeltaCache::AddTo(TerrainHeights& heights, const BoundingBox& bounds,
+                             const Builder& build) {
+  if (!heights.IsValid()) return;
+  ScreenRect rect;
+  const int16_t* deltas = Get(heights.layout, bounds, &rect, build);
+  if (!deltas) return;
+  AddHeightDeltasInRect(heights.heights,
+                        HeightGridSize{heights.layout.columns, heights.layout.rows}, rect, deltas);
+}
+
+void HeightDeltaCache::Drop() {
+  deltas_.clear();
+  width_ = 0;
+  height_ = 0;
 }

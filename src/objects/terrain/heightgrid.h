@@ -16,11 +16,13 @@
 // nothing.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "geometry/box.h"
 #include "geometry/point.h"
+#include "objects/terrain/terrainmodifier.h"
 
 struct HeightGridSize {
   int32_t width = 0;
@@ -100,3 +102,28 @@ void BuildStripGrid(const std::vector<Point3>& lineA, const std::vector<Point3>&
                     std::vector<Point3>& points, std::vector<uint16_t>& indices,
                     const Point3& origin, float lengthA, float lengthB, float alongLength,
                     float acrossWidth, float cellSize);
+
+// The cached height deltas of an additive modifier: a grid over the grid
+// rectangle (margin 1) of its bounds, made by the builder when missing or
+// when that rectangle no longer has the grid's size, and kept otherwise (a
+// modifier moved by whole cells reuses it).
+class HeightDeltaCache {
+ public:
+  // Fills the zeroed deltas of the cells (width x height, cell (0, 0) the
+  // terrain vertex (left, top)); false when the modifier adds nothing.
+  using Builder = std::function<bool(int16_t* deltas, const ScreenRect& cells)>;
+
+  // The deltas and their rectangle; null (and an empty rectangle) when the
+  // bounds give no rectangle or the builder adds nothing.
+  const int16_t* Get(const TerrainGridLayout& layout, const BoundingBox& bounds, ScreenRect* rect,
+                     const Builder& build);
+  // Adds the deltas into the terrain's heights over their rectangle.
+  void AddTo(TerrainHeights& heights, const BoundingBox& bounds, const Builder& build);
+  void Drop();
+  bool IsEmpty() const { return deltas_.empty(); }
+
+ private:
+  std::vector<int16_t> deltas_;
+  int width_ = 0;
+  int height_ = 0;
+};

@@ -417,11 +417,7 @@ void Slope::UpdateBounds() {
   bounds_ = areaOutline_.Count() > 0 ? areaOutline_.bounds : BoundingBox();
 }
 
-void Slope::DropDeltas() {
-  deltas_.clear();
-  deltasWidth_ = 0;
-  deltasHeight_ = 0;
-}
+void Slope::DropDeltas() { deltas_.Drop(); }
 
 void Slope::Rebuild(int mode) {
   BuildGeometry();
@@ -440,21 +436,13 @@ void Slope::Rebuild(int mode) {
 }
 
 const int16_t* Slope::GetHeightDeltas(const TerrainGridLayout& layout, ScreenRect* rect) {
-  ScreenRect cells;
-  if (!BoxToGridRect(layout, bounds_, &cells, 1)) {
-    if (rect) *rect = ScreenRect();
-    DropDeltas();
-    return nullptr;
-  }
-  if (rect) *rect = cells;
-  const int width = cells.Width();
-  const int height = cells.Height();
-  if (!deltas_.empty() && width == deltasWidth_ && height == deltasHeight_) return deltas_.data();
+  return deltas_.Get(layout, bounds_, rect, [this](int16_t* deltas, const ScreenRect& cells) {
+    return BuildDeltas(deltas, cells);
+  });
+}
 
-  deltas_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  deltasWidth_ = width;
-  deltasHeight_ = height;
-  const HeightGridSize size{width, height};
+bool Slope::BuildDeltas(int16_t* deltas, const ScreenRect& cells) {
+  const HeightGridSize size{cells.Width(), cells.Height()};
   // The rasteriser samples each cell at its centre; half a cell back puts
   // that centre on the cell's own vertex.
   const Point3 origin(static_cast<float>(cells.left) - 0.5f, 0.0f,
@@ -473,21 +461,18 @@ const int16_t* Slope::GetHeightDeltas(const TerrainGridLayout& layout, ScreenRec
   // The ramp, then the plateau beyond it.
   BuildStripGrid(toeLine_, topLine_, points, indices, origin, toeLength, topLength, topLength,
                  across, kTriangleSpacing);
-  RasterizeTrianglesToGrid(deltas_.data(), size, points, indices);
+  RasterizeTrianglesToGrid(deltas, size, points, indices);
   BuildStripGrid(topLine_, farLine_, points, indices, origin, topLength, farLength, topLength,
                  across, kTriangleSpacing);
-  RasterizeTrianglesToGrid(deltas_.data(), size, points, indices);
-  SmoothHeightDeltas(deltas_.data(), size, kSmoothPasses);
-  return deltas_.data();
+  RasterizeTrianglesToGrid(deltas, size, points, indices);
+  SmoothHeightDeltas(deltas, size, kSmoothPasses);
+  return true;
 }
 
 void Slope::ApplyHeights(TerrainHeights& heights, const std::vector<Object*>&) {
-  if (!heights.IsValid()) return;
-  ScreenRect rect;
-  const int16_t* deltas = GetHeightDeltas(heights.layout, &rect);
-  if (!deltas) return;
-  AddHeightDeltasInRect(heights.heights, HeightGridSize{heights.layout.columns, heights.layout.rows},
-                        rect, deltas);
+  deltas_.AddTo(heights, bounds_, [this](int16_t* deltas, const ScreenRect& cells) {
+    return BuildDeltas(deltas, cells);
+  });
 }
 
 PropRecordList& Slope::ClassPropList() {

@@ -24,6 +24,7 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrainmodifier.h"
 
 class PropRecordList;
@@ -147,7 +148,7 @@ class Slope : public Object, public TerrainModifier {
   // built when the cache is missing or its size no longer fits. Null when
   // the bounds give no rectangle on the layout.
   const int16_t* GetHeightDeltas(const TerrainGridLayout& layout, ScreenRect* rect);
-  bool HasCachedDeltas() const { return !deltas_.empty(); }
+  bool HasCachedDeltas() const { return !deltas_.IsEmpty(); }
 
   // The geometry BuildGeometry makes (world coordinates).
   const std::vector<Point3>& ToeLine() const { return toeLine_; }
@@ -165,12 +166,12 @@ class Slope : public Object, public TerrainModifier {
  private:
   void UpdateBounds();
   void DropDeltas();
+  // Rasterises the ramp and the plateau into the deltas of the cells.
+  bool BuildDeltas(int16_t* deltas, const ScreenRect& cells);
 
   std::unique_ptr<Shape> toePath_;
   BoundingBox bounds_;
-  std::vector<int16_t> deltas_;
-  int deltasWidth_ = 0;
-  int deltasHeight_ = 0;
+  HeightDeltaCache deltas_;
   float farDistance_ = 0.0f;
   Polyline areaOutline_;
   Polyline faceOutline_;

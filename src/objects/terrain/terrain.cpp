@@ -9,6 +9,7 @@
 #include "geometry/drape.h"
 #include "geometry/clip.h"
 #include "geometry/matrix4.h"
+#include "objects/terrain/contourmap.h"
 #include "objects/terrain/renderterrain2.h"
 #include "objects/terrain/terraindrawer.h"
 #include "objects/terrain/terrainlighting.h"
@@ -226,6 +227,8 @@ void Terrain::Init() {
   if (Scene* scene = GetScene()) scene->AddListener(this);
   // The drawing object that puts the plan grid over the ground.
   AddRenderTerrain2(*this);
+  // The modifier that builds the ground between the contour lines.
+  AddContourMap(*this);
 }
 
 void Terrain::AddToLightmap(LMapMgr& builder) {

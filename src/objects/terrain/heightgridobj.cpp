@@ -1,0 +1,337 @@
+#include "objects/terrain/heightgridobj.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/angles.h"
+#include "geometry/drawsink.h"
+#include "objects/terrain/areagrader.h"
+#include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainrebuild.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/strings.h"
+
+namespace {
+
+// String ids of the labels.
+constexpr int kNameId = 1514;          // "Height Grid" (first line)
+constexpr int kWidthId = 6425;         // "Width"
+constexpr int kLengthId = 6310;        // "Length"
+constexpr int kWidthPointsId = 6426;   // "Width points"
+constexpr int kLengthPointsId = 6311;  // "Length points"
+constexpr int kSmoothId = 6719;        // "Smooth"
+constexpr int kEditPointsId = 6286;    // "Edit Points"
+constexpr int kHeightId = 6303;        // "Height"
+
+constexpr int kKindLength = 1;
+constexpr float kHeightSliderMax = 300.0f;
+// Update kinds that only select: a flat grid opens no terrain update.
+constexpr int kSelectOnlyKinds[] = {2, 3, 4};
+constexpr int kUndoBlob = 0;
+// The selection and highlight colours of the plan without the settings'.
+constexpr uint32_t kSelectedColour = 0xFFFF0000u;
+constexpr uint32_t kHighlightColour = 0xFFFFFF00u;
+
+HeightGridColours gColours;
+
+
+PropRecord SizeRecord(int id, int labelId, float value) {
+  return PropRecord::InitFloat(id, kKindLength, value, 0, kTerrainRectMinSize, HeightGrid::kMaxSize,
+                               platform::LoadString(labelId), kTerrainRectMinSize,
+                               HeightGrid::kMaxSize, 1, 0);
+}
+
+PropRecord CountRecord(int id, int labelId, int value) {
+  return PropRecord::InitIntNumber(id, value, GridSurface::kMinPoints, GridSurface::kMaxPoints,
+                                   platform::LoadString(labelId), GridSurface::kMinPoints,
+                                   GridSurface::kMaxPoints);
+}
+
+PropRecord HeightRecord(float value) {
+  return PropRecord::InitFloat(HeightGrid::kPropHeight, kKindLength, value, 0,
+                               -GridSurface::kMaxHeight, GridSurface::kMaxHeight,
+                               platform::LoadString(kHeightId), 0.0f, kHeightSliderMax, 1, 0);
+}
+
+PropRecord SmoothRecord(bool on) {
+  return PropRecord::InitInt(HeightGrid::kPropSmooth, on ? 1 : 0, platform::LoadString(kSmoothId),
+                             kUICheckbox, QString(), 0);
+}
+
+PropRecord EditPointsRecord() {
+  return PropRecord(HeightGrid::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
+                    QString(), QString());
+}
+
+
+std::vector<uint8_t> UndoBlock(const BlobList* blocks) {
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
+  if (!bytes || size == 0) return {};
+  return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+bool InSubObjectMode() {
+  ObjectScene* scene = GetObjectScene();
+  return scene && scene->IsSubObjectMode();
+}
+
+}  // namespace
+
+HeightGridColours SetHeightGridColours(const HeightGridColours& colours) {
+  const HeightGridColours previous = gColours;
+  gColours = colours;
+  return previous;
+}
+
+HeightGrid::HeightGrid(int id, uint32_t serial) : TerrainRect(id, serial) {}
+
+HeightGrid::~HeightGrid() = default;
+
+bool HeightGrid::IsFlat() const {
+  return std::fabs(surface_.GetCommonHeight(true)) < kFlatTolerance;
+}
+
+void HeightGrid::Update() {
+  if (IsUpdating()) {
+    Rebuild(kRebuildShape);
+  } else if (HasFlags(kObjectTerrainChanged)) {
+    Rebuild(kRebuildRefresh);
+  }
+}
+
+void HeightGrid::Save(PersistStream& stream) {
+  Object::Save(stream);
+  SaveRectangle(stream);
+  SavePriorityAndStyle(stream);
+  stream.WriteBool("Smooth", smooth_ ? 1 : 0);
+  surface_.Save(stream);
+}
+
+void HeightGrid::Load(PersistStream& stream) {
+  Object::Load(stream);
+  LoadRectangle(stream);
+  LoadPriorityAndStyle(stream);
+  stream.ReadBool("Smooth", smooth_, true);
+  surface_.Load(stream);
+  UpdateWorldMatrix();
+  Rebuild(kRebuildGeometry);
+}
+
+void HeightGrid::InitFromCorners(const Point3& low, const Point3& high) {
+  const PropRecordList& defaults = ClassPropList();
+  const QString style = defaults.GetString(kPropLineStyle, QString());
+  if (!style.isEmpty()) lineStyle_.FromString(style);
+  SetRectangle(low, high, kMaxSize);
+  surface_.Reset(defaults.GetInt(kPropNumU, GridSurface::kMinPoints),
+                 defaults.GetInt(kPropNumV, GridSurface::kMinPoints));
+  smooth_ = defaults.GetBool(kPropSmooth, true);
+  updatePriority_ = AreaGrader::NextFreeIdInBlock(kPriorityGroup);
+  UpdateWorldMatrix();
+  Rebuild(kRebuildGeometry);
+}
+
+void HeightGrid::Rebuild(int kind) {
+  surface_.Rebuild(worldMatrix_, width_, length_, IsUpdating());
+  UpdateCorners();
+  if (IsUpdating() || kind == kRebuildRefresh) {
+    bounds_ = outline_.bounds;
+    UpdateIndex();
+    return;
+  }
+  if (!IsFlat() || kind == kRebuildCounts || kind == kRebuildShape) {
+    InvalidateBounds();
+    bounds_ = outline_.bounds;
+    InvalidateBounds();
+  } else {
+    bounds_ = outline_.bounds;
+  }
+  UpdateIndex();
+  if (kind != kRebuildMove) DropDeltas();
+}
+
+bool HeightGrid::BuildDeltas(int16_t* deltas, const ScreenRect& cells) {
+  if (IsFlat()) return false;
+  surface_.RasterizeToGrid(deltas, cells.Width(), cells.Height(),
+                           Point3(static_cast<float>(cells.left), 0.0f,
+                                  static_cast<float>(cells.top)),
+                           smooth_);
+  return true;
+}
+
+void HeightGrid::DrawPlanOutline(RenderContext& context) {
+  const bool subObjectMode = InSubObjectMode();
+  if (IsSelected()) {
+    DrawTarget* target = GetDrawTarget(context);
+    const bool showLabels = IsUpdating() && target && !target->IsOffscreen();
+    surface_.Draw(context, subObjectMode, showLabels,
+                  gColours.selected ? gColours.selected() : kSelectedColour);
+  } else if (HasFlags(kObjectHighlighted)) {
+    surface_.Draw(context, false, false,
+                  gColours.highlighted ? gColours.highlighted() : kHighlightColour);
+  }
+  if (!subObjectMode) DrawOutline(context);
+}
+
+void HeightGrid::PickPoints(PickContext& context) { surface_.PickPoints(context, this); }
+
+bool HeightGrid::GetSubObjectScreenRect(int32_t id, ScreenRect& out,
+                                        const ProjectionContext* view) {
+  return surface_.GetPointScreenRect(id, out, view);
+}
+
+bool HeightGrid::HoldsTerrainFor(int flags) const {
+  return !IsFlat() || std::find(std::begin(kSelectOnlyKinds), std::end(kSelectOnlyKinds), flags) ==
+                          std::end(kSelectOnlyKinds);
+}
+
+void HeightGrid::Rotate(const Matrix4& start, const Point3& centre, const Point3& startPosition,
+                        float startAngle, float angle) {
+  TerrainRect::Rotate(start, centre, startPosition, startAngle, angle);
+  angle_ = WrapAngle(angle_);
+  UpdateWorldMatrix();
+}
+
+void HeightGrid::Mirrored(const Matrix4&) { surface_.FlipRows(); }
+
+void HeightGrid::SelectSubObject(int32_t id, bool on) { surface_.SelectPoint(id, on); }
+
+bool HeightGrid::IsSubObjectSelected(int32_t id) const { return surface_.IsPointSelected(id); }
+
+int HeightGrid::GetSubObjectCount() const { return surface_.NumPoints(); }
+
+void HeightGrid::ListSubObjects(std::vector<int32_t>& out) const { surface_.ListPoints(out); }
+
+void HeightGrid::ClearSubSelection() { surface_.ClearSelection(); }
+
+bool HeightGrid::SetSubObjectInfo(const SubObjectInfo& info) {
+  if (!surface_.SetPointInfo(info)) return false;
+  Rebuild(kRebuildShape);
+  return true;
+}
+
+std::unique_ptr<SubObjectInfo> HeightGrid::GetSubObjectInfo(int32_t id) const {
+  return surface_.GetPointInfo(id);
+}
+
+void HeightGrid::GetSubObjectPosition(Point3& out, int32_t id) const {
+  surface_.GetPointPosition(out, id);
+}
+
+void HeightGrid::TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix,
+                                    SubObjectInfo& out, bool) {
+  surface_.TransformPoint(matrix, start, out);
+}
+
+void HeightGrid::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropWidth:
+    case kPropLength:
+      if (SetSize(propertyId == kPropWidth ? width_ : length_, text)) Rebuild(kRebuildShape);
+      return;
+    case kPropNumU:
+    case kPropNumV: {
+      const int value = static_cast<int>(std::lround(ParsePropFloat(text)));
+      const int current = propertyId == kPropNumU ? surface_.NumU() : surface_.NumV();
+      if (value == current) return;
+      const std::vector<uint8_t> undo = UndoBlock(blocks);
+      if (propertyId == kPropNumU) {
+        surface_.SetGridSize(value, surface_.NumV(), undo.empty() ? nullptr : &undo);
+      } else {
+        surface_.SetGridSize(surface_.NumU(), value, undo.empty() ? nullptr : &undo);
+      }
+      Rebuild(kRebuildCounts);
+      return;
+    }
+    case kPropLineStyle:
+      lineStyle_.FromString(text);
+      return;
+    case kPropSmooth:
+      smooth_ = ParsePropInt(text) > 0;
+      Rebuild(kRebuildShape);
+      return;
+    case kPropHeight: {
+      const std::vector<uint8_t> undo = UndoBlock(blocks);
+      if (!surface_.SetHeightProp(text, undo.empty() ? nullptr : &undo)) return;
+      if (IsFlat()) InvalidateBounds();
+      Rebuild(kRebuildShape);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void HeightGrid::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  std::vector<uint8_t> undo;
+  switch (propertyId) {
+    case kPropWidth:
+      out = PropFloatText(width_);
+      return;
+    case kPropLength:
+      out = PropFloatText(length_);
+      return;
+    case kPropNumU:
+      surface_.GetNumUProp(out, &undo);
+      break;
+    case kPropNumV:
+      surface_.GetNumVProp(out, &undo);
+      break;
+    case kPropLineStyle:
+      out = lineStyle_.ToString();
+      return;
+    case kPropSmooth:
+      out = PropIntText(smooth_ ? 1 : 0);
+      return;
+    case kPropHeight:
+      surface_.GetHeightProp(out, &undo);
+      break;
+    default:
+      return;
+  }
+  if (blocks && !undo.empty()) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+}
+
+void HeightGrid::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(false, kNameId), kUITitle, QString(), QString()));
+  }
+  list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
+  list.Add(SizeRecord(kPropWidth, kWidthId, width_));
+  list.Add(SizeRecord(kPropLength, kLengthId, length_));
+  list.Add(CountRecord(kPropNumU, kWidthPointsId, surface_.NumU()));
+  list.Add(CountRecord(kPropNumV, kLengthPointsId, surface_.NumV()));
+  list.Add(SmoothRecord(smooth_));
+  list.Add(EditPointsRecord());
+  const float common = surface_.GetCommonHeight(false);
+  list.Add(HeightRecord(common == GridSurface::kMixed  ? kPropNoValue
+                        : common == GridSurface::kNone ? kPropNoSelection
+                                                       : common));
+}
+
+PropRecordList& HeightGrid::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(true, kNameId), kUITitle, QString(), QString()));
+    list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
+    list.Add(SmoothRecord(true));
+    list.Add(EditPointsRecord());
+    list.Add(HeightRecord(0.0f));
+    list.Add(CountRecord(kPropNumU, kWidthPointsId, GridSurface::kMinPoints));
+    list.Add(CountRecord(kPropNumV, kLengthPointsId, GridSurface::kMinPoints));
+  }
+  return list;
+}
+
+void CreatorHeightGrid::BuildPropList() {
+  RegisterDefaultProps(kClassHeightGrid, &HeightGrid::ClassPropList());
+}
+
+ControlCreator* GetCreatorHeightGrid() {
+  static CreatorHeightGrid creator;
+  return &creator;
+}

@@ -1,0 +1,256 @@
+#include "objects/terrain/heightmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/angles.h"
+#include "objects/terrain/areagrader.h"
+#include "objects/terrain/heightgrid.h"
+#include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainrebuild.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr int kNameId = 1515;        // "Height Map" (first line)
+constexpr int kMaterialId = 6321;    // "Material"
+constexpr int kWidthId = 6425;       // "Width"
+constexpr int kLengthId = 6310;      // "Length"
+constexpr int kHeightId = 6407;      // "Height"
+constexpr int kCategoryId = 6634;    // "Height Maps"
+
+constexpr int kKindLength = 1;
+constexpr float kSizeSliderMax = 6000.0f;
+constexpr float kHeightSliderMax = 600.0f;
+constexpr float kNear = 0.00001f;
+constexpr int kSmoothPasses = 8;
+
+HeightMapPictureReader gReader = nullptr;
+
+
+PropRecord PictureRecord(const QString& name) {
+  return PropRecord::InitPicker(HeightMap::kPropTexture, name, kUITexture,
+                                platform::LoadString(kMaterialId),
+                                QString::fromLatin1(HeightMap::kFolder),
+                                platform::LoadString(kCategoryId), kClassHeightMap, 0);
+}
+
+PropRecord SizeRecord(int id, int labelId, float value) {
+  return PropRecord::InitFloat(id, kKindLength, value, 0, kTerrainRectMinSize, HeightMap::kMaxSize,
+                               platform::LoadString(labelId), kTerrainRectMinSize, kSizeSliderMax,
+                               1, 0);
+}
+
+PropRecord HeightRecord(float value) {
+  return PropRecord::InitFloat(HeightMap::kPropHeight, kKindLength, value, 0,
+                               -HeightMap::kMaxHeight, HeightMap::kMaxHeight,
+                               platform::LoadString(kHeightId), -kHeightSliderMax,
+                               kHeightSliderMax, 1, 0);
+}
+
+
+// Rounds half away from zero.
+int RoundPixel(float value) { return static_cast<int>(std::lround(value)); }
+
+}  // namespace
+
+HeightMapPictureReader SetHeightMapPictureReader(HeightMapPictureReader reader) {
+  HeightMapPictureReader previous = gReader;
+  gReader = reader;
+  return previous;
+}
+
+float HeightMapBrightness(uint32_t argb) {
+  const float red = static_cast<float>((argb >> 16) & 0xFFu);
+  const float green = static_cast<float>((argb >> 8) & 0xFFu);
+  const float blue = static_cast<float>(argb & 0xFFu);
+  return (0.30f * red + 0.59f * green + 0.11f * blue) / 255.0f;
+}
+
+HeightMap::HeightMap(int id, uint32_t serial) : TerrainRect(id, serial) { maxSize_ = kMaxSize; }
+
+HeightMap::~HeightMap() = default;
+
+bool HeightMap::IsInert() const { return std::fabs(topologyHeight_) < kNear; }
+
+void HeightMap::Update() {
+  if (HasFlags(kObjectTerrainChanged)) Rebuild(kRebuildRefresh);
+}
+
+void HeightMap::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WritePath("Texture", picture_);
+  SaveRectangle(stream);
+  stream.WriteFloat("TopologyHeight", topologyHeight_);
+  SavePriorityAndStyle(stream);
+  stream.WriteBool("Mirror", mirror_ ? 1 : 0);
+}
+
+void HeightMap::Load(PersistStream& stream) {
+  Object::Load(stream);
+  stream.ReadPath("Texture", picture_, QString::fromLatin1(kDefaultPicture));
+  LoadRectangle(stream);
+  stream.ReadFloat("TopologyHeight", topologyHeight_, 0.0f);
+  if (!std::isfinite(topologyHeight_)) topologyHeight_ = 0.0f;
+  LoadPriorityAndStyle(stream);
+  stream.ReadBool("Mirror", mirror_, false);
+  UpdateWorldMatrix();
+  Rebuild(kRebuildGeometry);
+}
+
+void HeightMap::InitFromCorners(const Point3& a, const Point3& b) {
+  const PropRecordList& defaults = ClassPropList();
+  SetRectangle(a, b, kMaxSize);
+  const float height = defaults.GetFloat(kPropHeight, kDefaultHeight);
+  topologyHeight_ = std::isfinite(height) ? height : kDefaultHeight;
+  const QString style = defaults.GetString(kPropLineStyle, QString());
+  if (!style.isEmpty()) lineStyle_.FromString(style);
+  picture_ = defaults.GetString(kPropTexture, QString::fromLatin1(kDefaultPicture));
+  updatePriority_ = AreaGrader::NextFreeIdInBlock(kPriorityGroup);
+  UpdateWorldMatrix();
+  Rebuild(kRebuildGeometry);
+}
+
+Point2 HeightMap::PictureCoords(const Point3& world) const {
+  const Point3 local = TransformCoord(world, pictureMatrix_);
+  const float u = width_ > 0.0f ? local.x / width_ + 0.5f : -1.0f;
+  const float v = length_ > 0.0f ? 0.5f - local.z / length_ : -1.0f;
+  return Point2(u, v);
+}
+
+void HeightMap::Rebuild(int kind) {
+  UpdateCorners();
+  if (kind == kRebuildRefresh) return;
+  if (!IsInert()) InvalidateBounds();
+  bounds_ = outline_.bounds;
+  if (!InvertMatrix(worldMatrix_, &pictureMatrix_)) pictureMatrix_.SetIdentity();
+  if (!IsInert()) InvalidateBounds();
+  if (kind == kRebuildMove) {
+    if (!IsUpdating()) UpdateIndex();
+    return;
+  }
+  DropDeltas();
+  UpdateIndex();
+}
+
+bool HeightMap::BuildDeltas(int16_t* deltas, const ScreenRect& cells) {
+  HeightMapPixels pixels;
+  if (!gReader || !gReader(picture_, pixels) || pixels.width < 1 || pixels.height < 1 ||
+      pixels.argb.size() < static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height)) {
+    return false;
+  }
+  const int width = cells.Width();
+  const int height = cells.Height();
+  const float cellX = TerrainCellSizeX();
+  const float cellZ = TerrainCellSizeZ();
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const Point3 world(static_cast<float>(cells.left + c) * cellX, 0.0f,
+                         static_cast<float>(cells.top + r) * cellZ);
+      const Point2 uv = PictureCoords(world);
+      if (!(uv.x >= 0.0f && uv.x <= 1.0f && uv.y >= 0.0f && uv.y <= 1.0f)) continue;
+      const int px = std::min(RoundPixel(uv.x * static_cast<float>(pixels.width)), pixels.width - 1);
+      const int py =
+          std::min(RoundPixel(uv.y * static_cast<float>(pixels.height)), pixels.height - 1);
+      const float brightness =
+          HeightMapBrightness(pixels.argb[static_cast<size_t>(py) * pixels.width + px]);
+      if (brightness <= 0.0f) continue;
+      // A height beyond the range of the deltas holds at its end instead of
+      // wrapping round to the other side.
+      const float value = std::trunc(brightness * topologyHeight_ * 16.0f);
+      deltas[static_cast<size_t>(r) * width + c] =
+          static_cast<int16_t>(std::clamp(value, -32767.0f, 32767.0f));
+    }
+  }
+  SmoothHeightDeltas(deltas, HeightGridSize{width, height}, kSmoothPasses);
+  return true;
+}
+
+void HeightMap::DrawPlanOutline(RenderContext& context) { DrawOutline(context); }
+
+void HeightMap::SetProp(int propertyId, const QString& text, const BlobList*) {
+  switch (propertyId) {
+    case kPropTexture:
+      picture_ = text;
+      Rebuild(kRebuildPicture);
+      return;
+    case kPropLineStyle:
+      lineStyle_.FromString(text);
+      return;
+    case kPropWidth:
+    case kPropLength:
+      if (SetSize(propertyId == kPropWidth ? width_ : length_, text)) Rebuild(kRebuildPicture);
+      return;
+    case kPropHeight: {
+      const float value = ParsePropFloat(text);
+      if (std::fabs(value - topologyHeight_) < kNear) return;
+      topologyHeight_ = value;
+      // An inert map no longer marks its ground: mark it here.
+      if (IsInert()) InvalidateBounds();
+      Rebuild(kRebuildPicture);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void HeightMap::GetProp(int propertyId, QString& out, BlobList*) const {
+  switch (propertyId) {
+    case kPropTexture:
+      out = picture_;
+      return;
+    case kPropLineStyle:
+      out = lineStyle_.ToString();
+      return;
+    case kPropWidth:
+      out = PropFloatText(width_);
+      return;
+    case kPropLength:
+      out = PropFloatText(length_);
+      return;
+    case kPropHeight:
+      out = PropFloatText(topologyHeight_);
+      return;
+    default:
+      return;
+  }
+}
+
+void HeightMap::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(false, kNameId), kUITitle, QString(), QString()));
+  }
+  list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
+  list.Add(PictureRecord(picture_));
+  list.Add(SizeRecord(kPropWidth, kWidthId, width_));
+  list.Add(SizeRecord(kPropLength, kLengthId, length_));
+  list.Add(HeightRecord(topologyHeight_));
+}
+
+PropRecordList& HeightMap::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(true, kNameId), kUITitle, QString(), QString()));
+    list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
+    list.Add(PictureRecord(QString::fromLatin1(kDefaultPicture)));
+    list.Add(SizeRecord(kPropWidth, kWidthId, kDefaultSize));
+    list.Add(SizeRecord(kPropLength, kLengthId, kDefaultSize));
+    list.Add(HeightRecord(kDefaultHeight));
+  }
+  return list;
+}
+
+void CreatorHeightMap::BuildPropList() {
+  RegisterDefaultProps(kClassHeightMap, &HeightMap::ClassPropList());
+}
+
+ControlCreator* GetCreatorHeightMap() {
+  static CreatorHeightMap creator;
+  return &creator;
+}
