@@ -531,6 +531,9 @@ int CreateTestWallObjects(const TestWallObjectKind& kind, QWidget* parent) {
   WaitCursor wait;
   Point3 position(kind.gap, 0.0f, -kTestBuildingRowStep);
   bool rowStarted = false;
+  // The row's house: it waits in the scene's queue, where a search of the
+  // scene's objects would not find it yet.
+  std::vector<Object*> rowHouse;
   int created = 0;
   for (int i = first; i <= last; ++i) {
     Object* object = CreateObjectNamed(*table, kind.className);
@@ -552,14 +555,16 @@ int CreateTestWallObjects(const TestWallObjectKind& kind, QWidget* parent) {
         table->DestroyControl(object);
         break;
       }
+      rowHouse.clear();
       if (building(*house, Rectangle(0.0f, position.z, kTestBuildingLength, kTestBuildingDepth))) {
         scene->QueueReorder(*house);
+        rowHouse.push_back(house);
       } else {
         AppLog("Cannot make a test building");
         table->DestroyControl(house);
       }
     }
-    object->AttachTo(position, 0, 9999999.0f, nullptr);
+    object->AttachTo(position, 0, 9999999.0f, &rowHouse);
     scene->QueueReorder(*object);
     ++created;
     position.x += width / 2.0f + kind.gap;

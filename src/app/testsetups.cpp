@@ -2,8 +2,12 @@
 
 #include "app/testcommands.h"
 #include "core/classes.h"
+#include "core/proprecord.h"
+#include "objects/buildings/building.h"
+#include "objects/buildings/buildinglight.h"
 #include "objects/general/accessory.h"
 #include "objects/general/picture.h"
+#include "objects/general/wallobject.h"
 
 namespace {
 
@@ -28,14 +32,50 @@ bool SetUpPicture(Object& object, const QString& file, const Point3& position,
   return true;
 }
 
+// A test house of the class's defaults over the four corners.
+bool SetUpTestHouse(Object& object, const std::array<Point3, 4>& outline) {
+  auto* house = dynamic_cast<Building*>(&object);
+  if (!house) return false;
+  house->InitFromPoints(std::vector<Point3>(outline.begin(), outline.end()),
+                        Building::ClassPropList());
+  return true;
+}
+
+// A window (or door) of the model file at the kind's height above the
+// floor; false when the model cannot be had.
+bool SetUpWallObject(Object& object, const QString& file, const Point3& position,
+                     const TestCommands::TestWallObjectKind& kind) {
+  auto* wallObject = dynamic_cast<WallObject*>(&object);
+  if (!wallObject) return false;
+  wallObject->Setup(file, position, kind.height);
+  return wallObject->GetModel() != nullptr;
+}
+
+// A house light of the class's defaults with the file as its fixture.
+bool SetUpHouseLight(Object& object, const QString& file, const Point3& position,
+                     const TestCommands::TestWallObjectKind&) {
+  auto* light = dynamic_cast<BuildingLight*>(&object);
+  if (!light) return false;
+  PropRecordList defaults = BuildingLight::ClassPropList();
+  defaults.SetValue(WallObject::kDefaultModelRecord, file);
+  light->InitAt(position, defaults);
+  return light->GetModel() != nullptr;
+}
+
 }  // namespace
 
 void InstallTestObjectSetups() {
   TestCommands::RegisterTestObjectSetup(kClassAccessory, &SetUpAccessory);
   TestCommands::RegisterTestObjectSetup(kClassPicture, &SetUpPicture);
+  TestCommands::SetTestBuildingSetup(&SetUpTestHouse);
+  TestCommands::RegisterTestWallObjectSetup(kClassWindow, &SetUpWallObject);
+  TestCommands::RegisterTestWallObjectSetup(kClassBuildingLight, &SetUpHouseLight);
 }
 
 void RemoveTestObjectSetups() {
   TestCommands::UnregisterTestObjectSetup(kClassAccessory);
   TestCommands::UnregisterTestObjectSetup(kClassPicture);
+  TestCommands::SetTestBuildingSetup(nullptr);
+  TestCommands::RegisterTestWallObjectSetup(kClassWindow, nullptr);
+  TestCommands::RegisterTestWallObjectSetup(kClassBuildingLight, nullptr);
 }

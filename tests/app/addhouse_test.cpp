@@ -16,7 +16,9 @@
 #include "app/view.h"
 #include "core/scene.h"
 #include "geometry/shape.h"
+#include "app/testcommands.h"
 #include "objects/buildings/building.h"
+#include "objects/buildings/buildinglight.h"
 #include "objects/general/window.h"
 #include "ui/propdlg.h"
 #include "ui/smallpanels.h"
@@ -118,7 +120,43 @@ void Drive(App& app, const QString& path, bool& done) {
   done = true;
 }
 
+// The Test menu's window and house-light commands: the first file of the
+// library's folder, set into the wall of a new test house.
+void DriveTestMenu(App& app, const QString&, bool& done) {
+  AppWin& frame = *app.GetMainFrame();
+  ASSERT_TRUE(Frames(3)) << "the program draws no frames";
+  const TestCommands::RangeQuestion previous = TestCommands::SetRangeQuestion(
+      [](QWidget*, const QString&, int, int& first, int& last) {
+        first = last = 0;
+        return true;
+      });
+  for (int command : {1221, 1208}) {
+    SCOPED_TRACE(command);
+    ASSERT_TRUE(TestCommands::IsAvailable(command));
+    TestCommands::Run(command, frame);
+    ASSERT_TRUE(Frames(2));
+    const std::vector<Building*> houses = SceneObjectsOf<Building>();
+    ASSERT_EQ(houses.size(), 1u);
+    std::vector<Object*> made;
+    for (Window* window : SceneObjectsOf<Window>()) made.push_back(window);
+    for (BuildingLight* light : SceneObjectsOf<BuildingLight>()) made.push_back(light);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(static_cast<WallObject*>(made[0])->GetHost(), houses[0]);
+    EXPECT_EQ(houses[0]->GetWallObjects().size(), 1u);
+  }
+  TestCommands::SetRangeQuestion(previous);
+  done = true;
+}
+
 }  // namespace
+
+TEST(HouseInTheProgram, TestMenuSetsWindowsAndLightsIntoTestHouses) {
+  TestHome home;
+  ASSERT_TRUE(home.isValid());
+  bool done = false;
+  EXPECT_EQ(DriveProgram(home.path() + QStringLiteral("/test.hzp"), &DriveTestMenu, done), 0);
+  EXPECT_TRUE(done);
+}
 
 TEST(HouseInTheProgram, DrawEditSetAWindowUndoSaveAndReopen) {
   TestHome home;
