@@ -35,13 +35,9 @@ void Drive(App& app, const QString& path, bool& done) {
 
   // A house of four walls to hang the light on.
   ASSERT_TRUE(Trigger(frame, kCmdHouse)) << "no live \"House\" menu item";
-  const QSize size = GetView()->ClientSize();
-  const int left = size.width() * 35 / 100, right = size.width() * 65 / 100;
-  const int top = size.height() * 35 / 100, bottom = size.height() * 65 / 100;
-  ClickInView(QPoint(left, top), Qt::LeftButton);
-  ClickInView(QPoint(right, top), Qt::LeftButton);
-  ClickInView(QPoint(right, bottom), Qt::LeftButton);
-  ClickInView(QPoint(left, bottom), Qt::RightButton);
+  const ViewSquare square = MiddleOfView();
+  const int left = square.left, right = square.right, top = square.top;
+  ClickSquareOutline(square);
   ASSERT_TRUE(Frames(2));
   std::vector<Building*> houses = SceneObjectsOf<Building>();
   ASSERT_EQ(houses.size(), 1u) << "the clicks made no house";

@@ -140,6 +140,25 @@ inline void ClickInView(const QPoint& at, Qt::MouseButton button) {
   Frames(1, 2000);
 }
 
+// The middle of the view, 35% to 65% of its size each way: where the
+// window tests draw a house or a deck.
+struct ViewSquare {
+  int left, right, top, bottom;
+};
+inline ViewSquare MiddleOfView() {
+  const QSize size = GetView()->ClientSize();
+  return {size.width() * 35 / 100, size.width() * 65 / 100, size.height() * 35 / 100,
+          size.height() * 65 / 100};
+}
+// Draws the square's outline with the current add tool: three corners
+// clicked, the fourth right-clicked to finish.
+inline void ClickSquareOutline(const ViewSquare& square) {
+  ClickInView(QPoint(square.left, square.top), Qt::LeftButton);
+  ClickInView(QPoint(square.right, square.top), Qt::LeftButton);
+  ClickInView(QPoint(square.right, square.bottom), Qt::LeftButton);
+  ClickInView(QPoint(square.left, square.bottom), Qt::RightButton);
+}
+
 // The current design's objects of the type, in update order.
 template <class T>
 std::vector<T*> SceneObjectsOf() {
