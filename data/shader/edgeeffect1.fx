@@ -3,6 +3,8 @@
 // in the diffuse colour, opaque. The ground tiles go in white so that they
 // only lay down the depth the edge layers are tested against; an edge layer
 // draws its band in a darker colour.
+// Passes: P0 the tiles, whole; P1 a region's edge layer on a tile, only
+// where the region's mask tex2 (on WorldToMaskUV) paints its ground.
 
 vertex LayerVS
 #include "shared.fxh"
@@ -11,6 +13,26 @@ void main() {
   gl_Position = ClipEpilogue(TransformPosition(inPosition));
 }
 endvertex
+
+vertex RegionLayerVS
+#include "shared.fxh"
+in vec3 inPosition;
+out vec2 maskUv;
+void main() {
+  maskUv = ProjectUV(WorldToMaskUV, inPosition);
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+fragment RegionLayerFS
+#include "shared.fxh"
+in vec2 maskUv;
+out vec4 outColor;
+void main() {
+  if (RegionMask(tex2, maskUv) <= 0.0) discard;
+  outColor = vec4(min(DiffuseColor.rgb, vec3(1.0)), 1.0);
+}
+endfragment
 
 fragment LayerFS
 #include "shared.fxh"
@@ -29,5 +51,16 @@ technique Main
     ZFunc = LessEqual
     AlphaBlendEnable = False
     AlphaTestEnable = False
+  endpass
+  pass P1
+    VertexShader = RegionLayerVS
+    FragmentShader = RegionLayerFS
+    ZEnable = True
+    ZWriteEnable = True
+    ZFunc = LessEqual
+    AlphaBlendEnable = False
+    AlphaTestEnable = False
+    Sampler2.AddressU = Clamp
+    Sampler2.AddressV = Clamp
   endpass
 endtechnique

@@ -68,12 +68,18 @@
 #include "objects/buildings/buildinglight.h"
 #include "objects/general/accessory.h"
 #include "objects/general/window.h"
+#include "objects/paving/edging.h"
+#include "objects/paving/patio.h"
+#include "objects/paving/patiostairs.h"
 #include "objects/general/actor.h"
 #include "objects/general/livewalkcamera.h"
 #include "objects/general/picture.h"
 #include "objects/general/text3d.h"
 #include "objects/plan/cadobject.h"
 #include "objects/terrain/areagrader.h"
+#include "objects/terrain/region.h"
+#include "objects/terrain/pathgrader.h"
+#include "objects/terrain/legacypathgrader.h"
 #include "objects/terrain/heightgridobj.h"
 #include "objects/terrain/heightmap.h"
 #include "objects/terrain/contour.h"
@@ -541,6 +547,9 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorHeightMap());
     creators.push_back(GetCreatorRenderTerrain2());
     creators.push_back(GetCreatorRetWall());
+    creators.push_back(GetCreatorPatio());
+    creators.push_back(GetCreatorEdging());
+    creators.push_back(GetCreatorPatioStairs());
     creators.push_back(GetCreatorDeck());
     creators.push_back(GetCreatorDeckStairs());
     creators.push_back(GetCreatorPicture());
@@ -548,6 +557,9 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorAccessory());
     creators.push_back(GetCreatorActor());
     creators.push_back(GetCreatorAreaGrader());
+    creators.push_back(GetCreatorRegion());
+    creators.push_back(GetCreatorPathGrader());
+    creators.push_back(GetCreatorLegacyPathGrader());
     creators.push_back(GetCreatorContour());
     creators.push_back(GetCreatorContourMap());
     creators.push_back(GetCreatorLotBoundary());
@@ -601,6 +613,17 @@ bool App::InitInstance(const QStringList& arguments) {
                      [](Object& object, int mode) {
                        if (auto* deck = dynamic_cast<Deck*>(&object)) deck->SetEditMode(mode);
                      }});
+  // The ground-area panels' modes (points, border, a path's direction) live
+  // on the regions, paths being regions; the path grader's (points,
+  // heights) on the graders; the patio's (points, border) on the patios.
+  SetEditModeAccess(kClassRegion,
+                    MemberEditModeAccess<Region, &Region::GetEditMode, &Region::SetEditMode>());
+  SetEditModeAccess(kClassPath,
+                    MemberEditModeAccess<Region, &Region::GetEditMode, &Region::SetEditMode>());
+  SetEditModeAccess(kClassPathGrader, MemberEditModeAccess<PathGrader, &PathGrader::GetEditMode,
+                                                           &PathGrader::SetEditMode>());
+  SetEditModeAccess(kClassPatio,
+                    MemberEditModeAccess<Patio, &Patio::GetPanelMode, &Patio::SetPanelMode>());
   InstallSnapping();
   // The terrain sizes itself from the settings and rebuilds every frame.
   InstallProgramTerrain();

@@ -31,6 +31,7 @@ void ProgramDrawSettings(TerrainDrawSettings& out) {
   out.renderDetail = settings->renderTerrainDetail;
   out.printTerrain = settings->printTerrain;
   out.planBackColor = settings->planBackColor;
+  out.regionEdgeEffects = settings->UseRegionEdgeEffects();
 }
 
 }  // namespace

@@ -116,7 +116,9 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateExtras(out);
   GenerateSky(out);
   GenerateSurfaces(out);
+  GenerateGroundSurfaces(out);
   GenerateBuildingSurfaces(out);
+  GeneratePavingSurfaces(out);
   GenerateSounds(out);
   GenerateToolbarIcons(out);
   GenerateSkin(out);

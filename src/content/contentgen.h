@@ -72,8 +72,17 @@ void GenerateExtras(ContentWriter& out);
 void GenerateSky(ContentWriter& out);
 // Terrain, region and object default textures.
 void GenerateSurfaces(ContentWriter& out);
+// The ground textures of the region picker (lawns, mulches, gravels, soils,
+// sands).
+void GenerateGroundSurfaces(ContentWriter& out);
 // The further siding and roofing textures of the house pickers.
 void GenerateBuildingSurfaces(ContentWriter& out);
+// The paving textures of the patio and walk pickers (region/<name>.jpg),
+// each with its joint picture (region/joint/<name>.tga), and the edging
+// face textures (retwall/<name>.jpg); the names in the order made.
+void GeneratePavingSurfaces(ContentWriter& out);
+QStringList PavingTextureNames();
+QStringList EdgingTextureNames();
 // The ambient and default sounds.
 void GenerateSounds(ContentWriter& out);
 

@@ -28,7 +28,10 @@
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
+#include "render/edgingbody.h"
 #include "render/part.h"
+#include "render/patiostairsbody.h"
+#include "render/patiobody.h"
 #include "render/picturebody.h"
 #include "render/renderbatch.h"
 #include "render/rendermaterial.h"
@@ -257,6 +260,9 @@ void RegisterSceneRenderers() {
   RegisterTerrainRender();
   RegisterRenderBatch();
   RegisterRetWallBody();
+  RegisterPatioBody();
+  RegisterEdgingBody();
+  RegisterPatioStairsBody();
   RegisterBuildingBody();
   RegisterDeckBody();
   RegisterDeckStairsBody();
@@ -278,6 +284,9 @@ void UnregisterSceneRenderers() {
   UnregisterTerrainRender();
   UnregisterRenderBatch();
   UnregisterRetWallBody();
+  UnregisterPatioBody();
+  UnregisterEdgingBody();
+  UnregisterPatioStairsBody();
   UnregisterBuildingBody();
   UnregisterDeckBody();
   UnregisterDeckStairsBody();

@@ -34,6 +34,9 @@ struct TerrainDrawSettings {
   bool renderDetail = true;                          // "RenderTerrainDetail"
   bool printTerrain = true;                          // "PrintTerrain"
   uint32_t planBackColor = 0xFFFFFFFFu;              // "PlanBackColor", 0xAARRGGBB
+  // "RegionEdgeEffects": the sunken and raised bands along regions whose
+  // edge effect asks for them (and the device can run the pass).
+  bool regionEdgeEffects = false;
   // The picture renderer's masking pass: the ground writes depth only.
   bool maskingPass = false;
 };

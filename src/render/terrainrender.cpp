@@ -4,19 +4,26 @@
 #include <cmath>
 
 #include "geometry/drawsink.h"
+#include "objects/terrain/region.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terraintexture.h"
 #include "render/rendercontext.h"
 #include "render/renderservices.h"
 #include "render/renderstates.h"
+#include "render/texture.h"
 
 namespace {
+
+// The pass of the edge effect that draws a region's layer through its mask.
+constexpr int kTerrainEdgeRegionPass = 1;
 
 // The triangles the tiles are handed to the device in: a renderer that
 // rasterises on threads of its own (llvmpipe) starts on the nearest tiles
 // while the farther ones are still being set up, instead of waiting for the
 // whole frame with its threads idle.
 constexpr int kTerrainFlushTriangles = 12000;
+
+Texture* AsTexture(Resource* resource) { return dynamic_cast<Texture*>(resource); }
 
 void SetDiffuse(Device& device, uint32_t argb) {
   device.SetDiffuseColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
@@ -209,7 +216,7 @@ void TerrainRender::ChooseTiles(Terrain& terrain, Buffers& buffers, RenderContex
         continue;
       const float dx = (column + 0.5f) * tileSize.x - eye.x;
       const float dz = (row + 0.5f) * tileSize.y - eye.z;
-      drawn_.push_back(DrawnTile{dx * dx + dz * dz, draw});
+      drawn_.push_back(DrawnTile{dx * dx + dz * dz, draw, column, row});
     }
   }
   std::stable_sort(drawn_.begin(), drawn_.end(), [](const DrawnTile& a, const DrawnTile& b) {
@@ -260,6 +267,76 @@ void TerrainRender::DrawSurface(Terrain& terrain, Buffers& buffers, Device& devi
   device.BeginPass(0);
   DrawTiles(buffers, device, true);
   device.EndPass();
+}
+
+void TerrainRender::DrawTile(Buffers& buffers, Device& device, const TerrainTileDraw& draw) {
+  const IndexBuffer& indices = *indexLists_[draw.indexList];
+  device.SetStream16(buffers.lists[draw.list].get(), 0);
+  device.SetIndices(&indices);
+  device.DrawIndexedList(static_cast<int>(draw.firstVertex), 0, draw.vertexCount,
+                         static_cast<int>(indices.Count() / 3));
+}
+
+void TerrainRender::RefreshRegionMasks(Terrain& terrain, Buffers& buffers) {
+  if (!buffers.masks) {
+    buffers.masks = std::make_unique<RegionMaskSet>();
+    buffers.maskTextures = std::make_unique<TerrainMaskTextures>();
+  }
+  // Walking the scene is left to the frames after an edit: an unchanged
+  // terrain keeps its painted masks and their textures.
+  const RegionMaskLayout layout = GetRegionMaskLayout(terrain);
+  const RegionMaskLayout& held = buffers.masks->Layout();
+  const bool sameLayout = held.tilesPerRow == layout.tilesPerRow &&
+                          held.tilesPerColumn == layout.tilesPerColumn &&
+                          held.cellX == layout.cellX && held.cellZ == layout.cellZ &&
+                          held.maskSize == layout.maskSize;
+  const ScreenRect& dirty = terrain.DirtyRegions();
+  if (sameLayout && (dirty.right <= dirty.left || dirty.bottom <= dirty.top)) return;
+  if (!sameLayout) terrain.InvalidateRegions(terrain.GridBounds());
+  RepaintTerrainRegions(terrain, *buffers.masks, &PaintRegionMaskOutline);
+  buffers.maskTextures->Refresh(*buffers.masks);
+}
+
+void TerrainRender::ForEachTileRegion(TerrainMaskTextures& masks, const TileRegionVisitor& visit) {
+  for (const DrawnTile& tile : drawn_) {
+    const std::vector<TerrainMaskTexture>& entries = masks.TileTextures(tile.column, tile.row);
+    // The tile lists the latest region first: the earliest paints first
+    // and the later ones over it.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      Region* region = it->placement.region.GetObject<Region>();
+      if (region == nullptr || region->IsHidden()) continue;
+      Texture* mask = it->placement.fullTile ? masks.FullTileTexture() : it->texture;
+      if (mask != nullptr) visit(tile, *region, it->placement, mask);
+    }
+  }
+}
+
+void TerrainRender::DrawRegions(Terrain& terrain, Buffers& buffers, Device& device) {
+  edgeRegions_[0] = edgeRegions_[1] = 0;
+  if (!buffers.maskTextures) return;
+  TerrainMaskTextures& masks = *buffers.maskTextures;
+  const bool lightmap = terrain.GetLightmap() != nullptr;
+  const bool software = device.IsLowEnd();
+  device.SetDiffuseColor(1, 1, 1, 1);
+  device.SetStencil(1, kCmpAlways, kStencilReplace, kTerrainStencilMark);
+  ForEachTileRegion(masks, [&](const DrawnTile& tile, Region& region, const RegionMaskRecord& placement,
+                               Texture* mask) {
+    const ObjectMaterial& material = region.GetMaterial().GetMainMaterial();
+    Texture* texture = AsTexture(material.GetTexture());
+    device.SetTexture0(texture != nullptr ? texture : TerrainDefaultTexture());
+    device.SetTexture2(mask);
+    device.SetWorldToUV(region.GetPlanTextureMatrix() * material.GetTextureMatrix());
+    device.SetWorldToMaskUV(RegionMaskTransform(placement));
+    // Regions on a disabled layer are drawn grey.
+    const int pass = region.IsOnDisabledLayer() ? 3 : 1;
+    const int edge = region.GetEdgeEffect();
+    if (edge == Region::kEdgeSunken || edge == Region::kEdgeRaised) ++edgeRegions_[edge - 1];
+    device.SetRenderKind(RegionEffectId(pass, false, false, lightmap, software));
+    device.BeginPass(pass);
+    DrawTile(buffers, device, tile.draw);
+    device.EndPass();
+  });
+  device.SetStencil(0, -1, -1, -1);
 }
 
 void TerrainRender::DrawDepthOnly(Buffers& buffers, Device& device) {
@@ -314,6 +391,7 @@ void TerrainRender::DrawHorizon(RenderContext& context, Device& device, uint32_t
 
 void TerrainRender::Draw(Terrain& terrain, RenderContext& context) {
   drawnTiles_ = 0;
+  edgeRegions_[0] = edgeRegions_[1] = 0;
   Device* device = GetDevice();
   if (device == nullptr || terrain.TilesPerRow() <= 0) return;
   // The software renderer's still frame adds nothing to the ground in its
@@ -346,12 +424,21 @@ void TerrainRender::Draw(Terrain& terrain, RenderContext& context) {
     ChooseTiles(terrain, buffers, context, *device);
     if (settings.maskingPass)
       DrawDepthOnly(buffers, *device);
-    else
+    else {
       DrawSurface(terrain, buffers, *device, settings, transforms, printing);
+      RefreshRegionMasks(terrain, buffers);
+      DrawRegions(terrain, buffers, *device);
+    }
     DrawAccentObjects(terrain, context, *device);
     if (mirrored) device->SetCullMode(cullMode);
   }
   if (settings.maskingPass) return;
+  if (edgeRegions_[0] > 0 || edgeRegions_[1] > 0) {
+    edgeEffect_.Draw(context, *device, settings.regionEdgeEffects, edgeRegions_[0],
+                     edgeRegions_[1], [this, &terrain](int layer, bool tiles) {
+                       DrawForEdgeEffect(terrain, layer, tiles);
+                     });
+  }
 
   // The lot's outline, just above the ground, on screen outside the
   // walkthrough.
@@ -362,7 +449,7 @@ void TerrainRender::Draw(Terrain& terrain, RenderContext& context) {
   context.DrawLines(outline, 5, kTerrainLotOutlineColour, 64);
 }
 
-void TerrainRender::DrawForEdgeEffect(Terrain& terrain, int /*layer*/, bool tiles) {
+void TerrainRender::DrawForEdgeEffect(Terrain& terrain, int layer, bool tiles) {
   Device* device = GetDevice();
   const auto found = buffers_.find(&terrain);
   if (device == nullptr || found == buffers_.end()) return;
@@ -374,6 +461,18 @@ void TerrainRender::DrawForEdgeEffect(Terrain& terrain, int /*layer*/, bool tile
   if (tiles) DrawTiles(found->second, *device, false);
   drawnTiles_ = drawn;
   device->EndPass();
+  if (!found->second.maskTextures) return;
+  TerrainMaskTextures& masks = *found->second.maskTextures;
+  device->BeginPass(kTerrainEdgeRegionPass);
+  ForEachTileRegion(masks, [&](const DrawnTile& tile, Region& region, const RegionMaskRecord& placement,
+                               Texture* mask) {
+    SetDiffuse(*device, region.EdgePassColour(layer));
+    device->SetTexture2(mask);
+    device->SetWorldToMaskUV(RegionMaskTransform(placement));
+    DrawTile(found->second, *device, tile.draw);
+  });
+  device->EndPass();
+  device->SetDiffuseColor(1, 1, 1, 1);
 }
 
 void TerrainRender::DrawExtra(Terrain& terrain, RenderContext& context) {

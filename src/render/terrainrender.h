@@ -9,17 +9,25 @@
 // views draw every visible tile at its draw level for the frame, marking
 // each terrain pixel that passes the depth test with 255 in the stencil
 // buffer so that regions and accent objects can later draw on the ground
-// only, then the ring and, in the perspective view, the horizon band, then
-// (not in pictures and prints) the lot's outline.
+// only, then the ring and, in the perspective view, the horizon band. Over
+// the tiles go the ground regions (each through its mask on the tile, with
+// its own material) and, when regions ask for them, the sunken and raised
+// edge bands; then (not in pictures and prints) the lot's outline.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "objects/terrain/regionmask.h"
 #include "objects/terrain/terraindrawer.h"
 #include "render/device.h"
+#include "render/edgeeffecttargets.h"
 #include "render/terrainground.h"
+#include "render/terraintexture.h"
+
+class Region;
 
 // The skirt that reaches from the lot's edges 120000 units outwards at
 // height 0: eight vertices (upright normals) and eight triangles that leave
@@ -76,12 +84,18 @@ class TerrainRender final : public TerrainDrawer {
   // stencil mark with the depth effect. Nothing on the software renderer.
   void DrawExtra(Terrain& terrain, RenderContext& context) override;
   // The edge effect's layer: the tiles chosen by the frame's Draw (when
-  // asked), in white with the edge effect, without the stencil mark. The
-  // regions' edge layers come after the tiles once regions are drawn.
+  // asked), in white with the edge effect, without the stencil mark; then
+  // on those tiles every shown region's ground through its mask, black
+  // where the region asks for this layer and white where it does not.
   void DrawForEdgeEffect(Terrain& terrain, int layer, bool tiles);
   void TilesChanged(Terrain& terrain, const TerrainTileVertexLists& lists) override;
   void Release(Terrain& terrain) override;
 
+  // The region entries the last Draw painted that ask for the sunken (1)
+  // or the raised (2) edge layer; 0 for other layers.
+  int EdgeRegions(int layer) const {
+    return layer == 1 || layer == 2 ? edgeRegions_[layer - 1] : 0;
+  }
   // The tiles drawn by the last Draw or DrawExtra (0 in the plan).
   int DrawnTiles() const { return drawnTiles_; }
   // Whether device buffers are held for the terrain.
@@ -101,11 +115,17 @@ class TerrainRender final : public TerrainDrawer {
     float ringZ = -1.0f;
     // The ground's textures, for the terrain's ground path.
     std::unique_ptr<TerrainGroundTextures> ground;
+    // The regions painted on the tiles and their mask textures, remade
+    // only for the tiles the terrain marks dirty.
+    std::unique_ptr<RegionMaskSet> masks;
+    std::unique_ptr<TerrainMaskTextures> maskTextures;
   };
   // The drawn tiles of the frame, nearest first.
   struct DrawnTile {
     float distance;
     TerrainTileDraw draw;
+    int column;
+    int row;
   };
 
   Buffers& BuffersFor(Terrain& terrain);
@@ -122,6 +142,21 @@ class TerrainRender final : public TerrainDrawer {
                    const TerrainDrawSettings& settings, const GroundTextureTransforms& transforms,
                    bool printing);
   void DrawDepthOnly(Buffers& buffers, Device& device);
+  // Repaints the region masks of the tiles the terrain marked dirty (and
+  // of every tile when the mask layout changed) and remakes their
+  // textures; nothing when no tile is dirty.
+  void RefreshRegionMasks(Terrain& terrain, Buffers& buffers);
+  // Paints every shown region's ground on each drawn tile through the
+  // region's mask on that tile, in the tile's region order, marking the
+  // painted pixels in the stencil.
+  void DrawRegions(Terrain& terrain, Buffers& buffers, Device& device);
+  // Calls `visit` for every shown region on each drawn tile, in the order
+  // they paint (the earliest first), with its placement and mask texture.
+  using TileRegionVisitor = std::function<void(const DrawnTile& tile, Region& region,
+                                               const RegionMaskRecord& placement, Texture* mask)>;
+  void ForEachTileRegion(TerrainMaskTextures& masks, const TileRegionVisitor& visit);
+  // One tile's draw in the effect and pass in force.
+  void DrawTile(Buffers& buffers, Device& device, const TerrainTileDraw& draw);
   // The accent objects, onto the ground only (where the stencil holds the
   // mark), each grey when its layer is disabled.
   void DrawAccentObjects(Terrain& terrain, RenderContext& context, Device& device);
@@ -140,6 +175,8 @@ class TerrainRender final : public TerrainDrawer {
   std::vector<std::unique_ptr<IndexBuffer>> indexLists_;
   std::vector<DrawnTile> drawn_;
   int drawnTiles_ = 0;
+  int edgeRegions_[2] = {0, 0};
+  TerrainEdgeEffect edgeEffect_;
 };
 
 // Registers the process's TerrainRender as the terrain drawer (a second call

@@ -20,8 +20,12 @@
 #include "objects/buildings/building.h"
 #include "objects/buildings/deck.h"
 #include "objects/general/livewalkcamera.h"
+#include "objects/paving/edging.h"
+#include "objects/paving/patio.h"
+#include "objects/paving/patiostairs.h"
 #include "objects/plan/cadshape.h"
 #include "objects/terrain/areagrader.h"
+#include "objects/terrain/region.h"
 #include "objects/terrain/contour.h"
 #include "objects/terrain/lotboundary.h"
 #include "tools/placement.h"
@@ -56,8 +60,12 @@ PropRecordList& CadRoundRectList() { return CadShape::KindPropList(kClassCadRoun
 PropRecordList& BoxList() { return BoxObj::ClassPropList(); }
 PropRecordList& RetWallList() { return RetWall::ClassPropList(); }
 PropRecordList& DeckList() { return Deck::ClassPropList(); }
+PropRecordList& PatioList() { return Patio::ClassPropList(); }
+PropRecordList& EdgingList() { return Edging::ClassPropList(); }
+PropRecordList& PatioStairsList() { return PatioStairs::ClassPropList(); }
 PropRecordList& BuildingList() { return Building::ClassPropList(); }
 PropRecordList& AreaGraderList() { return AreaGrader::ClassPropList(); }
+PropRecordList& RegionList() { return Region::ClassPropList(); }
 PropRecordList& ContourList() { return Contour::ClassPropList(); }
 PropRecordList& LotBoundaryList() { return LotBoundary::ClassPropList(); }
 PropRecordList& LivewalkCameraList() { return LivewalkCamera::ClassPropList(); }
@@ -102,6 +110,25 @@ const OutlineToolRow kDeckRow = {
     kClassAddDeckTool, 1505, 23, kClassDeck, &DeckList,
     &DeckList, kClassDeck, PanelRequest::kOwnPanelId, kPickPaving, OutlinePreview::kPaving,
     &DeckList, Deck::kPropCurveType, 3, OutlineSetup::kClosedOutline, true, false};
+// A patio's outline is always closed; its points fall on the ground; new
+// points take the options' curve type.
+const OutlineToolRow kPatioRow = {
+    kClassAddPatioTool, 1522, 47, kClassPatio, &PatioList,
+    &PatioList, kClassPatio, PanelRequest::kOwnPanelId, kPickTerrain, OutlinePreview::kTerrain,
+    &PatioList, Patio::kPropCurveType, 3, OutlineSetup::kClosedOutline, true, false};
+// An edging runs along an open or closed path on the ground and on paving;
+// new points take the options' curve type.
+const OutlineToolRow kEdgingRow = {
+    kClassAddEdgingTool, 1509, 35, kClassEdging, &EdgingList,
+    &EdgingList, kClassEdging, PanelRequest::kOwnPanelId, kPickPaving, OutlinePreview::kPaving,
+    &EdgingList, Edging::kPropCurveType, 2, OutlineSetup::kOpenOrClosed, true, false};
+// Patio stairs run along an open or closed top edge on the ground; new
+// points take the options' curve type.
+const OutlineToolRow kPatioStairsRow = {
+    kClassAddPatioStairsTool, 1523, 72, kClassPatioStairs, &PatioStairsList,
+    &PatioStairsList, kClassPatioStairs, PanelRequest::kOwnPanelId, kPickTerrain,
+    OutlinePreview::kTerrain, &PatioStairsList, PatioStairs::kPropCurveType, 2,
+    OutlineSetup::kOpenOrClosed, true, false};
 // A house's outline is always closed and made of straight walls, whatever
 // the curve type was; its points fall on the ground and on paving.
 const OutlineToolRow kBuildingRow = {
@@ -114,6 +141,13 @@ const OutlineToolRow kAreaGraderRow = {
     kClassAddAreaGraderTool, 1501, 45, kClassAreaGrader, &AreaGraderList,
     &AreaGraderList, kClassAreaGrader, PanelRequest::kOwnPanelId, kPickTerrain,
     OutlinePreview::kTerrain, &AreaGraderList, AreaGrader::kPropCurveType, 3,
+    OutlineSetup::kClosedOutline, true, false};
+// A ground area's outline is always closed, its points on the terrain; its
+// panel names its own help topic.
+const OutlineToolRow kRegionRow = {
+    kClassAddRegionTool, 1528, 45, kClassRegion, &RegionList,
+    &RegionList, kClassRegion, PanelRequest::kOwnPanelId, kPickTerrain,
+    OutlinePreview::kTerrain, &RegionList, Region::kPropCurveType, 3,
     OutlineSetup::kClosedOutline, true, false};
 // Contour lines and the lot boundary are drawn on the terrain, open or
 // closed; their panels name their own help topics and new points take the
@@ -513,6 +547,17 @@ Object* AddAreaGraderTool::BuildObject(const OutlineSetupPoints& setup) {
   return grader;
 }
 
+// ---- Ground areas.
+
+AddRegionTool::AddRegionTool(int id, uint32_t serial) : OutlineTool(id, serial, kRegionRow) {}
+
+Object* AddRegionTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* region = CreateObjectOf<Region>(kClassRegion);
+  if (region == nullptr) return nullptr;
+  region->InitFromPoints(setup.points, KindsOf(setup.curveTypes));
+  return region;
+}
+
 // ---- Contour lines and the lot boundary.
 
 AddContourTool::AddContourTool(int id, uint32_t serial) : OutlineTool(id, serial, kContourRow) {}
@@ -545,6 +590,40 @@ Object* AddDeckTool::BuildObject(const OutlineSetupPoints& setup) {
   return deck;
 }
 
+// ---- Patios.
+
+AddPatioTool::AddPatioTool(int id, uint32_t serial) : OutlineTool(id, serial, kPatioRow) {}
+
+Object* AddPatioTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* patio = CreateObjectOf<Patio>(kClassPatio);
+  if (patio == nullptr) return nullptr;
+  patio->InitFromPoints(setup.points, KindsOf(setup.curveTypes), PatioList());
+  return patio;
+}
+
+// ---- Edgings.
+
+AddEdgingTool::AddEdgingTool(int id, uint32_t serial) : OutlineTool(id, serial, kEdgingRow) {}
+
+Object* AddEdgingTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* edging = CreateObjectOf<Edging>(kClassEdging);
+  if (edging == nullptr) return nullptr;
+  edging->InitFromPoints(setup.points, KindsOf(setup.curveTypes), setup.closed, EdgingList());
+  return edging;
+}
+
+// ---- Patio stairs.
+
+AddPatioStairsTool::AddPatioStairsTool(int id, uint32_t serial)
+    : OutlineTool(id, serial, kPatioStairsRow) {}
+
+Object* AddPatioStairsTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* stairs = CreateObjectOf<PatioStairs>(kClassPatioStairs);
+  if (stairs == nullptr) return nullptr;
+  stairs->InitFromPoints(setup.points, KindsOf(setup.curveTypes), setup.closed, PatioStairsList());
+  return stairs;
+}
+
 // ---- Houses.
 
 AddBuildingTool::AddBuildingTool(int id, uint32_t serial) : OutlineTool(id, serial, kBuildingRow) {}
@@ -569,13 +648,17 @@ void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
   static CreatorAddRetWallTool retWall;
   static CreatorAddLivewalkCameraTool livewalkCamera;
   static CreatorAddAreaGraderTool areaGrader;
+  static CreatorAddRegionTool region;
   static CreatorAddDeckTool deck;
+  static CreatorAddPatioTool patio;
+  static CreatorAddEdgingTool edging;
+  static CreatorAddPatioStairsTool patioStairs;
   static CreatorAddBuildingTool building;
   static CreatorAddContourTool contour;
   static CreatorAddLotBoundaryTool lotBoundary;
   for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
            &shape, &curve, &line, &rect, &roundRect, &box, &retWall, &livewalkCamera,
-           &areaGrader, &deck, &building, &contour, &lotBoundary}) {
+           &areaGrader, &deck, &building, &contour, &lotBoundary, &patio, &region, &edging, &patioStairs}) {
     out.push_back(creator);
   }
 }

@@ -275,6 +275,15 @@ class AddAreaGraderTool : public OutlineTool {
   Object* BuildObject(const OutlineSetupPoints& setup) override;
 };
 
+// A ground area over the drawn outline, always closed, its points on the
+// terrain; the options set before drawing are the new area's.
+class AddRegionTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddRegionTool;
+  AddRegionTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
 // A contour line along the drawn points, open or closed, drawn on the
 // terrain; the options set before drawing (elevation, terrace, line style)
 // are the new line's.
@@ -307,6 +316,33 @@ class AddDeckTool : public OutlineTool {
   Object* BuildObject(const OutlineSetupPoints& setup) override;
 };
 
+// A patio over the drawn outline, always closed, a border on every edge;
+// the options set before drawing are the new patio's.
+class AddPatioTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddPatioTool;
+  AddPatioTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// An edging along the drawn path, open or closed, every point at the
+// options' height.
+class AddEdgingTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddEdgingTool;
+  AddEdgingTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// Patio stairs along the drawn top edge, open or closed; the options set
+// before drawing are the new flight's.
+class AddPatioStairsTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddPatioStairsTool;
+  AddPatioStairsTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
 // A house over the drawn outline, always closed, its walls straight and
 // every edge sloped; the options set before drawing are the new house's.
 class AddBuildingTool : public OutlineTool {
@@ -326,10 +362,14 @@ class CreatorAddCadRoundRectTool final : public ClassCreator<AddCadRoundRectTool
 class CreatorAddBoxTool final : public ClassCreator<AddBoxTool> {};
 class CreatorAddRetWallTool final : public ClassCreator<AddRetWallTool> {};
 class CreatorAddAreaGraderTool final : public ClassCreator<AddAreaGraderTool> {};
+class CreatorAddRegionTool final : public ClassCreator<AddRegionTool> {};
 class CreatorAddContourTool final : public ClassCreator<AddContourTool> {};
 class CreatorAddLotBoundaryTool final : public ClassCreator<AddLotBoundaryTool> {};
 class CreatorAddLivewalkCameraTool final : public ClassCreator<AddLivewalkCameraTool> {};
 class CreatorAddDeckTool final : public ClassCreator<AddDeckTool> {};
+class CreatorAddPatioTool final : public ClassCreator<AddPatioTool> {};
+class CreatorAddEdgingTool final : public ClassCreator<AddEdgingTool> {};
+class CreatorAddPatioStairsTool final : public ClassCreator<AddPatioStairsTool> {};
 class CreatorAddBuildingTool final : public ClassCreator<AddBuildingTool> {};
 
 void AppendOutlineToolCreators(std::vector<ControlCreator*>& out);

@@ -1,5 +1,6 @@
 #include "tools/toolclasses.h"
 
+#include "tools/addbandtools.h"
 #include "tools/adddeckstairstool.h"
 #include "tools/addgridtools.h"
 #include "tools/addshapetool.h"
@@ -34,6 +35,7 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendAddShapeToolCreators(creators);
   AppendOutlineToolCreators(creators);
   AppendSlopeToolCreators(creators);
+  AppendBandToolCreators(creators);
   AppendTerrainRectToolCreators(creators);
   AppendPlacementToolCreators(creators);
   AppendPictureTextToolCreators(creators);

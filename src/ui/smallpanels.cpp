@@ -9,6 +9,7 @@
 #include "ui/framecommands.h"
 #include "ui/livewalkcamerapropdlg.h"
 #include "ui/panelregistry.h"
+#include "ui/regionpanels.h"
 #include "ui/retwallpropdlg.h"
 #include "ui/terrainrectpanels.h"
 #include "ui/uilists.h"
@@ -229,6 +230,13 @@ std::vector<MakerSlot>& Slots() {
       {kClassGuardrail, &MakePanel<GuardrailPropDlg>},
       {kClassPicture, &MakePanel<PicturePropDlg>},
       {kClassText, &MakePanel<TextPropDlg>},
+      {kClassRegion, &MakePanel<RegionPropDlg>},
+      {kClassPath, &MakePanel<PathPropDlg>},
+      {kClassRoad, &MakePanel<RoadPropDlg>},
+      {kClassPatio, &MakePanel<PatioPropDlg>},
+      {kClassOverlay, &MakePanel<OverlayPropDlg>},
+      {kClassRoadDecal, &MakePanel<RoadDecalPropDlg>},
+      {kClassPathGrader, &MakePanel<PathGraderPropDlg>},
   };
   return table;
 }

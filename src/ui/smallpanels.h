@@ -12,6 +12,7 @@
 #include "ui/editmodes.h"
 #include "ui/materialsubpanels.h"
 #include "ui/propdlg.h"
+#include "ui/regionpanels.h"
 #include "ui/shapepropdlg.h"
 
 // ---- Plan shapes.
@@ -127,6 +128,18 @@ struct EditModeAccess {
   std::function<void(Object&, int)> set;
 };
 EditModeAccess SetEditModeAccess(int classId, EditModeAccess access);
+// The access through the mode getter and setter of an object class T;
+// objects of other classes read 0 and take no write.
+template <class T, auto Get, auto Set>
+EditModeAccess MemberEditModeAccess() {
+  return {[](const Object& object) {
+            const auto* typed = dynamic_cast<const T*>(&object);
+            return typed ? static_cast<int>((typed->*Get)()) : 0;
+          },
+          [](Object& object, int mode) {
+            if (auto* typed = dynamic_cast<T*>(&object)) (typed->*Set)(mode);
+          }};
+}
 
 // The edit modes of a class's panel: points read from the scene's
 // sub-object mode, the object's own mode through the class's registered
@@ -304,12 +317,11 @@ class SprinklerLinePropDlg : public SmallShapePropDlg {
   explicit SprinklerLinePropDlg(const std::vector<Object*>& selection);
 };
 
-// Streams: "Edit Points" (15) and "Edit Border" (48, the rock-border tool)
-// as edit modes; the rock border's rows (38 to 48) are enabled while "Add
-// rock border" (37) is checked, and its mode ends when it is unchecked;
-// the rock material's sub-panel at 38. The points, plan appearance (4)
-// and curve type (17) are those of the ground-area panels.
-class StreamPropDlg : public EditModeShapePropDlg {
+// Streams: a ground area's panel with "Edit Points" (15) and "Edit Border"
+// (48, the rock-border tool) as edit modes; the rock border's rows (38 to
+// 48) are enabled while "Add rock border" (37) is checked, and its mode
+// ends when it is unchecked; the rock material's sub-panel at 38.
+class StreamPropDlg : public RegionPropDlg {
  public:
   static constexpr int32_t kEditPointsId = 15;
   static constexpr int32_t kRockBorderOnId = 37;

@@ -420,19 +420,17 @@ EditModeSpec StreamModes() {
 }  // namespace
 
 StreamPropDlg::StreamPropDlg(PropRecordList* list, int classId)
-    : EditModeShapePropDlg(list, classId, ShapeIds(4, -1, kEditPointsId, 17, -1), StreamModes()) {
-  SetHelpId(kListHelpId);
-}
+    : RegionPropDlg(list, classId, ShapeIds(4, -1, kEditPointsId, 17, -1), StreamModes(),
+                    kListHelpId) {}
 
 StreamPropDlg::StreamPropDlg(const std::vector<Object*>& selection)
-    : EditModeShapePropDlg(selection, ShapeIds(4, -1, kEditPointsId, 17, -1), StreamModes()) {
-  SetHelpId(kSelectionHelpId);
-}
+    : RegionPropDlg(selection, ShapeIds(4, -1, kEditPointsId, 17, -1), StreamModes(),
+                    kSelectionHelpId) {}
 
 StreamPropDlg::~StreamPropDlg() = default;
 
 bool StreamPropDlg::Create(QWidget* frame) {
-  if (!EditModeShapePropDlg::Create(frame)) return false;
+  if (!RegionPropDlg::Create(frame)) return false;
   rockMaterial_.Attach(kRockMaterialId, this);
   UpdateValues();
   return true;
@@ -442,11 +440,11 @@ void StreamPropDlg::RefreshModes() {
   // The rows first, so that the mode toggle's own state (disabled while
   // the border is off) has the last word.
   EnableByCheckbox(kRockBorderOnId, kRockMaterialId, kEditBorderId, false);
-  EditModeShapePropDlg::RefreshModes();
+  RegionPropDlg::RefreshModes();
 }
 
 void StreamPropDlg::UpdateValues() {
-  EditModeShapePropDlg::UpdateValues();
+  RegionPropDlg::UpdateValues();
   if (rockMaterial_.GetPanel() && rockMaterial_.Refresh()) Layout();
 }
 
@@ -455,7 +453,7 @@ void StreamPropDlg::OnButton(int32_t id) {
     UpdateValues();
     return;
   }
-  EditModeShapePropDlg::OnButton(id);
+  RegionPropDlg::OnButton(id);
 }
 
 // ---- Accessories.

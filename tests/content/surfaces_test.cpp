@@ -68,6 +68,27 @@ const Surface kSurfaces[] = {
     {"pool/tile/Tile549.jpg", false, false},
     {"pool/tile/Tile347.jpg", false, false},
     {"pool/coping/Rust.jpg", false, true},
+    // The ground textures of the region picker.
+    {"region/Lawn1.jpg", false, false},
+    {"region/Lawn2.jpg", false, false},
+    {"region/Lawn3.jpg", false, false},
+    {"region/Lawn4.jpg", false, false},
+    {"region/Lawn5.jpg", false, false},
+    {"region/Mulch1.jpg", false, false},
+    {"region/Mulch2.jpg", false, false},
+    {"region/Mulch3.jpg", false, false},
+    {"region/Mulch4.jpg", false, false},
+    {"region/Gravel1.jpg", false, false},
+    {"region/Gravel2.jpg", false, false},
+    {"region/Gravel3.jpg", false, false},
+    {"region/Gravel4.jpg", false, false},
+    {"region/Soil1.jpg", false, true},
+    {"region/Soil2.jpg", false, true},
+    {"region/Soil3.jpg", false, true},
+    {"region/Soil4.jpg", false, true},
+    {"region/Sand1.jpg", false, true},
+    {"region/Sand2.jpg", false, true},
+    {"region/Sand3.jpg", false, true},
 };
 
 QImage Decode(const QString& path) {
@@ -147,6 +168,8 @@ class SurfacesTest : public ::testing::Test {
     ContentWriter out(folder_->path() + QStringLiteral("/data"));
     GenerateSurfaces(out);
     GenerateBuildingSurfaces(out);
+    GenerateGroundSurfaces(out);
+    GeneratePavingSurfaces(out);
     failures_ = new QStringList(out.Failures());
   }
   static void TearDownTestSuite() {
@@ -250,6 +273,54 @@ TEST_F(SurfacesTest, WheelchairDecalIsAWhiteSignOnBlue) {
   const int area = picture.width() * picture.height() / 4;
   EXPECT_GT(white, area / 10);
   EXPECT_GT(blue, area / 3);
+}
+
+// The paving and edging textures tile and show their units; each paving
+// texture's joint picture is opaque where the paving shows its joints, so
+// the mean paving colour under its opaque texels is the joints' colour.
+TEST_F(SurfacesTest, PavingTexturesTileAndTheirJointPicturesMatchThem) {
+  EXPECT_TRUE(failures_->isEmpty()) << failures_->join(u' ').toStdString();
+  QStringList textures;
+  for (const QString& name : PavingTextureNames()) textures << QStringLiteral("region/") + name;
+  for (const QString& name : EdgingTextureNames()) textures << QStringLiteral("retwall/") + name;
+  for (const QString& texture : textures) {
+    const QImage picture = Decode(folder_->path() + QStringLiteral("/data/") + texture + ".jpg");
+    ASSERT_FALSE(picture.isNull()) << texture.toStdString() << " is missing";
+    EXPECT_TRUE(PowerOfTwo(picture.width()) && PowerOfTwo(picture.height()));
+    ExpectTiles(picture, false, texture);
+    ExpectTiles(picture, true, texture);
+  }
+  for (const QString& name : PavingTextureNames()) {
+    SCOPED_TRACE(name.toStdString());
+    const QImage paving = Decode(folder_->path() + QStringLiteral("/data/region/") + name + ".jpg");
+    const QImage joints =
+        Decode(folder_->path() + QStringLiteral("/data/region/joint/") + name + ".tga");
+    ASSERT_FALSE(joints.isNull()) << "no joint picture";
+    ASSERT_EQ(joints.size(), paving.size());
+    ASSERT_TRUE(joints.hasAlphaChannel());
+    double sum[3] = {0, 0, 0};
+    int opaque = 0, clear = 0;
+    QRgb mortar = 0;
+    for (int y = 0; y < joints.height(); ++y)
+      for (int x = 0; x < joints.width(); ++x) {
+        const QRgb j = joints.pixel(x, y);
+        if (qAlpha(j) == 0) {
+          ++clear;
+          continue;
+        }
+        ++opaque;
+        mortar = j;
+        const QRgb p = paving.pixel(x, y);
+        sum[0] += qRed(p);
+        sum[1] += qGreen(p);
+        sum[2] += qBlue(p);
+      }
+    ASSERT_GT(opaque, 0) << "no joints";
+    ASSERT_GT(clear, opaque) << "joints cover the units";
+    EXPECT_NEAR(sum[0] / opaque, qRed(mortar), 24.0);
+    EXPECT_NEAR(sum[1] / opaque, qGreen(mortar), 24.0);
+    EXPECT_NEAR(sum[2] / opaque, qBlue(mortar), 24.0);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "geometry/drawsink.h"
 #include "objects/terrain/gridsurface.h"
 #include "objects/terrain/heightmap.h"
+#include "objects/terrain/terrain.h"
 #include "support/stubobjectscene.h"
 
 namespace {
@@ -262,7 +264,10 @@ TEST_F(GridSurfaceTest, CurvesEaseThroughTheirPointsAndStayLevelThere) {
   surface.SetPointHeight(12, 40.0f);
   surface.Rebuild(Matrix4(), 240.0f, 240.0f, false);
   const std::vector<Point3>& row = surface.RowCurves()[2];
-  const int samples = GridSurface::SamplesPerSegment(240.0f, 5, 1.0f);
+  // The sampling follows the terrain's cell size, whatever terrain an
+  // earlier test left sized.
+  const int samples = GridSurface::SamplesPerSegment(
+      240.0f, 5, std::min(TerrainCellSizeX(), TerrainCellSizeZ()));
   ASSERT_EQ(row.size(), static_cast<size_t>(4 * samples));
   // The middle point is reached at the end of segment 1 and the start of
   // segment 2; the curve's ends lie on the ground.

@@ -28,6 +28,7 @@
 #include "tools/addshapetools.h"
 #include "tools/toolhooks.h"
 #include "ui/rulerbar.h"
+#include "support/scopedoption.h"
 #include "transformtest.h"
 #include "ui/panelregistry.h"
 #include "ui/propdlg.h"
@@ -41,21 +42,6 @@ using transformtest::ExpectNear;
 constexpr int kCurveTypeProp = 17;
 constexpr int kTransparencyProp = 11;
 constexpr int kRadiusProp = 23;
-
-// Sets a record of a default list for the length of a test.
-class ScopedOption {
- public:
-  ScopedOption(PropRecordList& list, int id, const QString& value)
-      : list_(list), id_(id), old_(list.GetString(id, QString())) {
-    list_.SetValue(id_, value);
-  }
-  ~ScopedOption() { list_.SetValue(id_, old_); }
-
- private:
-  PropRecordList& list_;
-  int id_;
-  QString old_;
-};
 
 // Takes the options panels the tools hand to the main window.
 class PanelFrame : public SceneFrame {

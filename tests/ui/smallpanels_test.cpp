@@ -261,7 +261,8 @@ class MemberPanelsTest : public SmallPanelsTest {
           kClassCadPlantLabel, kClassCadOle, kClassCadPlantLegend, kClassContour, kClassLathe,
           kClassSidewalk, kClassStream, kClassDoor, kClassWindow, kClassTreeEditor, kClassPicture,
           kClassText, kClassDeck, kClassDeckStairs, kClassFence, kClassFenceGate, kClassPanelFence,
-          kClassPanelFenceGate, kClassGuardrail}) {
+          kClassPanelFenceGate, kClassGuardrail, kClassRegion, kClassPath, kClassRoad,
+          kClassPatio, kClassOverlay, kClassRoadDecal, kClassPathGrader}) {
       probeCreators.push_back(std::make_unique<ClassIdCreator<PanelProbe>>(classId));
       registry.Register(probeCreators.back().get());
     }
@@ -789,6 +790,13 @@ TEST_F(MemberPanelsTest, EveryMemberServesItsKindWithItsHelpTopics) {
       {kClassPanelFence, 593, 594, is(static_cast<PanelFencePropDlg*>(nullptr))},
       {kClassPanelFenceGate, 595, 596, is(static_cast<PanelFenceGatePropDlg*>(nullptr))},
       {kClassGuardrail, 0, 0, is(static_cast<GuardrailPropDlg*>(nullptr))},
+      {kClassRegion, 671, 672, is(static_cast<RegionPropDlg*>(nullptr))},
+      {kClassPath, 673, 674, is(static_cast<PathPropDlg*>(nullptr))},
+      {kClassRoad, 0, 0, is(static_cast<RoadPropDlg*>(nullptr))},
+      {kClassPatio, 601, 602, is(static_cast<PatioPropDlg*>(nullptr))},
+      {kClassOverlay, 832, 833, is(static_cast<OverlayPropDlg*>(nullptr))},
+      {kClassRoadDecal, 0, 0, is(static_cast<RoadDecalPropDlg*>(nullptr))},
+      {kClassPathGrader, 808, 809, is(static_cast<PathGraderPropDlg*>(nullptr))},
   };
   InstallSmallPanelMakers();
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
+#include "objects/terrain/graderedit.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
@@ -331,9 +332,7 @@ void AreaGrader::AddToIndex() {
 
 void AreaGrader::RemoveFromIndex() {
   Object::RemoveFromIndex();
-  if (Terrain* terrain = FindSceneTerrain(); terrain && IsValidBounds(bounds_)) {
-    InvalidateTerrainBox(*terrain, bounds_);
-  }
+  InvalidateGroundUnder(bounds_);
 }
 
 void AreaGrader::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
@@ -343,15 +342,12 @@ void AreaGrader::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
 
 void AreaGrader::BeginUpdate(int flags) {
   Object::BeginUpdate(flags);
-  Terrain* terrain = FindSceneTerrain();
-  if (!terrain) return;
-  if (IsValidBounds(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
-  terrain->BeginUpdate(5);
+  BeginGroundEdit(bounds_);
 }
 
 int AreaGrader::EndUpdate() {
   const int count = Object::EndUpdate();
-  if (Terrain* terrain = FindSceneTerrain()) terrain->EndUpdate();
+  EndGroundEdit();
   Rebuild(true);
   return count;
 }

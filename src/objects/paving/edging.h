@@ -1,0 +1,146 @@
+#pragma once
+// The edging: a low strip laid along a drawn path (open or closed). The
+// path is one face of the strip, which is `Width` thick towards one side
+// (the other with SwitchSides). Its top follows the ground (and the paving)
+// under the path plus each point's height (parameter 0); its bottom is
+// level with the lowest ground under the path.
+//
+// The strip's model and plan fill are made by the rendering layer through
+// EdgingBodyMaker (edgingbody.h).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/creator.h"
+#include "core/object.h"
+#include "core/viewmaterial.h"
+#include "geometry/box.h"
+#include "geometry/point.h"
+#include "geometry/shape.h"
+#include "objects/paving/bodylink.h"
+#include "objects/paving/edgingbody.h"
+
+// What one build of the strip is asked to make.
+struct EdgingBuild {
+  // The path's outline points (top of the strip), reversed with
+  // SwitchSides; 1 where a point is one of the path's own points.
+  std::vector<Point3> points;
+  std::vector<uint8_t> curvePoints;
+  float width = 4.0f;
+  float bottom = 0.0f;
+  bool closed = false;
+};
+
+class Edging : public Object {
+ public:
+  static constexpr int kClassId = kClassEdging;
+  static constexpr int32_t kVersion = 101;
+  static constexpr int kParamHeight = 0;
+  static constexpr float kDefaultHeight = 8.0f;
+  static constexpr float kMinHeight = 1.0f;
+  static constexpr float kMaxHeight = 120.0f;
+
+  // Property ids.
+  static constexpr int kPropTitle = 2;
+  static constexpr int kPropMaterialGroup = 3;
+  static constexpr int kPropMaterial = 4;  // 4 to 10
+  static constexpr int kPropOptionsGroup = 11;
+  static constexpr int kPropWidth = 12;
+  static constexpr int kPropSwitchSides = 13;
+  static constexpr int kPropClosed = 14;
+  static constexpr int kPropEditPoints = 15;
+  static constexpr int kPropShapeOptions = 16;
+  static constexpr int kPropCurveType = 17;
+  static constexpr int kPropHeight = 18;
+  static constexpr int kPropInfoGroup = 19;
+  static constexpr int kPropLength = 20;
+
+  static constexpr const char* kTexture = "data\\retwall\\stone486.jpg";
+  static constexpr const char* kFolders = "#material,data\\retwall\\,data\\washes\\,data\\hatch\\";
+  static constexpr uint32_t kMaterialFlags = 248;
+
+  Edging(int id, uint32_t serial);
+  ~Edging() override;
+
+  int GetClassId() const override { return kClassId; }
+  void Load(PersistStream& stream) override;
+  void Save(PersistStream& stream) override;
+  // The path follows ground that was raised or lowered under it.
+  void Update() override;
+
+  BoundingBox GetBounds() const override { return bounds_; }
+  Matrix4 GetMatrix() const override;
+  void SetMatrix(const Matrix4& matrix) override;
+  Shape* GetShape() const override { return path_.get(); }
+  // A mirrored open strip keeps its body on the same side of the path.
+  void BakeTransform(const Matrix4& matrix) override;
+  int EndUpdate() override;
+  void GetAssetName(QString& out) const override {
+    out = material_.GetMainMaterial().GetTextureName();
+  }
+
+  void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
+  void DrawOnTerrain(RenderContext& context, bool deferred) override;
+  Model* GetModel() const override { return body_.GetModel(); }
+  FillMesh* GetDraper() const override { return body_.GetFill(); }
+  const ViewMaterial* GetViewMaterial() const override { return &material_; }
+  float GetDrapeOffset() const override { return drapeOffset_; }
+  void AddToRenderBatch(RenderBatch& batch) override;
+  // Perspective (kind 1) and kind 5 picks only: the path within 8 pixels,
+  // then the model.
+  void HitTest(PickContext& context) override;
+  bool GetScreenRect(ScreenRect& out, int flag) override;
+  void CollectResources(std::vector<Resource*>& list) override;
+  void AddToLightmap(LMapMgr& builder) override;
+  void ClearLightmaps() override;
+  // "Edging" in "Landscaping - Other", as long as the path.
+  void AddToMaterialsList() override;
+  QString GetModelName() const;
+
+  // One curve through the points, the add tool's options applied, every
+  // point at the options' height; then a rebuild.
+  void InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
+                      bool closed, const PropRecordList& defaults);
+  void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
+  static PropRecordList& ClassPropList();
+
+  void GetProps(PropRecordList& list) override;
+  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
+  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
+
+  // Sets the path on the ground (surface kind 2) plus each point's height
+  // and, outside an update, builds the strip.
+  void Rebuild();
+  EdgingBuild MakeBuild() const;
+
+  float GetWidth() const { return width_; }
+  bool GetSwitchSides() const { return switchSides_; }
+  bool IsClosed() const;
+  ViewMaterial& GetMaterial() { return material_; }
+
+ private:
+  void InitPathOptions();
+  void ApplyDefaults(const PropRecordList& defaults);
+  // The strip built from the path as it stands, the bounds and the
+  // scene index refreshed.
+  void BuildBody();
+  void UpdateBounds();
+
+  std::unique_ptr<Shape> path_;
+  float width_ = 4.0f;
+  ViewMaterial material_;
+  bool switchSides_ = false;
+  float drapeOffset_ = 0.0f;
+  BoundingBox bounds_;
+  uint32_t modelNumber_ = 0;
+  BodyLink<EdgingBodyMaker, &GetEdgingBodyMaker> body_;
+};
+
+class CreatorEdging final : public ClassCreator<Edging> {
+ public:
+  void BuildPropList() override;
+};
+
+ControlCreator* GetCreatorEdging();

@@ -1,0 +1,389 @@
+#include "objects/paving/patio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/renderbatch.h"
+#include "core/scene.h"
+#include "geometry/curve.h"
+#include "geometry/matrix4.h"
+#include "geometry/pickcontext.h"
+#include "geometry/plane.h"
+#include "geometry/polyline.h"
+#include "geometry/queries.h"
+#include "objects/paving/patiobody.h"
+#include "objects/paving/pavingprops.h"
+#include "objects/terrain/retwall.h"
+#include "platform/cformat.h"
+#include "util/appservices.h"
+#include "util/units.h"
+
+namespace {
+
+// The ground under a point is held to what the terrain can hold.
+constexpr float kLowestGround = -3240.0f;
+constexpr float kHighestGround = 1800.0f;
+// Surface kind of the ground alone.
+constexpr int kSurfaceTerrain = 1;
+constexpr int kSurfaceOwnHeight = 0;
+
+}  // namespace
+
+Patio::Patio(int id, uint32_t serial)
+    : Object(id, serial),
+      outline_(std::make_unique<Shape>(0)),
+      modelNumber_(GetAppServices()->NextRunningNumber()),
+      lastBuild_(std::make_unique<PatioBuild>()) {
+  const QString folders = QString::fromLatin1(kFolders);
+  const QString label = QStringLiteral("Material");
+  const QString category = QString::fromLatin1(kCategory);
+  paving_.Init(kPropPavingMaterial, QString::fromLatin1(kPavingTexture), folders, label, category,
+               kClassPatio, kMaterialFlags);
+  border_.Init(kPropBorderMaterial, QString::fromLatin1(kBorderTexture), folders, label, category,
+               kClassPatio, kMaterialFlags);
+  bounds_.Clear();
+  InitOutlineOptions();
+  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows | kObjectRaisedSurface, true);
+}
+
+Patio::~Patio() = default;
+
+void Patio::InitOutlineOptions() {
+  outline_->SetMultiCurve(true);
+  // The border flag of a point belongs to the segment that starts there.
+  outline_->segmentData = true;
+  outline_->SetParamMode(kParamBorder, kParamCopy);
+}
+
+QString Patio::GetModelName() const { return platform::CFormat("Patio%u", modelNumber_); }
+
+void Patio::ApplySettings(const PatioSettings& settings) {
+  elevation_ = settings.elevation;
+  height_ = settings.height;
+  copingType_ = settings.copingType;
+  copingHeight_ = settings.copingHeight;
+  copingLength_ = settings.copingLength;
+  copingOverhang_ = settings.copingOverhang;
+}
+
+void Patio::SetAllBorders() {
+  outline_->SetPointParam(kParamBorder, 1.0f, true);
+  outline_->SetPointParam(kParamCorner, kCornerMiter, true);
+}
+
+void Patio::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
+                           const PatioSettings& settings) {
+  outline_->SetFromPoints(Matrix4(), points, kinds, true);
+  ApplySettings(settings);
+  SetAllBorders();
+  Rebuild();
+}
+
+void Patio::InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) {
+  outline_->CopyFrom(shape, 0);
+  InitOutlineOptions();
+  outline_->SetClosed(true, false);
+  if (classId != kClassPatio) SetAllBorders();
+  if (defaults) {
+    paving_.SetTextureFromProps(*defaults);
+    border_.SetTextureFromProps(*defaults);
+    // The overhang stays as it was.
+    PatioSettings settings = SettingsFromProps(*defaults);
+    settings.copingOverhang = copingOverhang_;
+    ApplySettings(settings);
+  }
+  Rebuild();
+}
+
+float Patio::GetArea() const { return outline_->outline.Area(); }
+
+float Patio::GetPerimeter() const { return outline_->outline.planLength; }
+
+// ---- Rebuild.
+
+void Patio::Rebuild() {
+  // The outline on the ground: the slab stands on its lowest point.
+  outline_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
+  float lowest = kFarValue;
+  for (const Point3& p : outline_->outline.points)
+    lowest = std::min(lowest, std::clamp(p.y, kLowestGround, kHighestGround));
+  // An empty outline stands on level 0.
+  if (lowest == kFarValue) lowest = 0.0f;
+  top_ = lowest + height_ + elevation_;
+  outline_->UpdateOutline(kSurfaceOwnHeight, top_, kFarValue, false, kFarValue);
+  if (IsUpdating()) {
+    UpdateIndex();
+    return;
+  }
+  *lastBuild_ = MakeBuild();
+  borderLines_.clear();
+  if (body_.Sync(GetModelName(), true)) {
+    PatioBodyMaker& maker = *body_.Live();
+    maker.Build(*this, *lastBuild_, *body_.GetModel(), borderLines_);
+    std::vector<Point3> loop = outline_->outline.points;
+    if (!IsPolygonFacingUp(loop)) ReversePoints(loop);
+    maker.BuildFill(*body_.GetFill(), loop, outline_->outline.closed);
+  }
+  UpdateBounds();
+  UpdateIndex();
+}
+
+PatioBuild Patio::MakeBuild() const {
+  PatioBuild build;
+  build.top = top_;
+  build.height = height_;
+  build.copingType = copingType_;
+  build.copingHeight = copingHeight_;
+  build.copingOverhang = copingOverhang_;
+  // Seamless borders are laid in short pieces that read as one.
+  build.seamless = copingType_ == kCopingSeamless;
+  build.copingLength = build.seamless ? 2.0f : copingLength_;
+  for (size_t c = 0; c < outline_->curves.size(); ++c) {
+    const Curve& curve = *outline_->curves[c];
+    std::vector<Point3> points;
+    std::vector<CurveSampleInfo> infos;
+    curve.Flatten(points, false, &infos);
+    outline_->xform.TransformPoints(points.data(), static_cast<int>(points.size()));
+    infos.resize(points.size());
+    std::vector<uint8_t> flags(points.size(), 0);
+    std::vector<uint8_t> corners(points.size(), 0);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const int32_t index = infos[i].tag;
+      if (index < 0 || static_cast<size_t>(index) >= curve.points.size()) continue;
+      const CurvePoint& source = curve.points[static_cast<size_t>(index)];
+      flags[i] = source.params[kParamBorder] > 0.0f ? 1 : 0;
+      if (infos[i].t == 0.0f) {
+        const int kind = static_cast<int>(source.params[kParamCorner]);
+        corners[i] = static_cast<uint8_t>(kind == 0 ? kCornerMiter : std::clamp(kind, 1, 3));
+      }
+    }
+    for (Point3& p : points) p.y = top_;
+    // The outer boundary faces up, the holes down. A reversed loop's flags
+    // are rotated so that each again belongs to the segment starting at
+    // its point.
+    const bool wantUp = c == 0;
+    if (points.size() >= 3 && IsPolygonFacingUp(points) != wantUp) {
+      std::reverse(points.begin(), points.end());
+      std::reverse(flags.begin(), flags.end());
+      std::reverse(corners.begin(), corners.end());
+      std::rotate(flags.begin(), flags.begin() + 1, flags.end());
+    }
+    build.paths.push_back(std::move(points));
+    build.borderFlags.push_back(std::move(flags));
+    build.cornerKinds.push_back(std::move(corners));
+  }
+  return build;
+}
+
+void Patio::UpdateBounds() {
+  BoundingBox box;
+  if (body_.GetBounds(box)) {
+    bounds_ = box;
+    return;
+  }
+  // Without a model: the outline from the slab's bottom to its top.
+  bounds_.Clear();
+  for (const Point3& p : outline_->outline.points) {
+    bounds_.Extend(Point3(p.x, top_, p.z));
+    bounds_.Extend(Point3(p.x, top_ - height_, p.z));
+  }
+}
+
+// ---- The body.
+
+void Patio::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
+  if (!state || !material || !body_.Live()) return;
+  const int id = body_.PartIdOf(*material);
+  if (id == kBorderPart || id == kRoughBorderPart)
+    border_.Apply(*state, *material);
+  else
+    paving_.Apply(*state, *material);
+}
+
+void Patio::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
+
+void Patio::DrawPlanOutline(RenderContext& context) {
+  if (panelMode_ == kPanelBorder) {
+    outline_->DrawSelected(context);
+    return;
+  }
+  Object::DrawPlanOutline(context);
+}
+
+void Patio::DrawFootprint(RenderContext& context) {
+  Object::DrawFootprint(context);
+  paving::DrawStyledPlanLines(context, border_, borderLines_, true, top_ + 1.0f, true);
+}
+
+void Patio::AddToRenderBatch(RenderBatch& batch) {
+  if (body_.Live()) batch.AddModel(*body_.GetModel());
+}
+
+void Patio::HitTest(PickContext& context) {
+  if (!context.Accepts(this)) return;
+  if (bounds_.min.x > bounds_.max.x) return;
+  if (!IntersectRayBox(bounds_, context.origin, context.direction, context.range)) return;
+  const Point3 up(0.0f, 1.0f, 0.0f);
+  if (context.viewKind == 1) {
+    Point3 onOutline;
+    int segment = 0;
+    // Within 8 pixels on screen.
+    const float distance = outline_->outline.PickDistance(context, onOutline, segment, 64.0f);
+    if (distance < kFarValue) context.ReportHit(this, onOutline, up, distance, 0, 0);
+  }
+  if (context.IsPlanKind() && context.viewKind != 8) {
+    Plane plane;
+    plane.b = 1.0f;
+    plane.d = -top_;
+    Point3 hit;
+    if (IntersectSegmentPlane(context.origin, context.end, plane, &hit) &&
+        outline_->outline.closed && outline_->outline.ContainsPoint(hit)) {
+      const Point3 at(hit.x, top_, hit.z);
+      const Point3 d = at - context.origin;
+      const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+      context.ReportHit(this, at, up, distance, -1, 0);
+    }
+    return;
+  }
+  body_.Pick(context, *this);
+}
+
+bool Patio::GetScreenRect(ScreenRect& out, int) {
+  return outline_->GetScreenRect(out, nullptr);
+}
+
+void Patio::CollectResources(std::vector<Resource*>& list) {
+  if (PatioBodyMaker* maker = body_.Live())
+    maker->CollectResources(*this, *body_.GetModel(), list);
+}
+
+void Patio::AddToLightmap(LMapMgr& builder) { body_.AddToLightmap(builder); }
+
+void Patio::ClearLightmaps() { body_.ClearLightmaps(); }
+
+void Patio::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  PatioBodyMaker* maker = body_.Live();
+  if (!scene || !maker) return;
+  const QString category = QStringLiteral("Building");
+  const int area = static_cast<int>(ValueKind::Area);
+  std::vector<PatioSurfaceArea> areas;
+  maker->CollectSurfaceAreas(*body_.GetModel(), {kPavingPart, 30, 39, kBorderPart}, areas);
+  for (const PatioSurfaceArea& entry : areas) {
+    if (entry.area == 0.0f) continue;
+    if (entry.id == kBorderPart)
+      scene->AddTextureToMaterialsList(category, QStringLiteral("Patio Border"), entry.texture,
+                                       entry.area, area);
+    else if (entry.id == kPavingPart)
+      scene->AddTextureToMaterialsList(category, QStringLiteral("Patio"), entry.texture,
+                                       entry.area, area);
+    else if (entry.owner)
+      scene->AddTextureToMaterialsList(category, QStringLiteral("Patio"),
+                                       paving_.GetMainMaterial().GetTextureName(), entry.area,
+                                       area);
+    else
+      scene->AddTextureToMaterialsList(category, QStringLiteral("Patio Accent"), entry.texture,
+                                       entry.area, area);
+  }
+}
+
+// ---- Object operations.
+
+void Patio::Update() {
+  if (Scene* scene = GetScene(); scene && scene->IsWalkthroughRunning()) return;
+  if (HasFlags(kObjectTerrainChanged)) Rebuild();
+}
+
+Matrix4 Patio::GetMatrix() const { return outline_->xform; }
+
+void Patio::SetMatrix(const Matrix4& matrix) {
+  outline_->xform = matrix;
+  Rebuild();
+}
+
+void Patio::GetAnchor(Point3& out) const {
+  out = bounds_.Center();
+  out.y = elevation_;
+}
+
+void Patio::Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
+                 bool snap) {
+  SetMatrix(paving::DraggedMatrix(start, anchor, offset, vertical, snap, elevation_));
+}
+
+int Patio::EndUpdate() {
+  const int count = Object::EndUpdate();
+  Rebuild();
+  return count;
+}
+
+// ---- Persistence.
+
+void Patio::NormalizeCornerParams() {
+  for (auto& curve : outline_->curves)
+    for (CurvePoint& p : curve->points)
+      p.params[kParamCorner] = CornerKindOfParam(p.params[kParamCorner]);
+}
+
+void Patio::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WriteInt("Version", kVersion);
+  stream.WriteFloat("Elevation", elevation_);
+  stream.WriteFloat("Height", height_);
+  paving_.Save(stream);
+  border_.Save(stream);
+  stream.WriteUInt("CopingType", copingType_);
+  stream.WriteFloat("CopingLength", copingLength_);
+  stream.WriteFloat("CopingHeight", copingHeight_);
+  stream.WriteFloat("CopingOverhang", copingOverhang_);
+  outline_->Save(stream);
+}
+
+void Patio::Load(PersistStream& stream) {
+  Object::Load(stream);
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  if (version != 0) {
+    paving::ReadFiniteFloat(stream, "Elevation", elevation_, 0.0f);
+    paving::ReadFiniteFloat(stream, "Height", height_, 0.0f);
+    paving_.Load(stream);
+    if (version > 300) {
+      border_.Load(stream);
+      stream.ReadUInt("CopingType", copingType_, 0);
+      paving::ReadFiniteFloat(stream, "CopingLength", copingLength_, 9.0f);
+      paving::ReadFiniteFloat(stream, "CopingHeight", copingHeight_, 2.0f);
+      paving::ReadFiniteFloat(stream, "CopingOverhang", copingOverhang_, 0.0f);
+    }
+  } else {
+    QString texture;
+    stream.ReadString("Texture", texture, QString::fromLatin1(kPavingTexture));
+    paving::ReadFiniteFloat(stream, "Elevation", elevation_, 0.0f);
+    paving::ReadFiniteFloat(stream, "Height", height_, 0.0f);
+    float size = 0.0f, angle = 0.0f;
+    paving::ReadFiniteFloat(stream, "MatSize", size, 0.0f);
+    paving::ReadFiniteFloat(stream, "MatAngle", angle, 0.0f);
+    ObjectMaterial& main = paving_.GetMainMaterial();
+    main.SetTextureByName(texture);
+    main.SetProp(kPropPavingMaterial + ObjectMaterial::kSize, PropFloatText(size));
+    main.SetProp(kPropPavingMaterial + ObjectMaterial::kAngle, PropFloatText(angle));
+    main.UpdateTransform();
+  }
+  outline_->Load(stream);
+  InitOutlineOptions();
+  outline_->SetClosed(true, false);
+  if (version <= 300) {
+    // Older patios had a border all round, and it was not drawn.
+    outline_->SetPointParam(kParamBorder, 1.0f, true);
+    copingType_ = kCopingNone;
+  }
+  NormalizeCornerParams();
+  Rebuild();
+}
+
+namespace {
+CreatorPatio gPatioCreator;
+}  // namespace
+
+ControlCreator* GetCreatorPatio() { return &gPatioCreator; }

@@ -1,0 +1,213 @@
+// The patio's property records, its edits and the add tool's
+// default-property list.
+
+#include <cmath>
+
+#include "core/panelrequest.h"
+#include "core/proprecord.h"
+#include "objects/paving/patio.h"
+#include "objects/paving/pavingprops.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace {
+
+using paving::Group;
+using paving::LengthRecord;
+using paving::ParsedFloat;
+using paving::UndoOf;
+
+constexpr int kEditBorderId = 9325;  // "Edit Border"
+constexpr const char* kCopingItems = "None,Flat,Bullnose,Seamless,Rough cut";
+constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
+constexpr const char* kCornerItems = "Corner type,Miter,Square Left,Square Right";
+
+QString PatioName() { return QStringLiteral("Patio"); }
+
+PropRecord PatioGroup(int id, const QString& label, bool open) {
+  return Group(id, label, open, PatioName());
+}
+
+PropRecord CopingList(int id, int32_t value, const char* label) {
+  return PropRecord::InitIndex(id, value, kUIListBox,
+                               QString::fromLatin1(label) + QLatin1Char(',') +
+                                   QString::fromLatin1(kCopingItems),
+                               QString(), 0);
+}
+
+void AddOptionRecords(PropRecordList& list, float elevation, float height) {
+  list.Add(LengthRecord(Patio::kPropElevation, elevation, 0, -1800.0f, 1800.0f,
+                        QStringLiteral("Elevation"), 0.0f, 360.0f));
+  list.Add(LengthRecord(Patio::kPropHeight, height, 0, 1.0f, 600.0f, QStringLiteral("Height"), 1.0f,
+                        240.0f));
+  list.Add(PropRecord(Patio::kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"),
+                      QString()));
+  list.Add(PropRecord::InitText(Patio::kPropShapeOptions, kUIShapeOptions, QString()));
+}
+
+void AddBorderSizes(PropRecordList& list, float length, float height, float overhang) {
+  list.Add(LengthRecord(Patio::kPropCopingLength, length, 1, 2.0f, 24.0f, QStringLiteral("Length"),
+                        2.0f, 24.0f));
+  list.Add(LengthRecord(Patio::kPropCopingHeight, height, 1, 0.5f, 8.0f, QStringLiteral("Height"),
+                        0.5f, 8.0f));
+  list.Add(LengthRecord(Patio::kPropCopingOverhang, overhang, 1, 0.0f, 8.0f,
+                        QStringLiteral("Overhang"), 0.0f, 8.0f));
+}
+
+int32_t CommonIndex(float common) {
+  if (common == kPropNoValue) return kPropIndexNoValue;
+  if (common == kPropNoSelection) return kPropIndexNoSelection;
+  return static_cast<int32_t>(common);
+}
+
+}  // namespace
+
+PropRecordList& Patio::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  const intptr_t context = kClassPatio;
+  const QString folders = QString::fromLatin1(kFolders);
+  const QString label = QStringLiteral("Material");
+  const QString category = QString::fromLatin1(kCategory);
+  list.Add(PropRecord(kPropTitle, paving::TitleText(true, PatioName()), kUITitle, QString(), QString()));
+  list.Add(PatioGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
+  AddViewTexturePropRecord(kPropPavingMaterial, QString::fromLatin1(kPavingTexture), folders,
+                           label, category, list, context, kMaterialFlags);
+  list.Add(PatioGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  AddOptionRecords(list, 0.0f, 2.0f);
+  list.Add(PropRecord::InitIndex(kPropCurveType, 0, kUICurveType, QString::fromLatin1(kCurveItems),
+                                 QString(), 0));
+  list.Add(PatioGroup(kPropBorderGroup, QStringLiteral("Border"), false));
+  AddViewTexturePropRecord(kPropBorderMaterial, QString::fromLatin1(kBorderTexture), folders,
+                           label, category, list, context, kMaterialFlags);
+  list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
+  list.Add(CopingList(kPropCopingType, kCopingFlat, "Type"));
+  AddBorderSizes(list, 10.0f, 2.0f, 0.0f);
+  return list;
+}
+
+PatioSettings Patio::SettingsFromProps(const PropRecordList& defaults) {
+  PatioSettings settings;
+  settings.elevation = defaults.GetFloat(kPropElevation, 0.0f);
+  settings.height = defaults.GetFloat(kPropHeight, 2.0f);
+  settings.copingType = static_cast<uint32_t>(defaults.GetInt(kPropCopingType, kCopingFlat));
+  settings.copingHeight = defaults.GetFloat(kPropCopingHeight, 2.0f);
+  settings.copingLength = defaults.GetFloat(kPropCopingLength, 10.0f);
+  settings.copingOverhang = defaults.GetFloat(kPropCopingOverhang, 0.0f);
+  return settings;
+}
+
+void Patio::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
+                           const PropRecordList& defaults) {
+  paving_.SetTextureFromProps(defaults);
+  border_.SetTextureFromProps(defaults);
+  InitFromPoints(points, kinds, SettingsFromProps(defaults));
+}
+
+void Patio::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, paving::TitleText(false, PatioName()), kUITitle, QString(), QString()));
+  list.Add(PatioGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
+  paving_.GetProps(list);
+  list.Add(PatioGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  AddOptionRecords(list, elevation_, height_);
+  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
+                                 QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
+  list.Add(PropRecord::InitIndex(kPropCornerType,
+                                 CommonIndex(outline_->GetCommonPointParam(kParamCorner)),
+                                 kUICornerType, QString::fromLatin1(kCornerItems), QString(), 0));
+  list.Add(PatioGroup(kPropBorderGroup, QStringLiteral("Border"), false));
+  border_.GetProps(list);
+  list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
+  list.Add(CopingList(kPropCopingType, static_cast<int32_t>(copingType_), "Border type"));
+  AddBorderSizes(list, copingLength_, copingHeight_, copingOverhang_);
+  list.Add(PropRecord(kPropEditBorder, QString(), kUIToggle, platform::CFormat("#%u", kEditBorderId),
+                      QString()));
+  list.Add(PatioGroup(kPropInfoGroup, QStringLiteral("Information"), false));
+  list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, GetArea(), 0), kUIStatic,
+                      QStringLiteral("Area"), QString()));
+  list.Add(PropRecord(kPropPerimeter, FormatValue(ValueKind::Length, GetPerimeter(), 0), kUIStatic,
+                      QStringLiteral("Perimeter"), QString()));
+}
+
+void Patio::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (paving_.SetProp(propertyId, text, blocks) || border_.SetProp(propertyId, text, blocks)) {
+    if (!IsUpdating()) Rebuild();
+    return;
+  }
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropElevation:
+      elevation_ = ParsedFloat(text, elevation_);
+      break;
+    case kPropHeight:
+      height_ = ParsedFloat(text, height_);
+      break;
+    case kPropCurveType:
+      if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
+      break;
+    case kPropCornerType:
+      if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
+      break;
+    case kPropCopingType:
+      copingType_ = static_cast<uint32_t>(platform::ParseCInteger(text));
+      break;
+    case kPropCopingLength:
+      copingLength_ = ParsedFloat(text, copingLength_);
+      break;
+    case kPropCopingHeight:
+      copingHeight_ = ParsedFloat(text, copingHeight_);
+      break;
+    case kPropCopingOverhang:
+      copingOverhang_ = ParsedFloat(text, copingOverhang_);
+      break;
+    default:
+      return;
+  }
+  Rebuild();
+}
+
+void Patio::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (paving_.GetProp(propertyId, out, blocks) || border_.GetProp(propertyId, out, blocks)) return;
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropElevation:
+      out = PropFloatText(elevation_);
+      break;
+    case kPropHeight:
+      out = PropFloatText(height_);
+      break;
+    case kPropCopingType:
+      out = PropIntText(static_cast<int32_t>(copingType_));
+      break;
+    case kPropCopingLength:
+      out = PropFloatText(copingLength_);
+      break;
+    case kPropCopingHeight:
+      out = PropFloatText(copingHeight_);
+      break;
+    case kPropCopingOverhang:
+      out = PropFloatText(copingOverhang_);
+      break;
+    case kPropCurveType:
+      outline_->GetPointKindText(out, undo);
+      break;
+    case kPropCornerType:
+      outline_->GetPointParamText(kParamCorner, out, undo);
+      break;
+    default:
+      return;
+  }
+  paving::StoreUndo(blocks, undo);
+}
+
+PanelRequest Patio::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+void CreatorPatio::BuildPropList() {
+  // Registered at every start-up pass, so that a store cleared in between
+  // gets the list again; the list itself is built once.
+  RegisterDefaultProps(kClassPatio, &Patio::ClassPropList());
+}

@@ -1,0 +1,427 @@
+#include "objects/paving/patiostairs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/panelrequest.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/renderbatch.h"
+#include "core/scene.h"
+#include "geometry/curve.h"
+#include "geometry/matrix4.h"
+#include "geometry/pickcontext.h"
+#include "geometry/plane.h"
+#include "geometry/queries.h"
+#include "objects/paving/patio.h"
+#include "objects/paving/patiostairsbody.h"
+#include "objects/paving/pavingprops.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/appservices.h"
+#include "util/units.h"
+
+namespace {
+
+constexpr int kSurfaceTerrain = 1;
+constexpr int kSurfaceOwnHeight = 0;
+constexpr float kLowestGround = -3240.0f;
+constexpr float kHighestGround = 1800.0f;
+
+constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
+
+using paving::Checkbox;
+using paving::LengthRecord;
+
+QString StairsName() { return QStringLiteral("Patio Stairs"); }
+
+PropRecord Group(int id, const QString& label) {
+  return paving::Group(id, label, true, StairsName());
+}
+
+void AddSizeRecords(PropRecordList& list, float rise, float run, float elevation, bool autoRise,
+                    float totalRise) {
+  list.Add(LengthRecord(PatioStairs::kPropRise, rise, 1, 4.0f, 36.0f, QStringLiteral("Max rise"),
+                        4.0f, 36.0f));
+  list.Add(LengthRecord(PatioStairs::kPropRun, run, 1, 4.0f, 36.0f, QStringLiteral("Tread run"),
+                        4.0f, 36.0f));
+  list.Add(LengthRecord(PatioStairs::kPropElevation, elevation, 0, -1800.0f, 1800.0f,
+                        QStringLiteral("Elevation"), 0.0f, 360.0f));
+  list.Add(Checkbox(PatioStairs::kPropAutoTotalRise, autoRise,
+                    QStringLiteral("Auto-calculate total rise")));
+  list.Add(LengthRecord(PatioStairs::kPropTotalRise, totalRise, 0, 6.0f, 600.0f,
+                        QStringLiteral("Total rise"), 4.0f, 360.0f));
+}
+
+}  // namespace
+
+PatioStairs::PatioStairs(int id, uint32_t serial)
+    : Object(id, serial),
+      path_(std::make_unique<Shape>(0)),
+      modelNumber_(GetAppServices()->NextRunningNumber()) {
+  material_.Init(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
+                 QStringLiteral("Material"), QString::fromLatin1(Patio::kCategory),
+                 kClassPatioStairs, kMaterialFlags);
+  path_->SetMultiCurve(false);
+  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows | kObjectSecondarySurface, true);
+}
+
+PatioStairs::~PatioStairs() = default;
+
+bool PatioStairs::IsClosed() const { return !path_->curves.empty() && path_->curves[0]->closed; }
+
+QString PatioStairs::GetModelName() const {
+  return platform::CFormat("PatioStairs%u", modelNumber_);
+}
+
+void PatioStairs::ApplyDefaults(const PropRecordList& defaults) {
+  rise_ = defaults.GetFloat(kPropRise, rise_);
+  run_ = defaults.GetFloat(kPropRun, run_);
+  elevation_ = defaults.GetFloat(kPropElevation, elevation_);
+  autoTotalRise_ = defaults.GetBool(kPropAutoTotalRise, autoTotalRise_);
+  totalRise_ = defaults.GetFloat(kPropTotalRise, totalRise_);
+  switchSides_ = defaults.GetBool(kPropSwitchSides, false);
+}
+
+void PatioStairs::InitFromPoints(const std::vector<Point3>& points,
+                                 const std::vector<int32_t>& kinds, bool closed,
+                                 const PropRecordList& defaults) {
+  ApplyDefaults(defaults);
+  material_.SetTextureFromProps(ClassPropList());
+  path_->SetFromPoints(Matrix4(), points, kinds, closed);
+  Rebuild();
+}
+
+void PatioStairs::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
+  path_->CopyFrom(shape, 0);
+  path_->SetMultiCurve(false);
+  if (defaults) {
+    material_.SetTextureFromProps(*defaults);
+    ApplyDefaults(*defaults);
+  }
+  Rebuild();
+}
+
+// ---- Rebuild.
+
+void PatioStairs::Rebuild() {
+  path_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
+  float lowest = kFarValue;
+  for (const Point3& p : path_->outline.points)
+    lowest = std::min(lowest, std::clamp(p.y, kLowestGround, kHighestGround));
+  if (lowest == kFarValue) lowest = 0.0f;
+  top_ = lowest + elevation_;
+  path_->UpdateOutline(kSurfaceOwnHeight, top_, kFarValue, false, kFarValue);
+  if (IsUpdating()) return;
+  stepCount_ = 0;
+  planLines_.clear();
+  BoundingBox box;
+  if (body_.Sync(GetModelName(), false)) {
+    stepCount_ = body_.Live()->Build(*this, MakeBuild(), *body_.GetModel(), planLines_);
+    if (!body_.GetBounds(box)) box.Clear();
+  }
+  if (box.min.x > box.max.x)
+    for (const Point3& p : path_->outline.points) box.Extend(p);
+  bounds_ = box;
+  planHeight_ = bounds_.max.y;
+  UpdateIndex();
+}
+
+PatioStairsBuild PatioStairs::MakeBuild() const {
+  PatioStairsBuild build;
+  build.rise = rise_;
+  build.run = run_;
+  build.top = top_;
+  build.autoTotalRise = autoTotalRise_;
+  build.totalRise = totalRise_;
+  build.switchSides = switchSides_;
+  return build;
+}
+
+// ---- The body.
+
+void PatioStairs::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
+  if (state && material) material_.Apply(*state, *material);
+}
+
+void PatioStairs::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
+
+void PatioStairs::DrawFootprint(RenderContext& context) {
+  std::vector<std::vector<Point3>> lines;
+  for (const Polyline& line : planLines_) lines.push_back(line.points);
+  paving::DrawStyledPlanLines(context, material_, lines, false, planHeight_, false);
+}
+
+void PatioStairs::AddToRenderBatch(RenderBatch& batch) {
+  if (body_.Live()) batch.AddModel(*body_.GetModel());
+}
+
+void PatioStairs::HitTest(PickContext& context) {
+  if (context.viewKind == 7 || !context.Accepts(this)) return;
+  const Point3 up(0.0f, 1.0f, 0.0f);
+  if (context.viewKind == 1) {
+    Point3 onPath;
+    int segment = 0;
+    const float distance = path_->outline.PickDistance(context, onPath, segment, 64.0f);
+    if (distance < kFarValue) context.ReportHit(this, onPath, up, distance, 0, 0);
+    if (IsClosed()) {
+      Plane ground;
+      ground.b = 1.0f;
+      Point3 hit;
+      if (IntersectSegmentPlane(context.origin, context.end, ground, &hit) &&
+          path_->outline.ContainsPoint(hit)) {
+        const Point3 d = hit - context.origin;
+        context.ReportHit(this, hit, up, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), -1, 0);
+      }
+    }
+  }
+  body_.Pick(context, *this);
+}
+
+bool PatioStairs::GetScreenRect(ScreenRect& out, int) { return body_.GetScreenRect(out); }
+
+void PatioStairs::CollectResources(std::vector<Resource*>& list) {
+  if (PatioStairsBodyMaker* maker = body_.Live())
+    maker->CollectResources(*this, *body_.GetModel(), list);
+}
+
+void PatioStairs::AddToLightmap(LMapMgr& builder) { body_.AddToLightmap(builder); }
+
+void PatioStairs::ClearLightmaps() { body_.ClearLightmaps(); }
+
+void PatioStairs::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  // "Building", "Patio Stairs", counted in "Steps".
+  scene->AddToMaterialsList(6064, 6092, material_.GetMainMaterial().GetTextureName(),
+                            static_cast<float>(stepCount_), 0, 6105);
+}
+
+// ---- Object operations.
+
+void PatioStairs::Update() {
+  if (Scene* scene = GetScene(); scene && scene->IsWalkthroughRunning()) return;
+  if (HasFlags(kObjectRaisedChanged)) Rebuild();
+}
+
+Matrix4 PatioStairs::GetMatrix() const { return path_->xform; }
+
+void PatioStairs::SetMatrix(const Matrix4& matrix) {
+  path_->xform = matrix;
+  Rebuild();
+}
+
+void PatioStairs::BakeTransform(const Matrix4& matrix) {
+  if (!IsClosed()) switchSides_ = !switchSides_;
+  Object::BakeTransform(matrix);
+  Rebuild();
+}
+
+void PatioStairs::GetAnchor(Point3& out) const {
+  out = bounds_.Center();
+  out.y = elevation_;
+}
+
+void PatioStairs::Move(const Matrix4& start, const Point3& anchor, const Point3& offset,
+                       bool vertical, bool snap) {
+  SetMatrix(paving::DraggedMatrix(start, anchor, offset, vertical, snap, elevation_));
+}
+
+int PatioStairs::EndUpdate() {
+  const int count = Object::EndUpdate();
+  Rebuild();
+  return count;
+}
+
+// ---- Properties.
+
+PropRecordList& PatioStairs::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  list.Add(PropRecord(kPropTitle, paving::TitleText(true, StairsName()), kUITitle, QString(), QString()));
+  list.Add(Group(kPropMaterialGroup, QStringLiteral("Material")));
+  AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kTexture),
+                           QString::fromLatin1(kFolders), QStringLiteral("Material"),
+                           QString::fromLatin1(Patio::kCategory), list, kClassPatioStairs,
+                           kMaterialFlags);
+  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options")));
+  AddSizeRecords(list, 7.0f, 11.0f, 36.0f, true, 36.0f);
+  list.Add(
+      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(PropRecord::InitIndex(kPropCurveType, 0, kUICurveType, QString::fromLatin1(kCurveItems),
+                                 QString(), 0));
+  return list;
+}
+
+void PatioStairs::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, paving::TitleText(false, StairsName()), kUITitle, QString(), QString()));
+  list.Add(Group(kPropMaterialGroup, QStringLiteral("Material")));
+  material_.GetProps(list);
+  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options")));
+  AddSizeRecords(list, rise_, run_, elevation_, autoTotalRise_, totalRise_);
+  list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
+  list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
+  list.Add(
+      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(PropRecord::InitIndex(kPropCurveType, path_->GetCommonPointKind(), kUICurveType,
+                                 QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
+}
+
+void PatioStairs::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (material_.SetProp(propertyId, text, blocks)) return;
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropRise:
+      rise_ = paving::ParsedFloat(text, rise_);
+      break;
+    case kPropRun:
+      run_ = paving::ParsedFloat(text, run_);
+      break;
+    case kPropElevation:
+      elevation_ = paving::ParsedFloat(text, elevation_);
+      break;
+    case kPropTotalRise:
+      totalRise_ = paving::ParsedFloat(text, totalRise_);
+      break;
+    case kPropAutoTotalRise:
+      autoTotalRise_ = paving::ParsedFlag(text);
+      break;
+    case kPropSwitchSides:
+      switchSides_ = paving::ParsedFlag(text);
+      break;
+    case kPropClosed:
+      path_->SetClosed(paving::ParsedFlag(text), false);
+      break;
+    case kPropCurveType:
+      if (!path_->SetPointKindText(text, paving::UndoOf(blocks, undo))) return;
+      break;
+    default:
+      return;
+  }
+  Rebuild();
+}
+
+void PatioStairs::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (material_.GetProp(propertyId, out, blocks)) return;
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropRise:
+      out = PropFloatText(rise_);
+      break;
+    case kPropRun:
+      out = PropFloatText(run_);
+      break;
+    case kPropElevation:
+      out = PropFloatText(elevation_);
+      break;
+    case kPropTotalRise:
+      out = PropFloatText(totalRise_);
+      break;
+    case kPropAutoTotalRise:
+      out = PropIntText(autoTotalRise_ ? 1 : 0);
+      break;
+    case kPropClosed:
+      out = PropIntText(IsClosed() ? 1 : 0);
+      break;
+    case kPropSwitchSides:
+      out = PropIntText(switchSides_ ? 1 : 0);
+      break;
+    case kPropCurveType:
+      path_->GetPointKindText(out, undo);
+      break;
+    default:
+      return;
+  }
+  paving::StoreUndo(blocks, undo);
+}
+
+PanelRequest PatioStairs::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+// ---- Persistence.
+
+void PatioStairs::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WriteInt("Version", kVersion);
+  stream.WriteFloat("Rise", rise_);
+  stream.WriteFloat("Run", run_);
+  stream.WriteFloat("Elevation", elevation_);
+  stream.WriteBool("AutoTotalRise", autoTotalRise_);
+  stream.WriteFloat("TotalRise", totalRise_);
+  stream.WriteBool("SwitchSides", switchSides_);
+  material_.Save(stream);
+  path_->Save(stream);
+}
+
+void PatioStairs::Load(PersistStream& stream) {
+  Object::Load(stream);
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  if (version != 0) {
+    paving::ReadFiniteFloat(stream, "Rise", rise_, 0.0f);
+    paving::ReadFiniteFloat(stream, "Run", run_, 0.0f);
+    paving::ReadFiniteFloat(stream, "Elevation", elevation_, 0.0f);
+    stream.ReadBool("AutoTotalRise", autoTotalRise_, false);
+    paving::ReadFiniteFloat(stream, "TotalRise", totalRise_, 0.0f);
+    stream.ReadBool("SwitchSides", switchSides_, false);
+    material_.Load(stream);
+    path_->Load(stream);
+    path_->SetMultiCurve(false);
+  } else {
+    LoadAttached(stream);
+  }
+  Rebuild();
+}
+
+void PatioStairs::LoadAttached(PersistStream& stream) {
+  Matrix4 xform;
+  stream.ReadMatrix("Xform", xform, Matrix4());
+  float width = 0.0f, height = 0.0f, ignored = 0.0f;
+  paving::ReadFiniteFloat(stream, "Width", width, 0.0f);
+  paving::ReadFiniteFloat(stream, "Rise", rise_, 0.0f);
+  paving::ReadFiniteFloat(stream, "Run", run_, 0.0f);
+  stream.ReadBool("AutoHeight", autoTotalRise_, false);
+  paving::ReadFiniteFloat(stream, "Height", height, 0.0f);
+  totalRise_ = height;
+  ControlRef ref;
+  ref.Read(stream);
+  int32_t pointId = 0;
+  stream.ReadInt("ID", pointId, 0);
+  stream.ReadFloat(QLatin1String("Dist"), ignored, 0.0f);
+  auto* patio = dynamic_cast<Patio*>(stream.LookupLoadedControl(ref));
+  if (patio) {
+    // The edge the stairs stood on becomes straight.
+    Shape& outline = *patio->GetShape();
+    const int32_t id = outline.FindPointById(pointId);
+    if (id >= 0) {
+      if (CurvePoint* point = outline.PointOfId(id)) point->kind = kPointLine;
+      if (CurvePoint* next = outline.PointOfId(outline.NextPointId(id))) next->kind = kPointLine;
+    }
+    elevation_ = std::max(patio->GetTop() - rise_, patio->GetTop() - patio->GetHeight() + 1.0f);
+    const ObjectMaterial& paving = patio->GetPavingMaterial().GetMainMaterial();
+    ObjectMaterial& main = material_.GetMainMaterial();
+    main.SetTextureByName(paving.GetTextureName());
+    main.SetProp(kPropMaterial + ObjectMaterial::kSize, PropFloatText(paving.GetSize()));
+    main.UpdateTransform();
+  } else {
+    elevation_ = height;
+    xform = Matrix4();
+  }
+  const std::vector<Point3> ends{Point3(-width / 2.0f, 0.0f, 0.0f),
+                                 Point3(width / 2.0f, 0.0f, 0.0f)};
+  path_->SetFromPoints(xform, ends, {0, 0}, false);
+}
+
+void CreatorPatioStairs::BuildPropList() {
+  RegisterDefaultProps(kClassPatioStairs, &PatioStairs::ClassPropList());
+}
+
+namespace {
+CreatorPatioStairs gPatioStairsCreator;
+}  // namespace
+
+ControlCreator* GetCreatorPatioStairs() { return &gPatioStairsCreator; }

@@ -1,0 +1,91 @@
+#include "objects/paving/pavingprops.h"
+
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/viewmaterial.h"
+#include "geometry/drawsink.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace paving {
+
+namespace {
+constexpr int kAddFormatId = 6438;   // "Add %s"
+constexpr int kEditFormatId = 6445;  // "Edit %s"
+constexpr int kUndoBlob = 0;
+}  // namespace
+
+QString TitleText(bool add, const QString& name) {
+  QString format = platform::LoadString(add ? kAddFormatId : kEditFormatId);
+  return format.replace(QLatin1String("%s"), name);
+}
+
+PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
+                        const QString& label, float sliderMinimum, float sliderMaximum) {
+  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, decimals, minimum,
+                               maximum, label, sliderMinimum, sliderMaximum, 1, 0);
+}
+
+PropRecord Group(int id, const QString& label, bool open, const QString& kind) {
+  return PropRecord(id, QString::fromLatin1(open ? "1" : "0"), kUIGroup, label, kind);
+}
+
+PropRecord Checkbox(int id, bool value, const QString& label) {
+  return PropRecord::InitInt(id, value ? 1 : 0, label, kUICheckbox, QString(), 0);
+}
+
+float ParsedFloat(const QString& text, float current) {
+  const float value = static_cast<float>(platform::ParseCDouble(text));
+  return std::isfinite(value) ? value : current;
+}
+
+bool ParsedFlag(const QString& text) { return platform::ParseCInteger(text) > 0; }
+
+const ShapeUndoData* UndoOf(const BlobList* blocks, ShapeUndoData& storage) {
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
+  if (!bytes || size == 0) return nullptr;
+  storage.assign(bytes, bytes + size);
+  return &storage;
+}
+
+void StoreUndo(BlobList* blocks, const ShapeUndoData& undo) {
+  if (blocks && !undo.empty())
+    blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+}
+
+void ReadFiniteFloat(PersistStream& stream, const char* key, float& value, float def) {
+  stream.ReadFloat(QLatin1String(key), value, def);
+  if (!std::isfinite(value)) value = def;
+}
+
+Matrix4 DraggedMatrix(const Matrix4& start, const Point3& anchor, const Point3& offset,
+                      bool vertical, bool snap, float& elevation) {
+  if (vertical) {
+    elevation = anchor.y + offset.y;
+    if (snap && std::fabs(elevation) < 6.0f) elevation = 0.0f;
+    return start;
+  }
+  Matrix4 moved = start;
+  moved.AddTranslation(offset);
+  return moved;
+}
+
+void DrawStyledPlanLines(RenderContext& context, const ViewMaterial& material,
+                         const std::vector<std::vector<Point3>>& lines, bool closed, float height,
+                         bool onlyCustom) {
+  if (onlyCustom && (!material.IsCustomView() || material.GetPlanLineStyle().type == 0)) return;
+  DrawTarget* target = GetDrawTarget(context);
+  if (!target || target->ViewMode() == kViewModePerspective) return;
+  for (const std::vector<Point3>& line : lines) {
+    if (line.size() < 2) continue;
+    std::vector<Point3> raised = line;
+    for (Point3& p : raised) p.y = height;
+    target->DrawPlanCurve(raised.data(), static_cast<int>(raised.size()), closed, true,
+                          material.GetPlanLineStyle().colour);
+  }
+}
+
+}  // namespace paving

@@ -1,0 +1,55 @@
+#pragma once
+// What the paving objects' property records, edits and file reading
+// share: the record makers of their panels, the parsing of edited values
+// and the point-edit undo blocks.
+
+#include <QString>
+#include <vector>
+
+#include "core/proprecord.h"
+#include "geometry/matrix4.h"
+#include "geometry/point.h"
+#include "geometry/shape.h"
+
+class PersistStream;
+class RenderContext;
+class ViewMaterial;
+
+namespace paving {
+
+// "Add %s" (add) or "Edit %s" with the kind's display name.
+QString TitleText(bool add, const QString& name);
+// A length with the given decimals, limits and slider range.
+PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
+                        const QString& label, float sliderMinimum, float sliderMaximum);
+// A group heading, open or closed, of the kind (its display name).
+PropRecord Group(int id, const QString& label, bool open, const QString& kind);
+PropRecord Checkbox(int id, bool value, const QString& label);
+
+// Text that is no number reads as 0; a value that is not finite leaves the
+// field as it was.
+float ParsedFloat(const QString& text, float current);
+// An integer above 0.
+bool ParsedFlag(const QString& text);
+// The point-edit undo block of a property edit, or null without one.
+const ShapeUndoData* UndoOf(const BlobList* blocks, ShapeUndoData& storage);
+// The point-edit undo block of a property read, when there is one.
+void StoreUndo(BlobList* blocks, const ShapeUndoData& undo);
+// A stored number that is not finite (a damaged file) keeps the default.
+void ReadFiniteFloat(PersistStream& stream, const char* key, float& value, float def);
+
+// The move tool's drag: a vertical drag sets the elevation to the anchor's
+// height plus the offset (with snapping, within 6 inches of 0 it becomes
+// 0) and keeps the start matrix; any other drag moves the start matrix by
+// the offset. Returns the matrix to set.
+Matrix4 DraggedMatrix(const Matrix4& start, const Point3& anchor, const Point3& offset,
+                      bool vertical, bool snap, float& elevation);
+
+// Plan lines drawn at the height in the colour of the material's plan line
+// style; nothing in the perspective view, nor, with onlyCustom, unless the
+// material's own plan appearance is on and shows its lines.
+void DrawStyledPlanLines(RenderContext& context, const ViewMaterial& material,
+                         const std::vector<std::vector<Point3>>& lines, bool closed, float height,
+                         bool onlyCustom);
+
+}  // namespace paving

@@ -1,0 +1,438 @@
+#include "objects/terrain/pathgrader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scenequeries.h"
+#include "geometry/kdtree2.h"
+#include "geometry/pickcontext.h"
+#include "geometry/polyline.h"
+#include "geometry/queries.h"
+#include "geometry/triangulator.h"
+#include "objects/terrain/areagrader.h"
+#include "objects/terrain/heightgrid.h"
+#include "objects/terrain/pathgraderprops.h"
+#include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainrebuild.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace {
+
+using namespace pathgraderprops;
+
+constexpr int kEditHeightsId = 8318;  // "Edit Heights"
+constexpr int kParamHeight = 0;
+constexpr float kHeightSliderMin = -600.0f, kHeightSliderMax = 600.0f;
+constexpr float kDefaultWidth = 36.0f;
+constexpr float kWidthMin = 12.0f, kWidthMax = 6000.0f, kWidthSliderMax = 1200.0f;
+// The grade's surface: samples along both lines.
+constexpr float kSampleSpacing = 24.0f;
+constexpr int kMaxSamples = 2000;
+// The full-weight area reaches this many cells beyond the path, its edge is
+// softened over this many passes, and the targets reach this far out.
+constexpr int kWeightGrowCells = 4;
+constexpr int kWeightSmoothPasses = 8;
+constexpr int kHeightExtendCells = 8;
+constexpr int kHeightSmoothPasses = 8;
+
+PropRecord HeightRecord(float value) {
+  return LengthRecord(PathGrader::kPropHeight, value, PathGrader::kHeightMin,
+                      PathGrader::kHeightMax, kHeightId, kHeightSliderMin, kHeightSliderMax);
+}
+
+float FirstFinite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+}  // namespace
+
+// ---- PathGrader.
+
+PathGrader::PathGrader(int id, uint32_t serial)
+    : PathGraderBase(id, serial), centre_(std::make_unique<Shape>(1)) {
+  outline_->SetMultiCurve(true);
+  InitCentreOptions();
+}
+
+PathGrader::~PathGrader() = default;
+
+void PathGrader::InitCentreOptions() {
+  // The centre line's points carry their absolute heights in parameter 0.
+  centre_->SetHeightOptions(kParamHeight, kParamHeight + 1, kParamHeight + 2, kHeightMin,
+                            kHeightMax, false);
+  centre_->SetMultiCurve(false);
+}
+
+void PathGrader::Update() {
+  if (!HasFlags(kObjectTerrainChanged)) return;
+  outline_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
+  centre_->UpdateOutline(kSurfaceOwnHeight, 0.0f, kFarValue, false, kFarValue);
+  UpdateBounds();
+  UpdateIndex();
+}
+
+void PathGrader::Save(PersistStream& stream) {
+  SaveGraderKeys(stream, kVersion);
+  outline_->Save(stream);
+  centre_->Save(stream);
+}
+
+void PathGrader::Load(PersistStream& stream) {
+  Object::Load(stream);
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
+  QString style;
+  stream.ReadString("LineStyle", style, lineStyle_.ToString());
+  lineStyle_.FromString(style);
+  outline_->Load(stream);
+  outline_->SetMultiCurve(true);
+  if (version >= kVersion) {
+    centre_->Load(stream);
+    InitCentreOptions();
+  } else {
+    // Older graders had no centre line: a level one across the middle.
+    outline_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
+    BuildDefaultCentrePath(0.0f);
+  }
+  FinishLoad();
+}
+
+void PathGrader::DrawPlanOutline(RenderContext& context) {
+  if (editMode_ != kEditHeights) {
+    Object::DrawPlanOutline(context);
+    return;
+  }
+  ObjectScene* scene = GetObjectScene();
+  const bool selected = IsSelected();
+  const bool handles = selected && scene && scene->IsSubObjectMode();
+  centre_->Draw(context, handles, selected, 1.0f, HasFlags(kObjectHighlighted) ? 1 : 0, -1);
+}
+
+bool PathGrader::GetSubObjectScreenRect(int32_t id, ScreenRect& out,
+                                        const ProjectionContext* view) {
+  return ShapeOfId(id)->GetSubObjectScreenRect(id, out, view);
+}
+
+void PathGrader::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
+  outline_->CopyFrom(shape, 0);
+  outline_->SetMultiCurve(true);
+  outline_->SetClosed(true, false);
+  if (defaults) {
+    TakeLineStyle(*defaults, kPropLineStyle);
+    updatePriority_ = AreaGrader::NextFreeIdInBlock(kPriorityGroup);
+  }
+  outline_->BakeTransform();
+  outline_->UpdateOutline(kSurfaceOwnHeight, 0.0f, kFarValue, false, kFarValue);
+  BuildDefaultCentrePath(0.0f);
+  if (Terrain* terrain = FindSceneTerrain()) InvalidateTerrainBox(*terrain, terrain->GetBounds());
+  Rebuild(kRebuildChanged);
+}
+
+void PathGrader::InitFromPoints(const std::vector<Point3>& outlinePoints,
+                                const std::vector<int32_t>& outlineKinds,
+                                const std::vector<Point3>& centrePoints,
+                                const std::vector<int32_t>& centreKinds,
+                                const PropRecordList* defaults) {
+  updatePriority_ = AreaGrader::NextFreeIdInBlock(kPriorityGroup);
+  outline_->SetFromPoints(kIdentityMatrix, outlinePoints, outlineKinds, true);
+  centre_->SetFromPoints(kIdentityMatrix, centrePoints, centreKinds, false);
+  const float height =
+      std::clamp(FirstFinite(defaults ? defaults->GetFloat(kPropHeight, 0.0f) : 0.0f, 0.0f),
+                 kHeightMin, kHeightMax);
+  centre_->SetPointParam(kParamHeight, height, true);
+  if (defaults) TakeLineStyle(*defaults, kPropLineStyle);
+  Rebuild(kRebuildChanged);
+}
+
+void PathGrader::BuildDefaultCentrePath(float height) {
+  const std::vector<Point3>& points = outline_->outline.points;
+  if (points.empty()) {
+    centre_->SetFromPoints(kIdentityMatrix, {}, {}, false);
+    return;
+  }
+  BoundingBox box;
+  for (const Point3& p : points) box.Extend(p);
+  const float middle = (box.min.z + box.max.z) * 0.5f;
+  centre_->SetFromPoints(kIdentityMatrix,
+                         {Point3(box.min.x, 0.0f, middle), Point3(box.max.x, 0.0f, middle)},
+                         {kPointSpline, kPointSpline}, false);
+  centre_->SetPointParam(kParamHeight, height, true);
+}
+
+void PathGrader::UpdateBounds() {
+  BoundingBox box = WidenedOutlineBox();
+  if (centre_->outline.Count() > 0) {
+    box.Extend(centre_->outline.bounds.min);
+    box.Extend(centre_->outline.bounds.max);
+  }
+  bounds_ = box;
+}
+
+void PathGrader::Rebuild(int kind) {
+  outline_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
+  centre_->UpdateOutline(kSurfaceOwnHeight, 0.0f, kFarValue, false, kFarValue);
+  if (kind == kRebuildRefresh) {
+    UpdateBounds();
+    UpdateIndex();
+    return;
+  }
+  if (IsUpdating()) return;
+  const BoundingBox old = bounds_;
+  UpdateBounds();
+  InvalidateOldAndNew(old);
+  if (kind != kRebuildMoved) FreeBuffers();
+  UpdateIndex();
+}
+
+void PathGrader::SetMatrix(const Matrix4& matrix) {
+  const int kind = RebuildKindFor(matrix);
+  outline_->xform = matrix;
+  centre_->xform = matrix;
+  Rebuild(kind);
+}
+
+void PathGrader::BakeTransform(const Matrix4& matrix) {
+  centre_->TransformCurves(matrix);
+  Object::BakeTransform(matrix);
+}
+
+Shape* PathGrader::GetShape() const {
+  return editMode_ == kEditHeights ? centre_.get() : outline_.get();
+}
+
+Shape* PathGrader::ShapeOfId(int32_t id) const {
+  return SubObjectShapeId(id) == 0 ? outline_.get() : centre_.get();
+}
+
+void PathGrader::SelectSubObject(int32_t id, bool on) {
+  outline_->SelectSubObject(id, on);
+  centre_->SelectSubObject(id, on);
+}
+
+bool PathGrader::IsSubObjectSelected(int32_t id) const {
+  return ShapeOfId(id)->IsPointSelected(id);
+}
+
+void PathGrader::ClearSubSelection() {
+  outline_->ClearSelection();
+  centre_->ClearSelection();
+}
+
+int32_t PathGrader::InsertSubObject(const Point3& position, int32_t segmentId,
+                                    std::vector<uint8_t>* saved) {
+  return ShapeOfId(segmentId)->InsertPointNear(position, segmentId, saved);
+}
+
+void PathGrader::RestoreSubObject(const std::vector<uint8_t>& saved) {
+  // Each shape takes only a record of its own.
+  if (!outline_->RestoreSubObject(saved)) centre_->RestoreSubObject(saved);
+}
+
+void PathGrader::DeleteSubObjects(const std::vector<int32_t>& ids,
+                                  std::vector<std::vector<uint8_t>>* saved) {
+  std::vector<int32_t> outlineIds;
+  std::vector<int32_t> centreIds;
+  for (const int32_t id : ids) (SubObjectShapeId(id) == 0 ? outlineIds : centreIds).push_back(id);
+  if (!outlineIds.empty()) outline_->DeletePoints(outlineIds, saved);
+  if (!centreIds.empty()) {
+    std::vector<std::vector<uint8_t>> more;
+    centre_->DeletePoints(centreIds, saved ? &more : nullptr);
+    if (saved) saved->insert(saved->end(), more.begin(), more.end());
+  }
+}
+
+void PathGrader::RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) {
+  outline_->RestoreCurves(saved);
+  centre_->RestoreCurves(saved);
+}
+
+bool PathGrader::SetSubObjectInfo(const SubObjectInfo& info) {
+  const auto* record = dynamic_cast<const ShapeSubObjectInfo*>(&info);
+  return record && ShapeOfId(record->id)->SetSubObjectInfo(*record);
+}
+
+std::unique_ptr<SubObjectInfo> PathGrader::GetSubObjectInfo(int32_t id) const {
+  return ShapeOfId(id)->GetSubObjectInfo(id);
+}
+
+void PathGrader::GetSubObjectPosition(Point3& out, int32_t id) const {
+  out = Point3();
+  ShapeOfId(id)->GetSubObjectPosition(out, id);
+}
+
+void PathGrader::TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix,
+                                    SubObjectInfo& out, bool handlesOnly) {
+  const auto* from = dynamic_cast<const ShapeSubObjectInfo*>(&start);
+  auto* to = dynamic_cast<ShapeSubObjectInfo*>(&out);
+  if (from && to) ShapeOfId(from->id)->TransformSubObject(matrix, *from, *to, handlesOnly);
+}
+
+// ---- The grade.
+
+void PathGrader::FreeBuffers() {
+  heights_.clear();
+  weights_.clear();
+  ForgetBuffers();
+}
+
+const int16_t* PathGrader::GetBuffers(const TerrainGridLayout& layout) {
+  ScreenRect rect;
+  if (!heights_.empty() && !(GridRect(layout, &rect) && BuffersServe(layout, rect))) FreeBuffers();
+  if (heights_.empty()) BuildBuffers(layout);
+  return heights_.empty() ? nullptr : heights_.data();
+}
+
+void PathGrader::BuildBuffers(const TerrainGridLayout& layout) {
+  FreeBuffers();
+  ScreenRect rect;
+  if (!GridRect(layout, &rect)) return;
+  std::vector<Point3> centre;
+  std::vector<Point3> edge;
+  if (!centre_->outline.points.empty()) {
+    ResamplePolylineEvenly(centre_->outline.points, centre, kSampleSpacing, kMaxSamples, false);
+  }
+  if (!outline_->outline.points.empty()) {
+    ResamplePolylineEvenly(outline_->outline.points, edge, kSampleSpacing, kMaxSamples, true);
+  }
+  if (centre.empty() || edge.empty()) return;
+
+  // The edge of the graded area takes the height of the nearest point of
+  // the centre line.
+  KdTree2 nearest;
+  nearest.Build(centre, true);
+  for (Point3& p : edge) {
+    if (const auto hit = nearest.Nearest(Point2(p.x, p.z))) p.y = centre[hit->index].y;
+  }
+  std::vector<Point3> points = centre;
+  points.insert(points.end(), edge.begin(), edge.end());
+  std::vector<int> triangles;
+  PointTriangulator(bounds_, points, triangles);
+
+  // Only the triangles inside the outline are graded; the rest are dropped
+  // before the points move to grid space. The rasteriser samples each cell
+  // at its centre: half a cell back puts that centre on the cell's vertex.
+  std::vector<uint32_t> indices;
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const Point3& a = points[triangles[t]];
+    const Point3& b = points[triangles[t + 1]];
+    const Point3& c = points[triangles[t + 2]];
+    const Point3 centroid((a.x + b.x + c.x) / 3.0f, 0.0f, (a.z + b.z + c.z) / 3.0f);
+    if (!outline_->outline.ContainsPoint(centroid)) continue;
+    indices.push_back(static_cast<uint32_t>(triangles[t]));
+    indices.push_back(static_cast<uint32_t>(triangles[t + 1]));
+    indices.push_back(static_cast<uint32_t>(triangles[t + 2]));
+  }
+  for (Point3& p : points) {
+    p = Point3(p.x / layout.cellX - static_cast<float>(rect.left) + 0.5f, p.y,
+               p.z / layout.cellZ - static_cast<float>(rect.top) + 0.5f);
+  }
+
+  RecordBuffers(rect);
+  const int width = rect.Width();
+  const int height = rect.Height();
+  const HeightGridSize size{width, height};
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  heights_.assign(count, kHeightGridEmpty);
+  RasterizeTrianglesToGrid(heights_.data(), size, points, indices);
+
+  // Full weight on the path and a few cells beyond it, fading out after.
+  weights_.resize(count);
+  for (size_t i = 0; i < count; ++i) weights_[i] = heights_[i] == kHeightGridEmpty ? 0 : kFullWeight;
+  ErodeValidCells(weights_.data(), size, kWeightGrowCells);
+  SmoothHeightGridRegion(weights_.data(), size, ScreenRect(0, 0, width, height),
+                         kWeightSmoothPasses);
+  // The targets reach past the full-weight area so that the fading cells
+  // have something to blend towards.
+  FillEmptyCells(heights_.data(), size, kHeightExtendCells);
+  SmoothHeightGrid(heights_.data(), size, kHeightSmoothPasses);
+}
+
+void PathGrader::ApplyHeights(TerrainHeights& field, const std::vector<Object*>&) {
+  if (!field.IsValid()) return;
+  ScreenRect rect;
+  if (!GridRect(field.layout, &rect)) return;
+  if (!GetBuffers(field.layout)) return;
+  const int width = BufferWidth();
+  const int height = BufferHeight();
+  if (rect.Width() != width || rect.Height() != height) return;
+  for (int row = 0; row < height; ++row) {
+    const int terrainRow = rect.top + row;
+    if (terrainRow < 0 || terrainRow >= field.layout.rows) continue;
+    for (int column = 0; column < width; ++column) {
+      const int terrainColumn = rect.left + column;
+      if (terrainColumn < 0 || terrainColumn >= field.layout.columns) continue;
+      const size_t i = static_cast<size_t>(row) * width + column;
+      const int16_t target = heights_[i];
+      if (target == kHeightGridEmpty) continue;
+      const float weight = static_cast<float>(weights_[i]) / static_cast<float>(kFullWeight);
+      int16_t& h = field.HeightAt(terrainColumn, terrainRow);
+      h = static_cast<int16_t>(std::trunc((1.0f - weight) * h + weight * target));
+    }
+  }
+}
+
+// ---- Properties.
+
+void PathGrader::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
+  }
+  list.Add(OptionsGroup(kPropOptionsGroup, kClassPathGrader));
+  list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(CurveTypeRecord(kPropCurveType, outline_->GetCommonPointKind()));
+  list.Add(ButtonRecord(kPropEditHeights, kEditHeightsId));
+  list.Add(CurveTypeRecord(kPropCentreCurveType, centre_->GetCommonPointKind()));
+  list.Add(HeightRecord(centre_->GetCommonPointParam(kParamHeight)));
+}
+
+void PathGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropLineStyle: out = lineStyle_.ToString(); return;
+    case kPropCurveType: GetPointText(*outline_, -1, out, blocks); return;
+    case kPropCentreCurveType: GetPointText(*centre_, -1, out, blocks); return;
+    case kPropHeight: GetPointText(*centre_, kParamHeight, out, blocks); return;
+    default: return;
+  }
+}
+
+void PathGrader::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  bool changed = false;
+  switch (propertyId) {
+    case kPropLineStyle: lineStyle_.FromString(text); return;
+    case kPropCurveType: changed = SetPointText(*outline_, -1, text, blocks); break;
+    case kPropCentreCurveType: changed = SetPointText(*centre_, -1, text, blocks); break;
+    case kPropHeight: changed = SetPointText(*centre_, kParamHeight, text, blocks); break;
+    default: return;
+  }
+  if (changed) Rebuild(kRebuildChanged);
+}
+
+PropRecordList& PathGrader::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+    list.Add(OptionsGroup(kPropOptionsGroup, kClassPathGrader));
+    list.Add(LengthRecord(kPropWidth, kDefaultWidth, kWidthMin, kWidthMax, kWidthId, kWidthMin,
+                          kWidthSliderMax));
+    list.Add(HeightRecord(0.0f));
+    list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
+    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+    list.Add(CurveTypeRecord(kPropCurveType, 1));
+  }
+  return list;
+}
+
+// ---- Creator.
+
+void CreatorPathGrader::BuildPropList() {
+  RegisterDefaultProps(kClassPathGrader, &PathGrader::ClassPropList());
+}
+
+ControlCreator* GetCreatorPathGrader() {
+  static CreatorPathGrader creator;
+  return &creator;
+}

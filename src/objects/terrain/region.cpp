@@ -1,0 +1,713 @@
+#include "objects/terrain/region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/objectiterator.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/scenequeries.h"
+#include "geometry/kdtree2.h"
+#include "geometry/pickcontext.h"
+#include "geometry/polyline.h"
+#include "geometry/queries.h"
+#include "objects/plan/planrender.h"
+#include "objects/terrain/heightgrid.h"
+#include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainrebuild.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace {
+
+// String ids of the labels.
+constexpr int kEditFormatId = 6445;    // "Edit %s"
+constexpr int kAddFormatId = 6438;     // "Add %s"
+constexpr int kNameId = 6472;          // "Region"
+constexpr int kMaterialGroupId = 6227; // "Material"
+constexpr int kMaterialLabelId = 6321; // "Material"
+constexpr int kFillLabelId = 5331;     // "Region Fill"
+constexpr int kOptionsId = 6229;       // "Options"
+constexpr int kHeightId = 6407;        // "Height"
+constexpr int kTaperId = 6408;         // "Height taper"
+constexpr int kEdgeEffectId = 8326;    // "3D edge effect"
+constexpr int kEdgeItemsId = 8327;     // "None,Sunken,Raised"
+constexpr int kEditPointsId = 6286;    // "Edit Points"
+constexpr int kCurveTypeId = 6121;     // "Curve type,Line,Spline,Bezier,Bezier Corner"
+constexpr int kCornerTypeId = 9311;    // "Corner type,Miter,Square Left,Square Right"
+constexpr int kBorderGroupId = 9237;   // "Border"
+constexpr int kAddBorderId = 9179;     // "Add border"
+constexpr int kInsetId = 9231;         // "Inset"
+constexpr int kWidthId = 6425;         // "Width"
+constexpr int kEditBorderId = 9324;    // "Edit Border<#2>"
+constexpr int kInfoGroupId = 1928;     // "Information"
+constexpr int kAreaId = 6248;          // "Area"
+constexpr int kPerimeterId = 6358;     // "Perimeter"
+constexpr int kMaterialsCategoryId = 6066;
+constexpr int kRegionItemId = 6099;    // "Region"
+constexpr float kSmallestListedArea = 0.1f;
+// The material options word of both materials.
+constexpr uint32_t kMaterialOptions = 248;
+
+constexpr float kFlatTolerance = 0.00001f;
+constexpr float kPickReach = 3600.0f;
+constexpr float kPickTolerance = 64.0f;
+constexpr float kTextureTile = 36.0f;
+// The distance samples along the outline.
+constexpr float kSampleSpacing = 0.1f;
+constexpr int kMaxSamples = 500;
+// Smoothing passes of the cut, and the single pass while it is edited.
+constexpr int kSmoothPasses = 8;
+// The taper exponent runs from 2.4 (taper 0) to 10 (taper 100).
+constexpr float kTaperBase = 2.4f;
+constexpr float kTaperSpan = 7.6f;
+constexpr float kUnitsPerInch = 16.0f;
+constexpr int kUndoBlob = 0;
+constexpr uint32_t kGroupMask = 0xFF000000u;
+
+bool IsValidBounds(const BoundingBox& box) {
+  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
+}
+
+QString TitleText(int formatId) {
+  return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
+}
+
+// A float from a panel or file text: a value that is not finite keeps the
+// field as it was.
+float ParsedFloat(const QString& text, float current) {
+  const float value = static_cast<float>(platform::ParseCDouble(text));
+  return std::isfinite(value) ? value : current;
+}
+
+PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
+                        int labelId, float sliderMinimum, float sliderMaximum) {
+  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, decimals, minimum,
+                               maximum, platform::LoadString(labelId), sliderMinimum,
+                               sliderMaximum, 1, 0);
+}
+
+PropRecord GroupRecord(int id, int labelId, bool open, const QString& extra = QString()) {
+  return PropRecord(id, open ? QStringLiteral("1") : QStringLiteral("0"), kUIGroup,
+                    platform::LoadString(labelId), extra);
+}
+
+PropRecord EdgeEffectRecord(int value) {
+  return PropRecord::InitIndex(
+      Region::kPropEdgeEffect, value, kUIListBox,
+      platform::LoadString(kEdgeEffectId) + QLatin1Char(',') + platform::LoadString(kEdgeItemsId),
+      QString(), 0);
+}
+
+// A saved point-parameter record from the undo blocks, when there is one.
+const ShapeUndoData* SavedUndo(const BlobList* blocks, ShapeUndoData& storage) {
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
+  if (!bytes || size == 0) return nullptr;
+  storage.assign(bytes, bytes + size);
+  return &storage;
+}
+
+// A corner type as stored: truncated, then held within mitre .. square right.
+float NormalisedCornerType(float value) {
+  if (!std::isfinite(value)) return static_cast<float>(Region::kCornerMitre);
+  const float truncated = std::trunc(value);
+  if (truncated <= Region::kCornerMitre) return static_cast<float>(Region::kCornerMitre);
+  if (truncated >= Region::kCornerSquareRight) return static_cast<float>(Region::kCornerSquareRight);
+  return truncated;
+}
+
+// The next value of a priority block among the current scene's objects:
+// one more than the highest of the group, or the block's start plus one;
+// the group's last value is kept rather than run into the next group.
+uint32_t NextPriority(uint32_t block, bool render) {
+  const uint32_t group = block & kGroupMask;
+  bool any = false;
+  uint32_t highest = 0;
+  SceneObjectIterator it;
+  while (Object* object = it.Next()) {
+    const uint32_t priority = render ? object->GetRenderPriority() : object->GetUpdatePriority();
+    if ((priority & kGroupMask) != group) continue;
+    highest = any ? std::max(highest, priority) : priority;
+    any = true;
+  }
+  if (!any) return group + 1;
+  return (highest & ~kGroupMask) == ~kGroupMask ? highest : highest + 1;
+}
+
+}  // namespace
+
+// ---- Region.
+
+Region::Region(int id, uint32_t serial) : Object(id, serial), outline_(std::make_unique<Shape>(0)) {
+  outline_->SetMultiCurve(true);
+  outline_->segmentData = true;
+  SetFlags(kFlagsCleared, false);
+  MakePlanTextureMatrix(planTextureMatrix_, Point3(), Point2(kTextureTile, kTextureTile), 0.0f);
+  const QString caption = platform::LoadString(kMaterialLabelId);
+  const QString category = platform::LoadString(kFillLabelId);
+  material_.Init(kPropMaterial, QString::fromLatin1(kDefaultGroundTexture),
+                 QString::fromLatin1(kTextureFolders), caption, category, kClassId,
+                 kMaterialOptions);
+  borderMaterial_.Init(kPropBorderMaterial, QString::fromLatin1(kDefaultBorderTexture),
+                       QString::fromLatin1(kTextureFolders), caption, category, kClassId,
+                       kMaterialOptions);
+}
+
+Region::~Region() = default;
+
+bool Region::HasHeight() const { return std::fabs(topologyHeight_) >= kFlatTolerance; }
+
+void Region::InvalidateTerrainUnder(const BoundingBox& box) const {
+  if (!IsValidBounds(box)) return;
+  Terrain* terrain = FindSceneTerrain();
+  if (!terrain) return;
+  if (HasHeight()) InvalidateTerrainBox(*terrain, box);
+  InvalidateTerrainRegionsInBox(*terrain, box);
+}
+
+void Region::Update() {
+  if (HasFlags(kObjectTerrainChanged)) Rebuild(kRebuildRefresh);
+}
+
+// ---- Keys.
+
+void Region::Save(PersistStream& stream) { SaveRegion(stream); }
+
+void Region::SaveRegion(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WriteInt("Version", kVersion);
+  material_.Save(stream);
+  stream.WriteFloat("TopologyHeight", topologyHeight_);
+  stream.WriteFloat("TopologyTaper", topologyTaper_);
+  stream.WriteUInt("RenderPriority", renderPriority_);
+  stream.WriteUInt("UpdatePriority", updatePriority_);
+  stream.WriteInt("EdgeEffect", edgeEffect_, kEdgeEffectTag);
+  outline_->Save(stream);
+  borderMaterial_.Save(stream);
+  stream.WriteBool("AddBorder", addBorder_ ? 1 : 0);
+  stream.WriteFloat("BorderWidth", borderWidth_);
+  stream.WriteFloat("BorderInset", borderInset_);
+}
+
+void Region::Load(PersistStream& stream) { LoadRegion(stream, true); }
+
+void Region::LoadRegion(PersistStream& stream, bool rebuild) {
+  Object::Load(stream);
+  // A stored number that is not finite (a damaged file) keeps the value
+  // the field had.
+  const auto readFinite = [&stream](const char* key, float& value, float def) {
+    const float before = value;
+    stream.ReadFloat(QLatin1String(key), value, def);
+    if (!std::isfinite(value)) value = before;
+  };
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  if (version != 0) {
+    material_.Load(stream);
+    readFinite("TopologyHeight", topologyHeight_, 0.0f);
+    readFinite("TopologyTaper", topologyTaper_, 0.0f);
+    stream.ReadUInt("RenderPriority", renderPriority_, renderPriority_);
+    stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
+    int32_t edge = edgeEffect_;
+    stream.ReadInt("EdgeEffect", edge, edgeEffect_, kEdgeEffectTag);
+    edgeEffect_ = edge;
+  } else {
+    // The oldest form: a texture name and a size for both appearances.
+    QString ground;
+    stream.ReadString("GroundTexture", ground, QString::fromLatin1(kDefaultGroundTexture));
+    QString grass;
+    stream.ReadString("GrassTexture", grass, QString());
+    readFinite("TopologyHeight", topologyHeight_, 0.0f);
+    readFinite("TopologyTaper", topologyTaper_, 0.0f);
+    stream.ReadUInt("RenderPriority", renderPriority_, renderPriority_);
+    stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
+    float size = ObjectMaterial::kDefaultSize;
+    readFinite("MaterialSize", size, ObjectMaterial::kDefaultSize);
+    ObjectMaterial& main = material_.GetMainMaterial();
+    main.SetTextureByName(ground);
+    main.SetProp(kPropMaterial + ObjectMaterial::kSize, QString::asprintf("%f", size));
+    main.UpdateTransform();
+  }
+  renderPriority_ = (renderPriority_ & ~kGroupMask) | kRenderPriorityGroup;
+  updatePriority_ = (updatePriority_ & ~kGroupMask) | kUpdatePriorityGroup;
+  // A damaged outline is refused whole; the region keeps the one it had.
+  outline_->Load(stream);
+  outline_->SetMultiCurve(true);
+  outline_->segmentData = true;
+  if (version >= kVersion) {
+    borderMaterial_.Load(stream);
+    stream.ReadBool("AddBorder", addBorder_, false);
+    readFinite("BorderWidth", borderWidth_, 0.0f);
+    readFinite("BorderInset", borderInset_, 0.0f);
+  }
+  for (const auto& curve : outline_->curves) {
+    if (!curve) continue;
+    for (CurvePoint& point : curve->points) {
+      point.params[kParamCornerType] = NormalisedCornerType(point.params[kParamCornerType]);
+    }
+  }
+  if (rebuild) Rebuild(kRebuildEdit);
+}
+
+// ---- Set-up.
+
+void Region::ApplyDefaults(const PropRecordList& defaults) {
+  const auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
+  material_.SetTextureFromProps(defaults);
+  borderMaterial_.SetTextureFromProps(defaults);
+  edgeEffect_ = defaults.GetInt(kPropEdgeEffect, 0);
+  topologyHeight_ = finite(defaults.GetFloat(kPropHeight, 0.0f));
+  topologyTaper_ = finite(defaults.GetFloat(kPropTaper, 0.0f));
+  addBorder_ = defaults.GetBool(kPropAddBorder, false);
+  borderWidth_ = finite(defaults.GetFloat(kPropBorderWidth, 0.0f));
+  borderInset_ = finite(defaults.GetFloat(kPropBorderInset, 0.0f));
+  AssignUpdatePriority();
+  AssignRenderPriority();
+}
+
+void Region::InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) {
+  outline_->CopyFrom(shape, 0);
+  outline_->SetMultiCurve(true);
+  outline_->segmentData = true;
+  outline_->SetClosed(true, false);
+  if (classId != kClassId) {
+    // An outline of another kind of object: the border on every segment,
+    // mitred corners.
+    for (const auto& curve : outline_->curves) {
+      if (!curve) continue;
+      for (CurvePoint& point : curve->points) {
+        point.params[kParamBorderOn] = 1.0f;
+        point.params[kParamCornerType] = static_cast<float>(kCornerMitre);
+      }
+    }
+  }
+  if (defaults) ApplyDefaults(*defaults);
+  Rebuild(kRebuildEdit);
+}
+
+void Region::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds) {
+  outline_->SetFromPoints(kIdentityMatrix, points, kinds, true);
+  outline_->SetMultiCurve(true);
+  outline_->segmentData = true;
+  // Mitred corners: what a saved outline reads back as anyway.
+  for (CurvePoint& point : outline_->curves[0]->points) {
+    point.params[kParamCornerType] = static_cast<float>(kCornerMitre);
+  }
+  ApplyDefaults(ClassPropList());
+  Rebuild(kRebuildEdit);
+}
+
+void Region::AssignRenderPriority() { renderPriority_ = NextPriority(kRenderPriorityGroup, true); }
+
+void Region::AssignUpdatePriority() { updatePriority_ = NextPriority(kUpdatePriorityGroup, false); }
+
+// ---- Rebuild and the terrain.
+
+const std::vector<Point3>& Region::GetOutline() const { return outline_->outline.points; }
+
+std::vector<Point3> Region::GetRegionOutline() const { return outline_->outline.points; }
+
+void Region::UpdateBounds() {
+  bounds_ = outline_->outline.Count() == 0 ? BoundingBox() : outline_->outline.bounds;
+}
+
+void Region::Rebuild(int kind) {
+  MakePlanTextureMatrix(planTextureMatrix_, Point3(), Point2(kTextureTile, kTextureTile), 0.0f);
+  outline_->UpdateOutline(1, 0.0f, kFarValue, false, kFarValue);
+  const BoundingBox old = bounds_;
+  UpdateBounds();
+  if (!IsUpdating()) borderPending_ = true;
+  if (IsUpdating() || kind == kRebuildRefresh) {
+    // Only the height follows the outline: the area marked when the edit
+    // ends must still cover where the region was before it.
+    if (IsValidBounds(old)) {
+      bounds_.min.x = old.min.x;
+      bounds_.max.x = old.max.x;
+      bounds_.min.z = old.min.z;
+      bounds_.max.z = old.max.z;
+    }
+    UpdateIndex();
+    return;
+  }
+  BuildPlanFill();
+  InvalidateTerrainUnder(old);
+  InvalidateTerrainUnder(bounds_);
+  if (kind != kRebuildTranslated) {
+    heightMask_.clear();
+    maskWidth_ = maskHeight_ = 0;
+  }
+  UpdateIndex();
+}
+
+void Region::BuildPlanFill() {
+  std::vector<Point3> loop = outline_->outline.points;
+  if (loop.size() >= 3 && !IsPolygonFacingUp(loop)) std::reverse(loop.begin(), loop.end());
+  if (!planFill_) {
+    PlanRenderer* renderer = GetPlanRenderer();
+    planFill_ = renderer ? renderer->CreateFill() : std::make_unique<PlanFill>();
+  }
+  const bool closed = !outline_->curves.empty() && outline_->curves[0]->closed;
+  planFill_->BuildFromLoop(loop, closed, true);
+}
+
+void Region::Draw(RenderContext* context) {
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!context || !renderer || !planFill_ || !IsValidBounds(bounds_)) return;
+  if (renderer->GetViewKind(*context) != kObjectViewPlan) return;
+  if (!renderer->IsBoxVisible(*context, bounds_)) return;
+  renderer->DrawFillTextured(*context, *planFill_, material_.GetMainMaterial(), bounds_, 1.0f,
+                             kPlanNoElevation);
+}
+
+void Region::AddToIndex() {
+  Object::AddToIndex();
+  InvalidateTerrainUnder(bounds_);
+}
+
+void Region::RemoveFromIndex() {
+  Object::RemoveFromIndex();
+  InvalidateTerrainUnder(bounds_);
+}
+
+void Region::OnVisibilityChanged(bool) {
+  // The ground under the region is painted (and cut) again with or
+  // without it.
+  InvalidateTerrainUnder(bounds_);
+}
+
+void Region::BeginUpdate(int flags) {
+  Object::BeginUpdate(flags);
+  Terrain* terrain = FindSceneTerrain();
+  if (!terrain) return;
+  if (terrainUpdateCount_ != 0 || (flags != 2 && flags != 3 && flags != 4 && HasHeight())) {
+    terrain->BeginUpdate(5);
+    ++terrainUpdateCount_;
+  }
+  if (IsValidBounds(bounds_)) {
+    InvalidateTerrainRegionsInBox(*terrain, bounds_);
+    if (terrainUpdateCount_ != 0) InvalidateTerrainBox(*terrain, bounds_);
+  }
+}
+
+int Region::EndUpdate() {
+  const int count = Object::EndUpdate();
+  if (terrainUpdateCount_ != 0) {
+    --terrainUpdateCount_;
+    if (Terrain* terrain = FindSceneTerrain()) terrain->EndUpdate();
+  }
+  Rebuild(kRebuildEdit);
+  return count;
+}
+
+void Region::ClearTransientFlags() {
+  Object::ClearTransientFlags();
+  // The border band's meshes are made by the renderer from the region's
+  // settings; the flag only says the settings changed since.
+  if (borderPending_ && !IsUpdating()) borderPending_ = false;
+}
+
+void Region::SetMatrix(const Matrix4& matrix) {
+  Matrix4 moved = outline_->xform;
+  outline_->xform = matrix;
+  moved.SetTranslation(matrix.GetTranslation());
+  Rebuild(moved.NearlyEquals(matrix, kFlatTolerance) ? kRebuildTranslated : kRebuildGeneral);
+}
+
+void Region::BuildHeightMask(const TerrainGridLayout& layout, int passes) {
+  heightMask_.clear();
+  maskWidth_ = maskHeight_ = 0;
+  if (!HasHeight()) return;
+  ScreenRect rect;
+  if (!BoxToGridRect(layout, bounds_, &rect, 1)) return;
+  const std::vector<Point3>& outline = outline_->outline.points;
+  if (outline.size() < 3) return;
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+
+  std::vector<Point3> samples;
+  ResamplePolylineEvenly(outline, samples, kSampleSpacing, kMaxSamples, true);
+  KdTree2 tree;
+  tree.Build(samples.empty() ? outline : samples, true);
+
+  const float threshold = 2.0f * std::max(layout.cellX, layout.cellZ);
+  std::vector<float> distance(static_cast<size_t>(width) * height, 0.0f);
+  float farthest = 0.0f;
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) {
+      const Point3 world((rect.left + i) * layout.cellX, 0.0f, (rect.top + j) * layout.cellZ);
+      if (!outline_->outline.ContainsPoint(world)) continue;
+      const float d = tree.FindNearest(Point2(world.x, world.z));
+      if (d < threshold) continue;
+      distance[static_cast<size_t>(j) * width + i] = d;
+      farthest = std::max(farthest, d);
+    }
+  }
+  if (farthest < kFlatTolerance) farthest = 1.0f;
+  const double exponent =
+      static_cast<double>(topologyTaper_) / 100.0 * kTaperSpan + static_cast<double>(kTaperBase);
+  const double full = static_cast<double>(topologyHeight_) * kUnitsPerInch;
+  heightMask_.assign(distance.size(), 0);
+  for (size_t k = 0; k < distance.size(); ++k) {
+    if (distance[k] <= 0.0f) continue;
+    double t = 1.0 - static_cast<double>(distance[k]) / farthest;
+    if (!(t > 0.0)) t = 0.0;
+    const double value = std::trunc((1.0 - std::pow(t, exponent)) * full);
+    heightMask_[k] = static_cast<int16_t>(
+        std::clamp(value, static_cast<double>(std::numeric_limits<int16_t>::min()),
+                   static_cast<double>(std::numeric_limits<int16_t>::max())));
+  }
+  maskWidth_ = width;
+  maskHeight_ = height;
+  SmoothHeightDeltas(heightMask_.data(), HeightGridSize{width, height}, passes);
+}
+
+const std::vector<int16_t>& Region::GetHeightMask(const TerrainGridLayout& layout) {
+  ScreenRect rect;
+  const bool fits = BoxToGridRect(layout, bounds_, &rect, 1);
+  if (!heightMask_.empty() &&
+      (!fits || rect.right - rect.left != maskWidth_ || rect.bottom - rect.top != maskHeight_)) {
+    // The terrain was resized (or the region moved off it) since.
+    heightMask_.clear();
+    maskWidth_ = maskHeight_ = 0;
+  }
+  if (heightMask_.empty()) {
+    const Terrain* terrain = FindSceneTerrain();
+    const bool updating = IsUpdating() || (terrain && terrain->IsUpdating());
+    BuildHeightMask(layout, updating ? 1 : kSmoothPasses);
+  }
+  return heightMask_;
+}
+
+void Region::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
+  TerrainHeights field = GetTerrainHeights(terrain);
+  ApplyHeights(field, {});
+}
+
+void Region::ApplyHeights(TerrainHeights& heights, const std::vector<Object*>&) {
+  if (!heights.IsValid()) return;
+  ScreenRect rect;
+  if (!BoxToGridRect(heights.layout, bounds_, &rect, 1)) return;
+  const std::vector<int16_t>& mask = GetHeightMask(heights.layout);
+  if (mask.empty()) return;
+  // Added with saturation: a deep cut on low ground (or a raise on high
+  // ground) must not wrap round into a peak (or a pit).
+  for (int j = 0; j < maskHeight_; ++j) {
+    for (int i = 0; i < maskWidth_; ++i) {
+      const int column = rect.left + i;
+      const int row = rect.top + j;
+      if (column < 0 || row < 0 || column >= heights.layout.columns ||
+          row >= heights.layout.rows) {
+        continue;
+      }
+      int16_t& h = heights.HeightAt(column, row);
+      const int sum = static_cast<int>(h) + mask[static_cast<size_t>(j) * maskWidth_ + i];
+      h = static_cast<int16_t>(std::clamp(sum, static_cast<int>(std::numeric_limits<int16_t>::min()),
+                                          static_cast<int>(std::numeric_limits<int16_t>::max())));
+    }
+  }
+}
+
+// ---- Picking and drawing help.
+
+void Region::HitTest(PickContext& context) {
+  if (!context.Accepts(this) || context.viewKind != 1) return;
+  if (!IsValidBounds(bounds_)) return;
+  BoundingBox box = bounds_;
+  box.min.y = -kPickReach;
+  box.max.y = kPickReach;
+  if (!IntersectRayBox(box, context.origin, context.direction, context.range)) return;
+  Point3 ground;
+  Point3 normal;
+  if (!PickGroundUnderRay(context, &ground, &normal)) return;
+  Point3 onOutline;
+  int segment = 0;
+  const float d = outline_->outline.PickDistance(context, onOutline, segment, kPickTolerance);
+  if (d < kFarValue) {
+    context.ReportHit(this, onOutline, Point3(0.0f, 1.0f, 0.0f), d, 0, 0);
+    return;
+  }
+  if (outline_->outline.closed && outline_->outline.ContainsPoint(ground)) {
+    context.ReportHit(this, ground, normal, Point3::Distance(context.origin, ground), -1, 0);
+  }
+}
+
+bool Region::GetScreenRect(ScreenRect& out, int) { return outline_->outline.GetScreenRect(out, nullptr); }
+
+void Region::GetAssetName(QString& out) const { out = material_.GetMainMaterial().GetTextureName(); }
+
+void Region::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  const float area = OutlineArea();
+  if (!(area > kSmallestListedArea)) return;
+  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
+                                   platform::LoadString(kRegionItemId),
+                                   material_.GetMainMaterial().GetTextureName(), area,
+                                   static_cast<int>(ValueKind::Area));
+}
+
+uint32_t Region::EdgePassColour(int kind) const {
+  return edgeEffect_ == kind ? 0xFF000000u : 0xFFFFFFFFu;
+}
+
+float Region::OutlineArea() const { return std::fabs(outline_->outline.Area()); }
+
+// ---- Properties.
+
+void Region::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
+  }
+  list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, true, ClassNameOf(kClassId)));
+  material_.GetProps(list);
+  list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true));
+  list.Add(LengthRecord(kPropHeight, topologyHeight_, 0, -kHeightLimit, kHeightLimit, kHeightId,
+                        -kHeightSliderLimit, kHeightSliderLimit));
+  list.Add(PropRecord::InitFloat(kPropTaper, static_cast<int>(ValueKind::Number), topologyTaper_, 0,
+                                 0.0f, 100.0f, platform::LoadString(kTaperId), kPropNoSelection,
+                                 kPropNoValue, 1, 0));
+  list.Add(EdgeEffectRecord(edgeEffect_));
+  list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
+                      QString()));
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
+                                 platform::LoadString(kCurveTypeId), QString(), 0));
+  list.Add(PropRecord::InitIndex(
+      kPropCornerType, static_cast<int>(outline_->GetCommonPointParam(kParamCornerType)),
+      kUICornerType, platform::LoadString(kCornerTypeId), QString(), 0));
+  list.Add(GroupRecord(kPropBorderGroup, kBorderGroupId, true));
+  list.Add(PropRecord::InitInt(kPropAddBorder, addBorder_ ? 1 : 0,
+                               platform::LoadString(kAddBorderId), kUICheckbox, QString(), 0));
+  borderMaterial_.GetProps(list);
+  list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
+  list.Add(LengthRecord(kPropBorderInset, borderInset_, 1, 0.0f, kBorderLimit, kInsetId,
+                        kPropNoSelection, kPropNoValue));
+  list.Add(LengthRecord(kPropBorderWidth, borderWidth_, 1, kMinBorderWidth, kBorderLimit, kWidthId,
+                        kPropNoSelection, kPropNoValue));
+  list.Add(PropRecord(kPropEditBorder, QString(), kUIToggle,
+                      QStringLiteral("#") + QString::number(kEditBorderId), QString()));
+  list.Add(GroupRecord(kPropInfoGroup, kInfoGroupId, false));
+  list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, OutlineArea(), 1), kUIStatic,
+                      platform::LoadString(kAreaId), QString()));
+  list.Add(PropRecord(kPropPerimeter, FormatValue(ValueKind::Length, outline_->outline.length, 0),
+                      kUIStatic, platform::LoadString(kPerimeterId), QString()));
+}
+
+void Region::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (material_.GetProp(propertyId, out, blocks)) return;
+  if (borderMaterial_.GetProp(propertyId, out, blocks)) return;
+  switch (propertyId) {
+    case kPropHeight: out = QString::asprintf("%f", topologyHeight_); return;
+    case kPropTaper: out = QString::asprintf("%f", topologyTaper_); return;
+    case kPropEdgeEffect: out = QString::number(edgeEffect_); return;
+    case kPropAddBorder: out = QString::number(addBorder_ ? 1 : 0); return;
+    case kPropBorderInset: out = QString::asprintf("%f", borderInset_); return;
+    case kPropBorderWidth: out = QString::asprintf("%f", borderWidth_); return;
+    case kPropCurveType:
+    case kPropCornerType: {
+      ShapeUndoData undo;
+      if (propertyId == kPropCurveType) {
+        outline_->GetPointKindText(out, undo);
+      } else {
+        outline_->GetPointParamText(kParamCornerType, out, undo);
+      }
+      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+      return;
+    }
+    default: return;
+  }
+}
+
+void Region::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (material_.SetProp(propertyId, text, blocks)) return;
+  if (borderMaterial_.SetProp(propertyId, text, blocks)) return;
+  switch (propertyId) {
+    case kPropHeight: {
+      const float value = ParsedFloat(text, topologyHeight_);
+      if (std::fabs(value - topologyHeight_) < kFlatTolerance) return;
+      topologyHeight_ = value;
+      // A rebuild only marks the heights of regions that have a height: the
+      // old cut must go now.
+      if (!HasHeight()) {
+        if (Terrain* terrain = FindSceneTerrain(); terrain && IsValidBounds(bounds_)) {
+          InvalidateTerrainBox(*terrain, bounds_);
+        }
+      }
+      break;
+    }
+    case kPropTaper: {
+      const float value = ParsedFloat(text, topologyTaper_);
+      if (std::fabs(value - topologyTaper_) < kFlatTolerance) return;
+      topologyTaper_ = value;
+      break;
+    }
+    case kPropEdgeEffect:
+      edgeEffect_ = static_cast<int>(platform::ParseCInteger(text));
+      break;
+    case kPropCurveType: {
+      ShapeUndoData storage;
+      if (!outline_->SetPointKindText(text, SavedUndo(blocks, storage))) return;
+      break;
+    }
+    case kPropCornerType: {
+      ShapeUndoData storage;
+      if (!outline_->SetPointParamText(kParamCornerType, text, SavedUndo(blocks, storage))) return;
+      break;
+    }
+    case kPropAddBorder: addBorder_ = platform::ParseCInteger(text) > 0; break;
+    case kPropBorderInset: borderInset_ = ParsedFloat(text, borderInset_); break;
+    case kPropBorderWidth: borderWidth_ = ParsedFloat(text, borderWidth_); break;
+    default: return;
+  }
+  Rebuild(kRebuildEdit);
+}
+
+PropRecordList& Region::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+    list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, true, ClassNameOf(kClassId)));
+    const QString caption = platform::LoadString(kMaterialLabelId);
+    const QString category = platform::LoadString(kFillLabelId);
+    AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kDefaultGroundTexture),
+                             QString::fromLatin1(kTextureFolders), caption, category, list,
+                             kClassId, kMaterialOptions);
+    list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true));
+    list.Add(LengthRecord(kPropHeight, 0.0f, 0, -kHeightLimit, kHeightLimit, kHeightId,
+                          -kHeightSliderLimit, kHeightSliderLimit));
+    list.Add(PropRecord::InitFloat(kPropTaper, static_cast<int>(ValueKind::Number), 0.0f, 0, 0.0f,
+                                   100.0f, platform::LoadString(kTaperId), kPropNoSelection,
+                                   kPropNoValue, 1, 0));
+    list.Add(EdgeEffectRecord(kEdgeNone));
+    list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
+                        QString()));
+    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+    list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType,
+                                   platform::LoadString(kCurveTypeId), QString(), 0));
+    list.Add(GroupRecord(kPropBorderGroup, kBorderGroupId, false));
+    list.Add(PropRecord::InitInt(kPropAddBorder, 0, platform::LoadString(kAddBorderId),
+                                 kUICheckbox, QString(), 0));
+    AddViewTexturePropRecord(kPropBorderMaterial, QString::fromLatin1(kDefaultBorderTexture),
+                             QString::fromLatin1(kTextureFolders), caption, category, list,
+                             kClassId, kMaterialOptions);
+    list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
+    list.Add(LengthRecord(kPropBorderInset, 0.0f, 1, 0.0f, kBorderLimit, kInsetId,
+                          kPropNoSelection, kPropNoValue));
+    list.Add(LengthRecord(kPropBorderWidth, 10.0f, 1, kMinBorderWidth, kBorderLimit, kWidthId,
+                          kPropNoSelection, kPropNoValue));
+  }
+  return list;
+}
+
+// ---- Creator.
+
+void CreatorRegion::BuildPropList() { RegisterDefaultProps(kClassRegion, &Region::ClassPropList()); }
+
+ControlCreator* GetCreatorRegion() {
+  static CreatorRegion creator;
+  return &creator;
+}

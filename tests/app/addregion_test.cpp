@@ -1,0 +1,95 @@
+// The ground area in Hortane Pro, run whole: the menu's "Region" starts its
+// add tool with the region's options; four clicks in the view draw a closed
+// outline and a lawn lies inside it; the region's panel gives it another
+// ground texture, Undo and Redo in the Edit menu take the change back and
+// forth, and the design saved and opened again holds the same region.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "programfixture.h"
+#include "app/app.h"
+#include "app/appwin.h"
+#include "app/view.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "geometry/shape.h"
+#include "objects/terrain/region.h"
+#include "ui/regionpanels.h"
+
+namespace {
+
+constexpr int kCmdRegion = 1528;
+constexpr int kCmdUndo = 57643;
+constexpr int kCmdRedo = 57644;
+
+QString GroundTexture(const Region& region) {
+  QString name;
+  region.GetAssetName(name);
+  return name;
+}
+
+void Drive(App& app, const QString& path, bool& done) {
+  AppWin& frame = *app.GetMainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(Frames(3)) << "the program draws no frames";
+  ASSERT_NE(ViewWindow(), nullptr);
+  ASSERT_TRUE(frame.IsCommandAvailable(kCmdRegion)) << "the Region button is not live";
+
+  ASSERT_TRUE(Trigger(frame, kCmdRegion)) << "no live \"Region\" menu item";
+  auto* options = dynamic_cast<RegionPropDlg*>(frame.GetPropDlg());
+  ASSERT_NE(options, nullptr) << "the tool shows no region options";
+  EXPECT_TRUE(options->IsListForm());
+
+  const QSize size = GetView()->ClientSize();
+  ClickInView(QPoint(size.width() * 4 / 10, size.height() * 4 / 10), Qt::LeftButton);
+  ClickInView(QPoint(size.width() * 6 / 10, size.height() * 4 / 10), Qt::LeftButton);
+  ClickInView(QPoint(size.width() * 6 / 10, size.height() * 6 / 10), Qt::LeftButton);
+  ClickInView(QPoint(size.width() * 4 / 10, size.height() * 6 / 10), Qt::RightButton);
+  ASSERT_TRUE(Frames(3));
+  std::vector<Region*> regions = SceneObjectsOf<Region>();
+  ASSERT_EQ(regions.size(), 1u) << "the clicks made no region";
+  Region* region = regions[0];
+  ASSERT_FALSE(region->GetShape()->curves.empty());
+  EXPECT_TRUE(region->GetShape()->curves[0]->closed);
+  EXPECT_GE(region->GetShape()->curves[0]->points.size(), 3u);
+  EXPECT_GT(region->OutlineArea(), 0.0f);
+  EXPECT_TRUE(region->IsSelected());
+  const QString lawn = GroundTexture(*region);
+  EXPECT_EQ(lawn, QString::fromLatin1(Region::kDefaultGroundTexture));
+
+  // The panel of the selected region takes another ground as one undo step.
+  auto* panel = dynamic_cast<RegionPropDlg*>(frame.GetPropDlg());
+  ASSERT_NE(panel, nullptr) << "the selected region shows no region panel";
+  EXPECT_FALSE(panel->IsListForm());
+  const QString mulch = QStringLiteral("data\\region\\Mulch1.jpg");
+  panel->OnControl(Region::kPropMaterial, mulch, true);
+  ASSERT_TRUE(Frames(3));
+  EXPECT_EQ(GroundTexture(*region), mulch);
+  ASSERT_TRUE(Trigger(frame, kCmdUndo));
+  EXPECT_EQ(GroundTexture(*region), lawn);
+  ASSERT_TRUE(Trigger(frame, kCmdRedo));
+  EXPECT_EQ(GroundTexture(*region), mulch);
+  ASSERT_TRUE(Frames(3));
+
+  // Saved and opened again: the same keys.
+  const QStringList before = SavedLines(*region);
+  ASSERT_TRUE(SaveAndReopen(app, path));
+  ASSERT_TRUE(Frames(3));
+  regions = SceneObjectsOf<Region>();
+  ASSERT_EQ(regions.size(), 1u);
+  EXPECT_EQ(SavedLines(*regions[0]), before);
+  EXPECT_EQ(GroundTexture(*regions[0]), mulch);
+  done = true;
+}
+
+}  // namespace
+
+TEST(RegionInTheProgram, DrawRetextureUndoSaveAndReopen) {
+  TestHome home;
+  ASSERT_TRUE(home.isValid());
+  bool done = false;
+  EXPECT_EQ(DriveProgram(home.path() + QStringLiteral("/region.hzp"), &Drive, done), 0);
+  EXPECT_TRUE(done);
+}
