@@ -22,11 +22,6 @@
 
 namespace {
 
-// The ground under a point is held to what the terrain can hold.
-constexpr float kLowestGround = -3240.0f;
-constexpr float kHighestGround = 1800.0f;
-// Surface kind of the ground alone.
-constexpr int kSurfaceTerrain = 1;
 constexpr int kSurfaceOwnHeight = 0;
 
 }  // namespace
@@ -34,8 +29,7 @@ constexpr int kSurfaceOwnHeight = 0;
 Patio::Patio(int id, uint32_t serial)
     : Object(id, serial),
       outline_(std::make_unique<Shape>(0)),
-      modelNumber_(GetAppServices()->NextRunningNumber()),
-      lastBuild_(std::make_unique<PatioBuild>()) {
+      modelNumber_(GetAppServices()->NextRunningNumber()) {
   const QString folders = QString::fromLatin1(kFolders);
   const QString label = QStringLiteral("Material");
   const QString category = QString::fromLatin1(kCategory);
@@ -104,24 +98,19 @@ float Patio::GetPerimeter() const { return outline_->outline.planLength; }
 // ---- Rebuild.
 
 void Patio::Rebuild() {
-  // The outline on the ground: the slab stands on its lowest point.
-  outline_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
-  float lowest = kFarValue;
-  for (const Point3& p : outline_->outline.points)
-    lowest = std::min(lowest, std::clamp(p.y, kLowestGround, kHighestGround));
-  // An empty outline stands on level 0.
-  if (lowest == kFarValue) lowest = 0.0f;
-  top_ = lowest + height_ + elevation_;
+  // The outline on the ground: the slab stands on its lowest point (an
+  // empty outline on level 0).
+  top_ = paving::LowestTerrainUnder(*outline_) + height_ + elevation_;
   outline_->UpdateOutline(kSurfaceOwnHeight, top_, kFarValue, false, kFarValue);
   if (IsUpdating()) {
     UpdateIndex();
     return;
   }
-  *lastBuild_ = MakeBuild();
+  lastBuild_ = MakeBuild();
   borderLines_.clear();
   if (body_.Sync(GetModelName(), true)) {
     PatioBodyMaker& maker = *body_.Live();
-    maker.Build(*this, *lastBuild_, *body_.GetModel(), borderLines_);
+    maker.Build(*this, lastBuild_, *body_.GetModel(), borderLines_);
     std::vector<Point3> loop = outline_->outline.points;
     if (!IsPolygonFacingUp(loop)) ReversePoints(loop);
     maker.BuildFill(*body_.GetFill(), loop, outline_->outline.closed);
@@ -241,9 +230,7 @@ void Patio::HitTest(PickContext& context) {
     if (IntersectSegmentPlane(context.origin, context.end, plane, &hit) &&
         outline_->outline.closed && outline_->outline.ContainsPoint(hit)) {
       const Point3 at(hit.x, top_, hit.z);
-      const Point3 d = at - context.origin;
-      const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-      context.ReportHit(this, at, up, distance, -1, 0);
+      context.ReportHit(this, at, up, (at - context.origin).Length(), -1, 0);
     }
     return;
   }

@@ -158,7 +158,7 @@ class Patio : public Object {
   void AddToMaterialsList() override;
   QString GetModelName() const;
   // What the last full build asked of the maker.
-  const PatioBuild& GetLastBuild() const { return *lastBuild_; }
+  const PatioBuild& GetLastBuild() const { return lastBuild_; }
 
   // ---- Set-up.
 
@@ -240,7 +240,7 @@ class Patio : public Object {
   std::vector<std::vector<Point3>> borderLines_;
   uint32_t modelNumber_ = 0;
   BodyLink<PatioBodyMaker, &GetPatioBodyMaker> body_;
-  std::unique_ptr<PatioBuild> lastBuild_;
+  PatioBuild lastBuild_;
 };
 
 

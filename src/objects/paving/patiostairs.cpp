@@ -23,10 +23,7 @@
 
 namespace {
 
-constexpr int kSurfaceTerrain = 1;
 constexpr int kSurfaceOwnHeight = 0;
-constexpr float kLowestGround = -3240.0f;
-constexpr float kHighestGround = 1800.0f;
 
 constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 
@@ -105,12 +102,7 @@ void PatioStairs::InitFromShape(const Shape& shape, int, PropRecordList* default
 // ---- Rebuild.
 
 void PatioStairs::Rebuild() {
-  path_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
-  float lowest = kFarValue;
-  for (const Point3& p : path_->outline.points)
-    lowest = std::min(lowest, std::clamp(p.y, kLowestGround, kHighestGround));
-  if (lowest == kFarValue) lowest = 0.0f;
-  top_ = lowest + elevation_;
+  top_ = paving::LowestTerrainUnder(*path_) + elevation_;
   path_->UpdateOutline(kSurfaceOwnHeight, top_, kFarValue, false, kFarValue);
   if (IsUpdating()) return;
   stepCount_ = 0;
@@ -147,9 +139,7 @@ void PatioStairs::BindPartMaterial(ShaderState* state, const RenderMaterial* mat
 void PatioStairs::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
 
 void PatioStairs::DrawFootprint(RenderContext& context) {
-  std::vector<std::vector<Point3>> lines;
-  for (const Polyline& line : planLines_) lines.push_back(line.points);
-  paving::DrawStyledPlanLines(context, material_, lines, false, planHeight_, false);
+  paving::DrawStyledPlanLines(context, material_, planLines_, false, planHeight_, false);
 }
 
 void PatioStairs::AddToRenderBatch(RenderBatch& batch) {
@@ -170,8 +160,7 @@ void PatioStairs::HitTest(PickContext& context) {
       Point3 hit;
       if (IntersectSegmentPlane(context.origin, context.end, ground, &hit) &&
           path_->outline.ContainsPoint(hit)) {
-        const Point3 d = hit - context.origin;
-        context.ReportHit(this, hit, up, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), -1, 0);
+        context.ReportHit(this, hit, up, (hit - context.origin).Length(), -1, 0);
       }
     }
   }

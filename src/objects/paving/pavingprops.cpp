@@ -1,5 +1,6 @@
 #include "objects/paving/pavingprops.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/persist.h"
@@ -61,6 +62,17 @@ void ReadFiniteFloat(PersistStream& stream, const char* key, float& value, float
   if (!std::isfinite(value)) value = def;
 }
 
+float LowestTerrainUnder(Shape& shape) {
+  constexpr int kSurfaceTerrain = 1;
+  constexpr float kLowestGround = -3240.0f;
+  constexpr float kHighestGround = 1800.0f;
+  shape.UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
+  float lowest = kFarValue;
+  for (const Point3& p : shape.outline.points)
+    lowest = std::min(lowest, std::clamp(p.y, kLowestGround, kHighestGround));
+  return lowest == kFarValue ? 0.0f : lowest;
+}
+
 Matrix4 DraggedMatrix(const Matrix4& start, const Point3& anchor, const Point3& offset,
                       bool vertical, bool snap, float& elevation) {
   if (vertical) {
@@ -73,19 +85,42 @@ Matrix4 DraggedMatrix(const Matrix4& start, const Point3& anchor, const Point3& 
   return moved;
 }
 
-void DrawStyledPlanLines(RenderContext& context, const ViewMaterial& material,
-                         const std::vector<std::vector<Point3>>& lines, bool closed, float height,
-                         bool onlyCustom) {
+namespace {
+
+// Draws each line's points (pointsOf(line)) raised to the height; one
+// buffer serves every line.
+template <class Line, class PointsOf>
+void DrawRaisedLines(RenderContext& context, const ViewMaterial& material,
+                     const std::vector<Line>& lines, bool closed, float height, bool onlyCustom,
+                     PointsOf pointsOf) {
   if (onlyCustom && (!material.IsCustomView() || material.GetPlanLineStyle().type == 0)) return;
   DrawTarget* target = GetDrawTarget(context);
   if (!target || target->ViewMode() == kViewModePerspective) return;
-  for (const std::vector<Point3>& line : lines) {
-    if (line.size() < 2) continue;
-    std::vector<Point3> raised = line;
+  std::vector<Point3> raised;
+  for (const Line& line : lines) {
+    const std::vector<Point3>& points = pointsOf(line);
+    if (points.size() < 2) continue;
+    raised.assign(points.begin(), points.end());
     for (Point3& p : raised) p.y = height;
     target->DrawPlanCurve(raised.data(), static_cast<int>(raised.size()), closed, true,
                           material.GetPlanLineStyle().colour);
   }
+}
+
+}  // namespace
+
+void DrawStyledPlanLines(RenderContext& context, const ViewMaterial& material,
+                         const std::vector<std::vector<Point3>>& lines, bool closed, float height,
+                         bool onlyCustom) {
+  DrawRaisedLines(context, material, lines, closed, height, onlyCustom,
+                  [](const std::vector<Point3>& line) -> const std::vector<Point3>& { return line; });
+}
+
+void DrawStyledPlanLines(RenderContext& context, const ViewMaterial& material,
+                         const std::vector<Polyline>& lines, bool closed, float height,
+                         bool onlyCustom) {
+  DrawRaisedLines(context, material, lines, closed, height, onlyCustom,
+                  [](const Polyline& line) -> const std::vector<Point3>& { return line.points; });
 }
 
 }  // namespace paving

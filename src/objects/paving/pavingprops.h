@@ -45,11 +45,18 @@ void ReadFiniteFloat(PersistStream& stream, const char* key, float& value, float
 Matrix4 DraggedMatrix(const Matrix4& start, const Point3& anchor, const Point3& offset,
                       bool vertical, bool snap, float& elevation);
 
+// Sets the shape's outline on the terrain and returns the lowest ground
+// under it, held to what the terrain can hold (0 for an empty outline).
+float LowestTerrainUnder(Shape& shape);
+
 // Plan lines drawn at the height in the colour of the material's plan line
 // style; nothing in the perspective view, nor, with onlyCustom, unless the
 // material's own plan appearance is on and shows its lines.
 void DrawStyledPlanLines(RenderContext& context, const ViewMaterial& material,
                          const std::vector<std::vector<Point3>>& lines, bool closed, float height,
+                         bool onlyCustom);
+void DrawStyledPlanLines(RenderContext& context, const ViewMaterial& material,
+                         const std::vector<Polyline>& lines, bool closed, float height,
                          bool onlyCustom);
 
 }  // namespace paving

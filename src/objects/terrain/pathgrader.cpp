@@ -7,18 +7,13 @@
 #include "core/proprecord.h"
 #include "core/scenequeries.h"
 #include "geometry/kdtree2.h"
-#include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
-#include "geometry/queries.h"
 #include "geometry/triangulator.h"
 #include "objects/terrain/areagrader.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/pathgraderprops.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
-#include "platform/cformat.h"
-#include "platform/stringtable.h"
-#include "util/units.h"
 
 namespace {
 
@@ -66,11 +61,7 @@ void PathGrader::InitCentreOptions() {
 }
 
 void PathGrader::Update() {
-  if (!HasFlags(kObjectTerrainChanged)) return;
-  outline_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
-  centre_->UpdateOutline(kSurfaceOwnHeight, 0.0f, kFarValue, false, kFarValue);
-  UpdateBounds();
-  UpdateIndex();
+  if (HasFlags(kObjectTerrainChanged)) Rebuild(kRebuildRefresh);
 }
 
 void PathGrader::Save(PersistStream& stream) {
@@ -148,13 +139,11 @@ void PathGrader::InitFromPoints(const std::vector<Point3>& outlinePoints,
 }
 
 void PathGrader::BuildDefaultCentrePath(float height) {
-  const std::vector<Point3>& points = outline_->outline.points;
-  if (points.empty()) {
+  if (outline_->outline.points.empty()) {
     centre_->SetFromPoints(kIdentityMatrix, {}, {}, false);
     return;
   }
-  BoundingBox box;
-  for (const Point3& p : points) box.Extend(p);
+  const BoundingBox& box = outline_->outline.bounds;
   const float middle = (box.min.z + box.max.z) * 0.5f;
   centre_->SetFromPoints(kIdentityMatrix,
                          {Point3(box.min.x, 0.0f, middle), Point3(box.max.x, 0.0f, middle)},
@@ -339,6 +328,9 @@ void PathGrader::BuildBuffers(const TerrainGridLayout& layout) {
   RasterizeTrianglesToGrid(heights_.data(), size, points, indices);
 
   // Full weight on the path and a few cells beyond it, fading out after.
+  // The full weight is the grid's empty value, so eroding the zero cells
+  // grows the full-weight area.
+  static_assert(kFullWeight == kHeightGridEmpty);
   weights_.resize(count);
   for (size_t i = 0; i < count; ++i) weights_[i] = heights_[i] == kHeightGridEmpty ? 0 : kFullWeight;
   ErodeValidCells(weights_.data(), size, kWeightGrowCells);

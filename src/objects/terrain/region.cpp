@@ -320,7 +320,6 @@ void Region::Rebuild(int kind) {
   outline_->UpdateOutline(1, 0.0f, kFarValue, false, kFarValue);
   const BoundingBox old = bounds_;
   UpdateBounds();
-  if (!IsUpdating()) borderPending_ = true;
   if (IsUpdating() || kind == kRebuildRefresh) {
     // Only the height follows the outline: the area marked when the edit
     // ends must still cover where the region was before it.
@@ -401,13 +400,6 @@ int Region::EndUpdate() {
   }
   Rebuild(kRebuildEdit);
   return count;
-}
-
-void Region::ClearTransientFlags() {
-  Object::ClearTransientFlags();
-  // The border band's meshes are made by the renderer from the region's
-  // settings; the flag only says the settings changed since.
-  if (borderPending_ && !IsUpdating()) borderPending_ = false;
 }
 
 void Region::SetMatrix(const Matrix4& matrix) {

@@ -159,7 +159,6 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   void OnVisibilityChanged(bool wasHidden) override;
   void BeginUpdate(int flags) override;
   int EndUpdate() override;
-  void ClearTransientFlags() override;
   void GetAssetName(QString& out) const override;
   // The ground material's area (the outline's area; nothing at 0.1 square
   // inches or less).
@@ -219,7 +218,6 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   float GetBorderInset() const { return borderInset_; }
   int GetEditMode() const { return editMode_; }
   void SetEditMode(int mode) { editMode_ = mode; }
-  bool IsBorderPending() const { return borderPending_; }
   // The colour of the region in the terrain's edge pass of `kind` (1 sunken,
   // 2 raised): black when the region's effect is that kind, else white.
   uint32_t EdgePassColour(int kind) const;
@@ -253,7 +251,6 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   float borderWidth_ = 10.0f;
   float borderInset_ = 0.0f;
   int editMode_ = kEditNothing;
-  bool borderPending_ = true;
   std::unique_ptr<PlanFill> planFill_;
 };
 
