@@ -22,6 +22,11 @@ struct BoundingBox {
 
   // Back to the empty box.
   void Clear();
+  // Whether the box holds anything: min <= max on every axis (false for
+  // the empty box and for a box with a NaN).
+  bool IsValid() const {
+    return min.x <= max.x && min.y <= max.y && min.z <= max.z;
+  }
 
   // Grown in place to hold p: per axis, min = p when min > p and max = p
   // when max < p, tested independently.

@@ -1,6 +1,6 @@
 // The axis-aligned box and the plan rectangle.
 #include <gtest/gtest.h>
-
+#include <limits>
 #include <vector>
 
 #include "geometry/angles.h"
@@ -144,3 +144,23 @@ TEST(BoxTest, Rect2) {
 }
 
 }  // namespace
+
+TEST(BoundingBoxValidity, OnlyABoxWithMinNotAboveMaxOnEveryAxisHoldsAnything) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    BoundingBox box;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"empty", BoundingBox(), false},
+      {"a point", BoundingBox(Point3(1, 2, 3), Point3(1, 2, 3)), true},
+      {"a box", BoundingBox(Point3(-1, 0, -1), Point3(1, 2, 1)), true},
+      {"inverted in z", BoundingBox(Point3(0, 0, 5), Point3(1, 1, 4)), false},
+      {"a NaN corner", BoundingBox(Point3(nan, 0, 0), Point3(1, 1, 1)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.box.IsValid(), c.valid);
+  }
+}

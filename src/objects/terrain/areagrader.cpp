@@ -60,10 +60,6 @@ constexpr int kPlaneMargin = 1;
 constexpr float kUnitsPerInch = 16.0f;
 constexpr int kUndoBlob = 0;
 
-bool IsValidBounds(const BoundingBox& box) {
-  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
-}
-
 QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
 }
@@ -418,9 +414,9 @@ void AreaGrader::Rebuild(bool invalidateTerrain) {
   }
   if (IsUpdating()) return;
   Terrain* terrain = FindSceneTerrain();
-  if (terrain && IsValidBounds(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
+  if (terrain && bounds_.IsValid()) InvalidateTerrainBox(*terrain, bounds_);
   UpdateBounds();
-  if (terrain && IsValidBounds(bounds_)) InvalidateTerrainBox(*terrain, bounds_);
+  if (terrain && bounds_.IsValid()) InvalidateTerrainBox(*terrain, bounds_);
   UpdateIndex();
 }
 

@@ -9,14 +9,10 @@ namespace {
 // The kind of terrain update a grader's edit opens.
 constexpr int kGraderEditKind = 5;
 
-bool IsValidBounds(const BoundingBox& box) {
-  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
-}
-
 }  // namespace
 
 void InvalidateGroundUnder(const BoundingBox& bounds) {
-  if (Terrain* terrain = FindSceneTerrain(); terrain && IsValidBounds(bounds)) {
+  if (Terrain* terrain = FindSceneTerrain(); terrain && bounds.IsValid()) {
     InvalidateTerrainBox(*terrain, bounds);
   }
 }

@@ -17,10 +17,6 @@ namespace {
 constexpr float kPickReach = 3600.0f;
 constexpr float kMoveTolerance = 0.00001f;
 
-bool IsValidBounds(const BoundingBox& box) {
-  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
-}
-
 }  // namespace
 
 PathGraderBase::PathGraderBase(int id, uint32_t serial)
@@ -85,7 +81,7 @@ bool PathGraderBase::ShowsSelectionOutline() const {
 }
 
 bool PathGraderBase::GridRect(const TerrainGridLayout& layout, ScreenRect* rect) const {
-  if (!IsValidBounds(bounds_) || !layout.IsValid()) return false;
+  if (!bounds_.IsValid() || !layout.IsValid()) return false;
   return BoxToGridRect(layout, bounds_, rect, 1) && !IsEmptyGridRect(*rect);
 }
 

@@ -68,10 +68,6 @@ constexpr float kUnitsPerInch = 16.0f;
 constexpr int kUndoBlob = 0;
 constexpr uint32_t kGroupMask = 0xFF000000u;
 
-bool IsValidBounds(const BoundingBox& box) {
-  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
-}
-
 QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
 }
@@ -162,7 +158,7 @@ Region::~Region() = default;
 bool Region::HasHeight() const { return std::fabs(topologyHeight_) >= kFlatTolerance; }
 
 void Region::InvalidateTerrainUnder(const BoundingBox& box) const {
-  if (!IsValidBounds(box)) return;
+  if (!box.IsValid()) return;
   Terrain* terrain = FindSceneTerrain();
   if (!terrain) return;
   if (HasHeight()) InvalidateTerrainBox(*terrain, box);
@@ -323,7 +319,7 @@ void Region::Rebuild(int kind) {
   if (IsUpdating() || kind == kRebuildRefresh) {
     // Only the height follows the outline: the area marked when the edit
     // ends must still cover where the region was before it.
-    if (IsValidBounds(old)) {
+    if (old.IsValid()) {
       bounds_.min.x = old.min.x;
       bounds_.max.x = old.max.x;
       bounds_.min.z = old.min.z;
@@ -355,7 +351,7 @@ void Region::BuildPlanFill() {
 
 void Region::Draw(RenderContext* context) {
   PlanRenderer* renderer = GetPlanRenderer();
-  if (!context || !renderer || !planFill_ || !IsValidBounds(bounds_)) return;
+  if (!context || !renderer || !planFill_ || !bounds_.IsValid()) return;
   if (renderer->GetViewKind(*context) != kObjectViewPlan) return;
   if (!renderer->IsBoxVisible(*context, bounds_)) return;
   renderer->DrawFillTextured(*context, *planFill_, material_.GetMainMaterial(), bounds_, 1.0f,
@@ -386,7 +382,7 @@ void Region::BeginUpdate(int flags) {
     terrain->BeginUpdate(5);
     ++terrainUpdateCount_;
   }
-  if (IsValidBounds(bounds_)) {
+  if (bounds_.IsValid()) {
     InvalidateTerrainRegionsInBox(*terrain, bounds_);
     if (terrainUpdateCount_ != 0) InvalidateTerrainBox(*terrain, bounds_);
   }
@@ -507,7 +503,7 @@ void Region::ApplyHeights(TerrainHeights& heights, const std::vector<Object*>&) 
 
 void Region::HitTest(PickContext& context) {
   if (!context.Accepts(this) || context.viewKind != 1) return;
-  if (!IsValidBounds(bounds_)) return;
+  if (!bounds_.IsValid()) return;
   BoundingBox box = bounds_;
   box.min.y = -kPickReach;
   box.max.y = kPickReach;
@@ -625,7 +621,7 @@ void Region::SetProp(int propertyId, const QString& text, const BlobList* blocks
       // A rebuild only marks the heights of regions that have a height: the
       // old cut must go now.
       if (!HasHeight()) {
-        if (Terrain* terrain = FindSceneTerrain(); terrain && IsValidBounds(bounds_)) {
+        if (Terrain* terrain = FindSceneTerrain(); terrain && bounds_.IsValid()) {
           InvalidateTerrainBox(*terrain, bounds_);
         }
       }
