@@ -1,17 +1,20 @@
 // A ground area of 200 outline points on the default lot: painting it onto
 // the terrain tiles (coverage masks and their textures for every tile it
-// touches), and cutting the ground under it (the height mask built and
-// added to the terrain's heights).
+// touches), cutting the ground under it (the height mask built and added to
+// the terrain's heights), and laying its border band all round (swept,
+// draped on the terrain and cut into its tiles).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "benchfolder.h"
 #include "core/objectiterator.h"
 #include "objects/terrain/region.h"
 #include "objects/terrain/regionmask.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "render/regionborder.h"
 #include "render/terraintexture.h"
 
 namespace {
@@ -41,6 +44,18 @@ class LotWithRegion {
     masks_.Reset(GetRegionMaskLayout(terrain_));
   }
   ~LotWithRegion() { SetSceneObjectArray(previous_); }
+
+  // The border on, 12 inches wide, along every side.
+  void AddBorder() {
+    region_.SetProp(Region::kPropBorderWidth, QStringLiteral("12"));
+    region_.SetProp(Region::kPropAddBorder, QStringLiteral("1"));
+  }
+  // Builds the band afresh; the pieces it was cut into.
+  size_t BuildBorder() {
+    region_.BuildMesh();
+    return region_.GetTileBorderPieces().PieceCount();
+  }
+  Terrain& GetTerrain() { return terrain_; }
 
   int Paint() {
     ScreenRect cells;
@@ -76,6 +91,24 @@ void BM_CutGroundUnderArea(benchmark::State& state) {
   for (auto _ : state) lot.Cut();
 }
 BENCHMARK(BM_CutGroundUnderArea)->Unit(benchmark::kMillisecond);
+
+void BM_BuildBorderBand(benchmark::State& state) {
+  BenchProgramFolder folder;
+  if (!folder.IsReady()) {
+    state.SkipWithError("no program folder");
+    return;
+  }
+  LotWithRegion lot(0.0f);
+  lot.GetTerrain().RegisterDrapeGrid();
+  RegisterRegionBorder();
+  lot.AddBorder();
+  size_t pieces = 0;
+  for (auto _ : state) pieces = lot.BuildBorder();
+  state.counters["pieces"] = static_cast<double>(pieces);
+  UnregisterRegionBorder();
+  lot.GetTerrain().UnregisterDrapeGrid();
+}
+BENCHMARK(BM_BuildBorderBand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,13 +6,23 @@
 //      read per vertex (terrain.fxh), x terrain light x DiffuseColor; depth
 //      written.
 //   P1 a region painted on the ground: tex0 on WorldToUV, blended by the
-//      region's mask tex2 on WorldToMaskUV; depth tested.
+//      region's mask tex2 on WorldToMaskUV, with the detail tex3 on
+//      WorldToDetailUV (terrain.fxh) and the sun's highlight of strength
+//      PhongSpecular (the region material's shininess); depth tested.
 //   P2 a region with its own alpha: tex0 clamped on WorldToUV, texels with
 //      alpha below 9 dropped, blended by the texel alpha.
 //   P3, P4 P1 and P2 in grey (regions on a disabled layer).
 //   P5 the horizon band: position and colour vertices (the colour in the
 //      four bytes), blended by the colour's alpha; depth tested.
-//   P6, P8 as P1; P7, P9 as P3.
+//   P6, P8 a band of paving laid on a region's ground (its border, a path's
+//      direction band): mesh vertices (the drawer switches to their layout;
+//      position and texture coordinates are read), tex0 on the vertices'
+//      own coordinates through ModelUV, with the detail tex3 on them through
+//      BumpUV and the sun's highlight, opaque, lit as the ground under it.
+//      The band lies on the draped ground, so it is not depth tested: the
+//      terrain draws it under a stencil test that keeps it to the pixels
+//      where its region's ground was just painted (which passed the depth
+//      test). P7, P9 the same in grey (a disabled layer).
 
 vertex GroundVS
 #include "shared.fxh"
@@ -39,11 +49,17 @@ in vec3 inPosition;
 in vec4 inTexCoord0;  // packed normal
 out vec2 uv;
 out vec2 maskUv;
+out vec2 detailUv;
 out vec4 color;
+out vec3 viewNormal;
+out vec3 viewPos;
 void main() {
   uv = ProjectUV(WorldToUV, inPosition);
   maskUv = ProjectUV(WorldToMaskUV, inPosition);
-  color = DirectionalLight(ViewNormal(UnpackTerrainNormal(inTexCoord0)), TLightDirNeg.xyz);
+  detailUv = ProjectUV(WorldToDetailUV, inPosition);
+  viewNormal = ViewNormal(UnpackTerrainNormal(inTexCoord0));
+  viewPos = (WorldView * vec4(inPosition, 1.0)).xyz;
+  color = DirectionalLight(viewNormal, TLightDirNeg.xyz);
   gl_Position = ClipEpilogue(TransformPosition(inPosition));
 }
 endvertex
@@ -74,27 +90,37 @@ endfragment
 
 fragment RegionMaskFS
 #include "shared.fxh"
+#include "terrain.fxh"
 in vec2 uv;
 in vec2 maskUv;
+in vec2 detailUv;
 in vec4 color;
+in vec3 viewNormal;
+in vec3 viewPos;
 out vec4 outColor;
 void main() {
   float mask = RegionMask(tex2, maskUv);
   if (mask <= 0.0) discard;
-  outColor = vec4(texture(tex0, uv).rgb * color.rgb, mask * color.a);
+  vec3 rgb = (texture(tex0, uv).rgb + RegionDetail(detailUv)) * color.rgb + RegionHighlight(viewNormal, viewPos);
+  outColor = vec4(min(rgb, vec3(1.0)), mask * color.a);
 }
 endfragment
 
 fragment RegionMaskGreyFS
 #include "shared.fxh"
+#include "terrain.fxh"
 in vec2 uv;
 in vec2 maskUv;
+in vec2 detailUv;
 in vec4 color;
+in vec3 viewNormal;
+in vec3 viewPos;
 out vec4 outColor;
 void main() {
   float mask = RegionMask(tex2, maskUv);
   if (mask <= 0.0) discard;
-  outColor = vec4(Grey(texture(tex0, uv).rgb * color.rgb), mask * color.a);
+  vec3 rgb = (texture(tex0, uv).rgb + RegionDetail(detailUv)) * color.rgb + RegionHighlight(viewNormal, viewPos);
+  outColor = vec4(Grey(min(rgb, vec3(1.0))), mask * color.a);
 }
 endfragment
 
@@ -133,6 +159,45 @@ void main() {
 }
 endfragment
 
+vertex BandVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec2 inTexCoord0;
+out vec2 uv;
+out vec2 detailUv;
+out vec3 viewPos;
+void main() {
+  uv = ModelTexCoord(inTexCoord0);
+  detailUv = (BumpUV * vec4(inTexCoord0, 1.0, 0.0)).xy;
+  viewPos = (WorldView * vec4(inPosition, 1.0)).xyz;
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+fragment BandFS
+#include "shared.fxh"
+#include "terrain.fxh"
+in vec2 uv;
+in vec2 detailUv;
+in vec3 viewPos;
+out vec4 outColor;
+void main() {
+  outColor = vec4(BandColour(uv, detailUv, viewPos, BandLight(viewPos)), 1.0);
+}
+endfragment
+
+fragment BandGreyFS
+#include "shared.fxh"
+#include "terrain.fxh"
+in vec2 uv;
+in vec2 detailUv;
+in vec3 viewPos;
+out vec4 outColor;
+void main() {
+  outColor = vec4(Grey(BandColour(uv, detailUv, viewPos, BandLight(viewPos))), 1.0);
+}
+endfragment
+
 technique Main
   pass P0
     VertexShader = GroundVS
@@ -164,6 +229,8 @@ technique Main
     Sampler2.AddressV = Clamp
     Sampler0.AddressU = Wrap
     Sampler0.AddressV = Wrap
+    Sampler3.AddressU = Wrap
+    Sampler3.AddressV = Wrap
   endpass
   pass P2
     VertexShader = RegionVS
@@ -196,6 +263,8 @@ technique Main
     Sampler2.AddressV = Clamp
     Sampler0.AddressU = Wrap
     Sampler0.AddressV = Wrap
+    Sampler3.AddressU = Wrap
+    Sampler3.AddressV = Wrap
   endpass
   pass P4
     VertexShader = RegionVS
@@ -226,67 +295,51 @@ technique Main
     AlphaTestEnable = False
   endpass
   pass P6
-    VertexShader = RegionVS
-    FragmentShader = RegionMaskFS
-    ZEnable = True
+    VertexShader = BandVS
+    FragmentShader = BandFS
+    ZEnable = False
     ZWriteEnable = False
-    ZFunc = LessEqual
-    AlphaBlendEnable = True
-    BlendOp = Add
-    SrcBlend = SrcAlpha
-    DestBlend = InvSrcAlpha
+    AlphaBlendEnable = False
     AlphaTestEnable = False
-    Sampler2.AddressU = Clamp
-    Sampler2.AddressV = Clamp
     Sampler0.AddressU = Wrap
     Sampler0.AddressV = Wrap
+    Sampler3.AddressU = Wrap
+    Sampler3.AddressV = Wrap
   endpass
   pass P7
-    VertexShader = RegionVS
-    FragmentShader = RegionMaskGreyFS
-    ZEnable = True
+    VertexShader = BandVS
+    FragmentShader = BandGreyFS
+    ZEnable = False
     ZWriteEnable = False
-    ZFunc = LessEqual
-    AlphaBlendEnable = True
-    BlendOp = Add
-    SrcBlend = SrcAlpha
-    DestBlend = InvSrcAlpha
+    AlphaBlendEnable = False
     AlphaTestEnable = False
-    Sampler2.AddressU = Clamp
-    Sampler2.AddressV = Clamp
     Sampler0.AddressU = Wrap
     Sampler0.AddressV = Wrap
+    Sampler3.AddressU = Wrap
+    Sampler3.AddressV = Wrap
   endpass
   pass P8
-    VertexShader = RegionVS
-    FragmentShader = RegionMaskFS
-    ZEnable = True
+    VertexShader = BandVS
+    FragmentShader = BandFS
+    ZEnable = False
     ZWriteEnable = False
-    ZFunc = LessEqual
-    AlphaBlendEnable = True
-    BlendOp = Add
-    SrcBlend = SrcAlpha
-    DestBlend = InvSrcAlpha
+    AlphaBlendEnable = False
     AlphaTestEnable = False
-    Sampler2.AddressU = Clamp
-    Sampler2.AddressV = Clamp
     Sampler0.AddressU = Wrap
     Sampler0.AddressV = Wrap
+    Sampler3.AddressU = Wrap
+    Sampler3.AddressV = Wrap
   endpass
   pass P9
-    VertexShader = RegionVS
-    FragmentShader = RegionMaskGreyFS
-    ZEnable = True
+    VertexShader = BandVS
+    FragmentShader = BandGreyFS
+    ZEnable = False
     ZWriteEnable = False
-    ZFunc = LessEqual
-    AlphaBlendEnable = True
-    BlendOp = Add
-    SrcBlend = SrcAlpha
-    DestBlend = InvSrcAlpha
+    AlphaBlendEnable = False
     AlphaTestEnable = False
-    Sampler2.AddressU = Clamp
-    Sampler2.AddressV = Clamp
     Sampler0.AddressU = Wrap
     Sampler0.AddressV = Wrap
+    Sampler3.AddressU = Wrap
+    Sampler3.AddressV = Wrap
   endpass
 endtechnique

@@ -45,13 +45,22 @@ void MaskImage::DrawPolygon(const std::vector<Point2>& points, float penWidth, b
       painter.setPen(Qt::NoPen);
     painter.drawPolygon(polygon, Qt::WindingFill);
   }
-  for (int y = 0; y < height_; ++y) {
+  // Pixels the painter left untouched keep what the mask held. The two
+  // loops are kept apart so that each runs on whole vectors.
+  // The sizes are held in locals: the byte stores could alias the members.
+  const int width = width_;
+  const int height = height_;
+  for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
-    uint8_t* out = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-    for (int x = 0; x < width_; ++x) {
-      if (row[x] == 0) continue;
-      const uint8_t v = static_cast<uint8_t>(row[x] & 0xFF);
-      out[x] = subtract ? static_cast<uint8_t>(std::max(0, out[x] - v)) : v;
+    uint8_t* out = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    if (subtract) {
+      for (int x = 0; x < width; ++x) {
+        const int v = static_cast<int>(row[x] & 0xFF);
+        out[x] = static_cast<uint8_t>(std::max(0, static_cast<int>(out[x]) - v));
+      }
+    } else {
+      for (int x = 0; x < width; ++x)
+        out[x] = row[x] != 0 ? static_cast<uint8_t>(row[x] & 0xFF) : out[x];
     }
   }
 }
@@ -77,15 +86,25 @@ std::unique_ptr<Texture> MaskImage::MakeTexture(const std::vector<uint8_t>& red,
   int pitch = 0;
   uint8_t* bits = texture->LockLevel(0, &pitch, 0);
   if (bits == nullptr) return nullptr;
-  // Four bits per channel, widened to eight (x 17).
-  const auto four = [](uint8_t v) { return static_cast<uint32_t>(v >> 4) * 17u; };
-  for (int y = 0; y < height_; ++y) {
+  // Four bits per channel, widened to eight (x 17): the texel of every
+  // byte value, looked up.
+  uint32_t alpha[256];
+  uint32_t redBits[256];
+  for (uint32_t v = 0; v < 256; ++v) {
+    alpha[v] = ((v >> 4) * 17u) << 24;
+    redBits[v] = ((v >> 4) * 17u) << 16;
+  }
+  const int width = width_;
+  const int height = height_;
+  for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(bits + static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < width_; ++x) {
-      const size_t i =
-          static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
-      const uint32_t r = soft ? four(red[i]) : 255u;
-      row[x] = four(pixels_[i]) << 24 | r << 16 | 0x0000FFFFu;
+    const size_t start = static_cast<size_t>(y) * static_cast<size_t>(width);
+    const uint8_t* coverage = pixels_.data() + start;
+    if (soft) {
+      const uint8_t* band = red.data() + start;
+      for (int x = 0; x < width; ++x) row[x] = alpha[coverage[x]] | redBits[band[x]] | 0x0000FFFFu;
+    } else {
+      for (int x = 0; x < width; ++x) row[x] = alpha[coverage[x]] | 0x00FFFFFFu;
     }
   }
   texture->UnlockLevel(0);

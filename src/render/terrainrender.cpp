@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/walkthroughstate.h"
 #include "geometry/drawsink.h"
 #include "objects/terrain/region.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terraintexture.h"
+#include "render/regionborder.h"
 #include "render/rendercontext.h"
 #include "render/renderservices.h"
 #include "render/renderstates.h"
@@ -24,6 +26,12 @@ constexpr int kTerrainEdgeRegionPass = 1;
 constexpr int kTerrainFlushTriangles = 12000;
 
 Texture* AsTexture(Resource* resource) { return dynamic_cast<Texture*>(resource); }
+
+// Whether the walkthrough runs: the device's frame settings, the scene's
+// flag or the application's.
+bool WalkthroughShown(const Device& device) {
+  return device.Settings().walkthroughRunning || WalkthroughRunningInSceneOrApp();
+}
 
 void SetDiffuse(Device& device, uint32_t argb) {
   device.SetDiffuseColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
@@ -227,12 +235,19 @@ void TerrainRender::ChooseTiles(Terrain& terrain, Buffers& buffers, RenderContex
 void TerrainRender::DrawTiles(Buffers& buffers, Device& device, bool mark) {
   // Every terrain pixel that passes the depth test holds the mark.
   if (mark) device.SetStencil(1, kCmpAlways, kStencilReplace, kTerrainStencilMark);
+  DrawTileList(buffers, device, drawn_);
+  drawnTiles_ += static_cast<int>(drawn_.size());
+  if (mark) device.SetStencil(0, -1, -1, -1);
+}
+
+void TerrainRender::DrawTileList(Buffers& buffers, Device& device,
+                                 const std::vector<DrawnTile>& tiles) {
   // The tile's block is reached through the base vertex, not through the
   // stream's offset: the vertex layout stays put from tile to tile and the
   // driver has no vertex state to take in between draws.
   const DeviceArray<TerrainVertex>* stream = nullptr;
   int unflushed = 0;
-  for (const DrawnTile& tile : drawn_) {
+  for (const DrawnTile& tile : tiles) {
     const TerrainTileDraw& draw = tile.draw;
     const IndexBuffer& indices = *indexLists_[draw.indexList];
     const DeviceArray<TerrainVertex>* list = buffers.lists[draw.list].get();
@@ -243,14 +258,12 @@ void TerrainRender::DrawTiles(Buffers& buffers, Device& device, bool mark) {
     device.SetIndices(&indices);
     const int triangles = static_cast<int>(indices.Count() / 3);
     device.DrawIndexedList(static_cast<int>(draw.firstVertex), 0, draw.vertexCount, triangles);
-    ++drawnTiles_;
     unflushed += triangles;
     if (unflushed >= kTerrainFlushTriangles) {
       device.FlushDraws();
       unflushed = 0;
     }
   }
-  if (mark) device.SetStencil(0, -1, -1, -1);
 }
 
 void TerrainRender::DrawSurface(Terrain& terrain, Buffers& buffers, Device& device,
@@ -311,31 +324,81 @@ void TerrainRender::ForEachTileRegion(TerrainMaskTextures& masks, const TileRegi
   }
 }
 
-void TerrainRender::DrawRegions(Terrain& terrain, Buffers& buffers, Device& device) {
+void TerrainRender::DrawRegions(Terrain& terrain, Buffers& buffers, RenderContext& context,
+                                Device& device) {
   edgeRegions_[0] = edgeRegions_[1] = 0;
+  regionTiles_.clear();
   if (!buffers.maskTextures) return;
   TerrainMaskTextures& masks = *buffers.maskTextures;
   const bool lightmap = terrain.GetLightmap() != nullptr;
   const bool software = device.IsLowEnd();
-  device.SetDiffuseColor(1, 1, 1, 1);
-  device.SetStencil(1, kCmpAlways, kStencilReplace, kTerrainStencilMark);
+  const bool walkthrough = WalkthroughShown(device);
+  // Each region painted on a tile marks its pixels with a value of its own
+  // (counting down from below the terrain's mark), so that its band can be
+  // kept to the ground it painted, not to the ground of the regions
+  // painted there before it.
+  const DrawnTile* current = nullptr;
+  int painted = 0;
   ForEachTileRegion(masks, [&](const DrawnTile& tile, Region& region, const RegionMaskRecord& placement,
                                Texture* mask) {
-    const ObjectMaterial& material = region.GetMaterial().GetMainMaterial();
+    const Region::GroundPaint paint = region.GetGroundPaint(walkthrough);
+    if (paint.pass < 0) return;
+    ObjectMaterial& material = region.GetMaterial().GetMainMaterial();
     Texture* texture = AsTexture(material.GetTexture());
+    // A picture is clamped at its edge and cut by its transparent rim, not
+    // by the mask: without its own picture it would smear the default
+    // ground over the whole tile.
+    if (paint.clearRim) {
+      if (texture == nullptr) return;
+      texture->MakeTransparentBorder();
+    }
+    if (&tile != current) {
+      // The visitor walks the tiles one after another: each tile is listed
+      // once, when its first region paints.
+      current = &tile;
+      painted = 0;
+      regionTiles_.push_back(tile);
+    }
+    const int mark = kFirstRegionStencilMark - painted++ % kRegionStencilMarks;
     device.SetTexture0(texture != nullptr ? texture : TerrainDefaultTexture());
     device.SetTexture2(mask);
-    device.SetWorldToUV(region.GetPlanTextureMatrix() * material.GetTextureMatrix());
+    device.SetWorldToUV(paint.worldToUV);
     device.SetWorldToMaskUV(RegionMaskTransform(placement));
-    // Regions on a disabled layer are drawn grey.
-    const int pass = region.IsOnDisabledLayer() ? 3 : 1;
+    // The material's detail picture in the plan grid, turned with the
+    // material (the neutral grey, which adds nothing, where it has none).
+    Texture* detail = AsTexture(material.GetDetailTexture());
+    device.SetTexture3(detail != nullptr ? detail : TerrainDefaultTexture());
+    device.SetWorldToDetailUV(region.GetPlanTextureMatrix() * material.GetSecondMatrix());
+    device.SetPhongSpecular(RegionGroundSpecular(material));
+    device.SetDiffuseColor(1, 1, 1, paint.opacity);
     const int edge = region.GetEdgeEffect();
     if (edge == Region::kEdgeSunken || edge == Region::kEdgeRaised) ++edgeRegions_[edge - 1];
-    device.SetRenderKind(RegionEffectId(pass, false, false, lightmap, software));
-    device.BeginPass(pass);
+    device.SetRenderKind(RegionEffectId(paint.pass, false, false, lightmap, software));
+    device.SetStencil(1, kCmpAlways, kStencilReplace, mark);
+    device.BeginPass(paint.pass);
     DrawTile(buffers, device, tile.draw);
     device.EndPass();
+    // The region's bands, on the ground it has just painted only; a
+    // picture painted in its own alpha has none.
+    if (paint.pass == 1 || paint.pass == 3) {
+      device.SetStencil(1, kCmpEqual, kStencilKeep, mark);
+      region.DrawBorderInTile(context, tile.column, tile.row);
+    }
   });
+  device.SetDiffuseColor(1, 1, 1, 1);
+  device.SetPhongSpecular(0.0f);
+  device.SetStencil(0, -1, -1, -1);
+  // Every ground pixel holds the terrain's mark again for what draws on
+  // the ground later; tiles no region painted still hold it.
+  if (!regionTiles_.empty()) RestoreGroundMark(buffers, device);
+}
+
+void TerrainRender::RestoreGroundMark(Buffers& buffers, Device& device) {
+  device.SetRenderKind(kTerrainWriteDepthEffect);
+  device.SetStencil(1, kCmpGreater, kStencilReplace, kTerrainStencilMark);
+  device.BeginPass(0);
+  DrawTileList(buffers, device, regionTiles_);
+  device.EndPass();
   device.SetStencil(0, -1, -1, -1);
 }
 
@@ -427,7 +490,7 @@ void TerrainRender::Draw(Terrain& terrain, RenderContext& context) {
     else {
       DrawSurface(terrain, buffers, *device, settings, transforms, printing);
       RefreshRegionMasks(terrain, buffers);
-      DrawRegions(terrain, buffers, *device);
+      DrawRegions(terrain, buffers, context, *device);
     }
     DrawAccentObjects(terrain, context, *device);
     if (mirrored) device->SetCullMode(cullMode);
@@ -457,9 +520,7 @@ void TerrainRender::DrawForEdgeEffect(Terrain& terrain, int layer, bool tiles) {
   device->SetRenderKind(kTerrainEdgeEffect);
   device->BeginPass(0);
   // The frame's count of drawn tiles stays as the frame's Draw left it.
-  const int drawn = drawnTiles_;
-  if (tiles) DrawTiles(found->second, *device, false);
-  drawnTiles_ = drawn;
+  if (tiles) DrawTileList(found->second, *device, drawn_);
   device->EndPass();
   if (!found->second.maskTextures) return;
   TerrainMaskTextures& masks = *found->second.maskTextures;
@@ -502,9 +563,11 @@ TerrainRender& TheTerrainRender() {
 
 TerrainRender& RegisterTerrainRender() {
   SetTerrainDrawer(&TheTerrainRender());
+  RegisterRegionBorder();
   return TheTerrainRender();
 }
 
 void UnregisterTerrainRender() {
   if (GetTerrainDrawer() == &TheTerrainRender()) SetTerrainDrawer(nullptr);
+  UnregisterRegionBorder();
 }

@@ -65,8 +65,15 @@ inline constexpr uint32_t kTerrainLotOutlineColour = 0xFF5A5A5Au;
 // The plan sheet's drop shadow on screen (not in pictures and prints).
 inline constexpr uint32_t kTerrainPlanShadowColour = 0xFF646464u;
 inline constexpr float kTerrainPlanShadowPixels = 4.0f;
-// The stencil value every drawn terrain pixel holds.
+// The stencil value every drawn terrain pixel holds (again once the
+// regions are painted).
 inline constexpr int kTerrainStencilMark = 255;
+// While the regions of a tile are painted, each marks its pixels with its
+// own value, counting down from this one (and round again after
+// kRegionStencilMarks regions), so that its band shows only where it
+// painted.
+inline constexpr int kFirstRegionStencilMark = 254;
+inline constexpr int kRegionStencilMarks = 254;
 
 class TerrainRender final : public TerrainDrawer {
  public:
@@ -146,10 +153,18 @@ class TerrainRender final : public TerrainDrawer {
   // of every tile when the mask layout changed) and remakes their
   // textures; nothing when no tile is dirty.
   void RefreshRegionMasks(Terrain& terrain, Buffers& buffers);
-  // Paints every shown region's ground on each drawn tile through the
-  // region's mask on that tile, in the tile's region order, marking the
-  // painted pixels in the stencil.
-  void DrawRegions(Terrain& terrain, Buffers& buffers, Device& device);
+  // Paints every shown region's ground on each drawn tile, in the tile's
+  // region order, as the region asks (Region::GetGroundPaint): a ground
+  // material through the region's mask on that tile, followed by its band
+  // pieces of the tile (its border, a path's direction band) kept by the
+  // stencil to the pixels it painted; a picture stretched over its own
+  // rectangle in its alpha pass at its opacity; nothing where the region
+  // is not to be painted (an overlay in the walkthrough).
+  void DrawRegions(Terrain& terrain, Buffers& buffers, RenderContext& context, Device& device);
+  // Puts the terrain's mark back into every ground pixel of the tiles a
+  // region painted this frame (regionTiles_: the regions left their own
+  // marks there); colour and depth stay.
+  void RestoreGroundMark(Buffers& buffers, Device& device);
   // Calls `visit` for every shown region on each drawn tile, in the order
   // they paint (the earliest first), with its placement and mask texture.
   using TileRegionVisitor = std::function<void(const DrawnTile& tile, Region& region,
@@ -166,6 +181,9 @@ class TerrainRender final : public TerrainDrawer {
   // Draws the chosen tiles in the effect and pass in force; with the mark,
   // every pixel drawn holds the terrain's stencil mark.
   void DrawTiles(Buffers& buffers, Device& device, bool mark);
+  // Draws the listed tiles in the effect, pass and stencil in force,
+  // without counting them as the frame's drawn tiles.
+  void DrawTileList(Buffers& buffers, Device& device, const std::vector<DrawnTile>& tiles);
   void DrawPlanShadow(Terrain& terrain, RenderContext& context);
   void DrawHorizon(RenderContext& context, Device& device, uint32_t colour);
 
@@ -174,12 +192,17 @@ class TerrainRender final : public TerrainDrawer {
   // terrain; made on first use.
   std::vector<std::unique_ptr<IndexBuffer>> indexLists_;
   std::vector<DrawnTile> drawn_;
+  // The drawn tiles on which DrawRegions painted a region this frame, in
+  // drawing order; kept between frames so that its room is reused.
+  std::vector<DrawnTile> regionTiles_;
   int drawnTiles_ = 0;
   int edgeRegions_[2] = {0, 0};
   TerrainEdgeEffect edgeEffect_;
 };
 
-// Registers the process's TerrainRender as the terrain drawer (a second call
-// changes nothing); Unregister takes it back while it is still ours.
+// Registers the process's TerrainRender as the terrain drawer, with the
+// ground areas' band maker (render/regionborder.h) that draws into its
+// region pass (a second call changes nothing); Unregister takes both back
+// while they are still ours.
 TerrainRender& RegisterTerrainRender();
 void UnregisterTerrainRender();

@@ -32,9 +32,14 @@ void PaintRegionMaskOutline(const std::vector<Point2>& points, int width, int he
   MaskImage image(ScreenRect(0, 0, width, height));
   if (image.Width() != width || image.Height() != height) return;
   image.DrawPolygon(points, 1.0f, false);
+  // Added with saturation; plain pointers so that the loop runs on whole
+  // vectors.
   const uint8_t* painted = image.Pixels();
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = static_cast<uint8_t>(std::min(255, pixels[i] + painted[i]));
+  uint8_t* out = pixels.data();
+  const size_t count = pixels.size();
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned sum = static_cast<unsigned>(out[i]) + painted[i];
+    out[i] = static_cast<uint8_t>(sum > 255u ? 255u : sum);
   }
 }
 

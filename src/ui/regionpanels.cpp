@@ -42,19 +42,6 @@ static_assert(PathGraderPropDlg::kHeightId == PathGrader::kPropHeight);
 
 namespace {
 
-bool SubObjectModeOn() {
-  Scene* scene = GetScene();
-  return scene && scene->IsSubObjectMode();
-}
-
-// The selected sub-objects while the scene edits them; none otherwise.
-std::vector<SubObjectRef> SelectedSubObjects() {
-  std::vector<SubObjectRef> selected;
-  Scene* scene = GetScene();
-  if (scene && scene->IsSubObjectMode()) scene->CollectSubSelection(selected);
-  return selected;
-}
-
 int CurrentTool() {
   Scene* scene = GetScene();
   return scene ? scene->GetCurrentToolClass() : 0;
@@ -182,8 +169,8 @@ void RegionPropDlg::UpdateValues() {
   bool layout = false;
   if (UIControl* corner = FindControl(kCornerTypeId)) {
     // The corners of the selected points: nothing to act on otherwise.
-    const bool editing = SubObjectModeOn();
-    corner->Enable(editing && !SelectedSubObjects().empty());
+    const bool editing = SceneEditsPoints();
+    corner->Enable(PointsSelectedWhileEditing());
     layout = ShowRow(*this, kCornerTypeId, editing);
   }
   if (borderId_ >= 0 && border_.Refresh()) layout = true;
@@ -217,9 +204,9 @@ void PathPropDlg::UpdateValues() {
   RegionPropDlg::UpdateValues();
   auto* curveType = dynamic_cast<UICurveType*>(FindControl(kDirectionCurveTypeId));
   if (!curveType) return;
-  const bool direction = SubObjectModeOn() && GetEditModes().GetEditMode() == kDirectionMode;
+  const bool direction = SceneEditsPoints() && GetEditModes().GetEditMode() == kDirectionMode;
   if (direction) {
-    curveType->UpdateForSelection(SelectedSubObjects());
+    curveType->UpdateForSelection(SelectedPointsWhileEditing());
   } else {
     curveType->Enable(false);
   }
@@ -350,7 +337,7 @@ void PatioPropDlg::UpdateValues() {
   bool layout = false;
   const bool points = modes_.GetEditMode() == EditModes::kPointsMode;
   const std::vector<SubObjectRef> selected =
-      points ? SelectedSubObjects() : std::vector<SubObjectRef>();
+      points ? SelectedPointsWhileEditing() : std::vector<SubObjectRef>();
   if (auto* curveType = dynamic_cast<UICurveType*>(FindControl(kCurveTypeId))) {
     if (points) {
       curveType->UpdateForSelection(selected);
@@ -361,7 +348,7 @@ void PatioPropDlg::UpdateValues() {
   }
   if (UIControl* corner = FindControl(kCornerTypeId)) {
     corner->Enable(points && !selected.empty());
-    layout = ShowRow(*this, kCornerTypeId, SubObjectModeOn()) || layout;
+    layout = ShowRow(*this, kCornerTypeId, SceneEditsPoints()) || layout;
   }
 
   if (appearance_.GetPanel() && appearance_.Refresh()) layout = true;
@@ -481,9 +468,9 @@ void PathGraderPropDlg::UpdateValues() {
   auto* heightLine = dynamic_cast<UICurveType*>(FindControl(kHeightCurveTypeId));
   UIControl* height = FindControl(kHeightId);
   if (!heightLine || !height) return;
-  const bool heights = SubObjectModeOn() && GetEditModes().GetEditMode() == kHeightsMode;
+  const bool heights = SceneEditsPoints() && GetEditModes().GetEditMode() == kHeightsMode;
   if (heights) {
-    const std::vector<SubObjectRef> selected = SelectedSubObjects();
+    const std::vector<SubObjectRef> selected = SelectedPointsWhileEditing();
     heightLine->UpdateForSelection(selected);
     height->Enable(!selected.empty());
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,13 +61,55 @@ void BlurMask(uint8_t* mask, int width, int height, int passes, int threshold) {
   int stride = width;
   if (!ValidBlock(mask, width, height, stride) || passes <= 0 || !HasInterior(width, height))
     return;
-  RunPasses(mask, Index(0, height, width), passes, [&](const uint8_t* in, uint8_t* out) {
-    auto value = [&](int x, int y) { return static_cast<uint32_t>(in[Index(x, y, width)]); };
-    for (int y = 1; y < height - 1; ++y)
-      for (int x = 1; x < width - 1; ++x)
-        if (static_cast<int>(value(x, y)) >= threshold)
-          out[Index(x, y, width)] = static_cast<uint8_t>(Kernel121(value, x, y));
-  });
+  // The kernel is the 1 2 1 row filter applied down the columns as well:
+  // the row sums (up to 1020) of three rows, weighted 1 2 1, make the same
+  // sum the 3 x 3 kernel makes, so the result is the same to the byte. Only
+  // three rows of sums are held, and each pass writes into the other of two
+  // buffers instead of copying the block twice.
+  const size_t w = static_cast<size_t>(width);
+  std::vector<uint8_t> other(mask, mask + Index(0, height, width));
+  std::vector<uint16_t> sums(3 * w, 0);
+  const auto rowSums = [w](const uint8_t* row, uint16_t* out) {
+    for (size_t x = 1; x + 1 < w; ++x)
+      out[x] = static_cast<uint16_t>(row[x - 1] + 2 * row[x] + row[x + 1]);
+  };
+  uint8_t* in = mask;
+  uint8_t* out = other.data();
+  for (int pass = 0; pass < passes; ++pass) {
+    uint16_t* above = sums.data();
+    uint16_t* middle = above + w;
+    uint16_t* below = middle + w;
+    rowSums(in, above);
+    rowSums(in + w, middle);
+    for (int y = 1; y < height - 1; ++y) {
+      const uint8_t* source = in + Index(0, y, width);
+      uint8_t* target = out + Index(0, y, width);
+      rowSums(source + w, below);
+      if (threshold <= 0) {
+        for (size_t x = 1; x + 1 < w; ++x)
+          target[x] = static_cast<uint8_t>((above[x] + 2u * middle[x] + below[x]) >> 4);
+      } else {
+        for (size_t x = 1; x + 1 < w; ++x) {
+          const uint32_t blurred = (above[x] + 2u * middle[x] + below[x]) >> 4;
+          target[x] = static_cast<int>(source[x]) >= threshold ? static_cast<uint8_t>(blurred)
+                                                               : source[x];
+        }
+      }
+      // The border columns stay.
+      target[0] = source[0];
+      target[w - 1] = source[w - 1];
+      uint16_t* spare = above;
+      above = middle;
+      middle = below;
+      below = spare;
+    }
+    // The border rows stay.
+    std::copy(in, in + w, out);
+    std::copy(in + Index(0, height - 1, width), in + Index(0, height, width),
+              out + Index(0, height - 1, width));
+    std::swap(in, out);
+  }
+  if (in != mask) std::copy(in, in + Index(0, height, width), mask);
 }
 
 void SpreadAlpha(uint32_t* block, int width, int height, int passes, int threshold,

@@ -2,7 +2,8 @@
 // add tool with the region's options; four clicks in the view draw a closed
 // outline and a lawn lies inside it; the region's panel gives it another
 // ground texture, Undo and Redo in the Edit menu take the change back and
-// forth, and the design saved and opened again holds the same region.
+// forth, as they do its border band, and the design saved and opened again
+// holds the same region.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,19 @@ void Drive(App& app, const QString& path, bool& done) {
   EXPECT_EQ(GroundTexture(*region), mulch);
   ASSERT_TRUE(Frames(3));
 
+  // The border turned on in the panel is laid on the ground by the next
+  // frames, and goes and comes back with Undo and Redo.
+  EXPECT_TRUE(region->GetTileBorderPieces().Empty());
+  panel->OnControl(Region::kPropAddBorder, QStringLiteral("1"), true);
+  ASSERT_TRUE(Frames(3));
+  EXPECT_GT(region->GetTileBorderPieces().PieceCount(), 0u);
+  ASSERT_TRUE(Trigger(frame, kCmdUndo));
+  ASSERT_TRUE(Frames(3));
+  EXPECT_TRUE(region->GetTileBorderPieces().Empty());
+  ASSERT_TRUE(Trigger(frame, kCmdRedo));
+  ASSERT_TRUE(Frames(3));
+  EXPECT_GT(region->GetTileBorderPieces().PieceCount(), 0u);
+
   // Saved and opened again: the same keys.
   const QStringList before = SavedLines(*region);
   ASSERT_TRUE(SaveAndReopen(app, path));
@@ -81,6 +95,7 @@ void Drive(App& app, const QString& path, bool& done) {
   ASSERT_EQ(regions.size(), 1u);
   EXPECT_EQ(SavedLines(*regions[0]), before);
   EXPECT_EQ(GroundTexture(*regions[0]), mulch);
+  EXPECT_GT(regions[0]->GetTileBorderPieces().PieceCount(), 0u);
   done = true;
 }
 

@@ -2,12 +2,14 @@
 // with regions in its scene, drawn through the headless device from above.
 // The region's texture shows inside its outline and the ground outside; a
 // later region paints over an earlier one; a hidden region leaves the ground
-// alone; and one picture of a painted lawn is kept as a golden picture.
+// alone; a region's border band shows on the ground it painted only; and
+// one picture of a painted lawn is kept as a golden picture.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,15 +18,21 @@
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "geometry/drawsink.h"
+#include "objects/plan/planrender.h"
 #include "objects/terrain/region.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terraintexture.h"
 #include "render/gldevice.h"
 #include "render/materialservices.h"
+#include "render/planrenderer.h"
+#include "render/regionborder.h"
 #include "render/rendercontext.h"
+#include "render/renderstates.h"
 #include "render/terrainrender.h"
 #include "render/texture.h"
 #include "support/glfixture.h"
 #include "support/goldenimage.h"
+#include "support/plainpictures.h"
 #include "terrain/terrainscene.h"
 
 namespace {
@@ -38,6 +46,8 @@ constexpr const char* kRedTexture = "data\\test\\regionpass_red.png";
 constexpr const char* kBlueTexture = "data\\test\\regionpass_blue.png";
 constexpr const char* kLawnTexture = "data\\test\\regionpass_lawn.png";
 constexpr const char* kSoilTexture = "data\\test\\regionpass_soil.png";
+// A red ground with a detail picture beside it (detail\<name>~d.jpg).
+constexpr const char* kDetailedTexture = "data\\test\\regionpass_detailed.png";
 
 QByteArray Png(const QImage& image) {
   QByteArray bytes;
@@ -45,12 +55,6 @@ QByteArray Png(const QImage& image) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
-}
-
-QByteArray PlainPng(uint32_t rgb) {
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(QColor::fromRgb(rgb));
-  return Png(image);
 }
 
 // A lawn of two greens in stripes, so that the golden picture also shows
@@ -72,19 +76,23 @@ void WriteSuiteFiles() {
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_lawn.png"), LawnPng());
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_soil.png"),
                                     PlainPng(0x8A6A45u));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_detailed.png"),
+                                    PlainPng(kRedColour));
+  // White and black halves: the detail lightens one half of every repeat
+  // and darkens the other.
+  QImage halves(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) halves.setPixel(x, y, x < 8 ? 0xFFFFFFFFu : 0xFF000000u);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  halves.save(&buffer, "JPG", 100);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_detailed~d.jpg"),
+                                    jpeg);
 }
 
 std::vector<Point3> Square(float low, float high) {
   return {Point3(low, 0, low), Point3(low, 0, high), Point3(high, 0, high), Point3(high, 0, low)};
-}
-
-// The dominant colour of a pixel: 'r', 'g', 'b' or '?'.
-char Hue(QRgb pixel) {
-  const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
-  if (r > g + 40 && r > b + 40) return 'r';
-  if (g > r + 40 && g > b + 40) return 'g';
-  if (b > r + 40 && b > g + 40) return 'b';
-  return '?';
 }
 
 class RegionPassTest : public GlDeviceFixture {
@@ -103,11 +111,13 @@ class RegionPassTest : public GlDeviceFixture {
     previousTable_ = ControlTable::SetCurrent(&table_);
     InstallMaterialServices();
     previousDrawer_ = SetTerrainDrawer(&render_);
+    RegisterRegionBorder();
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGroundTexture));
   }
   void TearDown() override {
     if (IsSkipped()) return;
     render_.Release(scene_.terrain);
+    UnregisterRegionBorder();
     SetTerrainDrawer(previousDrawer_);
     table_.DestroyAll();
     UninstallMaterialServices();
@@ -123,22 +133,51 @@ class RegionPassTest : public GlDeviceFixture {
     return *region;
   }
 
+  // Turns the region's border on (blue unless another texture is given,
+  // the width and inset given) along the sides whose start point is listed,
+  // and builds it as the late step of a frame does.
+  void AddBorder(Region& region, float width, float inset, const std::vector<int>& sides,
+                 const char* texture = kBlueTexture) {
+    Curve& curve = *region.GetShape()->curves[0];
+    for (size_t i = 0; i < curve.points.size(); ++i) {
+      const bool on = std::find(sides.begin(), sides.end(), static_cast<int>(i)) != sides.end();
+      curve.points[i].params[Region::kParamBorderOn] = on ? 1.0f : 0.0f;
+    }
+    region.SetProp(Region::kPropBorderMaterial, QString::fromLatin1(texture));
+    region.SetProp(Region::kPropBorderWidth, QString::number(width));
+    region.SetProp(Region::kPropBorderInset, QString::number(inset));
+    region.SetProp(Region::kPropAddBorder, QStringLiteral("1"));
+    region.ClearTransientFlags();
+  }
+
   // The terrain drawn in perspective from high above the lot's middle, so
-  // that the lot fills the picture's middle square.
+  // that the lot fills the picture's middle square; in the plan view
+  // (viewMode_) the regions drawn on their own, two world units a pixel.
   QImage Picture(const std::function<void()>& after = nullptr) {
     HwDevice& device = Device();
-    device.Settings().cameraMode = kViewModePerspective;
+    const bool plan = viewMode_ == kViewModePlan;
+    device.Settings().cameraMode = viewMode_;
     OffscreenRequest request;
     request.width = kSide;
     request.height = kSide;
     request.clearColour = 0xFF000000u;
     MakeLookAtMatrix(request.view, Point3(96, 400, 96), Point3(96, 0, 96), Point3(0, 0, 1));
-    PerspectiveFovMatrixLH(request.projection, 0.6f, 1.0f, 1, 4000);
+    if (plan) {
+      MakeOrthoMatrix(request.projection, kLot / 2, 1.0f, 1, 1000);
+    } else {
+      PerspectiveFovMatrixLH(request.projection, 0.6f, 1.0f, 1, 4000);
+    }
     request.draw = [&](RenderContext& context) {
       device.SetLightAmbient(0.5f, 0.5f, 0.5f);
       device.SetLightDiffuse(0.5f, 0.5f, 0.5f);
-      device.SetTerrainLightDir(Point3(0, -1, 0));
-      render_.Draw(scene_.terrain, context);
+      device.SetTerrainLightDir(terrainLight_);
+      device.SetLightDir(Point3(0, 0, 1));
+      if (plan) {
+        for (Object* object : scene_.objects)
+          if (auto* region = dynamic_cast<Region*>(object)) region->Draw(&context);
+      } else {
+        render_.Draw(scene_.terrain, context);
+      }
       if (after) after();
       for (Probe& probe : probes_) probe.screen = context.Project(probe.world);
     };
@@ -164,6 +203,9 @@ class RegionPassTest : public GlDeviceFixture {
 
   CreatorRegistry registry_;
   ControlTable table_{registry_};
+  // The terrain light's direction in the view, and the view drawn.
+  Point3 terrainLight_{0, -1, 0};
+  int viewMode_ = kViewModePerspective;
   TerrainScene scene_;
   TerrainRender render_;
 
@@ -238,6 +280,201 @@ TEST_F(RegionPassTest, TheEdgeLayersColourEachRegionByItsEffect) {
     // The frame noted the regions that ask for a layer.
     EXPECT_EQ(render_.EdgeRegions(c.effect) > 0, c.effect != Region::kEdgeNone);
   }
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// The square 48..144 drawn with the add tool starts at its south-west
+// corner and runs north first: side 0 is the west side, 2 the east side.
+TEST_F(RegionPassTest, TheBorderBandLiesOnItsSidesInsideTheOutline) {
+  const struct {
+    float inset;
+    std::vector<int> sides;
+    const char* hues;  // west side: 54, 66 and 78 in; the east side 6 in
+  } cases[] = {
+      {0.0f, {0}, "bbrr"},
+      {12.0f, {0}, "rbbr"},
+      {0.0f, {2}, "rrrb"},
+      {0.0f, {0, 1, 2, 3}, "bbrb"},
+  };
+  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "inset " << c.inset << ", sides " << c.sides.size());
+    AddBorder(region, 24.0f, c.inset, c.sides);
+    EXPECT_FALSE(region.GetTileBorderPieces().Empty());
+    EXPECT_EQ(Hues({Point3(54, 0, 96), Point3(66, 0, 96), Point3(78, 0, 96), Point3(138, 0, 96)}),
+              c.hues);
+  }
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// The materials list measures the band kept to the outline, under the
+// border's texture: one side of 24 x 96, or the square ring all round.
+TEST_F(RegionPassTest, TheBordersAreaIsMeasuredUnderItsTexture) {
+  const struct {
+    std::vector<int> sides;
+    float area;
+  } cases[] = {{{0}, 24.0f * 96.0f}, {{0, 1, 2, 3}, 96.0f * 96.0f - 48.0f * 48.0f}};
+  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sides.size());
+    AddBorder(region, 24.0f, 0.0f, c.sides);
+    std::vector<RegionBorderArea> areas;
+    GetRegionBorderMaker()->CollectBorderAreas(region.GetBorderMeshes(), areas);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].texture.compare(QString::fromLatin1(kBlueTexture), Qt::CaseInsensitive), 0)
+        << areas[0].texture.toStdString();
+    EXPECT_NEAR(areas[0].area, c.area, 1.0f);
+  }
+}
+
+// What draws on the ground after the regions (the accents) finds the
+// terrain's mark on painted ground as on bare ground: a blue sheet drawn
+// just above the ground under the mark covers both.
+TEST_F(RegionPassTest, GroundDrawnAfterTheRegionsKeepsTheTerrainsMark) {
+  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  AddBorder(region, 24.0f, 0.0f, {0});
+  const auto sheet = [&] {
+    HwDevice& device = Device();
+    const uint32_t blue = 0xFF000000u | kBlueColour;
+    const LineVertex quad[4] = {{0, 1, 0, blue}, {0, 1, kLot, blue}, {kLot, 1, kLot, blue},
+                                {kLot, 1, 0, blue}};
+    device.SetRenderKind(kTerrainEffect);
+    device.SetStencil(1, kCmpEqual, kStencilKeep, kTerrainStencilMark);
+    device.BeginPass(kTerrainHorizonPass);
+    device.DrawFan16(quad, 4);
+    device.EndPass();
+    device.SetStencil(0, -1, -1, -1);
+  };
+  // The band, the region's middle and the bare ground.
+  EXPECT_EQ(Hues({Point3(54, 0, 96), Point3(96, 0, 96), Point3(20, 0, 96)}, &Hue, sheet), "bbb");
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// On a terrain of several tiles, the mark is back on the ground of the
+// tiles a region painted, wherever that tile comes in the drawing order,
+// and stays on the tiles no region touched: the sheet under the mark covers
+// the region and the bare ground of every tile.
+TEST_F(RegionPassTest, GroundOfEveryTileKeepsTheTerrainsMarkAfterTheRegions) {
+  TerrainSizing sizing;
+  sizing.lotX = kLot;
+  sizing.lotZ = kLot;
+  sizing.cellSize = 3.0f;  // the smallest cell: the lot spans 2 x 2 tiles
+  scene_.terrain.SetLotSize(sizing);
+  ASSERT_GT(scene_.terrain.TilesPerRow(), 1);
+  ASSERT_GT(scene_.terrain.TilesPerColumn(), 1);
+  const float tile = kLot / static_cast<float>(scene_.terrain.TilesPerRow());
+  const auto sheet = [&] {
+    HwDevice& device = Device();
+    const uint32_t blue = 0xFF000000u | kBlueColour;
+    const LineVertex quad[4] = {{0, 1, 0, blue}, {0, 1, kLot, blue}, {kLot, 1, kLot, blue},
+                                {kLot, 1, 0, blue}};
+    device.SetRenderKind(kTerrainEffect);
+    device.SetStencil(1, kCmpEqual, kStencilKeep, kTerrainStencilMark);
+    device.BeginPass(kTerrainHorizonPass);
+    device.DrawFan16(quad, 4);
+    device.EndPass();
+    device.SetStencil(0, -1, -1, -1);
+  };
+  struct Case {
+    const char* name;
+    float low, high;  // the region's square
+  };
+  const Case cases[] = {
+      {"on the first tile", 20.0f, 76.0f},
+      {"on the last tile", 116.0f, 172.0f},
+      {"across all four tiles", 60.0f, 132.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Region& region = AddRegion(Square(c.low, c.high), kRedTexture);
+    const float middle = (c.low + c.high) / 2;
+    // Without the sheet the region shows; with it, the region's middle and
+    // the middle of each tile's quarter away from the region are blue.
+    EXPECT_EQ(Hues({Point3(middle, 0, middle)}), "r");
+    std::vector<Point3> points = {Point3(middle, 0, middle)};
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < 2; ++column) {
+        const float x = (column + (middle < (column + 0.5f) * tile ? 0.85f : 0.15f)) * tile;
+        const float z = (row + (middle < (row + 0.5f) * tile ? 0.85f : 0.15f)) * tile;
+        if (x > c.low && x < c.high && z > c.low && z < c.high) continue;
+        points.push_back(Point3(x, 0, z));
+      }
+    EXPECT_EQ(Hues(points, &Hue, sheet), std::string(points.size(), 'b'));
+    // Out of the next case's way.
+    region.SetFlags(kObjectHidden, true);
+  }
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// Where the region reaches past the lot, its band lies over the ring of
+// ground around the lot, which the region does not paint: the band stays
+// off it. A region painted later covers the band where it overlaps.
+TEST_F(RegionPassTest, TheBorderBandShowsOnlyOnItsRegionsPaintedGround) {
+  Region& region = AddRegion(Square(150, 230), kRedTexture);
+  AddBorder(region, 24.0f, 0.0f, {0, 1, 2, 3});
+  // The west band on the lot, the middle, the east band past the lot.
+  EXPECT_EQ(Hues({Point3(160, 0, 190), Point3(186, 0, 186), Point3(212, 0, 190)}), "brg");
+  AddRegion(Square(140, 170), kGroundTexture);
+  EXPECT_EQ(Hues({Point3(160, 0, 160), Point3(160, 0, 186)}), "gb");
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// With advanced lighting a shiny ground material catches the sun (here
+// shining straight down, seen from straight above); with its shininess off,
+// or without advanced lighting, the ground keeps its plain colour.
+TEST_F(RegionPassTest, AShinyRegionCatchesTheSun) {
+  terrainLight_ = Point3(0, 0, 1);  // along the view
+  const auto level = [](QRgb pixel) { return qGreen(pixel) > 0x60 ? 'h' : 'p'; };
+  const struct {
+    bool advanced;
+    int shininess;  // 1 off, 4 high
+    char seen;
+  } cases[] = {{true, 4, 'h'}, {true, 1, 'p'}, {false, 4, 'p'}};
+  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "advanced " << c.advanced << ", shininess " << c.shininess);
+    Device().Settings().advancedLighting = c.advanced;
+    region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess, QString::number(c.shininess));
+    EXPECT_EQ(Hues({Point3(96, 0, 96)}, level), std::string(1, c.seen));
+  }
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// A ground material with a detail picture shows it over the ground, in
+// repeats of 36 inches: two points half a repeat apart, one on each half;
+// a border band of that material shows it along the band.
+TEST_F(RegionPassTest, AGroundWithADetailPictureShowsIt) {
+  // The plain red ground under this light has green 0x18.
+  const auto shade = [](QRgb pixel) {
+    if (qGreen(pixel) > 0x40) return 'w';
+    if (qGreen(pixel) < 0x08) return 'k';
+    return '?';
+  };
+  Region& region = AddRegion(Square(48, 144), kDetailedTexture);
+  const std::string seen = Hues({Point3(78, 0, 96), Point3(96, 0, 96)}, shade);
+  EXPECT_TRUE(seen == "wk" || seen == "kw") << seen;
+  // A border of that material on a plain ground shows it too, along the
+  // band: over a whole repeat some points are lightened and some darkened.
+  region.SetProp(Region::kPropMaterial, QString::fromLatin1(kRedTexture));
+  AddBorder(region, 24.0f, 0.0f, {0}, kDetailedTexture);
+  std::vector<Point3> along;
+  for (float z = 60.0f; z <= 96.0f; z += 4.0f) along.push_back(Point3(60, 0, z));
+  const std::string band = Hues(along, shade);
+  EXPECT_NE(band.find('w'), std::string::npos) << band;
+  EXPECT_NE(band.find('k'), std::string::npos) << band;
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// The plan shows the band kept to the outline over the region's fill.
+TEST_F(RegionPassTest, ThePlanShowsTheBorderOverTheFill) {
+  PlanRenderer* previous = SetPlanRenderer(nullptr);
+  InstallPlanRenderer();
+  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  AddBorder(region, 24.0f, 0.0f, {0});
+  viewMode_ = kViewModePlan;
+  EXPECT_EQ(Hues({Point3(54, 0, 96), Point3(96, 0, 96), Point3(138, 0, 96)}), "brr");
+  UninstallPlanRenderer();
+  SetPlanRenderer(previous);
   EXPECT_EQ(NewGlErrors(), 0u);
 }
 

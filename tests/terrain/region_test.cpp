@@ -389,6 +389,11 @@ TEST_F(RegionTest, OlderFormsAndDamagedValuesReadAsMeant) {
   EXPECT_EQ(old.GetMaterial().GetMainMaterial().GetTextureName(),
             QStringLiteral("data\\region\\mulch02.jpg"));
   EXPECT_FLOAT_EQ(old.GetMaterial().GetMainMaterial().GetSize(), 48.0f);
+  // The one texture and size serve the plan view as well.
+  const ObjectMaterial& plan = old.GetMaterial().GetPlanMaterial();
+  EXPECT_EQ(plan.GetTextureName(), QStringLiteral("data\\region\\mulch02.jpg"));
+  EXPECT_FLOAT_EQ(plan.GetSize(), 48.0f);
+  EXPECT_TRUE(plan.GetTextureMatrix() == old.GetMaterial().GetMainMaterial().GetTextureMatrix());
   EXPECT_FLOAT_EQ(old.GetTopologyHeight(), -6.0f);
   // The priority groups are forced whatever was read.
   EXPECT_EQ(old.GetRenderPriority(), 0x03000005u);

@@ -52,6 +52,48 @@ TEST(PixelBlockTest, BlurOfOnePixelSpreadsByTheKernel) {
   EXPECT_EQ(mask[6], 15);
 }
 
+// The mask blur against the kernel written out pixel by pixel, over masks
+// of hard edges and noise, several sizes, passes and thresholds: every byte
+// must agree, the border rows and columns included.
+TEST(PixelBlockTest, TheMaskBlurMatchesTheKernelByteForByte) {
+  const auto reference = [](std::vector<uint8_t> m, int w, int h, int passes, int threshold) {
+    for (int pass = 0; pass < passes; ++pass) {
+      const std::vector<uint8_t> in = m;
+      const auto at = [&](int x, int y) { return static_cast<int>(in[y * w + x]); };
+      for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+          if (at(x, y) < threshold) continue;
+          const int sum = at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) +
+                          at(x + 1, y + 1) + 2 * (at(x, y - 1) + at(x - 1, y) + at(x + 1, y) +
+                                                  at(x, y + 1)) + 4 * at(x, y);
+          m[y * w + x] = static_cast<uint8_t>(sum >> 4);
+        }
+    }
+    return m;
+  };
+  const struct {
+    int width, height, passes, threshold;
+  } cases[] = {{3, 3, 1, 0}, {7, 5, 2, 0}, {16, 9, 3, 0}, {33, 17, 2, 128}, {5, 40, 4, 255},
+               {64, 64, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " passes " << c.passes
+                                    << " threshold " << c.threshold);
+    std::vector<uint8_t> mask(static_cast<size_t>(c.width * c.height));
+    uint32_t seed = 12345;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        // A filled disc with a noisy rim.
+        const int dx = 2 * x - c.width, dy = 2 * y - c.height;
+        const bool inside = dx * dx + dy * dy < c.width * c.height / 2;
+        mask[y * c.width + x] = inside ? 255 : static_cast<uint8_t>((seed >> 16) & 0xFF) / 4;
+      }
+    const std::vector<uint8_t> expected = reference(mask, c.width, c.height, c.passes, c.threshold);
+    BlurMask(mask.data(), c.width, c.height, c.passes, c.threshold);
+    EXPECT_EQ(mask, expected);
+  }
+}
+
 TEST(PixelBlockTest, ThresholdsPassesAndBlocksWithoutInterior) {
   // Threshold 255: only fully opaque pixels are blurred.
   std::vector<int> alphas = {0, 0, 0, 0, 254, 0, 0, 0, 0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "core/objectiterator.h"
 #include "core/persist.h"
@@ -10,7 +11,9 @@
 #include "core/scene.h"
 #include "core/scenequeries.h"
 #include "geometry/kdtree2.h"
+#include "geometry/offsetter.h"
 #include "geometry/pickcontext.h"
+#include "geometry/planoutline.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "objects/plan/planrender.h"
@@ -48,6 +51,13 @@ constexpr int kAreaId = 6248;          // "Area"
 constexpr int kPerimeterId = 6358;     // "Perimeter"
 constexpr int kMaterialsCategoryId = 6066;
 constexpr int kRegionItemId = 6099;    // "Region"
+constexpr int kRegionBorderItemId = 9230;  // "Region Border"
+// The plan solid of the outline reaches this far up and down.
+constexpr float kPlanOutlineReach = 1800.0f;
+// The offsetter's mitre limit, and the smallest inset it is asked for.
+constexpr double kInsetMitreLimit = 32.0;
+constexpr float kSmallestInset = 0.01f;
+constexpr float kInsetMinimumDistance = 1.0f;
 constexpr float kSmallestListedArea = 0.1f;
 // The material options word of both materials.
 constexpr uint32_t kMaterialOptions = 248;
@@ -116,24 +126,6 @@ float NormalisedCornerType(float value) {
   return truncated;
 }
 
-// The next value of a priority block among the current scene's objects:
-// one more than the highest of the group, or the block's start plus one;
-// the group's last value is kept rather than run into the next group.
-uint32_t NextPriority(uint32_t block, bool render) {
-  const uint32_t group = block & kGroupMask;
-  bool any = false;
-  uint32_t highest = 0;
-  SceneObjectIterator it;
-  while (Object* object = it.Next()) {
-    const uint32_t priority = render ? object->GetRenderPriority() : object->GetUpdatePriority();
-    if ((priority & kGroupMask) != group) continue;
-    highest = any ? std::max(highest, priority) : priority;
-    any = true;
-  }
-  if (!any) return group + 1;
-  return (highest & ~kGroupMask) == ~kGroupMask ? highest : highest + 1;
-}
-
 }  // namespace
 
 // ---- Region.
@@ -153,7 +145,7 @@ Region::Region(int id, uint32_t serial) : Object(id, serial), outline_(std::make
                        kMaterialOptions);
 }
 
-Region::~Region() = default;
+Region::~Region() { ClearBorderMeshes(); }
 
 bool Region::HasHeight() const { return std::fabs(topologyHeight_) >= kFlatTolerance; }
 
@@ -227,6 +219,7 @@ void Region::LoadRegion(PersistStream& stream, bool rebuild) {
     main.SetTextureByName(ground);
     main.SetProp(kPropMaterial + ObjectMaterial::kSize, QString::asprintf("%f", size));
     main.UpdateTransform();
+    material_.CopyMainTextureToPlan();
   }
   renderPriority_ = (renderPriority_ & ~kGroupMask) | kRenderPriorityGroup;
   updatePriority_ = (updatePriority_ & ~kGroupMask) | kUpdatePriorityGroup;
@@ -289,17 +282,23 @@ void Region::InitFromPoints(const std::vector<Point3>& points, const std::vector
   outline_->SetFromPoints(kIdentityMatrix, points, kinds, true);
   outline_->SetMultiCurve(true);
   outline_->segmentData = true;
-  // Mitred corners: what a saved outline reads back as anyway.
+  // The border on every segment (it shows once AddBorder is on) and
+  // mitred corners.
   for (CurvePoint& point : outline_->curves[0]->points) {
+    point.params[kParamBorderOn] = 1.0f;
     point.params[kParamCornerType] = static_cast<float>(kCornerMitre);
   }
   ApplyDefaults(ClassPropList());
   Rebuild(kRebuildEdit);
 }
 
-void Region::AssignRenderPriority() { renderPriority_ = NextPriority(kRenderPriorityGroup, true); }
+void Region::AssignRenderPriority() {
+  renderPriority_ = NextScenePriority(kRenderPriorityGroup, PriorityKind::kRender);
+}
 
-void Region::AssignUpdatePriority() { updatePriority_ = NextPriority(kUpdatePriorityGroup, false); }
+void Region::AssignUpdatePriority() {
+  updatePriority_ = NextScenePriority(kUpdatePriorityGroup, PriorityKind::kUpdate);
+}
 
 // ---- Rebuild and the terrain.
 
@@ -312,10 +311,12 @@ void Region::UpdateBounds() {
 }
 
 void Region::Rebuild(int kind) {
+  planOutline_.reset();
   MakePlanTextureMatrix(planTextureMatrix_, Point3(), Point2(kTextureTile, kTextureTile), 0.0f);
   outline_->UpdateOutline(1, 0.0f, kFarValue, false, kFarValue);
   const BoundingBox old = bounds_;
   UpdateBounds();
+  if (!IsUpdating()) borderPending_ = true;
   if (IsUpdating() || kind == kRebuildRefresh) {
     // Only the height follows the outline: the area marked when the edit
     // ends must still cover where the region was before it.
@@ -328,6 +329,7 @@ void Region::Rebuild(int kind) {
     UpdateIndex();
     return;
   }
+  UpdateTileRect();
   BuildPlanFill();
   InvalidateTerrainUnder(old);
   InvalidateTerrainUnder(bounds_);
@@ -336,6 +338,15 @@ void Region::Rebuild(int kind) {
     maskWidth_ = maskHeight_ = 0;
   }
   UpdateIndex();
+}
+
+void Region::UpdateTileRect() {
+  if (const Terrain* terrain = FindSceneTerrain()) {
+    tileRect_ = BoxToTileRect(GetTerrainLayout(*terrain), bounds_, terrain->TilesPerRow(),
+                              terrain->TilesPerColumn());
+  } else {
+    tileRect_ = ScreenRect();
+  }
 }
 
 void Region::BuildPlanFill() {
@@ -356,6 +367,9 @@ void Region::Draw(RenderContext* context) {
   if (!renderer->IsBoxVisible(*context, bounds_)) return;
   renderer->DrawFillTextured(*context, *planFill_, material_.GetMainMaterial(), bounds_, 1.0f,
                              kPlanNoElevation);
+  if (RegionBorderMaker* maker = GetRegionBorderMaker(); maker && !borderMeshes_.empty()) {
+    maker->DrawPlanBand(*this, *context, borderMeshes_);
+  }
 }
 
 void Region::AddToIndex() {
@@ -527,15 +541,182 @@ bool Region::GetScreenRect(ScreenRect& out, int) { return outline_->outline.GetS
 
 void Region::GetAssetName(QString& out) const { out = material_.GetMainMaterial().GetTextureName(); }
 
-void Region::AddToMaterialsList() {
+void Region::AddToMaterialsList() { AddToMaterialsList(kRegionItemId, kRegionBorderItemId); }
+
+void Region::AddToMaterialsList(int regionItemId, int borderItemId) {
   Scene* scene = GetScene();
   if (!scene) return;
-  const float area = OutlineArea();
+  const QString category = platform::LoadString(kMaterialsCategoryId);
+  // The border's own lines first; its area is not ground of the region.
+  float borderArea = 0.0f;
+  if (RegionBorderMaker* maker = GetRegionBorderMaker(); maker && !borderMeshes_.empty()) {
+    std::vector<RegionBorderArea> areas;
+    maker->CollectBorderAreas(borderMeshes_, areas);
+    for (const RegionBorderArea& entry : areas) {
+      if (!(entry.area > 0.0f)) continue;
+      scene->AddTextureToMaterialsList(category, platform::LoadString(borderItemId), entry.texture,
+                                       entry.area, static_cast<int>(ValueKind::Area));
+      borderArea += entry.area;
+    }
+  }
+  const float area = std::max(0.0f, OutlineArea() - borderArea);
   if (!(area > kSmallestListedArea)) return;
-  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
-                                   platform::LoadString(kRegionItemId),
+  scene->AddTextureToMaterialsList(category, platform::LoadString(regionItemId),
                                    material_.GetMainMaterial().GetTextureName(), area,
                                    static_cast<int>(ValueKind::Area));
+}
+
+// ---- The border band.
+
+void Region::ClearTransientFlags() {
+  Object::ClearTransientFlags();
+  // While the region is edited the flag stays: the band is built once,
+  // after the edit.
+  if (!borderPending_ || IsUpdating()) return;
+  if (addBorder_) {
+    BuildMesh();
+  } else {
+    ClearBorderMeshes();
+  }
+  borderPending_ = false;
+}
+
+void Region::ClearBorderMeshes() {
+  tileBorderPieces_.Clear();
+  if (!borderMeshes_.empty()) {
+    if (RegionBorderMaker* maker = GetRegionBorderMaker()) maker->DeleteMeshes(borderMeshes_);
+    borderMeshes_.clear();
+  }
+}
+
+const PlanOutline& Region::GetPlanOutline() {
+  if (!planOutline_) {
+    planOutline_ = std::make_unique<PlanOutline>();
+    planOutline_->Build(outline_->outline, -kPlanOutlineReach, kPlanOutlineReach,
+                        PlanOutline::kKeepOutside);
+  }
+  return *planOutline_;
+}
+
+std::vector<RegionBorderPath> Region::BorderPaths() const {
+  std::vector<RegionBorderPath> paths;
+  for (size_t c = 0; c < outline_->curves.size(); ++c) {
+    const Curve* source = outline_->curves[c].get();
+    if (!source || source->points.size() < 2) continue;
+    Curve curve;
+    curve.points = source->points;
+    curve.closed = source->closed;
+    curve.Transform(outline_->xform);
+    for (CurvePoint& point : curve.points) {
+      point.position.y = 0.0f;
+      point.inHandle.y = 0.0f;
+      point.outHandle.y = 0.0f;
+    }
+    RegionBorderPath path;
+    path.closed = curve.closed;
+    std::vector<CurveSampleInfo> infos;
+    curve.Flatten(path.points, true, &infos);
+    if (path.points.size() < 2 || infos.size() != path.points.size()) continue;
+    // The curve's points by id, looked up once per sample; where ids repeat
+    // the first point holds.
+    std::unordered_map<int32_t, const CurvePoint*> byId;
+    byId.reserve(curve.points.size());
+    for (const CurvePoint& p : curve.points) byId.emplace(p.id, &p);
+    // Each sample takes the flags of the curve point its segment starts at;
+    // only the samples that are curve points themselves carry a corner.
+    path.on.resize(path.points.size(), 0);
+    path.corners.resize(path.points.size(), 0);
+    for (size_t k = 0; k < path.points.size(); ++k) {
+      const auto entry = byId.find(infos[k].tag);
+      if (entry == byId.end()) continue;
+      const CurvePoint* found = entry->second;
+      path.on[k] = found->params[kParamBorderOn] > 0.0f ? 1 : 0;
+      if (infos[k].t == 0.0f) {
+        const int corner = static_cast<int>(found->params[kParamCornerType]);
+        path.corners[k] = static_cast<uint8_t>(corner == 0 ? kCornerMitre : corner);
+      }
+    }
+    // The outer curve faces up and holes face down. A flag describes the
+    // segment that starts at its point, so after turning the curve round
+    // the segment flags move one place back.
+    const bool wantUp = c == 0;
+    if (path.points.size() >= 3 && IsPolygonFacingUp(path.points) != wantUp) {
+      std::reverse(path.points.begin(), path.points.end());
+      std::reverse(path.on.begin(), path.on.end());
+      std::reverse(path.corners.begin(), path.corners.end());
+      std::rotate(path.on.begin(), path.on.begin() + 1, path.on.end());
+    }
+    if (borderInset_ > kSmallestInset) {
+      PolylineOffsetter offsetter(kInsetMitreLimit);
+      offsetter.Compute(path.points, -borderInset_, path.closed, kInsetMinimumDistance);
+      std::vector<Point3> moved;
+      offsetter.GetPoints(moved);
+      if (moved.size() == path.points.size()) path.points = std::move(moved);
+    }
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+void Region::BuildMesh() {
+  ClearBorderMeshes();
+  RegionBorderMaker* maker = GetRegionBorderMaker();
+  if (!maker) return;
+  const PlanOutline& clip = GetPlanOutline();
+  const std::vector<RegionBorderPath> paths = BorderPaths();
+  if (paths.empty()) return;
+  std::vector<Mesh*> band;
+  maker->BuildBand(*this, paths, clip, band, borderMeshes_);
+  DistributeBorderToTiles(band, tileBorderPieces_);
+}
+
+void Region::DistributeBorderToTiles(std::vector<Mesh*>& meshes, RegionTilePieces& lists) {
+  lists.Clear();
+  if (meshes.empty()) return;
+  RegionBorderMaker* maker = GetRegionBorderMaker();
+  if (!maker) {
+    meshes.clear();
+    return;
+  }
+  // The terrain may have been resized since the last rebuild; lists made
+  // for another rectangle are never drawn (RegionTilePieces::TileList).
+  UpdateTileRect();
+  if (IsEmptyGridRect(tileRect_)) {
+    maker->DeleteMeshes(meshes);
+    return;
+  }
+  maker->DistributeToTiles(meshes, tileRect_, lists);
+  if (!meshes.empty()) maker->DeleteMeshes(meshes);
+}
+
+bool Region::DrawBorderInTile(RenderContext& context, int tileX, int tileZ) {
+  RegionBorderMaker* maker = GetRegionBorderMaker();
+  if (!maker) return false;
+  bool drawn = false;
+  const std::vector<Mesh*>* list = tileBorderPieces_.TileList(tileRect_, tileX, tileZ);
+  if (list && !list->empty()) {
+    BindBorderMaterial(context);
+    drawn = DrawTileMeshes(context, *list);
+  }
+  maker->EndBorderInTile(context);
+  return drawn;
+}
+
+void Region::BindBorderMaterial(RenderContext& context) {
+  if (RegionBorderMaker* maker = GetRegionBorderMaker()) maker->BindBorderMaterial(*this, context);
+}
+
+bool Region::DrawTileMeshes(RenderContext& context, const std::vector<Mesh*>& list) {
+  if (list.empty()) return false;
+  RegionBorderMaker* maker = GetRegionBorderMaker();
+  return maker && maker->DrawTileMeshes(*this, context, list);
+}
+
+Region::GroundPaint Region::GetGroundPaint(bool) const {
+  GroundPaint paint;
+  paint.pass = IsOnDisabledLayer() ? 3 : 1;
+  paint.worldToUV = planTextureMatrix_ * material_.GetMainMaterial().GetTextureMatrix();
+  return paint;
 }
 
 uint32_t Region::EdgePassColour(int kind) const {
@@ -689,6 +870,72 @@ PropRecordList& Region::ClassPropList() {
                           kPropNoSelection, kPropNoValue));
   }
   return list;
+}
+
+// ---- The band's tile pieces and the maker.
+
+namespace {
+RegionBorderMaker* g_borderMaker = nullptr;
+}  // namespace
+
+RegionBorderMaker::~RegionBorderMaker() = default;
+
+RegionBorderMaker* GetRegionBorderMaker() { return g_borderMaker; }
+
+RegionBorderMaker* SetRegionBorderMaker(RegionBorderMaker* maker) {
+  RegionBorderMaker* previous = g_borderMaker;
+  g_borderMaker = maker;
+  return previous;
+}
+
+RegionTilePieces::~RegionTilePieces() { Clear(); }
+
+RegionTilePieces::RegionTilePieces(RegionTilePieces&& other) noexcept
+    : lists_(std::move(other.lists_)) {
+  other.lists_.clear();
+}
+
+RegionTilePieces& RegionTilePieces::operator=(RegionTilePieces&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    lists_ = std::move(other.lists_);
+    other.lists_.clear();
+  }
+  return *this;
+}
+
+void RegionTilePieces::Clear() {
+  // Pieces exist only where a maker made them.
+  if (RegionBorderMaker* maker = GetRegionBorderMaker()) {
+    for (std::vector<Mesh*>& list : lists_) {
+      if (!list.empty()) maker->DeleteMeshes(list);
+    }
+  }
+  lists_.clear();
+}
+
+void RegionTilePieces::Reset(size_t tiles) {
+  Clear();
+  lists_.resize(tiles);
+}
+
+size_t RegionTilePieces::PieceCount() const {
+  size_t count = 0;
+  for (const std::vector<Mesh*>& list : lists_) count += list.size();
+  return count;
+}
+
+const std::vector<Mesh*>* RegionTilePieces::TileList(const ScreenRect& tileRect, int tileX,
+                                                     int tileZ) const {
+  if (lists_.empty() || IsEmptyGridRect(tileRect)) return nullptr;
+  if (tileX < tileRect.left || tileX >= tileRect.right || tileZ < tileRect.top ||
+      tileZ >= tileRect.bottom) {
+    return nullptr;
+  }
+  const size_t width = static_cast<size_t>(tileRect.Width());
+  if (lists_.size() != width * static_cast<size_t>(tileRect.Height())) return nullptr;
+  return &lists_[static_cast<size_t>(tileZ - tileRect.top) * width +
+                 static_cast<size_t>(tileX - tileRect.left)];
 }
 
 // ---- Creator.

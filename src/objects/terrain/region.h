@@ -3,8 +3,8 @@
 // paints its ground material onto the terrain inside the outline (the
 // terrain's region masks and region pass do the painting; the region tells
 // them its outline), can raise or cut down the terrain inside the outline
-// (its topology: a height and a taper), and keeps the settings of a paved
-// border band along chosen outline segments and of the terrain's sunken or
+// (its topology: a height and a taper), lays a paved border band along
+// chosen outline segments and keeps the settings of the terrain's sunken or
 // raised edge effect.
 //
 // The terrain cut: a mask of height deltas (1/16 inch), one per grid vertex
@@ -14,6 +14,12 @@
 // its height at the outline and reaches the full height at the point
 // farthest from it. The mask is smoothed once while the region is edited
 // and 8 times otherwise; the terrain asks for it lazily (ApplyToTerrain).
+//
+// The border band: swept along the flagged outline segments in the border
+// material, draped on the terrain and cut into the terrain's tiles
+// (regionborder.h). It is built in the late step of the frame after an
+// edit ends, never during one; the terrain draws a tile's pieces right
+// after it painted the region's ground there, on that ground only.
 //
 // Outline point parameters: 0 "border on" (the segment that starts at the
 // point carries the border band), 1 the corner type (1 mitre, 2 square left,
@@ -31,11 +37,15 @@
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "objects/terrain/regionborder.h"
 #include "objects/terrain/regionmask.h"
 #include "objects/terrain/terrainmodifier.h"
 
+class Mesh;
 class PlanFill;
+class PlanOutline;
 class PropRecordList;
+class RenderContext;
 class Terrain;
 
 class Region : public Object, public TerrainModifier, public TerrainRegion {
@@ -160,9 +170,15 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   void BeginUpdate(int flags) override;
   int EndUpdate() override;
   void GetAssetName(QString& out) const override;
-  // The ground material's area (the outline's area; nothing at 0.1 square
-  // inches or less).
+  // The border's areas (item "Region Border") and the ground material's
+  // area: the outline's area less the border's, nothing at 0.1 square
+  // inches or less (item "Region").
   void AddToMaterialsList() override;
+  // The same with the items (string ids) of a type built on the region.
+  void AddToMaterialsList(int regionItemId, int borderItemId);
+  // The per-frame late step: builds a pending border band (or drops the
+  // band when the border is off) once the region is not being edited.
+  void ClearTransientFlags() override;
   Matrix4 GetMatrix() const override { return outline_->xform; }
   // A pure translation keeps the height mask.
   void SetMatrix(const Matrix4& matrix) override;
@@ -182,10 +198,12 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
 
   // ---- The region's own.
 
-  // A new region from the add tool's points: a closed outline, the class's
-  // default settings and the next priorities of both groups.
+  // A new region from the add tool's points: a closed outline with the
+  // border on every segment and mitred corners, the class's default
+  // settings and the next priorities of both groups.
   void InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds);
-  void Rebuild(int kind);
+  // Types built on the region extend the rebuild; they call this first.
+  virtual void Rebuild(int kind);
   // The flattened outline.
   const std::vector<Point3>& GetOutline() const;
   void UpdateBounds();
@@ -210,6 +228,7 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   const ViewMaterial& GetMaterial() const { return material_; }
   ViewMaterial& GetMaterial() { return material_; }
   const ViewMaterial& GetBorderMaterial() const { return borderMaterial_; }
+  ViewMaterial& GetBorderMaterial() { return borderMaterial_; }
   float GetTopologyHeight() const { return topologyHeight_; }
   float GetTopologyTaper() const { return topologyTaper_; }
   int GetEdgeEffect() const { return edgeEffect_; }
@@ -218,17 +237,68 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   float GetBorderInset() const { return borderInset_; }
   int GetEditMode() const { return editMode_; }
   void SetEditMode(int mode) { editMode_ = mode; }
+  // How the terrain's region pass paints the region's ground: the effect
+  // pass (1 the ground material through the region's mask, 2 a picture
+  // with its own alpha, 3 and 4 the same in grey for a disabled layer; -1
+  // not painted), the mapping from ground positions to the texture, the
+  // opacity and whether the picture's outermost texels are to be made
+  // transparent first (a clamped picture must not smear past its edge).
+  struct GroundPaint {
+    int pass = 1;
+    Matrix4 worldToUV;
+    float opacity = 1.0f;
+    bool clearRim = false;
+  };
+  // The ground material tiled in the plan grid: pass 1, or 3 on a disabled
+  // layer, fully opaque.
+  virtual GroundPaint GetGroundPaint(bool walkthrough) const;
   // The colour of the region in the terrain's edge pass of `kind` (1 sunken,
   // 2 raised): black when the region's effect is that kind, else white.
   uint32_t EdgePassColour(int kind) const;
   // The outline's area (the outer curve less the holes), square inches.
   float OutlineArea() const;
 
+  // ---- The border band.
+
+  // Builds the band along the flagged outline segments (the border must be
+  // on) and cuts it into the terrain tiles of the region's tile rectangle.
+  void BuildMesh();
+  // Drops the band's tile pieces and its merged meshes.
+  void ClearBorderMeshes();
+  // Drapes the meshes on the terrain and cuts them into the tiles of the
+  // region's tile rectangle: `lists` becomes one list per tile, row by row.
+  // The meshes are deleted (and the list emptied) either way.
+  void DistributeBorderToTiles(std::vector<Mesh*>& meshes, RegionTilePieces& lists);
+  // The outline as a plan solid (heights -1800 to 1800), built on first use
+  // and dropped by every rebuild.
+  const PlanOutline& GetPlanOutline();
+  Model* BuildSurfaceModel();  // The ground as a model of its own, or null.
+  // The outline curves prepared for the band's sweep (flattened, facing,
+  // flags, inset); the sweep only takes the segments flagged on.
+  std::vector<RegionBorderPath> BorderPaths() const;
+  // The terrain calls this after painting the region's ground in a tile
+  // with the stencil test set to the painted pixels. Draws the tile's band
+  // pieces; true when something was drawn.
+  virtual bool DrawBorderInTile(RenderContext& context, int tileX, int tileZ);
+  // Binds the border material and chooses the band's pass.
+  void BindBorderMaterial(RenderContext& context);
+  // Draws a tile's list of pieces in the pass in force; false for an empty
+  // list (or without a registered maker).
+  bool DrawTileMeshes(RenderContext& context, const std::vector<Mesh*>& list);
+  // The terrain tiles the bounds cover (right and bottom exclusive).
+  const ScreenRect& GetTileRect() const { return tileRect_; }
+  const RegionTilePieces& GetTileBorderPieces() const { return tileBorderPieces_; }
+  const std::vector<Mesh*>& GetBorderMeshes() const { return borderMeshes_; }
+  // The band must be built again at the next late step.
+  bool IsBorderPending() const { return borderPending_; }
+
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
 
  private:
   bool HasHeight() const;
+  // The terrain tiles under the bounds (none without a terrain).
+  void UpdateTileRect();
   void ApplyDefaults(const PropRecordList& defaults);
   void InvalidateTerrainUnder(const BoundingBox& box) const;
   void BuildPlanFill();
@@ -252,6 +322,11 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   float borderInset_ = 0.0f;
   int editMode_ = kEditNothing;
   std::unique_ptr<PlanFill> planFill_;
+  ScreenRect tileRect_;
+  RegionTilePieces tileBorderPieces_;
+  std::vector<Mesh*> borderMeshes_;
+  bool borderPending_ = true;
+  std::unique_ptr<PlanOutline> planOutline_;
 };
 
 class CreatorRegion final : public ClassCreator<Region> {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/object.h"
 #include "core/objectiterator.h"
@@ -35,10 +36,10 @@ bool AnyPixelEquals(const std::vector<uint8_t>& pixels, int width, int height, u
   const int top = std::max(rect.top, 0);
   const int right = std::min(rect.right, width);
   const int bottom = std::min(rect.bottom, height);
+  if (right <= left) return false;
   for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      if (pixels[static_cast<size_t>(y) * width + x] == value) return true;
-    }
+    const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width + left;
+    if (std::memchr(row, value, static_cast<size_t>(right - left)) != nullptr) return true;
   }
   return false;
 }

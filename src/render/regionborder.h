@@ -1,0 +1,37 @@
+#pragma once
+// The rendering layer's side of the ground area's border band
+// (objects/terrain/regionborder.h): the band swept along the outline in the
+// border material, draped on the terrain and cut into the terrain's tiles,
+// and the drawing of a tile's pieces inside the terrain's region pass.
+//
+// The application registers it once at start-up with the other scene
+// renderers (RegisterSceneRenderers) and takes it back at shut-down.
+
+#include "render/rendermaterial.h"
+
+class ObjectMaterial;
+class Region;
+
+// The pass of the terrain effect that draws a band in the perspective view
+// (8 in the top view; the plan draws its band itself, DrawPlanBand), one
+// more on a disabled layer.
+inline constexpr int kRegionBandPass = 6;
+inline constexpr int kRegionBandPlanPass = 8;
+// The pass for a region on a layer or not, in a view.
+int RegionBandPass(bool perspective, bool disabledLayer);
+
+// The band's material: white, the texture of the region's border material,
+// render class 40 (the materials list finds the border's area by it), owned
+// by the region.
+RenderMaterial MakeRegionBorderMaterial(Region& region);
+
+// The strength of the sun's highlight on a region's ground in its material:
+// the shininess the user chose, or for the Default shininess the strength
+// of the texture's own lighting quality (at least the lowest for textures
+// that carry one); 0 without advanced lighting.
+float RegionGroundSpecular(const ObjectMaterial& material);
+
+// Registers the maker; a second call changes nothing.
+void RegisterRegionBorder();
+// Takes the registration back while it is still ours.
+void UnregisterRegionBorder();
