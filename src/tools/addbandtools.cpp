@@ -8,6 +8,7 @@
 #include "geometry/matrix4.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
+#include "objects/paving/gardenpath.h"
 #include "objects/terrain/pathgrader.h"
 #include "tools/placement.h"
 
@@ -15,7 +16,16 @@ namespace {
 
 constexpr uint32_t kPickTerrain = 0x10000;
 
+PropRecordList& PathList() { return Path::ClassPropList(); }
 PropRecordList& PathGraderList() { return PathGrader::ClassPropList(); }
+
+// A path's band lies on the terrain; its panel names its own help topic;
+// new points take the options' curve type; two points make a path.
+const OutlineToolRow kPathRow = {
+    kClassAddPathTool, 1520, 34, kClassPath, &PathList,
+    &PathList, kClassPath, PanelRequest::kOwnPanelId, kPickTerrain,
+    OutlinePreview::kOwn, &PathList, Region::kPropCurveType, 2,
+    OutlineSetup::kOwn, true, false};
 
 // The grader's band lies on the terrain; its panel names its own help
 // topic; new points take the options' curve type; two points make a path.
@@ -74,6 +84,26 @@ Object* BandTool::BuildObject(const OutlineSetupPoints& setup) {
   return BuildBandObject(outline, outlineTypes, centre, centreTypes);
 }
 
+// ---- Paths.
+
+AddPathTool::AddPathTool(int id, uint32_t serial) : BandTool(id, serial, kPathRow) {}
+
+float AddPathTool::GetBandWidth() {
+  return Path::ClassPropList().GetFloat(Path::kPropWidth, 0.0f);
+}
+
+Object* AddPathTool::BuildBandObject(const std::vector<Point3>& outline,
+                                     const std::vector<int>& outlineTypes,
+                                     const std::vector<Point3>& centre,
+                                     const std::vector<int>& centreTypes) {
+  auto* path = CreateObjectOf<Path>(kClassPath);
+  if (path == nullptr) return nullptr;
+  path->InitFromPoints(outline, std::vector<int32_t>(outlineTypes.begin(), outlineTypes.end()),
+                       centre, std::vector<int32_t>(centreTypes.begin(), centreTypes.end()),
+                       &Path::ClassPropList());
+  return path;
+}
+
 // ---- Path graders.
 
 AddPathGraderTool::AddPathGraderTool(int id, uint32_t serial)
@@ -96,6 +126,8 @@ Object* AddPathGraderTool::BuildBandObject(const std::vector<Point3>& outline,
 }
 
 void AppendBandToolCreators(std::vector<ControlCreator*>& out) {
+  static CreatorAddPathTool path;
   static CreatorAddPathGraderTool pathGrader;
+  out.push_back(&path);
   out.push_back(&pathGrader);
 }

@@ -49,6 +49,21 @@ class BandTool : public OutlineTool {
   Object* BuildObject(const OutlineSetupPoints& setup) override;
 };
 
+// A garden path along the drawn centre line: "Width" of the path's options
+// makes the band, the region's "Curve type" the new points' type; the path
+// keeps the centre line as its material direction.
+class AddPathTool : public BandTool {
+ public:
+  static constexpr int kClassId = kClassAddPathTool;
+  AddPathTool(int id, uint32_t serial);
+  float GetBandWidth() override;
+  Object* BuildBandObject(const std::vector<Point3>& outline, const std::vector<int>& outlineTypes,
+                          const std::vector<Point3>& centre,
+                          const std::vector<int>& centreTypes) override;
+};
+
+class CreatorAddPathTool final : public ClassCreator<AddPathTool> {};
+
 // A path grader along the drawn centre line; "Width" and "Curve type" of
 // the grader's options make the band, and its "Height" every centre
 // point's height.

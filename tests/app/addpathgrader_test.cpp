@@ -3,7 +3,7 @@
 // clicks and a right click in the view draw a path whose band has that
 // width; the grader's panel raises the path, and the ground follows; Undo
 // and Redo in the Edit menu take the change back and forth, and the design
-// saved and opened again holds the same grader.
+// saved and opened again holds the same grader over the same ground.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,31 @@ float GroundOnPath(const PathGrader& grader) {
   if (line.empty()) return 0.0f;
   const std::vector<Terrain*> terrains = SceneObjectsOf<Terrain>();
   return terrains.empty() ? 0.0f : terrains[0]->GetInterpolatedHeight(line[line.size() / 4]);
+}
+
+// The ground's height under every point of the flattened centre line;
+// empty unless the design holds one terrain.
+std::vector<float> GroundAlongPath(const PathGrader& grader) {
+  std::vector<float> heights;
+  const std::vector<Terrain*> terrains = SceneObjectsOf<Terrain>();
+  if (terrains.size() != 1) return heights;
+  for (const Point3& p : grader.CentrePath().outline.points)
+    heights.push_back(terrains[0]->GetInterpolatedHeight(p));
+  return heights;
+}
+
+// The points where two readings of the ground differ by more than one
+// height step (1/16 inch), as "index: first -> second".
+QString GroundDifferences(const std::vector<float>& first, const std::vector<float>& second) {
+  if (first.size() != second.size()) {
+    return QStringLiteral("%1 points against %2").arg(first.size()).arg(second.size());
+  }
+  QStringList out;
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (std::fabs(first[i] - second[i]) > 1.0f / 16.0f)
+      out << QStringLiteral("%1: %2 -> %3").arg(i).arg(first[i]).arg(second[i]);
+  }
+  return out.join(QStringLiteral(", "));
 }
 
 float CentreHeight(const PathGrader& grader, size_t index) {
@@ -93,13 +118,19 @@ void Drive(App& app, const QString& path, bool& done) {
   EXPECT_FLOAT_EQ(CentreHeight(*grader, 0), 30.0f);
   ASSERT_TRUE(Frames(3));
 
-  // Saved and opened again: the same keys, the same grade.
+  // Saved and opened again: the same keys, and the ground graded the same
+  // all along the path.
   const QStringList before = SavedLines(*grader);
+  const std::vector<float> groundBefore = GroundAlongPath(*grader);
+  ASSERT_FALSE(groundBefore.empty()) << "the design holds no single terrain";
   ASSERT_TRUE(SaveAndReopen(app, path));
   ASSERT_TRUE(Frames(3));
   graders = SceneObjectsOf<PathGrader>();
   ASSERT_EQ(graders.size(), 1u);
   EXPECT_EQ(SavedLines(*graders[0]), before);
+  EXPECT_EQ(SceneObjectsOf<Terrain>().size(), 1u) << "the design opened again holds more terrains";
+  EXPECT_EQ(GroundDifferences(groundBefore, GroundAlongPath(*graders[0])), QString())
+      << "the ground under the path differs after opening the design again";
   EXPECT_NEAR(GroundOnPath(*graders[0]), 30.0f, 1.0f);
   done = true;
 }

@@ -1,6 +1,8 @@
 // The band add tools: the band outline built around a centre line, and the
-// path grader drawn with synthetic clicks (its width, curve type and height
-// options, open and closed centre lines, the undo step).
+// path grader and the garden path drawn with synthetic clicks (their width,
+// curve type and height options, open and closed centre lines, the undo
+// step; the path keeps the line as its material direction and borders its
+// long sides only).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "core/proprecord.h"
 #include "geometry/curve.h"
 #include "geometry/shape.h"
+#include "objects/paving/gardenpath.h"
 #include "objects/terrain/pathgrader.h"
 #include "tools/addbandtools.h"
 #include "tools/addshapetools.h"
@@ -73,11 +76,12 @@ TEST(BandOutlineTest, ADoubledBackLineStaysNearItsCentre) {
   }
 }
 
-// ---- The path grader tool.
+// ---- The path grader and path tools.
 
 class BandToolsTest : public transformtest::TransformToolTest {
  public:
-  BandToolsTest() : TransformToolTest(std::vector<ControlCreator*>{GetCreatorPathGrader()}) {
+  BandToolsTest()
+      : TransformToolTest(std::vector<ControlCreator*>{GetCreatorPathGrader(), GetCreatorPath()}) {
     std::vector<ControlCreator*> creators;
     AppendAddShapeToolCreators(creators);
     AppendBandToolCreators(creators);
@@ -93,6 +97,10 @@ class BandToolsTest : public transformtest::TransformToolTest {
     scene->SetTool(kClassAddPathGraderTool);
     return dynamic_cast<AddPathGraderTool*>(scene->GetTool());
   }
+  AddPathTool* StartPath() {
+    scene->SetTool(kClassAddPathTool);
+    return dynamic_cast<AddPathTool*>(scene->GetTool());
+  }
   void LeftClick(const QPoint& p) {
     scene->OnMouseMove(p);
     scene->OnLButtonDown(p);
@@ -103,14 +111,17 @@ class BandToolsTest : public transformtest::TransformToolTest {
     scene->OnRButtonDown(p);
     scene->OnRButtonUp(p);
   }
-  std::vector<PathGrader*> Graders() {
+  template <class T>
+  std::vector<T*> Made() {
     scene->FlushPendingObjects();
-    std::vector<PathGrader*> out;
+    std::vector<T*> out;
     for (Object* object : scene->GetObjectList().UpdateOrder()) {
-      if (auto* grader = dynamic_cast<PathGrader*>(object)) out.push_back(grader);
+      if (auto* made = dynamic_cast<T*>(object)) out.push_back(made);
     }
     return out;
   }
+  std::vector<PathGrader*> Graders() { return Made<PathGrader>(); }
+  std::vector<Path*> Paths() { return Made<Path>(); }
 
   const QPoint a{200, 150};
   const QPoint b{400, 150};
@@ -184,6 +195,76 @@ TEST_F(BandToolsTest, ClosingOnTheFirstPointMakesARing) {
   EXPECT_NEAR(centre.points.back().position.z, centre.points.front().position.z, 1e-3f);
   // The band goes all the way round: both sides come back to the start.
   EXPECT_EQ(made[0]->Outline().curves[0]->points.size(), 8u);
+}
+
+TEST_F(BandToolsTest, AnOpenLineMakesAPathAlongIt) {
+  PropRecordList& options = Path::ClassPropList();
+  ScopedOption width(options, Path::kPropWidth, QStringLiteral("60"));
+  ScopedOption kind(options, Region::kPropCurveType, QString::number(kPointLine));
+  AddPathTool* tool = StartPath();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->GetCommandId(), 1520);
+  EXPECT_FLOAT_EQ(tool->GetBandWidth(), 60.0f);
+  LeftClick(a);
+  LeftClick(b);
+  RightClick(c);
+  const std::vector<Path*> made = Paths();
+  ASSERT_EQ(made.size(), 1u);
+  Path& path = *made[0];
+
+  // The centre line as drawn is the material direction.
+  const Curve& direction = *path.GetDirection().curves[0];
+  ASSERT_EQ(direction.points.size(), 3u);
+  EXPECT_FALSE(direction.closed);
+  const QPoint drawn[] = {a, b, c};
+  for (size_t i = 0; i < 3; ++i) {
+    const Point3 ground = Ground(drawn[i]);
+    EXPECT_NEAR(direction.points[i].position.x, ground.x, 1e-2f) << i;
+    EXPECT_NEAR(direction.points[i].position.z, ground.z, 1e-2f) << i;
+    EXPECT_EQ(direction.points[i].kind, kPointLine) << i;
+  }
+  EXPECT_FLOAT_EQ(path.GetDirectionWidth(), 60.0f);
+  // The band: six points 30 to either side of the line, the border on the
+  // long sides only.
+  const Curve& outline = *path.GetShape()->curves[0];
+  EXPECT_TRUE(outline.closed);
+  ASSERT_EQ(outline.points.size(), 6u);
+  int borderOff = 0;
+  for (const CurvePoint& p : outline.points) {
+    if (p.params[Region::kParamBorderOn] == 0.0f) ++borderOff;
+  }
+  EXPECT_EQ(borderOff, 2);
+  const Point3 start = Ground(a);
+  for (const CurvePoint& p : outline.points) {
+    if (std::fabs(p.position.x - start.x) < 1e-2f) {
+      EXPECT_NEAR(std::fabs(p.position.z - start.z), 30.0f, 1e-2f);
+    }
+  }
+  EXPECT_TRUE(tool->GetPoints().empty());
+
+  EXPECT_EQ(history.Count(), 1);
+  table.DeliverPostedEvents();
+  ASSERT_TRUE(history.Undo());
+  EXPECT_TRUE(Paths().empty());
+  ASSERT_TRUE(history.Redo());
+  EXPECT_EQ(Paths().size(), 1u);
+}
+
+TEST_F(BandToolsTest, ClosingAPathOnTheFirstPointMakesARing) {
+  ASSERT_NE(StartPath(), nullptr);
+  LeftClick(a);
+  LeftClick(b);
+  LeftClick(c);
+  LeftClick(a + QPoint(3, 3));
+  const std::vector<Path*> made = Paths();
+  ASSERT_EQ(made.size(), 1u);
+  // The direction ends where it started and the band goes all the way
+  // round.
+  const Curve& direction = *made[0]->GetDirection().curves[0];
+  ASSERT_EQ(direction.points.size(), 4u);
+  EXPECT_NEAR(direction.points.back().position.x, direction.points.front().position.x, 1e-3f);
+  EXPECT_NEAR(direction.points.back().position.z, direction.points.front().position.z, 1e-3f);
+  EXPECT_EQ(made[0]->GetShape()->curves[0]->points.size(), 8u);
 }
 
 }  // namespace

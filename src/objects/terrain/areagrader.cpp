@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/objectiterator.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/scenequeries.h"
@@ -306,19 +305,7 @@ void AreaGrader::InitFromPoints(const std::vector<Point3>& points,
 }
 
 uint32_t AreaGrader::NextFreeIdInBlock(uint32_t block) {
-  const uint32_t group = block & 0xFF000000u;
-  bool any = false;
-  uint32_t highest = 0;
-  SceneObjectIterator it;
-  while (Object* object = it.Next()) {
-    const uint32_t priority = object->GetUpdatePriority();
-    if ((priority & 0xFF000000u) != group) continue;
-    highest = any ? std::max(highest, priority) : priority;
-    any = true;
-  }
-  if (!any) return group + 1;
-  // The last number of the group is kept rather than run into the next.
-  return (highest & 0x00FFFFFFu) == 0x00FFFFFFu ? highest : highest + 1;
+  return NextScenePriority(block, PriorityKind::kUpdate);
 }
 
 void AreaGrader::AddToIndex() {

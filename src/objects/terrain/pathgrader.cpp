@@ -104,7 +104,7 @@ void PathGrader::DrawPlanOutline(RenderContext& context) {
 
 bool PathGrader::GetSubObjectScreenRect(int32_t id, ScreenRect& out,
                                         const ProjectionContext* view) {
-  return ShapeOfId(id)->GetSubObjectScreenRect(id, out, view);
+  return Shapes().GetSubObjectScreenRect(id, out, view);
 }
 
 void PathGrader::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
@@ -140,14 +140,10 @@ void PathGrader::InitFromPoints(const std::vector<Point3>& outlinePoints,
 
 void PathGrader::BuildDefaultCentrePath(float height) {
   if (outline_->outline.points.empty()) {
-    centre_->SetFromPoints(kIdentityMatrix, {}, {}, false);
+    SetLineAcrossBox(*centre_, BoundingBox());
     return;
   }
-  const BoundingBox& box = outline_->outline.bounds;
-  const float middle = (box.min.z + box.max.z) * 0.5f;
-  centre_->SetFromPoints(kIdentityMatrix,
-                         {Point3(box.min.x, 0.0f, middle), Point3(box.max.x, 0.0f, middle)},
-                         {kPointSpline, kPointSpline}, false);
+  SetLineAcrossBox(*centre_, outline_->outline.bounds);
   centre_->SetPointParam(kParamHeight, height, true);
 }
 
@@ -192,71 +188,47 @@ Shape* PathGrader::GetShape() const {
   return editMode_ == kEditHeights ? centre_.get() : outline_.get();
 }
 
-Shape* PathGrader::ShapeOfId(int32_t id) const {
-  return SubObjectShapeId(id) == 0 ? outline_.get() : centre_.get();
-}
+ShapePair PathGrader::Shapes() const { return ShapePair(*outline_, *centre_); }
 
-void PathGrader::SelectSubObject(int32_t id, bool on) {
-  outline_->SelectSubObject(id, on);
-  centre_->SelectSubObject(id, on);
-}
+void PathGrader::SelectSubObject(int32_t id, bool on) { Shapes().SelectSubObject(id, on); }
 
-bool PathGrader::IsSubObjectSelected(int32_t id) const {
-  return ShapeOfId(id)->IsPointSelected(id);
-}
+bool PathGrader::IsSubObjectSelected(int32_t id) const { return Shapes().IsSubObjectSelected(id); }
 
-void PathGrader::ClearSubSelection() {
-  outline_->ClearSelection();
-  centre_->ClearSelection();
-}
+void PathGrader::ClearSubSelection() { Shapes().ClearSubSelection(); }
 
 int32_t PathGrader::InsertSubObject(const Point3& position, int32_t segmentId,
                                     std::vector<uint8_t>* saved) {
-  return ShapeOfId(segmentId)->InsertPointNear(position, segmentId, saved);
+  return Shapes().InsertSubObject(position, segmentId, saved);
 }
 
 void PathGrader::RestoreSubObject(const std::vector<uint8_t>& saved) {
-  // Each shape takes only a record of its own.
-  if (!outline_->RestoreSubObject(saved)) centre_->RestoreSubObject(saved);
+  Shapes().RestoreSubObject(saved);
 }
 
 void PathGrader::DeleteSubObjects(const std::vector<int32_t>& ids,
                                   std::vector<std::vector<uint8_t>>* saved) {
-  std::vector<int32_t> outlineIds;
-  std::vector<int32_t> centreIds;
-  for (const int32_t id : ids) (SubObjectShapeId(id) == 0 ? outlineIds : centreIds).push_back(id);
-  if (!outlineIds.empty()) outline_->DeletePoints(outlineIds, saved);
-  if (!centreIds.empty()) {
-    std::vector<std::vector<uint8_t>> more;
-    centre_->DeletePoints(centreIds, saved ? &more : nullptr);
-    if (saved) saved->insert(saved->end(), more.begin(), more.end());
-  }
+  Shapes().DeleteSubObjects(ids, saved);
 }
 
 void PathGrader::RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) {
-  outline_->RestoreCurves(saved);
-  centre_->RestoreCurves(saved);
+  Shapes().RestoreCurves(saved);
 }
 
 bool PathGrader::SetSubObjectInfo(const SubObjectInfo& info) {
-  const auto* record = dynamic_cast<const ShapeSubObjectInfo*>(&info);
-  return record && ShapeOfId(record->id)->SetSubObjectInfo(*record);
+  return Shapes().SetSubObjectInfo(info);
 }
 
 std::unique_ptr<SubObjectInfo> PathGrader::GetSubObjectInfo(int32_t id) const {
-  return ShapeOfId(id)->GetSubObjectInfo(id);
+  return Shapes().GetSubObjectInfo(id);
 }
 
 void PathGrader::GetSubObjectPosition(Point3& out, int32_t id) const {
-  out = Point3();
-  ShapeOfId(id)->GetSubObjectPosition(out, id);
+  Shapes().GetSubObjectPosition(out, id);
 }
 
 void PathGrader::TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix,
                                     SubObjectInfo& out, bool handlesOnly) {
-  const auto* from = dynamic_cast<const ShapeSubObjectInfo*>(&start);
-  auto* to = dynamic_cast<ShapeSubObjectInfo*>(&out);
-  if (from && to) ShapeOfId(from->id)->TransformSubObject(matrix, *from, *to, handlesOnly);
+  Shapes().TransformSubObject(start, matrix, out, handlesOnly);
 }
 
 // ---- The grade.

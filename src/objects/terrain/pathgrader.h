@@ -25,6 +25,7 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "geometry/shapepair.h"
 #include "objects/terrain/pathgraderbase.h"
 
 class PropRecordList;
@@ -145,7 +146,8 @@ class PathGrader : public PathGraderBase {
   static PropRecordList& ClassPropList();
 
  private:
-  Shape* ShapeOfId(int32_t id) const;
+  // The outline and the line along it, edited as one set of sub-objects.
+  ShapePair Shapes() const;
   void InitCentreOptions();
 
   std::unique_ptr<Shape> centre_;
