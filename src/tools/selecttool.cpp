@@ -24,9 +24,11 @@ void DeselectAllInOrder(Scene& scene) {
   scene.DeselectAll();
 }
 
-// The pick's view kind: 1 for the perspective view, 2 for the plan views.
-constexpr int kPickKindPerspective = 1;
-constexpr int kPickKindPlan = 2;
+// The pick kind of the object pick, in every view: the objects answer it
+// as picked by the selection and editing tools (the plan kinds are the
+// surface-height queries, which ground areas, graders and other plan-drawn
+// objects let through to the terrain).
+constexpr int kObjectPickKind = 1;
 // Owner chains longer than this are taken as damaged.
 constexpr int kMaxGroupDepth = 256;
 
@@ -142,8 +144,6 @@ void SelectTool::PickObjectsAt(const QPoint& point, std::vector<SelectHit>& hits
   Point3 start;
   Point3 end;
   view->ClientToRay(ScreenPoint(point.x(), point.y()), start, end);
-  const int viewKind =
-      view->GetActiveSlot() == View::kSlotPerspective ? kPickKindPerspective : kPickKindPlan;
 
   // Every hit is collected, not only the nearest: after each one the best
   // hit is forgotten so that the pick goes on. A hit not yet tagged with
@@ -158,7 +158,7 @@ void SelectTool::PickObjectsAt(const QPoint& point, std::vector<SelectHit>& hits
                  c.bestDistance = kFarValue;
                  c.hitObject = nullptr;
                },
-               nullptr, viewKind);
+               nullptr, kObjectPickKind);
   scene->PickObjects(context);
 
   for (const SelectHit& hit : raw) {

@@ -383,16 +383,20 @@ TEST_F(PictureTest, PlanBarIsPickedOnTheGround) {
     bool hit;
   } const cases[] = {{10.0f, 20.0f, true}, {38.0f, 24.0f, true}, {42.0f, 20.0f, false},
                      {10.0f, 27.0f, false}};
-  for (const Case& c : cases) {
-    PickContext pick;
-    pick.Init(Point3(c.x, 500.0f, c.z), Point3(c.x, -500.0f, c.z), PickContext::kFiltered,
-              nullptr, nullptr, nullptr, 2);
-    picture.HitTest(pick);
-    EXPECT_EQ(pick.hasHit, c.hit) << c.x << "," << c.z;
+  // The plan kinds, and the tools' object pick made in the plan view.
+  for (const int kind : {2, 1}) {
+    for (const Case& c : cases) {
+      PickContext pick;
+      pick.Init(Point3(c.x, 500.0f, c.z), Point3(c.x, -500.0f, c.z), PickContext::kFiltered,
+                nullptr, nullptr, nullptr, kind);
+      picture.HitTest(pick);
+      EXPECT_EQ(pick.hasHit, c.hit) << "kind " << kind << " at " << c.x << "," << c.z;
+    }
   }
 }
 
 TEST_F(PictureTest, PerspectivePicksFindTheSidesThatShow) {
+  scene_.viewKind = kObjectViewPerspective;
   maker_.files[QStringLiteral("wide.png")] = File(200, 100);  // 60 x 30 at (10, 0, 20)
   Picture picture(1, 1);
   Place(picture, QStringLiteral("wide.png"));

@@ -573,15 +573,18 @@ TEST_F(CadSymbolTest, PickedAndFramedInThePlanCamerasNotInPerspective) {
   const Case cases[] = {{0, true, true}, {1, true, true}, {2, false, false}};
   for (const Case& c : cases) {
     view.slot = c.slot;
-    PickContext pick;
-    pick.Init(Point3(10, 100, 5), Point3(10, -100, 5), PickContext::kFiltered, nullptr, nullptr,
-              nullptr, 2);
-    symbol->HitTest(pick);
-    EXPECT_EQ(pick.hasHit, c.picked) << c.slot;
-    if (c.picked) {
-      EXPECT_EQ(pick.hitObject, symbol);
-      EXPECT_NEAR(pick.hitPoint.x, 10.0f, kTolerance);
-      EXPECT_NEAR(pick.bestDistance, 100.0f, kTolerance);
+    // A plan kind, and the select tool's object pick.
+    for (const int kind : {2, 1}) {
+      PickContext pick;
+      pick.Init(Point3(10, 100, 5), Point3(10, -100, 5), PickContext::kFiltered, nullptr, nullptr,
+                nullptr, kind);
+      symbol->HitTest(pick);
+      EXPECT_EQ(pick.hasHit, c.picked) << "slot " << c.slot << " kind " << kind;
+      if (c.picked) {
+        EXPECT_EQ(pick.hitObject, symbol);
+        EXPECT_NEAR(pick.hitPoint.x, 10.0f, kTolerance);
+        EXPECT_NEAR(pick.bestDistance, 100.0f, kTolerance);
+      }
     }
     ScreenRect rect;
     EXPECT_EQ(symbol->GetScreenRect(rect, 0), c.screenRect) << c.slot;

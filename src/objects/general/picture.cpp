@@ -362,7 +362,14 @@ void Picture::Draw(RenderContext* context) {
 
 void Picture::HitTest(PickContext& context) {
   if (!context.Accepts(this) || !IsFilled(bounds_)) return;
-  if (!ShowsPlanBar(context.viewKind == 1 ? kObjectViewPerspective : kObjectViewPlan)) {
+  // The tools' object pick (kind 1) runs in every view: the view it is made
+  // in decides between the model and the plan bar.
+  int viewKind = kObjectViewPlan;
+  if (context.viewKind == 1) {
+    const ObjectScene* scene = GetObjectScene();
+    viewKind = scene != nullptr ? scene->GetActiveViewKind() : kObjectViewPerspective;
+  }
+  if (!ShowsPlanBar(viewKind)) {
     // A flat quad (its back face in the same plane): the first hit is the
     // nearest.
     std::vector<Point3> placed;

@@ -620,7 +620,7 @@ bool CadSymbol::GetScreenRect(ScreenRect& out, int) {
 
 void CadSymbol::HitTest(PickContext& context) {
   if (!context.Accepts(this)) return;
-  if (!InPlanCamera() || !context.IsPlanKind()) return;
+  if (!InPlanCamera() || (context.viewKind != 1 && !context.IsPlanKind())) return;
   if (footprint_.points.size() < 3) return;
   Point3 crossing;
   if (!IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f),

@@ -1,0 +1,99 @@
+#include "objects/paving/roaddecal.h"
+
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/sceneobjectlist.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace {
+
+constexpr int kEditFormatId = 6445;        // "Edit %s"
+constexpr int kAddFormatId = 6438;         // "Add %s"
+constexpr int kNameId = 8302;              // "Road Decal"
+constexpr int kPickerFlagsId = 8102;       // "Road Decals"
+constexpr int kWidthId = 6425;             // "Width"
+constexpr int kLengthId = 6310;            // "Length"
+constexpr int kMaterialsCategoryId = 7238; // "Road"
+constexpr int kMaterialsItemId = 8202;     // "Road Decal"
+
+QString Title(int formatId) {
+  return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
+}
+
+PropRecord DecalSizeRecord(int id, int labelId, float value) {
+  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0,
+                               RoadDecal::kMinPanelSize, Overlay::kMaxSize,
+                               platform::LoadString(labelId), RoadDecal::kSliderMin,
+                               RoadDecal::kSliderMax, 1, 0);
+}
+
+// The overlay's records with the decal's picker and sizes in their places.
+void ReplaceDecalRecords(const PropRecordList& from, PropRecordList& into, const PropRecord& picker,
+                         float width, float length) {
+  for (const PropRecord& record : from.Records()) {
+    switch (record.id) {
+      case Overlay::kPropMaterial: into.Add(picker); break;
+      case Overlay::kPropWidth:
+        into.Add(DecalSizeRecord(Overlay::kPropWidth, kWidthId, width));
+        break;
+      case Overlay::kPropLength:
+        into.Add(DecalSizeRecord(Overlay::kPropLength, kLengthId, length));
+        break;
+      default: into.Add(record); break;
+    }
+  }
+}
+
+}  // namespace
+
+RoadDecal::RoadDecal(int id, uint32_t serial) : Overlay(id, serial, kClassId) {}
+
+RoadDecal::~RoadDecal() = default;
+
+void RoadDecal::InitAt(const Point3& position) { Overlay::InitAt(position, &ClassPropList()); }
+
+void RoadDecal::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropDecalTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
+  }
+  PropRecordList overlay = list;
+  Overlay::GetProps(overlay);
+  list.Clear();
+  ReplaceDecalRecords(overlay, list,
+                      PickerRecord(TextureName(), kPictureFolder, kPickerFlagsId, kClassId),
+                      GetWidth(), GetLength());
+}
+
+void RoadDecal::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
+                                   platform::LoadString(kMaterialsItemId), TextureName(), 1.0f, 0);
+}
+
+PropRecordList& RoadDecal::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropDecalTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
+    PropRecordList overlay;
+    for (const PropRecord& record : Overlay::ClassPropList().Records()) {
+      if (record.id != kPropOverlayTitle) overlay.Add(record);
+    }
+    ReplaceDecalRecords(overlay, list,
+                        PickerRecord(QString::fromLatin1(kDefaultPicture), kPictureFolder,
+                                     kPickerFlagsId, kClassId),
+                        kDefaultSize, kDefaultSize);
+  }
+  return list;
+}
+
+void CreatorRoadDecal::BuildPropList() {
+  RegisterDefaultProps(kClassRoadDecal, &RoadDecal::ClassPropList());
+}
+
+ControlCreator* GetCreatorRoadDecal() {
+  static CreatorRoadDecal creator;
+  return &creator;
+}

@@ -1,0 +1,517 @@
+#include "objects/terrain/overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/geomobj.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/sceneobjectlist.h"
+#include "core/walkthroughstate.h"
+#include "geometry/angles.h"
+#include "geometry/pickcontext.h"
+#include "objects/plan/planrender.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace {
+
+constexpr int kEditFormatId = 6445;     // "Edit %s"
+constexpr int kAddFormatId = 6438;      // "Add %s"
+constexpr int kNameId = 6462;           // "Overlay"
+constexpr int kPictureLabelId = 6340;   // "Picture"
+constexpr int kPickerFlagsId = 5323;    // "Overlays"
+constexpr int kTransparencyId = 6409;   // "Transparency"
+constexpr int kWidthId = 6425;          // "Width"
+constexpr int kLengthId = 6310;         // "Length"
+constexpr int kAngleId = 6244;          // "Angle"
+constexpr int kScaleEvenlyId = 6320;    // "Scale evenly"
+constexpr int kLivewalkId = 6371;       // "Show in Livewalk Walkthrough"
+constexpr int kResizeId = 8425;         // "Resize using known distance"
+constexpr int kMaterialsCategoryId = 6068;  // "Utility"
+constexpr int kMaterialsItemId = 6089;      // "Overlay"
+constexpr int kMaterialLabelId = 6321;      // "Material"
+constexpr int kFillLabelId = 5331;          // "Region Fill"
+constexpr uint32_t kMaterialOptions = 248;
+
+constexpr float kDefaultSize = 240.0f;
+constexpr uint32_t kGroupMask = 0xFF000000u;
+// Undo of "Scale evenly" carries the size in the first block.
+constexpr int kSizeBlock = 0;
+// The picture as a padded texture with alpha.
+constexpr int kPictureOptions = 9;
+// Files before this version kept the angle in radians; before kSenseVersion
+// it turned the other way.
+constexpr int32_t kDegreesVersion = 300;
+constexpr int32_t kSenseVersion = 400;
+// Files up to this version wrote "Persp".
+constexpr int32_t kLastPerspVersion = 400;
+
+QString Title(int formatId) {
+  return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
+}
+
+float ParsedFloat(const QString& text, float current) {
+  const float value = static_cast<float>(platform::ParseCDouble(text));
+  return std::isfinite(value) ? value : current;
+}
+
+bool ParsedBool(const QString& text) { return platform::ParseCInteger(text) > 0; }
+
+PropRecord SizeRecord(int id, int labelId, float value) {
+  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0, Overlay::kMinSize,
+                               Overlay::kMaxSize, platform::LoadString(labelId), Overlay::kMinSize,
+                               Overlay::kMaxSize, 1, 0);
+}
+
+PropRecord TransparencyRecord(float value) {
+  return PropRecord::InitFloat(Overlay::kPropTransparency, static_cast<int>(ValueKind::Number),
+                               value, 0, 0.0f, 100.0f, platform::LoadString(kTransparencyId),
+                               kPropNoSelection, kPropNoValue, 1, 0);
+}
+
+PropRecord AngleRecord(float value) {
+  return PropRecord::InitFloat(Overlay::kPropAngle, static_cast<int>(ValueKind::Angle), value, 1,
+                               -180.0f, 180.0f, platform::LoadString(kAngleId), kPropNoSelection,
+                               kPropNoValue, 1, 0);
+}
+
+PropRecord CheckRecord(int id, int labelId, bool on) {
+  return PropRecord::InitInt(id, on ? 1 : 0, platform::LoadString(labelId), kUICheckbox, QString(),
+                             0);
+}
+
+// Whether a record of the region's list stays in the overlay's.
+bool KeptFromRegion(int id, int lastBorderId) {
+  switch (id) {
+    case Region::kPropHeight:
+    case Region::kPropTaper:
+    case Region::kPropEdgeEffect:
+    case Region::kPropEditPoints:
+    case Region::kPropShapeOptions:
+    case Region::kPropCurveType:
+    case Region::kPropCornerType:
+    case Region::kPropInfoGroup:
+    case Region::kPropArea:
+    case Region::kPropPerimeter:
+      return false;
+    default:
+      break;
+  }
+  if (id >= Region::kPropBorderGroup && id <= lastBorderId) return false;
+  // The picture's size, angle, offsets, shininess and bump.
+  const int lastMaterialId = Region::kPropMaterial + ObjectMaterial::kRecordCount - 1;
+  return id <= Region::kPropMaterial || id > lastMaterialId;
+}
+
+// The list rebuilt from `from`: the region's records that stay, the picker
+// in place of the material's texture and the transparency before "Options".
+void FilterRegionRecords(const PropRecordList& from, PropRecordList& into, int lastBorderId,
+                         const PropRecord& picker, const PropRecord& transparency) {
+  for (const PropRecord& record : from.Records()) {
+    if (!KeptFromRegion(record.id, lastBorderId)) continue;
+    if (record.id == Region::kPropMaterial) {
+      into.Add(picker);
+      continue;
+    }
+    if (record.id == Region::kPropOptionsGroup) into.Add(transparency);
+    into.Add(record);
+  }
+}
+
+}  // namespace
+
+// ---- Overlay.
+
+Overlay::Overlay(int id, uint32_t serial) : Overlay(id, serial, kClassId) {}
+
+Overlay::Overlay(int id, uint32_t serial, int classId) : Region(id, serial) {
+  // The picture and its plan appearance belong to the overlay's own class.
+  GetMaterial().Init(kPropMaterial, QString::fromLatin1(kDefaultPicture),
+                     QString::fromLatin1(kPictureFolder), platform::LoadString(kMaterialLabelId),
+                     platform::LoadString(kFillLabelId), classId, kMaterialOptions);
+}
+
+Overlay::~Overlay() = default;
+
+float Overlay::ClampSize(float value) {
+  if (!(value > kMinSize)) return kMinSize;
+  if (value >= kMaxSize) return kMaxSize;
+  return value;
+}
+
+QString Overlay::TextureName() const { return GetMaterial().GetMainMaterial().GetTextureName(); }
+
+PlanPicture* Overlay::Picture(const QString& name) {
+  if (name.isEmpty()) return nullptr;
+  if (!picture_ || loadedPicture_.compare(name, Qt::CaseInsensitive) != 0) {
+    PlanRenderer* renderer = GetPlanRenderer();
+    picture_ = renderer ? renderer->LoadPicture(name, kPictureOptions) : nullptr;
+    loadedPicture_ = name;
+  }
+  return picture_.get();
+}
+
+float Overlay::PictureAspect() {
+  const PlanPicture* picture = Picture(TextureName());
+  if (!picture || picture->PictureWidth() <= 0 || picture->PictureHeight() <= 0) return 1.0f;
+  return static_cast<float>(picture->PictureWidth()) / static_cast<float>(picture->PictureHeight());
+}
+
+void Overlay::ApplyPictureAspect() { length_ = width_ / PictureAspect(); }
+
+// ---- Placement and rebuild.
+
+std::vector<Point3> Overlay::LocalCorners() const {
+  const float w = width_ * 0.5f;
+  const float l = length_ * 0.5f;
+  return {Point3(-w, 0, -l), Point3(-w, 0, l), Point3(w, 0, l), Point3(w, 0, -l)};
+}
+
+std::vector<Point3> Overlay::Corners() const {
+  std::vector<Point3> corners = LocalCorners();
+  matrix_.TransformPoints(corners.data(), static_cast<int>(corners.size()));
+  return corners;
+}
+
+void Overlay::Rebuild(int kind) {
+  matrix_ = Matrix4::RotationY(-angle_ * kDegreesToRadians) *
+            Matrix4::Translation(pos_.x, pos_.y, pos_.z);
+  const std::vector<Point3> local = LocalCorners();
+  Shape& outline = *GetShape();
+  outline.SetFromPoints(matrix_, local, std::vector<int32_t>(local.size(), 0), true);
+  // The region part evaluates the outline, keeps the bounds and repaints
+  // the ground under the old and the new rectangle.
+  Region::Rebuild(kind);
+  // The picture's mapping follows at once, also while the overlay is being
+  // dragged: the plan view draws the picture over the rectangle as it is.
+  Matrix4 inverse;
+  if (!InvertMatrix(matrix_, &inverse)) inverse = Matrix4();
+  const float safeWidth = width_ > 0.0f ? width_ : 1.0f;
+  const float safeLength = length_ > 0.0f ? length_ : 1.0f;
+  textureMatrix_ = inverse * Matrix4::Scaling(1.0f / safeWidth, 1.0f, -1.0f / safeLength) *
+                   Matrix4::RotationX(kHalfPi);
+  if (!mirror_) textureMatrix_ = textureMatrix_ * Matrix4::Scaling(1.0f, -1.0f, 1.0f);
+  textureMatrix_ = textureMatrix_ * Matrix4::Translation(0.5f, 0.5f, 0.0f);
+}
+
+void Overlay::InitAt(const Point3& position, const PropRecordList* defaults) {
+  const PropRecordList& list = defaults ? *defaults : ClassPropList();
+  pos_ = FiniteOr(position, Point3());
+  pos_.y = 0.0f;
+  width_ = FiniteOr(list.GetFloat(kPropWidth, 0.0f), 0.0f);
+  length_ = FiniteOr(list.GetFloat(kPropLength, 0.0f), 0.0f);
+  angle_ = FiniteOr(list.GetFloat(kPropAngle, 0.0f), 0.0f);
+  aspect_ = list.GetBool(kPropScaleEvenly, false);
+  showInLivewalk_ = list.GetBool(kPropShowInLivewalk, false);
+  transp_ = FiniteOr(list.GetFloat(kPropTransparency, 0.0f), 0.0f);
+  GetMaterial().SetTextureFromProps(list);
+  AssignRenderPriority();
+  if (aspect_) ApplyPictureAspect();
+  Rebuild(kRebuildEdit);
+}
+
+// ---- Transforms.
+
+float Overlay::GetAngle() const { return angle_ * kDegreesToRadians; }
+
+void Overlay::Move(const Matrix4&, const Point3& anchor, const Point3& offset, bool, bool) {
+  pos_.x = FiniteOr(anchor.x + offset.x, pos_.x);
+  pos_.z = FiniteOr(anchor.z + offset.z, pos_.z);
+  pos_.y = 0.0f;
+  Rebuild(kRebuildEdit);
+}
+
+void Overlay::Rotate(const Matrix4&, const Point3& centre, const Point3& startPosition,
+                     float startAngle, float angle) {
+  const Point3 turned = TransformCoord(
+      Point3(startPosition.x - centre.x, 0.0f, startPosition.z - centre.z),
+      Matrix4::RotationY(angle));
+  pos_.x = FiniteOr(centre.x + turned.x, pos_.x);
+  pos_.z = FiniteOr(centre.z + turned.z, pos_.z);
+  pos_.y = 0.0f;
+  angle_ = FiniteOr(WrapAngle(startAngle - angle) * kRadiansToDegrees, angle_);
+  Rebuild(kRebuildEdit);
+}
+
+void Overlay::Scale(const Matrix4&, const Point3& centre, const Point3& startPosition,
+                    const Point3& startScale, const Point3& addedScale) {
+  pos_.x = FiniteOr(centre.x + (startPosition.x - centre.x) * (1.0f + addedScale.x), pos_.x);
+  pos_.z = FiniteOr(centre.z + (startPosition.z - centre.z) * (1.0f + addedScale.z), pos_.z);
+  pos_.y = 0.0f;
+  width_ = ClampSize(FiniteOr((addedScale.x + 1.0f) * startScale.x, width_));
+  length_ = ClampSize(FiniteOr((addedScale.z + 1.0f) * startScale.z, length_));
+  Rebuild(kRebuildEdit);
+}
+
+void Overlay::BakeTransform(const Matrix4& matrix) {
+  Point3 translation;
+  const float plan = (matrix_ * matrix).DecomposePlan(&translation);
+  pos_.x = FiniteOr(translation.x, pos_.x);
+  pos_.z = FiniteOr(translation.z, pos_.z);
+  pos_.y = 0.0f;
+  angle_ = FiniteOr(WrapDegrees(-plan * kRadiansToDegrees), angle_);
+  mirror_ = !mirror_;
+  Rebuild(kRebuildEdit);
+}
+
+// ---- Keys.
+
+void Overlay::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WriteInt("Version", kVersion);
+  stream.WritePoint3("Pos", pos_);
+  GetMaterial().Save(stream);
+  stream.WriteUInt("RenderPriority", GetRenderPriority());
+  stream.WriteFloat("Width", width_);
+  stream.WriteFloat("Length", length_);
+  stream.WriteFloat("Angle", angle_);
+  stream.WriteBool("Aspect", aspect_ ? 1 : 0);
+  stream.WriteBool("Livewalk", showInLivewalk_ ? 1 : 0);
+  stream.WriteBool("Mirror", mirror_ ? 1 : 0);
+  stream.WriteFloat("Transp", transp_);
+}
+
+void Overlay::Load(PersistStream& stream) {
+  Object::Load(stream);
+  // The numbers of a damaged file that are not finite keep the fields.
+  const auto readFinite = [&stream](const char* key, float& field, float def) {
+    float read = def;
+    stream.ReadFloat(QLatin1String(key), read, def);
+    field = FiniteOr(read, field);
+  };
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  uint32_t priority = GetRenderPriority();
+  bool perspective = true;
+  Point3 pos;
+  stream.ReadPoint3("Pos", pos, Point3());
+  pos_ = FiniteOr(pos, pos_);
+  if (version != 0) {
+    GetMaterial().Load(stream);
+    stream.ReadUInt("RenderPriority", priority, 0);
+    readFinite("Width", width_, 0.0f);
+    readFinite("Length", length_, 0.0f);
+    readFinite("Angle", angle_, 0.0f);
+    stream.ReadBool("Aspect", aspect_, false);
+    if (version <= kLastPerspVersion) stream.ReadBool("Persp", perspective, false);
+    stream.ReadBool("Livewalk", showInLivewalk_, false);
+    stream.ReadBool("Mirror", mirror_, false);
+  } else {
+    // The oldest form: one picture for both views.
+    QString texture;
+    stream.ReadPath("Texture", texture, QString::fromLatin1(kDefaultPicture));
+    stream.ReadUInt("RenderPriority", priority, 0);
+    readFinite("Width", width_, 0.0f);
+    readFinite("Length", length_, 0.0f);
+    readFinite("Angle", angle_, 0.0f);
+    stream.ReadBool("Aspect", aspect_, false);
+    stream.ReadBool("Persp", perspective, false);
+    stream.ReadBool("Livewalk", showInLivewalk_, false);
+    ObjectMaterial& main = GetMaterial().GetMainMaterial();
+    main.SetTextureByName(texture);
+    main.UpdateTransform();
+    GetMaterial().CopyMainTextureToPlan();
+  }
+  readFinite("Transp", transp_, 0.0f);
+  if (version < kDegreesVersion) angle_ *= kRadiansToDegrees;
+  if (version < kSenseVersion) angle_ = -angle_;
+  // A huge stored angle in radians overflows once turned into degrees.
+  angle_ = FiniteOr(angle_, 0.0f);
+  SetRenderPriority((priority & ~kGroupMask) | kRenderPriorityGroup);
+  if (!perspective) SetAdvFlags(GetAdvFlags() & ~kAdvPerspective);
+  Rebuild(kRebuildEdit);
+}
+
+// ---- Picking and drawing.
+
+void Overlay::HitTest(PickContext& context) {
+  if (WalkthroughRunningInSceneOrApp()) return;
+  Region::HitTest(context);
+}
+
+bool Overlay::GetScreenRect(ScreenRect& out, int flag) {
+  if (WalkthroughRunningInSceneOrApp()) return false;
+  return Region::GetScreenRect(out, flag);
+}
+
+int Overlay::GroundPass(bool walkthrough) const {
+  if (walkthrough && !showInLivewalk_) return kGroundPassSkip;
+  return IsOnDisabledLayer() ? kGroundPassDisabled : kGroundPassPaint;
+}
+
+Region::GroundPaint Overlay::GetGroundPaint(bool walkthrough) const {
+  GroundPaint paint;
+  paint.pass = GroundPass(walkthrough);
+  paint.worldToUV = textureMatrix_;
+  paint.opacity = GroundOpacity();
+  paint.clearRim = true;
+  return paint;
+}
+
+void Overlay::Draw(RenderContext* context) {
+  PlanRenderer* renderer = GetPlanRenderer();
+  const BoundingBox bounds = GetBounds();
+  if (!context || !renderer || !bounds.IsValid()) return;
+  if (renderer->GetViewKind(*context) != kObjectViewPlan) return;
+  if (!renderer->IsBoxVisible(*context, bounds)) return;
+  const ViewMaterial& material = GetMaterial();
+  const bool custom = material.IsCustomView();
+  const ObjectMaterial& shown = custom ? material.GetPlanMaterial() : material.GetMainMaterial();
+  const float opacity = std::clamp(
+      1.0f - (custom ? material.GetPlanTransparency() : transp_) / 100.0f, 0.0f, 1.0f);
+  if (PlanPicture* picture = Picture(shown.GetTextureName())) {
+    PlanQuad quad;
+    const std::vector<Point3> corners = Corners();
+    for (int i = 0; i < 4; ++i) {
+      quad.position[i] = corners[static_cast<size_t>(i)];
+      const Point3 uv = TransformCoord(quad.position[i], textureMatrix_);
+      quad.uv[i] = Point2(uv.x, uv.y);
+    }
+    renderer->DrawPicture(*context, *picture, quad, opacity, kPlanNoElevation, 0.0f);
+  }
+  if (custom && material.GetPlanLineStyle().type != 0) {
+    const ViewMaterial::LineStyle& line = material.GetPlanLineStyle();
+    PlanLineStyle style;
+    style.type = line.type;
+    style.width = line.width;
+    style.corner = line.corner;
+    style.colour = line.colour;
+    renderer->DrawPolyline(*context, style, Corners(), true, kPlanNoElevation);
+  }
+}
+
+void Overlay::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
+                                   platform::LoadString(kMaterialsItemId), TextureName(), 1.0f, 0);
+}
+
+// ---- Properties.
+
+PropRecord Overlay::PickerRecord(const QString& value, const char* folder, int flagsId,
+                                 int classId) {
+  return PropRecord::InitPicker(kPropMaterial, value, kUITexture,
+                                platform::LoadString(kPictureLabelId), QString::fromLatin1(folder),
+                                platform::LoadString(flagsId), classId, 0);
+}
+
+void Overlay::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropOverlayTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
+  }
+  PropRecordList region = list;
+  Region::GetProps(region);
+  list.Clear();
+  FilterRegionRecords(region, list, kPropEditBorder,
+                      PickerRecord(TextureName(), kPictureFolder, kPickerFlagsId, kClassId),
+                      TransparencyRecord(transp_));
+  list.Add(SizeRecord(kPropWidth, kWidthId, width_));
+  list.Add(SizeRecord(kPropLength, kLengthId, length_));
+  list.Add(AngleRecord(angle_));
+  list.Add(CheckRecord(kPropScaleEvenly, kScaleEvenlyId, aspect_));
+  list.Add(CheckRecord(kPropShowInLivewalk, kLivewalkId, showInLivewalk_));
+  // A toggle across the whole row: the caption is its value, the placement
+  // its label.
+  list.Add(PropRecord(kPropResize, platform::LoadString(kResizeId), kUIToggle,
+                      QStringLiteral("%100"), QString()));
+}
+
+void Overlay::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropTransparency: out = QString::asprintf("%f", transp_); return;
+    case kPropWidth: out = QString::asprintf("%f", width_); return;
+    case kPropLength: out = QString::asprintf("%f", length_); return;
+    case kPropAngle: out = QString::asprintf("%f", angle_); return;
+    case kPropScaleEvenly: {
+      out = QString::number(aspect_ ? 1 : 0);
+      // Undoing the switch brings the size back with it.
+      const float size[2] = {width_, length_};
+      if (blocks) blocks->Set(size, sizeof(size), kSizeBlock);
+      return;
+    }
+    case kPropShowInLivewalk: out = QString::number(showInLivewalk_ ? 1 : 0); return;
+    default: Region::GetProp(propertyId, out, blocks); return;
+  }
+}
+
+void Overlay::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  bool restored = false;
+  if (blocks && (propertyId == kPropWidth || propertyId == kPropLength ||
+                 propertyId == kPropScaleEvenly)) {
+    uint32_t size = 0;
+    const uint8_t* bytes = blocks->Get(kSizeBlock, &size);
+    float stored[2];
+    if (bytes && size >= sizeof(stored)) {
+      std::memcpy(stored, bytes, sizeof(stored));
+      if (std::isfinite(stored[0]) && std::isfinite(stored[1])) {
+        width_ = stored[0];
+        length_ = stored[1];
+        restored = true;
+      }
+    }
+  }
+  if (GetMaterial().SetProp(propertyId, text, blocks)) {
+    // A new picture keeps its proportions when scaled evenly.
+    if (aspect_) ApplyPictureAspect();
+    Rebuild(kRebuildEdit);
+    return;
+  }
+  switch (propertyId) {
+    case kPropTransparency: transp_ = ParsedFloat(text, transp_); break;
+    case kPropWidth:
+      width_ = ParsedFloat(text, width_);
+      if (!restored && aspect_) ApplyPictureAspect();
+      break;
+    case kPropLength:
+      length_ = ParsedFloat(text, length_);
+      if (!restored && aspect_) width_ = PictureAspect() * length_;
+      break;
+    case kPropAngle: angle_ = ParsedFloat(text, angle_); break;
+    case kPropScaleEvenly:
+      aspect_ = ParsedBool(text);
+      if (!restored && aspect_) ApplyPictureAspect();
+      break;
+    case kPropShowInLivewalk: showInLivewalk_ = ParsedBool(text); return;
+    default:
+      // Nothing else of the region's applies to an overlay.
+      return;
+  }
+  Rebuild(kRebuildEdit);
+}
+
+PropRecordList& Overlay::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropOverlayTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
+    PropRecordList region;
+    for (const PropRecord& record : Region::ClassPropList().Records()) {
+      if (record.id != kPropTitle) region.Add(record);
+    }
+    FilterRegionRecords(region, list, kPropBorderWidth,
+                        PickerRecord(QString::fromLatin1(kDefaultPicture), kPictureFolder,
+                                     kPickerFlagsId, kClassId),
+                        TransparencyRecord(0.0f));
+    list.Add(SizeRecord(kPropWidth, kWidthId, kDefaultSize));
+    list.Add(SizeRecord(kPropLength, kLengthId, kDefaultSize));
+    list.Add(AngleRecord(0.0f));
+    list.Add(CheckRecord(kPropScaleEvenly, kScaleEvenlyId, true));
+    list.Add(CheckRecord(kPropShowInLivewalk, kLivewalkId, true));
+  }
+  return list;
+}
+
+// ---- Creator.
+
+void CreatorOverlay::BuildPropList() {
+  RegisterDefaultProps(kClassOverlay, &Overlay::ClassPropList());
+}
+
+ControlCreator* GetCreatorOverlay() {
+  static CreatorOverlay creator;
+  return &creator;
+}

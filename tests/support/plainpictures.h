@@ -1,0 +1,31 @@
+#pragma once
+// Small pictures for the drawing tests and the reading of the colours they
+// give: a plain picture of one colour as PNG bytes, and a pixel's dominant
+// colour as one letter.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <cstdint>
+
+inline QByteArray PlainPng(uint32_t rgb) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(QColor::fromRgb(rgb));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// 'r', 'g' or 'b' where one channel leads the others by more than 40, 'k'
+// for a near black, else '?'.
+inline char Hue(QRgb pixel) {
+  const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+  if (r > g + 40 && r > b + 40) return 'r';
+  if (g > r + 40 && g > b + 40) return 'g';
+  if (b > r + 40 && b > g + 40) return 'b';
+  if (r < 24 && g < 24 && b < 24) return 'k';
+  return '?';
+}
