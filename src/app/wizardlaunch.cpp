@@ -7,6 +7,7 @@
 #include "core/classes.h"
 #include "core/object.h"
 #include "core/scene.h"
+#include "ui/accentwiz.h"
 
 namespace WizardCommands {
 namespace {
@@ -65,7 +66,7 @@ constexpr WizardInfo kWizards[] = {
     {1905, "House Wizard...", 815, 2030, kHousePages, WizardRule::kNone, false},
     {1914, "Deck Wizard...", 816, 2245, kDeckPages, WizardRule::kNone, false},
     {1911, "Pond Wizard...", 813, 2053, kPondPages, WizardRule::kNone, false},
-    {9194, "Accent Wizard...", 814, 9189, kAccentPages, WizardRule::kNone, false},
+    {accentwiz::kWizardCommand, "Accent Wizard...", 814, 9189, kAccentPages, WizardRule::kNone, false},
     {1913, "Swimming Pool Wizard...", 818, 2124, kPoolPages, WizardRule::kNone, true},
     {1909, "Model Import Wizard...", 819, 2051, kModelImportPages, WizardRule::kNone, false},
     {1910, "Picture Import Wizard...", 820, 2052, kPictureImportPages, WizardRule::kNone, true},

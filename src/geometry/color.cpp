@@ -28,4 +28,11 @@ uint32_t ColorToArgb(const Color4& color) {
          ChannelByte(color.b);
 }
 
+Color4 ArgbToColor(uint32_t argb) {
+  return Color4(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(argb & 0xFF) / 255.0f,
+                static_cast<float>((argb >> 24) & 0xFF) / 255.0f);
+}
+
 float Luminance(const Point3& rgb) { return 0.3f * rgb.x + 0.59f * rgb.y + 0.11f * rgb.z; }

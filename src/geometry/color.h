@@ -24,6 +24,8 @@ struct Color4 {
 // 255 truncated towards zero; 255 or more gives 255, and so does a channel
 // that truncates to a negative value.
 uint32_t ColorToArgb(const Color4& color);
+// The colour of a 32-bit A<<24 | R<<16 | G<<8 | B value, each channel / 255.
+Color4 ArgbToColor(uint32_t argb);
 
 // 0.3*r + 0.59*g + 0.11*b of a colour held in a Point3 (r, g, b).
 float Luminance(const Point3& rgb);

@@ -131,13 +131,3 @@ void MeshListHostSurface::ClearMeshes() { DeleteMeshes(meshes_); }
 void MeshListHostSurface::AppendMeshes(MeshBuilder& builder, const SurfacePolygonSet& set) {
   AppendBuilderMeshes(builder, meshes_, set.material ? *set.material : RenderMaterial());
 }
-
-bool ApplyAccentsToHostMeshes(Object* host, std::vector<Mesh*>& hostMeshes,
-                              const std::vector<Mesh*>& drapeMeshes,
-                              const BoundingBox& outlineBox, float height,
-                              const std::vector<Object*>* objects,
-                              std::vector<ControlRefPair>& attached) {
-  MeshListHostSurface surface(hostMeshes);
-  return ApplyAccentsToHostSurface(host, surface, drapeMeshes, outlineBox, height, objects,
-                                   attached);
-}

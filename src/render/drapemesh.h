@@ -14,7 +14,6 @@
 #include "geometry/meshtiler.h"
 
 class Mesh;
-class Object;
 
 // Fills the tile from the mesh's vertices (MeshTile::BuildFromVertices).
 MeshTileError BuildMeshTileFromMesh(MeshTile& tile, const Mesh& mesh);
@@ -53,10 +52,3 @@ class MeshListHostSurface : public HostSurfaceMeshes {
  private:
   std::vector<Mesh*>& meshes_;
 };
-
-// ApplyAccentsToHostSurface over the host's owned mesh list.
-bool ApplyAccentsToHostMeshes(Object* host, std::vector<Mesh*>& hostMeshes,
-                              const std::vector<Mesh*>& drapeMeshes,
-                              const BoundingBox& outlineBox, float height,
-                              const std::vector<Object*>* objects,
-                              std::vector<ControlRefPair>& attached);

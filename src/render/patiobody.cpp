@@ -1,7 +1,10 @@
 #include "render/patiobody.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "core/control.h"
 #include "core/resource.h"
 #include "objects/paving/patio.h"
 #include "objects/paving/patiobody.h"
@@ -21,21 +24,7 @@ class RenderPatioBody final : public RenderModelBody<PatioBodyMaker> {
  public:
   void Build(Patio& patio, const PatioBuild& build, Model& model,
              std::vector<std::vector<Point3>>& borderLines) override {
-    CopingRequest request;
-    request.paths = build.paths;
-    request.keepFlags = build.borderFlags;
-    request.cornerFlags = build.cornerKinds;
-    // The meshes carry the textures on their own; the patio binds its two
-    // materials to them when drawn (Patio::BindPartMaterial).
-    request.surfaceTexture = AsTexture(patio.GetPavingMaterial().GetMainMaterial().GetTexture());
-    request.copingTexture = AsTexture(patio.GetBorderMaterial().GetMainMaterial().GetTexture());
-    request.surfacePartId = Patio::kPavingPart;
-    request.top = build.top;
-    request.depth = build.height;
-    request.copingType = build.copingType;
-    request.copingLength = build.copingLength;
-    request.copingHeight = build.copingHeight;
-    request.copingOverhang = build.copingOverhang;
+    const CopingRequest request = MakeRequest(patio, build);
 
     std::vector<Mesh*> top;
     std::vector<Mesh*> sides;
@@ -53,6 +42,14 @@ class RenderPatioBody final : public RenderModelBody<PatioBodyMaker> {
       part->AddMeshes(border);
       root->AddChild(part);
     }
+    // Accents are cut into the paving in place. Only the request is kept
+    // here: the plain paving is made again from it the first time an
+    // accent has to be taken out, so patios without accents copy no mesh.
+    PlainTop& plain = plainTops_[&model];
+    plain.owner = ControlRef(&patio);
+    plain.request = request;
+    plain.made = false;
+    plain.meshes.clear();
     if (!top.empty()) {
       auto* part = new Part(QStringLiteral("top"), &model);
       part->AddMeshes(top);
@@ -64,6 +61,38 @@ class RenderPatioBody final : public RenderModelBody<PatioBodyMaker> {
       root->AddChild(part);
     }
     model.SetRootPart(root);
+  }
+
+  void ReleaseModel(Model* model) override {
+    plainTops_.erase(model);
+    RenderModelBody<PatioBodyMaker>::ReleaseModel(model);
+  }
+
+  bool HasTopPart(Model& model) override {
+    return model.FindPart(QStringLiteral("top")) != nullptr;
+  }
+
+  void RestoreTop(Model& model) override {
+    Part* part = model.FindPart(QStringLiteral("top"));
+    if (!part) return;
+    part->DeleteMeshes();
+    const auto found = plainTops_.find(&model);
+    if (found == plainTops_.end()) return;
+    PlainTop& plain = found->second;
+    if (!plain.made) {
+      // The same surfaces as the last build made, without its border and
+      // sides; kept until the next build.
+      std::vector<Mesh*> top;
+      CopingOutput output;
+      output.surfaces = &top;
+      BuildCoping(plain.owner.Get(), plain.request, output);
+      for (Mesh* mesh : top) plain.meshes.emplace_back(mesh);
+      plain.made = true;
+    }
+    std::vector<Mesh*> copies;
+    for (const std::unique_ptr<Mesh>& mesh : plain.meshes)
+      copies.push_back(mesh->Clone().release());
+    part->AddMeshes(copies);
   }
 
   void BuildFill(FillMesh& fill, const std::vector<Point3>& loop, bool closed) override {
@@ -88,6 +117,37 @@ class RenderPatioBody final : public RenderModelBody<PatioBodyMaker> {
       for (const MaterialsListArea& area : entry.areas)
         out.push_back(PatioSurfaceArea{entry.materialId, area.area, area.owner, area.textureName});
   }
+
+ private:
+  // What one model's plain paving is made from: the last build's request
+  // and, once an accent had to be taken out, the paving made from it.
+  struct PlainTop {
+    ControlRef owner;
+    CopingRequest request;
+    bool made = false;
+    std::vector<std::unique_ptr<Mesh>> meshes;
+  };
+
+  static CopingRequest MakeRequest(Patio& patio, const PatioBuild& build) {
+    CopingRequest request;
+    request.paths = build.paths;
+    request.keepFlags = build.borderFlags;
+    request.cornerFlags = build.cornerKinds;
+    // The meshes carry the textures on their own; the patio binds its two
+    // materials to them when drawn (Patio::BindPartMaterial).
+    request.surfaceTexture = AsTexture(patio.GetPavingMaterial().GetMainMaterial().GetTexture());
+    request.copingTexture = AsTexture(patio.GetBorderMaterial().GetMainMaterial().GetTexture());
+    request.surfacePartId = Patio::kPavingPart;
+    request.top = build.top;
+    request.depth = build.height;
+    request.copingType = build.copingType;
+    request.copingLength = build.copingLength;
+    request.copingHeight = build.copingHeight;
+    request.copingOverhang = build.copingOverhang;
+    return request;
+  }
+
+  std::map<const Model*, PlainTop> plainTops_;
 };
 
 RenderPatioBody& TheBodyMaker() {

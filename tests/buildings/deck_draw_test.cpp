@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/objectmaterial.h"
+#include "geometry/attachedmeshes.h"
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
+#include "geometry/planoutline.h"
 #include "geometry/shape.h"
 #include "objects/buildings/deck.h"
 #include "objects/buildings/deckbody.h"
@@ -358,6 +360,82 @@ TEST_F(DeckDrawTest, AccentChangesOverTheDeckRegatherTheDecking) {
   EXPECT_TRUE(deck->AccentContributors().empty());
   deck->ClearTransientFlags();
   EXPECT_EQ(maker.surfaceBuilds, 1);
+}
+
+// Records what the deck asks of the accent gathering; every call takes
+// in the accent given (when set), as the gathering does for one lying on
+// the decking.
+class RecordingGatherer : public AttachedMeshGatherer {
+ public:
+  RecordingGatherer() : previous_(SetAttachedMeshGatherer(this)) {}
+  ~RecordingGatherer() override { SetAttachedMeshGatherer(previous_); }
+
+  bool GatherIntoPart(Object&, Model&, const QString& partName,
+                      const std::vector<const PlanOutline*>& solids, const BoundingBox& box,
+                      float height, std::vector<ControlRef>& accents) override {
+    ++gathers;
+    part = partName;
+    lastBox = box;
+    lastHeight = height;
+    solidCount = solids.size();
+    insideKept = !solids.empty() && solids[0] && solids[0]->Contains(60, 48) &&
+                 !solids[0]->Contains(200, 48);
+    listedBefore = accents.size();
+    if (!accent || std::find(accents.begin(), accents.end(), accent->GetRef()) != accents.end())
+      return false;
+    accents.push_back(accent->GetRef());
+    return true;
+  }
+
+  Object* accent = nullptr;
+  int gathers = 0;
+  QString part;
+  BoundingBox lastBox;
+  float lastHeight = 0.0f;
+  size_t solidCount = 0;
+  bool insideKept = false;
+  size_t listedBefore = 0;
+
+ private:
+  AttachedMeshGatherer* previous_;
+};
+
+TEST_F(DeckDrawTest, AccentsAreGatheredIntoTheDeckingAfterEveryRebuild) {
+  RecordingGatherer gatherer;
+  BoundingBox over(Point3(10, 29, 10), Point3(50, 31, 40));
+  AccentStandIn onDeck(904, over);
+  gatherer.accent = &onDeck;
+  Deck* deck = AddDeck();
+  ASSERT_GE(gatherer.gathers, 1) << "the first build gathers";
+  EXPECT_EQ(gatherer.part, QStringLiteral("top"));
+  EXPECT_EQ(gatherer.solidCount, 1u);
+  EXPECT_TRUE(gatherer.insideKept) << "the solid keeps the decking's inside";
+  EXPECT_FLOAT_EQ(gatherer.lastHeight, deck->GetSurfaceHeight());
+  EXPECT_EQ(gatherer.lastBox.min.x, deck->GetBounds().min.x);
+  EXPECT_EQ(gatherer.lastBox.max.y, deck->GetBounds().max.y);
+  ASSERT_EQ(deck->AccentContributors().size(), 1u);
+
+  // A full rebuild makes plain decking: the accent is gathered into it
+  // again at once, from an empty list, and with no second surface build.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int gathers = gatherer.gathers;
+    maker.surfaceBuilds = 0;
+    deck->Rebuild();
+    EXPECT_EQ(gatherer.gathers, gathers + 1);
+    EXPECT_EQ(gatherer.listedBefore, 0u);
+    EXPECT_EQ(deck->AccentContributors().size(), 1u);
+    EXPECT_EQ(maker.surfaceBuilds, 0);
+  }
+
+  // A regather after a change puts the plain decking back first.
+  deck->SetAccentFlag(true);
+  maker.surfaceBuilds = 0;
+  deck->ClearTransientFlags();
+  EXPECT_EQ(maker.surfaceBuilds, 1);
+  EXPECT_EQ(gatherer.listedBefore, 0u);
+  EXPECT_EQ(deck->AccentContributors().size(), 1u);
+  scene->DeleteObject(*deck, true);
 }
 
 }  // namespace

@@ -31,6 +31,18 @@ TEST(ColorTest, ColorToArgb) {
   }
 }
 
+TEST(ColorTest, ArgbToColorTakesEachByteInItsChannel) {
+  // The channels must not be swapped (alpha is the top byte) and every byte
+  // value comes back through ColorToArgb.
+  for (const uint32_t argb : {0xFF000000u, 0x80FF0000u, 0x0000FF00u, 0x000000FFu, 0x12345678u}) {
+    EXPECT_EQ(ColorToArgb(ArgbToColor(argb)), argb) << std::hex << argb;
+  }
+  const Color4 c = ArgbToColor(0x80FF0000u);
+  EXPECT_FLOAT_EQ(c.r, 1.0f);
+  EXPECT_FLOAT_EQ(c.g, 0.0f);
+  EXPECT_NEAR(c.a, 128.0f / 255.0f, 1e-6f);
+}
+
 TEST(ColorTest, ClampKeepsChannelsInRange) {
   Color4 c(1.5f, -0.25f, 0.5f, 1.0f);
   c.Clamp();

@@ -181,49 +181,35 @@ TEST_F(DrapeMeshTest, TileFromABoxMesh) {
   EXPECT_EQ(BuildMeshTileFromMesh(untouched, empty), MeshTileError::kEmpty);
 }
 
-// An accent that drops the first triangle of every set.
-class DroppingAccent : public SurfaceAccent {
- public:
-  bool IsHidden() const override { return false; }
-  bool OverlapsBox(const BoundingBox&) const override { return true; }
-  void ReshapeHostPolygons(SurfacePolygonSetList& sets, const std::vector<Mesh*>&, float,
-                           const std::vector<Object*>*, float, float) override {
-    for (SurfacePolygonSet& set : sets) {
-      if (set.polygons.empty()) continue;
-      set.polygons.erase(set.polygons.begin());
-      set.accent = this;
-    }
-  }
-  ControlRefPair ControlReference() const override { return {3, 9}; }
-  void AddHost(Object*) override {}
-};
-
-class OneAccentScene : public AccentScene {
- public:
-  std::vector<SurfaceAccent*> Accents() const override { return {accent}; }
-  BoundingBox ObjectBounds(const Object&) const override { return BoundingBox(); }
-  SurfaceAccent* accent = nullptr;
-};
-
-TEST_F(DrapeMeshTest, AccentTrimsRemakeHostMeshesWithTheirMaterials) {
+// A host's meshes read as polygon sets, one triangle dropped from each, and
+// remade: each set keeps its own mesh's material and heights.
+TEST_F(DrapeMeshTest, HostSurfaceRemakesItsMeshesWithTheirMaterials) {
   RenderMaterial other;
   other.SetRenderClass(23);
   owned.push_back(Square(12, material).release());
   owned.push_back(Square(12, other, 5.0f).release());
-  DroppingAccent accent;
-  OneAccentScene scene;
-  scene.accent = &accent;
-  SetAccentScene(&scene);
-  std::vector<ControlRefPair> attached;
-  EXPECT_TRUE(ApplyAccentsToHostMeshes(nullptr, owned, {}, BoundingBox(), 0.0f, nullptr,
-                                       attached));
-  SetAccentScene(nullptr);
+  MeshListHostSurface surface(owned);
+  SurfacePolygonSetList sets;
+  surface.ReadSets(sets);
+  ASSERT_EQ(sets.size(), 2u);
+  for (SurfacePolygonSet& set : sets) {
+    EXPECT_EQ(set.polygons.size(), 2u);
+    EXPECT_EQ(set.accent, nullptr);
+    set.polygons.erase(set.polygons.begin());
+  }
+
+  surface.ClearMeshes();
+  EXPECT_TRUE(owned.empty());
+  for (const SurfacePolygonSet& set : sets) {
+    MeshBuilder remade(true);
+    for (const VertexPolygon& polygon : set.polygons) remade.AddTriangleFan(polygon);
+    surface.AppendMeshes(remade, set);
+  }
   ASSERT_EQ(owned.size(), 2u);
   EXPECT_EQ(owned[0]->TriangleCount(), 1);
   EXPECT_EQ(owned[0]->Material().RenderClass(), 17);
   EXPECT_EQ(owned[1]->Material().RenderClass(), 23);
   EXPECT_FLOAT_EQ(owned[1]->Vertices()->Data()[0].y, 5.0f);
-  EXPECT_EQ(attached, (std::vector<ControlRefPair>{{3, 9}}));
 }
 
 }  // namespace

@@ -317,6 +317,10 @@ void Deck::Rebuild() {
   }
   bounds_ = box;
   if (bodyMaker_ && fill_) bodyMaker_->BuildFill(*fill_, loop, outline_->outline.closed);
+  // The new decking holds no accent: the accents lying on it are cut in
+  // again now rather than at their next change.
+  accentContributors_.clear();
+  RegatherAccents();
   rebuild_ = false;
   UpdateIndex();
 }

@@ -5,16 +5,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "core/classes.h"
 #include "core/control.h"
 #include "core/object.h"
 #include "core/resource.h"
 #include "core/scene.h"
+#include "geometry/attachedmeshes.h"
 #include "geometry/pickcontext.h"
+#include "geometry/planoutline.h"
+#include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "objects/buildings/deck.h"
 #include "objects/buildings/deckbody.h"
+#include "objects/terrain/retwall.h"
 #include "util/units.h"
 
 // ---- The maker's defaults.
@@ -50,6 +56,8 @@ PartBinding BindingOf(int part) {
 // Accent surfaces merged into the decking.
 constexpr int kAccentSurface = 30;
 constexpr int kAccentSurfaceOther = 39;
+// The vertical reach of the solid accents are clipped to.
+constexpr float kAccentSolidHeight = 1800.0f;
 // The pick view kind whose plan picks go to the model.
 constexpr int kPlanPickToModel = 8;
 constexpr int kPerspectivePick = 1;
@@ -230,10 +238,24 @@ void Deck::ClearTransientFlags() {
 
 void Deck::RegatherAccents() {
   accentFlag_ = false;
-  if (accentContributors_.empty()) return;
-  // The decking surface alone is made again, without the accents' meshes.
-  if (SyncBodyMaker() && model_) bodyMaker_->Build(*this, *model_, false);
-  accentContributors_.clear();
+  if (!accentContributors_.empty()) {
+    // The decking surface alone is made again, without the accents' meshes.
+    if (SyncBodyMaker() && model_) bodyMaker_->Build(*this, *model_, false);
+    accentContributors_.clear();
+  }
+  if (!SyncBodyMaker() || !model_ || !bodyMaker_->FindParts(*model_).top) return;
+  if (!accentOutline_) {
+    // The outline as a solid facing up keeps what lies inside it.
+    std::vector<Point3> loop = outline_->outline.points;
+    if (!IsPolygonFacingUp(loop)) ReversePoints(loop);
+    auto solid = std::make_unique<PlanOutline>();
+    if (!solid->Build(loop, -kAccentSolidHeight, kAccentSolidHeight, PlanOutline::kKeepInside))
+      return;
+    accentOutline_ = std::move(solid);
+  }
+  if (AttachedMeshGatherer* gatherer = GetAttachedMeshGatherer())
+    gatherer->GatherIntoPart(*this, *model_, QStringLiteral("top"), {accentOutline_.get()}, bounds_,
+                             surfaceHeight_, accentContributors_);
 }
 
 // ---- The materials list.

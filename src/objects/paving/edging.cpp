@@ -332,7 +332,10 @@ void Edging::Load(PersistStream& stream) {
     stream.ReadString("Texture", texture, QString::fromLatin1(kTexture));
     stream.ReadBool("UseCap", dropped, false);
     stream.ReadString("CapTexture", ignored, QString());
-    material_.GetMainMaterial().SetTextureByName(texture);
+    ObjectMaterial& main = material_.GetMainMaterial();
+    main.SetTextureByName(texture);
+    // The one texture served the plan view too.
+    material_.CopyMainTextureToPlan();
     width_ = 4.0f;
   }
   path_->Load(stream);

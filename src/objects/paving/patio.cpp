@@ -7,12 +7,14 @@
 #include "core/proprecord.h"
 #include "core/renderbatch.h"
 #include "core/scene.h"
+#include "geometry/attachedmeshes.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
 #include "geometry/plane.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
+#include "objects/paving/accent.h"
 #include "objects/paving/patiobody.h"
 #include "objects/paving/pavingprops.h"
 #include "objects/terrain/retwall.h"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr int kSurfaceOwnHeight = 0;
+// The vertical reach of the solids accents are clipped to.
+constexpr float kPatioSolidHeight = 1800.0f;
 
 }  // namespace
 
@@ -40,6 +44,8 @@ Patio::Patio(int id, uint32_t serial)
   bounds_.Clear();
   InitOutlineOptions();
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows | kObjectRaisedSurface, true);
+  // Accents announce their changes through the scene.
+  if (Scene* scene = GetScene()) scene->AddListener(this);
 }
 
 Patio::~Patio() = default;
@@ -98,6 +104,7 @@ float Patio::GetPerimeter() const { return outline_->outline.planLength; }
 // ---- Rebuild.
 
 void Patio::Rebuild() {
+  solids_.clear();
   // The outline on the ground: the slab stands on its lowest point (an
   // empty outline on level 0).
   top_ = paving::LowestTerrainUnder(*outline_) + height_ + elevation_;
@@ -108,7 +115,8 @@ void Patio::Rebuild() {
   }
   lastBuild_ = MakeBuild();
   borderLines_.clear();
-  if (body_.Sync(GetModelName(), true)) {
+  const bool built = body_.Sync(GetModelName(), true);
+  if (built) {
     PatioBodyMaker& maker = *body_.Live();
     maker.Build(*this, lastBuild_, *body_.GetModel(), borderLines_);
     std::vector<Point3> loop = outline_->outline.points;
@@ -116,6 +124,13 @@ void Patio::Rebuild() {
     maker.BuildFill(*body_.GetFill(), loop, outline_->outline.closed);
   }
   UpdateBounds();
+  if (built) {
+    // The new paving holds no accent: the accents lying on the patio are
+    // cut in again now rather than at their next change, so that they
+    // survive every rebuild.
+    accents_.clear();
+    RegatherAccents();
+  }
   UpdateIndex();
 }
 
@@ -276,6 +291,54 @@ void Patio::AddToMaterialsList() {
   }
 }
 
+// ---- Accents.
+
+void Patio::OnNotify(Control* sender, int code, void* data, int size) {
+  Object::OnNotify(sender, code, data, size);
+  if (code != AccentObject::ChangeCode() || !data || size != 4) return;
+  auto* object = static_cast<Object*>(data);
+  if (object == this || !object->IsKindOf(kClassAccentObject)) return;
+  const auto* accent = static_cast<const AccentObject*>(object);
+  const bool inset =
+      std::find(accents_.begin(), accents_.end(), accent->GetRef()) != accents_.end();
+  if (inset || (!accent->IsHidden() && accent->CanRestOn(bounds_))) regather_ = true;
+}
+
+void Patio::ClearTransientFlags() {
+  Object::ClearTransientFlags();
+  if (regather_) RegatherAccents();
+}
+
+void Patio::RegatherAccents() {
+  regather_ = false;
+  PatioBodyMaker* maker = body_.Live();
+  if (!maker || !maker->HasTopPart(*body_.GetModel())) return;
+  Model& model = *body_.GetModel();
+  if (!accents_.empty()) {
+    accents_.clear();
+    maker->RestoreTop(model);
+  }
+  if (solids_.empty()) {
+    // Every curve as a solid that faces up: the outer boundary keeps what
+    // lies inside it, a hole what lies outside it.
+    for (size_t c = 0; c < lastBuild_.paths.size(); ++c) {
+      std::vector<Point3> loop = lastBuild_.paths[c];
+      if (!IsPolygonFacingUp(loop)) ReversePoints(loop);
+      PlanOutline solid;
+      if (solid.Build(loop, -kPatioSolidHeight, kPatioSolidHeight,
+                      c == 0 ? PlanOutline::kKeepInside : PlanOutline::kKeepOutside))
+        solids_.push_back(std::move(solid));
+      else if (c == 0)
+        return;  // no outer boundary to lay accents in
+    }
+  }
+  AttachedMeshGatherer* gatherer = GetAttachedMeshGatherer();
+  if (!gatherer || solids_.empty()) return;
+  std::vector<const PlanOutline*> solids;
+  for (const PlanOutline& solid : solids_) solids.push_back(&solid);
+  gatherer->GatherIntoPart(*this, model, QStringLiteral("top"), solids, bounds_, top_, accents_);
+}
+
 // ---- Object operations.
 
 void Patio::Update() {
@@ -356,6 +419,8 @@ void Patio::Load(PersistStream& stream) {
     main.SetProp(kPropPavingMaterial + ObjectMaterial::kSize, PropFloatText(size));
     main.SetProp(kPropPavingMaterial + ObjectMaterial::kAngle, PropFloatText(angle));
     main.UpdateTransform();
+    // The one texture served the plan view too.
+    paving_.CopyMainTextureToPlan();
   }
   outline_->Load(stream);
   InitOutlineOptions();

@@ -18,6 +18,7 @@
 #include "core/object.h"
 #include "core/viewmaterial.h"
 #include "geometry/box.h"
+#include "geometry/planoutline.h"
 #include "geometry/point.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
@@ -160,6 +161,20 @@ class Patio : public Object {
   // What the last full build asked of the maker.
   const PatioBuild& GetLastBuild() const { return lastBuild_; }
 
+  // ---- Accents inset into the paving.
+
+  // A change of an accent over the patio (or of one inset into it) asks
+  // for the accents to be gathered again.
+  void OnNotify(Control* sender, int code, void* data, int size) override;
+  // The late step of a frame: gathers the accents again when asked.
+  void ClearTransientFlags() override;
+  // Puts the plain paving back when accents were inset, then cuts every
+  // shown accent lying on the patio into it (AttachedMeshGatherer).
+  void RegatherAccents();
+  // The accents inset into the paving.
+  const std::vector<ControlRef>& GetAccents() const { return accents_; }
+  bool NeedsRegather() const { return regather_; }
+
   // ---- Set-up.
 
   // One closed curve through the points (kinds per point), the settings
@@ -241,6 +256,12 @@ class Patio : public Object {
   uint32_t modelNumber_ = 0;
   BodyLink<PatioBodyMaker, &GetPatioBodyMaker> body_;
   PatioBuild lastBuild_;
+  std::vector<ControlRef> accents_;
+  bool regather_ = false;
+  // The solids accents are clipped to, made on demand from the last
+  // build's curves: the outer boundary keeps what lies inside it, every
+  // hole what lies outside it.
+  std::vector<PlanOutline> solids_;
 };
 
 

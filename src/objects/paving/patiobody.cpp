@@ -6,6 +6,10 @@ PatioBodyMaker* gBodyMaker = nullptr;
 
 PatioBodyMaker::~PatioBodyMaker() = default;
 
+bool PatioBodyMaker::HasTopPart(Model&) { return false; }
+
+void PatioBodyMaker::RestoreTop(Model&) {}
+
 PatioBodyMaker* GetPatioBodyMaker() { return gBodyMaker; }
 
 PatioBodyMaker* SetPatioBodyMaker(PatioBodyMaker* maker) {

@@ -67,6 +67,15 @@ class PatioBodyMaker {
   // The areas of the model's surfaces that carry one of the part ids.
   virtual void CollectSurfaceAreas(Model& model, const std::vector<int>& ids,
                                    std::vector<PatioSurfaceArea>& out) = 0;
+
+  // ---- Accents inset into the paving.
+
+  // Whether the model has the "top" part (the paving surface) that accents
+  // are cut into; false by default.
+  virtual bool HasTopPart(Model& model);
+  // Gives the "top" part fresh copies of the plain paving meshes of the
+  // last build, without any accent; nothing by default.
+  virtual void RestoreTop(Model& model);
 };
 
 // The registered maker, or null. SetPatioBodyMaker returns the previous

@@ -396,6 +396,7 @@ void PatioStairs::LoadAttached(PersistStream& stream) {
     main.SetTextureByName(paving.GetTextureName());
     main.SetProp(kPropMaterial + ObjectMaterial::kSize, PropFloatText(paving.GetSize()));
     main.UpdateTransform();
+    material_.CopyMainTextureToPlan();
   } else {
     elevation_ = height;
     xform = Matrix4();

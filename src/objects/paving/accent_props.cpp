@@ -1,0 +1,395 @@
+// The accents' keys, property records, edits, default-property lists and
+// creators.
+
+#include <cmath>
+
+#include "core/panelrequest.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/sceneobjectlist.h"
+#include "objects/paving/accent.h"
+#include "objects/paving/pavingprops.h"
+#include "platform/cformat.h"
+#include "util/units.h"
+
+namespace {
+
+using paving::Checkbox;
+using paving::Group;
+using paving::LengthRecord;
+using paving::ParsedFlag;
+using paving::ParsedFloat;
+using paving::UndoOf;
+
+constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
+constexpr const char* kCornerItems = "Corner type,Miter,Square Left,Square Right";
+
+QString ClassNameText(int classId) { return ClassNameOf(classId); }
+
+// The options group and its records, which every accent list holds after
+// the material.
+void AddOptionRecords(PropRecordList& list, const QString& kind, float maxElev, int maxDecimals,
+                      bool addBorder, float borderWidth, uint32_t borderColor) {
+  list.Add(Group(AccentObject::kPropOptionsGroup, QStringLiteral("Options"), true, kind));
+  list.Add(LengthRecord(AccentObject::kPropMaxElev, maxElev, maxDecimals, -1800.0f, 1800.0f,
+                        QStringLiteral("Max elevation"), 0.0f, 600.0f));
+  list.Add(Checkbox(AccentObject::kPropAddBorder, addBorder, QStringLiteral("Add border")));
+  list.Add(LengthRecord(AccentObject::kPropBorderWidth, borderWidth, 1, 0.1f, 4.0f,
+                        QStringLiteral("Border width"), 0.1f, 4.0f));
+  list.Add(PropRecord::InitColor(AccentObject::kPropBorderColor, borderColor, kUIColor,
+                                 QStringLiteral("Border color")));
+  list.Add(PropRecord(AccentObject::kPropEditPoints, QString(), kUIToggle,
+                      QStringLiteral("Edit Points"), QString()));
+  list.Add(PropRecord::InitText(AccentObject::kPropShapeOptions, kUIShapeOptions, QString()));
+}
+
+PropRecord WidthRecord(float width) {
+  return LengthRecord(AccentStrip::kPropWidth, width, 1, 0.5f, 120.0f, QStringLiteral("Width"),
+                      0.5f, 120.0f);
+}
+
+PropRecord FollowContourRecord(bool on) {
+  return Checkbox(AccentStrip::kPropFollowContour, on,
+                  QStringLiteral("Orientation follows contour"));
+}
+
+int32_t CommonIndex(float common) {
+  if (common == kPropNoValue) return kPropIndexNoValue;
+  if (common == kPropNoSelection) return kPropIndexNoSelection;
+  return static_cast<int32_t>(common);
+}
+
+// A corner type as stored: truncated, below 2 a mitre, above 2 square right.
+float NormalisedCorner(float value) {
+  if (!std::isfinite(value)) return 1.0f;
+  const float truncated = std::trunc(value);
+  if (truncated < 2.0f) return 1.0f;
+  if (truncated > 2.0f) return 3.0f;
+  return 2.0f;
+}
+
+}  // namespace
+
+// ---- Keys.
+
+void AccentObject::SaveBase(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WriteUInt("RenderPriority", renderPriority_);
+  stream.WriteFloat("MaxElev", maxElev_);
+  stream.WriteBool("AddBorder", addBorder_ ? 1 : 0);
+  stream.WriteUInt("BorderColor", borderColor_);
+  stream.WriteFloat("BorderWidth", borderWidth_);
+  material_.Save(stream);
+  outline_->Save(stream);
+}
+
+void AccentObject::LoadBase(PersistStream& stream) {
+  Object::Load(stream);
+  stream.ReadUInt("RenderPriority", renderPriority_, 0);
+  paving::ReadFiniteFloat(stream, "MaxElev", maxElev_, 0.0f);
+  stream.ReadBool("AddBorder", addBorder_, false);
+  stream.ReadUInt("BorderColor", borderColor_, 0);
+  paving::ReadFiniteFloat(stream, "BorderWidth", borderWidth_, 0.0f);
+  material_.Load(stream);
+  outline_->Load(stream);
+  // Whatever was stored, the accent stays in the accents' priority group.
+  renderPriority_ = (renderPriority_ & ~kPriorityGroupMask) | kRenderPriorityGroup;
+}
+
+void AccentObject::Save(PersistStream& stream) { SaveBase(stream); }
+
+void AccentObject::Load(PersistStream& stream) {
+  LoadBase(stream);
+  BuildMesh();
+}
+
+void AccentStrip::Save(PersistStream& stream) {
+  stream.WriteFloat("Width", width_);
+  stream.WriteBool("SwitchSides", switchSides_ ? 1 : 0);
+  stream.WriteBool("FollowContour", followContour_ ? 1 : 0);
+  SaveBase(stream);
+}
+
+void AccentStrip::Load(PersistStream& stream) {
+  paving::ReadFiniteFloat(stream, "Width", width_, 0.0f);
+  stream.ReadBool("SwitchSides", switchSides_, false);
+  stream.ReadBool("FollowContour", followContour_, false);
+  LoadBase(stream);
+  outline_->SetMultiCurve(false);
+  for (auto& curve : outline_->curves)
+    for (CurvePoint& p : curve->points)
+      p.params[kParamCorner] = NormalisedCorner(p.params[kParamCorner]);
+  BuildMesh();
+}
+
+// ---- Property records.
+
+void AccentObject::AddBaseRecords(PropRecordList& list) {
+  const QString kind = ClassNameText(GetClassId());
+  list.Add(Group(kPropMaterialGroup, QStringLiteral("Material"), true, kind));
+  InsertRecords(kPropMaterialGroup, list);
+  material_.GetProps(list);
+  AddOptionRecords(list, kind, maxElev_, 0, addBorder_, borderWidth_, borderColor_);
+  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
+                                 QString::fromLatin1(kCurveItems),
+                                 IsStrip() ? QStringLiteral("1") : QString(), 0));
+  InsertRecords(kPropCurveType, list);
+  list.Add(Group(kPropInfoGroup, QStringLiteral("Information"), false, kind));
+  float perimeter = 0.0f;
+  const float area = GetArea(&perimeter);
+  list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, area, 0), kUIStatic,
+                      QStringLiteral("Area"), QString()));
+  InsertRecords(kPropArea, list);
+  list.Add(PropRecord(kPropPerimeter, FormatValue(ValueKind::Length, perimeter, 0), kUIStatic,
+                      QStringLiteral("Perimeter"), QString()));
+}
+
+void AccentObject::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, paving::TitleText(false, QStringLiteral("Object")), kUITitle,
+                        QString(), QString()));
+  AddBaseRecords(list);
+}
+
+void AccentObject::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (material_.SetProp(propertyId, text, blocks)) {
+    if (!IsUpdating()) BuildMesh();
+    return;
+  }
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropMaxElev:
+      maxElev_ = ParsedFloat(text, maxElev_);
+      break;
+    case kPropAddBorder:
+      addBorder_ = ParsedFlag(text);
+      break;
+    case kPropBorderWidth:
+      borderWidth_ = ParsedFloat(text, borderWidth_);
+      break;
+    case kPropBorderColor:
+      borderColor_ = static_cast<uint32_t>(platform::ParseCInteger(text));
+      break;
+    case kPropCurveType:
+      if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
+      break;
+    default:
+      return;
+  }
+  BuildMesh();
+}
+
+void AccentObject::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (material_.GetProp(propertyId, out, blocks)) return;
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropMaxElev:
+      out = PropFloatText(maxElev_);
+      break;
+    case kPropAddBorder:
+      out = PropIntText(addBorder_ ? 1 : 0);
+      break;
+    case kPropBorderWidth:
+      out = PropFloatText(borderWidth_);
+      break;
+    case kPropBorderColor:
+      out = platform::CFormat("%u", borderColor_);
+      break;
+    case kPropCurveType:
+      outline_->GetPointKindText(out, undo);
+      break;
+    default:
+      return;
+  }
+  paving::StoreUndo(blocks, undo);
+}
+
+void AccentObject::TakeDefaults(const PropRecordList& defaults, bool withMaxElev) {
+  material_.SetTextureFromProps(defaults);
+  if (withMaxElev) maxElev_ = defaults.GetFloat(kPropMaxElev, 0.0f);
+  addBorder_ = defaults.GetBool(kPropAddBorder, false);
+  borderColor_ = defaults.GetInt64(kPropBorderColor, 0xFFFFFFFFu);
+  borderWidth_ = defaults.GetFloat(kPropBorderWidth, 0.0f);
+}
+
+PropRecordList& AccentObject::BasePropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  const QString kind = ClassNameText(kClassAccentObject);
+  list.Add(PropRecord(kPropTitle, paving::TitleText(true, QStringLiteral("Object")), kUITitle,
+                      QString(), QString()));
+  list.Add(Group(kPropMaterialGroup, QStringLiteral("Material"), true, kind));
+  AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kDefaultTexture),
+                           QString::fromLatin1(kTextureFolders), QStringLiteral("Material"),
+                           QString::fromLatin1(kMaterialCategory), list, kClassAccentObject,
+                           kMaterialOptions);
+  AddOptionRecords(list, kind, kDefaultMaxElev, 1, false, kDefaultBorderWidth,
+                   kDefaultBorderColor);
+  list.Add(PropRecord::InitIndex(kPropCurveType, 0, kUICurveType,
+                                 QString::fromLatin1(kCurveItems), QString(), 0));
+  return list;
+}
+
+// ---- The shape.
+
+void AccentShape::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropKindTitle, paving::TitleText(false, QStringLiteral("Accent Shape")),
+                        kUITitle, QString(), QString()));
+  AddBaseRecords(list);
+}
+
+PanelRequest AccentShape::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+PropRecordList& AccentShape::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  list.Add(PropRecord(kPropKindTitle, paving::TitleText(true, QStringLiteral("Accent Shape")),
+                      kUITitle, QString(), QString()));
+  const PropRecordList& base = BasePropList();
+  for (int i = 1; i < base.Count(); ++i) list.Add(base.At(i));
+  // The shape's own default texture, in the texture record's place (a
+  // record of an id the list holds replaces it there).
+  AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kDefaultShapeTexture),
+                           QString::fromLatin1(kTextureFolders), QStringLiteral("Material"),
+                           QString::fromLatin1(kMaterialCategory), list, kClassAccentShape,
+                           kMaterialOptions);
+  return list;
+}
+
+// ---- The strip.
+
+void AccentStrip::InsertRecords(int afterId, PropRecordList& list) {
+  switch (afterId) {
+    case kPropMaterialGroup:
+      list.Add(FollowContourRecord(followContour_));
+      break;
+    case kPropCurveType:
+      list.Add(PropRecord::InitIndex(kPropCornerType,
+                                     CommonIndex(outline_->GetCommonPointParam(kParamCorner)),
+                                     kUICornerType, QString::fromLatin1(kCornerItems), QString(),
+                                     0));
+      break;
+    case kPropArea:
+      list.Add(PropRecord(kPropLength,
+                          FormatValue(ValueKind::Length, outline_->outline.GetLength(), 0),
+                          kUIStatic, QStringLiteral("Length"), QString()));
+      break;
+    default:
+      break;
+  }
+}
+
+void AccentStrip::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropKindTitle, paving::TitleText(false, QStringLiteral("Accent Strip")),
+                        kUITitle, QString(), QString()));
+  PropRecordList own;
+  AddBaseRecords(own);
+  // The width, closed flag and side follow the highest elevation.
+  for (const PropRecord& record : own.Records()) {
+    list.Add(record);
+    if (record.id == kPropMaxElev) {
+      list.Add(WidthRecord(width_));
+      list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
+      list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
+    }
+  }
+}
+
+void AccentStrip::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropWidth:
+      width_ = ParsedFloat(text, width_);
+      break;
+    case kPropClosed:
+      outline_->SetClosed(ParsedFlag(text), false);
+      break;
+    case kPropSwitchSides:
+      switchSides_ = ParsedFlag(text);
+      break;
+    case kPropFollowContour:
+      followContour_ = ParsedFlag(text);
+      break;
+    case kPropCornerType:
+      if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
+      break;
+    default:
+      AccentObject::SetProp(propertyId, text, blocks);
+      return;
+  }
+  BuildMesh();
+}
+
+void AccentStrip::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropWidth:
+      out = PropFloatText(width_);
+      break;
+    case kPropClosed:
+      out = PropIntText(IsClosed() ? 1 : 0);
+      break;
+    case kPropSwitchSides:
+      out = PropIntText(switchSides_ ? 1 : 0);
+      break;
+    case kPropFollowContour:
+      out = PropIntText(followContour_ ? 1 : 0);
+      break;
+    case kPropCornerType:
+      outline_->GetPointParamText(kParamCorner, out, undo);
+      paving::StoreUndo(blocks, undo);
+      break;
+    default:
+      AccentObject::GetProp(propertyId, out, blocks);
+      break;
+  }
+}
+
+PanelRequest AccentStrip::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+PropRecordList& AccentStrip::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  list.Add(PropRecord(kPropKindTitle, paving::TitleText(true, QStringLiteral("Accent Strip")),
+                      kUITitle, QString(), QString()));
+  const PropRecordList& base = BasePropList();
+  for (int i = 1; i < base.Count(); ++i) {
+    list.Add(base.At(i));
+    if (base.At(i).id == kPropMaterialGroup) list.Add(FollowContourRecord(true));
+    if (base.At(i).id == kPropMaxElev) {
+      list.Add(WidthRecord(kDefaultWidth));
+      list.Add(Checkbox(kPropSwitchSides, false, QStringLiteral("Switch sides")));
+    }
+  }
+  return list;
+}
+
+// ---- Creators.
+
+void CreatorAccentObject::BuildPropList() {
+  RegisterDefaultProps(kClassAccentObject, &AccentObject::BasePropList());
+}
+
+void CreatorAccentShape::BuildPropList() {
+  RegisterDefaultProps(kClassAccentShape, &AccentShape::ClassPropList());
+}
+
+void CreatorAccentStrip::BuildPropList() {
+  RegisterDefaultProps(kClassAccentStrip, &AccentStrip::ClassPropList());
+}
+
+namespace {
+CreatorAccentObject gAccentObjectCreator;
+CreatorAccentShape gAccentShapeCreator;
+CreatorAccentStrip gAccentStripCreator;
+}  // namespace
+
+ControlCreator* GetCreatorAccentObject() { return &gAccentObjectCreator; }
+ControlCreator* GetCreatorAccentShape() { return &gAccentShapeCreator; }
+ControlCreator* GetCreatorAccentStrip() { return &gAccentStripCreator; }
