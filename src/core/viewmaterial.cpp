@@ -128,6 +128,13 @@ void ViewMaterial::Load(PersistStream& stream) {
   if (!transparencyOption_) planTransparency_ = 0.0f;
 }
 
+void ViewMaterial::CopyMainTextureToPlan() {
+  plan_.SetTextureByName(main_.GetTextureName());
+  // Through the material's own records, which rebuild the transform.
+  plan_.SetProp(plan_.GetBaseId() + ObjectMaterial::kSize, PropFloatText(main_.GetSize()));
+  plan_.SetProp(plan_.GetBaseId() + ObjectMaterial::kAngle, PropFloatText(main_.GetAngle()));
+}
+
 void ViewMaterial::SetTextureFromProps(const PropRecordList& defaults) {
   main_.ApplyDefaultProps(defaults);
 }

@@ -99,6 +99,13 @@ class ViewMaterial {
   ObjectMaterial& GetMainMaterial() { return main_; }
   const ObjectMaterial& GetMainMaterial() const { return main_; }
   const ObjectMaterial& GetPlanMaterial() const { return plan_; }
+  // Gives the plan material the main material's texture, size (inches) and
+  // angle (degrees) and rebuilds its texture transform: designs of the
+  // oldest forms kept one texture for both views. This is no plan
+  // appearance of the design's own (HasPlanView is unchanged), so a save
+  // writes none, and the plan follows the main texture, whatever the user
+  // picks later, when the design is read back.
+  void CopyMainTextureToPlan();
   // Whether a plan appearance of its own was read (and is written back).
   bool HasPlanView() const { return planView_; }
   bool IsCustomView() const { return customView_; }

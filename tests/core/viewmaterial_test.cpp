@@ -1,7 +1,7 @@
 // An object's surface material with its plan appearance: the option word,
 // the main material's records, the plan appearance kept across a save and
-// a load, older designs, the options that clear plan values, and the plan
-// line style's text form.
+// a load, older designs, the plan taking the main texture, the options that
+// clear plan values, and the plan line style's text form.
 
 #include <gtest/gtest.h>
 
@@ -190,6 +190,35 @@ TEST_F(ViewMaterialTest, WithoutAPlanAppearanceThePlanFollowsTheMainTexture) {
   EXPECT_TRUE(second.HasPlanView());
   EXPECT_EQ(second.GetPlanMaterial().GetTextureName(), kGrass);
   EXPECT_FLOAT_EQ(second.GetPlanTransparency(), 40.0f);
+}
+
+TEST_F(ViewMaterialTest, ThePlanCanTakeTheMainTextureSizeAndAngle) {
+  struct Case {
+    const char* name;
+    bool planViewRead;
+  };
+  const std::vector<Case> cases = {
+      {"a material without a plan appearance", false},
+      {"a material whose plan appearance was read", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewMaterial material;
+    Make(material, kAllOptions);
+    if (c.planViewRead) ASSERT_TRUE(Load({&material}, PlanViewLines()));
+    material.SetProp(kBase, kGrass);
+    material.SetProp(kBase + ObjectMaterial::kSize, QStringLiteral("72"));
+    material.SetProp(kBase + ObjectMaterial::kAngle, QStringLiteral("30"));
+
+    material.CopyMainTextureToPlan();
+    const ObjectMaterial& plan = material.GetPlanMaterial();
+    EXPECT_EQ(plan.GetTextureName(), kGrass);
+    EXPECT_FLOAT_EQ(plan.GetSize(), 72.0f);
+    EXPECT_FLOAT_EQ(plan.GetAngle(), 30.0f);
+    // The plan appearance read (or its absence) is what a save writes.
+    EXPECT_EQ(material.HasPlanView(), c.planViewRead);
+    EXPECT_EQ(Save({&material}).contains(QStringLiteral("PlanView=1")), c.planViewRead);
+  }
 }
 
 TEST_F(ViewMaterialTest, OptionsThatAreOffClearThePlanValuesRead) {
