@@ -21,6 +21,8 @@
 #include "objects/buildings/deck.h"
 #include "objects/general/livewalkcamera.h"
 #include "objects/paving/edging.h"
+#include "objects/paving/roadstripe.h"
+#include "objects/paving/guardrail.h"
 #include "objects/paving/patio.h"
 #include "objects/paving/patiostairs.h"
 #include "objects/plan/cadshape.h"
@@ -62,6 +64,8 @@ PropRecordList& RetWallList() { return RetWall::ClassPropList(); }
 PropRecordList& DeckList() { return Deck::ClassPropList(); }
 PropRecordList& PatioList() { return Patio::ClassPropList(); }
 PropRecordList& EdgingList() { return Edging::ClassPropList(); }
+PropRecordList& RoadStripeList() { return RoadStripe::ClassPropList(); }
+PropRecordList& GuardrailList() { return Guardrail::ClassPropList(); }
 PropRecordList& PatioStairsList() { return PatioStairs::ClassPropList(); }
 PropRecordList& BuildingList() { return Building::ClassPropList(); }
 PropRecordList& AreaGraderList() { return AreaGrader::ClassPropList(); }
@@ -122,6 +126,20 @@ const OutlineToolRow kEdgingRow = {
     kClassAddEdgingTool, 1509, 35, kClassEdging, &EdgingList,
     &EdgingList, kClassEdging, PanelRequest::kOwnPanelId, kPickPaving, OutlinePreview::kPaving,
     &EdgingList, Edging::kPropCurveType, 2, OutlineSetup::kOpenOrClosed, true, false};
+// A road stripe runs along an open or closed path on the ground and on
+// what is raised on it; new points take the options' curve type.
+const OutlineToolRow kRoadStripeRow = {
+    kClassAddRoadStripeTool, 1570, 85, kClassRoadStripe, &RoadStripeList,
+    &RoadStripeList, kClassRoadStripe, PanelRequest::kOwnPanelId, kPickRaised,
+    OutlinePreview::kRaised, &RoadStripeList, RoadStripe::kPropCurveType, 2,
+    OutlineSetup::kOpenOrClosed, true, false};
+// A guardrail runs along an open line on the ground and on paving; closing
+// it repeats the first point; new points take the options' curve type.
+const OutlineToolRow kGuardrailRow = {
+    kClassAddGuardrailTool, 1576, 87, kClassGuardrail, &GuardrailList,
+    &GuardrailList, kClassGuardrail, PanelRequest::kOwnPanelId, kPickPaving,
+    OutlinePreview::kPaving, &GuardrailList, Guardrail::kPropCurveType, 2,
+    OutlineSetup::kLoopByRepetition, true, false};
 // Patio stairs run along an open or closed top edge on the ground; new
 // points take the options' curve type.
 const OutlineToolRow kPatioStairsRow = {
@@ -478,19 +496,16 @@ Object* AddCadRoundRectTool::BuildObject(const OutlineSetupPoints& setup) {
   });
 }
 
-// Box.
+// Solid primitives on the raised surface.
 
-AddBoxTool::AddBoxTool(int id, uint32_t serial) : RectDragTool(id, serial, kBoxRow) {}
-
-void AddBoxTool::BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
-                                   const std::vector<int>&) {
+void RectDragTool::BuildSurfacePreview(Shape& shape, const std::vector<Point3>& points) {
   BoundingBox rect;
   if (points.size() != 2 || !RectOf(points, rect)) return;
   shape.SetFromPoints(kIdentityMatrix, PlanCorners(rect), std::vector<int32_t>(4, kPointLine), true);
   EvaluatePreview(shape, kSurfaceOwnHeight, SurfaceHeightUnder(points.front()));
 }
 
-void AddBoxTool::DrawPoints(RenderContext* context, Shape&, const std::vector<Point3>& points) {
+void RectDragTool::DrawSurfaceRect(RenderContext* context, const std::vector<Point3>& points) {
   if (context == nullptr || points.empty()) return;
   BoundingBox rect;
   if (!RectOf(points, rect)) {
@@ -500,16 +515,35 @@ void AddBoxTool::DrawPoints(RenderContext* context, Shape&, const std::vector<Po
   DrawRectDimensions(context, rect, SurfaceHeightUnder(points.front()));
 }
 
-Object* AddBoxTool::BuildObject(const OutlineSetupPoints& setup) {
+bool RectDragTool::SurfaceRectOf(const std::vector<Point3>& points, Point3& centre, Point3& size) {
   BoundingBox rect;
-  if (!RectOf(setup.points, rect)) return nullptr;
+  if (!RectOf(points, rect)) return false;
+  // The object stands where its preview was shown: on the surface under
+  // the first click, whether or not Shift squared it.
+  centre = rect.Center();
+  centre.y = SurfaceHeightUnder(points.front());
+  size = rect.Size();
+  return true;
+}
+
+// Box.
+
+AddBoxTool::AddBoxTool(int id, uint32_t serial) : RectDragTool(id, serial, kBoxRow) {}
+
+void AddBoxTool::BuildPreviewShape(Shape& shape, const std::vector<Point3>& points,
+                                   const std::vector<int>&) {
+  BuildSurfacePreview(shape, points);
+}
+
+void AddBoxTool::DrawPoints(RenderContext* context, Shape&, const std::vector<Point3>& points) {
+  DrawSurfaceRect(context, points);
+}
+
+Object* AddBoxTool::BuildObject(const OutlineSetupPoints& setup) {
+  Point3 centre, size;
+  if (!SurfaceRectOf(setup.points, centre, size)) return nullptr;
   auto* box = CreateObjectOf<BoxObj>(kClassBoxObj);
   if (box == nullptr) return nullptr;
-  // The box stands where its preview was shown: on the surface under the
-  // first click, whether or not Shift squared it.
-  Point3 centre = rect.Center();
-  centre.y = SurfaceHeightUnder(setup.points.front());
-  const Point3 size = rect.Size();
   box->InitAt(centre, size.x, size.z);
   return box;
 }
@@ -612,6 +646,30 @@ Object* AddEdgingTool::BuildObject(const OutlineSetupPoints& setup) {
   return edging;
 }
 
+// ---- Road stripes.
+
+AddRoadStripeTool::AddRoadStripeTool(int id, uint32_t serial)
+    : OutlineTool(id, serial, kRoadStripeRow) {}
+
+Object* AddRoadStripeTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* stripe = CreateObjectOf<RoadStripe>(kClassRoadStripe);
+  if (stripe == nullptr) return nullptr;
+  stripe->InitFromPoints(setup.points, KindsOf(setup.curveTypes), setup.closed, RoadStripeList());
+  return stripe;
+}
+
+// ---- Guardrails.
+
+AddGuardrailTool::AddGuardrailTool(int id, uint32_t serial)
+    : OutlineTool(id, serial, kGuardrailRow) {}
+
+Object* AddGuardrailTool::BuildObject(const OutlineSetupPoints& setup) {
+  auto* guardrail = CreateObjectOf<Guardrail>(kClassGuardrail);
+  if (guardrail == nullptr) return nullptr;
+  guardrail->InitFromPoints(setup.points, KindsOf(setup.curveTypes), GuardrailList());
+  return guardrail;
+}
+
 // ---- Patio stairs.
 
 AddPatioStairsTool::AddPatioStairsTool(int id, uint32_t serial)
@@ -652,13 +710,17 @@ void AppendOutlineToolCreators(std::vector<ControlCreator*>& out) {
   static CreatorAddDeckTool deck;
   static CreatorAddPatioTool patio;
   static CreatorAddEdgingTool edging;
+  static CreatorAddRoadStripeTool roadStripe;
+  static CreatorAddGuardrailTool guardrail;
   static CreatorAddPatioStairsTool patioStairs;
   static CreatorAddBuildingTool building;
   static CreatorAddContourTool contour;
   static CreatorAddLotBoundaryTool lotBoundary;
   for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
            &shape, &curve, &line, &rect, &roundRect, &box, &retWall, &livewalkCamera,
-           &areaGrader, &deck, &building, &contour, &lotBoundary, &patio, &region, &edging, &patioStairs}) {
+           &areaGrader, &deck, &building, &contour, &lotBoundary, &patio, &region, &edging, &patioStairs,
+           &guardrail}) {
     out.push_back(creator);
   }
+  out.push_back(&roadStripe);
 }

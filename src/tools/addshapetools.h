@@ -192,6 +192,15 @@ class RectDragTool : public OutlineTool {
   // at max z) at the height, when automatic dimensions are on.
   static void DrawRectDimensions(RenderContext* context, const BoundingBox& rect, float height);
   static void DrawPointMarker(RenderContext* context, const Point3& point);
+
+  // The solid primitives (box, ramp) stand on the raised surface under the
+  // first point. Their preview: the rectangle at that height. Their marks:
+  // one marker at the cursor until the first click, then the dimensions.
+  static void BuildSurfacePreview(Shape& shape, const std::vector<Point3>& points);
+  static void DrawSurfaceRect(RenderContext* context, const std::vector<Point3>& points);
+  // The rectangle's centre at that height and its plan size; false with
+  // fewer than two points.
+  static bool SurfaceRectOf(const std::vector<Point3>& points, Point3& centre, Point3& size);
 };
 
 class AddCadRectTool : public RectDragTool {
@@ -334,6 +343,24 @@ class AddEdgingTool : public OutlineTool {
   Object* BuildObject(const OutlineSetupPoints& setup) override;
 };
 
+// A road stripe along the drawn path, open or closed, with the options set
+// before drawing.
+class AddRoadStripeTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddRoadStripeTool;
+  AddRoadStripeTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
+// A guardrail along the drawn line (closing it repeats the first point);
+// the options set before drawing are the new guardrail's.
+class AddGuardrailTool : public OutlineTool {
+ public:
+  static constexpr int kClassId = kClassAddGuardrailTool;
+  AddGuardrailTool(int id, uint32_t serial);
+  Object* BuildObject(const OutlineSetupPoints& setup) override;
+};
+
 // Patio stairs along the drawn top edge, open or closed; the options set
 // before drawing are the new flight's.
 class AddPatioStairsTool : public OutlineTool {
@@ -369,6 +396,8 @@ class CreatorAddLivewalkCameraTool final : public ClassCreator<AddLivewalkCamera
 class CreatorAddDeckTool final : public ClassCreator<AddDeckTool> {};
 class CreatorAddPatioTool final : public ClassCreator<AddPatioTool> {};
 class CreatorAddEdgingTool final : public ClassCreator<AddEdgingTool> {};
+class CreatorAddRoadStripeTool final : public ClassCreator<AddRoadStripeTool> {};
+class CreatorAddGuardrailTool final : public ClassCreator<AddGuardrailTool> {};
 class CreatorAddPatioStairsTool final : public ClassCreator<AddPatioStairsTool> {};
 class CreatorAddBuildingTool final : public ClassCreator<AddBuildingTool> {};
 

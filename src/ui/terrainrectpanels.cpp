@@ -7,17 +7,6 @@ namespace {
 
 constexpr ShapePropDlg::Ids kHeightGridIds{-1, -1, HeightGridPropDlg::kEditPointsId, -1, -1};
 
-bool SubObjectModeOn() {
-  Scene* scene = GetScene();
-  return scene && scene->IsSubObjectMode();
-}
-
-bool AnyPointSelected() {
-  std::vector<SubObjectRef> points;
-  if (Scene* scene = GetScene()) scene->CollectSubSelection(points);
-  return !points.empty();
-}
-
 }  // namespace
 
 HeightGridPropDlg::HeightGridPropDlg(PropRecordList* list, int classId)
@@ -30,7 +19,7 @@ HeightGridPropDlg::~HeightGridPropDlg() = default;
 
 void HeightGridPropDlg::UpdateValues() {
   SmallShapePropDlg::UpdateValues();
-  const bool enabled = !IsListForm() && (!SubObjectModeOn() || AnyPointSelected());
+  const bool enabled = !IsListForm() && (!SceneEditsPoints() || PointsSelectedWhileEditing());
   EnableControls(enabled, kHeightId, kHeightId);
 }
 

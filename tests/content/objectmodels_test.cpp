@@ -136,6 +136,8 @@ const std::vector<ModelContract>& Contracts() {
         {"building/window/window21.qvm", {"glass"}, {"trim"}, {72, 48, 4}, {90, 64, 8}},
         {"building/window/window14.qvm", {"glass"}, {"trim"}, {24, 24, 4}, {32, 32, 8}},
         {"building/door/door31.qvm", {"glass"}, {"trim"}, {30, 76, 1}, {48, 90, 8}},
+        {"building/door/Garage Door1.qvm", {"door"}, {"trim"}, {190, 84, 2}, {205, 92, 8}},
+        {"building/door/Garage Door2.qvm", {"door"}, {"trim"}, {106, 84, 2}, {120, 92, 8}},
         {"building/light/House Light5.qvm",
          {"glass", "fx_pointlight"},
          {},
@@ -167,6 +169,14 @@ const std::vector<ModelContract>& Contracts() {
         {"light/Garden Light18.qvm", {"fx_spotlight"}, {}, {1, 6, 2}, {12, 20, 12}},
         {"road/light/Street Light7.qvm", {"fx_spotlight"}, {}, {40, 180, 8}, {90, 300, 20}},
         {"road/accessory/Street Sign4.qvm", {}, {}, {20, 72, 20}, {40, 120, 40}},
+        // The road accessory library.
+        {"road/accessory/Stop Sign1.qvm", {"post", "sign"}, {}, {26, 90, 2}, {32, 100, 4}},
+        {"road/accessory/Speed Limit Sign1.qvm", {"post", "sign"}, {}, {22, 90, 2}, {26, 100, 4}},
+        {"road/accessory/Bus Stop Sign1.qvm", {"post", "sign"}, {}, {16, 100, 4}, {20, 120, 6}},
+        {"road/accessory/Mailbox1.qvm", {"post", "box"}, {}, {6, 45, 18}, {10, 55, 22}},
+        {"road/accessory/Fire Hydrant1.qvm", {"body"}, {}, {12, 28, 10}, {16, 32, 14}},
+        {"road/accessory/Bollard1.qvm", {"post"}, {}, {5, 34, 5}, {7, 38, 7}},
+        {"road/accessory/Street Bench1.qvm", {"seat", "frame"}, {}, {70, 30, 16}, {74, 34, 20}},
         {"pool/light/Pool Light1.qvm", {"fx_spotlight", "glass"}, {}, {8, 8, 0.5f}, {14, 14, 3}},
         {"sprinkler/sprinkler head.qvm", {}, {}, {2, 2, 2}, {6, 6, 6}},
         {"wildlife/fish/fish_food.qvm", {}, {}, {0.2f, 0.2f, 0.2f}, {1.5f, 1.5f, 1.5f}},
@@ -569,38 +579,53 @@ TEST_F(ObjectModelsTest, LightPartsNameLightDefinitions) {
 // the folder, each under a category and with a display name, and names no
 // file that is not there.
 TEST_F(ObjectModelsTest, AccessoryInfoListsTheLibrary) {
-  const QByteArray bytes = ReadAll(PathOf(QStringLiteral("accessory/accessory.inf")));
-  ASSERT_FALSE(bytes.isEmpty());
-  MemStream stream;
-  stream.LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead, kText8Bit);
-  ResourceInfo info;
-  ASSERT_TRUE(info.LoadStream(stream, QStringLiteral("data\\accessory\\accessory.inf")));
-  ASSERT_EQ(info.Folders().size(), 1u);
-  QStringList listed;
-  for (const ResourceItem& item : info.Folders().front().items) {
-    const QString name = ResourceInfo::Text(item.name);
-    SCOPED_TRACE(name.toStdString());
-    EXPECT_FALSE(item.categories.empty());
-    EXPECT_FALSE(ResourceInfo::Text(item.displayName).isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(PathOf(QStringLiteral("accessory/") + name + ".qvm")));
-    listed.append(name);
-  }
-  for (const QString& relative : written_) {
-    if (!relative.startsWith(u"accessory/") || !relative.endsWith(u".qvm")) continue;
-    if (relative.count(u'/') != 1) continue;
-    EXPECT_TRUE(listed.contains(QFileInfo(relative).completeBaseName(), Qt::CaseInsensitive))
-        << relative.toStdString();
+  // The accessory library and the road accessory library.
+  for (const char* name : {"accessory/", "road/accessory/"}) {
+    const QString folder = QString::fromLatin1(name);
+    SCOPED_TRACE(folder.toStdString());
+    const QByteArray bytes = ReadAll(PathOf(folder + QStringLiteral("accessory.inf")));
+    ASSERT_FALSE(bytes.isEmpty());
+    MemStream stream;
+    stream.LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead,
+                     kText8Bit);
+    ResourceInfo info;
+    QString stored = QStringLiteral("data/") + folder + QStringLiteral("accessory.inf");
+    stored.replace(u'/', u'\\');
+    ASSERT_TRUE(info.LoadStream(stream, stored));
+    ASSERT_EQ(info.Folders().size(), 1u);
+    QStringList listed;
+    for (const ResourceItem& item : info.Folders().front().items) {
+      const QString name = ResourceInfo::Text(item.name);
+      SCOPED_TRACE(name.toStdString());
+      EXPECT_FALSE(item.categories.empty());
+      EXPECT_FALSE(ResourceInfo::Text(item.displayName).isEmpty());
+      // The table keeps names in lower case; the files keep their own.
+      EXPECT_TRUE(written_.contains(folder + name + ".qvm", Qt::CaseInsensitive));
+      listed.append(name);
+    }
+    const int depth = folder.count(u'/');
+    for (const QString& relative : written_) {
+      if (!relative.startsWith(folder) || !relative.endsWith(u".qvm")) continue;
+      if (relative.count(u'/') != depth) continue;
+      EXPECT_TRUE(listed.contains(QFileInfo(relative).completeBaseName(), Qt::CaseInsensitive))
+          << relative.toStdString();
+    }
   }
 }
 
 // The library accessories stand on y = 0 centred on the vertical axis, so
 // that a placed accessory rests on the surface under its position.
 TEST_F(ObjectModelsTest, AccessoriesStandOnTheGroundAtTheirOrigin) {
-  for (const char* name : {"bench1", "bench2", "planter1", "planter2", "lamp1", "birdbath1",
-                           "table1", "chair1", "tableset1"}) {
-    SCOPED_TRACE(name);
-    std::unique_ptr<Model> model =
-        ReadModel(QStringLiteral("accessory/") + QString::fromLatin1(name) + ".qvm");
+  for (const char* file :
+       {"accessory/bench1.qvm", "accessory/bench2.qvm", "accessory/planter1.qvm",
+        "accessory/planter2.qvm", "accessory/lamp1.qvm", "accessory/birdbath1.qvm",
+        "accessory/table1.qvm", "accessory/chair1.qvm", "accessory/tableset1.qvm",
+        "road/accessory/Street Sign4.qvm", "road/accessory/Stop Sign1.qvm",
+        "road/accessory/Speed Limit Sign1.qvm", "road/accessory/Bus Stop Sign1.qvm",
+        "road/accessory/Mailbox1.qvm", "road/accessory/Fire Hydrant1.qvm",
+        "road/accessory/Bollard1.qvm", "road/accessory/Street Bench1.qvm"}) {
+    SCOPED_TRACE(file);
+    std::unique_ptr<Model> model = ReadModel(QString::fromLatin1(file));
     ASSERT_NE(model, nullptr);
     const BoundingBox box = model->GetBounds(true);
     EXPECT_NEAR(box.min.y, 0.0f, 0.01f);

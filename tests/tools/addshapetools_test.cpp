@@ -29,6 +29,7 @@
 #include "tools/toolhooks.h"
 #include "ui/rulerbar.h"
 #include "support/scopedoption.h"
+#include "outlinetooltest.h"
 #include "transformtest.h"
 #include "ui/panelregistry.h"
 #include "ui/propdlg.h"
@@ -42,18 +43,6 @@ using transformtest::ExpectNear;
 constexpr int kCurveTypeProp = 17;
 constexpr int kTransparencyProp = 11;
 constexpr int kRadiusProp = 23;
-
-// Takes the options panels the tools hand to the main window.
-class PanelFrame : public SceneFrame {
- public:
-  // The panel the interface makes for the request, and the kind named.
-  void ShowPanel(const PanelRequest& request) override {
-    kind = request.kind;
-    shown.reset(MakePropDlg(request));
-  }
-  std::unique_ptr<PropDlg> shown;
-  int kind = 0;
-};
 
 // Records the dimension tick marks drawn through any render context.
 class DimensionRecorder : public DrawTarget {
@@ -99,58 +88,13 @@ class DimensionRecorder : public DrawTarget {
   DrawTargetResolver previous_ = nullptr;
 };
 
-class OutlineToolsTest : public transformtest::TransformToolTest {
+class OutlineToolsTest : public outlinetooltest::OutlineToolTest {
  public:
   // The real box class answers the box id ahead of the movable blocks.
   OutlineToolsTest()
-      : TransformToolTest(std::vector<ControlCreator*>{GetCreatorBoxObj(), GetCreatorRetWall(),
-                                                         GetCreatorAreaGrader()}) {
-    std::vector<ControlCreator*> creators = CadShapeCreators();
-    AppendAddShapeToolCreators(creators);
-    AppendOutlineToolCreators(creators);
-    for (ControlCreator* creator : creators) registry.Register(creator);
-    InstallToolHooks();
-    previousFrame_ = SetSceneFrame(&panels);
-  }
-  ~OutlineToolsTest() override {
-    scene->DestroyTool();
-    SetSceneFrame(previousFrame_);
-    UninstallToolHooks();
-  }
+      : OutlineToolTest({GetCreatorBoxObj(), GetCreatorRetWall(), GetCreatorAreaGrader()},
+                        ToolCreators()) {}
 
-  template <class T>
-  T* Start(int classId) {
-    scene->SetTool(classId);
-    return dynamic_cast<T*>(scene->GetTool());
-  }
-  void MoveTo(const QPoint& p) { scene->OnMouseMove(p); }
-  void LeftClick(const QPoint& p) {
-    scene->OnMouseMove(p);
-    scene->OnLButtonDown(p);
-    scene->OnLButtonUp(p);
-  }
-  void RightClick(const QPoint& p) {
-    scene->OnMouseMove(p);
-    scene->OnRButtonDown(p);
-    scene->OnRButtonUp(p);
-  }
-  void NextFrame() { table.DeliverPostedEvents(); }
-  Point3 Ground(const QPoint& p) const {
-    Point3 ground = TransformToolTest::Ground(p);
-    ground.y = 0.0f;
-    return ground;
-  }
-
-  // The scene's objects of the type, oldest first.
-  template <class T>
-  std::vector<T*> Objects() {
-    scene->FlushPendingObjects();
-    std::vector<T*> out;
-    for (Object* object : scene->GetObjectList().UpdateOrder()) {
-      if (T* typed = dynamic_cast<T*>(object)) out.push_back(typed);
-    }
-    return out;
-  }
   // Deletes every object the tools made (after the history let go of them).
   void ClearObjects() {
     history.Clear();
@@ -163,32 +107,13 @@ class OutlineToolsTest : public transformtest::TransformToolTest {
     return shapes.empty() ? nullptr : shapes.back();
   }
 
-  static std::vector<Point3> PointsOf(const Object* object) {
-    std::vector<Point3> points;
-    if (const Shape* shape = object->GetShape()) shape->GetFirstCurvePoints(points);
-    return points;
-  }
-  static std::vector<int> KindsOf(const Object* object) {
-    std::vector<int> kinds;
-    const Shape* shape = object->GetShape();
-    if (!shape || shape->curves.empty()) return kinds;
-    for (const CurvePoint& p : shape->curves[0]->points) kinds.push_back(p.kind);
-    return kinds;
-  }
-  static bool IsClosed(const Object* object) {
-    const Shape* shape = object->GetShape();
-    return shape && !shape->curves.empty() && shape->curves[0]->closed;
-  }
-
-  // Corners of a rectangle well inside the view, in client pixels.
-  const QPoint a{200, 150};
-  const QPoint b{400, 150};  // level with a
-  const QPoint c{400, 350};
-
-  PanelFrame panels;
-
  private:
-  SceneFrame* previousFrame_ = nullptr;
+  static std::vector<ControlCreator*> ToolCreators() {
+    std::vector<ControlCreator*> creators = CadShapeCreators();
+    AppendAddShapeToolCreators(creators);
+    AppendOutlineToolCreators(creators);
+    return creators;
+  }
 };
 
 // ---- The members' answers.

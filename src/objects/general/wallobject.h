@@ -211,6 +211,8 @@ class WallObject : public Object {
     maxSize_ = maximum;
   }
   void SetMirrored(bool on) { mirrored_ = on; }
+  void SetFlippedHorizontally(bool on) { flipHoriz_ = on; }
+  void SetFlippedVertically(bool on) { flipVert_ = on; }
   // The building of the stored attachment, or null.
   WallHost* Host() const;
   // The model's box with its root matrix set to identity (restored after);

@@ -1,0 +1,337 @@
+#include "objects/paving/guardrail.h"
+
+#include <algorithm>
+
+#include "core/panelrequest.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/renderbatch.h"
+#include "core/scene.h"
+#include "geometry/matrix4.h"
+#include "geometry/pickcontext.h"
+#include "geometry/polyline.h"
+#include "geometry/random.h"
+#include "objects/paving/pavingprops.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/appservices.h"
+#include "util/units.h"
+
+namespace {
+
+// Surface kind of the ground and what stands on it.
+constexpr int kSurfacePaving = 2;
+// Hide flags of both material pickers: no offset, shininess or bump rows.
+constexpr uint32_t kMaterialHideFlags = 7;
+
+constexpr int kNameId = 8309;           // "Guardrail"
+constexpr int kRailCategoryId = 5118;   // "Guardrail"
+constexpr int kPostCategoryId = 8107;   // "Guardrail Post"
+constexpr int kRailLabelId = 8319;      // "Rail material"
+constexpr int kPostLabelId = 8320;      // "Post material"
+constexpr int kRailGroupId = 8321;      // "Rail material"
+constexpr int kPostGroupId = 8322;      // "Post material"
+constexpr int kMaterialsCategoryId = 7238;  // "Road"
+constexpr int kMaterialsItemId = 8209;      // "Guardrail"
+constexpr int kLengthValueKind = 1;
+
+constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
+
+QString Text(int id) { return platform::LoadString(id); }
+QString GuardrailName() { return Text(kNameId); }
+QString ClassName() { return QStringLiteral("Guardrail"); }
+
+PropRecord GuardrailGroup(int id, const QString& label, bool open) {
+  return paving::Group(id, label, open, ClassName());
+}
+
+PropRecord HeightRecord(float value) {
+  return paving::LengthRecord(Guardrail::kPropHeight, value, 0, 12.0f, 240.0f, Text(6303), 18.0f,
+                              48.0f);
+}
+
+PropRecord SpacingRecord(float value) {
+  return paving::LengthRecord(Guardrail::kPropPostSpacing, value, 0, 24.0f, 144.0f, Text(6345),
+                              24.0f, 144.0f);
+}
+
+PropRecord EditPointsRecord() {
+  return PropRecord(Guardrail::kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"),
+                    QString());
+}
+
+}  // namespace
+
+Guardrail::Guardrail(int id, uint32_t serial)
+    : Object(id, serial),
+      path_(std::make_unique<Shape>(0)),
+      modelNumber_(GetAppServices()->NextRunningNumber()) {
+  rail_.Init(kPropRailMaterial, QString::fromLatin1(kRailTexture), QString::fromLatin1(kRailFolders),
+             Text(kRailLabelId), Text(kRailCategoryId), kClassGuardrail, 0, kMaterialHideFlags);
+  post_.Init(kPropPostMaterial, QString::fromLatin1(kPostTexture), QString::fromLatin1(kPostFolders),
+             Text(kPostLabelId), Text(kPostCategoryId), kClassGuardrail, 0, kMaterialHideFlags);
+  InitPathOptions();
+  // A profile that failed to load is tried again by the next guardrail.
+  if (SharedGuardrailProfile().IsEmpty()) LoadGuardrailProfile(QString::fromLatin1(kProfilePath));
+}
+
+Guardrail::~Guardrail() = default;
+
+void Guardrail::InitPathOptions() { path_->SetMultiCurve(false); }
+
+QString Guardrail::GetModelName() const { return platform::CFormat("Guardrail%u", modelNumber_); }
+
+void Guardrail::InitFromPoints(const std::vector<Point3>& points,
+                               const std::vector<int32_t>& kinds, const PropRecordList& defaults) {
+  path_->SetFromPoints(Matrix4(), points, kinds, false);
+  rail_.ApplyDefaultProps(defaults);
+  post_.ApplyDefaultProps(defaults);
+  height_ = defaults.GetFloat(kPropHeight, 0.0f);
+  postSpacing_ = defaults.GetFloat(kPropPostSpacing, 0.0f);
+  switchSides_ = defaults.GetBool(kPropSwitchSides, false);
+  Rebuild();
+}
+
+void Guardrail::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
+  path_->CopyFrom(shape, 0);
+  InitPathOptions();
+  path_->SetClosed(false, false);
+  if (defaults) {
+    rail_.ApplyDefaultProps(*defaults);
+    post_.ApplyDefaultProps(*defaults);
+    height_ = defaults->GetFloat(kPropHeight, 0.0f);
+    postSpacing_ = defaults->GetFloat(kPropPostSpacing, 0.0f);
+  }
+  Rebuild();
+}
+
+// ---- Rebuild.
+
+void Guardrail::Rebuild() {
+  path_->UpdateOutline(kSurfacePaving, 0.0f, kFarValue, false, kFarValue);
+  // The posts' texture offsets come out the same on every build.
+  SetRandomSeed(0);
+  if (!IsUpdating()) {
+    BuildModel();
+    UpdateIndex();
+  }
+}
+
+std::vector<Point3> Guardrail::BuildPath() const {
+  std::vector<Point3> path = path_->outline.points;
+  if (switchSides_) std::reverse(path.begin(), path.end());
+  return path;
+}
+
+void Guardrail::BuildModel() {
+  ++buildCount_;
+  GuardrailGeometry geometry;
+  BuildGuardrailGeometry(BuildPath(), height_, postSpacing_, SharedGuardrailProfile(), geometry);
+  posts_ = geometry.posts;
+  bounds_.Clear();
+  for (const MeshBuilder* builder : {&geometry.postMesh, &geometry.boltMesh, &geometry.railMesh})
+    for (const Vertex& v : builder->Vertices()) bounds_.Extend(Point3(v.x, v.y, v.z));
+  if (!bounds_.IsValid())
+    for (const Point3& p : path_->outline.points) bounds_.Extend(p);
+  if (body_.Sync(GetModelName(), false))
+    body_.Live()->Build(*this, geometry, *body_.GetModel());
+}
+
+// ---- The body.
+
+void Guardrail::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
+  if (!state || !material) return;
+  if (body_.PartIdOf(*material) == GuardrailBodyMaker::kPostPart)
+    post_.Apply(*state, *material);
+  else
+    rail_.Apply(*state, *material);
+}
+
+void Guardrail::AddToRenderBatch(RenderBatch& batch) {
+  if (body_.Live()) batch.AddModel(*body_.GetModel());
+}
+
+void Guardrail::HitTest(PickContext& context) {
+  if (context.viewKind != 1 && context.viewKind != 5) return;
+  if (!context.Accepts(this)) return;
+  Point3 onPath;
+  int segment = 0;
+  // Within 8 pixels on screen.
+  const float distance = path_->outline.PickDistance(context, onPath, segment, 64.0f);
+  if (distance < kFarValue)
+    context.ReportHit(this, onPath, Point3(0.0f, 1.0f, 0.0f), distance, 0, 0);
+  body_.Pick(context, *this);
+}
+
+bool Guardrail::GetScreenRect(ScreenRect& out, int) { return body_.GetScreenRect(out); }
+
+void Guardrail::CollectResources(std::vector<Resource*>& list) {
+  if (GuardrailBodyMaker* maker = body_.Live())
+    maker->CollectResources(*this, *body_.GetModel(), list);
+}
+
+void Guardrail::AddToLightmap(LMapMgr& builder) { body_.AddToLightmap(builder); }
+
+void Guardrail::ClearLightmaps() { body_.ClearLightmaps(); }
+
+void Guardrail::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  scene->AddToMaterialsList(kMaterialsCategoryId, kMaterialsItemId, QString(),
+                            PolylineLengthOf(path_->outline.points, false), kLengthValueKind, 0);
+}
+
+// ---- Object operations.
+
+void Guardrail::Update() {
+  if (HasFlags(kObjectRaisedChanged)) Rebuild();
+}
+
+Matrix4 Guardrail::GetMatrix() const { return path_->xform; }
+
+void Guardrail::SetMatrix(const Matrix4& matrix) {
+  path_->xform = matrix;
+  Rebuild();
+}
+
+void Guardrail::BakeTransform(const Matrix4& matrix) {
+  switchSides_ = !switchSides_;
+  Object::BakeTransform(matrix);
+  Rebuild();
+}
+
+int Guardrail::EndUpdate() {
+  const int count = Object::EndUpdate();
+  Rebuild();
+  return count;
+}
+
+// ---- Properties.
+
+PropRecordList& Guardrail::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  list.Add(PropRecord(kPropTitle, paving::TitleText(true, GuardrailName()), kUITitle, QString(),
+                      QString()));
+  list.Add(GuardrailGroup(kPropRailGroup, Text(kRailGroupId), false));
+  AddTexturePropRecord(kPropRailMaterial, QString::fromLatin1(kRailTexture),
+                       QString::fromLatin1(kRailFolders), Text(kRailLabelId),
+                       Text(kRailCategoryId), list, kClassGuardrail, 0);
+  list.Add(GuardrailGroup(kPropPostGroup, Text(kPostGroupId), false));
+  AddTexturePropRecord(kPropPostMaterial, QString::fromLatin1(kPostTexture),
+                       QString::fromLatin1(kPostFolders), Text(kPostLabelId),
+                       Text(kPostCategoryId), list, kClassGuardrail, 0);
+  list.Add(GuardrailGroup(kPropOptionsGroup, Text(6229), true));
+  list.Add(paving::Checkbox(kPropSwitchSides, false, Text(6395)));
+  list.Add(HeightRecord(kDefaultHeight));
+  list.Add(SpacingRecord(kDefaultPostSpacing));
+  list.Add(EditPointsRecord());
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType, QString::fromLatin1(kCurveItems),
+                                 QString(), 0));
+  return list;
+}
+
+void Guardrail::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, paving::TitleText(false, GuardrailName()), kUITitle, QString(),
+                        QString()));
+  list.Add(GuardrailGroup(kPropRailGroup, Text(kRailGroupId), false));
+  rail_.GetProps(list);
+  list.Add(GuardrailGroup(kPropPostGroup, Text(kPostGroupId), false));
+  post_.GetProps(list);
+  list.Add(GuardrailGroup(kPropOptionsGroup, Text(6229), true));
+  list.Add(paving::Checkbox(kPropSwitchSides, switchSides_, Text(6395)));
+  list.Add(HeightRecord(height_));
+  list.Add(SpacingRecord(postSpacing_));
+  list.Add(EditPointsRecord());
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(PropRecord::InitIndex(kPropCurveType, path_->GetCommonPointKind(), kUICurveType,
+                                 QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
+  list.Add(GuardrailGroup(kPropInfoGroup, Text(1928), false));
+  list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, path_->outline.GetLength(), 0),
+                      kUIStatic, Text(6310), QString()));
+}
+
+void Guardrail::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  // A material edit changes only what is bound at draw time.
+  if (rail_.SetProp(propertyId, text, blocks) || post_.SetProp(propertyId, text, blocks)) return;
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropSwitchSides:
+      switchSides_ = paving::ParsedFlag(text);
+      break;
+    case kPropHeight:
+      height_ = paving::ParsedFloat(text, height_);
+      break;
+    case kPropPostSpacing:
+      postSpacing_ = paving::ParsedFloat(text, postSpacing_);
+      break;
+    case kPropCurveType:
+      if (!path_->SetPointKindText(text, paving::UndoOf(blocks, undo))) return;
+      break;
+    default:
+      return;
+  }
+  Rebuild();
+}
+
+void Guardrail::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (rail_.GetProp(propertyId, out, blocks) || post_.GetProp(propertyId, out, blocks)) return;
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropSwitchSides:
+      out = PropIntText(switchSides_ ? 1 : 0);
+      break;
+    case kPropHeight:
+      out = PropFloatText(height_);
+      break;
+    case kPropPostSpacing:
+      out = PropFloatText(postSpacing_);
+      break;
+    case kPropCurveType:
+      path_->GetPointKindText(out, undo);
+      break;
+    default:
+      return;
+  }
+  paving::StoreUndo(blocks, undo);
+}
+
+PanelRequest Guardrail::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+// ---- Persistence.
+
+void Guardrail::Save(PersistStream& stream) {
+  Object::Save(stream);
+  rail_.Save(stream);
+  post_.Save(stream);
+  stream.WriteFloat("Height", height_);
+  stream.WriteFloat("PostSpacing", postSpacing_);
+  stream.WriteBool("SwitchSides", switchSides_);
+  path_->Save(stream);
+}
+
+void Guardrail::Load(PersistStream& stream) {
+  Object::Load(stream);
+  rail_.Load(stream);
+  post_.Load(stream);
+  paving::ReadFiniteFloat(stream, "Height", height_, height_);
+  paving::ReadFiniteFloat(stream, "PostSpacing", postSpacing_, postSpacing_);
+  stream.ReadBool("SwitchSides", switchSides_, false);
+  path_->Load(stream);
+  InitPathOptions();
+  Rebuild();
+}
+
+void CreatorGuardrail::BuildPropList() {
+  RegisterDefaultProps(kClassGuardrail, &Guardrail::ClassPropList());
+}
+
+namespace {
+CreatorGuardrail gGuardrailCreator;
+}  // namespace
+
+ControlCreator* GetCreatorGuardrail() { return &gGuardrailCreator; }
