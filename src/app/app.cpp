@@ -39,6 +39,7 @@
 #include "tools/tool.h"
 #include "tools/toolclasses.h"
 #include "tools/toolhooks.h"
+#include "ui/accentwiz.h"
 #include "ui/skinpainter.h"
 #include "ui/smallpanels.h"
 #include "ui/tooltip.h"
@@ -53,6 +54,7 @@
 #include "core/filemgr.h"
 #include "core/inputdispatch.h"
 #include "core/resource.h"
+#include "core/ramp.h"
 #include "core/resourceinfo.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
@@ -67,10 +69,17 @@
 #include "objects/buildings/building.h"
 #include "objects/buildings/buildinglight.h"
 #include "objects/general/accessory.h"
+#include "objects/general/roadaccessory.h"
+#include "objects/general/door.h"
 #include "objects/general/window.h"
+#include "objects/paving/accent.h"
 #include "objects/paving/edging.h"
+#include "objects/paving/roadstripe.h"
+#include "objects/paving/gardenpath.h"
+#include "objects/paving/guardrail.h"
 #include "objects/paving/patio.h"
 #include "objects/paving/patiostairs.h"
+#include "objects/paving/roaddecal.h"
 #include "objects/general/actor.h"
 #include "objects/general/livewalkcamera.h"
 #include "objects/general/picture.h"
@@ -547,17 +556,27 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorHeightMap());
     creators.push_back(GetCreatorRenderTerrain2());
     creators.push_back(GetCreatorRetWall());
+    creators.push_back(GetCreatorRamp());
     creators.push_back(GetCreatorPatio());
+    for (ControlCreator* c : {GetCreatorAccentObject(), GetCreatorAccentShape(),
+                              GetCreatorAccentStrip()})
+      creators.push_back(c);
     creators.push_back(GetCreatorEdging());
+    creators.push_back(GetCreatorRoadStripe());
+    creators.push_back(GetCreatorGuardrail());
     creators.push_back(GetCreatorPatioStairs());
     creators.push_back(GetCreatorDeck());
     creators.push_back(GetCreatorDeckStairs());
     creators.push_back(GetCreatorPicture());
     creators.push_back(GetCreatorText3D());
     creators.push_back(GetCreatorAccessory());
+    creators.push_back(GetCreatorRoadAccessory());
     creators.push_back(GetCreatorActor());
     creators.push_back(GetCreatorAreaGrader());
     creators.push_back(GetCreatorRegion());
+    creators.push_back(GetCreatorOverlay());
+    creators.push_back(GetCreatorRoadDecal());
+    creators.push_back(GetCreatorPath());
     creators.push_back(GetCreatorPathGrader());
     creators.push_back(GetCreatorLegacyPathGrader());
     creators.push_back(GetCreatorContour());
@@ -567,6 +586,7 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorBuilding());
     creators.push_back(GetCreatorWallObject());
     creators.push_back(GetCreatorWindow());
+    creators.push_back(GetCreatorDoor());
     creators.push_back(GetCreatorBuildingLight());
     RegisterAllCreators(registry, creators);
   }
@@ -595,6 +615,7 @@ bool App::InitInstance(const QStringList& arguments) {
   InstallToolHooks();
   InstallEntryDialogs();
   InstallPartMaterialsEditor();
+  accentwiz::InstallWizardFactory();
   // The house panel's edit modes (points, roof type) live on the houses.
   SetEditModeAccess(kClassBuilding,
                     {[](const Object& object) {

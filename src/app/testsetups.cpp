@@ -69,6 +69,7 @@ void InstallTestObjectSetups() {
   TestCommands::RegisterTestObjectSetup(kClassPicture, &SetUpPicture);
   TestCommands::SetTestBuildingSetup(&SetUpTestHouse);
   TestCommands::RegisterTestWallObjectSetup(kClassWindow, &SetUpWallObject);
+  TestCommands::RegisterTestWallObjectSetup(kClassDoor, &SetUpWallObject);
   TestCommands::RegisterTestWallObjectSetup(kClassBuildingLight, &SetUpHouseLight);
 }
 
@@ -77,5 +78,6 @@ void RemoveTestObjectSetups() {
   TestCommands::UnregisterTestObjectSetup(kClassPicture);
   TestCommands::SetTestBuildingSetup(nullptr);
   TestCommands::RegisterTestWallObjectSetup(kClassWindow, nullptr);
+  TestCommands::RegisterTestWallObjectSetup(kClassDoor, nullptr);
   TestCommands::RegisterTestWallObjectSetup(kClassBuildingLight, nullptr);
 }

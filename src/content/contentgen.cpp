@@ -119,11 +119,15 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateGroundSurfaces(out);
   GenerateBuildingSurfaces(out);
   GeneratePavingSurfaces(out);
+  GeneratePathSurfaces(out);
   GenerateSounds(out);
   GenerateToolbarIcons(out);
   GenerateSkin(out);
   GenerateObjectModels(out);
+  GenerateWashesAndHatches(out);
+  GenerateAccentStyles(out);
   GenerateLibraryPictures(out);
+  GenerateRoadDecals(out);
   GenerateHeightMaps(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();

@@ -83,6 +83,18 @@ void GenerateBuildingSurfaces(ContentWriter& out);
 void GeneratePavingSurfaces(ContentWriter& out);
 QStringList PavingTextureNames();
 QStringList EdgingTextureNames();
+// The garden path picker's surfaces (path/surface/<name>.jpg), copies of
+// the paving textures: after GeneratePavingSurfaces.
+void GeneratePathSurfaces(ContentWriter& out);
+QStringList PathSurfaceNames();
+// The accent styles of the accent wizard (accent/style/<name>.sty, Patio1
+// first) with their plan pictures (accent/style/preview/preview_<name>.bmp),
+// after the paving textures they show; the names in the order made.
+void GenerateAccentStyles(ContentWriter& out);
+// The colour washes (washes/<name>.jpg) and hatch patterns (hatch/<name>.jpg)
+// that close the material pickers' folder lists.
+void GenerateWashesAndHatches(ContentWriter& out);
+QStringList AccentStyleNames();
 // The ambient and default sounds.
 void GenerateSounds(ContentWriter& out);
 
@@ -100,6 +112,8 @@ void GenerateObjectModels(ContentWriter& out);
 // The remaining library pictures (water, effects, overlays, plant pictures
 // and symbols, height maps, logos) and the renaming table.
 void GenerateLibraryPictures(ContentWriter& out);
+// The road decal library's arrows and words.
+void GenerateRoadDecals(ContentWriter& out);
 // The sample height maps beside the library's first one.
 void GenerateHeightMaps(ContentWriter& out);
 

@@ -386,7 +386,9 @@ void GenerateObjectModels(ContentWriter& out) {
   objectmodels::GenerateDeckFenceModels(out);
   objectmodels::GenerateBuildingModels(out);
   objectmodels::GenerateWindowModels(out);
+  objectmodels::GenerateGarageDoorModels(out);
   objectmodels::GenerateSiteModels(out);
   objectmodels::GenerateAccessoryModels(out);
+  objectmodels::GenerateRoadAccessoryModels(out);
   objectmodels::GenerateStyleFiles(out);
 }

@@ -108,8 +108,10 @@ void WriteModel(ContentWriter& out, const QString& relative, Model& model);
 void GenerateDeckFenceModels(ContentWriter& out);
 void GenerateBuildingModels(ContentWriter& out);
 void GenerateWindowModels(ContentWriter& out);
+void GenerateGarageDoorModels(ContentWriter& out);
 void GenerateSiteModels(ContentWriter& out);
 void GenerateAccessoryModels(ContentWriter& out);
+void GenerateRoadAccessoryModels(ContentWriter& out);
 void GenerateStyleFiles(ContentWriter& out);
 
 }  // namespace objectmodels

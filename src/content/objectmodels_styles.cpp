@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/contentgen.h"
+#include "content/datafolderscope.h"
 #include "content/objectmodels_parts.h"
 #include "core/datastream.h"
 #include "core/objectmaterial.h"
@@ -168,6 +169,8 @@ QByteArray LightDefinition(const char* comment, const char* type, int inner, int
 }  // namespace
 
 void GenerateStyleFiles(ContentWriter& out) {
+  // The deck styles' material blocks write their textures as stored paths.
+  const DataFolderScope storedPaths(out);
   out.WriteFile(QStringLiteral("effect/pointlight.txt"),
                 LightDefinition("A lamp shining all round.", "Point", 360, 360, 6, 120));
   out.WriteFile(QStringLiteral("effect/spotlight.txt"),

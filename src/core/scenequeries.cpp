@@ -7,6 +7,7 @@
 #include "core/datastream.h"
 #include "core/filemgr.h"
 #include "core/object.h"
+#include "core/objectiterator.h"
 #include "core/persist.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
@@ -15,6 +16,7 @@
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
+#include "util/textutil.h"
 #include "util/units.h"
 
 namespace {
@@ -215,6 +217,17 @@ BoundingBox GetObjectsBounds(const std::vector<Object*>& objects) {
     result.Extend(box.max);
   }
   return result;
+}
+
+uint32_t NextScenePriority(uint32_t block, PriorityKind kind, const Object* skipped) {
+  std::vector<uint32_t> priorities;
+  SceneObjectIterator it;
+  while (Object* object = it.Next()) {
+    if (object == skipped) continue;
+    priorities.push_back(kind == PriorityKind::kRender ? object->GetRenderPriority()
+                                                       : object->GetUpdatePriority());
+  }
+  return NextPriorityInGroup(block, priorities);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 // small jobs on objects: the nearest object along a ray, the height of the
 // ground or of a walkable surface under a plan position, a file of objects
 // read into a list, the bounds of a list of objects, a value filled into a
-// label template, and the points where a per-point flag changes along a
-// polyline.
+// label template, the points where a per-point flag changes along a
+// polyline, and the next free priority of a priority group.
 //
 // Scene units are inches with y up; a plan position is (x, z). Every
 // output argument may be null. Without a scene nothing is hit.
@@ -99,6 +99,17 @@ bool LoadObjectFile(const QString& path, SceneObjectList& list, void* parent = n
 // The union of the objects' bounds; the empty box (minimum 9999999,
 // maximum -9999999) for an empty list. Null entries are passed over.
 BoundingBox GetObjectsBounds(const std::vector<Object*>& objects);
+
+// Which of an object's two priorities a priority query reads.
+enum class PriorityKind { kRender, kUpdate };
+
+// The next free priority of the block's group (its top byte) among the
+// current scene's objects: one more than the highest priority of that kind
+// in the group, or the group's start plus one when the group is empty. A
+// full group keeps its last value rather than run into the next group. The
+// skipped object, when given, is not counted (an object placing itself
+// again on top). Without a scene the answer is the group's start plus one.
+uint32_t NextScenePriority(uint32_t block, PriorityKind kind, const Object* skipped = nullptr);
 
 // ---- Texts and polylines.
 

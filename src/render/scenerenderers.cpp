@@ -20,6 +20,8 @@
 #include "objects/terrain/terrain.h"
 #include "render/accessoryfx.h"
 #include "render/actorhooks.h"
+#include "render/accentdraw.h"
+#include "render/attachedmeshes.h"
 #include "render/buildingbody.h"
 #include "render/deckbody.h"
 #include "render/deckstairsmesh.h"
@@ -29,8 +31,11 @@
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/edgingbody.h"
+#include "render/roadstripebody.h"
+#include "render/guardrailbody.h"
 #include "render/part.h"
 #include "render/patiostairsbody.h"
+#include "render/pathband.h"
 #include "render/patiobody.h"
 #include "render/picturebody.h"
 #include "render/renderbatch.h"
@@ -261,7 +266,12 @@ void RegisterSceneRenderers() {
   RegisterRenderBatch();
   RegisterRetWallBody();
   RegisterPatioBody();
+  RegisterAttachedMeshes();
+  RegisterAccentDraw();
+  RegisterPathBand();
   RegisterEdgingBody();
+  RegisterRoadStripeBody();
+  RegisterGuardrailBody();
   RegisterPatioStairsBody();
   RegisterBuildingBody();
   RegisterDeckBody();
@@ -285,7 +295,12 @@ void UnregisterSceneRenderers() {
   UnregisterRenderBatch();
   UnregisterRetWallBody();
   UnregisterPatioBody();
+  UnregisterAttachedMeshes();
+  UnregisterAccentDraw();
+  UnregisterPathBand();
   UnregisterEdgingBody();
+  UnregisterRoadStripeBody();
+  UnregisterGuardrailBody();
   UnregisterPatioStairsBody();
   UnregisterBuildingBody();
   UnregisterDeckBody();

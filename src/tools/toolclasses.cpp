@@ -1,11 +1,16 @@
 #include "tools/toolclasses.h"
 
+#include "tools/addaccenttools.h"
 #include "tools/addbandtools.h"
+#include "tools/adddoortool.h"
 #include "tools/adddeckstairstool.h"
 #include "tools/addgridtools.h"
+#include "tools/addoverlaytools.h"
 #include "tools/addshapetool.h"
 #include "tools/addshapetools.h"
 #include "tools/addpicturetools.h"
+#include "tools/addramptool.h"
+#include "tools/addroadaccessorytool.h"
 #include "tools/addslopetool.h"
 #include "tools/edgetools.h"
 #include "tools/fillettool.h"
@@ -34,12 +39,17 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendResizeOverlayToolCreators(creators);
   AppendAddShapeToolCreators(creators);
   AppendOutlineToolCreators(creators);
+  AppendAccentToolCreators(creators);
   AppendSlopeToolCreators(creators);
+  AppendRampToolCreators(creators);
   AppendBandToolCreators(creators);
   AppendTerrainRectToolCreators(creators);
   AppendPlacementToolCreators(creators);
+  AppendRoadAccessoryToolCreators(creators);
   AppendPictureTextToolCreators(creators);
+  AppendOverlayToolCreators(creators);
   AppendHostPlacementToolCreators(creators);
+  AppendAddDoorToolCreators(creators);
   AppendDeckStairsToolCreators(creators);
   AppendPanoramaToolCreators(creators);
   AppendLivewalkToolCreators(creators);

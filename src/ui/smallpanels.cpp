@@ -5,12 +5,16 @@
 #include "core/classes.h"
 #include "core/panelrequest.h"
 #include "objects/plan/cadsymbol.h"
+#include "ui/accentpanels.h"
 #include "ui/deckpanels.h"
 #include "ui/framecommands.h"
 #include "ui/livewalkcamerapropdlg.h"
 #include "ui/panelregistry.h"
+#include "ui/ramppanel.h"
 #include "ui/regionpanels.h"
 #include "ui/retwallpropdlg.h"
+#include "ui/roadaccessorypropdlg.h"
+#include "ui/smallshapepanels.h"
 #include "ui/terrainrectpanels.h"
 #include "ui/uilists.h"
 
@@ -196,6 +200,7 @@ std::vector<MakerSlot>& Slots() {
       {kClassCadCircle, &MakeCadShapeKindPanel},
       {kClassCadSymbol, &MakePanel<CadSymbolPropDlg>},
       {kClassAccessory, &MakePanel<AccessoryPropDlg>},
+      {kClassRoadAccessory, &MakePanel<RoadAccessoryPropDlg>},
       {kClassAreaGrader, &MakePanel<AreaGraderPropDlg>},
       {kClassBuilding, &MakePanel<BuildingPropDlg>},
       {kClassCad3DLabel, &MakePanel<Cad3DLabelPropDlg>},
@@ -237,6 +242,20 @@ std::vector<MakerSlot>& Slots() {
       {kClassOverlay, &MakePanel<OverlayPropDlg>},
       {kClassRoadDecal, &MakePanel<RoadDecalPropDlg>},
       {kClassPathGrader, &MakePanel<PathGraderPropDlg>},
+      {kClassAccentShape, &MakePanel<AccentShapePropDlg>},
+      {kClassAccentStrip, &MakePanel<AccentStripPropDlg>},
+      {kClassCurb, &MakePanel<CurbPropDlg>},
+      {kClassCurbRamp, &MakePanel<CurbRampPropDlg>},
+      {kClassRamp, &MakeRampPropDlg},
+      {kClassCylinder, &MakeCylinderPropDlg},
+      {kClassExtrusion, &MakePanel<ExtrusionPropDlg>},
+      {kClassDimension, &MakePanel<DimensionPropDlg>},
+      {kClassEdging, &MakePanel<EdgingPropDlg>},
+      {kClassHedge, &MakePanel<HedgePropDlg>},
+      {kClassPatioStairs, &MakePanel<PatioStairsPropDlg>},
+      {kClassRockBorder, &MakePanel<RockBorderPropDlg>},
+      {kClassRoadStripe, &MakePanel<RoadStripePropDlg>},
+      {kClassGroup, &MakeGroupPropDlg},
   };
   return table;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/sceneobjectlist.h"
 #include "ui/editmodes.h"
 #include "ui/materialsubpanels.h"
 #include "ui/propdlg.h"
@@ -153,6 +154,13 @@ bool ShowRow(const PropDlg& panel, int32_t id, bool visible);
 // Every selected object has a model, and all use the same model file
 // (names compared without regard to letter case). False for none.
 bool SelectionSharesModelFile(const std::vector<Object*>& selection);
+
+// Whether the scene edits points (its sub-object mode).
+bool SceneEditsPoints();
+// The selected points while the scene edits points; none otherwise.
+std::vector<SubObjectRef> SelectedPointsWhileEditing();
+// Points are being edited and some of them are selected.
+bool PointsSelectedWhileEditing();
 
 // ---- Shape panel members.
 

@@ -1,6 +1,6 @@
 // Scene queries: the three scene picks and their flags, surface heights in
 // every mode, object files, bounds of object lists, label templates and
-// flag transitions along polylines.
+// flag transitions along polylines, and the next free priority of a group.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clipboard.h"
@@ -58,9 +59,14 @@ class Plate : public Object {
     context.ReportHit(this, at, normal, t, -1, 0);
   }
 
+  uint32_t GetRenderPriority() const override { return renderPriority; }
+  uint32_t GetUpdatePriority() const override { return updatePriority; }
+
   float height = 0.0f;
   Point2 low{100.0f, 100.0f};
   Point2 high{500.0f, 500.0f};
+  uint32_t renderPriority = kObjectRenderPriority;
+  uint32_t updatePriority = kObjectUpdatePriority;
 };
 
 using Ground = Plate<kClassTerrain>;
@@ -336,6 +342,58 @@ TEST_F(SceneQueriesTest, ObjectsBoundsJoinTheBoxesAndStartEmpty) {
   const BoundingBox box = GetObjectsBounds({a, nullptr, b});
   EXPECT_EQ(box.min, Point3(-50, -4, 100));
   EXPECT_EQ(box.max, Point3(500, 12, 900));
+}
+
+TEST_F(SceneQueriesTest, NextPriorityTakesTheTopOfTheGroupOfItsKind) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> present;  // render, update
+    uint32_t block;
+    PriorityKind kind;
+    int skipped;  // the index of the object passed over, or -1
+    uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"an empty scene starts the group", {}, 0x2A000000u, PriorityKind::kRender, -1, 0x2A000001u},
+      {"the block's low bits are ignored", {}, 0x2A001234u, PriorityKind::kUpdate, -1, 0x2A000001u},
+      {"one above the highest of the group",
+       {{0x2A000005u, 0}, {0x2A000003u, 0}},
+       0x2A000000u, PriorityKind::kRender, -1, 0x2A000006u},
+      {"a priority at the group's start counts",
+       {{0x2A000000u, 0}},
+       0x2A000000u, PriorityKind::kRender, -1, 0x2A000001u},
+      {"other groups are not counted",
+       {{0x2BFFFFF0u, 0}, {0x29000009u, 0}},
+       0x2A000000u, PriorityKind::kRender, -1, 0x2A000001u},
+      {"a full group keeps its last value",
+       {{0x2AFFFFFFu, 0}},
+       0x2A000000u, PriorityKind::kRender, -1, 0x2AFFFFFFu},
+      {"the update kind reads update priorities",
+       {{0x2A000040u, 0x2A000007u}},
+       0x2A000000u, PriorityKind::kUpdate, -1, 0x2A000008u},
+      {"the render kind reads render priorities",
+       {{0x2A000040u, 0x2A000007u}},
+       0x2A000000u, PriorityKind::kRender, -1, 0x2A000041u},
+      {"the skipped object is passed over",
+       {{0x2A000009u, 0}, {0x2A000004u, 0}},
+       0x2A000000u, PriorityKind::kRender, 0, 0x2A000005u},
+      {"skipping the group's only object starts it again",
+       {{0x2A000009u, 0}},
+       0x2A000000u, PriorityKind::kRender, 0, 0x2A000001u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Slab*> added;
+    for (const auto& [render, update] : c.present) {
+      Slab* slab = Add<Slab>(0.0f, 0);
+      slab->renderPriority = render;
+      slab->updatePriority = update;
+      added.push_back(slab);
+    }
+    const Object* skipped = c.skipped >= 0 ? added[c.skipped] : nullptr;
+    EXPECT_EQ(NextScenePriority(c.block, c.kind, skipped), c.expected);
+    for (Slab* slab : added) scene->DetachObject(*slab, true);
+  }
 }
 
 TEST_F(SceneQueriesTest, ObjectFilesAreReadThroughTheFileManagers) {

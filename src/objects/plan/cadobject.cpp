@@ -1,9 +1,7 @@
 #include "objects/plan/cadobject.h"
 
-#include <vector>
-
-#include "core/objectiterator.h"
 #include "core/persist.h"
+#include "core/scenequeries.h"
 #include "geometry/clipflags.h"
 #include "objects/plan/planrender.h"
 #include "util/textutil.h"
@@ -89,10 +87,7 @@ bool CadObject::PlanScreenRect(ScreenRect& out) const {
 }
 
 uint32_t NextRenderPriority(uint32_t base) {
-  std::vector<uint32_t> priorities;
-  SceneObjectIterator objects;
-  while (Object* object = objects.Next()) priorities.push_back(object->GetRenderPriority());
-  return NextPriorityInGroup(base, priorities);
+  return NextScenePriority(base, PriorityKind::kRender);
 }
 
 PlanRebuildScheduler SetPlanRebuildScheduler(PlanRebuildScheduler scheduler) {

@@ -5,6 +5,7 @@
 
 #include "core/proprecord.h"
 #include "core/scene.h"
+#include "core/walkthroughstate.h"
 #include "geometry/angles.h"
 #include "geometry/curve.h"
 #include "geometry/pickcontext.h"
@@ -73,13 +74,6 @@ std::shared_ptr<PlanPicture> LoadCompassPicture() {
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer) return nullptr;
   return renderer->LoadPicture(QString::fromUtf16(kCompassPicture), kCompassTextureOptions);
-}
-
-bool IsWalkthroughRunning() {
-  if (const ObjectScene* scene = GetObjectScene(); scene && scene->IsWalkthroughRunning()) {
-    return true;
-  }
-  return GetAppServices()->IsWalkthroughRunning();
 }
 
 }  // namespace
@@ -171,7 +165,7 @@ void Compass::Draw(RenderContext* context) {
   if (!renderer || !model_) return;
   const CompassSettings* settings = g_compassSettings;
   if (settings && (settings->IsRenderingHighRes() || settings->IsRunFlagOn())) return;
-  if (IsWalkthroughRunning() || renderer->IsRenderingOffscreen(*context)) return;
+  if (WalkthroughRunningInSceneOrApp() || renderer->IsRenderingOffscreen(*context)) return;
   renderer->QueueModelDraw(*context, *model_, kDepthKey);
 }
 

@@ -1,0 +1,11 @@
+#include "core/walkthroughstate.h"
+
+#include "core/object.h"
+#include "util/appservices.h"
+
+bool WalkthroughRunningInSceneOrApp() {
+  if (const ObjectScene* scene = GetObjectScene(); scene && scene->IsWalkthroughRunning()) {
+    return true;
+  }
+  return GetAppServices()->IsWalkthroughRunning();
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Whether a walkthrough is under way, for drawing and rebuilding that stops
+// while one runs (plan symbols, overlays, terrain layers).
+
+// True when the registered scene says a walkthrough runs, or, whether or not
+// there is a scene, the application does.
+bool WalkthroughRunningInSceneOrApp();
