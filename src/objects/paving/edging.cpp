@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
-#include "core/renderbatch.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
@@ -15,9 +13,7 @@
 #include "objects/paving/edgingbody.h"
 #include "objects/paving/pavingprops.h"
 #include "objects/terrain/retwall.h"
-#include "platform/cformat.h"
 #include "platform/stringtable.h"
-#include "util/appservices.h"
 #include "util/units.h"
 
 namespace {
@@ -29,8 +25,6 @@ constexpr int kSurfacePaving = 2;
 constexpr float kFlattenLength = 36.0f;
 constexpr float kLowestGround = -3240.0f;
 constexpr float kHighestGround = 1800.0f;
-
-constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 
 QString EdgingName() { return QStringLiteral("Edging"); }
 
@@ -46,27 +40,17 @@ PropRecord EdgingGroup(int id, const QString& label, bool open) {
 }  // namespace
 
 Edging::Edging(int id, uint32_t serial)
-    : Object(id, serial),
-      path_(std::make_unique<Shape>(0)),
-      modelNumber_(GetAppServices()->NextRunningNumber()) {
+    : PathBodyObject(id, serial, "Edging", kObjectRaisedChanged, kPathKeys) {
   material_.Init(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
                  QStringLiteral("Material"), EdgingName(), kClassEdging, kMaterialFlags);
-  InitPathOptions();
+  InitHeightOptions();
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
 }
 
-Edging::~Edging() = default;
-
-void Edging::InitPathOptions() {
-  path_->SetMultiCurve(false);
-  // Dragging a point's tangent handle up or down changes its height.
+void Edging::InitHeightOptions() {
   path_->SetHeightOptions(kParamHeight, kParamHeight + 1, kParamHeight + 2, kMinHeight, kMaxHeight,
                           false);
 }
-
-bool Edging::IsClosed() const { return !path_->curves.empty() && path_->curves[0]->closed; }
-
-QString Edging::GetModelName() const { return platform::CFormat("Edging%u", modelNumber_); }
 
 void Edging::ApplyDefaults(const PropRecordList& defaults) {
   material_.SetTextureFromProps(defaults);
@@ -83,8 +67,8 @@ void Edging::InitFromPoints(const std::vector<Point3>& points, const std::vector
 }
 
 void Edging::InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) {
-  path_->CopyFrom(shape, 0);
-  InitPathOptions();
+  CopyPath(shape);
+  InitHeightOptions();
   if (defaults)
     ApplyDefaults(*defaults);
   else if (classId != kClassEdging)
@@ -100,9 +84,10 @@ void Edging::Rebuild() {
 }
 
 void Edging::BuildBody() {
-  if (body_.Sync(GetModelName(), true))
-    body_.Live()->Build(*this, MakeBuild(), *body_.GetModel(), *body_.GetFill());
-  UpdateBounds();
+  if (EdgingBodyMaker* maker = SyncBody(true))
+    maker->Build(*this, MakeBuild(), *body_.GetModel(), *body_.GetFill());
+  BoundingBox box;
+  bounds_ = body_.GetBounds(box) ? box : OutlineBounds();
   drapeOffset_ = bounds_.max.y;
   UpdateIndex();
 }
@@ -128,16 +113,6 @@ EdgingBuild Edging::MakeBuild() const {
   return build;
 }
 
-void Edging::UpdateBounds() {
-  BoundingBox box;
-  if (body_.GetBounds(box)) {
-    bounds_ = box;
-    return;
-  }
-  bounds_.Clear();
-  for (const Point3& p : path_->outline.points) bounds_.Extend(p);
-}
-
 // ---- The body.
 
 void Edging::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
@@ -146,65 +121,23 @@ void Edging::BindPartMaterial(ShaderState* state, const RenderMaterial* material
 
 void Edging::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
 
-void Edging::AddToRenderBatch(RenderBatch& batch) {
-  if (body_.Live()) batch.AddModel(*body_.GetModel());
-}
-
 void Edging::HitTest(PickContext& context) {
-  if (!context.Accepts(this)) return;
-  if (context.viewKind != 1 && context.viewKind != 5) return;
-  Point3 onPath;
-  int segment = 0;
-  // Within 8 pixels on screen.
-  const float distance = path_->outline.PickDistance(context, onPath, segment, 64.0f);
-  if (distance < kFarValue)
-    context.ReportHit(this, onPath, Point3(0.0f, 1.0f, 0.0f), distance, 0, 0);
-  body_.Pick(context, *this);
+  if (context.viewKind == 1 || context.viewKind == 5) PickPathThenBody(context);
 }
-
-bool Edging::GetScreenRect(ScreenRect& out, int) { return body_.GetScreenRect(out); }
-
-void Edging::CollectResources(std::vector<Resource*>& list) {
-  if (EdgingBodyMaker* maker = body_.Live())
-    maker->CollectResources(*this, *body_.GetModel(), list);
-}
-
-void Edging::AddToLightmap(LMapMgr& builder) { body_.AddToLightmap(builder); }
-
-void Edging::ClearLightmaps() { body_.ClearLightmaps(); }
 
 void Edging::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   scene->AddTextureToMaterialsList(QStringLiteral("Landscaping - Other"), EdgingName(),
                                    material_.GetMainMaterial().GetTextureName(),
-                                   PolylineLengthOf(path_->outline.points, IsClosed()),
+                                   OutlineLength(),
                                    static_cast<int>(ValueKind::Length));
 }
 
 // ---- Object operations.
 
-void Edging::Update() {
-  if (HasFlags(kObjectRaisedChanged)) Rebuild();
-}
-
-Matrix4 Edging::GetMatrix() const { return path_->xform; }
-
-void Edging::SetMatrix(const Matrix4& matrix) {
-  path_->xform = matrix;
-  Rebuild();
-}
-
 void Edging::BakeTransform(const Matrix4& matrix) {
-  if (!IsClosed()) switchSides_ = !switchSides_;
-  Object::BakeTransform(matrix);
-  Rebuild();
-}
-
-int Edging::EndUpdate() {
-  const int count = Object::EndUpdate();
-  Rebuild();
-  return count;
+  BakeSwitchingSides(matrix, switchSides_, !IsClosed());
 }
 
 // ---- Properties.
@@ -219,11 +152,7 @@ PropRecordList& Edging::ClassPropList() {
                            list, kClassEdging, kMaterialFlags);
   list.Add(EdgingGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
   list.Add(EdgingLength(kPropWidth, 4.0f, 1.0f, 60.0f, QStringLiteral("Wall width"), 24.0f));
-  list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType, QString::fromLatin1(kCurveItems),
-                                 QString(), 0));
+  AddClassPathRecords(list, kPathKeys, 1);
   list.Add(EdgingLength(kPropHeight, kDefaultHeight, kMinHeight, kMaxHeight,
                         QStringLiteral("Height"), 36.0f));
   return list;
@@ -236,18 +165,13 @@ void Edging::GetProps(PropRecordList& list) {
   material_.GetProps(list);
   list.Add(EdgingGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
   list.Add(EdgingLength(kPropWidth, width_, 1.0f, 60.0f, QStringLiteral("Width"), 24.0f));
-  list.Add(paving::Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
+  list.Add(ClosedRecord());
   list.Add(paving::Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
-  list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, path_->GetCommonPointKind(), kUICurveType,
-                                 QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
+  AddPathRecords(list);
   list.Add(EdgingLength(kPropHeight, path_->GetCommonPointParam(kParamHeight), kMinHeight,
                         kMaxHeight, QStringLiteral("Height"), 36.0f));
-  list.Add(EdgingGroup(kPropInfoGroup, QStringLiteral("Information"), false));
-  list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, path_->outline.GetLength(), 0),
-                      kUIStatic, QStringLiteral("Length"), QString()));
+  AddLengthInfo(list, kPropInfoGroup, QStringLiteral("Information"), EdgingName(), kPropLength,
+                QStringLiteral("Length"));
 }
 
 void Edging::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
@@ -260,23 +184,18 @@ void Edging::SetProp(int propertyId, const QString& text, const BlobList* blocks
     case kPropSwitchSides:
       switchSides_ = paving::ParsedFlag(text);
       break;
-    case kPropClosed:
-      path_->SetClosed(paving::ParsedFlag(text), false);
-      break;
-    case kPropCurveType:
-      if (!path_->SetPointKindText(text, paving::UndoOf(blocks, undo))) return;
-      break;
     case kPropHeight:
       if (!path_->SetPointParamText(kParamHeight, text, paving::UndoOf(blocks, undo))) return;
       break;
     default:
+      SetPathProp(propertyId, text, blocks);
       return;
   }
   Rebuild();
 }
 
 void Edging::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks)) return;
+  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks)) return;
   ShapeUndoData undo;
   switch (propertyId) {
     case kPropWidth:
@@ -285,12 +204,6 @@ void Edging::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     case kPropSwitchSides:
       out = PropIntText(switchSides_ ? 1 : 0);
       break;
-    case kPropClosed:
-      out = PropIntText(IsClosed() ? 1 : 0);
-      break;
-    case kPropCurveType:
-      path_->GetPointKindText(out, undo);
-      break;
     case kPropHeight:
       path_->GetPointParamText(kParamHeight, out, undo);
       break;
@@ -298,10 +211,6 @@ void Edging::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       return;
   }
   paving::StoreUndo(blocks, undo);
-}
-
-PanelRequest Edging::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
 }
 
 // ---- Persistence.
@@ -338,8 +247,8 @@ void Edging::Load(PersistStream& stream) {
     material_.CopyMainTextureToPlan();
     width_ = 4.0f;
   }
-  path_->Load(stream);
-  InitPathOptions();
+  ReadPath(stream);
+  InitHeightOptions();
   if (version < 100 && !path_->curves.empty()) {
     // Older files kept each point's width in parameter 0 and its height in
     // parameter 1; the strip takes the average width.

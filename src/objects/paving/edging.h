@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "core/creator.h"
-#include "core/object.h"
 #include "core/viewmaterial.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
-#include "objects/paving/bodylink.h"
 #include "objects/paving/edgingbody.h"
+#include "objects/paving/pathbodyobject.h"
 
 // What one build of the strip is asked to make.
 struct EdgingBuild {
@@ -32,7 +31,7 @@ struct EdgingBuild {
   bool closed = false;
 };
 
-class Edging : public Object {
+class Edging : public PathBodyObject<Edging, EdgingBodyMaker, &GetEdgingBodyMaker> {
  public:
   static constexpr int kClassId = kClassEdging;
   static constexpr int32_t kVersion = 101;
@@ -55,48 +54,34 @@ class Edging : public Object {
   static constexpr int kPropHeight = 18;
   static constexpr int kPropInfoGroup = 19;
   static constexpr int kPropLength = 20;
+  static constexpr PathKeys kPathKeys{kPropClosed, kPropEditPoints, kPropShapeOptions,
+                                      kPropCurveType};
 
   static constexpr const char* kTexture = "data\\retwall\\stone486.jpg";
   static constexpr const char* kFolders = "#material,data\\retwall\\,data\\washes\\,data\\hatch\\";
   static constexpr uint32_t kMaterialFlags = 248;
 
   Edging(int id, uint32_t serial);
-  ~Edging() override;
 
-  int GetClassId() const override { return kClassId; }
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
-  // The path follows ground that was raised or lowered under it.
-  void Update() override;
 
-  BoundingBox GetBounds() const override { return bounds_; }
-  Matrix4 GetMatrix() const override;
-  void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return path_.get(); }
   // A mirrored open strip keeps its body on the same side of the path.
   void BakeTransform(const Matrix4& matrix) override;
-  int EndUpdate() override;
   void GetAssetName(QString& out) const override {
     out = material_.GetMainMaterial().GetTextureName();
   }
 
   void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
   void DrawOnTerrain(RenderContext& context, bool deferred) override;
-  Model* GetModel() const override { return body_.GetModel(); }
   FillMesh* GetDraper() const override { return body_.GetFill(); }
   const ViewMaterial* GetViewMaterial() const override { return &material_; }
   float GetDrapeOffset() const override { return drapeOffset_; }
-  void AddToRenderBatch(RenderBatch& batch) override;
   // Perspective (kind 1) and kind 5 picks only: the path within 8 pixels,
   // then the model.
   void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
-  void CollectResources(std::vector<Resource*>& list) override;
-  void AddToLightmap(LMapMgr& builder) override;
-  void ClearLightmaps() override;
   // "Edging" in "Landscaping - Other", as long as the path.
   void AddToMaterialsList() override;
-  QString GetModelName() const;
 
   // One curve through the points, the add tool's options applied, every
   // point at the options' height; then a rebuild.
@@ -108,34 +93,28 @@ class Edging : public Object {
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
 
   // Sets the path on the ground (surface kind 2) plus each point's height
   // and, outside an update, builds the strip.
-  void Rebuild();
+  void Rebuild() override;
   EdgingBuild MakeBuild() const;
 
   float GetWidth() const { return width_; }
   bool GetSwitchSides() const { return switchSides_; }
-  bool IsClosed() const;
   ViewMaterial& GetMaterial() { return material_; }
 
  private:
-  void InitPathOptions();
+  // Dragging a point's tangent handle up or down changes its height.
+  void InitHeightOptions();
   void ApplyDefaults(const PropRecordList& defaults);
   // The strip built from the path as it stands, the bounds and the
   // scene index refreshed.
   void BuildBody();
-  void UpdateBounds();
 
-  std::unique_ptr<Shape> path_;
   float width_ = 4.0f;
   ViewMaterial material_;
   bool switchSides_ = false;
   float drapeOffset_ = 0.0f;
-  BoundingBox bounds_;
-  uint32_t modelNumber_ = 0;
-  BodyLink<EdgingBodyMaker, &GetEdgingBodyMaker> body_;
 };
 
 class CreatorEdging final : public ClassCreator<Edging> {

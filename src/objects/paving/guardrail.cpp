@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
-#include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
-#include "core/renderbatch.h"
 #include "core/scene.h"
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/random.h"
 #include "objects/paving/pavingprops.h"
-#include "platform/cformat.h"
 #include "platform/stringtable.h"
-#include "util/appservices.h"
 #include "util/units.h"
 
 namespace {
@@ -35,8 +31,6 @@ constexpr int kMaterialsCategoryId = 7238;  // "Road"
 constexpr int kMaterialsItemId = 8209;      // "Guardrail"
 constexpr int kLengthValueKind = 1;
 
-constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
-
 QString Text(int id) { return platform::LoadString(id); }
 QString GuardrailName() { return Text(kNameId); }
 QString ClassName() { return QStringLiteral("Guardrail"); }
@@ -55,31 +49,17 @@ PropRecord SpacingRecord(float value) {
                               24.0f, 144.0f);
 }
 
-PropRecord EditPointsRecord() {
-  return PropRecord(Guardrail::kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"),
-                    QString());
-}
-
 }  // namespace
 
 Guardrail::Guardrail(int id, uint32_t serial)
-    : Object(id, serial),
-      path_(std::make_unique<Shape>(0)),
-      modelNumber_(GetAppServices()->NextRunningNumber()) {
+    : PathBodyObject(id, serial, "Guardrail", kObjectRaisedChanged, kPathKeys) {
   rail_.Init(kPropRailMaterial, QString::fromLatin1(kRailTexture), QString::fromLatin1(kRailFolders),
              Text(kRailLabelId), Text(kRailCategoryId), kClassGuardrail, 0, kMaterialHideFlags);
   post_.Init(kPropPostMaterial, QString::fromLatin1(kPostTexture), QString::fromLatin1(kPostFolders),
              Text(kPostLabelId), Text(kPostCategoryId), kClassGuardrail, 0, kMaterialHideFlags);
-  InitPathOptions();
   // A profile that failed to load is tried again by the next guardrail.
   if (SharedGuardrailProfile().IsEmpty()) LoadGuardrailProfile(QString::fromLatin1(kProfilePath));
 }
-
-Guardrail::~Guardrail() = default;
-
-void Guardrail::InitPathOptions() { path_->SetMultiCurve(false); }
-
-QString Guardrail::GetModelName() const { return platform::CFormat("Guardrail%u", modelNumber_); }
 
 void Guardrail::InitFromPoints(const std::vector<Point3>& points,
                                const std::vector<int32_t>& kinds, const PropRecordList& defaults) {
@@ -93,8 +73,7 @@ void Guardrail::InitFromPoints(const std::vector<Point3>& points,
 }
 
 void Guardrail::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
-  path_->CopyFrom(shape, 0);
-  InitPathOptions();
+  CopyPath(shape);
   path_->SetClosed(false, false);
   if (defaults) {
     rail_.ApplyDefaultProps(*defaults);
@@ -133,8 +112,7 @@ void Guardrail::BuildModel() {
     for (const Vertex& v : builder->Vertices()) bounds_.Extend(Point3(v.x, v.y, v.z));
   if (!bounds_.IsValid())
     for (const Point3& p : path_->outline.points) bounds_.Extend(p);
-  if (body_.Sync(GetModelName(), false))
-    body_.Live()->Build(*this, geometry, *body_.GetModel());
+  if (GuardrailBodyMaker* maker = SyncBody(false)) maker->Build(*this, geometry, *body_.GetModel());
 }
 
 // ---- The body.
@@ -147,32 +125,9 @@ void Guardrail::BindPartMaterial(ShaderState* state, const RenderMaterial* mater
     rail_.Apply(*state, *material);
 }
 
-void Guardrail::AddToRenderBatch(RenderBatch& batch) {
-  if (body_.Live()) batch.AddModel(*body_.GetModel());
-}
-
 void Guardrail::HitTest(PickContext& context) {
-  if (context.viewKind != 1 && context.viewKind != 5) return;
-  if (!context.Accepts(this)) return;
-  Point3 onPath;
-  int segment = 0;
-  // Within 8 pixels on screen.
-  const float distance = path_->outline.PickDistance(context, onPath, segment, 64.0f);
-  if (distance < kFarValue)
-    context.ReportHit(this, onPath, Point3(0.0f, 1.0f, 0.0f), distance, 0, 0);
-  body_.Pick(context, *this);
+  if (context.viewKind == 1 || context.viewKind == 5) PickPathThenBody(context);
 }
-
-bool Guardrail::GetScreenRect(ScreenRect& out, int) { return body_.GetScreenRect(out); }
-
-void Guardrail::CollectResources(std::vector<Resource*>& list) {
-  if (GuardrailBodyMaker* maker = body_.Live())
-    maker->CollectResources(*this, *body_.GetModel(), list);
-}
-
-void Guardrail::AddToLightmap(LMapMgr& builder) { body_.AddToLightmap(builder); }
-
-void Guardrail::ClearLightmaps() { body_.ClearLightmaps(); }
 
 void Guardrail::AddToMaterialsList() {
   Scene* scene = GetScene();
@@ -183,27 +138,8 @@ void Guardrail::AddToMaterialsList() {
 
 // ---- Object operations.
 
-void Guardrail::Update() {
-  if (HasFlags(kObjectRaisedChanged)) Rebuild();
-}
-
-Matrix4 Guardrail::GetMatrix() const { return path_->xform; }
-
-void Guardrail::SetMatrix(const Matrix4& matrix) {
-  path_->xform = matrix;
-  Rebuild();
-}
-
 void Guardrail::BakeTransform(const Matrix4& matrix) {
-  switchSides_ = !switchSides_;
-  Object::BakeTransform(matrix);
-  Rebuild();
-}
-
-int Guardrail::EndUpdate() {
-  const int count = Object::EndUpdate();
-  Rebuild();
-  return count;
+  BakeSwitchingSides(matrix, switchSides_, true);
 }
 
 // ---- Properties.
@@ -225,10 +161,7 @@ PropRecordList& Guardrail::ClassPropList() {
   list.Add(paving::Checkbox(kPropSwitchSides, false, Text(6395)));
   list.Add(HeightRecord(kDefaultHeight));
   list.Add(SpacingRecord(kDefaultPostSpacing));
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType, QString::fromLatin1(kCurveItems),
-                                 QString(), 0));
+  AddClassPathRecords(list, kPathKeys, 1);
   return list;
 }
 
@@ -244,19 +177,13 @@ void Guardrail::GetProps(PropRecordList& list) {
   list.Add(paving::Checkbox(kPropSwitchSides, switchSides_, Text(6395)));
   list.Add(HeightRecord(height_));
   list.Add(SpacingRecord(postSpacing_));
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, path_->GetCommonPointKind(), kUICurveType,
-                                 QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
-  list.Add(GuardrailGroup(kPropInfoGroup, Text(1928), false));
-  list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, path_->outline.GetLength(), 0),
-                      kUIStatic, Text(6310), QString()));
+  AddPathRecords(list);
+  AddLengthInfo(list, kPropInfoGroup, Text(1928), ClassName(), kPropLength, Text(6310));
 }
 
 void Guardrail::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   // A material edit changes only what is bound at draw time.
   if (rail_.SetProp(propertyId, text, blocks) || post_.SetProp(propertyId, text, blocks)) return;
-  ShapeUndoData undo;
   switch (propertyId) {
     case kPropSwitchSides:
       switchSides_ = paving::ParsedFlag(text);
@@ -267,18 +194,17 @@ void Guardrail::SetProp(int propertyId, const QString& text, const BlobList* blo
     case kPropPostSpacing:
       postSpacing_ = paving::ParsedFloat(text, postSpacing_);
       break;
-    case kPropCurveType:
-      if (!path_->SetPointKindText(text, paving::UndoOf(blocks, undo))) return;
-      break;
     default:
+      SetPathProp(propertyId, text, blocks);
       return;
   }
   Rebuild();
 }
 
 void Guardrail::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (rail_.GetProp(propertyId, out, blocks) || post_.GetProp(propertyId, out, blocks)) return;
-  ShapeUndoData undo;
+  if (rail_.GetProp(propertyId, out, blocks) || post_.GetProp(propertyId, out, blocks) ||
+      GetPathProp(propertyId, out, blocks))
+    return;
   switch (propertyId) {
     case kPropSwitchSides:
       out = PropIntText(switchSides_ ? 1 : 0);
@@ -289,17 +215,9 @@ void Guardrail::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     case kPropPostSpacing:
       out = PropFloatText(postSpacing_);
       break;
-    case kPropCurveType:
-      path_->GetPointKindText(out, undo);
-      break;
     default:
-      return;
+      break;
   }
-  paving::StoreUndo(blocks, undo);
-}
-
-PanelRequest Guardrail::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
 }
 
 // ---- Persistence.
@@ -321,8 +239,7 @@ void Guardrail::Load(PersistStream& stream) {
   paving::ReadFiniteFloat(stream, "Height", height_, height_);
   paving::ReadFiniteFloat(stream, "PostSpacing", postSpacing_, postSpacing_);
   stream.ReadBool("SwitchSides", switchSides_, false);
-  path_->Load(stream);
-  InitPathOptions();
+  ReadPath(stream);
   Rebuild();
 }
 

@@ -13,16 +13,15 @@
 #include <vector>
 
 #include "core/creator.h"
-#include "core/object.h"
 #include "core/objectmaterial.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
-#include "objects/paving/bodylink.h"
 #include "objects/paving/guardrailbody.h"
 #include "objects/paving/guardrailgeometry.h"
+#include "objects/paving/pathbodyobject.h"
 
-class Guardrail : public Object {
+class Guardrail : public PathBodyObject<Guardrail, GuardrailBodyMaker, &GetGuardrailBodyMaker> {
  public:
   static constexpr int kClassId = kClassGuardrail;
 
@@ -41,6 +40,7 @@ class Guardrail : public Object {
   static constexpr int kPropCurveType = 25;
   static constexpr int kPropInfoGroup = 26;
   static constexpr int kPropLength = 27;
+  static constexpr PathKeys kPathKeys{kNoKey, kPropEditPoints, kPropShapeOptions, kPropCurveType};
 
   static constexpr float kDefaultHeight = 29.0f;
   static constexpr float kDefaultPostSpacing = 75.0f;
@@ -52,36 +52,20 @@ class Guardrail : public Object {
   static constexpr const char* kProfilePath = "data\\road\\data\\guardrail.shp";
 
   Guardrail(int id, uint32_t serial);
-  ~Guardrail() override;
 
-  int GetClassId() const override { return kClassId; }
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
-  // The line follows ground that was raised or lowered under it.
-  void Update() override;
 
-  BoundingBox GetBounds() const override { return bounds_; }
-  Matrix4 GetMatrix() const override;
-  void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return path_.get(); }
   // Mirroring keeps the posts on the same side as seen after the mirror.
   void BakeTransform(const Matrix4& matrix) override;
-  int EndUpdate() override;
 
   // Posts and blocks take the post material, everything else the rail's.
   void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
-  Model* GetModel() const override { return body_.GetModel(); }
-  void AddToRenderBatch(RenderBatch& batch) override;
   // Perspective (kind 1) and kind 5 picks only: the line within 8 pixels,
   // then the model.
   void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
-  void CollectResources(std::vector<Resource*>& list) override;
-  void AddToLightmap(LMapMgr& builder) override;
-  void ClearLightmaps() override;
   // "Guardrail" under "Road", as long as the line.
   void AddToMaterialsList() override;
-  QString GetModelName() const;
 
   // One open curve through the points, the add tool's options applied;
   // then a rebuild.
@@ -93,10 +77,9 @@ class Guardrail : public Object {
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
 
   // Sets the line on the ground and, outside an update, builds the model.
-  void Rebuild();
+  void Rebuild() override;
   // The rail path as built: the line on the ground, reversed with
   // SwitchSides.
   std::vector<Point3> BuildPath() const;
@@ -112,20 +95,15 @@ class Guardrail : public Object {
   int GetBuildCount() const { return buildCount_; }
 
  private:
-  void InitPathOptions();
   void BuildModel();
 
-  std::unique_ptr<Shape> path_;
   float height_ = kDefaultHeight;
   float postSpacing_ = kDefaultPostSpacing;
   bool switchSides_ = false;
   ObjectMaterial rail_;
   ObjectMaterial post_;
-  BoundingBox bounds_;
   std::vector<GuardrailPost> posts_;
   int buildCount_ = 0;
-  uint32_t modelNumber_ = 0;
-  BodyLink<GuardrailBodyMaker, &GetGuardrailBodyMaker> body_;
 };
 
 class CreatorGuardrail final : public ClassCreator<Guardrail> {

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
-#include "core/renderbatch.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
@@ -16,16 +14,12 @@
 #include "objects/paving/patio.h"
 #include "objects/paving/patiostairsbody.h"
 #include "objects/paving/pavingprops.h"
-#include "platform/cformat.h"
 #include "platform/stringtable.h"
-#include "util/appservices.h"
 #include "util/units.h"
 
 namespace {
 
 constexpr int kSurfaceOwnHeight = 0;
-
-constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 
 using paving::Checkbox;
 using paving::LengthRecord;
@@ -53,22 +47,11 @@ void AddSizeRecords(PropRecordList& list, float rise, float run, float elevation
 }  // namespace
 
 PatioStairs::PatioStairs(int id, uint32_t serial)
-    : Object(id, serial),
-      path_(std::make_unique<Shape>(0)),
-      modelNumber_(GetAppServices()->NextRunningNumber()) {
+    : PathBodyObject(id, serial, "PatioStairs", kObjectRaisedChanged, kPathKeys) {
   material_.Init(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
                  QStringLiteral("Material"), QString::fromLatin1(Patio::kCategory),
                  kClassPatioStairs, kMaterialFlags);
-  path_->SetMultiCurve(false);
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows | kObjectSecondarySurface, true);
-}
-
-PatioStairs::~PatioStairs() = default;
-
-bool PatioStairs::IsClosed() const { return !path_->curves.empty() && path_->curves[0]->closed; }
-
-QString PatioStairs::GetModelName() const {
-  return platform::CFormat("PatioStairs%u", modelNumber_);
 }
 
 void PatioStairs::ApplyDefaults(const PropRecordList& defaults) {
@@ -90,8 +73,7 @@ void PatioStairs::InitFromPoints(const std::vector<Point3>& points,
 }
 
 void PatioStairs::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
-  path_->CopyFrom(shape, 0);
-  path_->SetMultiCurve(false);
+  CopyPath(shape);
   if (defaults) {
     material_.SetTextureFromProps(*defaults);
     ApplyDefaults(*defaults);
@@ -108,8 +90,8 @@ void PatioStairs::Rebuild() {
   stepCount_ = 0;
   planLines_.clear();
   BoundingBox box;
-  if (body_.Sync(GetModelName(), false)) {
-    stepCount_ = body_.Live()->Build(*this, MakeBuild(), *body_.GetModel(), planLines_);
+  if (PatioStairsBodyMaker* maker = SyncBody(false)) {
+    stepCount_ = maker->Build(*this, MakeBuild(), *body_.GetModel(), planLines_);
     if (!body_.GetBounds(box)) box.Clear();
   }
   if (box.min.x > box.max.x)
@@ -142,18 +124,11 @@ void PatioStairs::DrawFootprint(RenderContext& context) {
   paving::DrawStyledPlanLines(context, material_, planLines_, false, planHeight_, false);
 }
 
-void PatioStairs::AddToRenderBatch(RenderBatch& batch) {
-  if (body_.Live()) batch.AddModel(*body_.GetModel());
-}
-
 void PatioStairs::HitTest(PickContext& context) {
   if (context.viewKind == 7 || !context.Accepts(this)) return;
   const Point3 up(0.0f, 1.0f, 0.0f);
   if (context.viewKind == 1) {
-    Point3 onPath;
-    int segment = 0;
-    const float distance = path_->outline.PickDistance(context, onPath, segment, 64.0f);
-    if (distance < kFarValue) context.ReportHit(this, onPath, up, distance, 0, 0);
+    PickPath(context);
     if (IsClosed()) {
       Plane ground;
       ground.b = 1.0f;
@@ -167,17 +142,6 @@ void PatioStairs::HitTest(PickContext& context) {
   body_.Pick(context, *this);
 }
 
-bool PatioStairs::GetScreenRect(ScreenRect& out, int) { return body_.GetScreenRect(out); }
-
-void PatioStairs::CollectResources(std::vector<Resource*>& list) {
-  if (PatioStairsBodyMaker* maker = body_.Live())
-    maker->CollectResources(*this, *body_.GetModel(), list);
-}
-
-void PatioStairs::AddToLightmap(LMapMgr& builder) { body_.AddToLightmap(builder); }
-
-void PatioStairs::ClearLightmaps() { body_.ClearLightmaps(); }
-
 void PatioStairs::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
@@ -190,20 +154,11 @@ void PatioStairs::AddToMaterialsList() {
 
 void PatioStairs::Update() {
   if (Scene* scene = GetScene(); scene && scene->IsWalkthroughRunning()) return;
-  if (HasFlags(kObjectRaisedChanged)) Rebuild();
-}
-
-Matrix4 PatioStairs::GetMatrix() const { return path_->xform; }
-
-void PatioStairs::SetMatrix(const Matrix4& matrix) {
-  path_->xform = matrix;
-  Rebuild();
+  PathBodyObject::Update();
 }
 
 void PatioStairs::BakeTransform(const Matrix4& matrix) {
-  if (!IsClosed()) switchSides_ = !switchSides_;
-  Object::BakeTransform(matrix);
-  Rebuild();
+  BakeSwitchingSides(matrix, switchSides_, !IsClosed());
 }
 
 void PatioStairs::GetAnchor(Point3& out) const {
@@ -214,12 +169,6 @@ void PatioStairs::GetAnchor(Point3& out) const {
 void PatioStairs::Move(const Matrix4& start, const Point3& anchor, const Point3& offset,
                        bool vertical, bool snap) {
   SetMatrix(paving::DraggedMatrix(start, anchor, offset, vertical, snap, elevation_));
-}
-
-int PatioStairs::EndUpdate() {
-  const int count = Object::EndUpdate();
-  Rebuild();
-  return count;
 }
 
 // ---- Properties.
@@ -235,11 +184,7 @@ PropRecordList& PatioStairs::ClassPropList() {
                            kMaterialFlags);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options")));
   AddSizeRecords(list, 7.0f, 11.0f, 36.0f, true, 36.0f);
-  list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, 0, kUICurveType, QString::fromLatin1(kCurveItems),
-                                 QString(), 0));
+  AddClassPathRecords(list, kPathKeys, 0);
   return list;
 }
 
@@ -250,18 +195,13 @@ void PatioStairs::GetProps(PropRecordList& list) {
   material_.GetProps(list);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options")));
   AddSizeRecords(list, rise_, run_, elevation_, autoTotalRise_, totalRise_);
-  list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
+  list.Add(ClosedRecord());
   list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
-  list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, path_->GetCommonPointKind(), kUICurveType,
-                                 QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
+  AddPathRecords(list);
 }
 
 void PatioStairs::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (material_.SetProp(propertyId, text, blocks)) return;
-  ShapeUndoData undo;
   switch (propertyId) {
     case kPropRise:
       rise_ = paving::ParsedFloat(text, rise_);
@@ -281,21 +221,15 @@ void PatioStairs::SetProp(int propertyId, const QString& text, const BlobList* b
     case kPropSwitchSides:
       switchSides_ = paving::ParsedFlag(text);
       break;
-    case kPropClosed:
-      path_->SetClosed(paving::ParsedFlag(text), false);
-      break;
-    case kPropCurveType:
-      if (!path_->SetPointKindText(text, paving::UndoOf(blocks, undo))) return;
-      break;
     default:
+      SetPathProp(propertyId, text, blocks);
       return;
   }
   Rebuild();
 }
 
 void PatioStairs::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks)) return;
-  ShapeUndoData undo;
+  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks)) return;
   switch (propertyId) {
     case kPropRise:
       out = PropFloatText(rise_);
@@ -312,23 +246,12 @@ void PatioStairs::GetProp(int propertyId, QString& out, BlobList* blocks) const 
     case kPropAutoTotalRise:
       out = PropIntText(autoTotalRise_ ? 1 : 0);
       break;
-    case kPropClosed:
-      out = PropIntText(IsClosed() ? 1 : 0);
-      break;
     case kPropSwitchSides:
       out = PropIntText(switchSides_ ? 1 : 0);
       break;
-    case kPropCurveType:
-      path_->GetPointKindText(out, undo);
-      break;
     default:
-      return;
+      break;
   }
-  paving::StoreUndo(blocks, undo);
-}
-
-PanelRequest PatioStairs::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
 }
 
 // ---- Persistence.
@@ -358,8 +281,7 @@ void PatioStairs::Load(PersistStream& stream) {
     paving::ReadFiniteFloat(stream, "TotalRise", totalRise_, 0.0f);
     stream.ReadBool("SwitchSides", switchSides_, false);
     material_.Load(stream);
-    path_->Load(stream);
-    path_->SetMultiCurve(false);
+    ReadPath(stream);
   } else {
     LoadAttached(stream);
   }

@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "core/creator.h"
-#include "core/object.h"
 #include "core/viewmaterial.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
-#include "objects/paving/bodylink.h"
+#include "objects/paving/pathbodyobject.h"
 #include "objects/paving/patiostairsbody.h"
 
 // What one build of the flight is asked to make.
@@ -33,7 +32,8 @@ struct PatioStairsBuild {
   bool switchSides = false;
 };
 
-class PatioStairs : public Object {
+class PatioStairs
+    : public PathBodyObject<PatioStairs, PatioStairsBodyMaker, &GetPatioStairsBodyMaker> {
  public:
   static constexpr int kClassId = kClassPatioStairs;
   static constexpr int32_t kVersion = 300;
@@ -55,6 +55,8 @@ class PatioStairs : public Object {
   static constexpr int kPropEditPoints = 19;
   static constexpr int kPropShapeOptions = 20;
   static constexpr int kPropCurveType = 21;
+  static constexpr PathKeys kPathKeys{kPropClosed, kPropEditPoints, kPropShapeOptions,
+                                      kPropCurveType};
 
   static constexpr const char* kTexture = "data\\region\\paver132.jpg";
   static constexpr const char* kFolders =
@@ -62,25 +64,19 @@ class PatioStairs : public Object {
   static constexpr uint32_t kMaterialFlags = 248;
 
   PatioStairs(int id, uint32_t serial);
-  ~PatioStairs() override;
 
-  int GetClassId() const override { return kClassId; }
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
+  // Nothing is rebuilt while the walkthrough runs.
   void Update() override;
 
-  BoundingBox GetBounds() const override { return bounds_; }
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
   uint32_t GetRenderPriority() const override { return kRenderPriority; }
-  Matrix4 GetMatrix() const override;
-  void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return path_.get(); }
   // A mirrored open flight keeps descending to the same side.
   void BakeTransform(const Matrix4& matrix) override;
   void GetAnchor(Point3& out) const override;
   void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
             bool snap) override;
-  int EndUpdate() override;
   void GetAssetName(QString& out) const override {
     out = material_.GetMainMaterial().GetTextureName();
   }
@@ -89,18 +85,13 @@ class PatioStairs : public Object {
   void DrawOnTerrain(RenderContext& context, bool deferred) override;
   // The step edges at the plan height in the material's plan line style.
   void DrawFootprint(RenderContext& context) override;
-  Model* GetModel() const override { return body_.GetModel(); }
   const ViewMaterial* GetViewMaterial() const override { return &material_; }
   float GetDrapeOffset() const override { return planHeight_; }
-  void AddToRenderBatch(RenderBatch& batch) override;
+  // Every pick but kind 7: the model; in line picks (kind 1) also the path
+  // within 8 pixels and, when closed, the area inside it on the ground.
   void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
-  void CollectResources(std::vector<Resource*>& list) override;
-  void AddToLightmap(LMapMgr& builder) override;
-  void ClearLightmaps() override;
   // "Patio Stairs" in "Building", counted in steps.
   void AddToMaterialsList() override;
-  QString GetModelName() const;
 
   // The add tool's options from `defaults`, the texture from the class's
   // own list, one curve through the points; then a rebuild.
@@ -112,11 +103,10 @@ class PatioStairs : public Object {
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
 
   // The path on the ground, the top height and, outside an update, the
   // flight.
-  void Rebuild();
+  void Rebuild() override;
   PatioStairsBuild MakeBuild() const;
 
   float GetRise() const { return rise_; }
@@ -126,7 +116,6 @@ class PatioStairs : public Object {
   bool GetAutoTotalRise() const { return autoTotalRise_; }
   float GetTotalRise() const { return totalRise_; }
   bool GetSwitchSides() const { return switchSides_; }
-  bool IsClosed() const;
   float GetTop() const { return top_; }
   int32_t GetStepCount() const { return stepCount_; }
   const std::vector<Polyline>& GetPlanLines() const { return planLines_; }
@@ -138,7 +127,6 @@ class PatioStairs : public Object {
   void LoadAttached(PersistStream& stream);
 
   ViewMaterial material_;
-  std::unique_ptr<Shape> path_;
   float rise_ = 0.0f;
   float run_ = 0.0f;
   float elevation_ = 0.0f;
@@ -149,9 +137,6 @@ class PatioStairs : public Object {
   std::vector<Polyline> planLines_;
   float planHeight_ = 0.0f;
   float top_ = 0.0f;
-  BoundingBox bounds_;
-  uint32_t modelNumber_ = 0;
-  BodyLink<PatioStairsBodyMaker, &GetPatioStairsBodyMaker> body_;
 };
 
 class CreatorPatioStairs final : public ClassCreator<PatioStairs> {

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
-#include "core/renderbatch.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "objects/paving/pavingprops.h"
-#include "platform/cformat.h"
-#include "util/appservices.h"
 #include "util/units.h"
 
 namespace {
@@ -25,8 +21,6 @@ constexpr int kSurfaceTerrain = 1;
 constexpr int kRoadCategoryId = 7238;
 constexpr int kRoadStripeItemId = 8201;
 constexpr int kLengthQuantity = 1;
-
-constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 
 QString StripeName() { return QStringLiteral("Road Stripe"); }
 QString ClassName() { return QStringLiteral("RoadStripe"); }
@@ -59,20 +53,11 @@ void AddOptionRecords(PropRecordList& list, uint32_t color, float transp, float 
 }  // namespace
 
 RoadStripe::RoadStripe(int id, uint32_t serial)
-    : Object(id, serial),
-      path_(std::make_unique<Shape>(0)),
-      modelNumber_(GetAppServices()->NextRunningNumber()) {
-  path_->SetMultiCurve(false);
+    : PathBodyObject(id, serial, "RoadStripe", kObjectTerrainChanged, kPathKeys) {
   // Paint casts no shadow of its own; it takes the shadows of others.
   SetFlags(kObjectCanCastShadows | kObjectTypeCapability, false);
   SetFlags(kObjectCanReceiveShadows, true);
 }
-
-RoadStripe::~RoadStripe() = default;
-
-bool RoadStripe::IsClosed() const { return !path_->curves.empty() && path_->curves[0]->closed; }
-
-QString RoadStripe::GetModelName() const { return platform::CFormat("RoadStripe%u", modelNumber_); }
 
 void RoadStripe::GetAssetName(QString& out) const { out = QString::number(color_); }
 
@@ -89,8 +74,7 @@ void RoadStripe::InitFromPoints(const std::vector<Point3>& points,
 }
 
 void RoadStripe::InitFromShape(const Shape& shape, int, PropRecordList*) {
-  path_->CopyFrom(shape, 0);
-  path_->SetMultiCurve(false);
+  CopyPath(shape);
   Rebuild();
 }
 
@@ -120,71 +104,27 @@ StripeTriangles RoadStripe::MakeTriangles(const StripeGround& ground) const {
 void RoadStripe::Rebuild() {
   path_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
   if (IsUpdating()) return;
-  if (body_.Sync(GetModelName(), false))
-    body_.Live()->Build(MakeTriangles(TerrainStripeGround()), DrawColor(), *body_.GetModel());
-  UpdateBounds();
-  UpdateIndex();
-}
-
-void RoadStripe::UpdateBounds() {
+  if (RoadStripeBodyMaker* maker = SyncBody(false))
+    maker->Build(MakeTriangles(TerrainStripeGround()), DrawColor(), *body_.GetModel());
+  // The model's box with the path's outline.
   BoundingBox box;
   if (!body_.GetBounds(box)) box.Clear();
   for (const Point3& p : path_->outline.points) box.Extend(p);
   bounds_ = box;
+  UpdateIndex();
 }
 
 // ---- Drawing and picking.
 
-void RoadStripe::AddToRenderBatch(RenderBatch& batch) {
-  if (body_.Live()) batch.AddModel(*body_.GetModel());
-}
-
 void RoadStripe::HitTest(PickContext& context) {
-  if (context.viewKind != 1 || !context.Accepts(this)) return;
-  Point3 onPath;
-  int segment = 0;
-  // Within 8 pixels on screen.
-  const float distance = path_->outline.PickDistance(context, onPath, segment, 64.0f);
-  if (distance < kFarValue)
-    context.ReportHit(this, onPath, Point3(0.0f, 1.0f, 0.0f), distance, 0, 0);
-  body_.Pick(context, *this);
+  if (context.viewKind == 1) PickPathThenBody(context);
 }
-
-bool RoadStripe::GetScreenRect(ScreenRect& out, int) { return body_.GetScreenRect(out); }
-
-void RoadStripe::CollectResources(std::vector<Resource*>& list) {
-  if (RoadStripeBodyMaker* maker = body_.Live()) maker->CollectResources(*body_.GetModel(), list);
-}
-
-void RoadStripe::AddToLightmap(LMapMgr& builder) { body_.AddToLightmap(builder); }
-
-void RoadStripe::ClearLightmaps() { body_.ClearLightmaps(); }
 
 void RoadStripe::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   scene->AddToMaterialsList(kRoadCategoryId, kRoadStripeItemId, QString(),
-                            PolylineLengthOf(path_->outline.points, IsClosed()), kLengthQuantity,
-                            0);
-}
-
-// ---- Object operations.
-
-void RoadStripe::Update() {
-  if (HasFlags(kObjectTerrainChanged)) Rebuild();
-}
-
-Matrix4 RoadStripe::GetMatrix() const { return path_->xform; }
-
-void RoadStripe::SetMatrix(const Matrix4& matrix) {
-  path_->xform = matrix;
-  Rebuild();
-}
-
-int RoadStripe::EndUpdate() {
-  const int count = Object::EndUpdate();
-  Rebuild();
-  return count;
+                            OutlineLength(), kLengthQuantity, 0);
 }
 
 // ---- Properties.
@@ -195,11 +135,7 @@ PropRecordList& RoadStripe::ClassPropList() {
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, StripeName()), kUITitle, QString(), QString()));
   AddOptionRecords(list, kDefaultColor, kDefaultTransp, kDefaultWidth, kDefaultLength,
                    kDefaultSpacing);
-  list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType, QString::fromLatin1(kCurveItems),
-                                 QString(), 0));
+  AddClassPathRecords(list, kPathKeys, 1);
   return list;
 }
 
@@ -207,19 +143,13 @@ void RoadStripe::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, paving::TitleText(false, StripeName()), kUITitle, QString(), QString()));
   AddOptionRecords(list, color_, transp_, width_, length_, spacing_);
-  list.Add(paving::Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
-  list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, path_->GetCommonPointKind(), kUICurveType,
-                                 QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
-  list.Add(StripeGroup(kPropInfoGroup, QStringLiteral("Information"), false));
-  list.Add(PropRecord(kPropPathLength, FormatValue(ValueKind::Length, path_->outline.GetLength(), 0),
-                      kUIStatic, QStringLiteral("Length"), QString()));
+  list.Add(ClosedRecord());
+  AddPathRecords(list);
+  AddLengthInfo(list, kPropInfoGroup, QStringLiteral("Information"), ClassName(), kPropPathLength,
+                QStringLiteral("Length"));
 }
 
 void RoadStripe::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  ShapeUndoData undo;
   switch (propertyId) {
     case kPropColor: {
       bool ok = false;
@@ -239,20 +169,15 @@ void RoadStripe::SetProp(int propertyId, const QString& text, const BlobList* bl
     case kPropSpacing:
       spacing_ = paving::ParsedFloat(text, spacing_);
       break;
-    case kPropClosed:
-      path_->SetClosed(paving::ParsedFlag(text), false);
-      break;
-    case kPropCurveType:
-      if (!path_->SetPointKindText(text, paving::UndoOf(blocks, undo))) return;
-      break;
     default:
+      SetPathProp(propertyId, text, blocks);
       return;
   }
   Rebuild();
 }
 
 void RoadStripe::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  ShapeUndoData undo;
+  if (GetPathProp(propertyId, out, blocks)) return;
   switch (propertyId) {
     case kPropColor:
       out = QString::number(color_);
@@ -269,20 +194,9 @@ void RoadStripe::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     case kPropSpacing:
       out = PropFloatText(spacing_);
       break;
-    case kPropClosed:
-      out = PropIntText(IsClosed() ? 1 : 0);
-      break;
-    case kPropCurveType:
-      path_->GetPointKindText(out, undo);
-      break;
     default:
-      return;
+      break;
   }
-  paving::StoreUndo(blocks, undo);
-}
-
-PanelRequest RoadStripe::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
 }
 
 // ---- Persistence.
@@ -305,8 +219,7 @@ void RoadStripe::Load(PersistStream& stream) {
   paving::ReadFiniteFloat(stream, "Width", width_, kDefaultWidth);
   paving::ReadFiniteFloat(stream, "Length", length_, kDefaultLength);
   paving::ReadFiniteFloat(stream, "Spacing", spacing_, kDefaultSpacing);
-  path_->Load(stream);
-  path_->SetMultiCurve(false);
+  ReadPath(stream);
   Rebuild();
 }
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "core/creator.h"
-#include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
-#include "objects/paving/bodylink.h"
+#include "objects/paving/pathbodyobject.h"
 #include "objects/paving/roadstripebody.h"
 #include "objects/paving/roadstripegeometry.h"
 
-class RoadStripe : public Object {
+class RoadStripe
+    : public PathBodyObject<RoadStripe, RoadStripeBodyMaker, &GetRoadStripeBodyMaker> {
  public:
   static constexpr int kClassId = kClassRoadStripe;
 
@@ -44,34 +44,19 @@ class RoadStripe : public Object {
   static constexpr int kPropCurveType = 12;
   static constexpr int kPropInfoGroup = 13;
   static constexpr int kPropPathLength = 14;
+  static constexpr PathKeys kPathKeys{kPropClosed, kPropEditPoints, kPropShapeOptions,
+                                      kPropCurveType};
 
   RoadStripe(int id, uint32_t serial);
-  ~RoadStripe() override;
 
-  int GetClassId() const override { return kClassId; }
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
-  // Rebuilds when the terrain under it changed.
-  void Update() override;
-
-  BoundingBox GetBounds() const override { return bounds_; }
-  Matrix4 GetMatrix() const override;
-  void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return path_.get(); }
-  int EndUpdate() override;
   void GetAssetName(QString& out) const override;
 
-  Model* GetModel() const override { return body_.GetModel(); }
-  void AddToRenderBatch(RenderBatch& batch) override;
   // Line picks (kind 1) only: the path within 8 pixels, then the model.
   void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
-  void CollectResources(std::vector<Resource*>& list) override;
-  void AddToLightmap(LMapMgr& builder) override;
-  void ClearLightmaps() override;
   // "Road Stripe" under "Road", as long as the path.
   void AddToMaterialsList() override;
-  QString GetModelName() const;
 
   // One curve through the points with the add tool's options; a rebuild.
   void InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
@@ -83,10 +68,9 @@ class RoadStripe : public Object {
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
 
   // The path's outline refreshed and, outside an update, the model rebuilt.
-  void Rebuild();
+  void Rebuild() override;
   // The band's triangles for the path as it stands, on the ground given.
   StripeTriangles MakeTriangles(const StripeGround& ground) const;
   // The paint colour with the alpha of the transparency in the top byte.
@@ -99,20 +83,13 @@ class RoadStripe : public Object {
   float GetWidth() const { return width_; }
   float GetLength() const { return length_; }
   float GetSpacing() const { return spacing_; }
-  bool IsClosed() const;
 
  private:
-  void UpdateBounds();
-
-  std::unique_ptr<Shape> path_;
   uint32_t color_ = kDefaultColor;
   float transp_ = kDefaultTransp;
   float width_ = kDefaultWidth;
   float length_ = kDefaultLength;
   float spacing_ = kDefaultSpacing;
-  BoundingBox bounds_;
-  uint32_t modelNumber_ = 0;
-  BodyLink<RoadStripeBodyMaker, &GetRoadStripeBodyMaker> body_;
 };
 
 class CreatorRoadStripe final : public ClassCreator<RoadStripe> {
