@@ -3,7 +3,9 @@
 // draws an open strip from three clicks. Their panels add a border to the
 // shape and widen the strip, each one undo step that Undo and Redo take
 // back and forth; the design saved and opened again holds the same
-// accents. The accent wizard, run through its pages from its menu item,
+// accents. While the shape's points are edited into an outline that crosses
+// itself, the help bar says so. The accent wizard, run through its pages
+// from its menu item,
 // places its first style in the middle of the lot with the move tool on,
 // and one Undo takes it all out.
 
@@ -28,6 +30,7 @@
 #include "objects/terrain/terrain.h"
 #include "ui/accentpanels.h"
 #include "ui/accentwiz.h"
+#include "ui/helpbar.h"
 #include "ui/wizarddlg.h"
 #include "ui/uicontrol.h"
 
@@ -180,6 +183,38 @@ void PlaceWizardStyle(AppWin& frame) {
   EXPECT_NEAR(again.Center().x, lot.x * 0.5f, 1.0f);
 }
 
+// Edits the shape's points into a bow tie and back: the help bar shows the
+// error while the edit lasts.
+void ReportCrossingWhileEditingPoints(AppWin& frame) {
+  const std::vector<AccentShape*> shapes = SceneObjectsOf<AccentShape>();
+  ASSERT_EQ(shapes.size(), 1u);
+  AccentShape* shape = shapes[0];
+  Scene* scene = GetScene();
+  ASSERT_NE(scene, nullptr);
+  HelpBar* bar = frame.GetHelpBar();
+  ASSERT_NE(bar, nullptr);
+  std::vector<Point3> square;
+  shape->GetShape()->GetFirstCurvePoints(square);
+  ASSERT_EQ(square.size(), 4u);
+  const std::vector<Point3> bowTie{square[0], square[2], square[1], square[3]};
+  const std::vector<int32_t> kinds(4, kPointLine);
+
+  scene->SetSubObjectMode(true);
+  shape->BeginUpdate(0);
+  shape->GetShape()->SetFromPoints(Matrix4(), bowTie, kinds, true);
+  shape->BuildMesh();
+  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(bar->GetStatusText(), QStringLiteral("Error: Shape cannot cross itself"));
+  EXPECT_EQ(bar->ShownText(), bar->GetStatusText());
+
+  shape->GetShape()->SetFromPoints(Matrix4(), square, kinds, true);
+  shape->EndUpdate();
+  ASSERT_TRUE(Frames(2));
+  EXPECT_TRUE(bar->GetStatusText().isEmpty());
+  scene->SetSubObjectMode(false);
+  ASSERT_TRUE(Frames(1));
+}
+
 void Drive(App& app, const QString& path, bool& done) {
   AppWin& frame = *app.GetMainFrame();
   frame.activateWindow();
@@ -187,6 +222,8 @@ void Drive(App& app, const QString& path, bool& done) {
   ASSERT_NE(ViewWindow(), nullptr);
 
   DrawAndEditShape(frame);
+  if (testing::Test::HasFatalFailure()) return;
+  ReportCrossingWhileEditingPoints(frame);
   if (testing::Test::HasFatalFailure()) return;
   DrawAndEditStrip(frame);
   if (testing::Test::HasFatalFailure()) return;

@@ -12,6 +12,7 @@
 
 #include "core/controltable.h"
 #include "core/creator.h"
+#include "core/helpstatus.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "geometry/pickcontext.h"
@@ -48,6 +49,24 @@ class Slab : public Object {
   float top = 0.0f;
   Point2 low;
   Point2 high;
+};
+
+// The help bar's status line: the text shown and its owner, as the bar
+// keeps them (a clear by another owner leaves the text standing).
+class StatusLine : public HelpStatusLine {
+ public:
+  void SetStatusText(const QString& value, int ownerId) override {
+    text = value;
+    owner = ownerId;
+  }
+  void ClearStatusText(int ownerId) override {
+    if (ownerId != 0 && ownerId == owner) {
+      text.clear();
+      owner = 0;
+    }
+  }
+  QString text;
+  int owner = 0;
 };
 
 // The pick reads the objects' own flags.
@@ -237,6 +256,62 @@ TEST_F(AccentSceneTest, NewAccentsDrawOverTheOlderOnes) {
   ASSERT_EQ(order.size(), 2u);
   EXPECT_EQ(order[0], first);
   EXPECT_EQ(order[1], second);
+}
+
+TEST_F(AccentSceneTest, EditingAnOutlineThatCrossesItselfShowsAnErrorOnTheHelpBar) {
+  StatusLine line;
+  HelpStatusLine* previous = SetHelpStatusLine(&line);
+  const QString error = QStringLiteral("Error: Shape cannot cross itself");
+  // A bow tie crosses itself; a square does not.
+  const std::vector<Point3> bowTie{Point3(0, 0, 0), Point3(100, 0, 100), Point3(100, 0, 0),
+                                   Point3(0, 0, 100)};
+  AccentShape* crossed = AddShape(bowTie);
+  AccentShape* plain = AddShape(Square(200, 200, 60));
+  ASSERT_TRUE(crossed->CrossesItself());
+
+  // Not while the outline is only drawn, nor while it is edited outside
+  // point editing.
+  LateStep();
+  EXPECT_TRUE(line.text.isEmpty());
+  crossed->BeginUpdate(0);
+  crossed->BuildMesh();
+  scene->GetObjectList().ClearTransientFlags();
+  EXPECT_TRUE(line.text.isEmpty());
+
+  // While its points are edited it shows, whatever the other accents do.
+  scene->SetSubObjectMode(true);
+  scene->GetObjectList().ClearTransientFlags();
+  EXPECT_EQ(line.text, error);
+  EXPECT_EQ(line.owner, kClassAccentObject);
+  scene->GetObjectList().ClearTransientFlags();
+  EXPECT_EQ(line.text, error);
+  EXPECT_FALSE(plain->ShowsCrossingError());
+
+  // The edit ends: the message goes.
+  crossed->EndUpdate();
+  scene->GetObjectList().ClearTransientFlags();
+  EXPECT_TRUE(line.text.isEmpty());
+
+  // Edited into a square, it goes too; an accent taken out of the design
+  // takes its message with it.
+  crossed->BeginUpdate(0);
+  scene->GetObjectList().ClearTransientFlags();
+  EXPECT_EQ(line.text, error);
+  crossed->GetShape()->SetFromPoints(Matrix4(), Square(0, 0, 100), std::vector<int32_t>(4, kPointLine),
+                                     true);
+  crossed->BuildMesh();
+  scene->GetObjectList().ClearTransientFlags();
+  EXPECT_TRUE(line.text.isEmpty());
+  crossed->GetShape()->SetFromPoints(Matrix4(), bowTie, std::vector<int32_t>(4, kPointLine), true);
+  crossed->BuildMesh();
+  scene->GetObjectList().ClearTransientFlags();
+  EXPECT_EQ(line.text, error);
+  crossed->RemoveFromIndex();
+  EXPECT_TRUE(line.text.isEmpty());
+  crossed->AddToIndex();
+  crossed->EndUpdate();
+  scene->SetSubObjectMode(false);
+  SetHelpStatusLine(previous);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // accents in its scene, drawn through the headless device from above. An
 // accent's material shows inside its outline only (not in its holes), a
 // newer accent draws over an older one, a hidden one leaves the ground, and
-// its border band shows in the border colour along its edge.
+// its border band shows in the border colour along its edge. Also the
+// render kind each piece is bound with: in the plan, on the terrain with
+// and without its light map and shininess, and for the border.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,11 @@
 
 #include "geometry/curve.h"
 #include "objects/paving/accent.h"
+#include "objects/paving/accentbody.h"
 #include "render/accentdraw.h"
+#include "render/mesh.h"
+#include "render/rendermaterial.h"
+#include "render/renderservices.h"
 #include "render/terrainpicture.h"
 
 namespace {
@@ -23,6 +29,7 @@ constexpr uint32_t kBlueColour = 0x3030D0u;
 constexpr const char* kGroundTexture = "data\\test\\accentdraw_ground.png";
 constexpr const char* kRedTexture = "data\\test\\accentdraw_red.png";
 constexpr const char* kBlueTexture = "data\\test\\accentdraw_blue.png";
+constexpr const char* kDarkTexture = "data\\test\\accentdraw_dark.png";
 
 void WriteSuiteFiles() {
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/accentdraw_ground.png"),
@@ -31,6 +38,8 @@ void WriteSuiteFiles() {
                                     PlainPng(kRedColour));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/accentdraw_blue.png"),
                                     PlainPng(kBlueColour));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/accentdraw_dark.png"),
+                                    PlainPng(0x000000u));
 }
 
 std::vector<Point3> Square(float low, float high) {
@@ -118,4 +127,127 @@ TEST_F(AccentDrawTest, TheBorderBandShowsInItsColourAlongTheEdge) {
   ASSERT_TRUE(accent.DrapeOnTerrain());
   // A 4-inch band is about two pixels wide here: probe its middle.
   EXPECT_EQ(Hues({Point3(50, 0, 96), Point3(96, 0, 96), Point3(20, 0, 96)}), "krg");
+}
+
+TEST(AccentRenderKind, IsChosenByViewLightMapAndShininess) {
+  struct Case {
+    AccentKindInputs in;
+    int kind;
+  };
+  auto make = [](int kind, bool border, bool draped, bool plan, bool lightmap, float shine) {
+    AccentKindInputs in;
+    in.kind = kind;
+    in.border = border;
+    in.draped = draped;
+    in.planView = plan;
+    in.lightmap = lightmap;
+    in.shininess = shine;
+    return in;
+  };
+  const Case cases[] = {
+      // Not draped: the material's own kind, in any view.
+      {make(0, false, false, false, true, 1.0f), 0},
+      {make(27, false, false, true, false, 0.0f), 27},
+      // The plan: the shape kind, its gradient form for a gradient.
+      {make(27, false, true, true, true, 1.0f), 26},
+      {make(81, false, true, true, false, 0.0f), 35},
+      {make(27, true, true, true, false, 0.0f), 26},
+      // The 3-D views: light map and shininess each pick their kind.
+      {make(0, false, true, false, false, 0.0f), 27},
+      {make(0, false, true, false, false, 0.00001f), 27},
+      {make(0, false, true, false, false, 0.5f), 29},
+      {make(0, false, true, false, true, 0.0f), 31},
+      {make(0, false, true, false, true, 0.5f), 33},
+      // The border keeps its own kind there.
+      {make(31, true, true, false, true, 0.5f), 31},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseAccentRenderKind(c.in), c.kind)
+        << "kind " << c.in.kind << " border " << c.in.border << " draped " << c.in.draped
+        << " plan " << c.in.planView << " lightmap " << c.in.lightmap << " shine "
+        << c.in.shininess;
+  }
+}
+
+namespace {
+
+class NoLights : public LMapMgr {
+ public:
+  int Phase() const override { return 1; }
+  bool StopRequested() const override { return false; }
+  int CurrentMode() const override { return 0; }
+  void AddExpectedCounts(int, int) override {}
+  void AddBounds(const BoundingBox&) override {}
+  Point3 LightAt(const Point3&, const Point3&) override { return Point3(1, 1, 1); }
+};
+
+// Binds the accent's piece of the part as a draw of it would.
+ShaderState Bind(AccentObject& accent, int part, uint32_t colour = 0xFFFFFFFFu) {
+  AccentSurface surface;
+  surface.part = part;
+  surface.colour = colour;
+  const std::shared_ptr<const RenderMaterial> material =
+      GetAccentBodyMaker()->MakeMaterial(accent, surface);
+  ShaderState state(true);
+  material->ResolveState(state);
+  return state;
+}
+
+}  // namespace
+
+TEST_F(AccentDrawTest, DrapedPiecesBindWithTheTerrainLightMapWhileLitByIt) {
+  AccentShape& accent = AddAccent(Square(48, 144), kRedTexture);
+  Texture* plain = GetRenderServices()->GetDefaultTexture();
+  ShaderState fill = Bind(accent, AccentSurface::kFillPart);
+  EXPECT_EQ(fill.RenderKind(), kAccentDrapedKind);
+  EXPECT_EQ(fill.Texture(1), plain);
+
+  // Lit: the terrain's light map comes in as the second texture.
+  Texture* lightmap = GetRenderServices()->GetTexture(QString::fromLatin1(kBlueTexture));
+  scene_.terrain.SetLightmap(lightmap);
+  NoLights lights;
+  accent.AddToLightmap(lights);
+  fill = Bind(accent, AccentSurface::kFillPart);
+  EXPECT_EQ(fill.RenderKind(), kAccentDrapedLitKind);
+  EXPECT_EQ(fill.Texture(1), lightmap);
+
+  // In the plan the shape kind, whatever the lighting.
+  Device().Settings().cameraMode = 0;
+  EXPECT_EQ(Bind(accent, AccentSurface::kFillPart).RenderKind(), kAccentPlanKind);
+  Device().Settings().cameraMode = 2;
+
+  // The border shows its own colour with the draped kind.
+  const ShaderState border = Bind(accent, AccentSurface::kBorderPart, 0xFF000000u);
+  EXPECT_EQ(border.RenderKind(), kAccentDrapedLitKind);
+  ASSERT_NE(border.Texture(0), nullptr);
+  EXPECT_NE(border.Texture(0), fill.Texture(0));
+
+  // The light maps let go: back to the plain kind and texture.
+  accent.ClearLightmaps();
+  fill = Bind(accent, AccentSurface::kFillPart);
+  EXPECT_EQ(fill.RenderKind(), kAccentDrapedKind);
+  EXPECT_EQ(fill.Texture(1), plain);
+  scene_.terrain.SetLightmap(static_cast<Texture*>(nullptr));
+
+  // An accent that is not draped draws with its material's own kind and
+  // takes no light map.
+  accent.BuildMesh();
+  accent.AddToLightmap(lights);
+  EXPECT_FALSE(accent.IsTerrainLit());
+  EXPECT_EQ(Bind(accent, AccentSurface::kFillPart).RenderKind(), 0);
+}
+
+TEST_F(AccentDrawTest, ALitAccentTakesTheTerrainsLightMap) {
+  AccentShape& accent = AddAccent(Square(48, 144), kRedTexture);
+  ASSERT_EQ(Hues({Point3(96, 0, 96)}), "r");
+  // A light map that lets no light through: once lit by it the accent
+  // shows dark; without it, its own colour again.
+  scene_.terrain.SetLightmap(GetRenderServices()->GetTexture(QString::fromLatin1(kDarkTexture)));
+  NoLights lights;
+  accent.AddToLightmap(lights);
+  EXPECT_EQ(Hues({Point3(96, 0, 96)}), "k");
+  accent.ClearLightmaps();
+  scene_.terrain.SetLightmap(static_cast<Texture*>(nullptr));
+  EXPECT_EQ(Hues({Point3(96, 0, 96)}), "r");
+  EXPECT_EQ(NewGlErrors(), 0u);
 }

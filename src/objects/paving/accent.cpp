@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/helpstatus.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
@@ -81,6 +82,7 @@ AccentObject::AccentObject(int id, uint32_t serial)
 }
 
 AccentObject::~AccentObject() {
+  ShowCrossingError(false);
   if (AccentBodyMaker* maker = GetAccentBodyMaker()) maker->Release(*this);
 }
 
@@ -140,6 +142,7 @@ void AccentObject::DropSurface() {
   ++surfaceStamp_;
   supports_.clear();
   draped_ = false;
+  terrainLit_ = false;
 }
 
 bool AccentObject::ResetForBuild() {
@@ -249,6 +252,8 @@ bool AccentObject::DrapeOnTerrain() {
   const TerrainGrid* grid = GetTerrainGrid();
   if (!terrain || !grid) return false;
   draped_ = true;
+  // The pieces are new: none carries the light map yet.
+  terrainLit_ = false;
   // The pieces are cut along the terrain's grid at the step it draws the
   // area with, and lifted onto the ground.
   AccentSurfaceList surfaces = surfaces_;
@@ -288,8 +293,22 @@ bool AccentObject::DrapeOnTerrain() {
   return true;
 }
 
+void AccentObject::ShowCrossingError(bool show) {
+  if (show == showsCrossingError_) return;
+  showsCrossingError_ = show;
+  if (show)
+    GetHelpStatusLine().SetStatusText(QString::fromLatin1(kCrossingErrorText), kClassId);
+  else
+    GetHelpStatusLine().ClearStatusText(kClassId);
+}
+
 void AccentObject::ClearTransientFlags() {
   Object::ClearTransientFlags();
+  // While its points are edited, an outline that crosses itself is
+  // reported on the help bar. Each accent takes back only the message it
+  // put up, so that the others, not being edited, leave it standing.
+  ObjectScene* scene = GetObjectScene();
+  ShowCrossingError(IsUpdating() && scene && scene->IsSubObjectMode() && crossesItself_);
   if (!supports_.empty() || IsUpdating()) return;
   if (!HasFlags(kObjectIndexed)) return;
   DrapeOnTerrain();
@@ -397,6 +416,7 @@ void AccentObject::AddToIndex() {
 
 void AccentObject::RemoveFromIndex() {
   Object::RemoveFromIndex();
+  ShowCrossingError(false);
   AnnounceChange();
   DropSurface();
   // The meshes drawn from the surface go with it.
@@ -408,9 +428,14 @@ void AccentObject::OnVisibilityChanged(bool wasHidden) {
   if (wasHidden) BuildMesh();
 }
 
-void AccentObject::AddToLightmap(LMapMgr&) {}
+void AccentObject::AddToLightmap(LMapMgr&) {
+  // A draped accent is lit by the terrain's light map.
+  if (draped_) terrainLit_ = true;
+}
 
-void AccentObject::ClearLightmaps() {}
+void AccentObject::ClearLightmaps() {
+  if (draped_) terrainLit_ = false;
+}
 
 int AccentObject::EndUpdate() {
   const int count = Object::EndUpdate();

@@ -121,6 +121,9 @@ class AccentObject : public Object {
 
   // The colour of the plan outline of an outline that crosses itself.
   static constexpr uint32_t kCrossingColour = 0xFFFF0000u;
+  // The help bar's message while such an outline is edited (owned by the
+  // accent class id).
+  static constexpr const char* kCrossingErrorText = "Error: Shape cannot cross itself";
 
   AccentObject(int id, uint32_t serial);
   ~AccentObject() override;
@@ -158,6 +161,8 @@ class AccentObject : public Object {
   void AddToIndex() override;
   void RemoveFromIndex() override;
   void OnVisibilityChanged(bool wasHidden) override;
+  // While draped, the surface takes the terrain's light map (and lets go
+  // of it); otherwise nothing.
   void AddToLightmap(LMapMgr& builder) override;
   void ClearLightmaps() override;
   int EndUpdate() override;
@@ -237,6 +242,10 @@ class AccentObject : public Object {
   void SetBorderWidth(float value) { borderWidth_ = value; }
   bool IsDraped() const { return draped_; }
   bool CrossesItself() const { return crossesItself_; }
+  // Whether the draped surface draws with the terrain's light map.
+  bool IsTerrainLit() const { return terrainLit_; }
+  // Whether this accent has the crossing message up on the help bar.
+  bool ShowsCrossingError() const { return showsCrossingError_; }
   float GetElevation() const { return elevation_; }
   // The evaluated boundary loops: the outer one first, then the holes.
   const std::vector<Polyline>& GetLoops() const { return loops_; }
@@ -275,6 +284,9 @@ class AccentObject : public Object {
   void FinishBuild();
   // Lets the scene's listeners know (terrain and supports).
   void AnnounceChange();
+  // Puts the crossing message up on the help bar, or takes back the one
+  // this accent put up.
+  void ShowCrossingError(bool show);
   // Takes the texture and the border values from a default list.
   void TakeDefaults(const PropRecordList& defaults, bool withMaxElev);
   // Appends AccentObject's records; a subclass adds its own records after
@@ -302,6 +314,8 @@ class AccentObject : public Object {
   BoundingBox bounds_;
   bool draped_ = false;
   bool crossesItself_ = false;
+  bool showsCrossingError_ = false;
+  bool terrainLit_ = false;
   float elevation_ = 0.0f;
   Matrix4 textureMatrix_;
   uint32_t surfaceStamp_ = 0;

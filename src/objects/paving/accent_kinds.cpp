@@ -10,8 +10,8 @@
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
 #include "geometry/meshstorage.h"
-#include "geometry/offsetter.h"
 #include "geometry/polyline.h"
+#include "geometry/profilesweeper.h"
 #include "objects/paving/accent.h"
 
 namespace {
@@ -46,8 +46,46 @@ Polyline MakeLoop(std::vector<Point3> points, float height) {
   return loop;
 }
 
-Vertex MakeVertex(const Point3& p, float u, float v) {
-  return Vertex{p.x, p.y, p.z, 0.0f, 1.0f, 0.0f, u, v};
+// Sweep kinds: the two edges only, or the edges and a flat band.
+constexpr uint32_t kSweepLinesOnly = 0;
+constexpr uint32_t kSweepFlat = 1;
+constexpr float kNoLengthLimit = 9999999.0f;
+
+// One corner byte per outline point: the corner type of the control point
+// the point falls on (0 read as a mitre), 0 for the points in between.
+std::vector<uint8_t> CornerBytes(const Shape& shape, const Polyline& outline) {
+  std::vector<uint8_t> corners(outline.points.size(), 0);
+  if (outline.attributes.size() != outline.points.size()) return corners;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const CurveSampleInfo& sample = outline.attributes[i];
+    if (sample.tag == -1 || sample.t != 0.0f) continue;
+    const int kind = static_cast<int>(shape.GetPointParam(AccentStrip::kParamCorner, sample, false));
+    corners[i] = static_cast<uint8_t>(
+        std::clamp(kind == 0 ? static_cast<int>(AccentStrip::kCornerMiter) : kind,
+                   static_cast<int>(AccentStrip::kCornerMiter),
+                   static_cast<int>(AccentStrip::kCornerSquareRight)));
+  }
+  return corners;
+}
+
+// The builder's triangles, each turned to face up (the band lies flat).
+VertexPolygonList UpFacingTriangles(const MeshBuilder& builder) {
+  VertexPolygonList triangles = BuilderTriangles(builder);
+  VertexPolygonList out;
+  out.reserve(triangles.size());
+  for (VertexPolygon& triangle : triangles) {
+    if (triangle.size() != 3) continue;
+    const float cross = (triangle[1].x - triangle[0].x) * (triangle[2].z - triangle[0].z) -
+                        (triangle[1].z - triangle[0].z) * (triangle[2].x - triangle[0].x);
+    // Degenerate pieces add nothing.
+    if (std::fabs(cross) < 1e-6f) continue;
+    const std::vector<Point3> corners = {Point3(triangle[0].x, 0.0f, triangle[0].z),
+                                         Point3(triangle[1].x, 0.0f, triangle[1].z),
+                                         Point3(triangle[2].x, 0.0f, triangle[2].z)};
+    if (!IsPolygonFacingUp(corners)) std::swap(triangle[1], triangle[2]);
+    out.push_back(std::move(triangle));
+  }
+  return out;
 }
 
 }  // namespace
@@ -185,21 +223,50 @@ void AccentStrip::BuildMesh() {
   EvaluateOutline();
   const bool closed = IsClosed();
   const float elevation = GetElevation();
-  std::vector<Point3> first = outline_->outline.points;
+  const Polyline& outline = outline_->outline;
+  std::vector<Point3> path = outline.points;
+  std::vector<uint8_t> corners = CornerBytes(*outline_, outline);
   // A closed path's repeated end point is not a corner of its own.
-  if (closed && first.size() > 1 && first.front() == first.back()) first.pop_back();
-  for (Point3& p : first) p.y = elevation;
-  if (switchSides_) std::reverse(first.begin(), first.end());
-
-  // The band's second edge: the path moved sideways by the width. A closed
-  // path facing up gets its band outside.
-  std::vector<Point3> second;
-  if (first.size() >= 2) {
-    PolylineOffsetter offsetter(32.0);
-    offsetter.Compute(first, width_, closed, 0.1f);
-    offsetter.GetPoints(second);
-    for (Point3& p : second) p.y = elevation;
+  if (closed && path.size() > 1 && path.front() == path.back()) {
+    path.pop_back();
+    corners.pop_back();
   }
+  for (Point3& p : path) p.y = elevation;
+  if (switchSides_) {
+    std::reverse(path.begin(), path.end());
+    std::reverse(corners.begin(), corners.end());
+  }
+
+  // The sweep keeps the path and the path moved sideways by the width as
+  // the band's two edges, its corners joined as each corner type asks; it
+  // lays the band's surface too when the texture follows the path (not
+  // while the strip is being edited: the surface follows when the edit
+  // ends).
+  const bool updating = IsUpdating();
+  const bool sweepSurface = !updating && followContour_;
+  ProfileSweeper sweeper;
+  ProfileSweepOptions options;
+  options.width = width_;
+  options.height = 0.0f;
+  options.depth = 0.0f;
+  options.closed = closed;
+  options.kind = sweepSurface ? kSweepFlat : kSweepLinesOnly;
+  options.side = 1.0f;
+  options.variant = true;
+  options.heightOffset = 0.0f;
+  options.exactHeight = true;
+  options.squareRunEnds = !followContour_;
+  options.moveFrontCorner = true;
+  sweeper.Sweep(path, std::vector<uint8_t>(path.size(), 1), corners, options);
+
+  std::vector<Point3> first = sweeper.Front();
+  std::vector<Point3> second = sweeper.Back();
+  std::vector<uint8_t> edgeCorners = sweeper.CornerFlags();
+  edgeCorners.resize(first.size(), 0);
+  std::vector<int32_t> removed;
+  SimplifyPolylineEx(first, second, closed, &removed, 0.001f, kNoLengthLimit, &edgeCorners);
+  for (Point3& p : first) p.y = elevation;
+  for (Point3& p : second) p.y = elevation;
   if (PolylineSelfIntersects(first, closed) || PolylineSelfIntersects(second, closed))
     SetCrossesItself(true);
 
@@ -232,32 +299,9 @@ void AccentStrip::BuildMesh() {
 
   AccentSurface fill;
   if (followContour_) {
-    // The texture runs along the path: u by the distance along it, v across
-    // the band, both in 36-inch repeats.
-    const size_t count = std::min(first.size(), second.size());
-    const size_t segments = closed ? count : (count > 0 ? count - 1 : 0);
-    float along = 0.0f;
-    const float across = width_ / kTextureTile;
-    for (size_t i = 0; i < segments && count >= 2; ++i) {
-      const size_t j = (i + 1) % count;
-      const float length = (first[j] - first[i]).Length() / kTextureTile;
-      const Vertex a = MakeVertex(first[i], along, 0.0f);
-      const Vertex b = MakeVertex(first[j], along + length, 0.0f);
-      const Vertex c = MakeVertex(second[j], along + length, across);
-      const Vertex d = MakeVertex(second[i], along, across);
-      along += length;
-      for (VertexPolygon triangle : {VertexPolygon{a, b, c}, VertexPolygon{a, c, d}}) {
-        const std::vector<Point3> corners = {Point3(triangle[0].x, 0.0f, triangle[0].z),
-                                             Point3(triangle[1].x, 0.0f, triangle[1].z),
-                                             Point3(triangle[2].x, 0.0f, triangle[2].z)};
-        const Point3 edge1 = corners[1] - corners[0];
-        const Point3 edge2 = corners[2] - corners[0];
-        // Degenerate pieces (a retired offset point) add nothing.
-        if (std::fabs(edge1.x * edge2.z - edge1.z * edge2.x) < 1e-6f) continue;
-        if (!IsPolygonFacingUp(corners)) std::swap(triangle[1], triangle[2]);
-        fill.polygons.push_back(std::move(triangle));
-      }
-    }
+    // The sweep's band, its texture running along the path (u along it, v
+    // across it, in 36-inch repeats).
+    fill.polygons = UpFacingTriangles(sweeper.MainBuilder());
     SetTextureMatrix(Matrix4());
   } else {
     // A plan pattern fixed to the world origin.
