@@ -258,53 +258,37 @@ bool ProfileSweeper::ButtCorner(size_t i, size_t j, bool atStart, bool& runEnd) 
   Point3 n, r, hit;
   float s = 0.0f;
   if (!CornerGeometry(c, o, atStart ? j : i, n, r, s)) return false;
-  // Byte 3 cuts back the run that arrives at the corner, the other bytes
-  // the run that leaves it.
+  // The butting run runs square across the other one, which stops square
+  // at its side. Byte 3 makes the run that arrives at the corner the
+  // butting one, the other bytes the run that leaves it.
   const bool butt = atStart ? CornerByte(c) != 3 : CornerByte(c) == 3;
-  Point3 origin, direction, a, b;
-  bool moveFront = false;
-  if (atStart) {
-    if (s < 0.0f) {
-      origin = front_[i];
-      direction = butt ? r.Negate() : n.Negate();
-      a = back_[i];
-      b = butt ? back_[o] : back_[j];
-      moveFront = butt;
-    } else {
-      origin = back_[i];
-      direction = butt ? r.Negate() : n.Negate();
-      a = front_[i];
-      b = butt ? front_[o] : front_[j];
-      moveFront = !butt;
-    }
-  } else {
-    if (s < 0.0f) {
-      origin = front_[j];
-      direction = butt ? r.Negate() : n.Negate();
-      a = butt ? back_[j] : back_[i];
-      b = butt ? back_[o] : back_[j];
-      moveFront = butt;
-    } else {
-      origin = back_[j];
-      direction = butt ? r.Negate() : n.Negate();
-      a = butt ? front_[j] : front_[i];
-      b = butt ? front_[o] : front_[j];
-      moveFront = !butt;
-    }
-  }
+  // The turn as the leaving run sees it: n and r swap roles between the two
+  // runs at one corner, so the arriving run sees the opposite sign. Below
+  // zero the back line lies on the outside of the turn.
+  const float turn = atStart ? s : -s;
+  const bool outside = turn < 0.0f;
+  // The butting run reaches across the other run, onto its far line; the
+  // other run stops square on the near side of the butting one. The probe
+  // starts from the corner on the inner line of the turn.
+  const std::vector<Point3>& lines = outside ? back_ : front_;
+  const Point3 origin = outside ? front_[c] : back_[c];
+  const Point3 direction = butt ? r.Negate() : n.Negate();
+  const Point3& a = lines[c];
+  const Point3& b = butt ? lines[o] : lines[atStart ? j : i];
+  const bool moveFront = outside ? butt : !butt;
   if (!ProbeHits(origin, direction, width_, a, b, hit)) return false;
   (moveFront ? front_[c] : back_[c]) = hit;
 
-  if (butt) runEnd = !(s < 0.0f && !variant_);
+  if (butt) runEnd = !(outside && !variant_);
   // Set the corner back along the run, measured square to the neighbouring
   // run: a butting run reaches past the corner, a through run stops short.
   const float m = std::min(profile_.noseRadius, depth_);
   float t = 0.0f;
   if (variant_) {
     t = butt ? depth_ - m + 0.025f : -depth_ + m + profile_.cornerRadius;
-  } else if (butt && s >= 0.0f) {
+  } else if (butt && !outside) {
     t = depth_ - m;
-  } else if (!butt && s < 0.0f) {
+  } else if (!butt && outside) {
     t = -depth_ + m + profile_.cornerRadius;
   }
   const float k = std::fabs(r.Negate().Dot(Perpendicular(n.Negate())));

@@ -78,8 +78,9 @@ class ProfileSweeper {
 
   // Sweeps the path. segmentFlags: one byte per point, 1 when the segment
   // from the point to the next is swept. cornerFlags: one byte per point, 0
-  // an ordinary corner, non-zero a sharp one, 2 or more a butt corner (3
-  // cuts back the run that arrives, other values the run that leaves).
+  // an ordinary corner, non-zero a sharp one, 2 or more a butt corner:
+  // one run covers the corner and the other stops square at its side (3
+  // lets the run that arrives cover it, other values the run that leaves).
   // Missing bytes count as 0. Fewer than two points or a kind above 4 make
   // nothing (not even the lines); kind 0 prepares the lines only.
   void Sweep(const std::vector<Point3>& path, const std::vector<uint8_t>& segmentFlags,
