@@ -1,0 +1,685 @@
+#include "objects/buildings/panelfencegate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/objectiterator.h"
+#include "core/panelrequest.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/renderbatch.h"
+#include "core/scene.h"
+#include "geometry/curve.h"
+#include "geometry/pickcontext.h"
+#include "geometry/polyline.h"
+#include "geometry/shape.h"
+#include "objects/general/accessory.h"
+#include "platform/stringtable.h"
+#include "util/paths.h"
+#include "util/units.h"
+
+namespace {
+
+constexpr int kAddFormatId = 6438;          // "Add %s"
+constexpr int kEditFormatId = 6445;         // "Edit %s"
+constexpr int kNameId = 8340;               // "Panel Gate"
+constexpr int kOptionsId = 6229;            // "Options"
+constexpr int kModelLabelId = 6329;         // "Model"
+constexpr int kCategoryId = 5371;           // "Panel Gates"
+constexpr int kWidthId = 6425;              // "Width"
+constexpr int kOpenAngleId = 6337;          // "Open angle"
+constexpr int kSwitchHingeId = 6394;        // "Switch hinge side"
+constexpr int kMaterialsCategoryId = 6064;  // "Building"
+constexpr int kMaterialsItemId = 8338;      // "Panel Gate"
+constexpr float kWidthSliderMax = 240.0f;
+constexpr float kDegreesToRadians = 0.017453292f;
+
+QString Text(int id) { return platform::LoadString(id); }
+
+QString TitleText(int formatId) {
+  QString format = Text(formatId);
+  return format.replace(QLatin1String("%s"), Text(kNameId));
+}
+
+PropRecord GroupRecord() {
+  return PropRecord(PanelFenceGate::kPropGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"),
+                    QStringLiteral("PanelFenceGate"));
+}
+
+PropRecord ModelRecord(const QString& path, int options) {
+  return PropRecord::InitPicker(PanelFenceGate::kPropModel, path, kUIModel, Text(kModelLabelId),
+                                QString::fromLatin1(PanelFenceGate::kModelFolder),
+                                Text(kCategoryId), kClassPanelFenceGate, options);
+}
+
+PropRecord AngleRecord(float value) {
+  return PropRecord::InitFloat(PanelFenceGate::kPropOpenAngle, static_cast<int>(ValueKind::Angle),
+                               value, 0, -PanelFenceGate::kMaxAngle, PanelFenceGate::kMaxAngle,
+                               Text(kOpenAngleId), -PanelFenceGate::kMaxAngle,
+                               PanelFenceGate::kMaxAngle, 1, 0);
+}
+
+PropRecord HingeRecord(bool on) {
+  return PropRecord::InitInt(PanelFenceGate::kPropSwitchHingeSide, on ? 1 : 0, Text(kSwitchHingeId),
+                             kUICheckbox, QString(), 0);
+}
+
+PanelFence* AsPanelFence(Control* control) {
+  if (!control || !control->IsKindOf(kClassPanelFence)) return nullptr;
+  return dynamic_cast<PanelFence*>(control);
+}
+
+const Matrix4 kMirrorX = Matrix4::Scaling(-1.0f, 1.0f, 1.0f);
+
+PanelGateLeafMaker* gLeafMaker = nullptr;
+
+}  // namespace
+
+// ---- Leaves.
+
+PanelGateLeafMaker::~PanelGateLeafMaker() = default;
+
+PanelGateLeafMaker* GetPanelGateLeafMaker() { return gLeafMaker; }
+
+PanelGateLeafMaker* SetPanelGateLeafMaker(PanelGateLeafMaker* maker) {
+  PanelGateLeafMaker* previous = gLeafMaker;
+  gLeafMaker = maker;
+  return previous;
+}
+
+PanelGateLeaves FindPanelGateLeaves(const std::vector<PanelGatePart>& parts) {
+  PanelGateLeaves leaves;
+  leaves.leafBox.Clear();
+  for (const PanelGatePart& part : parts) {
+    if (part.name.compare(QLatin1String("gate"), Qt::CaseInsensitive) == 0) {
+      leaves.leaf = part.matrix;
+      leaves.kind = 1;
+      if (part.box.IsValid()) {
+        leaves.leafBox.Extend(part.box.min);
+        leaves.leafBox.Extend(part.box.max);
+      }
+      break;
+    }
+    if (part.name.compare(QLatin1String("gate_l"), Qt::CaseInsensitive) == 0) {
+      leaves.leaf = part.matrix;
+      leaves.kind = std::min(leaves.kind + 1, 2);
+      if (part.box.IsValid()) {
+        leaves.leafBox.Extend(part.box.min);
+        leaves.leafBox.Extend(part.box.max);
+      }
+    } else if (part.name.compare(QLatin1String("gate_r"), Qt::CaseInsensitive) == 0) {
+      leaves.rightLeaf = part.matrix;
+      leaves.kind = std::min(leaves.kind + 1, 2);
+    }
+  }
+  return leaves;
+}
+
+Matrix4 PanelGateLeafSwing(const Matrix4& leaf, float width, float nativeWidth, float hingeOffset,
+                           float angle, bool rightLeaf) {
+  const float nw = std::max(nativeWidth, 1.0f);
+  const float a = width / nw;
+  const float q = nw / std::max(width, 1.0f);
+  const float s = hingeOffset * a;
+  const float edge = width / 2.0f - s;
+  const float side = rightLeaf ? -1.0f : 1.0f;
+  return leaf * Matrix4::Scaling(a, 1.0f, 1.0f) * Matrix4::Translation(side * edge, 0.0f, 0.0f) *
+         Matrix4::RotationY(side * angle) * Matrix4::Translation(-side * edge, 0.0f, 0.0f) *
+         Matrix4::Scaling(q, 1.0f, 1.0f);
+}
+
+// ---- The nearest fence point.
+
+float FindFenceLinePoint(Object& host, const Shape& outline, const Point3& point,
+                         OutlineAttachment* attachment, int snapKinds, Point3* nearest) {
+  std::vector<Point3> points;
+  outline.GetFirstCurvePoints(points);
+  if (points.size() < 2 || outline.curves.empty()) return kFarValue;
+  Point3 onLine;
+  float distance = kFarValue;
+  int segment = 0;
+  float t = 0.0f;
+  NearestPointOnPolyline(onLine, point, points, false, &distance, &segment, &t);
+  if (segment < 0) return kFarValue;
+
+  SceneSnapper* snapper = GetSceneSnapper();
+  if (snapper && snapKinds != 0 && snapper->IsSnapEnabled()) {
+    const float tolerance = static_cast<float>(snapper->GetSnapTolerance());
+    const uint32_t kinds = static_cast<uint32_t>(snapKinds) & snapper->GetEnabledSnapKinds();
+    SnapQuery& query = snapper->BeginQuery(onLine, tolerance * tolerance, kinds, 0);
+    Polyline candidates;
+    candidates.SetPoints(points, false, nullptr);
+    candidates.AddSnapCandidates(query);
+    snapper->TestGrid(query);
+    snapper->KeepAsLast(query);
+    Point3 snapped;
+    if (snapper->Result(query, snapped)) {
+      NearestPointOnPolyline(onLine, snapped, points, false, nullptr, &segment, &t);
+      if (segment < 0) return kFarValue;
+      distance = point.Distance(onLine);
+    }
+  }
+  const auto& curvePoints = outline.curves[0]->points;
+  if (static_cast<size_t>(segment) >= curvePoints.size()) return kFarValue;
+  if (attachment) {
+    attachment->position = std::clamp(t, 0.0f, 1.0f);
+    attachment->host = ControlRef(&host);
+    attachment->pointId = curvePoints[static_cast<size_t>(segment)].id;
+  }
+  if (nearest) *nearest = onLine;
+  return distance;
+}
+
+// ---- Life cycle.
+
+PanelFenceGate::PanelFenceGate(int id, uint32_t serial) : Object(id, serial) {
+  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
+  bounds_.Clear();
+}
+
+PanelFenceGate::~PanelFenceGate() {
+  if (PanelFence* fence = GetFence()) fence->RemoveGate(*this);
+  attachment_.host = ControlRef();
+  attachment_.pointId = 0;
+  overrides_.reset();
+  ReleaseModel();
+}
+
+AccessoryModelMaker* PanelFenceGate::Maker() const {
+  if (maker_ && maker_ == GetAccessoryModelMaker()) return maker_;
+  return nullptr;
+}
+
+AccessoryMaterials* PanelFenceGate::Overrides() const {
+  if (!overrides_) {
+    if (AccessoryModelMaker* maker = GetAccessoryModelMaker())
+      overrides_ = maker->CreateMaterials();
+  }
+  return overrides_.get();
+}
+
+bool PanelFenceGate::HasPartMaterials() const { return overrides_ && !overrides_->IsEmpty(); }
+
+void PanelFenceGate::ReleaseModel() {
+  if (model_) {
+    if (AccessoryModelMaker* maker = Maker()) maker->ReleaseModel(model_);
+  }
+  model_ = nullptr;
+}
+
+PanelFence* PanelFenceGate::GetFence() const { return AsPanelFence(attachment_.host.Get()); }
+
+Object* PanelFenceGate::GetHost() const { return GetFence(); }
+
+bool PanelFenceGate::GetFenceAttachment(OutlineAttachment& out) const {
+  if (!GetFence()) return false;
+  out = attachment_;
+  return true;
+}
+
+// ---- The model.
+
+void PanelFenceGate::SetGateModel(const QString& path, bool refresh) {
+  const QString stored = MakePathRelative(path);
+  const bool changed = !model_ || path_.compare(stored, Qt::CaseInsensitive) != 0;
+  if (changed && overrides_) overrides_->ClearEntries();
+  path_ = stored;
+
+  // The new instance first, so that a model shared with the old one stays
+  // loaded.
+  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  Model* previous = model_;
+  AccessoryModelMaker* previousMaker = Maker();
+  model_ = maker ? maker->TakeModel(stored, false) : nullptr;
+  if (previous && previousMaker) previousMaker->ReleaseModel(previous);
+  maker_ = maker;
+
+  leaves_ = PanelGateLeaves();
+  leaves_.leafBox.Clear();
+  BoundingBox box;
+  box.Clear();
+  if (model_ && maker) {
+    if (HasPartMaterials()) overrides_->ApplyTo(*model_);
+    // Measured in the model's own space: the leaves before the centring.
+    maker->PlaceModel(*model_, kIdentityMatrix, true);
+    box = maker->GetBounds(*model_, false);
+    if (PanelGateLeafMaker* leaves = GetPanelGateLeafMaker())
+      leaves_ = FindPanelGateLeaves(leaves->FindGateParts(*model_));
+  }
+  Point3 c;
+  if (box.IsValid()) c = box.Center();
+  centring_ = Matrix4::Translation(-c.x, 0.0f, -c.z);
+  root_ = centring_;
+  PlaceModel(root_);
+
+  nativeWidth_ = box.IsValid() ? std::max(box.max.x - box.min.x, 1.0f) : 1.0f;
+  if (width_ == 0.0f) width_ = nativeWidth_;
+  hingeOffset_ =
+      leaves_.leafBox.IsValid() && box.IsValid() ? leaves_.leafBox.min.x - box.min.x : 0.0f;
+  RefreshBounds();
+  if (refresh) UpdatePlacement();
+}
+
+void PanelFenceGate::PlaceModel(const Matrix4& rootPart) {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_)
+    maker->PlaceModel(*model_, rootPart, true);
+}
+
+void PanelFenceGate::RefreshBounds() {
+  bounds_.Clear();
+  if (AccessoryModelMaker* maker = Maker(); maker && model_)
+    bounds_ = maker->GetBounds(*model_, false);
+  if (!bounds_.IsValid()) {
+    const Point3 t = root_.GetTranslation();
+    bounds_ = BoundingBox(t, t);
+  }
+}
+
+void PanelFenceGate::Setup(const QString& path, float width, float openAngle,
+                           bool switchHingeSide) {
+  width_ = std::isfinite(width) && width > 0.0f ? std::clamp(width, kMinWidth, kMaxWidth) : 0.0f;
+  openAngle_ = std::isfinite(openAngle) ? std::clamp(openAngle, -kMaxAngle, kMaxAngle) : 0.0f;
+  switchHingeSide_ = switchHingeSide;
+  SetGateModel(path, true);
+}
+
+// ---- Placing.
+
+bool PanelFenceGate::AttachToFence(const OutlineAttachment& given) {
+  // A copy: the caller may pass the gate's own attachment, which Detach
+  // clears.
+  OutlineAttachment attachment = given;
+  PanelFence* old = GetFence();
+  PanelFence* fence = AsPanelFence(attachment.host.Get());
+  if (!fence) return false;
+  Matrix4 placement;
+  if (!fence->GetGateMatrix(placement, attachment, width_, nativeWidth_)) return false;
+  Detach();
+  attachment_ = attachment;
+  PlaceOnFence();
+  fence->AddGate(*this);
+  if (fence != old) UpdatePlacement();
+  return true;
+}
+
+void PanelFenceGate::PlaceOnFence() {
+  PanelFence* fence = GetFence();
+  if (!fence) return;
+  Matrix4 placement;
+  if (!fence->GetGateMatrix(placement, attachment_, width_, nativeWidth_)) return;
+  const bool mirror = switchHingeSide_ && leaves_.kind != 2;
+  if (mirror) placement = kMirrorX * placement;
+  root_ = centring_ * placement;
+
+  const float angle = openAngle_ * kDegreesToRadians;
+  PanelGateLeafMaker* leaves = GetPanelGateLeafMaker();
+  if (model_ && Maker()) {
+    switch (leaves_.kind) {
+      case 2:
+        PlaceModel(root_);
+        if (leaves) {
+          leaves->SetPartMatrix(*model_, QStringLiteral("gate_l"),
+                                PanelGateLeafSwing(leaves_.leaf, width_, nativeWidth_,
+                                                   hingeOffset_, angle, false));
+          leaves->SetPartMatrix(*model_, QStringLiteral("gate_r"),
+                                PanelGateLeafSwing(leaves_.rightLeaf, width_, nativeWidth_,
+                                                   hingeOffset_, angle, true));
+        }
+        break;
+      case 1: {
+        PlaceModel(root_);
+        const Matrix4 leaf = mirror ? leaves_.leaf * kMirrorX : leaves_.leaf;
+        if (leaves)
+          leaves->SetPartMatrix(
+              *model_, QStringLiteral("gate"),
+              PanelGateLeafSwing(leaf, width_, nativeWidth_, hingeOffset_, angle, false));
+        break;
+      }
+      default: {
+        const Matrix4 whole = mirror ? kMirrorX : Matrix4();
+        PlaceModel(PanelGateLeafSwing(whole, width_, nativeWidth_, hingeOffset_, angle, false) *
+                   root_);
+        break;
+      }
+    }
+  }
+  RefreshBounds();
+}
+
+void PanelFenceGate::UpdatePlacement() {
+  PanelFence* fence = GetFence();
+  if (!fence) return;
+  if (!IsUpdating()) fence->RequestRebuild();
+  PlaceOnFence();
+  ClearTransientFlags();
+  UpdateIndex();
+}
+
+void PanelFenceGate::Refresh() {
+  if (GetFence()) UpdatePlacement();
+}
+
+void PanelFenceGate::SetMatrix(const Matrix4& matrix) {
+  PanelFence* fence = GetFence();
+  if (!fence || !fence->GetShape()) {
+    root_ = matrix;
+    PlaceModel(root_);
+    RefreshBounds();
+    UpdateIndex();
+    return;
+  }
+  // The gate slides along its fence: never off it.
+  OutlineAttachment found;
+  if (FindFenceLinePoint(*fence, *fence->GetShape(), matrix.GetTranslation(), &found, 0,
+                         nullptr) < kFarValue) {
+    Matrix4 placement;
+    if (fence->GetGateMatrix(placement, found, width_, nativeWidth_)) {
+      attachment_.host = found.host;
+      attachment_.pointId = found.pointId;
+      attachment_.position = found.position;
+      if (!IsUpdating()) fence->RequestRebuild();
+    }
+  }
+  PlaceOnFence();
+  UpdateIndex();
+}
+
+void PanelFenceGate::AttachTo(const Point3& point, int snapMode, float maxDistance,
+                              const std::vector<Object*>* candidates) {
+  Detach();
+  std::vector<Object*> all;
+  if (!candidates) {
+    SceneObjectIterator it;
+    while (Object* object = it.Next())
+      if (AsPanelFence(object)) all.push_back(object);
+    candidates = &all;
+  }
+  float best = maxDistance;
+  OutlineAttachment kept;
+  bool found = false;
+  for (Object* candidate : *candidates) {
+    PanelFence* fence = AsPanelFence(candidate);
+    if (!fence || !fence->GetShape()) continue;
+    OutlineAttachment attachment;
+    const float d =
+        FindFenceLinePoint(*fence, *fence->GetShape(), point, &attachment, snapMode, nullptr);
+    if (d < best) {
+      best = d;
+      kept = attachment;
+      found = true;
+    }
+  }
+  if (found) AttachToFence(kept);
+}
+
+void PanelFenceGate::Detach() {
+  if (PanelFence* fence = GetFence()) fence->RemoveGate(*this);
+  attachment_.host = ControlRef();
+  attachment_.pointId = 0;
+}
+
+void PanelFenceGate::AddToIndex() {
+  Object::AddToIndex();
+  AttachToFence(attachment_);
+}
+
+void PanelFenceGate::RemoveFromIndex() {
+  Object::RemoveFromIndex();
+  if (PanelFence* fence = GetFence()) fence->RemoveGate(*this);
+}
+
+int PanelFenceGate::EndUpdate() {
+  const int count = Object::EndUpdate();
+  UpdatePlacement();
+  return count;
+}
+
+bool PanelFenceGate::SnapPoint(Point3& out, const Point3& point, int mode) {
+  out = point;
+  PanelFence* fence = GetFence();
+  if (!fence || !fence->GetShape()) return false;
+  Point3 nearest;
+  if (FindFenceLinePoint(*fence, *fence->GetShape(), point, nullptr, mode, &nearest) >= kFarValue)
+    return false;
+  out = nearest;
+  return true;
+}
+
+void PanelFenceGate::BakeTransform(const Matrix4& matrix) {
+  switchHingeSide_ = !switchHingeSide_;
+  SetMatrix(GetMatrix() * matrix);
+}
+
+void PanelFenceGate::Flip() {
+  openAngle_ = -openAngle_;
+  PlaceOnFence();
+}
+
+// ---- Drawing and picking.
+
+void PanelFenceGate::AddToRenderBatch(RenderBatch& batch) {
+  if (model_ && Maker()) batch.AddModel(*model_);
+}
+
+void PanelFenceGate::HitTest(PickContext& context) {
+  AccessoryModelMaker* maker = Maker();
+  if (!model_ || !maker || !context.Accepts(this)) return;
+  const float before = context.bestDistance;
+  maker->Pick(*model_, context, *this, false);
+  if (context.bestDistance < before) context.ReportObject(this);
+}
+
+bool PanelFenceGate::GetScreenRect(ScreenRect& out, int) {
+  AccessoryModelMaker* maker = Maker();
+  return model_ && maker && maker->GetScreenRect(*model_, out);
+}
+
+PanelRequest PanelFenceGate::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+void PanelFenceGate::CollectResources(std::vector<Resource*>& list) {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->CollectResource(*model_, list);
+}
+
+void PanelFenceGate::ReplaceModel(Model* model, const QString& newPath) {
+  AccessoryModelMaker* maker = Maker();
+  if (!model || !model_ || !maker || !maker->IsSourceOf(*model, *model_)) return;
+  SetGateModel(newPath, true);
+}
+
+void PanelFenceGate::AddToLightmap(LMapMgr& builder) {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->AddToLightmap(*model_, builder);
+}
+
+void PanelFenceGate::ClearLightmaps() {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->ClearLightmaps(*model_);
+}
+
+void PanelFenceGate::AddToMaterialsList() {
+  // Every gate in the design is one line, whatever fence holds it.
+  Scene* scene = GetScene();
+  if (!scene) return;
+  scene->AddToMaterialsList(kMaterialsCategoryId, kMaterialsItemId, path_, 1.0f, 0, 0);
+}
+
+// ---- Part materials.
+
+void PanelFenceGate::SetPartMaterials(const MaterialOverrides& list) {
+  AccessoryMaterials* overrides = Overrides();
+  if (!overrides || !model_ || !Maker()) return;
+  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
+  overrides->TakeChangesFrom(list);
+  SetGateModel(path_, true);
+}
+
+void PanelFenceGate::GetPartMaterials(MaterialOverrides& out) const {
+  AccessoryMaterials* overrides = Overrides();
+  if (!overrides || !model_ || !Maker()) return;
+  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
+  overrides->CopyTo(out);
+}
+
+// ---- Properties.
+
+void PanelFenceGate::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
+  list.Add(GroupRecord());
+  list.Add(ModelRecord(path_, kPartMaterialsOption));
+  list.Add(PropRecord::InitFloat(kPropWidth, static_cast<int>(ValueKind::Length), width_, 0,
+                                 kMinWidth, kMaxWidth, Text(kWidthId), kMinWidth, kWidthSliderMax,
+                                 1, 0));
+  list.Add(AngleRecord(openAngle_));
+  list.Add(HingeRecord(switchHingeSide_));
+}
+
+void PanelFenceGate::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropModel:
+      out = path_;
+      if (AccessoryMaterials* overrides = blocks ? Overrides() : nullptr)
+        overrides->ToBlob(*blocks, Point3(width_, 1.0f, 1.0f));
+      return;
+    case kPropWidth:
+      out = PropFloatText(width_);
+      return;
+    case kPropOpenAngle:
+      out = PropFloatText(openAngle_);
+      return;
+    case kPropSwitchHingeSide:
+      out = PropIntText(switchHingeSide_ ? 1 : 0);
+      return;
+    default:
+      return;
+  }
+}
+
+void PanelFenceGate::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropModel:
+      width_ = 0.0f;
+      if (blocks) {
+        // The model first, then the stored overrides and width of the
+        // value (an undo brings the earlier model back whole).
+        SetGateModel(text, true);
+        if (AccessoryMaterials* overrides = Overrides()) {
+          Point3 size(width_, 1.0f, 1.0f);
+          overrides->FromBlob(*blocks, size);
+          if (std::isfinite(size.x) && size.x > 0.0f)
+            width_ = std::clamp(size.x, kMinWidth, kMaxWidth);
+        }
+      }
+      SetGateModel(text, true);
+      return;
+    case kPropWidth: {
+      const float value = ParsePropFloat(text);
+      if (!std::isfinite(value)) return;
+      width_ = std::clamp(value, kMinWidth, kMaxWidth);
+      UpdatePlacement();
+      return;
+    }
+    case kPropOpenAngle: {
+      const float value = ParsePropFloat(text);
+      if (!std::isfinite(value)) return;
+      openAngle_ = std::clamp(value, -kMaxAngle, kMaxAngle);
+      break;
+    }
+    case kPropSwitchHingeSide:
+      switchHingeSide_ = ParsePropInt(text) > 0;
+      break;
+    default:
+      return;
+  }
+  // The leaves only: the opening stays as it is.
+  PlaceOnFence();
+  UpdateIndex();
+}
+
+PropRecordList& PanelFenceGate::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+  list.Add(GroupRecord());
+  list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), 0));
+  list.Add(AngleRecord(0.0f));
+  list.Add(HingeRecord(false));
+  return list;
+}
+
+// ---- Keys.
+
+void PanelFenceGate::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WritePath("Path", path_);
+  // The placement without the swing: its translation is the gate's point
+  // on the fence line, where a gate whose fence is gone looks for one.
+  stream.WriteMatrix("Xform", root_);
+  stream.WriteFloat("Width", width_);
+  stream.WriteFloat("OpenAngle", openAngle_);
+  stream.WriteInt("SwitchHingeSide", switchHingeSide_ ? 1 : 0);
+  attachment_.Save(stream);
+  if (HasPartMaterials()) {
+    stream.WriteInt("CustMats", 1);
+    overrides_->Save(stream);
+  }
+}
+
+void PanelFenceGate::Load(PersistStream& stream) {
+  Object::Load(stream);
+  QString path;
+  stream.ReadPath("Path", path, QString());
+  Matrix4 xform;
+  stream.ReadMatrix("Xform", xform, kIdentityMatrix);
+  float value = 0.0f;
+  stream.ReadFloat("Width", value, 0.0f);
+  // Damaged widths fall back to the model's own.
+  width_ = std::isfinite(value) && value > 0.0f ? std::clamp(value, kMinWidth, kMaxWidth) : 0.0f;
+  stream.ReadFloat("OpenAngle", value, 0.0f);
+  openAngle_ = std::isfinite(value) ? std::clamp(value, -kMaxAngle, kMaxAngle) : 0.0f;
+  stream.ReadBool("SwitchHingeSide", switchHingeSide_, false);
+  OutlineAttachment stored;
+  stored.Load(stream);
+  stored.position = std::clamp(stored.position, 0.0f, 1.0f);
+  bool custom = false;
+  stream.ReadBool("CustMats", custom, false);
+
+  const ControlRef storedHost = stored.host;
+  Control* host = storedHost.IsNone() ? nullptr : stream.LookupLoadedControl(storedHost);
+  stored.host = host ? ControlRef(host) : ControlRef();
+  attachment_ = stored;
+
+  SetGateModel(path, false);
+  if (custom) {
+    if (AccessoryMaterials* overrides = Overrides()) {
+      overrides->Load(stream);
+      if (model_ && Maker() && overrides->Matches(*model_)) {
+        SetGateModel(path, false);
+      } else {
+        overrides->ClearEntries();
+      }
+    }
+  }
+
+  Point3 t = xform.GetTranslation();
+  if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) t = Point3();
+  if (PanelFence* fence = GetFence()) {
+    fence->AddGate(*this);
+  } else {
+    // The stored fence is gone: the nearest panel fence of the design.
+    AttachTo(t, 0, kFarValue, nullptr);
+  }
+  UpdatePlacement();
+}
+
+// ---- The creator.
+
+void CreatorPanelFenceGate::BuildPropList() {
+  RegisterDefaultProps(kClassPanelFenceGate, &PanelFenceGate::ClassPropList());
+}
+
+namespace {
+CreatorPanelFenceGate gPanelFenceGateCreator;
+}  // namespace
+
+ControlCreator* GetCreatorPanelFenceGate() { return &gPanelFenceGateCreator; }
