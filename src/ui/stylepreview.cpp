@@ -11,8 +11,11 @@
 #include "app/progressdlg.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "core/controltable.h"
 #include "core/filemgr.h"
+#include "core/proprecord.h"
 #include "core/scene.h"
+#include "objects/buildings/fence.h"
 #include "platform/messagebox.h"
 #include "render/texturefile.h"
 #include "ui/previewmgr.h"
@@ -118,12 +121,24 @@ void RebuildStylePreviews(PreviewMgr& previews, const QString& folder, const Sty
 
 }  // namespace
 
-void PreviewMgr::RebuildFenceStylePreviews(const QString& /*folder*/,
-                                           const Point3& /*sunDirection*/, const Point3& /*eye*/,
-                                           const Point3& /*target*/) {
-  // Each style is shown by a fence built along a fixed line; this program
-  // has no fence objects yet, so there is nothing to render.
-  AppLog("Fence style previews: no fence objects in this program");
+void PreviewMgr::RebuildFenceStylePreviews(const QString& folder, const Point3& sunDirection,
+                                           const Point3& eye, const Point3& target) {
+  // Each style is shown by a fence built along a fixed line in an empty
+  // design; the fence defaults keep the last style afterwards.
+  const auto build = [](Scene& scene, const QString& style) {
+    scene.NewDocument();
+    ControlTable* table = ControlTable::Current();
+    auto* fence = table ? dynamic_cast<Fence*>(table->CreateControlByName(u"Fence")) : nullptr;
+    if (fence == nullptr) return false;
+    PropRecordList& defaults = Fence::ClassPropList();
+    defaults.SetValue(Fence::kPropStyle, style);
+    fence->InitFromPoints({Point3(960, 0, 1080), Point3(2160, 0, 1080)}, defaults);
+    scene.QueueReorder(*fence);
+    scene.FlushPendingObjects();
+    return true;
+  };
+  const auto viewpoint = [&]() { return SceneView{Normalised(sunDirection), eye, target}; };
+  RebuildStylePreviews(*this, folder, build, viewpoint);
 }
 
 void PreviewMgr::RebuildDesignPreviews(const QString& folder, const Point3* sunDirection,

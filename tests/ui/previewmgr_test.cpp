@@ -23,9 +23,11 @@
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "core/filemgr.h"
+#include "core/proprecord.h"
 #include "core/shapefile.h"
 #include "geometry/matrix4.h"
 #include "geometry/shape.h"
+#include "objects/buildings/fence.h"
 #include "objects/plan/cadsymbol.h"
 #include "render/device.h"
 #include "render/mesh.h"
@@ -445,6 +447,37 @@ TEST_F(StylePreviewTest, DesignStylesAreOpenedAndRenderedIntoTheirPreviewFiles) 
   EXPECT_TRUE(scene->GetDesignPath().isEmpty() || scene->IsUntitled());
   EXPECT_FALSE(scene->IsModified());
   EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(StylePreviewTest, FenceStylesAreBuiltAlongTheLineAndRenderedIntoTheirPreviewFiles) {
+  registry.Register(GetCreatorFence());
+  for (const char* name : {"picket", "privacy"}) {
+    const QString path = Program(QStringLiteral("data/deck_fence/fence_style/%1.sty").arg(name));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Class]=Fence\nPostHeight=60\n");
+  }
+  const QString previousStyle = Fence::ClassPropList().GetString(Fence::kPropStyle, QString());
+
+  const Point3 sun(0, 0, 1), eye(829, 44, 933), target(1163, 44, 1192);
+  previews.RebuildFenceStylePreviews("data\\deck_fence\\fence_style\\", sun, eye, target);
+
+  // A fence was built for each style and its render tried (the null device
+  // makes no pictures, so each is reported); the view looks from the eye.
+  QStringList reported;
+  for (const QString& line : app.logLines)
+    if (line.startsWith("Error writing")) reported.append(line);
+  EXPECT_EQ(reported,
+            (QStringList{"Error writing data\\deck_fence\\fence_style\\preview\\preview_picket.bmp",
+                         "Error writing data\\deck_fence\\fence_style\\preview\\preview_privacy.bmp"}));
+  EXPECT_EQ(view->GetSlot(2).eye, eye);
+  EXPECT_EQ(settings.perspFov, 30.0f);
+  // The fence defaults keep the last style; an empty design is left.
+  EXPECT_TRUE(Fence::ClassPropList().GetString(Fence::kPropStyle, QString()).endsWith("privacy.sty",
+                                                                          Qt::CaseInsensitive));
+  EXPECT_FALSE(scene->IsModified());
+  Fence::ClassPropList().SetValue(Fence::kPropStyle, previousStyle);
 }
 
 TEST_F(StylePreviewTest, CancellingTheSaveQuestionDoesNothing) {

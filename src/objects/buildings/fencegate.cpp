@@ -1,0 +1,565 @@
+#include "objects/buildings/fencegate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/objectiterator.h"
+#include "core/panelrequest.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/renderbatch.h"
+#include "core/sceneobjectlist.h"
+#include "core/scene.h"
+#include "geometry/pickcontext.h"
+#include "objects/buildings/fence.h"
+#include "objects/general/accessory.h"
+#include "platform/stringtable.h"
+#include "util/paths.h"
+#include "util/strings.h"
+#include "util/units.h"
+
+namespace {
+
+// String ids.
+constexpr int kAddFormatId = 6438;     // "Add %s"
+constexpr int kEditFormatId = 6445;    // "Edit %s"
+constexpr int kGateNameId = 6448;      // "Fence Gate"
+constexpr int kOptionsId = 6229;       // "Options"
+constexpr int kModelId = 6329;         // "Model"
+constexpr int kGatesCategoryId = 5312; // "Fence Gates"
+constexpr int kWidthId = 6425;         // "Width"
+constexpr int kOpenAngleId = 6337;     // "Open angle"
+constexpr int kSwitchHingeId = 6394;   // "Switch hinge side"
+constexpr int kBuildingCategoryId = 6064;  // "Building"
+constexpr int kGateItemId = 6081;          // "Fence Gate"
+
+constexpr float kDefaultWidth = 36.0f;
+// The byte block of the model property that carries the gate's width.
+constexpr int kWidthBlock = 0;
+constexpr float kDegrees = 0.017453292f;
+// The smallest x extent a model counts with.
+constexpr float kMinNativeWidth = 1.0f;
+// A width this close to 0 is "not set": the model's own width is taken.
+constexpr float kUnsetWidth = 0.00001f;
+
+FenceGateParts* gParts = nullptr;
+
+QString Text(int id) { return platform::LoadString(id); }
+
+QString ClassName() { return QStringLiteral("FenceGate"); }
+
+PropRecord ModelPicker(const QString& path) {
+  return PropRecord::InitPicker(FenceGate::kPropModel, path, kUIModel, Text(kModelId),
+                                QString::fromLatin1(FenceGate::kModelFolder),
+                                Text(kGatesCategoryId), kClassFenceGate, 0);
+}
+
+PropRecord WidthRecord(float width) {
+  return PropRecord::InitFloat(FenceGate::kPropWidth, static_cast<int>(ValueKind::Length), width,
+                               0, FenceGate::kMinWidth, FenceGate::kMaxWidth, Text(kWidthId),
+                               FenceGate::kMinWidth, FenceGate::kSliderMaxWidth, 1, 0);
+}
+
+PropRecord AngleRecord(float degrees) {
+  return PropRecord::InitFloat(FenceGate::kPropOpenAngle, static_cast<int>(ValueKind::Angle),
+                               degrees, 0, -FenceGate::kMaxOpenAngle, FenceGate::kMaxOpenAngle,
+                               Text(kOpenAngleId), -FenceGate::kMaxOpenAngle,
+                               FenceGate::kMaxOpenAngle, 1, 0);
+}
+
+PropRecord HingeRecord(bool on) {
+  return PropRecord::InitInt(FenceGate::kPropSwitchHingeSide, on ? 1 : 0, Text(kSwitchHingeId),
+                             kUICheckbox, QString(), 0);
+}
+
+PropRecord GroupRecord() {
+  return PropRecord(FenceGate::kPropOptionsGroup, QStringLiteral("1"), kUIGroup, Text(kOptionsId),
+                    ClassName());
+}
+
+float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+// A swing about the line x = hinge: the leaf scaled to the width, its
+// hinge moved to the origin, turned, and moved back.
+Matrix4 Swing(float scaleX, float hinge, float radians) {
+  Matrix4 m;
+  m.SetScaleDiagonal(scaleX, 1.0f, 1.0f);
+  m.AddTranslationXYZ(hinge, 0.0f, 0.0f);
+  m.RotateY(radians);
+  m.AddTranslationXYZ(-hinge, 0.0f, 0.0f);
+  return m;
+}
+
+float ScaleOf(float width, float nativeWidth) {
+  return nativeWidth > 0.0f ? width / nativeWidth : 1.0f;
+}
+
+}  // namespace
+
+FenceGateParts::~FenceGateParts() = default;
+
+FenceGateParts* GetFenceGateParts() { return gParts; }
+
+FenceGateParts* SetFenceGateParts(FenceGateParts* parts) {
+  FenceGateParts* previous = gParts;
+  gParts = parts;
+  return previous;
+}
+
+// ---- Life cycle.
+
+FenceGate::FenceGate(int id, uint32_t serial) : Object(id, serial) {
+  attachment_.host = ControlRef();
+  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
+}
+
+FenceGate::~FenceGate() {
+  if (Fence* fence = GetFence()) fence->RemoveGate(*this);
+  attachment_.host = ControlRef();
+  attachment_.pointId = 0;
+  ReleaseModel();
+}
+
+AccessoryModelMaker* FenceGate::Maker() const {
+  // The model goes back only to the maker it came from, and only while
+  // that maker is still registered.
+  if (maker_ && maker_ == GetAccessoryModelMaker()) return maker_;
+  return nullptr;
+}
+
+void FenceGate::ReleaseModel() {
+  if (model_) {
+    if (AccessoryModelMaker* maker = Maker()) maker->ReleaseModel(model_);
+  }
+  model_ = nullptr;
+  maker_ = nullptr;
+}
+
+Fence* FenceGate::GetFence() const {
+  Control* control = attachment_.host.Get();
+  if (!control || !control->IsKindOf(kClassFence)) return nullptr;
+  return dynamic_cast<Fence*>(control);
+}
+
+Object* FenceGate::GetHost() const { return GetFence(); }
+
+const OutlineAttachment* FenceGate::GetFenceAttachment() const {
+  return IsAttached() ? &attachment_ : nullptr;
+}
+
+// ---- Set-up and placement.
+
+void FenceGate::Setup(const QString& path, const Point3&, float width, float openAngle,
+                      bool switchHingeSide) {
+  width_ = Finite(width, width_);
+  openAngle_ = Finite(openAngle, openAngle_);
+  switchHingeSide_ = switchHingeSide;
+  SetGateModel(path, true);
+}
+
+void FenceGate::SetGateModel(const QString& path, bool refresh) {
+  path_ = MakePathRelative(path);
+  // The new instance first, so that a model shared with the old one stays
+  // loaded.
+  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  Model* previous = model_;
+  AccessoryModelMaker* previousMaker = Maker();
+  model_ = maker ? maker->TakeModel(path_, false) : nullptr;
+  if (previous && previousMaker) previousMaker->ReleaseModel(previous);
+  maker_ = maker;
+
+  nativeWidth_ = kMinNativeWidth;
+  leftRest_ = Matrix4();
+  rightRest_ = Matrix4();
+  double_ = false;
+  if (model_) {
+    maker->PrepareModel(*model_);
+    const BoundingBox box = maker->GetBounds(*model_, false);
+    if (box.IsValid()) nativeWidth_ = std::max(box.Size().x, kMinNativeWidth);
+    if (FenceGateParts* parts = GetFenceGateParts()) {
+      if (parts->FindLeaves(*model_, leftRest_, rightRest_)) {
+        double_ = true;
+      } else {
+        parts->WrapSingleLeaf(*model_);
+        leftRest_ = Matrix4();
+      }
+    }
+    maker->PlaceModel(*model_, root_, true);
+  }
+  if (std::fabs(width_) < kUnsetWidth) width_ = nativeWidth_;
+  if (refresh) UpdatePlacement();
+}
+
+Matrix4 FenceGate::SingleLeafSwing(float width, float nativeWidth, float degrees,
+                                   bool switchSide) {
+  float hinge = width * 0.5f;
+  float radians = degrees * kDegrees;
+  if (switchSide) {
+    hinge = -hinge;
+    radians = -radians;
+  }
+  return Swing(ScaleOf(width, nativeWidth), hinge, radians);
+}
+
+Matrix4 FenceGate::LeftLeafSwing(float width, float nativeWidth, float degrees) {
+  return Swing(ScaleOf(width, nativeWidth), width * 0.5f, degrees * kDegrees);
+}
+
+Matrix4 FenceGate::RightLeafSwing(float width, float nativeWidth, float degrees) {
+  return Swing(ScaleOf(width, nativeWidth), -width * 0.5f, -degrees * kDegrees);
+}
+
+void FenceGate::SwingLeaves() {
+  FenceGateParts* parts = GetFenceGateParts();
+  if (!model_ || !parts || !Maker()) return;
+  if (double_) {
+    parts->SetPartMatrix(*model_, QString::fromLatin1(FenceGateParts::kLeftLeafPart),
+                         leftRest_ * LeftLeafSwing(width_, nativeWidth_, openAngle_));
+    parts->SetPartMatrix(*model_, QString::fromLatin1(FenceGateParts::kRightLeafPart),
+                         rightRest_ * RightLeafSwing(width_, nativeWidth_, openAngle_));
+  } else {
+    parts->SetPartMatrix(
+        *model_, QString::fromLatin1(FenceGateParts::kSingleLeafPart),
+        leftRest_ * SingleLeafSwing(width_, nativeWidth_, openAngle_, switchHingeSide_));
+  }
+}
+
+void FenceGate::SetRoot(const Matrix4& matrix) {
+  root_ = matrix;
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->PlaceModel(*model_, root_, true);
+}
+
+void FenceGate::RequestFenceRebuild(Fence& fence) {
+  // A listed gate asks its fence for a new build (the fence itself skips
+  // the request while either of them is inside an update); an unlisted one
+  // is not cut into the fence, so there is nothing to rebuild for it.
+  const ControlRef self(this);
+  const std::vector<ControlRef>& gates = fence.GetGates();
+  if (std::find(gates.begin(), gates.end(), self) != gates.end()) fence.AddGate(*this);
+}
+
+void FenceGate::UpdatePlacement() {
+  Fence* fence = GetFence();
+  if (!fence) return;
+  Matrix4 placed;
+  if (!fence->GetGateMatrix(placed, attachment_, width_)) return;
+  SetRoot(placed);
+  SwingLeaves();
+  if (FenceGateParts* parts = GetFenceGateParts(); parts && model_ && Maker())
+    parts->SetTexture(*model_, fence->GetTexture());
+  if (!IsUpdating()) RequestFenceRebuild(*fence);
+  SetFlags(kObjectTransientMarks, false);
+  UpdateIndex();
+}
+
+void FenceGate::Refresh() {
+  if (GetFence()) UpdatePlacement();
+}
+
+bool FenceGate::AttachToFence(const OutlineAttachment& given) {
+  Fence* old = GetFence();
+  OutlineAttachment attachment = given;
+  Control* control = attachment.host.Get();
+  Fence* fence = control && control->IsKindOf(kClassFence) ? dynamic_cast<Fence*>(control)
+                                                            : nullptr;
+  if (!fence) return false;
+  Matrix4 placed;
+  if (!fence->GetGateMatrix(placed, attachment, width_)) return false;
+  Detach();
+  attachment_ = attachment;
+  SetRoot(placed);
+  fence->AddGate(*this);
+  if (fence != old) {
+    UpdatePlacement();
+    return GetFence() == fence;
+  }
+  return true;
+}
+
+// ---- Attaching.
+
+void FenceGate::AttachTo(const Point3& point, int snapKinds, float maxDistance,
+                         const std::vector<Object*>* candidates) {
+  Detach();
+  std::vector<Object*> all;
+  if (!candidates) {
+    SceneObjectIterator it;
+    while (Object* object = it.Next())
+      if (object->IsKindOf(kClassFence)) all.push_back(object);
+    candidates = &all;
+  }
+  float best = maxDistance;
+  OutlineAttachment kept;
+  bool found = false;
+  for (Object* candidate : *candidates) {
+    if (!candidate || !candidate->IsKindOf(kClassFence)) continue;
+    auto* fence = dynamic_cast<Fence*>(candidate);
+    if (!fence) continue;
+    OutlineAttachment attachment;
+    const float distance = fence->FindGatePoint(point, &attachment, snapKinds, nullptr);
+    if (distance < best) {
+      best = distance;
+      kept = attachment;
+      found = true;
+    }
+  }
+  if (found && best < maxDistance) AttachToFence(kept);
+}
+
+void FenceGate::Detach() {
+  if (Fence* fence = GetFence()) fence->RemoveGate(*this);
+  attachment_.host = ControlRef();
+  attachment_.pointId = 0;
+}
+
+void FenceGate::AddToIndex() {
+  Object::AddToIndex();
+  const OutlineAttachment copy = attachment_;
+  AttachToFence(copy);
+}
+
+void FenceGate::RemoveFromIndex() {
+  Object::RemoveFromIndex();
+  if (Fence* fence = GetFence()) fence->RemoveGate(*this);
+}
+
+int FenceGate::EndUpdate() {
+  const int count = Object::EndUpdate();
+  UpdatePlacement();
+  return count;
+}
+
+void FenceGate::SetMatrix(const Matrix4& matrix) {
+  Matrix4 placed = matrix;
+  if (Fence* fence = GetFence()) {
+    OutlineAttachment attachment;
+    if (fence->FindGatePoint(matrix.GetTranslation(), &attachment, 0, nullptr) < kNothingFound) {
+      attachment_ = attachment;
+      Matrix4 onFence;
+      if (fence->GetGateMatrix(onFence, attachment_, width_)) placed = onFence;
+      if (!IsUpdating()) RequestFenceRebuild(*fence);
+    }
+  }
+  SetRoot(placed);
+  UpdateIndex();
+}
+
+bool FenceGate::SnapPoint(Point3& out, const Point3& point, int mode) {
+  Point3 nearest;
+  Fence* fence = GetFence();
+  if (fence && fence->FindGatePoint(point, nullptr, mode, &nearest) < kNothingFound) {
+    out = nearest;
+  } else {
+    out = point;
+  }
+  return true;
+}
+
+void FenceGate::BakeTransform(const Matrix4& matrix) {
+  switchHingeSide_ = !switchHingeSide_;
+  SetMatrix(GetMatrix() * matrix);
+  SwingLeaves();
+}
+
+void FenceGate::Flip() {
+  openAngle_ = -openAngle_;
+  SwingLeaves();
+}
+
+// ---- Model services.
+
+Model* FenceGate::GetModel() const { return Maker() ? model_ : nullptr; }
+
+void FenceGate::AddToRenderBatch(RenderBatch& batch) {
+  if (model_ && Maker()) batch.AddModel(*model_);
+}
+
+void FenceGate::HitTest(PickContext& context) {
+  AccessoryModelMaker* maker = Maker();
+  if (!model_ || !maker || !context.Accepts(this)) return;
+  const float before = context.bestDistance;
+  maker->Pick(*model_, context, *this, false);
+  if (context.bestDistance < before) context.ReportObject(this);
+}
+
+bool FenceGate::GetScreenRect(ScreenRect& out, int) {
+  AccessoryModelMaker* maker = Maker();
+  return model_ && maker && maker->GetScreenRect(*model_, out);
+}
+
+BoundingBox FenceGate::GetBounds() const {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) {
+    const BoundingBox box = maker->GetBounds(*model_, false);
+    if (box.IsValid()) return box;
+  }
+  // Without a model the gate stands for its opening at its placement.
+  BoundingBox box(Point3(-width_ * 0.5f, 0.0f, -1.0f), Point3(width_ * 0.5f, 72.0f, 1.0f));
+  box.Transform(root_);
+  return box;
+}
+
+void FenceGate::CollectResources(std::vector<Resource*>& list) {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->CollectResource(*model_, list);
+}
+
+void FenceGate::ReplaceModel(Model* model, const QString& newPath) {
+  AccessoryModelMaker* maker = Maker();
+  if (!model || !model_ || !maker) return;
+  if (maker->IsSourceOf(*model, *model_)) SetGateModel(newPath, true);
+}
+
+void FenceGate::AddToLightmap(LMapMgr& builder) {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->AddToLightmap(*model_, builder);
+}
+
+void FenceGate::ClearLightmaps() {
+  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->ClearLightmaps(*model_);
+}
+
+void FenceGate::AddToMaterialsList() {
+  Fence* fence = GetFence();
+  Scene* scene = GetScene();
+  if (!fence || !scene) return;
+  scene->AddTextureToMaterialsList(Text(kBuildingCategoryId), Text(kGateItemId),
+                                   fence->GetTexture(), 1.0f, 0);
+}
+
+PanelRequest FenceGate::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+// ---- Properties.
+
+void FenceGate::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kGateNameId), kUITitle,
+                        QString(), QString()));
+  list.Add(GroupRecord());
+  list.Add(ModelPicker(path_));
+  list.Add(WidthRecord(width_));
+  list.Add(AngleRecord(openAngle_));
+  list.Add(HingeRecord(switchHingeSide_));
+}
+
+void FenceGate::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropModel:
+      out = path_;
+      // The width beside the model, so that undoing a model pick brings
+      // back the width the gate had, not the old model's own width.
+      if (blocks) blocks->SetString(PropFloatText(width_), kWidthBlock);
+      return;
+    case kPropWidth:
+      out = PropFloatText(width_);
+      return;
+    case kPropOpenAngle:
+      out = PropFloatText(openAngle_);
+      return;
+    case kPropSwitchHingeSide:
+      out = PropIntText(switchHingeSide_ ? 1 : 0);
+      return;
+    default:
+      return;
+  }
+}
+
+void FenceGate::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropModel: {
+      // A newly picked model arrives at its own width; a model given back
+      // with its width (undo) takes that width again.
+      width_ = 0.0f;
+      const QString width = blocks ? blocks->GetString(kWidthBlock) : QString();
+      if (width.isEmpty()) {
+        SetGateModel(text, true);
+        return;
+      }
+      SetGateModel(text, false);
+      const float restored = ParsePropFloat(width);
+      if (std::isfinite(restored) && restored > 0.0f) width_ = restored;
+      UpdatePlacement();
+      return;
+    }
+    case kPropWidth:
+      width_ = Finite(ParsePropFloat(text), width_);
+      UpdatePlacement();
+      return;
+    case kPropOpenAngle:
+      openAngle_ = Finite(ParsePropFloat(text), openAngle_);
+      break;
+    case kPropSwitchHingeSide:
+      switchHingeSide_ = ParsePropInt(text) > 0;
+      break;
+    default:
+      return;
+  }
+  SwingLeaves();
+  UpdateIndex();
+}
+
+PropRecordList& FenceGate::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kGateNameId), kUITitle,
+                        QString(), QString()));
+    list.Add(GroupRecord());
+    list.Add(ModelPicker(QString::fromLatin1(kDefaultModel)));
+    list.Add(WidthRecord(kDefaultWidth));
+    list.Add(AngleRecord(0.0f));
+    list.Add(HingeRecord(false));
+  }
+  return list;
+}
+
+// ---- Keys.
+
+void FenceGate::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WritePath("Path", path_);
+  stream.WriteMatrix("Xform", root_);
+  stream.WriteFloat("Width", width_);
+  stream.WriteFloat("OpenAngle", openAngle_);
+  stream.WriteBool("SwitchHingeSide", switchHingeSide_ ? 1 : 0);
+  attachment_.Save(stream);
+}
+
+void FenceGate::Load(PersistStream& stream) {
+  Object::Load(stream);
+  QString path;
+  stream.ReadPath("Path", path, QString());
+  Matrix4 xform;
+  stream.ReadMatrix("Xform", xform, Matrix4());
+  float width = width_;
+  stream.ReadFloat("Width", width, width_);
+  width_ = Finite(width, width_);
+  float angle = openAngle_;
+  stream.ReadFloat("OpenAngle", angle, openAngle_);
+  openAngle_ = Finite(angle, openAngle_);
+  stream.ReadBool("SwitchHingeSide", switchHingeSide_, switchHingeSide_);
+  OutlineAttachment stored = attachment_;
+  stored.Load(stream);
+
+  SetGateModel(path, false);
+  // The stored fence is the one this load created for the stored
+  // reference; a fence that is not in the file is none.
+  Control* host = stored.host.IsNone() ? nullptr : stream.LookupLoadedControl(stored.host);
+  stored.host = host ? ControlRef(host) : ControlRef();
+  attachment_ = stored;
+  if (Fence* fence = GetFence()) {
+    fence->AddGate(*this);
+  } else {
+    Point3 at = xform.GetTranslation();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) at = Point3();
+    AttachTo(at, 0, kNothingFound, nullptr);
+  }
+  UpdatePlacement();
+}
+
+void CreatorFenceGate::BuildPropList() {
+  RegisterDefaultProps(kClassFenceGate, &FenceGate::ClassPropList());
+}
+
+ControlCreator* GetCreatorFenceGate() {
+  static CreatorFenceGate creator;
+  return &creator;
+}
