@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/appenvironment.h"
+#include "app/apphelpstatus.h"
 #include "app/testsetups.h"
 #include "app/appcamera.h"
 #include "app/appterrain.h"
@@ -40,6 +41,7 @@
 #include "tools/toolclasses.h"
 #include "tools/toolhooks.h"
 #include "ui/accentwiz.h"
+#include "ui/propdlg.h"
 #include "ui/skinpainter.h"
 #include "ui/smallpanels.h"
 #include "ui/tooltip.h"
@@ -64,6 +66,8 @@
 #include "objects/plan/arrowshapes.h"
 #include "objects/buildings/deck.h"
 #include "objects/buildings/deckstairs.h"
+#include "objects/buildings/fence.h"
+#include "objects/buildings/fencegate.h"
 #include "app/filedialogs.h"
 #include "ui/deckpanels.h"
 #include "objects/buildings/building.h"
@@ -77,6 +81,10 @@
 #include "objects/paving/roadstripe.h"
 #include "objects/paving/gardenpath.h"
 #include "objects/paving/guardrail.h"
+#include "objects/paving/curb.h"
+#include "objects/paving/sidewalk.h"
+#include "objects/buildings/panelfence.h"
+#include "objects/buildings/panelfencegate.h"
 #include "objects/paving/patio.h"
 #include "objects/paving/patiostairs.h"
 #include "objects/paving/roaddecal.h"
@@ -99,6 +107,7 @@
 #include "objects/terrain/slope.h"
 #include "render/accessorymodels.h"
 #include "render/deckrailing.h"
+#include "render/fencebody.h"
 #include "render/materialservices.h"
 #include "render/planrenderer.h"
 #include "render/device.h"
@@ -290,12 +299,15 @@ App::~App() {
   if (toolHooksInstalled_) UninstallSnapping();
   // The deck railing's lists hold models: they go before the models do.
   ReleaseDeckLibraries();
+  // So do the part models the fences are built from.
+  ReleaseFenceParts();
   // Resources, while the log and the application's services still serve
   // their destructors. (The device went with the view.)
   FreeResources();
   if (Device* device = GetDevice()) device->SetLossObserver(nullptr);
   UnregisterSceneRenderers();
   RemoveAppSceneEnvironment();
+  RemoveAppHelpStatus();
   RemoveTestObjectSetups();
   deviceObserver_.reset();
   if (toolHooksInstalled_) {
@@ -564,6 +576,12 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorEdging());
     creators.push_back(GetCreatorRoadStripe());
     creators.push_back(GetCreatorGuardrail());
+    creators.push_back(GetCreatorSidewalk());
+    creators.push_back(GetCreatorCurb());
+    creators.push_back(GetCreatorFence());
+    creators.push_back(GetCreatorFenceGate());
+    creators.push_back(GetCreatorPanelFence());
+    creators.push_back(GetCreatorPanelFenceGate());
     creators.push_back(GetCreatorPatioStairs());
     creators.push_back(GetCreatorDeck());
     creators.push_back(GetCreatorDeckStairs());
@@ -602,6 +620,23 @@ bool App::InitInstance(const QStringList& arguments) {
   });
   SetStyleSaver(kClassDeck, [](Object& object) {
     if (auto* deck = dynamic_cast<Deck*>(&object)) deck->SaveStyle();
+  });
+  // The fence panel's "Save Style..." in the same way.
+  SetFenceStyleSaveDialog([](const QString& folder) {
+    QString path;
+    return PromptStyleFile(path, folder) ? path : QString();
+  });
+  // A saved fence style becomes the style the open panel shows (an edit
+  // like the user's own).
+  SetStyleSaver(kClassFence, [this](Object& object) {
+    auto* fence = dynamic_cast<Fence*>(&object);
+    if (!fence) return;
+    const QString before = fence->GetStyle();
+    fence->SaveStyle();
+    if (fence->GetStyle() == before) return;
+    PropDlg* panel = mainFrame_ ? mainFrame_->GetPropDlg() : nullptr;
+    if (UIControl* style = panel ? panel->FindControl(Fence::kPropStyle) : nullptr)
+      style->SetValueText(fence->GetStyle(), true, true);
   });
 
   // The skin of the controls and the texts of the command tooltips, before
@@ -744,6 +779,7 @@ bool App::CreateMainFrame() {
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
   InstallAppSceneEnvironment();
+  InstallAppHelpStatus();
   InstallTestObjectSetups();
   // Far accessories shrink away, unless the option is off or a picture or
   // a movie is being made.

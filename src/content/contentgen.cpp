@@ -129,6 +129,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateLibraryPictures(out);
   GenerateRoadDecals(out);
   GenerateHeightMaps(out);
+  GenerateFenceStyles(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();
 }

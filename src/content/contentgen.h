@@ -116,6 +116,9 @@ void GenerateLibraryPictures(ContentWriter& out);
 void GenerateRoadDecals(ContentWriter& out);
 // The sample height maps beside the library's first one.
 void GenerateHeightMaps(ContentWriter& out);
+// The board fence styles with their preview pictures, and the fence
+// textures they name beside the generated woods.
+void GenerateFenceStyles(ContentWriter& out);
 
 // ---- Shared by the areas.
 

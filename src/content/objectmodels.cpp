@@ -390,5 +390,8 @@ void GenerateObjectModels(ContentWriter& out) {
   objectmodels::GenerateSiteModels(out);
   objectmodels::GenerateAccessoryModels(out);
   objectmodels::GenerateRoadAccessoryModels(out);
+  objectmodels::GeneratePanelFenceModels(out);
+  objectmodels::GeneratePanelGateModels(out);
+  objectmodels::GenerateFenceGateModels(out);
   objectmodels::GenerateStyleFiles(out);
 }

@@ -112,6 +112,9 @@ void GenerateGarageDoorModels(ContentWriter& out);
 void GenerateSiteModels(ContentWriter& out);
 void GenerateAccessoryModels(ContentWriter& out);
 void GenerateRoadAccessoryModels(ContentWriter& out);
+void GeneratePanelFenceModels(ContentWriter& out);
+void GeneratePanelGateModels(ContentWriter& out);
+void GenerateFenceGateModels(ContentWriter& out);
 void GenerateStyleFiles(ContentWriter& out);
 
 }  // namespace objectmodels

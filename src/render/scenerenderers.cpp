@@ -33,6 +33,11 @@
 #include "render/edgingbody.h"
 #include "render/roadstripebody.h"
 #include "render/guardrailbody.h"
+#include "render/sidewalkbody.h"
+#include "render/fencebody.h"
+#include "render/fencegateparts.h"
+#include "render/panelfencebody.h"
+#include "render/panelgateleaves.h"
 #include "render/part.h"
 #include "render/patiostairsbody.h"
 #include "render/pathband.h"
@@ -272,6 +277,11 @@ void RegisterSceneRenderers() {
   RegisterEdgingBody();
   RegisterRoadStripeBody();
   RegisterGuardrailBody();
+  RegisterSidewalkBody();
+  RegisterFenceBody();
+  RegisterFenceGateParts();
+  RegisterPanelFenceBody();
+  RegisterPanelGateLeaves();
   RegisterPatioStairsBody();
   RegisterBuildingBody();
   RegisterDeckBody();
@@ -301,6 +311,11 @@ void UnregisterSceneRenderers() {
   UnregisterEdgingBody();
   UnregisterRoadStripeBody();
   UnregisterGuardrailBody();
+  UnregisterSidewalkBody();
+  UnregisterFenceBody();
+  UnregisterFenceGateParts();
+  UnregisterPanelFenceBody();
+  UnregisterPanelGateLeaves();
   UnregisterPatioStairsBody();
   UnregisterBuildingBody();
   UnregisterDeckBody();

@@ -3,7 +3,11 @@
 #include "tools/addaccenttools.h"
 #include "tools/addbandtools.h"
 #include "tools/adddoortool.h"
+#include "tools/addfencegatetool.h"
+#include "tools/addpanelfencetool.h"
+#include "tools/addpanelfencegatetool.h"
 #include "tools/adddeckstairstool.h"
+#include "tools/addfencetool.h"
 #include "tools/addgridtools.h"
 #include "tools/addoverlaytools.h"
 #include "tools/addshapetool.h"
@@ -11,6 +15,7 @@
 #include "tools/addpicturetools.h"
 #include "tools/addramptool.h"
 #include "tools/addroadaccessorytool.h"
+#include "tools/addsidewalktools.h"
 #include "tools/addslopetool.h"
 #include "tools/edgetools.h"
 #include "tools/fillettool.h"
@@ -39,6 +44,7 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendResizeOverlayToolCreators(creators);
   AppendAddShapeToolCreators(creators);
   AppendOutlineToolCreators(creators);
+  AppendFenceToolCreators(creators);
   AppendAccentToolCreators(creators);
   AppendSlopeToolCreators(creators);
   AppendRampToolCreators(creators);
@@ -46,10 +52,14 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendTerrainRectToolCreators(creators);
   AppendPlacementToolCreators(creators);
   AppendRoadAccessoryToolCreators(creators);
+  AppendSidewalkToolCreators(creators);
   AppendPictureTextToolCreators(creators);
   AppendOverlayToolCreators(creators);
   AppendHostPlacementToolCreators(creators);
   AppendAddDoorToolCreators(creators);
+  AppendAddFenceGateToolCreators(creators);
+  AppendAddPanelFenceToolCreators(creators);
+  AppendAddPanelFenceGateToolCreators(creators);
   AppendDeckStairsToolCreators(creators);
   AppendPanoramaToolCreators(creators);
   AppendLivewalkToolCreators(creators);
