@@ -27,6 +27,7 @@
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
+#include "objects/buildings/fenceline.h"
 #include "objects/buildings/panelfence.h"
 #include "objects/general/wallhost.h"
 
@@ -79,12 +80,6 @@ class PanelGateLeafMaker {
 PanelGateLeafMaker* GetPanelGateLeafMaker();
 PanelGateLeafMaker* SetPanelGateLeafMaker(PanelGateLeafMaker* maker);
 
-// The nearest point of a fence line to the point: the distance to it
-// (snapped when snapKinds is not 0 and snapping is on), the attachment
-// (host, the segment's first point id, the fraction along it) and the
-// point on the line. kFarValue when the line has no segment.
-float FindFenceLinePoint(Object& host, const Shape& outline, const Point3& point,
-                         OutlineAttachment* attachment, int snapKinds, Point3* nearest);
 
 class PanelFenceGate : public Object, public PanelFenceGateLink {
  public:

@@ -6,6 +6,7 @@
 #include "geometry/angles.h"
 #include "geometry/curve.h"
 #include "geometry/meshstorage.h"
+#include "objects/buildings/fencegeometry.h"
 
 namespace {
 
@@ -50,16 +51,7 @@ namespace panelfence {
 float GroundAt(const Point3& p) { return CurveSurfaceHeight(p, kGroundMode); }
 
 float MaxGroundAlong(const Point3& start, const Point3& end) {
-  Point3 v = end - start;
-  v.y = 0.0f;
-  const float length = v.Length();
-  float result = end.y;
-  if (!(length > 0.0f)) return result;
-  for (int k = 0; static_cast<float>(k) < length; ++k) {
-    const Point3 p = start + v * (static_cast<float>(k) / length);
-    result = std::max(result, GroundAt(p));
-  }
-  return result;
+  return ::MaxGroundAlong(start, end, &GroundAt);
 }
 
 }  // namespace panelfence
