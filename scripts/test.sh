@@ -11,7 +11,9 @@ start=$SECONDS
 ./scripts/build.sh
 echo "test.sh: build took $((SECONDS - start)) s"
 cd build
-jobs=$(nproc)
+# Twice as many tests as cores: most of a test's time is its process
+# starting and the window tests waiting for frames, not computing.
+jobs=$(($(nproc) * 2))
 start=$SECONDS
 status=0
 if [ -n "${DISPLAY:-}" ]; then
