@@ -306,6 +306,48 @@ TEST(FenceGeometryTest, TheHighestGroundAlongIsSampledEveryInch) {
   // The end counts with its own height.
   EXPECT_FLOAT_EQ(MaxGroundAlong({0, 0, 0}, {20, 4, 0}, bump), 4.0f);
   EXPECT_FLOAT_EQ(MaxGroundAlong({3, 0, 3}, {3, 7, 3}, bump), 7.0f);
+  // Over a very long bay the samples are spread evenly: a bump near its
+  // end is still found, and the walk stays short.
+  int asked = 0;
+  const FenceGround far = [&asked](const Point3& p) {
+    ++asked;
+    return p.x > 9e8f ? 10.0f : 0.0f;
+  };
+  EXPECT_FLOAT_EQ(MaxGroundAlong({0, 0, 0}, {1e9f, 0, 0}, far), 10.0f);
+  EXPECT_LE(asked, kFenceMostGroundSamples);
+}
+
+TEST(FenceGeometryTest, EndlessLinesOfDamagedDesignsAreBuiltWithinBounds) {
+  struct Case {
+    const char* name;
+    std::vector<Point3> line;
+    bool stepped;
+  };
+  const Case cases[] = {
+      {"a line of a thousand million inches", {{0, 0, 0}, {1e9f, 0, 0}}, false},
+      {"the same, stepping with the ground", {{0, 0, 0}, {1e9f, 0, 0}}, true},
+      {"a short line far from the origin", {{1e10f, 0, 0}, {1e10f + 5000, 0, 0}}, false},
+  };
+  const FenceGround slope = [](const Point3& p) { return p.x * 1e-9f; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FenceModelInput input = Line(c.line);
+    input.stepped = c.stepped;
+    input.ground = slope;
+    input.boardWidth = 6;
+    input.boardSpacing = 1;
+    const FenceLayout layout = Build(input);
+    ASSERT_FALSE(layout.spans.empty());
+    // Rounding at these sizes may add a few leftover bays.
+    EXPECT_LE(layout.spans.size(), static_cast<size_t>(kFenceMostSpans) + 10);
+    EXPECT_LE(layout.BoardCount(), kFenceMostBoards);
+    // The posts still run the whole line.
+    EXPECT_EQ(layout.spans.back().end.x, c.line.back().x);
+  }
+  // An ordinary fence keeps its spacing.
+  EXPECT_EQ(Build(Straight(960)).spans.size(), 10u);
+  EXPECT_FLOAT_EQ(BoundedSpanLength({{0, 0, 0}, {960, 0, 0}}, false, 96), 96.0f);
+  EXPECT_FLOAT_EQ(BoundedSpanLength({{0, 0, 0}, {2e6f, 0, 0}}, false, 96), 100.0f);
 }
 
 TEST(FenceGeometryTest, CapsSitOnEveryPostTop) {

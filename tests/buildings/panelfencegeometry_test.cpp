@@ -14,6 +14,7 @@
 
 #include "geometry/curve.h"
 #include "geometry/meshstorage.h"
+#include "objects/buildings/fencegeometry.h"
 
 namespace {
 
@@ -134,6 +135,21 @@ TEST(PanelLayout, JointsShowTheHigherPanelsPostAndPostsReachTheGround) {
   EXPECT_NEAR(vertices[1].y, 67.2f, 0.001f);
   // The lower panel's hidden end post is not placed at all.
   EXPECT_FALSE(PlanPanelPiece(PanelPieceRole::kEndPost, low, 96, 48, post));
+}
+
+TEST(PanelLayout, EndlessLinesOfDamagedDesignsGetWiderPanels) {
+  FakeGround flat([](float, float) { return 0.0f; });
+  const std::vector<Point3> lines[] = {
+      {{0, 0, 0}, {1e9f, 0, 0}},
+      {{1e10f, 0, 0}, {1e10f + 5000, 0, 0}},
+  };
+  for (const std::vector<Point3>& line : lines) {
+    const PanelFenceLayout layout = LayoutPanelFence(line, Ids(line.size()), 72, 72, 4, {});
+    ASSERT_FALSE(layout.spans.empty());
+    // Rounding at these sizes may add a few leftover panels.
+    EXPECT_LE(layout.spans.size(), static_cast<size_t>(kFenceMostSpans) + 10);
+    EXPECT_EQ(layout.spans.back().end.x, line.back().x);
+  }
 }
 
 TEST(PanelLayout, EqualPanelsGiveTheJointToTheLaterOne) {

@@ -71,7 +71,9 @@ struct Placer {
     const float o = in.boardOffset;
     const float length = PlanDistance(a, b);
     if (!(w > 0.0f) || !(s + w > 0.0f)) return;
-    const int n = static_cast<int>((length - s - kFencePostWidth) / (s + w));
+    int n = static_cast<int>(
+        std::min((length - s - kFencePostWidth) / (s + w), static_cast<float>(kFenceMostBoards)));
+    n = std::min(n, kFenceMostBoards - boardCounter);
     if (n < 1) return;
     const float gap =
         ((length - kFencePostWidth) - static_cast<float>(n) * w) / static_cast<float>(n + 1);
@@ -165,12 +167,26 @@ float MaxGroundAlong(const Point3& start, const Point3& end, const FenceGround& 
   v.y = 0.0f;
   const float length = v.Length();
   float result = end.y;
-  if (!(length > 0.0f)) return result;
-  for (int k = 0; static_cast<float>(k) < length; ++k) {
-    const Point3 p = start + v * (static_cast<float>(k) / length);
+  if (!(length > 0.0f) || !std::isfinite(length)) return result;
+  const int samples = length < static_cast<float>(kFenceMostGroundSamples)
+                          ? static_cast<int>(std::ceil(length))
+                          : kFenceMostGroundSamples;
+  const float step = std::max(1.0f, length / static_cast<float>(samples));
+  for (int k = 0; k < samples; ++k) {
+    const Point3 p = start + v * (static_cast<float>(k) * step / length);
     result = std::max(result, GroundAt(ground, p));
   }
   return result;
+}
+
+float BoundedSpanLength(const std::vector<Point3>& points, bool closed, float spacing) {
+  double total = 0.0;
+  const size_t n = points.size();
+  for (size_t i = 1; i < n; ++i) total += PlanDistance(points[i - 1], points[i]);
+  if (closed && n > 1) total += PlanDistance(points[n - 1], points[0]);
+  if (!std::isfinite(total)) return spacing;
+  const double wanted = total / kFenceMostSpans;
+  return spacing >= wanted ? spacing : static_cast<float>(wanted);
 }
 
 void SplitIntoFenceSpans(const std::vector<Point3>& points, std::vector<FenceSpan>& spans,
@@ -195,10 +211,14 @@ void SplitIntoFenceSpans(const std::vector<Point3>& points, std::vector<FenceSpa
     if (h > kFenceShortPiece) {
       const float g = !opening && h >= spacing ? spacing : h;
       Point3 e = cur + (target - cur) * (g / h);
+      // Far from the origin a step can be lost to rounding: then the span
+      // runs to the point itself.
+      const bool stuck = !(PlanDistance(cur, e) > 0.0f);
+      if (stuck) e = target;
       e.y = GroundAt(ground, e);
       spans.push_back({cur, e, topOf(cur, e), opening});
       // Otherwise the next span continues towards the same point.
-      if (spacing >= h) ++i;
+      if (spacing >= h || stuck) ++i;
       cur = e;
     } else {
       if (flagAt(t)) {
@@ -219,7 +239,8 @@ void BuildFenceModel(const FenceModelInput& input, FenceLayout& out) {
   std::vector<uint8_t> flags;
   InsertGateOpenings(input.openings, points, flags);
   out.closed = points.size() >= 3 && points.front().IsNear(points.back(), kSameTolerance);
-  const float spacing = std::max(input.postSpacing, kFenceMinPostSpacing);
+  const float spacing = BoundedSpanLength(
+      points, out.closed, std::max(input.postSpacing, kFenceMinPostSpacing));
   SplitIntoFenceSpans(points, out.spans, spacing, input.stepped, out.closed, flags, input.ground);
 
   Placer placer{input, out};

@@ -36,6 +36,13 @@ inline constexpr float kFenceBoardStandOff = 1.25f;
 inline constexpr float kFenceShortPiece = 8.0f;
 // The smallest post spacing a fence is built with.
 inline constexpr float kFenceMinPostSpacing = 12.0f;
+// However long a line a (damaged) design holds, a fence is laid out in at
+// most this many bays, with at most this many boards, and the ground under
+// a bay is sampled at most this many times: the posts are spread wider and
+// the boards stop rather than the program running out of time and memory.
+inline constexpr int kFenceMostSpans = 20000;
+inline constexpr int kFenceMostBoards = 250000;
+inline constexpr int kFenceMostGroundSamples = 4096;
 
 // One bay between two posts: the post positions at its ends (y the ground
 // there), the highest ground along it (stepped fences only, else 0) and
@@ -127,8 +134,13 @@ void SplitIntoFenceSpans(const std::vector<Point3>& points, std::vector<FenceSpa
                          float spacing, bool stepped, bool closed,
                          const std::vector<uint8_t>& flags, const FenceGround& ground);
 
+// The spacing a line is cut with: the given one, or wider when the line
+// would otherwise need more than kFenceMostSpans bays.
+float BoundedSpanLength(const std::vector<Point3>& points, bool closed, float spacing);
+
 // The highest ground between two plan positions, sampled every inch from
-// the start; the end contributes its own y.
+// the start (evenly, kFenceMostGroundSamples times, over longer bays); the
+// end contributes its own y.
 float MaxGroundAlong(const Point3& start, const Point3& end, const FenceGround& ground);
 
 // The whole layout of a fence.

@@ -128,9 +128,13 @@ std::vector<PanelSpan> SplitIntoPanelSpans(const std::vector<Point3>& line, bool
     const float dist = PlanDistance(cur, p);
     if (dist > kPanelMinimumStep) {
       const float step = (gap || dist < width) ? dist : width;
-      const Point3 out = OnGround(cur + (p - cur) * (step / dist));
+      Point3 out = OnGround(cur + (p - cur) * (step / dist));
+      // Far from the origin a step can be lost to rounding: then the span
+      // runs to the point itself.
+      const bool stuck = !(PlanDistance(cur, out) > 0.0f);
+      if (stuck) out = OnGround(p);
       spans.push_back({cur, out, panelfence::MaxGroundAlong(cur, out), gap});
-      if (width >= dist) ++i;
+      if (width >= dist || stuck) ++i;
       cur = out;
     } else {
       if (flag(pos)) {
@@ -152,7 +156,10 @@ PanelFenceLayout LayoutPanelFence(const std::vector<Point3>& points,
   std::vector<uint8_t> gaps;
   InsertGateGaps(gates, line, pointIds, gaps, postWidth);
   layout.closed = line.size() >= 3 && line.front().IsNear(line.back(), kPointTolerance);
-  layout.spans = SplitIntoPanelSpans(line, layout.closed, width, gaps);
+  // A damaged design's endless line is cut into wider panels rather than
+  // into more of them than the program can hold.
+  layout.spans = SplitIntoPanelSpans(line, layout.closed,
+                                     BoundedSpanLength(line, layout.closed, width), gaps);
   const int n = static_cast<int>(layout.spans.size());
   for (int k = 0; k < n; ++k) {
     const PanelSpan& span = layout.spans[k];
