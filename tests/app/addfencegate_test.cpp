@@ -1,9 +1,11 @@
 // The fence gate in Hortane Pro, run whole: a board fence is drawn; the
 // "Fence Gate" command starts the gate tool with the gate's options; a
 // click beside the fence sets the default gate into it, which cuts its
-// opening; the gate's panel widens it and swings it open, each one undo
-// step that Undo and Redo take back and forth; the design saved and opened
-// again holds the same gate in the same fence.
+// opening; the gate's panel widens it and swings it open, and the fence's
+// panel gives the fence another style and a new height, each one undo step
+// that Undo and Redo take back and forth while the gate keeps its opening
+// and the posts' height; the design saved and opened again holds the same
+// fence with the same gate in it.
 
 #include <gtest/gtest.h>
 
@@ -104,16 +106,80 @@ void Drive(App& app, const QString& path, bool& done) {
   EXPECT_FLOAT_EQ(gate->GetOpenAngle(), 45.0f);
   EXPECT_FLOAT_EQ(gate->GetWidth(), 48.0f);
 
+  // The fence's panel: another style, then a new post height, each one
+  // undo step; the gate keeps its opening and stands as high as the posts.
+  GetScene()->SelectObjects({fence});
+  ASSERT_TRUE(Frames(2));
+  auto* fencePanel = dynamic_cast<FencePropDlg*>(frame.GetPropDlg());
+  ASSERT_NE(fencePanel, nullptr) << "the selected fence shows no fence panel";
+  ASSERT_NE(fencePanel->FindControl(Fence::kPropStyle), nullptr);
+  ASSERT_NE(fencePanel->FindControl(Fence::kPropPostHeight), nullptr);
+  const QString firstStyle = fence->GetStyle();
+  const float firstHeight = fence->GetPostHeight();
+  const QString picket = QString::fromLatin1(Fence::kStyleFolder) + QStringLiteral("Picket.sty");
+  struct Look {
+    QString style;
+    float height;
+  };
+  const auto expectLook = [&](const Look& look) {
+    EXPECT_EQ(fence->GetStyle(), look.style);
+    EXPECT_FLOAT_EQ(fence->GetPostHeight(), look.height);
+    EXPECT_FALSE(fence->NeedsRebuild());
+    EXPECT_EQ(gate->GetHost(), fence);
+    EXPECT_NEAR(fence->GetBuiltLength(), whole - 51.5f, 0.5f);
+    const BoundingBox box = gate->GetBounds();
+    EXPECT_NEAR(box.max.y - box.min.y, look.height, 1.0f);
+  };
+  const Look first{firstStyle, firstHeight};
+  const Look picketLook{picket, 42.0f};
+  const Look raised{picket, 54.0f};
+  expectLook(first);
+  fencePanel->OnControl(Fence::kPropStyle, picket, true);
+  ASSERT_TRUE(Frames(2));
+  {
+    SCOPED_TRACE("the picket style");
+    expectLook(picketLook);
+  }
+  EXPECT_EQ(fence->GetTexture(), QStringLiteral("data\\deck_fence\\white_paint.jpg"));
+  fencePanel = dynamic_cast<FencePropDlg*>(frame.GetPropDlg());
+  ASSERT_NE(fencePanel, nullptr);
+  fencePanel->OnControl(Fence::kPropPostHeight, QStringLiteral("54"), true);
+  ASSERT_TRUE(Frames(2));
+  {
+    SCOPED_TRACE("a new height");
+    expectLook(raised);
+  }
+  const struct {
+    int command;
+    const char* what;
+    const Look* look;
+  } steps[] = {
+      {kCmdUndo, "undo the height", &picketLook},
+      {kCmdUndo, "undo the style", &first},
+      {kCmdRedo, "redo the style", &picketLook},
+      {kCmdRedo, "redo the height", &raised},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(Trigger(frame, step.command));
+    ASSERT_TRUE(Frames(2));
+    expectLook(*step.look);
+  }
+
   // Saved and opened again: the same keys, the gate in the fence.
   ASSERT_TRUE(Frames(2));
   const QStringList gateKeys = SavedLines(*gate);
+  const QStringList fenceKeys = SavedLines(*fence);
   ASSERT_TRUE(SaveAndReopen(app, path));
   ASSERT_TRUE(Frames(2));
   fences = SceneObjectsOf<Fence>();
   gates = SceneObjectsOf<FenceGate>();
   ASSERT_EQ(fences.size(), 1u);
   ASSERT_EQ(gates.size(), 1u);
+  EXPECT_EQ(WithoutControlRefs(SavedLines(*fences[0])), WithoutControlRefs(fenceKeys));
   EXPECT_EQ(WithoutControlRefs(SavedLines(*gates[0])), WithoutControlRefs(gateKeys));
+  EXPECT_EQ(fences[0]->GetStyle(), picket);
+  EXPECT_FLOAT_EQ(fences[0]->GetPostHeight(), 54.0f);
   EXPECT_EQ(gates[0]->GetHost(), fences[0]);
   EXPECT_EQ(fences[0]->GetGates().size(), 1u);
   EXPECT_FLOAT_EQ(gates[0]->GetOpenAngle(), 45.0f);

@@ -286,14 +286,59 @@ TEST_F(WallObjectTest, FlipModelHorizontalMirrorsInPlace) {
   // would move it 36 along the wall.
   Window* window = Attached(kOffCentrePath, 60.0f);
   const BoundingBox before = window->GetBounds();
-  window->SetProp(Window::kPropFlipModel, QStringLiteral("1"));
-  EXPECT_TRUE(window->IsMirrored());
-  EXPECT_TRUE(window->GetMatrix().IsMirrored());
-  ExpectNear(window->GetBounds().min, before.min);
-  ExpectNear(window->GetBounds().max, before.max);
-  QString text;
-  window->GetProp(Window::kPropFlipModel, text);
-  EXPECT_EQ(text, QStringLiteral("1"));
+  const float position = window->GetAttachment().position;
+  // On, off again (as an undo sets it) and on (a redo): the window stays
+  // where it was each time.
+  for (const char* value : {"1", "0", "1"}) {
+    SCOPED_TRACE(value);
+    const bool on = value[0] == '1';
+    window->SetProp(Window::kPropFlipModel, QString::fromLatin1(value));
+    EXPECT_EQ(window->IsMirrored(), on);
+    EXPECT_EQ(window->GetMatrix().IsMirrored(), on);
+    EXPECT_NEAR(window->GetAttachment().position, position, 0.0001f);
+    ExpectNear(window->GetBounds().min, before.min);
+    ExpectNear(window->GetBounds().max, before.max);
+    QString text;
+    window->GetProp(Window::kPropFlipModel, text);
+    EXPECT_EQ(text, QString::fromLatin1(value));
+  }
+  // A mirrored window's other edits leave it in place too.
+  window->SetProp(WallObject::kPropElevation, QStringLiteral("30"));
+  EXPECT_NEAR(window->GetAttachment().position, position, 0.0001f);
+  EXPECT_NEAR(window->GetBounds().min.x, before.min.x, 0.001f);
+  EXPECT_NEAR(window->GetBounds().max.x, before.max.x, 0.001f);
+
+  // Read back: still mirrored, in the same place.
+  const QStringList lines = SavedLines(*window);
+  Window* copy = Make();
+  LoadLines(*copy, lines);
+  ASSERT_NE(copy->GetHost(), nullptr);
+  EXPECT_TRUE(copy->IsMirrored());
+  EXPECT_TRUE(copy->GetMatrix().IsMirrored());
+  EXPECT_NEAR(copy->GetAttachment().position, position, 0.0001f);
+  EXPECT_NEAR(copy->GetBounds().min.x, before.min.x, 0.001f);
+  EXPECT_NEAR(copy->GetBounds().max.x, before.max.x, 0.001f);
+}
+
+TEST_F(WallObjectTest, MirroringAcrossTheWallTakesTheWindowToItsMirrorImage) {
+  Building();
+  // The off-centre window spans 60 to 96; mirrored across x = 120 it spans
+  // 144 to 180, and mirrored back it is where it was.
+  Window* window = Attached(kOffCentrePath, 60.0f);
+  const Matrix4 mirror = Matrix4::Translation(-120.0f, 0.0f, 0.0f) *
+                         Matrix4::Scaling(-1.0f, 1.0f, 1.0f) *
+                         Matrix4::Translation(120.0f, 0.0f, 0.0f);
+  const struct {
+    bool mirrored;
+    float left;
+  } steps[] = {{true, 144.0f}, {false, 60.0f}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.left);
+    window->BakeTransform(mirror);
+    EXPECT_EQ(window->IsMirrored(), step.mirrored);
+    EXPECT_NEAR(window->GetBounds().min.x, step.left, 0.001f);
+    EXPECT_NEAR(window->GetBounds().max.x, step.left + 36.0f, 0.001f);
+  }
 }
 
 TEST_F(WallObjectTest, PicksFindTheModelInTheTopDownAndPerspectivePicksOnly) {

@@ -240,6 +240,14 @@ bool WallObject::ComputeWallMatrix(const OutlineAttachment& attachment, Matrix4&
   return true;
 }
 
+Point3 WallObject::WallPointOf(const Matrix4& matrix) const {
+  if (!matrix.IsMirrored()) return matrix.GetTranslation();
+  // A mirrored placement turns the model about the middle of its bounds,
+  // so its origin lies across the model from the wall point: the model's
+  // point that the mirroring takes onto the origin stands for it.
+  return TransformCoord(Point3(2.0f * LocalBounds().Center().x, 0.0f, 0.0f), matrix);
+}
+
 void WallObject::SetMatrix(const Matrix4& matrix) {
   Matrix4 placed = matrix;
   WallHost* host = Host();
@@ -248,7 +256,7 @@ void WallObject::SetMatrix(const Matrix4& matrix) {
     if (host->AsObject().IsUpdating()) return;
     OutlineAttachment found;
     Point3 wallPoint;
-    const float distance = host->FindWallPoint(matrix.GetTranslation(), found, 0, wallPoint);
+    const float distance = host->FindWallPoint(WallPointOf(matrix), found, 0, wallPoint);
     if (distance < WallHost::kNoWallPoint) {
       attachment_.host = found.host;
       attachment_.pointId = found.pointId;
@@ -672,6 +680,13 @@ void WallObject::Load(PersistStream& stream) {
   // The model at its natural size first, then at the stored size.
   size_ = Point3();
   SetModel(path, at);
+  // A mirrored object's wall point is not its origin (the model's bounds
+  // are known now).
+  if (const Point3 w = WallPointOf(xform);
+      std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z)) {
+    t = w;
+    at.SetTranslation(t);
+  }
   size_.x = Finite(width, size_.x);
   size_.y = Finite(height, size_.y);
   SetModel(path, at);

@@ -253,6 +253,9 @@ class WallObject : public Object {
   AccessoryMaterials* Overrides() const;
   void ReleaseModel();
   void RefreshBounds();
+  // The point of the wall a placement matrix stands for: its origin, or for
+  // a mirrored placement the model's point mirrored onto the origin.
+  Point3 WallPointOf(const Matrix4& matrix) const;
   void AttachToNearestWall(const Point3& point);
   bool HasOverrides() const;
 };
