@@ -25,11 +25,16 @@ function(hortane_test_code target)
   endif()
 endfunction()
 
-# hortane_test(<name> SOURCES <files...> LINKS <libs...> [WINDOW] [OWNMAIN])
+# hortane_test(<name> SOURCES <files...> LINKS <libs...> [WINDOW] [OWNMAIN]
+#              [SHARDS <n>])
 # A test binary with GoogleTest. Tests run with the offscreen Qt platform;
-# WINDOW tests need a real display and run under xvfb-run from the test script.
+# WINDOW tests run on a virtual display of their own (tests/support/
+# owndisplay.sh). The binary is registered as SHARDS tests (2 unless given),
+# each running its share of the cases through GoogleTest's sharding (a
+# process per case spent most of the test time starting processes). Run one
+# case with the binary's --gtest_filter.
 function(hortane_test name)
-  cmake_parse_arguments(ARG "WINDOW;OWNMAIN" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW;OWNMAIN" "SHARDS" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock hortane_testsupport)
   if(NOT ARG_OWNMAIN)
@@ -37,22 +42,25 @@ function(hortane_test name)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   hortane_test_code(${name})
-  # One value per property: a list value would be split into further
-  # property names on its way through test discovery.
-  set(properties ENVIRONMENT_MODIFICATION "HORTANE_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data")
-  if(NOT ARG_WINDOW)
-    list(APPEND properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  else()
-    # The tests that show windows share one display: one at a time, so no
-    # test's window lies over another's screen shot.
-    list(APPEND properties RESOURCE_LOCK "display")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 2)
   endif()
-  # Labelled by binary, so that ctest sums the time of each.
   string(REGEX REPLACE "_tests$" "" label ${name})
-  list(APPEND properties LABELS ${label})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${properties})
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${label}.${shard})
+    if(ARG_WINDOW)
+      add_test(NAME ${test}
+               COMMAND ${PROJECT_SOURCE_DIR}/tests/support/owndisplay.sh $<TARGET_FILE:${name}>)
+      set(environment "")
+    else()
+      add_test(NAME ${test} COMMAND ${name})
+      set(environment "QT_QPA_PLATFORM=offscreen")
+    endif()
+    list(APPEND environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}"
+         "HORTANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" LABELS ${label})
+  endforeach()
 endfunction()
 
 # The model layers build and run without a window: of Qt they link Core

@@ -122,6 +122,9 @@ class GlEffectTest : public ::testing::Test {
   }
   void TearDown() override {
     if (Gl()->Ok()) {
+      // The context outlives the test: no program a test used stays
+      // current (and so alive) into the next one.
+      glUseProgram(0);
       while (glGetError() != GL_NO_ERROR) {
       }
     }

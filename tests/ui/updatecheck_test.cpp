@@ -338,7 +338,7 @@ TEST_F(UpdateCommandTest, CheckForUpdatesIsLiveInTheMainWindow) {
   NoteMessageBoxes(platform::kIdOk);
   EXPECT_TRUE(frame->IsCommandAvailable(kCommand));
   EXPECT_TRUE(frame->OnCommand(kCommand));
-  EXPECT_EQ(server.requests.size(), 1);
+  EXPECT_EQ(server.requests.size(), 1) << server.requests.join("\n--\n").toStdString();
   EXPECT_EQ(opened, QStringList{"https://example.com/new"});
   EXPECT_TRUE(boxes.empty());
   HelpCommands::SetUrlOpener(previous);
