@@ -81,7 +81,9 @@
 #include "objects/paving/roadstripe.h"
 #include "objects/paving/gardenpath.h"
 #include "objects/paving/guardrail.h"
+#include "objects/paving/road.h"
 #include "objects/paving/curb.h"
+#include "objects/paving/curbramp.h"
 #include "objects/paving/sidewalk.h"
 #include "objects/buildings/panelfence.h"
 #include "objects/buildings/panelfencegate.h"
@@ -578,6 +580,7 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorGuardrail());
     creators.push_back(GetCreatorSidewalk());
     creators.push_back(GetCreatorCurb());
+    creators.push_back(GetCreatorCurbRamp());
     creators.push_back(GetCreatorFence());
     creators.push_back(GetCreatorFenceGate());
     creators.push_back(GetCreatorPanelFence());
@@ -592,6 +595,7 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorActor());
     creators.push_back(GetCreatorAreaGrader());
     creators.push_back(GetCreatorRegion());
+    creators.push_back(GetCreatorRoad());
     creators.push_back(GetCreatorOverlay());
     creators.push_back(GetCreatorRoadDecal());
     creators.push_back(GetCreatorPath());
@@ -680,6 +684,9 @@ bool App::InitInstance(const QStringList& arguments) {
                                                            &PathGrader::SetEditMode>());
   SetEditModeAccess(kClassPatio,
                     MemberEditModeAccess<Patio, &Patio::GetPanelMode, &Patio::SetPanelMode>());
+  // The road panel's modes (points, sidewalk) are the road's own.
+  SetEditModeAccess(kClassRoad, MemberEditModeAccess<Road, &Road::GetRoadEditMode,
+                                                     &Road::SetRoadEditMode>());
   InstallSnapping();
   // The terrain sizes itself from the settings and rebuilds every frame.
   InstallProgramTerrain();

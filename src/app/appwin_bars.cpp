@@ -45,7 +45,8 @@ struct CategoryTab {
 constexpr CategoryTab kMainTabs[] = {
     {5002, "Main"},           {5003, "Building"},      {5006, "Terrain"},
     {5005, "Landscape"},      {5008, "Water Features"}, {5009, "Swimming Pool"},
-    {5007, "Utilities"},      {5004, "Plan Detail"},   {5010, "Modeling"},
+    {7240, "Road"},           {5007, "Utilities"},      {5004, "Plan Detail"},
+    {5010, "Modeling"},
 };
 
 // The view tabs.
@@ -113,7 +114,11 @@ std::vector<ToolBarEntry> CategoryEntries(int slot) {
       add({kSep, {1558, 100}, {1559, 104}, {1560, 102}, {1561, 103}, {1562, 109}, {1563, 105},
            {1056, 110}});
       break;
-    default:  // Road: no bar in this edition
+    case 7240:  // Road: the road, its sidewalks and curbs, the street furniture
+      add({kSep, {1569, 113}, {1567, 101}, {1574, 116}, {1568, 112}, {1570, 114}, {1576, 120},
+           {1571, 117}, {1572, 118}, {1573, 115}});
+      break;
+    default:
       return {};
   }
   return entries;

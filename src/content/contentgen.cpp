@@ -120,6 +120,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateBuildingSurfaces(out);
   GeneratePavingSurfaces(out);
   GeneratePathSurfaces(out);
+  GenerateRoadSurfaces(out);
   GenerateSounds(out);
   GenerateToolbarIcons(out);
   GenerateSkin(out);

@@ -87,6 +87,9 @@ QStringList EdgingTextureNames();
 // the paving textures: after GeneratePavingSurfaces.
 void GeneratePathSurfaces(ContentWriter& out);
 QStringList PathSurfaceNames();
+// The road pickers' surfaces beyond the defaults (road/surface, road/sidewalk,
+// road/curb).
+void GenerateRoadSurfaces(ContentWriter& out);
 // The accent styles of the accent wizard (accent/style/<name>.sty, Patio1
 // first) with their plan pictures (accent/style/preview/preview_<name>.bmp),
 // after the paving textures they show; the names in the order made.

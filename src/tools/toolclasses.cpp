@@ -2,6 +2,7 @@
 
 #include "tools/addaccenttools.h"
 #include "tools/addbandtools.h"
+#include "tools/addcurbramptool.h"
 #include "tools/adddoortool.h"
 #include "tools/addfencegatetool.h"
 #include "tools/addpanelfencetool.h"
@@ -15,6 +16,7 @@
 #include "tools/addpicturetools.h"
 #include "tools/addramptool.h"
 #include "tools/addroadaccessorytool.h"
+#include "tools/addroadtool.h"
 #include "tools/addsidewalktools.h"
 #include "tools/addslopetool.h"
 #include "tools/edgetools.h"
@@ -52,12 +54,14 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendTerrainRectToolCreators(creators);
   AppendPlacementToolCreators(creators);
   AppendRoadAccessoryToolCreators(creators);
+  AppendAddRoadToolCreators(creators);
   AppendSidewalkToolCreators(creators);
   AppendPictureTextToolCreators(creators);
   AppendOverlayToolCreators(creators);
   AppendHostPlacementToolCreators(creators);
   AppendAddDoorToolCreators(creators);
   AppendAddFenceGateToolCreators(creators);
+  AppendAddCurbRampToolCreators(creators);
   AppendAddPanelFenceToolCreators(creators);
   AppendAddPanelFenceGateToolCreators(creators);
   AppendDeckStairsToolCreators(creators);

@@ -296,8 +296,8 @@ TEST_F(FrameBarsTest, LabelsOnAndOffTwiceGiveTheSameBarsAndMakeTheStripsOnce) {
   }
   EXPECT_EQ(mainTabs, 1);
   EXPECT_EQ(helpBars, 1);
-  // The navigation bar and one bar per category but the road.
-  EXPECT_EQ(toolbars, AppWin::kCategoryCount);
+  // The navigation bar and one bar per category.
+  EXPECT_EQ(toolbars, AppWin::kCategoryCount + 1);
   const int slot = AppWin::CategoryTabIndex(frame->GetMainTabs()->GetCurTabId());
   EXPECT_TRUE(frame->GetCategoryToolbar(slot)->isVisible());
   // The menu item shows the option.

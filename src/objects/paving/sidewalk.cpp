@@ -193,7 +193,9 @@ void Sidewalk::InitFromRoad(const Curve& curve, bool closed, const ViewMaterial&
                             const ViewMaterial& curb, float width, float height, float slabLength,
                             int jointType, const ViewMaterial::LineStyle& jointLineStyle,
                             int curbType, float curbWidth, float baseElevation) {
-  path_->SetFromCurve(Matrix4(), curve, closed, kFacingUp);
+  // The road has turned its curves so that the band lies off the road: a
+  // hole's loop faces down and must stay so.
+  path_->SetFromCurve(Matrix4(), curve, closed, kFacingLeave);
   walk_ = walk;
   curb_ = curb;
   width_ = width;
@@ -235,7 +237,7 @@ SidewalkBuildInput Sidewalk::MakeBuildInput() const {
   input.jointType = jointType_;
   input.switchSides = switchSides_;
   input.baseElevation = baseElevation_;
-  input.ramps = ramps_.GetRampSpans();
+  input.ramps = ramps_.GetMeshRampSpans();
   input.walkJointTexture = !walkJoint_.isEmpty();
   input.walkFalseJointTexture = !walkFalseJoint_.isEmpty();
   input.curbJointTexture = !curbJoint_.isEmpty();

@@ -119,7 +119,7 @@ class Sidewalk : public PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalk
                       bool closed, const PropRecordList& defaults);
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   // A sidewalk along a road's edge, inside an update the road opened: the
-  // curve, the road's materials and values as they are (the curb type is
+  // curve as the road turned it, the road's materials and values as they are (the curb type is
   // the type itself), the road's base elevation.
   void InitFromRoad(const Curve& curve, bool closed, const ViewMaterial& walk,
                     const ViewMaterial& curb, float width, float height, float slabLength,
@@ -152,6 +152,8 @@ class Sidewalk : public PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalk
   float GetTotalWidth() const { return totalWidth_; }
   float GetBaseElevation() const { return baseElevation_; }
   bool IsDirty() const { return dirty_; }
+  // The band is built again at the next update.
+  void MarkDirty() { dirty_ = true; }
   const ViewMaterial::LineStyle& GetJointLineStyle() const { return jointLineStyle_; }
   const std::vector<SidewalkJoint>& GetJoints() const { return joints_; }
   const std::vector<Point3>& GetOutline() const { return outline_; }
@@ -194,7 +196,8 @@ class Sidewalk : public PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalk
   std::vector<SidewalkJoint> joints_;
   float baseElevation_ = 0.0f;
   bool dirty_ = false;
-  CurbRampMgr ramps_;
+  // Listing the ramps for a build resolves their references.
+  mutable CurbRampMgr ramps_;
   int buildCount_ = 0;
 };
 

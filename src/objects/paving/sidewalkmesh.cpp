@@ -661,8 +661,22 @@ void BuildSidewalkGeometry(const SidewalkBuildInput& given, const SidewalkPieceL
                    [](const auto& a, const auto& b) { return a.start < b.start; });
   const float innerLength = PlanLength(inner, closed);
   if (innerLength > 0.0f && length > 0.0f)
-    for (SidewalkRampSpan& ramp : ramps)
-      ramp.start = DistanceAlong(centre, closed, PointAtDistance(inner, closed, ramp.start));
+    for (SidewalkRampSpan& ramp : ramps) {
+      // A ramp across a closed band's start comes twice, once starting
+      // before 0 and once running past the end: each is moved onto the
+      // centre line from its place on the loop and keeps its lap, so that
+      // the gap is as wide at the start as the ramp.
+      float along = ramp.start;
+      float lap = 0.0f;
+      if (closed && along < 0.0f) {
+        along += innerLength;
+        lap = -length;
+      } else if (closed && along >= innerLength) {
+        along -= innerLength;
+        lap = length;
+      }
+      ramp.start = DistanceAlong(centre, closed, PointAtDistance(inner, closed, along)) + lap;
+    }
 
   // Both bands laid out; the first one laid out sets the joints.
   std::array<std::vector<PlacedSlice>, 2> placed;

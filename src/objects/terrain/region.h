@@ -206,7 +206,8 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   virtual void Rebuild(int kind);
   // The flattened outline.
   const std::vector<Point3>& GetOutline() const;
-  void UpdateBounds();
+  // The bounds of the outline; types that draw beyond it widen them.
+  virtual void UpdateBounds();
   void AssignRenderPriority();
   void AssignUpdatePriority();
 
@@ -294,6 +295,11 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+
+ protected:
+  // For types built on the region that keep their own bounds or height.
+  void SetBounds(const BoundingBox& bounds) { bounds_ = bounds; }
+  void SetTopologyHeight(float height) { topologyHeight_ = height; }
 
  private:
   bool HasHeight() const;
