@@ -1,5 +1,5 @@
-// The guardrail in Hortane Pro, run whole: the "Guardrail" command (the
-// road tools have no menu or bar in this edition) starts its add tool with
+// The guardrail in Hortane Pro, run whole: the "Guardrail" command (on the
+// Road bar; the road tools have no menu items) starts its add tool with
 // the guardrail's options; two clicks in the view and a
 // right click draw an open line of three points carrying a built rail; the
 // guardrail's panel changes its height and its post spacing, Undo and Redo

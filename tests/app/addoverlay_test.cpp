@@ -51,8 +51,8 @@ struct Step {
 template <class T, class Panel>
 T* AddAndEdit(AppWin& frame, const Step& step, const QPoint& at) {
   EXPECT_TRUE(frame.IsCommandAvailable(step.command)) << "the button is not live";
-  // The overlay has a menu item; the road decal's command comes from the
-  // road tools, which have no bar in this edition.
+  // The overlay has a menu item; the road decal's command is on the Road
+  // bar only.
   if (frame.FindAction(step.command) != nullptr) {
     EXPECT_TRUE(Trigger(frame, step.command)) << "no live menu item";
   } else {
