@@ -28,36 +28,13 @@
 #include "objects/paving/sidewalk.h"
 #include "objects/paving/sidewalkmesh.h"
 #include "support/savedlines.h"
+#include "support/boxsidewalkpieces.h"
 #include "support/scenecmdfixture.h"
 
 namespace {
 
 constexpr float kNoPlace = CurbRampMgrBase::kNoPlace;
 
-// Box pieces standing in for the piece library, for every curb type and
-// piece kind (the ramp pieces among them).
-void FillLibrary() {
-  SidewalkPieceLibrary& library = SharedSidewalkPieces();
-  if (library.IsLoaded()) return;
-  auto box = [](float width) {
-    std::vector<Vertex> vertices;
-    for (float x : {0.0f, 120.0f}) {
-      vertices.push_back({x, 0, 0, 0, 0, -1, 0, 0});
-      vertices.push_back({x, 6, 0, 0, 1, 0, 0, 0});
-      vertices.push_back({x, 6, width, 0, 1, 0, 0, 0});
-      vertices.push_back({x, 0, width, 0, 0, 1, 0, 0});
-    }
-    return vertices;
-  };
-  const float curbWidths[] = {0, 6, 24, 12};
-  for (int type = 0; type < kSidewalkCurbTypes; ++type)
-    for (int kind = 0; kind < kSidewalkPieceKinds; ++kind) {
-      MakeSidewalkTiling(box(60), library.EditRecord(type, kind, kSidewalkWalkBand));
-      if (type > 0)
-        MakeSidewalkTiling(box(curbWidths[type]), library.EditRecord(type, kind, kSidewalkCurbBand));
-    }
-  library.SetLoaded(true);
-}
 
 std::vector<int32_t> LineKinds(size_t count) { return std::vector<int32_t>(count, kPointLine); }
 
@@ -92,7 +69,7 @@ void ExpectNear(const Point3& actual, const Point3& expected, float tolerance = 
 class CurbRampTest : public SceneCommandTest {
  protected:
   CurbRampTest() {
-    FillLibrary();
+    FillBoxSidewalkPieces();
     StartScene({GetCreatorSidewalk(), GetCreatorCurb(), GetCreatorCurbRamp()});
   }
 

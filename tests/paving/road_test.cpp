@@ -21,36 +21,11 @@
 #include "geometry/shape.h"
 #include "objects/paving/sidewalk.h"
 #include "support/savedlines.h"
+#include "support/boxsidewalkpieces.h"
 #include "support/scenecmdfixture.h"
 #include "util/materialslist.h"
 
 namespace {
-
-// Box pieces standing in for the piece library: the straight curb of each
-// type as wide as given here.
-void FillPieces() {
-  SidewalkPieceLibrary& library = SharedSidewalkPieces();
-  if (library.IsLoaded()) return;
-  auto box = [](float width) {
-    std::vector<Vertex> vertices;
-    for (float x : {0.0f, 120.0f}) {
-      vertices.push_back({x, 0, 0, 0, 0, -1, 0, 0});
-      vertices.push_back({x, 6, 0, 0, 1, 0, 0, 0});
-      vertices.push_back({x, 6, width, 0, 1, 0, 0, 0});
-      vertices.push_back({x, 0, width, 0, 0, 1, 0, 0});
-    }
-    return vertices;
-  };
-  const float curbWidths[] = {0, 6, 24, 12};
-  for (int type = 0; type < kSidewalkCurbTypes; ++type)
-    for (int kind = 0; kind < kSidewalkPieceKinds; ++kind) {
-      MakeSidewalkTiling(box(60), library.EditRecord(type, kind, kSidewalkWalkBand));
-      if (type > 0)
-        MakeSidewalkTiling(box(curbWidths[type]),
-                           library.EditRecord(type, kind, kSidewalkCurbBand));
-    }
-  library.SetLoaded(true);
-}
 
 // A square road 600 across; the point order runs counter-clockwise seen
 // from above.
@@ -97,7 +72,7 @@ std::vector<SidewalkRun> SidewalkRunsOf(const Road& road) {
 class RoadTest : public SceneCommandTest {
  protected:
   RoadTest() {
-    FillPieces();
+    FillBoxSidewalkPieces();
     StartScene({GetCreatorRoad(), GetCreatorSidewalk()});
   }
 

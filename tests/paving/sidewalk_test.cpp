@@ -19,36 +19,12 @@
 #include "objects/paving/curb.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
+#include "support/boxsidewalkpieces.h"
 #include "support/scenecmdfixture.h"
 #include "terrain/textdrawtarget.h"
 #include "util/materialslist.h"
 
 namespace {
-
-// Box pieces standing in for the piece library: the straight curb of each
-// type as wide as the type's real one.
-void FillLibrary() {
-  SidewalkPieceLibrary& library = SharedSidewalkPieces();
-  if (library.IsLoaded()) return;
-  auto box = [](float width) {
-    std::vector<Vertex> vertices;
-    for (float x : {0.0f, 120.0f}) {
-      vertices.push_back({x, 0, 0, 0, 0, -1, 0, 0});
-      vertices.push_back({x, 6, 0, 0, 1, 0, 0, 0});
-      vertices.push_back({x, 6, width, 0, 1, 0, 0, 0});
-      vertices.push_back({x, 0, width, 0, 0, 1, 0, 0});
-    }
-    return vertices;
-  };
-  const float curbWidths[] = {0, 6, 24, 12};
-  for (int type = 0; type < kSidewalkCurbTypes; ++type)
-    for (int kind = 0; kind < kSidewalkPieceKinds; ++kind) {
-      MakeSidewalkTiling(box(60), library.EditRecord(type, kind, kSidewalkWalkBand));
-      if (type > 0)
-        MakeSidewalkTiling(box(curbWidths[type]), library.EditRecord(type, kind, kSidewalkCurbBand));
-    }
-  library.SetLoaded(true);
-}
 
 std::vector<int> IdsOf(const PropRecordList& list) {
   std::vector<int> ids;
@@ -58,7 +34,7 @@ std::vector<int> IdsOf(const PropRecordList& list) {
 
 class SidewalkTest : public testing::Test {
  protected:
-  void SetUp() override { FillLibrary(); }
+  void SetUp() override { FillBoxSidewalkPieces(); }
 
   template <class T>
   std::unique_ptr<T> Make() {
@@ -316,7 +292,7 @@ TEST_F(SidewalkTest, PlanLinesShowTheJointsInTheirStyleAndTheOutlineInACustomVie
 class SidewalkSceneTest : public SceneCommandTest {
  protected:
   SidewalkSceneTest() {
-    FillLibrary();
+    FillBoxSidewalkPieces();
     StartScene({GetCreatorSidewalk(), GetCreatorCurb()});
   }
 };
