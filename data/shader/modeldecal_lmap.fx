@@ -1,0 +1,50 @@
+// A decal on a light-mapped surface (render kind 21): modeldecal.fx with
+// the light taken from the light map tex1 on the second texture-coordinate
+// set, as model_lmap.fx takes it.
+
+vertex DecalLightmapVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec2 inTexCoord0;
+in vec2 inTexCoord1;
+out vec2 uv;
+out vec2 lightUv;
+void main() {
+  uv = ModelTexCoord(inTexCoord0);
+  lightUv = inTexCoord1;
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+fragment DecalLightmapFS
+#include "shared.fxh"
+in vec2 uv;
+in vec2 lightUv;
+out vec4 outColor;
+void main() {
+  vec4 texel = texture(tex0, uv);
+  vec3 light = texture(tex1, lightUv).rgb;
+  outColor = vec4(min(texel.rgb * light * DiffuseColor.rgb, vec3(1.0)), texel.a * DiffuseColor.a);
+}
+endfragment
+
+technique Main
+  pass P0
+    VertexShader = DecalLightmapVS
+    FragmentShader = DecalLightmapFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    DepthBias = -0.00002
+    SlopeScaleDepthBias = -1.0
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+    Sampler0.AddressU = Clamp
+    Sampler0.AddressV = Clamp
+    Sampler1.AddressU = Clamp
+    Sampler1.AddressV = Clamp
+  endpass
+endtechnique
