@@ -74,6 +74,8 @@
 #include "objects/buildings/buildinglight.h"
 #include "objects/general/accessory.h"
 #include "objects/general/roadaccessory.h"
+#include "objects/general/light.h"
+#include "objects/general/streetlight.h"
 #include "objects/general/door.h"
 #include "objects/general/window.h"
 #include "objects/paving/accent.h"
@@ -592,6 +594,8 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorText3D());
     creators.push_back(GetCreatorAccessory());
     creators.push_back(GetCreatorRoadAccessory());
+    creators.push_back(GetCreatorLight());
+    creators.push_back(GetCreatorStreetLight());
     creators.push_back(GetCreatorActor());
     creators.push_back(GetCreatorAreaGrader());
     creators.push_back(GetCreatorRegion());

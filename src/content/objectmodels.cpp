@@ -390,6 +390,7 @@ void GenerateObjectModels(ContentWriter& out) {
   objectmodels::GenerateSiteModels(out);
   objectmodels::GenerateAccessoryModels(out);
   objectmodels::GenerateRoadAccessoryModels(out);
+  objectmodels::GenerateLightModels(out);
   objectmodels::GeneratePanelFenceModels(out);
   objectmodels::GeneratePanelGateModels(out);
   objectmodels::GenerateFenceGateModels(out);

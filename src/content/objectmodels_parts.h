@@ -112,6 +112,7 @@ void GenerateGarageDoorModels(ContentWriter& out);
 void GenerateSiteModels(ContentWriter& out);
 void GenerateAccessoryModels(ContentWriter& out);
 void GenerateRoadAccessoryModels(ContentWriter& out);
+void GenerateLightModels(ContentWriter& out);
 void GeneratePanelFenceModels(ContentWriter& out);
 void GeneratePanelGateModels(ContentWriter& out);
 void GenerateFenceGateModels(ContentWriter& out);

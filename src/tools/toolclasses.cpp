@@ -19,6 +19,7 @@
 #include "tools/addroadtool.h"
 #include "tools/addsidewalktools.h"
 #include "tools/addslopetool.h"
+#include "tools/addstreetlighttool.h"
 #include "tools/edgetools.h"
 #include "tools/fillettool.h"
 #include "tools/livewalktool.h"
@@ -54,6 +55,7 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendTerrainRectToolCreators(creators);
   AppendPlacementToolCreators(creators);
   AppendRoadAccessoryToolCreators(creators);
+  AppendStreetLightToolCreators(creators);
   AppendAddRoadToolCreators(creators);
   AppendSidewalkToolCreators(creators);
   AppendPictureTextToolCreators(creators);

@@ -14,6 +14,7 @@
 #include "ui/regionpanels.h"
 #include "ui/retwallpropdlg.h"
 #include "ui/roadaccessorypropdlg.h"
+#include "ui/lightpropdlg.h"
 #include "ui/smallshapepanels.h"
 #include "ui/terrainrectpanels.h"
 #include "ui/uilists.h"
@@ -201,6 +202,8 @@ std::vector<MakerSlot>& Slots() {
       {kClassCadSymbol, &MakePanel<CadSymbolPropDlg>},
       {kClassAccessory, &MakePanel<AccessoryPropDlg>},
       {kClassRoadAccessory, &MakePanel<RoadAccessoryPropDlg>},
+      {kClassLight, &MakePanel<LightPropDlg>},
+      {kClassStreetLight, &MakePanel<StreetLightPropDlg>},
       {kClassAreaGrader, &MakePanel<AreaGraderPropDlg>},
       {kClassBuilding, &MakePanel<BuildingPropDlg>},
       {kClassCad3DLabel, &MakePanel<Cad3DLabelPropDlg>},

@@ -1,5 +1,5 @@
 // The road in Hortane Pro, run whole: the Road tab's bar holds the road
-// commands, the street light's button disabled until it is built; the
+// commands, the street light's button among them and live; the
 // "Road" command starts its add tool with the road's options; two clicks
 // and a right click in the view draw a road around that centre line with a
 // built sidewalk along each side; the road's panel changes the sidewalk
@@ -82,13 +82,13 @@ void Drive(App& app, const QString& path, bool& done) {
   ASSERT_NE(ViewWindow(), nullptr);
   ASSERT_TRUE(frame.IsCommandAvailable(kCmdRoad)) << "the Road command is not built";
 
-  // The Road tab's bar: the road first, the street light not built yet.
+  // The Road tab's bar: the road first, every button live.
   ToolBar* bar = frame.GetCategoryToolbar(AppWin::CategoryTabIndex(kRoadTab));
   ASSERT_NE(bar, nullptr) << "no Road bar";
   ASSERT_GE(bar->FindButton(kCmdRoad), 0);
   EXPECT_NE(bar->GetButtonState(kCmdRoad), ToolBar::kStateDisabled);
   ASSERT_GE(bar->FindButton(kCmdStreetLight), 0);
-  EXPECT_EQ(bar->GetButtonState(kCmdStreetLight), ToolBar::kStateDisabled);
+  EXPECT_NE(bar->GetButtonState(kCmdStreetLight), ToolBar::kStateDisabled);
 
   ASSERT_TRUE(frame.OnCommand(kCmdRoad)) << "\"Road\" starts nothing";
   ASSERT_TRUE(Frames(2));

@@ -1,5 +1,5 @@
 // Road accessories in Hortane Pro, run whole: the "Road Accessory" command
-// (the road tools have no menu or bar in this edition) starts its add tool
+// (on the Road bar) starts its add tool
 // with the road accessory's options, whose model picker lists the road
 // accessory folder on the street sign; a click in the view places the
 // sign; its panel changes the elevation and the model, Undo and Redo in

@@ -168,6 +168,24 @@ const std::vector<ModelContract>& Contracts() {
         {"light/Light174.qvm", {"fx_pointlight"}, {}, {4, 12, 4}, {16, 36, 16}},
         {"light/Garden Light18.qvm", {"fx_spotlight"}, {}, {1, 6, 2}, {12, 20, 12}},
         {"road/light/Street Light7.qvm", {"fx_spotlight"}, {}, {40, 180, 8}, {90, 300, 20}},
+        // The rest of the lamp posts and garden lights.
+        {"road/light/Street Light3.qvm",
+         {"glass", "fx_pointlight"},
+         {},
+         {16, 160, 16},
+         {28, 180, 28}},
+        {"road/light/Street Light9.qvm",
+         {"glass", "fx_spotlight"},
+         {},
+         {140, 290, 10},
+         {150, 310, 20}},
+        {"road/light/Street Light12.qvm",
+         {"glass", "fx_spotlight"},
+         {},
+         {6, 180, 30},
+         {12, 200, 40}},
+        {"light/Light52.qvm", {"glass", "fx_pointlight"}, {}, {6, 34, 6}, {10, 40, 10}},
+        {"light/Light96.qvm", {"glass", "fx_pointlight"}, {}, {6, 68, 6}, {12, 76, 12}},
         {"road/accessory/Street Sign4.qvm", {}, {}, {20, 72, 20}, {40, 120, 40}},
         // The road accessory library.
         {"road/accessory/Stop Sign1.qvm", {"post", "sign"}, {}, {26, 90, 2}, {32, 100, 4}},
@@ -353,6 +371,11 @@ TEST_F(ObjectModelsTest, EffectPartsPointTheWayTheirEffectsGo) {
       {"jumpingjet/jumping_jet.qvm", "fx_jet", {0.5f, 0.866f, 0}},
       {"light/Light174.qvm", "fx_pointlight", {0, -1, 0}},
       {"road/light/Street Light7.qvm", "fx_spotlight", {0, -1, 0}},
+      {"road/light/Street Light3.qvm", "fx_pointlight", {0, -1, 0}},
+      {"road/light/Street Light9.qvm", "fx_spotlight", {0, -1, 0}},
+      {"road/light/Street Light12.qvm", "fx_spotlight", {0, -1, 0}},
+      {"light/Light52.qvm", "fx_pointlight", {0, -1, 0}},
+      {"light/Light96.qvm", "fx_pointlight", {0, -1, 0}},
       {"building/light/House Light5.qvm", "fx_pointlight", {0, -1, 0}},
       {"pool/light/Pool Light1.qvm", "fx_spotlight", {0, 0, 1}},
       {"fountain/Fountain5.qvm", "fx_bell", {0, 1, 0}},
@@ -579,17 +602,26 @@ TEST_F(ObjectModelsTest, LightPartsNameLightDefinitions) {
 // the folder, each under a category and with a display name, and names no
 // file that is not there.
 TEST_F(ObjectModelsTest, AccessoryInfoListsTheLibrary) {
-  // The accessory library and the road accessory library.
-  for (const char* name : {"accessory/", "road/accessory/"}) {
-    const QString folder = QString::fromLatin1(name);
+  // The accessory library, the road accessory library and the two light
+  // libraries.
+  struct Library {
+    const char* folder;
+    const char* info;
+  };
+  for (const Library& library : {Library{"accessory/", "accessory.inf"},
+                                 Library{"road/accessory/", "accessory.inf"},
+                                 Library{"road/light/", "light.inf"},
+                                 Library{"light/", "light.inf"}}) {
+    const QString folder = QString::fromLatin1(library.folder);
+    const QString infoName = QString::fromLatin1(library.info);
     SCOPED_TRACE(folder.toStdString());
-    const QByteArray bytes = ReadAll(PathOf(folder + QStringLiteral("accessory.inf")));
+    const QByteArray bytes = ReadAll(PathOf(folder + infoName));
     ASSERT_FALSE(bytes.isEmpty());
     MemStream stream;
     stream.LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead,
                      kText8Bit);
     ResourceInfo info;
-    QString stored = QStringLiteral("data/") + folder + QStringLiteral("accessory.inf");
+    QString stored = QStringLiteral("data/") + folder + infoName;
     stored.replace(u'/', u'\\');
     ASSERT_TRUE(info.LoadStream(stream, stored));
     ASSERT_EQ(info.Folders().size(), 1u);

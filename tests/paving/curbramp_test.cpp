@@ -434,8 +434,8 @@ TEST_F(CurbRampTest, DeletionAndUndoTakeTheRampOutOfTheBandAndBack) {
   EXPECT_TRUE(InScene(ramp));
   EXPECT_TRUE(Lists(*sidewalk, *ramp));
 
-  // A ramp destroyed leaves the list.
-  table.DestroyControl(ramp);
+  // A ramp deleted leaves the list.
+  scene->DeleteObject(*ramp, true);
   EXPECT_TRUE(sidewalk->GetRampManager().GetRampRefs().empty());
 }
 
@@ -610,7 +610,9 @@ TEST_F(RoadRampTest, ARoadCopiesItsRampsOntoTheSidewalksThatCarryThem) {
       EXPECT_TRUE(std::find(road->GetSidewalks().begin(), road->GetSidewalks().end(), host) !=
                   road->GetSidewalks().end());
     }
-    table.DestroyControl(road);
+    // The road leaves the scene with its sidewalks and copies; the next
+    // case starts without it.
+    scene->DeleteObject(*road, true);
     EXPECT_EQ(ramp->GetHost(), nullptr);
   }
 }

@@ -28,8 +28,6 @@ constexpr float kMaxRange = 480.0f;
 constexpr float kMinBeamAngle = 10.0f;
 constexpr float kMaxBeamAngle = 120.0f;
 
-BuildingLightEffects* gEffects = nullptr;
-
 QString Text(int id) { return platform::LoadString(id); }
 
 const QString& LightFolder() {
@@ -84,16 +82,6 @@ uint32_t ParseColour(const QString& text) {
 }
 
 }  // namespace
-
-BuildingLightEffects::~BuildingLightEffects() = default;
-
-BuildingLightEffects* GetBuildingLightEffects() { return gEffects; }
-
-BuildingLightEffects* SetBuildingLightEffects(BuildingLightEffects* effects) {
-  BuildingLightEffects* previous = gEffects;
-  gEffects = effects;
-  return previous;
-}
 
 BuildingLight::BuildingLight(int id, uint32_t serial) : WallObject(id, serial) {
   SetSizeLimits(kMinLightSize, kMaxLightSize);

@@ -19,44 +19,11 @@
 
 #include "core/creator.h"
 #include "geometry/point.h"
+#include "objects/general/lighteffects.h"
 #include "objects/general/wallobject.h"
 
 class Model;
 class RenderContext;
-
-// One lamp of a fixture model: where its light starts and where it points.
-struct LightRecord {
-  Point3 position;
-  Point3 direction;
-};
-
-// The settings of a building light's lamps.
-struct LightSettings {
-  uint32_t colour = 0xFFFFFFFF;
-  float range = 36.0f;
-  float beamRadians = 0.0f;
-  bool castShadows = false;
-  bool addCorona = true;
-};
-
-class BuildingLightEffects {
- public:
-  virtual ~BuildingLightEffects();
-  // Appends a record for every effect part of the model whose definition
-  // is a light.
-  virtual void CollectLights(Model& model, std::vector<LightRecord>& out) = 0;
-  // Makes the model's light effects with the settings; only while the
-  // walkthrough runs (nothing otherwise).
-  virtual void CreateLightEffects(Object& owner, Model& model, const LightSettings& settings) = 0;
-  // Draws the lamps' area of influence in the plan in the colour (with its
-  // alpha), reaching the range within the beam angle.
-  virtual void DrawInfluence(RenderContext& context, const std::vector<LightRecord>& lights,
-                             uint32_t colour, float range, float beamRadians) = 0;
-};
-
-// The registered effects, or null; Set returns the previous registration.
-BuildingLightEffects* GetBuildingLightEffects();
-BuildingLightEffects* SetBuildingLightEffects(BuildingLightEffects* effects);
 
 class BuildingLight : public WallObject {
  public:

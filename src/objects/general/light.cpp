@@ -1,0 +1,346 @@
+#include "objects/general/light.h"
+
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/angles.h"
+#include "platform/stringtable.h"
+#include "util/strings.h"
+#include "util/units.h"
+
+namespace {
+
+// String ids.
+constexpr int kEditFormatId = 6445;          // "Edit %s"
+constexpr int kAddFormatId = 6438;           // "Add %s"
+constexpr int kLightNameId = 6456;           // "Landscape Light"
+constexpr int kModelLabelId = 6329;          // "Model"
+constexpr int kLightsCategoryId = 5319;      // "Landscape Lights" (library category)
+constexpr int kColourLabelId = 6266;         // "Color"
+constexpr int kOtherItemsCategoryId = 6066;  // "Landscaping - Other" (materials list)
+
+// The picker's options value that offers "Edit Materials..." in the
+// panel; the default list's picker offers no options.
+constexpr int kPanelPickerParam = 16;
+constexpr int kDefaultsPickerParam = 0;
+
+QString Text(int id) { return platform::LoadString(id); }
+
+PropRecord ModelPicker(const QString& value, int param) {
+  return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel, Text(kModelLabelId),
+                                QString::fromLatin1(Light::kModelFolder), Text(kLightsCategoryId),
+                                kClassLight, param);
+}
+
+PropRecord RangeRecord(float value) {
+  return PropRecord::InitFloat(Light::kPropRange, static_cast<int>(ValueKind::Length), value, 0,
+                               Light::kMinRange, Light::kMaxRange, QStringLiteral("Range"),
+                               kPropNoSelection, kPropNoValue, 1, 0);
+}
+
+PropRecord BeamRecord(float value) {
+  return PropRecord::InitFloat(Light::kPropBeamAngle, static_cast<int>(ValueKind::Angle), value,
+                               0, Light::kMinBeamAngle, Light::kMaxBeamAngle,
+                               QStringLiteral("Beam angle"), kPropNoSelection, kPropNoValue, 1, 0);
+}
+
+PropRecord ColourRecord(uint32_t colour) {
+  return PropRecord::InitColor(Light::kPropColour, colour, kUIColor, Text(kColourLabelId));
+}
+
+PropRecord Checkbox(int id, bool on, const char* label) {
+  return PropRecord::InitInt(id, on ? 1 : 0, QString::fromLatin1(label), kUICheckbox, QString(),
+                             0);
+}
+
+PropRecord CoronaRecord(bool on) { return Checkbox(Light::kPropCorona, on, "Add corona"); }
+PropRecord ConeRecord(bool on) {
+  return Checkbox(Light::kPropShowCone, on, "Show area of influence");
+}
+PropRecord ShadowsRecord(bool on) {
+  return Checkbox(Light::kPropShadows, on, "Use ray tracing for accurate shadows");
+}
+
+bool IsSizeRecord(int id) {
+  return id == Accessory::kPropWidth || id == Accessory::kPropHeight ||
+         id == Accessory::kPropDepth;
+}
+
+// The size record with its slider ending at the light's maximum; its value
+// and every other option kept.
+PropRecord WithLightSlider(const PropRecord& record) {
+  const PropFloatOptions options = record.ParseFloatOptions();
+  PropRecord lowered = PropRecord::InitFloat(
+      record.id, options.kind, 0.0f, options.decimals, options.minimum, options.maximum,
+      options.label, options.sliderMinimum, Light::kSizeSliderMax, options.showNumberBox ? 1 : 0,
+      options.hidden ? 1 : 0);
+  lowered.value = record.value;
+  return lowered;
+}
+
+// A float from a file or a panel kept finite.
+float Finite(float value, float def) { return std::isfinite(value) ? value : def; }
+
+}  // namespace
+
+Light::Light(int id, uint32_t serial) : Accessory(id, serial) {}
+
+LightSettings Light::GetLightSettings() const {
+  LightSettings settings;
+  settings.colour = colour_;
+  settings.range = range_;
+  settings.beamRadians = beamAngle_ * kDegreesToRadians;
+  settings.castShadows = castShadows_;
+  settings.addCorona = addCorona_;
+  settings.intensityScale = GetIntensityScale();
+  settings.coronaScale = GetCoronaScale();
+  return settings;
+}
+
+// ---- The lamps and their effects.
+
+void Light::RebuildLightEffects() {
+  ObjectScene* scene = GetObjectScene();
+  const bool walkthrough = scene && scene->IsWalkthroughRunning();
+  // The effects hide parts of the model and tint its glass: once the
+  // walkthrough is over a fresh copy from the model cache (with the part
+  // materials applied again) puts it back as it was.
+  if (effectsMade_ && !walkthrough && GetPath().isEmpty()) SetModel(GetModelName());
+  effectsMade_ = false;
+
+  lightRecords_.clear();
+  BuildingLightEffects* effects = GetBuildingLightEffects();
+  if (Model* model = GetModel(); effects && model) {
+    effects->CollectLights(*model, lightRecords_);
+    if (walkthrough) {
+      effects->CreateLightEffects(*this, *model, GetLightSettings());
+      effectsMade_ = true;
+    }
+  }
+  effectsDirty_ = false;
+}
+
+void Light::Update() {
+  Accessory::Update();
+  if (effectsDirty_) RebuildLightEffects();
+}
+
+void Light::AddToIndex() {
+  Accessory::AddToIndex();
+  effectsDirty_ = true;
+}
+
+void Light::Rebuild() {
+  Accessory::Rebuild();
+  effectsDirty_ = true;
+}
+
+void Light::CreateEffects() {
+  Accessory::CreateEffects();
+  effectsDirty_ = true;
+  RebuildLightEffects();
+}
+
+void Light::OnLivewalkEnd() {
+  Accessory::OnLivewalkEnd();
+  effectsDirty_ = true;
+  RebuildLightEffects();
+}
+
+void Light::SetupAt(const Point3& position, const PropRecordList& defaults) {
+  const float elevation = defaults.GetFloat(kPropElevation, 0.0f);
+  const QString model = defaults.GetString(kPropModel, QString());
+  colour_ = defaults.GetInt64(kPropColour, kDefaultColour);
+  range_ = Finite(defaults.GetFloat(kPropRange, kDefaultRange), kDefaultRange);
+  beamAngle_ = Finite(defaults.GetFloat(kPropBeamAngle, kDefaultBeamAngle), kDefaultBeamAngle);
+  castShadows_ = defaults.GetBool(kPropShadows, false);
+  showCone_ = defaults.GetBool(kPropShowCone, true);
+  addCorona_ = defaults.GetBool(kPropCorona, true);
+  Setup(model, position, Point3(), Point3(), elevation, false, true);
+}
+
+// ---- Drawing and the materials list.
+
+void Light::DrawPlanOutline(RenderContext& context) {
+  Accessory::DrawPlanOutline(context);
+  if (!IsSelected() || !showCone_) return;
+  if (BuildingLightEffects* effects = GetBuildingLightEffects()) {
+    effects->DrawInfluence(context, lightRecords_, (colour_ & 0x00FFFFFF) | kConeAlpha, range_,
+                           beamAngle_ * kDegreesToRadians);
+  }
+}
+
+PanelRequest Light::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+void Light::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  QString source;
+  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  scene->AddToMaterialsList(kOtherItemsCategoryId, kLightNameId, source, 1.0f,
+                            static_cast<int>(ValueKind::Number), 0);
+}
+
+// ---- Properties.
+
+void Light::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropRange:
+      range_ = Finite(ParsePropFloat(text), range_);
+      break;
+    case kPropBeamAngle:
+      beamAngle_ = Finite(ParsePropFloat(text), beamAngle_);
+      break;
+    case kPropColour:
+      colour_ = static_cast<uint32_t>(ParsePropInt64(text));
+      break;
+    case kPropShadows:
+      castShadows_ = ParsePropInt(text) > 0;
+      break;
+    case kPropCorona:
+      // Read by the effects as they are made; nothing to rebuild.
+      addCorona_ = ParsePropInt(text) > 0;
+      return;
+    case kPropShowCone:
+      showCone_ = ParsePropInt(text) > 0;
+      return;
+    default:
+      Accessory::SetProp(propertyId, text, blocks);
+      return;
+  }
+  effectsDirty_ = true;
+}
+
+void Light::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropRange:
+      out = PropFloatText(range_);
+      return;
+    case kPropBeamAngle:
+      out = PropFloatText(beamAngle_);
+      return;
+    case kPropColour:
+      out = PropColorText(colour_);
+      return;
+    case kPropCorona:
+      out = PropIntText(addCorona_ ? 1 : 0);
+      return;
+    case kPropShowCone:
+      out = PropIntText(showCone_ ? 1 : 0);
+      return;
+    case kPropShadows:
+      out = PropIntText(castShadows_ ? 1 : 0);
+      return;
+    default:
+      Accessory::GetProp(propertyId, out, blocks);
+      return;
+  }
+}
+
+void Light::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropLightTitle, FormatStringResource(kEditFormatId, kLightNameId),
+                        kUITitle, QString(), QString()));
+  }
+  // The accessory's rows (the list is not empty: they come without the
+  // accessory's own title), then rearranged: no terrain alignment, the
+  // light library's picker, smaller size sliders, and the light's rows
+  // where the "Advanced" group starts.
+  PropRecordList accessory;
+  for (const PropRecord& record : list.Records()) accessory.Add(record);
+  Accessory::GetProps(accessory);
+  list.Clear();
+  for (const PropRecord& record : accessory.Records()) {
+    if (record.id == kPropAlign) continue;
+    if (record.id == kPropAdvancedGroup) {
+      list.Add(RangeRecord(range_));
+      list.Add(BeamRecord(beamAngle_));
+      list.Add(ColourRecord(colour_));
+      list.Add(CoronaRecord(addCorona_));
+      list.Add(ConeRecord(showCone_));
+      list.Add(ShadowsRecord(castShadows_));
+    }
+    if (record.id == kPropModel) {
+      list.Add(ModelPicker(GetModelName(), kPanelPickerParam));
+    } else if (IsSizeRecord(record.id)) {
+      list.Add(WithLightSlider(record));
+    } else {
+      list.Add(record);
+    }
+  }
+}
+
+PropRecordList& Light::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropLightTitle, FormatStringResource(kAddFormatId, kLightNameId),
+                        kUITitle, QString(), QString()));
+    // The accessory's defaults after their title, without terrain
+    // alignment.
+    const std::vector<PropRecord>& base = Accessory::ClassPropList().Records();
+    const size_t first = !base.empty() && base.front().id == Accessory::kPropTitle ? 1 : 0;
+    for (size_t i = first; i < base.size(); ++i) {
+      if (base[i].id == kPropAlign) continue;
+      list.Add(base[i].id == kPropModel
+                   ? ModelPicker(QString::fromLatin1(kDefaultModel), kDefaultsPickerParam)
+                   : base[i]);
+    }
+    list.Add(RangeRecord(kDefaultRange));
+    list.Add(BeamRecord(kDefaultBeamAngle));
+    list.Add(ColourRecord(kDefaultColour));
+    list.Add(CoronaRecord(true));
+    list.Add(ShadowsRecord(false));
+  }
+  return list;
+}
+
+// ---- Keys.
+
+void Light::Save(PersistStream& stream) {
+  Accessory::Save(stream);
+  stream.WriteInt("Version", kVersion);
+  stream.WriteUInt("Color", colour_);
+  stream.WriteFloat("Range", range_);
+  stream.WriteFloat("BeamAngle", beamAngle_);
+  stream.WriteBool("CastShadows", castShadows_ ? 1 : 0);
+  stream.WriteBool("ShowCone", showCone_ ? 1 : 0);
+  stream.WriteBool("AddCorona", addCorona_ ? 1 : 0);
+}
+
+void Light::Load(PersistStream& stream) {
+  Accessory::Load(stream);
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  stream.ReadUInt("Color", colour_, 0);
+  if (version >= kVersion) {
+    float range = range_;
+    float beamAngle = beamAngle_;
+    stream.ReadFloat("Range", range, range_);
+    stream.ReadFloat("BeamAngle", beamAngle, beamAngle_);
+    range_ = Finite(range, range_);
+    beamAngle_ = Finite(beamAngle, beamAngle_);
+    stream.ReadBool("CastShadows", castShadows_, castShadows_);
+    stream.ReadBool("ShowCone", showCone_, showCone_);
+    stream.ReadBool("AddCorona", addCorona_, addCorona_);
+  } else {
+    // Older lights named their strength; the fixture decides it now.
+    float wattage = 0.0f;
+    stream.ReadFloat("Wattage", wattage, 0.0f);
+  }
+  RebuildLightEffects();
+}
+
+// ---- The creator.
+
+void CreatorLight::BuildPropList() { RegisterDefaultProps(kClassLight, &Light::ClassPropList()); }
+
+namespace {
+CreatorLight gLightCreator;
+}  // namespace
+
+ControlCreator* GetCreatorLight() { return &gLightCreator; }

@@ -1,0 +1,31 @@
+#pragma once
+// Places street lights: one lamp post of the street light folder per
+// click, set up from the street light defaults (model, elevation and the
+// light's colour, range, beam, shadows and glow) at the model's own size
+// with no turn. Everything else (the preview under the cursor, the
+// surfaces it sits on, the click) is the accessory tool's.
+
+#include <vector>
+
+#include "core/creator.h"
+#include "tools/placementtools.h"
+
+class ControlCreator;
+
+class AddStreetLightTool : public AddAccessoryTool {
+ public:
+  static constexpr int kClassId = kClassAddStreetLightTool;
+  static constexpr int kCommandId = 1571;
+
+  AddStreetLightTool(int id, uint32_t serial);
+
+  int GetClassId() const override { return kClassId; }
+  int GetCommandId() override { return kCommandId; }
+  int GetObjectClassId() const override;
+  PropRecordList* GetDefaultProps() override;
+  void PlacePreview(const Point3& point) override;
+};
+
+using CreatorAddStreetLightTool = ClassCreator<AddStreetLightTool>;
+
+void AppendStreetLightToolCreators(std::vector<ControlCreator*>& out);

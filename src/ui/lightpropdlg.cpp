@@ -1,0 +1,19 @@
+#include "ui/lightpropdlg.h"
+
+LightPropDlg::LightPropDlg(PropRecordList* list, int classId) : AccessoryPropDlg(list, classId) {
+  SetHelpId(kLightListHelpId);
+}
+
+LightPropDlg::LightPropDlg(const std::vector<Object*>& selection) : AccessoryPropDlg(selection) {
+  SetHelpId(kLightSelectionHelpId);
+}
+
+LightPropDlg::~LightPropDlg() = default;
+
+StreetLightPropDlg::StreetLightPropDlg(PropRecordList* list, int classId)
+    : AccessoryPropDlg(list, classId) {}
+
+StreetLightPropDlg::StreetLightPropDlg(const std::vector<Object*>& selection)
+    : AccessoryPropDlg(selection) {}
+
+StreetLightPropDlg::~StreetLightPropDlg() = default;
