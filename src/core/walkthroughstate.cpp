@@ -9,3 +9,8 @@ bool WalkthroughRunningInSceneOrApp() {
   }
   return GetAppServices()->IsWalkthroughRunning();
 }
+
+bool WalkthroughRunningInScene() {
+  if (const ObjectScene* scene = GetObjectScene()) return scene->IsWalkthroughRunning();
+  return GetAppServices()->IsWalkthroughRunning();
+}

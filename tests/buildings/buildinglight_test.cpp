@@ -24,13 +24,16 @@ const QString kLightPath = QString::fromLatin1(BuildingLight::kDefaultModel);
 
 // One lamp per fixture, at the model's placement, pointing down; the
 // effects made and the areas drawn are recorded.
-class FakeLightEffects : public BuildingLightEffects {
+class FakeLightEffects : public LightEffectsService {
  public:
-  FakeLightEffects() : previous_(SetBuildingLightEffects(this)) {}
-  ~FakeLightEffects() override { SetBuildingLightEffects(previous_); }
+  FakeLightEffects() : previous_(SetLightEffectsService(this)) {}
+  ~FakeLightEffects() override { SetLightEffectsService(previous_); }
 
   void CollectLights(Model& model, std::vector<LightRecord>& out) override {
-    out.push_back({FakeModels::Of(model)->root.GetTranslation(), Point3(0, -1, 0)});
+    LightRecord lamp;
+    lamp.position = FakeModels::Of(model)->root.GetTranslation();
+    lamp.direction = Point3(0, -1, 0);
+    out.push_back(lamp);
   }
   void CreateLightEffects(Object&, Model&, const LightSettings& settings) override {
     made.push_back(settings);
@@ -50,7 +53,7 @@ class FakeLightEffects : public BuildingLightEffects {
   std::vector<Area> drawn;
 
  private:
-  BuildingLightEffects* previous_ = nullptr;
+  LightEffectsService* previous_ = nullptr;
 };
 
 class BuildingLightTest : public ::testing::Test {
@@ -206,10 +209,10 @@ TEST_F(BuildingLightTest, LampsFollowTheFixtureAlongTheWall) {
   EXPECT_FLOAT_EQ(light->GetLightRecords()[0].position.y, 70.0f);
 
   // Without the effects there is nothing to read the lamps with.
-  SetBuildingLightEffects(nullptr);
+  SetLightEffectsService(nullptr);
   light->SetMatrix(light->GetMatrix());
   EXPECT_TRUE(light->GetLightRecords().empty());
-  SetBuildingLightEffects(&effects_);
+  SetLightEffectsService(&effects_);
 }
 
 TEST_F(BuildingLightTest, TheAreaOfInfluenceShowsForASelectedLightThatAsksForIt) {

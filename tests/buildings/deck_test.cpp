@@ -154,8 +154,6 @@ class MessageRecorder {
   platform::MessageBoxHandler previous_;
 };
 
-QString KeyOf(const QString& line) { return line.section(QLatin1Char('='), 0, 0); }
-
 class DeckTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -45,10 +45,10 @@ class FileModels : public StubAccessoryModels {
   std::vector<std::unique_ptr<FileModel>> models_;
 };
 
-class FakeLightEffects : public BuildingLightEffects {
+class FakeLightEffects : public LightEffectsService {
  public:
-  FakeLightEffects() : previous_(SetBuildingLightEffects(this)) {}
-  ~FakeLightEffects() override { SetBuildingLightEffects(previous_); }
+  FakeLightEffects() : previous_(SetLightEffectsService(this)) {}
+  ~FakeLightEffects() override { SetLightEffectsService(previous_); }
   FakeLightEffects(const FakeLightEffects&) = delete;
   FakeLightEffects& operator=(const FakeLightEffects&) = delete;
 
@@ -81,7 +81,7 @@ class FakeLightEffects : public BuildingLightEffects {
   std::vector<Area> drawn;
 
  private:
-  BuildingLightEffects* previous_ = nullptr;
+  LightEffectsService* previous_ = nullptr;
 };
 
 }  // namespace lightfakes

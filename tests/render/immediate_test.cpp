@@ -47,7 +47,9 @@ class FanDevice : public NullDevice {
     const auto* bytes = static_cast<const uint8_t*>(v);
     fan.bytes.assign(bytes, bytes + static_cast<size_t>(n) * stride);
     fans.push_back(std::move(fan));
-    calls.push_back(DeviceCall{name});
+    DeviceCall call;
+    call.name = name;
+    calls.push_back(std::move(call));
   }
 };
 

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 constexpr float kRadiansToDegrees = 57.29578f;
 
 // The lines of a stream's text.

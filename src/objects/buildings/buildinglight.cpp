@@ -102,7 +102,7 @@ LightSettings BuildingLight::GetLightSettings() const {
 void BuildingLight::RefreshLightRecords() {
   lightRecords_.clear();
   Model* model = GetModel();
-  if (BuildingLightEffects* effects = GetBuildingLightEffects(); effects && model)
+  if (LightEffectsService* effects = GetLightEffectsService(); effects && model)
     effects->CollectLights(*model, lightRecords_);
 }
 
@@ -114,7 +114,7 @@ void BuildingLight::SetMatrix(const Matrix4& matrix) {
 void BuildingLight::SetModel(const QString& path, const Matrix4& matrix) {
   WallObject::SetModel(path, matrix);
   Model* model = GetModel();
-  if (BuildingLightEffects* effects = GetBuildingLightEffects(); effects && model)
+  if (LightEffectsService* effects = GetLightEffectsService(); effects && model)
     effects->CreateLightEffects(*this, *model, GetLightSettings());
 }
 
@@ -140,7 +140,7 @@ void BuildingLight::InitAt(const Point3& position, const PropRecordList& default
 void BuildingLight::DrawPlanOutline(RenderContext& context) {
   WallObject::DrawPlanOutline(context);
   if (!IsSelected() || !showCone_) return;
-  if (BuildingLightEffects* effects = GetBuildingLightEffects()) {
+  if (LightEffectsService* effects = GetLightEffectsService()) {
     effects->DrawInfluence(context, lightRecords_, (lightColour_ & 0x00FFFFFF) | kConeAlpha,
                            range_, beamAngle_ * kDegreesToRadians);
   }

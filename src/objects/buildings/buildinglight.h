@@ -10,7 +10,7 @@
 // direction of the lamp). What reads the effect definitions, makes the
 // walkthrough's light effects and draws a light's area of influence in the
 // plan belongs to the rendering side and the walkthrough, which register a
-// BuildingLightEffects. Without one the light keeps no records, makes no
+// LightEffectsService. Without one the light keeps no records, makes no
 // effects and draws only its fixture.
 
 #include <QString>

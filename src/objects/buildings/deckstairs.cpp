@@ -9,6 +9,7 @@
 #include "core/renderbatch.h"
 #include "core/scene.h"
 #include "core/scenequeries.h"
+#include "core/walkthroughstate.h"
 #include "geometry/drawsink.h"
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
@@ -48,11 +49,6 @@ Deck* DeckOf(Control* control) {
 }
 
 Deck* DeckOf(const ControlRef& ref) { return DeckOf(ref.Get()); }
-
-bool WalkthroughRunningNow() {
-  if (ObjectScene* scene = GetObjectScene()) return scene->IsWalkthroughRunning();
-  return GetAppServices()->IsWalkthroughRunning();
-}
 
 bool InPlanView() {
   ObjectScene* scene = GetObjectScene();
@@ -274,7 +270,7 @@ int DeckStairs::EndUpdate() {
 }
 
 void DeckStairs::Update() {
-  if (WalkthroughRunningNow()) return;
+  if (WalkthroughRunningInScene()) return;
   // The deck re-files itself after each rebuild, which marks what stands
   // in its cells: the stairs follow it.
   if (HasFlags(kObjectRaisedChanged | kObjectSurfaceChanged)) FollowDeck();
@@ -478,7 +474,7 @@ void DeckStairs::Draw(RenderContext* context) {
     const DrawTarget* target = GetDrawTarget(*context);
     const bool offscreen = target && target->IsOffscreen();
     const bool placing =
-        IsUpdating() && GetLink().IsNone() && !WalkthroughRunningNow() && !offscreen;
+        IsUpdating() && GetLink().IsNone() && !WalkthroughRunningInScene() && !offscreen;
     const int view = renderer->GetViewKind(*context);
     if (placing || view != kObjectViewPerspective) {
       highlight_ = placing;

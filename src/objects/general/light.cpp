@@ -112,7 +112,7 @@ void Light::RebuildLightEffects() {
   effectsMade_ = false;
 
   lightRecords_.clear();
-  BuildingLightEffects* effects = GetBuildingLightEffects();
+  LightEffectsService* effects = GetLightEffectsService();
   if (Model* model = GetModel(); effects && model) {
     effects->CollectLights(*model, lightRecords_);
     if (walkthrough) {
@@ -167,7 +167,7 @@ void Light::SetupAt(const Point3& position, const PropRecordList& defaults) {
 void Light::DrawPlanOutline(RenderContext& context) {
   Accessory::DrawPlanOutline(context);
   if (!IsSelected() || !showCone_) return;
-  if (BuildingLightEffects* effects = GetBuildingLightEffects()) {
+  if (LightEffectsService* effects = GetLightEffectsService()) {
     effects->DrawInfluence(context, lightRecords_, (colour_ & 0x00FFFFFF) | kConeAlpha, range_,
                            beamAngle_ * kDegreesToRadians);
   }

@@ -9,7 +9,7 @@
 //
 // Reading the effect definitions, making the walkthrough's light effects
 // and drawing the area of influence belong to the rendering side and the
-// walkthrough: the light hands them to the registered BuildingLightEffects
+// walkthrough: the light hands them to the registered LightEffectsService
 // (objects/general/lighteffects.h), as the house light does. Without one the
 // light keeps its settings and draws its fixture only.
 //

@@ -1,15 +1,15 @@
 #include "objects/general/lighteffects.h"
 
 namespace {
-BuildingLightEffects* gEffects = nullptr;
+LightEffectsService* gEffects = nullptr;
 }  // namespace
 
-BuildingLightEffects::~BuildingLightEffects() = default;
+LightEffectsService::~LightEffectsService() = default;
 
-BuildingLightEffects* GetBuildingLightEffects() { return gEffects; }
+LightEffectsService* GetLightEffectsService() { return gEffects; }
 
-BuildingLightEffects* SetBuildingLightEffects(BuildingLightEffects* effects) {
-  BuildingLightEffects* previous = gEffects;
+LightEffectsService* SetLightEffectsService(LightEffectsService* effects) {
+  LightEffectsService* previous = gEffects;
   gEffects = effects;
   return previous;
 }

@@ -51,9 +51,9 @@ struct LightSettings {
   float coronaScale = 1.0f;
 };
 
-class BuildingLightEffects {
+class LightEffectsService {
  public:
-  virtual ~BuildingLightEffects();
+  virtual ~LightEffectsService();
   // Appends a record for every effect part of the model whose definition
   // is a light.
   virtual void CollectLights(Model& model, std::vector<LightRecord>& out) = 0;
@@ -67,5 +67,5 @@ class BuildingLightEffects {
 };
 
 // The registered effects, or null; Set returns the previous registration.
-BuildingLightEffects* GetBuildingLightEffects();
-BuildingLightEffects* SetBuildingLightEffects(BuildingLightEffects* effects);
+LightEffectsService* GetLightEffectsService();
+LightEffectsService* SetLightEffectsService(LightEffectsService* effects);

@@ -7,11 +7,11 @@
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/sceneobjectlist.h"
+#include "core/walkthroughstate.h"
 #include "geometry/angles.h"
 #include "geometry/pickcontext.h"
 #include "objects/plan/planfonts.h"
 #include "platform/cformat.h"
-#include "util/appservices.h"
 #include "util/strings.h"
 #include "util/units.h"
 
@@ -89,11 +89,6 @@ PropRecord OptionsGroup(const QString& className) {
 }
 
 bool IsFilled(const BoundingBox& box) { return box.min.x <= box.max.x; }
-
-bool InWalkthrough() {
-  if (ObjectScene* scene = GetObjectScene()) return scene->IsWalkthroughRunning();
-  return GetAppServices()->IsWalkthroughRunning();
-}
 
 Point3 Normalised(const Point3& v) {
   const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -186,7 +181,7 @@ void Text3D::Load(PersistStream& stream) {
 }
 
 Model* Text3D::GetModel() const {
-  if (!showLivewalk_ && InWalkthrough()) return nullptr;
+  if (!showLivewalk_ && WalkthroughRunningInScene()) return nullptr;
   return held_.Live(gMaker) != nullptr ? held_.Get() : nullptr;
 }
 

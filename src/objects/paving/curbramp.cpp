@@ -7,12 +7,12 @@
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
+#include "core/walkthroughstate.h"
 #include "geometry/drawsink.h"
 #include "geometry/pickcontext.h"
 #include "geometry/queries.h"
 #include "objects/paving/pavingprops.h"
 #include "platform/stringtable.h"
-#include "util/appservices.h"
 
 namespace {
 
@@ -37,11 +37,6 @@ PropRecord WidthRecord(float width) {
 
 PropRecord OptionsRecord() {
   return paving::Group(CurbRamp::kPropOptionsGroup, Text(kOptionsId), true, ClassName());
-}
-
-bool WalkthroughRunningNow() {
-  if (ObjectScene* scene = GetObjectScene()) return scene->IsWalkthroughRunning();
-  return GetAppServices()->IsWalkthroughRunning();
 }
 
 bool IsFinite(const Point3& p) {
@@ -170,7 +165,7 @@ void CurbRamp::Rebuild() {
 // ---- Object.
 
 void CurbRamp::Update() {
-  if (!WalkthroughRunningNow() && HasFlags(kObjectTerrainChanged)) Rebuild();
+  if (!WalkthroughRunningInScene() && HasFlags(kObjectTerrainChanged)) Rebuild();
 }
 
 int CurbRamp::EndUpdate() {
@@ -222,7 +217,7 @@ void CurbRamp::Draw(RenderContext* context) {
   Object* host = GetHost();
   ObjectRenderer* renderer = GetObjectRenderer();
   if (context && renderer && host && !host->IsUpdating() && IsUpdating() && GetLink().IsNone() &&
-      !WalkthroughRunningNow()) {
+      !WalkthroughRunningInScene()) {
     // Pictures and prints rendered off-screen never show the moving line.
     const DrawTarget* target = GetDrawTarget(*context);
     if (!target || !target->IsOffscreen()) {

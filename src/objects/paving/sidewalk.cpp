@@ -9,6 +9,7 @@
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
+#include "core/walkthroughstate.h"
 #include "geometry/curve.h"
 #include "geometry/drawsink.h"
 #include "geometry/matrix4.h"
@@ -17,7 +18,6 @@
 #include "geometry/queries.h"
 #include "objects/paving/pavingprops.h"
 #include "platform/stringtable.h"
-#include "util/appservices.h"
 #include "util/units.h"
 
 namespace {
@@ -97,11 +97,6 @@ QString JointTextureOf(const QString& texture, const char* suffix, const char* f
     if (Exists(candidate)) return candidate;
   }
   return QString::fromLatin1(fallback);
-}
-
-bool WalkthroughIsRunning() {
-  if (ObjectScene* scene = GetObjectScene()) return scene->IsWalkthroughRunning();
-  return GetAppServices()->IsWalkthroughRunning();
 }
 
 }  // namespace
@@ -273,7 +268,7 @@ void Sidewalk::BuildMesh() {
 }
 
 void Sidewalk::Update() {
-  if (WalkthroughIsRunning()) return;
+  if (WalkthroughRunningInScene()) return;
   if (HasFlags(kObjectTerrainChanged)) dirty_ = true;
   if (dirty_) Rebuild();
 }
