@@ -18,15 +18,7 @@ constexpr int kAddFormatId = 6438;
 constexpr int kLightNameId = 6432;
 constexpr int kModelId = 6329;
 constexpr int kLightsCategoryId = 6619;
-constexpr int kColourId = 6266;
 constexpr int kBuildingCategoryId = 6064;
-
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
-constexpr float kMinRange = 12.0f;
-constexpr float kMaxRange = 480.0f;
-constexpr float kMinBeamAngle = 10.0f;
-constexpr float kMaxBeamAngle = 120.0f;
 
 QString Text(int id) { return platform::LoadString(id); }
 
@@ -39,39 +31,6 @@ PropRecord ModelPicker(const QString& path, int param) {
   return PropRecord::InitPicker(WallObject::kPropModel, path, kUIModel, Text(kModelId),
                                 LightFolder(), Text(kLightsCategoryId), kClassBuildingLight,
                                 param);
-}
-
-PropRecord Checkbox(int id, bool on, const QString& label) {
-  return PropRecord::InitInt(id, on ? 1 : 0, label, kUICheckbox, QString(), 0);
-}
-
-PropRecord RangeRecord(float value) {
-  return PropRecord::InitFloat(BuildingLight::kPropRange, kKindLength, value, 0, kMinRange,
-                               kMaxRange, QStringLiteral("Range"), kPropNoSelection, kPropNoValue,
-                               1, 0);
-}
-
-PropRecord BeamRecord(float value) {
-  return PropRecord::InitFloat(BuildingLight::kPropBeamAngle, kKindAngle, value, 0, kMinBeamAngle,
-                               kMaxBeamAngle, QStringLiteral("Beam angle"), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
-PropRecord ColourRecord(uint32_t colour) {
-  return PropRecord::InitColor(BuildingLight::kPropColour, colour, kUIColor, Text(kColourId));
-}
-
-const QString& CoronaLabel() {
-  static const QString label = QStringLiteral("Add corona");
-  return label;
-}
-const QString& ConeLabel() {
-  static const QString label = QStringLiteral("Show area of influence");
-  return label;
-}
-const QString& ShadowsLabel() {
-  static const QString label = QStringLiteral("Use ray tracing for accurate shadows");
-  return label;
 }
 
 // A float from a file or a panel kept finite.
@@ -218,12 +177,12 @@ void BuildingLight::GetProps(PropRecordList& list) {
   }
   AddRecords(list);
   list.Add(ModelPicker(GetPath(), 8));
-  list.Add(RangeRecord(range_));
-  list.Add(BeamRecord(beamAngle_));
-  list.Add(ColourRecord(lightColour_));
-  list.Add(Checkbox(kPropCorona, addCorona_, CoronaLabel()));
-  list.Add(Checkbox(kPropShowCone, showCone_, ConeLabel()));
-  list.Add(Checkbox(kPropShadows, castShadows_, ShadowsLabel()));
+  list.Add(lamprows::Range(kPropRange, range_));
+  list.Add(lamprows::Beam(kPropBeamAngle, beamAngle_));
+  list.Add(lamprows::Colour(kPropColour, lightColour_));
+  list.Add(lamprows::Corona(kPropCorona, addCorona_));
+  list.Add(lamprows::Cone(kPropShowCone, showCone_));
+  list.Add(lamprows::Shadows(kPropShadows, castShadows_));
 }
 
 PropRecordList& BuildingLight::ClassPropList() {
@@ -235,11 +194,11 @@ PropRecordList& BuildingLight::ClassPropList() {
     for (int i = 1; i < base.Count(); ++i) list.Add(base.At(i));
     list.SetValue(kPropElevation, PropFloatText(kDefaultElevation));
     list.Add(ModelPicker(QString::fromLatin1(kDefaultModel), 0));
-    list.Add(RangeRecord(kDefaultRange));
-    list.Add(BeamRecord(kDefaultBeamAngle));
-    list.Add(ColourRecord(kDefaultColour));
-    list.Add(Checkbox(kPropCorona, true, CoronaLabel()));
-    list.Add(Checkbox(kPropShadows, false, ShadowsLabel()));
+    list.Add(lamprows::Range(kPropRange, kDefaultRange));
+    list.Add(lamprows::Beam(kPropBeamAngle, kDefaultBeamAngle));
+    list.Add(lamprows::Colour(kPropColour, kDefaultColour));
+    list.Add(lamprows::Corona(kPropCorona, true));
+    list.Add(lamprows::Shadows(kPropShadows, false));
   }
   return list;
 }

@@ -19,7 +19,6 @@ constexpr int kAddFormatId = 6438;           // "Add %s"
 constexpr int kLightNameId = 6456;           // "Landscape Light"
 constexpr int kModelLabelId = 6329;          // "Model"
 constexpr int kLightsCategoryId = 5319;      // "Landscape Lights" (library category)
-constexpr int kColourLabelId = 6266;         // "Color"
 constexpr int kOtherItemsCategoryId = 6066;  // "Landscaping - Other" (materials list)
 
 // The picker's options value that offers "Edit Materials..." in the
@@ -33,35 +32,6 @@ PropRecord ModelPicker(const QString& value, int param) {
   return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel, Text(kModelLabelId),
                                 QString::fromLatin1(Light::kModelFolder), Text(kLightsCategoryId),
                                 kClassLight, param);
-}
-
-PropRecord RangeRecord(float value) {
-  return PropRecord::InitFloat(Light::kPropRange, static_cast<int>(ValueKind::Length), value, 0,
-                               Light::kMinRange, Light::kMaxRange, QStringLiteral("Range"),
-                               kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-PropRecord BeamRecord(float value) {
-  return PropRecord::InitFloat(Light::kPropBeamAngle, static_cast<int>(ValueKind::Angle), value,
-                               0, Light::kMinBeamAngle, Light::kMaxBeamAngle,
-                               QStringLiteral("Beam angle"), kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-PropRecord ColourRecord(uint32_t colour) {
-  return PropRecord::InitColor(Light::kPropColour, colour, kUIColor, Text(kColourLabelId));
-}
-
-PropRecord Checkbox(int id, bool on, const char* label) {
-  return PropRecord::InitInt(id, on ? 1 : 0, QString::fromLatin1(label), kUICheckbox, QString(),
-                             0);
-}
-
-PropRecord CoronaRecord(bool on) { return Checkbox(Light::kPropCorona, on, "Add corona"); }
-PropRecord ConeRecord(bool on) {
-  return Checkbox(Light::kPropShowCone, on, "Show area of influence");
-}
-PropRecord ShadowsRecord(bool on) {
-  return Checkbox(Light::kPropShadows, on, "Use ray tracing for accurate shadows");
 }
 
 bool IsSizeRecord(int id) {
@@ -258,12 +228,12 @@ void Light::GetProps(PropRecordList& list) {
   for (const PropRecord& record : accessory.Records()) {
     if (record.id == kPropAlign) continue;
     if (record.id == kPropAdvancedGroup) {
-      list.Add(RangeRecord(range_));
-      list.Add(BeamRecord(beamAngle_));
-      list.Add(ColourRecord(colour_));
-      list.Add(CoronaRecord(addCorona_));
-      list.Add(ConeRecord(showCone_));
-      list.Add(ShadowsRecord(castShadows_));
+      list.Add(lamprows::Range(kPropRange, range_));
+      list.Add(lamprows::Beam(kPropBeamAngle, beamAngle_));
+      list.Add(lamprows::Colour(kPropColour, colour_));
+      list.Add(lamprows::Corona(kPropCorona, addCorona_));
+      list.Add(lamprows::Cone(kPropShowCone, showCone_));
+      list.Add(lamprows::Shadows(kPropShadows, castShadows_));
     }
     if (record.id == kPropModel) {
       list.Add(ModelPicker(GetModelName(), kPanelPickerParam));
@@ -290,11 +260,11 @@ PropRecordList& Light::ClassPropList() {
                    ? ModelPicker(QString::fromLatin1(kDefaultModel), kDefaultsPickerParam)
                    : base[i]);
     }
-    list.Add(RangeRecord(kDefaultRange));
-    list.Add(BeamRecord(kDefaultBeamAngle));
-    list.Add(ColourRecord(kDefaultColour));
-    list.Add(CoronaRecord(true));
-    list.Add(ShadowsRecord(false));
+    list.Add(lamprows::Range(kPropRange, kDefaultRange));
+    list.Add(lamprows::Beam(kPropBeamAngle, kDefaultBeamAngle));
+    list.Add(lamprows::Colour(kPropColour, kDefaultColour));
+    list.Add(lamprows::Corona(kPropCorona, true));
+    list.Add(lamprows::Shadows(kPropShadows, false));
   }
   return list;
 }

@@ -44,10 +44,6 @@ class Light : public Accessory {
   static constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
   static constexpr float kDefaultRange = 36.0f;
   static constexpr float kDefaultBeamAngle = 90.0f;
-  static constexpr float kMinRange = 12.0f;
-  static constexpr float kMaxRange = 480.0f;
-  static constexpr float kMinBeamAngle = 10.0f;
-  static constexpr float kMaxBeamAngle = 120.0f;
   // Fixtures are small: the size sliders end at 10 feet (the typed limits
   // stay the accessory's).
   static constexpr float kSizeSliderMax = 120.0f;
