@@ -229,6 +229,25 @@ TEST_F(CurbRampTest, TheGapShowsInACurbToo) {
   EXPECT_FLOAT_EQ(curb->GetRampManager().GetBandWidth(), curb->GetCurbWidth());
 }
 
+TEST_F(CurbRampTest, TheBandCountsTheCurbOnlyForACurbTypeThatHasOne) {
+  struct Case {
+    int curbType;
+    bool withCurb;
+  };
+  // 7 and -2: types a damaged design may hold; the band is built without
+  // a curb for them.
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{3, true}, Case{7, false},
+                        Case{-2, false}}) {
+    SCOPED_TRACE(c.curbType);
+    Sidewalk* sidewalk = AddSidewalk({{0, 0, 0}, {300, 0, 0}});
+    sidewalk->SetProp(Sidewalk::kPropCurbType, QString::number(c.curbType));
+    sidewalk->SetProp(Sidewalk::kPropCurbWidth, QStringLiteral("12"));
+    ASSERT_EQ(sidewalk->GetCurbType(), c.curbType);
+    const float expected = sidewalk->GetWidth() + (c.withCurb ? 12.0f : 0.0f);
+    EXPECT_FLOAT_EQ(sidewalk->GetRampManager().GetBandWidth(), expected);
+  }
+}
+
 TEST_F(CurbRampTest, TheOutlineReachesAcrossTheBandOnItsSide) {
   struct Case {
     const char* name;

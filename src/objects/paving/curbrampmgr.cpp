@@ -454,7 +454,7 @@ Sidewalk* SidewalkOf(Object* host) {
 float CurbRampMgr::GetBandWidth() const {
   Sidewalk* sidewalk = SidewalkOf(host_);
   if (!sidewalk) return 0.0f;
-  float total = sidewalk->GetCurbType() != 0 ? sidewalk->GetCurbWidth() : 0.0f;
+  float total = SidewalkHasCurb(sidewalk->GetCurbType()) ? sidewalk->GetCurbWidth() : 0.0f;
   if (!sidewalk->IsCurb()) total += sidewalk->GetWidth();
   return total;
 }

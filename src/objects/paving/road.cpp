@@ -129,7 +129,7 @@ void RoadRampMgr::SetHost(Object* host) {
 
 float RoadRampMgr::GetBandWidth() const {
   if (!road_) return 0.0f;
-  const float curb = road_->GetCurbType() != 0 ? road_->GetCurbWidth() : 0.0f;
+  const float curb = SidewalkHasCurb(road_->GetCurbType()) ? road_->GetCurbWidth() : 0.0f;
   return road_->GetSidewalkWidth() + curb;
 }
 

@@ -605,7 +605,7 @@ void LayoutSidewalkRuns(float length, bool closed, float slabLength,
 // ---- The build.
 
 float SidewalkTotalWidth(const SidewalkBuildInput& input) {
-  const bool hasCurb = input.curbType >= 1 && input.curbType < kSidewalkCurbTypes;
+  const bool hasCurb = SidewalkHasCurb(input.curbType);
   float total = hasCurb ? input.curbWidth : 0.0f;
   if (!input.isCurb) total += input.width;
   return total;

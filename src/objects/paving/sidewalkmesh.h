@@ -34,6 +34,11 @@ enum SidewalkPieceKind : int {
 };
 inline constexpr int kSidewalkPieceKinds = 5;
 inline constexpr int kSidewalkCurbTypes = 4;
+// Whether a band of the curb type has a curb: types 1 to 3; 0 and types
+// the pieces do not know (a damaged design's) have none.
+inline constexpr bool SidewalkHasCurb(int curbType) {
+  return curbType >= 1 && curbType < kSidewalkCurbTypes;
+}
 inline constexpr int kSidewalkCurbBand = 0;
 inline constexpr int kSidewalkWalkBand = 1;
 
