@@ -265,7 +265,8 @@ TEST_F(ScreenSaverTest, AReleaseWithoutAHolderDoesNotStopTheNextHolder) {
   blocker->Acquire();
   EXPECT_EQ(blocker->GetCount(), 1);
   EXPECT_TRUE(Eventually([&] { return service_->ActiveCount() == 1; }));
-  EXPECT_TRUE(blocker->IsInhibiting());
+  // The service's answer reaches the blocker after the service counted it.
+  EXPECT_TRUE(Eventually([&] { return blocker->IsInhibiting(); }));
 }
 
 // Every way out of a hold hands the inhibition back; those the program
