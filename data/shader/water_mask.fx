@@ -1,0 +1,63 @@
+// The plain water surface (render kind 53; mesh vertices): a grid at the
+// water level, limited by the outline mask in tex2 (alpha; projected from
+// the world position by WorldToMaskUV, nothing outside it). The colour is
+// DiffuseColor (its alpha the opacity) over the detail picture in tex0,
+// lit through the normal map in tex1, which is read twice at different
+// scales drifting apart by UVOffset so that the ripples seem to move. A
+// highlight of the light on the ripples makes the water less see-through
+// where it shines. Blended over what lies below; depth tested, not written.
+
+vertex WaterVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec3 inNormal;
+in vec2 inTexCoord0;
+out vec2 uv;
+out vec2 maskUV;
+out vec3 viewPos;
+void main() {
+  vec3 world = (World * vec4(inPosition, 1.0)).xyz;
+  uv = inTexCoord0;
+  maskUV = ProjectUV(WorldToMaskUV, world);
+  viewPos = (WorldView * vec4(inPosition, 1.0)).xyz;
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+fragment WaterFS
+#include "shared.fxh"
+#include "water.fxh"
+in vec2 uv;
+in vec2 maskUV;
+in vec3 viewPos;
+out vec4 outColor;
+void main() {
+  float mask = 0.0;
+  if (all(greaterThanEqual(maskUV, vec2(0.0))) && all(lessThanEqual(maskUV, vec2(1.0))))
+    mask = texture(tex2, maskUV).a;
+  if (mask <= 0.0) discard;
+  outColor = PlainWater(uv, viewPos, DiffuseColor.a * mask);
+}
+endfragment
+
+technique Main
+  pass P0
+    VertexShader = WaterVS
+    FragmentShader = WaterFS
+    ZEnable = True
+    ZWriteEnable = False
+    ZFunc = LessEqual
+    CullMode = None
+    AlphaBlendEnable = True
+    BlendOp = Add
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+    AlphaTestEnable = False
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+    Sampler1.AddressU = Wrap
+    Sampler1.AddressV = Wrap
+    Sampler2.AddressU = Clamp
+    Sampler2.AddressV = Clamp
+  endpass
+endtechnique

@@ -1,0 +1,415 @@
+#include "render/water.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "render/maskimage.h"
+#include "render/model.h"
+#include "render/rendercontext.h"
+#include "render/renderservices.h"
+#include "render/renderstates.h"
+#include "render/texture.h"
+
+namespace {
+
+// The longer side of the outline mask in pixels; a small water gets at
+// least one pixel per inch up to this.
+constexpr int kMaskMaxSide = 512;
+// Room around the first polygon in the mask, in world units.
+constexpr float kMaskMargin = 2.0f;
+// The wave step: 30 times a second at most, and the surface comes to rest
+// below this much motion.
+constexpr uint32_t kWaveStepMs = 33;
+constexpr float kRestMotion = 0.005f;
+// How fast a wave spreads to its neighbours and how much of its speed a
+// step keeps.
+constexpr float kWaveSpread = 0.25f;
+constexpr float kWaveDamping = 0.96f;
+// How far the normal map drifts in a second, in repeats of the water
+// texture (one repeat is 48 units).
+constexpr double kDriftU = 0.011;
+constexpr double kDriftV = 0.007;
+// The side of the generated normal map.
+constexpr int kNormalMapSide = 128;
+
+double MonotonicSeconds() { return platform::MonotonicMs() / 1000.0; }
+
+WaterClock gClock = &MonotonicSeconds;
+
+// The index strip of a grid: each pair of rows as one run of columns, the
+// runs joined by two repeated indices (a pair of empty triangles).
+std::vector<uint16_t> GridStrip(int columns, int rows) {
+  std::vector<uint16_t> indices;
+  indices.reserve(static_cast<size_t>((2 * rows - 2) * columns + 2 * rows - 4));
+  for (int j = 0; j + 1 < rows; ++j) {
+    if (j > 0) {
+      // Close the last run and open the next one.
+      indices.push_back(static_cast<uint16_t>((j + 1) * columns - 1 + 0));
+      indices.push_back(static_cast<uint16_t>(j * columns));
+    }
+    for (int i = 0; i < columns; ++i) {
+      indices.push_back(static_cast<uint16_t>(j * columns + i));
+      indices.push_back(static_cast<uint16_t>((j + 1) * columns + i));
+    }
+  }
+  return indices;
+}
+
+// A tiling pattern of ripples: the sum of a few waves whose numbers of
+// repeats across the map are whole, so that the map tiles, as slopes packed
+// into a normal map (x along u, y along v, z up; 128 = 0).
+void FillNormalMap(Texture& texture) {
+  struct Wave {
+    int kx, ky;
+    float amplitude;
+    float phase;
+  };
+  static constexpr Wave kWaves[] = {
+      {3, 1, 0.30f, 0.0f}, {-2, 3, 0.25f, 1.3f}, {5, -2, 0.14f, 2.1f},
+      {1, 6, 0.12f, 0.7f}, {-7, 4, 0.07f, 4.0f}, {9, 7, 0.05f, 5.2f},
+  };
+  int pitch = 0;
+  uint8_t* bits = texture.LockLevel(0, &pitch, 0);
+  if (bits == nullptr) return;
+  constexpr float kTwoPi = 6.28318530718f;
+  for (int y = 0; y < kNormalMapSide; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(bits + static_cast<ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < kNormalMapSide; ++x) {
+      const float u = static_cast<float>(x) / kNormalMapSide;
+      const float v = static_cast<float>(y) / kNormalMapSide;
+      float dx = 0.0f;
+      float dy = 0.0f;
+      for (const Wave& wave : kWaves) {
+        const float c = std::cos(kTwoPi * (wave.kx * u + wave.ky * v) + wave.phase);
+        dx += wave.amplitude * wave.kx * c;
+        dy += wave.amplitude * wave.ky * c;
+      }
+      // Slopes of a few tenths: the surface stays mostly level.
+      float nx = -dx * 0.08f;
+      float ny = -dy * 0.08f;
+      float nz = 1.0f;
+      const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+      nx /= length;
+      ny /= length;
+      nz /= length;
+      const auto pack = [](float value) {
+        return static_cast<uint32_t>(std::clamp(std::lround((value * 0.5f + 0.5f) * 255.0f), 0L, 255L));
+      };
+      row[x] = 0xFF000000u | (pack(nx) << 16) | (pack(ny) << 8) | pack(nz);
+    }
+  }
+  texture.UnlockLevel(0);
+  texture.RebuildMipmaps();
+}
+
+// The deferred entry of one water; it draws nothing once the water is gone.
+class DeferredRenderWater final : public DeferredRender {
+ public:
+  DeferredRenderWater(Water& water, std::weak_ptr<bool> alive)
+      : water_(water), alive_(std::move(alive)) {}
+  void Draw(RenderContext& context) override {
+    if (alive_.expired()) return;
+    water_.DrawNow(context);
+  }
+
+ private:
+  Water& water_;
+  std::weak_ptr<bool> alive_;
+};
+
+}  // namespace
+
+WaterClock SetWaterClock(WaterClock clock) {
+  WaterClock previous = gClock;
+  gClock = clock ? clock : &MonotonicSeconds;
+  return previous;
+}
+
+double WaterClockSeconds() { return gClock(); }
+
+Texture* WaterNormalMap() {
+  // Made once for the process and kept: every water draws with it.
+  static Texture* map = [] {
+    auto* texture = new Texture(QStringLiteral("$WaterNormalMap"));
+    texture->CreateBlank(kNormalMapSide, kNormalMapSide, 0, kFormatA8R8G8B8);
+    FillNormalMap(*texture);
+    return texture;
+  }();
+  return map;
+}
+
+Water::Water() : alive_(std::make_shared<bool>(true)) {}
+
+Water::~Water() = default;
+
+void Water::Setup(int columns, int rows, int value, bool improved,
+                  const std::vector<std::vector<Point3>>* polygons,
+                  const std::vector<Point3>* outline) {
+  improved_ = improved;
+  value_ = value;
+  if (outline) {
+    outline_ = *outline;
+  } else {
+    outline_.clear();
+  }
+  colour_ = Color4(1.0f, 1.0f, 1.0f, 0.85f);
+  material_ = RenderMaterial();
+  material_.SetTexture(QString::fromLatin1(kWaterDetailTexture), false);
+
+  columns = std::max(columns, 2);
+  rows = std::max(rows, 2);
+  // A grid's indices are 16-bit.
+  while (columns * rows > 65536) {
+    columns = std::max(2, columns / 2);
+    rows = std::max(2, rows / 2);
+  }
+  const bool withColours = polygons == nullptr;
+  if (columns != columns_ || rows != rows_ || !vertices_) {
+    columns_ = columns;
+    rows_ = rows;
+    const size_t count = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+    vertices_ = std::make_unique<VertexBuffer>(count);
+    const std::vector<uint16_t> strip = GridStrip(columns, rows);
+    indices_ = std::make_unique<IndexBuffer>(strip.data(), strip.size());
+    waves_.assign(count, WaveState());
+    colours_.reset();
+  }
+  if (withColours && !colours_) {
+    colours_ = std::make_unique<StreamBuffer>(static_cast<size_t>(VertexCount()));
+    std::fill(colours_->Edit().begin(), colours_->Edit().end(), 0xFFFFFFFFu);
+  } else if (!withColours) {
+    colours_.reset();
+  }
+  ResetWaves(false);
+
+  mask_.reset();
+  maskPixels_.clear();
+  maskWidth_ = maskHeight_ = 0;
+  worldToMask_ = Matrix4();
+  masked_ = polygons != nullptr;
+  if (polygons) {
+    MakeMask(*polygons);
+    material_.SetShaderKind(kWaterMaskKind, false);
+  } else {
+    material_.SetShaderKind(kWaterVertexAlphaKind, false);
+  }
+}
+
+void Water::MakeMask(const std::vector<std::vector<Point3>>& polygons) {
+  if (polygons.empty() || polygons.front().size() < 3) return;
+  BoundingBox box;
+  box.ExtendByPoints(polygons.front().data(), static_cast<int>(polygons.front().size()));
+  if (!box.IsValid()) return;
+  const float minX = box.min.x - kMaskMargin;
+  const float minZ = box.min.z - kMaskMargin;
+  const float width = box.max.x - box.min.x + 2 * kMaskMargin;
+  const float depth = box.max.z - box.min.z + 2 * kMaskMargin;
+  // Pixels per world unit: at most one per inch, and the longer side not
+  // above the limit.
+  const float scale = std::min(1.0f, kMaskMaxSide / std::max(width, depth));
+  const int pixelsX = std::clamp(static_cast<int>(std::ceil(width * scale)), 4, kMaskMaxSide);
+  const int pixelsZ = std::clamp(static_cast<int>(std::ceil(depth * scale)), 4, kMaskMaxSide);
+  MaskImage image(ScreenRect{0, 0, pixelsX, pixelsZ});
+  const auto toPixels = [&](const std::vector<Point3>& polygon) {
+    std::vector<Point2> points;
+    points.reserve(polygon.size());
+    for (const Point3& p : polygon)
+      points.emplace_back((p.x - minX) * pixelsX / width, (p.z - minZ) * pixelsZ / depth);
+    return points;
+  };
+  for (size_t k = 0; k < polygons.size(); ++k) {
+    if (polygons[k].size() < 3) continue;
+    image.DrawPolygon(toPixels(polygons[k]), 0.0f, k > 0);
+  }
+  maskWidth_ = image.Width();
+  maskHeight_ = image.Height();
+  maskPixels_.assign(image.Pixels(), image.Pixels() + static_cast<size_t>(maskWidth_) * maskHeight_);
+  mask_ = image.ToAlphaTexture();
+  // u = (x - minX) / width, v = (z - minZ) / depth, in the row-vector form.
+  worldToMask_ = Matrix4(1.0f / width, 0, 0, 0,  //
+                         0, 0, 0, 0,             //
+                         0, 1.0f / depth, 0, 0,  //
+                         -minX / width, -minZ / depth, 0, 1);
+}
+
+bool Water::MaskCovers(float x, float z) const {
+  if (!masked_) return true;
+  if (maskPixels_.empty()) return false;
+  const float u = x * worldToMask_(0, 0) + worldToMask_(3, 0);
+  const float v = z * worldToMask_(2, 1) + worldToMask_(3, 1);
+  if (u < 0.0f || u >= 1.0f || v < 0.0f || v >= 1.0f) return false;
+  const int px = std::min(maskWidth_ - 1, static_cast<int>(u * maskWidth_));
+  const int pz = std::min(maskHeight_ - 1, static_cast<int>(v * maskHeight_));
+  return maskPixels_[static_cast<size_t>(pz) * maskWidth_ + px] >= 128;
+}
+
+void Water::SetLevel(float level) {
+  level_ = level;
+  for (Point3& p : outline_) p.y = level;
+}
+
+void Water::UpdateBounds() {
+  bounds_.Clear();
+  if (!vertices_ || vertices_->Count() == 0) return;
+  const Vertex* v = vertices_->Data();
+  const bool inner = columns_ > 2 && rows_ > 2;
+  for (int j = 0; j < rows_; ++j) {
+    for (int i = 0; i < columns_; ++i) {
+      if (inner && (i == 0 || j == 0 || i == columns_ - 1 || j == rows_ - 1)) continue;
+      const Vertex& vertex = v[static_cast<size_t>(j) * columns_ + i];
+      bounds_.Extend(Point3(vertex.x, vertex.y, vertex.z));
+    }
+  }
+  bounds_.min.y -= 0.1f;
+  bounds_.max.y += 0.1f;
+}
+
+int Water::CellAt(const BoundingBox& bounds, const Point3& point) const {
+  if (columns_ <= 0 || rows_ <= 0) return -1;
+  if (point.y < bounds.min.y - 6.0f || point.y > bounds.max.y + 6.0f) return -1;
+  const float cellWidth = (bounds.max.x - bounds.min.x) / columns_;
+  const float cellDepth = (bounds.max.z - bounds.min.z) / rows_;
+  if (!(cellWidth > 0.0f) || !(cellDepth > 0.0f)) return -1;
+  const float fx = (point.x - bounds.min.x) / cellWidth;
+  const float fz = (point.z - bounds.min.z) / cellDepth;
+  // Far outside, the integer part would not fit.
+  if (!(fx >= 0.0f && fx < columns_) || !(fz >= 0.0f && fz < rows_)) return -1;
+  const int column = static_cast<int>(fx);
+  const int row = static_cast<int>(fz);
+  if (column < 1 || column > columns_ - 2 || row < 1 || row > rows_ - 2) return -1;
+  return row * columns_ + column;
+}
+
+float Water::WaveHeight(int cell) const {
+  if (cell < 0 || static_cast<size_t>(cell) >= waves_.size()) return 0.0f;
+  return waves_[static_cast<size_t>(cell)].height;
+}
+
+float Water::CellHeightAt(int cell) const {
+  if (!vertices_ || cell < 0 || static_cast<size_t>(cell) >= vertices_->Count()) return 0.0f;
+  return vertices_->Data()[cell].y;
+}
+
+void Water::Disturb(int cell, float amount) {
+  if (cell < 0 || static_cast<size_t>(cell) >= waves_.size() || columns_ <= 0) return;
+  const int row = cell / columns_;
+  const int column = cell % columns_;
+  if (row == 0 || row >= rows_ - 1) return;
+  for (int dj = -1; dj <= 1; ++dj) {
+    for (int di = -1; di <= 1; ++di) {
+      const int i = column + di;
+      const int j = row + dj;
+      if (i < 0 || i >= columns_ || j < 0 || j >= rows_) continue;
+      const int ring = std::abs(di) + std::abs(dj);
+      const float share = ring == 0 ? 1.0f : ring == 1 ? 0.5f : 0.25f;
+      waves_[static_cast<size_t>(j) * columns_ + i].speed -= amount * share;
+    }
+  }
+  atRest_ = false;
+}
+
+void Water::ResetWaves(bool clearSources) {
+  std::fill(waves_.begin(), waves_.end(), WaveState());
+  atRest_ = true;
+  if (clearSources) rippleSources_.clear();
+  if (vertices_) {
+    for (Vertex& v : vertices_->Edit()) v.y = level_;
+  }
+}
+
+void Water::AddRippleSource(Water* source, int key, float value) {
+  for (const RippleSource& entry : rippleSources_)
+    if (entry.source == source && entry.key == key) return;
+  rippleSources_.push_back({source, key, value});
+}
+
+float Water::StepWaves() {
+  if (waves_.empty() || columns_ < 3 || rows_ < 3) return 0.0f;
+  // The ripple sources feed their cells from their own waves.
+  for (const RippleSource& entry : rippleSources_) {
+    if (!entry.source) continue;
+    const float push = std::fabs(entry.source->WaveHeight(static_cast<int>(entry.value)));
+    if (push > 0.0f) Disturb(entry.key, push * 0.5f);
+  }
+  std::vector<WaveState> next = waves_;
+  float motion = 0.0f;
+  for (int j = 1; j < rows_ - 1; ++j) {
+    for (int i = 1; i < columns_ - 1; ++i) {
+      const size_t k = static_cast<size_t>(j) * columns_ + i;
+      const float around = (waves_[k - 1].height + waves_[k + 1].height +
+                            waves_[k - columns_].height + waves_[k + columns_].height) * 0.25f;
+      float speed = (waves_[k].speed + (around - waves_[k].height) * kWaveSpread) * kWaveDamping;
+      next[k].speed = speed;
+      next[k].height = waves_[k].height + speed;
+      motion = std::max(motion, std::fabs(speed));
+    }
+  }
+  waves_ = std::move(next);
+  if (vertices_) {
+    std::vector<Vertex>& vertices = vertices_->Edit();
+    for (size_t k = 0; k < vertices.size() && k < waves_.size(); ++k)
+      vertices[k].y = level_ + waves_[k].height;
+  }
+  if (motion < kRestMotion) {
+    ResetWaves(false);
+  }
+  return motion;
+}
+
+void Water::Update() {
+  if (!animate_ || atRest_) return;
+  Device* device = GetDevice();
+  if (!device || !device->Settings().walkthroughRunning) return;
+  const uint32_t now = platform::MonotonicMs();
+  if (lastStepMs_ != 0 && now - lastStepMs_ < kWaveStepMs) return;
+  lastStepMs_ = now;
+  StepWaves();
+}
+
+void Water::Draw(RenderContext& context) {
+  if (!vertices_ || !indices_) return;
+  if (!bounds_.IsValid() || !context.IsBoxVisible(bounds_, false)) return;
+  // The software device's still frame draws water in its second pass.
+  if (Model::StillFramePass() == 1) return;
+  Device* device = GetDevice();
+  // A water surface on a disabled layer is not drawn.
+  if (!device || device->GetGreyFlag()) return;
+  if (animate_) Update();
+  auto* entry = new DeferredRenderWater(*this, alive_);
+  entry->depthKey = deferredKey_;
+  entry->greyFlag = false;
+  context.AddDeferred(entry);
+}
+
+void Water::DrawNow(RenderContext& context) {
+  Device* device = GetDevice();
+  if (!device || !vertices_ || !indices_ || indices_->Count() < 3) return;
+  // A polygon list without area leaves no water to show.
+  if (masked_ && !mask_) return;
+  context.SetWorldMatrix(Matrix4());
+  // Outside the walkthrough the water shows only where its pool opened the
+  // ground.
+  const bool limit = stencilId_ != 0 && !device->Settings().walkthroughRunning;
+  if (limit) device->SetStencil(1, kCmpEqual, kStencilKeep, stencilId_);
+
+  ShaderState state(true);
+  state.SetTextureMatrices(Matrix4(), Matrix4());
+  state.SetTexture(0, material_.GetTexture());
+  state.SetTexture(1, WaterNormalMap());
+  state.SetTexture(2, mask_.get());
+  state.SetColour(colour_);
+  state.SetSpecular(0.0f);
+  state.SetRenderKind(mask_ ? kWaterMaskKind : kWaterVertexAlphaKind);
+  state.Apply();
+  device->SetWorldToMaskUV(worldToMask_);
+  const double seconds = WaterClockSeconds();
+  device->SetUVOffset(static_cast<float>(std::fmod(seconds * kDriftU, 1.0)),
+                      static_cast<float>(std::fmod(seconds * kDriftV, 1.0)));
+  device->SetStream32(vertices_.get());
+  if (colours_) device->SetColorStream(colours_.get(), 1);
+  device->SetIndices(indices_.get());
+  device->DrawIndexedStrip(0, VertexCount(), static_cast<int>(indices_->Count()) - 2);
+  device->SetUVOffset(0.0f, 0.0f);
+  if (limit) device->SetStencil(0, -1, -1, -1);
+}
