@@ -108,6 +108,11 @@
 #include "objects/terrain/lotboundary.h"
 #include "objects/terrain/renderterrain2.h"
 #include "objects/terrain/retwall.h"
+#include "objects/water/poolwall.h"
+#include "objects/water/poolseat.h"
+#include "objects/water/pool.h"
+#include "objects/water/pooldecking.h"
+#include "app/poolenvironment.h"
 #include "objects/terrain/slope.h"
 #include "render/accessorymodels.h"
 #include "render/deckrailing.h"
@@ -309,6 +314,7 @@ App::~App() {
   // their destructors. (The device went with the view.)
   FreeResources();
   if (Device* device = GetDevice()) device->SetLossObserver(nullptr);
+  RemovePoolEnvironment();
   UnregisterSceneRenderers();
   RemoveAppSceneEnvironment();
   RemoveAppHelpStatus();
@@ -572,6 +578,7 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorHeightMap());
     creators.push_back(GetCreatorRenderTerrain2());
     creators.push_back(GetCreatorRetWall());
+    creators.push_back(GetCreatorPoolWall());
     creators.push_back(GetCreatorRamp());
     creators.push_back(GetCreatorPatio());
     for (ControlCreator* c : {GetCreatorAccentObject(), GetCreatorAccentShape(),
@@ -614,6 +621,10 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorWindow());
     creators.push_back(GetCreatorDoor());
     creators.push_back(GetCreatorBuildingLight());
+    creators.push_back(GetCreatorPoolSeat());
+    creators.push_back(GetCreatorPoolStairs());
+    creators.push_back(GetCreatorPool());
+    creators.push_back(GetCreatorPoolDecking());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
@@ -789,6 +800,7 @@ bool App::CreateMainFrame() {
   view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
+  InstallPoolEnvironment();
   InstallAppSceneEnvironment();
   InstallAppHelpStatus();
   InstallTestObjectSetups();

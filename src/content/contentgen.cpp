@@ -116,6 +116,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateExtras(out);
   GenerateSky(out);
   GenerateSurfaces(out);
+  GeneratePoolSurfaces(out);
   GenerateGroundSurfaces(out);
   GenerateBuildingSurfaces(out);
   GeneratePavingSurfaces(out);
@@ -127,6 +128,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateObjectModels(out);
   GenerateWashesAndHatches(out);
   GenerateAccentStyles(out);
+  GeneratePoolStyles(out);
   GenerateLibraryPictures(out);
   GenerateRoadDecals(out);
   GenerateHeightMaps(out);

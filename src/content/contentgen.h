@@ -72,6 +72,8 @@ void GenerateExtras(ContentWriter& out);
 void GenerateSky(ContentWriter& out);
 // Terrain, region and object default textures.
 void GenerateSurfaces(ContentWriter& out);
+// The swimming pool's finishes, copings and tiles beyond the defaults.
+void GeneratePoolSurfaces(ContentWriter& out);
 // The ground textures of the region picker (lawns, mulches, gravels, soils,
 // sands).
 void GenerateGroundSurfaces(ContentWriter& out);
@@ -98,6 +100,12 @@ void GenerateAccentStyles(ContentWriter& out);
 // that close the material pickers' folder lists.
 void GenerateWashesAndHatches(ContentWriter& out);
 QStringList AccentStyleNames();
+// The swimming pool styles of the pool wizard (pool/style/<name>.sty,
+// "Pool Style1" first) with their plan pictures
+// (pool/style/preview/preview_<name>.bmp), after the pool textures they
+// show; the names in the order made.
+void GeneratePoolStyles(ContentWriter& out);
+QStringList PoolStyleNames();
 // The ambient and default sounds.
 void GenerateSounds(ContentWriter& out);
 

@@ -395,4 +395,5 @@ void GenerateObjectModels(ContentWriter& out) {
   objectmodels::GeneratePanelGateModels(out);
   objectmodels::GenerateFenceGateModels(out);
   objectmodels::GenerateStyleFiles(out);
+  objectmodels::GeneratePoolAccessoryModels(out);
 }

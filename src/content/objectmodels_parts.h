@@ -117,5 +117,6 @@ void GeneratePanelFenceModels(ContentWriter& out);
 void GeneratePanelGateModels(ContentWriter& out);
 void GenerateFenceGateModels(ContentWriter& out);
 void GenerateStyleFiles(ContentWriter& out);
+void GeneratePoolAccessoryModels(ContentWriter& out);
 
 }  // namespace objectmodels

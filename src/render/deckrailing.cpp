@@ -51,7 +51,11 @@ Matrix4 PlaceAlong(const Point3& along, const Point3& at, float scaleX, float sc
 
 // The model's meshes placed at each of the matrices, gathered per source
 // mesh so that a railing of many balusters makes few meshes.
-void AddModelInstances(Model& model, const std::vector<Matrix4>& places, Part& target) {
+// With `wood` given, a mesh whose material is named "wood" (in any letter
+// case) takes that material instead: the post caps' wooden parts take the
+// posts' material.
+void AddModelInstances(Model& model, const std::vector<Matrix4>& places, Part& target,
+                       const RenderMaterial* wood = nullptr) {
   if (places.empty()) return;
   std::vector<Mesh*> meshes;
   model.CollectMeshes(meshes);
@@ -59,7 +63,66 @@ void AddModelInstances(Model& model, const std::vector<Matrix4>& places, Part& t
     if (!mesh) continue;
     MeshBuilder builder(true);
     for (const Matrix4& place : places) builder.AddMesh(*mesh, &place, 0.0f);
-    target.AddBuiltMesh(builder, mesh->Material(), true);
+    const bool isWood =
+        wood && mesh->Material().Name().compare(QLatin1String("wood"), Qt::CaseInsensitive) == 0;
+    target.AddBuiltMesh(builder, isWood ? *wood : mesh->Material(), true);
+  }
+}
+
+// A baluster model wider than it is tall (a lattice or a glass sheet) is
+// one panel stretched between the posts rather than a repeated baluster.
+bool IsPanelModel(Model& model) {
+  const BoundingBox box = model.GetBounds(true);
+  if (!(box.min.x <= box.max.x && box.min.y <= box.max.y)) return false;
+  return box.max.y - box.min.y < box.max.x - box.min.x;
+}
+
+// The panel model stretched once from `start` to `end` (plan length and
+// rise) and from `bottom` to `top` above them. Its texture keeps its size:
+// the texture coordinates grow with the stretch.
+void AddStretchedPanel(Model& model, const Point3& start, const Point3& end, float bottom,
+                       float top, Part& target) {
+  const BoundingBox box = model.GetBounds(true);
+  const float extentX = std::max(box.max.x - box.min.x, 0.00001f);
+  const float extentY = std::max(box.max.y - box.min.y, 0.00001f);
+  const Point3 run(end.x - start.x, 0.0f, end.z - start.z);
+  const float planLength = std::max(run.Length(), 0.00001f);
+  const float scaleX = planLength / extentX;
+  const float scaleY = (top - bottom) / extentY;
+  const float rise = (end.y - start.y) / planLength;
+  const Point3 u = PlanUnit(run);
+  const Point3 side = Sideways(u);
+  // Row vectors: the panel's x runs along the run and climbs with it, its
+  // y stands up, its z lies across.
+  const Matrix4 place(u.x * scaleX, rise * scaleX, u.z * scaleX, 0.0f,  //
+                      0.0f, scaleY, 0.0f, 0.0f,                         //
+                      side.x, 0.0f, side.z, 0.0f,                       //
+                      start.x, start.y + bottom, start.z, 1.0f);
+  const Matrix4 matrix = Matrix4::Translation(-box.min.x, -box.min.y,
+                                              -(box.min.z + box.max.z) * 0.5f) *
+                         place;
+  std::vector<Mesh*> meshes;
+  model.CollectMeshes(meshes);
+  for (Mesh* source : meshes) {
+    if (!source || !source->Vertices()) continue;
+    std::unique_ptr<Mesh> mesh = source->Clone();
+    if (VertexBuffer* vertices = mesh->EditVertices()) {
+      std::vector<Vertex>& items = vertices->Edit();
+      if (!items.empty()) {
+        float minU = items[0].u, minV = items[0].v;
+        for (const Vertex& v : items) {
+          minU = std::min(minU, v.u);
+          minV = std::min(minV, v.v);
+        }
+        for (Vertex& v : items) {
+          v.u = minU + (v.u - minU) * scaleX;
+          v.v = minV + (v.v - minV) * scaleY;
+        }
+      }
+    }
+    mesh->TransformVertices(matrix);
+    mesh->ComputeBounds();
+    target.AddMesh(mesh.release());
   }
 }
 
@@ -151,7 +214,7 @@ float DeckRailingBuilder::Build(const DeckRailingSection& s, Part& target) {
   if (s.startPost) addPost(s.points[0], s.points[1] - s.points[0]);
   if (s.endPost) addPost(s.points[n - 1], s.points[n - 1] - s.points[n - 2]);
   if (s.postMaterial) target.AddBuiltMesh(postBuilder, *s.postMaterial, true);
-  if (s.capModel) AddModelInstances(*s.capModel, caps, target);
+  if (s.capModel) AddModelInstances(*s.capModel, caps, target, s.postMaterial);
   if (s.trimModel) AddModelInstances(*s.trimModel, trims, target);
 
   // Rails.
@@ -177,7 +240,18 @@ float DeckRailingBuilder::Build(const DeckRailingSection& s, Part& target) {
   const float gap = std::max(s.balusterSpacing, 0.0f);
   const float clear = length - post;
   const float infill = topLift - bottomLift;
-  if (clear > gap && infill > 0.0f) {
+  if (s.balusterModel && infill > 0.0f && IsPanelModel(*s.balusterModel)) {
+    // One panel from post face to post face.
+    const Point3 first = s.points.front();
+    const Point3 last = s.points.back();
+    Point3 d = last - first;
+    if (d.Normalize() > 0.00001f) {
+      const float c = std::max(std::sqrt(d.x * d.x + d.z * d.z), 0.00001f);
+      const Point3 inset = d * (post * 0.5f / c);
+      AddStretchedPanel(*s.balusterModel, first + inset, last - inset, bottomLift, topLift,
+                        target);
+    }
+  } else if (clear > gap && infill > 0.0f) {
     const float pitch = std::max(width + gap, kMinimumBalusterPitch);
     const int count = std::max(0, static_cast<int>(std::ceil((clear - gap) / pitch - 0.0001f)));
     if (count > 0) {

@@ -24,6 +24,8 @@
 #include "render/attachedmeshes.h"
 #include "render/buildingbody.h"
 #include "render/deckbody.h"
+#include "render/poolbody.h"
+#include "render/pooldeckingbody.h"
 #include "render/deckstairsmesh.h"
 #include "render/accessorymodels.h"
 #include "render/device.h"
@@ -43,6 +45,8 @@
 #include "render/pathband.h"
 #include "render/patiobody.h"
 #include "render/picturebody.h"
+#include "render/poolseatbody.h"
+#include "render/poolwallbody.h"
 #include "render/renderbatch.h"
 #include "render/rendermaterial.h"
 #include "render/heightmappicture.h"
@@ -270,6 +274,10 @@ void RegisterSceneRenderers() {
   RegisterTerrainRender();
   RegisterRenderBatch();
   RegisterRetWallBody();
+  RegisterPoolWallBody();
+  RegisterPoolSeatBody();
+  RegisterPoolBody();
+  RegisterPoolDeckingBody();
   RegisterPatioBody();
   RegisterAttachedMeshes();
   RegisterAccentDraw();
@@ -304,6 +312,10 @@ void UnregisterSceneRenderers() {
   UnregisterTerrainRender();
   UnregisterRenderBatch();
   UnregisterRetWallBody();
+  UnregisterPoolWallBody();
+  UnregisterPoolSeatBody();
+  UnregisterPoolBody();
+  UnregisterPoolDeckingBody();
   UnregisterPatioBody();
   UnregisterAttachedMeshes();
   UnregisterAccentDraw();

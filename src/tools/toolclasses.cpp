@@ -14,6 +14,10 @@
 #include "tools/addshapetool.h"
 #include "tools/addshapetools.h"
 #include "tools/addpicturetools.h"
+#include "tools/addpooldeckingtool.h"
+#include "tools/addpoolwalltool.h"
+#include "tools/addpooltool.h"
+#include "tools/addpoolseattools.h"
 #include "tools/addramptool.h"
 #include "tools/addroadaccessorytool.h"
 #include "tools/addroadtool.h"
@@ -57,6 +61,10 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendRoadAccessoryToolCreators(creators);
   AppendStreetLightToolCreators(creators);
   AppendAddRoadToolCreators(creators);
+  AppendAddPoolWallToolCreators(creators);
+  AppendAddPoolDeckingToolCreators(creators);
+  AppendAddPoolToolCreators(creators);
+  AppendPoolSeatToolCreators(creators);
   AppendSidewalkToolCreators(creators);
   AppendPictureTextToolCreators(creators);
   AppendOverlayToolCreators(creators);

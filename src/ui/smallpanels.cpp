@@ -10,6 +10,10 @@
 #include "ui/framecommands.h"
 #include "ui/livewalkcamerapropdlg.h"
 #include "ui/panelregistry.h"
+#include "ui/poolpropdlg.h"
+#include "ui/pooldeckingpropdlg.h"
+#include "ui/poolwallpropdlg.h"
+#include "ui/poolseatpropdlg.h"
 #include "ui/ramppanel.h"
 #include "ui/regionpanels.h"
 #include "ui/retwallpropdlg.h"
@@ -218,6 +222,11 @@ std::vector<MakerSlot>& Slots() {
       {kClassLivewalkCamera, &MakeLivewalkCameraPropDlg},
       {kClassLotBoundary, &MakePanel<LotBoundaryPropDlg>},
       {kClassRetWall, &MakeRetWallPropDlg},
+      {kClassPool, &MakePoolPropDlg},
+      {kClassPoolWall, &MakePoolWallPropDlg},
+      {kClassPoolDecking, &MakePoolDeckingPropDlg},
+      {kClassPoolSeat, &MakePanel<PoolSeatPropDlg>},
+      {kClassPoolStairs, &MakePanel<PoolStairsPropDlg>},
       {kClassHeightGrid, &MakePanel<HeightGridPropDlg>},
       {kClassHeightMap, &MakePanel<HeightMapPropDlg>},
       {kClassSidewalk, &MakePanel<SidewalkPropDlg>},

@@ -146,6 +146,9 @@ const std::vector<ModelContract>& Contracts() {
         {"column/column9.qvm", {}, {}, {12, 72, 12}, {24, 144, 24}},
         {"part/Smooth Sphere2.qvm", {}, {}, {11.5f, 11.5f, 11.5f}, {12.5f, 12.5f, 12.5f}},
         {"pool/accessory/Stairs1.qvm", {}, {}, {18, 60, 12}, {30, 96, 24}},
+        {"pool/accessory/Ladder1.qvm", {"rails", "treads"}, {}, {20, 70, 16}, {32, 90, 30}},
+        {"pool/accessory/Rail1.qvm", {"rails"}, {}, {1, 50, 16}, {4, 70, 28}},
+        {"pool/accessory/Handrail1.qvm", {"rails"}, {}, {1, 70, 60}, {4, 100, 90}},
         {"rock/model/Boulder24.qvm", {}, {}, {18, 12, 18}, {60, 40, 60}},
         {"accessory/bridge13.qvm", {}, {}, {100, 30, 40}, {140, 70, 60}},
         {"fountain/Fountain5.qvm", {"fx_bell", "fx_pool"}, {}, {60, 36, 60}, {90, 72, 90}},
@@ -602,8 +605,8 @@ TEST_F(ObjectModelsTest, LightPartsNameLightDefinitions) {
 // the folder, each under a category and with a display name, and names no
 // file that is not there.
 TEST_F(ObjectModelsTest, AccessoryInfoListsTheLibrary) {
-  // The accessory library, the road accessory library and the two light
-  // libraries.
+  // The accessory library, the road accessory library, the two light
+  // libraries and the pool accessories.
   struct Library {
     const char* folder;
     const char* info;
@@ -611,7 +614,8 @@ TEST_F(ObjectModelsTest, AccessoryInfoListsTheLibrary) {
   for (const Library& library : {Library{"accessory/", "accessory.inf"},
                                  Library{"road/accessory/", "accessory.inf"},
                                  Library{"road/light/", "light.inf"},
-                                 Library{"light/", "light.inf"}}) {
+                                 Library{"light/", "light.inf"},
+                                 Library{"pool/accessory/", "accessory.inf"}}) {
     const QString folder = QString::fromLatin1(library.folder);
     const QString infoName = QString::fromLatin1(library.info);
     SCOPED_TRACE(folder.toStdString());

@@ -1,0 +1,28 @@
+#include "objects/water/pooldeckingbody.h"
+
+namespace {
+PoolDeckingBodyMaker* gBodyMaker = nullptr;
+}  // namespace
+
+PoolDeckingBodyMaker::~PoolDeckingBodyMaker() = default;
+
+void PoolDeckingBodyMaker::DrawModel(RenderContext&, Model&, bool) {}
+
+void PoolDeckingBodyMaker::DrawAreaHighlight(RenderContext&, Model&) {}
+
+void PoolDeckingBodyMaker::ClearAreaHighlight(Model&) {}
+
+void PoolDeckingBodyMaker::DrawLines(RenderContext&, const std::vector<std::vector<Point3>>&,
+                                     uint32_t, float) {}
+
+bool PoolDeckingBodyMaker::HasTopPart(Model&) { return false; }
+
+void PoolDeckingBodyMaker::RestoreTop(Model&) {}
+
+PoolDeckingBodyMaker* GetPoolDeckingBodyMaker() { return gBodyMaker; }
+
+PoolDeckingBodyMaker* SetPoolDeckingBodyMaker(PoolDeckingBodyMaker* maker) {
+  PoolDeckingBodyMaker* previous = gBodyMaker;
+  gBodyMaker = maker;
+  return previous;
+}

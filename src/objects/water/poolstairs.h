@@ -1,0 +1,3 @@
+#pragma once
+// PoolStairs is declared beside its twin, PoolSeat.
+#include "objects/water/poolseat.h"

@@ -1,0 +1,226 @@
+// The pool wall's property records, its edits and the add tool's
+// default-property list.
+
+#include "core/panelrequest.h"
+#include "core/proprecord.h"
+#include "objects/paving/pavingprops.h"
+#include "objects/water/poolwall.h"
+#include "objects/water/waterprops.h"
+#include "util/strings.h"
+#include "util/units.h"
+
+namespace {
+
+using paving::Checkbox;
+using paving::LengthRecord;
+using paving::ParsedFloat;
+using paving::ParsedFlag;
+using paving::StoreUndo;
+using paving::UndoOf;
+
+constexpr int kWallNameId = 6520;  // "Pool Wall"
+
+static_assert(PoolWall::kCopingNone == water::kCopingNone &&
+              PoolWall::kCopingRoughCut == water::kCopingRoughCut);
+
+QString WallName() { return water::LoadedName(kWallNameId, QStringLiteral("Pool Wall")); }
+
+QString Kind() { return QStringLiteral("PoolWall"); }
+constexpr water::TileIds kTileIds{PoolWall::kPropTileGroup, PoolWall::kPropAddTile,
+                                  PoolWall::kPropTileMaterial, PoolWall::kPropSingleTile,
+                                  PoolWall::kPropTileSize};
+
+PropRecord WallGroup(int id, const QString& label, bool open) {
+  return paving::Group(id, label, open, Kind());
+}
+
+PropRecord WidthRecord(float value) {
+  return LengthRecord(PoolWall::kPropWidth, value, 0, 1.0f, 36.0f, QStringLiteral("Width"), 1.0f,
+                      36.0f);
+}
+PropRecord HeightRecord(float value) {
+  return LengthRecord(PoolWall::kPropHeight, value, 0, PoolWall::kMinHeight, PoolWall::kMaxHeight,
+                      QStringLiteral("Height"), 1.0f, 120.0f);
+}
+
+}  // namespace
+
+PropRecordList& PoolWall::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  const intptr_t context = kClassPoolWall;
+  list.Add(PropRecord(kPropTitle, paving::TitleText(true, WallName()), kUITitle, QString(),
+                      QString()));
+  list.Add(WallGroup(kPropWallMaterialGroup, QStringLiteral("Wall Material"), true));
+  AddTexturePropRecord(kPropWallMaterial, QString::fromLatin1(kWallTexture),
+                       QString::fromLatin1(kWallFolders), QStringLiteral("Wall material"),
+                       QStringLiteral("Pool Wall Materials"), list, context, 0);
+  list.Add(WallGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  list.Add(water::ElevationRecord(kPropElevation, 0.0f));
+  list.Add(WidthRecord(9.0f));
+  list.Add(water::EditPointsRecord(kPropEditPoints));
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(water::CurveTypeRecord(kPropCurveType, kPointSpline));
+  list.Add(HeightRecord(kDefaultHeight));
+  list.Add(WallGroup(kPropCopingGroup, QStringLiteral("Coping"), false));
+  AddViewTexturePropRecord(kPropCopingMaterial, QString::fromLatin1(kCopingTexture),
+                           QString::fromLatin1(kCopingFolders), QStringLiteral("Material"),
+                           QStringLiteral("Pool Coping"), list, context, kCopingOptionFlags);
+  list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
+  list.Add(water::CopingTypeRecord(kPropCopingType, kCopingBullnose, QStringLiteral("Type")));
+  list.Add(water::CopingHeightRecord(kPropCopingHeight, 2.0f));
+  list.Add(water::CopingOverhangRecord(kPropCopingOverhang, 0.0f));
+  water::AddDefaultTileRecords(list, kTileIds, Kind(), kTileTexture, kTileFolders, context);
+  return list;
+}
+
+void CreatorPoolWall::BuildPropList() {
+  // Registered at every start-up pass, so that a store cleared in between
+  // gets the list again; the list itself is built once.
+  RegisterDefaultProps(kClassPoolWall, &PoolWall::ClassPropList());
+}
+
+PanelRequest PoolWall::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+void PoolWall::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, paving::TitleText(false, WallName()), kUITitle, QString(),
+                        QString()));
+  list.Add(WallGroup(kPropWallMaterialGroup, QStringLiteral("Wall Material"), true));
+  wallMaterial_.GetProps(list);
+  list.Add(WallGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  list.Add(water::ElevationRecord(kPropElevation, elevation_));
+  list.Add(WidthRecord(width_));
+  list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
+  list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
+  list.Add(water::EditPointsRecord(kPropEditPoints));
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(water::CommonCurveTypeRecord(kPropCurveType, *outline_));
+  list.Add(water::CornerTypeRecord(kPropCornerType, *outline_, kParamCorner));
+  list.Add(HeightRecord(outline_->GetCommonPointParam(kParamHeight)));
+  list.Add(WallGroup(kPropCopingGroup, QStringLiteral("Coping"), false));
+  copingMaterial_.GetProps(list);
+  list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
+  list.Add(water::CopingTypeRecord(kPropCopingType, static_cast<int32_t>(copingType_),
+                                   QStringLiteral("Coping type")));
+  list.Add(water::CopingHeightRecord(kPropCopingHeight, copingHeight_));
+  list.Add(water::CopingOverhangRecord(kPropCopingOverhang, copingOverhang_));
+  list.Add(water::EditCopingRecord(kPropEditCoping, kEditCopingStringId));
+  water::AddTileRecords(list, kTileIds, Kind(), addTile_, tileMaterial_, singleTile_, tileSize_);
+  list.Add(WallGroup(kPropInfoGroup, QStringLiteral("Information"), false));
+  list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, outline_->outline.GetLength(), 0),
+                      kUIStatic, QStringLiteral("Length"), QString()));
+}
+
+void PoolWall::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (copingMaterial_.SetProp(propertyId, text, blocks) ||
+      wallMaterial_.SetProp(propertyId, text, blocks) ||
+      tileMaterial_.SetProp(propertyId, text, blocks)) {
+    if (!IsUpdating()) Rebuild();
+    return;
+  }
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropClosed:
+      outline_->SetClosed(ParsedFlag(text), false);
+      // A closed path faces up, as it is read back from the design file:
+      // otherwise the wall would change sides when the design is reopened.
+      if (!outline_->curves.empty() && outline_->keepOrientation)
+        outline_->curves[0]->SetOrientation(kFacingUp);
+      break;
+    case kPropElevation:
+      elevation_ = ParsedFloat(text, elevation_);
+      break;
+    case kPropWidth:
+      width_ = ParsedFloat(text, width_);
+      break;
+    case kPropSwitchSides:
+      switchSides_ = ParsedFlag(text);
+      break;
+    case kPropCurveType:
+      if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
+      break;
+    case kPropCornerType:
+      if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
+      break;
+    case kPropHeight:
+      if (!outline_->SetPointParamText(kParamHeight, text, UndoOf(blocks, undo))) return;
+      break;
+    case kPropCopingType:
+      // A kind the sweep does not know would build no coping profile.
+      copingType_ = static_cast<uint32_t>(water::ValidCopingType(water::ParsedInt(text)));
+      break;
+    case kPropCopingHeight:
+      copingHeight_ = ParsedFloat(text, copingHeight_);
+      break;
+    case kPropCopingOverhang:
+      copingOverhang_ = ParsedFloat(text, copingOverhang_);
+      break;
+    case kPropAddTile:
+      addTile_ = ParsedFlag(text);
+      break;
+    case kPropSingleTile:
+      singleTile_ = ParsedFlag(text);
+      break;
+    case kPropTileSize:
+      tileSize_ = ParsedFloat(text, tileSize_);
+      break;
+    default:
+      return;
+  }
+  Rebuild();
+}
+
+void PoolWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (copingMaterial_.GetProp(propertyId, out, blocks) ||
+      wallMaterial_.GetProp(propertyId, out, blocks) ||
+      tileMaterial_.GetProp(propertyId, out, blocks))
+    return;
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropClosed:
+      out = PropIntText(IsClosed() ? 1 : 0);
+      break;
+    case kPropElevation:
+      out = PropFloatText(elevation_);
+      break;
+    case kPropWidth:
+      out = PropFloatText(width_);
+      break;
+    case kPropSwitchSides:
+      out = PropIntText(switchSides_ ? 1 : 0);
+      break;
+    case kPropCurveType:
+      outline_->GetPointKindText(out, undo);
+      break;
+    case kPropCornerType:
+      outline_->GetPointParamText(kParamCorner, out, undo);
+      break;
+    case kPropHeight:
+      outline_->GetPointParamText(kParamHeight, out, undo);
+      break;
+    case kPropCopingType:
+      out = PropIntText(static_cast<int32_t>(copingType_));
+      break;
+    case kPropCopingHeight:
+      out = PropFloatText(copingHeight_);
+      break;
+    case kPropCopingOverhang:
+      out = PropFloatText(copingOverhang_);
+      break;
+    case kPropAddTile:
+      out = PropIntText(addTile_ ? 1 : 0);
+      break;
+    case kPropSingleTile:
+      out = PropIntText(singleTile_ ? 1 : 0);
+      break;
+    case kPropTileSize:
+      out = PropFloatText(tileSize_);
+      break;
+    default:
+      return;
+  }
+  StoreUndo(blocks, undo);
+}
