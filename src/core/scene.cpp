@@ -42,6 +42,12 @@ bool IsProperBox(const BoundingBox& box) {
 class ScenePickServices final : public PickServices {
  public:
   uint32_t ObjectFlags(const Object& object) const override { return object.GetFlags(); }
+  // Water picks (the ripples and the pool-accessory placement) take the
+  // surfaces of ponds, streams and pools.
+  bool IsWaterObject(const Object& object) const override {
+    return object.IsKindOf(kClassPool) || object.IsKindOf(kClassPond) ||
+           object.IsKindOf(kClassStream);
+  }
 };
 
 ScenePickServices gPickServices;

@@ -47,17 +47,6 @@ float PointHeight(const RetWall& wall) {
   return common == kPropNoValue ? -1.0f : common;
 }
 
-// The keys but the sizes of untextured materials (the wall's accent rows):
-// such a material stores size 0, its texture's own, and reads back the
-// size that stands for it.
-QStringList WithoutUntexturedSizes(QStringList lines) {
-  for (qsizetype i = lines.size() - 1; i > 0; --i) {
-    if (lines[i].startsWith(QLatin1String("MatSize=")) &&
-        lines[i - 1] == QLatin1String("Material="))
-      lines.removeAt(i);
-  }
-  return lines;
-}
 
 void Drive(App& app, const QString& path, bool& done) {
   AppWin& frame = *app.GetMainFrame();

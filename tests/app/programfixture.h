@@ -145,11 +145,13 @@ inline void ClickInView(const QPoint& at, Qt::MouseButton button) {
 struct ViewSquare {
   int left, right, top, bottom;
 };
-inline ViewSquare MiddleOfView() {
+// A square of the view given in percent of its size.
+inline ViewSquare PercentOfView(int left, int right, int top, int bottom) {
   const QSize size = GetView()->ClientSize();
-  return {size.width() * 35 / 100, size.width() * 65 / 100, size.height() * 35 / 100,
-          size.height() * 65 / 100};
+  return {size.width() * left / 100, size.width() * right / 100, size.height() * top / 100,
+          size.height() * bottom / 100};
 }
+inline ViewSquare MiddleOfView() { return PercentOfView(35, 65, 35, 65); }
 // Draws the square's outline with the current add tool: three corners
 // clicked, the fourth right-clicked to finish.
 inline void ClickSquareOutline(const ViewSquare& square) {

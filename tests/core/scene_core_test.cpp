@@ -580,6 +580,25 @@ TEST_F(SceneCoreTest, PicksDrawADebugLineOnlyWhileTheOptionIsOn) {
   }
 }
 
+TEST_F(SceneCoreTest, WaterPicksTakePoolsPondsAndStreamsOnly) {
+  // The scene's pick services say which objects carry water; a water pick
+  // takes those and nothing else.
+  Obj<kClassPool> pool(901, 1);
+  Obj<kClassPond> pond(902, 1);
+  Obj<kClassStream> stream(903, 1);
+  Box box(904, 1);
+  PickContext pick;
+  pick.Init(Point3(0, 100, 0), Point3(0, -100, 0), PickContext::kWater, nullptr, nullptr, nullptr,
+            0);
+  EXPECT_TRUE(pick.Accepts(&pool));
+  EXPECT_TRUE(pick.Accepts(&pond));
+  EXPECT_TRUE(pick.Accepts(&stream));
+  EXPECT_FALSE(pick.Accepts(&box));
+  PickContext plain;
+  plain.Init(Point3(0, 100, 0), Point3(0, -100, 0), 0, nullptr, nullptr, nullptr, 0);
+  EXPECT_FALSE(plain.Accepts(&pool));
+}
+
 TEST_F(SceneCoreTest, MarkerLinesStopAtTheirLimitAndClearingRedraws) {
   PickContext pick;
   pick.Init(Point3(), Point3(0, -1, 0), 0, nullptr, nullptr, nullptr, 0);

@@ -33,6 +33,17 @@ inline QStringList WithoutControlRefs(QStringList lines) {
   return lines;
 }
 
+// The lines but the sizes of untextured materials: such a material stores
+// size 0, its texture's own, and reads back the size that stands for it.
+inline QStringList WithoutUntexturedSizes(QStringList lines) {
+  for (qsizetype i = lines.size() - 1; i > 0; --i) {
+    if (lines[i].startsWith(QLatin1String("MatSize=")) &&
+        lines[i - 1] == QLatin1String("Material="))
+      lines.removeAt(i);
+  }
+  return lines;
+}
+
 inline void LoadLines(Control& control, const QStringList& lines) {
   DynMemStream memory;
   for (const QString& line : lines) memory.WriteLine(line);
