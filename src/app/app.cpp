@@ -112,6 +112,7 @@
 #include "objects/water/poolseat.h"
 #include "objects/water/pool.h"
 #include "objects/water/pooldecking.h"
+#include "objects/water/poollight.h"
 #include "app/poolenvironment.h"
 #include "objects/terrain/slope.h"
 #include "render/accessorymodels.h"
@@ -625,6 +626,7 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorPoolStairs());
     creators.push_back(GetCreatorPool());
     creators.push_back(GetCreatorPoolDecking());
+    creators.push_back(GetCreatorPoolLight());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);

@@ -68,6 +68,7 @@ QString FirstLine(int stringId) {
 int EffectiveToolClass(int classId) {
   switch (classId) {
     case kClassSubMoveTool: return kClassMoveTool;
+    case kClassMovePoolLightTool: return kClassMoveTool;
     case kClassSubRotateTool: return kClassRotateTool;
     case kClassSubScaleTool: return kClassScaleTool;
     default: return classId;

@@ -396,4 +396,5 @@ void GenerateObjectModels(ContentWriter& out) {
   objectmodels::GenerateFenceGateModels(out);
   objectmodels::GenerateStyleFiles(out);
   objectmodels::GeneratePoolAccessoryModels(out);
+  objectmodels::GeneratePoolLightModels(out);
 }

@@ -118,5 +118,6 @@ void GeneratePanelGateModels(ContentWriter& out);
 void GenerateFenceGateModels(ContentWriter& out);
 void GenerateStyleFiles(ContentWriter& out);
 void GeneratePoolAccessoryModels(ContentWriter& out);
+void GeneratePoolLightModels(ContentWriter& out);
 
 }  // namespace objectmodels

@@ -447,20 +447,19 @@ void WriteStreetSign(ContentWriter& out) {
   WriteModel(out, QStringLiteral("road/accessory/Street Sign4.qvm"), sign.model);
 }
 
-// A pool light: a round chrome-ringed lens set in the pool wall, facing
-// +z into the water, its beam ("fx_spotlight") along +z.
+// A pool light: a round chrome-ringed lens set into the pool wall. A pool
+// light aims along its own y axis (its tilt and heading turn that axis out
+// of the wall), so the lens faces +y and the beam ("fx_spotlight") runs
+// along +y; the back of the fixture is at y = 0.
 void WritePoolLight(ContentWriter& out) {
   NewModel light(QStringLiteral("Pool Light1"));
-  const Matrix4 facing = Matrix4::RotationX(static_cast<float>(M_PI / 2));
   Sketch ring, lens;
-  ring.SetPlacement(facing);
   ring.Revolve({{4.5f, 0}, {5.5f, 0}, {5.5f, 0.4f}, {4.5f, 0.8f}}, 32, 12, false);
-  lens.SetPlacement(facing);
-  lens.Revolve({{0, 0.5f}, {4.5f, 0.5f}}, 32, 12, false);
+  lens.Revolve({{4.5f, 0.5f}, {0, 0.5f}}, 32, 12, false);
   AddSketch(AddPart(light.Root(), QStringLiteral("ring")), ring, Chrome());
   AddSketch(AddPart(light.Root(), QStringLiteral("glass")), lens,
             ColourMaterial(QStringLiteral("glass shader_glass"), 0xC8F0F8FF));
-  AddMarkerPart(light.Root(), QStringLiteral("fx_spotlight"), {0, 0, 0.6f}, {0, 0, 1}, 1,
+  AddMarkerPart(light.Root(), QStringLiteral("fx_spotlight"), {0, 0.6f, 0}, {0, 1, 0}, 1,
                 ColourMaterial(QStringLiteral("bulb"), 0xFFFFF4D0));
   WriteModel(out, QStringLiteral("pool/light/Pool Light1.qvm"), light.model);
 }

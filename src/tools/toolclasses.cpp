@@ -18,6 +18,8 @@
 #include "tools/addpoolwalltool.h"
 #include "tools/addpooltool.h"
 #include "tools/addpoolseattools.h"
+#include "tools/addpoollighttool.h"
+#include "tools/movepoollighttool.h"
 #include "tools/addramptool.h"
 #include "tools/addroadaccessorytool.h"
 #include "tools/addroadtool.h"
@@ -65,6 +67,8 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendAddPoolDeckingToolCreators(creators);
   AppendAddPoolToolCreators(creators);
   AppendPoolSeatToolCreators(creators);
+  AppendPoolLightToolCreators(creators);
+  AppendMovePoolLightToolCreators(creators);
   AppendSidewalkToolCreators(creators);
   AppendPictureTextToolCreators(creators);
   AppendOverlayToolCreators(creators);

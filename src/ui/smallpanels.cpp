@@ -14,6 +14,7 @@
 #include "ui/pooldeckingpropdlg.h"
 #include "ui/poolwallpropdlg.h"
 #include "ui/poolseatpropdlg.h"
+#include "ui/poollightpropdlg.h"
 #include "ui/ramppanel.h"
 #include "ui/regionpanels.h"
 #include "ui/retwallpropdlg.h"
@@ -227,6 +228,7 @@ std::vector<MakerSlot>& Slots() {
       {kClassPoolDecking, &MakePoolDeckingPropDlg},
       {kClassPoolSeat, &MakePanel<PoolSeatPropDlg>},
       {kClassPoolStairs, &MakePanel<PoolStairsPropDlg>},
+      {kClassPoolLight, &MakePanel<PoolLightPropDlg>},
       {kClassHeightGrid, &MakePanel<HeightGridPropDlg>},
       {kClassHeightMap, &MakePanel<HeightMapPropDlg>},
       {kClassSidewalk, &MakePanel<SidewalkPropDlg>},

@@ -198,7 +198,9 @@ const std::vector<ModelContract>& Contracts() {
         {"road/accessory/Fire Hydrant1.qvm", {"body"}, {}, {12, 28, 10}, {16, 32, 14}},
         {"road/accessory/Bollard1.qvm", {"post"}, {}, {5, 34, 5}, {7, 38, 7}},
         {"road/accessory/Street Bench1.qvm", {"seat", "frame"}, {}, {70, 30, 16}, {74, 34, 20}},
-        {"pool/light/Pool Light1.qvm", {"fx_spotlight", "glass"}, {}, {8, 8, 0.5f}, {14, 14, 3}},
+        {"pool/light/Pool Light1.qvm", {"fx_spotlight", "glass"}, {}, {8, 0.5f, 8}, {14, 3, 14}},
+        {"pool/light/Pool Light2.qvm", {"fx_spotlight", "glass"}, {}, {11, 0.5f, 11}, {13, 2, 13}},
+        {"pool/light/Pool Light3.qvm", {"fx_spotlight", "glass"}, {}, {3.5f, 1, 3.5f}, {5, 2.5f, 5}},
         {"sprinkler/sprinkler head.qvm", {}, {}, {2, 2, 2}, {6, 6, 6}},
         {"wildlife/fish/fish_food.qvm", {}, {}, {0.2f, 0.2f, 0.2f}, {1.5f, 1.5f, 1.5f}},
         // The accessory library.
@@ -380,7 +382,9 @@ TEST_F(ObjectModelsTest, EffectPartsPointTheWayTheirEffectsGo) {
       {"light/Light52.qvm", "fx_pointlight", {0, -1, 0}},
       {"light/Light96.qvm", "fx_pointlight", {0, -1, 0}},
       {"building/light/House Light5.qvm", "fx_pointlight", {0, -1, 0}},
-      {"pool/light/Pool Light1.qvm", "fx_spotlight", {0, 0, 1}},
+      {"pool/light/Pool Light1.qvm", "fx_spotlight", {0, 1, 0}},
+      {"pool/light/Pool Light2.qvm", "fx_spotlight", {0, 1, 0}},
+      {"pool/light/Pool Light3.qvm", "fx_spotlight", {0, 1, 0}},
       {"fountain/Fountain5.qvm", "fx_bell", {0, 1, 0}},
   };
   for (const Case& c : cases) {
@@ -606,7 +610,7 @@ TEST_F(ObjectModelsTest, LightPartsNameLightDefinitions) {
 // file that is not there.
 TEST_F(ObjectModelsTest, AccessoryInfoListsTheLibrary) {
   // The accessory library, the road accessory library, the two light
-  // libraries and the pool accessories.
+  // libraries, the pool accessories and the pool lights.
   struct Library {
     const char* folder;
     const char* info;
@@ -615,7 +619,8 @@ TEST_F(ObjectModelsTest, AccessoryInfoListsTheLibrary) {
                                  Library{"road/accessory/", "accessory.inf"},
                                  Library{"road/light/", "light.inf"},
                                  Library{"light/", "light.inf"},
-                                 Library{"pool/accessory/", "accessory.inf"}}) {
+                                 Library{"pool/accessory/", "accessory.inf"},
+                                 Library{"pool/light/", "light.inf"}}) {
     const QString folder = QString::fromLatin1(library.folder);
     const QString infoName = QString::fromLatin1(library.info);
     SCOPED_TRACE(folder.toStdString());
