@@ -861,7 +861,6 @@ float DeckBuilder::BuildRailing(size_t curve) {
       section.postMaterial = &materials_->posts;
       section.topRailMaterial = &materials_->topRail;
       section.bottomRailMaterial = &materials_->bottomRail;
-      section.deckingMaterial = &materials_->decking;
       section.balusterMaterial = &materials_->posts;
       section.balusterModel = settings.balusterModel;
       section.capModel = settings.capModel;
@@ -884,8 +883,8 @@ float DeckBuilder::BuildRailing(size_t curve) {
       section.continuesAtStart = !startFree;
       section.continuesAtEnd = !endFree;
       section.flush = settings.railingFlush;
-      DeckRailingBuilder railing(&topSet, &bottomSet);
-      total += railing.Build(section, rails_ ? *rails_ : *frame_);
+      RailingBuilder railing(&topSet, &bottomSet);
+      total += railing.BuildRun(section, rails_ ? *rails_ : *frame_);
       report_.railPosts.push_back(points.front());
       if (endFree) report_.railPosts.push_back(points.back());
       report_.railSections.push_back(

@@ -3,12 +3,16 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "core/filemgr.h"
+#include "geometry/angles.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
+#include "geometry/plane.h"
 #include "geometry/polyline.h"
+#include "geometry/queries.h"
 #include "render/mesh.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
@@ -20,95 +24,425 @@
 namespace {
 
 constexpr float kTextureScale = 0.08f;
-// Balusters never stand closer than this from centre to centre, whatever
-// width and spacing a style gives.
-constexpr float kMinimumBalusterPitch = 0.5f;
-// Support blocks: their size in plan.
-constexpr float kBlockLength = 3.5f;
-constexpr float kBlockDepth = 1.5f;
+constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kMinCosine = 0.00001f;
 
-Point3 PlanUnit(const Point3& d) {
-  Point3 u(d.x, 0.0f, d.z);
-  const float length = u.Length();
-  return length > 0.00001f ? u * (1.0f / length) : Point3(1.0f, 0.0f, 0.0f);
+Plane PlaneThrough(const Point3& normal, const Point3& at) {
+  return Plane(normal.x, normal.y, normal.z, -normal.Dot(at));
 }
 
-Point3 Sideways(const Point3& d) { return {-d.z, 0.0f, d.x}; }
-
-// Turns the piece so that its x axis runs along the direction (in plan),
-// then moves it to the point.
-Matrix4 PlaceAlong(const Point3& along, const Point3& at, float scaleX, float scaleY,
-                   float scaleZ) {
-  const Point3 u = PlanUnit(along);
-  const Point3 side = Sideways(u);
-  // Row vectors: the rows are where x, y and z go.
-  Matrix4 m(u.x * scaleX, 0.0f, u.z * scaleX, 0.0f,  //
-            0.0f, scaleY, 0.0f, 0.0f,               //
-            side.x * scaleZ, 0.0f, side.z * scaleZ, 0.0f,  //
-            at.x, at.y, at.z, 1.0f);
-  return m;
+// Moves the point vertically onto the plane; a plane standing upright
+// leaves it where it is.
+void DropOntoPlane(Point3& p, const Plane& plane) {
+  Point3 hit;
+  if (IntersectLinePlane(p, p + Point3(0.0f, 100.0f, 0.0f), plane, hit)) p = hit;
 }
 
-// The model's meshes placed at each of the matrices, gathered per source
-// mesh so that a railing of many balusters makes few meshes.
-// With `wood` given, a mesh whose material is named "wood" (in any letter
-// case) takes that material instead: the post caps' wooden parts take the
-// posts' material.
-void AddModelInstances(Model& model, const std::vector<Matrix4>& places, Part& target,
-                       const RenderMaterial* wood = nullptr) {
-  if (places.empty()) return;
-  std::vector<Mesh*> meshes;
-  model.CollectMeshes(meshes);
-  for (Mesh* mesh : meshes) {
-    if (!mesh) continue;
-    MeshBuilder builder(true);
-    for (const Matrix4& place : places) builder.AddMesh(*mesh, &place, 0.0f);
-    const bool isWood =
-        wood && mesh->Material().Name().compare(QLatin1String("wood"), Qt::CaseInsensitive) == 0;
-    target.AddBuiltMesh(builder, isWood ? *wood : mesh->Material(), true);
+// The six faces of a box given by its corners in the order of
+// MeshBuilder::AddBox (bottom: -x-z, -x+z, +x+z, +x-z, then the top the same).
+// `widthUp`, when given, is the texture up vector of the two faces that
+// span the width.
+void AddCornerBox(MeshBuilder& builder, const Point3 (&c)[8], const Point3* widthUp) {
+  auto quad = [&](int i0, int i1, int i2, int i3, const Point3* up) {
+    builder.AddQuad(c[i0], c[i1], c[i2], c[i3], kTextureScale, 0.0f, up);
+  };
+  quad(4, 7, 3, 0, widthUp);  // the minimum-z side
+  quad(6, 5, 1, 2, widthUp);  // the maximum-z side
+  quad(5, 4, 0, 1, nullptr);  // the minimum-x side
+  quad(7, 6, 2, 3, nullptr);  // the maximum-x side
+  quad(5, 6, 7, 4, nullptr);  // top
+  quad(2, 1, 0, 3, nullptr);  // bottom
+}
+
+// The meshes' own bounds, without any part or root matrix: the frame their
+// vertices are in.
+BoundingBox MeshBounds(const std::vector<Mesh*>& meshes) {
+  BoundingBox box;
+  box.Clear();
+  const Matrix4 identity;
+  for (const Mesh* mesh : meshes)
+    if (mesh) mesh->AddTransformedBounds(identity, box, true);
+  return box;
+}
+
+bool IsValid(const BoundingBox& box) {
+  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
+}
+
+// A new unnamed child of the target part placed by the matrix, holding
+// copies of the meshes that share their buffers.
+Part* AddSharedCopies(Part& target, const std::vector<Mesh*>& meshes, const Matrix4& matrix) {
+  auto* child = new Part(QString(), target.GetModel());
+  child->SetMatrix(matrix);
+  for (const Mesh* mesh : meshes)
+    if (mesh) child->AddMesh(new Mesh(*mesh, ShareBuffers::kShare));
+  target.AddChild(child);
+  return child;
+}
+
+bool Near(const Point3& a, const Point3& b) {
+  return std::fabs(a.x - b.x) <= 0.01f && std::fabs(a.y - b.y) <= 0.01f &&
+         std::fabs(a.z - b.z) <= 0.01f;
+}
+
+}  // namespace
+
+void AddClippedBox(MeshBuilder& builder, const BoundingBox& box, const Matrix4& matrix,
+                   const Plane& bottom, const Plane& top) {
+  const Point3& a = box.min;
+  const Point3& b = box.max;
+  Point3 c[8] = {{a.x, a.y, a.z}, {a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, a.y, a.z},
+                 {a.x, b.y, a.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}, {b.x, b.y, a.z}};
+  matrix.TransformPoints(c, 8);
+  for (int k = 0; k < 4; ++k) DropOntoPlane(c[k], bottom);
+  for (int k = 4; k < 8; ++k) DropOntoPlane(c[k], top);
+  const Point3 width = TransformNormal(Point3(1.0f, 0.0f, 0.0f), matrix);
+  AddCornerBox(builder, c, &width);
+}
+
+RailingBuilder::RailingBuilder()
+    : top_(&GetTopProfileSet()),
+      bottom_(&GetBottomProfileSet()),
+      postBuilder_(true),
+      balusterBuilder_(true),
+      blockBuilder_(true) {}
+
+RailingBuilder::RailingBuilder(ProfileSet* top, ProfileSet* bottom)
+    : top_(top), bottom_(bottom), postBuilder_(true), balusterBuilder_(true), blockBuilder_(true) {}
+
+RailingBuilder::~RailingBuilder() = default;
+
+float RailingBuilder::BuildRun(const DeckRailingSection& s, Part& target) {
+  posts_.clear();
+  balusters_.clear();
+  const size_t n = s.points.size();
+  // The sweeps need a side vector and a scale for every point.
+  if (n < 2 || s.normals.size() != n || s.mitres.size() != n) return 0.0f;
+  target_ = &target;
+  capMeshes_.clear();
+  postModelMeshes_.clear();
+  for (MeshBuilder* builder : {&postBuilder_, &balusterBuilder_, &blockBuilder_})
+    builder->ClearVertices();
+
+  const Profile* topProfile = top_ ? top_->Get(s.topRailIndex) : nullptr;
+  const Profile* bottomProfile = bottom_ ? bottom_->Get(s.bottomRailIndex) : nullptr;
+  const float topWidth = topProfile ? topProfile->width : 0.0f;
+  const float topHeight = topProfile ? topProfile->height : 0.0f;
+  const float bottomHeight = bottomProfile ? bottomProfile->height : 0.0f;
+  const float postSize = std::max(s.postSize, 0.1f);
+
+  // A top rail laid flush, or one as wide as the post, covers the post: it
+  // then ends under the rail and takes no cap.
+  const bool withoutCap = topProfile && (s.flush || topWidth - 0.1f >= postSize);
+  if (s.capModel && !withoutCap) s.capModel->CollectMeshes(capMeshes_);
+  if (s.trimModel) s.trimModel->CollectMeshes(postModelMeshes_);
+
+  const float clearance = postSize + kPostClearance;
+  float capOverhang = 0.0f;
+  if (!capMeshes_.empty()) {
+    const BoundingBox caps = MeshBounds(capMeshes_);
+    if (IsValid(caps)) capOverhang = std::max(0.0f, (caps.max.x - caps.min.x - clearance) * 0.5f);
+  }
+
+  // Levels above the path.
+  const float bottomLevel = bottomHeight + kBottomRailGap;
+  const float topUnderside = s.topRailHeight - topHeight;
+  const float balusterTop = std::max(topUnderside, bottomLevel + 0.1f);
+  const float postHeight = withoutCap ? topUnderside : s.topRailHeight + kPostAboveRail;
+
+  // The posts: `inward` runs from the post into the run.
+  auto post = [&](const Point3& at, const Point3& inward, const Point3& side, bool joined) {
+    const float heading = joined ? AngleInGroundPlanePlus90(inward) : AngleInGroundPlane(side);
+    const float slope = ElevationAngle(inward);
+    float offset = postHeight;
+    if (!capMeshes_.empty() && slope < 0.0f) offset += std::tan(-slope) * capOverhang;
+    const float tilt = capMeshes_.empty() ? slope : 0.0f;
+    const Point3 foot(at.x, s.postBottom, at.z);
+    const Point3 top(at.x, at.y + offset, at.z);
+    if (top.y <= foot.y) return;
+    AddPost(s.postMaterial, foot, top, clearance, heading, tilt, inward);
+    Point3 along(inward.x, 0.0f, inward.z);
+    along.Normalize();
+    posts_.push_back(PostInfo{top, along});
+  };
+  if (s.startPost)
+    post(s.points[0], s.points[1] - s.points[0], s.normals[0] * -1.0f, s.continuesAtStart);
+  if (s.endPost)
+    post(s.points[n - 1], s.points[n - 2] - s.points[n - 1], s.normals[n - 1], s.continuesAtEnd);
+
+  AnalyseBalusterModel(s.balusterModel);
+
+  // The rails: the path raised to the rail's line, run on at the ends by
+  // the extensions (measured in plan).
+  auto rail = [&](ProfileSet* set, int index, float lift, float startExtension,
+                  float endExtension, const RenderMaterial* material) {
+    if (!set || !material || !set->Get(index)) return;
+    std::vector<Point3> path = s.points;
+    for (Point3& p : path) p.y += lift;
+    auto extend = [](Point3& end, const Point3& neighbour, float extension) {
+      if (extension == 0.0f) return;
+      Point3 d = end - neighbour;
+      d.Normalize();
+      const float c = std::max(std::cos(ElevationAngle(d)), kMinCosine);
+      end = end + d * (extension / c);
+    };
+    extend(path[0], path[1], startExtension);
+    extend(path[n - 1], path[n - 2], endExtension);
+    std::vector<Mesh*> meshes;
+    set->Sweep(meshes, index, path, s.normals, s.mitres, *material, !s.continuesAtStart,
+               !s.continuesAtEnd, false);
+    target.AddMeshes(meshes);
+  };
+  rail(top_, s.topRailIndex, topUnderside, s.topExtensionStart, s.topExtensionEnd,
+       s.topRailMaterial);
+  rail(bottom_, s.bottomRailIndex, bottomLevel, s.bottomExtensionStart, s.bottomExtensionEnd,
+       s.bottomRailMaterial);
+
+  const float length = PolylineLengthOf(s.points, false);
+
+  // The infill between the rails.
+  if (panelMode_) {
+    Point3 first = s.points.front();
+    Point3 last = s.points.back();
+    Point3 d = last - first;
+    d.Normalize();
+    const float c = std::max(std::cos(ElevationAngle(d)), kMinCosine);
+    const Point3 inset = d * (clearance * 0.5f / c);
+    AddPanel(first + inset, last - inset, bottomLevel, balusterTop);
+  } else {
+    const float pitch = s.balusterWidth + s.balusterSpacing;
+    const int count = pitch > 0.0f ? static_cast<int>(length / pitch) : 0;
+    if (count > 0)
+      AddBalusters(s.points, length, count, Point3(s.balusterWidth, 0.0f, s.balusterDepth),
+                   bottomLevel, balusterTop);
+  }
+
+  if (s.supportBlocks) {
+    const int whole = static_cast<int>(length / kSupportBlockSpacing);
+    int count = whole;
+    if (length > kNoSupportBlockLength && whole <= 1) count = 1;
+    if (count > 0) AddSupportBlocks(s.points, length, count, 0.0f, kSupportBlockHeight);
+  }
+
+  if (s.postMaterial) target.AddBuiltMesh(postBuilder_, *s.postMaterial, true);
+  if (s.balusterMaterial) target.AddBuiltMesh(balusterBuilder_, *s.balusterMaterial, true);
+  if (s.bottomRailMaterial) target.AddBuiltMesh(blockBuilder_, *s.bottomRailMaterial, true);
+  target_ = nullptr;
+  return length;
+}
+
+void RailingBuilder::AddPost(const RenderMaterial* material, const Point3& foot, const Point3& top,
+                             float clearance, float heading, float tilt, const Point3& inward) {
+  const float h = clearance * 0.5f;
+  // The corners about the foot, turned by the heading, then moved there.
+  const Point3 low(-h, 0.0f, -h);
+  const Point3 high(h, top.y - foot.y, h);
+  Point3 c[8] = {{low.x, low.y, low.z},   {low.x, low.y, high.z},  {high.x, low.y, high.z},
+                 {high.x, low.y, low.z},  {low.x, high.y, low.z},  {low.x, high.y, high.z},
+                 {high.x, high.y, high.z}, {high.x, high.y, low.z}};
+  const Matrix4 place = Matrix4::RotationY(heading) * Matrix4::Translation(foot.x, foot.y, foot.z);
+  place.TransformPoints(c, 8);
+  // A post without a cap on a slope: its top is cut along the run, in the
+  // plane that holds the run's direction (whichever way the heading turned
+  // the post).
+  if (tilt != 0.0f) {
+    Point3 side = inward.Cross(Point3(0.0f, -1.0f, 0.0f));
+    side.Normalize();
+    Point3 normal = inward.Cross(side);
+    if (normal.Normalize() > 0.00001f) {
+      const Plane plane = PlaneThrough(normal, top);
+      for (int k = 4; k < 8; ++k) DropOntoPlane(c[k], plane);
+    }
+  }
+  AddCornerBox(postBuilder_, c, nullptr);
+
+  const Matrix4 turn = Matrix4::RotationY(heading);
+  if (!capMeshes_.empty()) {
+    Part* caps = AddSharedCopies(*target_, capMeshes_, turn * Matrix4::Translation(top.x, top.y, top.z));
+    // The wooden parts of a cap are of the posts' wood.
+    for (Mesh* mesh : caps->Meshes())
+      if (material &&
+          mesh->Material().Name().compare(QLatin1String("wood"), Qt::CaseInsensitive) == 0)
+        mesh->SetMaterial(*material);
+  }
+  if (!postModelMeshes_.empty()) {
+    Part* trims = AddSharedCopies(*target_, postModelMeshes_,
+                                  turn * Matrix4::Translation(foot.x, foot.y, foot.z));
+    if (material)
+      for (Mesh* mesh : trims->Meshes()) mesh->SetMaterial(*material);
   }
 }
 
-// A baluster model wider than it is tall (a lattice or a glass sheet) is
-// one panel stretched between the posts rather than a repeated baluster.
-bool IsPanelModel(Model& model) {
-  const BoundingBox box = model.GetBounds(true);
-  if (!(box.min.x <= box.max.x && box.min.y <= box.max.y)) return false;
-  return box.max.y - box.min.y < box.max.x - box.min.x;
+void RailingBuilder::AnalyseBalusterModel(Model* model) {
+  balusterMeshes_.clear();
+  balusterBounds_.Clear();
+  pivot_ = Point3(0.0f, 0.0f, 0.0f);
+  panelMode_ = false;
+  if (!model) return;
+  model->CollectMeshes(balusterMeshes_);
+  balusterBounds_ = MeshBounds(balusterMeshes_);
+  if (!IsValid(balusterBounds_)) {
+    balusterMeshes_.clear();
+    return;
+  }
+  // The pivot: centred in x, on the bottom, and centred in z on the top of
+  // the model (a baluster's top is what meets the rail).
+  float lowZ = 9999999.0f;
+  float highZ = -9999999.0f;
+  for (const Mesh* mesh : balusterMeshes_) {
+    if (!mesh || !mesh->Vertices()) continue;
+    for (const Vertex& v : mesh->Vertices()->Items()) {
+      if (v.y <= balusterBounds_.max.y - 2.0f) continue;
+      lowZ = std::min(lowZ, v.z);
+      highZ = std::max(highZ, v.z);
+    }
+  }
+  if (lowZ > highZ) lowZ = highZ = (balusterBounds_.min.z + balusterBounds_.max.z) * 0.5f;
+  pivot_ = Point3((balusterBounds_.min.x + balusterBounds_.max.x) * 0.5f, balusterBounds_.min.y,
+                  (lowZ + highZ) * 0.5f);
+  panelMode_ = balusterBounds_.max.y - balusterBounds_.min.y <
+               balusterBounds_.max.x - balusterBounds_.min.x;
 }
 
-// The panel model stretched once from `start` to `end` (plan length and
-// rise) and from `bottom` to `top` above them. Its texture keeps its size:
-// the texture coordinates grow with the stretch.
-void AddStretchedPanel(Model& model, const Point3& start, const Point3& end, float bottom,
-                       float top, Part& target) {
-  const BoundingBox box = model.GetBounds(true);
+void RailingBuilder::PlaceAlong(const std::vector<Point3>& path, float length, int count,
+                                float bottom, float top,
+                                const std::function<void(const Matrix4&, const Point3&,
+                                                         const Plane&, const Plane&)>& add) {
+  if (count <= 0 || path.size() < 2) return;
+  // Spread evenly along the path's own (sloped) length.
+  std::vector<Point3> positions;
+  int segment = 0;
+  float walked = 0.0f;
+  for (int k = 1; k <= count; ++k) {
+    Point3 at;
+    AdvanceAlongPolyline(path, static_cast<float>(k) * length / static_cast<float>(count + 1), at,
+                         segment, walked, false);
+    positions.push_back(at);
+  }
+  std::vector<Point3> line;
+  line.push_back(path.front());
+  line.insert(line.end(), positions.begin(), positions.end());
+  line.push_back(path.back());
+  std::vector<Point3> normals;
+  ComputePolylineNormals(line, nullptr, normals, nullptr, nullptr, false);
+
+  const size_t m = positions.size();
+  for (size_t k = 0; k < m; ++k) {
+    const Point3& p = positions[k];
+    const Matrix4 place = Matrix4::RotationY(AngleInGroundPlane(normals[k + 1]) + kQuarterTurn) *
+                          Matrix4::Translation(p.x, p.y, p.z);
+    Point3 chord;
+    if (m == 1)
+      chord = path.back() - path.front();
+    else if (k + 1 < m)
+      chord = p - positions[k + 1];
+    else
+      chord = positions[k - 1] - p;
+    Point3 side = chord.Cross(Point3(0.0f, -1.0f, 0.0f));
+    side.Normalize();
+    Point3 up = chord.Cross(side);
+    if (up.Normalize() < 0.00001f) up = Point3(0.0f, 1.0f, 0.0f);
+    const Plane bottomPlane = PlaneThrough(up, Point3(p.x, p.y + bottom, p.z));
+    const Plane topPlane = PlaneThrough(up * -1.0f, Point3(p.x, p.y + top, p.z));
+    add(place, p, bottomPlane, topPlane);
+  }
+}
+
+void RailingBuilder::AddBalusters(const std::vector<Point3>& path, float length, int count,
+                                  const Point3& size, float bottom, float top) {
+  PlaceAlong(path, length, count, bottom, top,
+             [&](const Matrix4& place, const Point3& at, const Plane& low, const Plane& high) {
+               BoundingBox box;
+               box.min = Point3(-size.x * 0.5f, bottom, -size.z * 0.5f);
+               box.max = Point3(size.x * 0.5f, top, size.z * 0.5f);
+               AddBaluster(box, place, size, low, high);
+               balusters_.push_back(Point3(at.x, at.y + bottom, at.z));
+             });
+}
+
+void RailingBuilder::AddSupportBlocks(const std::vector<Point3>& path, float length, int count,
+                                      float bottom, float top) {
+  PlaceAlong(path, length, count, bottom, top,
+             [&](const Matrix4& place, const Point3&, const Plane& low, const Plane& high) {
+               const BoundingBox box(Point3(-0.5f, 0.0f, -0.5f),
+                                     Point3(0.5f, kSupportBlockHeight, 0.5f));
+               AddClippedBox(blockBuilder_, box, place, low, high);
+             });
+}
+
+void RailingBuilder::AddBaluster(const BoundingBox& box, const Matrix4& place, const Point3& size,
+                                 const Plane& bottom, const Plane& top) {
+  if (balusterMeshes_.empty()) {
+    AddClippedBox(balusterBuilder_, box, place, bottom, top);
+    return;
+  }
+  const Point3 extent(std::max(balusterBounds_.max.x - balusterBounds_.min.x, 0.1f),
+                      std::max(balusterBounds_.max.y - balusterBounds_.min.y, 0.1f),
+                      std::max(balusterBounds_.max.z - balusterBounds_.min.z, 0.1f));
+  const Point3 want(box.max.x - box.min.x, box.max.y - box.min.y, size.z);
+  const Matrix4 matrix = Matrix4::Translation(-pivot_.x, -pivot_.y, -pivot_.z) *
+                         Matrix4::Scaling(want.x / extent.x, want.y / extent.y, want.z / extent.z) *
+                         Matrix4::Translation(0.0f, box.min.y, 0.0f) * place;
+  const bool level = Near(top.Normal(), Point3(0.0f, -1.0f, 0.0f)) &&
+                     Near(bottom.Normal(), Point3(0.0f, 1.0f, 0.0f));
+  if (level) {
+    AddSharedCopies(*target_, balusterMeshes_, matrix);
+    return;
+  }
+  // On a slope every baluster is its own copy, its ends stretched to the
+  // rails and cut along them.
+  const std::vector<Plane> planes = {bottom, top};
+  for (const Mesh* source : balusterMeshes_) {
+    if (!source || !source->Vertices()) continue;
+    std::unique_ptr<Mesh> mesh = source->Clone();
+    mesh->TransformVertices(matrix);
+    mesh->ComputeBounds();
+    const BoundingBox bounds = mesh->Bounds();
+    if (VertexBuffer* vertices = mesh->EditVertices()) {
+      for (Vertex& v : vertices->Edit()) {
+        Point3 p(v.x, v.y, v.z);
+        if (p.y < bounds.min.y + 0.1f) {
+          Point3 q = p;
+          DropOntoPlane(q, bottom);
+          if (q.y < p.y) v.y = q.y;
+        } else if (p.y > bounds.max.y - 0.1f) {
+          Point3 q = p;
+          DropOntoPlane(q, top);
+          if (q.y > p.y) v.y = q.y;
+        }
+      }
+    }
+    mesh->ClipToPlanes(planes);
+    mesh->ComputeBounds();
+    if (mesh->VertexCount() > 0) target_->AddMesh(mesh.release());
+  }
+}
+
+void RailingBuilder::AddPanel(const Point3& start, const Point3& end, float bottom, float top) {
+  const BoundingBox& box = balusterBounds_;
   const float extentX = std::max(box.max.x - box.min.x, 0.00001f);
   const float extentY = std::max(box.max.y - box.min.y, 0.00001f);
-  const Point3 run(end.x - start.x, 0.0f, end.z - start.z);
-  const float planLength = std::max(run.Length(), 0.00001f);
+  const Point3 run = end - start;
+  const float planLength = std::max(Point3(run.x, 0.0f, run.z).Length(), 0.00001f);
   const float scaleX = planLength / extentX;
   const float scaleY = (top - bottom) / extentY;
-  const float rise = (end.y - start.y) / planLength;
-  const Point3 u = PlanUnit(run);
-  const Point3 side = Sideways(u);
-  // Row vectors: the panel's x runs along the run and climbs with it, its
-  // y stands up, its z lies across.
-  const Matrix4 place(u.x * scaleX, rise * scaleX, u.z * scaleX, 0.0f,  //
-                      0.0f, scaleY, 0.0f, 0.0f,                         //
-                      side.x, 0.0f, side.z, 0.0f,                       //
-                      start.x, start.y + bottom, start.z, 1.0f);
-  const Matrix4 matrix = Matrix4::Translation(-box.min.x, -box.min.y,
-                                              -(box.min.z + box.max.z) * 0.5f) *
-                         place;
-  std::vector<Mesh*> meshes;
-  model.CollectMeshes(meshes);
-  for (Mesh* source : meshes) {
+  // Row vectors: the shear raises y by x times the run's rise.
+  const float rise = std::tan(-ElevationAngle(run));
+  const Matrix4 shear(1.0f, rise, 0.0f, 0.0f,  //
+                      0.0f, 1.0f, 0.0f, 0.0f,  //
+                      0.0f, 0.0f, 1.0f, 0.0f,  //
+                      0.0f, 0.0f, 0.0f, 1.0f);
+  const Matrix4 matrix =
+      Matrix4::Translation(-box.min.x, -box.min.y, -(box.min.z + box.max.z) * 0.5f) *
+      Matrix4::Scaling(scaleX, scaleY, 1.0f) * shear * Matrix4::RotationY(AngleInGroundPlane(run)) *
+      Matrix4::Translation(start.x, start.y + bottom, start.z);
+  for (const Mesh* source : balusterMeshes_) {
     if (!source || !source->Vertices()) continue;
     std::unique_ptr<Mesh> mesh = source->Clone();
     if (VertexBuffer* vertices = mesh->EditVertices()) {
       std::vector<Vertex>& items = vertices->Edit();
       if (!items.empty()) {
+        // The texture keeps its size: its coordinates grow with the stretch.
         float minU = items[0].u, minV = items[0].v;
         for (const Vertex& v : items) {
           minU = std::min(minU, v.u);
@@ -122,197 +456,8 @@ void AddStretchedPanel(Model& model, const Point3& start, const Point3& end, flo
     }
     mesh->TransformVertices(matrix);
     mesh->ComputeBounds();
-    target.AddMesh(mesh.release());
+    target_->AddMesh(mesh.release());
   }
-}
-
-// A rail path: the points lifted to the rail's line, run past (or short
-// of) the post centre at a free end by the extension, with the section
-// direction and stretch at every point.
-struct RailPath {
-  std::vector<Point3> points;
-  std::vector<Point3> directions;
-  std::vector<float> scales;
-};
-
-RailPath MakeRailPath(const DeckRailingSection& s, float lift, float startExtension,
-                      float endExtension) {
-  RailPath path;
-  const size_t n = s.points.size();
-  for (size_t i = 0; i < n; ++i) {
-    Point3 p = s.points[i];
-    p.y += lift;
-    path.points.push_back(p);
-    path.directions.push_back(s.normals[i]);
-    path.scales.push_back(s.mitres[i]);
-  }
-  if (!s.continuesAtStart) {
-    const Point3 along = PlanUnit(s.points[1] - s.points[0]);
-    path.points[0] = path.points[0] - along * startExtension;
-    path.directions[0] = Sideways(along);
-    path.scales[0] = 1.0f;
-  }
-  if (!s.continuesAtEnd) {
-    const Point3 along = PlanUnit(s.points[n - 1] - s.points[n - 2]);
-    path.points[n - 1] = path.points[n - 1] + along * endExtension;
-    path.directions[n - 1] = Sideways(along);
-    path.scales[n - 1] = 1.0f;
-  }
-  return path;
-}
-
-}  // namespace
-
-DeckRailingBuilder::DeckRailingBuilder()
-    : top_(&GetTopProfileSet()), bottom_(&GetBottomProfileSet()) {}
-
-DeckRailingBuilder::DeckRailingBuilder(ProfileSet* top, ProfileSet* bottom)
-    : top_(top), bottom_(bottom) {}
-
-float DeckRailingBuilder::Build(const DeckRailingSection& s, Part& target) {
-  posts_.clear();
-  balusters_.clear();
-  const size_t n = s.points.size();
-  if (n < 2 || s.normals.size() != n || s.mitres.size() != n) return 0.0f;
-  const float length = PlanPolylineLengthOf(s.points, false);
-  if (length < 0.00001f) return 0.0f;
-
-  const Profile* topProfile = top_ ? top_->Get(s.topRailIndex) : nullptr;
-  const Profile* bottomProfile = bottom_ ? bottom_->Get(s.bottomRailIndex) : nullptr;
-  const float topWidth = topProfile ? topProfile->width : 0.0f;
-  const float topHeight = topProfile ? topProfile->height : 0.0f;
-  const float bottomHeight = bottomProfile ? bottomProfile->height : 0.0f;
-  const float post = std::max(s.postSize, 0.1f);
-
-  // Heights above each point: the top rail's underside, the bottom rail's
-  // top (bottom profiles hang below their line).
-  const float topLift = s.topRailHeight - topHeight;
-  const float bottomLift = kBottomRailGap + bottomHeight;
-  // A top rail as wide as the post, or one laid flush, covers the post;
-  // otherwise the post rises past the rail and takes the cap.
-  const bool covered = topProfile && (s.flush || topWidth - 0.1f >= post);
-  const float postRise = covered ? topLift : s.topRailHeight + kPostAboveRail;
-
-  // Posts.
-  MeshBuilder postBuilder(true);
-  std::vector<Matrix4> caps;
-  std::vector<Matrix4> trims;
-  auto addPost = [&](const Point3& at, const Point3& along) {
-    const float top = at.y + postRise;
-    if (top <= s.postBottom) return;
-    BoundingBox box;
-    box.min = Point3(-post * 0.5f, s.postBottom - at.y, -post * 0.5f);
-    box.max = Point3(post * 0.5f, postRise, post * 0.5f);
-    postBuilder.AddBox(box, PlaceAlong(along, at, 1.0f, 1.0f, 1.0f), kTextureScale, true, false,
-                       0.0f);
-    const float scale = post / kModelPostSize;
-    if (s.capModel && !covered)
-      caps.push_back(PlaceAlong(along, Point3(at.x, top, at.z), scale, 1.0f, scale));
-    if (s.trimModel) trims.push_back(PlaceAlong(along, at, scale, 1.0f, scale));
-    posts_.push_back(PostInfo{Point3(at.x, top, at.z), PlanUnit(along)});
-  };
-  if (s.startPost) addPost(s.points[0], s.points[1] - s.points[0]);
-  if (s.endPost) addPost(s.points[n - 1], s.points[n - 1] - s.points[n - 2]);
-  if (s.postMaterial) target.AddBuiltMesh(postBuilder, *s.postMaterial, true);
-  if (s.capModel) AddModelInstances(*s.capModel, caps, target, s.postMaterial);
-  if (s.trimModel) AddModelInstances(*s.trimModel, trims, target);
-
-  // Rails.
-  if (topProfile && s.topRailMaterial) {
-    const RailPath path = MakeRailPath(s, topLift, s.topExtensionStart, s.topExtensionEnd);
-    std::vector<Mesh*> meshes;
-    top_->Sweep(meshes, s.topRailIndex, path.points, path.directions, path.scales,
-                *s.topRailMaterial, !s.continuesAtStart, !s.continuesAtEnd, false);
-    target.AddMeshes(meshes);
-  }
-  if (bottomProfile && s.bottomRailMaterial) {
-    const RailPath path =
-        MakeRailPath(s, bottomLift, s.bottomExtensionStart, s.bottomExtensionEnd);
-    std::vector<Mesh*> meshes;
-    bottom_->Sweep(meshes, s.bottomRailIndex, path.points, path.directions, path.scales,
-                   *s.bottomRailMaterial, !s.continuesAtStart, !s.continuesAtEnd, false);
-    target.AddMeshes(meshes);
-  }
-
-  // Balusters: spread evenly between the post faces, no gap wider than the
-  // spacing.
-  const float width = std::max(s.balusterWidth, 0.0f);
-  const float gap = std::max(s.balusterSpacing, 0.0f);
-  const float clear = length - post;
-  const float infill = topLift - bottomLift;
-  if (s.balusterModel && infill > 0.0f && IsPanelModel(*s.balusterModel)) {
-    // One panel from post face to post face.
-    const Point3 first = s.points.front();
-    const Point3 last = s.points.back();
-    Point3 d = last - first;
-    if (d.Normalize() > 0.00001f) {
-      const float c = std::max(std::sqrt(d.x * d.x + d.z * d.z), 0.00001f);
-      const Point3 inset = d * (post * 0.5f / c);
-      AddStretchedPanel(*s.balusterModel, first + inset, last - inset, bottomLift, topLift,
-                        target);
-    }
-  } else if (clear > gap && infill > 0.0f) {
-    const float pitch = std::max(width + gap, kMinimumBalusterPitch);
-    const int count = std::max(0, static_cast<int>(std::ceil((clear - gap) / pitch - 0.0001f)));
-    if (count > 0) {
-      const float spare = (clear - width * static_cast<float>(count)) /
-                          static_cast<float>(count + 1);
-      MeshBuilder bars(true);
-      std::vector<Matrix4> placed;
-      BoundingBox modelBox;
-      float modelHeight = 0.0f;
-      if (s.balusterModel) {
-        modelBox = s.balusterModel->GetBounds(true);
-        modelHeight = modelBox.max.y - modelBox.min.y;
-      }
-      int segment = 0;
-      float walked = 0.0f;
-      for (int k = 0; k < count; ++k) {
-        const float at = post * 0.5f + spare * static_cast<float>(k + 1) +
-                         width * (static_cast<float>(k) + 0.5f);
-        Point3 centre;
-        AdvanceAlongPolylineEx(s.points, at, centre, segment, walked, false);
-        const size_t i = static_cast<size_t>(std::clamp(segment, 0, static_cast<int>(n) - 2));
-        const Point3 along = s.points[i + 1] - s.points[i];
-        const Point3 base(centre.x, centre.y + bottomLift, centre.z);
-        balusters_.push_back(base);
-        if (s.balusterModel && modelHeight > 0.01f) {
-          Matrix4 place = Matrix4::Translation(-(modelBox.min.x + modelBox.max.x) * 0.5f,
-                                               -modelBox.min.y,
-                                               -(modelBox.min.z + modelBox.max.z) * 0.5f);
-          place = place * PlaceAlong(along, base, 1.0f, infill / modelHeight, 1.0f);
-          placed.push_back(place);
-        } else {
-          BoundingBox box;
-          box.min = Point3(-width * 0.5f, 0.0f, -s.balusterDepth * 0.5f);
-          box.max = Point3(width * 0.5f, infill, s.balusterDepth * 0.5f);
-          bars.AddBox(box, PlaceAlong(along, base, 1.0f, 1.0f, 1.0f), kTextureScale, false,
-                      false, 0.0f);
-        }
-      }
-      if (s.balusterModel && modelHeight > 0.01f)
-        AddModelInstances(*s.balusterModel, placed, target);
-      else if (s.balusterMaterial)
-        target.AddBuiltMesh(bars, *s.balusterMaterial, true);
-    }
-  }
-
-  // A support block under the bottom rail at the middle of a long piece.
-  if (s.supportBlocks && bottomProfile && length > kSupportBlockSpan && s.deckingMaterial) {
-    Point3 middle;
-    int segment = 0;
-    float walked = 0.0f;
-    AdvanceAlongPolylineEx(s.points, length * 0.5f, middle, segment, walked, false);
-    const size_t i = static_cast<size_t>(std::clamp(segment, 0, static_cast<int>(n) - 2));
-    BoundingBox box;
-    box.min = Point3(-kBlockLength * 0.5f, 0.0f, -kBlockDepth * 0.5f);
-    box.max = Point3(kBlockLength * 0.5f, kBottomRailGap, kBlockDepth * 0.5f);
-    MeshBuilder block(true);
-    block.AddBox(box, PlaceAlong(s.points[i + 1] - s.points[i], middle, 1.0f, 1.0f, 1.0f),
-                 kTextureScale, true, false, 0.0f);
-    target.AddBuiltMesh(block, *s.deckingMaterial, true);
-  }
-  return length;
 }
 
 // ---- The model lists.

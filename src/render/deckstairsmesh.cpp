@@ -330,6 +330,9 @@ float StairsBuild::BuildRailing(Point3 bottom, Point3 top, bool left) {
   d.Normalize();
   const float elevation = ElevationAngle(d);
   const float c = std::max(std::cos(elevation), 0.00001f);
+  // A flight without run (a damaged design) stands straight up: there is
+  // no slope for a railing to follow.
+  if (c < 0.001f) return 0.0f;
   const float post = railing.postSize;
   const float pullBack = (post / 2.0f + DeckStairsBuilder::kRailingPostClearance) / c;
   if (railing.postsInside) {
@@ -367,7 +370,6 @@ float StairsBuild::BuildRailing(Point3 bottom, Point3 top, bool left) {
   section.postMaterial = &railPost_;
   section.topRailMaterial = &topRail_;
   section.bottomRailMaterial = &bottomRail_;
-  section.deckingMaterial = &decking_;
   section.balusterMaterial = &railPost_;
   section.balusterModel = railing.balusterModel;
   section.capModel = railing.capModel;
@@ -401,8 +403,8 @@ float StairsBuild::BuildRailing(Point3 bottom, Point3 top, bool left) {
     std::swap(section.bottomExtensionStart, section.bottomExtensionEnd);
   }
   section.normals = {normal, normal};
-  DeckRailingBuilder builder;
-  return builder.Build(section, *frame_);
+  RailingBuilder builder;
+  return builder.BuildRun(section, *frame_);
 }
 
 // ---- The maker.

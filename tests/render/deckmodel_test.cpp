@@ -710,7 +710,7 @@ TEST_F(DeckModelTest, RailsPostsAndBalustersStandAtTheirHeights) {
   }
 }
 
-TEST(DeckRailingBuilder, BalustersLeaveNoGapWiderThanTheSpacing) {
+TEST(DeckRailingBuilder, BalustersAtEqualStepsBetweenThePosts) {
   FakeApp app;
   NullDevice device;
   Device* previous = SetDevice(&device);
@@ -733,21 +733,15 @@ TEST(DeckRailingBuilder, BalustersLeaveNoGapWiderThanTheSpacing) {
     section.balusterWidth = c.width;
     section.balusterSpacing = c.spacing;
     section.endPost = true;
-    DeckRailingBuilder builder(nullptr, nullptr);
-    EXPECT_FLOAT_EQ(builder.Build(section, *part), c.length);
+    RailingBuilder builder(nullptr, nullptr);
+    EXPECT_FLOAT_EQ(builder.BuildRun(section, *part), c.length);
     ASSERT_EQ(builder.Posts().size(), 2u);
-    // From post face to post face, the gaps between the balusters.
-    std::vector<float> edges = {section.postSize * 0.5f};
-    for (const Point3& b : builder.Balusters()) {
-      edges.push_back(b.x - c.width * 0.5f);
-      edges.push_back(b.x + c.width * 0.5f);
-    }
-    edges.push_back(c.length - section.postSize * 0.5f);
-    const float pitch = std::max(c.spacing, 0.5f - c.width);
-    for (size_t i = 0; i + 1 < edges.size(); i += 2) {
-      EXPECT_LE(edges[i + 1] - edges[i], pitch + 0.001f) << "gap " << i / 2;
-      EXPECT_GE(edges[i + 1] - edges[i], -0.001f) << "overlap " << i / 2;
-    }
+    // Whole widths plus spacings along the run, each centred on its step.
+    const float pitch = c.width + c.spacing;
+    const size_t count = pitch > 0.0f ? static_cast<size_t>(c.length / pitch) : 0;
+    ASSERT_EQ(builder.Balusters().size(), count);
+    for (size_t k = 0; k < count; ++k)
+      EXPECT_NEAR(builder.Balusters()[k].x, (k + 1) * c.length / (count + 1), 0.001f);
   }
   SetDevice(previous);
 }
