@@ -34,6 +34,21 @@ PropRecord ModelPicker(const QString& value, int param) {
                                 kClassLight, param);
 }
 
+PropRecord LibraryPicker(const Light::Library& library, const QString& value, int param) {
+  return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel, Text(kModelLabelId),
+                                QString::fromLatin1(library.folder),
+                                Text(library.categoryStringId), library.classId, param);
+}
+
+// Copies the records from `first` on into the list, the model record
+// replaced by the picker.
+void AppendWithPicker(PropRecordList& list, const std::vector<PropRecord>& records, size_t first,
+                      const PropRecord& picker) {
+  for (size_t i = first; i < records.size(); ++i) {
+    list.Add(records[i].id == Accessory::kPropModel ? picker : records[i]);
+  }
+}
+
 bool IsSizeRecord(int id) {
   return id == Accessory::kPropWidth || id == Accessory::kPropHeight ||
          id == Accessory::kPropDepth;
@@ -314,3 +329,29 @@ CreatorLight gLightCreator;
 }  // namespace
 
 ControlCreator* GetCreatorLight() { return &gLightCreator; }
+
+void Light::GetLibraryProps(PropRecordList& list, const Library& library) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(library.titleId,
+                        FormatStringResource(kEditFormatId, library.nameStringId), kUITitle,
+                        QString(), QString()));
+  }
+  PropRecordList light;
+  for (const PropRecord& record : list.Records()) light.Add(record);
+  Light::GetProps(light);
+  list.Clear();
+  AppendWithPicker(list, light.Records(), 0,
+                   LibraryPicker(library, GetModelName(), kPanelPickerParam));
+}
+
+void Light::BuildLibraryDefaults(PropRecordList& list, const Library& library,
+                                 const char* defaultModel) {
+  list.Add(PropRecord(library.titleId, FormatStringResource(kAddFormatId, library.nameStringId),
+                      kUITitle, QString(), QString()));
+  // The light's defaults after their title.
+  const std::vector<PropRecord>& base = Light::ClassPropList().Records();
+  const size_t first = !base.empty() && base.front().id == Light::kPropLightTitle ? 1 : 0;
+  AppendWithPicker(list, base, first,
+                   LibraryPicker(library, QString::fromLatin1(defaultModel),
+                                 kDefaultsPickerParam));
+}

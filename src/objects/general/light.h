@@ -126,6 +126,26 @@ class Light : public Accessory {
   // angle 90, white, corona on and shadows off.
   static PropRecordList& ClassPropList();
 
+  // A light with a model library of its own (street lights, pool lights):
+  // its title record, the library's model picker and the class it belongs
+  // to.
+  struct Library {
+    int titleId;        // id of the title record
+    int nameStringId;   // the kind's name in the string table
+    const char* folder;
+    int categoryStringId;  // the library's category in the string table
+    int classId;
+  };
+
+ protected:
+  // The panel: the kind's "Edit %s" title, then the light's rows with the
+  // library's picker in place of the model row.
+  void GetLibraryProps(PropRecordList& list, const Library& library);
+  // The default list: the kind's "Add %s" title, then the light's defaults
+  // after their title with the library's picker on the default model.
+  static void BuildLibraryDefaults(PropRecordList& list, const Library& library,
+                                   const char* defaultModel);
+
  private:
   uint32_t colour_ = kDefaultColour;
   float range_ = kDefaultRange;

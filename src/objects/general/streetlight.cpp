@@ -10,49 +10,19 @@
 namespace {
 
 // String ids.
-constexpr int kEditFormatId = 6445;      // "Edit %s"
-constexpr int kAddFormatId = 6438;       // "Add %s"
 constexpr int kStreetLightNameId = 8306;  // "Street Light"
-constexpr int kModelLabelId = 6329;      // "Model"
 constexpr int kCategoryId = 8105;        // "Street Lights" (library category)
 constexpr int kRoadCategoryId = 7238;    // "Road" (materials list)
 constexpr int kItemId = 8206;            // "Street Light" (materials list)
 
-constexpr int kPanelPickerParam = 16;
-constexpr int kDefaultsPickerParam = 0;
-
-PropRecord ModelPicker(const QString& value, int param) {
-  return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel,
-                                platform::LoadString(kModelLabelId),
-                                QString::fromLatin1(StreetLight::kModelFolder),
-                                platform::LoadString(kCategoryId), kClassStreetLight, param);
-}
-
-// Copies the records from `first` on into the list, the model record
-// replaced by the picker.
-void AppendWithPicker(PropRecordList& list, const std::vector<PropRecord>& records, size_t first,
-                      const PropRecord& picker) {
-  for (size_t i = first; i < records.size(); ++i) {
-    list.Add(records[i].id == Accessory::kPropModel ? picker : records[i]);
-  }
-}
+const Light::Library kLibrary{StreetLight::kPropStreetTitle, kStreetLightNameId,
+                              StreetLight::kModelFolder, kCategoryId, kClassStreetLight};
 
 }  // namespace
 
 StreetLight::StreetLight(int id, uint32_t serial) : Light(id, serial) {}
 
-void StreetLight::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropStreetTitle,
-                        FormatStringResource(kEditFormatId, kStreetLightNameId), kUITitle,
-                        QString(), QString()));
-  }
-  PropRecordList light;
-  for (const PropRecord& record : list.Records()) light.Add(record);
-  Light::GetProps(light);
-  list.Clear();
-  AppendWithPicker(list, light.Records(), 0, ModelPicker(GetModelName(), kPanelPickerParam));
-}
+void StreetLight::GetProps(PropRecordList& list) { GetLibraryProps(list, kLibrary); }
 
 void StreetLight::AddToMaterialsList() {
   Scene* scene = GetScene();
@@ -69,16 +39,7 @@ PanelRequest StreetLight::GetPanelRequest(const std::vector<Object*>& selection)
 
 PropRecordList& StreetLight::ClassPropList() {
   static PropRecordList list;
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropStreetTitle,
-                        FormatStringResource(kAddFormatId, kStreetLightNameId), kUITitle,
-                        QString(), QString()));
-    // The light's defaults after their title.
-    const std::vector<PropRecord>& base = Light::ClassPropList().Records();
-    const size_t first = !base.empty() && base.front().id == Light::kPropLightTitle ? 1 : 0;
-    AppendWithPicker(list, base, first,
-                     ModelPicker(QString::fromLatin1(kDefaultModel), kDefaultsPickerParam));
-  }
+  if (list.IsEmpty()) BuildLibraryDefaults(list, kLibrary, kDefaultModel);
   return list;
 }
 

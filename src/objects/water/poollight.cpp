@@ -15,32 +15,13 @@
 namespace {
 
 // String ids.
-constexpr int kEditFormatId = 6445;     // "Edit %s"
-constexpr int kAddFormatId = 6438;      // "Add %s"
 constexpr int kPoolLightNameId = 6528;  // "Pool Light"
-constexpr int kModelLabelId = 6329;     // "Model"
 constexpr int kCategoryId = 6664;       // "Pool Lights" (library category)
 // The materials list's category of every pool item.
 constexpr const char* kPoolCategory = "Pool";
 
-constexpr int kPanelPickerParam = 16;
-constexpr int kDefaultsPickerParam = 0;
-
-PropRecord ModelPicker(const QString& value, int param) {
-  return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel,
-                                platform::LoadString(kModelLabelId),
-                                QString::fromLatin1(PoolLight::kModelFolder),
-                                platform::LoadString(kCategoryId), kClassPoolLight, param);
-}
-
-// Copies the records from `first` on into the list, the model record
-// replaced by the picker.
-void AppendWithPicker(PropRecordList& list, const std::vector<PropRecord>& records, size_t first,
-                      const PropRecord& picker) {
-  for (size_t i = first; i < records.size(); ++i) {
-    list.Add(records[i].id == Accessory::kPropModel ? picker : records[i]);
-  }
-}
+const Light::Library kLibrary{PoolLight::kPropPoolLightTitle, kPoolLightNameId,
+                              PoolLight::kModelFolder, kCategoryId, kClassPoolLight};
 
 float Ratio(float size, float natural) { return natural != 0.0f ? size / natural : 1.0f; }
 
@@ -90,18 +71,7 @@ Point3 PoolLight::ConvertOldAngles(const Point3& oldAngles) {
 
 // ---- Properties and the materials list.
 
-void PoolLight::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropPoolLightTitle,
-                        FormatStringResource(kEditFormatId, kPoolLightNameId), kUITitle,
-                        QString(), QString()));
-  }
-  PropRecordList light;
-  for (const PropRecord& record : list.Records()) light.Add(record);
-  Light::GetProps(light);
-  list.Clear();
-  AppendWithPicker(list, light.Records(), 0, ModelPicker(GetModelName(), kPanelPickerParam));
-}
+void PoolLight::GetProps(PropRecordList& list) { GetLibraryProps(list, kLibrary); }
 
 void PoolLight::AddToMaterialsList() {
   Scene* scene = GetScene();
@@ -119,16 +89,7 @@ PanelRequest PoolLight::GetPanelRequest(const std::vector<Object*>& selection) c
 
 PropRecordList& PoolLight::ClassPropList() {
   static PropRecordList list;
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropPoolLightTitle,
-                        FormatStringResource(kAddFormatId, kPoolLightNameId), kUITitle,
-                        QString(), QString()));
-    // The light's defaults after their title.
-    const std::vector<PropRecord>& base = Light::ClassPropList().Records();
-    const size_t first = !base.empty() && base.front().id == Light::kPropLightTitle ? 1 : 0;
-    AppendWithPicker(list, base, first,
-                     ModelPicker(QString::fromLatin1(kDefaultModel), kDefaultsPickerParam));
-  }
+  if (list.IsEmpty()) BuildLibraryDefaults(list, kLibrary, kDefaultModel);
   return list;
 }
 
