@@ -113,6 +113,9 @@
 #include "objects/water/pool.h"
 #include "objects/water/pooldecking.h"
 #include "objects/water/poollight.h"
+#include "objects/water/poolaccessory.h"
+#include "objects/water/rock.h"
+#include "objects/general/column.h"
 #include "app/poolenvironment.h"
 #include "objects/terrain/slope.h"
 #include "render/accessorymodels.h"
@@ -627,6 +630,10 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorPool());
     creators.push_back(GetCreatorPoolDecking());
     creators.push_back(GetCreatorPoolLight());
+    creators.push_back(GetCreatorColumn());
+    creators.push_back(GetCreatorPartObj());
+    creators.push_back(GetCreatorPoolAccessory());
+    creators.push_back(GetCreatorRock());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);

@@ -391,10 +391,12 @@ void GenerateObjectModels(ContentWriter& out) {
   objectmodels::GenerateAccessoryModels(out);
   objectmodels::GenerateRoadAccessoryModels(out);
   objectmodels::GenerateLightModels(out);
+  objectmodels::GenerateGardenLightModels(out);
   objectmodels::GeneratePanelFenceModels(out);
   objectmodels::GeneratePanelGateModels(out);
   objectmodels::GenerateFenceGateModels(out);
   objectmodels::GenerateStyleFiles(out);
   objectmodels::GeneratePoolAccessoryModels(out);
   objectmodels::GeneratePoolLightModels(out);
+  objectmodels::GenerateRockColumnPartModels(out);
 }

@@ -170,8 +170,12 @@ QByteArray StreetLightInfo() {
 QByteArray LandscapeLightInfo() {
   return "File\tCategory\tDisplayName\r\n"
          "Garden Light18.qvm\tSpot Lights\tGarden Spotlight\r\n"
+         "Garden Light26.qvm\tSpot Lights\tTwin Spotlight\r\n"
          "Light52.qvm\tBollards\tBollard Light\r\n"
+         "Light61.qvm\tWell Lights\tIn-Ground Well Light\r\n"
+         "Light88.qvm\tPath Lights\tTiered Path Light\r\n"
          "Light96.qvm\tPost Lights\tPost Lantern\r\n"
+         "Light140.qvm\tPost Lights\tGlobe Post Light\r\n"
          "Light174.qvm\tPath Lights\tPath Light\r\n";
 }
 

@@ -113,11 +113,13 @@ void GenerateSiteModels(ContentWriter& out);
 void GenerateAccessoryModels(ContentWriter& out);
 void GenerateRoadAccessoryModels(ContentWriter& out);
 void GenerateLightModels(ContentWriter& out);
+void GenerateGardenLightModels(ContentWriter& out);
 void GeneratePanelFenceModels(ContentWriter& out);
 void GeneratePanelGateModels(ContentWriter& out);
 void GenerateFenceGateModels(ContentWriter& out);
 void GenerateStyleFiles(ContentWriter& out);
 void GeneratePoolAccessoryModels(ContentWriter& out);
 void GeneratePoolLightModels(ContentWriter& out);
+void GenerateRockColumnPartModels(ContentWriter& out);
 
 }  // namespace objectmodels

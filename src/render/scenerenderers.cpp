@@ -19,6 +19,7 @@
 #include "geometry/drawsink.h"
 #include "objects/terrain/terrain.h"
 #include "render/accessoryfx.h"
+#include "render/lightcones.h"
 #include "render/actorhooks.h"
 #include "render/accentdraw.h"
 #include "render/attachedmeshes.h"
@@ -47,6 +48,7 @@
 #include "render/picturebody.h"
 #include "render/poolseatbody.h"
 #include "render/poolwallbody.h"
+#include "render/rocktextures.h"
 #include "render/renderbatch.h"
 #include "render/rendermaterial.h"
 #include "render/heightmappicture.h"
@@ -295,7 +297,9 @@ void RegisterSceneRenderers() {
   RegisterDeckBody();
   RegisterDeckStairsBody();
   RegisterAccessoryModels();
+  RegisterRockTextures();
   RegisterAccessoryEffects();
+  RegisterLightCones();
   RegisterActorHooks();
   RegisterPictureBody();
   RegisterText3DBody();
@@ -333,7 +337,9 @@ void UnregisterSceneRenderers() {
   UnregisterDeckBody();
   UnregisterDeckStairsBody();
   UnregisterAccessoryModels();
+  UnregisterRockTextures();
   UnregisterAccessoryEffects();
+  UnregisterLightCones();
   UnregisterActorHooks();
   UnregisterPictureBody();
   UnregisterText3DBody();

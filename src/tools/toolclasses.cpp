@@ -22,9 +22,11 @@
 #include "tools/movepoollighttool.h"
 #include "tools/addramptool.h"
 #include "tools/addroadaccessorytool.h"
+#include "tools/addlibrarytools.h"
 #include "tools/addroadtool.h"
 #include "tools/addsidewalktools.h"
 #include "tools/addslopetool.h"
+#include "tools/addlighttool.h"
 #include "tools/addstreetlighttool.h"
 #include "tools/edgetools.h"
 #include "tools/fillettool.h"
@@ -61,6 +63,8 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendTerrainRectToolCreators(creators);
   AppendPlacementToolCreators(creators);
   AppendRoadAccessoryToolCreators(creators);
+  AppendLibraryToolCreators(creators);
+  AppendLightToolCreators(creators);
   AppendStreetLightToolCreators(creators);
   AppendAddRoadToolCreators(creators);
   AppendAddPoolWallToolCreators(creators);

@@ -19,6 +19,7 @@
 #include "ui/regionpanels.h"
 #include "ui/retwallpropdlg.h"
 #include "ui/roadaccessorypropdlg.h"
+#include "ui/librarypropdlgs.h"
 #include "ui/lightpropdlg.h"
 #include "ui/smallshapepanels.h"
 #include "ui/terrainrectpanels.h"
@@ -207,6 +208,10 @@ std::vector<MakerSlot>& Slots() {
       {kClassCadSymbol, &MakePanel<CadSymbolPropDlg>},
       {kClassAccessory, &MakePanel<AccessoryPropDlg>},
       {kClassRoadAccessory, &MakePanel<RoadAccessoryPropDlg>},
+      {kClassColumn, &MakePanel<ColumnPropDlg>},
+      {kClassPartObj, &MakePanel<PartPropDlg>},
+      {kClassPoolAccessory, &MakePanel<PoolAccessoryPropDlg>},
+      {kClassRock, &MakePanel<RockPropDlg>},
       {kClassLight, &MakePanel<LightPropDlg>},
       {kClassStreetLight, &MakePanel<StreetLightPropDlg>},
       {kClassAreaGrader, &MakePanel<AreaGraderPropDlg>},

@@ -1,0 +1,179 @@
+#include "objects/water/rock.h"
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "objects/general/modellibrary.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace {
+
+constexpr int kRockWordId = 6474;        // "Rock"
+constexpr int kRockeryId = 3515;         // "Rockery"
+constexpr int kMaterialLabelId = 6321;   // "Material"
+constexpr int kLandscapingId = 6066;     // "Landscaping - Other"
+
+RockTextureMaker* gTextureMaker = nullptr;
+
+const ModelLibrary& Library() {
+  static const ModelLibrary library{kClassRock,
+                                    platform::LoadString(kRockWordId),
+                                    Rock::kModelFolder,
+                                    Rock::kDefaultModel,
+                                    platform::LoadString(kRockeryId),
+                                    0,
+                                    Rock::kSizeSliderMax,
+                                    0};
+  return library;
+}
+
+PropRecord TexturePicker(const QString& value) {
+  return PropRecord::InitPicker(Rock::kPropTexture, value, kUITexture,
+                                platform::LoadString(kMaterialLabelId),
+                                QString::fromLatin1(Rock::kTextureFolders),
+                                platform::LoadString(kRockeryId), kClassRock, 0);
+}
+
+// The list with the texture picker right after the model record.
+void InsertTexturePicker(PropRecordList& list, const QString& texture) {
+  const std::vector<PropRecord> records = list.Records();
+  list.Clear();
+  for (const PropRecord& record : records) {
+    list.Add(record);
+    if (record.id == Accessory::kPropModel) list.Add(TexturePicker(texture));
+  }
+}
+
+}  // namespace
+
+RockTextureMaker::~RockTextureMaker() = default;
+
+RockTextureMaker* GetRockTextureMaker() { return gTextureMaker; }
+
+RockTextureMaker* SetRockTextureMaker(RockTextureMaker* maker) {
+  RockTextureMaker* previous = gTextureMaker;
+  gTextureMaker = maker;
+  return previous;
+}
+
+Rock::Rock(int id, uint32_t serial) : Accessory(id, serial) {
+  SetTexture(QString::fromLatin1(kDefaultTexture));
+}
+
+Rock::~Rock() {
+  // Given back only to the maker it came from while that one is registered.
+  if (textureRef_ && textureMaker_ == gTextureMaker) textureMaker_->ReleaseTexture(textureRef_);
+}
+
+void Rock::SetTexture(const QString& name) {
+  RockTextureMaker* maker = gTextureMaker;
+  RockTexture* taken = maker ? maker->TakeTexture(name) : nullptr;
+  if (textureRef_ && textureMaker_ == gTextureMaker) textureMaker_->ReleaseTexture(textureRef_);
+  texture_ = name;
+  textureRef_ = taken;
+  textureMaker_ = maker;
+}
+
+void Rock::SetModel(const QString& path) {
+  Accessory::SetModel(path);
+  if (textureMaker_ && textureMaker_ == gTextureMaker && HasLiveModel()) {
+    textureMaker_->ApplyTexture(*GetModel(), textureRef_);
+  }
+}
+
+void Rock::Setup(const QString& path, const Point3& position, float elevation,
+                 const QString& texture) {
+  SetTexture(texture);
+  Accessory::Setup(path, position, Point3(), Point3(), elevation, false, true);
+}
+
+// ---- Properties.
+
+void Rock::GetProps(PropRecordList& list) {
+  GetModelLibraryProps(*this, list, Library());
+  InsertTexturePicker(list, texture_);
+}
+
+void Rock::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropModel: {
+      const Point3 size = GetSize();
+      const Point3 natural = GetNaturalSize();
+      const Point3 scale(natural.x != 0.0f ? size.x / natural.x : 0.0f,
+                         natural.y != 0.0f ? size.y / natural.y : 0.0f,
+                         natural.z != 0.0f ? size.z / natural.z : 0.0f);
+      Accessory::SetProp(propertyId, text, blocks);
+      if (scale.x > kMinKeptScale && scale.y > kMinKeptScale && scale.z > kMinKeptScale) {
+        const Point3 own = GetNaturalSize();
+        SetSize(Point3(own.x * scale.x, own.y * scale.y, own.z * scale.z));
+        Rebuild();
+      }
+      break;
+    }
+    case kPropTexture:
+      SetTexture(text);
+      SetModel(GetModelName());
+      break;
+    default: Accessory::SetProp(propertyId, text, blocks); break;
+  }
+}
+
+void Rock::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (propertyId == kPropTexture) {
+    out = texture_;
+    return;
+  }
+  Accessory::GetProp(propertyId, out, blocks);
+}
+
+PanelRequest Rock::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+// ---- Keys.
+
+void Rock::Save(PersistStream& stream) {
+  stream.WritePath("RockTex", texture_);
+  Accessory::Save(stream);
+}
+
+void Rock::Load(PersistStream& stream) {
+  QString texture;
+  stream.ReadPath("RockTex", texture, QString::fromLatin1(kDefaultTexture));
+  SetTexture(texture);
+  Accessory::Load(stream);
+}
+
+// ---- Materials list.
+
+void Rock::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  QString source;
+  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  const Point3& size = GetSize();
+  scene->AddTextureToMaterialsList(platform::LoadString(kLandscapingId),
+                                   platform::LoadString(kRockWordId), source,
+                                   size.x * size.y * size.z,
+                                   static_cast<int>(ValueKind::Volume));
+}
+
+// ---- The class's default properties.
+
+PropRecordList& Rock::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    BuildModelLibraryDefaults(list, Library());
+    InsertTexturePicker(list, QString::fromLatin1(kDefaultTexture));
+  }
+  return list;
+}
+
+void CreatorRock::BuildPropList() { RegisterDefaultProps(kClassRock, &Rock::ClassPropList()); }
+
+namespace {
+CreatorRock gRockCreator;
+}  // namespace
+
+ControlCreator* GetCreatorRock() { return &gRockCreator; }
