@@ -26,6 +26,18 @@ namespace {
 constexpr float kTextureScale = 0.08f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kMinCosine = 0.00001f;
+// The most balusters or support blocks one run takes: far beyond any real
+// railing, it keeps a damaged design (a spacing of nearly nothing, a run of
+// endless length) from building millions of them.
+constexpr int kMostItemsPerRun = 4096;
+
+// How many whole pitches fit the length, within the bound; 0 for a pitch
+// or length that is not a positive finite number.
+int WholePitches(float length, float pitch) {
+  if (!(pitch > 0.0f) || !(length > 0.0f) || !std::isfinite(length)) return 0;
+  const float whole = std::floor(length / pitch);
+  return whole >= kMostItemsPerRun ? kMostItemsPerRun : static_cast<int>(whole);
+}
 
 Plane PlaneThrough(const Point3& normal, const Point3& at) {
   return Plane(normal.x, normal.y, normal.z, -normal.Dot(at));
@@ -211,14 +223,14 @@ float RailingBuilder::BuildRun(const DeckRailingSection& s, Part& target) {
     AddPanel(first + inset, last - inset, bottomLevel, balusterTop);
   } else {
     const float pitch = s.balusterWidth + s.balusterSpacing;
-    const int count = pitch > 0.0f ? static_cast<int>(length / pitch) : 0;
+    const int count = WholePitches(length, pitch);
     if (count > 0)
       AddBalusters(s.points, length, count, Point3(s.balusterWidth, 0.0f, s.balusterDepth),
                    bottomLevel, balusterTop);
   }
 
   if (s.supportBlocks) {
-    const int whole = static_cast<int>(length / kSupportBlockSpacing);
+    const int whole = WholePitches(length, kSupportBlockSpacing);
     int count = whole;
     if (length > kNoSupportBlockLength && whole <= 1) count = 1;
     if (count > 0) AddSupportBlocks(s.points, length, count, 0.0f, kSupportBlockHeight);

@@ -236,7 +236,9 @@ TEST_F(RailingPanelTest, BalustersAreCentredAtEqualStepsAlongTheRun) {
                                          {7, 1.5f, 4, 1},
                                          {5, 1.5f, 4, 0},
                                          {96, 0.0f, 0.0f, 0},
-                                         {96, -1.0f, 0.5f, 0}}) {
+                                         {96, -1.0f, 0.5f, 0},
+                                         // A damaged spacing builds a bounded number.
+                                         {96, 0.0f, 0.0001f, 4096}}) {
     SCOPED_TRACE(testing::Message() << c.length << " " << c.width << " " << c.spacing);
     Build(Point3(c.length, 10, 0), nullptr, nullptr, [&](DeckRailingSection& s) {
       s.balusterWidth = c.width;
