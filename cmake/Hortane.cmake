@@ -8,6 +8,15 @@ function(hortane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
+# hortane_model_code(<target>)
+# The scene objects' libraries take the precompiled header of the scene
+# core (the standard library and the Qt Core classes every object file
+# includes): with it their files compile in half the time. They share its
+# flags, which a reused header needs.
+function(hortane_model_code target)
+  target_precompile_headers(${target} REUSE_FROM hortane_model)
+endfunction()
+
 # hortane_test_code(<target>)
 # Compile options of test code (the test binaries and the fuzz targets'
 # replays). Test code is built without optimisation: it is mostly assertions
