@@ -1,0 +1,345 @@
+#include "objects/water/rockborder.h"
+
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "geometry/curve.h"
+#include "geometry/matrix4.h"
+#include "geometry/pickcontext.h"
+#include "geometry/polyline.h"
+#include "objects/paving/pavingprops.h"
+#include "objects/water/rockborderbody.h"
+#include "platform/stringtable.h"
+#include "util/units.h"
+
+namespace {
+RockLayingMaker* gRockLayingMaker = nullptr;
+}  // namespace
+
+RockLayingMaker::~RockLayingMaker() = default;
+
+RockLayingMaker* GetRockLayingMaker() { return gRockLayingMaker; }
+
+RockLayingMaker* SetRockLayingMaker(RockLayingMaker* maker) {
+  RockLayingMaker* previous = gRockLayingMaker;
+  gRockLayingMaker = maker;
+  return previous;
+}
+
+std::vector<std::vector<Point3>> FlaggedEdgeRuns(const std::vector<Point3>& outline,
+                                                 const std::vector<bool>& flags) {
+  std::vector<std::vector<Point3>> runs;
+  const size_t count = outline.size();
+  // A flag without a point (or a point without a flag) counts as off.
+  auto flagged = [&](size_t i) { return i < flags.size() && flags[i]; };
+  std::vector<Point3> run;
+  for (size_t i = 0; i < count; ++i) {
+    if (flagged(i)) {
+      run.push_back(outline[i]);
+      continue;
+    }
+    if (!run.empty()) {
+      // The stretch ends: its last edge runs to this first unflagged point.
+      run.push_back(outline[i]);
+      runs.push_back(std::move(run));
+      run.clear();
+    }
+  }
+  if (!run.empty()) {
+    // The stretch takes in the last point: it closes back to point 0.
+    run.push_back(outline[0]);
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+RockRunTotals LayRocksAlongFlaggedEdges(Model* model, Object* owner, const QString& rockTexture,
+                                        const std::vector<Point3>& outline,
+                                        const std::vector<bool>& flags, float size, bool smooth) {
+  RockRunTotals totals;
+  RockLayingMaker* maker = GetRockLayingMaker();
+  if (maker == nullptr || model == nullptr) return totals;
+  maker->ClearModel(*model);
+  if (!(size > 0.0f)) return totals;
+  for (const std::vector<Point3>& run : FlaggedEdgeRuns(outline, flags)) {
+    totals.length += PolylineLengthOf(run, false);
+    totals.volume += maker->BuildRockBorder(*model, owner, rockTexture, run, size, smooth, false);
+  }
+  return totals;
+}
+
+// ---- The rock border.
+
+namespace {
+
+// The outline lies on the ground and on the paving under the path.
+constexpr int kOutlineMode = 2;
+// Hide flags of the material picker: no offset, shininess or bump rows.
+constexpr uint32_t kMaterialHideFlags = 7;
+
+constexpr int kNameId = 6561;         // "Rock Border"
+constexpr int kLandscapingId = 6066;  // "Landscaping - Other"
+constexpr int kMaterialId = 6227;     // "Material"
+constexpr int kRockeryId = 3515;      // "Rockery"
+constexpr int kOptionsId = 6229;      // "Options"
+constexpr int kClosedId = 6265;       // "Closed"
+constexpr int kSizeLabelId = 6360;    // "Rock size"
+constexpr int kSmoothLabelId = 6361;  // "Smoother rocks"
+constexpr int kInfoId = 1928;         // "Information"
+constexpr int kLengthLabelId = 6310;  // "Length"
+constexpr int kLengthUnitId = 6086;   // "Length"
+constexpr int kVolumeUnitId = 6697;   // "Volume"
+
+QString Text(int id) { return platform::LoadString(id); }
+QString ClassName() { return QStringLiteral("RockBorder"); }
+
+PropRecord SizeRecord(float value) {
+  return paving::LengthRecord(RockBorder::kPropSize, value, 1, RockBorder::kMinSize,
+                              RockBorder::kMaxSize, Text(kSizeLabelId), RockBorder::kMinSize,
+                              RockBorder::kMaxSize);
+}
+
+}  // namespace
+
+RockBorder::RockBorder(int id, uint32_t serial)
+    : PathObject(id, serial, "RockBorder", kObjectRaisedChanged, kPathKeys) {
+  material_.Init(kPropMaterial, QString::fromLatin1(kDefaultTexture),
+                 QString::fromLatin1(kTextureFolders), Text(kMaterialId), Text(kRockeryId),
+                 kClassId, 0, kMaterialHideFlags);
+  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
+  if (RockLayingMaker* maker = GetRockLayingMaker()) {
+    model_ = maker->TakeRockModel();
+    if (model_) modelMaker_ = maker;
+  }
+}
+
+RockBorder::~RockBorder() {
+  if (model_ && modelMaker_ && GetRockLayingMaker() == modelMaker_)
+    modelMaker_->ReleaseModel(model_);
+}
+
+RockLayingMaker* RockBorder::LiveMaker() const {
+  // A model is only handed back to the maker that gave it.
+  RockLayingMaker* maker = GetRockLayingMaker();
+  return model_ && maker && maker == modelMaker_ ? maker : nullptr;
+}
+
+void RockBorder::FaceUpWhenClosed() {
+  // A closed path is read back from the design file facing up: facing up
+  // from the start, it lays the same rocks when the design is reopened.
+  if (IsClosed() && path_->keepOrientation) path_->curves[0]->SetOrientation(kFacingUp);
+}
+
+float RockBorder::UsableSize(float size) {
+  return size > 0.0f && std::isfinite(size) ? size : kDefaultSize;
+}
+
+PanelRequest RockBorder::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+// ---- Set-up.
+
+void RockBorder::InitFromPoints(const std::vector<Point3>& points,
+                                const std::vector<int32_t>& kinds, bool closed) {
+  path_->SetFromPoints(Matrix4(), points, kinds, closed);
+  FaceUpWhenClosed();
+  const PropRecordList& defaults = ClassPropList();
+  material_.ApplyDefaultProps(defaults);
+  size_ = UsableSize(defaults.GetFloat(kPropSize, 0.0f));
+  smooth_ = defaults.GetBool(kPropSmooth, false);
+  Rebuild();
+}
+
+void RockBorder::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
+  CopyPath(shape);
+  FaceUpWhenClosed();
+  if (defaults) {
+    material_.ApplyDefaultProps(*defaults);
+    size_ = UsableSize(defaults->GetFloat(kPropSize, 0.0f));
+    smooth_ = defaults->GetBool(kPropSmooth, false);
+  }
+  Rebuild();
+}
+
+// ---- Rebuild.
+
+void RockBorder::Rebuild() {
+  path_->UpdateOutline(kOutlineMode, 0.0f, kFarValue, false, kFarValue);
+  laidPath_ = path_->outline.points;
+  if (IsClosed() && !laidPath_.empty()) laidPath_.push_back(laidPath_.front());
+  if (!IsUpdating()) LayRocks();
+  UpdateIndex();
+}
+
+void RockBorder::LayRocks() {
+  ++buildCount_;
+  volume_ = 0.0f;
+  RockLayingMaker* maker = LiveMaker();
+  if (maker) {
+    volume_ = maker->BuildRockBorder(*model_, this, material_.GetTextureName(), laidPath_,
+                                     UsableSize(size_), smooth_, true);
+  }
+  // Without rocks the border still has the place of its line.
+  if (!maker || !maker->GetBounds(*model_, bounds_)) bounds_ = OutlineBounds();
+}
+
+// ---- The model.
+
+bool RockBorder::GetScreenRect(ScreenRect& out, int) {
+  RockLayingMaker* maker = LiveMaker();
+  return maker && maker->GetScreenRect(*model_, out);
+}
+
+void RockBorder::HitTest(PickContext& context) {
+  if (!context.Accepts(this)) return;
+  RockLayingMaker* maker = LiveMaker();
+  if (maker && maker->Pick(*model_, context, *this)) context.ReportObject(this);
+}
+
+void RockBorder::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
+  if (state && material) material_.Apply(*state, *material);
+}
+
+void RockBorder::CollectResources(std::vector<Resource*>& list) {
+  if (RockLayingMaker* maker = LiveMaker()) maker->CollectResource(*model_, list);
+}
+
+void RockBorder::AddToLightmap(LMapMgr& builder) {
+  if (RockLayingMaker* maker = LiveMaker()) maker->AddToLightmap(*model_, builder);
+}
+
+void RockBorder::ClearLightmaps() {
+  if (RockLayingMaker* maker = LiveMaker()) maker->ClearLightmaps(*model_);
+}
+
+void RockBorder::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  // The length and the volume are two items: each names its unit.
+  const QString& texture = material_.GetTextureName();
+  scene->AddToMaterialsList(kLandscapingId, kNameId, texture,
+                            PolylineLengthOf(path_->outline.points, IsClosed()),
+                            static_cast<int>(ValueKind::Length), kLengthUnitId);
+  scene->AddToMaterialsList(kLandscapingId, kNameId, texture, volume_,
+                            static_cast<int>(ValueKind::Volume), kVolumeUnitId);
+}
+
+// ---- Properties.
+
+PropRecordList& RockBorder::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  list.Add(PropRecord(kPropTitle, paving::TitleText(true, Text(kNameId)), kUITitle, QString(),
+                      QString()));
+  list.Add(paving::Group(kPropMaterialGroup, Text(kMaterialId), true, ClassName()));
+  AddTexturePropRecord(kPropMaterial, QString::fromLatin1(kDefaultTexture),
+                       QString::fromLatin1(kTextureFolders), Text(kMaterialId), Text(kRockeryId),
+                       list, kClassId, 0);
+  list.Add(paving::Group(kPropOptionsGroup, Text(kOptionsId), true, ClassName()));
+  list.Add(paving::Checkbox(kPropClosed, false, Text(kClosedId)));
+  list.Add(paving::Checkbox(kPropSmooth, true, Text(kSmoothLabelId)));
+  list.Add(SizeRecord(kDefaultSize));
+  AddClassPathRecords(list, kPathKeys, 1);
+  return list;
+}
+
+void RockBorder::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, paving::TitleText(false, Text(kNameId)), kUITitle, QString(),
+                        QString()));
+  list.Add(paving::Group(kPropMaterialGroup, Text(kMaterialId), true, ClassName()));
+  material_.GetProps(list);
+  list.Add(paving::Group(kPropOptionsGroup, Text(kOptionsId), true, ClassName()));
+  list.Add(ClosedRecord());
+  list.Add(paving::Checkbox(kPropSmooth, smooth_, Text(kSmoothLabelId)));
+  list.Add(SizeRecord(size_));
+  AddPathRecords(list);
+  AddLengthInfo(list, kPropInfoGroup, Text(kInfoId), ClassName(), kPropLength,
+                Text(kLengthLabelId));
+}
+
+void RockBorder::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  // The material is bound when the rocks are drawn: nothing to lay again.
+  if (material_.SetProp(propertyId, text, blocks)) return;
+  switch (propertyId) {
+    case kPropSize: {
+      // A size that is not above 0 would lay no rocks: it is refused.
+      const float size = paving::ParsedFloat(text, size_);
+      if (!(size > 0.0f)) return;
+      size_ = size;
+      break;
+    }
+    case kPropSmooth:
+      smooth_ = paving::ParsedFlag(text);
+      break;
+    case kPropClosed:
+      path_->SetClosed(paving::ParsedFlag(text), false);
+      FaceUpWhenClosed();
+      break;
+    default:
+      // The closed flag and the curve type rebuild there; others are not ours.
+      SetPathProp(propertyId, text, blocks);
+      return;
+  }
+  Rebuild();
+}
+
+void RockBorder::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks)) return;
+  switch (propertyId) {
+    case kPropSize:
+      out = PropFloatText(size_);
+      break;
+    case kPropSmooth:
+      out = PropIntText(smooth_ ? 1 : 0);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Keys.
+
+void RockBorder::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WriteInt("RockFileVersion", kFileVersion);
+  material_.Save(stream);
+  stream.WriteFloat("Size", size_);
+  stream.WriteBool("Smooth", smooth_);
+  path_->Save(stream);
+}
+
+void RockBorder::Load(PersistStream& stream) {
+  Object::Load(stream);
+  // Older files kept a path here that nothing reads any more.
+  QString oldPath;
+  stream.ReadPath("Path", oldPath, QString());
+  int32_t version = 0;
+  stream.ReadInt("RockFileVersion", version, 0);
+  if (version >= kFileVersion) {
+    material_.Load(stream);
+  } else {
+    QString texture;
+    stream.ReadPath("RockTex", texture, QString::fromLatin1(kDefaultTexture));
+    material_.SetTextureByName(texture);
+  }
+  float size = 0.0f;
+  paving::ReadFiniteFloat(stream, "Size", size, 0.0f);
+  size_ = UsableSize(size);
+  stream.ReadBool("Smooth", smooth_, false);
+  ReadPath(stream);
+  Rebuild();
+}
+
+void CreatorRockBorder::BuildPropList() {
+  RegisterDefaultProps(kClassRockBorder, &RockBorder::ClassPropList());
+}
+
+namespace {
+CreatorRockBorder gRockBorderCreator;
+}  // namespace
+
+ControlCreator* GetCreatorRockBorder() { return &gRockBorderCreator; }
