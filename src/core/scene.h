@@ -590,11 +590,14 @@ class Scene final : public Control,
   MaterialsList* GatheringMaterialsList() const { return gathering_; }
   // While a list is gathered, one item on it priced from the price list
   // (MaterialsList::AddItem); nothing otherwise. The texture form names the
-  // item's source by the texture's name.
+  // item's source by the texture's name; its quantity label (when given)
+  // keeps an object's several measures of one texture (area, perimeter,
+  // volume) apart as items of their own.
   void AddToMaterialsList(int categoryId, int descriptionId, const QString& source,
                           float quantity, int kind, int unitNameId);
   void AddTextureToMaterialsList(const QString& category, const QString& item,
-                                 const QString& texture, float quantity, int kind);
+                                 const QString& texture, float quantity, int kind,
+                                 const QString& quantityLabel = QString());
 
   // ---- Copied selections (clipboard.cpp) and shape files (scene_shapes.cpp).
 

@@ -32,6 +32,8 @@ void Scene::AddToMaterialsList(int categoryId, int descriptionId, const QString&
 }
 
 void Scene::AddTextureToMaterialsList(const QString& category, const QString& item,
-                                      const QString& texture, float quantity, int kind) {
-  if (gathering_) gathering_->AddItem(&priceList_, category, item, texture, quantity, kind, {});
+                                      const QString& texture, float quantity, int kind,
+                                      const QString& quantityLabel) {
+  if (gathering_)
+    gathering_->AddItem(&priceList_, category, item, texture, quantity, kind, quantityLabel);
 }

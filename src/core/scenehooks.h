@@ -141,6 +141,12 @@ class SceneRenderer {
   virtual void DrawPlanGrid(RenderContext& context, Object& terrain) {}
   // EffectList::Draw of the scene's running effects.
   virtual void DrawEffects(RenderContext& context) {}
+  // The device's disabled-layer colouring: switched as asked; returns
+  // whether it was on.
+  virtual bool SetDisabledLayerColouring(bool on) { return false; }
+  // A refraction render that the terrain stays out of: nothing of the
+  // ground (nor what lies on it) is drawn into it.
+  virtual bool LeavesTerrainOut(RenderContext& context, Object& terrain) const { return false; }
   // RenderContext::DrawScreenPolyline with blend mode 64 (2 to 1,000
   // points).
   virtual void DrawScreenPolyline(RenderContext& context, const Point2* points, int count) {}

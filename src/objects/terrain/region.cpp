@@ -330,7 +330,7 @@ void Region::Rebuild(int kind) {
     return;
   }
   UpdateTileRect();
-  BuildPlanFill();
+  BuildFillMesh();
   InvalidateTerrainUnder(old);
   InvalidateTerrainUnder(bounds_);
   if (kind != kRebuildTranslated) {
@@ -349,7 +349,9 @@ void Region::UpdateTileRect() {
   }
 }
 
-void Region::BuildPlanFill() {
+void Region::BuildFillMesh() { BuildPlanFill(true); }
+
+void Region::BuildPlanFill(bool flatten) {
   std::vector<Point3> loop = outline_->outline.points;
   if (loop.size() >= 3 && !IsPolygonFacingUp(loop)) std::reverse(loop.begin(), loop.end());
   if (!planFill_) {
@@ -357,7 +359,7 @@ void Region::BuildPlanFill() {
     planFill_ = renderer ? renderer->CreateFill() : std::make_unique<PlanFill>();
   }
   const bool closed = !outline_->curves.empty() && outline_->curves[0]->closed;
-  planFill_->BuildFromLoop(loop, closed, true);
+  planFill_->BuildFromLoop(loop, closed, flatten);
 }
 
 void Region::Draw(RenderContext* context) {

@@ -208,6 +208,10 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   const std::vector<Point3>& GetOutline() const;
   // The bounds of the outline; types that draw beyond it widen them.
   virtual void UpdateBounds();
+  // Called by the terrain's drawing object for every shown region, in the
+  // render order, once the terrain is drawn: types with surfaces of their
+  // own over the ground (water, rocks) draw them here. Nothing here.
+  virtual void DrawAfterTerrain(RenderContext& context) {}
   void AssignRenderPriority();
   void AssignUpdatePriority();
 
@@ -300,6 +304,11 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   // For types built on the region that keep their own bounds or height.
   void SetBounds(const BoundingBox& bounds) { bounds_ = bounds; }
   void SetTopologyHeight(float height) { topologyHeight_ = height; }
+  void SetTopologyTaper(float taper) { topologyTaper_ = taper; }
+  // The rebuild's plan fill of the outline: flattened to height 0 here;
+  // types whose fill keeps the outline's heights build it unflattened.
+  virtual void BuildFillMesh();
+  void BuildPlanFill(bool flatten);
 
  private:
   bool HasHeight() const;
@@ -307,7 +316,6 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   void UpdateTileRect();
   void ApplyDefaults(const PropRecordList& defaults);
   void InvalidateTerrainUnder(const BoundingBox& box) const;
-  void BuildPlanFill();
 
   std::unique_ptr<Shape> outline_;
   Matrix4 planTextureMatrix_;

@@ -5,6 +5,7 @@
 #include "core/controltable.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
+#include "objects/terrain/region.h"
 #include "objects/terrain/terrain.h"
 
 RenderTerrain2::RenderTerrain2(int id, uint32_t serial) : Object(id, serial) {
@@ -64,7 +65,18 @@ void RenderTerrain2::Draw(RenderContext* context) {
   if (!terrain) return;
   // The renderer decides from the settings, the pass and the device whether
   // the grid shows in this picture.
-  GetSceneRenderer().DrawPlanGrid(*context, *terrain);
+  SceneRenderer& renderer = GetSceneRenderer();
+  renderer.DrawPlanGrid(*context, *terrain);
+  if (renderer.LeavesTerrainOut(*context, *terrain)) return;
+  // The surfaces the shown regions lay over the ground (water, rocks), in
+  // the render order, each dimmed when its layer is disabled.
+  const bool dimmed = renderer.SetDisabledLayerColouring(false);
+  for (Object* object : scene->GetObjectList().RenderOrder()) {
+    if (object == nullptr || object->IsHidden() || !object->IsKindOf(kClassRegion)) continue;
+    renderer.SetDisabledLayerColouring(object->IsOnDisabledLayer());
+    static_cast<Region*>(object)->DrawAfterTerrain(*context);
+  }
+  renderer.SetDisabledLayerColouring(dimmed);
 }
 
 ControlCreator* GetCreatorRenderTerrain2() {

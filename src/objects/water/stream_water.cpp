@@ -1,0 +1,190 @@
+// The stream's water surface: a grid over the stream's bounds whose
+// vertices follow the heights of the bed's fill triangles (so the water
+// falls with a sloping stream) and fade in with the depth over the ground.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/polyline.h"
+#include "geometry/tessellator.h"
+#include "objects/terrain/heightgrid.h"
+#include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainrebuild.h"
+#include "objects/water/poolbody.h"
+#include "objects/water/stream.h"
+#include "util/appservices.h"
+#include "util/pixelblock.h"
+
+namespace {
+
+// A grid vertex about every 4 units, 16 to 180 per side.
+constexpr float kCellSpacing = 4.0f;
+constexpr int kMinCells = 16;
+constexpr int kMaxCells = 180;
+constexpr float kSmallestCell = 0.00001f;
+// The working grid holds heights in 1/16 unit; 0x7FFF marks "no value", so
+// the highest storable height stays just below it.
+constexpr float kUnitsPerInch = 16.0f;
+constexpr float kHighestCellHeight = (kHeightGridEmpty - 1) / kUnitsPerInch;
+constexpr int kSmoothPasses = 8;
+constexpr int kShrinkPasses = 1;
+// The water shows from 1 unit of depth and is opaque from 12.
+constexpr float kClearDepth = 1.0f;
+constexpr float kOpaqueDepth = 12.0f;
+constexpr int kBlurPasses = 8;
+constexpr int kBlurThreshold = 2;
+
+int CellCount(float extent, bool fine) {
+  int count = static_cast<int>(std::lround(extent / kCellSpacing));
+  count = std::clamp(count, kMinCells, kMaxCells);
+  if (!fine) {
+    count /= 2;
+    if (count <= kMinCells) count = kMinCells;
+  }
+  return count;
+}
+
+uint8_t AlphaForDepth(float depth) {
+  if (!(depth > kClearDepth)) return 0;
+  if (depth >= kOpaqueDepth) return 255;
+  return static_cast<uint8_t>((depth - kClearDepth) / (kOpaqueDepth - kClearDepth) * 255.0f);
+}
+
+}  // namespace
+
+bool BuildStreamWaterGrid(const StreamWaterRequest& request, NaturalWaterGrid& grid,
+                          float (*groundHeight)(float x, float z)) {
+  const BoundingBox& box = request.bounds;
+  if (request.vertices.empty() || request.indices.size() < 3 || !box.IsValid()) return false;
+  const float extentX = box.max.x - box.min.x;
+  const float extentZ = box.max.z - box.min.z;
+  if (!std::isfinite(extentX) || !std::isfinite(extentZ)) return false;
+  const int columns = CellCount(extentX, request.fineGrid);
+  const int rows = CellCount(extentZ, request.fineGrid);
+  float cellX = extentX / static_cast<float>(columns - 1);
+  float cellZ = extentZ / static_cast<float>(rows - 1);
+  if (cellX < kSmallestCell) cellX = 1.0f;
+  if (cellZ < kSmallestCell) cellZ = 1.0f;
+
+  // The triangles burnt into the working grid in grid space: x the column,
+  // z the row, y the height above the bounds' bottom. Heights are kept in
+  // 1/16 unit; a bed rising further than that unit can hold below the "no
+  // value" mark is stored in a coarser one, so that its upper end does not
+  // read as cells without water.
+  float highest = 0.0f;
+  for (const Point3& p : request.vertices) {
+    const float height = p.y - box.min.y;
+    if (std::isfinite(height)) highest = std::max(highest, height);
+  }
+  const float units = highest > kHighestCellHeight
+                          ? kUnitsPerInch * kHighestCellHeight / highest
+                          : kUnitsPerInch;
+  const float toGrid = units / kUnitsPerInch;
+  std::vector<Point3> gridPoints;
+  gridPoints.reserve(request.vertices.size());
+  for (const Point3& p : request.vertices) {
+    const float height = std::clamp(p.y - box.min.y, 0.0f, highest);
+    gridPoints.emplace_back((p.x - box.min.x) / cellX,
+                            std::isfinite(height) ? height * toGrid : 0.0f,
+                            (p.z - box.min.z) / cellZ);
+  }
+  const HeightGridSize size{columns, rows};
+  std::vector<int16_t> cells(static_cast<size_t>(columns) * rows, kHeightGridEmpty);
+  RasterizeTrianglesToGrid(cells.data(), size, gridPoints, request.indices);
+  ErodeValidCells(cells.data(), size, kShrinkPasses);
+  SmoothHeightGrid(cells.data(), size, kSmoothPasses);
+
+  grid = NaturalWaterGrid();
+  grid.columns = columns;
+  grid.rows = rows;
+  grid.minX = box.min.x;
+  grid.minZ = box.min.z;
+  grid.level = 0.0f;
+  grid.improved = false;
+  grid.positions.resize(cells.size());
+  std::vector<uint32_t> colours(cells.size(), 0x00FFFFFFu);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const size_t k = static_cast<size_t>(row) * columns + column;
+      const float x = box.min.x + static_cast<float>(column) * cellX;
+      const float z = box.min.z + static_cast<float>(row) * cellZ;
+      const float ground = groundHeight ? groundHeight(x, z) : 0.0f;
+      float y = ground + request.offset;
+      uint8_t alpha = 0;
+      if (cells[k] != kHeightGridEmpty) {
+        y = static_cast<float>(cells[k]) / units + box.min.y + request.offset;
+        alpha = AlphaForDepth(y - ground);
+      }
+      grid.positions[k] = Point3(x, y, z);
+      colours[k] = (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
+    }
+  }
+  BlurAlphaChannel(colours.data(), columns, rows, kBlurPasses, kBlurThreshold);
+  grid.alpha.resize(colours.size());
+  for (size_t k = 0; k < colours.size(); ++k) {
+    grid.alpha[k] = static_cast<uint8_t>(colours[k] >> 24);
+  }
+  return true;
+}
+
+// ---- The stream's side.
+
+bool Stream::TriangulateFill(std::vector<Point3>& vertices, std::vector<uint32_t>& indices) const {
+  vertices.clear();
+  indices.clear();
+  const Shape* shape = GetShape();
+  if (!shape || shape->curves.empty() || !shape->curves[0] || !shape->curves[0]->closed) {
+    return false;
+  }
+  std::vector<Point3> loop = GetOutline();
+  if (loop.size() < 3) return false;
+  if (!IsPolygonFacingUp(loop)) std::reverse(loop.begin(), loop.end());
+  Triangulator triangulator;
+  if (!triangulator.TriangulateContour(loop)) return false;
+  vertices = triangulator.GetVertices();
+  indices = triangulator.GetIndices();
+  return !vertices.empty() && indices.size() >= 3;
+}
+
+void Stream::DeleteWater() {
+  // A surface from a maker that is no longer registered is not ours to
+  // give back any more.
+  if (water_ && waterMaker_ && waterMaker_ == GetNaturalWaterMaker()) {
+    waterMaker_->DeleteWater(water_);
+  }
+  water_ = nullptr;
+  waterMaker_ = nullptr;
+}
+
+void Stream::BuildWater() {
+  DeleteWater();
+  NaturalWaterMaker* maker = GetNaturalWaterMaker();
+  if (!maker || waterLevel_ < 1.0f) return;
+  StreamWaterRequest request;
+  if (!TriangulateFill(request.vertices, request.indices)) return;
+  request.bounds = GetBounds();
+  // At 100 percent the water stands 2 below the outline's surface, at 0 the
+  // depth and 2 more below it.
+  request.offset = (100.0f - waterLevel_) * GetTopologyHeight() / 100.0f - 2.0f;
+  request.fineGrid =
+      GetAppServices()->IsWalkthroughRunning() && !GetPoolEnvironment().IsLowEndDevice();
+  // The ground where a vertical ray meets the terrain (0 without one).
+  const auto ground = [](float x, float z) {
+    const Terrain* terrain = FindSceneTerrain();
+    return terrain ? terrain->GetInterpolatedHeight(Point3(x, 0.0f, z)) : 0.0f;
+  };
+  if (!BuildStreamWaterGrid(request, waterGrid_, ground)) return;
+  water_ = maker->CreateWater(waterGrid_);
+  if (water_) waterMaker_ = maker;
+}
+
+int Stream::WaterCellAt(const Point3& point) const {
+  if (!water_ || waterMaker_ != GetNaturalWaterMaker()) return -1;
+  return waterMaker_->CellAt(*water_, GetBounds(), point);
+}
+
+void Stream::DisturbWaterAt(const Point3& point, float amount) {
+  const int cell = WaterCellAt(point);
+  if (cell >= 0) waterMaker_->Disturb(*water_, cell, amount);
+}
