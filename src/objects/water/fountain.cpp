@@ -1,0 +1,328 @@
+#include "objects/water/fountain.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "objects/water/fountainbody.h"
+#include "platform/stringtable.h"
+#include "util/framevalues.h"
+#include "util/strings.h"
+#include "util/units.h"
+
+namespace {
+
+// String ids.
+constexpr int kEditFormatId = 6445;     // "Edit %s"
+constexpr int kAddFormatId = 6438;      // "Add %s"
+constexpr int kFountainWordId = 6449;   // "Fountain"
+constexpr int kModelLabelId = 6329;     // "Model"
+constexpr int kFountainsId = 6645;      // "Fountains" (library category)
+constexpr int kWaterFeaturesId = 6603;  // "Water Features" (materials list)
+
+// The picker's option value that offers "Edit Materials..." in the panel;
+// the default list's picker offers none.
+constexpr int kPanelPickerParam = 16;
+constexpr int kDefaultsPickerParam = 0;
+
+FountainBodyMaker* gBodyMaker = nullptr;
+
+QString Text(int id) { return platform::LoadString(id); }
+
+PropRecord ModelPicker(const QString& value, int param) {
+  return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel, Text(kModelLabelId),
+                                QString::fromLatin1(Fountain::kModelFolder), Text(kFountainsId),
+                                kClassFountain, param);
+}
+
+bool StartsWith(const QString& name, const char* prefix) {
+  return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+// A value from a design file kept finite (a damaged number reads 0, as a
+// missing one does).
+float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+}  // namespace
+
+FountainBodyMaker::~FountainBodyMaker() = default;
+
+FountainBodyMaker* GetFountainBodyMaker() { return gBodyMaker; }
+
+FountainBodyMaker* SetFountainBodyMaker(FountainBodyMaker* maker) {
+  FountainBodyMaker* previous = gBodyMaker;
+  gBodyMaker = maker;
+  return previous;
+}
+
+bool IsFountainCurtainPartName(const QString& name) {
+  if (name.isEmpty()) return false;
+  if (StartsWith(name, "fx_waterfall")) return true;
+  constexpr qsizetype kShortPrefix = 8;  // "fx_wfall"
+  return StartsWith(name, "fx_wfall") && name.indexOf(QLatin1Char('_'), kShortPrefix) < 0;
+}
+
+Fountain::Fountain(int id, uint32_t serial) : Accessory(id, serial) {
+  if (gBodyMaker) {
+    bodyMaker_ = gBodyMaker;
+    body_ = bodyMaker_->CreateBody(*this);
+  }
+}
+
+Fountain::~Fountain() {
+  // Given back only to the maker it came from while that one is registered.
+  if (body_ && bodyMaker_ == gBodyMaker) bodyMaker_->DestroyBody(body_);
+  body_ = nullptr;
+}
+
+FountainBodyMaker* Fountain::LiveMaker() const {
+  return body_ && bodyMaker_ && bodyMaker_ == gBodyMaker ? bodyMaker_ : nullptr;
+}
+
+bool Fountain::WalkthroughRunning() const {
+  const Scene* scene = GetScene();
+  return scene && scene->IsWalkthroughRunning();
+}
+
+float Fountain::FlowFraction() const {
+  const float c = (flowRate_ - 10.0f) / 90.0f;
+  return std::clamp(std::isfinite(c) ? c : 0.0f, 0.0f, 1.0f);
+}
+
+// ---- The water.
+
+void Fountain::ClearStreams() {
+  if (FountainBodyMaker* maker = LiveMaker()) maker->ClearStreams(*body_);
+}
+
+int Fountain::StreamCount() const {
+  FountainBodyMaker* maker = LiveMaker();
+  return maker ? maker->StreamCount(*body_) : 0;
+}
+
+void Fountain::RebuildEffects() {
+  ClearStreams();
+  const bool walkthrough = WalkthroughRunning();
+  // A fresh instance from the model cache: the generated water of the last
+  // build goes with the old one.
+  if (HasLiveModel()) {
+    SetModel(GetAccessoryModelMaker()->GetFileName(*GetModel()));
+    if (walkthrough) Accessory::CreateEffects();
+  }
+  FountainBodyMaker* maker = LiveMaker();
+  Model* model = HasLiveModel() ? GetModel() : nullptr;
+  if (!maker || !model) {
+    hasWater_ = false;
+    effectsDirty_ = false;
+    return;
+  }
+  maker->PrepareModel(*model);
+  // While dragged the fountain shows no water; the first update after the
+  // drag builds it.
+  if (IsUpdating()) {
+    effectsDirty_ = false;
+    return;
+  }
+
+  hasWater_ = false;
+  std::vector<FountainEffectPart> parts;
+  maker->CollectEffectParts(*model, parts);
+  std::vector<Part*> removed;
+  for (const FountainEffectPart& effect : parts) {
+    const QString& name = effect.name;
+    if (StartsWith(name, "fx_bell")) {
+      maker->BuildWaterStream(*this, *body_, *model, kBell, effect.part, effect.centre,
+                              walkthrough);
+      hasWater_ = true;
+    } else if (StartsWith(name, "fx_trump")) {
+      maker->BuildWaterStream(*this, *body_, *model, kTrumpet, effect.part, effect.centre,
+                              walkthrough);
+      hasWater_ = true;
+    } else if (IsFountainCurtainPartName(name)) {
+      if (walkthrough)
+        maker->BuildWaterStream(*this, *body_, *model, kCurtain, effect.part, effect.centre, true);
+      hasWater_ = true;
+    } else if (StartsWith(name, "fx_pool")) {
+      // The basin's water surface is the accessory's own.
+    } else if (StartsWith(name, "fx_rip")) {
+      hasWater_ = true;
+    } else if (walkthrough) {
+      // Other effect parts name walkthrough effects, which the accessory's
+      // own effect creation has made; the placeholders go in the
+      // walkthrough.
+      if (!StartsWith(name, "fx_bird")) hasWater_ = true;
+      removed.push_back(effect.part);
+    }
+  }
+  // Children come after their parents in model order: deleting from the
+  // back never leaves a pointer to a part deleted with its parent.
+  for (auto it = removed.rbegin(); it != removed.rend(); ++it) maker->DeletePart(*model, *it);
+  effectsDirty_ = false;
+  UpdateIndex();
+}
+
+// ---- Object operations.
+
+void Fountain::Update() {
+  Accessory::Update();
+  if (HasFlags(kObjectTerrainChanged) || (effectsDirty_ && !IsUpdating())) RebuildEffects();
+  if (WalkthroughRunning()) {
+    if (FountainBodyMaker* maker = LiveMaker())
+      maker->AnimateStreams(*this, *body_, GetElapsedTime());
+  }
+}
+
+void Fountain::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
+  FountainBodyMaker* maker = LiveMaker();
+  if (!state || !material || !maker) return;
+  maker->BindWaterMaterial(*this, *body_, *state, *material);
+}
+
+void Fountain::DrawModel(RenderContext& context) {
+  if (FountainBodyMaker* maker = LiveMaker()) maker->SetWaterGlow(1.0f);
+  Accessory::DrawModel(context);
+}
+
+void Fountain::AddToIndex() {
+  Accessory::AddToIndex();
+  effectsDirty_ = true;
+}
+
+void Fountain::RemoveFromIndex() {
+  Accessory::RemoveFromIndex();
+  // The scene keeps no effect list of its own yet; the streams are the
+  // fountain's.
+  ClearStreams();
+}
+
+void Fountain::CreateEffects() {
+  effectsDirty_ = true;
+  RebuildEffects();
+}
+
+void Fountain::OnLivewalkEnd() {
+  ResetPlacementParts();
+  effectsDirty_ = true;
+  RebuildEffects();
+}
+
+void Fountain::BeginUpdate(int flags) {
+  Accessory::BeginUpdate(flags);
+  ClearStreams();
+}
+
+int Fountain::EndUpdate() {
+  const int count = Accessory::EndUpdate();
+  effectsDirty_ = true;
+  return count;
+}
+
+void Fountain::Rebuild() {
+  Accessory::Rebuild();
+  effectsDirty_ = true;
+}
+
+void Fountain::SetModel(const QString& path) {
+  ClearStreams();
+  Accessory::SetModel(path);
+}
+
+void Fountain::SetupAt(const QString& path, const Point3& position, float elevation) {
+  Setup(path, position, Point3(), Point3(), elevation, false, true);
+  RebuildEffects();
+}
+
+// ---- Keys.
+
+void Fountain::Save(PersistStream& stream) {
+  Accessory::Save(stream);
+  stream.WriteFloat("FlowRate", flowRate_);
+  stream.WriteFloat("Transparency", transparency_);
+  stream.WriteFloat("SpraySize", spraySize_);
+  stream.WriteFloat("SprayDensity", sprayDensity_);
+  stream.WriteInt("SoundVolume", soundVolume_);
+}
+
+void Fountain::Load(PersistStream& stream) {
+  Accessory::Load(stream);
+  // Keys missing from older designs read 0, not the defaults of a new
+  // fountain.
+  float flowRate = 0.0f;
+  float transparency = 0.0f;
+  float spraySize = 0.0f;
+  float sprayDensity = 0.0f;
+  int32_t soundVolume = 0;
+  stream.ReadFloat("FlowRate", flowRate, 0.0f);
+  stream.ReadFloat("Transparency", transparency, 0.0f);
+  stream.ReadFloat("SpraySize", spraySize, 0.0f);
+  stream.ReadFloat("SprayDensity", sprayDensity, 0.0f);
+  stream.ReadInt("SoundVolume", soundVolume, 0);
+  flowRate_ = Finite(flowRate);
+  transparency_ = Finite(transparency);
+  spraySize_ = Finite(spraySize);
+  sprayDensity_ = Finite(sprayDensity);
+  soundVolume_ = soundVolume;
+  RebuildEffects();
+}
+
+// ---- Properties.
+
+void Fountain::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  Accessory::SetProp(propertyId, text, blocks);
+}
+
+void Fountain::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kFountainWordId), kUITitle,
+                        QString(), QString()));
+  }
+  Accessory::GetProps(list);
+  std::vector<PropRecord> records = list.Records();
+  list.Clear();
+  for (const PropRecord& record : records)
+    list.Add(record.id == kPropModel ? ModelPicker(GetModelName(), kPanelPickerParam) : record);
+}
+
+PanelRequest Fountain::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+void Fountain::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  QString source;
+  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  scene->AddTextureToMaterialsList(Text(kWaterFeaturesId), Text(kFountainWordId), source, 1.0f,
+                                   static_cast<int>(ValueKind::Number));
+}
+
+// ---- The class's default properties.
+
+PropRecordList& Fountain::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kFountainWordId), kUITitle,
+                        QString(), QString()));
+    // The accessory's defaults after their title.
+    const std::vector<PropRecord>& base = Accessory::ClassPropList().Records();
+    const size_t first = !base.empty() && base.front().id == Accessory::kPropTitle ? 1 : 0;
+    for (size_t i = first; i < base.size(); ++i) {
+      list.Add(base[i].id == kPropModel
+                   ? ModelPicker(QString::fromLatin1(kDefaultModel), kDefaultsPickerParam)
+                   : base[i]);
+    }
+  }
+  return list;
+}
+
+void CreatorFountain::BuildPropList() {
+  RegisterDefaultProps(kClassFountain, &Fountain::ClassPropList());
+}
+
+namespace {
+CreatorFountain gFountainCreator;
+}  // namespace
+
+ControlCreator* GetCreatorFountain() { return &gFountainCreator; }

@@ -1,0 +1,30 @@
+#pragma once
+// Places fountains: one model of the fountain library per click, from the
+// fountain defaults (model and elevation), at the model's own size with no
+// turn, its water built at once. Everything else (the preview under the
+// cursor, the surfaces it sits on, the click) is the accessory tool's.
+
+#include <vector>
+
+#include "core/creator.h"
+#include "tools/placementtools.h"
+
+class ControlCreator;
+
+class AddFountainTool : public AddAccessoryTool {
+ public:
+  static constexpr int kClassId = kClassAddFountainTool;
+  static constexpr int kCommandId = 1512;
+
+  AddFountainTool(int id, uint32_t serial);
+
+  int GetClassId() const override { return kClassId; }
+  int GetCommandId() override { return kCommandId; }
+  int GetObjectClassId() const override;
+  PropRecordList* GetDefaultProps() override;
+  void PlacePreview(const Point3& point) override;
+};
+
+using CreatorAddFountainTool = ClassCreator<AddFountainTool>;
+
+void AppendFountainToolCreators(std::vector<ControlCreator*>& out);
