@@ -115,6 +115,15 @@
 #include "objects/water/poollight.h"
 #include "objects/water/poolaccessory.h"
 #include "objects/water/rock.h"
+#include "objects/water/fountain.h"
+#include "objects/water/jumpingjet.h"
+#include "objects/water/waterfall.h"
+#include "objects/water/sprinklerbody.h"
+#include "objects/water/sprinklerhead.h"
+#include "objects/water/sprinklerline.h"
+#include "objects/water/stream.h"
+#include "objects/water/pond.h"
+#include "objects/water/rockborder.h"
 #include "objects/general/column.h"
 #include "app/poolenvironment.h"
 #include "objects/terrain/slope.h"
@@ -319,6 +328,7 @@ App::~App() {
   FreeResources();
   if (Device* device = GetDevice()) device->SetLossObserver(nullptr);
   RemovePoolEnvironment();
+  SetSprinklerColourReader(nullptr);
   UnregisterSceneRenderers();
   RemoveAppSceneEnvironment();
   RemoveAppHelpStatus();
@@ -634,6 +644,14 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorPartObj());
     creators.push_back(GetCreatorPoolAccessory());
     creators.push_back(GetCreatorRock());
+    creators.push_back(GetCreatorFountain());
+    creators.push_back(GetCreatorWaterfall());
+    creators.push_back(GetCreatorJumpingJet());
+    creators.push_back(GetCreatorSprinklerHead());
+    creators.push_back(GetCreatorSprinklerLine());
+    creators.push_back(GetCreatorStream());
+    creators.push_back(GetCreatorPond());
+    creators.push_back(GetCreatorRockBorder());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
@@ -703,6 +721,10 @@ bool App::InitInstance(const QStringList& arguments) {
   SetEditModeAccess(kClassRegion,
                     MemberEditModeAccess<Region, &Region::GetEditMode, &Region::SetEditMode>());
   SetEditModeAccess(kClassPath,
+                    MemberEditModeAccess<Region, &Region::GetEditMode, &Region::SetEditMode>());
+  SetEditModeAccess(kClassStream,
+                    MemberEditModeAccess<Region, &Region::GetEditMode, &Region::SetEditMode>());
+  SetEditModeAccess(kClassPond,
                     MemberEditModeAccess<Region, &Region::GetEditMode, &Region::SetEditMode>());
   SetEditModeAccess(kClassPathGrader, MemberEditModeAccess<PathGrader, &PathGrader::GetEditMode,
                                                            &PathGrader::SetEditMode>());
@@ -810,6 +832,10 @@ bool App::CreateMainFrame() {
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
   InstallPoolEnvironment();
+  // The sprinkler heads' coverage colour is an option.
+  SetSprinklerColourReader([] {
+    return ReadOptionVector(QStringLiteral("SprinklerAreaColor"), kDefaultSprinklerAreaColour);
+  });
   InstallAppSceneEnvironment();
   InstallAppHelpStatus();
   InstallTestObjectSetups();

@@ -108,6 +108,11 @@ QImage RenderSvg(const QString& resource, int width, int height) {
 
 // ---- All of it.
 
+// The stream beds' pebbles and silt (surfaces_streambed.cpp).
+void GenerateStreamBedSurfaces(ContentWriter& out);
+// The pond liners, bare and gravelled (surfaces_pondliner.cpp).
+void GeneratePondLinerSurfaces(ContentWriter& out);
+
 bool GenerateAll(const QString& root, QStringList* failures) {
   ContentWriter out(root);
   GenerateDefaults(out);
@@ -118,6 +123,8 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateSurfaces(out);
   GeneratePoolSurfaces(out);
   GenerateGroundSurfaces(out);
+  GenerateStreamBedSurfaces(out);
+  GeneratePondLinerSurfaces(out);
   GenerateBuildingSurfaces(out);
   GeneratePavingSurfaces(out);
   GeneratePathSurfaces(out);

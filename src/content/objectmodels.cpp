@@ -399,4 +399,7 @@ void GenerateObjectModels(ContentWriter& out) {
   objectmodels::GeneratePoolAccessoryModels(out);
   objectmodels::GeneratePoolLightModels(out);
   objectmodels::GenerateRockColumnPartModels(out);
+  objectmodels::GenerateRockStripModels(out);
+  objectmodels::GenerateFountainModels(out);
+  objectmodels::GenerateWaterfallModels(out);
 }

@@ -121,5 +121,8 @@ void GenerateStyleFiles(ContentWriter& out);
 void GeneratePoolAccessoryModels(ContentWriter& out);
 void GeneratePoolLightModels(ContentWriter& out);
 void GenerateRockColumnPartModels(ContentWriter& out);
+void GenerateRockStripModels(ContentWriter& out);
+void GenerateFountainModels(ContentWriter& out);
+void GenerateWaterfallModels(ContentWriter& out);
 
 }  // namespace objectmodels

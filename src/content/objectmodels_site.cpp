@@ -1,6 +1,7 @@
 // Accessories of the site: column, part, pool accessory and rock, the
 // bridge, fountain, jumping jet, lights, road accessory, sprinkler head,
-// rock border strips, waterfall, fish food, and the guardrail profile.
+// waterfall, fish food, and the guardrail profile (the rock border strips
+// are made in objectmodels_rockstrips.cpp).
 //
 // Models stand on y = 0 (their natural ground) and are centred on the
 // vertical axis unless their reader says otherwise. "fx_" parts are
@@ -348,31 +349,6 @@ void WriteWaterfall(ContentWriter& out) {
   WriteModel(out, QStringLiteral("waterfall/waterfall44.qvm"), waterfall.model);
 }
 
-// Rock border strips: rocks "rock1" ... laid along x from 0 to 72, each
-// about a foot across (the border scales the strip by its rock size / 12).
-void WriteRockBorders(ContentWriter& out) {
-  for (int smooth = 0; smooth < 2; ++smooth) {
-    const QString name = smooth ? QStringLiteral("rock border2") : QStringLiteral("rock border1");
-    NewModel strip(name);
-    ContentRandom random(smooth ? 0x526F636B32ull : 0x526F636B31ull);
-    float x = 0;
-    for (int i = 1; i <= 6; ++i) {
-      const float width = static_cast<float>(10 + random.NextDouble() * 4);
-      const float depth = static_cast<float>(9 + random.NextDouble() * 4);
-      const float height = static_cast<float>(6 + random.NextDouble() * 4);
-      const float side = static_cast<float>(random.NextDouble() * 3 - 1.5);
-      Sketch rock;
-      rock.SetPlacement(Matrix4::Translation(x + width / 2, 0, side));
-      SketchRock(rock, random, {width / 2, height / 2 + 1, depth / 2}, smooth ? 0.04f : 0.1f, 0);
-      AddSketch(AddPart(strip.Root(), QStringLiteral("rock%1").arg(i)), rock, RockMaterial());
-      x += width;
-    }
-    // Pad the strip to whole feet: the last rock ends short of 72 at most.
-    WriteModel(out, QStringLiteral("rock/rockborder/") + name + QStringLiteral(".qvm"),
-               strip.model);
-  }
-}
-
 // ---- Lights.
 
 // A path light: a square post 20 high under a wide hat, its lamp shining
@@ -466,12 +442,30 @@ void WritePoolLight(ContentWriter& out) {
 
 // ---- Small pieces.
 
+// A pop-up sprinkler head: the body flush with the ground, the riser with
+// its nozzle cap up out of it. The nozzle markers "fx_sprn1" to "fx_sprn8"
+// sit round the cap, one per 45 degrees of sweep from +z (angle 0) round
+// towards +x, each facing out and a little up along the middle of its
+// 45 degrees; "fx_rip" faces down under the head for the ripples on water.
 void WriteSprinklerHead(ContentWriter& out) {
   NewModel head(QStringLiteral("sprinkler head"));
-  Sketch body;
-  body.Revolve({{0, 0}, {1.5f, 0}, {1.5f, 2}, {1.2f, 2.4f}, {0.5f, 2.4f}, {0.5f, 3.2f}, {0, 3.2f}},
-               16, 6, false);
+  Sketch body, riser;
+  body.Revolve({{0, 0}, {1.5f, 0}, {1.5f, 2}, {1.2f, 2.4f}, {0.5f, 2.4f}, {0, 2.4f}}, 16, 6,
+               false);
+  riser.Revolve({{0.5f, 2.4f}, {0.5f, 3.6f}, {0.65f, 3.7f}, {0.65f, 4.1f}, {0, 4.2f}}, 16, 6,
+                false);
   AddSketch(AddPart(head.Root(), QStringLiteral("head")), body, Metal(0xFF202020));
+  AddSketch(AddPart(head.Root(), QStringLiteral("riser")), riser, Metal(0xFF3A3A3A));
+  const RenderMaterial marker = ColourMaterial(QStringLiteral("nozzle"), 0xFF2060C0);
+  const float lift = 20.0f * static_cast<float>(M_PI) / 180.0f;
+  for (int k = 1; k <= 8; ++k) {
+    const float a = (static_cast<float>(k) - 0.5f) * static_cast<float>(M_PI) / 4.0f;
+    const Point3 facing(std::sin(a) * std::cos(lift), std::sin(lift),
+                        std::cos(a) * std::cos(lift));
+    AddMarkerPart(head.Root(), QStringLiteral("fx_sprn%1").arg(k),
+                  Point3(std::sin(a) * 0.7f, 3.9f, std::cos(a) * 0.7f), facing, 0.2f, marker);
+  }
+  AddMarkerPart(head.Root(), QStringLiteral("fx_rip"), {0, 0.1f, 0}, {0, -1, 0}, 1, marker);
   WriteModel(out, QStringLiteral("sprinkler/sprinkler head.qvm"), head.model);
 }
 
@@ -526,7 +520,6 @@ void GenerateSiteModels(ContentWriter& out) {
   WriteFountain(out);
   WriteJumpingJet(out);
   WriteWaterfall(out);
-  WriteRockBorders(out);
   WriteLandscapeLight(out);
   WriteGardenLight(out);
   WriteStreetLight(out);

@@ -31,6 +31,7 @@
 #include "render/accessorymodels.h"
 #include "render/device.h"
 #include "render/mesh.h"
+#include "render/naturalwater.h"
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/edgingbody.h"
@@ -39,6 +40,7 @@
 #include "render/sidewalkbody.h"
 #include "render/fencebody.h"
 #include "render/fencegateparts.h"
+#include "render/fountainbody.h"
 #include "render/panelfencebody.h"
 #include "render/panelgateleaves.h"
 #include "render/part.h"
@@ -48,7 +50,11 @@
 #include "render/picturebody.h"
 #include "render/poolseatbody.h"
 #include "render/poolwallbody.h"
+#include "render/rocklaying.h"
 #include "render/rocktextures.h"
+#include "render/sprinklerbody.h"
+#include "render/jumpingjetbody.h"
+#include "render/waterfallbody.h"
 #include "render/renderbatch.h"
 #include "render/rendermaterial.h"
 #include "render/heightmappicture.h"
@@ -163,6 +169,18 @@ class RenderSceneRenderer final : public SceneRenderer {
   }
 
   void FlushDeferred(RenderContext& context) override { context.FlushDeferred(); }
+  bool SetDisabledLayerColouring(bool on) override {
+    Device* device = GetDevice();
+    if (device == nullptr) return false;
+    const bool previous = device->GetGreyFlag();
+    device->SetGreyFlag(on);
+    return previous;
+  }
+  bool LeavesTerrainOut(RenderContext& context, Object& terrain) const override {
+    if (context.PassKind() != RenderContext::kPassRefraction) return false;
+    const auto* ground = dynamic_cast<const Terrain*>(&terrain);
+    return ground != nullptr && ground->GetRefractionDraw() == 0;
+  }
   // The grid of the settings over the terrain outside the walkthrough and
   // the picture renderer's masking pass: the screen grid on the screen, the
   // printed grid in pictures and prints (what the device renders off-screen
@@ -279,6 +297,7 @@ void RegisterSceneRenderers() {
   RegisterPoolWallBody();
   RegisterPoolSeatBody();
   RegisterPoolBody();
+  RegisterNaturalWater();
   RegisterPoolDeckingBody();
   RegisterPatioBody();
   RegisterAttachedMeshes();
@@ -298,13 +317,18 @@ void RegisterSceneRenderers() {
   RegisterDeckStairsBody();
   RegisterAccessoryModels();
   RegisterRockTextures();
+  RegisterRockLaying();
   RegisterAccessoryEffects();
+  RegisterFountainBodies();
   RegisterLightCones();
+  RegisterSprinklerBody();
   RegisterActorHooks();
   RegisterPictureBody();
   RegisterText3DBody();
   RegisterWallTrim();
   RegisterTerrainLighting();
+  RegisterWaterfallBodies();
+  RegisterJumpingJetBodies();
   InstallSlopeOverlay();
   InstallHeightMapPictureReader();
 }
@@ -319,6 +343,9 @@ void UnregisterSceneRenderers() {
   UnregisterPoolWallBody();
   UnregisterPoolSeatBody();
   UnregisterPoolBody();
+  UnregisterNaturalWater();
+  UnregisterWaterfallBodies();
+  UnregisterJumpingJetBodies();
   UnregisterPoolDeckingBody();
   UnregisterPatioBody();
   UnregisterAttachedMeshes();
@@ -338,8 +365,11 @@ void UnregisterSceneRenderers() {
   UnregisterDeckStairsBody();
   UnregisterAccessoryModels();
   UnregisterRockTextures();
+  UnregisterRockLaying();
   UnregisterAccessoryEffects();
+  UnregisterFountainBodies();
   UnregisterLightCones();
+  UnregisterSprinklerBody();
   UnregisterActorHooks();
   UnregisterPictureBody();
   UnregisterText3DBody();

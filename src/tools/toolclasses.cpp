@@ -2,6 +2,8 @@
 
 #include "tools/addaccenttools.h"
 #include "tools/addbandtools.h"
+#include "tools/addpondtool.h"
+#include "tools/addstreamtool.h"
 #include "tools/addcurbramptool.h"
 #include "tools/adddoortool.h"
 #include "tools/addfencegatetool.h"
@@ -9,6 +11,8 @@
 #include "tools/addpanelfencegatetool.h"
 #include "tools/adddeckstairstool.h"
 #include "tools/addfencetool.h"
+#include "tools/addfountaintool.h"
+#include "tools/addwaterfalltools.h"
 #include "tools/addgridtools.h"
 #include "tools/addoverlaytools.h"
 #include "tools/addshapetool.h"
@@ -16,6 +20,7 @@
 #include "tools/addpicturetools.h"
 #include "tools/addpooldeckingtool.h"
 #include "tools/addpoolwalltool.h"
+#include "tools/addrockbordertool.h"
 #include "tools/addpooltool.h"
 #include "tools/addpoolseattools.h"
 #include "tools/addpoollighttool.h"
@@ -23,6 +28,7 @@
 #include "tools/addramptool.h"
 #include "tools/addroadaccessorytool.h"
 #include "tools/addlibrarytools.h"
+#include "tools/addsprinklertools.h"
 #include "tools/addroadtool.h"
 #include "tools/addsidewalktools.h"
 #include "tools/addslopetool.h"
@@ -60,14 +66,20 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendSlopeToolCreators(creators);
   AppendRampToolCreators(creators);
   AppendBandToolCreators(creators);
+  AppendStreamToolCreators(creators);
+  AppendPondToolCreators(creators);
   AppendTerrainRectToolCreators(creators);
   AppendPlacementToolCreators(creators);
   AppendRoadAccessoryToolCreators(creators);
   AppendLibraryToolCreators(creators);
+  AppendFountainToolCreators(creators);
+  AppendWaterfallToolCreators(creators);
+  AppendSprinklerToolCreators(creators);
   AppendLightToolCreators(creators);
   AppendStreetLightToolCreators(creators);
   AppendAddRoadToolCreators(creators);
   AppendAddPoolWallToolCreators(creators);
+  AppendAddRockBorderToolCreators(creators);
   AppendAddPoolDeckingToolCreators(creators);
   AppendAddPoolToolCreators(creators);
   AppendPoolSeatToolCreators(creators);

@@ -7,9 +7,11 @@
 #include "objects/plan/cadsymbol.h"
 #include "ui/accentpanels.h"
 #include "ui/deckpanels.h"
+#include "ui/fountainpropdlg.h"
 #include "ui/framecommands.h"
 #include "ui/livewalkcamerapropdlg.h"
 #include "ui/panelregistry.h"
+#include "ui/pondpropdlg.h"
 #include "ui/poolpropdlg.h"
 #include "ui/pooldeckingpropdlg.h"
 #include "ui/poolwallpropdlg.h"
@@ -20,10 +22,12 @@
 #include "ui/retwallpropdlg.h"
 #include "ui/roadaccessorypropdlg.h"
 #include "ui/librarypropdlgs.h"
+#include "ui/sprinklerpropdlg.h"
 #include "ui/lightpropdlg.h"
 #include "ui/smallshapepanels.h"
 #include "ui/terrainrectpanels.h"
 #include "ui/uilists.h"
+#include "ui/waterfallpropdlgs.h"
 
 namespace {
 
@@ -212,6 +216,10 @@ std::vector<MakerSlot>& Slots() {
       {kClassPartObj, &MakePanel<PartPropDlg>},
       {kClassPoolAccessory, &MakePanel<PoolAccessoryPropDlg>},
       {kClassRock, &MakePanel<RockPropDlg>},
+      {kClassFountain, &MakePanel<FountainPropDlg>},
+      {kClassWaterfall, &MakePanel<WaterfallPropDlg>},
+      {kClassJumpingJet, &MakePanel<JumpingJetPropDlg>},
+      {kClassSprinklerHead, &MakePanel<SprinklerHeadPropDlg>},
       {kClassLight, &MakePanel<LightPropDlg>},
       {kClassStreetLight, &MakePanel<StreetLightPropDlg>},
       {kClassAreaGrader, &MakePanel<AreaGraderPropDlg>},
@@ -240,6 +248,7 @@ std::vector<MakerSlot>& Slots() {
       {kClassSlope, &MakePanel<SlopePropDlg>},
       {kClassSprinklerLine, &MakePanel<SprinklerLinePropDlg>},
       {kClassStream, &MakePanel<StreamPropDlg>},
+      {kClassPond, &MakePanel<PondPropDlg>},
       {kClassTreeEditor, &MakePanel<TreeEditorPropDlg>},
       {kClassWallObject, &MakePanel<WallObjectPropDlg>},
       {kClassDoor, &MakePanel<DoorPropDlg>},

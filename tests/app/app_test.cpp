@@ -117,7 +117,8 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   EXPECT_TRUE(app.IsClassBuilt(kClassScene));
   EXPECT_TRUE(app.IsClassBuilt(kClassDeck));
   EXPECT_TRUE(app.IsClassBuilt(kClassPool));
-  EXPECT_FALSE(app.IsClassBuilt(kClassPond));
+  EXPECT_TRUE(app.IsClassBuilt(kClassPond));
+  EXPECT_FALSE(app.IsClassBuilt(kClassWaterRippleEmitter));
   EXPECT_FALSE(app.IsClassBuilt(0));
 
   ASSERT_EQ(app.PlantCategoryNames().size(), 11);

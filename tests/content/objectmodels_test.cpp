@@ -574,8 +574,8 @@ TEST_F(ObjectModelsTest, FenceStyleKeysReadInOrder) {
 // Every "fx_" part that names a walkthrough effect (not one of the names
 // the objects handle themselves) has a light definition to name.
 TEST_F(ObjectModelsTest, LightPartsNameLightDefinitions) {
-  const QStringList ownNames = {"fx_pool", "fx_bell", "fx_trump", "fx_jet",
-                                "fx_wf",   "fx_rip",  "fx_bird",  "fx_waterfall"};
+  const QStringList ownNames = {"fx_pool", "fx_bell", "fx_trump", "fx_jet",      "fx_wf",
+                                "fx_rip",  "fx_bird", "fx_sprn",  "fx_waterfall"};
   int lights = 0;
   for (const ModelContract& contract : Contracts()) {
     SCOPED_TRACE(contract.path);
