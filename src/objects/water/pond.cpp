@@ -10,8 +10,6 @@
 #include "core/viewmaterial.h"
 #include "geometry/shape.h"
 #include "objects/water/pool.h"
-#include "objects/water/poolbody.h"
-#include "objects/water/rockborderbody.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
@@ -22,7 +20,6 @@ namespace {
 constexpr int kEditFormatId = 6445;       // "Edit %s"
 constexpr int kAddFormatId = 6438;        // "Add %s"
 constexpr int kMaterialLabelId = 6321;    // "Material"
-constexpr int kRockeryId = 3515;          // "Rockery"
 constexpr int kOptionsId = 6229;          // "Options"
 constexpr int kDepthId = 6423;            // "Depth"
 constexpr int kTaperId = 6558;            // "Depth taper"
@@ -32,27 +29,18 @@ constexpr int kNightGlowId = 8433;        // "Brighten water at night"
 constexpr int kImprovedId = 8416;         // "Improved water quality (slower)"
 constexpr int kEditPointsId = 6286;       // "Edit Points"
 constexpr int kCurveTypeId = 6121;        // "Curve type,Line,Spline,Bezier,Bezier Corner"
-constexpr int kRockBorderGroupId = 6561;  // "Rock Border"
-constexpr int kAddRockBorderId = 6568;    // "Add rock border"
-constexpr int kSmootherId = 6361;         // "Smoother rocks"
-constexpr int kRockSizeId = 6360;         // "Rock size"
 constexpr int kEditBorderId = 9319;       // "Edit Border<#4>"
 constexpr int kInfoGroupId = 1928;        // "Information"
 constexpr int kAreaId = 6248;             // "Area"
 constexpr int kPerimeterId = 6358;        // "Perimeter"
 constexpr int kVolumeId = 6697;           // "Volume"
-constexpr int kWaterFeaturesId = 6603;    // "Water Features"
-constexpr int kLandscapingId = 6066;      // "Landscaping - Other"
 constexpr const char* kFillLabel = "Fill material";
 constexpr const char* kFillName = "Pond Fill";
-constexpr const char* kRockMaterialLabel = "Rock material";
 
-// The depth's range and slider, and the rock size's range.
+// The depth's range and slider.
 constexpr float kMinDepth = 12.0f;
 constexpr float kMaxDepth = 120.0f;
 constexpr float kDepthSliderMax = 60.0f;
-constexpr float kMinRockSize = 6.0f;
-constexpr float kMaxRockSize = 60.0f;
 
 constexpr float kSameValue = 0.00001f;
 // The pond volume is taken as three quarters of depth x area.
@@ -103,19 +91,8 @@ PropRecord WaterLevelRecord(float percent) {
                                kPropNoValue, 1, 0);
 }
 
-PropRecord RockSizeRecord(float size) {
-  return PropRecord::InitFloat(Pond::kPropRockSize, static_cast<int>(ValueKind::Length), size, 1,
-                               kMinRockSize, kMaxRockSize, Text(kRockSizeId), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
 PropRecord EditPointsRecord() {
   return PropRecord(Region::kPropEditPoints, QString(), kUIToggle, Text(kEditPointsId), QString());
-}
-
-PropRecord EditBorderRecord() {
-  return PropRecord(Pond::kPropEditBorder, QString(), kUIToggle,
-                    QStringLiteral("#") + QString::number(kEditBorderId), QString());
 }
 
 // The list without the records whose ids the predicate names.
@@ -136,10 +113,7 @@ float gWaterTransparency = -1.0f;
 
 float Pond::WaterTransparency() {
   if (gWaterTransparency < 0.0f) {
-    // An integer option: a fraction in the file is dropped.
-    const float value =
-        GetPoolEnvironment().ReadOptionFloat(QStringLiteral("PondWaterTransparency"), 40.0f);
-    gWaterTransparency = std::isfinite(value) ? std::clamp(std::trunc(value), 0.0f, 90.0f) : 40.0f;
+    gWaterTransparency = ReadNaturalWaterTransparency();
   }
   return gWaterTransparency;
 }
@@ -153,44 +127,18 @@ Pond::Pond(int id, uint32_t serial) : Region(id, serial) {
   GetMaterial().Init(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
                      QString::fromLatin1(kFillFolders), QString::fromLatin1(kFillLabel),
                      QString::fromLatin1(kFillName), kClassId, kFillMaterialFlags);
-  rockMaterial_.Init(kPropRockMaterial, QString::fromLatin1(kRockTexture),
-                     QString::fromLatin1(kRockFolders), QString::fromLatin1(kRockMaterialLabel),
-                     Text(kRockeryId), kClassId, 0, kRockMaterialOptions);
-  if (RockLayingMaker* maker = GetRockLayingMaker()) {
-    rockModel_ = maker->TakeRockModel();
-    if (rockModel_) rockMaker_ = maker;
-  }
+  rocks_.Init(kClassId);
 }
 
-Pond::~Pond() {
-  DeleteWater();
-  ReleaseRockModel();
-}
-
-void Pond::ReleaseRockModel() {
-  // A model from a maker that is no longer registered is not ours to give
-  // back any more.
-  if (rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker()) {
-    rockMaker_->ReleaseModel(rockModel_);
-  }
-  rockModel_ = nullptr;
-  rockMaker_ = nullptr;
-}
-
-void Pond::DeleteWater() {
-  if (water_ && waterMaker_ && waterMaker_ == GetNaturalWaterMaker()) waterMaker_->DeleteWater(water_);
-  water_ = nullptr;
-  waterMaker_ = nullptr;
-}
+// The water goes first, then the rocks' model (the members do it).
+Pond::~Pond() = default;
 
 // ---- Set-up.
 
 void Pond::ApplyWaterValues(const PropRecordList& list) {
   SetTopologyHeight(-Finite(list.GetFloat(kPropDepth, 0.0f), 0.0f));
   // A size that lays no rocks (missing, 0, below) keeps the pond's.
-  const float size = list.GetFloat(kPropRockSize, 0.0f);
-  if (std::isfinite(size) && size > 0.0f) rockSize_ = size;
-  rockSmooth_ = list.GetBool(kPropRockSmooth, false);
+  rocks_.ApplySizeAndSmooth(list, 0.0f);
   waterLevelPercent_ = Finite(list.GetFloat(kPropWaterLevel, 0.0f), 0.0f);
   addRipples_ = list.GetBool(kPropRipples, false);
   nightGlow_ = list.GetBool(kPropNightGlow, false);
@@ -200,49 +148,25 @@ void Pond::ApplyWaterValues(const PropRecordList& list) {
 void Pond::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
                           const PropRecordList& defaults) {
   ApplyWaterValues(defaults);
-  rockBorder_ = defaults.GetBool(kPropRockBorder, false);
+  rocks_.SetBorder(defaults.GetBool(kPropRockBorder, false));
   // The options panel offers the taper beside the depth: the pond takes it
   // as it takes the depth.
   SetTopologyTaper(Finite(defaults.GetFloat(Region::kPropTaper, 0.0f), 0.0f));
   GetMaterial().SetTextureFromProps(defaults);
-  rockMaterial_.ApplyDefaultProps(defaults);
-  Shape* shape = GetShape();
-  shape->SetFromPoints(kIdentityMatrix, points, kinds, true);
-  shape->SetMultiCurve(true);
-  shape->segmentData = true;
+  rocks_.GetMaterial().ApplyDefaultProps(defaults);
   // Rocks along every edge; the corners mitred, as a saved outline reads
   // them back.
-  for (const auto& curve : shape->curves) {
-    if (!curve) continue;
-    for (CurvePoint& point : curve->points) {
-      point.params[kParamRocks] = 1.0f;
-      point.params[kParamCornerType] = static_cast<float>(kCornerMitre);
-    }
-  }
+  RockEdging::SetUpOutline(*GetShape(), points, kinds, true);
   AssignRenderPriority();
   Region::SetUpdatePriority(kUpdatePriority);
   Rebuild(kRebuildEdit);
 }
 
 void Pond::InitFromShape(const Shape& source, int classId, PropRecordList* defaults) {
-  Shape* shape = GetShape();
-  shape->CopyFrom(source, 0);
-  shape->SetMultiCurve(true);
-  shape->segmentData = true;
-  shape->SetClosed(true, false);
-  if (classId != kClassId) {
-    // Another kind of outline carries no rock flags of ours.
-    for (const auto& curve : shape->curves) {
-      if (!curve) continue;
-      for (CurvePoint& point : curve->points) {
-        point.params[kParamRocks] = 1.0f;
-        point.params[kParamCornerType] = static_cast<float>(kCornerMitre);
-      }
-    }
-  }
+  RockEdging::TakeOverOutline(*GetShape(), source, classId != kClassId);
   if (defaults) {
     GetMaterial().SetTextureFromProps(*defaults);
-    rockMaterial_.ApplyDefaultProps(*defaults);
+    rocks_.GetMaterial().ApplyDefaultProps(*defaults);
     ApplyWaterValues(ClassPropList());
     AssignRenderPriority();
     Region::SetUpdatePriority(kUpdatePriority);
@@ -254,11 +178,9 @@ void Pond::InitFromShape(const Shape& source, int classId, PropRecordList* defau
 
 void Pond::Save(PersistStream& stream) {
   stream.WriteInt("PondFileVersion", kFileVersion);
-  rockMaterial_.Save(stream);
-  stream.WriteFloat("RockSize", rockSize_);
-  stream.WriteBool("RockSmooth", rockSmooth_ ? 1 : 0);
+  rocks_.SaveMaterialSizeSmooth(stream);
   stream.WriteFloat("WaterLevel", waterLevelPercent_);
-  stream.WriteBool("RockBorder", rockBorder_ ? 1 : 0);
+  rocks_.SaveBorder(stream);
   stream.WriteBool("AddRipples", addRipples_ ? 1 : 0);
   stream.WriteBool("ImprovedWater", improvedWater_ ? 1 : 0);
   stream.WriteBool("AddNightGlow", nightGlow_ ? 1 : 0);
@@ -276,20 +198,16 @@ void Pond::Load(PersistStream& stream) {
   int32_t version = 0;
   stream.ReadInt("PondFileVersion", version, 0);
   if (version >= kFileVersion) {
-    rockMaterial_.Load(stream);
+    rocks_.GetMaterial().Load(stream);
   } else {
     QString texture;
     stream.ReadString("RockTex", texture, QString::fromLatin1(kRockTexture));
-    rockMaterial_.SetTextureByName(texture);
-    rockMaterial_.UpdateTransform();
+    rocks_.SetOldTexture(texture);
   }
   // A stored size that lays no rocks keeps the pond's too.
-  const float size = rockSize_;
-  readFinite("RockSize", rockSize_);
-  if (!(rockSize_ > 0.0f)) rockSize_ = size;
-  stream.ReadBool("RockSmooth", rockSmooth_, rockSmooth_);
+  rocks_.LoadSizeAndSmooth(stream);
   readFinite("WaterLevel", waterLevelPercent_);
-  stream.ReadBool("RockBorder", rockBorder_, rockBorder_);
+  rocks_.LoadBorder(stream, rocks_.GetBorder());
   stream.ReadBool("AddRipples", addRipples_, false);
   stream.ReadBool("ImprovedWater", improvedWater_, false);
   stream.ReadBool("AddNightGlow", nightGlow_, true);
@@ -329,13 +247,7 @@ void Pond::GetProps(PropRecordList& list) {
   list.Add(PropRecord::InitText(Region::kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(Region::kPropCurveType, GetShape()->GetCommonPointKind(),
                                  kUICurveType, Text(kCurveTypeId), QString(), 0));
-  list.Add(GroupRecord(kPropRockGroup, kRockBorderGroupId, true, name));
-  list.Add(Checkbox(kPropRockBorder, rockBorder_, kAddRockBorderId));
-  rockMaterial_.GetProps(list);
-  list.Add(PropRecord::InitText(kPropRockDivider, kUIDivider, QString()));
-  list.Add(Checkbox(kPropRockSmooth, rockSmooth_, kSmootherId));
-  list.Add(RockSizeRecord(rockSize_));
-  list.Add(EditBorderRecord());
+  rocks_.AddProps(list, name, kEditBorderId);
   list.Add(GroupRecord(Region::kPropInfoGroup, kInfoGroupId, false, name));
   list.Add(PropRecord(Region::kPropArea, FormatValue(ValueKind::Area, OutlineArea(), 1), kUIStatic,
                       Text(kAreaId), QString()));
@@ -347,11 +259,8 @@ void Pond::GetProps(PropRecordList& list) {
 }
 
 void Pond::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (rockMaterial_.GetProp(propertyId, out, blocks)) return;
+  if (rocks_.GetProp(propertyId, out, blocks)) return;
   switch (propertyId) {
-    case kPropRockBorder: out = QString::number(rockBorder_ ? 1 : 0); return;
-    case kPropRockSize: out = FloatText(rockSize_); return;
-    case kPropRockSmooth: out = QString::number(rockSmooth_ ? 1 : 0); return;
     case kPropDepth: out = FloatText(GetDepth()); return;
     case kPropWaterLevel: out = FloatText(waterLevelPercent_); return;
     case kPropRipples: out = QString::number(addRipples_ ? 1 : 0); return;
@@ -362,37 +271,18 @@ void Pond::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 }
 
 void Pond::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  // The rock values rebuild only the rocks (and the bounds, which reach out
-  // by the rock size).
-  const auto rocksChanged = [this] {
-    BuildRocks();
-    UpdateBounds();
-    UpdateIndex();
-  };
-  if (rockMaterial_.SetProp(propertyId, text, blocks)) {
-    rocksChanged();
-    return;
+  switch (rocks_.SetProp(propertyId, text, blocks)) {
+    case RockEdging::PropChange::kRocks:
+      // The rock values rebuild only the rocks (and the bounds, which reach
+      // out by the rock size).
+      BuildRocks();
+      UpdateBounds();
+      UpdateIndex();
+      return;
+    case RockEdging::PropChange::kKept: return;
+    case RockEdging::PropChange::kNotRock: break;
   }
   switch (propertyId) {
-    case kPropRockBorder:
-      rockBorder_ = ParsedFlag(text);
-      rocksChanged();
-      return;
-    case kPropRockSize: {
-      // A size that lays no rocks is refused: the pond keeps its size.
-      const float size = ParsedFloat(text, rockSize_);
-      if (!(size > 0.0f)) return;
-      rockSize_ = size;
-      rocksChanged();
-      return;
-    }
-    case kPropRockSmooth:
-      rockSmooth_ = ParsedFlag(text);
-      rocksChanged();
-      return;
-    case kPropEditBorder:
-      // The panel switches to the per-edge tool itself.
-      return;
     case kPropDepth: {
       const float depth = ParsedFloat(text, GetDepth());
       if (std::fabs(depth - GetDepth()) < kSameValue) return;
@@ -453,14 +343,7 @@ PropRecordList& Pond::ClassPropList() {
   list.Add(PropRecord::InitText(Region::kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(Region::kPropCurveType, 1, kUICurveType, Text(kCurveTypeId),
                                  QString(), 0));
-  list.Add(GroupRecord(kPropRockGroup, kRockBorderGroupId, false, QString()));
-  list.Add(Checkbox(kPropRockBorder, true, kAddRockBorderId));
-  AddTexturePropRecord(kPropRockMaterial, QString::fromLatin1(kRockTexture),
-                       QString::fromLatin1(kRockFolders), QString::fromLatin1(kRockMaterialLabel),
-                       Text(kRockeryId), list, kClassId, 0);
-  list.Add(PropRecord::InitText(kPropRockDivider, kUIDivider, QString()));
-  list.Add(Checkbox(kPropRockSmooth, true, kSmootherId));
-  list.Add(RockSizeRecord(kDefaultRockSize));
+  RockEdging::AddClassProps(list, kClassId, kDefaultRockSize);
   return list;
 }
 
@@ -469,28 +352,10 @@ PropRecordList& Pond::ClassPropList() {
 void Pond::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  const QString features = Text(kWaterFeaturesId);
-  const QString item = PondName();
-  const QString fill = GetMaterial().GetMainMaterial().GetTextureName();
-  const float area = OutlineArea();
-  scene->AddTextureToMaterialsList(features, item, fill, area, static_cast<int>(ValueKind::Area),
-                                   QStringLiteral("Area"));
-  scene->AddTextureToMaterialsList(features, item, fill, GetShape()->outline.length,
-                                   static_cast<int>(ValueKind::Length),
-                                   QStringLiteral("Perimeter"));
-  scene->AddTextureToMaterialsList(features, item, fill, Volume(),
-                                   static_cast<int>(ValueKind::Volume),
-                                   QStringLiteral("Volume"));
-  if (!(rockBorderLength_ > 0.0f)) return;
-  const QString other = Text(kLandscapingId);
-  const QString rocks = Text(kRockBorderGroupId);
-  const QString texture = rockMaterial_.GetTextureName();
-  scene->AddTextureToMaterialsList(other, rocks, texture, rockBorderLength_,
-                                   static_cast<int>(ValueKind::Length),
-                                   QStringLiteral("Length"));
-  scene->AddTextureToMaterialsList(other, rocks, texture, rockVolume_,
-                                   static_cast<int>(ValueKind::Volume),
-                                   QStringLiteral("Volume"));
+  AddWaterFeatureToMaterialsList(*scene, PondName(),
+                                 GetMaterial().GetMainMaterial().GetTextureName(), OutlineArea(),
+                                 GetShape()->outline.length, Volume());
+  rocks_.AddToMaterialsList(*scene);
 }
 
 // ---- Creator.

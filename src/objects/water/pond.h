@@ -27,10 +27,11 @@
 #include "core/objectmaterial.h"
 #include "objects/terrain/region.h"
 #include "objects/water/naturalwater.h"
+#include "objects/water/naturalwaterhandle.h"
+#include "objects/water/rockedging.h"
 
 class Model;
 class Polyline;
-class RockLayingMaker;
 class Water;
 
 class Pond : public Region {
@@ -44,13 +45,13 @@ class Pond : public Region {
 
   // Property ids.
   static constexpr int kPropTitle = 35;
-  static constexpr int kPropRockGroup = 36;
-  static constexpr int kPropRockBorder = 37;
-  static constexpr int kPropRockMaterial = 38;  // its seven records: 38 to 44
-  static constexpr int kPropRockDivider = 45;
-  static constexpr int kPropRockSize = 46;
-  static constexpr int kPropRockSmooth = 47;
-  static constexpr int kPropEditBorder = 48;
+  static constexpr int kPropRockGroup = RockEdging::kPropGroup;
+  static constexpr int kPropRockBorder = RockEdging::kPropBorder;
+  static constexpr int kPropRockMaterial = RockEdging::kPropMaterial;  // 38 to 44
+  static constexpr int kPropRockDivider = RockEdging::kPropDivider;
+  static constexpr int kPropRockSize = RockEdging::kPropSize;
+  static constexpr int kPropRockSmooth = RockEdging::kPropSmooth;
+  static constexpr int kPropEditBorder = RockEdging::kPropEditBorder;
   static constexpr int kPropDepth = 49;
   static constexpr int kPropWaterLevel = 50;
   static constexpr int kPropRipples = 51;
@@ -59,17 +60,17 @@ class Pond : public Region {
   static constexpr int kPropVolume = 54;
 
   // Outline point parameter 0: rocks along the edge that starts there.
-  static constexpr int kParamRocks = 0;
+  static constexpr int kParamRocks = RockEdging::kParamRocks;
   // The edit mode of the per-edge rock-border tool.
   static constexpr int kEditRockBorder = 4;
 
   static constexpr const char* kFillTexture = "data\\retwall\\stone188.jpg";
   static constexpr const char* kFillFolders =
       "#material,data\\region\\,data\\retwall\\,data\\washes\\,data\\hatch\\";
-  static constexpr const char* kRockTexture = "data\\rock\\rock30.jpg";
-  static constexpr const char* kRockFolders = "#material,data\\rock\\";
+  static constexpr const char* kRockTexture = RockEdging::kTexture;
+  static constexpr const char* kRockFolders = RockEdging::kFolders;
   static constexpr uint32_t kFillMaterialFlags = 248;
-  static constexpr uint32_t kRockMaterialOptions = 7;
+  static constexpr uint32_t kRockMaterialOptions = RockEdging::kMaterialOptions;
 
   static constexpr float kDefaultDepth = 24.0f;
   static constexpr float kDefaultRockSize = 18.0f;
@@ -171,7 +172,7 @@ class Pond : public Region {
   // The wave height of the cell under the point; 0 without water or off
   // the grid.
   float GetWaterCellValue(const Point3& point) const;
-  Water* GetWater() const { return water_; }
+  Water* GetWater() const { return water_.Get(); }
   // The grid the last water surface was made from.
   const NaturalWaterGrid& GetWaterGrid() const { return waterGrid_; }
 
@@ -183,16 +184,16 @@ class Pond : public Region {
   float GetLowestGround() const { return lowestGround_; }
   float GetRimLevel() const { return rimLevel_; }
   float GetWaterTransparency() const { return waterTransparency_; }
-  bool GetRockBorder() const { return rockBorder_; }
-  float GetRockSize() const { return rockSize_; }
-  bool GetRockSmooth() const { return rockSmooth_; }
+  bool GetRockBorder() const { return rocks_.GetBorder(); }
+  float GetRockSize() const { return rocks_.GetSize(); }
+  bool GetRockSmooth() const { return rocks_.GetSmooth(); }
   bool GetAddRipples() const { return addRipples_; }
   bool GetNightGlow() const { return nightGlow_; }
   bool GetImprovedWater() const { return improvedWater_; }
-  const ObjectMaterial& GetRockMaterial() const { return rockMaterial_; }
-  float GetRockBorderLength() const { return rockBorderLength_; }
-  float GetRockVolume() const { return rockVolume_; }
-  Model* GetRockModel() const { return rockModel_; }
+  const ObjectMaterial& GetRockMaterial() const { return rocks_.GetMaterial(); }
+  float GetRockBorderLength() const { return rocks_.GetLength(); }
+  float GetRockVolume() const { return rocks_.GetVolume(); }
+  Model* GetRockModel() const { return rocks_.GetModel(); }
   // The pond's volume as the panel and the materials list give it: depth x
   // area x 0.75.
   float Volume() const;
@@ -203,9 +204,6 @@ class Pond : public Region {
 
  private:
   void ApplyWaterValues(const PropRecordList& list);
-  void DeleteWater();
-  void ReleaseRockModel();
-  std::vector<bool> RockFlags() const;
   // The rim over the streams that touch the pond (PondRimLevel); while the
   // walkthrough runs each stream crossing the rim feeds its flow into the
   // pond's water there.
@@ -219,21 +217,14 @@ class Pond : public Region {
   // and works out where the water shows.
   void ApplyWaterLevel(NaturalWaterGrid& grid);
 
-  Water* water_ = nullptr;
-  NaturalWaterMaker* waterMaker_ = nullptr;
+  // Declared before the water so that the water goes first.
+  RockEdging rocks_{kDefaultRockSize};
+  NaturalWaterHandle water_;
   NaturalWaterGrid waterGrid_;
   float waterLevel_ = 0.0f;
   float lowestGround_ = 0.0f;
   float rimLevel_ = 0.0f;
   float waterTransparency_ = 0.0f;
-  bool rockBorder_ = true;
-  Model* rockModel_ = nullptr;
-  RockLayingMaker* rockMaker_ = nullptr;
-  float rockSize_ = kDefaultRockSize;
-  bool rockSmooth_ = false;
-  ObjectMaterial rockMaterial_;
-  float rockBorderLength_ = 0.0f;
-  float rockVolume_ = 0.0f;
   float waterLevelPercent_ = kDefaultWaterLevel;
   bool addRipples_ = false;
   bool nightGlow_ = true;

@@ -18,7 +18,6 @@
 #include "objects/water/pond.h"
 #include "objects/water/pool.h"
 #include "objects/water/poolbody.h"
-#include "objects/water/rockborderbody.h"
 #include "objects/water/stream.h"
 #include "util/appservices.h"
 #include "util/pixelblock.h"
@@ -107,7 +106,7 @@ void ApplyShoreAlpha(NaturalWaterGrid& grid, const std::vector<float>& ground) {
 
 void Pond::Rebuild(int kind) {
   Region::Rebuild(kind);
-  DeleteWater();
+  water_.Delete();
   // The rebuild at the end of the update does the rest.
   if (IsUpdating()) return;
   BuildRocks();
@@ -120,7 +119,7 @@ void Pond::UpdateBounds() {
   Region::UpdateBounds();
   BoundingBox bounds = GetBounds();
   if (!bounds.IsValid()) return;
-  const float grow = rockSize_ > 0.0f ? rockSize_ : 0.0f;
+  const float grow = rocks_.GetSize() > 0.0f ? rocks_.GetSize() : 0.0f;
   const Point3 by(grow, grow, grow);
   bounds.min = bounds.min - by;
   bounds.max = bounds.max + by;
@@ -129,7 +128,7 @@ void Pond::UpdateBounds() {
 
 void Pond::Update() {
   Region::Update();
-  if (water_ && waterMaker_ == GetNaturalWaterMaker()) waterMaker_->Update(*water_);
+  water_.Update();
 }
 
 void Pond::ClearTransientFlags() {
@@ -138,51 +137,15 @@ void Pond::ClearTransientFlags() {
 }
 
 void Pond::CreateEffects() {
-  DeleteWater();
+  water_.Delete();
   BuildWater();
 }
 
-void Pond::OnLivewalkEnd() {
-  if (water_ && waterMaker_ == GetNaturalWaterMaker()) waterMaker_->ResetWaves(*water_, true);
-}
+void Pond::OnLivewalkEnd() { water_.ResetWaves(); }
 
 // ---- Rocks.
 
-std::vector<bool> Pond::RockFlags() const {
-  const Shape* shape = GetShape();
-  const Polyline& outline = shape->outline;
-  std::vector<bool> flags(outline.points.size(), false);
-  if (outline.attributes.size() != outline.points.size()) return flags;
-  for (size_t i = 0; i < flags.size(); ++i) {
-    // A sample that stands for no outline point carries no rocks.
-    if (outline.attributes[i].tag < 0) continue;
-    flags[i] = shape->GetPointParam(kParamRocks, outline.attributes[i], false) > 0.0f;
-  }
-  return flags;
-}
-
-void Pond::BuildRocks() {
-  rockBorderLength_ = 0.0f;
-  rockVolume_ = 0.0f;
-  RockLayingMaker* maker = GetRockLayingMaker();
-  if (rockMaker_ != maker) ReleaseRockModel();
-  if (!maker) return;
-  if (!rockModel_) {
-    rockModel_ = maker->TakeRockModel();
-    if (!rockModel_) return;
-    rockMaker_ = maker;
-  }
-  if (!rockBorder_) {
-    maker->ClearModel(*rockModel_);
-    return;
-  }
-  // A rock size that is not above 0 lays no rocks (the model is emptied).
-  const RockRunTotals totals =
-      LayRocksAlongFlaggedEdges(rockModel_, this, rockMaterial_.GetTextureName(), GetOutline(),
-                                RockFlags(), rockSize_, rockSmooth_);
-  rockBorderLength_ = totals.length;
-  rockVolume_ = totals.volume;
-}
+void Pond::BuildRocks() { rocks_.Build(this, GetOutline(), RockEdging::EdgeFlags(*GetShape())); }
 
 // ---- Water.
 
@@ -212,22 +175,23 @@ float Pond::RimLevelAvoidingStreams(std::vector<StreamCrossing>& crossings) {
 }
 
 void Pond::LinkStreams(const std::vector<StreamCrossing>& crossings) {
-  NaturalWaterMaker* maker = GetNaturalWaterMaker();
-  if (!maker || !water_ || waterMaker_ != maker) return;
+  NaturalWaterMaker* maker = water_.LiveMaker();
+  if (!maker) return;
+  const BoundingBox bounds = GetBounds();
   for (const StreamCrossing& crossing : crossings) {
     auto* stream = static_cast<Stream*>(crossing.stream);
     Water* streamWater = stream->GetWater();
     if (!streamWater) continue;
     const int streamCell = stream->WaterCellAt(crossing.point);
-    const int pondCell = maker->CellAt(*water_, GetBounds(), crossing.point);
+    const int pondCell = water_.CellAt(bounds, crossing.point);
     if (streamCell < 0 || pondCell < 0) continue;
     // The stream's flow disturbs the pond where it runs in.
-    maker->AddRippleSource(*streamWater, water_, pondCell, static_cast<float>(streamCell));
+    maker->AddRippleSource(*streamWater, water_.Get(), pondCell, static_cast<float>(streamCell));
   }
 }
 
 void Pond::BuildWater() {
-  DeleteWater();
+  water_.Delete();
   if (waterLevelPercent_ < 1.0f) return;
   const BoundingBox bounds = GetBounds();
   const Shape* shape = GetShape();
@@ -290,12 +254,7 @@ void Pond::BuildWater() {
   ApplyShoreAlpha(grid, ground);
   waterGrid_ = grid;
 
-  NaturalWaterMaker* maker = GetNaturalWaterMaker();
-  if (!maker) return;
-  water_ = maker->CreateWater(grid);
-  if (!water_) return;
-  waterMaker_ = maker;
-  if (walkthrough) LinkStreams(crossings);
+  if (water_.Create(grid) && walkthrough) LinkStreams(crossings);
 }
 
 void Pond::ApplyWaterLevel(NaturalWaterGrid& grid) {
@@ -306,14 +265,11 @@ void Pond::ApplyWaterLevel(NaturalWaterGrid& grid) {
   for (Point3& p : grid.outline) p.y = waterLevel_;
 }
 
-int Pond::WaterCellAt(const Point3& point) const {
-  if (!water_ || waterMaker_ != GetNaturalWaterMaker()) return -1;
-  return waterMaker_->CellAt(*water_, GetBounds(), point);
-}
+int Pond::WaterCellAt(const Point3& point) const { return water_.CellAt(GetBounds(), point); }
 
 float Pond::GetWaterCellValue(const Point3& point) const {
   const int cell = WaterCellAt(point);
-  return cell >= 0 ? waterMaker_->WaveHeight(*water_, cell) : 0.0f;
+  return cell >= 0 ? water_.LiveMaker()->WaveHeight(*water_.Get(), cell) : 0.0f;
 }
 
 // ---- Drawing.
@@ -321,50 +277,34 @@ float Pond::GetWaterCellValue(const Point3& point) const {
 void Pond::DrawAfterTerrain(RenderContext& context) {
   ObjectRenderer* renderer = GetObjectRenderer();
   if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
-  if (rockModel_ && rockMaker_ == GetRockLayingMaker()) rockMaker_->Draw(*rockModel_, context);
+  rocks_.Draw(context);
   if (renderer->GetViewKind(context) != kObjectViewPerspective) return;
   // Pictures and prints show the water only from the walkthrough.
   if (GetSceneRenderer().IsOffscreen(context) && !Walkthrough()) return;
-  if (!water_ || waterMaker_ != GetNaturalWaterMaker()) return;
+  if (!water_.LiveMaker()) return;
   if (!(waterTransparency_ < kHiddenTransparency)) return;
-  waterMaker_->Draw(*water_, context, 1.0f - waterTransparency_ * 0.01f);
+  water_.Draw(context, 1.0f - waterTransparency_ * 0.01f);
 }
 
-void Pond::DrawIds(IdBuffer& buffer) {
-  ObjectRenderer* renderer = GetObjectRenderer();
-  if (renderer && rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker())
-    renderer->DrawModelIds(buffer, *rockModel_);
-}
+void Pond::DrawIds(IdBuffer& buffer) { rocks_.DrawIds(GetObjectRenderer(), buffer); }
 
-void Pond::DrawShadow(RenderContext& context) {
-  if (rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker())
-    rockMaker_->DrawShadow(*rockModel_, context);
-}
+void Pond::DrawShadow(RenderContext& context) { rocks_.DrawShadow(context); }
 
-void Pond::AddToLightmap(LMapMgr& builder) {
-  if (rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker())
-    rockMaker_->AddToLightmap(*rockModel_, builder);
-}
+void Pond::AddToLightmap(LMapMgr& builder) { rocks_.AddToLightmap(builder); }
 
-void Pond::ClearLightmaps() {
-  if (rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker())
-    rockMaker_->ClearLightmaps(*rockModel_);
-}
+void Pond::ClearLightmaps() { rocks_.ClearLightmaps(); }
 
 void Pond::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  if (state && material) rockMaterial_.Apply(*state, *material);
+  rocks_.BindPartMaterial(state, material);
 }
 
-void Pond::CollectResources(std::vector<Resource*>& list) {
-  if (rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker())
-    rockMaker_->CollectResource(*rockModel_, list);
-}
+void Pond::CollectResources(std::vector<Resource*>& list) { rocks_.CollectResources(list); }
 
 // ---- Picking.
 
 void Pond::HitTest(PickContext& context) {
-  if ((context.flags & PickContext::kWater) == 0 || !water_ ||
-      waterMaker_ != GetNaturalWaterMaker() || context.viewKind == kObjectPickKind) {
+  if ((context.flags & PickContext::kWater) == 0 || !water_.LiveMaker() ||
+      context.viewKind == kObjectPickKind) {
     Region::HitTest(context);
     return;
   }
@@ -375,8 +315,7 @@ void Pond::HitTest(PickContext& context) {
   box.min.y = -kPickReach;
   box.max.y = kPickReach;
   if (!IntersectRayBox(box, context.origin, context.direction, context.range)) return;
-  if (context.viewKind == kRockPickKind && rockModel_ && rockMaker_ == GetRockLayingMaker() &&
-      rockMaker_->Pick(*rockModel_, context, *this)) {
+  if (context.viewKind == kRockPickKind && rocks_.Pick(context, *this)) {
     context.ReportObject(this);
   }
   // The pick segment against the water's plane.

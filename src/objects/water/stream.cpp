@@ -16,7 +16,6 @@
 #include "geometry/shape.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "objects/water/poolbody.h"
-#include "objects/water/rockborderbody.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
@@ -35,32 +34,21 @@ constexpr int kWaterLevelId = 6559;      // "Water level"
 constexpr int kEditPointsId = 6286;      // "Edit Points"
 constexpr int kCurveTypeId = 6121;       // "Curve type,Line,Spline,Bezier,Bezier Corner"
 constexpr int kWidthId = 6425;           // "Width"
-constexpr int kRockGroupId = 6561;       // "Rock Border"
-constexpr int kAddRocksId = 6568;        // "Add rock border"
-constexpr int kRockeryId = 3515;         // "Rockery"
-constexpr int kSmootherId = 6361;        // "Smoother rocks"
-constexpr int kRockSizeId = 6360;        // "Rock size"
 constexpr int kEditBorderId = 9320;      // "Edit Border<#5>"
 constexpr int kInfoGroupId = 1928;       // "Information"
 constexpr int kAreaId = 6248;            // "Area"
 constexpr int kPerimeterId = 6358;       // "Perimeter"
-constexpr int kWaterFeaturesId = 6603;   // "Water Features"
-constexpr int kLandscapingId = 6066;     // "Landscaping - Other"
 constexpr const char* kFillName = "Stream Fill";
-constexpr const char* kRockMaterialLabel = "Rock material";
 
 // The panel's ranges.
 constexpr float kMinDepth = 12.0f;
 constexpr float kMaxDepth = 120.0f;
 constexpr float kDepthSliderMax = 60.0f;
-constexpr float kMinRockSize = 6.0f;
-constexpr float kMaxRockSize = 60.0f;
 constexpr float kChangeTolerance = 0.00001f;
 // The pick box reaches this far up and down.
 constexpr float kPickReach = 3600.0f;
 // The water's volume is taken as three quarters of depth × area.
 constexpr float kVolumeFactor = 0.75f;
-constexpr float kMaxTransparency = 90.0f;
 constexpr float kHiddenTransparency = 99.0f;
 
 float gWaterTransparency = 0.0f;
@@ -87,30 +75,11 @@ PropRecord PercentRecord(int id, float value, int labelId) {
                                Text(labelId), kPropNoSelection, kPropNoValue, 1, 0);
 }
 
-PropRecord RockSizeRecord(float size) {
-  return PropRecord::InitFloat(Stream::kPropRockSize, static_cast<int>(ValueKind::Length), size, 1,
-                               kMinRockSize, kMaxRockSize, Text(kRockSizeId), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
-PropRecord CheckRecord(int id, bool on, int labelId) {
-  return PropRecord::InitInt(id, on ? 1 : 0, Text(labelId), kUICheckbox, QString(), 0);
-}
-
-PropRecord EditBorderRecord() {
-  return PropRecord(Stream::kPropEditBorder, QString(), kUIToggle,
-                    QStringLiteral("#%1").arg(kEditBorderId), QString());
-}
-
 // A float from a panel or file text; NaN when it is not a finite number.
 float ParsedFloat(const QString& text) {
   const double value = platform::ParseCDouble(text);
   return std::isfinite(value) ? static_cast<float>(value) : NAN;
 }
-
-// A rock size the laying can work with; anything else keeps the current
-// size (a size that is not above 0 would lay no rocks at all).
-bool IsUsableRockSize(float size) { return std::isfinite(size) && size > 0.0f; }
 
 float ClampedWaterLevel(float level) { return std::clamp(level, 0.0f, 100.0f); }
 
@@ -124,38 +93,16 @@ Stream::Stream(int id, uint32_t serial) : Region(id, serial) {
   GetMaterial().Init(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
                      QString::fromLatin1(kFillFolders), Text(kMaterialLabelId),
                      QString::fromLatin1(kFillName), kClassId, kFillMaterialFlags);
-  rockMaterial_.Init(kPropRockMaterial, QString::fromLatin1(kRockTexture),
-                     QString::fromLatin1(kRockFolders), QString::fromLatin1(kRockMaterialLabel),
-                     Text(kRockeryId), kClassId, 0, kRockMaterialOptions);
   SetFlags(kObjectFlags, true);
-  if (RockLayingMaker* maker = GetRockLayingMaker()) {
-    rockModel_ = maker->TakeRockModel();
-    if (rockModel_) rockMaker_ = maker;
-  }
+  rocks_.Init(kClassId);
 }
 
-Stream::~Stream() {
-  DeleteWater();
-  ReleaseRockModel();
-}
-
-void Stream::ReleaseRockModel() {
-  // A model from a maker that is no longer registered is not ours to give
-  // back any more.
-  if (rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker()) {
-    rockMaker_->ReleaseModel(rockModel_);
-  }
-  rockModel_ = nullptr;
-  rockMaker_ = nullptr;
-}
+// The water goes first, then the rocks' model (the members do it).
+Stream::~Stream() = default;
 
 float Stream::WaterTransparency() {
   if (gWaterTransparency == 0.0f) {
-    const float value =
-        GetPoolEnvironment().ReadOptionFloat(QStringLiteral("PondWaterTransparency"), 40.0f);
-    gWaterTransparency = std::isfinite(value) ? std::clamp(std::trunc(value), 0.0f,
-                                                           kMaxTransparency)
-                                              : 40.0f;
+    gWaterTransparency = ReadNaturalWaterTransparency();
   }
   return gWaterTransparency;
 }
@@ -165,9 +112,7 @@ float Stream::WaterTransparency() {
 void Stream::ApplyClassDefaults(const PropRecordList& classList) {
   const float depth = classList.GetFloat(kPropDepth, kDefaultDepth);
   SetTopologyHeight(std::isfinite(depth) ? -depth : -kDefaultDepth);
-  const float size = classList.GetFloat(kPropRockSize, kDefaultRockSize);
-  if (IsUsableRockSize(size)) rockSize_ = size;
-  rockSmooth_ = classList.GetBool(kPropRockSmooth, false);
+  rocks_.ApplySizeAndSmooth(classList, kDefaultRockSize);
   const float level = classList.GetFloat(kPropWaterLevel, 100.0f);
   if (std::isfinite(level)) waterLevel_ = ClampedWaterLevel(level);
 }
@@ -176,45 +121,22 @@ void Stream::InitFromPoints(const std::vector<Point3>& points, const std::vector
                             const PropRecordList& defaults) {
   PropRecordList& classList = ClassPropList();
   ApplyClassDefaults(classList);
-  rockBorder_ = defaults.GetBool(kPropRockBorder, true);
+  rocks_.SetBorder(defaults.GetBool(kPropRockBorder, true));
   GetMaterial().SetTextureFromProps(defaults);
-  rockMaterial_.ApplyDefaultProps(classList);
-  Shape* shape = GetShape();
-  shape->SetFromPoints(kIdentityMatrix, points, kinds, true);
-  shape->SetMultiCurve(true);
-  shape->segmentData = true;
+  rocks_.GetMaterial().ApplyDefaultProps(classList);
   // Rocks along every edge; mitred corners, as the region reads a corner
   // kind of 0 (so that the stream comes back from its file unchanged).
-  for (const auto& curve : shape->curves) {
-    if (!curve) continue;
-    for (CurvePoint& point : curve->points) {
-      point.params[kParamRocks] = 1.0f;
-      point.params[Region::kParamCornerType] = static_cast<float>(Region::kCornerMitre);
-    }
-  }
+  RockEdging::SetUpOutline(*GetShape(), points, kinds, true);
   AssignRenderPriority();
   Region::SetUpdatePriority(kUpdatePriority);
   Rebuild(kRebuildEdit);
 }
 
 void Stream::InitFromShape(const Shape& source, int classId, PropRecordList* defaults) {
-  Shape* shape = GetShape();
-  shape->CopyFrom(source, 0);
-  shape->SetMultiCurve(true);
-  shape->segmentData = true;
-  shape->SetClosed(true, false);
-  if (classId != kClassId) {
-    for (const auto& curve : shape->curves) {
-      if (!curve) continue;
-      for (CurvePoint& point : curve->points) {
-        point.params[kParamRocks] = 1.0f;
-        point.params[Region::kParamCornerType] = static_cast<float>(Region::kCornerMitre);
-      }
-    }
-  }
+  RockEdging::TakeOverOutline(*GetShape(), source, classId != kClassId);
   if (defaults) {
     GetMaterial().SetTextureFromProps(*defaults);
-    rockMaterial_.ApplyDefaultProps(*defaults);
+    rocks_.GetMaterial().ApplyDefaultProps(*defaults);
     ApplyClassDefaults(ClassPropList());
   }
   AssignRenderPriority();
@@ -226,11 +148,9 @@ void Stream::InitFromShape(const Shape& source, int classId, PropRecordList* def
 
 void Stream::Save(PersistStream& stream) {
   stream.WriteInt("Version", kVersion);
-  rockMaterial_.Save(stream);
-  stream.WriteFloat("RockSize", rockSize_);
-  stream.WriteBool("RockSmooth", rockSmooth_ ? 1 : 0);
+  rocks_.SaveMaterialSizeSmooth(stream);
   stream.WriteFloat("WaterLevel", waterLevel_);
-  stream.WriteBool("RockBorder", rockBorder_ ? 1 : 0);
+  rocks_.SaveBorder(stream);
   SaveRegion(stream);
 }
 
@@ -238,22 +158,18 @@ void Stream::Load(PersistStream& stream) {
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
   if (version >= kVersion) {
-    rockMaterial_.Load(stream);
+    rocks_.GetMaterial().Load(stream);
   } else {
     QString texture;
     stream.ReadPath("RockTex", texture, QString::fromLatin1(kRockTexture));
-    rockMaterial_.SetTextureByName(texture);
-    rockMaterial_.UpdateTransform();
+    rocks_.SetOldTexture(texture);
   }
   // A damaged number keeps the value the stream had.
-  float size = rockSize_;
-  stream.ReadFloat("RockSize", size, rockSize_);
-  if (IsUsableRockSize(size)) rockSize_ = size;
-  stream.ReadBool("RockSmooth", rockSmooth_, rockSmooth_);
+  rocks_.LoadSizeAndSmooth(stream);
   float level = waterLevel_;
   stream.ReadFloat("WaterLevel", level, waterLevel_);
   if (std::isfinite(level)) waterLevel_ = ClampedWaterLevel(level);
-  stream.ReadBool("RockBorder", rockBorder_, true);
+  rocks_.LoadBorder(stream, true);
   LoadRegion(stream, false);
   Region::SetUpdatePriority(kUpdatePriority);
   if (version < kOutlineVersion) ConvertCentreLine();
@@ -286,17 +202,8 @@ void Stream::ConvertCentreLine() {
   std::vector<int32_t> pointKinds;
   pointKinds.reserve(outlineKinds.size());
   for (const float kind : outlineKinds) pointKinds.push_back(static_cast<int32_t>(kind));
-  shape->SetFromPoints(kIdentityMatrix, outline, pointKinds, true);
-  shape->SetMultiCurve(true);
-  shape->segmentData = true;
   // No rocks along any edge; mitred corners.
-  for (const auto& c : shape->curves) {
-    if (!c) continue;
-    for (CurvePoint& point : c->points) {
-      point.params[kParamRocks] = 0.0f;
-      point.params[Region::kParamCornerType] = static_cast<float>(Region::kCornerMitre);
-    }
-  }
+  RockEdging::SetUpOutline(*shape, outline, pointKinds, false);
 }
 
 // ---- Properties.
@@ -324,13 +231,7 @@ void Stream::GetProps(PropRecordList& list) {
   list.Add(PropRecord::InitText(Region::kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(Region::kPropCurveType, GetShape()->GetCommonPointKind(),
                                  kUICurveType, Text(kCurveTypeId), QString(), 0));
-  list.Add(GroupRecord(kPropRockGroup, kRockGroupId, true));
-  list.Add(CheckRecord(kPropRockBorder, rockBorder_, kAddRocksId));
-  rockMaterial_.GetProps(list);
-  list.Add(PropRecord::InitText(kPropRockDivider, kUIDivider, QString()));
-  list.Add(CheckRecord(kPropRockSmooth, rockSmooth_, kSmootherId));
-  list.Add(RockSizeRecord(rockSize_));
-  list.Add(EditBorderRecord());
+  rocks_.AddProps(list, QString(), kEditBorderId);
   list.Add(GroupRecord(Region::kPropInfoGroup, kInfoGroupId, false));
   list.Add(PropRecord(Region::kPropArea, FormatValue(ValueKind::Area, OutlineArea(), 1), kUIStatic,
                       Text(kAreaId), QString()));
@@ -340,11 +241,8 @@ void Stream::GetProps(PropRecordList& list) {
 }
 
 void Stream::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (rockMaterial_.GetProp(propertyId, out, blocks)) return;
+  if (rocks_.GetProp(propertyId, out, blocks)) return;
   switch (propertyId) {
-    case kPropRockBorder: out = QString::number(rockBorder_ ? 1 : 0); return;
-    case kPropRockSize: out = QString::asprintf("%f", rockSize_); return;
-    case kPropRockSmooth: out = QString::number(rockSmooth_ ? 1 : 0); return;
     case kPropDepth: out = QString::asprintf("%f", GetDepth()); return;
     case kPropWaterLevel: out = QString::asprintf("%f", waterLevel_); return;
     default: Region::GetProp(propertyId, out, blocks); return;
@@ -352,23 +250,15 @@ void Stream::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 }
 
 void Stream::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (rockMaterial_.SetProp(propertyId, text, blocks)) {
-    if (!IsUpdating()) BuildRocks();
-    return;
+  switch (rocks_.SetProp(propertyId, text, blocks)) {
+    case RockEdging::PropChange::kRocks:
+      // The rock values rebuild only the rocks.
+      if (!IsUpdating()) BuildRocks();
+      return;
+    case RockEdging::PropChange::kKept: return;
+    case RockEdging::PropChange::kNotRock: break;
   }
   switch (propertyId) {
-    case kPropRockBorder:
-      rockBorder_ = platform::ParseCInteger(text) > 0;
-      break;
-    case kPropRockSmooth:
-      rockSmooth_ = platform::ParseCInteger(text) > 0;
-      break;
-    case kPropRockSize: {
-      const float size = ParsedFloat(text);
-      if (!IsUsableRockSize(size)) return;
-      rockSize_ = size;
-      break;
-    }
     case kPropDepth: {
       const float depth = ParsedFloat(text);
       if (!std::isfinite(depth) || std::fabs(depth - GetDepth()) < kChangeTolerance) return;
@@ -385,17 +275,13 @@ void Stream::SetProp(int propertyId, const QString& text, const BlobList* blocks
       Rebuild(kRebuildEdit);
       return;
     }
-    case kPropEditBorder:
     case kPropWidth:
-      // The panel's mode toggle and the add tool's width: nothing of the
-      // stream's own.
+      // The add tool's width: nothing of the stream's own.
       return;
     default:
       Region::SetProp(propertyId, text, blocks);
       return;
   }
-  // The rock values rebuild only the rocks.
-  if (!IsUpdating()) BuildRocks();
 }
 
 PropRecordList& Stream::ClassPropList() {
@@ -424,14 +310,7 @@ PropRecordList& Stream::ClassPropList() {
     list.Add(PropRecord::InitFloat(kPropWidth, static_cast<int>(ValueKind::Length), kDefaultWidth,
                                    0, kMinDepth, kMaxDepth, Text(kWidthId), kMinDepth,
                                    kDepthSliderMax, 1, 0));
-    list.Add(GroupRecord(kPropRockGroup, kRockGroupId, false));
-    list.Add(CheckRecord(kPropRockBorder, true, kAddRocksId));
-    AddTexturePropRecord(kPropRockMaterial, QString::fromLatin1(kRockTexture),
-                         QString::fromLatin1(kRockFolders), QString::fromLatin1(kRockMaterialLabel),
-                         Text(kRockeryId), list, kClassId, 0);
-    list.Add(PropRecord::InitText(kPropRockDivider, kUIDivider, QString()));
-    list.Add(CheckRecord(kPropRockSmooth, true, kSmootherId));
-    list.Add(RockSizeRecord(kDefaultRockSize));
+    RockEdging::AddClassProps(list, kClassId, kDefaultRockSize);
   }
   return list;
 }
@@ -442,7 +321,7 @@ void Stream::BuildFillMesh() { BuildPlanFill(false); }
 
 void Stream::Rebuild(int kind) {
   Region::Rebuild(kind);
-  DeleteWater();
+  water_.Delete();
   if (IsUpdating()) return;
   BuildRocks();
   BuildWater();
@@ -450,50 +329,15 @@ void Stream::Rebuild(int kind) {
 
 void Stream::Update() {
   Region::Update();
-  if (water_ && waterMaker_ == GetNaturalWaterMaker()) waterMaker_->Update(*water_);
+  water_.Update();
 }
 
 void Stream::CreateEffects() { Rebuild(kRebuildEdit); }
 
-void Stream::OnLivewalkEnd() {
-  if (water_ && waterMaker_ == GetNaturalWaterMaker()) waterMaker_->ResetWaves(*water_, true);
-}
-
-std::vector<bool> Stream::RockFlags() const {
-  const Shape* shape = GetShape();
-  const Polyline& outline = shape->outline;
-  std::vector<bool> flags(outline.points.size(), false);
-  if (outline.attributes.size() != outline.points.size()) return flags;
-  for (size_t i = 0; i < flags.size(); ++i) {
-    // A sample that stands for no outline point carries no rocks.
-    if (outline.attributes[i].tag < 0) continue;
-    flags[i] = shape->GetPointParam(kParamRocks, outline.attributes[i], false) > 0.0f;
-  }
-  return flags;
-}
+void Stream::OnLivewalkEnd() { water_.ResetWaves(); }
 
 void Stream::BuildRocks() {
-  rockBorderLength_ = 0.0f;
-  rockVolume_ = 0.0f;
-  RockLayingMaker* maker = GetRockLayingMaker();
-  if (rockMaker_ != maker) {
-    ReleaseRockModel();
-  }
-  if (!maker) return;
-  if (!rockModel_) {
-    rockModel_ = maker->TakeRockModel();
-    if (!rockModel_) return;
-    rockMaker_ = maker;
-  }
-  if (!rockBorder_) {
-    maker->ClearModel(*rockModel_);
-    return;
-  }
-  const RockRunTotals totals =
-      LayRocksAlongFlaggedEdges(rockModel_, this, rockMaterial_.GetTextureName(), GetOutline(),
-                                RockFlags(), rockSize_, rockSmooth_);
-  rockBorderLength_ = totals.length;
-  rockVolume_ = totals.volume;
+  rocks_.Build(this, GetOutline(), RockEdging::EdgeFlags(*GetShape()));
 }
 
 // ---- Drawing.
@@ -501,50 +345,32 @@ void Stream::BuildRocks() {
 void Stream::DrawAfterTerrain(RenderContext& context) {
   ObjectRenderer* renderer = GetObjectRenderer();
   if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
-  if (rockModel_ && rockMaker_ == GetRockLayingMaker()) rockMaker_->Draw(*rockModel_, context);
+  rocks_.Draw(context);
   if (renderer->GetViewKind(context) != kObjectViewPerspective) return;
   const bool walkthrough = GetAppServices()->IsWalkthroughRunning();
   if (GetSceneEnvironment().IsDeviceOffscreen() && !walkthrough) return;
-  if (!water_ || waterMaker_ != GetNaturalWaterMaker()) return;
+  if (!water_.LiveMaker()) return;
   const float transparency = WaterTransparency();
   if (!(transparency < kHiddenTransparency)) return;
-  waterMaker_->Draw(*water_, context, 1.0f - transparency * 0.01f);
+  water_.Draw(context, 1.0f - transparency * 0.01f);
 }
 
-void Stream::DrawIds(IdBuffer& buffer) {
-  ObjectRenderer* renderer = GetObjectRenderer();
-  if (renderer && rockModel_ && rockMaker_ == GetRockLayingMaker()) {
-    renderer->DrawModelIds(buffer, *rockModel_);
-  }
-}
+void Stream::DrawIds(IdBuffer& buffer) { rocks_.DrawIds(GetObjectRenderer(), buffer); }
 
-void Stream::DrawShadow(RenderContext& context) {
-  if (rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker()) {
-    rockMaker_->DrawShadow(*rockModel_, context);
-  }
-}
+void Stream::DrawShadow(RenderContext& context) { rocks_.DrawShadow(context); }
 
-void Stream::AddToLightmap(LMapMgr& builder) {
-  if (rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker()) {
-    rockMaker_->AddToLightmap(*rockModel_, builder);
-  }
-}
+void Stream::AddToLightmap(LMapMgr& builder) { rocks_.AddToLightmap(builder); }
 
 void Stream::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  if (state && material) rockMaterial_.Apply(*state, *material);
+  rocks_.BindPartMaterial(state, material);
 }
 
-void Stream::CollectResources(std::vector<Resource*>& list) {
-  if (rockModel_ && rockMaker_ && rockMaker_ == GetRockLayingMaker()) {
-    rockMaker_->CollectResource(*rockModel_, list);
-  }
-}
+void Stream::CollectResources(std::vector<Resource*>& list) { rocks_.CollectResources(list); }
 
 // ---- Picking.
 
 void Stream::HitTest(PickContext& context) {
-  if ((context.flags & PickContext::kWater) == 0 || !water_ ||
-      waterMaker_ != GetNaturalWaterMaker()) {
+  if ((context.flags & PickContext::kWater) == 0 || !water_.LiveMaker()) {
     Region::HitTest(context);
     return;
   }
@@ -555,8 +381,7 @@ void Stream::HitTest(PickContext& context) {
   box.min.y = -kPickReach;
   box.max.y = kPickReach;
   if (!IntersectRayBox(box, context.origin, context.direction, context.range)) return;
-  if ((context.viewKind == 8 || context.viewKind == 1) && rockModel_ &&
-      rockMaker_ == GetRockLayingMaker() && rockMaker_->Pick(*rockModel_, context, *this)) {
+  if ((context.viewKind == 8 || context.viewKind == 1) && rocks_.Pick(context, *this)) {
     context.ReportObject(this);
   }
   // The ground under the ray (or the plane y = 0): the water cell above it.
@@ -565,9 +390,9 @@ void Stream::HitTest(PickContext& context) {
   if (!PickGroundUnderRay(context, &ground, &normal)) return;
   if (!GetShape()->outline.closed || !GetShape()->outline.ContainsPoint(ground)) return;
   const Point3 probe(ground.x, (bounds.min.y + bounds.max.y) * 0.5f, ground.z);
-  const int cell = waterMaker_->CellAt(*water_, bounds, probe);
+  const int cell = water_.CellAt(bounds, probe);
   if (cell < 0) return;
-  const Point3 hit(ground.x, waterMaker_->CellHeightAt(*water_, cell), ground.z);
+  const Point3 hit(ground.x, water_.LiveMaker()->CellHeightAt(*water_.Get(), cell), ground.z);
   context.ReportHit(this, hit, Point3(0.0f, 1.0f, 0.0f), Point3::Distance(context.origin, hit), -1,
                     PickContext::kWaterKind);
 }
@@ -577,29 +402,11 @@ void Stream::HitTest(PickContext& context) {
 void Stream::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  const QString category = Text(kWaterFeaturesId);
-  const QString item = ClassNameOf(kClassId);
-  const QString fill = GetMaterial().GetMainMaterial().GetTextureName();
   const float area = OutlineArea();
-  scene->AddTextureToMaterialsList(category, item, fill, area, static_cast<int>(ValueKind::Area),
-                                   QStringLiteral("Area"));
-  scene->AddTextureToMaterialsList(category, item, fill, GetShape()->outline.length,
-                                   static_cast<int>(ValueKind::Length),
-                                   QStringLiteral("Perimeter"));
-  scene->AddTextureToMaterialsList(category, item, fill, GetDepth() * area * kVolumeFactor,
-                                   static_cast<int>(ValueKind::Volume),
-                                   QStringLiteral("Volume"));
-  if (rockBorderLength_ > 0.0f) {
-    const QString landscaping = Text(kLandscapingId);
-    const QString rocks = Text(kRockGroupId);
-    const QString texture = rockMaterial_.GetTextureName();
-    scene->AddTextureToMaterialsList(landscaping, rocks, texture, rockBorderLength_,
-                                     static_cast<int>(ValueKind::Length),
-                                     QStringLiteral("Length"));
-    scene->AddTextureToMaterialsList(landscaping, rocks, texture, rockVolume_,
-                                     static_cast<int>(ValueKind::Volume),
-                                     QStringLiteral("Volume"));
-  }
+  AddWaterFeatureToMaterialsList(*scene, ClassNameOf(kClassId),
+                                 GetMaterial().GetMainMaterial().GetTextureName(), area,
+                                 GetShape()->outline.length, GetDepth() * area * kVolumeFactor);
+  rocks_.AddToMaterialsList(*scene);
 }
 
 // ---- Creator.

@@ -24,9 +24,10 @@
 #include "core/objectmaterial.h"
 #include "objects/terrain/region.h"
 #include "objects/water/naturalwater.h"
+#include "objects/water/naturalwaterhandle.h"
+#include "objects/water/rockedging.h"
 
 class Model;
-class RockLayingMaker;
 class Water;
 
 class Stream : public Region {
@@ -41,27 +42,27 @@ class Stream : public Region {
 
   // Property ids.
   static constexpr int kPropTitle = 35;
-  static constexpr int kPropRockGroup = 36;
-  static constexpr int kPropRockBorder = 37;
-  static constexpr int kPropRockMaterial = 38;  // its seven records: 38 to 44
-  static constexpr int kPropRockDivider = 45;
-  static constexpr int kPropRockSize = 46;
-  static constexpr int kPropRockSmooth = 47;
-  static constexpr int kPropEditBorder = 48;
+  static constexpr int kPropRockGroup = RockEdging::kPropGroup;
+  static constexpr int kPropRockBorder = RockEdging::kPropBorder;
+  static constexpr int kPropRockMaterial = RockEdging::kPropMaterial;  // 38 to 44
+  static constexpr int kPropRockDivider = RockEdging::kPropDivider;
+  static constexpr int kPropRockSize = RockEdging::kPropSize;
+  static constexpr int kPropRockSmooth = RockEdging::kPropSmooth;
+  static constexpr int kPropEditBorder = RockEdging::kPropEditBorder;
   static constexpr int kPropWidth = 49;  // the add tool's band width
   static constexpr int kPropDepth = 50;
   static constexpr int kPropWaterLevel = 51;
 
   // Outline point parameter 0: rocks along the edge that starts there.
-  static constexpr int kParamRocks = 0;
+  static constexpr int kParamRocks = RockEdging::kParamRocks;
 
   static constexpr const char* kFillTexture = "data\\retwall\\stone188.jpg";
   static constexpr const char* kFillFolders =
       "#material,data\\region\\,data\\retwall\\,data\\washes\\,data\\hatch\\";
-  static constexpr const char* kRockTexture = "data\\rock\\rock30.jpg";
-  static constexpr const char* kRockFolders = "#material,data\\rock\\";
+  static constexpr const char* kRockTexture = RockEdging::kTexture;
+  static constexpr const char* kRockFolders = RockEdging::kFolders;
   static constexpr uint32_t kFillMaterialFlags = 248;
-  static constexpr uint32_t kRockMaterialOptions = 7;
+  static constexpr uint32_t kRockMaterialOptions = RockEdging::kMaterialOptions;
 
   static constexpr float kDefaultDepth = 24.0f;
   static constexpr float kDefaultWidth = 48.0f;
@@ -141,7 +142,7 @@ class Stream : public Region {
   // Disturbs the water cell under the point (nothing without water or off
   // the grid).
   void DisturbWaterAt(const Point3& point, float amount);
-  Water* GetWater() const { return water_; }
+  Water* GetWater() const { return water_.Get(); }
   // The grid the last water surface was made from.
   const NaturalWaterGrid& GetWaterGrid() const { return waterGrid_; }
 
@@ -149,13 +150,13 @@ class Stream : public Region {
 
   float GetDepth() const { return -GetTopologyHeight(); }
   float GetWaterLevel() const { return waterLevel_; }
-  bool GetRockBorder() const { return rockBorder_; }
-  float GetRockSize() const { return rockSize_; }
-  bool GetRockSmooth() const { return rockSmooth_; }
-  const ObjectMaterial& GetRockMaterial() const { return rockMaterial_; }
-  float GetRockBorderLength() const { return rockBorderLength_; }
-  float GetRockVolume() const { return rockVolume_; }
-  Model* GetRockModel() const { return rockModel_; }
+  bool GetRockBorder() const { return rocks_.GetBorder(); }
+  float GetRockSize() const { return rocks_.GetSize(); }
+  bool GetRockSmooth() const { return rocks_.GetSmooth(); }
+  const ObjectMaterial& GetRockMaterial() const { return rocks_.GetMaterial(); }
+  float GetRockBorderLength() const { return rocks_.GetLength(); }
+  float GetRockVolume() const { return rocks_.GetVolume(); }
+  Model* GetRockModel() const { return rocks_.GetModel(); }
   // The class-wide water transparency, percent (0 to 90).
   static float WaterTransparency();
 
@@ -168,24 +169,13 @@ class Stream : public Region {
   void ConvertCentreLine();
   void BuildRocks();
   void BuildWater();
-  void DeleteWater();
-  void ReleaseRockModel();
-  // The outline's points with their rock flags, and its fill triangles
-  // (heights kept).
-  std::vector<bool> RockFlags() const;
+  // The outline's fill triangles (heights kept).
   bool TriangulateFill(std::vector<Point3>& vertices, std::vector<uint32_t>& indices) const;
 
-  Water* water_ = nullptr;
-  NaturalWaterMaker* waterMaker_ = nullptr;
+  // Declared before the water so that the water goes first.
+  RockEdging rocks_{kDefaultRockSize};
+  NaturalWaterHandle water_;
   NaturalWaterGrid waterGrid_;
-  Model* rockModel_ = nullptr;
-  RockLayingMaker* rockMaker_ = nullptr;
-  bool rockBorder_ = true;
-  float rockSize_ = kDefaultRockSize;
-  bool rockSmooth_ = false;
-  ObjectMaterial rockMaterial_;
-  float rockBorderLength_ = 0.0f;
-  float rockVolume_ = 0.0f;
   float waterLevel_ = 100.0f;
 };
 

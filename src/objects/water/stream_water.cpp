@@ -147,20 +147,9 @@ bool Stream::TriangulateFill(std::vector<Point3>& vertices, std::vector<uint32_t
   return !vertices.empty() && indices.size() >= 3;
 }
 
-void Stream::DeleteWater() {
-  // A surface from a maker that is no longer registered is not ours to
-  // give back any more.
-  if (water_ && waterMaker_ && waterMaker_ == GetNaturalWaterMaker()) {
-    waterMaker_->DeleteWater(water_);
-  }
-  water_ = nullptr;
-  waterMaker_ = nullptr;
-}
-
 void Stream::BuildWater() {
-  DeleteWater();
-  NaturalWaterMaker* maker = GetNaturalWaterMaker();
-  if (!maker || waterLevel_ < 1.0f) return;
+  water_.Delete();
+  if (!GetNaturalWaterMaker() || waterLevel_ < 1.0f) return;
   StreamWaterRequest request;
   if (!TriangulateFill(request.vertices, request.indices)) return;
   request.bounds = GetBounds();
@@ -175,16 +164,12 @@ void Stream::BuildWater() {
     return terrain ? terrain->GetInterpolatedHeight(Point3(x, 0.0f, z)) : 0.0f;
   };
   if (!BuildStreamWaterGrid(request, waterGrid_, ground)) return;
-  water_ = maker->CreateWater(waterGrid_);
-  if (water_) waterMaker_ = maker;
+  water_.Create(waterGrid_);
 }
 
-int Stream::WaterCellAt(const Point3& point) const {
-  if (!water_ || waterMaker_ != GetNaturalWaterMaker()) return -1;
-  return waterMaker_->CellAt(*water_, GetBounds(), point);
-}
+int Stream::WaterCellAt(const Point3& point) const { return water_.CellAt(GetBounds(), point); }
 
 void Stream::DisturbWaterAt(const Point3& point, float amount) {
   const int cell = WaterCellAt(point);
-  if (cell >= 0) waterMaker_->Disturb(*water_, cell, amount);
+  if (cell >= 0) water_.LiveMaker()->Disturb(*water_.Get(), cell, amount);
 }
