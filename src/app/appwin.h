@@ -177,6 +177,8 @@ class AppWin : public QMainWindow,
   void EndWait() override;
   void RepaintMainWindow() override;
   void AddToRecentFiles(const QString& path) override;
+  // After a normal save: the plant defaults table (appwin_files.cpp).
+  void SavePlantDefaults() override;
   bool IsEditDesignMode() override;
   // A design was cleared: the history goes, then what only it held.
   void UnloadUnusedResources() override;

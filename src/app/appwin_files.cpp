@@ -20,6 +20,7 @@
 #include "app/view.h"
 #include "core/designfile.h"
 #include "core/scene.h"
+#include "objects/plants/plantdefaults.h"
 #include "platform/cformat.h"
 #include "platform/fileio.h"
 #include "platform/messagebox.h"
@@ -208,6 +209,8 @@ bool AppWin::OnClose() {
 void AppWin::UnloadUnusedResources() {
   if (App* app = App::Get()) app->ResetHistoryAndCaches();
 }
+
+void AppWin::SavePlantDefaults() { GetPlantDefaults().Save(); }
 
 void AppWin::ResetView() {
   View* view = GetView();

@@ -37,6 +37,12 @@ void ControlRef::Read(PersistStream& stream) {
 Control::~Control() = default;
 
 void Control::AddListener(const Control* listener) {
+  // Listeners that are gone are dropped here too, not only when notified:
+  // objects that come and go in numbers (the plants a plant fill places
+  // anew on every change) would otherwise pile up in the list.
+  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                  [](const ControlRef& r) { return r.Get() == nullptr; }),
+                   listeners_.end());
   ControlRef ref(listener);
   if (std::find(listeners_.begin(), listeners_.end(), ref) != listeners_.end()) return;
   listeners_.push_back(ref);

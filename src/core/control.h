@@ -144,7 +144,8 @@ class Control {
 
   // Adds the listener unless a reference with the same index and serial is
   // already in the list. There is no removal: a listener leaves the list
-  // when it no longer exists.
+  // when it no longer exists (dropped at the next notification or the next
+  // listener added).
   void AddListener(const Control* listener);
 
   // Calls OnNotify (this control as sender) on every listener that still

@@ -190,6 +190,22 @@ TEST_F(ControlTest, ListenerIsAddedOnceAndAgainAfterItWasDropped) {
   EXPECT_EQ(gEvents, (std::vector<std::string>{std::to_string(again->GetId()) + ":Notify from 0"}));
 }
 
+TEST_F(ControlTest, AddingAListenerDropsThoseThatAreGone) {
+  // Listeners that come and go without a notification in between (the
+  // plants a plant fill places anew) must not pile up in the list.
+  Probe* sender = NewProbe();
+  Probe* kept = NewProbe();
+  sender->AddListener(kept);
+  for (int i = 0; i < 50; ++i) {
+    Probe* passing = NewProbe();
+    sender->AddListener(passing);
+    table.DestroyControl(passing);
+  }
+  Probe* last = NewProbe();
+  sender->AddListener(last);
+  EXPECT_EQ(sender->GetListeners(), (std::vector<ControlRef>{kept->GetRef(), last->GetRef()}));
+}
+
 TEST_F(ControlTest, NotifyPrunesGoneListenersAndKeepsOrder) {
   Probe* sender = NewProbe();
   Probe* first = NewProbe();

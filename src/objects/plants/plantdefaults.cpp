@@ -303,3 +303,30 @@ ResourceInfo* SetPlantResourceInfo(ResourceInfo* info) {
 }
 
 ResourceInfo* GetPlantResourceInfo() { return g_resourceInfo; }
+
+// ---- The application's table and settings.
+
+PlantDefaults& GetPlantDefaults() {
+  static PlantDefaults table;
+  return table;
+}
+
+namespace {
+PlantSettingsSource* g_plantSettings = nullptr;
+}  // namespace
+
+PlantSettingsSource::~PlantSettingsSource() {
+  if (g_plantSettings == this) g_plantSettings = nullptr;
+}
+
+PlantSettingsSource* SetPlantSettingsSource(PlantSettingsSource* source) {
+  PlantSettingsSource* previous = g_plantSettings;
+  g_plantSettings = source;
+  return previous;
+}
+
+float GetPlantGrowth() { return g_plantSettings ? g_plantSettings->GetPlantGrowth() : 0.0f; }
+
+bool GetPlantBotanicalNamesInList() {
+  return g_plantSettings && g_plantSettings->GetPlantBotanicalNamesInList();
+}

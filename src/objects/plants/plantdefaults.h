@@ -127,3 +127,24 @@ bool LookupModelInfo(const QString& modelPath, QString* baseName, QString* botan
 // own). None by default. Returns the previous one.
 ResourceInfo* SetPlantResourceInfo(ResourceInfo* info);
 ResourceInfo* GetPlantResourceInfo();
+
+// The application's plant defaults table: one for the program, loaded when
+// a scene is made (SceneEnvironment::LoadPlantDefaults) and saved after
+// every normal save of a design.
+PlantDefaults& GetPlantDefaults();
+
+// What plants read of the application's settings: the design's plant growth
+// in months and the materials-list option "ML_PlantBotNames" (botanical
+// names after the common names). The application registers its source at
+// start-up; without one the growth is 0 and the option off.
+class PlantSettingsSource {
+ public:
+  virtual ~PlantSettingsSource();
+  virtual float GetPlantGrowth() const = 0;
+  virtual bool GetPlantBotanicalNamesInList() const = 0;
+};
+
+// Returns the previous source; null: none.
+PlantSettingsSource* SetPlantSettingsSource(PlantSettingsSource* source);
+float GetPlantGrowth();
+bool GetPlantBotanicalNamesInList();

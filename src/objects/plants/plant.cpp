@@ -1,0 +1,827 @@
+#include "objects/plants/plant.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/controltable.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/angles.h"
+#include "geometry/pickcontext.h"
+#include "geometry/plane.h"
+#include "geometry/queries.h"
+#include "objects/general/picture.h"
+#include "objects/plan/cadsymbol.h"
+#include "objects/plants/plantdefaults.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/appservices.h"
+#include "util/paths.h"
+#include "util/strings.h"
+#include "util/textutil.h"
+#include "util/units.h"
+
+namespace {
+
+// String ids.
+constexpr int kEditFormatId = 6445;    // "Edit %s"
+constexpr int kAddFormatId = 6438;     // "Add %s"
+constexpr int kPlantWordId = 6469;     // "Plant"
+constexpr int kPlantsCategoryId = 6607;  // "Plants" (library category)
+constexpr int kElevationId = 6289;     // "Elevation"
+constexpr int kTiltId = 6405;          // "Tilt angle"
+constexpr int kFlipHorizId = 6542;     // "Flip horizontal"
+constexpr int kFlipVertId = 6543;      // "Flip vertical"
+constexpr int kFacingId = 6290;        // "Rotate to face viewer"
+constexpr int kNoLimitsId = 6696;      // "Ignore growth limits"
+constexpr int kInfoGroupId = 6231;     // "Plant Information"
+constexpr int kStartingAgeId = 6392;   // "Starting age"
+constexpr int kZonesId = 6427;         // "Planting zones"
+constexpr int kCreateCustomId = 6698;  // "Create a Custom Plant..."
+constexpr int kMaterialsCategoryId = 6044;  // "Landscaping - Plants"
+
+// The model picker's parameter in the panel's record.
+constexpr int kPanelPickerParam = 16;
+
+// Values this close count as equal.
+constexpr float kTolerance = 0.00001f;
+constexpr float kDegreesToRadiansPlant = 0.017453292f;
+
+// The byte blocks of the model record's value (block 0: the accessory's
+// materials and size).
+constexpr int kBlockStartingAge = 1;
+constexpr int kBlockSymbol = 2;
+
+// Every planting zone.
+constexpr const char* kAllZones = "1,2,3,4,5,6,7,8,9,10,11";
+
+bool IsUnset(float age) { return std::fabs(age + 1.0f) < kTolerance; }
+
+float ParseNumber(const QString& text) { return ParsePropFloat(text); }
+bool ParseFlag(const QString& text) { return ParsePropInt(text) > 0; }
+
+// A file name without the "*" or "|" suffix of a library entry.
+QString EntryName(const QString& name) { return SplitEntryPath(name); }
+
+PropRecord CheckRecord(int id, bool value, int labelId, const char* options) {
+  return PropRecord::InitInt(id, value ? 1 : 0, platform::LoadString(labelId), kUICheckbox,
+                             QString::fromLatin1(options), 0);
+}
+
+PropRecord StaticRecord(int id, const QString& value, const QString& label) {
+  return PropRecord(id, value, kUIStatic, label, QString());
+}
+
+PropRecord ModelRecord(const QString& value, int param) {
+  return PropRecord::InitPicker(Plant::kPropModel, value, kUIModelPicture,
+                                platform::LoadString(kPlantWordId),
+                                QString::fromLatin1(Plant::kModelFolders),
+                                platform::LoadString(kPlantsCategoryId), kClassPlant, param);
+}
+
+PropRecord ElevationRecord(float value) {
+  return PropRecord::InitFloat(Plant::kPropElevation, static_cast<int>(ValueKind::Length), value,
+                               0, -1800.0f, 1800.0f, platform::LoadString(kElevationId), 0.0f,
+                               360.0f, 1, 0);
+}
+
+PropRecord TiltRecord(float value) {
+  return PropRecord::InitFloat(Plant::kPropTilt, static_cast<int>(ValueKind::Angle), value, 0,
+                               0.0f, 89.0f, platform::LoadString(kTiltId), 0.0f, 89.0f, 1, 0);
+}
+
+QString LengthText(float inches) { return FormatValue(ValueKind::Length, inches, 1); }
+
+}  // namespace
+
+// ---- Construction.
+
+Plant::Plant(int id, uint32_t serial) : Accessory(id, serial) {
+  if (ControlTable* table = ControlTable::Current()) {
+    symbol_.Set(table->CreateControl(kClassCadSymbol));
+  }
+  if (Scene* scene = GetScene()) scene->AddListener(this);
+}
+
+Plant::~Plant() {
+  if (!GetAppServices()->IsShuttingDown()) {
+    // The scene is not told while its whole object list is being deleted
+    // (a design closed, the plant still in the list) or while it is itself
+    // queued for deletion (the whole table going at once): either way it
+    // holds objects already deleted.
+    Scene* scene = GetScene();
+    if (IsIndexed() && scene && scene->GetSerial() != 0) {
+      const SceneObjectList& list = scene->GetObjectList();
+      if (!(list.IsLocked() && list.Contains(this))) scene->RemovePlantSymbol(*this);
+    }
+    if (ControlTable* table = ControlTable::Current()) {
+      if (Control* symbol = symbol_.Get()) table->QueueControlDeletion(symbol);
+    }
+  }
+  ReleaseBlendPicture();
+}
+
+CadSymbol* Plant::GetSymbol() const { return symbol_.GetObject<CadSymbol>(); }
+
+QString Plant::ModelBaseName() const { return GetFileBaseName(GetModelName()); }
+
+// ---- Notifications.
+
+void Plant::OnNotify(Control* sender, int code, void* data, int size) {
+  if (code == MakeNotifyCode(kClassScene, Scene::kEventGrowthChanged)) {
+    Rebuild();
+    RefreshPanel();
+    return;
+  }
+  Accessory::OnNotify(sender, code, data, size);
+}
+
+// ---- Setting up.
+
+void Plant::Setup(const QString& path, const Point3& position, float elevation) {
+  const PropRecordList& defaults = ClassPropList();
+  facing_ = defaults.GetBool(kPropFacing, true) ? 1 : 0;
+  tilt_ = std::clamp(defaults.GetFloat(kPropTilt, 0.0f), 0.0f, 89.0f);
+  flipHoriz_ = defaults.GetBool(kPropFlipHoriz, false) ? 1 : 0;
+  flipVert_ = defaults.GetBool(kPropFlipVert, false) ? 1 : 0;
+  Accessory::Setup(path, position, Point3(), Point3(), elevation, false, true);
+  const PlantDefaults& table = GetPlantDefaults();
+  const QString model = GetModelName();
+  noLimits_ = table.GetIgnoreLimits(model) ? 1 : 0;
+  startingAge_ = table.GetStartAge(model);
+  // Without a remembered age the default age is worked out again, so that
+  // the plant never keeps the "none" marker as its age.
+  Rebuild();
+}
+
+void Plant::SetModel(const QString& path) {
+  const QString stored = MakePathRelative(path);
+  const QString oldName = EntryName(GetModelName());
+
+  const Point3& size = GetSize();
+  if (std::fabs(size.x) < kTolerance && std::fabs(size.y) < kTolerance &&
+      std::fabs(size.z) < kTolerance) {
+    startingAge_ = -1.0f;
+  }
+  matureAge_ = 0.0f;
+  matureHeight_ = 0.0f;
+
+  if (GetFileType(stored) == kFileModel) {
+    Accessory::SetModel(stored);
+  } else {
+    BuildMesh(stored, tilt_ * kDegreesToRadiansPlant, flipHoriz_ != 0, flipVert_ != 0,
+              facing_ != 0);
+  }
+
+  if (EntryName(GetModelName()).compare(oldName, Qt::CaseInsensitive) != 0) {
+    int useDefault = 1;
+    int ignoreLimits = 0;
+    GetPlantDefaults().ApplyToPlant(GetModelName(), &plantKey_, &plantSize_, &useDefault,
+                                    &symbolScale_, &ignoreLimits, &customCommon_,
+                                    &customBotanical_);
+    useDefaultSymbol_ = useDefault ? 1 : 0;
+    noLimits_ = ignoreLimits ? 1 : 0;
+    SetSymbol(GetDefaultSymbolPath(), false);
+  }
+}
+
+void Plant::RebuildPicture() {
+  if (IsPicturePlant()) SetModel(GetPath());
+}
+
+void Plant::SetFlipHoriz(bool on) {
+  const uint8_t value = on ? 1 : 0;
+  if (value == flipHoriz_) return;
+  flipHoriz_ = value;
+  RebuildPicture();
+}
+
+// ---- Growth.
+
+bool Plant::GetPlantInfo(QString* common, QString* botanical, QString* zones, float* matureAge,
+                         float* matureHeight, QString* category, QString* defaultCommon,
+                         QString* defaultBotanical) const {
+  QString baseName;
+  QString foundBotanical;
+  const bool found = LookupModelInfo(GetModelName(), &baseName, &foundBotanical, zones,
+                                     matureAge, matureHeight, category);
+  if (defaultCommon) *defaultCommon = baseName;
+  if (defaultBotanical) *defaultBotanical = foundBotanical;
+  if (common) *common = customCommon_.isEmpty() ? baseName : customCommon_;
+  if (botanical) *botanical = customBotanical_.isEmpty() ? foundBotanical : customBotanical_;
+  return found;
+}
+
+float Plant::GetCurrentAge() const {
+  const float cap = noLimits_ ? kUnlimitedAge : kAgeCapFactor * matureAge_;
+  return std::min(std::max(startingAge_ + GetPlantGrowth(), kMinAge), cap);
+}
+
+float Plant::GetWidth() const { return std::max(GetSize().x, GetSize().z); }
+
+float Plant::GetModelHeight() const {
+  const BoundingBox bounds = Accessory::GetBounds();
+  const float height = bounds.IsValid() ? bounds.max.y - bounds.min.y : 0.0f;
+  return std::isfinite(height) ? std::max(height, kMinPlantSize) : kMinPlantSize;
+}
+
+void Plant::SizeFromHeight(float height) {
+  const Point3& natural = GetNaturalSize();
+  Point3 size;
+  size.x = height / natural.y * natural.x;
+  float ratio = size.x / natural.x;
+  size.y = natural.y * ratio;
+  size.z = natural.z * ratio;
+  // Each side is capped, the others following the proportions.
+  if (size.x > kMaxPlantSize) {
+    ratio = kMaxPlantSize / natural.x;
+    size = Point3(kMaxPlantSize, natural.y * ratio, natural.z * ratio);
+  }
+  if (size.y > kMaxPlantSize) {
+    ratio = kMaxPlantSize / natural.y;
+    size = Point3(natural.x * ratio, kMaxPlantSize, natural.z * ratio);
+  }
+  if (size.z > kMaxPlantSize) {
+    ratio = kMaxPlantSize / natural.z;
+    size = Point3(natural.x * ratio, natural.y * ratio, kMaxPlantSize);
+  }
+  if (std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z)) SetSize(size);
+}
+
+void Plant::Rebuild() {
+  if (matureAge_ < kTolerance) {
+    // The model's own height is read unplaced.
+    Accessory::ApplyRootMatrix(Matrix4());
+    float age = 0.0f;
+    float height = 0.0f;
+    if (GetPlantInfo(nullptr, nullptr, nullptr, &age, &height, nullptr, nullptr, nullptr)) {
+      matureAge_ = age;
+      matureHeight_ = height < kTolerance ? GetModelHeight() : height;
+    } else {
+      matureAge_ = kMissingInfoAge;
+      matureHeight_ = kMissingInfoHeight;
+      startingAge_ = -1.0f;
+    }
+    if (!std::isfinite(matureAge_)) matureAge_ = kMissingInfoAge;
+    if (!std::isfinite(matureHeight_)) matureHeight_ = kMissingInfoHeight;
+    matureAge_ = std::max(matureAge_, kMinAge);
+    matureHeight_ = std::max(matureHeight_, kSmallHeight);
+  }
+
+  if (IsUnset(startingAge_) || !std::isfinite(startingAge_)) {
+    float age = GetPlantDefaults().GetStartAge(GetModelName());
+    if (IsUnset(age) || !std::isfinite(age)) {
+      if (IsPicturePlant()) {
+        age = std::clamp(kPictureStartShare * matureAge_, kMinAge, kMaxPictureStartAge);
+      } else {
+        // The age at which the plant has its model's own height.
+        const float own = std::max(GetNaturalSize().y, kMinPlantSize);
+        age = std::clamp(own / matureHeight_ * matureAge_, kMinAge, matureAge_);
+      }
+    }
+    startingAge_ = age;
+  }
+
+  const float age = GetCurrentAge();
+  float height = age / matureAge_ * matureHeight_;
+  const float smallest = matureHeight_ < kTallMatureHeight ? kSmallHeight : kTallSmallestHeight;
+  height = std::max(height, smallest);
+  SizeFromHeight(height);
+
+  boundsDirty_ = true;
+  Accessory::Rebuild();
+  if (IsUpdating()) RefreshPanel();
+}
+
+// ---- Placing.
+
+void Plant::ApplyRootMatrix(const Matrix4& matrix) {
+  Accessory::ApplyRootMatrix(matrix);
+  lastEye_ = Point3();
+  lastTarget_ = Point3();
+  const Point3& pos = GetPos();
+  symbolElevation_ = pos.y + GetElevation() + GetSize().y;
+  boundsDirty_ = true;
+  PlaceSymbol();
+}
+
+void Plant::PlaceSymbol() {
+  CadSymbol* symbol = GetSymbol();
+  if (!symbol) return;
+  const Point3& pos = GetPos();
+  const float width = GetWidth() * symbolScale_ / 100.0f;
+  // The symbol turns with the model: its angle is the plant's heading, and
+  // both are drawn turned by minus that angle about the vertical.
+  symbol->SetPlacement(Point3(pos.x, symbolElevation_, pos.z), Point2(width, width),
+                       GetAngles().y);
+}
+
+void Plant::FaceViewer(RenderContext& context) {
+  if (IsPicturePlant() == false || !facing_ || IsHidden()) return;
+  if (CadObject::ViewKindOf(context) != kObjectViewPerspective) return;
+  PictureBodyMaker* cameraSource = GetPictureBodyMaker();
+  if (!cameraSource || !HasLiveModel()) return;
+  Point3 eye;
+  Point3 target;
+  if (!cameraSource->GetCamera(context, eye, target)) return;
+  if (Point3::Distance(eye, lastEye_) < kTolerance &&
+      Point3::Distance(target, lastTarget_) < kTolerance) {
+    return;
+  }
+  const Point3& pos = GetPos();
+  const Point3 base(pos.x, pos.y + GetElevation(), pos.z);
+  Point3 direction = target - eye;
+  // In the walkthrough's individual-facing mode every picture turns to the
+  // walker.
+  Scene* scene = GetScene();
+  if (scene && scene->IsWalkthroughRunning() && GetSceneFrame().GetWalkthroughType() == 3) {
+    direction = base - eye;
+  }
+  const Point3& size = GetSize();
+  const Point3& natural = GetNaturalSize();
+  Matrix4 matrix = Matrix4::Scaling(size.x / natural.x, size.y / natural.y, size.z / natural.z);
+  if (IsMirrored()) matrix = matrix * Matrix4::Scaling(1.0f, 1.0f, -1.0f);
+  matrix.RotateY(AngleInGroundPlanePlus90(direction));
+  matrix.AddTranslation(base);
+  Accessory::ApplyRootMatrix(matrix);
+  lastEye_ = eye;
+  lastTarget_ = target;
+}
+
+bool Plant::OffersSecondMoveHandle(int viewKind) const {
+  return !(viewKind == kObjectViewPerspective && IsPicturePlant() && facing_);
+}
+
+// ---- Drawing and picking.
+
+void Plant::DrawModel(RenderContext& context) {
+  // In plan views the plan-symbol renderer draws the plant.
+  if (CadObject::ViewKindOf(context) != kObjectViewPerspective) return;
+  FaceViewer(context);
+  Accessory::DrawModel(context);
+}
+
+void Plant::DrawIds(IdBuffer& buffer) {
+  ObjectRenderer* renderer = GetObjectRenderer();
+  if (renderer && renderer->GetViewKind(buffer) != kObjectViewPerspective) {
+    if (CadSymbol* symbol = GetSymbol()) symbol->AddFillToBatch(buffer, symbolElevation_);
+    return;
+  }
+  Accessory::DrawIds(buffer);
+}
+
+void Plant::HitTest(PickContext& context) {
+  if (!CadObject::InPlanCamera()) {
+    Accessory::HitTest(context);
+    return;
+  }
+  if (!context.Accepts(this)) return;
+  // Only the select picks of the plan views.
+  if (context.viewKind != 1 && !context.IsPlanKind()) return;
+  CadSymbol* symbol = GetSymbol();
+  if (!symbol) return;
+  symbol->GetBounds();  // the outline follows the bounds
+  const Polyline& outline = symbol->GetFootprint();
+  if (outline.points.size() < 3) return;
+  const float height = GetPos().y + GetElevation();
+  Point3 crossing;
+  if (!IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, -height),
+                             &crossing)) {
+    return;
+  }
+  if (!outline.ContainsPoint(crossing)) return;
+  context.ReportHit(this, crossing, Point3(0.0f, 1.0f, 0.0f),
+                    Point3::Distance(context.origin, crossing), 0, -1);
+}
+
+bool Plant::GetScreenRect(ScreenRect& out, int flag) {
+  if (!CadObject::InPlanCamera()) return Accessory::GetScreenRect(out, flag);
+  CadSymbol* symbol = GetSymbol();
+  return symbol && symbol->GetScreenRect(out, flag);
+}
+
+BoundingBox Plant::GetBounds() const {
+  if (!boundsDirty_) return bounds_;
+  BoundingBox box = Accessory::GetBounds();
+  if (const CadSymbol* symbol = GetSymbol()) {
+    const BoundingBox flat = symbol->GetBounds();
+    if (flat.IsValid() && box.IsValid()) {
+      box.min.x = std::min(box.min.x, flat.min.x);
+      box.min.z = std::min(box.min.z, flat.min.z);
+      box.max.x = std::max(box.max.x, flat.max.x);
+      box.max.z = std::max(box.max.z, flat.max.z);
+    }
+  }
+  if (box.IsValid()) {
+    const float cx = (box.min.x + box.max.x) * 0.5f;
+    const float cz = (box.min.z + box.max.z) * 0.5f;
+    const float r = std::max(box.max.x - box.min.x, box.max.z - box.min.z) * 0.5f + 0.1f;
+    box.min.x = cx - r;
+    box.max.x = cx + r;
+    box.min.z = cz - r;
+    box.max.z = cz + r;
+  }
+  bounds_ = box;
+  boundsDirty_ = false;
+  return bounds_;
+}
+
+// ---- The plant registry.
+
+void Plant::AddToIndex() {
+  const bool was = IsIndexed();
+  Accessory::AddToIndex();
+  if (!was && IsIndexed()) {
+    if (Scene* scene = GetScene()) scene->AddPlantSymbol(*this);
+  }
+}
+
+void Plant::RemoveFromIndex() {
+  const bool was = IsIndexed();
+  Accessory::RemoveFromIndex();
+  if (was) {
+    if (Scene* scene = GetScene()) scene->RemovePlantSymbol(*this);
+  }
+}
+
+void Plant::UpdateIndex() {
+  Accessory::UpdateIndex();
+  if (IsIndexed()) {
+    if (Scene* scene = GetScene()) scene->UpdatePlantSymbol(*this);
+  }
+}
+
+void Plant::OnLivewalkStart() {
+  Accessory::OnLivewalkStart();
+  SetFlags(kTallPlantFlag, GetModelHeight() >= kTallPlantHeight);
+}
+
+PanelRequest Plant::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+// ---- Edits.
+
+void Plant::GetScale(Point3& out) const { out = Point3(startingAge_, startingAge_, startingAge_); }
+
+void Plant::Scale(const Matrix4&, const Point3& pivot, const Point3& startPoint,
+                  const Point3& startScale, const Point3& factor) {
+  const Point3 k = Point3(1.0f, 1.0f, 1.0f) + factor;
+  Point3 pos = GetPos();
+  const float x = pivot.x + (startPoint.x - pivot.x) * k.x;
+  const float z = pivot.z + (startPoint.z - pivot.z) * k.z;
+  if (std::isfinite(x)) pos.x = x;
+  if (std::isfinite(z)) pos.z = z;
+  SetPos(pos);
+  const float age = startScale.x * k.x;
+  if (std::isfinite(age)) {
+    startingAge_ = std::clamp(age, kMinAge, kMaxScaledAge);
+    GetPlantDefaults().SetStartAge(GetModelName(), startingAge_);
+  }
+  Rebuild();
+}
+
+void Plant::BakeTransform(const Matrix4& matrix) {
+  if (!IsPicturePlant()) {
+    Accessory::BakeTransform(matrix);
+    return;
+  }
+  const Point3 moved = TransformCoord(GetPos(), matrix);
+  if (std::isfinite(moved.x) && std::isfinite(moved.y) && std::isfinite(moved.z)) SetPos(moved);
+  // A picture is mirrored by its flip; a matrix that only moves or turns
+  // (a paste at a new place) leaves the picture as it is.
+  if (matrix.IsMirrored()) flipHoriz_ = flipHoriz_ ? 0 : 1;
+  RebuildPicture();
+}
+
+void Plant::SetPartMaterials(const MaterialOverrides& list) {
+  Accessory::SetPartMaterials(list);
+  if (useDefaultSymbol_) SetSymbol(GetDefaultSymbolPath(), false);
+}
+
+// ---- Materials list.
+
+void Plant::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  QString common;
+  QString botanical;
+  GetPlantInfo(&common, &botanical, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  QString name = common;
+  if (GetPlantBotanicalNamesInList() && !botanical.isEmpty()) name += " - " + botanical;
+  if (!plantSize_.isEmpty()) name += " - " + plantSize_;
+  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId), name, QString(),
+                                   1.0f, static_cast<int>(ValueKind::Number),
+                                   QString::fromLatin1(kMaterialsUnit));
+}
+
+// ---- Keys.
+
+void Plant::Save(PersistStream& stream) {
+  stream.WriteInt("Version", kVersion, kVersion);
+  stream.WriteFloat("StartingAge", startingAge_);
+  stream.WriteBool("Facing", facing_);
+  stream.WriteFloat("Tilt", tilt_);
+  stream.WriteBool("FlipHoriz", flipHoriz_);
+  stream.WriteBool("FlipVert", flipVert_);
+  stream.WriteBool("NoLimits", noLimits_);
+  stream.WriteString("CustCommon", customCommon_, kVersion);
+  stream.WriteString("CustBot", customBotanical_, kVersion);
+  Accessory::Save(stream);
+}
+
+void Plant::Load(PersistStream& stream) {
+  int32_t version = 0;
+  float startingAge = startingAge_;
+  bool facing = facing_ != 0;
+  float tilt = 0.0f;
+  bool flipHoriz = flipHoriz_ != 0;
+  bool flipVert = flipVert_ != 0;
+  bool noLimits = false;
+  QString common;
+  QString botanical;
+  stream.ReadInt("Version", version, 0, kVersion);
+  stream.ReadFloat("StartingAge", startingAge, startingAge_);
+  stream.ReadBool("Facing", facing, facing);
+  stream.ReadFloat("Tilt", tilt, 0.0f);
+  stream.ReadBool("FlipHoriz", flipHoriz, flipHoriz);
+  stream.ReadBool("FlipVert", flipVert, flipVert);
+  stream.ReadBool("NoLimits", noLimits, false);
+  stream.ReadString("CustCommon", common, QString(), kVersion);
+  stream.ReadString("CustBot", botanical, QString(), kVersion);
+
+  // Older files kept the per-model values with the plant; they live in the
+  // plant defaults now, all but the symbol.
+  QString symbolPath;
+  int32_t unusedInt = 0;
+  float unusedFloat = 0.0f;
+  QString unusedText;
+  stream.ReadPath("Symbol", symbolPath, QString());
+  stream.ReadInt("UseDefSym", unusedInt, 1);
+  stream.ReadFloat("SymScale", unusedFloat, 100.0f);
+  stream.ReadFloat("SymTransp", unusedFloat, 0.0f);
+  stream.ReadString("PlantKey", unusedText, QString());
+  stream.ReadString("PlantSize", unusedText, QString());
+
+  if (!std::isfinite(startingAge)) startingAge = -1.0f;
+  if (!std::isfinite(tilt)) tilt = 0.0f;
+  startingAge_ = startingAge;
+  facing_ = facing ? 1 : 0;
+  tilt_ = std::clamp(tilt, 0.0f, 89.0f);
+  flipHoriz_ = flipHoriz ? 1 : 0;
+  flipVert_ = flipVert ? 1 : 0;
+  noLimits_ = noLimits ? 1 : 0;
+  customCommon_ = common;
+  customBotanical_ = botanical;
+
+  // The accessory's keys load the model, which applies the model's plant
+  // defaults; the plant's own age and limit flag win over them.
+  Accessory::Load(stream);
+  startingAge_ = startingAge;
+  noLimits_ = noLimits ? 1 : 0;
+  customCommon_ = common;
+  customBotanical_ = botanical;
+
+  const QString symbolFile = SplitEntryPath(symbolPath);
+  if (!symbolFile.isEmpty() && !useDefaultSymbol_ &&
+      SuperFileExists(NormalizeDataPath(symbolFile))) {
+    SetSymbol(symbolPath, false);
+  } else {
+    useDefaultSymbol_ = 1;
+    SetSymbol(GetDefaultSymbolPath(), false);
+  }
+}
+
+// ---- Properties.
+
+void Plant::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kPlantWordId), kUITitle,
+                        QString(), QString()));
+  }
+  Accessory::GetProps(list);
+  // The accessory's model, size, angle and option records give way to the
+  // plant's own.
+  const std::vector<PropRecord> records = list.Records();
+  list.Clear();
+  for (const PropRecord& record : records) {
+    if (record.id >= kPropModel && record.id <= kPropEnableBump) continue;
+    list.Add(record);
+  }
+
+  QString common, botanical, zones, category, defaultCommon, defaultBotanical;
+  GetPlantInfo(&common, &botanical, &zones, nullptr, nullptr, &category, &defaultCommon,
+               &defaultBotanical);
+  if (zones == QLatin1String(kAllZones)) zones = QStringLiteral("all");
+
+  list.Add(ModelRecord(GetModelName(), kPanelPickerParam));
+  list.Add(ElevationRecord(GetElevation()));
+  list.Add(TiltRecord(tilt_));
+  list.Add(CheckRecord(kPropFlipHoriz, flipHoriz_, kFlipHorizId, "0,2"));
+  list.Add(CheckRecord(kPropFlipVert, flipVert_, kFlipVertId, "1,2"));
+  list.Add(CheckRecord(kPropFacing, facing_, kFacingId, ""));
+  list.Add(CheckRecord(kPropNoLimits, noLimits_, kNoLimitsId, ""));
+  list.Add(PropRecord(kPropInfoGroup, platform::LoadString(kInfoGroupId), kUIGroup,
+                      QStringLiteral("1"), GetClassName()));
+  list.Add(PropRecord(kPropNames,
+                      QStringList{common, botanical, defaultCommon, defaultBotanical}.join('\n'),
+                      kUIPlantNames, QString(), QString()));
+  list.Add(PropRecord::InitFloat(kPropStartingAge, 0, startingAge_ / 12.0f, 1, 0.0f, 100.0f,
+                                 platform::LoadString(kStartingAgeId), 0.0f, 100.0f, 1, 0));
+  list.Add(StaticRecord(kPropGrowth, FormatAge(GetPlantGrowth(), kUnlimitedAge, false),
+                        QStringLiteral("Plant growth")));
+  list.Add(StaticRecord(kPropCurrentAge, FormatAge(GetCurrentAge(), matureAge_, true),
+                        QStringLiteral("Current age")));
+  list.Add(StaticRecord(kPropMatureAge, FormatAge(matureAge_, kUnlimitedAge, true),
+                        QStringLiteral("Mature age")));
+  list.Add(StaticRecord(kPropCurrentWidth, LengthText(GetWidth()),
+                        QStringLiteral("Current width")));
+  list.Add(StaticRecord(kPropCurrentHeight, LengthText(GetModelHeight()),
+                        QStringLiteral("Current height")));
+  list.Add(StaticRecord(kPropMatureHeight, LengthText(matureHeight_),
+                        QStringLiteral("Mature height")));
+  list.Add(StaticRecord(kPropZones, zones, platform::LoadString(kZonesId)));
+  list.Add(PropRecord(kPropCreateCustom, platform::LoadString(kCreateCustomId), kUIButton,
+                      QStringLiteral("%60"), QString()));
+}
+
+void Plant::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropModel: {
+      Accessory::GetProp(propertyId, out, blocks);  // the materials and size in block 0
+      if (blocks) {
+        blocks->Set(&startingAge_, sizeof(startingAge_), kBlockStartingAge);
+        const CadSymbol* symbol = GetSymbol();
+        blocks->SetString(symbol ? symbol->GetPath() : QString(), kBlockSymbol);
+      }
+      break;
+    }
+    case kPropTilt: out = platform::CFormat("%f", tilt_); break;
+    case kPropFacing: out = platform::CFormat("%d", facing_ ? 1 : 0); break;
+    case kPropFlipHoriz: out = platform::CFormat("%d", flipHoriz_ ? 1 : 0); break;
+    case kPropFlipVert: out = platform::CFormat("%d", flipVert_ ? 1 : 0); break;
+    case kPropNoLimits: out = platform::CFormat("%d", noLimits_ ? 1 : 0); break;
+    case kPropStartingAge: out = platform::CFormat("%f", startingAge_ / 12.0f); break;
+    case kPropNames: {
+      QString common, botanical, defaultCommon, defaultBotanical;
+      GetPlantInfo(&common, &botanical, nullptr, nullptr, nullptr, nullptr, &defaultCommon,
+                   &defaultBotanical);
+      out = QStringList{common, botanical, defaultCommon, defaultBotanical}.join('\n');
+      break;
+    }
+    default: Accessory::GetProp(propertyId, out, blocks); break;
+  }
+}
+
+void Plant::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  PlantDefaults& table = GetPlantDefaults();
+  switch (propertyId) {
+    case kPropModel: {
+      // A new model (or another picture) starts at its default age.
+      if (!IsPicturePlant() ||
+          GetFileBaseName(text).compare(GetFileBaseName(GetPath()), Qt::CaseInsensitive) != 0) {
+        SetSize(Point3());
+      }
+      SetModel(text);
+      if (!blocks) return;
+      uint32_t size = 0;
+      const uint8_t* bytes = blocks->Get(kBlockStartingAge, &size);
+      if (bytes && size >= sizeof(float)) {
+        float age = 0.0f;
+        std::memcpy(&age, bytes, sizeof(age));
+        if (std::isfinite(age)) startingAge_ = age;
+      }
+      const QString symbolPath = blocks->GetString(kBlockSymbol);
+      if (!symbolPath.isEmpty()) SetSymbol(symbolPath, true);
+      Point3 placed = GetSize();
+      if (AccessoryMaterials* materials = EditMaterials()) {
+        if (materials->FromBlob(*blocks, placed) && HasLiveModel()) {
+          materials->ApplyTo(*GetModel());
+        }
+      }
+      if (std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z)) {
+        SetSize(placed);
+      }
+      Rebuild();
+      return;
+    }
+    case kPropTilt: {
+      const float value = ParseNumber(text);
+      tilt_ = std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 89.0f);
+      RebuildPicture();
+      return;
+    }
+    case kPropFacing:
+      facing_ = ParseFlag(text) ? 1 : 0;
+      RebuildPicture();
+      return;
+    case kPropFlipHoriz:
+      flipHoriz_ = ParseFlag(text) ? 1 : 0;
+      RebuildPicture();
+      return;
+    case kPropFlipVert:
+      flipVert_ = ParseFlag(text) ? 1 : 0;
+      RebuildPicture();
+      return;
+    case kPropStartingAge: {
+      const float years = ParseNumber(text);
+      if (!std::isfinite(years)) return;
+      startingAge_ = std::max(years * 12.0f, kMinAge);
+      table.SetStartAge(GetModelName(), startingAge_);
+      Rebuild();
+      return;
+    }
+    case kPropNames: {
+      const QStringList parts = text.split('\n');
+      if (parts.size() != 4) return;
+      bool changed = false;
+      if (!parts[0].isEmpty()) {
+        // Typing the default name back clears the custom name, so that the
+        // default follows later changes of the library.
+        customCommon_ = parts[0].compare(parts[2], Qt::CaseInsensitive) == 0 ? QString() : parts[0];
+        table.SetCommon(GetModelName(), customCommon_);
+        changed = true;
+      }
+      if (!parts[1].isEmpty()) {
+        customBotanical_ =
+            parts[1].compare(parts[3], Qt::CaseInsensitive) == 0 ? QString() : parts[1];
+        table.SetBotanical(GetModelName(), customBotanical_);
+        changed = true;
+      }
+      if (changed) UpdateIndex();
+      return;
+    }
+    case kPropNoLimits:
+      noLimits_ = ParseFlag(text) ? 1 : 0;
+      table.SetIgnoreLimits(GetModelName(), noLimits_);
+      Rebuild();
+      return;
+    default: Accessory::SetProp(propertyId, text, blocks); return;
+  }
+}
+
+// ---- The panel.
+
+void Plant::RefreshPanel() {
+  if (!IsSelected()) return;
+  SceneFrame& frame = GetSceneFrame();
+  if (!frame.HasPanel() || frame.GetPanelClassId() != kClassId) return;
+  frame.RefreshPanelValues();
+}
+
+// ---- The plant creation wizard.
+
+void Plant::CopyDefaultsToModel(const Plant& plant, const QString& newModelPath) {
+  PlantDefaults& table = GetPlantDefaults();
+  PlantDefaultsEntry record;
+  if (const PlantDefaultsEntry* entry = table.Find(plant.GetModelName())) {
+    record.symbol = entry->symbol;
+    record.symbolScale = entry->symbolScale;
+    record.ignoreLimits = entry->ignoreLimits;
+  }
+  record.name = MakePathRelative(newModelPath);
+  record.key = plant.plantKey_;
+  record.size = plant.plantSize_;
+  record.useDefaultSymbol = plant.useDefaultSymbol_;
+  // The plant's age as the same share of its mature age.
+  record.startAge =
+      plant.startingAge_ * plant.matureAge_ / std::max(plant.matureAge_, kMinAge);
+  table.SetEntry(record);
+}
+
+// ---- The class's default properties.
+
+PropRecordList& Plant::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kPlantWordId), kUITitle,
+                        QString(), QString()));
+    for (const PropRecord& record : Accessory::ClassPropList().Records()) {
+      if (record.id == Accessory::kPropTitle || record.id == kPropModel ||
+          record.id == kPropElevation || record.id == kPropAlign) {
+        continue;
+      }
+      list.Add(record);
+    }
+    list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), 0));
+    list.Add(ElevationRecord(0.0f));
+    list.Add(TiltRecord(0.0f));
+    list.Add(CheckRecord(kPropFlipHoriz, false, kFlipHorizId, "0,2"));
+    list.Add(CheckRecord(kPropFlipVert, false, kFlipVertId, "1,2"));
+    list.Add(CheckRecord(kPropFacing, true, kFacingId, ""));
+  }
+  return list;
+}
+
+void CreatorPlant::BuildPropList() { RegisterDefaultProps(kClassPlant, &Plant::ClassPropList()); }
+
+namespace {
+CreatorPlant gPlantCreator;
+}  // namespace
+
+ControlCreator* GetCreatorPlant() { return &gPlantCreator; }
