@@ -1,0 +1,172 @@
+#pragma once
+// PlantFill: a closed outline covered with plants placed automatically. Up
+// to eight plant kinds, each given by a template Plant, are scattered on a
+// jittered square grid whose spacing follows from the outline's area and
+// the maximum plant count, with a random kind, mirror and heading per
+// plant. The scatter is drawn from the program's shared generator seeded
+// with the fill's stored "RandomSeed", so the same fill always gets the
+// same plants. The placed plants are never saved; every refill replaces
+// them.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/creator.h"
+#include "core/object.h"
+#include "core/viewmaterial.h"
+#include "geometry/box.h"
+#include "geometry/point.h"
+#include "objects/plants/plantkinds.h"
+
+class Plant;
+class PropRecordList;
+class Shape;
+
+class PlantFill : public Object {
+ public:
+  static constexpr int kClassId = kClassPlantFill;
+  static constexpr int kKindCount = PlantKinds::kKindCount;
+  static constexpr uint32_t kLineColour = 0xFF285A28u;
+  static constexpr int kDefaultMaxPlants = 200;
+  static constexpr int kDefaultSeed = 1;
+  static constexpr const char* kTemplateModel = "data\\shrub\\Butterfly Bush.qvm";
+  // The most grid cells one placement visits: a thin diagonal outline
+  // with a large bounding box gets a coarser grid instead of an unbounded
+  // one.
+  static constexpr int64_t kMaxGridCells = 1000000;
+
+  // Property ids.
+  static constexpr int kPropTitle = 2;
+  static constexpr int kPropOptionsGroup = 3;
+  static constexpr int kPropMaxPlants = 4;
+  static constexpr int kPropSeed = 5;
+  static constexpr int kPropSpaceEvenly = 6;
+  static constexpr int kPropTotal = 7;
+  static constexpr int kPropSpacing = 8;
+  static constexpr int kPropLineStyle = 9;
+  static constexpr int kPropExplode = 10;
+  static constexpr int kPropEditPoints = 11;
+  static constexpr int kPropShapeOptions = 12;
+  static constexpr int kPropCurveType = 13;
+  static constexpr int kPropPlantsGroup = 14;
+  static constexpr int kPropCurrentPlant = 15;
+  static constexpr int kPropEnabled = 16;
+  static constexpr int kPropModel = 17;
+  static constexpr int kPropStartingAge = 18;
+  static constexpr int kPropInfoGroup = 19;
+  static constexpr int kPropNames = 20;
+  static constexpr int kPropZones = 21;
+  static constexpr int kPropWidth = 22;
+  static constexpr int kPropMatureHeight = 23;
+  static constexpr int kPropHeight = 24;
+  static constexpr int kPropMatureAge = 25;
+  static constexpr int kPropGrowth = 26;
+  static constexpr int kPropCurrentAge = 27;
+  static constexpr int kPropNoLimits = 28;
+
+  static constexpr PlantKinds::TemplateProps kTemplateProps{
+      kPropModel, kPropNoLimits, 0, 0, kPropInfoGroup,
+      kPropNames, kPropStartingAge, kPropGrowth, kPropCurrentAge, kPropMatureAge,
+      kPropWidth, kPropHeight, kPropMatureHeight, kPropZones};
+
+  PlantFill(int id, uint32_t serial);
+  ~PlantFill() override;
+
+  // ---- Control and Object.
+
+  int GetClassId() const override { return kClassId; }
+  void Draw(RenderContext* context) override;
+  // While a surface under the fill changed (0x8000): the plants follow the
+  // ground again.
+  void Update() override;
+  void Load(PersistStream& stream) override;
+  void Save(PersistStream& stream) override;
+  void AddToRenderBatch(RenderBatch& batch) override;
+  void OnLivewalkStart() override;
+  void CreateEffects() override;
+  void CollectResources(std::vector<Resource*>& list) override;
+  void AddToLightmap(LMapMgr& builder) override;
+  void ClearLightmaps() override;
+  void AddToMaterialsList() override;
+  // Plan views: a hit on the ground inside the outline.
+  void HitTest(PickContext& context) override;
+  bool GetScreenRect(ScreenRect& out, int flag) override;
+  void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
+  BoundingBox GetBounds() const override { return bounds_; }
+  void AddToIndex() override;
+  void RemoveFromIndex() override;
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
+  int CountConvertible() const override;
+  void SetLayer(int layer) override;
+  void OnVisibilityChanged(bool wasHidden) override;
+  int EndUpdate() override;
+  bool ShowsSelectionOutline() const override;
+  void GetAssetName(QString& out) const override;
+  void UpdateIndex() override;
+  Matrix4 GetMatrix() const override;
+  void SetMatrix(const Matrix4& matrix) override;
+  Shape* GetShape() const override { return outline_.get(); }
+  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
+  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
+  void GetProps(PropRecordList& list) override;
+
+  // ---- The fill's own.
+
+  // The add tool's set-up: the line style of the class's default list, one
+  // closed curve through the points, then Refill.
+  void InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds);
+  // Re-evaluates the outline and, outside an update, places the plants
+  // again.
+  void Refill();
+  // The scatter, from the seed.
+  void PlacePlants();
+  void ClearPlants();
+  void RegisterPlants();
+  void UnregisterPlants();
+  void RecomputeBounds();
+  QStringList GetKindListItems() const { return kinds_.KindListItems(); }
+
+  // The placed plants, in placement order.
+  const std::vector<Plant*>& GetPlants() const { return kinds_.GetPlants(); }
+  Plant* GetTemplate(int kind) const { return kinds_.GetTemplate(kind); }
+  bool IsKindEnabled(int kind) const { return kinds_.IsEnabled(kind); }
+  int GetCurrentKind() const { return kinds_.GetCurrent(); }
+  PlantKinds& Kinds() { return kinds_; }
+  const PlantKinds& Kinds() const { return kinds_; }
+  int GetMaxPlants() const { return maxPlants_; }
+  int GetRandomSeed() const { return seed_; }
+  bool GetSpaceEvenly() const { return spaceEvenly_; }
+  // The grid spacing of the last placement (shown as the average).
+  float GetSpacing() const { return spacing_; }
+  bool IsRegistered() const { return kinds_.IsRegistered(); }
+  const ViewMaterial::LineStyle& GetLineStyle() const { return lineStyle_; }
+
+  static PropRecordList& ClassPropList();
+
+  // The outline, drawn after the opaque pass (the deferred entry's body).
+  void DrawFootprint(RenderContext& context) override;
+  void DrawOutline(RenderContext& context);
+
+ private:
+  void ApplyStyleFrom(const PropRecordList& defaults);
+  void EvaluateOutline();
+
+  int32_t seed_ = kDefaultSeed;
+  std::unique_ptr<Shape> outline_;
+  BoundingBox bounds_;
+  ViewMaterial::LineStyle lineStyle_;
+  PlantKinds kinds_;
+  int32_t maxPlants_ = kDefaultMaxPlants;
+  float spacing_ = 0.0f;
+  bool spaceEvenly_ = false;
+};
+
+class CreatorPlantFill final : public ClassCreator<PlantFill> {
+ public:
+  void BuildPropList() override;
+};
+
+ControlCreator* GetCreatorPlantFill();
