@@ -1,0 +1,402 @@
+#include "objects/plants/hedge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "geometry/curve.h"
+#include "geometry/matrix4.h"
+#include "geometry/pickcontext.h"
+#include "geometry/polyline.h"
+#include "geometry/random.h"
+#include "objects/paving/pavingprops.h"
+#include "platform/stringtable.h"
+#include "util/appservices.h"
+#include "util/units.h"
+
+namespace {
+
+// Surface kind of the ground and what stands on it (patios, decking).
+constexpr int kSurfacePaving = 2;
+// The line is flattened in pieces of at most this many inches, so that the
+// hedge follows the ground between its points.
+constexpr float kFlattenLength = 36.0f;
+
+constexpr int kMaterialsCategoryId = 6066;  // "Landscaping - Other"
+constexpr int kMaterialsItemId = 6083;      // "Hedge"
+
+QString HedgeName() { return QStringLiteral("Hedge"); }
+
+PropRecord HedgeGroup(int id, const QString& label, bool open) {
+  return paving::Group(id, label, open, HedgeName());
+}
+
+PropRecord PercentRecord(int id, float value, const QString& label) {
+  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Number), value, 0, 0.0f, 100.0f,
+                               label, 0.0f, 100.0f, 1, 0);
+}
+
+PropRecord WidthRecord(float value) {
+  return paving::LengthRecord(Hedge::kPropWidth, value, 0, Hedge::kMinWidth, Hedge::kMaxWidth,
+                              QStringLiteral("Width"), Hedge::kMinWidth, Hedge::kMaxWidth);
+}
+
+PropRecord HeightRecord(float value) {
+  return paving::LengthRecord(Hedge::kPropHeight, value, 0, Hedge::kMinHeight, Hedge::kMaxHeight,
+                              QStringLiteral("Height"), Hedge::kMinHeight, Hedge::kMaxHeight);
+}
+
+// A width that builds a hedge: a stored one that is not above 0 (a damaged
+// design) takes the default.
+float UsableWidth(float width) {
+  return std::isfinite(width) && width > 0.0f ? width : Hedge::kDefaultWidth;
+}
+
+// Puts the shared random seed back however the scatter ends.
+class SeedGuard {
+ public:
+  explicit SeedGuard(uint32_t seed) : saved_(GetRandomSeed()) { SetRandomSeed(seed); }
+  ~SeedGuard() { SetRandomSeed(saved_); }
+  SeedGuard(const SeedGuard&) = delete;
+  SeedGuard& operator=(const SeedGuard&) = delete;
+
+ private:
+  uint32_t saved_;
+};
+
+}  // namespace
+
+Hedge::Hedge(int id, uint32_t serial)
+    : PathBodyObject(id, serial, "Hedge", kObjectRaisedChanged, kPathKeys) {
+  material_.Init(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
+                 QStringLiteral("Material"), HedgeName(), kClassHedge, kMaterialFlags);
+  InitHeightOptions();
+  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
+  LoadLeafTexture();
+}
+
+void Hedge::InitHeightOptions() {
+  path_->SetHeightOptions(kParamHeight, kParamHeight + 1, kParamHeight + 2, kMinHeight, kMaxHeight,
+                          false);
+}
+
+void Hedge::ApplyDefaults(const PropRecordList& defaults) {
+  material_.SetTextureFromProps(defaults);
+  LoadLeafTexture();
+  leafDensity_ = defaults.GetFloat(kPropLeafDensity, kDefaultLeafDensity);
+  roundness_ = defaults.GetFloat(kPropRoundness, kDefaultRoundness);
+  width_ = UsableWidth(defaults.GetFloat(kPropWidth, kDefaultWidth));
+}
+
+void Hedge::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds) {
+  path_->SetFromPoints(Matrix4(), points, kinds, false);
+  const PropRecordList& defaults = ClassPropList();
+  ApplyDefaults(defaults);
+  path_->SetPointParam(kParamHeight, defaults.GetFloat(kPropHeight, kDefaultHeight), true);
+  Rebuild();
+}
+
+void Hedge::InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) {
+  CopyPath(shape);
+  path_->SetClosed(false, false);
+  InitHeightOptions();
+  if (defaults || classId != kClassHedge) {
+    const PropRecordList& list = defaults ? *defaults : ClassPropList();
+    width_ = UsableWidth(list.GetFloat(kPropWidth, kDefaultWidth));
+    path_->SetPointParam(kParamHeight, kDefaultHeight, true);
+  }
+  if (defaults) {
+    material_.SetTextureFromProps(*defaults);
+    LoadLeafTexture();
+  }
+  Rebuild();
+}
+
+// ---- Leaf picture.
+
+QString Hedge::LeafPicturePath(const QString& textureName) {
+  // A colour adjustment after the picture's name is no part of the path.
+  QString name = textureName;
+  const qsizetype star = name.indexOf(QLatin1Char('*'));
+  if (star >= 0) name.truncate(star);
+  const qsizetype slash =
+      std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
+  const QString folder = name.left(slash + 1);
+  QString base = name.mid(slash + 1);
+  const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+  if (dot >= 0) base.truncate(dot);
+  if (base.isEmpty()) return QString();
+  return folder + QStringLiteral("leaf\\") + base + QStringLiteral("_leaf.tga");
+}
+
+void Hedge::LoadLeafTexture() {
+  const QString path = LeafPicturePath(material_.GetMainMaterial().GetTextureName());
+  HedgeBodyMaker* maker = GetHedgeBodyMaker();
+  leafTexture_ = (maker && !path.isEmpty()) ? maker->LoadLeafTexture(path) : nullptr;
+}
+
+// ---- Rebuild.
+
+void Hedge::Rebuild() {
+  if (IsUpdating()) {
+    // While dragging only the line follows; the body is built once the
+    // update ends.
+    path_->UpdateOutline(kSurfacePaving, 0.0f, kFarValue, false, kFarValue);
+    return;
+  }
+  BuildBody();
+}
+
+HedgeStrip Hedge::MakeStrip() {
+  HedgeStrip strip;
+  path_->BuildBand(strip.left, strip.right, strip.loops, kSurfacePaving, 0.0f,
+                   UsableWidth(width_), kFlattenLength);
+  if (strip.left.size() < 2 || strip.right.size() < 2) {
+    strip.left.clear();
+    strip.right.clear();
+    return strip;
+  }
+  const int count = TruncateHedgeStrip(strip);
+  if (count > kHedgeMostPoints)
+    AppLog("Caution: Truncating hedge vertices from %d to %d", count, kHedgeMostPoints);
+  // The sides come down to the lowest ground under either edge.
+  float lowest = kFarValue;
+  for (const auto* side : {&strip.left, &strip.right})
+    for (const Point3& p : *side) lowest = std::min(lowest, CurveSurfaceHeight(p, kSurfacePaving));
+  strip.base = lowest == kFarValue ? 0.0f : lowest;
+  return strip;
+}
+
+uint32_t Hedge::LeafSeed() const {
+  // FNV-1a over the line's points (plan position and height, to 1/16 inch)
+  // and the width: what the leaves are scattered over.
+  uint32_t hash = 2166136261u;
+  const auto mix = [&hash](float value) {
+    const long quantised = std::isfinite(value) ? std::lround(value * 16.0f) : 0;
+    uint32_t bits = static_cast<uint32_t>(quantised);
+    for (int i = 0; i < 4; ++i) {
+      hash ^= bits & 0xFFu;
+      hash *= 16777619u;
+      bits >>= 8;
+    }
+  };
+  std::vector<Point3> points;
+  path_->GetFirstCurvePoints(points);
+  for (const Point3& p : points) {
+    mix(p.x);
+    mix(p.z);
+  }
+  if (!path_->curves.empty())
+    for (const CurvePoint& p : path_->curves[0]->points) mix(p.params[kParamHeight]);
+  mix(width_);
+  return hash;
+}
+
+void Hedge::MakeGeometry(const HedgeStrip& strip, HedgeGeometry& out) const {
+  BuildHedgeBody(strip, HedgeCornerRadius(UsableWidth(width_), roundness_), out);
+  if (!leafTexture_) return;
+  const SeedGuard seed(LeafSeed());
+  BuildHedgeLeaves(leafDensity_, out);
+}
+
+void Hedge::BuildBody() {
+  ++buildCount_;
+  const HedgeStrip strip = MakeStrip();
+  HedgeGeometry geometry;
+  MakeGeometry(strip, geometry);
+  cornerRadius_ = geometry.radius;
+  ringCount_ = geometry.rings;
+  leafCount_ = geometry.LeafCount();
+
+  bounds_.Clear();
+  for (const Vertex& v : geometry.body.Vertices()) bounds_.Extend(Point3(v.x, v.y, v.z));
+  for (const Vertex& v : geometry.leafVertices) bounds_.Extend(Point3(v.x, v.y, v.z));
+  if (!bounds_.IsValid()) bounds_ = OutlineBounds();
+  if (HedgeBodyMaker* maker = SyncBody(true))
+    maker->Build(*this, geometry, strip.loops, *body_.GetModel(), *body_.GetFill());
+  drapeOffset_ = bounds_.IsValid() ? bounds_.max.y : 0.0f;
+  UpdateIndex();
+}
+
+// ---- The body.
+
+void Hedge::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
+  if (!state || !material) return;
+  const int part = body_.PartIdOf(*material);
+  if (part == HedgeBodyMaker::kBodyPart || part == HedgeBodyMaker::kOtherBodyPart)
+    material_.Apply(*state, *material);
+}
+
+void Hedge::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
+
+void Hedge::HitTest(PickContext& context) {
+  if (context.Accepts(this)) body_.Pick(context, *this);
+}
+
+void Hedge::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
+                                   platform::LoadString(kMaterialsItemId),
+                                   material_.GetMainMaterial().GetTextureName(), OutlineLength(),
+                                   static_cast<int>(ValueKind::Length));
+}
+
+// ---- Properties.
+
+PropRecordList& Hedge::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  list.Add(PropRecord(kPropTitle, paving::TitleText(true, HedgeName()), kUITitle, QString(),
+                      QString()));
+  list.Add(HedgeGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
+  AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kTexture),
+                           QString::fromLatin1(kFolders), QStringLiteral("Material"), HedgeName(),
+                           list, kClassHedge, kMaterialFlags);
+  list.Add(HedgeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  list.Add(PercentRecord(kPropRoundness, kDefaultRoundness, QStringLiteral("Roundness")));
+  list.Add(PercentRecord(kPropLeafDensity, kDefaultLeafDensity, QStringLiteral("Leaf density")));
+  list.Add(WidthRecord(kDefaultWidth));
+  AddClassPathRecords(list, kPathKeys, 0);
+  list.Add(HeightRecord(kDefaultHeight));
+  return list;
+}
+
+void Hedge::GetProps(PropRecordList& list) {
+  if (list.IsEmpty())
+    list.Add(PropRecord(kPropTitle, paving::TitleText(false, HedgeName()), kUITitle, QString(),
+                        QString()));
+  list.Add(HedgeGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
+  material_.GetProps(list);
+  list.Add(HedgeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  list.Add(PercentRecord(kPropRoundness, roundness_, QStringLiteral("Roundness")));
+  list.Add(PercentRecord(kPropLeafDensity, leafDensity_, QStringLiteral("Leaf density")));
+  list.Add(WidthRecord(width_));
+  AddPathRecords(list);
+  list.Add(HeightRecord(path_->GetCommonPointParam(kParamHeight)));
+  AddLengthInfo(list, kPropInfoGroup, QStringLiteral("Information"), HedgeName(), kPropLength,
+                QStringLiteral("Length"));
+}
+
+bool Hedge::SetPercent(float& field, const QString& text) {
+  const float value = paving::ParsedFloat(text, field);
+  if (std::fabs(value - field) < kSameValue) return false;
+  field = value;
+  return true;
+}
+
+void Hedge::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (material_.SetProp(propertyId, text, blocks)) {
+    // Another hedge picture may bring its own leaves, or none.
+    LoadLeafTexture();
+    Rebuild();
+    return;
+  }
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropRoundness:
+      if (!SetPercent(roundness_, text)) return;
+      break;
+    case kPropLeafDensity:
+      if (!SetPercent(leafDensity_, text)) return;
+      break;
+    case kPropWidth:
+      width_ = UsableWidth(paving::ParsedFloat(text, width_));
+      break;
+    case kPropHeight:
+      if (!path_->SetPointParamText(kParamHeight, text, paving::UndoOf(blocks, undo))) return;
+      break;
+    default:
+      SetPathProp(propertyId, text, blocks);
+      return;
+  }
+  Rebuild();
+}
+
+void Hedge::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks)) return;
+  ShapeUndoData undo;
+  switch (propertyId) {
+    case kPropRoundness:
+      out = PropFloatText(roundness_);
+      break;
+    case kPropLeafDensity:
+      out = PropFloatText(leafDensity_);
+      break;
+    case kPropWidth:
+      out = PropFloatText(width_);
+      break;
+    case kPropHeight:
+      path_->GetPointParamText(kParamHeight, out, undo);
+      break;
+    case kPropLength:
+      out = FormatValue(ValueKind::Length, path_->outline.GetLength(), 0);
+      return;
+    default:
+      return;
+  }
+  paving::StoreUndo(blocks, undo);
+}
+
+// ---- Persistence.
+
+void Hedge::Save(PersistStream& stream) {
+  Object::Save(stream);
+  stream.WriteInt("Version", kVersion);
+  material_.Save(stream);
+  stream.WriteFloat("LeafDensity", leafDensity_);
+  stream.WriteFloat("Roundness", roundness_);
+  stream.WriteFloat("Width", width_);
+  path_->Save(stream);
+}
+
+void Hedge::Load(PersistStream& stream) {
+  Object::Load(stream);
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  if (version != 0) {
+    material_.Load(stream);
+    paving::ReadFiniteFloat(stream, "LeafDensity", leafDensity_, kDefaultLeafDensity);
+    paving::ReadFiniteFloat(stream, "Roundness", roundness_, kDefaultRoundness);
+    paving::ReadFiniteFloat(stream, "Width", width_, kDefaultWidth);
+  } else {
+    // The oldest designs named one picture for the body and the plan.
+    QString texture;
+    stream.ReadPath("Texture", texture, QString::fromLatin1(kTexture));
+    material_.GetMainMaterial().SetTextureByName(texture);
+    material_.CopyMainTextureToPlan();
+    paving::ReadFiniteFloat(stream, "LeafDensity", leafDensity_, kDefaultLeafDensity);
+    paving::ReadFiniteFloat(stream, "Roundness", roundness_, kDefaultRoundness);
+    width_ = kDefaultWidth;
+  }
+  width_ = UsableWidth(width_);
+  ReadPath(stream);
+  path_->SetClosed(false, false);
+  InitHeightOptions();
+  if (version < kPerPointWidthVersion && !path_->curves.empty()) {
+    // Each point kept its own width in parameter 0 and its height in
+    // parameter 1; the hedge takes their mean width.
+    Curve& first = *path_->curves[0];
+    if (!first.points.empty()) {
+      double sum = 0.0;
+      for (CurvePoint& p : first.points) {
+        sum += p.params[0];
+        p.params[kParamHeight] = p.params[1];
+      }
+      const float mean = static_cast<float>(sum / static_cast<double>(first.points.size()));
+      width_ = UsableWidth(mean);
+    }
+  }
+  LoadLeafTexture();
+  Rebuild();
+}
+
+void CreatorHedge::BuildPropList() { RegisterDefaultProps(kClassHedge, &Hedge::ClassPropList()); }
+
+namespace {
+CreatorHedge gHedgeCreator;
+}  // namespace
+
+ControlCreator* GetCreatorHedge() { return &gHedgeCreator; }
