@@ -109,6 +109,9 @@ void Scene::Render(RenderContext& context) {
     renderer.DrawEffects(context);
     renderer.FlushDeferred(context);
   }
+  if (!renderer.IsIdPass(context) && !renderer.IsOverlayCheck(context)) {
+    renderer.DrawLogo(context);
+  }
   if (!renderer.IsIdPass(context) && !renderer.IsOffscreen(context) && !movie_) {
     DrawOverlays(context);
   }

@@ -141,6 +141,9 @@ class SceneRenderer {
   virtual void DrawPlanGrid(RenderContext& context, Object& terrain) {}
   // EffectList::Draw of the scene's running effects.
   virtual void DrawEffects(RenderContext& context) {}
+  // The logo laid over the view (rendered pictures, the walkthrough),
+  // after everything the scene draws.
+  virtual void DrawLogo(RenderContext& context) {}
   // The device's disabled-layer colouring: switched as asked; returns
   // whether it was on.
   virtual bool SetDisabledLayerColouring(bool on) { return false; }

@@ -1,0 +1,619 @@
+#include "objects/plants/cadplantlabel.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "core/designfile.h"
+#include "core/filemgr.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scenequeries.h"
+#include "geometry/angles.h"
+#include "geometry/clip.h"
+#include "geometry/pickcontext.h"
+#include "objects/plan/cadsymbol.h"
+#include "objects/plan/leaderlabel.h"
+#include "objects/plan/planfonts.h"
+#include "objects/plants/plantdefaults.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/appservices.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+using namespace leaderlabel;
+
+namespace {
+
+constexpr int kAddFormatId = 6438;     // "Add %s"
+constexpr int kEditFormatId = 6445;    // "Edit %s"
+constexpr int kPlantLabelNameId = 1596;  // "Plant Label" (the command's first line)
+constexpr int kPlantId = 6095;         // "Plant"
+constexpr int kPlantsCategoryId = 5328;  // "Plants"
+constexpr int kSizeId = 6323;          // "Size"
+constexpr int kAngleId = 6322;         // "Angle"
+constexpr int kOptionsId = 6229;       // "Options"
+constexpr int kEditPointsId = 6286;    // "Edit Points"
+constexpr int kCurveTypeId = 6121;     // "Curve type,Line,Spline,Bezier,Bezier Corner"
+constexpr int kTextId = 6398;          // "Text"
+constexpr int kStyleId = 6403;         // "Style"
+constexpr int kStyleItemsId = 6296;    // "Regular, Italic, Bold, Bold italic"
+constexpr int kHeightId = 6407;        // "Height"
+constexpr int kColourId = 6266;        // "Color"
+constexpr int kTransparencyId = 6409;  // "Transparency"
+constexpr int kRenderingSymbolId = 7067;  // "Rendering symbol for %s..."
+
+constexpr int kKindNumber = 0;
+constexpr int kKindLength = 1;
+constexpr int kKindAngle = 3;
+
+// The file kind of a model.
+constexpr int kFileTypeModel = 2;
+// The frame's margin around the picture, of its larger side.
+constexpr float kFrameMargin = 0.05f;
+// The gap between picture and text: 1.2 spaces across, 0.15 of a line
+// along.
+constexpr float kGapAcross = 1.2f;
+constexpr float kGapAlong = 0.15f;
+
+constexpr int kUndoBlob = 0;
+
+constexpr const char* kPatternTokenCommon = "<COM>";
+constexpr const char* kPatternTokenBotanical = "<BOT>";
+
+PlantLabelPictureMaker* gMaker = nullptr;
+
+QString TitleText(int formatId) {
+  return platform::FormatWithArg(platform::LoadString(formatId),
+                                 GetResourceStringLine(0, kPlantLabelNameId));
+}
+
+PropRecord Group(int id, const QString& caption, bool open, const QString& className) {
+  return PropRecord(id, caption, kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
+                    className);
+}
+
+float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+bool ShuttingDown() { return GetAppServices()->IsShuttingDown(); }
+
+}  // namespace
+
+PlantLabelPictureMaker::~PlantLabelPictureMaker() = default;
+
+PlantLabelPictureMaker* GetPlantLabelPictureMaker() { return gMaker; }
+
+PlantLabelPictureMaker* SetPlantLabelPictureMaker(PlantLabelPictureMaker* maker) {
+  PlantLabelPictureMaker* previous = gMaker;
+  gMaker = maker;
+  return previous;
+}
+
+// ---- Construction.
+
+CadPlantLabel::CadPlantLabel(int id, uint32_t serial)
+    : CadObject(id, serial), shape_(std::make_unique<Shape>(0)),
+      pattern_(QString::fromLatin1(kDefaultPattern)) {
+  if (ControlTable* table = ControlTable::Current()) {
+    Control* control = table->CreateControl(kClassCadSymbol);
+    if (control && !control->IsKindOf(kClassCadSymbol)) {
+      table->DestroyControl(control);
+      control = nullptr;
+    }
+    pictureRef_.Set(control);
+  }
+}
+
+CadPlantLabel::~CadPlantLabel() {
+  CadSymbol* picture = GetPicture();
+  ControlTable* table = ControlTable::Current();
+  if (picture && table && !ShuttingDown()) table->QueueControlDeletion(picture);
+}
+
+CadSymbol* CadPlantLabel::GetPicture() const { return pictureRef_.GetObject<CadSymbol>(); }
+
+// ---- Set-up.
+
+void CadPlantLabel::ApplyDefaults(const std::vector<Point3>& points,
+                                  const std::vector<int32_t>& kinds,
+                                  const PropRecordList* defaults) {
+  const PropRecordList& list = defaults ? *defaults : ClassPropList();
+  const QString path = list.GetString(kPropPath, QString());
+  size_ = Finite(list.GetFloat(kPropSize, 0.0f), 0.0f);
+  arrow_ = list.GetInt(kPropArrow, 0);
+  arrowSize_ = Finite(list.GetFloat(kPropArrowSize, 0.0f), 0.0f);
+  font_ = FindPlanFont(list.GetString(kPropFont, QStringLiteral("Arial")), QStringLiteral("Arial"));
+  pattern_ = list.GetString(kPropText, QString());
+  placement_ = list.GetInt(kPropPlacement, 0);
+  textColour_ = list.GetInt64(kPropTextColour, 0xFFFFFFFFu);
+  fillColour_ = list.GetInt64(kPropFillColour, 0xFFFFFFFFu);
+  fillTransparency_ = Finite(list.GetFloat(kPropFillTransparency, 0.0f), 0.0f);
+  textStyle_ = list.GetInt(kPropStyle, 0);
+  textHeight_ = Finite(list.GetFloat(kPropHeight, 0.0f), 0.0f);
+  outline_ = list.GetInt(kPropOutline, 0);
+  ApplyLineStyleText(lineStyle_, list.GetString(kPropLineStyle, QString()));
+  shape_->SetFromPoints(kIdentityMatrix, points, kinds, false);
+  SetPath(path);
+}
+
+void CadPlantLabel::SetPath(const QString& path) {
+  const QString relative = MakePathRelative(path);
+  // The add tool sets the label up again every frame while it is drawn:
+  // the picture it already shows is not looked for again.
+  const bool same = pictureShown_ && relative.compare(path_, Qt::CaseInsensitive) == 0;
+  path_ = relative;
+  CadSymbol* symbol = GetPicture();
+  if (symbol && !same) {
+    const QString picture = GetFileType(path_) == kFileTypeModel ? GetCachedPicture() : path_;
+    symbol->SetSymbol(picture, Point3(), Point2(1.0f, 1.0f), 0.0f, 0.0f, true, false);
+    pictureShown_ = true;
+  }
+  Rebuild();
+}
+
+QString CadPlantLabel::GetCachedPicture() const {
+  const QString name = GetFileBaseName(path_);
+  // Keyed by the file name without regard to case, as the model files are
+  // found: "Maple.qvm" and "maple.qvm" share one picture.
+  const QString file = GetAppServices()->GetFolderPath(kFolderCustomData) +
+                       QLatin1String(kCacheFolder) + name.toLower() + QLatin1String(".tga");
+  if (!QFileInfo::exists(file)) {
+    if (PlantLabelPictureMaker* maker = GetPlantLabelPictureMaker()) {
+      // A wait cursor and "Rendering symbol for <name>..." in the help bar
+      // while it renders; the help bar's text comes back afterwards.
+      DesignFileHooks* hooks = GetDesignFileHooks();
+      const QString kept = hooks->GetHelpText();
+      hooks->BeginWait();
+      hooks->SetHelpText(platform::FormatWithArg(platform::LoadString(kRenderingSymbolId), name));
+      maker->RenderPicture(path_, file, name);
+      hooks->SetHelpText(kept);
+      hooks->EndWait();
+    }
+  }
+  return file;
+}
+
+QString CadPlantLabel::ExpandText(const QString& pattern, const QString& plantPath) {
+  QString result;
+  QString common;
+  QString botanical;
+  bool looked = false;
+  const auto lookUp = [&] {
+    // Looked up before the first name, and again while the common name is
+    // still empty.
+    if (looked && !common.isEmpty()) return;
+    looked = true;
+    LookupModelInfo(plantPath, &common, &botanical, nullptr, nullptr, nullptr, nullptr);
+  };
+  const int count = static_cast<int>(pattern.size());
+  for (int i = 0; i < count; ++i) {
+    if (pattern[i] == u'<' && i + 5 <= count) {
+      const QStringView token = QStringView(pattern).mid(i, 5);
+      if (token.compare(QLatin1String(kPatternTokenCommon), Qt::CaseInsensitive) == 0) {
+        lookUp();
+        result += common;
+        i += 4;
+        continue;
+      }
+      if (token.compare(QLatin1String(kPatternTokenBotanical), Qt::CaseInsensitive) == 0) {
+        lookUp();
+        result += botanical;
+        i += 4;
+        continue;
+      }
+    }
+    result += pattern[i];
+  }
+  return result;
+}
+
+// ---- Rebuilding.
+
+void CadPlantLabel::Rebuild() {
+  displayed_ = ExpandText(pattern_, path_);
+
+  std::vector<Point3> leader = BuildLeader(*shape_);
+  BoundingBox bounds = shape_->outline.bounds;
+  if (leader.empty()) {
+    AppLog("CadPlantLabel: 0 points found");
+    leader = {Point3(), Point3()};
+    bounds.Extend(Point3());
+  }
+  const Point3 b = leader.back();
+
+  // The picture box: the picture's aspect within the size.
+  CadSymbol* symbol = GetPicture();
+  float aspect = 1.0f;
+  if (symbol && symbol->HasPicture()) {
+    const PlanPicture* picture = symbol->GetPicture();
+    aspect = static_cast<float>(picture->PictureWidth()) /
+             static_cast<float>(std::max(picture->PictureHeight(), 1));
+  }
+  box_ = Point2(aspect < 1.0f ? size_ * aspect : size_, size_);
+  if (symbol) symbol->SetPlacement(b, box_, -angle_);
+
+  BoundingBox rect;
+  rect.min = Point3(b.x - box_.x * 0.5f, 0.0f, b.z - box_.y * 0.5f);
+  rect.max = Point3(b.x + box_.x * 0.5f, 0.0f, b.z + box_.y * 0.5f);
+  if (outline_ != kOutlineCircle) {
+    const float margin = std::max(kFrameMargin * box_.x, kFrameMargin * box_.y);
+    rect.min = Point3(rect.min.x - margin, 0.0f, rect.min.z - margin);
+    rect.max = Point3(rect.max.x + margin, 0.0f, rect.max.z + margin);
+  }
+  const Point3 centre(b.x, 0.0f, b.z);
+  const float turn = -angle_ * kRadiansPerDegree;
+  frame_ = FrameLoop(outline_, rect, centre, 0.0f);
+  // The frame's size before turning.
+  BoundingBox frameBox;
+  for (const Point3& point : frame_) frameBox.Extend(point);
+  const float bw = frameBox.max.x - frameBox.min.x;
+  const float bh = frameBox.max.z - frameBox.min.z;
+  const Matrix4 rotation = Matrix4::Translation(-centre.x, 0.0f, -centre.z) *
+                           Matrix4::RotationY(turn) *
+                           Matrix4::Translation(centre.x, 0.0f, centre.z);
+  for (Point3& point : frame_) {
+    point = TransformCoord(point, rotation);
+    bounds.Extend(point);
+  }
+  TrimPolylineAtPolyline(leader, frame_, leader_);
+
+  // Auto: the text goes to the side away from the arriving leader.
+  usedPlacement_ = placement_;
+  if (placement_ == kAuto && !leader_.empty()) {
+    usedPlacement_ = leader_.back().z - 1.0f > b.z ? kBottom : kTop;
+  }
+
+  arrowMatrix_ = ArrowMatrix(leader, arrowSize_);
+  PlaceArrow(arrow_, arrowMatrix_, leader_, bounds);
+
+  // The text block beside the picture.
+  const Point2 size = MeasurePlanText(displayed_, font_, textHeight_, textStyle_);
+  const Point2 space = MeasurePlanText(QStringLiteral(" "), font_, textHeight_, textStyle_);
+  const float gx = space.x * kGapAcross;
+  const float gz = space.y * kGapAlong;
+  lineAlign_ = 1;
+  float x = 0.0f;
+  float z = 0.0f;
+  switch (usedPlacement_) {
+    case kLeft:
+      x = b.x - bw * 0.5f - size.x - gx;
+      z = b.z + size.y * 0.5f;
+      lineAlign_ = 2;
+      break;
+    case kRight:
+      x = b.x + bw * 0.5f + gx;
+      z = b.z + size.y * 0.5f;
+      lineAlign_ = 0;
+      break;
+    case kTop:
+      x = b.x - size.x * 0.5f;
+      z = b.z + bh * 0.5f + size.y + gz;
+      break;
+    default:
+      x = b.x - size.x * 0.5f;
+      z = b.z - bh * 0.5f - gz;
+      break;
+  }
+  std::vector<Point3> corners = {Point3(x, b.y, z), Point3(x + size.x, b.y, z),
+                                 Point3(x + size.x, b.y, z - size.y), Point3(x, b.y, z - size.y)};
+  for (Point3& point : corners) {
+    point = TransformCoord(point, rotation);
+    bounds.Extend(point);
+  }
+  textRect_.SetPoints(corners, true, nullptr);
+  anchor_ = corners.front();
+
+  SetBounds(bounds);
+  UpdateIndex();
+}
+
+// ---- Drawing.
+
+void CadPlantLabel::Draw(RenderContext* context) {
+  if (context) DrawPlan(*context, kPlanNoElevation, 1.0f);
+}
+
+void CadPlantLabel::DrawPlan(RenderContext& context, float elevation, float opacity) {
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
+  opacity = std::clamp(opacity, 0.0f, 1.0f);
+  DrawLeaderAndArrow(context, *renderer, leader_, lineStyle_, arrow_, arrowMatrix_, opacity);
+  DrawFrameFill(context, *renderer, frame_, fillColour_, fillTransparency_, opacity, elevation);
+  // The picture at the label's opacity (its own transparency is 0).
+  if (CadSymbol* symbol = GetPicture()) symbol->DrawPlan(context, elevation, opacity);
+  if (outline_ != kOutlineNone) {
+    DrawFrameOutline(context, *renderer, frame_, lineStyle_, opacity, elevation);
+  }
+  if (displayed_.isEmpty()) return;
+  const float pixels = renderer->ToPixels(context, textHeight_);
+  if (!(pixels > kMinTextPixels)) return;
+  renderer->DrawText(context, renderer->Project(context, anchor_), displayed_, font_, pixels,
+                     textStyle_, lineAlign_, WithOpacity(textColour_, opacity),
+                     -angle_ * kRadiansPerDegree);
+}
+
+void CadPlantLabel::DrawPlanOutline(RenderContext& context) {
+  const ObjectScene* scene = GetObjectScene();
+  if (scene && scene->IsSubObjectMode()) {
+    Object::DrawPlanOutline(context);
+    return;
+  }
+  ObjectRenderer* renderer = GetObjectRenderer();
+  ScreenRect rect;
+  if (!renderer || !GetScreenRect(rect, 0)) return;
+  rect = ScreenRect(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
+  renderer->DrawRectOutline(context, rect, HasFlags(kObjectHighlighted));
+}
+
+// ---- Picking.
+
+void CadPlantLabel::HitTest(PickContext& context) {
+  if (!context.Accepts(this) || !InPlanCamera()) return;
+  if (context.viewKind != 1 && !context.IsPlanKind()) return;
+  leaderlabel::HitTest(*this, context, GetBounds(), shape_->outline, frame_, &textRect_);
+}
+
+bool CadPlantLabel::GetScreenRect(ScreenRect& out, int) { return PlanScreenRect(out); }
+
+// ---- Placement.
+
+float CadPlantLabel::GetAngle() const { return angle_ * kRadiansPerDegree; }
+
+void CadPlantLabel::Rotate(const Matrix4& start, const Point3& pivot, const Point3& anchor,
+                           float startAngle, float turn) {
+  angle_ = WrapAngle2Pi(startAngle - turn) * kDegreesPerRadian;
+  Object::Rotate(start, pivot, anchor, 0.0f, turn);
+}
+
+Matrix4 CadPlantLabel::GetMatrix() const { return shape_->xform; }
+
+void CadPlantLabel::SetMatrix(const Matrix4& matrix) {
+  shape_->xform = matrix;
+  Rebuild();
+}
+
+void CadPlantLabel::BakeTransform(const Matrix4& matrix) {
+  if (placement_ == kLeft || placement_ == kRight) {
+    const Point3 origin = TransformCoord(Point3(0.0f, 0.0f, 0.0f), matrix);
+    const Point3 xAxis = TransformCoord(Point3(1.0f, 0.0f, 0.0f), matrix) - origin;
+    if (xAxis.x < 0.0f) placement_ = placement_ == kLeft ? kRight : kLeft;
+  }
+  shape_->TransformCurves(matrix);
+  Rebuild();
+}
+
+bool CadPlantLabel::CanEditSubObjects() const { return shape_->CountPoints() > 0; }
+
+// ---- Properties.
+
+void CadPlantLabel::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropPath: SetPath(text); return;
+    case kPropSize: size_ = ParseNumber(text, size_); break;
+    case kPropAngle: angle_ = ParseNumber(text, angle_); break;
+    case kPropArrow: arrow_ = ParseInteger(text); break;
+    case kPropArrowSize: arrowSize_ = ParseNumber(text, arrowSize_); break;
+    case kPropLineStyle: ApplyLineStyleText(lineStyle_, text); break;
+    case kPropCurveType: {
+      ShapeUndoData undo;
+      const ShapeUndoData* saved = nullptr;
+      uint32_t size = 0;
+      const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
+      if (bytes && size > 0) {
+        undo.assign(bytes, bytes + size);
+        saved = &undo;
+      }
+      if (shape_->SetPointKindText(text, saved)) Rebuild();
+      return;
+    }
+    case kPropText: pattern_ = text; break;
+    case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
+    case kPropStyle: textStyle_ = ParseInteger(text); break;
+    case kPropPlacement: placement_ = ParseInteger(text); break;
+    case kPropHeight: textHeight_ = ParseNumber(text, textHeight_); break;
+    case kPropOutline: outline_ = ParseInteger(text); break;
+    // Read only by the drawing: no rebuild.
+    case kPropTextColour: textColour_ = ParseColour(text); return;
+    case kPropFillColour: fillColour_ = ParseColour(text); return;
+    case kPropFillTransparency:
+      fillTransparency_ = ParseNumber(text, fillTransparency_);
+      return;
+    default: return;
+  }
+  Rebuild();
+}
+
+void CadPlantLabel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  const auto number = [](float value) { return platform::CFormat("%f", static_cast<double>(value)); };
+  switch (propertyId) {
+    case kPropPath: out = path_; break;
+    case kPropSize: out = number(size_); break;
+    case kPropAngle: out = number(angle_); break;
+    case kPropArrow: out = platform::CFormat("%d", arrow_); break;
+    case kPropArrowSize: out = number(arrowSize_); break;
+    case kPropLineStyle: out = LineStyleText(lineStyle_); break;
+    case kPropCurveType: {
+      ShapeUndoData undo;
+      shape_->GetPointKindText(out, undo);
+      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+      break;
+    }
+    case kPropText: out = pattern_; break;
+    case kPropFont: out = GetPlanFontName(font_); break;
+    case kPropStyle: out = platform::CFormat("%d", textStyle_); break;
+    case kPropPlacement: out = platform::CFormat("%d", placement_); break;
+    case kPropHeight: out = number(textHeight_); break;
+    case kPropTextColour: out = platform::CFormat("%u", textColour_); break;
+    case kPropOutline: out = platform::CFormat("%d", outline_); break;
+    case kPropFillColour: out = platform::CFormat("%u", fillColour_); break;
+    case kPropFillTransparency: out = number(fillTransparency_); break;
+    default: break;
+  }
+}
+
+void CadPlantLabel::AddRecords(PropRecordList& list, const RecordValues& v) {
+  const QString className = ClassNameOf(kClassId);
+  list.Add(Group(kPropPlantGroup, platform::LoadString(kPlantId), true, className));
+  list.Add(PropRecord::InitPicker(kPropPath, v.path, kUIModelPicture,
+                                  platform::LoadString(kPlantId),
+                                  QString::fromLatin1(kPlantFolders),
+                                  platform::LoadString(kPlantsCategoryId), kClassId, 0));
+  list.Add(PropRecord::InitFloat(kPropSize, kKindLength, v.size, 0, 1.0f, 480.0f,
+                                 platform::LoadString(kSizeId), 1.0f, 240.0f, 1, 0));
+  list.Add(PropRecord::InitFloat(kPropAngle, kKindAngle, v.angle, 0, 0.0f, 360.0f,
+                                 platform::LoadString(kAngleId), kPropNoSelection, kPropNoValue,
+                                 1, 0));
+  list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
+  list.Add(PropRecord::InitIndex(kPropOutline, v.outline, kUIListBox,
+                                 QString::fromLatin1(kOutlineItems), QString(), 0));
+  list.Add(PropRecord::InitIndex(kPropArrow, v.arrow, kUIListBox, ArrowListLabel(), QString(), 0));
+  // These texts have no entry in the string table.
+  list.Add(PropRecord::InitFloat(kPropArrowSize, kKindLength, v.arrowSize, 1, 0.1f, 120.0f,
+                                 QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
+                                 0));
+  list.Add(PropRecord(kPropLineStyle, LineStyleText(v.lineStyle), kUILineStyle,
+                      QStringLiteral("0"), QString()));
+  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
+                      QString()));
+  list.Add(PropRecord::InitIndex(kPropCurveType, v.curveType, kUICurveType,
+                                 platform::LoadString(kCurveTypeId), QString(), 0));
+  list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
+  list.Add(PropRecord(kPropText, v.pattern, kUIText, platform::LoadString(kTextId), QString()));
+  list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
+  list.Add(PropRecord::InitIndex(kPropStyle, v.textStyle, kUIListBox,
+                                 platform::LoadString(kStyleId) + u',' +
+                                     platform::LoadString(kStyleItemsId),
+                                 QString(), 0));
+  list.Add(PropRecord::InitIndex(kPropPlacement, v.placement, kUIListBox,
+                                 QStringLiteral("Alignment,Left, Right, Top, Bottom, Auto"),
+                                 QString(), 0));
+  list.Add(PropRecord::InitFloat(kPropHeight, kKindLength, v.textHeight, 0, 1.0f, 120.0f,
+                                 platform::LoadString(kHeightId), kPropNoSelection, kPropNoValue,
+                                 1, 0));
+  list.Add(PropRecord::InitColor(kPropTextColour, v.textColour, kUIColor,
+                                 platform::LoadString(kColourId)));
+  list.Add(Group(kPropFillGroup, QStringLiteral("Fill Style"), false, className));
+  list.Add(PropRecord::InitColor(kPropFillColour, v.fillColour, kUIColor,
+                                 platform::LoadString(kColourId)));
+  list.Add(PropRecord::InitFloat(kPropFillTransparency, kKindNumber, v.fillTransparency, 0, 0.0f,
+                                 100.0f, platform::LoadString(kTransparencyId), kPropNoSelection,
+                                 kPropNoValue, 1, 0));
+}
+
+void CadPlantLabel::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
+  }
+  RecordValues values;
+  values.path = path_;
+  values.size = size_;
+  values.angle = angle_;
+  values.outline = outline_;
+  values.arrow = arrow_;
+  values.arrowSize = arrowSize_;
+  values.lineStyle = lineStyle_;
+  values.curveType = shape_->GetCommonPointKind();
+  values.pattern = pattern_;
+  values.fontName = GetPlanFontName(font_);
+  values.textStyle = textStyle_;
+  values.placement = placement_;
+  values.textHeight = textHeight_;
+  values.textColour = textColour_;
+  values.fillColour = fillColour_;
+  values.fillTransparency = fillTransparency_;
+  AddRecords(list, values);
+}
+
+PropRecordList& CadPlantLabel::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+    AddRecords(list, RecordValues());
+  }
+  // The arrow list is read after the class lists are built at start-up:
+  // the record takes its items again whenever the list is asked for.
+  if (const PropRecord* arrow = list.Get(kPropArrow)) {
+    const QString label = ArrowListLabel();
+    if (arrow->label != label) {
+      PropRecord updated = *arrow;
+      updated.label = label;
+      list.Add(updated);
+    }
+  }
+  return list;
+}
+
+// ---- Persistence.
+
+void CadPlantLabel::Save(PersistStream& stream) {
+  CadObject::Save(stream);
+  stream.WritePath("Path", path_);
+  stream.WriteString("ArrowName", ArrowNameOf(arrow_));
+  stream.WriteFloat("ArrowSize", arrowSize_);
+  stream.WriteString("LineStyle", LineStyleText(lineStyle_));
+  stream.WriteText("Text", pattern_);
+  stream.WriteString("Font", GetPlanFontName(font_));
+  stream.WriteUInt("TextStyle", static_cast<uint32_t>(textStyle_));
+  stream.WriteUInt("TextAlign", static_cast<uint32_t>(placement_));
+  stream.WriteFloat("TextHeight", textHeight_);
+  stream.WriteUInt("TextColor", textColour_);
+  stream.WriteUInt("TextOutline", static_cast<uint32_t>(outline_));
+  stream.WriteUInt("FillColor", fillColour_);
+  stream.WriteFloat("FillTransp", fillTransparency_);
+  stream.WriteFloat("Size", size_);
+  stream.WriteFloat("Angle", angle_);
+  shape_->Save(stream);
+}
+
+void CadPlantLabel::Load(PersistStream& stream) {
+  CadObject::Load(stream);
+  QString path;
+  QString arrowName;
+  QString style;
+  QString fontName;
+  uint32_t textStyle = 0;
+  uint32_t placement = 0;
+  uint32_t outline = 0;
+  stream.ReadPath("Path", path, QString());
+  stream.ReadString("ArrowName", arrowName, QString());
+  stream.ReadFloat("ArrowSize", arrowSize_, 0.0f);
+  stream.ReadString("LineStyle", style, QString());
+  stream.ReadText("Text", pattern_, QString());
+  stream.ReadString("Font", fontName, QString());
+  stream.ReadUInt("TextStyle", textStyle, 0);
+  stream.ReadUInt("TextAlign", placement, 0);
+  stream.ReadFloat("TextHeight", textHeight_, 0.0f);
+  stream.ReadUInt("TextColor", textColour_, 0);
+  stream.ReadUInt("TextOutline", outline, 0);
+  stream.ReadUInt("FillColor", fillColour_, 0xFFFFFFFFu);
+  stream.ReadFloat("FillTransp", fillTransparency_, 100.0f);
+  stream.ReadFloat("Size", size_, 0.0f);
+  stream.ReadFloat("Angle", angle_, 0.0f);
+  // Damaged numbers must not spread into the bounds and the grid index.
+  arrowSize_ = Finite(arrowSize_, 0.0f);
+  textHeight_ = Finite(textHeight_, 0.0f);
+  fillTransparency_ = Finite(fillTransparency_, 100.0f);
+  size_ = Finite(size_, 0.0f);
+  angle_ = Finite(angle_, 0.0f);
+  textStyle_ = static_cast<int>(textStyle);
+  placement_ = static_cast<int>(placement);
+  outline_ = static_cast<int>(outline);
+  ApplyLineStyleText(lineStyle_, style);
+  // A damaged point list is refused whole; the label keeps the one it had.
+  shape_->Load(stream);
+  arrow_ = ArrowIndexOf(arrowName);
+  font_ = FindPlanFont(fontName, QStringLiteral("Arial"));
+  SetPath(path);
+}
+
+// ---- The creator.
+
+void CreatorCadPlantLabel::BuildPropList() {
+  RegisterDefaultProps(kClassCadPlantLabel, &CadPlantLabel::ClassPropList());
+}
+
+ControlCreator* GetCreatorCadPlantLabel() {
+  static CreatorCadPlantLabel creator;
+  return &creator;
+}

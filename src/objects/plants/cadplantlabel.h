@@ -1,0 +1,257 @@
+#pragma once
+// CadPlantLabel: the plant callout of the plan. A leader runs from an arrow
+// to a picture of a plant, framed by an outline and a fill, with a text
+// beside the picture that names the plant.
+//
+// The text is a pattern in which "<COM>" stands for the plant's common name
+// and "<BOT>" for its botanical name (either in any case); the names come
+// from the plant's path through the plant information (LookupModelInfo):
+// the file's base name and the library entry's botanical name. The label
+// knows only the path, so a plant's own custom names do not apply.
+//
+// The path names either a plant picture, shown as it is, or a plant model
+// (".qvm"), whose picture is rendered once, seen from above at a slant,
+// and kept in the custom-data folder's "plant_label\cache\" under the
+// model's file name: every label of that model reuses it, also after a
+// restart, until the file is deleted. The rendering belongs to the
+// rendering layer, which registers a PlantLabelPictureMaker.
+//
+// The text sits left, right, above or below the picture; "Auto" puts it
+// on the side away from where the leader arrives. Colours and the fill
+// transparency are read only by the drawing: changing them does not
+// rebuild (nor expand the text again).
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/panelrequest.h"
+#include "geometry/shape.h"
+#include "objects/plan/cadobject.h"
+#include "objects/plan/planrender.h"
+
+class BlobList;
+class CadSymbol;
+class PropRecordList;
+
+// Makes the cached picture of a plant model for plant labels; registered by
+// the rendering layer at start-up.
+class PlantLabelPictureMaker {
+ public:
+  virtual ~PlantLabelPictureMaker();
+  // Renders the model of the stored path from above at a slant, cropped to
+  // the plant, and writes it to the real file path (a Targa picture, its
+  // folders created). `name` is what the status text names. False when
+  // nothing could be rendered or written.
+  virtual bool RenderPicture(const QString& modelPath, const QString& file,
+                             const QString& name) = 0;
+};
+
+// The registered maker, or null. SetPlantLabelPictureMaker returns the
+// previous registration.
+PlantLabelPictureMaker* GetPlantLabelPictureMaker();
+PlantLabelPictureMaker* SetPlantLabelPictureMaker(PlantLabelPictureMaker* maker);
+
+class CadPlantLabel : public CadObject {
+ public:
+  static constexpr int kClassId = kClassCadPlantLabel;
+
+  // Property ids.
+  static constexpr int kPropTitle = 2;
+  static constexpr int kPropPlantGroup = 3;
+  static constexpr int kPropPath = 4;
+  static constexpr int kPropSize = 5;
+  static constexpr int kPropAngle = 6;
+  static constexpr int kPropOptions = 8;
+  static constexpr int kPropArrow = 9;
+  static constexpr int kPropArrowSize = 10;
+  static constexpr int kPropLineStyle = 11;
+  static constexpr int kPropEditPoints = 12;
+  static constexpr int kPropCurveType = 13;
+  static constexpr int kPropTextGroup = 14;
+  static constexpr int kPropText = 15;
+  static constexpr int kPropFont = 16;
+  static constexpr int kPropStyle = 17;
+  static constexpr int kPropPlacement = 18;
+  static constexpr int kPropHeight = 19;
+  static constexpr int kPropTextColour = 20;
+  static constexpr int kPropOutline = 21;
+  static constexpr int kPropFillGroup = 22;
+  static constexpr int kPropFillColour = 23;
+  static constexpr int kPropFillTransparency = 24;
+
+  // Where the text sits beside the picture.
+  enum Placement : int { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kAuto = 4 };
+
+  // The default text: the common name over the botanical name.
+  static constexpr const char* kDefaultPattern = "<COM>\n<BOT>";
+  // The plant a new label shows.
+  static constexpr const char* kDefaultPath = "data\\plant_picture\\Bottle Palm.tga";
+  // The folders of the plant picker.
+  static constexpr const char* kPlantFolders =
+      "data\\plant\\,data\\plant2\\,data\\plant3\\,data\\tree\\,data\\tree2\\,data\\shrub\\,"
+      "data\\shrub2\\";
+  // The cache of rendered model pictures, in the custom-data folder.
+  static constexpr const char* kCacheFolder = "plant_label/cache/";
+
+  // The defaults of the label (arrow 1, size 24, the pattern above in font
+  // 0, 36 high, Auto, a circle, an opaque white fill, a picture 60 wide),
+  // no points, and the picture symbol made through the control table.
+  CadPlantLabel(int id, uint32_t serial);
+  // Queues the picture symbol for deletion unless the program shuts down.
+  ~CadPlantLabel() override;
+
+  int GetClassId() const override { return kClassId; }
+
+  void Draw(RenderContext* context) override;
+  void DrawPlanOutline(RenderContext& context) override;
+  // The annotation's keys, "Path", "ArrowName", "ArrowSize", "LineStyle",
+  // "Text", "Font", "TextStyle", "TextAlign", "TextHeight", "TextColor",
+  // "TextOutline", "FillColor", "FillTransp", "Size", "Angle", then the
+  // points' shape. Loading ends with SetPath, which rebuilds.
+  void Load(PersistStream& stream) override;
+  void Save(PersistStream& stream) override;
+  // The leader within 8 pixels; the picture box and the text rectangle as
+  // areas; a selected label by its screen rectangle.
+  void HitTest(PickContext& context) override;
+  bool GetScreenRect(ScreenRect& out, int flag) override;
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
+    return PanelRequest::ForSelection(kClassId, selection);
+  }
+  void GetAssetName(QString& out) const override { out = path_; }
+
+  float GetAngle() const override;
+  void Rotate(const Matrix4& start, const Point3& pivot, const Point3& anchor, float startAngle,
+              float turn) override;
+  Matrix4 GetMatrix() const override;
+  void SetMatrix(const Matrix4& matrix) override;
+  // A mirror swaps the placements Left and Right; the points take the
+  // matrix.
+  void BakeTransform(const Matrix4& matrix) override;
+  Shape* GetShape() const override { return shape_.get(); }
+  bool CanEditShape() const override { return false; }
+  bool CanEditSubObjects() const override;
+
+  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
+  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
+  void GetProps(PropRecordList& list) override;
+
+  void DrawPlan(RenderContext& context, float elevation, float opacity) override;
+  // Nothing: the id buffer takes only textured fills, and the label is
+  // picked by its own hit test.
+  void AddFillToBatch(IdBuffer& buffer, float elevation) override {}
+  void Rebuild() override;
+
+  // Sets a new label up from the drawn points and their curve types with
+  // the values of the default list (the class list when null), then
+  // SetPath with the list's plant path; keeps the default render priority.
+  void ApplyDefaults(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
+                     const PropRecordList* defaults);
+  // Stores the path in its relative form, points the picture at the
+  // picture file (a model's cached picture) and rebuilds.
+  void SetPath(const QString& path);
+  // The real path of the model's cached picture, rendered first when the
+  // file is missing.
+  QString GetCachedPicture() const;
+  // The pattern with "<COM>" and "<BOT>" replaced by the names of the path.
+  static QString ExpandText(const QString& pattern, const QString& plantPath);
+
+  // ---- State.
+
+  const QString& GetPath() const { return path_; }
+  const QString& GetPattern() const { return pattern_; }
+  int GetArrow() const { return arrow_; }
+  float GetArrowSize() const { return arrowSize_; }
+  const PlanLineStyle& GetLineStyle() const { return lineStyle_; }
+  float GetAngleDegrees() const { return angle_; }
+  int GetFont() const { return font_; }
+  uint32_t GetTextColour() const { return textColour_; }
+  int GetTextStyle() const { return textStyle_; }
+  float GetTextHeight() const { return textHeight_; }
+  int GetPlacement() const { return placement_; }
+  int GetOutline() const { return outline_; }
+  uint32_t GetFillColour() const { return fillColour_; }
+  float GetFillTransparency() const { return fillTransparency_; }
+  float GetPictureSize() const { return size_; }
+  // The picture symbol (null when it could not be made).
+  CadSymbol* GetPicture() const;
+
+  // ---- Derived by Rebuild.
+
+  const QString& GetDisplayedText() const { return displayed_; }
+  const Point3& GetTextAnchor() const { return anchor_; }
+  // 0 left, 1 centre, 2 right.
+  int GetLineAlignment() const { return lineAlign_; }
+  // The placement used (Auto resolved).
+  int GetUsedPlacement() const { return usedPlacement_; }
+  const std::vector<Point3>& GetDisplayedLeader() const { return leader_; }
+  const Matrix4& GetArrowMatrix() const { return arrowMatrix_; }
+  const std::vector<Point3>& GetFrameLoop() const { return frame_; }
+  const Polyline& GetTextRect() const { return textRect_; }
+  // The picture box (width, height) before the frame's margin.
+  const Point2& GetBoxSize() const { return box_; }
+
+  // The plant label tool's default list, built on first use.
+  static PropRecordList& ClassPropList();
+
+ private:
+  struct RecordValues {
+    QString path = QString::fromLatin1(kDefaultPath);
+    float size = 60.0f;
+    float angle = 0.0f;
+    int outline = 3;
+    int arrow = 1;
+    float arrowSize = 24.0f;
+    PlanLineStyle lineStyle;
+    int curveType = 0;
+    QString pattern = QString::fromLatin1(kDefaultPattern);
+    QString fontName = QStringLiteral("Arial");
+    int textStyle = 0;
+    int placement = kAuto;
+    float textHeight = 36.0f;
+    uint32_t textColour = 0xFF000000u;
+    uint32_t fillColour = 0xFFFFFFFFu;
+    float fillTransparency = 0.0f;
+  };
+  static void AddRecords(PropRecordList& list, const RecordValues& values);
+
+  std::unique_ptr<Shape> shape_;
+  int arrow_ = 1;
+  float arrowSize_ = 24.0f;
+  PlanLineStyle lineStyle_;
+  float angle_ = 0.0f;  // degrees
+  QString pattern_;
+  int font_ = 0;
+  uint32_t textColour_ = 0xFF000000u;
+  int textStyle_ = 0;
+  float textHeight_ = 36.0f;
+  int placement_ = kAuto;
+  int outline_ = 3;
+  uint32_t fillColour_ = 0xFFFFFFFFu;
+  float fillTransparency_ = 0.0f;
+  QString path_;
+  float size_ = 60.0f;
+  ControlRef pictureRef_;
+  // The picture symbol shows the picture of path_.
+  bool pictureShown_ = false;
+
+  QString displayed_;
+  Point3 anchor_;
+  int lineAlign_ = 1;
+  int usedPlacement_ = kBottom;
+  Matrix4 arrowMatrix_;
+  std::vector<Point3> leader_;
+  std::vector<Point3> frame_;
+  Polyline textRect_;
+  Point2 box_{1.0f, 1.0f};
+};
+
+class CreatorCadPlantLabel final : public ClassCreator<CadPlantLabel> {
+ public:
+  // Registers the plant label tool's default properties.
+  void BuildPropList() override;
+};
+
+ControlCreator* GetCreatorCadPlantLabel();
