@@ -1,0 +1,553 @@
+#include "objects/plan/caddim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/scenequeries.h"
+#include "geometry/angles.h"
+#include "geometry/pickcontext.h"
+#include "geometry/queries.h"
+#include "objects/plan/arrowshapes.h"
+#include "objects/plan/dimshared.h"
+#include "objects/plan/planfonts.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+
+namespace {
+
+constexpr int kAddFormatId = 6438;   // "Add %s"
+constexpr int kEditFormatId = 6445;  // "Edit %s"
+constexpr int kOptionsId = 6229;     // "Options"
+constexpr int kEditPointsId = 6286;  // "Edit Points"
+constexpr int kTextId = 6398;        // "Text"
+constexpr int kAlignmentId = 6399;   // "Alignment"
+constexpr int kHeightId = 6407;      // "Height"
+constexpr int kColourId = 6266;      // "Color"
+
+// Value kinds of the number records.
+constexpr int kKindNumber = 0;
+constexpr int kKindLength = 1;
+
+// Below this a direction has no length.
+constexpr float kTinyLength = 0.00001f;
+// Every snap kind but the fixed result (0x40).
+constexpr int kSnapAllKinds = -65;
+
+QString Title(int formatId) {
+  return platform::FormatWithArg(platform::LoadString(formatId),
+                                 QStringLiteral("Linear Dimension"));
+}
+
+Point3 Perpendicular(const Point3& d) { return Point3(-d.z, d.y, d.x); }
+
+Point3 Flat(const Point3& p) { return Point3(p.x, 0.0f, p.z); }
+
+// -1 when (r - q) x (p - q), flattened, points up; else +1.
+float TurnSign(const Point3& p, const Point3& q, const Point3& r) {
+  const Point3 a = Flat(r) - Flat(q);
+  const Point3 b = Flat(p) - Flat(q);
+  return a.z * b.x - a.x * b.z > 0.0f ? -1.0f : 1.0f;
+}
+
+// The point's projection onto the line through `origin` along the unit
+// direction.
+Point3 ProjectOntoLine(const Point3& point, const Point3& origin, const Point3& direction) {
+  const float t = (point - origin).Dot(direction);
+  return origin + direction * t;
+}
+
+float PlanLineDistance(const Point3& point, const Point3& a, const Point3& b) {
+  Point3 foot;
+  float t = 0.0f;
+  ClosestPointOnSegment(foot, point, a, b, &t);
+  // The unclamped parameter gives the foot on the whole line.
+  return Point3::Distance(point, a + (b - a) * t);
+}
+
+PropRecord OptionsGroup(int id, int captionId, bool open, const QString& className) {
+  return PropRecord(id, platform::LoadString(captionId), kUIGroup,
+                    open ? QStringLiteral("1") : QStringLiteral("0"), className);
+}
+
+}  // namespace
+
+CadDim::CadDim(int id, uint32_t serial)
+    : CadObject(id, serial), shape_(std::make_unique<Shape>(0)) {
+  SetFlags(kObjectTypeCapability, false);
+  // Only the first four points count; a damaged file with fewer is shown
+  // as nothing rather than refused.
+  shape_->minPoints = 1;
+  if (Scene* scene = GetScene()) scene->AddListener(this);
+}
+
+CadDim::~CadDim() = default;
+
+// ---- Set-up.
+
+bool CadDim::InitFromPoints(const std::vector<Point3>& points) {
+  if (points.size() < 4) return false;
+  const PropRecordList& defaults = ClassPropList();
+  arrow_ = defaults.GetInt(kPropArrow, 1);
+  arrowSize_ = defaults.GetFloat(kPropArrowSize, 24.0f);
+  text_ = defaults.GetString(kPropText, QString());
+  font_ = FindPlanFont(defaults.GetString(kPropFont, QStringLiteral("Arial")),
+                       QStringLiteral("Arial"));
+  align_ = defaults.GetInt(kPropAlign, kInline);
+  textHeight_ = defaults.GetFloat(kPropHeight, 36.0f);
+  offset_ = defaults.GetFloat(kPropOffset, 0.0f);
+  textColour_ = defaults.GetInt64(kPropColour, 0xFFFFFFFFu);
+  dimshared::ApplyStyleText(lineStyle_, defaults.GetString(kPropLineStyle, QString()));
+
+  shape_->SetFromPoints(kIdentityMatrix, points, std::vector<int32_t>(points.size(), 0), false);
+  len0_ = TurnSign(points[0], points[1], points[2]) * Point3::Distance(points[1], points[0]);
+  len1_ = TurnSign(points[3], points[1], points[2]) * Point3::Distance(points[3], points[2]);
+  Rebuild();
+  return true;
+}
+
+std::vector<Point3> CadDim::GetPoints() const {
+  std::vector<Point3> points;
+  shape_->GetFirstCurvePoints(points);
+  if (points.size() > 4) points.resize(4);
+  return points;
+}
+
+// ---- Rebuilding.
+
+void CadDim::ClearDerived() {
+  displayText_.clear();
+  anchor_ = Point3();
+  textSize_ = Point2();
+  textAngle_ = 0.0f;
+  textBox_.clear();
+  segments_.clear();
+  arrowMatrix_[0] = kIdentityMatrix;
+  arrowMatrix_[1] = kIdentityMatrix;
+  tightArrows_ = false;
+  tightText_ = false;
+  length_ = 0.0f;
+}
+
+void CadDim::Rebuild() {
+  shape_->UpdateOutline(0, 0.0f, kPlanNoElevation, false, kPlanNoElevation);
+  std::vector<Point3> p;
+  shape_->GetFirstCurvePoints(p);
+  if (p.size() < 4) {
+    // Nothing to measure: only the points show.
+    ClearDerived();
+    SetBounds(shape_->outline.bounds);
+    UpdateIndex();
+    return;
+  }
+
+  // 1. Which points move: in point-edit mode the selected ones, otherwise
+  // all four.
+  ObjectScene* objectScene = GetObjectScene();
+  const bool pointEdit = objectScene && objectScene->IsSubObjectMode();
+  bool sel[4];
+  for (int i = 0; i < 4; ++i) {
+    sel[i] = !pointEdit || shape_->IsPointSelected(MakeSubObjectId(shape_->shapeId, 0, i));
+  }
+
+  // 2. Snapping of the moving points (never while they are dragged: the
+  // drag's end snaps them).
+  if (objectScene && !moving_ && !IsUpdating() && !(sel[1] && sel[2])) {
+    const bool snaps[4] = {sel[0] && !sel[1], sel[1], sel[2], sel[3] && !sel[2]};
+    for (int i = 0; i < 4; ++i) {
+      if (!snaps[i]) continue;
+      Point3 snapped;
+      if (objectScene->SnapPoint(snapped, p[static_cast<size_t>(i)], kSnapAllKinds)) {
+        p[static_cast<size_t>(i)] = snapped;
+      }
+    }
+  }
+
+  // 3. Measure.
+  Point3 d = p[2] - p[1];
+  float length = d.Length();
+  if (length > kTinyLength) d = d * (1.0f / length);
+  if (length < dimshared::kShortestLine) {
+    d = Point3(1.0f, 0.0f, 0.0f);
+    length = dimshared::kShortestLine;
+  }
+  const Point3 n = Perpendicular(d);
+  length_ = length;
+  displayText_ = ExpandValueTemplate(text_, length, true);
+
+  // 4. Keep the points consistent.
+  const float s0 = TurnSign(p[0], p[1], p[2]);
+  const float s1 = TurnSign(p[3], p[1], p[2]);
+  bool write[4] = {sel[0], sel[1], sel[2], sel[3]};
+  if (sel[1] && sel[2]) {
+    p[1] = ProjectOntoLine(p[1], p[0], n);
+    p[2] = ProjectOntoLine(p[2], p[3], n);
+    if (!sel[0]) len0_ = s0 * Point3::Distance(p[1], p[0]);
+    if (!sel[3]) len1_ = s1 * Point3::Distance(p[2], p[3]);
+  } else if (sel[1] != sel[2]) {
+    p[0] = p[1] + n * len0_;
+    p[3] = p[2] + n * len1_;
+    write[0] = true;
+    write[3] = true;
+  } else {
+    if (sel[0]) {
+      len0_ = s0 * PlanLineDistance(p[0], p[1], p[2]);
+      p[0] = p[1] + n * len0_;
+    }
+    if (sel[3]) {
+      len1_ = s1 * PlanLineDistance(p[3], p[1], p[2]);
+      p[3] = p[2] + n * len1_;
+    }
+  }
+  Matrix4 inverse;
+  if (!shape_->curves.empty() && InvertMatrix(shape_->xform, &inverse)) {
+    Curve& curve = *shape_->curves[0];
+    for (int i = 0; i < 4; ++i) {
+      if (!write[i] || static_cast<size_t>(i) >= curve.points.size()) continue;
+      CurvePoint& point = curve.points[static_cast<size_t>(i)];
+      point.position = TransformCoord(p[static_cast<size_t>(i)], inverse);
+      point.inHandle = point.position;
+      point.outHandle = point.position;
+    }
+    shape_->UpdateOutline(0, 0.0f, kPlanNoElevation, false, kPlanNoElevation);
+  }
+
+  // 5. Bounds from the points.
+  BoundingBox bounds = shape_->outline.bounds;
+
+  // 6. The text.
+  const float lineWidth = lineStyle_.width;
+  textBox_.clear();
+  tightText_ = false;
+  int effectiveAlign = align_;
+  if (displayText_.isEmpty()) {
+    textSize_ = Point2();
+    textAngle_ = 0.0f;
+    anchor_ = Point3();
+  } else {
+    textSize_ = MeasurePlanText(displayText_, font_, textHeight_, 0);
+    const float w = textSize_.x;
+    const float h = textSize_.y;
+    const Point3 centre = (p[1] + p[2]) * 0.5f;
+    anchor_ = centre - d * (w * 0.5f);
+    textAngle_ = AngleInGroundPlane(d);
+    tightText_ = length < 2.5f * arrowSize_ + w + 2.0f * lineWidth;
+    if (tightText_ && effectiveAlign != kHorizontal) effectiveAlign = kAbove;
+    switch (effectiveAlign) {
+      case kInline:
+        anchor_ = anchor_ + n * (h * 0.5f);
+        break;
+      case kAbove:
+        anchor_ = anchor_ + n * h;
+        if (tightText_) anchor_ = anchor_ + n * (arrowSize_ * 0.5f);
+        break;
+      case kHorizontal:
+        textAngle_ = 0.0f;
+        if (!tightText_) {
+          anchor_ = Point3(centre.x - w * 0.5f, 0.0f, centre.z + h * 0.5f);
+        } else {
+          const float a = AngleInGroundPlane(n);
+          const float k =
+              (std::fabs(std::sin(a)) * h + std::fabs(std::cos(a)) * w) * 0.5f + arrowSize_ * 0.5f;
+          const Point3 beside = centre + n * k;
+          anchor_ = Point3(beside.x - w * 0.5f, beside.y, beside.z + h * 0.5f);
+        }
+        break;
+      default:  // Below: the text hangs under the line.
+        break;
+    }
+    // The offset moves the text along the line within the free room.
+    const float space = MeasurePlanText(QStringLiteral(" "), font_, textHeight_, 0).x;
+    const float padded = w + 2.0f * space;
+    const float room = std::max(length * 0.5f - padded * 0.5f - 1.75f * arrowSize_, 0.0f);
+    anchor_ = anchor_ + d * (offset_ / 100.0f * room);
+    textBox_ = dimshared::TextBox(anchor_, padded, h, space, textAngle_);
+    bounds.ExtendByPoints(textBox_.data(), static_cast<int>(textBox_.size()));
+    if (std::fabs(textAngle_) > dimshared::kUprightLimit) {
+      anchor_ = dimshared::OppositeCorner(anchor_, w, h, textAngle_);
+      textAngle_ += kPi;
+    }
+  }
+
+  // 7. The arrows: inside the line with their tips on its ends, or turned
+  // round to the outside when the line is too short for them.
+  tightArrows_ = 2.0f * arrowSize_ + lineWidth > length;
+  arrowMatrix_[0] = dimshared::ArrowMatrix(arrowSize_, tightArrows_, d, p[1]);
+  arrowMatrix_[1] = dimshared::ArrowMatrix(arrowSize_, tightArrows_, d * -1.0f, p[2]);
+  const std::vector<Point3> arrow0 = dimshared::PlacedArrow(arrow_, arrowMatrix_[0]);
+  const std::vector<Point3> arrow1 = dimshared::PlacedArrow(arrow_, arrowMatrix_[1]);
+  if (!arrow0.empty()) bounds.ExtendByPoints(arrow0.data(), static_cast<int>(arrow0.size()));
+  if (!arrow1.empty()) bounds.ExtendByPoints(arrow1.data(), static_cast<int>(arrow1.size()));
+
+  // 8. The line pieces.
+  segments_.clear();
+  auto extension = [this](const Point3& base, const Point3& end) {
+    Point3 e = end - base;
+    const float size = e.Length();
+    if (size > kTinyLength) e = e * (1.0f / size);
+    segments_.push_back(base);
+    segments_.push_back(end + e * (arrowSize_ * 0.5f));
+  };
+  extension(p[0], p[1]);
+  extension(p[3], p[2]);
+  std::vector<Point3> a;
+  std::vector<Point3> b;
+  if (tightArrows_) {
+    a = {p[1], p[1] - d * (1.5f * arrowSize_)};
+    b = {p[2], p[2] + d * (1.5f * arrowSize_)};
+  } else {
+    Point3 middle = (p[1] + p[2]) * 0.5f;
+    if (!textBox_.empty() && !tightText_) {
+      BoundingBox box;
+      box.ExtendByPoints(textBox_.data(), static_cast<int>(textBox_.size()));
+      ClosestPointOnSegment(middle, box.Center(), p[1], p[2]);
+    }
+    a = {p[1], middle};
+    b = {p[2], middle};
+    if (!textBox_.empty() && (effectiveAlign == kInline || effectiveAlign == kHorizontal)) {
+      for (std::vector<Point3>* piece : {&a, &b}) {
+        *piece = dimshared::CutAt(*piece, textBox_);
+        if (piece->size() < 2 ||
+            PolylineLengthOf(*piece, false) < 1.1f * arrowSize_) {
+          piece->clear();
+        }
+      }
+    }
+  }
+  if (dimshared::IsClosedArrow(arrow_)) {
+    if (a.size() >= 2) {
+      std::reverse(a.begin(), a.end());
+      a = dimshared::CutAt(a, arrow0);
+    }
+    if (b.size() >= 2) {
+      std::reverse(b.begin(), b.end());
+      b = dimshared::CutAt(b, arrow1);
+    }
+  }
+  dimshared::AppendPairs(segments_, a);
+  dimshared::AppendPairs(segments_, b);
+  if (!segments_.empty()) bounds.ExtendByPoints(segments_.data(), static_cast<int>(segments_.size()));
+
+  SetBounds(bounds);
+  // 9. Re-file.
+  UpdateIndex();
+}
+
+// ---- Drawing.
+
+void CadDim::Draw(RenderContext* context) {
+  if (context) DrawPlan(*context, 0.0f, 1.0f);
+}
+
+void CadDim::DrawPlan(RenderContext& context, float, float opacity) {
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
+  queuedOpacity_ = opacity;
+  dimshared::QueueDeferredDraw(context, *this);
+}
+
+void CadDim::DrawOnTerrain(RenderContext& context, bool deferred) {
+  if (deferred) DrawDeferred(context, queuedOpacity_);
+}
+
+void CadDim::DrawDeferred(RenderContext& context, float opacity) {
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!renderer) return;
+  PlanLineStyle style = lineStyle_;
+  style.colour = dimshared::WithOpacity(style.colour, opacity);
+  for (size_t i = 0; i + 1 < segments_.size(); i += 2) {
+    renderer->DrawPolyline(context, style, {segments_[i], segments_[i + 1]}, false,
+                           kPlanNoElevation);
+  }
+  if (ArrowShapes* arrows = GetArrowShapes()) {
+    arrows->Draw(context, arrow_, arrowMatrix_[0], style.colour, style.width);
+    arrows->Draw(context, arrow_, arrowMatrix_[1], style.colour, style.width);
+  }
+  if (displayText_.isEmpty()) return;
+  const float pixels = renderer->ToPixels(context, textHeight_);
+  if (!(pixels > dimshared::kMinTextPixels)) return;
+  renderer->DrawText(context, renderer->Project(context, anchor_), displayText_, font_, pixels, 0,
+                     1, dimshared::WithOpacity(textColour_, opacity), textAngle_);
+}
+
+void CadDim::DrawPlanOutline(RenderContext& context) {
+  dimshared::DrawDimensionOutline(*this, context, *shape_);
+}
+
+// ---- Picking.
+
+void CadDim::HitTest(PickContext& context) {
+  dimshared::PickDimension(*this, context, GetBounds(), shape_->outline, textBox_);
+}
+
+bool CadDim::GetScreenRect(ScreenRect& out, int) { return PlanScreenRect(out); }
+
+// ---- Notifications and transforms.
+
+void CadDim::OnNotify(Control* sender, int code, void* data, int size) {
+  CadObject::OnNotify(sender, code, data, size);
+  if (code == MakeNotifyCode(kClassScene, Scene::kEventSettingsChanged)) Rebuild();
+}
+
+void CadDim::SetMatrix(const Matrix4& matrix) {
+  shape_->xform = matrix;
+  Rebuild();
+}
+
+void CadDim::BakeTransform(const Matrix4& matrix) {
+  shape_->TransformCurves(matrix);
+  Rebuild();
+}
+
+void CadDim::TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix,
+                                SubObjectInfo& out, bool handlesOnly) {
+  moving_ = true;
+  CadObject::TransformSubObject(start, matrix, out, handlesOnly);
+  moving_ = false;
+}
+
+// ---- Properties.
+
+void CadDim::AddRecords(PropRecordList& list, const Values& v) {
+  const QString className = ClassNameOf(kClassId);
+  list.Add(OptionsGroup(kPropOptions, kOptionsId, true, className));
+  list.Add(dimshared::ArrowStyleRecord(kPropArrow, v.arrow));
+  list.Add(PropRecord::InitFloat(kPropArrowSize, kKindLength, v.arrowSize, 0, 1.0f, 120.0f,
+                                 QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
+                                 0));
+  list.Add(PropRecord(kPropLineStyle, dimshared::StyleText(v.lineStyle), kUILineStyle,
+                      QStringLiteral("0"), QString()));
+  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
+                      QString()));
+  list.Add(OptionsGroup(kPropTextGroup, kTextId, false, className));
+  list.Add(PropRecord(kPropText, v.text, kUIText, platform::LoadString(kTextId), QString()));
+  list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
+  list.Add(PropRecord::InitIndex(kPropAlign, v.align, kUIListBox,
+                                 platform::LoadString(kAlignmentId) +
+                                     QStringLiteral(",Inline,Above,Below,Horizontal"),
+                                 QString(), 0));
+  list.Add(PropRecord::InitFloat(kPropOffset, kKindNumber, v.offset, 0, -100.0f, 100.0f,
+                                 QStringLiteral("Offset"), kPropNoSelection, kPropNoValue, 1, 0));
+  list.Add(PropRecord::InitFloat(kPropHeight, kKindLength, v.textHeight, 0, 1.0f, 120.0f,
+                                 platform::LoadString(kHeightId), kPropNoSelection, kPropNoValue,
+                                 1, 0));
+  list.Add(PropRecord::InitColor(kPropColour, v.textColour, kUIColor,
+                                 platform::LoadString(kColourId)));
+}
+
+void CadDim::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
+  }
+  AddRecords(list, {arrow_, arrowSize_, lineStyle_, text_, GetPlanFontName(font_), align_,
+                    offset_, textHeight_, textColour_});
+}
+
+PropRecordList& CadDim::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
+    // The tool's defaults: the "<>" template, inline text, "Arial".
+    AddRecords(list, {1, 24.0f, PlanLineStyle(), QStringLiteral("<>"), QStringLiteral("Arial"),
+                      kInline, 0.0f, 36.0f, 0xFF000000u});
+  }
+  return list;
+}
+
+void CadDim::SetProp(int propertyId, const QString& text, const BlobList*) {
+  switch (propertyId) {
+    case kPropArrow: arrow_ = ParsePropInt(text); break;
+    case kPropArrowSize: arrowSize_ = dimshared::ParseFinite(text, arrowSize_); break;
+    case kPropLineStyle: dimshared::ApplyStyleText(lineStyle_, text); break;
+    case kPropText: text_ = text; break;
+    case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
+    case kPropAlign: align_ = ParsePropInt(text); break;
+    case kPropOffset: offset_ = dimshared::ParseFinite(text, offset_); break;
+    case kPropHeight: textHeight_ = dimshared::ParseFinite(text, textHeight_); break;
+    case kPropColour:
+      // Read by every draw.
+      textColour_ = dimshared::ParseColour(text, textColour_);
+      return;
+    default: return;
+  }
+  Rebuild();
+}
+
+void CadDim::GetProp(int propertyId, QString& out, BlobList*) const {
+  switch (propertyId) {
+    case kPropArrow: out = platform::CFormat("%d", arrow_); break;
+    case kPropArrowSize: out = platform::CFormat("%f", arrowSize_); break;
+    case kPropLineStyle: out = dimshared::StyleText(lineStyle_); break;
+    case kPropText: out = text_; break;
+    case kPropFont: out = GetPlanFontName(font_); break;
+    case kPropAlign: out = platform::CFormat("%d", align_); break;
+    case kPropOffset: out = platform::CFormat("%f", offset_); break;
+    case kPropHeight: out = platform::CFormat("%f", textHeight_); break;
+    case kPropColour: out = platform::CFormat("%u", textColour_); break;
+    default: break;
+  }
+}
+
+// ---- Persistence.
+
+void CadDim::Save(PersistStream& stream) {
+  CadObject::Save(stream);
+  stream.WriteString("ArrowName", dimshared::ArrowNameOf(arrow_));
+  stream.WriteFloat("ArrowSize", arrowSize_);
+  stream.WriteString("LineStyle", dimshared::StyleText(lineStyle_));
+  stream.WriteText("Text", text_);
+  stream.WriteString("Font", GetPlanFontName(font_));
+  stream.WriteInt("TextAlign", align_);
+  stream.WriteFloat("TextOffset", offset_);
+  stream.WriteFloat("TextHeight", textHeight_);
+  stream.WriteUInt("TextColor", textColour_);
+  stream.WriteFloat("Len0", len0_);
+  stream.WriteFloat("Len1", len1_);
+  shape_->Save(stream);
+}
+
+void CadDim::Load(PersistStream& stream) {
+  CadObject::Load(stream);
+  QString arrowName;
+  QString style;
+  QString fontName;
+  int32_t align = 0;
+  float value = 0.0f;
+  stream.ReadString("ArrowName", arrowName, QString());
+  arrow_ = dimshared::ArrowIndexOf(arrowName);
+  stream.ReadFloat("ArrowSize", value, arrowSize_);
+  if (std::isfinite(value)) arrowSize_ = value;
+  stream.ReadString("LineStyle", style, QString());
+  dimshared::ApplyStyleText(lineStyle_, style);
+  stream.ReadText("Text", text_, QString());
+  stream.ReadString("Font", fontName, QString());
+  font_ = FindPlanFont(fontName, QStringLiteral("Arial"));
+  stream.ReadInt("TextAlign", align, 0);
+  align_ = align;
+  // Damaged numbers must not spread into the bounds and the grid index.
+  stream.ReadFloat("TextOffset", value, 0.0f);
+  offset_ = std::isfinite(value) ? value : 0.0f;
+  stream.ReadFloat("TextHeight", value, textHeight_);
+  if (std::isfinite(value)) textHeight_ = value;
+  stream.ReadUInt("TextColor", textColour_, textColour_);
+  stream.ReadFloat("Len0", value, 0.0f);
+  len0_ = std::isfinite(value) ? value : 0.0f;
+  stream.ReadFloat("Len1", value, 0.0f);
+  len1_ = std::isfinite(value) ? value : 0.0f;
+  // A damaged point shape is refused whole; the dimension keeps the one it
+  // had.
+  shape_->Load(stream);
+  Rebuild();
+}
+
+// ---- The creator.
+
+void CreatorCadDim::BuildPropList() { RegisterDefaultProps(kClassCadDim, &CadDim::ClassPropList()); }
+
+ControlCreator* GetCreatorCadDim() {
+  static CreatorCadDim creator;
+  return &creator;
+}

@@ -1,0 +1,542 @@
+#include "objects/plan/cadradialdim.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/scenequeries.h"
+#include "geometry/angles.h"
+#include "geometry/drawsink.h"
+#include "geometry/polyline.h"
+#include "geometry/queries.h"
+#include "objects/plan/arrowshapes.h"
+#include "objects/plan/dimshared.h"
+#include "objects/plan/planfonts.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+
+namespace {
+
+constexpr int kAddFormatId = 6438;   // "Add %s"
+constexpr int kEditFormatId = 6445;  // "Edit %s"
+constexpr int kOptionsId = 6229;     // "Options"
+constexpr int kEditPointsId = 6286;  // "Edit Points"
+constexpr int kTextId = 6398;        // "Text"
+constexpr int kAlignmentId = 6399;   // "Alignment"
+constexpr int kHeightId = 6407;      // "Height"
+constexpr int kColourId = 6266;      // "Color"
+
+constexpr int kKindLength = 1;
+constexpr float kTinyLength = 0.00001f;
+// The radius snap kind of the snap query.
+constexpr uint32_t kSnapRadius = 0x40;
+// The circle drawn in point-edit mode.
+constexpr int kCircleSamples = 32;
+
+QString Title(int formatId) {
+  return platform::FormatWithArg(platform::LoadString(formatId),
+                                 QStringLiteral("Radial Dimension"));
+}
+
+PropRecord Group(int id, int captionId, bool open) {
+  return PropRecord(id, platform::LoadString(captionId), kUIGroup,
+                    open ? QStringLiteral("1") : QStringLiteral("0"),
+                    ClassNameOf(kClassCadRadialDim));
+}
+
+int32_t RimId(const Shape& shape) {
+  return MakeSubObjectId(shape.shapeId, 0, CadRadialDim::kRimPoint);
+}
+int32_t CentreId(const Shape& shape) { return MakeSubObjectId(shape.shapeId, 0, 0); }
+
+bool IsPureMove(const Matrix4& m) {
+  const Matrix4 identity;
+  bool identical = true;
+  for (int i = 0; i < 16; ++i) {
+    if (i >= 12 && i <= 14) {
+      if (std::fabs(m.m[i]) >= kTinyLength) identical = false;
+      continue;
+    }
+    if (std::fabs(m.m[i] - identity.m[i]) >= kTinyLength) return false;
+  }
+  return !identical;
+}
+
+// The scene's snapping held to circles and arcs for one search, whatever
+// the user's settings: it stands in for the registered snapper, keeps the
+// circles offered, and keeps the search as the scene's last only when it
+// found one.
+class RadiusSnapper final : public SceneSnapper {
+ public:
+  explicit RadiusSnapper(SceneSnapper& inner) : inner_(inner) {}
+
+  bool IsSnapEnabled() const override { return true; }
+  uint32_t GetEnabledSnapKinds() const override { return kSnapRadius; }
+  int GetSnapTolerance() const override { return inner_.GetSnapTolerance(); }
+  SnapQuery& BeginQuery(const Point3& point, float limit, uint32_t kinds, int flag) override {
+    return inner_.BeginQuery(point, limit, kinds, flag);
+  }
+  // No grid: only circles and arcs.
+  void TestGrid(SnapQuery&) override {}
+  void TestRadius(SnapQuery& query, const Point3& centre, float radius, float startAngle,
+                  float endAngle) override {
+    circles_.push_back({centre, radius});
+    inner_.TestRadius(query, centre, radius, startAngle, endAngle);
+  }
+  void Read(const SnapQuery& query, Point3& cursor, const Shape*& excluded,
+            uint32_t& options) const override {
+    inner_.Read(query, cursor, excluded, options);
+  }
+  bool Result(const SnapQuery& query, Point3& out) const override {
+    return inner_.Result(query, out);
+  }
+  void KeepAsLast(const SnapQuery& query) override {
+    Point3 snapped;
+    if (inner_.Result(query, snapped)) inner_.KeepAsLast(query);
+  }
+  void ClearLast() override { inner_.ClearLast(); }
+
+  // The offered circle on whose rim the point lies (the nearest one).
+  bool CentreOf(const Point3& point, Point3& centre) const {
+    float best = kFarValue;
+    for (const Circle& circle : circles_) {
+      const float off = std::fabs(std::hypot(point.x - circle.centre.x,
+                                             point.z - circle.centre.z) - circle.radius);
+      if (off < best) {
+        best = off;
+        centre = circle.centre;
+      }
+    }
+    return best < kFarValue;
+  }
+
+ private:
+  struct Circle {
+    Point3 centre;
+    float radius;
+  };
+  SceneSnapper& inner_;
+  std::vector<Circle> circles_;
+};
+
+}  // namespace
+
+CadRadialDim::CadRadialDim(int id, uint32_t serial)
+    : CadObject(id, serial), shape_(std::make_unique<Shape>(0)) {
+  SetFlags(kObjectTypeCapability, false);
+  shape_->minPoints = 1;
+  if (Scene* scene = GetScene()) scene->AddListener(this);
+}
+
+CadRadialDim::~CadRadialDim() = default;
+
+void CadRadialDim::InitFromPoints(const Point3& centre, const Point3& rim,
+                                  const Point3& textPoint) {
+  const PropRecordList& defaults = ClassPropList();
+  arrow_ = defaults.GetInt(kPropArrow, 1);
+  arrowSize_ = defaults.GetFloat(kPropArrowSize, 24.0f);
+  text_ = defaults.GetString(kPropText, QString());
+  font_ = FindPlanFont(defaults.GetString(kPropFont, QStringLiteral("Arial")),
+                       QStringLiteral("Arial"));
+  align_ = defaults.GetInt(kPropAlign, kHorizontal);
+  textHeight_ = defaults.GetFloat(kPropHeight, 36.0f);
+  textColour_ = defaults.GetInt64(kPropColour, 0xFFFFFFFFu);
+  dimshared::ApplyStyleText(lineStyle_, defaults.GetString(kPropLineStyle, QString()));
+  shape_->SetFromPoints(kIdentityMatrix, {centre, rim, textPoint}, {0, 0, 0}, false);
+  Rebuild();
+}
+
+bool CadRadialDim::GetPoints(Point3* centre, Point3* rim, Point3* textPoint) const {
+  std::vector<Point3> points;
+  shape_->GetFirstCurvePoints(points);
+  if (points.size() < 3) return false;
+  if (centre) *centre = points[0];
+  if (rim) *rim = points[1];
+  if (textPoint) *textPoint = points[2];
+  return true;
+}
+
+// ---- Rebuilding.
+
+void CadRadialDim::Rebuild() {
+  shape_->UpdateOutline(0, 0.0f, kPlanNoElevation, false, kPlanNoElevation);
+  BoundingBox bounds;
+  Point3 c, r, t;
+  if (!GetPoints(&c, &r, &t)) {
+    displayText_.clear();
+    textOutline_.clear();
+    leader_.clear();
+    SetBounds(bounds);
+    UpdateIndex();
+    return;
+  }
+
+  // The leader's direction from the rim point to the text point.
+  Point3 d = t - r;
+  float length = d.Length();
+  if (length < dimshared::kShortestLine) {
+    d = Point3(1.0f, 0.0f, 0.0f);
+    length = dimshared::kShortestLine;
+  } else {
+    d = d * (1.0f / length);
+  }
+  const Point3 across(-d.z, d.y, d.x);
+  const bool leftward = d.x < kTinyLength;
+
+  radius_ = std::hypot(r.x - c.x, r.z - c.z);
+  displayText_ = ExpandValueTemplate(text_, radius_, true);
+
+  textOutline_.clear();
+  if (!displayText_.isEmpty()) {
+    textSize_ = MeasurePlanText(displayText_, font_, textHeight_, 0);
+    const float space = MeasurePlanText(QStringLiteral(" "), font_, textHeight_, 0).x;
+    textPos_ = t;
+    textAngle_ = AngleInGroundPlane(d);
+    if (align_ == kInline) {
+      textPos_ = textPos_ + across * (textHeight_ * 0.5f);
+    } else if (align_ == kHorizontal) {
+      textAngle_ = 0.0f;
+      textPos_.z += textHeight_;
+      // Leftwards the label ends at the text point.
+      if (leftward) textPos_.x -= textSize_.x;
+    }
+    textOutline_ = dimshared::TextBox(textPos_, textSize_.x, textSize_.y, space, textAngle_);
+    bounds.ExtendByPoints(textOutline_.data(), static_cast<int>(textOutline_.size()));
+    if (std::fabs(textAngle_) > dimshared::kUprightLimit) {
+      textPos_ = dimshared::OppositeCorner(textPos_, textSize_.x, textSize_.y, textAngle_);
+      textAngle_ += kPi;
+    }
+  } else {
+    textAngle_ = 0.0f;
+    textPos_ = Point3();
+    textSize_ = Point2();
+  }
+
+  // The arrow: its tip on the rim, its body along the leader, or turned
+  // outside the rim when the leader has no room for it.
+  flipped_ = 2.0f * arrowSize_ + lineStyle_.width > length;
+  arrowMatrix_ = dimshared::ArrowMatrix(arrowSize_, flipped_, d, r);
+  const std::vector<Point3> arrow = dimshared::PlacedArrow(arrow_, arrowMatrix_);
+  if (!arrow.empty()) bounds.ExtendByPoints(arrow.data(), static_cast<int>(arrow.size()));
+
+  // The leader.
+  std::vector<Point3> leader;
+  if (flipped_) {
+    leader = {r, r - d * (1.5f * arrowSize_)};
+  } else {
+    leader.push_back(r);
+    if (!displayText_.isEmpty() && align_ == kHorizontal) {
+      // The leader to the text point, then an underline along the label.
+      const float width = textSize_.x;
+      leader.push_back(t);
+      leader.push_back(t);
+      leader.push_back(leftward ? t - Point3(width, 0.0f, 0.0f) : t + Point3(width, 0.0f, 0.0f));
+    } else if (!displayText_.isEmpty()) {
+      BoundingBox box;
+      box.ExtendByPoints(textOutline_.data(), static_cast<int>(textOutline_.size()));
+      Point3 nearest;
+      ClosestPointOnSegment(nearest, box.Center(), r, t);
+      leader.push_back(nearest);
+    } else {
+      leader.push_back(t);
+    }
+    if (!textOutline_.empty() && align_ == kInline) {
+      leader = dimshared::CutAt(leader, textOutline_);
+      if (leader.size() < 2 || Point3::Distance(leader[0], leader[1]) < arrowSize_ * 1.1f) {
+        leader.clear();
+      }
+    }
+  }
+  if (dimshared::IsClosedArrow(arrow_) && leader.size() >= 2) {
+    std::reverse(leader.begin(), leader.end());
+    leader = dimshared::CutAt(leader, arrow);
+  }
+  leader_.clear();
+  if (leader.size() == 4 && !flipped_ && align_ == kHorizontal) {
+    // Already in pairs: the leader and the underline.
+    leader_ = leader;
+  } else {
+    dimshared::AppendPairs(leader_, leader);
+  }
+  if (!leader_.empty()) bounds.ExtendByPoints(leader_.data(), static_cast<int>(leader_.size()));
+
+  SetBounds(bounds);
+  UpdateIndex();
+}
+
+// ---- Drawing.
+
+void CadRadialDim::Draw(RenderContext* context) {
+  if (context) DrawPlan(*context, 0.0f, 1.0f);
+}
+
+void CadRadialDim::DrawPlan(RenderContext& context, float, float opacity) {
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
+  queuedOpacity_ = opacity;
+  dimshared::QueueDeferredDraw(context, *this);
+}
+
+void CadRadialDim::DrawOnTerrain(RenderContext& context, bool deferred) {
+  if (deferred) DrawDeferred(context, queuedOpacity_);
+}
+
+void CadRadialDim::DrawDeferred(RenderContext& context, float opacity) {
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!renderer) return;
+  PlanLineStyle style = lineStyle_;
+  style.colour = dimshared::WithOpacity(style.colour, opacity);
+  for (size_t i = 0; i + 1 < leader_.size(); i += 2) {
+    renderer->DrawPolyline(context, style, {leader_[i], leader_[i + 1]}, false, kPlanNoElevation);
+  }
+  if (ArrowShapes* arrows = GetArrowShapes()) {
+    arrows->Draw(context, arrow_, arrowMatrix_, style.colour, style.width);
+  }
+  if (displayText_.isEmpty()) return;
+  const float pixels = renderer->ToPixels(context, textHeight_);
+  if (!(pixels > dimshared::kMinTextPixels)) return;
+  renderer->DrawText(context, renderer->Project(context, textPos_), displayText_, font_, pixels, 0,
+                     1, dimshared::WithOpacity(textColour_, opacity), textAngle_);
+}
+
+void CadRadialDim::DrawPlanOutline(RenderContext& context) {
+  ObjectScene* scene = GetObjectScene();
+  if (!scene || !scene->IsSubObjectMode()) {
+    dimshared::DrawDimensionOutline(*this, context, *shape_);
+    return;
+  }
+  if (!IsSelected()) return;
+  Point3 c, r;
+  if (DrawTarget* target = GetDrawTarget(context); target && GetPoints(&c, &r, nullptr)) {
+    const float radius = std::hypot(r.x - c.x, r.z - c.z);
+    const uint32_t colour = GetDrawSettings().AutoDimColor();
+    std::vector<Point3> circle;
+    MakeCirclePoints(c, circle, radius, nullptr, kCircleSamples);
+    if (!circle.empty()) {
+      target->DrawPlanCurve(circle.data(), static_cast<int>(circle.size()), true, true, colour);
+    }
+    const Point3 spoke[2] = {c, r};
+    target->DrawPlanCurve(spoke, 2, false, true, colour);
+    Point3 direction = Point3(r.x - c.x, 0.0f, r.z - c.z);
+    direction.Normalize();
+    const Point3 middle((c.x + r.x) * 0.5f, 0.0f, (c.z + r.z) * 0.5f);
+    target->DrawTickMarks({middle}, {direction}, {radius}, colour, 1.0f, nullptr);
+  }
+  shape_->DrawPointMarkers(context);
+}
+
+void CadRadialDim::HitTest(PickContext& context) {
+  dimshared::PickDimension(*this, context, GetBounds(), shape_->outline, textOutline_);
+}
+
+bool CadRadialDim::GetScreenRect(ScreenRect& out, int) { return PlanScreenRect(out); }
+
+// ---- Notifications, transforms and points.
+
+void CadRadialDim::OnNotify(Control* sender, int code, void* data, int size) {
+  CadObject::OnNotify(sender, code, data, size);
+  if (code == MakeNotifyCode(kClassScene, Scene::kEventSettingsChanged)) Rebuild();
+}
+
+void CadRadialDim::SetMatrix(const Matrix4& matrix) {
+  shape_->xform = matrix;
+  Rebuild();
+}
+
+void CadRadialDim::BakeTransform(const Matrix4& matrix) {
+  shape_->TransformCurves(matrix);
+  Rebuild();
+}
+
+std::unique_ptr<SubObjectInfo> CadRadialDim::GetSubObjectInfo(int32_t id) const {
+  std::unique_ptr<ShapeSubObjectInfo> point = shape_->GetSubObjectInfo(id);
+  if (!point) return nullptr;
+  auto info = std::make_unique<CRDSubObjectInfo>(*point);
+  if ((id & kSubObjectPointIdMask) == (RimId(*shape_) & kSubObjectPointIdMask)) {
+    if (const CurvePoint* centre = shape_->PointOfId(CentreId(*shape_))) {
+      info->centre = *centre;
+      info->centreFlag = 0;
+    }
+  }
+  return info;
+}
+
+bool CadRadialDim::SetSubObjectInfo(const SubObjectInfo& info) {
+  const auto* record = dynamic_cast<const ShapeSubObjectInfo*>(&info);
+  if (!record) return false;
+  bool changed = shape_->SetSubObjectInfo(*record);
+  const auto* radial = dynamic_cast<const CRDSubObjectInfo*>(&info);
+  if (radial && radial->centreFlag == 0 && shape_->curves.size() == 1 &&
+      (info.id & kSubObjectPointIdMask) == (RimId(*shape_) & kSubObjectPointIdMask)) {
+    CurvePoint* centre = shape_->PointOfId(CentreId(*shape_));
+    if (centre && !centre->IsNear(radial->centre, kTinyLength, kTinyLength)) {
+      *centre = radial->centre;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+void CadRadialDim::TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix,
+                                      SubObjectInfo& out, bool handlesOnly) {
+  Matrix4 move = matrix;
+  Point3 rim;
+  Scene* scene = GetScene();
+  SceneSnapper* snapper = GetSceneSnapper();
+  if (scene && snapper && shape_->curves.size() == 1 && IsPureMove(matrix) &&
+      (start.id & kSubObjectPointIdMask) == (RimId(*shape_) & kSubObjectPointIdMask) &&
+      GetPoints(nullptr, &rim, nullptr)) {
+    const Point3 wanted = rim + matrix.GetTranslation();
+    RadiusSnapper radius(*snapper);
+    SetSceneSnapper(&radius);
+    Point3 snapped;
+    const bool onCircle = scene->SnapPoint(snapped, wanted, static_cast<int>(kSnapRadius));
+    SetSceneSnapper(snapper);
+    Point3 centre;
+    Matrix4 inverse;
+    if (onCircle && radius.CentreOf(snapped, centre) && InvertMatrix(shape_->xform, &inverse)) {
+      if (CurvePoint* point = shape_->PointOfId(CentreId(*shape_))) {
+        const Point3 local = TransformCoord(centre, inverse);
+        point->position = local;
+        point->inHandle = local;
+        point->outHandle = local;
+        if (auto* saved = dynamic_cast<CRDSubObjectInfo*>(&out)) {
+          saved->centre = *point;
+          saved->centreFlag = 0;
+        }
+      }
+      move.SetTranslation(snapped - rim);
+    }
+  }
+  CadObject::TransformSubObject(start, move, out, handlesOnly);
+}
+
+// ---- Properties.
+
+void CadRadialDim::AddRecords(PropRecordList& list, const Values& v) {
+  list.Add(Group(kPropOptions, kOptionsId, true));
+  list.Add(dimshared::ArrowStyleRecord(kPropArrow, v.arrow));
+  list.Add(PropRecord::InitFloat(kPropArrowSize, kKindLength, v.arrowSize, 0, 1.0f, 120.0f,
+                                 QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
+                                 0));
+  list.Add(PropRecord(kPropLineStyle, dimshared::StyleText(v.lineStyle), kUILineStyle,
+                      QStringLiteral("0"), QString()));
+  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
+                      QString()));
+  list.Add(Group(kPropTextGroup, kTextId, false));
+  list.Add(PropRecord(kPropText, v.text, kUIText, platform::LoadString(kTextId), QString()));
+  list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
+  list.Add(PropRecord::InitIndex(kPropAlign, v.align, kUIListBox,
+                                 platform::LoadString(kAlignmentId) +
+                                     QStringLiteral(",Inline,Horizontal"),
+                                 QString(), 0));
+  list.Add(PropRecord::InitFloat(kPropHeight, kKindLength, v.textHeight, 0, 1.0f, 120.0f,
+                                 platform::LoadString(kHeightId), kPropNoSelection, kPropNoValue,
+                                 1, 0));
+  list.Add(PropRecord::InitColor(kPropColour, v.textColour, kUIColor,
+                                 platform::LoadString(kColourId)));
+}
+
+void CadRadialDim::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
+  }
+  AddRecords(list, {arrow_, arrowSize_, lineStyle_, text_, GetPlanFontName(font_), align_,
+                    textHeight_, textColour_});
+}
+
+PropRecordList& CadRadialDim::ClassPropList() {
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
+    AddRecords(list, {1, 24.0f, PlanLineStyle(), QStringLiteral("R <>"), QStringLiteral("Arial"),
+                      kHorizontal, 36.0f, 0xFF000000u});
+  }
+  return list;
+}
+
+void CadRadialDim::SetProp(int propertyId, const QString& text, const BlobList*) {
+  switch (propertyId) {
+    case kPropArrow: arrow_ = ParsePropInt(text); break;
+    case kPropArrowSize: arrowSize_ = dimshared::ParseFinite(text, arrowSize_); break;
+    case kPropLineStyle: dimshared::ApplyStyleText(lineStyle_, text); break;
+    case kPropText: text_ = text; break;
+    case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
+    case kPropAlign: align_ = ParsePropInt(text); break;
+    case kPropHeight: textHeight_ = dimshared::ParseFinite(text, textHeight_); break;
+    case kPropColour:
+      textColour_ = dimshared::ParseColour(text, textColour_);
+      return;
+    default: return;
+  }
+  Rebuild();
+}
+
+void CadRadialDim::GetProp(int propertyId, QString& out, BlobList*) const {
+  switch (propertyId) {
+    case kPropArrow: out = platform::CFormat("%d", arrow_); break;
+    case kPropArrowSize: out = platform::CFormat("%f", arrowSize_); break;
+    case kPropLineStyle: out = dimshared::StyleText(lineStyle_); break;
+    case kPropText: out = text_; break;
+    case kPropFont: out = GetPlanFontName(font_); break;
+    case kPropAlign: out = platform::CFormat("%d", align_); break;
+    case kPropHeight: out = platform::CFormat("%f", textHeight_); break;
+    case kPropColour: out = platform::CFormat("%u", textColour_); break;
+    default: break;
+  }
+}
+
+// ---- Persistence.
+
+void CadRadialDim::Save(PersistStream& stream) {
+  CadObject::Save(stream);
+  stream.WriteString("ArrowName", dimshared::ArrowNameOf(arrow_));
+  stream.WriteFloat("ArrowSize", arrowSize_);
+  stream.WriteString("LineStyle", dimshared::StyleText(lineStyle_));
+  stream.WriteText("Text", text_);
+  stream.WriteString("Font", GetPlanFontName(font_));
+  stream.WriteUInt("TextAlign", static_cast<uint32_t>(align_));
+  stream.WriteFloat("TextHeight", textHeight_);
+  stream.WriteUInt("TextColor", textColour_);
+  shape_->Save(stream);
+}
+
+void CadRadialDim::Load(PersistStream& stream) {
+  CadObject::Load(stream);
+  QString arrowName;
+  QString style;
+  QString fontName;
+  uint32_t align = 0;
+  float value = 0.0f;
+  stream.ReadString("ArrowName", arrowName, QString());
+  arrow_ = dimshared::ArrowIndexOf(arrowName);
+  stream.ReadFloat("ArrowSize", value, 0.0f);
+  arrowSize_ = std::isfinite(value) ? value : 0.0f;
+  stream.ReadString("LineStyle", style, QString());
+  dimshared::ApplyStyleText(lineStyle_, style);
+  stream.ReadText("Text", text_, QString());
+  stream.ReadString("Font", fontName, QString());
+  font_ = FindPlanFont(fontName, QStringLiteral("Arial"));
+  stream.ReadUInt("TextAlign", align, 0);
+  align_ = static_cast<int>(std::min<uint32_t>(align, 0x7FFFFFFFu));
+  // Older designs carry an offset that radial dimensions no longer use.
+  stream.ReadFloat("TextOffset", value, 0.0f);
+  stream.ReadFloat("TextHeight", value, 0.0f);
+  textHeight_ = std::isfinite(value) ? value : 0.0f;
+  stream.ReadUInt("TextColor", textColour_, 0);
+  shape_->Load(stream);
+  Rebuild();
+}
+
+// ---- The creator.
+
+void CreatorCadRadialDim::BuildPropList() {
+  RegisterDefaultProps(kClassCadRadialDim, &CadRadialDim::ClassPropList());
+}
+
+ControlCreator* GetCreatorCadRadialDim() {
+  static CreatorCadRadialDim creator;
+  return &creator;
+}

@@ -1,0 +1,199 @@
+#include "objects/plan/dimshared.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/object.h"
+#include "core/proprecord.h"
+#include "core/viewmaterial.h"
+#include "geometry/angles.h"
+#include "geometry/box.h"
+#include "geometry/clip.h"
+#include "geometry/pickcontext.h"
+#include "geometry/plane.h"
+#include "geometry/queries.h"
+#include "geometry/shape.h"
+#include "objects/plan/arrowshapes.h"
+#include "objects/plan/cadobject.h"
+#include "platform/cformat.h"
+
+namespace dimshared {
+
+namespace {
+
+// The pick: the ray is tested against the bounds over this height range,
+// the point line within this many pixels (its squared tolerance).
+constexpr float kPickHeight = 3600.0f;
+constexpr float kPickPixels = 64.0f;
+// The selection rectangle is this much larger than the screen rectangle.
+constexpr int32_t kOutlineGrowth = 2;
+
+}  // namespace
+
+QString StyleText(const PlanLineStyle& style) {
+  ViewMaterial::LineStyle text;
+  text.Init(style.type, style.width, style.corner, style.colour);
+  return text.ToString();
+}
+
+void ApplyStyleText(PlanLineStyle& style, const QString& text) {
+  ViewMaterial::LineStyle parsed;
+  parsed.Init(style.type, style.width, style.corner, style.colour);
+  parsed.FromString(text);
+  style.type = parsed.type;
+  style.width = parsed.width;
+  style.corner = parsed.corner;
+  style.colour = parsed.colour;
+}
+
+uint32_t WithOpacity(uint32_t colour, float opacity) {
+  const auto alpha = static_cast<uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
+  return (colour & 0x00FFFFFFu) | (alpha << 24);
+}
+
+float ParseFinite(const QString& text, float current) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return current;
+  return static_cast<float>(std::clamp(value, -1e30, 1e30));
+}
+
+uint32_t ParseColour(const QString& text, uint32_t current) {
+  // Colours come back as "%u"; a negative number keeps its low 32 bits.
+  bool ok = false;
+  const qlonglong value = text.trimmed().toLongLong(&ok);
+  return ok ? static_cast<uint32_t>(value) : current;
+}
+
+PropRecord ArrowStyleRecord(int id, int index) {
+  ArrowShapes* arrows = GetArrowShapes();
+  QString label = QStringLiteral("Arrow style,");
+  label += arrows ? arrows->GetListText() : QStringLiteral("None");
+  return PropRecord::InitIndex(id, index, kUIListBox, label, QString(), 0);
+}
+
+QString ArrowNameOf(int index) {
+  ArrowShapes* arrows = GetArrowShapes();
+  const ArrowShape* arrow = arrows ? arrows->GetArrow(index) : nullptr;
+  return arrow ? arrow->name : QString();
+}
+
+int ArrowIndexOf(const QString& name) {
+  ArrowShapes* arrows = GetArrowShapes();
+  return arrows && !name.isEmpty() ? arrows->IndexOf(name) : 0;
+}
+
+bool IsClosedArrow(int index) {
+  ArrowShapes* arrows = GetArrowShapes();
+  const ArrowShape* arrow = arrows ? arrows->GetArrow(index) : nullptr;
+  return arrow && arrow->closed && arrow->points.size() >= 2;
+}
+
+std::vector<Point3> PlacedArrow(int index, const Matrix4& matrix) {
+  std::vector<Point3> placed;
+  ArrowShapes* arrows = GetArrowShapes();
+  const ArrowShape* arrow = arrows ? arrows->GetArrow(index) : nullptr;
+  if (!arrow) return placed;
+  placed.reserve(arrow->points.size());
+  for (const Point3& p : arrow->points) placed.push_back(TransformCoord(p, matrix));
+  return placed;
+}
+
+Matrix4 ArrowMatrix(float size, bool flipped, const Point3& direction, const Point3& tip) {
+  const float sign = flipped ? -1.0f : 1.0f;
+  return Matrix4::Scaling(size * sign, sign, size * sign) *
+         Matrix4::RotationY(AngleInGroundPlane(direction)) *
+         Matrix4::Translation(tip.x, tip.y, tip.z);
+}
+
+std::vector<Point3> TextBox(const Point3& anchor, float width, float height, float space,
+                            float angle) {
+  const Matrix4 place = Matrix4::Scaling(width, 1.0f, height) *
+                        Matrix4::Translation(-space, 0.0f, 0.0f) * Matrix4::RotationY(angle) *
+                        Matrix4::Translation(anchor.x, anchor.y, anchor.z);
+  const Point3 unit[4] = {Point3(0.0f, 0.0f, 0.0f), Point3(1.0f, 0.0f, 0.0f),
+                          Point3(1.0f, 0.0f, -1.0f), Point3(0.0f, 0.0f, -1.0f)};
+  std::vector<Point3> box;
+  box.reserve(4);
+  for (const Point3& p : unit) box.push_back(TransformCoord(p, place));
+  return box;
+}
+
+Point3 OppositeCorner(const Point3& anchor, float width, float height, float angle) {
+  const Matrix4 place = Matrix4::Scaling(width, 1.0f, height) * Matrix4::RotationY(angle) *
+                        Matrix4::Translation(anchor.x, anchor.y, anchor.z);
+  return TransformCoord(Point3(1.0f, 0.0f, -1.0f), place);
+}
+
+std::vector<Point3> CutAt(const std::vector<Point3>& line, const std::vector<Point3>& outline) {
+  std::vector<Point3> cut;
+  TrimPolylineAtPolyline(line, outline, cut);
+  return cut;
+}
+
+void AppendPairs(std::vector<Point3>& out, const std::vector<Point3>& line) {
+  for (size_t i = 1; i < line.size(); ++i) {
+    out.push_back(line[i - 1]);
+    out.push_back(line[i]);
+  }
+}
+
+void PickDimension(Object& object, PickContext& context, const BoundingBox& bounds,
+                   const Polyline& outline, const std::vector<Point3>& textBox) {
+  if (!context.Accepts(&object) || !CadObject::InPlanCamera()) return;
+  // The select tool's object picks: kind 1, and the plan-view kinds with
+  // which the select tool picks in the plan.
+  if (context.viewKind != 1 && !context.IsPlanKind()) return;
+  if (bounds.min.x > bounds.max.x || bounds.min.z > bounds.max.z) return;
+  BoundingBox tall = bounds;
+  tall.min.y = -kPickHeight;
+  tall.max.y = kPickHeight;
+  if (!IntersectRayBox(tall, context.origin, context.direction, context.range)) return;
+
+  const Point3 up(0.0f, 1.0f, 0.0f);
+  if (object.IsSelected()) {
+    ScreenRect rect;
+    if (object.GetScreenRect(rect, 0)) context.TestScreenPoint(bounds.Center(), rect, &object);
+    return;
+  }
+  Point3 onOutline;
+  int segment = 0;
+  const float distance = outline.PickDistance(context, onOutline, segment, kPickPixels);
+  if (distance < kFarValue) context.ReportHit(&object, onOutline, up, distance, 0, 0);
+
+  if (textBox.size() < 3) return;
+  Point3 crossing;
+  if (!IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f),
+                             &crossing)) {
+    return;
+  }
+  Polyline box;
+  box.SetPoints(textBox, true, nullptr);
+  if (box.ContainsPoint(crossing)) {
+    context.ReportHit(&object, crossing, up, Point3::Distance(context.origin, crossing), -1, 0);
+  }
+}
+
+void DrawDimensionOutline(Object& object, RenderContext& context, const Shape& shape) {
+  ObjectScene* scene = GetObjectScene();
+  if (scene && scene->IsSubObjectMode()) {
+    if (object.IsSelected()) shape.DrawPointMarkers(context);
+    return;
+  }
+  ObjectRenderer* renderer = GetObjectRenderer();
+  ScreenRect rect;
+  if (!renderer || !object.GetScreenRect(rect, 0)) return;
+  rect.left -= kOutlineGrowth;
+  rect.top -= kOutlineGrowth;
+  rect.right += kOutlineGrowth;
+  rect.bottom += kOutlineGrowth;
+  renderer->DrawRectOutline(context, rect, object.HasFlags(kObjectHighlighted));
+}
+
+void QueueDeferredDraw(RenderContext& context, Object& object) {
+  if (ObjectRenderer* renderer = GetObjectRenderer()) {
+    renderer->QueueDeferred(context, 1.0f, object, true, false);
+  }
+}
+
+}  // namespace dimshared
