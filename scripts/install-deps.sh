@@ -17,6 +17,10 @@ packages=(
   # the hardware device: OpenGL and EGL through the vendor-neutral libraries,
   # with Mesa (software GL, llvmpipe) for headless drawing and tests
   libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  # the plant legend's spreadsheet export (.xlsx)
+  libxlsxwriter-dev
+  # the spreadsheet tests unzip the written workbooks
+  zlib1g-dev
   # glyph outlines of 3-D text
   libfreetype-dev libfontconfig-dev
   # tests and benchmarks

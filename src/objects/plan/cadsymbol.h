@@ -132,6 +132,12 @@ class CadSymbol : public CadObject {
                  float transparency, bool keepProportions, bool forceReload);
   // Centre, size and angle (the symbol turns by minus the angle); rebuilds.
   void SetPlacement(const Point3& position, const Point2& size, float angle);
+  // The limits each size value is clamped to when the symbol rebuilds
+  // (kMinSize and kMaxSize unless set).
+  void SetSizeLimits(float minimum, float maximum) {
+    minSize_ = minimum;
+    maxSize_ = maximum;
+  }
   // Stores the path's relative form and loads the symbol file or picture
   // it names.
   void SetPath(const QString& path);
