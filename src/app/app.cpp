@@ -48,6 +48,9 @@
 #include "ui/uimetrics.h"
 #include "app/viewport.h"
 #include "app/planservices.h"
+#include "app/logooverlayhost.h"
+#include "app/legendspreadsheet.h"
+#include "app/plantservices.h"
 #include "core/booleancmd.h"
 #include "core/classes.h"
 #include "core/cmd.h"
@@ -80,6 +83,9 @@
 #include "objects/general/window.h"
 #include "objects/paving/accent.h"
 #include "objects/paving/edging.h"
+#include "objects/plants/cadplantlabel.h"
+#include "objects/plants/cadplantlegend.h"
+#include "objects/plants/hedge.h"
 #include "objects/paving/roadstripe.h"
 #include "objects/paving/gardenpath.h"
 #include "objects/paving/guardrail.h"
@@ -124,6 +130,11 @@
 #include "objects/water/stream.h"
 #include "objects/water/pond.h"
 #include "objects/water/rockborder.h"
+#include "objects/plants/plant.h"
+#include "objects/plants/plantfill.h"
+#include "objects/plants/plantrow.h"
+#include "objects/plants/renderplantsymbols.h"
+#include "objects/plants/treeeditor.h"
 #include "objects/general/column.h"
 #include "app/poolenvironment.h"
 #include "objects/terrain/slope.h"
@@ -351,6 +362,7 @@ App::~App() {
     CreatorRegistry::DestroyInstance();
     ClearDefaultProps();
   }
+  UninstallPlantServices();
   resourceInfo_.reset();
   if (fileMgr_) {
     if (GetSuperFileMgr() == fileMgr_.get()) SetSuperFileMgr(nullptr);
@@ -575,6 +587,9 @@ bool App::InitInstance(const QStringList& arguments) {
   SetPastePlacement(&AppPastePlacement::Instance());
   resourceInfo_ = std::make_unique<ResourceInfo>();
   resourceInfo_->LoadAll();
+  // Plants read the library's plant information and the design's growth.
+  InstallPlantServices(resourceInfo_.get());
+  InstallLogoOverlay();
   if (!cmdLine_.testBump) BuildDetailMapNames();
   textMgr_ = std::make_unique<TextMgr>();
   SetTextMgr(textMgr_.get());
@@ -599,6 +614,7 @@ bool App::InitInstance(const QStringList& arguments) {
                               GetCreatorAccentStrip()})
       creators.push_back(c);
     creators.push_back(GetCreatorEdging());
+    creators.push_back(GetCreatorHedge());
     creators.push_back(GetCreatorRoadStripe());
     creators.push_back(GetCreatorGuardrail());
     creators.push_back(GetCreatorSidewalk());
@@ -652,6 +668,15 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorStream());
     creators.push_back(GetCreatorPond());
     creators.push_back(GetCreatorRockBorder());
+    creators.push_back(GetCreatorPlant());
+    creators.push_back(GetCreatorPlantRow());
+    creators.push_back(GetCreatorPlantFill());
+    creators.push_back(GetCreatorCadPlantLabel());
+    creators.push_back(GetCreatorCadPlantLegend());
+    creators.push_back(GetCreatorTreeEditor());
+    creators.push_back(GetCreatorShrubEditor());
+    // The plan symbols of the plants, in place of the scene core's stand-in.
+    creators.push_back(GetCreatorRenderPlantSymbols());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
@@ -696,6 +721,8 @@ bool App::InitInstance(const QStringList& arguments) {
   InstallToolHooks();
   InstallEntryDialogs();
   InstallPartMaterialsEditor();
+  // The legend panel's spreadsheet export; legends wait while a drag holds the mouse.
+  InstallLegendExport();
   accentwiz::InstallWizardFactory();
   // The house panel's edit modes (points, roof type) live on the houses.
   SetEditModeAccess(kClassBuilding,

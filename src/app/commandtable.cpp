@@ -46,6 +46,8 @@ constexpr NamedRow kRows[] = {
     Add(1500, "Accessory", 21), Add(1517, "Light", 30), Add(1530, "Rock", 22),
     Add(1531, "RockBorder", 37), Add(1524, "Picture", 14), Add(1525, "Plant", 38),
     Add(1564, "PlantFill", 106), Add(1565, "PlantRow", 107),
+    // The tree and shrub designers: no button or menu item of their own.
+    Add(1538, "TreeEditor", -1), Add(1532, "ShrubEditor", -1),
     // Water features.
     Add(1526, "Pond", 29), Add(1536, "Stream", 39), Add(1539, "Waterfall", 40),
     Add(1512, "Fountain", 41), Add(1516, "JumpingJet", 42), Add(1535, "SprinklerLine", 51),

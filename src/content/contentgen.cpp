@@ -112,6 +112,10 @@ QImage RenderSvg(const QString& resource, int width, int height) {
 void GenerateStreamBedSurfaces(ContentWriter& out);
 // The pond liners, bare and gravelled (surfaces_pondliner.cpp).
 void GeneratePondLinerSurfaces(ContentWriter& out);
+// The plant library and the tree generator's resources (plantlibrary*.cpp).
+void GeneratePlantLibrary(ContentWriter& out);
+// The boxwood and privet hedges with their leaf cards (hedgepictures.cpp).
+void GenerateHedgePictures(ContentWriter& out);
 
 bool GenerateAll(const QString& root, QStringList* failures) {
   ContentWriter out(root);
@@ -137,6 +141,8 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateAccentStyles(out);
   GeneratePoolStyles(out);
   GenerateLibraryPictures(out);
+  GeneratePlantLibrary(out);
+  GenerateHedgePictures(out);
   GenerateRoadDecals(out);
   GenerateHeightMaps(out);
   GenerateFenceStyles(out);

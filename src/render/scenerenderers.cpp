@@ -35,6 +35,7 @@
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/edgingbody.h"
+#include "render/hedgebody.h"
 #include "render/roadstripebody.h"
 #include "render/guardrailbody.h"
 #include "render/sidewalkbody.h"
@@ -51,6 +52,10 @@
 #include "render/poolseatbody.h"
 #include "render/poolwallbody.h"
 #include "render/rocklaying.h"
+#include "render/plantsymbolrender.h"
+#include "render/plantlabelpicture.h"
+#include "objects/plan/logooverlay.h"
+#include "render/treegen.h"
 #include "render/rocktextures.h"
 #include "render/sprinklerbody.h"
 #include "render/jumpingjetbody.h"
@@ -204,6 +209,12 @@ class RenderSceneRenderer final : public SceneRenderer {
     grid.lot = terrain.GetBounds();
     context.DrawPlanGrid(grid);
   }
+  // The application's logo, where its settings show it: over the view
+  // itself, never into a reflection, refraction or shadow render.
+  void DrawLogo(RenderContext& context) override {
+    if (context.PassKind() != RenderContext::kPassView) return;
+    if (LogoOverlay* logo = GetLogoOverlay()) logo->Draw(context);
+  }
   // No terrain and no effect list in this layer yet.
   void DrawTerrainOverlay(RenderContext&, Object&) override {}
   void DrawEffects(RenderContext&) override {}
@@ -304,6 +315,7 @@ void RegisterSceneRenderers() {
   RegisterAccentDraw();
   RegisterPathBand();
   RegisterEdgingBody();
+  RegisterHedgeBody();
   RegisterRoadStripeBody();
   RegisterGuardrailBody();
   RegisterSidewalkBody();
@@ -318,6 +330,9 @@ void RegisterSceneRenderers() {
   RegisterAccessoryModels();
   RegisterRockTextures();
   RegisterRockLaying();
+  RegisterPlantSymbolRender();
+  RegisterPlantLabelPictureRender();
+  RegisterTreeBody();
   RegisterAccessoryEffects();
   RegisterFountainBodies();
   RegisterLightCones();
@@ -352,6 +367,7 @@ void UnregisterSceneRenderers() {
   UnregisterAccentDraw();
   UnregisterPathBand();
   UnregisterEdgingBody();
+  UnregisterHedgeBody();
   UnregisterRoadStripeBody();
   UnregisterGuardrailBody();
   UnregisterSidewalkBody();
@@ -366,6 +382,9 @@ void UnregisterSceneRenderers() {
   UnregisterAccessoryModels();
   UnregisterRockTextures();
   UnregisterRockLaying();
+  UnregisterPlantSymbolRender();
+  UnregisterPlantLabelPictureRender();
+  UnregisterTreeBody();
   UnregisterAccessoryEffects();
   UnregisterFountainBodies();
   UnregisterLightCones();

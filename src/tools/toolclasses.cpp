@@ -10,6 +10,7 @@
 #include "tools/addpanelfencetool.h"
 #include "tools/addpanelfencegatetool.h"
 #include "tools/adddeckstairstool.h"
+#include "tools/adddimtools.h"
 #include "tools/addfencetool.h"
 #include "tools/addfountaintool.h"
 #include "tools/addwaterfalltools.h"
@@ -20,13 +21,19 @@
 #include "tools/addpicturetools.h"
 #include "tools/addpooldeckingtool.h"
 #include "tools/addpoolwalltool.h"
+#include "tools/addplantlegendtool.h"
 #include "tools/addrockbordertool.h"
+#include "tools/addtreeeditortools.h"
+#include "tools/addhedgetool.h"
+#include "tools/addplanttool.h"
+#include "tools/addplantsettools.h"
 #include "tools/addpooltool.h"
 #include "tools/addpoolseattools.h"
 #include "tools/addpoollighttool.h"
 #include "tools/movepoollighttool.h"
 #include "tools/addramptool.h"
 #include "tools/addroadaccessorytool.h"
+#include "tools/addlabeltools.h"
 #include "tools/addlibrarytools.h"
 #include "tools/addsprinklertools.h"
 #include "tools/addroadtool.h"
@@ -80,6 +87,13 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendAddRoadToolCreators(creators);
   AppendAddPoolWallToolCreators(creators);
   AppendAddRockBorderToolCreators(creators);
+  AppendTreeEditorToolCreators(creators);
+  AppendPlantLegendToolCreators(creators);
+  AppendDimensionToolCreators(creators);
+  AppendLabelToolCreators(creators);
+  AppendAddHedgeToolCreators(creators);
+  AppendAddPlantToolCreators(creators);
+  AppendPlantSetToolCreators(creators);
   AppendAddPoolDeckingToolCreators(creators);
   AppendAddPoolToolCreators(creators);
   AppendPoolSeatToolCreators(creators);

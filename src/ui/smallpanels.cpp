@@ -12,6 +12,8 @@
 #include "ui/livewalkcamerapropdlg.h"
 #include "ui/panelregistry.h"
 #include "ui/pondpropdlg.h"
+#include "ui/plantpropdlg.h"
+#include "ui/plantsetpropdlgs.h"
 #include "ui/poolpropdlg.h"
 #include "ui/pooldeckingpropdlg.h"
 #include "ui/poolwallpropdlg.h"
@@ -216,6 +218,9 @@ std::vector<MakerSlot>& Slots() {
       {kClassPartObj, &MakePanel<PartPropDlg>},
       {kClassPoolAccessory, &MakePanel<PoolAccessoryPropDlg>},
       {kClassRock, &MakePanel<RockPropDlg>},
+      {kClassPlant, &MakePanel<PlantPropDlg>},
+      {kClassPlantFill, &MakePlantFillPropDlg},
+      {kClassPlantRow, &MakePlantRowPropDlg},
       {kClassFountain, &MakePanel<FountainPropDlg>},
       {kClassWaterfall, &MakePanel<WaterfallPropDlg>},
       {kClassJumpingJet, &MakePanel<JumpingJetPropDlg>},

@@ -1,6 +1,10 @@
 // The creators of the plan annotation classes, handed to the class
 // registration by the application.
 
+#include "objects/plan/cadlabel.h"
+#include "objects/plan/caddim.h"
+#include "objects/plan/cadradialdim.h"
+#include "objects/plan/dimension.h"
 #include "objects/plan/cadobject.h"
 #include "objects/plan/cadshape.h"
 #include "objects/plan/cadsymbol.h"
@@ -21,5 +25,9 @@ std::vector<ControlCreator*> PlanObjectCreators() {
   creators.push_back(GetCreatorCadSymbol());
   creators.push_back(GetCreatorCadText());
   creators.push_back(GetCreatorCompass());
+  creators.push_back(GetCreatorCadDim());
+  creators.push_back(GetCreatorCadRadialDim());
+  creators.push_back(GetCreatorDimension());
+  creators.push_back(GetCreatorCadLabel());
   return creators;
 }
