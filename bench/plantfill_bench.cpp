@@ -7,15 +7,37 @@
 //
 // The plants' models come from a small stand-in maker (boxes of fixed
 // size), so the figures are those of the placement itself, not of model
-// loading. The mark to stay under is 100 ms a placement (a refill runs
+// loading. The mark to stay under is 50 ms a placement (a refill runs
 // under the wait cursor).
 //
 // Counters: plants placed, grid spacing in inches.
+//
+// Drawing a plant fill of 500 library plants: the same bed on the default
+// lot's ground, its kinds three plants of the generated library (a
+// perennial, a shrub and the fill's own default shrub), drawn through the
+// hardware device on a headless OpenGL context (Mesa llvmpipe where there
+// is no graphics card) into a 1280 x 720 target as the view draws a frame:
+// the scene renders, the deferred list is flushed and the frame ends with
+// glFinish, so that the time includes the rasterisation. Once in the
+// perspective view from the bed's corner, once in the plan from above (the
+// plan symbols). The mark is 30 frames per second.
+//
+// The program folder is the build's own (HORTANE_PROGRAM_FOLDER names
+// another), which the content generator fills with the plant library.
+// Counters: frames per second, plants drawn, the calling thread's share of
+// a frame in milliseconds.
 
 #include <benchmark/benchmark.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,18 +46,32 @@
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "core/scene.h"
+#include "core/resource.h"
+#include "core/resourceinfo.h"
 #include "core/scenehooks.h"
+#include "geometry/drawsink.h"
+#include "geometry/matrix4.h"
 #include "objects/general/accessory.h"
 #include "objects/plan/cadsymbol.h"
 #include "objects/plants/plant.h"
 #include "objects/plants/plantfill.h"
+#include "objects/plants/plantdefaults.h"
 #include "objects/plants/plantrow.h"
+#include "objects/plants/renderplantsymbols.h"
+#include "objects/terrain/terrain.h"
 #include "platform/stringtable.h"
+#include "render/gldevice.h"
+#include "render/model.h"
+#include "render/modelsource.h"
+#include "render/planrenderer.h"
+#include "render/rendercamera.h"
+#include "render/rendercontext.h"
+#include "render/scenerenderers.h"
 #include "util/appservices.h"
 
 namespace {
 
-constexpr double kTargetMs = 100.0;
+constexpr double kTargetMs = 50.0;
 constexpr int kPlants = 500;
 constexpr float kBedWidth = 1450.0f;
 constexpr float kBedDepth = 1000.0f;
@@ -180,6 +216,270 @@ void BM_ReplantRow(benchmark::State& state) {
   state.counters["target_ms"] = kTargetMs;
 }
 BENCHMARK(BM_ReplantRow)->Unit(benchmark::kMillisecond);
+
+// ---- Drawing.
+
+constexpr int kTargetWidth = 1280;
+constexpr int kTargetHeight = 720;
+constexpr double kTargetFps = 30.0;
+constexpr float kLot = 2688.0f;
+// The bed's corner on the lot.
+constexpr float kBedX = 600.0f;
+constexpr float kBedZ = 800.0f;
+
+// The kinds of the drawn fill: a perennial, a shrub and the fill's default.
+const char* const kDrawnKinds[] = {"data\\plant2\\Leopards Bane.qvm",
+                                   "data\\shrub2\\Common Boxwood.qvm",
+                                   PlantFill::kTemplateModel};
+
+// The program folder with the generated content: HORTANE_PROGRAM_FOLDER or
+// the build's own.
+QString ProgramFolderPath() {
+  QString folder = QString::fromLocal8Bit(qgetenv("HORTANE_PROGRAM_FOLDER"));
+  if (folder.isEmpty()) folder = QStringLiteral(HORTANE_BENCH_PROGRAM_DIR);
+  folder = QDir(folder).absolutePath();
+  return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+class ProgramServices : public AppServices {
+ public:
+  explicit ProgramServices(const QString& program) : program_(program) {}
+  QString ProgramFolder() const override { return program_; }
+  QString GetFolderPath(int kind) const override {
+    return documents_.path() + QStringLiteral("/%1/").arg(kind);
+  }
+  void Log(const QString&) override {}
+  void FatalError(const QString&) override {}
+
+ private:
+  QString program_;
+  QTemporaryDir documents_;
+};
+
+// The program's model cache: a source model loaded once a file, and every
+// request a new instance sharing its meshes. Instances go before sources.
+class LibraryModels : public ModelSource {
+ public:
+  LibraryModels() : previous_(SetModelSource(this)) {}
+  ~LibraryModels() override {
+    SetModelSource(previous_);
+    instances_.clear();
+    sources_.clear();
+  }
+  Model* GetModel(const QString& path, const QString&, bool) override {
+    const QString file = path.toLower();
+    std::unique_ptr<Model>& source = sources_[file];
+    if (!source) {
+      source = std::make_unique<Model>(path);
+      source->Load();  // a missing file loads the default model
+    }
+    instances_.push_back(
+        std::make_unique<Model>(path + u'|' + QString::number(instances_.size() + 1)));
+    instances_.back()->CloneFrom(*source);
+    return instances_.back().get();
+  }
+
+ private:
+  ModelSource* previous_;
+  std::map<QString, std::unique_ptr<Model>> sources_;
+  std::vector<std::unique_ptr<Model>> instances_;
+};
+
+// The scene's plant registry keeps the plan-symbol renderer's list, as in
+// the program.
+class SymbolEnvironment : public SceneEnvironment {
+ public:
+  SymbolEnvironment() : previous_(SetSceneEnvironment(this)) {}
+  ~SymbolEnvironment() override { SetSceneEnvironment(previous_); }
+  void AddPlantSymbol(Object& renderer, Object& plant) override {
+    EnqueuePlantSymbol(renderer, plant);
+  }
+  void RemovePlantSymbol(Object& renderer, Object& plant) override {
+    DequeuePlantSymbol(renderer, plant);
+  }
+  void UpdatePlantSymbol(Object& renderer, Object& plant) override {
+    RepositionPlantSymbol(renderer, plant);
+  }
+
+ private:
+  SceneEnvironment* previous_;
+};
+
+// The CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// The share of the last frame's pixels that are not the clear colour: a
+// frame that draws nothing shows at once. HORTANE_BENCH_PICTURE names a
+// file to keep the frame in.
+double CoveredShare(const char* name) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(kTargetWidth) * kTargetHeight * 4);
+  glReadPixels(0, 0, kTargetWidth, kTargetHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  size_t covered = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    if (pixels[i] != 0xDC || pixels[i + 1] != 0xDE || pixels[i + 2] != 0xE5) ++covered;
+  }
+  const QString folder = QString::fromLocal8Bit(qgetenv("HORTANE_BENCH_PICTURE"));
+  if (!folder.isEmpty()) {
+    QImage image(pixels.data(), kTargetWidth, kTargetHeight, QImage::Format_RGBA8888);
+    image.save(folder + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+  }
+  return static_cast<double>(covered) / static_cast<double>(kTargetWidth * kTargetHeight);
+}
+
+// A scene as the program has it, with the rendering layer's drawing, the
+// library's plant information, the real ground and the plan symbols'
+// renderer, on a headless device.
+struct DrawWorld {
+  DrawWorld() : services(ProgramFolderPath()) {
+    previousServices = SetAppServices(&services);
+    ResMgr::SetCurrentFrameTime(1000);
+    deviceReady = device.Init(nullptr, nullptr);
+    if (!deviceReady) return;
+    device.SetBackBufferSize(kTargetWidth, kTargetHeight);
+    RegisterSceneRenderers();
+    InstallPlanRenderer();
+    info.LoadAll();
+    previousInfo = SetPlantResourceInfo(&info);
+    TerrainSizing sizing;
+    sizing.lotX = kLot;
+    sizing.lotZ = kLot;
+    Terrain::SetDefaultSizing(sizing);
+    platform::AddStrings(QStringLiteral("7031\tUntitled\n"));
+    // The real ground and plan-symbol renderer in place of the stand-ins.
+    std::vector<ControlCreator*> creators;
+    creators.push_back(GetCreatorScene());
+    creators.push_back(GetCreatorCadSymbol());
+    creators.push_back(GetCreatorPlant());
+    creators.push_back(GetCreatorPlantFill());
+    creators.push_back(GetCreatorSizedTerrain());
+    creators.push_back(GetCreatorRenderPlantSymbols());
+    RegisterAllCreators(registry, creators);
+    table = std::make_unique<ControlTable>(registry);
+    previousTable = ControlTable::SetCurrent(table.get());
+    scene = static_cast<Scene*>(table->CreateControl(kClassScene));
+    scene->NewDocument();
+  }
+  ~DrawWorld() {
+    if (!deviceReady) {
+      SetAppServices(previousServices);
+      return;
+    }
+    table->DestroyAll();
+    ControlTable::SetCurrent(previousTable);
+    SetPlantResourceInfo(previousInfo);
+    UninstallPlanRenderer();
+    UnregisterSceneRenderers();
+    SetAppServices(previousServices);
+  }
+
+  // The bed of 500 plants of the three kinds, in the scene.
+  PlantFill* AddFill() {
+    auto* fill = static_cast<PlantFill*>(table->CreateControl(kClassPlantFill));
+    fill->BeginUpdate(0);
+    const std::vector<Point3> bed{
+        Point3(kBedX, 0, kBedZ), Point3(kBedX + kBedWidth, 0, kBedZ),
+        Point3(kBedX + kBedWidth, 0, kBedZ + kBedDepth), Point3(kBedX, 0, kBedZ + kBedDepth)};
+    fill->InitFromPoints(bed, std::vector<int32_t>(bed.size(), 0));
+    fill->SetProp(PlantFill::kPropMaxPlants, QString::number(kPlants));
+    int kind = 0;
+    for (const char* model : kDrawnKinds) {
+      fill->SetProp(PlantFill::kPropCurrentPlant, QString::number(kind++));
+      fill->SetProp(PlantFill::kPropEnabled, QStringLiteral("1"));
+      fill->SetProp(PlantFill::kPropModel, QString::fromLatin1(model));
+    }
+    fill->EndUpdate();
+    scene->AddObject(*fill, true);
+    return fill;
+  }
+
+  ProgramServices services;
+  AppServices* previousServices = nullptr;
+  HwDevice device;
+  bool deviceReady = false;
+  LibraryModels libraryModels;
+  SymbolEnvironment environment;
+  ResourceInfo info;
+  ResourceInfo* previousInfo = nullptr;
+  CreatorRegistry registry;
+  std::unique_ptr<ControlTable> table;
+  ControlTable* previousTable = nullptr;
+  Scene* scene = nullptr;
+};
+
+// Draws the fill in the perspective (range 0) or the plan (range 1).
+void BM_DrawFill(benchmark::State& state) {
+  const bool plan = state.range(0) != 0;
+  DrawWorld world;
+  if (!world.deviceReady) {
+    state.SkipWithError("no OpenGL device");
+    return;
+  }
+  const QString perennial = QString::fromLatin1(kDrawnKinds[0]).replace(u'\\', u'/');
+  if (!QFileInfo::exists(world.services.ProgramFolder() + perennial)) {
+    state.SkipWithError("no plant library in the program folder (build hortane_generated_content)");
+    return;
+  }
+  {
+    PlantFill* fill = world.AddFill();
+    HwDevice& device = world.device;
+    const Point3 centre(kBedX + kBedWidth / 2, 0, kBedZ + kBedDepth / 2);
+    const float aspect = static_cast<float>(kTargetWidth) / kTargetHeight;
+    Camera camera;
+    Matrix4 projection;
+    if (plan) {
+      // Low enough that the plan symbols of the small plants are not shrunk
+      // away with the distance.
+      camera.LookAt(Point3(centre.x, 900, centre.z), centre, Point3(0, 0, 1));
+      // The bed and a margin fill the height of the view.
+      MakeOrthoMatrix(projection, kBedDepth * 0.6f, aspect, 1, 10000);
+    } else {
+      camera.LookAt(Point3(kBedX - 240, 180, kBedZ - 240), centre, Point3(0, 1, 0));
+      MakePerspectiveMatrix(projection, 0.8f, aspect, 6, 400000);
+    }
+    device.Settings().cameraMode = plan ? kViewModePlan : kViewModePerspective;
+    world.scene->SetActiveViewKind(plan ? kObjectViewPlan : kObjectViewPerspective);
+    const ScreenRect client(0, 0, kTargetWidth, kTargetHeight);
+    auto frame = [&] {
+      device.SetClearColourFlag(true);
+      device.SetViewport(client);
+      if (!device.BeginFrame(0xFFDCDEE5u)) return;
+      {
+        RenderContext context(camera, projection, client, aspect, RenderContext::kPassView,
+                              nullptr);
+        world.scene->Render(context);
+        context.FlushDeferred();
+        device.EndFrame(&context);
+      }
+      glFinish();
+    };
+    // The first frames load the models, pictures and symbols.
+    for (int i = 0; i < 3; ++i) frame();
+    const double threadStart = ThreadCpuMs();
+    for (auto _ : state) frame();
+    const double threadMs = ThreadCpuMs() - threadStart;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+    state.counters["draw_thread_ms"] =
+        state.iterations() > 0 ? threadMs / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["plants"] = static_cast<double>(fill->GetPlants().size());
+    state.counters["target_fps"] = kTargetFps;
+    state.counters["covered"] = CoveredShare(plan ? "plantfill_plan" : "plantfill_perspective");
+  }
+}
+// The CPU column counts every thread of the process (llvmpipe rasterises on
+// threads of its own).
+BENCHMARK(BM_DrawFill)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("plan")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(300);
 
 }  // namespace
 

@@ -79,6 +79,8 @@ SavedSnap LatestSnap() {
 
 AddDimToolBase::AddDimToolBase(int id, uint32_t serial) : CreateTool(id, serial) {}
 
+AddDimToolBase::~AddDimToolBase() { DropPreview(); }
+
 Point3 AddDimToolBase::PickCursor(const QPoint& point) {
   cursor_ = point;
   hasCursor_ = true;
@@ -153,23 +155,55 @@ void AddDimToolBase::DrawMarker(RenderContext& context, const Point3& point) {
   }
 }
 
-void AddDimToolBase::DropPreview(Object* preview, const ControlRef& ref) {
-  if (Object* live = PreviewToDestroy(preview, ref)) DestroyPreviewObject(*live);
+Object* AddDimToolBase::LivePreview() const {
+  if (previewObject_ == nullptr) return nullptr;
+  const Control* live = previewRef_.Get();
+  return live == static_cast<const Control*>(previewObject_) ? previewObject_ : nullptr;
+}
+
+void AddDimToolBase::HoldPreview(Object* preview) {
+  previewObject_ = preview;
+  if (preview == nullptr) return;
+  previewRef_.Set(preview);
+  UpdatePreview();
+  preview->BeginUpdate(0);
+}
+
+void AddDimToolBase::DropPreview() {
+  if (Object* live = PreviewToDestroy(previewObject_, previewRef_)) DestroyPreviewObject(*live);
+  previewObject_ = nullptr;
+  previewRef_ = ControlRef();
+}
+
+void AddDimToolBase::Finish() {
+  UpdatePreview();
+  Object* preview = LivePreview();
+  points_.clear();
+  saved_ = SavedSnap();
+  previewObject_ = nullptr;
+  previewRef_ = ControlRef();
+  if (preview == nullptr) return;
+  preview->EndUpdate();
+  AddObject(preview, GetCommandId());
+}
+
+void AddDimToolBase::Cancel() {
+  DropPreview();
+  points_.clear();
+  CreateTool::Cancel();
 }
 
 // ---- The linear dimension.
 
 AddCadDimTool::AddCadDimTool(int id, uint32_t serial) : AddDimToolBase(id, serial) {}
 
-AddCadDimTool::~AddCadDimTool() { DropPreview(preview_, previewRef_); }
+AddCadDimTool::~AddCadDimTool() = default;
 
 void AddCadDimTool::SetCursor() {
   SetAppCursor(kCursor);
 }
 
-CadDim* AddCadDimTool::GetPreview() const {
-  return previewRef_.Get() == preview_ ? preview_ : nullptr;
-}
+CadDim* AddCadDimTool::GetPreview() const { return static_cast<CadDim*>(LivePreview()); }
 
 int AddCadDimTool::GetObjectClassId() const { return kClassCadDim; }
 
@@ -210,11 +244,7 @@ void AddCadDimTool::UpdatePreview() {
 
 void AddCadDimTool::CreatePreview() {
   if (GetPreview() != nullptr) return;
-  preview_ = CreateObjectOf<CadDim>(kClassCadDim);
-  if (preview_ == nullptr) return;
-  previewRef_.Set(preview_);
-  UpdatePreview();
-  preview_->BeginUpdate(0);
+  HoldPreview(CreateObjectOf<CadDim>(kClassCadDim));
 }
 
 void AddCadDimTool::AddPoint(const Point3& point) {
@@ -229,26 +259,6 @@ void AddCadDimTool::AddPoint(const Point3& point) {
   } else {
     Finish();
   }
-}
-
-void AddCadDimTool::Finish() {
-  UpdatePreview();
-  CadDim* preview = GetPreview();
-  points_.clear();
-  saved_ = SavedSnap();
-  preview_ = nullptr;
-  previewRef_ = ControlRef();
-  if (preview == nullptr) return;
-  preview->EndUpdate();
-  AddObject(preview, kCommandId);
-}
-
-void AddCadDimTool::Cancel() {
-  DropPreview(preview_, previewRef_);
-  preview_ = nullptr;
-  previewRef_ = ControlRef();
-  points_.clear();
-  CreateTool::Cancel();
 }
 
 void AddCadDimTool::Draw(RenderContext* context) {
@@ -266,14 +276,14 @@ void AddCadDimTool::Draw(RenderContext* context) {
 
 AddCadRadialDimTool::AddCadRadialDimTool(int id, uint32_t serial) : AddDimToolBase(id, serial) {}
 
-AddCadRadialDimTool::~AddCadRadialDimTool() { DropPreview(preview_, previewRef_); }
+AddCadRadialDimTool::~AddCadRadialDimTool() = default;
 
 void AddCadRadialDimTool::SetCursor() {
   SetAppCursor(kCursor);
 }
 
 CadRadialDim* AddCadRadialDimTool::GetPreview() const {
-  return previewRef_.Get() == preview_ ? preview_ : nullptr;
+  return static_cast<CadRadialDim*>(LivePreview());
 }
 
 int AddCadRadialDimTool::GetObjectClassId() const { return kClassCadRadialDim; }
@@ -346,11 +356,7 @@ void AddCadRadialDimTool::CreatePreview() {
     UpdatePreview();
     return;
   }
-  preview_ = CreateObjectOf<CadRadialDim>(kClassCadRadialDim);
-  if (preview_ == nullptr) return;
-  previewRef_.Set(preview_);
-  UpdatePreview();
-  preview_->BeginUpdate(0);
+  HoldPreview(CreateObjectOf<CadRadialDim>(kClassCadRadialDim));
 }
 
 void AddCadRadialDimTool::AddPoint(const Point3& point) {
@@ -371,18 +377,6 @@ void AddCadRadialDimTool::AddPoint(const Point3& point) {
   }
 }
 
-void AddCadRadialDimTool::Finish() {
-  UpdatePreview();
-  CadRadialDim* preview = GetPreview();
-  points_.clear();
-  saved_ = SavedSnap();
-  preview_ = nullptr;
-  previewRef_ = ControlRef();
-  if (preview == nullptr) return;
-  preview->EndUpdate();
-  AddObject(preview, kCommandId);
-}
-
 void AddCadRadialDimTool::RemoveLastPoint() {
   if (!points_.empty()) points_.pop_back();
   if (View* view = GetView()) view->SetRedraw();
@@ -391,10 +385,8 @@ void AddCadRadialDimTool::RemoveLastPoint() {
 void AddCadRadialDimTool::Update() {
   CreateTool::Update();
   if (points_.size() >= NeededPoints()) return;
-  if (CadRadialDim* preview = GetPreview()) {
-    DropPreview(preview, previewRef_);
-    preview_ = nullptr;
-    previewRef_ = ControlRef();
+  if (GetPreview() != nullptr) {
+    DropPreview();
     if (View* view = GetView()) view->SetRedraw();
   }
   if (points_.empty()) saved_ = SavedSnap();
@@ -406,14 +398,6 @@ bool AddCadRadialDimTool::OnKeyDown(int key) {
     return true;
   }
   return AddDimToolBase::OnKeyDown(key);
-}
-
-void AddCadRadialDimTool::Cancel() {
-  DropPreview(preview_, previewRef_);
-  preview_ = nullptr;
-  previewRef_ = ControlRef();
-  points_.clear();
-  CreateTool::Cancel();
 }
 
 void AddCadRadialDimTool::Draw(RenderContext* context) {

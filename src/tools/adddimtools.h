@@ -49,6 +49,7 @@ class AddDimToolBase : public CreateTool {
   static constexpr int kMinClickPixels = 8;
 
   AddDimToolBase(int id, uint32_t serial);
+  ~AddDimToolBase() override;
 
   bool OnLButtonDown(const QPoint& point) override;
   // A right press counts as a click.
@@ -58,8 +59,13 @@ class AddDimToolBase : public CreateTool {
   bool OnKeyDown(int key) override;
   void AddSnapReferences(SnapQuery& query) override;
 
+  void Cancel() override;
+
   virtual void AddPoint(const Point3& point) = 0;
   virtual void UpdatePreview() = 0;
+  // Takes the preview as it stands, clears the entered points and adds the
+  // dimension to the scene.
+  void Finish();
 
   const std::vector<Point3>& GetPoints() const { return points_; }
   const Point3& GetCurrentPoint() const { return current_; }
@@ -74,9 +80,16 @@ class AddDimToolBase : public CreateTool {
   bool AcceptPoint(Point3& point);
   // Draws an 8 x 8 pixel point marker.
   static void DrawMarker(RenderContext& context, const Point3& point);
-  // Ends and destroys the preview (unless the program is closing).
-  void DropPreview(Object* preview, const ControlRef& ref);
+  // The preview while it is alive, null once it is gone.
+  Object* LivePreview() const;
+  // Holds a new preview, brings it up to date and opens its update.
+  void HoldPreview(Object* preview);
+  // Ends and destroys the preview (unless the program is closing) and
+  // forgets it.
+  void DropPreview();
 
+  Object* previewObject_ = nullptr;
+  ControlRef previewRef_;
   std::vector<Point3> points_;
   Point3 current_;
   QPoint cursor_;
@@ -97,7 +110,6 @@ class AddCadDimTool : public AddDimToolBase {
   int GetCommandId() override { return kCommandId; }
   void SetCursor() override;
   void Draw(RenderContext* context) override;
-  void Cancel() override;
   void ShowOptions() override;
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
@@ -108,7 +120,6 @@ class AddCadDimTool : public AddDimToolBase {
   // The four dimension points from the entered points and the cursor.
   void UpdatePreview() override;
   void CreatePreview();
-  void Finish();
 
   CadDim* GetPreview() const;
   // The four points of a dimension from the measured segment p0-p1 and the
@@ -116,10 +127,6 @@ class AddCadDimTool : public AddDimToolBase {
   // the segment as the label point.
   static std::vector<Point3> DimensionPoints(const Point3& p0, const Point3& p1,
                                              const Point3& label);
-
- private:
-  CadDim* preview_ = nullptr;
-  ControlRef previewRef_;
 };
 
 class AddCadRadialDimTool : public AddDimToolBase {
@@ -139,7 +146,6 @@ class AddCadRadialDimTool : public AddDimToolBase {
   void Update() override;
   // Collects the arcs and circles of the shown, unlocked objects.
   void Activate() override;
-  void Cancel() override;
   // Backspace removes the last point.
   bool OnKeyDown(int key) override;
   void AddSnapReferences(SnapQuery& query) override;
@@ -150,7 +156,6 @@ class AddCadRadialDimTool : public AddDimToolBase {
   void AddPoint(const Point3& point) override;
   void UpdatePreview() override;
   void CreatePreview();
-  void Finish();
   void RemoveLastPoint();
 
   CadRadialDim* GetPreview() const;
@@ -161,8 +166,6 @@ class AddCadRadialDimTool : public AddDimToolBase {
   // The points the preview needs: one after an arc snap, else two.
   size_t NeededPoints() const { return ArcSnapped() ? 1 : 2; }
 
-  CadRadialDim* preview_ = nullptr;
-  ControlRef previewRef_;
   std::vector<ArcRecord> arcs_;
 };
 

@@ -240,6 +240,30 @@ TEST_F(PlantFillTest, DamagedCountsAndHugeOutlinesStayBounded) {
   EXPECT_LE(thin->GetPlants().size(), 300u);
 }
 
+TEST_F(PlantFillTest, AMovedFillIsRefilledAtOnceOrWhenItsUpdateEnds) {
+  for (const bool inUpdate : {false, true}) {
+    SCOPED_TRACE(inUpdate ? "inside an update" : "outside an update");
+    PlantFill* fill = MakeFill(Rectangle(0, 0, 100, 100), 12, 1);
+    ASSERT_FALSE(fill->GetPlants().empty());
+    const Plant* first = fill->GetPlants().front();
+    if (inUpdate) fill->BeginUpdate(0);
+    Matrix4 moved;
+    moved.AddTranslationXYZ(500.0f, 0.0f, 0.0f);
+    fill->SetMatrix(moved);
+    if (inUpdate) {
+      // Dragging does not scatter again on every step...
+      EXPECT_EQ(fill->GetPlants().front(), first);
+      fill->EndUpdate();
+    }
+    // ...the plants stand inside the moved outline once the move is done.
+    ASSERT_FALSE(fill->GetPlants().empty());
+    for (const Plant* plant : fill->GetPlants()) {
+      EXPECT_GE(plant->GetPos().x, 500.0f);
+      EXPECT_LE(plant->GetPos().x, 600.0f);
+    }
+  }
+}
+
 TEST_F(PlantFillTest, HidingTheFillTakesItsPlantsOutOfTheRegistry) {
   PlantFill* fill = MakeFill(Rectangle(0, 0, 100, 100), 12, 1);
   scene->AddObject(*fill, true);

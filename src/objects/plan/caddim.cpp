@@ -21,9 +21,6 @@ namespace {
 
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
-constexpr int kOptionsId = 6229;     // "Options"
-constexpr int kEditPointsId = 6286;  // "Edit Points"
-constexpr int kTextId = 6398;        // "Text"
 constexpr int kAlignmentId = 6399;   // "Alignment"
 constexpr int kHeightId = 6407;      // "Height"
 constexpr int kColourId = 6266;      // "Color"
@@ -53,11 +50,18 @@ float TurnSign(const Point3& p, const Point3& q, const Point3& r) {
   return a.z * b.x - a.x * b.z > 0.0f ? -1.0f : 1.0f;
 }
 
-// The point's projection onto the line through `origin` along the unit
-// direction.
+// The point's projection onto the line through `origin` along the
+// direction. A point already on the line stays as it is: the direction is
+// only nearly of unit length, and projecting again would pull the point a
+// rounding step towards the origin on every rebuild (every time the design
+// is opened).
 Point3 ProjectOntoLine(const Point3& point, const Point3& origin, const Point3& direction) {
-  const float t = (point - origin).Dot(direction);
-  return origin + direction * t;
+  const float squared = direction.Dot(direction);
+  if (!(squared > 0.0f)) return point;
+  const float t = (point - origin).Dot(direction) / squared;
+  const Point3 projected = origin + direction * t;
+  constexpr float kOnTheLine = 0.0001f;
+  return Point3::Distance(projected, point) < kOnTheLine ? point : projected;
 }
 
 float PlanLineDistance(const Point3& point, const Point3& a, const Point3& b) {
@@ -66,11 +70,6 @@ float PlanLineDistance(const Point3& point, const Point3& a, const Point3& b) {
   ClosestPointOnSegment(foot, point, a, b, &t);
   // The unclamped parameter gives the foot on the whole line.
   return Point3::Distance(point, a + (b - a) * t);
-}
-
-PropRecord OptionsGroup(int id, int captionId, bool open, const QString& className) {
-  return PropRecord(id, platform::LoadString(captionId), kUIGroup,
-                    open ? QStringLiteral("1") : QStringLiteral("0"), className);
 }
 
 }  // namespace
@@ -144,6 +143,11 @@ void CadDim::Rebuild() {
     return;
   }
 
+  // The points as stored: one that ends up where it was is not written
+  // back, so that rebuilding (every opening of the design) does not move it
+  // by the rounding of the way there and back through the transform.
+  const std::vector<Point3> stored = p;
+
   // 1. Which points move: in point-edit mode the selected ones, otherwise
   // all four.
   ObjectScene* objectScene = GetObjectScene();
@@ -207,6 +211,10 @@ void CadDim::Rebuild() {
     Curve& curve = *shape_->curves[0];
     for (int i = 0; i < 4; ++i) {
       if (!write[i] || static_cast<size_t>(i) >= curve.points.size()) continue;
+      constexpr float kUnmoved = 0.0001f;
+      if (Point3::Distance(p[static_cast<size_t>(i)], stored[static_cast<size_t>(i)]) < kUnmoved) {
+        continue;
+      }
       CurvePoint& point = curve.points[static_cast<size_t>(i)];
       point.position = TransformCoord(p[static_cast<size_t>(i)], inverse);
       point.inHandle = point.position;
@@ -356,21 +364,10 @@ void CadDim::DrawOnTerrain(RenderContext& context, bool deferred) {
 void CadDim::DrawDeferred(RenderContext& context, float opacity) {
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer) return;
-  PlanLineStyle style = lineStyle_;
-  style.colour = dimshared::WithOpacity(style.colour, opacity);
-  for (size_t i = 0; i + 1 < segments_.size(); i += 2) {
-    renderer->DrawPolyline(context, style, {segments_[i], segments_[i + 1]}, false,
-                           kPlanNoElevation);
-  }
-  if (ArrowShapes* arrows = GetArrowShapes()) {
-    arrows->Draw(context, arrow_, arrowMatrix_[0], style.colour, style.width);
-    arrows->Draw(context, arrow_, arrowMatrix_[1], style.colour, style.width);
-  }
-  if (displayText_.isEmpty()) return;
-  const float pixels = renderer->ToPixels(context, textHeight_);
-  if (!(pixels > dimshared::kMinTextPixels)) return;
-  renderer->DrawText(context, renderer->Project(context, anchor_), displayText_, font_, pixels, 0,
-                     1, dimshared::WithOpacity(textColour_, opacity), textAngle_);
+  dimshared::DrawDimension(context, *renderer,
+                           {segments_, lineStyle_, arrow_, arrowMatrix_, 2, displayText_, font_,
+                            textHeight_, anchor_, textColour_, textAngle_},
+                           opacity);
 }
 
 void CadDim::DrawPlanOutline(RenderContext& context) {
@@ -412,19 +409,10 @@ void CadDim::TransformSubObject(const SubObjectInfo& start, const Matrix4& matri
 // ---- Properties.
 
 void CadDim::AddRecords(PropRecordList& list, const Values& v) {
-  const QString className = ClassNameOf(kClassId);
-  list.Add(OptionsGroup(kPropOptions, kOptionsId, true, className));
-  list.Add(dimshared::ArrowStyleRecord(kPropArrow, v.arrow));
-  list.Add(PropRecord::InitFloat(kPropArrowSize, kKindLength, v.arrowSize, 0, 1.0f, 120.0f,
-                                 QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
-                                 0));
-  list.Add(PropRecord(kPropLineStyle, dimshared::StyleText(v.lineStyle), kUILineStyle,
-                      QStringLiteral("0"), QString()));
-  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                      QString()));
-  list.Add(OptionsGroup(kPropTextGroup, kTextId, false, className));
-  list.Add(PropRecord(kPropText, v.text, kUIText, platform::LoadString(kTextId), QString()));
-  list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
+  dimshared::AddLeadingRecords(list, ClassNameOf(kClassId),
+                               {kPropOptions, kPropArrow, kPropArrowSize, kPropLineStyle,
+                                kPropEditPoints, kPropTextGroup, kPropText, kPropFont},
+                               v.arrow, v.arrowSize, v.lineStyle, v.text, v.fontName);
   list.Add(PropRecord::InitIndex(kPropAlign, v.align, kUIListBox,
                                  platform::LoadString(kAlignmentId) +
                                      QStringLiteral(",Inline,Above,Below,Horizontal"),

@@ -13,6 +13,7 @@
 #include "geometry/shape.h"
 #include "objects/plan/leaderlabel.h"
 #include "objects/plan/planfonts.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/strings.h"
@@ -26,8 +27,6 @@ constexpr int kAddFormatId = 6438;    // "Add %s"
 constexpr int kEditFormatId = 6445;   // "Edit %s"
 constexpr int kLabelNameId = 1591;    // "Label" (the command's first line)
 constexpr int kOptionsId = 6229;      // "Options"
-constexpr int kEditPointsId = 6286;   // "Edit Points"
-constexpr int kCurveTypeId = 6121;    // "Curve type,Line,Spline,Bezier,Bezier Corner"
 constexpr int kTextId = 6398;         // "Text"
 constexpr int kStyleId = 6403;        // "Style"
 constexpr int kStyleItemsId = 6296;   // "Regular, Italic, Bold, Bold italic"
@@ -36,10 +35,8 @@ constexpr int kAlignmentItemsId = 6400;  // "Left, Center, Right"
 constexpr int kHeightId = 6407;       // "Height"
 constexpr int kAngleId = 6322;        // "Angle"
 constexpr int kColourId = 6266;       // "Color"
-constexpr int kTransparencyId = 6409;  // "Transparency"
 
 // Value kinds of the number records.
-constexpr int kKindNumber = 0;
 constexpr int kKindLength = 1;
 constexpr int kKindAngle = 3;
 
@@ -57,13 +54,6 @@ QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId),
                                  GetResourceStringLine(0, kLabelNameId));
 }
-
-PropRecord Group(int id, const QString& caption, bool open, const QString& className) {
-  return PropRecord(id, caption, kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
-                    className);
-}
-
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 }  // namespace
 
@@ -226,18 +216,9 @@ void CadLabel::SetProp(int propertyId, const QString& text, const BlobList* bloc
     case kPropArrow: arrow_ = ParseInteger(text); break;
     case kPropArrowSize: arrowSize_ = ParseNumber(text, arrowSize_); break;
     case kPropLineStyle: ApplyLineStyleText(lineStyle_, text); break;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      const ShapeUndoData* saved = nullptr;
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-      if (bytes && size > 0) {
-        undo.assign(bytes, bytes + size);
-        saved = &undo;
-      }
-      if (shape_->SetPointKindText(text, saved)) Rebuild();
+    case kPropCurveType:
+      if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob)) Rebuild();
       return;
-    }
     case kPropText: text_ = text; break;
     case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
     case kPropAlign: align_ = ParseInteger(text); break;
@@ -261,12 +242,7 @@ void CadLabel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     case kPropArrow: out = platform::CFormat("%d", arrow_); break;
     case kPropArrowSize: out = platform::CFormat("%f", static_cast<double>(arrowSize_)); break;
     case kPropLineStyle: out = LineStyleText(lineStyle_); break;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      shape_->GetPointKindText(out, undo);
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
-      break;
-    }
+    case kPropCurveType: GetCurveTypeProp(*shape_, out, blocks, kUndoBlob); break;
     case kPropText: out = text_; break;
     case kPropFont: out = GetPlanFontName(font_); break;
     case kPropAlign: out = platform::CFormat("%d", align_); break;
@@ -286,17 +262,9 @@ void CadLabel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 void CadLabel::AddRecords(PropRecordList& list, const RecordValues& v) {
   const QString className = ClassNameOf(kClassId);
   list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
-  list.Add(PropRecord::InitIndex(kPropArrow, v.arrow, kUIListBox, ArrowListLabel(), QString(), 0));
-  // These texts have no entry in the string table.
-  list.Add(PropRecord::InitFloat(kPropArrowSize, kKindLength, v.arrowSize, 1, 0.1f, 120.0f,
-                                 QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
-                                 0));
-  list.Add(PropRecord(kPropLineStyle, LineStyleText(v.lineStyle), kUILineStyle,
-                      QStringLiteral("0"), QString()));
-  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                      QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, v.curveType, kUICurveType,
-                                 platform::LoadString(kCurveTypeId), QString(), 0));
+  AddLeaderRecords(list,
+                   {kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints, kPropCurveType},
+                   v.arrow, v.arrowSize, v.lineStyle, v.curveType);
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
   list.Add(PropRecord(kPropText, v.text, kUIText, platform::LoadString(kTextId), QString()));
   list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
@@ -314,12 +282,8 @@ void CadLabel::AddRecords(PropRecordList& list, const RecordValues& v) {
                                  1, 0));
   list.Add(PropRecord::InitColor(kPropTextColour, v.textColour, kUIColor,
                                  platform::LoadString(kColourId)));
-  list.Add(Group(kPropFillGroup, QStringLiteral("Fill Style"), false, className));
-  list.Add(PropRecord::InitColor(kPropFillColour, v.fillColour, kUIColor,
-                                 platform::LoadString(kColourId)));
-  list.Add(PropRecord::InitFloat(kPropFillTransparency, kKindNumber, v.fillTransparency, 0, 0.0f,
-                                 100.0f, platform::LoadString(kTransparencyId), kPropNoSelection,
-                                 kPropNoValue, 1, 0));
+  AddFillRecords(list, className, kPropFillGroup, kPropFillColour, kPropFillTransparency,
+                 v.fillColour, v.fillTransparency);
 }
 
 void CadLabel::GetProps(PropRecordList& list) {
@@ -350,16 +314,7 @@ PropRecordList& CadLabel::ClassPropList() {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     AddRecords(list, RecordValues());
   }
-  // The arrow list is read after the class lists are built at start-up:
-  // the record takes its items again whenever the list is asked for.
-  if (const PropRecord* arrow = list.Get(kPropArrow)) {
-    const QString label = ArrowListLabel();
-    if (arrow->label != label) {
-      PropRecord updated = *arrow;
-      updated.label = label;
-      list.Add(updated);
-    }
-  }
+  RefreshArrowRecord(list, kPropArrow);
   return list;
 }
 

@@ -21,9 +21,6 @@ namespace {
 
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
-constexpr int kOptionsId = 6229;     // "Options"
-constexpr int kEditPointsId = 6286;  // "Edit Points"
-constexpr int kTextId = 6398;        // "Text"
 constexpr int kAlignmentId = 6399;   // "Alignment"
 constexpr int kHeightId = 6407;      // "Height"
 constexpr int kColourId = 6266;      // "Color"
@@ -38,12 +35,6 @@ constexpr int kCircleSamples = 32;
 QString Title(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId),
                                  QStringLiteral("Radial Dimension"));
-}
-
-PropRecord Group(int id, int captionId, bool open) {
-  return PropRecord(id, platform::LoadString(captionId), kUIGroup,
-                    open ? QStringLiteral("1") : QStringLiteral("0"),
-                    ClassNameOf(kClassCadRadialDim));
 }
 
 int32_t RimId(const Shape& shape) {
@@ -286,19 +277,10 @@ void CadRadialDim::DrawOnTerrain(RenderContext& context, bool deferred) {
 void CadRadialDim::DrawDeferred(RenderContext& context, float opacity) {
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer) return;
-  PlanLineStyle style = lineStyle_;
-  style.colour = dimshared::WithOpacity(style.colour, opacity);
-  for (size_t i = 0; i + 1 < leader_.size(); i += 2) {
-    renderer->DrawPolyline(context, style, {leader_[i], leader_[i + 1]}, false, kPlanNoElevation);
-  }
-  if (ArrowShapes* arrows = GetArrowShapes()) {
-    arrows->Draw(context, arrow_, arrowMatrix_, style.colour, style.width);
-  }
-  if (displayText_.isEmpty()) return;
-  const float pixels = renderer->ToPixels(context, textHeight_);
-  if (!(pixels > dimshared::kMinTextPixels)) return;
-  renderer->DrawText(context, renderer->Project(context, textPos_), displayText_, font_, pixels, 0,
-                     1, dimshared::WithOpacity(textColour_, opacity), textAngle_);
+  dimshared::DrawDimension(context, *renderer,
+                           {leader_, lineStyle_, arrow_, &arrowMatrix_, 1, displayText_, font_,
+                            textHeight_, textPos_, textColour_, textAngle_},
+                           opacity);
 }
 
 void CadRadialDim::DrawPlanOutline(RenderContext& context) {
@@ -416,18 +398,10 @@ void CadRadialDim::TransformSubObject(const SubObjectInfo& start, const Matrix4&
 // ---- Properties.
 
 void CadRadialDim::AddRecords(PropRecordList& list, const Values& v) {
-  list.Add(Group(kPropOptions, kOptionsId, true));
-  list.Add(dimshared::ArrowStyleRecord(kPropArrow, v.arrow));
-  list.Add(PropRecord::InitFloat(kPropArrowSize, kKindLength, v.arrowSize, 0, 1.0f, 120.0f,
-                                 QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
-                                 0));
-  list.Add(PropRecord(kPropLineStyle, dimshared::StyleText(v.lineStyle), kUILineStyle,
-                      QStringLiteral("0"), QString()));
-  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                      QString()));
-  list.Add(Group(kPropTextGroup, kTextId, false));
-  list.Add(PropRecord(kPropText, v.text, kUIText, platform::LoadString(kTextId), QString()));
-  list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
+  dimshared::AddLeadingRecords(list, ClassNameOf(kClassCadRadialDim),
+                               {kPropOptions, kPropArrow, kPropArrowSize, kPropLineStyle,
+                                kPropEditPoints, kPropTextGroup, kPropText, kPropFont},
+                               v.arrow, v.arrowSize, v.lineStyle, v.text, v.fontName);
   list.Add(PropRecord::InitIndex(kPropAlign, v.align, kUIListBox,
                                  platform::LoadString(kAlignmentId) +
                                      QStringLiteral(",Inline,Horizontal"),

@@ -16,6 +16,7 @@
 #include "objects/plan/arrowshapes.h"
 #include "objects/plan/cadobject.h"
 #include "platform/cformat.h"
+#include "platform/stringtable.h"
 
 namespace dimshared {
 
@@ -194,6 +195,51 @@ void QueueDeferredDraw(RenderContext& context, Object& object) {
   if (ObjectRenderer* renderer = GetObjectRenderer()) {
     renderer->QueueDeferred(context, 1.0f, object, true, false);
   }
+}
+
+void AddLeadingRecords(PropRecordList& list, const QString& className,
+                       const LeadingRecordIds& ids, int arrow, float arrowSize,
+                       const PlanLineStyle& style, const QString& text, const QString& fontName) {
+  constexpr int kOptionsId = 6229;     // "Options"
+  constexpr int kEditPointsId = 6286;  // "Edit Points"
+  constexpr int kTextId = 6398;        // "Text"
+  constexpr int kKindLength = 1;
+  const auto group = [&className](int id, int captionId, bool open) {
+    return PropRecord(id, platform::LoadString(captionId), kUIGroup,
+                      open ? QStringLiteral("1") : QStringLiteral("0"), className);
+  };
+  list.Add(group(ids.options, kOptionsId, true));
+  list.Add(ArrowStyleRecord(ids.arrow, arrow));
+  list.Add(PropRecord::InitFloat(ids.arrowSize, kKindLength, arrowSize, 0, 1.0f, 120.0f,
+                                 QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
+                                 0));
+  list.Add(PropRecord(ids.lineStyle, StyleText(style), kUILineStyle, QStringLiteral("0"),
+                      QString()));
+  list.Add(PropRecord(ids.editPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
+                      QString()));
+  list.Add(group(ids.textGroup, kTextId, false));
+  list.Add(PropRecord(ids.text, text, kUIText, platform::LoadString(kTextId), QString()));
+  list.Add(PropRecord(ids.font, fontName, kUIFontListBox, QString(), QString()));
+}
+
+void DrawDimension(RenderContext& context, PlanRenderer& renderer, const DimensionDrawing& d,
+                   float opacity) {
+  PlanLineStyle style = d.lineStyle;
+  style.colour = WithOpacity(style.colour, opacity);
+  for (size_t i = 0; i + 1 < d.segments.size(); i += 2) {
+    renderer.DrawPolyline(context, style, {d.segments[i], d.segments[i + 1]}, false,
+                          kPlanNoElevation);
+  }
+  if (ArrowShapes* arrows = GetArrowShapes()) {
+    for (int i = 0; i < d.arrowCount; ++i) {
+      arrows->Draw(context, d.arrow, d.arrowMatrices[i], style.colour, style.width);
+    }
+  }
+  if (d.text.isEmpty()) return;
+  const float pixels = renderer.ToPixels(context, d.textHeight);
+  if (!(pixels > kMinTextPixels)) return;
+  renderer.DrawText(context, renderer.Project(context, d.anchor), d.text, d.font, pixels, 0, 1,
+                    WithOpacity(d.textColour, opacity), d.textAngle);
 }
 
 }  // namespace dimshared

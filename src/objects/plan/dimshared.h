@@ -14,6 +14,7 @@
 
 class Object;
 class Polyline;
+class PropRecordList;
 struct PropRecord;
 class RenderContext;
 class Shape;
@@ -42,6 +43,24 @@ uint32_t ParseColour(const QString& text, uint32_t current);
 
 // The arrow-style list record: "Arrow style" followed by the arrow names.
 PropRecord ArrowStyleRecord(int id, int index);
+// The ids of the records both dimensions open their lists with.
+struct LeadingRecordIds {
+  int options;
+  int arrow;
+  int arrowSize;
+  int lineStyle;
+  int editPoints;
+  int textGroup;
+  int text;
+  int font;
+};
+// The records every dimension list opens with: the open "Options" group,
+// the arrow style, the arrow size, the line style, the edit-points toggle,
+// then the closed "Text" group with the text and its font.
+void AddLeadingRecords(PropRecordList& list, const QString& className,
+                       const LeadingRecordIds& ids, int arrow, float arrowSize,
+                       const PlanLineStyle& style, const QString& text, const QString& fontName);
+
 // The arrow's name for a design file (empty for an index out of the list)
 // and the index of a stored name ("None" for an unknown one).
 QString ArrowNameOf(int index);
@@ -82,6 +101,25 @@ void PickDimension(Object& object, PickContext& context, const BoundingBox& boun
 // The selection outline: the shape's point handles in point-edit mode,
 // otherwise the screen rectangle grown by 2 pixels.
 void DrawDimensionOutline(Object& object, RenderContext& context, const Shape& shape);
+
+// Draws a dimension at the opacity: the segment pairs in the line style,
+// the arrows placed by the matrices in the line's colour, and the display
+// text at the anchor unless it is 2 pixels or less on screen.
+struct DimensionDrawing {
+  const std::vector<Point3>& segments;
+  const PlanLineStyle& lineStyle;
+  int arrow;
+  const Matrix4* arrowMatrices;
+  int arrowCount;
+  const QString& text;
+  int font;
+  float textHeight;
+  const Point3& anchor;
+  uint32_t textColour;
+  float textAngle;
+};
+void DrawDimension(RenderContext& context, PlanRenderer& renderer, const DimensionDrawing& d,
+                   float opacity);
 
 // Queues the object's deferred drawing (ObjectRenderer::QueueDeferred with
 // depth key 1.0); the flush calls its DrawOnTerrain with `deferred` set.

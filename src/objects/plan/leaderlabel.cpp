@@ -17,6 +17,7 @@
 #include "geometry/shape.h"
 #include "objects/plan/arrowshapes.h"
 #include "platform/cformat.h"
+#include "platform/stringtable.h"
 
 namespace leaderlabel {
 
@@ -237,5 +238,61 @@ uint32_t ParseColour(const QString& text) {
   const qlonglong value = text.trimmed().toLongLong(&ok);
   return ok ? static_cast<uint32_t>(value) : 0u;
 }
+
+// ---- Property records.
+
+namespace {
+
+constexpr int kEditPointsId = 6286;   // "Edit Points"
+constexpr int kCurveTypeId = 6121;    // "Curve type,Line,Spline,Bezier,Bezier Corner"
+constexpr int kColourId = 6266;       // "Color"
+constexpr int kTransparencyId = 6409;  // "Transparency"
+// Value kinds of the number records.
+constexpr int kKindNumber = 0;
+constexpr int kKindLength = 1;
+
+}  // namespace
+
+PropRecord Group(int id, const QString& caption, bool open, const QString& className) {
+  return PropRecord(id, caption, kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
+                    className);
+}
+
+void AddLeaderRecords(PropRecordList& list, const LeaderRecordIds& ids, int arrow,
+                      float arrowSize, const PlanLineStyle& style, int curveType) {
+  list.Add(PropRecord::InitIndex(ids.arrow, arrow, kUIListBox, ArrowListLabel(), QString(), 0));
+  // These texts have no entry in the string table.
+  list.Add(PropRecord::InitFloat(ids.arrowSize, kKindLength, arrowSize, 1, 0.1f, 120.0f,
+                                 QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
+                                 0));
+  list.Add(PropRecord(ids.lineStyle, LineStyleText(style), kUILineStyle, QStringLiteral("0"),
+                      QString()));
+  list.Add(PropRecord(ids.editPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
+                      QString()));
+  list.Add(PropRecord::InitIndex(ids.curveType, curveType, kUICurveType,
+                                 platform::LoadString(kCurveTypeId), QString(), 0));
+}
+
+void AddFillRecords(PropRecordList& list, const QString& className, int groupId, int colourId,
+                    int transparencyId, uint32_t colour, float transparency) {
+  list.Add(Group(groupId, QStringLiteral("Fill Style"), false, className));
+  list.Add(PropRecord::InitColor(colourId, colour, kUIColor, platform::LoadString(kColourId)));
+  list.Add(PropRecord::InitFloat(transparencyId, kKindNumber, transparency, 0, 0.0f, 100.0f,
+                                 platform::LoadString(kTransparencyId), kPropNoSelection,
+                                 kPropNoValue, 1, 0));
+}
+
+void RefreshArrowRecord(PropRecordList& list, int arrowId) {
+  if (const PropRecord* record = list.Get(arrowId)) {
+    const QString label = ArrowListLabel();
+    if (record->label != label) {
+      PropRecord updated = *record;
+      updated.label = label;
+      list.Add(updated);
+    }
+  }
+}
+
+float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 }  // namespace leaderlabel

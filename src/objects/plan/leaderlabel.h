@@ -30,6 +30,8 @@
 
 class Object;
 class Polyline;
+class PropRecordList;
+struct PropRecord;
 class RenderContext;
 class Shape;
 struct PickContext;
@@ -122,6 +124,33 @@ QString ArrowListLabel();
 // text that does not parse leaves the style as it was.
 QString LineStyleText(const PlanLineStyle& style);
 void ApplyLineStyleText(PlanLineStyle& style, const QString& text);
+
+// ---- Property records both labels show.
+
+// A group record of the panel, open or closed.
+PropRecord Group(int id, const QString& caption, bool open, const QString& className);
+
+// The ids of the leader's records in a label's list.
+struct LeaderRecordIds {
+  int arrow;
+  int arrowSize;
+  int lineStyle;
+  int editPoints;
+  int curveType;
+};
+// The leader's records, in panel order: the arrow list, the arrow size,
+// the line style, the edit-points toggle and the curve type.
+void AddLeaderRecords(PropRecordList& list, const LeaderRecordIds& ids, int arrow,
+                      float arrowSize, const PlanLineStyle& style, int curveType);
+// The "Fill Style" group with the frame's fill colour and transparency.
+void AddFillRecords(PropRecordList& list, const QString& className, int groupId, int colourId,
+                    int transparencyId, uint32_t colour, float transparency);
+// The arrow list is read after the class lists are built at start-up: the
+// record of a class list takes the list's items again when they changed.
+void RefreshArrowRecord(PropRecordList& list, int arrowId);
+
+// A stored number that is not finite becomes the fallback.
+float Finite(float value, float fallback);
 
 // Value parsing of the property texts.
 float ParseNumber(const QString& text, float current);

@@ -16,6 +16,7 @@
 #include "objects/plan/leaderlabel.h"
 #include "objects/plan/planfonts.h"
 #include "objects/plants/plantdefaults.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
@@ -34,17 +35,13 @@ constexpr int kPlantsCategoryId = 5328;  // "Plants"
 constexpr int kSizeId = 6323;          // "Size"
 constexpr int kAngleId = 6322;         // "Angle"
 constexpr int kOptionsId = 6229;       // "Options"
-constexpr int kEditPointsId = 6286;    // "Edit Points"
-constexpr int kCurveTypeId = 6121;     // "Curve type,Line,Spline,Bezier,Bezier Corner"
 constexpr int kTextId = 6398;          // "Text"
 constexpr int kStyleId = 6403;         // "Style"
 constexpr int kStyleItemsId = 6296;    // "Regular, Italic, Bold, Bold italic"
 constexpr int kHeightId = 6407;        // "Height"
 constexpr int kColourId = 6266;        // "Color"
-constexpr int kTransparencyId = 6409;  // "Transparency"
 constexpr int kRenderingSymbolId = 7067;  // "Rendering symbol for %s..."
 
-constexpr int kKindNumber = 0;
 constexpr int kKindLength = 1;
 constexpr int kKindAngle = 3;
 
@@ -68,13 +65,6 @@ QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId),
                                  GetResourceStringLine(0, kPlantLabelNameId));
 }
-
-PropRecord Group(int id, const QString& caption, bool open, const QString& className) {
-  return PropRecord(id, caption, kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
-                    className);
-}
-
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 bool ShuttingDown() { return GetAppServices()->IsShuttingDown(); }
 
@@ -395,18 +385,9 @@ void CadPlantLabel::SetProp(int propertyId, const QString& text, const BlobList*
     case kPropArrow: arrow_ = ParseInteger(text); break;
     case kPropArrowSize: arrowSize_ = ParseNumber(text, arrowSize_); break;
     case kPropLineStyle: ApplyLineStyleText(lineStyle_, text); break;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      const ShapeUndoData* saved = nullptr;
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-      if (bytes && size > 0) {
-        undo.assign(bytes, bytes + size);
-        saved = &undo;
-      }
-      if (shape_->SetPointKindText(text, saved)) Rebuild();
+    case kPropCurveType:
+      if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob)) Rebuild();
       return;
-    }
     case kPropText: pattern_ = text; break;
     case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
     case kPropStyle: textStyle_ = ParseInteger(text); break;
@@ -433,12 +414,7 @@ void CadPlantLabel::GetProp(int propertyId, QString& out, BlobList* blocks) cons
     case kPropArrow: out = platform::CFormat("%d", arrow_); break;
     case kPropArrowSize: out = number(arrowSize_); break;
     case kPropLineStyle: out = LineStyleText(lineStyle_); break;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      shape_->GetPointKindText(out, undo);
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
-      break;
-    }
+    case kPropCurveType: GetCurveTypeProp(*shape_, out, blocks, kUndoBlob); break;
     case kPropText: out = pattern_; break;
     case kPropFont: out = GetPlanFontName(font_); break;
     case kPropStyle: out = platform::CFormat("%d", textStyle_); break;
@@ -467,17 +443,9 @@ void CadPlantLabel::AddRecords(PropRecordList& list, const RecordValues& v) {
   list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
   list.Add(PropRecord::InitIndex(kPropOutline, v.outline, kUIListBox,
                                  QString::fromLatin1(kOutlineItems), QString(), 0));
-  list.Add(PropRecord::InitIndex(kPropArrow, v.arrow, kUIListBox, ArrowListLabel(), QString(), 0));
-  // These texts have no entry in the string table.
-  list.Add(PropRecord::InitFloat(kPropArrowSize, kKindLength, v.arrowSize, 1, 0.1f, 120.0f,
-                                 QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
-                                 0));
-  list.Add(PropRecord(kPropLineStyle, LineStyleText(v.lineStyle), kUILineStyle,
-                      QStringLiteral("0"), QString()));
-  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                      QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, v.curveType, kUICurveType,
-                                 platform::LoadString(kCurveTypeId), QString(), 0));
+  AddLeaderRecords(list,
+                   {kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints, kPropCurveType},
+                   v.arrow, v.arrowSize, v.lineStyle, v.curveType);
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
   list.Add(PropRecord(kPropText, v.pattern, kUIText, platform::LoadString(kTextId), QString()));
   list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
@@ -493,12 +461,8 @@ void CadPlantLabel::AddRecords(PropRecordList& list, const RecordValues& v) {
                                  1, 0));
   list.Add(PropRecord::InitColor(kPropTextColour, v.textColour, kUIColor,
                                  platform::LoadString(kColourId)));
-  list.Add(Group(kPropFillGroup, QStringLiteral("Fill Style"), false, className));
-  list.Add(PropRecord::InitColor(kPropFillColour, v.fillColour, kUIColor,
-                                 platform::LoadString(kColourId)));
-  list.Add(PropRecord::InitFloat(kPropFillTransparency, kKindNumber, v.fillTransparency, 0, 0.0f,
-                                 100.0f, platform::LoadString(kTransparencyId), kPropNoSelection,
-                                 kPropNoValue, 1, 0));
+  AddFillRecords(list, className, kPropFillGroup, kPropFillColour, kPropFillTransparency,
+                 v.fillColour, v.fillTransparency);
 }
 
 void CadPlantLabel::GetProps(PropRecordList& list) {
@@ -531,16 +495,7 @@ PropRecordList& CadPlantLabel::ClassPropList() {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     AddRecords(list, RecordValues());
   }
-  // The arrow list is read after the class lists are built at start-up:
-  // the record takes its items again whenever the list is asked for.
-  if (const PropRecord* arrow = list.Get(kPropArrow)) {
-    const QString label = ArrowListLabel();
-    if (arrow->label != label) {
-      PropRecord updated = *arrow;
-      updated.label = label;
-      list.Add(updated);
-    }
-  }
+  RefreshArrowRecord(list, kPropArrow);
   return list;
 }
 

@@ -112,7 +112,6 @@ QString Plant::GetDefaultSymbolPath() {
 QString Plant::FindModelSymbolPicture() {
   const QString modelFile = SplitEntryPath(GetModelName());
   if (modelFile.isEmpty()) return GenericSymbol();
-  const QString modelReal = NormalizeDataPath(modelFile);
   const bool custom = IsInCustomDataFolder(modelFile);
   PlantSymbolMaker* maker = GetPlantSymbolMaker();
   const uint64_t key = maker ? maker->GetMaterialKey(*this) : 0;
@@ -129,8 +128,15 @@ QString Plant::FindModelSymbolPicture() {
   // A rendered picture is made again only for a model of the user's own
   // that changed since.
   const bool missing = !QFileInfo::exists(cached);
-  const bool stale = custom && !modelReal.isEmpty() && IsFileNewer(modelReal, cached) &&
-                     !NormalizeDataPath(cached).isEmpty();
+  bool stale = false;
+  if (custom && !missing) {
+    // Resolving a path is costly (folders are searched without regard to
+    // case), and fills place hundreds of plants at a time: only a model of
+    // the user's own is looked up.
+    const QString modelReal = NormalizeDataPath(modelFile);
+    stale = !modelReal.isEmpty() && IsFileNewer(modelReal, cached) &&
+            !NormalizeDataPath(cached).isEmpty();
+  }
   if (missing || stale) RenderSymbolPicture(cached, GetFileBaseName(modelFile));
   if (!QFileInfo::exists(cached)) return GenericSymbol();
   return cached;

@@ -107,11 +107,8 @@ struct Grid {
 }  // namespace
 
 PlantFill::PlantFill(int id, uint32_t serial)
-    : Object(id, serial),
-      outline_(std::make_unique<Shape>(0)),
-      kinds_(QString::fromLatin1(kTemplateModel)) {
+    : PlantSet(id, serial, QString::fromLatin1(kTemplateModel)) {
   outline_->SetMultiCurve(true);
-  lineStyle_.Init(1, 0.1f, 1, kLineColour);
 }
 
 PlantFill::~PlantFill() = default;
@@ -145,10 +142,6 @@ void PlantFill::InitFromShape(const Shape& shape, int, PropRecordList* defaults)
 
 // ---- Placing the plants.
 
-void PlantFill::EvaluateOutline() {
-  outline_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
-}
-
 void PlantFill::Refill() {
   EvaluateOutline();
   // Inside an update (a drag, a change of several properties) the plants
@@ -161,8 +154,6 @@ void PlantFill::Refill() {
   if (HasFlags(kObjectIndexed)) RegisterPlants();
   UpdateIndex();
 }
-
-void PlantFill::ClearPlants() { kinds_.Clear(); }
 
 void PlantFill::PlacePlants() {
   SetRandomSeed(static_cast<uint32_t>(seed_));
@@ -286,56 +277,6 @@ void PlantFill::PlacePlants() {
   RecomputeBounds();
 }
 
-void PlantFill::RegisterPlants() { kinds_.Register(*this); }
-
-void PlantFill::UnregisterPlants() { kinds_.Unregister(); }
-
-void PlantFill::RecomputeBounds() {
-  const Polyline& line = outline_->outline;
-  bounds_ = kinds_.GrowBounds(line.Count() > 0 ? line.bounds : BoundingBox());
-}
-
-// ---- Frame work.
-
-void PlantFill::Update() {
-  if (!HasFlags(kObjectSurfaceChanged)) return;
-  // Something under the fill changed: the plants stand on the ground again.
-  EvaluateOutline();
-  const bool wasRegistered = IsRegistered();
-  UnregisterPlants();
-  kinds_.RebuildAll();
-  RecomputeBounds();
-  if (wasRegistered) RegisterPlants();
-}
-
-void PlantFill::Draw(RenderContext* context) {
-  ObjectRenderer* renderer = GetObjectRenderer();
-  if (!context || !renderer || !renderer->IsBoxVisible(*context, bounds_)) return;
-  kinds_.Draw(context);
-  const ObjectScene* scene = GetObjectScene();
-  if (scene && scene->IsWalkthroughRunning()) return;
-  renderer->QueueDeferred(*context, 1.0f, *this, false, true);
-}
-
-void PlantFill::DrawFootprint(RenderContext& context) { DrawOutline(context); }
-
-void PlantFill::DrawOutline(RenderContext& context) {
-  PlanRenderer* renderer = GetPlanRenderer();
-  const Polyline& line = outline_->outline;
-  if (!renderer || line.Count() < 2) return;
-  const PlanLineStyle style{lineStyle_.type, lineStyle_.width, lineStyle_.corner,
-                            lineStyle_.colour};
-  renderer->DrawPolyline(context, style, line.points, line.closed, kPlanNoElevation);
-}
-
-void PlantFill::AddToRenderBatch(RenderBatch& batch) { kinds_.AddToRenderBatch(batch); }
-void PlantFill::OnLivewalkStart() { kinds_.OnLivewalkStart(); }
-void PlantFill::CreateEffects() { kinds_.CreateEffects(); }
-void PlantFill::CollectResources(std::vector<Resource*>& list) { kinds_.CollectResources(list); }
-void PlantFill::AddToLightmap(LMapMgr& builder) { kinds_.AddToLightmap(builder); }
-void PlantFill::ClearLightmaps() { kinds_.ClearLightmaps(); }
-void PlantFill::AddToMaterialsList() { kinds_.AddToMaterialsList(); }
-int PlantFill::CountConvertible() const { return kinds_.CountConvertible(); }
 
 // ---- Picking.
 
@@ -366,65 +307,6 @@ void PlantFill::HitTest(PickContext& context) {
   }
   if (!found || !outline_->outline.ContainsPoint(point)) return;
   context.ReportHit(this, point, normal, context.origin.Distance(point), 0, 0);
-}
-
-bool PlantFill::GetScreenRect(ScreenRect& out, int) {
-  return outline_->GetScreenRect(out, nullptr);
-}
-
-// ---- Index, layers, visibility, updates.
-
-void PlantFill::AddToIndex() {
-  Object::AddToIndex();
-  RegisterPlants();
-}
-
-void PlantFill::RemoveFromIndex() {
-  UnregisterPlants();
-  Object::RemoveFromIndex();
-}
-
-void PlantFill::UpdateIndex() {
-  Object::UpdateIndex();
-  if (HasFlags(kObjectIndexed) && IsRegistered()) kinds_.NotifyChanged();
-}
-
-PanelRequest PlantFill::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
-}
-
-void PlantFill::SetLayer(int layer) {
-  Object::SetLayer(layer);
-  kinds_.SetLayer(layer, true);
-}
-
-void PlantFill::OnVisibilityChanged(bool) {
-  if (IsHidden()) {
-    UnregisterPlants();
-  } else {
-    RegisterPlants();
-  }
-}
-
-int PlantFill::EndUpdate() {
-  const int count = Object::EndUpdate();
-  Refill();
-  return count;
-}
-
-bool PlantFill::ShowsSelectionOutline() const {
-  if (GetLinkedObject() != nullptr) return false;
-  const ObjectScene* scene = GetObjectScene();
-  return !IsUpdating() || (scene && scene->IsSubObjectMode());
-}
-
-void PlantFill::GetAssetName(QString& out) const { out = kinds_.AssetNames(); }
-
-Matrix4 PlantFill::GetMatrix() const { return outline_->xform; }
-
-void PlantFill::SetMatrix(const Matrix4& matrix) {
-  outline_->xform = matrix;
-  Refill();
 }
 
 // ---- Persistence.

@@ -20,16 +20,16 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "objects/plants/plantkinds.h"
+#include "objects/plants/plantset.h"
 
 class Plant;
 class PropRecordList;
 class Shape;
 
-class PlantFill : public Object {
+class PlantFill : public PlantSet {
  public:
   static constexpr int kClassId = kClassPlantFill;
   static constexpr int kKindCount = PlantKinds::kKindCount;
-  static constexpr uint32_t kLineColour = 0xFF285A28u;
   static constexpr int kDefaultMaxPlants = 200;
   static constexpr int kDefaultSeed = 1;
   static constexpr const char* kTemplateModel = "data\\shrub\\Butterfly Bush.qvm";
@@ -78,37 +78,11 @@ class PlantFill : public Object {
   // ---- Control and Object.
 
   int GetClassId() const override { return kClassId; }
-  void Draw(RenderContext* context) override;
-  // While a surface under the fill changed (0x8000): the plants follow the
-  // ground again.
-  void Update() override;
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
-  void AddToRenderBatch(RenderBatch& batch) override;
-  void OnLivewalkStart() override;
-  void CreateEffects() override;
-  void CollectResources(std::vector<Resource*>& list) override;
-  void AddToLightmap(LMapMgr& builder) override;
-  void ClearLightmaps() override;
-  void AddToMaterialsList() override;
   // Plan views: a hit on the ground inside the outline.
   void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
-  BoundingBox GetBounds() const override { return bounds_; }
-  void AddToIndex() override;
-  void RemoveFromIndex() override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
-  int CountConvertible() const override;
-  void SetLayer(int layer) override;
-  void OnVisibilityChanged(bool wasHidden) override;
-  int EndUpdate() override;
-  bool ShowsSelectionOutline() const override;
-  void GetAssetName(QString& out) const override;
-  void UpdateIndex() override;
-  Matrix4 GetMatrix() const override;
-  void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return outline_.get(); }
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
@@ -123,44 +97,22 @@ class PlantFill : public Object {
   void Refill();
   // The scatter, from the seed.
   void PlacePlants();
-  void ClearPlants();
-  void RegisterPlants();
-  void UnregisterPlants();
-  void RecomputeBounds();
-  QStringList GetKindListItems() const { return kinds_.KindListItems(); }
-
-  // The placed plants, in placement order.
-  const std::vector<Plant*>& GetPlants() const { return kinds_.GetPlants(); }
-  Plant* GetTemplate(int kind) const { return kinds_.GetTemplate(kind); }
-  bool IsKindEnabled(int kind) const { return kinds_.IsEnabled(kind); }
-  int GetCurrentKind() const { return kinds_.GetCurrent(); }
-  PlantKinds& Kinds() { return kinds_; }
-  const PlantKinds& Kinds() const { return kinds_; }
   int GetMaxPlants() const { return maxPlants_; }
   int GetRandomSeed() const { return seed_; }
   bool GetSpaceEvenly() const { return spaceEvenly_; }
-  // The grid spacing of the last placement (shown as the average).
-  float GetSpacing() const { return spacing_; }
-  bool IsRegistered() const { return kinds_.IsRegistered(); }
-  const ViewMaterial::LineStyle& GetLineStyle() const { return lineStyle_; }
+  // GetSpacing() is the grid spacing of the last placement (shown as the
+  // average).
 
   static PropRecordList& ClassPropList();
 
-  // The outline, drawn after the opaque pass (the deferred entry's body).
-  void DrawFootprint(RenderContext& context) override;
-  void DrawOutline(RenderContext& context);
+ protected:
+  void PlaceAgain() override { Refill(); }
 
  private:
   void ApplyStyleFrom(const PropRecordList& defaults);
-  void EvaluateOutline();
 
   int32_t seed_ = kDefaultSeed;
-  std::unique_ptr<Shape> outline_;
-  BoundingBox bounds_;
-  ViewMaterial::LineStyle lineStyle_;
-  PlantKinds kinds_;
   int32_t maxPlants_ = kDefaultMaxPlants;
-  float spacing_ = 0.0f;
   bool spaceEvenly_ = false;
 };
 

@@ -70,11 +70,7 @@ PropRecord CountRecord(int value) {
 }  // namespace
 
 PlantRow::PlantRow(int id, uint32_t serial)
-    : Object(id, serial),
-      outline_(std::make_unique<Shape>(0)),
-      kinds_(QString::fromLatin1(kTemplateModel)) {
-  lineStyle_.Init(1, 0.1f, 1, kLineColour);
-}
+    : PlantSet(id, serial, QString::fromLatin1(kTemplateModel)) {}
 
 PlantRow::~PlantRow() = default;
 
@@ -109,10 +105,6 @@ void PlantRow::InitFromShape(const Shape& shape, int, PropRecordList* defaults) 
 
 // ---- Placing the plants.
 
-void PlantRow::EvaluateOutline() {
-  outline_->UpdateOutline(kSurfaceTerrain, 0.0f, kFarValue, false, kFarValue);
-}
-
 void PlantRow::Replant() {
   EvaluateOutline();
   // Large rows are not replanted while they are dragged or edited; the end
@@ -126,8 +118,6 @@ void PlantRow::Replant() {
   if (HasFlags(kObjectIndexed)) RegisterPlants();
   UpdateIndex();
 }
-
-void PlantRow::ClearPlants() { kinds_.Clear(); }
 
 void PlantRow::PlacePlants() {
   ClearPlants();
@@ -176,56 +166,6 @@ void PlantRow::PlacePlants() {
   RecomputeBounds();
 }
 
-void PlantRow::RegisterPlants() { kinds_.Register(*this); }
-
-void PlantRow::UnregisterPlants() { kinds_.Unregister(); }
-
-void PlantRow::RecomputeBounds() {
-  const Polyline& line = outline_->outline;
-  bounds_ = kinds_.GrowBounds(line.Count() > 0 ? line.bounds : BoundingBox());
-}
-
-// ---- Frame work.
-
-void PlantRow::Update() {
-  if (!HasFlags(kObjectSurfaceChanged)) return;
-  // Something under the row changed: the plants stand on the ground again.
-  EvaluateOutline();
-  const bool wasRegistered = IsRegistered();
-  UnregisterPlants();
-  kinds_.RebuildAll();
-  RecomputeBounds();
-  if (wasRegistered) RegisterPlants();
-}
-
-void PlantRow::Draw(RenderContext* context) {
-  ObjectRenderer* renderer = GetObjectRenderer();
-  if (!context || !renderer || !renderer->IsBoxVisible(*context, bounds_)) return;
-  kinds_.Draw(context);
-  const ObjectScene* scene = GetObjectScene();
-  if (scene && scene->IsWalkthroughRunning()) return;
-  renderer->QueueDeferred(*context, 1.0f, *this, false, true);
-}
-
-void PlantRow::DrawFootprint(RenderContext& context) { DrawOutline(context); }
-
-void PlantRow::DrawOutline(RenderContext& context) {
-  PlanRenderer* renderer = GetPlanRenderer();
-  const Polyline& line = outline_->outline;
-  if (!renderer || line.Count() < 2) return;
-  const PlanLineStyle style{lineStyle_.type, lineStyle_.width, lineStyle_.corner,
-                            lineStyle_.colour};
-  renderer->DrawPolyline(context, style, line.points, line.closed, kPlanNoElevation);
-}
-
-void PlantRow::AddToRenderBatch(RenderBatch& batch) { kinds_.AddToRenderBatch(batch); }
-void PlantRow::OnLivewalkStart() { kinds_.OnLivewalkStart(); }
-void PlantRow::CreateEffects() { kinds_.CreateEffects(); }
-void PlantRow::CollectResources(std::vector<Resource*>& list) { kinds_.CollectResources(list); }
-void PlantRow::AddToLightmap(LMapMgr& builder) { kinds_.AddToLightmap(builder); }
-void PlantRow::ClearLightmaps() { kinds_.ClearLightmaps(); }
-void PlantRow::AddToMaterialsList() { kinds_.AddToMaterialsList(); }
-int PlantRow::CountConvertible() const { return kinds_.CountConvertible(); }
 
 // ---- Picking.
 
@@ -239,65 +179,6 @@ void PlantRow::HitTest(PickContext& context) {
     context.ReportHit(this, point, Point3(0.0f, 1.0f, 0.0f), distance, 0, 0);
   }
   PickPlacedPlants(context, *this, kinds_.GetPlants());
-}
-
-bool PlantRow::GetScreenRect(ScreenRect& out, int) {
-  return outline_->GetScreenRect(out, nullptr);
-}
-
-// ---- Index, layers, visibility, updates.
-
-void PlantRow::AddToIndex() {
-  Object::AddToIndex();
-  RegisterPlants();
-}
-
-void PlantRow::RemoveFromIndex() {
-  UnregisterPlants();
-  Object::RemoveFromIndex();
-}
-
-void PlantRow::UpdateIndex() {
-  Object::UpdateIndex();
-  if (HasFlags(kObjectIndexed) && IsRegistered()) kinds_.NotifyChanged();
-}
-
-PanelRequest PlantRow::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
-}
-
-void PlantRow::SetLayer(int layer) {
-  Object::SetLayer(layer);
-  kinds_.SetLayer(layer, true);
-}
-
-void PlantRow::OnVisibilityChanged(bool) {
-  if (IsHidden()) {
-    UnregisterPlants();
-  } else {
-    RegisterPlants();
-  }
-}
-
-int PlantRow::EndUpdate() {
-  const int count = Object::EndUpdate();
-  Replant();
-  return count;
-}
-
-bool PlantRow::ShowsSelectionOutline() const {
-  if (GetLinkedObject() != nullptr) return false;
-  const ObjectScene* scene = GetObjectScene();
-  return !IsUpdating() || (scene && scene->IsSubObjectMode());
-}
-
-void PlantRow::GetAssetName(QString& out) const { out = kinds_.AssetNames(); }
-
-Matrix4 PlantRow::GetMatrix() const { return outline_->xform; }
-
-void PlantRow::SetMatrix(const Matrix4& matrix) {
-  outline_->xform = matrix;
-  Replant();
 }
 
 // ---- Persistence.

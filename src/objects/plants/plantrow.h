@@ -18,16 +18,16 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "objects/plants/plantkinds.h"
+#include "objects/plants/plantset.h"
 
 class Plant;
 class PropRecordList;
 class Shape;
 
-class PlantRow : public Object {
+class PlantRow : public PlantSet {
  public:
   static constexpr int kClassId = kClassPlantRow;
   static constexpr int kKindCount = PlantKinds::kKindCount;
-  static constexpr uint32_t kLineColour = 0xFF285A28u;
   static constexpr int kDefaultNumPlants = 10;
   // Rows of this many plants or more are not replanted inside an update.
   static constexpr int kLargeRow = 30;
@@ -73,39 +73,11 @@ class PlantRow : public Object {
   // ---- Control and Object.
 
   int GetClassId() const override { return kClassId; }
-  // The placed plants when the bounds are in view; the line (not during a
-  // walkthrough) after the opaque pass.
-  void Draw(RenderContext* context) override;
-  // While a surface under the row changed (0x8000): the plants follow the
-  // ground again.
-  void Update() override;
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
-  void AddToRenderBatch(RenderBatch& batch) override;
-  void OnLivewalkStart() override;
-  void CreateEffects() override;
-  void CollectResources(std::vector<Resource*>& list) override;
-  void AddToLightmap(LMapMgr& builder) override;
-  void ClearLightmaps() override;
-  void AddToMaterialsList() override;
   // Plan views: the line (64-pixel tolerance), then the placed plants.
   void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
-  BoundingBox GetBounds() const override { return bounds_; }
-  void AddToIndex() override;
-  void RemoveFromIndex() override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
-  int CountConvertible() const override;
-  void SetLayer(int layer) override;
-  void OnVisibilityChanged(bool wasHidden) override;
-  int EndUpdate() override;
-  bool ShowsSelectionOutline() const override;
-  void GetAssetName(QString& out) const override;
-  void UpdateIndex() override;
-  Matrix4 GetMatrix() const override;
-  void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return outline_.get(); }
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
@@ -121,44 +93,19 @@ class PlantRow : public Object {
   void Replant();
   // Drops the plants and places new ones from the templates with seed 0.
   void PlacePlants();
-  void ClearPlants();
-  void RegisterPlants();
-  void UnregisterPlants();
-  void RecomputeBounds();
-
-  // The placed plants, in placement order.
-  const std::vector<Plant*>& GetPlants() const { return kinds_.GetPlants(); }
-  // The template of a kind (0 to 7), null when it could not be made.
-  Plant* GetTemplate(int kind) const { return kinds_.GetTemplate(kind); }
-  bool IsKindEnabled(int kind) const { return kinds_.IsEnabled(kind); }
-  int GetCurrentKind() const { return kinds_.GetCurrent(); }
-  QStringList GetKindListItems() const { return kinds_.KindListItems(); }
-  PlantKinds& Kinds() { return kinds_; }
-  const PlantKinds& Kinds() const { return kinds_; }
   int GetNumPlants() const { return numPlants_; }
-  // The distance between neighbouring plants of the last placement.
-  float GetSpacing() const { return spacing_; }
   bool IsClosed() const;
-  bool IsRegistered() const { return kinds_.IsRegistered(); }
-  const ViewMaterial::LineStyle& GetLineStyle() const { return lineStyle_; }
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
 
-  // The line, drawn after the opaque pass (the deferred entry's body).
-  void DrawFootprint(RenderContext& context) override;
-  void DrawOutline(RenderContext& context);
+ protected:
+  void PlaceAgain() override { Replant(); }
 
  private:
   void ApplyStyleFrom(const PropRecordList& defaults);
-  void EvaluateOutline();
 
-  std::unique_ptr<Shape> outline_;
-  BoundingBox bounds_;
-  ViewMaterial::LineStyle lineStyle_;
-  PlantKinds kinds_;
   int numPlants_ = kDefaultNumPlants;
-  float spacing_ = 0.0f;
 };
 
 class CreatorPlantRow final : public ClassCreator<PlantRow> {

@@ -1,0 +1,104 @@
+#pragma once
+// PlantSet: what plant rows and plant fills share. Both keep up to eight
+// plant kinds (PlantKinds: a template Plant per kind and the placed copies)
+// along or inside a drawn outline shown with a line style. The set draws,
+// registers, indexes and layers the placed plants, follows the ground when
+// a surface under it changes and places the plants again when its matrix
+// changes or an update ends; how the plants are placed is the row's or the
+// fill's own.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/object.h"
+#include "core/viewmaterial.h"
+#include "geometry/box.h"
+#include "objects/plants/plantkinds.h"
+
+class Plant;
+class Shape;
+
+class PlantSet : public Object {
+ public:
+  static constexpr uint32_t kLineColour = 0xFF285A28u;
+
+  // The set starts with one enabled kind made from the template model and
+  // a thin solid line in the plant colour.
+  PlantSet(int id, uint32_t serial, const QString& templateModel);
+  ~PlantSet() override;
+
+  // ---- Control and Object.
+
+  // The placed plants when the bounds are in view; the outline (not during
+  // a walkthrough) after the opaque pass.
+  void Draw(RenderContext* context) override;
+  // While a surface under the set changed (0x8000): the plants follow the
+  // ground again.
+  void Update() override;
+  void AddToRenderBatch(RenderBatch& batch) override;
+  void OnLivewalkStart() override;
+  void CreateEffects() override;
+  void CollectResources(std::vector<Resource*>& list) override;
+  void AddToLightmap(LMapMgr& builder) override;
+  void ClearLightmaps() override;
+  void AddToMaterialsList() override;
+  bool GetScreenRect(ScreenRect& out, int flag) override;
+  BoundingBox GetBounds() const override { return bounds_; }
+  void AddToIndex() override;
+  void RemoveFromIndex() override;
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
+  int CountConvertible() const override;
+  void SetLayer(int layer) override;
+  void OnVisibilityChanged(bool wasHidden) override;
+  // Ends the update and places the plants again.
+  int EndUpdate() override;
+  bool ShowsSelectionOutline() const override;
+  void GetAssetName(QString& out) const override;
+  void UpdateIndex() override;
+  Matrix4 GetMatrix() const override;
+  // Moves the outline and places the plants again.
+  void SetMatrix(const Matrix4& matrix) override;
+  Shape* GetShape() const override { return outline_.get(); }
+
+  // ---- The placed plants.
+
+  void ClearPlants();
+  void RegisterPlants();
+  void UnregisterPlants();
+  // The outline's bounds grown by the placed plants'.
+  void RecomputeBounds();
+
+  // The placed plants, in placement order.
+  const std::vector<Plant*>& GetPlants() const { return kinds_.GetPlants(); }
+  // The template of a kind (0 to 7), null when it could not be made.
+  Plant* GetTemplate(int kind) const { return kinds_.GetTemplate(kind); }
+  bool IsKindEnabled(int kind) const { return kinds_.IsEnabled(kind); }
+  int GetCurrentKind() const { return kinds_.GetCurrent(); }
+  QStringList GetKindListItems() const { return kinds_.KindListItems(); }
+  PlantKinds& Kinds() { return kinds_; }
+  const PlantKinds& Kinds() const { return kinds_; }
+  // The distance between neighbouring plants of the last placement.
+  float GetSpacing() const { return spacing_; }
+  bool IsRegistered() const { return kinds_.IsRegistered(); }
+  const ViewMaterial::LineStyle& GetLineStyle() const { return lineStyle_; }
+
+  // The outline, drawn after the opaque pass (the deferred entry's body).
+  void DrawFootprint(RenderContext& context) override;
+  void DrawOutline(RenderContext& context);
+
+ protected:
+  // Re-evaluates the outline and places the plants again (the row's
+  // Replant, the fill's Refill).
+  virtual void PlaceAgain() = 0;
+  // Lays the outline on the ground.
+  void EvaluateOutline();
+
+  std::unique_ptr<Shape> outline_;
+  BoundingBox bounds_;
+  ViewMaterial::LineStyle lineStyle_;
+  PlantKinds kinds_;
+  float spacing_ = 0.0f;
+};
