@@ -3,7 +3,12 @@
 #include <algorithm>
 
 #include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/pickcontext.h"
+#include "platform/stringtable.h"
 #include "util/appservices.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -11,12 +16,26 @@ bool IsProperBox(const BoundingBox& box) {
   return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
 }
 
+// String resources of the panel.
+constexpr int kAddFormatId = 6438;   // "Add %s"
+constexpr int kEditFormatId = 6445;  // "Edit %s"
+constexpr int kGroupNameId = 6049;   // "Group"
+constexpr int kUngroupId = 6414;     // "Ungroup"
+constexpr int kOptionsId = 6229;     // "Options"
+
+// The select tool's object picks.
+constexpr int32_t kSelectPickKind = 1;
+
 bool WalkthroughRunning() {
   if (ObjectScene* scene = GetObjectScene()) return scene->IsWalkthroughRunning();
   return GetAppServices()->IsWalkthroughRunning();
 }
 
 }  // namespace
+
+void CreatorGroup::BuildPropList() {
+  RegisterDefaultProps(kClassGroup, &Group::ClassPropList());
+}
 
 ControlCreator* GetCreatorGroup() {
   static CreatorGroup creator;
@@ -206,4 +225,64 @@ int Group::CountConvertible() const {
   int sum = 0;
   for (const Object* member : LiveMembers()) sum += member->CountConvertible();
   return sum;
+}
+
+// ---- Picking and the panel.
+
+void Group::HitTest(PickContext& context) {
+  if (context.viewKind != kSelectPickKind || !IsSelected()) return;
+  ScreenRect rect;
+  if (!GetScreenRect(rect, 0)) return;
+  context.TestScreenPoint(GetBounds().Center(), rect, this);
+}
+
+bool Group::GetScreenRect(ScreenRect& out, int flag) {
+  // Groups that contain each other (a damaged design) are asked once.
+  if (computingRect_) return false;
+  computingRect_ = true;
+  bool any = false;
+  ScreenRect united;
+  for (Object* member : LiveMembers()) {
+    if (member->IsFrozen()) continue;
+    ScreenRect rect;
+    if (!member->GetScreenRect(rect, flag)) continue;
+    if (!any) {
+      united = rect;
+      any = true;
+      continue;
+    }
+    united.left = std::min(united.left, rect.left);
+    united.top = std::min(united.top, rect.top);
+    united.right = std::max(united.right, rect.right);
+    united.bottom = std::max(united.bottom, rect.bottom);
+  }
+  computingRect_ = false;
+  if (!any || united.right <= united.left || united.bottom <= united.top) return false;
+  out = united;
+  return true;
+}
+
+PanelRequest Group::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(kClassId, selection);
+}
+
+void Group::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kGroupNameId), kUITitle,
+                        QString(), QString()));
+  }
+  list.Add(PropRecord(kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup, QString(),
+                      QString()));
+  list.Add(PropRecord(kPropUngroup, QString(), kUIButton, platform::LoadString(kUngroupId),
+                      QString()));
+}
+
+PropRecordList& Group::ClassPropList() {
+  // Object adds no records of its own after the title.
+  static PropRecordList list;
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kGroupNameId), kUITitle,
+                        QString(), QString()));
+  }
+  return list;
 }

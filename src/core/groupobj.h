@@ -19,9 +19,16 @@
 #include "core/control.h"
 #include "core/object.h"
 
+class PropRecordList;
+
 class Group : public Object {
  public:
   static constexpr int kClassId = kClassGroup;
+  // The records of the group's panel: its title, the "Options" group and
+  // the "Ungroup" button, which the panel acts on.
+  static constexpr int32_t kPropTitle = 2;
+  static constexpr int32_t kPropOptionsGroup = 3;
+  static constexpr int32_t kPropUngroup = 4;
   static constexpr uint32_t kUpdatePriority = 0x18000000;
   static constexpr uint32_t kRenderPriority = 0x0F000000;
 
@@ -94,13 +101,34 @@ class Group : public Object {
   // The sum over the live members.
   int CountConvertible() const override;
 
+  // Picks of kind 1 only, and only while selected: the group is hit
+  // anywhere inside its screen rectangle, at the centre of its bounds. An
+  // unselected group is never hit itself (its members are).
+  void HitTest(PickContext& context) override;
+  // The union of the screen rectangles of the live members that are not
+  // frozen; false when empty.
+  bool GetScreenRect(ScreenRect& out, int flag) override;
+  // The group's own panel.
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
+  // "Edit Group" (when the list is empty), "Options" and "Ungroup". The
+  // group has no editable values: SetProp and GetProp do nothing.
+  void GetProps(PropRecordList& list) override;
+
+  // The class's default list: the title "Add Group".
+  static PropRecordList& ClassPropList();
+
  private:
   std::vector<ControlRef> members_;
   bool boundsDirty_ = true;
   // Guards against groups that (in a damaged design) contain each other.
   mutable bool computingBounds_ = false;
+  bool computingRect_ = false;
   bool selecting_ = false;
 };
 
-using CreatorGroup = ClassCreator<Group>;
+class CreatorGroup final : public ClassCreator<Group> {
+ public:
+  // Registers ClassPropList as the class's default properties.
+  void BuildPropList() override;
+};
 ControlCreator* GetCreatorGroup();

@@ -23,6 +23,9 @@
 
 namespace {
 
+// The placeholder model of the post-cap or post-trim list (when made).
+bool IsListPlaceholder(const Model* model);
+
 constexpr float kTextureScale = 0.08f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kMinCosine = 0.00001f;
@@ -146,8 +149,11 @@ float RailingBuilder::BuildRun(const DeckRailingSection& s, Part& target) {
   // A top rail laid flush, or one as wide as the post, covers the post: it
   // then ends under the rail and takes no cap.
   const bool withoutCap = topProfile && (s.flush || topWidth - 0.1f >= postSize);
-  if (s.capModel && !withoutCap) s.capModel->CollectMeshes(capMeshes_);
-  if (s.trimModel) s.trimModel->CollectMeshes(postModelMeshes_);
+  // The lists' placeholder entries ("Flush with railing", "None") stand for
+  // no cap and no trim.
+  if (s.capModel && !withoutCap && !IsListPlaceholder(s.capModel))
+    s.capModel->CollectMeshes(capMeshes_);
+  if (s.trimModel && !IsListPlaceholder(s.trimModel)) s.trimModel->CollectMeshes(postModelMeshes_);
 
   const float clearance = postSize + kPostClearance;
   float capOverhang = 0.0f;
@@ -474,92 +480,36 @@ void RailingBuilder::AddPanel(const Point3& start, const Point3& end, float bott
 
 // ---- The model lists.
 
-DeckModelList::DeckModelList(const QString& folder, bool flushEntry)
-    : folder_(folder), flushEntry_(flushEntry) {}
+PostCapMgr::PostCapMgr() : ModelListMgr(QString::fromLatin1(kFolder)) {}
 
-DeckModelList::~DeckModelList() = default;
-
-void DeckModelList::Load() {
-  if (loaded_) return;
-  loaded_ = true;
-  names_.clear();
-  models_.clear();
-  if (flushEntry_) {
-    names_.push_back(QString());
-    models_.emplace_back();
-  }
-  names_.push_back(QStringLiteral("None"));
-  models_.emplace_back();
-
-  QStringList files;
-  if (SuperFileMgr* manager = GetSuperFileMgr())
-    manager->ListFilesContaining(QStringLiteral(".qvm"), folder_, files);
-  std::vector<std::pair<QString, QString>> entries;
-  for (const QString& path : files) {
-    const QFileInfo info(path);
-    if (info.suffix().compare(QLatin1String("qvm"), Qt::CaseInsensitive) != 0) continue;
-    entries.emplace_back(info.completeBaseName(), path);
-  }
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-  });
-  ModelSource* source = GetModelSource();
-  for (const auto& [name, path] : entries) {
-    ResRef<Model> model;
-    if (source) model = ResRef<Model>(source->GetModel(path, QStringLiteral("decklist"), false));
-    if (!model) continue;
-    // Centred on the axis, standing on y = 0.
-    const BoundingBox box = model->GetBounds(true);
-    if (box.min.x <= box.max.x) {
-      model->SetRootMatrix(Matrix4::Translation(-(box.min.x + box.max.x) * 0.5f, -box.min.y,
-                                                -(box.min.z + box.max.z) * 0.5f));
-    }
-    names_.push_back(name);
-    models_.push_back(std::move(model));
-  }
-}
-
-int DeckModelList::Count() {
-  Load();
-  return static_cast<int>(names_.size());
-}
-
-QString DeckModelList::GetName(int index) {
-  Load();
-  if (index < 0 || index >= names_.size()) return QString();
-  return names_[index];
-}
-
-int DeckModelList::FindByName(const QString& name) {
-  Load();
-  for (int i = 0; i < names_.size(); ++i)
-    if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-  return 0;
-}
-
-Model* DeckModelList::GetModel(int index) {
-  Load();
-  if (index < 0 || static_cast<size_t>(index) >= models_.size()) return nullptr;
-  return models_[static_cast<size_t>(index)].Get();
-}
-
-QString DeckModelList::GetNamesText() {
-  Load();
-  QStringList items = names_;
-  if (flushEntry_ && !items.isEmpty()) items[0] = QStringLiteral("Flush with railing");
-  return items.join(QLatin1Char(','));
+void PostCapMgr::Load() {
+  if (IsLoaded()) return;
+  ModelListMgr::Load();
+  // "Flush with railing" in front of "None": the placeholder model once
+  // more, with an empty name.
+  const ResRef<Model> placeholder = Models().front();
+  Models().insert(Models().begin(), placeholder);
+  Names().prepend(QString());
+  NamesText() = QStringLiteral("Flush with railing,") + NamesText();
 }
 
 namespace {
 
-std::unique_ptr<DeckModelList>& CapList() {
-  static std::unique_ptr<DeckModelList> list;
+std::unique_ptr<PostCapMgr>& CapList() {
+  static std::unique_ptr<PostCapMgr> list;
   return list;
 }
-std::unique_ptr<DeckModelList>& TrimList() {
-  static std::unique_ptr<DeckModelList> list;
+std::unique_ptr<ModelListMgr>& TrimList() {
+  static std::unique_ptr<ModelListMgr> list;
   return list;
 }
+bool IsListPlaceholder(const Model* model) {
+  for (ModelListMgr* list : {static_cast<ModelListMgr*>(CapList().get()), TrimList().get()}) {
+    if (list && list->IsLoaded() && list->GetModel(0) == model) return true;
+  }
+  return false;
+}
+
 std::unique_ptr<ProfileSet>& TopSet() {
   static std::unique_ptr<ProfileSet> set;
   return set;
@@ -571,16 +521,14 @@ std::unique_ptr<ProfileSet>& BottomSet() {
 
 }  // namespace
 
-DeckModelList& GetPostCapMgr() {
-  if (!CapList())
-    CapList() = std::make_unique<DeckModelList>(QStringLiteral("data\\deck_fence\\postcap\\"), true);
+PostCapMgr& GetPostCapMgr() {
+  if (!CapList()) CapList() = std::make_unique<PostCapMgr>();
   return *CapList();
 }
 
-DeckModelList& GetPostTrimList() {
+ModelListMgr& GetPostTrimList() {
   if (!TrimList())
-    TrimList() =
-        std::make_unique<DeckModelList>(QStringLiteral("data\\deck_fence\\posttrim\\"), false);
+    TrimList() = std::make_unique<ModelListMgr>(QStringLiteral("data\\deck_fence\\posttrim\\"));
   return *TrimList();
 }
 

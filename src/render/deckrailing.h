@@ -35,6 +35,7 @@
 #include "geometry/plane.h"
 #include "geometry/meshstorage.h"
 #include "geometry/point.h"
+#include "render/modellistmgr.h"
 
 class Mesh;
 class Model;
@@ -172,42 +173,22 @@ void AddClippedBox(MeshBuilder& builder, const BoundingBox& box, const Matrix4& 
 
 // ---- Program-wide lists.
 
-// A list of models from one folder, the choices of a list box: entry 0 is a
-// placeholder with the name "None" (the post-cap list puts "Flush with
-// railing" before it), then the folder's models sorted by name, each moved
-// so that its bounds are centred on the origin in x and z and stand on
-// y = 0. Models are loaded when the list is first asked for.
-class DeckModelList {
+// The post caps of decks and fences: the model list of
+// "data\deck_fence\postcap\" with one more entry in front. Entry 0
+// "Flush with railing" (the placeholder model, empty name), entry 1 "None"
+// (the placeholder model, named "default"), then the cap models sorted by
+// name.
+class PostCapMgr final : public ModelListMgr {
  public:
-  // The folder (a data path ending in a backslash) and whether the
-  // "Flush with railing" entry comes first.
-  DeckModelList(const QString& folder, bool flushEntry);
-  ~DeckModelList();
-  DeckModelList(const DeckModelList&) = delete;
-  DeckModelList& operator=(const DeckModelList&) = delete;
-
-  // Reads the folder unless the list holds entries already.
-  void Load();
-  int Count();
-  // The entry's name; empty past the end.
-  QString GetName(int index);
-  // The index of the name (without regard to case); 0 when absent.
-  int FindByName(const QString& name);
-  // The entry's model; null for the placeholders and past the end.
-  Model* GetModel(int index);
-  // The names, comma-separated, for a list box.
-  QString GetNamesText();
-
- private:
-  QString folder_;
-  bool flushEntry_;
-  bool loaded_ = false;
-  QStringList names_;
-  std::vector<ResRef<Model>> models_;
+  static constexpr const char* kFolder = "data\\deck_fence\\postcap\\";
+  PostCapMgr();
+  void Load() override;
 };
 
-DeckModelList& GetPostCapMgr();
-DeckModelList& GetPostTrimList();
+PostCapMgr& GetPostCapMgr();
+// The post base trims: a plain model list of "data\deck_fence\posttrim\",
+// entry 0 "None".
+ModelListMgr& GetPostTrimList();
 ProfileSet& GetTopProfileSet();
 ProfileSet& GetBottomProfileSet();
 // Deletes the four lists (at application shut-down); the next request makes

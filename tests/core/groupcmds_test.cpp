@@ -17,9 +17,14 @@
 #include "core/datastream.h"
 #include "core/groupcmds.h"
 #include "core/groupobj.h"
+#include "core/panelrequest.h"
 #include "core/persist.h"
+#include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/transformobj.h"
+#include "geometry/clipflags.h"
+#include "geometry/matrix4.h"
+#include "geometry/pickcontext.h"
 #include "support/scenecmdfixture.h"
 
 namespace {
@@ -37,6 +42,11 @@ class Piece : public Object {
   void SetMatrix(const Matrix4& matrix) override { pos = matrix.GetTranslation(); }
   uint32_t GetRenderPriority() const override { return render; }
   void SetRenderPriority(uint32_t value) override { render = value; }
+  bool GetScreenRect(ScreenRect& out, int) override {
+    if (screen.Width() <= 0) return false;
+    out = screen;
+    return true;
+  }
   void Save(PersistStream& stream) override {
     Object::Save(stream);
     stream.WritePoint3("Pos", pos);
@@ -51,6 +61,7 @@ class Piece : public Object {
   Point3 pos;
   BoundingBox extent{Point3(), Point3(10, 10, 10)};
   uint32_t render = kObjectRenderPriority;
+  ScreenRect screen;  // none while empty
 };
 
 using Box = Piece<kClassBoxObj>;
@@ -379,6 +390,129 @@ TEST_F(GroupTest, AMemberLinkedToAnotherGroupLoadsInNoGroup) {
   // stays with group 10, which lists it too.
   EXPECT_EQ(unlinked, 1);
   loaded.DeleteAll();
+}
+
+TEST_F(GroupTest, AGroupWhoseMembersAreAllDeletedIsDroppedOnReload) {
+  Box* a = Listed(0);
+  Box* b = Listed(100);
+  Group* group = Grouped({a, b});
+  scene->DeleteObject(*a, true);
+  scene->DeleteObject(*b, true);
+  table.ProcessControlDeletions();
+  group->Update();
+  // It stays in the scene, empty, with all-zero bounds.
+  EXPECT_TRUE(group->Members().empty());
+  EXPECT_EQ(group->GetBounds().min, Point3());
+  EXPECT_EQ(group->GetBounds().max, Point3());
+  const QStringList saved = SaveLines();
+  ASSERT_TRUE(saved.contains(QStringLiteral("[Class]=Group")));
+
+  DynMemStream memory;
+  for (const QString& line : saved) memory.WriteLine(line);
+  memory.Rewind();
+  PersistStream reader(&memory, true, false);
+  SceneObjectList loaded;
+  ASSERT_TRUE(loaded.Load(reader));
+  for (Object* object : loaded.UpdateOrder()) EXPECT_FALSE(object->IsKindOf(kClassGroup));
+  loaded.DeleteAll();
+}
+
+// An orthographic main view 200 pixels square looking along +z: the pick
+// from (10, 20, 1) along +z passes through pixel (110, 80).
+class OrthoMainView : public MainViewSource {
+ public:
+  OrthoMainView() {
+    MakeOrthoMatrix(projection_.projection, 100, 1, 1, 1000);
+    projection_.viewport = ScreenRect(0, 0, 200, 200);
+    projection_.viewProjection = projection_.view * projection_.projection;
+  }
+  int ActiveCameraSlot() const override { return 0; }
+  const ProjectionContext& Projection() const override { return projection_; }
+
+ private:
+  ProjectionContext projection_;
+};
+
+TEST_F(GroupTest, ScreenRectAndPickCoverTheMembersUnion) {
+  OrthoMainView view;
+  MainViewSource* previousView = SetMainView(&view);
+  Box* a = Listed(0);
+  Box* b = Listed(20);
+  Box* frozen = Listed(40);
+  Box* hidden = Listed(60);
+  a->screen = ScreenRect(100, 70, 105, 75);
+  b->screen = ScreenRect(115, 85, 130, 95);
+  frozen->screen = ScreenRect(0, 0, 200, 200);
+  frozen->SetFlags(kObjectFrozen, true);
+  hidden->SetFlags(kObjectHidden, true);
+  Group* group = Grouped({a, b, frozen, hidden});
+
+  // Frozen members and members without a rectangle add nothing.
+  ScreenRect rect;
+  ASSERT_TRUE(group->GetScreenRect(rect, 0));
+  EXPECT_EQ(rect, ScreenRect(100, 70, 130, 95));
+  Group* blank = Grouped({Listed(80), Listed(100)});
+  EXPECT_FALSE(blank->GetScreenRect(rect, 0));
+
+  // Pixel (110, 80) lies in neither member's rectangle but in their union.
+  struct Case {
+    const char* name;
+    bool selected;
+    int kind;
+    bool hit;
+  };
+  for (const Case& c : std::vector<Case>{{"selected, kind 1", true, 1, true},
+                                         {"not selected", false, 1, false},
+                                         {"selected, plan kind 2", true, 2, false},
+                                         {"selected, perspective kind 0", true, 0, false}}) {
+    SCOPED_TRACE(c.name);
+    group->Select(c.selected);
+    PickContext context;
+    context.Init(Point3(10, 20, 1), Point3(10, 20, 1001), 0xFFFF0000, nullptr, nullptr, nullptr,
+                 c.kind);
+    group->HitTest(context);
+    EXPECT_EQ(context.hasHit, c.hit);
+    EXPECT_EQ(context.hitObject, c.hit ? group : nullptr);
+  }
+  group->Select(false);
+  SetMainView(previousView);
+}
+
+TEST_F(GroupTest, PanelRecordsAndOwnPanel) {
+  Box* a = Listed(0);
+  Box* b = Listed(20);
+  Group* group = Grouped({a, b});
+  const PanelRequest request = group->GetPanelRequest({group});
+  EXPECT_EQ(request.form, PanelRequest::Form::kSelection);
+  EXPECT_EQ(request.kind, kClassGroup);
+
+  PropRecordList list;
+  group->GetProps(list);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.At(0).id, Group::kPropTitle);
+  EXPECT_EQ(list.At(0).type, kUITitle);
+  EXPECT_EQ(list.At(1).id, Group::kPropOptionsGroup);
+  EXPECT_EQ(list.At(1).type, kUIGroup);
+  EXPECT_EQ(list.At(2).id, Group::kPropUngroup);
+  EXPECT_EQ(list.At(2).type, kUIButton);
+  // A list that already holds a title (a mixed selection's) gets none.
+  PropRecordList titled;
+  titled.Add(PropRecord(1, QStringLiteral("Edit Objects"), kUITitle, QString(), QString()));
+  group->GetProps(titled);
+  EXPECT_EQ(titled.Count(), 3);
+  EXPECT_EQ(titled.Find(Group::kPropTitle), -1);
+
+  // No editable values.
+  group->SetProp(Group::kPropUngroup, QStringLiteral("1"));
+  QString value = QStringLiteral("unchanged");
+  group->GetProp(Group::kPropUngroup, value);
+  EXPECT_EQ(value, QStringLiteral("unchanged"));
+  EXPECT_EQ(group->LiveMembers().size(), 2u);
+
+  // The class defaults: only the add title.
+  const PropRecordList& defaults = Group::ClassPropList();
+  ASSERT_EQ(defaults.Count(), 1);
+  EXPECT_EQ(defaults.At(0).type, kUITitle);
 }
 
 // ---- GroupCmd.

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "core/filemgr.h"
+#include "render/meshbuilder.h"
 #include "render/model.h"
+#include "render/part.h"
+#include "render/rendermaterial.h"
 #include "render/modelsource.h"
 #include "support/fakeapp.h"
 
@@ -62,14 +65,19 @@ class DeckModelListTest : public testing::Test {
 };
 
 TEST_F(DeckModelListTest, CapsAndTrimsByName) {
-  DeckModelList& caps = GetPostCapMgr();
+  PostCapMgr& caps = GetPostCapMgr();
   EXPECT_EQ(caps.GetNamesText(), QStringLiteral("Flush with railing,None,ball1,Flat1,Pyramid1"));
   struct Case {
     const char* name;
     int index;
   };
+  // Entry 1's display name is the placeholder model's: its saved name reads
+  // back to it, and so does "None", the text it shows and that designs
+  // saved before stored (not "Flush with railing" in front of it).
   for (const Case& c : std::vector<Case>{{"", 0},
+                                         {"default", 1},
                                          {"None", 1},
+                                         {"none", 1},
                                          {"BALL1", 2},
                                          {"Pyramid1", 4},
                                          {"Spire", 0},
@@ -77,26 +85,63 @@ TEST_F(DeckModelListTest, CapsAndTrimsByName) {
     EXPECT_EQ(caps.FindByName(QString::fromLatin1(c.name)), c.index) << c.name;
   }
   EXPECT_EQ(caps.GetName(0), QString());
-  EXPECT_EQ(caps.GetName(1), QStringLiteral("None"));
+  EXPECT_EQ(caps.GetName(1), QStringLiteral("default"));
   EXPECT_EQ(caps.GetName(99), QString());
-  // The placeholders stand for no model.
-  EXPECT_EQ(caps.GetModel(0), nullptr);
-  EXPECT_EQ(caps.GetModel(1), nullptr);
-  EXPECT_NE(caps.GetModel(4), nullptr);
-  EXPECT_EQ(caps.GetModel(-1), nullptr);
+  // Both front entries hold the placeholder model, which also stands in for
+  // indexes outside the list.
+  Model* placeholder = caps.GetModel(0);
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(caps.GetModel(1), placeholder);
+  EXPECT_EQ(caps.GetModel(-1), placeholder);
+  EXPECT_EQ(caps.GetModel(99), placeholder);
+  EXPECT_NE(caps.GetModel(4), placeholder);
 
-  DeckModelList& trims = GetPostTrimList();
+  ModelListMgr& trims = GetPostTrimList();
   EXPECT_EQ(trims.GetNamesText(), QStringLiteral("None,Pyramid1"));
   EXPECT_EQ(trims.FindByName(QStringLiteral("Pyramid1")), 1);
-  EXPECT_EQ(trims.GetModel(0), nullptr);
+  EXPECT_NE(trims.GetModel(1), trims.GetModel(0));
 
-  // Read once: asking again loads nothing more.
+  // Read once: asking again loads nothing more (three caps, one trim and
+  // the placeholder of each list).
   const qsizetype loaded = models_.asked.size();
-  EXPECT_EQ(loaded, 4);
+  EXPECT_EQ(loaded, 6);
   caps.Load();
   trims.Load();
   EXPECT_EQ(GetPostCapMgr().Count(), 5);
   EXPECT_EQ(models_.asked.size(), loaded);
+}
+
+TEST_F(DeckModelListTest, PlaceholderEntriesBuildNoCapOrTrim) {
+  // A railing handed the lists' placeholder model (what the "Flush with
+  // railing" and "None" entries hold) builds the same posts as one handed
+  // no model at all.
+  PostCapMgr& caps = GetPostCapMgr();
+  ModelListMgr& trims = GetPostTrimList();
+  Model* placeholder = caps.GetModel(1);
+  ASSERT_NE(placeholder, nullptr);
+  // Give the placeholder something to draw, so that using it would show.
+  Part* root = placeholder->RootPart();
+  ASSERT_NE(root, nullptr);
+  MeshBuilder box(true);
+  box.AddBox(BoundingBox(Point3(-1.0f, 0.0f, -1.0f), Point3(1.0f, 2.0f, 1.0f)), Matrix4(), 1.0f,
+             true, true, 0.0f);
+  RenderMaterial material;
+  root->AddBuiltMesh(box, material, true);
+
+  auto build = [](Model* cap, Model* trim) {
+    DeckRailingSection section;
+    section.points = {Point3(0.0f, 0.0f, 0.0f), Point3(48.0f, 0.0f, 0.0f)};
+    section.normals = {Point3(0.0f, 0.0f, 1.0f), Point3(0.0f, 0.0f, 1.0f)};
+    section.mitres = {1.0f, 1.0f};
+    section.capModel = cap;
+    section.trimModel = trim;
+    RailingBuilder builder(nullptr, nullptr);
+    Model target(QStringLiteral("railing"));
+    target.MakeEmpty();
+    builder.BuildRun(section, *target.RootPart());
+    return target.TriangleCount();
+  };
+  EXPECT_EQ(build(placeholder, trims.GetModel(0)), build(nullptr, nullptr));
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ TEST_F(SnappingTest, SnapPointFindsCornersMidpointsAndTheGrid) {
       {"grid away from the bed", {507, 0, 501}, kAllKinds, SnapKind::Grid, {504, 0, 504}},
       {"grid only", {606, 0, 609}, SnapKind::Grid, SnapKind::Grid, {600, 0, 600}},
       {"edge only", {640, 0, 609}, SnapKind::Edge, SnapKind::Edge, {640, 0, kTop}},
+      {"point only", {640, 0, 609}, SnapKind::Point, SnapKind::Point, {kLeft, 0, kTop}},
+      {"midpoint only, beside the right edge", {700, 0, 640}, SnapKind::Midpoint,
+       SnapKind::Midpoint, {kRight, 0, 657}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +153,28 @@ TEST_F(SnappingTest, HiddenObjectsAndTheExcludedOutlineOfferNothing) {
   // Kept with Scene::SetSnapInfo, it becomes the last query.
   scene->SetSnapInfo(query);
   EXPECT_EQ(GetLastSnapQuery().snapped, query.snapped);
+}
+
+TEST_F(SnappingTest, OnlyNearbyObjectsAndThoseNotBeingEditedOffer) {
+  // The bed offers candidates only while the cursor lies, in plan, within
+  // its bounds grown by a quarter of their size on each side (25 here):
+  // 30 inches above its top edge it offers nothing although the edge is
+  // within the pixel tolerance.
+  bool snapped = true;
+  Snap(Point3(640, 0, kTop - 30), SnapKind::Edge, &snapped);
+  EXPECT_FALSE(snapped);
+  Snap(Point3(640, 0, kTop - 20), SnapKind::Edge, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_EQ(GetLastSnapQuery().kind, SnapKind::Edge);
+
+  // An object being edited is asked only when the kinds include editing.
+  bed->BeginUpdate(0);
+  Snap(Point3(606, 0, 609), SnapKind::Point, &snapped);
+  EXPECT_FALSE(snapped);
+  Snap(Point3(606, 0, 609), SnapKind::Point | SnapKind::IncludeEditing, &snapped);
+  EXPECT_TRUE(snapped);
+  EXPECT_EQ(GetLastSnapQuery().kind, SnapKind::Point);
+  bed->EndUpdate();
 }
 
 TEST(SnappingInstall, InstallIsIdempotentAndUninstallHandsBack) {
