@@ -5,6 +5,7 @@
 
 #include "core/boxpanel.h"
 #include "core/persist.h"
+#include "core/renderbatch.h"
 #include "core/scenequeries.h"
 #include "core/transformobj.h"
 #include "core/sceneobjectlist.h"
@@ -133,6 +134,30 @@ void GeomObj::SyncModel() {
   modelMaker_->PlaceModel(*model_, root_);
 }
 
+GeomModelMaker* GeomObj::LiveMaker() const {
+  if (model_ == nullptr || modelMaker_ == nullptr || modelMaker_ != gModelMaker) return nullptr;
+  return modelMaker_;
+}
+
+void GeomObj::AddToRenderBatch(RenderBatch& batch) {
+  if (LiveMaker() != nullptr) batch.AddModel(*model_);
+}
+
+void GeomObj::CollectResources(std::vector<Resource*>& list) {
+  GeomModelMaker* maker = LiveMaker();
+  if (maker == nullptr) return;
+  // A copy listed earlier in the pass has its material already.
+  if (Model* copy = maker->CollectCopy(*model_, list)) material_.ApplyToMesh(*copy, 0);
+}
+
+void GeomObj::AddToLightmap(LMapMgr& builder) {
+  if (GeomModelMaker* maker = LiveMaker()) maker->AddToLightmap(*model_, builder);
+}
+
+void GeomObj::ClearLightmaps() {
+  if (GeomModelMaker* maker = LiveMaker()) maker->ClearLightmaps(*model_);
+}
+
 QString GeomObj::GetModelName() const { return platform::CFormat("GeomObj%u", modelNumber_); }
 
 void GeomObj::Update() {
@@ -207,8 +232,8 @@ BoundingBox GeomObj::GetBounds() const {
 bool GeomObj::GetScreenRect(ScreenRect& out, int) {
   // Every placement places the model too, so it stands where the object
   // does; a model whose maker is no longer registered is not asked.
-  if (model_ == nullptr || modelMaker_ == nullptr || modelMaker_ != gModelMaker) return false;
-  return modelMaker_->GetScreenRect(*model_, out);
+  GeomModelMaker* maker = LiveMaker();
+  return maker != nullptr && maker->GetScreenRect(*model_, out);
 }
 
 int GeomObj::EndUpdate() {

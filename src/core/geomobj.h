@@ -29,9 +29,12 @@
 #include "geometry/vertex.h"
 
 class BlobList;
+class LMapMgr;
 class Model;
 class PersistStream;
 class PropRecordList;
+class RenderBatch;
+class Resource;
 
 // Keeps a float read from a file finite: anything else becomes the default.
 float FiniteOr(float value, float def);
@@ -69,6 +72,13 @@ class GeomModelMaker {
   // without a view of its own): false when the model shows nowhere in the
   // view. A maker that cannot project gives no rectangle.
   virtual bool GetScreenRect(Model& model, ScreenRect& out) { return false; }
+  // The walkthrough's own copy of the model, listed once per listing pass
+  // (named after the model and the pass): the copy when it was made now,
+  // null when the list holds it already or none can be made.
+  virtual Model* CollectCopy(Model& model, std::vector<Resource*>& list) { return nullptr; }
+  // The model's part of the walkthrough's lightmaps.
+  virtual void AddToLightmap(Model& model, LMapMgr& builder) {}
+  virtual void ClearLightmaps(Model& model) {}
 };
 
 // The registered maker, or null. SetGeomModelMaker returns the previous
@@ -119,6 +129,13 @@ class GeomObj : public Object {
   bool GetScreenRect(ScreenRect& out, int flag) override;
   // A primitive can be converted into a custom model.
   int CountConvertible() const override { return 1; }
+  // The model, for the batched drawing of the walkthrough.
+  void AddToRenderBatch(RenderBatch& batch) override;
+  // The walkthrough's copy of the model, carrying the material on its
+  // meshes when the copy is made.
+  void CollectResources(std::vector<Resource*>& list) override;
+  void AddToLightmap(LMapMgr& builder) override;
+  void ClearLightmaps() override;
   // The base decrement, then BuildMesh whatever the count.
   int EndUpdate() override;
   // The material's texture name.
@@ -227,6 +244,9 @@ class GeomObj : public Object {
 
   // Takes, rebuilds and places the model as the mesh and root matrix stand.
   void SyncModel();
+  // The maker the model came from while it is still registered (and there
+  // is a model), else null.
+  GeomModelMaker* LiveMaker() const;
 };
 
 // The creator of GeomObj: it makes nothing (each primitive has its own),
