@@ -17,6 +17,7 @@
 #include "app/welcomemenu.h"
 #include "app/appwin.h"
 #include "app/commandtable.h"
+#include "app/convertcmd.h"
 #include "app/frameloop.h"
 #include "app/helpcommands.h"
 #include "app/environmentdlg.h"
@@ -76,6 +77,7 @@ enum : int {
   kIdSelectPlants = 1065,
   kIdPasteInPlace = 1072,
   kIdMirrorDesign = 1073,
+  kIdConvertToCustomModel = 1056,
   kIdAlignFirst = 1074,  // 1074-1081: kinds 0-7
   kIdAlignLast = 1081,
   kIdEditPoints = 1082,
@@ -392,6 +394,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
     case kIdSplit:
     case kIdJoin:
     case kIdMirrorDesign:
+    case kIdConvertToCustomModel:
     case kIdLayerHide:
     case kIdLayerLock:
     case kIdLayerSelect:
@@ -522,6 +525,7 @@ bool AppWin::OnCommand(int commandId) {
     case kIdSaveAs: SaveAs(); return true;
     case kIdArchive: OnArchive(); return true;
     case kIdMirrorDesign: MirrorDesign(); return true;
+    case kIdConvertToCustomModel: RunConvertToCustomModel(*scene); return true;
     default: break;
   }
   if (RunEditCommand(commandId) || RunLayerCommand(commandId) || RunViewCommand(commandId)) {

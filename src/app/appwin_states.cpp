@@ -78,8 +78,8 @@ int EffectiveToolClass(int classId) {
 bool IsKind(const Object* object, int classId) { return object && object->IsKindOf(classId); }
 
 // Whether an object can hand its models to the model-creation wizard and
-// to Convert to Custom Model. No object class offers that yet.
-bool CanGiveModels(const Object*) { return false; }
+// to Convert to Custom Model.
+bool CanGiveModels(const Object* object) { return object && object->CountConvertible() > 0; }
 
 bool InGroup(const Object* object) { return IsKind(object->GetLinkedObject(), kClassGroup); }
 
