@@ -28,6 +28,8 @@ packages=(
   # reference libraries the tests and benchmarks compare the polygon boolean
   # and the straight skeleton with; the programs never link them
   libpolyclipping-dev libcgal-dev
+  # a 3DS writer of another hand that the model importer's tests read
+  lib3ds-dev
   # fuzzing the file readers (scripts/fuzz.sh): libFuzzer and the sanitizers
   libclang-rt-14-dev
   # window tests run on a virtual display
