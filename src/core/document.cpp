@@ -117,6 +117,12 @@ bool OleItem::OnChangeItemPosition(const PixelRect& rect) {
   return true;
 }
 
+void OleItem::SetExtent(int width, int height) {
+  width_ = width > 0 ? width : 100;
+  height_ = height > 0 ? height : 100;
+  needsRedraw_ = true;
+}
+
 void OleItem::SetReportedExtent(int himetricWidth, int himetricHeight) {
   hasExtent_ = true;
   himetricWidth_ = himetricWidth;

@@ -120,6 +120,9 @@ class OleItem {
   void ClearNeedsRedraw() { needsRedraw_ = false; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // The extent kept with the design (pixels); a side of 0 or less, or a
+  // damaged one, reads as 100.
+  void SetExtent(int width, int height);
   State GetState() const { return state_; }
   void SetState(State state) { state_ = state; }
 
