@@ -50,6 +50,7 @@
 #include "app/planservices.h"
 #include "app/logooverlayhost.h"
 #include "app/legendspreadsheet.h"
+#include "app/calloutviews.h"
 #include "app/plantservices.h"
 #include "core/booleancmd.h"
 #include "core/classes.h"
@@ -85,6 +86,8 @@
 #include "objects/paving/edging.h"
 #include "objects/plants/cadplantlabel.h"
 #include "objects/plants/cadplantlegend.h"
+#include "objects/plan/cad3dlabel.h"
+#include "objects/plan/cadole.h"
 #include "objects/plants/hedge.h"
 #include "objects/paving/roadstripe.h"
 #include "objects/paving/gardenpath.h"
@@ -102,6 +105,9 @@
 #include "objects/general/livewalkcamera.h"
 #include "objects/general/picture.h"
 #include "objects/general/text3d.h"
+#include "objects/models/custommodel.h"
+#include "objects/general/extrusion.h"
+#include "objects/general/lathe.h"
 #include "objects/plan/cadobject.h"
 #include "objects/terrain/areagrader.h"
 #include "objects/terrain/region.h"
@@ -316,6 +322,7 @@ App::~App() {
     if (GetArrowShapes() == arrowShapes_.get()) SetArrowShapes(nullptr);
     arrowShapes_.reset();
   }
+  UninstallCalloutViews();
   if (planServicesInstalled_) {
     UninstallPlanServices();
     planServicesInstalled_ = false;
@@ -609,6 +616,8 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorRetWall());
     creators.push_back(GetCreatorPoolWall());
     creators.push_back(GetCreatorRamp());
+    creators.push_back(GetCreatorExtrusion());
+    creators.push_back(GetCreatorLathe());
     creators.push_back(GetCreatorPatio());
     for (ControlCreator* c : {GetCreatorAccentObject(), GetCreatorAccentShape(),
                               GetCreatorAccentStrip()})
@@ -629,6 +638,7 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorDeckStairs());
     creators.push_back(GetCreatorPicture());
     creators.push_back(GetCreatorText3D());
+    creators.push_back(GetCreatorCustomModel());
     creators.push_back(GetCreatorAccessory());
     creators.push_back(GetCreatorRoadAccessory());
     creators.push_back(GetCreatorLight());
@@ -673,6 +683,8 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorPlantFill());
     creators.push_back(GetCreatorCadPlantLabel());
     creators.push_back(GetCreatorCadPlantLegend());
+    creators.push_back(GetCreatorCad3DLabel());
+    creators.push_back(GetCreatorCadOle());
     creators.push_back(GetCreatorTreeEditor());
     creators.push_back(GetCreatorShrubEditor());
     // The plan symbols of the plants, in place of the scene core's stand-in.
@@ -723,6 +735,8 @@ bool App::InitInstance(const QStringList& arguments) {
   InstallPartMaterialsEditor();
   // The legend panel's spreadsheet export; legends wait while a drag holds the mouse.
   InstallLegendExport();
+  // 3-D callouts render their views; embedded documents say they cannot open.
+  InstallCalloutViews();
   accentwiz::InstallWizardFactory();
   // The house panel's edit modes (points, roof type) live on the houses.
   SetEditModeAccess(kClassBuilding,

@@ -7,6 +7,7 @@
 #include "core/boxobj.h"
 #include "core/control.h"
 #include "core/creator.h"
+#include "core/cylinder.h"
 #include "core/groupobj.h"
 #include "core/renderbatch.h"
 #include "core/scene.h"
@@ -336,6 +337,7 @@ std::vector<ControlCreator*> CoreCreators() {
   std::vector<ControlCreator*> creators = {GetCreatorControl(), GetCreatorScene(),
                                            GetCreatorGroup(),   GetCreatorBoxObj(),
                                            GetCreatorGeomObj(), GetCreatorRenderBatch()};
+  creators.push_back(GetCreatorCylinder());
   for (ControlCreator* creator : SystemStandInCreators()) {
     const int classId = creator->GetClassId();
     if (classId != kClassCompass && classId != kClassRenderBatch) creators.push_back(creator);

@@ -28,6 +28,7 @@
 #include "render/poolbody.h"
 #include "render/pooldeckingbody.h"
 #include "render/deckstairsmesh.h"
+#include "render/custommodelbody.h"
 #include "render/accessorymodels.h"
 #include "render/device.h"
 #include "render/mesh.h"
@@ -272,6 +273,20 @@ class RenderGeomModelMaker final : public GeomModelMaker {
     return model.GetScreenRect(&out, nullptr);
   }
 
+  // The walkthrough's copy, once per listing pass (the pass's copies share
+  // the frame's time in their names).
+  Model* CollectCopy(Model& model, std::vector<Resource*>& list) override {
+    std::vector<Model*> listed;
+    for (Resource* resource : list)
+      if (auto* known = dynamic_cast<Model*>(resource)) listed.push_back(known);
+    const size_t before = listed.size();
+    Model* copy = CollectModelCopy(listed, model, ResMgr::CurrentFrameTime());
+    for (size_t i = before; i < listed.size(); ++i) list.push_back(listed[i]);
+    return copy;
+  }
+  void AddToLightmap(Model& model, LMapMgr& builder) override { model.AddToLightmap(builder); }
+  void ClearLightmaps(Model& model) override { model.ClearLightmaps(); }
+
  private:
   NamedModels models_;
 };
@@ -333,6 +348,7 @@ void RegisterSceneRenderers() {
   RegisterPlantSymbolRender();
   RegisterPlantLabelPictureRender();
   RegisterTreeBody();
+  RegisterCustomModelBody();
   RegisterAccessoryEffects();
   RegisterFountainBodies();
   RegisterLightCones();
@@ -385,6 +401,7 @@ void UnregisterSceneRenderers() {
   UnregisterPlantSymbolRender();
   UnregisterPlantLabelPictureRender();
   UnregisterTreeBody();
+  UnregisterCustomModelBody();
   UnregisterAccessoryEffects();
   UnregisterFountainBodies();
   UnregisterLightCones();

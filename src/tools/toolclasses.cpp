@@ -2,9 +2,11 @@
 
 #include "tools/addaccenttools.h"
 #include "tools/addbandtools.h"
+#include "tools/addcadcircletools.h"
 #include "tools/addpondtool.h"
 #include "tools/addstreamtool.h"
 #include "tools/addcurbramptool.h"
+#include "tools/addcylindertool.h"
 #include "tools/adddoortool.h"
 #include "tools/addfencegatetool.h"
 #include "tools/addpanelfencetool.h"
@@ -25,6 +27,7 @@
 #include "tools/addrockbordertool.h"
 #include "tools/addtreeeditortools.h"
 #include "tools/addhedgetool.h"
+#include "tools/addextrusiontools.h"
 #include "tools/addplanttool.h"
 #include "tools/addplantsettools.h"
 #include "tools/addpooltool.h"
@@ -34,6 +37,7 @@
 #include "tools/addramptool.h"
 #include "tools/addroadaccessorytool.h"
 #include "tools/addlabeltools.h"
+#include "tools/addcalloutools.h"
 #include "tools/addlibrarytools.h"
 #include "tools/addsprinklertools.h"
 #include "tools/addroadtool.h"
@@ -68,10 +72,12 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendResizeOverlayToolCreators(creators);
   AppendAddShapeToolCreators(creators);
   AppendOutlineToolCreators(creators);
+  AppendCadCircleToolCreators(creators);
   AppendFenceToolCreators(creators);
   AppendAccentToolCreators(creators);
   AppendSlopeToolCreators(creators);
   AppendRampToolCreators(creators);
+  AppendCylinderToolCreators(creators);
   AppendBandToolCreators(creators);
   AppendStreamToolCreators(creators);
   AppendPondToolCreators(creators);
@@ -91,7 +97,9 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendPlantLegendToolCreators(creators);
   AppendDimensionToolCreators(creators);
   AppendLabelToolCreators(creators);
+  AppendCalloutToolCreators(creators);
   AppendAddHedgeToolCreators(creators);
+  AppendExtrusionToolCreators(creators);
   AppendAddPlantToolCreators(creators);
   AppendPlantSetToolCreators(creators);
   AppendAddPoolDeckingToolCreators(creators);

@@ -6,6 +6,7 @@
 #include "core/panelrequest.h"
 #include "objects/plan/cadsymbol.h"
 #include "ui/accentpanels.h"
+#include "ui/custommodelpropdlg.h"
 #include "ui/deckpanels.h"
 #include "ui/fountainpropdlg.h"
 #include "ui/framecommands.h"
@@ -289,6 +290,7 @@ std::vector<MakerSlot>& Slots() {
       {kClassRockBorder, &MakePanel<RockBorderPropDlg>},
       {kClassRoadStripe, &MakePanel<RoadStripePropDlg>},
       {kClassGroup, &MakeGroupPropDlg},
+      {kClassCustomModel, &MakeCustomModelPropDlg},
   };
   return table;
 }
