@@ -466,6 +466,11 @@ void BM_DrawFill(benchmark::State& state) {
     state.counters["draw_thread_ms"] =
         state.iterations() > 0 ? threadMs / static_cast<double>(state.iterations()) : 0.0;
     state.counters["plants"] = static_cast<double>(fill->GetPlants().size());
+    double triangles = 0;
+    for (Plant* plant : fill->GetPlants()) {
+      if (Model* model = plant ? plant->GetModel() : nullptr) triangles += model->TriangleCount();
+    }
+    state.counters["triangles"] = triangles;
     state.counters["target_fps"] = kTargetFps;
     state.counters["covered"] = CoveredShare(plan ? "plantfill_plan" : "plantfill_perspective");
   }

@@ -449,3 +449,8 @@ void InstallPlanRenderer(PlanTextureLoader loader) {
 void UninstallPlanRenderer() {
   if (GetPlanRenderer() == &TheRenderer()) SetPlanRenderer(nullptr);
 }
+
+Texture* PlanPictureTexture(const PlanPicture& picture) {
+  const auto* own = dynamic_cast<const RenderPlanPicture*>(&picture);
+  return own ? own->GetTexture() : nullptr;
+}

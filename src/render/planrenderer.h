@@ -16,6 +16,7 @@
 
 #include <QString>
 
+class PlanPicture;
 class Texture;
 
 // How the renderer takes a picture from the texture manager with the
@@ -30,3 +31,6 @@ using PlanTextureLoader = Texture* (*)(const QString& path, int options);
 void InstallPlanRenderer(PlanTextureLoader loader = nullptr);
 // Takes the registration back while it is still ours.
 void UninstallPlanRenderer();
+
+// The texture behind a picture this renderer loaded; null for any other.
+Texture* PlanPictureTexture(const PlanPicture& picture);

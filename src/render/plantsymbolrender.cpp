@@ -2,6 +2,7 @@
 // levels, blend pictures and symbol pictures rendered from above.
 
 #include "render/plantsymbolrender.h"
+#include "render/planrenderer.h"
 
 #include <QHash>
 #include <algorithm>
@@ -61,9 +62,12 @@ uint32_t WhiteAt(float alpha) {
   return (static_cast<uint32_t>(a) << 24) | 0x00FFFFFFu;
 }
 
-// The symbol's picture texture, shared with the symbol by name.
+// The symbol's picture texture, shared with the symbol by name. The
+// picture the symbol holds already has it: looking it up by name resolves
+// the path on disk, too slow for hundreds of symbols a frame.
 Texture* SymbolTexture(const CadSymbol& symbol) {
   if (!symbol.HasPicture()) return nullptr;
+  if (Texture* held = PlanPictureTexture(*symbol.GetPicture())) return held;
   RenderServices* services = GetRenderServices();
   if (!services) return nullptr;
   // The symbol loads its picture with alpha, padded (CadSymbol::kPictureOptions).
