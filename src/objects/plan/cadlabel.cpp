@@ -156,17 +156,8 @@ void CadLabel::DrawPlan(RenderContext& context, float elevation, float opacity) 
 }
 
 void CadLabel::DrawPlanOutline(RenderContext& context) {
-  const ObjectScene* scene = GetObjectScene();
-  if (scene && scene->IsSubObjectMode()) {
-    // The points and their handles.
-    Object::DrawPlanOutline(context);
-    return;
-  }
-  ObjectRenderer* renderer = GetObjectRenderer();
-  ScreenRect rect;
-  if (!renderer || !GetScreenRect(rect, 0)) return;
-  rect = ScreenRect(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
-  renderer->DrawRectOutline(context, rect, HasFlags(kObjectHighlighted));
+  // In sub-object mode the points and their handles.
+  if (!leaderlabel::DrawSelectionFrame(*this, context)) Object::DrawPlanOutline(context);
 }
 
 // ---- Picking.

@@ -153,6 +153,17 @@ void DrawFrameOutline(RenderContext& context, PlanRenderer& renderer,
   renderer.DrawPolyline(context, solid, loop, true, elevation);
 }
 
+bool DrawSelectionFrame(Object& label, RenderContext& context) {
+  const ObjectScene* scene = GetObjectScene();
+  if (scene && scene->IsSubObjectMode()) return false;
+  ObjectRenderer* renderer = GetObjectRenderer();
+  ScreenRect rect;
+  if (!renderer || !label.GetScreenRect(rect, 0)) return true;
+  rect = ScreenRect(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
+  renderer->DrawRectOutline(context, rect, label.HasFlags(kObjectHighlighted));
+  return true;
+}
+
 void HitTest(Object& label, PickContext& context, const BoundingBox& bounds,
              const Polyline& leaderOutline, const std::vector<Point3>& frameLoop,
              const Polyline* extraArea) {

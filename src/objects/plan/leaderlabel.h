@@ -103,6 +103,11 @@ void DrawFrameOutline(RenderContext& context, PlanRenderer& renderer,
                       const std::vector<Point3>& loop, const PlanLineStyle& style, float opacity,
                       float elevation);
 
+// The selected label's frame: its screen rectangle widened by two pixels.
+// False in sub-object mode, where the label's points and handles show
+// instead (the caller draws them).
+bool DrawSelectionFrame(Object& label, RenderContext& context);
+
 // The label pick of the plan and top-down views, along the ray: nothing
 // outside the bounds taken over the whole height range; a selected label
 // is hit by its screen rectangle; otherwise the leader within 8 pixels,

@@ -324,16 +324,8 @@ void CadPlantLabel::DrawPlan(RenderContext& context, float elevation, float opac
 }
 
 void CadPlantLabel::DrawPlanOutline(RenderContext& context) {
-  const ObjectScene* scene = GetObjectScene();
-  if (scene && scene->IsSubObjectMode()) {
-    Object::DrawPlanOutline(context);
-    return;
-  }
-  ObjectRenderer* renderer = GetObjectRenderer();
-  ScreenRect rect;
-  if (!renderer || !GetScreenRect(rect, 0)) return;
-  rect = ScreenRect(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
-  renderer->DrawRectOutline(context, rect, HasFlags(kObjectHighlighted));
+  // In sub-object mode the points and their handles.
+  if (!leaderlabel::DrawSelectionFrame(*this, context)) Object::DrawPlanOutline(context);
 }
 
 // ---- Picking.
