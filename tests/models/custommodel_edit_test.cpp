@@ -368,6 +368,15 @@ TEST_F(CustomModelEditTest, EditsUndoneAsTheirCommandsUndoThemRestoreTheModelExa
          EXPECT_NEAR(n.y, 0.7071f, 0.001f);
        }},
   };
+  // Texture coordinates that a record of six decimals could not bring back
+  // exactly.
+  int corner = 0;
+  for (CustomModelTri& tri : model->Triangles()) {
+    for (Point2& uv : tri.uv) {
+      ++corner;
+      uv = Point2(static_cast<float>(corner) / 3.0f, static_cast<float>(corner) / 7.0f);
+    }
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<Point3> vertices = model->Vertices();

@@ -97,11 +97,13 @@ void ShiftCorners(std::vector<CustomModelTri>& triangles, int from, int delta) {
   }
 }
 
-// A corner as the record text holds it: vertex index, normal, u, v.
+// A corner as the record text holds it: vertex index, normal, u, v. The
+// undo records keep every digit of a float, so that undoing restores the
+// model exactly.
 QString CornerText(const CustomModelTri& tri, int corner) {
   const Point3& n = tri.normal[corner];
   const Point2& uv = tri.uv[corner];
-  return platform::CFormat("%d,%f,%f,%f,%f,%f", tri.v[corner], n.x, n.y, n.z, uv.x, uv.y);
+  return platform::CFormat("%d,%.9g,%.9g,%.9g,%.9g,%.9g", tri.v[corner], n.x, n.y, n.z, uv.x, uv.y);
 }
 
 void ReadCorner(PersistStream& stream, int corner, CustomModelTri& tri) {
@@ -146,7 +148,7 @@ void CustomModelTri::Save(PersistStream& stream, int index) const {
   stream.WritePath("Tex", texture);
   stream.WriteUInt("Shader", static_cast<uint32_t>(shader));
   stream.WriteInt("SetMapping", setMapping ? 1 : 0);
-  stream.WriteRaw("UVParms", platform::CFormat("%f,%f,%f,%f,%f,%f,%f", uvParms[0], uvParms[1],
+  stream.WriteRaw("UVParms", platform::CFormat("%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g", uvParms[0], uvParms[1],
                                                uvParms[2], uvParms[3], uvParms[4], uvParms[5],
                                                uvParms[6]));
 }
@@ -602,7 +604,7 @@ void CustomModel::DeleteVertex(int index, std::vector<uint8_t>* saved) {
   {
     PersistStream writer(&memory, false, false);
     writer.WriteInt("IsTri", 0);
-    writer.WriteRaw("Pos", platform::CFormat("%.6f,%.6f,%.6f", vertices_[index].x,
+    writer.WriteRaw("Pos", platform::CFormat("%.9g,%.9g,%.9g", vertices_[index].x,
                                              vertices_[index].y, vertices_[index].z));
     writer.WriteInt("PosIndex", index);
     writer.WriteInt("NumTris", static_cast<int32_t>(using_.size()));
@@ -642,7 +644,7 @@ void CustomModel::DeleteTriangle(int index, std::vector<uint8_t>* saved) {
     for (size_t i = 0; i < alone.size(); ++i) {
       const Point3& p = vertices_[alone[i]];
       writer.WriteRaw(platform::CFormat("P%d", static_cast<int>(i)),
-                      platform::CFormat("%.6f,%.6f,%.6f", p.x, p.y, p.z));
+                      platform::CFormat("%.9g,%.9g,%.9g", p.x, p.y, p.z));
       writer.WriteInt(platform::CFormat("I%d", static_cast<int>(i)), alone[i]);
     }
     deleted.Save(writer, index);
