@@ -233,6 +233,10 @@ class ObjectRenderer {
   // RenderContext::DrawRectOutline.
   virtual void DrawRectOutline(RenderContext& context, const ScreenRect& rect,
                                bool highlight) = 0;
+  // A filled triangle of three world corners (each vertex with normal
+  // (0, 1, 0) and UV (0, 0)) textured with the interface picture of
+  // selected faces, drawn under the render kind. Nothing in the base.
+  virtual void DrawSelectedFace(RenderContext& context, const Point3 (&corners)[3], int kind) {}
 
   // Model::Draw, Model::DrawIds, Model::DrawShadow.
   virtual void DrawModel(RenderContext& context, Model& model) = 0;

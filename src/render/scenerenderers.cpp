@@ -8,6 +8,7 @@
 
 #include "render/scenerenderers.h"
 
+#include <QString>
 #include <algorithm>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/scenehooks.h"
 #include "core/viewmaterial.h"
 #include "geometry/drawsink.h"
+#include "geometry/vertex.h"
 #include "objects/terrain/terrain.h"
 #include "render/accessoryfx.h"
 #include "render/lightcones.h"
@@ -62,6 +64,7 @@
 #include "render/jumpingjetbody.h"
 #include "render/waterfallbody.h"
 #include "render/renderbatch.h"
+#include "render/renderservices.h"
 #include "render/rendermaterial.h"
 #include "render/heightmappicture.h"
 #include "render/retwallbody.h"
@@ -78,6 +81,8 @@ namespace {
 constexpr int kLineKind = 64;
 // The colour of diagnostic screen text.
 constexpr uint32_t kScreenTextColour = 0xFFFFFFFFu;
+// The interface picture that fills selected faces.
+constexpr char kSelectedFacePicture[] = "data\\ui\\SelTri.tga";
 
 // Draws in world space for the life of the guard, then puts the world
 // matrix back: the scene's overlays are world lines and boxes, not drawn
@@ -138,6 +143,18 @@ class RenderObjectRenderer final : public ObjectRenderer {
   }
   void DrawRectOutline(RenderContext& context, const ScreenRect& rect, bool highlight) override {
     context.DrawRectOutline(rect, highlight);
+  }
+  // The corners are world positions: drawn under the identity world matrix.
+  void DrawSelectedFace(RenderContext& context, const Point3 (&corners)[3], int kind) override {
+    std::vector<Vertex> vertices(3);
+    for (int k = 0; k < 3; ++k) {
+      vertices[k] = Vertex{corners[k].x, corners[k].y, corners[k].z, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    }
+    RenderServices* services = GetRenderServices();
+    Texture* picture =
+        services ? services->GetTexture(QString::fromLatin1(kSelectedFacePicture), true) : nullptr;
+    WorldSpace world(context);
+    context.DrawTexturedFan32(vertices, picture, kind);
   }
 
   void DrawModel(RenderContext& context, Model& model) override { model.Draw(context); }

@@ -2,11 +2,12 @@
 // standing on its right edge and a roof on top of the wall (two triangles
 // each; floor and wall of texture "a", the roof of "b"), and one loose
 // triangle of "a". What each mode lists and picks, the selection helpers,
-// and that every edit comes back exactly when it is undone as its command
-// undoes it.
+// that every edit comes back exactly when it is undone as its command
+// undoes it, and what the overlay of each mode draws.
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "geometry/clipflags.h"
+#include "geometry/drawsink.h"
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
 #include "geometry/shape.h"
 #include "objects/models/custommodel.h"
 #include "objects/models/custommodelcmds.h"
+#include "render/custommodelbody.h"
 #include "support/fakeapp.h"
 #include "support/stubobjectscene.h"
 
@@ -436,6 +439,207 @@ TEST_F(CustomModelEditTest, DamagedUndoRecordsChangeNothingOutsideTheLists) {
   model->RestoreSubObject(huge);
   for (const CustomModelTri& tri : model->Triangles()) {
     for (int32_t v : tri.v) EXPECT_LT(v, static_cast<int32_t>(model->Vertices().size()));
+  }
+}
+
+// ---- The overlay.
+
+// One drawing call of the overlay, from either the object renderer or the
+// draw target, in the order made.
+struct OverlayCall {
+  enum Kind { kFace, kRect, kMarker } kind;
+  std::vector<Point3> corners;  // a face's corners; a marker's position
+  int renderKind = 0;
+  ScreenRect rect;
+  UiMarker marker = UiMarker::kCtrlPoint;
+  float halfWidth = 0.0f;
+  float halfHeight = 0.0f;
+};
+
+// Records the overlay's faces, rectangles and markers; draws nothing else.
+// Installed as both the object renderer and the draw target for its life.
+class OverlayRecorder final : public ObjectRenderer, public DrawTarget {
+ public:
+  OverlayRecorder()
+      : previousRenderer_(SetObjectRenderer(this)),
+        previousResolver_(SetDrawTargetResolver(&Resolve)) {
+    current_ = this;
+  }
+  ~OverlayRecorder() override {
+    SetDrawTargetResolver(previousResolver_);
+    SetObjectRenderer(previousRenderer_);
+    current_ = nullptr;
+  }
+  OverlayRecorder(const OverlayRecorder&) = delete;
+  OverlayRecorder& operator=(const OverlayRecorder&) = delete;
+
+  // The context is only handed through.
+  RenderContext& Context() { return *reinterpret_cast<RenderContext*>(&storage_); }
+
+  // ObjectRenderer.
+  bool IsBoxVisible(RenderContext&, const BoundingBox&) override { return true; }
+  int GetViewKind(RenderContext&) const override { return kObjectViewPlan; }
+  int GetViewKind(IdBuffer&) const override { return kObjectViewPlan; }
+  float GetCameraHeight(RenderContext&) const override { return 1000.0f; }
+  void QueueDeferred(RenderContext&, float, Object&, bool, bool) override {}
+  PlanAppearance DescribeAppearance(const ViewMaterial&) const override { return {}; }
+  void DrawRectOutline(RenderContext&, const ScreenRect& rect, bool) override {
+    OverlayCall call{OverlayCall::kRect};
+    call.rect = rect;
+    calls.push_back(call);
+  }
+  void DrawSelectedFace(RenderContext&, const Point3 (&corners)[3], int kind) override {
+    OverlayCall call{OverlayCall::kFace};
+    call.corners.assign(corners, corners + 3);
+    call.renderKind = kind;
+    calls.push_back(call);
+  }
+  void DrawModel(RenderContext&, Model&) override {}
+  void DrawModelIds(IdBuffer&, Model&) override {}
+  void DrawModelShadow(RenderContext&, Model&) override {}
+  void DrawFill(RenderContext&, FillMesh&, const ViewMaterial&, const BoundingBox&, float,
+                bool) override {}
+  void DrawFillOutlines(RenderContext&, FillMesh&, const ViewMaterial&, float) override {}
+  void DrawFillIds(IdBuffer&, FillMesh&, const ViewMaterial&, float) override {}
+  bool IdBufferAccepts(IdBuffer&, const BoundingBox&) override { return true; }
+  void DrawShapeOutline(RenderContext&, const Shape&, const ViewMaterial&) override {}
+
+  // DrawTarget.
+  bool IsOffscreen() const override { return false; }
+  int ViewMode() const override { return kViewModePlan; }
+  Point2 Project(const Point3& world) const override { return Point2(world.x, -world.z); }
+  uint32_t ProjectPointToScreen(const Point3& world, Point2& screen) const override {
+    screen = Project(world);
+    return 0;
+  }
+  bool ProjectPointsRect(const Matrix4&, const Point3*, int, int, ScreenRect&) const override {
+    return false;
+  }
+  void DrawLines(const Point3*, int, uint32_t, int) override {}
+  void DrawPlanCurve(const Point3*, int, bool, bool, uint32_t) override {}
+  void DrawBand(const Point3&, const Point3&, float, uint32_t) override {}
+  void DrawTickMarks(const std::vector<Point3>&, const std::vector<Point3>&,
+                     const std::vector<float>&, uint32_t, float,
+                     const std::vector<QString>*) override {}
+  void DrawSprite(float, float, UiMarker, float, float, int, uint32_t, float, bool) override {}
+  void DrawBillboard(const Point3& world, UiMarker texture, float halfWidth, float halfHeight,
+                     int kind, uint32_t, float, bool) override {
+    OverlayCall call{OverlayCall::kMarker};
+    call.corners = {world};
+    call.renderKind = kind;
+    call.marker = texture;
+    call.halfWidth = halfWidth;
+    call.halfHeight = halfHeight;
+    calls.push_back(call);
+  }
+  void DrawText3D(float, float, const QString&, int, float, int, int, uint32_t, float) override {}
+  float TextWidth(const QString&, int, float, int) const override { return 0.0f; }
+
+  std::vector<OverlayCall> calls;
+
+ private:
+  static DrawTarget* Resolve(RenderContext&) { return current_; }
+  static inline OverlayRecorder* current_ = nullptr;
+  ObjectRenderer* previousRenderer_;
+  DrawTargetResolver previousResolver_;
+  alignas(16) char storage_[16] = {};
+};
+
+// Registers the rendering layer's model maker before the fixture's model is
+// made, so that the model has a rectangle on the screen.
+struct WithModelMaker {
+  WithModelMaker() { RegisterCustomModelBody(); }
+  ~WithModelMaker() { UnregisterCustomModelBody(); }
+};
+
+class CustomModelOverlayTest : private WithModelMaker, public CustomModelEditTest {
+ protected:
+  std::vector<Point3> Corners(int triangle, std::array<int, 3> order = {0, 1, 2}) const {
+    const CustomModelTri& tri = model->Triangles()[triangle];
+    return {model->WorldVertex(tri.v[order[0]]), model->WorldVertex(tri.v[order[1]]),
+            model->WorldVertex(tri.v[order[2]])};
+  }
+  ScreenRect ModelRect() const {
+    ScreenRect rect;
+    EXPECT_TRUE(model->GetScreenRect(rect, 0));
+    return rect;
+  }
+
+  OverlayRecorder recorder;
+};
+
+TEST_F(CustomModelOverlayTest, PolygonModeFillsEachSelectedFaceThenFramesTheModel) {
+  SetMode(CustomModel::kEditPolygons);
+  model->Select(true);
+  model->Triangles()[6].twoSided = true;
+  // A stale index from before a deletion is passed over.
+  model->SelectedTriangles() = {6, 99, 0};
+  model->DrawPlanOutline(recorder.Context());
+
+  ASSERT_EQ(recorder.calls.size(), 4u);
+  // The two-sided face twice, its back with corners 0 and 2 swapped.
+  EXPECT_EQ(recorder.calls[0].kind, OverlayCall::kFace);
+  EXPECT_EQ(recorder.calls[0].corners, Corners(6));
+  EXPECT_EQ(recorder.calls[1].kind, OverlayCall::kFace);
+  EXPECT_EQ(recorder.calls[1].corners, Corners(6, {2, 1, 0}));
+  EXPECT_EQ(recorder.calls[2].kind, OverlayCall::kFace);
+  EXPECT_EQ(recorder.calls[2].corners, Corners(0));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(recorder.calls[i].renderKind, 15) << "face " << i;
+  // Then the model's rectangle, grown by 4 pixels on each side.
+  const ScreenRect rect = ModelRect();
+  EXPECT_EQ(recorder.calls[3].kind, OverlayCall::kRect);
+  EXPECT_EQ(recorder.calls[3].rect,
+            ScreenRect(rect.left - 4, rect.top - 4, rect.right + 4, rect.bottom + 4));
+}
+
+TEST_F(CustomModelOverlayTest, PointModeMarksUnselectedPointsThenSelectedOnesOverThem) {
+  SetMode(CustomModel::kEditPoints);
+  model->Select(true);
+  model->SelectedVertices() = {3, 1};
+  model->DrawPlanOutline(recorder.Context());
+
+  std::vector<int> expectedOrder;
+  for (int i = 0; i < static_cast<int>(model->Vertices().size()); ++i) {
+    if (i != 1 && i != 3) expectedOrder.push_back(i);
+  }
+  const size_t unselected = expectedOrder.size();
+  expectedOrder.push_back(3);
+  expectedOrder.push_back(1);
+  ASSERT_EQ(recorder.calls.size(), expectedOrder.size());
+  for (size_t i = 0; i < expectedOrder.size(); ++i) {
+    SCOPED_TRACE(i);
+    const OverlayCall& call = recorder.calls[i];
+    EXPECT_EQ(call.kind, OverlayCall::kMarker);
+    EXPECT_EQ(call.corners, std::vector<Point3>{model->WorldVertex(expectedOrder[i])});
+    EXPECT_EQ(call.marker, i < unselected ? UiMarker::kCtrlPoint : UiMarker::kSelCtrlPoint);
+    // 8 x 8 pixels.
+    EXPECT_EQ(call.halfWidth, 4.0f);
+    EXPECT_EQ(call.halfHeight, 4.0f);
+  }
+}
+
+TEST_F(CustomModelOverlayTest, OutsideSubObjectEditingOnlyTheModelIsFramed) {
+  SetMode(CustomModel::kEditPolygons);
+  model->SelectedTriangles() = {0};
+  model->SelectedVertices() = {0};
+  struct Case {
+    const char* name;
+    bool selected;
+    bool subObjectMode;
+  };
+  const Case cases[] = {
+      {"selected, sub-object mode off", true, false},
+      {"not selected, sub-object mode on", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->Select(c.selected);
+    scene.subObjectMode = c.subObjectMode;
+    recorder.calls.clear();
+    model->DrawPlanOutline(recorder.Context());
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].kind, OverlayCall::kRect);
+    EXPECT_EQ(recorder.calls[0].rect, ModelRect());
   }
 }
 

@@ -57,8 +57,9 @@ constexpr float kLowestHeight = -1800.0f;
 constexpr float kHighestHeight = 1800.0f;
 // Edges are addressable for vertex indices below this.
 constexpr int32_t kEdgeIndexLimit = 65536;
-// The outline of selected triangles and the rectangle around them.
-constexpr uint32_t kSelectedFaceColour = 0xFFFF4040;
+// Selected triangles are drawn under this render kind; the object's
+// rectangle around them is grown by this many pixels on each side.
+constexpr int kSelectedFaceKind = 15;
 constexpr int kRectGrowth = 4;
 
 bool IsTriangleId(int32_t id) { return id >= 0 && (id & CustomModel::kTriangleFlag) != 0; }
@@ -826,22 +827,25 @@ void CustomModel::DrawPlanOutline(RenderContext& context) {
     Object::DrawPlanOutline(context);
     return;
   }
-  DrawTarget* target = GetDrawTarget(context);
-  if (!target) return;
-  constexpr uint32_t kWhite = 0xFFFFFFFF;
   if (editMode_ == kEditPolygons) {
-    // The selected faces are outlined, then the object's rectangle.
+    // The selected faces filled with the selected-face picture (a
+    // two-sided face from its back too), then the object's rectangle.
+    ObjectRenderer* renderer = GetObjectRenderer();
+    if (!renderer) return;
     for (int index : selectedTriangles_) {
       if (!InRange(index, triangles_.size())) continue;
       const CustomModelTri& tri = triangles_[index];
       if (!CornersValid(tri, vertices_.size())) continue;
-      const Point3 loop[4] = {WorldVertex(tri.v[0]), WorldVertex(tri.v[1]),
-                              WorldVertex(tri.v[2]), WorldVertex(tri.v[0])};
-      target->DrawLines(loop, 4, kSelectedFaceColour, kRenderKindBlendedLines);
+      const Point3 front[3] = {WorldVertex(tri.v[0]), WorldVertex(tri.v[1]),
+                               WorldVertex(tri.v[2])};
+      renderer->DrawSelectedFace(context, front, kSelectedFaceKind);
+      if (tri.twoSided) {
+        const Point3 back[3] = {front[2], front[1], front[0]};
+        renderer->DrawSelectedFace(context, back, kSelectedFaceKind);
+      }
     }
     ScreenRect rect;
-    ObjectRenderer* renderer = GetObjectRenderer();
-    if (renderer && GetScreenRect(rect, 0)) {
+    if (GetScreenRect(rect, 0)) {
       rect.left -= kRectGrowth;
       rect.top -= kRectGrowth;
       rect.right += kRectGrowth;
@@ -850,6 +854,9 @@ void CustomModel::DrawPlanOutline(RenderContext& context) {
     }
     return;
   }
+  DrawTarget* target = GetDrawTarget(context);
+  if (!target) return;
+  constexpr uint32_t kWhite = 0xFFFFFFFF;
   std::vector<char> selected(vertices_.size(), 0);
   for (int index : selectedVertices_) {
     if (InRange(index, vertices_.size())) selected[index] = 1;
