@@ -1,6 +1,7 @@
 // 3-D callouts: the box, leader and caption laid out from the points, the
 // placeholder of an unselected callout and the preview of a selected one,
-// render sizes and view directions, print batches, point deletion,
+// render sizes and view directions, print batches, picking (the camera
+// marker of a selected callout) and the object-id fill, point deletion,
 // mirroring and the design-file keys.
 
 #include "objects/plan/cad3dlabel.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/objectmaterial.h"
 #include "core/proprecord.h"
 #include "geometry/shape.h"
 #include "plan/fakeplanrenderer.h"
@@ -41,7 +43,7 @@ class FakeCalloutRenderer : public CalloutRenderer {
   }
   bool IsCancelled() override { return cancelAfterFirst; }
   bool EndBatch() override { return !cancelAfterFirst; }
-  Model* TakeMarker() override { return nullptr; }
+  Model* TakeMarker() override { return marker; }
   void ReleaseMarker(Model*) override {}
 
   int printBase = 512;
@@ -49,12 +51,34 @@ class FakeCalloutRenderer : public CalloutRenderer {
   bool failRenders = false;
   bool batchStarts = true;
   bool cancelAfterFirst = false;
+  // Handed to new callouts as their camera marker; only ever passed back
+  // to the plan renderer.
+  Model* marker = nullptr;
   std::vector<CalloutView> views;
   std::vector<int> batches;
 
  private:
   CalloutRenderer* previous_ = nullptr;
 };
+
+// Also records the texture each fill goes into the id buffer with: without
+// one the renderer draws nothing there.
+class IdTextureRenderer : public FakePlanRenderer {
+ public:
+  void DrawFillIds(IdBuffer& buffer, PlanFill& fill, const ObjectMaterial& material,
+                   float elevation) override {
+    FakePlanRenderer::DrawFillIds(buffer, fill, material, elevation);
+    idTextures.push_back(material.GetTextureName());
+  }
+  std::vector<QString> idTextures;
+};
+
+IdBuffer& AnyIdBuffer() { return *reinterpret_cast<IdBuffer*>(&FakeRenderContext()); }
+
+Model* StandInMarker() {
+  static char storage[8];
+  return reinterpret_cast<Model*>(storage);
+}
 
 class Cad3DLabelTest : public testing::Test {
  protected:
@@ -79,7 +103,7 @@ class Cad3DLabelTest : public testing::Test {
   }
 
   FakeApp app_;
-  FakePlanRenderer renderer_;
+  IdTextureRenderer renderer_;
   FakeCalloutRenderer callouts_;
   StubObjectScene scene_;
   PlanMainView view_;
@@ -192,6 +216,78 @@ TEST_F(Cad3DLabelTest, UnselectedShowsTheNoteSelectedShowsThePreview) {
   callout->Select(false);
   callout->Update();
   EXPECT_FALSE(callout->HasView());
+}
+
+// The pick runs far from the leader, box and caption, so that only the
+// camera marker can be hit.
+TEST_F(Cad3DLabelTest, ASelectedCalloutIsPickedOnItsCameraMarker) {
+  struct Case {
+    const char* name;
+    bool selected;
+    float markerDistance;
+    // A hit recorded before the callout's test: none (0), a farther hit on
+    // the callout's leader (1), a nearer hit on another object (2).
+    int earlier;
+    bool picked;
+  };
+  const Case cases[] = {
+      {"selected, marker hit", true, 40.0f, 0, true},
+      {"unselected, marker under the ray", false, 40.0f, 0, false},
+      {"selected, marker missed", true, kFarValue, 0, false},
+      {"selected, a leader point hit farther away", true, 40.0f, 1, true},
+      {"selected, another object nearer", true, 40.0f, 2, false},
+  };
+  callouts_.marker = StandInMarker();
+  auto callout = MakeCallout({0, 0, 0}, {300, 0, 0});
+  auto other = MakeCallout({0, 0, 0}, {-300, 0, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    callout->Select(c.selected);
+    PickContext context;
+    context.Init(Point3(5000, 1000, 5000), Point3(5000, -1000, 5000), PickContext::kFiltered,
+                 nullptr, nullptr, nullptr, 2);
+    if (c.earlier == 1) context.ReportHit(callout.get(), Point3(), Point3(), 60.0f, 0, 0);
+    if (c.earlier == 2) context.ReportHit(other.get(), Point3(), Point3(), 30.0f, -1, 0);
+    renderer_.modelPickDistance = c.markerDistance;
+    callout->HitTest(context);
+    if (c.picked) {
+      EXPECT_EQ(context.hitObject, callout.get());
+      EXPECT_EQ(context.hitSubObject, -1);
+      EXPECT_NEAR(context.bestDistance, 40.0f, 1e-4f);
+    } else {
+      EXPECT_NE(context.hitObject, callout.get());
+    }
+  }
+}
+
+// The box goes into the object-id buffer as its outline (of any shape,
+// turned with the box) in a plain white picture, with or without the
+// rendered view, at the height asked for.
+TEST_F(Cad3DLabelTest, TheBoxFillsTheIdBufferInWhite) {
+  for (int shape : {Cad3DLabel::kRectangle, Cad3DLabel::kEllipse}) {
+    SCOPED_TRACE(shape);
+    auto callout = MakeCallout({0, 0, 0}, {300, 0, 0}, Cad3DLabel::kAuto, shape);
+    callout->Rotate(callout->GetMatrix(), Point3(300, 0, 0), Point3(), 0.0f, 0.5f);
+    for (bool selected : {false, true}) {
+      callout->Select(selected);
+      callout->Update();
+      ASSERT_EQ(callout->HasView(), selected);
+      renderer_.Clear();
+      renderer_.idTextures.clear();
+      callout->DrawIds(AnyIdBuffer());
+      callout->AddFillToBatch(AnyIdBuffer(), 50.0f);
+      ASSERT_EQ(renderer_.fillIds.size(), 2u);
+      EXPECT_EQ(renderer_.fillIds[0].elevation, kPlanNoElevation);
+      EXPECT_EQ(renderer_.fillIds[1].elevation, 50.0f);
+      const std::vector<Point3>& loop = renderer_.fillIds[0].fill->Loop();
+      ASSERT_EQ(loop.size(), callout->GetBoxLoop().size());
+      for (size_t i = 0; i < loop.size(); ++i) ExpectNear(loop[i], callout->GetBoxLoop()[i]);
+      for (const QString& texture : renderer_.idTextures) {
+        EXPECT_EQ(texture, QStringLiteral("data\\default\\default_white.jpg"));
+      }
+      EXPECT_TRUE(renderer_.pictureIds.empty());
+    }
+  }
 }
 
 TEST_F(Cad3DLabelTest, ALongNoteShrinksIntoANarrowBox) {

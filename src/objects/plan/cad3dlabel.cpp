@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/objectiterator.h"
+#include "core/objectmaterial.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/scenequeries.h"
@@ -85,6 +86,8 @@ constexpr float kLargeSide = 1200.0f;
 constexpr float kMediumSide = 600.0f;
 // A print-quality view stays this many frames before the preview returns.
 constexpr uint32_t kPrintViewFrames = 4;
+// The box goes into the object-id buffer with this plain white picture.
+constexpr const char* kIdFillTexture = "data\\default\\default_white.jpg";
 // The points without the leader: the box centre and the camera.
 constexpr int kFixedPoints = 2;
 constexpr int kMinPoints = 3;
@@ -566,6 +569,16 @@ void Cad3DLabel::DrawPlan(RenderContext& context, float elevation, float opacity
   }
 }
 
+void Cad3DLabel::AddFillToBatch(IdBuffer& buffer, float elevation) {
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!renderer || !boxFill_ || !boxFill_->IsFilled()) return;
+  if (!idMaterial_) {
+    idMaterial_ = std::make_unique<ObjectMaterial>();
+    idMaterial_->SetTextureByName(QString::fromLatin1(kIdFillTexture));
+  }
+  renderer->DrawFillIds(buffer, *boxFill_, *idMaterial_, elevation);
+}
+
 void Cad3DLabel::DrawPlanOutline(RenderContext& context) {
   // In sub-object mode the points and their handles.
   if (!leaderlabel::DrawSelectionFrame(*this, context)) Object::DrawPlanOutline(context);
@@ -577,6 +590,18 @@ void Cad3DLabel::HitTest(PickContext& context) {
   if (!context.Accepts(this) || !InPlanCamera()) return;
   if (context.viewKind != 1 && !context.IsPlanKind()) return;
   leaderlabel::HitTest(*this, context, GetBounds(), leaderOutline_, boxLoop_, &captionArea_);
+
+  // The camera marker shows, and picks, only while the callout is
+  // selected; a hit on it is a hit on the whole callout.
+  if (!IsSelected() || !marker_) return;
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!renderer) return;
+  const float before = context.bestDistance;
+  renderer->PickModel(*marker_, context);
+  if (context.bestDistance < before) {
+    context.hitSubObject = -1;
+    context.ReportObject(this);
+  }
 }
 
 void Cad3DLabel::PickShape(PickContext& context) { leaderShape_->Pick(context, this); }

@@ -31,6 +31,7 @@
 
 class BlobList;
 class Model;
+class ObjectMaterial;
 class PlanFill;
 class PlanPicture;
 class PropRecordList;
@@ -140,7 +141,8 @@ class Cad3DLabel : public CadObject {
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
   // The leader within 8 pixels, the box and the caption as areas; a
-  // selected callout by its screen rectangle.
+  // selected callout by its screen rectangle and its camera marker, whose
+  // nearer hit picks the whole callout.
   void HitTest(PickContext& context) override;
   // Only the leader part of the outline (before the box centre).
   void PickShape(PickContext& context) override;
@@ -175,7 +177,9 @@ class Cad3DLabel : public CadObject {
   void GetProps(PropRecordList& list) override;
 
   void DrawPlan(RenderContext& context, float elevation, float opacity) override;
-  void AddFillToBatch(IdBuffer& buffer, float elevation) override {}
+  // The box in plain white into the object-id buffer, whether it shows
+  // the rendered view or the placeholder.
+  void AddFillToBatch(IdBuffer& buffer, float elevation) override;
   // Layout takes its place.
   void Rebuild() override {}
 
@@ -276,6 +280,9 @@ class Cad3DLabel : public CadObject {
   Polyline leaderOutline_;
   Polyline captionArea_;
   std::unique_ptr<PlanFill> boxFill_;
+  // The plain white surface the box goes into the id buffer with; made on
+  // the first id pass.
+  std::unique_ptr<ObjectMaterial> idMaterial_;
   Point3 captionAnchor_;
   int lineAlign_ = 1;
   int usedPlacement_ = kAuto;
