@@ -220,6 +220,30 @@ TEST_F(PlantSymbolTest, ThePictureIsChosenInOrderOfPreference) {
   }
 }
 
+TEST_F(PlantSymbolTest, RowsAndFillsLookEachKindsPictureUpOnce) {
+  // Nothing installed and rendering fails: every plant on its own would try
+  // to render its model again.
+  const QString name = GetFileBaseName(kMaple);
+  QFile::remove(RealPath(Installed(name)));
+  QFile::remove(RealPath(CachedSymbol(name)));
+  WriteFile(kMaple, 1200);
+  maker.renderWrites = false;
+  maker.renders.clear();
+  {
+    const Plant::SymbolLookupScope placing;
+    for (int i = 0; i < 3; ++i) plants.AddPlant(kMaple, Point3(100.0f * i, 0.0f, 100.0f));
+    EXPECT_EQ(maker.renders.size(), 1u);
+    // Other materials are another picture.
+    maker.materialKey = 7;
+    Plant* recoloured = plants.AddPlant(kMaple, Point3(400.0f, 0.0f, 100.0f));
+    EXPECT_EQ(maker.renders.size(), 2u);
+    EXPECT_EQ(SymbolPath(*recoloured), QString::fromLatin1(kGenericPlantSymbol));
+  }
+  // Once placing is over the disk is asked again.
+  plants.AddPlant(kMaple, Point3(500.0f, 0.0f, 100.0f));
+  EXPECT_EQ(maker.renders.size(), 3u);
+}
+
 TEST_F(PlantSymbolTest, RecolouredModelsHaveSymbolPicturesOfTheirOwn) {
   const struct {
     QString model;

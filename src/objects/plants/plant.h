@@ -248,6 +248,18 @@ class Plant : public Accessory {
   // The installed or rendered symbol picture of the plant's 3-D model,
   // rendering it when needed.
   QString FindModelSymbolPicture();
+  // While one is alive, the symbol picture found for a model with its
+  // materials is remembered: rows and fills placing hundreds of copies of a
+  // few kinds look each one up on disk once. Scopes nest.
+  class SymbolLookupScope {
+   public:
+    SymbolLookupScope();
+    ~SymbolLookupScope();
+    SymbolLookupScope(const SymbolLookupScope&) = delete;
+    SymbolLookupScope& operator=(const SymbolLookupScope&) = delete;
+  };
+  // FindModelSymbolPicture's search on disk.
+  QString LookUpModelSymbolPicture(const QString& modelFile, uint64_t key);
   // Renders the model from above into a picture file.
   bool RenderSymbolPicture(const QString& targetPath, const QString& displayName);
   // Makes or reuses the plant's blend picture.

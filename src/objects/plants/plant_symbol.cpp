@@ -11,6 +11,7 @@
 // symbol picture of its own.
 
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 
 #include "core/designfile.h"
@@ -109,12 +110,37 @@ QString Plant::GetDefaultSymbolPath() {
   return remembered.isEmpty() ? GenericSymbol() : remembered;
 }
 
+namespace {
+
+// The pictures found while a SymbolLookupScope is alive, by model file and
+// material key.
+int gSymbolScopes = 0;
+QHash<QString, QString> gSymbolsFound;
+
+}  // namespace
+
+Plant::SymbolLookupScope::SymbolLookupScope() { ++gSymbolScopes; }
+
+Plant::SymbolLookupScope::~SymbolLookupScope() {
+  if (--gSymbolScopes == 0) gSymbolsFound.clear();
+}
+
 QString Plant::FindModelSymbolPicture() {
   const QString modelFile = SplitEntryPath(GetModelName());
   if (modelFile.isEmpty()) return GenericSymbol();
-  const bool custom = IsInCustomDataFolder(modelFile);
   PlantSymbolMaker* maker = GetPlantSymbolMaker();
   const uint64_t key = maker ? maker->GetMaterialKey(*this) : 0;
+  if (gSymbolScopes == 0) return LookUpModelSymbolPicture(modelFile, key);
+  const QString memoKey = modelFile.toLower() + u'|' + QString::number(key);
+  const auto found = gSymbolsFound.constFind(memoKey);
+  if (found != gSymbolsFound.cend()) return *found;
+  const QString picture = LookUpModelSymbolPicture(modelFile, key);
+  gSymbolsFound.insert(memoKey, picture);
+  return picture;
+}
+
+QString Plant::LookUpModelSymbolPicture(const QString& modelFile, uint64_t key) {
+  const bool custom = IsInCustomDataFolder(modelFile);
   const QString name = PlantSymbolFileName(modelFile, key);
 
   if (!custom) {

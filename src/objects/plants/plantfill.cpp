@@ -236,6 +236,8 @@ void PlantFill::PlacePlants() {
 
   const int kindCount = static_cast<int>(enabled.size());
   const bool jitter = seed_ != 0 && !spaceEvenly_;
+  // The copies of a kind share its symbol picture: looked up once.
+  const Plant::SymbolLookupScope symbolLookups;
   for (int r = 0; r < grid.rows; ++r) {
     for (int c = 0; c < grid.columns; ++c) {
       if (grid.Outside(r, c)) continue;

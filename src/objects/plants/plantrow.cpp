@@ -141,6 +141,8 @@ void PlantRow::PlacePlants() {
   float walked = 0.0f;
   float distance = 0.0f;
   size_t kind = 0;
+  // The copies of a kind share its symbol picture: looked up once.
+  const Plant::SymbolLookupScope symbolLookups;
   for (int i = 0; i < numPlants_; ++i) {
     Point3 point;
     AdvanceAlongPolylineEx(line.points, distance, point, segment, walked, closed);
