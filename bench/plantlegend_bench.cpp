@@ -5,7 +5,7 @@
 //
 // The rows come straight from their facts, so the figures are those of the
 // legend itself, not of walking plants through the scene; texts measure by
-// the plain measure (no renderer). The mark to stay under is 100 ms a
+// the plain measure (no renderer). The mark to stay under is 20 ms a
 // rebuild (it runs once, 2 seconds after the last change).
 //
 // Counters: rows in the table, plan objects made.

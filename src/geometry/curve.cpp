@@ -418,6 +418,21 @@ void Curve::FlattenSegment(const Point3 control[4], std::vector<Point3>& out,
                            int32_t kind, int surfaceMode, float tolerance, float maxLength,
                            float minHeight) {
   samples = std::max(samples, 2);
+  // A straight segment (both handles on their points) on the flat: the
+  // simplifying below would take it down to its two ends, after sampling it
+  // finely (plan tables draw hundreds of such lines).
+  constexpr float kStraightTolerance = 0.01f;
+  if (tolerance != kFarValue && tolerance >= kStraightTolerance && maxLength == kFarValue &&
+      surfaceMode == 0 && minHeight == kFarValue && control[1] == control[0] &&
+      control[2] == control[3]) {
+    out.push_back(control[0]);
+    out.push_back(control[3]);
+    if (infos) {
+      infos->push_back({tag, 0.0f, kind});
+      infos->push_back({tag, 1.0f, kind});
+    }
+    return;
+  }
   // Forward differencing of B(t) = a t^3 + b t^2 + c t + d, in double so
   // that the error does not build up along the segment.
   const Point3d p0(control[0]);
