@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr char kGolden[] = "tree_perspective";
+constexpr char kGolden[] = "tree_3d_view";
 const QString kBark = QStringLiteral("data\\test\\treegen_bark.png");
 const QString kLeaves = QStringLiteral("data\\test\\treegen_leaves.png");
 
