@@ -231,7 +231,7 @@ void GlEffectFactory::RetainProgram(uint32_t program) {
   }
 }
 
-std::unique_ptr<Effect> GlEffectFactory::Copy(const Effect& effect) {
+std::unique_ptr<ShaderEffect> GlEffectFactory::Copy(const ShaderEffect& effect) {
   const auto* source = dynamic_cast<const GlEffect*>(&effect);
   if (source == nullptr || source->factory_ != this) return nullptr;
   auto copy = std::make_unique<GlEffect>(state_, pool_);
@@ -259,7 +259,7 @@ void GlEffectFactory::ReleaseProgram(uint32_t program) {
   glDeleteProgram(program);
 }
 
-std::unique_ptr<Effect> GlEffectFactory::Create(const QByteArray& source, IncludeHandler& includes,
+std::unique_ptr<ShaderEffect> GlEffectFactory::Create(const QByteArray& source, IncludeHandler& includes,
                                                 QString* errors) {
   QStringList messages;
   EffectFileData file;

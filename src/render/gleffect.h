@@ -37,7 +37,7 @@ inline constexpr int kAttribTexCoord0 = 4;  // texture coordinate n at 4 + n (n 
 inline constexpr int kUnitEmap2D = 5;
 inline constexpr int kUnitEmapCube = 6;
 
-class GlEffect : public Effect {
+class GlEffect : public ShaderEffect {
  public:
   struct State {
     enum Kind : uint8_t { kRender, kSampler };
@@ -105,12 +105,12 @@ class GlEffectFactory : public EffectFactory {
   // every pass. Null with the messages in *errors when the file cannot be
   // parsed or no technique links; the compile and link logs of invalid
   // techniques go into *errors either way.
-  std::unique_ptr<Effect> Create(const QByteArray& source, IncludeHandler& includes,
+  std::unique_ptr<ShaderEffect> Create(const QByteArray& source, IncludeHandler& includes,
                                  QString* errors) override;
   // A copy of an effect of this factory: the same techniques and states,
   // the same programs (each kept until its last user goes); null for an
   // effect of another factory.
-  std::unique_ptr<Effect> Copy(const Effect& effect) override;
+  std::unique_ptr<ShaderEffect> Copy(const ShaderEffect& effect) override;
 
   // Linked programs alive (for tests).
   int ProgramCount() const { return static_cast<int>(programs_.size()); }

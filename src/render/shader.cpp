@@ -98,13 +98,13 @@ long IncludeHandler::Close(const void* /*data*/) {
   return kDeviceOk;
 }
 
-// ---- Effect and factory
+// ---- ShaderEffect and factory
 
-Effect::~Effect() = default;
+ShaderEffect::~ShaderEffect() = default;
 EffectFactory::EffectFactory() = default;
 EffectFactory::~EffectFactory() = default;
 
-std::unique_ptr<Effect> EffectFactory::Copy(const Effect& /*effect*/) { return nullptr; }
+std::unique_ptr<ShaderEffect> EffectFactory::Copy(const ShaderEffect& /*effect*/) { return nullptr; }
 
 EffectFactory* GetEffectFactory() { return g_factory; }
 
@@ -136,7 +136,7 @@ QString Shader::CompiledPath(const QString& name) {
 bool Shader::CreateEffect(EffectFactory& factory, const QByteArray& bytes, IncludeHandler& includes,
                           bool logErrors, const QString& fatalName) {
   QString errors;
-  std::unique_ptr<Effect> effect = factory.Create(bytes, includes, &errors);
+  std::unique_ptr<ShaderEffect> effect = factory.Create(bytes, includes, &errors);
   if (!effect) {
     if (logErrors && !errors.trimmed().isEmpty()) GetAppServices()->Log(OneLine(errors));
     return false;
@@ -145,7 +145,7 @@ bool Shader::CreateEffect(EffectFactory& factory, const QByteArray& bytes, Inclu
   return true;
 }
 
-bool Shader::AdoptEffect(std::unique_ptr<Effect> effect, const QString& fatalName) {
+bool Shader::AdoptEffect(std::unique_ptr<ShaderEffect> effect, const QString& fatalName) {
   effect_ = std::move(effect);
   technique_.clear();
   QString technique;
@@ -162,8 +162,8 @@ bool Shader::AdoptEffect(std::unique_ptr<Effect> effect, const QString& fatalNam
 
 bool Shader::LoadDefault(EffectFactory& factory, IncludeHandler& includes) {
   const QString fallback = QString::fromUtf16(kDefaultShader);
-  if (const Effect* kept = factory.DefaultEffect()) {
-    if (std::unique_ptr<Effect> copy = factory.Copy(*kept)) {
+  if (const ShaderEffect* kept = factory.DefaultEffect()) {
+    if (std::unique_ptr<ShaderEffect> copy = factory.Copy(*kept)) {
       AdoptEffect(std::move(copy), fallback);
       return true;
     }
@@ -176,7 +176,7 @@ bool Shader::LoadDefault(EffectFactory& factory, IncludeHandler& includes) {
   }
   // Kept only when it has a technique to draw with.
   if (made && !technique_.isEmpty()) {
-    if (std::unique_ptr<Effect> copy = factory.Copy(*effect_)) {
+    if (std::unique_ptr<ShaderEffect> copy = factory.Copy(*effect_)) {
       factory.KeepDefaultEffect(std::move(copy));
     }
   }
@@ -209,7 +209,7 @@ void Shader::Load() {
   // shaders that fall back to it would make.
   const bool isDefault = name.compare(QString::fromUtf16(kDefaultShader), Qt::CaseInsensitive) == 0;
   if (loaded_ && isDefault && fromSource && !technique_.isEmpty() && !factory->DefaultEffect()) {
-    if (std::unique_ptr<Effect> copy = factory->Copy(*effect_)) {
+    if (std::unique_ptr<ShaderEffect> copy = factory->Copy(*effect_)) {
       factory->KeepDefaultEffect(std::move(copy));
     }
   }

@@ -67,9 +67,9 @@ class IncludeHandler {
 };
 
 // A compiled effect: techniques of passes. Made by an EffectFactory.
-class Effect {
+class ShaderEffect {
  public:
-  virtual ~Effect();
+  virtual ~ShaderEffect();
   // Looks for the first technique valid on this device (from the start),
   // selects it and gives its name; false when none is valid.
   virtual bool SelectFirstValidTechnique(QString* name) = 0;
@@ -94,20 +94,20 @@ class EffectFactory {
   EffectFactory& operator=(const EffectFactory&) = delete;
 
   // Compiles the effect source; null with the compiler's messages in *errors on failure.
-  virtual std::unique_ptr<Effect> Create(const QByteArray& source, IncludeHandler& includes,
+  virtual std::unique_ptr<ShaderEffect> Create(const QByteArray& source, IncludeHandler& includes,
                                          QString* errors) = 0;
   // A copy of an effect this factory made, sharing what was compiled for
   // it; null when the factory cannot copy (the default).
-  virtual std::unique_ptr<Effect> Copy(const Effect& effect);
+  virtual std::unique_ptr<ShaderEffect> Copy(const ShaderEffect& effect);
 
   // The default effect as first made by this factory, kept so that every
   // later shader that falls back to it gets a copy instead of reading and
   // compiling the file again (null until then).
-  const Effect* DefaultEffect() const { return defaultEffect_.get(); }
-  void KeepDefaultEffect(std::unique_ptr<Effect> effect) { defaultEffect_ = std::move(effect); }
+  const ShaderEffect* DefaultEffect() const { return defaultEffect_.get(); }
+  void KeepDefaultEffect(std::unique_ptr<ShaderEffect> effect) { defaultEffect_ = std::move(effect); }
 
  private:
-  std::unique_ptr<Effect> defaultEffect_;
+  std::unique_ptr<ShaderEffect> defaultEffect_;
 };
 
 // The process-wide factory (null: shaders load nothing); Set returns the previous one.
@@ -136,7 +136,7 @@ class Shader : public Resource {
   int GetPassCount();
 
   // The effect (null when not loaded or nothing could be made).
-  Effect* GetEffect() { return effect_.get(); }
+  ShaderEffect* GetEffect() { return effect_.get(); }
   // The name of the selected technique (empty when none).
   const QString& TechniqueName() const { return technique_; }
   // True when the shader's own file gave the effect (not the default).
@@ -162,13 +162,13 @@ class Shader : public Resource {
                     bool logErrors, const QString& fatalName);
   // Takes the effect and selects its first valid technique (the
   // unrecoverable error when there is none); false when none is valid.
-  bool AdoptEffect(std::unique_ptr<Effect> effect, const QString& fatalName);
+  bool AdoptEffect(std::unique_ptr<ShaderEffect> effect, const QString& fatalName);
   // The default effect in place of a missing or broken file: a copy of the
   // factory's kept default when there is one, else made from the file (and
   // then kept). False when it cannot be had.
   bool LoadDefault(EffectFactory& factory, IncludeHandler& includes);
 
-  std::unique_ptr<Effect> effect_;
+  std::unique_ptr<ShaderEffect> effect_;
   QString technique_;
   bool loaded_ = false;
 };

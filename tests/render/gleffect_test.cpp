@@ -132,7 +132,7 @@ class GlEffectTest : public ::testing::Test {
 
   std::unique_ptr<GlEffect> Make(const QByteArray& text, QString* errors) {
     IncludeHandler includes;
-    std::unique_ptr<Effect> effect = factory.Create(text, includes, errors);
+    std::unique_ptr<ShaderEffect> effect = factory.Create(text, includes, errors);
     includes.Close();
     return std::unique_ptr<GlEffect>(static_cast<GlEffect*>(effect.release()));
   }
@@ -221,7 +221,7 @@ TEST_F(GlEffectTest, EffectsReadOnlyTheInputsOfTheirKindsFormats) {
     std::unique_ptr<GlEffect> effect;
     {
       IncludeHandler includes;
-      std::unique_ptr<Effect> made = factory.Create(text, includes, &errors);
+      std::unique_ptr<ShaderEffect> made = factory.Create(text, includes, &errors);
       effect.reset(static_cast<GlEffect*>(made.release()));
     }
     ASSERT_NE(effect, nullptr) << errors.toStdString();
@@ -474,7 +474,7 @@ TEST_F(GlEffectTest, EffectsOutlivingTheirFactoryDoNothing) {
   auto ownFactory = std::make_unique<GlEffectFactory>(cache.get(), &pool);
   QString errors;
   IncludeHandler includes;
-  std::unique_ptr<Effect> effect =
+  std::unique_ptr<ShaderEffect> effect =
       ownFactory->Create(ColourEffect("DiffuseColor"), includes, &errors);
   ASSERT_NE(effect, nullptr) << errors.toStdString();
   ASSERT_TRUE(effect->SelectFirstValidTechnique(nullptr));
@@ -519,7 +519,7 @@ TEST_F(GlEffectTest, ACopySharesTheProgramsAndStatesUntilTheLastGoes) {
       Make(ColourEffect("DiffuseColor", "ZWriteEnable = False\n"), &errors);
   ASSERT_NE(original, nullptr) << errors.toStdString();
   ASSERT_TRUE(original->SelectFirstValidTechnique(nullptr));
-  std::unique_ptr<Effect> copy = factory.Copy(*original);
+  std::unique_ptr<ShaderEffect> copy = factory.Copy(*original);
   ASSERT_NE(copy, nullptr);
   auto* glCopy = static_cast<GlEffect*>(copy.get());
   const GLuint program = original->PassProgram(0);

@@ -18,7 +18,7 @@ struct EffectLog {
   QStringList calls;
 };
 
-class FakeEffect : public Effect {
+class FakeEffect : public ShaderEffect {
  public:
   FakeEffect(EffectLog* log, bool valid) : log_(log), valid_(valid) {}
   ~FakeEffect() override { log_->calls.append("destroyed"); }
@@ -52,7 +52,7 @@ class FakeEffect : public Effect {
 // compiler that meets the same include twice would.
 class FakeFactory : public EffectFactory {
  public:
-  std::unique_ptr<Effect> Create(const QByteArray& source, IncludeHandler& includes,
+  std::unique_ptr<ShaderEffect> Create(const QByteArray& source, IncludeHandler& includes,
                                  QString* errors) override {
     sources.append(source);
     static const QRegularExpression include(QStringLiteral("#include \"([^\"]*)\""));
@@ -261,7 +261,7 @@ class CopyingFactory : public FakeFactory {
  public:
   // The kept default goes while the log it writes to still exists.
   ~CopyingFactory() override { KeepDefaultEffect(nullptr); }
-  std::unique_ptr<Effect> Copy(const Effect& /*effect*/) override {
+  std::unique_ptr<ShaderEffect> Copy(const ShaderEffect& /*effect*/) override {
     ++copies;
     return std::make_unique<FakeEffect>(&log, true);
   }
