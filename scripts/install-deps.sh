@@ -17,6 +17,8 @@ packages=(
   # the hardware device: OpenGL and EGL through the vendor-neutral libraries,
   # with Mesa (software GL, llvmpipe) for headless drawing and tests
   libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  # 3-D sound of the walkthrough
+  libopenal-dev
   # the plant legend's spreadsheet export (.xlsx)
   libxlsxwriter-dev
   # the spreadsheet tests unzip the written workbooks
