@@ -17,8 +17,13 @@
 #include "app/settings.h"
 #include "app/smoothnessdlg.h"
 #include "app/view.h"
+#include "core/controltable.h"
+#include "core/creator.h"
 #include "core/scene.h"
 #include "platform/cformat.h"
+#include "render/environment/sound.h"
+#include "render/environment/soundeffect.h"
+#include "render/environment/soundsystem.h"
 #include "ui/slider.h"
 #include "ui/textureimage.h"
 #include "util/paths.h"
@@ -39,8 +44,7 @@ constexpr TimeButton kTimeButtons[SettingsFields::kTimeOfDayCount] = {
     {3302, "Sunrise"}, {3173, "Morning"}, {3178, "Noon"},
     {3054, "Afternoon"}, {3303, "Sunset"}, {3112, "Evening"}};
 
-// The sound system has no output device on this platform yet.
-bool HasSoundDevice() { return false; }
+bool HasSoundDevice() { return SoundSystem::HasDevice(); }
 
 }  // namespace
 
@@ -114,6 +118,8 @@ EnvironmentSettings::EnvironmentSettings(QWidget* parent) : BaseDialog(parent, k
   play_->setAutoDefault(false);
   stop_->setAutoDefault(false);
   stop_->hide();
+  connect(play_, &QPushButton::clicked, this, [this] { OnPlay(); });
+  connect(stop_, &QPushButton::clicked, this, [this] { OnStop(); });
 
   fireBox_ = new QCheckBox(QStringLiteral("Enable fire effects"), walkGroup);
 
@@ -154,6 +160,9 @@ EnvironmentSettings::EnvironmentSettings(QWidget* parent) : BaseDialog(parent, k
 }
 
 EnvironmentSettings::~EnvironmentSettings() {
+  if (Control* preview = previewSound_.Get()) {
+    if (ControlTable* table = ControlTable::Current()) table->DestroyControl(preview);
+  }
   // Closed without OK or Cancel (its parent went first): the volume is
   // given back as Cancel would.
   if (!volumeRestored_) {
@@ -197,16 +206,70 @@ QString EnvironmentSettings::GetSelectedSound() const {
 
 void EnvironmentSettings::UpdateSound() {
   volumeText_->setText(platform::CFormat("%d", volume_));
-  const bool silent = GetSelectedSound().compare(QStringLiteral("None"), Qt::CaseInsensitive) == 0;
-  const bool playable = HasSoundDevice() && !silent;
-  play_->setEnabled(playable);
-  stop_->setEnabled(false);
-  play_->show();
+  const QString selected = GetSelectedSound();
+  const bool silent =
+      selected.isEmpty() || selected.compare(QStringLiteral("None"), Qt::CaseInsensitive) == 0;
+  if (silent) OnStop();
+  if (!HasSoundDevice()) {
+    play_->setEnabled(false);
+    stop_->setEnabled(false);
+    play_->show();
+    stop_->hide();
+    return;
+  }
+  play_->setEnabled(!silent);
+  stop_->setEnabled(true);
+  if (GetPreviewSound() && previewName_.compare(selected, Qt::CaseInsensitive) != 0) {
+    OnStop();
+    OnPlay();
+  }
+  if (SoundEffect* preview = GetPreviewSound()) preview->SetVolume(volume_);
+}
+
+SoundEffect* EnvironmentSettings::GetPreviewSound() const {
+  Control* control = previewSound_.Get();
+  return control && control->GetClassId() == SoundEffect::kClassId
+             ? static_cast<SoundEffect*>(control)
+             : nullptr;
+}
+
+void EnvironmentSettings::OnPlay() {
+  if (GetPreviewSound()) return;
+  const QString selected = GetSelectedSound();
+  if (selected.isEmpty() || selected.compare(QStringLiteral("None"), Qt::CaseInsensitive) == 0)
+    return;
+  // The effect is made through the control table, as every control is;
+  // without a table or a sound-effect class there is nothing to play with.
+  ControlTable* table = ControlTable::Current();
+  if (!table || !CreatorRegistry::Instance().FindById(SoundEffect::kClassId)) return;
+  Control* control = table->CreateControl(SoundEffect::kClassId);
+  if (!control) return;
+  if (control->GetClassId() != SoundEffect::kClassId) {
+    table->DestroyControl(control);
+    return;
+  }
+  auto* preview = static_cast<SoundEffect*>(control);
+  previewSound_.Set(preview);
+  previewName_ = selected;
+  play_->hide();
+  stop_->show();
+  preview->Play(AmbientSoundPath(selected), volume_, 0.0f, true);
+}
+
+void EnvironmentSettings::OnStop() {
+  if (Control* preview = previewSound_.Get()) {
+    if (ControlTable* table = ControlTable::Current()) table->DestroyControl(preview);
+  }
+  previewSound_ = ControlRef();
+  previewName_.clear();
   stop_->hide();
+  play_->show();
 }
 
 void EnvironmentSettings::accept() {
   BaseDialog::accept();
+  // The preview ends with the dialog.
+  OnStop();
   volumeRestored_ = true;
   Settings* settings = GetSettings();
   if (!settings) return;
@@ -227,5 +290,6 @@ void EnvironmentSettings::accept() {
 void EnvironmentSettings::reject() {
   if (Settings* settings = GetSettings()) settings->soundVolume = openingVolume_;
   volumeRestored_ = true;
+  OnStop();
   BaseDialog::reject();
 }

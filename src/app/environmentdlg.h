@@ -6,12 +6,15 @@
 // dialog is open the program's sound volume is full, and Cancel gives the
 // volume back.
 //
-// The program has no sound output yet, so the ambient sound cannot be
-// heard from here: Play and Stop stay disabled (Play shown) until there is
-// a sound device to play it on.
+// Play previews the chosen ambient sound, looping at the dialog's volume,
+// through a sound effect of the dialog's own (never one of the scene's);
+// Stop, choosing "None", or closing the dialog ends it, and choosing
+// another sound plays that one instead. Without a sound device Play and
+// Stop stay disabled (Play shown).
 
 #include <QString>
 
+#include "core/control.h"
 #include "ui/entrydlgs.h"
 
 class QButtonGroup;
@@ -20,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class Slider;
+class SoundEffect;
 class TextureImage;
 
 class EnvironmentSettings : public BaseDialog {
@@ -45,6 +49,7 @@ class EnvironmentSettings : public BaseDialog {
   // Reads the design's values and turns the sound volume up to 100 for as
   // long as the dialog is open.
   explicit EnvironmentSettings(QWidget* parent);
+  // A preview that still plays is deleted.
   ~EnvironmentSettings() override;
 
   int GetTimeOfDay() const { return timeOfDay_; }
@@ -58,6 +63,14 @@ class EnvironmentSettings : public BaseDialog {
   // The ambient sound the preview would play: for "Default" the sound of
   // the time of day selected here, else the chosen entry.
   QString GetSelectedSound() const;
+
+  // Play: nothing while a preview plays; else Stop takes Play's place and
+  // the selected sound plays, looping, at the dialog's volume.
+  void OnPlay();
+  // Stop: the preview is deleted and Play shown again.
+  void OnStop();
+  // The playing preview, or null.
+  SoundEffect* GetPreviewSound() const;
 
   // OK: the values stored in the design; a new time of day is applied.
   void accept() override;
@@ -98,6 +111,9 @@ class EnvironmentSettings : public BaseDialog {
   int openingVolume_ = 10;
   bool volumeRestored_ = false;
   QString previewPath_;
+  // The preview sound effect and the sound it was started with.
+  ControlRef previewSound_;
+  QString previewName_;
 
   QButtonGroup* times_ = nullptr;
   Slider* windSlider_ = nullptr;
