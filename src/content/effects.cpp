@@ -1,0 +1,124 @@
+// The water sprays of the walkthrough (data/effect/): a soft mist puff and
+// a cluster of droplets as sprite pictures, and the particle effect
+// definitions that fountains, waterfalls, jumping jets and sprinkler heads
+// place (in inches and seconds; gravity is 386 inches per second squared).
+//
+// A spray's start velocity is its "Vel" multiplied component by component
+// with the direction its owner gives: fountains, waterfalls and jets hand
+// a random vector of a few units, sprinkler nozzles their unit normal.
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+
+#include "content/contentgen.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSpriteSize = 64;
+
+double Smooth(double edge0, double edge1, double x) {
+  const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+  return t * t * (3.0 - 2.0 * t);
+}
+
+// A soft white puff, ragged at its rim, fading to nothing at the edge.
+QImage MistPuff() {
+  QImage picture(kSpriteSize, kSpriteSize, QImage::Format_ARGB32);
+  ContentRandom random(0x5B2A7);
+  double phases[5];
+  for (double& phase : phases) phase = random.NextDouble() * 2.0 * kPi;
+  for (int y = 0; y < kSpriteSize; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < kSpriteSize; ++x) {
+      const double dx = (x + 0.5) / kSpriteSize * 2.0 - 1.0;
+      const double dy = (y + 0.5) / kSpriteSize * 2.0 - 1.0;
+      const double angle = std::atan2(dy, dx);
+      double rim = 0.9;
+      for (int k = 0; k < 5; ++k) rim += 0.03 * std::sin((k + 3) * angle + phases[k]);
+      const double r = std::sqrt(dx * dx + dy * dy) / rim;
+      const double alpha = 0.8 * Smooth(1.0, 0.1, r);
+      const int shade = static_cast<int>(std::lround(225.0 + 30.0 * (1.0 - std::min(r, 1.0))));
+      row[x] = qRgba(shade, shade, 255, static_cast<int>(std::lround(alpha * 255.0)));
+    }
+  }
+  return picture;
+}
+
+// A handful of bright round droplets with soft edges, lit from above.
+QImage Droplets() {
+  QImage picture(kSpriteSize, kSpriteSize, QImage::Format_ARGB32);
+  picture.fill(qRgba(235, 245, 255, 0));
+  ContentRandom random(0xD207);
+  for (int drop = 0; drop < 9; ++drop) {
+    const double cx = 0.2 + 0.6 * random.NextDouble();
+    const double cy = 0.2 + 0.6 * random.NextDouble();
+    const double radius = 0.05 + 0.07 * random.NextDouble();
+    for (int y = 0; y < kSpriteSize; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < kSpriteSize; ++x) {
+        const double dx = (x + 0.5) / kSpriteSize - cx;
+        const double dy = (y + 0.5) / kSpriteSize - cy;
+        const double r = std::sqrt(dx * dx + dy * dy) / radius;
+        if (r >= 1.0) continue;
+        const double alpha = 0.9 * Smooth(1.0, 0.6, r);
+        // The upper side of a drop catches the light.
+        const double light = std::clamp(0.75 - 0.35 * dy / radius, 0.4, 1.0);
+        const int a = std::max(qAlpha(row[x]), static_cast<int>(std::lround(alpha * 255.0)));
+        const int c = static_cast<int>(std::lround(200.0 + 55.0 * light));
+        row[x] = qRgba(std::min(c, 255), std::min(c + 5, 255), 255, a);
+      }
+    }
+  }
+  return picture;
+}
+
+QByteArray Lines(std::initializer_list<const char*> lines) {
+  QByteArray text;
+  for (const char* line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+void GenerateEffects(ContentWriter& out) {
+  out.WriteImage(QStringLiteral("effect/mist.tga"), MistPuff(), true);
+  out.WriteImage(QStringLiteral("effect/droplets.tga"), Droplets(), true);
+
+  // Fine mist where a fountain's curtain of water meets the basin; the
+  // fountain scales the sizes to its spray setting.
+  out.WriteFile(QStringLiteral("effect/fountain_spray_sm.txt"),
+                Lines({"// Mist where a fountain's water lands.", "Type=Particle",
+                       "Texture=data\\effect\\mist.tga", "Vel=3,6,3", "Accel=0,-40,0",
+                       "MaxDeltaH=20", "MaxDeltaP=20", "MinSize=3", "MaxSize=5",
+                       "MinSizeVel=4", "MaxSizeVel=8", "MinAngleVel=-45", "MaxAngleVel=45",
+                       "MinLife=0.6", "MaxLife=1.0", "ParticlesSec=10", "MaxParticles=12",
+                       "Alpha=0.45"}));
+  // Spray thrown up where a waterfall's sheet lands.
+  out.WriteFile(QStringLiteral("effect/waterfall_spray_sm.txt"),
+                Lines({"// Spray where a falling sheet of water lands.", "Type=Particle",
+                       "Texture=data\\effect\\mist.tga", "Vel=6,6,6", "Accel=0,-60,0",
+                       "MaxDeltaH=25", "MaxDeltaP=25", "MinSize=3", "MaxSize=6",
+                       "MinSizeVel=5", "MaxSizeVel=10", "MinAngleVel=-40", "MaxAngleVel=40",
+                       "MinLife=0.7", "MaxLife=1.2", "ParticlesSec=12", "MaxParticles=16",
+                       "Alpha=0.5"}));
+  // Droplets bouncing up where a jumping jet's arc lands; the jet scales
+  // the sizes to its splash setting.
+  out.WriteFile(QStringLiteral("effect/jumpingjet_splash.txt"),
+                Lines({"// Droplets where a jumping jet lands.", "Type=Particle",
+                       "Texture=data\\effect\\droplets.tga", "Vel=8,24,8", "Accel=0,-386,0",
+                       "MaxDeltaH=15", "MaxDeltaP=15", "MinSize=2", "MaxSize=4",
+                       "MinSizeVel=1", "MaxSizeVel=3", "MinLife=0.3", "MaxLife=0.5",
+                       "ParticlesSec=30", "MaxParticles=16", "Alpha=0.8"}));
+  // The stream out of a sprinkler nozzle, along the nozzle's normal.
+  out.WriteFile(QStringLiteral("effect/sprn.txt"),
+                Lines({"// A sprinkler nozzle's stream of droplets.", "Type=Particle",
+                       "Texture=data\\effect\\droplets.tga", "Vel=240,240,240",
+                       "Accel=0,-386,0", "MaxDeltaH=4", "MaxDeltaP=3", "MinSize=2",
+                       "MaxSize=3", "MinSizeVel=2", "MaxSizeVel=4", "MinLife=0.9",
+                       "MaxLife=1.2", "ParticlesSec=40", "MaxParticles=36", "Alpha=0.7"}));
+}
