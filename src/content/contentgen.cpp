@@ -116,6 +116,10 @@ void GeneratePondLinerSurfaces(ContentWriter& out);
 void GeneratePlantLibrary(ContentWriter& out);
 // The boxwood and privet hedges with their leaf cards (hedgepictures.cpp).
 void GenerateHedgePictures(ContentWriter& out);
+// The flames, smoke and fire effect definitions of the walkthrough (fire.cpp).
+void GenerateFire(ContentWriter& out);
+// The water sprays and their particle effect definitions (effects.cpp).
+void GenerateEffects(ContentWriter& out);
 
 bool GenerateAll(const QString& root, QStringList* failures) {
   ContentWriter out(root);
@@ -146,6 +150,8 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateRoadDecals(out);
   GenerateHeightMaps(out);
   GenerateFenceStyles(out);
+  GenerateFire(out);
+  GenerateEffects(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();
 }
