@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "core/scene.h"
+#include "geometry/color.h"
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/random.h"
 #include "render/accessoryfx.h"
+#include "render/device.h"
 #include "render/mesh.h"
 #include "render/rendermaterial.h"
 #include "util/appservices.h"
@@ -28,6 +30,10 @@ constexpr float kSplashDistance = 10.0f;
 constexpr uint32_t kUnderWaterAlpha = 1;
 constexpr uint32_t kAfterBlockAlpha = 30;
 constexpr float kRippleSpacing = 6.0f;
+// A waterfall's ripple source: the ripple factor times this per ripple,
+// two ripples a second.
+constexpr float kWaterfallRippleScale = 0.5f;
+constexpr float kWaterfallRippleRate = 2.0f;
 constexpr float kSmallSprayScale = 0.00001f;
 // The ground probe's pick flags: the ground, every object, water surfaces.
 constexpr uint32_t kGroundPickFlags = 0x90008;
@@ -256,7 +262,323 @@ void WaterfallSheetBuilder::EmitSpray(const Point3& point, int variant) {
 void WaterfallSheetBuilder::EmitRipple(const Point3& point, Object* water) {
   if (!effectsOn_ || !water) return;
   if (NearAny(ripplePoints_, point, kRippleSpacing)) return;
-  // Ripple sources on a water object belong to the walkthrough
-  // environment; without it no ripple is started, and none is remembered.
-  (void)rippleFactor_;
+  // Ripple sources go through the walkthrough's sheet effects; without
+  // them no ripple is started, and none is remembered.
+  WaterSheetEffects* effects = GetWaterSheetEffects();
+  if (!effects || !owner_) return;
+  if (effects->AddRipple(point, rippleFactor_ * kWaterfallRippleScale, kWaterfallRippleRate,
+                         *water, *owner_))
+    ripplePoints_.push_back(point);
 }
+
+// ---------------------------------------------------------------------------
+// The curtain of water over a pool's falling edge.
+
+namespace {
+
+WaterSheetEffects* gSheetEffects = nullptr;
+
+constexpr int kSoftwareFirstPass = 1;
+constexpr float kQuarterTurn = 0.78539816f;
+constexpr float kNoMaximumLength = 9999999.0f;
+constexpr float kNormalEpsilon = 0.00001f;
+
+Point3 Horizontal(const Point3& v) { return Point3(v.x, 0.0f, v.z); }
+
+Point3 Unit(const Point3& v) {
+  const float length = v.Length();
+  return length > kNormalEpsilon ? v * (1.0f / length) : v;
+}
+
+// The perpendicular of a profile segment in the profile's x-y plane: the
+// segment turned a quarter to the left (outward and up for water falling
+// outward and down).
+Point3 ProfilePerpendicular(const Point3& from, const Point3& to) {
+  return Point3(-(to.y - from.y), to.x - from.x, 0.0f);
+}
+
+uint32_t WithAlpha(uint32_t alpha) { return (std::min<uint32_t>(alpha, 255) << 24) | 0x00FFFFFFu; }
+
+bool SceneLandingPick(const Point3& from, const Point3& to, Object* owner, WaterSheet::Hit& hit) {
+  Scene* scene = GetScene();
+  if (!scene) return false;
+  PickContext context;
+  context.Init(from, to, WaterSheet::kPickFlags, {}, nullptr, owner, WaterSheet::kPickViewKind);
+  scene->PickObjects(context);
+  if (!context.hasHit) return false;
+  hit.point = context.hitPoint;
+  hit.object = context.hitObject;
+  hit.kind = context.hitKind;
+  return true;
+}
+
+}  // namespace
+
+WaterSheetEffects::~WaterSheetEffects() = default;
+
+WaterSheetEffects* GetWaterSheetEffects() { return gSheetEffects; }
+
+WaterSheetEffects* SetWaterSheetEffects(WaterSheetEffects* effects) {
+  WaterSheetEffects* previous = gSheetEffects;
+  gSheetEffects = effects;
+  return previous;
+}
+
+float WaterSheetFlow(int flowLevel, float flowRateScale) {
+  float factor = 0.0f;
+  switch (flowLevel) {
+    case 1: factor = 0.5f; break;
+    case 2: factor = 0.75f; break;
+    case 3: factor = 1.0f; break;
+    default: return 0.0f;
+  }
+  const float scale = std::isnan(flowRateScale) ? 1.0f : std::clamp(flowRateScale, 0.5f, 2.0f);
+  return factor * scale;
+}
+
+WaterSheet::WaterSheet(Object* owner) : owner_(owner) {
+  const Device* device = GetDevice();
+  texture_ = device && device->IsLowEnd()
+                 ? QStringLiteral("data\\pool\\water\\watersheet_sw.jpg")
+                 : QStringLiteral("data\\pool\\water\\watersheet_hw.jpg");
+  MakeMaterial(Color4(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+void WaterSheet::MakeMaterial(const Color4& colour) {
+  // The colour goes with the picture (a material's SetColour would trade
+  // the picture for a plain colour).
+  material_ = std::make_unique<RenderMaterial>(colour, texture_, kRenderKind, kRenderClass, false);
+  // The picture also serves as the second texture (the water's detail).
+  material_->SetSecondTexture(texture_);
+}
+
+WaterSheet::~WaterSheet() = default;
+
+const RenderMaterial& WaterSheet::GetMaterial() const { return *material_; }
+
+bool WaterSheet::Pick(const Point3& from, const Point3& to, Hit& hit) const {
+  hit = Hit();
+  if (picker_) return picker_(from, to, hit);
+  return SceneLandingPick(from, to, owner_, hit);
+}
+
+void WaterSheet::Build(const std::vector<Point3>& profileIn, const std::vector<Point3>& edge,
+                       const std::vector<Point3>& directions, uint32_t colour, float flow,
+                       WaterSheetPlacements* placements) {
+  mesh_.reset();
+  bounds_ = BoundingBox();
+  columns_ = rows_ = 0;
+  landings_.clear();
+  landingWaters_.clear();
+  MakeMaterial(ArgbToColor(colour));
+  flowRate_ = flow;
+  if (profileIn.size() < 2 || edge.size() < 2 || directions.size() < 2) return;
+
+  // The columns: the edge resampled, points in line with their neighbours
+  // dropped.
+  std::vector<Point3> columnPoints;
+  ResamplePolylineEvenly(edge, columnPoints, kColumnSpacing, kMaxColumnSegments, false);
+  SimplifyPolyline(columnPoints, false, nullptr, kTolerance, kNoMaximumLength, nullptr);
+  std::vector<Point3> normals;
+  std::vector<float> scales;
+  ComputePolylineNormals(columnPoints, nullptr, normals, &scales, nullptr, false);
+  // The rows: the profile simplified.
+  std::vector<Point3> profile = profileIn;
+  SimplifyPolyline(profile, false, nullptr, kTolerance, kNoMaximumLength, nullptr);
+  const int columns = static_cast<int>(columnPoints.size());
+  const int rows = static_cast<int>(profile.size());
+  if (columns < 2 || rows < 2 || normals.size() != columnPoints.size() ||
+      scales.size() != columnPoints.size())
+    return;
+  if (int64_t{columns} * rows > kMaxVertices) {
+    AppLog("WaterSheet::Build: %d x %d vertices are more than a mesh holds; no sheet", columns,
+           rows);
+    return;
+  }
+
+  // The ends face the given outward directions; the mitre scales follow.
+  auto useDirection = [&](int at, const Point3& given) {
+    const Point3 direction = Unit(Horizontal(given));
+    if (direction.Length() <= kNormalEpsilon) return;
+    scales[at] = 1.0f / std::max(normals[at].Dot(direction), 0.1f);
+    normals[at] = direction;
+  };
+  useDirection(0, directions.front());
+  useDirection(columns - 1, directions.back());
+
+  // Profile normals: the perpendiculars of the segments on either side.
+  std::vector<Point3> profileNormals(profile.size());
+  for (int j = 0; j < rows; ++j) {
+    Point3 n;
+    if (j > 0) n = n + ProfilePerpendicular(profile[j - 1], profile[j]);
+    if (j + 1 < rows) n = n + ProfilePerpendicular(profile[j], profile[j + 1]);
+    profileNormals[j] = Unit(n);
+  }
+
+  std::vector<Vertex> vertices(static_cast<size_t>(columns) * rows);
+  std::vector<uint32_t> colours(vertices.size(), WithAlpha(255));
+  auto at = [columns](int i, int j) { return static_cast<size_t>(j) * columns + i; };
+  landings_.assign(columns, Point3());
+  landingWaters_.assign(columns, nullptr);
+
+  float edgeDistance = 0.0f;
+  for (int i = 0; i < columns; ++i) {
+    if (i > 0) edgeDistance += columnPoints[i].Distance(columnPoints[i - 1]);
+    const Point3 n = normals[i];
+    const Point3 along(-n.z, 0.0f, n.x);
+    const float mitre = scales[i];
+    auto place = [&](const Point3& p) {
+      return columnPoints[i] + n * (p.x * mitre) + Point3(0.0f, p.y, 0.0f) + along * p.z;
+    };
+    auto turn = [&](const Point3& v) { return Unit(n * v.x + Point3(0.0f, v.y, 0.0f) + along * v.z); };
+    const float u = edgeDistance * kTextureScale;
+
+    Point3 previous = place(profile[0]);
+    const Point3 topNormal = turn(profileNormals[0]);
+    vertices[at(i, 0)] = Vertex{previous.x, previous.y, previous.z, topNormal.x, topNormal.y,
+                                topNormal.z, u, 0.0f};
+    float length = 0.0f;
+    int landedRow = -1;
+    for (int j = 1; j < rows; ++j) {
+      Vertex& vertex = vertices[at(i, j)];
+      if (landedRow >= 0) {
+        // Below the landing the rows collapse onto it, unseen.
+        vertex = vertices[at(i, j - 1)];
+        colours[at(i, j)] = WithAlpha(0);
+        continue;
+      }
+      Point3 p = place(profile[j]);
+      const Point3 normal = turn(profileNormals[j]);
+      length += profile[j].Distance(profile[j - 1]);
+      const Point3 direction = Unit(p - previous);
+      Hit hit;
+      if (Pick(previous - direction * kPickStepBack, p, hit)) {
+        length -= hit.point.Distance(p);
+        p = hit.point;
+        landedRow = j;
+        landingWaters_[i] = hit.kind == PickContext::kWaterKind ? hit.object : nullptr;
+        colours[at(i, j - 1)] = WithAlpha(128);
+        colours[at(i, j)] = WithAlpha(0);
+      }
+      vertex = Vertex{p.x, p.y, p.z, normal.x, normal.y, normal.z, u, -length * kTextureScale};
+      previous = p;
+    }
+    const Vertex& last = vertices[at(i, landedRow >= 0 ? landedRow : rows - 1)];
+    landings_[i] = Point3(last.x, last.y, last.z);
+  }
+
+  // Side correction: the texture follows the sheet's spread sideways, and
+  // sheets thin out at sharp corners.
+  for (int i = 0; i < columns; ++i) {
+    const Vertex& top = vertices[at(i, 0)];
+    const Vertex& neighbour = vertices[at(i + 1 < columns ? i + 1 : i - 1, 0)];
+    const Point3 s = Unit(Point3(neighbour.x - top.x, 0.0f, neighbour.z - top.z));
+    const Point3 n = Unit(Horizontal(normals[i]));
+    const float side = n.z * s.x - n.x * s.z;  // the up component of n x s
+    const float fade = 1.0f - std::clamp(2.0f * (scales[i] - 1.0f), 0.0f, 1.0f);
+    const Point3 a(top.x, 0.0f, top.z);
+    const Point3 b = a + s * 12.0f;
+    for (int j = 1; j < rows; ++j) {
+      Vertex& vertex = vertices[at(i, j)];
+      const Point3 h(vertex.x, 0.0f, vertex.z);
+      const Point3 ab = b - a;
+      const float t = ab.Dot(ab) > 0.0f ? (h - a).Dot(ab) / ab.Dot(ab) : 0.0f;
+      const float d = h.Distance(a + ab * t);
+      vertex.u += d * kTextureScale * side;
+      uint32_t& c = colours[at(i, j)];
+      const auto alpha = static_cast<uint32_t>(static_cast<float>(c >> 24) * fade);
+      c = WithAlpha(alpha);
+    }
+  }
+
+  auto mesh = std::make_unique<Mesh>();
+  mesh->CreateGridBuffers(columns, rows, *material_);
+  mesh->CreateVertexLightBuffer(true);
+  if (!mesh->EditVertices() || !mesh->EditColourStream() ||
+      mesh->EditVertices()->Count() < vertices.size() ||
+      mesh->EditColourStream()->Count() < colours.size()) {
+    AppLog("WaterSheet::Build: the sheet's buffers cannot be made");
+    return;
+  }
+  Vertex* out = mesh->EditVertices()->EditData();
+  uint32_t* outColours = mesh->EditColourStream()->EditData();
+  for (size_t k = 0; k < vertices.size(); ++k) {
+    out[k] = vertices[k];
+    out[k].y += kLift;
+    outColours[k] = colours[k];
+    bounds_.Extend(Point3(out[k].x, out[k].y, out[k].z));
+  }
+  mesh->SetLightingMode(Mesh::kNoLighting);
+  mesh->ComputeBounds();
+  mesh_ = std::move(mesh);
+  columns_ = columns;
+  rows_ = rows;
+
+  SeedEffects(flow, placements ? *placements : ownPlacements_);
+}
+
+void WaterSheet::SeedEffects(float flow, WaterSheetPlacements& placements) {
+  WaterSheetEffects* effects = GetWaterSheetEffects();
+  if (!effects || !owner_) return;
+  const float f = 0.25f + 0.25f * flow;
+  const float alpha = effects->GetTimeOfDay() == kEveningPreset ? kEveningSprayAlpha : 1.0f;
+  const Matrix4 tilt = Matrix4::RotationX(-kQuarterTurn);
+  for (size_t i = 0; i + 1 < landings_.size(); ++i) {
+    const Point3 a = landings_[i];
+    const Point3 b = landings_[i + 1];
+    const int pieces = std::max(1, RoundHalfAway(a.Distance(b) / kEffectPiece));
+    for (int k = 0; k < pieces; ++k) {
+      const Point3 point = a + (b - a) * (static_cast<float>(k) / static_cast<float>(pieces));
+      if (!NearAny(placements.sprays, point, kSpraySpacing)) {
+        const Point3 reach(0.0f, 0.0f, Random(3.0f, 6.0f));
+        const Point3 direction = TransformNormal(reach, tilt) * f;
+        effects->AddSpray(point, direction, 2.5f * f, f, alpha, *owner_);
+        placements.sprays.push_back(point);
+      }
+      if (!NearAny(placements.sounds, point, kSoundSpacing)) {
+        effects->AddEffect(QStringLiteral("sound_waterfall_slow"), point, Point3(), *owner_);
+        placements.sounds.push_back(point);
+      }
+      Object* water = landingWaters_[i];
+      if (water && !NearAny(placements.ripples, point, kRippleSpacing)) {
+        if (effects->AddRipple(point, kRippleAmount, kRippleRate, *water, *owner_))
+          placements.ripples.push_back(point);
+      }
+    }
+  }
+}
+
+void WaterSheet::Draw(RenderContext& context) {
+  if (!mesh_ || !bounds_.IsValid()) return;
+  const Device* device = GetDevice();
+  if (device && (device->GetStillFramePass() == kSoftwareFirstPass || device->GetGreyFlag()))
+    return;
+  if (context.PassKind() == RenderContext::kPassReflection ||
+      context.PassKind() == RenderContext::kPassRefraction)
+    return;
+  const Point3 centre = Point3::Transform(bounds_.Center(), context.WorldMatrix());
+  const float key = Point3::Transform(centre, context.ViewMatrix()).z;
+  context.AddDeferred(new DeferredRenderWaterSheet(key, context.WorldMatrix(), *this));
+}
+
+void WaterSheet::DrawDeferred(RenderContext& context, const Matrix4& world) {
+  if (!mesh_) return;
+  context.PushMatrix(world, true);
+  Device* device = GetDevice();
+  if (device) device->SetFlowRate(flowRate_);
+  const uint32_t cull = device ? device->GetCullMode() : kCullNone;
+  if (device) device->SetCullMode(kCullNone);
+  mesh_->Draw(context, world);
+  if (device) device->SetCullMode(cull);
+  context.PopMatrix();
+}
+
+DeferredRenderWaterSheet::DeferredRenderWaterSheet(float key, const Matrix4& world,
+                                                   WaterSheet& sheet)
+    : world_(world), sheet_(sheet) {
+  depthKey = key;
+  const Device* device = GetDevice();
+  greyFlag = device && device->GetGreyFlag();
+}
+
+void DeferredRenderWaterSheet::Draw(RenderContext& context) { sheet_.DrawDeferred(context, world_); }

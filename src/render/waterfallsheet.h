@@ -13,17 +13,23 @@
 // (AccessoryPartEffects) when one is registered; without one no spray is
 // made, and nothing else changes.
 
+#include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "geometry/box.h"
+#include "geometry/matrix4.h"
 #include "geometry/point.h"
 #include "geometry/vertex.h"
+#include "render/rendercontext.h"
 
 class Accessory;
 class Mesh;
 class Object;
 class RenderMaterial;
+struct Color4;
 
 // The largest distance between points at equal fractions of two
 // polylines: n = max(samples, 2) fractions k / (n - 1) of each polyline's
@@ -106,3 +112,165 @@ class WaterfallSheetBuilder {
 // left. Colours stay.
 void ErodeAlphaChannel(uint32_t* block, int columns, int rows, int passes, int threshold,
                        uint8_t value);
+
+// ---- The curtain of water over a pool's falling edge.
+//
+// A WaterSheet hangs from one falling edge of a swimming pool (spill-overs
+// and water walls) along the edge's fall profile: a textured, partly
+// transparent grid whose columns follow the edge (resampled every 24 units)
+// and whose rows follow the profile (x outward, y up, z along the edge).
+// Each column falls until a pick along it hits something; the rows below
+// the landing collapse onto it and vanish. Where the water lands the sheet
+// seeds spray, the waterfall sound and, on water, ripples through the
+// walkthrough's effects (WaterSheetEffects); without them the sheet is
+// built and drawn all the same.
+
+// What a sheet asks of the walkthrough's effects. The walkthrough
+// environment registers it; tests register a recording fake.
+class WaterSheetEffects {
+ public:
+  virtual ~WaterSheetEffects();
+  // The spray effect "waterfall_spray_sm" at the point, facing the
+  // direction, for the owner; when it is a particle emitter its minimum and
+  // maximum sizes are multiplied by sizeFactor, its size velocities by
+  // velocityFactor and its alpha by alphaFactor.
+  virtual void AddSpray(const Point3& point, const Point3& direction, float sizeFactor,
+                        float velocityFactor, float alphaFactor, Object& owner) = 0;
+  // The effect of the definition at the point (the waterfall sound).
+  virtual void AddEffect(const QString& name, const Point3& point, const Point3& direction,
+                         Object& owner) = 0;
+  // A ripple emitter in the water object's surface at the point; false
+  // when none could be made.
+  virtual bool AddRipple(const Point3& point, float amount, float rate, Object& water,
+                         Object& owner) = 0;
+  // The design's time-of-day preset index (5: evening).
+  virtual int GetTimeOfDay() const = 0;
+};
+
+WaterSheetEffects* GetWaterSheetEffects();
+// Registers the effects (null: none); returns the previous registration.
+WaterSheetEffects* SetWaterSheetEffects(WaterSheetEffects* effects);
+
+// Where the sheets of one pool have put their effects, so that sheets of
+// neighbouring edges share a sound and do not pile spray on spray.
+struct WaterSheetPlacements {
+  std::vector<Point3> sprays;
+  std::vector<Point3> sounds;
+  std::vector<Point3> ripples;
+};
+
+// The flow of a pool's falling edge: the flow level's factor (0.5, 0.75 and
+// 1 for levels 1, 2 and 3; 0 for any other level: no sheet) times the
+// setting "WaterFlowRateScale", which is held within 0.5 .. 2 (a value
+// that is no number counts as 1).
+float WaterSheetFlow(int flowLevel, float flowRateScale);
+
+class WaterSheet {
+ public:
+  // The effect of the sheet (watersheet.fx) and the water render class.
+  static constexpr int kRenderKind = 57;
+  static constexpr int kRenderClass = 5;
+  // The edge's resampling and the profile's simplification.
+  static constexpr float kColumnSpacing = 24.0f;
+  static constexpr int kMaxColumnSegments = 500;
+  static constexpr float kTolerance = 0.1f;
+  // One texture repeat every 36 units.
+  static constexpr float kTextureScale = 0.027777778f;
+  // A mesh holds at most this many vertices (16-bit indices).
+  static constexpr int kMaxVertices = 65536;
+  // The landing pick: flags, view kind, the step back from the row above.
+  static constexpr uint32_t kPickFlags = 0x90008;
+  static constexpr int kPickViewKind = 8;
+  static constexpr float kPickStepBack = 0.1f;
+  // The vertices' lift above the built positions.
+  static constexpr float kLift = 0.1f;
+  // Effects: spacing of the pieces along the landing line and the least
+  // distances between sprays, sounds and ripple sources.
+  static constexpr float kEffectPiece = 6.0f;
+  static constexpr float kSpraySpacing = 6.0f;
+  static constexpr float kSoundSpacing = 360.0f;
+  static constexpr float kRippleSpacing = 6.0f;
+  static constexpr float kRippleAmount = 0.04f;
+  static constexpr float kRippleRate = 2.0f;
+  static constexpr int kEveningPreset = 5;
+  static constexpr float kEveningSprayAlpha = 0.35f;
+
+  // One hit of a landing pick.
+  struct Hit {
+    Point3 point;
+    Object* object = nullptr;
+    int kind = 0;  // 5: a water surface
+  };
+  // A pick from one point to another; true on a hit. By default the
+  // scene's objects with the owner left out.
+  using Picker = std::function<bool(const Point3& from, const Point3& to, Hit& hit)>;
+
+  // No mesh; flow 1; the material of the device (the software device has
+  // its own picture).
+  explicit WaterSheet(Object* owner);
+  virtual ~WaterSheet();
+  WaterSheet(const WaterSheet&) = delete;
+  WaterSheet& operator=(const WaterSheet&) = delete;
+
+  // Builds the sheet from the fall profile, the edge line and the outward
+  // directions at its ends (each at least two points), in the colour
+  // (ARGB; its alpha is the water's opacity) with the flow, and seeds the
+  // effects where it lands (placements shared with the pool's other
+  // sheets when given). Builds nothing for shorter lists or a grid beyond
+  // a mesh's size.
+  void Build(const std::vector<Point3>& profile, const std::vector<Point3>& edge,
+             const std::vector<Point3>& directions, uint32_t colour, float flow,
+             WaterSheetPlacements* placements = nullptr);
+
+  // Queues the sheet on the context's deferred list, keyed by the view
+  // depth of its box's centre; nothing without a mesh, in the software
+  // device's first pass, in a water reflection or refraction pass, or
+  // while the device draws grey.
+  void Draw(RenderContext& context);
+  // Draws the sheet under the world matrix, both sides, with its flow.
+  void DrawDeferred(RenderContext& context, const Matrix4& world);
+
+  void SetPicker(Picker picker) { picker_ = std::move(picker); }
+
+  Object* GetOwner() const { return owner_; }
+  float GetFlowRate() const { return flowRate_; }
+  const RenderMaterial& GetMaterial() const;
+  const BoundingBox& GetBounds() const { return bounds_; }
+  Mesh* GetMesh() const { return mesh_.get(); }
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  // Where each column landed, and the water it landed in (or null).
+  const std::vector<Point3>& LandingPoints() const { return landings_; }
+  const std::vector<Object*>& LandingWaters() const { return landingWaters_; }
+  // The placements of this sheet when none were shared.
+  const WaterSheetPlacements& OwnPlacements() const { return ownPlacements_; }
+
+ private:
+  bool Pick(const Point3& from, const Point3& to, Hit& hit) const;
+  void MakeMaterial(const Color4& colour);
+  void SeedEffects(float flow, WaterSheetPlacements& placements);
+
+  Object* owner_ = nullptr;
+  std::unique_ptr<Mesh> mesh_;
+  QString texture_;
+  std::unique_ptr<RenderMaterial> material_;
+  float flowRate_ = 1.0f;
+  BoundingBox bounds_;
+  int columns_ = 0;
+  int rows_ = 0;
+  std::vector<Point3> landings_;
+  std::vector<Object*> landingWaters_;
+  WaterSheetPlacements ownPlacements_;
+  Picker picker_;
+};
+
+// The queued sheet: drawn under the world matrix of its queueing.
+class DeferredRenderWaterSheet : public DeferredRender {
+ public:
+  DeferredRenderWaterSheet(float key, const Matrix4& world, WaterSheet& sheet);
+  void Draw(RenderContext& context) override;
+
+ private:
+  Matrix4 world_;
+  WaterSheet& sheet_;
+};
