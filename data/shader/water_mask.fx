@@ -2,8 +2,9 @@
 // water level, limited by the outline mask in tex2 (alpha; projected from
 // the world position by WorldToMaskUV, nothing outside it). The colour is
 // DiffuseColor (its alpha the opacity) over the detail picture in tex0,
-// lit through the normal map in tex1, which is read twice at different
-// scales drifting apart by UVOffset so that the ripples seem to move. A
+// lit through the waves' normals (the vertex normals) and the normal map in
+// tex1, which is read twice at different scales drifting apart by UVOffset
+// so that the ripples seem to move. A
 // highlight of the light on the ripples makes the water less see-through
 // where it shines. Blended over what lies below; depth tested, not written.
 
@@ -15,11 +16,13 @@ in vec2 inTexCoord0;
 out vec2 uv;
 out vec2 maskUV;
 out vec3 viewPos;
+out vec3 wave;
 void main() {
   vec3 world = (World * vec4(inPosition, 1.0)).xyz;
   uv = inTexCoord0;
   maskUV = ProjectUV(WorldToMaskUV, world);
   viewPos = (WorldView * vec4(inPosition, 1.0)).xyz;
+  wave = inNormal;
   gl_Position = ClipEpilogue(TransformPosition(inPosition));
 }
 endvertex
@@ -30,13 +33,14 @@ fragment WaterFS
 in vec2 uv;
 in vec2 maskUV;
 in vec3 viewPos;
+in vec3 wave;
 out vec4 outColor;
 void main() {
   float mask = 0.0;
   if (all(greaterThanEqual(maskUV, vec2(0.0))) && all(lessThanEqual(maskUV, vec2(1.0))))
     mask = texture(tex2, maskUV).a;
   if (mask <= 0.0) discard;
-  outColor = PlainWater(uv, viewPos, DiffuseColor.a * mask);
+  outColor = PlainWaterBent(uv, viewPos, DiffuseColor.a * mask, wave);
 }
 endfragment
 

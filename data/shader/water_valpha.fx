@@ -2,8 +2,8 @@
 // mesh vertices with a colour stream): the stream's alpha says where the
 // water shows and how much, its colour tints the water. Otherwise as the
 // masked water (water_mask.fx): DiffuseColor over the detail picture in
-// tex0, lit through the drifting normal map in tex1. Blended; depth tested,
-// not written.
+// tex0, lit through the waves' normals and the drifting normal map in
+// tex1. Blended; depth tested, not written.
 
 vertex WaterVS
 #include "shared.fxh"
@@ -13,10 +13,12 @@ in vec2 inTexCoord0;
 in vec4 inColor0;
 out vec2 uv;
 out vec3 viewPos;
+out vec3 wave;
 out vec4 tint;
 void main() {
   uv = inTexCoord0;
   viewPos = (WorldView * vec4(inPosition, 1.0)).xyz;
+  wave = inNormal;
   tint = inColor0;
   gl_Position = ClipEpilogue(TransformPosition(inPosition));
 }
@@ -27,11 +29,12 @@ fragment WaterFS
 #include "water.fxh"
 in vec2 uv;
 in vec3 viewPos;
+in vec3 wave;
 in vec4 tint;
 out vec4 outColor;
 void main() {
   if (tint.a <= 0.0) discard;
-  vec4 water = PlainWater(uv, viewPos, DiffuseColor.a * tint.a);
+  vec4 water = PlainWaterBent(uv, viewPos, DiffuseColor.a * tint.a, wave);
   outColor = vec4(water.rgb * tint.rgb, water.a);
 }
 endfragment

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/plane.h"
 #include "platform/clock.h"
 #include "render/maskimage.h"
 #include "render/model.h"
@@ -10,6 +11,7 @@
 #include "render/renderservices.h"
 #include "render/renderstates.h"
 #include "render/texture.h"
+#include "util/framevalues.h"
 
 namespace {
 
@@ -18,14 +20,24 @@ namespace {
 constexpr int kMaskMaxSide = 512;
 // Room around the first polygon in the mask, in world units.
 constexpr float kMaskMargin = 2.0f;
-// The wave step: 30 times a second at most, and the surface comes to rest
-// below this much motion.
-constexpr uint32_t kWaveStepMs = 33;
-constexpr float kRestMotion = 0.005f;
-// How fast a wave spreads to its neighbours and how much of its speed a
-// step keeps.
-constexpr float kWaveSpread = 0.25f;
-constexpr float kWaveDamping = 0.96f;
+// The wave step: 30 times a second at most (in seconds of the frame
+// clock), and the surface comes to rest once every height is below this.
+constexpr float kWaveStepSeconds = 0.033333335f;
+constexpr float kRestHeight = 0.005f;
+// The wave equation: the weights of the four edge and the four corner
+// neighbours in the neighbourhood's mean height, the pull towards that mean
+// and how much of its speed a cell keeps; speeds stay within +-2.
+constexpr float kEdgeWeight = 0.16666667f;
+constexpr float kCornerWeight = 0.083333336f;
+constexpr float kWavePull = 2.0f;
+constexpr float kSpeedKept = 0.98f;
+constexpr float kMaxSpeed = 2.0f;
+// A link hands on waves at least this high.
+constexpr float kRippleThreshold = 0.00001f;
+// Seconds between the row shifts of a flowing surface at flow speed 0.
+constexpr float kShiftSeconds = 0.1f;
+// The walkthrough's water reflection passes' fade below this is none.
+constexpr float kNoFade = 0.00001f;
 // How far the normal map drifts in a second, in repeats of the water
 // texture (one repeat is 48 units).
 constexpr double kDriftU = 0.011;
@@ -103,6 +115,16 @@ void FillNormalMap(Texture& texture) {
   texture.RebuildMipmaps();
 }
 
+WaterReflectionRenderer* gReflectionRenderer = nullptr;
+
+// The distance from the point to the box (0 inside it).
+float DistanceToBox(const Point3& p, const BoundingBox& box) {
+  const float dx = std::max({box.min.x - p.x, 0.0f, p.x - box.max.x});
+  const float dy = std::max({box.min.y - p.y, 0.0f, p.y - box.max.y});
+  const float dz = std::max({box.min.z - p.z, 0.0f, p.z - box.max.z});
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 // The deferred entry of one water; it draws nothing once the water is gone.
 class DeferredRenderWater final : public DeferredRender {
  public:
@@ -110,7 +132,7 @@ class DeferredRenderWater final : public DeferredRender {
       : water_(water), alive_(std::move(alive)) {}
   void Draw(RenderContext& context) override {
     if (alive_.expired()) return;
-    water_.DrawNow(context);
+    water_.DrawDeferred(context);
   }
 
  private:
@@ -119,6 +141,32 @@ class DeferredRenderWater final : public DeferredRender {
 };
 
 }  // namespace
+
+WaterReflectionRenderer::~WaterReflectionRenderer() = default;
+
+WaterReflectionRenderer* GetWaterReflectionRenderer() { return gReflectionRenderer; }
+
+WaterReflectionRenderer* SetWaterReflectionRenderer(WaterReflectionRenderer* renderer) {
+  WaterReflectionRenderer* previous = gReflectionRenderer;
+  gReflectionRenderer = renderer;
+  return previous;
+}
+
+WaterSettings& GetWaterSettings() {
+  static WaterSettings settings;
+  return settings;
+}
+
+float WaterFadeFactor(float distance, float start, float end) {
+  if (distance <= start) return 1.0f;
+  if (distance >= end) return 0.0f;
+  return 1.0f - (distance - start) / std::max(end - start, 0.00001f);
+}
+
+float WaterGlowValue(bool walkthrough, bool daylight, float sunRed, float glowFactor) {
+  if (!walkthrough || daylight) return 1.0f;
+  return std::clamp(1.0f + (1.0f - sunRed) * (glowFactor - 1.0f), 1.0f, 2.0f);
+}
 
 WaterClock SetWaterClock(WaterClock clock) {
   WaterClock previous = gClock;
@@ -143,11 +191,13 @@ Water::Water() : alive_(std::make_shared<bool>(true)) {}
 
 Water::~Water() = default;
 
-void Water::Setup(int columns, int rows, int value, bool improved,
+void Water::Setup(int columns, int rows, float flowSpeed, bool improved,
                   const std::vector<std::vector<Point3>>* polygons,
                   const std::vector<Point3>* outline) {
   improved_ = improved;
-  value_ = value;
+  // A speed beyond 0 to 1 (or not a number) would shift rows at no pace
+  // the waves could follow.
+  flowSpeed_ = std::isfinite(flowSpeed) ? std::clamp(flowSpeed, 0.0f, 1.0f) : 0.0f;
   if (outline) {
     outline_ = *outline;
   } else {
@@ -300,6 +350,7 @@ void Water::Disturb(int cell, float amount) {
     for (int di = -1; di <= 1; ++di) {
       const int i = column + di;
       const int j = row + dj;
+      // A cell at the grid's side does not reach round into the next row.
       if (i < 0 || i >= columns_ || j < 0 || j >= rows_) continue;
       const int ring = std::abs(di) + std::abs(dj);
       const float share = ring == 0 ? 1.0f : ring == 1 ? 0.5f : 0.25f;
@@ -309,13 +360,34 @@ void Water::Disturb(int cell, float amount) {
   atRest_ = false;
 }
 
-void Water::ResetWaves(bool clearSources) {
+void Water::ClearWaves() {
   std::fill(waves_.begin(), waves_.end(), WaveState());
+  if (waves_.empty() || !vertices_ || vertices_->Count() != waves_.size()) return;
+  // The inner normals straight up; the owner's positions stay.
+  std::vector<Vertex>& vertices = vertices_->Edit();
+  for (int j = 1; j < rows_ - 1; ++j) {
+    for (int i = 1; i < columns_ - 1; ++i) {
+      const size_t k = static_cast<size_t>(j) * static_cast<size_t>(columns_) + static_cast<size_t>(i);
+      Vertex& v = vertices[k];
+      v.nx = 0.0f;
+      v.ny = 1.0f;
+      v.nz = 0.0f;
+    }
+  }
+}
+
+void Water::ResetWaves(bool clearSources) {
+  ClearWaves();
   atRest_ = true;
   if (clearSources) rippleSources_.clear();
-  if (vertices_) {
-    for (Vertex& v : vertices_->Edit()) v.y = level_;
+}
+
+void Water::SetAnimationOn(bool on) {
+  if (animate_ && !on) {
+    ClearWaves();
+    atRest_ = true;
   }
+  animate_ = on;
 }
 
 void Water::AddRippleSource(Water* source, int key, float value) {
@@ -324,47 +396,117 @@ void Water::AddRippleSource(Water* source, int key, float value) {
   rippleSources_.push_back({source, key, value});
 }
 
-float Water::StepWaves() {
-  if (waves_.empty() || columns_ < 3 || rows_ < 3) return 0.0f;
-  // The ripple sources feed their cells from their own waves.
-  for (const RippleSource& entry : rippleSources_) {
-    if (!entry.source) continue;
-    const float push = std::fabs(entry.source->WaveHeight(static_cast<int>(entry.value)));
-    if (push > 0.0f) Disturb(entry.key, push * 0.5f);
-  }
-  std::vector<WaveState> next = waves_;
-  float motion = 0.0f;
+void Water::StepVelocities() {
+  // Heights do not change here, so the order of the cells does not matter.
+  const size_t stride = static_cast<size_t>(columns_);
   for (int j = 1; j < rows_ - 1; ++j) {
     for (int i = 1; i < columns_ - 1; ++i) {
-      const size_t k = static_cast<size_t>(j) * columns_ + i;
-      const float around = (waves_[k - 1].height + waves_[k + 1].height +
-                            waves_[k - columns_].height + waves_[k + columns_].height) * 0.25f;
-      float speed = (waves_[k].speed + (around - waves_[k].height) * kWaveSpread) * kWaveDamping;
-      next[k].speed = speed;
-      next[k].height = waves_[k].height + speed;
-      motion = std::max(motion, std::fabs(speed));
+      const size_t k = static_cast<size_t>(j) * stride + static_cast<size_t>(i);
+      const float edges = waves_[k - stride].height + waves_[k + stride].height +
+                          waves_[k - 1].height + waves_[k + 1].height;
+      const float corners = waves_[k - stride - 1].height + waves_[k - stride + 1].height +
+                            waves_[k + stride - 1].height + waves_[k + stride + 1].height;
+      const float mean = edges * kEdgeWeight + corners * kCornerWeight;
+      const float h = waves_[k].height;
+      const float v = waves_[k].speed;
+      const float pull = kWavePull * (mean - h);
+      const float target = pull + kSpeedKept * v;
+      float speed = v + (target - v);
+      waves_[k].speed = std::clamp(speed, -kMaxSpeed, kMaxSpeed);
     }
   }
-  waves_ = std::move(next);
-  if (vertices_) {
-    std::vector<Vertex>& vertices = vertices_->Edit();
-    for (size_t k = 0; k < vertices.size() && k < waves_.size(); ++k)
-      vertices[k].y = level_ + waves_[k].height;
+}
+
+float Water::UpdateSurface() {
+  float largest = 0.0f;
+  if (waves_.empty()) return largest;
+  std::vector<Vertex>* vertices =
+      vertices_ && vertices_->Count() == waves_.size() ? &vertices_->Edit() : nullptr;
+  const size_t stride = static_cast<size_t>(columns_);
+  for (int j = 1; j < rows_ - 1; ++j) {
+    for (int i = 1; i < columns_ - 1; ++i) {
+      const size_t k = static_cast<size_t>(j) * stride + static_cast<size_t>(i);
+      WaveState& w = waves_[k];
+      w.height += w.speed;
+      largest = std::max(largest, std::fabs(w.height));
+      if (!vertices) continue;
+      // The cells before this one in the pass (the previous row and the
+      // previous column) are integrated already.
+      const float nw = waves_[k - stride - 1].height, n = waves_[k - stride].height,
+                  ne = waves_[k - stride + 1].height;
+      const float west = waves_[k - 1].height, east = waves_[k + 1].height;
+      const float sw = waves_[k + stride - 1].height, s = waves_[k + stride].height,
+                  se = waves_[k + stride + 1].height;
+      Vertex& vertex = (*vertices)[k];
+      vertex.nx = (nw + west + sw) - (ne + east + se);
+      vertex.ny = 1.0f;
+      vertex.nz = (nw + n + ne) - (sw + s + se);
+    }
   }
-  if (motion < kRestMotion) {
-    ResetWaves(false);
+  const float now = GetElapsedTime();
+  if (flowSpeed_ > 0.0f && nextShiftTime_ < now) {
+    // Every inner row takes the waves of the row before it; the first inner
+    // row takes the border row's, which are at rest.
+    for (int j = rows_ - 2; j >= 1; --j) {
+      for (int i = 1; i < columns_ - 1; ++i) {
+        const size_t k = static_cast<size_t>(j) * stride + static_cast<size_t>(i);
+        waves_[k] = waves_[k - stride];
+        waves_[k - stride].speed = 0.0f;
+      }
+    }
+    nextShiftTime_ = now + (1.0f - flowSpeed_) * kShiftSeconds;
   }
-  return motion;
+  atRest_ = largest < kRestHeight;
+  return largest;
+}
+
+void Water::TransferRipples() {
+  for (const RippleSource& link : rippleSources_) {
+    Water* target = link.source;
+    const float ownIndex = link.value;
+    if (!target || !(ownIndex >= 0.0f) || ownIndex >= static_cast<float>(waves_.size())) continue;
+    if (link.key < 0 || static_cast<size_t>(link.key) >= target->waves_.size()) continue;
+    WaveState& own = waves_[static_cast<size_t>(ownIndex)];
+    if (std::fabs(own.height) < kRippleThreshold) continue;
+    WaveState& into = target->waves_[static_cast<size_t>(link.key)];
+    if (&into == &own) continue;
+    into.height += own.height;
+    into.speed += own.speed;
+    own.height = 0.0f;
+    own.speed = 0.0f;
+    target->atRest_ = false;
+  }
+}
+
+float Water::StepWaves() {
+  if (waves_.empty() || columns_ < 3 || rows_ < 3) return 0.0f;
+  StepVelocities();
+  const float largest = UpdateSurface();
+  if (atRest_) {
+    ClearWaves();
+    atRest_ = true;
+  }
+  TransferRipples();
+  return largest;
+}
+
+void Water::Animate() {
+  if (atRest_) return;
+  const int64_t frame = GetFrameCounter();
+  if (lastAnimatedFrame_ == frame) return;
+  lastAnimatedFrame_ = frame;
+  Device* device = GetDevice();
+  if (!device || !device->Settings().walkthroughRunning) return;
+  const float now = GetElapsedTime();
+  if (now - lastStepTime_ < kWaveStepSeconds) return;
+  StepWaves();
+  lastStepTime_ = now;
 }
 
 void Water::Update() {
-  if (!animate_ || atRest_) return;
-  Device* device = GetDevice();
-  if (!device || !device->Settings().walkthroughRunning) return;
-  const uint32_t now = platform::MonotonicMs();
-  if (lastStepMs_ != 0 && now - lastStepMs_ < kWaveStepMs) return;
-  lastStepMs_ = now;
-  StepWaves();
+  if (!animate_ || !GetWaterSettings().preRoll) return;
+  lastAnimatedFrame_ = -1;
+  Animate();
 }
 
 void Water::Draw(RenderContext& context) {
@@ -372,17 +514,31 @@ void Water::Draw(RenderContext& context) {
   if (!bounds_.IsValid() || !context.IsBoxVisible(bounds_, false)) return;
   // The software device's still frame draws water in its second pass.
   if (Model::StillFramePass() == 1) return;
+  // The scene's pictures for the reflecting water show no water.
+  if (context.PassKind() == RenderContext::kPassRefraction ||
+      context.PassKind() == RenderContext::kPassReflection)
+    return;
+  if (animate_) Animate();
   Device* device = GetDevice();
   // A water surface on a disabled layer is not drawn.
   if (!device || device->GetGreyFlag()) return;
-  if (animate_) Update();
   auto* entry = new DeferredRenderWater(*this, alive_);
   entry->depthKey = deferredKey_;
   entry->greyFlag = false;
   context.AddDeferred(entry);
 }
 
-void Water::DrawNow(RenderContext& context) {
+void Water::SetStencilLimit(bool on) {
+  Device* device = GetDevice();
+  if (!device) return;
+  if (on) {
+    device->SetStencil(1, kCmpEqual, kStencilKeep, stencilId_);
+  } else {
+    device->SetStencil(0, -1, -1, -1);
+  }
+}
+
+void Water::DrawDeferred(RenderContext& context) {
   Device* device = GetDevice();
   if (!device || !vertices_ || !indices_ || indices_->Count() < 3) return;
   // A polygon list without area leaves no water to show.
@@ -391,17 +547,35 @@ void Water::DrawNow(RenderContext& context) {
   // Outside the walkthrough the water shows only where its pool opened the
   // ground.
   const bool limit = stencilId_ != 0 && !device->Settings().walkthroughRunning;
-  if (limit) device->SetStencil(1, kCmpEqual, kStencilKeep, stencilId_);
+  WaterReflectionRenderer* renderer = GetWaterReflectionRenderer();
+  if (improved_ && renderer && GetWaterSettings().improvedWater) {
+    DrawReflective(context, *renderer, limit);
+  } else {
+    if (limit) SetStencilLimit(true);
+    DrawSimple(context, 1.0f);
+  }
+  if (limit) SetStencilLimit(false);
+  device->SetTexture0(nullptr);
+  device->SetTexture1(nullptr);
+  device->SetTexture2(nullptr);
+  device->SetTexture3(nullptr);
+}
 
+void Water::DrawSimple(RenderContext&, float opacity) {
+  Device* device = GetDevice();
+  if (!device) return;
+  Color4 colour = colour_;
+  colour.a *= opacity;
   ShaderState state(true);
   state.SetTextureMatrices(Matrix4(), Matrix4());
   state.SetTexture(0, material_.GetTexture());
   state.SetTexture(1, WaterNormalMap());
   state.SetTexture(2, mask_.get());
-  state.SetColour(colour_);
+  state.SetColour(colour);
   state.SetSpecular(0.0f);
   state.SetRenderKind(mask_ ? kWaterMaskKind : kWaterVertexAlphaKind);
   state.Apply();
+  device->SetWaterGlow(1.0f);
   device->SetWorldToMaskUV(worldToMask_);
   const double seconds = WaterClockSeconds();
   device->SetUVOffset(static_cast<float>(std::fmod(seconds * kDriftU, 1.0)),
@@ -411,5 +585,62 @@ void Water::DrawNow(RenderContext& context) {
   device->SetIndices(indices_.get());
   device->DrawIndexedStrip(0, VertexCount(), static_cast<int>(indices_->Count()) - 2);
   device->SetUVOffset(0.0f, 0.0f);
-  if (limit) device->SetStencil(0, -1, -1, -1);
+}
+
+void Water::DrawReflective(RenderContext& context, WaterReflectionRenderer& renderer,
+                           bool limit) {
+  Device* device = GetDevice();
+  if (!device) return;
+  const WaterSettings& settings = GetWaterSettings();
+  // Movies and pictures show the reflections at every distance.
+  float fade = 1.0f;
+  if (!device->Settings().recordingMovie && !device->IsOffscreen()) {
+    fade = WaterFadeFactor(DistanceToBox(context.EyePosition(), bounds_), settings.fadeStart,
+                           settings.fadeEnd);
+  }
+  Texture* refraction = nullptr;
+  Texture* reflection = nullptr;
+  if (fade > kNoFade) {
+    std::vector<Plane> planes;
+    renderer.BuildClipPlanes(context, level_, outline_, planes);
+    refraction = renderer.RenderRefraction(context, planes, level_);
+    reflection = renderer.RenderReflection(context, planes, level_);
+  }
+  if (limit) SetStencilLimit(true);
+  if (!refraction || !reflection) {
+    DrawSimple(context, 1.0f);
+    return;
+  }
+  // Fading out, the reflecting water is blended over the plain one.
+  if (fade < 1.0f) DrawSimple(context, 1.0f);
+
+  const bool walkthrough = device->Settings().walkthroughRunning;
+  const float sunRed = GetRenderContextSettings().sunColour.x;
+  device->SetRenderKind(mask_ ? kWater2MaskKind : kWater2VertexAlphaKind);
+  device->SetWaterGlow(
+      WaterGlowValue(walkthrough, device->Settings().daytimePreset, sunRed, nightGlow_));
+  device->SetWater2Alpha(fade);
+  device->SetFlowRate(animate_ ? rippleStrength_ : 0.0f);
+  device->SetPhongSpecular(1.0f);
+  device->SetDiffuseColor(colour_.r, colour_.g, colour_.b, colour_.a);
+  device->SetTexture0(reflection);
+  device->SetTexture1(refraction);
+  Texture* mask = mask_.get();
+  if (!mask) {
+    if (RenderServices* services = GetRenderServices())
+      mask = services->GetTexture(QString::fromLatin1(kWaterNoMaskTexture), true);
+  }
+  device->SetTexture2(mask);
+  device->SetTexture3(material_.GetTexture());
+  device->SetTexture4(WaterNormalMap());
+  device->SetWorldToMaskUV(worldToMask_);
+  const double seconds = WaterClockSeconds();
+  device->SetUVOffset(static_cast<float>(std::fmod(seconds * kDriftU, 1.0)),
+                      static_cast<float>(std::fmod(seconds * kDriftV, 1.0)));
+  device->SetStream32(vertices_.get());
+  if (colours_) device->SetColorStream(colours_.get(), 1);
+  device->SetIndices(indices_.get());
+  device->DrawIndexedStrip(0, VertexCount(), static_cast<int>(indices_->Count()) - 2);
+  device->SetUVOffset(0.0f, 0.0f);
+  device->SetTexture4(nullptr);
 }

@@ -15,13 +15,20 @@
 // draws the plain water: the material's colour and opacity over the detail
 // texture, lit through a normal map that drifts slowly across the surface.
 // Outside the walkthrough a stencil id limits the water to the pixels its
-// pool marked. The improved (reflecting) water and its night glow are kept
-// as flags and values for the walkthrough's renderer; this surface draws
-// plain water for them too.
+// pool marked. A reflective surface, while the walkthrough's reflection
+// renderer exists and improved water is on, is drawn instead with a
+// refraction and a reflection picture of the scene rendered just before it
+// (WaterReflectionRenderer), faded back to the plain water with distance.
+// Water draws nothing in the refraction and reflection passes themselves.
 //
-// During the walkthrough the waves run: Disturb pushes a cell down, and the
-// wave step spreads the disturbance across the grid until the surface
-// comes to rest.
+// During the walkthrough the waves run: Disturb pushes the speed of a cell
+// down, and the wave step (at most 30 a second, once a frame, only for a
+// surface that is drawn and not at rest) spreads the disturbance across the
+// grid until every height is below 0.005. The surface stays flat: the waves
+// bend the vertex normals of the inner vertices, and the water's shading
+// follows them. A flowing surface (a stream) carries its waves one row on
+// at a time, and ripple links hand the waves at a cell on to a cell of
+// another surface (a stream running into a pond).
 
 #include <QString>
 #include <cstdint>
@@ -38,6 +45,7 @@
 
 class RenderContext;
 class Texture;
+struct Plane;
 
 // The water's detail picture, from the texture cache.
 inline constexpr const char* kWaterDetailTexture = "data\\pool\\water\\detail.jpg";
@@ -47,17 +55,69 @@ inline constexpr float kWaterDefaultDeferredKey = 9999999.0f;
 // the alpha of its colour stream.
 inline constexpr int kWaterMaskKind = 53;
 inline constexpr int kWaterVertexAlphaKind = 54;
+// The render kinds of the reflecting water, the same two ways.
+inline constexpr int kWater2MaskKind = 55;
+inline constexpr int kWater2VertexAlphaKind = 56;
+// The picture the reflecting water reads for "no mask".
+inline constexpr const char* kWaterNoMaskTexture = "data\\default\\default_white_alpha.tga";
+
+// The walkthrough's refraction and reflection pictures of the scene for one
+// reflective surface (the walkthrough's water state provides them while it
+// exists). The water asks, in this order, for its clip planes, then the
+// refraction picture, then the reflection picture; a null picture makes it
+// draw plain water.
+class WaterReflectionRenderer {
+ public:
+  virtual ~WaterReflectionRenderer();
+  // The clip planes of a surface at the level with the outline (points at
+  // the level), in the coordinates of the context's world matrix.
+  virtual void BuildClipPlanes(RenderContext& context, float level,
+                               const std::vector<Point3>& outline, std::vector<Plane>& planes) = 0;
+  virtual Texture* RenderRefraction(RenderContext& context, const std::vector<Plane>& planes,
+                                    float level) = 0;
+  virtual Texture* RenderReflection(RenderContext& context, const std::vector<Plane>& planes,
+                                    float level) = 0;
+};
+
+// The current renderer, or null (no walkthrough with improved water).
+// SetWaterReflectionRenderer returns the previous one.
+WaterReflectionRenderer* GetWaterReflectionRenderer();
+WaterReflectionRenderer* SetWaterReflectionRenderer(WaterReflectionRenderer* renderer);
+
+// What the water reads of the program's settings and the walkthrough; the
+// application keeps it up to date. The defaults are those of a program
+// without settings.
+struct WaterSettings {
+  // Settings::UseImprovedWater.
+  bool improvedWater = true;
+  // "ImprovedWaterFadeStart" in inches (read in feet, 72 to 9999999), and
+  // the end of the fade 144 inches further.
+  float fadeStart = 432.0f;
+  float fadeEnd = 576.0f;
+  // Set while the walkthrough start runs its simulated frames before the
+  // first picture: the surfaces then animate from their update too.
+  bool preRoll = false;
+};
+WaterSettings& GetWaterSettings();
+
+// How much of the reflecting water shows at the distance from the eye: 1 up
+// to `start`, 0 from `end`, linear between.
+float WaterFadeFactor(float distance, float start, float end);
+// The "WaterGlow" value: 1 unless the walkthrough runs under a preset that
+// is not full daylight; then 1 + (1 - sun red) x (glowFactor - 1), within
+// 1 to 2.
+float WaterGlowValue(bool walkthrough, bool daylight, float sunRed, float glowFactor);
 
 class Water {
  public:
-  // One entry of the ripple-source list: another water whose flow
-  // disturbs this one at a cell.
+  // One ripple link: the waves at this surface's cell `value` (a cell
+  // index) are handed on to the cell `key` of the surface `source`.
   struct RippleSource {
     Water* source = nullptr;
     int key = 0;
     float value = 0.0f;
   };
-  // Per vertex: the wave height and the wave speed.
+  // Per cell (one cell a vertex): the wave height and the wave speed.
   struct WaveState {
     float height = 0.0f;
     float speed = 0.0f;
@@ -66,21 +126,24 @@ class Water {
   // No buffers, level 0, stencil id 0 (none), deferred key 9999999, ripple
   // strength 0, night glow 1, waves on, at rest, empty bounds.
   Water();
-  ~Water();
+  // Virtual: the surfaces of accessories and of the walkthrough's copies
+  // derive from it and are deleted through it.
+  virtual ~Water();
   Water(const Water&) = delete;
   Water& operator=(const Water&) = delete;
 
-  // Keeps the improved flag and a copy of the outline points (or none);
-  // gives the material the colour (1, 1, 1, 0.85) and the detail texture.
+  // Keeps the flow speed (0 to 1: above 0 the waves drift one row on at a
+  // time), the improved (reflective) flag and a copy of the outline points
+  // (or none); gives the material the colour (1, 1, 1, 0.85) and the detail
+  // texture.
   // Re-makes the vertex, colour and index buffers and the wave state when
   // the grid's size changed, and puts every wave at rest. With a polygon
   // list the polygons are painted into the mask (the first adds, the others
   // cut out) and the material takes the mask kind; without one the
   // material takes the vertex-alpha kind and a colour stream is made (its
   // entries white and opaque until the owner fills them). Columns and rows
-  // below 2 are taken as 2. The vertices are the caller's to fill. `value`
-  // is kept for callers that pass one; all pass 0.
-  void Setup(int columns, int rows, int value, bool improved,
+  // below 2 are taken as 2. The vertices are the caller's to fill.
+  void Setup(int columns, int rows, float flowSpeed, bool improved,
              const std::vector<std::vector<Point3>>* polygons,
              const std::vector<Point3>* outline);
 
@@ -108,31 +171,43 @@ class Water {
   // quarter, and wakes the surface. A cell beyond the grid or in its first
   // or last row is ignored; neighbours beyond the grid are skipped.
   void Disturb(int cell, float amount);
-  // Every wave at rest; with clearSources the ripple sources go too.
+  // Every wave at rest and the inner normals straight up again; with
+  // clearSources the ripple links go too. The positions stay as the owner
+  // wrote them.
   void ResetWaves(bool clearSources);
-  // Records {source, key, value} unless an entry with that source and key
-  // is there.
+  // Records the link {source, key, value} (see RippleSource) unless a link
+  // with that source and key is there.
   void AddRippleSource(Water* source, int key, float value);
   const std::vector<RippleSource>& RippleSources() const { return rippleSources_; }
 
-  // The wave step while the animation is on and the walkthrough runs: at
-  // most once every 1/30 second, only while the surface is not at rest.
-  // Outside the walkthrough nothing moves.
+  // While the walkthrough start runs its simulated frames (and the
+  // animation is on): one animation step as the draw runs it, once for
+  // each of those frames. Otherwise the waves move only as the surface is
+  // drawn.
   void Update();
-  // Advances the waves by one step now (the wave step of Update without its
-  // checks); the vertices follow. Returns the largest motion of the step.
+  // The animation of a frame: nothing when this frame was animated already
+  // or the surface is at rest, or outside the walkthrough, or less than
+  // 1/30 second of the frame clock after the last step; else one step.
+  void Animate();
+  // One wave step now, without Animate's checks: the speeds, then the
+  // heights and normals (and the drift of a flowing surface), then the
+  // ripple links. A surface whose heights all fell below 0.005 is put at
+  // rest (waves cleared, normals straight up). Returns the largest height
+  // of the step.
   float StepWaves();
 
   // Queues the deferred water entry when the bounds are visible, the
-  // software device is not in its first still-frame pass and the device is
-  // not dimming a disabled layer; runs the wave step first as Update does.
+  // software device is not in its first still-frame pass, the pass is not
+  // a refraction or reflection pass and the device is not dimming a
+  // disabled layer; animates first (when the animation is on).
   void Draw(RenderContext& context);
 
   // ---- Fields the owners set and read.
 
+  // The strength of the reflecting water's moving ripples ("FlowRate").
   float RippleStrength() const { return rippleStrength_; }
   void SetRippleStrength(float strength) { rippleStrength_ = strength; }
-  // 1 = none.
+  // The night glow factor of the reflecting water, 1 = none.
   float NightGlow() const { return nightGlow_; }
   void SetNightGlow(float glow) { nightGlow_ = glow; }
   // 0 = no stencil limit.
@@ -144,8 +219,11 @@ class Water {
   const Color4& Colour() const { return colour_; }
   void SetColour(const Color4& colour) { colour_ = colour; }
   bool Improved() const { return improved_; }
+  float FlowSpeed() const { return flowSpeed_; }
   bool AnimationOn() const { return animate_; }
-  void SetAnimationOn(bool on) { animate_ = on; }
+  // Turning the animation off puts the surface at rest (waves cleared,
+  // normals straight up).
+  void SetAnimationOn(bool on);
   bool AtRest() const { return atRest_; }
 
   int Columns() const { return columns_; }
@@ -171,16 +249,32 @@ class Water {
   // whose first polygon has no area (nothing shows).
   bool MaskCovers(float x, float z) const;
 
-  // The entry the deferred list draws.
-  void DrawNow(RenderContext& context);
+  // The entry the deferred list draws: the reflecting water or the plain
+  // one, limited to the stencil id outside the walkthrough; the effect
+  // textures tex0 to tex3 are unset afterwards.
+  void DrawDeferred(RenderContext& context);
 
  private:
   void MakeMask(const std::vector<std::vector<Point3>>& polygons);
+  // The parts of a wave step.
+  void StepVelocities();
+  float UpdateSurface();
+  void TransferRipples();
+  // Clears every wave and rewrites the inner normals.
+  void ClearWaves();
+  // The plain water with its opacity scaled by `opacity`.
+  void DrawSimple(RenderContext& context, float opacity);
+  // The reflecting water; the stencil limit (when `limit`) is set after the
+  // scene's passes have run.
+  void DrawReflective(RenderContext& context, WaterReflectionRenderer& renderer, bool limit);
+  void SetStencilLimit(bool on);
 
   bool improved_ = false;
   // Set up with a polygon list: the mask decides where the water shows.
   bool masked_ = false;
-  int value_ = 0;
+  float flowSpeed_ = 0.0f;
+  // Frame clock time of the next row shift of a flowing surface.
+  float nextShiftTime_ = 0.0f;
   float level_ = 0.0f;
   int stencilId_ = 0;
   float deferredKey_ = kWaterDefaultDeferredKey;
@@ -204,8 +298,10 @@ class Water {
   int maskWidth_ = 0;
   int maskHeight_ = 0;
   Matrix4 worldToMask_;
-  uint32_t lastStepMs_ = 0;
-  bool steppedThisFrame_ = false;
+  // Frame number of the last Animate (-1: none) and frame clock time of the
+  // last wave step.
+  int64_t lastAnimatedFrame_ = -1;
+  float lastStepTime_ = 0.0f;
   // Cleared when the water goes, so that an entry still queued draws
   // nothing.
   std::shared_ptr<bool> alive_;

@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "geometry/matrix4.h"
+#include "geometry/plane.h"
 #include "render/nulldevice.h"
 #include "render/rendercontext.h"
+#include "render/texture.h"
 #include "support/fakeapp.h"
+#include "util/framevalues.h"
 
 namespace {
 
@@ -117,6 +122,345 @@ TEST_F(WaterTest, SetupKeepsTheGridWhenItsSizeIsTheSameAndMakesColoursOnlyWithou
   EXPECT_EQ(water.Waves().size(), 320u);
 }
 
+// The centre of a surface where a single disturbance is easy to follow.
+constexpr int kGrid = 9;
+constexpr int kMiddle = 4 * kGrid + 4;
+
+// One wave step is the wave equation the surfaces have always followed:
+// the speed moves towards twice the pull to the neighbourhood's weighted
+// mean plus 0.98 of itself, the height follows the speed.
+TEST_F(WaterTest, OneStepFollowsTheWaveEquationAndSpeedsStayWithinTwo) {
+  Water water;
+  water.Setup(kGrid, kGrid, 0, false, nullptr, nullptr);
+  Fill(water, 80, 80, 0.0f);
+  water.Disturb(kMiddle, 1.0f);
+  water.StepWaves();
+  EXPECT_FLOAT_EQ(water.Waves()[kMiddle].speed, -0.98f);
+  EXPECT_FLOAT_EQ(water.WaveHeight(kMiddle), -0.98f);
+  water.StepWaves();
+  // Edges -0.49 (weight 1/6 each), corners -0.245 (1/12 each).
+  const float mean = 4 * -0.49f * 0.16666667f + 4 * -0.245f * 0.083333336f;
+  const float speed = 2 * (mean + 0.98f) + 0.98f * -0.98f;
+  EXPECT_NEAR(water.Waves()[kMiddle].speed, speed, 1e-5f);
+  EXPECT_NEAR(water.WaveHeight(kMiddle), -0.98f + speed, 1e-5f);
+
+  Water stormy;
+  stormy.Setup(kGrid, kGrid, 0, false, nullptr, nullptr);
+  Fill(stormy, 80, 80, 0.0f);
+  for (int k = 0; k < 5; ++k) stormy.Disturb(kMiddle + (k % 2), 100.0f);
+  for (int step = 0; step < 20; ++step) {
+    stormy.StepWaves();
+    for (const Water::WaveState& wave : stormy.Waves()) {
+      ASSERT_LE(wave.speed, 2.0f);
+      ASSERT_GE(wave.speed, -2.0f);
+    }
+  }
+}
+
+// The waves run only in the walkthrough, once a frame, at most 30 times a
+// second of the frame clock, and not at all on a surface at rest: a
+// surface never disturbed is never touched (its vertices keep their
+// generation and their straight normals).
+TEST_F(WaterTest, TheAnimationStepsOncePerFrameAtMostThirtyTimesASecondInTheWalkthrough) {
+  FrameValuesWriter::Reset();
+  device_.Settings().walkthroughRunning = true;
+  Water calm;
+  calm.Setup(kGrid, kGrid, 0, false, nullptr, nullptr);
+  Fill(calm, 80, 80, 0.0f);
+  const uint64_t untouched = calm.Vertices()->Generation();
+  for (int frame = 0; frame < 5; ++frame) {
+    FrameValuesWriter::AdvanceFrame(0.1f);
+    calm.Animate();
+  }
+  EXPECT_EQ(calm.Vertices()->Generation(), untouched);
+  EXPECT_TRUE(calm.AtRest());
+
+  struct Case {
+    const char* what;
+    bool walkthrough;
+    float step;        // frame step before the second Animate
+    bool sameFrame;    // the second Animate in the first one's frame
+    bool secondSteps;  // the second Animate advanced the waves
+  };
+  const Case cases[] = {
+      {"a later frame", true, 0.05f, false, true},
+      {"the same frame", true, 0.05f, true, false},
+      {"too soon", true, 0.02f, false, false},
+      {"outside the walkthrough", false, 0.05f, false, false},
+  };
+  for (const Case& c : cases) {
+    device_.Settings().walkthroughRunning = c.walkthrough;
+    Water water;
+    water.Setup(kGrid, kGrid, 0, false, nullptr, nullptr);
+    Fill(water, 80, 80, 0.0f);
+    water.Disturb(kMiddle, 1.0f);
+    FrameValuesWriter::AdvanceFrame(0.1f);
+    water.Animate();
+    const float first = water.WaveHeight(kMiddle);
+    EXPECT_EQ(first != 0.0f, c.walkthrough) << c.what;
+    if (!c.sameFrame) FrameValuesWriter::AdvanceFrame(c.step);
+    water.Animate();
+    EXPECT_EQ(water.WaveHeight(kMiddle) != first, c.secondSteps) << c.what;
+  }
+  device_.Settings().walkthroughRunning = false;
+  FrameValuesWriter::Reset();
+}
+
+// Update moves the waves only while the walkthrough start runs its
+// simulated frames (one step each); otherwise the draw animates them.
+TEST_F(WaterTest, UpdateStepsOnlyDuringTheWalkthroughStartsSimulatedFrames) {
+  FrameValuesWriter::Reset();
+  device_.Settings().walkthroughRunning = true;
+  Water water;
+  water.Setup(kGrid, kGrid, 0, false, nullptr, nullptr);
+  Fill(water, 80, 80, 0.0f);
+  water.Disturb(kMiddle, 1.0f);
+  FrameValuesWriter::AdvanceFrame(0.1f);
+  water.Update();
+  EXPECT_EQ(water.WaveHeight(kMiddle), 0.0f);
+  GetWaterSettings().preRoll = true;
+  float previous = 0.0f;
+  for (int frame = 0; frame < 3; ++frame) {
+    FrameValuesWriter::AdvanceFrame(0.1f);
+    water.Update();
+    EXPECT_NE(water.WaveHeight(kMiddle), previous) << "frame " << frame;
+    previous = water.WaveHeight(kMiddle);
+  }
+  // Turning the animation off puts the surface at rest.
+  water.SetAnimationOn(false);
+  EXPECT_TRUE(water.AtRest());
+  EXPECT_EQ(water.WaveHeight(kMiddle), 0.0f);
+  FrameValuesWriter::AdvanceFrame(0.1f);
+  water.Disturb(kMiddle, 1.0f);
+  water.Update();
+  EXPECT_EQ(water.WaveHeight(kMiddle), 0.0f);
+  GetWaterSettings().preRoll = false;
+  device_.Settings().walkthroughRunning = false;
+  FrameValuesWriter::Reset();
+}
+
+// A flowing surface carries its waves one row on at each shift: at every
+// step with flow speed 1, at most every 0.05 s with 0.5, never with 0.
+TEST_F(WaterTest, AFlowingSurfaceCarriesItsWavesOneRowOnAtItsPace) {
+  constexpr int kColumns = 9;
+  constexpr int kRows = 24;
+  // The mean row of the waves, weighted by their heights and speeds.
+  const auto meanRow = [&](const Water& water) {
+    double sum = 0.0, weight = 0.0;
+    for (int k = 0; k < kColumns * kRows; ++k) {
+      const double h = std::fabs(water.WaveHeight(k)) + std::fabs(water.Waves()[k].speed);
+      sum += h * (k / kColumns);
+      weight += h;
+    }
+    return weight > 0.0 ? sum / weight : 0.0;
+  };
+  struct Case {
+    float flowSpeed;
+    float steps[4];  // frame clock advance before each step
+    int shifts;
+  };
+  const Case cases[] = {
+      {1.0f, {0.04f, 0.04f, 0.04f, 0.04f}, 4},
+      {0.5f, {0.04f, 0.04f, 0.02f, 0.06f}, 3},  // shifts at the 1st, 3rd and 4th
+      {0.0f, {0.04f, 0.04f, 0.04f, 0.04f}, 0},
+  };
+  for (const Case& c : cases) {
+    FrameValuesWriter::Reset();
+    Water water;
+    water.Setup(kColumns, kRows, c.flowSpeed, false, nullptr, nullptr);
+    Fill(water, 80, 230, 0.0f);
+    water.Disturb(10 * kColumns + 4, 1.0f);
+    int shifts = 0;
+    for (float advance : c.steps) {
+      FrameValuesWriter::AdvanceFrame(advance);
+      const double before = meanRow(water);
+      water.StepWaves();
+      if (meanRow(water) - before > 0.5) ++shifts;
+    }
+    EXPECT_EQ(shifts, c.shifts) << "flow speed " << c.flowSpeed;
+  }
+  FrameValuesWriter::Reset();
+}
+
+// A stream linked into a pond hands the waves at its cell to the pond's
+// cell and keeps none of them there; the pond wakes.
+TEST_F(WaterTest, ARippleLinkHandsTheWavesAtItsCellToTheOtherSurface) {
+  Water stream;
+  Water pond;
+  for (Water* water : {&stream, &pond}) {
+    water->Setup(kGrid, kGrid, 0, false, nullptr, nullptr);
+    Fill(*water, 80, 80, 0.0f);
+  }
+  const int streamCell = 2 * kGrid + 4;
+  const int pondCell = 6 * kGrid + 3;
+  stream.AddRippleSource(&pond, pondCell, static_cast<float>(streamCell));
+  stream.Disturb(streamCell, 1.0f);
+  ASSERT_TRUE(pond.AtRest());
+  stream.StepWaves();
+  EXPECT_EQ(stream.WaveHeight(streamCell), 0.0f);
+  EXPECT_EQ(stream.Waves()[streamCell].speed, 0.0f);
+  EXPECT_FLOAT_EQ(pond.WaveHeight(pondCell), -0.98f);
+  EXPECT_FLOAT_EQ(pond.Waves()[pondCell].speed, -0.98f);
+  EXPECT_FALSE(pond.AtRest());
+  // A link to a cell beyond the other surface is passed over.
+  Water other;
+  other.Setup(kGrid, kGrid, 0, false, nullptr, nullptr);
+  other.AddRippleSource(&pond, 10000, static_cast<float>(kMiddle));
+  other.Disturb(kMiddle, 1.0f);
+  other.StepWaves();
+  EXPECT_NE(other.WaveHeight(kMiddle), 0.0f);
+}
+
+// The waves never move the owner's positions: a stream's surface falls
+// along its bed and keeps doing so through waves and resets.
+TEST_F(WaterTest, WavesAndResetsKeepTheOwnersHeights) {
+  Water water;
+  water.Setup(kGrid, kGrid, 0.0f, false, nullptr, nullptr);
+  Fill(water, 80, 80, 0.0f);
+  std::vector<Vertex>& vertices = water.Vertices()->Edit();
+  for (size_t k = 0; k < vertices.size(); ++k)
+    vertices[k].y = -0.5f * static_cast<float>(k / kGrid);
+  water.Disturb(kMiddle, 1.0f);
+  water.StepWaves();
+  water.ResetWaves(true);
+  for (size_t k = 0; k < vertices.size(); ++k)
+    EXPECT_FLOAT_EQ(water.CellHeightAt(static_cast<int>(k)), -0.5f * static_cast<float>(k / kGrid));
+}
+
+TEST_F(WaterTest, TheFadeAndTheNightGlow) {
+  struct Fade {
+    float distance, fade;
+  };
+  // The defaults: from 36 feet to 48 feet.
+  for (const Fade& c : {Fade{0, 1}, Fade{432, 1}, Fade{500, 1 - 68.0f / 144.0f},
+                        Fade{576, 0}, Fade{5000, 0}}) {
+    EXPECT_NEAR(WaterFadeFactor(c.distance, 432, 576), c.fade, 1e-5f) << c.distance;
+  }
+  EXPECT_FLOAT_EQ(WaterFadeFactor(100, 200, 200), 1.0f);
+  EXPECT_FLOAT_EQ(WaterFadeFactor(300, 200, 200), 0.0f);
+
+  struct Glow {
+    bool walkthrough, daylight;
+    float sunRed, factor, glow;
+  };
+  const Glow glows[] = {
+      {false, false, 0.2f, 1.6f, 1.0f},  // not in the walkthrough
+      {true, true, 0.2f, 1.6f, 1.0f},    // full daylight
+      {true, false, 0.2f, 1.6f, 1.48f},  // 1 + 0.8 x 0.6
+      {true, false, 1.0f, 2.0f, 1.0f},   // a white sun adds nothing
+      {true, false, -2.0f, 2.0f, 2.0f},  // never beyond 2
+  };
+  for (const Glow& c : glows) {
+    EXPECT_NEAR(WaterGlowValue(c.walkthrough, c.daylight, c.sunRed, c.factor), c.glow, 1e-5f)
+        << c.walkthrough << c.daylight << " " << c.sunRed;
+  }
+}
+
+// The walkthrough's reflection renderer, as the water asks it: records the
+// order of the requests and hands out its pictures (or none).
+class RecordingReflections : public WaterReflectionRenderer {
+ public:
+  void BuildClipPlanes(RenderContext&, float level, const std::vector<Point3>&,
+                       std::vector<Plane>& planes) override {
+    asked += "planes ";
+    planes = {Plane(0, -1, 0, level)};
+  }
+  Texture* RenderRefraction(RenderContext&, const std::vector<Plane>& planes, float) override {
+    asked += planes.size() == 1 ? "refraction " : "refraction? ";
+    return pictures ? &refraction : nullptr;
+  }
+  Texture* RenderReflection(RenderContext&, const std::vector<Plane>&, float) override {
+    asked += "reflection ";
+    return pictures ? &reflection : nullptr;
+  }
+  std::string asked;
+  bool pictures = true;
+  Texture refraction{QStringLiteral("refraction")};
+  Texture reflection{QStringLiteral("reflection")};
+};
+
+// A reflective surface draws with the scene's pictures while the renderer
+// exists and improved water is on: the reflecting kind alone when near,
+// blended over the plain water as it fades, the plain water alone far away
+// (without asking for pictures) or when a picture is missing. Nothing of
+// it is drawn in the passes that make the pictures.
+TEST_F(WaterTest, AReflectiveSurfaceDrawsWithTheScenesPicturesAndFadesWithDistance) {
+  RecordingReflections renderer;
+  struct Case {
+    const char* what;
+    bool reflective, renderer, improved, pictures;
+    float eyeDistance;  // from the water's bounds, along x
+    std::string asked;
+    std::vector<int> kinds;  // of the strips drawn
+  };
+  const Case cases[] = {
+      {"near", true, true, true, true, 100, "planes refraction reflection ", {55}},
+      {"fading", true, true, true, true, 500, "planes refraction reflection ", {53, 55}},
+      {"far", true, true, true, true, 700, "", {53}},
+      {"no pictures", true, true, true, false, 100, "planes refraction reflection ", {53}},
+      {"not reflective", false, true, true, true, 100, "", {53}},
+      {"no renderer", true, false, true, true, 100, "", {53}},
+      {"improved water off", true, true, false, true, 100, "", {53}},
+  };
+  device_.Settings().walkthroughRunning = true;
+  for (const Case& c : cases) {
+    renderer.asked.clear();
+    renderer.pictures = c.pictures;
+    WaterReflectionRenderer* previous =
+        SetWaterReflectionRenderer(c.renderer ? &renderer : nullptr);
+    GetWaterSettings().improvedWater = c.improved;
+    Water water;
+    const std::vector<std::vector<Point3>> polygons{Square(0, 0, 160, 160)};
+    water.Setup(16, 16, 0, c.reflective, &polygons, nullptr);
+    Fill(water, 160, 160, -4);
+    // The eye level with the water, beyond its +x side.
+    Matrix4 view;
+    const Point3 eye(150 + c.eyeDistance, -4, 80);
+    MakeLookAtMatrix(view, eye, Point3(80, -4, 80), Point3(0, 1, 0));
+    Matrix4 projection;
+    PerspectiveFovMatrixLH(projection, 0.8f, 1.0f, 1, 5000);
+    RenderContext context(view, projection);
+    water.Draw(context);
+    device_.ClearCalls();
+    context.FlushDeferred();
+    std::vector<int> kinds;
+    float alpha = -1.0f;
+    int kind = -1;
+    for (const DeviceCall& call : device_.calls) {
+      if (call.name == "SetRenderKind") kind = call.ints[0];
+      if (call.name == "SetWater2Alpha") alpha = call.floats[0];
+      if (call.name == "DrawIndexedStrip") kinds.push_back(kind);
+    }
+    EXPECT_EQ(renderer.asked, c.asked) << c.what;
+    EXPECT_EQ(kinds, c.kinds) << c.what;
+    if (std::string(c.what) == "fading") {
+      EXPECT_NEAR(alpha, 1 - 68.0f / 144.0f, 0.01f);
+    }
+    if (std::string(c.what) == "near") {
+      EXPECT_FLOAT_EQ(alpha, 1.0f);
+    }
+    SetWaterReflectionRenderer(previous);
+  }
+  GetWaterSettings().improvedWater = true;
+
+  // The passes themselves draw no water.
+  SetWaterReflectionRenderer(&renderer);
+  Water water;
+  water.Setup(16, 16, 0, true, nullptr, nullptr);
+  Fill(water, 160, 160, -4);
+  Matrix4 view;
+  MakeLookAtMatrix(view, Point3(80, 300, -200), Point3(80, 0, 80), Point3(0, 1, 0));
+  Matrix4 projection;
+  PerspectiveFovMatrixLH(projection, 0.8f, 1.0f, 1, 5000);
+  for (int pass : {RenderContext::kPassRefraction, RenderContext::kPassReflection}) {
+    RenderContext context(view, projection, pass);
+    water.Draw(context);
+    EXPECT_EQ(context.DeferredCount(), 0u) << "pass " << pass;
+  }
+  SetWaterReflectionRenderer(nullptr);
+  device_.Settings().walkthroughRunning = false;
+}
+
 // The first polygon is water, the later ones (pools laid over this one)
 // are cut out of it; nothing outside the first.
 TEST_F(WaterTest, TheMaskShowsTheFirstPolygonLessTheOthers) {
@@ -218,6 +562,9 @@ TEST_F(WaterTest, DisturbPushesTheCellAndItsRingAndIgnoresTheEdgeRows) {
   EXPECT_FLOAT_EQ(speed(7, 3), 0.0f);
 }
 
+// The waves bend the normals of the flat surface; they spread, die out, and
+// once every height is below 0.005 the surface is at rest again with its
+// normals straight up.
 TEST_F(WaterTest, TheWavesSpreadAndComeToRest) {
   Water water;
   water.Setup(12, 12, 0, false, nullptr, nullptr);
@@ -225,14 +572,31 @@ TEST_F(WaterTest, TheWavesSpreadAndComeToRest) {
   water.Disturb(6 * 12 + 6, 1.0f);
   water.StepWaves();
   water.StepWaves();
-  EXPECT_LT(water.CellHeightAt(6 * 12 + 6), 0.0f);
+  EXPECT_LT(water.WaveHeight(6 * 12 + 6), 0.0f);
   EXPECT_NE(water.WaveHeight(6 * 12 + 8), 0.0f) << "the wave reached two cells away";
+  // The surface stays flat; beside the dip (on its +x side) the normal
+  // tilts as the slope rising away from it does, towards -x.
+  EXPECT_FLOAT_EQ(water.CellHeightAt(6 * 12 + 6), 0.0f);
+  const Vertex& beside = water.Vertices()->Items()[6 * 12 + 7];
+  EXPECT_LT(beside.nx, 0.0f);
+  EXPECT_FLOAT_EQ(beside.ny, 1.0f);
   int steps = 0;
+  float largest = 0.0f;
   while (!water.AtRest() && steps < 10000) {
-    water.StepWaves();
+    largest = water.StepWaves();
     ++steps;
   }
   EXPECT_TRUE(water.AtRest());
+  EXPECT_LT(largest, 0.005f);
+  for (const Water::WaveState& wave : water.Waves()) {
+    EXPECT_EQ(wave.height, 0.0f);
+    EXPECT_EQ(wave.speed, 0.0f);
+  }
+  for (const Vertex& v : water.Vertices()->Items()) {
+    EXPECT_EQ(v.nx, 0.0f);
+    EXPECT_EQ(v.ny, 1.0f);
+    EXPECT_EQ(v.nz, 0.0f);
+  }
   EXPECT_FLOAT_EQ(water.CellHeightAt(6 * 12 + 6), 0.0f);
 }
 

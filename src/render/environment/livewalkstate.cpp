@@ -1,0 +1,200 @@
+#include "render/environment/livewalkstate.h"
+
+#include <GL/glcorearb.h>
+
+#include <QSize>
+#include <QString>
+#include <algorithm>
+
+#include "render/environment/waterreflection.h"
+#include "render/glcontext.h"
+#include "render/gldevice.h"
+#include "render/rendercamera.h"
+#include "render/rendercontext.h"
+#include "render/renderstates.h"
+#include "render/texture.h"
+
+namespace {
+
+// The sides of the targets.
+constexpr int kMinTargetSide = 16;
+constexpr int kMaxTargetSide = 2048;
+// What a pass shows where the scene draws nothing: opaque mid grey.
+constexpr uint32_t kPassClearColour = 0xFF7F7F7Fu;
+
+void ClearGlErrors() {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+}  // namespace
+
+LivewalkState::LivewalkState() { previousRenderer_ = SetWaterReflectionRenderer(this); }
+
+LivewalkState::~LivewalkState() {
+  ReleaseAll();
+  if (GetWaterReflectionRenderer() == this) SetWaterReflectionRenderer(previousRenderer_);
+}
+
+HwDevice* LivewalkState::CurrentHwDevice() const {
+  auto* device = dynamic_cast<HwDevice*>(GetDevice());
+  if (device == nullptr || device->Context() == nullptr) return nullptr;
+  return device;
+}
+
+void LivewalkState::ReleaseTarget(Target& target, bool current) {
+  if (current && target.fbo != 0) {
+    GLuint fbo = target.fbo;
+    glDeleteFramebuffers(1, &fbo);
+  }
+  target = Target();
+}
+
+void LivewalkState::ReleaseAll() {
+  // A device that went away took its GL objects with it.
+  const bool current = device_ != nullptr && device_ == CurrentHwDevice() &&
+                       device_->Context()->MakeCurrent();
+  ReleaseTarget(refraction_, current);
+  ReleaseTarget(reflection_, current);
+  if (current && depth_ != 0) {
+    GLuint depth = depth_;
+    glDeleteRenderbuffers(1, &depth);
+  }
+  depth_ = 0;
+}
+
+void LivewalkState::EnsureTargets(RenderContext& context) {
+  const PixelViewport& viewport = context.DeviceViewport();
+  const int width = std::clamp(viewport.width, kMinTargetSide, kMaxTargetSide);
+  const int height = std::clamp(viewport.height, kMinTargetSide, kMaxTargetSide);
+  HwDevice* device = CurrentHwDevice();
+  if (device != device_) {
+    ReleaseAll();
+    device_ = device;
+  }
+  if (width != targetWidth_ || height != targetHeight_) {
+    ReleaseAll();
+    targetWidth_ = width;
+    targetHeight_ = height;
+  }
+  if (depth_ != 0 || device_ == nullptr || !device_->Context()->MakeCurrent()) return;
+  if (device_->GetMaxRenderTargetSize(std::max(width, height)) < std::max(width, height)) return;
+  ClearGlErrors();
+  GLuint depth = 0;
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteRenderbuffers(1, &depth);
+    ClearGlErrors();
+    return;
+  }
+  depth_ = depth;
+}
+
+bool LivewalkState::Attach(Target& target) {
+  const GLuint colour = device_->Resources().Texture(target.texels.get());
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  return colour != 0 && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool LivewalkState::MakeTarget(Target& target, bool mirrored) {
+  if (target.fbo != 0) return true;
+  target.texels = DeviceTexture::Create(targetWidth_, targetHeight_, 1, kFormatX8R8G8B8,
+                                        kPoolDefault, kUsageRenderTarget);
+  if (!target.texels) {
+    target = Target();
+    return false;
+  }
+  target.texture = std::make_unique<Texture>(mirrored ? QStringLiteral("$WaterReflection")
+                                                      : QStringLiteral("$WaterRefraction"));
+  target.texture->AttachD3DTexture(target.texels);
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  target.fbo = fbo;
+  const bool ok = Attach(target);
+  device_->SetCurrentTarget(device_->CurrentTarget(), device_->CurrentTargetSize());
+  ClearGlErrors();
+  if (!ok) ReleaseTarget(target, true);
+  return ok;
+}
+
+void LivewalkState::BuildClipPlanes(RenderContext& context, float level,
+                                    const std::vector<Point3>& outline,
+                                    std::vector<Plane>& planes) {
+  planes.clear();
+  if (inPass_) return;
+  EnsureTargets(context);
+  if (depth_ == 0) return;
+  BuildWaterClipPlanes(context, level, outline, fovDegrees_, planes);
+}
+
+Texture* LivewalkState::RenderRefraction(RenderContext& context,
+                                         const std::vector<Plane>& planes, float level) {
+  return RenderPass(context, planes, false, level);
+}
+
+Texture* LivewalkState::RenderReflection(RenderContext& context,
+                                         const std::vector<Plane>& planes, float level) {
+  return RenderPass(context, planes, true, level);
+}
+
+Texture* LivewalkState::RenderPass(RenderContext& context, const std::vector<Plane>& planes,
+                                   bool mirrored, float level) {
+  if (depth_ == 0 || device_ == nullptr || inPass_ || !sceneRenderer_) return nullptr;
+  if (device_ != CurrentHwDevice() || !device_->Context()->MakeCurrent()) return nullptr;
+  viewMatrix_ = context.ViewMatrix();
+  Target& target = mirrored ? reflection_ : refraction_;
+  if (!MakeTarget(target, mirrored)) return nullptr;
+
+  // The pass's view, and its projection whose near plane is the water plane
+  // (as the pass sees it: mirrored in the reflection pass).
+  const Matrix4 passView =
+      WaterPassView(context.ViewMatrix(), context.WorldViewMatrix(), mirrored, level);
+  Matrix4 projection = context.ProjectionMatrix();
+  if (!planes.empty()) {
+    const Matrix4 mirror = WaterMirrorMatrix(level);
+    Plane water = planes.front();
+    Matrix4 toView = context.WorldViewMatrix();
+    if (mirrored) {
+      water = NormalizePlane(TransformPlane(water, mirror));
+      toView = mirror * toView;
+    }
+    projection = ObliqueNearProjection(projection, TransformPlane(water, toView));
+  }
+  if (mirrored) projection = MirroredXProjection(projection);
+  const std::vector<Plane> cull = WaterCullPlanes(planes, context.WorldMatrix(), mirrored, level);
+
+  // Into the target.
+  const ScreenRect savedViewport = device_->GetViewportRect();
+  const uint32_t savedFbo = device_->CurrentTarget();
+  const QSize savedSize = device_->CurrentTargetSize();
+  const ScreenRect area(0, 0, targetWidth_, targetHeight_);
+  if (!Attach(target)) {
+    device_->SetCurrentTarget(savedFbo, savedSize);
+    ClearGlErrors();
+    return nullptr;
+  }
+  device_->SetCurrentTarget(target.fbo, QSize(targetWidth_, targetHeight_));
+  device_->SetViewport(area);
+  device_->ClearCurrentTarget(true, kPassClearColour, true);
+  device_->ClearRect(area, true);
+
+  inPass_ = true;
+  {
+    RenderContext pass(Camera(passView), projection, area, context.Aspect(),
+                       mirrored ? kWaterReflectionPass : kWaterRefractionPass, &cull);
+    pass.diagnosticFlags = context.diagnosticFlags;
+    sceneRenderer_(pass);
+    pass.FlushDeferred();
+  }
+  inPass_ = false;
+
+  device_->SetCurrentTarget(savedFbo, savedSize);
+  device_->SetViewport(savedViewport);
+  context.SetupCameraAndLights();
+  return target.texture.get();
+}
