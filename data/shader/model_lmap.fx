@@ -1,17 +1,21 @@
 // A textured model with a light map (render kind 2): the light comes from
-// the light map tex1 on the second texture-coordinate set.
-// Colour = tex0 x tex1 x DiffuseColor.
+// the light map tex1 on the second texture-coordinate set, whose colour is
+// the local light and whose alpha is the sun's share (BakedLight).
+// Colour = tex0 x light x DiffuseColor.
 
 vertex LightmapVS
 #include "shared.fxh"
 in vec3 inPosition;
+in vec3 inNormal;
 in vec2 inTexCoord0;
 in vec2 inTexCoord1;
 out vec2 uv;
 out vec2 lightUv;
+out vec3 viewNormal;
 void main() {
   uv = ModelTexCoord(inTexCoord0);
   lightUv = inTexCoord1;
+  viewNormal = mat3(WorldView) * inNormal;
   gl_Position = ClipEpilogue(TransformPosition(inPosition));
 }
 endvertex
@@ -20,11 +24,12 @@ fragment LightmapFS
 #include "shared.fxh"
 in vec2 uv;
 in vec2 lightUv;
+in vec3 viewNormal;
 out vec4 outColor;
 void main() {
   vec4 texel = texture(tex0, uv);
   AlphaTest(texel.a);
-  vec3 light = texture(tex1, lightUv).rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), viewNormal, LightDirNeg.xyz);
   outColor = vec4(min(texel.rgb * light * DiffuseColor.rgb, vec3(1.0)), texel.a * DiffuseColor.a);
 }
 endfragment

@@ -31,7 +31,7 @@ out vec4 outColor;
 void main() {
   vec4 texel = texture(tex0, uv);
   AlphaTest(texel.a);
-  vec3 light = texture(tex1, lightUv).rgb * DiffuseColor.rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), viewNormal, TLightDirNeg.xyz) * DiffuseColor.rgb;
   vec3 rgb = texel.rgb * light;
   vec3 n = length(viewNormal) > 0.00001 ? normalize(viewNormal) : vec3(0.0, 0.0, -1.0);
   float f = max(0.0, dot(LightDirNeg.xyz, n));

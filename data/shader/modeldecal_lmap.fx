@@ -5,13 +5,16 @@
 vertex DecalLightmapVS
 #include "shared.fxh"
 in vec3 inPosition;
+in vec3 inNormal;
 in vec2 inTexCoord0;
 in vec2 inTexCoord1;
 out vec2 uv;
 out vec2 lightUv;
+out vec3 viewNormal;
 void main() {
   uv = ModelTexCoord(inTexCoord0);
   lightUv = inTexCoord1;
+  viewNormal = mat3(WorldView) * inNormal;
   gl_Position = ClipEpilogue(TransformPosition(inPosition));
 }
 endvertex
@@ -20,10 +23,11 @@ fragment DecalLightmapFS
 #include "shared.fxh"
 in vec2 uv;
 in vec2 lightUv;
+in vec3 viewNormal;
 out vec4 outColor;
 void main() {
   vec4 texel = texture(tex0, uv);
-  vec3 light = texture(tex1, lightUv).rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), viewNormal, LightDirNeg.xyz);
   outColor = vec4(min(texel.rgb * light * DiffuseColor.rgb, vec3(1.0)), texel.a * DiffuseColor.a);
 }
 endfragment

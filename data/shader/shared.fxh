@@ -166,4 +166,15 @@ vec3 PhongLight(vec3 n, vec3 viewPos, vec3 base, float specular) {
   return min(c, vec3(1.0));
 }
 
+// The light of a baked lightmap texel: its colour is the local light, its
+// alpha the share of the sun that reaches the surface (shadows, not the
+// angle). The sun comes in by the surface's cosine to it, the ambient light
+// everywhere. lightDirNeg: the negated light direction in view space; a
+// normal of no length takes the sun as it is.
+vec3 BakedLight(vec4 texel, vec3 viewNormal, vec3 lightDirNeg) {
+  float len = length(viewNormal);
+  float cosine = len > 0.00001 ? max(0.0, dot(lightDirNeg, viewNormal / len)) : 1.0;
+  return texel.rgb + LightDiffuse.rgb * (texel.a * cosine) + LightAmbient.rgb;
+}
+
 #endif

@@ -2,7 +2,8 @@
 // position and the packed normal in the four bytes of the first
 // texture-coordinate set). The passes are those of terrain.fx; the light
 // comes from the lightmap tex1 on WorldToLMapUV instead of the terrain
-// light: the ground ring around the lot maps every vertex onto the first
+// light (BakedLight: its colour the local light, its alpha the sun's share,
+// brought in by the ground's cosine to the terrain light): the ground ring around the lot maps every vertex onto the first
 // texel of its own small lightmap.
 //   P0 the ground (terrain.fxh) x lightmap x DiffuseColor; depth written.
 //   P1 a region painted on the ground: tex0 on WorldToUV, blended by the
@@ -27,11 +28,14 @@ vertex GroundVS
 #include "shared.fxh"
 #include "terrain.fxh"
 in vec3 inPosition;
+in vec4 inTexCoord0;  // packed normal
 out vec2 uv;
 out vec3 detail;
 out vec3 shade;
 out vec2 lightUv;
+out vec3 viewNormal;
 void main() {
+  viewNormal = ViewNormal(UnpackTerrainNormal(inTexCoord0));
   uv = ProjectUV(WorldToDetailUV, inPosition);
   vec4 clip = TransformPosition(inPosition);
   detail = GroundDetail(inPosition, clip);
@@ -80,9 +84,10 @@ in vec2 uv;
 in vec3 detail;
 in vec3 shade;
 in vec2 lightUv;
+in vec3 viewNormal;
 out vec4 outColor;
 void main() {
-  vec3 light = texture(tex1, lightUv).rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), viewNormal, TLightDirNeg.xyz);
   vec3 lit = GroundColour(uv, detail, shade) * light * DiffuseColor.rgb;
   outColor = vec4(min(lit, vec3(1.0)), 1.0);
 }
@@ -101,7 +106,7 @@ out vec4 outColor;
 void main() {
   float mask = RegionMask(tex2, maskUv);
   if (mask <= 0.0) discard;
-  vec3 light = texture(tex1, lightUv).rgb * DiffuseColor.rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), viewNormal, TLightDirNeg.xyz) * DiffuseColor.rgb;
   vec3 rgb = (texture(tex0, uv).rgb + RegionDetail(detailUv)) * light + RegionHighlight(viewNormal, viewPos);
   outColor = vec4(min(rgb, vec3(1.0)), mask * DiffuseColor.a);
 }
@@ -120,7 +125,7 @@ out vec4 outColor;
 void main() {
   float mask = RegionMask(tex2, maskUv);
   if (mask <= 0.0) discard;
-  vec3 light = texture(tex1, lightUv).rgb * DiffuseColor.rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), viewNormal, TLightDirNeg.xyz) * DiffuseColor.rgb;
   vec3 rgb = (texture(tex0, uv).rgb + RegionDetail(detailUv)) * light + RegionHighlight(viewNormal, viewPos);
   outColor = vec4(Grey(min(rgb, vec3(1.0))), mask * DiffuseColor.a);
 }
@@ -131,11 +136,12 @@ fragment RegionAlphaFS
 in vec2 uv;
 in vec2 maskUv;
 in vec2 lightUv;
+in vec3 viewNormal;
 out vec4 outColor;
 void main() {
   vec4 texel = texture(tex0, uv);
   AlphaTest(texel.a);
-  vec3 light = texture(tex1, lightUv).rgb * DiffuseColor.rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), viewNormal, TLightDirNeg.xyz) * DiffuseColor.rgb;
   outColor = vec4(min(texel.rgb * light, vec3(1.0)), texel.a * DiffuseColor.a);
 }
 endfragment
@@ -145,11 +151,12 @@ fragment RegionAlphaGreyFS
 in vec2 uv;
 in vec2 maskUv;
 in vec2 lightUv;
+in vec3 viewNormal;
 out vec4 outColor;
 void main() {
   vec4 texel = texture(tex0, uv);
   AlphaTest(texel.a);
-  vec3 light = texture(tex1, lightUv).rgb * DiffuseColor.rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), viewNormal, TLightDirNeg.xyz) * DiffuseColor.rgb;
   outColor = vec4(Grey(min(texel.rgb * light, vec3(1.0))), texel.a * DiffuseColor.a);
 }
 endfragment
@@ -189,7 +196,7 @@ in vec2 lightUv;
 in vec3 viewPos;
 out vec4 outColor;
 void main() {
-  vec3 light = texture(tex1, lightUv).rgb * DiffuseColor.rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), BandNormal(viewPos), TLightDirNeg.xyz) * DiffuseColor.rgb;
   outColor = vec4(BandColour(uv, detailUv, viewPos, light), 1.0);
 }
 endfragment
@@ -203,7 +210,7 @@ in vec2 lightUv;
 in vec3 viewPos;
 out vec4 outColor;
 void main() {
-  vec3 light = texture(tex1, lightUv).rgb * DiffuseColor.rgb;
+  vec3 light = BakedLight(texture(tex1, lightUv), BandNormal(viewPos), TLightDirNeg.xyz) * DiffuseColor.rgb;
   outColor = vec4(Grey(BandColour(uv, detailUv, viewPos, light)), 1.0);
 }
 endfragment

@@ -104,6 +104,14 @@ class LMapMgr {
     const Point3 light = LightAt(point, normal);
     return Color4(light.x, light.y, light.z, 1.0f);
   }
+  // LightAt and LightPoint for every point of a batch, in order, counted
+  // and checked as point by point: out[i] is the light at points[i] for
+  // normals[i]. A manager may light a batch over several threads with the
+  // results of one; by default point by point.
+  virtual void LightAtBatch(const Point3* points, const Point3* normals, size_t count,
+                            Point3* out);
+  virtual void LightPointBatch(const Point3* points, const Point3* normals, size_t count,
+                               bool shadowTest, int flags, Color4* out);
 };
 
 // The pick-id pass as meshes draw into it.

@@ -271,17 +271,35 @@ void Mesh::ComputeVertexLighting(const Matrix4& world, LMapMgr& manager) {
   const float middle = (box.min.y + box.max.y) * 0.5f;
   const size_t count = std::min({vertexBuffer_->Count(), colourStream_->Count(),
                                  static_cast<size_t>(std::max(vertexCount_, 0))});
-  uint32_t* colours = colourStream_->EditData();
+  // Every vertex is lit in one batch.
+  std::vector<Point3> points(count);
+  std::vector<Point3> normals(count);
   for (size_t i = 0; i < count; ++i) {
     const Vertex& v = vertexBuffer_->Data()[i];
     Point3 point = Point3::Transform(Point3(v.x, v.y, v.z), world);
     Point3 normal = Point3::Transform(Point3(v.nx, v.ny, v.nz), normalMatrix);
     normal.Normalize();
     if (raised) point.y = std::max(point.y, middle);
-    const Point3 light = manager.LightAt(point, normal);
-    colours[i] = ColorToArgb(Color4(light.x * 0.5f, light.y * 0.5f, light.z * 0.5f, 1.0f));
+    points[i] = point;
+    normals[i] = normal;
+  }
+  std::vector<Point3> light(count);
+  manager.LightAtBatch(points.data(), normals.data(), count, light.data());
+  uint32_t* colours = colourStream_->EditData();
+  for (size_t i = 0; i < count; ++i) {
+    colours[i] = ColorToArgb(Color4(light[i].x * 0.5f, light[i].y * 0.5f, light[i].z * 0.5f, 1.0f));
   }
   material_.SetShaderKind(Device::VertexLitKind(material_.RenderKind()), false);
+}
+
+void LMapMgr::LightAtBatch(const Point3* points, const Point3* normals, size_t count,
+                           Point3* out) {
+  for (size_t i = 0; i < count; ++i) out[i] = LightAt(points[i], normals[i]);
+}
+
+void LMapMgr::LightPointBatch(const Point3* points, const Point3* normals, size_t count,
+                              bool shadowTest, int flags, Color4* out) {
+  for (size_t i = 0; i < count; ++i) out[i] = LightPoint(points[i], normals[i], shadowTest, flags);
 }
 
 void Mesh::DiscardLightmap() {

@@ -32,6 +32,10 @@ class ManagerBuild final : public TerrainLightBuild {
   Color4 LightPoint(const Point3& point, const Point3& normal, bool shadowTest) override {
     return manager_.LightPoint(point, normal, shadowTest, 0);
   }
+  void LightPoints(const Point3* points, const Point3* normals, size_t count, bool shadowTest,
+                   Color4* out) override {
+    manager_.LightPointBatch(points, normals, count, shadowTest, 0, out);
+  }
 
  private:
   LMapMgr& manager_;

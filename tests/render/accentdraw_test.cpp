@@ -39,7 +39,7 @@ void WriteSuiteFiles() {
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/accentdraw_blue.png"),
                                     PlainPng(kBlueColour));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/accentdraw_dark.png"),
-                                    PlainPng(0x000000u));
+                                    PlainPng(0x000000u, 0));
 }
 
 std::vector<Point3> Square(float low, float high) {
@@ -240,8 +240,10 @@ TEST_F(AccentDrawTest, DrapedPiecesBindWithTheTerrainLightMapWhileLitByIt) {
 TEST_F(AccentDrawTest, ALitAccentTakesTheTerrainsLightMap) {
   AccentShape& accent = AddAccent(Square(48, 144), kRedTexture);
   ASSERT_EQ(Hues({Point3(96, 0, 96)}), "r");
-  // A light map that lets no light through: once lit by it the accent
-  // shows dark; without it, its own colour again.
+  // A light map that lets no light through (no local light, no sun): once
+  // lit by it the accent shows dark under no ambient light; without it, its
+  // own colour again.
+  ambient_ = 0.0f;
   scene_.terrain.SetLightmap(GetRenderServices()->GetTexture(QString::fromLatin1(kDarkTexture)));
   NoLights lights;
   accent.AddToLightmap(lights);

@@ -72,7 +72,7 @@ class TerrainPictureTest : public GlDeviceFixture {
                      Point3(0, 0, 1));
     PerspectiveFovMatrixLH(request.projection, 0.6f, 1.0f, 1, 4000);
     request.draw = [&](RenderContext& context) {
-      device.SetLightAmbient(0.5f, 0.5f, 0.5f);
+      device.SetLightAmbient(ambient_, ambient_, ambient_);
       device.SetLightDiffuse(0.5f, 0.5f, 0.5f);
       device.SetTerrainLightDir(Point3(0, -1, 0));
       render_.Draw(scene_.terrain, context);
@@ -86,6 +86,8 @@ class TerrainPictureTest : public GlDeviceFixture {
 
   CreatorRegistry registry_;
   ControlTable table_{registry_};
+  // The ambient light the pictures are drawn with.
+  float ambient_ = 0.5f;
   TerrainScene scene_;
   TerrainRender render_;
 

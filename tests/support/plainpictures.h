@@ -9,9 +9,12 @@
 #include <QImage>
 #include <cstdint>
 
-inline QByteArray PlainPng(uint32_t rgb) {
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(QColor::fromRgb(rgb));
+// With an alpha below 255 the picture keeps it.
+inline QByteArray PlainPng(uint32_t rgb, int alpha = 255) {
+  QImage image(8, 8, alpha < 255 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  QColor colour = QColor::fromRgb(rgb);
+  colour.setAlpha(alpha);
+  image.fill(colour);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

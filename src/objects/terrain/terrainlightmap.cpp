@@ -38,6 +38,18 @@ class ModeScope {
 
 TerrainLightBuild::~TerrainLightBuild() = default;
 
+void TerrainLightBuild::LightPoints(const Point3* points, const Point3* normals, size_t count,
+                                    bool shadowTest, Color4* out) {
+  // A call-off is noticed before every point; the rest stay unlit.
+  for (size_t i = 0; i < count; ++i) {
+    if (StopRequested()) {
+      std::fill(out + i, out + count, Color4(0.0f, 0.0f, 0.0f, 1.0f));
+      return;
+    }
+    out[i] = LightPoint(points[i], normals[i], shadowTest);
+  }
+}
+
 int TerrainLightmapSize(int shadowQuality, int capabilityClass) {
   switch (shadowQuality) {
     case 1: return 256;
@@ -66,6 +78,10 @@ TerrainLightmapResult BuildTerrainLightmap(const Terrain& terrain, TerrainLightB
   const bool hasGrid = terrain.Heights() != nullptr && terrain.Normals() != nullptr;
   std::vector<uint32_t> texels(static_cast<size_t>(std::max(size, 0)) * static_cast<size_t>(std::max(size, 0)));
 
+  // Each block's texels are lit in one batch, then stored in place.
+  std::vector<Point3> points;
+  std::vector<Point3> normals;
+  std::vector<Color4> light;
   for (int bz = 0; bz < size; bz += block) {
     for (int bx = 0; bx < size; bx += block) {
       if (build.StopRequested()) return TerrainLightmapResult::kCancelled;
@@ -73,9 +89,10 @@ TerrainLightmapResult BuildTerrainLightmap(const Terrain& terrain, TerrainLightB
       const int endZ = std::min(bz + block, size);
       build.AddBounds(BoundingBox(Point3(bx * texelX, -1800.0f, bz * texelZ),
                                   Point3(endX * texelX, 1800.0f, endZ * texelZ)));
+      points.clear();
+      normals.clear();
       for (int j = bz; j < endZ; ++j) {
         for (int i = bx; i < endX; ++i) {
-          if (build.StopRequested()) return TerrainLightmapResult::kCancelled;
           Point3 p(i * texelX, 0.0f, j * texelZ);
           Point3 normal(0.0f, 1.0f, 0.0f);
           const long column = std::lround(p.x / terrain.CellSizeX());
@@ -85,8 +102,18 @@ TerrainLightmapResult BuildTerrainLightmap(const Terrain& terrain, TerrainLightB
             p.y = terrain.Heights()[index] / 16.0f;
             normal = terrain.GetVertexNormal(index);
           }
+          points.push_back(p);
+          normals.push_back(normal);
+        }
+      }
+      light.resize(points.size());
+      build.LightPoints(points.data(), normals.data(), points.size(), true, light.data());
+      if (build.StopRequested()) return TerrainLightmapResult::kCancelled;
+      size_t k = 0;
+      for (int j = bz; j < endZ; ++j) {
+        for (int i = bx; i < endX; ++i) {
           texels[static_cast<size_t>(j) * static_cast<size_t>(size) + static_cast<size_t>(i)] =
-              Texel(build.LightPoint(p, normal, true));
+              Texel(light[k++]);
         }
       }
     }

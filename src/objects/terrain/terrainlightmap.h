@@ -5,6 +5,7 @@
 // lighting build's: the terrain asks it for the light at each texel through
 // TerrainLightBuild. The drawing layer turns the result into textures.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,12 @@ class TerrainLightBuild {
   // The light reaching the point with the normal (channels 0..1 and
   // beyond); shadowTest: whether objects may shade it.
   virtual Color4 LightPoint(const Point3& point, const Point3& normal, bool shadowTest) = 0;
+  // LightPoint for every point of a batch, in order: out[i] is the light at
+  // points[i] for normals[i]. A build may light a batch over several
+  // threads with the results of one; by default point by point, stopping
+  // at a call-off (the points left are not lit).
+  virtual void LightPoints(const Point3* points, const Point3* normals, size_t count,
+                           bool shadowTest, Color4* out);
 };
 
 // The lightmap's side in texels for the "ShadowQuality" setting: 1 -> 256,

@@ -1,0 +1,336 @@
+#include "referencegarden.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "core/classes.h"
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/resource.h"
+#include "core/resourceinfo.h"
+#include "core/scene.h"
+#include "core/scenehooks.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/curve.h"
+#include "geometry/matrix4.h"
+#include "objects/buildings/building.h"
+#include "objects/buildings/deck.h"
+#include "objects/general/light.h"
+#include "objects/plants/plant.h"
+#include "objects/plants/plantdefaults.h"
+#include "objects/plants/renderplantsymbols.h"
+#include "objects/terrain/renderterrain2.h"
+#include "objects/terrain/terrain.h"
+#include "objects/water/fountain.h"
+#include "objects/water/pond.h"
+#include "objects/water/pool.h"
+#include "platform/stringtable.h"
+#include "render/environment/accessoryeffects.h"
+#include "render/environment/effect.h"
+#include "render/environment/lighteffect.h"
+#include "render/environment/lmapmgr.h"
+#include "render/gldevice.h"
+#include "render/model.h"
+#include "render/modelsource.h"
+#include "render/scenerenderers.h"
+#include "util/appservices.h"
+
+namespace {
+
+// The folders of the program, documents in a temporary directory, no log.
+class GardenServices : public AppServices {
+ public:
+  explicit GardenServices(const QString& program) : program_(program) {}
+  QString ProgramFolder() const override { return program_; }
+  QString GetFolderPath(int kind) const override {
+    return documents_.path() + QStringLiteral("/%1/").arg(kind);
+  }
+  void Log(const QString&) override {}
+  void FatalError(const QString&) override {}
+
+ private:
+  QString program_;
+  QTemporaryDir documents_;
+};
+
+// The program's model cache: a source model loaded once a file, and every
+// request a new instance sharing its meshes. Instances go before sources.
+class GardenModels : public ModelSource {
+ public:
+  GardenModels() : previous_(SetModelSource(this)) {}
+  ~GardenModels() override {
+    SetModelSource(previous_);
+    instances_.clear();
+    sources_.clear();
+  }
+  Model* GetModel(const QString& path, const QString&, bool) override {
+    std::unique_ptr<Model>& source = sources_[path.toLower()];
+    if (!source) {
+      source = std::make_unique<Model>(path);
+      source->Load();  // a missing file loads the default model
+    }
+    instances_.push_back(
+        std::make_unique<Model>(path + u'|' + QString::number(instances_.size() + 1)));
+    instances_.back()->CloneFrom(*source);
+    return instances_.back().get();
+  }
+
+ private:
+  ModelSource* previous_;
+  std::map<QString, std::unique_ptr<Model>> sources_;
+  std::vector<std::unique_ptr<Model>> instances_;
+};
+
+// The scene's plant registry keeps the plan-symbol renderer's list.
+class GardenEnvironment : public SceneEnvironment {
+ public:
+  GardenEnvironment() : previous_(SetSceneEnvironment(this)) {}
+  ~GardenEnvironment() override { SetSceneEnvironment(previous_); }
+  void AddPlantSymbol(Object& renderer, Object& plant) override {
+    EnqueuePlantSymbol(renderer, plant);
+  }
+  void RemovePlantSymbol(Object& renderer, Object& plant) override {
+    DequeuePlantSymbol(renderer, plant);
+  }
+  void UpdatePlantSymbol(Object& renderer, Object& plant) override {
+    RepositionPlantSymbol(renderer, plant);
+  }
+
+ private:
+  SceneEnvironment* previous_;
+};
+
+std::vector<Point3> Rectangle(float x, float z, float width, float depth) {
+  return {Point3(x, 0, z), Point3(x + width, 0, z), Point3(x + width, 0, z + depth),
+          Point3(x, 0, z + depth)};
+}
+
+std::vector<int32_t> Lines(size_t count) { return std::vector<int32_t>(count, kPointLine); }
+
+// The stored paths of every model in a library folder of the program
+// ("data\plant2\" ...), in name order.
+QStringList LibraryModels(const QString& program, const char* folder) {
+  QStringList paths;
+  const QString stored = QString::fromLatin1(folder);
+  QDir dir(program + QString(stored).replace(u'\\', u'/'));
+  for (const QString& name : dir.entryList({QStringLiteral("*.qvm")}, QDir::Files, QDir::Name))
+    paths.append(stored + name);
+  return paths;
+}
+
+}  // namespace
+
+struct ReferenceGarden::World {
+  World() : services(ProgramFolderPath()) {
+    previousServices = SetAppServices(&services);
+    ResMgr::SetCurrentFrameTime(1000);
+  }
+  ~World() {
+    if (table) {
+      if (scene) {
+        scene->GetObjectList().LivewalkEndAll();
+        scene->SetWalkthroughRunning(false);
+      }
+      GetSceneEffectList().Clear();
+      table->DestroyAll();
+      ControlTable::SetCurrent(previousTable);
+    }
+    if (infoInstalled) SetPlantResourceInfo(previousInfo);
+    if (renderers) {
+      UnregisterWalkthroughLights();
+      UnregisterAccessoryPartEffects();
+      UnregisterSceneRenderers();
+    }
+    SetAppServices(previousServices);
+  }
+
+  template <typename T>
+  T* Make(int classId) {
+    return static_cast<T*>(table->CreateControl(classId));
+  }
+
+  GardenServices services;
+  AppServices* previousServices = nullptr;
+  HwDevice device;
+  bool renderers = false;
+  GardenModels models;
+  GardenEnvironment environment;
+  ResourceInfo info;
+  ResourceInfo* previousInfo = nullptr;
+  bool infoInstalled = false;
+  CreatorRegistry registry;
+  std::unique_ptr<ControlTable> table;
+  ControlTable* previousTable = nullptr;
+  Scene* scene = nullptr;
+  QString problem;
+  int plants = 0;
+  int lights = 0;
+};
+
+ReferenceGarden::Lighting ReferenceGarden::Dusk() {
+  // The sunset preset: the sun 155 degrees along its arc (light along -x
+  // turned about z), a warm sun over a dim ambient light.
+  Matrix4 rotation;
+  rotation.SetIdentity();
+  rotation.RotateZ(155.0f * 3.14159265f / 180.0f);
+  Point3 direction = TransformNormal(Point3(-1.0f, 0.0f, 0.0f), rotation);
+  direction.Normalize();
+  return {direction, Point3(0.6f, 0.5f, 0.5f), Point3(0.17f, 0.15f, 0.15f)};
+}
+
+QString ReferenceGarden::ProgramFolderPath() {
+  QString folder = QString::fromLocal8Bit(qgetenv("HORTANE_PROGRAM_FOLDER"));
+#ifdef HORTANE_BENCH_PROGRAM_DIR
+  if (folder.isEmpty()) folder = QStringLiteral(HORTANE_BENCH_PROGRAM_DIR);
+#endif
+  folder = QDir(folder).absolutePath();
+  return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+ReferenceGarden::ReferenceGarden() : world_(std::make_unique<World>()) {
+  World& w = *world_;
+  const QString program = w.services.ProgramFolder();
+  const QStringList plantModels = LibraryModels(program, "data\\plant2\\") +
+                                  LibraryModels(program, "data\\shrub2\\") +
+                                  LibraryModels(program, "data\\tree2\\");
+  if (plantModels.isEmpty() ||
+      !QFileInfo::exists(program + QStringLiteral("data/light/Garden Light18.qvm"))) {
+    w.problem = QStringLiteral("no generated content in %1 (build hortane_generated_content)")
+                    .arg(program);
+    return;
+  }
+  if (!w.device.Init(nullptr, nullptr)) {
+    w.problem = QStringLiteral("no OpenGL device");
+    return;
+  }
+  w.device.SetBackBufferSize(1280, 720);
+  RegisterSceneRenderers();
+  RegisterAccessoryPartEffects();
+  RegisterWalkthroughLights();
+  RegisterLightmapData();
+  w.renderers = true;
+  w.info.LoadAll();
+  w.previousInfo = SetPlantResourceInfo(&w.info);
+  w.infoInstalled = true;
+  // The effect definitions of the program folder (the lamps of the lights).
+  QStringList effects;
+  const QDir effectDir(program + QStringLiteral("data/effect"));
+  for (const QString& name : effectDir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+    effects.append(effectDir.filePath(name));
+  GetSceneEffectLibrary().LoadFiles(effects);
+
+  TerrainSizing sizing;
+  sizing.lotX = kLot;
+  sizing.lotZ = kLot;
+  Terrain::SetDefaultSizing(sizing);
+  platform::AddStrings(QStringLiteral("7031\tUntitled\n"));
+  std::vector<ControlCreator*> creators = {
+      GetCreatorScene(),       GetCreatorSizedTerrain(), GetCreatorRenderTerrain2(),
+      GetCreatorBuilding(),    GetCreatorDeck(),         GetCreatorPool(),
+      GetCreatorPond(),        GetCreatorFountain(),     GetCreatorPlant(),
+      GetCreatorLight(),       GetCreatorRenderPlantSymbols(),
+      GetCreatorEffect(),      GetCreatorLightEffect(),  GetCreatorLMapMgr()};
+  RegisterAllCreators(w.registry, creators);
+  w.table = std::make_unique<ControlTable>(w.registry);
+  w.previousTable = ControlTable::SetCurrent(w.table.get());
+  w.scene = w.Make<Scene>(kClassScene);
+  w.scene->NewDocument();
+  Scene& scene = *w.scene;
+
+  // The house, 50 x 34 feet, and a deck of 20 x 16 feet along its back.
+  auto* house = w.Make<Building>(kClassBuilding);
+  house->InitFromPoints(Rectangle(900, 700, 600, 408), Building::ClassPropList());
+  scene.AddObject(*house, true);
+  auto* deck = w.Make<Deck>(kClassDeck);
+  const std::vector<Point3> deckOutline = Rectangle(1000, 1108, 240, 192);
+  deck->InitFromPoints(deckOutline, Lines(deckOutline.size()));
+  scene.AddObject(*deck, true);
+
+  // The pool, 30 x 15 feet, beyond the deck.
+  auto* pool = w.Make<Pool>(kClassPool);
+  const std::vector<Point3> poolOutline = Rectangle(1020, 1440, 360, 180);
+  pool->InitFromPoints(poolOutline, Lines(poolOutline.size()));
+  scene.AddObject(*pool, true);
+
+  // The pond, an octagon 20 feet across, with a fountain in the middle.
+  const Point3 pondCentre(520, 0, 1500);
+  std::vector<Point3> pondOutline;
+  for (int k = 0; k < 8; ++k) {
+    const float a = 6.2831853f * static_cast<float>(k) / 8.0f;
+    pondOutline.emplace_back(pondCentre.x + 120.0f * std::cos(a), 0.0f,
+                             pondCentre.z + 120.0f * std::sin(a));
+  }
+  auto* pond = w.Make<Pond>(kClassPond);
+  pond->InitFromPoints(pondOutline, Lines(pondOutline.size()), Pond::ClassPropList());
+  scene.AddObject(*pond, true);
+  auto* fountain = w.Make<Fountain>(kClassFountain);
+  fountain->Setup(QStringLiteral("data\\fountain\\Tiered Fountain3.qvm"), pondCentre, Point3(),
+                  Point3(), 0.0f, false, true);
+  scene.AddObject(*fountain, true);
+
+  // 200 plants in beds along the lot's edges and the front of the house,
+  // every library model in turn.
+  for (int i = 0; i < kPlants; ++i) {
+    Point3 at;
+    const int bed = i % 5;
+    const float t = static_cast<float>(i / 5) / static_cast<float>(kPlants / 5);
+    switch (bed) {
+      case 0: at = Point3(120 + t * 2160, 0, 120); break;
+      case 1: at = Point3(120 + t * 2160, 0, 2280); break;
+      case 2: at = Point3(120, 0, 240 + t * 1920); break;
+      case 3: at = Point3(2280, 0, 240 + t * 1920); break;
+      default: at = Point3(880 + t * 640, 0, 640); break;
+    }
+    auto* plant = w.Make<Plant>(kClassPlant);
+    plant->Setup(plantModels[i % plantModels.size()], at, 0.0f);
+    scene.AddObject(*plant, true);
+    ++w.plants;
+  }
+
+  // Six garden lights along the path from the street to the house.
+  for (int i = 0; i < kLights; ++i) {
+    auto* light = w.Make<Light>(kClassLight);
+    const Point3 at(1160 + (i % 2 == 0 ? -60.0f : 60.0f), 0, 200 + 80.0f * static_cast<float>(i));
+    light->Setup(QStringLiteral("data\\light\\Garden Light18.qvm"), at, Point3(), Point3(), 0.0f,
+                 false, true);
+    scene.AddObject(*light, true);
+    ++w.lights;
+  }
+
+  // The updates that follow an edit: the ground takes the pond's basin,
+  // the objects their final shape.
+  for (int round = 0; round < 4; ++round) {
+    scene.GetObjectList().UpdateAll();
+    scene.GetObjectList().ClearTransientFlags();
+  }
+  scene.FlushPendingObjects();
+}
+
+ReferenceGarden::~ReferenceGarden() = default;
+
+const QString& ReferenceGarden::Problem() const { return world_->problem; }
+Scene& ReferenceGarden::GetScene() { return *world_->scene; }
+HwDevice& ReferenceGarden::GetDevice() { return world_->device; }
+int ReferenceGarden::PlantCount() const { return world_->plants; }
+int ReferenceGarden::LightCount() const { return world_->lights; }
+
+void ReferenceGarden::CreateEffects() {
+  if (!world_->scene) return;
+  // The effects are made while the walkthrough runs, and their list takes
+  // them in at its next update.
+  world_->scene->SetWalkthroughRunning(true);
+  world_->scene->GetObjectList().CreateEffectsAll();
+  world_->scene->GetObjectList().LivewalkStartAll();
+  GetSceneEffectList().Update();
+}
+
+int ReferenceGarden::EffectCount() const { return GetSceneEffectList().Count(); }
+
+void ReferenceGarden::ClearLightmaps() {
+  if (world_->scene) world_->scene->GetObjectList().ClearLightmapsAll();
+}
