@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include "app/appenvironment.h"
+#include "app/appwalkthrough.h"
+#include "render/environment/environmentsetup.h"
 #include "app/apphelpstatus.h"
 #include "app/testsetups.h"
 #include "app/appcamera.h"
@@ -349,6 +351,8 @@ App::~App() {
   SetSprinklerColourReader(nullptr);
   UnregisterSceneRenderers();
   RemoveAppSceneEnvironment();
+  RemoveAppWalkthroughServices();
+  RemoveWalkthroughEnvironment();
   RemoveAppHelpStatus();
   RemoveTestObjectSetups();
   deviceObserver_.reset();
@@ -689,6 +693,9 @@ bool App::InitInstance(const QStringList& arguments) {
     creators.push_back(GetCreatorShrubEditor());
     // The plan symbols of the plants, in place of the scene core's stand-in.
     creators.push_back(GetCreatorRenderPlantSymbols());
+    // The walkthrough's effects, the lightmap manager and the sky box (in
+    // place of the scene core's stand-in).
+    for (ControlCreator* creator : WalkthroughEnvironmentCreators()) creators.push_back(creator);
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
@@ -872,6 +879,8 @@ bool App::CreateMainFrame() {
   view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
+  InstallWalkthroughEnvironment();
+  InstallAppWalkthroughServices();
   InstallPoolEnvironment();
   // The sprinkler heads' coverage colour is an option.
   SetSprinklerColourReader([] {

@@ -77,6 +77,8 @@
 
 namespace {
 
+WalkthroughEffectDrawer gEffectDrawer = nullptr;
+
 // Line lists in their own vertex colours.
 constexpr int kLineKind = 64;
 // The colour of diagnostic screen text.
@@ -235,7 +237,9 @@ class RenderSceneRenderer final : public SceneRenderer {
   }
   // No terrain and no effect list in this layer yet.
   void DrawTerrainOverlay(RenderContext&, Object&) override {}
-  void DrawEffects(RenderContext&) override {}
+  void DrawEffects(RenderContext& context) override {
+    if (gEffectDrawer) gEffectDrawer(context);
+  }
   // The context has no screen line strip yet.
   void DrawScreenPolyline(RenderContext&, const Point2*, int) override {}
   void DrawMarkerLines(RenderContext& context, const MarkerVertex* vertices, int count) override {
@@ -379,6 +383,12 @@ void RegisterSceneRenderers() {
   RegisterJumpingJetBodies();
   InstallSlopeOverlay();
   InstallHeightMapPictureReader();
+}
+
+WalkthroughEffectDrawer SetWalkthroughEffectDrawer(WalkthroughEffectDrawer drawer) {
+  const WalkthroughEffectDrawer previous = gEffectDrawer;
+  gEffectDrawer = drawer;
+  return previous;
 }
 
 void UnregisterSceneRenderers() {

@@ -41,3 +41,9 @@ class DeferredRenderObject final : public DeferredRender {
 void RegisterSceneRenderers();
 // Takes the registrations back, each only while it is still ours.
 void UnregisterSceneRenderers();
+
+// What draws the walkthrough's running effects when the scene asks for
+// them (the walkthrough environment registers it; none: nothing is drawn).
+// Returns the previous one.
+using WalkthroughEffectDrawer = void (*)(RenderContext& context);
+WalkthroughEffectDrawer SetWalkthroughEffectDrawer(WalkthroughEffectDrawer drawer);

@@ -1,0 +1,49 @@
+#include "render/environment/environmentsetup.h"
+
+#include "render/environment/accessoryeffects.h"
+#include "render/environment/effect.h"
+#include "render/environment/fireeffect.h"
+#include "render/environment/lighteffect.h"
+#include "render/environment/lmapmgr.h"
+#include "render/environment/particleemitter.h"
+#include "render/environment/skybox.h"
+#include "render/environment/soundeffect.h"
+#include "render/environment/watersheeteffects.h"
+#include "render/environment/waterrippleemitter.h"
+#include "render/scenerenderers.h"
+
+namespace {
+
+bool gInstalled = false;
+
+void DrawSceneEffects(RenderContext& context) { GetSceneEffectList().Draw(context); }
+
+}  // namespace
+
+std::vector<ControlCreator*> WalkthroughEnvironmentCreators() {
+  return {GetCreatorEffect(),          GetCreatorFireEffect(),  GetCreatorLightEffect(),
+          GetCreatorParticleEmitter(), GetCreatorSoundEffect(), GetCreatorWaterRippleEmitter(),
+          GetCreatorLMapMgr(),         GetCreatorSkybox()};
+}
+
+void InstallWalkthroughEnvironment() {
+  if (gInstalled) return;
+  gInstalled = true;
+  RegisterAccessoryPartEffects();
+  RegisterWalkthroughLights();
+  RegisterLightmapData();
+  RegisterWaterSheetEffects();
+  RegisterSceneSoundEffects();
+  SetWalkthroughEffectDrawer(&DrawSceneEffects);
+}
+
+void RemoveWalkthroughEnvironment() {
+  if (!gInstalled) return;
+  gInstalled = false;
+  const WalkthroughEffectDrawer drawer = SetWalkthroughEffectDrawer(nullptr);
+  if (drawer != &DrawSceneEffects) SetWalkthroughEffectDrawer(drawer);
+  UnregisterSceneSoundEffects();
+  UnregisterWaterSheetEffects();
+  UnregisterWalkthroughLights();
+  UnregisterAccessoryPartEffects();
+}
