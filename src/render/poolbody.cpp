@@ -26,6 +26,7 @@
 #include "render/rendermaterial.h"
 #include "render/texture.h"
 #include "render/water.h"
+#include "render/waterfallsheet.h"
 
 namespace {
 
@@ -156,6 +157,8 @@ void CollectPartMeshes(Part& part, std::vector<Mesh*>& out) {
 PoolBody::PoolBody() = default;
 
 PoolBody::~PoolBody() {
+  sheets.clear();
+  ReleaseWater();
   DeletePoolMeshes(holeMeshes);
   DeletePoolMeshes(holeMarkMeshes);
   DeletePoolMeshes(floorMeshes);

@@ -16,10 +16,29 @@
 #include "objects/water/poolbody.h"
 #include "render/modelbody.h"
 
+class Effect;
 class Mesh;
 class MeshCsgMeshes;
 class PoolShellSource;
 class Water;
+class WaterSheet;
+
+// The walkthrough environment makes what stands for a pool's water among
+// the effects (Pool::GetEffect answers it, and ripple emitters and fish
+// food reach the water through its GetWater). It registers its maker at
+// start-up; without one a pool answers no effect. A maker outlives every
+// effect it made: a body gives its effect back to the maker that made it.
+class PoolWaterEffectMaker {
+ public:
+  virtual ~PoolWaterEffectMaker();
+  // A new effect standing for the water, owned by the caller until
+  // Release. Null when none can be made.
+  virtual Effect* Make(Water& water) = 0;
+  virtual void Release(Effect* effect) = 0;
+};
+PoolWaterEffectMaker* GetPoolWaterEffectMaker();
+// Returns the previous registration.
+PoolWaterEffectMaker* SetPoolWaterEffectMaker(PoolWaterEffectMaker* maker);
 
 // What the render side keeps of one pool. Owns every mesh of its lists, the
 // solid boolean record and the water.
@@ -44,6 +63,15 @@ class PoolBody {
   std::unique_ptr<MeshCsgMeshes> csg;
   // The water surface, or null.
   std::unique_ptr<Water> water;
+  // What stands for the water among the effects: made on first request,
+  // released with the water (by the maker that made it).
+  Effect* waterEffect = nullptr;
+  PoolWaterEffectMaker* waterEffectMaker = nullptr;
+  // The falling sheets over the infinity edges (walkthrough only).
+  std::vector<std::unique_ptr<WaterSheet>> sheets;
+
+  // Releases the water's effect, then the water.
+  void ReleaseWater();
 };
 
 // Deletes every mesh of the list and empties it.
@@ -78,6 +106,10 @@ class RenderPoolBody final : public RenderModelBody<PoolBodyMaker> {
   Effect* WaterEffect(const PoolBody& body) const override;
   void DisturbWater(PoolBody& body, const BoundingBox& bounds, const Point3& point,
                     float amount) override;
+  int BuildEdgeSheets(Pool& pool, PoolBody& body, const PoolSheetRequest& request) override;
+  void DeleteEdgeSheets(PoolBody& body) override;
+  int EdgeSheetCount(const PoolBody& body) const override;
+  void DrawEdgeSheets(PoolBody& body, RenderContext& context) override;
   void DrawHoleMask(Pool& pool, PoolBody& body, RenderContext& context, bool mark) override;
   void DrawWater(Pool& pool, PoolBody& body, RenderContext& context) override;
   void DrawWaterArea(PoolBody& body, RenderContext& context) override;

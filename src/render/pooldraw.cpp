@@ -12,6 +12,7 @@
 #include "render/rendercontext.h"
 #include "render/renderstates.h"
 #include "render/water.h"
+#include "render/waterfallsheet.h"
 
 namespace {
 
@@ -43,7 +44,31 @@ void DrawWithKind(std::vector<Mesh*>& meshes, int kind, RenderContext& context) 
 
 // ---- The water surface.
 
+namespace {
+PoolWaterEffectMaker* gWaterEffectMaker = nullptr;
+}  // namespace
+
+PoolWaterEffectMaker::~PoolWaterEffectMaker() = default;
+
+PoolWaterEffectMaker* GetPoolWaterEffectMaker() { return gWaterEffectMaker; }
+
+PoolWaterEffectMaker* SetPoolWaterEffectMaker(PoolWaterEffectMaker* maker) {
+  PoolWaterEffectMaker* previous = gWaterEffectMaker;
+  gWaterEffectMaker = maker;
+  return previous;
+}
+
+void PoolBody::ReleaseWater() {
+  // The effect goes back to the maker that made it (makers outlive what
+  // they make, registered or not).
+  if (waterEffect && waterEffectMaker) waterEffectMaker->Release(waterEffect);
+  waterEffect = nullptr;
+  waterEffectMaker = nullptr;
+  water.reset();
+}
+
 void RenderPoolBody::BuildWater(Pool&, PoolBody& body, const PoolWaterSetup& setup) {
+  body.ReleaseWater();
   auto water = std::make_unique<Water>();
   water->Setup(setup.columns, setup.rows, 0, setup.improved, &setup.polygons, &setup.outline);
   water->SetRippleStrength(setup.rippleStrength);
@@ -76,7 +101,7 @@ void RenderPoolBody::SetWaterLevel(PoolBody& body, float level) {
   water->UpdateBounds();
 }
 
-void RenderPoolBody::DeleteWater(PoolBody& body) { body.water.reset(); }
+void RenderPoolBody::DeleteWater(PoolBody& body) { body.ReleaseWater(); }
 
 bool RenderPoolBody::HasWater(const PoolBody& body) const { return body.water != nullptr; }
 
@@ -84,15 +109,50 @@ void RenderPoolBody::UpdateWater(PoolBody& body) {
   if (body.water) body.water->Update();
 }
 
-// The walkthrough's effect list takes the water once the walkthrough's
-// effects exist; until then the pool hands none over.
-Effect* RenderPoolBody::WaterEffect(const PoolBody&) const { return nullptr; }
+Effect* RenderPoolBody::WaterEffect(const PoolBody& constBody) const {
+  // Made on first request: the body is the pool's own, handed in const
+  // only because the question changes nothing the pool sees.
+  auto& body = const_cast<PoolBody&>(constBody);
+  if (!body.water) return nullptr;
+  if (body.waterEffect) return body.waterEffect;
+  if (!gWaterEffectMaker) return nullptr;
+  body.waterEffect = gWaterEffectMaker->Make(*body.water);
+  if (body.waterEffect) body.waterEffectMaker = gWaterEffectMaker;
+  return body.waterEffect;
+}
 
 void RenderPoolBody::DisturbWater(PoolBody& body, const BoundingBox& bounds, const Point3& point,
                                   float amount) {
   if (!body.water) return;
   const int cell = body.water->CellAt(bounds, point);
   if (cell >= 0) body.water->Disturb(cell, amount);
+}
+
+// ---- The falling sheets over infinity edges.
+
+int RenderPoolBody::BuildEdgeSheets(Pool& pool, PoolBody& body, const PoolSheetRequest& request) {
+  body.sheets.clear();
+  const float flow = WaterSheetFlow(request.flowLevel, request.flowRateScale);
+  if (!(flow > 0.0f)) return 0;
+  // One set of placements for the whole pool: neighbouring edges share a
+  // waterfall sound and do not pile spray on spray.
+  WaterSheetPlacements placements;
+  for (const PoolSheetRequest::Edge& edge : request.edges) {
+    auto sheet = std::make_unique<WaterSheet>(&pool);
+    sheet->Build(edge.profile, edge.line, edge.directions, request.colour, flow, &placements);
+    if (sheet->GetMesh()) body.sheets.push_back(std::move(sheet));
+  }
+  return static_cast<int>(body.sheets.size());
+}
+
+void RenderPoolBody::DeleteEdgeSheets(PoolBody& body) { body.sheets.clear(); }
+
+int RenderPoolBody::EdgeSheetCount(const PoolBody& body) const {
+  return static_cast<int>(body.sheets.size());
+}
+
+void RenderPoolBody::DrawEdgeSheets(PoolBody& body, RenderContext& context) {
+  for (const std::unique_ptr<WaterSheet>& sheet : body.sheets) sheet->Draw(context);
 }
 
 // ---- Drawing.

@@ -22,6 +22,7 @@
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
+#include "render/waterfallsheet.h"
 #include "support/fakeapp.h"
 #include "util/units.h"
 
@@ -215,6 +216,56 @@ TEST_F(PoolBodyTest, ASpaInsideThePoolCutsItsWaterAndFloor) {
   EXPECT_NEAR(pool.WaterArea(), 400.0 * 300.0 - spaCut, 400.0 * 300.0 * 0.01);
   EXPECT_LT(pool.WaterArea(), 400.0f * 300.0f - 1000.0f);
   (void)spa;
+}
+
+// In the walkthrough every run of infinity edges carries a falling sheet,
+// built with the pool's flow; the sheets go with the next rebuild and
+// pools without water over their edges get none.
+TEST_F(PoolBodyTest, InfinityEdgesCarryFallingSheetsInTheWalkthrough) {
+  struct Case {
+    const char* name;
+    std::vector<int> infinityEdges;  // edges (from point i) of kind 2
+    int32_t level;
+    const char* transparency;
+    int sheets;
+  };
+  const Case cases[] = {
+      {"one infinity edge", {0}, 2, "40", 1},
+      {"two opposite edges", {0, 2}, 3, "40", 2},
+      {"two edges meeting at a corner", {0, 1}, 1, "40", 2},
+      {"coping only", {}, 2, "40", 0},
+      {"no water over the edge", {0}, 0, "40", 0},
+      {"clear water", {0}, 2, "100", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.walkthrough = false;
+    Pool& pool = MakePool(kRect);
+    for (int edge : c.infinityEdges)
+      pool.GetOutline().curves.at(0)->points.at(static_cast<size_t>(edge)).params[Pool::kParamEdgeKind] =
+          Pool::kEdgeNegative;
+    pool.SetNegEdgeWater(c.level);
+    pool.SetProp(Pool::kPropTransparency, QString::fromLatin1(c.transparency));
+    app_.walkthrough = true;
+    pool.CreateEffects();
+    ASSERT_NE(pool.Body(), nullptr);
+    EXPECT_EQ(pool.EdgeSheetCount(), c.sheets);
+    EXPECT_EQ(pool.Body()->sheets.size(), static_cast<size_t>(c.sheets));
+    for (const auto& sheet : pool.Body()->sheets) {
+      ASSERT_NE(sheet->GetMesh(), nullptr);
+      EXPECT_EQ(sheet->GetOwner(), &pool);
+      EXPECT_FLOAT_EQ(sheet->GetFlowRate(), WaterSheetFlow(c.level, 1.0f));
+      // The sheet hangs from the rim down the outside of the wall.
+      EXPECT_LE(sheet->GetBounds().min.y, pool.TopLevel());
+    }
+    app_.walkthrough = false;
+    pool.OnLivewalkEnd();
+    EXPECT_EQ(pool.EdgeSheetCount(), 0);
+    table_.QueueControlDeletion(&pool);
+    objects_.pop_back();
+    table_.ProcessControlDeletions();
+    ClearScenePools();
+  }
 }
 
 }  // namespace

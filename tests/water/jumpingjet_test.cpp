@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/creator.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
+#include "core/scenehooks.h"
 #include "objects/water/jumpingjetbody.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
@@ -390,4 +392,134 @@ TEST_F(JumpingJetTest, ListedUnderWaterFeaturesWithoutAName) {
   EXPECT_EQ(found[0]->kindDescription, QStringLiteral("Jumping Jet"));
   EXPECT_TRUE(found[0]->source.isEmpty());
   EXPECT_FLOAT_EQ(found[0]->quantity, 1.0f);
+}
+
+namespace {
+
+// The walkthrough's side of a jet's splash: what was made, and the last
+// state it was put in.
+class SplashRecorder : public JumpingJetEffects {
+ public:
+  SplashRecorder() : previous_(SetJumpingJetEffects(this)) {}
+  ~SplashRecorder() override { SetJumpingJetEffects(previous_); }
+  JetSplash AddSplash(JumpingJet& jet, const Point3& point, Object* water,
+                      float sizeScale) override {
+    splashes.push_back({&jet, point, water, sizeScale});
+    return {};
+  }
+  void SetReaching(const JetSplash&, bool on, int volume) override {
+    reaching = on;
+    lastVolume = volume;
+    ++updates;
+  }
+  struct Splash {
+    JumpingJet* jet;
+    Point3 point;
+    Object* water;
+    float scale;
+  };
+  std::vector<Splash> splashes;
+  bool reaching = false;
+  int lastVolume = -1;
+  int updates = 0;
+
+ private:
+  JumpingJetEffects* previous_;
+};
+
+// The accessories' part effects, counted: the jet's nozzle part must never
+// be taken for an effect definition.
+class PartEffectCalls : public AccessoryEffectsMaker {
+ public:
+  PartEffectCalls() : previous_(SetAccessoryEffectsMaker(this)) {}
+  ~PartEffectCalls() override { SetAccessoryEffectsMaker(previous_); }
+  bool BuildPictureCard(Model&, const QString&, float, bool, bool, bool, QString&,
+                        float&) override {
+    return false;
+  }
+  std::unique_ptr<AccessoryWater> CreatePartEffects(Accessory&, Model&) override {
+    ++created;
+    return nullptr;
+  }
+  void ResetPlacementParts(Accessory&, Model&) override {}
+  int created = 0;
+
+ private:
+  AccessoryEffectsMaker* previous_;
+};
+
+// Which owners' effects the scene is asked to drop.
+class EffectDrops : public SceneEnvironment {
+ public:
+  EffectDrops() : previous_(SetSceneEnvironment(this)) {}
+  ~EffectDrops() override { SetSceneEnvironment(previous_); }
+  void RemoveEffectsOf(const Control* owner) override { owners.push_back(owner); }
+  std::vector<const Control*> owners;
+
+ private:
+  SceneEnvironment* previous_;
+};
+
+}  // namespace
+
+// At walkthrough start (the scene's CreateEffects, then OnLivewalkStart)
+// the jet makes its splash where the arc lands, scaled by the splash
+// scale, and asks nothing of its model's effect parts; the splash runs
+// only while the water reaches the end of the arc.
+TEST_F(JumpingJetTest, TheWalkthroughStartMakesTheSplashWhereTheArcLands) {
+  SplashRecorder splash;
+  PartEffectCalls parts;
+  JumpingJet* jet = Place(3.0f, 2.0f, 0.0f);
+  EXPECT_TRUE(splash.splashes.empty()) << "no splash outside the walkthrough";
+
+  scene->SetWalkthroughRunning(true);
+  jet->CreateEffects();
+  jet->OnLivewalkStart();
+  EXPECT_EQ(parts.created, 0);
+  ASSERT_EQ(splash.splashes.size(), 1u);
+  EXPECT_EQ(splash.splashes[0].jet, jet);
+  EXPECT_NEAR(splash.splashes[0].point.y, 0.0f, 1e-3f);
+  EXPECT_EQ(splash.splashes[0].point, maker.last->points.back());
+  EXPECT_EQ(splash.splashes[0].water, nullptr);
+  EXPECT_FLOAT_EQ(splash.splashes[0].scale, 0.5f);
+  EXPECT_FALSE(splash.reaching) << "no water on the arc yet";
+
+  // The water needs the travel time to reach the landing; it keeps
+  // falling there for the travel time after the nozzle closes.
+  const float start = GetElapsedTime();
+  const float travel = jet->GetTravelTime();
+  ASSERT_GT(travel, 0.2f);
+  ASSERT_LT(travel + 0.2f, 2.0f);
+  RunTo(*jet, start + travel - 0.1f);
+  EXPECT_FALSE(splash.reaching);
+  RunTo(*jet, start + travel + 0.1f);
+  EXPECT_TRUE(splash.reaching);
+  EXPECT_EQ(splash.lastVolume, 100);
+  RunTo(*jet, start + 3.05f + travel + 0.1f);
+  EXPECT_FALSE(jet->IsOn());
+  EXPECT_FALSE(splash.reaching);
+  scene->SetWalkthroughRunning(false);
+}
+
+// Every rebuild, a drag and leaving the scene's index drop the jet's
+// walkthrough effects.
+TEST_F(JumpingJetTest, RebuildsDragsAndRemovalDropTheSplash) {
+  EffectDrops drops;
+  JumpingJet* jet = Place();
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+  };
+  const Case cases[] = {
+      {"rebuild", [&] { jet->RebuildJet(); }},
+      {"drag", [&] { jet->BeginUpdate(0); }},
+      {"removal", [&] { jet->RemoveFromIndex(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drops.owners.clear();
+    c.action();
+    ASSERT_FALSE(drops.owners.empty());
+    EXPECT_EQ(drops.owners[0], jet);
+  }
 }

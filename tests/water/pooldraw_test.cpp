@@ -16,6 +16,7 @@
 #include "core/objectiterator.h"
 #include "core/persist.h"
 #include "core/scene.h"
+#include "core/scenehooks.h"
 #include "core/viewmaterial.h"
 #include "geometry/shape.h"
 #include "objects/water/pool.h"
@@ -38,6 +39,7 @@ class DrawMaker : public PoolBodyMaker {
 
   struct Body {
     bool water = false;
+    int sheets = 0;
   };
   struct Mask {
     const Pool* pool;
@@ -58,6 +60,12 @@ class DrawMaker : public PoolBodyMaker {
                   PoolShellResult& result) override {
     result.innerOutline = request.points;
     result.cutOutline = request.points;
+    // Infinity edges carry water only in the walkthrough.
+    if (request.negEdgeWater != 0) {
+      result.edgeLines = edgeLines;
+      result.edgeTopLines = edgeTopLines;
+      result.edgeBottomLines = edgeBottomLines;
+    }
     if (request.measure) {
       result.perimeter = 480.0f;
       result.area = 9000.0f;
@@ -75,6 +83,18 @@ class DrawMaker : public PoolBodyMaker {
     masks.push_back({&pool, mark});
   }
   void DrawWater(Pool& pool, PoolBody&, RenderContext&) override { waterDraws.push_back(&pool); }
+  int BuildEdgeSheets(Pool& pool, PoolBody& body, const PoolSheetRequest& request) override {
+    sheetRequests.push_back({&pool, request});
+    Of(body).sheets = static_cast<int>(request.edges.size());
+    return Of(body).sheets;
+  }
+  void DeleteEdgeSheets(PoolBody& body) override { Of(body).sheets = 0; }
+  int EdgeSheetCount(const PoolBody& body) const override {
+    return reinterpret_cast<const Body&>(body).sheets;
+  }
+  void DrawEdgeSheets(PoolBody& body, RenderContext&) override {
+    sheetDraws += Of(body).sheets;
+  }
   PoolPassInfo DescribePass(RenderContext&) override { return pass; }
   void DrawWaterArea(PoolBody&, RenderContext&) override { ++waterAreaDraws; }
   void DrawPlanLine(RenderContext&, const std::vector<Point3>& points, bool closed, int32_t type,
@@ -96,6 +116,17 @@ class DrawMaker : public PoolBodyMaker {
     float height;
   };
   PoolPassInfo pass;
+  // The falling edges the shell gives in the walkthrough (fall profile,
+  // edge line, outward directions).
+  std::vector<std::vector<Point3>> edgeLines;
+  std::vector<std::vector<Point3>> edgeTopLines;
+  std::vector<std::vector<Point3>> edgeBottomLines;
+  struct SheetRequest {
+    const Pool* pool;
+    PoolSheetRequest request;
+  };
+  std::vector<SheetRequest> sheetRequests;
+  int sheetDraws = 0;
   std::vector<Mask> masks;
   std::vector<Line> lines;
   int waterAreaDraws = 0;
@@ -476,6 +507,129 @@ TEST_F(PoolDrawTest, EachPartIdBindsItsPoolMaterial) {
       EXPECT_TRUE(recorder.bound.empty());
     }
   }
+}
+
+// Records which owners' walkthrough effects the scene is asked to drop.
+class EffectDrops : public SceneEnvironment {
+ public:
+  EffectDrops() : previous_(SetSceneEnvironment(this)) {}
+  ~EffectDrops() override { SetSceneEnvironment(previous_); }
+  void RemoveEffectsOf(const Control* owner) override { owners.push_back(owner); }
+  std::vector<const Control*> owners;
+
+ private:
+  SceneEnvironment* previous_;
+};
+
+class FlowScale : public PoolEnvironment {
+ public:
+  explicit FlowScale(float scale) : scale_(scale), previous_(SetPoolEnvironment(this)) {}
+  ~FlowScale() override { SetPoolEnvironment(previous_); }
+  float FlowRateScale() override { return scale_; }
+
+ private:
+  float scale_;
+  PoolEnvironment* previous_;
+};
+
+// The walkthrough's start gives a pool one falling sheet per infinity edge
+// that carries water (its edge line and directions two points or more),
+// in the water's colour with its opacity, at its flow level and the
+// program's flow scale; none without water over the edges.
+TEST_F(PoolDrawTest, ASpillOverPoolBuildsOneSheetPerFallingEdgeAndNoneWithout) {
+  const std::vector<Point3> profile{Point3(0, 0, 0), Point3(2, -1, 0), Point3(4, -30, 0)};
+  maker_.edgeLines = {profile, profile, profile};
+  maker_.edgeTopLines = {{Point3(0, 0, 0), Point3(300, 0, 0)},
+                         {Point3(300, 0, 0)},
+                         {Point3(300, 0, 200), Point3(0, 0, 200)}};
+  maker_.edgeBottomLines = {{Point3(0, 0, -1), Point3(0, 0, -1)},
+                            {Point3(1, 0, 0), Point3(1, 0, 0)},
+                            {Point3(0, 0, 1), Point3(0, 0, 1)}};
+  FlowScale scale(1.5f);
+  Pool* pool = AddPool(0, 0, 300, 200);
+  pool->SetWaterColor(0xFF336699u);
+
+  struct Case {
+    const char* name;
+    bool walkthrough;
+    const char* transparency;
+    int32_t level;
+    int sheets;
+  };
+  const Case cases[] = {
+      {"two falling edges", true, "40", 2, 2},
+      {"outside the walkthrough no water falls", false, "40", 2, 0},
+      {"flow level 0", true, "40", 0, 0},
+      {"a flow level beyond 3", true, "40", 7, 0},
+      {"transparency above 99", true, "99.5", 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.walkthrough = c.walkthrough;
+    pool->SetProp(Pool::kPropTransparency, QString::fromLatin1(c.transparency));
+    pool->SetNegEdgeWater(c.level);
+    maker_.sheetRequests.clear();
+    pool->CreateEffects();
+    EXPECT_EQ(pool->EdgeSheetCount(), c.sheets);
+    EXPECT_EQ(maker_.sheetRequests.size(), c.sheets > 0 ? 1u : 0u);
+  }
+
+  app_.walkthrough = true;
+  pool->SetProp(Pool::kPropTransparency, QStringLiteral("40"));
+  pool->SetNegEdgeWater(2);
+  maker_.sheetRequests.clear();
+  pool->CreateEffects();
+  ASSERT_EQ(maker_.sheetRequests.size(), 1u);
+  const PoolSheetRequest& request = maker_.sheetRequests[0].request;
+  EXPECT_EQ(maker_.sheetRequests[0].pool, pool);
+  // Opacity 0.6 of 255, cut to a whole number.
+  EXPECT_EQ(request.colour, 0x99336699u);
+  EXPECT_EQ(request.flowLevel, 2);
+  EXPECT_FLOAT_EQ(request.flowRateScale, 1.5f);
+  ASSERT_EQ(request.edges.size(), 2u);
+  EXPECT_EQ(request.edges[0].line, maker_.edgeTopLines[0]);
+  EXPECT_EQ(request.edges[1].line, maker_.edgeTopLines[2]);
+  EXPECT_EQ(request.edges[1].directions, maker_.edgeBottomLines[2]);
+  EXPECT_EQ(request.edges[1].profile, profile);
+  app_.walkthrough = false;
+}
+
+// The sheets are drawn with the water in the walkthrough; the pool's next
+// rebuild deletes them and has the scene drop the effects they started, as
+// does leaving the scene's index.
+TEST_F(PoolDrawTest, SheetsDrawInTheWalkthroughAndGoWithTheNextRebuild) {
+  maker_.edgeLines = {{Point3(0, 0, 0), Point3(4, -30, 0)}};
+  maker_.edgeTopLines = {{Point3(0, 0, 0), Point3(300, 0, 0)}};
+  maker_.edgeBottomLines = {{Point3(0, 0, -1), Point3(0, 0, -1)}};
+  EffectDrops drops;
+  Pool* pool = AddPool(0, 0, 300, 200);
+  pool->SetNegEdgeWater(3);
+  app_.walkthrough = true;
+  pool->CreateEffects();
+  ASSERT_EQ(pool->EdgeSheetCount(), 1);
+
+  maker_.pass = {0, 2, false, 60};
+  pool->DrawModel(Context());
+  EXPECT_EQ(maker_.sheetDraws, 0) << "the sheets belong to the walkthrough";
+  scene_.walkthrough = true;
+  pool->DrawModel(Context());
+  EXPECT_EQ(maker_.sheetDraws, 1);
+  maker_.pass = {2, 2, false, 60};
+  pool->DrawModel(Context());
+  EXPECT_EQ(maker_.sheetDraws, 1) << "a reflection render draws no sheet";
+
+  drops.owners.clear();
+  app_.walkthrough = false;
+  scene_.walkthrough = false;
+  pool->OnLivewalkEnd();
+  EXPECT_EQ(pool->EdgeSheetCount(), 0);
+  ASSERT_FALSE(drops.owners.empty());
+  EXPECT_EQ(drops.owners.front(), pool);
+
+  drops.owners.clear();
+  pool->RemoveFromIndex();
+  ASSERT_EQ(drops.owners.size(), 1u);
+  EXPECT_EQ(drops.owners[0], pool);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
+#include "core/scenehooks.h"
 #include "core/walkthroughstate.h"
 #include "geometry/pickcontext.h"
 #include "objects/water/jumpingjetbody.h"
@@ -17,6 +18,7 @@
 namespace {
 
 JumpingJetBodyMaker* gJetBodyMaker = nullptr;
+JumpingJetEffects* gJetEffects = nullptr;
 JetArcProbe gArcProbe;
 
 constexpr int kTitleId = 17;
@@ -91,6 +93,16 @@ PropRecord FloatRecord(int id, ValueKind kind, float value, int decimals, float 
 }  // namespace
 
 JumpingJetBodyMaker::~JumpingJetBodyMaker() = default;
+
+JumpingJetEffects::~JumpingJetEffects() = default;
+
+JumpingJetEffects* GetJumpingJetEffects() { return gJetEffects; }
+
+JumpingJetEffects* SetJumpingJetEffects(JumpingJetEffects* effects) {
+  JumpingJetEffects* previous = gJetEffects;
+  gJetEffects = effects;
+  return previous;
+}
 
 JumpingJetBodyMaker* GetJumpingJetBodyMaker() { return gJetBodyMaker; }
 
@@ -185,9 +197,15 @@ void JumpingJet::SetupAt(const Point3& position, float angle, float elevation, f
   RebuildJet();
 }
 
+void JumpingJet::RemoveOwnEffects() {
+  GetSceneEnvironment().RemoveEffectsOf(this);
+  splash_ = JetSplash();
+}
+
 void JumpingJet::RebuildJet() {
   EnsureBody();
   if (body_) bodyMaker_->ClearJet(*body_);
+  RemoveOwnEffects();
   SetModel(GetModelName().isEmpty() ? QString::fromLatin1(kModel) : GetModelName());
 
   Model* model = GetModel();
@@ -198,6 +216,10 @@ void JumpingJet::RebuildJet() {
   if (body_ && model && bodyMaker_->TakeNozzle(*model, nozzle)) {
     const JetArcProbe& probe = gArcProbe ? gArcProbe : JetArcProbe(ProbeScene);
     const JetArc arc = TraceJetArc(nozzle.point, nozzle.direction, flowRate_, TerrainBox(), probe);
+    // In the walkthrough the landing splashes: particles, ripples on water
+    // and the splash sound.
+    if (arc.hit && !arc.points.empty() && gJetEffects && WalkthroughRunningInScene())
+      splash_ = gJetEffects->AddSplash(*this, arc.points.back(), arc.water, splashScale_ / 100.0f);
     if (arc.points.size() > 2) {
       pointCount_ = static_cast<int32_t>(arc.points.size());
       travelTime_ = static_cast<float>(arc.steps) * kStepSeconds;
@@ -205,8 +227,6 @@ void JumpingJet::RebuildJet() {
       bodyMaker_->BuildJet(*body_, *model, nozzle, arc.points, arc.radii, color_);
       UpdateFlow();
     }
-    // The splash where the arc lands (particles, sound, ripples) belongs
-    // to the walkthrough environment.
   }
   if (body_ && model) bodyMaker_->FinishModel(*model);
   on_ = true;
@@ -227,7 +247,10 @@ void JumpingJet::UpdateFlow() {
   AdvanceJetHistory(history_, historyTime_, Now(), on_);
   std::vector<uint8_t> alphas(history_.size());
   for (size_t k = 0; k < history_.size(); ++k) alphas[k] = history_[history_.size() - 1 - k];
-  bodyMaker_->ColourArc(*model, color_, &alphas);
+  if (!bodyMaker_->ColourArc(*model, color_, &alphas)) return;
+  // The splash runs while the water reaches the arc's last point.
+  const bool reaching = !alphas.empty() && alphas.back() != 0;
+  if (gJetEffects) gJetEffects->SetReaching(splash_, reaching, splashVolume_);
 }
 
 void JumpingJet::UpdateTimer() {
@@ -293,6 +316,16 @@ void JumpingJet::Load(PersistStream& stream) {
 void JumpingJet::AddToIndex() {
   Accessory::AddToIndex();
   dirty_ = true;
+}
+
+void JumpingJet::RemoveFromIndex() {
+  Accessory::RemoveFromIndex();
+  RemoveOwnEffects();
+}
+
+void JumpingJet::BeginUpdate(int flags) {
+  Accessory::BeginUpdate(flags);
+  RemoveOwnEffects();
 }
 
 void JumpingJet::OnLivewalkStart() {

@@ -18,8 +18,39 @@
 #include "core/creator.h"
 #include "objects/general/accessory.h"
 
+class JumpingJet;
 class JumpingJetBody;
 class JumpingJetBodyMaker;
+
+// The splash where a jet's arc lands, made by the walkthrough's effects:
+// the splash particles, the ripple source on the water it lands in and the
+// splash sound. Each reference names none when that part was not made.
+struct JetSplash {
+  ControlRef particles;
+  ControlRef ripples;
+  ControlRef sound;
+};
+
+// What a jet asks of the walkthrough's effects. The walkthrough
+// environment registers it; without one a jet lands without a splash.
+class JumpingJetEffects {
+ public:
+  virtual ~JumpingJetEffects();
+  // The splash at the landing point, owned by the jet: the particle effect
+  // "jumpingjet_splash" with its sizes and size growth times sizeScale (and
+  // dimmer in the evening), a ripple source on the water (when the arc
+  // landed in water) and the sound "sound_jumpingjet_splash".
+  virtual JetSplash AddSplash(JumpingJet& jet, const Point3& point, Object* water,
+                              float sizeScale) = 0;
+  // The splash runs only while water reaches the landing: the particles
+  // emit and the ripple source stirs while it does, and the sound plays at
+  // the volume then and is silent otherwise. Parts that are gone are left.
+  virtual void SetReaching(const JetSplash& splash, bool reaching, int volume) = 0;
+};
+
+JumpingJetEffects* GetJumpingJetEffects();
+// Returns the previous registration; null: none.
+JumpingJetEffects* SetJumpingJetEffects(JumpingJetEffects* effects);
 
 // What a segment of the arc hits.
 struct JetArcHit {
@@ -95,6 +126,14 @@ class JumpingJet : public Accessory {
   // and the surface probes of other objects pass through it.
   void HitTest(PickContext& context) override;
   void AddToIndex() override;
+  // The scene drops the splash with the jet's indexing and while it is
+  // dragged.
+  void RemoveFromIndex() override;
+  void BeginUpdate(int flags) override;
+  // The jet's walkthrough effects are its splash, made when the jet is
+  // rebuilt at walkthrough start (OnLivewalkStart): its nozzle part names
+  // no effect definition.
+  void CreateEffects() override {}
   void OnLivewalkStart() override;
   void OnLivewalkEnd() override;
   int EndUpdate() override;
@@ -133,6 +172,7 @@ class JumpingJet : public Accessory {
   float GetLastSwitch() const { return lastSwitch_; }
   const std::vector<uint8_t>& GetHistory() const { return history_; }
   JumpingJetBody* GetBody() const { return body_; }
+  const JetSplash& GetSplash() const { return splash_; }
 
   // Replaces the arc probe (tests; null restores the scene pick).
   static void SetArcProbe(JetArcProbe probe);
@@ -143,6 +183,8 @@ class JumpingJet : public Accessory {
   void EnsureBody();
   void ReleaseBody();
   bool HasJet() const;
+  // The scene drops the jet's walkthrough effects.
+  void RemoveOwnEffects();
   // The running animation time, in seconds.
   static float Now();
 
@@ -163,6 +205,7 @@ class JumpingJet : public Accessory {
   std::vector<uint8_t> history_;
   float historyTime_ = 0.0f;
   uint32_t color_ = 0xFFFFFFFFu;
+  JetSplash splash_;
   JumpingJetBody* body_ = nullptr;
   JumpingJetBodyMaker* bodyMaker_ = nullptr;
 };

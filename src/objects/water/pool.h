@@ -229,9 +229,15 @@ class Pool : public Object {
   void UpdateWaterLevel();
   void DeleteWater();
   bool HasWater() const;
-  // The spill sheets over infinity edges belong to the walkthrough; see
-  // pool_rebuild.cpp.
+  // The spill sheets over infinity edges: one falling sheet per infinity
+  // edge that carries water (walkthrough start only; every rebuild deletes
+  // them). None above 99 % transparency or at flow level 0.
   void BuildEdgeSheets();
+  void DeleteEdgeSheets();
+  int EdgeSheetCount() const;
+  // The scene drops every walkthrough effect the pool owns (its sheets'
+  // spray, sound and ripples).
+  void RemoveOwnEffects();
   void ResetInformation();
   // Water animation; a rebuild after the grid index re-filed the pool.
   void Update() override;

@@ -153,8 +153,8 @@ void Pool::DrawModel(RenderContext& context) {
     maker->DrawWater(*this, *body_, context);
     if (terrain) terrain->SetRefractionDraw(refraction);
   }
-  // The spill sheets over infinity edges are drawn here while the
-  // walkthrough runs, once the walkthrough's water sheets exist.
+  // The spill sheets over infinity edges exist only in the walkthrough.
+  if (walkthrough) maker->DrawEdgeSheets(*body_, context);
 }
 
 void Pool::DrawPlanOutline(RenderContext& context) {
@@ -376,8 +376,8 @@ void Pool::ClearTransientFlags() {
 
 void Pool::RemoveFromIndex() {
   Object::RemoveFromIndex();
-  // The scene keeps no effects of the pool's outside the walkthrough's
-  // water sheets, which are not made yet; the water goes with the body.
+  // The sheets' spray, sound and ripples go with the pool.
+  RemoveOwnEffects();
   GetScenePools(true);
 }
 

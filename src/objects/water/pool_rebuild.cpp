@@ -7,6 +7,7 @@
 
 #include "core/objectiterator.h"
 #include "core/scene.h"
+#include "core/scenehooks.h"
 #include "geometry/curve.h"
 #include "geometry/polyline.h"
 #include "objects/terrain/terrain.h"
@@ -181,9 +182,11 @@ void Pool::UpdateBounds() {
 void Pool::Rebuild(const PoolList* later, bool buildWater, bool resetInfo) {
   builtWithList_ = false;
   if (resetInfo) ResetInformation();
+  RemoveOwnEffects();
   outline_->UpdateOutline(0, 0.0f, kFarValue, false, kFarValue);
   outlineLength_ = outline_->outline.planLength;
   DeleteWater();
+  DeleteEdgeSheets();
 
   float lowestGround = 0.0f;
   Object* decking = nullptr;
@@ -329,10 +332,40 @@ void Pool::UpdateWaterLevel() {
 }
 
 void Pool::BuildEdgeSheets() {
-  // The spill sheets over infinity edges are walkthrough effects; the
-  // walkthrough has no water sheet yet. The edge lines they are made from
-  // (EdgeLines, EdgeTopLines, EdgeBottomLines) are kept by every rebuild.
+  DeleteEdgeSheets();
+  // Flow levels 1-3 carry water over the edges; any other none.
+  if (waterTransp_ > 99.0f || edgeLines_.empty() || negEdgeWater_ < 1 || negEdgeWater_ > 3)
+    return;
+  if (!body_ || !bodyMaker_ || bodyMaker_ != GetPoolBodyMaker()) return;
+  // The shell builder gives per falling edge the water's path over the
+  // edge (the fall profile), the edge's points and their outward
+  // directions; the three lists run in step.
+  PoolSheetRequest request;
+  const float opacity = 1.0f - waterTransp_ / 100.0f;
+  const auto alpha = static_cast<uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
+  request.colour = (waterColor_ & 0x00FFFFFFu) | (alpha << 24);
+  request.flowLevel = negEdgeWater_;
+  request.flowRateScale = GetPoolEnvironment().FlowRateScale();
+  const size_t count =
+      std::min({edgeLines_.size(), edgeTopLines_.size(), edgeBottomLines_.size()});
+  for (size_t i = 0; i < count; ++i) {
+    if (edgeTopLines_[i].size() < 2 || edgeBottomLines_[i].size() < 2) continue;
+    request.edges.push_back({edgeLines_[i], edgeTopLines_[i], edgeBottomLines_[i]});
+  }
+  if (request.edges.empty()) return;
+  bodyMaker_->BuildEdgeSheets(*this, *body_, request);
 }
+
+void Pool::DeleteEdgeSheets() {
+  if (body_ && bodyMaker_ && bodyMaker_ == GetPoolBodyMaker()) bodyMaker_->DeleteEdgeSheets(*body_);
+}
+
+int Pool::EdgeSheetCount() const {
+  if (!body_ || !bodyMaker_ || bodyMaker_ != GetPoolBodyMaker()) return 0;
+  return bodyMaker_->EdgeSheetCount(*body_);
+}
+
+void Pool::RemoveOwnEffects() { GetSceneEnvironment().RemoveEffectsOf(this); }
 
 // ---- The floor and the information.
 

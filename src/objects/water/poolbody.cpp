@@ -30,6 +30,10 @@ bool PoolBodyMaker::HasWater(const PoolBody&) const { return false; }
 void PoolBodyMaker::UpdateWater(PoolBody&) {}
 Effect* PoolBodyMaker::WaterEffect(const PoolBody&) const { return nullptr; }
 void PoolBodyMaker::DisturbWater(PoolBody&, const BoundingBox&, const Point3&, float) {}
+int PoolBodyMaker::BuildEdgeSheets(Pool&, PoolBody&, const PoolSheetRequest&) { return 0; }
+void PoolBodyMaker::DeleteEdgeSheets(PoolBody&) {}
+int PoolBodyMaker::EdgeSheetCount(const PoolBody&) const { return 0; }
+void PoolBodyMaker::DrawEdgeSheets(PoolBody&, RenderContext&) {}
 void PoolBodyMaker::DrawHoleMask(Pool&, PoolBody&, RenderContext&, bool) {}
 void PoolBodyMaker::DrawWater(Pool&, PoolBody&, RenderContext&) {}
 void PoolBodyMaker::DrawWaterArea(PoolBody&, RenderContext&) {}

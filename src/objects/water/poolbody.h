@@ -107,6 +107,24 @@ struct PoolWaterSetup {
   static constexpr float kTextureRepeat = 48.0f;
 };
 
+// The falling sheets over a pool's infinity edges, built at walkthrough
+// start: per falling edge its fall profile (x outward, y up, z along the
+// edge), the edge line and the outward directions along it (each at least
+// two points), with the water's colour (ARGB, alpha the opacity) and the
+// edge's flow level (1-3) and "WaterFlowRateScale". The sheets of one
+// request share where they put spray, sound and ripples.
+struct PoolSheetRequest {
+  struct Edge {
+    std::vector<Point3> profile;
+    std::vector<Point3> line;
+    std::vector<Point3> directions;
+  };
+  std::vector<Edge> edges;
+  uint32_t colour = 0xFFFFFFFFu;
+  int32_t flowLevel = 0;
+  float flowRateScale = 1.0f;
+};
+
 // What the pool's drawing needs to know of the pass being drawn.
 struct PoolPassInfo {
   // 0 the view, 1 a refraction render, 2 a reflection render, 3 shadows.
@@ -187,6 +205,16 @@ class PoolBodyMaker {
   virtual Effect* WaterEffect(const PoolBody& body) const;
   virtual void DisturbWater(PoolBody& body, const BoundingBox& bounds, const Point3& point,
                             float amount);
+
+  // ---- The falling sheets over infinity edges (walkthrough only).
+
+  // Replaces the body's sheets by one per edge of the request; answers how
+  // many were made (none at flow 0).
+  virtual int BuildEdgeSheets(Pool& pool, PoolBody& body, const PoolSheetRequest& request);
+  virtual void DeleteEdgeSheets(PoolBody& body);
+  virtual int EdgeSheetCount(const PoolBody& body) const;
+  // Queues every sheet on the context's deferred list.
+  virtual void DrawEdgeSheets(PoolBody& body, RenderContext& context);
 
   // ---- Drawing.
 

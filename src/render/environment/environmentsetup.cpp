@@ -8,6 +8,7 @@
 #include "render/environment/particleemitter.h"
 #include "render/environment/skybox.h"
 #include "render/environment/soundeffect.h"
+#include "render/environment/waterfeatureeffects.h"
 #include "render/environment/watersheeteffects.h"
 #include "render/environment/waterrippleemitter.h"
 #include "render/scenerenderers.h"
@@ -33,6 +34,7 @@ void InstallWalkthroughEnvironment() {
   RegisterWalkthroughLights();
   RegisterLightmapData();
   RegisterWaterSheetEffects();
+  RegisterWaterFeatureEffects();
   RegisterSceneSoundEffects();
   SetWalkthroughEffectDrawer(&DrawSceneEffects);
 }
@@ -43,6 +45,7 @@ void RemoveWalkthroughEnvironment() {
   const WalkthroughEffectDrawer drawer = SetWalkthroughEffectDrawer(nullptr);
   if (drawer != &DrawSceneEffects) SetWalkthroughEffectDrawer(drawer);
   UnregisterSceneSoundEffects();
+  UnregisterWaterFeatureEffects();
   UnregisterWaterSheetEffects();
   UnregisterWalkthroughLights();
   UnregisterAccessoryPartEffects();
