@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/view.h"
 #include "app/walksettingsdlg.h"
+#include "core/scene.h"
 #include "render/device.h"
 #include "render/model.h"
 #include "render/rendercontext.h"
@@ -114,4 +115,9 @@ void RemoveProgramCameraPaths() {
   gPreviousHost = nullptr;
   gPreviousLister = nullptr;
   gInstalled = false;
+}
+
+bool ProgramCameraHost::IsWalkthroughWarmingUp() const {
+  const Scene* scene = GetScene();
+  return scene && scene->IsLivewalkWarmingUp();
 }

@@ -18,6 +18,7 @@ class ProgramCameraHost final : public LivewalkCameraHost {
   // number reads as the default, and one below the slowest speed a point
   // can have (1) as that speed, so that the speed row keeps a range.
   float MaxWalkthroughSpeed() const override;
+  bool IsWalkthroughWarmingUp() const override;
   // The main view's eye, then its target, which applies both.
   void SetViewCamera(const Point3& eye, const Point3& target) override;
 

@@ -163,6 +163,8 @@ class AppWin : public QMainWindow,
   // A holder more or less of the application's screen-saver blocker
   // (appwin_activate.cpp).
   void KeepDisplayAwake(bool on) override;
+  int GetWalkthroughType() const override;
+  bool IsFullScreenWalkthrough() const override;
   void ShowControlBars(bool show) override { ShowControlBars(show, true); }
   WindowPlacement GetWindowPlacement() const override;
   void SetWindowPlacement(const WindowPlacement& placement) override;

@@ -19,6 +19,7 @@
 #include "app/appwin.h"
 #include "app/frameloop.h"
 #include "app/screensaver.h"
+#include "app/settings.h"
 #include "app/view.h"
 #include "core/scene.h"
 #include "render/device.h"
@@ -104,4 +105,14 @@ void AppWin::OnDeactivated() {
   }
   device->SetFullscreen(false);
   setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+int AppWin::GetWalkthroughType() const {
+  const Settings* settings = GetSettings();
+  return settings ? settings->lwType : 0;
+}
+
+bool AppWin::IsFullScreenWalkthrough() const {
+  const Settings* settings = GetSettings();
+  return settings && settings->fullScreenLivewalk;
 }

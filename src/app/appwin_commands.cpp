@@ -29,6 +29,7 @@
 #include "app/testcommands.h"
 #include "app/updatecheck.h"
 #include "app/view.h"
+#include "ui/tabbar.h"
 #include "app/wizardlaunch.h"
 #include "core/classes.h"
 #include "core/clipboard.h"
@@ -511,6 +512,9 @@ bool AppWin::OnCommand(int commandId) {
   }
   if (!scene) return false;
   if (commandId == LivewalkSettings::kCommand) {
+    // The settings, then the walkthrough (the dialog starts it on OK).
+    if (!view_ || scene->IsWalkthroughRunning()) return true;
+    if (viewTabs_) viewTabs_->SelectTab(5100 + view_->GetMode());
     LivewalkSettings::Run(this);
     return true;
   }

@@ -511,6 +511,40 @@ class Scene final : public Control,
   using LivewalkStarter = bool (*)(Scene& scene);
   static LivewalkStarter SetLivewalkStarter(LivewalkStarter starter);
 
+  // ---- The walkthrough start and the running effects (scene_livewalk.cpp).
+
+  // Starts the walkthrough: the objects make their effects and are told,
+  // four warm-up rounds run, the lightmaps are built (a cancelled or
+  // failed build cancels the start and logs "*** Livewalk Canceled ***"),
+  // the walkthrough tool, the animals and the water state are made, the
+  // bars hidden and full screen entered. A prepare-only start (exports,
+  // pictures of labels) keeps the tool, makes no animals, keeps the sound
+  // muted and runs 120 frames of 0.1 s so that water and effects settle.
+  // False when the walkthrough runs already or the start was cancelled.
+  bool StartLivewalk(bool prepareOnly, ProgressDlg* progress = nullptr);
+  // The frame counter when the walkthrough started; 0 when not running.
+  uint32_t GetLivewalkStartFrame() const { return livewalkStartFrame_; }
+  // The camera path the walkthrough follows, or null.
+  Object* GetLivewalkCamera() const { return livewalkCamera_.GetObject(); }
+  // During the 120 warm-up frames of a prepare-only or panorama start.
+  bool IsLivewalkWarmingUp() const { return livewalkWarmUp_; }
+  // The stop's share of the start's state: the camera path's display flags
+  // as they were before the start, the animals, the start frame.
+  void EndLivewalkStart();
+  // The starter of walkthroughs asked for by the movie recording and the
+  // walkthrough command (StartLivewalk, not prepare-only).
+  static bool StartLivewalkFor(Scene& scene);
+
+  // The running effects: the effect of the definition at the placement,
+  // owned by the owner and listed (null when none results); an effect made
+  // elsewhere listed with its owner; the owner's effects (null: all)
+  // removed; one effect removed when it is listed.
+  Effect* AddEffect(const QString& name, const Point3& position, const Point3& direction,
+                    const Control* owner);
+  void AttachEffect(Effect* effect, const Control* owner);
+  void RemoveEffectsOf(const Control* owner);
+  void RemoveEffect(Effect* effect);
+
   // ---- Property panel and placement snapping (scene_update.cpp).
 
   // Rebuilds the property panel from the selection.
@@ -778,6 +812,12 @@ class Scene final : public Control,
   uint32_t movieCameraFlags_ = 0;
   int viewHistoryId_ = 0;
   WindowPlacement savedPlacement_;
+  // The walkthrough start's state.
+  uint32_t livewalkStartFrame_ = 0;
+  ControlRef livewalkCamera_;
+  uint32_t livewalkCameraFlags_ = 0;  // kAdvTopDown | kAdvPerspective before; 0: none saved
+  bool livewalkCameraFlagsSaved_ = false;
+  bool livewalkWarmUp_ = false;
   std::vector<QString> placementModels_;  // folded to lower case
   std::vector<std::vector<Placement>> placements_;
 

@@ -252,6 +252,7 @@ void Scene::StopLivewalk() {
   AppLog("*** Stopping Livewalk ***");
 
   walkthrough_ = false;
+  EndLivewalkStart();
   if (Object* camera = movieCamera_.GetObject()) {
     camera->SetAdvFlags((camera->GetAdvFlags() & ~kCameraViewFlags) | movieCameraFlags_);
   }

@@ -166,6 +166,38 @@ SceneRenderer* SetSceneRenderer(SceneRenderer* renderer);
 
 // ---- The walkthrough environment, plants and accessories.
 
+class Effect;
+class ProgressDlg;  // the lightmap build's progress, opaque to the scene
+
+// The settings the walkthrough start reads: the walkthrough type ("LWType":
+// 1 follows a camera path, 2 panorama, others the free walk), the camera
+// path's name ("LWCameraName"), "ShadowQuality" (0: no lightmaps), full
+// screen, "WildlifeAmt", "TimeOfDay" (the preset index), improved water,
+// and the sun and ambient light of the time of day.
+struct LivewalkOptions {
+  int walkthroughType = 0;
+  QString cameraName;
+  int shadowQuality = 0;
+  bool fullScreen = false;
+  int wildlifeAmount = 0;
+  int timeOfDay = 0;
+  bool improvedWater = false;
+  Point3 sunDirection{0.0f, -1.0f, 0.0f};
+  Point3 sunColour{1.0f, 1.0f, 1.0f};
+  Point3 ambientColour{0.4f, 0.4f, 0.4f};
+};
+
+// What the lightmap build of the walkthrough start is given: the lighting
+// mode (the shadow quality), the unit sun direction, the sun and ambient
+// colours, and the progress title (string 6161).
+struct LightmapRequest {
+  int mode = 0;
+  Point3 sunDirection;
+  Point3 sunColour;
+  Point3 ambientColour;
+  int titleId = 6161;
+};
+
 class SceneEnvironment {
  public:
   virtual ~SceneEnvironment();
@@ -207,6 +239,56 @@ class SceneEnvironment {
                                  Matrix4& transform) {
     return false;
   }
+
+  // ---- The walkthrough start (Scene::StartLivewalk).
+
+  // The settings the start reads.
+  virtual LivewalkOptions GetLivewalkOptions() const { return {}; }
+  // A camera path that cannot be found turns the walk into the free walk.
+  virtual void SetWalkthroughType(int type) {}
+  // SoundSystem::Init for the main window when the sound has no device yet.
+  virtual void InitSound() {}
+  // Switches the view to its perspective camera through a new view-history
+  // entry with the id; false when no entry was taken.
+  virtual bool PushWalkthroughView(int id) { return false; }
+  // The scene's camera paths (each name once), and the one of them named
+  // `name` without regard to case, or null.
+  virtual Object* FindCameraPath(const QString& name, std::vector<Object*>& listed) {
+    return nullptr;
+  }
+  // The "active" (followed) flag of a camera path.
+  virtual void SetCameraPathActive(Object& camera, bool on) {}
+  // The lightmap build of the start: an LMapMgr made through the registry,
+  // lit by the request and destroyed again. False when the build failed
+  // or the user cancelled it.
+  virtual bool BuildLightmaps(const LightmapRequest& request, ProgressDlg* progress) {
+    return true;
+  }
+  // The walkthrough's animals: a new empty animal list; `count` butterflies
+  // made and set up (the scene queues them); the birds and the fish into
+  // the animal list; the animal list deleted (a cancelled start).
+  virtual void ResetAnimals() {}
+  virtual void SpawnButterflies(int count, std::vector<Object*>& out) {}
+  virtual void SpawnBirds() {}
+  virtual void DeleteAnimals() {}
+  // A new LivewalkState (improved water is on).
+  virtual void CreateWalkthroughState() {}
+
+  // ---- The scene's running effects (EffectList).
+
+  // EffectLibrary::CreateEffectByType of the definition, owned by the owner
+  // and appended to the list; null when none results.
+  virtual Effect* AddEffect(const QString& name, const Point3& position, const Point3& direction,
+                            const Control* owner) {
+    return nullptr;
+  }
+  // Sets the effect's owner and appends it.
+  virtual void AttachEffect(Effect& effect, const Control* owner) {}
+  // Every effect of the owner (null: every effect) queued for deletion and
+  // taken out of the list.
+  virtual void RemoveEffectsOf(const Control* owner) {}
+  // The effect queued for deletion and taken out, when it is in the list.
+  virtual void RemoveEffect(Effect& effect) {}
 };
 
 SceneEnvironment& GetSceneEnvironment();

@@ -118,7 +118,8 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   EXPECT_TRUE(app.IsClassBuilt(kClassDeck));
   EXPECT_TRUE(app.IsClassBuilt(kClassPool));
   EXPECT_TRUE(app.IsClassBuilt(kClassPond));
-  EXPECT_FALSE(app.IsClassBuilt(kClassWaterRippleEmitter));
+  EXPECT_TRUE(app.IsClassBuilt(kClassWaterRippleEmitter));
+  EXPECT_FALSE(app.IsClassBuilt(kClassBird));
   EXPECT_FALSE(app.IsClassBuilt(0));
 
   ASSERT_EQ(app.PlantCategoryNames().size(), 11);
