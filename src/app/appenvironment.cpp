@@ -162,7 +162,6 @@ class AppSceneEnvironment : public SceneEnvironment {
   }
   // The reflecting water's passes, drawn through the scene.
   void CreateWalkthroughState() override {
-    AppLog("Water reflections enabled");
     state_ = std::make_unique<LivewalkState>();
     state_->SetSceneRenderer([](RenderContext& context) {
       if (Scene* scene = GetScene()) scene->Render(context);

@@ -1,0 +1,136 @@
+// The walkthrough of the reference garden at dusk (a house, a deck, a
+// pool, a pond with a fountain, 200 plants, garden lights) at 1280 x 720 on
+// the headless OpenGL device. The garden's effects are started and it is
+// baked once as the walkthrough start bakes it, and then frames are drawn
+// from an eye walking along the garden: the effects step, the scene draws,
+// the device finishes.
+//
+// Once with plain water and once with reflecting water (the walkthrough
+// state draws the reflection and refraction passes): prints frames per
+// second of both and the share of a frame that the reflection passes take.
+// The mark is 30 frames per second with reflections.
+
+#include <benchmark/benchmark.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <QString>
+#include <cmath>
+#include <memory>
+
+#include "core/scene.h"
+#include "geometry/drawsink.h"
+#include "geometry/matrix4.h"
+#include "referencegarden.h"
+#include "render/environment/effect.h"
+#include "render/environment/livewalkstate.h"
+#include "render/environment/lmapmgr.h"
+#include "render/gldevice.h"
+#include "render/rendercamera.h"
+#include "render/rendercontext.h"
+#include "render/water.h"
+#include "util/framevalues.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr double kTargetFps = 30.0;
+constexpr float kFrameStep = 1.0f / 30.0f;
+
+ReferenceGarden& Garden() {
+  static ReferenceGarden garden;
+  return garden;
+}
+
+// Starts the walkthrough's effects (the garden runs its scene as a
+// walkthrough) and bakes the garden, once for every run.
+bool StartOnce(ReferenceGarden& garden) {
+  static const bool started = [&] {
+    garden.CreateEffects();
+    const ReferenceGarden::Lighting dusk = ReferenceGarden::Dusk();
+    LightmapManager manager(-1, 0);
+    LightingSetup setup;
+    setup.shadowQuality = 2;
+    setup.sunDirection = dusk.sunDirection;
+    setup.sunColour = dusk.sunColour;
+    setup.ambientColour = dusk.ambientColour;
+    manager.SetLighting(setup);
+    return manager.Build(QStringLiteral("Calculating shadows and lighting..."));
+  }();
+  return started;
+}
+
+// Frames walked along the garden, with or without reflecting water.
+void BM_Walkthrough(benchmark::State& state) {
+  ReferenceGarden& garden = Garden();
+  if (!garden.Problem().isEmpty()) {
+    state.SkipWithError(garden.Problem().toStdString().c_str());
+    return;
+  }
+  if (!StartOnce(garden)) {
+    state.SkipWithError("the light bake failed");
+    return;
+  }
+  const bool reflect = state.range(0) != 0;
+  Scene& scene = garden.GetScene();
+  HwDevice& device = garden.GetDevice();
+  WaterSettings& water = GetWaterSettings();
+  water.improvedWater = reflect;
+  std::unique_ptr<LivewalkState> reflections;
+  if (reflect) {
+    reflections = std::make_unique<LivewalkState>();
+    reflections->SetSceneRenderer([&scene](RenderContext& context) { scene.Render(context); });
+    reflections->SetFieldOfView(60.0f);
+  }
+  const float aspect = static_cast<float>(kWidth) / kHeight;
+  Matrix4 projection;
+  MakePerspectiveMatrix(projection, 1.0471976f, aspect, 6.0f, 48000.0f);
+  const ScreenRect client(0, 0, kWidth, kHeight);
+  device.Settings().cameraMode = kViewModePerspective;
+  scene.SetActiveViewKind(kObjectViewPerspective);
+  const float lot = ReferenceGarden::kLot;
+  int frame = 0;
+  auto draw = [&] {
+    // A walk at eye height across the garden and back, looking ahead.
+    const float t = static_cast<float>(frame % 240) / 240.0f;
+    const float along = lot * (0.15f + 0.7f * (t < 0.5f ? 2 * t : 2 - 2 * t));
+    const Point3 eye(along, 66.0f, lot * 0.2f);
+    const Point3 target(along + 120.0f, 60.0f, lot * 0.2f + 240.0f);
+    ++frame;
+    FrameValuesWriter::AdvanceFrame(kFrameStep);
+    GetSceneEffectList().Update();
+    Camera camera;
+    camera.LookAt(eye, target, Point3(0, 1, 0));
+    device.SetClearColourFlag(true);
+    device.SetViewport(client);
+    if (!device.BeginFrame(0xFF808080u)) return;
+    {
+      RenderContext context(camera, projection, client, aspect, RenderContext::kPassView, nullptr);
+      scene.Render(context);
+      context.FlushDeferred();
+      device.EndFrame(&context);
+    }
+    glFinish();
+  };
+  for (int i = 0; i < 3; ++i) draw();
+  for (auto _ : state) draw();
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["target_fps"] = kTargetFps;
+  state.counters["effects"] = GetSceneEffectList().Count();
+  reflections.reset();
+}
+BENCHMARK(BM_Walkthrough)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("reflections")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40);
+
+}  // namespace
+
+// The share of the reflecting frame that its passes take is
+// 1 - (frame with plain water) / (frame with reflections): both rows print.
+BENCHMARK_MAIN();
