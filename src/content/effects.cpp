@@ -12,38 +12,30 @@
 #include <cmath>
 
 #include "content/contentgen.h"
+#include "content/spritekit.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kSpriteSize = 64;
 
-double Smooth(double edge0, double edge1, double x) {
-  const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
-  return t * t * (3.0 - 2.0 * t);
-}
+using spritekit::Smooth;
 
 // A soft white puff, ragged at its rim, fading to nothing at the edge.
 QImage MistPuff() {
-  QImage picture(kSpriteSize, kSpriteSize, QImage::Format_ARGB32);
-  ContentRandom random(0x5B2A7);
-  double phases[5];
-  for (double& phase : phases) phase = random.NextDouble() * 2.0 * kPi;
-  for (int y = 0; y < kSpriteSize; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    for (int x = 0; x < kSpriteSize; ++x) {
-      const double dx = (x + 0.5) / kSpriteSize * 2.0 - 1.0;
-      const double dy = (y + 0.5) / kSpriteSize * 2.0 - 1.0;
-      const double angle = std::atan2(dy, dx);
-      double rim = 0.9;
-      for (int k = 0; k < 5; ++k) rim += 0.03 * std::sin((k + 3) * angle + phases[k]);
-      const double r = std::sqrt(dx * dx + dy * dy) / rim;
-      const double alpha = 0.8 * Smooth(1.0, 0.1, r);
-      const int shade = static_cast<int>(std::lround(225.0 + 30.0 * (1.0 - std::min(r, 1.0))));
-      row[x] = qRgba(shade, shade, 255, static_cast<int>(std::lround(alpha * 255.0)));
-    }
-  }
-  return picture;
+  spritekit::PuffShape shape;
+  shape.size = kSpriteSize;
+  shape.seed = 0x5B2A7;
+  shape.waves = 5;
+  shape.firstWave = 3;
+  shape.rim = 0.9;
+  shape.wobble = 0.03;
+  shape.opacity = 0.8;
+  shape.solid = 0.1;
+  return spritekit::RaggedPuff(shape, [](double closeness) {
+    const int shade = static_cast<int>(std::lround(225.0 + 30.0 * closeness));
+    return qRgb(shade, shade, 255);
+  });
 }
 
 // A handful of bright round droplets with soft edges, lit from above.

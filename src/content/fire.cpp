@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "content/contentgen.h"
+#include "content/spritekit.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ constexpr int kFlameWidth = 64;
 constexpr int kFlameHeight = 128;
 constexpr int kSmokeSize = 64;
 
-double Smooth(double edge0, double edge1, double x) {
-  const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
-  return t * t * (3.0 - 2.0 * t);
-}
+using spritekit::Smooth;
 
 // The colour of the flame at a heat from 0 (its edge) to 1 (its core).
 QColor FlameColour(double heat, double alpha) {
@@ -86,25 +84,13 @@ QImage FlameFrame(int frame, const std::vector<Wave>& sway, const std::vector<Wa
 
 // A soft grey puff, thinning to nothing at its rim, a little uneven.
 QImage SmokePuff() {
-  QImage picture(kSmokeSize, kSmokeSize, QImage::Format_ARGB32);
-  ContentRandom random(0x5305E);
-  double phases[4];
-  for (double& phase : phases) phase = random.NextDouble() * 2.0 * kPi;
-  for (int y = 0; y < kSmokeSize; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    for (int x = 0; x < kSmokeSize; ++x) {
-      const double dx = (x + 0.5) / kSmokeSize * 2.0 - 1.0;
-      const double dy = (y + 0.5) / kSmokeSize * 2.0 - 1.0;
-      const double angle = std::atan2(dy, dx);
-      double rim = 0.85;
-      for (int k = 0; k < 4; ++k) rim += 0.04 * std::sin((k + 2) * angle + phases[k]);
-      const double r = std::sqrt(dx * dx + dy * dy) / rim;
-      const double alpha = 0.7 * Smooth(1.0, 0.2, r);
-      const int grey = static_cast<int>(std::lround(150.0 + 40.0 * (1.0 - std::min(r, 1.0))));
-      row[x] = qRgba(grey, grey, grey, static_cast<int>(std::lround(alpha * 255.0)));
-    }
-  }
-  return picture;
+  spritekit::PuffShape shape;
+  shape.size = kSmokeSize;
+  shape.seed = 0x5305E;
+  return spritekit::RaggedPuff(shape, [](double closeness) {
+    const int grey = static_cast<int>(std::lround(150.0 + 40.0 * closeness));
+    return qRgb(grey, grey, grey);
+  });
 }
 
 QByteArray Lines(std::initializer_list<const char*> lines) {
