@@ -1,29 +1,16 @@
 #pragma once
-// What the effect framework's tests share: an application stand-in, a null
-// device, a control table whose registry makes the effects (fire and light
-// stand-ins included), the frame clock and random seed put back after each
-// test, and definitions read from text.
+// What the effect framework's tests share: the effect tests' world with a
+// registry that makes the effects (fire and light stand-ins included).
 
-#include <gtest/gtest.h>
-
-#include <QByteArray>
-#include <QString>
-#include <memory>
 #include <vector>
 
-#include "core/controltable.h"
 #include "core/creator.h"
-#include "core/datastream.h"
 #include "core/object.h"
-#include "core/textkv.h"
-#include "geometry/random.h"
 #include "render/environment/effect.h"
 #include "render/environment/particleemitter.h"
 #include "render/environment/soundeffect.h"
 #include "render/environment/waterrippleemitter.h"
-#include "render/nulldevice.h"
-#include "support/fakeapp.h"
-#include "util/framevalues.h"
+#include "effectworld.h"
 
 namespace effecttest {
 
@@ -73,56 +60,31 @@ class EffectOwner : public Object {
   std::vector<Effect*> waters;
 };
 
-class EffectFixture : public ::testing::Test {
+class EffectFixture : public EffectWorld {
  protected:
   static inline EffectConditions conditions;
   static EffectConditions Conditions() { return conditions; }
 
+  EffectFixture() : EffectWorld(7, &Conditions) {}
+
+  void RegisterCreators(CreatorRegistry& registry) override {
+    registry.Register(GetCreatorEffect());
+    registry.Register(&fireCreator_);
+    registry.Register(&lightCreator_);
+    registry.Register(GetCreatorParticleEmitter());
+    registry.Register(GetCreatorSoundEffect());
+    registry.Register(GetCreatorWaterRippleEmitter());
+    registry.Register(&ownerCreator_);
+  }
+
   void SetUp() override {
-    previousDevice_ = SetDevice(&device_);
-    registry_.Register(GetCreatorEffect());
-    registry_.Register(&fireCreator_);
-    registry_.Register(&lightCreator_);
-    registry_.Register(GetCreatorParticleEmitter());
-    registry_.Register(GetCreatorSoundEffect());
-    registry_.Register(GetCreatorWaterRippleEmitter());
-    registry_.Register(&ownerCreator_);
-    table_ = std::make_unique<ControlTable>(registry_);
-    previousTable_ = ControlTable::SetCurrent(table_.get());
     conditions = EffectConditions();
-    previousConditions_ = SetEffectConditionSource(&Conditions);
-    seed_ = GetRandomSeed();
-    SetRandomSeed(7);
-    FrameValuesWriter::Reset();
-    GetSceneEffectLibrary().Clear();
+    EffectWorld::SetUp();
   }
 
   void TearDown() override {
     app_.shuttingDown = false;
-    GetSceneEffectList().Clear();
-    GetSceneEffectLibrary().Clear();
-    table_->ProcessControlDeletions();
-    FrameValuesWriter::Reset();
-    SetRandomSeed(seed_);
-    SetEffectConditionSource(previousConditions_);
-    ControlTable::SetCurrent(previousTable_);
-    table_.reset();
-    SetDevice(previousDevice_);
-  }
-
-  // A definition named `name` read from key=value text.
-  static EffectDefinition Definition(const QString& name, const QByteArray& text) {
-    EffectDefinition definition;
-    MemStream stream;
-    if (stream.LoadBytes(text.constData(), static_cast<uint32_t>(text.size()), kOpenRead,
-                         kTextUtf16)) {
-      definition.LoadStream(stream);
-    }
-    definition.SetName(name);
-    return definition;
-  }
-  static void Define(const QString& name, const QByteArray& text) {
-    GetSceneEffectLibrary().Add(Definition(name, text));
+    EffectWorld::TearDown();
   }
 
   template <class T>
@@ -136,19 +98,9 @@ class EffectFixture : public ::testing::Test {
     while (GetElapsedTime() < end) FrameValuesWriter::AdvanceFrame(step);
   }
 
-  FakeApp app_;
-  NullDevice device_;
-  CreatorRegistry registry_;
   ClassCreator<ScriptedFire> fireCreator_;
   ClassCreator<ScriptedLight> lightCreator_;
   ClassCreator<EffectOwner> ownerCreator_;
-  std::unique_ptr<ControlTable> table_;
-
- private:
-  Device* previousDevice_ = nullptr;
-  ControlTable* previousTable_ = nullptr;
-  EffectConditionSource previousConditions_ = nullptr;
-  uint32_t seed_ = 0;
 };
 
 }  // namespace effecttest
