@@ -49,7 +49,14 @@ class CountingHooks : public ActorModelHooks {
   class Frames : public ActorAnimation {
    public:
     explicit Frames(int& frames) : frames_(frames) {}
-    void Update() override { ++frames_; }
+    bool Update() override {
+      ++frames_;
+      return true;
+    }
+    void Play(const QString&, bool, float) override {}
+    void Stop() override {}
+    float GetRemainingTime() const override { return 0.0f; }
+    bool IsPlaying(const QString&) const override { return false; }
 
    private:
     int& frames_;

@@ -31,11 +31,27 @@ class PersistStream;
 class RenderContext;
 
 // A model's animation controller: plays the current animation and moves on
-// to the queued one when it has finished.
+// to the queued one when it has finished (cross-fading into it). The
+// rendering layer makes it; animations are named by their stored paths
+// ("data\wildlife\fish\fish_idle.qva").
 class ActorAnimation {
  public:
   virtual ~ActorAnimation();
-  virtual void Update() = 0;
+  // Advances the animation and poses the model; false when nothing plays
+  // (any more).
+  virtual bool Update() = 0;
+  // Starts the animation, looping or once, cross-fading from the current
+  // one over at most blendTime seconds (below 0.00001: at once). One that
+  // does not fit the model leaves the controller as it was.
+  virtual void Play(const QString& path, bool loop, float blendTime) = 0;
+  // Nothing plays any more; the model keeps its last pose.
+  virtual void Stop() = 0;
+  // Seconds until the last animation started ends: 9999999 when it loops,
+  // 0 when it has ended or nothing plays.
+  virtual float GetRemainingTime() const = 0;
+  // The current or the queued animation is the one of this path (compared
+  // without regard to case).
+  virtual bool IsPlaying(const QString& path) const = 0;
 };
 
 // What an actor needs of the rendering layer besides the model cache.
