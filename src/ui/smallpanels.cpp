@@ -12,6 +12,7 @@
 #include "ui/framecommands.h"
 #include "ui/livewalkcamerapropdlg.h"
 #include "ui/panelregistry.h"
+#include "ui/photopanels.h"
 #include "ui/pondpropdlg.h"
 #include "ui/plantpropdlg.h"
 #include "ui/plantsetpropdlgs.h"
@@ -291,6 +292,14 @@ std::vector<MakerSlot>& Slots() {
       {kClassRoadStripe, &MakePanel<RoadStripePropDlg>},
       {kClassGroup, &MakeGroupPropDlg},
       {kClassCustomModel, &MakeCustomModelPropDlg},
+      {kClassPhotoAccessory, &MakePhotoAccessoryPropDlg},
+      {kClassPhotoLight, &MakePhotoLightPropDlg},
+      {kClassPhotoEdging, &MakePhotoEdgingPropDlg},
+      {kClassPhotoRetWall, &MakePhotoRetWallPropDlg},
+      {kClassPhotoMask, &MakePhotoMaskPropDlg},
+      {kClassPhotoPicture, &MakePhotoPicturePropDlg},
+      {kClassPhotoPlant, &MakePhotoPlantPropDlg},
+      {kClassPhotoRegion, &MakePhotoRegionPropDlg},
   };
   return table;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/panelrequest.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
@@ -80,6 +81,10 @@ PhotoObject::PhotoObject(int id, uint32_t serial) : Object(id, serial) {
 }
 
 PhotoObject::~PhotoObject() = default;
+
+PanelRequest PhotoObject::GetPanelRequest(const std::vector<Object*>& selection) const {
+  return PanelRequest::ForSelection(GetClassId(), selection);
+}
 
 void PhotoObject::AssignTopRenderPriority() {
   renderPriority_ = NextScenePriority(kRenderGroup, PriorityKind::kRender);

@@ -113,6 +113,8 @@ class PhotoObject : public Object {
   uint32_t GetRenderPriority() const override { return renderPriority_; }
   // Stores the key; re-filing in the scene's draw list is the caller's.
   void SetRenderPriority(uint32_t value) override { renderPriority_ = value; }
+  // Every photo kind is shown by the panel of its own class.
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
 
   // ---- Added operations, in slot order.
 

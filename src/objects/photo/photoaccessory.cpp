@@ -1,0 +1,880 @@
+#include "objects/photo/photoaccessory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/angles.h"
+#include "geometry/pickcontext.h"
+#include "objects/general/accessory.h"
+#include "objects/photo/photoshaperecords.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/paths.h"
+
+using namespace photo_records;
+
+namespace {
+
+constexpr float kDegToRad = 0.0174532924f;
+constexpr float kRadToDeg = 57.2957764f;
+constexpr float kQuarterTurn = 1.5707964f;
+constexpr int kSizeBlock = 0;
+constexpr int kKindAngle = 3;
+constexpr int kAccessoryNameId = 6071;    // "Accessory"
+constexpr int kLightNameId = 6456;        // "Landscape Light"
+constexpr int kModelGroupId = 6228;       // "Model"
+constexpr int kModelLabelId = 6329;       // "Model"
+constexpr int kOptionsGroupId = 6229;     // "Options"
+constexpr int kWidthId = 6373;
+constexpr int kHeightLabelId = 6374;
+constexpr int kDepthId = 6375;
+constexpr int kRotateXId = 6245;
+constexpr int kRotateYId = 6246;
+constexpr int kRotateZId = 6247;
+constexpr int kScaleEvenlyId = 6320;
+constexpr int kColorId = 6266;
+constexpr int kSpotWidthId = 6545;
+constexpr int kLightsCategoryId = 5319;   // "Landscape Lights"
+constexpr int kPanelPickerParam = 5;
+
+QString Text(int id) { return platform::LoadString(id); }
+
+QString Titled(int formatId, const QString& name) {
+  return Text(formatId).replace(QStringLiteral("%s"), name);
+}
+
+float Finite(float value, float def) { return std::isfinite(value) ? value : def; }
+
+bool AllFinite(const Point3& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool IsNearZero(const Point3& p) {
+  return std::fabs(p.x) < 0.00001f && std::fabs(p.y) < 0.00001f && std::fabs(p.z) < 0.00001f;
+}
+
+float Largest(const Point3& p) { return std::max({p.x, p.y, p.z}); }
+
+PropRecord Float(int id, int kind, float value, float minimum, float maximum, const QString& label,
+                 float sliderMaximum) {
+  return PropRecord::InitFloat(id, kind, value, 0, minimum, maximum, label, minimum, sliderMaximum,
+                               1, 0);
+}
+
+PropRecord ModelPicker(const QString& value, const QString& folders, int categoryId, int classId,
+                       int param) {
+  return PropRecord::InitPicker(PhotoAccessory::kPropModel, value, kUIModel, Text(kModelLabelId),
+                                folders, Text(categoryId), classId, param);
+}
+
+// The size carried in a byte block: 12 bytes of finite floats.
+bool SizeFromBlock(const BlobList* blocks, Point3& out) {
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks ? blocks->Get(kSizeBlock, &size) : nullptr;
+  if (bytes == nullptr || size != sizeof(float) * 3) return false;
+  float values[3];
+  std::memcpy(values, bytes, sizeof(values));
+  const Point3 p(values[0], values[1], values[2]);
+  if (!AllFinite(p)) return false;
+  out = p;
+  return true;
+}
+
+void SizeToBlock(BlobList* blocks, const Point3& size) {
+  if (!blocks) return;
+  const float values[3] = {size.x, size.y, size.z};
+  blocks->Set(values, sizeof(values), kSizeBlock);
+}
+
+}  // namespace
+
+Point3 FitSizeToRange(const Point3& size, float minimum, float maximum) {
+  Point3 out = size;
+  const float largest = Largest(out);
+  if (largest > maximum) {
+    const float k = maximum / largest;
+    out = Point3(out.x * k, out.y * k, out.z * k);
+  }
+  out.x = std::clamp(out.x, minimum, maximum);
+  out.y = std::clamp(out.y, minimum, maximum);
+  out.z = std::clamp(out.z, minimum, maximum);
+  return out;
+}
+
+// ---- PhotoAccessory.
+
+PhotoAccessory::PhotoAccessory(int id, uint32_t serial) : PhotoObject(id, serial) {}
+
+PhotoAccessory::~PhotoAccessory() {
+  materials_.reset();
+  model_.Reset(nullptr, nullptr);
+}
+
+QString PhotoAccessory::GetModelName() const {
+  if (Model* model = model_.Get()) return model_.Maker()->GetFileName(*model);
+  return modelFile_;
+}
+
+AccessoryMaterials* PhotoAccessory::EditMaterials() {
+  if (!materials_) {
+    if (AccessoryModelMaker* maker = GetAccessoryModelMaker()) materials_ = maker->CreateMaterials();
+  }
+  return materials_.get();
+}
+
+void PhotoAccessory::ApplyMaterials() {
+  Model* model = model_.Get();
+  if (model && materials_ && !materials_->IsEmpty()) materials_->ApplyTo(*model);
+}
+
+void PhotoAccessory::SetModelPath(const QString& path, bool adjust) {
+  const QString stored = MakePathRelative(path);
+  modelFile_ = stored;
+  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  if (Model* old = model_.Get()) {
+    if (materials_ && model_.Maker()->GetFileName(*old).compare(stored, Qt::CaseInsensitive) != 0)
+      materials_->ClearEntries();
+  }
+  Model* model = maker ? maker->TakeModel(stored, true) : nullptr;
+  SetModel(model, maker, adjust);
+}
+
+void PhotoAccessory::SetModel(Model* model, AccessoryModelMaker* maker, bool adjust) {
+  if (Model* old = model_.Get()) {
+    if (materials_ && model &&
+        model_.Maker()->GetFileName(*old).compare(maker->GetFileName(*model),
+                                                  Qt::CaseInsensitive) != 0) {
+      materials_->ClearEntries();
+    }
+  }
+  model_.Reset(model, maker);
+  baseSize_ = Point3(kMinBaseSize, kMinBaseSize, kMinBaseSize);
+  if (Model* held = model_.Get()) {
+    maker->PrepareModel(*held);
+    ApplyMaterials();
+    maker->PlaceModel(*held, Matrix4(), true);
+    const BoundingBox box = maker->GetBounds(*held, false);
+    const Point3 extent = box.max - box.min;
+    baseSize_ = Point3(extent.x > kMinBaseSize ? extent.x : kMinBaseSize,
+                       extent.y > kMinBaseSize ? extent.y : kMinBaseSize,
+                       extent.z > kMinBaseSize ? extent.z : kMinBaseSize);
+  }
+  if (adjust && keepAspect_) KeepAspect();
+  UpdateMatrix();
+}
+
+void PhotoAccessory::UpdateMatrix() {
+  if (IsNearZero(size_)) {
+    const float m = Largest(baseSize_);
+    const float k = kDefaultSide / m;
+    size_ = Point3(baseSize_.x * k, baseSize_.y * k, baseSize_.z * k);
+  }
+  Model* model = model_.Get();
+  Point3 centre;
+  if (model) {
+    model_.Maker()->PlaceModel(*model, Matrix4(), true);
+    centre = model_.Maker()->GetBounds(*model, !oldMethod_).Center();
+  }
+  const Point3 s(size_.x / baseSize_.x, size_.y / baseSize_.y, size_.z / baseSize_.z);
+  const Point3 a(angles_.x * kDegToRad, angles_.y * kDegToRad, angles_.z * kDegToRad);
+  Matrix4 m;
+  if (!oldMethod_) {
+    m = Matrix4::Translation(-centre.x, -centre.y, -centre.z) * Matrix4::Scaling(s.x, s.y, s.z) *
+        Matrix4::RotationY(-a.y) * Matrix4::RotationX(-a.x) * Matrix4::RotationZ(a.z);
+  } else {
+    const Point3 cs(centre.x * s.x, centre.y * s.y, centre.z * s.z);
+    m = Matrix4::Scaling(s.x, s.y, s.z) * Matrix4::RotationY(-a.y) * Matrix4::RotationX(-a.x) *
+        Matrix4::Translation(-cs.x, -cs.y, -cs.z) * Matrix4::RotationZ(a.z) *
+        Matrix4::Translation(cs.x, cs.y, cs.z);
+  }
+  m = m * Matrix4::RotationX(kQuarterTurn) *
+      Matrix4::Translation(position_.x, position_.y, position_.z);
+  root_ = m;
+  if (model) model_.Maker()->PlaceModel(*model, m, true);
+  UpdateIndex();
+}
+
+void PhotoAccessory::Setup(const QString& path, const Point3& position, const Point3& size,
+                           const Point3& angles, bool keepAspect, bool castShadow,
+                           float fieldOfView, const Point2& offset) {
+  position_ = position;
+  size_ = size;
+  angles_ = angles;
+  keepAspect_ = keepAspect;
+  castShadow_ = castShadow;
+  persp_ = fieldOfView == 0.0f ? kDefaultPersp : fieldOfView;
+  perspOffset_ = offset;
+  SetModelPath(path, false);
+  AssignTopRenderPriority();
+}
+
+void PhotoAccessory::SetSize(const Point3& size, bool update) {
+  size_ = size;
+  if (update) UpdateMatrix();
+}
+
+void PhotoAccessory::KeepAspect() {
+  const float k = size_.x / baseSize_.x;
+  size_.y = baseSize_.y * k;
+  size_.z = baseSize_.z * k;
+  size_ = FitSizeToRange(size_, kMinSize, maxSize_);
+}
+
+bool PhotoAccessory::BuildPhotoCamera(PhotoCamera& out, RenderContext* context) const {
+  PhotoModelServices* services = GetPhotoModelServices();
+  PhotoCamera view;
+  if (!services || !services->GetViewCamera(context, view)) return false;
+  out = BuildAccessoryCamera(view, position_, persp_, perspOffset_);
+  return true;
+}
+
+void PhotoAccessory::Draw(RenderContext* context) {
+  Model* model = model_.Get();
+  PhotoModelServices* services = GetPhotoModelServices();
+  PhotoCamera camera;
+  if (!context || !model || !services || !BuildPhotoCamera(camera, context)) return;
+  services->DrawWithCamera(*context, camera, [this, model](RenderContext& own) {
+    DrawModelWithShadow(own, *model, castShadow_);
+  });
+}
+
+void PhotoAccessory::HitTest(PickContext& context) {
+  if (!context.Accepts(this)) return;
+  Model* model = model_.Get();
+  PhotoModelServices* services = GetPhotoModelServices();
+  PhotoCamera camera;
+  if (!model || !services || !BuildPhotoCamera(camera, nullptr)) return;
+  services->PickWithCamera(*model, context, *this, camera);
+}
+
+bool PhotoAccessory::GetScreenRect(ScreenRect& out, int) {
+  Model* model = model_.Get();
+  PhotoModelServices* services = GetPhotoModelServices();
+  PhotoCamera camera;
+  if (!model || !services || !BuildPhotoCamera(camera, nullptr)) return false;
+  return services->GetScreenRectWithCamera(*model, camera, out);
+}
+
+BoundingBox PhotoAccessory::GetBounds() const {
+  Model* model = model_.Get();
+  if (!model) return BoundingBox(position_, position_);
+  return model_.Maker()->GetBounds(*model, false);
+}
+
+void PhotoAccessory::CollectResources(std::vector<Resource*>& list) {
+  if (Model* model = model_.Get()) model_.Maker()->CollectResource(*model, list);
+}
+
+void PhotoAccessory::ReplaceModel(Model* model, const QString& newPath) {
+  Model* own = model_.Get();
+  if (!model || !own || !model_.Maker()->IsSourceOf(*model, *own)) return;
+  size_ = Point3();
+  SetModelPath(newPath, false);
+}
+
+int PhotoAccessory::EndUpdate() {
+  const int count = PhotoObject::EndUpdate();
+  UpdateMatrix();
+  return count;
+}
+
+void PhotoAccessory::GetScale(Point3& out) const {
+  out = Point3(size_.x / baseSize_.x, size_.y / baseSize_.y, size_.z / baseSize_.z);
+}
+
+float PhotoAccessory::GetAngle() const { return angles_.y * kDegToRad; }
+
+void PhotoAccessory::Move(const Matrix4&, const Point3& anchor, const Point3& offset, bool,
+                          bool) {
+  position_ = anchor + offset;
+  position_.y = 0.0f;
+  UpdateMatrix();
+}
+
+void PhotoAccessory::Rotate(const Matrix4&, const Point3& pivot, const Point3& startPoint,
+                            float startAngle, float angle) {
+  Point3 p = TransformCoord(startPoint - pivot, Matrix4::RotationY(angle)) + pivot;
+  p.y = 0.0f;
+  position_ = p;
+  angles_.y = WrapAngle(startAngle - angle) * kRadToDeg;
+  UpdateMatrix();
+}
+
+void PhotoAccessory::Scale(const Matrix4&, const Point3& pivot, const Point3& startPoint,
+                           const Point3& startScale, const Point3& factor) {
+  Point3 target(startScale.x * (1.0f + factor.x), startScale.y * (1.0f + factor.y),
+                startScale.z * (1.0f + factor.z));
+  if (keepAspect_) {
+    const float m = Largest(target);
+    target = Point3(m, m, m);
+  }
+  size_ = FitSizeToRange(
+      Point3(baseSize_.x * target.x, baseSize_.y * target.y, baseSize_.z * target.z), kMinSize,
+      maxSize_);
+  const Point3 k(1.0f + (size_.x / baseSize_.x - startScale.x),
+                 1.0f + (size_.y / baseSize_.y - startScale.y),
+                 1.0f + (size_.z / baseSize_.z - startScale.z));
+  const Point3 d = startPoint - pivot;
+  position_ = Point3(d.x * k.x, d.y * k.y, d.z * k.z) + pivot;
+  position_.y = 0.0f;
+  UpdateMatrix();
+}
+
+void PhotoAccessory::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  const float value = Finite(ParsePropFloat(text), 0.0f);
+  switch (propertyId) {
+    case kPropModel: {
+      size_ = Point3();
+      SetModelPath(text, false);
+      if (blocks) {
+        AccessoryMaterials* materials = EditMaterials();
+        Point3 size = size_;
+        if (materials && materials->FromBlob(*blocks, size)) {
+          if (AllFinite(size)) size_ = size;
+          ApplyMaterials();
+        }
+      }
+      UpdateMatrix();
+      return;
+    }
+    case kPropShadow:
+      castShadow_ = ParsePropInt(text) > 0;
+      return;
+    case kPropWidth:
+    case kPropHeight:
+    case kPropDepth: {
+      Point3 size;
+      if (SizeFromBlock(blocks, size)) {
+        size_ = size;
+        UpdateMatrix();
+        return;
+      }
+      if (propertyId == kPropWidth) {
+        size_.x = value;
+        if (keepAspect_) KeepAspect();
+      } else if (propertyId == kPropHeight) {
+        size_.y = value;
+        if (keepAspect_) {
+          size_.x = baseSize_.x * value / baseSize_.y;
+          KeepAspect();
+        }
+      } else {
+        size_.z = value;
+        if (keepAspect_) {
+          size_.x = baseSize_.x * value / baseSize_.z;
+          KeepAspect();
+        }
+      }
+      size_ = FitSizeToRange(size_, kMinSize, maxSize_);
+      UpdateMatrix();
+      return;
+    }
+    case kPropAngleX:
+    case kPropAngleY:
+    case kPropAngleZ:
+      (propertyId == kPropAngleX ? angles_.x : propertyId == kPropAngleY ? angles_.y : angles_.z) =
+          value;
+      UpdateMatrix();
+      return;
+    case kPropAspect: {
+      keepAspect_ = ParsePropInt(text) > 0;
+      Point3 size;
+      if (SizeFromBlock(blocks, size)) {
+        size_ = size;
+      } else if (keepAspect_) {
+        KeepAspect();
+      }
+      UpdateMatrix();
+      return;
+    }
+    case kPropPersp:
+      persp_ = std::clamp(value, kMinPersp, kMaxPersp);
+      return;
+    case kPropOffsetX:
+      perspOffset_.x = std::clamp(value, -100.0f, 100.0f);
+      return;
+    case kPropOffsetY:
+      perspOffset_.y = std::clamp(value, -100.0f, 100.0f);
+      return;
+    default:
+      return;
+  }
+}
+
+void PhotoAccessory::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropModel:
+      out = GetModelName();
+      if (blocks && materials_) materials_->ToBlob(*blocks, size_);
+      return;
+    case kPropShadow:
+      out = PropIntText(castShadow_ ? 1 : 0);
+      return;
+    case kPropAspect:
+      out = PropIntText(keepAspect_ ? 1 : 0);
+      SizeToBlock(blocks, size_);
+      return;
+    case kPropWidth:
+      out = PropFloatText(size_.x);
+      SizeToBlock(blocks, size_);
+      return;
+    case kPropHeight:
+      out = PropFloatText(size_.y);
+      SizeToBlock(blocks, size_);
+      return;
+    case kPropDepth:
+      out = PropFloatText(size_.z);
+      SizeToBlock(blocks, size_);
+      return;
+    case kPropAngleX:
+      out = PropFloatText(angles_.x);
+      return;
+    case kPropAngleY:
+      out = PropFloatText(angles_.y);
+      return;
+    case kPropAngleZ:
+      out = PropFloatText(angles_.z);
+      return;
+    case kPropPersp:
+      out = PropFloatText(persp_);
+      return;
+    case kPropOffsetX:
+      out = PropFloatText(perspOffset_.x);
+      return;
+    case kPropOffsetY:
+      out = PropFloatText(perspOffset_.y);
+      return;
+    default:
+      return;
+  }
+}
+
+void PhotoAccessory::AddAccessoryRecords(PropRecordList& list) const {
+  const QString className = GetClassName();
+  list.Add(Group(kPropModelGroup, kModelGroupId, className, true));
+  list.Add(ModelPicker(GetModelName(), QString::fromLatin1(kModelFolders), kAccessoriesFlagsId,
+                       kClassId, kPanelPickerParam));
+  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
+  list.Add(Float(kPropWidth, 0, size_.x, kMinSize, maxSize_, Text(kWidthId), sliderMaxSize_));
+  list.Add(Float(kPropDepth, 0, size_.z, kMinSize, maxSize_, Text(kDepthId), sliderMaxSize_));
+  list.Add(Float(kPropHeight, 0, size_.y, kMinSize, maxSize_, Text(kHeightLabelId),
+                 sliderMaxSize_));
+  list.Add(Float(kPropAngleX, kKindAngle, angles_.x, 0.0f, 70.0f, Text(kRotateXId), 70.0f));
+  list.Add(Float(kPropAngleY, kKindAngle, angles_.y, -180.0f, 180.0f, Text(kRotateYId), 180.0f));
+  list.Add(Float(kPropAngleZ, kKindAngle, angles_.z, -180.0f, 180.0f, Text(kRotateZId), 180.0f));
+  list.Add(PropRecord::InitInt(kPropAspect, keepAspect_ ? 1 : 0, Text(kScaleEvenlyId),
+                               kUICheckbox, QString(), 0));
+  list.Add(PropRecord::InitInt(kPropShadow, castShadow_ ? 1 : 0, Text(kCastShadowId), kUICheckbox,
+                               QString(), 0));
+  list.Add(Group(kPropAdvancedGroup, kAdvancedId, className, false));
+  list.Add(Float(kPropPersp, kKindAngle, persp_, kMinPersp, kMaxPersp, Text(kPerspectiveId),
+                 kMaxPersp));
+  list.Add(Float(kPropOffsetX, 0, perspOffset_.x, -100.0f, 100.0f, Text(kOffsetXId), 100.0f));
+  list.Add(Float(kPropOffsetY, 0, perspOffset_.y, -100.0f, 100.0f, Text(kOffsetYId), 100.0f));
+}
+
+void PhotoAccessory::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, Titled(kEditFormatId, Text(kAccessoryNameId)), kUITitle,
+                        QString(), QString()));
+  }
+  AddAccessoryRecords(list);
+}
+
+void PhotoAccessory::SetPartMaterials(const MaterialOverrides& list) {
+  Model* model = model_.Get();
+  AccessoryMaterials* materials = EditMaterials();
+  if (!model || !materials) return;
+  if (materials->IsEmpty()) materials->CaptureFrom(*model);
+  if (materials->TakeChangesFrom(list)) materials->ApplyTo(*model);
+}
+
+void PhotoAccessory::GetPartMaterials(MaterialOverrides& out) const {
+  Model* model = model_.Get();
+  auto* self = const_cast<PhotoAccessory*>(this);
+  AccessoryMaterials* materials = self->EditMaterials();
+  if (!model || !materials) return;
+  if (materials->IsEmpty()) materials->CaptureFrom(*model);
+  materials->CopyTo(out);
+}
+
+void PhotoAccessory::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  scene->AddToMaterialsList(kMaterialsOtherId, kAccessoryNameId, GetModelName(), 1.0f, 0, 0);
+}
+
+void PhotoAccessory::Save(PersistStream& stream) {
+  PhotoObject::Save(stream);
+  stream.WritePath("Path", GetModelName());
+  stream.WritePoint3("Pos", position_);
+  stream.WritePoint3("Size", size_);
+  stream.WritePoint3("Angles", angles_);
+  stream.WriteFloat("Persp", persp_);
+  stream.WritePoint2("PerspOffset", perspOffset_);
+  stream.WriteBool("Aspect", keepAspect_ ? 1 : 0);
+  stream.WriteUInt("RenderPriority", GetRenderPriority());
+  stream.WriteBool("Shadow", castShadow_ ? 1 : 0);
+  stream.WriteInt("Version", kVersion);
+  stream.WriteBool("OldMethod", oldMethod_ ? 1 : 0);
+  if (materials_ && !materials_->IsEmpty()) {
+    stream.WriteBool("CustMats", 1);
+    materials_->Save(stream);
+  }
+}
+
+void PhotoAccessory::Load(PersistStream& stream) {
+  PhotoObject::Load(stream);
+  QString path;
+  stream.ReadPath("Path", path, QString());
+  stream.ReadPoint3("Pos", position_, Point3());
+  stream.ReadPoint3("Size", size_, Point3());
+  stream.ReadPoint3("Angles", angles_, Point3());
+  stream.ReadFloat("Persp", persp_, kDefaultPersp);
+  stream.ReadPoint2("PerspOffset", perspOffset_, Point2());
+  stream.ReadBool("Aspect", keepAspect_, false);
+  uint32_t priority = GetRenderPriority();
+  stream.ReadUInt("RenderPriority", priority, priority);
+  stream.ReadBool("Shadow", castShadow_, castShadow_);
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  stream.ReadBool("OldMethod", oldMethod_, true);
+
+  // Damaged numbers are brought back to what an edit could have made.
+  if (!AllFinite(position_)) position_ = Point3();
+  position_.y = 0.0f;
+  if (!AllFinite(angles_)) angles_ = Point3();
+  if (!AllFinite(size_) || !(Largest(size_) > 0.0f)) size_ = Point3();
+  else size_ = FitSizeToRange(size_, kMinSize, maxSize_);
+  persp_ = std::clamp(Finite(persp_, kDefaultPersp), kMinPersp, kMaxPersp);
+  perspOffset_.x = std::clamp(Finite(perspOffset_.x, 0.0f), -100.0f, 100.0f);
+  perspOffset_.y = std::clamp(Finite(perspOffset_.y, 0.0f), -100.0f, 100.0f);
+
+  if (version < kHeadingVersion) angles_.y = -angles_.y;
+  SetRenderPriority(IntoPhotoGroup(priority));
+  SetModelPath(path, false);
+  bool custom = false;
+  stream.ReadBool("CustMats", custom, false);
+  if (custom) {
+    AccessoryMaterials* materials = EditMaterials();
+    if (materials) {
+      materials->Load(stream);
+      Model* model = model_.Get();
+      if (model && materials->Matches(*model)) {
+        materials->ApplyTo(*model);
+      } else {
+        materials->ClearEntries();
+      }
+    }
+  }
+}
+
+PropRecordList& PhotoAccessory::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  list.Add(PropRecord(kPropTitle, Titled(kAddFormatId, Text(kAccessoryNameId)), kUITitle,
+                      QString(), QString()));
+  const std::vector<PropRecord>& base = PhotoObject::ClassPropList().Records();
+  for (size_t i = 1; i < base.size(); ++i) list.Add(base[i]);
+  list.Add(Group(kPropModelGroup, kModelGroupId, ClassNameOf(kClassId), true));
+  list.Add(ModelPicker(QString::fromLatin1(kDefaultModel), QString::fromLatin1(kModelFolders),
+                       kAccessoriesFlagsId, kClassId, 0));
+  list.Add(PropRecord::InitInt(kPropShadow, 1, Text(kCastShadowId), kUICheckbox, QString(), 0));
+  return list;
+}
+
+void CreatorPhotoAccessory::BuildPropList() {
+  RegisterDefaultProps(kClassPhotoAccessory, &PhotoAccessory::ClassPropList());
+}
+
+ControlCreator* GetCreatorPhotoAccessory() {
+  static CreatorPhotoAccessory creator;
+  return &creator;
+}
+
+// ---- PhotoLight.
+
+PhotoLight::PhotoLight(int id, uint32_t serial) : PhotoAccessory(id, serial) {
+  glowIndices_ = {0, 1, 2, 3};
+}
+
+PhotoLight::~PhotoLight() = default;
+
+void PhotoLight::Setup(const Point3& position) {
+  const PropRecordList& defaults = ClassPropList();
+  const QString path =
+      defaults.GetString(kPropModel, QString::fromLatin1(kDefaultModel));
+  const bool shadow = defaults.GetBool(kPropShadow, false);
+  showFixture_ = defaults.GetBool(kPropShowFixture, true);
+  lightColor_ = static_cast<uint32_t>(defaults.GetInt64(kPropColor, 0xFFFFFFFFu));
+  wattage_ = std::clamp(Finite(defaults.GetFloat(kPropWattage, 60.0f), 60.0f), kMinWattage,
+                        kMaxWattage);
+  lightSize_ =
+      std::clamp(Finite(defaults.GetFloat(kPropLightSize, 50.0f), 50.0f), kMinGlow, kMaxGlow);
+  spotWidth_ =
+      std::clamp(Finite(defaults.GetFloat(kPropSpotWidth, 25.0f), 25.0f), kMinGlow, kMaxGlow);
+  PhotoAccessory::Setup(path, position, Point3(), Point3(), true, shadow, 10.0f, Point2());
+}
+
+void PhotoLight::UpdateMatrix() {
+  if (IsNearZero(size_)) {
+    const float m = Largest(baseSize_);
+    const float d = std::clamp(m, 20.0f, 200.0f);
+    const float k = 0.75f * d / m;
+    size_ = Point3(baseSize_.x * k, baseSize_.y * k, baseSize_.z * k);
+  }
+  PhotoAccessory::UpdateMatrix();
+  BuildGlow();
+}
+
+void PhotoLight::BuildGlow() {
+  glowVertices_.clear();
+  Model* model = GetModel();
+  if (enableLight_) {
+    const float k = size_.x / baseSize_.x;
+    float length = lightSize_ * k;
+    float width = spotWidth_ * k;
+    const float largest = Largest(baseSize_);
+    if (largest > 200.0f) {
+      length *= largest / 200.0f;
+      width *= largest / 200.0f;
+    }
+    Point3 lamp = GetBounds().Center();
+    Point3 normal(0.0f, 1.0f, 0.0f);
+    if (model) {
+      if (PhotoModelServices* services = GetPhotoModelServices()) {
+        const PhotoLamp found = services->FindLamp(*model);
+        isSpot_ = found.spot;
+        if (found.found) {
+          lamp = found.position;
+          normal = found.normal;
+        }
+      }
+    }
+    Point3 corners[4];
+    if (isSpot_) {
+      const Point3 h(width * 0.5f, 0.0f, 0.0f);
+      const Point3 tip = lamp + Point3(0.0f, 0.0f, length);
+      corners[0] = lamp - h;
+      corners[1] = lamp + h;
+      corners[2] = tip - h;
+      corners[3] = tip + h;
+      const Matrix4 turn = Matrix4::RotationY(AngleInGroundPlanePlus90(normal));
+      for (Point3& c : corners) c = TransformCoord(c - lamp, turn) + lamp;
+    } else {
+      const float s = length * 0.5f;
+      corners[0] = Point3(lamp.x - s, lamp.y, lamp.z - s);
+      corners[1] = Point3(lamp.x + s, lamp.y, lamp.z - s);
+      corners[2] = Point3(lamp.x - s, lamp.y, lamp.z + s);
+      corners[3] = Point3(lamp.x + s, lamp.y, lamp.z + s);
+    }
+    // The texture's top tenth is never used.
+    const float uv[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.1f}, {1.0f, 0.1f}};
+    for (int i = 0; i < 4; ++i) {
+      PhotoVertex vertex;
+      vertex.position = corners[i];
+      vertex.u = uv[i][0];
+      vertex.v = uv[i][1];
+      glowVertices_.push_back(vertex);
+    }
+  }
+  glowTexture_ = QString::fromLatin1(isSpot_ ? kSpotTexture : kPointTexture);
+  PhotoTextureInfo info;
+  PhotoRenderer* renderer = GetPhotoRenderer();
+  glowTextureLoaded_ = renderer && renderer->DescribeTexture(glowTexture_, 0, info);
+}
+
+Color4 PhotoLight::GlowColour() const {
+  const float intensity = std::min(wattage_ / 120.0f, 1.0f);
+  return Color4(((lightColor_ >> 16) & 0xFF) / 255.0f * intensity,
+                ((lightColor_ >> 8) & 0xFF) / 255.0f * intensity,
+                (lightColor_ & 0xFF) / 255.0f * intensity, 1.0f);
+}
+
+void PhotoLight::DrawGlow(RenderContext& context) {
+  PhotoRenderer* renderer = GetPhotoRenderer();
+  if (!enableLight_ || !renderer || !GetPhotoEnvironment().GetLighting().lights) return;
+  if (!glowTextureLoaded_ || glowVertices_.size() != 4) return;
+  PhotoMaterial material;
+  material.colour = GlowColour();
+  material.texture = glowTexture_;
+  material.shaderKind = kPhotoGlowShader;
+  renderer->DrawStrip(context, material, Matrix4(), glowVertices_, glowIndices_,
+                      PhotoDepthTest::kLessEqual);
+}
+
+void PhotoLight::DrawModelWithShadow(RenderContext& context, Model& model, bool castShadow) {
+  if (isSpot_) {
+    DrawGlow(context);
+    if (showFixture_) PhotoAccessory::DrawModelWithShadow(context, model, castShadow);
+  } else {
+    if (showFixture_) PhotoAccessory::DrawModelWithShadow(context, model, castShadow);
+    DrawGlow(context);
+  }
+}
+
+void PhotoLight::ReplaceModel(Model* model, const QString& newPath) {
+  Model* own = GetModel();
+  if (!model || !own || !Maker()->IsSourceOf(*model, *own)) return;
+  SetSize(Point3(), false);
+  SetModelPath(newPath, false);
+}
+
+void PhotoLight::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  switch (propertyId) {
+    case kPropShowFixture:
+      showFixture_ = ParsePropInt(text) > 0;
+      return;
+    case kPropEnableLight:
+      enableLight_ = ParsePropInt(text) > 0;
+      UpdateMatrix();
+      return;
+    case kPropLightSize:
+      lightSize_ = std::clamp(Finite(ParsePropFloat(text), lightSize_), kMinGlow, kMaxGlow);
+      UpdateMatrix();
+      return;
+    case kPropSpotWidth:
+      spotWidth_ = std::clamp(Finite(ParsePropFloat(text), spotWidth_), kMinGlow, kMaxGlow);
+      UpdateMatrix();
+      return;
+    case kPropColor:
+      lightColor_ = static_cast<uint32_t>(ParsePropInt64(text));
+      return;
+    case kPropWattage:
+      wattage_ = std::clamp(Finite(ParsePropFloat(text), wattage_), kMinWattage, kMaxWattage);
+      return;
+    default:
+      PhotoAccessory::SetProp(propertyId, text, blocks);
+      return;
+  }
+}
+
+void PhotoLight::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropShowFixture:
+      out = PropIntText(showFixture_ ? 1 : 0);
+      return;
+    case kPropEnableLight:
+      out = PropIntText(enableLight_ ? 1 : 0);
+      return;
+    case kPropLightSize:
+      out = PropFloatText(lightSize_);
+      return;
+    case kPropSpotWidth:
+      out = PropFloatText(spotWidth_);
+      return;
+    case kPropColor:
+      out = PropColorText(lightColor_);
+      return;
+    case kPropWattage:
+      out = PropFloatText(wattage_);
+      return;
+    default:
+      PhotoAccessory::GetProp(propertyId, out, blocks);
+      return;
+  }
+}
+
+namespace {
+
+void AddLightRecords(PropRecordList& list, const QString& className, bool showFixture,
+                     bool enableLight, uint32_t colour, float wattage, float lightSize,
+                     float spotWidth) {
+  list.Add(PropRecord(PhotoLight::kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
+                      QStringLiteral("1"), className));
+  list.Add(PropRecord::InitInt(PhotoLight::kPropShowFixture, showFixture ? 1 : 0,
+                               QStringLiteral("Show fixture"), kUICheckbox, QString(), 0));
+  list.Add(PropRecord::InitInt(PhotoLight::kPropEnableLight, enableLight ? 1 : 0,
+                               QStringLiteral("Enable light"), kUICheckbox, QString(), 0));
+  list.Add(PropRecord::InitColor(PhotoLight::kPropColor, colour, kUIColor, Text(kColorId)));
+  list.Add(Float(PhotoLight::kPropWattage, 0, wattage, PhotoLight::kMinWattage,
+                 PhotoLight::kMaxWattage, QStringLiteral("Wattage"), PhotoLight::kMaxWattage));
+  list.Add(Float(PhotoLight::kPropLightSize, 0, lightSize, PhotoLight::kMinGlow,
+                 PhotoLight::kMaxGlow, QStringLiteral("Light size"), PhotoLight::kMaxGlow));
+  list.Add(Float(PhotoLight::kPropSpotWidth, 0, spotWidth, PhotoLight::kMinGlow,
+                 PhotoLight::kMaxGlow, Text(kSpotWidthId), PhotoLight::kMaxGlow));
+}
+
+}  // namespace
+
+void PhotoLight::GetProps(PropRecordList& list) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(kPropTitle, Titled(kEditFormatId, Text(kLightNameId)), kUITitle,
+                        QString(), QString()));
+  }
+  PropRecordList accessory;
+  AddAccessoryRecords(accessory);
+  const PropRecord picker = ModelPicker(GetModelName(), QString::fromLatin1(kModelFolder),
+                                        kLightsCategoryId, kClassId, kPanelPickerParam);
+  for (const PropRecord& record : accessory.Records()) {
+    if (record.id >= kPropAdvancedGroup && record.id <= kPropOffsetY) continue;
+    list.Add(record.id == kPropModel ? picker : record);
+  }
+  AddLightRecords(list, GetClassName(), showFixture_, enableLight_, lightColor_, wattage_,
+                  lightSize_, spotWidth_);
+}
+
+void PhotoLight::AddToMaterialsList() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  scene->AddToMaterialsList(kMaterialsOtherId, kLightNameId, GetModelName(), 1.0f, 0, 0);
+}
+
+void PhotoLight::Save(PersistStream& stream) {
+  stream.WriteBool("ShowFixture", showFixture_ ? 1 : 0);
+  stream.WriteBool("EnableLight", enableLight_ ? 1 : 0);
+  stream.WriteFloat("SpotWidth", spotWidth_);
+  stream.WriteFloat("LightSize", lightSize_);
+  stream.WriteUInt("LightColor", lightColor_);
+  stream.WriteFloat("Wattage", wattage_);
+  PhotoAccessory::Save(stream);
+}
+
+void PhotoLight::Load(PersistStream& stream) {
+  stream.ReadBool("ShowFixture", showFixture_, false);
+  stream.ReadBool("EnableLight", enableLight_, false);
+  stream.ReadFloat("SpotWidth", spotWidth_, 0.0f);
+  stream.ReadFloat("LightSize", lightSize_, 0.0f);
+  stream.ReadUInt("LightColor", lightColor_, 0);
+  stream.ReadFloat("Wattage", wattage_, 0.0f);
+  // A file without the light's keys reads them as 0 (a dark light); damaged
+  // numbers are held within what the panel allows.
+  spotWidth_ = std::clamp(Finite(spotWidth_, 0.0f), 0.0f, kMaxGlow);
+  lightSize_ = std::clamp(Finite(lightSize_, 0.0f), 0.0f, kMaxGlow);
+  wattage_ = std::clamp(Finite(wattage_, 0.0f), 0.0f, kMaxWattage);
+  PhotoAccessory::Load(stream);
+}
+
+PropRecordList& PhotoLight::ClassPropList() {
+  static PropRecordList list;
+  if (!list.IsEmpty()) return list;
+  list.Add(PropRecord(kPropTitle, Titled(kAddFormatId, Text(kLightNameId)), kUITitle, QString(),
+                      QString()));
+  const std::vector<PropRecord>& accessory = PhotoAccessory::ClassPropList().Records();
+  const PropRecord picker = ModelPicker(QString::fromLatin1(kDefaultModel),
+                                        QString::fromLatin1(kModelFolder), kLightsCategoryId,
+                                        kClassId, 0);
+  for (size_t i = 1; i < accessory.size(); ++i)
+    list.Add(accessory[i].id == kPropModel ? picker : accessory[i]);
+  AddLightRecords(list, ClassNameOf(kClassId), true, true, 0xFFFFFFFFu, 60.0f, 50.0f, 25.0f);
+  return list;
+}
+
+void CreatorPhotoLight::BuildPropList() {
+  RegisterDefaultProps(kClassPhotoLight, &PhotoLight::ClassPropList());
+}
+
+ControlCreator* GetCreatorPhotoLight() {
+  static CreatorPhotoLight creator;
+  return &creator;
+}
+
+std::vector<ControlCreator*> PhotoModelObjectCreators() {
+  return {GetCreatorPhotoAccessory(), GetCreatorPhotoLight(), GetCreatorPhotoEdging(),
+          GetCreatorPhotoRetWall()};
+}

@@ -1,0 +1,144 @@
+#include "ui/photopanels.h"
+
+#include "core/classes.h"
+#include "core/panelrequest.h"
+#include "objects/photo/photoaccessory.h"
+#include "ui/framecommands.h"
+#include "ui/uipickers.h"
+
+namespace {
+
+using Ids = ShapePropDlg::Ids;
+
+constexpr Ids kStripIds{.editPoints = PhotoStripPropDlg::kEditPointsId,
+                        .curveType = PhotoStripPropDlg::kCurveTypeId};
+constexpr Ids kShapeIds{.editPoints = PhotoShapePropDlg::kEditPointsId,
+                        .curveType = PhotoShapePropDlg::kCurveTypeId};
+
+template <class Panel>
+PropDlg* MakePanel(const PanelRequest& request) {
+  if (request.form == PanelRequest::Form::kList) return new Panel(request.list, request.classId);
+  if (request.objects.empty()) return nullptr;
+  return new Panel(request.objects);
+}
+
+}  // namespace
+
+// ---- Accessories and lights.
+
+PhotoAccessoryPropDlg::PhotoAccessoryPropDlg(PropRecordList* list, int classId)
+    : SmallPropDlg(list, classId, kListHelpId) {}
+PhotoAccessoryPropDlg::PhotoAccessoryPropDlg(const std::vector<Object*>& selection)
+    : SmallPropDlg(selection, kSelectionHelpId) {}
+PhotoAccessoryPropDlg::PhotoAccessoryPropDlg(PropRecordList* list, int classId, int helpId)
+    : SmallPropDlg(list, classId, helpId) {}
+PhotoAccessoryPropDlg::PhotoAccessoryPropDlg(const std::vector<Object*>& selection, int helpId)
+    : SmallPropDlg(selection, helpId) {}
+
+void PhotoAccessoryPropDlg::UpdateValues() {
+  PropDlg::UpdateValues();
+  UIControl* row = FindControl(kModelId);
+  if (!row || GetSelection().empty()) return;
+  if (auto* picker = dynamic_cast<UIModel*>(row))
+    picker->EnableOptions(SelectionSharesModelFile(GetSelection()));
+}
+
+void PhotoAccessoryPropDlg::OnButton(int32_t id) {
+  if (id == kEditMaterialsId) EditPartMaterials(*this);
+}
+
+PhotoLightPropDlg::PhotoLightPropDlg(PropRecordList* list, int classId)
+    : PhotoAccessoryPropDlg(list, classId, kListHelpId) {}
+PhotoLightPropDlg::PhotoLightPropDlg(const std::vector<Object*>& selection)
+    : PhotoAccessoryPropDlg(selection, kSelectionHelpId) {}
+
+void PhotoLightPropDlg::UpdateValues() {
+  PhotoAccessoryPropDlg::UpdateValues();
+  bool spot = false;
+  for (Object* object : GetSelection()) {
+    const auto* light = dynamic_cast<const PhotoLight*>(object);
+    if (light && light->IsSpot()) spot = true;
+  }
+  EnableControls(spot, kSpotWidthId, kSpotWidthId);
+}
+
+// ---- Strips.
+
+PhotoStripPropDlg::PhotoStripPropDlg(PropRecordList* list, int classId, int helpId)
+    : SmallShapePropDlg(list, classId, kStripIds, helpId) {}
+PhotoStripPropDlg::PhotoStripPropDlg(const std::vector<Object*>& selection, int helpId)
+    : SmallShapePropDlg(selection, kStripIds, helpId) {}
+
+void PhotoStripPropDlg::UpdateValues() {
+  SmallShapePropDlg::UpdateValues();
+  // Over points, the height is that of the selected ones.
+  EnableControls(!SceneEditsPoints() || PointsSelectedWhileEditing(), kHeightId, kHeightId);
+}
+
+PhotoEdgingPropDlg::PhotoEdgingPropDlg(PropRecordList* list, int classId)
+    : PhotoStripPropDlg(list, classId, kListHelpId) {}
+PhotoEdgingPropDlg::PhotoEdgingPropDlg(const std::vector<Object*>& selection)
+    : PhotoStripPropDlg(selection, kSelectionHelpId) {}
+
+PhotoRetWallPropDlg::PhotoRetWallPropDlg(PropRecordList* list, int classId)
+    : PhotoStripPropDlg(list, classId, kListHelpId) {}
+PhotoRetWallPropDlg::PhotoRetWallPropDlg(const std::vector<Object*>& selection)
+    : PhotoStripPropDlg(selection, kSelectionHelpId) {}
+
+// ---- Photo shapes.
+
+PhotoShapePropDlg::PhotoShapePropDlg(PropRecordList* list, int classId, int helpId)
+    : SmallShapePropDlg(list, classId, kShapeIds, helpId) {}
+PhotoShapePropDlg::PhotoShapePropDlg(const std::vector<Object*>& selection, int helpId)
+    : SmallShapePropDlg(selection, kShapeIds, helpId) {}
+
+PhotoMaskPropDlg::PhotoMaskPropDlg(PropRecordList* list, int classId)
+    : PhotoShapePropDlg(list, classId, 0) {}
+PhotoMaskPropDlg::PhotoMaskPropDlg(const std::vector<Object*>& selection)
+    : PhotoShapePropDlg(selection, 0) {}
+
+PhotoPicturePropDlg::PhotoPicturePropDlg(PropRecordList* list, int classId)
+    : PhotoShapePropDlg(list, classId, kListHelpId) {}
+PhotoPicturePropDlg::PhotoPicturePropDlg(const std::vector<Object*>& selection)
+    : PhotoShapePropDlg(selection, kSelectionHelpId) {}
+
+PhotoRegionPropDlg::PhotoRegionPropDlg(PropRecordList* list, int classId)
+    : PhotoShapePropDlg(list, classId, kListHelpId) {}
+PhotoRegionPropDlg::PhotoRegionPropDlg(const std::vector<Object*>& selection)
+    : PhotoShapePropDlg(selection, kSelectionHelpId) {}
+
+PhotoPlantPropDlg::PhotoPlantPropDlg(PropRecordList* list, int classId)
+    : PhotoShapePropDlg(list, classId, kListHelpId) {}
+PhotoPlantPropDlg::PhotoPlantPropDlg(const std::vector<Object*>& selection)
+    : PhotoShapePropDlg(selection, kSelectionHelpId) {}
+
+void PhotoPlantPropDlg::UpdateValues() {
+  PhotoShapePropDlg::UpdateValues();
+  UIControl* row = FindControl(kCustomPlantId);
+  if (!row) return;
+  const std::vector<Object*>& selection = GetSelection();
+  const bool show = selection.size() == 1 && selection[0] &&
+                    selection[0]->IsKindOf(kClassPhotoPlant);
+  if (row->IsHidden() == !show) return;
+  row->SetVisible(show, false);
+  Layout();
+}
+
+void PhotoPlantPropDlg::OnButton(int32_t id) {
+  if (id == kCustomPlantId) {
+    PostFrameCommand(kPlantWizardCommand);
+    return;
+  }
+  PhotoShapePropDlg::OnButton(id);
+}
+
+// ---- Makers.
+
+PropDlg* MakePhotoAccessoryPropDlg(const PanelRequest& r) { return MakePanel<PhotoAccessoryPropDlg>(r); }
+PropDlg* MakePhotoLightPropDlg(const PanelRequest& r) { return MakePanel<PhotoLightPropDlg>(r); }
+PropDlg* MakePhotoEdgingPropDlg(const PanelRequest& r) { return MakePanel<PhotoEdgingPropDlg>(r); }
+PropDlg* MakePhotoRetWallPropDlg(const PanelRequest& r) { return MakePanel<PhotoRetWallPropDlg>(r); }
+PropDlg* MakePhotoMaskPropDlg(const PanelRequest& r) { return MakePanel<PhotoMaskPropDlg>(r); }
+PropDlg* MakePhotoPicturePropDlg(const PanelRequest& r) { return MakePanel<PhotoPicturePropDlg>(r); }
+PropDlg* MakePhotoPlantPropDlg(const PanelRequest& r) { return MakePanel<PhotoPlantPropDlg>(r); }
+PropDlg* MakePhotoRegionPropDlg(const PanelRequest& r) { return MakePanel<PhotoRegionPropDlg>(r); }
