@@ -120,6 +120,9 @@ void GenerateHedgePictures(ContentWriter& out);
 void GenerateFire(ContentWriter& out);
 // The water sprays and their particle effect definitions (effects.cpp).
 void GenerateEffects(ContentWriter& out);
+// The walkthrough's birds, butterflies and koi with their animations, and
+// the fallback animation (wildlife*.cpp).
+void GenerateWildlife(ContentWriter& out);
 
 bool GenerateAll(const QString& root, QStringList* failures) {
   ContentWriter out(root);
@@ -152,6 +155,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateFenceStyles(out);
   GenerateFire(out);
   GenerateEffects(out);
+  GenerateWildlife(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();
 }
