@@ -20,12 +20,18 @@
 // the scene renders, the deferred list is flushed and the frame ends with
 // glFinish, so that the time includes the rasterisation. Once in the
 // perspective view from the bed's corner, once in the plan from above (the
-// plan symbols). The mark is 30 frames per second.
+// plan symbols), and once from the same corner as the walkthrough draws it:
+// the walkthrough running, its render batch built over the scene (the
+// plants' meshes filed into groups and merged by material) and drawing the
+// plants in their place. The mark is 30 frames per second through the
+// render batch.
 //
 // The program folder is the build's own (HORTANE_PROGRAM_FOLDER names
 // another), which the content generator fills with the plant library.
-// Counters: frames per second, plants drawn, the calling thread's share of
-// a frame in milliseconds.
+// Counters: frames per second, plants drawn, their triangles and vertices,
+// the calling thread's share of a frame in milliseconds, and for the
+// walkthrough the meshes the batch draws (its entries) and the vertices it
+// merged.
 
 #include <benchmark/benchmark.h>
 
@@ -45,10 +51,13 @@
 #include "core/classes.h"
 #include "core/controltable.h"
 #include "core/creator.h"
+#include "core/objectiterator.h"
+#include "core/renderbatch.h"
 #include "core/scene.h"
 #include "core/resource.h"
 #include "core/resourceinfo.h"
 #include "core/scenehooks.h"
+#include "core/sceneobjectlist.h"
 #include "geometry/drawsink.h"
 #include "geometry/matrix4.h"
 #include "objects/general/accessory.h"
@@ -61,11 +70,13 @@
 #include "objects/terrain/terrain.h"
 #include "platform/stringtable.h"
 #include "render/gldevice.h"
+#include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/planrenderer.h"
 #include "render/rendercamera.h"
 #include "render/rendercontext.h"
+#include "render/renderbatch.h"
 #include "render/scenerenderers.h"
 #include "util/appservices.h"
 
@@ -357,6 +368,7 @@ struct DrawWorld {
     creators.push_back(GetCreatorPlantFill());
     creators.push_back(GetCreatorSizedTerrain());
     creators.push_back(GetCreatorRenderPlantSymbols());
+    creators.push_back(GetCreatorRenderBatch());
     RegisterAllCreators(registry, creators);
     table = std::make_unique<ControlTable>(registry);
     previousTable = ControlTable::SetCurrent(table.get());
@@ -368,6 +380,7 @@ struct DrawWorld {
       SetAppServices(previousServices);
       return;
     }
+    EndWalkthrough();
     table->DestroyAll();
     ControlTable::SetCurrent(previousTable);
     SetPlantResourceInfo(previousInfo);
@@ -396,6 +409,23 @@ struct DrawWorld {
     return fill;
   }
 
+  // The walkthrough's start as far as the drawing goes: the walkthrough
+  // runs and every shown object hands its geometry to the render batch.
+  RenderBatch* StartWalkthrough() {
+    scene->SetWalkthroughRunning(true);
+    scene->GetObjectList().LivewalkReadyAll();
+    SceneObjectIterator objects;
+    while (Object* object = objects.Next()) {
+      if (object->IsKindOf(kClassRenderBatch)) return static_cast<RenderBatch*>(object);
+    }
+    return nullptr;
+  }
+  void EndWalkthrough() {
+    if (!scene || !scene->IsWalkthroughRunning()) return;
+    scene->GetObjectList().LivewalkEndAll();
+    scene->SetWalkthroughRunning(false);
+  }
+
   ProgramServices services;
   AppServices* previousServices = nullptr;
   HwDevice device;
@@ -410,9 +440,13 @@ struct DrawWorld {
   Scene* scene = nullptr;
 };
 
-// Draws the fill in the perspective (range 0) or the plan (range 1).
+// How a drawing benchmark looks at the fill.
+enum DrawView { kPerspective = 0, kPlan = 1, kWalkthrough = 2 };
+
+// Draws the fill in the perspective, the plan or the walkthrough.
 void BM_DrawFill(benchmark::State& state) {
-  const bool plan = state.range(0) != 0;
+  const DrawView view = static_cast<DrawView>(state.range(0));
+  const bool plan = view == kPlan;
   DrawWorld world;
   if (!world.deviceReady) {
     state.SkipWithError("no OpenGL device");
@@ -442,6 +476,11 @@ void BM_DrawFill(benchmark::State& state) {
     }
     device.Settings().cameraMode = plan ? kViewModePlan : kViewModePerspective;
     world.scene->SetActiveViewKind(plan ? kObjectViewPlan : kObjectViewPerspective);
+    RenderBatch* batch = view == kWalkthrough ? world.StartWalkthrough() : nullptr;
+    if (view == kWalkthrough && (!batch || !batch->IsBuilt())) {
+      state.SkipWithError("the render batch was not built");
+      return;
+    }
     const ScreenRect client(0, 0, kTargetWidth, kTargetHeight);
     auto frame = [&] {
       device.SetClearColourFlag(true);
@@ -467,20 +506,39 @@ void BM_DrawFill(benchmark::State& state) {
         state.iterations() > 0 ? threadMs / static_cast<double>(state.iterations()) : 0.0;
     state.counters["plants"] = static_cast<double>(fill->GetPlants().size());
     double triangles = 0;
+    double vertices = 0;
     for (Plant* plant : fill->GetPlants()) {
-      if (Model* model = plant ? plant->GetModel() : nullptr) triangles += model->TriangleCount();
+      if (Model* model = plant ? plant->GetModel() : nullptr) {
+        triangles += model->TriangleCount();
+        vertices += model->VertexCount();
+      }
     }
     state.counters["triangles"] = triangles;
+    state.counters["vertices"] = vertices;
     state.counters["target_fps"] = kTargetFps;
-    state.counters["covered"] = CoveredShare(plan ? "plantfill_plan" : "plantfill_perspective");
+    if (const auto* groups = batch ? dynamic_cast<const BatchGroups*>(batch->Groups()) : nullptr) {
+      double entries = 0;
+      double deferred = 0;
+      for (const auto& group : groups->Groups()) {
+        entries += static_cast<double>(group->entries.size());
+        for (const BatchEntry& entry : group->entries) deferred += entry.mesh->IsTransparent() ? 1 : 0;
+      }
+      state.counters["batch_entries"] = entries;
+      state.counters["batch_deferred"] = deferred;
+      state.counters["batch_merged_vertices"] = groups->MergedVertices();
+    }
+    const char* const pictures[] = {"plantfill_perspective", "plantfill_plan",
+                                    "plantfill_walkthrough"};
+    state.counters["covered"] = CoveredShare(pictures[view]);
   }
 }
 // The CPU column counts every thread of the process (llvmpipe rasterises on
 // threads of its own).
 BENCHMARK(BM_DrawFill)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("plan")
+    ->Arg(kPerspective)
+    ->Arg(kPlan)
+    ->Arg(kWalkthrough)
+    ->ArgName("view")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -11,6 +11,8 @@
 #include "core/classes.h"
 #include "core/controltable.h"
 #include "core/creator.h"
+#include "core/objectiterator.h"
+#include "core/renderbatch.h"
 #include "core/resource.h"
 #include "core/resourceinfo.h"
 #include "core/scene.h"
@@ -37,15 +39,21 @@
 #include "render/gldevice.h"
 #include "render/model.h"
 #include "render/modelsource.h"
+#include "render/renderbatch.h"
 #include "render/scenerenderers.h"
 #include "util/appservices.h"
 
 namespace {
 
-// The folders of the program, documents in a temporary directory, no log.
+// The folders of the program, documents in a temporary directory, no log;
+// whether the walkthrough runs is the scene's answer, as in the program (the
+// pool and the pond build their walkthrough water, reflecting where asked,
+// only while it runs).
 class GardenServices : public AppServices {
  public:
   explicit GardenServices(const QString& program) : program_(program) {}
+  void SetScene(const Scene* scene) { scene_ = scene; }
+  bool IsWalkthroughRunning() const override { return scene_ && scene_->IsWalkthroughRunning(); }
   QString ProgramFolder() const override { return program_; }
   QString GetFolderPath(int kind) const override {
     return documents_.path() + QStringLiteral("/%1/").arg(kind);
@@ -56,6 +64,7 @@ class GardenServices : public AppServices {
  private:
   QString program_;
   QTemporaryDir documents_;
+  const Scene* scene_ = nullptr;
 };
 
 // The program's model cache: a source model loaded once a file, and every
@@ -137,6 +146,7 @@ struct ReferenceGarden::World {
         scene->SetWalkthroughRunning(false);
       }
       GetSceneEffectList().Clear();
+      services.SetScene(nullptr);
       table->DestroyAll();
       ControlTable::SetCurrent(previousTable);
     }
@@ -234,12 +244,14 @@ ReferenceGarden::ReferenceGarden() : world_(std::make_unique<World>()) {
       GetCreatorBuilding(),    GetCreatorDeck(),         GetCreatorPool(),
       GetCreatorPond(),        GetCreatorFountain(),     GetCreatorPlant(),
       GetCreatorLight(),       GetCreatorRenderPlantSymbols(),
-      GetCreatorEffect(),      GetCreatorLightEffect(),  GetCreatorLMapMgr()};
+      GetCreatorEffect(),      GetCreatorLightEffect(),  GetCreatorLMapMgr(),
+      GetCreatorRenderBatch()};
   RegisterAllCreators(w.registry, creators);
   w.table = std::make_unique<ControlTable>(w.registry);
   w.previousTable = ControlTable::SetCurrent(w.table.get());
   w.scene = w.Make<Scene>(kClassScene);
   w.scene->NewDocument();
+  w.services.SetScene(w.scene);
   Scene& scene = *w.scene;
 
   // The house, 50 x 34 feet, and a deck of 20 x 16 feet along its back.
@@ -267,6 +279,8 @@ ReferenceGarden::ReferenceGarden() : world_(std::make_unique<World>()) {
   }
   auto* pond = w.Make<Pond>(kClassPond);
   pond->InitFromPoints(pondOutline, Lines(pondOutline.size()), Pond::ClassPropList());
+  // Its water reflects in the walkthrough, as the pool's does by default.
+  pond->SetProp(Pond::kPropImprovedWater, QStringLiteral("1"));
   scene.AddObject(*pond, true);
   auto* fountain = w.Make<Fountain>(kClassFountain);
   fountain->Setup(QStringLiteral("data\\fountain\\Tiered Fountain3.qvm"), pondCentre, Point3(),
@@ -327,6 +341,38 @@ void ReferenceGarden::CreateEffects() {
   world_->scene->GetObjectList().CreateEffectsAll();
   world_->scene->GetObjectList().LivewalkStartAll();
   GetSceneEffectList().Update();
+}
+
+void ReferenceGarden::LivewalkReady() {
+  if (world_->scene) world_->scene->GetObjectList().LivewalkReadyAll();
+}
+
+void ReferenceGarden::DropRenderBatch() {
+  SceneObjectIterator objects;
+  while (Object* object = objects.Next()) {
+    if (object->IsKindOf(kClassRenderBatch)) object->OnLivewalkEnd();
+  }
+}
+
+int ReferenceGarden::BatchEntries() const {
+  SceneObjectIterator objects;
+  while (Object* object = objects.Next()) {
+    if (!object->IsKindOf(kClassRenderBatch)) continue;
+    const auto* groups =
+        dynamic_cast<const BatchGroups*>(static_cast<RenderBatch*>(object)->Groups());
+    if (!groups) return 0;
+    int entries = 0;
+    for (const auto& group : groups->Groups()) entries += static_cast<int>(group->entries.size());
+    return entries;
+  }
+  return 0;
+}
+
+int ReferenceGarden::BatchedObjects() const {
+  int batched = 0;
+  SceneObjectIterator objects;
+  while (Object* object = objects.Next()) batched += object->HasFlags(kObjectNoWalkthroughDraw) ? 1 : 0;
+  return batched;
 }
 
 int ReferenceGarden::EffectCount() const { return GetSceneEffectList().Count(); }

@@ -50,6 +50,16 @@ class ReferenceGarden {
   // lights' lamps among them), as the walkthrough start does before its
   // bake; the lamps are lit at dusk.
   void CreateEffects();
+  // The walkthrough's set-up is done (after the bake): every shown object
+  // hears it, and the render batch gathers the garden's static geometry.
+  void LivewalkReady();
+  // Throws the render batch away (every object draws itself again);
+  // LivewalkReady builds it anew.
+  void DropRenderBatch();
+  // The meshes the render batch draws, 0 when it gathered nothing, and the
+  // objects whose geometry it took over.
+  int BatchEntries() const;
+  int BatchedObjects() const;
   // The walkthrough effects running.
   int EffectCount() const;
   // Drops every object's lightmap (a walkthrough's end).

@@ -6,9 +6,11 @@
 // the device finishes.
 //
 // Once with plain water and once with reflecting water (the walkthrough
-// state draws the reflection and refraction passes): prints frames per
-// second of both and the share of a frame that the reflection passes take.
-// The mark is 30 frames per second with reflections.
+// state draws the reflection and refraction passes), each with the objects
+// drawing themselves and through the render batch that the walkthrough
+// builds once its set-up is done: prints frames per second of every row and
+// the share of a frame that the reflection passes take. The mark is 30
+// frames per second with reflections through the render batch.
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +46,8 @@ ReferenceGarden& Garden() {
 }
 
 // Starts the walkthrough's effects (the garden runs its scene as a
-// walkthrough) and bakes the garden, once for every run.
+// walkthrough), bakes the garden and, its set-up done, lets the render
+// batch gather the static geometry, once for every run.
 bool StartOnce(ReferenceGarden& garden) {
   static const bool started = [&] {
     garden.CreateEffects();
@@ -56,7 +59,9 @@ bool StartOnce(ReferenceGarden& garden) {
     setup.sunColour = dusk.sunColour;
     setup.ambientColour = dusk.ambientColour;
     manager.SetLighting(setup);
-    return manager.Build(QStringLiteral("Calculating shadows and lighting..."));
+    if (!manager.Build(QStringLiteral("Calculating shadows and lighting..."))) return false;
+    garden.LivewalkReady();
+    return true;
   }();
   return started;
 }
@@ -73,6 +78,11 @@ void BM_Walkthrough(benchmark::State& state) {
     return;
   }
   const bool reflect = state.range(0) != 0;
+  if (state.range(1) != 0) {
+    garden.LivewalkReady();
+  } else {
+    garden.DropRenderBatch();
+  }
   Scene& scene = garden.GetScene();
   HwDevice& device = garden.GetDevice();
   WaterSettings& water = GetWaterSettings();
@@ -92,11 +102,13 @@ void BM_Walkthrough(benchmark::State& state) {
   const float lot = ReferenceGarden::kLot;
   int frame = 0;
   auto draw = [&] {
-    // A walk at eye height across the garden and back, looking ahead.
+    // A walk at eye height across the garden and back, looking ahead,
+    // between the deck and the pool and past the pond, so that the waters
+    // come within the distance at which their reflections show.
     const float t = static_cast<float>(frame % 240) / 240.0f;
     const float along = lot * (0.15f + 0.7f * (t < 0.5f ? 2 * t : 2 - 2 * t));
-    const Point3 eye(along, 66.0f, lot * 0.2f);
-    const Point3 target(along + 120.0f, 60.0f, lot * 0.2f + 240.0f);
+    const Point3 eye(along, 66.0f, lot * 0.55f);
+    const Point3 target(along + 120.0f, 60.0f, lot * 0.55f + 240.0f);
     ++frame;
     FrameValuesWriter::AdvanceFrame(kFrameStep);
     GetSceneEffectList().Update();
@@ -119,12 +131,18 @@ void BM_Walkthrough(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["target_fps"] = kTargetFps;
   state.counters["effects"] = GetSceneEffectList().Count();
+  // Whether the reflection passes drew at all (the waters came near).
+  state.counters["reflected"] = reflections && reflections->ReflectionTexture() ? 1 : 0;
+  state.counters["batch_entries"] = garden.BatchEntries();
+  state.counters["batched_objects"] = garden.BatchedObjects();
   reflections.reset();
 }
 BENCHMARK(BM_Walkthrough)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("reflections")
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->ArgNames({"reflections", "batch"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(40);
@@ -132,5 +150,6 @@ BENCHMARK(BM_Walkthrough)
 }  // namespace
 
 // The share of the reflecting frame that its passes take is
-// 1 - (frame with plain water) / (frame with reflections): both rows print.
+// 1 - (frame with plain water) / (frame with reflections), from the rows
+// with the same batch setting.
 BENCHMARK_MAIN();

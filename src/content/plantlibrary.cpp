@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "content/contentgen.h"
@@ -13,6 +15,7 @@
 #include "content/objectmodels_parts.h"
 #include "geometry/box.h"
 #include "objects/plants/treeparams.h"
+#include "render/mesh.h"
 #include "render/model.h"
 #include "render/part.h"
 #include "render/rendermaterial.h"
@@ -56,8 +59,8 @@ std::unique_ptr<Model> CardModel(const PlantEntry& entry, float aspect) {
     sketch.Quad(back, normal * -1.0f, backUv);
   }
   const QString texture = QStringLiteral("data\\plant_picture\\%1.tga").arg(QString::fromUtf8(entry.name));
-  objectmodels::AddSketch(objectmodels::AddPart(model->RootPart(), QStringLiteral("plant")), sketch,
-                          objectmodels::TextureMaterial(QStringLiteral("plant"), texture));
+  AddWeldedSketch(objectmodels::AddPart(model->RootPart(), QStringLiteral("plant")), sketch,
+                  objectmodels::TextureMaterial(QStringLiteral("plant"), texture));
   return model;
 }
 
@@ -96,6 +99,28 @@ constexpr const char* kInfoHeader =
     "Bloom Season\tLight\tWater\r\n";
 
 }  // namespace
+
+void AddWeldedSketch(Part* part, const objectmodels::Sketch& sketch,
+                     const RenderMaterial& material) {
+  if (!part || sketch.Empty()) return;
+  // Alike to the bit: welding never moves a corner or bends a normal.
+  using Key = std::array<uint32_t, 8>;
+  std::map<Key, uint16_t> seen;
+  std::vector<Vertex> vertices;
+  std::vector<uint16_t> indices;
+  indices.reserve(sketch.Indices().size());
+  const std::vector<Vertex>& loose = sketch.Vertices();
+  for (uint32_t index : sketch.Indices()) {
+    if (index >= loose.size()) continue;
+    Key key;
+    std::memcpy(key.data(), &loose[index], sizeof(Vertex));
+    auto [at, added] = seen.try_emplace(key, static_cast<uint16_t>(vertices.size()));
+    if (added) vertices.push_back(loose[index]);
+    indices.push_back(at->second);
+  }
+  part->AddMesh(new Mesh(vertices.data(), indices.data(), 0, static_cast<int>(vertices.size()),
+                         static_cast<int>(indices.size()), material, nullptr));
+}
 
 }  // namespace plantlibrary
 

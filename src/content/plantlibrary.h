@@ -24,7 +24,13 @@
 
 class ContentWriter;
 class Model;
+class Part;
+class RenderMaterial;
 struct TreeParams;
+
+namespace objectmodels {
+class Sketch;
+}
 
 namespace plantlibrary {
 
@@ -126,6 +132,13 @@ QImage DrawSymbol(const PlantEntry& entry);
 
 // A stable 64-bit seed of a text.
 uint64_t SeedOf(const char* text);
+
+// The sketch as one indexed mesh of the part: corners that are exactly
+// alike (position, normal and texture coordinates) share one vertex, so a
+// tube or a card costs the drawing a third or less of the vertices it would
+// as loose triangles; the triangles and their order stay as sketched.
+void AddWeldedSketch(Part* part, const objectmodels::Sketch& sketch,
+                     const RenderMaterial& material);
 
 }  // namespace plantlibrary
 

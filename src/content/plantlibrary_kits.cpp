@@ -28,7 +28,6 @@
 namespace plantlibrary {
 
 using objectmodels::AddPart;
-using objectmodels::AddSketch;
 using objectmodels::Flat;
 using objectmodels::Sketch;
 
@@ -292,22 +291,22 @@ void Tube(Sketch& sketch, const std::vector<Point3>& points, const std::vector<f
 }
 
 // A curved limb from `from` along `direction` of the length, bending by
-// `bend` (added to the direction per unit of length), with its points and
-// radii.
+// `bend` (added to the direction per unit of length), in `steps` straight
+// pieces, with its points and radii.
 void Limb(const Point3& from, Point3 direction, const Point3& bend, float length, float r0,
-          float r1, std::vector<Point3>& points, std::vector<float>& radii) {
-  constexpr int kSteps = 4;
+          float r1, std::vector<Point3>& points, std::vector<float>& radii, int steps = 4) {
+  const int pieces = std::max(steps, 1);
   Point3 at = from;
   direction.Normalize();
   points.clear();
   radii.clear();
-  for (int i = 0; i <= kSteps; ++i) {
-    const float t = static_cast<float>(i) / kSteps;
+  for (int i = 0; i <= pieces; ++i) {
+    const float t = static_cast<float>(i) / pieces;
     points.push_back(at);
     radii.push_back(r0 + (r1 - r0) * t);
     Point3 step = direction + bend * t;
     step.Normalize();
-    at = at + step * (length / kSteps);
+    at = at + step * (length / pieces);
   }
 }
 
@@ -325,7 +324,7 @@ void Marker(Part* parent, int variant, int index, const Point3& at, Point3 norma
   };
   // Corners whose mean is the point itself.
   sketch.Triangle(v(at + side * 0.5f), v(at + other * 0.5f), v(at - side * 0.5f - other * 0.5f));
-  AddSketch(AddPart(parent, QStringLiteral("branch%1_attach%2").arg(variant).arg(index)), sketch,
+  AddWeldedSketch(AddPart(parent, QStringLiteral("branch%1_attach%2").arg(variant).arg(index)), sketch,
             material);
 }
 
@@ -417,9 +416,15 @@ std::unique_ptr<Model> BranchModel(const KitRecipe& recipe) {
         const bool oak = recipe.branchStyle == BranchStyle::kOakLimb;
         const float length = (stem ? 24.0f : oak ? 60.0f : 54.0f) * (0.85f + 0.3f * jitter);
         const float r0 = stem ? 0.7f : 1.8f;
+        // A shrub's stems are an inch or so across and mostly hidden in its
+        // leaves: three sides show them as well as five, and their twigs
+        // need no more than two pieces. Tree limbs keep their roundness.
+        const int limbSides = stem ? 3 : 5;
+        const int twigSides = stem ? 3 : 4;
+        const int twigSteps = stem ? 2 : 4;
         const Point3 bend(0.0f, oak ? 0.15f : 0.35f, oak ? 0.3f * (jitter - 0.5f) : 0.0f);
         Limb(Point3(), Point3(1, 0.1f, 0), bend, length, r0, r0 * 0.2f, points, radii);
-        Tube(sketch, points, radii, 5);
+        Tube(sketch, points, radii, limbSides);
         attachments.push_back({points.back(), (points.back() - points[3]) + Point3(0, 0.3f, 0)});
         // Side twigs, alternately to +z and -z.
         const int twigs = 3;
@@ -430,10 +435,11 @@ std::unique_ptr<Model> BranchModel(const KitRecipe& recipe) {
           std::vector<float> twigRadii;
           const Point3 direction(0.6f, 0.45f, side * (0.8f + 0.2f * jitter));
           Limb(points[at], direction, Point3(0, 0.2f, 0), length * 0.38f, radii[at] * 0.6f,
-               radii[at] * 0.15f, twig, twigRadii);
-          Tube(sketch, twig, twigRadii, 4);
+               radii[at] * 0.15f, twig, twigRadii, twigSteps);
+          Tube(sketch, twig, twigRadii, twigSides);
           attachments.push_back({twig.back(), direction});
-          attachments.push_back({twig[2], Point3(0.2f, 1.0f, side * 0.6f)});
+          // Halfway along the twig.
+          attachments.push_back({twig[twig.size() / 2], Point3(0.2f, 1.0f, side * 0.6f)});
         }
         break;
       }
@@ -461,7 +467,7 @@ std::unique_ptr<Model> BranchModel(const KitRecipe& recipe) {
     }
     const bool frond = recipe.branchStyle == BranchStyle::kFrond ||
                        recipe.branchStyle == BranchStyle::kFanFrond;
-    AddSketch(variant, sketch, frond ? FrondMaterial(recipe) : bark);
+    AddWeldedSketch(variant, sketch, frond ? FrondMaterial(recipe) : bark);
     for (size_t k = 0; k < attachments.size(); ++k) {
       Marker(root, a, static_cast<int>(k), attachments[k].first, attachments[k].second, marker);
     }
@@ -475,12 +481,12 @@ std::unique_ptr<Model> FoliageModel(const KitRecipe& recipe) {
   if (recipe.leafStyle == LeafStyle::kFruit) {
     // A hanging cluster that stands upright wherever it is attached.
     CrossedCards(sketch, 12.0f, 12.0f, 0.0f);
-    AddSketch(AddPart(model->RootPart(), QStringLiteral("foliage1_v")), sketch,
+    AddWeldedSketch(AddPart(model->RootPart(), QStringLiteral("foliage1_v")), sketch,
               LeafMaterial(recipe));
     return model;
   }
   CrossedCards(sketch, recipe.clusterLength, recipe.clusterLength * 0.8f, recipe.clusterLength * 0.1f);
-  AddSketch(AddPart(model->RootPart(), QStringLiteral("foliage1")), sketch, LeafMaterial(recipe));
+  AddWeldedSketch(AddPart(model->RootPart(), QStringLiteral("foliage1")), sketch, LeafMaterial(recipe));
   return model;
 }
 

@@ -11,16 +11,19 @@
 #include <QFile>
 #include <QImage>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 #include "content/contentgen.h"
 #include "content/nameonlytextures.h"
+#include "content/objectmodels_parts.h"
 #include "core/datastream.h"
 #include "core/resourceinfo.h"
 #include "geometry/box.h"
 #include "meshreading.h"
 #include "objects/plants/plantdefaults.h"
 #include "objects/plants/treeeditor.h"
+#include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
@@ -132,6 +135,86 @@ TEST_F(PlantLibraryTest, EveryPlantHasItsModelCardAndSymbol) {
     EXPECT_EQ(symbol.size(), QSize(128, 128));
     EXPECT_EQ(qAlpha(symbol.pixel(0, 0)), 0);
     EXPECT_GT(qAlpha(symbol.pixel(64, 40)), 0);
+  }
+}
+
+// The corners of a mesh's triangles in index order.
+std::vector<Vertex> Corners(const Mesh& mesh) {
+  std::vector<Vertex> corners;
+  const Vertex* vertices = mesh.Vertices()->Data();
+  const uint16_t* indices = mesh.Indices()->Data();
+  for (int i = 0; i < mesh.IndexCount(); ++i) corners.push_back(vertices[indices[i]]);
+  return corners;
+}
+
+bool SameVertex(const Vertex& a, const Vertex& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny &&
+         a.nz == b.nz && a.u == b.u && a.v == b.v;
+}
+
+TEST_F(PlantLibraryTest, WeldedSketchesShareOnlyCornersThatAreExactlyAlike) {
+  const objectmodels::Flat uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  const Point3 square[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  struct Case {
+    const char* name;
+    std::function<void(objectmodels::Sketch&)> draw;
+    int vertices;
+  };
+  const Case cases[] = {
+      // Two triangles of one quad share their diagonal.
+      {"quad", [&](objectmodels::Sketch& s) { s.Quad(square, Point3(0, 0, 1), uv); }, 4},
+      // The back face has other normals: nothing is shared with the front.
+      {"two faces",
+       [&](objectmodels::Sketch& s) {
+         s.Quad(square, Point3(0, 0, 1), uv);
+         const Point3 back[4] = {square[0], square[3], square[2], square[1]};
+         const objectmodels::Flat backUv[4] = {uv[0], uv[3], uv[2], uv[1]};
+         s.Quad(back, Point3(0, 0, -1), backUv);
+       },
+       8},
+      // Corners a hair apart stay apart.
+      {"near miss",
+       [&](objectmodels::Sketch& s) {
+         s.Triangle(Vertex{0, 0, 0, 0, 0, 1, 0, 0}, Vertex{1, 0, 0, 0, 0, 1, 1, 0},
+                    Vertex{0, 1, 0, 0, 0, 1, 0, 1});
+         s.Triangle(Vertex{1, 0, 0, 0, 0, 1, 1, 0.00001f}, Vertex{1, 1, 0, 0, 0, 1, 1, 1},
+                    Vertex{0, 1, 0, 0, 0, 1, 0, 1});
+       },
+       5},
+  };
+  const RenderMaterial material = objectmodels::ColourMaterial(QStringLiteral("c"), 0xFF00FF00);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    objectmodels::Sketch sketch;
+    c.draw(sketch);
+    Model loose(QStringLiteral("loose"));
+    loose.MakeEmpty();
+    objectmodels::AddSketch(loose.RootPart(), sketch, material);
+    Model welded(QStringLiteral("welded"));
+    welded.MakeEmpty();
+    plantlibrary::AddWeldedSketch(welded.RootPart(), sketch, material);
+    ASSERT_EQ(welded.RootPart()->Meshes().size(), 1u);
+    const Mesh& mesh = *welded.RootPart()->Meshes()[0];
+    EXPECT_EQ(mesh.VertexCount(), c.vertices);
+    // The same triangles, corner for corner, in the same order.
+    const std::vector<Vertex> expected = Corners(*loose.RootPart()->Meshes()[0]);
+    const std::vector<Vertex> actual = Corners(mesh);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) EXPECT_TRUE(SameVertex(actual[i], expected[i])) << i;
+  }
+}
+
+TEST_F(PlantLibraryTest, GrownShrubsStayLightEnoughToFillABed) {
+  // A bed of shrubs draws hundreds of these: their corners are shared and
+  // their hidden stems kept plain.
+  for (const char* file : {"shrub2/Common Boxwood.qvm", "shrub/Butterfly Bush.qvm",
+                           "shrub2/Common Lilac.qvm"}) {
+    SCOPED_TRACE(file);
+    std::unique_ptr<Model> model = ReadModel(QString::fromLatin1(file));
+    ASSERT_NE(model, nullptr);
+    EXPECT_GT(model->TriangleCount(), 500);
+    EXPECT_LT(model->TriangleCount(), 2500);
+    EXPECT_LT(model->VertexCount(), model->TriangleCount() * 3 / 2);
   }
 }
 
