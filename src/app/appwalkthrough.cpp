@@ -6,12 +6,19 @@
 #include "app/progressdlg.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "core/controltable.h"
+#include "core/objectiterator.h"
+#include "core/scene.h"
+#include "objects/general/livewalkcamera.h"
 #include "render/environment/corona.h"
 #include "render/environment/effect.h"
 #include "render/environment/lmapmgr.h"
 #include "render/environment/skybox.h"
+#include "render/environment/sound.h"
+#include "render/environment/soundeffect.h"
 #include "render/environment/soundsystem.h"
 #include "render/water.h"
+#include "tools/panoramatool.h"
 
 namespace {
 
@@ -99,9 +106,64 @@ void SwitchSky(const TimeOfDayPreset&) {
   if (const Settings* settings = GetSettings()) SetSceneSky(settings->timeOfDay);
 }
 
+// ---- What the walkthrough tools ask of the environment.
+
+class AppWalkthroughServices final : public WalkthroughServices {
+ public:
+  // The ambient sound plays at full volume (the sound system's volume
+  // setting scales it).
+  static constexpr int kAmbientVolume = 100;
+
+  // A sound effect made through the control table plays the sound looping
+  // and is attached to the scene's effects with the tool as owner. Nothing
+  // without a scene, a control table or the sound effect's class.
+  void PlayAmbientSound(Control& owner, const QString& sound) override;
+  // Every camera path of the scene is marked as not followed; the one
+  // listed under the name (ignoring case) gives its preview pose's eye.
+  bool FindWalkthroughCamera(const QString& name, Point3& eye) override;
+};
+
+AppWalkthroughServices& TheWalkthroughServices() {
+  static AppWalkthroughServices services;
+  return services;
+}
+
 bool gInstalled = false;
 
 }  // namespace
+
+void AppWalkthroughServices::PlayAmbientSound(Control& owner, const QString& sound) {
+  Scene* scene = GetScene();
+  ControlTable* table = ControlTable::Current();
+  if (scene == nullptr || table == nullptr || sound.isEmpty()) return;
+  Control* control = table->CreateControl(SoundEffect::kClassId);
+  auto* effect = dynamic_cast<SoundEffect*>(control);
+  if (effect == nullptr) {
+    if (control != nullptr) table->DestroyControl(control);
+    return;
+  }
+  // A name of the ambient list lies in the ambient folder; the preset's
+  // sound is a full data path. Either is read through the data folders.
+  effect->Play(AmbientSoundPath(sound), kAmbientVolume, 0.0f, true);
+  // The scene's list owns it from here: it ends with the walkthrough's
+  // effects, or with its owner's.
+  scene->AttachEffect(effect, &owner);
+}
+
+bool AppWalkthroughServices::FindWalkthroughCamera(const QString& name, Point3& eye) {
+  // The walk stands at one place: no path is followed.
+  SceneObjectIterator it;
+  while (LivewalkCamera* camera = NextLivewalkCamera(it)) camera->SetActive(false);
+  std::vector<ControlRef> cameras;
+  ListCamerasByName(cameras);
+  const int found = FindCameraByName(cameras, name);
+  if (found < 0) return false;
+  const auto* camera = cameras[static_cast<size_t>(found)].GetObject<LivewalkCamera>();
+  if (camera == nullptr) return false;
+  // Where the camera model stands on the path in the editor.
+  eye = camera->GetCameraPose(-1);
+  return true;
+}
 
 void InstallAppWalkthroughServices() {
   if (gInstalled) return;
@@ -117,12 +179,14 @@ void InstallAppWalkthroughServices() {
     const Settings* settings = GetSettings();
     return settings ? settings->soundVolume : 10;
   });
+  SetWalkthroughServices(&TheWalkthroughServices());
   RefreshWalkthroughSettings();
 }
 
 void RemoveAppWalkthroughServices() {
   if (!gInstalled) return;
   gInstalled = false;
+  if (&GetWalkthroughServices() == &TheWalkthroughServices()) SetWalkthroughServices(nullptr);
   GetSoundSystem().Shutdown();
   SetSoundVolumeSource({});
   SetSkySwitchFunction(nullptr);

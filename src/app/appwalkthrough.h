@@ -5,6 +5,11 @@
 // progress dialog, and the sky box's change with a new time of day. The
 // application installs them once its settings exist and takes them back
 // at shut-down.
+//
+// Installing them also registers what the walkthrough tools ask of the
+// environment (GetWalkthroughServices): the ambient sound played as a
+// sound effect of the scene, owned by the tool, and the walkthrough camera
+// whose place a panorama is taken from.
 
 void InstallAppWalkthroughServices();
 void RemoveAppWalkthroughServices();

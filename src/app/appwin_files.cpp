@@ -26,6 +26,7 @@
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
+#include "render/environment/lwscene.h"
 #include "util/appservices.h"
 
 namespace {
@@ -40,6 +41,40 @@ constexpr int kPlacementMinSize = 200;
 int ClampToLimit(int value, int limit) {
   if (value <= 0) return 0;
   return value > limit ? limit : value;
+}
+
+// The export runs the walkthrough under its own settings (the evening
+// preset, no baked shadows, in the window); the user's come back after it.
+// Only the fields change: nothing is written to the profile.
+class ExportSettingsHost final : public LWSceneExportHost {
+ public:
+  LWSceneExportSettings GetSettings() const override {
+    LWSceneExportSettings values;
+    if (const Settings* settings = GetSettings_()) {
+      values.timeOfDay = settings->timeOfDay;
+      values.shadowQuality = settings->shadowQuality;
+      values.fullScreen = settings->fullScreenLivewalk;
+    }
+    return values;
+  }
+  void SetSettings(const LWSceneExportSettings& values) override {
+    Settings* settings = GetSettings_();
+    if (!settings) return;
+    settings->SetTimeOfDay(values.timeOfDay);
+    settings->shadowQuality = values.shadowQuality;
+    settings->fullScreenLivewalk = values.fullScreen;
+  }
+
+ private:
+  static Settings* GetSettings_() { return ::GetSettings(); }
+};
+
+bool ExportDesignForPhotoEdition(Scene& scene, const QString& path) {
+  ExportSettingsHost host;
+  LWSceneExportHost* previous = SetLWSceneExportHost(&host);
+  const bool exported = ExportLWScene(scene, path);
+  SetLWSceneExportHost(previous);
+  return exported;
 }
 
 }  // namespace
@@ -192,10 +227,10 @@ bool AppWin::OnClose() {
 
   if (editDesign) {
     // The design goes back to the photo edition as an exported walkthrough
-    // scene. That export is not part of this build, so the answer is
-    // always "not edited" (0); the result file is written all the same,
-    // so the caller never waits for an answer that does not come.
-    const bool exported = false;
+    // scene written over the handed file; the result file says whether it
+    // was written (1) or not (0), and is written either way, so the caller
+    // never waits for an answer that does not come.
+    const bool exported = ExportDesignForPhotoEdition(*scene, FrameCmdLine().editDesignFile);
     if (!WriteResultFile(FrameCmdLine().resultFile, exported)) {
       AppLog("AppWin::OnClose: cannot write the result file %s",
              FrameCmdLine().resultFile.toUtf8().constData());

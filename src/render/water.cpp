@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/scene.h"
 #include "geometry/plane.h"
 #include "platform/clock.h"
 #include "render/maskimage.h"
@@ -503,8 +504,13 @@ void Water::Animate() {
   lastStepTime_ = now;
 }
 
+bool IsWaterPreRolling() {
+  const Scene* scene = GetScene();
+  return scene != nullptr && scene->IsWalkthroughRunning() && scene->IsLivewalkWarmingUp();
+}
+
 void Water::Update() {
-  if (!animate_ || !GetWaterSettings().preRoll) return;
+  if (!animate_ || !IsWaterPreRolling()) return;
   lastAnimatedFrame_ = -1;
   Animate();
 }

@@ -94,11 +94,14 @@ struct WaterSettings {
   // the end of the fade 144 inches further.
   float fadeStart = 432.0f;
   float fadeEnd = 576.0f;
-  // Set while the walkthrough start runs its simulated frames before the
-  // first picture: the surfaces then animate from their update too.
-  bool preRoll = false;
 };
 WaterSettings& GetWaterSettings();
+
+// True while the scene's walkthrough start runs its simulated frames before
+// the first picture (Scene::IsLivewalkWarmingUp): the surfaces then animate
+// from their update too, so that the water has settled by the first
+// picture. False without a scene.
+bool IsWaterPreRolling();
 
 // How much of the reflecting water shows at the distance from the eye: 1 up
 // to `start`, 0 from `end`, linear between.
@@ -255,6 +258,8 @@ class Water {
   void DrawDeferred(RenderContext& context);
 
  private:
+  friend class LWWater;  // the walkthrough snapshot's copy takes these fields
+
   void MakeMask(const std::vector<std::vector<Point3>>& polygons);
   // The parts of a wave step.
   void StepVelocities();

@@ -246,6 +246,8 @@ class WaterSheet {
   const WaterSheetPlacements& OwnPlacements() const { return ownPlacements_; }
 
  private:
+  friend class LWWaterSheet;  // the walkthrough snapshot's copy fills these fields
+
   bool Pick(const Point3& from, const Point3& to, Hit& hit) const;
   void MakeMaterial(const Color4& colour);
   void SeedEffects(float flow, WaterSheetPlacements& placements);

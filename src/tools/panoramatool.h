@@ -28,11 +28,11 @@ class Texture;
 // ---- The walkthrough environment as the walkthrough tools reach it.
 
 // What the walkthrough tools need beyond the scene, the view and the
-// settings. The defaults do what the program can do today: the faces are
-// rendered by the main view, the screen shot is the view's (asking for the
-// file); the ambient sound, fish food, walkthrough cameras and movie abort
-// have no service in this build yet and do nothing. The walkthrough
-// environment registers its own implementation; tests register fakes.
+// settings. The defaults do what a program without a walkthrough
+// environment can: the faces are rendered by the main view, the screen
+// shot is the view's (asking for the file); the ambient sound, fish food,
+// walkthrough cameras and movie abort do nothing. The application
+// registers its own implementation; tests register fakes.
 class WalkthroughServices {
  public:
   virtual ~WalkthroughServices();
@@ -50,7 +50,8 @@ class WalkthroughServices {
   // per second) and queues it into the scene.
   virtual void LaunchFishFood(const Point3& position, const Point3& velocity) {}
   // Marks every walkthrough camera as not followed; when one is named
-  // `name`, its path's start becomes `eye` and the answer is true.
+  // `name`, the eye of its preview pose (where its model stands on the
+  // path) becomes `eye` and the answer is true.
   virtual bool FindWalkthroughCamera(const QString& name, Point3& eye) { return false; }
   // While a walkthrough movie is being recorded: marks it aborted (the user
   // is told once).

@@ -12,6 +12,7 @@
 
 #include "geometry/pickcontext.h"
 #include "objects/general/accessory.h"
+#include "render/environment/effect.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
@@ -149,6 +150,23 @@ TEST_F(WaterListTest, TheListDrawsWithTheAccessorysTransparency) {
   list.Draw(context, 30);
   EXPECT_EQ(context.DeferredCount(), 2u);
   for (int i = 0; i < list.Count(); ++i) EXPECT_FLOAT_EQ(list.WaterAt(i)->Colour().a, 0.7f);
+}
+
+// The accessory's i-th water is reached as the effect that stands for it,
+// as a pool's is; nothing beyond the list, nothing once it is cleared.
+TEST_F(WaterListTest, EachSurfaceIsReachedThroughTheEffectStandingForIt) {
+  WaterList list;
+  AddWaterForPart(list, PoolPart(HalfBasin(0, 0, 100, 100, 0)), Matrix4());
+  AddWaterForPart(list, PoolPart(HalfBasin(200, 0, 300, 100, 0)), Matrix4());
+  for (int i = 0; i < list.Count(); ++i) {
+    Effect* effect = list.Get(i);
+    ASSERT_NE(effect, nullptr) << i;
+    EXPECT_EQ(effect->GetWater(), list.WaterAt(i)) << i;
+  }
+  EXPECT_NE(list.Get(0), list.Get(1));
+  EXPECT_EQ(list.Get(-1), nullptr);
+  EXPECT_EQ(list.Get(2), nullptr);
+  list.Clear();
   EXPECT_EQ(list.Get(0), nullptr);
 }
 

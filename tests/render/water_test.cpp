@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/scene.h"
 #include "geometry/matrix4.h"
 #include "geometry/plane.h"
 #include "render/nulldevice.h"
 #include "render/rendercontext.h"
 #include "render/texture.h"
 #include "support/fakeapp.h"
+#include "support/scenetools.h"
 #include "util/framevalues.h"
 
 namespace {
@@ -206,35 +210,79 @@ TEST_F(WaterTest, TheAnimationStepsOncePerFrameAtMostThirtyTimesASecondInTheWalk
   FrameValuesWriter::Reset();
 }
 
+// An object of the scene that updates its water surfaces as ponds do, and
+// notes the first surface's wave at every update.
+class WaterOwner : public Object {
+ public:
+  static constexpr int kClassId = kClassBoxObj;
+  WaterOwner(int id, uint32_t serial) : Object(id, serial) {}
+  int GetClassId() const override { return kClassId; }
+  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
+  void SetMatrix(const Matrix4&) override {}
+  BoundingBox GetBounds() const override { return {Point3(), Point3(1, 1, 1)}; }
+  void Update() override {
+    for (Water* water : waters) water->Update();
+    if (!waters.empty()) waves.push_back(waters.front()->WaveHeight(kMiddle));
+  }
+  std::vector<Water*> waters;
+  std::vector<float> waves;
+};
+
 // Update moves the waves only while the walkthrough start runs its
-// simulated frames (one step each); otherwise the draw animates them.
+// simulated frames (one step each); otherwise the draw animates them. A
+// surface whose animation is off stays at rest even then.
 TEST_F(WaterTest, UpdateStepsOnlyDuringTheWalkthroughStartsSimulatedFrames) {
   FrameValuesWriter::Reset();
   device_.Settings().walkthroughRunning = true;
+  CreatorRegistry registry;
+  ClassCreator<WaterOwner> ownerCreator;
+  registry.Register(GetCreatorScene());
+  registry.Register(&ownerCreator);
+  TestToolCreator moveTool(kClassMoveTool);
+  registry.Register(&moveTool);
+  ControlTable table(registry);
+  ControlTable* previousTable = ControlTable::SetCurrent(&table);
+  auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+  auto* owner = static_cast<WaterOwner*>(table.CreateControl(WaterOwner::kClassId));
+  scene->AddObject(*owner, true);
+
   Water water;
   water.Setup(kGrid, kGrid, 0, false, nullptr, nullptr);
   Fill(water, 80, 80, 0.0f);
   water.Disturb(kMiddle, 1.0f);
+  Water still;
+  still.Setup(kGrid, kGrid, 0, false, nullptr, nullptr);
+  Fill(still, 80, 80, 0.0f);
+  still.SetAnimationOn(false);
+  still.Disturb(kMiddle, 1.0f);
   FrameValuesWriter::AdvanceFrame(0.1f);
   water.Update();
-  EXPECT_EQ(water.WaveHeight(kMiddle), 0.0f);
-  GetWaterSettings().preRoll = true;
-  float previous = 0.0f;
-  for (int frame = 0; frame < 3; ++frame) {
-    FrameValuesWriter::AdvanceFrame(0.1f);
-    water.Update();
-    EXPECT_NE(water.WaveHeight(kMiddle), previous) << "frame " << frame;
-    previous = water.WaveHeight(kMiddle);
-  }
-  // Turning the animation off puts the surface at rest.
-  water.SetAnimationOn(false);
-  EXPECT_TRUE(water.AtRest());
-  EXPECT_EQ(water.WaveHeight(kMiddle), 0.0f);
-  FrameValuesWriter::AdvanceFrame(0.1f);
+  EXPECT_EQ(water.WaveHeight(kMiddle), 0.0f) << "no start, no step";
+  EXPECT_FALSE(IsWaterPreRolling());
+
+  owner->waters = {&water, &still};
+  ASSERT_TRUE(scene->StartLivewalk(true, nullptr));
+  EXPECT_FALSE(IsWaterPreRolling()) << "the simulated frames are over";
+  // Four warm-up rounds before the lightmaps, then 120 simulated frames: the
+  // waves move only in the latter, frame by frame until they settle.
+  ASSERT_GE(owner->waves.size(), 124u);
+  const size_t first = owner->waves.size() - 120;
+  for (size_t i = 0; i < first; ++i) EXPECT_EQ(owner->waves[i], 0.0f) << "round " << i;
+  EXPECT_NE(owner->waves[first], 0.0f);
+  EXPECT_NE(owner->waves[first + 1], owner->waves[first]);
+  EXPECT_EQ(still.WaveHeight(kMiddle), 0.0f);
+
+  // Once walking, the update leaves the waves to the draw.
   water.Disturb(kMiddle, 1.0f);
+  const float settled = water.WaveHeight(kMiddle);
+  FrameValuesWriter::AdvanceFrame(0.1f);
   water.Update();
-  EXPECT_EQ(water.WaveHeight(kMiddle), 0.0f);
-  GetWaterSettings().preRoll = false;
+  EXPECT_EQ(water.WaveHeight(kMiddle), settled);
+
+  owner->waters.clear();
+  scene->StopLivewalk();
+  table.DestroyAll();
+  ControlTable::SetCurrent(previousTable);
   device_.Settings().walkthroughRunning = false;
   FrameValuesWriter::Reset();
 }

@@ -322,8 +322,9 @@ TEST_F(FrameTest, ClosingInEditDesignModeAnswersWithoutAsking) {
   EXPECT_TRUE(boxes.empty());
   QFile result(cmdLine.resultFile);
   ASSERT_TRUE(result.open(QIODevice::ReadOnly));
-  // The walkthrough-scene export is not part of this build: the answer is
-  // "not edited", written as UTF-16 with its byte-order mark.
+  // This frame has no rendering layer, so the walkthrough scene cannot be
+  // exported: the answer is "not edited", written as UTF-16 with its
+  // byte-order mark.
   EXPECT_EQ(result.readAll(), QByteArray("\xFF\xFE" "0\0", 4));
 }
 

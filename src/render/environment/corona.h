@@ -110,6 +110,8 @@ class Corona {
   void SetTexture(const QString& name);
 
  protected:
+  friend class LWCorona;  // the snapshot's copy reads these fields
+
   ResRef<Texture> texture_;
   Point3 position_;
   Point3 direction_{0.0f, 1.0f, 0.0f};

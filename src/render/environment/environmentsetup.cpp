@@ -2,6 +2,7 @@
 
 #include "render/environment/accessoryeffects.h"
 #include "render/environment/effect.h"
+#include "render/environment/effectcopies.h"
 #include "render/environment/fireeffect.h"
 #include "render/environment/lighteffect.h"
 #include "render/environment/lmapmgr.h"
@@ -11,6 +12,7 @@
 #include "render/environment/waterfeatureeffects.h"
 #include "render/environment/watersheeteffects.h"
 #include "render/environment/waterrippleemitter.h"
+#include "render/environment/watercopies.h"
 #include "render/scenerenderers.h"
 
 namespace {
@@ -24,7 +26,8 @@ void DrawSceneEffects(RenderContext& context) { GetSceneEffectList().Draw(contex
 std::vector<ControlCreator*> WalkthroughEnvironmentCreators() {
   return {GetCreatorEffect(),          GetCreatorFireEffect(),  GetCreatorLightEffect(),
           GetCreatorParticleEmitter(), GetCreatorSoundEffect(), GetCreatorWaterRippleEmitter(),
-          GetCreatorLMapMgr(),         GetCreatorSkybox()};
+          GetCreatorLMapMgr(),         GetCreatorSkybox(),      GetCreatorLWFireEffect(),
+          GetCreatorLWParticleEmitter(), GetCreatorLWWaterFlow()};
 }
 
 void InstallWalkthroughEnvironment() {

@@ -41,6 +41,9 @@ class FireEffect : public Effect {
   // larger side, without shadows. The direction is not used.
   void Setup(const EffectDefinition& definition, const Point3& position,
              const Point3& direction) override;
+  // When active: an LWFireEffect copy into the snapshot's fires, then the
+  // export of the fire's light when it still lives.
+  void Export(LWScene& snapshot) override;
   // Flickers the light between 0.66 and 0.99 of its first effective
   // intensity. Always true.
   bool Step() override;
@@ -84,6 +87,8 @@ class FireEffect : public Effect {
   LightEffect* GetLight() const;
 
  private:
+  friend class LWFireEffect;  // the snapshot's copy fills these fields
+
   Point3 position_;
   float width_ = 1.0f;
   float height_ = 1.0f;

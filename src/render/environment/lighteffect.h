@@ -63,6 +63,9 @@ class LightEffect : public Effect {
   // Makes the glow on the first step in which "Coronas" is on, the light
   // asks for one and its effective intensity is above 0. Always true.
   bool Step() override;
+  // When the light has a glow (whatever the active flag): an LWCorona copy
+  // into the snapshot's glows.
+  void Export(LWScene& snapshot) override;
   // The glow, when there is one.
   void Draw(RenderContext* context) override;
 

@@ -49,6 +49,9 @@ class ParticleEmitter : public Effect {
   void Setup(const EffectDefinition& definition, const Point3& position,
              const Point3& direction) override;
 
+  // When active: an LWParticleEmitter copy (without particles) into the
+  // snapshot's emitters.
+  void Export(LWScene& snapshot) override;
   // Updates the live particles (the dead go back to the pool), then, when
   // active and due, births one particle. Always true.
   bool Step() override;
@@ -89,6 +92,8 @@ class ParticleEmitter : public Effect {
   int FreeCount() const { return static_cast<int>(free_.size()); }
 
  private:
+  friend class LWParticleEmitter;  // the snapshot's copy fills these fields
+
   void UpdateParticle(Particle& particle, float time, float step) const;
   void Birth(float time);
 

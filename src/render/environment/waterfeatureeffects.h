@@ -9,9 +9,10 @@
 
 class Water;
 
-// The effect a pool answers for its water surface: it stands for the
-// water (GetWater) and is no running effect of its own (not in the
-// scene's list, made and released by the pool's body).
+// The effect a pool or an accessory answers for one of its water surfaces:
+// it stands for the water (GetWater) and is no running effect of its own
+// (not in the scene's list, made and released by the pool's body or the
+// accessory's water list).
 class PoolWaterEffect final : public Effect {
  public:
   explicit PoolWaterEffect(Water& water) : Effect(-1, 0), water_(&water) {}

@@ -7,6 +7,7 @@
 #include "geometry/pickcontext.h"
 #include "geometry/queries.h"
 #include "render/device.h"
+#include "render/environment/waterfeatureeffects.h"
 #include "render/mesh.h"
 #include "render/part.h"
 #include "util/pixelblock.h"
@@ -125,17 +126,25 @@ WaterList::WaterList() = default;
 WaterList::~WaterList() = default;
 
 void WaterList::Add(std::unique_ptr<Water> water) {
-  if (water) waters_.push_back(std::move(water));
+  if (!water) return;
+  standIns_.push_back(std::make_unique<PoolWaterEffect>(*water));
+  waters_.push_back(std::move(water));
 }
 
-void WaterList::Clear() { waters_.clear(); }
+void WaterList::Clear() {
+  standIns_.clear();
+  waters_.clear();
+}
 
 Water* WaterList::WaterAt(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
   return waters_[static_cast<size_t>(index)].get();
 }
 
-Effect* WaterList::Get(int) const { return nullptr; }
+Effect* WaterList::Get(int index) const {
+  if (index < 0 || index >= static_cast<int>(standIns_.size())) return nullptr;
+  return standIns_[static_cast<size_t>(index)].get();
+}
 
 void WaterList::Update() {
   for (const auto& water : waters_) water->Update();
@@ -171,7 +180,6 @@ void WaterList::Pick(PickContext& context, Object& owner) {
   }
 }
 
-void WaterList::AddToExport(LWScene&) {}
 
 int WaterList::FindCell(const Point3& point, int* cell) const {
   for (int index = 0; index < Count(); ++index) {

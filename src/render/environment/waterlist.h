@@ -84,8 +84,9 @@ class WaterList final : public AccessoryWater {
 
   // ---- AccessoryWater.
   int Count() const override { return static_cast<int>(waters_.size()); }
-  // The list's surfaces are no run-time effects: always null (WaterAt
-  // gives the surface).
+  // The surface at the index as the effect that stands for it (its
+  // GetWater is the surface; it is no running effect of the scene), or
+  // null beyond the list.
   Effect* Get(int index) const override;
   void Update() override;
   // Every surface with the alpha 1 - transparency / 100.
@@ -93,7 +94,7 @@ class WaterList final : public AccessoryWater {
   // Under the pick's water flag: the nearest point of the water over the
   // part (hit kind 5, normal up).
   void Pick(PickContext& context, Object& owner) override;
-  // The walkthrough snapshot's water copies are not made here yet.
+  // A copy of every surface into the walkthrough snapshot (watercopies.cpp).
   void AddToExport(LWScene& record) override;
   void PlaceAt(const Point3& point, float strength, float rate, Object* tool,
                Accessory& owner) override;
@@ -105,6 +106,8 @@ class WaterList final : public AccessoryWater {
 
  private:
   std::vector<std::unique_ptr<Water>> waters_;
+  // One stand-in per surface, in the same order.
+  std::vector<std::unique_ptr<Effect>> standIns_;
 };
 
 // Makes a part water of the part under parentWorld into the list.

@@ -30,6 +30,9 @@ class WaterRippleEmitter : public Effect {
   // False once the end time has come or the water owner is gone; an
   // inactive emitter makes no ripple.
   bool Step() override;
+  // A drip source of the snapshot's copy of the water, when that water was
+  // copied; the active flag is not consulted.
+  void Export(LWScene& snapshot) override;
   // Nothing to draw: the water shows the ripples.
   void Draw(RenderContext* context) override {}
 
