@@ -18,8 +18,11 @@
 #include <unistd.h>
 
 #include "app/appenvironment.h"
+#include "app/appphoto.h"
 #include "app/appwalkthrough.h"
+#include "render/environment/anim.h"
 #include "render/environment/environmentsetup.h"
+#include "render/environment/wildlife.h"
 #include "app/apphelpstatus.h"
 #include "app/testsetups.h"
 #include "app/appcamera.h"
@@ -111,6 +114,8 @@
 #include "objects/general/extrusion.h"
 #include "objects/general/lathe.h"
 #include "objects/plan/cadobject.h"
+#include "objects/photo/photoaccessory.h"
+#include "objects/photo/photoobject.h"
 #include "objects/terrain/areagrader.h"
 #include "objects/terrain/region.h"
 #include "objects/terrain/pathgrader.h"
@@ -351,8 +356,11 @@ App::~App() {
   SetSprinklerColourReader(nullptr);
   UnregisterSceneRenderers();
   RemoveAppSceneEnvironment();
+  RemoveAppPhotoEnvironment();
   RemoveAppWalkthroughServices();
+  RemoveWildlife();
   RemoveWalkthroughEnvironment();
+  RemoveActorAnimations();
   RemoveAppHelpStatus();
   RemoveTestObjectSetups();
   deviceObserver_.reset();
@@ -696,6 +704,10 @@ bool App::InitInstance(const QStringList& arguments) {
     // The walkthrough's effects, the lightmap manager and the sky box (in
     // place of the scene core's stand-in).
     for (ControlCreator* creator : WalkthroughEnvironmentCreators()) creators.push_back(creator);
+    for (ControlCreator* creator : WildlifeCreators()) creators.push_back(creator);
+    // The objects drawn over a photograph.
+    for (ControlCreator* creator : PhotoObjectCreators()) creators.push_back(creator);
+    for (ControlCreator* creator : PhotoModelObjectCreators()) creators.push_back(creator);
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
@@ -880,6 +892,8 @@ bool App::CreateMainFrame() {
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
   InstallWalkthroughEnvironment();
+  InstallWildlife();
+  RegisterActorAnimations();
   InstallAppWalkthroughServices();
   InstallPoolEnvironment();
   // The sprinkler heads' coverage colour is an option.
@@ -887,6 +901,7 @@ bool App::CreateMainFrame() {
     return ReadOptionVector(QStringLiteral("SprinklerAreaColor"), kDefaultSprinklerAreaColour);
   });
   InstallAppSceneEnvironment();
+  InstallAppPhotoEnvironment();
   InstallAppHelpStatus();
   InstallTestObjectSetups();
   // Far accessories shrink away, unless the option is off or a picture or

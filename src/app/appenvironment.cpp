@@ -23,6 +23,7 @@
 #include "render/environment/particleemitter.h"
 #include "render/environment/soundsystem.h"
 #include "render/environment/waterrippleemitter.h"
+#include "render/environment/wildlife.h"
 #include "util/appservices.h"
 #include "platform/stringtable.h"
 #include "objects/general/accessory.h"
@@ -146,6 +147,15 @@ class AppSceneEnvironment : public SceneEnvironment {
     GetSceneEffectList().RemoveEffectsOf(owner);
   }
   void RemoveEffect(Effect& effect) override { GetSceneEffectList().Remove(&effect); }
+
+  // ---- The walkthrough's birds, butterflies and fish.
+
+  void ResetAnimals() override { ResetWildlife(); }
+  void SpawnButterflies(int count, std::vector<Object*>& out) override {
+    ::SpawnButterflies(count, out);
+  }
+  void SpawnBirds() override { ::SpawnBirds(GetLivewalkOptions().wildlifeAmount); }
+  void DeleteAnimals() override { DeleteWildlife(); }
 
   // ---- The screen.
 

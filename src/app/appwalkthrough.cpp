@@ -17,6 +17,7 @@
 #include "render/environment/sound.h"
 #include "render/environment/soundeffect.h"
 #include "render/environment/soundsystem.h"
+#include "render/environment/wildlife.h"
 #include "render/water.h"
 #include "tools/panoramatool.h"
 
@@ -121,6 +122,10 @@ class AppWalkthroughServices final : public WalkthroughServices {
   // Every camera path of the scene is marked as not followed; the one
   // listed under the name (ignoring case) gives its preview pose's eye.
   bool FindWalkthroughCamera(const QString& name, Point3& eye) override;
+  // A piece of fish food thrown from the eye.
+  void LaunchFishFood(const Point3& position, const Point3& velocity) override {
+    ThrowFishFood(position, velocity);
+  }
 };
 
 AppWalkthroughServices& TheWalkthroughServices() {

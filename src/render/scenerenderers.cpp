@@ -52,6 +52,8 @@
 #include "render/pathband.h"
 #include "render/patiobody.h"
 #include "render/picturebody.h"
+#include "render/photomodels_render.h"
+#include "render/photorender.h"
 #include "render/poolseatbody.h"
 #include "render/poolwallbody.h"
 #include "render/rocklaying.h"
@@ -376,6 +378,8 @@ void RegisterSceneRenderers() {
   RegisterSprinklerBody();
   RegisterActorHooks();
   RegisterPictureBody();
+  RegisterPhotoRender();
+  RegisterPhotoModelServices();
   RegisterText3DBody();
   RegisterWallTrim();
   RegisterTerrainLighting();
@@ -435,6 +439,8 @@ void UnregisterSceneRenderers() {
   UnregisterSprinklerBody();
   UnregisterActorHooks();
   UnregisterPictureBody();
+  UnregisterPhotoRender();
+  UnregisterPhotoModelServices();
   UnregisterText3DBody();
   UnregisterWallTrim();
   UnregisterTerrainLighting();

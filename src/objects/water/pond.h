@@ -21,6 +21,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/creator.h"
@@ -31,8 +32,29 @@
 #include "objects/water/rockedging.h"
 
 class Model;
+class Pond;
 class Polyline;
 class Water;
+
+// The fish of a pond while the walkthrough runs. The rendering layer makes
+// them (PondFishMaker, registered at start-up); the pond owns what it made,
+// steps it with its own update and drops it when the walkthrough stops.
+class PondFish {
+ public:
+  virtual ~PondFish();
+  virtual void Update() = 0;
+};
+
+class PondFishMaker {
+ public:
+  virtual ~PondFishMaker();
+  // The fish of the pond, spawned; null for none.
+  virtual std::unique_ptr<PondFish> Create(Pond& pond) = 0;
+};
+
+PondFishMaker* GetPondFishMaker();
+// Returns the previous registration; null for none.
+PondFishMaker* SetPondFishMaker(PondFishMaker* maker);
 
 class Pond : public Region {
  public:
@@ -134,8 +156,12 @@ class Pond : public Region {
   void ClearTransientFlags() override;
   // The walkthrough builds the water again at its finer grid.
   void CreateEffects() override;
+  // The walkthrough's fish: made anew at its start (the old ones go
+  // first), dropped with the waves' rest at its end.
+  void OnLivewalkStart() override;
   // The waves come to rest when the walkthrough ends.
   void OnLivewalkEnd() override;
+  PondFish* GetFish() const { return fish_.get(); }
 
   // Lays the rocks along the flagged edges (the model emptied first).
   void BuildRocks();
@@ -229,6 +255,8 @@ class Pond : public Region {
   bool addRipples_ = false;
   bool nightGlow_ = true;
   bool improvedWater_ = false;
+  // Last: the fish go before the water they swim in.
+  std::unique_ptr<PondFish> fish_;
 };
 
 class CreatorPond final : public ClassCreator<Pond> {

@@ -64,6 +64,23 @@ bool Overlap(const BoundingBox& a, const BoundingBox& b) {
 
 }  // namespace
 
+// ---- The walkthrough's fish.
+
+namespace {
+PondFishMaker* gFishMaker = nullptr;
+}  // namespace
+
+PondFish::~PondFish() = default;
+PondFishMaker::~PondFishMaker() = default;
+
+PondFishMaker* GetPondFishMaker() { return gFishMaker; }
+
+PondFishMaker* SetPondFishMaker(PondFishMaker* maker) {
+  PondFishMaker* previous = gFishMaker;
+  gFishMaker = maker;
+  return previous;
+}
+
 // ---- The rim.
 
 float PondRimLevel(const Polyline& outline, const std::function<bool(const Point3&)>& crossed) {
@@ -129,6 +146,7 @@ void Pond::UpdateBounds() {
 void Pond::Update() {
   Region::Update();
   water_.Update();
+  if (fish_) fish_->Update();
 }
 
 void Pond::ClearTransientFlags() {
@@ -141,7 +159,15 @@ void Pond::CreateEffects() {
   BuildWater();
 }
 
-void Pond::OnLivewalkEnd() { water_.ResetWaves(); }
+void Pond::OnLivewalkStart() {
+  fish_.reset();
+  if (PondFishMaker* maker = GetPondFishMaker()) fish_ = maker->Create(*this);
+}
+
+void Pond::OnLivewalkEnd() {
+  fish_.reset();
+  water_.ResetWaves();
+}
 
 // ---- Rocks.
 

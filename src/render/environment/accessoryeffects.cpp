@@ -2,8 +2,10 @@
 
 #include "core/textkv.h"
 #include "render/environment/effect.h"
+#include "render/environment/placementlist.h"
 #include "render/environment/waterlist.h"
 #include "render/environment/waterrippleemitter.h"
+#include "render/environment/wildlife.h"
 
 namespace {
 
@@ -30,7 +32,11 @@ void AccessoryEffects::AddWater(Accessory&, Part& part, const Matrix4& parentWor
     AddWaterForPart(*list, &part, parentWorld);
 }
 
-void AccessoryEffects::AddBirdPlaces(Accessory&, Part&, const Matrix4&) {}
+void AccessoryEffects::AddBirdPlaces(Accessory& owner, Part& part, const Matrix4& parentWorld) {
+  if (PlacementList* perches = GetWalkthroughPerches()) {
+    perches->AddFromPartMeshes(&owner, part, parentWorld);
+  }
+}
 
 AccessoryPartEffects::Definition AccessoryEffects::FindEffect(const QString& name) {
   const EffectDefinition* definition = GetSceneEffectLibrary().Find(name);

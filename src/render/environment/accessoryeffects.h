@@ -5,8 +5,8 @@
 //
 // Water surfaces of "fx_pool" parts go into the accessory's water list
 // (WaterList), and ripples placed on that water become ripple emitters in
-// the scene's effects. Landing places of birds wait for the wildlife: none
-// are kept.
+// the scene's effects. "fx_bird" parts' meshes become the walkthrough's
+// perches for birds (while a walkthrough keeps its perch list).
 
 #include <memory>
 
