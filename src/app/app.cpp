@@ -18,10 +18,12 @@
 #include <unistd.h>
 
 #include "app/appenvironment.h"
+#include "app/childprograms.h"
 #include "app/appphoto.h"
 #include "app/appwalkthrough.h"
 #include "render/environment/anim.h"
 #include "render/environment/environmentsetup.h"
+#include "render/environment/photodesign.h"
 #include "render/environment/wildlife.h"
 #include "app/apphelpstatus.h"
 #include "app/testsetups.h"
@@ -708,12 +710,26 @@ bool App::InitInstance(const QStringList& arguments) {
     // The objects drawn over a photograph.
     for (ControlCreator* creator : PhotoObjectCreators()) creators.push_back(creator);
     for (ControlCreator* creator : PhotoModelObjectCreators()) creators.push_back(creator);
+    creators.push_back(GetCreatorPhotoDesign());
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
   controls_ = std::make_unique<ControlTable>(registry);
   previousControls_ = ControlTable::SetCurrent(controls_.get());
   registry.BuildAllPropLists();
+  // The 3-D design over a photograph reads the photo time of day and hands
+  // its design to the full edition.
+  {
+    PhotoDesignHost photoDesignHost;
+    photoDesignHost.timeOfDay = [] {
+      const Settings* settings = GetSettings();
+      return settings ? settings->photoTimeOfDay : 0;
+    };
+    photoDesignHost.editDesign = [](const QString& design, QString& outCopy) {
+      return ::EditDesign(design, outCopy);
+    };
+    SetPhotoDesignHost(photoDesignHost);
+  }
   // "Save Style..." of the deck panel asks for a file in the custom style
   // folder and writes the deck's style there.
   SetDeckStyleSaveDialog([](const QString& folder) {

@@ -3,6 +3,7 @@
 #include "core/classes.h"
 #include "core/panelrequest.h"
 #include "objects/photo/photoaccessory.h"
+#include "render/environment/photodesign.h"
 #include "ui/framecommands.h"
 #include "ui/uipickers.h"
 
@@ -45,6 +46,25 @@ void PhotoAccessoryPropDlg::UpdateValues() {
 
 void PhotoAccessoryPropDlg::OnButton(int32_t id) {
   if (id == kEditMaterialsId) EditPartMaterials(*this);
+}
+
+PhotoDesignPropDlg::PhotoDesignPropDlg(PropRecordList* list, int classId)
+    : PhotoAccessoryPropDlg(list, classId) {}
+PhotoDesignPropDlg::PhotoDesignPropDlg(const std::vector<Object*>& selection)
+    : PhotoAccessoryPropDlg(selection) {}
+
+void PhotoDesignPropDlg::UpdateValues() {
+  PhotoAccessoryPropDlg::UpdateValues();
+  const bool one = !IsListForm() && GetSelection().size() == 1;
+  EnableControls(one, kEditId, kEditId);
+}
+
+void PhotoDesignPropDlg::OnButton(int32_t id) {
+  if (id == kEditId) {
+    if (!IsListForm() && GetSelection().size() == 1) EditPhotoDesign(GetSelection());
+    return;
+  }
+  PhotoAccessoryPropDlg::OnButton(id);
 }
 
 PhotoLightPropDlg::PhotoLightPropDlg(PropRecordList* list, int classId)
@@ -135,6 +155,7 @@ void PhotoPlantPropDlg::OnButton(int32_t id) {
 // ---- Makers.
 
 PropDlg* MakePhotoAccessoryPropDlg(const PanelRequest& r) { return MakePanel<PhotoAccessoryPropDlg>(r); }
+PropDlg* MakePhotoDesignPropDlg(const PanelRequest& r) { return MakePanel<PhotoDesignPropDlg>(r); }
 PropDlg* MakePhotoLightPropDlg(const PanelRequest& r) { return MakePanel<PhotoLightPropDlg>(r); }
 PropDlg* MakePhotoEdgingPropDlg(const PanelRequest& r) { return MakePanel<PhotoEdgingPropDlg>(r); }
 PropDlg* MakePhotoRetWallPropDlg(const PanelRequest& r) { return MakePanel<PhotoRetWallPropDlg>(r); }

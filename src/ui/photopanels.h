@@ -6,6 +6,7 @@
 //  - accessories: the model row's options button (its "Edit Materials...")
 //    is enabled only while every selected object shows the same model
 //    file; the command edits the part materials;
+//  - 3-D designs: "Edit..." is enabled only over one selected design;
 //  - lights: "Spotlight width" is enabled only when a selected light is a
 //    spot;
 //  - edging and retaining walls: "Height" sets the height of the selected
@@ -39,6 +40,20 @@ class PhotoAccessoryPropDlg : public SmallPropDlg {
  protected:
   PhotoAccessoryPropDlg(PropRecordList* list, int classId, int helpId);
   PhotoAccessoryPropDlg(const std::vector<Object*>& selection, int helpId);
+};
+
+// The 3-D design: the accessory's panel with "Edit...", which hands the
+// design to the full edition and reads it back (one design selected, never
+// in the list form).
+class PhotoDesignPropDlg : public PhotoAccessoryPropDlg {
+ public:
+  static constexpr int32_t kEditId = 22;
+
+  PhotoDesignPropDlg(PropRecordList* list, int classId);
+  explicit PhotoDesignPropDlg(const std::vector<Object*>& selection);
+
+  void UpdateValues() override;
+  void OnButton(int32_t id) override;
 };
 
 class PhotoLightPropDlg : public PhotoAccessoryPropDlg {
@@ -137,6 +152,7 @@ class PhotoPlantPropDlg : public PhotoShapePropDlg {
 
 // The panel makers of the photo kinds, by class id.
 PropDlg* MakePhotoAccessoryPropDlg(const PanelRequest& request);
+PropDlg* MakePhotoDesignPropDlg(const PanelRequest& request);
 PropDlg* MakePhotoLightPropDlg(const PanelRequest& request);
 PropDlg* MakePhotoEdgingPropDlg(const PanelRequest& request);
 PropDlg* MakePhotoRetWallPropDlg(const PanelRequest& request);

@@ -294,6 +294,7 @@ std::vector<MakerSlot>& Slots() {
       {kClassCustomModel, &MakeCustomModelPropDlg},
       {kClassPhotoAccessory, &MakePhotoAccessoryPropDlg},
       {kClassPhotoLight, &MakePhotoLightPropDlg},
+      {kClassPhotoDesign, &MakePhotoDesignPropDlg},
       {kClassPhotoEdging, &MakePhotoEdgingPropDlg},
       {kClassPhotoRetWall, &MakePhotoRetWallPropDlg},
       {kClassPhotoMask, &MakePhotoMaskPropDlg},

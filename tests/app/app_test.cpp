@@ -120,7 +120,7 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   EXPECT_TRUE(app.IsClassBuilt(kClassPond));
   EXPECT_TRUE(app.IsClassBuilt(kClassWaterRippleEmitter));
   EXPECT_TRUE(app.IsClassBuilt(kClassBird));
-  EXPECT_FALSE(app.IsClassBuilt(kClassPhotoDesign));
+  EXPECT_TRUE(app.IsClassBuilt(kClassPhotoDesign));
   EXPECT_FALSE(app.IsClassBuilt(0));
 
   ASSERT_EQ(app.PlantCategoryNames().size(), 11);

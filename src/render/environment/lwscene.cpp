@@ -19,6 +19,7 @@
 #include "render/environment/waterrippleemitter.h"
 #include "render/model.h"
 #include "render/part.h"
+#include "render/rendercontext.h"
 #include "util/appservices.h"
 #include "util/paths.h"
 
@@ -164,6 +165,38 @@ void LWScene::SetWaterEffects(bool on) {
   if (on == waterEffects_) return;
   waterEffects_ = on;
   for (LWWater* water : waterList_) water->SetAnimationOn(on);
+}
+
+// ---- Over the photograph.
+
+void LWScene::Update() {
+  if (!waterEffects_) return;
+  for (WaterDripper* dripper : dripperList_) dripper->Update(waterList_);
+  for (LWParticleEmitter* emitter : Particles()) emitter->Step();
+  for (LWFireEffect* fire : Fires()) fire->Step();
+  if (Scene* scene = GetScene()) scene->SetRedraw();
+}
+
+void LWScene::DrawExtras(RenderContext& context, bool night) {
+  // The placement of the merged model is its root part's matrix; a model
+  // whose reading failed was never loaded and is not asked (asking would
+  // load the default model in its place).
+  Matrix4 root;
+  if (model_ && model_->IsLoaded()) {
+    if (Part* part = model_->RootPart()) root = part->GetMatrix();
+  }
+  context.PushMatrix(root, false);
+  for (LWWater* water : waterList_) water->Draw(context);
+  if (waterEffects_) {
+    for (LWWaterFlow* flow : Flows()) flow->Draw(&context);
+    for (LWWaterSheet* sheet : sheetList_) sheet->Draw(context);
+    for (LWFireEffect* fire : Fires()) fire->Draw(&context);
+    for (LWParticleEmitter* emitter : Particles()) emitter->Draw(&context);
+    if (night) {
+      for (LWCorona* corona : coronaList_) corona->Draw(context);
+    }
+  }
+  context.PopMatrix();
 }
 
 // ---- Writing.

@@ -35,6 +35,7 @@ class LWWater;
 class LWWaterFlow;
 class LWWaterSheet;
 class Model;
+class RenderContext;
 class Scene;
 class Water;
 struct WaterDripper;
@@ -118,6 +119,19 @@ class LWScene {
   // Switches the water copies' wave animation; nothing when unchanged.
   void SetWaterEffects(bool on);
   bool WaterEffects() const { return waterEffects_; }
+
+  // ---- Over the photograph.
+
+  // One frame of the snapshot's effects: with the water effects on, every
+  // drip source disturbs its water when due, then every particle emitter
+  // and every fire steps, and the scene is marked for redrawing so that
+  // they keep moving. Nothing with the water effects off.
+  void Update();
+  // Under the merged model's root matrix (multiplied into the context's):
+  // every water surface; with the water effects on, then the flows, the
+  // falling sheets, the fires, the particle emitters and, at night only,
+  // the glows.
+  void DrawExtras(RenderContext& context, bool night);
 
   // ---- Contents.
   const QString& Folder() const { return folder_; }
