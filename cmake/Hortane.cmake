@@ -8,6 +8,55 @@ function(hortane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
+# hortane_unity(<target> <groups>)
+# Compiles the target's .cpp files in <groups> unity sources (CMake's unity
+# build): the files of a group are included into one source, so that the
+# headers they share are parsed, and the inline code they share is compiled,
+# once. This roughly halves a cold build. A file's group follows from a hash
+# of its file name and the fixed number of groups, so a new file joins one
+# group and leaves the others as they were; the number is part of the
+# target's build rule (about eight files a group) and is raised by hand,
+# rarely, when the groups have grown large.
+# Files of one group share one translation unit, so their file-local names
+# (anonymous-namespace types, functions and constants, static functions,
+# macros left defined, file-scope using-declarations) must not clash. A
+# clash shows as a redefinition or an ambiguity error in a
+# unity_<n>_cxx.cxx source; mend it by giving the name in the newer file a
+# name of its own (kAddFormatId -> kFenceAddFormatId), or, where that is not
+# practical, by taking the file out of the unity build:
+#   set_source_files_properties(file.cpp TARGET_DIRECTORY <target>
+#                               PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# A clash can also be silent: a file-local function of one file joins the
+# overloads that a later file of its group calls by the same name, and may
+# win; a file-scope using-directive (using namespace) reaches every later
+# file of its group. So a target whose files share helper names or open
+# namespaces at file scope stays out of the unity build (the content
+# generator does), and a new file-local function takes a name that no other
+# file of its target uses. Never mend one by changing what the code does.
+# The tests run the same code either way. Configuring with
+# -DHORTANE_UNITY=OFF builds every file on its own (to find which file of a
+# group is at fault, or to check that a file includes what it uses).
+option(HORTANE_UNITY "Compile the larger targets in unity groups" ON)
+function(hortane_unity target groups)
+  if(NOT HORTANE_UNITY OR groups LESS 1)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  foreach(source IN LISTS sources)
+    # The target's own files only: not generated files, nor the support
+    # files that several test binaries share.
+    if(NOT source MATCHES "\\.cpp$" OR source MATCHES "(^|/)support/|_autogen/|/main_[a-z]+\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(name ${source} NAME)
+    string(MD5 hash ${name})
+    string(SUBSTRING ${hash} 0 7 hex)
+    math(EXPR group "0x${hex} % ${groups}")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+  endforeach()
+endfunction()
+
 # hortane_model_code(<target>)
 # The scene objects' libraries take the precompiled header of the scene
 # core (the standard library and the Qt Core classes every object file

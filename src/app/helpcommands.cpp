@@ -49,7 +49,7 @@ void ShowPage(const QUrl& page) {
   HelpViewer::ShowPage(page);
 }
 
-bool InWalkthrough() {
+bool HelpInWalkthrough() {
   const AppServices* services = GetAppServices();
   return services && services->IsWalkthroughRunning();
 }
@@ -150,7 +150,7 @@ bool IsAvailable(int id) {
 void Run(int id, AppWin& frame) { Run(id, static_cast<QWidget*>(&frame)); }
 
 void Run(int id, QWidget* frame) {
-  if (!IsAvailable(id) || InWalkthrough()) return;
+  if (!IsAvailable(id) || HelpInWalkthrough()) return;
   switch (id) {
     case kContextHelp:
       if (Scene* scene = GetScene()) scene->ShowContextHelp();
@@ -168,12 +168,12 @@ void Run(int id, QWidget* frame) {
 }
 
 void ShowHelpTopic(int topic) {
-  if (InWalkthrough()) return;
+  if (HelpInWalkthrough()) return;
   OpenHelpFile(HelpFilePath(), kHelpTopic, static_cast<uint32_t>(topic));
 }
 
 void OnHelpRequest(int contextType) {
-  if (InWalkthrough()) return;
+  if (HelpInWalkthrough()) return;
   if (contextType == 1) {
     if (Scene* scene = GetScene()) scene->ShowContextHelp();
     return;

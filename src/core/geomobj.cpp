@@ -52,7 +52,7 @@ bool IsFilled(const BoundingBox& box) {
   return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
 }
 
-float ParseFloat(const QString& text) {
+float GeomParseFloat(const QString& text) {
   return static_cast<float>(platform::ParseCDouble(text));
 }
 
@@ -359,7 +359,7 @@ void GeomObj::InitAt(const Point3& position, const PropRecordList* defaults) {
 
 void GeomObj::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (material_.SetProp(propertyId, text, blocks)) return;
-  const float value = ParseFloat(text);
+  const float value = GeomParseFloat(text);
   switch (propertyId) {
     case kPropElevation: elevation_ = FiniteOr(value, elevation_); break;
     case kPropAngleX: angles_.x = FiniteOr(value, angles_.x); break;

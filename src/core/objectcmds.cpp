@@ -15,7 +15,7 @@ constexpr int kLayerLiftedMessageId = 7063;
 // "Objects of this type were hidden or locked ..."
 constexpr int kTypeLiftedMessageId = 7064;
 // Scene::SetTool: the move tool.
-constexpr int kMoveTool = 0;
+constexpr int kObjectMoveTool = 0;
 // Update flags of the placement transform.
 constexpr int kPlacementUpdateFlags = 5;
 
@@ -34,7 +34,7 @@ void ShowLiftMessage(const LayerLift& lift, bool typeFiltered) {
                            platform::kMbOk | platform::kMbIconInformation);
 }
 
-void SetMoveTool(CmdScene& scene) { scene.SetTool(kMoveTool); }
+void SetMoveTool(CmdScene& scene) { scene.SetTool(kObjectMoveTool); }
 
 // A new object that takes part in layers goes onto the current layer.
 void PutOnCurrentLayer(Object& object) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kMaterialRadiansPerDegree = 0.017453292f;
 constexpr float kTolerance = 0.00001f;
 
 // Label string ids.
@@ -26,8 +26,8 @@ constexpr int kBumpLabelId = 9198;       // "Enable enhanced surface detail"
 
 // Value kinds of the number records.
 constexpr int kKindNumber = 0;
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
+constexpr int kMaterialKindLength = 1;
+constexpr int kMaterialKindAngle = 3;
 
 // The shininess modes the list offers.
 constexpr int32_t kShininessDefault = 0;
@@ -36,7 +36,7 @@ constexpr int32_t kShininessHigh = 4;
 
 MaterialServices* gServices = nullptr;
 
-float FiniteOr(float value, float def) { return std::isfinite(value) ? value : def; }
+float MaterialFiniteOr(float value, float def) { return std::isfinite(value) ? value : def; }
 
 // A mode outside the list is the default mode.
 int32_t KnownMode(long long mode) {
@@ -46,10 +46,10 @@ int32_t KnownMode(long long mode) {
 
 // A number typed into the panel; one that is not finite leaves the value.
 float ParseFloatOr(const QString& text, float current) {
-  return FiniteOr(static_cast<float>(platform::ParseCDouble(text)), current);
+  return MaterialFiniteOr(static_cast<float>(platform::ParseCDouble(text)), current);
 }
 
-QString FloatText(float value) { return platform::CFormat("%f", value); }
+QString MaterialFloatText(float value) { return platform::CFormat("%f", value); }
 
 int HiddenUnless(uint32_t options, uint32_t bit) { return (options & bit) ? 0 : 1; }
 
@@ -94,9 +94,9 @@ bool ObjectMaterial::OwnsProp(int32_t id) const {
 void ObjectMaterial::GetProps(PropRecordList& list) const {
   list.Add(PropRecord::InitPicker(baseId_ + kTexture, textureName_, kUITexture, caption_,
                                   folders_, category_, context_, pickerParam_));
-  list.Add(PropRecord::InitFloat(baseId_ + kSize, kKindLength, size_, 0, 1.0f, 18000.0f,
+  list.Add(PropRecord::InitFloat(baseId_ + kSize, kMaterialKindLength, size_, 0, 1.0f, 18000.0f,
                                  platform::LoadString(kSizeLabelId), 2.0f, 360.0f, 1, 0));
-  list.Add(PropRecord::InitFloat(baseId_ + kAngle, kKindAngle, angle_, 0, 0.0f, 359.0f,
+  list.Add(PropRecord::InitFloat(baseId_ + kAngle, kMaterialKindAngle, angle_, 0, 0.0f, 359.0f,
                                  platform::LoadString(kAngleLabelId), kPropNoSelection,
                                  kPropNoValue, 1, 0));
   const int offsetsHidden = HiddenUnless(options_, kShowOffsets);
@@ -125,7 +125,7 @@ bool ObjectMaterial::SetProp(int32_t id, const QString& text, const BlobList* bl
         if (bytes && blockSize == sizeof(float)) {
           float saved = 0.0f;
           std::memcpy(&saved, bytes, sizeof saved);
-          size_ = FiniteOr(saved, size_);
+          size_ = MaterialFiniteOr(saved, size_);
         }
         SetTextureByName(text);
       } else {
@@ -173,10 +173,10 @@ bool ObjectMaterial::GetProp(int32_t id, QString& out, BlobList* blocks) const {
       out = textureName_;
       if (blocks) blocks->Set(&size_, sizeof size_, kSizeBlock);
       break;
-    case kSize: out = FloatText(size_); break;
-    case kAngle: out = FloatText(angle_); break;
-    case kOffsetX: out = FloatText(offset_.x); break;
-    case kOffsetY: out = FloatText(offset_.y); break;
+    case kSize: out = MaterialFloatText(size_); break;
+    case kAngle: out = MaterialFloatText(angle_); break;
+    case kOffsetX: out = MaterialFloatText(offset_.x); break;
+    case kOffsetY: out = MaterialFloatText(offset_.y); break;
     case kShininess: out = platform::CFormat("%d", shininess_); break;
     case kBump: out = platform::CFormat("%d", bump_ ? 1 : 0); break;
   }
@@ -223,9 +223,9 @@ void ObjectMaterial::Load(PersistStream& stream) {
   }
   // A damaged file must not turn the texture coordinates into NaN: such a
   // size becomes the texture's own, such an angle or offset 0.
-  size_ = FiniteOr(size_, 0.0f);
-  angle_ = FiniteOr(angle_, 0.0f);
-  offset_ = Point2(FiniteOr(offset_.x, 0.0f), FiniteOr(offset_.y, 0.0f));
+  size_ = MaterialFiniteOr(size_, 0.0f);
+  angle_ = MaterialFiniteOr(angle_, 0.0f);
+  offset_ = Point2(MaterialFiniteOr(offset_.x, 0.0f), MaterialFiniteOr(offset_.y, 0.0f));
   shininess_ = KnownMode(shininess_);
   SetTextureByName(name);
   UpdateTransform();
@@ -275,7 +275,7 @@ float ObjectMaterial::OwnHeight() const {
 void ObjectMaterial::UpdateTransform() {
   if (size_ == 0.0f) size_ = OwnWidth();
   textureMatrix_.SetIdentity();
-  textureMatrix_.RotateZ(angle_ * kRadiansPerDegree);
+  textureMatrix_.RotateZ(angle_ * kMaterialRadiansPerDegree);
   secondMatrix_ = textureMatrix_;
   secondMatrix_.Scale(1.0f, -1.0f, 1.0f);
   // Sizes below an inch (negative ones too) repeat every inch.

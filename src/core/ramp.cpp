@@ -13,17 +13,17 @@
 
 namespace {
 
-constexpr int kEditFormatId = 6445;  // "Edit %s"
-constexpr int kAddFormatId = 6438;   // "Add %s"
+constexpr int kRampEditFormatId = 6445;  // "Edit %s"
+constexpr int kRampAddFormatId = 6438;   // "Add %s"
 constexpr int kWidthId = 6425;
 constexpr int kLengthId = 6310;
-constexpr int kInformationId = 1928;
-constexpr int kAreaId = 6248;
-constexpr int kVolumeId = 6697;
+constexpr int kRampInformationId = 1928;
+constexpr int kRampAreaId = 6248;
+constexpr int kRampVolumeId = 6697;
 constexpr int kAngleId = 6322;
 
 // One texture repeat per 36 inches.
-constexpr float kTextureScale = 1.0f / 36.0f;
+constexpr float kRampTextureScale = 1.0f / 36.0f;
 
 QString RampName() { return QStringLiteral("Ramp"); }
 
@@ -55,7 +55,7 @@ void AddQuad(GeomMesh& mesh, const Point3 (&corners)[4], const Point3& normal, P
     if (plane == Plane::kZY) u = p.z;
     if (plane == Plane::kXZ) v = p.z;
     mesh.vertices.push_back(
-        Vertex{p.x, p.y, p.z, normal.x, normal.y, normal.z, u * kTextureScale, v * kTextureScale});
+        Vertex{p.x, p.y, p.z, normal.x, normal.y, normal.z, u * kRampTextureScale, v * kRampTextureScale});
   }
   for (uint16_t k : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(static_cast<uint16_t>(first + k));
 }
@@ -158,7 +158,7 @@ float Ramp::GetVolume() const {
 
 void Ramp::AddTitleRecord(PropRecordList& list) {
   list.Add(PropRecord(kPropRampTitle,
-                      platform::FormatWithArg(platform::LoadString(kEditFormatId), RampName()),
+                      platform::FormatWithArg(platform::LoadString(kRampEditFormatId), RampName()),
                       kUITitle, QString(), QString()));
 }
 
@@ -168,7 +168,7 @@ void Ramp::GetProps(PropRecordList& list) {
   list.Add(PlanSizeRecord(kPropLength, size_.z, platform::LoadString(kLengthId)));
   list.Add(HeightRecord(kPropHeight1, size_.y, Height1Label()));
   list.Add(HeightRecord(kPropHeight2, height2_, Height2Label()));
-  list.Add(PropRecord(kPropInfoGroup, platform::LoadString(kInformationId), kUIGroup,
+  list.Add(PropRecord(kPropInfoGroup, platform::LoadString(kRampInformationId), kUIGroup,
                       QStringLiteral("0"), GetClassName()));
   list.Add(InfoRecord(kPropAngle, platform::CFormat("%.0f", GetSlopeAngle()) + QChar(0x00B0),
                       platform::LoadString(kAngleId)));
@@ -177,9 +177,9 @@ void Ramp::GetProps(PropRecordList& list) {
   const QString gradeText = GetGrade(grade) ? platform::CFormat("%.0f%%", grade) : QString();
   list.Add(InfoRecord(kPropGrade, gradeText, QStringLiteral("Grade")));
   list.Add(InfoRecord(kPropArea, FormatValue(ValueKind::Area, GetArea(), 1),
-                      platform::LoadString(kAreaId)));
+                      platform::LoadString(kRampAreaId)));
   list.Add(InfoRecord(kPropVolume, FormatValue(ValueKind::Volume, GetVolume(), 1),
-                      platform::LoadString(kVolumeId)));
+                      platform::LoadString(kRampVolumeId)));
 }
 
 void Ramp::BuildMesh() {
@@ -224,7 +224,7 @@ PropRecordList& Ramp::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropRampTitle,
-                        platform::FormatWithArg(platform::LoadString(kAddFormatId), RampName()),
+                        platform::FormatWithArg(platform::LoadString(kRampAddFormatId), RampName()),
                         kUITitle, QString(), QString()));
     const PropRecordList& geom = GeomObj::ClassPropList();
     for (int i = 1; i < geom.Count(); ++i) list.Add(geom.At(i));

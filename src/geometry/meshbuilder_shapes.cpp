@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kShapesTwoPi = 6.2831855f;
 
 // Side and step counts come from stored designs: beyond this a round shape
 // looks no smoother, and a damaged count must not ask for unbounded memory.
@@ -74,7 +74,7 @@ void MeshBuilder::AddCylinder(float height, float bottomRadius, float topRadius,
   const float r0 = bottomRadius;
   const float r1 = topRadius;
   const float s = textureScale;
-  const float step = kTwoPi / static_cast<float>(n);
+  const float step = kShapesTwoPi / static_cast<float>(n);
 
   Point3 profileNormal(h, r0 - r1, 0.0f);
   profileNormal.Normalize();
@@ -255,7 +255,7 @@ void MeshBuilder::AddLathe(const std::vector<Point3>& axisPoints,
                        float textureScale, bool smooth, std::vector<Point3>* axisOut) {
   const int m = std::clamp(steps, 3, kMaxRoundSteps);
   const bool negative = sweep < 0.0f;
-  const bool fullTurn = std::fabs(std::fabs(sweep) - kTwoPi) < kSmallLength;
+  const bool fullTurn = std::fabs(std::fabs(sweep) - kShapesTwoPi) < kSmallLength;
   const float s = textureScale;
   const float c = axisOffset;
 

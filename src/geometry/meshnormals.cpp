@@ -4,7 +4,7 @@
 
 namespace {
 
-Point3 PositionOf(const Vertex& v) { return {v.x, v.y, v.z}; }
+Point3 NormalsPositionOf(const Vertex& v) { return {v.x, v.y, v.z}; }
 
 template <typename Index>
 void Recompute(Vertex* vertices, size_t vertexCount, const Index* indices, size_t indexCount,
@@ -13,8 +13,8 @@ void Recompute(Vertex* vertices, size_t vertexCount, const Index* indices, size_
   for (size_t t = 0; t + 2 < indexCount; t += 3) {
     const size_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
     if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
-    const Point3 p0 = PositionOf(vertices[i0]);
-    Point3 face = (PositionOf(vertices[i1]) - p0).Cross(PositionOf(vertices[i2]) - p0);
+    const Point3 p0 = NormalsPositionOf(vertices[i0]);
+    Point3 face = (NormalsPositionOf(vertices[i1]) - p0).Cross(NormalsPositionOf(vertices[i2]) - p0);
     if (face.Normalize() <= kSmallLength && options.skipDegenerateFaces) continue;
     for (size_t i : {i0, i1, i2}) {
       vertices[i].nx += face.x;

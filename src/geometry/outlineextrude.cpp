@@ -44,7 +44,7 @@ double SignedArea(const std::vector<Point2>& loop) {
   return 0.5 * sum;
 }
 
-Vertex MakeVertex(const Point3& p, const Point3& n) {
+Vertex ExtrudeMakeVertex(const Point3& p, const Point3& n) {
   return Vertex{p.x, p.y, p.z, n.x, n.y, n.z, 0.0f, 0.0f};
 }
 
@@ -93,7 +93,7 @@ bool ExtrudeOutlines(const std::vector<std::vector<Point2>>& loops, float depth,
   std::vector<uint32_t> frontIndex(points.size(), kNone), backIndex(points.size(), kNone);
   auto faceVertex = [&](std::vector<uint32_t>& added, uint32_t i, float z, const Point3& normal) {
     if (added[i] == kNone)
-      added[i] = builder.AddVertex(MakeVertex(Point3(points[i].x, points[i].y, z), normal));
+      added[i] = builder.AddVertex(ExtrudeMakeVertex(Point3(points[i].x, points[i].y, z), normal));
     return added[i];
   };
   for (size_t t = 0; t + 2 < indices.size(); t += 3) {
@@ -142,10 +142,10 @@ bool ExtrudeOutlines(const std::vector<std::vector<Point2>>& loops, float depth,
       const Point3 corner[4] = {
           Point3(loop[i].x, loop[i].y, 0.0f), Point3(loop[j].x, loop[j].y, 0.0f),
           Point3(loop[j].x, loop[j].y, back), Point3(loop[i].x, loop[i].y, back)};
-      const uint32_t index[4] = {builder.AddVertex(MakeVertex(corner[0], na)),
-                                 builder.AddVertex(MakeVertex(corner[1], nb)),
-                                 builder.AddVertex(MakeVertex(corner[2], nb)),
-                                 builder.AddVertex(MakeVertex(corner[3], na))};
+      const uint32_t index[4] = {builder.AddVertex(ExtrudeMakeVertex(corner[0], na)),
+                                 builder.AddVertex(ExtrudeMakeVertex(corner[1], nb)),
+                                 builder.AddVertex(ExtrudeMakeVertex(corner[2], nb)),
+                                 builder.AddVertex(ExtrudeMakeVertex(corner[3], na))};
       const uint32_t first[3] = {index[0], index[1], index[2]};
       const Point3 firstCorners[3] = {corner[0], corner[1], corner[2]};
       AddFacing(builder, first, firstCorners, own);

@@ -18,11 +18,11 @@
 namespace {
 
 // Distances from a node's line within this count as on it.
-constexpr float kOnLine = 0.001f;
+constexpr float kBspOnLine = 0.001f;
 // Divisors of a crossing smaller than this are replaced by kFarValue.
 constexpr float kSmallDivisor = 0.00001f;
 // The simplification of a polyline before it is clipped.
-constexpr float kSimplifyTolerance = 0.1f;
+constexpr float kBspSimplifyTolerance = 0.1f;
 
 // Per-node distances and sides of the points of one piece. Pieces of up
 // to kInline points use the fixed arrays; larger ones a heap array kept for
@@ -49,7 +49,7 @@ class SideScratch {
     spanning_ = false;
     for (size_t i = 0; i < count; ++i) {
       const float d = line.Distance(points[i].x, points[i].z);
-      const int side = CompareWithin(d, kOnLine);
+      const int side = CompareWithin(d, kBspOnLine);
       distances_[i] = d;
       sides_[i] = static_cast<signed char>(side);
       if (side != 0) {
@@ -304,7 +304,7 @@ void PlanOutline::ClipPolyline(const std::vector<Point3>& polyline,
                                std::vector<std::vector<Point3>>& output, int mode) const {
   const bool keepOutside = mode == kDefaultMode ? defaultMode_ != 0 : mode > 0;
   std::vector<Point3> copy = polyline;
-  SimplifyPolyline(copy, false, nullptr, kSimplifyTolerance, kFarValue, nullptr);
+  SimplifyPolyline(copy, false, nullptr, kBspSimplifyTolerance, kFarValue, nullptr);
   if (copy.size() < 2) return;
 
   if (nodes_.empty() || !OverlapsInPlan(copy, bounds_)) {

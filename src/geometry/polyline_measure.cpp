@@ -14,7 +14,7 @@ constexpr float kSmall = 0.00001f;
 constexpr float kNoHit = 9999999.0f;
 constexpr float kFarSquared = 9.999998e13f;
 
-float PlanDistance(const Point3& a, const Point3& b) {
+float MeasurePlanDistance(const Point3& a, const Point3& b) {
   const float dx = b.x - a.x;
   const float dz = b.z - a.z;
   return std::sqrt(dx * dx + dz * dz);
@@ -23,7 +23,7 @@ float PlanDistance(const Point3& a, const Point3& b) {
 Point3 Flat(const Point3& p) { return {p.x, 0.0f, p.z}; }
 
 float SegmentLength(const Point3& a, const Point3& b, bool plan) {
-  return plan ? PlanDistance(a, b) : (b - a).Length();
+  return plan ? MeasurePlanDistance(a, b) : (b - a).Length();
 }
 
 float Length(const Point3* points, int count, bool closed, bool plan) {
@@ -157,9 +157,9 @@ float NearestPolylineFraction(const Point3& query, const std::vector<Point3>& po
     const float d2 = query.DistanceSquared(nearest);
     if (d2 < best) {
       best = d2;
-      along = walked + PlanDistance(a, nearest);
+      along = walked + MeasurePlanDistance(a, nearest);
     }
-    walked += PlanDistance(a, b);
+    walked += MeasurePlanDistance(a, b);
   }
   float total = PlanPolylineLengthOf(points, closed);
   if (total < kSmall || points.empty()) total = 1.0f;

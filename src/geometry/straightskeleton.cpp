@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kEpsilon = 0.00005;
+constexpr double kSkeletonEpsilon = 0.00005;
 constexpr double kPiD = 3.141592653589793;
 constexpr double kTwoPiD = 2.0 * kPiD;
 // Stands for "no such point": large, but below the largest double so that
@@ -18,7 +18,7 @@ const double kInfinity = std::bit_cast<double>(uint64_t{0x7FEFFFFFD7B9609Aull});
 // the gable's face is a sliver, finite so that the tangents stay usable.
 constexpr double kGableSlope = kPiD / 2.0 - 1.0e-7;
 
-bool Similar(double a, double b) { return a - b < kEpsilon && b - a < kEpsilon; }
+bool Similar(double a, double b) { return a - b < kSkeletonEpsilon && b - a < kSkeletonEpsilon; }
 bool Greater(double a, double b) { return a > b && !Similar(a, b); }
 bool Less(double a, double b) { return a < b && !Similar(a, b); }
 bool AtMost(double a, double b) { return a < b || Similar(a, b); }
@@ -315,7 +315,7 @@ bool SkeletonRay::PointsAt(const Point3d& p) const {
   double dz = p.z - origin.z;
   double along = dx * dirX + dz * dirZ;
   double side = dx * dirZ - dz * dirX;
-  constexpr double kSlack = kEpsilon * 1.001;
+  constexpr double kSlack = kSkeletonEpsilon * 1.001;
   if (along <= 0.0 || side * side > kSlack * kSlack * (dx * dx + dz * dz)) return false;
   return Similar(std::atan2(dz, dx), angle);
 }
@@ -565,7 +565,7 @@ bool CStraightSkeleton::RunEvents() {
     // The skeleton of an outline lies inside it; an event outside its box
     // means the outline is not one the skeleton can solve (it crosses
     // itself or runs the wrong way round).
-    double margin = 1.0e-6 * std::max(boxMax_.x - boxMin_.x, boxMax_.z - boxMin_.z) + kEpsilon;
+    double margin = 1.0e-6 * std::max(boxMax_.x - boxMin_.x, boxMax_.z - boxMin_.z) + kSkeletonEpsilon;
     if (e.point.x < boxMin_.x - margin || e.point.x > boxMax_.x + margin ||
         e.point.z < boxMin_.z - margin || e.point.z > boxMax_.z + margin) {
       failure_ = SkeletonFailure::kUnsolved;
@@ -695,7 +695,7 @@ double RunPerHeight(const SkeletonVertex& v) {
 }
 
 // Tolerance for a split point against the ends of an edge's segment.
-constexpr double kSegmentSlack = kEpsilon;
+constexpr double kSegmentSlack = kSkeletonEpsilon;
 
 }  // namespace
 
@@ -719,7 +719,7 @@ double CStraightSkeleton::MeetHeight(double px, double pz, double h0, double ux,
   // close in per unit of height.
   double ahead = (px - e.ox) * e.nx + (pz - e.oz) * e.nz - h0 * e.run;
   double closing = e.run - (ux * e.nx + uz * e.nz);
-  if (!(closing > 1.0e-12) || ahead < -kEpsilon) return kInfinity;
+  if (!(closing > 1.0e-12) || ahead < -kSkeletonEpsilon) return kInfinity;
   return h0 + std::max(ahead, 0.0) / closing;
 }
 
@@ -836,14 +836,14 @@ double CStraightSkeleton::BlockingReach(const SkeletonVertex& v) {
   const SkeletonRay& line = MeasuringLine(v);
   const SkeletonRay& ray = v.bisector;
   double tangent = std::tan(line.slope);
-  double low = 1.5 * std::max(kEpsilon, 3.0 * kEpsilon / tangent) + 1.0e-9;
+  double low = 1.5 * std::max(kSkeletonEpsilon, 3.0 * kSkeletonEpsilon / tangent) + 1.0e-9;
   double g = line.dirZ * (ray.origin.x - line.origin.x) - line.dirX * (ray.origin.z - line.origin.z);
   double sigma = line.dirZ * ray.dirX - line.dirX * ray.dirZ;
   constexpr double kAngleSlack = 1.0e-4;  // above the tolerance of PointsAt
   double rate = std::fabs(sigma) - kAngleSlack;
   if (!(rate > kAngleSlack) || !std::isfinite(g) || !(low < kInfinity)) return kInfinity;
   double ahead = sigma > 0.0 ? g : -g;  // g as it grows along the ray
-  return std::max(0.0, (low - ahead) / rate) + 2.0 * kEpsilon;
+  return std::max(0.0, (low - ahead) / rate) + 2.0 * kSkeletonEpsilon;
 }
 
 bool CStraightSkeleton::IsSplitBlocked(int32_t vi, const SkeletonEvent& event) const {
@@ -857,7 +857,7 @@ bool CStraightSkeleton::IsSplitBlocked(int32_t vi, const SkeletonEvent& event) c
   double tangent = std::tan(line.slope);
   auto clearlyAbove = [&](double x, double z) {
     double side = std::fabs(line.dirZ * (x - line.origin.x) - line.dirX * (z - line.origin.z));
-    return side > 2.0 * kEpsilon && side * tangent > 4.0 * kEpsilon;
+    return side > 2.0 * kSkeletonEpsilon && side * tangent > 4.0 * kSkeletonEpsilon;
   };
   auto blocks = [&](const SkeletonVertex& u) {
     if (u.processed || u.next < 0 || u.prev < 0) return false;
@@ -881,7 +881,7 @@ bool CStraightSkeleton::IsSplitBlocked(int32_t vi, const SkeletonEvent& event) c
     Point3d x = ray.Intersect(u.bisector);
     if (AtInfinity(x)) return false;
     double hv = EdgeHeight(v.leftEdge, v.rightEdge, x);
-    return AtMost(hv, 0.0) && AtMost(EdgeHeight(u.leftEdge, u.rightEdge, x), hv + kEpsilon);
+    return AtMost(hv, 0.0) && AtMost(EdgeHeight(u.leftEdge, u.rightEdge, x), hv + kSkeletonEpsilon);
   };
   // The point x lies within both vertices' reaches of their origins.
   double reach = reaches_[vi].reach;

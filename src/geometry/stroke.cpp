@@ -22,7 +22,7 @@ constexpr float kMinArcSweep = 0.0872664600610733f;
 
 Point3 Flat(const Point3& p) { return {p.x, 0.0f, p.z}; }
 
-Point3 Unit(Point3 v) {
+Point3 StrokeUnit(Point3 v) {
   v.Normalize();
   return v;
 }
@@ -57,8 +57,8 @@ void AddStrokeJoin(int vertex, std::vector<Point3>& outerEdge, int previous,
     const Point3 startI = Flat(innerStarts[i]);
     const Point3 endI = Flat(innerEnds[i]);
     const float height = innerStarts[i].y;
-    const Point3 u1 = Unit(endB - startB);
-    const Point3 u2 = Unit(startI - endI);
+    const Point3 u1 = StrokeUnit(endB - startB);
+    const Point3 u2 = StrokeUnit(startI - endI);
     Point3 joint;
     if (u1.Dot(u2) < kStraightCosine) {
       joint = (endB + startI) * 0.5f;
@@ -90,8 +90,8 @@ void AddStrokeJoin(int vertex, std::vector<Point3>& outerEdge, int previous,
     const Point3 startI = Flat(outerStarts[i]);
     const Point3 endI = Flat(outerEnds[i]);
     const float height = outerStarts[i].y;
-    const Point3 w1 = Unit(endB - startB);
-    const Point3 w2 = Unit(startI - endI);
+    const Point3 w1 = StrokeUnit(endB - startB);
+    const Point3 w2 = StrokeUnit(startI - endI);
     float k = w1.Dot(w2);
     std::vector<Point3> points;
     if (k < kStraightCosine) {

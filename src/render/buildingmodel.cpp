@@ -102,7 +102,7 @@ Matrix4 CentredPlanMapping(const std::vector<Point3>& points) {
   return m;
 }
 
-Vertex MakeVertex(const Point3& p, const Point3& n) {
+Vertex BuildingMakeVertex(const Point3& p, const Point3& n) {
   return Vertex{p.x, p.y, p.z, n.x, n.y, n.z, 0.0f, 0.0f};
 }
 
@@ -112,8 +112,8 @@ void AddMappedQuad(MeshBuilder& builder, const Point3& a, const Point3& b, const
                    const Point3& uPoint) {
   Matrix4 mapping;
   MakeDirectionalTextureMatrix(mapping, origin, uPoint, normal, kTextureScale);
-  const Vertex quad[4] = {MakeVertex(a, normal), MakeVertex(b, normal), MakeVertex(c, normal),
-                          MakeVertex(d, normal)};
+  const Vertex quad[4] = {BuildingMakeVertex(a, normal), BuildingMakeVertex(b, normal), BuildingMakeVertex(c, normal),
+                          BuildingMakeVertex(d, normal)};
   builder.AddQuadProjected(quad, mapping);
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 // What the values of a state are.
-enum class ValueKind : uint8_t {
+enum class EffectValueKind : uint8_t {
   kNumber,
   kFloat,
   kBool,
@@ -29,117 +29,117 @@ enum class ValueKind : uint8_t {
 struct StateName {
   const char* name;
   uint32_t id;
-  ValueKind kind;
+  EffectValueKind kind;
 };
 
 constexpr StateName kRenderStates[] = {
-    {"ZEnable", kRsZEnable, ValueKind::kBool},
-    {"FillMode", kRsFillMode, ValueKind::kFill},
-    {"ShadeMode", kRsShadeMode, ValueKind::kNumber},
-    {"ZWriteEnable", kRsZWriteEnable, ValueKind::kBool},
-    {"AlphaTestEnable", kRsAlphaTestEnable, ValueKind::kBool},
-    {"LastPixel", kRsLastPixel, ValueKind::kBool},
-    {"SrcBlend", kRsSrcBlend, ValueKind::kBlend},
-    {"DestBlend", kRsDestBlend, ValueKind::kBlend},
-    {"CullMode", kRsCullMode, ValueKind::kCull},
-    {"ZFunc", kRsZFunc, ValueKind::kCompare},
-    {"AlphaRef", kRsAlphaRef, ValueKind::kNumber},
-    {"AlphaFunc", kRsAlphaFunc, ValueKind::kCompare},
-    {"DitherEnable", kRsDitherEnable, ValueKind::kBool},
-    {"AlphaBlendEnable", kRsAlphaBlendEnable, ValueKind::kBool},
-    {"FogEnable", kRsFogEnable, ValueKind::kBool},
-    {"SpecularEnable", kRsSpecularEnable, ValueKind::kBool},
-    {"StencilEnable", kRsStencilEnable, ValueKind::kBool},
-    {"StencilFail", kRsStencilFail, ValueKind::kStencilOp},
-    {"StencilZFail", kRsStencilZFail, ValueKind::kStencilOp},
-    {"StencilPass", kRsStencilPass, ValueKind::kStencilOp},
-    {"StencilFunc", kRsStencilFunc, ValueKind::kCompare},
-    {"StencilRef", kRsStencilRef, ValueKind::kNumber},
-    {"StencilMask", kRsStencilMask, ValueKind::kNumber},
-    {"StencilWriteMask", kRsStencilWriteMask, ValueKind::kNumber},
-    {"TextureFactor", kRsTextureFactor, ValueKind::kNumber},
-    {"Clipping", kRsClipping, ValueKind::kBool},
-    {"Lighting", kRsLighting, ValueKind::kBool},
-    {"PointSize", kRsPointSize, ValueKind::kFloat},
-    {"MultisampleAntialias", kRsMultisampleAntialias, ValueKind::kBool},
-    {"ColorWriteEnable", kRsColorWriteEnable, ValueKind::kNumber},
-    {"BlendOp", kRsBlendOp, ValueKind::kBlendOp},
-    {"ScissorTestEnable", kRsScissorTestEnable, ValueKind::kBool},
-    {"SlopeScaleDepthBias", kRsSlopeScaleDepthBias, ValueKind::kFloat},
-    {"AntialiasedLineEnable", kRsAntialiasedLineEnable, ValueKind::kBool},
-    {"TwoSidedStencilMode", kRsTwoSidedStencilMode, ValueKind::kBool},
-    {"DepthBias", kRsDepthBias, ValueKind::kFloat},
-    {"SeparateAlphaBlendEnable", kRsSeparateAlphaBlendEnable, ValueKind::kBool},
+    {"ZEnable", kRsZEnable, EffectValueKind::kBool},
+    {"FillMode", kRsFillMode, EffectValueKind::kFill},
+    {"ShadeMode", kRsShadeMode, EffectValueKind::kNumber},
+    {"ZWriteEnable", kRsZWriteEnable, EffectValueKind::kBool},
+    {"AlphaTestEnable", kRsAlphaTestEnable, EffectValueKind::kBool},
+    {"LastPixel", kRsLastPixel, EffectValueKind::kBool},
+    {"SrcBlend", kRsSrcBlend, EffectValueKind::kBlend},
+    {"DestBlend", kRsDestBlend, EffectValueKind::kBlend},
+    {"CullMode", kRsCullMode, EffectValueKind::kCull},
+    {"ZFunc", kRsZFunc, EffectValueKind::kCompare},
+    {"AlphaRef", kRsAlphaRef, EffectValueKind::kNumber},
+    {"AlphaFunc", kRsAlphaFunc, EffectValueKind::kCompare},
+    {"DitherEnable", kRsDitherEnable, EffectValueKind::kBool},
+    {"AlphaBlendEnable", kRsAlphaBlendEnable, EffectValueKind::kBool},
+    {"FogEnable", kRsFogEnable, EffectValueKind::kBool},
+    {"SpecularEnable", kRsSpecularEnable, EffectValueKind::kBool},
+    {"StencilEnable", kRsStencilEnable, EffectValueKind::kBool},
+    {"StencilFail", kRsStencilFail, EffectValueKind::kStencilOp},
+    {"StencilZFail", kRsStencilZFail, EffectValueKind::kStencilOp},
+    {"StencilPass", kRsStencilPass, EffectValueKind::kStencilOp},
+    {"StencilFunc", kRsStencilFunc, EffectValueKind::kCompare},
+    {"StencilRef", kRsStencilRef, EffectValueKind::kNumber},
+    {"StencilMask", kRsStencilMask, EffectValueKind::kNumber},
+    {"StencilWriteMask", kRsStencilWriteMask, EffectValueKind::kNumber},
+    {"TextureFactor", kRsTextureFactor, EffectValueKind::kNumber},
+    {"Clipping", kRsClipping, EffectValueKind::kBool},
+    {"Lighting", kRsLighting, EffectValueKind::kBool},
+    {"PointSize", kRsPointSize, EffectValueKind::kFloat},
+    {"MultisampleAntialias", kRsMultisampleAntialias, EffectValueKind::kBool},
+    {"ColorWriteEnable", kRsColorWriteEnable, EffectValueKind::kNumber},
+    {"BlendOp", kRsBlendOp, EffectValueKind::kBlendOp},
+    {"ScissorTestEnable", kRsScissorTestEnable, EffectValueKind::kBool},
+    {"SlopeScaleDepthBias", kRsSlopeScaleDepthBias, EffectValueKind::kFloat},
+    {"AntialiasedLineEnable", kRsAntialiasedLineEnable, EffectValueKind::kBool},
+    {"TwoSidedStencilMode", kRsTwoSidedStencilMode, EffectValueKind::kBool},
+    {"DepthBias", kRsDepthBias, EffectValueKind::kFloat},
+    {"SeparateAlphaBlendEnable", kRsSeparateAlphaBlendEnable, EffectValueKind::kBool},
 };
 
 constexpr StateName kSamplerStates[] = {
-    {"AddressU", kSampAddressU, ValueKind::kAddress},
-    {"AddressV", kSampAddressV, ValueKind::kAddress},
-    {"AddressW", kSampAddressW, ValueKind::kAddress},
-    {"BorderColor", kSampBorderColor, ValueKind::kNumber},
-    {"MagFilter", kSampMagFilter, ValueKind::kFilter},
-    {"MinFilter", kSampMinFilter, ValueKind::kFilter},
-    {"MipFilter", kSampMipFilter, ValueKind::kFilter},
-    {"MipMapLodBias", kSampMipMapLodBias, ValueKind::kFloat},
-    {"MaxMipLevel", kSampMaxMipLevel, ValueKind::kNumber},
-    {"MaxAnisotropy", kSampMaxAnisotropy, ValueKind::kNumber},
+    {"AddressU", kSampAddressU, EffectValueKind::kAddress},
+    {"AddressV", kSampAddressV, EffectValueKind::kAddress},
+    {"AddressW", kSampAddressW, EffectValueKind::kAddress},
+    {"BorderColor", kSampBorderColor, EffectValueKind::kNumber},
+    {"MagFilter", kSampMagFilter, EffectValueKind::kFilter},
+    {"MinFilter", kSampMinFilter, EffectValueKind::kFilter},
+    {"MipFilter", kSampMipFilter, EffectValueKind::kFilter},
+    {"MipMapLodBias", kSampMipMapLodBias, EffectValueKind::kFloat},
+    {"MaxMipLevel", kSampMaxMipLevel, EffectValueKind::kNumber},
+    {"MaxAnisotropy", kSampMaxAnisotropy, EffectValueKind::kNumber},
 };
 
 struct ValueName {
-  ValueKind kind;
+  EffectValueKind kind;
   const char* name;
   uint32_t value;
 };
 
 constexpr ValueName kValueNames[] = {
-    {ValueKind::kBool, "False", 0},
-    {ValueKind::kBool, "True", 1},
-    {ValueKind::kCompare, "Never", kCmpNever},
-    {ValueKind::kCompare, "Less", kCmpLess},
-    {ValueKind::kCompare, "Equal", kCmpEqual},
-    {ValueKind::kCompare, "LessEqual", kCmpLessEqual},
-    {ValueKind::kCompare, "Greater", kCmpGreater},
-    {ValueKind::kCompare, "NotEqual", kCmpNotEqual},
-    {ValueKind::kCompare, "GreaterEqual", kCmpGreaterEqual},
-    {ValueKind::kCompare, "Always", kCmpAlways},
-    {ValueKind::kBlend, "Zero", kBlendZero},
-    {ValueKind::kBlend, "One", kBlendOne},
-    {ValueKind::kBlend, "SrcColor", kBlendSrcColor},
-    {ValueKind::kBlend, "InvSrcColor", kBlendInvSrcColor},
-    {ValueKind::kBlend, "SrcAlpha", kBlendSrcAlpha},
-    {ValueKind::kBlend, "InvSrcAlpha", kBlendInvSrcAlpha},
-    {ValueKind::kBlend, "DestAlpha", kBlendDestAlpha},
-    {ValueKind::kBlend, "InvDestAlpha", kBlendInvDestAlpha},
-    {ValueKind::kBlend, "DestColor", kBlendDestColor},
-    {ValueKind::kBlend, "InvDestColor", kBlendInvDestColor},
-    {ValueKind::kBlend, "SrcAlphaSat", kBlendSrcAlphaSat},
-    {ValueKind::kBlendOp, "Add", kBlendOpAdd},
-    {ValueKind::kBlendOp, "Subtract", kBlendOpSubtract},
-    {ValueKind::kBlendOp, "RevSubtract", kBlendOpRevSubtract},
-    {ValueKind::kBlendOp, "Min", kBlendOpMin},
-    {ValueKind::kBlendOp, "Max", kBlendOpMax},
-    {ValueKind::kStencilOp, "Keep", kStencilKeep},
-    {ValueKind::kStencilOp, "Zero", kStencilZero},
-    {ValueKind::kStencilOp, "Replace", kStencilReplace},
-    {ValueKind::kStencilOp, "IncrSat", kStencilIncrSat},
-    {ValueKind::kStencilOp, "DecrSat", kStencilDecrSat},
-    {ValueKind::kStencilOp, "Invert", kStencilInvert},
-    {ValueKind::kStencilOp, "Incr", kStencilIncr},
-    {ValueKind::kStencilOp, "Decr", kStencilDecr},
-    {ValueKind::kFill, "Point", kFillPoint},
-    {ValueKind::kFill, "Wireframe", kFillWireframe},
-    {ValueKind::kFill, "Solid", kFillSolid},
-    {ValueKind::kCull, "None", kCullNone},
-    {ValueKind::kCull, "CW", kCullClockwise},
-    {ValueKind::kCull, "CCW", kCullCounterClockwise},
-    {ValueKind::kFilter, "None", kFilterNone},
-    {ValueKind::kFilter, "Point", kFilterPoint},
-    {ValueKind::kFilter, "Linear", kFilterLinear},
-    {ValueKind::kFilter, "Anisotropic", kFilterAnisotropic},
-    {ValueKind::kAddress, "Wrap", kAddressWrap},
-    {ValueKind::kAddress, "Mirror", kAddressMirror},
-    {ValueKind::kAddress, "Clamp", kAddressClamp},
-    {ValueKind::kAddress, "Border", kAddressBorder},
+    {EffectValueKind::kBool, "False", 0},
+    {EffectValueKind::kBool, "True", 1},
+    {EffectValueKind::kCompare, "Never", kCmpNever},
+    {EffectValueKind::kCompare, "Less", kCmpLess},
+    {EffectValueKind::kCompare, "Equal", kCmpEqual},
+    {EffectValueKind::kCompare, "LessEqual", kCmpLessEqual},
+    {EffectValueKind::kCompare, "Greater", kCmpGreater},
+    {EffectValueKind::kCompare, "NotEqual", kCmpNotEqual},
+    {EffectValueKind::kCompare, "GreaterEqual", kCmpGreaterEqual},
+    {EffectValueKind::kCompare, "Always", kCmpAlways},
+    {EffectValueKind::kBlend, "Zero", kBlendZero},
+    {EffectValueKind::kBlend, "One", kBlendOne},
+    {EffectValueKind::kBlend, "SrcColor", kBlendSrcColor},
+    {EffectValueKind::kBlend, "InvSrcColor", kBlendInvSrcColor},
+    {EffectValueKind::kBlend, "SrcAlpha", kBlendSrcAlpha},
+    {EffectValueKind::kBlend, "InvSrcAlpha", kBlendInvSrcAlpha},
+    {EffectValueKind::kBlend, "DestAlpha", kBlendDestAlpha},
+    {EffectValueKind::kBlend, "InvDestAlpha", kBlendInvDestAlpha},
+    {EffectValueKind::kBlend, "DestColor", kBlendDestColor},
+    {EffectValueKind::kBlend, "InvDestColor", kBlendInvDestColor},
+    {EffectValueKind::kBlend, "SrcAlphaSat", kBlendSrcAlphaSat},
+    {EffectValueKind::kBlendOp, "Add", kBlendOpAdd},
+    {EffectValueKind::kBlendOp, "Subtract", kBlendOpSubtract},
+    {EffectValueKind::kBlendOp, "RevSubtract", kBlendOpRevSubtract},
+    {EffectValueKind::kBlendOp, "Min", kBlendOpMin},
+    {EffectValueKind::kBlendOp, "Max", kBlendOpMax},
+    {EffectValueKind::kStencilOp, "Keep", kStencilKeep},
+    {EffectValueKind::kStencilOp, "Zero", kStencilZero},
+    {EffectValueKind::kStencilOp, "Replace", kStencilReplace},
+    {EffectValueKind::kStencilOp, "IncrSat", kStencilIncrSat},
+    {EffectValueKind::kStencilOp, "DecrSat", kStencilDecrSat},
+    {EffectValueKind::kStencilOp, "Invert", kStencilInvert},
+    {EffectValueKind::kStencilOp, "Incr", kStencilIncr},
+    {EffectValueKind::kStencilOp, "Decr", kStencilDecr},
+    {EffectValueKind::kFill, "Point", kFillPoint},
+    {EffectValueKind::kFill, "Wireframe", kFillWireframe},
+    {EffectValueKind::kFill, "Solid", kFillSolid},
+    {EffectValueKind::kCull, "None", kCullNone},
+    {EffectValueKind::kCull, "CW", kCullClockwise},
+    {EffectValueKind::kCull, "CCW", kCullCounterClockwise},
+    {EffectValueKind::kFilter, "None", kFilterNone},
+    {EffectValueKind::kFilter, "Point", kFilterPoint},
+    {EffectValueKind::kFilter, "Linear", kFilterLinear},
+    {EffectValueKind::kFilter, "Anisotropic", kFilterAnisotropic},
+    {EffectValueKind::kAddress, "Wrap", kAddressWrap},
+    {EffectValueKind::kAddress, "Mirror", kAddressMirror},
+    {EffectValueKind::kAddress, "Clamp", kAddressClamp},
+    {EffectValueKind::kAddress, "Border", kAddressBorder},
 };
 
 constexpr int kMaxIncludeDepth = 16;
@@ -181,8 +181,8 @@ bool ParseNumber(const QString& text, uint32_t* out) {
   return true;
 }
 
-bool ParseValue(ValueKind kind, const QString& text, uint32_t* out) {
-  if (kind == ValueKind::kFloat) {
+bool ParseValue(EffectValueKind kind, const QString& text, uint32_t* out) {
+  if (kind == EffectValueKind::kFloat) {
     // A plain decimal fraction; stored as the float's bits.
     for (QChar c : text) {
       if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' ||
@@ -278,7 +278,7 @@ bool IsPlainCode(QByteArrayView line) {
 
 // Splits bytes into lines (LF or CR LF); false when a NUL byte is found, with
 // its line in *badLine.
-bool SplitLines(const QByteArray& text, QStringList* lines, int* badLine) {
+bool EffectSplitLines(const QByteArray& text, QStringList* lines, int* badLine) {
   int start = 0;
   if (text.startsWith("\xEF\xBB\xBF")) start = 3;
   int line = 1;
@@ -302,7 +302,7 @@ bool SplitLines(const QByteArray& text, QStringList* lines, int* badLine) {
 bool Parser::Parse(const QByteArray& text) {
   QStringList lines;
   int badLine = 0;
-  if (!SplitLines(text, &lines, &badLine))
+  if (!EffectSplitLines(text, &lines, &badLine))
     return Fail(badLine, QStringLiteral("NUL byte in the text"));
   out_->sources = QStringList{QString()};
   for (int i = 0; i < lines.size(); ++i) {
@@ -528,7 +528,7 @@ bool Parser::Include(const QString& name, int depth, int reportLine, const QStri
         QStringLiteral("%1line %2: NUL byte in the text").arg(inFile, QString::number(badLine)));
   }
   block_.source += "#line 1 " + QByteArray::number(source) + '\n';
-  // The lines as SplitLines cuts them. A line of plain ASCII that cannot be
+  // The lines as EffectSplitLines cuts them. A line of plain ASCII that cannot be
   // an #include is copied as it stands; any other goes through AppendCode.
   qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
   int line = 1;

@@ -21,12 +21,12 @@ FontNameLookup gFontNameLookup = nullptr;
 
 // 28-byte pre-transformed vertex: position in pixels, depth, 1/w, colour,
 // texture coordinates.
-struct ScreenVertex {
+struct FontScreenVertex {
   float x, y, z, rhw;
   uint32_t colour;
   float u, v;
 };
-static_assert(sizeof(ScreenVertex) == 28);
+static_assert(sizeof(FontScreenVertex) == 28);
 
 bool HasGuiApplication() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -298,7 +298,7 @@ float Font::DrawGlyph(char16_t c, const Point2& pen, const Point2& u, const Poin
   const Point2 corner1 = corner0 + u * width;
   const Point2 corner2 = corner1 + v * height;
   const Point2 corner3 = corner0 + v * height;
-  const ScreenVertex vertices[4] = {
+  const FontScreenVertex vertices[4] = {
       {corner0.x, corner0.y, 1.0f, 1.0f, colour, glyph.texLeft, glyph.texTop},
       {corner1.x, corner1.y, 1.0f, 1.0f, colour, glyph.texRight, glyph.texTop},
       {corner2.x, corner2.y, 1.0f, 1.0f, colour, glyph.texRight, glyph.texBottom},

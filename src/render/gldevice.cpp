@@ -56,7 +56,7 @@ QString GlString(GLenum name) {
   return text ? QString::fromUtf8(text) : QString();
 }
 
-QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+QByteArray GlUtf8(const QString& text) { return text.toUtf8(); }
 
 }  // namespace
 
@@ -145,7 +145,7 @@ bool HwDevice::CreateDevice() {
                            : CreateHeadlessContext(&reason);
   if (!context_) {
     contextError_ = reason;
-    AppLog("CreateDevice failed: %s (%XH)", Utf8(reason).constData(),
+    AppLog("CreateDevice failed: %s (%XH)", GlUtf8(reason).constData(),
            static_cast<unsigned>(static_cast<uint32_t>(kErrFail)));
     return false;
   }

@@ -30,7 +30,7 @@
 
 namespace {
 
-Texture* AsTexture(Resource* resource) { return dynamic_cast<Texture*>(resource); }
+Texture* PoolAsTexture(Resource* resource) { return dynamic_cast<Texture*>(resource); }
 
 // The name part of a texture key "name*kind*values".
 QString TextureNameOfKey(const QString& key) {
@@ -192,12 +192,12 @@ void RenderPoolBody::BuildShell(Pool& pool, PoolBody& body, Model& model,
   ClearShell(body);
 
   PoolShellParams params;
-  params.copingTexture = AsTexture(pool.CopingMaterial().GetMainMaterial().GetTexture());
-  params.tileTexture = AsTexture(pool.TileMaterial().GetTexture());
-  params.interiorTexture = AsTexture(pool.FinishMaterial().GetMainMaterial().GetTexture());
-  params.wallTexture = AsTexture(pool.WallMaterial().GetTexture());
+  params.copingTexture = PoolAsTexture(pool.CopingMaterial().GetMainMaterial().GetTexture());
+  params.tileTexture = PoolAsTexture(pool.TileMaterial().GetTexture());
+  params.interiorTexture = PoolAsTexture(pool.FinishMaterial().GetMainMaterial().GetTexture());
+  params.wallTexture = PoolAsTexture(pool.WallMaterial().GetTexture());
   params.edgeTexture =
-      request.edgeMaterial ? AsTexture(request.edgeMaterial->GetTexture()) : params.wallTexture;
+      request.edgeMaterial ? PoolAsTexture(request.edgeMaterial->GetTexture()) : params.wallTexture;
   params.wallWidth = pool.WallWidth();
   params.tileSize = pool.TileSize();
   params.copingHeight = pool.CopingHeight();
@@ -337,14 +337,14 @@ void RenderPoolBody::CollectSurfaceAreas(Model& model, int partId, int mode,
 // ---- Registration.
 
 namespace {
-RenderPoolBody& TheBodyMaker() {
+RenderPoolBody& ThePoolBodyMaker() {
   static RenderPoolBody maker;
   return maker;
 }
 }  // namespace
 
-void RegisterPoolBody() { SetPoolBodyMaker(&TheBodyMaker()); }
+void RegisterPoolBody() { SetPoolBodyMaker(&ThePoolBodyMaker()); }
 
 void UnregisterPoolBody() {
-  if (GetPoolBodyMaker() == &TheBodyMaker()) SetPoolBodyMaker(nullptr);
+  if (GetPoolBodyMaker() == &ThePoolBodyMaker()) SetPoolBodyMaker(nullptr);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kTile = 1.0f / 36.0f;
+constexpr float kProfileTile = 1.0f / 36.0f;
 constexpr float kDegrees = 3.14159265f / 180.0f;
 // The weir of an overflow edge lies this far below the coping underside.
 constexpr float kWeirDrop = 2.0f;
@@ -81,16 +81,16 @@ void PoolShellBuilder::AppendTileAndInterior(LoftProfile& profile, bool negative
     AddSpan(profile, materials[kTileRole], first, first + 1, tileTexScale,
             LoftTextureMode::kInnerLength);
     const float y = profile.vertices.back().y;
-    interiorStart = ProfileVertex(0.0f, y, 1.0f, 0.0f, y * kTile);
+    interiorStart = ProfileVertex(0.0f, y, 1.0f, 0.0f, y * kProfileTile);
   } else {
     const float y = negative ? edgeLevel : -ch;
-    interiorStart = ProfileVertex(0.0f, y, 1.0f, 0.0f, y * kTile);
+    interiorStart = ProfileVertex(0.0f, y, 1.0f, 0.0f, y * kProfileTile);
   }
   const float innerDepth = topLevel - shellBottom;
   const int32_t first = LastIndex(profile) + 1;
   profile.vertices.push_back(interiorStart);
-  profile.vertices.push_back(ProfileVertex(0.0f, -innerDepth, 1.0f, 0.0f, -innerDepth * kTile));
-  AddSpan(profile, materials[kInteriorRole], first, first + 1, kTile,
+  profile.vertices.push_back(ProfileVertex(0.0f, -innerDepth, 1.0f, 0.0f, -innerDepth * kProfileTile));
+  AddSpan(profile, materials[kInteriorRole], first, first + 1, kProfileTile,
           LoftTextureMode::kMeanLength);
 }
 
@@ -99,13 +99,13 @@ void PoolShellBuilder::FillPlainProfile(LoftProfile& profile) {
   const float ch = copingHeight;
   const float outerDepth = topLevel - lowLevel;
   const RenderMaterial& wall = materials[kWallRole];
-  profile.vertices.push_back(ProfileVertex(-w, -outerDepth, -1.0f, 0.0f, -outerDepth * kTile));
-  profile.vertices.push_back(ProfileVertex(-w, -ch, -1.0f, 0.0f, -ch * kTile));
-  AddSpan(profile, wall, 0, 1, kTile, LoftTextureMode::kMeanLength);
+  profile.vertices.push_back(ProfileVertex(-w, -outerDepth, -1.0f, 0.0f, -outerDepth * kProfileTile));
+  profile.vertices.push_back(ProfileVertex(-w, -ch, -1.0f, 0.0f, -ch * kProfileTile));
+  AddSpan(profile, wall, 0, 1, kProfileTile, LoftTextureMode::kMeanLength);
   // The flat top, mapped in plan.
-  profile.vertices.push_back(ProfileVertex(-w, -ch, 0.0f, 1.0f, -ch * kTile));
-  profile.vertices.push_back(ProfileVertex(0.0f, -ch, 0.0f, 1.0f, (w - ch) * kTile));
-  AddSpan(profile, wall, 2, 3, kTile, LoftTextureMode::kPlanar, &textureMatrix);
+  profile.vertices.push_back(ProfileVertex(-w, -ch, 0.0f, 1.0f, -ch * kProfileTile));
+  profile.vertices.push_back(ProfileVertex(0.0f, -ch, 0.0f, 1.0f, (w - ch) * kProfileTile));
+  AddSpan(profile, wall, 2, 3, kProfileTile, LoftTextureMode::kPlanar, &textureMatrix);
   AppendTileAndInterior(profile, false, 0.0f);
 }
 
@@ -114,17 +114,17 @@ void PoolShellBuilder::FillCopingProfile(LoftProfile& profile) {
   const float ch = copingHeight;
   const float outerDepth = topLevel - lowLevel;
   profile.material = materials[kWallRole];
-  profile.vertices.push_back(ProfileVertex(-w, -outerDepth, -1.0f, 0.0f, -outerDepth * kTile));
-  profile.vertices.push_back(ProfileVertex(-w, -ch, -1.0f, 0.0f, -ch * kTile));
-  AddSpan(profile, materials[kWallRole], 0, 1, kTile, LoftTextureMode::kMeanLength);
+  profile.vertices.push_back(ProfileVertex(-w, -outerDepth, -1.0f, 0.0f, -outerDepth * kProfileTile));
+  profile.vertices.push_back(ProfileVertex(-w, -ch, -1.0f, 0.0f, -ch * kProfileTile));
+  AddSpan(profile, materials[kWallRole], 0, 1, kProfileTile, LoftTextureMode::kMeanLength);
   // The wall top under the coping is covered by the coping and makes no
   // faces.
   AppendTileAndInterior(profile, false, 0.0f);
   // Where the wall stops, the cap closes the coping's cross-section.
-  profile.capPolygon = {PolygonVertex(-w, -ch, -w * kTile, -ch * kTile),
-                        PolygonVertex(-w, 0.0f, -w * kTile, 0.0f),
+  profile.capPolygon = {PolygonVertex(-w, -ch, -w * kProfileTile, -ch * kProfileTile),
+                        PolygonVertex(-w, 0.0f, -w * kProfileTile, 0.0f),
                         PolygonVertex(0.0f, 0.0f, 0.0f, 0.0f),
-                        PolygonVertex(0.0f, -ch, 0.0f, -ch * kTile)};
+                        PolygonVertex(0.0f, -ch, 0.0f, -ch * kProfileTile)};
 }
 
 void PoolShellBuilder::FillNegativeProfile(LoftProfile& profile, int kind) {
@@ -137,8 +137,8 @@ void PoolShellBuilder::FillNegativeProfile(LoftProfile& profile, int kind) {
   const RenderMaterial& edge = materials[kEdgeRole];
   profile.material = wall;
 
-  profile.vertices.push_back(ProfileVertex(-w, -outerDepth, -1.0f, 0.0f, -outerDepth * kTile));
-  profile.vertices.push_back(ProfileVertex(-w, outerEdge, -1.0f, 0.0f, outerEdge * kTile));
+  profile.vertices.push_back(ProfileVertex(-w, -outerDepth, -1.0f, 0.0f, -outerDepth * kProfileTile));
+  profile.vertices.push_back(ProfileVertex(-w, outerEdge, -1.0f, 0.0f, outerEdge * kProfileTile));
   const int32_t outerTop = 1;
 
   // The weir top; the edge band starts at its first vertex, or for the
@@ -147,20 +147,20 @@ void PoolShellBuilder::FillNegativeProfile(LoftProfile& profile, int kind) {
   Vertex releasePoint;  // where the falling water leaves the weir
   std::vector<Point3> weirFlow;
   if (kind == 2) {
-    profile.vertices.push_back(ProfileVertex(-w, e, 0.0f, 1.0f, e * kTile));
-    profile.vertices.push_back(ProfileVertex(0.0f, e, 0.0f, 1.0f, (e + w) * kTile));
+    profile.vertices.push_back(ProfileVertex(-w, e, 0.0f, 1.0f, e * kProfileTile));
+    profile.vertices.push_back(ProfileVertex(0.0f, e, 0.0f, 1.0f, (e + w) * kProfileTile));
     releasePoint = profile.vertices[2];
     weirFlow = {Point3(0.0f, e, 0.0f), Point3(-w, e, 0.0f)};
   } else if (kind == 3) {
     Point3 normal(-0.3535f, 0.707f, 0.0f);
     normal.Normalize();
-    profile.vertices.push_back(ProfileVertex(-w, outerEdge, normal.x, normal.y, outerEdge * kTile));
-    profile.vertices.push_back(ProfileVertex(0.0f, e, normal.x, normal.y, (outerEdge + w) * kTile));
+    profile.vertices.push_back(ProfileVertex(-w, outerEdge, normal.x, normal.y, outerEdge * kProfileTile));
+    profile.vertices.push_back(ProfileVertex(0.0f, e, normal.x, normal.y, (outerEdge + w) * kProfileTile));
     releasePoint = profile.vertices[2];
     weirFlow = {Point3(0.0f, e, 0.0f), Point3(-w, outerEdge, 0.0f)};
   } else {
     weirFirst = outerTop;
-    float v = outerEdge * kTile;
+    float v = outerEdge * kProfileTile;
     Point3 previous(-w, outerEdge, 0.0f);
     std::vector<Point3> arc;
     for (int step = 1; step <= 6; ++step) {
@@ -173,7 +173,7 @@ void PoolShellBuilder::FillNegativeProfile(LoftProfile& profile, int kind) {
         nx = 0.0f;
         ny = 1.0f;
       }
-      v += (p - previous).Length() * kTile;
+      v += (p - previous).Length() * kProfileTile;
       profile.vertices.push_back(ProfileVertex(p.x, p.y, nx, ny, v));
       arc.push_back(p);
       previous = p;
@@ -184,19 +184,19 @@ void PoolShellBuilder::FillNegativeProfile(LoftProfile& profile, int kind) {
   }
   const int32_t weirLast = LastIndex(profile);
   if (edgeCoversOuterFace) {
-    AddSpan(profile, edge, 0, weirLast, kTile, LoftTextureMode::kMeanLength);
+    AddSpan(profile, edge, 0, weirLast, kProfileTile, LoftTextureMode::kMeanLength);
   } else {
-    AddSpan(profile, wall, 0, outerTop, kTile, LoftTextureMode::kMeanLength);
-    AddSpan(profile, edge, weirFirst, weirLast, kTile, LoftTextureMode::kMeanLength);
+    AddSpan(profile, wall, 0, outerTop, kProfileTile, LoftTextureMode::kMeanLength);
+    AddSpan(profile, edge, weirFirst, weirLast, kProfileTile, LoftTextureMode::kMeanLength);
   }
 
   AppendTileAndInterior(profile, true, e);
 
   // The space between the weir and the coping level.
-  profile.capPolygon = {PolygonVertex(0.0f, e, 0.0f, e * kTile),
-                        PolygonVertex(0.0f, -ch, 0.0f, -ch * kTile),
-                        PolygonVertex(-w, -ch, -w * kTile, -ch * kTile),
-                        PolygonVertex(-w, outerEdge, -w * kTile, outerEdge * kTile)};
+  profile.capPolygon = {PolygonVertex(0.0f, e, 0.0f, e * kProfileTile),
+                        PolygonVertex(0.0f, -ch, 0.0f, -ch * kProfileTile),
+                        PolygonVertex(-w, -ch, -w * kProfileTile, -ch * kProfileTile),
+                        PolygonVertex(-w, outerEdge, -w * kProfileTile, outerEdge * kProfileTile)};
   profile.overflowPolygon = {PolygonVertex(-w, outerEdge, 0.0f, 0.0f),
                              PolygonVertex(-w, 0.0f, 0.0f, 0.0f),
                              PolygonVertex(0.0f, 0.0f, 0.0f, 0.0f)};

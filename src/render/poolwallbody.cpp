@@ -16,7 +16,7 @@
 
 namespace {
 
-Texture* AsTexture(Resource* resource) { return dynamic_cast<Texture*>(resource); }
+Texture* PoolWallAsTexture(Resource* resource) { return dynamic_cast<Texture*>(resource); }
 
 // A named child of the root holding the meshes.
 void AddNamedPart(Part& root, Model& model, const char* name, const std::vector<Mesh*>& meshes) {
@@ -38,9 +38,9 @@ class RenderPoolWallBody final : public RenderModelBody<PoolWallBodyMaker> {
       // materials to them (PoolWall::BindPartMaterial); the textures given
       // here are what the meshes carry on their own.
       Texture* copingTexture =
-          AsTexture(wall.GetCopingMaterial().GetMainMaterial().GetTexture());
-      Texture* tileTexture = AsTexture(wall.GetTileMaterial().GetTexture());
-      Texture* wallTexture = AsTexture(wall.GetWallMaterial().GetTexture());
+          PoolWallAsTexture(wall.GetCopingMaterial().GetMainMaterial().GetTexture());
+      Texture* tileTexture = PoolWallAsTexture(wall.GetTileMaterial().GetTexture());
+      Texture* wallTexture = PoolWallAsTexture(wall.GetWallMaterial().GetTexture());
       WallSweepMesh sweeper;
       sweeper.Build(&wall, copingTexture, build.width, tileTexture, build.tileSize, wallTexture,
                     coping, tile, faces, build.addTile, static_cast<int>(build.copingType),
@@ -84,15 +84,15 @@ class RenderPoolWallBody final : public RenderModelBody<PoolWallBodyMaker> {
   }
 };
 
-RenderPoolWallBody& TheBodyMaker() {
+RenderPoolWallBody& ThePoolWallBodyMaker() {
   static RenderPoolWallBody maker;
   return maker;
 }
 
 }  // namespace
 
-void RegisterPoolWallBody() { SetPoolWallBodyMaker(&TheBodyMaker()); }
+void RegisterPoolWallBody() { SetPoolWallBodyMaker(&ThePoolWallBodyMaker()); }
 
 void UnregisterPoolWallBody() {
-  if (GetPoolWallBodyMaker() == &TheBodyMaker()) SetPoolWallBodyMaker(nullptr);
+  if (GetPoolWallBodyMaker() == &ThePoolWallBodyMaker()) SetPoolWallBodyMaker(nullptr);
 }

@@ -50,15 +50,15 @@ class RenderRoadStripeBody final : public RenderModelBody<RoadStripeBodyMaker> {
   }
 };
 
-RenderRoadStripeBody& TheBodyMaker() {
+RenderRoadStripeBody& TheRoadStripeBodyMaker() {
   static RenderRoadStripeBody maker;
   return maker;
 }
 
 }  // namespace
 
-void RegisterRoadStripeBody() { SetRoadStripeBodyMaker(&TheBodyMaker()); }
+void RegisterRoadStripeBody() { SetRoadStripeBodyMaker(&TheRoadStripeBodyMaker()); }
 
 void UnregisterRoadStripeBody() {
-  if (GetRoadStripeBodyMaker() == &TheBodyMaker()) SetRoadStripeBodyMaker(nullptr);
+  if (GetRoadStripeBodyMaker() == &TheRoadStripeBodyMaker()) SetRoadStripeBodyMaker(nullptr);
 }

@@ -37,7 +37,7 @@ class RenderRockTextures final : public RockTextureMaker {
   }
 };
 
-RenderRockTextures& TheMaker() {
+RenderRockTextures& TheRockTextureMaker() {
   static RenderRockTextures maker;
   return maker;
 }
@@ -45,9 +45,9 @@ RenderRockTextures& TheMaker() {
 }  // namespace
 
 void RegisterRockTextures() {
-  if (GetRockTextureMaker() != &TheMaker()) SetRockTextureMaker(&TheMaker());
+  if (GetRockTextureMaker() != &TheRockTextureMaker()) SetRockTextureMaker(&TheRockTextureMaker());
 }
 
 void UnregisterRockTextures() {
-  if (GetRockTextureMaker() == &TheMaker()) SetRockTextureMaker(nullptr);
+  if (GetRockTextureMaker() == &TheRockTextureMaker()) SetRockTextureMaker(nullptr);
 }

@@ -173,7 +173,7 @@ class RenderSprinklerBody final : public SprinklerBodyMaker {
   }
 };
 
-RenderSprinklerBody& TheMaker() {
+RenderSprinklerBody& TheSprinklerBodyMaker() {
   static RenderSprinklerBody maker;
   return maker;
 }
@@ -191,9 +191,9 @@ bool SprinklerMarkerDirection(const Part& part, const Matrix4& parentWorld, Poin
 }
 
 void RegisterSprinklerBody() {
-  if (GetSprinklerBodyMaker() != &TheMaker()) SetSprinklerBodyMaker(&TheMaker());
+  if (GetSprinklerBodyMaker() != &TheSprinklerBodyMaker()) SetSprinklerBodyMaker(&TheSprinklerBodyMaker());
 }
 
 void UnregisterSprinklerBody() {
-  if (GetSprinklerBodyMaker() == &TheMaker()) SetSprinklerBodyMaker(nullptr);
+  if (GetSprinklerBodyMaker() == &TheSprinklerBodyMaker()) SetSprinklerBodyMaker(nullptr);
 }

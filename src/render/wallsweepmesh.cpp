@@ -24,7 +24,7 @@ constexpr float kTile = 1.0f / 36.0f;
 // Points nearer than this to the chord through their neighbours go.
 constexpr float kSimplifyTolerance = 0.001f;
 
-const Color4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const Color4 kSweepWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 Point3 Lowered(Point3 p, float by) {
   p.y -= by;
@@ -85,9 +85,9 @@ Point3 PlanDirection(const Point3& a, const Point3& b) {
 }  // namespace
 
 WallSweepMesh::WallSweepMesh()
-    : capMaterial(kWhite, static_cast<Texture*>(nullptr), 0, kCapPart, 0, false),
-      bandMaterial(kWhite, static_cast<Texture*>(nullptr), 0, kBandPart, 0, false),
-      wallMaterial(kWhite, static_cast<Texture*>(nullptr), 0, kWallPart, 0, false) {}
+    : capMaterial(kSweepWhite, static_cast<Texture*>(nullptr), 0, kCapPart, 0, false),
+      bandMaterial(kSweepWhite, static_cast<Texture*>(nullptr), 0, kBandPart, 0, false),
+      wallMaterial(kSweepWhite, static_cast<Texture*>(nullptr), 0, kWallPart, 0, false) {}
 
 void WallSweepMesh::Build(Object* owner, Texture* capTexture, float width_, Texture* bandTexture,
                           float bandHeight_, Texture* wallTexture, std::vector<Mesh*>& capOut,

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32_t kPickPaving = 0x20000;
+constexpr uint32_t kPoolSeatPickPaving = 0x20000;
 
 PropRecordList& SeatList() { return PoolSeat::ClassPropList(); }
 PropRecordList& StairsList() { return PoolStairs::ClassPropList(); }
@@ -16,12 +16,12 @@ PropRecordList& StairsList() { return PoolStairs::ClassPropList(); }
 // pool's floor and coping); new points take the options' curve type.
 const OutlineToolRow kSeatRow = {
     kClassAddPoolSeatTool, 1546, 25, kClassPoolSeat, &SeatList,
-    &SeatList, kClassPoolSeat, PanelRequest::kOwnPanelId, kPickPaving, OutlinePreview::kPaving,
+    &SeatList, kClassPoolSeat, PanelRequest::kOwnPanelId, kPoolSeatPickPaving, OutlinePreview::kPaving,
     &SeatList, PoolSeat::kPropCurveType, 3, OutlineSetup::kClosedOutline, true, false};
 // The stairs' top step is drawn in the same way.
 const OutlineToolRow kStairsRow = {
     kClassAddPoolStairsTool, 1545, 24, kClassPoolStairs, &StairsList,
-    &StairsList, kClassPoolStairs, PanelRequest::kOwnPanelId, kPickPaving,
+    &StairsList, kClassPoolStairs, PanelRequest::kOwnPanelId, kPoolSeatPickPaving,
     OutlinePreview::kPaving, &StairsList, PoolStairs::kPropCurveType, 3,
     OutlineSetup::kClosedOutline, true, false};
 

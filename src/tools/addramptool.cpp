@@ -11,10 +11,10 @@ PropRecordList& RampList() { return Ramp::ClassPropList(); }
 // Command 1559 "Ramp", the ramp cursor; the options are the ramp panel over
 // the ramp type's list (help topic 701); the corners fall on raised
 // surfaces too (decks, stairs, pools).
-constexpr uint32_t kPickRaised = 0x40000;
+constexpr uint32_t kRampPickRaised = 0x40000;
 const OutlineToolRow kRampRow = {
     kClassAddRampTool, 1559, 74, kClassRamp, &RampList,
-    &RampList, kClassRamp, Ramp::kToolPanelId, kPickRaised, OutlinePreview::kOwn,
+    &RampList, kClassRamp, Ramp::kToolPanelId, kRampPickRaised, OutlinePreview::kOwn,
     nullptr, 0, 2, OutlineSetup::kOwn, false, true};
 
 }  // namespace

@@ -8,15 +8,15 @@
 namespace {
 
 // Points fall on the ground and on paving.
-constexpr uint32_t kPickPaving = 0x20000;
-constexpr int kCursor = 36;
+constexpr uint32_t kRockBorderPickPaving = 0x20000;
+constexpr int kRockBorderCursor = 36;
 
 PropRecordList& RockBorderList() { return RockBorder::ClassPropList(); }
 
 // New points take the options' curve type.
 const OutlineToolRow kRockBorderRow = {
-    kClassAddRockBorderTool, AddRockBorderTool::kCommandId, kCursor, kClassRockBorder,
-    &RockBorderList, &RockBorderList, kClassRockBorder, PanelRequest::kOwnPanelId, kPickPaving,
+    kClassAddRockBorderTool, AddRockBorderTool::kCommandId, kRockBorderCursor, kClassRockBorder,
+    &RockBorderList, &RockBorderList, kClassRockBorder, PanelRequest::kOwnPanelId, kRockBorderPickPaving,
     OutlinePreview::kPaving, &RockBorderList, RockBorder::kPropCurveType, 2,
     OutlineSetup::kOpenOrClosed, true, false};
 

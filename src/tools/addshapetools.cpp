@@ -50,9 +50,9 @@ constexpr float kDefaultCornerRadius = 36.0f;
 // Pick masks: ground tools pick the terrain, structure tools also paving,
 // the primitives also decks, stairs and pools.
 constexpr uint32_t kPickGroundPlane = 0;
-constexpr uint32_t kPickTerrain = 0x10000;
+constexpr uint32_t kShapePickTerrain = 0x10000;
 constexpr uint32_t kPickRaised = 0x40000;
-constexpr uint32_t kPickPaving = 0x20000;
+constexpr uint32_t kShapePickPaving = 0x20000;
 
 PropRecordList& CadShapeList() { return CadShape::KindPropList(kClassCadShape); }
 PropRecordList& CadCurveList() { return CadShape::KindPropList(kClassCadCurve); }
@@ -106,25 +106,25 @@ const OutlineToolRow kBoxRow = {
 // curve type.
 const OutlineToolRow kRetWallRow = {
     kClassAddRetWallTool, 1529, 27, kClassRetWall, &RetWallList,
-    &RetWallList, kClassRetWall, PanelRequest::kOwnPanelId, kPickTerrain, OutlinePreview::kTerrain,
+    &RetWallList, kClassRetWall, PanelRequest::kOwnPanelId, kShapePickTerrain, OutlinePreview::kTerrain,
     &RetWallList, RetWall::kPropCurveType, 2, OutlineSetup::kOpenOrClosed, true, false};
 // A deck's outline is always closed; its points fall on the ground and on
 // paving; new points take the options' curve type.
 const OutlineToolRow kDeckRow = {
     kClassAddDeckTool, 1505, 23, kClassDeck, &DeckList,
-    &DeckList, kClassDeck, PanelRequest::kOwnPanelId, kPickPaving, OutlinePreview::kPaving,
+    &DeckList, kClassDeck, PanelRequest::kOwnPanelId, kShapePickPaving, OutlinePreview::kPaving,
     &DeckList, Deck::kPropCurveType, 3, OutlineSetup::kClosedOutline, true, false};
 // A patio's outline is always closed; its points fall on the ground; new
 // points take the options' curve type.
 const OutlineToolRow kPatioRow = {
     kClassAddPatioTool, 1522, 47, kClassPatio, &PatioList,
-    &PatioList, kClassPatio, PanelRequest::kOwnPanelId, kPickTerrain, OutlinePreview::kTerrain,
+    &PatioList, kClassPatio, PanelRequest::kOwnPanelId, kShapePickTerrain, OutlinePreview::kTerrain,
     &PatioList, Patio::kPropCurveType, 3, OutlineSetup::kClosedOutline, true, false};
 // An edging runs along an open or closed path on the ground and on paving;
 // new points take the options' curve type.
 const OutlineToolRow kEdgingRow = {
     kClassAddEdgingTool, 1509, 35, kClassEdging, &EdgingList,
-    &EdgingList, kClassEdging, PanelRequest::kOwnPanelId, kPickPaving, OutlinePreview::kPaving,
+    &EdgingList, kClassEdging, PanelRequest::kOwnPanelId, kShapePickPaving, OutlinePreview::kPaving,
     &EdgingList, Edging::kPropCurveType, 2, OutlineSetup::kOpenOrClosed, true, false};
 // A road stripe runs along an open or closed path on the ground and on
 // what is raised on it; new points take the options' curve type.
@@ -137,34 +137,34 @@ const OutlineToolRow kRoadStripeRow = {
 // it repeats the first point; new points take the options' curve type.
 const OutlineToolRow kGuardrailRow = {
     kClassAddGuardrailTool, 1576, 87, kClassGuardrail, &GuardrailList,
-    &GuardrailList, kClassGuardrail, PanelRequest::kOwnPanelId, kPickPaving,
+    &GuardrailList, kClassGuardrail, PanelRequest::kOwnPanelId, kShapePickPaving,
     OutlinePreview::kPaving, &GuardrailList, Guardrail::kPropCurveType, 2,
     OutlineSetup::kLoopByRepetition, true, false};
 // Patio stairs run along an open or closed top edge on the ground; new
 // points take the options' curve type.
 const OutlineToolRow kPatioStairsRow = {
     kClassAddPatioStairsTool, 1523, 72, kClassPatioStairs, &PatioStairsList,
-    &PatioStairsList, kClassPatioStairs, PanelRequest::kOwnPanelId, kPickTerrain,
+    &PatioStairsList, kClassPatioStairs, PanelRequest::kOwnPanelId, kShapePickTerrain,
     OutlinePreview::kTerrain, &PatioStairsList, PatioStairs::kPropCurveType, 2,
     OutlineSetup::kOpenOrClosed, true, false};
 // A house's outline is always closed and made of straight walls, whatever
 // the curve type was; its points fall on the ground and on paving.
 const OutlineToolRow kBuildingRow = {
     kClassAddBuildingTool, 1502, 20, kClassBuilding, &BuildingList,
-    &BuildingList, kClassBuilding, PanelRequest::kOwnPanelId, kPickPaving, OutlinePreview::kPaving,
+    &BuildingList, kClassBuilding, PanelRequest::kOwnPanelId, kShapePickPaving, OutlinePreview::kPaving,
     nullptr, 0, 3, OutlineSetup::kClosedOutline, true, false};
 // The grader's outline is always closed, its points on the terrain; its
 // panel names its own help topic.
 const OutlineToolRow kAreaGraderRow = {
     kClassAddAreaGraderTool, 1501, 45, kClassAreaGrader, &AreaGraderList,
-    &AreaGraderList, kClassAreaGrader, PanelRequest::kOwnPanelId, kPickTerrain,
+    &AreaGraderList, kClassAreaGrader, PanelRequest::kOwnPanelId, kShapePickTerrain,
     OutlinePreview::kTerrain, &AreaGraderList, AreaGrader::kPropCurveType, 3,
     OutlineSetup::kClosedOutline, true, false};
 // A ground area's outline is always closed, its points on the terrain; its
 // panel names its own help topic.
 const OutlineToolRow kRegionRow = {
     kClassAddRegionTool, 1528, 45, kClassRegion, &RegionList,
-    &RegionList, kClassRegion, PanelRequest::kOwnPanelId, kPickTerrain,
+    &RegionList, kClassRegion, PanelRequest::kOwnPanelId, kShapePickTerrain,
     OutlinePreview::kTerrain, &RegionList, Region::kPropCurveType, 3,
     OutlineSetup::kClosedOutline, true, false};
 // Contour lines and the lot boundary are drawn on the terrain, open or
@@ -172,19 +172,19 @@ const OutlineToolRow kRegionRow = {
 // options' curve type.
 const OutlineToolRow kContourRow = {
     kClassAddContourTool, 1566, 31, kClassContour, &ContourList,
-    &ContourList, kClassContour, PanelRequest::kOwnPanelId, kPickTerrain,
+    &ContourList, kClassContour, PanelRequest::kOwnPanelId, kShapePickTerrain,
     OutlinePreview::kTerrain, &ContourList, Contour::kPropCurveType, 2,
     OutlineSetup::kOpenOrClosed, true, false};
 const OutlineToolRow kLotBoundaryRow = {
     kClassAddLotBoundaryTool, 1518, 32, kClassLotBoundary, &LotBoundaryList,
-    &LotBoundaryList, kClassLotBoundary, PanelRequest::kOwnPanelId, kPickTerrain,
+    &LotBoundaryList, kClassLotBoundary, PanelRequest::kOwnPanelId, kShapePickTerrain,
     OutlinePreview::kTerrain, &LotBoundaryList, LotBoundary::kPropCurveType, 2,
     OutlineSetup::kOpenOrClosed, true, false};
 // A camera path is drawn on the terrain like a wall; its own panel names
 // its help topic and new points take the options' curve type.
 const OutlineToolRow kLivewalkCameraRow = {
     kClassAddLivewalkCameraTool, 1527, 41, kClassLivewalkCamera, &LivewalkCameraList,
-    &LivewalkCameraList, kClassLivewalkCamera, PanelRequest::kOwnPanelId, kPickTerrain,
+    &LivewalkCameraList, kClassLivewalkCamera, PanelRequest::kOwnPanelId, kShapePickTerrain,
     OutlinePreview::kTerrain, &LivewalkCameraList, LivewalkCamera::kPropCurveType, 2,
     OutlineSetup::kOpenOrClosed, true, false};
 

@@ -31,7 +31,7 @@ const char* const kScaleHandlePicture = "data\\ui\\scalehandle.tga";
 const char* const kRotateHandlePicture = "data\\ui\\rotatehandle.tga";
 constexpr int kHandleSpriteKind = 62;
 
-ScreenPoint ToScreen(const QPoint& point) { return ScreenPoint(point.x(), point.y()); }
+ScreenPoint MoveToScreen(const QPoint& point) { return ScreenPoint(point.x(), point.y()); }
 
 int SquaredDistance(const QPoint& a, int x, int y) {
   const int dx = a.x() - x;
@@ -217,7 +217,7 @@ void MoveTool::ComputeTransform(TransformObj& record) {
 
 void MoveTool::ComputeMove(TransformObj& record) {
   View* view = GetView();
-  const ScreenPoint cursor = ToScreen(cursor_);
+  const ScreenPoint cursor = MoveToScreen(cursor_);
   Point3 offset;
   if (vertical_) {
     if (view) {
@@ -355,7 +355,7 @@ void MoveTool::Update() {
   if (captured_ && mode_ == kModeMove && !pressed_ && transforming_ &&
       navMode_ == NavigationMode::kNone) {
     View* view = GetView();
-    if (view && view->AutoScroll(ToScreen(cursor_), 1.0f)) OnMouseMove(cursor_);
+    if (view && view->AutoScroll(MoveToScreen(cursor_), 1.0f)) OnMouseMove(cursor_);
   }
 }
 

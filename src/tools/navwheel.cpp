@@ -19,7 +19,7 @@ void MoveSystemCursor(const QPoint& point) { QCursor::setPos(point); }
 NavWheel::CursorGetter gGetCursor = &SystemCursor;
 NavWheel::CursorSetter gSetCursor = &MoveSystemCursor;
 
-void RedrawView() {
+void WheelRedrawView() {
   if (View* view = GetView()) view->SetRedraw();
 }
 
@@ -120,7 +120,7 @@ void NavWheel::SetState(int state) {
     savedCursor_ = QPoint();
   }
   state_ = state;
-  RedrawView();
+  WheelRedrawView();
   targetOpacity_ = state == 0 ? kIdleOpacity : kActiveOpacity;
 }
 
@@ -149,7 +149,7 @@ void NavWheel::Update(const QPoint& point, bool hoverAllowed) {
     } else {
       opacity_ = std::max(opacity_ - step, targetOpacity_);
     }
-    RedrawView();
+    WheelRedrawView();
   }
   lastFade_ = now;
 }

@@ -24,7 +24,7 @@ void RedrawView() {
 }
 
 // The world ray under a client point of the main view; false without one.
-bool RayAt(const QPoint& point, Point3& start, Point3& end) {
+bool SubObjectRayAt(const QPoint& point, Point3& start, Point3& end) {
   View* view = GetView();
   if (!view) return false;
   view->ClientToRay(ScreenPoint(point.x(), point.y()), start, end);
@@ -73,7 +73,7 @@ int SubSelectTool::PickSubObjects(const QPoint& point, std::vector<SubObjectHit>
   Scene* scene = GetScene();
   Point3 start;
   Point3 end;
-  if (!scene || !RayAt(point, start, end)) return 0;
+  if (!scene || !SubObjectRayAt(point, start, end)) return 0;
 
   CollectHits(start, end, hits, [scene](PickContext& c) { scene->PickPoints(c); });
   if (trySegments && hits.empty()) {
@@ -107,7 +107,7 @@ bool SubSelectTool::PickInsertPoint(const QPoint& point, bool insert) {
   Scene* scene = GetScene();
   Point3 start;
   Point3 end;
-  if (!scene || !RayAt(point, start, end)) return false;
+  if (!scene || !SubObjectRayAt(point, start, end)) return false;
   PickContext context;
   context.Init(start, end, kPickMask | PickContext::kFirstHit, nullptr, nullptr, nullptr, 0);
   scene->PickShapes(context);

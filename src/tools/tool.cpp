@@ -41,7 +41,7 @@ Viewport* CurrentViewport() {
   return view ? view->GetViewport() : nullptr;
 }
 
-void RedrawView() {
+void ToolRedrawView() {
   if (View* view = CurrentView()) view->SetRedraw();
   if (Scene* scene = GetScene()) scene->SetRedraw();
 }
@@ -127,7 +127,7 @@ Tool::~Tool() {
   if (captured_) {
     if (Viewport* viewport = CurrentViewport()) viewport->ReleaseMouse();
     captured_ = false;
-    RedrawView();
+    ToolRedrawView();
   }
   delete wheel_;
   wheel_ = nullptr;
@@ -163,7 +163,7 @@ void Tool::EndCapture() {
   if (!captured_) return;
   if (Viewport* viewport = CurrentViewport()) viewport->ReleaseMouse();
   captured_ = false;
-  RedrawView();
+  ToolRedrawView();
 }
 
 void Tool::TakeSnapshots() {
@@ -339,7 +339,7 @@ bool Tool::OnMouseMove(const QPoint& point) {
       break;
   }
   press_ = QPoint(press.x, press.y);
-  RedrawView();
+  ToolRedrawView();
   return true;
 }
 
@@ -351,7 +351,7 @@ bool Tool::OnMouseWheel(int lines) {
   const ScreenRect rect = view->GetViewState().viewport;
   ScreenPoint press(rect.left, rect.top + lines * 12);
   view->DollyDrag(ScreenPoint(rect.left, rect.top), press, eyeSnapshot_);
-  RedrawView();
+  ToolRedrawView();
   return true;
 }
 
@@ -442,7 +442,7 @@ bool Tool::NavigateStep() {
     view->ZoomStep(true);
     moved = true;
   }
-  if (moved) RedrawView();
+  if (moved) ToolRedrawView();
   return moved;
 }
 
@@ -458,7 +458,7 @@ void Tool::Update() {
     const ScreenPoint p = viewport->GetCursorPosClient();
     cursor_ = QPoint(p.x, p.y);
   }
-  if (captured_) RedrawView();
+  if (captured_) ToolRedrawView();
   if (NavigateStep()) OnMouseMove(cursor_);
   if (wheel_) wheel_->Update(cursor_, !captured_);
 }
@@ -471,7 +471,7 @@ bool Tool::CheckHover() {
     hoverPoint_ = cursor_;
   }
   const bool rested = snapped && Now() - hoverStart_ > kHoverDelayMs;
-  if (rested) RedrawView();
+  if (rested) ToolRedrawView();
   // The keyboard and the mouse went to another window: the capture is gone.
   if (captured_ && captureEpoch_ != gFocusLosses) Cancel();
   return rested;
@@ -511,7 +511,7 @@ void Tool::Cancel() {
     wheel_->SetState(0);
   }
   SetCursor();
-  RedrawView();
+  ToolRedrawView();
   if (Scene* scene = GetScene()) scene->MarkChanged();
   GetSceneFrame().UpdateTitleAndMenus();
 }

@@ -19,7 +19,7 @@ constexpr int32_t kFirstPointRow = LivewalkCamera::kPropElevation;
 constexpr int32_t kLastPointRow = LivewalkCamera::kPropAccelerate;
 
 // Shows or hides the row (at once); true when that changed anything.
-bool ShowRow(UIControl* row, bool visible) {
+bool CameraShowRow(UIControl* row, bool visible) {
   if (!row || row->IsHidden() != visible) return false;
   row->SetVisible(visible, true);
   return true;
@@ -86,9 +86,9 @@ void LivewalkCameraPropDlg::UpdateValues() {
 
   bool changed = false;
   for (int32_t id = kFirstPointRow; id <= kLastPointRow; ++id) {
-    changed = ShowRow(FindControl(id), sub) || changed;
+    changed = CameraShowRow(FindControl(id), sub) || changed;
   }
-  changed = ShowRow(FindControl(LivewalkCamera::kPropPreview), oneCamera && !sub) || changed;
+  changed = CameraShowRow(FindControl(LivewalkCamera::kPropPreview), oneCamera && !sub) || changed;
 
   // A cut jumps to the next point: no speed to travel at or to build up.
   if (some) {

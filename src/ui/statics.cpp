@@ -26,7 +26,7 @@ namespace {
 // The radio button's circle and the gap to its caption.
 constexpr int kRadioSize = 12;
 constexpr int kCaptionGap = 5;
-const QString kEllipsis = QStringLiteral("...");
+const QString kStaticEllipsis = QStringLiteral("...");
 
 // Hover highlights follow the controls' shared rule, and a disabled
 // control shows none.
@@ -123,10 +123,10 @@ void Static::paintEvent(QPaintEvent*) {
 QString EndEllipsis(const QString& text, const QFontMetrics& metrics, int width) {
   if (metrics.horizontalAdvance(text) <= width) return text;
   for (qsizetype keep = text.size() - 1; keep > 0; --keep) {
-    const QString candidate = text.left(keep) + kEllipsis;
+    const QString candidate = text.left(keep) + kStaticEllipsis;
     if (metrics.horizontalAdvance(candidate) <= width) return candidate;
   }
-  return kEllipsis;
+  return kStaticEllipsis;
 }
 
 QString PathEllipsis(const QString& text, const QFontMetrics& metrics, int width) {
@@ -139,11 +139,11 @@ QString PathEllipsis(const QString& text, const QFontMetrics& metrics, int width
   const QString tail = text.mid(separator);
   // As much of the head as fits before the last part.
   for (qsizetype keep = head.size() - 1; keep >= 0; --keep) {
-    const QString candidate = head.left(keep) + kEllipsis + tail;
+    const QString candidate = head.left(keep) + kStaticEllipsis + tail;
     if (metrics.horizontalAdvance(candidate) <= width) return candidate;
   }
   // Not even the last part fits: it loses its end.
-  return EndEllipsis(kEllipsis + tail, metrics, width);
+  return EndEllipsis(kStaticEllipsis + tail, metrics, width);
 }
 
 // ---------------------------------------------------------------------------
