@@ -275,7 +275,7 @@ TEST_F(PhotoRenderGlTest, GoldenPictureOfARegionTiledInPerspective) {
                         PhotoLines(4), kTilesPicture, false, false, 100.0f, 85.0f, 0.0f);
   const QImage image = Picture([&](RenderContext& context) { region.Draw(&context); });
   EXPECT_EQ(NewGlErrors(), 0u);
-  EXPECT_TRUE(MatchesGoldenImage(image, QStringLiteral("photo_region_perspective")));
+  EXPECT_TRUE(MatchesGoldenImage(image, QStringLiteral("photo_region_receding")));
 }
 
 }  // namespace
