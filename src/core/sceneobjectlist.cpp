@@ -868,6 +868,14 @@ const uint8_t* BlobList::Get(int index, uint32_t* size) const {
   return blocks_[index].data();
 }
 
+bool BlobList::Copy(int index, std::vector<uint8_t>& out) const {
+  uint32_t size = 0;
+  const uint8_t* bytes = Get(index, &size);
+  if (!bytes) return false;
+  out.assign(bytes, bytes + size);
+  return true;
+}
+
 uint32_t BlobList::GetSize(int index) const {
   uint32_t size = 0;
   Get(index, &size);

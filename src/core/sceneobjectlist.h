@@ -329,6 +329,9 @@ class BlobList {
   void SetString(QStringView text, int index);
   // The block's bytes and size; null and 0 out of range or when empty.
   const uint8_t* Get(int index, uint32_t* size) const;
+  // A copy of the block into `out`; false (out untouched) out of range or
+  // when empty.
+  bool Copy(int index, std::vector<uint8_t>& out) const;
   uint32_t GetSize(int index) const;
   // The block as text (up to its terminator); empty out of range.
   QString GetString(int index) const;

@@ -857,6 +857,13 @@ TEST(BlobListTest, StoresCopiesAndAnswersOutOfRange) {
   EXPECT_NE(stored, bytes);
   EXPECT_EQ(std::memcmp(stored, bytes, 3), 0);
   EXPECT_EQ(blobs.GetSize(2), 3u);
+  // Copies answer whole blocks only; an absent one leaves the target alone.
+  std::vector<uint8_t> copy{9};
+  EXPECT_FALSE(blobs.Copy(0, copy));
+  EXPECT_FALSE(blobs.Copy(-1, copy));
+  EXPECT_EQ(copy, std::vector<uint8_t>{9});
+  EXPECT_TRUE(blobs.Copy(2, copy));
+  EXPECT_EQ(copy, (std::vector<uint8_t>{1, 2, 3}));
 
   struct Case {
     int index;

@@ -145,26 +145,17 @@ void PhotoPicture::DrawShape(RenderContext& context) {
 }
 
 void PhotoPicture::InitAt(const Point3& point, const PropRecordList* defaults) {
-  const PropRecordList& list = defaults ? *defaults : ClassPropList();
-  const QString picture = list.GetString(kPropTexture, QString::fromLatin1(kDefaultPicture));
-  const bool flipHoriz = list.GetBool(kPropFlipHoriz, false);
-  const bool flipVert = list.GetBool(kPropFlipVert, false);
-  const bool shadow = list.GetBool(kPropShadow, true);
-  PhotoTextureInfo info;
-  if (PhotoRenderer* renderer = GetPhotoRenderer()) {
-    if (!renderer->DescribeTexture(picture, kPhotoTextureAlpha | kPhotoTexturePadded, info))
-      info = PhotoTextureInfo();
-  }
+  const NewLook look = ReadNewLook(defaults ? *defaults : ClassPropList(), kDefaultPicture);
   const float halfHeight = kNewHeight * 0.5f;
-  const float halfWidth = halfHeight * info.Aspect();
+  const float halfWidth = halfHeight * look.aspect;
   const std::vector<Point3> corners = {
       Point3(point.x - halfWidth, 0.0f, point.z + halfHeight),
       Point3(point.x + halfWidth, 0.0f, point.z + halfHeight),
       Point3(point.x + halfWidth, 0.0f, point.z - halfHeight),
       Point3(point.x - halfWidth, 0.0f, point.z - halfHeight)};
   simple_ = true;
-  InitFromPoints(corners, std::vector<int32_t>(4, kPointLine), picture, flipHoriz, flipVert,
-                 shadow);
+  InitFromPoints(corners, std::vector<int32_t>(4, kPointLine), look.picture, look.flipHoriz,
+                 look.flipVert, look.shadow);
 }
 
 void PhotoPicture::GetProps(PropRecordList& list) {

@@ -236,18 +236,9 @@ void PhotoPlant::InitAt(const Point3& point, const PropRecordList* defaults) {
   angle_ = 0.0f;
   sizeX_ = kUnsetSize;
   sizeY_ = kUnsetSize;
-  const PropRecordList& list = defaults ? *defaults : ClassPropList();
-  const QString picture = list.GetString(kPropTexture, QString::fromLatin1(kDefaultPicture));
-  const bool flipHoriz = list.GetBool(kPropFlipHoriz, false);
-  const bool flipVert = list.GetBool(kPropFlipVert, false);
-  const bool shadow = list.GetBool(kPropShadow, true);
-  PhotoTextureInfo info;
-  if (PhotoRenderer* renderer = GetPhotoRenderer()) {
-    if (!renderer->DescribeTexture(picture, kPhotoTextureAlpha | kPhotoTexturePadded, info))
-      info = PhotoTextureInfo();
-  }
-  InitFromPoints(PlantUnitQuad(info.Aspect()), std::vector<int32_t>(4, kPointLine), picture,
-                 flipHoriz, flipVert, shadow);
+  const NewLook look = ReadNewLook(defaults ? *defaults : ClassPropList(), kDefaultPicture);
+  InitFromPoints(PlantUnitQuad(look.aspect), std::vector<int32_t>(4, kPointLine), look.picture,
+                 look.flipHoriz, look.flipVert, look.shadow);
   Rebuild();
   // The clicked point becomes the middle of the picture.
   position_.z -= GetBounds().Size().z * 0.5f;

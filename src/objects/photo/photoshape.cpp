@@ -220,14 +220,8 @@ void PhotoShape::SetProp(int propertyId, const QString& text, const BlobList* bl
       return;
     case kPropCurveType: {
       ShapeUndoData undo;
-      const ShapeUndoData* saved = nullptr;
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-      if (bytes && size > 0) {
-        undo.assign(bytes, bytes + size);
-        saved = &undo;
-      }
-      if (shape_->SetPointKindText(text, saved)) Rebuild();
+      const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
+      if (shape_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild();
       return;
     }
     default:
@@ -294,6 +288,22 @@ void PhotoShape::InitFromPoints(const std::vector<Point3>& points,
   shadow_ = shadow;
   shape_->SetFromPoints(Matrix4(), points, kinds, true);
   SetTexture(texture);
+}
+
+PhotoShape::NewLook PhotoShape::ReadNewLook(const PropRecordList& defaults,
+                                            const char* defaultPicture) {
+  NewLook look;
+  look.picture = defaults.GetString(kPropTexture, QString::fromLatin1(defaultPicture));
+  look.flipHoriz = defaults.GetBool(kPropFlipHoriz, false);
+  look.flipVert = defaults.GetBool(kPropFlipVert, false);
+  look.shadow = defaults.GetBool(kPropShadow, true);
+  PhotoTextureInfo info;
+  if (PhotoRenderer* renderer = GetPhotoRenderer()) {
+    if (!renderer->DescribeTexture(look.picture, kPhotoTextureAlpha | kPhotoTexturePadded, info))
+      info = PhotoTextureInfo();
+  }
+  look.aspect = info.Aspect();
+  return look;
 }
 
 uint32_t PhotoShape::TextureOptions() const {

@@ -138,6 +138,18 @@ class PhotoShape : public PhotoObject {
   // The photo shape's records after the title, in order.
   void AddShapeRecords(PropRecordList& list) const;
 
+  // What a new picture-like shape takes from its default list: picture,
+  // flips and shadow, and the picture's width over height (1 when the
+  // picture cannot be described).
+  struct NewLook {
+    QString picture;
+    bool flipHoriz = false;
+    bool flipVert = false;
+    bool shadow = true;
+    float aspect = 1.0f;
+  };
+  static NewLook ReadNewLook(const PropRecordList& defaults, const char* defaultPicture);
+
   std::unique_ptr<Shape> shape_;
 
  private:

@@ -35,11 +35,7 @@ constexpr int kKindAngle = 3;
 QString Text(int id) { return platform::LoadString(id); }
 
 const ShapeUndoData* UndoOf(const BlobList* blocks, ShapeUndoData& storage) {
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-  if (bytes == nullptr || size == 0) return nullptr;
-  storage.assign(bytes, bytes + size);
-  return &storage;
+  return blocks && blocks->Copy(kUndoBlob, storage) ? &storage : nullptr;
 }
 
 // A finite value, or the default.

@@ -483,14 +483,8 @@ void CadShape::SetProp(int propertyId, const QString& text, const BlobList* bloc
     }
     case kPropCurveType: {
       ShapeUndoData undo;
-      const ShapeUndoData* saved = nullptr;
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-      if (bytes && size > 0) {
-        undo.assign(bytes, bytes + size);
-        saved = &undo;
-      }
-      if (shape_->SetPointKindText(text, saved)) Rebuild();
+      const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
+      if (shape_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild();
       return;
     }
     default:

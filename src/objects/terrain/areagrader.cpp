@@ -551,14 +551,8 @@ void AreaGrader::SetProp(int propertyId, const QString& text, const BlobList* bl
       return;
     case kPropCurveType: {
       ShapeUndoData undo;
-      const ShapeUndoData* saved = nullptr;
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-      if (bytes && size > 0) {
-        undo.assign(bytes, bytes + size);
-        saved = &undo;
-      }
-      if (outline_->SetPointKindText(text, saved)) Rebuild(true);
+      const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
+      if (outline_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild(true);
       return;
     }
     default: return;

@@ -52,11 +52,7 @@ inline PropRecord LengthRecord(int id, float value, float minimum, float maximum
 // Point kinds and heights are edited with the points' undo data in a byte
 // block: false when the block is missing or empty.
 inline bool SavedUndo(const BlobList* blocks, ShapeUndoData& undo) {
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-  if (!bytes || size == 0) return false;
-  undo.assign(bytes, bytes + size);
-  return true;
+  return blocks && blocks->Copy(kUndoBlob, undo);
 }
 
 inline void StoreUndo(BlobList* blocks, const ShapeUndoData& undo) {

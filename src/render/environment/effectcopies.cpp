@@ -58,12 +58,10 @@ bool LWFireEffect::Write(DataStream& stream, const Point3& offset) const {
 }
 
 bool LWFireEffect::Read(DataStream& stream) {
-  std::vector<uint8_t> bytes;
-  bool valid = false;
-  if (!lwrecord::ReadFixed(stream, kMagic, kRecordSize, bytes, valid)) return false;
-  if (!valid) return true;
-  lwrecord::Reader r(bytes.data(), bytes.size());
-  r.Skip(12);
+  const lwrecord::FixedRecord record(stream, kMagic, kRecordSize);
+  if (record.Ended()) return false;
+  if (!record.Valid()) return true;
+  lwrecord::Reader r = record.Body();
   position_ = r.P3();
   width_ = r.F32();
   height_ = r.F32();
@@ -139,12 +137,10 @@ bool LWParticleEmitter::Write(DataStream& stream, const Point3& offset) const {
 }
 
 bool LWParticleEmitter::Read(DataStream& stream) {
-  std::vector<uint8_t> bytes;
-  bool valid = false;
-  if (!lwrecord::ReadFixed(stream, kMagic, kRecordSize, bytes, valid)) return false;
-  if (!valid) return true;
-  lwrecord::Reader r(bytes.data(), bytes.size());
-  r.Skip(12);
+  const lwrecord::FixedRecord record(stream, kMagic, kRecordSize);
+  if (record.Ended()) return false;
+  if (!record.Valid()) return true;
+  lwrecord::Reader r = record.Body();
   position_ = r.P3();
   velocity_ = r.P3();
   acceleration_ = r.P3();
@@ -239,12 +235,10 @@ bool LWCorona::Write(DataStream& stream, const Point3& offset) const {
 }
 
 bool LWCorona::Read(DataStream& stream) {
-  std::vector<uint8_t> bytes;
-  bool valid = false;
-  if (!lwrecord::ReadFixed(stream, kMagic, kRecordSize, bytes, valid)) return false;
-  if (!valid) return true;
-  lwrecord::Reader r(bytes.data(), bytes.size());
-  r.Skip(12);
+  const lwrecord::FixedRecord record(stream, kMagic, kRecordSize);
+  if (record.Ended()) return false;
+  if (!record.Valid()) return true;
+  lwrecord::Reader r = record.Body();
   position_ = r.P3();
   direction_ = r.P3();
   innerAngle_ = r.F32();
@@ -284,12 +278,10 @@ bool WaterDripper::Write(DataStream& stream) const {
 }
 
 bool WaterDripper::Read(DataStream& stream) {
-  std::vector<uint8_t> bytes;
-  bool valid = false;
-  if (!lwrecord::ReadFixed(stream, kMagic, kRecordSize, bytes, valid)) return false;
-  if (!valid) return true;
-  lwrecord::Reader r(bytes.data(), bytes.size());
-  r.Skip(12);
+  const lwrecord::FixedRecord record(stream, kMagic, kRecordSize);
+  if (record.Ended()) return false;
+  if (!record.Valid()) return true;
+  lwrecord::Reader r = record.Body();
   waterIndex = r.I32();
   cell = r.I32();
   interval = r.F32();

@@ -137,4 +137,25 @@ inline bool ReadFixed(DataStream& stream, uint32_t magic, uint32_t size,
   return true;
 }
 
+// A fixed-size record read whole (ReadFixed), its reader standing after
+// the 12-byte header: Ended() when the stream ended first; a record that is
+// not Valid() is skipped and its copy left as it was made.
+class FixedRecord {
+ public:
+  FixedRecord(DataStream& stream, uint32_t magic, uint32_t size)
+      : ended_(!ReadFixed(stream, magic, size, bytes_, valid_)) {}
+  bool Ended() const { return ended_; }
+  bool Valid() const { return valid_; }
+  Reader Body() const {
+    Reader reader(bytes_.data(), bytes_.size());
+    reader.Skip(12);
+    return reader;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  bool valid_ = false;
+  bool ended_ = false;
+};
+
 }  // namespace lwrecord

@@ -188,12 +188,10 @@ bool LWWater::Write(DataStream& stream, const std::vector<LWWater*>& list, const
 }
 
 bool LWWater::Read(DataStream& stream, const std::vector<LWWater*>& list) {
-  std::vector<uint8_t> fixed;
-  bool valid = false;
-  if (!lwrecord::ReadFixed(stream, kMagic, kFixedSize, fixed, valid)) return false;
-  if (!valid) return true;
-  lwrecord::Reader r(fixed.data(), fixed.size());
-  r.Skip(12);
+  const lwrecord::FixedRecord record(stream, kMagic, kFixedSize);
+  if (record.Ended()) return false;
+  if (!record.Valid()) return true;
+  lwrecord::Reader r = record.Body();
   const int32_t columns = r.I32();
   const int32_t rows = r.I32();
   const float flowSpeed = r.F32();
@@ -309,12 +307,10 @@ bool LWWaterSheet::Write(DataStream& stream, const Point3& offset) const {
 }
 
 bool LWWaterSheet::Read(DataStream& stream) {
-  std::vector<uint8_t> fixed;
-  bool valid = false;
-  if (!lwrecord::ReadFixed(stream, kMagic, kFixedSize, fixed, valid)) return false;
-  if (!valid) return true;
-  lwrecord::Reader r(fixed.data(), fixed.size());
-  r.Skip(12);
+  const lwrecord::FixedRecord record(stream, kMagic, kFixedSize);
+  if (record.Ended()) return false;
+  if (!record.Valid()) return true;
+  lwrecord::Reader r = record.Body();
   const uint32_t vertexCount = r.U32();
   const uint32_t indexCount = r.U32();
   const float flow = r.F32();
