@@ -16,6 +16,7 @@
 #include "render/part.h"
 #include "render/rendermaterial.h"
 #include "render/renderservices.h"
+#include "render/snapshotwater.h"
 #include "render/texture.h"
 #include "render/water.h"
 
@@ -42,6 +43,8 @@ void FountainStreamParams(int kind, float fraction, DropletStream::Params& a,
 namespace {
 
 constexpr float kNozzleOffset = -0.25f;
+// The snapshot's copies of fountain streams draw as fountain water.
+constexpr int kFountainFlowKind = 1;
 // A tall bell or trumpet box is cut to its width and depth plus this.
 constexpr float kTallBoxMargin = 4.0f;
 constexpr float kColourTolerance = 0.00001f;
@@ -237,6 +240,20 @@ void RenderFountainBodies::BindWaterMaterial(Fountain& fountain, FountainBody& b
       std::fabs(held.b - colour.b) >= kColourTolerance ||
       std::fabs(held.a - colour.a) >= kColourTolerance) {
     state.SetColour(colour);
+  }
+}
+
+void RenderFountainBodies::CollectAllResources(Fountain& fountain, FountainBody& body,
+                                               LWScene& record) {
+  SnapshotWaterSink* sink = GetSnapshotWaterSink();
+  if (!sink) return;
+  const float fraction = fountain.FlowFraction();
+  for (const auto& stream : body.streams) {
+    DropletStream::Params a;
+    DropletStream::Params b;
+    FountainStreamParams(stream->kind, fraction, a, b);
+    sink->AddFlow(record, kFountainFlowKind, stream->stream, a, b, fraction,
+                  fountain.GetTransparency());
   }
 }
 

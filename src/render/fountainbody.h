@@ -68,6 +68,9 @@ class RenderFountainBodies final : public FountainBodyMaker {
   void BindWaterMaterial(Fountain& fountain, FountainBody& body, ShaderState& state,
                          const RenderMaterial& material) override;
   void SetWaterGlow(float glow) override;
+  // Kind 1 copies with the stream kind's waves at the fountain's flow
+  // fraction (which is also their speed) and its transparency.
+  void CollectAllResources(Fountain& fountain, FountainBody& body, LWScene& record) override;
 };
 
 void RegisterFountainBodies();

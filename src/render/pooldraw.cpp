@@ -11,6 +11,7 @@
 #include "render/poolbody.h"
 #include "render/rendercontext.h"
 #include "render/renderstates.h"
+#include "render/snapshotwater.h"
 #include "render/water.h"
 #include "render/waterfallsheet.h"
 
@@ -205,9 +206,19 @@ void RenderPoolBody::DrawHoleIds(PoolBody& body, IdBuffer& buffer) {
     if (mesh) mesh->DrawIds(buffer, identity, 0);
 }
 
-// The walkthrough's snapshot (its water list, its sheet list and its
-// solids) is filled here once the walkthrough's export exists.
-void RenderPoolBody::CollectAllResources(Pool&, PoolBody&, LWScene&) {}
+// The spill sheets go to the snapshot's sheets and the cut solid of a pool
+// sunk below the ground to its solids; the water surface reaches the
+// snapshot through the effect that stands for it.
+void RenderPoolBody::CollectAllResources(Pool& pool, PoolBody& body, LWScene& record) {
+  SnapshotWaterSink* sink = GetSnapshotWaterSink();
+  if (!sink) return;
+  for (const std::unique_ptr<WaterSheet>& sheet : body.sheets) {
+    if (sheet && sheet->GetMesh()) sink->AddSheet(record, *sheet);
+  }
+  if (pool.GetBounds().min.y < 0.0f) {
+    if (const PlanOutline* solid = pool.GetCutSolid()) sink->AddCutSolid(record, *solid);
+  }
+}
 
 PoolPassInfo RenderPoolBody::DescribePass(RenderContext& context) {
   PoolPassInfo pass;

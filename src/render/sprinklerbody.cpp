@@ -10,6 +10,7 @@
 #include "objects/water/sprinklerbody.h"
 #include "objects/water/sprinklerhead.h"
 #include "objects/water/sprinklerline.h"
+#include "render/accessoryfx.h"
 #include "render/device.h"
 #include "render/mesh.h"
 #include "render/model.h"
@@ -103,6 +104,19 @@ class RenderSprinklerBody final : public SprinklerBodyMaker {
       if (model.RemovePart(part)) delete part;
     }
     return taken;
+  }
+
+  void AddPerches(SprinklerHead& head, Model& model) override {
+    AccessoryPartEffects* effects = GetAccessoryPartEffects();
+    if (!effects) return;
+    std::vector<Part::FoundPart> found;
+    model.FindPartsByPrefix(QStringLiteral("fx_"), found);
+    for (const Part::FoundPart& entry : found) {
+      Part& part = *entry.part;
+      if (part.MeshCount() == 0 || ClassifyEffectPart(part.Name()) != EffectPartKind::kBird)
+        continue;
+      effects->AddBirdPlaces(head, part, entry.parentWorld);
+    }
   }
 
   void AddBoundsPart(Model& model, const Point3& centre, float radius) override {

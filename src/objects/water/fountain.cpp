@@ -49,6 +49,8 @@ float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 FountainBodyMaker::~FountainBodyMaker() = default;
 
+void FountainBodyMaker::CollectAllResources(Fountain&, FountainBody&, LWScene&) {}
+
 FountainBodyMaker* GetFountainBodyMaker() { return gBodyMaker; }
 
 FountainBodyMaker* SetFountainBodyMaker(FountainBodyMaker* maker) {
@@ -195,6 +197,11 @@ void Fountain::RemoveFromIndex() {
   // The scene keeps no effect list of its own yet; the streams are the
   // fountain's.
   ClearStreams();
+}
+
+void Fountain::CollectAllResources(LWScene& record) {
+  Accessory::CollectAllResources(record);
+  if (FountainBodyMaker* maker = LiveMaker()) maker->CollectAllResources(*this, *body_, record);
 }
 
 void Fountain::CreateEffects() {

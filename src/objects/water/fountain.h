@@ -71,6 +71,9 @@ class Fountain : public Accessory {
   void DrawModel(RenderContext& context) override;
   void AddToIndex() override;
   void RemoveFromIndex() override;
+  // The accessory's share of the walkthrough snapshot, then a flowing
+  // copy of each stream of water.
+  void CollectAllResources(LWScene& record) override;
   // Walkthrough start and end: rebuilt with or without the streams.
   void CreateEffects() override;
   void OnLivewalkEnd() override;

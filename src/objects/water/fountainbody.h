@@ -18,6 +18,7 @@
 
 class Fountain;
 class FountainBody;  // the render side's state of one fountain
+class LWScene;
 class Model;
 class Part;
 class RenderMaterial;
@@ -70,6 +71,11 @@ class FountainBodyMaker {
                                  const RenderMaterial& material) = 0;
   // The shaders' water glow for the draw that follows.
   virtual void SetWaterGlow(float glow) = 0;
+
+  // The walkthrough snapshot's export: a flowing-water copy of every
+  // stream, in list order, animated as the fountain animates it. Nothing
+  // by default.
+  virtual void CollectAllResources(Fountain& fountain, FountainBody& body, LWScene& record);
 };
 
 FountainBodyMaker* GetFountainBodyMaker();

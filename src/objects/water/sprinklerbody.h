@@ -41,6 +41,10 @@ class SprinklerBodyMaker {
   // model order; each one's name and the direction of its first mesh's
   // first triangle (in world space) come back.
   virtual std::vector<SprinklerEffectPart> TakeEffectParts(Model& model) = 0;
+  // At walkthrough start, before the markers leave the model: every
+  // "fx_bird" marker with a mesh offers the walkthrough's birds a perch,
+  // as an accessory's do. Nothing by default.
+  virtual void AddPerches(SprinklerHead& head, Model& model);
   // Adds the invisible part "dummy" under the model's root: one flat quad
   // with the corners (centre.x +- radius, centre.y, centre.z +- radius) in
   // world space, so that the model's bounds cover the coverage square.

@@ -139,6 +139,8 @@ SprinklerColourReader gColourReader = nullptr;
 
 SprinklerBodyMaker::~SprinklerBodyMaker() = default;
 
+void SprinklerBodyMaker::AddPerches(SprinklerHead&, Model&) {}
+
 SprinklerBodyMaker* GetSprinklerBodyMaker() { return gBodyMaker; }
 
 SprinklerBodyMaker* SetSprinklerBodyMaker(SprinklerBodyMaker* maker) {
@@ -234,7 +236,7 @@ void SprinklerHead::Rebuild() {
   dirty_ = true;
 }
 
-void SprinklerHead::RebuildSpray() {
+void SprinklerHead::RebuildSpray(bool walkthroughStart) {
   // The model comes back whole, at its own size.
   SetSize(Point3());
   QString model = GetModelName();
@@ -250,9 +252,15 @@ void SprinklerHead::RebuildSpray() {
     if (IsFilled(bounds)) centre = bounds.Center();
   }
 
-  // The marker parts are never drawn. What the walkthrough would make of
-  // them (spray, ripples, perches, sound) has no effect library to come
-  // from yet; the parts and their directions are kept for it.
+  // The marker parts are never drawn. At walkthrough start a head that
+  // runs during the walkthrough offers its "fx_bird" markers to the birds
+  // first (once per start: later rebuilds add no second perch). What the
+  // walkthrough would make of the other markers (spray, ripples, sound)
+  // has no effect library to come from yet; the parts and their directions
+  // are kept for it.
+  if (live && gBodyMaker && walkthroughStart && onDuringLivewalk_ &&
+      WalkthroughRunningInScene())
+    gBodyMaker->AddPerches(*this, *GetModel());
   effectParts_.clear();
   if (live && gBodyMaker) effectParts_ = gBodyMaker->TakeEffectParts(*GetModel());
 
@@ -375,7 +383,7 @@ int SprinklerHead::EndUpdate() {
 void SprinklerHead::CreateEffects() {
   Accessory::CreateEffects();
   dirty_ = true;
-  RebuildSpray();
+  RebuildSpray(true);
 }
 
 void SprinklerHead::OnLivewalkEnd() {

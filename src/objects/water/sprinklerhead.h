@@ -115,8 +115,11 @@ class SprinklerHead : public Accessory {
   // A new head at the position from the class's defaults.
   void SetupAt(const Point3& position);
   // The model again at its own size without its marker parts, the coverage
-  // outline and fill, the bounds part; clears the dirty flag.
-  void RebuildSpray();
+  // outline and fill, the bounds part; clears the dirty flag. At the
+  // walkthrough's start (`walkthroughStart`, while the walkthrough runs and
+  // the head is on during it) the "fx_bird" markers give perches before
+  // they leave the model.
+  void RebuildSpray(bool walkthroughStart = false);
   // The fill fan, then the outline with its line style (the deferred
   // coverage entry).
   void DrawCoverage(RenderContext& context);

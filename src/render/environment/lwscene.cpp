@@ -12,14 +12,22 @@
 #include "core/sceneobjectlist.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
+#include "geometry/planoutline.h"
 #include "render/environment/effect.h"
 #include "render/environment/effectcopies.h"
 #include "render/environment/lwscenerecord.h"
 #include "render/environment/watercopies.h"
 #include "render/environment/waterrippleemitter.h"
+#include "render/loftmeshes.h"
+#include "render/mesh.h"
+#include "render/meshbuilder.h"
 #include "render/model.h"
 #include "render/part.h"
 #include "render/rendercontext.h"
+#include "render/rendermaterial.h"
+#include "render/snapshotwater.h"
+#include "render/texture.h"
+#include "render/waterfallsheet.h"
 #include "util/appservices.h"
 #include "util/paths.h"
 
@@ -151,6 +159,16 @@ void LWScene::AddDripper(const Water* live, int cell, float amount, float interv
   }
 }
 
+void LWScene::LeaveOutOfModel(const Mesh* live) {
+  if (live && std::find(leftOut_.begin(), leftOut_.end(), live) == leftOut_.end())
+    leftOut_.push_back(live);
+}
+
+void LWScene::AddCutSolid(const PlanOutline* solid) {
+  if (solid && std::find(cutSolids_.begin(), cutSolids_.end(), solid) == cutSolids_.end())
+    cutSolids_.push_back(solid);
+}
+
 std::vector<LWWaterFlow*> LWScene::Flows() const {
   return LiveControls<LWWaterFlow>(flows_, LWWaterFlow::kClassId);
 }
@@ -257,13 +275,14 @@ bool LWScene::WriteFile(DataStream& out, Model& merged, const Point3& offset,
 }
 
 bool LWScene::WriteSnapshot(DataStream& out, DataStream& design) {
-  std::unique_ptr<Model> merged = MergeLWSceneModels(models_);
+  std::unique_ptr<Model> merged = MergeLWSceneModels(models_, leftOut_);
   if (!merged) return false;
   const BoundingBox bounds = merged->GetBounds(true);
   if (!bounds.IsValid() || (std::fabs(bounds.max.x - bounds.min.x) < 0.00001f &&
                             std::fabs(bounds.max.y - bounds.min.y) < 0.00001f &&
                             std::fabs(bounds.max.z - bounds.min.z) < 0.00001f))
     return false;
+  AddLWSceneClipPart(*merged, bounds, cutSolids_);
   const Point3 centre = bounds.Center();
   offset_ = Point3(-centre.x, 0.0f, -centre.z);
   merged->SetRootMatrix(Matrix4::Translation(offset_.x, offset_.y, offset_.z));
@@ -369,7 +388,81 @@ bool LWScene::SaveDesignCopy(const QString& path) {
 
 // ---- The export.
 
-std::unique_ptr<Model> MergeLWSceneModels(const std::vector<Model*>& models) {
+namespace lwscene_detail {
+
+// The copy's meshes that stand for a left-out mesh of the source go; the
+// copy was just cloned, so its tree matches the source's part for part
+// and mesh for mesh.
+void DropLeftOutMeshes(const Part& source, Part& copy, const std::vector<const Mesh*>& leftOut) {
+  const std::vector<Mesh*>& sourceMeshes = source.Meshes();
+  if (sourceMeshes.size() == copy.Meshes().size()) {
+    const bool any = std::any_of(sourceMeshes.begin(), sourceMeshes.end(), [&](const Mesh* m) {
+      return std::find(leftOut.begin(), leftOut.end(), m) != leftOut.end();
+    });
+    if (any) {
+      std::vector<Mesh*> taken = copy.TakeMeshes();
+      std::vector<Mesh*> kept;
+      for (size_t i = 0; i < taken.size(); ++i) {
+        if (std::find(leftOut.begin(), leftOut.end(), sourceMeshes[i]) != leftOut.end()) {
+          delete taken[i];
+        } else {
+          kept.push_back(taken[i]);
+        }
+      }
+      copy.AddMeshes(kept);
+    }
+  }
+  const std::vector<Part*>& sourceChildren = source.Children();
+  const std::vector<Part*>& copyChildren = copy.Children();
+  if (sourceChildren.size() != copyChildren.size()) return;
+  for (size_t i = 0; i < sourceChildren.size(); ++i)
+    DropLeftOutMeshes(*sourceChildren[i], *copyChildren[i], leftOut);
+}
+
+// The clipping box reaches this far beyond the design on every side, and
+// at least this far below its bottom.
+constexpr float kClipMargin = 48.0f;
+constexpr float kClipDepth = 12.0f;
+constexpr float kClipHighestBottom = -0.1f;
+constexpr int kClipShaderKind = 25;
+
+}  // namespace lwscene_detail
+
+void AddLWSceneClipPart(Model& merged, const BoundingBox& bounds,
+                        const std::vector<const PlanOutline*>& solids) {
+  using namespace lwscene_detail;
+  std::vector<std::unique_ptr<PlanPrismSolid>> prisms;
+  std::vector<const PolygonSolid*> cutters;
+  for (const PlanOutline* solid : solids) {
+    if (!solid || solid->IsEmpty()) continue;
+    prisms.push_back(std::make_unique<PlanPrismSolid>(*solid));
+    cutters.push_back(prisms.back().get());
+  }
+  Part* root = merged.RootPart();
+  if (cutters.empty() || !root || !bounds.IsValid()) return;
+  const BoundingBox box(
+      Point3(bounds.min.x - kClipMargin, std::min(bounds.min.y - kClipDepth, kClipHighestBottom),
+             bounds.min.z - kClipMargin),
+      Point3(bounds.max.x + kClipMargin, 0.0f, bounds.max.z + kClipMargin));
+  MeshBuilder builder(false);
+  builder.AddBox(box, Matrix4(), 1.0f, true, true, 0.0f);
+  const RenderMaterial material(Color4(1.0f, 1.0f, 1.0f, 1.0f),
+                                QString::fromLatin1(kPlainWhiteTexture), kClipShaderKind, 0, false);
+  std::vector<Mesh*> meshes;
+  builder.MakeMeshesClipped(meshes, material, cutters, true, PlanOutline::kKeepOutside);
+  auto* part = new Part(QString::fromLatin1(kLWSceneClipPart), &merged);
+  part->AddMeshes(meshes);
+  for (Mesh* mesh : meshes) mesh->ComputeBounds();
+  // First among the root's children: the others are taken off and put
+  // back after it.
+  const std::vector<Part*> others = root->Children();
+  for (Part* child : others) root->RemoveChild(child);
+  root->AddChild(part);
+  for (Part* child : others) root->AddChild(child);
+}
+
+std::unique_ptr<Model> MergeLWSceneModels(const std::vector<Model*>& models,
+                                          const std::vector<const Mesh*>& leftOut) {
   if (models.empty()) return nullptr;
   auto merged = std::make_unique<Model>(QStringLiteral("temp"));
   merged->MakeEmpty();
@@ -379,6 +472,11 @@ std::unique_ptr<Model> MergeLWSceneModels(const std::vector<Model*>& models) {
     if (!source) continue;
     Model temp(QStringLiteral("temp"));
     temp.CloneFrom(*source);
+    if (!leftOut.empty()) {
+      const Part* sourceRoot = source->RootPart();
+      Part* copyRoot = temp.RootPart();
+      if (sourceRoot && copyRoot) lwscene_detail::DropLeftOutMeshes(*sourceRoot, *copyRoot, leftOut);
+    }
     temp.Unshare();
     temp.BakeTransforms(false);
     if (Part* part = temp.DetachRootPart()) root->AddChild(part);
@@ -442,6 +540,80 @@ void CollectFromScene(Scene& scene, LWScene& snapshot) {
 
 }  // namespace
 
+namespace lwscene_detail {
+
+FlowWave ToFlowWave(const DropletStream::Params& params) {
+  FlowWave wave;
+  wave.uScale = params[0];
+  wave.vScale = params[1];
+  wave.timeScale = params[2];
+  wave.weight = params[3];
+  return wave;
+}
+
+// The snapshot's side of the rendering layer's moving water.
+class WaterHandoverSink final : public SnapshotWaterSink {
+ public:
+  void AddSheet(LWScene& snapshot, const WaterSheet& sheet) override {
+    auto* copy = new LWWaterSheet();
+    copy->CopyFrom(sheet);
+    snapshot.AddWaterSheet(copy);
+  }
+
+  void AddFlow(LWScene& snapshot, int kind, const DropletStream& stream,
+               const DropletStream::Params& wave1, const DropletStream::Params& wave2,
+               float speed, float transparency) override {
+    Mesh* live = stream.GetNozzleMesh();
+    ControlTable* table = ControlTable::Current();
+    if (!live || !table) return;
+    // The copy starts from the stream's rest state, not from whatever
+    // frame of its rippling the export caught.
+    std::unique_ptr<Mesh> rest = live->Clone();
+    if (VertexBuffer* buffer = rest->EditVertices()) {
+      std::vector<Vertex>& vertices = buffer->Edit();
+      const std::vector<Point3>& positions = stream.RestPositions();
+      const std::vector<Point3>& normals = stream.RestNormals();
+      if (positions.size() == vertices.size() && normals.size() == vertices.size()) {
+        for (size_t i = 0; i < vertices.size(); ++i) {
+          vertices[i].x = positions[i].x, vertices[i].y = positions[i].y;
+          vertices[i].z = positions[i].z;
+          vertices[i].nx = normals[i].x, vertices[i].ny = normals[i].y;
+          vertices[i].nz = normals[i].z;
+        }
+      }
+    }
+    rest->ComputeBounds();
+    WaterFlowMesh flow;
+    flow.SetMesh(rest.get(), stream.GetOffset());
+    Control* control = table->CreateControl(LWWaterFlow::kClassId);
+    if (!control) return;
+    if (control->GetClassId() != LWWaterFlow::kClassId) {
+      table->DestroyControl(control);
+      return;
+    }
+    auto* copy = static_cast<LWWaterFlow*>(control);
+    copy->CopyFrom(kind, flow, ToFlowWave(wave1), ToFlowWave(wave2), speed, transparency);
+    snapshot.AddWaterFlow(copy);
+    snapshot.LeaveOutOfModel(live);
+  }
+
+  void AddCutSolid(LWScene& snapshot, const PlanOutline& solid) override {
+    snapshot.AddCutSolid(&solid);
+  }
+};
+
+WaterHandoverSink& TheWaterHandoverSink() {
+  static WaterHandoverSink sink;
+  return sink;
+}
+
+}  // namespace lwscene_detail
+
+LWSceneWaterHandover::LWSceneWaterHandover()
+    : previous_(SetSnapshotWaterSink(&lwscene_detail::TheWaterHandoverSink())) {}
+
+LWSceneWaterHandover::~LWSceneWaterHandover() { SetSnapshotWaterSink(previous_); }
+
 bool ExportLWScene(Scene& scene, const QString& path) {
   const QString folder = QFileInfo(path).absolutePath();
   QDir().mkpath(folder);
@@ -462,7 +634,10 @@ bool ExportLWScene(Scene& scene, const QString& path) {
       QFile::remove(temp);
       return false;
     }
-    CollectFromScene(scene, snapshot);
+    {
+      LWSceneWaterHandover handover;
+      CollectFromScene(scene, snapshot);
+    }
     FileStream design;
     FileStream out;
     if (design.Open(temp, kOpenRead, kTextBinary) && out.Open(path, kOpenWrite, kTextBinary)) {

@@ -34,10 +34,14 @@ class LWParticleEmitter;
 class LWWater;
 class LWWaterFlow;
 class LWWaterSheet;
+class Mesh;
 class Model;
+class PlanOutline;
 class RenderContext;
 class Scene;
+class SnapshotWaterSink;
 class Water;
+struct BoundingBox;
 struct WaterDripper;
 
 class LWScene {
@@ -85,6 +89,13 @@ class LWScene {
   // A drip source on the copy made from the live water; nothing when that
   // water was not copied.
   void AddDripper(const Water* live, int cell, float amount, float interval);
+  // A live mesh that a flow copy stands for: the merged model leaves it
+  // out, so that the water is not there twice.
+  void LeaveOutOfModel(const Mesh* live);
+  // A solid that a water feature cuts out of the ground (not owned; it
+  // must live until the snapshot is written). With any, the merged model
+  // gets its clipping part.
+  void AddCutSolid(const PlanOutline* solid);
 
   // ---- Writing.
 
@@ -141,6 +152,8 @@ class LWScene {
   const std::vector<LWWaterSheet*>& Sheets() const { return sheetList_; }
   const std::vector<WaterDripper*>& Drippers() const { return dripperList_; }
   const std::vector<LWCorona*>& Coronas() const { return coronaList_; }
+  const std::vector<const Mesh*>& LeftOutMeshes() const { return leftOut_; }
+  const std::vector<const PlanOutline*>& CutSolids() const { return cutSolids_; }
   // The live controls (destroyed ones are left out).
   std::vector<LWWaterFlow*> Flows() const;
   std::vector<LWParticleEmitter*> Particles() const;
@@ -164,6 +177,8 @@ class LWScene {
   std::vector<ControlRef> fires_;
   std::vector<std::unique_ptr<LWCorona>> coronas_;
   std::vector<LWCorona*> coronaList_;
+  std::vector<const Mesh*> leftOut_;
+  std::vector<const PlanOutline*> cutSolids_;
   std::unique_ptr<Model> model_;
   MemStream designCopy_;
   Point3 offset_;
@@ -191,10 +206,36 @@ LWSceneExportHost* SetLWSceneExportHost(LWSceneExportHost* host);
 // The evening preset the export runs under.
 inline constexpr int kLWSceneExportTimeOfDay = 5;
 
-// Merges the models into one named "temp": each cloned, its transforms
-// baked, its root a child of the merged root; the result owns its meshes
-// and has no second pass. Null without any model.
-std::unique_ptr<Model> MergeLWSceneModels(const std::vector<Model*>& models);
+// Merges the models into one named "temp": each cloned without the meshes
+// of `leftOut`, its transforms baked, its root a child of the merged root;
+// the result owns its meshes and has no second pass. Null without any
+// model.
+std::unique_ptr<Model> MergeLWSceneModels(const std::vector<Model*>& models,
+                                          const std::vector<const Mesh*>& leftOut = {});
+
+// The name of the merged model's clipping part.
+inline constexpr const char* kLWSceneClipPart = "fx_clipmesh";
+// Adds the clipping part as the first child of the merged model's root: a
+// box 48 beyond the model's bounds on the four sides, from min(bottom -
+// 12, -0.1) up to the ground (0), plain white (shader kind 25), with what
+// lies inside the cut solids taken out. Nothing without a solid.
+void AddLWSceneClipPart(Model& merged, const BoundingBox& bounds,
+                        const std::vector<const PlanOutline*>& solids);
+
+// While it lives, the rendering layer's moving water (the falling sheets
+// of pools, the streams of fountains) and the pools' cut solids reach the
+// snapshots that objects add themselves to. The export holds one while it
+// collects.
+class LWSceneWaterHandover {
+ public:
+  LWSceneWaterHandover();
+  ~LWSceneWaterHandover();
+  LWSceneWaterHandover(const LWSceneWaterHandover&) = delete;
+  LWSceneWaterHandover& operator=(const LWSceneWaterHandover&) = delete;
+
+ private:
+  SnapshotWaterSink* previous_ = nullptr;
+};
 
 // Full edition: writes the walkthrough snapshot of the scene to the path
 // (the design saved to a temporary file, a prepare-only walkthrough start

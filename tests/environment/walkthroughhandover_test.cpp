@@ -1,0 +1,396 @@
+// What water features and sprinkler heads hand to the walkthrough: the
+// perches of a sprinkler head's "fx_bird" markers, and the falling sheets
+// of a pool and the flowing streams of a fountain carried through the
+// snapshot file and read back (with the pool's cut into the ground).
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/objectiterator.h"
+#include "core/scene.h"
+#include "geometry/pickcontext.h"
+#include "geometry/random.h"
+#include "objects/water/fountain.h"
+#include "objects/water/pool.h"
+#include "objects/water/poolbody.h"
+#include "objects/water/poollist.h"
+#include "objects/water/sprinklerhead.h"
+#include "render/accessorymodels.h"
+#include "render/dropletstream.h"
+#include "render/environment/accessoryeffects.h"
+#include "render/environment/lwscene.h"
+#include "render/environment/placementlist.h"
+#include "render/environment/watercopies.h"
+#include "render/environment/wildlife.h"
+#include "render/fountainbody.h"
+#include "render/mesh.h"
+#include "render/model.h"
+#include "render/modelsource.h"
+#include "render/nulldevice.h"
+#include "render/part.h"
+#include "render/poolbody.h"
+#include "render/rendermaterial.h"
+#include "render/sprinklerbody.h"
+#include "render/waterfallsheet.h"
+#include "support/fakeapp.h"
+
+namespace {
+
+constexpr const char* kHeadModel = "data\\sprinkler\\sprinkler head.qvm";
+constexpr const char* kFountainModel = "data\\fountain\\handover.qvm";
+
+// A flat square of the half side at the height about (x, z), facing up.
+Mesh* Square(float x, float y, float z, float half) {
+  const std::vector<Vertex> v = {{x - half, y, z - half, 0, 1, 0, 0, 0},
+                                 {x - half, y, z + half, 0, 1, 0, 0, 1},
+                                 {x + half, y, z + half, 0, 1, 0, 1, 1},
+                                 {x + half, y, z - half, 0, 1, 0, 1, 0}};
+  const std::vector<uint16_t> i = {0, 1, 2, 0, 2, 3};
+  return new Mesh(v.data(), i.data(), 0, 4, 6, RenderMaterial(), nullptr);
+}
+
+void AddPart(Model& model, const char* name, Mesh* mesh) {
+  auto* part = new Part(QString::fromLatin1(name), &model);
+  part->AddMesh(mesh);
+  model.RootPart()->AddChild(part);
+}
+
+// The model cache: every call gives a new instance of the file's model.
+class CachedModels : public ModelSource {
+ public:
+  CachedModels() : previous_(SetModelSource(this)) {}
+  ~CachedModels() override { SetModelSource(previous_); }
+  CachedModels(const CachedModels&) = delete;
+  CachedModels& operator=(const CachedModels&) = delete;
+
+  Model& Source(const char* path) {
+    for (auto& source : sources_) {
+      if (source->GetName().compare(QString::fromLatin1(path), Qt::CaseInsensitive) == 0)
+        return *source;
+    }
+    sources_.push_back(std::make_unique<Model>(QString::fromLatin1(path)));
+    sources_.back()->MakeEmpty();
+    return *sources_.back();
+  }
+
+  Model* GetModel(const QString& path, const QString&, bool) override {
+    for (auto& source : sources_) {
+      if (source->GetName().compare(path, Qt::CaseInsensitive) != 0) continue;
+      instances_.push_back(std::make_unique<Model>(path + u'|' + QString::number(++count_)));
+      instances_.back()->CloneFrom(*source);
+      return instances_.back().get();
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Model>> sources_;
+  std::vector<std::unique_ptr<Model>> instances_;
+  int count_ = 0;
+  ModelSource* previous_ = nullptr;
+};
+
+// Flat ground at height 0: a segment crossing it stops there.
+class Ground : public Object {
+ public:
+  static constexpr int kClassId = kClassGroup;
+  Ground(int id, uint32_t serial) : Object(id, serial) {}
+  int GetClassId() const override { return kClassId; }
+  Matrix4 GetMatrix() const override { return kIdentityMatrix; }
+  void SetMatrix(const Matrix4&) override {}
+  BoundingBox GetBounds() const override {
+    return BoundingBox(Point3(-5000.0f, -1.0f, -5000.0f), Point3(5000.0f, 1.0f, 5000.0f));
+  }
+  void HitTest(PickContext& context) override {
+    if (!context.Accepts(this)) return;
+    const Point3 a = context.origin;
+    const Point3 b = context.end;
+    if ((a.y > 0.0f) == (b.y > 0.0f)) return;
+    const Point3 hit = a + (b - a) * (a.y / (a.y - b.y));
+    context.ReportHit(this, hit, Point3(0, 1, 0), Point3::Distance(a, hit), -1, 0);
+  }
+};
+
+class WalkthroughHandoverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousDevice_ = SetDevice(&device_);
+    for (ControlCreator* creator : {GetCreatorScene(), GetCreatorSprinklerHead(),
+                                    GetCreatorFountain(), GetCreatorPool(),
+                                    GetCreatorLWWaterFlow()})
+      registry_.Register(creator);
+    registry_.Register(&groundCreator_);
+    table_ = std::make_unique<ControlTable>(registry_);
+    previousTable_ = ControlTable::SetCurrent(table_.get());
+    seed_ = GetRandomSeed();
+    SetRandomSeed(5);
+    RegisterAccessoryModels();
+    RegisterSprinklerBody();
+    RegisterFountainBodies();
+    previousPoolMaker_ = SetPoolBodyMaker(nullptr);
+    RegisterPoolBody();
+    RegisterAccessoryPartEffects();
+    ResetWildlife();
+    scene_ = static_cast<Scene*>(table_->CreateControl(kClassScene));
+    previousObjects_ = SetSceneObjectArray(&pools_);
+    ClearScenePools();
+  }
+
+  void TearDown() override {
+    table_->DestroyAll();
+    SetSceneObjectArray(previousObjects_);
+    ClearScenePools();
+    DeleteWildlife();
+    UnregisterAccessoryPartEffects();
+    UnregisterPoolBody();
+    SetPoolBodyMaker(previousPoolMaker_);
+    UnregisterFountainBodies();
+    UnregisterSprinklerBody();
+    UnregisterAccessoryModels();
+    SetRandomSeed(seed_);
+    ControlTable::SetCurrent(previousTable_);
+    table_.reset();
+    SetDevice(previousDevice_);
+  }
+
+  void StartWalkthrough(bool on) {
+    app_.walkthrough = on;
+    scene_->SetWalkthroughRunning(on);
+  }
+
+  FakeApp app_;
+  NullDevice device_;
+  CachedModels models_;
+  CreatorRegistry registry_;
+  ClassCreator<Ground> groundCreator_;
+  std::unique_ptr<ControlTable> table_;
+  Scene* scene_ = nullptr;
+  // The pools the scene's pool list walks.
+  std::vector<Object*> pools_;
+
+ private:
+  Device* previousDevice_ = nullptr;
+  ControlTable* previousTable_ = nullptr;
+  PoolBodyMaker* previousPoolMaker_ = nullptr;
+  const std::vector<Object*>* previousObjects_ = nullptr;
+  uint32_t seed_ = 0;
+};
+
+// A head standing on the ground offers its "fx_bird" marker as a perch on
+// the ground under it when the walkthrough starts with the head running;
+// a head switched off for the walkthrough, a start outside a walkthrough
+// or a model without the marker offers none, and a rebuild during the
+// walkthrough adds no second perch.
+TEST_F(WalkthroughHandoverTest, SprinklerHeadsBirdMarkerBecomesAPerch) {
+  Model& model = models_.Source(kHeadModel);
+  AddPart(model, "head", Square(0, 2, 0, 2));
+  AddPart(model, "fx_sprn1", Square(0, 4, 0, 0.5f));
+  Model& plain = models_.Source("data\\sprinkler\\plain.qvm");
+  AddPart(plain, "head", Square(0, 2, 0, 2));
+
+  Ground* ground = static_cast<Ground*>(table_->CreateControl(Ground::kClassId));
+  scene_->AddObject(*ground, true);
+  scene_->FlushPendingObjects();
+
+  struct Case {
+    const char* name;
+    bool birdMarker;
+    bool onDuringWalkthrough;
+    bool walkthrough;
+    int perches;
+  };
+  const Case cases[] = {
+      {"marker, on, walkthrough", true, true, true, 1},
+      {"marker, off during the walkthrough", true, false, true, 0},
+      {"marker, no walkthrough", true, true, false, 0},
+      {"no marker", false, true, true, 0},
+  };
+  bool markerAdded = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.birdMarker && !markerAdded) {
+      // Beside the head, 6 above the ground, under its placement.
+      AddPart(model, "fx_bird", Square(10, 6, 0, 0.5f));
+      markerAdded = true;
+    }
+    ResetWildlife();
+    StartWalkthrough(false);
+    auto* head = static_cast<SprinklerHead*>(table_->CreateControl(kClassSprinklerHead));
+    head->SetupAt(Point3(100.0f, 0.0f, 50.0f));
+    if (!c.birdMarker) head->SetModel(QStringLiteral("data\\sprinkler\\plain.qvm"));
+    head->SetProp(SprinklerHead::kPropOnDuringLivewalk, c.onDuringWalkthrough ? "1" : "0");
+    StartWalkthrough(c.walkthrough);
+    head->CreateEffects();
+    PlacementList* perches = GetWalkthroughPerches();
+    ASSERT_NE(perches, nullptr);
+    ASSERT_EQ(perches->Count(), c.perches);
+    if (c.perches > 0) {
+      const Perch& perch = perches->At(0);
+      EXPECT_NEAR(perch.position.x, 110.0f, 1e-3f);
+      EXPECT_NEAR(perch.position.y, 0.0f, 1e-3f);
+      EXPECT_NEAR(perch.position.z, 50.0f, 1e-3f);
+      // Nothing stands in the way: every heading is open.
+      EXPECT_EQ(perch.openDirections, 15u);
+    }
+    // The markers never stay in the model.
+    EXPECT_EQ(head->GetModel()->FindPart(QStringLiteral("fx_bird")), nullptr);
+    head->RebuildSpray();
+    EXPECT_EQ(perches->Count(), c.perches);
+    StartWalkthrough(false);
+    head->OnLivewalkEnd();
+    table_->DestroyControl(head);
+  }
+}
+
+// A scene with a fountain (one bell stream) and a sunken pool with a
+// spill-over edge: the export hands over the pool's falling sheet, the
+// fountain's stream at rest (not the rippled frame it caught) and the
+// pool's cut; the file read back holds them, moved by the snapshot's
+// offset, and the merged model holds the fountain's water only as the
+// flow and has the clipping part first.
+TEST_F(WalkthroughHandoverTest, FountainAndPoolWaterRoundTripThroughTheSnapshot) {
+  Model& source = models_.Source(kFountainModel);
+  AddPart(source, "basin", Square(0, 0, 0, 30));
+  AddPart(source, "fx_bell", Square(0, 30, 0, 4));
+
+  auto* pool = static_cast<Pool*>(table_->CreateControl(kClassPool));
+  pools_.push_back(pool);
+  const std::vector<Point3> outline = {Point3(0, 0, 0), Point3(240, 0, 0), Point3(240, 0, 120),
+                                       Point3(0, 0, 120)};
+  pool->InitFromPoints(outline, std::vector<int32_t>(outline.size(), kPointLine));
+  pool->GetOutline().curves.at(0)->points.at(0).params[Pool::kParamEdgeKind] = Pool::kEdgeNegative;
+  pool->SetNegEdgeWater(2);
+  pool->SetProp(Pool::kPropTransparency, QStringLiteral("40"));
+
+  auto* fountain = static_cast<Fountain*>(table_->CreateControl(kClassFountain));
+  fountain->SetupAt(QString::fromLatin1(kFountainModel), Point3(400.0f, 0.0f, 60.0f), 0.0f);
+
+  StartWalkthrough(true);
+  pool->CreateEffects();
+  fountain->CreateEffects();
+  ASSERT_EQ(pool->EdgeSheetCount(), 1);
+  ASSERT_EQ(fountain->StreamCount(), 1);
+
+  // The stream's water as the walkthrough last rippled it: every vertex
+  // pushed 3 up from its rest.
+  Part* water = fountain->GetModel()->FindPart(QString::fromLatin1(kFountainWaterPart));
+  ASSERT_NE(water, nullptr);
+  ASSERT_EQ(water->Meshes().size(), 1u);
+  Mesh* live = water->Meshes()[0];
+  const std::vector<Vertex> rest = live->Vertices()->Items();
+  for (Vertex& v : live->EditVertices()->Edit()) v.y += 3.0f;
+  const WaterSheet& sheet = *pool->Body()->sheets.at(0);
+  const int sheetVertices = sheet.GetMesh()->VertexCount();
+
+  LWScene snapshot;
+  {
+    LWSceneWaterHandover handover;
+    for (Object* object : std::vector<Object*>{pool, fountain}) {
+      snapshot.AddModel(object->GetModel());
+      object->CollectAllResources(snapshot);
+    }
+  }
+  // Outside an export nothing is handed over.
+  LWScene outside;
+  pool->CollectAllResources(outside);
+  fountain->CollectAllResources(outside);
+  EXPECT_TRUE(outside.Sheets().empty());
+  EXPECT_TRUE(outside.Flows().empty());
+  EXPECT_TRUE(outside.CutSolids().empty());
+
+  MemStream design;
+  const QByteArray designBytes("[Design]\r\n");
+  design.LoadBytes(designBytes.constData(), static_cast<uint32_t>(designBytes.size()), kOpenRead,
+                   kTextBinary);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("scene.lws"));
+  FileStream out;
+  ASSERT_TRUE(out.Open(path, kOpenWrite, kTextBinary));
+  ASSERT_TRUE(snapshot.WriteSnapshot(out, design));
+  ASSERT_TRUE(out.Finish());
+  const Point3 offset = snapshot.Offset();
+
+  FileStream in;
+  ASSERT_TRUE(in.Open(path, kOpenRead, kTextBinary));
+  LWScene read;
+  ASSERT_TRUE(read.Read(in));
+
+  // The pool's sheet.
+  ASSERT_EQ(read.Sheets().size(), 1u);
+  const Mesh* sheetCopy = read.Sheets()[0]->GetMesh();
+  ASSERT_NE(sheetCopy, nullptr);
+  EXPECT_EQ(sheetCopy->VertexCount(), sheetVertices);
+  EXPECT_FLOAT_EQ(read.Sheets()[0]->GetFlowRate(), sheet.GetFlowRate());
+  EXPECT_NEAR(sheetCopy->Vertices()->Items()[0].x,
+              sheet.GetMesh()->Vertices()->Items()[0].x + offset.x, 1e-3f);
+
+  // The fountain's stream: a fountain flow at rest, with its waves.
+  ASSERT_EQ(read.Flows().size(), 1u);
+  const LWWaterFlow& flow = *read.Flows()[0];
+  EXPECT_EQ(flow.Kind(), 1);
+  EXPECT_FLOAT_EQ(flow.Transparency(), fountain->GetTransparency());
+  EXPECT_FLOAT_EQ(flow.Speed(), fountain->FlowFraction());
+  DropletStream::Params a{}, b{};
+  FountainStreamParams(Fountain::kBell, fountain->FlowFraction(), a, b);
+  EXPECT_FLOAT_EQ(flow.Wave1().weight, a[3]);
+  EXPECT_FLOAT_EQ(flow.Wave2().timeScale, b[2]);
+  ASSERT_NE(flow.GetMesh(), nullptr);
+  const std::vector<Vertex>& copied = flow.GetMesh()->Vertices()->Items();
+  ASSERT_EQ(copied.size(), rest.size());
+  for (size_t i = 0; i < rest.size(); ++i) {
+    EXPECT_NEAR(copied[i].x, rest[i].x + offset.x, 1e-3f) << i;
+    EXPECT_NEAR(copied[i].y, rest[i].y, 1e-3f) << i;
+    EXPECT_NEAR(copied[i].z, rest[i].z + offset.z, 1e-3f) << i;
+  }
+  ASSERT_NE(flow.Flow(), nullptr);
+  EXPECT_FLOAT_EQ(flow.Flow()->GetBaseOffset(), -0.25f);
+
+  // The merged model: the clipping part first, the fountain's water only
+  // as the flow.
+  Model* merged = read.GetModel();
+  ASSERT_NE(merged, nullptr);
+  Part* root = merged->RootPart();
+  ASSERT_NE(root, nullptr);
+  ASSERT_FALSE(root->Children().empty());
+  EXPECT_EQ(root->Children().front()->Name(), QString::fromLatin1(kLWSceneClipPart));
+  std::vector<Part::FoundPart> waters;
+  merged->FindPartsByPrefix(QString::fromLatin1(kFountainWaterPart), waters);
+  for (const Part::FoundPart& found : waters) EXPECT_TRUE(found.part->Meshes().empty());
+  // The clipping box is open where the pool cuts into the ground: no
+  // triangle of it has its centre inside the pool's outline.
+  Part* clipPart = root->Children().front();
+  const Matrix4 place = clipPart->GetMatrix();
+  std::vector<Mesh*> clip;
+  clipPart->CollectMeshes(clip, true);
+  ASSERT_FALSE(clip.empty());
+  int triangles = 0;
+  for (const Mesh* mesh : clip) {
+    const std::vector<Vertex>& v = mesh->Vertices()->Items();
+    const auto& idx = mesh->Indices()->Items();
+    for (size_t t = 0; t + 2 < idx.size(); t += 3, ++triangles) {
+      Point3 centre(0, 0, 0);
+      for (size_t k = 0; k < 3; ++k) {
+        const Vertex& corner = v[idx[t + k]];
+        centre = centre + TransformCoord(Point3(corner.x, corner.y, corner.z), place) * (1.0f / 3);
+      }
+      const float x = centre.x - offset.x;
+      const float z = centre.z - offset.z;
+      EXPECT_FALSE(x > 1.0f && x < 239.0f && z > 1.0f && z < 119.0f) << x << ", " << z;
+    }
+  }
+  EXPECT_GT(triangles, 12);
+
+  StartWalkthrough(false);
+  pool->OnLivewalkEnd();
+  fountain->OnLivewalkEnd();
+}
+
+}  // namespace
