@@ -10,6 +10,7 @@
 #include "render/renderservices.h"
 #include "render/renderstates.h"
 #include "render/rendermaterial.h"
+#include "render/snapshotwater.h"
 #include "render/texture.h"
 #include "render/water.h"
 #include "render/waterfallsheet.h"
@@ -20,6 +21,8 @@ namespace {
 // class 5 (water).
 constexpr int kSheetShaderKind = 54;
 constexpr int kWaterRenderClass = 5;
+// The kind of the sheets' flowing-water copies in the walkthrough snapshot.
+constexpr int kWaterfallFlowKind = 0;
 // The software device's first pass draws no sheet.
 constexpr int kSoftwareFirstPass = 1;
 
@@ -173,11 +176,9 @@ void WaterfallBodyBuilder::RemovePreviewParts(Model& model) {
 void WaterfallBodyBuilder::Animate(const Waterfall& waterfall, WaterfallSheets& sheets,
                                    float seconds) {
   const float f = waterfall.GetFlow() / 100.0f;
-  const float amplitude = f + 0.1f;
-  DropletStream::Params a = waterfall.GetDisplacementA();
-  DropletStream::Params b = waterfall.GetDisplacementB();
-  a[3] *= amplitude;
-  b[3] *= amplitude;
+  DropletStream::Params a;
+  DropletStream::Params b;
+  WaterfallSheetWaves(waterfall, a, b);
   for (const std::unique_ptr<DropletStream>& stream : sheets.streams)
     stream->Displace(sheets.bump.Get(), a, b, -seconds * f, 0);
   const float alpha = 1.0f - waterfall.GetTransparency() * 0.01f;
@@ -199,6 +200,33 @@ void WaterfallBodyBuilder::QueueSheets(Waterfall& waterfall, WaterfallSheets& sh
   if (device && device->GetStillFramePass() == kSoftwareFirstPass) return;
   const float key = context.EyePosition().Distance(bounds.Center());
   context.AddDeferred(new DeferredRenderWaterfall(waterfall, sheets, key));
+}
+
+void WaterfallSheetWaves(const Waterfall& waterfall, DropletStream::Params& a,
+                         DropletStream::Params& b) {
+  const float amplitude = waterfall.GetFlow() / 100.0f + 0.1f;
+  a = waterfall.GetDisplacementA();
+  b = waterfall.GetDisplacementB();
+  a[3] *= amplitude;
+  b[3] *= amplitude;
+}
+
+// Each sheet goes to the snapshot as flowing water at rest; the sheets are
+// not part of the waterfall's model, so the merged model has only the
+// model itself.
+void WaterfallBodyBuilder::CollectAllResources(Waterfall& waterfall, WaterfallSheets& sheets,
+                                               LWScene& record) {
+  SnapshotWaterSink* sink = GetSnapshotWaterSink();
+  if (!sink) return;
+  DropletStream::Params a;
+  DropletStream::Params b;
+  WaterfallSheetWaves(waterfall, a, b);
+  const float speed = waterfall.GetFlow() / 100.0f;
+  for (const std::unique_ptr<DropletStream>& stream : sheets.streams) {
+    if (stream && stream->GetNozzleMesh())
+      sink->AddFlow(record, kWaterfallFlowKind, *stream, a, b, speed,
+                    waterfall.GetTransparency());
+  }
 }
 
 void RegisterWaterfallBodies() {

@@ -49,7 +49,16 @@ class WaterfallBodyBuilder final : public WaterfallBodyMaker {
   void Animate(const Waterfall& waterfall, WaterfallSheets& sheets, float seconds) override;
   void QueueSheets(Waterfall& waterfall, WaterfallSheets& sheets,
                    RenderContext& context) override;
+  // Kind 0 copies with the sheets' waves, speed flow / 100 and the
+  // waterfall's transparency.
+  void CollectAllResources(Waterfall& waterfall, WaterfallSheets& sheets,
+                           LWScene& record) override;
 };
+
+// The two waves the sheets ripple with: the waterfall's displacement sets
+// with their amplitudes times (flow / 100 + 0.1).
+void WaterfallSheetWaves(const Waterfall& waterfall, DropletStream::Params& a,
+                         DropletStream::Params& b);
 
 // Draws every sheet with the identity matrix: twice (back faces, then
 // front faces) on a low-end device, once without culling otherwise.

@@ -1,7 +1,8 @@
 // What water features and sprinkler heads hand to the walkthrough: the
 // perches of a sprinkler head's "fx_bird" markers, and the falling sheets
-// of a pool and the flowing streams of a fountain carried through the
-// snapshot file and read back (with the pool's cut into the ground).
+// of a pool, the flowing streams of a fountain and the sheets of a
+// waterfall carried through the snapshot file and read back (with the
+// pool's cut into the ground).
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,12 @@
 #include "geometry/pickcontext.h"
 #include "geometry/random.h"
 #include "objects/water/fountain.h"
+#include "objects/water/jumpingjet.h"
 #include "objects/water/pool.h"
 #include "objects/water/poolbody.h"
 #include "objects/water/poollist.h"
 #include "objects/water/sprinklerhead.h"
+#include "objects/water/waterfall.h"
 #include "render/accessorymodels.h"
 #include "render/dropletstream.h"
 #include "render/environment/accessoryeffects.h"
@@ -31,6 +34,7 @@
 #include "render/environment/watercopies.h"
 #include "render/environment/wildlife.h"
 #include "render/fountainbody.h"
+#include "render/jumpingjetbody.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
@@ -39,6 +43,7 @@
 #include "render/poolbody.h"
 #include "render/rendermaterial.h"
 #include "render/sprinklerbody.h"
+#include "render/waterfallbody.h"
 #include "render/waterfallsheet.h"
 #include "support/fakeapp.h"
 
@@ -125,6 +130,7 @@ class WalkthroughHandoverTest : public ::testing::Test {
     previousDevice_ = SetDevice(&device_);
     for (ControlCreator* creator : {GetCreatorScene(), GetCreatorSprinklerHead(),
                                     GetCreatorFountain(), GetCreatorPool(),
+                                    GetCreatorWaterfall(), GetCreatorJumpingJet(),
                                     GetCreatorLWWaterFlow()})
       registry_.Register(creator);
     registry_.Register(&groundCreator_);
@@ -135,6 +141,8 @@ class WalkthroughHandoverTest : public ::testing::Test {
     RegisterAccessoryModels();
     RegisterSprinklerBody();
     RegisterFountainBodies();
+    RegisterWaterfallBodies();
+    RegisterJumpingJetBodies();
     previousPoolMaker_ = SetPoolBodyMaker(nullptr);
     RegisterPoolBody();
     RegisterAccessoryPartEffects();
@@ -152,6 +160,8 @@ class WalkthroughHandoverTest : public ::testing::Test {
     UnregisterAccessoryPartEffects();
     UnregisterPoolBody();
     SetPoolBodyMaker(previousPoolMaker_);
+    UnregisterJumpingJetBodies();
+    UnregisterWaterfallBodies();
     UnregisterFountainBodies();
     UnregisterSprinklerBody();
     UnregisterAccessoryModels();
@@ -391,6 +401,149 @@ TEST_F(WalkthroughHandoverTest, FountainAndPoolWaterRoundTripThroughTheSnapshot)
   StartWalkthrough(false);
   pool->OnLivewalkEnd();
   fountain->OnLivewalkEnd();
+}
+
+// A waterfall with one complete set of corners and a jumping jet whose
+// arc lands on flat ground, exported in the walkthrough: the waterfall's
+// sheet comes back as one flowing-water copy at rest (not the rippled
+// frame the export caught), with the waterfall's kind, waves, speed and
+// transparency; the jet hands over nothing; and neither hands anything
+// over before its walkthrough water exists.
+TEST_F(WalkthroughHandoverTest, WaterfallSheetRoundTripsAsFlowAndJetHandsOverNothing) {
+  constexpr const char* kWaterfallModel = "data\\waterfall\\handover.qvm";
+  Model& falls = models_.Source(kWaterfallModel);
+  AddPart(falls, "rocks", Square(0, 0, 10, 30));
+  AddPart(falls, "fx_wfall1_0", Square(-10, 40, 0, 1));
+  AddPart(falls, "fx_wfall1_1", Square(10, 40, 0, 1));
+  AddPart(falls, "fx_wfall1_2", Square(12, 0, 20, 1));
+  AddPart(falls, "fx_wfall1_3", Square(-12, 0, 20, 1));
+  Model& nozzle = models_.Source(JumpingJet::kModel);
+  AddPart(nozzle, "housing", Square(0, 0, 0, 3));
+  AddPart(nozzle, "fx_jet", Square(0, 4, 0, 0.5f));
+
+  // The jet's arc lands on the ground at height 0 (the scene's pick comes
+  // back however the test ends).
+  struct ProbeReset {
+    ~ProbeReset() { JumpingJet::SetArcProbe(nullptr); }
+  } probeReset;
+  JumpingJet::SetArcProbe([](const Point3& from, const Point3& to) {
+    JetArcHit hit;
+    if ((from.y > 0.0f) == (to.y > 0.0f)) return hit;
+    hit.hit = true;
+    hit.point = from + (to - from) * (from.y / (from.y - to.y));
+    return hit;
+  });
+
+  auto* waterfall = static_cast<Waterfall*>(table_->CreateControl(kClassWaterfall));
+  waterfall->SetupAt(QString::fromLatin1(kWaterfallModel), Point3(300.0f, 0.0f, -60.0f), 0.0f);
+  auto* jet = static_cast<JumpingJet*>(table_->CreateControl(kClassJumpingJet));
+  jet->SetupAt(Point3(-200.0f, 0.0f, 80.0f), 60.0f, 0.0f, 1.0f, 1.0f, 0.0f, 50.0f, 0xFFFFFFFFu);
+
+  const auto collect = [&](LWScene& snapshot) {
+    LWSceneWaterHandover handover;
+    for (Object* object : std::vector<Object*>{waterfall, jet}) {
+      snapshot.AddModel(object->GetModel());
+      object->CollectAllResources(snapshot);
+    }
+  };
+
+  // In the editor the waterfall has no sheet: nothing to hand over.
+  {
+    LWScene editing;
+    collect(editing);
+    EXPECT_TRUE(editing.Flows().empty());
+    EXPECT_TRUE(editing.Sheets().empty());
+  }
+
+  StartWalkthrough(true);
+  for (Object* object : std::vector<Object*>{waterfall, jet}) {
+    object->CreateEffects();
+    object->OnLivewalkStart();
+  }
+  ASSERT_EQ(waterfall->GetSheetCount(), 1);
+  ASSERT_GT(jet->GetPointCount(), 2);
+  ASSERT_NE(jet->GetBody(), nullptr);
+  ASSERT_NE(jet->GetBody()->stream.GetNozzleMesh(), nullptr);
+
+  // The sheet as the walkthrough last rippled it: every vertex pushed 3 up
+  // from its rest.
+  Mesh* live = waterfall->GetSheets()->sheets.at(0).get();
+  const std::vector<Vertex> rest = live->Vertices()->Items();
+  ASSERT_FALSE(rest.empty());
+  for (Vertex& v : live->EditVertices()->Edit()) v.y += 3.0f;
+
+  LWScene snapshot;
+  collect(snapshot);
+  EXPECT_TRUE(snapshot.Sheets().empty());
+  EXPECT_TRUE(snapshot.Waters().empty());
+  ASSERT_EQ(snapshot.Flows().size(), 1u);
+
+  // Outside an export nothing is handed over.
+  {
+    LWScene outside;
+    waterfall->CollectAllResources(outside);
+    jet->CollectAllResources(outside);
+    EXPECT_TRUE(outside.Flows().empty());
+  }
+
+  MemStream design;
+  const QByteArray designBytes("[Design]\r\n");
+  design.LoadBytes(designBytes.constData(), static_cast<uint32_t>(designBytes.size()), kOpenRead,
+                   kTextBinary);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("falls.lws"));
+  FileStream out;
+  ASSERT_TRUE(out.Open(path, kOpenWrite, kTextBinary));
+  ASSERT_TRUE(snapshot.WriteSnapshot(out, design));
+  ASSERT_TRUE(out.Finish());
+  const Point3 offset = snapshot.Offset();
+
+  FileStream in;
+  ASSERT_TRUE(in.Open(path, kOpenRead, kTextBinary));
+  LWScene read;
+  ASSERT_TRUE(read.Read(in));
+  EXPECT_TRUE(read.Sheets().empty());
+  ASSERT_EQ(read.Flows().size(), 1u);
+  const LWWaterFlow& flow = *read.Flows()[0];
+
+  // Flow 30 and transparency 10: speed 0.3; both waves' weights times
+  // 0.3 + 0.1.
+  EXPECT_EQ(flow.Kind(), 0);
+  EXPECT_FLOAT_EQ(flow.Speed(), 0.3f);
+  EXPECT_FLOAT_EQ(flow.Transparency(), 10.0f);
+  struct WaveCase {
+    const char* name;
+    FlowWave got;
+    float u, v, time, weight;
+  };
+  const WaveCase waves[] = {{"wave 1", flow.Wave1(), 1.0f, 0.5f, 0.6f, 1.6f},
+                            {"wave 2", flow.Wave2(), 2.5f, 4.5f, 2.0f, 0.4f}};
+  for (const WaveCase& w : waves) {
+    SCOPED_TRACE(w.name);
+    EXPECT_FLOAT_EQ(w.got.uScale, w.u);
+    EXPECT_FLOAT_EQ(w.got.vScale, w.v);
+    EXPECT_FLOAT_EQ(w.got.timeScale, w.time);
+    EXPECT_NEAR(w.got.weight, w.weight, 1e-5f);
+  }
+
+  // The sheet's water at rest, moved by the snapshot's offset, drawn as a
+  // falling sheet nine tenths opaque.
+  ASSERT_NE(flow.GetMesh(), nullptr);
+  EXPECT_EQ(flow.GetMesh()->Material().RenderKind(), 54);
+  EXPECT_NEAR(flow.Alpha(), 0.9f, 1e-5f);
+  const std::vector<Vertex>& copied = flow.GetMesh()->Vertices()->Items();
+  ASSERT_EQ(copied.size(), rest.size());
+  for (size_t i = 0; i < rest.size(); ++i) {
+    EXPECT_NEAR(copied[i].x, rest[i].x + offset.x, 1e-3f) << i;
+    EXPECT_NEAR(copied[i].y, rest[i].y, 1e-3f) << i;
+    EXPECT_NEAR(copied[i].z, rest[i].z + offset.z, 1e-3f) << i;
+  }
+  ASSERT_NE(flow.Flow(), nullptr);
+  EXPECT_FLOAT_EQ(flow.Flow()->GetBaseOffset(), 0.0f);
+
+  StartWalkthrough(false);
+  waterfall->OnLivewalkEnd();
+  jet->OnLivewalkEnd();
 }
 
 }  // namespace

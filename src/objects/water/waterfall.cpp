@@ -54,6 +54,8 @@ bool StartsWithNumber(const QString& text, int from, int& value) {
 
 WaterfallBodyMaker::~WaterfallBodyMaker() = default;
 
+void WaterfallBodyMaker::CollectAllResources(Waterfall&, WaterfallSheets&, LWScene&) {}
+
 WaterfallBodyMaker* GetWaterfallBodyMaker() { return gWaterfallBodyMaker; }
 
 WaterfallBodyMaker* SetWaterfallBodyMaker(WaterfallBodyMaker* maker) {
@@ -210,6 +212,11 @@ void Waterfall::Load(PersistStream& stream) {
 void Waterfall::AddToIndex() {
   Accessory::AddToIndex();
   dirty_ = true;
+}
+
+void Waterfall::CollectAllResources(LWScene& record) {
+  Accessory::CollectAllResources(record);
+  if (GetSheetCount() > 0) sheetsMaker_->CollectAllResources(*this, *sheets_, record);
 }
 
 void Waterfall::CreateEffects() {

@@ -48,6 +48,9 @@ class Waterfall : public Accessory {
   void Load(PersistStream& stream) override;
   BoundingBox GetBounds() const override;
   void AddToIndex() override;
+  // The accessory's share of the walkthrough snapshot, then a flowing
+  // copy of each sheet at rest (none without sheets).
+  void CollectAllResources(LWScene& record) override;
   void CreateEffects() override;
   void OnLivewalkStart() override;
   // Back to editing: the accessory's, then the sheets go.

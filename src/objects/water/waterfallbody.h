@@ -19,6 +19,7 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 
+class LWScene;
 class Model;
 class RenderContext;
 class Waterfall;
@@ -50,6 +51,11 @@ class WaterfallBodyMaker {
   // sheet or in the software device's first pass).
   virtual void QueueSheets(Waterfall& waterfall, WaterfallSheets& sheets,
                            RenderContext& context) = 0;
+  // The walkthrough snapshot's export: a flowing-water copy of every
+  // sheet, in sheet order, with the waves and speed the sheets ripple
+  // with and the waterfall's transparency. Nothing by default.
+  virtual void CollectAllResources(Waterfall& waterfall, WaterfallSheets& sheets,
+                                   LWScene& record);
 };
 
 WaterfallBodyMaker* GetWaterfallBodyMaker();
