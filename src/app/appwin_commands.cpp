@@ -50,6 +50,7 @@
 #include "tools/livewalktool.h"
 #include "tools/rulerorigintool.h"
 #include "tools/tooldialogs.h"
+#include "ui/pickerdialogs.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/paths.h"
@@ -418,10 +419,11 @@ bool AppWin::IsCommandAvailable(int commandId) const {
     // The plant selection dialog.
     case kIdSelectPlants:
       return GetPlantSelection() != nullptr;
-    // The shape file dialog and the shape library browser.
+    // The shape file dialog; Load Shape browses the library itself.
     case kIdSaveShape:
-    case kIdLoadShape:
       return GetShapeFilePrompts() != nullptr;
+    case kIdLoadShape:
+      return true;
     default:
       break;
   }
@@ -590,6 +592,38 @@ bool AppWin::RunViewCommand(int commandId) {
   return true;
 }
 
+namespace appwin_loadshape {
+
+// Load Shape's prompts: the shape library in the library browser ("data\shape\",
+// shape files, context 0); the rest goes to the registered prompts, when
+// there are any.
+class LibraryShapePrompts : public ShapeFilePrompts {
+ public:
+  LibraryShapePrompts(QWidget* parent, ShapeFilePrompts* next) : parent_(parent), next_(next) {}
+  bool PromptSaveShape(QString& path) override { return next_ && next_->PromptSaveShape(path); }
+  bool BrowseShape(QString& path) override {
+    // An add tool takes a loaded outline only through the registered
+    // prompts: without them nothing is offered that would be lost.
+    Scene* scene = GetScene();
+    if (!next_ && scene && AsAddShapeTool(scene->GetTool())) return false;
+    LibraryBrowseRequest request;
+    request.kinds = {kFileShape};
+    request.folders = QStringList{QStringLiteral("data\\shape\\")};
+    request.label = platform::LoadString(5117);
+    request.context = 0;
+    return GetPickerDialogs()->BrowseLibrary(parent_, request, path) && !path.isEmpty();
+  }
+  void FinishAddShape(Control& tool, const Shape& shape, uint32_t classId) override {
+    if (next_) next_->FinishAddShape(tool, shape, classId);
+  }
+
+ private:
+  QWidget* parent_;
+  ShapeFilePrompts* next_;
+};
+
+}  // namespace appwin_loadshape
+
 bool AppWin::RunEditCommand(int commandId) {
   Scene* scene = GetScene();
   switch (commandId) {
@@ -628,7 +662,14 @@ bool AppWin::RunEditCommand(int commandId) {
       scene->OnPriorityCommand(commandId);
       return true;
     case kIdSaveShape: scene->SaveShape(); return true;
-    case kIdLoadShape: scene->LoadShape(); return true;
+    case kIdLoadShape: {
+      // The library browser answers the scene's browse step of this load.
+      appwin_loadshape::LibraryShapePrompts prompts(this, GetShapeFilePrompts());
+      ShapeFilePrompts* previous = SetShapeFilePrompts(&prompts);
+      scene->LoadShape();
+      SetShapeFilePrompts(previous);
+      return true;
+    }
     case kIdBreakSymbol: scene->BreakSymbols(); return true;
     case kIdEditPoints:
       // Leaves point-edit mode and insert-points mode.

@@ -1,6 +1,7 @@
 #include "app/viewport.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,13 +16,20 @@
 #include "app/frameloop.h"
 #include "app/view.h"
 #include "app/winhelpers.h"
+#include "core/classes.h"
+#include "core/control.h"
 #include "core/inputdispatch.h"
+#include "core/proprecord.h"
 #include "core/scene.h"
+#include "objects/general/accessory.h"
+#include "objects/plants/plant.h"
 #include "render/device.h"
 #include "render/gldevice.h"
 #include "render/rendercamera.h"
 #include "render/rendercontext.h"
+#include "ui/artbrowser.h"
 #include "util/appservices.h"
+#include "util/paths.h"
 
 namespace {
 
@@ -352,6 +360,60 @@ bool MayPaintNow(const Device* device, int paintCount) {
 
 }  // namespace
 
+namespace viewport_librarydrop {
+
+// Whether the item lies in one of the plant libraries (delivered or its
+// custom-data copy): "data\plant\...", "Custom Data\plant_picture\...".
+bool IsPlantItem(const QString& relative) {
+  QString rest;
+  if (relative.startsWith(QLatin1String("Custom Data\\"), Qt::CaseInsensitive))
+    rest = relative.mid(12);
+  else if (relative.startsWith(QLatin1String("data\\"), Qt::CaseInsensitive))
+    rest = relative.mid(5);
+  const QString top = rest.section(QLatin1Char('\\'), 0, 0);
+  if (top.isEmpty()) return false;
+  for (const QStringList* folders :
+       {&ArtBrowser::PlantModelFolders(), &ArtBrowser::PlantPictureFolders()}) {
+    for (const QString& folder : *folders) {
+      if (folder.mid(5).section(QLatin1Char('\\'), 0, 0).compare(top, Qt::CaseInsensitive) == 0)
+        return true;
+    }
+  }
+  return false;
+}
+
+// Places a library item at the client point as its add tool does with a
+// click: a plant (model or picture card) through the add-plant tool, any
+// other model through the add-accessory tool, each taking the item as its
+// model. Other items are not placed.
+bool PlaceItem(const QString& relative, const QPoint& point) {
+  Scene* scene = GetScene();
+  if (scene == nullptr || scene->IsWalkthroughRunning()) return false;
+  const int kind = GetFileType(relative);
+  int toolClass = 0;
+  if ((kind == kFileModel || kind == kFilePicture) && IsPlantItem(relative)) {
+    Plant::ClassPropList().SetValue(Plant::kPropModel, relative);
+    toolClass = kClassAddPlantTool;
+  } else if (kind == kFileModel) {
+    Accessory::ClassPropList().SetValue(Accessory::kPropModel, relative);
+    toolClass = kClassAddAccessoryTool;
+  } else {
+    return false;
+  }
+  // A tool of the kind that has placed its object already waits to be
+  // replaced: a fresh one places this item.
+  if (Control* current = scene->GetTool(); current && current->GetClassId() == toolClass)
+    scene->SetTool(0);
+  Control* tool = scene->SetTool(toolClass);
+  if (tool == nullptr || tool->GetClassId() != toolClass) return false;
+  tool->OnMouseMove(point);
+  tool->OnLButtonDown(point);
+  tool->OnLButtonUp(point);
+  return true;
+}
+
+}  // namespace viewport_librarydrop
+
 bool Viewport::eventFilter(QObject* watched, QEvent* event) {
   Impl& impl = *impl_;
   if (watched == impl.container) {
@@ -443,6 +505,23 @@ bool Viewport::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragMove:
     case QEvent::DragLeave:
     case QEvent::Drop:
+      // A library item dragged over the picture is placed where it drops.
+      if (event->type() != QEvent::DragLeave) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        const QString item = ArtBrowser::DraggedItem(drag->mimeData());
+        if (!item.isEmpty()) {
+          if (!usable) return true;
+          drag->setDropAction(Qt::CopyAction);
+          drag->accept();
+          if (event->type() == QEvent::Drop) {
+            const QPointF p = drag->position() * ratio;
+            const QPoint at(static_cast<int>(std::floor(p.x())),
+                            static_cast<int>(std::floor(p.y())));
+            if (viewport_librarydrop::PlaceItem(item, at)) SetRedraw();
+          }
+          return true;
+        }
+      }
       // Files dropped on the device's window are dropped on the view.
       if (impl.view != nullptr) QCoreApplication::sendEvent(impl.view, event);
       return true;

@@ -1,10 +1,8 @@
 // The files of data/ui that are not plain pictures (the two interface
-// models, the two rich-text pages, the zone-map panels) and the named plan
+// models, the two rich-text pages, the zone maps) and the named plan
 // symbols of data/symbol/other.
 #include <QByteArray>
 #include <QColor>
-#include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +13,7 @@
 #include "content/contentgen.h"
 #include "content/nameonlytextures.h"
 #include "content/symbolfile.h"
+#include "content/zonemaps.h"
 #include "core/datastream.h"
 #include "geometry/box.h"
 #include "geometry/color.h"
@@ -153,78 +152,6 @@ QByteArray UploadPage() {
   });
 }
 
-// ---- Zone-map panels.
-
-struct ZoneRegion {
-  const char* file;
-  const char* name;
-};
-
-const ZoneRegion kZoneRegions[] = {
-    {"plantzone_us_east.jpg", "Eastern United States"},
-    {"plantzone_us_west.jpg", "Western United States"},
-    {"plantzone_canada_east.jpg", "Eastern Canada"},
-    {"plantzone_canada_west.jpg", "Western Canada"},
-    {"plantzone_alaska.jpg", "Alaska"},
-    {"plantzone_europe.jpg", "Europe"},
-    {"plantzone_australia.jpg", "Australia"},
-    {"plantzone_mexico.jpg", "Mexico"},
-    {"plantzone_hawaii.jpg", "Hawaii"},
-};
-
-constexpr int kZoneSize = 512;
-
-// A neutral panel in place of a zone map, which we have no data to draw: a
-// pale background, a frame and a folded-map sign struck through, legible
-// without any text. Where fonts can be used (a GUI application), the
-// region's name and "Zone map not available" are written under the sign.
-QImage ZonePanel(const ZoneRegion& region) {
-  QImage image(kZoneSize, kZoneSize, QImage::Format_RGB32);
-  image.fill(QColor(238, 240, 232));
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setPen(QPen(QColor(150, 156, 140), 4));
-  painter.drawRect(QRectF(8, 8, kZoneSize - 16, kZoneSize - 16));
-
-  // The folded map: three panels, alternately lighter and darker.
-  const QPointF top(kZoneSize / 2.0 - 120, 120);
-  const double w = 80, h = 170, skew = 18;
-  for (int i = 0; i < 3; ++i) {
-    const double x = top.x() + i * w;
-    const double y0 = top.y() + (i % 2 ? skew : 0), y1 = top.y() + (i % 2 ? 0 : skew);
-    QPainterPath panel;
-    panel.moveTo(x, y0);
-    panel.lineTo(x + w, y1);
-    panel.lineTo(x + w, y1 + h);
-    panel.lineTo(x, y0 + h);
-    panel.closeSubpath();
-    painter.fillPath(panel, i % 2 ? QColor(196, 206, 180) : QColor(214, 222, 200));
-    painter.setPen(QPen(QColor(120, 128, 110), 3));
-    painter.drawPath(panel);
-  }
-  // Struck through.
-  painter.setPen(QPen(QColor(170, 70, 60), 10, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(QPointF(top.x() - 20, top.y() + h + 30),
-                   QPointF(top.x() + 3 * w + 20, top.y() - 20));
-
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    painter.setPen(QColor(70, 74, 64));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(30);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRectF(20, 340, kZoneSize - 40, 44), Qt::AlignCenter,
-                     QString::fromLatin1(region.name));
-    font.setPixelSize(22);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(QRectF(20, 390, kZoneSize - 40, 36), Qt::AlignCenter,
-                     QStringLiteral("Zone map not available"));
-  }
-  painter.end();
-  return image;
-}
-
 // ---- Plan symbols (data/symbol/other). Plan units are inches, north (+z)
 // up. Wall objects fit their symbols to the opening: the first closed
 // four-point shape with two corners on the symbol's lowest z is the opening
@@ -351,8 +278,8 @@ void GenerateExtras(ContentWriter& out) {
   out.WriteFile(QStringLiteral("ui/light_cone.qvm"), LightConeModel());
   out.WriteFile(QStringLiteral("ui/videocard_low.rtf"), VideoCardPage());
   out.WriteFile(QStringLiteral("ui/upload_video.rtf"), UploadPage());
-  for (const ZoneRegion& region : kZoneRegions)
-    out.WriteImage(QStringLiteral("ui/") + QString::fromLatin1(region.file), ZonePanel(region));
+  for (int region = 0; region < kZoneMapCount; ++region)
+    out.WriteImage(QStringLiteral("ui/") + ZoneMapFileName(region), DrawZoneMap(region));
   const QString folder = QStringLiteral("symbol/other/");
   out.WriteFile(folder + QStringLiteral("Door2.sym"), DoorSymbol());
   out.WriteFile(folder + QStringLiteral("Garage Door1.sym"), GarageDoorSymbol());

@@ -2,18 +2,14 @@
 
 #include <QColorDialog>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QListWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/settings.h"
 #include "core/filemgr.h"
-#include "render/texture.h"
+#include "ui/artbrowser.h"
 #include "ui/brightnessdlg.h"
 #include "ui/gradientdlg.h"
 #include "ui/linestyledlg.h"
-#include "ui/previewmgr.h"
 #include "util/paths.h"
 
 namespace {
@@ -66,65 +62,6 @@ bool RunColorDialog(QWidget* parent, const QColor& initial, QColor& chosen) {
   return chosen.isValid();
 }
 
-PreviewBitmap PreviewOf(const QString& item) {
-  PreviewMgr* previews = GetPreviewMgr();
-  if (!previews) return PreviewBitmap();
-  switch (GetFileType(item)) {
-    case kFileModel:
-      return previews->GetModelPreview(item);
-    case kFileStyle:
-      return previews->GetStylePreview(item);
-    case kFileShape:
-      return previews->GetShapePreview(item);
-    case kFileSymbol:
-      return previews->GetSymbolPreview(item);
-    default:
-      return previews->GetTexturePreview(item);
-  }
-}
-
-// A stand-in for the content library browser: the items of the request
-// with their previews; a double click or OK takes the selected one.
-class LibraryStandIn : public QDialog {
- public:
-  LibraryStandIn(QWidget* parent, const LibraryBrowseRequest& request) : QDialog(parent) {
-    setWindowTitle(request.label);
-    auto* layout = new QVBoxLayout(this);
-    list_ = new QListWidget(this);
-    list_->setViewMode(QListView::IconMode);
-    list_->setIconSize(QSize(kPreviewSide, kPreviewSide));
-    list_->setResizeMode(QListView::Adjust);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(list_);
-    for (const QString& item : ListLibraryItems(request)) {
-      PreviewBitmap preview = PreviewOf(item);
-      const QImage picture = preview.GetBitmap();
-      auto* row = new QListWidgetItem(GetFileBaseName(item), list_);
-      row->setData(Qt::UserRole, item);
-      if (!picture.isNull()) row->setIcon(QIcon(QPixmap::fromImage(picture)));
-      if (item.compare(MakePathRelative(request.current), Qt::CaseInsensitive) == 0)
-        list_->setCurrentItem(row);
-      previews_.push_back(std::move(preview));
-    }
-    if (!list_->currentItem()) list_->clearSelection();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    resize(560, 420);
-  }
-  // The selected item; none when the user selected nothing.
-  QString Chosen() const {
-    const QList<QListWidgetItem*> rows = list_->selectedItems();
-    return rows.isEmpty() ? QString() : rows.front()->data(Qt::UserRole).toString();
-  }
-
- private:
-  QListWidget* list_ = nullptr;
-  std::vector<PreviewBitmap> previews_;
-};
-
 }  // namespace
 
 PickerDialogs::~PickerDialogs() = default;
@@ -138,9 +75,13 @@ bool PickerDialogs::ChooseColor(QWidget* parent, uint32_t initialArgb, uint32_t&
 
 bool PickerDialogs::BrowseLibrary(QWidget* parent, const LibraryBrowseRequest& request,
                                   QString& chosen) {
-  LibraryStandIn dialog(parent, request);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  chosen = dialog.Chosen();
+  // Without folders the browser shows the whole data folder.
+  const QStringList folders =
+      request.folders.isEmpty() ? QStringList{QStringLiteral("data\\")} : request.folders;
+  ArtBrowser browser(parent, request.kinds, request.current, folders, request.label,
+                     static_cast<int>(request.context));
+  if (browser.DoModal() != QDialog::Accepted) return false;
+  chosen = browser.GetSelection();
   return !chosen.isEmpty();
 }
 

@@ -3,8 +3,8 @@
 // buttons: the colour dialog, the content library browser, the gradient and
 // brightness editors of a material, the line-style dialog and the hand-off
 // of a picture to the picture editor. The controls ask the registered
-// PickerDialogs; the default one opens the program's dialogs (a small
-// stand-in for the library browser), and tests register a fake that
+// PickerDialogs; the default one opens the program's dialogs (the library
+// browser is ArtBrowser, ui/artbrowser.h), and tests register a fake that
 // answers at once.
 //
 // Every choice answers false (or an empty text) when the user cancelled:
@@ -29,7 +29,8 @@ struct LibraryBrowseRequest {
   QString current;
   // The data folders listed (stored form); empty: the whole data folder.
   QStringList folders;
-  // The category text and the owning type's class id, handed on.
+  // The category text, and the number of the place the browser is opened
+  // from (the browser remembers its last category and search per number).
   QString category;
   intptr_t context = 0;
   // The browser's title (the picker's label).
@@ -44,7 +45,8 @@ class PickerDialogs {
   // which are stored back on OK) starting at the ARGB colour; on OK the
   // chosen colour with alpha 255.
   virtual bool ChooseColor(QWidget* parent, uint32_t initialArgb, uint32_t& chosenArgb);
-  // The library browser; on OK the chosen item (stored form).
+  // The library browser (ArtBrowser) on the request's kinds, current item,
+  // folders, label and context; on OK the chosen item (stored form).
   virtual bool BrowseLibrary(QWidget* parent, const LibraryBrowseRequest& request, QString& chosen);
   // The gradient editor on a gradient material text; on OK the edited text.
   virtual bool EditGradient(QWidget* parent, const QString& material, QString& edited);
@@ -73,7 +75,7 @@ PickerDialogs* SetPickerDialogs(PickerDialogs* dialogs);
 using PictureEditFunction = std::function<QString(const QString& picture, bool symbol)>;
 void SetPictureEditFunction(PictureEditFunction edit);
 
-// The stand-in library browser's listing: the items of the kinds in the
-// folders (every data location, through the file managers), in stored
-// form, without repeats, sorted without regard to case.
+// The items of the kinds in the folders (every data location, through the
+// file managers), in stored form, without repeats, sorted without regard
+// to case.
 QStringList ListLibraryItems(const LibraryBrowseRequest& request);

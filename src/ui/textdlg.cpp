@@ -1,8 +1,6 @@
 #include "ui/textdlg.h"
 
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -67,40 +65,3 @@ QString TextDlg::GetText() const {
   return text;
 }
 
-// ---- PlantNamesDlg.
-
-PlantNamesDlg::PlantNamesDlg(const QString& firstName, const QString& secondName,
-                             QWidget* parent)
-    : BaseDialog(parent, 0) {
-  setObjectName(QStringLiteral("PlantNamesDlg"));
-  setWindowTitle(QStringLiteral("Custom Plant Names"));
-  first_ = new QLineEdit(firstName, this);
-  first_->setObjectName(QStringLiteral("CommonName"));
-  second_ = new QLineEdit(secondName, this);
-  second_->setObjectName(QStringLiteral("BotanicalName"));
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Common name:"), first_);
-  form->addRow(QStringLiteral("Botanical name:"), second_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeButtons(true));
-  first_->setMinimumWidth(240);
-  first_->setFocus();
-}
-
-PlantNamesDlg::~PlantNamesDlg() = default;
-
-namespace {
-
-// A name is one line of the plant's four-line value: a line break that
-// came in with a paste would split it.
-QString OneLine(QString name) {
-  name.remove(QLatin1Char('\r'));
-  name.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return name;
-}
-
-}  // namespace
-
-QString PlantNamesDlg::GetFirstName() const { return OneLine(first_->text()); }
-QString PlantNamesDlg::GetSecondName() const { return OneLine(second_->text()); }

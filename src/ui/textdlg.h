@@ -1,17 +1,14 @@
 #pragma once
-// Two small modal dialogs of the property panel's text rows, on the dialog
-// base (the skin's background and font, OK and Cancel):
-//  - TextDlg: a multi-line text in a large field with OK and Cancel. Texts
-//    keep their line breaks as single line feeds; that is what GetText
-//    answers after OK.
-//  - PlantNamesDlg: a plant's common and botanical names in two fields
-//    with OK and Cancel.
+// The multi-line text dialog of the property panel's text rows, on the
+// dialog base (the skin's background and font, OK and Cancel): a text in a
+// large field. Texts keep their line breaks as single line feeds; that is
+// what GetText answers after OK. (A plant's names are edited in
+// PlantNamesDlg, ui/plantsearchdlgs.h.)
 
 #include <QString>
 
 #include "ui/entrydlgs.h"
 
-class QLineEdit;
 class QPlainTextEdit;
 
 class TextDlg : public BaseDialog {
@@ -32,17 +29,3 @@ class TextDlg : public BaseDialog {
   QPlainTextEdit* edit_ = nullptr;
 };
 
-class PlantNamesDlg : public BaseDialog {
- public:
-  PlantNamesDlg(const QString& firstName, const QString& secondName, QWidget* parent);
-  ~PlantNamesDlg() override;
-
-  QString GetFirstName() const;
-  QString GetSecondName() const;
-  QLineEdit* GetFirstEdit() const { return first_; }
-  QLineEdit* GetSecondEdit() const { return second_; }
-
- private:
-  QLineEdit* first_ = nullptr;
-  QLineEdit* second_ = nullptr;
-};

@@ -16,6 +16,7 @@
 #include "ui/skinpainter.h"
 #include "ui/statics.h"
 #include "ui/tooltip.h"
+#include "ui/plantsearchdlgs.h"
 #include "ui/textdlg.h"
 #include "ui/uimetrics.h"
 
@@ -323,10 +324,10 @@ void UIPlantNames::OnEditNames() {
   const QStringList parts = old.split(kLineFeed);
   // Common and botanical name, then the two defaults.
   if (parts.size() != 4) return;
-  PlantNamesDlg dialog(parts[0], parts[1], window());
+  PlantNamesDlg dialog(parts[0], parts[1], parts[2], parts[3], window());
   QPointer<UIPlantNames> self(this);
   if (dialog.exec() != QDialog::Accepted || !self) return;
-  const QString value = dialog.GetFirstName() + kLineFeed + dialog.GetSecondName() + kLineFeed +
+  const QString value = dialog.GetCommonName() + kLineFeed + dialog.GetBotanicalName() + kLineFeed +
                         parts[2] + kLineFeed + parts[3];
   if (!SameText(value, old)) SetValueText(value, true, true);
 }

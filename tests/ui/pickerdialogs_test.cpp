@@ -114,9 +114,10 @@ TEST_F(PickerDialogsTest, LibraryBrowserHandsBackTheSelectedItem) {
   chosen.clear();
   EXPECT_FALSE(Answered(false, [&] { return Dialogs().BrowseLibrary(nullptr, request, chosen); }));
   EXPECT_TRUE(chosen.isEmpty());
-  // Nothing selected: OK chooses nothing.
+  // An item that is no longer listed is still the selection and the result.
   request.current = QStringLiteral("data\\pics\\gone.jpg");
-  EXPECT_FALSE(Answered(true, [&] { return Dialogs().BrowseLibrary(nullptr, request, chosen); }));
+  EXPECT_TRUE(Answered(true, [&] { return Dialogs().BrowseLibrary(nullptr, request, chosen); }));
+  EXPECT_EQ(chosen, QStringLiteral("data\\pics\\gone.jpg"));
 }
 
 TEST_F(PickerDialogsTest, PictureEditorGoesThroughTheRegisteredHandOff) {

@@ -22,6 +22,7 @@
 #include "ui/button.h"
 #include "ui/statics.h"
 #include "ui/tooltip.h"
+#include "ui/plantsearchdlgs.h"
 #include "ui/textdlg.h"
 #include "ui/uimetrics.h"
 
@@ -334,9 +335,9 @@ TEST_F(TextRowTest, PlantNamesDialogKeepsTheDefaultsAndIgnoresCaseOnlyChanges) {
     parent_.reports.clear();
     QString shownFirst;
     DialogAnswer<PlantNamesDlg> answer([&](PlantNamesDlg& dialog) {
-      shownFirst = dialog.GetFirstName();
-      dialog.GetFirstEdit()->setText(c.first);
-      dialog.GetSecondEdit()->setText(c.second);
+      shownFirst = dialog.GetCommonName();
+      dialog.GetCommonEdit()->setText(c.first);
+      dialog.GetBotanicalEdit()->setText(c.second);
       return true;
     });
     row.OnEditNames();
