@@ -47,7 +47,7 @@
 #include "tools/tool.h"
 #include "tools/toolclasses.h"
 #include "tools/toolhooks.h"
-#include "ui/accentwiz.h"
+#include "ui/wizardpages.h"
 #include "ui/propdlg.h"
 #include "ui/skinpainter.h"
 #include "ui/smallpanels.h"
@@ -772,7 +772,8 @@ bool App::InitInstance(const QStringList& arguments) {
   InstallLegendExport();
   // 3-D callouts render their views; embedded documents say they cannot open.
   InstallCalloutViews();
-  accentwiz::InstallWizardFactory();
+  // The wizards' pages, made by class name for the wizard launcher.
+  wizardpages::RegisterWizardPages();
   // The house panel's edit modes (points, roof type) live on the houses.
   SetEditModeAccess(kClassBuilding,
                     {[](const Object& object) {

@@ -2,13 +2,16 @@
 // that the scene's requests name, and what the scene asks of it each frame.
 
 #include <QRect>
+#include <memory>
 
 #include "app/appwin.h"
 #include "core/boxpanel.h"
 #include "core/panelrequest.h"
+#include "core/selectdeletecmds.h"
 #include "ui/framecommands.h"
 #include "ui/panelregistry.h"
 #include "ui/pickerdialogs.h"
+#include "ui/plantsearchdlgs.h"
 #include "ui/previewwnd.h"
 #include "ui/propdlg.h"
 #include "ui/smallpanels.h"
@@ -16,6 +19,8 @@
 namespace {
 
 PanelMaker gPreviousBoxMaker = nullptr;
+std::unique_ptr<PlantSelection> gPlantSelection;
+PlantSelection* gPreviousPlantSelection = nullptr;
 
 // The box panel until the box type has a panel window of its own: the
 // generic panel over the box data, answering the box panel's id as its help
@@ -46,21 +51,29 @@ void AppWin::InstallPanelMakers() {
   // The material options' "Edit using Picture Editor..." goes through it.
   SetPictureEditFunction(
       [this](const QString& picture, bool symbol) { return EditPicture(picture, symbol); });
-  // The wizards' style windows browse their style folder in the library.
-  WizardStyleWindow::SetBrowseFunction(
-      [this](const QString& folder, const QString& title, const QString& current) {
-        LibraryBrowseRequest request;
-        request.kinds = {8};
-        request.folders = QStringList{folder};
-        request.current = current;
-        request.label = title;
-        QString chosen;
-        return GetPickerDialogs()->BrowseLibrary(this, request, chosen) ? chosen : QString();
-      });
+  // The wizards' style windows browse their style folder in the library;
+  // the styles' class id keeps the browser's memory apart for each kind.
+  WizardStyleWindow::SetContextBrowseFunction([this](const QString& folder, const QString& title,
+                                                     const QString& current, int contextId) {
+    LibraryBrowseRequest request;
+    request.kinds = {8};
+    request.folders = QStringList{folder};
+    request.current = current;
+    request.label = title;
+    request.context = contextId;
+    QString chosen;
+    return GetPickerDialogs()->BrowseLibrary(this, request, chosen) ? chosen : QString();
+  });
+  // Select Plants asks for its criteria through the plant select dialog.
+  gPlantSelection = std::make_unique<DialogPlantSelection>(this);
+  gPreviousPlantSelection = SetPlantSelection(gPlantSelection.get());
 }
 
 void AppWin::RemovePanelMakers() {
-  WizardStyleWindow::SetBrowseFunction(nullptr);
+  if (GetPlantSelection() == gPlantSelection.get()) SetPlantSelection(gPreviousPlantSelection);
+  gPreviousPlantSelection = nullptr;
+  gPlantSelection.reset();
+  WizardStyleWindow::SetContextBrowseFunction(nullptr);
   SetPictureEditFunction(nullptr);
   SetFrameCommandSink(nullptr);
   RemoveSmallPanelMakers();

@@ -1,4 +1,5 @@
 #include "content/contentgen.h"
+#include "content/wizardstyles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -147,6 +148,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateWashesAndHatches(out);
   GenerateAccentStyles(out);
   GeneratePoolStyles(out);
+  GenerateWizardStyles(out);
   GenerateLibraryPictures(out);
   GeneratePlantLibrary(out);
   GenerateHedgePictures(out);

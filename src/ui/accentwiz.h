@@ -8,7 +8,7 @@
 // that the view frames the lot (the saved views are kept), point editing
 // ends and the move tool is taken, so that the user can drag the accent
 // into place. A style that cannot be opened is reported by the reader
-// with its path; the step then pastes nothing.
+// with its path and changes nothing (ui/stylewizards.h places it).
 
 #include <QString>
 #include <vector>
@@ -32,12 +32,6 @@ inline constexpr const char* kFirstStyle = "data\\accent\\style\\Patio1.sty";
 // Places the style; the objects pasted (none when the file could not be
 // read). `parent` owns the reader's message.
 std::vector<Object*> PlaceStyle(const QString& stylePath, QWidget* parent);
-
-// Makes the accent wizard's dialog and pages for the wizard launcher (the
-// main window's "Accent Wizard..." command), unless a factory is
-// registered already.
-void InstallWizardFactory();
-void RemoveWizardFactory();
 
 }  // namespace accentwiz
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/settings.h"
+#include "core/classes.h"
 #include "core/filemgr.h"
 #include "platform/stringtable.h"
 #include "ui/hover.h"
@@ -52,6 +53,11 @@ PreviewWindow::FileExistsTest& FileExists() {
 
 WizardStyleWindow::BrowseFunction& Browser() {
   static WizardStyleWindow::BrowseFunction browse;
+  return browse;
+}
+
+WizardStyleWindow::ContextBrowseFunction& ContextBrowser() {
+  static WizardStyleWindow::ContextBrowseFunction browse;
   return browse;
 }
 
@@ -336,12 +342,23 @@ void TextureWindow::SetItem(const QString& name) {
 
 void WizardStyleWindow::SetBrowseFunction(BrowseFunction browse) { Browser() = std::move(browse); }
 
-WizardStyleWindow::WizardStyleWindow(const QString& folder, int titleStringId, int frameStyle)
-    : StyleWindow(frameStyle), folder_(folder), titleId_(titleStringId) {}
+void WizardStyleWindow::SetContextBrowseFunction(ContextBrowseFunction browse) {
+  ContextBrowser() = std::move(browse);
+}
+
+WizardStyleWindow::WizardStyleWindow(const QString& folder, int titleStringId, int styleClassId,
+                                     int frameStyle)
+    : StyleWindow(frameStyle), folder_(folder), titleId_(titleStringId), classId_(styleClassId) {}
 
 void WizardStyleWindow::Browse() {
-  if (!Browser()) return;
-  const QString chosen = Browser()(folder_, platform::LoadString(titleId_), GetItem());
+  const QString title = platform::LoadString(titleId_);
+  QString chosen;
+  if (ContextBrowser())
+    chosen = ContextBrowser()(folder_, title, GetItem(), classId_);
+  else if (Browser())
+    chosen = Browser()(folder_, title, GetItem());
+  else
+    return;
   if (!chosen.isEmpty()) SetItem(chosen);
 }
 
@@ -355,14 +372,18 @@ void WizardStyleWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 AccentStyle::AccentStyle(int frameStyle)
-    : WizardStyleWindow(QStringLiteral("data\\accent\\style\\"), 9193, frameStyle) {}
+    : WizardStyleWindow(QStringLiteral("data\\accent\\style\\"), 9193, kClassAccentObject,
+                        frameStyle) {}
 DeckType::DeckType(int frameStyle)
-    : WizardStyleWindow(QStringLiteral("data\\deck_fence\\deck_type\\"), 8396, frameStyle) {}
+    : WizardStyleWindow(QStringLiteral("data\\deck_fence\\deck_type\\"), 8396, kClassDeck,
+                        frameStyle) {}
 HouseStyle::HouseStyle(int frameStyle)
-    : WizardStyleWindow(QStringLiteral("data\\building\\style\\"), 5318, frameStyle) {}
+    : WizardStyleWindow(QStringLiteral("data\\building\\style\\"), 5318, kClassBuilding,
+                        frameStyle) {}
 PondStyle::PondStyle(int frameStyle)
-    : WizardStyleWindow(QStringLiteral("data\\pond\\"), 5330, frameStyle) {}
+    : WizardStyleWindow(QStringLiteral("data\\pond\\"), 5330, kClassPond, frameStyle) {}
 FenceStyle::FenceStyle(int frameStyle)
-    : WizardStyleWindow(QStringLiteral("data\\deck_fence\\fence_style\\"), 5313, frameStyle) {}
+    : WizardStyleWindow(QStringLiteral("data\\deck_fence\\fence_style\\"), 5313, kClassFence,
+                        frameStyle) {}
 PoolStyle::PoolStyle(int frameStyle)
-    : WizardStyleWindow(QStringLiteral("data\\pool\\style\\"), 5366, frameStyle) {}
+    : WizardStyleWindow(QStringLiteral("data\\pool\\style\\"), 5366, kClassPool, frameStyle) {}

@@ -198,10 +198,18 @@ class WizardStyleWindow : public StyleWindow {
   using BrowseFunction =
       std::function<QString(const QString& folder, const QString& title, const QString& current)>;
   static void SetBrowseFunction(BrowseFunction browse);
+  // The same with the browser's context id: the class id of the styles'
+  // objects, under which the browser keeps what it remembers for this
+  // kind of style. Taken in place of the plain one when set.
+  using ContextBrowseFunction = std::function<QString(
+      const QString& folder, const QString& title, const QString& current, int contextId)>;
+  static void SetContextBrowseFunction(ContextBrowseFunction browse);
 
-  WizardStyleWindow(const QString& folder, int titleStringId, int frameStyle = 2);
+  WizardStyleWindow(const QString& folder, int titleStringId, int styleClassId,
+                    int frameStyle = 2);
   const QString& StyleFolder() const { return folder_; }
   int TitleStringId() const { return titleId_; }
+  int StyleClassId() const { return classId_; }
 
   // What a left click runs.
   void Browse();
@@ -212,6 +220,7 @@ class WizardStyleWindow : public StyleWindow {
  private:
   QString folder_;
   int titleId_ = 0;
+  int classId_ = 0;
 };
 
 class AccentStyle : public WizardStyleWindow {

@@ -24,6 +24,7 @@
 #include "ui/textureimage.h"
 #include "ui/tooltip.h"
 #include "ui/wizarddlg.h"
+#include "ui/wizardpages.h"
 
 namespace {
 
@@ -329,11 +330,9 @@ TEST_F(WizardFrameTest, ThePagesMayGoBeforeTheFrame) {
 
 TEST(AccentWizard, TheLauncherCanBuildItAndItsPagesShowTheStyleAndTheName) {
   WizardCommands::WizardFactory* previous = WizardCommands::SetWizardFactory(nullptr);
-  accentwiz::InstallWizardFactory();
+  wizardpages::RegisterWizardPages();
   EXPECT_TRUE(WizardCommands::IsAvailable(9194));
-  // The other wizards are not this factory's.
-  EXPECT_FALSE(WizardCommands::IsAvailable(1914));
-  accentwiz::RemoveWizardFactory();
+  wizardpages::RemoveWizardFactory();
   EXPECT_FALSE(WizardCommands::IsAvailable(9194));
   WizardCommands::SetWizardFactory(previous);
 
