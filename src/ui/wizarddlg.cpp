@@ -188,6 +188,22 @@ void WizardDialog::SetButton(int id, bool enabled, bool visible) {
   }
 }
 
+WizardDialog::ButtonStates WizardDialog::SaveButtons() const {
+  ButtonStates states;
+  const int ids[3] = {kBackId, kNextId, kFinishId};
+  for (int i = 0; i < 3; ++i) {
+    if (Button* button = GetButton(ids[i])) {
+      states[i] = {button->isEnabled(), !button->isHidden()};
+    }
+  }
+  return states;
+}
+
+void WizardDialog::RestoreButtons(const ButtonStates& states) {
+  const int ids[3] = {kBackId, kNextId, kFinishId};
+  for (int i = 0; i < 3; ++i) SetButton(ids[i], states[i].first, states[i].second);
+}
+
 void WizardDialog::EnableNext(bool on) {
   if (next_) next_->setEnabled(on);
 }
@@ -320,13 +336,16 @@ void WizardDialog::OnNext() {
   } else {
     target = FindPage(answer);
   }
-  // The buttons change only once the target shows: a page that fails to
-  // build leaves the frame as it was.
-  if (target == nullptr || !ShowPage(*target)) return;
+  if (target == nullptr) return;
+  // The buttons are set for the target before it shows, so that its
+  // OnEnter may change them (a page that refuses Next until it is filled
+  // in); a target that fails to build leaves the frame as it was.
+  const ButtonStates before = SaveButtons();
   const bool last = target == pages_.back();
   SetButton(kNextId, !last, !last);
   SetButton(kFinishId, last, last);
   SetButton(kBackId, true, true);
+  if (!ShowPage(*target)) RestoreButtons(before);
 }
 
 void WizardDialog::OnBack() {
@@ -335,10 +354,12 @@ void WizardDialog::OnBack() {
   const int answer = current->GetPrevPageId();
   if (answer == -1) return;
   WizardPage* target = answer == 0 ? GetPage(IndexOf(current) - 1) : FindPage(answer);
-  if (target == nullptr || !ShowPage(*target)) return;
+  if (target == nullptr) return;
+  const ButtonStates before = SaveButtons();
   if (target == pages_.front()) SetButton(kBackId, false, true);
   SetButton(kNextId, true, true);
   SetButton(kFinishId, false, false);
+  if (!ShowPage(*target)) RestoreButtons(before);
 }
 
 void WizardDialog::OnFinish() {

@@ -19,6 +19,8 @@
 
 #include <QPointer>
 #include <QString>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "ui/entrydlgs.h"
@@ -170,6 +172,10 @@ class WizardDialog : public BaseDialog {
   bool BuildPage(WizardPage& page);
   bool ShowPage(WizardPage& page);
   void SetButton(int id, bool enabled, bool visible);
+  // Back, Next and Finish: enabled and shown.
+  using ButtonStates = std::array<std::pair<bool, bool>, 3>;
+  ButtonStates SaveButtons() const;
+  void RestoreButtons(const ButtonStates& states);
   int IndexOf(const WizardPage* page) const;
   void OnButton(int id);
   bool AskYesNo(int stringId);
