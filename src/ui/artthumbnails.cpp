@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "app/app.h"
 #include "platform/stringtable.h"
@@ -65,6 +66,55 @@ bool IsTexPicture(const QString& path) {
 // The last folder name of a full path's folder.
 QString LastFolderName(const QString& fullPath) {
   return QFileInfo(QFileInfo(fullPath).absolutePath()).fileName();
+}
+
+// Calls cell(index, x, y) for each item's cell in view, from the first row
+// the scroll position shows; x and y are the cell's corner in the window.
+template <class Cell>
+void ForEachShownCell(const ArtThumbnails::GridMetrics& m, int scroll, const QSize& cellSize,
+                      int items, Cell cell) {
+  const int firstRow = std::max(0, std::min(scroll / cellSize.height(), m.totalRows - 1));
+  const int offset = scroll - firstRow * cellSize.height();
+  for (int r = 0; r <= m.visibleRows; ++r) {
+    for (int c = 0; c < m.columns; ++c) {
+      const int index = firstRow * m.columns + r * m.columns + c;
+      if (index >= items) break;
+      cell(index, c * cellSize.width(), r * cellSize.height() - offset);
+    }
+  }
+}
+
+// The menu text of a command (0 for none).
+int MenuTextId(int command) {
+  static const std::pair<int, int> kTexts[] = {
+      {ArtThumbnails::kCmdEditPicture, kIdEditPicture},
+      {ArtThumbnails::kCmdAddFavorite, kIdAddFavorite},
+      {ArtThumbnails::kCmdDelete, kIdDelete},
+      {ArtThumbnails::kCmdRename, kIdRename},
+      {ArtThumbnails::kCmdRemoveFavorite, kIdRemoveFavorite}};
+  for (const auto& [menuCommand, textId] : kTexts) {
+    if (menuCommand == command) return textId;
+  }
+  return 0;
+}
+
+// The preview of a stored path for its kind of file; an empty one for
+// files without previews.
+PreviewBitmap FetchPreview(PreviewMgr& manager, int type, const QString& name) {
+  using Fetch = PreviewBitmap (PreviewMgr::*)(const QString&);
+  struct Row {
+    int type;
+    Fetch fetch;
+  };
+  static const Row kRows[] = {{kFilePicture, &PreviewMgr::GetTexturePreview},
+                              {kFileModel, &PreviewMgr::GetModelPreview},
+                              {kFileStyle, &PreviewMgr::GetStylePreview},
+                              {kFileShape, &PreviewMgr::GetShapePreview},
+                              {kFileSymbol, &PreviewMgr::GetSymbolPreview}};
+  for (const Row& row : kRows) {
+    if (row.type == type) return (manager.*row.fetch)(name);
+  }
+  return PreviewBitmap();
 }
 
 }  // namespace artthumbnails_detail
@@ -267,28 +317,8 @@ int ArtThumbnails::FetchPreviews(int budgetMs) {
     int type = GetFileType(path);
     if (type == kFilePicture && symbols) type = kFileSymbol;
     PreviewBitmap preview;
-    if (manager) {
-      const QString name = MakePathRelative(path);
-      switch (type) {
-        case kFilePicture:
-          preview = manager->GetTexturePreview(name);
-          break;
-        case kFileModel:
-          preview = manager->GetModelPreview(name);
-          break;
-        case kFileStyle:
-          preview = manager->GetStylePreview(name);
-          break;
-        case kFileShape:
-          preview = manager->GetShapePreview(name);
-          break;
-        case kFileSymbol:
-          preview = manager->GetSymbolPreview(name);
-          break;
-        default:
-          break;
-      }
-    }
+    if (manager)
+      preview = artthumbnails_detail::FetchPreview(*manager, type, MakePathRelative(path));
     previews_.push_back(std::move(preview));
     ++fetched;
     const auto spent =
@@ -319,17 +349,10 @@ void ArtThumbnails::RebuildBackground() {
   const GridMetrics m = GetGridMetrics();
   const int items = static_cast<int>(paths_.size());
   if (frame && items > 0) {
-    const int scroll = ScrollPosition();
-    const int firstRow = std::max(0, std::min(scroll / cellSize_.height(), m.totalRows - 1));
-    const int offset = scroll - firstRow * cellSize_.height();
-    for (int r = 0; r <= m.visibleRows; ++r) {
-      for (int c = 0; c < m.columns; ++c) {
-        const int index = firstRow * m.columns + r * m.columns + c;
-        if (index >= items) break;
-        skin->DrawImage(painter, frame,
-                        QPoint(c * cellSize_.width(), r * cellSize_.height() - offset), true);
-      }
-    }
+    artthumbnails_detail::ForEachShownCell(m, ScrollPosition(), cellSize_, items,
+                                           [&](int, int x, int y) {
+                                             skin->DrawImage(painter, frame, QPoint(x, y), true);
+                                           });
   }
   backgroundStale_ = false;
 }
@@ -380,16 +403,9 @@ void ArtThumbnails::PaintInto(QPainter& painter) {
     return;
   }
   const GridMetrics m = GetGridMetrics();
-  const int scroll = ScrollPosition();
-  const int firstRow = std::max(0, std::min(scroll / cellSize_.height(), m.totalRows - 1));
-  const int offset = scroll - firstRow * cellSize_.height();
-  for (int r = 0; r <= m.visibleRows; ++r) {
-    for (int c = 0; c < m.columns; ++c) {
-      const int index = firstRow * m.columns + r * m.columns + c;
-      if (index >= items) break;
-      DrawCell(painter, c * cellSize_.width(), r * cellSize_.height() - offset, index);
-    }
-  }
+  artthumbnails_detail::ForEachShownCell(
+      m, ScrollPosition(), cellSize_, items,
+      [&](int index, int x, int y) { DrawCell(painter, x, y, index); });
   // How far the previews have come, while they come.
   if (!PreviewsComplete()) {
     SkinPainter* skin = GetSkinPainter();
@@ -584,26 +600,7 @@ void ArtThumbnails::OnRightClick(const QPoint& point, const QPoint& global) {
   if (commands.empty()) return;
   std::vector<std::pair<int, QString>> entries;
   for (int command : commands) {
-    int id = 0;
-    switch (command) {
-      case kCmdEditPicture:
-        id = artthumbnails_detail::kIdEditPicture;
-        break;
-      case kCmdAddFavorite:
-        id = artthumbnails_detail::kIdAddFavorite;
-        break;
-      case kCmdDelete:
-        id = artthumbnails_detail::kIdDelete;
-        break;
-      case kCmdRename:
-        id = artthumbnails_detail::kIdRename;
-        break;
-      case kCmdRemoveFavorite:
-        id = artthumbnails_detail::kIdRemoveFavorite;
-        break;
-      default:
-        break;
-    }
+    const int id = artthumbnails_detail::MenuTextId(command);
     entries.emplace_back(command, platform::LoadString(id));
   }
   int chosen = 0;

@@ -407,9 +407,51 @@ bool YdWizPage3::OnInitDialog() {
   return true;
 }
 
-// ---- Page 4.
+// ---- Pages 4 and 5.
 
-YdWizPage4::YdWizPage4() : YdWizPage(kTemplateId, false) {}
+bool YdOptionalStylePage::AddStyleChoice(int boxId, const QString& boxText,
+                                         const char* defaultStyle) {
+  noneBox_ = new Checkbox();
+  if (!noneBox_->Create(GetContentFrame(), QRect(0, 0, 200, 20), boxId, boxText)) {
+    delete noneBox_;
+    noneBox_ = nullptr;
+    return false;
+  }
+  noneBox_->SetCommandSink([this](int) { OnNoneBox(); });
+  rememberedStyle_ = QString::fromLatin1(defaultStyle);
+  style_ = MakeStyleWindow(defaultStyle);
+  if (style_ == nullptr) return false;
+  ContentLayout()->addWidget(noneBox_, 0, Qt::AlignHCenter);
+  ContentLayout()->addStretch(1);
+  Checkbox::DDX(false, noneBox_, noneChecked_);
+  SaveData();
+  return true;
+}
+
+void YdOptionalStylePage::SaveData() {
+  if (noneBox_) Checkbox::DDX(true, noneBox_, noneChecked_);
+}
+
+void YdOptionalStylePage::OnNoneBox() {
+  SaveData();
+  if (style_ == nullptr) return;
+  if (noneChecked_) {
+    rememberedStyle_ = style_->GetItem();
+    style_->SetItem(QString());
+    style_->setEnabled(false);
+  } else {
+    style_->SetItem(rememberedStyle_);
+    style_->setEnabled(true);
+  }
+}
+
+QString YdOptionalStylePage::ChosenStyle() {
+  SaveData();
+  if (noneChecked_ || style_ == nullptr) return QString();
+  return style_->GetItem();
+}
+
+YdWizPage4::YdWizPage4() : YdOptionalStylePage(kTemplateId, false) {}
 
 bool YdWizPage4::OnInitDialog() {
   SetTitleText(QStringLiteral("Select Pond Style"));
@@ -418,51 +460,18 @@ bool YdWizPage4::OnInitDialog() {
       "fountain, plants, and other objects already added.\n\nWhen this wizard is finished, you "
       "can add, remove, and customize these and other water features as desired."));
   AddText(QStringLiteral("To select a different pond style, click the picture below."));
-  noPond_ = new Checkbox();
-  if (!noPond_->Create(GetContentFrame(), QRect(0, 0, 200, 20), kNoPondId,
-                       QStringLiteral("Do not add a pond"))) {
-    delete noPond_;
-    noPond_ = nullptr;
-    return false;
-  }
-  noPond_->SetCommandSink([this](int) { OnNoPond(); });
-  rememberedStyle_ = QString::fromLatin1(landscapewiz::kDefaultPondStyle);
-  style_ = landscapewiz::MakePicker<PondStyle>(GetContentFrame(), ContentLayout(), kStyleId,
-                                               landscapewiz::kDefaultPondStyle);
-  if (style_ == nullptr) return false;
-  ContentLayout()->addWidget(noPond_, 0, Qt::AlignHCenter);
-  ContentLayout()->addStretch(1);
-  Checkbox::DDX(false, noPond_, noPondChecked_);
-  SaveData();
-  return true;
+  return AddStyleChoice(kNoPondId, QStringLiteral("Do not add a pond"),
+                        landscapewiz::kDefaultPondStyle);
 }
 
-void YdWizPage4::SaveData() {
-  if (noPond_) Checkbox::DDX(true, noPond_, noPondChecked_);
+WizardStyleWindow* YdWizPage4::MakeStyleWindow(const char* defaultStyle) {
+  return landscapewiz::MakePicker<PondStyle>(GetContentFrame(), ContentLayout(), kStyleId,
+                                             defaultStyle);
 }
 
-void YdWizPage4::OnNoPond() {
-  SaveData();
-  if (style_ == nullptr) return;
-  if (noPondChecked_) {
-    rememberedStyle_ = style_->GetItem();
-    style_->SetItem(QString());
-    style_->setEnabled(false);
-  } else {
-    style_->SetItem(rememberedStyle_);
-    style_->setEnabled(true);
-  }
-}
+PondStyle* YdWizPage4::GetStyleWindow() const { return static_cast<PondStyle*>(StyleWindow()); }
 
-QString YdWizPage4::GetPondStyle() {
-  SaveData();
-  if (noPondChecked_ || style_ == nullptr) return QString();
-  return style_->GetItem();
-}
-
-// ---- Page 5.
-
-YdWizPage5::YdWizPage5() : YdWizPage(kTemplateId, false) {}
+YdWizPage5::YdWizPage5() : YdOptionalStylePage(kTemplateId, false) {}
 
 bool YdWizPage5::OnInitDialog() {
   SetTitleText(QStringLiteral("Select Fence Style"));
@@ -470,47 +479,16 @@ bool YdWizPage5::OnInitDialog() {
       "Select the style of fence you would like to use.\n\nWhen this wizard is finished, you "
       "can easily change the fence size, shape, and style as desired."));
   AddText(QStringLiteral("To select a different fence style, click the picture below."));
-  noFence_ = new Checkbox();
-  if (!noFence_->Create(GetContentFrame(), QRect(0, 0, 200, 20), kNoFenceId,
-                        QStringLiteral("Do not add a fence"))) {
-    delete noFence_;
-    noFence_ = nullptr;
-    return false;
-  }
-  noFence_->SetCommandSink([this](int) { OnNoFence(); });
-  rememberedStyle_ = QString::fromLatin1(landscapewiz::kDefaultFenceStyle);
-  style_ = landscapewiz::MakePicker<FenceStyle>(GetContentFrame(), ContentLayout(), kStyleId,
-                                                landscapewiz::kDefaultFenceStyle);
-  if (style_ == nullptr) return false;
-  ContentLayout()->addWidget(noFence_, 0, Qt::AlignHCenter);
-  ContentLayout()->addStretch(1);
-  Checkbox::DDX(false, noFence_, noFenceChecked_);
-  SaveData();
-  return true;
+  return AddStyleChoice(kNoFenceId, QStringLiteral("Do not add a fence"),
+                        landscapewiz::kDefaultFenceStyle);
 }
 
-void YdWizPage5::SaveData() {
-  if (noFence_) Checkbox::DDX(true, noFence_, noFenceChecked_);
+WizardStyleWindow* YdWizPage5::MakeStyleWindow(const char* defaultStyle) {
+  return landscapewiz::MakePicker<FenceStyle>(GetContentFrame(), ContentLayout(), kStyleId,
+                                              defaultStyle);
 }
 
-void YdWizPage5::OnNoFence() {
-  SaveData();
-  if (style_ == nullptr) return;
-  if (noFenceChecked_) {
-    rememberedStyle_ = style_->GetItem();
-    style_->SetItem(QString());
-    style_->setEnabled(false);
-  } else {
-    style_->SetItem(rememberedStyle_);
-    style_->setEnabled(true);
-  }
-}
-
-QString YdWizPage5::GetFenceStyle() {
-  SaveData();
-  if (noFenceChecked_ || style_ == nullptr) return QString();
-  return style_->GetItem();
-}
+FenceStyle* YdWizPage5::GetStyleWindow() const { return static_cast<FenceStyle*>(StyleWindow()); }
 
 // ---- Page 6.
 

@@ -23,6 +23,7 @@ class PlacementWin;
 class PondStyle;
 class QWidget;
 class RadioButton;
+class WizardStyleWindow;
 
 namespace landscapewiz {
 
@@ -154,54 +155,70 @@ class YdWizPage3 : public YdWizPage {
   HouseStyle* style_ = nullptr;  // a child of the page
 };
 
+// A style that may be left out: the picker and a "Do not add ..." box
+// under it. Ticking the box remembers the style shown, empties the picker
+// and disables it; clearing the box shows the remembered style again.
+class YdOptionalStylePage : public YdWizPage {
+ public:
+  static constexpr int kStyleId = 3301;
+  void SaveData() override;
+
+ protected:
+  using YdWizPage::YdWizPage;
+  // Adds the picker (showing `defaultStyle`) and the box (`boxId`,
+  // `boxText`) to the content below the page's texts; false when either
+  // cannot be made.
+  bool AddStyleChoice(int boxId, const QString& boxText, const char* defaultStyle);
+  // Makes the picker for the page's kind of style.
+  virtual WizardStyleWindow* MakeStyleWindow(const char* defaultStyle) = 0;
+  // The box was clicked.
+  void OnNoneBox();
+  // Empty when the box is ticked, else the picker's style.
+  QString ChosenStyle();
+  WizardStyleWindow* StyleWindow() const { return style_; }
+  Checkbox* NoneBox() const { return noneBox_; }
+
+ private:
+  WizardStyleWindow* style_ = nullptr;  // a child of the page
+  Checkbox* noneBox_ = nullptr;
+  bool noneChecked_ = false;
+  QString rememberedStyle_;
+};
+
 // The pond style, or none.
-class YdWizPage4 : public YdWizPage {
+class YdWizPage4 : public YdOptionalStylePage {
  public:
   static constexpr int kTemplateId = 4021;
-  static constexpr int kStyleId = 3301;
   static constexpr int kNoPondId = 3179;
   YdWizPage4();
 
   // Empty when "Do not add a pond" is ticked, else the picker's style.
-  QString GetPondStyle();
-  PondStyle* GetStyleWindow() const { return style_; }
-  Checkbox* GetNoPondBox() const { return noPond_; }
+  QString GetPondStyle() { return ChosenStyle(); }
+  PondStyle* GetStyleWindow() const;
+  Checkbox* GetNoPondBox() const { return NoneBox(); }
   // The box was clicked.
-  void OnNoPond();
-  void SaveData() override;
+  void OnNoPond() { OnNoneBox(); }
 
  protected:
   bool OnInitDialog() override;
-
- private:
-  PondStyle* style_ = nullptr;
-  Checkbox* noPond_ = nullptr;
-  bool noPondChecked_ = false;
-  QString rememberedStyle_;
+  WizardStyleWindow* MakeStyleWindow(const char* defaultStyle) override;
 };
 
 // The fence style, or none.
-class YdWizPage5 : public YdWizPage {
+class YdWizPage5 : public YdOptionalStylePage {
  public:
   static constexpr int kTemplateId = 4022;
-  static constexpr int kStyleId = 3301;
   static constexpr int kNoFenceId = 4391;
   YdWizPage5();
 
-  QString GetFenceStyle();
-  FenceStyle* GetStyleWindow() const { return style_; }
-  Checkbox* GetNoFenceBox() const { return noFence_; }
-  void OnNoFence();
-  void SaveData() override;
+  QString GetFenceStyle() { return ChosenStyle(); }
+  FenceStyle* GetStyleWindow() const;
+  Checkbox* GetNoFenceBox() const { return NoneBox(); }
+  void OnNoFence() { OnNoneBox(); }
 
  protected:
   bool OnInitDialog() override;
-
- private:
-  FenceStyle* style_ = nullptr;
-  Checkbox* noFence_ = nullptr;
-  bool noFenceChecked_ = false;
-  QString rememberedStyle_;
+  WizardStyleWindow* MakeStyleWindow(const char* defaultStyle) override;
 };
 
 // The positions of house, pond and fence on the plan of the lot.

@@ -51,6 +51,9 @@ constexpr const char* kSettingsSection = "Settings";
 constexpr int kConfirmCancelId = 6168;
 constexpr int kNotValidFileId = 6188;  // "%s is not a valid %s file."
 constexpr int kReplaceItemId = 9975;   // "%s already exists in your library. ..."
+constexpr const char* kModelTypeExplanation =
+    "Select one of the above object types. Select Accessory for general-purpose models such as "
+    "barbecues and lawn furniture.";
 
 QString Text(int id) { return platform::LoadString(id); }
 
@@ -67,16 +70,6 @@ QString FormatText(const QString& format, std::initializer_list<QString> argumen
     out += format[i];
   }
   return out;
-}
-
-// A message box captioned as the program's; the button pressed.
-int ShowBox(const QString& text, unsigned type, QWidget* owner) {
-  if (App* app = App::Get()) return app->MessageBoxText(text, type, owner);
-  platform::MessageBoxRequest request;
-  request.text = text;
-  request.type = type;
-  request.owner = owner;
-  return platform::ShowMessageBox(request);
 }
 
 int ProfileInt(const char* key, int fallback) {
@@ -105,13 +98,6 @@ bool HasPart(Model& model, std::initializer_list<const char*> prefixes, Test tes
     }
   }
   return false;
-}
-
-// The wizard's page of the id, as its class.
-template <class Page>
-Page* FindWizPage(const WizardPage& page, int pageId) {
-  WizardDialog* wizard = page.GetWizard();
-  return wizard ? dynamic_cast<Page*>(wizard->FindPage(pageId)) : nullptr;
 }
 
 // A model read from a file of the program's own format anywhere on disk;
@@ -240,7 +226,7 @@ std::unique_ptr<Model> ConvertImportModel(const QString& source, QWidget* owner)
     const QString message = modwd::FormatText(modwd::Text(modwd::kNotValidFileId),
                                               {source, QStringLiteral("Quorvane Model")});
     if (AppServices* services = GetAppServices()) services->Log(message);
-    modwd::ShowBox(message, platform::kMbOk | platform::kMbIconError, owner);
+    modelwiz::ShowBox(message, platform::kMbOk | platform::kMbIconError, owner);
     return nullptr;
   }
   if (model->Save(temporary, nullptr, 0)) {
@@ -258,6 +244,37 @@ Matrix4 RotationScaleMatrix(const Point3& degrees, const Point3& scale) {
   return matrix;
 }
 
+int ShowBox(const QString& text, unsigned type, QWidget* owner) {
+  if (App* app = App::Get()) return app->MessageBoxText(text, type, owner);
+  platform::MessageBoxRequest request;
+  request.text = text;
+  request.type = type;
+  request.owner = owner;
+  return platform::ShowMessageBox(request);
+}
+
+const LibraryItemKind& ModelKind() {
+  static const LibraryItemKind kind = {
+      "Select Object Type", kModelTypeCount, kDefaultModelType, kModelPlant, 6500,
+      &ModelTypeName, &ModelTypeClassId, &ModelTypeFolder, &PromptModelFile};
+  return kind;
+}
+
+const LibraryItemKind& PictureKind() {
+  static const LibraryItemKind kind = {
+      "Select Picture Type", kPictureTypeCount, kDefaultPictureType, kPicturePlant, 6570,
+      &PictureTypeName, &PictureTypeClassId, &PictureTypeFolder,
+      [](QString& path, const QString& folder, QWidget* owner) {
+        return PromptPictureFile(path, folder, false, owner);
+      }};
+  return kind;
+}
+
+int ChosenType(const WizardPage& page, int typePageId, const LibraryItemKind& kind) {
+  auto* types = FindWizPage<LibraryTypePage>(page, typePageId);
+  return types ? types->GetType() : kind.defaultType;
+}
+
 }  // namespace modelwiz
 
 // ---- NamedWizPage.
@@ -271,44 +288,44 @@ void NamedWizPage::OnEnter() {
 
 // ---- LibraryTypePage.
 
-LibraryTypePage::LibraryTypePage(int pageId, int nameId, const char* profileKey, bool pictures)
+LibraryTypePage::LibraryTypePage(int pageId, int nameId, const char* profileKey,
+                                 const LibraryItemKind& kind, const QString& question,
+                                 const QString& explanation)
     : NamedWizPage(pageId, false, nameId),
       profileKey_(profileKey),
-      pictures_(pictures),
-      type_(pictures ? kDefaultPictureType : kDefaultModelType) {}
+      kind_(kind),
+      question_(question),
+      explanation_(explanation),
+      type_(kind.defaultType) {}
 
 LibraryTypePage::~LibraryTypePage() = default;
 
 bool LibraryTypePage::OnInitDialog() {
-  SetTitleText(pictures_ ? QStringLiteral("Select Picture Type")
-                         : QStringLiteral("Select Object Type"));
-  AddText(Question());
+  SetTitleText(QString::fromLatin1(kind_.typeTitle));
+  AddText(question_);
   combo_ = new ObjectComboBox();
   if (!combo_->Create(GetContentFrame(), QRect(0, 0, 300, 30), kComboId)) {
     delete combo_;
     combo_ = nullptr;
     return false;
   }
-  const int count = pictures_ ? kPictureTypeCount : kModelTypeCount;
-  for (int type = 0; type < count; ++type) {
-    const int classId = pictures_ ? PictureTypeClassId(type) : ModelTypeClassId(type);
-    const ControlCreator* kind =
+  for (int type = 0; type < kind_.typeCount; ++type) {
+    const int classId = kind_.typeClassId(type);
+    const ControlCreator* creator =
         classId != 0 ? CreatorRegistry::Instance().FindById(classId) : nullptr;
-    combo_->AddItem(pictures_ ? PictureTypeName(type) : ModelTypeName(type), kind);
+    combo_->AddItem(kind_.typeName(type), creator);
   }
   ContentLayout()->addWidget(combo_);
-  AddText(Explanation());
+  AddText(explanation_);
   ContentLayout()->addStretch(1);
   const int stored = modwd::ProfileInt(profileKey_, type_);
-  type_ = stored >= 0 && stored < count ? stored
-                                        : (pictures_ ? kDefaultPictureType : kDefaultModelType);
+  type_ = stored >= 0 && stored < kind_.typeCount ? stored : kind_.defaultType;
   combo_->setCurrentIndex(type_);
   return true;
 }
 
 void LibraryTypePage::SetType(int type) {
-  const int count = pictures_ ? kPictureTypeCount : kModelTypeCount;
-  if (type < 0 || type >= count) return;
+  if (type < 0 || type >= kind_.typeCount) return;
   type_ = type;
   if (combo_) combo_->setCurrentIndex(type);
 }
@@ -329,12 +346,20 @@ int LibraryTypePage::Validate() {
 
 // ---- LibraryFilePage.
 
-LibraryFilePage::LibraryFilePage(int pageId, int nameId) : NamedWizPage(pageId, false, nameId) {}
+LibraryFilePage::LibraryFilePage(int pageId, int nameId, const LibraryItemKind& kind,
+                                 int typePageId, int completionPageId, const QString& instruction,
+                                 const QString& advice)
+    : NamedWizPage(pageId, false, nameId),
+      kind_(kind),
+      typePageId_(typePageId),
+      completionPageId_(completionPageId),
+      instruction_(instruction),
+      advice_(advice) {}
 
 LibraryFilePage::~LibraryFilePage() = default;
 
 bool LibraryFilePage::OnInitDialog() {
-  AddText(Instruction());
+  AddText(instruction_);
   nameLabel_ = modwd::AddLabel(GetContentFrame(), ContentLayout(), kNameLabelId, QString());
   browse_ = modwd::AddButton(GetContentFrame(), ContentLayout(), kBrowseId,
                              QStringLiteral("Set File Name..."));
@@ -343,13 +368,24 @@ bool LibraryFilePage::OnInitDialog() {
     ChooseFileName();
     SaveData();
   });
-  AddText(Advice());
+  AddText(advice_);
   ContentLayout()->addStretch(1);
   return true;
 }
 
+int LibraryFilePage::CurrentType() const {
+  return modelwiz::ChosenType(*this, typePageId_, kind_);
+}
+
+void LibraryFilePage::OnEnter() {
+  NamedWizPage::OnEnter();
+  TakeFolder();
+  ProposeName();
+  SaveData();
+}
+
 void LibraryFilePage::TakeFolder() {
-  folder_ = TypeFolder(CurrentType());
+  folder_ = kind_.typeFolder(CurrentType());
   CreateFolderPath(folder_);
   // A name chosen for another type moves into this type's folder: an item
   // is only ever written where the library looks for its type.
@@ -368,7 +404,7 @@ void LibraryFilePage::Propose(const QString& baseName, const QString& extension)
 }
 
 bool LibraryFilePage::SetDestination(const QString& path) {
-  if (folder_.isEmpty()) folder_ = TypeFolder(CurrentType());
+  if (folder_.isEmpty()) folder_ = kind_.typeFolder(CurrentType());
   const QString safe = CheckLibraryDestination(path, folder_);
   if (safe.isEmpty()) return false;
   destination_ = safe;
@@ -382,16 +418,14 @@ void LibraryFilePage::SaveData() {
   if (WizardDialog* wizard = GetWizard()) wizard->EnableNext(!destination_.isEmpty());
 }
 
-void LibraryFilePage::ShowNextState() { SaveData(); }
-
 void LibraryFilePage::ChooseFileName() {
   for (;;) {
     QString path = destination_;
-    if (PromptFile(path)) {
+    if (kind_.promptFile(path, folder_, this)) {
       if (SetDestination(path)) return;
-      modwd::ShowBox(modwd::FormatText(modwd::Text(OutsideFolderMessageId()),
-                                       {QDir::toNativeSeparators(folder_)}),
-                     platform::kMbOk | platform::kMbIconWarning, nullptr);
+      modelwiz::ShowBox(modwd::FormatText(modwd::Text(kind_.outsideFolderMessageId),
+                                          {QDir::toNativeSeparators(folder_)}),
+                        platform::kMbOk | platform::kMbIconWarning, nullptr);
       continue;
     }
     if (!destination_.isEmpty()) return;
@@ -410,13 +444,13 @@ int LibraryFilePage::Validate() {
   if (proposed_ && QFileInfo::exists(destination_)) {
     const QString question =
         modwd::FormatText(modwd::Text(modwd::kReplaceItemId), {FileBaseName(destination_)});
-    if (modwd::ShowBox(question, platform::kMbYesNo | platform::kMbIconQuestion, this) !=
+    if (modelwiz::ShowBox(question, platform::kMbYesNo | platform::kMbIconQuestion, this) !=
         platform::kIdYes)
       return -1;
     proposed_ = false;
   }
-  if (CurrentType() != PlantType()) return CompletionPageId();
-  if (auto* info = modwd::FindWizPage<PlantInfoWizPage>(*this, PlantInfoWizPage::kTemplateId))
+  if (CurrentType() != kind_.plantType) return completionPageId_;
+  if (auto* info = modelwiz::FindWizPage<PlantInfoWizPage>(*this, PlantInfoWizPage::kTemplateId))
     info->SetCommonName(FileBaseName(destination_));
   return PlantInfoWizPage::kTemplateId;
 }
@@ -436,24 +470,18 @@ bool ModelCreationWizPage1::OnInitDialog() {
 }
 
 ModelCreationWizPage2::ModelCreationWizPage2()
-    : LibraryTypePage(kTemplateId, modelwiz::kCreationNameId, "ModelCrWizardType", false) {}
-
-QString ModelCreationWizPage2::Question() const {
-  return QStringLiteral("Which type of object do you want to create?");
-}
-
-QString ModelCreationWizPage2::Explanation() const {
-  return QStringLiteral(
-      "Select one of the above object types. Select Accessory for general-purpose models such "
-      "as barbecues and lawn furniture.");
-}
+    : LibraryTypePage(kTemplateId, modelwiz::kCreationNameId, "ModelCrWizardType",
+                      modelwiz::ModelKind(),
+                      QStringLiteral("Which type of object do you want to create?"),
+                      QString::fromLatin1(modwd::kModelTypeExplanation)) {}
 
 int ModelCreationWizPage2::Validate() {
   SaveData();
   const std::vector<Model*> models = modelwiz::CollectSelectionModels();
   auto ask = [this](int stringId) {
-    return modwd::ShowBox(modwd::Text(stringId), platform::kMbYesNo | platform::kMbIconQuestion,
-                          this) == platform::kIdYes;
+    return modelwiz::ShowBox(modwd::Text(stringId),
+                             platform::kMbYesNo | platform::kMbIconQuestion,
+                             this) == platform::kIdYes;
   };
   if (GetType() != kModelWaterfall && modelwiz::HasWaterfallWater(models) && ask(7190))
     SetType(kModelWaterfall);
@@ -463,36 +491,11 @@ int ModelCreationWizPage2::Validate() {
 }
 
 ModelCreationWizPage3::ModelCreationWizPage3()
-    : LibraryFilePage(kTemplateId, modelwiz::kCreationNameId) {}
-
-QString ModelCreationWizPage3::Instruction() const {
-  return QStringLiteral("Select a file name for the new model.");
-}
-
-QString ModelCreationWizPage3::Advice() const {
-  return QStringLiteral(
-      "Be sure to use a descriptive name. For example, when creating a plant, use the plant's "
-      "common name.");
-}
-
-int ModelCreationWizPage3::CurrentType() const {
-  auto* types = modwd::FindWizPage<LibraryTypePage>(*this, ModelCreationWizPage2::kTemplateId);
-  return types ? types->GetType() : kDefaultModelType;
-}
-
-QString ModelCreationWizPage3::TypeFolder(int type) const { return ModelTypeFolder(type); }
-
-bool ModelCreationWizPage3::PromptFile(QString& path) {
-  return PromptModelFile(path, GetLibraryFolder(), this);
-}
-
-int ModelCreationWizPage3::PlantType() const { return kModelPlant; }
-
-void ModelCreationWizPage3::OnEnter() {
-  NamedWizPage::OnEnter();
-  TakeFolder();
-  ShowNextState();
-}
+    : LibraryFilePage(kTemplateId, modelwiz::kCreationNameId, modelwiz::ModelKind(),
+                      ModelCreationWizPage2::kTemplateId, ModelCreationWizPage4::kTemplateId,
+                      QStringLiteral("Select a file name for the new model."),
+                      QStringLiteral("Be sure to use a descriptive name. For example, when "
+                                     "creating a plant, use the plant's common name.")) {}
 
 ModelCreationWizPage4::ModelCreationWizPage4()
     : NamedWizPage(kTemplateId, true, modelwiz::kCreationNameId),
@@ -525,8 +528,7 @@ void ModelCreationWizPage4::SaveData() {
 }
 
 int ModelCreationWizPage4::Type() const {
-  auto* types = modwd::FindWizPage<LibraryTypePage>(*this, ModelCreationWizPage2::kTemplateId);
-  return types ? types->GetType() : kDefaultModelType;
+  return modelwiz::ChosenType(*this, ModelCreationWizPage2::kTemplateId, modelwiz::ModelKind());
 }
 
 void ModelCreationWizPage4::OnEnter() {
@@ -541,10 +543,10 @@ int ModelCreationWizPage4::GetPrevPageId() {
 
 bool ModelCreationWizPage4::Finish() {
   SaveData();
-  auto* files = modwd::FindWizPage<LibraryFilePage>(*this, ModelCreationWizPage3::kTemplateId);
+  auto* files = modelwiz::FindWizPage<LibraryFilePage>(*this, ModelCreationWizPage3::kTemplateId);
   if (!files || files->GetDestination().isEmpty()) return false;
   const int type = Type();
-  PlantInfoWizPage* info = type == kModelPlant ? modwd::FindWizPage<PlantInfoWizPage>(
+  PlantInfoWizPage* info = type == kModelPlant ? modelwiz::FindWizPage<PlantInfoWizPage>(
                                                      *this, PlantInfoWizPage::kTemplateId)
                                                : nullptr;
   return SaveLibraryModel(type, files->GetDestination(), {}, nullptr, info, delete_, false,
@@ -565,17 +567,10 @@ bool ModelWizPage1::OnInitDialog() {
 }
 
 ModelWizPage2::ModelWizPage2()
-    : LibraryTypePage(kTemplateId, modelwiz::kImportNameId, "ModelWizardType", false) {}
-
-QString ModelWizPage2::Question() const {
-  return QStringLiteral("Which type of object do you want to import?");
-}
-
-QString ModelWizPage2::Explanation() const {
-  return QStringLiteral(
-      "Select one of the above object types. Select Accessory for general-purpose models such "
-      "as barbecues and lawn furniture.");
-}
+    : LibraryTypePage(kTemplateId, modelwiz::kImportNameId, "ModelWizardType",
+                      modelwiz::ModelKind(),
+                      QStringLiteral("Which type of object do you want to import?"),
+                      QString::fromLatin1(modwd::kModelTypeExplanation)) {}
 
 // The import has no water checks.
 int ModelWizPage2::Validate() { return WizardPage::Validate(); }
@@ -735,8 +730,7 @@ bool ModelWizPage4::OnInitDialog() {
 }
 
 int ModelWizPage4::Type() const {
-  auto* types = modwd::FindWizPage<LibraryTypePage>(*this, ModelWizPage2::kTemplateId);
-  return types ? types->GetType() : kDefaultModelType;
+  return modelwiz::ChosenType(*this, ModelWizPage2::kTemplateId, modelwiz::ModelKind());
 }
 
 void ModelWizPage4::WriteControls() {
@@ -777,14 +771,14 @@ void ModelWizPage4::SaveData() {
   if (!model_) return;
   ApplyTransform(*model_);
   if (preview_) ModelWizPage3::FramePreview(*model_, *preview_);
-  if (auto* source = modwd::FindWizPage<ModelWizPage3>(*this, ModelWizPage3::kTemplateId)) {
+  if (auto* source = modelwiz::FindWizPage<ModelWizPage3>(*this, ModelWizPage3::kTemplateId)) {
     if (source->GetPreview()) ModelWizPage3::FramePreview(*model_, *source->GetPreview());
   }
 }
 
 void ModelWizPage4::OnEnter() {
   NamedWizPage::OnEnter();
-  auto* source = modwd::FindWizPage<ModelWizPage3>(*this, ModelWizPage3::kTemplateId);
+  auto* source = modelwiz::FindWizPage<ModelWizPage3>(*this, ModelWizPage3::kTemplateId);
   const std::shared_ptr<Model> model = source ? source->GetModel() : nullptr;
   if (model && model != model_) {
     if (preview_) preview_->SetModel(model.get());
@@ -887,38 +881,17 @@ bool ModelWizPage4::eventFilter(QObject* watched, QEvent* event) {
   return NamedWizPage::eventFilter(watched, event);
 }
 
-ModelWizPage5::ModelWizPage5() : LibraryFilePage(kTemplateId, modelwiz::kImportNameId) {}
+ModelWizPage5::ModelWizPage5()
+    : LibraryFilePage(kTemplateId, modelwiz::kImportNameId, modelwiz::ModelKind(),
+                      ModelWizPage2::kTemplateId, ModelWizPage6::kTemplateId,
+                      QStringLiteral("Set the destination file name. The imported model will be "
+                                     "saved to this file."),
+                      QStringLiteral("Be sure to use a descriptive name. For example, when "
+                                     "importing a plant, use the plant's common name.")) {}
 
-QString ModelWizPage5::Instruction() const {
-  return QStringLiteral(
-      "Set the destination file name. The imported model will be saved to this file.");
-}
-
-QString ModelWizPage5::Advice() const {
-  return QStringLiteral(
-      "Be sure to use a descriptive name. For example, when importing a plant, use the plant's "
-      "common name.");
-}
-
-int ModelWizPage5::CurrentType() const {
-  auto* types = modwd::FindWizPage<LibraryTypePage>(*this, ModelWizPage2::kTemplateId);
-  return types ? types->GetType() : kDefaultModelType;
-}
-
-QString ModelWizPage5::TypeFolder(int type) const { return ModelTypeFolder(type); }
-
-bool ModelWizPage5::PromptFile(QString& path) {
-  return PromptModelFile(path, GetLibraryFolder(), this);
-}
-
-int ModelWizPage5::PlantType() const { return kModelPlant; }
-
-void ModelWizPage5::OnEnter() {
-  NamedWizPage::OnEnter();
-  TakeFolder();
-  if (auto* source = modwd::FindWizPage<ModelWizPage3>(*this, ModelWizPage3::kTemplateId))
+void ModelWizPage5::ProposeName() {
+  if (auto* source = modelwiz::FindWizPage<ModelWizPage3>(*this, ModelWizPage3::kTemplateId))
     Propose(FileBaseName(source->GetSource()), QStringLiteral(".qvm"));
-  ShowNextState();
 }
 
 ModelWizPage6::ModelWizPage6() : NamedWizPage(kTemplateId, true, modelwiz::kImportNameId) {}
@@ -936,8 +909,7 @@ bool ModelWizPage6::OnInitDialog() {
 }
 
 int ModelWizPage6::Type() const {
-  auto* types = modwd::FindWizPage<LibraryTypePage>(*this, ModelWizPage2::kTemplateId);
-  return types ? types->GetType() : kDefaultModelType;
+  return modelwiz::ChosenType(*this, ModelWizPage2::kTemplateId, modelwiz::ModelKind());
 }
 
 void ModelWizPage6::OnEnter() {
@@ -951,9 +923,9 @@ int ModelWizPage6::GetPrevPageId() {
 }
 
 bool ModelWizPage6::Finish() {
-  auto* source = modwd::FindWizPage<ModelWizPage3>(*this, ModelWizPage3::kTemplateId);
-  auto* transform = modwd::FindWizPage<ModelWizPage4>(*this, ModelWizPage4::kTemplateId);
-  auto* files = modwd::FindWizPage<LibraryFilePage>(*this, ModelWizPage5::kTemplateId);
+  auto* source = modelwiz::FindWizPage<ModelWizPage3>(*this, ModelWizPage3::kTemplateId);
+  auto* transform = modelwiz::FindWizPage<ModelWizPage4>(*this, ModelWizPage4::kTemplateId);
+  auto* files = modelwiz::FindWizPage<LibraryFilePage>(*this, ModelWizPage5::kTemplateId);
   if (!source || !source->GetModel() || !files || files->GetDestination().isEmpty()) return false;
   const int type = Type();
   Model& model = *source->GetModel();
@@ -961,7 +933,7 @@ bool ModelWizPage6::Finish() {
   Part* root = model.RootPart();
   const Matrix4 baked = root ? root->GetMatrix() : Matrix4();
   model.BakeTransforms(true);
-  PlantInfoWizPage* info = type == kModelPlant ? modwd::FindWizPage<PlantInfoWizPage>(
+  PlantInfoWizPage* info = type == kModelPlant ? modelwiz::FindWizPage<PlantInfoWizPage>(
                                                      *this, PlantInfoWizPage::kTemplateId)
                                                : nullptr;
   if (SaveLibraryModel(type, files->GetDestination(), {&model}, nullptr, info, false, true,

@@ -70,6 +70,41 @@ std::unique_ptr<Model> ConvertImportModel(const QString& source, QWidget* owner)
 // Y by y, about Z by z (degrees), then the scaling.
 Matrix4 RotationScaleMatrix(const Point3& degrees, const Point3& scale);
 
+// A message box captioned as the program's; the button pressed.
+int ShowBox(const QString& text, unsigned type, QWidget* owner);
+
+}  // namespace modelwiz
+
+// What the type and destination pages know of a kind of library item: the
+// model types or the picture types.
+struct LibraryItemKind {
+  const char* typeTitle;  // the type page's title
+  int typeCount;
+  int defaultType;
+  int plantType;  // the type whose items are described on the information page
+  int outsideFolderMessageId;  // a destination refused ("%s": the folder)
+  QString (*typeName)(int type);
+  int (*typeClassId)(int type);  // 0: none
+  QString (*typeFolder)(int type);
+  // The file dialog for a destination in the folder.
+  bool (*promptFile)(QString& path, const QString& folder, QWidget* owner);
+};
+
+namespace modelwiz {
+
+const LibraryItemKind& ModelKind();
+const LibraryItemKind& PictureKind();
+
+// The wizard's page of the id, as its class (null when there is none).
+template <class Page>
+Page* FindWizPage(const WizardPage& page, int pageId) {
+  WizardDialog* wizard = page.GetWizard();
+  return wizard ? dynamic_cast<Page*>(wizard->FindPage(pageId)) : nullptr;
+}
+
+// The type chosen on the wizard's type page; the kind's default without one.
+int ChosenType(const WizardPage& page, int typePageId, const LibraryItemKind& kind);
+
 }  // namespace modelwiz
 
 // ---- The pages' shared parts.
@@ -86,13 +121,13 @@ class NamedWizPage : public WizardPage {
   int nameId_;
 };
 
-// The type page: a combo box of the model types (or picture types), the
-// type kept in the profile between runs.
+// The type page: a combo box of the kind's types, the type kept in the
+// profile between runs.
 class LibraryTypePage : public NamedWizPage {
  public:
   static constexpr int kComboId = 3323;
-  // A page of the picture types (else model types).
-  LibraryTypePage(int pageId, int nameId, const char* profileKey, bool pictures);
+  LibraryTypePage(int pageId, int nameId, const char* profileKey, const LibraryItemKind& kind,
+                  const QString& question, const QString& explanation);
   ~LibraryTypePage() override;
 
   int GetType() const { return type_; }
@@ -106,13 +141,12 @@ class LibraryTypePage : public NamedWizPage {
 
  protected:
   bool OnInitDialog() override;
-  // The page's texts.
-  virtual QString Question() const = 0;
-  virtual QString Explanation() const = 0;
 
  private:
   const char* profileKey_;
-  bool pictures_;
+  const LibraryItemKind& kind_;
+  QString question_;
+  QString explanation_;
   int type_;
   ObjectComboBox* combo_ = nullptr;
 };
@@ -124,7 +158,10 @@ class LibraryFilePage : public NamedWizPage {
   static constexpr int kNameLabelId = 3199;
   static constexpr int kBrowseId = 3077;
 
-  LibraryFilePage(int pageId, int nameId);
+  // The type comes from the page `typePageId`; Next goes on to
+  // `completionPageId` (or the information page for a plant).
+  LibraryFilePage(int pageId, int nameId, const LibraryItemKind& kind, int typePageId,
+                  int completionPageId, const QString& instruction, const QString& advice);
   ~LibraryFilePage() override;
 
   const QString& GetDestination() const { return destination_; }
@@ -135,6 +172,8 @@ class LibraryFilePage : public NamedWizPage {
   Static* GetNameLabel() const { return nameLabel_; }
   Button* GetBrowseButton() const { return browse_; }
 
+  // Takes the type's folder, proposes a name and shows it.
+  void OnEnter() override;
   // Shows the base name of the destination; Next only with a destination.
   void SaveData() override;
   // No destination: stay. Otherwise the information page for a plant
@@ -147,28 +186,24 @@ class LibraryFilePage : public NamedWizPage {
 
  protected:
   bool OnInitDialog() override;
-  // The page's texts.
-  virtual QString Instruction() const = 0;
-  virtual QString Advice() const = 0;
-  // The type chosen on the type page, the library folder of a type, the
-  // file dialog of the kind, the message of a folder refused, the
-  // information page's id and type, and the completion page's id.
-  virtual int CurrentType() const = 0;
-  virtual QString TypeFolder(int type) const = 0;
-  virtual bool PromptFile(QString& path) = 0;
-  virtual int OutsideFolderMessageId() const = 0;
-  virtual int PlantType() const = 0;
-  virtual int CompletionPageId() const = 0;
-  // Takes the type's folder (created); the destination is dropped when it
-  // no longer lies there (the type changed).
-  void TakeFolder();
-  // Shows the name and sets Next when the page has been shown.
-  void ShowNextState();
+  // Proposes a name when the page is entered (none by default).
+  virtual void ProposeName() {}
   // Proposes folder + the cleaned base name + extension when no destination
   // is set.
   void Propose(const QString& baseName, const QString& extension);
 
  private:
+  // The type chosen on the type page.
+  int CurrentType() const;
+  // Takes the type's folder (created); the destination is dropped when it
+  // no longer lies there (the type changed).
+  void TakeFolder();
+
+  const LibraryItemKind& kind_;
+  int typePageId_;
+  int completionPageId_;
+  QString instruction_;
+  QString advice_;
   QString destination_;
   QString folder_;
   // The destination was proposed by the page, not picked in the file
@@ -196,27 +231,12 @@ class ModelCreationWizPage2 : public LibraryTypePage {
   // Saves the type, then offers Waterfall or Fountain when the selection
   // holds water only those objects show; always goes on.
   int Validate() override;
-
- protected:
-  QString Question() const override;
-  QString Explanation() const override;
 };
 
 class ModelCreationWizPage3 : public LibraryFilePage {
  public:
   static constexpr int kTemplateId = 4071;
   ModelCreationWizPage3();
-  void OnEnter() override;
-
- protected:
-  QString Instruction() const override;
-  QString Advice() const override;
-  int CurrentType() const override;
-  QString TypeFolder(int type) const override;
-  bool PromptFile(QString& path) override;
-  int OutsideFolderMessageId() const override { return 6500; }
-  int PlantType() const override;
-  int CompletionPageId() const override { return 4073; }
 };
 
 // The completion page of the model creation wizard (also the shape of the
@@ -263,10 +283,6 @@ class ModelWizPage2 : public LibraryTypePage {
   static constexpr int kTemplateId = 4075;
   ModelWizPage2();
   int Validate() override;
-
- protected:
-  QString Question() const override;
-  QString Explanation() const override;
 };
 
 // The source model: chosen, converted and shown in a preview.
@@ -370,21 +386,14 @@ class ModelWizPage4 : public NamedWizPage {
   CameraWindow* preview_ = nullptr;
 };
 
+// The destination, proposed from the source's name.
 class ModelWizPage5 : public LibraryFilePage {
  public:
   static constexpr int kTemplateId = 4078;
   ModelWizPage5();
-  void OnEnter() override;
 
  protected:
-  QString Instruction() const override;
-  QString Advice() const override;
-  int CurrentType() const override;
-  QString TypeFolder(int type) const override;
-  bool PromptFile(QString& path) override;
-  int OutsideFolderMessageId() const override { return 6500; }
-  int PlantType() const override;
-  int CompletionPageId() const override { return 4079; }
+  void ProposeName() override;
 };
 
 class ModelWizPage6 : public NamedWizPage {

@@ -30,21 +30,6 @@ constexpr int kSwitchTerrainId = 6187;  // "Do you want to switch to your new te
 // A picture file larger than this is not read at all.
 constexpr uint32_t kMaxPictureFileSize = 256u * 1024u * 1024u;
 
-int ShowPictureBox(const QString& text, unsigned type, QWidget* owner) {
-  if (App* app = App::Get()) return app->MessageBoxText(text, type, owner);
-  platform::MessageBoxRequest request;
-  request.text = text;
-  request.type = type;
-  request.owner = owner;
-  return platform::ShowMessageBox(request);
-}
-
-template <class Page>
-Page* FindPicturePage(const WizardPage& page, int pageId) {
-  WizardDialog* wizard = page.GetWizard();
-  return wizard ? dynamic_cast<Page*>(wizard->FindPage(pageId)) : nullptr;
-}
-
 // The picture of a file anywhere on disk at the size, or a null picture
 // when the file is no picture (or too large to be one).
 QImage ReadThumbnail(const QString& path, const QSize& size) {
@@ -95,17 +80,12 @@ bool PicWizPage1::OnInitDialog() {
 // ---- The type.
 
 PicWizPage2::PicWizPage2()
-    : LibraryTypePage(kTemplateId, picturewiz::kWizardNameId, "PicWizardType", true) {}
-
-QString PicWizPage2::Question() const {
-  return QStringLiteral("Which type of picture do you want to import?");
-}
-
-QString PicWizPage2::Explanation() const {
-  return QStringLiteral(
-      "Select one of the above picture types. When this wizard is finished, you can use your "
-      "new picture with objects of the above type.");
-}
+    : LibraryTypePage(kTemplateId, picturewiz::kWizardNameId, "PicWizardType",
+                      modelwiz::PictureKind(),
+                      QStringLiteral("Which type of picture do you want to import?"),
+                      QStringLiteral("Select one of the above picture types. When this wizard is "
+                                     "finished, you can use your new picture with objects of "
+                                     "the above type.")) {}
 
 // ---- The source picture.
 
@@ -149,7 +129,7 @@ bool PicWizPage3::SetSource(const QString& path) {
   const QSize size = thumbnail_ ? thumbnail_->TargetSize() : QSize(64, 64);
   const QImage picture = path.isEmpty() ? QImage() : picwd::ReadThumbnail(path, size);
   if (picture.isNull()) {
-    picwd::ShowPictureBox(
+    modelwiz::ShowBox(
         platform::LoadString(picwd::kNotPictureId).replace(QStringLiteral("%s"), path),
         platform::kMbOk | platform::kMbIconError, this);
     return false;
@@ -187,39 +167,17 @@ int PicWizPage3::Validate() { return source_.isEmpty() ? -1 : 0; }
 
 // ---- The destination.
 
-PicWizPage4::PicWizPage4() : LibraryFilePage(kTemplateId, picturewiz::kWizardNameId) {}
+PicWizPage4::PicWizPage4()
+    : LibraryFilePage(kTemplateId, picturewiz::kWizardNameId, modelwiz::PictureKind(),
+                      PicWizPage2::kTemplateId, PicWizPage5::kTemplateId,
+                      QStringLiteral("Set the destination file name. The imported picture will "
+                                     "be saved to this file."),
+                      QStringLiteral("Be sure to use a descriptive name. For example, when "
+                                     "importing a plant, use the plant's common name.")) {}
 
-QString PicWizPage4::Instruction() const {
-  return QStringLiteral(
-      "Set the destination file name. The imported picture will be saved to this file.");
-}
-
-QString PicWizPage4::Advice() const {
-  return QStringLiteral(
-      "Be sure to use a descriptive name. For example, when importing a plant, use the plant's "
-      "common name.");
-}
-
-int PicWizPage4::CurrentType() const {
-  auto* types = picwd::FindPicturePage<LibraryTypePage>(*this, PicWizPage2::kTemplateId);
-  return types ? types->GetType() : kDefaultPictureType;
-}
-
-QString PicWizPage4::TypeFolder(int type) const { return PictureTypeFolder(type); }
-
-bool PicWizPage4::PromptFile(QString& path) {
-  return PromptPictureFile(path, GetLibraryFolder(), false, this);
-}
-
-int PicWizPage4::PlantType() const { return kPicturePlant; }
-
-void PicWizPage4::OnEnter() {
-  NamedWizPage::OnEnter();
-  TakeFolder();
-  if (auto* source = picwd::FindPicturePage<PicWizPage3>(*this, PicWizPage3::kTemplateId)) {
+void PicWizPage4::ProposeName() {
+  if (auto* source = modelwiz::FindWizPage<PicWizPage3>(*this, PicWizPage3::kTemplateId))
     Propose(FileBaseName(source->GetSource()), picturewiz::ProposedExtension(source->GetSource()));
-  }
-  ShowNextState();
 }
 
 // ---- Completion.
@@ -239,8 +197,7 @@ bool PicWizPage5::OnInitDialog() {
 }
 
 int PicWizPage5::Type() const {
-  auto* types = picwd::FindPicturePage<LibraryTypePage>(*this, PicWizPage2::kTemplateId);
-  return types ? types->GetType() : kDefaultPictureType;
+  return modelwiz::ChosenType(*this, PicWizPage2::kTemplateId, modelwiz::PictureKind());
 }
 
 int PicWizPage5::GetPrevPageId() {
@@ -249,12 +206,12 @@ int PicWizPage5::GetPrevPageId() {
 
 bool PicWizPage5::Finish() {
   const int type = Type();
-  auto* source = picwd::FindPicturePage<PicWizPage3>(*this, PicWizPage3::kTemplateId);
-  auto* files = picwd::FindPicturePage<LibraryFilePage>(*this, PicWizPage4::kTemplateId);
+  auto* source = modelwiz::FindWizPage<PicWizPage3>(*this, PicWizPage3::kTemplateId);
+  auto* files = modelwiz::FindWizPage<LibraryFilePage>(*this, PicWizPage4::kTemplateId);
   if (!source || source->GetSource().isEmpty() || !files || files->GetDestination().isEmpty())
     return false;
   const QString destination = files->GetDestination();
-  PlantInfoWizPage* info = type == kPicturePlant ? picwd::FindPicturePage<PlantInfoWizPage>(
+  PlantInfoWizPage* info = type == kPicturePlant ? modelwiz::FindWizPage<PlantInfoWizPage>(
                                                        *this, PlantInfoWizPage::kTemplateId)
                                                  : nullptr;
   if (!SaveLibraryPicture(type, source->GetSource(), destination, nullptr, info, false, true,
@@ -267,9 +224,8 @@ bool PicWizPage5::Finish() {
   if (picwd::PlainStoredPath(terrain->GetGroundTexture())
           .compare(picwd::PlainStoredPath(destination), Qt::CaseInsensitive) == 0)
     return true;
-  if (picwd::ShowPictureBox(platform::LoadString(picwd::kSwitchTerrainId),
-                            platform::kMbYesNo | platform::kMbIconQuestion,
-                            this) != platform::kIdYes)
+  if (modelwiz::ShowBox(platform::LoadString(picwd::kSwitchTerrainId),
+                        platform::kMbYesNo | platform::kMbIconQuestion, this) != platform::kIdYes)
     return true;
   const QString stored = MakePathRelative(destination);
   if (App* app = App::Get()) app->GetTexture(stored, 2);

@@ -37,10 +37,6 @@ class PicWizPage2 : public LibraryTypePage {
  public:
   static constexpr int kTemplateId = 4038;
   PicWizPage2();
-
- protected:
-  QString Question() const override;
-  QString Explanation() const override;
 };
 
 // The source picture, shown as a thumbnail.
@@ -81,21 +77,14 @@ class PicWizPage3 : public NamedWizPage {
   Button* browse_ = nullptr;
 };
 
+// The destination, proposed from the source picture's name.
 class PicWizPage4 : public LibraryFilePage {
  public:
   static constexpr int kTemplateId = 2219;
   PicWizPage4();
-  void OnEnter() override;
 
  protected:
-  QString Instruction() const override;
-  QString Advice() const override;
-  int CurrentType() const override;
-  QString TypeFolder(int type) const override;
-  bool PromptFile(QString& path) override;
-  int OutsideFolderMessageId() const override { return 6570; }
-  int PlantType() const override;
-  int CompletionPageId() const override { return 2220; }
+  void ProposeName() override;
 };
 
 class PicWizPage5 : public NamedWizPage {

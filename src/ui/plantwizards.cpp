@@ -16,6 +16,7 @@
 #include "platform/stringtable.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
+#include "ui/modelwizards.h"
 #include "ui/newlibitem.h"
 #include "ui/plantinfopage.h"
 #include "ui/statics.h"
@@ -32,15 +33,6 @@ constexpr int kPictureFolderOnlyId = 6570;
 constexpr int kConfirmCancelId = 6168;
 const QString kSection = QStringLiteral("Settings");
 const QString kDeleteOldKey = QStringLiteral("ModelWizardDeleteOld");
-
-int Ask(const QString& text, unsigned type, QWidget* owner) {
-  if (App* app = App::Get()) return app->MessageBoxText(text, type, owner);
-  platform::MessageBoxRequest request;
-  request.text = text;
-  request.type = type;
-  request.owner = owner;
-  return platform::ShowMessageBox(request);
-}
 
 QWidget* MainWindowOr(QWidget* fallback) {
   if (App* app = App::Get()) {
@@ -160,8 +152,8 @@ void PlantCreationWizPage2::ChooseFileName() {
           platform::LoadString(modelKind_ ? plantwizards_detail::kModelFolderOnlyId
                                           : plantwizards_detail::kPictureFolderOnlyId),
           folder_);
-      plantwizards_detail::Ask(text, platform::kMbOk | platform::kMbIconWarning,
-                               plantwizards_detail::MainWindowOr(this));
+      modelwiz::ShowBox(text, platform::kMbOk | platform::kMbIconWarning,
+                        plantwizards_detail::MainWindowOr(this));
       continue;
     }
     if (!destination_.isEmpty()) return;
@@ -179,7 +171,7 @@ int PlantCreationWizPage2::Validate() {
   if (!chosen_ && SuperFileExists(destination_)) {
     const QString text = platform::FormatWithArg(
         platform::LoadString(plantwizards_detail::kReplaceQuestionId), FileBaseName(destination_));
-    if (plantwizards_detail::Ask(text, platform::kMbYesNo, this) != platform::kIdYes) return -1;
+    if (modelwiz::ShowBox(text, platform::kMbYesNo, this) != platform::kIdYes) return -1;
   }
   if (WizardDialog* wizard = GetWizard()) {
     if (auto* info = dynamic_cast<PlantInfoWizPage*>(wizard->GetPage(2)))

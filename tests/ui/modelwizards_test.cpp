@@ -43,6 +43,7 @@
 #include "ui/wizarddlg.h"
 #include "ui/wizardpages.h"
 #include "util/units.h"
+#include "wizardanswers.h"
 
 namespace {
 
@@ -84,35 +85,10 @@ void ExpectSize(Model& model, const Point3& size, const char* what) {
 
 QString Length(float inches) { return FormatValue(ValueKind::Length, inches, 1); }
 
-// Message boxes are noted and answered from a queue (Yes once it is
-// empty, so that a "cancel the wizard?" question ends a dialog loop); file
-// dialogs answer from a queue of paths (cancelled once it is empty).
-class ModelWizardTest : public testing::Test {
+// Message boxes and file dialogs are answered as WizardAnswers says.
+class ModelWizardTest : public testing::Test, public WizardAnswers {
  protected:
-  ModelWizardTest() {
-    previousBoxes_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
-      boxes << r.text;
-      if (answers.empty()) return static_cast<int>(platform::kIdYes);
-      const int answer = answers.front();
-      answers.pop_front();
-      return answer;
-    });
-    previousFiles_ = SetFileDialogRunner([this](const FileDialogRequest& request) {
-      FileDialogAnswer answer;
-      ++dialogs;
-      lastFolder = request.folder;
-      if (files.empty()) return answer;
-      answer.path = files.front();
-      files.pop_front();
-      answer.accepted = !answer.path.isEmpty();
-      return answer;
-    });
-    QDir().mkpath(SourceFolder());
-  }
-  ~ModelWizardTest() override {
-    SetFileDialogRunner(previousFiles_);
-    platform::SetMessageBoxHandler(previousBoxes_);
-  }
+  ModelWizardTest() { QDir().mkpath(SourceFolder()); }
 
   QString SourceFolder() const { return app.DocumentsFolder() + QStringLiteral("sources/"); }
   // A model file of the program's format holding a quad of the size.
@@ -134,14 +110,6 @@ class ModelWizardTest : public testing::Test {
     platform::GetProfile().WriteProfileInt(QStringLiteral("Settings"), QString::fromLatin1(key),
                                            type);
   }
-  bool AskedAbout(int stringId) const {
-    const QString text = platform::LoadString(stringId);
-    const QString start = text.left(text.indexOf(QStringLiteral("%s")));
-    for (const QString& box : boxes) {
-      if (box.startsWith(start) || box.contains(text)) return true;
-    }
-    return false;
-  }
   static int Current(const WizardDialog& wizard) {
     return wizard.CurrentPage() ? wizard.CurrentPage()->GetPageId() : -1;
   }
@@ -151,15 +119,6 @@ class ModelWizardTest : public testing::Test {
   }
 
   FakeApp app;
-  QStringList boxes;
-  std::deque<int> answers;
-  std::deque<QString> files;
-  int dialogs = 0;
-  QString lastFolder;
-
- private:
-  platform::MessageBoxHandler previousBoxes_;
-  FileDialogRunner previousFiles_;
 };
 
 // ---- The model creation wizard.
@@ -168,12 +127,7 @@ class CreationWizard {
  public:
   CreationWizard()
       : info(modelwiz::kCreationNameId), wizard(WizardDialog::kTemplateId, nullptr, 822, 0) {
-    wizard.AddPage(welcome, ModelCreationWizPage1::kTemplateId);
-    wizard.AddPage(types, ModelCreationWizPage2::kTemplateId);
-    wizard.AddPage(file, ModelCreationWizPage3::kTemplateId);
-    wizard.AddPage(info, PlantInfoWizPage::kTemplateId);
-    wizard.AddPage(completion, ModelCreationWizPage4::kTemplateId);
-    wizard.Start();
+    StartWizard(wizard, {&welcome, &types, &file, &info, &completion});
   }
   ModelCreationWizPage1 welcome;
   ModelCreationWizPage2 types;
@@ -301,7 +255,7 @@ TEST_F(ModelWizardTest, CancellingTheFileDialogWithoutANameOffersToEndTheWizard)
   answers = {platform::kIdNo};
   files = {QString(), w.file.GetLibraryFolder() + QStringLiteral("Table.qvm")};
   w.file.ChooseFileName();
-  EXPECT_TRUE(AskedAbout(6168));
+  EXPECT_TRUE(Asked(6168));
   EXPECT_EQ(dialogs, 2);
   EXPECT_EQ(w.wizard.result(), 0) << "No ended the wizard";
   // Yes ends the wizard as cancelled.
@@ -393,14 +347,7 @@ class ImportWizard {
  public:
   ImportWizard()
       : info(modelwiz::kImportNameId), wizard(WizardDialog::kTemplateId, nullptr, 819, 0) {
-    wizard.AddPage(welcome, ModelWizPage1::kTemplateId);
-    wizard.AddPage(types, ModelWizPage2::kTemplateId);
-    wizard.AddPage(source, ModelWizPage3::kTemplateId);
-    wizard.AddPage(transform, ModelWizPage4::kTemplateId);
-    wizard.AddPage(file, ModelWizPage5::kTemplateId);
-    wizard.AddPage(info, PlantInfoWizPage::kTemplateId);
-    wizard.AddPage(completion, ModelWizPage6::kTemplateId);
-    wizard.Start();
+    StartWizard(wizard, {&welcome, &types, &source, &transform, &file, &info, &completion});
   }
   ModelWizPage1 welcome;
   ModelWizPage2 types;
@@ -459,7 +406,7 @@ TEST_F(ModelWizardTest, TheSourcePageAsksUntilAModelIsLoaded) {
   w.wizard.OnNext();
   ASSERT_EQ(Current(w.wizard), ModelWizPage3::kTemplateId);
   EXPECT_EQ(dialogs, 3);
-  EXPECT_TRUE(AskedAbout(6168));
+  EXPECT_TRUE(Asked(6168));
   EXPECT_EQ(
       boxes.filter(QStringLiteral("%1 is not a valid Quorvane Model file.").arg(broken)).size(), 1)
       << boxes.join(QLatin1Char('\n')).toStdString();
@@ -625,7 +572,7 @@ TEST_F(ImportedModelTest, AProposedNameOfAnExistingItemIsReplacedOnlyWhenConfirm
   ASSERT_EQ(w->file.GetDestination(), existing);
   answers = {platform::kIdNo};
   w->wizard.OnNext();
-  EXPECT_TRUE(AskedAbout(9975));
+  EXPECT_TRUE(Asked(9975));
   EXPECT_EQ(Current(w->wizard), ModelWizPage5::kTemplateId);
   answers = {platform::kIdYes};
   w->wizard.OnNext();

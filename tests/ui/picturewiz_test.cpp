@@ -34,65 +34,15 @@
 #include "ui/tooltip.h"
 #include "ui/wizarddlg.h"
 #include "util/paths.h"
+#include "wizardanswers.h"
 
 namespace {
-
-// Answers the wizard's questions from a queue (Yes once it is empty) and
-// its file dialogs from a queue of paths (cancelled once it is empty).
-class WizardAnswers {
- public:
-  WizardAnswers() {
-    previousBoxes_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
-      boxes << r.text;
-      if (answers.empty()) return static_cast<int>(platform::kIdYes);
-      const int answer = answers.front();
-      answers.pop_front();
-      return answer;
-    });
-    previousFiles_ = SetFileDialogRunner([this](const FileDialogRequest&) {
-      FileDialogAnswer answer;
-      ++dialogs;
-      if (files.empty()) return answer;
-      answer.path = files.front();
-      files.pop_front();
-      answer.accepted = !answer.path.isEmpty();
-      return answer;
-    });
-  }
-  ~WizardAnswers() {
-    SetFileDialogRunner(previousFiles_);
-    platform::SetMessageBoxHandler(previousBoxes_);
-  }
-  bool Asked(int stringId) const {
-    const QString text = platform::LoadString(stringId);
-    const QString start = text.left(text.indexOf(QStringLiteral("%s")));
-    for (const QString& box : boxes) {
-      if (box.startsWith(start)) return true;
-    }
-    return false;
-  }
-
-  QStringList boxes;
-  std::deque<int> answers;
-  std::deque<QString> files;
-  int dialogs = 0;
-
- private:
-  platform::MessageBoxHandler previousBoxes_;
-  FileDialogRunner previousFiles_;
-};
 
 class PictureWizard {
  public:
   PictureWizard()
       : info(picturewiz::kWizardNameId), wizard(WizardDialog::kTemplateId, nullptr, 820, 0) {
-    wizard.AddPage(welcome, PicWizPage1::kTemplateId);
-    wizard.AddPage(types, PicWizPage2::kTemplateId);
-    wizard.AddPage(source, PicWizPage3::kTemplateId);
-    wizard.AddPage(file, PicWizPage4::kTemplateId);
-    wizard.AddPage(info, PlantInfoWizPage::kTemplateId);
-    wizard.AddPage(completion, PicWizPage5::kTemplateId);
-    wizard.Start();
+    StartWizard(wizard, {&welcome, &types, &source, &file, &info, &completion});
   }
   int Current() const { return wizard.CurrentPage() ? wizard.CurrentPage()->GetPageId() : -1; }
 
