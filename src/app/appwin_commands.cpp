@@ -9,6 +9,7 @@
 #include "app/advpropsdlg.h"
 #include "app/app.h"
 #include "app/filedialogs.h"
+#include "app/pagesetupdlg.h"
 #include "app/printerdefaults.h"
 #include "app/programsettingsdlg.h"
 #include "app/walksettingsdlg.h"
@@ -29,6 +30,7 @@
 #include "app/testcommands.h"
 #include "app/updatecheck.h"
 #include "app/view.h"
+#include "ui/matlistdlg.h"
 #include "ui/tabbar.h"
 #include "app/wizardlaunch.h"
 #include "core/classes.h"
@@ -357,6 +359,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
 
   if (commandId == kIdExit) return true;
   if (commandId == kIdPrintSetup) return App::Get() != nullptr;
+  if (commandId == PageSetup::kCommand) return GetSettings() != nullptr;
   if (commandId == kIdWelcome) return WelcomeMenu::IsAvailable();
   if (IsSettingsToggle(commandId)) return GetSettings() != nullptr;
   if (IsSettingsDialog(commandId)) return GetSettings() != nullptr;
@@ -407,6 +410,9 @@ bool AppWin::IsCommandAvailable(int commandId) const {
       return !GetScene()->IsWalkthroughRunning();
     case kIdAdvancedProps:
     case kIdShowHideObjects:
+      return true;
+    // Project Material List...
+    case 1900:
       return true;
     // Copying goes through the system clipboard's service.
     case kIdCut:
@@ -502,6 +508,10 @@ bool AppWin::OnCommand(int commandId) {
   if (commandId == kIdPrintSetup) {
     // The chosen orientation reaches the design's settings once they exist.
     App::Get()->GetPrinterDefaults().OnFilePrintSetup(this);
+    return true;
+  }
+  if (commandId == PageSetup::kCommand) {
+    PageSetup(this).exec();
     return true;
   }
   if (const int tab = TabIndexOf(commandId); tab >= 0) {
@@ -644,6 +654,10 @@ bool AppWin::RunEditCommand(int commandId) {
         scene->SetRedraw();
         UpdateTitleAndMenus();
       }
+      return true;
+    // Project Material List...
+    case 1900:
+      if (MatListDlg(this).exec() == QDialog::Accepted) UpdateTitleAndMenus();
       return true;
     case kIdShowHideObjects:
       if (ShowHideDlg::Run(this)) UpdateTitleAndMenus();

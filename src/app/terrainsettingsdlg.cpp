@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/appterrain.h"
+#include "app/pagesetupdlg.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "core/scene.h"
@@ -172,8 +173,7 @@ TerrainSettings::TerrainSettings(QWidget* parent, Terrain* terrain)
                              resolution);
   caution->setWordWrap(true);
   pageSetup_ = new QPushButton(QStringLiteral("Page Setup..."), resolution);
-  // The page setup, where the lot is sized, is not part of the program yet.
-  pageSetup_->setEnabled(false);
+  connect(pageSetup_, &QPushButton::clicked, this, [this] { PageSetup(this).exec(); });
   auto* pageRow = new QHBoxLayout;
   pageRow->addWidget(new QLabel(QStringLiteral("Use Page Setup to set the lot size."), resolution));
   pageRow->addWidget(pageSetup_);
