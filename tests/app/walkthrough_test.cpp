@@ -36,6 +36,10 @@ constexpr int kCmdWalkthrough = 5103;
 // The frames walked with the key held. Each step redraws the whole garden,
 // which software OpenGL takes seconds for: a few steps show the walk.
 constexpr int kWalkFrames = 3;
+// How long a few frames of the walk, or the first frames after it, may
+// take: a walk frame of this garden is slow on software GL when the
+// machine is busy (two cores shared by several test batches).
+constexpr int kSlowFrameMs = 60000;
 // The time-of-day preset of the evening light (sunset).
 constexpr int kDusk = 4;
 
@@ -138,16 +142,16 @@ void Drive(App& app, const QString&, bool& done) {
   SendKey(QEvent::KeyPress, Qt::Key_Up);
   ASSERT_TRUE(Frames(kWalkFrames, 120000));
   SendKey(QEvent::KeyRelease, Qt::Key_Up);
-  ASSERT_TRUE(Frames(2));
+  ASSERT_TRUE(Frames(2, kSlowFrameMs));
   const Point3 walked = tool->GetEye();
   EXPECT_GT(start.DistanceSquared(walked), 100.0f) << "the arrow key walked nowhere";
-  ASSERT_TRUE(Frames(10));
+  ASSERT_TRUE(Frames(10, kSlowFrameMs));
   EXPECT_EQ(tool->GetEye().DistanceSquared(walked), 0.0f) << "the walk goes on after the key";
 
   // Escape ends it: the window, its bars and the move tool come back.
   SendKey(QEvent::KeyPress, Qt::Key_Escape);
   SendKey(QEvent::KeyRelease, Qt::Key_Escape);
-  ASSERT_TRUE(Frames(3));
+  ASSERT_TRUE(Frames(3, kSlowFrameMs));
   EXPECT_FALSE(scene->IsWalkthroughRunning());
   EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
   EXPECT_TRUE(frame.GetViewTabs() && frame.GetViewTabs()->isVisible()) << "bars not shown again";
