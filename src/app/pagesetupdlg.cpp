@@ -33,19 +33,12 @@
 
 namespace pagesetupdlg_detail {
 
-constexpr float kMinExtent = 120.0f;
-constexpr float kMaxExtent = 18000.0f;
 constexpr float kValueTolerance = 0.00001f;
 constexpr float kSheetTolerance = 0.1f;
 constexpr float kMillimetre = 1.0f / 25.4f;
 constexpr float kCentimetre = 1.0f / 2.54f;
 constexpr int kCustomScaleText = 7045;  // "Custom Scale..."
 constexpr int kCustomSizeText = 7046;   // "Custom Size..."
-
-float ClampExtentAxis(float value) {
-  if (!std::isfinite(value)) return kMaxExtent;
-  return std::clamp(value, kMinExtent, kMaxExtent);
-}
 
 Point2 Swapped(const Point2& p) { return Point2(p.y, p.x); }
 
@@ -236,13 +229,6 @@ bool PhysicalPage(PrinterDefaults* printer, QSizeF& page) {
 }
 
 }  // namespace pagesetupdlg_detail
-
-Point2 DrawingExtentFromSize(const Point2& drawing, float paper, float world) {
-  float scale = world / paper;
-  if (!(paper > 0.0f) || !std::isfinite(scale)) scale = 120.0f;
-  return Point2(pagesetupdlg_detail::ClampExtentAxis(drawing.x * scale),
-                pagesetupdlg_detail::ClampExtentAxis(drawing.y * scale));
-}
 
 // ---------------------------------------------------------------------------
 // Tables

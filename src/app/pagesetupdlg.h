@@ -30,11 +30,6 @@ class QLineEdit;
 class Terrain;
 struct PaperSize;
 
-// The plan's extent for a drawing size at a print scale: each axis of
-// drawing x world / paper, kept within 120..18000 inches. A scale that
-// cannot divide counts as 120:1.
-Point2 DrawingExtentFromSize(const Point2& drawing, float paper, float world);
-
 // One row of the preset tables: its text and two values in inches (paper
 // and world for a print scale, width and height or depth for a size).
 struct PageSetupPreset {

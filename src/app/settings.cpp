@@ -460,11 +460,15 @@ uint32_t Settings::GetAutoDimColor() const {
   return ViewShowsPlan() ? planAutoDimColor : autoDimColor;
 }
 
-Point2 Settings::GetDrawingExtent() const {
+Point2 DrawingExtentFromSize(const Point2& drawing, float paper, float world) {
   // A scale that cannot divide counts as the default 120:1.
-  float scale = printScaleWorld / printScalePaper;
-  if (!(printScalePaper > 0.0f) || !std::isfinite(scale)) scale = 120.0f;
-  return Point2(ClampExtent(drawingSize.x * scale), ClampExtent(drawingSize.y * scale));
+  float scale = world / paper;
+  if (!(paper > 0.0f) || !std::isfinite(scale)) scale = 120.0f;
+  return Point2(ClampExtent(drawing.x * scale), ClampExtent(drawing.y * scale));
+}
+
+Point2 Settings::GetDrawingExtent() const {
+  return DrawingExtentFromSize(drawingSize, printScalePaper, printScaleWorld);
 }
 
 QSize Settings::GetFullScreenRes() const {

@@ -108,6 +108,11 @@ struct PlantSearchCriteria {
 // the profile (P), the design (D) or options.ini (O). Unless a key is given,
 // it is the field's name (keys are compared without regard to case); the
 // fields without a store live for the run only.
+// The plan's extent for a drawing size at a print scale: each axis of
+// drawing x world / paper, kept within 120..18000 inches. A scale that
+// cannot divide counts as 120:1.
+Point2 DrawingExtentFromSize(const Point2& drawing, float paper, float world);
+
 struct SettingsFields {
   static constexpr int kTimeOfDayCount = 6;
   static constexpr int kPhotoPresetCount = 2;
