@@ -21,6 +21,7 @@
 #include "app/app.h"
 #include "app/filedialogs.h"
 #include "app/winhelpers.h"
+#include "app/workbookfile.h"
 #include "core/datastream.h"
 #include "core/filemgr.h"
 #include "objects/plants/cadplantlegend.h"
@@ -114,46 +115,6 @@ QByteArray PicturePng(const QString& path, int pixels) {
   return png;
 }
 
-// The workbook, closed (and so written) or dropped exactly once.
-class Workbook {
- public:
-  explicit Workbook(const QString& path) : book_(workbook_new(QFile::encodeName(path).constData())) {}
-  ~Workbook() {
-    if (book_ != nullptr) {
-      // Closing is the only way to free it; the half-made file goes after.
-      workbook_close(book_);
-    }
-  }
-  Workbook(const Workbook&) = delete;
-  Workbook& operator=(const Workbook&) = delete;
-
-  lxw_workbook* get() const { return book_; }
-  lxw_error Close() {
-    lxw_workbook* book = book_;
-    book_ = nullptr;
-    return workbook_close(book);
-  }
-
- private:
-  lxw_workbook* book_;
-};
-
-// A file name beside the target that does not exist yet.
-QString SiblingTempPath(const QString& path) {
-  const QFileInfo info(path);
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const QString candidate = info.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(GetAppServices()->NextRunningNumber()));
-    if (!QFileInfo::exists(candidate)) return candidate;
-  }
-  return QString();
-}
-
-bool Fail(QString* error, const QString& text) {
-  if (error != nullptr) *error = text;
-  return false;
-}
-
 }  // namespace
 
 int LegendPicturePixels(float pictureScale) {
@@ -163,30 +124,14 @@ int LegendPicturePixels(float pictureScale) {
 }
 
 bool WriteLegendWorkbook(const LegendExport& table, const QString& path, QString* error) {
-  if (path.isEmpty()) return Fail(error, QStringLiteral("No file name"));
-  if (table.columnCount <= 0) return Fail(error, QStringLiteral("The legend has no columns"));
-  const QString temp = SiblingTempPath(path);
-  if (temp.isEmpty()) return Fail(error, QStringLiteral("No temporary file beside %1").arg(path));
-
-  bool written = false;
-  {
-    Workbook book(temp);
-    if (book.get() == nullptr) {
-      AppLog("Unable to initialize the spreadsheet library for %s",
-             QFile::encodeName(path).constData());
-      return Fail(error, QStringLiteral("The workbook could not be made"));
-    }
-    lxw_worksheet* sheet = workbook_add_worksheet(book.get(), kSheetName);
-    if (sheet == nullptr) {
-      AppLog("Error adding the spreadsheet's sheet");
-      book.Close();
-      QFile::remove(temp);
-      return Fail(error, QStringLiteral("The sheet could not be added"));
-    }
-
+  if (table.columnCount <= 0) {
+    if (error != nullptr) *error = QStringLiteral("The legend has no columns");
+    return false;
+  }
+  return WriteWorkbookFile(path, kSheetName, [&table](lxw_workbook* workbook, lxw_worksheet* sheet) {
     std::vector<lxw_format*> formats;
     for (const LegendExportStyle& style : table.styles) {
-      lxw_format* format = workbook_add_format(book.get());
+      lxw_format* format = workbook_add_format(workbook);
       format_set_align(format, AlignmentOf(style.alignment));
       format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
       format_set_font_color(format, Rgb(style.textColor));
@@ -294,22 +239,7 @@ bool WriteLegendWorkbook(const LegendExport& table, const QString& path, QString
                             static_cast<lxw_col_t>(table.columnCount - 1),
                             titleCell->text.toUtf8().constData(), formatOf(titleCell->style));
     }
-
-    const lxw_error result = book.Close();
-    if (result != LXW_NO_ERROR) {
-      QFile::remove(temp);
-      return Fail(error, QString::fromUtf8(lxw_strerror(result)));
-    }
-    written = true;
-  }
-
-  // Over the old file only once the new one is whole.
-  if (written && std::rename(QFile::encodeName(temp).constData(),
-                             QFile::encodeName(path).constData()) != 0) {
-    QFile::remove(temp);
-    return Fail(error, QStringLiteral("The file could not be replaced"));
-  }
-  return written;
+  }, error);
 }
 
 bool ExportLegendToSpreadsheet(CadPlantLegend& legend, QWidget* parent) {

@@ -22,6 +22,7 @@
 #include "app/filedialogs.h"
 #include "app/settings.h"
 #include "app/winhelpers.h"
+#include "app/workbookfile.h"
 #include "core/pricelistfile.h"
 #include "core/scene.h"
 #include "platform/messagebox.h"
@@ -85,36 +86,6 @@ QString Money(double value) { return FormatLocaleNumber(value, true); }
 
 QString Quantity(const MaterialsItem& item) {
   return FormatValue(static_cast<ValueKind>(item.kind), item.quantity, 2);
-}
-
-// The workbook, closed (and so written) exactly once.
-class Book {
- public:
-  explicit Book(const QString& path) : book_(workbook_new(QFile::encodeName(path).constData())) {}
-  ~Book() {
-    if (book_ != nullptr) workbook_close(book_);
-  }
-  Book(const Book&) = delete;
-  Book& operator=(const Book&) = delete;
-  lxw_workbook* get() const { return book_; }
-  lxw_error Close() {
-    lxw_workbook* book = book_;
-    book_ = nullptr;
-    return workbook_close(book);
-  }
-
- private:
-  lxw_workbook* book_;
-};
-
-QString TempPathBeside(const QString& path) {
-  const QFileInfo info(path);
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const QString candidate = info.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(GetAppServices()->NextRunningNumber()));
-    if (!QFileInfo::exists(candidate)) return candidate;
-  }
-  return QString();
 }
 
 bool Fail(QString* error, const QString& text) {
@@ -750,26 +721,15 @@ void MatListDlg::reject() {
 }
 
 bool MatListDlg::WriteWorkbook(const MaterialsList& list, const QString& path, QString* error) {
-  if (path.isEmpty()) return Fail(error, QStringLiteral("No file name"));
-  const QString temp = TempPathBeside(path);
-  if (temp.isEmpty()) return Fail(error, QStringLiteral("No temporary file beside %1").arg(path));
-  {
-    Book book(temp);
-    if (book.get() == nullptr) return Fail(error, QStringLiteral("The workbook could not be made"));
-    lxw_worksheet* sheet = workbook_add_worksheet(book.get(), nullptr);
-    if (sheet == nullptr) {
-      book.Close();
-      QFile::remove(temp);
-      return Fail(error, QStringLiteral("The sheet could not be added"));
-    }
-    lxw_format* bold = workbook_add_format(book.get());
+  return WriteWorkbookFile(path, nullptr, [&list](lxw_workbook* workbook, lxw_worksheet* sheet) {
+    lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
-    lxw_format* money = workbook_add_format(book.get());
+    lxw_format* money = workbook_add_format(workbook);
     format_set_num_format(money, "#,##0.00");
-    lxw_format* boldMoney = workbook_add_format(book.get());
+    lxw_format* boldMoney = workbook_add_format(workbook);
     format_set_bold(boldMoney);
     format_set_num_format(boldMoney, "#,##0.00");
-    lxw_format* note = workbook_add_format(book.get());
+    lxw_format* note = workbook_add_format(workbook);
     format_set_italic(note);
     worksheet_set_column(sheet, 0, 0, 48, nullptr);
     worksheet_set_column(sheet, 1, 3, 16, nullptr);
@@ -800,17 +760,5 @@ bool MatListDlg::WriteWorkbook(const MaterialsList& list, const QString& path, Q
     worksheet_write_number(sheet, row, 3, list.Total(), boldMoney);
     row += 2;
     text(row, 0, MatListWin::NoteText(), note);
-
-    const lxw_error result = book.Close();
-    if (result != LXW_NO_ERROR) {
-      QFile::remove(temp);
-      return Fail(error, QString::fromUtf8(lxw_strerror(result)));
-    }
-  }
-  // Over the old file only once the new one is whole.
-  if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-    QFile::remove(temp);
-    return Fail(error, QStringLiteral("The file could not be replaced"));
-  }
-  return true;
+  }, error);
 }
