@@ -22,6 +22,7 @@
 #include <numbers>
 #include <vector>
 
+#include "content/stylepreviews.h"
 #include "content/contentgen.h"
 #include "content/datafolderscope.h"
 #include "core/clipboard.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kPreviewSize = 128;
+constexpr int kPreviewSize = kStylePreviewSize;
 
 struct PlanPoint {
   float x;
@@ -270,12 +271,8 @@ QImage StylePicture(const AccentStyleDef& style, ContentWriter& out) {
       maxZ = std::max(maxZ, p.z + grow);
     }
   }
-  const float extent = std::max({maxX - minX, maxZ - minZ, 1.0f});
-  const double scale = (kPreviewSize - 16) / static_cast<double>(extent);
-  QTransform toPicture;
-  toPicture.translate(kPreviewSize / 2.0, kPreviewSize / 2.0);
-  toPicture.scale(scale, -scale);
-  toPicture.translate(-(minX + maxX) / 2.0, -(minZ + maxZ) / 2.0);
+  double scale = 0.0;
+  const QTransform toPicture = StylePreviewTransform(minX, maxX, minZ, maxZ, 16, &scale);
 
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);

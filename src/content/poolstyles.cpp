@@ -26,6 +26,7 @@
 #include <numbers>
 #include <vector>
 
+#include "content/stylepreviews.h"
 #include "content/contentgen.h"
 #include "content/datafolderscope.h"
 #include "core/clipboard.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-constexpr int kPreviewSize = 128;
+constexpr int kPreviewSize = kStylePreviewSize;
 // The coping band and the tile line as the picture draws them (inches).
 constexpr float kCopingWidth = 12.0f;
 constexpr float kTileLine = 4.0f;
@@ -156,19 +157,6 @@ QByteArray StyleFile(Pool& pool, PoolDecking& decking) {
   return bytes;
 }
 
-QPainterPath OutlinePath(const std::vector<Point3>& points) {
-  QPainterPath path;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const QPointF p(points[i].x, points[i].z);
-    if (i == 0)
-      path.moveTo(p);
-    else
-      path.lineTo(p);
-  }
-  path.closeSubpath();
-  return path;
-}
-
 // A texture of the data folder as a brush repeating every `repeat` inches,
 // or the colour when the picture is missing.
 QBrush TextureBrush(ContentWriter& out, const QString& relative, float repeat,
@@ -194,22 +182,18 @@ QImage StylePicture(const PoolStyleDef& style, const Pool& pool,
     minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
     minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
   }
-  const float extent = std::max({maxX - minX, maxZ - minZ, 1.0f});
-  const double scale = (kPreviewSize - 12) / static_cast<double>(extent);
-  QTransform toPicture;
-  toPicture.translate(kPreviewSize / 2.0, kPreviewSize / 2.0);
-  toPicture.scale(scale, -scale);
-  toPicture.translate(-(minX + maxX) / 2.0, -(minZ + maxZ) / 2.0);
+  double scale = 0.0;
+  const QTransform toPicture = StylePreviewTransform(minX, maxX, minZ, maxZ, 12, &scale);
 
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setTransform(toPicture);
   // The decking: its stone at 3 feet, with a darker edge.
-  const QPainterPath decking = OutlinePath(deckingOutline);
+  const QPainterPath decking = PlanOutlinePath(deckingOutline);
   painter.fillPath(decking, TextureBrush(out, QStringLiteral("retwall/Stone76.jpg"), 36.0f,
                                          QColor(206, 198, 182)));
   painter.strokePath(decking, QPen(QColor(120, 112, 100), 1.5 / scale));
-  const QPainterPath rim = OutlinePath(points);
+  const QPainterPath rim = PlanOutlinePath(points);
 
   // Coping: a band on both sides of the rim line, the outer half showing.
   QPen coping(TextureBrush(out, QStringLiteral("pool/coping/") + QString::fromLatin1(style.coping),

@@ -36,6 +36,7 @@
 #include <numbers>
 #include <vector>
 
+#include "content/stylepreviews.h"
 #include "content/contentgen.h"
 #include "content/datafolderscope.h"
 #include "content/plantlibrary.h"
@@ -63,7 +64,7 @@
 
 namespace wizardstyles_detail {
 
-constexpr int kPreviewSize = 128;
+constexpr int kPreviewSize = kStylePreviewSize;
 
 struct PlanXZ {
   float x;
@@ -343,19 +344,6 @@ QColor PlanColour(const Object& object) {
   return QColor(128, 128, 128);
 }
 
-QPainterPath PlanPath(const std::vector<Point3>& points) {
-  QPainterPath path;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const QPointF p(points[i].x, points[i].z);
-    if (i == 0)
-      path.moveTo(p);
-    else
-      path.lineTo(p);
-  }
-  path.closeSubpath();
-  return path;
-}
-
 QImage StylePicture(const std::vector<Object*>& objects) {
   QImage picture(kPreviewSize, kPreviewSize, QImage::Format_RGB32);
   picture.fill(QColor(104, 140, 72));
@@ -372,12 +360,8 @@ QImage StylePicture(const std::vector<Object*>& objects) {
     }
   }
   if (minX > maxX) return picture;
-  const float extent = std::max({maxX - minX, maxZ - minZ, 1.0f});
-  const double scale = (kPreviewSize - 16) / static_cast<double>(extent);
-  QTransform toPicture;
-  toPicture.translate(kPreviewSize / 2.0, kPreviewSize / 2.0);
-  toPicture.scale(scale, -scale);
-  toPicture.translate(-(minX + maxX) / 2.0, -(minZ + maxZ) / 2.0);
+  double scale = 0.0;
+  const QTransform toPicture = StylePreviewTransform(minX, maxX, minZ, maxZ, 16, &scale);
 
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -394,7 +378,7 @@ QImage StylePicture(const std::vector<Object*>& objects) {
       if (wanted != pass) continue;
       if (pass < 3) {
         if (shape == nullptr || shape->outline.points.size() < 3) continue;
-        const QPainterPath path = PlanPath(shape->outline.points);
+        const QPainterPath path = PlanOutlinePath(shape->outline.points);
         painter.fillPath(path, PlanColour(*object));
         painter.strokePath(path, QPen(PlanColour(*object).darker(150), 1.5 / scale));
         if (deck && !shape->curves.empty()) {
