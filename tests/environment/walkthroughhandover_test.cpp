@@ -49,6 +49,23 @@
 
 namespace {
 
+// Writes the snapshot (over a one-line design) to a file and reads it back
+// into `read`; false when either fails.
+bool WriteAndReadBack(LWScene& snapshot, LWScene& read) {
+  MemStream design;
+  const QByteArray designBytes("[Design]\r\n");
+  design.LoadBytes(designBytes.constData(), static_cast<uint32_t>(designBytes.size()), kOpenRead,
+                   kTextBinary);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("scene.lws"));
+  FileStream out;
+  if (!out.Open(path, kOpenWrite, kTextBinary) || !snapshot.WriteSnapshot(out, design) ||
+      !out.Finish())
+    return false;
+  FileStream in;
+  return in.Open(path, kOpenRead, kTextBinary) && read.Read(in);
+}
+
 constexpr const char* kHeadModel = "data\\sprinkler\\sprinkler head.qvm";
 constexpr const char* kFountainModel = "data\\fountain\\handover.qvm";
 
@@ -316,22 +333,10 @@ TEST_F(WalkthroughHandoverTest, FountainAndPoolWaterRoundTripThroughTheSnapshot)
   EXPECT_TRUE(outside.Flows().empty());
   EXPECT_TRUE(outside.CutSolids().empty());
 
-  MemStream design;
-  const QByteArray designBytes("[Design]\r\n");
-  design.LoadBytes(designBytes.constData(), static_cast<uint32_t>(designBytes.size()), kOpenRead,
-                   kTextBinary);
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("scene.lws"));
-  FileStream out;
-  ASSERT_TRUE(out.Open(path, kOpenWrite, kTextBinary));
-  ASSERT_TRUE(snapshot.WriteSnapshot(out, design));
-  ASSERT_TRUE(out.Finish());
-  const Point3 offset = snapshot.Offset();
-
-  FileStream in;
-  ASSERT_TRUE(in.Open(path, kOpenRead, kTextBinary));
   LWScene read;
-  ASSERT_TRUE(read.Read(in));
+  ASSERT_TRUE(WriteAndReadBack(snapshot, read));
+  // The offset is chosen when the snapshot is written.
+  const Point3 offset = snapshot.Offset();
 
   // The pool's sheet.
   ASSERT_EQ(read.Sheets().size(), 1u);
@@ -486,22 +491,10 @@ TEST_F(WalkthroughHandoverTest, WaterfallSheetRoundTripsAsFlowAndJetHandsOverNot
     EXPECT_TRUE(outside.Flows().empty());
   }
 
-  MemStream design;
-  const QByteArray designBytes("[Design]\r\n");
-  design.LoadBytes(designBytes.constData(), static_cast<uint32_t>(designBytes.size()), kOpenRead,
-                   kTextBinary);
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("falls.lws"));
-  FileStream out;
-  ASSERT_TRUE(out.Open(path, kOpenWrite, kTextBinary));
-  ASSERT_TRUE(snapshot.WriteSnapshot(out, design));
-  ASSERT_TRUE(out.Finish());
-  const Point3 offset = snapshot.Offset();
-
-  FileStream in;
-  ASSERT_TRUE(in.Open(path, kOpenRead, kTextBinary));
   LWScene read;
-  ASSERT_TRUE(read.Read(in));
+  ASSERT_TRUE(WriteAndReadBack(snapshot, read));
+  // The offset is chosen when the snapshot is written.
+  const Point3 offset = snapshot.Offset();
   EXPECT_TRUE(read.Sheets().empty());
   ASSERT_EQ(read.Flows().size(), 1u);
   const LWWaterFlow& flow = *read.Flows()[0];
