@@ -76,6 +76,11 @@ inline void Pump(int milliseconds) {
   }
 }
 
+// How long a few frames of a walkthrough, or the first frames after one,
+// may take: a walk frame is slow on software GL when the machine is busy
+// (two cores shared by several test batches).
+inline constexpr int kSlowFrameMs = 60000;
+
 // Runs until `count` more frames have been drawn (tools switch, panels
 // follow the selection and objects are rebuilt on the frames after a
 // change), then a little longer while the view still has a frame pending;

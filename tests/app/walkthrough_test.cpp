@@ -36,10 +36,6 @@ constexpr int kCmdWalkthrough = 5103;
 // The frames walked with the key held. Each step redraws the whole garden,
 // which software OpenGL takes seconds for: a few steps show the walk.
 constexpr int kWalkFrames = 3;
-// How long a few frames of the walk, or the first frames after it, may
-// take: a walk frame of this garden is slow on software GL when the
-// machine is busy (two cores shared by several test batches).
-constexpr int kSlowFrameMs = 60000;
 // The time-of-day preset of the evening light (sunset).
 constexpr int kDusk = 4;
 

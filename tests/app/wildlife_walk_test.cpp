@@ -69,7 +69,7 @@ void Drive(App& app, const QString&, bool& done) {
   ASSERT_TRUE(Trigger(frame, kCmdWalkthrough)) << "no live walkthrough command";
   Scene* scene = GetScene();
   ASSERT_TRUE(scene->IsWalkthroughRunning());
-  ASSERT_TRUE(Frames(2));
+  ASSERT_TRUE(Frames(2, kSlowFrameMs));
 
   std::vector<Fish*> fish = SceneFish();
   ASSERT_FALSE(fish.empty()) << "the pond has no fish";
@@ -87,7 +87,7 @@ void Drive(App& app, const QString&, bool& done) {
 
   SendKey(QEvent::KeyPress, Qt::Key_Escape);
   SendKey(QEvent::KeyRelease, Qt::Key_Escape);
-  ASSERT_TRUE(Frames(3));
+  ASSERT_TRUE(Frames(3, kSlowFrameMs));
   EXPECT_FALSE(scene->IsWalkthroughRunning());
   EXPECT_TRUE(SceneFish().empty()) << "fish outlive the walk";
   done = true;
