@@ -23,6 +23,15 @@ packages=(
   libxlsxwriter-dev
   # the spreadsheet tests unzip the written workbooks
   zlib1g-dev
+  # movies: FFmpeg's encoders and containers; the tests read the written
+  # movies back with ffprobe
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
+  # publishing: the upload (libcurl), the password in the desktop's secret
+  # store (libsecret), the service's pages (Qt WebEngine); the tests run a
+  # local FTP-over-TLS server
+  libcurl4-openssl-dev libsecret-1-dev qt6-webengine-dev python3-pyftpdlib python3-openssl
+  # printed PDF files are checked with qpdf
+  qpdf
   # glyph outlines of 3-D text
   libfreetype-dev libfontconfig-dev
   # tests and benchmarks

@@ -33,6 +33,9 @@
 #include "ui/matlistdlg.h"
 #include "ui/tabbar.h"
 #include "app/wizardlaunch.h"
+#include "app/printcommands.h"
+#include "app/moviecommands.h"
+#include "app/publishcommands.h"
 #include "core/classes.h"
 #include "core/clipboard.h"
 #include "core/cmd.h"
@@ -355,6 +358,9 @@ bool AppWin::IsCommandAvailable(int commandId) const {
   if (HelpCommands::Handles(commandId)) return HelpCommands::IsAvailable(commandId);
   if (WizardCommands::Handles(commandId)) return WizardCommands::IsAvailable(commandId);
   if (TestCommands::Handles(commandId)) return TestCommands::IsAvailable(commandId);
+  if (PrintCommands::Handles(commandId)) return PrintCommands::IsAvailable(commandId);
+  if (MovieCommands::Handles(commandId)) return MovieCommands::IsAvailable(commandId);
+  if (PublishCommands::Handles(commandId)) return PublishCommands::IsAvailable(commandId);
   if (Contains(kEmptyCommands, commandId)) return false;
 
   if (commandId == kIdExit) return true;
@@ -473,6 +479,21 @@ bool AppWin::OnCommand(int commandId) {
   if (TestCommands::Handles(commandId)) {
     if (!TestCommands::IsAvailable(commandId)) return false;
     TestCommands::Run(commandId, *this);
+    return true;
+  }
+  if (PrintCommands::Handles(commandId)) {
+    if (!PrintCommands::IsAvailable(commandId)) return false;
+    PrintCommands::Run(commandId, *this);
+    return true;
+  }
+  if (MovieCommands::Handles(commandId)) {
+    if (!MovieCommands::IsAvailable(commandId)) return false;
+    MovieCommands::Run(commandId, *this);
+    return true;
+  }
+  if (PublishCommands::Handles(commandId)) {
+    if (!PublishCommands::IsAvailable(commandId)) return false;
+    PublishCommands::Run(commandId, *this);
     return true;
   }
   if (!IsCommandAvailable(commandId)) return false;

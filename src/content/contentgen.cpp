@@ -125,6 +125,11 @@ void GenerateEffects(ContentWriter& out);
 // the fallback animation (wildlife*.cpp).
 void GenerateWildlife(ContentWriter& out);
 
+// The paper pictures of the painted picture styles (papertextures.cpp).
+void GeneratePaperTextures(ContentWriter& out);
+// The texts the movie dialogs show (movietexts.cpp).
+void GenerateMovieTexts(ContentWriter& out);
+
 bool GenerateAll(const QString& root, QStringList* failures) {
   ContentWriter out(root);
   GenerateDefaults(out);
@@ -158,6 +163,8 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateFire(out);
   GenerateEffects(out);
   GenerateWildlife(out);
+  GeneratePaperTextures(out);
+  GenerateMovieTexts(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();
 }

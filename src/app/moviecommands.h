@@ -1,0 +1,13 @@
+#pragma once
+// The movie commands of the main window: which command ids they own, whether
+// each is available now, and running one.
+
+class AppWin;
+
+namespace MovieCommands {
+
+bool Handles(int commandId);
+bool IsAvailable(int commandId);
+void Run(int commandId, AppWin& frame);
+
+}  // namespace MovieCommands

@@ -1,0 +1,3 @@
+#include "content/contentgen.h"
+
+void GeneratePaperTextures(ContentWriter&) {}
