@@ -1,10 +1,11 @@
 #pragma once
-// What the tile renderer of the picture effects reads when the view renders
-// a picture at a requested size in one of the painted picture styles: the
-// style's colour adjustment (contrast about mid-grey and saturation, as a
-// colour matrix) and, for the styles that paint with strokes, a square
-// system-memory work surface. The view fills the record before the first
-// tile and releases the surface at the end.
+// The style record of a picture the view renders at a requested size in
+// one of the painted picture styles (renderstyle.h): the style's colour
+// grading (saturation, then contrast about mid-grey, as a colour matrix)
+// and, for the highlight styles, the threshold and strength of the glow
+// with the square system-memory work surface it is blurred on. The view
+// fills the record for the rendered picture and releases the surface at
+// the end.
 
 #include <cstdint>
 
@@ -14,8 +15,8 @@
 class HiResRenderTarget {
  public:
   // Fills the record for a picture of width x height in the style (1 to 7;
-  // any other value has no style). Styles with a level make the work
-  // surface.
+  // any other value has no style). Styles with a highlight threshold make
+  // the work surface.
   HiResRenderTarget(int width, int height, int style);
   ~HiResRenderTarget();
   HiResRenderTarget(const HiResRenderTarget&) = delete;
@@ -26,10 +27,13 @@ class HiResRenderTarget {
 
   int32_t width = 0;
   int32_t height = 0;
-  // Side of the square work surface.
+  // Side of the square work surface: the smallest power of two from 32
+  // that reaches a quarter of the longer side, at most 512.
   int32_t workSide = 0;
-  // 0: no work surface.
+  // The highlight threshold (a brightness 0..255); 0: no glow, no work
+  // surface.
   int32_t level = 0;
+  // The glow strength.
   float strength = 0.0f;
   ColorMatrix colorMatrix;
   // Level 0 of a one-level X8R8G8B8 system-memory texture, or null.
