@@ -19,6 +19,7 @@
 
 #include "app/appenvironment.h"
 #include "app/childprograms.h"
+#include "app/createmovie.h"
 #include "app/appphoto.h"
 #include "app/appwalkthrough.h"
 #include "render/environment/anim.h"
@@ -504,6 +505,11 @@ PrinterDefaults& App::GetPrinterDefaults() {
   return *printerDefaults_;
 }
 
+bool App::IsWalkthroughRunning() const {
+  const Scene* scene = GetScene();
+  return scene != nullptr && scene->IsWalkthroughRunning();
+}
+
 bool App::IsMetric() const {
   const Settings* settings = GetSettings();
   return settings ? settings->metric : metric_;
@@ -714,6 +720,7 @@ bool App::InitInstance(const QStringList& arguments) {
     RegisterAllCreators(registry, creators);
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
+  SetMovieRecorderMaker(&MakeMovieRecorder);
   controls_ = std::make_unique<ControlTable>(registry);
   previousControls_ = ControlTable::SetCurrent(controls_.get());
   registry.BuildAllPropLists();

@@ -259,6 +259,8 @@ class App : public AppServices {
   QString GetFolderPath(int kind) const override;
   uint32_t NextRunningNumber() override { return ++runningNumber_; }
   bool IsShuttingDown() const override { return shuttingDown_; }
+  // The current design's walkthrough.
+  bool IsWalkthroughRunning() const override;
   bool IsMetric() const override;
   void Log(const QString& message) override;
   int InternString(const QString& text) override;

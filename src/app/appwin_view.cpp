@@ -68,8 +68,11 @@ namespace {
 // picture's size when asked. Everything goes back at the end.
 class ViewportPictureSettings {
  public:
-  explicit ViewportPictureSettings(Settings& settings)
+  // keepSize: the picture's size and quality are the user's choice (the
+  // export dialog stores them) and stay; otherwise they are put back.
+  explicit ViewportPictureSettings(Settings& settings, bool keepSize = false)
       : settings_(settings),
+        keepSize_(keepSize),
         printGrid_(settings.printGrid),
         printTerrain_(settings.printTerrain),
         gamma_(settings.gamma),
@@ -83,6 +86,7 @@ class ViewportPictureSettings {
     settings_.printGrid = printGrid_;
     settings_.printTerrain = printTerrain_;
     settings_.gamma = gamma_;
+    if (keepSize_) return;
     settings_.renderToFileRes = size_;
     settings_.renderToFileQuality = quality_;
   }
@@ -91,6 +95,7 @@ class ViewportPictureSettings {
 
  private:
   Settings& settings_;
+  bool keepSize_;
   bool printGrid_;
   bool printTerrain_;
   bool gamma_;
@@ -125,7 +130,7 @@ bool AppWin::ExportViewport(const QString& path) {
   View* view = GetView();
   Settings* settings = GetSettings();
   if (!view || !settings) return false;
-  ViewportPictureSettings scope(*settings);
+  ViewportPictureSettings scope(*settings, path.isEmpty());
   return view->TakeScreenshot(path);
 }
 

@@ -22,6 +22,7 @@
 
 #include "app/app.h"
 #include "app/printerdefaults.h"
+#include "app/printlayout.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "core/scene.h"
@@ -101,34 +102,6 @@ bool AskCustom(QWidget* parent, int kind, float& a, float& b) {
   b = y;
   return true;
 }
-
-// Where the sheet preview belongs: a plain outline of the drawing in page
-// orientation. The full layout of printer sheets is drawn elsewhere.
-class SheetOutline final : public QWidget {
- public:
-  explicit SheetOutline(QWidget* parent) : QWidget(parent) { setMinimumSize(120, 120); }
-  void SetSheet(const Point2& size) {
-    sheet_ = size;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!(sheet_.x > 0.0f) || !(sheet_.y > 0.0f)) return;
-    QPainter painter(this);
-    const QRectF area = QRectF(rect()).adjusted(8, 8, -8, -8);
-    const double scale = std::min(area.width() / sheet_.x, area.height() / sheet_.y);
-    const QSizeF size(sheet_.x * scale, sheet_.y * scale);
-    QRectF outline(QPointF(0, 0), size);
-    outline.moveCenter(area.center());
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.setBrush(palette().color(QPalette::Base));
-    painter.drawRect(outline);
-  }
-
- private:
-  Point2 sheet_;
-};
 
 std::vector<PageSetupPreset> MakeScales(bool metric) {
   if (metric) {
@@ -383,7 +356,8 @@ PageSetup::PageSetup(QWidget* parent, PrinterDefaults* printer, Terrain* terrain
   info->addWidget(sheetCount_, 1, 1);
   info->addWidget(printerButton, 2, 0);
 
-  auto* outline = new pagesetupdlg_detail::SheetOutline(this);
+  auto* outline = new PrintLayout(this, printer_);
+  outline->setMinimumSize(160, 160);
   preview_ = outline;
 
   auto* left = new QVBoxLayout;
@@ -639,12 +613,14 @@ void PageSetup::UpdateControls() {
   const bool portrait = !settings || settings->portrait == 1;
   const Point2 drawing = portrait ? drawing_ : pagesetupdlg_detail::Swapped(drawing_);
   const Point2 lot = portrait ? lot_ : pagesetupdlg_detail::Swapped(lot_);
-  static_cast<pagesetupdlg_detail::SheetOutline*>(preview_)->SetSheet(drawing);
+  const bool fit = outputMode_ != 0;
+  const int across = outputMode_ == 1 ? 1 : across_;
+  const int down = outputMode_ == 1 ? 1 : down_;
+  preview_->SetLayout(drawing, fit, across, down);
   lotBox_->SetCustomText(pagesetupdlg_detail::SizeText(lot.x, lot.y, ValueKind::Length, 0));
-  // The number of sheets needs the layout of the printer's sheets, which
-  // this dialog does not hold; without a printer it is none.
-  const bool havePrinter = printer_ && printer_->Driver() && printer_->Driver()->Printer();
-  sheetCount_->setText(havePrinter ? QString() : QStringLiteral("0"));
+  // The sheets on the default printer; none without a printer.
+  const SheetLayout sheets = preview_->CountPages();
+  sheetCount_->setText(QString::number(sheets.across * sheets.down));
 }
 
 void PageSetup::accept() {

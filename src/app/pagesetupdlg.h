@@ -25,6 +25,7 @@
 
 class ComboBox;
 class PrinterDefaults;
+class PrintLayout;
 class QLabel;
 class QLineEdit;
 class Terrain;
@@ -111,6 +112,7 @@ class PageSetup : public BaseDialog {
   ComboBox* GetScaleBox() const { return scaleBox_; }
   ComboBox* GetDrawingBox() const { return drawingBox_; }
   ComboBox* GetLotBox() const { return lotBox_; }
+  PrintLayout* GetLayoutPreview() const { return preview_; }
 
   // Where the custom dialogs get their values; the default runs them
   // modally. Each returns false when cancelled, else the two values (print
@@ -158,7 +160,7 @@ class PageSetup : public BaseDialog {
   ComboBox* lotBox_ = nullptr;
   QLabel* paperName_ = nullptr;
   QLabel* sheetCount_ = nullptr;
-  QWidget* preview_ = nullptr;
+  PrintLayout* preview_ = nullptr;
 };
 
 // The custom value dialogs: two length fields each, clamped when left and at

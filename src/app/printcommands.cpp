@@ -1,9 +1,115 @@
 #include "app/printcommands.h"
 
-namespace PrintCommands {
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <cmath>
 
-bool Handles(int) { return false; }
-bool IsAvailable(int) { return false; }
-void Run(int, AppWin&) {}
+#include "app/app.h"
+#include "app/appwin.h"
+#include "app/printerdefaults.h"
+#include "app/printplan.h"
+#include "app/rendertofiledlg.h"
+#include "app/settings.h"
+#include "app/view.h"
+#include "core/scene.h"
+#include "util/appservices.h"
+
+namespace PrintCommands {
+namespace printcommands_detail {
+
+PrinterChooser& Chooser() {
+  static PrinterChooser chooser;
+  return chooser;
+}
+
+bool WalkthroughRunning() {
+  const Scene* scene = GetScene();
+  return scene && scene->IsWalkthroughRunning();
+}
+
+// The system's print dialog: no page numbers, no selection, no printing
+// to a file.
+bool RunPrintDialog(QPrinter& printer, QWidget* owner) {
+  QPrintDialog dialog(&printer, owner);
+  dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+  dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+// A printer set up as the program's printer defaults hold it.
+void SetFromDefaults(QPrinter& printer) {
+  App* app = App::Get();
+  if (!app) return;
+  PrinterDefaults& defaults = app->GetPrinterDefaults();
+  defaults.IsPrinterPortrait();  // loads them
+  QPrinter* source = defaults.Driver() ? defaults.Driver()->Printer() : nullptr;
+  if (!source) return;
+  if (!source->printerName().isEmpty()) printer.setPrinterName(source->printerName());
+  printer.setPageLayout(source->pageLayout());
+}
+
+void PrintView(int slot, AppWin& frame) {
+  QPrinter printer(QPrinter::HighResolution);
+  SetFromDefaults(printer);
+  const PrinterChooser& chooser = Chooser();
+  const bool chosen = chooser ? chooser(printer, &frame) : RunPrintDialog(printer, &frame);
+  if (!chosen) return;
+  PrintPlan plan(&printer, &frame, slot);
+  plan.Print();
+}
+
+void ExportView(int slot, AppWin& frame) {
+  const Settings* settings = GetSettings();
+  View* view = GetView();
+  if (!settings || !view) return;
+  float aspect = settings->drawingSize.x / settings->drawingSize.y;
+  if (!(aspect > 0.0f) || !std::isfinite(aspect)) aspect = 1.0f;
+  RenderToFileDlg dialog(&frame, aspect, QString());
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString path = dialog.GetFileName();
+  if (path.isEmpty()) return;
+  view->ExportToFile(path, slot);
+}
+
+}  // namespace printcommands_detail
+
+bool Handles(int commandId) {
+  switch (commandId) {
+    case kPrintPlan:
+    case kPrintTopDown:
+    case kExportPlan:
+    case kExportPlanToo:
+    case kExportTopDown:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsAvailable(int commandId) {
+  if (!Handles(commandId) || GetScene() == nullptr || GetView() == nullptr) return false;
+  // The plan export of 1049 is offered during the walkthrough too.
+  if (commandId != kExportPlanToo && printcommands_detail::WalkthroughRunning()) return false;
+  return true;
+}
+
+void Run(int commandId, AppWin& frame) {
+  if (!IsAvailable(commandId)) return;
+  switch (commandId) {
+    case kPrintPlan: printcommands_detail::PrintView(View::kSlotPlan, frame); break;
+    case kPrintTopDown: printcommands_detail::PrintView(View::kSlotTopDown, frame); break;
+    case kExportPlan:
+    case kExportPlanToo: printcommands_detail::ExportView(View::kSlotPlan, frame); break;
+    case kExportTopDown: printcommands_detail::ExportView(View::kSlotTopDown, frame); break;
+    default: break;
+  }
+}
+
+PrinterChooser SetPrinterChooser(PrinterChooser chooser) {
+  PrinterChooser previous = std::move(printcommands_detail::Chooser());
+  printcommands_detail::Chooser() = std::move(chooser);
+  return previous;
+}
 
 }  // namespace PrintCommands

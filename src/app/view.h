@@ -240,6 +240,11 @@ class View : public QWidget, public MainViewSource {
   void WriteThumbnail(PersistStream& stream);
   // Prints a picture file on the default printer.
   void PrintPicture(const QString& path);
+  // The plan (slot 0) or top-down view (slot 1) over the whole drawing
+  // extent, written to the file (PrintToFile with its own progress and the
+  // 3-D callouts refreshed); true when written.
+  bool ExportToFile(const QString& path, int slot);
+  // The same: 1 exports the top-down view, anything else the plan view.
   bool RenderPlanToFile(const QString& path, int pageArgument);
   // The six 90-degree cube faces around the eye, size x size pixels in the
   // render mode (the quality of RenderHighRes), written as

@@ -15,12 +15,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/filedialogs.h"
+#include "app/printtofile.h"
 #include "app/progressdlg.h"
+#include "app/rendertofiledlg.h"
+#include "app/screenshotdlg.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "app/viewport.h"
@@ -35,9 +39,12 @@
 #include "platform/stringtable.h"
 #include "render/device.h"
 #include "render/devicetexture.h"
+#include "render/environment/skybox.h"
+#include "render/hirestarget.h"
 #include "render/picturefile.h"
 #include "render/rendercontext.h"
 #include "render/renderstates.h"
+#include "render/renderstyle.h"
 #include "render/surfaceops.h"
 #include "render/texturefile.h"
 #include "util/appservices.h"
@@ -428,9 +435,28 @@ QImage View::RenderHighRes(int width, int height, int quality, ProgressDlg* dial
     ApplyGammaTable(*surface, device->GammaTable(), renderWidth, renderHeight);
   }
   if (style != 0) {
-    // The painted picture styles need the tile renderer of the picture
-    // effects, which this build does not have: the picture stays plain.
-    AppLog("Render style %d is not available; rendering without it", style);
+    // The painted picture style, on the rendered and averaged picture
+    // before it is brought to the requested size; its mask render sees the
+    // scene through the same camera and (unjittered) projection.
+    constexpr int kIdApplyingStyle = 6700;  // "Applying render style..."
+    if (dialog != nullptr) {
+      dialog->SetMessage(platform::LoadString(kIdApplyingStyle));
+      dialog->PumpMessages();
+    }
+    HiResRenderTarget record(renderWidth, renderHeight, style);
+    RenderStyleScene styleScene;
+    styleScene.view = request.view;
+    styleScene.projection = projection;
+    styleScene.draw = request.draw;
+    bool skyShown = true;
+    styleScene.showSky = [&skyShown](bool show) {
+      Skybox* sky = GetSceneSkybox();
+      if (sky == nullptr) return;
+      if (!show) skyShown = sky->IsVisible();
+      sky->SetVisible(show && skyShown);
+    };
+    ApplyRenderStyle(record, styleScene, *surface);
+    record.ReleaseSurface();
   }
 
   QImage picture;
@@ -482,15 +508,35 @@ QImage View::RenderToTexture(int outWidth, int outHeight, int renderWidth, int r
 
 bool View::TakeScreenshot(const QString& requestedPath) {
   Device* device = GetDevice();
-  const bool walkthrough = GetAppServices()->IsWalkthroughRunning();
+  // The scene knows whether its walkthrough runs.
+  const Scene* scene = GetScene();
+  const bool walkthrough = (scene != nullptr && scene->IsWalkthroughRunning()) ||
+                           GetAppServices()->IsWalkthroughRunning();
+  // The picture takes the shape of what the device presents.
+  ScreenRect presented = device != nullptr ? device->GetViewportRect() : ScreenRect();
+  if ((presented.Width() <= 0 || presented.Height() <= 0) && GetViewport() != nullptr) {
+    presented = GetViewport()->GetClientRect();
+  }
+  const float aspect = presented.Width() > 0 && presented.Height() > 0
+                           ? static_cast<float>(presented.Width()) /
+                                 static_cast<float>(presented.Height())
+                           : 1.0f;
   // A full-screen device shows the dialogs in a window.
   const bool wasFullscreen = device != nullptr && device->IsFullscreen();
   if (wasFullscreen) device->SetFullscreen(false);
 
   QString path = requestedPath;
   if (path.isEmpty()) {
+    // Asked for the file, size and quality (and in the walkthrough the
+    // style); OK stores them in the settings read below.
     QWidget* owner = QWidget::mouseGrabber() ? QWidget::mouseGrabber()->window() : window();
-    PromptPictureOutputFile(path, owner);
+    std::unique_ptr<RenderToFileDlg> dialog;
+    if (walkthrough) {
+      dialog = std::make_unique<RenderScreenShotDlg>(owner, aspect, QString());
+    } else {
+      dialog = std::make_unique<RenderToFileDlg>(owner, aspect, QString());
+    }
+    if (dialog->exec() == QDialog::Accepted) path = dialog->GetFileName();
   }
 
   bool canceled = false;
@@ -603,10 +649,11 @@ void View::PrintPicture(const QString& path) {
   printPicture_ = QImage();
 }
 
+bool View::ExportToFile(const QString& path, int slot) {
+  const PrintPlanToFile what(window(), slot);
+  return PrintToFile(what, path, nullptr, true);
+}
+
 bool View::RenderPlanToFile(const QString& path, int pageArgument) {
-  // The plan is printed to a file by the plan printer of the output
-  // pictures, which this build does not have.
-  AppLog("Plan to file %s (page %d): the plan printer is not available", path.toUtf8().constData(),
-         pageArgument);
-  return false;
+  return ExportToFile(path, pageArgument == kSlotTopDown ? kSlotTopDown : kSlotPlan);
 }

@@ -42,6 +42,7 @@
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/programmain.h"
+#include "app/rendertofiledlg.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "app/viewport.h"
@@ -393,6 +394,9 @@ QImage ExportView(AppWin& frame, const QString& path) {
     settings->showGrid = false;
   }
   AnswerSaveDialog(path, "The picture's save dialog");
+  // Then the picture's settings, taken as they stand.
+  AnswerNextDialog<RenderToFileDlg>([](RenderToFileDlg& dialog) { dialog.accept(); },
+                                    "The picture's settings");
   Command(frame, kCmdExportViewport);
   Frames(1, 4000);
   if (settings != nullptr) settings->showGrid = gridShown;

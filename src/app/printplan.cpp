@@ -1,0 +1,458 @@
+#include "app/printplan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/appwin.h"
+#include "app/printerdefaults.h"
+#include "app/progressdlg.h"
+#include "app/settings.h"
+#include "app/view.h"
+#include "app/viewport.h"
+#include "core/scene.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/matrix4.h"
+#include "objects/plan/cad3dlabel.h"
+#include "platform/cformat.h"
+#include "platform/messagebox.h"
+#include "platform/stringtable.h"
+#include "render/device.h"
+#include "render/rendercontext.h"
+#include "util/appservices.h"
+
+namespace printplan_detail {
+
+constexpr int kIdConfirmPages = 6152;  // "Please confirm that you want to print %s pages."
+constexpr int kIdPrinting = 6162;      // "Printing..."
+constexpr int kIdPrintingPage = 6164;  // "Printing page %d of %d, section %d of %d"
+constexpr int kIdRenderError = 6203;   // "An error occurred while rendering the design ..."
+constexpr int kConfirmSheets = 6;
+constexpr int kHistoryTag = 1043;
+constexpr double kSheetAllowance = 0.999;
+
+// A string-table text with its "%d" replaced by the numbers, in order.
+QString FormatNumbers(QString format, std::initializer_list<int> numbers) {
+  qsizetype from = 0;
+  for (int value : numbers) {
+    const qsizetype at = format.indexOf(QLatin1String("%d"), from);
+    if (at < 0) break;
+    const QString text = QString::number(value);
+    format.replace(at, 2, text);
+    from = at + text.size();
+  }
+  return format;
+}
+
+int SheetsAtScale(double length, double sheet) {
+  if (!(sheet > 0.0) || !std::isfinite(length)) return 1;
+  const double count = length / sheet + kSheetAllowance;
+  if (!(count < 1.0e6)) return 1000000;
+  return std::max(static_cast<int>(count), 1);
+}
+
+// A Yes/No question over the owner: the button pressed.
+int AskYesNo(int stringId, const QString& argument, QWidget* owner) {
+  const unsigned type = platform::kMbYesNo | platform::kMbIconQuestion;
+  if (App* app = App::Get()) return app->MessageBoxId(stringId, argument, type, owner);
+  platform::MessageBoxRequest request;
+  request.text = platform::FormatWithArg(platform::LoadString(stringId), argument);
+  request.type = type;
+  request.owner = owner;
+  return platform::ShowMessageBox(request);
+}
+
+// The wait cursor for one scope.
+class PrintWaitCursor {
+ public:
+  PrintWaitCursor() : frame_(AppWin::Get()) {
+    if (frame_) {
+      frame_->BeginWait();
+    } else if (QGuiApplication::instance()) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+  }
+  ~PrintWaitCursor() {
+    if (frame_) {
+      frame_->EndWait();
+    } else if (QGuiApplication::instance()) {
+      QGuiApplication::restoreOverrideCursor();
+    }
+  }
+  PrintWaitCursor(const PrintWaitCursor&) = delete;
+  PrintWaitCursor& operator=(const PrintWaitCursor&) = delete;
+
+ private:
+  AppWin* frame_;
+};
+
+// The view's camera on a slot for the job, put back on every path.
+class PrintCameraScope {
+ public:
+  PrintCameraScope(View* view, int slot) : view_(view) {
+    if (!view_) return;
+    const int before = view_->GetHistoryDepth();
+    view_->PushSlotToHistory(slot, true, kHistoryTag);
+    pushed_ = view_->GetHistoryDepth() > before;
+  }
+  ~PrintCameraScope() {
+    if (pushed_ && view_ == GetView()) view_->PopViewHistory(kHistoryTag);
+  }
+  PrintCameraScope(const PrintCameraScope&) = delete;
+  PrintCameraScope& operator=(const PrintCameraScope&) = delete;
+
+ private:
+  View* view_;
+  bool pushed_ = false;
+};
+
+// A PDF printed to a file goes to a temporary file beside it first: a
+// cancelled or failed job leaves no file, and an older file stays whole
+// until the new one is complete.
+class PdfOutputGuard {
+ public:
+  explicit PdfOutputGuard(QPrinter* printer) : printer_(printer) {
+    if (!printer_ || printer_->outputFormat() != QPrinter::PdfFormat) return;
+    target_ = printer_->outputFileName();
+    if (target_.isEmpty()) return;
+    const QFileInfo info(target_);
+    QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                           QStringLiteral(".XXXXXX.tmp"));
+    reserve.setAutoRemove(false);
+    if (!reserve.open()) {
+      target_.clear();
+      return;
+    }
+    temp_ = reserve.fileName();
+    reserve.close();
+    printer_->setOutputFileName(temp_);
+  }
+  ~PdfOutputGuard() {
+    if (temp_.isEmpty()) return;
+    printer_->setOutputFileName(target_);
+    if (keep_ && QFileInfo(temp_).size() > 0 &&
+        std::rename(QFile::encodeName(temp_).constData(),
+                    QFile::encodeName(target_).constData()) == 0) {
+      return;
+    }
+    if (keep_) AppLog("Printing: %s could not be written", target_.toUtf8().constData());
+    QFile::remove(temp_);
+  }
+  void Keep() { keep_ = true; }
+  PdfOutputGuard(const PdfOutputGuard&) = delete;
+  PdfOutputGuard& operator=(const PdfOutputGuard&) = delete;
+
+ private:
+  QPrinter* printer_;
+  QString target_;
+  QString temp_;
+  bool keep_ = false;
+};
+
+// Every object of the scene between BeginPrint and EndPrint.
+class ObjectsPrinting {
+ public:
+  ObjectsPrinting() = default;
+  void Begin() {
+    if (Scene* scene = GetScene()) {
+      scene->GetObjectList().BeginPrintAll();
+      scene_ = scene;
+    }
+  }
+  ~ObjectsPrinting() {
+    if (scene_ && scene_ == GetScene()) scene_->GetObjectList().EndPrintAll();
+  }
+  ObjectsPrinting(const ObjectsPrinting&) = delete;
+  ObjectsPrinting& operator=(const ObjectsPrinting&) = delete;
+
+ private:
+  Scene* scene_ = nullptr;
+};
+
+// The device's print flag and line resolution for one render.
+class TileRenderScope {
+ public:
+  TileRenderScope(Device& device, int lineResolution) : device_(device) {
+    device_.SetPictureOutput(true);
+    device_.SetTextResolution(lineResolution);
+  }
+  ~TileRenderScope() {
+    device_.SetPictureOutput(false);
+    device_.SetTextResolution(PrintPlan::kScreenLineResolution);
+  }
+  TileRenderScope(const TileRenderScope&) = delete;
+  TileRenderScope& operator=(const TileRenderScope&) = delete;
+
+ private:
+  Device& device_;
+};
+
+}  // namespace printplan_detail
+
+// ---------------------------------------------------------------------------
+// The arithmetic
+
+int PlanSectionSize(int quality) {
+  if (quality == 0) return 2048;
+  if (quality == 1) return 1024;
+  return 512;
+}
+
+PlanPrintValues PlanPrintValues::FromSettings(const Settings& settings) {
+  PlanPrintValues values;
+  values.drawingWidth = settings.drawingSize.x;
+  values.drawingHeight = settings.drawingSize.y;
+  values.outputMode = settings.printerOutput;
+  values.fitAcross = settings.printerOutputFitPages.width();
+  values.fitDown = settings.printerOutputFitPages.height();
+  values.scalePaper = settings.printScalePaper;
+  values.scaleWorld = settings.printScaleWorld;
+  values.quality = settings.printQuality;
+  values.cropMarks = settings.printCropMarks;
+  return values;
+}
+
+PlanSheets CountPlanSheets(const PrinterPage& page, const PlanPrintValues& values) {
+  PlanSheets sheets;
+  sheets.drawingHeight = values.drawingHeight;
+  if (page.dpiX <= 0) return sheets;
+  const double dpi = page.dpiX;
+  const double pw = page.horzRes / dpi;
+  const double ph = page.vertRes / dpi;
+  const double dw = values.drawingWidth;
+  const double dh = values.drawingHeight;
+  if (values.outputMode == 1 || values.outputMode == 2) {
+    // A damaged design's sheet counts are kept within what page setup offers.
+    sheets.across = values.outputMode == 1 ? 1 : std::clamp(values.fitAcross, 1, 10);
+    sheets.down = values.outputMode == 1 ? 1 : std::clamp(values.fitDown, 1, 10);
+    if (dw > 0.0 && dh > 0.0 && pw > 0.0 && ph > 0.0) {
+      sheets.scale = std::min(sheets.across * pw / dw, sheets.down * ph / dh);
+    }
+    sheets.drawingHeight = dh * sheets.scale;
+  } else {
+    const PrinterMargins margins = GetPrinterMargins(page);
+    sheets.across = printplan_detail::SheetsAtScale(dw - margins.left - margins.right, pw);
+    sheets.down = printplan_detail::SheetsAtScale(dh - margins.top - margins.bottom, ph);
+  }
+  return sheets;
+}
+
+bool PlanPrintNeedsConfirmation(int sheets) { return sheets >= printplan_detail::kConfirmSheets; }
+
+int PlanSectionsPerSheet(const PrinterPage& page, int sectionSize) {
+  if (sectionSize <= 0) return 0;
+  return (page.horzRes / sectionSize + 1) * (page.vertRes / sectionSize + 1);
+}
+
+std::vector<QLine> PlanCropMarks(int horzRes, int vertRes, int dpi, int column, int row,
+                                 int across, int down) {
+  std::vector<QLine> marks;
+  const int length = dpi / 3;
+  auto vertical = [&](int x) {
+    marks.emplace_back(x, 0, x, length);
+    marks.emplace_back(x, vertRes - length, x, vertRes);
+  };
+  auto horizontal = [&](int y) {
+    marks.emplace_back(0, y, length, y);
+    marks.emplace_back(horzRes - length, y, horzRes, y);
+  };
+  if (column > 0) vertical(0);
+  if (column < across - 1) vertical(horzRes - 1);
+  if (row > 0) horizontal(0);
+  if (row < down - 1) horizontal(vertRes - 1);
+  return marks;
+}
+
+int PlanCropMarkWidth(int dpi) { return std::max(dpi / 25, 1); }
+
+// ---------------------------------------------------------------------------
+// Printing
+
+PrintPlan::PrintPlan(QPrinter* printer, QWidget* owner, int slot)
+    : printer_(printer), owner_(owner), slot_(slot == View::kSlotTopDown ? 1 : 0) {
+  if (App* app = App::Get()) app->GetPrinterDefaults().IsPrinterPortrait();
+}
+
+PrintPlan::~PrintPlan() = default;
+
+bool PrintPlan::Print() {
+  using namespace printplan_detail;
+  sheetsPrinted_ = 0;
+  sectionsRendered_ = 0;
+  aborted_ = false;
+  const Settings* settings = GetSettings();
+  if (!printer_ || !settings) return true;
+
+  PrintWaitCursor wait;
+  const PlanPrintValues values = PlanPrintValues::FromSettings(*settings);
+  const int sectionSize = PlanSectionSize(values.quality);
+  PrinterPage page;
+  if (!ReadPrinterPage(*printer_, &page)) {
+    AppLog("Printing: the printer has no page to print on");
+    return true;
+  }
+  dpi_ = page.dpiX;
+  const PlanSheets sheets = CountPlanSheets(page, values);
+  const int sheetCount = sheets.across * sheets.down;
+  if (PlanPrintNeedsConfirmation(sheetCount) &&
+      AskYesNo(kIdConfirmPages, QString::number(sheetCount), owner_) != platform::kIdYes) {
+    return false;
+  }
+
+  // Design inches per paper inch and per printer pixel.
+  double k = values.scaleWorld / values.scalePaper;
+  if (!(values.scalePaper > 0.0f) || !(values.scaleWorld > 0.0f) || !std::isfinite(k)) k = 120.0;
+  const double u = k / dpi_;
+  const double pw = static_cast<double>(page.horzRes) / dpi_;
+  const double ph = static_cast<double>(page.vertRes) / dpi_;
+  const PrinterMargins margins = GetPrinterMargins(page);
+  const int perSheet = PlanSectionsPerSheet(page, sectionSize);
+  const int totalSections = perSheet * sheetCount;
+  const bool plan = slot_ == View::kSlotPlan;
+
+  View* view = GetView();
+  PrintCameraScope camera(view, slot_);
+
+  bool cancelled = false;
+  ProgressDlg progress(owner_);
+  progress.Show(platform::LoadString(kIdPrinting), &cancelled);
+
+  QImage section(sectionSize, sectionSize, QImage::Format_RGB32);
+  PdfOutputGuard pdf(printer_);
+  if (owner_) printer_->setDocName(owner_->window()->windowTitle());
+  QPainter painter;
+  const bool started = painter.begin(printer_);
+  if (!started) {
+    AppLog("Printing: the print job could not start");
+  } else {
+    ObjectsPrinting objects;
+    if (plan) {
+      if (!Cad3DLabel::RenderAllViews()) cancelled = true;
+      if (!cancelled) objects.Begin();
+    }
+    const Matrix4 scaling = [&] {
+      Matrix4 m;
+      m.SetIdentity();
+      m.Scale(static_cast<float>(sheets.scale), 1.0f, static_cast<float>(sheets.scale));
+      return m;
+    }();
+    const float halfSide = static_cast<float>((sectionSize / 2) * u);
+    const float zNear = View::kOrthoNear;
+    const float zFar = View::kOrthoFar;
+    int done = 0;
+    for (int r = 0; r < sheets.down && !cancelled; ++r) {
+      for (int c = 0; c < sheets.across && !cancelled; ++c) {
+        if (r > 0 || c > 0) {
+          // The next sheet.
+          if (!printer_->newPage()) {
+            AppLog("Printing: a new sheet could not be started");
+            cancelled = true;
+            break;
+          }
+        }
+        const QRect clip(0, 0, page.horzRes, page.vertRes);
+        const double leftEdge = k * margins.left + c * k * pw;
+        const double topEdge = k * sheets.drawingHeight - r * k * ph;
+        const int sheetNumber = r * sheets.across + c + 1;
+        int sectionNumber = 0;
+        for (int y = 0; y < page.vertRes && !cancelled; y += sectionSize) {
+          for (int x = 0; x < page.horzRes && !cancelled; x += sectionSize) {
+            progress.SetRange(totalSections);
+            progress.SetPos(done++);
+            progress.SetMessage(FormatNumbers(platform::LoadString(kIdPrintingPage),
+                                              {sheetNumber, sheetCount, ++sectionNumber, perSheet}));
+            progress.PumpMessages();
+            if (cancelled || progress.IsCanceled()) {
+              cancelled = true;
+              break;
+            }
+            const float centreX = static_cast<float>(leftEdge + (x + sectionSize / 2) * u);
+            const float centreZ = static_cast<float>(topEdge - (y + sectionSize / 2) * u);
+            Matrix4 viewMatrix;
+            MakeLookAtMatrix(viewMatrix, Point3(centreX, halfSide, centreZ),
+                             Point3(centreX, 0.0f, centreZ), Point3(0.0f, 0.0f, 1.0f));
+            if (sheets.scale != 1.0) viewMatrix = scaling * viewMatrix;
+            Matrix4 projection;
+            MakeOrthoMatrix(projection, halfSide, 1.0f, zNear, zFar);
+            if (!RenderTile(viewMatrix, projection, section, sectionSize)) {
+              ShowErrorMessage(kIdRenderError, QString(), owner_);
+              cancelled = true;
+              break;
+            }
+            ++sectionsRendered_;
+            if (clip.contains(x, y)) {
+              const QRect source(0, 0, std::min(sectionSize, clip.right() + 1 - x),
+                                 std::min(sectionSize, clip.bottom() + 1 - y));
+              painter.drawImage(QPoint(x, y), section, source);
+            }
+          }
+        }
+        if (cancelled) break;
+        if (values.cropMarks) {
+          painter.setPen(QPen(Qt::black, PlanCropMarkWidth(dpi_), Qt::SolidLine, Qt::FlatCap));
+          for (const QLine& mark : PlanCropMarks(page.horzRes, page.vertRes, dpi_, c, r,
+                                                 sheets.across, sheets.down)) {
+            painter.drawLine(mark);
+          }
+        }
+        ++sheetsPrinted_;
+      }
+    }
+    // The objects end printing here, before the job closes.
+  }
+  if (started) {
+    if (cancelled) {
+      printer_->abort();
+      painter.end();
+      aborted_ = true;
+    } else if (painter.end()) {
+      pdf.Keep();
+    } else {
+      AppLog("Printing: the print job could not be finished");
+      aborted_ = true;
+    }
+  } else {
+    aborted_ = true;
+  }
+  return true;
+}
+
+bool PrintPlan::RenderTile(const Matrix4& view, const Matrix4& projection, QImage& section,
+                           int sectionSize) {
+  Device* device = GetDevice();
+  if (!device || sectionSize <= 0) return false;
+  OffscreenRequest request;
+  request.view = view;
+  request.projection = projection;
+  request.width = kRenderSide;
+  request.height = kRenderSide;
+  request.aspect = 1.0f;
+  request.clearColour = Viewport::kClearColour;
+  request.draw = [](RenderContext& context) {
+    if (Scene* scene = GetScene()) scene->Render(context);
+  };
+  QImage rendered;
+  {
+    printplan_detail::TileRenderScope scope(*device, dpi_ * kRenderSide / sectionSize);
+    rendered = device->RenderOffscreen(request, nullptr);
+  }
+  if (rendered.isNull()) return false;
+  if (sectionSize == kRenderSide) {
+    section = rendered.convertToFormat(QImage::Format_RGB32);
+  } else {
+    // Each rendered pixel becomes a block of printer pixels.
+    section = rendered.scaled(sectionSize, sectionSize, Qt::IgnoreAspectRatio,
+                              Qt::FastTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
+  }
+  return true;
+}
