@@ -169,6 +169,9 @@ class AppWin : public QMainWindow,
   WindowPlacement GetWindowPlacement() const override;
   void SetWindowPlacement(const WindowPlacement& placement) override;
   int MessageBox(int stringId, const QString& argument, int type) override;
+  // The movie-done dialog over the frame (moviedonedlg.cpp).
+  void ShowMovieDone(const QString& path, int frames, int seconds, float framesPerSecond,
+                     double length, int64_t fileSize) override;
 
   // DesignFileHooks
   void ErrorMessage(int stringId, const QString& argument) override;

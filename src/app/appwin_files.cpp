@@ -215,8 +215,10 @@ bool AppWin::OnClose() {
   Scene* scene = GetScene();
   if (!scene) return false;
 
-  // The walkthrough ends first. A movie being recorded is dropped with
-  // the design when the scene is cleared below.
+  // The walkthrough ends first. A movie being recorded is aborted (the
+  // user is told once) and dropped with the design when the scene is
+  // cleared below.
+  if (scene->IsRecordingMovie()) scene->AbortMovie();
   if (scene->IsWalkthroughRunning()) scene->StopLivewalk();
 
   // The photo edition waits for an answer: no question is asked then.

@@ -495,9 +495,15 @@ class Scene final : public Control,
   // with the WMV writer. False (the file deleted) when it cannot start.
   bool StartMovieRecording(const QString& path, const MovieOptions* options, Object* camera);
   // After the viewport rendered a frame: the recorder takes it; a failure
-  // stops the walkthrough.
+  // stops the walkthrough. The frame update calls it for every walkthrough
+  // frame drawn to the screen while a movie records, before anything moves
+  // on.
   void CheckMovieFrame();
   bool IsRecordingMovie() const { return movie_ != nullptr; }
+  // Escape in the walkthrough, closing the main window: while the
+  // walkthrough runs with a movie current, the movie is marked aborted and
+  // the user told (once); the next update outside the walkthrough drops it.
+  void AbortMovie();
   // Ends the walkthrough (only while it runs) and returns to editing with
   // the move tool.
   void StopLivewalk();
@@ -808,6 +814,9 @@ class Scene final : public Control,
   ControlRef symbolHolder_;
   std::unique_ptr<MovieRecorder> movie_;
   QString moviePath_;
+  // A walkthrough frame was drawn to the screen while the movie records.
+  bool movieFrameDrawn_ = false;
+  bool movieAborted_ = false;
   ControlRef movieCamera_;
   uint32_t movieCameraFlags_ = 0;
   int viewHistoryId_ = 0;

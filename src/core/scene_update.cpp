@@ -35,6 +35,13 @@ Scene::LivewalkStarter Scene::SetLivewalkStarter(LivewalkStarter starter) {
 bool Scene::UpdateFrame() {
   selTriangles_ = 0;
   selVertices_ = 0;
+  // The movie takes the frame the viewport presented last, before the
+  // camera moves on; a failed frame ends the walkthrough, and the movie is
+  // finished below.
+  if (movieFrameDrawn_) {
+    movieFrameDrawn_ = false;
+    if (walkthrough_) CheckMovieFrame();
+  }
   if (walkthrough_) {
     SetRedraw();
   } else if (movie_) {
@@ -122,7 +129,13 @@ void Scene::Render(RenderContext& context) {
         context, 20, 20,
         platform::CFormat("Selection: %d tris, %d verts", selTriangles_, selVertices_));
   }
-  if (renderer.DrawsToScreen(context)) frame.ClearOneFrameRequest();
+  if (renderer.DrawsToScreen(context)) {
+    frame.ClearOneFrameRequest();
+    if (walkthrough_ && movie_ && !renderer.IsIdPass(context) &&
+        !renderer.IsOverlayCheck(context)) {
+      movieFrameDrawn_ = true;
+    }
+  }
 }
 
 void Scene::DrawOverlays(RenderContext& context) {
@@ -187,6 +200,8 @@ bool Scene::StartMovieRecording(const QString& path, const MovieOptions* options
   // movie's frame rate).
   movie_ = std::move(recorder);
   moviePath_ = path;
+  movieFrameDrawn_ = false;
+  movieAborted_ = false;
   movieCamera_.Set(camera);
   movieCameraFlags_ = cameraFlags;
   if (gLivewalkStarter && gLivewalkStarter(*this)) {
@@ -207,13 +222,21 @@ void Scene::CheckMovieFrame() {
   if (!movie_->TakeFrame()) StopLivewalk();
 }
 
+void Scene::AbortMovie() {
+  if (!movie_ || !walkthrough_) return;
+  movieAborted_ = true;
+  movie_->ShowAbortMessage();
+}
+
 void Scene::FinishMovie() {
   SceneFrame& frame = GetSceneFrame();
   frame.KeepDisplayAwake(true);
   std::unique_ptr<MovieRecorder> recorder = std::move(movie_);
   const QString path = moviePath_;
   moviePath_.clear();
-  const bool cancelled = recorder->IsCancelled();
+  movieFrameDrawn_ = false;
+  const bool cancelled = movieAborted_ || recorder->IsCancelled();
+  movieAborted_ = false;
   const bool written = recorder->Finish();
   if (cancelled) {
     recorder->ShowAbortMessage();

@@ -418,8 +418,11 @@ bool LivewalkTool::OnKeyDown(int key) {
   SetKeyDown(key, true);
   switch (key) {
     case kKeyEscape:
-      if (IsRecordingMovie()) GetWalkthroughServices().AbortMovie();
-      if (Scene* scene = GetScene()) scene->StopLivewalk();
+      if (Scene* scene = GetScene()) {
+        // A movie being recorded is dropped (the user is told once).
+        scene->AbortMovie();
+        scene->StopLivewalk();
+      }
       break;
     case kKeyF1:
       if (Settings* settings = GetSettings()) settings->lwHelpOverlay = !settings->lwHelpOverlay;

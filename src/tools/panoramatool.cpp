@@ -475,7 +475,7 @@ bool PanoramaTool::OnKeyDown(int key) {
   Settings* settings = GetSettings();
   switch (key) {
     case kKeyEscape:
-      if (scene != nullptr && scene->IsRecordingMovie()) GetWalkthroughServices().AbortMovie();
+      if (scene != nullptr) scene->AbortMovie();
       ReleaseRenderBlock();
       if (scene != nullptr) scene->StopLivewalk();
       break;

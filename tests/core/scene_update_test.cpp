@@ -647,6 +647,55 @@ TEST_F(SceneUpdateTest, AFinishedMovieIsReportedAndABadOneDeleted) {
   }
 }
 
+TEST_F(SceneUpdateTest, EveryWalkthroughFrameDrawnIsRecordedBeforeTheNextUpdate) {
+  const QString path = MoviePath("walk.wmv");
+  ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, nullptr));
+  struct Step {
+    bool draw;
+    int taken;
+  };
+  // A frame is taken once per frame drawn, at the update after it.
+  for (const Step& step : {Step{true, 1}, Step{false, 0}, Step{true, 1}, Step{true, 1}}) {
+    if (step.draw) scene->Render(Context());
+    gLog.clear();
+    scene->UpdateFrame();
+    EXPECT_EQ(Count(gLog, "take frame"), step.taken);
+  }
+  // A frame that fails ends the walkthrough, and the update, now outside
+  // it, finishes the movie.
+  gScript.takesFrames = false;
+  gScript.writes = false;
+  scene->Render(Context());
+  gLog.clear();
+  scene->UpdateFrame();
+  EXPECT_FALSE(scene->IsWalkthroughRunning());
+  EXPECT_EQ(Count(gLog, "message 6172 error"), 1);
+  EXPECT_FALSE(scene->IsRecordingMovie());
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SceneUpdateTest, AbortingAMovieDropsItWithoutTheMovieDoneDialog) {
+  const QString path = MoviePath("walk.avi");
+  // Outside a recording the abort does nothing.
+  scene->AbortMovie();
+  EXPECT_EQ(Count(gLog, "aborted"), 0);
+
+  ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, nullptr));
+  gLog.clear();
+  scene->AbortMovie();  // Escape
+  EXPECT_EQ(gLog, std::vector<std::string>{"aborted"});
+  scene->StopLivewalk();
+  // A frame drawn before the stop is not taken after it.
+  scene->Render(Context());
+  gLog.clear();
+  scene->UpdateFrame();
+  EXPECT_EQ(Count(gLog, "take frame"), 0);
+  EXPECT_EQ(Count(gLog, "aborted"), 1);
+  EXPECT_EQ(Count(gLog, "movie done 42"), 0);
+  EXPECT_FALSE(scene->IsRecordingMovie());
+  EXPECT_FALSE(QFile::exists(path));
+}
+
 // ---- The end of the walkthrough.
 
 TEST_F(SceneUpdateTest, StoppingTheWalkthroughReturnsToEditing) {
