@@ -50,6 +50,7 @@ void InstallWidgetMessageBoxes() { platform::SetMessageBoxHandler(&ShowWidgetMes
 
 int RunProgram(Edition edition, int argc, char** argv,
                const std::function<void(QMainWindow*)>& onShown) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the publish dialog's web view
   QApplication qapp(argc, argv);
   // The toolkit set the C library to the user's locale; numbers in files
   // keep the point.
