@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
+#include "objects/general/camerapathmotion.h"
 #include "objects/general/livewalkcamera.h"
 
 namespace {
@@ -92,6 +93,8 @@ void Drive(App& app, const QString& designPath, bool& done) {
   ASSERT_FALSE(points.empty());
   const std::vector<Point3> shortWalk = {points[0], points[0] + Point3(30.0f, 0.0f, 0.0f)};
   camera->SetPathPoints(shortWalk, std::vector<int32_t>(shortWalk.size(), kPointLine), false);
+  // Without slowing down at the end the walk takes about a second.
+  camera->GetShape()->SetPointParam(kCameraParamDecelerate, 0.0f, true);
   settings->SetLWCameraName(camera->GetName());
   settings->lwType = 0;
 
@@ -130,7 +133,7 @@ void Drive(App& app, const QString& designPath, bool& done) {
     EXPECT_EQ(video.value("width").toInt(), 96);
     EXPECT_EQ(video.value("height").toInt(), 64);
     // Every step of the walk is a frame: 30 inches at 25 frames a second,
-    // with the start and the slowing down at the end.
+    // with the start.
     const int frames = video.value("nb_read_frames").toString().toInt();
     EXPECT_GE(frames, 15);
     EXPECT_LE(frames, 150);
