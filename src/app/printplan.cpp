@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/outputscopes.h"
 #include "app/printerdefaults.h"
 #include "app/progressdlg.h"
 #include "app/settings.h"
@@ -40,19 +41,6 @@ constexpr int kConfirmSheets = 6;
 constexpr int kHistoryTag = 1043;
 constexpr double kSheetAllowance = 0.999;
 
-// A string-table text with its "%d" replaced by the numbers, in order.
-QString FormatNumbers(QString format, std::initializer_list<int> numbers) {
-  qsizetype from = 0;
-  for (int value : numbers) {
-    const qsizetype at = format.indexOf(QLatin1String("%d"), from);
-    if (at < 0) break;
-    const QString text = QString::number(value);
-    format.replace(at, 2, text);
-    from = at + text.size();
-  }
-  return format;
-}
-
 int SheetsAtScale(double length, double sheet) {
   if (!(sheet > 0.0) || !std::isfinite(length)) return 1;
   const double count = length / sheet + kSheetAllowance;
@@ -70,50 +58,6 @@ int AskYesNo(int stringId, const QString& argument, QWidget* owner) {
   request.owner = owner;
   return platform::ShowMessageBox(request);
 }
-
-// The wait cursor for one scope.
-class PrintWaitCursor {
- public:
-  PrintWaitCursor() : frame_(AppWin::Get()) {
-    if (frame_) {
-      frame_->BeginWait();
-    } else if (QGuiApplication::instance()) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-  }
-  ~PrintWaitCursor() {
-    if (frame_) {
-      frame_->EndWait();
-    } else if (QGuiApplication::instance()) {
-      QGuiApplication::restoreOverrideCursor();
-    }
-  }
-  PrintWaitCursor(const PrintWaitCursor&) = delete;
-  PrintWaitCursor& operator=(const PrintWaitCursor&) = delete;
-
- private:
-  AppWin* frame_;
-};
-
-// The view's camera on a slot for the job, put back on every path.
-class PrintCameraScope {
- public:
-  PrintCameraScope(View* view, int slot) : view_(view) {
-    if (!view_) return;
-    const int before = view_->GetHistoryDepth();
-    view_->PushSlotToHistory(slot, true, kHistoryTag);
-    pushed_ = view_->GetHistoryDepth() > before;
-  }
-  ~PrintCameraScope() {
-    if (pushed_ && view_ == GetView()) view_->PopViewHistory(kHistoryTag);
-  }
-  PrintCameraScope(const PrintCameraScope&) = delete;
-  PrintCameraScope& operator=(const PrintCameraScope&) = delete;
-
- private:
-  View* view_;
-  bool pushed_ = false;
-};
 
 // A PDF printed to a file goes to a temporary file beside it first: a
 // cancelled or failed job leaves no file, and an older file stays whole
@@ -156,44 +100,6 @@ class PdfOutputGuard {
   QString target_;
   QString temp_;
   bool keep_ = false;
-};
-
-// Every object of the scene between BeginPrint and EndPrint.
-class ObjectsPrinting {
- public:
-  ObjectsPrinting() = default;
-  void Begin() {
-    if (Scene* scene = GetScene()) {
-      scene->GetObjectList().BeginPrintAll();
-      scene_ = scene;
-    }
-  }
-  ~ObjectsPrinting() {
-    if (scene_ && scene_ == GetScene()) scene_->GetObjectList().EndPrintAll();
-  }
-  ObjectsPrinting(const ObjectsPrinting&) = delete;
-  ObjectsPrinting& operator=(const ObjectsPrinting&) = delete;
-
- private:
-  Scene* scene_ = nullptr;
-};
-
-// The device's print flag and line resolution for one render.
-class TileRenderScope {
- public:
-  TileRenderScope(Device& device, int lineResolution) : device_(device) {
-    device_.SetPictureOutput(true);
-    device_.SetTextResolution(lineResolution);
-  }
-  ~TileRenderScope() {
-    device_.SetPictureOutput(false);
-    device_.SetTextResolution(PrintPlan::kScreenLineResolution);
-  }
-  TileRenderScope(const TileRenderScope&) = delete;
-  TileRenderScope& operator=(const TileRenderScope&) = delete;
-
- private:
-  Device& device_;
 };
 
 }  // namespace printplan_detail
@@ -292,7 +198,7 @@ bool PrintPlan::Print() {
   const Settings* settings = GetSettings();
   if (!printer_ || !settings) return true;
 
-  PrintWaitCursor wait;
+  outputscopes::WaitCursor wait;
   const PlanPrintValues values = PlanPrintValues::FromSettings(*settings);
   const int sectionSize = PlanSectionSize(values.quality);
   PrinterPage page;
@@ -320,7 +226,7 @@ bool PrintPlan::Print() {
   const bool plan = slot_ == View::kSlotPlan;
 
   View* view = GetView();
-  PrintCameraScope camera(view, slot_);
+  outputscopes::CameraScope camera(view, slot_, kHistoryTag);
 
   bool cancelled = false;
   ProgressDlg progress(owner_);
@@ -334,7 +240,7 @@ bool PrintPlan::Print() {
   if (!started) {
     AppLog("Printing: the print job could not start");
   } else {
-    ObjectsPrinting objects;
+    outputscopes::ObjectsPrinting objects;
     if (plan) {
       if (!Cad3DLabel::RenderAllViews()) cancelled = true;
       if (!cancelled) objects.Begin();
@@ -368,7 +274,7 @@ bool PrintPlan::Print() {
           for (int x = 0; x < page.horzRes && !cancelled; x += sectionSize) {
             progress.SetRange(totalSections);
             progress.SetPos(done++);
-            progress.SetMessage(FormatNumbers(platform::LoadString(kIdPrintingPage),
+            progress.SetMessage(outputscopes::FormatNumbers(platform::LoadString(kIdPrintingPage),
                                               {sheetNumber, sheetCount, ++sectionNumber, perSheet}));
             progress.PumpMessages();
             if (cancelled || progress.IsCanceled()) {
@@ -442,7 +348,7 @@ bool PrintPlan::RenderTile(const Matrix4& view, const Matrix4& projection, QImag
   };
   QImage rendered;
   {
-    printplan_detail::TileRenderScope scope(*device, dpi_ * kRenderSide / sectionSize);
+    outputscopes::RenderScope scope(*device, dpi_ * kRenderSide / sectionSize);
     rendered = device->RenderOffscreen(request, nullptr);
   }
   if (rendered.isNull()) return false;

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/outputscopes.h"
 #include "app/progressdlg.h"
 #include "app/settings.h"
 #include "app/view.h"
@@ -33,7 +34,6 @@ constexpr int kIdRendering = 6201;         // "Rendering..."
 constexpr int kSection = 512;
 constexpr float kSectionHalf = 256.5f;
 constexpr int kSmallestLongSide = 1024;
-constexpr int kScreenLineResolution = 96;
 constexpr int kHistoryTag = 1044;
 
 ExportPictureMaker& Maker() {
@@ -46,104 +46,12 @@ std::shared_ptr<DeviceTexture> MakePicture(int width, int height) {
   return DeviceTexture::Create(width, height, 1, kFormatX8R8G8B8, kPoolScratch);
 }
 
-QString FormatTwo(QString format, int first, int second) {
-  qsizetype from = 0;
-  for (int value : {first, second}) {
-    const qsizetype at = format.indexOf(QLatin1String("%d"), from);
-    if (at < 0) break;
-    const QString text = QString::number(value);
-    format.replace(at, 2, text);
-    from = at + text.size();
-  }
-  return format;
-}
-
 QWidget* MainWindowOr(QWidget* fallback) {
   if (App* app = App::Get()) {
     if (app->MainWindow() != nullptr) return app->MainWindow();
   }
   return fallback;
 }
-
-class ExportWaitCursor {
- public:
-  ExportWaitCursor() : frame_(AppWin::Get()) {
-    if (frame_) {
-      frame_->BeginWait();
-    } else if (QGuiApplication::instance()) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-  }
-  ~ExportWaitCursor() {
-    if (frame_) {
-      frame_->EndWait();
-    } else if (QGuiApplication::instance()) {
-      QGuiApplication::restoreOverrideCursor();
-    }
-  }
-  ExportWaitCursor(const ExportWaitCursor&) = delete;
-  ExportWaitCursor& operator=(const ExportWaitCursor&) = delete;
-
- private:
-  AppWin* frame_;
-};
-
-// The view's camera on the exported slot, put back on every path.
-class ExportCameraScope {
- public:
-  ExportCameraScope(View* view, int slot) : view_(view) {
-    if (!view_) return;
-    const int before = view_->GetHistoryDepth();
-    view_->PushSlotToHistory(slot, true, kHistoryTag);
-    pushed_ = view_->GetHistoryDepth() > before;
-  }
-  ~ExportCameraScope() {
-    if (pushed_ && view_ == GetView()) view_->PopViewHistory(kHistoryTag);
-  }
-  ExportCameraScope(const ExportCameraScope&) = delete;
-  ExportCameraScope& operator=(const ExportCameraScope&) = delete;
-
- private:
-  View* view_;
-  bool pushed_ = false;
-};
-
-// Every scene object between BeginPrint and EndPrint.
-class ExportObjectsPrinting {
- public:
-  void Begin() {
-    if (Scene* scene = GetScene()) {
-      scene->GetObjectList().BeginPrintAll();
-      scene_ = scene;
-    }
-  }
-  void End() {
-    if (scene_ && scene_ == GetScene()) scene_->GetObjectList().EndPrintAll();
-    scene_ = nullptr;
-  }
-  ~ExportObjectsPrinting() { End(); }
-
- private:
-  Scene* scene_ = nullptr;
-};
-
-// The device's print flag and line resolution around one render.
-class ExportRenderScope {
- public:
-  ExportRenderScope(Device& device, int lineResolution) : device_(device) {
-    device_.SetPictureOutput(true);
-    device_.SetTextResolution(lineResolution);
-  }
-  ~ExportRenderScope() {
-    device_.SetPictureOutput(false);
-    device_.SetTextResolution(kScreenLineResolution);
-  }
-  ExportRenderScope(const ExportRenderScope&) = delete;
-  ExportRenderScope& operator=(const ExportRenderScope&) = delete;
-
- private:
-  Device& device_;
-};
 
 // Copies the top-left width x height pixels of the section into the
 // picture at (x, y).
@@ -237,16 +145,16 @@ bool PrintToFile(const PrintPlanToFile& what, const QString& path, ProgressDlg* 
   bool cancelled = false;
   bool written = false;
   {
-    ExportCameraScope camera(GetView(), slot);
+    outputscopes::CameraScope camera(GetView(), slot, kHistoryTag);
     std::unique_ptr<ProgressDlg> own;
     if (!dialog) {
       own = std::make_unique<ProgressDlg>(owner);
       own->Show(platform::LoadString(kIdRendering), &cancelled);
       dialog = own.get();
     }
-    ExportWaitCursor wait;
+    outputscopes::WaitCursor wait;
     if (plan && refreshCallouts && !Cad3DLabel::RenderAllViews()) cancelled = true;
-    ExportObjectsPrinting objects;
+    outputscopes::ObjectsPrinting objects;
     if (plan && !cancelled) objects.Begin();
 
     const int lineResolution = ExportLineResolution(longSide);
@@ -265,7 +173,8 @@ bool PrintToFile(const PrintPlanToFile& what, const QString& path, ProgressDlg* 
       for (int x = 0; x < size.width(); x += kSection) {
         dialog->SetRange(sections);
         dialog->SetPos(done++);
-        dialog->SetMessage(FormatTwo(platform::LoadString(kIdRenderingSection), done, sections));
+        dialog->SetMessage(outputscopes::FormatNumbers(
+            platform::LoadString(kIdRenderingSection), {done, sections}));
         dialog->PumpMessages();
         if (cancelled || dialog->IsCanceled()) {
           cancelled = true;
@@ -277,7 +186,7 @@ bool PrintToFile(const PrintPlanToFile& what, const QString& path, ProgressDlg* 
                          Point3(centreX, 0.0f, centreZ), Point3(0.0f, 0.0f, 1.0f));
         DeviceTexturePtr section;
         {
-          ExportRenderScope scope(*device, lineResolution);
+          outputscopes::RenderScope scope(*device, lineResolution);
           device->RenderOffscreen(request, &section);
         }
         // A section that did not render is left out; the export goes on.

@@ -21,6 +21,7 @@
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/filedialogs.h"
+#include "app/outputscopes.h"
 #include "app/printtofile.h"
 #include "app/progressdlg.h"
 #include "app/rendertofiledlg.h"
@@ -108,30 +109,8 @@ QWidget* MessageOwner(QWidget* fallback) {
   return fallback;
 }
 
-// The wait cursor for one scope: the main frame's count when there is a
-// frame, else the application's override cursor.
-class WaitCursorScope {
- public:
-  WaitCursorScope() : frame_(AppWin::Get()) {
-    if (frame_ != nullptr) {
-      frame_->BeginWait();
-    } else {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-  }
-  ~WaitCursorScope() {
-    if (frame_ != nullptr) {
-      frame_->EndWait();
-    } else {
-      QGuiApplication::restoreOverrideCursor();
-    }
-  }
-  WaitCursorScope(const WaitCursorScope&) = delete;
-  WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-
- private:
-  AppWin* frame_;
-};
+// The frame's wait cursor for one scope.
+using WaitCursorScope = outputscopes::WaitCursor;
 
 // While a picture pass renders: the design's terrain is printed, the
 // device is in picture mode with the text resolution of the picture's
