@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -253,23 +252,7 @@ void YouTubeMsg::DoDataExchange(DataExchange& dx) { ExchangeCheckState(dx, kSkip
 
 QString YouTubeMsg::GetText() const { return text_->toPlainText(); }
 
-QString YouTubeMsg::LinkedHtml(const QString& text) {
-  static const QRegularExpression kAddress(QStringLiteral(R"(https?://[^\s<>"]+[^\s<>".,;:!?)])"),
-                                           QRegularExpression::CaseInsensitiveOption);
-  QString html;
-  qsizetype at = 0;
-  auto it = kAddress.globalMatch(text);
-  while (it.hasNext()) {
-    const QRegularExpressionMatch match = it.next();
-    html += text.mid(at, match.capturedStart() - at).toHtmlEscaped();
-    const QString address = match.captured().toHtmlEscaped();
-    html += QStringLiteral("<a href=\"%1\">%1</a>").arg(address);
-    at = match.capturedEnd();
-  }
-  html += text.mid(at).toHtmlEscaped();
-  html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-  return QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>");
-}
+QString YouTubeMsg::LinkedHtml(const QString& text) { return PlainTextToLinkedHtml(text); }
 
 void YouTubeMsg::LoadText(const QString& path) {
   QByteArray bytes;

@@ -53,31 +53,6 @@ bool IsHiddenDestination(const QByteArray& word) {
   return false;
 }
 
-// Web addresses in the plain text become links; everything else is
-// escaped.
-QString LinkedHtml(const QString& text) {
-  static const QRegularExpression kAddress(
-      QStringLiteral(R"((https?://|www\.)[^\s<>"]+[^\s<>".,;:!?)])"),
-      QRegularExpression::CaseInsensitiveOption);
-  QString html;
-  qsizetype at = 0;
-  auto it = kAddress.globalMatch(text);
-  while (it.hasNext()) {
-    const QRegularExpressionMatch match = it.next();
-    html += text.mid(at, match.capturedStart() - at).toHtmlEscaped();
-    QString address = match.captured();
-    QString target = address;
-    if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) {
-      target.prepend(QStringLiteral("http://"));
-    }
-    html += QStringLiteral("<a href=\"%1\">%2</a>")
-                .arg(target.toHtmlEscaped(), address.toHtmlEscaped());
-    at = match.capturedEnd();
-  }
-  html += text.mid(at).toHtmlEscaped();
-  html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-  return QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>");
-}
 
 }  // namespace
 
@@ -353,7 +328,7 @@ void StartupMsg::LoadMessage(const QString& path, const QString& cardName) {
     bytes = file.read(kMaxFileSize);
   }
   const QString text = SubstituteVideoCard(RichTextToPlain(bytes), cardName);
-  message_->setHtml(LinkedHtml(text));
+  message_->setHtml(PlainTextToLinkedHtml(text));
 }
 
 bool StartupMsg::IsWanted(int hwChecked, bool softwareDevice) {
@@ -377,4 +352,28 @@ void ShowStartupMessage(QMainWindow* window) {
   if (!device) return;
   StartupMsg::RunAtStartup(window, device->IsLowEnd(),
                            device->VideoCardName());
+}
+
+QString PlainTextToLinkedHtml(const QString& text) {
+  static const QRegularExpression kAddress(
+      QStringLiteral(R"((https?://|www\.)[^\s<>"]+[^\s<>".,;:!?)])"),
+      QRegularExpression::CaseInsensitiveOption);
+  QString html;
+  qsizetype at = 0;
+  auto it = kAddress.globalMatch(text);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch match = it.next();
+    html += text.mid(at, match.capturedStart() - at).toHtmlEscaped();
+    QString address = match.captured();
+    QString target = address;
+    if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) {
+      target.prepend(QStringLiteral("http://"));
+    }
+    html += QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(target.toHtmlEscaped(), address.toHtmlEscaped());
+    at = match.capturedEnd();
+  }
+  html += text.mid(at).toHtmlEscaped();
+  html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+  return QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>");
 }

@@ -63,6 +63,9 @@ class SplashWindow : public QSplashScreen {
 // and font tables, colour tables, pictures and other hidden groups are left
 // out. Damaged input gives what could be read.
 QString RichTextToPlain(const QByteArray& rtf);
+// Web addresses (http, https, www.) in the plain text become links; the
+// rest is escaped; line breaks stay.
+QString PlainTextToLinkedHtml(const QString& text);
 
 // The text with its first "[VIDEOCARD]" (in any case) replaced by the name.
 QString SubstituteVideoCard(const QString& text, const QString& cardName);
