@@ -37,21 +37,9 @@ bool RunPrintDialog(QPrinter& printer, QWidget* owner) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-// A printer set up as the program's printer defaults hold it.
-void SetFromDefaults(QPrinter& printer) {
-  App* app = App::Get();
-  if (!app) return;
-  PrinterDefaults& defaults = app->GetPrinterDefaults();
-  defaults.IsPrinterPortrait();  // loads them
-  QPrinter* source = defaults.Driver() ? defaults.Driver()->Printer() : nullptr;
-  if (!source) return;
-  if (!source->printerName().isEmpty()) printer.setPrinterName(source->printerName());
-  printer.setPageLayout(source->pageLayout());
-}
-
 void PrintView(int slot, AppWin& frame) {
   QPrinter printer(QPrinter::HighResolution);
-  SetFromDefaults(printer);
+  ApplyPrinterDefaults(printer);
   const PrinterChooser& chooser = Chooser();
   const bool chosen = chooser ? chooser(printer, &frame) : RunPrintDialog(printer, &frame);
   if (!chosen) return;

@@ -1,5 +1,6 @@
 #include "app/printerdefaults.h"
 
+#include "app/app.h"
 #include "app/settings.h"
 
 #ifdef QT_PRINTSUPPORT_LIB
@@ -155,4 +156,15 @@ void PrinterDefaults::GetPaperSizes(std::vector<PaperSize>* list) {
     paper.height = TenthsOfMillimetreToInches(sizes[i].second);
     list->push_back(paper);
   }
+}
+
+void ApplyPrinterDefaults(QPrinter& printer) {
+  App* app = App::Get();
+  if (!app) return;
+  PrinterDefaults& defaults = app->GetPrinterDefaults();
+  defaults.IsPrinterPortrait();  // loads them
+  QPrinter* source = defaults.Driver() ? defaults.Driver()->Printer() : nullptr;
+  if (!source) return;
+  if (!source->printerName().isEmpty()) printer.setPrinterName(source->printerName());
+  printer.setPageLayout(source->pageLayout());
 }

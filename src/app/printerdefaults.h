@@ -85,3 +85,7 @@ class PrinterDefaults {
   PrinterSettings settings_;
   bool haveDefaults_ = false;
 };
+
+// Sets the printer to the application's printer defaults (its printer and
+// page); nothing without an application.
+void ApplyPrinterDefaults(QPrinter& printer);

@@ -20,6 +20,7 @@
 
 #include "app/app.h"
 #include "app/filedialogs.h"
+#include "app/printerdefaults.h"
 #include "app/settings.h"
 #include "app/winhelpers.h"
 #include "app/workbookfile.h"
@@ -659,6 +660,7 @@ bool MatListDlg::OnExport() {
 
 bool MatListDlg::OnPrint() {
   QPrinter printer(QPrinter::HighResolution);
+  ApplyPrinterDefaults(printer);
   QPrintDialog dialog(&printer, this);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
