@@ -36,6 +36,7 @@
 #include <memory>
 #include <vector>
 
+#include "programworld.h"
 #include "app/printplan.h"
 #include "app/printtofile.h"
 #include "app/settings.h"
@@ -65,6 +66,8 @@
 
 namespace {
 
+using namespace benchworld;
+
 constexpr double kMarkSeconds = 2.0;
 // The drawing: 36 x 24 inches at 120 design inches to the paper inch.
 constexpr float kDrawingWidth = 36.0f;
@@ -76,75 +79,6 @@ constexpr int kPlantsPerBed = 400;
 
 const char* const kBedKinds[] = {"data\\plant2\\Leopards Bane.qvm",
                                  "data\\shrub2\\Common Boxwood.qvm", PlantFill::kTemplateModel};
-
-QString ProgramFolderPath() {
-  QString folder = QString::fromLocal8Bit(qgetenv("HORTANE_PROGRAM_FOLDER"));
-  if (folder.isEmpty()) folder = QStringLiteral(HORTANE_BENCH_PROGRAM_DIR);
-  folder = QDir(folder).absolutePath();
-  return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-class ProgramServices : public AppServices {
- public:
-  explicit ProgramServices(const QString& program) : program_(program) {}
-  QString ProgramFolder() const override { return program_; }
-  QString GetFolderPath(int kind) const override {
-    return documents_.path() + QStringLiteral("/%1/").arg(kind);
-  }
-  void Log(const QString&) override {}
-  void FatalError(const QString&) override {}
-
- private:
-  QString program_;
-  QTemporaryDir documents_;
-};
-
-// The program's model cache: a source model loaded once a file, and every
-// request a new instance sharing its meshes.
-class LibraryModels : public ModelSource {
- public:
-  LibraryModels() : previous_(SetModelSource(this)) {}
-  ~LibraryModels() override {
-    SetModelSource(previous_);
-    instances_.clear();
-    sources_.clear();
-  }
-  Model* GetModel(const QString& path, const QString&, bool) override {
-    std::unique_ptr<Model>& source = sources_[path.toLower()];
-    if (!source) {
-      source = std::make_unique<Model>(path);
-      source->Load();
-    }
-    instances_.push_back(
-        std::make_unique<Model>(path + u'|' + QString::number(instances_.size() + 1)));
-    instances_.back()->CloneFrom(*source);
-    return instances_.back().get();
-  }
-
- private:
-  ModelSource* previous_;
-  std::map<QString, std::unique_ptr<Model>> sources_;
-  std::vector<std::unique_ptr<Model>> instances_;
-};
-
-// The plant symbols' renderer keeps its list as in the program.
-class SymbolEnvironment : public SceneEnvironment {
- public:
-  SymbolEnvironment() : previous_(SetSceneEnvironment(this)) {}
-  ~SymbolEnvironment() override { SetSceneEnvironment(previous_); }
-  void AddPlantSymbol(Object& renderer, Object& plant) override {
-    EnqueuePlantSymbol(renderer, plant);
-  }
-  void RemovePlantSymbol(Object& renderer, Object& plant) override {
-    DequeuePlantSymbol(renderer, plant);
-  }
-  void UpdatePlantSymbol(Object& renderer, Object& plant) override {
-    RepositionPlantSymbol(renderer, plant);
-  }
-
- private:
-  SceneEnvironment* previous_;
-};
 
 // The services installed before anything else of the world is made, and
 // put back after everything is gone.
