@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/app.h"
@@ -40,11 +41,14 @@ constexpr int kIdRenderError = 6203;   // "An error occurred while rendering the
 constexpr int kConfirmSheets = 6;
 constexpr int kHistoryTag = 1043;
 constexpr double kSheetAllowance = 0.999;
+constexpr int kMaxSheetsPerSide = 1000;
 
 int SheetsAtScale(double length, double sheet) {
   if (!(sheet > 0.0) || !std::isfinite(length)) return 1;
   const double count = length / sheet + kSheetAllowance;
-  if (!(count < 1.0e6)) return 1000000;
+  // A damaged design's drawing size stays within what a sheet count, the
+  // sheet numbers and the section counts can hold.
+  if (!(count < kMaxSheetsPerSide)) return kMaxSheetsPerSide;
   return std::max(static_cast<int>(count), 1);
 }
 
@@ -222,7 +226,9 @@ bool PrintPlan::Print() {
   const double ph = static_cast<double>(page.vertRes) / dpi_;
   const PrinterMargins margins = GetPrinterMargins(page);
   const int perSheet = PlanSectionsPerSheet(page, sectionSize);
-  const int totalSections = perSheet * sheetCount;
+  // The progress bar's range holds any job's count of sections.
+  const int totalSections = static_cast<int>(
+      std::min<int64_t>(static_cast<int64_t>(perSheet) * sheetCount, INT32_MAX));
   const bool plan = slot_ == View::kSlotPlan;
 
   View* view = GetView();
@@ -273,7 +279,7 @@ bool PrintPlan::Print() {
         for (int y = 0; y < page.vertRes && !cancelled; y += sectionSize) {
           for (int x = 0; x < page.horzRes && !cancelled; x += sectionSize) {
             progress.SetRange(totalSections);
-            progress.SetPos(done++);
+            progress.SetPos(std::min(done++, totalSections));
             progress.SetMessage(outputscopes::FormatNumbers(platform::LoadString(kIdPrintingPage),
                                               {sheetNumber, sheetCount, ++sectionNumber, perSheet}));
             progress.PumpMessages();

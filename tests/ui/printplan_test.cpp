@@ -71,6 +71,7 @@ TEST(PlanPrintArithmetic, SheetsAndScaleOfEachMode) {
       {"one sheet scales down", 16.0f, 10.5f, 1, 3, 3, 1, 1, 0.5},
       {"fitted to 2 x 1", 16.0f, 16.0f, 2, 2, 1, 2, 1, 10.5 / 16.0},
       {"fitted counts out of range", 16.0f, 21.0f, 2, 0, 40, 1, 10, 0.5},
+      {"a damaged drawing size at scale", 1.0e9f, 1.0e9f, 0, 1, 1, 1000, 1000, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
