@@ -13,6 +13,13 @@ std::atomic<uint64_t> g_nextTextureNumber{0};
 
 uint64_t NextTextureNumber() { return ++g_nextTextureNumber; }
 
+std::atomic<DeviceTextureObserver> g_textureObserver{nullptr};
+
+void NotifyTexelsChanging(const DeviceTexture& texture) {
+  if (DeviceTextureObserver observer = g_textureObserver.load(std::memory_order_acquire))
+    observer(texture);
+}
+
 bool DxtKindOf(uint32_t format, DxtKind* kind) {
   switch (format) {
     case kFormatDxt1: *kind = DxtKind::kDxt1; return true;
@@ -23,6 +30,10 @@ bool DxtKindOf(uint32_t format, DxtKind* kind) {
 }
 
 }  // namespace
+
+DeviceTextureObserver SetDeviceTextureObserver(DeviceTextureObserver observer) {
+  return g_textureObserver.exchange(observer, std::memory_order_acq_rel);
+}
 
 bool IsTextureFormatSupported(uint32_t format) {
   return format == kFormatA8R8G8B8 || format == kFormatX8R8G8B8 || format == kFormatDxt1 ||
@@ -133,6 +144,7 @@ long DeviceTexture::LockRect(int level, uint8_t** bits, int* pitch, uint32_t fla
     return kErrInvalidCall;
   uint8_t& lock = locked_[Index(level, face)];
   if (lock != 0) return kErrInvalidCall;
+  if ((flags & kLockReadOnlyFlag) == 0) NotifyTexelsChanging(*this);
   // Only the read-only flag matters at unlock; keep it in the stored byte.
   lock = static_cast<uint8_t>(1 + ((flags & kLockReadOnlyFlag) ? 1 : 0));
   *bits = data_[Index(level, face)].data();
@@ -203,4 +215,7 @@ bool DeviceTexture::SetLevelImage(const QImage& picture, int level, int face) {
   return true;
 }
 
-void DeviceTexture::Touch() { generation_ = NextTextureNumber(); }
+void DeviceTexture::Touch() {
+  NotifyTexelsChanging(*this);
+  generation_ = NextTextureNumber();
+}

@@ -127,3 +127,11 @@ class DeviceTexture {
 };
 
 using DeviceTexturePtr = std::shared_ptr<DeviceTexture>;
+
+// Told before the texels of a texture may change: MutableBits (and so
+// SetLevelImage), a lock for writing and Touch. A drawer that reads texels
+// later than it was handed them (the software rasterizer draws deferred)
+// finishes what it holds of that texture here. One observer for the
+// process; returns the one it replaces.
+using DeviceTextureObserver = void (*)(const DeviceTexture& texture);
+DeviceTextureObserver SetDeviceTextureObserver(DeviceTextureObserver observer);
