@@ -161,6 +161,7 @@
 #include "render/planrenderer.h"
 #include "render/device.h"
 #include "render/gldevice.h"
+#include "render/swdevice.h"
 #include "render/rendercamera.h"
 #include "render/rendercontext.h"
 #include "render/scenerenderers.h"
@@ -1011,9 +1012,13 @@ class App::LoopHost : public FrameLoopHost {
     // A panorama holds the main view back until its cube is ready.
     if (ViewRenderBlockCount() > 0) return false;
     // The statistics overlay shows the last measuring interval.
-    if (auto* device = dynamic_cast<HwDevice*>(GetDevice()); device && app_.frameLoop_) {
+    if (app_.frameLoop_) {
       const FrameStatistics& stats = app_.frameLoop_->Statistics();
-      device->SetFrameStatistics(stats.frames, stats.updateMs, stats.renderMs);
+      if (auto* hardware = dynamic_cast<HwDevice*>(GetDevice())) {
+        hardware->SetFrameStatistics(stats.frames, stats.updateMs, stats.renderMs);
+      } else if (auto* software = dynamic_cast<SwDevice*>(GetDevice())) {
+        software->SetFrameStatistics(stats.frames, stats.updateMs, stats.renderMs);
+      }
     }
     return view->ShouldRender(frameCounter);
   }

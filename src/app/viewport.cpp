@@ -27,6 +27,7 @@
 #include "render/gldevice.h"
 #include "render/rendercamera.h"
 #include "render/rendercontext.h"
+#include "render/swdevice.h"
 #include "ui/artbrowser.h"
 #include "util/appservices.h"
 #include "util/paths.h"
@@ -97,21 +98,36 @@ Viewport::~Viewport() {
 bool Viewport::CreateDevice() {
   Impl& impl = *impl_;
   if (impl.device) return true;
-  if (App* app = App::Get(); app && app->WantsSoftwareDevice()) {
-    AppLog("Viewport: no software renderer in this build, using the hardware device");
-  }
   // The device's window must be made as a child of the view: the native
   // windows of the view's widgets are made first (a window made on its own
   // would become a top-level window of its own).
   impl.container->winId();
-  auto device = std::make_unique<HwDevice>();
-  if (!device->Init(impl.window, nullptr)) {
+  // The hardware device unless the software renderer is forced; when the
+  // hardware device cannot be made (no OpenGL 3.3 here), the software one.
+  App* app = App::Get();
+  if (app == nullptr || !app->WantsSoftwareDevice()) {
+    auto hardware = std::make_unique<HwDevice>();
+    if (hardware->Init(impl.window, nullptr)) {
+      impl.device = std::move(hardware);
+      if (app != nullptr) SetViewCursor(app->GetCursor(0));
+      redraw_ = true;
+      return true;
+    }
     AppLog("Viewport: the hardware device could not be made: %s",
-           device->ContextError().toUtf8().constData());
+           hardware->ContextError().toUtf8().constData());
+    hardware.reset();
+  }
+  auto software = std::make_unique<SwDevice>();
+  // The still frame is one frame of the application's own.
+  software->SetStillFrameRenderer([] {
+    if (App* current = App::Get()) current->Render();
+  });
+  if (!software->Init(impl.window, nullptr)) {
+    AppLog("Viewport: the software device could not be made");
     return false;
   }
-  impl.device = std::move(device);
-  if (App* app = App::Get()) SetViewCursor(app->GetCursor(0));
+  impl.device = std::move(software);
+  if (app != nullptr) SetViewCursor(app->GetCursor(0));
   redraw_ = true;
   return true;
 }

@@ -8,6 +8,7 @@
 #include "render/gldevice.h"
 #include "render/glcontext.h"
 #include "render/model.h"
+#include "render/offscreenscene.h"
 #include "render/pixelops.h"
 #include "render/rendercontext.h"
 #include "render/surfaceops.h"
@@ -276,14 +277,8 @@ QImage HwDevice::RenderOffscreen(const OffscreenRequest& request, DeviceTextureP
   ClearTarget(ScreenRect(0, 0, width, height), true, request.clearColour, true, true);
   BeginScene();
   {
-    RenderContext context(Camera(request.view), request.projection, ScreenRect(0, 0, width, height),
-                          request.aspect, 0, nullptr);
-    if (request.draw) {
-      request.draw(context);
-    } else if (request.model != nullptr) {
-      request.model->Draw(context);
-    }
-    context.FlushDeferred();
+    const std::unique_ptr<RenderContext> context = MakeOffscreenContext(request, width, height);
+    DrawOffscreenScene(request, *context);
     EndScene();
 
     // Back to the previous target.
