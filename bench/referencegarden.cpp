@@ -19,6 +19,7 @@
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/curve.h"
+#include "geometry/drawsink.h"
 #include "geometry/matrix4.h"
 #include "objects/buildings/building.h"
 #include "objects/buildings/deck.h"
@@ -40,6 +41,8 @@
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/renderbatch.h"
+#include "render/rendercamera.h"
+#include "render/rendercontext.h"
 #include "render/scenerenderers.h"
 #include "util/appservices.h"
 
@@ -166,7 +169,8 @@ struct ReferenceGarden::World {
 
   GardenServices services;
   AppServices* previousServices = nullptr;
-  HwDevice device;
+  std::unique_ptr<Device> device;
+  HwDevice* hwDevice = nullptr;  // the default device, else null
   bool renderers = false;
   GardenModels models;
   GardenEnvironment environment;
@@ -202,8 +206,28 @@ QString ReferenceGarden::ProgramFolderPath() {
   return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-ReferenceGarden::ReferenceGarden() : world_(std::make_unique<World>()) {
+ReferenceGarden::View ReferenceGarden::ReferenceView(Contents contents) {
+  switch (contents) {
+    case Contents::kHouseAndDeck:
+      // From the back corner of the lot, above head height: the deck in
+      // front of the house's back wall and roof.
+      return {Point3(1900.0f, 260.0f, 1900.0f), Point3(1140.0f, 90.0f, 1050.0f), 1.0471976f};
+    case Contents::kTerrainAndPlants:
+    case Contents::kWhole:
+      break;
+  }
+  // From high over the front corner, across the lot: the beds along the
+  // edges and in front of the house, and the ground between them.
+  return {Point3(-300.0f, 700.0f, -300.0f), Point3(1200.0f, 0.0f, 1200.0f), 1.0471976f};
+}
+
+ReferenceGarden::ReferenceGarden() : ReferenceGarden(Options{}) {}
+
+ReferenceGarden::ReferenceGarden(const Options& options) : world_(std::make_unique<World>()) {
   World& w = *world_;
+  const bool whole = options.contents == Contents::kWhole;
+  const bool withHouse = whole || options.contents == Contents::kHouseAndDeck;
+  const bool withPlants = whole || options.contents == Contents::kTerrainAndPlants;
   const QString program = w.services.ProgramFolder();
   const QStringList plantModels = LibraryModels(program, "data\\plant2\\") +
                                   LibraryModels(program, "data\\shrub2\\") +
@@ -214,11 +238,22 @@ ReferenceGarden::ReferenceGarden() : world_(std::make_unique<World>()) {
                     .arg(program);
     return;
   }
-  if (!w.device.Init(nullptr, nullptr)) {
-    w.problem = QStringLiteral("no OpenGL device");
-    return;
+  if (options.makeDevice) {
+    w.device = options.makeDevice();
+    if (!w.device) {
+      w.problem = QStringLiteral("the drawing device could not be made");
+      return;
+    }
+  } else {
+    auto device = std::make_unique<HwDevice>();
+    if (!device->Init(nullptr, nullptr)) {
+      w.problem = QStringLiteral("no OpenGL device");
+      return;
+    }
+    device->SetBackBufferSize(1280, 720);
+    w.hwDevice = device.get();
+    w.device = std::move(device);
   }
-  w.device.SetBackBufferSize(1280, 720);
   RegisterSceneRenderers();
   RegisterAccessoryPartEffects();
   RegisterWalkthroughLights();
@@ -255,65 +290,73 @@ ReferenceGarden::ReferenceGarden() : world_(std::make_unique<World>()) {
   Scene& scene = *w.scene;
 
   // The house, 50 x 34 feet, and a deck of 20 x 16 feet along its back.
-  auto* house = w.Make<Building>(kClassBuilding);
-  house->InitFromPoints(Rectangle(900, 700, 600, 408), Building::ClassPropList());
-  scene.AddObject(*house, true);
-  auto* deck = w.Make<Deck>(kClassDeck);
-  const std::vector<Point3> deckOutline = Rectangle(1000, 1108, 240, 192);
-  deck->InitFromPoints(deckOutline, Lines(deckOutline.size()));
-  scene.AddObject(*deck, true);
-
-  // The pool, 30 x 15 feet, beyond the deck.
-  auto* pool = w.Make<Pool>(kClassPool);
-  const std::vector<Point3> poolOutline = Rectangle(1020, 1440, 360, 180);
-  pool->InitFromPoints(poolOutline, Lines(poolOutline.size()));
-  scene.AddObject(*pool, true);
-
-  // The pond, an octagon 20 feet across, with a fountain in the middle.
-  const Point3 pondCentre(520, 0, 1500);
-  std::vector<Point3> pondOutline;
-  for (int k = 0; k < 8; ++k) {
-    const float a = 6.2831853f * static_cast<float>(k) / 8.0f;
-    pondOutline.emplace_back(pondCentre.x + 120.0f * std::cos(a), 0.0f,
-                             pondCentre.z + 120.0f * std::sin(a));
+  if (withHouse) {
+    auto* house = w.Make<Building>(kClassBuilding);
+    house->InitFromPoints(Rectangle(900, 700, 600, 408), Building::ClassPropList());
+    scene.AddObject(*house, true);
+    auto* deck = w.Make<Deck>(kClassDeck);
+    const std::vector<Point3> deckOutline = Rectangle(1000, 1108, 240, 192);
+    deck->InitFromPoints(deckOutline, Lines(deckOutline.size()));
+    scene.AddObject(*deck, true);
   }
-  auto* pond = w.Make<Pond>(kClassPond);
-  pond->InitFromPoints(pondOutline, Lines(pondOutline.size()), Pond::ClassPropList());
-  // Its water reflects in the walkthrough, as the pool's does by default.
-  pond->SetProp(Pond::kPropImprovedWater, QStringLiteral("1"));
-  scene.AddObject(*pond, true);
-  auto* fountain = w.Make<Fountain>(kClassFountain);
-  fountain->Setup(QStringLiteral("data\\fountain\\Tiered Fountain3.qvm"), pondCentre, Point3(),
-                  Point3(), 0.0f, false, true);
-  scene.AddObject(*fountain, true);
 
-  // 200 plants in beds along the lot's edges and the front of the house,
-  // every library model in turn.
-  for (int i = 0; i < kPlants; ++i) {
-    Point3 at;
-    const int bed = i % 5;
-    const float t = static_cast<float>(i / 5) / static_cast<float>(kPlants / 5);
-    switch (bed) {
-      case 0: at = Point3(120 + t * 2160, 0, 120); break;
-      case 1: at = Point3(120 + t * 2160, 0, 2280); break;
-      case 2: at = Point3(120, 0, 240 + t * 1920); break;
-      case 3: at = Point3(2280, 0, 240 + t * 1920); break;
-      default: at = Point3(880 + t * 640, 0, 640); break;
+  if (whole) {
+    // The pool, 30 x 15 feet, beyond the deck.
+    auto* pool = w.Make<Pool>(kClassPool);
+    const std::vector<Point3> poolOutline = Rectangle(1020, 1440, 360, 180);
+    pool->InitFromPoints(poolOutline, Lines(poolOutline.size()));
+    scene.AddObject(*pool, true);
+
+    // The pond, an octagon 20 feet across, with a fountain in the middle.
+    const Point3 pondCentre(520, 0, 1500);
+    std::vector<Point3> pondOutline;
+    for (int k = 0; k < 8; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / 8.0f;
+      pondOutline.emplace_back(pondCentre.x + 120.0f * std::cos(a), 0.0f,
+                               pondCentre.z + 120.0f * std::sin(a));
     }
-    auto* plant = w.Make<Plant>(kClassPlant);
-    plant->Setup(plantModels[i % plantModels.size()], at, 0.0f);
-    scene.AddObject(*plant, true);
-    ++w.plants;
+    auto* pond = w.Make<Pond>(kClassPond);
+    pond->InitFromPoints(pondOutline, Lines(pondOutline.size()), Pond::ClassPropList());
+    // Its water reflects in the walkthrough, as the pool's does by default.
+    pond->SetProp(Pond::kPropImprovedWater, QStringLiteral("1"));
+    scene.AddObject(*pond, true);
+    auto* fountain = w.Make<Fountain>(kClassFountain);
+    fountain->Setup(QStringLiteral("data\\fountain\\Tiered Fountain3.qvm"), pondCentre, Point3(),
+                    Point3(), 0.0f, false, true);
+    scene.AddObject(*fountain, true);
   }
 
-  // Six garden lights along the path from the street to the house.
-  for (int i = 0; i < kLights; ++i) {
-    auto* light = w.Make<Light>(kClassLight);
-    const Point3 at(1160 + (i % 2 == 0 ? -60.0f : 60.0f), 0, 200 + 80.0f * static_cast<float>(i));
-    light->Setup(QStringLiteral("data\\light\\Garden Light18.qvm"), at, Point3(), Point3(), 0.0f,
-                 false, true);
-    scene.AddObject(*light, true);
-    ++w.lights;
+  if (withPlants) {
+    // 200 plants in beds along the lot's edges and the front of the house,
+    // every library model in turn.
+    for (int i = 0; i < kPlants; ++i) {
+      Point3 at;
+      const int bed = i % 5;
+      const float t = static_cast<float>(i / 5) / static_cast<float>(kPlants / 5);
+      switch (bed) {
+        case 0: at = Point3(120 + t * 2160, 0, 120); break;
+        case 1: at = Point3(120 + t * 2160, 0, 2280); break;
+        case 2: at = Point3(120, 0, 240 + t * 1920); break;
+        case 3: at = Point3(2280, 0, 240 + t * 1920); break;
+        default: at = Point3(880 + t * 640, 0, 640); break;
+      }
+      auto* plant = w.Make<Plant>(kClassPlant);
+      plant->Setup(plantModels[i % plantModels.size()], at, 0.0f);
+      scene.AddObject(*plant, true);
+      ++w.plants;
+    }
+  }
+
+  if (whole) {
+    // Six garden lights along the path from the street to the house.
+    for (int i = 0; i < kLights; ++i) {
+      auto* light = w.Make<Light>(kClassLight);
+      const Point3 at(1160 + (i % 2 == 0 ? -60.0f : 60.0f), 0, 200 + 80.0f * static_cast<float>(i));
+      light->Setup(QStringLiteral("data\\light\\Garden Light18.qvm"), at, Point3(), Point3(), 0.0f,
+                   false, true);
+      scene.AddObject(*light, true);
+      ++w.lights;
+    }
   }
 
   // The updates that follow an edit: the ground takes the pond's basin,
@@ -329,7 +372,8 @@ ReferenceGarden::~ReferenceGarden() = default;
 
 const QString& ReferenceGarden::Problem() const { return world_->problem; }
 Scene& ReferenceGarden::GetScene() { return *world_->scene; }
-HwDevice& ReferenceGarden::GetDevice() { return world_->device; }
+Device& ReferenceGarden::DrawingDevice() { return *world_->device; }
+HwDevice& ReferenceGarden::GetDevice() { return *world_->hwDevice; }
 int ReferenceGarden::PlantCount() const { return world_->plants; }
 int ReferenceGarden::LightCount() const { return world_->lights; }
 
@@ -379,4 +423,27 @@ int ReferenceGarden::EffectCount() const { return GetSceneEffectList().Count(); 
 
 void ReferenceGarden::ClearLightmaps() {
   if (world_->scene) world_->scene->GetObjectList().ClearLightmapsAll();
+}
+
+bool ReferenceGarden::RenderView(const View& view, int width, int height, uint32_t clearColour) {
+  World& w = *world_;
+  if (!w.scene || !w.device) return false;
+  Device& device = *w.device;
+  const ScreenRect client(0, 0, width, height);
+  device.Settings().cameraMode = kViewModePerspective;
+  w.scene->SetActiveViewKind(kObjectViewPerspective);
+  device.SetClearColourFlag(true);
+  device.SetViewport(client);
+  if (!device.BeginFrame(clearColour)) return false;
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  // The 3-D view's near and far planes.
+  Matrix4 projection;
+  MakePerspectiveMatrix(projection, view.fovY, aspect, 6.0f, 48000.0f);
+  Camera camera;
+  camera.LookAt(view.eye, view.target, Point3(0.0f, 1.0f, 0.0f));
+  RenderContext context(camera, projection, client, aspect, RenderContext::kPassView, nullptr);
+  w.scene->Render(context);
+  context.FlushDeferred();
+  device.EndFrame(&context);
+  return true;
 }

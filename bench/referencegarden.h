@@ -9,12 +9,19 @@
 // The program folder is the build's own (HORTANE_PROGRAM_FOLDER names
 // another), which the content generator fills with the libraries; the
 // garden reports what it misses instead of standing half built.
+//
+// Parts of the garden stand alone as the reference scenes of the device
+// benchmark, on whichever device the caller makes: the ground with the
+// 200 plants, or the house with its deck on the ground.
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "geometry/point.h"
 
+class Device;
 class HwDevice;
 class Scene;
 
@@ -33,9 +40,35 @@ class ReferenceGarden {
   };
   static Lighting Dusk();
 
+  // What the garden holds.
+  enum class Contents {
+    kWhole,             // everything above
+    kTerrainAndPlants,  // the ground and the 200 plants
+    kHouseAndDeck,      // the ground, the house and the deck
+  };
+
+  struct Options {
+    Contents contents = Contents::kWhole;
+    // Makes and starts the device the garden is built on and drawn with,
+    // once the services are in place; null when it cannot. Unset: a
+    // headless OpenGL device with a 1280 x 720 back buffer.
+    std::function<std::unique_ptr<Device>()> makeDevice;
+  };
+
+  // A perspective view of a garden: the eye, the point looked at and the
+  // vertical field of view in radians.
+  struct View {
+    Point3 eye;
+    Point3 target;
+    float fovY = 1.0471976f;
+  };
+  // The view the device benchmark draws each reference scene from.
+  static View ReferenceView(Contents contents);
+
   // Sets up the services, the device, the creators and the scene and
   // builds the garden.
   ReferenceGarden();
+  explicit ReferenceGarden(const Options& options);
   ~ReferenceGarden();
   ReferenceGarden(const ReferenceGarden&) = delete;
   ReferenceGarden& operator=(const ReferenceGarden&) = delete;
@@ -43,6 +76,9 @@ class ReferenceGarden {
   // Empty when the garden stands; otherwise what kept it from standing.
   const QString& Problem() const;
   Scene& GetScene();
+  // The device the garden draws with.
+  Device& DrawingDevice();
+  // The same, for gardens on the default OpenGL device.
   HwDevice& GetDevice();
   int PlantCount() const;
   int LightCount() const;
@@ -64,6 +100,12 @@ class ReferenceGarden {
   int EffectCount() const;
   // Drops every object's lightmap (a walkthrough's end).
   void ClearLightmaps();
+
+  // Draws one perspective view frame of the garden, as the 3-D view draws
+  // it, into the device's back buffer over a viewport of the size given
+  // (the caller sizes the back buffer). False when the frame could not be
+  // begun.
+  bool RenderView(const View& view, int width, int height, uint32_t clearColour = 0xFF808080u);
 
   // The program folder the garden reads its content from, ending in '/'.
   static QString ProgramFolderPath();
