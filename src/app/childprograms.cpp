@@ -170,9 +170,8 @@ bool EditDesign(const QString& designPath, QString& outCopy) {
     return false;
   }
   EditDesignSetup setup;
-  const DesignerProgram& designer = app->Designer();
-  setup.executable = designer.executable;
-  setup.designExtension = designer.extension;
+  setup.executable = app->FullEditionExecutable();
+  setup.designExtension = QStringLiteral(".hzp");
   setup.callerName = app->DisplayName();
   setup.workingFolder = app->ProgramFolder();
   setup.frame = app->MainWindow();

@@ -12,7 +12,6 @@
 #include <iterator>
 
 #include "app/app.h"
-#include "app/editionidentity.h"
 #include "app/helpcommands.h"
 #include "platform/cformat.h"
 #include "platform/inifile.h"
@@ -140,12 +139,10 @@ Config ProgramConfig() {
   const AppServices* services = GetAppServices();
   platform::IniFile defaults;
   if (services) defaults.Load(services->ProgramFolder() + QStringLiteral("default.ini"));
-  // Each edition has its own section: its own server and page.
-  const QString section = EditionDefaultsSection();
-  config.checkAddress = defaults.GetString(section, kCheckAddressKey, u"");
+  config.checkAddress = defaults.GetString(kSection, kCheckAddressKey, u"");
   App* app = App::Get();
   config.updatesPage =
-      app ? app->UpdatesText() : defaults.GetString(section, kUpdatesPageKey, u"");
+      app ? app->UpdatesText() : defaults.GetString(kSection, kUpdatesPageKey, u"");
   config.productCode = ProductCode(app ? static_cast<int>(app->GetEdition()) : 0);
   return config;
 }

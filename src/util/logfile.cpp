@@ -5,7 +5,6 @@
 #include <QTime>
 
 #include "util/appservices.h"
-#include "util/edition.h"
 
 namespace {
 
@@ -39,9 +38,7 @@ LogFile::~LogFile() { Close(); }
 QString LogFile::Path() {
   QString folder = GetAppServices()->GetFolderPath(kFolderCustomData);
   if (folder.isEmpty()) return {};
-  // The photo edition keeps a log of its own beside the full edition's.
-  return folder + (IsPhotoEdition() ? QStringLiteral("temp/log_photo.txt")
-                                    : QStringLiteral("temp/log.txt"));
+  return folder + QStringLiteral("temp/log.txt");
 }
 
 void LogFile::Open(bool append) {

@@ -1,6 +1,5 @@
 #pragma once
-// The program's diagnostic log: temp/log.txt in the custom-data folder
-// (the photo edition's temp/log_photo.txt),
+// The program's diagnostic log: temp/log.txt in the custom-data folder,
 // UTF-16 little-endian with a byte-order mark, one "hh:mm:ss text" line per
 // message, CR LF line ends. No levels, no rotation.
 
@@ -23,8 +22,7 @@ class LogFile {
 
   bool IsOpen() const { return file_ != nullptr; }
 
-  // The log's path: custom-data folder + "temp/log.txt" ("temp/log_photo.txt"
-  // in the photo edition).
+  // The log's path: custom-data folder + "temp/log.txt".
   static QString Path();
 
   ~LogFile();
