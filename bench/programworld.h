@@ -22,7 +22,9 @@ namespace benchworld {
 // the build's own.
 inline QString ProgramFolderPath() {
   QString folder = QString::fromLocal8Bit(qgetenv("HORTANE_PROGRAM_FOLDER"));
+#ifdef HORTANE_BENCH_PROGRAM_DIR
   if (folder.isEmpty()) folder = QStringLiteral(HORTANE_BENCH_PROGRAM_DIR);
+#endif
   folder = QDir(folder).absolutePath();
   return folder.endsWith(u'/') ? folder : folder + u'/';
 }

@@ -45,6 +45,7 @@
 #include "render/rendercontext.h"
 #include "render/scenerenderers.h"
 #include "util/appservices.h"
+#include "programworld.h"
 
 namespace {
 
@@ -68,53 +69,6 @@ class GardenServices : public AppServices {
   QString program_;
   QTemporaryDir documents_;
   const Scene* scene_ = nullptr;
-};
-
-// The program's model cache: a source model loaded once a file, and every
-// request a new instance sharing its meshes. Instances go before sources.
-class GardenModels : public ModelSource {
- public:
-  GardenModels() : previous_(SetModelSource(this)) {}
-  ~GardenModels() override {
-    SetModelSource(previous_);
-    instances_.clear();
-    sources_.clear();
-  }
-  Model* GetModel(const QString& path, const QString&, bool) override {
-    std::unique_ptr<Model>& source = sources_[path.toLower()];
-    if (!source) {
-      source = std::make_unique<Model>(path);
-      source->Load();  // a missing file loads the default model
-    }
-    instances_.push_back(
-        std::make_unique<Model>(path + u'|' + QString::number(instances_.size() + 1)));
-    instances_.back()->CloneFrom(*source);
-    return instances_.back().get();
-  }
-
- private:
-  ModelSource* previous_;
-  std::map<QString, std::unique_ptr<Model>> sources_;
-  std::vector<std::unique_ptr<Model>> instances_;
-};
-
-// The scene's plant registry keeps the plan-symbol renderer's list.
-class GardenEnvironment : public SceneEnvironment {
- public:
-  GardenEnvironment() : previous_(SetSceneEnvironment(this)) {}
-  ~GardenEnvironment() override { SetSceneEnvironment(previous_); }
-  void AddPlantSymbol(Object& renderer, Object& plant) override {
-    EnqueuePlantSymbol(renderer, plant);
-  }
-  void RemovePlantSymbol(Object& renderer, Object& plant) override {
-    DequeuePlantSymbol(renderer, plant);
-  }
-  void UpdatePlantSymbol(Object& renderer, Object& plant) override {
-    RepositionPlantSymbol(renderer, plant);
-  }
-
- private:
-  SceneEnvironment* previous_;
 };
 
 std::vector<Point3> Rectangle(float x, float z, float width, float depth) {
@@ -172,8 +126,8 @@ struct ReferenceGarden::World {
   std::unique_ptr<Device> device;
   HwDevice* hwDevice = nullptr;  // the default device, else null
   bool renderers = false;
-  GardenModels models;
-  GardenEnvironment environment;
+  benchworld::LibraryModels models;
+  benchworld::SymbolEnvironment environment;
   ResourceInfo info;
   ResourceInfo* previousInfo = nullptr;
   bool infoInstalled = false;
@@ -197,14 +151,7 @@ ReferenceGarden::Lighting ReferenceGarden::Dusk() {
   return {direction, Point3(0.6f, 0.5f, 0.5f), Point3(0.17f, 0.15f, 0.15f)};
 }
 
-QString ReferenceGarden::ProgramFolderPath() {
-  QString folder = QString::fromLocal8Bit(qgetenv("HORTANE_PROGRAM_FOLDER"));
-#ifdef HORTANE_BENCH_PROGRAM_DIR
-  if (folder.isEmpty()) folder = QStringLiteral(HORTANE_BENCH_PROGRAM_DIR);
-#endif
-  folder = QDir(folder).absolutePath();
-  return folder.endsWith(u'/') ? folder : folder + u'/';
-}
+QString ReferenceGarden::ProgramFolderPath() { return benchworld::ProgramFolderPath(); }
 
 ReferenceGarden::View ReferenceGarden::ReferenceView(Contents contents) {
   switch (contents) {

@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace swraster_setup_detail {
 
@@ -18,14 +16,9 @@ constexpr float kMinArea2 = 0.00001f;
 constexpr int kSegment = 32;
 
 // Nearest, ties to even (the processor's default rounding); values outside
-// the 32-bit range and NaN give INT32_MIN on either path.
+// the 32-bit range and NaN give INT32_MIN.
 inline int32_t RoundToInt(float v) {
-#if defined(__SSE2__)
   return _mm_cvtss_si32(_mm_set_ss(v));
-#else
-  if (!(v >= -2147483648.0f && v < 2147483648.0f)) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(std::lrintf(v));
-#endif
 }
 
 // ceil and floor to integers; outside +-2^30 (and NaN) INT32_MIN, which
@@ -89,23 +82,15 @@ inline void LoadLanes(const SwVertex& vertex, float levelWidth, float levelHeigh
 // Per lane: out = from + offset * step (every lane, also the unused ones;
 // the adds and multiplies are the single-precision ones of a scalar loop).
 inline void AddScaled(const Lanes& from, float offset, const Lanes& step, Lanes& out) {
-#if defined(__SSE2__)
   const __m128 k = _mm_set1_ps(offset);
   for (int i = 0; i < kLanes; i += 4)
     _mm_store_ps(out.v + i,
                  _mm_add_ps(_mm_load_ps(from.v + i), _mm_mul_ps(k, _mm_load_ps(step.v + i))));
-#else
-  for (int i = 0; i < kLanes; ++i) out.v[i] = from.v[i] + offset * step.v[i];
-#endif
 }
 
 inline void AddLanes(Lanes& value, const Lanes& step) {
-#if defined(__SSE2__)
   for (int i = 0; i < kLanes; i += 4)
     _mm_store_ps(value.v + i, _mm_add_ps(_mm_load_ps(value.v + i), _mm_load_ps(step.v + i)));
-#else
-  for (int i = 0; i < kLanes; ++i) value.v[i] += step.v[i];
-#endif
 }
 
 // step = (to - from) / (yto - yfrom); value = from + (first row + 0.5 -
@@ -113,14 +98,10 @@ inline void AddLanes(Lanes& value, const Lanes& step) {
 inline void SetupEdge(const Lanes& from, float fromY, const Lanes& to, float toY, int firstRow,
                       Lanes& value, Lanes& step) {
   const float dy = toY - fromY;
-#if defined(__SSE2__)
   const __m128 d = _mm_set1_ps(dy);
   for (int i = 0; i < kLanes; i += 4)
     _mm_store_ps(step.v + i,
                  _mm_div_ps(_mm_sub_ps(_mm_load_ps(to.v + i), _mm_load_ps(from.v + i)), d));
-#else
-  for (int i = 0; i < kLanes; ++i) step.v[i] = (to.v[i] - from.v[i]) / dy;
-#endif
   AddScaled(from, static_cast<float>(firstRow) + 0.5f - fromY, step, value);
 }
 
@@ -165,7 +146,6 @@ void DrawSpan(const TriangleContext& tc, const Lanes& left, float rightX, int ro
   const float r0 = left.v[kRhw] + p * tc.gradient.v[kRhw];
   const float dr = tc.gradient.v[kRhw];
   const int count = end - first;
-#if defined(__SSE2__)
   const __m128 rv = _mm_set1_ps(r0);
   const __m128 scale = _mm_set1_ps(4096.0f);
   const __m128 g01 = _mm_load_ps(tc.gradient.v + kS0);
@@ -214,45 +194,6 @@ void DrawSpan(const TriangleContext& tc, const Lanes& left, float rightX, int ro
     span.count = n;
     draw.routine(span);
   }
-#else
-  float u[6], g[6], start[6];
-  const int pairs = tc.uv2 ? 6 : 4;
-  for (int i = 0; i < pairs; ++i) {
-    g[i] = tc.gradient.v[kS0 + i];
-    u[i] = left.v[kS0 + i] + p * g[i];
-    start[i] = u[i] / r0;
-  }
-  for (int k = 0; k < count; k += kSegment) {
-    const int n = std::min(kSegment, count - k);
-    const float m = static_cast<float>(k + n);
-    const float den = r0 + m * dr;
-    int32_t fixed[6], steps[6];
-    for (int i = 0; i < pairs; ++i) {
-      const float e = (u[i] + m * g[i]) / den;
-      fixed[i] = RoundToInt(start[i] * 4096.0f);
-      steps[i] = RoundToInt((e - start[i]) * 4096.0f / static_cast<float>(n));
-      start[i] = e;
-    }
-    span.s0 = fixed[0];
-    span.t0 = fixed[1];
-    span.ds0 = steps[0];
-    span.dt0 = steps[1];
-    if (tc.uv1) {
-      span.s1 = fixed[2];
-      span.t1 = fixed[3];
-      span.ds1 = steps[2];
-      span.dt1 = steps[3];
-    }
-    if (tc.uv2) {
-      span.s2 = fixed[4];
-      span.t2 = fixed[5];
-      span.ds2 = steps[4];
-      span.dt2 = steps[5];
-    }
-    span.count = n;
-    draw.routine(span);
-  }
-#endif
 }
 
 // Draws the rows [firstRow, endRow) that fall in the band, stepping the
@@ -392,7 +333,6 @@ void SwSetupTriangle(const SwDrawRecord& draw, const SwVertex& a, const SwVertex
   const float d = 1.0f / area2;
   const float dy1 = b.y - a.y;
   const float dy2 = c.y - a.y;
-#if defined(__SSE2__)
   {
     const __m128 dv = _mm_set1_ps(d), d1 = _mm_set1_ps(dy1), d2 = _mm_set1_ps(dy2);
     for (int i = 0; i < kLanes; i += 4) {
@@ -404,10 +344,6 @@ void SwSetupTriangle(const SwDrawRecord& draw, const SwVertex& a, const SwVertex
                                              _mm_mul_ps(_mm_sub_ps(qc, qa), d1))));
     }
   }
-#else
-  for (int i = 0; i < kLanes; ++i)
-    tc.gradient.v[i] = d * ((v[1].v[i] - v[0].v[i]) * dy2 - (v[2].v[i] - v[0].v[i]) * dy1);
-#endif
   tc.zStep = RoundToInt(tc.gradient.v[kZ] * kDepthScale);
   for (int i = 0; i < 4; ++i)
     tc.colourStep[i] =
