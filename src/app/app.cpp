@@ -38,6 +38,7 @@
 #include "app/commandtable.h"
 #include "app/crashhandler.h"
 #include "app/frameloop.h"
+#include "app/photobackpicture.h"
 #include "app/printerdefaults.h"
 #include "app/screensaver.h"
 #include "app/settings.h"
@@ -265,15 +266,6 @@ int64_t MillisecondsSinceProcessStart() {
   return nowMs - ticks * 1000 / perSecond;
 }
 
-QString DisplayNameOf(Edition edition) {
-  switch (edition) {
-    case Edition::Pro: return QStringLiteral("Hortane Pro");
-    case Edition::Photo: return QStringLiteral("Hortane Photo");
-    case Edition::PicEditor: return QStringLiteral("Dantrel");
-  }
-  return {};
-}
-
 }  // namespace
 
 // The application's side of each step of the command history.
@@ -287,8 +279,9 @@ class App::HistoryHost : public CommandHistoryHost {
   }
 };
 
-App::App(Edition edition) : edition_(edition), displayName_(DisplayNameOf(edition)) {
+App::App(Edition edition) : edition_(edition), displayName_(EditionDisplayName(edition)) {
   instance_ = this;
+  SetCurrentEdition(edition);
   previousServices_ = SetAppServices(this);
   InitPerformanceCounter();
   historyHost_ = std::make_unique<HistoryHost>();
@@ -401,8 +394,10 @@ App::~App() {
   loopHost_.reset();
   if (crashHandlerInstalled_) UninstallCrashHandler();
   LogFile::Instance().Close();
+  if (photoBackPictureInstalled_) UninstallPhotoBackPicture();
   SetAppServices(previousServices_);
   instance_ = nullptr;
+  SetCurrentEdition(Edition::Pro);
 }
 
 // ---- Names and the program folder.
@@ -423,31 +418,24 @@ void App::FindInstallDirectory() {
 
 void App::SetupNamesAndPaths() {
   FindInstallDirectory();
-  titleBase_ = displayName_ + QStringLiteral(" by Quorvane");
-  // The help pages lie beside the data folder.
-  helpFilePath_ = programFolder_ + QStringLiteral("help/index.html");
   platform::IniFile defaults;
   defaults.Load(programFolder_ + QStringLiteral("default.ini"));
-  updatesText_ = defaults.GetString(u"Default_3D", u"updates", u"");
-  tutorialsWebsite_ = defaults.GetString(u"Default", u"TutorialsWebsite", u"");
-  // The sibling programs are installed beside this one; a developer may
-  // point at other builds through default.ini.
-  QString photoBase = programFolder_;
-  QString editorBase = programFolder_;
-  const QString exeDir = WithSlash(QCoreApplication::applicationDirPath());
-  photoBase = exeDir;
-  editorBase = exeDir;
-  if (dataInProgramFolder_) {
-    QString photoTest = defaults.GetString(u"Default_3D", u"PhotoTestDir", u"");
-    QString editorTest = defaults.GetString(u"Default", u"DantrelTestDir", u"");
-    if (!photoTest.isEmpty()) photoBase = WithSlash(photoTest);
-    if (!editorTest.isEmpty()) editorBase = WithSlash(editorTest);
-  }
-  photoExecutable_ = photoBase + QStringLiteral("hortane-photo");
-  picEditorExecutable_ = editorBase + QStringLiteral("dantrel");
-  // The full edition edits designs for the photo edition; in the full
-  // edition itself there is nothing to hand over to.
-  if (edition_ == Edition::Photo) fullEditionExecutable_ = exeDir + QStringLiteral("hortane-pro");
+  ProgramIdentityInputs inputs;
+  inputs.edition = edition_;
+  inputs.programFolder = programFolder_;
+  // The other programs are installed beside this one.
+  inputs.programsFolder = WithSlash(QCoreApplication::applicationDirPath());
+  inputs.devLayout = dataInProgramFolder_;
+  inputs.defaults = &defaults;
+  ProgramIdentity identity = MakeProgramIdentity(inputs);
+  titleBase_ = std::move(identity.titleBase);
+  defaultsSection_ = std::move(identity.defaultsSection);
+  helpFilePath_ = std::move(identity.helpFilePath);
+  updatesText_ = std::move(identity.updatesText);
+  tutorialsWebsite_ = std::move(identity.tutorialsWebsite);
+  photoExecutable_ = std::move(identity.photoExecutable);
+  picEditorExecutable_ = std::move(identity.picEditorExecutable);
+  designer_ = std::move(identity.designer);
 }
 
 QString App::GetFolderPath(int kind, QString* key) const {
@@ -726,7 +714,7 @@ bool App::InitInstance(const QStringList& arguments) {
   previousControls_ = ControlTable::SetCurrent(controls_.get());
   registry.BuildAllPropLists();
   // The 3-D design over a photograph reads the photo time of day and hands
-  // its design to the full edition.
+  // its design to the configured 3D designer.
   {
     PhotoDesignHost photoDesignHost;
     photoDesignHost.timeOfDay = [] {
@@ -883,6 +871,8 @@ class App::DeviceObserver : public DeviceLossObserver {
 };
 
 bool App::CreateMainFrame() {
+  // The photo edition's 3-D design wizard shows only with a designer.
+  AppWin::SetDesignerIcon(designer_.icon);
   mainFrame_ = std::make_unique<AppWin>();
   mainWindow_ = mainFrame_.get();
   // A tool's right click opens the frame's object or point menu.
@@ -972,6 +962,11 @@ bool App::CreateMainFrame() {
 }
 
 bool App::CreateScene() {
+  // The photo edition's scene is made with its photograph.
+  if (edition_ == Edition::Photo && !photoBackPictureInstalled_) {
+    InstallPhotoBackPicture();
+    photoBackPictureInstalled_ = true;
+  }
   Control* control = controls_->CreateControl(kClassScene);
   if (!control) {
     FatalError(QStringLiteral("The scene could not be made"));

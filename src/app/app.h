@@ -12,8 +12,10 @@
 #include <unordered_map>
 
 #include "app/commandline.h"
+#include "app/editionidentity.h"
 #include "core/commandhistory.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 
 class AppWin;
 class Cmd;
@@ -30,9 +32,6 @@ class Scene;
 class SuperFileMgr;
 class TextMgr;
 
-// Which program this process is. The design editions share all code and
-// differ at run time by this value.
-enum class Edition { Pro, Photo, PicEditor };
 
 class App : public AppServices {
  public:
@@ -101,11 +100,16 @@ class App : public AppServices {
   // Values of default.ini: the tutorials page, the update check's text.
   const QString& TutorialsWebsite() const { return tutorialsWebsite_; }
   const QString& UpdatesText() const { return updatesText_; }
-  // The executables of the other programs (the full edition's is empty in
-  // the full edition itself).
+  // The section of default.ini with this edition's own values
+  // ("Default_3D", the photo edition "Default_PHOTO").
+  const QString& DefaultsSection() const { return defaultsSection_; }
+  // The executables of the other programs: the photo edition's (empty in
+  // the photo edition itself) and the picture editor's.
   const QString& PhotoExecutable() const { return photoExecutable_; }
   const QString& PicEditorExecutable() const { return picEditorExecutable_; }
-  const QString& FullEditionExecutable() const { return fullEditionExecutable_; }
+  // The 3D designer the photo edition hands placed designs to, when
+  // default.ini names one (editionidentity.h); never in the full edition.
+  const DesignerProgram& Designer() const { return designer_; }
   // The eleven plant category names (Annuals … Shrub).
   const QStringList& PlantCategoryNames() const { return plantCategories_; }
   // The font families of the screen; "Font" followed by "," and each name.
@@ -291,12 +295,14 @@ class App : public AppServices {
   QString updatesText_;
   QString photoExecutable_;
   QString picEditorExecutable_;
-  QString fullEditionExecutable_;
+  QString defaultsSection_;
+  DesignerProgram designer_;
   QStringList plantCategories_;
   QStringList fontNames_;
   QString fontListText_;
   bool dataInProgramFolder_ = false;
   bool softwareDevice_ = false;
+  bool photoBackPictureInstalled_ = false;
   bool firstFrameShown_ = false;
   // The welcome menu waits for the first frame.
   bool welcomePending_ = false;

@@ -178,6 +178,7 @@ class AppSceneEnvironment : public SceneEnvironment {
     });
     if (const Settings* settings = GetSettings()) state_->SetFieldOfView(settings->perspFov);
   }
+  bool HasWalkthroughState() const override { return state_ != nullptr; }
   void OnDeviceLost() override {
     if (state_) state_->ReleaseAll();
   }

@@ -27,6 +27,7 @@
 #include "ui/toolbar.h"
 #include "ui/uimetrics.h"
 #include "ui/vsplitter.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -89,6 +90,44 @@ const Accelerator kAccelerators[] = {
     {Qt::Key_Enter, Qt::ControlModifier, 5103},
     {Qt::Key_V, Qt::NoModifier, 7153},
 };
+
+// The photo edition's accelerators: none for the grid, the snaps, the
+// rulers, the auto dimensions, the corner and offset tools, the walkthrough
+// and the viewpoints; Ctrl+P prints through the photo edition's own dialog.
+const Accelerator kPhotoAccelerators[] = {
+    {Qt::Key_C, Qt::ControlModifier, 57634},
+    {Qt::Key_X, Qt::ControlModifier, 57635},
+    {Qt::Key_Delete, Qt::NoModifier, 1004},
+    {Qt::Key_V, Qt::ControlModifier, 57637},
+    {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, 1072},
+    {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 57644},
+    {Qt::Key_Z, Qt::ControlModifier, 57643},
+    {Qt::Key_N, Qt::ControlModifier, 57600},
+    {Qt::Key_O, Qt::ControlModifier, 57601},
+    {Qt::Key_S, Qt::ControlModifier, 57603},
+    {Qt::Key_T, Qt::NoModifier, 1701},
+    {Qt::Key_M, Qt::NoModifier, 1701},
+    {Qt::Key_R, Qt::NoModifier, 1704},
+    {Qt::Key_S, Qt::NoModifier, 1705},
+    {Qt::Key_Z, Qt::NoModifier, 1904},
+    {Qt::Key_A, Qt::ControlModifier, 1000},
+    {Qt::Key_A, Qt::NoModifier, 1006},
+    {Qt::Key_N, Qt::NoModifier, 1007},
+    {Qt::Key_L, Qt::NoModifier, 1064},
+    {Qt::Key_F, Qt::NoModifier, 1060},
+    {Qt::Key_F, Qt::ControlModifier, 1003},
+    {Qt::Key_B, Qt::NoModifier, 1061},
+    {Qt::Key_B, Qt::ControlModifier, 1008},
+    {Qt::Key_P, Qt::ControlModifier, 1048},
+};
+
+template <size_t N>
+int FindAcceleratorIn(const Accelerator (&table)[N], int key, Qt::KeyboardModifiers modifiers) {
+  for (const Accelerator& accelerator : table) {
+    if (accelerator.key == key && accelerator.modifiers == modifiers) return accelerator.commandId;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -242,6 +281,12 @@ void AppWin::LayoutBars() {
     const int barHeight = toolbarStripHeight_;
     for (ToolBar* bar : categoryToolbars_) place(bar, QRect(r.left(), r.top(), r.width(), barHeight));
     r.setTop(r.top() + barHeight);
+  } else if (IsPhotoEdition() && barsVisible_) {
+    // The photo edition has no category tabs: its main toolbar alone takes
+    // a band across the top, as high as the toolbar's background.
+    const int barHeight = toolbarStripHeight_;
+    for (ToolBar* bar : categoryToolbars_) place(bar, QRect(r.left(), r.top(), r.width(), barHeight));
+    r.setTop(r.top() + barHeight);
   }
   if (barsVisible_ && propDlg_) {
     // The property panel's width in dialog units, converted to pixels.
@@ -388,10 +433,8 @@ bool AppWin::event(QEvent* event) {
 int AppWin::FindAccelerator(int key, Qt::KeyboardModifiers modifiers) {
   const Qt::KeyboardModifiers relevant =
       modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-  for (const Accelerator& accelerator : kAccelerators) {
-    if (accelerator.key == key && accelerator.modifiers == relevant) return accelerator.commandId;
-  }
-  return 0;
+  return IsPhotoEdition() ? FindAcceleratorIn(kPhotoAccelerators, key, relevant)
+                          : FindAcceleratorIn(kAccelerators, key, relevant);
 }
 
 bool AppWin::TranslateAccelerator(const QKeyEvent& key) {

@@ -227,6 +227,7 @@ class AppWin : public QMainWindow,
  private:
   void BuildMenus();
   QMenu* BuildEditMenu();
+  QMenu* BuildPhotoEditMenu();
   void BuildPointMenu();
   void BuildLayerMenu();
   void ConnectMenu(QMenu* menu);
@@ -331,6 +332,22 @@ class AppWin : public QMainWindow,
  public:
   // ---- Command routing (appwin_commands.cpp, commandtable.h).
 
+  // The photo edition's commands of the full edition's features that it
+  // lacks: their handlers do nothing and their states are never updated.
+  static bool IsPhotoInertCommand(int commandId);
+  // Photo edition, command 1999: day becomes night and night day (the
+  // design's current photo lighting preset); the title and menus follow and
+  // the view is redrawn.
+  void OnNight();
+  // Photo edition, command 1049: the plan (slot 0) written to the picture
+  // file the render-to-file dialog gives.
+  void OnExportPlan();
+  // The tool bar image of the 3D design wizard, 0 without a configured 3D
+  // designer (then the wizard has neither menu item nor button). The
+  // application sets it before the frame is made.
+  static int DesignerIcon();
+  static void SetDesignerIcon(int icon);
+
   // Carries out the command. True when the frame handled it, also when a
   // guard (the walkthrough, the edit mode, a cancelled prompt) stopped it;
   // false when the frame has no handler for it or the command is not
@@ -394,6 +411,18 @@ class AppWin : public QMainWindow,
 
   // Switches one of the settings that the Settings menu checks.
   void ToggleSetting(int commandId);
+
+  // ---- The photo edition's commands (appwin_photo.cpp).
+
+  // Whether the photo edition answers the command itself: the commands of
+  // the full edition's features that it lacks (their handlers do nothing),
+  // and those it handles its own way. Sets `handled` as OnCommand returns.
+  bool RunPhotoCommand(int commandId, bool& handled);
+  // Its answer for IsCommandAvailable; false when it leaves the command to
+  // the shared rules.
+  bool PhotoCommandAvailability(int commandId, bool& available) const;
+  // The photo edition's title-and-menu states beyond the shared ones.
+  void UpdatePhotoStates();
   mutable std::unique_ptr<CommandTable> commands_;
   // END command routing
 };

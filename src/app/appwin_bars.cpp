@@ -28,6 +28,7 @@
 #include "ui/tooltip.h"
 #include "ui/uimetrics.h"
 #include "ui/vsplitter.h"
+#include "util/edition.h"
 #include "util/strings.h"
 
 namespace {
@@ -132,6 +133,27 @@ std::vector<ToolBarEntry> NavigationEntries() {
           {1016, 94}};
 }
 
+// The photo edition's main toolbar: the photo design objects, the picture
+// import and (with a configured 3D designer, whose image it shows) the 3D
+// design wizards, and the Night switch.
+constexpr int kPhotoDesignWizardButton = 8606;
+std::vector<ToolBarEntry> PhotoMainEntries(int designerIcon) {
+  std::vector<ToolBarEntry> entries = {
+      {57643, 0},  {57644, 1},  kSep,       {57601, 68}, {57603, 69}, {1048, 70}, kSep,
+      {57635, 5},  {57634, 6},  {57637, 7}, kSep,        {1003, 8},   {1008, 9},  kSep,
+      {1551, 87},  {1549, 88},  {1556, 14}, {1550, 89},  {1555, 23},  {1557, 26}, {1552, 90},
+      kSep,        {1553, 91},  {1554, 92}, kSep,        {1910, 95}};
+  if (designerIcon != 0) entries.push_back({kPhotoDesignWizardButton, designerIcon});
+  entries.insert(entries.end(), {kSep, {1999, 93}});
+  return entries;
+}
+
+// The photo edition's navigation bar: the editing tools and the plan's
+// view tools (no offset, orbit, grid or snaps).
+std::vector<ToolBarEntry> PhotoNavigationEntries() {
+  return {{1701, 3}, {1704, 4}, {1705, 13}, kSep, {1703, 12}, {1712, 10}, {1904, 11}, {1713, 96}};
+}
+
 QString TabText(int command, const char* fallback) {
   const QString text = GetResourceStringLine(0, command);
   return text.isEmpty() ? QString::fromUtf8(fallback) : text;
@@ -180,7 +202,9 @@ void AppWin::CreateBars(bool labels) {
     QMetaObject::invokeMethod(this, [this, commandId] { SendCommand(commandId); },
                               Qt::QueuedConnection);
   };
-  if (!viewTabs_) {
+  const bool photo = IsPhotoEdition();
+  // The photo edition switches no views: it has no view tabs.
+  if (!viewTabs_ && !photo) {
     std::vector<TabBarTab> tabs;
     for (int command : kViewTabs) tabs.push_back({command, TabText(command, ""), 0, true});
     TabBar::Options options;
@@ -238,7 +262,8 @@ void AppWin::CreateBars(bool labels) {
       if (helpBar_) helpBar_->SetText(HelpBarText::StatusLineText(*statusBar()));
     });
   }
-  if (!mainTabs_) {
+  // Nor category tabs: its one main toolbar stands alone.
+  if (!mainTabs_ && !photo) {
     std::vector<MainTab> tabs;
     for (const CategoryTab& tab : kMainTabs) {
       tabs.push_back({tab.command, TabText(tab.command, tab.fallback), QRect()});
@@ -272,8 +297,12 @@ void AppWin::MakeToolbars(bool labels) {
   images.backgroundId = barImages_->background;
   ToolBar::Options options;
   options.labels = labels;
+  const bool photo = IsPhotoEdition();
   for (int slot = 0; slot < kCategoryCount; ++slot) {
-    const std::vector<ToolBarEntry> entries = CategoryEntries(slot);
+    // The photo edition's main toolbar takes the first slot, the only one.
+    const std::vector<ToolBarEntry> entries =
+        !photo ? CategoryEntries(slot)
+               : slot == 0 ? PhotoMainEntries(DesignerIcon()) : std::vector<ToolBarEntry>();
     if (entries.empty()) continue;
     auto* bar = new ToolBar(client_, entries, images, options);
     bar->setObjectName(QStringLiteral("CategoryBar%1").arg(kCategoryTabs[slot]));
@@ -288,7 +317,8 @@ void AppWin::MakeToolbars(bool labels) {
   ToolBar::Options navOptions;
   navOptions.vertical = true;
   navOptions.edgeBottomInset = GetUiMetrics().DialogY(14) + 5;
-  navBar_ = new ToolBar(client_, NavigationEntries(), images, navOptions);
+  navBar_ = new ToolBar(client_, photo ? PhotoNavigationEntries() : NavigationEntries(), images,
+                        navOptions);
   navBar_->setObjectName(QStringLiteral("NavigationBar"));
   navBar_->SetCommandSink(post);
   navBar_->setVisible(barsVisible_);

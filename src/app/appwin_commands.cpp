@@ -354,6 +354,8 @@ void RunSettingsDialog(int commandId, AppWin& frame) {
 }  // namespace
 
 bool AppWin::IsCommandAvailable(int commandId) const {
+  // The photo edition's own answers come first.
+  if (bool available = false; PhotoCommandAvailability(commandId, available)) return available;
   if (commandId == UpdateCheck::kCommand) return true;
   if (HelpCommands::Handles(commandId)) return HelpCommands::IsAvailable(commandId);
   if (WizardCommands::Handles(commandId)) return WizardCommands::IsAvailable(commandId);
@@ -461,6 +463,8 @@ bool AppWin::IsCommandAvailable(int commandId) const {
 // Routing
 
 bool AppWin::OnCommand(int commandId) {
+  // The photo edition's own handlers, and those of the features it lacks.
+  if (bool handled = false; RunPhotoCommand(commandId, handled)) return handled;
   // Help, web, wizard and test commands: their modules guard them.
   if (commandId == UpdateCheck::kCommand) {
     UpdateCheck::Run(this);

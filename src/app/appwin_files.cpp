@@ -12,6 +12,7 @@
 #include "app/filedialogs.h"
 #include "app/settings.h"
 #include "app/appwin.h"
+#include "util/edition.h"
 #include "ui/helpbar.h"
 #include "app/childprograms.h"
 #include "app/frameloop.h"
@@ -227,7 +228,9 @@ bool AppWin::OnClose() {
 
   SavePlacement();
 
-  if (editDesign) {
+  // The photo edition hands designs over but is never handed one: it
+  // writes no walkthrough scene and no result file.
+  if (editDesign && !IsPhotoEdition()) {
     // The design goes back to the photo edition as an exported walkthrough
     // scene written over the handed file; the result file says whether it
     // was written (1) or not (0), and is written either way, so the caller

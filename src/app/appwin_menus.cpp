@@ -23,6 +23,7 @@
 #include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "ui/helpbar.h"
+#include "util/edition.h"
 #include "util/strings.h"
 
 namespace {
@@ -218,6 +219,98 @@ const Item kSelectByType[] = {
     {7562, "Part"}, {7563, "Custom Model"},
 };
 
+// The photo edition's main menu: its photo design objects, the background
+// picture and the Night switch in place of the views, the walkthrough, the
+// terrain and the modelling tools, the rulers, the grid and the snaps.
+const Item kPhotoFileMenu[] = {
+    {57600, "&New\tCtrl+N"},
+    {57601, "&Open...\tCtrl+O"},
+    {57603, "&Save\tCtrl+S"},
+    {57604, "Save &As..."},
+    {kSeparator, ""},
+    {950, "A&rchive..."},
+    {kSeparator, ""},
+    {1014, "Open Sample..."},
+    {1024, "Welcome Menu..."},
+    {kSeparator, ""},
+    {57606, "P&rint Setup..."},
+    {1048, "&Print...\tCtrl+P"},
+    {1049, "&Export to File..."},
+    {kSeparator, ""},
+    {952, "Publish to Brightfolio..."},
+    {kSeparator, ""},
+    {57616, "Recent File"},
+    {kSeparator, ""},
+    {kExitId, "E&xit"},
+};
+
+const Item kPhotoAddMenu[] = {
+    {1551, "Plant"}, {1549, "Region"}, {1556, "Picture"}, {1550, "Accessory"},
+    {1555, "Edging"}, {1557, "Retaining Wall"}, {1552, "Light"}, {1553, "Mask"},
+    {1554, "Text"},
+};
+
+const Item kPhotoSettingsMenu[] = {
+    {1000, "&Angle Snap\tCtrl+A"},
+    {kSeparator, ""},
+    {1028, "Set Plant &Growth..."},
+    {kSeparator, ""},
+    {1031, "Program Settings..."},
+    {4386, "Environment Settings..."},
+    {kSeparator, ""},
+    {1033, "&Background Picture..."},
+};
+
+const Item kPhotoViewMenu[] = {
+    {1703, "&Pan"},
+    {1712, "&Zoom"},
+    {1904, "Zoom &to Selection\tZ"},
+    {1713, "Zoo&m to Rectangle"},
+    {kSeparator, ""},
+    {1036, "&Show/Hide Objects..."},
+    {3402, "&Edit Layers..."},
+    {kSeparator, ""},
+    {1999, "&Night"},
+};
+
+// The 3D Design Wizard's item goes when no 3D designer is configured.
+constexpr int kPhotoDesignWizardItem = 8606;
+const Item kPhotoToolsMenu[] = {
+    {1910, "Picture Import Wizard..."},
+    {1909, "Model Import Wizard..."},
+    {1066, "Plant Creation Wizard..."},
+    {kPhotoDesignWizardItem, "3D Design Wizard..."},
+    {kSeparator, ""},
+    {1901, "Plant Hardiness Zones..."},
+    {kSeparator, ""},
+    {1900, "Project Material List..."},
+};
+
+const Item kPhotoHelpMenu[] = {
+    {1018, "Context-sensitive help...\tF1"},
+    {kSeparator, ""},
+    {1017, "&Contents..."},
+    {57666, "&Index..."},
+    {1019, "&Search..."},
+    {kSeparator, ""},
+    {1021, "Tutorials..."},
+    {1022, "Check for Updates..."},
+    {1020, "Technical Support..."},
+    {1023, "Quorvane Website..."},
+    {kSeparator, ""},
+    {907, "Help Bar"},
+    {8351, "Toolbar Labels"},
+    {kSeparator, ""},
+    {57664, "&About %s..."},
+};
+
+// The photo edition's Select All by Type: its own object types.
+const Item kPhotoSelectByType[] = {
+    {7545, "Plants"}, {7546, "Regions"}, {7547, "Pictures"}, {7548, "Accessories"},
+    {7549, "Edging"}, {7550, "Retaining Walls"}, {7551, "Lights"}, {7552, "Masks"},
+    {7553, "Text"}, {7589, "3D Designs"},
+};
+
 const Item kPointMenu[] = {
     {57643, "&Undo\tCtrl+Z"},
     {57644, "&Redo\tCtrl+Shift+Z"},
@@ -345,7 +438,66 @@ void AppWin::ConnectMenu(QMenu* menu) {
   });
 }
 
+QMenu* AppWin::BuildPhotoEditMenu() {
+  std::vector<QAction*> actions;
+  auto* menu = new QMenu(platform::LoadString(kIdEditTitle), this);
+  size_t index = 0;
+  static const Item kHead[] = {
+      {57643, "&Undo\tCtrl+Z"},
+      {57644, "&Redo\tCtrl+Shift+Z"},
+      {kSeparator, ""},
+      {57635, "Cu&t\tCtrl+X"},
+      {57634, "&Copy\tCtrl+C"},
+      {57637, "&Paste\tCtrl+V"},
+      {1072, "Paste &in Place\tCtrl+Shift+V"},
+      {1004, "&Delete\tDel"},
+      {kSeparator, ""},
+      {1701, "&Move\tM"},
+      {1704, "&Rotate\tR"},
+      {1705, "Sca&le\tS"},
+      {kSeparator, ""},
+      {kPopup, "Select"},
+      {1006, "Select &All\tA"},
+  };
+  AddItems(menu, kHead, actions, index);
+  QMenu* select = menu->actions().last()->menu();
+  QMenu* byType = new QMenu(QStringLiteral("Select All by Type"), select);
+  select->addMenu(byType);
+  index = 0;
+  AddItems(byType, kPhotoSelectByType, actions, index);
+  static const Item kSelectTail[] = {
+      {1064, "Select &Similar"},
+      {1007, "Select &None\tN"},
+      {kSeparator, ""},
+      {1065, "Select &Plants..."},
+  };
+  index = 0;
+  AddItems(select, kSelectTail, actions, index);
+  static const Item kTail[] = {
+      {kSeparator, ""},
+      {1005, "Group"},
+      {1012, "Ungroup"},
+      {kSeparator, ""},
+      {1003, "Bring to &Front\tCtrl+F"},
+      {1008, "Send to &Back\tCtrl+B"},
+      {1060, "Br&ing Forward\tF"},
+      {1061, "&Send Backward\tB"},
+      {kSeparator, ""},
+      {kPopup, "Move to Layer"},
+      {kMoveToLayerFirstId, "Layer"},
+      {kEnd, ""},
+  };
+  index = 0;
+  AddItems(menu, kTail, actions, index);
+  QAction* layerItem = FindActionIn(menu, kMoveToLayerFirstId);
+  moveToLayerMenu_ = layerItem ? qobject_cast<QMenu*>(layerItem->parent()) : nullptr;
+  ConnectMenu(menu);
+  actions_.insert(actions_.end(), actions.begin(), actions.end());
+  return menu;
+}
+
 QMenu* AppWin::BuildEditMenu() {
+  if (IsPhotoEdition()) return BuildPhotoEditMenu();
   std::vector<QAction*> actions;
   auto* menu = new QMenu(platform::LoadString(kIdEditTitle), this);
   size_t index = 0;
@@ -429,22 +581,43 @@ void AppWin::BuildMenus() {
   const QString displayName = DesignProgramName();
 
   QMenuBar* bar = menuBar();
-  fileMenu_ = MakeMenu(this, QStringLiteral("&File"), kFileMenu, actions_);
+  const bool photo = IsPhotoEdition();
+  fileMenu_ = photo ? MakeMenu(this, QStringLiteral("&File"), kPhotoFileMenu, actions_)
+                    : MakeMenu(this, QStringLiteral("&File"), kFileMenu, actions_);
   bar->addMenu(fileMenu_);
   // The edit context menu's popup is also the main menu's second popup.
   editMenu_ = BuildEditMenu();
   bar->addMenu(editMenu_);
-  bar->addMenu(MakeMenu(this, QStringLiteral("&Add"), kAddMenu, actions_));
-  bar->addMenu(MakeMenu(this, QStringLiteral("&Settings"), kSettingsMenu, actions_));
-  bar->addMenu(MakeMenu(this, QStringLiteral("&View"), kViewMenu, actions_));
-  bar->addMenu(MakeMenu(this, QStringLiteral("&Tools"), kToolsMenu, actions_));
-  QMenu* help = MakeMenu(this, QStringLiteral("&Help"), kHelpMenu, actions_);
+  QMenu* help = nullptr;
+  if (photo) {
+    bar->addMenu(MakeMenu(this, QStringLiteral("&Add"), kPhotoAddMenu, actions_));
+    bar->addMenu(MakeMenu(this, QStringLiteral("&Settings"), kPhotoSettingsMenu, actions_));
+    bar->addMenu(MakeMenu(this, QStringLiteral("&View"), kPhotoViewMenu, actions_));
+    QMenu* tools = MakeMenu(this, QStringLiteral("&Tools"), kPhotoToolsMenu, actions_);
+    // Without a configured 3D designer its wizard cannot be reached.
+    if (DesignerIcon() == 0) {
+      if (QAction* wizard = FindActionIn(tools, kPhotoDesignWizardItem)) {
+        actions_.erase(std::remove(actions_.begin(), actions_.end(), wizard), actions_.end());
+        tools->removeAction(wizard);
+        delete wizard;
+      }
+    }
+    bar->addMenu(tools);
+    help = MakeMenu(this, QStringLiteral("&Help"), kPhotoHelpMenu, actions_);
+  } else {
+    bar->addMenu(MakeMenu(this, QStringLiteral("&Add"), kAddMenu, actions_));
+    bar->addMenu(MakeMenu(this, QStringLiteral("&Settings"), kSettingsMenu, actions_));
+    bar->addMenu(MakeMenu(this, QStringLiteral("&View"), kViewMenu, actions_));
+    bar->addMenu(MakeMenu(this, QStringLiteral("&Tools"), kToolsMenu, actions_));
+    help = MakeMenu(this, QStringLiteral("&Help"), kHelpMenu, actions_);
+  }
   if (QAction* about = FindActionIn(help, 57664)) {
     about->setText(platform::FormatWithArg(about->text(), displayName));
   }
   bar->addMenu(help);
-  // The Test popup only when asked for, and never in author mode.
-  if (cmdLine.ShowTestMenu()) {
+  // The Test popup only when asked for, and never in author mode; the
+  // photo edition has none.
+  if (!photo && cmdLine.ShowTestMenu()) {
     bar->addMenu(MakeMenu(this, QStringLiteral("&Test"), kTestMenu, actions_));
   }
   for (QAction* action : bar->actions()) {

@@ -21,6 +21,7 @@
 #include "ui/helpbar.h"
 #include "ui/tabbar.h"
 #include "ui/toolbar.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -116,12 +117,15 @@ QString AppWin::FormatUndoText(const QString& verb, const QString& name, const Q
 }
 
 void AppWin::SetItem(int commandId, bool enabled) {
+  // The photo edition never updates the items of the features it lacks.
+  if (IsPhotoEdition() && IsPhotoInertCommand(commandId)) return;
   if (QAction* action = FindAction(commandId)) {
     action->setEnabled(enabled && IsCommandAvailable(commandId));
   }
 }
 
 void AppWin::CheckItem(int commandId, bool checked) {
+  if (IsPhotoEdition() && IsPhotoInertCommand(commandId)) return;
   if (QAction* action = FindAction(commandId)) {
     // Only a checked item shows a mark.
     action->setCheckable(checked);
@@ -161,16 +165,20 @@ void AppWin::UpdateTitleAndMenus() {
   if (viewTabs_) viewTabs_->SelectTab(5100 + view_->GetMode());
 
   // Orbit only in perspective, zoom to a rectangle only outside it; the two
-  // share one place on the navigation bar.
-  if (navBar_) {
-    navBar_->ShowButton(1702, persp);
-    navBar_->ShowButton(1713, !persp);
+  // share one place on the navigation bar. The photo edition has no orbit
+  // and always shows its plan.
+  const bool photo = IsPhotoEdition();
+  if (!photo) {
+    if (navBar_) {
+      navBar_->ShowButton(1702, persp);
+      navBar_->ShowButton(1713, !persp);
+    }
+    SetButtonState(1702, persp ? 0 : -1);
+    SetItem(1702, persp);
+    SetButtonState(1713, persp ? -1 : 0);
+    SetItem(1713, !persp);
+    SetItem(4082, persp);
   }
-  SetButtonState(1702, persp ? 0 : -1);
-  SetItem(1702, persp);
-  SetButtonState(1713, persp ? -1 : 0);
-  SetItem(1713, !persp);
-  SetItem(4082, persp);
 
   // The current tool's button: an add tool's on the category toolbars,
   // an editing or view tool's on the navigation toolbar.
@@ -197,9 +205,11 @@ void AppWin::UpdateTitleAndMenus() {
   CheckItem(1711, tool == kClassChamferTool);
 
   const FrameSettings settings = ReadFrameSettings();
-  SetButtonState(1042, settings.showGrid ? 1 : 0);
-  SetButtonState(1016, settings.snaps ? 1 : 0);
-  SetButtonState(1242, settings.rulers ? 1 : 0);
+  if (!photo) {
+    SetButtonState(1042, settings.showGrid ? 1 : 0);
+    SetButtonState(1016, settings.snaps ? 1 : 0);
+    SetButtonState(1242, settings.rulers ? 1 : 0);
+  }
 
   // Undo and Redo name the command at and after the history's cursor.
   const CommandHistory* history = GetCommandHistory();
@@ -268,7 +278,9 @@ void AppWin::UpdateTitleAndMenus() {
   SetItem(1715, objectsNoPoints);
   SetButtonState(1715, !objectsNoPoints ? -1 : tool == kClassMirrorTool ? 1 : 0);
 
-  for (int id = 1074; id <= 1081; ++id) SetItem(id, n >= 2 && !p);
+  if (!photo) {
+    for (int id = 1074; id <= 1081; ++id) SetItem(id, n >= 2 && !p);
+  }
 
   // Corner and outline tools: every selected object must allow them.
   bool fillet = p;
@@ -365,17 +377,20 @@ void AppWin::UpdateTitleAndMenus() {
   for (const Object* object : s) {
     if (!IsKind(object, kClassGroup)) notGroup = true;
   }
-  SetItem(1062, notGroup);
+  if (!photo) SetItem(1062, notGroup);
 
   RefillLayerItems();
 
   bool models = false;
   for (const Object* object : s) models = models || CanGiveModels(object);
-  SetItem(1912, models);
-  SetItem(1056, models);
-  SetButtonState(1056, models ? 0 : -1);
+  if (!photo) {
+    SetItem(1912, models);
+    SetItem(1056, models);
+    SetButtonState(1056, models ? 0 : -1);
+  }
 
   SetItem(1066, n == 1 && IsKind(s[0], kClassPlant));
+  if (photo) UpdatePhotoStates();
 }
 
 // ---- Context menus.

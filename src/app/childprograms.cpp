@@ -170,8 +170,9 @@ bool EditDesign(const QString& designPath, QString& outCopy) {
     return false;
   }
   EditDesignSetup setup;
-  setup.executable = app->FullEditionExecutable();
-  setup.designExtension = QStringLiteral(".hzp");
+  const DesignerProgram& designer = app->Designer();
+  setup.executable = designer.executable;
+  setup.designExtension = designer.extension;
   setup.callerName = app->DisplayName();
   setup.workingFolder = app->ProgramFolder();
   setup.frame = app->MainWindow();

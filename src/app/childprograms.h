@@ -5,8 +5,9 @@
 // for success, anything else (or no file) for failure.
 //
 // The edit-design exchange: the photo edition copies its design to a
-// temporary file, starts the full edition with "-editdesign <result file>
-// <caller's name> <design copy>" and waits; the full edition edits the copy,
+// temporary file, starts its 3D designer (a design program that takes the
+// hand-over as the full edition does) with "-editdesign <result file>
+// <caller's name> <design copy>" and waits; the designer edits the copy,
 // exports the walkthrough scene into it when it closes and writes the result
 // file (WriteResultFile); the photo edition then reads the answer and takes
 // the copy.
@@ -47,7 +48,7 @@ bool WriteResultFile(const QString& path, bool success);
 // What the edit-design exchange needs to know of the program it hands the
 // design to and of its caller.
 struct EditDesignSetup {
-  QString executable;       // the full edition's executable; empty: none to run
+  QString executable;       // the designer's executable; empty: none to run
   QString designExtension;  // the extension of the design copy (".hzp")
   QString callerName;       // this program's display name
   QString workingFolder;    // the child's current folder (the program folder)
@@ -63,7 +64,8 @@ struct EditDesignSetup {
 // the executable; any answer but 1 fails without a message.
 bool EditDesign(const EditDesignSetup& setup, const QString& designPath, QString& outCopy);
 
-// The same with the application's set-up: its full-edition executable
-// (empty in the full edition itself, which then reports 6138), display name,
+// The same with the application's set-up: its 3D designer's executable and
+// design extension (none in the full edition, nor in a photo edition whose
+// default.ini names no designer: 6138 is then reported), display name,
 // program folder and main window.
 bool EditDesign(const QString& designPath, QString& outCopy);

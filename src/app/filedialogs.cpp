@@ -13,6 +13,7 @@
 #include "core/filemgr.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/paths.h"
 
 namespace {
@@ -61,7 +62,7 @@ QString SimpleFilter(int descriptionId, const QString& extension) {
 
 // The program's designs, named after the program.
 QString DesignEntry() {
-  return Entry(DesignProgramName() + u' ' + Text(kIdFiles), QStringLiteral(".hzp"));
+  return Entry(DesignProgramName() + u' ' + Text(kIdFiles), DesignFileExtension());
 }
 
 QString Extension(const QString& path) {
@@ -258,6 +259,8 @@ QString PictureOutputFilter() {
 }
 
 QString OpenDesignFilter() {
+  // The photo edition opens only its own designs.
+  if (IsPhotoEdition()) return DesignEntry() + AllFilesEntry();
   return DesignEntry() +
          Entry(QString::fromLatin1(kOlderEditionName) + QStringLiteral(" files"),
                QString::fromLatin1(kOlderEditionExtension)) +
@@ -268,7 +271,7 @@ QString OpenDesignFilter() {
 
 bool PromptOpenSampleDesign(QString& path, QWidget* parent) {
   // The sample designs' folder is not remembered.
-  return Ask(OpenRequest(SimpleFilter(kIdSampleLandscapes, QStringLiteral(".hzp")),
+  return Ask(OpenRequest(SimpleFilter(kIdSampleLandscapes, DesignFileExtension()),
                          StartFolder(kFolderSampleScene), true, parent),
              path, QString());
 }
@@ -285,7 +288,7 @@ bool PromptOpenDesign(QString& path, QWidget* parent) {
 bool PromptSaveDesign(QString& path, QWidget* parent) {
   const FileDialogRequest request = SaveRequest(
       DesignEntry() + AllFilesEntry(), StartFolder(kFolderScene), NameOf(path), true, parent);
-  if (!Ask(request, path, QStringLiteral("hzp"))) return false;
+  if (!Ask(request, path, DesignFileExtension().mid(1))) return false;
   StdFileMgr disk;
   if (!disk.IsWritable(path)) {
     // The message that names the cause: read-only, a bad name, in use.

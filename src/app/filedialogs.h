@@ -79,7 +79,8 @@ QString PictureFilter(int descriptionId);
 // The five picture-output entries: BMP, JPEG, TGA, PNG, PDF.
 QString PictureOutputFilter();
 // The open-design filter: the program's designs, an older edition's
-// designs, all files.
+// designs, all files; in the photo edition its own designs (".hzq") and
+// all files only.
 QString OpenDesignFilter();
 
 // ---- The dialogs.

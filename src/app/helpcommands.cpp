@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/helpbook.h"
+#include "app/helptopics.h"
 #include "app/helpviewer.h"
 #include "app/settings.h"
 #include "core/scene.h"
@@ -169,7 +170,7 @@ void Run(int id, QWidget* frame) {
 
 void ShowHelpTopic(int topic) {
   if (HelpInWalkthrough()) return;
-  OpenHelpFile(HelpFilePath(), kHelpTopic, static_cast<uint32_t>(topic));
+  OpenHelpFile(HelpFilePath(), kHelpTopic, static_cast<uint32_t>(EditionHelpTopic(topic)));
 }
 
 void OnHelpRequest(int contextType) {

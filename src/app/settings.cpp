@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "app/winhelpers.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include "render/gldevice.h"
 #include "render/texture.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -78,9 +80,11 @@ QSize DesktopSize() {
   return screen ? screen->geometry().size() : QSize(0, 0);
 }
 
+// A drawing side within the edition's least extent and 18000.
 float ClampExtent(float value) {
-  if (std::isnan(value)) return 120.0f;
-  return std::clamp(value, 120.0f, 18000.0f);
+  const auto least = static_cast<float>(MinDrawingExtent());
+  if (std::isnan(value)) return least;
+  return std::clamp(value, least, static_cast<float>(kMaxDrawingExtent));
 }
 
 PlantSearchCriteria WithAllFlags(const PlantSearchCriteria& criteria) {
@@ -126,13 +130,20 @@ void Settings::ReadWaterOptions() {
   improvedWaterFadeEnd = improvedWaterFadeStart + 144.0f;
   const float scale = ReadOptionFloat(QStringLiteral("WaterFlowRateScale"), 1.0f);
   waterFlowRateScale = std::isnan(scale) ? 1.0f : std::clamp(scale, 0.5f, 2.0f);
+  // A photo design is seen from above at the photograph's scale: its water
+  // keeps the full effects out to the largest plan.
+  if (IsPhotoEdition()) {
+    improvedWaterFadeStart = 18000.0f;
+    improvedWaterFadeEnd = improvedWaterFadeStart + 144.0f;
+  }
 }
 
 void Settings::SetDefaults() {
   // What lives for the whole run survives: the codec chosen for this run,
-  // the preset table, the ambient-sound choices and options.ini's water
-  // values.
+  // the preset table, the ambient-sound choices, options.ini's water
+  // values and the back picture's record (a reset only switches it on).
   const uint32_t codec = movieCodec;
+  BackPictureRecord picture = std::move(backPicture);
   auto presets = std::move(timeOfDayPresets);
   auto sounds = std::move(ambientSounds);
   const float fadeStart = improvedWaterFadeStart;
@@ -145,6 +156,16 @@ void Settings::SetDefaults() {
   improvedWaterFadeStart = fadeStart;
   improvedWaterFadeEnd = fadeEnd;
   waterFlowRateScale = flowScale;
+  backPicture = std::move(picture);
+
+  if (IsPhotoEdition()) {
+    // Angle snapping starts off, and the plan's editing colours are white
+    // so they show on a photograph.
+    angleSnap = false;
+    planAddShapeColor = 0xFFFFFFFFu;
+    planSelectedColor = 0xFFFFFFFFu;
+    planHighlightedColor = 0xFFFFFFFFu;
+  }
 
   if (g_compassPlacement) g_compassPlacement(*this);
 
@@ -170,6 +191,7 @@ void Settings::Reset() {
   }
 
   SetTimeOfDay(1);
+  if (IsPhotoEdition()) ApplyPhotoFixedSettings();
   terrainOverheadLighting = ReadOptionInt(QStringLiteral("OverheadTerrainLighting"), 1) > 0;
 }
 
@@ -371,6 +393,8 @@ void Settings::SetCustomColors(const uint32_t (&colors)[kCustomColorCount]) {
 // ---------------------------------------------------------------------------
 // Other setters
 
+void Settings::SetAutoDim(bool on) { autoDim = on && !IsPhotoEdition(); }
+
 void Settings::SetGridColor(uint32_t color) {
   gridColor = (color & 0x00FFFFFFu) | 0x80000000u;
   gridMajorColor = color | 0xFF000000u;
@@ -399,6 +423,38 @@ void Settings::SetLibraryPlantSearch(const PlantSearchCriteria& criteria) {
 
 void Settings::SetDesignPlantSearch(const PlantSearchCriteria& criteria) {
   *designPlantSearch_ = WithAllFlags(criteria);
+}
+
+void Settings::ApplyPhotoFixedSettings() {
+  gridSize = 4.0f;
+  snapEnabled = false;
+  angleSnapSize = 0.7853982f;  // 45 degrees
+  showGrid = false;
+  autoDim = false;
+  backPicture.enabled = true;
+}
+
+void Settings::SetBackPicture(const BackPictureRecord& record) {
+  backPicture = record;
+  backPicture.enabled = true;
+}
+
+void Settings::SetPhotoTimeOfDay(int index) {
+  if (index < 0 || index >= kPhotoPresetCount) return;
+  photoTimeOfDay = index;
+  // (0, 0, 1) turned about x by the vertical angle, then about y by the
+  // horizontal one.
+  const Point2& angles = photoPresets[index].shadowAngles;
+  const float horizontal = angles.x;
+  const float vertical = angles.y;
+  photoLightDirection = Point3(std::cos(vertical) * std::sin(horizontal), -std::sin(vertical),
+                               std::cos(vertical) * std::cos(horizontal));
+}
+
+void Settings::SetPhotoLightPreset(const PhotoLightPreset& preset, int index) {
+  if (index == -1) index = photoTimeOfDay;
+  if (index < 0 || index >= kPhotoPresetCount) return;
+  photoPresets[index] = preset;
 }
 
 void Settings::SetTimeOfDay(int index) {
@@ -431,6 +487,10 @@ bool Settings::DeviceSupportsAnisotropy() {
 
 bool Settings::UseAnisotropicFiltering() const {
   return anisotropicFiltering && DeviceSupportsAnisotropy();
+}
+
+bool Settings::LevelAllowsAntiAliasing(int level) {
+  return IsPhotoEdition() ? level == 2 : level > 0;
 }
 
 bool Settings::DeviceIsHighQuality() { return GetDevice() && DeviceQuality() > 1; }

@@ -84,6 +84,15 @@ struct PhotoLightPreset {
   float shadowIntensity = 0.25f;
 };
 
+// The design's background photograph: whether it is drawn and the
+// photograph's stored path (empty: the default picture). Kept in the
+// design's "[Settings]" block as "BackPicEnabled" and "BackPicTex"; only
+// the photo edition draws it, and there the switch is always on.
+struct BackPictureRecord {
+  bool enabled = false;
+  QString path;
+};
+
 // What a plant search looks for: parts of the two names (empty: any name),
 // the plant types (Annuals, Perennials, Water Garden, Trees, Shrubs,
 // Tropical, Cactus) and the planting zones 1 to 11. Everything is selected
@@ -216,6 +225,11 @@ struct SettingsFields {
   std::array<PhotoLightPreset, kPhotoPresetCount> photoPresets{
       PhotoLightPreset{}, PhotoLightPreset{0xFF646464u, true, false}};
   int photoTimeOfDay = 0;              // D 0..1
+  // The light direction of the editing views in the photo edition, from
+  // the current photo preset's shadow angles (SetPhotoTimeOfDay).
+  Point3 photoLightDirection{0.0f, 0.0f, 1.0f};
+  // D "BackPicEnabled", "BackPicTex".
+  BackPictureRecord backPicture;
   std::array<uint32_t, kCustomColorCount> customColors{};  // P "CustomColors"
   uint32_t addShapeColor = 0xFFFFFFFFu;       // P, 3-D view
   uint32_t selectedColor = 0xFFFFFFFFu;       // P, 3-D view
@@ -350,7 +364,8 @@ class Settings : public SettingsFields {
   void SetCustomColors(const uint32_t (&colors)[kCustomColorCount]);
 
   // ---- Other setters (no profile write).
-  void SetAutoDim(bool on) { autoDim = on; }
+  // The photo edition keeps automatic dimensions off whatever is asked.
+  void SetAutoDim(bool on);
   void SetRenderTerrainDetail(bool on) { renderTerrainDetail = on; }
   void SetPrintBW(bool on) { printBW = on; }
   // Grid colour: the colour with alpha 0x80; major colour: alpha 0xFF.
@@ -369,6 +384,21 @@ class Settings : public SettingsFields {
   // Stores the design's time-of-day preset (0..5; other values are
   // ignored) and applies it.
   void SetTimeOfDay(int index);
+
+  // ---- Photo edition.
+
+  // Copies the record and turns its switch on whatever it held: the photo
+  // edition's back picture cannot be switched off.
+  void SetBackPicture(const BackPictureRecord& record);
+  const BackPictureRecord& GetBackPicture() const { return backPicture; }
+  // Makes photo preset 0 (day) or 1 (night) current and derives the photo
+  // light direction from its shadow angles. Another index leaves the
+  // settings as they were.
+  void SetPhotoTimeOfDay(int index);
+  // Copies the record into photo preset 0 or 1; -1 takes "PhotoTimeOfDay".
+  // Another index is ignored.
+  void SetPhotoLightPreset(const PhotoLightPreset& preset, int index);
+  Point3 GetPhotoLightDirection() const { return photoLightDirection; }
 
   // ---- The time-of-day preset in use ("TimeOfDay"; an index outside the
   // table counts as the default, 1).
@@ -417,7 +447,9 @@ class Settings : public SettingsFields {
   static bool DeviceIsHighQuality();
   // The hardware dialog's thresholds for a quality level (0 Low, 1 Medium,
   // 2 High).
-  static bool LevelAllowsAntiAliasing(int level) { return level > 0; }
+  // Anti-aliasing comes with levels 1 and 2; in the photo edition with
+  // level 2 only.
+  static bool LevelAllowsAntiAliasing(int level);
   static bool LevelAllowsAdvancedLighting(int level) { return level >= 0; }
   static bool LevelIsHigh(int level) { return level == 2; }
 
@@ -477,6 +509,9 @@ class Settings : public SettingsFields {
 
   void SetDefaults();
   void ReadProfile();
+  // The grid and snap settings the photo edition holds fixed, and its
+  // back picture switched on: every reset and every load end with them.
+  void ApplyPhotoFixedSettings();
   void ReadWaterOptions();
   // The sky box, environment maps and sky picture of the current preset.
   void ApplyTimeOfDayPreset();

@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "core/datastream.h"
 #include "core/persist.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -110,6 +111,10 @@ void Settings::Save(PersistStream& stream) const {
   stream.WriteFloat("PrintScalePaper", printScalePaper);
   stream.WriteUInt("GridColor", gridColor);
   stream.WriteInt("PlantGrowth", plantGrowth);
+  if (IsPhotoEdition()) {
+    stream.WriteBool("BackPicEnabled", backPicture.enabled);
+    stream.WriteString("BackPicTex", backPicture.path);
+  }
   stream.WritePoint2("DrawingSize", drawingSize);
   stream.WriteBool("Portrait", portrait == 1);
   stream.WriteUInt("GridMajorColor", gridMajorColor);
@@ -220,6 +225,10 @@ bool Settings::Load(PersistStream& stream) {
   read.Float("PrintScalePaper", printScalePaper, Positive);
   stream.ReadUInt("GridColor", gridColor, gridColor);
   stream.ReadInt("PlantGrowth", plantGrowth, plantGrowth);
+  if (IsPhotoEdition()) {
+    stream.ReadBool("BackPicEnabled", backPicture.enabled, false);
+    stream.ReadString("BackPicTex", backPicture.path, QString());
+  }
   read.Point("DrawingSize", drawingSize, true);
   bool portraitRead = false;
   stream.ReadBool("Portrait", portraitRead, false);
@@ -286,5 +295,8 @@ bool Settings::Load(PersistStream& stream) {
     reverseZoom = true;
     drawingSize = Point2(terrainSize / 120.0f, terrainSize / 120.0f);
   }
+  // Whatever the design held, a photo design opens with the edition's
+  // fixed grid and snapping and its photograph shown.
+  if (IsPhotoEdition()) ApplyPhotoFixedSettings();
   return found;
 }

@@ -13,6 +13,7 @@
 #include "geometry/matrix4.h"
 #include "render/cubetexture.h"
 #include "render/texture.h"
+#include "util/edition.h"
 #include "util/paths.h"
 
 namespace {
@@ -157,9 +158,13 @@ void Settings::ApplyTimeOfDayPreset() {
     skyPicture_.Release();
     return;
   }
-  presetCubeMap_ =
-      LoadedCubeMap(*app, QStringLiteral("data\\envmap\\") + preset.name + QStringLiteral("_env.dds"));
+  if (!IsPhotoEdition()) {
+    presetCubeMap_ = LoadedCubeMap(
+        *app, QStringLiteral("data\\envmap\\") + preset.name + QStringLiteral("_env.dds"));
+  }
   sharedCubeMap_ = LoadedCubeMap(*app, QStringLiteral("data\\envmap\\cube_env.dds"));
+  // In the photo edition every time of day reflects the shared cube map.
+  if (IsPhotoEdition()) presetCubeMap_ = sharedCubeMap_;
   whiteCubeMap_ = LoadedCubeMap(*app, QStringLiteral("data\\default\\default_white_env.dds"));
   // Held whatever its state: a missing picture draws the texture's
   // stand-in.
@@ -179,9 +184,22 @@ Point3 Settings::GetSunDirection() const {
   return direction;
 }
 
-Point3 Settings::GetSunColor() const { return CurrentTimeOfDayPreset().sunColor; }
+// The photo edition lights its views with the current photo preset's
+// colour over a fixed grey ambient.
+Point3 Settings::GetSunColor() const {
+  if (IsPhotoEdition()) {
+    const uint32_t color = GetPhotoLightPreset(-1).ambientColor;
+    return Point3(static_cast<float>((color >> 16) & 0xFFu) / 255.0f,
+                  static_cast<float>((color >> 8) & 0xFFu) / 255.0f,
+                  static_cast<float>(color & 0xFFu) / 255.0f);
+  }
+  return CurrentTimeOfDayPreset().sunColor;
+}
 
-Point3 Settings::GetAmbientColor() const { return CurrentTimeOfDayPreset().ambientColor; }
+Point3 Settings::GetAmbientColor() const {
+  if (IsPhotoEdition()) return Point3(0.4f, 0.4f, 0.4f);
+  return CurrentTimeOfDayPreset().ambientColor;
+}
 
 QString Settings::GetAmbientSound(bool resolve) const {
   if (resolve) {

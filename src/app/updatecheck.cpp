@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "app/app.h"
+#include "app/editionidentity.h"
 #include "app/helpcommands.h"
 #include "platform/cformat.h"
 #include "platform/inifile.h"
@@ -139,10 +140,12 @@ Config ProgramConfig() {
   const AppServices* services = GetAppServices();
   platform::IniFile defaults;
   if (services) defaults.Load(services->ProgramFolder() + QStringLiteral("default.ini"));
-  config.checkAddress = defaults.GetString(kSection, kCheckAddressKey, u"");
+  // Each edition has its own section: its own server and page.
+  const QString section = EditionDefaultsSection();
+  config.checkAddress = defaults.GetString(section, kCheckAddressKey, u"");
   App* app = App::Get();
   config.updatesPage =
-      app ? app->UpdatesText() : defaults.GetString(kSection, kUpdatesPageKey, u"");
+      app ? app->UpdatesText() : defaults.GetString(section, kUpdatesPageKey, u"");
   config.productCode = ProductCode(app ? static_cast<int>(app->GetEdition()) : 0);
   return config;
 }

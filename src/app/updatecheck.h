@@ -5,7 +5,8 @@
 // or opens the updates page in the user's browser.
 //
 // The server's address and the updates page come from the program's own
-// default.ini (section "Default_3D", keys "UpdateCheck" and "updates"),
+// default.ini (the edition's section, "Default_3D" or the photo edition's
+// "Default_PHOTO", keys "UpdateCheck" and "updates"),
 // never from a design; both are empty unless configured, and then nothing
 // is contacted. The request is an HTTP GET of the configured address with
 // the edition's product code as "product", read to its end under the wait
@@ -28,8 +29,9 @@ inline constexpr int kCommand = 1022;
 inline constexpr int kVersionMajor = 1;
 inline constexpr int kRevision = 16;
 
-// Keys of section "Default_3D" of default.ini: the address asked for the
-// latest revision, and the page opened when a newer one exists.
+// Keys of the edition's section of default.ini (the full edition's is
+// kSection; editionidentity.h): the address asked for the latest revision,
+// and the page opened when a newer one exists.
 inline constexpr char16_t kSection[] = u"Default_3D";
 inline constexpr char16_t kCheckAddressKey[] = u"UpdateCheck";
 inline constexpr char16_t kUpdatesPageKey[] = u"updates";

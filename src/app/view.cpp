@@ -8,6 +8,7 @@
 #include "render/device.h"
 #include "render/model.h"
 #include "render/rendercontext.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -109,7 +110,10 @@ View::View(QWidget* parent) : QWidget(parent) {
     // The scene draws the grid the main view's settings show.
     GetRenderContextSettings().planGrid = DescribePlanGrid;
   }
-  envMapInPlan_ = ReadOptionInt(QStringLiteral("EnvMapInPlan"), 0) > 0;
+  // The photo edition's plan is the finished picture: it is always lit
+  // like the perspective view.
+  envMapInPlan_ =
+      IsPhotoEdition() || ReadOptionInt(QStringLiteral("EnvMapInPlan"), 0) > 0;
   CreateChildren();
 }
 
@@ -123,6 +127,10 @@ View::~View() {
   // The children (the viewport with its device first of all) go with the
   // widget; nothing may reach this view while they do.
 }
+
+int View::ShownPlanSlot() { return IsPhotoEdition() ? kSlotPlan : kSlotTopDown; }
+
+float View::MinDistance() { return IsPhotoEdition() ? kPhotoMinDistance : kMinDistance; }
 
 bool View::CreateDevice() { return viewport_ != nullptr && viewport_->CreateDevice(); }
 

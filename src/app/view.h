@@ -1,11 +1,16 @@
 #pragma once
 // The document view of the main window: the rulers and the ruler origin
 // around the 3-D viewport, the plan scroll bars, and all camera state of the
-// design program. Three camera slots (0 Plan, 1 Top-Down, 2 Perspective;
-// slot 0 is never made active in this program), the view history of
-// temporarily replaced cameras, the user's saved views, the picking and
-// projection services the tools use, the navigation drags, and the
-// pictures rendered from the current camera.
+// design program. Three camera slots (0 Plan, 1 Top-Down, 2 Perspective),
+// the view history of temporarily replaced cameras, the user's saved views,
+// the picking and projection services the tools use, the navigation drags,
+// and the pictures rendered from the current camera.
+//
+// The full edition shows its plan in slot 1 and never makes slot 0 active.
+// The photo edition shows its plan (the view of the photograph, which is
+// drawn only in slot 0) in slot 0 and never makes slot 1 active; it has no
+// rulers, lets the camera come closer, always uses the environment map in
+// the plan, and renders its pictures relative to the photograph.
 //
 // The sources are split by theme:
 //   view.cpp          construction, keys, the global pointer, the main view
@@ -95,6 +100,9 @@ class View : public QWidget, public MainViewSource {
   static constexpr float kMaxPerspDistance = 9600.0f;
   static constexpr float kMaxOrthoHeight = 26400.0f;
   static constexpr float kMinDistance = 12.0f;
+  // The photo edition's smallest camera distance: the perspective near
+  // plane.
+  static constexpr float kPhotoMinDistance = 6.0f;
   static constexpr int kMaxHistory = 100;
 
   // Sets the global view pointer when none is set; reads "EnvMapInPlan".
@@ -152,6 +160,11 @@ class View : public QWidget, public MainViewSource {
   int GetHistoryDepth() const { return static_cast<int>(history_.size()); }
   const std::vector<SavedView>& GetSavedViews() const { return savedViews_; }
   bool IsEnvMapInPlan() const { return envMapInPlan_; }
+  // The slot the edition shows its plan in (1; the photo edition's 0).
+  static int ShownPlanSlot();
+  // The least eye height in the plan and the least eye-to-target distance
+  // and height above the ground in perspective (12; the photo edition's 6).
+  static float MinDistance();
 
   void UpdateTransforms();
   void SetActiveSlot(int slot, bool immediate);
@@ -161,6 +174,7 @@ class View : public QWidget, public MainViewSource {
   void PushViewHistory(int slot, const Point3& eye, const Point3& target, bool hidden, int tag);
   void PushSlotToHistory(int slot, bool hidden, int tag);
   void PopViewHistory(int tag);
+  // The edition's plan view (slot 1; the photo edition's slot 0).
   void SelectTopDown();
   void SelectPerspective();
   void ResetCameras(const Point3& extent, bool clearSavedViews);
@@ -237,7 +251,23 @@ class View : public QWidget, public MainViewSource {
   // Empty path: asks. True when the picture was written; false when the
   // user cancelled or it could not be written (the user has been told).
   bool TakeScreenshot(const QString& path);
+  // The design file's thumbnail: the current camera's picture; the photo
+  // edition frames the whole lot (the photograph) for it and puts the
+  // camera back afterwards.
   void WriteThumbnail(PersistStream& stream);
+  // Photo edition: the plan seen from straight above the middle of the lot,
+  // as high as the lot is deep, written to the picture file at the
+  // render-to-file settings (TakeScreenshot). The slot's camera comes back
+  // from the view history afterwards, also when writing failed. True when
+  // written.
+  bool ExportPlanToFile(const QString& path, int slot);
+  // Photo edition: the world size (width, 0, depth) of the photograph the
+  // design is drawn over, which the anti-aliasing passes are shifted
+  // against; false without one. The scene's back picture answers it; tests
+  // may set their own (null restores the default). Returns the previous
+  // query.
+  using PictureSizeQuery = bool (*)(Point3& size);
+  static PictureSizeQuery SetPictureSizeQuery(PictureSizeQuery query);
   // Prints a picture file on the default printer.
   void PrintPicture(const QString& path);
   // The plan (slot 0) or top-down view (slot 1) over the whole drawing
@@ -273,6 +303,7 @@ class View : public QWidget, public MainViewSource {
  private:
   // view_window.cpp
   void CreateChildren();
+  void CreateRulers();
   void LayoutChildren();
   int ScrollPage() const;
   // A scroll bar message moves the Top-Down camera across the drawing.

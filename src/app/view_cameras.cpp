@@ -28,6 +28,7 @@
 #include "render/cubetexture.h"
 #include "render/device.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/textutil.h"
 
 namespace {
@@ -145,7 +146,7 @@ void View::BuildCameraAndProjection() {
   } else {
     // The eye's height is the zoom: the plan shows twice that much. An eye
     // on or below the ground (a temporary camera) would make no projection.
-    const float halfHeight = slot.eye.y > 0.0f ? slot.eye.y : kMinDistance;
+    const float halfHeight = slot.eye.y > 0.0f ? slot.eye.y : MinDistance();
     MakeOrthoMatrix(projection_, halfHeight, aspect, kOrthoNear, kOrthoFar);
   }
   viewState_.viewport = client;
@@ -191,8 +192,9 @@ void View::NotifySceneSlotChanged(bool immediate) {
 
 void View::SetActiveSlot(int slot, bool immediate) {
   if (!IsSlot(slot)) return;
-  // The plan slot is never shown in this program: the top-down view is.
-  if (slot == kSlotPlan) slot = kSlotTopDown;
+  // Of the two plan slots each edition shows one: a request for the other
+  // shows its own.
+  if (slot != kSlotPerspective) slot = ShownPlanSlot();
   const int before = activeSlot_;
   if (immediate) {
     activeSlot_ = slot;
@@ -229,8 +231,8 @@ void View::SetCameraTarget(const Point3& target, bool apply) {
 }
 
 void View::SelectTopDown() {
-  if (activeSlot_ == kSlotTopDown) return;
-  SetActiveSlot(kSlotTopDown, false);
+  if (activeSlot_ == ShownPlanSlot()) return;
+  SetActiveSlot(ShownPlanSlot(), false);
 }
 
 void View::SelectPerspective() {
@@ -267,9 +269,10 @@ void View::PushViewHistory(int slot, const Point3& eye, const Point3& target, bo
                            int tag) {
   if (!IsSlot(slot)) return;
   if (static_cast<int>(history_.size()) >= kMaxHistory) return;
-  // The plan slot never becomes active: a camera pushed for it is shown
-  // (and put back) in the top-down slot, which is the one that changes.
-  if (slot == kSlotPlan) slot = kSlotTopDown;
+  // The plan slot the edition does not show never becomes active: a camera
+  // pushed for it is shown (and put back) in the edition's plan slot, which
+  // is the one that changes.
+  if (slot != kSlotPerspective) slot = ShownPlanSlot();
   ViewHistoryEntry entry;
   entry.previousSlot = activeSlot_;
   entry.previousEye = slots_[activeSlot_].eye;
@@ -285,7 +288,7 @@ void View::PushViewHistory(int slot, const Point3& eye, const Point3& target, bo
 
 void View::PushSlotToHistory(int slot, bool hidden, int tag) {
   if (!IsSlot(slot)) return;
-  if (slot == kSlotPlan) slot = kSlotTopDown;
+  if (slot != kSlotPerspective) slot = ShownPlanSlot();
   const CameraSlot camera = slots_[slot];
   PushViewHistory(slot, camera.eye, camera.target, hidden, tag);
 }
@@ -331,7 +334,7 @@ void View::ResetCameras(const Point3& extent, bool clearSavedViews) {
   slots_[kSlotPerspective].target = Point3(w, 0.0f, d);
   slots_[kSlotPerspective].up = Point3(0.0f, 1.0f, 0.0f);
   if (clearSavedViews) savedViews_.clear();
-  SetActiveSlot(kSlotTopDown, false);
+  SetActiveSlot(ShownPlanSlot(), false);
   const CameraSlot& active = slots_[activeSlot_];
   camera_.LookAt(active.eye, active.target, active.up);
   BoundingBox box;
@@ -385,13 +388,14 @@ void View::ZoomToBox(const BoundingBox& box, bool apply, const ScreenRect* rect)
   const float width = static_cast<float>(std::max(client.Width(), 1));
   const float height = static_cast<float>(std::max(client.Height(), 1));
   const float aspect = width / height;
-  float extent = std::max({size.y, size.x / aspect, kMinDistance});
+  const float minDistance = MinDistance();
+  float extent = std::max({size.y, size.x / aspect, minDistance});
 
   float distance = 0.0f;
   if (perspective) {
     const float fov = PerspectiveFovRadians();
     distance = 0.5f * extent / std::tan(fov * 0.5f) + 0.75f * extent;
-    distance = std::clamp(distance, kMinDistance, kMaxPerspDistance);
+    distance = std::clamp(distance, minDistance, kMaxPerspDistance);
   } else {
     float margin = 1.0f;
     if (!rect) {
@@ -400,11 +404,14 @@ void View::ZoomToBox(const BoundingBox& box, bool apply, const ScreenRect* rect)
                         static_cast<float>(devicePixelRatioF());
       margin = 1.0f + std::max(3.5f * bar / width, 3.5f * bar / height);
     }
-    if (const Settings* settings = GetSettings()) {
+    // The full edition's plan shows at most twice the drawing; the photo
+    // edition's frames whatever it is given (the photograph may be larger).
+    const Settings* settings = GetSettings();
+    if (settings && !IsPhotoEdition()) {
       const Point2 drawing = settings->GetDrawingExtent();
       extent = std::min(extent, 2.0f * std::max(drawing.x, drawing.y));
     }
-    distance = std::clamp(0.5f * extent * margin, kMinDistance, kMaxOrthoHeight);
+    distance = std::clamp(0.5f * extent * margin, minDistance, kMaxOrthoHeight);
   }
 
   Point3 target = centre;
@@ -454,12 +461,12 @@ void View::ClampToDrawingExtent(Point3& eye, Point3& target) const {
 void View::ConstrainCamera(Point3& eye, Point3& target) const {
   if (activeSlot_ != kSlotPerspective) {
     target.y = 0.0f;
-    eye.y = std::max(eye.y, kMinDistance);
+    eye.y = std::max(eye.y, MinDistance());
     return;
   }
-  eye.y = std::max(eye.y, TerrainHeightAt(eye.x, eye.z) + kMinDistance);
+  eye.y = std::max(eye.y, TerrainHeightAt(eye.x, eye.z) + MinDistance());
   const Point3 offset = target - eye;
-  const float distance = std::max(offset.Length(), kMinDistance);
+  const float distance = std::max(offset.Length(), MinDistance());
   // Never upwards, never quite straight down; the heading is kept.
   const float pitch = std::clamp(ElevationAngle(offset), 0.0f, kMaxPitch);
   const float heading = AngleInGroundPlanePlus90(offset);

@@ -130,7 +130,7 @@ void View::DollyDrag(const ScreenPoint& point, ScreenPoint& press, const Point3&
 
   // A target almost on the eye would leave nothing to dolly towards: it is
   // pushed away along the view to twice the smallest distance.
-  const float minSpan = 2.0f * kMinDistance;
+  const float minSpan = 2.0f * MinDistance();
   Point3 view = slot.target - slot.eye;
   if (view.Length() < minSpan) {
     if (view.Normalize() <= kSmallLength) view = Point3(0.0f, -1.0f, 0.0f);
@@ -147,7 +147,7 @@ void View::DollyDrag(const ScreenPoint& point, ScreenPoint& press, const Point3&
   const Settings* settings = GetSettings();
   const bool reverse = settings && settings->reverseZoom;
   float distance = reverse ? distance0 + change : distance0 - change;
-  distance = std::clamp(distance, kMinDistance, perspective ? kMaxPerspDistance : kMaxOrthoHeight);
+  distance = std::clamp(distance, MinDistance(), perspective ? kMaxPerspDistance : kMaxOrthoHeight);
 
   Point3 target = slot.target;
   Point3 eye = target - direction * distance;
@@ -209,7 +209,7 @@ void View::ZoomStep(bool raise) {
 
   if (activeSlot_ == kSlotPerspective) {
     // The ground wins over the ceiling where the terrain rises above it.
-    const float floor = TerrainHeightAt(eye.x, eye.z) + kMinDistance;
+    const float floor = TerrainHeightAt(eye.x, eye.z) + MinDistance();
     const float height = std::max(std::min(eye.y + step, kMaxPerspZoomHeight), floor);
     target.y += height - eye.y;
     eye.y = height;
@@ -226,7 +226,7 @@ void View::ZoomStep(bool raise) {
     const float distance0 = direction.Length();
     if (direction.Normalize() <= kSmallLength) direction = Point3(0.0f, -1.0f, 0.0f);
     const float distance =
-        std::clamp(distance0 + step * distance0 / 28800.0f * 120.0f, kMinDistance, kMaxOrthoHeight);
+        std::clamp(distance0 + step * distance0 / 28800.0f * 120.0f, MinDistance(), kMaxOrthoHeight);
     eye = target - direction * distance;
   }
 

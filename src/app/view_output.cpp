@@ -30,8 +30,10 @@
 #include "app/view.h"
 #include "app/viewport.h"
 #include "core/datastream.h"
+#include "core/object.h"
 #include "core/persist.h"
 #include "core/scene.h"
+#include "core/scenebackpicture.h"
 #include "geometry/angles.h"
 #include "geometry/random.h"
 #include "platform/cformat.h"
@@ -49,6 +51,7 @@
 #include "render/surfaceops.h"
 #include "render/texturefile.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/pixelblock.h"
 
 namespace {
@@ -84,6 +87,19 @@ constexpr int kBiasedSamplers = 4;
 // The thumbnail of the design file.
 constexpr int kThumbnailSide = 128;
 constexpr int kThumbnailRenderSide = 256;
+// The mark of the camera the plan export pushes on the view history.
+constexpr int kExportPlanHistoryTag = 1049;
+
+// The photograph's size from the scene's back picture.
+bool ViewPhotographSize(Point3& size) {
+  const Scene* scene = GetScene();
+  const SceneBackPicture* picture = scene ? scene->GetBackPicture() : nullptr;
+  if (picture == nullptr) return false;
+  size = picture->GetSize();
+  return std::isfinite(size.x) && std::isfinite(size.z);
+}
+
+View::PictureSizeQuery gViewPhotographSize = &ViewPhotographSize;
 
 uint32_t FloatBits(float value) {
   uint32_t bits = 0;
@@ -378,6 +394,13 @@ QImage View::RenderHighRes(int width, int height, int quality, ProgressDlg* dial
   // The projection's offset terms: the third row of a perspective matrix,
   // the fourth of an orthographic one.
   const int offsetRow = perspective ? 2 : 3;
+  // The photo edition shifts the samples against the photograph's size;
+  // without a photograph every sample sees the same picture.
+  const bool photo = IsPhotoEdition();
+  Point3 photograph(0.0f, 0.0f, 0.0f);
+  if (photo && gViewPhotographSize != nullptr && !gViewPhotographSize(photograph)) {
+    photograph = Point3(0.0f, 0.0f, 0.0f);
+  }
   std::vector<float> buffer;
   if (passes > 1) buffer.assign(static_cast<size_t>(renderWidth) * renderHeight * 3, 0.0f);
   DeviceTexturePtr surface;
@@ -389,8 +412,16 @@ QImage View::RenderHighRes(int width, int height, int quality, ProgressDlg* dial
     }
     const Point2& offset = offsets[static_cast<size_t>(pass - 1)];
     request.projection = projection;
-    request.projection(offsetRow, 0) -= offset.x * 2.0f / static_cast<float>(renderWidth);
-    request.projection(offsetRow, 1) += offset.y * 2.0f / static_cast<float>(renderHeight);
+    if (photo) {
+      // The photo edition moves the camera instead, by the sample's share
+      // of a pixel of the photograph, in every view.
+      request.view = camera.View();
+      request.view(3, 0) -= offset.x * photograph.x / static_cast<float>(renderWidth);
+      request.view(3, 1) += offset.y * photograph.z / static_cast<float>(renderHeight);
+    } else {
+      request.projection(offsetRow, 0) -= offset.x * 2.0f / static_cast<float>(renderWidth);
+      request.projection(offsetRow, 1) += offset.y * 2.0f / static_cast<float>(renderHeight);
+    }
     {
       PicturePassScope scope(*device, aspect, false);
       device->RenderOffscreen(request, &surface);
@@ -405,6 +436,9 @@ QImage View::RenderHighRes(int width, int height, int quality, ProgressDlg* dial
       return QImage();
     }
   }
+  // What follows (the style's mask, the coverage pass) sees the scene
+  // through the unjittered camera.
+  request.view = camera.View();
   if (passes > 1) {
     StoreSurfacePixels(*surface, buffer, 1.0f / static_cast<float>(passes), renderWidth,
                        renderHeight);
@@ -564,8 +598,24 @@ bool View::TakeScreenshot(const QString& requestedPath) {
 // ---- The design file's thumbnail.
 
 void View::WriteThumbnail(PersistStream& stream) {
-  const QImage picture = RenderToTexture(kThumbnailSide, kThumbnailSide, kThumbnailRenderSide,
-                                         kThumbnailRenderSide, 0, nullptr);
+  QImage picture;
+  const Scene* scene = GetScene();
+  const Object* terrain = scene ? scene->GetTerrain() : nullptr;
+  if (IsPhotoEdition() && terrain != nullptr) {
+    // The photo edition's thumbnail shows the whole lot, the photograph,
+    // whatever the view shows now; the camera comes back afterwards.
+    const CameraSlot kept = slots_[activeSlot_];
+    const ScreenRect frame(0, 0, kThumbnailSide, kThumbnailSide);
+    ZoomToBox(terrain->GetBounds(), true, &frame);
+    picture = RenderToTexture(kThumbnailSide, kThumbnailSide, kThumbnailRenderSide,
+                              kThumbnailRenderSide, 0, nullptr);
+    slots_[activeSlot_].eye = kept.eye;
+    slots_[activeSlot_].target = kept.target;
+    UpdateTransforms();
+  } else {
+    picture = RenderToTexture(kThumbnailSide, kThumbnailSide, kThumbnailRenderSide,
+                              kThumbnailRenderSide, 0, nullptr);
+  }
   if (picture.isNull()) return;
   // The bytes of a BMP file of the picture.
   DynMemStream bitmap;
@@ -626,6 +676,27 @@ void View::PrintPicture(const QString& path) {
     }
   }
   printPicture_ = QImage();
+}
+
+View::PictureSizeQuery View::SetPictureSizeQuery(PictureSizeQuery query) {
+  const PictureSizeQuery previous = gViewPhotographSize == &ViewPhotographSize ? nullptr : gViewPhotographSize;
+  gViewPhotographSize = query ? query : &ViewPhotographSize;
+  return previous;
+}
+
+bool View::ExportPlanToFile(const QString& path, int slot) {
+  const Scene* scene = GetScene();
+  const Object* terrain = scene ? scene->GetTerrain() : nullptr;
+  if (terrain == nullptr || path.isEmpty()) return false;
+  // Straight above the middle of the lot, as high as the lot is deep: the
+  // plan shows twice the height, the lot's whole depth.
+  const Point3 size = terrain->GetBounds().Size();
+  const Point3 eye(size.x * 0.5f, size.z * 0.5f, size.z * 0.5f);
+  const Point3 target(size.x * 0.5f, 0.0f, size.z * 0.5f);
+  // The guard puts the previous camera back on every path.
+  const ViewHistoryGuard camera(this, slot, eye, target, false, kExportPlanHistoryTag);
+  UpdateTransforms();
+  return TakeScreenshot(path);
 }
 
 bool View::ExportToFile(const QString& path, int slot) {

@@ -20,6 +20,7 @@
 #include "app/viewport.h"
 #include "core/scene.h"
 #include "ui/rulerbar.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ bool IsMainFrameSizing() {
 }
 
 bool RulersWanted(int activeSlot) {
+  // The photo edition has no rulers.
+  if (IsPhotoEdition()) return false;
   const Settings* settings = GetSettings();
   return settings != nullptr && settings->showRulers && activeSlot != View::kSlotPerspective;
 }
@@ -87,9 +90,7 @@ double Clamp01(double value) {
 
 // ---- Children and layout.
 
-void View::CreateChildren() {
-  setAcceptDrops(true);
-  setFocusPolicy(Qt::StrongFocus);
+void View::CreateRulers() {
   hRuler_ = new RulerBar(RulerBar::kHorizontal, this);
   vRuler_ = new RulerBar(RulerBar::kVertical, this);
   rulerOrigin_ = new RulerOrigin(this);
@@ -102,7 +103,14 @@ void View::CreateChildren() {
   hRuler_->hide();
   vRuler_->hide();
   rulerOrigin_->hide();
+}
 
+void View::CreateChildren() {
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
+  // The photo edition's plan is the photograph, edge to edge: it makes no
+  // rulers and no ruler origin (everything below checks for them).
+  if (!IsPhotoEdition()) CreateRulers();
   hScroll_ = new QScrollBar(Qt::Horizontal, this);
   vScroll_ = new QScrollBar(Qt::Vertical, this);
   for (QScrollBar* bar : {hScroll_, vScroll_}) {

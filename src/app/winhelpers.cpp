@@ -16,6 +16,7 @@
 #include "core/designfile.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ SpreadsheetDesktop& Desktop() {
 }
 
 float ClampExtent(float value) {
-  if (!(value > kMinDrawingExtent)) return static_cast<float>(kMinDrawingExtent);
+  const double least = MinDrawingExtent();
+  if (!(value > least)) return static_cast<float>(least);
   if (value >= kMaxDrawingExtent) return static_cast<float>(kMaxDrawingExtent);
   return value;
 }
@@ -127,6 +129,8 @@ void GetPrinterMargins(const QPrinter& printer, QSizeF& offset, QSizeF& farMargi
   offset = QSizeF(margins.left(), margins.top());
   farMargin = QSizeF(margins.right(), margins.bottom());
 }
+
+double MinDrawingExtent() { return IsPhotoEdition() ? kMinPhotoDrawingExtent : kMinDrawingExtent; }
 
 QSizeF ScaleDrawingExtent(const QSizeF& size, float paperScale, float worldScale) {
   const float factor = worldScale / paperScale;

@@ -45,11 +45,15 @@ QMenu* FindMenuWithItem(QMenu* menu, int commandId);
 void GetPrinterMargins(const QPrinter& printer, QSizeF& offset, QSizeF& farMargin);
 
 // The drawing's size scaled by worldScale / paperScale, each axis kept
-// within 120..18000 (a side that is not a number becomes 120). In inches,
-// a drawing between 10 and 1500 feet a side.
+// within MinDrawingExtent()..18000 (a side that is not a number becomes the
+// least). In inches, a drawing between 10 and 1500 feet a side; the photo
+// edition, whose drawing is a photograph, allows down to 32 inches.
 QSizeF ScaleDrawingExtent(const QSizeF& size, float paperScale, float worldScale);
 inline constexpr double kMinDrawingExtent = 120.0;
+inline constexpr double kMinPhotoDrawingExtent = 32.0;
 inline constexpr double kMaxDrawingExtent = 18000.0;
+// The least drawing extent of this edition.
+double MinDrawingExtent();
 
 // Offers to open an exported spreadsheet in the program the desktop uses
 // for spreadsheets: when there is one, the question (a string id) is asked

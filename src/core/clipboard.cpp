@@ -11,6 +11,7 @@
 #include "core/commandhistory.h"
 #include "core/controltable.h"
 #include "core/datastream.h"
+#include "core/designfile.h"
 #include "core/object.h"
 #include "core/objectcmds.h"
 #include "core/persist.h"
@@ -25,6 +26,7 @@
 #include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/paths.h"
 
 namespace {
@@ -40,6 +42,10 @@ constexpr uint32_t kRegionRenderGroup = 0x3000000;
 constexpr uint32_t kCadRenderGroup = 0x14000000;
 constexpr uint32_t kAccentRenderGroup = 0x4000000;
 constexpr uint32_t kSculptUpdateGroup = 0x4000000;
+// The photo edition's groups that pasted objects always come to the front
+// of.
+constexpr uint32_t kPhotoRenderGroupA = 0x13000000;
+constexpr uint32_t kPhotoRenderGroupB = 0x14000000;
 
 // The defaults without a registered placement.
 class DefaultPlacement final : public PastePlacement {
@@ -110,7 +116,7 @@ void PasteSelectionText(Scene& scene, const QByteArray& bytes, const QString& na
   std::vector<Object*> loaded;
   {
     PersistStream reader(&memory, true, false);
-    if (reader.ReadFileVersion() != Scene::kCurrentFileVersion) {
+    if (reader.ReadFileVersion() != CurrentDesignFileVersion()) {
       ShowError(platform::FormatWithArg(platform::LoadString(kInvalidSelectionFileId), name));
       return;
     }
@@ -144,6 +150,11 @@ void PasteSelectionText(Scene& scene, const QByteArray& bytes, const QString& na
   // The pasted objects come to the front of their drawing groups, so that
   // a copy is never hidden under its source. The fix-ups are not undo
   // steps of their own.
+  if (IsPhotoEdition()) {
+    RunFixup(ChangeRenderPriorityCmd(kPhotoRenderGroupA, kCmdBringToFront));
+    RunFixup(ChangeRenderPriorityCmd(kPhotoRenderGroupB, kCmdBringToFront));
+    return;
+  }
   bool region = false, cad = false, accent = false, sculpt = false;
   for (Object* object : loaded) {
     region = region || object->IsKindOf(kClassRegion);
@@ -189,7 +200,7 @@ QString ClipboardFormatName(ClipFormat format) {
   }
   const QByteArray product = platform::GetProfile().DisplayName().toUtf8();
   return platform::CFormat(pattern, product.constData(),
-                           static_cast<int>(Scene::kCurrentFileVersion));
+                           static_cast<int>(CurrentDesignFileVersion()));
 }
 
 bool ClipboardHasFormat(ClipFormat format) {
@@ -328,7 +339,7 @@ bool WriteSelectionText(const std::vector<Object*>& objects, QByteArray& out) {
   memory.Write(mark, 2);
   {
     PersistStream writer(&memory, false, false);
-    writer.WriteFileVersion(Scene::kCurrentFileVersion);
+    writer.WriteFileVersion(CurrentDesignFileVersion());
     // A temporary list puts the objects in priority order; it only refers
     // to them.
     SceneObjectList list;

@@ -53,7 +53,16 @@ DesignFileHooks* SetDesignFileHooks(DesignFileHooks* hooks) {
 
 QString DesignProgramName() {
   const QString& name = Globals().appStrings.displayName;
-  return name.isEmpty() ? DesignEditionName(2) : name;
+  if (!name.isEmpty()) return name;
+  return DesignEditionName(CurrentEdition() == Edition::Photo ? 4 : 2);
+}
+
+uint32_t CurrentDesignFileVersion(Edition edition) {
+  return edition == Edition::Photo ? kPhotoDesignFileVersion : kDesignFileVersion;
+}
+
+QString DesignFileExtension(Edition edition) {
+  return edition == Edition::Photo ? QStringLiteral(".hzq") : QStringLiteral(".hzp");
 }
 
 QString DesignEditionName(int edition) {
@@ -66,33 +75,38 @@ QString DesignEditionName(int edition) {
   }
 }
 
-DesignVersionVerdict JudgeDesignVersion(uint32_t version) {
+DesignVersionVerdict JudgeDesignVersion(uint32_t version, Edition edition) {
   using Argument = DesignVersionVerdict::Argument;
   DesignVersionVerdict verdict;
-  const uint32_t edition = version / 100 * 100;
+  const uint32_t fileEdition = version / 100 * 100;
   const uint32_t revision = version % 100;
+  const bool photo = edition == Edition::Photo;
+  const uint32_t ownEdition = photo ? 400 : 200;
+  const uint32_t current = CurrentDesignFileVersion(edition);
   auto refuse = [&](int messageId, Argument argument, bool errorBox = true) {
     verdict.messageId = messageId;
     verdict.argument = argument;
     verdict.errorBox = errorBox;
     return verdict;
   };
-  if (edition == 200 && revision < 6) return refuse(kIdTooOld, Argument::kNone, false);
-  if ((edition == 200 && revision <= 9) || (edition == 300 && revision <= 9)) {
+  if (fileEdition == ownEdition && revision < 6) return refuse(kIdTooOld, Argument::kNone, false);
+  // The full edition also reads the designs of edition 300.
+  if ((fileEdition == ownEdition && revision <= 9) ||
+      (!photo && fileEdition == 300 && revision <= 9)) {
     verdict.load = true;
     verdict.useImportRenames = revision < 9;
-    if (version != kDesignFileVersion) {
+    if (version != current) {
       verdict.import = true;
       verdict.importMessageId = revision == 8 || revision == 9 ? kIdImported : kIdImportedLibrary;
     }
     return verdict;
   }
-  if (edition == 200) {
+  if (fileEdition == ownEdition) {
     verdict.editionName = DesignProgramName();
     return refuse(kIdNewerVersion, Argument::kEditionName);
   }
-  if (edition == 300 || edition == 400 || edition == 500) {
-    verdict.editionName = DesignEditionName(static_cast<int>(edition / 100));
+  if (fileEdition >= 200 && fileEdition <= 500) {
+    verdict.editionName = DesignEditionName(static_cast<int>(fileEdition / 100));
     return refuse(kIdOtherEdition, Argument::kEditionName);
   }
   return refuse(kIdInvalidDesign, Argument::kFileName);
@@ -109,7 +123,7 @@ QString MakeAutoBackupPath(const QString& designPath, const QString& autoBackupF
   if (!title.endsWith(kSuffix, Qt::CaseInsensitive)) title += kSuffix;
   QString folder = autoBackupFolder;
   if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
-  return folder + title + QStringLiteral(".hzp");
+  return folder + title + DesignFileExtension();
 }
 
 QString FormatMessageArgs(int stringId, std::initializer_list<QString> arguments) {

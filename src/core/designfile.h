@@ -1,8 +1,9 @@
 #pragma once
-// The design file (".hzp"): one UTF-16 text file per design, with a
-// byte-order mark and CR LF line ends, holding in this order:
+// The design file (".hzp"; ".hzq" in the photo edition): one UTF-16 text
+// file per design, with a byte-order mark and CR LF line ends, holding in
+// this order:
 //   CustomDataOffset=0000000000   (the offset of appended custom data)
-//   FileVersion=209
+//   FileVersion=209               (409 in the photo edition)
 //   [Settings]=600 ...            the design's settings
 //   [Layers]=n ...                the layers
 //   [SceneObjects]=0 ...          the objects, END_OBJECTS, the type filter
@@ -22,12 +23,19 @@
 #include <initializer_list>
 
 #include "platform/fileio.h"
+#include "util/edition.h"
 
 class PersistStream;
 class Scene;
 
-// The version written: edition x 100 + revision.
+// The versions written: edition x 100 + revision (the full edition's and
+// the photo edition's). Each edition reads only its own edition's files.
 inline constexpr uint32_t kDesignFileVersion = 209;
+inline constexpr uint32_t kPhotoDesignFileVersion = 409;
+// The version this process writes, and the extension of its designs
+// (".hzp", the photo edition ".hzq").
+uint32_t CurrentDesignFileVersion(Edition edition = CurrentEdition());
+QString DesignFileExtension(Edition edition = CurrentEdition());
 // The value of the "[Settings]" header.
 inline constexpr int32_t kDesignSettingsVersion = 600;
 // The largest design file read, in bytes.
@@ -78,7 +86,9 @@ struct DesignVersionVerdict {
   bool useImportRenames = false;
   int importMessageId = 0;
 };
-DesignVersionVerdict JudgeDesignVersion(uint32_t version);
+// The full edition reads its own revisions 6 to 9 and the files of
+// edition 300; the photo edition reads only its own revisions 6 to 9.
+DesignVersionVerdict JudgeDesignVersion(uint32_t version, Edition edition = CurrentEdition());
 
 // The display name of the edition that writes files of a version's
 // edition (2: this program, 4: the photo edition; 3 and 5: the other two
@@ -160,7 +170,7 @@ DesignFileHooks* SetDesignFileHooks(DesignFileHooks* hooks);
 
 // The path of the automatic backup of a design: the AutoBackup folder, the
 // design's file title (or "Untitled"), "_AutoBackup" unless the title
-// already ends with it (any case), and ".hzp".
+// already ends with it (any case), and the design extension.
 QString MakeAutoBackupPath(const QString& designPath, const QString& autoBackupFolder);
 // Two folders are the same, without regard to case or separators.
 bool SameFolderNoCase(const QString& a, const QString& b);

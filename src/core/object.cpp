@@ -6,6 +6,7 @@
 
 #include "core/persist.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -71,7 +72,11 @@ void Object::Load(PersistStream& stream) {
   link_.Read(stream);
   stream.ReadInt("Layer", layer_, 0);
   stream.ReadUInt("AdvFlags", advFlags_, kAdvInitialFlags);
-  stream.ReadFloat("PlanShadowOffset", planShadowOffset_, planShadowOffset_);
+  // The photo edition keeps no plan shadow offset per object: an object
+  // with its own offset draws at the one it was made with.
+  if (!IsPhotoEdition()) {
+    stream.ReadFloat("PlanShadowOffset", planShadowOffset_, planShadowOffset_);
+  }
   // A layer the design does not have (a damaged or foreign file; negative
   // numbers too) falls back to the current layer.
   if (ObjectScene* scene = GetObjectScene()) {

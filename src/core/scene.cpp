@@ -6,13 +6,16 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "core/commandhistory.h"
 #include "core/controltable.h"
 #include "core/datastream.h"
+#include "core/designfile.h"
 #include "core/filemgr.h"
 #include "core/objectiterator.h"
+#include "core/scenebackpicture.h"
 #include "core/scenequeries.h"
 #include "core/selectcmds.h"
 #include "geometry/curve.h"
@@ -20,6 +23,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/timer.h"
 
 namespace {
@@ -130,6 +134,7 @@ void Scene::Queue::Clear() {
 // ---- Life cycle.
 
 Scene::Scene(int id, uint32_t serial) : Control(id, serial) {
+  fileVersion_ = CurrentDesignFileVersion();
   SetLastBackupTime(GetTimeMs());
   gScene = this;
   SetObjectScene(this);
@@ -152,6 +157,11 @@ Scene::Scene(int id, uint32_t serial) : Control(id, serial) {
   if (!environment.LoadEffectLibrary()) AppLog("Error loading effect library");
   environment.LoadPlantDefaults();
   LoadPlacementTable();
+  // The photograph behind the design lives as long as the scene; making it
+  // changes no setting.
+  if (const SceneBackPictureFactory& factory = GetSceneBackPictureFactory()) {
+    backPicture_ = factory();
+  }
 }
 
 Scene::~Scene() {
@@ -161,6 +171,7 @@ Scene::~Scene() {
     if (ControlTable* table = ControlTable::Current()) table->DestroyControl(tool_);
   }
   tool_ = nullptr;
+  backPicture_.reset();
   // What the walkthrough held, and a view it would have restored.
   movie_.reset();
   GetSceneEnvironment().ReleaseWalkthroughState();
@@ -628,13 +639,19 @@ bool Scene::HoldsObjectOfKind(int classId) const {
   return false;
 }
 
+int Scene::GetPassKind(RenderContext& context) const {
+  return GetSceneRenderer().GetPassKind(context);
+}
+
 // ---- Start of a design.
 
 namespace {
 
-// The system objects every design has, in the order Init creates them.
+// The system objects every design has, in the order Init creates them; a
+// photo design stands on its terrain alone.
 constexpr int kSystemObjectClasses[] = {kClassSkybox, kClassTerrain, kClassRenderPlantSymbols,
                                         kClassRenderBatch, kClassCompass};
+constexpr int kPhotoSystemObjectClasses[] = {kClassTerrain};
 
 }  // namespace
 
@@ -655,7 +672,13 @@ void Scene::Init(bool keepView) {
   FlushPendingObjects();
   SceneEnvironment& environment = GetSceneEnvironment();
   ControlTable* table = ControlTable::Current();
-  for (int classId : kSystemObjectClasses) {
+  const bool photo = IsPhotoEdition();
+  const int* const first = photo ? std::begin(kPhotoSystemObjectClasses)
+                                 : std::begin(kSystemObjectClasses);
+  const int* const last = photo ? std::end(kPhotoSystemObjectClasses)
+                                : std::end(kSystemObjectClasses);
+  for (const int* at = first; at != last; ++at) {
+    const int classId = *at;
     if (GetSystemObject(classId) || !table) continue;
     Control* control = table->CreateControl(classId);
     if (!control) continue;

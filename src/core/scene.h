@@ -37,6 +37,7 @@
 
 class MemStream;
 class PersistStream;
+class SceneBackPicture;
 class QPoint;
 struct PickContext;
 
@@ -127,8 +128,8 @@ class Scene final : public Control,
                     public ShapeSceneFlags {
  public:
   static constexpr int kClassId = kClassScene;
-  // The file version of designs this program writes (edition x 100 +
-  // revision).
+  // The file version of designs the full edition writes (edition x 100 +
+  // revision); the photo edition writes 409 (CurrentDesignFileVersion).
   static constexpr uint32_t kCurrentFileVersion = 209;
 
   // Event numbers of the scene's notifications (code: the scene's class id
@@ -256,6 +257,8 @@ class Scene final : public Control,
   void LowerChangeLock() { if (changeLock_ > 0) --changeLock_; }
   int GetChangeLockCount() const { return changeLock_; }
 
+  // 209 (409 in the photo edition) from construction, after every new
+  // design, open and save; while a design is read, the version read.
   uint32_t GetFileVersion() const override { return fileVersion_; }
   void SetFileVersion(uint32_t version) { fileVersion_ = version; }
 
@@ -369,6 +372,14 @@ class Scene final : public Control,
   bool HasSkybox() const override { return HoldsObjectOfKind(kClassSkybox); }
   bool HoldsObjectOfKind(int classId) const override;
   void RequestRedraw() override { SetRedraw(); }
+  int GetPassKind(RenderContext& context) const override;
+
+  // ---- The photograph behind the design (photo edition).
+
+  // The scene's back picture: made at construction when a back-picture
+  // factory is installed (the photo edition), made anew by every new
+  // design, applied again by every open; null in the full edition.
+  SceneBackPicture* GetBackPicture() const { return backPicture_.get(); }
 
   // ---- Start of a design.
 
@@ -840,6 +851,7 @@ class Scene final : public Control,
   // The design's settings and saved views as text, kept while no reader of
   // them is registered (designfile.h), so that they are written back.
   std::vector<QString> keptSettings_;
+  std::unique_ptr<SceneBackPicture> backPicture_;
   std::vector<QString> keptViews_;
 };
 

@@ -28,11 +28,13 @@
 #include "core/persist.h"
 #include "core/pricelistfile.h"
 #include "core/scene.h"
+#include "core/scenebackpicture.h"
 #include "core/scenehooks.h"
 #include "platform/cformat.h"
 #include "platform/fileio.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/paths.h"
 #include "util/timer.h"
 
@@ -222,7 +224,7 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
   {
     PersistStream stream(&memory, false, embedCustomData);
     stream.WriteString("CustomDataOffset", u"0000000000");
-    stream.WriteFileVersion(kDesignFileVersion);
+    stream.WriteFileVersion(CurrentDesignFileVersion());
     if (!hooks->SaveSettings(stream)) {
       stream.WriteInt("[Settings]", kDesignSettingsVersion);
       WriteLines(memory, keptSettings_);
@@ -307,6 +309,7 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
     if (modified_) untouched_ = false;
     ClearModified();
   }
+  fileVersion_ = CurrentDesignFileVersion();
   AppLog("%s saved successfully", Utf8(path).constData());
   return true;
 }
@@ -367,6 +370,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
   // The version is judged first: nothing of the open design changes for a
   // refused file.
   const uint32_t version = stream.ReadFileVersion();
+  const uint32_t current = CurrentDesignFileVersion();
   const DesignVersionVerdict verdict = JudgeDesignVersion(version);
   if (!verdict.load) {
     ReportRefusal(verdict, path);
@@ -417,7 +421,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
   const TypeFilter filters = list_.Filter();
   Init(true);
 
-  if (version == kDesignFileVersion) {
+  if (version == current) {
     at = memory.Tell();
     if (!LoadDefaultProps(stream)) memory.Seek(at);
   }
@@ -431,6 +435,11 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
   }
   QString priceKey;
   if (stream.ReadString("[PriceList]", priceKey, QString())) LoadPriceList(priceList_, memory);
+
+  // The photograph named by the settings just read sizes the design to
+  // itself; a picture that cannot be read falls back and never fails the
+  // open.
+  if (backPicture_) backPicture_->ApplySettings();
 
   // Every object goes into the grid index. Objects of every class that
   // this program makes are kept, whatever their kind.
@@ -447,7 +456,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
     list_.UpdateAll();
     list_.ClearTransientFlags();
   }
-  if (version == kDesignFileVersion && !filters.empty()) {
+  if (version == current && !filters.empty()) {
     list_.Filter() = filters;
     hooks->InvalidateTerrain();
     list_.UpdateAll();
@@ -466,7 +475,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
     QString normalised = path;
     normalised.replace(u'\\', u'/');
     if (!personal.isEmpty() && normalised.contains(personal, Qt::CaseInsensitive)) {
-      designPath_ = GetFolderOfPath(path) + GetFileBaseName(path) + QStringLiteral(".hzp");
+      designPath_ = GetFolderOfPath(path) + GetFileBaseName(path) + DesignFileExtension();
     } else {
       designPath_ = untitled;
     }
@@ -486,7 +495,9 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
     SetModified();
     GetSceneFrame().UpdateTitleAndMenus();
   }
-  fileVersion_ = kDesignFileVersion;
+  fileVersion_ = current;
+  // A photo design always opens in day lighting.
+  if (IsPhotoEdition()) GetScenePhotoSettings().SetPhotoTimeOfDay(0);
   return true;
 }
 
@@ -501,6 +512,19 @@ void Scene::NewDocument() {
   Init(false);
   GetSceneFrame().ShowControlBars(true);
   GetSceneFrame().UpdateTitleAndMenus();
+  fileVersion_ = CurrentDesignFileVersion();
+  if (IsPhotoEdition()) {
+    // A new photo design starts on the default photograph (shown, no path
+    // of its own), which sizes the design, in day lighting.
+    ScenePhotoSettings& settings = GetScenePhotoSettings();
+    settings.SetBackPicture(true, QString());
+    backPicture_.reset();
+    if (const SceneBackPictureFactory& factory = GetSceneBackPictureFactory()) {
+      backPicture_ = factory();
+    }
+    if (backPicture_) backPicture_->ApplySettings();
+    settings.SetPhotoTimeOfDay(0);
+  }
   ClearModified();
   untouched_ = true;
 }

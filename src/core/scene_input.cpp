@@ -9,6 +9,7 @@
 #include "core/commandhistory.h"
 #include "core/ordercmds.h"
 #include "core/scene.h"
+#include "util/edition.h"
 
 // ---- Input.
 
@@ -77,7 +78,8 @@ void Scene::OnDeviceLost() { GetSceneEnvironment().OnDeviceLost(); }
 
 void Scene::ShowContextHelp() {
   if (walkthrough_) return;
-  constexpr int kDefaultTopic = 1040;
+  // The general topic of each edition's help file.
+  const int kDefaultTopic = IsPhotoEdition() ? 412 : 1040;
   int topic = 0;
   if (tool_ && toolRef_.Get() == tool_) {
     if (SceneToolHooks* hooks = GetSceneToolHooks()) topic = hooks->GetHelpId(*tool_);

@@ -7,8 +7,11 @@
 #include "core/scene.h"
 
 #include "core/panelrequest.h"
+#include "core/scenebackpicture.h"
+#include "geometry/clipflags.h"
 #include "platform/cformat.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/paths.h"
 #include "util/timer.h"
 
@@ -33,6 +36,12 @@ Scene::LivewalkStarter Scene::SetLivewalkStarter(LivewalkStarter starter) {
 // ---- The frame update.
 
 bool Scene::UpdateFrame() {
+  // The photo edition's water reflects in every view, not only during the
+  // walkthrough: its render state is made again whenever it is missing.
+  if (IsPhotoEdition() && GetScenePhotoSettings().UseImprovedWater()) {
+    SceneEnvironment& environment = GetSceneEnvironment();
+    if (!environment.HasWalkthroughState()) environment.CreateWalkthroughState();
+  }
   selTriangles_ = 0;
   selVertices_ = 0;
   // The movie takes the frame the viewport presented last, before the
@@ -99,6 +108,14 @@ void Scene::Render(RenderContext& context) {
   const bool plan = activeViewKind_ == kObjectViewPlan;
   const bool immediate = frame.IsImmediateUpdate();
   const bool panoramaWalk = walkthrough_ && frame.GetWalkthroughType() == 2;
+
+  // The photograph goes first, under everything else: in the plan view
+  // (camera slot 0) and in ordinary passes only.
+  if (backPicture_ && GetScenePhotoSettings().IsBackPictureEnabled() &&
+      renderer.GetPassKind(context) == 0) {
+    const MainViewSource* view = GetMainView();
+    if (!view || view->ActiveCameraSlot() == 0) backPicture_->Draw(context);
+  }
 
   if (Control* aux = auxDraw_.Get(); aux && immediate && plan && renderer.DrawsToScreen(context)) {
     aux->Draw(&context);

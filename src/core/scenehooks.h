@@ -132,6 +132,9 @@ class SceneRenderer {
   virtual bool IsOffscreen(RenderContext& context) const { return false; }
   virtual bool DrawsToScreen(RenderContext& context) const { return true; }
 
+  // RenderContext::PassKind: 0 a view or picture, 1 and 2 the water
+  // passes, 3 a shadow-map pass.
+  virtual int GetPassKind(RenderContext& context) const { return 0; }
   // RenderContext::FlushDeferred.
   virtual void FlushDeferred(RenderContext& context) {}
   // The terrain draws its pending overlay in the plan.
@@ -271,8 +274,9 @@ class SceneEnvironment {
   virtual void SpawnButterflies(int count, std::vector<Object*>& out) {}
   virtual void SpawnBirds() {}
   virtual void DeleteAnimals() {}
-  // A new LivewalkState (improved water is on).
+  // A new LivewalkState (improved water is on); whether one exists.
   virtual void CreateWalkthroughState() {}
+  virtual bool HasWalkthroughState() const { return false; }
 
   // ---- The scene's running effects (EffectList).
 

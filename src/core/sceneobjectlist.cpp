@@ -13,6 +13,7 @@
 #include "geometry/pickcontext.h"
 #include "platform/cformat.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -308,9 +309,14 @@ void SceneObjectList::DrawAll(RenderContext* context) {
   if (!context) return;
   Lock lock(*this);
   const bool walkthrough = WalkthroughRunning();
+  // The photo edition's water passes (1 unmirrored, 2 mirrored) show only
+  // the placed 3-D designs.
+  const int passKind = gHost ? gHost->GetPassKind(*context) : 0;
+  const bool designsOnly = (passKind == 1 || passKind == 2) && IsPhotoEdition();
   ForEach(renderOrder_, false, [&](Object& o) {
     o.UpdateVisibility();
     if (o.IsHidden() || (walkthrough && o.HasFlags(kObjectNoWalkthroughDraw))) return;
+    if (designsOnly && !o.IsKindOf(kClassPhotoDesign)) return;
     const bool dimmed = o.IsOnDisabledLayer();
     const bool previous = gHost ? gHost->SetDrawDimmed(*context, dimmed) : false;
     o.Draw(context);

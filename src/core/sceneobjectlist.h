@@ -60,6 +60,9 @@ class SceneObjectListHost {
   // Sets the device's dimming flag for what is drawn next; returns the
   // previous state.
   virtual bool SetDrawDimmed(RenderContext& context, bool dimmed) { return false; }
+  // The render context's pass kind: 0 a view or picture, 1 the unmirrored
+  // and 2 the mirrored water pass, 3 a shadow-map pass.
+  virtual int GetPassKind(RenderContext& context) const { return 0; }
 };
 
 SceneObjectListHost* GetSceneObjectListHost();

@@ -15,6 +15,7 @@
 #include "geometry/offsetter.h"
 #include "geometry/polyline.h"
 #include "platform/cformat.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ constexpr float kOppositeDot = -0.999848f;
 // Adaptive flattening: tolerance, samples per unit of control polygon and
 // the sample range.
 constexpr float kDefaultTolerance = 0.05f;
+// The photo edition draws its curves over a photograph, seen close up in
+// the plan view: it takes five times as many samples per unit.
+constexpr float kSamplesPerUnit = 0.1f;
+constexpr float kPhotoSamplesPerUnit = 0.5f;
 constexpr int kMinAdaptiveSamples = 12;
 constexpr int kMaxAdaptiveSamples = 80;
 // Heights are kept within these bounds when they come from a surface.
@@ -375,6 +380,7 @@ void Curve::Flatten(std::vector<Point3>& out, bool tagWithIds, std::vector<Curve
   const int n = Count();
   if (n < 2) return;
   const int segments = closed ? n : n - 1;
+  const float samplesPerUnit = IsPhotoEdition() ? kPhotoSamplesPerUnit : kSamplesPerUnit;
   for (int i = 0; i < segments; ++i) {
     const CurvePoint& start = points[static_cast<size_t>(i)];
     const CurvePoint& end = points[static_cast<size_t>((i + 1) % n)];
@@ -391,7 +397,8 @@ void Curve::Flatten(std::vector<Point3>& out, bool tagWithIds, std::vector<Curve
         const float polygon = control[0].Distance(control[1]) + control[1].Distance(control[2]) +
                               control[2].Distance(control[3]);
         samples =
-            std::clamp(RoundHalfAway(polygon * 0.1f), kMinAdaptiveSamples, kMaxAdaptiveSamples);
+            std::clamp(RoundHalfAway(polygon * samplesPerUnit), kMinAdaptiveSamples,
+                       kMaxAdaptiveSamples);
       } else {
         samples = kMaxAdaptiveSamples;
       }

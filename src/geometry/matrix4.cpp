@@ -99,6 +99,11 @@ void Matrix4::TransformPoints(Point3* points, int count) const {
   for (int i = 0; i < count; ++i) points[i] = Point3::Transform(points[i], *this);
 }
 
+Point3& Matrix4::ProjectPoint(Point3& out, const Point3& in) const {
+  out = TransformCoord(in, *this);
+  return out;
+}
+
 bool Matrix4::NearlyEquals(const Matrix4& other, float tolerance) const {
   for (int row = 0; row < 4; ++row) {
     if (!Row(*this, row).IsNear(Row(other, row), tolerance)) return false;

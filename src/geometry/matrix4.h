@@ -66,6 +66,13 @@ struct Matrix4 {
   // by w.
   void TransformPoints(Point3* points, int count) const;
 
+  // The projective transform of one point: (in, 1) x M = (X, Y, Z, w), and
+  // out = (X / w, Y / w, Z / w), as a projection gives normalised device
+  // coordinates. out may be in itself; returns out. A point with w = 0 (on
+  // the plane through the eye parallel to the image) has no image and
+  // comes out with coordinates that are not finite.
+  Point3& ProjectPoint(Point3& out, const Point3& in) const;
+
   // True when in each row the first three elements of the two matrices all
   // differ by less than the tolerance; the fourth column is not compared.
   bool NearlyEquals(const Matrix4& other, float tolerance) const;

@@ -195,6 +195,7 @@ class RenderSceneRenderer final : public SceneRenderer {
            context.PassKind() == RenderContext::kPassView;
   }
 
+  int GetPassKind(RenderContext& context) const override { return context.PassKind(); }
   void FlushDeferred(RenderContext& context) override { context.FlushDeferred(); }
   bool SetDisabledLayerColouring(bool on) override {
     Device* device = GetDevice();

@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include "util/appservices.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ LogFile::~LogFile() { Close(); }
 QString LogFile::Path() {
   QString folder = GetAppServices()->GetFolderPath(kFolderCustomData);
   if (folder.isEmpty()) return {};
-  return folder + QStringLiteral("temp/log.txt");
+  // The photo edition keeps a log of its own beside the full edition's.
+  return folder + (IsPhotoEdition() ? QStringLiteral("temp/log_photo.txt")
+                                    : QStringLiteral("temp/log.txt"));
 }
 
 void LogFile::Open(bool append) {

@@ -1,5 +1,6 @@
 #pragma once
-// The program's diagnostic log: temp/log.txt in the custom-data folder,
+// The program's diagnostic log: temp/log.txt in the custom-data folder
+// (the photo edition's temp/log_photo.txt),
 // UTF-16 little-endian with a byte-order mark, one "hh:mm:ss text" line per
 // message, CR LF line ends. No levels, no rotation.
 
@@ -22,7 +23,8 @@ class LogFile {
 
   bool IsOpen() const { return file_ != nullptr; }
 
-  // The log's path: custom-data folder + "temp/log.txt".
+  // The log's path: custom-data folder + "temp/log.txt" ("temp/log_photo.txt"
+  // in the photo edition).
   static QString Path();
 
   ~LogFile();

@@ -15,6 +15,7 @@
 
 #include "app/helpbook.h"
 #include "app/helpcommands.h"
+#include "app/helptopics.h"
 #include "app/settings.h"
 #include "app/wizardlaunch.h"
 #include "core/boxpanel.h"
@@ -34,7 +35,7 @@ namespace {
 
 // The books of the programs, relative to the folder of the executables
 // (where this test runs, as the programs do).
-const char* const kBooks[] = {"help/", "help/dantrel/"};
+const char* const kBooks[] = {"help/", "help/dantrel/", "help/photo/"};
 
 class HelpPagesTest : public testing::Test {
  protected:
@@ -147,6 +148,26 @@ TEST_F(HelpPagesTest, EveryTopicTheProgramsOpenHasItsPageAndSection) {
                                           HelpCommands::kHelpTopic, static_cast<uint32_t>(topic)),
               url);
   }
+}
+
+TEST_F(HelpPagesTest, EveryTopicThePhotoEditionRenumbersHasItsPageInItsBook) {
+  const HelpBook book(BookFolder("help/photo/"));
+  std::set<int> topics = TopicsTheProgramsOpen();
+  // The photo edition's general topic, which its context help opens.
+  topics.insert(412);
+  int renumbered = 0;
+  for (int asked : topics) {
+    const int topic = EditionHelpTopic(asked, Edition::Photo);
+    if (topic == 0 || (topic == asked && asked != 412)) continue;
+    ++renumbered;
+    SCOPED_TRACE(asked);
+    const QString target = book.TopicTarget(topic);
+    ASSERT_FALSE(target.isEmpty()) << "no page for photo help topic " << topic;
+    const QUrl url = book.TargetUrl(target);
+    ExpectResolves(book, {QDir::cleanPath(url.toLocalFile()), url.fragment()},
+                   QStringLiteral("photo topic %1").arg(topic));
+  }
+  EXPECT_GT(renumbered, 1);
 }
 
 TEST_F(HelpPagesTest, EveryBookIsReadableReachableAndItsLinksResolve) {

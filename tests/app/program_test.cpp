@@ -49,11 +49,12 @@ TEST(Programs, EachStartsWithItsTitleWritesItsLogAndQuitsFromItsWindow) {
     Edition edition;
     const char* name;
     const char* title;
+    const char* log;  // in the custom-data folder's temp folder
   };
   const Case cases[] = {
-      {Edition::Pro, "Hortane Pro", "Hortane Pro by Quorvane - Untitled"},
-      {Edition::Photo, "Hortane Photo", "Hortane Photo by Quorvane - Untitled"},
-      {Edition::PicEditor, "Dantrel", "Dantrel"},
+      {Edition::Pro, "Hortane Pro", "Hortane Pro by Quorvane - Untitled", "log.txt"},
+      {Edition::Photo, "Hortane Photo", "Hortane Photo by Quorvane - Untitled", "log_photo.txt"},
+      {Edition::PicEditor, "Dantrel", "Dantrel", "log.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,7 +64,7 @@ TEST(Programs, EachStartsWithItsTitleWritesItsLogAndQuitsFromItsWindow) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.title, QString::fromUtf8(c.title));
 
-    QString log = home.path() + "/Documents/" + c.name + "/Custom Data/temp/log.txt";
+    QString log = home.path() + "/Documents/" + c.name + "/Custom Data/temp/" + c.log;
     QByteArray bytes = ReadAll(log);
     ASSERT_GE(bytes.size(), 2) << log.toStdString();
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);

@@ -13,6 +13,7 @@
 #include "geometry/matrix4.h"
 #include "geometry/polyline.h"
 #include "platform/cformat.h"
+#include "support/scopededition.h"
 
 namespace {
 
@@ -373,6 +374,33 @@ TEST(CurveFlattenTest, AdaptiveCountFollowsControlPolygon) {
                     CurvePoint({b, 0, 0}, {b, 0, a}, {b, 0, 0}, kPointBezierCorner)};
     Points out;
     curve.Flatten(out, false, nullptr, c.maxSegment, 0, 0, 0.0f);
+    EXPECT_EQ(out.size(), c.want);
+  }
+}
+
+TEST(CurveFlattenTest, PhotoEditionSamplesFiveTimesAsDensely) {
+  // The photo edition draws over a photograph seen close up: 0.5 samples
+  // per unit of control polygon instead of 0.1, within the same 12..80.
+  struct Case {
+    Edition edition;
+    float polygon;
+    size_t want;
+  };
+  const Case cases[] = {
+      {Edition::Pro, 100, 12},   {Edition::Photo, 100, 50}, {Edition::Photo, 3, 12},
+      {Edition::Photo, 24, 12},  {Edition::Photo, 30, 15},  {Edition::Photo, 159, 80},
+      {Edition::Photo, 200, 80}, {Edition::Pro, 795, 80},   {Edition::Pro, 200, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "photo " << (c.edition == Edition::Photo) << " polygon "
+                                      << c.polygon);
+    ScopedEdition edition(c.edition);
+    const float b = c.polygon / 3.0f;
+    Curve curve;
+    curve.points = {CurvePoint({0, 0, 0}, {0, 0, 0}, {0, 0, b}, kPointBezierCorner),
+                    CurvePoint({b, 0, 0}, {b, 0, b}, {b, 0, 0}, kPointBezierCorner)};
+    Points out;
+    curve.Flatten(out, false, nullptr, kFarValue, 0, 0, 0.0f);
     EXPECT_EQ(out.size(), c.want);
   }
 }

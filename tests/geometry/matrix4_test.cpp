@@ -360,6 +360,38 @@ TEST(Matrix4Test, PerspectiveMapsNearToZeroAndFarToW) {
   }
 }
 
+TEST(Matrix4Test, ProjectPointDividesByW) {
+  Matrix4 perspective;
+  MakePerspectiveMatrix(perspective, kHalfPi, 2.0f, 1.0f, 100.0f);
+  // Row 3 column 3 of 2 halves every point: the division by w shows even
+  // without a projection.
+  Matrix4 halving;
+  halving(3, 3) = 2.0f;
+  const float q = 100.0f / 99.0f;
+  struct Case {
+    const char* name;
+    Matrix4 matrix;
+    Point3 in;
+    Point3 want;
+  };
+  const Case cases[] = {
+      {"identity", kIdentityMatrix, {3, -4, 5}, {3, -4, 5}},
+      {"view corner at depth 10", perspective, {20, 10, 10}, {1, 1, q * 0.9f}},
+      {"far plane", perspective, {0, 0, 100}, {0, 0, 1}},
+      {"w of 2", halving, {4, 6, -8}, {2, 3, -4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Point3 out(99, 99, 99);
+    EXPECT_EQ(&c.matrix.ProjectPoint(out, c.in), &out);
+    ExpectPointNear(out, c.want.x, c.want.y, c.want.z);
+    // The point may be projected in place.
+    Point3 same = c.in;
+    c.matrix.ProjectPoint(same, same);
+    ExpectPointNear(same, c.want.x, c.want.y, c.want.z);
+  }
+}
+
 void ExpectOrthonormal(const Matrix4& m) {
   Point3 rows[3];
   for (int r = 0; r < 3; ++r) rows[r] = {m(r, 0), m(r, 1), m(r, 2)};

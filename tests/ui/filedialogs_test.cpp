@@ -23,6 +23,7 @@
 #include "platform/profile.h"
 #include "support/fakeapp.h"
 #include "util/appservices.h"
+#include "support/scopededition.h"
 
 namespace {
 
@@ -281,6 +282,26 @@ TEST_F(FileDialogsTest, TheDesignFiltersNameTheProgram) {
   PromptSaveDesign(path);
   EXPECT_EQ(Asked().filter, DesignProgramName() + " files (*.hzp)|*.hzp|" + kAll);
   EXPECT_EQ(Asked().fileName, QStringLiteral("My Garden.hzp"));
+}
+
+TEST_F(FileDialogsTest, ThePhotoEditionOffersOnlyItsOwnDesigns) {
+  ScopedEdition photo(Edition::Photo);
+  const QString designs = DesignProgramName() + " files (*.hzq)|*.hzq|";
+  const QString open = OpenDesignFilter();
+  EXPECT_EQ(open, designs + kAll);
+  EXPECT_EQ(ParseFileFilter(open).size(), 2u);
+  Cancel();
+  QString path;
+  PromptOpenDesign(path);
+  EXPECT_EQ(Asked().filter, designs + kAll);
+  EXPECT_EQ(Asked().folder, Settings::GetLastDir(kFolderScene));
+  PromptOpenSampleDesign(path);
+  EXPECT_EQ(Asked().filter, "Sample Landscapes (*.hzq)|*.hzq|" + kAll);
+  // A saved name without an extension takes the photo edition's.
+  Choose(QStringLiteral("garden"));
+  ASSERT_TRUE(PromptSaveDesign(path));
+  EXPECT_EQ(Asked().filter, designs + kAll);
+  EXPECT_EQ(path, Folder() + "garden.hzq");
 }
 
 // ---- After OK.

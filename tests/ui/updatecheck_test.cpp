@@ -26,6 +26,7 @@
 #include "platform/stringtable.h"
 #include "support/fakeapp.h"
 #include "support/qtprint.h"
+#include "support/scopededition.h"
 
 namespace {
 
@@ -246,6 +247,31 @@ TEST_F(UpdateCheckTest, NothingIsContactedUnlessAnAddressIsConfigured) {
   boxes.clear();
   EXPECT_EQ(CheckForUpdates(config, nullptr), Outcome::kUnreachable);
   EXPECT_EQ(boxes, QStringList{kCannotConnect});
+}
+
+TEST_F(UpdateCheckTest, EachEditionReadsItsOwnSection) {
+  QFile ini(app.programFolder + QStringLiteral("default.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Default_3D]\r\nUpdateCheck=https://pro.example.com/check\r\n"
+            "updates=https://pro.example.com/new\r\n"
+            "[Default_PHOTO]\r\nUpdateCheck=https://photo.example.com/check\r\n"
+            "updates=https://photo.example.com/new\r\n");
+  ini.close();
+  const struct {
+    Edition edition;
+    const char* check;
+    const char* page;
+  } cases[] = {
+      {Edition::Pro, "https://pro.example.com/check", "https://pro.example.com/new"},
+      {Edition::Photo, "https://photo.example.com/check", "https://photo.example.com/new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.check);
+    ScopedEdition edition(c.edition);
+    const Config program = ProgramConfig();
+    EXPECT_EQ(program.checkAddress, QString::fromUtf8(c.check));
+    EXPECT_EQ(program.updatesPage, QString::fromUtf8(c.page));
+  }
 }
 
 TEST_F(UpdateCheckTest, TheProgramsConfigurationComesFromDefaultIni) {

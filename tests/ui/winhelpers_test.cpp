@@ -16,6 +16,7 @@
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "support/fakeapp.h"
+#include "support/scopededition.h"
 
 // ---- The cursor.
 
@@ -139,6 +140,27 @@ TEST(DrawingExtentTest, ScaledSidesStayBetweenTenAndFifteenHundredFeet) {
     SCOPED_TRACE(c.size.width());
     EXPECT_EQ(ScaleDrawingExtent(c.size, c.paper, c.world), c.result);
   }
+}
+
+TEST(DrawingExtentTest, PhotoEditionAllowsDrawingsDownToThirtyTwoInches) {
+  const struct {
+    QSizeF size;
+    float paper, world;
+    QSizeF result;
+  } cases[] = {
+      {{10, 40000}, 1, 1, {32, 18000}},
+      {{50, 100}, 1, 1, {50, 100}},
+      {{100, 500}, 4, 1, {32, 125}},
+      {{-5, 0}, 1, 1, {32, 32}},
+  };
+  {
+    ScopedEdition photo(Edition::Photo);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.size.width());
+      EXPECT_EQ(ScaleDrawingExtent(c.size, c.paper, c.world), c.result);
+    }
+  }
+  EXPECT_EQ(ScaleDrawingExtent({50, 100}, 1, 1), QSizeF(120, 120));
 }
 
 // ---- Spreadsheets.

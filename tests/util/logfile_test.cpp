@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "support/fakeapp.h"
+#include "support/scopededition.h"
 #include "util/logfile.h"
 
 namespace {
@@ -97,6 +98,21 @@ TEST_F(LogFileTest, LinesAreFlushedExceptDuringTheWalkthrough) {
   LogFile::Instance().WriteLine("last words");
   EXPECT_TRUE(Text().contains("buffered")) << Text().toStdString();
   EXPECT_TRUE(Text().endsWith("last words\r\n"));
+}
+
+TEST_F(LogFileTest, ThePhotoEditionWritesALogOfItsOwn) {
+  const QString photoLog = app_.CustomDataFolder() + "temp/log_photo.txt";
+  {
+    ScopedEdition photo(Edition::Photo);
+    EXPECT_EQ(LogFile::Path(), photoLog);
+    LogFile::Instance().Open(false);
+    LogFile::Instance().WriteLine("photo");
+    LogFile::Instance().Close();
+  }
+  EXPECT_TRUE(QFileInfo(photoLog).size() > 2);
+  // The full edition's log is another file, untouched.
+  EXPECT_EQ(LogFile::Path(), LogPath());
+  EXPECT_FALSE(QFileInfo::exists(LogPath()));
 }
 
 TEST_F(LogFileTest, ClosedLogDropsLines) {
