@@ -51,8 +51,18 @@ void AppWin::KeepDisplayAwake(bool on) {
 
 void AppWin::OnApplicationStateChanged(bool active) {
   if (GetDevice() && GetScene() && view_) {
+    // The queued work follows the state the application is in when it runs,
+    // not the one that was announced: a quick switch away and back (or a
+    // change handled directly while the device was being made again) would
+    // otherwise leave the program inactive, drawing nothing, while it is
+    // in fact the active application.
     QMetaObject::invokeMethod(
-        this, [this, active] { active ? OnActivated() : OnDeactivated(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+          QGuiApplication::applicationState() == Qt::ApplicationActive ? OnActivated()
+                                                                       : OnDeactivated();
+        },
+        Qt::QueuedConnection);
     return;
   }
   // Early in start-up and while shutting down only the flag follows.

@@ -341,6 +341,12 @@ TEST(App, ResizingHidingAndSwitchingAwayNeverResetTheDevice) {
        }},
       {"switched away", [frame] { frame->OnDeactivated(); }, false},
       {"back", [frame] { frame->OnActivated(); }},
+      // A switch away announced after the program was active again: the
+      // late announcement must not stop the frames of the active program.
+      {"late switch-away", [frame] {
+         frame->activateWindow();
+         frame->OnApplicationStateChanged(false);
+       }},
       {"maximised", [frame] { frame->showMaximized(); }},
   };
   RunSteps(app, steps, [&](const Step& step, bool settled) {
