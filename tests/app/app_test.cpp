@@ -300,7 +300,7 @@ void RunSteps(App& app, const Steps& steps,
     const bool settled = sinceStep.elapsed() >= 300 &&
                          (!drawing || (GetFrameCounter() > counterAtStep + 5 &&
                                        !view->IsRedrawPending()));
-    if (!settled && sinceStep.elapsed() < 8000) return;
+    if (!settled && sinceStep.elapsed() < kFrameWaitMs) return;
     if (next > 0) check(steps[next - 1], settled);
     if (next == steps.size()) {
       poll.stop();

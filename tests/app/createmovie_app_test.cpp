@@ -128,7 +128,7 @@ void Drive(App& app, const QString&, bool& done) {
         asked.append(request.text);
         return platform::kIdYes;
       });
-  ASSERT_TRUE(Trigger(frame, kCmdCreateMovie)) << "no enabled Create Movie command";
+  ASSERT_TRUE(Trigger(frame, kCmdCreateMovie, kSlowFrameMs)) << "no enabled Create Movie command";
   ASSERT_EQ(asked.size(), 1);
   EXPECT_EQ(filePrompts, 0);
   EXPECT_EQ(gRecorded.begun, 0);
@@ -176,7 +176,7 @@ void Drive(App& app, const QString&, bool& done) {
     }
   });
   answer.start();
-  ASSERT_TRUE(Trigger(frame, kCmdCreateMovie));
+  ASSERT_TRUE(Trigger(frame, kCmdCreateMovie, kSlowFrameMs));
   EXPECT_TRUE(movieDialogSeen);
   EXPECT_EQ(filePrompts, 1);
   EXPECT_EQ(customShown, QStringLiteral("1000 x 700"));

@@ -110,7 +110,7 @@ void Drive(App& app, const QString& designPath, bool& done) {
   answerPath = folder + QStringLiteral("/viewport.png");
   Answered answered;
   AnswerPictureSettings(answered, 1, -1);
-  ASSERT_TRUE(Trigger(frame, kCmdExportViewport)) << "Export Viewport to File... is not there";
+  ASSERT_TRUE(Trigger(frame, kCmdExportViewport, kSlowFrameMs)) << "Export Viewport to File... is not there";
   EXPECT_EQ(prompts, 1);
   EXPECT_EQ(answered.dialog, QStringLiteral("RenderToFileDlg"));
   const QSize expected = RenderToFileDlg::FitResolution(1024, 1024, PresentedAspect());
@@ -124,7 +124,7 @@ void Drive(App& app, const QString& designPath, bool& done) {
     ++prompts;
     return FileDialogAnswer{false, QString(), 1};
   });
-  ASSERT_TRUE(Trigger(frame, kCmdExportViewport));
+  ASSERT_TRUE(Trigger(frame, kCmdExportViewport, kSlowFrameMs));
   EXPECT_EQ(prompts, 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   SetFileDialogRunner(choosing);
@@ -135,7 +135,7 @@ void Drive(App& app, const QString& designPath, bool& done) {
       dialog->accept();
     }
   });
-  ASSERT_TRUE(Trigger(frame, kCmdWalkthrough)) << "no live walkthrough command";
+  ASSERT_TRUE(Trigger(frame, kCmdWalkthrough, kSlowFrameMs)) << "no live walkthrough command";
   Scene* scene = GetScene();
   ASSERT_TRUE(scene->IsWalkthroughRunning());
   ASSERT_TRUE(Frames(3, kSlowFrameMs));

@@ -77,7 +77,7 @@ void Drive(App& app, const QString& designPath, bool& done) {
   ASSERT_TRUE(Frames(3));
 
   // A short path: three points a little apart.
-  ASSERT_TRUE(Trigger(frame, kCmdLivewalkCamera)) << "no live \"Livewalk Camera\" menu item";
+  ASSERT_TRUE(Trigger(frame, kCmdLivewalkCamera, kSlowFrameMs)) << "no live \"Livewalk Camera\" menu item";
   const QSize size = GetView()->ClientSize();
   ClickInView(QPoint(size.width() * 50 / 100, size.height() * 50 / 100), Qt::LeftButton);
   ClickInView(QPoint(size.width() * 52 / 100, size.height() * 50 / 100), Qt::LeftButton);

@@ -194,14 +194,14 @@ void PrintTopDown(AppWin& frame, const QString& folder) {
 
   // Cancelled at the print dialog: nothing printed.
   choose = false;
-  ASSERT_TRUE(Trigger(frame, kCmdPrintTopDown)) << "Print Top-Down is not there";
+  ASSERT_TRUE(Trigger(frame, kCmdPrintTopDown, kSlowFrameMs)) << "Print Top-Down is not there";
   EXPECT_EQ(chosen, 1) << "no print dialog";
   EXPECT_TRUE(FilesIn(folder).isEmpty()) << FilesIn(folder).join(u' ').toStdString();
   ExpectScreenState(slot, depth);
 
   // Printed: one Letter page of the rendered sections.
   choose = true;
-  ASSERT_TRUE(Trigger(frame, kCmdPrintTopDown));
+  ASSERT_TRUE(Trigger(frame, kCmdPrintTopDown, kSlowFrameMs));
   EXPECT_EQ(chosen, 2);
   ASSERT_EQ(FilesIn(folder).join(u' '), QStringLiteral("top-down.pdf"))
       << "the print left no file, or a temporary one";
@@ -224,7 +224,7 @@ void PrintTopDown(AppWin& frame, const QString& folder) {
   // Cancelled while the sections render: the job is dropped whole.
   {
     CancelProgressWhenShown cancel;
-    ASSERT_TRUE(Trigger(frame, kCmdPrintTopDown));
+    ASSERT_TRUE(Trigger(frame, kCmdPrintTopDown, kSlowFrameMs));
     EXPECT_TRUE(cancel.pressed) << "the job showed no progress";
   }
   EXPECT_EQ(chosen, 3);
@@ -256,7 +256,7 @@ void ExportTopDown(AppWin& frame, const QString& folder) {
 
   // The file prompt cancelled: no settings asked, nothing written.
   acceptPrompt = false;
-  ASSERT_TRUE(Trigger(frame, kCmdExportTopDown)) << "Export Top-Down to File... is not there";
+  ASSERT_TRUE(Trigger(frame, kCmdExportTopDown, kSlowFrameMs)) << "Export Top-Down to File... is not there";
   EXPECT_EQ(prompts, 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(FilesIn(folder).isEmpty());
@@ -265,7 +265,7 @@ void ExportTopDown(AppWin& frame, const QString& folder) {
   acceptPrompt = true;
   SettingsAnswer cancelled;
   AnswerExportSettings(cancelled, 0, 0, false);
-  ASSERT_TRUE(Trigger(frame, kCmdExportTopDown));
+  ASSERT_TRUE(Trigger(frame, kCmdExportTopDown, kSlowFrameMs));
   EXPECT_EQ(prompts, 2);
   EXPECT_TRUE(cancelled.seen) << "no settings dialog";
   EXPECT_TRUE(FilesIn(folder).isEmpty()) << FilesIn(folder).join(u' ').toStdString();
@@ -273,7 +273,7 @@ void ExportTopDown(AppWin& frame, const QString& folder) {
   // 512 on the long side at the lowest quality (the fewest sections).
   SettingsAnswer answer;
   AnswerExportSettings(answer, 0, 0, true);
-  ASSERT_TRUE(Trigger(frame, kCmdExportTopDown));
+  ASSERT_TRUE(Trigger(frame, kCmdExportTopDown, kSlowFrameMs));
   EXPECT_EQ(prompts, 3);
   ASSERT_TRUE(answer.seen) << "no settings dialog";
   const QSize expected = RenderToFileDlg::FitResolution(512, 512, aspect);

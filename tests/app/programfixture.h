@@ -19,12 +19,14 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/frameloop.h"
 #include "app/programmain.h"
 #include "app/view.h"
 #include "app/viewport.h"
@@ -81,16 +83,36 @@ inline void Pump(int milliseconds) {
 // (two cores shared by several test batches).
 inline constexpr int kSlowFrameMs = 60000;
 
+// How long a few ordinary frames may take. Frames come at once on an idle
+// machine; with several window-test batches sharing two cores, software
+// OpenGL may spend seconds on one frame after a resize (a frame at the old
+// size, new buffers, shader variants built on first use).
+inline constexpr int kFrameWaitMs = 30000;
+
 // Runs until `count` more frames have been drawn (tools switch, panels
 // follow the selection and objects are rebuilt on the frames after a
 // change), then a little longer while the view still has a frame pending;
 // false when no frames come.
-inline bool Frames(int count, int timeoutMs = 10000) {
+inline bool Frames(int count, int timeoutMs = kFrameWaitMs) {
   const uint32_t start = GetFrameCounter();
   QElapsedTimer clock;
   clock.start();
   while (GetFrameCounter() < start + static_cast<uint32_t>(count)) {
-    if (clock.elapsed() > timeoutMs) return false;
+    if (clock.elapsed() > timeoutMs) {
+      // What stopped the frames, for the test's output.
+      QWidget* active = QApplication::activeWindow();
+      AppWin* frame = App::Get() ? App::Get()->GetMainFrame() : nullptr;
+      fprintf(stderr,
+              "Frames: %u of %d frames in %d ms; program active %d, application state %d, "
+              "focus window %s, active window %s, modal %s, main frame minimised %d\n",
+              GetFrameCounter() - start, count, timeoutMs, IsApplicationActive() ? 1 : 0,
+              static_cast<int>(QGuiApplication::applicationState()),
+              QGuiApplication::focusWindow() ? qPrintable(QGuiApplication::focusWindow()->objectName() + QStringLiteral("/") + QString::fromLatin1(QGuiApplication::focusWindow()->metaObject()->className())) : "none",
+              active ? active->metaObject()->className() : "none",
+              QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none",
+              frame && frame->isMinimized() ? 1 : 0);
+      return false;
+    }
     // Frames run while the program is active. Without a window manager
     // (Xvfb) nothing hands the activation back to the main window when a
     // dialog closes: the test does it, as a window manager would.
@@ -206,10 +228,11 @@ inline int DriveProgram(const QString& path, const ProgramDriver& drive, bool& d
 }
 
 // Runs the command through its menu item, which must be there and enabled,
-// and lets two frames pass.
-inline bool Trigger(AppWin& frame, int id) {
+// and lets two frames pass. A command that starts the walkthrough, prints
+// or records does its work inside those frames: give it kSlowFrameMs.
+inline bool Trigger(AppWin& frame, int id, int timeoutMs = kFrameWaitMs) {
   QAction* action = frame.FindAction(id);
   if (action == nullptr || !action->isEnabled()) return false;
   action->trigger();
-  return Frames(2);
+  return Frames(2, timeoutMs);
 }

@@ -124,7 +124,7 @@ void Drive(App& app, const QString&, bool& done) {
       dialog->accept();
     }
   });
-  ASSERT_TRUE(Trigger(frame, kCmdWalkthrough)) << "no live walkthrough command";
+  ASSERT_TRUE(Trigger(frame, kCmdWalkthrough, kSlowFrameMs)) << "no live walkthrough command";
   ASSERT_TRUE(scene->IsWalkthroughRunning()) << "OK started no walkthrough";
   ASSERT_EQ(scene->GetCurrentToolClass(), kClassLivewalkTool);
   ASSERT_TRUE(Frames(3));

@@ -66,7 +66,7 @@ void Drive(App& app, const QString&, bool& done) {
       dialog->accept();
     }
   });
-  ASSERT_TRUE(Trigger(frame, kCmdWalkthrough)) << "no live walkthrough command";
+  ASSERT_TRUE(Trigger(frame, kCmdWalkthrough, kSlowFrameMs)) << "no live walkthrough command";
   Scene* scene = GetScene();
   ASSERT_TRUE(scene->IsWalkthroughRunning());
   ASSERT_TRUE(Frames(2, kSlowFrameMs));
