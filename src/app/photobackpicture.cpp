@@ -68,6 +68,10 @@ class AppScenePhotoSettings final : public ScenePhotoSettings {
   void SetPhotoTimeOfDay(int preset) override {
     if (Settings* settings = GetSettings()) settings->SetPhotoTimeOfDay(preset);
   }
+  int GetPhotoTimeOfDay() const override {
+    const Settings* settings = GetSettings();
+    return settings ? settings->photoTimeOfDay : 0;
+  }
   bool UseImprovedWater() const override {
     const Settings* settings = GetSettings();
     return settings != nullptr && settings->UseImprovedWater();

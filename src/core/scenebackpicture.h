@@ -46,6 +46,8 @@ class ScenePhotoSettings {
   // Settings::SetPhotoTimeOfDay (0 day, 1 night), which also recomputes
   // the photo light direction.
   virtual void SetPhotoTimeOfDay(int preset) {}
+  // "PhotoTimeOfDay": 0 day, 1 night.
+  virtual int GetPhotoTimeOfDay() const { return 0; }
   // Settings::UseImprovedWater.
   virtual bool UseImprovedWater() const { return false; }
 };

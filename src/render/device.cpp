@@ -11,6 +11,8 @@
 #include "render/renderkinds.h"
 #include "util/appservices.h"
 #include "util/dxerror.h"
+#include "util/edition.h"
+#include "util/framevalues.h"
 #include "util/timer.h"
 
 namespace {
@@ -51,6 +53,33 @@ bool VersionAtLeast(int major, int minor, int wantMajor, int wantMinor) {
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
 
 }  // namespace
+
+// ---- Rules of the frame and the shared effect parameters.
+
+uint32_t FrameClearColour(uint32_t requested, bool wireframe) {
+  if (IsPhotoEdition()) return kPhotoFrameColour;
+  return wireframe ? 0xFF000000u : requested;
+}
+
+bool ShaderTimeRuns(const DeviceSettings& settings) {
+  return settings.walkthroughRunning || IsPhotoEdition();
+}
+
+float ShaderSimTime(const DeviceSettings& settings) {
+  if (IsPhotoEdition()) return GetElapsedTime();
+  return settings.walkthroughRunning ? settings.simTime : 0.0f;
+}
+
+float PhongSpecularStrength(float strength, const DeviceSettings& settings) {
+  // Per-pixel highlights belong to the lit perspective view; softer
+  // outside the daytime presets.
+  if (settings.advancedLighting && settings.cameraMode == 2)
+    return settings.daytimePreset ? strength : strength * 0.5f;
+  // The photo edition's plan is a finished picture: clearly shiny
+  // materials keep their highlights there.
+  if (IsPhotoEdition() && strength >= kPhotoMinPlainSpecular) return strength;
+  return 0.0f;
+}
 
 // ---- Buffers.
 

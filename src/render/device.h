@@ -160,6 +160,35 @@ struct DeviceSettings {
   bool recordingMovie = false;
 };
 
+// ---- Rules of the frame and the shared effect parameters.
+//
+// The photo edition's view is itself the finished picture over the
+// photograph: its frames clear to a neutral grey, the shaders' time runs in
+// every view and highlights show outside the perspective view too. Both
+// devices decide these here.
+
+// The photo edition's frame colour: opaque grey 160, 160, 160.
+inline constexpr uint32_t kPhotoFrameColour = 0xFFA0A0A0u;
+// Outside the lit perspective view, the photo edition keeps highlights of
+// at least this strength.
+inline constexpr float kPhotoMinPlainSpecular = 0.3f;
+
+// The colour a frame is cleared to: the photo edition's grey whatever is
+// asked; else the asked colour, or opaque black while `wireframe` is set.
+uint32_t FrameClearColour(uint32_t requested, bool wireframe);
+// Whether the shaders' time ("SimTime") runs: while the walkthrough runs,
+// and always in the photo edition.
+bool ShaderTimeRuns(const DeviceSettings& settings);
+// "SimTime" in seconds: 0 while the time does not run; the walkthrough's
+// simulation time, or in the photo edition the program's running time (the
+// frame clock of animations and effects).
+float ShaderSimTime(const DeviceSettings& settings);
+// "PhongSpecular" for a material of strength `strength`: with advanced
+// lighting in the perspective view the strength (halved outside the
+// daytime presets); elsewhere 0, except that the photo edition keeps a
+// strength of at least 0.3.
+float PhongSpecularStrength(float strength, const DeviceSettings& settings);
+
 // Told about a lost device before it is reset and once it is back.
 class DeviceLossObserver {
  public:

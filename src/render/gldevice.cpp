@@ -326,7 +326,7 @@ void HwDevice::SetDefaultStates() {
   SetRenderState(kRsFillMode, Settings().debugWireframe ? kFillWireframe : kFillSolid);
 
   const DeviceSettings& settings = Settings();
-  effectPool_.SetFloat(kParamSimTime, settings.walkthroughRunning ? settings.simTime : 0.0f);
+  effectPool_.SetFloat(kParamSimTime, ShaderSimTime(settings));
   const float farDetail[2] = {0.5f, 0.5f};
   effectPool_.SetFloats(kParamFarDetailScale, farDetail, 2);
   const float terrainFarDetail[2] = {0.25f, 0.25f};
@@ -505,16 +505,8 @@ void HwDevice::SetDiffuseColor(float r, float g, float b, float a) {
 }
 
 void HwDevice::SetPhongSpecular(float specular) {
-  const DeviceSettings& settings = Settings();
-  // Highlights only with per-pixel lighting in the perspective view; softer
-  // outside the daytime presets.
-  if (!settings.advancedLighting || settings.cameraMode != 2) {
-    specular = 0.0f;
-  } else if (!settings.daytimePreset) {
-    specular *= 0.5f;
-  }
   TouchMainEffect();
-  effectPool_.SetFloat(kParamPhongSpecular, specular);
+  effectPool_.SetFloat(kParamPhongSpecular, PhongSpecularStrength(specular, Settings()));
   Commit();
 }
 

@@ -276,7 +276,7 @@ bool HwDevice::BeginFrame(uint32_t clearColour) {
       MakeBackBuffer();
     }
   }
-  if (Settings().debugWireframe) clearColour = 0xFF000000u;
+  clearColour = FrameClearColour(clearColour, Settings().debugWireframe);
   currentFbo_ = backBuffer_.fbo;
   currentTargetSize_ = QSize(backBuffer_.width, backBuffer_.height);
   BindCurrentTarget();

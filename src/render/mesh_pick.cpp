@@ -13,6 +13,7 @@
 #include "render/mesh.h"
 #include "render/meshpick.h"
 #include "render/triangletree.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -64,12 +65,18 @@ QString TextureNameOfKey(const QString& key) {
 
 // ---- Picking.
 
+Point3 PickTransformPoint(const Point3& p, const Matrix4& matrix) {
+  if (!IsPhotoEdition()) return Point3::Transform(p, matrix);
+  Point3 out;
+  return matrix.ProjectPoint(out, p);
+}
+
 MeshPickRay MeshPickRayFor(const Matrix4& world, const PickContext& context) {
   MeshPickRay ray;
   Matrix4 inverse = world;
   inverse.Invert();
-  ray.origin = Point3::Transform(context.origin, inverse);
-  const Point3 end = Point3::Transform(context.end, inverse);
+  ray.origin = PickTransformPoint(context.origin, inverse);
+  const Point3 end = PickTransformPoint(context.end, inverse);
   ray.direction = end - ray.origin;
   ray.length = ray.direction.Normalize();
   ray.valid = IsFinite(ray.origin) && IsFinite(ray.direction) && std::isfinite(ray.length);
@@ -102,7 +109,7 @@ bool FindMeshHit(Mesh& mesh, const Matrix4& world, const MeshPickRay& ray, float
                           length, &localHit, nullptr, &localNormal, firstHitOnly, nullptr)) {
     return false;
   }
-  hit.point = Point3::Transform(localHit, world);
+  hit.point = PickTransformPoint(localHit, world);
   hit.distance = hit.point.Distance(context.origin);
   hit.renderClass = renderClass;
   if (context.flags & PickContext::kWantNormal) {

@@ -22,6 +22,12 @@ struct Plane;
 
 // ---- Picking.
 
+// A point carried by a matrix the way a pick carries it: as a row vector
+// with w dropped; in the photo edition divided by w (Matrix4::ProjectPoint),
+// whose models drawn through a camera of their own are picked through a
+// projective matrix. The two agree for every affine matrix.
+Point3 PickTransformPoint(const Point3& p, const Matrix4& matrix);
+
 // A pick's segment in the space of a mesh placed by a world matrix: its
 // start, unit direction and length there. Not valid when the matrix or the
 // segment makes it infinite or undefined.

@@ -8,6 +8,7 @@
 #include "render/mesh.h"
 #include "render/meshpick.h"
 #include "render/rendercontext.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -334,6 +335,7 @@ void Model::Pick(PickContext& context, const ProjectionContext* view, Object* ob
   if (!root.IsVisible() || root.HasFlag(Part::kUnpickable)) return;
   if (context.viewKind == Part::kPickGlowOcclusion && root.HasFlag(Part::kGlowTransparent)) return;
   if (context.IsPlanKind() && root.HasFlag(Part::kUnpickableInPlan)) return;
+  if (IsPhotoEdition() && PickWhereSeen(context, view, object)) return;
 
   const BoundingBox box = GetBounds(false);
   if (!BoxesOverlap(box, context.segmentBox)) return;
@@ -356,4 +358,37 @@ void Model::Pick(PickContext& context, const ProjectionContext* view, Object* ob
     return;
   }
   root_->Pick(context, object, nullptr);
+}
+
+bool Model::PickWhereSeen(PickContext& context, const ProjectionContext* view, Object* object) {
+  if (context.viewKind == kScreenPointPick && HasFlag(kPickByRect)) {
+    // Every model picked by its rectangle is hit at the pick's own point:
+    // all at the same distance, so the first one found stays the nearest.
+    ScreenRect rect = kEmptyGrowRect;
+    if (root_->AddScreenRect(&rect, view, nullptr)) {
+      PickViewport viewport;
+      if (view) {
+        viewport.client = view->viewport;
+        viewport.view = view->view;
+      }
+      context.TestScreenPoint(context.origin, rect, object, view ? &viewport : nullptr);
+    }
+    return true;
+  }
+  if (context.viewKind == Part::kPickGlowOcclusion) {
+    // A glow is hidden only by what covers it on screen. A model drawn
+    // through the main view never does; one drawn through a camera of its
+    // own is found where that camera shows it: its camera takes the model
+    // to the screen, and the inverse of the main view's projection takes
+    // that screen point on into the main view's world, where the pick ray
+    // runs. The matrix is projective: the meshes divide by w.
+    const MainViewSource* mainView = GetMainView();
+    if (view == nullptr || mainView == nullptr) return true;
+    Matrix4 inverseMain;
+    if (!InvertMatrix(mainView->Projection().viewProjection, &inverseMain)) return true;
+    const Matrix4 seenToMain = view->viewProjection * inverseMain;
+    root_->Pick(context, object, &seenToMain);
+    return true;
+  }
+  return false;
 }

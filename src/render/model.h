@@ -157,6 +157,11 @@ class Model : public Resource {
   void DrawScaledXZ(RenderContext& context, float factor);
   void DrawShadow(RenderContext& context);
   void DrawIds(IdBuffer& buffer);
+  // The view is the camera the model is drawn through (null: the main
+  // view). In the photo edition a rectangle pick (kind 1) of a model picked
+  // by its rectangle hits at the pick's own point, and a glow's occlusion
+  // pick (kind 5) finds the model only where its own camera shows it on
+  // the main view's screen: never without a camera of its own.
   void Pick(PickContext& context, const ProjectionContext* view, Object* object);
 
   // The still-frame pass the current device reports (0: none, draw all).
@@ -169,6 +174,9 @@ class Model : public Resource {
   // Loads when needed and stamps; false without a root part.
   bool UseTree();
   void ReplaceRoot();
+  // The photo edition's picks of kinds 1 and 5 (see Pick); false for the
+  // picks it leaves to the shared ones.
+  bool PickWhereSeen(PickContext& context, const ProjectionContext* view, Object* object);
   // Draws the tree unless the box is out of view or the still-frame pass
   // excludes the model.
   void DrawCulled(RenderContext& context, const BoundingBox& box);

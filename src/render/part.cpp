@@ -353,7 +353,13 @@ void PickMeshesNearestFirst(const std::vector<Mesh*>& meshes, Part* part, PickCo
   // begin beyond it are passed over. The result is the one the meshes give
   // in their own order: the nearest hit, of equally near ones the first
   // mesh's.
-  const float scale = context.range > 0.0f ? ray.length / context.range : 0.0f;
+  // Only an affine matrix scales lengths alike all along the ray; through a
+  // projective one (a model picked where another camera shows it) the best
+  // hit so far cannot be carried into the part's space, and every mesh
+  // whose box the ray meets is searched.
+  const bool affine = world(0, 3) == 0.0f && world(1, 3) == 0.0f && world(2, 3) == 0.0f &&
+                      world(3, 3) == 1.0f;
+  const float scale = context.range > 0.0f && affine ? ray.length / context.range : 0.0f;
   size_t bestIndex = SIZE_MAX;  // the mesh of this part that holds the best hit
   for (const Candidate& candidate : order) {
     float limit = ray.length;

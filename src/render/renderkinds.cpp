@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "util/edition.h"
+
 namespace {
 
 using T = VertexElementType;
@@ -414,8 +416,9 @@ int GreyKindOf(int kind) {
 
 int SubstitutedRenderKind(int kind, const RenderKindConditions& c) {
   if (c.viewSubstitutions && !c.offscreen) {
-    // Per-pixel lighting in the perspective view.
-    if (c.advancedLighting && c.cameraMode == 2) {
+    // Per-pixel lighting in the perspective view; in every view of the
+    // photo edition, whose plan is the finished picture.
+    if (c.advancedLighting && (c.cameraMode == 2 || IsPhotoEdition())) {
       if (kind == 0) {
         kind = 3;
       } else if (kind == 2) {

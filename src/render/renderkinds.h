@@ -120,7 +120,8 @@ struct RenderKindConditions {
 };
 
 // The kind a device actually draws with when `kind` is set: the view
-// substitutions first (per-pixel lighting in the perspective view, no
-// environment reflection in the plan; never off-screen), then the grey
+// substitutions first (per-pixel lighting in the perspective view, in the
+// photo edition in every view; no environment reflection in the plan;
+// never off-screen), then the grey
 // substitution (never off-screen or while writing a picture).
 int SubstitutedRenderKind(int kind, const RenderKindConditions& conditions);

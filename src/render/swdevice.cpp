@@ -542,8 +542,8 @@ void SwDevice::HandOverSources(int firstVertex, int firstIndex) {
   state.indices = firstIndex >= 0
                       ? swdd::IndicesAt(sources_[kSlotIndex], firstIndex, state.indexCount)
                       : nullptr;
-  state.elapsedTime = Settings().simTime;
-  state.walkthroughRunning = Settings().walkthroughRunning;
+  state.elapsedTime = ShaderSimTime(Settings());
+  state.walkthroughRunning = ShaderTimeRuns(Settings());
 }
 
 // ---- Passes.
@@ -652,8 +652,8 @@ void SwDevice::DrawFan(const void* vertices, int count, Slot slot) {
     default: break;
   }
   state.indices = indices;
-  state.elapsedTime = Settings().simTime;
-  state.walkthroughRunning = Settings().walkthroughRunning;
+  state.elapsedTime = ShaderSimTime(Settings());
+  state.walkthroughRunning = ShaderTimeRuns(Settings());
   rasterizer_->SwDrawIndexedTriangleList();
   // The vertices and indices are the caller's and ours: not kept.
   state.indices = nullptr;
@@ -685,8 +685,8 @@ void SwDevice::DrawLines(const LineVertex* vertices, int count, bool strip) {
     state.indexCount = 0;
     state.baseVertex = 0;
     state.startIndex = 0;
-    state.elapsedTime = Settings().simTime;
-    state.walkthroughRunning = Settings().walkthroughRunning;
+    state.elapsedTime = ShaderSimTime(Settings());
+    state.walkthroughRunning = ShaderTimeRuns(Settings());
     if (strip) {
       rasterizer_->SwDrawLineStrip(is3d, writeDepth);
       first += n - 1;
@@ -768,7 +768,9 @@ bool SwDevice::BeginFrame(uint32_t clearColour) {
     std::memset(buffers.DepthArea(), 0xFF, pixels * 4);
   }
   std::memset(buffers.StencilArea(), 0, pixels);
-  if (GetClearColourFlag() && stillFrame_ != kStillShowing) FillColour(clearColour);
+  // This device draws no wireframe: the frame colour ignores that mode.
+  if (GetClearColourFlag() && stillFrame_ != kStillShowing)
+    FillColour(FrameClearColour(clearColour, false));
   return true;
 }
 

@@ -136,8 +136,9 @@ struct SwRasterState {
   float ambient[3] = {0.0f, 0.0f, 0.0f};     // kept multiplied by 255
   float diffuseLight[3] = {1.0f, 1.0f, 1.0f};
 
-  // The animation clock in seconds and whether the walkthrough runs (read
-  // by the water-sheet program).
+  // The shaders' time in seconds and whether it runs (ShaderSimTime and
+  // ShaderTimeRuns: the walkthrough, or always in the photo edition; read by
+  // the water-sheet program).
   float elapsedTime = 0.0f;
   bool walkthroughRunning = false;
 

@@ -278,7 +278,7 @@ void VpWaterSheet(const SwRasterState& state, SwVertex& out, int index) {
   const vpd::VertexA v = vpd::ReadA(state, index);
   VpTransformPosition(state, v.position, out);
   vpd::ModelUv(state, v.u, v.v, out);
-  // The sheet flows only while the walkthrough runs.
+  // The sheet flows only while the shaders' time runs.
   if (state.walkthroughRunning) out.t0 = out.t0 * 0.25f + 0.4f * state.elapsedTime;
   VpLightFull(state, out);
   const float alpha = state.diffuse[3];

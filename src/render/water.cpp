@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/scene.h"
+#include "core/scenebackpicture.h"
 #include "geometry/plane.h"
 #include "platform/clock.h"
 #include "render/maskimage.h"
@@ -12,6 +13,7 @@
 #include "render/renderservices.h"
 #include "render/renderstates.h"
 #include "render/texture.h"
+#include "util/edition.h"
 #include "util/framevalues.h"
 
 namespace {
@@ -47,6 +49,14 @@ constexpr double kDriftV = 0.007;
 constexpr int kNormalMapSide = 128;
 
 double MonotonicSeconds() { return platform::MonotonicMs() / 1000.0; }
+
+// Whether the waves step at all: during the walkthrough; in the photo
+// edition, whose every view is the finished picture, always.
+bool WaterWavesStepNow() {
+  if (IsPhotoEdition()) return true;
+  Device* device = GetDevice();
+  return device != nullptr && device->Settings().walkthroughRunning;
+}
 
 WaterClock gClock = &MonotonicSeconds;
 
@@ -167,6 +177,11 @@ float WaterFadeFactor(float distance, float start, float end) {
 float WaterGlowValue(bool walkthrough, bool daylight, float sunRed, float glowFactor) {
   if (!walkthrough || daylight) return 1.0f;
   return std::clamp(1.0f + (1.0f - sunRed) * (glowFactor - 1.0f), 1.0f, 2.0f);
+}
+
+float PhotoWaterGlowValue(int photoTimeOfDay, float glowFactor) {
+  if (photoTimeOfDay != 1) return 1.0f;
+  return std::clamp(glowFactor * 0.5f, 1.0f, 2.0f);
 }
 
 WaterClock SetWaterClock(WaterClock clock) {
@@ -496,8 +511,7 @@ void Water::Animate() {
   const int64_t frame = GetFrameCounter();
   if (lastAnimatedFrame_ == frame) return;
   lastAnimatedFrame_ = frame;
-  Device* device = GetDevice();
-  if (!device || !device->Settings().walkthroughRunning) return;
+  if (!WaterWavesStepNow()) return;
   const float now = GetElapsedTime();
   if (now - lastStepTime_ < kWaveStepSeconds) return;
   StepWaves();
@@ -510,7 +524,8 @@ bool IsWaterPreRolling() {
 }
 
 void Water::Update() {
-  if (!animate_ || !IsWaterPreRolling()) return;
+  // The photo edition's surfaces animate from their update in every frame.
+  if (!animate_ || !(IsPhotoEdition() || IsWaterPreRolling())) return;
   lastAnimatedFrame_ = -1;
   Animate();
 }
@@ -597,13 +612,7 @@ void Water::DrawReflective(RenderContext& context, WaterReflectionRenderer& rend
                            bool limit) {
   Device* device = GetDevice();
   if (!device) return;
-  const WaterSettings& settings = GetWaterSettings();
-  // Movies and pictures show the reflections at every distance.
-  float fade = 1.0f;
-  if (!device->Settings().recordingMovie && !device->IsOffscreen()) {
-    fade = WaterFadeFactor(DistanceToBox(context.EyePosition(), bounds_), settings.fadeStart,
-                           settings.fadeEnd);
-  }
+  const float fade = ReflectiveFade(context, *device);
   Texture* refraction = nullptr;
   Texture* reflection = nullptr;
   if (fade > kNoFade) {
@@ -620,11 +629,8 @@ void Water::DrawReflective(RenderContext& context, WaterReflectionRenderer& rend
   // Fading out, the reflecting water is blended over the plain one.
   if (fade < 1.0f) DrawSimple(context, 1.0f);
 
-  const bool walkthrough = device->Settings().walkthroughRunning;
-  const float sunRed = GetRenderContextSettings().sunColour.x;
   device->SetRenderKind(mask_ ? kWater2MaskKind : kWater2VertexAlphaKind);
-  device->SetWaterGlow(
-      WaterGlowValue(walkthrough, device->Settings().daytimePreset, sunRed, nightGlow_));
+  device->SetWaterGlow(ReflectiveGlow(*device));
   device->SetWater2Alpha(fade);
   device->SetFlowRate(animate_ ? rippleStrength_ : 0.0f);
   device->SetPhongSpecular(1.0f);
@@ -649,4 +655,23 @@ void Water::DrawReflective(RenderContext& context, WaterReflectionRenderer& rend
   device->DrawIndexedStrip(0, VertexCount(), static_cast<int>(indices_->Count()) - 2);
   device->SetUVOffset(0.0f, 0.0f);
   device->SetTexture4(nullptr);
+}
+
+float Water::ReflectiveFade(RenderContext& context, const Device& device) const {
+  // Movies and pictures show the reflections at every distance, and so
+  // does the photo edition, whose every view is the finished picture.
+  if (IsPhotoEdition() || device.Settings().recordingMovie || device.IsOffscreen()) return 1.0f;
+  const WaterSettings& settings = GetWaterSettings();
+  return WaterFadeFactor(DistanceToBox(context.EyePosition(), bounds_), settings.fadeStart,
+                         settings.fadeEnd);
+}
+
+float Water::ReflectiveGlow(const Device& device) const {
+  // The photo edition's water follows the photo lighting presets, the full
+  // edition's the walkthrough's time of day.
+  if (IsPhotoEdition())
+    return PhotoWaterGlowValue(GetScenePhotoSettings().GetPhotoTimeOfDay(), nightGlow_);
+  const float sunRed = GetRenderContextSettings().sunColour.x;
+  return WaterGlowValue(device.Settings().walkthroughRunning, device.Settings().daytimePreset,
+                        sunRed, nightGlow_);
 }

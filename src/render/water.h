@@ -18,10 +18,12 @@
 // pool marked. A reflective surface, while the walkthrough's reflection
 // renderer exists and improved water is on, is drawn instead with a
 // refraction and a reflection picture of the scene rendered just before it
-// (WaterReflectionRenderer), faded back to the plain water with distance.
+// (WaterReflectionRenderer), faded back to the plain water with distance
+// (not in the photo edition, whose views show the reflections at every
+// distance).
 // Water draws nothing in the refraction and reflection passes themselves.
 //
-// During the walkthrough the waves run: Disturb pushes the speed of a cell
+// During the walkthrough (in the photo edition always) the waves run: Disturb pushes the speed of a cell
 // down, and the wave step (at most 30 a second, once a frame, only for a
 // surface that is drawn and not at rest) spreads the disturbance across the
 // grid until every height is below 0.005. The surface stays flat: the waves
@@ -110,6 +112,10 @@ float WaterFadeFactor(float distance, float start, float end);
 // is not full daylight; then 1 + (1 - sun red) x (glowFactor - 1), within
 // 1 to 2.
 float WaterGlowValue(bool walkthrough, bool daylight, float sunRed, float glowFactor);
+// The photo edition's "WaterGlow", which follows the photo lighting presets:
+// 1 by day; at night ("PhotoTimeOfDay" 1) half the glow factor, within 1
+// to 2.
+float PhotoWaterGlowValue(int photoTimeOfDay, float glowFactor);
 
 class Water {
  public:
@@ -183,14 +189,15 @@ class Water {
   void AddRippleSource(Water* source, int key, float value);
   const std::vector<RippleSource>& RippleSources() const { return rippleSources_; }
 
-  // While the walkthrough start runs its simulated frames (and the
-  // animation is on): one animation step as the draw runs it, once for
-  // each of those frames. Otherwise the waves move only as the surface is
+  // While the walkthrough start runs its simulated frames, and in the photo
+  // edition at every update (and the animation is on): one animation step
+  // as the draw runs it. Otherwise the waves move only as the surface is
   // drawn.
   void Update();
   // The animation of a frame: nothing when this frame was animated already
-  // or the surface is at rest, or outside the walkthrough, or less than
-  // 1/30 second of the frame clock after the last step; else one step.
+  // or the surface is at rest, or outside the walkthrough (the photo
+  // edition animates in every view), or less than 1/30 second of the frame
+  // clock after the last step; else one step.
   void Animate();
   // One wave step now, without Animate's checks: the speeds, then the
   // heights and normals (and the drift of a flowing surface), then the
@@ -272,6 +279,12 @@ class Water {
   // The reflecting water; the stencil limit (when `limit`) is set after the
   // scene's passes have run.
   void DrawReflective(RenderContext& context, WaterReflectionRenderer& renderer, bool limit);
+  // How much of the reflecting water shows ("Water2Alpha"): faded with the
+  // eye's distance on screen in the full edition; whole in movies,
+  // pictures and the photo edition.
+  float ReflectiveFade(RenderContext& context, const Device& device) const;
+  // "WaterGlow" of the reflecting water.
+  float ReflectiveGlow(const Device& device) const;
   void SetStencilLimit(bool on);
 
   bool improved_ = false;

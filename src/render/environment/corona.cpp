@@ -5,6 +5,7 @@
 
 #include "core/object.h"
 #include "core/scene.h"
+#include "geometry/clipflags.h"
 #include "geometry/color.h"
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
@@ -12,13 +13,17 @@
 #include "render/device.h"
 #include "render/renderservices.h"
 #include "render/texture.h"
+#include "util/edition.h"
 #include "util/framevalues.h"
 
 namespace {
 
 // The pick of the occlusion ray: the ground and every object the (absent)
-// filter accepts, as the walkthrough's own view kind.
+// filter accepts, as the walkthrough's own view kind. In the photo edition
+// the ground-level surfaces (flagged 0x400), drawn over the photograph,
+// take no part.
 constexpr uint32_t kOcclusionPickFlags = PickContext::kFiltered | PickContext::kGround;
+constexpr uint32_t kPhotoOcclusionPickFlags = PickContext::kFiltered;
 constexpr int kOcclusionViewKind = 5;
 // An occlusion test runs at most this often, and only after the eye moved.
 constexpr float kTestInterval = 0.1f;
@@ -37,8 +42,8 @@ bool ScenePickOcclusion(const Point3& eye, const Point3& corona, const ControlRe
       context.flags |= PickContext::kFirstHit;
     }
   };
-  pick.Init(eye, corona, kOcclusionPickFlags, nullptr, onHit, owner.GetObject(),
-            kOcclusionViewKind);
+  const uint32_t flags = IsPhotoEdition() ? kPhotoOcclusionPickFlags : kOcclusionPickFlags;
+  pick.Init(eye, corona, flags, nullptr, onHit, owner.GetObject(), kOcclusionViewKind);
   scene->PickObjects(pick);
   if (!pick.hasHit) return true;
   return pick.hitPoint.DistanceSquared(corona) < tolerance;
@@ -89,10 +94,31 @@ void Corona::SetFarDistance(float farDistance) {
   fadeStart_ = farDistance < kNoFarDistance ? farDistance * 0.1f : farDistance;
 }
 
+bool Corona::OcclusionTestDue(const Point3& eye, float now) const {
+  if (!(now - nextTestTime_ > kTestInterval)) return false;
+  // The photo edition tests under a still camera too: a photo object drawn
+  // through a camera of its own may come to cover the glow on screen.
+  return IsPhotoEdition() || eye.DistanceSquared(lastTestEye_) > kEyeMoveSquared;
+}
+
+Point3 Corona::OcclusionTarget(RenderContext& context, const Point3& worldPosition) const {
+  if (!IsPhotoEdition()) return worldPosition;
+  // The point of the main view's world that lies where the glow shows on
+  // screen: through the context's camera to the screen, and back through
+  // the main view's (the context's own without a main view).
+  const MainViewSource* mainView = GetMainView();
+  const Matrix4& mainViewProjection =
+      mainView ? mainView->Projection().viewProjection : context.GetViewProjection();
+  Matrix4 inverseMain;
+  if (!InvertMatrix(mainViewProjection, &inverseMain)) return worldPosition;
+  Point3 seen;
+  (context.WorldViewProjectionMatrix() * inverseMain).ProjectPoint(seen, position_);
+  return seen;
+}
+
 void Corona::UpdateFade(const Point3& eye, const Point3& worldPosition) {
   const float now = GetElapsedTime();
-  if (now - nextTestTime_ > kTestInterval &&
-      eye.DistanceSquared(lastTestEye_) > kEyeMoveSquared) {
+  if (OcclusionTestDue(eye, now)) {
     visible_ = gOcclusionTest(eye, worldPosition, owner_, occlusionTolerance_);
     nextTestTime_ = now + Random(0.0f, kTestInterval);
     lastTestEye_ = eye;
@@ -136,7 +162,7 @@ void Corona::Draw(RenderContext& context) {
   const Matrix4& world = context.WorldMatrix();
   const Point3 worldPosition = TransformCoord(position_, world);
   const Point3& eye = context.EyePosition();
-  UpdateFade(eye, worldPosition);
+  UpdateFade(eye, OcclusionTarget(context, worldPosition));
   if (intensity_ <= 0.0f) return;
   const float factor = ViewFactor(eye, worldPosition, TransformNormal(direction_, world));
   const float intensity = intensity_ * factor;

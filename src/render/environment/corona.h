@@ -33,7 +33,9 @@ GlowSettings& GetGlowSettings();
 // The owner's own geometry is left out of the test.
 using CoronaOcclusionTest = bool (*)(const Point3& eye, const Point3& corona,
                                      const ControlRef& owner, float tolerance);
-// The scene's ray pick (the default); tests register their own. Returns the
+// The scene's ray pick (the default: a glow-occlusion pick, kind 5, of
+// the objects the filter accepts and the ground, in the photo edition of
+// the filtered objects only); tests register their own. Returns the
 // previous one; null restores the default.
 CoronaOcclusionTest SetCoronaOcclusionTest(CoronaOcclusionTest test);
 
@@ -72,9 +74,17 @@ class Corona {
   void Render(RenderContext& context, float intensity);
 
   // The fade: when the last occlusion test is older than 0.1 s and the
-  // eye moved more than 1 unit since then, tests again; then the intensity
+  // eye moved more than 1 unit since then (in the photo edition whether or
+  // not it moved), tests again towards the position; then the intensity
   // moves towards maxIntensity (visible) or 0 by 8 per second.
   void UpdateFade(const Point3& eye, const Point3& worldPosition);
+  // The position the occlusion test aims at: the glow's world position; in
+  // the photo edition the point of the main view's world that lies where
+  // the glow shows on screen (its position through the context's
+  // world-view-projection and the inverse of the main view's
+  // view-projection, divided by w), so that only what covers it on screen
+  // hides it.
+  Point3 OcclusionTarget(RenderContext& context, const Point3& worldPosition) const;
 
   // The factor of the distance fade and the cone for an eye, with the
   // glow's position and beam axis in world space: 0 when it is not seen.
@@ -128,6 +138,9 @@ class Corona {
   float nextTestTime_ = 0.0f;
   Point3 lastTestEye_{kNoFarDistance, kNoFarDistance, kNoFarDistance};
   ControlRef owner_;
+
+ private:
+  bool OcclusionTestDue(const Point3& eye, float now) const;
 };
 
 // The queued glow: drawn under the world matrix of its queueing at the

@@ -6,6 +6,7 @@
 #include "geometry/clip.h"
 #include "geometry/queries.h"
 #include "render/rendercontext.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -82,6 +83,15 @@ Matrix4 WaterPassView(const Matrix4& view, const Matrix4& worldView, bool mirror
   return view * inverseWorldView * WaterMirrorMatrix(level) * worldView;
 }
 
+float WaterClipFrustumDepth(float halfHeight, float fovDegrees) {
+  // The photo edition's water reflects the whole picture: a fixed frustum
+  // at least four times as wide as the view keeps practically the whole
+  // outline for the passes.
+  if (IsPhotoEdition()) return std::min(halfHeight, kFrustumHalfWidth) * 0.25f;
+  const float fov = std::clamp(fovDegrees, 1.0f, 179.0f) * kDegreesToRadians;
+  return halfHeight / std::tan(fov * 0.5f);
+}
+
 void BuildWaterClipPlanes(RenderContext& context, float level, const std::vector<Point3>& outline,
                           float fovDegrees, std::vector<Plane>& planes) {
   planes.clear();
@@ -92,10 +102,9 @@ void BuildWaterClipPlanes(RenderContext& context, float level, const std::vector
   // The view's side planes in view space, through the eye and the corners
   // of a rectangle in front of it.
   const float aspect = context.Aspect() > 0.0f ? context.Aspect() : 1.0f;
-  const float fov = std::clamp(fovDegrees, 1.0f, 179.0f) * kDegreesToRadians;
   const float w = kFrustumHalfWidth;
   const float h = kFrustumHalfWidth / aspect;
-  const float depth = h / std::tan(fov * 0.5f);
+  const float depth = WaterClipFrustumDepth(h, fovDegrees);
   const Point3 eye(0.0f, 0.0f, 0.0f);
   const Point3 corners[4] = {{-w, h, depth}, {w, h, depth}, {w, -h, depth}, {-w, -h, depth}};
   const Point3 ahead(0.0f, 0.0f, depth);

@@ -51,11 +51,17 @@ Plane NormalizePlane(const Plane& plane);
 // the plane y = level of the water's coordinates before viewing it.
 Matrix4 WaterPassView(const Matrix4& view, const Matrix4& worldView, bool mirrored, float level);
 
+// The depth of the rectangle (+-100, +-halfHeight) in view space that the
+// view's side planes run through from the eye: that of the camera,
+// halfHeight / tan(fov / 2); in the photo edition min(halfHeight, 100) / 4,
+// a fixed frustum at least four times as wide.
+float WaterClipFrustumDepth(float halfHeight, float fovDegrees);
+
 // Fills `planes` with the clip planes of one water surface at the level,
 // whose outline (points at the level, water coordinates) is given: plane 0,
 // then the side planes of the outline's screen rectangle that could be
 // built (top, right, bottom, left). The outline's part inside the view
-// frustum decides the rectangle; none (or no outline) leaves plane 0 alone.
+// frustum (see WaterClipFrustumDepth) decides the rectangle; none (or no outline) leaves plane 0 alone.
 // fovDegrees: the design's vertical field of view.
 void BuildWaterClipPlanes(RenderContext& context, float level, const std::vector<Point3>& outline,
                           float fovDegrees, std::vector<Plane>& planes);
