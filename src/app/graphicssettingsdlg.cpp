@@ -14,6 +14,7 @@
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "render/device.h"
+#include "util/edition.h"
 
 GraphicsFacts GraphicsFacts::FromDevice() {
   GraphicsFacts facts;
@@ -128,6 +129,14 @@ HardwareSettings::HardwareSettings(QWidget* parent, const GraphicsFacts& facts)
   layout->addWidget(MakeButtons(true));
 
   UpdateData(false);
+
+  // The photo edition offers neither region edge effects nor enhanced
+  // surface detail to the user; their values are still exchanged and
+  // stored (the quality choice's preset sets them as everywhere).
+  if (IsPhotoEdition()) {
+    ShowItem(kBoxIds[kRegionEdges], false);
+    ShowItem(kBoxIds[kBumpMapping], false);
+  }
 }
 
 HardwareSettings::~HardwareSettings() = default;

@@ -3,7 +3,9 @@
 // one by one or all at once through a three-level quality choice. Options
 // the card cannot do are greyed out with a note; OK warns before the
 // expensive ones are stored, stores all eight and has the device reset
-// itself so that they take effect at once.
+// itself so that they take effect at once. The photo edition hides the
+// region edge effects and enhanced surface detail boxes but still stores
+// their values.
 //
 // Also here: what the settings dialogs need to know of the 3D device,
 // gathered once when a dialog opens (tests pass their own).

@@ -19,6 +19,7 @@
 #include "platform/stringtable.h"
 #include "ui/showhidelist.h"
 #include "ui/uimetrics.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -70,6 +71,25 @@ constexpr Row kRows[] = {
     {0, "Modeling"},
     {kClassBoxObj, "Boxes"}, {kClassRamp, "Ramps"}, {kClassCylinder, "Cylinders"},
     {kClassExtrusion, "Extrusions"}, {kClassPartObj, "Parts"},
+};
+
+// The photo edition's list: its object types alone, without categories,
+// named from the string table.
+struct ShowHidePhotoRow {
+  int classId;
+  int textId;
+};
+constexpr ShowHidePhotoRow kShowHidePhotoRows[] = {
+    {kClassPhotoPlant, 6607},     // "Plants"
+    {kClassPhotoLight, 6608},     // "Lights"
+    {kClassPhotoRegion, 6610},    // "Regions"
+    {kClassPhotoPicture, 6667},   // "Pictures"
+    {kClassPhotoAccessory, 6609}, // "Accessories"
+    {kClassPhotoEdging, 6668},    // "Edging"
+    {kClassPhotoRetWall, 6669},   // "Retaining Walls"
+    {kClassPhotoMask, 6611},      // "Masks"
+    {kClassPhotoText, 6612},      // "Text"
+    {kClassPhotoDesign, 8591},    // "3D Designs"
 };
 
 }  // namespace
@@ -161,15 +181,22 @@ ShowHideDlg::ShowHideDlg(QWidget* parent) : BaseDialog(parent, kHelpTopic) {
 
   const std::vector<uint32_t> filter =
       GetCmdScene() ? GetCmdScene()->GetTypeFilters() : std::vector<uint32_t>();
-  for (const Row& row : kRows) {
+  const auto add = [this, &filter](int classId, const QString& name) {
     Entry entry;
-    entry.classId = row.classId;
-    entry.name = QString::fromLatin1(row.name);
-    if (row.classId != 0) {
-      entry.hidden = FindHiddenType(filter, row.classId);
-      entry.locked = FindFrozenType(filter, row.classId);
+    entry.classId = classId;
+    entry.name = name;
+    if (classId != 0) {
+      entry.hidden = FindHiddenType(filter, classId);
+      entry.locked = FindFrozenType(filter, classId);
     }
     entries_.push_back(entry);
+  };
+  if (IsPhotoEdition()) {
+    for (const ShowHidePhotoRow& row : kShowHidePhotoRows) {
+      add(row.classId, platform::LoadString(row.textId));
+    }
+  } else {
+    for (const Row& row : kRows) add(row.classId, QString::fromLatin1(row.name));
   }
   // The open categories of the last OK, when the list of categories is
   // still the one they were stored for.
@@ -225,8 +252,9 @@ std::vector<int> ShowHideDlg::TypesOf(int category) const {
 }
 
 void ShowHideDlg::FillList(int scrollTo) {
-  // A type is listed while its category is open.
-  bool open = false;
+  // A type is listed while its category is open; types ahead of every
+  // category (the photo edition lists no categories) always are.
+  bool open = true;
   for (Entry& entry : entries_) {
     if (entry.classId == 0) {
       open = entry.open;

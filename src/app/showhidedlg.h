@@ -2,8 +2,9 @@
 // "Show/Hide Objects": hides or locks whole object types of the design.
 // The types are listed under seven categories that fold open and closed
 // (which ones are open is remembered in the profile value
-// "ShowHideSettings"); the choice becomes the scene's type filter through
-// one undoable ShowHideCmd.
+// "ShowHideSettings"); the photo edition lists its ten photo object types
+// alone, without categories. The choice becomes the scene's type filter
+// through one undoable ShowHideCmd.
 
 #include <QSize>
 #include <QString>

@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "ui/bitmap.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -88,9 +89,12 @@ IntroDlg::~IntroDlg() = default;
 
 QRect IntroDlg::GetTextRect(int area) {
   if (area < 0 || area >= kAreaCount) return QRect();
+  if (area == kPhotoEditionArea && IsPhotoEdition()) return QRect();
   const auto& r = kTextRects[size_t(area)];
   return QRect(QPoint(r[0], r[1]), QPoint(r[2] - 1, r[3] - 1));
 }
+
+QSize IntroDlg::TemplateUnits() { return QSize(334, IsPhotoEdition() ? 229 : 258); }
 
 QRect IntroDlg::GetHotRect(int area) {
   const QRect text = GetTextRect(area);
@@ -163,6 +167,7 @@ void IntroDlg::PaintContent(QPainter& p) {
   const QFontMetrics metrics(TextFont());
   for (int area : {0, 1, 2, 3, 4, 6, 5}) {
     const QRect rect = GetTextRect(area);
+    if (rect.isNull()) continue;
     const QString text = platform::LoadString(kFirstText + area);
     p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     if (area == hover_) {

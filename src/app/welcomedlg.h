@@ -7,6 +7,7 @@
 // that no way of closing it is taken for a choice.
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -22,6 +23,8 @@ class IntroDlg : public PictureDialog {
   static constexpr int kHeight = 480;
   static constexpr int kAreaCount = 7;
   static constexpr int kTutorialsArea = 4;
+  // The link to the photo edition; the photo edition itself has none.
+  static constexpr int kPhotoEditionArea = 5;
   static constexpr int kShowIntroArea = 6;
   static constexpr int kClosed = -1;
 
@@ -35,8 +38,14 @@ class IntroDlg : public PictureDialog {
   // widened 68 pixels to the left and 14 up and down (the last area: 18 to
   // the left only).
   static QRect GetHotRect(int area);
-  // Where the area's text is drawn.
+  // Where the area's text is drawn; empty for an area the edition does not
+  // have (the photo edition link in the photo edition), which is then
+  // neither drawn nor highlighted nor hit.
   static QRect GetTextRect(int area);
+  // The dialog's template extent in dialog units: 334 x 258, or 334 x 229
+  // in the photo edition, which lacks the photo edition link's row. The
+  // window itself is sized to the background picture in both editions.
+  static QSize TemplateUnits();
 
   int GetHoverArea() const { return hover_; }
   // The tutorials address opened by its link (from the program's

@@ -18,6 +18,7 @@
 #include "render/rendercontext.h"
 #include "tools/tooldialogs.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/framevalues.h"
 
 namespace {
@@ -154,7 +155,8 @@ void LivewalkTool::Activate() {
     for (Object* object : selected) savedSelection_.emplace_back(object);
     scene->DeselectAll();
   }
-  pictures_.Load(QStringLiteral("data\\ui\\lw_help.tga"));
+  // The photo edition loads the F1 hint alone: it has no help overlay.
+  pictures_.Load(IsPhotoEdition() ? QString() : QStringLiteral("data\\ui\\lw_help.tga"));
   look_.Reset();
 
   const Settings* settings = GetSettings();

@@ -89,6 +89,8 @@ class LivewalkTool final : public Tool {
   float GetHeightSpeed() const { return heightSpeed_; }
   float HintAlphaNow();
   bool IsHintShown() const { return pictures_.IsHintShown(); }
+  // The help overlay picture the walk loaded (empty: none).
+  const QString& GetHelpPictureName() const { return pictures_.GetHelpPictureName(); }
   // The viewpoints dialog (V, F6 and the main window's command): on OK the
   // walk goes on from the chosen view.
   void EditViewpoints();

@@ -19,6 +19,7 @@
 #include "render/texture.h"
 #include "tools/rotatetool.h"
 #include "tools/typedentry.h"
+#include "util/edition.h"
 #include "util/textutil.h"
 #include "util/units.h"
 
@@ -65,6 +66,8 @@ QString MoveReadout(const Point3& offset, bool vertical) {
       "%s = %s", platform::LoadString(kDistanceTextId).toUtf8().constData(),
       FormatValue(ValueKind::Length, length, 2).toUtf8().constData());
 }
+
+bool ShowsMoveReadout() { return !IsPhotoEdition(); }
 
 // ---- MoveTool.
 
@@ -314,7 +317,7 @@ void MoveTool::OnDragStep() {
     if (rulerMarks_ && !vertical_) {
       if (View* view = GetView()) view->UpdateRulerMeasure(rulerStart_ + offset_);
     }
-    ShowReadout(MoveReadout(offset_, vertical_));
+    if (ShowsMoveReadout()) ShowReadout(MoveReadout(offset_, vertical_));
   }
 }
 
@@ -363,7 +366,9 @@ void MoveTool::Draw(RenderContext* context) {
   TransformTool::Draw(context);
   if (!context) return;
   if (transforming_) {
-    if (mode_ == kModeRotate) DrawRotationGizmo(*context, pivot_, dragPlanePoint_, gizmoPoint_);
+    if (mode_ == kModeRotate) {
+      ShowRotationFeedback(*context, pivot_, dragPlanePoint_, gizmoPoint_, angle_);
+    }
     return;
   }
   if (!HasHandles(selectionRect_)) return;

@@ -182,6 +182,10 @@ class OffsetTool : public TransformTool {
 // The readout of a move: "Distance = ..." with the height change of a
 // vertical move, else the plan length of the offset.
 QString MoveReadout(const Point3& offset, bool vertical);
+// Whether dragging objects or points with the move tools shows that
+// readout on the help bar (not in the photo edition, where the drag leaves
+// the help bar alone).
+bool ShowsMoveReadout();
 
 using CreatorMoveTool = ClassCreator<MoveTool>;
 using CreatorOffsetTool = ClassCreator<OffsetTool>;

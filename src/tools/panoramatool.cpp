@@ -207,9 +207,14 @@ WalkHelpPictures::WalkHelpPictures() = default;
 WalkHelpPictures::~WalkHelpPictures() = default;
 
 void WalkHelpPictures::Load(const QString& helpPicture) {
+  helpName_ = helpPicture;
   App* app = App::Get();
   if (app == nullptr) return;
-  help_ = app->GetTexture(helpPicture, App::kTextureNoMipmaps);
+  if (helpPicture.isEmpty()) {
+    help_.Release();
+  } else {
+    help_ = app->GetTexture(helpPicture, App::kTextureNoMipmaps);
+  }
   hint_ = app->GetTexture(QStringLiteral("data\\ui\\lw_f1help.tga"), App::kTextureNoMipmaps);
 }
 

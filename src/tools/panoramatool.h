@@ -121,8 +121,12 @@ class WalkHelpPictures {
   WalkHelpPictures(const WalkHelpPictures&) = delete;
   WalkHelpPictures& operator=(const WalkHelpPictures&) = delete;
 
-  // Loads the help picture and the F1 hint picture (interface pictures).
+  // Loads the help picture and the F1 hint picture (interface pictures);
+  // an empty help picture name loads the hint alone, and the help overlay
+  // then shows nothing.
   void Load(const QString& helpPicture);
+  // The help picture asked for by the last Load (empty: none).
+  const QString& GetHelpPictureName() const { return helpName_; }
   void Release();
   // The F1 hint's opacity at the time (seconds since the walk started);
   // once the hint has faded it is switched off for good and 0 comes back.
@@ -135,6 +139,7 @@ class WalkHelpPictures {
  private:
   ResRef<Texture> help_;
   ResRef<Texture> hint_;
+  QString helpName_;
   bool hintShown_ = true;
 };
 

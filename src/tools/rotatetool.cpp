@@ -18,6 +18,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "render/rendercontext.h"
+#include "util/edition.h"
 #include "util/framevalues.h"
 #include "util/units.h"
 
@@ -97,9 +98,19 @@ void DrawRotationGizmo(RenderContext& context, const Point3& pivot, const Point3
   }
 }
 
+void ShowRotationFeedback(RenderContext& context, const Point3& pivot, const Point3& start,
+                          const Point3& current, float angle) {
+  if (IsPhotoEdition()) {
+    PutToolHelpText(RotationReadout(angle));
+    return;
+  }
+  DrawRotationGizmo(context, pivot, start, current);
+}
+
 QString RotationReadout(float angle) {
+  const int decimals = IsPhotoEdition() ? 0 : 1;
   return platform::CFormat("%s = %s", platform::LoadString(kAngleTextId).toUtf8().constData(),
-                           FormatValue(ValueKind::Angle, -angle * kRadiansToDegrees, 1)
+                           FormatValue(ValueKind::Angle, -angle * kRadiansToDegrees, decimals)
                                .toUtf8()
                                .constData());
 }
@@ -168,7 +179,7 @@ void RotateTool::Draw(RenderContext* context) {
   TransformTool::Draw(context);
   if (context && captured_ && !pressed_ && navMode_ == NavigationMode::kNone && computed_ &&
       transforming_) {
-    DrawRotationGizmo(*context, pivot_, start_, current_);
+    ShowRotationFeedback(*context, pivot_, start_, current_, angle_);
   }
 }
 

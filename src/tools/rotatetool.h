@@ -44,8 +44,15 @@ float SnapAngle(float angle, float step);
 void DrawRotationGizmo(RenderContext& context, const Point3& pivot, const Point3& start,
                        const Point3& current);
 
+// What a rotating tool shows of a turn each time it draws: the gizmo, or in
+// the photo edition only the readout of `angle` on the help bar (nothing is
+// drawn in the view).
+void ShowRotationFeedback(RenderContext& context, const Point3& pivot, const Point3& start,
+                          const Point3& current, float angle);
+
 // The readout of a turn: "Angle = ..." with the angle shown in degrees in
-// the sense of the drag (the negated turn).
+// the sense of the drag (the negated turn); one decimal, none in the photo
+// edition.
 QString RotationReadout(float angle);
 // The readout of a resize: "Scale = 150.0%".
 QString ScaleReadout(float factor);

@@ -9,9 +9,12 @@
 #include "core/object.h"
 #include "core/scene.h"
 #include "geometry/pickcontext.h"
+#include "geometry/plane.h"
+#include "geometry/queries.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "render/rendercontext.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -78,6 +81,17 @@ void SortHits(std::vector<SelectHit>& hits) {
     }
     hits[j] = moving;
   }
+}
+
+// The photo edition's pick: every hit lies where the pick segment crosses
+// the ground plane (the photograph), at that crossing's distance from the
+// segment's start. Hits of a segment that does not cross it keep their own
+// point and distance.
+void PutHitOnGround(const Point3& start, const Point3& end, SelectHit& hit) {
+  Point3 crossing;
+  if (!IntersectSegmentPlane(start, end, Plane(0.0f, 1.0f, 0.0f, 0.0f), &crossing)) return;
+  hit.position = crossing;
+  hit.distance = start.Distance(crossing);
 }
 
 bool Contains(const std::vector<SelectHit>& hits, const Object* object) {
@@ -149,11 +163,13 @@ void SelectTool::PickObjectsAt(const QPoint& point, std::vector<SelectHit>& hits
   // hit is forgotten so that the pick goes on. A hit not yet tagged with
   // an object (a model part) stays until its object re-tags it.
   std::vector<SelectHit> raw;
+  const bool photo = IsPhotoEdition();
   PickContext context;
   context.Init(start, end, kPickMask, nullptr,
-               [&raw](PickContext& c) {
+               [&raw, &start, &end, photo](PickContext& c) {
                  if (!c.hitObject) return;
                  raw.push_back({c.hitObject, c.bestDistance, c.hitPoint});
+                 if (photo) PutHitOnGround(start, end, raw.back());
                  c.hasHit = false;
                  c.bestDistance = kFarValue;
                  c.hitObject = nullptr;
@@ -177,7 +193,15 @@ void SelectTool::PickObjectsAt(const QPoint& point, std::vector<SelectHit>& hits
       same->position = hit.position;
     }
   }
-  SortHits(hits);
+  if (photo) {
+    // Hits over the photograph share one distance: they stay in the order
+    // the scene reported them.
+    std::stable_sort(hits.begin(), hits.end(), [](const SelectHit& a, const SelectHit& b) {
+      return a.distance < b.distance;
+    });
+  } else {
+    SortHits(hits);
+  }
 
   SelectPickCounts local;
   auto kept = hits.begin();

@@ -133,7 +133,9 @@ class SelectTool : public Tool {
   // Fills `hits` with the pickable objects under the client point, nearest
   // first, locked objects removed (and counted in `counts` when given).
   // Hidden objects and the ground are never listed. Without a view or a
-  // scene the list is empty.
+  // scene the list is empty. In the photo edition every hit is taken where
+  // the pick ray crosses the ground plane, so the objects share one
+  // distance and keep the order in which the scene reported them.
   void PickObjectsAt(const QPoint& point, std::vector<SelectHit>& hits,
                      SelectPickCounts* counts = nullptr);
   // Changes the selection as a click at the point does (not recorded).

@@ -166,7 +166,7 @@ void SubMoveTool::OnDragStep() {
   if (rulerMarks_ && !elevationMode_) {
     if (View* view = GetView()) view->UpdateRulerMeasure(rulerStart_ + offset_);
   }
-  ShowReadout(MoveReadout(offset_, elevationMode_));
+  if (ShowsMoveReadout()) ShowReadout(MoveReadout(offset_, elevationMode_));
 }
 
 void SubMoveTool::OnDragEnd() { EndRulerMarks(); }

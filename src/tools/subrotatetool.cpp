@@ -63,7 +63,7 @@ void SubRotateTool::Draw(RenderContext* context) {
   SubTransformTool::Draw(context);
   if (context && captured_ && !pressed_ && navMode_ == NavigationMode::kNone &&
       computedStep_ != 0 && transforming_) {
-    DrawRotationGizmo(*context, pivot_, pressOnPlane_, cursorOnPlane_);
+    ShowRotationFeedback(*context, pivot_, pressOnPlane_, cursorOnPlane_, angle_);
   }
 }
 

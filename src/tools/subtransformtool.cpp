@@ -260,7 +260,7 @@ void SubTransformTool::Cancel() {
 
 bool SubTransformTool::OnKeyDown(int key) {
   if (SubSelectTool::OnKeyDown(key)) return true;
-  if (key != kKeyReturn) return false;
+  if (key != kKeyReturn || !TakesTypedEntry(*this)) return false;
   Scene* scene = GetScene();
   // Objects that allow no point transform take no typed values either.
   if (scene && allowed_ && !captured_ && !transforming_) {

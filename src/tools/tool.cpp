@@ -20,6 +20,7 @@
 #include "tools/navwheel.h"
 #include "tools/toolhooks.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/timer.h"
 
 // ---- Held keys.
@@ -120,7 +121,9 @@ int ToolPixels(int logical) {
 // ---- Tool.
 
 Tool::Tool(int id, uint32_t serial) : Control(id, serial) {
-  wheel_ = new (std::nothrow) NavWheel();
+  // The photo edition has no navigation wheel: its tools draw none and the
+  // mouse goes straight to the tool (every use of the wheel is skipped).
+  if (!IsPhotoEdition()) wheel_ = new (std::nothrow) NavWheel();
 }
 
 Tool::~Tool() {

@@ -3,8 +3,8 @@
 // at a time; the scene owns it and hands it the main view's mouse and key
 // input. Every tool carries the same built-in view navigation: middle-button
 // pan, right-button orbit (3-D view), both-buttons dolly, wheel zoom,
-// arrow-key pan, plus/minus zoom and the navigation wheel. A derived tool's
-// handler calls the Tool handler of the same event first and does its own
+// arrow-key pan, plus/minus zoom and (except in the photo edition) the
+// navigation wheel. A derived tool's handler calls the Tool handler of the same event first and does its own
 // work only when that returned false.
 //
 // Also here: the table of held keys. Qt offers no asynchronous key state, so
@@ -203,7 +203,8 @@ class Tool : public Control {
   uint32_t keyHoldStart_ = 0;  // 0: no arrow key held
   uint32_t hoverStart_ = 0;
   QPoint hoverPoint_;
-  NavWheel* wheel_ = nullptr;  // owned; null when it could not be made
+  // Owned; null in the photo edition and when it could not be made.
+  NavWheel* wheel_ = nullptr;
   uint32_t captureEpoch_ = 0;  // FocusLossCount when the capture began
 };
 

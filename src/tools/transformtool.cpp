@@ -15,6 +15,7 @@
 #include "render/rendercontext.h"
 #include "tools/movetool.h"
 #include "tools/rotatetool.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -33,6 +34,12 @@ ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
 }  // namespace
 
 TransformEntryDialogs::~TransformEntryDialogs() = default;
+
+bool TakesTypedEntry(const Control& tool) {
+  if (!IsPhotoEdition()) return true;
+  const int classId = tool.GetClassId();
+  return classId != kClassMoveTool && classId != kClassSubMoveTool;
+}
 
 TransformEntryDialogs* GetTransformEntryDialogs() { return gEntryDialogs; }
 
@@ -185,7 +192,7 @@ void TransformTool::Cancel() {
 
 bool TransformTool::OnKeyDown(int key) {
   if (SelectTool::OnKeyDown(key)) return true;
-  if (key != kKeyReturn) return false;
+  if (key != kKeyReturn || !TakesTypedEntry(*this)) return false;
   if (!captured_ && !transforming_ && PrepareRecords()) {
     if (KeyboardEntry(records_)) CommitRecords();
     DeleteRecords();

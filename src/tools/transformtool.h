@@ -55,6 +55,11 @@ TransformEntryDialogs* GetTransformEntryDialogs();
 // Returns the previous registration; null: none.
 TransformEntryDialogs* SetTransformEntryDialogs(TransformEntryDialogs* dialogs);
 
+// Whether Enter asks the tool for typed values. Every transform tool does,
+// except in the photo edition the move tools themselves (MoveTool and
+// SubMoveTool, not classes derived from them): there Enter is not taken.
+bool TakesTypedEntry(const Control& tool);
+
 // The update kinds passed to Object::BeginUpdate while a drag runs.
 inline constexpr int kUpdateKindMove = 2;
 inline constexpr int kUpdateKindRotate = 3;
