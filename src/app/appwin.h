@@ -342,6 +342,11 @@ class AppWin : public QMainWindow,
   // Photo edition, command 1049: the plan (slot 0) written to the picture
   // file the render-to-file dialog gives.
   void OnExportPlan();
+  // Photo edition, command 1033: the background picture dialog; the title
+  // and menus follow when it closes.
+  void OnBackPicture();
+  // Photo edition, command 4386: the photo lighting's environment settings.
+  void OnPhotoEnvironment();
   // The tool bar image of the 3D design wizard, 0 without a configured 3D
   // designer (then the wizard has neither menu item nor button). The
   // application sets it before the frame is made.

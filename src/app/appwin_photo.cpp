@@ -9,6 +9,9 @@
 
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/backpicturedlg.h"
+#include "app/photoenvironmentdlg.h"
+#include "app/photoprintdlg.h"
 #include "app/rendertofiledlg.h"
 #include "app/settings.h"
 #include "app/view.h"
@@ -68,6 +71,13 @@ bool AppWin::PhotoCommandAvailability(int commandId, bool& available) const {
     case d::kIdExportToFile:
       available = GetScene() != nullptr && GetView() != nullptr;
       return true;
+    case BackPictureDlg::kCommand:
+    case PhotoEnvironmentSettings::kCommand:
+      available = GetSettings() != nullptr && GetScene() != nullptr;
+      return true;
+    case PhotoPrint::kCommand:
+      available = PhotoPrint::IsAvailable();
+      return true;
     default:
       return false;
   }
@@ -89,6 +99,18 @@ bool AppWin::RunPhotoCommand(int commandId, bool& handled) {
       return true;
     case d::kIdExportToFile:
       OnExportPlan();
+      handled = true;
+      return true;
+    case BackPictureDlg::kCommand:
+      OnBackPicture();
+      handled = true;
+      return true;
+    case PhotoEnvironmentSettings::kCommand:
+      OnPhotoEnvironment();
+      handled = true;
+      return true;
+    case PhotoPrint::kCommand:
+      PhotoPrint::Run(*this);
       handled = true;
       return true;
     default:
@@ -121,6 +143,23 @@ void AppWin::OnExportPlan() {
   const QString path = dialog.GetFileName();
   if (path.isEmpty()) return;
   view->ExportPlanToFile(path, View::kSlotPlan);
+}
+
+void AppWin::OnBackPicture() {
+  if (GetSettings() == nullptr || GetScene() == nullptr) return;
+  BackPictureDlg dialog(this);
+  dialog.exec();
+  UpdateTitleAndMenus();
+  if (View* view = GetView()) view->SetRedraw();
+}
+
+void AppWin::OnPhotoEnvironment() {
+  if (GetSettings() == nullptr || GetScene() == nullptr) return;
+  PhotoEnvironmentSettings dialog(this);
+  dialog.exec();
+  // Cancel may have put the other time of day back: the Night marks follow
+  // whichever way the dialog closed.
+  UpdateTitleAndMenus();
 }
 
 void AppWin::UpdatePhotoStates() {
