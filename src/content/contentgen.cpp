@@ -165,6 +165,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateWildlife(out);
   GeneratePaperTextures(out);
   GenerateMovieTexts(out);
+  GenerateSamplePhotos(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();
 }

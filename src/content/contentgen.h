@@ -131,6 +131,17 @@ void GenerateHeightMaps(ContentWriter& out);
 // textures they name beside the generated woods.
 void GenerateFenceStyles(ContentWriter& out);
 
+// The sample photographs of houses and yards offered as background
+// pictures (picture2/background/<name>.jpg), rendered from generated scenes
+// with the software device; the names in the order made. RenderSamplePhoto
+// renders one of them (an index into the names) at any size: a null picture
+// for an index out of range or when the device cannot start.
+inline constexpr int kSamplePhotoWidth = 1024;
+inline constexpr int kSamplePhotoHeight = 768;
+void GenerateSamplePhotos(ContentWriter& out);
+QStringList SamplePhotoNames();
+QImage RenderSamplePhoto(int index, int width, int height);
+
 // ---- Shared by the areas.
 
 // Program bitmaps (the pictures that a Windows program would compile in as

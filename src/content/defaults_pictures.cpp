@@ -187,8 +187,8 @@ QImage StylePreview(int side) {
   return picture;
 }
 
-// The photo edition's background before a photograph is chosen: a pale sky
-// over a lawn, 4:3 like a photograph.
+// The photo edition's background should the renderer not start: a pale
+// sky over a lawn, 4:3 like a photograph.
 QImage BackPicture(int width, int height) {
   QImage picture(width, height, QImage::Format_ARGB32);
   const int horizon = height * 9 / 20;
@@ -289,10 +289,13 @@ void GenerateDefaultPictures(ContentWriter& out) {
   WriteJpeg(out, QStringLiteral("default/roughcut_bump_map.jpg"), RoughCutNormals(128), 100);
   WriteImage(out, QStringLiteral("default/plantshadow.tga"), PlantShadow(128), true);
   // Previews (112 x 112 is the preview size) and the photo edition's
-  // default back picture.
+  // default back picture: the first sample photograph of a house and its
+  // front yard, or the painted lawn when the renderer cannot start.
   WriteImage(out, QStringLiteral("default/preview_background.bmp"), PreviewBackground(128));
   WriteImage(out, QStringLiteral("default/default_style_preview.bmp"), StylePreview(112));
-  WriteJpeg(out, QStringLiteral("default/default_backpicture.jpg"), BackPicture(512, 384), 90);
+  QImage backPicture = RenderSamplePhoto(0, 512, 384);
+  if (backPicture.isNull()) backPicture = BackPicture(512, 384);
+  WriteJpeg(out, QStringLiteral("default/default_backpicture.jpg"), backPicture, 90);
 }
 
 void GenerateDefaultCubes(ContentWriter& out) {
