@@ -21,6 +21,7 @@
 #include "tools/addshapetool.h"
 #include "tools/addshapetools.h"
 #include "tools/addpicturetools.h"
+#include "tools/addphototools.h"
 #include "tools/addpooldeckingtool.h"
 #include "tools/addpoolwalltool.h"
 #include "tools/addplantlegendtool.h"
@@ -109,6 +110,7 @@ std::vector<ControlCreator*> ToolCreators() {
   AppendMovePoolLightToolCreators(creators);
   AppendSidewalkToolCreators(creators);
   AppendPictureTextToolCreators(creators);
+  AppendPhotoToolCreators(creators);
   AppendOverlayToolCreators(creators);
   AppendHostPlacementToolCreators(creators);
   AppendAddDoorToolCreators(creators);
