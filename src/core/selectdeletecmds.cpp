@@ -13,6 +13,7 @@
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "util/paths.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -154,9 +155,11 @@ void Scene::SelectPlants() {
   PlantSelection* plants = GetPlantSelection();
   if (!plants || !plants->RunDialog()) return;
   const std::vector<Object*> before = BeginSelectionCommand(*this);
+  // The photo edition's plants are the photo plants drawn over the picture.
+  const int plantClass = IsPhotoEdition() ? kClassPhotoPlant : kClassPlant;
   std::vector<Object*> candidates;
   for (Object* object : list_.UpdateOrder()) {
-    if (object && IsPickable(*object) && object->IsKindOf(kClassPlant) &&
+    if (object && IsPickable(*object) && object->IsKindOf(plantClass) &&
         plants->Matches(*object)) {
       candidates.push_back(object);
     }

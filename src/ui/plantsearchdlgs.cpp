@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "objects/photo/photoplant.h"
 #include "objects/plants/plant.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -360,9 +361,15 @@ bool DialogPlantSelection::RunDialog() {
 
 bool DialogPlantSelection::Matches(Object& object) {
   const Settings* settings = GetSettings();
-  auto* plant = dynamic_cast<Plant*>(&object);
-  if (!settings || !plant) return false;
+  if (!settings) return false;
   QString common, botanical, zones, type;
-  plant->GetPlantInfo(&common, &botanical, &zones, nullptr, nullptr, &type, nullptr, nullptr);
+  if (auto* plant = dynamic_cast<Plant*>(&object)) {
+    plant->GetPlantInfo(&common, &botanical, &zones, nullptr, nullptr, &type, nullptr, nullptr);
+  } else if (auto* photoPlant = dynamic_cast<PhotoPlant*>(&object)) {
+    // A plant drawn over the photograph answers from its own information.
+    photoPlant->GetPlantInfo(&common, &botanical, &zones, &type, nullptr, nullptr);
+  } else {
+    return false;
+  }
   return MatchesPlantCriteria(settings->GetDesignPlantSearch(), common, botanical, zones, type);
 }

@@ -19,6 +19,7 @@
 #include "platform/messagebox.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ class Item : public Object {
 
 using Deck = Item<kClassDeck>;
 using Plant = Item<kClassPlant>;
+using PhotoPlantItem = Item<kClassPhotoPlant>;
 using GroupItem = Item<kClassGroup>;
 
 class FakePlants : public PlantSelection {
@@ -59,8 +61,12 @@ class FakePlants : public PlantSelection {
     return ok;
   }
   bool Matches(Object& plant) override {
+    ++tested;
+    if (auto* photo = dynamic_cast<PhotoPlantItem*>(&plant))
+      return photo->asset.contains(QStringLiteral("Oak"));
     return static_cast<Plant&>(plant).asset.contains(QStringLiteral("Oak"));
   }
+  int tested = 0;
   bool ok = true;
   int dialogs = 0;
 };
@@ -71,6 +77,7 @@ class SelectDeleteTest : public testing::Test {
     registry.Register(GetCreatorScene());
     registry.Register(&deckCreator);
     registry.Register(&plantCreator);
+    registry.Register(&photoPlantCreator);
     registry.Register(&groupCreator);
     registry.Register(&moveToolCreator);
     previousTable_ = ControlTable::SetCurrent(&table);
@@ -120,6 +127,7 @@ class SelectDeleteTest : public testing::Test {
   CreatorRegistry registry;
   ClassCreator<Deck> deckCreator;
   ClassCreator<Plant> plantCreator;
+  ClassCreator<PhotoPlantItem> photoPlantCreator;
   ClassCreator<GroupItem> groupCreator;
   TestToolCreator moveToolCreator{kClassMoveTool};
   ControlTable table;
@@ -236,6 +244,30 @@ TEST_F(SelectDeleteTest, SelectPlantsUsesTheDialogsCriteria) {
   EXPECT_EQ(Selected(), std::vector<Object*>{oak});
   (void)elm;
   (void)deck;
+}
+
+// Each edition selects its own kind of plant: the full edition its plants,
+// the photo edition the plants drawn over the photograph.
+TEST_F(SelectDeleteTest, SelectPlantsTakesTheEditionsOwnPlants) {
+  Plant* oak = Add<Plant>(QStringLiteral("Oak"));
+  PhotoPlantItem* photoOak = Add<PhotoPlantItem>(QStringLiteral("Oak"));
+  Add<PhotoPlantItem>(QStringLiteral("Elm"));
+  struct Case {
+    Edition edition;
+    std::vector<Object*> selected;
+    int tested;
+  };
+  const Case cases[] = {{Edition::Pro, {oak}, 1}, {Edition::Photo, {photoOak}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.edition));
+    SetCurrentEdition(c.edition);
+    scene->DeselectAll();
+    plants.tested = 0;
+    scene->SelectPlants();
+    SetCurrentEdition(Edition::Pro);
+    EXPECT_EQ(Selected(), c.selected);
+    EXPECT_EQ(plants.tested, c.tested);
+  }
 }
 
 TEST_F(SelectDeleteTest, DeleteRemovesTheSelectedObjectsUndoably) {
