@@ -398,6 +398,8 @@ App::~App() {
   SetAppServices(previousServices_);
   instance_ = nullptr;
   SetCurrentEdition(Edition::Pro);
+  // The full edition's normal views are lit from the eye.
+  GetRenderContextSettings().fixedLightDirection = Point3(0.0f, 0.0f, 1.0f);
 }
 
 // ---- Names and the program folder.
@@ -1047,6 +1049,14 @@ void App::Render() {
   Device* device = GetDevice();
   if (!device) return;
   if (mainFrame_ && mainFrame_->IsInSizeMove()) return;
+  // The photo edition's normal views are lit from the direction of its
+  // current photo lighting preset (pictures and prints drawn later take
+  // the same light).
+  if (edition_ == Edition::Photo) {
+    if (const Settings* settings = GetSettings()) {
+      GetRenderContextSettings().fixedLightDirection = settings->GetPhotoLightDirection();
+    }
+  }
   View* view = GetView();
   if (!view || !view->GetViewport()) return;
   // The controls draw their overlays through a context with the default

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QTimer>
+#include <cmath>
 
 #include "programfixture.h"
 #include "app/app.h"
@@ -17,6 +18,7 @@
 #include "core/scene.h"
 #include "objects/photo/photoplant.h"
 #include "objects/photo/photoregion.h"
+#include "render/rendercontext.h"
 
 namespace {
 
@@ -51,6 +53,17 @@ TEST(PhotoWindowTest, ThePlanOverThePhotographIsTheViewAndNightSwitchesTheLighti
             EXPECT_EQ(night->isChecked(), expected == 1);
           }
         }
+        // The views are lit from the current photo preset's direction.
+        PhotoLightPreset preset = settings->GetPhotoLightPreset(0);
+        preset.shadowAngles = Point2(0.5f, 0.2f);
+        settings->SetPhotoLightPreset(preset, 0);
+        settings->SetPhotoTimeOfDay(0);
+        view->SetRedraw();
+        EXPECT_TRUE(Frames(2));
+        const Point3 light = GetRenderContextSettings().fixedLightDirection;
+        EXPECT_NEAR(light.x, std::cos(0.2f) * std::sin(0.5f), 1e-5f);
+        EXPECT_NEAR(light.y, -std::sin(0.2f), 1e-5f);
+        EXPECT_NEAR(light.z, std::cos(0.2f) * std::cos(0.5f), 1e-5f);
         checked = true;
       }
       if (Scene* scene = GetScene()) scene->ClearModified();
