@@ -749,10 +749,10 @@ void EditViewsDlg::Restore() {
     const Settings* settings = GetSettings();
     camera = WalkthroughCamera(camera, settings ? settings->perspFov : 60.0f);
   }
-  // The plan slot is never shown in this program: a plan viewpoint comes
-  // back in the top-down view, which shows the same camera.
+  // Each edition shows one of the two plan slots: a plan viewpoint comes
+  // back in the one it shows, which shows the same camera.
   int slot = camera.view;
-  if (slot == View::kSlotPlan) slot = View::kSlotTopDown;
+  if (slot == View::kSlotPlan || slot == View::kSlotTopDown) slot = View::ShownPlanSlot();
   if (slot < View::kSlotPlan || slot > View::kSlotPerspective) return;
   view_->SetSlotCamera(slot, camera.eye, camera.at, true);
   GetSceneFrame().RepaintNow();

@@ -40,6 +40,7 @@
 #include "ui/editctrl.h"
 #include "ui/listctrl.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -630,21 +631,27 @@ TEST_F(EditViewsTest, RestorePutsTheCameraIntoTheView) {
       View::kSlotPerspective, {50, 70, -20}, {60, 10, 300}, QStringLiteral("Walk")};
   const SavedView top{View::kSlotTopDown, {100, 900, 200}, {100, 0, 201}, QStringLiteral("Top")};
   const SavedView plan{View::kSlotPlan, {-100, 800, 50}, {-100, 0, 51}, QStringLiteral("Plan")};
-  for (const SavedView& saved : {perspective, top, plan}) {
-    SCOPED_TRACE(saved.name.toStdString());
-    Give({saved});
-    ScriptedViewsDlg dialog(view.get(), nullptr);
-    dialog.Select(0);
-    const int repaints = frame.repaints;
-    dialog.Restore();
-    // A plan viewpoint comes back in the top-down view.
-    const int slot = saved.view == View::kSlotPlan ? View::kSlotTopDown : saved.view;
-    EXPECT_EQ(view->GetActiveSlot(), slot);
-    EXPECT_TRUE(view->GetSlot(slot).eye.IsNear(saved.eye, 0.001f));
-    EXPECT_TRUE(view->GetSlot(slot).target.IsNear(saved.at, 0.001f));
-    EXPECT_EQ(frame.repaints, repaints + 1);
-    EXPECT_FALSE(dialog.result() == QDialog::Accepted);  // the dialog stays open
+  // A plan viewpoint comes back in the plan slot the edition shows: the
+  // top-down view in the full edition, the plan in the photo edition.
+  for (const Edition edition : {Edition::Pro, Edition::Photo}) {
+    SetCurrentEdition(edition);
+    const int planSlot = edition == Edition::Photo ? View::kSlotPlan : View::kSlotTopDown;
+    for (const SavedView& saved : {perspective, top, plan}) {
+      SCOPED_TRACE(saved.name.toStdString() + (edition == Edition::Photo ? " photo" : " pro"));
+      Give({saved});
+      ScriptedViewsDlg dialog(view.get(), nullptr);
+      dialog.Select(0);
+      const int repaints = frame.repaints;
+      dialog.Restore();
+      const int slot = saved.view == View::kSlotPerspective ? saved.view : planSlot;
+      EXPECT_EQ(view->GetActiveSlot(), slot);
+      EXPECT_TRUE(view->GetSlot(slot).eye.IsNear(saved.eye, 0.001f));
+      EXPECT_TRUE(view->GetSlot(slot).target.IsNear(saved.at, 0.001f));
+      EXPECT_EQ(frame.repaints, repaints + 1);
+      EXPECT_FALSE(dialog.result() == QDialog::Accepted);  // the dialog stays open
+    }
   }
+  SetCurrentEdition(Edition::Pro);
 }
 
 TEST_F(EditViewsTest, DuringAWalkthroughEveryViewpointBecomesAPerspectiveCamera) {
