@@ -227,7 +227,6 @@ class AppWin : public QMainWindow,
  private:
   void BuildMenus();
   QMenu* BuildEditMenu();
-  QMenu* BuildPhotoEditMenu();
   void BuildPointMenu();
   void BuildLayerMenu();
   void ConnectMenu(QMenu* menu);

@@ -413,6 +413,128 @@ QMenu* MakeMenu(QWidget* parent, const QString& title, const Item (&items)[N],
   return menu;
 }
 
+// The Edit menu of each edition: the head ends with the Select popup, which
+// takes the types to select all of and then its own other items; the tail
+// follows.
+
+// The full edition's Edit menu.
+const Item kFullEditHead[] = {
+    {57643, "&Undo\tCtrl+Z"},
+    {57644, "&Redo\tCtrl+Shift+Z"},
+    {kSeparator, ""},
+    {57635, "Cu&t\tCtrl+X"},
+    {57634, "&Copy\tCtrl+C"},
+    {57637, "&Paste\tCtrl+V"},
+    {1072, "Paste &in Place\tCtrl+Shift+V"},
+    {1004, "&Delete\tDel"},
+    {kSeparator, ""},
+    {1701, "&Move\tM"},
+    {1704, "&Rotate\tR"},
+    {1705, "Sca&le\tS"},
+    {1714, "&Offset\tE"},
+    {1715, "Mirror"},
+    {1710, "R&ound Corners\tO"},
+    {1711, "&Bevel Corners\tH"},
+    {kSeparator, ""},
+    {kPopup, "Align"},
+    {1074, "Left Sides"}, {1075, "Horizontal Centers"}, {1076, "Right Sides"},
+    {1077, "Top Sides"}, {1078, "Vertical Centers"}, {1079, "Bottom Sides"},
+    {kSeparator, ""},
+    {1080, "Distribute Horizontally"}, {1081, "Distribute Vertically"},
+    {kEnd, ""},
+    {kPopup, "Select"},
+    {1006, "Select &All\tA"},
+};
+const Item kFullEditSelectTail[] = {
+    {1064, "Select &Similar\tL"},
+    {1007, "Select &None\tN"},
+    {kSeparator, ""},
+    {1065, "Select &Plants..."},
+};
+const Item kFullEditTail[] = {
+    {kSeparator, ""},
+    {1005, "Group"},
+    {1012, "Ungroup"},
+    {kSeparator, ""},
+    {kPopup, "Render Order"},
+    {1003, "Bring to &Front\tCtrl+F"}, {1008, "Send to &Back\tCtrl+B"},
+    {1060, "Br&ing Forward\tF"}, {1061, "&Send Backward\tB"},
+    {kEnd, ""},
+    {kPopup, "Terrain Sculpting Order"},
+    {1010, "&Bring to Front"}, {1011, "Send t&o Back"},
+    {kEnd, ""},
+    {kPopup, "Shape"},
+    {1239, "Boolean Add"}, {1240, "Boolean Subtract"}, {1241, "Boolean Intersect"},
+    {kSeparator, ""},
+    {1041, "Save Shape"}, {1040, "Load Shape"}, {1087, "Copy Shape"}, {1088, "Paste Shape"},
+    {kEnd, ""},
+    {kSeparator, ""},
+    {kPopup, "Move to Layer"},
+    {kMoveToLayerFirstId, "Layer"},
+    {kEnd, ""},
+    {kSeparator, ""},
+    {1062, "Advanced Object Properties..."},
+};
+
+// The photo edition's Edit menu: no corner, offset, mirror or align
+// commands.
+const Item kPhotoEditHead[] = {
+    {57643, "&Undo\tCtrl+Z"},
+    {57644, "&Redo\tCtrl+Shift+Z"},
+    {kSeparator, ""},
+    {57635, "Cu&t\tCtrl+X"},
+    {57634, "&Copy\tCtrl+C"},
+    {57637, "&Paste\tCtrl+V"},
+    {1072, "Paste &in Place\tCtrl+Shift+V"},
+    {1004, "&Delete\tDel"},
+    {kSeparator, ""},
+    {1701, "&Move\tM"},
+    {1704, "&Rotate\tR"},
+    {1705, "Sca&le\tS"},
+    {kSeparator, ""},
+    {kPopup, "Select"},
+    {1006, "Select &All\tA"},
+};
+const Item kPhotoEditSelectTail[] = {
+    {1064, "Select &Similar"},
+    {1007, "Select &None\tN"},
+    {kSeparator, ""},
+    {1065, "Select &Plants..."},
+};
+const Item kPhotoEditTail[] = {
+    {kSeparator, ""},
+    {1005, "Group"},
+    {1012, "Ungroup"},
+    {kSeparator, ""},
+    {1003, "Bring to &Front\tCtrl+F"},
+    {1008, "Send to &Back\tCtrl+B"},
+    {1060, "Br&ing Forward\tF"},
+    {1061, "&Send Backward\tB"},
+    {kSeparator, ""},
+    {kPopup, "Move to Layer"},
+    {kMoveToLayerFirstId, "Layer"},
+    {kEnd, ""},
+};
+
+template <size_t H, size_t T, size_t S, size_t L>
+QMenu* MakeEditMenu(QWidget* parent, const Item (&head)[H], const Item (&byType)[T],
+                    const Item (&selectTail)[S], const Item (&tail)[L],
+                    std::vector<QAction*>& actions) {
+  auto* menu = new QMenu(platform::LoadString(kIdEditTitle), parent);
+  size_t index = 0;
+  AddItems(menu, head, actions, index);
+  QMenu* select = menu->actions().last()->menu();
+  QMenu* types = new QMenu(QStringLiteral("Select All by Type"), select);
+  select->addMenu(types);
+  index = 0;
+  AddItems(types, byType, actions, index);
+  index = 0;
+  AddItems(select, selectTail, actions, index);
+  index = 0;
+  AddItems(menu, tail, actions, index);
+  return menu;
+}
+
 }  // namespace
 
 QString AppWin::MenuHelpText(int commandId) {
@@ -438,137 +560,14 @@ void AppWin::ConnectMenu(QMenu* menu) {
   });
 }
 
-QMenu* AppWin::BuildPhotoEditMenu() {
-  std::vector<QAction*> actions;
-  auto* menu = new QMenu(platform::LoadString(kIdEditTitle), this);
-  size_t index = 0;
-  static const Item kHead[] = {
-      {57643, "&Undo\tCtrl+Z"},
-      {57644, "&Redo\tCtrl+Shift+Z"},
-      {kSeparator, ""},
-      {57635, "Cu&t\tCtrl+X"},
-      {57634, "&Copy\tCtrl+C"},
-      {57637, "&Paste\tCtrl+V"},
-      {1072, "Paste &in Place\tCtrl+Shift+V"},
-      {1004, "&Delete\tDel"},
-      {kSeparator, ""},
-      {1701, "&Move\tM"},
-      {1704, "&Rotate\tR"},
-      {1705, "Sca&le\tS"},
-      {kSeparator, ""},
-      {kPopup, "Select"},
-      {1006, "Select &All\tA"},
-  };
-  AddItems(menu, kHead, actions, index);
-  QMenu* select = menu->actions().last()->menu();
-  QMenu* byType = new QMenu(QStringLiteral("Select All by Type"), select);
-  select->addMenu(byType);
-  index = 0;
-  AddItems(byType, kPhotoSelectByType, actions, index);
-  static const Item kSelectTail[] = {
-      {1064, "Select &Similar"},
-      {1007, "Select &None\tN"},
-      {kSeparator, ""},
-      {1065, "Select &Plants..."},
-  };
-  index = 0;
-  AddItems(select, kSelectTail, actions, index);
-  static const Item kTail[] = {
-      {kSeparator, ""},
-      {1005, "Group"},
-      {1012, "Ungroup"},
-      {kSeparator, ""},
-      {1003, "Bring to &Front\tCtrl+F"},
-      {1008, "Send to &Back\tCtrl+B"},
-      {1060, "Br&ing Forward\tF"},
-      {1061, "&Send Backward\tB"},
-      {kSeparator, ""},
-      {kPopup, "Move to Layer"},
-      {kMoveToLayerFirstId, "Layer"},
-      {kEnd, ""},
-  };
-  index = 0;
-  AddItems(menu, kTail, actions, index);
-  QAction* layerItem = FindActionIn(menu, kMoveToLayerFirstId);
-  moveToLayerMenu_ = layerItem ? qobject_cast<QMenu*>(layerItem->parent()) : nullptr;
-  ConnectMenu(menu);
-  actions_.insert(actions_.end(), actions.begin(), actions.end());
-  return menu;
-}
-
 QMenu* AppWin::BuildEditMenu() {
-  if (IsPhotoEdition()) return BuildPhotoEditMenu();
   std::vector<QAction*> actions;
-  auto* menu = new QMenu(platform::LoadString(kIdEditTitle), this);
-  size_t index = 0;
-  static const Item kHead[] = {
-      {57643, "&Undo\tCtrl+Z"},
-      {57644, "&Redo\tCtrl+Shift+Z"},
-      {kSeparator, ""},
-      {57635, "Cu&t\tCtrl+X"},
-      {57634, "&Copy\tCtrl+C"},
-      {57637, "&Paste\tCtrl+V"},
-      {1072, "Paste &in Place\tCtrl+Shift+V"},
-      {1004, "&Delete\tDel"},
-      {kSeparator, ""},
-      {1701, "&Move\tM"},
-      {1704, "&Rotate\tR"},
-      {1705, "Sca&le\tS"},
-      {1714, "&Offset\tE"},
-      {1715, "Mirror"},
-      {1710, "R&ound Corners\tO"},
-      {1711, "&Bevel Corners\tH"},
-      {kSeparator, ""},
-      {kPopup, "Align"},
-      {1074, "Left Sides"}, {1075, "Horizontal Centers"}, {1076, "Right Sides"},
-      {1077, "Top Sides"}, {1078, "Vertical Centers"}, {1079, "Bottom Sides"},
-      {kSeparator, ""},
-      {1080, "Distribute Horizontally"}, {1081, "Distribute Vertically"},
-      {kEnd, ""},
-      {kPopup, "Select"},
-      {1006, "Select &All\tA"},
-  };
-  AddItems(menu, kHead, actions, index);
-  // The Select popup continues with the types, then its other items.
-  QMenu* select = menu->actions().last()->menu();
-  QMenu* byType = new QMenu(QStringLiteral("Select All by Type"), select);
-  select->addMenu(byType);
-  index = 0;
-  AddItems(byType, kSelectByType, actions, index);
-  static const Item kSelectTail[] = {
-      {1064, "Select &Similar\tL"},
-      {1007, "Select &None\tN"},
-      {kSeparator, ""},
-      {1065, "Select &Plants..."},
-  };
-  index = 0;
-  AddItems(select, kSelectTail, actions, index);
-  static const Item kTail[] = {
-      {kSeparator, ""},
-      {1005, "Group"},
-      {1012, "Ungroup"},
-      {kSeparator, ""},
-      {kPopup, "Render Order"},
-      {1003, "Bring to &Front\tCtrl+F"}, {1008, "Send to &Back\tCtrl+B"},
-      {1060, "Br&ing Forward\tF"}, {1061, "&Send Backward\tB"},
-      {kEnd, ""},
-      {kPopup, "Terrain Sculpting Order"},
-      {1010, "&Bring to Front"}, {1011, "Send t&o Back"},
-      {kEnd, ""},
-      {kPopup, "Shape"},
-      {1239, "Boolean Add"}, {1240, "Boolean Subtract"}, {1241, "Boolean Intersect"},
-      {kSeparator, ""},
-      {1041, "Save Shape"}, {1040, "Load Shape"}, {1087, "Copy Shape"}, {1088, "Paste Shape"},
-      {kEnd, ""},
-      {kSeparator, ""},
-      {kPopup, "Move to Layer"},
-      {kMoveToLayerFirstId, "Layer"},
-      {kEnd, ""},
-      {kSeparator, ""},
-      {1062, "Advanced Object Properties..."},
-  };
-  index = 0;
-  AddItems(menu, kTail, actions, index);
+  QMenu* menu =
+      IsPhotoEdition()
+          ? MakeEditMenu(this, kPhotoEditHead, kPhotoSelectByType, kPhotoEditSelectTail,
+                         kPhotoEditTail, actions)
+          : MakeEditMenu(this, kFullEditHead, kSelectByType, kFullEditSelectTail, kFullEditTail,
+                         actions);
   QAction* layerItem = FindActionIn(menu, kMoveToLayerFirstId);
   moveToLayerMenu_ = layerItem ? qobject_cast<QMenu*>(layerItem->parent()) : nullptr;
   ConnectMenu(menu);
