@@ -54,7 +54,8 @@ struct Accelerator {
   Qt::KeyboardModifiers modifiers;
   int commandId;
 };
-const Accelerator kAccelerators[] = {
+// The keys both editions have.
+const Accelerator kSharedAccelerators[] = {
     {Qt::Key_C, Qt::ControlModifier, 57634},
     {Qt::Key_X, Qt::ControlModifier, 57635},
     {Qt::Key_Delete, Qt::NoModifier, 1004},
@@ -78,6 +79,12 @@ const Accelerator kAccelerators[] = {
     {Qt::Key_F, Qt::ControlModifier, 1003},
     {Qt::Key_B, Qt::NoModifier, 1061},
     {Qt::Key_B, Qt::ControlModifier, 1008},
+};
+
+// The full edition's own keys: the grid, the snaps, the rulers, the auto
+// dimensions, the corner and offset tools, the walkthrough, the viewpoints
+// and plan printing.
+const Accelerator kFullAccelerators[] = {
     {Qt::Key_D, Qt::ControlModifier, 1001},
     {Qt::Key_G, Qt::ControlModifier, 1016},
     {Qt::Key_I, Qt::ControlModifier, 1042},
@@ -91,33 +98,8 @@ const Accelerator kAccelerators[] = {
     {Qt::Key_V, Qt::NoModifier, 7153},
 };
 
-// The photo edition's accelerators: none for the grid, the snaps, the
-// rulers, the auto dimensions, the corner and offset tools, the walkthrough
-// and the viewpoints; Ctrl+P prints through the photo edition's own dialog.
+// The photo edition's own key: Ctrl+P prints through its own dialog.
 const Accelerator kPhotoAccelerators[] = {
-    {Qt::Key_C, Qt::ControlModifier, 57634},
-    {Qt::Key_X, Qt::ControlModifier, 57635},
-    {Qt::Key_Delete, Qt::NoModifier, 1004},
-    {Qt::Key_V, Qt::ControlModifier, 57637},
-    {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, 1072},
-    {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 57644},
-    {Qt::Key_Z, Qt::ControlModifier, 57643},
-    {Qt::Key_N, Qt::ControlModifier, 57600},
-    {Qt::Key_O, Qt::ControlModifier, 57601},
-    {Qt::Key_S, Qt::ControlModifier, 57603},
-    {Qt::Key_T, Qt::NoModifier, 1701},
-    {Qt::Key_M, Qt::NoModifier, 1701},
-    {Qt::Key_R, Qt::NoModifier, 1704},
-    {Qt::Key_S, Qt::NoModifier, 1705},
-    {Qt::Key_Z, Qt::NoModifier, 1904},
-    {Qt::Key_A, Qt::ControlModifier, 1000},
-    {Qt::Key_A, Qt::NoModifier, 1006},
-    {Qt::Key_N, Qt::NoModifier, 1007},
-    {Qt::Key_L, Qt::NoModifier, 1064},
-    {Qt::Key_F, Qt::NoModifier, 1060},
-    {Qt::Key_F, Qt::ControlModifier, 1003},
-    {Qt::Key_B, Qt::NoModifier, 1061},
-    {Qt::Key_B, Qt::ControlModifier, 1008},
     {Qt::Key_P, Qt::ControlModifier, 1048},
 };
 
@@ -433,8 +415,9 @@ bool AppWin::event(QEvent* event) {
 int AppWin::FindAccelerator(int key, Qt::KeyboardModifiers modifiers) {
   const Qt::KeyboardModifiers relevant =
       modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (const int shared = FindAcceleratorIn(kSharedAccelerators, key, relevant)) return shared;
   return IsPhotoEdition() ? FindAcceleratorIn(kPhotoAccelerators, key, relevant)
-                          : FindAcceleratorIn(kAccelerators, key, relevant);
+                          : FindAcceleratorIn(kFullAccelerators, key, relevant);
 }
 
 bool AppWin::TranslateAccelerator(const QKeyEvent& key) {
