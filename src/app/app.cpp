@@ -1057,6 +1057,11 @@ void App::Render() {
       GetRenderContextSettings().fixedLightDirection = settings->GetPhotoLightDirection();
     }
   }
+  // While the walkthrough runs, time-driven effects (moving water, flames)
+  // run on the program's clock and the views are lit by the sun.
+  DeviceSettings& state = device->Settings();
+  state.walkthroughRunning = IsWalkthroughRunning();
+  state.simTime = state.walkthroughRunning ? GetElapsedTime() : 0.0f;
   View* view = GetView();
   if (!view || !view->GetViewport()) return;
   // The controls draw their overlays through a context with the default

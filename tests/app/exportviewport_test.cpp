@@ -87,6 +87,9 @@ void Drive(App& app, const QString& designPath, bool& done) {
   ASSERT_NE(settings, nullptr);
   settings->SetFullScreenLivewalk(false);
   settings->SetImprovedWater(false);
+  // No light baking either: with two cores shared by several test batches
+  // it would hold the walk's first frames for minutes.
+  settings->shadowQuality = 0;
   // A small window keeps software OpenGL quick.
   frame.showNormal();
   frame.resize(560, 420);

@@ -83,6 +83,11 @@ inline void Pump(int milliseconds) {
 // (two cores shared by several test batches).
 inline constexpr int kSlowFrameMs = 60000;
 
+// How long a few frames of walking may take: each moves the camera, and
+// software OpenGL spends seconds on every such frame of a garden (many
+// times that on two cores shared by several test batches).
+inline constexpr int kWalkFramesMs = 300000;
+
 // How long a few ordinary frames may take. Frames come at once on an idle
 // machine; with several window-test batches sharing two cores, software
 // OpenGL may spend seconds on one frame after a resize (a frame at the old

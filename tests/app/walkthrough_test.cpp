@@ -101,6 +101,9 @@ void Drive(App& app, const QString&, bool& done) {
   // Software OpenGL draws water reflections slowly; the walk is what is
   // tested here.
   settings->SetImprovedWater(false);
+  // No light baking either: with two cores shared by several test batches
+  // it would hold the walk's first frames for minutes.
+  settings->shadowQuality = 0;
 
   DrawGarden(frame);
   EXPECT_EQ(CountOf(kClassBuilding), 1);
@@ -130,15 +133,21 @@ void Drive(App& app, const QString&, bool& done) {
   ASSERT_TRUE(Frames(3));
   EXPECT_FALSE(frame.GetViewTabs() && frame.GetViewTabs()->isVisible()) << "bars still shown";
   EXPECT_TRUE(LogTexts().contains(QStringLiteral("*** Starting Livewalk ***")));
+  // The device draws the walkthrough: its effects' time runs.
+  ASSERT_NE(GetDevice(), nullptr);
+  EXPECT_TRUE(GetDevice()->Settings().walkthroughRunning);
+  const float effectTime = GetDevice()->Settings().simTime;
+  EXPECT_GT(effectTime, 0.0f);
 
   // Frames with the arrow held walk forward; let go, the walk stops.
   auto* tool = dynamic_cast<LivewalkTool*>(scene->GetTool());
   ASSERT_NE(tool, nullptr);
   const Point3 start = tool->GetEye();
   SendKey(QEvent::KeyPress, Qt::Key_Up);
-  ASSERT_TRUE(Frames(kWalkFrames, 120000));
+  ASSERT_TRUE(Frames(kWalkFrames, kWalkFramesMs));
   SendKey(QEvent::KeyRelease, Qt::Key_Up);
   ASSERT_TRUE(Frames(2, kSlowFrameMs));
+  EXPECT_GT(GetDevice()->Settings().simTime, effectTime) << "the effects' time stands still";
   const Point3 walked = tool->GetEye();
   EXPECT_GT(start.DistanceSquared(walked), 100.0f) << "the arrow key walked nowhere";
   ASSERT_TRUE(Frames(10, kSlowFrameMs));
@@ -149,6 +158,8 @@ void Drive(App& app, const QString&, bool& done) {
   SendKey(QEvent::KeyRelease, Qt::Key_Escape);
   ASSERT_TRUE(Frames(3, kSlowFrameMs));
   EXPECT_FALSE(scene->IsWalkthroughRunning());
+  EXPECT_FALSE(GetDevice()->Settings().walkthroughRunning);
+  EXPECT_EQ(GetDevice()->Settings().simTime, 0.0f);
   EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
   EXPECT_TRUE(frame.GetViewTabs() && frame.GetViewTabs()->isVisible()) << "bars not shown again";
   EXPECT_EQ(frame.isFullScreen(), wasFullScreen);

@@ -76,7 +76,7 @@ void Drive(App& app, const QString&, bool& done) {
   EXPECT_LE(static_cast<int>(fish.size()), 6);
   std::vector<Point3> before;
   for (Fish* f : fish) before.push_back(f->GetPosition());
-  ASSERT_TRUE(Frames(4, 120000));
+  ASSERT_TRUE(Frames(4, kWalkFramesMs));
   fish = SceneFish();
   ASSERT_EQ(fish.size(), before.size()) << "fish left the pond";
   float moved = 0.0f;
