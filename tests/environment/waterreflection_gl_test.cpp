@@ -105,7 +105,7 @@ class WaterReflectionGlTest : public GlDeviceFixture {
   // The scene and the water, with the walkthrough's water state when
   // given; the projections of the points go to `screen`.
   QImage Draw(LivewalkState* state, int width, int height, const std::vector<Point3>& points,
-              std::vector<Point2>* screen) {
+              std::vector<Point2>* screen, const Point3& target = kTarget) {
     HwDevice& device = Device();
     device.SetBackBufferSize(width, height);
     if (state) state->SetSceneRenderer([this](RenderContext& c) { DrawScene(c); });
@@ -116,7 +116,7 @@ class WaterReflectionGlTest : public GlDeviceFixture {
     request.clearColour = kBackground;
     // Drawn as the walkthrough's view is, not as a picture.
     request.offscreenFlag = false;
-    MakeLookAtMatrix(request.view, kEye, kTarget, Point3(0, 1, 0));
+    MakeLookAtMatrix(request.view, kEye, target, Point3(0, 1, 0));
     PerspectiveFovMatrixLH(request.projection, 60.0f * 0.017453292f, request.aspect, 10, 5000);
     Point3 sun(0.45f, -0.8f, 0.4f);
     sun.Normalize();
@@ -184,6 +184,26 @@ TEST_F(WaterReflectionGlTest, TheWaterShowsTheColumnMirroredInFrontOfIt) {
   EXPECT_TRUE(state.HasDepthSurface());
   EXPECT_EQ(NewGlErrors(), 0u);
   Device().SetBackBufferSize(kWidth, kHeight);
+}
+
+// The passes draw only the part of their pictures the water reads: with the
+// view turned so that the water lies to its left, the mirror image (read
+// from the reflection picture mirrored left to right) still shows.
+TEST_F(WaterReflectionGlTest, TheReflectionShowsWhenTheWaterLiesToOneSide) {
+  // The column's front face mirrored, near its right edge; open water to
+  // the right of it.
+  const std::vector<Point3> points{Point3(30, -60, 120), Point3(120, -60, 100)};
+  std::vector<Point2> screen;
+  LivewalkState state;
+  const QImage picture = Draw(&state, kWidth, kHeight, points, &screen, Point3(240, 0, 60));
+  ASSERT_FALSE(picture.isNull());
+  for (const Point2& p : screen)
+    ASSERT_TRUE(picture.rect().contains(static_cast<int>(p.x), static_cast<int>(p.y)));
+  const auto at = [&](int k) {
+    return picture.pixelColor(static_cast<int>(screen[k].x), static_cast<int>(screen[k].y));
+  };
+  EXPECT_GT(Redness(at(0)), Redness(at(1)) + 15);
+  EXPECT_EQ(NewGlErrors(), 0u);
 }
 
 }  // namespace

@@ -112,8 +112,24 @@ TEST_F(WaterReflectionTest, TheClipPlanesHoldTheWatersScreenRectangle) {
   const Point3 eye(0, 300, -400);
   RenderContext context(View(eye, Point3(0, 0, 0)), projection_);
   std::vector<Plane> planes;
-  BuildWaterClipPlanes(context, 0.0f, Square(100, 0), 60.0f, planes);
+  ScreenRect rect(0, 0, -1, -1);
+  BuildWaterClipPlanes(context, 0.0f, Square(100, 0), 60.0f, planes, &rect);
   ASSERT_EQ(planes.size(), 5u);
+  // The rectangle the passes draw: inside the viewport, holding the
+  // water's corners on the screen.
+  const PixelViewport& viewport = context.DeviceViewport();
+  EXPECT_GE(rect.left, viewport.x - 1);
+  EXPECT_GE(rect.top, viewport.y - 1);
+  EXPECT_LE(rect.right, viewport.x + viewport.width);
+  EXPECT_LE(rect.bottom, viewport.y + viewport.height);
+  for (const Point3& corner : Square(100, 0)) {
+    const Point2 screen = context.Project(corner);
+    EXPECT_GE(screen.x, rect.left);
+    EXPECT_LE(screen.x, rect.right);
+    EXPECT_GE(screen.y, rect.top);
+    EXPECT_LE(screen.y, rect.bottom);
+  }
+  EXPECT_LT(rect.Width(), viewport.width);
   EXPECT_EQ(planes[0], Plane(0, -1, 0, 0));
   for (size_t i = 1; i < planes.size(); ++i) {
     EXPECT_NEAR(planes[i].SignedDistance(eye), 0.0f, 0.05f) << "plane " << i;
@@ -131,8 +147,10 @@ TEST_F(WaterReflectionTest, TheClipPlanesHoldTheWatersScreenRectangle) {
   // Behind the camera; and no outline.
   std::vector<Point3> behind = Square(50, 0);
   for (Point3& p : behind) p.z -= 1000;
-  BuildWaterClipPlanes(context, 0.0f, behind, 60.0f, planes);
+  const ScreenRect before = rect;
+  BuildWaterClipPlanes(context, 0.0f, behind, 60.0f, planes, &rect);
   EXPECT_EQ(planes, std::vector<Plane>{Plane(0, -1, 0, 0)});
+  EXPECT_EQ(rect, before);
   BuildWaterClipPlanes(context, 3.0f, {}, 60.0f, planes);
   EXPECT_EQ(planes, std::vector<Plane>{Plane(0, -1, 0, 3)});
 }

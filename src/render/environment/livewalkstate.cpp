@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 
 #include "render/environment/waterreflection.h"
 #include "render/glcontext.h"
@@ -126,10 +127,43 @@ void LivewalkState::BuildClipPlanes(RenderContext& context, float level,
                                     const std::vector<Point3>& outline,
                                     std::vector<Plane>& planes) {
   planes.clear();
+  hasWaterRect_ = false;
   if (inPass_) return;
   EnsureTargets(context);
   if (depth_ == 0) return;
-  BuildWaterClipPlanes(context, level, outline, fovDegrees_, planes);
+  ScreenRect rect(0, 0, -1, -1);
+  BuildWaterClipPlanes(context, level, outline, fovDegrees_, planes, &rect);
+  hasWaterRect_ = rect.Width() >= 0 && rect.Height() >= 0;
+  if (hasWaterRect_) waterRect_ = rect;
+}
+
+ScreenRect LivewalkState::PassArea(const RenderContext& context, bool mirrored) const {
+  const ScreenRect whole(0, 0, targetWidth_, targetHeight_);
+  const PixelViewport& viewport = context.DeviceViewport();
+  if (!hasWaterRect_ || viewport.width <= 0 || viewport.height <= 0) return whole;
+  // Viewport pixels to target pixels (the targets are at most 2048 wide).
+  const double sx = static_cast<double>(targetWidth_) / viewport.width;
+  const double sy = static_cast<double>(targetHeight_) / viewport.height;
+  // The ripples shift where the pictures are read by up to this share of
+  // their size (water.fxh: 0.02 + 0.06 at the fastest flow).
+  constexpr double kRippleShift = 0.08;
+  const double marginX = kRippleShift * targetWidth_ + 2.0;
+  const double marginY = kRippleShift * targetHeight_ + 2.0;
+  auto clampTo = [](double value, int32_t high) {
+    return static_cast<int32_t>(std::clamp(value, 0.0, static_cast<double>(high)));
+  };
+  int32_t left = clampTo(std::floor((waterRect_.left - viewport.x) * sx - marginX), targetWidth_);
+  int32_t right = clampTo(std::ceil((waterRect_.right - viewport.x) * sx + marginX), targetWidth_);
+  const int32_t top =
+      clampTo(std::floor((waterRect_.top - viewport.y) * sy - marginY), targetHeight_);
+  const int32_t bottom =
+      clampTo(std::ceil((waterRect_.bottom - viewport.y) * sy + marginY), targetHeight_);
+  if (mirrored) {
+    const int32_t mirroredLeft = targetWidth_ - right;
+    right = targetWidth_ - left;
+    left = mirroredLeft;
+  }
+  return ScreenRect(left, top, right, bottom);
 }
 
 Texture* LivewalkState::RenderRefraction(RenderContext& context,
@@ -183,8 +217,19 @@ Texture* LivewalkState::RenderPass(RenderContext& context, const std::vector<Pla
   device_->ClearCurrentTarget(true, kPassClearColour, true);
   device_->ClearRect(area, true);
 
+  // Only the part the water reads is drawn (the rest keeps the clear).
+  const ScreenRect drawn = PassArea(context, mirrored);
+  const bool scissored = !(drawn == area);
+  const GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+  GLint scissorBox[4] = {};
+  glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+  if (scissored) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(drawn.left, drawn.top, std::max(drawn.Width(), 0), std::max(drawn.Height(), 0));
+  }
+
   inPass_ = true;
-  {
+  if (drawn.Width() > 0 && drawn.Height() > 0) {
     RenderContext pass(Camera(passView), projection, area, context.Aspect(),
                        mirrored ? kWaterReflectionPass : kWaterRefractionPass, &cull);
     pass.diagnosticFlags = context.diagnosticFlags;
@@ -192,6 +237,11 @@ Texture* LivewalkState::RenderPass(RenderContext& context, const std::vector<Pla
     pass.FlushDeferred();
   }
   inPass_ = false;
+
+  if (scissored) {
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (!scissorWasOn) glDisable(GL_SCISSOR_TEST);
+  }
 
   device_->SetCurrentTarget(savedFbo, savedSize);
   device_->SetViewport(savedViewport);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/plane.h"
 #include "geometry/point.h"
@@ -86,6 +87,10 @@ class LivewalkState final : public WaterReflectionRenderer {
     uint32_t fbo = 0;
   };
 
+  // The part of a pass's picture (target pixels) that the water can read:
+  // the water's rectangle widened by the ripples' largest shift, mirrored
+  // left to right for the reflection. The whole picture without one.
+  ScreenRect PassArea(const RenderContext& context, bool mirrored) const;
   // The shared pass: draws the scene (mirrored or not) into the target's
   // texture; null when it cannot.
   Texture* RenderPass(RenderContext& context, const std::vector<Plane>& planes, bool mirrored,
@@ -111,5 +116,10 @@ class LivewalkState final : public WaterReflectionRenderer {
   float fovDegrees_ = 60.0f;
   // Set while a pass draws: a surface drawn in it asks for nothing.
   bool inPass_ = false;
+  // The screen rectangle of the surface whose planes were built last
+  // (device viewport pixels), when it has one: its passes draw only the
+  // part of their pictures that the water reads.
+  ScreenRect waterRect_;
+  bool hasWaterRect_ = false;
   WaterReflectionRenderer* previousRenderer_ = nullptr;
 };

@@ -93,7 +93,8 @@ float WaterClipFrustumDepth(float halfHeight, float fovDegrees) {
 }
 
 void BuildWaterClipPlanes(RenderContext& context, float level, const std::vector<Point3>& outline,
-                          float fovDegrees, std::vector<Plane>& planes) {
+                          float fovDegrees, std::vector<Plane>& planes,
+                          ScreenRect* waterRect) {
   planes.clear();
   const Plane water(0.0f, -1.0f, 0.0f, level);
   planes.push_back(water);
@@ -146,6 +147,11 @@ void BuildWaterClipPlanes(RenderContext& context, float level, const std::vector
   maxX = std::clamp(maxX + kRectMargin, left, right);
   minY = std::clamp(minY - kRectMargin, top, bottom);
   maxY = std::clamp(maxY + kRectMargin, top, bottom);
+  if (waterRect) {
+    *waterRect =
+        ScreenRect(static_cast<int32_t>(std::floor(minX)), static_cast<int32_t>(std::floor(minY)),
+                   static_cast<int32_t>(std::ceil(maxX)), static_cast<int32_t>(std::ceil(maxY)));
+  }
 
   // The rectangle's corners on the water plane, and the eye, in the water's
   // coordinates.

@@ -62,9 +62,12 @@ float WaterClipFrustumDepth(float halfHeight, float fovDegrees);
 // then the side planes of the outline's screen rectangle that could be
 // built (top, right, bottom, left). The outline's part inside the view
 // frustum (see WaterClipFrustumDepth) decides the rectangle; none (or no outline) leaves plane 0 alone.
-// fovDegrees: the design's vertical field of view.
+// fovDegrees: the design's vertical field of view. `waterRect`, when given,
+// receives that rectangle (device viewport pixels, within the viewport)
+// whenever there is one, and is left alone otherwise.
 void BuildWaterClipPlanes(RenderContext& context, float level, const std::vector<Point3>& outline,
-                          float fovDegrees, std::vector<Plane>& planes);
+                          float fovDegrees, std::vector<Plane>& planes,
+                          ScreenRect* waterRect = nullptr);
 
 // The planes of a pass in the space the device clips in: each plane
 // (mirrored first for the reflection pass, and normalised) through the
