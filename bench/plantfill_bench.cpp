@@ -456,6 +456,7 @@ void BM_DrawFill(benchmark::State& state) {
       state.counters["batch_entries"] = entries;
       state.counters["batch_deferred"] = deferred;
       state.counters["batch_merged_vertices"] = groups->MergedVertices();
+      state.counters["batch_cells"] = static_cast<double>(groups->Cells().size());
     }
     const char* const pictures[] = {"plantfill_perspective", "plantfill_plan",
                                     "plantfill_walkthrough"};

@@ -93,6 +93,10 @@ void RenderBatch::AddBillboard(Model& model) {
   if (groups_ && groups_->AddBillboard(model)) added_ = true;
 }
 
+void RenderBatch::AddModelWithCard(Model& model, const QString& card) {
+  if (groups_ && groups_->AddModelWithCard(model, card)) added_ = true;
+}
+
 ControlCreator* GetCreatorRenderBatch() {
   static CreatorRenderBatch creator;
   return &creator;

@@ -21,6 +21,7 @@
 // The batch is unique (one per scene, made by Scene::Init), is not a user
 // object (it is never saved), has no properties and cannot be selected.
 
+#include <QString>
 #include <memory>
 
 #include "core/creator.h"
@@ -42,6 +43,12 @@ class RenderBatchGroups {
   virtual bool AddMesh(Mesh& mesh, const Matrix4& world) = 0;
   // The model's first single-quad part as a camera-facing billboard.
   virtual bool AddBillboard(Model& model) = 0;
+  // A model that far away may stand in for itself with a picture card of
+  // it (a data path): as AddModel where the groups know no cards.
+  virtual bool AddModelWithCard(Model& model, const QString& card) {
+    (void)card;
+    return AddModel(model);
+  }
   // Called once after every object was asked: the collected billboards
   // become meshes, entries are sorted and those that draw alike merged.
   virtual void Finish() = 0;
@@ -103,6 +110,7 @@ class RenderBatch final : public Object {
   void AddModel(Model& model);
   void AddMesh(Mesh& mesh, const Matrix4& world);
   void AddBillboard(Model& model);
+  void AddModelWithCard(Model& model, const QString& card);
 
   // Whether a build holds groups (the software renderer leaves none).
   bool IsBuilt() const { return groups_ != nullptr; }

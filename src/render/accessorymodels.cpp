@@ -106,11 +106,7 @@ class RenderAccessoryModels final : public AccessoryModelMaker {
     model.DrawScaledXZ(context, factor);
   }
 
-  bool UsesDistanceDetail(RenderContext&) override {
-    if (gDetailQuery) return gDetailQuery();
-    const Scene* scene = GetScene();
-    return !(scene && scene->IsRecordingMovie());
-  }
+  bool UsesDistanceDetail(RenderContext&) override { return UsesAccessoryDistanceDetail(); }
 
   Point3 GetCameraPosition(RenderContext& context) override { return context.EyePosition(); }
 
@@ -154,6 +150,12 @@ void RegisterAccessoryModels() {
 
 void UnregisterAccessoryModels() {
   if (GetAccessoryModelMaker() == &TheMaker()) SetAccessoryModelMaker(nullptr);
+}
+
+bool UsesAccessoryDistanceDetail() {
+  if (gDetailQuery) return gDetailQuery();
+  const Scene* scene = GetScene();
+  return !(scene && scene->IsRecordingMovie());
 }
 
 AccessoryDetailQuery SetAccessoryDetailQuery(AccessoryDetailQuery query) {

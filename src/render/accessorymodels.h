@@ -19,3 +19,5 @@ void UnregisterAccessoryModels();
 // whenever no movie is being recorded.
 using AccessoryDetailQuery = bool (*)();
 AccessoryDetailQuery SetAccessoryDetailQuery(AccessoryDetailQuery query);
+// The answer for the frame being drawn.
+bool UsesAccessoryDistanceDetail();

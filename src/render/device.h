@@ -219,6 +219,9 @@ struct DeviceCaps {
   uint32_t displayFormat = kFormatX8R8G8B8;
   bool depthStencilSupported = true;  // D24S8 depth with the display format
   int maxAnisotropy = 0;
+  // OpenGL drawn by the processor (llvmpipe and the like): every vertex
+  // and every pixel costs processor time.
+  bool softwareRasterizer = false;
 };
 
 // What Device::RenderOffscreen draws and how. The view and projection are
@@ -272,6 +275,8 @@ class Device {
   virtual void OnDeactivated() { MarkLost(); }
   virtual void SetFullscreen(bool on);
   virtual bool IsLowEnd() const = 0;
+  // OpenGL drawn by the processor (DeviceCaps::softwareRasterizer).
+  bool IsSoftwareRasterizer() const { return caps_.softwareRasterizer; }
   virtual void SetViewport(const ScreenRect& rect);
   // The largest square render target up to `side` (0 = the maximum texture
   // size) that the device can make.

@@ -3,6 +3,7 @@
 // targets and off-screen rendering in gldevice_offscreen.cpp.
 #include "render/gldevice.h"
 
+#include <malloc.h>
 #include <GL/glcorearb.h>
 
 #include <QScreen>
@@ -58,6 +59,32 @@ QString GlString(GLenum name) {
 
 QByteArray GlUtf8(const QString& text) { return text.toUtf8(); }
 
+// llvmpipe builds each frame's bins in memory it frees again when the frame
+// is drawn. With the C library's defaults that memory goes back to the
+// system (the heap's top trimmed, larger blocks unmapped) and returns as
+// fresh page faults in the next frame, which can double a heavy frame's
+// time, more so in a virtual machine. Blocks below 4 MB come from the heap
+// and up to 64 MB of freed heap stay with the process.
+void KeepFrameMemory() {
+#ifdef __GLIBC__
+  static const bool kept = [] {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)kept;
+#endif
+}
+
+// Whether the renderer's name is one of the processor-drawn ones.
+bool IsSoftwareRenderer(const QString& renderer) {
+  for (const char* name :
+       {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software Rasterizer"}) {
+    if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 HwDevice::HwDevice() {
@@ -111,6 +138,7 @@ void HwDevice::ReleaseGl() {
 
 bool HwDevice::Init(QWindow* deviceWindow, QWindow* walkthroughWindow) {
   if (!Device::Init(deviceWindow, walkthroughWindow)) return false;
+  if (Caps().softwareRasterizer) KeepFrameMemory();
   hwState_.Reset(&sink_);
 
   // The effects are made by the GL factory (or the caller's) in this
@@ -214,6 +242,7 @@ void HwDevice::CheckLost() { Device::CheckLost(); }
 bool HwDevice::QueryCaps(DeviceCaps* caps) {
   if (!context_ || !context_->MakeCurrent()) return false;
   caps->description = GlString(GL_RENDERER);
+  caps->softwareRasterizer = IsSoftwareRenderer(caps->description);
   GLint maxTexture = 0, units = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/accessorymodels.h"
 #include "render/device.h"
 #include "render/mesh.h"
 #include "render/model.h"
@@ -16,20 +17,46 @@ namespace {
 
 constexpr float kNoGroupDistance = 1e14f;
 constexpr float kUprightEpsilon = 0.00001f;
+// The shade of a card, against a model lit leaf by leaf.
+constexpr float kCardShade = 0.7f;
 
-// Files the meshes of the visible parts of the subtree under their world
-// matrices (a part's local matrix times its parent's world matrix).
-bool AddVisibleParts(BatchGroups& groups, Part& part, const Matrix4& parentWorld) {
-  if (!part.IsVisible()) return false;
+// A mesh of a visible part with its world matrix.
+struct PlacedMesh {
+  Mesh* mesh;
+  Matrix4 world;
+};
+
+// The meshes (of at least three indices) of the visible parts of the
+// subtree under their world matrices (a part's local matrix times its
+// parent's world matrix).
+void CollectVisibleParts(Part& part, const Matrix4& parentWorld, std::vector<PlacedMesh>& out) {
+  if (!part.IsVisible()) return;
   const Matrix4 world = part.GetMatrix() * parentWorld;
-  bool added = false;
   for (Part* child : part.Children()) {
-    if (child && AddVisibleParts(groups, *child, world)) added = true;
+    if (child) CollectVisibleParts(*child, world, out);
   }
   for (Mesh* mesh : part.Meshes()) {
-    if (mesh && mesh->IndexCount() >= 3 && groups.AddMesh(*mesh, world)) added = true;
+    if (mesh && mesh->IndexCount() >= 3) out.push_back(PlacedMesh{mesh, world});
   }
-  return added;
+}
+
+// Files the mesh into the group.
+void FileMesh(BatchGroup& group, Mesh& mesh, const Matrix4& world) {
+  BoundingBox box = mesh.Bounds();
+  box.Transform(world);
+  group.entries.push_back(BatchEntry{&mesh, box, world});
+  group.box.Extend(box.min);
+  group.box.Extend(box.max);
+}
+
+// The group's billboard set of the material, appended empty when it has
+// none.
+BillboardSet& SetOfMaterial(BatchGroup& group, const RenderMaterial& material) {
+  for (BillboardSet& candidate : group.billboardSets) {
+    if (candidate.material.Equals(material)) return candidate;
+  }
+  group.billboardSets.push_back(BillboardSet{material, {}, {}, BoundingBox()});
+  return group.billboardSets.back();
 }
 
 // The four billboard indices k*4 + {0, 1, 3, 1, 2, 3} for `count` billboards.
@@ -68,20 +95,99 @@ size_t BatchGroups::FindOrAddGroup(const Point3& point) {
   return groups_.size() - 1;
 }
 
+size_t BatchGroups::FindOrAddCell(const Point3& point) {
+  size_t nearest = cells_.size();
+  float best = kNoGroupDistance;
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    const float distance = point.DistanceSquared(cells_[i]->box.Center());
+    if (distance < best) {
+      best = distance;
+      nearest = i;
+    }
+  }
+  if (nearest < cells_.size() && best <= kCellRadiusSquared) return nearest;
+  cells_.push_back(std::make_unique<DetailCell>());
+  return cells_.size() - 1;
+}
+
 bool BatchGroups::AddModel(Model& model) {
   if (!model.LightmapsReady()) return false;
   Part* root = model.RootPart();
-  return root && AddVisibleParts(*this, *root, Matrix4());
+  if (!root) return false;
+  std::vector<PlacedMesh> meshes;
+  CollectVisibleParts(*root, Matrix4(), meshes);
+  for (const PlacedMesh& placed : meshes) AddMesh(*placed.mesh, placed.world);
+  return !meshes.empty();
 }
 
 bool BatchGroups::AddMesh(Mesh& mesh, const Matrix4& world) {
   BoundingBox box = mesh.Bounds();
   box.Transform(world);
-  BatchGroup& group = *groups_[FindOrAddGroup(box.Center())];
-  group.entries.push_back(BatchEntry{&mesh, box, world});
-  group.box.Extend(box.min);
-  group.box.Extend(box.max);
+  FileMesh(*groups_[FindOrAddGroup(box.Center())], mesh, world);
   return true;
+}
+
+RenderMaterial BatchGroups::CardMaterial(const QString& card) {
+  for (const auto& [name, material] : cardMaterials_) {
+    if (name == card) return material;
+  }
+  // Cards take the full light (billboard.fx), models on average less.
+  RenderMaterial material(Color4(kCardShade, kCardShade, kCardShade, 1.0f), card, 0, 0, false);
+  material.SetShaderKind(kBillboardKind, false);
+  cardMaterials_.emplace_back(card, material);
+  return cardMaterials_.back().second;
+}
+
+bool BatchGroups::AddModelWithCard(Model& model, const QString& card) {
+  if (card.isEmpty()) return AddModel(model);
+  if (!model.LightmapsReady()) return false;
+  Part* root = model.RootPart();
+  if (!root) return false;
+  std::vector<PlacedMesh> meshes;
+  CollectVisibleParts(*root, Matrix4(), meshes);
+  BoundingBox box;
+  for (const PlacedMesh& placed : meshes) {
+    BoundingBox meshBox = placed.mesh->Bounds();
+    meshBox.Transform(placed.world);
+    box.Extend(meshBox.min);
+    box.Extend(meshBox.max);
+  }
+  const Point3 size = box.Size();
+  if (meshes.empty() || !(size.y > 0.0f) || !(std::max(size.x, size.z) > 0.0f)) return false;
+
+  const Point3 centre = box.Center();
+  DetailCell& cell = *cells_[FindOrAddCell(centre)];
+  for (const PlacedMesh& placed : meshes) FileMesh(cell.models, *placed.mesh, placed.world);
+  cell.largest = std::max({cell.largest, size.x, size.y, size.z});
+
+  // The card stands on the box's footprint, facing the viewer.
+  BillboardSet* set = &SetOfMaterial(cell.cards, CardMaterial(card));
+  const float width = std::max(size.x, size.z);
+  const Point3 reference(centre.x, box.min.y, centre.z);
+  // Corners from the bottom left, counter-clockwise; v runs from the top.
+  const float corners[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+  for (const auto& corner : corners) {
+    set->vertices.push_back(Vertex{reference.x, reference.y, reference.z, width * 0.5f, size.y,
+                                   1.0f, corner[0], corner[1]});
+    set->colours.push_back(0xFFFFFFFFu);
+  }
+  const float half = width * 0.5f;
+  const BoundingBox cardBox(Point3(centre.x - half, box.min.y, centre.z - half),
+                            Point3(centre.x + half, box.max.y, centre.z + half));
+  for (const Point3& corner : {cardBox.min, cardBox.max}) {
+    set->box.Extend(corner);
+    cell.cards.box.Extend(corner);
+  }
+  cell.box.Extend(cell.models.box.min);
+  cell.box.Extend(cell.models.box.max);
+  cell.box.Extend(cell.cards.box.min);
+  cell.box.Extend(cell.cards.box.max);
+  return true;
+}
+
+bool BatchGroups::CardSuffices(float largest, float distance, float focalPixels,
+                               float cardPixels) {
+  return largest * focalPixels < cardPixels * distance;
 }
 
 bool BatchGroups::AddBillboard(Model& model) {
@@ -125,17 +231,7 @@ bool BatchGroups::AddBillboard(Model& model) {
   material.SetShaderKind(vertexLit ? kVertexLitBillboardKind : kBillboardKind, false);
 
   BatchGroup& group = *groups_[FindOrAddGroup(reference)];
-  BillboardSet* set = nullptr;
-  for (BillboardSet& candidate : group.billboardSets) {
-    if (candidate.material.Equals(material)) {
-      set = &candidate;
-      break;
-    }
-  }
-  if (!set) {
-    group.billboardSets.push_back(BillboardSet{material, {}, {}, BoundingBox()});
-    set = &group.billboardSets.back();
-  }
+  BillboardSet* set = &SetOfMaterial(group, material);
   for (int i = 0; i < 4; ++i) {
     set->vertices.push_back(Vertex{reference.x, reference.y, reference.z, width * 0.5f, height,
                                    upright, corners[i].u, corners[i].v});
@@ -153,28 +249,47 @@ bool BatchGroups::AddBillboard(Model& model) {
 
 // ---- The end of the build.
 
-void BatchGroups::MakeBillboardMeshes() {
-  for (const std::unique_ptr<BatchGroup>& group : groups_) {
-    for (const BillboardSet& set : group->billboardSets) {
-      const int total = static_cast<int>(std::min(set.vertices.size(), set.colours.size()));
-      for (int first = 0; total - first >= 4;) {
-        const int count = std::min(total - first, kMaxBillboardMeshVertices) / 4 * 4;
-        const std::vector<uint16_t> indices = BillboardIndices(count / 4);
-        auto mesh = std::make_unique<Mesh>(set.vertices.data() + first, indices.data(), 0, count,
-                                           static_cast<int>(indices.size()), set.material,
-                                           set.colours.data() + first);
-        mesh->SetTransparencyMode(0);
-        group->entries.push_back(BatchEntry{mesh.get(), set.box, Matrix4()});
-        group->meshes.push_back(std::move(mesh));
-        first += count;
-      }
+namespace {
+
+// The group's billboard sets become meshes of at most the given number of
+// vertices, appended as identity entries; the sets are dropped.
+void MakeGroupBillboardMeshes(BatchGroup& group, int maxVertices) {
+  for (const BillboardSet& set : group.billboardSets) {
+    const int total = static_cast<int>(std::min(set.vertices.size(), set.colours.size()));
+    for (int first = 0; total - first >= 4;) {
+      const int count = std::min(total - first, maxVertices) / 4 * 4;
+      const std::vector<uint16_t> indices = BillboardIndices(count / 4);
+      auto mesh = std::make_unique<Mesh>(set.vertices.data() + first, indices.data(), 0, count,
+                                         static_cast<int>(indices.size()), set.material,
+                                         set.colours.data() + first);
+      mesh->SetTransparencyMode(0);
+      group.entries.push_back(BatchEntry{mesh.get(), set.box, Matrix4()});
+      group.meshes.push_back(std::move(mesh));
+      first += count;
     }
-    group->billboardSets.clear();
   }
+  group.billboardSets.clear();
+}
+
+}  // namespace
+
+std::vector<BatchGroup*> BatchGroups::AllGroups() const {
+  std::vector<BatchGroup*> all;
+  all.reserve(groups_.size() + cells_.size() * 2);
+  for (const std::unique_ptr<BatchGroup>& group : groups_) all.push_back(group.get());
+  for (const std::unique_ptr<DetailCell>& cell : cells_) {
+    all.push_back(&cell->models);
+    all.push_back(&cell->cards);
+  }
+  return all;
+}
+
+void BatchGroups::MakeBillboardMeshes() {
+  for (BatchGroup* group : AllGroups()) MakeGroupBillboardMeshes(*group, kMaxBillboardMeshVertices);
 }
 
 void BatchGroups::SortGroups() {
-  for (const std::unique_ptr<BatchGroup>& group : groups_) {
+  for (BatchGroup* group : AllGroups()) {
     std::stable_sort(group->entries.begin(), group->entries.end(),
                      [](const BatchEntry& a, const BatchEntry& b) {
                        return a.mesh->Material().DrawsBefore(b.mesh->Material());
@@ -237,18 +352,36 @@ void BatchGroups::Finish() {
   MakeBillboardMeshes();
   SortGroups();
   merged_ = 0;
-  for (const std::unique_ptr<BatchGroup>& group : groups_) MergeGroup(*group, merged_);
+  for (BatchGroup* group : AllGroups()) MergeGroup(*group, merged_);
 }
 
 // ---- Drawing.
 
 void BatchGroups::Draw(RenderContext& context) {
   Device* device = GetDevice();
-  if (!device || groups_.empty()) return;
+  if (!device || IsEmpty()) return;
   const uint32_t cullMode = device->GetCullMode();
   ShaderState state;
   for (const std::unique_ptr<BatchGroup>& group : groups_) {
     if (context.IsBoxVisible(group->box, false)) DrawGroup(context, *group, state);
+  }
+  if (!cells_.empty()) {
+    // Cards only in a perspective (a projection with a w from the depth),
+    // with the level of detail on.
+    const Matrix4& projection = context.ProjectionMatrix();
+    const bool perspective = projection(2, 3) != 0.0f && projection(3, 3) == 0.0f;
+    const bool cards = perspective && UsesAccessoryDistanceDetail();
+    const float focalPixels =
+        projection(1, 1) * static_cast<float>(context.ViewportRect().Height()) * 0.5f;
+    const float cardPixels = device->IsSoftwareRasterizer() ? kCardPixelsSoftware : kCardPixels;
+    const Point3& eye = context.EyePosition();
+    for (const std::unique_ptr<DetailCell>& cell : cells_) {
+      if (!context.IsBoxVisible(cell->box, false)) continue;
+      const float distance = std::sqrt(cell->box.DistanceSquaredTo(eye));
+      const bool card =
+          cards && CardSuffices(cell->largest, distance, std::fabs(focalPixels), cardPixels);
+      DrawGroup(context, card ? cell->cards : cell->models, state);
+    }
   }
   context.SetWorldMatrix(Matrix4());
   device->SetCullMode(cullMode);

@@ -15,12 +15,23 @@
 // when its box may be visible, and within it each entry only when its own
 // box may be.
 //
+// Models handed over with a picture card (plants) are filed apart, into
+// detail cells of 10 feet: a cell holds the models' meshes and their cards
+// as billboards standing on the models' footprints, as wide and as tall as
+// the models. While the distance level of detail applies to the frame
+// (UsesAccessoryDistanceDetail) and the view is a perspective, a cell whose
+// largest model would be less than kCardPixels high at the cell's nearest
+// point draws its cards instead of the models: software rasterisers
+// (kCardPixelsSoftware) switch sooner, since there every vertex costs.
+//
 // Entries point at the meshes of the objects' models; those meshes must
 // stay alive while the batch is built (the batch is rebuilt at each
 // walkthrough start and thrown away at its end).
 
+#include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/renderbatch.h"
@@ -62,8 +73,23 @@ struct BatchGroup {
   bool Owns(const Mesh* mesh) const;
 };
 
+// The models of a detail cell, and their cards.
+struct DetailCell {
+  BoundingBox box;
+  // The largest side of the cell's models.
+  float largest = 0.0f;
+  BatchGroup models;
+  BatchGroup cards;
+};
+
 class BatchGroups final : public RenderBatchGroups {
  public:
+  // 10 feet, compared squared.
+  static constexpr float kCellRadiusSquared = 120.0f * 120.0f;
+  // The projected height (pixels) below which a cell shows its cards.
+  static constexpr float kCardPixels = 24.0f;
+  static constexpr float kCardPixelsSoftware = 96.0f;
+
   // 50 feet, compared squared.
   static constexpr float kGroupRadiusSquared = 600.0f * 600.0f;
   // Vertex limits: one merged mesh, everything merged in the batch, one
@@ -88,16 +114,26 @@ class BatchGroups final : public RenderBatchGroups {
   // The first part (pre-order) with exactly one mesh of exactly four
   // vertices, corners c0..c3; nothing when there is none.
   bool AddBillboard(Model& model) override;
+  // The model's meshes into the nearest detail cell, and a billboard of the
+  // card (a picture in the data folder) over the model's world box. Nothing
+  // when the model's light maps are not ready or it has no extent.
+  bool AddModelWithCard(Model& model, const QString& card) override;
   // MakeBillboardMeshes, SortGroups, then MergeGroup over every group.
   void Finish() override;
   void Draw(RenderContext& context) override;
-  bool IsEmpty() const override { return groups_.empty(); }
+  bool IsEmpty() const override { return groups_.empty() && cells_.empty(); }
 
   // ---- The steps, open for tests.
 
   // The index of the nearest group whose centre lies within the radius of
   // the point (an earlier group wins a tie), or of a new empty group.
   size_t FindOrAddGroup(const Point3& point);
+  // The index of the nearest detail cell whose centre lies within the cell
+  // radius of the point, or of a new empty cell.
+  size_t FindOrAddCell(const Point3& point);
+  // Whether a model of the largest side, `distance` away, would be drawn
+  // less than `cardPixels` high with the focal length in pixels.
+  static bool CardSuffices(float largest, float distance, float focalPixels, float cardPixels);
   // Each group's billboard sets become meshes of at most
   // kMaxBillboardMeshVertices vertices, appended as identity entries; the
   // sets are dropped.
@@ -112,11 +148,21 @@ class BatchGroups final : public RenderBatchGroups {
   void DrawGroup(RenderContext& context, BatchGroup& group, ShaderState& state);
 
   const std::vector<std::unique_ptr<BatchGroup>>& Groups() const { return groups_; }
+  const std::vector<std::unique_ptr<DetailCell>>& Cells() const { return cells_; }
   // The vertices merged so far.
   int MergedVertices() const { return merged_; }
 
  private:
+  // Every group of the batch: the spatial groups, then the cells' models
+  // and cards.
+  std::vector<BatchGroup*> AllGroups() const;
+  // The material of a card: the billboard kind, shaded.
+  RenderMaterial CardMaterial(const QString& card);
+
   std::vector<std::unique_ptr<BatchGroup>> groups_;
+  std::vector<std::unique_ptr<DetailCell>> cells_;
+  // The card materials made so far, one per picture.
+  std::vector<std::pair<QString, RenderMaterial>> cardMaterials_;
   int merged_ = 0;
 };
 

@@ -162,6 +162,30 @@ class PlantTest : public testing::Test {
   ResourceInfo* previousInfo_ = nullptr;
 };
 
+// ---- The card that stands in far away.
+
+TEST_F(PlantTest, AModelPlantOffersItsLibraryCardForFarAway) {
+  const QString cardFile = app.programFolder + "data/plant_picture/oak.tga";
+  QDir().mkpath(QFileInfo(cardFile).path());
+  QFile file(cardFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("card");
+  file.close();
+  const struct {
+    const char* what;
+    QString model;
+    QString card;
+  } cases[] = {
+      {"a model with a card", kOak, QStringLiteral("data\\plant_picture\\oak.tga")},
+      {"a model without one", kTiny, QString()},
+      {"a picture plant", kPalm, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NewPlant(c.model)->FarCard(), c.card);
+  }
+}
+
 // ---- Growth.
 
 TEST_F(PlantTest, GrowsFromItsAgeIntoASize) {

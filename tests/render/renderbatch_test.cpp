@@ -2,7 +2,8 @@
 // groups by distance, models and their visible parts, billboards made of
 // single-quad pictures, merging of meshes that draw alike, and drawing with
 // culling, deferred transparent meshes and the cull mode of mirrored
-// entries.
+// entries; models with picture cards in detail cells, and the choice
+// between a cell's models and its cards.
 #include "render/renderbatch.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "geometry/matrix4.h"
+#include "render/accessorymodels.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
@@ -360,6 +362,98 @@ TEST_F(RenderBatchGroupsTest, NothingMoreIsMergedOnceTheBatchTotalIsReached) {
   EXPECT_EQ(total, BatchGroups::kMaxMergedVertices - 1500);
 }
 
+// ---- Plants with picture cards.
+
+const QString kCard = QStringLiteral("data\\plant_picture\\Boxwood.tga");
+
+// A plant-like model: one mesh scaled to 10 x 30 x 10 inches, standing on
+// (x, 0, z).
+std::unique_ptr<Model> MakePlantModel(float x, float z) {
+  return MakeModel({MakePart(QStringLiteral("leaves"), One(MakeMesh(3)))},
+                   Matrix4::Scaling(5, 30, 5) * Matrix4::Translation(x, 0, z));
+}
+
+TEST_F(RenderBatchGroupsTest, AModelWithACardGoesIntoADetailCellWithItsCardOnItsFootprint) {
+  std::unique_ptr<Model> model = MakePlantModel(100, 200);
+  ASSERT_TRUE(groups.AddModelWithCard(*model, kCard));
+  EXPECT_TRUE(groups.Groups().empty());
+  ASSERT_EQ(groups.Cells().size(), 1u);
+  const DetailCell& cell = *groups.Cells()[0];
+  ASSERT_EQ(cell.models.entries.size(), 1u);
+  EXPECT_EQ(cell.models.entries[0].mesh, model->RootPart()->Children()[0]->Meshes()[0]);
+  EXPECT_NEAR(cell.largest, 30.0f, 1e-4f);
+  ASSERT_EQ(cell.cards.billboardSets.size(), 1u);
+  const BillboardSet& set = cell.cards.billboardSets[0];
+  EXPECT_EQ(set.material.RenderKind(), BatchGroups::kBillboardKind);
+  ASSERT_EQ(set.vertices.size(), 4u);
+  for (const Vertex& v : set.vertices) {
+    // Every corner holds the middle of the bottom: the card's width is the
+    // model's, its height the model's, and it stands upright.
+    EXPECT_NEAR(v.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(v.z, 200.0f, 1e-4f);
+    EXPECT_NEAR(v.nx, 5.0f, 1e-4f);
+    EXPECT_NEAR(v.ny, 30.0f, 1e-4f);
+    EXPECT_NEAR(v.nz, 1.0f, 1e-4f);
+  }
+  EXPECT_NEAR(cell.box.max.y, 30.0f, 1e-4f);
+  // Without a card it is an ordinary model.
+  std::unique_ptr<Model> plain = MakePlantModel(0, 0);
+  ASSERT_TRUE(groups.AddModelWithCard(*plain, QString()));
+  EXPECT_EQ(groups.Groups().size(), 1u);
+  EXPECT_EQ(groups.Cells().size(), 1u);
+}
+
+TEST_F(RenderBatchGroupsTest, AModelJoinsTheNearestCellWithinTenFeetElseStartsOne) {
+  const struct {
+    const char* name;
+    float inches;
+    size_t cells;
+  } cases[] = {
+      {"9 feet", 108, 1}, {"9.9 feet", 119, 1}, {"10.1 feet", 121, 2}, {"30 feet", 360, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchGroups batch;
+    std::unique_ptr<Model> first = MakePlantModel(0, 0);
+    std::unique_ptr<Model> second = MakePlantModel(c.inches, 0);
+    ASSERT_TRUE(batch.AddModelWithCard(*first, kCard));
+    ASSERT_TRUE(batch.AddModelWithCard(*second, kCard));
+    EXPECT_EQ(batch.Cells().size(), c.cells);
+  }
+}
+
+TEST_F(RenderBatchGroupsTest, ACellsCardsBecomeOneBillboardMeshAndItsModelsMerge) {
+  std::vector<std::unique_ptr<Model>> models;
+  for (int i = 0; i < 3; ++i) {
+    models.push_back(MakePlantModel(static_cast<float>(i) * 20, 0));
+    ASSERT_TRUE(groups.AddModelWithCard(*models.back(), kCard));
+  }
+  groups.Finish();
+  ASSERT_EQ(groups.Cells().size(), 1u);
+  const DetailCell& cell = *groups.Cells()[0];
+  ASSERT_EQ(cell.cards.entries.size(), 1u);
+  EXPECT_EQ(cell.cards.entries[0].mesh->VertexCount(), 12);
+  EXPECT_TRUE(cell.cards.billboardSets.empty());
+  ASSERT_EQ(cell.models.entries.size(), 1u);
+  EXPECT_EQ(cell.models.entries[0].mesh->VertexCount(), 9);
+  EXPECT_EQ(groups.MergedVertices(), 9);
+}
+
+TEST(RenderBatchCards, ACardSufficesBelowItsProjectedHeight) {
+  // A 30-inch model seen with a focal length of 1000 pixels is 30 pixels
+  // high at 1000 inches.
+  const struct {
+    float distance;
+    float cardPixels;
+    bool card;
+  } cases[] = {{500, 24, false}, {1000, 24, false}, {1300, 24, true},
+               {1300, 96, true}, {300, 96, false},  {0, 96, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.distance << " inches, " << c.cardPixels << " pixels");
+    EXPECT_EQ(BatchGroups::CardSuffices(30, c.distance, 1000, c.cardPixels), c.card);
+  }
+}
+
 // ---- Drawing.
 
 class RenderBatchDrawTest : public RenderBatchGroupsTest {
@@ -427,6 +521,39 @@ TEST_F(RenderBatchDrawTest, EachEntryDrawsWithTheCullModeOfItsMatrixAndTheStateI
   EXPECT_EQ(std::vector<float>(colours.back().floats, colours.back().floats + 4),
             (std::vector<float>{1, 1, 1, 1}));
   context.FlushDeferred();
+}
+
+TEST_F(RenderBatchDrawTest, ADetailCellShowsItsCardsOnlyFarAwayInAPerspectiveWithDetailOn) {
+  std::unique_ptr<Model> near = MakePlantModel(0, 1000);
+  std::unique_ptr<Model> far = MakePlantModel(0, 20000);
+  ASSERT_TRUE(groups.AddModelWithCard(*near, kCard));
+  ASSERT_TRUE(groups.AddModelWithCard(*far, kCard));
+  groups.Finish();
+  ASSERT_EQ(groups.Cells().size(), 2u);
+  device.SetViewport(ScreenRect(0, 0, 1000, 1000));
+  Matrix4 ortho;
+  MakeOrthoMatrix(ortho, 5000.0f, 1.0f, 1.0f, 100000.0f);
+
+  // The render kinds drawn, in order.
+  auto drawnKinds = [&](const Matrix4& projection) {
+    RenderContext context(view_, projection);
+    device.ClearCalls();
+    groups.Draw(context);
+    std::vector<int> kinds;
+    for (const DeviceCall& call : device.CallsNamed("DrawIndexedList")) {
+      kinds.push_back(static_cast<int>(call.floats[0]));
+    }
+    return kinds;
+  };
+  const int card = BatchGroups::kBillboardKind;
+  // The far model is 7.5 pixels high: its card. The near one 150.
+  EXPECT_EQ(drawnKinds(projection_), (std::vector<int>{kOpaqueKind, card}));
+  // Not in a parallel projection.
+  EXPECT_EQ(drawnKinds(ortho), (std::vector<int>{kOpaqueKind, kOpaqueKind}));
+  // Nor while the distance level of detail is off.
+  const AccessoryDetailQuery previous = SetAccessoryDetailQuery([] { return false; });
+  EXPECT_EQ(drawnKinds(projection_), (std::vector<int>{kOpaqueKind, kOpaqueKind}));
+  SetAccessoryDetailQuery(previous);
 }
 
 TEST_F(RenderBatchDrawTest, TheMakerDeclinesTheSoftwareRendererAndNoDevice) {

@@ -447,6 +447,8 @@ void Accessory::AddToRenderBatch(RenderBatch& batch) {
   if (!HasLiveModel()) return;
   if (!path_.isEmpty() && IsOneSidedPicture()) {
     batch.AddBillboard(*model_);
+  } else if (const QString card = FarCard(); !card.isEmpty()) {
+    batch.AddModelWithCard(*model_, card);
   } else {
     batch.AddModel(*model_);
   }

@@ -306,6 +306,9 @@ class Accessory : public Object {
   virtual void BuildMesh(const QString& picture, float tilt, bool flipH, bool flipV,
                          bool oneSided);
   virtual bool IsOneSidedPicture() const { return false; }
+  // A picture (data path) that may stand in for the model far away in the
+  // walkthrough's render batch; none by default.
+  virtual QString FarCard() const { return QString(); }
   // The model cache's load option for a file loaded the first time.
   virtual bool CollapseModelOnLoad() const { return true; }
   // The pick flags of every surface-height query the accessory makes.

@@ -130,6 +130,15 @@ CadSymbol* Plant::GetSymbol() const { return symbol_.GetObject<CadSymbol>(); }
 
 QString Plant::ModelBaseName() const { return GetFileBaseName(GetModelName()); }
 
+QString Plant::FarCard() const {
+  const QString model = GetModelName();
+  if (!model.endsWith(QLatin1String(".qvm"), Qt::CaseInsensitive)) return QString();
+  const QString base = GetFileBaseName(model);
+  if (base.isEmpty()) return QString();
+  const QString card = QStringLiteral("data\\plant_picture\\") + base + QStringLiteral(".tga");
+  return SuperFileExists(NormalizeDataPath(card)) ? card : QString();
+}
+
 // ---- Notifications.
 
 void Plant::OnNotify(Control* sender, int code, void* data, int size) {

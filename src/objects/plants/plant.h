@@ -157,6 +157,9 @@ class Plant : public Accessory {
   void SetModel(const QString& path) override;
   // A facing picture plant is filed as a billboard.
   bool IsOneSidedPicture() const override { return facing_ != 0; }
+  // The library's picture card of a model plant ("data\plant_picture\"
+  // and the model's name, ".tga"), when there is one.
+  QString FarCard() const override;
   uint32_t GetSurfacePickFlags() const override { return kGroundQueryFilter; }
   // The accessory's step, then the symbol placed under the plant.
   void ApplyRootMatrix(const Matrix4& matrix) override;
