@@ -271,9 +271,12 @@ bool HwDevice::QueryCaps(DeviceCaps* caps) {
   caps->vertexShaderMajor = caps->pixelShaderMajor = sm3 ? 3 : 2;
   caps->vertexShaderMinor = caps->pixelShaderMinor = 0;
 
+  // Processor-drawn OpenGL samples anisotropically in a loop as long as the
+  // texel footprint: the ground seen at a grazing angle from eye height
+  // held single frames for minutes. It gets plain trilinear filtering.
   caps->maxAnisotropy = 0;
-  if (HasGlExtension("GL_EXT_texture_filter_anisotropic") ||
-      HasGlExtension("GL_ARB_texture_filter_anisotropic")) {
+  if (!caps->softwareRasterizer && (HasGlExtension("GL_EXT_texture_filter_anisotropic") ||
+                                    HasGlExtension("GL_ARB_texture_filter_anisotropic"))) {
     GLfloat anisotropy = 0.0f;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &anisotropy);
     caps->maxAnisotropy = static_cast<int>(anisotropy);

@@ -83,9 +83,8 @@ inline void Pump(int milliseconds) {
 // (two cores shared by several test batches).
 inline constexpr int kSlowFrameMs = 60000;
 
-// How long a few frames of walking may take: each moves the camera, and
-// software OpenGL spends seconds on every such frame of a garden (many
-// times that on two cores shared by several test batches).
+// How long the frames of a walk may take: each moves the camera and draws
+// the whole garden again, on two cores shared by several test batches.
 inline constexpr int kWalkFramesMs = 300000;
 
 // How long a few ordinary frames may take. Frames come at once on an idle

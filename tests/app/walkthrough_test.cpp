@@ -33,9 +33,8 @@ constexpr int kCmdFountain = 1512;
 constexpr int kCmdPlant = 1525;
 constexpr int kCmdLight = 1517;
 constexpr int kCmdWalkthrough = 5103;
-// The frames walked with the key held. Each step redraws the whole garden,
-// which software OpenGL takes seconds for: a few steps show the walk.
-constexpr int kWalkFrames = 3;
+// The frames walked with the key held.
+constexpr int kWalkFrames = 60;
 // The time-of-day preset of the evening light (sunset).
 constexpr int kDusk = 4;
 
