@@ -117,8 +117,6 @@ void GeneratePondLinerSurfaces(ContentWriter& out);
 void GeneratePlantLibrary(ContentWriter& out);
 // The boxwood and privet hedges with their leaf cards (hedgepictures.cpp).
 void GenerateHedgePictures(ContentWriter& out);
-// The flames, smoke and fire effect definitions of the walkthrough (fire.cpp).
-void GenerateFire(ContentWriter& out);
 // The water sprays and their particle effect definitions (effects.cpp).
 void GenerateEffects(ContentWriter& out);
 // The walkthrough's birds, butterflies and koi with their animations, and

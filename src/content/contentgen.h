@@ -120,6 +120,8 @@ void GenerateSkin(ContentWriter& out);
 // The default models of the objects (decks, fences, buildings, pools,
 // roads, accessories) and their style files.
 void GenerateObjectModels(ContentWriter& out);
+// The flames, smoke and fire effect definitions of the walkthrough (fire.cpp).
+void GenerateFire(ContentWriter& out);
 // The remaining library pictures (water, effects, overlays, plant pictures
 // and symbols, height maps, logos) and the renaming table.
 void GenerateLibraryPictures(ContentWriter& out);

@@ -1,5 +1,5 @@
 // The first accessory library: garden benches, planters, a lamp post, a
-// bird bath, a patio table with its chairs and the set of both, written
+// fire pit, a bird bath, a patio table with its chairs and the set of both, written
 // into data/accessory where the accessory picker lists them, with the
 // library's information file (categories and display names) and two
 // picture cards with their information file.
@@ -233,6 +233,45 @@ void WriteLampPost(ContentWriter& out) {
   lamp.Write(out, QStringLiteral("lamp1.qvm"));
 }
 
+// ---- Fire pit.
+
+// A fire pit 44 across: a ring of twelve stones around two crossed logs.
+// The flame ("fx_fire", with its light) and its smoke ("fx_smoke") burn on
+// the logs in the walkthrough; a glowing ember ("placement") shows where
+// while designing.
+void WriteFirePit(ContentWriter& out) {
+  Accessory pit(QStringLiteral("firepit1"));
+  Sketch stones;
+  constexpr int kStones = 12;
+  for (int i = 0; i < kStones; ++i) {
+    Matrix4 place = Matrix4::RotationY(static_cast<float>(2 * M_PI * i / kStones));
+    stones.SetPlacement(place);
+    const float height = 7.0f + static_cast<float>(i % 3);
+    stones.Box({-5.5f, 0, 15}, {5.5f, height, 22}, 12);
+  }
+  stones.SetPlacement(Matrix4());
+  pit.Add(QStringLiteral("stone"), stones, ColourMaterial(QStringLiteral("stone"), 0xFF8A857C));
+
+  Sketch logs;
+  for (float turn : {0.6f, -0.6f}) {
+    Matrix4 place = Matrix4::RotationY(turn);
+    logs.SetPlacement(place);
+    logs.Box({-12, turn > 0 ? 0.0f : 3.0f, -1.5f}, {12, turn > 0 ? 3.0f : 6.0f, 1.5f}, 12);
+  }
+  logs.SetPlacement(Matrix4());
+  pit.Add(QStringLiteral("wood"), logs, ColourMaterial(QStringLiteral("wood"), 0xFF5A3A22));
+
+  Sketch ember;
+  Ball(ember, {0, 7, 0}, 2.5f, 12);
+  pit.Add(QStringLiteral("placement"), ember, ColourMaterial(QStringLiteral("ember"), 0xFFFF7A1E));
+  Sketch flame, smoke;
+  FlatSquare(flame, {0, 6, 0}, 1);
+  FlatSquare(smoke, {0, 6, 0}, 1);
+  pit.Add(QStringLiteral("fx_fire"), flame, Bulb());
+  pit.Add(QStringLiteral("fx_smoke"), smoke, Bulb());
+  pit.Write(out, QStringLiteral("firepit1.qvm"));
+}
+
 // ---- Bird bath.
 
 // A bird bath 24 across and 30 high: a basin on a pedestal. Its still
@@ -354,6 +393,7 @@ QByteArray AccessoryInfo() {
       {"birdbath1.qvm", "Bird Baths", "Bird Bath"},
       {"bridge13.qvm", "Bridges", "Arched Footbridge"},
       {"chair1.qvm", "Tables and Chairs", "Patio Chair"},
+      {"firepit1.qvm", "Fire Pits", "Fire Pit"},
       {"lamp1.qvm", "Lights", "Lamp Post"},
       {"planter1.qvm", "Planters", "Box Planter"},
       {"planter2.qvm", "Planters", "Terracotta Pot"},
@@ -459,6 +499,7 @@ void GenerateAccessoryModels(ContentWriter& out) {
   WriteBoxPlanter(out);
   WriteRoundPot(out);
   WriteLampPost(out);
+  WriteFirePit(out);
   WriteBirdBath(out);
   WriteTable(out);
   WriteChair(out);

@@ -213,6 +213,11 @@ const std::vector<ModelContract>& Contracts() {
          {"trim"},
          {8, 80, 8},
          {16, 96, 16}},
+        {"accessory/firepit1.qvm",
+         {"placement", "fx_fire", "fx_smoke"},
+         {},
+         {42, 8, 42},
+         {48, 12, 48}},
         {"accessory/birdbath1.qvm",
          {"placement", "fx_pool", "fx_rip", "fx_bird"},
          {},
@@ -572,8 +577,13 @@ TEST_F(ObjectModelsTest, FenceStyleKeysReadInOrder) {
 }
 
 // Every "fx_" part that names a walkthrough effect (not one of the names
-// the objects handle themselves) has a light definition to name.
-TEST_F(ObjectModelsTest, LightPartsNameLightDefinitions) {
+// the objects handle themselves) has a definition to name: a light, a
+// flame or particles.
+TEST_F(ObjectModelsTest, EffectPartsNameEffectDefinitions) {
+  // The flame's and the smoke's definitions come with the fire's pictures.
+  ContentWriter fire(folder_.path());
+  GenerateFire(fire);
+  ASSERT_TRUE(fire.Failures().isEmpty());
   const QStringList ownNames = {"fx_pool", "fx_bell", "fx_trump", "fx_jet",      "fx_wf",
                                 "fx_rip",  "fx_bird", "fx_sprn",  "fx_waterfall"};
   int lights = 0;
@@ -589,7 +599,6 @@ TEST_F(ObjectModelsTest, LightPartsNameLightDefinitions) {
       for (const QString& prefix : ownNames)
         own = own || name.startsWith(prefix, Qt::CaseInsensitive);
       if (own) continue;
-      ++lights;
       const QByteArray text = ReadAll(PathOf(QStringLiteral("effect/") + name.mid(3) + ".txt"));
       ASSERT_FALSE(text.isEmpty()) << name.toStdString();
       // Every line a comment or a key=value pair; a light of a known kind.
@@ -598,8 +607,15 @@ TEST_F(ObjectModelsTest, LightPartsNameLightDefinitions) {
         if (entryText.isEmpty() || entryText.startsWith("//")) continue;
         EXPECT_TRUE(entryText.contains('=')) << entryText.constData();
       }
-      EXPECT_TRUE(text.contains("\nType=Light\r\n"));
-      EXPECT_TRUE(text.contains("\nLightType=Point\r\n") || text.contains("\nLightType=Spot\r\n"));
+      // A light of a known kind, or a flame or particles.
+      if (text.contains("\nType=Light\r\n")) {
+        EXPECT_TRUE(text.contains("\nLightType=Point\r\n") ||
+                    text.contains("\nLightType=Spot\r\n"));
+        ++lights;
+      } else {
+        EXPECT_TRUE(text.contains("\nType=Fire\r\n") || text.contains("\nType=Particle\r\n"))
+            << name.toStdString();
+      }
     }
   }
   EXPECT_GE(lights, 5);
@@ -659,7 +675,8 @@ TEST_F(ObjectModelsTest, AccessoryInfoListsTheLibrary) {
 TEST_F(ObjectModelsTest, AccessoriesStandOnTheGroundAtTheirOrigin) {
   for (const char* file :
        {"accessory/bench1.qvm", "accessory/bench2.qvm", "accessory/planter1.qvm",
-        "accessory/planter2.qvm", "accessory/lamp1.qvm", "accessory/birdbath1.qvm",
+        "accessory/planter2.qvm", "accessory/lamp1.qvm", "accessory/firepit1.qvm",
+        "accessory/birdbath1.qvm",
         "accessory/table1.qvm", "accessory/chair1.qvm", "accessory/tableset1.qvm",
         "road/accessory/Street Sign4.qvm", "road/accessory/Stop Sign1.qvm",
         "road/accessory/Speed Limit Sign1.qvm", "road/accessory/Bus Stop Sign1.qvm",
