@@ -79,35 +79,35 @@ bool BatchGroup::Owns(const Mesh* mesh) const {
 
 // ---- Filing.
 
-size_t BatchGroups::FindOrAddGroup(const Point3& point) {
-  size_t nearest = groups_.size();
+namespace {
+
+// The index of the nearest entry whose box centre lies within the radius of
+// the point (an earlier entry wins a tie), or of a new empty entry.
+template <typename Entry>
+size_t FindOrAddNearest(std::vector<std::unique_ptr<Entry>>& list, const Point3& point,
+                        float radiusSquared) {
+  size_t nearest = list.size();
   float best = kNoGroupDistance;
-  for (size_t i = 0; i < groups_.size(); ++i) {
-    const Point3 d = point - groups_[i]->box.Center();
-    const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const float distance = point.DistanceSquared(list[i]->box.Center());
     if (distance < best) {
       best = distance;
       nearest = i;
     }
   }
-  if (nearest < groups_.size() && best <= kGroupRadiusSquared) return nearest;
-  groups_.push_back(std::make_unique<BatchGroup>());
-  return groups_.size() - 1;
+  if (nearest < list.size() && best <= radiusSquared) return nearest;
+  list.push_back(std::make_unique<Entry>());
+  return list.size() - 1;
+}
+
+}  // namespace
+
+size_t BatchGroups::FindOrAddGroup(const Point3& point) {
+  return FindOrAddNearest(groups_, point, kGroupRadiusSquared);
 }
 
 size_t BatchGroups::FindOrAddCell(const Point3& point) {
-  size_t nearest = cells_.size();
-  float best = kNoGroupDistance;
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    const float distance = point.DistanceSquared(cells_[i]->box.Center());
-    if (distance < best) {
-      best = distance;
-      nearest = i;
-    }
-  }
-  if (nearest < cells_.size() && best <= kCellRadiusSquared) return nearest;
-  cells_.push_back(std::make_unique<DetailCell>());
-  return cells_.size() - 1;
+  return FindOrAddNearest(cells_, point, kCellRadiusSquared);
 }
 
 bool BatchGroups::AddModel(Model& model) {
