@@ -34,7 +34,7 @@ uint32_t Written(uint32_t colour) { return colour < 2 ? 1u : colour; }
 
 // ---- PackNode.
 
-PackNode::PackNode(const SheetRect& rect) : rect_(rect) {}
+PackNode::PackNode(const SheetRect& rect) : rect_(rect) { UpdateFree(); }
 
 PackNode::~PackNode() = default;
 
@@ -43,16 +43,23 @@ void PackNode::Reset(const SheetRect& rect) {
   second_.reset();
   rect_ = rect;
   used_ = false;
+  UpdateFree();
 }
 
 bool PackNode::Insert(int width, int height, SheetRect* placed) {
-  if (rect_.Width() < width || rect_.Height() < height) return false;
+  // A subtree none of whose free leaves is wide enough, or high enough, is
+  // passed over at once.
+  if (freeWidth_ < width || freeHeight_ < height) return false;
   if (HasChildren()) {
-    return first_->Insert(width, height, placed) || second_->Insert(width, height, placed);
+    const bool done =
+        first_->Insert(width, height, placed) || second_->Insert(width, height, placed);
+    UpdateFree();
+    return done;
   }
   if (used_) return false;
   if (rect_.Width() == width && rect_.Height() == height) {
     used_ = true;
+    UpdateFree();
     if (placed != nullptr) *placed = rect_;
     return true;
   }
@@ -66,12 +73,34 @@ bool PackNode::Insert(int width, int height, SheetRect* placed) {
     first_ = std::make_unique<PackNode>(SheetRect(r.left, r.top, r.right, r.top + height));
     second_ = std::make_unique<PackNode>(SheetRect(r.left, r.top + height, r.right, r.bottom));
   }
-  return first_->Insert(width, height, placed);
+  const bool done = first_->Insert(width, height, placed);
+  UpdateFree();
+  return done;
+}
+
+void PackNode::UpdateFree() {
+  if (HasChildren()) {
+    freeWidth_ = std::max(first_->freeWidth_, second_->freeWidth_);
+    freeHeight_ = std::max(first_->freeHeight_, second_->freeHeight_);
+  } else if (used_) {
+    freeWidth_ = freeHeight_ = 0;
+  } else {
+    freeWidth_ = std::max<int64_t>(rect_.Width(), 0);
+    freeHeight_ = std::max<int64_t>(rect_.Height(), 0);
+  }
 }
 
 void PackNode::Release(const SheetRect& rect) {
+  // Only the subtree whose rectangle holds the released one can hold it.
+  if (rect.left < rect_.left || rect.top < rect_.top || rect.right > rect_.right ||
+      rect.bottom > rect_.bottom) {
+    return;
+  }
   if (used_) {
-    if (rect_ == rect) used_ = false;
+    if (rect_ == rect) {
+      used_ = false;
+      UpdateFree();
+    }
     return;
   }
   if (!HasChildren()) return;
@@ -81,6 +110,7 @@ void PackNode::Release(const SheetRect& rect) {
     first_.reset();
     second_.reset();
   }
+  UpdateFree();
 }
 
 // ---- LightmapSheet.

@@ -75,6 +75,13 @@ class PackNode {
   std::unique_ptr<PackNode> second_;
   SheetRect rect_;
   bool used_ = false;
+  // The largest width and the largest height of the free leaves below (0
+  // when there is none), so that a search passes over subtrees that cannot
+  // hold the rectangle.
+  int64_t freeWidth_ = 0;
+  int64_t freeHeight_ = 0;
+
+  void UpdateFree();
 };
 
 class LightmapSheet {
