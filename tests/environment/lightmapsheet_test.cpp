@@ -120,6 +120,32 @@ TEST(PackNodeTest, ReleaseFreesTheRectangleAndMergesFreeLeaves) {
   EXPECT_TRUE(root.HasChildren());
 }
 
+TEST(PackNodeTest, AFullTreeTakesARectangleOnlyWhereOneWasFreed) {
+  PackNode root(SheetRect(0, 0, 64, 64));
+  std::vector<SheetRect> placed(16);
+  for (SheetRect& rect : placed) ASSERT_TRUE(root.Insert(16, 16, &rect));
+  SheetRect none;
+  EXPECT_FALSE(root.Insert(1, 1, &none));
+  // Freed: one cell in the middle. It takes its own size again, but
+  // neither a wider nor a taller rectangle.
+  root.Release(placed[9]);
+  EXPECT_FALSE(root.Insert(8, 32, &none));
+  EXPECT_FALSE(root.Insert(32, 8, &none));
+  SheetRect again;
+  ASSERT_TRUE(root.Insert(16, 16, &again));
+  EXPECT_EQ(again, placed[9]);
+  EXPECT_FALSE(root.Insert(1, 1, &none));
+  // Two freed cells far apart hold two cells, not one rectangle of both.
+  root.Release(placed[0]);
+  root.Release(placed[15]);
+  EXPECT_FALSE(root.Insert(32, 16, &none));
+  EXPECT_FALSE(root.Insert(16, 32, &none));
+  ASSERT_TRUE(root.Insert(16, 16, &again));
+  EXPECT_EQ(again, placed[0]);
+  ASSERT_TRUE(root.Insert(16, 16, &again));
+  EXPECT_EQ(again, placed[15]);
+}
+
 // ---- The sheet.
 
 TEST(LightmapSheetTest, BeginNamesTheSheetAndReservesTheBlankCell) {
