@@ -108,6 +108,14 @@ class RenderAccessoryModels final : public AccessoryModelMaker {
 
   bool UsesDistanceDetail(RenderContext&) override { return UsesAccessoryDistanceDetail(); }
 
+  void SetMeshLighting(Model& model, int mode) override {
+    std::vector<Mesh*> meshes;
+    model.CollectMeshes(meshes);
+    for (Mesh* mesh : meshes) {
+      if (mesh) mesh->SetLightingMode(mode);
+    }
+  }
+
   Point3 GetCameraPosition(RenderContext& context) override { return context.EyePosition(); }
 
   void Pick(Model& model, PickContext& context, Object& owner, bool byTriangles) override {

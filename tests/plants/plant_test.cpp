@@ -67,7 +67,11 @@ class FileModels : public StubAccessoryModels {
     return box;
   }
 
+  void SetMeshLighting(Model& model, int mode) override { lighting[Of(model).file] = mode; }
+
   QHash<QString, Point3> sizes;
+  // The meshes' lighting mode asked for, by file.
+  QHash<QString, int> lighting;
 
  private:
   Model* Make(const QString& file) {
@@ -184,6 +188,11 @@ TEST_F(PlantTest, AModelPlantOffersItsLibraryCardForFarAway) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(NewPlant(c.model)->FarCard(), c.card);
   }
+}
+
+TEST_F(PlantTest, APlantsMeshesAreLitPerVertexInTheBake) {
+  NewPlant(kOak);
+  EXPECT_EQ(models.lighting.value(kOak, -1), Plant::kPlantMeshLighting);
 }
 
 // ---- Growth.

@@ -196,6 +196,10 @@ bool Accessory::HasLiveModel() const {
   return model_ && modelMaker_ && modelMaker_ == gModelMaker;
 }
 
+void Accessory::SetMeshLighting(int mode) {
+  if (HasLiveModel()) modelMaker_->SetMeshLighting(*model_, mode);
+}
+
 void Accessory::ReplaceModelInstance(Model* model) {
   if (HasLiveModel()) modelMaker_->ReleaseModel(model_);
   model_ = model;

@@ -151,6 +151,12 @@ class AccessoryModelMaker {
   virtual void CollectResource(Model& model, std::vector<Resource*>& list) = 0;
   // The model is the source (cached) model of the instance.
   virtual bool IsSourceOf(Model& source, Model& instance) = 0;
+  // Every mesh of the model is lit the given way in the light bake (the
+  // meshes' lighting mode; 1: a colour per vertex).
+  virtual void SetMeshLighting(Model& model, int mode) {
+    (void)model;
+    (void)mode;
+  }
 
   // A new empty material-override list, owned by the caller.
   virtual std::unique_ptr<AccessoryMaterials> CreateMaterials() = 0;
@@ -383,6 +389,8 @@ class Accessory : public Object {
   AccessoryMaterials* EditMaterials();
   // The model is there and its maker is still the registered one.
   bool HasLiveModel() const;
+  // AccessoryModelMaker::SetMeshLighting of the live model.
+  void SetMeshLighting(int mode);
   void ClearWater() { water_.reset(); }
 
  private:

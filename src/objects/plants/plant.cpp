@@ -186,6 +186,9 @@ void Plant::SetModel(const QString& path) {
     BuildMesh(stored, tilt_ * kDegreesToRadiansPlant, flipHoriz_ != 0, flipVert_ != 0,
               facing_ != 0);
   }
+  // Plants take the bake's light per vertex: leaves are far too many to
+  // chart one by one.
+  SetMeshLighting(kPlantMeshLighting);
 
   if (EntryName(GetModelName()).compare(oldName, Qt::CaseInsensitive) != 0) {
     int useDefault = 1;

@@ -83,6 +83,8 @@ class Plant : public Accessory {
   // age, within kMinAge … kMaxPictureStartAge.
   static constexpr float kPictureStartShare = 0.75f;
   static constexpr float kMaxPictureStartAge = 120.0f;
+  // The meshes of a plant's model are lit per vertex in the light bake.
+  static constexpr int kPlantMeshLighting = 1;
   // The smallest height: kSmallHeight below a mature height of
   // kTallMatureHeight, kTallSmallestHeight from it on.
   static constexpr float kSmallHeight = 0.5f;
