@@ -88,7 +88,7 @@ class BatchGroups final : public RenderBatchGroups {
   static constexpr float kCellRadiusSquared = 120.0f * 120.0f;
   // The projected height (pixels) below which a cell shows its cards.
   static constexpr float kCardPixels = 24.0f;
-  static constexpr float kCardPixelsSoftware = 96.0f;
+  static constexpr float kCardPixelsSoftware = 112.0f;
 
   // 50 feet, compared squared.
   static constexpr float kGroupRadiusSquared = 600.0f * 600.0f;
