@@ -122,26 +122,6 @@ Object* AddPhotoRetWallTool::BuildObject(const OutlineSetupPoints& setup) {
 
 AddPhotoRectTool::AddPhotoRectTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
 
-void AddPhotoRectTool::UpdatePreview(const QPoint& point) {
-  // A preview that went with the design meanwhile (a new design emptied
-  // the list) is forgotten: the next one is made fresh.
-  if (preview_ != nullptr && GetPreview() == nullptr) {
-    preview_ = nullptr;
-    previewRef_ = ControlRef();
-  }
-  if (!IsArmed()) return;
-  View* view = GetView();
-  if (view == nullptr) return;
-  current_ = view->PickPoint(ScreenPoint(point.x(), point.y()), GetPickFlags(), kPickSnapKinds,
-                             kPickKind);
-  if (preview_ != nullptr) {
-    PlacePreview(current_);
-    return;
-  }
-  // Made, placed and left in its update; the click ends it.
-  CreatePreview(current_);
-}
-
 AddPhotoPlantTool::AddPhotoPlantTool(int id, uint32_t serial) : AddPhotoRectTool(id, serial) {}
 
 int AddPhotoPlantTool::GetObjectClassId() const { return PhotoPlant::kClassId; }

@@ -67,7 +67,8 @@ class AddPhotoRectTool : public PreviewPlacementTool {
   static constexpr int kClassId = kClassAddPhotoRectTool;
   AddPhotoRectTool(int id, uint32_t serial);
   int GetClassId() const override { return kClassId; }
-  void UpdatePreview(const QPoint& point) override;
+  // Made, placed and left in its update; the click ends it.
+  bool BuildsNewPreviewOnce() const override { return false; }
 };
 
 // A plant picture standing on the clicked point, from the plant defaults.

@@ -76,7 +76,7 @@ void PreviewPlacementTool::UpdatePreview(const QPoint& point) {
     return;
   }
   CreatePreview(current_);
-  if (preview_ != nullptr) {
+  if (preview_ != nullptr && BuildsNewPreviewOnce()) {
     // Built completely once, then left open for the changes that follow.
     preview_->EndUpdate();
     preview_->BeginUpdate(kPreviewUpdateKind);

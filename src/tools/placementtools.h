@@ -69,7 +69,7 @@ class PreviewPlacementTool : public CreateTool {
 
   // Nothing unless armed; picks the point under the client position and
   // places the preview there, creating it (built once, then left open for
-  // changes) when there is none.
+  // changes, unless BuildsNewPreviewOnce says no) when there is none.
   virtual void UpdatePreview(const QPoint& point);
   // Nothing when a preview exists; otherwise creates an object of the
   // created type as the preview, places it at the point and begins its
@@ -86,6 +86,9 @@ class PreviewPlacementTool : public CreateTool {
   // The preview lives in the scene's object list while it exists (the
   // scene draws it) rather than being drawn by the tool.
   virtual bool KeepsPreviewInScene() const { return false; }
+  // A new preview's update is ended once (building it whole) and begun
+  // again; false leaves it in the update it was made in.
+  virtual bool BuildsNewPreviewOnce() const { return true; }
 
   // The tool places previews: its selection is saved and its start was
   // not refused.
