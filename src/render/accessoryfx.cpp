@@ -189,6 +189,17 @@ void AccessoryFxMaker::ResetPlacementParts(Accessory& accessory, Model& model) {
   ShowPlacementParts(model, true);
 }
 
+bool AccessoryFxMaker::BindCardTexture(Model& model, const QString& key) {
+  Part* root = model.RootPart();
+  if (!root) return false;
+  std::vector<Mesh*> meshes;
+  root->CollectMeshes(meshes, false);
+  if (meshes.empty() || !meshes.front()) return false;
+  Mesh& card = *meshes.front();
+  card.Material().SetTexture(key, card.Material().DetailFlag());
+  return true;
+}
+
 void RegisterAccessoryEffects() { SetAccessoryEffectsMaker(&TheMaker()); }
 
 void UnregisterAccessoryEffects() {

@@ -74,6 +74,7 @@ class AccessoryFxMaker final : public AccessoryEffectsMaker {
                         bool oneSided, QString& textureName, float& aspect) override;
   std::unique_ptr<AccessoryWater> CreatePartEffects(Accessory& accessory, Model& model) override;
   void ResetPlacementParts(Accessory& accessory, Model& model) override;
+  bool BindCardTexture(Model& model, const QString& key) override;
 };
 
 // Registers the maker with the accessories (once); Unregister takes it

@@ -44,7 +44,6 @@ uint32_t PackComponent(double c) {
 }  // namespace
 
 LightmapData::~LightmapData() = default;
-LMapMgr::~LMapMgr() = default;
 IdBuffer::~IdBuffer() = default;
 
 LightmapDataFactory GetLightmapDataFactory() { return g_lightmapFactory; }

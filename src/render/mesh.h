@@ -20,6 +20,7 @@
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
 #include "geometry/vertex.h"
+#include "core/lmapmgr.h"
 #include "render/device.h"
 #include "render/rendercontext.h"
 #include "render/meshpick.h"
@@ -75,44 +76,6 @@ using LightmapDataFactory = std::unique_ptr<LightmapData> (*)(Mesh& mesh);
 // and returns the previous one.
 LightmapDataFactory SetLightmapDataFactory(LightmapDataFactory factory);
 LightmapDataFactory GetLightmapDataFactory();
-
-// The light-map manager as meshes see it.
-class LMapMgr {
- public:
-  virtual ~LMapMgr();
-  // 0 counting the expected lit triangles and vertices, 1 building.
-  virtual int Phase() const = 0;
-  virtual bool StopRequested() const = 0;
-  // The top of the lighting-mode stack (4 plants with a model of their own,
-  // 5 pictures).
-  virtual int CurrentMode() const = 0;
-  virtual void AddExpectedCounts(int triangles, int vertices) = 0;
-  virtual void AddBounds(const BoundingBox& box) = 0;
-  // The red, green and blue light reaching the point for the normal.
-  virtual Point3 LightAt(const Point3& point, const Point3& normal) = 0;
-  // The lighting mode stack: a mode pushed rules the lights asked until it
-  // is popped; the bottom entry always stays. A manager without modes
-  // ignores both.
-  virtual void PushMode(int /*mode*/) {}
-  virtual void PopMode() {}
-  // The light reaching the point for the normal: red, green and blue, and a
-  // fourth sun or overhead term. shadowTest: whether objects may shade the
-  // point; flags: the mode's own options. By default LightAt's colour with
-  // a full fourth term.
-  virtual Color4 LightPoint(const Point3& point, const Point3& normal, bool /*shadowTest*/,
-                            int /*flags*/ = 0) {
-    const Point3 light = LightAt(point, normal);
-    return Color4(light.x, light.y, light.z, 1.0f);
-  }
-  // LightAt and LightPoint for every point of a batch, in order, counted
-  // and checked as point by point: out[i] is the light at points[i] for
-  // normals[i]. A manager may light a batch over several threads with the
-  // results of one; by default point by point.
-  virtual void LightAtBatch(const Point3* points, const Point3* normals, size_t count,
-                            Point3* out);
-  virtual void LightPointBatch(const Point3* points, const Point3* normals, size_t count,
-                               bool shadowTest, int flags, Color4* out);
-};
 
 // The pick-id pass as meshes draw into it.
 class IdBuffer {

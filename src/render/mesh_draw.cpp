@@ -292,16 +292,6 @@ void Mesh::ComputeVertexLighting(const Matrix4& world, LMapMgr& manager) {
   material_.SetShaderKind(Device::VertexLitKind(material_.RenderKind()), false);
 }
 
-void LMapMgr::LightAtBatch(const Point3* points, const Point3* normals, size_t count,
-                           Point3* out) {
-  for (size_t i = 0; i < count; ++i) out[i] = LightAt(points[i], normals[i]);
-}
-
-void LMapMgr::LightPointBatch(const Point3* points, const Point3* normals, size_t count,
-                              bool shadowTest, int flags, Color4* out) {
-  for (size_t i = 0; i < count; ++i) out[i] = LightPoint(points[i], normals[i], shadowTest, flags);
-}
-
 void Mesh::DiscardLightmap() {
   if (lightingMode_ == kVertexLighting) colourStream_.reset();
   material_.SetShaderKind(Device::UnlitKind(material_.RenderKind()), false);

@@ -48,8 +48,15 @@ class FakeEffects : public AccessoryEffectsMaker {
     return std::make_unique<FakeWater>(1);
   }
   void ResetPlacementParts(Accessory&, Model&) override { ++resets; }
+  bool BindCardTexture(Model&, const QString& key) override {
+    bound.push_back(key);
+    return cardHasMesh;
+  }
 
   int resets = 0;
+  // The textures bound to cards, in order, and whether cards have a mesh.
+  std::vector<QString> bound;
+  bool cardHasMesh = true;
 
  private:
   AccessoryEffectsMaker* previous_ = nullptr;

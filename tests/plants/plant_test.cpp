@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/controltable.h"
+#include "core/lmapmgr.h"
 #include "core/creator.h"
 #include "core/proprecord.h"
 #include "core/resourceinfo.h"
@@ -68,7 +69,16 @@ class FileModels : public StubAccessoryModels {
   }
 
   void SetMeshLighting(Model& model, int mode) override { lighting[Of(model).file] = mode; }
+  // The bake's step: the lighting mode and the pose it finds.
+  void AddToLightmap(Model& model, LMapMgr& builder) override {
+    bakeSteps.push_back({builder.CurrentMode(), Of(model).root});
+  }
 
+  struct BakeStep {
+    int mode;
+    Matrix4 root;
+  };
+  std::vector<BakeStep> bakeSteps;
   QHash<QString, Point3> sizes;
   // The meshes' lighting mode asked for, by file.
   QHash<QString, int> lighting;
@@ -89,7 +99,9 @@ class FakePlantSettings : public PlantSettingsSource {
   ~FakePlantSettings() override { SetPlantSettingsSource(previous_); }
   float GetPlantGrowth() const override { return growth; }
   bool GetPlantBotanicalNamesInList() const override { return botanicalNames; }
+  Point3 GetSunDirection() const override { return sun; }
 
+  Point3 sun;
   float growth = 0.0f;
   bool botanicalNames = false;
 
@@ -193,6 +205,135 @@ TEST_F(PlantTest, AModelPlantOffersItsLibraryCardForFarAway) {
 TEST_F(PlantTest, APlantsMeshesAreLitPerVertexInTheBake) {
   NewPlant(kOak);
   EXPECT_EQ(models.lighting.value(kOak, -1), Plant::kPlantMeshLighting);
+}
+
+// ---- The light bake.
+
+// A bake's manager in one pass, with a stack of lighting modes.
+class FakeBake : public LMapMgr {
+ public:
+  explicit FakeBake(int pass) : pass_(pass) {}
+  int Phase() const override { return pass_; }
+  bool StopRequested() const override { return false; }
+  int CurrentMode() const override { return modes.back(); }
+  void AddExpectedCounts(int, int) override {}
+  void AddBounds(const BoundingBox&) override {}
+  Point3 LightAt(const Point3&, const Point3&) override { return Point3(1, 1, 1); }
+  void PushMode(int mode) override { modes.push_back(mode); }
+  void PopMode() override { modes.pop_back(); }
+
+  std::vector<int> modes{0};
+
+ private:
+  int pass_;
+};
+
+// The card's corners (BuildPictureCardFaces: x within ±5 × aspect, y 0 to
+// 10, z 0) as the matrix places them.
+BoundingBox PlacedCard(const Matrix4& root, float aspect) {
+  BoundingBox box;
+  for (float x : {-5.0f * aspect, 5.0f * aspect}) {
+    for (float y : {0.0f, 10.0f}) box.Extend(Point3::Transform(Point3(x, y, 0), root));
+  }
+  return box;
+}
+
+enum class BakePose { kAsPlaced, kFlat, kToTheSun, kOwnHeading };
+
+TEST_F(PlantTest, PlantsAreLitInTheirOwnModesAndPicturesArePosedForTheBake) {
+  using enum BakePose;
+  const Point3 highSun(0.1f, -0.99f, 0.0f);
+  Point3 lowSun(-1.0f, -0.5f, 0.0f);
+  lowSun.Normalize();
+  const struct {
+    const char* what;
+    QString model;
+    Point3 sun;
+    bool facing;
+    float tilt;
+    bool cardHasMesh;
+    BakePose pose;
+  } cases[] = {
+      {"a model plant is never posed", kOak, highSun, true, 0, true, kAsPlaced},
+      {"an upright picture under a low sun", kPalm, lowSun, false, 0, true, kAsPlaced},
+      {"a facing picture turns to a low sun", kPalm, lowSun, true, 0, true, kToTheSun},
+      {"an upright picture lies flat under a high sun", kPalm, highSun, false, 0, true, kFlat},
+      {"a facing picture lies flat under a high sun", kPalm, highSun, true, 0, true, kFlat},
+      {"a tilted picture stays as it is", kPalm, highSun, false, 10, true, kAsPlaced},
+      {"a card without a mesh keeps its heading", kPalm, highSun, false, 0, false, kOwnHeading},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.sun = c.sun;
+    effects.cardHasMesh = c.cardHasMesh;
+    effects.bound.clear();
+    models.bakeSteps.clear();
+    Plant* plant = NewPlant(c.model, Point3(100, 0, 50), 6.0f);
+    plant->SetProp(Plant::kPropFacing, c.facing ? QStringLiteral("1") : QStringLiteral("0"));
+    plant->SetProp(Plant::kPropTilt, QString::number(c.tilt));
+    plant->SetProp(Accessory::kPropAngleY, QStringLiteral("30"));
+    const Matrix4 placed = plant->GetMatrix();
+    const bool picture = c.model == kPalm;
+
+    FakeBake prepare(0);
+    plant->AddToLightmap(prepare);
+    ASSERT_EQ(models.bakeSteps.size(), 1u);
+    EXPECT_EQ(models.bakeSteps[0].mode, picture ? 4 : 3);
+    EXPECT_EQ(prepare.modes, std::vector<int>{0});
+    const Matrix4 posed = models.bakeSteps[0].root;
+    const Point3 size = plant->GetSize();
+    const float aspect = 2.0f;  // the fake cards' width over height
+    const BoundingBox card = PlacedCard(posed, aspect);
+    switch (c.pose) {
+      case kAsPlaced:
+        EXPECT_EQ(posed, placed);
+        break;
+      case kFlat:
+        // Square, as wide as the plant, at half its height above its base.
+        EXPECT_NEAR(card.max.y - card.min.y, 0.0f, kTolerance);
+        EXPECT_NEAR(card.min.y, 6.0f + size.y * 0.5f, kTolerance);
+        EXPECT_NEAR(card.max.x - card.min.x, size.x, kTolerance);
+        EXPECT_NEAR(card.max.z - card.min.z, size.x, kTolerance);
+        EXPECT_NEAR((card.min.x + card.max.x) * 0.5f, 100.0f, kTolerance);
+        EXPECT_NEAR((card.min.z + card.max.z) * 0.5f, 50.0f, kTolerance);
+        EXPECT_EQ(effects.bound, std::vector<QString>{Plant::kPlantShadowPicture});
+        break;
+      case kToTheSun:
+      case kOwnHeading: {
+        const float angle = c.pose == kToTheSun
+                                ? AngleInGroundPlanePlus90(c.sun)
+                                : -30.0f * kDegreesToRadians;
+        Matrix4 expected = Matrix4::Scaling(size.x / (10 * aspect), size.y / 10,
+                                            size.z / (10 * aspect));
+        expected.RotateY(angle);
+        expected.AddTranslationXYZ(100, 6, 50);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(posed.m[i], expected.m[i], kTolerance) << i;
+        break;
+      }
+    }
+
+    // When the bake finishes, a picture under a high sun gets its picture
+    // back and stands as placed again.
+    effects.bound.clear();
+    FakeBake finish(2);
+    plant->AddToLightmap(finish);
+    const bool restores = c.pose == kFlat ||
+                          c.pose == kOwnHeading;
+    EXPECT_EQ(effects.bound, restores ? std::vector<QString>{plant->GetPath()}
+                                      : std::vector<QString>{});
+    if (restores) EXPECT_EQ(models.bakeSteps.back().root, placed);
+  }
+}
+
+TEST_F(PlantTest, APictureGetsItsPictureBackWhenTheWalkthroughPlacesEffects) {
+  for (const bool high : {false, true}) {
+    SCOPED_TRACE(high ? "high sun" : "low sun");
+    settings.sun = high ? Point3(0, -1, 0) : Point3(-1, 0, 0);
+    effects.bound.clear();
+    NewPlant(kPalm)->CreateEffects();
+    NewPlant(kOak)->CreateEffects();
+    EXPECT_EQ(effects.bound.size(), high ? 1u : 0u);
+  }
 }
 
 // ---- Growth.

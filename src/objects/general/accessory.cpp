@@ -200,6 +200,11 @@ void Accessory::SetMeshLighting(int mode) {
   if (HasLiveModel()) modelMaker_->SetMeshLighting(*model_, mode);
 }
 
+bool Accessory::BindCardTexture(const QString& key) {
+  AccessoryEffectsMaker* effects = GetAccessoryEffectsMaker();
+  return effects && HasLiveModel() && effects->BindCardTexture(*model_, key);
+}
+
 void Accessory::ReplaceModelInstance(Model* model) {
   if (HasLiveModel()) modelMaker_->ReleaseModel(model_);
   model_ = model;

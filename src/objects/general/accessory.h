@@ -186,6 +186,13 @@ class AccessoryEffectsMaker {
                                                             Model& model) = 0;
   // At walkthrough end: shows the "placement" parts again.
   virtual void ResetPlacementParts(Accessory& accessory, Model& model) = 0;
+  // Binds the texture cache's picture of the key to the first mesh of the
+  // card's part (the root); false when that part has no mesh.
+  virtual bool BindCardTexture(Model& model, const QString& key) {
+    (void)model;
+    (void)key;
+    return false;
+  }
 };
 
 AccessoryEffectsMaker* GetAccessoryEffectsMaker();
@@ -391,6 +398,8 @@ class Accessory : public Object {
   bool HasLiveModel() const;
   // AccessoryModelMaker::SetMeshLighting of the live model.
   void SetMeshLighting(int mode);
+  // AccessoryEffectsMaker::BindCardTexture of the live model.
+  bool BindCardTexture(const QString& key);
   void ClearWater() { water_.reset(); }
 
  private:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/controltable.h"
+#include "core/lmapmgr.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
@@ -471,6 +472,56 @@ void Plant::UpdateIndex() {
 void Plant::OnLivewalkStart() {
   Accessory::OnLivewalkStart();
   SetFlags(kTallPlantFlag, GetModelHeight() >= kTallPlantHeight);
+}
+
+void Plant::CreateEffects() {
+  Accessory::CreateEffects();
+  // A bake under a high sun may have left the plant-shadow picture on the
+  // card.
+  if (IsPicturePlant() && GetPlantSunDirection().y < kHighSunY && BindCardTexture(GetPath())) {
+    Rebuild();
+  }
+}
+
+void Plant::AddToLightmap(LMapMgr& builder) {
+  if (IsPicturePlant()) PoseForLighting(builder.Phase());
+  builder.PushMode(IsPicturePlant() ? kPicturePlantLightingMode : kModelPlantLightingMode);
+  Accessory::AddToLightmap(builder);
+  builder.PopMode();
+}
+
+void Plant::PoseForLighting(int phase) {
+  if (!HasLiveModel()) return;
+  const Point3 sun = GetPlantSunDirection();
+  const bool highSun = sun.y < kHighSunY;
+  if (!facing_ && !(highSun && tilt_ < kPoseMaxTilt)) return;
+  if (phase == 2) {
+    if (highSun && BindCardTexture(GetPath())) Rebuild();
+    return;
+  }
+  if (phase != 0) return;
+
+  const Point3& size = GetSize();
+  const Point3& natural = GetNaturalSize();
+  Matrix4 matrix;
+  if (highSun && BindCardTexture(QString::fromLatin1(kPlantShadowPicture))) {
+    // The card lies flat about its middle, square, at half the plant's
+    // height: the crown's shadow under a sun from above.
+    const float s = size.x / natural.x;
+    const float aspect = natural.x / natural.y;
+    matrix = Matrix4::Translation(0.0f, -natural.y * 0.5f, 0.0f);
+    matrix.RotateX(1.5707964f);
+    matrix.Scale(s, 1.0f, s * aspect);
+    matrix.AddTranslationXYZ(0.0f, size.y * 0.5f, 0.0f);
+  } else {
+    matrix = Matrix4::Scaling(size.x / natural.x, size.y / natural.y, size.z / natural.z);
+    matrix.RotateY(facing_ ? AngleInGroundPlanePlus90(sun) : -GetAngles().y * kDegreesToRadians);
+  }
+  const Point3& pos = GetPos();
+  matrix.AddTranslationXYZ(pos.x, GroundHeightAt(pos) + GetElevation(), pos.z);
+  Accessory::ApplyRootMatrix(matrix);
+  lastEye_ = Point3();
+  lastTarget_ = Point3();
 }
 
 PanelRequest Plant::GetPanelRequest(const std::vector<Object*>& selection) const {

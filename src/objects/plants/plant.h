@@ -85,6 +85,17 @@ class Plant : public Accessory {
   static constexpr float kMaxPictureStartAge = 120.0f;
   // The meshes of a plant's model are lit per vertex in the light bake.
   static constexpr int kPlantMeshLighting = 1;
+  // The bake's lighting modes of a plant's geometry: a 3-D model's leaves
+  // (two-sided, jittered) and a picture card (its shadow only).
+  static constexpr int kModelPlantLightingMode = 3;
+  static constexpr int kPicturePlantLightingMode = 4;
+  // Under a sun whose direction falls steeper than this (y), a picture
+  // plant is laid flat for the bake with the plant-shadow picture, so that
+  // it casts the round shadow of a crown instead of a line.
+  static constexpr float kHighSunY = -0.8f;
+  // Pictures tilted this far (degrees) are lit as they stand.
+  static constexpr float kPoseMaxTilt = 5.0f;
+  static constexpr const char* kPlantShadowPicture = "data\\default\\plantshadow.tga";
   // The smallest height: kSmallHeight below a mature height of
   // kTallMatureHeight, kTallSmallestHeight from it on.
   static constexpr float kSmallHeight = 0.5f;
@@ -136,6 +147,12 @@ class Plant : public Accessory {
   void RemoveFromIndex() override;
   void UpdateIndex() override;
   void OnLivewalkStart() override;
+  // The accessory's effects; under a high sun a picture plant's own
+  // picture is bound to its card again.
+  void CreateEffects() override;
+  // The model's geometry in the plant's lighting mode; a picture plant is
+  // posed for the bake first (see PoseForLighting).
+  void AddToLightmap(LMapMgr& builder) override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
   // (startingAge, startingAge, startingAge): the scale tool scales the age.
   void GetScale(Point3& out) const override;
@@ -283,6 +300,12 @@ class Plant : public Accessory {
   void PlaceSymbol();
   // Rebuilds a picture plant's card with the current tilt and flips.
   void RebuildPicture();
+  // A facing picture plant, or one standing upright under a high sun, is
+  // posed while the bake prepares (phase 0): laid flat with the
+  // plant-shadow picture under a high sun, else turned broadside to the
+  // sun (facing) or to its own heading. When the bake finishes (phase 2)
+  // under a high sun, its picture comes back and the plant is rebuilt.
+  void PoseForLighting(int phase);
   // The size from the height through the model's proportions, capped.
   void SizeFromHeight(float height);
   // The model's file base name (empty without a model).

@@ -330,3 +330,7 @@ float GetPlantGrowth() { return g_plantSettings ? g_plantSettings->GetPlantGrowt
 bool GetPlantBotanicalNamesInList() {
   return g_plantSettings && g_plantSettings->GetPlantBotanicalNamesInList();
 }
+
+Point3 GetPlantSunDirection() {
+  return g_plantSettings ? g_plantSettings->GetSunDirection() : Point3();
+}

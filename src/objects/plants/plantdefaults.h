@@ -28,6 +28,8 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/point.h"
+
 class ResourceInfo;
 
 // What the user set for one model.
@@ -142,9 +144,13 @@ class PlantSettingsSource {
   virtual ~PlantSettingsSource();
   virtual float GetPlantGrowth() const = 0;
   virtual bool GetPlantBotanicalNamesInList() const = 0;
+  // The design's sun direction (the way its light travels); none by
+  // default.
+  virtual Point3 GetSunDirection() const { return Point3(); }
 };
 
 // Returns the previous source; null: none.
 PlantSettingsSource* SetPlantSettingsSource(PlantSettingsSource* source);
 float GetPlantGrowth();
 bool GetPlantBotanicalNamesInList();
+Point3 GetPlantSunDirection();
