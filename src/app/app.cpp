@@ -379,6 +379,7 @@ App::~App() {
     ClearDefaultProps();
   }
   UninstallPlantServices();
+  UninstallDrawSettings();
   resourceInfo_.reset();
   if (fileMgr_) {
     if (GetSuperFileMgr() == fileMgr_.get()) SetSuperFileMgr(nullptr);
@@ -607,6 +608,7 @@ bool App::InitInstance(const QStringList& arguments) {
   resourceInfo_->LoadAll();
   // Plants read the library's plant information and the design's growth.
   InstallPlantServices(resourceInfo_.get());
+  InstallDrawSettings();
   InstallLogoOverlay();
   if (!cmdLine_.testBump) BuildDetailMapNames();
   textMgr_ = std::make_unique<TextMgr>();

@@ -8,3 +8,10 @@ class ResourceInfo;
 
 void InstallPlantServices(ResourceInfo* info);
 void UninstallPlantServices();
+
+// What drawing reads of the Settings (GetDrawSettings): automatic
+// dimensions, their colour and font, the compass angle as north and the
+// printed dimension line width. UninstallDrawSettings puts the previous
+// registration back.
+void InstallDrawSettings();
+void UninstallDrawSettings();

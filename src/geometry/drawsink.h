@@ -60,6 +60,9 @@ class DrawTarget {
 
   // True while the device renders off-screen (a picture or a print).
   virtual bool IsOffscreen() const = 0;
+  // The device's dots per inch while it renders for output (its output
+  // flag set); 0 otherwise.
+  virtual float OutputDotsPerInch() const { return 0.0f; }
   // The view being drawn (kViewModePlan, kViewModeTop, kViewModePerspective).
   virtual int ViewMode() const = 0;
 
@@ -139,6 +142,9 @@ class DrawSettings {
   virtual int DimensionFontStyle() const;
   // The design's north angle in degrees (0: north along +z).
   virtual float NorthAngle() const;
+  // "PrintDimLineWidth": the width of dimension lines on paper, inches
+  // (0.01).
+  virtual float PrintDimLineWidth() const;
 };
 
 // The registered settings; never null.

@@ -62,6 +62,7 @@ int DrawSettings::DimensionFontFace() const { return 0; }
 float DrawSettings::DimensionFontSize() const { return 18.0f; }
 int DrawSettings::DimensionFontStyle() const { return 2; }
 float DrawSettings::NorthAngle() const { return 0.0f; }
+float DrawSettings::PrintDimLineWidth() const { return 0.01f; }
 
 const DrawSettings& GetDrawSettings() {
   return g_drawSettings ? *g_drawSettings : g_defaultDrawSettings;

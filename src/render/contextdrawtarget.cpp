@@ -28,6 +28,11 @@ class ContextTarget final : public DrawTarget {
     const Device* device = GetDevice();
     return device && device->IsOffscreen();
   }
+  float OutputDotsPerInch() const override {
+    const Device* device = GetDevice();
+    if (!device || !device->GetPictureOutput()) return 0.0f;
+    return static_cast<float>(device->GetTextResolution());
+  }
   int ViewMode() const override { return context_->ViewMode(); }
 
   Point2 Project(const Point3& world) const override { return context_->Project(world); }

@@ -28,6 +28,7 @@
 #include "core/clipboard.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
+#include "geometry/drawsink.h"
 #include "objects/terrain/terraindrawer.h"
 #include "platform/fonts.h"
 #include "ui/propdlg.h"
@@ -111,6 +112,18 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   ASSERT_NE(GetPastePlacement(), nullptr);
   GetSettings()->gridSize = 36.0f;
   EXPECT_EQ(GetPastePlacement()->GetGridSize(), 36.0f);
+  // Drawing reads the design's settings.
+  Settings& settings = *GetSettings();
+  settings.autoDim = false;
+  settings.compassAngle = 25.0f;
+  settings.autoDimFontHeight = 24;
+  settings.printDimLineWidth = 0.02f;
+  const DrawSettings& drawing = GetDrawSettings();
+  EXPECT_FALSE(drawing.AutoDim());
+  EXPECT_EQ(drawing.NorthAngle(), 25.0f);
+  EXPECT_EQ(drawing.DimensionFontSize(), 24.0f);
+  EXPECT_EQ(drawing.PrintDimLineWidth(), 0.02f);
+  EXPECT_EQ(drawing.AutoDimColor(), settings.GetAutoDimColor());
 
   // Classes whose code is built, stand-ins of those still to come.
   EXPECT_TRUE(app.IsClassBuilt(kClassBoxObj));

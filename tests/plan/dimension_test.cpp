@@ -59,6 +59,7 @@ class LineTarget : public DrawTarget {
     Self() = nullptr;
   }
   bool IsOffscreen() const override { return false; }
+  float OutputDotsPerInch() const override { return dpi; }
   int ViewMode() const override { return 0; }
   Point2 Project(const Point3& world) const override { return Point2(world.x, -world.z); }
   uint32_t ProjectPointToScreen(const Point3& world, Point2& screen) const override {
@@ -93,6 +94,7 @@ class LineTarget : public DrawTarget {
   std::vector<float> labelLengths;
   uint32_t labelColour = 0;
   float labelOffset = 0.0f;
+  float dpi = 0.0f;
 
  private:
   static LineTarget*& Self() {
@@ -227,6 +229,17 @@ TEST_F(DimensionTest, DrawsArrowheadsOnlyWhereASegmentHasRoom) {
   EXPECT_EQ(target.labelColour, 0xFFFFFFFFu);
   EXPECT_FLOAT_EQ(target.labelOffset, 0.25f);
   EXPECT_TRUE(target.lines.empty());
+
+  // Rendered for output at 300 dots per inch: arrowheads a tenth of an
+  // inch (30 pixels), the line 0.01 inch wide.
+  renderer.Clear();
+  target.dpi = 300.0f;
+  dim->DrawOnTerrain(FakeRenderContext(), true);
+  ASSERT_EQ(renderer.polylines.size(), 2u);
+  ExpectNear(renderer.polylines[0].points[0], Point3(30, 78, 0));
+  EXPECT_FLOAT_EQ(renderer.polylines[0].style.width, 3.0f);
+  EXPECT_FLOAT_EQ(target.labelOffset, 3.0f);
+  target.dpi = 0.0f;
 
   // Perspective: 6-unit arrowheads (upright ones too), the segments and a
   // post at every point as lines.

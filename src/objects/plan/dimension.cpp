@@ -188,10 +188,19 @@ void Dimension::DrawDeferred(RenderContext& context) {
   if (!renderer) return;
   const bool perspective = renderer->GetViewKind(context) == kObjectViewPerspective;
   DrawTarget* target = GetDrawTarget(context);
+  // Printed plans size the arrowheads and the line in inches of paper.
+  const float outputDpi = target ? target->OutputDotsPerInch() : 0.0f;
+  const float pixelsPerUnit = perspective ? 0.0f : renderer->ToPixels(context, 1.0f);
+  const auto fromPixels = [pixelsPerUnit](float pixels) {
+    return pixelsPerUnit > 0.0f ? pixels / pixelsPerUnit : 0.0f;
+  };
   float arrowLength = kPerspectiveArrow;
+  float planLineWidth = kPlanLineWidth;
   if (!perspective) {
-    const float pixelsPerUnit = renderer->ToPixels(context, 1.0f);
-    arrowLength = pixelsPerUnit > 0.0f ? kPlanArrowPixels / pixelsPerUnit : 0.0f;
+    arrowLength = fromPixels(outputDpi > 0.0f ? outputDpi * kOutputArrowInches : kPlanArrowPixels);
+    if (outputDpi > 0.0f) {
+      planLineWidth = fromPixels(GetDrawSettings().PrintDimLineWidth() * outputDpi);
+    }
   }
   float labelOffset = 1.0f;
 
@@ -219,10 +228,10 @@ void Dimension::DrawDeferred(RenderContext& context) {
         target->DrawLines(line, 2, lineColour_, kRenderKindBlendedLines);
       }
     } else {
-      labelOffset = kPlanLineWidth;
+      labelOffset = planLineWidth;
       PlanLineStyle style;
       style.type = 1;
-      style.width = kPlanLineWidth;
+      style.width = planLineWidth;
       style.corner = 1;
       style.colour = lineColour_;
       renderer->DrawPolyline(context, style, {a, b}, false, kPlanNoElevation);

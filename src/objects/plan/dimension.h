@@ -46,6 +46,9 @@ class Dimension : public Object {
   // Arrowheads: 6 units long in the perspective view, 16 pixels in the plan.
   static constexpr float kPerspectiveArrow = 6.0f;
   static constexpr float kPlanArrowPixels = 16.0f;
+  // While rendering for output the plan arrowheads are this share of an
+  // inch long.
+  static constexpr float kOutputArrowInches = 0.1f;
 
   // Yellow lines, white labels, 48 above the ground. Clears the object
   // flags 0x2, 0x4, 0x20000 and 0x40000.
