@@ -89,6 +89,11 @@ class DrawTarget {
   // screen outline, lit (thin) or not, in the colour.
   virtual void DrawPlanCurve(const Point3* points, int count, bool closed, bool lit,
                              uint32_t colour) = 0;
+  // RenderContext::DrawArrowHead: a filled triangle from the base (width =
+  // length x widthRatio) to the tip, turned about its axis to face the eye
+  // in the perspective view.
+  virtual void DrawArrowHead(const Point3& base, const Point3& tip, float widthRatio,
+                             uint32_t colour) {}
   // A line between two points drawn as a flat band of the given width.
   virtual void DrawBand(const Point3& from, const Point3& to, float width, uint32_t colour) = 0;
   // For each position a short segment centred on it along its direction

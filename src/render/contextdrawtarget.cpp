@@ -54,6 +54,10 @@ class ContextTarget final : public DrawTarget {
                      uint32_t colour) override {
     context_->DrawPlanCurve(points, count, closed, lit, colour);
   }
+  void DrawArrowHead(const Point3& base, const Point3& tip, float widthRatio,
+                     uint32_t colour) override {
+    context_->DrawArrowHead(base, tip, widthRatio, colour);
+  }
   void DrawBand(const Point3& from, const Point3& to, float width, uint32_t colour) override {
     // A flat quad along the line, turned across it towards the eye.
     Point3 along = to - from;

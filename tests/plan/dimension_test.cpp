@@ -74,6 +74,9 @@ class LineTarget : public DrawTarget {
   }
   void DrawPlanCurve(const Point3*, int, bool, bool, uint32_t) override {}
   void DrawBand(const Point3&, const Point3&, float, uint32_t) override {}
+  void DrawArrowHead(const Point3& base, const Point3& tip, float ratio, uint32_t) override {
+    arrowHeads.push_back({base, tip, ratio});
+  }
   void DrawTickMarks(const std::vector<Point3>&, const std::vector<Point3>&,
                      const std::vector<float>& lengths, uint32_t colour, float offset,
                      const std::vector<QString>*) override {
@@ -92,6 +95,11 @@ class LineTarget : public DrawTarget {
   };
   std::vector<Line> lines;
   std::vector<float> labelLengths;
+  struct ArrowHead {
+    Point3 base, tip;
+    float ratio;
+  };
+  std::vector<ArrowHead> arrowHeads;
   uint32_t labelColour = 0;
   float labelOffset = 0.0f;
   float dpi = 0.0f;
@@ -241,14 +249,18 @@ TEST_F(DimensionTest, DrawsArrowheadsOnlyWhereASegmentHasRoom) {
   EXPECT_FLOAT_EQ(target.labelOffset, 3.0f);
   target.dpi = 0.0f;
 
-  // Perspective: 6-unit arrowheads (upright ones too), the segments and a
+  // Perspective: 6-unit arrowheads facing the eye, the segments and a
   // post at every point as lines.
   renderer.Clear();
   target.labelLengths.clear();
   renderer.viewKind = 2;
   dim->DrawDeferred(FakeRenderContext());
   EXPECT_TRUE(renderer.polylines.empty());
-  EXPECT_EQ(renderer.fans.size(), 4u);
+  EXPECT_TRUE(renderer.fans.empty());
+  ASSERT_EQ(target.arrowHeads.size(), 2u);
+  ExpectNear(target.arrowHeads[0].tip, Point3(0, 78, 0));
+  ExpectNear(target.arrowHeads[0].base, Point3(6, 78, 0));
+  EXPECT_FLOAT_EQ(target.arrowHeads[0].ratio, 0.5f);
   EXPECT_EQ(target.lines.size(), 2u + 3u);
   EXPECT_EQ(target.labelLengths.size(), 2u);
   EXPECT_FLOAT_EQ(target.labelOffset, 1.0f);

@@ -32,8 +32,8 @@ constexpr float kPickPixels = 64.0f;
 constexpr int64_t kPostPickPixels2 = 64;
 // The plan line's width in the plan views.
 constexpr float kPlanLineWidth = 0.25f;
-// The arrowheads' half width is a quarter of their length.
-constexpr float kArrowHalfWidth = 0.25f;
+// The arrowheads are half as wide as they are long.
+constexpr float kArrowWidthRatio = 0.5f;
 // The ground is probed on the paving (a downward scene pick).
 constexpr int kGroundMode = kSurfacePaving;
 constexpr float kTinyLength = 0.00001f;
@@ -69,19 +69,21 @@ float ClampElevation(float value) {
 
 // A filled arrowhead from the base to the tip: flat on the plan, and in the
 // perspective view also upright, so that it shows from any side.
-void DrawArrowHead(PlanRenderer& renderer, RenderContext& context, const Point3& base,
-                   const Point3& tip, uint32_t colour, bool upright) {
+// Plan: a flat triangle on the plan renderer; perspective: one turned to
+// face the eye.
+void DrawArrowHead(PlanRenderer& renderer, RenderContext& context, DrawTarget* target,
+                   const Point3& base, const Point3& tip, uint32_t colour, bool perspective) {
   Point3 along = tip - base;
   const float length = along.Length();
   if (length < kTinyLength) return;
-  const float half = length * kArrowHalfWidth;
+  if (perspective) {
+    if (target) target->DrawArrowHead(base, tip, kArrowWidthRatio, colour);
+    return;
+  }
+  const float half = length * kArrowWidthRatio * 0.5f;
   Point3 across(-along.z, 0.0f, along.x);
   if (across.Normalize() < kTinyLength) across = Point3(1.0f, 0.0f, 0.0f);
   renderer.DrawFlatColourFan(context, {tip, base + across * half, base - across * half}, colour);
-  if (upright) {
-    const Point3 up(0.0f, half, 0.0f);
-    renderer.DrawFlatColourFan(context, {tip, base + up, base - up}, colour);
-  }
 }
 
 }  // namespace
@@ -217,8 +219,8 @@ void Dimension::DrawDeferred(RenderContext& context) {
     if (2.0f * arrowLength < length) {
       const Point3 innerA = a + dir * arrowLength;
       const Point3 innerB = b - dir * arrowLength;
-      DrawArrowHead(*renderer, context, innerA, a, lineColour_, perspective);
-      DrawArrowHead(*renderer, context, innerB, b, lineColour_, perspective);
+      DrawArrowHead(*renderer, context, target, innerA, a, lineColour_, perspective);
+      DrawArrowHead(*renderer, context, target, innerB, b, lineColour_, perspective);
       a = innerA;
       b = innerB;
     }
