@@ -16,6 +16,7 @@
 #include "objects/plants/cadplantlegend.h"
 #include "objects/plants/plant.h"
 #include "objects/plants/plantfill.h"
+#include "objects/plants/plantkinds.h"
 #include "objects/plants/plantrow.h"
 #include "platform/stringtable.h"
 #include "util/paths.h"
@@ -345,6 +346,7 @@ void CadPlantLegend::AddText(const QString& text, float x, float z, const TextAr
 }
 
 void CadPlantLegend::BuildTable() {
+  PlantKinds::WaitCursor wait;
   NormaliseColumns();
   std::vector<PlantLegendRow> rows;
   GatherRows(rows);
@@ -444,6 +446,7 @@ void CadPlantLegend::BuildTableOf(const std::vector<PlantLegendRow>& rows) {
 // ---- The spreadsheet export's cells.
 
 void CadPlantLegend::BuildExport(LegendExport& out) {
+  PlantKinds::WaitCursor wait;
   NormaliseColumns();
   std::vector<PlantLegendRow> rows;
   GatherRows(rows);
