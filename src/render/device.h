@@ -321,13 +321,14 @@ class Device {
   virtual void SetObjectId(uint32_t id) = 0;
   virtual void SetFlowRate(float rate) = 0;
   virtual void SetWaterGlow(float glow) = 0;
-  // Stream 0 with a stride of 32, 24, 28, 16 (from the byte offset) or 12
-  // bytes.
+  // Stream 0 with a stride of 32, 24, 28, 16 (from the byte offset), 12 or
+  // 52 bytes (the lightmaps' light-by-light vertices).
   virtual void SetStream32(const DeviceBuffer* buffer) = 0;
   virtual void SetStream24(const DeviceBuffer* buffer) = 0;
   virtual void SetStream28(const DeviceBuffer* buffer) = 0;
   virtual void SetStream16(const DeviceBuffer* buffer, uint32_t offset) = 0;
   virtual void SetStream12(const DeviceBuffer* buffer) = 0;
+  virtual void SetStream52(const DeviceBuffer* buffer) = 0;
   // A per-vertex 4-byte stream (colours; tangents through SetColorStream2)
   // on the given stream number.
   virtual void SetColorStream(const DeviceBuffer* buffer, int stream) = 0;

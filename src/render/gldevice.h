@@ -81,6 +81,7 @@ class HwDevice : public Device {
   void SetStream28(const DeviceBuffer* buffer) override;
   void SetStream16(const DeviceBuffer* buffer, uint32_t offset) override;
   void SetStream12(const DeviceBuffer* buffer) override;
+  void SetStream52(const DeviceBuffer* buffer) override;
   void SetColorStream(const DeviceBuffer* buffer, int stream) override;
   void SetColorStream2(const DeviceBuffer* buffer, int stream) override;
   void SetTexCoordStream(const DeviceBuffer* buffer) override;

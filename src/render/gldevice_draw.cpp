@@ -70,6 +70,11 @@ void HwDevice::SetStream12(const DeviceBuffer* buffer) {
   streamOffsets_[0] = 0;
 }
 
+void HwDevice::SetStream52(const DeviceBuffer* buffer) {
+  streams_[0] = buffer;
+  streamOffsets_[0] = 0;
+}
+
 void HwDevice::SetColorStream(const DeviceBuffer* buffer, int stream) {
   if (stream < 0 || stream >= kMaxVertexStreams) return;
   streams_[stream] = buffer;

@@ -199,6 +199,7 @@ void NullDevice::SetStream32(const DeviceBuffer* buffer) { RecordStream("SetStre
 void NullDevice::SetStream24(const DeviceBuffer* buffer) { RecordStream("SetStream24", buffer); }
 void NullDevice::SetStream28(const DeviceBuffer* buffer) { RecordStream("SetStream28", buffer); }
 void NullDevice::SetStream12(const DeviceBuffer* buffer) { RecordStream("SetStream12", buffer); }
+void NullDevice::SetStream52(const DeviceBuffer* buffer) { RecordStream("SetStream52", buffer); }
 
 void NullDevice::SetStream16(const DeviceBuffer* buffer, uint32_t offset) {
   DeviceCall& call = Record("SetStream16");

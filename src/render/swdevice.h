@@ -74,6 +74,8 @@ class SwDevice : public Device {
   void SetStream28(const DeviceBuffer* buffer) override;
   void SetStream16(const DeviceBuffer* buffer, uint32_t offset) override;
   void SetStream12(const DeviceBuffer* buffer) override;
+  // The software device draws no light-by-light lightmap pass.
+  void SetStream52(const DeviceBuffer*) override {}
   void SetColorStream(const DeviceBuffer* buffer, int stream) override;
   void SetColorStream2(const DeviceBuffer* buffer, int stream) override;
   void SetTexCoordStream(const DeviceBuffer* buffer) override;

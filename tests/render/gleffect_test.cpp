@@ -205,18 +205,30 @@ TEST_F(GlEffectTest, EffectsReadOnlyTheInputsOfTheirKindsFormats) {
     }
     EXPECT_TRUE(text.contains("#include \"shared.fxh\""));
 
-    bool supplied[16] = {};
-    const VertexFormat* format = FindVertexFormat(info->vertexFormat);
-    ASSERT_NE(format, nullptr);
-    for (const VertexElement& e : format->elements) {
-      switch (e.usage) {
-        case VertexElementUsage::kPosition:
-        case VertexElementUsage::kPositionTransformed: supplied[kAttribPosition] = true; break;
-        case VertexElementUsage::kNormal: supplied[kAttribNormal] = true; break;
-        case VertexElementUsage::kColor: supplied[kAttribColor0 + e.usageIndex] = true; break;
-        case VertexElementUsage::kTexCoord: supplied[kAttribTexCoord0 + e.usageIndex] = true; break;
+    // What a format supplies, by attribute location.
+    const auto suppliedBy = [](int id, bool (&supplied)[16]) {
+      const VertexFormat* format = FindVertexFormat(id);
+      if (format == nullptr) return false;
+      for (const VertexElement& e : format->elements) {
+        switch (e.usage) {
+          case VertexElementUsage::kPosition:
+          case VertexElementUsage::kPositionTransformed: supplied[kAttribPosition] = true; break;
+          case VertexElementUsage::kNormal: supplied[kAttribNormal] = true; break;
+          case VertexElementUsage::kColor: supplied[kAttribColor0 + e.usageIndex] = true; break;
+          case VertexElementUsage::kTexCoord:
+            supplied[kAttribTexCoord0 + e.usageIndex] = true;
+            break;
+        }
       }
-    }
+      return true;
+    };
+    bool kindSupplies[16] = {};
+    ASSERT_TRUE(suppliedBy(info->vertexFormat, kindSupplies));
+    // The light-by-light pass of the lightmapped effects draws the 52-byte
+    // vertices of format 1 (format 2 adds a colour stream).
+    bool extraSupplies[16] = {};
+    ASSERT_TRUE(suppliedBy(1, extraSupplies));
+    const bool lightByLight = text.contains("#include \"lmapextra.fxh\"");
     QString errors;
     std::unique_ptr<GlEffect> effect;
     {
@@ -227,6 +239,9 @@ TEST_F(GlEffectTest, EffectsReadOnlyTheInputsOfTheirKindsFormats) {
     ASSERT_NE(effect, nullptr) << errors.toStdString();
     for (const GlEffect::Technique& t : effect->Techniques()) {
       for (const GlEffect::Pass& p : t.passes) {
+        const bool extraPass = lightByLight && p.name == QStringLiteral("P1");
+        const bool* supplied = extraPass ? extraSupplies : kindSupplies;
+        const int formatId = extraPass ? 1 : info->vertexFormat;
         GLint count = 0;
         glGetProgramiv(p.program, GL_ACTIVE_ATTRIBUTES, &count);
         for (GLint i = 0; i < count; ++i) {
@@ -240,7 +255,7 @@ TEST_F(GlEffectTest, EffectsReadOnlyTheInputsOfTheirKindsFormats) {
           ASSERT_LT(location, 16) << name;
           EXPECT_TRUE(supplied[location])
               << "kind " << kind << " pass " << p.name.toStdString() << " reads " << name
-              << " that format " << info->vertexFormat << " does not supply";
+              << " that format " << formatId << " does not supply";
         }
       }
     }

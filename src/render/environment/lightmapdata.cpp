@@ -9,6 +9,7 @@
 #include "geometry/queries.h"
 #include "render/environment/lighteffect.h"
 #include "render/environment/lmapmgr.h"
+#include "render/gldevice.h"
 #include "render/rendercontext.h"
 #include "render/texture.h"
 
@@ -133,6 +134,25 @@ void MeshLightmap::Draw(RenderContext& context, ShaderState& state, bool beginPa
   context.DrawMeshBuffers(state, mesh_.Material(), mesh_.Vertices(), mesh_.Indices(),
                           mesh_.VertexCount(), mesh_.TriangleCount(), mesh_.ColourStream(),
                           nullptr, coordinates, beginPass, -1);
+  DrawExtraPass();
+}
+
+void MeshLightmap::DrawExtraPass() {
+  if (extraVertices_.Count() == 0 || extraIndices_.Count() < 3) return;
+  // The light-by-light pass is the second pass of the lightmapped effects.
+  auto* device = dynamic_cast<HwDevice*>(GetDevice());
+  if (!device || device->GetPassCount() < 2) return;
+  const int format = device->GetVertexDeclaration();
+  device->SetStream52(&extraVertices_);
+  device->SetIndices(&extraIndices_);
+  const bool colours = extraColours_.Count() >= extraVertices_.Count();
+  if (colours) device->SetColorStream(&extraColours_, 1);
+  device->SetVertexDeclaration(colours ? kExtraColouredFormat : kExtraFormat);
+  if (device->InPass()) device->EndPass();
+  device->BeginPass(1);
+  device->DrawIndexedList(0, 0, static_cast<int>(extraVertices_.Count()), ExtraTriangleCount());
+  device->EndPass();
+  device->SetVertexDeclaration(format);
 }
 
 // ---- The build.
@@ -204,9 +224,9 @@ bool MeshLightmap::Build(LMapMgr& base, const Matrix4& world) {
       coordinates[chart.vertices[i]] = TexCoord2{chart.coordinates[i].x, chart.coordinates[i].y};
     }
   }
-  extraVertices_.clear();
-  extraColours_.clear();
-  extraIndices_.clear();
+  extraVertices_.Edit().clear();
+  extraColours_.Edit().clear();
+  extraIndices_.Edit().clear();
   if (!extra.empty()) BuildExtra(extra, worldVertices);
 
   mesh_.Material().SetShaderKind(kind, false);
@@ -221,13 +241,16 @@ void MeshLightmap::BuildExtra(const std::vector<const LightmapChart*>& charts,
   const IndexBuffer* indexBuffer = mesh_.Indices();
   const StreamBuffer* colours = mesh_.ColourStream();
   const uint16_t* indices = indexBuffer->Data();
+  std::vector<LightmapExtraVertex>& extraVertices = extraVertices_.Edit();
+  std::vector<uint32_t>& extraColours = extraColours_.Edit();
+  std::vector<uint16_t>& extraIndices = extraIndices_.Edit();
   for (const LightmapChart* chart : charts) {
     std::map<int, uint16_t> assigned;
     std::map<int, size_t> chartSlot;
     for (size_t i = 0; i < chart->vertices.size(); ++i) chartSlot[chart->vertices[i]] = i;
     const LightEffect& light = *chart->light;
     for (int t : chart->triangles) {
-      if (static_cast<int>(extraVertices_.size()) >= kMaxExtraVertices) return;
+      if (static_cast<int>(extraVertices.size()) >= kMaxExtraVertices) return;
       for (int k = 0; k < 3; ++k) {
         const int index = indices[3 * t + k];
         auto found = assigned.find(index);
@@ -244,16 +267,16 @@ void MeshLightmap::BuildExtra(const std::vector<const LightmapChart*>& charts,
           if (slot != chartSlot.end() && slot->second < chart->coordinates.size()) {
             lm = chart->coordinates[slot->second];
           }
-          extraVertices_.push_back(LightmapExtraVertex{own.x, own.y, own.z, normal.x, normal.y,
+          extraVertices.push_back(LightmapExtraVertex{own.x, own.y, own.z, normal.x, normal.y,
                                                        normal.z, toLight.x, toLight.y, toLight.z,
                                                        own.u, own.v, lm.x, lm.y});
           if (colours) {
-            extraColours_.push_back(size_t(index) < colours->Count() ? colours->Data()[index]
+            extraColours.push_back(size_t(index) < colours->Count() ? colours->Data()[index]
                                                                      : 0xFFFFFFFFu);
           }
-          found = assigned.emplace(index, uint16_t(extraVertices_.size() - 1)).first;
+          found = assigned.emplace(index, uint16_t(extraVertices.size() - 1)).first;
         }
-        extraIndices_.push_back(found->second);
+        extraIndices.push_back(found->second);
       }
     }
   }

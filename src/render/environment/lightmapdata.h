@@ -36,6 +36,9 @@ class MeshLightmap final : public LightmapData {
   explicit MeshLightmap(Mesh& mesh);
   ~MeshLightmap() override;
 
+  // The mesh with its lightmap coordinates; then, on the hardware device,
+  // the light-by-light geometry in the effect's second pass (vertex format
+  // 2 with the extra colours, else 1).
   void Draw(RenderContext& context, ShaderState& state, bool beginPass) override;
   // False when the mesh cannot be lightmapped (no lightmapped form of its
   // material, no geometry, no light, no sheet); the mesh then keeps its
@@ -46,11 +49,11 @@ class MeshLightmap final : public LightmapData {
   void SetCoordinates(const std::vector<TexCoord2>& coordinates) override;
   const std::vector<TexCoord2>& Coordinates() const override { return coordinates_.Items(); }
 
-  bool HasNoExtraPass() const { return extraVertices_.empty(); }
-  const std::vector<LightmapExtraVertex>& ExtraVertices() const { return extraVertices_; }
-  const std::vector<uint32_t>& ExtraColours() const { return extraColours_; }
-  const std::vector<uint16_t>& ExtraIndices() const { return extraIndices_; }
-  int ExtraTriangleCount() const { return static_cast<int>(extraIndices_.size() / 3); }
+  bool HasNoExtraPass() const { return extraVertices_.Count() == 0; }
+  const std::vector<LightmapExtraVertex>& ExtraVertices() const { return extraVertices_.Items(); }
+  const std::vector<uint32_t>& ExtraColours() const { return extraColours_.Items(); }
+  const std::vector<uint16_t>& ExtraIndices() const { return extraIndices_.Items(); }
+  int ExtraTriangleCount() const { return static_cast<int>(extraIndices_.Count() / 3); }
 
   // ---- The steps of a build, for the bake and its tests.
 
@@ -72,12 +75,18 @@ class MeshLightmap final : public LightmapData {
                                LightmapChart& chart);
 
  private:
+  // The vertex formats of the extra geometry: 52-byte vertices, and the same
+  // with a colour stream.
+  static constexpr int kExtraFormat = 1;
+  static constexpr int kExtraColouredFormat = 2;
+
+  void DrawExtraPass();
   void BuildExtra(const std::vector<const LightmapChart*>& charts, const std::vector<Vertex>& world);
 
   Mesh& mesh_;
   TexCoordBuffer coordinates_;
-  std::vector<LightmapExtraVertex> extraVertices_;
-  std::vector<uint32_t> extraColours_;
-  std::vector<uint16_t> extraIndices_;
+  DeviceArray<LightmapExtraVertex> extraVertices_;
+  StreamBuffer extraColours_;
+  IndexBuffer extraIndices_;
   bool ready_ = false;
 };
