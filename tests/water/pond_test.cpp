@@ -17,6 +17,7 @@
 #include "core/scenequeries.h"
 #include "geometry/curve.h"
 #include "geometry/pickcontext.h"
+#include "geometry/planoutline.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
 #include "objects/terrain/terrain.h"
@@ -239,6 +240,30 @@ TEST_F(PondTest, ANewPondTakesTheAddListAndRocksAlongEveryEdge) {
   const BoundingBox bounds = pond.GetBounds();
   EXPECT_EQ(bounds.min, Point3(82, -18, 82));
   EXPECT_EQ(bounds.max, Point3(358, 18, 358));
+}
+
+// While a walkthrough snapshot collects, the pond hands over the solid of
+// its outline, which cuts the pond out of the photographed ground; outside
+// a collection it hands over nothing.
+TEST_F(PondTest, TheSnapshotGetsTheOutlinesCutSolid) {
+  class RecordingSink final : public PondSnapshotSink {
+   public:
+    void AddCutSolid(LWScene&, const PlanOutline& solid) override { solids.push_back(&solid); }
+    std::vector<const PlanOutline*> solids;
+  } sink;
+  Pond& pond = MakePond();
+  alignas(8) char storage[8] = {};
+  LWScene& snapshot = *reinterpret_cast<LWScene*>(storage);
+
+  pond.CollectAllResources(snapshot);
+  PondSnapshotSink* previous = SetPondSnapshotSink(&sink);
+  pond.CollectAllResources(snapshot);
+  SetPondSnapshotSink(previous);
+  ASSERT_EQ(sink.solids.size(), 1u);
+  const PlanOutline& solid = *sink.solids[0];
+  EXPECT_TRUE(solid.Contains(220.0f, 220.0f));
+  EXPECT_FALSE(solid.Contains(90.0f, 220.0f));
+  EXPECT_FALSE(solid.Contains(220.0f, 350.0f));
 }
 
 TEST_F(PondTest, TheUpdatePriorityStaysWhateverIsAsked) {

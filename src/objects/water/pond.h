@@ -31,7 +31,9 @@
 #include "objects/water/naturalwaterhandle.h"
 #include "objects/water/rockedging.h"
 
+class LWScene;
 class Model;
+class PlanOutline;
 class Pond;
 class Polyline;
 class Water;
@@ -55,6 +57,20 @@ class PondFishMaker {
 PondFishMaker* GetPondFishMaker();
 // Returns the previous registration; null for none.
 PondFishMaker* SetPondFishMaker(PondFishMaker* maker);
+
+// Where a pond hands its outline's solid, which cuts the pond out of the
+// ground, while a walkthrough snapshot collects the scene (registered by
+// the snapshot's export for that time).
+class PondSnapshotSink {
+ public:
+  virtual ~PondSnapshotSink();
+  // The solid must live until the snapshot is written.
+  virtual void AddCutSolid(LWScene& snapshot, const PlanOutline& solid) = 0;
+};
+
+PondSnapshotSink* GetPondSnapshotSink();
+// Returns the previous registration; null for none.
+PondSnapshotSink* SetPondSnapshotSink(PondSnapshotSink* sink);
 
 class Pond : public Region {
  public:
@@ -190,6 +206,9 @@ class Pond : public Region {
   // length and volume when rocks were laid.
   void AddToMaterialsList() override;
   void CollectResources(std::vector<Resource*>& list) override;
+  // The walkthrough snapshot: the outline's solid (GetPlanOutline), which
+  // lives until the pond's next rebuild.
+  void CollectAllResources(LWScene& record) override;
 
   // ---- Water.
 

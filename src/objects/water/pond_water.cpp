@@ -11,6 +11,7 @@
 #include "core/scenehooks.h"
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
+#include "geometry/planoutline.h"
 #include "geometry/queries.h"
 #include "geometry/shape.h"
 #include "objects/terrain/terrain.h"
@@ -72,6 +73,25 @@ PondFishMaker* gFishMaker = nullptr;
 
 PondFish::~PondFish() = default;
 PondFishMaker::~PondFishMaker() = default;
+PondSnapshotSink::~PondSnapshotSink() = default;
+
+namespace {
+PondSnapshotSink* gSnapshotSink = nullptr;
+}  // namespace
+
+PondSnapshotSink* GetPondSnapshotSink() { return gSnapshotSink; }
+
+PondSnapshotSink* SetPondSnapshotSink(PondSnapshotSink* sink) {
+  PondSnapshotSink* previous = gSnapshotSink;
+  gSnapshotSink = sink;
+  return previous;
+}
+
+void Pond::CollectAllResources(LWScene& record) {
+  Object::CollectAllResources(record);
+  const PlanOutline& solid = GetPlanOutline();
+  if (gSnapshotSink && !solid.IsEmpty()) gSnapshotSink->AddCutSolid(record, solid);
+}
 
 PondFishMaker* GetPondFishMaker() { return gFishMaker; }
 

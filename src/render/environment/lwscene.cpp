@@ -13,6 +13,7 @@
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/planoutline.h"
+#include "objects/water/pond.h"
 #include "render/environment/effect.h"
 #include "render/environment/effectcopies.h"
 #include "render/environment/lwscenerecord.h"
@@ -552,7 +553,7 @@ FlowWave ToFlowWave(const DropletStream::Params& params) {
 }
 
 // The snapshot's side of the rendering layer's moving water.
-class WaterHandoverSink final : public SnapshotWaterSink {
+class WaterHandoverSink final : public SnapshotWaterSink, public PondSnapshotSink {
  public:
   void AddSheet(LWScene& snapshot, const WaterSheet& sheet) override {
     auto* copy = new LWWaterSheet();
@@ -610,9 +611,13 @@ WaterHandoverSink& TheWaterHandoverSink() {
 }  // namespace lwscene_detail
 
 LWSceneWaterHandover::LWSceneWaterHandover()
-    : previous_(SetSnapshotWaterSink(&lwscene_detail::TheWaterHandoverSink())) {}
+    : previous_(SetSnapshotWaterSink(&lwscene_detail::TheWaterHandoverSink())),
+      previousPond_(SetPondSnapshotSink(&lwscene_detail::TheWaterHandoverSink())) {}
 
-LWSceneWaterHandover::~LWSceneWaterHandover() { SetSnapshotWaterSink(previous_); }
+LWSceneWaterHandover::~LWSceneWaterHandover() {
+  SetPondSnapshotSink(previousPond_);
+  SetSnapshotWaterSink(previous_);
+}
 
 bool ExportLWScene(Scene& scene, const QString& path) {
   const QString folder = QFileInfo(path).absolutePath();

@@ -39,6 +39,7 @@ class Model;
 class PlanOutline;
 class RenderContext;
 class Scene;
+class PondSnapshotSink;
 class SnapshotWaterSink;
 class Water;
 struct BoundingBox;
@@ -235,6 +236,7 @@ class LWSceneWaterHandover {
 
  private:
   SnapshotWaterSink* previous_ = nullptr;
+  PondSnapshotSink* previousPond_ = nullptr;
 };
 
 // Full edition: writes the walkthrough snapshot of the scene to the path
