@@ -9,6 +9,7 @@
 #include "geometry/pickcontext.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
+#include "support/scopededition.h"
 #include "support/stubobjectscene.h"
 
 namespace {
@@ -296,6 +297,51 @@ TEST_F(Text3DTest, DefaultListAndNewTextFromIt) {
   // Lettering neither casts nor receives shadows and is no material.
   EXPECT_FALSE(text.HasFlags(kObjectCanReceiveShadows | kObjectCanCastShadows |
                              kObjectCanListMaterials));
+}
+
+// Hortane Photo's texts are blue and shown in the walkthrough unless told
+// otherwise, whether new from the add tool's list or read from a design
+// that leaves the keys out; keys that are there load as written in both.
+TEST_F(Text3DTest, EachEditionHasItsOwnColourAndWalkthroughDefaults) {
+  const struct {
+    Edition edition;
+    uint32_t colour;
+    bool shown;
+  } cases[] = {
+      {Edition::Pro, 0xFFFFFFFFu, false},
+      {Edition::Photo, 0xFF0080FFu, true},
+  };
+  for (const auto& c : cases) {
+    ScopedEdition edition(c.edition);
+    SCOPED_TRACE(c.shown ? "photo" : "pro");
+    const PropRecordList& list = Text3D::ClassPropList();
+    EXPECT_EQ(static_cast<uint32_t>(list.GetInt64(Text3D::kPropColor, 0)), c.colour);
+    EXPECT_EQ(list.GetInt(Text3D::kPropShowLivewalk, -1), c.shown ? 1 : 0);
+    Text3D added(1, 1);
+    added.InitAt(Point3(1.0f, 0.0f, 2.0f));
+    EXPECT_EQ(added.GetColor(), c.colour);
+    EXPECT_EQ(added.ShowsInLivewalk(), c.shown);
+
+    Text3D bare(2, 2);
+    LoadLines(bare, {QStringLiteral("FileVersion=100")});
+    EXPECT_EQ(bare.GetColor(), c.colour);
+    EXPECT_EQ(bare.ShowsInLivewalk(), c.shown);
+    Text3D given(3, 3);
+    LoadLines(given, {QStringLiteral("FileVersion=100"), QStringLiteral("Color=4278190335"),
+                      QStringLiteral("ShowLivewalk=0")});
+    EXPECT_EQ(given.GetColor(), 0xFF0000FFu);
+    EXPECT_FALSE(given.ShowsInLivewalk());
+  }
+}
+
+// A default list whose walkthrough switch the user turned on gives new
+// texts that show in the walkthrough.
+TEST_F(Text3DTest, ANewTextTakesTheWalkthroughSwitchOfItsList) {
+  PropRecordList defaults = Text3D::ClassPropList();
+  defaults.SetValue(Text3D::kPropShowLivewalk, QStringLiteral("1"));
+  Text3D text(1, 1);
+  text.InitAt(Point3(), &defaults);
+  EXPECT_TRUE(text.ShowsInLivewalk());
 }
 
 }  // namespace

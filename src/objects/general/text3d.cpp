@@ -12,6 +12,7 @@
 #include "geometry/pickcontext.h"
 #include "objects/plan/planfonts.h"
 #include "platform/cformat.h"
+#include "util/edition.h"
 #include "util/strings.h"
 #include "util/units.h"
 
@@ -111,7 +112,13 @@ Text3D::Text3D(int id, uint32_t serial) : Object(id, serial), modelNumber_(++gMo
   // Lettering neither receives nor casts shadows and is not a material.
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows | kObjectCanListMaterials, false);
   font_ = FindPlanFont(QString::fromLatin1(kDefaultFont), QString::fromLatin1(kDefaultFont));
+  color_ = DefaultColor();
+  showLivewalk_ = DefaultShowLivewalk();
 }
+
+uint32_t Text3D::DefaultColor() { return IsPhotoEdition() ? kPhotoColor : kProColor; }
+
+bool Text3D::DefaultShowLivewalk() { return IsPhotoEdition(); }
 
 Text3D::~Text3D() { held_.Release(gMaker); }
 
@@ -156,7 +163,7 @@ void Text3D::Load(PersistStream& stream) {
   stream.ReadUInt("Style", style, 0);
   stream.ReadFloat("Height", height_, 48.0f);
   stream.ReadFloat("Depth", depth_, 12.0f);
-  stream.ReadUInt("Color", color_, 0xFFFFFFFFu);
+  stream.ReadUInt("Color", color_, DefaultColor());
   stream.ReadFloat("Angle", angle_, 0.0f);
   stream.ReadFloat("Tilt", tilt_, 90.0f);
   stream.ReadFloat("Elevation", elevation_, 0.0f);
@@ -229,7 +236,8 @@ void Text3D::InitAt(const Point3& position, const PropRecordList* defaults) {
   text_ = list.GetString(kPropText, QStringLiteral("3D Text"));
   const QString font = list.GetString(kPropFont, QString::fromLatin1(kDefaultFont));
   align_ = ClampAlign(list.GetInt(kPropAlign, 0));
-  color_ = list.GetInt64(kPropColor, 0xFFFFFFFFu);
+  color_ = static_cast<uint32_t>(list.GetInt64(kPropColor, DefaultColor()));
+  showLivewalk_ = list.GetInt(kPropShowLivewalk, DefaultShowLivewalk() ? 1 : 0) != 0;
   height_ = FiniteOr(list.GetFloat(kPropHeight, 48.0f), 48.0f);
   depth_ = FiniteOr(list.GetFloat(kPropDepth, 12.0f), 12.0f);
   angle_ = FiniteOr(list.GetFloat(kPropAngle, 0.0f), 0.0f);
@@ -397,13 +405,15 @@ void Text3D::GetProps(PropRecordList& list) {
 }
 
 PropRecordList& Text3D::ClassPropList() {
-  static PropRecordList list;
+  // One list per edition: their colour and walkthrough defaults differ.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kTextNameId), kUITitle,
                         QString(), QString()));
     list.Add(OptionsGroup(QStringLiteral("Text")));
     AddRecords(list, QStringLiteral("3D Text"), QString::fromLatin1(kDefaultFont), 0, 0, 48.0f,
-               12.0f, 0.0f, 90.0f, 0.0f, 0xFFFFFFFFu, false);
+               12.0f, 0.0f, 90.0f, 0.0f, DefaultColor(), DefaultShowLivewalk());
   }
   return list;
 }

@@ -156,7 +156,14 @@ class Text3D : public Object {
   // The lettering's box in its own frame (empty before a build).
   const BoundingBox& GetLocalBounds() const { return local_; }
 
+  // The class's default-property list of the running edition.
   static PropRecordList& ClassPropList();
+  // A new text's colour and walkthrough switch: white and hidden in Hortane
+  // Pro, blue and shown in Hortane Photo.
+  static constexpr uint32_t kProColor = 0xFFFFFFFFu;
+  static constexpr uint32_t kPhotoColor = 0xFF0080FFu;
+  static uint32_t DefaultColor();
+  static bool DefaultShowLivewalk();
 
  private:
   uint32_t modelNumber_;
