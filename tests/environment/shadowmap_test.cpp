@@ -336,7 +336,7 @@ TEST(ShadowMapCacheTest, ADeviceLostBetweenTwoTilesDrawsTheSecondAgainAndKeepsTh
   ASSERT_TRUE(InvertMatrix(cache.SunGridView(), &toWorld));
   SMap* first = cache.SunTileAt(Point3::Transform(Point3(10, 10, 20), toWorld));
   ASSERT_NE(first, nullptr);
-  const std::vector<float> firstDepth = first->depth;
+  const DepthValues firstDepth = first->depth;
   SMap* second = cache.SunTileAt(Point3::Transform(Point3(3000, 10, 20), toWorld));
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->HasDepth());

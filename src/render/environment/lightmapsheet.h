@@ -11,7 +11,10 @@
 // the depth along the sunlight of the surface that wrote it (kNoDepth when
 // nothing did).
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,11 +89,20 @@ class PackNode {
 
 class LightmapSheet {
  public:
+  // Runs body(0) .. body(count - 1), in any order and perhaps on several
+  // threads, and returns once all have run.
+  using ParallelFor =
+      std::function<void(size_t count, const std::function<void(size_t)>& body)>;
+
   // Allocates the planes once; no sheet is begun yet.
   LightmapSheet();
   ~LightmapSheet();
   LightmapSheet(const LightmapSheet&) = delete;
   LightmapSheet& operator=(const LightmapSheet&) = delete;
+
+  // How Begin and Finish share out their rows (empty: all on the calling
+  // thread). The result is the same either way.
+  void SetParallelFor(ParallelFor run) { parallel_ = std::move(run); }
 
   // Starts a new sheet: planes cleared, one free packing node over the
   // sheet, no uniform cells; fetches the blank texture "lmap_sheet%d"
@@ -138,9 +150,31 @@ class LightmapSheet {
     int y;
   };
 
-  std::vector<uint32_t> colours_;
-  std::vector<float> depths_;
-  std::vector<uint32_t> scratch_;
+  struct FreeTexels {
+    void operator()(void* texels) const { std::free(texels); }
+  };
+  template <typename T>
+  using Texels = std::unique_ptr<T[], FreeTexels>;
+
+  // The depth the texel was written with (the no-depth value for texels
+  // never written).
+  float StoredDepth(size_t index) const;
+  // Runs band(top, bottom) over bands of rows that together cover the
+  // sheet.
+  void ForRowBands(const std::function<void(int top, int bottom)>& band) const;
+
+  // The colour plane starts zeroed by the allocator (its pages are only
+  // touched as texels are written); `clean_` while it is all zero.
+  Texels<uint32_t> colours_;
+  // Only read where the colour plane holds a texel, until Finish sets
+  // every unwritten texel's depth (`depthsComplete_`): a new sheet need
+  // not clear it.
+  Texels<float> depths_;
+  // Made by the first Finish.
+  Texels<uint32_t> scratch_;
+  bool clean_ = true;
+  bool depthsComplete_ = false;
+  ParallelFor parallel_;
   PackNode root_;
   std::vector<Cell> cells_;
   Texture* current_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -37,6 +38,8 @@ BakeProgressFactory& ProgressFactory() {
 constexpr uint32_t kReportPeriodMs = 250;
 constexpr int kReportStep = 10;
 constexpr size_t kChunk = 64;
+// Batches of fewer light samples than this are lit on the calling thread.
+constexpr size_t kParallelSamples = 4096;
 constexpr float kJitter = 0.2f;
 
 // The super-sampling offsets, in units of the sample radius.
@@ -73,6 +76,12 @@ void SetBakeProgressFactory(BakeProgressFactory factory) {
 // A fixed set of workers that share the chunks of one batch with the
 // calling thread. Between its own chunks the caller runs `between` (the
 // progress dialog's message pump).
+//
+// Batches come in quick succession (rows of the ground, mesh after mesh),
+// so a worker that ran out of chunks looks for the next batch for a short
+// while before it sleeps, and the caller waits only for the workers that
+// joined its batch; one that wakes late joins whatever batch is running
+// then, or none.
 class BakeThreads {
  public:
   explicit BakeThreads(int workers) {
@@ -81,7 +90,7 @@ class BakeThreads {
   ~BakeThreads() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
+      stop_.store(true);
     }
     wake_.notify_all();
     for (std::thread& thread : threads_) thread.join();
@@ -96,51 +105,81 @@ class BakeThreads {
     if (threads_.empty() || chunks < 2) {
       for (size_t i = 0; i < chunks; ++i) {
         body(i);
-        between();
+        if (between) between();
       }
       return;
     }
+    bool sleepers = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       body_ = &body;
       chunks_ = chunks;
-      next_.store(0);
-      busy_ = static_cast<int>(threads_.size());
-      ++generation_;
+      next_.store(0, std::memory_order_relaxed);
+      generation_.fetch_add(1, std::memory_order_release);
+      sleepers = sleeping_ > 0;
     }
-    wake_.notify_all();
+    if (sleepers) wake_.notify_all();
     for (;;) {
-      const size_t i = next_.fetch_add(1);
+      const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
       if (i >= chunks) break;
       body(i);
-      between();
+      if (between) between();
     }
+    // Every chunk is taken: what is left are the last chunks of the
+    // workers, which end soon.
+    Poll([this] { return joined_.load(std::memory_order_acquire) == 0; });
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    done_.wait(lock, [this] { return joined_.load(std::memory_order_acquire) == 0; });
     body_ = nullptr;
+    chunks_ = 0;
   }
 
  private:
+  // How long a thread polls before it sleeps; the polls yield the core.
+  static constexpr std::chrono::microseconds kPoll{200};
+
+  // Polls until `ready` holds or the poll time is up.
+  template <typename Ready>
+  static void Poll(Ready&& ready) {
+    const auto until = std::chrono::steady_clock::now() + kPoll;
+    while (!ready() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  }
+
   void Loop() {
     uint64_t seen = 0;
     for (;;) {
+      Poll([&] {
+        return generation_.load(std::memory_order_acquire) != seen ||
+               stop_.load(std::memory_order_relaxed);
+      });
       const std::function<void(size_t)>* body = nullptr;
       size_t chunks = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-        if (stop_) return;
-        seen = generation_;
+        if (generation_.load(std::memory_order_relaxed) == seen && !stop_.load()) {
+          ++sleeping_;
+          wake_.wait(lock, [&] {
+            return stop_.load() || generation_.load(std::memory_order_relaxed) != seen;
+          });
+          --sleeping_;
+        }
+        if (stop_.load()) return;
+        seen = generation_.load(std::memory_order_relaxed);
+        // The batch may be over already; its caller has left it then.
+        if (body_ == nullptr) continue;
         body = body_;
         chunks = chunks_;
+        joined_.fetch_add(1, std::memory_order_relaxed);
       }
       for (;;) {
-        const size_t i = next_.fetch_add(1);
+        const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
         if (i >= chunks) break;
         (*body)(i);
       }
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--busy_ == 0) done_.notify_one();
+      if (joined_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_one();
+      }
     }
   }
 
@@ -148,12 +187,15 @@ class BakeThreads {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
+  // Set under the mutex; read by the workers that joined.
   const std::function<void(size_t)>* body_ = nullptr;
   size_t chunks_ = 0;
+  int sleeping_ = 0;
   std::atomic<size_t> next_{0};
-  int busy_ = 0;
-  uint64_t generation_ = 0;
-  bool stop_ = false;
+  // Workers inside the current batch.
+  std::atomic<int> joined_{0};
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<bool> stop_{false};
 };
 
 // ---- The manager.
@@ -206,6 +248,8 @@ LightmapManager::LightmapManager(int id, uint32_t serial)
     : Control(id, serial),
       sheet_(std::make_unique<LightmapSheet>()),
       sun_(std::make_unique<LightEffect>(-1, 0)) {
+  sheet_->SetParallelFor(
+      [this](size_t count, const std::function<void(size_t)>& body) { ParallelFor(count, body); });
   sheet_->Begin();
   sun_->Init(LightEffect::kDirectional, Point3(), sunDirection_, sunColour_, 6.2831855f,
              6.2831855f, 0.0f, 0.0f, false, true);
@@ -259,7 +303,28 @@ void LightmapManager::SetThreadCount(int count) {
 
 int LightmapManager::ThreadCount() const {
   if (threadCount_ > 0) return threadCount_;
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  // Asked once: the answer is read from the system's files.
+  static const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return cores;
+}
+
+BakeThreads* LightmapManager::Workers() {
+  const int workers = ThreadCount() - 1;
+  if (workers <= 0) {
+    threads_.reset();
+  } else if (!threads_ || threads_->Workers() != workers) {
+    threads_ = std::make_unique<BakeThreads>(workers);
+  }
+  return threads_.get();
+}
+
+void LightmapManager::ParallelFor(size_t count, const std::function<void(size_t)>& body) {
+  BakeThreads* workers = count > 1 ? Workers() : nullptr;
+  if (workers) {
+    workers->Run(count, body, nullptr);
+  } else {
+    for (size_t i = 0; i < count; ++i) body(i);
+  }
 }
 
 void LightmapManager::SetProgress(std::unique_ptr<BakeProgress> progress) {
@@ -275,6 +340,9 @@ bool LightmapManager::Build(const QString& title, Model* model) {
 
   if (!shadowSource_) {
     shadows_ = std::make_unique<ShadowMapCache>(sunDirection_, model);
+    shadows_->SetParallelFor([this](size_t count, const std::function<void(size_t)>& body) {
+      ParallelFor(count, body);
+    });
     reader_ = std::make_unique<CacheReader>(*shadows_);
   }
   if (progress_) {
@@ -685,12 +753,11 @@ void LightmapManager::Batch(const LitPoint* points, size_t count, Color4* out, b
       if (reader) reader->readOnly = false;
     }
   } readOnly(reader_.get());
-  const int workers = ThreadCount() - 1;
-  if (workers > 0 && (!threads_ || threads_->Workers() != workers)) {
-    threads_ = std::make_unique<BakeThreads>(workers);
-  } else if (workers == 0) {
-    threads_.reset();
-  }
+  // A small batch stays on this thread: handing it to the workers would
+  // cost more than it saves.
+  const int mode = CurrentMode();
+  const size_t samples = (mode >= 1 && mode <= 5) ? 1 : static_cast<size_t>(SampleCount());
+  BakeThreads* workers = count * samples >= kParallelSamples ? Workers() : nullptr;
   std::vector<uint8_t> jitter(count, 0);
   const size_t chunks = (count + kChunk - 1) / kChunk;
   // Points finished by every thread; the calling thread turns them into
@@ -723,8 +790,8 @@ void LightmapManager::Batch(const LitPoint* points, size_t count, Color4* out, b
     ReportProgress();
     KeepAlive();
   };
-  if (threads_) {
-    threads_->Run(chunks, body, between);
+  if (workers) {
+    workers->Run(chunks, body, between);
   } else {
     for (size_t i = 0; i < chunks; ++i) {
       body(i);

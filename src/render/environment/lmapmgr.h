@@ -23,8 +23,10 @@
 //
 // Threads: the bake runs on the user-interface thread; batches of lit
 // points (SampleLights, LightPoints) are split over a pool of worker
-// threads with the same results as one thread. Progress and message
-// pumping stay on the calling thread.
+// threads with the same results as one thread (batches too small to be
+// worth handing over stay on the calling thread); the sheets' finishing
+// and the shadow maps' read-back share the same pool. Progress, message
+// pumping and all drawing stay on the calling thread.
 
 #include <QString>
 #include <atomic>
@@ -203,6 +205,11 @@ class LightmapManager final : public Control, public LMapMgr, public ChartLightS
   void Batch(const LitPoint* points, size_t count, Color4* out, bool counted);
   void KeepAlive();
   bool LowEnd() const;
+  // The pool for ThreadCount() threads, made as needed; null for one thread.
+  BakeThreads* Workers();
+  // body(0) .. body(count - 1) over the pool, back when all are done (the
+  // sheets' finishing and the shadow maps' read-back use it).
+  void ParallelFor(size_t count, const std::function<void(size_t)>& body);
 
   class CacheReader;
   void PrepareShadows(const BoundingBox& box);

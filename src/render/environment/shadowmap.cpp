@@ -1,11 +1,14 @@
 #include "render/environment/shadowmap.h"
 
 #include <GL/glcorearb.h>
+#include <sys/mman.h>
 
 #include <QSize>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <thread>
 
 #include "core/object.h"
@@ -35,6 +38,8 @@ constexpr int kLocalMaxSide = 1024;
 // at most this angle.
 constexpr float kWidestCone = 3.1241393f;  // 179 degrees
 constexpr int kLostWaitMs = 1000;
+// The size of a huge page of memory.
+constexpr size_t kHugePage = size_t{2} << 20;
 
 }  // namespace
 
@@ -66,14 +71,49 @@ TerrainRay SceneTerrainRay() {
 
 // ---- Maps.
 
+void DepthValues::Free::operator()(float* values) const { std::free(values); }
+
+DepthValues::DepthValues(size_t count) {
+  if (count == 0) return;
+  const size_t bytes = count * sizeof(float);
+#ifdef MADV_HUGEPAGE
+  if (bytes >= kHugePage) {
+    // A large map asks for huge pages: far fewer page faults as its
+    // picture is first written.
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    values_.reset(static_cast<float*>(std::aligned_alloc(kHugePage, rounded)));
+    if (values_) madvise(values_.get(), rounded, MADV_HUGEPAGE);
+  }
+#endif
+  if (!values_) values_.reset(static_cast<float*>(std::malloc(bytes)));
+  if (!values_) throw std::bad_alloc();
+  count_ = count;
+}
+
+DepthValues::DepthValues(const std::vector<float>& values) : DepthValues(values.size()) {
+  std::copy(values.begin(), values.end(), data());
+}
+
+DepthValues::DepthValues(const DepthValues& other) : DepthValues(other.size()) {
+  std::copy(other.begin(), other.end(), data());
+}
+
+DepthValues& DepthValues::operator=(const DepthValues& other) {
+  if (this != &other) *this = DepthValues(other);
+  return *this;
+}
+
+bool DepthValues::operator==(const DepthValues& other) const {
+  return std::equal(begin(), end(), other.begin(), other.end());
+}
+
 SMap::~SMap() = default;
 
-void SMap::SetDepth(std::vector<float> values) { depth = std::move(values); }
+void SMap::SetDepth(const std::vector<float>& values) { depth = DepthValues(values); }
 
-void SMap::FreeDepth() {
-  depth.clear();
-  depth.shrink_to_fit();
-}
+void SMap::SetDepth(DepthValues values) { depth = std::move(values); }
+
+void SMap::FreeDepth() { depth = DepthValues(); }
 
 float SMap::Lookup(const Point3& point, float cosine) const {
   if (depth.empty() || size <= 0) return 0.0f;
@@ -156,6 +196,15 @@ LocalSMap::LocalSMap(const ShadowLight& light, const TerrainRay& terrain) : owne
 // ---- The device side.
 
 ShadowMapRenderer::~ShadowMapRenderer() = default;
+
+void ShadowMapRenderer::RunParallel(size_t count,
+                                    const std::function<void(size_t)>& body) const {
+  if (parallel_) {
+    parallel_(count, body);
+  } else {
+    for (size_t i = 0; i < count; ++i) body(i);
+  }
+}
 
 namespace {
 
@@ -260,32 +309,46 @@ class GlShadowRenderer final : public ShadowMapRenderer {
     device_->FlushDraws();
     device_->SetTextureFiltering(0, false);
 
-    std::vector<float> picture;
-    if (!device_->IsLost()) {
-      picture.resize(static_cast<size_t>(side) * side);
+    // The picture is read into the renderer's own buffer, kept from map to
+    // map.
+    const auto rowLength = static_cast<size_t>(side);
+    const bool read = !device_->IsLost();
+    if (read) {
+      if (picture_.size() < rowLength * rowLength) picture_.resize(rowLength * rowLength);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
       glPixelStorei(GL_PACK_ALIGNMENT, 4);
       glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-      glReadPixels(0, 0, side, side, GL_DEPTH_COMPONENT, GL_FLOAT, picture.data());
+      glReadPixels(0, 0, side, side, GL_DEPTH_COMPONENT, GL_FLOAT, picture_.data());
     }
     device_->SetCurrentTarget(savedFbo, savedSize);
     device_->SetViewport(savedViewport);
-    if (picture.empty()) return;
+    if (!read) return;
 
     // The target's first row is the top of the picture; the map's first
-    // row is the bottom.
-    std::vector<float> values(picture.size());
-    const auto rowLength = static_cast<size_t>(side);
-    for (int row = 0; row < side; ++row) {
-      std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(row * rowLength), rowLength,
-                  values.begin() + static_cast<std::ptrdiff_t>((side - 1 - row) * rowLength));
-    }
+    // row is the bottom. The rows are copied in bands, over the threads
+    // when there are several.
+    DepthValues values(rowLength * rowLength);
+    const float* picture = picture_.data();
+    float* flipped = values.data();
+    const size_t bands = (rowLength + kCopyBandRows - 1) / kCopyBandRows;
+    RunParallel(bands, [picture, flipped, rowLength](size_t band) {
+      const size_t first = band * kCopyBandRows;
+      const size_t last = std::min(first + kCopyBandRows, rowLength);
+      for (size_t row = first; row < last; ++row) {
+        std::copy_n(picture + row * rowLength, rowLength,
+                    flipped + (rowLength - 1 - row) * rowLength);
+      }
+    });
     map.SetDepth(std::move(values));
   }
+
+  // Rows of a read-back picture copied together.
+  static constexpr size_t kCopyBandRows = 32;
 
   HwDevice* device_;
   std::function<void(RenderContext&)> drawCasters_;
   Target shared_;
+  std::vector<float> picture_;
 };
 
 }  // namespace
@@ -361,6 +424,10 @@ void ShadowMapCache::SetupSunTiles(const Point3& sunDirection, const BoundingBox
 
 void ShadowMapCache::ReleaseSurfaces() {
   if (renderer_) renderer_->ReleaseSharedTarget();
+}
+
+void ShadowMapCache::SetParallelFor(ShadowMapRenderer::ParallelFor run) {
+  if (renderer_) renderer_->SetParallelFor(std::move(run));
 }
 
 void ShadowMapCache::CreateSurfaces() {

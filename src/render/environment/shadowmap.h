@@ -11,6 +11,8 @@
 // view-projection (0 at the near plane, 1 at the far plane and where
 // nothing was drawn), row 0 the bottom row of the picture.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -48,6 +50,38 @@ using TerrainRay = std::function<bool(const Point3& from, const Point3& to, floa
 // terrain).
 TerrainRay SceneTerrainRay();
 
+// A map's depth values. They are allocated without being cleared: a map's
+// picture is written in full before anything reads it.
+class DepthValues {
+ public:
+  using const_iterator = const float*;
+
+  DepthValues() = default;
+  // `count` values, not yet written.
+  explicit DepthValues(size_t count);
+  explicit DepthValues(const std::vector<float>& values);
+  DepthValues(const DepthValues& other);
+  DepthValues& operator=(const DepthValues& other);
+  DepthValues(DepthValues&&) noexcept = default;
+  DepthValues& operator=(DepthValues&&) noexcept = default;
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  float* data() { return values_.get(); }
+  const float* data() const { return values_.get(); }
+  const float* begin() const { return values_.get(); }
+  const float* end() const { return values_.get() + count_; }
+  float operator[](size_t index) const { return values_[index]; }
+  bool operator==(const DepthValues& other) const;
+
+ private:
+  struct Free {
+    void operator()(float* values) const;
+  };
+  std::unique_ptr<float[], Free> values_;
+  size_t count_ = 0;
+};
+
 class SMap {
  public:
   virtual ~SMap();
@@ -57,12 +91,13 @@ class SMap {
   float Lookup(const Point3& point, float cosine) const;
   bool HasDepth() const { return !depth.empty(); }
   // Depth values of size x size entries, row 0 the bottom.
-  void SetDepth(std::vector<float> values);
+  void SetDepth(const std::vector<float>& values);
+  void SetDepth(DepthValues values);
   void FreeDepth();
   // Bytes the depth values hold while loaded.
   int64_t DepthBytes() const { return int64_t{size} * size * 4; }
 
-  std::vector<float> depth;
+  DepthValues depth;
   int size = 0;
   Matrix4 view;
   Matrix4 viewProjection;
@@ -91,7 +126,15 @@ class LocalSMap : public SMap {
 // The graphics side of the shadow maps.
 class ShadowMapRenderer {
  public:
+  // Runs body(0) .. body(count - 1), in any order and perhaps on several
+  // threads, and returns once all have run.
+  using ParallelFor =
+      std::function<void(size_t count, const std::function<void(size_t)>& body)>;
+
   virtual ~ShadowMapRenderer();
+  // How the work on read-back depth is shared out (empty: all on the
+  // calling thread). Drawing and reading back stay on the calling thread.
+  void SetParallelFor(ParallelFor run) { parallel_ = std::move(run); }
   // True while the device is lost.
   virtual bool IsLost() = 0;
   // Lets a lost device try to come back.
@@ -106,6 +149,13 @@ class ShadowMapRenderer {
   // map. False when a target of its own cannot be made.
   virtual bool Render(SMap& map, bool shared) = 0;
   virtual void WaitMs(int ms) = 0;
+
+ protected:
+  // body(0) .. body(count - 1) as SetParallelFor asked.
+  void RunParallel(size_t count, const std::function<void(size_t)>& body) const;
+
+ private:
+  ParallelFor parallel_;
 };
 
 // The renderer of the current OpenGL device, drawing the model's shadow
@@ -142,6 +192,8 @@ class ShadowMapCache {
   float Shadow(const Point3& point, float cosine, const LightEffect* light);
   // Lets go of the shared target (device loss); depth read back stays.
   void ReleaseSurfaces();
+  // How the renderer shares out its work on read-back depth.
+  void SetParallelFor(ShadowMapRenderer::ParallelFor run);
 
   // The sun tile holding the point, rendered when it has no depth yet;
   // null outside the grid or once failed.
