@@ -93,6 +93,10 @@ QStringList LibraryModels(const QString& program, const char* folder) {
 
 struct ReferenceGarden::World {
   World() : services(ProgramFolderPath()) {
+    // The scene's effect list is reached when the world ends its
+    // walkthrough: made first, it is destroyed after a world kept until the
+    // program exits.
+    GetSceneEffectList();
     previousServices = SetAppServices(&services);
     ResMgr::SetCurrentFrameTime(1000);
   }
