@@ -18,6 +18,7 @@
 #include "plan/fakeplanrenderer.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
+#include "support/scopededition.h"
 #include "support/stubobjectscene.h"
 #include "terrain/terrainfield.h"
 #include "terrain/textdrawtarget.h"
@@ -246,6 +247,54 @@ TEST_F(ContourTest, ToolSetUpTakesOnlyTheListedDefaults) {
   EXPECT_EQ(contour.GetTerraceHeight(), 36.0f);
   EXPECT_EQ(contour.GetLineStyle().colour, Contour::kLineColour);
   EXPECT_EQ(contour.GetLineStyle().width, 4.0f);
+}
+
+// Hortane Photo lists the label options under a closed group of their own,
+// in the panel and in the add tool's defaults, and a contour drawn with
+// untouched defaults gets a label; Hortane Pro lists none of them.
+TEST_F(ContourTest, ThePhotoEditionListsTheLabelOptionsAndLabelsNewContours) {
+  const std::vector<int> labelIds = {13, 14, 15, 16, 17, 18, 19, 20, 21};
+  const auto labelRecords = [&](const PropRecordList& list) {
+    std::vector<int> found;
+    for (int i = 0; i < list.Count(); ++i) {
+      const int id = list.At(i).id;
+      if (id >= 13 && id <= 21) found.push_back(id);
+    }
+    return found;
+  };
+  {
+    ScopedEdition edition(Edition::Photo);
+    const PropRecordList& defaults = Contour::ClassPropList();
+    EXPECT_EQ(labelRecords(defaults), labelIds);
+    const int group = defaults.Find(Contour::kPropLabelGroup);
+    ASSERT_GE(group, 0);
+    EXPECT_EQ(defaults.At(group).label, QStringLiteral("0"));
+    EXPECT_EQ(defaults.GetString(Contour::kPropText, QString()), QStringLiteral("<>"));
+    EXPECT_EQ(defaults.GetInt64(Contour::kPropTextColor, 0), 4284756530LL);
+
+    Contour& contour = AddContour(Line({0, 300}), false, 24.0f);
+    EXPECT_TRUE(contour.AddsLabel());
+    EXPECT_TRUE(contour.ShowsUnits());
+    EXPECT_EQ(contour.GetTextHeight(), 36.0f);
+    EXPECT_EQ(contour.GetTextColor(), 0xFF643232u);
+    QString offset;
+    contour.GetProp(Contour::kPropTextOffset, offset);
+    EXPECT_FLOAT_EQ(offset.toFloat(), 50.0f);
+
+    PropRecordList panel;
+    contour.GetProps(panel);
+    EXPECT_EQ(labelRecords(panel), labelIds);
+    // Unticked, the label goes; its values stay.
+    contour.SetProp(Contour::kPropAddLabel, QStringLiteral("0"));
+    EXPECT_FALSE(contour.AddsLabel());
+    EXPECT_EQ(contour.GetTextHeight(), 36.0f);
+  }
+  PropRecordList panel;
+  Contour& pro = AddContour(Line({0, 300}), false, 24.0f);
+  pro.GetProps(panel);
+  EXPECT_TRUE(labelRecords(panel).empty());
+  EXPECT_TRUE(labelRecords(Contour::ClassPropList()).empty());
+  EXPECT_FALSE(pro.AddsLabel());
 }
 
 TEST_F(ContourTest, VerticalMoveEditsTheElevationAndSnapsNearZero) {

@@ -19,6 +19,7 @@
 #include "objects/terrain/terrain.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/units.h"
 
 namespace {
@@ -53,6 +54,11 @@ constexpr uint32_t kShadowColour = 0xFF202020u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int kUndoBlob = 0;
 constexpr const char* kFallbackFont = "Arial";
+// A new contour's label in the photo edition: 3 feet high, at the middle
+// of the line, dark red.
+constexpr float kPhotoLabelHeight = 36.0f;
+constexpr float kPhotoLabelOffset = 50.0f;
+constexpr uint32_t kPhotoLabelColour = 0xFF643232u;
 
 QString ContourName() { return QStringLiteral("Contour Line"); }
 
@@ -78,6 +84,39 @@ PropRecord LineStyleRecord(const ViewMaterial::LineStyle& style) {
 PropRecord CurveTypeRecord(int32_t kind) {
   return PropRecord::InitIndex(Contour::kPropCurveType, kind, kUICurveType,
                                platform::LoadString(kCurveTypeId), QStringLiteral("1"), 0);
+}
+
+// The values of the label options' records.
+struct LabelValues {
+  bool addLabel;
+  bool showUnits;
+  QString text;
+  QString font;
+  int style;
+  float height;
+  float offset;
+  uint32_t colour;
+};
+
+// The "Label Options" group (closed) and its records.
+void AddLabelRecords(PropRecordList& list, const LabelValues& values) {
+  list.Add(PropRecord(Contour::kPropLabelGroup, QStringLiteral("Label Options"), kUIGroup,
+                      QStringLiteral("0"), ClassNameOf(kClassContour)));
+  list.Add(CheckRecord(Contour::kPropAddLabel, values.addLabel,
+                       QStringLiteral("Add label to Plan view")));
+  list.Add(CheckRecord(Contour::kPropShowUnits, values.showUnits, QStringLiteral("Show units")));
+  list.Add(PropRecord(Contour::kPropText, values.text, kUIText, QStringLiteral("Text"), QString()));
+  list.Add(PropRecord(Contour::kPropFont, values.font, kUIFontListBox, QString(), QString()));
+  list.Add(PropRecord::InitIndex(Contour::kPropTextStyle, values.style, kUIListBox,
+                                 QStringLiteral("Style,Regular, Italic, Bold, Bold italic"),
+                                 QString(), 0));
+  list.Add(PropRecord::InitFloat(Contour::kPropTextHeight, static_cast<int>(ValueKind::Length),
+                                 values.height, 0, 1.0f, 120.0f, QStringLiteral("Height"), 1.0f,
+                                 120.0f, 1, 0));
+  list.Add(PropRecord::InitFloat(Contour::kPropTextOffset, 0, values.offset, 0, 0.0f, 100.0f,
+                                 QStringLiteral("Offset"), 0.0f, 100.0f, 1, 0));
+  list.Add(PropRecord::InitColor(Contour::kPropTextColor, values.colour, kUIColor,
+                                 QStringLiteral("Color")));
 }
 
 // A float from a panel or file text: a value that is not finite leaves the
@@ -462,6 +501,10 @@ void Contour::GetProps(PropRecordList& list) {
                       QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(CurveTypeRecord(outline_->GetCommonPointKind()));
+  if (IsPhotoEdition()) {
+    AddLabelRecords(list, {addLabel_, showUnits_, text_, GetPlanFontName(font_), textStyle_,
+                           textHeight_, textOffset_, textColor_});
+  }
 }
 
 void Contour::GetProp(int propertyId, QString& out, BlobList* blocks) const {
@@ -529,7 +572,9 @@ void Contour::SetProp(int propertyId, const QString& text, const BlobList* block
 }
 
 PropRecordList& Contour::ClassPropList() {
-  static PropRecordList list;
+  // One list per edition: the photo edition's gives new contours a label.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     ViewMaterial::LineStyle style;
     style.Init(1, 4.0f, 1, kLineColour);
@@ -546,6 +591,10 @@ PropRecordList& Contour::ClassPropList() {
                         QString()));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
     list.Add(CurveTypeRecord(1));
+    if (IsPhotoEdition()) {
+      AddLabelRecords(list, {true, true, QStringLiteral("<>"), QLatin1String(kFallbackFont), 0,
+                             kPhotoLabelHeight, kPhotoLabelOffset, kPhotoLabelColour});
+    }
   }
   return list;
 }

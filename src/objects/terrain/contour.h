@@ -63,7 +63,9 @@ class Contour : public Object {
   static constexpr int kPropShapeOptions = 11;
   static constexpr int kPropCurveType = 12;
   // The label options: kept in files and reached through SetProp and
-  // GetProp, shown in no panel list.
+  // GetProp in both editions; Hortane Photo also lists them, under their
+  // own group, in the panel and the add tool's defaults.
+  static constexpr int kPropLabelGroup = 13;
   static constexpr int kPropAddLabel = 14;
   static constexpr int kPropShowUnits = 15;
   static constexpr int kPropText = 16;
