@@ -24,6 +24,7 @@
 #include "render/renderstates.h"
 #include "render/texturefile.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 
 namespace printtofile_detail {
 
@@ -35,6 +36,8 @@ constexpr int kSection = 512;
 constexpr float kSectionHalf = 256.5f;
 constexpr int kSmallestLongSide = 1024;
 constexpr int kHistoryTag = 1044;
+// The resolution of the photo edition's written pictures.
+constexpr int kPhotoFileDpi = 72;
 
 ExportPictureMaker& Maker() {
   static ExportPictureMaker maker;
@@ -207,8 +210,12 @@ bool PrintToFile(const PrintPlanToFile& what, const QString& path, ProgressDlg* 
                fileSize.height(), size.width(), size.height());
         fileSize = QSize(0, 0);
       }
-      const int dpi = ExportFileDpi(fileSize.width() > 0 ? fileSize.width() : size.width(),
-                                    settings->drawingSize.x);
+      // Hortane Photo writes its pictures at 72 dots per inch whatever the
+      // drawing's size.
+      const int dpi = IsPhotoEdition()
+                          ? kPhotoFileDpi
+                          : ExportFileDpi(fileSize.width() > 0 ? fileSize.width() : size.width(),
+                                          settings->drawingSize.x);
       written = SaveImageFile(path, *picture, fileSize.width(), fileSize.height(), dpi);
     }
     picture.reset();

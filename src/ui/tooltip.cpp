@@ -19,6 +19,7 @@
 #include "ui/skinpainter.h"
 #include "ui/uimetrics.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/strings.h"
 
 // ---- The tooltip table
@@ -147,16 +148,62 @@ constexpr ToolTipRow kToolTipRows[] = {
     {1056, 9120, 712},             // Convert to Custom Model
 };
 
+// Hortane Photo's rows: its editing commands and its own add tools, with
+// the help topics of its own help.
+constexpr ToolTipRow kPhotoToolTipRows[] = {
+    {57643, 9000, 266},  // Undo
+    {57644, 9001, 266},  // Redo
+    {57601, 9002, 226},  // Open
+    {57603, 9003, 226},  // Save
+    {57635, 9004, 259},  // Cut
+    {57634, 9005, 259},  // Copy
+    {57637, 9006, 259},  // Paste
+    {1004, 9007, 258},   // Delete
+    {1701, 9008, 255},   // Move
+    {1705, 9009, 257},   // Scale
+    {1703, 9010, 230},   // Pan
+    {1712, 9011, 231},   // Zoom
+    {1713, 9012, 233},   // Zoom to Rectangle
+    {1904, 9013, 232},   // Zoom to Selection
+    {6286, 9014, 273},   // Edit Points
+    {1084, 9015, 278},   // Insert Points
+    {1086, 9016, 278},   // Delete Points
+    {1704, 9017, 256},   // Rotate
+    {1003, 9018, 261},   // Bring to Front
+    {1008, 9019, 261},   // Send to Back
+    {1554, 9020, 251},   // Text
+    {1557, 9021, 245},   // Retaining Wall
+    {1549, 9022, 237},   // Region
+    {1550, 9023, 241},   // Accessory
+    {1552, 9024, 247},   // Light
+    {1556, 9025, 239},   // Picture
+    {1551, 9026, 235},   // Plant
+    {1555, 9027, 243},   // Edging
+    {1553, 9028, 249},   // Mask
+    {1910, 9029, 290},   // Picture Import Wizard
+    {8606, 9030, 0},     // 3D Design Wizard
+    {1999, 9031, 287},   // Day or Night
+    {1048, 9032, 281},   // Print
+};
+
 using ToolTipTable = std::map<int, ToolTipInfo>;
 
-// Built on the first lookup, never changed afterwards.
+template <size_t N>
+ToolTipTable MakeTable(const ToolTipRow (&source)[N]) {
+  ToolTipTable rows;
+  for (const ToolTipRow& row : source)
+    rows[row.key] = MakeToolTipInfo(row.key, row.bodyId, row.helpId);
+  return rows;
+}
+
+// The running edition's table: built on its first lookup, never changed
+// afterwards.
 const ToolTipTable& Table() {
-  static const ToolTipTable table = [] {
-    ToolTipTable rows;
-    for (const ToolTipRow& row : kToolTipRows)
-      rows[row.key] = MakeToolTipInfo(row.key, row.bodyId, row.helpId);
-    return rows;
-  }();
+  if (IsPhotoEdition()) {
+    static const ToolTipTable photo = MakeTable(kPhotoToolTipRows);
+    return photo;
+  }
+  static const ToolTipTable table = MakeTable(kToolTipRows);
   return table;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -25,6 +27,7 @@
 #include "render/nulldevice.h"
 #include "render/renderstates.h"
 #include "support/fakeapp.h"
+#include "support/scopededition.h"
 #include "testview.h"
 
 namespace {
@@ -181,6 +184,24 @@ TEST_F(PlanExport, APdfHoldsThePictureAtItsResolution) {
   EXPECT_TRUE(bytes.startsWith("%PDF"));
   // 25 inches: 1800 points.
   EXPECT_TRUE(bytes.contains("1800")) << "the page is the picture at 20 dots per inch";
+}
+
+TEST_F(PlanExport, ThePhotoEditionWritesItsPdfAt72DotsPerInch) {
+  ScopedEdition edition(Edition::Photo);
+  settings_.renderToFileRes = QSize(360, 360);
+  const QString path = PathOf(QStringLiteral("photo.pdf"));
+  ASSERT_TRUE(PrintToFile(PrintPlanToFile(nullptr, View::kSlotPlan), path, nullptr, false));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  // 360 pixels at 72 dots per inch: 5 inches, 360 points, whatever the
+  // 25-inch drawing.
+  const QRegularExpressionMatch box =
+      QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)"))
+          .match(QString::fromLatin1(bytes));
+  ASSERT_TRUE(box.hasMatch());
+  EXPECT_NEAR(box.captured(1).toDouble(), 360.0, 1.0);
+  EXPECT_NEAR(box.captured(2).toDouble(), 360.0, 1.0);
 }
 
 TEST_F(PlanExport, HalvesThePictureUntilItCanBeHad) {

@@ -10,6 +10,7 @@
 
 #include "platform/stringtable.h"
 #include "support/fakeapp.h"
+#include "support/scopededition.h"
 #include "ui/tooltip.h"
 #include "util/strings.h"
 
@@ -90,6 +91,35 @@ TEST(ToolTipTable, IsBuiltOnceFromTheStringsOfTheFirstLookup) {
                        QStringLiteral("\n"));
   EXPECT_EQ(title, QStringLiteral("Redo (Ctrl+Shift+Z)"));
   EXPECT_EQ(body, QStringLiteral("Redo your last undone action or selection."));
+}
+
+// Hortane Photo has a table of its own: its editing commands and add tools
+// with the topics of its help; the full edition's other commands have no
+// tooltip there.
+TEST(ToolTipTable, ThePhotoEditionHasItsOwnRows) {
+  ScopedEdition edition(Edition::Photo);
+  const struct {
+    int key;
+    int help;
+    int lines;
+  } rows[] = {
+      {57643, 266, 1}, {1704, 256, 2}, {1003, 261, 2}, {1549, 237, 2},
+      {1551, 235, 4},  {8606, 0, 2},   {1999, 287, 1}, {1048, 281, 1},
+  };
+  for (const auto& row : rows) {
+    int help = -1;
+    const QString body = GetToolTipText(row.key, &help);
+    EXPECT_EQ(help, row.help) << row.key;
+    EXPECT_EQ(body.count(u'\n') + 1, row.lines) << row.key;
+  }
+  // The rotate tool's text leaves out the vertical axis.
+  EXPECT_FALSE(GetToolTipText(1704).contains(QStringLiteral("vertical axis")));
+  // Full-edition add tools and commands: nothing.
+  for (int key : {1558, 1518, 1714, 1056}) {
+    int help = -1;
+    EXPECT_TRUE(GetToolTipText(key, &help).isEmpty()) << key;
+    EXPECT_EQ(help, 0) << key;
+  }
 }
 
 TEST(ToolTipTable, IsTheSourceOfTheTooltipStringKind) {
