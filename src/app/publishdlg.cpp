@@ -24,13 +24,18 @@
 
 #include "app/app.h"
 #include "app/filedialogs.h"
+#include "app/printtofile.h"
 #include "app/progressdlg.h"
+#include "app/settings.h"
+#include "app/view.h"
+#include "geometry/angles.h"
 #include "platform/cformat.h"
 #include "platform/inifile.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 
 namespace Publish {
 
@@ -203,6 +208,19 @@ QSize PublishedPictureSize(const QSize& picture) {
   return QSize(width, height);
 }
 
+QSize DesignPictureSize(const Point2& drawingSize) {
+  const float aspect = drawingSize.x > 0.0f && drawingSize.y > 0.0f &&
+                               std::isfinite(drawingSize.x / drawingSize.y)
+                           ? drawingSize.x / drawingSize.y
+                           : 1.0f;
+  int width = kPictureMaximum;
+  int height = kPictureMaximum;
+  ClampResolution(&width, &height, aspect, kPictureMinimum, kPictureMaximum);
+  return QSize(width, height);
+}
+
+int PublishTitleId() { return IsPhotoEdition() ? kIdPublishDesignTitle : kIdPublishTitle; }
+
 bool WritePublishedPicture(const QString& picturePath, const QString& folder) {
   using namespace publishdlg_detail;
   const QByteArray name = picturePath.toUtf8();
@@ -226,7 +244,7 @@ bool WritePublishedPicture(const QString& picturePath, const QString& folder) {
   image = image.convertToFormat(QImage::Format_RGB32);
   if (image.size() != target)
     image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  const QString out = QDir(folder).filePath(QStringLiteral("design.jpg"));
+  const QString out = QDir(folder).filePath(kDesignPicture);
   QSaveFile file(out);
   if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPEG", kJpegQuality) ||
       !file.commit()) {
@@ -372,12 +390,17 @@ PublishSession::Run PublishSession::Publish(const std::optional<Parameters>& rea
 
   busy_ = true;
   bool canceled = false;
-  ui_.BeginProgress(platform::LoadString(kIdPublishTitle), &canceled);
+  ui_.BeginProgress(platform::LoadString(PublishTitleId()), &canceled);
   Run run = Run::kFailed;
   QString picture;
-  if (!canceled &&
-      (!ui_.PromptPicture(&picture) || !WritePublishedPicture(picture, staging_->path())))
+  if (IsPhotoEdition()) {
+    // The plan itself is published; the upload goes on whatever the
+    // printing gave.
+    if (!canceled) ui_.PrintDesignPicture(QDir(staging_->path()).filePath(kDesignPicture));
+  } else if (!canceled &&
+             (!ui_.PromptPicture(&picture) || !WritePublishedPicture(picture, staging_->path()))) {
     canceled = true;
+  }
   if (!canceled) {
     FtpUpload::Request request;
     request.localFolder = staging_->path();
@@ -481,6 +504,16 @@ class PublishDlg::Ui : public Publish::PublishUi {
     if (App* app = App::Get(); app && app->MainWindow()) owner = app->MainWindow();
     return PromptOpenPicture(*path, owner);
   }
+  void PrintDesignPicture(const QString& path) override {
+    Settings* settings = GetSettings();
+    if (!settings) return;
+    settings->renderToFileRes = Publish::DesignPictureSize(settings->drawingSize);
+    // The largest off-screen pictures.
+    settings->renderToFileQuality = 2;
+    QWidget* owner = &dialog_;
+    if (App* app = App::Get(); app && app->MainWindow()) owner = app->MainWindow();
+    PrintToFile(PrintPlanToFile(owner, View::kSlotPlan), path, progress_.get(), true);
+  }
   void BeginProgress(const QString& title, bool* cancel) override {
     progress_ = std::make_unique<ProgressDlg>(&dialog_);
     progress_->Show(title, cancel);
@@ -546,7 +579,7 @@ PublishDlg::PublishDlg(QWidget* parent, std::optional<Publish::ServiceConfig> co
     : BaseDialog(parent, 0), store_(std::move(store)) {
   const Publish::ServiceConfig service = config ? *config : Publish::ProgramServiceConfig();
   if (!store_) store_ = Publish::MakeDesktopSecretStore();
-  setWindowTitle(platform::LoadString(Publish::kIdPublishTitle));
+  setWindowTitle(platform::LoadString(Publish::PublishTitleId()));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setSizeGripEnabled(true);
   setMinimumSize(Publish::kMinimumWidth, Publish::kMinimumHeight);

@@ -23,12 +23,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QSize>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/ftpupload.h"
+#include "geometry/point.h"
 #include "ui/entrydlgs.h"
 
 class QSize;
@@ -42,7 +44,8 @@ inline constexpr int kCmdPublishDesign = 952;
 
 inline constexpr int kIdPublishError = 7185;     // "Error publishing files to ..."
 inline constexpr int kIdPublishCanceled = 7186;  // "Publish canceled"
-inline constexpr int kIdPublishTitle = 7187;
+inline constexpr int kIdPublishTitle = 7187;        // "Publish Screen Shot to ..."
+inline constexpr int kIdPublishDesignTitle = 8609;  // "Publish Landscape Design to ..."
 inline constexpr int kIdNotConfigured = 9461;
 inline constexpr int kIdServerRefused = 9462;
 inline constexpr int kIdFolderRefused = 9463;
@@ -61,6 +64,8 @@ inline constexpr char16_t kCaFileKey[] = u"PublishCaFile";
 
 inline constexpr int kPictureMinimum = 256;
 inline constexpr int kPictureMaximum = 3600;
+// The published picture in the upload folder.
+inline constexpr char kDesignPicture[] = "design.jpg";
 inline constexpr int kMinimumWidth = 240;
 inline constexpr int kMinimumHeight = 200;
 
@@ -119,6 +124,12 @@ QSize PublishedPictureSize(const QSize& picture);
 // Reads the picture and writes it, sized so, as "design.jpg" in the
 // folder; false (with a log line) when it cannot be read or written.
 bool WritePublishedPicture(const QString& picturePath, const QString& folder);
+// Hortane Photo publishes its plan, printed at this size: the drawing's
+// aspect within 256..3600 pixels a side, starting from 3600 x 3600.
+QSize DesignPictureSize(const Point2& drawingSize);
+// The title of the publish dialog and of its progress window: Hortane
+// Photo publishes its design, Hortane Pro a screen shot.
+int PublishTitleId();
 
 // ---- The desktop's secret store.
 
@@ -159,6 +170,9 @@ class PublishUi {
   virtual ~PublishUi();
   virtual void ShowMessage(const QString& text, unsigned type) = 0;
   virtual bool PromptPicture(QString* path) = 0;
+  // Hortane Photo: prints the plan into the picture file (a failure has
+  // been reported to the user when this returns).
+  virtual void PrintDesignPicture(const QString& path) = 0;
   // Shows the progress window with the cancel flag; EndProgress hides it.
   virtual void BeginProgress(const QString& title, bool* cancel) = 0;
   virtual void EndProgress() = 0;

@@ -28,6 +28,7 @@
 #include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "support/fakeapp.h"
+#include "support/scopededition.h"
 
 namespace {
 
@@ -353,6 +354,14 @@ class FakeUi : public Publish::PublishUi {
     *path = picture;
     return !picture.isEmpty();
   }
+  void PrintDesignPicture(const QString& path) override {
+    printed.append(path);
+    if (printWrites) {
+      QImage image(36, 18, QImage::Format_RGB32);
+      image.fill(Qt::green);
+      image.save(path, "JPEG");
+    }
+  }
   void BeginProgress(const QString&, bool* cancel) override { cancelFlag = cancel; }
   void EndProgress() override { cancelFlag = nullptr; }
   FtpUpload::Outcome Upload(const FtpUpload::Request& request) override {
@@ -369,6 +378,8 @@ class FakeUi : public Publish::PublishUi {
   QStringList messages;
   QString picture;
   int prompts = 0;
+  QStringList printed;
+  bool printWrites = true;
   bool* cancelFlag = nullptr;
   std::vector<FtpUpload::Request> uploads;
   QStringList stagedFiles;
@@ -502,6 +513,47 @@ TEST_F(PublishSessionTest, PublishedRunUploadsThePictureAndPostsTheParameters) {
   EXPECT_TRUE(QFileInfo::exists(staging));
   session.Finish();
   EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+// Hortane Photo publishes its plan: printed into the upload folder as the
+// design picture, without asking for a picture; a print that wrote nothing
+// (already reported) does not stop the upload.
+TEST_F(PublishSessionTest, ThePhotoEditionPublishesItsPrintedPlan) {
+  ScopedEdition edition(Edition::Photo);
+  EXPECT_EQ(Publish::PublishTitleId(), Publish::kIdPublishDesignTitle);
+  for (const bool writes : {true, false}) {
+    SCOPED_TRACE(writes ? "printed" : "print failed");
+    FakeStore store(false);
+    FakeUi photoUi;
+    photoUi.printWrites = writes;
+    PublishSession session(config, page, photoUi, &store);
+    ASSERT_TRUE(session.Start());
+    EXPECT_EQ(session.Publish(Good()), PublishSession::Run::kPublished);
+    EXPECT_EQ(photoUi.prompts, 0);
+    ASSERT_EQ(photoUi.printed.size(), 1);
+    EXPECT_EQ(photoUi.printed[0],
+              QDir(session.StagingFolder()).filePath(QStringLiteral("design.jpg")));
+    EXPECT_EQ(photoUi.uploads.size(), 1u);
+    EXPECT_EQ(photoUi.stagedFiles,
+              writes ? QStringList{QStringLiteral("design.jpg")} : QStringList{});
+    session.Finish();
+  }
+}
+
+TEST(PublishPicture, ThePhotoEditionsDesignPictureFollowsTheDrawing) {
+  const struct {
+    Point2 drawing;
+    QSize size;
+  } cases[] = {
+      {Point2(400.0f, 200.0f), QSize(3600, 1800)},
+      {Point2(200.0f, 400.0f), QSize(1800, 3600)},
+      {Point2(25.0f, 25.0f), QSize(3600, 3600)},
+      {Point2(0.0f, 0.0f), QSize(3600, 3600)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Publish::DesignPictureSize(c.drawing), c.size) << c.drawing.x << " x " << c.drawing.y;
+  }
+  EXPECT_EQ(Publish::PublishTitleId(), Publish::kIdPublishTitle);
 }
 
 TEST_F(PublishSessionTest, RefusedAndFailedRuns) {
