@@ -5,9 +5,11 @@
 #include "geometry/drawsink.h"
 #include "geometry/shape.h"
 #include "geometry/shapedraw.h"
+#include "objects/plan/planrender.h"
 #include "objects/terrain/slope.h"
 #include "render/device.h"
 #include "render/rendercontext.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -23,6 +25,9 @@ class DeferredRenderSlope final : public DeferredRender {
  public:
   explicit DeferredRenderSlope(Slope& slope) : slope_(slope) {}
   void Draw(RenderContext& context) override {
+    // Over a photograph the slope's line is drawn in its own style
+    // whenever its entry is drawn.
+    if (IsPhotoEdition()) DrawSlopeLine(context, slope_);
     if (!SlopeOverlayShown(context, slope_)) return;
     DrawSlopeOverlay(context, slope_, BuildSlopeOverlay(slope_, CurrentSlopeOverlayState(slope_)));
   }
@@ -80,6 +85,23 @@ bool SlopeOverlayShown(RenderContext& /*context*/, const Slope& slope) {
   if (!slope.ShowsSelectionOutline()) return false;
   const Device* device = GetDevice();
   return device == nullptr || !device->IsOffscreen();
+}
+
+void DrawSlopeLine(RenderContext& context, const Slope& slope) {
+  const ViewMaterial::LineStyle& style = slope.GetLineStyle();
+  const Shape* path = slope.GetShape();
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (style.type == 0 || !path || path->outline.points.size() < 2 || !renderer) return;
+  PlanLineStyle line;
+  line.type = style.type;
+  line.width = style.width;
+  line.corner = style.corner;
+  line.colour = style.colour;
+  const Matrix4 saved = context.WorldMatrix();
+  context.SetWorldMatrix(Matrix4());
+  renderer->DrawPolyline(context, line, path->outline.points, path->outline.closed,
+                         kPlanNoElevation);
+  context.SetWorldMatrix(saved);
 }
 
 void DrawSlopeOverlay(RenderContext& context, Slope& slope, const SlopeOverlayItems& items) {

@@ -61,6 +61,9 @@ bool SlopeOverlayShown(RenderContext& context, const Slope& slope);
 
 // Draws the items of the slope on the context (world space).
 void DrawSlopeOverlay(RenderContext& context, Slope& slope, const SlopeOverlayItems& items);
+// The slope's toe line in the slope's own line style (nothing for a style
+// without a line); the photo edition draws it with every overlay entry.
+void DrawSlopeLine(RenderContext& context, const Slope& slope);
 
 // The depth key of the deferred overlay: drawn before every nearer entry.
 inline constexpr float kSlopeOverlayDepthKey = 9999999.0f;

@@ -18,6 +18,8 @@
 #include "render/rendercamera.h"
 #include "render/rendercontext.h"
 #include "render/scenerenderers.h"
+#include "plan/fakeplanrenderer.h"
+#include "support/scopededition.h"
 
 namespace {
 
@@ -277,6 +279,39 @@ TEST_F(SlopeOverlayTest, ASelectedSlopeQueuesOneEntryThatDrawsItsOutlinesAfterTh
   UninstallSlopeOverlay();
   s.Draw(context.get());
   EXPECT_EQ(context->DeferredCount(), 0u);
+}
+
+// Over a photograph the toe line is drawn in the slope's own style with
+// every entry, selected or not; a style without a line draws nothing, and
+// the full edition draws no such line.
+TEST_F(SlopeOverlayTest, ThePhotoEditionDrawsTheToeLineInItsStyle) {
+  FakePlanRenderer plan;
+  Slope& s = NewSlope();
+  s.SetProp(Slope::kPropLineStyle, QStringLiteral("3,2.0000,1,4278190335"));
+  std::unique_ptr<RenderContext> context = PlanContext();
+  const struct {
+    Edition edition;
+    const char* style;
+    size_t lines;
+  } cases[] = {
+      {Edition::Photo, "3,2.0000,1,4278190335", 1},
+      {Edition::Photo, "0,2.0000,1,4278190335", 0},
+      {Edition::Pro, "3,2.0000,1,4278190335", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    ScopedEdition edition(c.edition);
+    s.SetProp(Slope::kPropLineStyle, QString::fromLatin1(c.style));
+    plan.polylines.clear();
+    s.Draw(context.get());
+    context->FlushDeferred();
+    ASSERT_EQ(plan.polylines.size(), c.lines);
+    if (c.lines == 0) continue;
+    EXPECT_EQ(plan.polylines[0].style.type, 3);
+    EXPECT_FLOAT_EQ(plan.polylines[0].style.width, 2.0f);
+    EXPECT_EQ(plan.polylines[0].style.colour, 0xFF0000FFu);
+    EXPECT_EQ(plan.polylines[0].points.size(), s.GetShape()->outline.points.size());
+  }
 }
 
 TEST_F(SlopeOverlayTest, TheSceneRenderersRegisterTheDrawerAndTakeItBack) {

@@ -18,6 +18,7 @@
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "support/savedlines.h"
+#include "support/scopededition.h"
 
 namespace {
 
@@ -236,6 +237,18 @@ TEST_F(SlopeTest, TheTitleOfASubclassListWins) {
   slope.GetProps(list);
   EXPECT_EQ(list.Get(2)->value, QStringLiteral("Edit Things"));
   EXPECT_EQ(list.Count(), 8);
+}
+
+// The photo edition's panel and add tool show the line style, the add
+// tool's with the dark red line of new slopes.
+TEST(SlopeDefaultsTest, ThePhotoEditionListsTheLineStyle) {
+  ScopedEdition edition(Edition::Photo);
+  const PropRecordList& list = Slope::ClassPropList();
+  std::vector<int> ids;
+  for (const PropRecord& record : list.Records()) ids.push_back(record.id);
+  EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5, 7, 8}));
+  EXPECT_EQ(list.Get(Slope::kPropLineStyle)->value, QStringLiteral("1,1.0000,1,4284756530"));
+  EXPECT_EQ(list.Get(Slope::kPropLineStyle)->type, kUILineStyle);
 }
 
 TEST(SlopeDefaultsTest, TheAddListOffersRiseAndRun) {

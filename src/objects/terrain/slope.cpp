@@ -20,6 +20,7 @@
 #include "objects/terrain/terrainrebuild.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/strings.h"
 
 namespace {
@@ -94,6 +95,12 @@ QString TitleText(int formatId) {
 PropRecord OptionsRecord() {
   return PropRecord(Slope::kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
                     QStringLiteral("1"), ClassNameOf(kClassSlope));
+}
+
+// The line style button: placement "1", the default caption.
+PropRecord LineStyleRecord(const ViewMaterial::LineStyle& style) {
+  return PropRecord(Slope::kPropLineStyle, style.ToString(), kUILineStyle, QStringLiteral("1"),
+                    QString());
 }
 
 PropRecord EditPointsRecord() {
@@ -283,6 +290,8 @@ void Slope::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
   list.Add(OptionsRecord());
+  // Over a photograph the user chooses the line the slope is drawn with.
+  if (IsPhotoEdition()) list.Add(LineStyleRecord(lineStyle_));
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropCurveCmds, kUICurveCmds, QString()));
   const float rise = toePath_->GetCommonPointParam(kRiseParam);
@@ -476,10 +485,17 @@ void Slope::ApplyHeights(TerrainHeights& heights, const std::vector<Object*>&) {
 }
 
 PropRecordList& Slope::ClassPropList() {
-  static PropRecordList list;
+  // One list per edition: the photo edition's shows the line style.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     list.Add(OptionsRecord());
+    if (IsPhotoEdition()) {
+      ViewMaterial::LineStyle style;
+      style.Init(1, 1.0f, 1, kLineColour);
+      list.Add(LineStyleRecord(style));
+    }
     list.Add(EditPointsRecord());
     list.Add(RiseRecord(kDefaultRise));
     // The run of a new slope comes from the drag.
