@@ -18,6 +18,7 @@
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "support/savedlines.h"
+#include "support/scopededition.h"
 #include "terrain/terrainfield.h"
 #include "util/units.h"
 
@@ -192,6 +193,41 @@ TEST_F(PathGraderTest, TheToolsHeightStartsEveryCentrePoint) {
     }
     for (const Point3& p : grader.CentrePath().outline.points) EXPECT_FLOAT_EQ(p.y, height);
   }
+}
+
+// The photo edition lists the plan line style: in the panel after the
+// options group, and in the add tool's list after the height with the
+// dark red line that a new grader takes; the full edition lists neither.
+TEST_F(PathGraderTest, ThePhotoEditionListsTheLineStyle) {
+  const auto ids = [](const PropRecordList& list) {
+    std::vector<int> out;
+    for (const PropRecord& record : list.Records()) out.push_back(record.id);
+    return out;
+  };
+  PathGrader& pro = Grader(0.0f, 0.0f);
+  PropRecordList proPanel;
+  pro.GetProps(proPanel);
+  const std::vector<int> proIds = ids(proPanel);
+  EXPECT_EQ(std::count(proIds.begin(), proIds.end(), PathGrader::kPropLineStyle), 0);
+
+  ScopedEdition edition(Edition::Photo);
+  const PropRecordList& defaults = PathGrader::ClassPropList();
+  EXPECT_EQ(ids(defaults), (std::vector<int>{2, 3, 5, 11, 4, 6, 7, 8}));
+  EXPECT_EQ(defaults.Get(PathGrader::kPropLineStyle)->value,
+            QStringLiteral("1,1.0000,1,4284756530"));
+  // The style set in the add tool's panel goes to the new grader.
+  PropRecordList chosen = defaults;
+  chosen.SetValue(PathGrader::kPropLineStyle, QStringLiteral("3,2.0000,1,4278190335"));
+  PathGrader photo(3, 3);
+  photo.InitFromPoints(BandAround(kStartX, kEndX, kPathZ, kHalfWidth), std::vector<int32_t>(4, 0),
+                       {Point3(kStartX, 0, kPathZ), Point3(kEndX, 0, kPathZ)}, {0, 0}, &chosen);
+  EXPECT_EQ(photo.GetLineStyle().ToString(), QStringLiteral("3,2.0000,1,4278190335"));
+  PropRecordList panel;
+  photo.GetProps(panel);
+  const std::vector<int> panelIds = ids(panel);
+  ASSERT_GE(panelIds.size(), 3u);
+  EXPECT_EQ(panelIds[1], PathGrader::kPropOptionsGroup);
+  EXPECT_EQ(panelIds[2], PathGrader::kPropLineStyle);
 }
 
 TEST_F(PathGraderTest, AGraderOnNoCellsChangesNothing) {

@@ -14,6 +14,7 @@
 #include "objects/terrain/pathgraderprops.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ PropRecord HeightRecord(float value) {
 }
 
 float FirstFinite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+// The plan line style, which the photo edition lists (its button labelled
+// by placement "1").
+PropRecord LineStyleRecord(const ViewMaterial::LineStyle& style) {
+  return PropRecord(PathGrader::kPropLineStyle, style.ToString(), kUILineStyle,
+                    QStringLiteral("1"), QString());
+}
 
 }  // namespace
 
@@ -345,6 +353,7 @@ void PathGrader::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
   list.Add(OptionsGroup(kPropOptionsGroup, kClassPathGrader));
+  if (IsPhotoEdition()) list.Add(LineStyleRecord(lineStyle_));
   list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(CurveTypeRecord(kPropCurveType, outline_->GetCommonPointKind()));
@@ -376,13 +385,20 @@ void PathGrader::SetProp(int propertyId, const QString& text, const BlobList* bl
 }
 
 PropRecordList& PathGrader::ClassPropList() {
-  static PropRecordList list;
+  // One list per edition: the photo edition's shows the line style.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     list.Add(OptionsGroup(kPropOptionsGroup, kClassPathGrader));
     list.Add(LengthRecord(kPropWidth, kDefaultWidth, kWidthMin, kWidthMax, kWidthId, kWidthMin,
                           kWidthSliderMax));
     list.Add(HeightRecord(0.0f));
+    if (IsPhotoEdition()) {
+      ViewMaterial::LineStyle style;
+      style.Init(1, 1.0f, 1, kLineColour);
+      list.Add(LineStyleRecord(style));
+    }
     list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
     list.Add(CurveTypeRecord(kPropCurveType, 1));
