@@ -4,6 +4,7 @@
 #include "objects/plants/plant.h"
 #include "ui/framecommands.h"
 #include "ui/uicontrol.h"
+#include "util/edition.h"
 #include "util/paths.h"
 
 namespace {
@@ -47,7 +48,7 @@ void PlantPropDlg::UpdateValues() {
   const bool onePlant = !IsListForm() && selection.size() == 1 &&
                         dynamic_cast<const Plant*>(selection.front()) != nullptr;
   bool changed = false;
-  changed |= ShowRow(FindControl(kCreateCustomId), onePlant);
+  changed |= ShowRow(FindControl(CreateCustomId()), onePlant);
   for (int32_t id : {kModelId, kElevationId, kNoLimitsId}) changed |= ShowRow(FindControl(id), true);
   for (int32_t id : {kTiltId, kFacingId, kFlipHorizId, kFlipVertId}) {
     changed |= ShowRow(FindControl(id), pictures);
@@ -55,8 +56,12 @@ void PlantPropDlg::UpdateValues() {
   if (changed && isVisible()) Layout();
 }
 
+int32_t PlantPropDlg::CreateCustomId() {
+  return IsPhotoEdition() ? kPhotoCreateCustomId : kCreateCustomId;
+}
+
 void PlantPropDlg::OnButton(int32_t id) {
-  if (id == kCreateCustomId) {
+  if (id == CreateCustomId()) {
     PostFrameCommand(kCreateCustomCommand);
     return;
   }

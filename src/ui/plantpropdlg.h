@@ -19,6 +19,10 @@ class PlantPropDlg : public AccessoryPropDlg {
   static constexpr int32_t kFlipVertId = 21;
   static constexpr int32_t kNoLimitsId = 32;
   static constexpr int32_t kCreateCustomId = 33;
+  // Hortane Photo lists its legend key at 33 and the button at 41.
+  static constexpr int32_t kPhotoCreateCustomId = 41;
+  // The custom-plant button's id in the running edition.
+  static int32_t CreateCustomId();
   // The main-window command of the plant creation wizard.
   static constexpr int kCreateCustomCommand = 1066;
   static constexpr int kListHelpId = 689;

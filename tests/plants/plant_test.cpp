@@ -32,6 +32,7 @@
 #include "platform/textfile.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
+#include "support/scopededition.h"
 #include "support/stubaccessorymodels.h"
 #include "util/materialslist.h"
 
@@ -334,6 +335,140 @@ TEST_F(PlantTest, APictureGetsItsPictureBackWhenTheWalkthroughPlacesEffects) {
     NewPlant(kOak)->CreateEffects();
     EXPECT_EQ(effects.bound.size(), high ? 1u : 0u);
   }
+}
+
+// ---- The photo edition's symbol and legend records.
+
+// The panel of a photo plant: the symbol's records before the model, the
+// legend's key and size before the custom-plant button, which moves to 41.
+TEST_F(PlantTest, ThePhotoEditionListsTheSymbolAndLegendRecords) {
+  ScopedEdition edition(Edition::Photo);
+  Plant* plant = NewPlant(kOak);
+  PropRecordList list;
+  plant->GetProps(list);
+  std::vector<int> ids;
+  for (const PropRecord& record : list.Records()) ids.push_back(record.id);
+  const auto at = [&](int id) {
+    return static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+  };
+  const std::vector<int> symbolOrder = {35, 40, 36, 37, 38, 39, Plant::kPropModel};
+  for (size_t i = 1; i < symbolOrder.size(); ++i) {
+    EXPECT_EQ(at(symbolOrder[i]), at(symbolOrder[i - 1]) + 1) << symbolOrder[i];
+  }
+  ASSERT_GE(ids.size(), 3u);
+  EXPECT_EQ(std::vector<int>(ids.end() - 3, ids.end()), (std::vector<int>{33, 34, 41}));
+  EXPECT_EQ(list.Get(Plant::kPropKey)->type, kUIString);
+  EXPECT_EQ(list.Get(Plant::kPropSize)->type, kUIListBoxString);
+
+  // The add tool's list: tabs, the default symbol switch on, the generic
+  // symbol and no transparency, before the model.
+  const PropRecordList& defaults = Plant::ClassPropList();
+  std::vector<int> defaultIds;
+  for (const PropRecord& record : defaults.Records()) defaultIds.push_back(record.id);
+  const auto model = std::find(defaultIds.begin(), defaultIds.end(), Plant::kPropModel);
+  ASSERT_NE(model, defaultIds.end());
+  EXPECT_EQ(std::vector<int>(model - 4, model), (std::vector<int>{35, 40, 36, 38}));
+  EXPECT_TRUE(defaults.GetBool(Plant::kPropUseDefaultSymbol, false));
+  EXPECT_EQ(defaults.GetString(Plant::kPropSymbol, QString()),
+            QString::fromLatin1(Plant::kGenericSymbol));
+}
+
+TEST_F(PlantTest, ThePhotoEditionsKeySizeScaleAndTransparency) {
+  ScopedEdition edition(Edition::Photo);
+  Plant* plant = NewPlant(kOak);
+  plant->SetProp(Plant::kPropKey, QStringLiteral("QR"));
+  plant->SetProp(Plant::kPropSize, QStringLiteral("5 gal."));
+  QString out;
+  plant->GetProp(Plant::kPropKey, out);
+  EXPECT_EQ(out, QStringLiteral("QR"));
+  EXPECT_EQ(GetPlantDefaults().GetSize(kOak), QStringLiteral("5 gal."));
+  // One line feed empties them, in the plant and in the model's defaults.
+  plant->SetProp(Plant::kPropKey, QStringLiteral("\n"));
+  plant->SetProp(Plant::kPropSize, QStringLiteral("\n"));
+  EXPECT_TRUE(plant->GetPlantKey().isEmpty());
+  EXPECT_TRUE(plant->GetPlantSize().isEmpty());
+  EXPECT_TRUE(GetPlantDefaults().GetSize(kOak).isEmpty());
+
+  // The symbol's width: the larger of x and z times the scale.
+  plant->SetProp(Plant::kPropSymbolScale, QStringLiteral("50"));
+  const Point3 size = plant->GetSize();
+  EXPECT_FLOAT_EQ(plant->GetSymbolWidth(), std::max(size.x, size.z) * 0.5f);
+  plant->SetProp(Plant::kPropSymbolTransparency, QStringLiteral("40"));
+  ASSERT_NE(plant->GetSymbol(), nullptr);
+  EXPECT_FLOAT_EQ(plant->GetSymbol()->GetTransparency(), 40.0f);
+  // Read-only records change nothing.
+  plant->SetProp(Plant::kPropSymbolWidth, QStringLiteral("999"));
+  EXPECT_FLOAT_EQ(plant->GetSymbolScale(), 50.0f);
+}
+
+// Turning the default symbol on and undoing it brings back the symbol shown
+// before, through the path kept with the old value.
+TEST_F(PlantTest, UndoingTheDefaultSymbolSwitchBringsTheChosenSymbolBack) {
+  ScopedEdition edition(Edition::Photo);
+  Plant* plant = NewPlant(kPalm);
+  const QString chosen = QStringLiteral("data\\symbol\\plant\\Chosen.tga");
+  plant->SetProp(Plant::kPropUseDefaultSymbol, QStringLiteral("0"));
+  plant->SetProp(Plant::kPropSymbol, chosen);
+  ASSERT_EQ(plant->GetSymbol()->GetPath(), chosen);
+
+  QString before;
+  BlobList blocks;
+  plant->GetProp(Plant::kPropUseDefaultSymbol, before, &blocks);
+  plant->SetProp(Plant::kPropUseDefaultSymbol, QStringLiteral("1"));
+  EXPECT_NE(plant->GetSymbol()->GetPath(), chosen);
+  // Meanwhile another plant of the model remembered another symbol.
+  GetPlantDefaults().SetSymbol(plant->GetModelName(),
+                               QStringLiteral("data\\symbol\\plant\\Other.tga"));
+  plant->SetProp(Plant::kPropUseDefaultSymbol, before, &blocks);
+  EXPECT_FALSE(plant->GetUseDefaultSymbol());
+  EXPECT_EQ(plant->GetSymbol()->GetPath(), chosen);
+}
+
+// The photo edition keeps each plant's symbol settings and legend texts in
+// the design; the full edition reads past them.
+TEST_F(PlantTest, ThePhotoEditionsPlantKeysRoundTrip) {
+  const QString symbolFile = app.programFolder + "data/symbol/plant/Chosen.tga";
+  QDir().mkpath(QFileInfo(symbolFile).path());
+  QFile file(symbolFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("symbol");
+  file.close();
+  const QString chosen = QStringLiteral("data\\symbol\\plant\\Chosen.tga");
+
+  QStringList lines;
+  {
+    ScopedEdition edition(Edition::Photo);
+    Plant* plant = NewPlant(kPalm);
+    plant->SetProp(Plant::kPropUseDefaultSymbol, QStringLiteral("0"));
+    plant->SetProp(Plant::kPropSymbol, chosen);
+    plant->SetProp(Plant::kPropSymbolTransparency, QStringLiteral("25"));
+    plant->SetProp(Plant::kPropKey, QStringLiteral("BP"));
+    plant->SetProp(Plant::kPropSize, QStringLiteral("#5"));
+    lines = SavedLines(*plant);
+    for (const char* key : {"Symbol=", "UseDefSym=0", "SymTransp=", "PlantKey=BP", "PlantSize=#5"})
+      EXPECT_TRUE(lines.join('\n').contains(QLatin1String(key))) << key;
+
+    GetPlantDefaults().Clear();
+    auto* copy = static_cast<Plant*>(table.CreateControl(kClassPlant));
+    LoadLines(*copy, lines);
+    EXPECT_EQ(copy->GetSymbol()->GetPath(), chosen);
+    EXPECT_FALSE(copy->GetUseDefaultSymbol());
+    EXPECT_FLOAT_EQ(copy->GetSymbolTransparency(), 25.0f);
+    EXPECT_EQ(copy->GetPlantKey(), QStringLiteral("BP"));
+    EXPECT_EQ(copy->GetPlantSize(), QStringLiteral("#5"));
+  }
+  // A symbol file that is gone: the default symbol, with the switch on.
+  {
+    ScopedEdition edition(Edition::Photo);
+    QFile::remove(symbolFile);
+    auto* gone = static_cast<Plant*>(table.CreateControl(kClassPlant));
+    LoadLines(*gone, lines);
+    EXPECT_TRUE(gone->GetUseDefaultSymbol());
+    EXPECT_NE(gone->GetSymbol()->GetPath(), chosen);
+  }
+  // The full edition writes none of the keys.
+  const QStringList pro = SavedLines(*NewPlant(kPalm));
+  EXPECT_FALSE(pro.join('\n').contains(QLatin1String("PlantKey=")));
 }
 
 // ---- Growth.

@@ -8,6 +8,7 @@
 #include "core/controltable.h"
 #include "core/lmapmgr.h"
 #include "core/persist.h"
+#include "core/propidnumbering.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
@@ -22,6 +23,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/paths.h"
 #include "util/strings.h"
 #include "util/textutil.h"
@@ -98,6 +100,46 @@ PropRecord TiltRecord(float value) {
 
 QString LengthText(float inches) { return FormatValue(ValueKind::Length, inches, 1); }
 
+// ---- Hortane Photo's records of the plan symbol and the legend.
+
+constexpr int kPlantTabId = 5106;         // "Plant\nSpecify plant and its appearance ..."
+constexpr int kSymbolTabId = 5107;        // "Symbol\nSpecify plant's symbol in Plan view"
+constexpr int kSymbolLabelId = 6122;      // "Symbol"
+constexpr int kSymbolsCategoryId = 5367;  // "Symbols"
+constexpr int kScaleId = 6588;            // "Scale"
+constexpr int kTransparencyId = 6409;     // "Transparency"
+constexpr int kSymbolWidthId = 7209;      // "Symbol width"
+constexpr int kUseDefaultSymbolId = 6679; // "Use default symbol"
+constexpr int kKeyId = 1942;              // "Key"
+constexpr int kSizeListId = 6379;         // "Size,1 qt.,1 gal.,..."
+constexpr int kCustomSizeId = 6691;       // "Custom Size..."
+constexpr const char* kSymbolFolder = "data\\symbol\\plant\\";
+// A key or size of one line feed stands for an empty one.
+constexpr const char* kEmptyValue = "\n";
+constexpr uint32_t kBlockUseDefaultSymbol = 0;
+
+PropRecord SymbolTabsRecord() {
+  return PropRecord(Plant::kPropSymbolTabs, QStringLiteral("0"), kUITabBar,
+                    platform::CFormat("%d,%d", kPlantTabId, kSymbolTabId), QString());
+}
+
+PropRecord SymbolRecord(const QString& path, intptr_t classId) {
+  return PropRecord::InitPicker(Plant::kPropSymbol, path, kUISymbol,
+                                platform::LoadString(kSymbolLabelId),
+                                QString::fromLatin1(kSymbolFolder),
+                                platform::LoadString(kSymbolsCategoryId), classId, 0);
+}
+
+PropRecord PercentRecord(int id, float value, float minimum, float maximum, int labelId) {
+  return PropRecord::InitFloat(id, 0, value, 0, minimum, maximum, platform::LoadString(labelId),
+                               minimum, maximum, 1, 0);
+}
+
+// What a key or size text from the panel stands for.
+QString LegendText(const QString& text) {
+  return text == QLatin1String(kEmptyValue) ? QString() : text;
+}
+
 }  // namespace
 
 // ---- Construction.
@@ -159,7 +201,15 @@ void Plant::Setup(const QString& path, const Point3& position, float elevation) 
   tilt_ = std::clamp(defaults.GetFloat(kPropTilt, 0.0f), 0.0f, 89.0f);
   flipHoriz_ = defaults.GetBool(kPropFlipHoriz, false) ? 1 : 0;
   flipVert_ = defaults.GetBool(kPropFlipVert, false) ? 1 : 0;
+  const bool photo = IsPhotoEdition();
+  if (photo) symbolTransparency_ = defaults.GetFloat(kPropSymbolTransparency, 0.0f);
   Accessory::Setup(path, position, Point3(), Point3(), elevation, false, true);
+  if (photo) {
+    // A symbol picked in the add tool's panel was remembered for the model.
+    useDefaultSymbol_ = defaults.GetBool(kPropUseDefaultSymbol, false) ? 1 : 0;
+    SetSymbol(GetDefaultSymbolPath(), false);
+    SetSymbolTransparency(symbolTransparency_);
+  }
   const PlantDefaults& table = GetPlantDefaults();
   const QString model = GetModelName();
   noLimits_ = table.GetIgnoreLimits(model) ? 1 : 0;
@@ -595,6 +645,16 @@ void Plant::Save(PersistStream& stream) {
   stream.WriteBool("NoLimits", noLimits_);
   stream.WriteString("CustCommon", customCommon_, kVersion);
   stream.WriteString("CustBot", customBotanical_, kVersion);
+  if (IsPhotoEdition()) {
+    // Over a photograph each plant keeps its own symbol and legend texts.
+    const CadSymbol* symbol = GetSymbol();
+    stream.WritePath("Symbol", symbol ? symbol->GetPath() : QString());
+    stream.WriteInt("UseDefSym", useDefaultSymbol_ ? 1 : 0);
+    stream.WriteFloat("SymScale", symbolScale_);
+    stream.WriteFloat("SymTransp", symbolTransparency_);
+    stream.WriteString("PlantKey", plantKey_);
+    stream.WriteString("PlantSize", plantSize_);
+  }
   Accessory::Save(stream);
 }
 
@@ -620,16 +680,19 @@ void Plant::Load(PersistStream& stream) {
 
   // Older files kept the per-model values with the plant; they live in the
   // plant defaults now, all but the symbol.
+  // Hortane Photo keeps them with each plant.
   QString symbolPath;
-  int32_t unusedInt = 0;
-  float unusedFloat = 0.0f;
-  QString unusedText;
+  int32_t useDefaultSymbol = 1;
+  float symbolScale = 100.0f;
+  float symbolTransparency = 0.0f;
+  QString key;
+  QString size;
   stream.ReadPath("Symbol", symbolPath, QString());
-  stream.ReadInt("UseDefSym", unusedInt, 1);
-  stream.ReadFloat("SymScale", unusedFloat, 100.0f);
-  stream.ReadFloat("SymTransp", unusedFloat, 0.0f);
-  stream.ReadString("PlantKey", unusedText, QString());
-  stream.ReadString("PlantSize", unusedText, QString());
+  stream.ReadInt("UseDefSym", useDefaultSymbol, 1);
+  stream.ReadFloat("SymScale", symbolScale, 100.0f);
+  stream.ReadFloat("SymTransp", symbolTransparency, 0.0f);
+  stream.ReadString("PlantKey", key, QString());
+  stream.ReadString("PlantSize", size, QString());
 
   if (!std::isfinite(startingAge)) startingAge = -1.0f;
   if (!std::isfinite(tilt)) tilt = 0.0f;
@@ -649,6 +712,15 @@ void Plant::Load(PersistStream& stream) {
   noLimits_ = noLimits ? 1 : 0;
   customCommon_ = common;
   customBotanical_ = botanical;
+  if (IsPhotoEdition()) {
+    if (std::isfinite(symbolScale)) symbolScale_ = symbolScale;
+    if (std::isfinite(symbolTransparency)) {
+      symbolTransparency_ = std::clamp(symbolTransparency, 0.0f, 100.0f);
+    }
+    useDefaultSymbol_ = useDefaultSymbol ? 1 : 0;
+    plantSize_ = size;
+    if (!key.isEmpty()) plantKey_ = key;
+  }
 
   const QString symbolFile = SplitEntryPath(symbolPath);
   if (!symbolFile.isEmpty() && !useDefaultSymbol_ &&
@@ -658,6 +730,7 @@ void Plant::Load(PersistStream& stream) {
     useDefaultSymbol_ = 1;
     SetSymbol(GetDefaultSymbolPath(), false);
   }
+  if (IsPhotoEdition()) SetSymbolTransparency(symbolTransparency_);
 }
 
 // ---- Properties.
@@ -682,6 +755,18 @@ void Plant::GetProps(PropRecordList& list) {
                &defaultBotanical);
   if (zones == QLatin1String(kAllZones)) zones = QStringLiteral("all");
 
+  const bool photo = IsPhotoEdition();
+  if (photo) {
+    const CadSymbol* symbol = GetSymbol();
+    list.Add(SymbolTabsRecord());
+    list.Add(CheckRecord(kPropUseDefaultSymbol, useDefaultSymbol_ != 0, kUseDefaultSymbolId, ""));
+    list.Add(SymbolRecord(symbol ? symbol->GetPath() : QString(), kClassId));
+    list.Add(PercentRecord(kPropSymbolScale, symbolScale_, 10.0f, 300.0f, kScaleId));
+    list.Add(PercentRecord(kPropSymbolTransparency, symbolTransparency_, 0.0f, 100.0f,
+                           kTransparencyId));
+    list.Add(StaticRecord(kPropSymbolWidth, LengthText(GetSymbolWidth()),
+                          platform::LoadString(kSymbolWidthId)));
+  }
   list.Add(ModelRecord(GetModelName(), kPanelPickerParam));
   list.Add(ElevationRecord(GetElevation()));
   list.Add(TiltRecord(tilt_));
@@ -709,11 +794,100 @@ void Plant::GetProps(PropRecordList& list) {
   list.Add(StaticRecord(kPropMatureHeight, LengthText(matureHeight_),
                         QStringLiteral("Mature height")));
   list.Add(StaticRecord(kPropZones, zones, platform::LoadString(kZonesId)));
-  list.Add(PropRecord(kPropCreateCustom, platform::LoadString(kCreateCustomId), kUIButton,
-                      QStringLiteral("%60"), QString()));
+  if (photo) {
+    list.Add(PropRecord(kPropKey, plantKey_, kUIString, platform::LoadString(kKeyId), QString()));
+    list.Add(PropRecord(kPropSize, plantSize_, kUIListBoxString, platform::LoadString(kSizeListId),
+                        platform::LoadString(kCustomSizeId)));
+  }
+  list.Add(PropRecord(photo ? kPhotoPropCreateCustom : kPropCreateCustom,
+                      platform::LoadString(kCreateCustomId), kUIButton, QStringLiteral("%60"),
+                      QString()));
+}
+
+void Plant::SetSymbolTransparency(float percent) {
+  if (!std::isfinite(percent)) return;
+  symbolTransparency_ = std::clamp(percent, 0.0f, 100.0f);
+  if (CadSymbol* symbol = GetSymbol()) {
+    symbol->SetProp(CadSymbol::kPropTransparency,
+                    platform::CFormat("%f", static_cast<double>(symbolTransparency_)));
+  }
+}
+
+float Plant::GetSymbolWidth() const {
+  const Point3& size = GetSize();
+  return std::max(size.x, size.z) * symbolScale_ / 100.0f;
+}
+
+bool Plant::GetPhotoProp(int propertyId, QString& out, BlobList* blocks) const {
+  switch (propertyId) {
+    case kPropKey: out = plantKey_; return true;
+    case kPropSize: out = plantSize_; return true;
+    case kPropSymbol: {
+      const CadSymbol* symbol = GetSymbol();
+      out = symbol ? symbol->GetPath() : QString();
+      return true;
+    }
+    case kPropSymbolScale: out = platform::CFormat("%f", symbolScale_); return true;
+    case kPropSymbolTransparency: out = platform::CFormat("%f", symbolTransparency_); return true;
+    case kPropUseDefaultSymbol: {
+      out = platform::CFormat("%d", useDefaultSymbol_ ? 1 : 0);
+      // An undone switch brings the symbol shown before back.
+      const CadSymbol* symbol = GetSymbol();
+      if (blocks) blocks->SetString(symbol ? symbol->GetPath() : QString(), kBlockUseDefaultSymbol);
+      return true;
+    }
+    case kPropSymbolTabs:
+    case kPropSymbolWidth:
+    case kPhotoPropCreateCustom: return true;
+    default: return false;
+  }
+}
+
+bool Plant::SetPhotoProp(int propertyId, const QString& text, const BlobList* blocks) {
+  PlantDefaults& table = GetPlantDefaults();
+  const QString model = GetModelName();
+  switch (propertyId) {
+    case kPropKey:
+      plantKey_ = LegendText(text);
+      table.SetKey(model, plantKey_);
+      UpdateIndex();
+      return true;
+    case kPropSize:
+      plantSize_ = LegendText(text);
+      table.SetSize(model, plantSize_);
+      UpdateIndex();
+      return true;
+    case kPropSymbol: SetSymbol(text, true); return true;
+    case kPropSymbolScale: {
+      const float scale = ParseNumber(text);
+      if (!std::isfinite(scale)) return true;
+      symbolScale_ = scale;
+      table.SetSymbolScale(model, scale);
+      Rebuild();
+      RefreshPanel();
+      return true;
+    }
+    case kPropSymbolTransparency: SetSymbolTransparency(ParseNumber(text)); return true;
+    case kPropUseDefaultSymbol: {
+      useDefaultSymbol_ = ParseFlag(text) ? 1 : 0;
+      table.SetUseDefaultSymbol(model, useDefaultSymbol_);
+      const QString shown = blocks ? blocks->GetString(kBlockUseDefaultSymbol) : QString();
+      if (!shown.isEmpty()) {
+        SetSymbol(shown, true);
+      } else {
+        SetSymbol(GetDefaultSymbolPath(), false);
+      }
+      return true;
+    }
+    case kPropSymbolTabs:
+    case kPropSymbolWidth:
+    case kPhotoPropCreateCustom: return true;
+    default: return false;
+  }
 }
 
 void Plant::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (IsPhotoEdition() && GetPhotoProp(propertyId, out, blocks)) return;
   switch (propertyId) {
     case kPropModel: {
       Accessory::GetProp(propertyId, out, blocks);  // the materials and size in block 0
@@ -742,6 +916,7 @@ void Plant::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 }
 
 void Plant::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (IsPhotoEdition() && SetPhotoProp(propertyId, text, blocks)) return;
   PlantDefaults& table = GetPlantDefaults();
   switch (propertyId) {
     case kPropModel: {
@@ -860,7 +1035,9 @@ void Plant::CopyDefaultsToModel(const Plant& plant, const QString& newModelPath)
 // ---- The class's default properties.
 
 PropRecordList& Plant::ClassPropList() {
-  static PropRecordList list;
+  // One list per edition: the photo edition's holds the symbol's settings.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kPlantWordId), kUITitle,
                         QString(), QString()));
@@ -870,6 +1047,12 @@ PropRecordList& Plant::ClassPropList() {
         continue;
       }
       list.Add(record);
+    }
+    if (IsPhotoEdition()) {
+      list.Add(SymbolTabsRecord());
+      list.Add(CheckRecord(kPropUseDefaultSymbol, true, kUseDefaultSymbolId, ""));
+      list.Add(SymbolRecord(QString::fromLatin1(kGenericSymbol), kClassId));
+      list.Add(PercentRecord(kPropSymbolTransparency, 0.0f, 0.0f, 100.0f, kTransparencyId));
     }
     list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), 0));
     list.Add(ElevationRecord(0.0f));
@@ -881,7 +1064,16 @@ PropRecordList& Plant::ClassPropList() {
   return list;
 }
 
-void CreatorPlant::BuildPropList() { RegisterDefaultProps(kClassPlant, &Plant::ClassPropList()); }
+void CreatorPlant::BuildPropList() {
+  // Hortane Photo's own records stand between the shared ones.
+  PropIdNumbering::SetPhotoOnlyIds(kClassPlant, {Plant::kPropKey, Plant::kPropSize,
+                                                 Plant::kPropSymbolTabs, Plant::kPropSymbol,
+                                                 Plant::kPropSymbolScale,
+                                                 Plant::kPropSymbolTransparency,
+                                                 Plant::kPropSymbolWidth,
+                                                 Plant::kPropUseDefaultSymbol});
+  RegisterDefaultProps(kClassPlant, &Plant::ClassPropList());
+}
 
 namespace {
 CreatorPlant gPlantCreator;

@@ -60,6 +60,19 @@ class Plant : public Accessory {
   static constexpr int kPropCurrentAge = 31;
   static constexpr int kPropNoLimits = 32;
   static constexpr int kPropCreateCustom = 33;
+  // Hortane Photo's own records: the legend's key and size and the plan
+  // symbol's settings. There the custom-plant button moves to 41.
+  static constexpr int kPropKey = 33;
+  static constexpr int kPropSize = 34;
+  static constexpr int kPropSymbolTabs = 35;
+  static constexpr int kPropSymbol = 36;
+  static constexpr int kPropSymbolScale = 37;
+  static constexpr int kPropSymbolTransparency = 38;
+  static constexpr int kPropSymbolWidth = 39;
+  static constexpr int kPropUseDefaultSymbol = 40;
+  static constexpr int kPhotoPropCreateCustom = 41;
+  // The generic plant symbol.
+  static constexpr const char* kGenericSymbol = "data\\symbol\\plant\\PlantSymbol61_C.tga";
 
   // The value written as "Version".
   static constexpr int kVersion = 100;
@@ -237,6 +250,11 @@ class Plant : public Accessory {
   void SetUseDefaultSymbol(bool on) { useDefaultSymbol_ = on ? 1 : 0; }
   // Percent of the plant's width.
   float GetSymbolScale() const { return symbolScale_; }
+  // Percent, handed to the symbol.
+  float GetSymbolTransparency() const { return symbolTransparency_; }
+  void SetSymbolTransparency(float percent);
+  // The symbol's width: the larger of the size's x and z, times the scale.
+  float GetSymbolWidth() const;
   void SetSymbolScale(float percent) { symbolScale_ = percent; }
   // Position y + elevation + size y.
   float GetSymbolElevation() const { return symbolElevation_; }
@@ -300,6 +318,9 @@ class Plant : public Accessory {
   void PlaceSymbol();
   // Rebuilds a picture plant's card with the current tilt and flips.
   void RebuildPicture();
+  // Hortane Photo's own properties; false for the shared ids.
+  bool GetPhotoProp(int propertyId, QString& out, BlobList* blocks) const;
+  bool SetPhotoProp(int propertyId, const QString& text, const BlobList* blocks);
   // A facing picture plant, or one standing upright under a high sun, is
   // posed while the bake prepares (phase 0): laid flat with the
   // plant-shadow picture under a high sun, else turned broadside to the
@@ -330,6 +351,7 @@ class Plant : public Accessory {
   QString customBotanical_;
   uint8_t noLimits_ = 0;
   float symbolScale_ = 100.0f;
+  float symbolTransparency_ = 0.0f;
   Point3 lastEye_;
   Point3 lastTarget_;
   mutable bool boundsDirty_ = true;

@@ -96,6 +96,23 @@ void PlantDefaults::SetUseDefaultSymbol(const QString& modelPath, int useDefault
   GetEntry(modelPath).useDefaultSymbol = useDefaultSymbol;
 }
 
+void PlantDefaults::SetKey(const QString& modelPath, const QString& key) {
+  GetEntry(modelPath).key = key;
+}
+
+void PlantDefaults::SetSize(const QString& modelPath, const QString& size) {
+  GetEntry(modelPath).size = size;
+}
+
+void PlantDefaults::SetSymbolScale(const QString& modelPath, float scale) {
+  GetEntry(modelPath).symbolScale = scale;
+}
+
+QString PlantDefaults::GetSize(const QString& modelPath) const {
+  const PlantDefaultsEntry* entry = Find(modelPath);
+  return entry ? entry->size : QString();
+}
+
 void PlantDefaults::SetStartAge(const QString& modelPath, float startAge) {
   GetEntry(modelPath).startAge = startAge;
 }

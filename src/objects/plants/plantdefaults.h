@@ -71,6 +71,12 @@ class PlantDefaults {
   void SetUseDefaultSymbol(const QString& modelPath, int useDefaultSymbol);
   void SetStartAge(const QString& modelPath, float startAge);
   void SetIgnoreLimits(const QString& modelPath, int ignoreLimits);
+  // The legend's key and size and the symbol's scale of the model.
+  void SetKey(const QString& modelPath, const QString& key);
+  void SetSize(const QString& modelPath, const QString& size);
+  void SetSymbolScale(const QString& modelPath, float scale);
+  // The size of the model's entry; empty without an entry (none is made).
+  QString GetSize(const QString& modelPath) const;
   // Copies every value of the record but its name into the entry the
   // record's name picks (created when missing).
   void SetEntry(const PlantDefaultsEntry& record);
