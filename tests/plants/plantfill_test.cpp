@@ -13,8 +13,10 @@
 #include "geometry/random.h"
 #include "objects/plants/explodeplantcmds.h"
 #include "objects/plants/plant.h"
+#include "objects/plants/plantdefaults.h"
 #include "plants/plantsetfixture.h"
 #include "support/savedlines.h"
+#include "support/scopededition.h"
 
 namespace {
 
@@ -203,6 +205,40 @@ TEST_F(PlantFillTest, KindChoiceDoesNotRefillButKindEditsDo) {
   EXPECT_TRUE(fill->GetPlants().empty());
   EXPECT_EQ(fill->GetSpacing(), 0.0f);
   EXPECT_EQ(fill->GetShape()->outline.Count(), 4);
+}
+
+// Hortane Photo shows the current kind's symbol and legend records: the
+// symbol's after "Enabled", the legend's last; edits go to the kind's plant
+// and the fill's plants follow.
+TEST_F(PlantFillTest, ThePhotoEditionEditsTheKindsSymbolAndLegend) {
+  ScopedEdition edition(Edition::Photo);
+  PlantFill* fill = MakeFill(Rectangle(0, 0, 150, 150), 40, 2);
+  PropRecordList list;
+  fill->GetProps(list);
+  std::vector<int> ids;
+  for (const PropRecord& record : list.Records()) ids.push_back(record.id);
+  const auto enabled = std::find(ids.begin(), ids.end(), PlantFill::kPropEnabled);
+  ASSERT_NE(enabled, ids.end());
+  EXPECT_EQ(std::vector<int>(enabled + 1, enabled + 8),
+            (std::vector<int>{29, 34, 30, 31, 32, 33, PlantFill::kPropModel}));
+  EXPECT_EQ(std::vector<int>(ids.end() - 2, ids.end()), (std::vector<int>{35, 36}));
+
+  fill->SetProp(35, QStringLiteral("SH"));
+  fill->SetProp(36, QStringLiteral("1 gal."));
+  ASSERT_FALSE(fill->GetPlants().empty());
+  for (const Plant* plant : fill->GetPlants()) {
+    EXPECT_EQ(plant->GetPlantKey(), QStringLiteral("SH"));
+    EXPECT_EQ(plant->GetPlantSize(), QStringLiteral("1 gal."));
+  }
+  QString key;
+  fill->GetProp(35, key);
+  EXPECT_EQ(key, QStringLiteral("SH"));
+  // The full edition's ids up to 28 are unchanged.
+  fill->SetProp(PlantFill::kPropMaxPlants, QStringLiteral("3"));
+  EXPECT_LE(fill->GetPlants().size(), 3u);
+  // The key and size went to the model's plant defaults, which outlive the
+  // test.
+  GetPlantDefaults().Clear();
 }
 
 TEST_F(PlantFillTest, DamagedCountsAndHugeOutlinesStayBounded) {

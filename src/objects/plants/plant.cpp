@@ -118,13 +118,13 @@ constexpr const char* kSymbolFolder = "data\\symbol\\plant\\";
 constexpr const char* kEmptyValue = "\n";
 constexpr uint32_t kBlockUseDefaultSymbol = 0;
 
-PropRecord SymbolTabsRecord() {
-  return PropRecord(Plant::kPropSymbolTabs, QStringLiteral("0"), kUITabBar,
+PropRecord SymbolTabsRecord(int id) {
+  return PropRecord(id, QStringLiteral("0"), kUITabBar,
                     platform::CFormat("%d,%d", kPlantTabId, kSymbolTabId), QString());
 }
 
-PropRecord SymbolRecord(const QString& path, intptr_t classId) {
-  return PropRecord::InitPicker(Plant::kPropSymbol, path, kUISymbol,
+PropRecord SymbolRecord(int id, const QString& path, intptr_t classId) {
+  return PropRecord::InitPicker(id, path, kUISymbol,
                                 platform::LoadString(kSymbolLabelId),
                                 QString::fromLatin1(kSymbolFolder),
                                 platform::LoadString(kSymbolsCategoryId), classId, 0);
@@ -758,14 +758,8 @@ void Plant::GetProps(PropRecordList& list) {
   const bool photo = IsPhotoEdition();
   if (photo) {
     const CadSymbol* symbol = GetSymbol();
-    list.Add(SymbolTabsRecord());
-    list.Add(CheckRecord(kPropUseDefaultSymbol, useDefaultSymbol_ != 0, kUseDefaultSymbolId, ""));
-    list.Add(SymbolRecord(symbol ? symbol->GetPath() : QString(), kClassId));
-    list.Add(PercentRecord(kPropSymbolScale, symbolScale_, 10.0f, 300.0f, kScaleId));
-    list.Add(PercentRecord(kPropSymbolTransparency, symbolTransparency_, 0.0f, 100.0f,
-                           kTransparencyId));
-    list.Add(StaticRecord(kPropSymbolWidth, LengthText(GetSymbolWidth()),
-                          platform::LoadString(kSymbolWidthId)));
+    AddPhotoSymbolRecords(list, kPhotoRecordIds, symbol ? symbol->GetPath() : QString(),
+                          kClassId);
   }
   list.Add(ModelRecord(GetModelName(), kPanelPickerParam));
   list.Add(ElevationRecord(GetElevation()));
@@ -794,14 +788,44 @@ void Plant::GetProps(PropRecordList& list) {
   list.Add(StaticRecord(kPropMatureHeight, LengthText(matureHeight_),
                         QStringLiteral("Mature height")));
   list.Add(StaticRecord(kPropZones, zones, platform::LoadString(kZonesId)));
-  if (photo) {
-    list.Add(PropRecord(kPropKey, plantKey_, kUIString, platform::LoadString(kKeyId), QString()));
-    list.Add(PropRecord(kPropSize, plantSize_, kUIListBoxString, platform::LoadString(kSizeListId),
-                        platform::LoadString(kCustomSizeId)));
-  }
+  if (photo) AddPhotoLegendRecords(list, kPhotoRecordIds);
   list.Add(PropRecord(photo ? kPhotoPropCreateCustom : kPropCreateCustom,
                       platform::LoadString(kCreateCustomId), kUIButton, QStringLiteral("%60"),
                       QString()));
+}
+
+void Plant::AddPhotoSymbolRecords(PropRecordList& list, const PhotoRecordIds& ids,
+                                  const QString& symbolPath, intptr_t ownerClassId) const {
+  list.Add(SymbolTabsRecord(ids.tabs));
+  list.Add(CheckRecord(ids.useDefaultSymbol, useDefaultSymbol_ != 0, kUseDefaultSymbolId, ""));
+  list.Add(SymbolRecord(ids.symbol, symbolPath, ownerClassId));
+  list.Add(PercentRecord(ids.scale, symbolScale_, 10.0f, 300.0f, kScaleId));
+  list.Add(PercentRecord(ids.transparency, symbolTransparency_, 0.0f, 100.0f, kTransparencyId));
+  list.Add(StaticRecord(ids.width, LengthText(GetSymbolWidth()),
+                        platform::LoadString(kSymbolWidthId)));
+}
+
+void Plant::AddPhotoLegendRecords(PropRecordList& list, const PhotoRecordIds& ids) const {
+  list.Add(PropRecord(ids.key, plantKey_, kUIString, platform::LoadString(kKeyId), QString()));
+  list.Add(PropRecord(ids.size, plantSize_, kUIListBoxString, platform::LoadString(kSizeListId),
+                      platform::LoadString(kCustomSizeId)));
+}
+
+int Plant::PhotoRecordPlantId(const PhotoRecordIds& ids, int id) {
+  const std::pair<int, int> pairs[] = {
+      {ids.tabs, kPropSymbolTabs},
+      {ids.useDefaultSymbol, kPropUseDefaultSymbol},
+      {ids.symbol, kPropSymbol},
+      {ids.scale, kPropSymbolScale},
+      {ids.transparency, kPropSymbolTransparency},
+      {ids.width, kPropSymbolWidth},
+      {ids.key, kPropKey},
+      {ids.size, kPropSize},
+  };
+  for (const auto& [owner, plant] : pairs) {
+    if (owner == id) return plant;
+  }
+  return 0;
 }
 
 void Plant::SetSymbolTransparency(float percent) {
@@ -1049,9 +1073,9 @@ PropRecordList& Plant::ClassPropList() {
       list.Add(record);
     }
     if (IsPhotoEdition()) {
-      list.Add(SymbolTabsRecord());
+      list.Add(SymbolTabsRecord(kPropSymbolTabs));
       list.Add(CheckRecord(kPropUseDefaultSymbol, true, kUseDefaultSymbolId, ""));
-      list.Add(SymbolRecord(QString::fromLatin1(kGenericSymbol), kClassId));
+      list.Add(SymbolRecord(kPropSymbol, QString::fromLatin1(kGenericSymbol), kClassId));
       list.Add(PercentRecord(kPropSymbolTransparency, 0.0f, 0.0f, 100.0f, kTransparencyId));
     }
     list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), 0));

@@ -71,6 +71,23 @@ class Plant : public Accessory {
   static constexpr int kPropSymbolWidth = 39;
   static constexpr int kPropUseDefaultSymbol = 40;
   static constexpr int kPhotoPropCreateCustom = 41;
+  // Where Hortane Photo lists a plant's symbol and legend records: the
+  // plant's own ids, or those under which a row or fill shows its current
+  // kind's plant.
+  struct PhotoRecordIds {
+    int tabs, useDefaultSymbol, symbol, scale, transparency, width, key, size;
+  };
+  static constexpr PhotoRecordIds kPhotoRecordIds{kPropSymbolTabs, kPropUseDefaultSymbol,
+                                                  kPropSymbol, kPropSymbolScale,
+                                                  kPropSymbolTransparency, kPropSymbolWidth,
+                                                  kPropKey, kPropSize};
+  // The symbol's records (tabs, switch, symbol, scale, transparency, width)
+  // with the symbol path shown, and the legend's (key, size), under the ids.
+  void AddPhotoSymbolRecords(PropRecordList& list, const PhotoRecordIds& ids,
+                             const QString& symbolPath, intptr_t ownerClassId) const;
+  void AddPhotoLegendRecords(PropRecordList& list, const PhotoRecordIds& ids) const;
+  // The plant's id of a record listed under the ids; 0 for none.
+  static int PhotoRecordPlantId(const PhotoRecordIds& ids, int id);
   // The generic plant symbol.
   static constexpr const char* kGenericSymbol = "data\\symbol\\plant\\PlantSymbol61_C.tga";
 

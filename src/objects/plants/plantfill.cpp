@@ -21,6 +21,7 @@
 #include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/units.h"
 
 namespace {
@@ -377,10 +378,14 @@ void PlantFill::GetProps(PropRecordList& list) {
       QString(), 0));
   list.Add(PropRecord::InitInt(kPropEnabled, kinds_.IsEnabled(kinds_.GetCurrent()) ? 1 : 0,
                                platform::LoadString(kEnabledId), kUICheckbox, QString(), 0));
+  const bool photo = IsPhotoEdition();
+  if (photo) kinds_.AddPhotoSymbolRecords(list, kClassId);
   kinds_.AddTemplateRecords(list, kTemplateProps, kClassId);
+  if (photo) kinds_.AddPhotoLegendRecords(list);
 }
 
 void PlantFill::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (IsPhotoEdition() && kinds_.GetPhotoProp(propertyId, out, blocks)) return;
   switch (propertyId) {
     case kPropMaxPlants: out = QString::number(maxPlants_); return;
     case kPropSeed: out = QString::number(seed_); return;
@@ -394,6 +399,11 @@ void PlantFill::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 }
 
 void PlantFill::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  // Hortane Photo's symbol and legend records edit the current kind's plant.
+  if (IsPhotoEdition() && kinds_.SetPhotoProp(propertyId, text, blocks)) {
+    Refill();
+    return;
+  }
   switch (propertyId) {
     case kPropMaxPlants:
       maxPlants_ = std::clamp(ParsePropInt(text), 0, PlantKinds::kMaxPlacedPlants);

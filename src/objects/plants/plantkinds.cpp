@@ -391,3 +391,39 @@ void PickPlacedPlants(PickContext& context, Object& owner, const std::vector<Pla
     context.ReportHit(&owner, copy.hitPoint, copy.hitNormal, copy.bestDistance, 0, 0);
   }
 }
+
+// ---- Hortane Photo's symbol and legend records of the current kind.
+
+void PlantKinds::AddPhotoSymbolRecords(PropRecordList& list, int ownerClassId) const {
+  Plant* plant = GetTemplate(current_);
+  if (!plant) return;
+  plant->AddPhotoSymbolRecords(list, kPhotoRecordIds, plant->GetDefaultSymbolPath(),
+                               ownerClassId);
+}
+
+void PlantKinds::AddPhotoLegendRecords(PropRecordList& list) const {
+  if (const Plant* plant = GetTemplate(current_)) {
+    plant->AddPhotoLegendRecords(list, kPhotoRecordIds);
+  }
+}
+
+bool PlantKinds::GetPhotoProp(int propertyId, QString& out, BlobList* blocks) const {
+  const int plantId = Plant::PhotoRecordPlantId(kPhotoRecordIds, propertyId);
+  if (plantId == 0) return false;
+  if (propertyId == kPhotoRecordIds.symbol) {
+    // The symbol the kind's plants get.
+    if (Plant* plant = GetTemplate(current_)) out = plant->GetDefaultSymbolPath();
+    return true;
+  }
+  if (const Plant* plant = GetTemplate(current_)) plant->GetProp(plantId, out, blocks);
+  return true;
+}
+
+bool PlantKinds::SetPhotoProp(int propertyId, const QString& text, const BlobList* blocks) {
+  const int plantId = Plant::PhotoRecordPlantId(kPhotoRecordIds, propertyId);
+  if (plantId == 0) return false;
+  Plant* plant = GetTemplate(current_);
+  if (!plant) return false;
+  plant->SetProp(plantId, text, blocks);
+  return true;
+}

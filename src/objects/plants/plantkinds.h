@@ -18,6 +18,7 @@
 #include "core/control.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
+#include "objects/plants/plant.h"
 
 class BlobList;
 class LMapMgr;
@@ -153,6 +154,15 @@ class PlantKinds {
   // names, the starting age and the template's read-only values, each
   // taken from the template's own records.
   void AddTemplateRecords(PropRecordList& list, const TemplateProps& ids, int ownerClassId) const;
+  // Hortane Photo: the current kind's symbol records (after the kind's
+  // "Enabled") and legend records (last) under the owner's ids; reading and
+  // editing them goes to the kind's plant. SetPhotoProp is true when the id
+  // was one of them and the plant took the edit.
+  static constexpr Plant::PhotoRecordIds kPhotoRecordIds{29, 34, 30, 31, 32, 33, 35, 36};
+  void AddPhotoSymbolRecords(PropRecordList& list, int ownerClassId) const;
+  void AddPhotoLegendRecords(PropRecordList& list) const;
+  bool GetPhotoProp(int propertyId, QString& out, BlobList* blocks) const;
+  bool SetPhotoProp(int propertyId, const QString& text, const BlobList* blocks);
   // The value of a template record id; false for another id.
   bool GetTemplateProp(const TemplateProps& ids, int propertyId, QString& out,
                        BlobList* blocks) const;

@@ -19,6 +19,7 @@
 #include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/units.h"
 
 namespace {
@@ -240,10 +241,14 @@ void PlantRow::GetProps(PropRecordList& list) {
       QString(), 0));
   list.Add(PropRecord::InitInt(kPropEnabled, kinds_.IsEnabled(kinds_.GetCurrent()) ? 1 : 0,
                                platform::LoadString(kEnabledId), kUICheckbox, QString(), 0));
+  const bool photo = IsPhotoEdition();
+  if (photo) kinds_.AddPhotoSymbolRecords(list, kClassId);
   kinds_.AddTemplateRecords(list, kTemplateProps, kClassId);
+  if (photo) kinds_.AddPhotoLegendRecords(list);
 }
 
 void PlantRow::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (IsPhotoEdition() && kinds_.GetPhotoProp(propertyId, out, blocks)) return;
   switch (propertyId) {
     case kPropNumPlants: out = QString::number(numPlants_); return;
     case kPropCurrentPlant: out = QString::number(kinds_.GetCurrent()); return;
@@ -256,6 +261,11 @@ void PlantRow::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 }
 
 void PlantRow::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  // Hortane Photo's symbol and legend records edit the current kind's plant.
+  if (IsPhotoEdition() && kinds_.SetPhotoProp(propertyId, text, blocks)) {
+    Replant();
+    return;
+  }
   switch (propertyId) {
     case kPropNumPlants:
       numPlants_ = std::clamp(ParsePropInt(text), 0, PlantKinds::kMaxPlacedPlants);
