@@ -60,6 +60,7 @@
 #include "app/logooverlayhost.h"
 #include "app/legendspreadsheet.h"
 #include "app/calloutviews.h"
+#include "app/drawservices.h"
 #include "app/plantservices.h"
 #include "core/booleancmd.h"
 #include "core/classes.h"

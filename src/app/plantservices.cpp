@@ -1,7 +1,6 @@
 #include "app/plantservices.h"
 
 #include "app/settings.h"
-#include "geometry/drawsink.h"
 #include "objects/plants/plantdefaults.h"
 
 namespace {
@@ -22,39 +21,7 @@ class AppPlantSettings final : public PlantSettingsSource {
   }
 };
 
-class AppDrawSettings final : public DrawSettings {
- public:
-  bool AutoDim() const override {
-    const Settings* settings = GetSettings();
-    return settings ? settings->autoDim : DrawSettings::AutoDim();
-  }
-  uint32_t AutoDimColor() const override {
-    const Settings* settings = GetSettings();
-    return settings ? settings->GetAutoDimColor() : DrawSettings::AutoDimColor();
-  }
-  int DimensionFontFace() const override {
-    const Settings* settings = GetSettings();
-    return settings ? settings->autoDimFontIndex : DrawSettings::DimensionFontFace();
-  }
-  float DimensionFontSize() const override {
-    const Settings* settings = GetSettings();
-    return settings ? static_cast<float>(settings->autoDimFontHeight)
-                    : DrawSettings::DimensionFontSize();
-  }
-  float NorthAngle() const override {
-    const Settings* settings = GetSettings();
-    return settings ? settings->compassAngle : DrawSettings::NorthAngle();
-  }
-  float PrintDimLineWidth() const override {
-    const Settings* settings = GetSettings();
-    return settings ? settings->printDimLineWidth : DrawSettings::PrintDimLineWidth();
-  }
-};
-
 AppPlantSettings gSettings;
-AppDrawSettings gDrawSettings;
-const DrawSettings* gPreviousDrawSettings = nullptr;
-bool gDrawSettingsInstalled = false;
 bool gInstalled = false;
 ResourceInfo* gPreviousInfo = nullptr;
 PlantSettingsSource* gPreviousSettings = nullptr;
@@ -78,17 +45,4 @@ void UninstallPlantServices() {
   gPreviousInfo = nullptr;
   gPreviousSettings = nullptr;
   gInstalled = false;
-}
-
-void InstallDrawSettings() {
-  if (gDrawSettingsInstalled) return;
-  gPreviousDrawSettings = SetDrawSettings(&gDrawSettings);
-  gDrawSettingsInstalled = true;
-}
-
-void UninstallDrawSettings() {
-  if (!gDrawSettingsInstalled) return;
-  SetDrawSettings(gPreviousDrawSettings);
-  gPreviousDrawSettings = nullptr;
-  gDrawSettingsInstalled = false;
 }

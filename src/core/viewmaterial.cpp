@@ -143,6 +143,11 @@ void ViewMaterial::Apply(ShaderState& state, const RenderMaterial& settings) {
   main_.Apply(state, settings);
 }
 
+PropRecord LineStylePropRecord(int32_t id, const ViewMaterial::LineStyle& style,
+                               const QString& placement) {
+  return PropRecord(id, style.ToString(), kUILineStyle, placement, QString());
+}
+
 void AddViewTexturePropRecord(int32_t id, const QString& textureName, const QString& folders,
                               const QString& caption, const QString& category,
                               PropRecordList& list, intptr_t context, uint32_t) {

@@ -133,6 +133,12 @@ class ViewMaterial {
 
 // A stand-alone texture picker record (picker parameter 0) for the
 // default-property lists of types that hold a ViewMaterial.
+// A line style's button record (type UILineStyle) holding the style as
+// text; the placement text positions the button in its panel row.
+struct PropRecord;
+PropRecord LineStylePropRecord(int32_t id, const ViewMaterial::LineStyle& style,
+                               const QString& placement);
+
 void AddViewTexturePropRecord(int32_t id, const QString& textureName, const QString& folders,
                               const QString& caption, const QString& category,
                               PropRecordList& list, intptr_t context, uint32_t options);

@@ -76,11 +76,6 @@ PropRecord CheckRecord(int id, bool on, const QString& label) {
   return PropRecord::InitInt(id, on ? 1 : 0, label, kUICheckbox, QString(), 0);
 }
 
-PropRecord LineStyleRecord(const ViewMaterial::LineStyle& style) {
-  return PropRecord(Contour::kPropLineStyle, style.ToString(), kUILineStyle, QStringLiteral("1"),
-                    QString());
-}
-
 PropRecord CurveTypeRecord(int32_t kind) {
   return PropRecord::InitIndex(Contour::kPropCurveType, kind, kUICurveType,
                                platform::LoadString(kCurveTypeId), QStringLiteral("1"), 0);
@@ -496,7 +491,7 @@ void Contour::GetProps(PropRecordList& list) {
                         QStringLiteral("Terrace height")));
   list.Add(CheckRecord(kPropRevTerrace, revTerrace_, QStringLiteral("Reverse terrace direction")));
   list.Add(CheckRecord(kPropClosed, IsClosed(), platform::LoadString(kClosedId)));
-  list.Add(LineStyleRecord(lineStyle_));
+  list.Add(LineStylePropRecord(Contour::kPropLineStyle, lineStyle_, QStringLiteral("1")));
   list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
                       QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
@@ -586,7 +581,7 @@ PropRecordList& Contour::ClassPropList() {
     list.Add(CheckRecord(kPropTerrace, false, QStringLiteral("Create a terrace")));
     list.Add(LengthRecord(kPropTerraceHeight, kDefaultTerraceHeight, kTerraceMin, kTerraceMax,
                           kTerraceMin, QStringLiteral("Terrace height")));
-    list.Add(LineStyleRecord(style));
+    list.Add(LineStylePropRecord(Contour::kPropLineStyle, style, QStringLiteral("1")));
     list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
                         QString()));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));

@@ -42,13 +42,6 @@ PropRecord HeightRecord(float value) {
 
 float FirstFinite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
-// The plan line style, which the photo edition lists (its button labelled
-// by placement "1").
-PropRecord LineStyleRecord(const ViewMaterial::LineStyle& style) {
-  return PropRecord(PathGrader::kPropLineStyle, style.ToString(), kUILineStyle,
-                    QStringLiteral("1"), QString());
-}
-
 }  // namespace
 
 // ---- PathGrader.
@@ -353,7 +346,9 @@ void PathGrader::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
   list.Add(OptionsGroup(kPropOptionsGroup, kClassPathGrader));
-  if (IsPhotoEdition()) list.Add(LineStyleRecord(lineStyle_));
+  if (IsPhotoEdition()) {
+    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
+  }
   list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(CurveTypeRecord(kPropCurveType, outline_->GetCommonPointKind()));
@@ -397,7 +392,7 @@ PropRecordList& PathGrader::ClassPropList() {
     if (IsPhotoEdition()) {
       ViewMaterial::LineStyle style;
       style.Init(1, 1.0f, 1, kLineColour);
-      list.Add(LineStyleRecord(style));
+      list.Add(LineStylePropRecord(PathGrader::kPropLineStyle, style, QStringLiteral("1")));
     }
     list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));

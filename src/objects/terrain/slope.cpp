@@ -97,12 +97,6 @@ PropRecord OptionsRecord() {
                     QStringLiteral("1"), ClassNameOf(kClassSlope));
 }
 
-// The line style button: placement "1", the default caption.
-PropRecord LineStyleRecord(const ViewMaterial::LineStyle& style) {
-  return PropRecord(Slope::kPropLineStyle, style.ToString(), kUILineStyle, QStringLiteral("1"),
-                    QString());
-}
-
 PropRecord EditPointsRecord() {
   return PropRecord(Slope::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
                     QString(), QString());
@@ -291,7 +285,9 @@ void Slope::GetProps(PropRecordList& list) {
   }
   list.Add(OptionsRecord());
   // Over a photograph the user chooses the line the slope is drawn with.
-  if (IsPhotoEdition()) list.Add(LineStyleRecord(lineStyle_));
+  if (IsPhotoEdition()) {
+    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
+  }
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropCurveCmds, kUICurveCmds, QString()));
   const float rise = toePath_->GetCommonPointParam(kRiseParam);
@@ -494,7 +490,7 @@ PropRecordList& Slope::ClassPropList() {
     if (IsPhotoEdition()) {
       ViewMaterial::LineStyle style;
       style.Init(1, 1.0f, 1, kLineColour);
-      list.Add(LineStyleRecord(style));
+      list.Add(LineStylePropRecord(Slope::kPropLineStyle, style, QStringLiteral("1")));
     }
     list.Add(EditPointsRecord());
     list.Add(RiseRecord(kDefaultRise));

@@ -99,11 +99,6 @@ PropRecord TranspRecord(float value) {
                                kPropNoSelection, kPropNoValue, 1, 0);
 }
 
-PropRecord LineStyleRecord(const ViewMaterial::LineStyle& style) {
-  return PropRecord(SprinklerHead::kPropLineStyle, style.ToString(), kUILineStyle,
-                    QStringLiteral("1"), QString());
-}
-
 ViewMaterial::LineStyle DefaultLineStyle() {
   ViewMaterial::LineStyle style;
   style.Init(1, 0.1f, 0, 0xFF000000u);
@@ -448,7 +443,7 @@ void SprinklerHead::GetProps(PropRecordList& list) {
   list.Add(RadiusRecord(radius_));
   list.Add(ElevationRecord(GetElevation()));
   list.Add(TranspRecord(transp_));
-  list.Add(LineStyleRecord(lineStyle_));
+  list.Add(LineStylePropRecord(SprinklerHead::kPropLineStyle, lineStyle_, QStringLiteral("1")));
 }
 
 PropRecordList& SprinklerHead::ClassPropList() {
@@ -463,7 +458,8 @@ PropRecordList& SprinklerHead::ClassPropList() {
     list.Add(RadiusRecord(kDefaultRadius));
     list.Add(ElevationRecord(0.0f));
     list.Add(TranspRecord(kDefaultTransp));
-    list.Add(LineStyleRecord(DefaultLineStyle()));
+    list.Add(LineStylePropRecord(SprinklerHead::kPropLineStyle, DefaultLineStyle(),
+                                 QStringLiteral("1")));
   }
   return list;
 }

@@ -45,11 +45,6 @@ PropRecord OptionsRecord(const QString& className) {
                     QStringLiteral("1"), className);
 }
 
-PropRecord LineStyleRecord(const ViewMaterial::LineStyle& style) {
-  return PropRecord(SprinklerLine::kPropLineStyle, style.ToString(), kUILineStyle,
-                    QStringLiteral("0"), QString());
-}
-
 PropRecord EditPointsRecord() {
   return PropRecord(SprinklerLine::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
                     QString(), QString());
@@ -224,7 +219,7 @@ void SprinklerLine::GetProps(PropRecordList& list) {
   list.Add(OptionsRecord(GetClassName()));
   list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, length_, 0), kUIStatic,
                       platform::LoadString(kLengthId), QString()));
-  list.Add(LineStyleRecord(lineStyle_));
+  list.Add(LineStylePropRecord(SprinklerLine::kPropLineStyle, lineStyle_, QStringLiteral("0")));
   list.Add(EditPointsRecord());
   list.Add(ShapeOptionsRecord());
   list.Add(CurveTypeRecord(shape_->GetCommonPointKind(), QStringLiteral("1")));
@@ -235,7 +230,7 @@ PropRecordList& SprinklerLine::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
     list.Add(OptionsRecord(ClassNameOf(kClassSprinklerLine)));
-    list.Add(LineStyleRecord(PipeStyle()));
+    list.Add(LineStylePropRecord(SprinklerLine::kPropLineStyle, PipeStyle(), QStringLiteral("0")));
     list.Add(EditPointsRecord());
     list.Add(ShapeOptionsRecord());
     list.Add(CurveTypeRecord(0, QString()));
