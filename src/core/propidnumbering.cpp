@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/classes.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr TypeBlocks kTypeBlocks[] = {
     {kClassRoad, {4, 21, 38, 47}, 4},
     {kClassRetWall, {24}, 1},
     {kClassSidewalk, {4, 13}, 2},
+    {kClassCurb, {4, 13}, 2},
 };
 
 std::map<int, std::vector<int>>& PhotoOnly() {
@@ -45,11 +47,17 @@ std::map<int, std::vector<int>>& PhotoOnly() {
   return ids;
 }
 
+// The type's own entry, else that of the nearest type it is built on.
 const TypeBlocks* FindType(int classId) {
   for (const TypeBlocks& type : kTypeBlocks) {
     if (type.classId == classId) return &type;
   }
-  return nullptr;
+  const TypeBlocks* found = nullptr;
+  for (const TypeBlocks& type : kTypeBlocks) {
+    if (!IsClassDerivedFrom(classId, type.classId)) continue;
+    if (!found || IsClassDerivedFrom(type.classId, found->classId)) found = &type;
+  }
+  return found;
 }
 
 // The full-edition id x moved past the blocks ending below it, then past
@@ -135,4 +143,41 @@ PropIdNumbering::PhotoId PropIdNumbering::FromPhoto(int classId, int photoId) {
   }
   result.proId = photoId - below - blocksBelow * kPhotoBlockGrowth;
   return result;
+}
+
+int PropIdNumbering::BlockRecordId(int proStart, int offset) {
+  if (offset >= kMainMaterial && offset < kPlanMaterial) return proStart + offset - kMainMaterial;
+  return kBlockRecordBase + proStart * kBlockRecordSlots + offset;
+}
+
+bool PropIdNumbering::IsBlockRecordId(int id) { return id >= kBlockRecordBase; }
+
+bool PropIdNumbering::DecodeBlockRecordId(int id, int& proStart, int& offset) {
+  if (!IsBlockRecordId(id)) return false;
+  proStart = (id - kBlockRecordBase) / kBlockRecordSlots;
+  offset = (id - kBlockRecordBase) % kBlockRecordSlots;
+  return offset < kPhotoBlockWidth;
+}
+
+int PropIdNumbering::ToEdition(int classId, int id) {
+  std::span<const int> starts = ProBlockStarts(classId);
+  int proStart = 0;
+  int offset = 0;
+  if (DecodeBlockRecordId(id, proStart, offset)) {
+    if (!IsPhotoEdition()) return -1;
+    for (size_t i = 0; i < starts.size(); ++i) {
+      if (starts[i] == proStart) return PhotoBlockStart(classId, static_cast<int>(i)) + offset;
+    }
+    return -1;
+  }
+  if (!IsPhotoEdition() || starts.empty()) return id;
+  return ToPhoto(classId, id);
+}
+
+int PropIdNumbering::FromEdition(int classId, int editionId) {
+  std::span<const int> starts = ProBlockStarts(classId);
+  if (!IsPhotoEdition() || starts.empty()) return editionId;
+  const PhotoId named = FromPhoto(classId, editionId);
+  if (named.kind != PhotoId::kBlock) return named.proId;
+  return BlockRecordId(starts[static_cast<size_t>(named.block)], named.offset);
 }

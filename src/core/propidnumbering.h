@@ -63,6 +63,31 @@ class PropIdNumbering {
   // What a photo id of the type names.
   static PhotoId FromPhoto(int classId, int photoId);
 
+  // Inside the program an object keeps one numbering in both editions: the
+  // full edition's, in which a block's main material holds b ... b + 6.
+  // The records a photo block has besides them (the switch, the tabs, the
+  // plan material, its transparency and line style) carry block record
+  // ids, which name the block by its full-edition first id and the record
+  // by its photo offset. Panels, default lists and objects speak these
+  // ids; the edition's own numbers are what leaves the program (the design
+  // file's default properties) and what the user's edits are recorded as.
+  static constexpr int kBlockRecordBase = 0x01000000;
+  static constexpr int kBlockRecordSlots = 32;
+  // The id of a record of the block whose full-edition first id is
+  // proStart: the main material's own id for offsets 2 to 8, a block
+  // record id for the others.
+  static int BlockRecordId(int proStart, int offset);
+  // Whether the id is a block record id, and which block and offset.
+  static bool IsBlockRecordId(int id);
+  static bool DecodeBlockRecordId(int id, int& proStart, int& offset);
+
+  // The running edition's number of a type's property, from the one the
+  // program keeps; the full edition's, and a type without a block, keep
+  // theirs. -1 for a block record of a block the type does not have.
+  static int ToEdition(int classId, int id);
+  // The way back: the id the program keeps for the edition's number.
+  static int FromEdition(int classId, int editionId);
+
   // The photo-only ids of a type (photo ids, any order; duplicates are
   // dropped), replacing earlier ones. Registered once by the types that
   // add records of their own, before their ids are asked.

@@ -10,6 +10,7 @@
 #include "core/object.h"
 #include "core/objectiterator.h"
 #include "core/persist.h"
+#include "core/propidnumbering.h"
 #include "geometry/pickcontext.h"
 #include "platform/cformat.h"
 #include "util/appservices.h"
@@ -751,20 +752,22 @@ Object* CloneObject(const Object& object) {
 
 PropValueList::~PropValueList() = default;
 
-void SavePropValues(const PropValueList& list, PersistStream& stream) {
+void SavePropValues(const PropValueList& list, PersistStream& stream, int classId) {
   const int count = list.GetRecordCount();
   stream.WriteInt("Count", count);
   for (int i = 0; i < count; ++i) {
-    stream.WriteText(platform::CFormat("ID%d", list.GetRecordId(i)), list.GetValueText(i));
+    const int id = PropIdNumbering::ToEdition(classId, list.GetRecordId(i));
+    stream.WriteText(platform::CFormat("ID%d", id), list.GetValueText(i));
   }
 }
 
-bool LoadPropValues(PropValueList& list, PersistStream& stream) {
+bool LoadPropValues(PropValueList& list, PersistStream& stream, int classId) {
   int32_t count = 0;
   if (!stream.ReadInt("Count", count, 0) || count != list.GetRecordCount()) return false;
   for (int i = 0; i < count; ++i) {
     QString value;
-    if (!stream.ReadText(platform::CFormat("ID%d", list.GetRecordId(i)), value, QString())) {
+    const int id = PropIdNumbering::ToEdition(classId, list.GetRecordId(i));
+    if (!stream.ReadText(platform::CFormat("ID%d", id), value, QString())) {
       return false;
     }
     list.SetValueText(i, value);
@@ -802,7 +805,9 @@ void SaveDefaultProps(PersistStream& stream) {
   const auto& store = DefaultPropsStore();
   stream.WriteInt("[DefaultProps]", static_cast<int32_t>(store.size()));
   stream.WriteUInt("Version", kDefaultPropsVersion);
-  for (const DefaultPropsEntry& entry : store) SavePropValues(*entry.list, stream);
+  for (const DefaultPropsEntry& entry : store) {
+    SavePropValues(*entry.list, stream, entry.classId);
+  }
 }
 
 bool LoadDefaultProps(PersistStream& stream) {
@@ -822,7 +827,7 @@ bool LoadDefaultProps(PersistStream& stream) {
     return false;
   }
   for (const DefaultPropsEntry& entry : store) {
-    if (!LoadPropValues(*entry.list, stream)) {
+    if (!LoadPropValues(*entry.list, stream, entry.classId)) {
       AppLog("Ignoring invalid default properties");
       ResetDefaultProps();
       return false;

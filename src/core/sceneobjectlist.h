@@ -296,11 +296,12 @@ class PropValueList {
 };
 
 // "Count", then each record's value as multi-line text under "ID%d" of its
-// id.
-void SavePropValues(const PropValueList& list, PersistStream& stream);
+// id as the running edition numbers the class's properties
+// (PropIdNumbering::ToEdition; kClassNone keeps the ids).
+void SavePropValues(const PropValueList& list, PersistStream& stream, int classId = 0);
 // Reads them back: false when "Count" differs from the list's record count
 // or an "ID%d" key is missing (values read so far stay).
-bool LoadPropValues(PropValueList& list, PersistStream& stream);
+bool LoadPropValues(PropValueList& list, PersistStream& stream, int classId = 0);
 
 // The store: one entry per registered list, in registration order, with a
 // copy of the value texts at registration (the built-in defaults). The

@@ -1,6 +1,7 @@
 #include "core/setpropcmd.h"
 
 #include "core/object.h"
+#include "core/propidnumbering.h"
 #include "core/scene.h"
 
 SetPropCmd::SetPropCmd(const std::vector<Object*>& selection, int32_t propertyId, int nameId)
@@ -9,6 +10,7 @@ SetPropCmd::SetPropCmd(const std::vector<Object*>& selection, int32_t propertyId
   entries_.reserve(selection.size());
   for (Object* object : selection) {
     if (!object) continue;
+    if (entries_.empty()) classId_ = object->GetClassId();
     Entry entry{ControlRef(object), QString(), BlobList()};
     object->GetProp(propertyId_, entry.oldValue, &entry.oldBlocks);
     entries_.push_back(std::move(entry));
@@ -16,6 +18,10 @@ SetPropCmd::SetPropCmd(const std::vector<Object*>& selection, int32_t propertyId
 }
 
 SetPropCmd::~SetPropCmd() = default;
+
+int32_t SetPropCmd::GetEditionPropertyId() const {
+  return PropIdNumbering::ToEdition(classId_, propertyId_);
+}
 
 template <class Body>
 void SetPropCmd::InRecordedMode(Body body) {

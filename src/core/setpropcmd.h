@@ -36,6 +36,9 @@ class SetPropCmd : public Cmd {
   void SetValue(const QString& value) { value_ = value; }
   const QString& GetValue() const { return value_; }
   int32_t GetPropertyId() const { return propertyId_; }
+  // The property's number in the running edition's numbering of the
+  // objects' class (PropIdNumbering::ToEdition).
+  int32_t GetEditionPropertyId() const;
   bool GetSubObjectMode() const { return subObjectMode_; }
 
   // Sets the new value on every object that still exists, in selection
@@ -59,6 +62,7 @@ class SetPropCmd : public Cmd {
   void InRecordedMode(Body body);
 
   int32_t propertyId_;
+  int classId_ = 0;  // the first object's
   QString value_;
   std::vector<Entry> entries_;
   bool subObjectMode_ = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/classes.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -105,6 +106,51 @@ TEST(PropIdNumbering, PhotoOnlyRecordsPushTheIdsAboveThem) {
   EXPECT_EQ(PropIdNumbering::FromPhoto(kClassPlant, 36).proId, -1);
   PropIdNumbering::SetPhotoOnlyIds(kClassPlant, {});
   EXPECT_EQ(PropIdNumbering::ToPhoto(kClassPlant, 33), 33);
+}
+
+TEST(PropIdNumbering, TheProgramsIdsBecomeTheEditionsAndBack) {
+  using N = PropIdNumbering;
+  struct Case {
+    int classId;
+    int id;     // as the program keeps it
+    int photo;  // as the photo edition numbers it
+  };
+  const Case cases[] = {
+      {kClassPatio, 2, 2},
+      {kClassPatio, 4, 6},  // the paving texture
+      {kClassPatio, N::BlockRecordId(4, N::kCustomViewSwitch), 4},
+      {kClassPatio, N::BlockRecordId(4, N::kViewTabs), 5},
+      {kClassPatio, N::BlockRecordId(4, N::kPlanMaterial + 6), 19},
+      {kClassPatio, N::BlockRecordId(19, N::kPlanLineStyle), 47},
+      {kClassPatio, 30, 52},
+      {kClassRoad, N::BlockRecordId(47, N::kCustomViewSwitch), 80},
+      {kClassCurb, 13, 26},  // a curb takes the sidewalk's blocks
+      {kClassPathGrader, 4, 4},
+      {kClassPlant, 41, 41},  // no blocks: a plant's ids are its own
+  };
+  SetCurrentEdition(Edition::Photo);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(N::ToEdition(c.classId, c.id), c.photo);
+    EXPECT_EQ(N::FromEdition(c.classId, c.photo), c.id);
+  }
+  // A block the type does not have has no number.
+  EXPECT_EQ(N::ToEdition(kClassPatio, N::BlockRecordId(13, N::kViewTabs)), -1);
+  SetCurrentEdition(Edition::Pro);
+  for (const Case& c : cases) {
+    if (N::IsBlockRecordId(c.id)) {
+      EXPECT_EQ(N::ToEdition(c.classId, c.id), -1);
+    } else {
+      EXPECT_EQ(N::ToEdition(c.classId, c.id), c.id);
+      EXPECT_EQ(N::FromEdition(c.classId, c.id), c.id);
+    }
+  }
+  int start = 0;
+  int offset = 0;
+  EXPECT_TRUE(N::DecodeBlockRecordId(N::BlockRecordId(38, 17), start, offset));
+  EXPECT_EQ(start, 38);
+  EXPECT_EQ(offset, 17);
+  EXPECT_EQ(N::BlockRecordId(38, N::kMainMaterial + 3), 41);
 }
 
 }  // namespace
