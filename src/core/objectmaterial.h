@@ -29,6 +29,7 @@
 #include "geometry/point.h"
 
 class BlobList;
+struct BoundingBox;
 class Mesh;
 class Model;
 class ObjectMaterial;
@@ -72,6 +73,14 @@ class MaterialServices {
   // differs.
   virtual void BindMaterial(ObjectMaterial& material, ShaderState& state,
                             const RenderMaterial& settings) = 0;
+  // Binds a plan appearance into a draw's shader state: the plan
+  // material's texture, its detail texture and its texture matrices (a
+  // gradient texture fitted once over the bounds when they are given), the
+  // white colour with the transparency (percent) as alpha, and the plain,
+  // see-through or gradient shading as the texture and transparency ask.
+  // Every input is marked changed only when it differs.
+  virtual void BindPlanMaterial(ObjectMaterial& plan, float transparency,
+                                const BoundingBox* bounds, ShaderState& state) {}
   // Sets the mesh's texture and lighting quality from the material and
   // transforms the texture coordinates of its vertices by the texture
   // matrix, when the mesh's material type is the type (0: any type).

@@ -4,9 +4,15 @@
 // 3-D views draw, and the plan appearance — a second material for the plan
 // view, a custom-view switch, a plan transparency and a plan line style.
 //
-// Only the main material is published as properties. The plan appearance
-// comes from designs that carry it ("PlanView" true) and is written back
-// as it was read; without one the plan material follows the main texture.
+// Hortane Pro publishes only the main material as properties; the plan
+// appearance comes from designs that carry it ("PlanView" true) and is
+// written back as it was read, and without one the plan material follows
+// the main texture. Hortane Photo publishes the whole appearance: the
+// custom-view switch, the view tabs, both materials, the plan transparency
+// and line style (see PropIdNumbering for their ids), keeps the plan
+// material equal to the main one until the user asks for a view of its
+// own, always saves the plan appearance, and draws the plan material in
+// the plan view.
 
 #include <QString>
 #include <cstdint>
@@ -14,6 +20,7 @@
 #include "core/objectmaterial.h"
 
 class BlobList;
+struct BoundingBox;
 class PersistStream;
 class PropRecordList;
 class RenderMaterial;
@@ -23,6 +30,7 @@ class ViewMaterial {
  public:
   // Bits of the option word given to Init.
   enum Option : uint32_t {
+    kOptionCustomViewTicked = 0x02,  // default lists: the switch starts on
     kOptionCustomView = 0x08,    // also shows the main material's offsets
     kOptionTransparency = 0x10,  // the plan transparency is kept
     kOptionLineStyle = 0x20,     // the plan line style is kept
@@ -72,8 +80,11 @@ class ViewMaterial {
             const QString& caption, const QString& category, intptr_t context,
             uint32_t options);
 
-  // The main material's records and values; SetProp and GetProp answer
-  // whether the id was the material's.
+  // The records and values of the edition's block; SetProp and GetProp
+  // answer whether the id was the material's. In the photo edition an edit
+  // of either material is copied to the other while the custom view is
+  // off; the switch, the transparency and the line style take their ids
+  // even with their option off (and then change nothing).
   virtual void GetProps(PropRecordList& list) const;
   virtual bool SetProp(int32_t id, const QString& text, const BlobList* blocks = nullptr);
   virtual bool GetProp(int32_t id, QString& out, BlobList* blocks = nullptr) const;
@@ -89,16 +100,23 @@ class ViewMaterial {
   // transparency option off the transparency becomes 0.
   virtual void Load(PersistStream& stream);
 
-  // ObjectMaterial::ApplyDefaultProps of the main material.
+  // A new object's appearance from its type's default list: the main
+  // texture; in the photo edition also the plan texture, the switch and,
+  // with their options, the plan transparency and line style.
   void SetTextureFromProps(const PropRecordList& defaults);
-  // ObjectMaterial::Apply of the main material.
-  void Apply(ShaderState& state, const RenderMaterial& settings);
+  // Binds the material of the view being drawn: the plan material with
+  // the plan transparency while the plan view is drawn and the custom view
+  // is on (photo edition), else the main material. A gradient plan texture
+  // is fitted once over the bounds when they are given.
+  void Apply(ShaderState& state, const RenderMaterial& settings,
+             const BoundingBox* bounds = nullptr);
 
   int32_t GetBaseId() const { return baseId_; }
   intptr_t GetContext() const { return context_; }
   ObjectMaterial& GetMainMaterial() { return main_; }
   const ObjectMaterial& GetMainMaterial() const { return main_; }
   const ObjectMaterial& GetPlanMaterial() const { return plan_; }
+  ObjectMaterial& GetPlanMaterial() { return plan_; }
   // Gives the plan material the main material's texture, size (inches) and
   // angle (degrees) and rebuilds its texture transform: designs of the
   // oldest forms kept one texture for both views. This is no plan
@@ -109,7 +127,9 @@ class ViewMaterial {
   // Whether a plan appearance of its own was read (and is written back).
   bool HasPlanView() const { return planView_; }
   bool IsCustomView() const { return customView_; }
+  void SetCustomView(bool on) { customView_ = on; }
   float GetPlanTransparency() const { return planTransparency_; }
+  void SetPlanTransparency(float percent) { planTransparency_ = percent; }
   const LineStyle& GetPlanLineStyle() const { return planLineStyle_; }
   // The plan line's width alone (designs of older versions get a fixed one).
   void SetPlanLineWidth(float width) { planLineStyle_.width = width; }
@@ -118,6 +138,9 @@ class ViewMaterial {
   bool HasLineStyleOption() const { return lineStyleOption_ != 0; }
 
  private:
+  // The photo edition's records besides the two materials.
+  void GetPhotoProps(PropRecordList& list) const;
+
   int32_t baseId_ = 0;
   intptr_t context_ = 0;
   ObjectMaterial main_;
@@ -131,14 +154,22 @@ class ViewMaterial {
   uint8_t lineStyleOption_ = 1;
 };
 
-// A stand-alone texture picker record (picker parameter 0) for the
-// default-property lists of types that hold a ViewMaterial.
 // A line style's button record (type UILineStyle) holding the style as
 // text; the placement text positions the button in its panel row.
 struct PropRecord;
 PropRecord LineStylePropRecord(int32_t id, const ViewMaterial::LineStyle& style,
                                const QString& placement);
 
+// A ViewMaterial's records in the default-property list of a type that
+// holds one, for the block whose first id is id. Hortane Pro: the main
+// texture picker alone. Hortane Photo: the switch (ticked with option bit
+// 1), the view tabs, the main texture picker, the plan texture picker
+// (the plan texture when one is given, else the main one), and with their
+// options a transparency of 0 and the line style (the given text, else
+// the default style's).
 void AddViewTexturePropRecord(int32_t id, const QString& textureName, const QString& folders,
                               const QString& caption, const QString& category,
-                              PropRecordList& list, intptr_t context, uint32_t options);
+                              PropRecordList& list, intptr_t context, uint32_t options,
+                              const QString& planTexture = QString(),
+                              const QString& lineStyleText = QString());
+

@@ -11,9 +11,11 @@
 
 #include "core/datastream.h"
 #include "core/persist.h"
+#include "core/propidnumbering.h"
 #include "core/proprecord.h"
 #include "core/viewmaterial.h"
 #include "support/fakeapp.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -316,6 +318,164 @@ TEST_F(ViewMaterialTest, TheLineStyleTextKeepsEveryFieldItRefuses) {
     style.FromString(QString::fromLatin1(c.text));
     EXPECT_EQ(style.ToString(), QString::fromLatin1(c.expected));
   }
+}
+
+// ---- The photo edition's block.
+
+class PhotoViewMaterialTest : public ViewMaterialTest {
+ protected:
+  void SetUp() override { SetCurrentEdition(Edition::Photo); }
+  void TearDown() override { SetCurrentEdition(Edition::Pro); }
+
+  static int Id(int offset) { return PropIdNumbering::BlockRecordId(kBase, offset); }
+  static QString Value(const ViewMaterial& material, int offset) {
+    QString out;
+    EXPECT_TRUE(material.GetProp(Id(offset), out)) << offset;
+    return out;
+  }
+};
+
+TEST_F(PhotoViewMaterialTest, PublishesTheWholeBlockInOrderAndLeavesGapsForOptionsOff) {
+  using N = PropIdNumbering;
+  const struct {
+    uint32_t options;
+    bool transparency;
+    bool lineStyle;
+  } cases[] = {{kAllOptions, true, true}, {0xC8, false, false}, {0xD8, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    ViewMaterial material;
+    Make(material, c.options);
+    PropRecordList list;
+    material.GetProps(list);
+    std::vector<int> expected = {Id(N::kCustomViewSwitch), Id(N::kViewTabs)};
+    for (int k = 0; k < 14; ++k) expected.push_back(Id(N::kMainMaterial + k));
+    if (c.transparency) expected.push_back(Id(N::kPlanTransparency));
+    if (c.lineStyle) expected.push_back(Id(N::kPlanLineStyle));
+    std::vector<int> ids;
+    for (const PropRecord& record : list.Records()) ids.push_back(record.id);
+    EXPECT_EQ(ids, expected);
+    // The main material keeps the ids the full edition gives it.
+    EXPECT_EQ(Id(N::kMainMaterial), kBase);
+    EXPECT_EQ(list.Get(Id(N::kCustomViewSwitch))->type, kUICheckbox);
+    EXPECT_EQ(list.Get(Id(N::kViewTabs))->type, kUITabBar);
+    EXPECT_EQ(list.Get(Id(N::kViewTabs))->label, QStringLiteral("5104,5105"));
+    EXPECT_EQ(list.Get(Id(N::kPlanMaterial))->type, kUITexture);
+    // Without its option a record's id is taken and its value ignored.
+    EXPECT_TRUE(material.SetProp(Id(N::kPlanTransparency), QStringLiteral("40")));
+    EXPECT_FLOAT_EQ(material.GetPlanTransparency(), c.transparency ? 40.0f : 0.0f);
+    EXPECT_TRUE(material.SetProp(Id(N::kPlanLineStyle), QStringLiteral("3,2,1,255")));
+    EXPECT_EQ(material.GetPlanLineStyle().type, c.lineStyle ? 3 : 0);
+  }
+}
+
+TEST_F(PhotoViewMaterialTest, BothMaterialsStayEqualUntilTheCustomViewIsTicked) {
+  using N = PropIdNumbering;
+  ViewMaterial material;
+  Make(material, kAllOptions);
+  // Either material's edit reaches the other while the switch is off.
+  ASSERT_TRUE(material.SetProp(Id(N::kPlanMaterial), kGrass));
+  EXPECT_EQ(material.GetMainMaterial().GetTextureName(), kGrass);
+  ASSERT_TRUE(material.SetProp(Id(N::kMainMaterial + ObjectMaterial::kAngle), "30"));
+  EXPECT_FLOAT_EQ(material.GetPlanMaterial().GetAngle(), 30.0f);
+
+  ASSERT_TRUE(material.SetProp(Id(N::kCustomViewSwitch), "1"));
+  EXPECT_EQ(Value(material, N::kCustomViewSwitch), QStringLiteral("1"));
+  ASSERT_TRUE(material.SetProp(Id(N::kPlanMaterial), kBrick));
+  EXPECT_EQ(material.GetPlanMaterial().GetTextureName(), kBrick);
+  EXPECT_EQ(material.GetMainMaterial().GetTextureName(), kGrass);
+
+  // Unticking resumes the copying with the next edit only.
+  ASSERT_TRUE(material.SetProp(Id(N::kCustomViewSwitch), "0"));
+  EXPECT_EQ(material.GetPlanMaterial().GetTextureName(), kBrick);
+  ASSERT_TRUE(material.SetProp(Id(N::kMainMaterial + ObjectMaterial::kSize), "60"));
+  EXPECT_FLOAT_EQ(material.GetPlanMaterial().GetSize(), 60.0f);
+  EXPECT_FALSE(material.SetProp(kBase + 40, "1"));
+}
+
+TEST_F(PhotoViewMaterialTest, SavesItsPlanAppearanceAndReadsFullEditionDesigns) {
+  using N = PropIdNumbering;
+  ViewMaterial material;
+  Make(material, kAllOptions);
+  material.SetProp(Id(N::kCustomViewSwitch), "1");
+  material.SetProp(Id(N::kPlanMaterial), kGrass);
+  material.SetProp(Id(N::kPlanMaterial + ObjectMaterial::kSize), "96");
+  material.SetProp(Id(N::kPlanMaterial + ObjectMaterial::kAngle), "15");
+  material.SetProp(Id(N::kPlanTransparency), "40");
+  material.SetProp(Id(N::kPlanLineStyle), "3,2.5,2,4278190335");
+  const QStringList saved = Save({&material});
+  EXPECT_EQ(KeysOf(saved), QStringList({"Version", "Material", "MatSize", "MatAngle",
+                                        "MatOffset", "Shininess", "EnableBump", "Version",
+                                        "PlanView", "Version", "Material", "MatSize",
+                                        "MatAngle", "MatOffset", "Shininess", "EnableBump",
+                                        "CustomView", "PlanTransp", "PlanLineStyle"}));
+  EXPECT_TRUE(saved.contains(QStringLiteral("Version=100")));
+
+  ViewMaterial reloaded;
+  Make(reloaded, kAllOptions);
+  ASSERT_TRUE(Load({&reloaded}, saved));
+  EXPECT_TRUE(reloaded.IsCustomView());
+  EXPECT_EQ(reloaded.GetPlanMaterial().GetTextureName(), kGrass);
+  EXPECT_FLOAT_EQ(reloaded.GetPlanMaterial().GetSize(), 96.0f);
+  EXPECT_FLOAT_EQ(reloaded.GetPlanMaterial().GetAngle(), 15.0f);
+  EXPECT_FLOAT_EQ(reloaded.GetPlanTransparency(), 40.0f);
+  EXPECT_EQ(reloaded.GetPlanLineStyle().ToString(), QStringLiteral("3,2.5000,2,4278190335"));
+
+  // A full-edition design: no custom view, the plan shows the main texture.
+  ViewMaterial pro;
+  Make(pro, kAllOptions);
+  ASSERT_TRUE(Load({&pro}, MaterialLines(kGrass) + QStringList{"PlanView=0"}));
+  EXPECT_FALSE(pro.IsCustomView());
+  EXPECT_EQ(pro.GetPlanMaterial().GetTextureName(), kGrass);
+  EXPECT_FLOAT_EQ(pro.GetPlanMaterial().GetSize(), 48.0f);
+}
+
+TEST_F(PhotoViewMaterialTest, DefaultListsCarryTheWholeBlockAndNewObjectsTakeIt) {
+  using N = PropIdNumbering;
+  const QString style = QStringLiteral("2,0.5000,1,4278190335");
+  const struct {
+    uint32_t options;
+    QString planTexture;
+    QString lineStyle;
+    int records;
+  } cases[] = {
+      {0xF8, QString(), QString(), 6},
+      {0xFA, kGrass, style, 6},  // ticked, with a plan texture and line style of its own
+      {0xC8, QString(), QString(), 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    PropRecordList list;
+    AddViewTexturePropRecord(kBase, kBrick, QStringLiteral("data\\region\\"),
+                             QStringLiteral("Surface"), QStringLiteral("Materials"), list, 55,
+                             c.options, c.planTexture, c.lineStyle);
+    ASSERT_EQ(list.Count(), c.records);
+    EXPECT_EQ(list.At(0).id, Id(N::kCustomViewSwitch));
+    EXPECT_EQ(list.At(1).id, Id(N::kViewTabs));
+    EXPECT_EQ(list.At(2).id, kBase);
+    EXPECT_EQ(list.At(3).id, Id(N::kPlanMaterial));
+    const QString plan = c.planTexture.isEmpty() ? kBrick : c.planTexture;
+    EXPECT_EQ(list.At(3).value, plan);
+    if (c.records == 6) {
+      EXPECT_EQ(list.Get(Id(N::kPlanLineStyle))->value,
+                c.lineStyle.isEmpty() ? QStringLiteral("1,0.1000,1,4278190080") : style);
+    }
+
+    list.SetValue(Id(N::kPlanTransparency), QStringLiteral("25"));
+    ViewMaterial material;
+    Make(material, c.options & ~0x02u);
+    material.SetTextureFromProps(list);
+    EXPECT_EQ(material.IsCustomView(), (c.options & 0x02u) != 0);
+    EXPECT_EQ(material.GetMainMaterial().GetTextureName(), kBrick);
+    EXPECT_EQ(material.GetPlanMaterial().GetTextureName(), plan);
+    EXPECT_FLOAT_EQ(material.GetPlanTransparency(), c.records == 6 ? 25.0f : 0.0f);
+  }
+  // Hortane Pro's list holds the main texture picker alone.
+  SetCurrentEdition(Edition::Pro);
+  PropRecordList pro;
+  AddViewTexturePropRecord(kBase, kBrick, QString(), QString(), QString(), pro, 55, 0xF8);
+  ASSERT_EQ(pro.Count(), 1);
+  EXPECT_EQ(pro.At(0).id, kBase);
 }
 
 }  // namespace
