@@ -9,6 +9,7 @@
 #include "app/view.h"
 #include "core/commandhistory.h"
 #include "core/object.h"
+#include "core/propidnumbering.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/setpropcmd.h"
@@ -431,10 +432,15 @@ void PropDlg::SetValue(int32_t id, const QString& text) {
 void PropDlg::EnableControls(bool enable, int32_t firstId, int32_t lastId) {
   // The first control of every id in the range (ids met again are later
   // controls of an id already done).
+  // The photo edition's records of a material block go with the block's
+  // own ids.
   std::unordered_set<int32_t> done;
   for (UIControl* control : GetChildren()) {
     const int32_t id = control->GetId();
-    if (id < firstId || id > lastId || !done.insert(id).second) continue;
+    int32_t rangeId = id;
+    int offset = 0;
+    PropIdNumbering::DecodeBlockRecordId(id, rangeId, offset);
+    if (rangeId < firstId || rangeId > lastId || !done.insert(id).second) continue;
     control->Enable(enable);
   }
 }

@@ -267,6 +267,7 @@ void RoadPropDlg::UpdateValues() {
   bool layout = false;
   if (sidewalk_.GetPanel() && sidewalk_.Refresh()) layout = true;
   if (curb_.GetPanel() && curb_.Refresh()) layout = true;
+  if (ShowJointStyleWithOutline(*this, kSidewalkAppearanceId, kJointStyleId)) layout = true;
   if (layout) Layout();
 }
 

@@ -113,6 +113,7 @@ class PathPropDlg : public RegionPropDlg {
 class RoadPropDlg : public RegionPropDlg {
  public:
   static constexpr int32_t kSidewalkAppearanceId = 38;
+  static constexpr int32_t kJointStyleId = 45;
   static constexpr int32_t kCurbGroupId = 46;
   static constexpr int32_t kCurbAppearanceId = 47;
   static constexpr int32_t kCurbAppearanceLastId = 53;

@@ -12,6 +12,7 @@
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "render/model.h"
+#include "ui/materialsubpanels.h"
 #include "ui/smallpanels.h"
 #include "ui/uibuttons.h"
 #include "ui/uilists.h"
@@ -364,6 +365,11 @@ void LathePropDlg::UpdateValues() {
 
 // ---- Sidewalks.
 
+namespace {
+constexpr int32_t kWalkMaterialId = 4;
+constexpr int32_t kJointStyleId = 11;
+}  // namespace
+
 SidewalkPropDlg::SidewalkPropDlg(PropRecordList* list, int classId)
     : SmallShapePropDlg(list, classId, ShapeIds(4, -1, 29, 31, -1), 0) {}
 SidewalkPropDlg::SidewalkPropDlg(const std::vector<Object*>& selection)
@@ -395,7 +401,8 @@ void SidewalkPropDlg::UpdateValues() {
   }
   EnableControls(curb, kCurbAppearanceId, kCurbLastId);
   EnableControls(curb, kCurbRowId, kCurbRowId);
-  if (layout) Layout();
+  const bool joint = ShowJointStyleWithOutline(*this, kWalkMaterialId, kJointStyleId);
+  if (layout || joint) Layout();
 }
 
 void SidewalkPropDlg::OnButton(int32_t id) {

@@ -14,14 +14,18 @@
 #include <memory>
 #include <vector>
 
+#include "core/propidnumbering.h"
 #include "core/proprecord.h"
+#include "objects/paving/patio.h"
 #include "objects/terrain/heightgridobj.h"
 #include "objects/terrain/pathgrader.h"
 #include "objects/terrain/region.h"
 #include "support/panelrecords.h"
 #include "support/panelscene.h"
 #include "ui/smallpanels.h"
+#include "ui/tabbar.h"
 #include "ui/uibuttons.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -627,6 +631,75 @@ TEST_F(ObjectPanelsTest, RegionsAndGradersKeepTheModesTheirPanelsSet) {
   EXPECT_EQ(grader->GetEditMode(), G::kHeightsMode);
   EXPECT_FALSE(Hidden(G::kHeightCurveTypeId));
   EXPECT_FALSE(Hidden(G::kHeightId));
+}
+
+// ---- The photo edition's material blocks.
+
+class PhotoBlockPanelsTest : public RegionPanelsTest {
+ protected:
+  PhotoBlockPanelsTest() { SetCurrentEdition(Edition::Photo); }
+  ~PhotoBlockPanelsTest() override {
+    panel.reset();
+    SetCurrentEdition(Edition::Pro);
+  }
+  static int32_t Id(int blockStart, int offset) {
+    return PropIdNumbering::BlockRecordId(blockStart, offset);
+  }
+  // The rows of the paving block that show: switch, tabs, perspective
+  // texture and size, plan texture and size, transparency, line style.
+  std::vector<bool> PavingRows() const {
+    using N = PropIdNumbering;
+    std::vector<bool> shown;
+    for (int offset : {N::kCustomViewSwitch, N::kViewTabs, N::kMainMaterial,
+                       N::kMainMaterial + 1, N::kPlanMaterial, N::kPlanMaterial + 1,
+                       N::kPlanTransparency, N::kPlanLineStyle}) {
+      const UIControl* row = panel->FindControl(Id(4, offset));
+      shown.push_back(row && !row->IsHidden());
+    }
+    return shown;
+  }
+  void SelectTab(int tab) {
+    auto* tabs = dynamic_cast<UITabBar*>(Row(Id(4, PropIdNumbering::kViewTabs)));
+    ASSERT_NE(tabs, nullptr);
+    tabs->GetTabBar()->SetCurSel(tab);
+    panel->OnButton(Id(4, PropIdNumbering::kViewTabs));
+  }
+};
+
+TEST_F(PhotoBlockPanelsTest, ThePatiosBlockShowsTheMaterialOfTheChosenView) {
+  using N = PropIdNumbering;
+  std::vector<PropRecord> records = Patio::ClassPropList().Records();
+  PatioPropDlg& shown = ShowOptions<PatioPropDlg>(records, kClassPatio);
+  // Without a custom appearance the panel looks like the full edition's.
+  EXPECT_EQ(PavingRows(), (std::vector<bool>{true, false, true, false, false, false, false,
+                                             false}));
+  // Ticked: the tabs show, on the view's tab (no plan view here).
+  shown.OnControl(Id(4, N::kCustomViewSwitch), QStringLiteral("1"), true);
+  auto* tabs = dynamic_cast<UITabBar*>(Row(Id(4, N::kViewTabs)));
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->GetTabBar()->GetCurSel(), 1);
+  EXPECT_EQ(PavingRows()[1], true);
+  EXPECT_EQ(PavingRows()[4], false);
+  // The Plan tab shows the plan material, its transparency and style.
+  SelectTab(0);
+  EXPECT_EQ(PavingRows(), (std::vector<bool>{true, true, false, false, true, false, true, true}));
+  SelectTab(1);
+  EXPECT_EQ(PavingRows()[2], true);
+  EXPECT_EQ(PavingRows()[4], false);
+}
+
+TEST_F(PhotoBlockPanelsTest, NewObjectsPlanMaterialFollowsTheOptionsUntilTicked) {
+  using N = PropIdNumbering;
+  std::vector<PropRecord> records = Patio::ClassPropList().Records();
+  PatioPropDlg& shown = ShowOptions<PatioPropDlg>(records, kClassPatio);
+  const QString grass = QStringLiteral("data\\region\\grass.jpg");
+  shown.OnControl(4, grass, true);
+  EXPECT_EQ(options.GetString(Id(4, N::kPlanMaterial), QString()), grass);
+  // With the custom appearance the plan material keeps its own.
+  shown.OnControl(Id(4, N::kCustomViewSwitch), QStringLiteral("1"), true);
+  const QString brick = QStringLiteral("data\\region\\brick.jpg");
+  shown.OnControl(4, brick, true);
+  EXPECT_EQ(options.GetString(Id(4, N::kPlanMaterial), QString()), grass);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/panelrequest.h"
 #include "core/persist.h"
+#include "core/propidnumbering.h"
 #include "core/proprecord.h"
 #include "core/renderbatch.h"
 #include "core/scene.h"
@@ -20,6 +21,7 @@
 #include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -546,6 +548,16 @@ void Building::GetProps(PropRecordList& list) {
 void Building::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (roofMaterial_.SetProp(propertyId, text, blocks) ||
       wallMaterial_.SetProp(propertyId, text, blocks)) {
+    if (propertyId == RoofViewSwitchId()) {
+      // The plan texture travels with the switch (an undo brings it back);
+      // a new custom view starts from plain white.
+      if (blocks) {
+        const QString plan = blocks->GetString(kPlanTextureBlock);
+        if (!plan.isEmpty()) roofMaterial_.GetPlanMaterial().SetTextureByName(plan);
+      } else if (roofMaterial_.IsCustomView()) {
+        roofMaterial_.GetPlanMaterial().SetTextureByName(QString::fromLatin1(kPlainWhiteTexture));
+      }
+    }
     Rebuild();
     return;
   }
@@ -576,8 +588,12 @@ void Building::SetProp(int propertyId, const QString& text, const BlobList* bloc
 
 void Building::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (roofMaterial_.GetProp(propertyId, out, blocks) ||
-      wallMaterial_.GetProp(propertyId, out, blocks))
+      wallMaterial_.GetProp(propertyId, out, blocks)) {
+    if (blocks && propertyId == RoofViewSwitchId()) {
+      blocks->SetString(roofMaterial_.GetPlanMaterial().GetTextureName(), kPlanTextureBlock);
+    }
     return;
+  }
   switch (propertyId) {
     case kPropWallHeight:
       out = PropFloatText(wallHeight_);
@@ -602,15 +618,25 @@ void Building::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   }
 }
 
+int Building::RoofViewSwitchId() {
+  return PropIdNumbering::BlockRecordId(kPropRoofMaterial, PropIdNumbering::kCustomViewSwitch);
+}
+
 PropRecordList& Building::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassBuilding;
   list.Add(PropRecord(kPropTitle, Formatted(kAddFormatId), kUITitle, QString(), QString()));
   list.Add(Group(kPropRoofGroup, QStringLiteral("Roof Material"), true));
+  // A new building shows a plain white roof outlined in black in the plan
+  // view of the photo edition.
   AddViewTexturePropRecord(kPropRoofMaterial, QString::fromLatin1(kRoofTexture),
                            QString::fromLatin1(kRoofFolders), QStringLiteral("Roof material"),
-                           QStringLiteral("Roofing"), list, context, kRoofDefaultOptions);
+                           QStringLiteral("Roofing"), list, context, kRoofDefaultOptions,
+                           QString::fromLatin1(kPlainWhiteTexture),
+                           QStringLiteral("1,1.0000,1,4278190080"));
   list.Add(Group(kPropWallGroup, QStringLiteral("Wall Material"), true));
   AddTexturePropRecord(kPropWallMaterial, QString::fromLatin1(kWallTexture),
                        QString::fromLatin1(kWallFolders), QStringLiteral("Wall material"),

@@ -72,6 +72,13 @@ class Building : public Object, public WallHost {
   // The roof's plan view may be custom, transparent and outlined.
   static constexpr uint32_t kRoofOptions = 248;
   static constexpr uint32_t kRoofDefaultOptions = 250;
+  // The colour texture key of opaque white.
+  static constexpr const char* kPlainWhiteTexture = "*0*4294967295";
+  // The block of a GetProp/SetProp block list that carries the roof's plan
+  // texture along with its custom-view switch.
+  static constexpr int kPlanTextureBlock = 1;
+  // The roof's custom-view switch (the photo edition's property 4).
+  static int RoofViewSwitchId();
   static constexpr uint32_t kWallHideFlags = 7;
 
   static constexpr float kDefaultWallHeight = 120.0f;

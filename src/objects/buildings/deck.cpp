@@ -18,6 +18,7 @@
 #include "objects/terrain/retwall.h"
 #include "util/appservices.h"
 #include "util/paths.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -145,6 +146,10 @@ QString Deck::GetModelName() const { return QStringLiteral("Deck%1").arg(modelNu
 void Deck::RefreshBoardsTexture() {
   const QString boards = GetBoardsTexture(GetDeckingTexture());
   boards_.SetTextureByName(boards);
+  if (!IsPhotoEdition()) return;
+  boardsView_.GetPlanMaterial().SetTextureByName(
+      GetBoardsTexture(decking_.GetPlanMaterial().GetTextureName()));
+  boardsView_.SetCustomView(true);
 }
 
 void Deck::SetAccentOutline(std::unique_ptr<PlanOutline> outline) {

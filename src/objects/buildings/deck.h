@@ -460,6 +460,9 @@ class Deck : public Object {
   std::unique_ptr<Shape> outline_;
   ViewMaterial decking_;
   ObjectMaterial boards_;
+  // The boards' plan appearance (photo edition): the boards variant of the
+  // decking's plan texture, always a custom view. Not published, not saved.
+  ViewMaterial boardsView_;
   float elevation_ = 0.0f;
   float boardDir_ = 0.0f;
   // The top of the decking above the elevation, from the last full build;

@@ -22,6 +22,7 @@
 #include "objects/buildings/deckbody.h"
 #include "objects/terrain/retwall.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 // ---- The maker's defaults.
 
@@ -125,12 +126,20 @@ void Deck::BindPartMaterial(ShaderState* state, const RenderMaterial* material) 
   if (!state || !material || !bodyMaker_ || bodyMaker_ != GetDeckBodyMaker()) return;
   switch (BindingOf(bodyMaker_->PartIdOf(*material))) {
     case kBindBoards:
-      if (PlanWithOwnAppearance(decking_, ActiveViewKind())) return;
+      if (PlanWithOwnAppearance(decking_, ActiveViewKind())) {
+        // The photo edition lays the boards variant of the plan texture out
+        // as the decking's plan material is laid out.
+        if (!IsPhotoEdition()) return;
+        FollowDecking(boardsView_.GetPlanMaterial(), decking_.GetPlanMaterial());
+        boardsView_.SetPlanTransparency(decking_.GetPlanTransparency());
+        boardsView_.Apply(*state, *material, &bounds_);
+        return;
+      }
       FollowDecking(boards_, decking_.GetMainMaterial());
       boards_.Apply(*state, *material);
       break;
     case kBindDecking:
-      decking_.Apply(*state, *material);
+      decking_.Apply(*state, *material, &bounds_);
       break;
     case kBindSkirting:
       skirting_.Apply(*state, *material);

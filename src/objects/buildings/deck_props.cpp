@@ -14,6 +14,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -87,7 +88,9 @@ QString FloatText(float value) { return PropFloatText(value); }
 }  // namespace
 
 PropRecordList& Deck::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, Formatted(kAddFormatId), kUITitle, QString(), QString()));
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));

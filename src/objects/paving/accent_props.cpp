@@ -11,6 +11,7 @@
 #include "objects/paving/pavingprops.h"
 #include "platform/cformat.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -213,7 +214,9 @@ void AccentObject::TakeDefaults(const PropRecordList& defaults, bool withMaxElev
 }
 
 PropRecordList& AccentObject::BasePropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   const QString kind = ClassNameText(kClassAccentObject);
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, QStringLiteral("Object")), kUITitle,
@@ -244,7 +247,9 @@ PanelRequest AccentShape::GetPanelRequest(const std::vector<Object*>& selection)
 }
 
 PropRecordList& AccentShape::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropKindTitle, paving::TitleText(true, QStringLiteral("Accent Shape")),
                       kUITitle, QString(), QString()));
@@ -354,7 +359,9 @@ PanelRequest AccentStrip::GetPanelRequest(const std::vector<Object*>& selection)
 }
 
 PropRecordList& AccentStrip::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropKindTitle, paving::TitleText(true, QStringLiteral("Accent Strip")),
                       kUITitle, QString(), QString()));

@@ -2,8 +2,10 @@
 
 #include "core/proprecord.h"
 #include "core/scene.h"
+#include "core/propidnumbering.h"
 #include "objects/paving/pavingprops.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -41,8 +43,13 @@ void Curb::ToCurbRecords(const PropRecordList& sidewalk, PropRecordList& out) {
   const PropRecord* curbWidth = sidewalk.Get(kPropCurbWidth);
   for (const PropRecord& record : sidewalk.Records()) {
     const int id = record.id;
+    // The sidewalk material's block records of the photo edition go too.
+    int blockStart = 0;
+    int offset = 0;
+    const bool walkBlock = PropIdNumbering::DecodeBlockRecordId(id, blockStart, offset) &&
+                           blockStart == kPropWalkMaterial;
     if (id == kPropTitle || (id >= kPropWalkGroup && id <= kPropJointLineStyle) ||
-        id == kPropCurbWidth)
+        id == kPropCurbWidth || walkBlock)
       continue;
     if (id == kPropCurbGroup) {
       out.Add(paving::Group(kPropCurbGroup, Text(kMaterialId), false, record.extra));
@@ -89,7 +96,9 @@ void Curb::InitFromPoints(const std::vector<Point3>& points, const std::vector<i
 }
 
 PropRecordList& Curb::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, Text(kNameId)), kUITitle, QString(),
                       QString()));

@@ -15,6 +15,7 @@
 #include "objects/terrain/retwall.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -143,7 +144,9 @@ void Edging::BakeTransform(const Matrix4& matrix) {
 // ---- Properties.
 
 PropRecordList& Edging::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, EdgingName()), kUITitle, QString(), QString()));
   list.Add(EdgingGroup(kPropMaterialGroup, QStringLiteral("Material"), true));

@@ -10,6 +10,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ int32_t CommonIndex(float common) {
 }  // namespace
 
 PropRecordList& Patio::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPatio;
   const QString folders = QString::fromLatin1(kFolders);

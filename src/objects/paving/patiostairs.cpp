@@ -16,6 +16,7 @@
 #include "objects/paving/pavingprops.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -174,7 +175,9 @@ void PatioStairs::Move(const Matrix4& start, const Point3& anchor, const Point3&
 // ---- Properties.
 
 PropRecordList& PatioStairs::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, StairsName()), kUITitle, QString(), QString()));
   list.Add(Group(kPropMaterialGroup, QStringLiteral("Material")));

@@ -8,6 +8,7 @@
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
+#include "core/propidnumbering.h"
 #include "geometry/curve.h"
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
@@ -20,6 +21,7 @@
 #include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -103,7 +105,11 @@ template <class Drop>
 void RemoveRecords(PropRecordList& list, Drop drop) {
   PropRecordList kept;
   for (const PropRecord& record : list.Records()) {
-    if (!drop(record.id)) kept.Add(record);
+    // The photo edition's records of a material block go with the block.
+    int id = record.id;
+    int offset = 0;
+    PropIdNumbering::DecodeBlockRecordId(record.id, id, offset);
+    if (!drop(id)) kept.Add(record);
   }
   list = kept;
 }
@@ -538,6 +544,8 @@ void Road::GetProps(PropRecordList& list) {
   // which needs its records.
   list.Add(paving::Group(kPropSidewalkMaterialGroup, Text(kSidewalkGroupId), false, RoadKind()));
   sidewalkMaterial_.GetProps(list);
+  Sidewalk::AddPhotoLineStyleRecords(list, jointLineStyle_.ToString(), kPropSidewalkMaterial,
+                                     kPropJointLineStyle);
   list.Add(paving::Group(kPropCurbMaterialGroup, Text(kCurbGroupId), false, RoadKind()));
   curbMaterial_.GetProps(list);
   list.Add(paving::Group(kPropSidewalkGroup, Text(kOptionsId), true, QString()));
@@ -623,7 +631,9 @@ void Road::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 }
 
 PropRecordList& Road::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
   for (const PropRecord& record : Region::ClassPropList().Records()) {
@@ -645,6 +655,8 @@ PropRecordList& Road::ClassPropList() {
   AddViewTexturePropRecord(kPropSidewalkMaterial, QString::fromLatin1(Sidewalk::kWalkTexture),
                            QString::fromLatin1(Sidewalk::kWalkFolders), caption,
                            Text(kSidewalkCategoryId), list, kClassId, kMaterialOptions);
+  Sidewalk::AddPhotoLineStyleRecords(list, QString(), kPropSidewalkMaterial,
+                                     kPropJointLineStyle);
   list.Add(paving::Group(kPropCurbMaterialGroup, Text(kCurbGroupId), false, RoadKind()));
   AddViewTexturePropRecord(kPropCurbMaterial, QString::fromLatin1(Sidewalk::kCurbTexture),
                            QString::fromLatin1(Sidewalk::kCurbFolders), caption,

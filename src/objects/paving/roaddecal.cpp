@@ -3,9 +3,11 @@
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
+#include "core/propidnumbering.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -32,7 +34,18 @@ PropRecord DecalSizeRecord(int id, int labelId, float value) {
 // The overlay's records with the decal's picker and sizes in their places.
 void ReplaceDecalRecords(const PropRecordList& from, PropRecordList& into, const PropRecord& picker,
                          float width, float length) {
+  const int planPicture =
+      PropIdNumbering::BlockRecordId(Overlay::kPropMaterial, PropIdNumbering::kPlanMaterial);
   for (const PropRecord& record : from.Records()) {
+    if (record.id == planPicture) {
+      // The photo edition's plan appearance is chosen from the decals too.
+      PropRecord plan = picker;
+      plan.id = planPicture;
+      plan.value = record.value;
+      plan.param = 1;
+      into.Add(plan);
+      continue;
+    }
     switch (record.id) {
       case Overlay::kPropMaterial: into.Add(picker); break;
       case Overlay::kPropWidth:
@@ -74,7 +87,9 @@ void RoadDecal::AddToMaterialsList() {
 }
 
 PropRecordList& RoadDecal::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropDecalTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
     PropRecordList overlay;

@@ -6,6 +6,7 @@
 
 #include "core/filemgr.h"
 #include "core/persist.h"
+#include "core/propidnumbering.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
@@ -19,6 +20,7 @@
 #include "objects/paving/pavingprops.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -401,7 +403,9 @@ void Sidewalk::AddToMaterialsList() {
 // ---- Properties.
 
 PropRecordList& Sidewalk::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, Text(kNameId)), kUITitle, QString(),
                       QString()));
@@ -412,6 +416,7 @@ PropRecordList& Sidewalk::ClassPropList() {
   AddViewTexturePropRecord(kPropWalkMaterial, QString::fromLatin1(kWalkTexture),
                            QString::fromLatin1(kWalkFolders), Text(kWalkCategoryId),
                            Text(kWalkCategoryId), list, kClassSidewalk, kMaterialOptions);
+  AddPhotoLineStyleRecords(list, QString());
   list.Add(SidewalkGroup(kPropCurbGroup, kCurbGroupId, false));
   AddViewTexturePropRecord(kPropCurbMaterial, QString::fromLatin1(kCurbTexture),
                            QString::fromLatin1(kCurbFolders), Text(kCurbCategoryId),
@@ -436,6 +441,7 @@ void Sidewalk::AddSidewalkProps(PropRecordList& list) {
   const QString kind = GetClassName();
   list.Add(SidewalkGroup(kPropWalkGroup, kWalkGroupId, false, kind));
   walk_.GetProps(list);
+  AddPhotoLineStyleRecords(list, jointLineStyle_.ToString());
   list.Add(SidewalkGroup(kPropCurbGroup, kCurbGroupId, false, kind));
   curb_.GetProps(list);
   list.Add(SidewalkGroup(kPropOptionsGroup, kOptionsId, true, kind));
@@ -453,6 +459,23 @@ void Sidewalk::AddSidewalkProps(PropRecordList& list) {
 }
 
 void Sidewalk::GetProps(PropRecordList& list) { AddSidewalkProps(list); }
+
+void Sidewalk::AddPhotoLineStyleRecords(PropRecordList& list, const QString& jointStyle,
+                                        int blockStart, int jointId) {
+  // The photo edition edits the material's outline style and the joint
+  // style side by side, on the material's Plan tab.
+  if (!IsPhotoEdition()) return;
+  const int outlineId =
+      PropIdNumbering::BlockRecordId(blockStart, PropIdNumbering::kPlanLineStyle);
+  if (const PropRecord* outline = list.Get(outlineId)) {
+    PropRecord placed = *outline;
+    placed.label = QStringLiteral("1,0,2");
+    placed.extra = platform::LoadString(kOutlineStyleCaptionId);
+    list.Add(placed);
+  }
+  list.Add(PropRecord(jointId, jointStyle, kUILineStyle, QStringLiteral("1,1,2"),
+                      platform::LoadString(kJointStyleCaptionId)));
+}
 
 void Sidewalk::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (walk_.SetProp(propertyId, text, blocks) || curb_.SetProp(propertyId, text, blocks)) {

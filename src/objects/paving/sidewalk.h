@@ -127,6 +127,14 @@ class Sidewalk : public PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalk
                     float curbWidth, float baseElevation);
   // The title "Add Sidewalk" and the options a new sidewalk is drawn with.
   static PropRecordList& ClassPropList();
+  // The photo edition's outline and joint style buttons, after the
+  // sidewalk material's records (nothing in Hortane Pro).
+  // A road does the same for its sidewalk's block and joint style.
+  static void AddPhotoLineStyleRecords(PropRecordList& list, const QString& jointStyle,
+                                       int blockStart = kPropWalkMaterial,
+                                       int jointId = kPropJointLineStyle);
+  static constexpr int kOutlineStyleCaptionId = 7245;  // "Outline Style..."
+  static constexpr int kJointStyleCaptionId = 7246;    // "Joint Style..."
 
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;

@@ -15,6 +15,7 @@
 #include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -247,7 +248,9 @@ void Hedge::AddToMaterialsList() {
 // ---- Properties.
 
 PropRecordList& Hedge::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, HedgeName()), kUITitle, QString(),
                       QString()));

@@ -10,12 +10,14 @@
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "core/walkthroughstate.h"
+#include "core/propidnumbering.h"
 #include "geometry/angles.h"
 #include "geometry/pickcontext.h"
 #include "objects/plan/planrender.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -85,7 +87,20 @@ PropRecord CheckRecord(int id, int labelId, bool on) {
 }
 
 // Whether a record of the region's list stays in the overlay's.
+const int kPlanPictureId =
+    PropIdNumbering::BlockRecordId(Region::kPropMaterial, PropIdNumbering::kPlanMaterial);
+
 bool KeptFromRegion(int id, int lastBorderId) {
+  // The photo edition's records of the picture's block: its switch, tabs,
+  // plan picture, transparency and line style stay; the plan material's
+  // size, angle, offsets, shininess and bump go, as the main one's do.
+  int blockStart = 0;
+  int offset = 0;
+  if (PropIdNumbering::DecodeBlockRecordId(id, blockStart, offset)) {
+    if (blockStart != Region::kPropMaterial) return false;
+    return offset <= PropIdNumbering::kPlanMaterial ||
+           offset >= PropIdNumbering::kPlanTransparency;
+  }
   switch (id) {
     case Region::kPropHeight:
     case Region::kPropTaper:
@@ -115,6 +130,15 @@ void FilterRegionRecords(const PropRecordList& from, PropRecordList& into, int l
     if (!KeptFromRegion(record.id, lastBorderId)) continue;
     if (record.id == Region::kPropMaterial) {
       into.Add(picker);
+      continue;
+    }
+    if (record.id == kPlanPictureId) {
+      // The plan appearance is chosen from the same pictures.
+      PropRecord plan = picker;
+      plan.id = kPlanPictureId;
+      plan.value = record.value;
+      plan.param = 1;
+      into.Add(plan);
       continue;
     }
     if (record.id == Region::kPropOptionsGroup) into.Add(transparency);
@@ -485,7 +509,9 @@ void Overlay::SetProp(int propertyId, const QString& text, const BlobList* block
 }
 
 PropRecordList& Overlay::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropOverlayTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
     PropRecordList region;

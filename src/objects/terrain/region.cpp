@@ -23,6 +23,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -838,7 +839,9 @@ void Region::SetProp(int propertyId, const QString& text, const BlobList* blocks
 }
 
 PropRecordList& Region::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, true, ClassNameOf(kClassId)));

@@ -10,6 +10,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -72,7 +73,9 @@ const ShapeUndoData* UndoOf(const BlobList* blocks, ShapeUndoData& storage) {
 }  // namespace
 
 PropRecordList& RetWall::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassRetWall;
   list.Add(PropRecord(kPropTitle, Formatted(kAddFormatId), kUITitle, QString(), QString()));

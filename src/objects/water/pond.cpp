@@ -13,6 +13,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -315,7 +316,9 @@ void Pond::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
 }
 
 PropRecordList& Pond::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
   for (const PropRecord& record : Region::ClassPropList().Records()) {

@@ -20,6 +20,7 @@
 #include "util/appservices.h"
 #include "util/strings.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -265,7 +266,9 @@ void Pool::ResetDepthProfile(float depth) {
 // ---- Properties.
 
 PropRecordList& Pool::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPool;
   list.Add(PropRecord(kPropTitle, Title(true), kUITitle, QString(), QString()));

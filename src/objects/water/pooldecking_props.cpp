@@ -10,6 +10,7 @@
 #include "objects/water/waterprops.h"
 #include "util/strings.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ void AddCopingSizes(PropRecordList& list, float length, float height, float over
 }  // namespace
 
 PropRecordList& PoolDecking::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPoolDecking;
   const QString label = QStringLiteral("Material");

@@ -8,6 +8,7 @@
 #include "objects/water/waterprops.h"
 #include "util/strings.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ PropRecord HeightRecord(float value) {
 }  // namespace
 
 PropRecordList& PoolWall::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPoolWall;
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, WallName()), kUITitle, QString(),

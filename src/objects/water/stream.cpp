@@ -20,6 +20,7 @@
 #include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/units.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -285,7 +286,9 @@ void Stream::SetProp(int propertyId, const QString& text, const BlobList* blocks
 }
 
 PropRecordList& Stream::ClassPropList() {
-  static PropRecordList list;
+  // One list for each edition: the photo edition numbers its blocks its own way.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     // The region's ground-material group; its options, border and texture
