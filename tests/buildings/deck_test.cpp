@@ -21,6 +21,7 @@
 #include "core/datastream.h"
 #include "core/filemgr.h"
 #include "core/persist.h"
+#include "core/propidnumbering.h"
 #include "core/proprecord.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/curve.h"
@@ -30,6 +31,8 @@
 #include "platform/messagebox.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
+#include "support/scopededition.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -494,6 +497,36 @@ TEST_F(DeckTest, BoardsTextureIsTheBoardVariantWhenItExists) {
   deck->SetProp(Deck::kPropDeckingMaterial, QStringLiteral("data\\deck_fence\\wood2.jpg"));
   EXPECT_EQ(deck->GetBoardsMaterial().GetTextureName(),
             QStringLiteral("data\\deck_fence\\wood2.jpg"));
+}
+
+TEST_F(DeckTest, PhotoBoardsFollowThePlanTextureOfTheDecking) {
+  WriteProgramFile(QStringLiteral("data/deck_fence/board/wood8_boards.jpg"), "boards");
+  const int planTexture = PropIdNumbering::BlockRecordId(Deck::kPropDeckingMaterial, 9);
+  for (Edition edition : {Edition::Pro, Edition::Photo}) {
+    ScopedEdition scoped(edition);
+    SCOPED_TRACE(edition == Edition::Photo ? "photo" : "pro");
+    auto deck = MakeDeck();
+    const ViewMaterial& boards = deck->GetBoardsViewMaterial();
+    if (edition == Edition::Pro) {
+      // The full edition leaves the boards' plan half alone.
+      EXPECT_FALSE(boards.IsCustomView());
+      continue;
+    }
+    EXPECT_TRUE(boards.IsCustomView());
+    deck->SetProp(planTexture, QStringLiteral("data\\deck_fence\\wood8.jpg"));
+    EXPECT_EQ(boards.GetPlanMaterial().GetTextureName(),
+              QStringLiteral("data\\deck_fence\\board\\wood8_boards.jpg"));
+    // Without a boards file the plan texture itself.
+    deck->SetProp(planTexture, QStringLiteral("data\\deck_fence\\wood2.jpg"));
+    EXPECT_EQ(boards.GetPlanMaterial().GetTextureName(),
+              QStringLiteral("data\\deck_fence\\wood2.jpg"));
+    // Inside an update bracket the boards wait for the next change.
+    deck->BeginUpdate(0);
+    deck->SetProp(planTexture, QStringLiteral("data\\deck_fence\\wood8.jpg"));
+    EXPECT_EQ(boards.GetPlanMaterial().GetTextureName(),
+              QStringLiteral("data\\deck_fence\\wood2.jpg"));
+    deck->EndUpdate();
+  }
 }
 
 TEST_F(DeckTest, StyleFilesRoundTripAndMissingOnesChangeNothing) {

@@ -50,6 +50,11 @@ std::vector<int> EditionIds(int classId, const PropRecordList& list) {
   return ids;
 }
 
+// The records a default list holds of a view-material block.
+std::vector<int> DefaultBlock(int base) {
+  return {base, base + 1, base + 2, base + 9, base + 16, base + 17};
+}
+
 QStringList LinesOf(const DynMemStream& stream) {
   QString text(reinterpret_cast<const QChar*>(stream.Data()),
                static_cast<qsizetype>(stream.Content().size() / 2));
@@ -216,6 +221,65 @@ TEST_F(PhotoNumberingTest, DefaultPropertiesGoToTheFileUnderPhotoIdsAndComeBack)
   EXPECT_FALSE(LoadDefaultProps(reader));
   EXPECT_EQ(list.GetString(planTexture, QString()), builtInPlan);
   EXPECT_FLOAT_EQ(list.GetFloat(overhang, -1.0f), 0.0f);
+}
+
+TEST_F(PhotoNumberingTest, CurbDefaultsAreACurbsOwnOptions) {
+  const PropRecordList& list = Curb::ClassPropList();
+  // A default list carries a block's switch, tabs, pickers, transparency
+  // and line style.
+  const std::vector<int> expected =
+      Concat({{2, 23}, DefaultBlock(24), {42, 48, 44, 45, 46, 47, 50, 51, 52, 53}});
+  EXPECT_EQ(EditionIds(kClassCurb, list), expected);
+  const PropRecord* group = list.Get(PropIdNumbering::FromEdition(kClassCurb, 23));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->label, QStringLiteral("Material"));
+  EXPECT_EQ(list.GetInt(Sidewalk::kPropJointType, -1), 1);
+  EXPECT_EQ(list.GetInt(Sidewalk::kPropCurbType, -1), 0);
+  EXPECT_FLOAT_EQ(list.GetFloat(Sidewalk::kPropCurbWidth, 0.0f), 12.0f);
+  // Building it again changes nothing.
+  EXPECT_EQ(EditionIds(kClassCurb, Curb::ClassPropList()), expected);
+
+  // A curb drawn with the untouched defaults, and its own panel after.
+  Curb curb(1, 1);
+  const std::vector<Point3> points{Point3(0, 0, 0), Point3(240, 0, 0)};
+  curb.InitFromPoints(points, std::vector<int32_t>(points.size(), kPointLine), false);
+  EXPECT_EQ(curb.GetCurbType(), 1);
+  EXPECT_EQ(curb.GetJointType(), 1);
+  EXPECT_FLOAT_EQ(curb.GetCurbWidth(), 12.0f);
+  PropRecordList panel;
+  curb.GetProps(panel);
+  EXPECT_EQ(panel.GetInt(Sidewalk::kPropJointType, -1), 1);
+  EXPECT_EQ(panel.GetInt(Sidewalk::kPropCurbType, -1), 0);
+}
+
+TEST_F(PhotoNumberingTest, RoadAndDecalListsInThePhotoOrder) {
+  Road road(1, 1);
+  PropRecordList panel;
+  road.GetProps(panel);
+  EXPECT_EQ(EditionIds(kClassRoad, panel),
+            Concat({{57, 3}, Range(4, 22), Range(25, 29), {59}, Range(60, 79), Range(80, 106),
+                    {54, 55, 56}}));
+  const int outline = PropIdNumbering::FromEdition(kClassRoad, 77);
+  const int joint = PropIdNumbering::FromEdition(kClassRoad, 78);
+  EXPECT_EQ(panel.Get(outline)->label, QStringLiteral("1,0,2"));
+  EXPECT_EQ(panel.Get(joint)->label, QStringLiteral("1,1,2"));
+  // The other blocks' line styles keep their own caption.
+  for (int id : {21, 97}) {
+    const PropRecord* record = panel.Get(PropIdNumbering::FromEdition(kClassRoad, id));
+    ASSERT_NE(record, nullptr) << id;
+    EXPECT_EQ(record->label, QStringLiteral("1")) << id;
+    EXPECT_TRUE(record->extra.isEmpty()) << id;
+  }
+  // Switched off, the sidewalk still lists its material and joint style.
+  road.SetProp(PropIdNumbering::FromEdition(kClassRoad, 99), QStringLiteral("0"));
+  PropRecordList off;
+  road.GetProps(off);
+  EXPECT_NE(off.Get(joint), nullptr);
+  EXPECT_NE(off.Get(outline), nullptr);
+
+  EXPECT_EQ(EditionIds(kClassRoad, Road::ClassPropList()),
+            Concat({{57, 3}, DefaultBlock(4), {22}, Range(25, 28), {58, 59}, DefaultBlock(60),
+                    {78, 79}, DefaultBlock(80), Range(98, 105)}));
 }
 
 }  // namespace

@@ -398,6 +398,7 @@ class Deck : public Object {
   const ViewMaterial& GetDeckingMaterial() const { return decking_; }
   ObjectMaterial& GetBoardsMaterial() { return boards_; }
   const ObjectMaterial& GetBoardsMaterial() const { return boards_; }
+  const ViewMaterial& GetBoardsViewMaterial() const { return boardsView_; }
   ObjectMaterial& GetFasciaMaterial() { return fascia_; }
   const ObjectMaterial& GetFasciaMaterial() const { return fascia_; }
   ObjectMaterial& GetSkirtingMaterial() { return skirting_; }

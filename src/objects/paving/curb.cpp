@@ -105,6 +105,9 @@ PropRecordList& Curb::ClassPropList() {
   PropRecordList sidewalk = Sidewalk::ClassPropList();
   // A new curb is a standard one: list index 0.
   sidewalk.SetValue(kPropCurbType, QStringLiteral("0"));
+  // The photo edition's curb list offers only "None,Expansion": a new curb
+  // gets an expansion joint there, not the sidewalk's third kind.
+  if (IsPhotoEdition()) sidewalk.SetValue(kPropJointType, QStringLiteral("1"));
   ToCurbRecords(sidewalk, list);
   // Its groups are a curb's.
   for (int id : {kPropCurbGroup, kPropOptionsGroup}) {
