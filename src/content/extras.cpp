@@ -198,13 +198,17 @@ std::vector<Point3> Circle(float cx, float cz, float radius, int sides) {
 
 constexpr float kOpening = 36.0f;  // a 3-foot opening
 constexpr float kWall = 6.0f;      // the band across the wall
+// The band's outline is thin, so that the symbol's lowest z (its bounds
+// take in the line widths) stays within an inch of the band's wall side,
+// and the lines on the band stay within an inch of its bounds.
+constexpr float kBandLine = 0.5f;
 
 // A hinged door: the opening band, the leaf standing open at the left jamb
 // and its quarter-circle swing.
 QByteArray DoorSymbol() {
   const float h = kOpening / 2;
   return SymbolFileBytes({
-      {Rect(-h, 0, h, kWall), true, Filled(kPaper)},
+      {Rect(-h, 0, h, kWall), true, Filled(kPaper, kBandLine)},
       {Rect(-h, kWall, -h + 1.5f, kWall + kOpening), true, Filled(kInk)},
       {Arc(-h, kWall, kOpening, 0, kPi / 2, 16), false, Line(1.0f)},
   });
@@ -215,8 +219,8 @@ QByteArray DoorSymbol() {
 QByteArray GarageDoorSymbol() {
   const float h = 48.0f;
   return SymbolFileBytes({
-      {Rect(-h, 0, h, kWall), true, Filled(kPaper)},
-      {{{-h, 0, kWall / 2}, {h, 0, kWall / 2}}, false, Line(1.5f)},
+      {Rect(-h, 0, h, kWall), true, Filled(kPaper, kBandLine)},
+      {{{-h, 0, kWall / 2}, {h, 0, kWall / 2}}, false, Line(1.0f)},
       {Rect(-h + 2, kWall, h - 2, kWall + 84.0f), true, Line(1.0f, 3)},
   });
 }
@@ -225,7 +229,8 @@ QByteArray GarageDoorSymbol() {
 // the double-glazed kind has two glass lines.
 QByteArray WindowSymbol(bool twoPanes) {
   const float h = kOpening / 2;
-  std::vector<PlanShapeRecord> shapes = {{Rect(-h, 0, h, kWall), true, Filled(kPaper)}};
+  std::vector<PlanShapeRecord> shapes = {
+      {Rect(-h, 0, h, kWall), true, Filled(kPaper, kBandLine)}};
   if (twoPanes) {
     shapes.push_back({{{-h, 0, kWall / 3}, {h, 0, kWall / 3}}, false, Line(0.75f)});
     shapes.push_back({{{-h, 0, 2 * kWall / 3}, {h, 0, 2 * kWall / 3}}, false, Line(0.75f)});
@@ -240,7 +245,7 @@ QByteArray WindowSymbol(bool twoPanes) {
 QByteArray AwningSymbol() {
   const float h = kOpening / 2;
   return SymbolFileBytes({
-      {Rect(-h, 0, h, kWall), true, Filled(kPaper)},
+      {Rect(-h, 0, h, kWall), true, Filled(kPaper, kBandLine)},
       {{{-h, 0, kWall / 2}, {h, 0, kWall / 2}}, false, Line(0.75f)},
       {{{-h, 0, kWall}, {0, 0, kWall + 14.0f}, {h, 0, kWall}}, false, Line(1.0f, 3)},
   });

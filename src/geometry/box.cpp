@@ -30,6 +30,11 @@ void BoundingBox::Extend(const Point3& p) {
   ExtendAxis(p.z, min.z, max.z);
 }
 
+bool BoundingBox::ContainsWithin(const Point3& p, float tolerance) const {
+  return p.x >= min.x - tolerance && p.x <= max.x + tolerance && p.y >= min.y - tolerance &&
+         p.y <= max.y + tolerance && p.z >= min.z - tolerance && p.z <= max.z + tolerance;
+}
+
 void BoundingBox::ExtendByPoints(const Point3* points, int count) {
   if (points == nullptr) return;
   for (int i = 0; i < count; ++i) Extend(points[i]);

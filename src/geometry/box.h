@@ -33,6 +33,10 @@ struct BoundingBox {
   void Extend(const Point3& p);
   void ExtendByPoints(const Point3* points, int count);
 
+  // Whether p lies in the box grown by the tolerance on every side:
+  // min - tolerance <= p <= max + tolerance on each axis, bounds included.
+  bool ContainsWithin(const Point3& p, float tolerance) const;
+
   // Squared distance from p to the box; 0 inside or on it.
   float DistanceSquaredTo(const Point3& p) const;
 

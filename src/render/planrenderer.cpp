@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/objectmaterial.h"
@@ -213,6 +214,18 @@ class DeferredModelDraw final : public DeferredRender {
   ResRef<Model> model_;
 };
 
+// Runs a plan drawing handed in by an annotation from the deferred list.
+class DeferredPlanDraw final : public DeferredRender {
+ public:
+  explicit DeferredPlanDraw(std::function<void(RenderContext&)> draw) : draw_(std::move(draw)) {}
+  void Draw(RenderContext& context) override {
+    if (draw_) draw_(context);
+  }
+
+ private:
+  std::function<void(RenderContext&)> draw_;
+};
+
 // ---- The renderer.
 
 class RenderPlanRenderer final : public PlanRenderer {
@@ -402,6 +415,15 @@ class RenderPlanRenderer final : public PlanRenderer {
 
   void QueueModelDraw(RenderContext& context, Model& model, float depthKey) override {
     auto* entry = new DeferredModelDraw(model);
+    entry->depthKey = depthKey;
+    const Device* device = GetDevice();
+    entry->greyFlag = device != nullptr && device->GetGreyFlag();
+    context.AddDeferred(entry);
+  }
+
+  void QueueDeferredDraw(RenderContext& context, float depthKey,
+                         std::function<void(RenderContext&)> draw) override {
+    auto* entry = new DeferredPlanDraw(std::move(draw));
     entry->depthKey = depthKey;
     const Device* device = GetDevice();
     entry->greyFlag = device != nullptr && device->GetGreyFlag();

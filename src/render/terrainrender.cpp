@@ -13,6 +13,7 @@
 #include "render/renderservices.h"
 #include "render/renderstates.h"
 #include "render/texture.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -466,8 +467,12 @@ void TerrainRender::Draw(Terrain& terrain, RenderContext& context) {
   Buffers& buffers = BuffersFor(terrain);
   const TerrainDrawSettings settings = CurrentTerrainDrawSettings();
   const bool printing = device->IsOffscreen() || device->GetPictureOutput();
+  // Hortane Photo's designs lie over the photograph: its terrain draws no
+  // ground of its own in the plan, no flat ground before the tiles and no
+  // edge bands.
+  const bool photo = IsPhotoEdition();
   if (context.ViewMode() == kViewModePlan) {
-    DrawPlanFill(terrain, buffers, context, *device, settings, printing);
+    if (!photo) DrawPlanFill(terrain, buffers, context, *device, settings, printing);
     return;
   }
 
@@ -482,7 +487,7 @@ void TerrainRender::Draw(Terrain& terrain, RenderContext& context) {
     const uint32_t cullMode = device->GetCullMode();
     const bool mirrored = context.ViewMatrix().IsMirrored() && cullMode != kCullClockwise;
     if (mirrored) device->SetCullMode(kCullClockwise);
-    if (!settings.maskingPass)
+    if (!settings.maskingPass && !photo)
       DrawBorderRing(terrain, buffers, context, *device, settings, transforms);
     ChooseTiles(terrain, buffers, context, *device);
     if (settings.maskingPass)
@@ -496,7 +501,7 @@ void TerrainRender::Draw(Terrain& terrain, RenderContext& context) {
     if (mirrored) device->SetCullMode(cullMode);
   }
   if (settings.maskingPass) return;
-  if (edgeRegions_[0] > 0 || edgeRegions_[1] > 0) {
+  if (!photo && (edgeRegions_[0] > 0 || edgeRegions_[1] > 0)) {
     edgeEffect_.Draw(context, *device, settings.regionEdgeEffects, edgeRegions_[0],
                      edgeRegions_[1], [this, &terrain](int layer, bool tiles) {
                        DrawForEdgeEffect(terrain, layer, tiles);

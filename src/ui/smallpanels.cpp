@@ -32,6 +32,7 @@
 #include "ui/terrainrectpanels.h"
 #include "ui/uilists.h"
 #include "ui/waterfallpropdlgs.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -142,6 +143,17 @@ bool SmallPropDlg::Create(QWidget* frame) {
 
 // ---- CadSymbolPropDlg.
 
+CadTextPropDlg::CadTextPropDlg(PropRecordList* list, int classId)
+    : SmallPropDlg(list, classId, 0) {}
+
+CadTextPropDlg::CadTextPropDlg(const std::vector<Object*>& selection)
+    : SmallPropDlg(selection, 0) {}
+
+int CadTextPropDlg::GetHelpId() const {
+  if (!IsPhotoEdition()) return 0;
+  return IsListForm() ? kPhotoListHelpId : kPhotoSelectionHelpId;
+}
+
 CadSymbolPropDlg::CadSymbolPropDlg(PropRecordList* list, int classId)
     : SmallPropDlg(list, classId, 0) {}
 
@@ -214,6 +226,8 @@ std::vector<MakerSlot>& Slots() {
       {kClassCadArc, &MakeCadShapeKindPanel},
       {kClassCadCircle, &MakeCadShapeKindPanel},
       {kClassCadSymbol, &MakePanel<CadSymbolPropDlg>},
+      {kClassCadText, &MakePanel<CadTextPropDlg>},
+      {kClassPhotoText, &MakePanel<CadTextPropDlg>},
       {kClassAccessory, &MakePanel<AccessoryPropDlg>},
       {kClassRoadAccessory, &MakePanel<RoadAccessoryPropDlg>},
       {kClassColumn, &MakePanel<ColumnPropDlg>},

@@ -480,6 +480,21 @@ class BuildingLightPropDlg : public WallObjectPropDlg {
   explicit BuildingLightPropDlg(const std::vector<Object*>& selection);
 };
 
+// ---- Plan texts: the plan text and the photo text.
+
+// The generic panel of the plan texts, whose help topic is the edition's:
+// in Hortane Photo the add tools' options (the list form) and the selected
+// texts have topics of their own; Hortane Pro has none for them.
+class CadTextPropDlg : public SmallPropDlg {
+ public:
+  static constexpr int kPhotoListHelpId = 251;
+  static constexpr int kPhotoSelectionHelpId = 252;
+
+  CadTextPropDlg(PropRecordList* list, int classId);
+  explicit CadTextPropDlg(const std::vector<Object*>& selection);
+  int GetHelpId() const override;
+};
+
 // ---- Pictures and 3-D text: the generic panel under their own help topics.
 
 class PicturePropDlg : public SmallPropDlg {

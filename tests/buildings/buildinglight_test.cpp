@@ -13,6 +13,8 @@
 #include "core/controltable.h"
 #include "core/proprecord.h"
 #include "core/objectiterator.h"
+#include "objects/plan/cadsymbol.h"
+#include "support/scopededition.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
 #include "support/stubobjectscene.h"
@@ -151,6 +153,37 @@ TEST_F(BuildingLightTest, ANewLightTakesTheAddToolsDefaults) {
   light->SetProp(WallObject::kPropWidth, QStringLiteral("200"));
   light->Scale(light->GetMatrix(), Point3(), Point3(), Point3(1, 1, 1), Point3(10, 10, 10));
   EXPECT_FLOAT_EQ(light->GetSize().x, 48.0f);
+}
+
+// Hortane Photo: a light carries the light symbol.
+class PhotoBuildingLightTest : public BuildingLightTest {
+ protected:
+  void SetUp() override {
+    SetCurrentEdition(Edition::Photo);
+    registry_.Register(GetCreatorCadSymbol());
+    BuildingLightTest::SetUp();
+  }
+  void TearDown() override {
+    BuildingLightTest::TearDown();
+    SetCurrentEdition(Edition::Pro);
+  }
+};
+
+TEST_F(PhotoBuildingLightTest, ANewLightTakesTheLightSymbol) {
+  const QString symbol = QString::fromLatin1(BuildingLight::kSymbolName);
+  EXPECT_EQ(BuildingLight::ClassPropList().GetString(WallObject::kPropSymbol, QString()), symbol);
+  BuildingLight* light = Placed(60.0f);
+  EXPECT_EQ(light->GetSymbolPath(), symbol);
+  // An empty symbol asked for later is the light symbol too; another one
+  // is kept.
+  light->SetProp(WallObject::kPropSymbol, QString());
+  EXPECT_EQ(light->GetSymbolPath(), symbol);
+  EXPECT_EQ(light->GetDefaultSymbol(QStringLiteral("data\\symbol\\other\\Lamp.sym")),
+            QStringLiteral("data\\symbol\\other\\Lamp.sym"));
+  {
+    ScopedEdition pro(Edition::Pro);
+    EXPECT_EQ(BuildingLight::ClassPropList().Get(WallObject::kPropSymbol), nullptr);
+  }
 }
 
 TEST_F(BuildingLightTest, LightEditsRemakeTheEffectsAndDisplayEditsOnlyStore) {

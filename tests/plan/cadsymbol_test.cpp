@@ -398,6 +398,43 @@ TEST_F(CadSymbolTest, MostlyTransparentSymbolStaysOutOfTheIdBuffer) {
   }
 }
 
+// ---- Part placements set from outside.
+
+TEST_F(CadSymbolTest, PartPlacementsApplyAtTheNextRebuild) {
+  // Two parts from x 0 to 100; the contents are centred on the symbol's
+  // origin (moved by -50 in x).
+  WriteShapesFile(QStringLiteral("data\\symbol\\test\\two.sym"),
+                  {ShapeRecord(0, 0, 20, 10), ShapeRecord(80, 0, 100, 10)});
+  CadSymbol* symbol = NewSymbol();
+  ASSERT_TRUE(symbol->SetSymbol(QStringLiteral("data\\symbol\\test\\two.sym"),
+                                Point3(500, 0, 0), Point2(), 0, 0, true, false));
+  ASSERT_EQ(symbol->GetPartCount(), 2);
+  auto* first = static_cast<TestShape*>(symbol->GetPart(0));
+  auto* second = static_cast<TestShape*>(symbol->GetPart(1));
+  const Matrix4 secondBefore = second->matrix;
+  const Matrix4 loaded = symbol->GetPartMatrices()[0];
+
+  // Set without a rebuild: the parts stay where they are, and the bounds
+  // are worked out again from them.
+  symbol->SetPartMatrix(0, Matrix4());
+  EXPECT_EQ(symbol->GetPartMatrices()[0], Matrix4());
+  EXPECT_EQ(first->matrix, loaded * symbol->GetMatrix());
+  EXPECT_NEAR(symbol->GetBounds().min.x, 450.0f, kTolerance);
+
+  // The rebuild puts part 0 at the symbol's own matrix; part 1 stays.
+  symbol->Rebuild();
+  EXPECT_EQ(first->matrix, symbol->GetMatrix());
+  EXPECT_EQ(second->matrix, secondBefore);
+  EXPECT_NEAR(symbol->GetBounds().min.x, 500.0f, kTolerance);
+
+  // An index outside the parts changes nothing.
+  const std::vector<Matrix4> placements = symbol->GetPartMatrices();
+  for (int index : {-1, 2, 1000}) symbol->SetPartMatrix(index, Matrix4::Translation(1, 2, 3));
+  EXPECT_EQ(symbol->GetPartMatrices(), placements);
+  EXPECT_EQ(symbol->GetPart(2), nullptr);
+  EXPECT_EQ(symbol->GetPart(-1), nullptr);
+}
+
 // ---- Sizes and properties.
 
 TEST_F(CadSymbolTest, ChangingTheBaseNameResetsTheSize) {

@@ -8,6 +8,7 @@
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/strings.h"
 
 namespace {
@@ -92,6 +93,7 @@ void BuildingLight::InitAt(const Point3& position, const PropRecordList& default
   addCorona_ = defaults.GetBool(kPropCorona, true);
   Setup(defaults.GetString(kDefaultModelRecord, QString()), position,
         defaults.GetFloat(kDefaultElevationRecord, 0.0f));
+  if (GetPlanSymbol()) LoadSymbol(defaults.GetString(kDefaultSymbolRecord, QString()));
 }
 
 // ---- Drawing and the materials list.
@@ -186,7 +188,8 @@ void BuildingLight::GetProps(PropRecordList& list) {
 }
 
 PropRecordList& BuildingLight::ClassPropList() {
-  static PropRecordList list;
+  static PropRecordList lists[2];
+  auto& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropLightTitle, FormatStringResource(kAddFormatId, kLightNameId),
                         kUITitle, QString(), QString()));
@@ -194,6 +197,7 @@ PropRecordList& BuildingLight::ClassPropList() {
     for (int i = 1; i < base.Count(); ++i) list.Add(base.At(i));
     list.SetValue(kPropElevation, PropFloatText(kDefaultElevation));
     list.Add(ModelPicker(QString::fromLatin1(kDefaultModel), 0));
+    if (IsPhotoEdition()) list.SetValue(kPropSymbol, QString::fromLatin1(kSymbolName));
     list.Add(lamprows::Range(kPropRange, kDefaultRange));
     list.Add(lamprows::Beam(kPropBeamAngle, kDefaultBeamAngle));
     list.Add(lamprows::Colour(kPropColour, kDefaultColour));

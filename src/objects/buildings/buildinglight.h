@@ -83,7 +83,8 @@ class BuildingLight : public WallObject {
   void AddToMaterialsList() override;
   // The light's settings from the defaults (colour 14, range 12, beam 13,
   // shadows 17, area of influence 16, corona 15), then the wall object's
-  // set-up with the model of record 4 and the elevation of record 7.
+  // set-up with the model of record 4 and the elevation of record 7, and
+  // in Hortane Photo the symbol of record 9.
   void InitAt(const Point3& position, const PropRecordList& defaults) override;
   // The wall object's model change, then the model's light effects.
   void SetModel(const QString& path, const Matrix4& matrix) override;
@@ -92,6 +93,9 @@ class BuildingLight : public WallObject {
   void Rebuild();
   // The requested plan symbol, or the light symbol when none is asked for.
   static QString GetSymbolName(const QString& requested);
+  QString GetDefaultSymbol(const QString& current) const override {
+    return GetSymbolName(current);
+  }
 
   uint32_t GetLightColour() const { return lightColour_; }
   float GetRange() const { return range_; }
@@ -105,7 +109,7 @@ class BuildingLight : public WallObject {
   // The add tool's options: "Add House Light", the wall object's options
   // group, the light library's picker with the default fixture, the
   // elevation 70, range 36, beam angle 90, white, corona on and shadows
-  // off.
+  // off; in Hortane Photo the light symbol.
   static PropRecordList& ClassPropList();
 
  private:

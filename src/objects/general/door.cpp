@@ -5,6 +5,7 @@
 #include "platform/stringtable.h"
 #include "util/paths.h"
 #include "util/strings.h"
+#include "util/edition.h"
 #include "util/textutil.h"
 
 namespace {
@@ -16,6 +17,8 @@ constexpr int kDoorNameId = 6443;
 constexpr int kModelId = 6329;
 constexpr int kDoorsCategoryId = 5310;
 constexpr int kFlipModelId = 8585;
+constexpr int kFlipSymbolHorizId = 6692;
+constexpr int kFlipSymbolVertId = 6693;
 constexpr int kEnableBumpId = 9198;
 constexpr int kBuildingCategoryId = 6064;
 constexpr int kDoorItemId = 6078;
@@ -100,6 +103,10 @@ void Door::GetProps(PropRecordList& list) {
   WallObject::GetProps(list);
   list.Add(ModelPicker(GetPath(), 8));
   list.Add(Checkbox(kPropFlipModel, IsMirrored(), kFlipModelId));
+  if (GetPlanSymbol()) {
+    list.Add(Checkbox(kPropFlipHoriz, IsFlippedHorizontally(), kFlipSymbolHorizId));
+    list.Add(Checkbox(kPropFlipVert, IsFlippedVertically(), kFlipSymbolVertId));
+  }
   list.Add(Checkbox(kPropEnableBump, IsBumpEnabled(), kEnableBumpId));
 }
 
@@ -118,7 +125,7 @@ void Door::InitAt(const Point3& position, const PropRecordList& defaults) {
   WallObject::InitAt(position, defaults);
 }
 
-QString Door::GetPlanSymbol(const QString& current) const {
+QString Door::GetDefaultSymbol(const QString& current) const {
   return ChoosePlanSymbol(GetModel() ? GetPath() : QString(), current);
 }
 
@@ -131,14 +138,21 @@ QString Door::ChoosePlanSymbol(const QString& modelPath, const QString& current)
 }
 
 PropRecordList& Door::ClassPropList() {
-  static PropRecordList list;
+  static PropRecordList lists[2];
+  auto& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropDoorTitle, FormatStringResource(kAddFormatId, kDoorNameId),
                         kUITitle, QString(), QString()));
     const PropRecordList& base = WallObject::ClassPropList();
     for (int i = 1; i < base.Count(); ++i) list.Add(base.At(i));
     list.Add(ModelPicker(DefaultModel(), 0));
+    // The base's symbol row takes the door's symbol in place.
+    if (IsPhotoEdition()) list.SetValue(kPropSymbol, DoorSymbol());
     list.Add(Checkbox(kPropFlipModel, false, kFlipModelId));
+    if (IsPhotoEdition()) {
+      list.Add(Checkbox(kPropFlipHoriz, false, kFlipSymbolHorizId));
+      list.Add(Checkbox(kPropFlipVert, false, kFlipSymbolVertId));
+    }
   }
   return list;
 }

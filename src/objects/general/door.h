@@ -21,8 +21,8 @@ class Door : public WallObject {
   // Property ids of the door's own records.
   static constexpr int kPropDoorTitle = 11;
   static constexpr int kPropFlipModel = 12;  // Mirrored
-  static constexpr int kPropFlipHoriz = 13;  // not shown in a panel
-  static constexpr int kPropFlipVert = 14;   // not shown in a panel
+  static constexpr int kPropFlipHoriz = 13;  // shown in Hortane Photo's panel
+  static constexpr int kPropFlipVert = 14;   // shown in Hortane Photo's panel
 
   static constexpr float kMaxDoorSize = 480.0f;
 
@@ -35,7 +35,8 @@ class Door : public WallObject {
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   // "Edit Door", the wall object's records with the door library's model
-  // picker, "Flip model horizontal" and the surface detail switch.
+  // picker, "Flip model horizontal", in Hortane Photo "Flip symbol
+  // horizontal" and "Flip symbol vertical", and the surface detail switch.
   void GetProps(PropRecordList& list) override;
   // One "Building" / "Door" line named by the model, quantity 1.
   void AddToMaterialsList() override;
@@ -46,7 +47,7 @@ class Door : public WallObject {
   // The plan symbol for the door's model, given the symbol it has now:
   // kept while it matches the kind of door (garage or ordinary), else the
   // default symbol of the model's kind.
-  QString GetPlanSymbol(const QString& current) const;
+  QString GetDefaultSymbol(const QString& current) const override;
   // The same choice for a model file path (empty for no model).
   static QString ChoosePlanSymbol(const QString& modelPath, const QString& current);
 
@@ -58,7 +59,8 @@ class Door : public WallObject {
 
   // The add tool's options: "Add Door", the options group, the door
   // library's picker with the default door, the elevation 0 and "Flip model
-  // horizontal" off.
+  // horizontal" off; Hortane Photo adds the door symbol and the two symbol
+  // flips, off.
   static PropRecordList& ClassPropList();
 };
 

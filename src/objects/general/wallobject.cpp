@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/controltable.h"
+#include "core/filemgr.h"
 #include "core/objectiterator.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/renderbatch.h"
 #include "core/sceneobjectlist.h"
+#include "core/viewmaterial.h"
 #include "geometry/pickcontext.h"
+#include "geometry/plane.h"
+#include "geometry/queries.h"
 #include "objects/general/accessory.h"
 #include "objects/general/walltrim.h"
+#include "objects/plan/cadshape.h"
+#include "objects/plan/cadsymbol.h"
 #include "platform/stringtable.h"
+#include "util/appservices.h"
+#include "util/edition.h"
 #include "util/paths.h"
 
 namespace {
@@ -22,6 +31,8 @@ constexpr int kModelId = 6329;
 constexpr int kWidthId = 6425;
 constexpr int kHeightId = 6303;
 constexpr int kElevationId = 6289;
+constexpr int kSymbolLabelId = 6122;      // "Symbol"
+constexpr int kSymbolsCategoryId = 5367;  // "Symbols"
 
 constexpr int kKindLength = 1;
 constexpr int32_t kVersion = 101;
@@ -61,6 +72,44 @@ PropRecord ElevationRecord(float value) {
 }
 
 WallTrimPainter* gTrimPainter = nullptr;
+
+PropRecord SymbolRecord(const QString& path) {
+  return PropRecord::InitPicker(WallObject::kPropSymbol, path, kUISymbol, Text(kSymbolLabelId),
+                                QString::fromLatin1(WallObject::kSymbolFolder),
+                                Text(kSymbolsCategoryId), kClassWallObject, 0);
+}
+
+// A symbol part's plan extent as the symbol file placed it: a plan shape's
+// outline points, any other part's bounds.
+BoundingBox WallSymbolPartBounds(Object& part) {
+  if (part.IsKindOf(kClassCadShape)) {
+    if (const Shape* shape = part.GetShape()) return shape->outline.bounds;
+  }
+  return part.GetBounds();
+}
+
+// The opening band of a door or window symbol: a closed, opaque plan shape
+// of four outline points, two of them on the symbol's lowest z.
+bool IsWallSymbolReference(Object& part, float lowestZ) {
+  if (!part.IsKindOf(kClassCadShape)) return false;
+  const auto& shape = static_cast<CadShape&>(part);
+  const Shape* outline = shape.GetShape();
+  if (!outline || outline->outline.points.size() != 4 || !shape.IsClosed()) return false;
+  if (shape.GetTransparency() >= 0.00001f) return false;
+  int onLowest = 0;
+  for (const Point3& p : outline->outline.points) {
+    if (std::fabs(p.z - lowestZ) < 1.0f) ++onLowest;
+  }
+  return onLowest == 2;
+}
+
+// The placement that stretches a box of parts to the fitted size: its
+// middle (x) and its start (z) or middle (z) to the origin, then scaled.
+Matrix4 WallSymbolFit(float cx, float cz, float sx, float sz, float dz) {
+  Matrix4 m = Matrix4::Translation(-cx, 0.0f, -cz) * Matrix4::Scaling(sx, 1.0f, sz);
+  m.AddTranslationXYZ(0.0f, 0.0f, dz);
+  return m;
+}
 
 }  // namespace
 
@@ -125,11 +174,20 @@ void OutlineAttachment::Load(PersistStream& stream) {
 
 WallObject::WallObject(int id, uint32_t serial) : Object(id, serial) {
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
+  if (IsPhotoEdition()) {
+    if (ControlTable* table = ControlTable::Current())
+      symbol_.Set(table->CreateControl(kClassCadSymbol));
+  }
 }
 
 WallObject::~WallObject() {
   if (WallHost* host = Host()) host->RemoveWallObject(*this);
   attachment_.host = ControlRef();
+  if (!GetAppServices()->IsShuttingDown()) {
+    if (ControlTable* table = ControlTable::Current()) {
+      if (Control* symbol = symbol_.Get()) table->QueueControlDeletion(symbol);
+    }
+  }
   overrides_.reset();
   ReleaseModel();
 }
@@ -190,6 +248,21 @@ void WallObject::RefreshBounds() {
     box.Transform(root_);
     bounds_ = box;
   }
+  AddSymbolBounds();
+}
+
+void WallObject::AddSymbolBounds() {
+  CadSymbol* symbol = GetPlanSymbol();
+  if (!symbol) return;
+  BoundingBox plan = symbol->GetBounds();
+  if (!plan.IsValid()) return;
+  // The symbol is flat: it covers the model's height range.
+  if (bounds_.IsValid()) {
+    plan.min.y = bounds_.min.y;
+    plan.max.y = bounds_.max.y;
+  }
+  bounds_.Extend(plan.min);
+  bounds_.Extend(plan.max);
 }
 
 void WallObject::GetAnchor(Point3& out) const {
@@ -250,6 +323,7 @@ Point3 WallObject::WallPointOf(const Matrix4& matrix) const {
 
 void WallObject::SetMatrix(const Matrix4& matrix) {
   Matrix4 placed = matrix;
+  Matrix4 frame = matrix;
   WallHost* host = Host();
   if (host) {
     // A building being edited re-places its wall objects when it is done.
@@ -262,7 +336,11 @@ void WallObject::SetMatrix(const Matrix4& matrix) {
       attachment_.pointId = found.pointId;
       attachment_.position = found.position;
       Matrix4 inWall;
-      if (ComputeWallMatrix(attachment_, inWall)) placed = inWall;
+      Matrix4 inFrame;
+      if (ComputeWallMatrix(attachment_, inWall, &inFrame)) {
+        placed = inWall;
+        frame = inFrame;
+      }
     }
     host = Host();
   }
@@ -270,6 +348,7 @@ void WallObject::SetMatrix(const Matrix4& matrix) {
   // The root matrix and every mesh's surface-detail switch.
   if (AccessoryModelMaker* maker = Maker(); maker && model_)
     maker->PlaceModel(*model_, root_, enableBump_);
+  FitSymbol(frame);
   RefreshBounds();
   if (host) planHeight_ = host->AsObject().GetDrapeOffset() + 1.0f;
   UpdateIndex();
@@ -330,6 +409,8 @@ void WallObject::Setup(const QString& path, const Point3& position, float elevat
 void WallObject::InitAt(const Point3& position, const PropRecordList& defaults) {
   Setup(defaults.GetString(kDefaultModelRecord, DefaultModel()), position,
         defaults.GetFloat(kDefaultElevationRecord, 0.0f));
+  if (GetPlanSymbol())
+    LoadSymbol(GetDefaultSymbol(defaults.GetString(kDefaultSymbolRecord, QString())));
 }
 
 bool WallObject::AttachToWall(const OutlineAttachment& given) {
@@ -349,10 +430,12 @@ bool WallObject::AttachToWall(const OutlineAttachment& given) {
 void WallObject::FollowHost() {
   WallHost* host = Host();
   Matrix4 placed;
-  if (!host || !ComputeWallMatrix(attachment_, placed)) return;
+  Matrix4 frame;
+  if (!host || !ComputeWallMatrix(attachment_, placed, &frame)) return;
   root_ = placed;
   if (AccessoryModelMaker* maker = Maker(); maker && model_)
     maker->PlaceModel(*model_, root_, enableBump_);
+  FitSymbol(frame);
   if (host->GetTrimColour() != trimColour_) SetModel(path_, placed);
   RefreshBounds();
   planHeight_ = host->AsObject().GetDrapeOffset() + 1.0f;
@@ -468,11 +551,186 @@ void WallObject::Flip() {
   mirrored_ = !mirrored_;
 }
 
+// ---- The plan symbol.
+
+CadSymbol* WallObject::GetPlanSymbol() const { return symbol_.GetObject<CadSymbol>(); }
+
+QString WallObject::GetSymbolPath() const {
+  const CadSymbol* symbol = GetPlanSymbol();
+  return symbol ? symbol->GetPath() : QString();
+}
+
+bool WallObject::UsesPlanSymbol() const {
+  if (!GetPlanSymbol() || CadObject::MainViewKind() != kObjectViewPlan) return false;
+  WallHost* host = Host();
+  if (!host) return false;
+  const ViewMaterial* appearance = host->AsObject().GetViewMaterial();
+  return appearance && appearance->IsCustomView();
+}
+
+void WallObject::LoadSymbol(const QString& name) {
+  CadSymbol* symbol = GetPlanSymbol();
+  if (!symbol) return;
+  QString path = name;
+  bool found = false;
+  if (!path.isEmpty()) {
+    SuperFileMgr* files = GetSuperFileMgr();
+    found = files && files->Exists(SplitEntryPath(path));
+  }
+  if (!found) path = GetDefaultSymbol(path);
+
+  // At the origin in its own size: the fitting places it.
+  if (symbol->SetSymbol(path, Point3(), Point2(0.0f, 0.0f), 0.0f, 0.0f, false, false)) {
+    symbolPartMatrices_ = symbol->GetPartMatrices();
+    openingParts_.clear();
+    swingParts_.clear();
+    const int count = symbol->GetPartCount();
+    const BoundingBox all = symbol->GetBounds();
+    int reference = -1;
+    for (int i = 0; i < count && all.IsValid(); ++i) {
+      Object* part = symbol->GetPart(i);
+      if (part && IsWallSymbolReference(*part, all.min.z)) {
+        reference = i;
+        break;
+      }
+    }
+    if (reference >= 0) {
+      // The opening band and what lies on it stay in the wall; the other
+      // shapes swing out of it. Other kinds of parts keep their place.
+      openingParts_.push_back(reference);
+      const BoundingBox band = symbol->GetPart(reference)->GetBounds();
+      for (int i = 0; i < count; ++i) {
+        Object* part = symbol->GetPart(i);
+        if (i == reference || !part || !part->IsKindOf(kClassCadShape)) continue;
+        const BoundingBox box = part->GetBounds();
+        if (band.ContainsWithin(box.min, 1.0f) && band.ContainsWithin(box.max, 1.0f)) {
+          openingParts_.push_back(i);
+        } else {
+          swingParts_.push_back(i);
+        }
+      }
+    } else {
+      // No opening band: the whole symbol is scaled as one.
+      for (int i = 0; i < count; ++i) swingParts_.push_back(i);
+    }
+  }
+  PlaceAgain();
+}
+
+void WallObject::PlaceAgain() {
+  // In a wall the place comes from the attachment: a mirrored matrix's
+  // origin lies off the attachment point, and searching the wall from
+  // there would move the object along the wall.
+  if (Host()) {
+    FollowHost();
+  } else {
+    SetMatrix(root_);
+  }
+}
+
+void WallObject::FitSymbol(const Matrix4& frame) {
+  CadSymbol* symbol = GetPlanSymbol();
+  if (!symbol) return;
+  const float width = size_.x > kMinSymbolWidth ? size_.x : kMinSymbolWidth;
+  const int parts = static_cast<int>(symbolPartMatrices_.size());
+  if (WallHost* host = Host()) {
+    float line = kMinPlanLineWidth;
+    if (const ViewMaterial* appearance = host->AsObject().GetViewMaterial()) {
+      const float w = appearance->GetPlanLineStyle().width;
+      if (w > kMinPlanLineWidth) line = w;
+    }
+    // The parts' extents as the symbol file placed them.
+    const auto extent = [&](const std::vector<int>& list) {
+      BoundingBox box;
+      for (int i : list) {
+        Object* part = symbol->GetPart(i);
+        if (!part || i >= parts) continue;
+        part->SetMatrix(symbolPartMatrices_[static_cast<size_t>(i)]);
+        const BoundingBox b = WallSymbolPartBounds(*part);
+        if (!b.IsValid()) continue;
+        box.Extend(b.min);
+        box.Extend(b.max);
+      }
+      return box;
+    };
+    const BoundingBox swing = extent(swingParts_);
+    const BoundingBox opening = extent(openingParts_);
+
+    if (!swingParts_.empty() && swing.IsValid()) {
+      // Kept in proportion, as wide as the opening, from the face of the
+      // plan wall line out to one side.
+      const Point3 size = swing.Size();
+      const float w = size.x > 1.0f ? size.x : 1.0f;
+      const float k = width / w;
+      const float sx = flipHoriz_ ? -k : k;
+      const float sz = flipVert_ ? k : -k;
+      const float d = flipVert_ ? line * 0.5f : -line * 0.5f;
+      const Matrix4 m = WallSymbolFit(swing.Center().x, swing.min.z, sx, sz, d);
+      for (int i : swingParts_) {
+        if (i < parts) symbol->SetPartMatrix(i, symbolPartMatrices_[static_cast<size_t>(i)] * m);
+      }
+    }
+    if (!openingParts_.empty() && opening.IsValid()) {
+      // A band as wide as the opening, a little thicker than the wall line,
+      // on the wall's centre line.
+      const float thickness = line + std::min(line * 1.05f, 0.25f);
+      const Point3 size = opening.Size();
+      const float wx = size.x > 1.0f ? size.x : 1.0f;
+      const float wz = size.z > 1.0f ? size.z : 1.0f;
+      float sx = width / wx;
+      float sz = -(thickness / wz);
+      if (flipHoriz_) sx = -sx;
+      if (flipVert_) sz = -sz;
+      const Point3 c = opening.Center();
+      const Matrix4 m = WallSymbolFit(c.x, c.z, sx, sz, 0.0f);
+      for (int i : openingParts_) {
+        if (i < parts) symbol->SetPartMatrix(i, symbolPartMatrices_[static_cast<size_t>(i)] * m);
+      }
+    }
+  }
+  // The frame scales the model to the object's size; the symbol takes the
+  // position and turn alone, its parts keeping the sizes fitted above. The
+  // model's own mirroring does not apply to it.
+  const auto ratio = [](float natural, float size) {
+    return std::isfinite(size) && std::fabs(size) > 0.00001f ? natural / size : 1.0f;
+  };
+  Matrix4 unscale;
+  unscale.ScaleBy(Point3(ratio(naturalSize_.x, size_.x), ratio(naturalSize_.y, size_.y),
+                         ratio(naturalSize_.z, size_.z)));
+  symbol->SetMatrix(unscale * frame);
+}
+
 // ---- Drawing, picking and the walkthrough.
 
 void WallObject::DrawPlanOutline(RenderContext& context) {
   if (IsUpdating()) return;
+  if (UsesPlanSymbol()) {
+    GetPlanSymbol()->DrawPlanOutline(context);
+    return;
+  }
   Object::DrawPlanOutline(context);
+}
+
+void WallObject::DrawModel(RenderContext& context) {
+  if (!UsesPlanSymbol()) {
+    Object::DrawModel(context);
+    return;
+  }
+  // Drawn with the plan drawings after the walls, lower ones first.
+  PlanRenderer* plan = GetPlanRenderer();
+  ObjectRenderer* renderer = GetObjectRenderer();
+  if (!plan || !renderer) return;
+  const float depthKey = renderer->GetCameraHeight(context) - planHeight_;
+  const ControlRef self = GetRef();
+  plan->QueueDeferredDraw(context, depthKey, [self](RenderContext& target) {
+    auto* object = self.GetObject<WallObject>();
+    CadSymbol* symbol = object ? object->GetPlanSymbol() : nullptr;
+    if (symbol) symbol->DrawPlan(target, object->planHeight_, 1.0f);
+  });
+}
+
+void WallObject::DrawIds(IdBuffer& buffer) {
+  if (UsesPlanSymbol()) GetPlanSymbol()->AddFillToBatch(buffer, planHeight_);
 }
 
 void WallObject::AddToRenderBatch(RenderBatch& batch) {
@@ -480,15 +738,32 @@ void WallObject::AddToRenderBatch(RenderBatch& batch) {
 }
 
 void WallObject::HitTest(PickContext& context) {
-  AccessoryModelMaker* maker = Maker();
-  if (!model_ || !maker || !context.Accepts(this)) return;
+  if (!context.Accepts(this)) return;
   if (context.viewKind != 1 && context.viewKind != 5) return;
+  if (UsesPlanSymbol()) {
+    // The symbol lies flat in the plan: picked where the ray meets the
+    // ground plane inside its outline.
+    const Polyline& outline = GetPlanSymbol()->GetFootprint();
+    Point3 crossing;
+    if (outline.points.size() < 3 ||
+        !IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f),
+                               &crossing) ||
+        !outline.ContainsPoint(crossing)) {
+      return;
+    }
+    context.ReportHit(this, crossing, Point3(0.0f, 1.0f, 0.0f),
+                      Point3::Distance(context.origin, crossing), 0, -1);
+    return;
+  }
+  AccessoryModelMaker* maker = Maker();
+  if (!model_ || !maker) return;
   const float before = context.bestDistance;
   maker->Pick(*model_, context, *this, false);
   if (context.bestDistance < before) context.ReportObject(this);
 }
 
-bool WallObject::GetScreenRect(ScreenRect& out, int) {
+bool WallObject::GetScreenRect(ScreenRect& out, int flag) {
+  if (UsesPlanSymbol()) return GetPlanSymbol()->GetScreenRect(out, flag);
   AccessoryModelMaker* maker = Maker();
   return model_ && maker && maker->GetScreenRect(*model_, out);
 }
@@ -536,6 +811,7 @@ void WallObject::GetPartMaterials(MaterialOverrides& out) const {
 
 void WallObject::AddRecords(PropRecordList& list) {
   list.Add(PropRecord(kPropGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"), GetClassName()));
+  if (GetPlanSymbol()) list.Add(SymbolRecord(GetSymbolPath()));
   list.Add(PropRecord::InitPicker(kPropModel, path_, kUIModel, Text(kModelId), DefaultModelFolder(),
                                   QString(), 0, 8));
   list.Add(SizeRecord(kPropWidth, kWidthId, size_.x, minSize_, maxSize_));
@@ -554,8 +830,14 @@ void WallObject::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       out = path_;
       if (AccessoryMaterials* overrides = blocks ? Overrides() : nullptr)
         overrides->ToBlob(*blocks, size_);
+      // The symbol goes with the model: undoing a model change brings back
+      // the symbol it replaced.
+      if (blocks && GetPlanSymbol()) blocks->SetString(GetSymbolPath(), kSymbolBlock);
       return;
     }
+    case kPropSymbol:
+      if (GetPlanSymbol()) out = GetSymbolPath();
+      return;
     case kPropWidth:
       out = PropFloatText(size_.x);
       return;
@@ -577,22 +859,29 @@ void WallObject::SetProp(int propertyId, const QString& text, const BlobList* bl
   switch (propertyId) {
     case kPropModel: {
       if (!blocks) {
-        // A new model comes at its natural size.
+        // A new model comes at its natural size, with the symbol of its
+        // kind.
         size_ = Point3();
         SetModel(text, root_);
+        if (GetPlanSymbol()) LoadSymbol(GetDefaultSymbol(GetSymbolPath()));
         return;
       }
       SetModel(text, root_);
-      AccessoryMaterials* overrides = Overrides();
-      if (!overrides) return;
-      Point3 size = size_;
-      if (overrides->FromBlob(*blocks, size)) {
-        if (std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z)) size_ = size;
-        if (model_) overrides->ApplyTo(*model_);
+      if (AccessoryMaterials* overrides = Overrides()) {
+        Point3 size = size_;
+        if (overrides->FromBlob(*blocks, size)) {
+          if (std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z))
+            size_ = size;
+          if (model_) overrides->ApplyTo(*model_);
+        }
+        SetModel(text, root_);
       }
-      SetModel(text, root_);
+      if (GetPlanSymbol()) LoadSymbol(blocks->GetString(kSymbolBlock));
       return;
     }
+    case kPropSymbol:
+      LoadSymbol(text);
+      return;
     case kPropWidth:
       size_.x = Finite(ParsePropFloat(text), size_.x);
       break;
@@ -612,11 +901,13 @@ void WallObject::SetProp(int propertyId, const QString& text, const BlobList* bl
 }
 
 PropRecordList& WallObject::ClassPropList() {
-  static PropRecordList list;
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, QString(), kUITitle, QString(), QString()));
     list.Add(PropRecord(kPropGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"),
                         ClassNameOf(kClassId)));
+    if (IsPhotoEdition()) list.Add(SymbolRecord(QString::fromLatin1(kDefaultSymbol)));
     list.Add(PropRecord::InitPicker(kPropModel, DefaultModel(), kUIModelPicture, Text(kModelId),
                                     DefaultModelFolder(), QString(), 0, 0));
     list.Add(ElevationRecord(0.0f));
@@ -637,6 +928,7 @@ void WallObject::Save(PersistStream& stream) {
   stream.WriteBool("FlipHoriz", flipHoriz_ ? 1 : 0);
   stream.WriteBool("FlipVert", flipVert_ ? 1 : 0);
   stream.WriteBool("Mirrored", mirrored_ ? 1 : 0);
+  if (GetPlanSymbol()) stream.WritePath("Symbol", GetSymbolPath());
   attachment_.Save(stream);
   stream.WriteBool("EnableBump", enableBump_ ? 1 : 0);
   if (HasOverrides()) {
@@ -663,7 +955,7 @@ void WallObject::Load(PersistStream& stream) {
   stream.ReadBool("FlipHoriz", flipHoriz_, false);
   stream.ReadBool("FlipVert", flipVert_, false);
   stream.ReadBool("Mirrored", mirrored_, false);
-  // Older files name a plan symbol here; it is no longer used.
+  // The plan symbol; Hortane Pro reads past it.
   QString symbol;
   stream.ReadPath("Symbol", symbol, QString());
   OutlineAttachment stored;
@@ -680,6 +972,8 @@ void WallObject::Load(PersistStream& stream) {
   // The model at its natural size first, then at the stored size.
   size_ = Point3();
   SetModel(path, at);
+  // A missing symbol takes the kind's default.
+  if (GetPlanSymbol()) LoadSymbol(symbol);
   // A mirrored object's wall point is not its origin (the model's bounds
   // are known now).
   if (const Point3 w = WallPointOf(xform);

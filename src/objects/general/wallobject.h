@@ -19,6 +19,12 @@
 // from the application's model cache through the accessories' model maker
 // (objects/general/accessory.h), the trim colour goes in through
 // WallTrimPainter (objects/general/walltrim.h).
+//
+// Hortane Photo gives every wall object a plan symbol as well: a CadSymbol
+// it owns (a live control outside the scene's object list) loaded from a
+// symbol file ("Symbol"), fitted to the opening and the host's plan wall
+// line. In the plan view, while the host building's plan appearance is
+// custom, the symbol is drawn, picked and framed in place of the model.
 
 #include <QString>
 #include <cstdint>
@@ -34,6 +40,7 @@
 
 class AccessoryMaterials;
 class AccessoryModelMaker;
+class CadSymbol;
 class PropRecordList;
 
 class WallObject : public Object {
@@ -47,11 +54,22 @@ class WallObject : public Object {
   static constexpr int kPropWidth = 5;
   static constexpr int kPropHeight = 6;
   static constexpr int kPropElevation = 7;
+  static constexpr int kPropSymbol = 9;  // Hortane Photo
   static constexpr int kPropEnableBump = 10;
 
   // The default-property list's record ids that InitAt reads.
   static constexpr int kDefaultModelRecord = 4;
   static constexpr int kDefaultElevationRecord = 7;
+  static constexpr int kDefaultSymbolRecord = 9;
+
+  // The block of a model value's blob list that carries the plan symbol,
+  // so that undoing a model change brings its symbol back.
+  static constexpr int kSymbolBlock = 2;
+  // Plan symbols: their folder, the generic one and the fitting limits.
+  static constexpr const char* kSymbolFolder = "data\\symbol\\other\\";
+  static constexpr const char* kDefaultSymbol = "data\\symbol\\other\\Window1.sym";
+  static constexpr float kMinSymbolWidth = 1.0f;
+  static constexpr float kMinPlanLineWidth = 0.1f;
 
   static constexpr uint32_t kUpdatePriority = 0x0D000000;
   static constexpr float kMinSize = 12.0f;
@@ -86,18 +104,28 @@ class WallObject : public Object {
   // block has been read.
   void RemapRefs(PersistStream& stream) override;
 
+  // The symbol's outline while it stands in for the model, else the base
+  // outline; nothing while updating.
   void DrawPlanOutline(RenderContext& context) override;
-  // Wall objects are not drawn into the id buffer.
-  void DrawIds(IdBuffer& buffer) override {}
+  // The model; while the symbol stands in for it, the symbol from the
+  // deferred list at the plan height.
+  void DrawModel(RenderContext& context) override;
+  // Only the symbol, while it stands in for the model, goes into the id
+  // buffer.
+  void DrawIds(IdBuffer& buffer) override;
   // The plan height: the building's drape offset + 1, 0 without a building.
   float GetDrapeOffset() const override { return planHeight_; }
   Model* GetModel() const override { return model_; }
   void AddToRenderBatch(RenderBatch& batch) override;
-  // The model, in the top-down and perspective picks.
+  // The model, in the top-down and perspective picks; while the symbol
+  // stands in for it, the symbol's plan outline on the ground plane.
   void HitTest(PickContext& context) override;
+  // The symbol's rectangle while it stands in for the model, else the
+  // model's.
   bool GetScreenRect(ScreenRect& out, int flag) override;
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
-  // The model's bounds at the last placement.
+  // The model's bounds at the last placement, grown by the plan symbol's
+  // plan extent (whether or not it is shown).
   BoundingBox GetBounds() const override { return bounds_; }
   // An object that comes back into the scene (an undone delete) registers
   // with its building again and is placed anew.
@@ -186,6 +214,31 @@ class WallObject : public Object {
   // the model.
   void FollowHost();
 
+  // ---- The plan symbol (Hortane Photo; no symbol in Hortane Pro).
+
+  // The symbol file for the current model, given the one asked for: the
+  // base keeps it; the kinds choose their own (Door, Window, BuildingLight).
+  virtual QString GetDefaultSymbol(const QString& current) const { return current; }
+  // Whether the symbol stands in for the model now: the main view shows
+  // the plan and the host is a building whose plan appearance is custom.
+  bool UsesPlanSymbol() const;
+  // Loads the symbol file (an empty name, or one whose file is missing,
+  // goes through GetDefaultSymbol first), sorts a newly loaded symbol's
+  // parts into the opening and the swing, then places the object again,
+  // which fits the symbol.
+  void LoadSymbol(const QString& name);
+  // Fits the symbol's parts to the width and the host's plan wall line and
+  // places the symbol by the wall frame (the model's placement before its
+  // own centring and mirroring, with the size's scaling in it).
+  void FitSymbol(const Matrix4& frame);
+  // The companion symbol, or null (Hortane Pro).
+  CadSymbol* GetPlanSymbol() const;
+  // The symbol's file; empty without a symbol.
+  QString GetSymbolPath() const;
+  // The part indices the last load sorted into the opening and the swing.
+  const std::vector<int>& GetOpeningParts() const { return openingParts_; }
+  const std::vector<int>& GetSwingParts() const { return swingParts_; }
+
   // ---- Fields.
 
   const QString& GetPath() const { return path_; }
@@ -246,6 +299,12 @@ class WallObject : public Object {
   bool flipVert_ = false;
   bool mirrored_ = false;
   bool enableBump_ = true;
+  // Hortane Photo: the plan symbol, its parts' placements as loaded and
+  // the parts sorted into the opening band and the swing.
+  ControlRef symbol_;
+  std::vector<Matrix4> symbolPartMatrices_;
+  std::vector<int> openingParts_;
+  std::vector<int> swingParts_;
 
   // The registered maker when it is the one the model came from.
   AccessoryModelMaker* Maker() const;
@@ -258,6 +317,13 @@ class WallObject : public Object {
   Point3 WallPointOf(const Matrix4& matrix) const;
   void AttachToNearestWall(const Point3& point);
   bool HasOverrides() const;
+  // Placed again where it is: in the wall by the attachment, else by the
+  // current matrix.
+  void PlaceAgain();
+  // The symbol's share of the bounds.
+  void AddSymbolBounds();
+  // The symbol pass of a move: the matrix and wall frame of the placement.
+  void PlaceModelAndSymbol(const Matrix4& placed, const Matrix4& frame);
 };
 
 // The creator of WallObject: abstract, it makes nothing; it registers the

@@ -4,7 +4,10 @@
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
+#include "util/paths.h"
 #include "util/strings.h"
+#include "util/textutil.h"
 
 namespace {
 
@@ -34,6 +37,11 @@ PropRecord ModelPicker(const QString& path, int param) {
 PropRecord Checkbox(int id, bool on, int labelId) {
   return PropRecord::InitInt(id, on ? 1 : 0, Text(labelId), kUICheckbox, QString(), 0);
 }
+
+// The marker in model and symbol file names of awning windows.
+constexpr QStringView kAwningMarker = u"Awning";
+
+bool HasAwningMarker(QStringView text) { return FindSubstringNoCase(text, kAwningMarker) >= 0; }
 
 }  // namespace
 
@@ -82,8 +90,24 @@ void Window::InitAt(const Point3& position, const PropRecordList& defaults) {
   WallObject::InitAt(position, defaults);
 }
 
+QString Window::WindowSymbol() { return QStringLiteral("data\\symbol\\other\\Window2.sym"); }
+QString Window::AwningSymbol() { return QStringLiteral("data\\symbol\\other\\Awning2.sym"); }
+
+QString Window::GetDefaultSymbol(const QString& current) const {
+  return ChoosePlanSymbol(GetModel() ? GetPath() : QString(), current);
+}
+
+QString Window::ChoosePlanSymbol(const QString& modelPath, const QString& current) {
+  if (modelPath.isEmpty()) return current.isEmpty() ? WindowSymbol() : current;
+  if (HasAwningMarker(FileBaseName(modelPath))) {
+    return HasAwningMarker(current) ? current : AwningSymbol();
+  }
+  return current.isEmpty() || HasAwningMarker(current) ? WindowSymbol() : current;
+}
+
 PropRecordList& Window::ClassPropList() {
-  static PropRecordList list;
+  static PropRecordList lists[2];
+  auto& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropWindowTitle, FormatStringResource(kAddFormatId, kWindowNameId),
                         kUITitle, QString(), QString()));

@@ -38,6 +38,15 @@ class Window : public WallObject {
   // object's set-up.
   void InitAt(const Point3& position, const PropRecordList& defaults) override;
 
+  // The plan symbol for the window's model, given the symbol it has now:
+  // kept while it matches the kind of window (awning or other), else the
+  // default symbol of the model's kind.
+  QString GetDefaultSymbol(const QString& current) const override;
+  // The same choice for a model file path (empty for no model).
+  static QString ChoosePlanSymbol(const QString& modelPath, const QString& current);
+  static QString WindowSymbol();
+  static QString AwningSymbol();
+
   // The add tool's options: "Add Window", the options group, the window
   // library's picker with the default window, the elevation 36 and "Flip
   // model horizontal" off.

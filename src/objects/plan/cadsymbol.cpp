@@ -399,6 +399,19 @@ void CadSymbol::SetContents(std::vector<Object*>& objects) {
   naturalSize_ = Point2(std::max(extent.x, 1.0f), std::max(extent.z, 1.0f));
 }
 
+Object* CadSymbol::GetPart(int index) const {
+  if (index < 0 || index >= GetPartCount()) return nullptr;
+  return contents_[static_cast<size_t>(index)].GetObject<Object>();
+}
+
+void CadSymbol::SetPartMatrix(int index, const Matrix4& matrix) {
+  // The index comes from the caller: one past the placements would write
+  // outside them.
+  if (index < 0 || static_cast<size_t>(index) >= contentMatrices_.size()) return;
+  contentMatrices_[static_cast<size_t>(index)] = matrix;
+  boundsDirty_ = true;
+}
+
 void CadSymbol::ClearContents() {
   ControlTable* table = ControlTable::Current();
   if (table && !GetAppServices()->IsShuttingDown()) {

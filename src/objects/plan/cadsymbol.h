@@ -151,6 +151,19 @@ class CadSymbol : public CadObject {
   void GetContents(std::vector<Object*>& out) const;
   // Queues the contents for deletion and drops the picture.
   void ClearContents();
+
+  // ---- The parts: the contents by index, in the order of the symbol file.
+
+  int GetPartCount() const { return static_cast<int>(contents_.size()); }
+  // The part of the index; null outside the list or when it is gone.
+  Object* GetPart(int index) const;
+  // Each part's placement relative to the symbol, by part index.
+  const std::vector<Matrix4>& GetPartMatrices() const { return contentMatrices_; }
+  // Replaces one part's placement (an index outside the parts changes
+  // nothing). The parts move when the symbol next applies its matrix
+  // (Rebuild, SetMatrix); the bounds are worked out again at the next
+  // query.
+  void SetPartMatrix(int index, const Matrix4& matrix);
   // Places the contents and the picture's rectangle by the matrix.
   void SetWorldMatrix(const Matrix4& matrix);
 

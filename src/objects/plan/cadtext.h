@@ -100,6 +100,10 @@ class CadText : public CadObject {
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
+  // The text panel, the photo text's too (its kind is its class).
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
+    return PanelRequest::ForSelection(GetClassId(), selection);
+  }
 
   // The text at the projected position in screen pixels; nothing outside
   // the view or when the line height is 2 pixels or less. The colour's own

@@ -68,6 +68,7 @@ void PlanRenderer::ReleaseModel(Model*) {}
 void PlanRenderer::SetModelRootMatrix(Model&, const Matrix4&) {}
 BoundingBox PlanRenderer::GetModelBounds(Model&) { return BoundingBox(); }
 void PlanRenderer::QueueModelDraw(RenderContext&, Model&, float) {}
+void PlanRenderer::QueueDeferredDraw(RenderContext&, float, std::function<void(RenderContext&)>) {}
 void PlanRenderer::PickModel(Model&, PickContext&) {}
 bool PlanRenderer::IsRenderingOffscreen(RenderContext&) const { return false; }
 

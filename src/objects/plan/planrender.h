@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -163,6 +164,12 @@ class PlanRenderer {
   // Queues a deferred entry at the depth key that draws the model
   // (Model::Draw) near the end of the frame.
   virtual void QueueModelDraw(RenderContext& context, Model& model, float depthKey);
+  // Queues a deferred entry at the depth key, with the device's grey flag
+  // of the moment, that runs `draw` when the context flushes its deferred
+  // list (after the direct drawing, larger keys first). What `draw` touches
+  // must outlive that flush. Nothing is queued in the base.
+  virtual void QueueDeferredDraw(RenderContext& context, float depthKey,
+                                 std::function<void(RenderContext&)> draw);
   // Model::Pick: the model's nearest hit goes into the pick context.
   virtual void PickModel(Model& model, PickContext& context);
 
