@@ -7,13 +7,8 @@
 // The application registers the queue once at start-up with the other
 // scene renderers (RegisterSceneRenderers) and takes it back at shut-down.
 
-#include <vector>
-
-#include "geometry/point.h"
 #include "objects/terrain/terrainoutline.h"
 #include "render/rendercontext.h"
-
-class Polyline;
 
 // What the entries share: the request they were queued with.
 class DeferredRenderTerrainOutline : public DeferredRender {
@@ -49,18 +44,6 @@ class DeferredRenderHeightMap final : public DeferredRenderTerrainOutline {
  public:
   using DeferredRenderTerrainOutline::DeferredRenderTerrainOutline;
 };
-
-// One stroke of an outline: its points and whether it closes.
-struct TerrainOutlineRun {
-  std::vector<Point3> points;
-  bool closed = false;
-};
-
-// The strokes of a flattened outline: a closed outline of several curves
-// (bridged into one loop for fills) as one closed loop per curve, the
-// bridges left out; an open one split after its gap points. Runs of fewer
-// than two points are left out; an outline with no points gives none.
-std::vector<TerrainOutlineRun> TerrainOutlineRuns(const Polyline& outline);
 
 // The entry of the request's kind, with its depth key; the caller sets the
 // grey flag and queues it.

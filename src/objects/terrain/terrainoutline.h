@@ -16,7 +16,10 @@
 // its queue at start-up (SetTerrainOutlineQueue); tests register a fake.
 // Without a registration nothing is queued.
 
+#include <vector>
+
 #include "core/viewmaterial.h"
+#include "geometry/point.h"
 
 class Object;
 class Polyline;
@@ -30,6 +33,18 @@ enum class TerrainOutlineKind {
   kHeightGrid,
   kHeightMap,
 };
+
+// One stroke of an outline: its points and whether it closes.
+struct TerrainOutlineRun {
+  std::vector<Point3> points;
+  bool closed = false;
+};
+
+// The strokes of a flattened outline: a closed outline of several curves
+// (bridged into one loop for fills) as one closed loop per curve, the
+// bridges left out; an open one split after its gap points. Runs of fewer
+// than two points are left out; an outline with no points gives none.
+std::vector<TerrainOutlineRun> TerrainOutlineRuns(const Polyline& outline);
 
 // The depth keys of the entries.
 inline constexpr float kGraderOutlineDepthKey = 1.0f;
