@@ -84,9 +84,9 @@ std::vector<int> OutlineRecordIds(const PropRecordList& list) {
 }
 
 // The five types, each made as its add tool (or a design) makes it.
-class TerrainOutlineTest : public testing::Test {
+class ShaperOutlineTest : public testing::Test {
  protected:
-  TerrainOutlineTest() : scene(kOutlineLot, kOutlineLot) {
+  ShaperOutlineTest() : scene(kOutlineLot, kOutlineLot) {
     area.InitFromPoints({Point3(100, 0, 100), Point3(100, 0, 200), Point3(200, 0, 200),
                          Point3(200, 0, 100)},
                         std::vector<int32_t>(4, 0));
@@ -130,7 +130,7 @@ class TerrainOutlineTest : public testing::Test {
 
 // Over a photograph every type queues one entry with its own kind, key,
 // outline and line style, in the plan and perspective views alike.
-TEST_F(TerrainOutlineTest, EachTypeQueuesItsOutlineOverAPhotograph) {
+TEST_F(ShaperOutlineTest, EachTypeQueuesItsOutlineOverAPhotograph) {
   ScopedEdition edition(Edition::Photo);
   for (const int view : {kObjectViewPlan, kObjectViewPerspective}) {
     renderer.viewKind = view;
@@ -153,7 +153,7 @@ TEST_F(TerrainOutlineTest, EachTypeQueuesItsOutlineOverAPhotograph) {
 
 // Nothing is queued in the full edition, while the walkthrough runs, when
 // the bounds lie outside the view, or without a context.
-TEST_F(TerrainOutlineTest, NothingIsQueuedWhereTheOutlineCannotShow) {
+TEST_F(ShaperOutlineTest, NothingIsQueuedWhereTheOutlineCannotShow) {
   struct Case {
     const char* name;
     bool photo;
@@ -181,7 +181,7 @@ TEST_F(TerrainOutlineTest, NothingIsQueuedWhereTheOutlineCannotShow) {
 
 // The panels list the line style in their place over a photograph, the
 // full edition's do not; the add tools' lists hold the default style.
-TEST_F(TerrainOutlineTest, PanelsAndAddToolsListTheLineStyleOverAPhotograph) {
+TEST_F(ShaperOutlineTest, PanelsAndAddToolsListTheLineStyleOverAPhotograph) {
   struct Case {
     const char* name;
     Object* object;
@@ -226,7 +226,7 @@ TEST_F(TerrainOutlineTest, PanelsAndAddToolsListTheLineStyleOverAPhotograph) {
 }
 
 // A style chosen in the add tool's panel goes to the objects it makes.
-TEST_F(TerrainOutlineTest, NewObjectsTakeTheStyleOfTheAddToolsList) {
+TEST_F(ShaperOutlineTest, NewObjectsTakeTheStyleOfTheAddToolsList) {
   ScopedEdition edition(Edition::Photo);
   const QString chosen = QStringLiteral("2,3.0000,0,4278255360");
   struct Restore {
@@ -256,7 +256,7 @@ TEST_F(TerrainOutlineTest, NewObjectsTakeTheStyleOfTheAddToolsList) {
 // The strokes of an outline: one closed loop per curve of a closed outline
 // (its bridges left out), runs split after gap points of an open one, and
 // nothing for an outline with fewer than two points.
-TEST(TerrainOutlineRunsTest, LoopsPerCurveAndRunsBetweenGaps) {
+TEST(ShaperOutlineRunsTest, LoopsPerCurveAndRunsBetweenGaps) {
   const auto tag = [](int curve, int point) { return (curve << 16) | point; };
   Polyline closed;
   closed.points = {Point3(0, 0, 0), Point3(10, 0, 0), Point3(10, 0, 10), Point3(2, 0, 2),
