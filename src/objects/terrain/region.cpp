@@ -383,6 +383,19 @@ void Region::Draw(RenderContext* context) {
 
 // ---- Drawing over a photograph.
 
+namespace {
+
+PlanLineStyle RegionPlanLineStyle(const ViewMaterial::LineStyle& line) {
+  PlanLineStyle style;
+  style.type = line.type;
+  style.width = line.width;
+  style.corner = line.corner;
+  style.colour = line.colour;
+  return style;
+}
+
+}  // namespace
+
 void Region::DrawPhotoPlan(RenderContext* context) {
   ObjectRenderer* renderer = GetObjectRenderer();
   if (!context || !renderer || !bounds_.IsValid()) return;
@@ -436,11 +449,7 @@ void Region::DrawFootprint(RenderContext& context) {
   const ViewMaterial::LineStyle& line = material_.GetPlanLineStyle();
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer || line.type == 0) return;
-  PlanLineStyle style;
-  style.type = line.type;
-  style.width = line.width;
-  style.corner = line.corner;
-  style.colour = line.colour;
+  const PlanLineStyle style = RegionPlanLineStyle(line);
   for (TerrainOutlineRun& run : TerrainOutlineRuns(outline_->outline)) {
     for (Point3& p : run.points) p.y = 0.0f;
     renderer->DrawPolyline(context, style, run.points, run.closed, kPlanNoElevation);
@@ -454,11 +463,7 @@ void Region::DrawBorder(RenderContext& context) {
   const ViewMaterial::LineStyle& line = borderMaterial_.GetPlanLineStyle();
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer || !borderMaterial_.IsCustomView() || line.type == 0) return;
-  PlanLineStyle style;
-  style.type = line.type;
-  style.width = line.width;
-  style.corner = line.corner;
-  style.colour = line.colour;
+  const PlanLineStyle style = RegionPlanLineStyle(line);
   for (const RegionBorderPath& path : borderOutlines_) {
     if (path.points.size() < 2) continue;
     // Flat on the ground: the paths lie at height 0.
