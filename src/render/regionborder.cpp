@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/objectmaterial.h"
+#include "core/viewmaterial.h"
 #include "geometry/drape.h"
 #include "geometry/drawsink.h"
 #include "geometry/planoutline.h"
@@ -12,6 +13,7 @@
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "objects/terrain/terraintexture.h"
+#include "render/accentdraw.h"
 #include "render/device.h"
 #include "render/drapemesh.h"
 #include "render/gldevice.h"
@@ -217,6 +219,23 @@ class RenderRegionBorder final : public RegionBorderMaker {
     device->EndPass();
   }
 
+  void DrawPlanBorder(Region&, RenderContext& context,
+                      const std::vector<Mesh*>& meshes) override {
+    for (Mesh* mesh : meshes) {
+      if (mesh) mesh->Draw(context, Matrix4());
+    }
+    context.SetWorldMatrix(Matrix4());
+  }
+
+  void BindPlanPart(Region& region, ShaderState& state, const RenderMaterial& material) override {
+    ViewMaterial& view = material.RenderClass() == kRegionBorderMaterialKind
+                             ? region.GetBorderMaterial()
+                             : region.GetMaterial();
+    const BoundingBox bounds = region.GetBounds();
+    view.Apply(state, material, &bounds);
+    state.SetRenderKind(RegionPlanPartKind(state.RenderKind()));
+  }
+
   void BuildSurfaceMeshes(Region& region, const PlanOutline& clip, const Matrix4& textureMatrix,
                           std::vector<Mesh*>& meshes) override {
     const TerrainGrid* grid = GetTerrainGrid();
@@ -289,6 +308,11 @@ RenderRegionBorder& TheBorderMaker() {
 }
 
 }  // namespace
+
+int RegionPlanPartKind(int kind) {
+  if (kind == kAccentGradientSourceKind) return kAccentPlanGradientKind;
+  return kAccentPlanKind;
+}
 
 int RegionBandPass(bool perspective, bool disabledLayer) {
   return (perspective ? kRegionBandPass : kRegionBandPlanPass) + (disabledLayer ? 1 : 0);

@@ -20,6 +20,12 @@ inline constexpr int kRegionBandPlanPass = 8;
 // The pass for a region on a layer or not, in a view.
 int RegionBandPass(bool perspective, bool disabledLayer);
 
+// The render kind of a region's part in the plan view, from the kind its
+// view material bound: a texture fitted once over the bounds (81) takes
+// the plan's gradient shape kind (35), every other kind the plan's shape
+// kind (26).
+int RegionPlanPartKind(int kind);
+
 // The band's material: white, the texture of the region's border material,
 // render class 40 (the materials list finds the border's area by it), owned
 // by the region.

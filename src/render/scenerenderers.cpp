@@ -73,6 +73,7 @@
 #include "render/slopeoverlay.h"
 #include "render/terrainground.h"
 #include "render/terrainlighting.h"
+#include "render/terrainoutlines.h"
 #include "render/terrainrender.h"
 #include "render/text3dbody.h"
 #include "render/walltrim.h"
@@ -388,6 +389,7 @@ void RegisterSceneRenderers() {
   RegisterJumpingJetBodies();
   InstallSlopeOverlay();
   InstallHeightMapPictureReader();
+  RegisterTerrainOutlines();
 }
 
 WalkthroughEffectDrawer SetWalkthroughEffectDrawer(WalkthroughEffectDrawer drawer) {
@@ -447,4 +449,5 @@ void UnregisterSceneRenderers() {
   UnregisterTerrainLighting();
   UninstallSlopeOverlay();
   UninstallHeightMapPictureReader();
+  UnregisterTerrainOutlines();
 }

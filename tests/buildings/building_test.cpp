@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "core/proprecord.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "objects/buildings/buildingbody.h"
 #include "objects/general/window.h"
 #include "support/savedlines.h"
 #include "support/scenecmdfixture.h"
+#include "support/scopededition.h"
 #include "util/materialslist.h"
 #include "util/units.h"
 
@@ -45,7 +48,7 @@ class CountingBodyMaker : public BuildingBodyMaker {
   }
   bool GetModelBounds(Model&, BoundingBox&) override { return false; }
   bool GetScreenRect(Model&, ScreenRect&) override { return false; }
-  void PickModel(Model&, PickContext&, Object&) override {}
+  void PickModel(Model&, PickContext&, Object&) override { ++modelPicks; }
   int PartIdOf(const RenderMaterial&) const override { return 0; }
   void AddToLightmap(Model&, LMapMgr&) override {}
   void ClearLightmaps(Model&) override {}
@@ -53,6 +56,7 @@ class CountingBodyMaker : public BuildingBodyMaker {
 
   std::vector<QString> names;
   int shellBuilds = 0;
+  int modelPicks = 0;
   float lastPitch = 0.0f;
   std::vector<Point3> footprint;
   bool footprintClosed = false;
@@ -493,3 +497,92 @@ TEST_F(BuildingTest, ListsItsFootprintWithTheWallTexture) {
 }
 
 }  // namespace
+
+// Over a photograph the plan view picks a house by its footprint on the
+// ground, whatever its model covers; the other views, and the full edition,
+// pick the model.
+TEST_F(BuildingTest, ThePhotoPlanPicksTheFootprintOnTheGround) {
+  CountingBodyMaker maker;
+  struct Case {
+    const char* name;
+    bool photo;
+    int viewKind;
+    Point3 from;
+    Point3 to;
+    bool hit;
+    bool model;
+  };
+  const std::vector<Case> cases = {
+      {"photo plan, inside", true, kObjectViewPlan, Point3(120, 400, 180), Point3(120, -10, 180),
+       true, false},
+      {"photo plan, outside", true, kObjectViewPlan, Point3(300, 400, 180),
+       Point3(300, -10, 180), false, false},
+      {"photo plan, a segment that stops above the ground", true, kObjectViewPlan,
+       Point3(120, 400, 180), Point3(120, 10, 180), false, false},
+      {"photo plan, a segment parallel to the ground", true, kObjectViewPlan,
+       Point3(-50, 10, 180), Point3(500, 10, 180), false, false},
+      {"photo perspective", true, kObjectViewPerspective, Point3(120, 400, 180),
+       Point3(120, -10, 180), false, true},
+      {"full edition plan", false, kObjectViewPlan, Point3(120, 400, 180), Point3(120, -10, 180),
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEdition edition(c.photo ? Edition::Photo : Edition::Pro);
+    Building* house = MakeHouse();
+    scene->SetActiveViewKind(c.viewKind);
+    maker.modelPicks = 0;
+    PickContext context;
+    context.Init(c.from, c.to, PickContext::kFiltered, nullptr, nullptr, nullptr,
+                 c.viewKind == kObjectViewPlan ? 2 : 1);
+    house->HitTest(context);
+    EXPECT_EQ(context.hitObject == house, c.hit);
+    if (c.hit) {
+      EXPECT_NEAR(context.hitPoint.y, 0.0f, 0.001f);
+      EXPECT_NEAR(context.hitPoint.x, c.from.x, 0.001f);
+      EXPECT_NEAR(context.hitNormal.y, 1.0f, 0.001f);
+      EXPECT_NEAR(context.bestDistance, 400.0f, 0.01f);
+    }
+    EXPECT_EQ(maker.modelPicks > 0, c.model);
+  }
+  scene->SetActiveViewKind(kObjectViewPlan);
+}
+
+// The custom-view switch of the roof's view material carries the plan
+// texture in block 1 of its value: reading and writing the value back
+// restores it; a switch turned on without blocks starts the plan in plain
+// white, and an empty block leaves the plan texture alone.
+TEST_F(BuildingTest, TheViewSwitchCarriesThePlanTexture) {
+  ScopedEdition edition(Edition::Photo);
+  Building* house = MakeHouse();
+  const int id = Building::RoofViewSwitchId();
+  ObjectMaterial& plan = house->GetRoofMaterial().GetPlanMaterial();
+
+  house->SetProp(id, QStringLiteral("1"));
+  EXPECT_TRUE(house->GetRoofMaterial().IsCustomView());
+  EXPECT_EQ(plan.GetTextureName(), QString::fromLatin1(Building::kPlainWhiteTexture));
+
+  plan.SetTextureByName(QStringLiteral("data\\roof\\slate.jpg"));
+  QString value;
+  BlobList blocks;
+  house->GetProp(id, value, &blocks);
+  EXPECT_EQ(value, QStringLiteral("1"));
+  EXPECT_EQ(blocks.GetString(Building::kPlanTextureBlock), QStringLiteral("data\\roof\\slate.jpg"));
+
+  // Off without blocks: nothing else changes.
+  house->SetProp(id, QStringLiteral("0"));
+  EXPECT_FALSE(house->GetRoofMaterial().IsCustomView());
+  EXPECT_EQ(plan.GetTextureName(), QStringLiteral("data\\roof\\slate.jpg"));
+
+  // An empty block 1 leaves the plan texture as it is.
+  BlobList empty;
+  empty.SetString(QString(), Building::kPlanTextureBlock);
+  house->SetProp(id, QStringLiteral("1"), &empty);
+  EXPECT_EQ(plan.GetTextureName(), QStringLiteral("data\\roof\\slate.jpg"));
+
+  // A named texture is taken whatever the switch becomes (the undo value).
+  plan.SetTextureByName(QStringLiteral("data\\roof\\tile.jpg"));
+  house->SetProp(id, QStringLiteral("0"), &blocks);
+  EXPECT_FALSE(house->GetRoofMaterial().IsCustomView());
+  EXPECT_EQ(plan.GetTextureName(), QStringLiteral("data\\roof\\slate.jpg"));
+}

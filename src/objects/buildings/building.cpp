@@ -13,6 +13,7 @@
 #include "core/sceneobjectlist.h"
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
+#include "geometry/plane.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "objects/buildings/buildingbody.h"
@@ -464,8 +465,21 @@ void Building::AddToRenderBatch(RenderBatch& batch) {
 }
 
 void Building::HitTest(PickContext& context) {
+  if (!context.Accepts(this)) return;
+  const ObjectScene* scene = GetObjectScene();
+  if (IsPhotoEdition() && scene && scene->GetActiveViewKind() == kObjectViewPlan) {
+    // The plan shows the house by its footprint, whatever its model covers.
+    Point3 point;
+    if (!IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f),
+                               &point))
+      return;
+    if (!outline_->outline.ContainsPoint(point)) return;
+    context.ReportHit(this, point, Point3(0.0f, 1.0f, 0.0f),
+                      Point3::Distance(context.origin, point), -1, 0);
+    return;
+  }
   BuildingBodyMaker* maker = LiveMaker();
-  if (!model_ || !maker || !context.Accepts(this)) return;
+  if (!model_ || !maker) return;
   const float before = context.bestDistance;
   maker->PickModel(*model_, context, *this);
   if (context.bestDistance < before) context.ReportObject(this);

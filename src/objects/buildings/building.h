@@ -121,7 +121,9 @@ class Building : public Object, public WallHost {
   Model* GetModel() const override;
   FillMesh* GetDraper() const override;
   void AddToRenderBatch(RenderBatch& batch) override;
-  // The model, when the pick accepts the house.
+  // The model, when the pick accepts the house. Over a photograph, while
+  // the plan view is shown, the footprint instead: a hit where the pick
+  // segment meets the ground plane inside the footprint.
   void HitTest(PickContext& context) override;
   // The model's rectangle; in the plan view with a custom roof view the
   // outline's.

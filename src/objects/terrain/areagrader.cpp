@@ -16,9 +16,11 @@
 #include "objects/terrain/graderedit.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/units.h"
 
 namespace {
@@ -79,9 +81,11 @@ PropRecord HeightRecord(float value) {
                                kHeightSliderMax, 1, 0);
 }
 
-// The records both the panel and the class list show, in their order.
+// The records both the panel and the class list show, in their order; the
+// photo edition's lists add the line style (when given) after the taper.
 void AddOptionRecords(PropRecordList& list, bool level, bool relative, bool expand, float amount,
-                      float height, float taper, int32_t curveKind) {
+                      float height, float taper, int32_t curveKind,
+                      const ViewMaterial::LineStyle* lineStyle) {
   list.Add(PropRecord(AreaGrader::kPropOptionsGroup, QStringLiteral("1"), kUIGroup,
                       platform::LoadString(kOptionsId), ClassNameOf(kClassAreaGrader)));
   list.Add(CheckRecord(AreaGrader::kPropLevel, level, kLevelId));
@@ -90,6 +94,9 @@ void AddOptionRecords(PropRecordList& list, bool level, bool relative, bool expa
   list.Add(PercentRecord(AreaGrader::kPropAmount, amount, kAmountId));
   list.Add(HeightRecord(height));
   list.Add(PercentRecord(AreaGrader::kPropTaper, taper, kTaperId));
+  if (lineStyle) {
+    list.Add(LineStylePropRecord(AreaGrader::kPropLineStyle, *lineStyle, QStringLiteral("1")));
+  }
   list.Add(PropRecord(AreaGrader::kPropEditPoints, QString(), kUIToggle,
                       platform::LoadString(kEditPointsId), QString()));
   list.Add(PropRecord::InitText(AreaGrader::kPropShapeOptions, kUIShapeOptions, QString()));
@@ -255,6 +262,11 @@ void AreaGrader::Load(PersistStream& stream) {
   outline_->Load(stream);
   outline_->SetMultiCurve(true);
   Rebuild(true);
+}
+
+void AreaGrader::Draw(RenderContext* context) {
+  DrawTerrainOutline(context, {TerrainOutlineKind::kAreaGrader, this, &outline_->outline,
+                               &lineStyle_});
 }
 
 void AreaGrader::HitTest(PickContext& context) {
@@ -515,7 +527,7 @@ void AreaGrader::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
   AddOptionRecords(list, level_, relative_, expandTaperArea_, amount_, height_, taper_,
-                   outline_->GetCommonPointKind());
+                   outline_->GetCommonPointKind(), IsPhotoEdition() ? &lineStyle_ : nullptr);
 }
 
 void AreaGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
@@ -561,10 +573,16 @@ void AreaGrader::SetProp(int propertyId, const QString& text, const BlobList* bl
 }
 
 PropRecordList& AreaGrader::ClassPropList() {
-  static PropRecordList list;
+  // One list per edition: the photo edition's shows the line style that a
+  // new grader starts with.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
+    ViewMaterial::LineStyle style;
+    style.Init(1, 1.0f, 1, kLineColour);
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    AddOptionRecords(list, true, false, false, 100.0f, 72.0f, 80.0f, 0);
+    AddOptionRecords(list, true, false, false, 100.0f, 72.0f, 80.0f, 0,
+                     IsPhotoEdition() ? &style : nullptr);
   }
   return list;
 }

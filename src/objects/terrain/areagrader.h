@@ -84,8 +84,9 @@ class AreaGrader : public Object, public TerrainModifier {
   // ---- Control and Object.
 
   int GetClassId() const override { return kClassId; }
-  // Nothing: the grader shows through the terrain.
-  void Draw(RenderContext* context) override {}
+  // The full edition draws nothing: the grader shows through the terrain.
+  // Over a photograph the grader queues its outline (terrainoutline.h).
+  void Draw(RenderContext* context) override;
   // Follows the ground again when the grid index reports that the terrain
   // under it changed (mark 0x2000).
   void Update() override;

@@ -10,9 +10,11 @@
 #include "geometry/drawsink.h"
 #include "objects/terrain/areagrader.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/strings.h"
 
 namespace {
@@ -296,6 +298,10 @@ void HeightGrid::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (blocks && !undo.empty()) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
 }
 
+void HeightGrid::Draw(RenderContext* context) {
+  DrawTerrainOutline(context, {TerrainOutlineKind::kHeightGrid, this, &outline_, &lineStyle_});
+}
+
 void HeightGrid::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(false, kNameId), kUITitle, QString(), QString()));
@@ -306,6 +312,9 @@ void HeightGrid::GetProps(PropRecordList& list) {
   list.Add(CountRecord(kPropNumU, kWidthPointsId, surface_.NumU()));
   list.Add(CountRecord(kPropNumV, kLengthPointsId, surface_.NumV()));
   list.Add(SmoothRecord(smooth_));
+  if (IsPhotoEdition()) {
+    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
+  }
   list.Add(EditPointsRecord());
   const float common = surface_.GetCommonHeight(false);
   list.Add(HeightRecord(common == GridSurface::kMixed  ? kPropNoValue
@@ -314,11 +323,17 @@ void HeightGrid::GetProps(PropRecordList& list) {
 }
 
 PropRecordList& HeightGrid::ClassPropList() {
-  static PropRecordList list;
+  // One list per edition: the photo edition's shows the line style that a
+  // new grid starts with.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(true, kNameId), kUITitle, QString(), QString()));
     list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
     list.Add(SmoothRecord(true));
+    if (IsPhotoEdition()) {
+      list.Add(LineStylePropRecord(kPropLineStyle, DefaultLineStyle(), QStringLiteral("1")));
+    }
     list.Add(EditPointsRecord());
     list.Add(HeightRecord(0.0f));
     list.Add(CountRecord(kPropNumU, kWidthPointsId, GridSurface::kMinPoints));

@@ -53,6 +53,9 @@ class HeightGrid : public TerrainRect {
   void Update() override;
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
+  // Over a photograph: queues the rectangle's outline in its line style;
+  // nothing in the full edition.
+  void Draw(RenderContext* context) override;
   // Selected: the lattice curves (and, editing points, their markers);
   // highlighted: the curves alone; outside point editing, the outline.
   void DrawPlanOutline(RenderContext& context) override;

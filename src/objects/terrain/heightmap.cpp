@@ -10,9 +10,11 @@
 #include "objects/terrain/areagrader.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/strings.h"
 
 namespace {
@@ -222,23 +224,36 @@ void HeightMap::GetProp(int propertyId, QString& out, BlobList*) const {
   }
 }
 
+void HeightMap::Draw(RenderContext* context) {
+  DrawTerrainOutline(context, {TerrainOutlineKind::kHeightMap, this, &outline_, &lineStyle_});
+}
+
 void HeightMap::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(false, kNameId), kUITitle, QString(), QString()));
   }
   list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
   list.Add(PictureRecord(picture_));
+  if (IsPhotoEdition()) {
+    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
+  }
   list.Add(SizeRecord(kPropWidth, kWidthId, width_));
   list.Add(SizeRecord(kPropLength, kLengthId, length_));
   list.Add(HeightRecord(topologyHeight_));
 }
 
 PropRecordList& HeightMap::ClassPropList() {
-  static PropRecordList list;
+  // One list per edition: the photo edition's shows the line style that a
+  // new map starts with.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(true, kNameId), kUITitle, QString(), QString()));
     list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
     list.Add(PictureRecord(QString::fromLatin1(kDefaultPicture)));
+    if (IsPhotoEdition()) {
+      list.Add(LineStylePropRecord(kPropLineStyle, DefaultLineStyle(), QStringLiteral("1")));
+    }
     list.Add(SizeRecord(kPropWidth, kWidthId, kDefaultSize));
     list.Add(SizeRecord(kPropLength, kLengthId, kDefaultSize));
     list.Add(HeightRecord(kDefaultHeight));

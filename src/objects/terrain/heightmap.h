@@ -63,6 +63,9 @@ class HeightMap : public TerrainRect {
   void Update() override;
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
+  // Over a photograph: queues the rectangle's outline in its line style;
+  // nothing in the full edition.
+  void Draw(RenderContext* context) override;
   void DrawPlanOutline(RenderContext& context) override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
     return PanelRequest::ForSelection(kClassId, selection);

@@ -14,7 +14,9 @@
 #include "objects/terrain/pathgrader.h"
 #include "objects/terrain/pathgraderprops.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -58,6 +60,11 @@ void LegacyPathGrader::InitOutlineOptions() {
   outline_->SetHeightOptions(kParamHeight, kParamHeight + 1, kParamHeight + 2, kHeightMin,
                              kHeightMax, false);
   outline_->SetMultiCurve(false);
+}
+
+void LegacyPathGrader::Draw(RenderContext* context) {
+  DrawTerrainOutline(context, {TerrainOutlineKind::kLegacyPathGrader, this, &outline_->outline,
+                               &lineStyle_});
 }
 
 void LegacyPathGrader::Update() {
@@ -209,6 +216,9 @@ void LegacyPathGrader::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
   list.Add(OptionsGroup(kPropOptionsGroup, kClassId));
+  if (IsPhotoEdition()) {
+    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
+  }
   list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(CurveTypeRecord(kPropCurveType, outline_->GetCommonPointKind()));
@@ -236,13 +246,20 @@ void LegacyPathGrader::SetProp(int propertyId, const QString& text, const BlobLi
 }
 
 PropRecordList& LegacyPathGrader::ClassPropList() {
-  static PropRecordList list;
+  // One list per edition: the photo edition's shows the line style.
+  static PropRecordList lists[2];
+  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     list.Add(OptionsGroup(kPropOptionsGroup, kClassId));
     list.Add(LengthRecord(kPropWidth, kDefaultWidth, kWidthMin, kWidthMax, kWidthId, kWidthMin,
                           kWidthSliderMax));
     list.Add(HeightRecord(kConvertedHeight));
+    if (IsPhotoEdition()) {
+      ViewMaterial::LineStyle style;
+      style.Init(1, 1.0f, 1, kLineColour);
+      list.Add(LineStylePropRecord(kPropLineStyle, style, QStringLiteral("1")));
+    }
     list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
     list.Add(CurveTypeRecord(kPropCurveType, 0));

@@ -56,6 +56,9 @@ class LegacyPathGrader : public PathGraderBase {
     return PanelRequest::ForSelection(kClassId, selection);
   }
   int IsTerrainModifier() const override { return 2; }
+  // Over a photograph: queues the outline in the grader's line style;
+  // nothing in the full edition.
+  void Draw(RenderContext* context) override;
   void SetMatrix(const Matrix4& matrix) override;
   Shape* GetShape() const override { return outline_.get(); }
   // The point move tools may move the outline's points up and down.

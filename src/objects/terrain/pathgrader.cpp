@@ -13,6 +13,7 @@
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/pathgraderprops.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "util/edition.h"
 
@@ -90,6 +91,11 @@ void PathGrader::Load(PersistStream& stream) {
     BuildDefaultCentrePath(0.0f);
   }
   FinishLoad();
+}
+
+void PathGrader::Draw(RenderContext* context) {
+  DrawTerrainOutline(context, {TerrainOutlineKind::kPathGrader, this, &outline_->outline,
+                               &lineStyle_});
 }
 
 void PathGrader::DrawPlanOutline(RenderContext& context) {

@@ -70,6 +70,9 @@ class PathGrader : public PathGraderBase {
   void Update() override;
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
+  // Over a photograph: queues the outline (the closed area, not the centre
+  // path) in the grader's line style; nothing in the full edition.
+  void Draw(RenderContext* context) override;
   // While heights are edited, the centre line with its points; otherwise
   // the outline.
   void DrawPlanOutline(RenderContext& context) override;

@@ -41,7 +41,8 @@ class PathGraderBase : public Object, public TerrainModifier {
   PathGraderBase(int id, uint32_t serial);
   ~PathGraderBase() override;
 
-  // Nothing: the grader shows through the terrain.
+  // Nothing here: the grader shows through the terrain. Over a photograph
+  // each grader type queues its outline (its own Draw, terrainoutline.h).
   void Draw(RenderContext*) override {}
   // In the perspective view: the ray must pass the bounds (stretched from
   // -3600 to 3600 in height) and the ground under it (or the plane y = 0)

@@ -10,6 +10,7 @@
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/scenequeries.h"
+#include "core/walkthroughstate.h"
 #include "geometry/kdtree2.h"
 #include "geometry/offsetter.h"
 #include "geometry/pickcontext.h"
@@ -19,6 +20,7 @@
 #include "objects/plan/planrender.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -364,6 +366,10 @@ void Region::BuildPlanFill(bool flatten) {
 }
 
 void Region::Draw(RenderContext* context) {
+  if (IsPhotoEdition()) {
+    DrawPhotoPlan(context);
+    return;
+  }
   PlanRenderer* renderer = GetPlanRenderer();
   if (!context || !renderer || !planFill_ || !bounds_.IsValid()) return;
   if (renderer->GetViewKind(*context) != kObjectViewPlan) return;
@@ -372,6 +378,105 @@ void Region::Draw(RenderContext* context) {
                              kPlanNoElevation);
   if (RegionBorderMaker* maker = GetRegionBorderMaker(); maker && !borderMeshes_.empty()) {
     maker->DrawPlanBand(*this, *context, borderMeshes_);
+  }
+}
+
+// ---- Drawing over a photograph.
+
+namespace {
+
+PlanLineStyle RegionPlanLineStyle(const ViewMaterial::LineStyle& line) {
+  PlanLineStyle style;
+  style.type = line.type;
+  style.width = line.width;
+  style.corner = line.corner;
+  style.colour = line.colour;
+  return style;
+}
+
+}  // namespace
+
+void Region::DrawPhotoPlan(RenderContext* context) {
+  ObjectRenderer* renderer = GetObjectRenderer();
+  if (!context || !renderer || !bounds_.IsValid()) return;
+  if (!renderer->IsBoxVisible(*context, bounds_)) return;
+  // Only the plan view shows the region's own drawing; the walkthrough
+  // and the other views see the terrain's painting.
+  if (WalkthroughRunningInScene() || renderer->GetViewKind(*context) != kObjectViewPlan) return;
+  const PlanAppearance plan = renderer->DescribeAppearance(material_);
+  if (!plan.fillOn) {
+    DrawModel(*context);
+    return;
+  }
+  if (plan.transparency < 100.0f) {
+    DrawOnTerrain(*context, false);
+  } else {
+    // The area is hidden, its border is not.
+    DrawBorder(*context);
+  }
+  if (plan.hasOutline) DrawFootprint(*context);
+}
+
+void Region::DrawPlanArea(RenderContext& context, const ObjectMaterial& material,
+                          float opacity) {
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (renderer && planFill_ && planFill_->IsFilled() && opacity > 0.0f) {
+    renderer->DrawFillTextured(context, *planFill_, material, bounds_, opacity,
+                               kPlanNoElevation);
+  }
+  DrawBorder(context);
+}
+
+void Region::DrawModel(RenderContext& context) {
+  if (!IsPhotoEdition()) return;
+  ObjectRenderer* renderer = GetObjectRenderer();
+  if (!renderer || renderer->GetViewKind(context) != kObjectViewPlan) return;
+  DrawPlanArea(context, material_.GetMainMaterial(), 1.0f);
+}
+
+void Region::DrawOnTerrain(RenderContext& context, bool) {
+  if (!IsPhotoEdition()) return;
+  if (!material_.IsCustomView()) {
+    DrawPlanArea(context, material_.GetMainMaterial(), 1.0f);
+    return;
+  }
+  const float opacity = 1.0f - std::clamp(material_.GetPlanTransparency(), 0.0f, 100.0f) / 100.0f;
+  DrawPlanArea(context, material_.GetPlanMaterial(), opacity);
+}
+
+void Region::DrawFootprint(RenderContext& context) {
+  if (!IsPhotoEdition()) return;
+  const ViewMaterial::LineStyle& line = material_.GetPlanLineStyle();
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!renderer || line.type == 0) return;
+  const PlanLineStyle style = RegionPlanLineStyle(line);
+  for (TerrainOutlineRun& run : TerrainOutlineRuns(outline_->outline)) {
+    for (Point3& p : run.points) p.y = 0.0f;
+    renderer->DrawPolyline(context, style, run.points, run.closed, kPlanNoElevation);
+  }
+}
+
+void Region::DrawBorder(RenderContext& context) {
+  if (!IsPhotoEdition()) return;
+  RegionBorderMaker* maker = GetRegionBorderMaker();
+  if (maker && !borderMeshes_.empty()) maker->DrawPlanBorder(*this, context, borderMeshes_);
+  const ViewMaterial::LineStyle& line = borderMaterial_.GetPlanLineStyle();
+  PlanRenderer* renderer = GetPlanRenderer();
+  if (!renderer || !borderMaterial_.IsCustomView() || line.type == 0) return;
+  const PlanLineStyle style = RegionPlanLineStyle(line);
+  for (const RegionBorderPath& path : borderOutlines_) {
+    if (path.points.size() < 2) continue;
+    // Flat on the ground: the paths lie at height 0.
+    renderer->DrawPolyline(context, style, path.points, true, kPlanNoElevation);
+  }
+}
+
+void Region::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
+  if (!IsPhotoEdition() || !state || !material) return;
+  const ObjectScene* scene = GetObjectScene();
+  if (!scene || scene->GetActiveViewKind() != kObjectViewPlan) return;
+  if (RegionBorderMaker* maker = GetRegionBorderMaker()) {
+    maker->BindPlanPart(*this, *state, *material);
   }
 }
 
@@ -586,6 +691,7 @@ void Region::ClearTransientFlags() {
 
 void Region::ClearBorderMeshes() {
   tileBorderPieces_.Clear();
+  borderOutlines_.clear();
   if (!borderMeshes_.empty()) {
     if (RegionBorderMaker* maker = GetRegionBorderMaker()) maker->DeleteMeshes(borderMeshes_);
     borderMeshes_.clear();
@@ -663,10 +769,11 @@ std::vector<RegionBorderPath> Region::BorderPaths() const {
 
 void Region::BuildMesh() {
   ClearBorderMeshes();
+  borderOutlines_ = BorderPaths();
   RegionBorderMaker* maker = GetRegionBorderMaker();
   if (!maker) return;
   const PlanOutline& clip = GetPlanOutline();
-  const std::vector<RegionBorderPath> paths = BorderPaths();
+  const std::vector<RegionBorderPath>& paths = borderOutlines_;
   if (paths.empty()) return;
   std::vector<Mesh*> band;
   maker->BuildBand(*this, paths, clip, band, borderMeshes_);

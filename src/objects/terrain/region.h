@@ -46,6 +46,8 @@ class PlanFill;
 class PlanOutline;
 class PropRecordList;
 class RenderContext;
+class RenderMaterial;
+class ShaderState;
 class Terrain;
 
 class Region : public Object, public TerrainModifier, public TerrainRegion {
@@ -129,11 +131,29 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
 
   int GetClassId() const override { return kClassId; }
   // The plan view shows the ground material over the outline (the plan
-  // fill); in the other views the terrain paints the region.
+  // fill) and the border band; in the other views the terrain paints the
+  // region. Over a photograph the plan view follows the view material: its
+  // own plan appearance (DrawOnTerrain) at the plan transparency and its
+  // plan outline (DrawFootprint) when the custom view is on, else the main
+  // material (DrawModel). An area hidden by a transparency of 100 or more
+  // keeps its border and outline.
   void Draw(RenderContext* context) override;
-  void DrawModel(RenderContext& context) override {}
-  void DrawOnTerrain(RenderContext& context, bool deferred) override {}
+  // Photo edition: in the plan view, the fill in the main material at full
+  // opacity, then the border; nothing in the other views (nor in the full
+  // edition).
+  void DrawModel(RenderContext& context) override;
+  // Photo edition: the fill in the view material's appearance of the view
+  // (the plan material at the plan transparency with the custom view on),
+  // then the border; the flag is not used. Nothing in the full edition.
+  void DrawOnTerrain(RenderContext& context, bool deferred) override;
+  // Photo edition: the outline, loop by loop, flat on the ground in the
+  // view material's plan line style (nothing for a style of type 0).
+  void DrawFootprint(RenderContext& context) override;
   bool CanDeferDraw() const override { return false; }
+  // Photo edition, plan view: binds the border's view material to the
+  // border band's parts and the region's to every other part, in their
+  // plan appearance, and gives the parts the plan's shape kinds.
+  void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
   // A pending rebuild (mark 0x2000) runs as a refresh.
   void Update() override;
   void Load(PersistStream& stream) override;
@@ -212,6 +232,11 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   // render order, once the terrain is drawn: types with surfaces of their
   // own over the ground (water, rocks) draw them here. Nothing here.
   virtual void DrawAfterTerrain(RenderContext& context) {}
+  // Photo edition: the border meshes (their parts bound through
+  // BindPartMaterial) and, when the border's view material has its custom
+  // view on and a plan line style, the border outlines flat on the ground.
+  // Nothing in the full edition.
+  virtual void DrawBorder(RenderContext& context);
   void AssignRenderPriority();
   void AssignUpdatePriority();
 
@@ -294,6 +319,9 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   const ScreenRect& GetTileRect() const { return tileRect_; }
   const RegionTilePieces& GetTileBorderPieces() const { return tileBorderPieces_; }
   const std::vector<Mesh*>& GetBorderMeshes() const { return borderMeshes_; }
+  // The outline curves as the band's builder took them (one point list per
+  // curve, flat and inset); empty while no band is built.
+  const std::vector<RegionBorderPath>& GetBorderOutlines() const { return borderOutlines_; }
   // The band must be built again at the next late step.
   bool IsBorderPending() const { return borderPending_; }
 
@@ -311,6 +339,11 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   void BuildPlanFill(bool flatten);
 
  private:
+  // The photo edition's Draw.
+  void DrawPhotoPlan(RenderContext* context);
+  // The fill in the material at the opacity (nothing at 0 or without a
+  // filled outline), then the border.
+  void DrawPlanArea(RenderContext& context, const ObjectMaterial& material, float opacity);
   bool HasHeight() const;
   // The terrain tiles under the bounds (none without a terrain).
   void UpdateTileRect();
@@ -339,6 +372,7 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   ScreenRect tileRect_;
   RegionTilePieces tileBorderPieces_;
   std::vector<Mesh*> borderMeshes_;
+  std::vector<RegionBorderPath> borderOutlines_;
   bool borderPending_ = true;
   std::unique_ptr<PlanOutline> planOutline_;
 };

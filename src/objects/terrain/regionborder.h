@@ -25,6 +25,8 @@ class Model;
 class PlanOutline;
 class Region;
 class RenderContext;
+class RenderMaterial;
+class ShaderState;
 
 // One outline curve prepared for the sweep: flattened in plan (height 0),
 // turned so that the outer curve faces up and holes face down, and moved
@@ -109,6 +111,17 @@ class RegionBorderMaker {
   // the region's fill in the plan view.
   virtual void DrawPlanBand(Region& region, RenderContext& context,
                             const std::vector<Mesh*>& meshes) {}
+  // Over a photograph: draws the region's border meshes in the plan view
+  // under the identity world matrix, each part bound through the region
+  // (Region::BindPartMaterial).
+  virtual void DrawPlanBorder(Region& region, RenderContext& context,
+                              const std::vector<Mesh*>& meshes) {}
+  // Over a photograph, in the plan view: binds the border's view material
+  // to a part of the border band's material kind and the region's view
+  // material to any other part (ViewMaterial::Apply with the region's
+  // bounds), then turns the part's render kind into the plan's shape kind
+  // (the gradient one for a texture fitted over the bounds).
+  virtual void BindPlanPart(Region& region, ShaderState& state, const RenderMaterial& material) {}
 
   // The region's ground as a model of its own.
   // Appends meshes of the terrain's surface inside `clip`: the triangles of

@@ -38,7 +38,7 @@ bool IsEmptyTerrainBox(const BoundingBox& box) {
 
 TerrainRect::TerrainRect(int id, uint32_t serial) : Object(id, serial), corners_(4) {
   SetFlags(kFlagsCleared, false);
-  lineStyle_.Init(1, 1.0f, 1, kLineColour);
+  lineStyle_ = DefaultLineStyle();
 }
 
 TerrainRect::~TerrainRect() = default;
@@ -115,6 +115,12 @@ void TerrainRect::SetRectangle(const Point3& low, const Point3& high, float maxS
 QString TerrainRect::TitleText(bool adding, int nameId) {
   return platform::FormatWithArg(platform::LoadString(adding ? kAddFormatId : kEditFormatId),
                                  GetResourceStringLine(0, nameId));
+}
+
+ViewMaterial::LineStyle TerrainRect::DefaultLineStyle() {
+  ViewMaterial::LineStyle style;
+  style.Init(1, 1.0f, 1, kLineColour);
+  return style;
 }
 
 PropRecord TerrainRect::OptionsRecord(int id, int classId) {

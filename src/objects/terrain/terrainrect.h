@@ -42,7 +42,9 @@ class TerrainRect : public Object, public TerrainModifier {
 
   // ---- Object.
 
-  // Nothing: the rectangle shows through the terrain and its outline.
+  // Nothing here: the rectangle shows through the terrain and its outline.
+  // Over a photograph each type queues its outline (its own Draw,
+  // terrainoutline.h).
   void Draw(RenderContext* context) override {}
   // In the perspective view: the ground under the ray (or the plane y = 0)
   // inside the outline.
@@ -130,6 +132,9 @@ class TerrainRect : public Object, public TerrainModifier {
   static QString TitleText(bool adding, int nameId);
   // The "Options" group record of the kind.
   static PropRecord OptionsRecord(int id, int classId);
+  // The outline style a rectangle starts with: solid, 1 inch wide, mitred,
+  // dark red.
+  static ViewMaterial::LineStyle DefaultLineStyle();
 
   // WorldMatrix from Pos and Angle (and the mirror).
   void UpdateWorldMatrix();
