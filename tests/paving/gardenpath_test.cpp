@@ -18,6 +18,8 @@
 #include "geometry/polyline.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
+#include "support/scopededition.h"
+#include "util/edition.h"
 #include "terrain/textdrawtarget.h"
 
 namespace {
@@ -309,6 +311,59 @@ TEST_F(PathTest, TheBandFollowsTheDirectionWhenEnabled) {
   path->ClearTransientFlags();
   EXPECT_TRUE(path->GetBandOutlines().empty());
   EXPECT_EQ(maker.lofts, 2);
+}
+
+// Makes one token piece for the band and counts the plan draws.
+class PlanBandMaker : public PathBandMaker {
+ public:
+  PlanBandMaker() : previous_(SetPathBandMaker(this)) {}
+  ~PlanBandMaker() override { SetPathBandMaker(previous_); }
+  void LoftBand(Path&, const PathDirectionBand&, const PlanOutline&,
+                std::vector<Mesh*>& meshes) override {
+    meshes.push_back(reinterpret_cast<Mesh*>(&token_));
+  }
+  void BindDirectionBand(Path&, RenderContext&) override { ++binds; }
+
+  int binds = 0;
+
+ private:
+  PathBandMaker* previous_;
+  int token_ = 0;
+};
+
+class PlanTileMaker : public IdleBorderMaker {
+ public:
+  void DistributeToTiles(std::vector<Mesh*>& meshes, const ScreenRect&,
+                         RegionTilePieces& lists) override {
+    lists.Reset(1);
+    lists[0] = meshes;
+    meshes.clear();
+  }
+  void DeleteMeshes(std::vector<Mesh*>& meshes) override { meshes.clear(); }
+  bool DrawTileMeshes(Region&, RenderContext&, const std::vector<Mesh*>& list) override {
+    drawn += static_cast<int>(list.size());
+    return true;
+  }
+
+  int drawn = 0;
+};
+
+TEST_F(PathTest, ThePhotoPlanDrawsTheBandBeforeTheBorder) {
+  static char storage[8];
+  RenderContext& context = *reinterpret_cast<RenderContext*>(storage);
+  for (Edition edition : {Edition::Pro, Edition::Photo}) {
+    ScopedEdition scoped(edition);
+    PlanTileMaker tiles;
+    PlanBandMaker bands;
+    auto path = Drawn({Point3(0, 0, 0), Point3(240, 0, 0)});
+    path->SetProp(Path::kPropUseDirection, QStringLiteral("1"));
+    path->ClearTransientFlags();
+    ASSERT_GT(path->GetDirectionPieces().PieceCount(), 0u);
+    path->DrawBorder(context);
+    const bool photo = edition == Edition::Photo;
+    EXPECT_EQ(bands.binds, photo ? 1 : 0);
+    EXPECT_EQ(tiles.drawn, photo ? 1 : 0);
+  }
 }
 
 TEST_F(PathTest, WhileEditedOnlyTheBandsEdgesFollow) {

@@ -346,6 +346,16 @@ bool Path::DrawBorderInTile(RenderContext& context, int tileX, int tileZ) {
   return direction || border;
 }
 
+void Path::DrawBorder(RenderContext& context) {
+  PathBandMaker* maker = GetPathBandMaker();
+  if (IsPhotoEdition() && maker && directionPieces_.PieceCount() > 0) {
+    maker->BindDirectionBand(*this, context);
+    for (size_t tile = 0; tile < directionPieces_.TileCount(); ++tile)
+      DrawTileMeshes(context, directionPieces_[tile]);
+  }
+  Region::DrawBorder(context);
+}
+
 // ---- Transforms.
 
 void Path::SetMatrix(const Matrix4& matrix) {

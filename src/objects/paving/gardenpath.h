@@ -157,6 +157,8 @@ class Path : public Region {
   void AddToMaterialsList() override;
   // The tile's piece of the direction band, then the border's.
   bool DrawBorderInTile(RenderContext& context, int tileX, int tileZ) override;
+  // The photo edition's plan view: the segment band, then the border.
+  void DrawBorder(RenderContext& context) override;
 
   // ---- The path's own.
 
