@@ -19,11 +19,11 @@ bool ShowRow(UIControl* row, bool visible) {
 }  // namespace
 
 PlantPropDlg::PlantPropDlg(PropRecordList* list, int classId) : AccessoryPropDlg(list, classId) {
-  SetHelpId(kListHelpId);
+  SetHelpId(kListHelpId, kPhotoListHelpId);
 }
 
 PlantPropDlg::PlantPropDlg(const std::vector<Object*>& selection) : AccessoryPropDlg(selection) {
-  SetHelpId(kSelectionHelpId);
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
 }
 
 PlantPropDlg::~PlantPropDlg() = default;

@@ -27,6 +27,9 @@ class PlantPropDlg : public AccessoryPropDlg {
   static constexpr int kCreateCustomCommand = 1066;
   static constexpr int kListHelpId = 689;
   static constexpr int kSelectionHelpId = 692;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 235;
+  static constexpr int kPhotoSelectionHelpId = 236;
 
   PlantPropDlg(PropRecordList* list, int classId);
   explicit PlantPropDlg(const std::vector<Object*>& selection);
