@@ -9,6 +9,7 @@
 #include "ui/tabbar.h"
 #include "ui/uibuttons.h"
 #include "ui/uicontrol.h"
+#include "ui/uilists.h"
 #include "util/edition.h"
 #include "util/paths.h"
 

@@ -59,8 +59,11 @@ PlantSizeAsker SetPlantSizeAsker(PlantSizeAsker asker) {
 bool ResolvePlantCustomSize(PropDlg& panel, int32_t sizeId, QString& text) {
   auto* list = dynamic_cast<UIListBoxString*>(panel.FindControl(sizeId));
   if (!list || !list->GetList()) return true;
+  // The entry itself is reported when chosen; a size shown in its place
+  // is an ordinary value.
   const int count = list->GetList()->count();
   if (count == 0 || list->GetList()->currentIndex() != count - 1) return true;
+  if (text != list->GetList()->itemText(count - 1)) return true;
 
   // The dialog starts from the size shown before the entry was chosen.
   QString size;

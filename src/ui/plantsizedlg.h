@@ -40,7 +40,8 @@ using PlantSizeAsker = std::function<bool(QWidget* parent, QString& text)>;
 PlantSizeAsker SetPlantSizeAsker(PlantSizeAsker asker);
 
 // A report of a plant panel's size list (a UIListBoxString): when its
-// last entry, "Custom Size...", is the one chosen, the size is asked for
+// last entry, "Custom Size...", is the one chosen (and reported as
+// itself), the size is asked for
 // over the panel. Cancelled: the panel shows the objects' size again and
 // the result is false (the edit is dropped). OK: the typed text (a single
 // line feed for an empty one, which stands for no size) becomes the
