@@ -20,11 +20,16 @@ ShapePropDlg::Ids AccentObjectPropDlg::AccentIds() {
   return ids;
 }
 
+// Hortane Photo shows its general panel topic for accent objects.
 AccentObjectPropDlg::AccentObjectPropDlg(PropRecordList* list, int classId, int helpId)
-    : SmallShapePropDlg(list, classId, AccentIds(), helpId) {}
+    : SmallShapePropDlg(list, classId, AccentIds(), helpId) {
+  SetHelpId(helpId, kPhotoHelpId);
+}
 
 AccentObjectPropDlg::AccentObjectPropDlg(const std::vector<Object*>& selection, int helpId)
-    : SmallShapePropDlg(selection, AccentIds(), helpId) {}
+    : SmallShapePropDlg(selection, AccentIds(), helpId) {
+  SetHelpId(helpId, kPhotoHelpId);
+}
 
 AccentObjectPropDlg::~AccentObjectPropDlg() = default;
 

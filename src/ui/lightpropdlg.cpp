@@ -1,11 +1,11 @@
 #include "ui/lightpropdlg.h"
 
 LightPropDlg::LightPropDlg(PropRecordList* list, int classId) : AccessoryPropDlg(list, classId) {
-  SetHelpId(kLightListHelpId);
+  SetHelpId(kLightListHelpId, kPhotoLightListHelpId);
 }
 
 LightPropDlg::LightPropDlg(const std::vector<Object*>& selection) : AccessoryPropDlg(selection) {
-  SetHelpId(kLightSelectionHelpId);
+  SetHelpId(kLightSelectionHelpId, kPhotoLightSelectionHelpId);
 }
 
 LightPropDlg::~LightPropDlg() = default;

@@ -14,6 +14,9 @@ class LightPropDlg : public AccessoryPropDlg {
  public:
   static constexpr int kLightListHelpId = 681;
   static constexpr int kLightSelectionHelpId = 682;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoLightListHelpId = 247;
+  static constexpr int kPhotoLightSelectionHelpId = 248;
 
   LightPropDlg(PropRecordList* list, int classId);
   explicit LightPropDlg(const std::vector<Object*>& selection);

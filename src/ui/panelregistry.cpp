@@ -31,7 +31,7 @@ PropDlg* MakeGenericPropDlg(const PanelRequest& request) {
   } else if (request.form == PanelRequest::Form::kSelection && !request.objects.empty()) {
     panel = PropDlg::PropDlgForSelection(request.objects);
   }
-  if (panel && request.panelId != PanelRequest::kOwnPanelId) panel->SetHelpId(request.panelId);
+  if (panel && request.panelId != PanelRequest::kOwnPanelId) panel->SetGivenHelpId(request.panelId);
   return panel;
 }
 

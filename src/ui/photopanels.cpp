@@ -28,9 +28,13 @@ PropDlg* MakePanel(const PanelRequest& request) {
 // ---- Accessories and lights.
 
 PhotoAccessoryPropDlg::PhotoAccessoryPropDlg(PropRecordList* list, int classId)
-    : SmallPropDlg(list, classId, kListHelpId) {}
+    : SmallPropDlg(list, classId, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 PhotoAccessoryPropDlg::PhotoAccessoryPropDlg(const std::vector<Object*>& selection)
-    : SmallPropDlg(selection, kSelectionHelpId) {}
+    : SmallPropDlg(selection, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 PhotoAccessoryPropDlg::PhotoAccessoryPropDlg(PropRecordList* list, int classId, int helpId)
     : SmallPropDlg(list, classId, helpId) {}
 PhotoAccessoryPropDlg::PhotoAccessoryPropDlg(const std::vector<Object*>& selection, int helpId)
@@ -49,9 +53,13 @@ void PhotoAccessoryPropDlg::OnButton(int32_t id) {
 }
 
 PhotoDesignPropDlg::PhotoDesignPropDlg(PropRecordList* list, int classId)
-    : PhotoAccessoryPropDlg(list, classId) {}
+    : PhotoAccessoryPropDlg(list, classId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 PhotoDesignPropDlg::PhotoDesignPropDlg(const std::vector<Object*>& selection)
-    : PhotoAccessoryPropDlg(selection) {}
+    : PhotoAccessoryPropDlg(selection) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 void PhotoDesignPropDlg::UpdateValues() {
   PhotoAccessoryPropDlg::UpdateValues();
@@ -68,9 +76,13 @@ void PhotoDesignPropDlg::OnButton(int32_t id) {
 }
 
 PhotoLightPropDlg::PhotoLightPropDlg(PropRecordList* list, int classId)
-    : PhotoAccessoryPropDlg(list, classId, kListHelpId) {}
+    : PhotoAccessoryPropDlg(list, classId, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 PhotoLightPropDlg::PhotoLightPropDlg(const std::vector<Object*>& selection)
-    : PhotoAccessoryPropDlg(selection, kSelectionHelpId) {}
+    : PhotoAccessoryPropDlg(selection, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 void PhotoLightPropDlg::UpdateValues() {
   PhotoAccessoryPropDlg::UpdateValues();
@@ -96,14 +108,22 @@ void PhotoStripPropDlg::UpdateValues() {
 }
 
 PhotoEdgingPropDlg::PhotoEdgingPropDlg(PropRecordList* list, int classId)
-    : PhotoStripPropDlg(list, classId, kListHelpId) {}
+    : PhotoStripPropDlg(list, classId, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 PhotoEdgingPropDlg::PhotoEdgingPropDlg(const std::vector<Object*>& selection)
-    : PhotoStripPropDlg(selection, kSelectionHelpId) {}
+    : PhotoStripPropDlg(selection, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 PhotoRetWallPropDlg::PhotoRetWallPropDlg(PropRecordList* list, int classId)
-    : PhotoStripPropDlg(list, classId, kListHelpId) {}
+    : PhotoStripPropDlg(list, classId, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 PhotoRetWallPropDlg::PhotoRetWallPropDlg(const std::vector<Object*>& selection)
-    : PhotoStripPropDlg(selection, kSelectionHelpId) {}
+    : PhotoStripPropDlg(selection, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 // ---- Photo shapes.
 
@@ -113,24 +133,40 @@ PhotoShapePropDlg::PhotoShapePropDlg(const std::vector<Object*>& selection, int 
     : SmallShapePropDlg(selection, kShapeIds, helpId) {}
 
 PhotoMaskPropDlg::PhotoMaskPropDlg(PropRecordList* list, int classId)
-    : PhotoShapePropDlg(list, classId, 0) {}
+    : PhotoShapePropDlg(list, classId, 0) {
+  SetHelpId(0, kPhotoListHelpId);
+}
 PhotoMaskPropDlg::PhotoMaskPropDlg(const std::vector<Object*>& selection)
-    : PhotoShapePropDlg(selection, 0) {}
+    : PhotoShapePropDlg(selection, 0) {
+  SetHelpId(0, kPhotoSelectionHelpId);
+}
 
 PhotoPicturePropDlg::PhotoPicturePropDlg(PropRecordList* list, int classId)
-    : PhotoShapePropDlg(list, classId, kListHelpId) {}
+    : PhotoShapePropDlg(list, classId, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 PhotoPicturePropDlg::PhotoPicturePropDlg(const std::vector<Object*>& selection)
-    : PhotoShapePropDlg(selection, kSelectionHelpId) {}
+    : PhotoShapePropDlg(selection, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 PhotoRegionPropDlg::PhotoRegionPropDlg(PropRecordList* list, int classId)
-    : PhotoShapePropDlg(list, classId, kListHelpId) {}
+    : PhotoShapePropDlg(list, classId, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 PhotoRegionPropDlg::PhotoRegionPropDlg(const std::vector<Object*>& selection)
-    : PhotoShapePropDlg(selection, kSelectionHelpId) {}
+    : PhotoShapePropDlg(selection, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 PhotoPlantPropDlg::PhotoPlantPropDlg(PropRecordList* list, int classId)
-    : PhotoShapePropDlg(list, classId, kListHelpId) {}
+    : PhotoShapePropDlg(list, classId, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 PhotoPlantPropDlg::PhotoPlantPropDlg(const std::vector<Object*>& selection)
-    : PhotoShapePropDlg(selection, kSelectionHelpId) {}
+    : PhotoShapePropDlg(selection, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 void PhotoPlantPropDlg::UpdateValues() {
   PhotoShapePropDlg::UpdateValues();

@@ -30,6 +30,9 @@ class PhotoAccessoryPropDlg : public SmallPropDlg {
   static constexpr int32_t kEditMaterialsId = 5;
   static constexpr int kListHelpId = 679;
   static constexpr int kSelectionHelpId = 680;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 241;
+  static constexpr int kPhotoSelectionHelpId = 242;
 
   PhotoAccessoryPropDlg(PropRecordList* list, int classId);
   explicit PhotoAccessoryPropDlg(const std::vector<Object*>& selection);
@@ -48,6 +51,9 @@ class PhotoAccessoryPropDlg : public SmallPropDlg {
 class PhotoDesignPropDlg : public PhotoAccessoryPropDlg {
  public:
   static constexpr int32_t kEditId = 22;
+  // Hortane Photo's topics (Hortane Pro shows the accessory's).
+  static constexpr int kPhotoListHelpId = 294;
+  static constexpr int kPhotoSelectionHelpId = 319;
 
   PhotoDesignPropDlg(PropRecordList* list, int classId);
   explicit PhotoDesignPropDlg(const std::vector<Object*>& selection);
@@ -61,6 +67,9 @@ class PhotoLightPropDlg : public PhotoAccessoryPropDlg {
   static constexpr int32_t kSpotWidthId = 24;
   static constexpr int kListHelpId = 681;
   static constexpr int kSelectionHelpId = 682;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 247;
+  static constexpr int kPhotoSelectionHelpId = 248;
 
   PhotoLightPropDlg(PropRecordList* list, int classId);
   explicit PhotoLightPropDlg(const std::vector<Object*>& selection);
@@ -85,6 +94,9 @@ class PhotoEdgingPropDlg : public PhotoStripPropDlg {
  public:
   static constexpr int kListHelpId = 675;
   static constexpr int kSelectionHelpId = 676;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 243;
+  static constexpr int kPhotoSelectionHelpId = 244;
 
   PhotoEdgingPropDlg(PropRecordList* list, int classId);
   explicit PhotoEdgingPropDlg(const std::vector<Object*>& selection);
@@ -94,6 +106,9 @@ class PhotoRetWallPropDlg : public PhotoStripPropDlg {
  public:
   static constexpr int kListHelpId = 605;
   static constexpr int kSelectionHelpId = 606;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 245;
+  static constexpr int kPhotoSelectionHelpId = 246;
 
   PhotoRetWallPropDlg(PropRecordList* list, int classId);
   explicit PhotoRetWallPropDlg(const std::vector<Object*>& selection);
@@ -113,6 +128,10 @@ class PhotoShapePropDlg : public SmallShapePropDlg {
 
 class PhotoMaskPropDlg : public PhotoShapePropDlg {
  public:
+  // Hortane Photo's topics (none in Hortane Pro).
+  static constexpr int kPhotoListHelpId = 249;
+  static constexpr int kPhotoSelectionHelpId = 250;
+
   PhotoMaskPropDlg(PropRecordList* list, int classId);
   explicit PhotoMaskPropDlg(const std::vector<Object*>& selection);
 };
@@ -121,6 +140,9 @@ class PhotoPicturePropDlg : public PhotoShapePropDlg {
  public:
   static constexpr int kListHelpId = 687;
   static constexpr int kSelectionHelpId = 688;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 239;
+  static constexpr int kPhotoSelectionHelpId = 240;
 
   PhotoPicturePropDlg(PropRecordList* list, int classId);
   explicit PhotoPicturePropDlg(const std::vector<Object*>& selection);
@@ -130,6 +152,9 @@ class PhotoRegionPropDlg : public PhotoShapePropDlg {
  public:
   static constexpr int kListHelpId = 671;
   static constexpr int kSelectionHelpId = 672;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 237;
+  static constexpr int kPhotoSelectionHelpId = 238;
 
   PhotoRegionPropDlg(PropRecordList* list, int classId);
   explicit PhotoRegionPropDlg(const std::vector<Object*>& selection);
@@ -142,6 +167,9 @@ class PhotoPlantPropDlg : public PhotoShapePropDlg {
   static constexpr int kPlantWizardCommand = 1066;
   static constexpr int kListHelpId = 689;
   static constexpr int kSelectionHelpId = 692;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 235;
+  static constexpr int kPhotoSelectionHelpId = 236;
 
   PhotoPlantPropDlg(PropRecordList* list, int classId);
   explicit PhotoPlantPropDlg(const std::vector<Object*>& selection);

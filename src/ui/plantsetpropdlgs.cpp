@@ -10,8 +10,13 @@
 #include "objects/plants/plantfill.h"
 #include "objects/plants/plantkinds.h"
 #include "objects/plants/plantrow.h"
+#include "ui/checkbox.h"
+#include "ui/plantsizedlg.h"
+#include "ui/tabbar.h"
+#include "ui/uibuttons.h"
 #include "ui/uicontrol.h"
 #include "ui/uilists.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -69,6 +74,34 @@ void UpdateKindList(UIControl* control, const std::vector<const PlantKinds*>& ki
   list->SetItems(items);
 }
 
+using PhotoRows = PlantKindPhotoRows;
+
+// Hortane Photo's tabs of a fill or row panel; false without them.
+bool HasKindTabs(const PropDlg& panel) {
+  return IsPhotoEdition() && panel.FindControl(PhotoRows::kTabsId) != nullptr;
+}
+
+bool KindSymbolTabShown(const PropDlg& panel) {
+  auto* tabs = dynamic_cast<UITabBar*>(panel.FindControl(PhotoRows::kTabsId));
+  return tabs && tabs->GetTabBar() && tabs->GetTabBar()->GetCurSel() == 1;
+}
+
+// The symbol rows of the kind: enabled (the picker only without the
+// default symbol, on the Symbol tab) and shown on the Symbol tab; whether
+// a row was shown or hidden.
+bool ShowKindSymbolRows(PropDlg& panel, bool symbolTab) {
+  auto* useDefault = dynamic_cast<UICheckbox*>(panel.FindControl(PhotoRows::kUseDefaultSymbolId));
+  const bool ownSymbol = useDefault && useDefault->GetState() == Checkbox::kUnchecked;
+  panel.EnableControls(ownSymbol && symbolTab, PhotoRows::kSymbolId, PhotoRows::kSymbolId);
+  bool changed = false;
+  for (int32_t id : {PhotoRows::kUseDefaultSymbolId, PhotoRows::kSymbolId,
+                     PhotoRows::kSymbolScaleId, PhotoRows::kSymbolTransparencyId,
+                     PhotoRows::kSymbolWidthId}) {
+    changed |= ShowRow(panel.FindControl(id), symbolTab);
+  }
+  return changed;
+}
+
 // Runs the command when the selection holds a source; nothing otherwise.
 template <class Command>
 void RunExplode(int classId) {
@@ -97,12 +130,24 @@ void PlantFillPropDlg::UpdateValues() {
   const auto kinds = KindsOf(GetSelection(), kClassPlantFill);
   UpdateKindList(FindControl(kCurrentPlantId), kinds);
   const bool enabled = CurrentKindEnabled(kinds);
-  EnableControls(enabled, kModelId, kNoLimitsId);
+  const bool tabs = HasKindTabs(*this);
+  EnableControls(enabled, kModelId, tabs ? PhotoRows::kSizeId : kNoLimitsId);
   // The "Plant Information" group stays usable: it only folds.
   EnableControls(true, kInfoGroupId, kInfoGroupId);
+  const bool symbolTab = tabs && KindSymbolTabShown(*this);
   bool changed = false;
-  for (int32_t id : {kModelId, kNoLimitsId}) changed |= ShowRow(FindControl(id), true);
+  for (int32_t id : {kModelId, kNoLimitsId}) changed |= ShowRow(FindControl(id), !symbolTab);
+  if (tabs) changed |= ShowKindSymbolRows(*this, symbolTab);
   if (changed && isVisible()) Layout();
+}
+
+void PlantFillPropDlg::OnControl(int32_t id, const QString& text, bool final) {
+  QString edited = text;
+  if (IsPhotoEdition() && !IsBuilding() && id == PhotoRows::kSizeId &&
+      !ResolvePlantCustomSize(*this, id, edited)) {
+    return;
+  }
+  SmallShapePropDlg::OnControl(id, edited, final);
 }
 
 void PlantFillPropDlg::OnButton(int32_t id) {
@@ -140,13 +185,27 @@ void PlantRowPropDlg::UpdateValues() {
   }
   facing = facing && pictures;
 
-  EnableControls(enabled, kModelId, kLastTemplateRow);
+  const bool tabs = HasKindTabs(*this);
+  EnableControls(enabled, kModelId, tabs ? PhotoRows::kSizeId : kLastTemplateRow);
   EnableControls(true, kInfoGroupId, kInfoGroupId);
   EnableControls(enabled && !facing, kAngleId, kAngleId);
+  const bool symbolTab = tabs && KindSymbolTabShown(*this);
   bool changed = false;
-  for (int32_t id : {kModelId, kNoLimitsId}) changed |= ShowRow(FindControl(id), true);
-  for (int32_t id : {kAngleId, kFacingId}) changed |= ShowRow(FindControl(id), pictures);
+  for (int32_t id : {kModelId, kNoLimitsId}) changed |= ShowRow(FindControl(id), !symbolTab);
+  for (int32_t id : {kAngleId, kFacingId}) {
+    changed |= ShowRow(FindControl(id), pictures && !symbolTab);
+  }
+  if (tabs) changed |= ShowKindSymbolRows(*this, symbolTab);
   if (changed && isVisible()) Layout();
+}
+
+void PlantRowPropDlg::OnControl(int32_t id, const QString& text, bool final) {
+  QString edited = text;
+  if (IsPhotoEdition() && !IsBuilding() && id == PhotoRows::kSizeId &&
+      !ResolvePlantCustomSize(*this, id, edited)) {
+    return;
+  }
+  SmallShapePropDlg::OnControl(id, edited, final);
 }
 
 void PlantRowPropDlg::OnButton(int32_t id) {

@@ -7,6 +7,10 @@
 // rotate-to-face rows show only while the current kind is a picture plant
 // everywhere, and the angle is enabled only while those pictures do not
 // turn to face the viewer.
+//
+// Hortane Photo adds the current kind's plan symbol rows on a "Symbol" tab
+// (the kind's model rows on the "Plant" tab) and its legend key and size,
+// whose last entry asks for a custom size (PlantSizeDlg).
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +34,8 @@ class PlantFillPropDlg : public SmallShapePropDlg {
 
   void UpdateValues() override;
   void OnButton(int32_t id) override;
+  // Hortane Photo asks for a custom size; then the ordinary edit.
+  void OnControl(int32_t id, const QString& text, bool final) override;
   // Runs the explode command over the scene's selection when it holds a
   // fill; nothing otherwise (no step in the history).
   void Explode();
@@ -53,8 +59,21 @@ class PlantRowPropDlg : public SmallShapePropDlg {
 
   void UpdateValues() override;
   void OnButton(int32_t id) override;
+  void OnControl(int32_t id, const QString& text, bool final) override;
   // As for fills, over rows.
   void Explode();
+};
+
+// Hortane Photo's rows of the current kind's plant in both panels.
+struct PlantKindPhotoRows {
+  static constexpr int32_t kTabsId = 29;
+  static constexpr int32_t kSymbolId = 30;
+  static constexpr int32_t kSymbolScaleId = 31;
+  static constexpr int32_t kSymbolTransparencyId = 32;
+  static constexpr int32_t kSymbolWidthId = 33;
+  static constexpr int32_t kUseDefaultSymbolId = 34;
+  static constexpr int32_t kKeyId = 35;
+  static constexpr int32_t kSizeId = 36;
 };
 
 // The makers, for the panel maker table.

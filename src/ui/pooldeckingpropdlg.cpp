@@ -69,6 +69,9 @@ bool PoolDeckingPropDlg::Create(QWidget* frame) {
 }
 
 void PoolDeckingPropDlg::OnSceneChanged() {
+  // The material tabs follow the view shown.
+  GetPlanAppearancePanel().OnSceneChanged();
+  coping_.OnSceneChanged();
   UpdateValues();
   Layout();
 }

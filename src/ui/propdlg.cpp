@@ -20,6 +20,7 @@
 #include "ui/uilists.h"
 #include "ui/uimetrics.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -50,6 +51,12 @@ bool IsNoSelection(const QString& value) {
 }  // namespace
 
 // ---- Construction and destruction.
+
+int PropDlg::DefaultHelpId() { return IsPhotoEdition() ? kPhotoHelpId : kHelpId; }
+
+void PropDlg::SetHelpId(int helpId, int photoHelpId) {
+  helpId_ = IsPhotoEdition() ? photoHelpId : helpId;
+}
 
 PropDlg::PropDlg(PropRecordList* list, int classId)
     : QWidget(nullptr), UIControl(nullptr, 1), records_(list), listForm_(true), classId_(classId) {

@@ -37,6 +37,8 @@ class PropDlg : public QWidget, public UIControl {
   // The panel's control id in the main frame and its help topic.
   static constexpr int kWindowId = 9999;
   static constexpr int kHelpId = 661;
+  // Hortane Photo's help topic of the panels without one of their own.
+  static constexpr int kPhotoHelpId = 223;
 
   // List form over the caller's list (kept by the caller); null makes the
   // empty panel.
@@ -53,9 +55,16 @@ class PropDlg : public QWidget, public UIControl {
   // A new selection of the same class: merged and shown without rebuilding
   // the controls.
   virtual void SetProps(const std::vector<Object*>& selection);
-  // The help topic of the panel: kHelpId unless set.
+  // The help topic of the panel (0: none): the edition's topic of panels
+  // without one of their own (kHelpId, kPhotoHelpId) unless set.
   virtual int GetHelpId() const { return helpId_; }
-  void SetHelpId(int helpId) { helpId_ = helpId; }
+  // The panel's own help topics: Hortane Pro's and Hortane Photo's. The
+  // photo edition's help file has topics for a few object panels only;
+  // the others have none there.
+  void SetHelpId(int helpId, int photoHelpId = 0);
+  // A help topic the panel is given by whoever asks for it (a panel
+  // request's id): the same in both editions.
+  void SetGivenHelpId(int helpId) { helpId_ = helpId; }
   // The scene's change notification; nothing here.
   virtual void OnSceneChanged() {}
   // Writes every record's value into its control (final, not reported) and
@@ -140,6 +149,7 @@ class PropDlg : public QWidget, public UIControl {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  static int DefaultHelpId();
   void ComputeRects();
   void LayoutPass(bool inner);
   void DeleteControls();
@@ -158,7 +168,7 @@ class PropDlg : public QWidget, public UIControl {
   std::vector<ControlRef> selectionRefs_;
   bool listForm_ = true;
   int classId_ = 0;
-  int helpId_ = kHelpId;
+  int helpId_ = DefaultHelpId();
   std::unique_ptr<SetPropCmd> pending_;
   bool dragging_ = false;
   bool building_ = false;

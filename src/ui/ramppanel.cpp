@@ -13,11 +13,15 @@ RampPropDlg::RampPropDlg(const std::vector<Object*>& selection, int helpId)
     : SmallShapePropDlg(selection, kRampIds, helpId) {}
 
 PropDlg* MakeRampPropDlg(const PanelRequest& request) {
-  const bool ownId = request.panelId == PanelRequest::kOwnPanelId;
+  RampPropDlg* panel = nullptr;
   if (request.form == PanelRequest::Form::kList) {
-    return new RampPropDlg(request.list, request.classId,
-                           ownId ? RampPropDlg::kListHelpId : request.panelId);
+    panel = new RampPropDlg(request.list, request.classId, RampPropDlg::kListHelpId);
+  } else if (!request.objects.empty()) {
+    panel = new RampPropDlg(request.objects, RampPropDlg::kSelectionHelpId);
   }
-  if (request.objects.empty()) return nullptr;
-  return new RampPropDlg(request.objects, ownId ? RampPropDlg::kSelectionHelpId : request.panelId);
+  // A topic named by the request replaces the ramp's own.
+  if (panel && request.panelId != PanelRequest::kOwnPanelId) {
+    panel->SetGivenHelpId(request.panelId);
+  }
+  return panel;
 }

@@ -4,6 +4,8 @@
 
 #include "core/classes.h"
 #include "core/object.h"
+#include "core/propidnumbering.h"
+#include "core/proprecord.h"
 #include "core/scene.h"
 #include "objects/paving/patio.h"
 #include "objects/terrain/pathgrader.h"
@@ -11,7 +13,9 @@
 #include "ui/checkbox.h"
 #include "ui/smallpanels.h"
 #include "ui/uibuttons.h"
+#include "ui/tabbar.h"
 #include "ui/uilists.h"
+#include "util/edition.h"
 
 // The panels address the objects' rows by these ids.
 static_assert(RegionPropDlg::kPlanAppearanceId == Region::kPropMaterial);
@@ -126,10 +130,14 @@ const ShapePropDlg::Ids kRegionIds = MakeIds(
 // ---- RegionPropDlg.
 
 RegionPropDlg::RegionPropDlg(PropRecordList* list, int classId)
-    : RegionPropDlg(list, classId, kRegionIds, RegionModes(), kListHelpId) {}
+    : RegionPropDlg(list, classId, kRegionIds, RegionModes(), kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 
 RegionPropDlg::RegionPropDlg(const std::vector<Object*>& selection)
-    : RegionPropDlg(selection, kRegionIds, RegionModes(), kSelectionHelpId) {}
+    : RegionPropDlg(selection, kRegionIds, RegionModes(), kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 RegionPropDlg::RegionPropDlg(PropRecordList* list, int classId, const Ids& ids, EditModeSpec spec,
                              int helpId)
@@ -312,6 +320,9 @@ bool PatioPropDlg::Create(QWidget* frame) {
 }
 
 void PatioPropDlg::OnSceneChanged() {
+  // The material tabs follow the view shown.
+  appearance_.OnSceneChanged();
+  border_.OnSceneChanged();
   UpdateValues();
   Layout();
 }
@@ -410,7 +421,8 @@ void OverlayPropDlg::UpdateValues() {
   PropDlg::UpdateValues();
   // Scaled evenly, the length follows the picture's width.
   if (IsListForm()) EnableByCheckbox(kScaleEvenlyId, kLengthId, kLengthId, true);
-  const bool layout = picture_.GetPanel() && picture_.Refresh();
+  bool layout = picture_.GetPanel() && picture_.Refresh();
+  if (IsPhotoEdition() && ShowTransparencyOfTab()) layout = true;
   if (auto* toggle = dynamic_cast<UIToggle*>(FindControl(kResizeId))) {
     if (IsListForm() || GetSelection().empty()) {
       toggle->SetState(UIToggle::kDisabled);
@@ -419,6 +431,27 @@ void OverlayPropDlg::UpdateValues() {
     }
   }
   if (layout) Layout();
+}
+
+bool OverlayPropDlg::ShowTransparencyOfTab() {
+  using N = PropIdNumbering;
+  auto* box = dynamic_cast<UICheckbox*>(
+      FindControl(N::BlockRecordId(kPictureId, N::kCustomViewSwitch)));
+  auto* tabs = dynamic_cast<UITabBar*>(FindControl(N::BlockRecordId(kPictureId, N::kViewTabs)));
+  if (!box || !tabs || !tabs->GetTabBar()) return false;
+  const bool custom = box->GetState() == Checkbox::kChecked;
+  const bool planTab = custom && tabs->GetTabBar()->GetCurSel() == 0;
+  // The Plan tab shows the block's own plan transparency instead.
+  const bool changed = ShowRowForced(FindControl(kTransparencyId), !planTab);
+  // New overlays' plan transparency follows their transparency until
+  // they get a custom appearance.
+  const int32_t planId = N::BlockRecordId(kPictureId, N::kPlanTransparency);
+  if (!custom && IsListForm() && GetRecordList() && FindControl(planId)) {
+    const PropRecord* own = GetRecordList()->Get(kTransparencyId);
+    const PropRecord* plan = GetRecordList()->Get(planId);
+    if (own && plan && plan->value != own->value) SetValue(planId, own->value);
+  }
+  return changed && isVisible();
 }
 
 void OverlayPropDlg::OnButton(int32_t id) {

@@ -20,6 +20,9 @@
 //  - Overlays (and road decals on them): the picture's plan appearance, the
 //    length row of the add tool's options bound to "Scale evenly", and
 //    "Resize using known distance" (42), on while the resize tool is current.
+//    In Hortane Photo the picture's Plan tab shows the plan transparency in
+//    place of the overlay's own (36), which new overlays' plan transparency
+//    follows until they get a custom appearance.
 //  - Path graders: "Edit Points" (6) and "Edit Heights" (9), in which the
 //    height line's curve type (10) and "Height" (11) show.
 // Every edit-mode toggle runs through EditModes; the objects' modes are
@@ -46,6 +49,9 @@ class RegionPropDlg : public EditModeShapePropDlg {
   static constexpr int kBorderMode = 2;
   static constexpr int kListHelpId = 671;
   static constexpr int kSelectionHelpId = 672;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 237;
+  static constexpr int kPhotoSelectionHelpId = 238;
 
   // List form: the add tool's options.
   RegionPropDlg(PropRecordList* list, int classId);
@@ -212,6 +218,7 @@ class PatioPropDlg : public PropDlg {
 class OverlayPropDlg : public PropDlg {
  public:
   static constexpr int32_t kPictureId = 4;
+  static constexpr int32_t kTransparencyId = 36;
   static constexpr int32_t kLengthId = 38;
   static constexpr int32_t kScaleEvenlyId = 40;
   static constexpr int32_t kResizeId = 42;
@@ -246,6 +253,11 @@ class OverlayPropDlg : public PropDlg {
   OverlayPropDlg(const std::vector<Object*>& selection, int helpId);
 
  private:
+  // Hortane Photo: the overlay's transparency shows unless the picture's
+  // Plan tab (with its plan transparency) does; whether a row was shown
+  // or hidden while the panel is visible.
+  bool ShowTransparencyOfTab();
+
   ViewMaterialPropDlg picture_;
   int rememberedTool_ = 0;
 };

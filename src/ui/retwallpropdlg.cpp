@@ -38,10 +38,14 @@ RetWallPropDlg::CapState RetWallPropDlg::CapStateOf(const std::vector<Object*>& 
 }
 
 RetWallPropDlg::RetWallPropDlg(PropRecordList* list, int classId)
-    : SmallShapePropDlg(list, classId, kRetWallIds, kListHelpId) {}
+    : SmallShapePropDlg(list, classId, kRetWallIds, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 
 RetWallPropDlg::RetWallPropDlg(const std::vector<Object*>& selection)
-    : SmallShapePropDlg(selection, kRetWallIds, kSelectionHelpId) {}
+    : SmallShapePropDlg(selection, kRetWallIds, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 RetWallPropDlg::~RetWallPropDlg() = default;
 

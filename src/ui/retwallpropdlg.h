@@ -22,6 +22,9 @@ class RetWallPropDlg : public SmallShapePropDlg {
  public:
   static constexpr int kListHelpId = 605;
   static constexpr int kSelectionHelpId = 606;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 245;
+  static constexpr int kPhotoSelectionHelpId = 246;
 
   // The cap of the selected walls: hasCap when none has cap type "None",
   // plainCap when, besides, none has a seamless cap.

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "util/appservices.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ constexpr int kSmallButtonStripHeight = 90;
 // Toolbar icons: 32 x 30 in 64-pixel slots. Inline icons: 40-pixel slots,
 // drawn with their middle line 10 pixels below their top.
 constexpr int kToolbarSlot = 64;
+// The strip's cell of a command without a picture of its own (Hortane Photo).
+constexpr int kUnknownCommandCell = 16;
 constexpr QSize kToolbarIconSize(32, 30);
 constexpr int kInlineSlot = 40;
 constexpr int kInlineIconLine = 10;
@@ -709,7 +712,10 @@ void SkinPainter::DrawCentredBitmap(QPainter& painter, const QRect& rect, const 
 
 std::unique_ptr<Bitmap> SkinPainter::MakeCommandBitmap(const QString& commandName,
                                                        QRgb fill) const {
-  const int index = commandIconLookup_ ? commandIconLookup_(commandName) : -1;
+  int index = commandIconLookup_ ? commandIconLookup_(commandName) : -1;
+  // Hortane Photo shows a general picture for a command the map does not
+  // know; Hortane Pro shows none.
+  if (index < 0 && commandIconLookup_ && IsPhotoEdition()) index = kUnknownCommandCell;
   if (index < 0) return nullptr;
   auto bitmap = std::make_unique<Bitmap>(kToolbarIconSize.width(), kToolbarIconSize.height());
   bitmap->Image().fill(fill == 0 ? kSkinBackground : (fill | 0xFF000000u));

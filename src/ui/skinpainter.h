@@ -295,7 +295,9 @@ class SkinPainter {
   void SetCommandIconLookup(CommandIconLookup lookup) { commandIconLookup_ = std::move(lookup); }
   // A new 32 x 30 bitmap filled with the colour (the skin background when
   // the colour value is 0) with the command's toolbar icon blended onto it;
-  // null for a name without a toolbar icon.
+  // null for a name without a toolbar icon. In Hortane Photo a name the
+  // installed lookup does not know gets the strip's general picture (cell
+  // 16) instead.
   std::unique_ptr<Bitmap> MakeCommandBitmap(const QString& commandName, QRgb fill) const;
 
   // The 48 x 48 cursor picture (Format_ARGB32): the arrow base (2230 with

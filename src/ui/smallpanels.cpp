@@ -55,7 +55,7 @@ int RequestedHelpId(const PanelRequest& request) {
 
 CadShapePropDlg::CadShapePropDlg(PropRecordList* list, int classId, int helpId)
     : ShapePropDlg(list, classId, CadShapeIds()) {
-  SetHelpId(helpId);
+  SetGivenHelpId(helpId);
 }
 
 CadShapePropDlg::CadShapePropDlg(const std::vector<Object*>& selection)

@@ -372,6 +372,9 @@ class AccessoryPropDlg : public SmallPropDlg {
   static constexpr int32_t kPartMaterialsId = 16;
   static constexpr int kListHelpId = 679;
   static constexpr int kSelectionHelpId = 680;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 241;
+  static constexpr int kPhotoSelectionHelpId = 242;
 
   AccessoryPropDlg(PropRecordList* list, int classId);
   explicit AccessoryPropDlg(const std::vector<Object*>& selection);

@@ -466,10 +466,14 @@ void StreamPropDlg::OnButton(int32_t id) {
 // ---- Accessories.
 
 AccessoryPropDlg::AccessoryPropDlg(PropRecordList* list, int classId)
-    : SmallPropDlg(list, classId, kListHelpId) {}
+    : SmallPropDlg(list, classId, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 
 AccessoryPropDlg::AccessoryPropDlg(const std::vector<Object*>& selection)
-    : SmallPropDlg(selection, kSelectionHelpId) {}
+    : SmallPropDlg(selection, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 AccessoryPropDlg::~AccessoryPropDlg() = default;
 
@@ -604,11 +608,16 @@ void CadPlantLegendPropDlg::OnButton(int32_t id) {
 TreeEditorPropDlg::TreeEditorPropDlg(PropRecordList* list, int classId) : PropDlg(list, classId) {}
 TreeEditorPropDlg::TreeEditorPropDlg(const std::vector<Object*>& selection) : PropDlg(selection) {}
 
+// Hortane Photo shows its general panel topic for every wall object.
 WallObjectPropDlg::WallObjectPropDlg(PropRecordList* list, int classId, int helpId)
-    : SmallPropDlg(list, classId, helpId) {}
+    : SmallPropDlg(list, classId, helpId) {
+  SetHelpId(helpId, kPhotoHelpId);
+}
 
 WallObjectPropDlg::WallObjectPropDlg(const std::vector<Object*>& selection, int helpId)
-    : SmallPropDlg(selection, helpId) {}
+    : SmallPropDlg(selection, helpId) {
+  SetHelpId(helpId, kPhotoHelpId);
+}
 
 void WallObjectPropDlg::OnButton(int32_t id) {
   if (id == kPartMaterialsId) EditPartMaterials(*this);
@@ -632,9 +641,13 @@ BuildingLightPropDlg::BuildingLightPropDlg(const std::vector<Object*>& selection
 // ---- PicturePropDlg, TextPropDlg.
 
 PicturePropDlg::PicturePropDlg(PropRecordList* list, int classId)
-    : SmallPropDlg(list, classId, 687) {}
+    : SmallPropDlg(list, classId, 687) {
+  SetHelpId(687, 239);
+}
 PicturePropDlg::PicturePropDlg(const std::vector<Object*>& selection)
-    : SmallPropDlg(selection, 688) {}
+    : SmallPropDlg(selection, 688) {
+  SetHelpId(688, 240);
+}
 
 TextPropDlg::TextPropDlg(PropRecordList* list, int classId) : SmallPropDlg(list, classId, 828) {}
 TextPropDlg::TextPropDlg(const std::vector<Object*>& selection) : SmallPropDlg(selection, 829) {}

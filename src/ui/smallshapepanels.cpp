@@ -97,9 +97,13 @@ void PointHeightPropDlg::UpdateValues() {
 }
 
 EdgingPropDlg::EdgingPropDlg(PropRecordList* list, int classId)
-    : PointHeightPropDlg(list, classId, kListHelpId) {}
+    : PointHeightPropDlg(list, classId, kListHelpId) {
+  SetHelpId(kListHelpId, kPhotoListHelpId);
+}
 EdgingPropDlg::EdgingPropDlg(const std::vector<Object*>& selection)
-    : PointHeightPropDlg(selection, kSelectionHelpId) {}
+    : PointHeightPropDlg(selection, kSelectionHelpId) {
+  SetHelpId(kSelectionHelpId, kPhotoSelectionHelpId);
+}
 
 HedgePropDlg::HedgePropDlg(PropRecordList* list, int classId)
     : PointHeightPropDlg(list, classId, kListHelpId) {}
@@ -136,7 +140,7 @@ RoadStripePropDlg::RoadStripePropDlg(const std::vector<Object*>& selection)
 // ---- Groups.
 
 GroupPropDlg::GroupPropDlg(const std::vector<Object*>& selection) : PropDlg(selection) {
-  SetHelpId(kGroupHelpId);
+  SetHelpId(kGroupHelpId, kPhotoGroupHelpId);
 }
 
 void GroupPropDlg::OnButton(int32_t id) {
@@ -152,10 +156,9 @@ void GroupPropDlg::Ungroup() {
 PropDlg* MakeCylinderPropDlg(const PanelRequest& request) {
   if (request.form == PanelRequest::Form::kList) {
     // The add tool names its help topic; the default otherwise.
-    const int helpId = request.panelId == PanelRequest::kOwnPanelId
-                           ? CylinderPropDlg::kListHelpId
-                           : request.panelId;
-    return new CylinderPropDlg(request.list, request.classId, helpId);
+    auto* panel = new CylinderPropDlg(request.list, request.classId);
+    if (request.panelId != PanelRequest::kOwnPanelId) panel->SetGivenHelpId(request.panelId);
+    return panel;
   }
   if (request.objects.empty()) return nullptr;
   return new CylinderPropDlg(request.objects);

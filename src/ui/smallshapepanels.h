@@ -70,6 +70,9 @@ class EdgingPropDlg : public PointHeightPropDlg {
  public:
   static constexpr int kListHelpId = 675;
   static constexpr int kSelectionHelpId = 676;
+  // Hortane Photo's topics.
+  static constexpr int kPhotoListHelpId = 243;
+  static constexpr int kPhotoSelectionHelpId = 244;
 
   EdgingPropDlg(PropRecordList* list, int classId);
   explicit EdgingPropDlg(const std::vector<Object*>& selection);
@@ -118,6 +121,7 @@ class GroupPropDlg : public PropDlg {
   static constexpr int32_t kUngroupId = 4;
   static constexpr int kUngroupCommand = 1012;
   static constexpr int kGroupHelpId = 624;
+  static constexpr int kPhotoGroupHelpId = 260;
 
   explicit GroupPropDlg(const std::vector<Object*>& selection);
   void OnButton(int32_t id) override;

@@ -18,6 +18,7 @@
 #include "ui/tooltip.h"
 #include "ui/uimetrics.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 
 namespace {
 
@@ -326,12 +327,8 @@ UICurveType::UICurveType(UIControl* parent, int32_t id, const UIRect& rect, cons
   if (!ParentWidget(parent)) {
     GetAppServices()->FatalError(QStringLiteral("Error creating CurveType window"));
   }
-  const UiMetrics& metrics = GetUiMetrics();
   const int buttonHeight = ButtonHeight(0);
-  int stripHeight = 0;
-  if (withCommands) {
-    stripHeight = (metrics.DialogY(kRowGap) + buttonHeight) * (withSplitJoin ? 3 : 2);
-  }
+  const int stripHeight = withCommands ? UICurveCmds::GetRowHeight(withSplitJoin) : 0;
   setGeometry(rect.left, rect.top, rect.Width(), stripHeight + buttonHeight);
   if (withCommands) {
     UIRect stripRect{0, 0, rect.Width(), stripHeight};
@@ -375,7 +372,7 @@ UICurveCmds::UICurveCmds(UIControl* parent, int32_t id, const UIRect& rect, bool
   const UiMetrics& metrics = GetUiMetrics();
   const int buttonHeight = ButtonHeight(0);
   const int gap = metrics.DialogY(kRowGap);
-  const int rows = withSplitJoin ? 3 : 2;
+  const int rows = RowCount(withSplitJoin);
   setGeometry(rect.left, rect.top, rect.Width(), rows * buttonHeight + (rows - 1) * gap);
 
   const int columnGap = metrics.DialogX(kColumnGap);
@@ -404,9 +401,11 @@ UICurveCmds::UICurveCmds(UIControl* parent, int32_t id, const UIRect& rect, bool
   };
   insert_ = makeToggle(kInsertPoints, 7255, 1084, cell(0, 0));
   delete_ = makeButton(kDeletePoints, 7256, 1086, cell(0, 1));
-  round_ = makeToggle(kRoundCorners, 8330, kRoundCommand, cell(1, 0));
-  bevel_ = makeToggle(kBevelCorners, 8331, kBevelCommand, cell(1, 1));
-  if (withSplitJoin) {
+  if (rows > 1) {
+    round_ = makeToggle(kRoundCorners, 8330, kRoundCommand, cell(1, 0));
+    bevel_ = makeToggle(kBevelCorners, 8331, kBevelCommand, cell(1, 1));
+  }
+  if (rows > 2) {
     split_ = makeButton(kSplitObject, 7257, kSplitCommand, cell(2, 0));
     join_ = makeButton(kJoinObjects, 7258, kJoinCommand, cell(2, 1));
   }
@@ -414,6 +413,16 @@ UICurveCmds::UICurveCmds(UIControl* parent, int32_t id, const UIRect& rect, bool
 }
 
 UICurveCmds::~UICurveCmds() = default;
+
+int UICurveCmds::RowCount(bool withSplitJoin) {
+  // Hortane Photo keeps only the point commands.
+  if (IsPhotoEdition()) return 1;
+  return withSplitJoin ? 3 : 2;
+}
+
+int UICurveCmds::GetRowHeight(bool withSplitJoin) {
+  return (GetUiMetrics().DialogY(kRowGap) + ButtonHeight(0)) * RowCount(withSplitJoin);
+}
 
 QWidget* UICurveCmds::GetPart(int id) const {
   switch (id) {
@@ -440,6 +449,12 @@ Button* UICurveCmds::GetButton(int id) const { return dynamic_cast<Button*>(GetP
 
 void UICurveCmds::UpdateForSelection(const UIPointSelection& points) {
   insert_->setEnabled(true);
+  if (!round_) {
+    // Hortane Photo deletes points two or more at a time.
+    delete_->setEnabled(points.size() >= 2);
+    RefreshToggles();
+    return;
+  }
   delete_->setEnabled(!points.empty());
 
   bool canRound = false;
@@ -475,6 +490,7 @@ void UICurveCmds::UpdateForSelection(const UIPointSelection& points) {
 void UICurveCmds::RefreshToggles() {
   Scene* scene = GetScene();
   insert_->SetChecked(scene && scene->IsInsertPointsMode());
+  if (!round_) return;
   bool round = false;
   bool bevel = false;
   Control* tool = scene ? scene->GetTool() : nullptr;
@@ -500,16 +516,16 @@ void UICurveCmds::OnPart(int id) {
       PostFrameCommand(kDeleteCommand);
       break;
     case kRoundCorners:
-      PostFrameCommand(round_->IsChecked() ? kRoundCommand : kMoveToolCommand);
+      if (round_) PostFrameCommand(round_->IsChecked() ? kRoundCommand : kMoveToolCommand);
       break;
     case kBevelCorners:
-      PostFrameCommand(bevel_->IsChecked() ? kBevelCommand : kMoveToolCommand);
+      if (bevel_) PostFrameCommand(bevel_->IsChecked() ? kBevelCommand : kMoveToolCommand);
       break;
     case kSplitObject:
-      PostFrameCommand(kSplitCommand);
+      if (split_) PostFrameCommand(kSplitCommand);
       break;
     case kJoinObjects:
-      PostFrameCommand(kJoinCommand);
+      if (join_) PostFrameCommand(kJoinCommand);
       break;
     default:
       break;

@@ -256,8 +256,14 @@ class UICurveCmds : public QWidget, public UIControl {
   static constexpr int kSplitCommand = 1083;
   static constexpr int kJoinCommand = 1085;
 
+  // Hortane Photo makes the first row only: Insert and Delete points.
   UICurveCmds(UIControl* parent, int32_t id, const UIRect& rect, bool withSplitJoin);
   ~UICurveCmds() override;
+
+  // The rows the strip has, and the height it asks of the curve-type row
+  // (a row gap above each row).
+  static int RowCount(bool withSplitJoin);
+  static int GetRowHeight(bool withSplitJoin);
 
   // The part of an id (toggles and buttons alike), or null.
   QWidget* GetPart(int id) const;
@@ -266,7 +272,8 @@ class UICurveCmds : public QWidget, public UIControl {
   bool HasSplitJoin() const { return split_ != nullptr; }
 
   // Enables the parts as the selected points and the panel's selected
-  // objects allow, then RefreshToggles.
+  // objects allow, then RefreshToggles. With the point commands only,
+  // Delete points needs two selected points.
   void UpdateForSelection(const UIPointSelection& points);
   // Insert points shows the scene's point-insert mode; Round and Bevel
   // Corners show which of the two the current corner tool does.

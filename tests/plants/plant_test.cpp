@@ -401,6 +401,32 @@ TEST_F(PlantTest, ThePhotoEditionsKeySizeScaleAndTransparency) {
   EXPECT_FLOAT_EQ(plant->GetSymbolScale(), 50.0f);
 }
 
+// The panels read a model's defaults without adding an entry: the flag is
+// on and the key comes from the library's botanical name until the user
+// sets them.
+TEST_F(PlantTest, AModelsDefaultSymbolFlagAndKeyAreReadWithoutAnEntry) {
+  PlantDefaults& defaults = GetPlantDefaults();
+  EXPECT_TRUE(defaults.GetUseDefaultSymbol(kOak));
+  EXPECT_EQ(defaults.GetKey(kOak), MakePlantKey(QStringLiteral("Quercus robur")));
+  EXPECT_TRUE(defaults.GetKey(kNoInfo).isEmpty());
+  EXPECT_TRUE(defaults.Entries().empty());
+
+  // Setting the scale of a model without an entry adds one with the
+  // table's defaults.
+  defaults.SetSymbolScale(kFern, 150.0f);
+  ASSERT_EQ(defaults.Entries().size(), 1u);
+  EXPECT_FLOAT_EQ(defaults.Entries().front()->symbolScale, 150.0f);
+  EXPECT_TRUE(defaults.GetUseDefaultSymbol(kFern));
+
+  defaults.SetUseDefaultSymbol(kOak, 0);
+  defaults.SetKey(kOak, QStringLiteral("OAK"));
+  EXPECT_FALSE(defaults.GetUseDefaultSymbol(kOak));
+  EXPECT_EQ(defaults.GetKey(kOak), QStringLiteral("OAK"));
+  // An entry with an empty key falls back to the library's.
+  defaults.SetKey(kOak, QString());
+  EXPECT_EQ(defaults.GetKey(kOak), MakePlantKey(QStringLiteral("Quercus robur")));
+}
+
 // Turning the default symbol on and undoing it brings back the symbol shown
 // before, through the path kept with the old value.
 TEST_F(PlantTest, UndoingTheDefaultSymbolSwitchBringsTheChosenSymbolBack) {

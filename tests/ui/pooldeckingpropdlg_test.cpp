@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "core/panelrequest.h"
+#include "core/propidnumbering.h"
 #include "core/proprecord.h"
 #include "objects/water/pooldecking.h"
 #include "support/panelscene.h"
+#include "support/scopededition.h"
 #include "ui/panelregistry.h"
 #include "ui/smallpanels.h"
+#include "ui/tabbar.h"
 #include "ui/uibuttons.h"
 #include "ui/uilists.h"
 
@@ -149,6 +152,44 @@ TEST_F(PoolDeckingPanelTest, TheOptionsAndTheRegistryShowTheDeckingsPanel) {
   EXPECT_NE(dynamic_cast<PoolDeckingPropDlg*>(made.get()), nullptr);
   made.reset();
   RemoveSmallPanelMakers();
+}
+
+// Hortane Photo: the deck surface's and the coping's material blocks each
+// show their tab bar only with a custom appearance, and their plan rows
+// only on the Plan tab.
+TEST_F(PoolDeckingPanelTest, ThePhotoEditionsTwoMaterialBlocksShowTheirTabsWhenCustomised) {
+  using N = PropIdNumbering;
+  ScopedEdition photo(Edition::Photo);
+  PropRecordList photoOptions = PoolDecking::ClassPropList();
+  panel = std::make_unique<PoolDeckingPropDlg>(&photoOptions, kClassPoolDecking);
+  ASSERT_TRUE(panel->Create(nullptr));
+  const int32_t blocks[] = {PoolDecking::kPropDeckingMaterial, PoolDecking::kPropCopingMaterial};
+  auto id = [](int32_t block, int offset) { return N::BlockRecordId(block, offset); };
+  for (int32_t block : blocks) {
+    SCOPED_TRACE(block);
+    EXPECT_FALSE(Hidden(id(block, N::kCustomViewSwitch)));
+    EXPECT_TRUE(Hidden(id(block, N::kViewTabs)));
+    EXPECT_FALSE(Hidden(block));
+    EXPECT_TRUE(Hidden(id(block, N::kPlanMaterial)));
+    EXPECT_TRUE(Hidden(id(block, N::kPlanTransparency)));
+  }
+  // Customising the coping leaves the deck surface's block as it was.
+  panel->OnControl(id(blocks[1], N::kCustomViewSwitch), QStringLiteral("1"), true);
+  EXPECT_TRUE(Hidden(id(blocks[0], N::kViewTabs)));
+  EXPECT_FALSE(Hidden(id(blocks[1], N::kViewTabs)));
+  auto* tabs = dynamic_cast<UITabBar*>(panel->FindControl(id(blocks[1], N::kViewTabs)));
+  ASSERT_NE(tabs, nullptr);
+  tabs->GetTabBar()->SetCurSel(0);
+  panel->OnButton(id(blocks[1], N::kViewTabs));
+  EXPECT_FALSE(Hidden(id(blocks[1], N::kPlanMaterial)));
+  EXPECT_FALSE(Hidden(id(blocks[1], N::kPlanTransparency)));
+  EXPECT_TRUE(Hidden(blocks[1]));
+  // A scene notification selects the tab of the view shown (no plan view
+  // here: Perspective).
+  panel->OnSceneChanged();
+  EXPECT_EQ(tabs->GetTabBar()->GetCurSel(), 1);
+  EXPECT_TRUE(Hidden(id(blocks[1], N::kPlanMaterial)));
+  EXPECT_FALSE(Hidden(blocks[1]));
 }
 
 }  // namespace

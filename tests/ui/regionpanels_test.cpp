@@ -18,6 +18,7 @@
 #include "core/proprecord.h"
 #include "objects/paving/patio.h"
 #include "objects/terrain/heightgridobj.h"
+#include "objects/terrain/overlay.h"
 #include "objects/terrain/pathgrader.h"
 #include "objects/terrain/region.h"
 #include "support/panelrecords.h"
@@ -700,6 +701,30 @@ TEST_F(PhotoBlockPanelsTest, NewObjectsPlanMaterialFollowsTheOptionsUntilTicked)
   const QString brick = QStringLiteral("data\\region\\brick.jpg");
   shown.OnControl(4, brick, true);
   EXPECT_EQ(options.GetString(Id(4, N::kPlanMaterial), QString()), grass);
+}
+
+TEST_F(PhotoBlockPanelsTest, TheOverlaysTransparencyGivesWayToThePlanTransparencyOnThePlanTab) {
+  using N = PropIdNumbering;
+  static_assert(O::kTransparencyId == Overlay::kPropTransparency);
+  std::vector<PropRecord> records = Overlay::ClassPropList().Records();
+  OverlayPropDlg& shown = ShowOptions<OverlayPropDlg>(records, kClassOverlay);
+  const int32_t plan = Id(4, N::kPlanTransparency);
+  EXPECT_FALSE(Hidden(O::kTransparencyId));
+  EXPECT_TRUE(Hidden(plan));
+  // New overlays' plan transparency follows their transparency.
+  shown.OnControl(O::kTransparencyId, QStringLiteral("40"), true);
+  EXPECT_EQ(options.GetString(plan, QString()), QStringLiteral("40"));
+
+  shown.OnControl(Id(4, N::kCustomViewSwitch), QStringLiteral("1"), true);
+  SelectTab(0);
+  EXPECT_TRUE(Hidden(O::kTransparencyId));
+  EXPECT_FALSE(Hidden(plan));
+  SelectTab(1);
+  EXPECT_FALSE(Hidden(O::kTransparencyId));
+  EXPECT_TRUE(Hidden(plan));
+  // With a custom appearance the plan transparency keeps its own.
+  shown.OnControl(O::kTransparencyId, QStringLiteral("70"), true);
+  EXPECT_EQ(options.GetString(plan, QString()), QStringLiteral("40"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scopededition.h"
 #include "support/fakeapp.h"
 #include "ui/bitmap.h"
 #include "ui/skinpainter.h"
@@ -623,6 +624,22 @@ TEST_F(SkinPainterTest, CommandBitmapBlendsTheToolbarIconOverTheFill) {
     EXPECT_EQ(bitmap->Size(), QSize(32, 30));
     EXPECT_EQ(bitmap->Image().pixel(c.column, 29), c.expected);
   }
+}
+
+// Hortane Photo shows the strip's general picture (cell 16) for a command
+// the installed lookup does not know; without a lookup there is none.
+TEST_F(SkinPainterTest, ThePhotoEditionsCommandWithoutAPictureShowsCellSixteen) {
+  ScopedEdition photo(Edition::Photo);
+  EXPECT_EQ(painter_->MakeCommandBitmap(QStringLiteral("Nothing"), kWhite), nullptr);
+  painter_->SetCommandIconLookup(
+      [](const QString& name) { return name == QLatin1String("Move") ? 1 : -1; });
+  const std::unique_ptr<Bitmap> unknown =
+      painter_->MakeCommandBitmap(QStringLiteral("Nothing"), kWhite);
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_EQ(unknown->Image().pixel(0, 29), ToolbarColour(16));
+  const std::unique_ptr<Bitmap> known = painter_->MakeCommandBitmap(QStringLiteral("Move"), kWhite);
+  ASSERT_NE(known, nullptr);
+  EXPECT_EQ(known->Image().pixel(0, 29), ToolbarColour(1));
 }
 
 TEST_F(SkinPainterTest, CursorsPlaceTheGlyphOverTheArrowBase) {

@@ -15,6 +15,7 @@
 
 #include "platform/stringtable.h"
 #include "support/panelscene.h"
+#include "support/scopededition.h"
 #include "tools/fillettool.h"
 #include "ui/propdlg.h"
 #include "ui/shapeoptionsbutton.h"
@@ -368,6 +369,46 @@ TEST_F(PointCommandsTest, EnablingTheStripCoversEveryPart) {
   strip->Enable(true);
   for (int id = UICurveCmds::kInsertPoints; id <= UICurveCmds::kJoinObjects; ++id)
     EXPECT_TRUE(strip->GetPart(id)->isEnabled()) << id;
+}
+
+// Hortane Photo keeps the point commands only: one row of Insert and
+// Delete points, whatever the record asks, and Delete needs two points.
+TEST_F(PointCommandsTest, ThePhotoEditionsStripIsOneRowOfPointCommands) {
+  ScopedEdition photo(Edition::Photo);
+  PanelProbe* probe = NewProbe({});
+  for (bool splitJoin : {false, true}) {
+    SCOPED_TRACE(splitJoin);
+    EXPECT_EQ(UICurveCmds::GetRowHeight(splitJoin), RowGap() + GetSkinPainter()->GetButtonHeight());
+    UICurveCmds* strip = StripOver({probe}, splitJoin);
+    EXPECT_FALSE(strip->HasSplitJoin());
+    for (int id = UICurveCmds::kRoundCorners; id <= UICurveCmds::kJoinObjects; ++id)
+      EXPECT_EQ(strip->GetPart(id), nullptr) << id;
+    EXPECT_EQ(strip->height(), GetSkinPainter()->GetButtonHeight());
+  }
+  UICurveCmds* strip = StripOver({probe});
+  const struct {
+    const char* name;
+    UIPointSelection points;
+    bool remove;
+  } cases[] = {
+      {"one point", {{probe, 1}}, false},
+      {"two points", {{probe, 1}, {probe, 2}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    strip->UpdateForSelection(c.points);
+    EXPECT_TRUE(strip->GetPart(UICurveCmds::kInsertPoints)->isEnabled());
+    EXPECT_EQ(strip->GetPart(UICurveCmds::kDeletePoints)->isEnabled(), c.remove);
+  }
+  strip->Enable(false);
+  EXPECT_FALSE(strip->GetPart(UICurveCmds::kDeletePoints)->isEnabled());
+  strip->Enable(true);
+  EXPECT_TRUE(strip->IsEnabled());
+
+  // The curve-type row makes room for the one row.
+  UICurveType row(panel.get(), 8, Row(), QStringLiteral("0"), QStringLiteral("Type"), true, true);
+  EXPECT_EQ(row.GetWnd()->height(), UICurveCmds::GetRowHeight(true) +
+                                        GetSkinPainter()->GetButtonHeight());
 }
 
 // ---- The tab-bar row.

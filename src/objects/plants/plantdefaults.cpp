@@ -113,6 +113,19 @@ QString PlantDefaults::GetSize(const QString& modelPath) const {
   return entry ? entry->size : QString();
 }
 
+bool PlantDefaults::GetUseDefaultSymbol(const QString& modelPath) const {
+  const PlantDefaultsEntry* entry = Find(modelPath);
+  return entry ? entry->useDefaultSymbol != 0 : true;
+}
+
+QString PlantDefaults::GetKey(const QString& modelPath) const {
+  const PlantDefaultsEntry* entry = Find(modelPath);
+  if (entry && !entry->key.isEmpty()) return entry->key;
+  QString botanical;
+  LookupModelInfo(modelPath, nullptr, &botanical, nullptr, nullptr, nullptr, nullptr);
+  return MakePlantKey(botanical);
+}
+
 void PlantDefaults::SetStartAge(const QString& modelPath, float startAge) {
   GetEntry(modelPath).startAge = startAge;
 }

@@ -77,6 +77,13 @@ class PlantDefaults {
   void SetSymbolScale(const QString& modelPath, float scale);
   // The size of the model's entry; empty without an entry (none is made).
   QString GetSize(const QString& modelPath) const;
+  // The entry's use-default-symbol flag; true without an entry (none is
+  // made).
+  bool GetUseDefaultSymbol(const QString& modelPath) const;
+  // The entry's key when it has one; otherwise the key made from the
+  // model's botanical name in the resource information (empty without
+  // one). No entry is made.
+  QString GetKey(const QString& modelPath) const;
   // Copies every value of the record but its name into the entry the
   // record's name picks (created when missing).
   void SetEntry(const PlantDefaultsEntry& record);
