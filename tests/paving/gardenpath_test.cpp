@@ -20,6 +20,7 @@
 #include "support/savedlines.h"
 #include "support/scopededition.h"
 #include "util/edition.h"
+#include "terrain/terrainscene.h"
 #include "terrain/textdrawtarget.h"
 
 namespace {
@@ -353,9 +354,12 @@ TEST_F(PathTest, ThePhotoPlanDrawsTheBandBeforeTheBorder) {
   RenderContext& context = *reinterpret_cast<RenderContext*>(storage);
   for (Edition edition : {Edition::Pro, Edition::Photo}) {
     ScopedEdition scoped(edition);
+    // The band is laid in the terrain's tiles.
+    TerrainScene scene(576.0f, 576.0f);
     PlanTileMaker tiles;
     PlanBandMaker bands;
-    auto path = Drawn({Point3(0, 0, 0), Point3(240, 0, 0)});
+    auto path = Drawn({Point3(100, 0, 100), Point3(340, 0, 100)});
+    scene.objects.push_back(path.get());
     path->SetProp(Path::kPropUseDirection, QStringLiteral("1"));
     path->ClearTransientFlags();
     ASSERT_GT(path->GetDirectionPieces().PieceCount(), 0u);
@@ -363,6 +367,7 @@ TEST_F(PathTest, ThePhotoPlanDrawsTheBandBeforeTheBorder) {
     const bool photo = edition == Edition::Photo;
     EXPECT_EQ(bands.binds, photo ? 1 : 0);
     EXPECT_EQ(tiles.drawn, photo ? 1 : 0);
+    std::erase(scene.objects, path.get());
   }
 }
 
