@@ -8,6 +8,7 @@
 #include "core/object.h"
 #include "core/scene.h"
 #include "ui/accentwiz.h"
+#include "util/edition.h"
 
 namespace WizardCommands {
 namespace {
@@ -61,6 +62,11 @@ constexpr WizardPageInfo kPlantCreationPages[] = {
     {"PlantInfoWizPage", 4035, 7072, true},    {"PlantCreationWizPage3", 1069, 0, false},
 };
 
+constexpr WizardPageInfo kDesignPages[] = {
+    {"DesignWizPage1", 8598, 0, false}, {"DesignWizPage2", 8599, 0, false},
+    {"DesignWizPage3", 8600, 0, false},
+};
+
 constexpr WizardInfo kWizards[] = {
     {1906, "Landscape Wizard...", 817, 2049, kLandscapePages, WizardRule::kSaveFirst, true},
     {1905, "House Wizard...", 815, 2030, kHousePages, WizardRule::kNone, false},
@@ -73,6 +79,7 @@ constexpr WizardInfo kWizards[] = {
     {1912, "Model Creation Wizard...", 822, 2097, kModelCreationPages, WizardRule::kNone, false},
     {1066, "Plant Creation Wizard...", 821, 2249, kPlantCreationPages, WizardRule::kSinglePlant,
      false},
+    {8606, "3D Design Wizard...", 294, 8597, kDesignPages, WizardRule::kDesigner, false},
 };
 
 constexpr int kLandscapeWizard = 1906;
@@ -140,7 +147,12 @@ bool Handles(int id) { return FindWizard(id) != nullptr; }
 bool IsAvailable(int id) {
   const WizardInfo* wizard = FindWizard(id);
   WizardFactory* factory = Factory();
-  return wizard && factory && factory->CanBuild(*wizard);
+  if (!wizard || !factory) return false;
+  // The 3D design wizard hands designs to the configured designer: there
+  // is none in the full edition, nor in a photo edition without one.
+  if (wizard->rule == WizardRule::kDesigner && (!IsPhotoEdition() || AppWin::DesignerIcon() == 0))
+    return false;
+  return factory->CanBuild(*wizard);
 }
 
 bool RunWizard(int command, QWidget* parent) {
@@ -149,6 +161,7 @@ bool RunWizard(int command, QWidget* parent) {
   Object* plant = nullptr;
   switch (wizard.rule) {
     case WizardRule::kNone:
+    case WizardRule::kDesigner:
       break;
     case WizardRule::kSaveFirst: {
       Scene* scene = GetScene();
