@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLayout>
 #include <QMetaObject>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "app/app.h"
 #include "app/childprograms.h"
 #include "core/commandhistory.h"
 #include "core/control.h"
+#include "core/controltable.h"
 #include "core/objectcmds.h"
 #include "core/scene.h"
 #include "objects/terrain/terrain.h"
@@ -18,6 +22,7 @@
 #include "render/environment/photodesign.h"
 #include "ui/button.h"
 #include "ui/statics.h"
+#include "ui/tooltip.h"
 #include "ui/wizardpages.h"
 
 namespace designwiz_detail {

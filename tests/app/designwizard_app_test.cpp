@@ -25,7 +25,9 @@
 #include "core/scene.h"
 #include "objects/terrain/terrain.h"
 #include "render/environment/photodesign.h"
+#include "ui/button.h"
 #include "ui/designwiz.h"
+#include "ui/tooltip.h"
 #include "ui/wizarddlg.h"
 #include "util/appservices.h"
 
@@ -140,10 +142,13 @@ TEST(DesignWizardAppTest, ADesignMadeInTheFullEditionComesIntoThePhotograph) {
         poll.setInterval(100);
         QObject::connect(&poll, &QTimer::timeout, [&driver] { driver.Poll(); });
         poll.start();
-        const bool triggered = Trigger(frame, designwiz::kWizardCommand, kSlowFrameMs);
+        // The frame was built without a designer, so without the menu item:
+        // the command itself runs the wizard.
+        const bool handled = frame.OnCommand(designwiz::kWizardCommand);
         poll.stop();
         designwiz::SetDesignWizardHost(previous);
-        ASSERT_TRUE(triggered) << "no live \"3D Design Wizard...\" item";
+        ASSERT_TRUE(handled) << "the 3D Design Wizard is not available";
+        ASSERT_TRUE(Frames(2, kSlowFrameMs));
         EXPECT_TRUE(driver.seen);
         EXPECT_TRUE(driver.ran);
         EXPECT_FALSE(driver.nextBeforeRun);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "render/environment/photodesign.h"
 #include "support/scenecmdfixture.h"
 #include "ui/button.h"
+#include "ui/tooltip.h"
 #include "wizardanswers.h"
 
 namespace {
