@@ -21,6 +21,12 @@ constexpr WizardPageInfo kLandscapePages[] = {
     {"YdWizPage5", 4022, 0, false}, {"YdWizPage6", 4023, 0, false},
     {"YdWizPage7", 4024, 0, false},
 };
+// The photo edition's landscape wizard has no pond page.
+constexpr WizardPageInfo kPhotoLandscapePages[] = {
+    {"YdWizPage1", 4018, 0, false}, {"YdWizPage2", 4019, 0, false},
+    {"YdWizPage3", 4020, 0, false}, {"YdWizPage5", 4022, 0, false},
+    {"YdWizPage6", 4023, 0, false}, {"YdWizPage7", 4024, 0, false},
+};
 constexpr WizardPageInfo kHousePages[] = {
     {"HouseWizPage1", 4014, 0, false}, {"HouseWizPage2", 4015, 0, false},
     {"HouseWizPage3", 4016, 0, false},
@@ -93,18 +99,28 @@ WizardFactory*& Factory() {
 
 // Builds, runs and tears down the wizard; the code the dialog ended with,
 // or 0 when it could not be built (then nothing was shown).
+}  // namespace
+
+std::span<const WizardPageInfo> EditionPages(const WizardInfo& wizard) {
+  if (wizard.command == kLandscapeWizard && IsPhotoEdition()) return kPhotoLandscapePages;
+  return wizard.pages;
+}
+
+namespace {
+
 int Launch(WizardFactory& factory, const WizardInfo& wizard, QWidget* parent, Object* plant) {
   std::unique_ptr<WizardDialogHandle> dialog =
       factory.MakeDialog(kWizardDialogResource, parent, wizard.helpTopic, wizard.picture);
   if (!dialog) return 0;
+  const std::span<const WizardPageInfo> infos = EditionPages(wizard);
   std::vector<std::unique_ptr<WizardPageHandle>> pages;
-  pages.reserve(wizard.pages.size());
+  pages.reserve(infos.size());
   // Pages go in the reverse order of their construction, then the dialog.
   auto tearDown = [&]() {
     while (!pages.empty()) pages.pop_back();
     dialog.reset();
   };
-  for (const WizardPageInfo& info : wizard.pages) {
+  for (const WizardPageInfo& info : infos) {
     std::unique_ptr<WizardPageHandle> page = factory.MakePage(info, info.takesPlant ? plant
                                                                                      : nullptr);
     if (!page) {
@@ -113,7 +129,7 @@ int Launch(WizardFactory& factory, const WizardInfo& wizard, QWidget* parent, Ob
     }
     pages.push_back(std::move(page));
   }
-  for (size_t i = 0; i < pages.size(); ++i) dialog->AddPage(*pages[i], wizard.pages[i].step);
+  for (size_t i = 0; i < pages.size(); ++i) dialog->AddPage(*pages[i], infos[i].step);
   const int code = dialog->DoModal();
   tearDown();
   return code;

@@ -57,6 +57,9 @@ struct WizardInfo {
 // The wizards in menu order; the wizard of a command (null: none).
 std::span<const WizardInfo> WizardTable();
 const WizardInfo* FindWizard(int command);
+// The pages the wizard shows in the running edition (the photo edition's
+// landscape wizard leaves out its pond page).
+std::span<const WizardPageInfo> EditionPages(const WizardInfo& wizard);
 
 // A page made by the factory; destroying it destroys the page with its
 // controls.
