@@ -282,6 +282,20 @@ TEST_F(WizardLaunchTest, PlantWizardRunsOnlyOnASingleSelectedPlant) {
   }
 }
 
+// The photo edition's landscape wizard goes without its pond page.
+TEST_F(WizardLaunchTest, PhotoLandscapeWizardLeavesOutThePondPage) {
+  for (Edition edition : {Edition::Pro, Edition::Photo}) {
+    ScopedEdition running(edition);
+    scene->ClearModified();
+    factory.log.clear();
+    RunWizard(1906, &parent);
+    QStringList expected = {"add 4018", "add 4019", "add 4020", "add 4021",
+                            "add 4022", "add 4023", "add 4024"};
+    if (edition == Edition::Photo) expected.removeAll(QStringLiteral("add 4021"));
+    EXPECT_EQ(factory.log.filter(QRegularExpression("^add ")), expected);
+  }
+}
+
 // The 3D design wizard hands designs to a configured designer: only the
 // photo edition has one, and only when its settings name one.
 TEST_F(WizardLaunchTest, DesignWizardNeedsThePhotoEditionAndADesigner) {
