@@ -283,7 +283,8 @@ TEST_F(EditDesignTest, CopyThatIsNotThereAfterSuccessCountsAsFailure) {
 TEST(EditDesignExchangeTest, OnlyTheCallersTemporaryFilesAreExchangeFiles) {
   QTemporaryDir documents;
   ASSERT_TRUE(documents.isValid());
-  const QString folder = EditDesignExchangeFolder(documents.path(), QStringLiteral("Hortane Photo"));
+  const QString folder =
+      EditDesignExchangeFolder(documents.path(), QStringLiteral("Hortane Photo"));
   EXPECT_EQ(folder, documents.path() + QStringLiteral("/Hortane Photo/Custom Data/temp/"));
   ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("temp9_9.hzp")));
   ASSERT_TRUE(WriteBytes(documents.path() + QStringLiteral("/precious.txt"), "keep"));
@@ -322,7 +323,8 @@ TEST(EditDesignExchangeTest, ARefusedHandOverIsDroppedWhole) {
   FakeApp app;
   QTemporaryDir documents;
   ASSERT_TRUE(documents.isValid());
-  const QString folder = EditDesignExchangeFolder(documents.path(), QStringLiteral("Hortane Photo"));
+  const QString folder =
+      EditDesignExchangeFolder(documents.path(), QStringLiteral("Hortane Photo"));
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString outside = documents.path() + QStringLiteral("/notes.hzp");
   struct Case {
