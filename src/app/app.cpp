@@ -586,6 +586,14 @@ bool App::InitInstance(const QStringList& arguments) {
           .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion()));
   Log(QStringLiteral("App directory: '%1'").arg(programFolder_));
   Log(QStringLiteral("Command line: '%1'").arg(arguments.join(u' ')));
+  // A design handed over for editing is written back only into the
+  // caller's own exchange files.
+  if (designProgram && edition_ != Edition::Photo && !cmdLine_.resultFile.isEmpty()) {
+    const QString documents = ShellFolderPath(ShellFolder::Documents);
+    CheckEditDesignExchange(
+        cmdLine_, EditDesignExchangeFolder(documents.isEmpty() ? programFolder_ : documents,
+                                           cmdLine_.callerName));
+  }
 
   if (withWindows) fontNames_ = QFontDatabase::families();
   fontListText_ = platform::LoadString(6295);
@@ -853,7 +861,12 @@ bool App::InitInstance(const QStringList& arguments) {
   mainFrame_->activateWindow();
   mainFrame_->UpdateTitleAndMenus();
 
-  if (!cmdLine_.designFile.isEmpty()) {
+  // An empty or missing design copy of a hand-over is a new design.
+  const bool newHandedDesign =
+      cmdLine_.IsEditDesignMode() && !HasEditDesignContent(cmdLine_.editDesignFile);
+  if (newHandedDesign) {
+    // The new document made at start-up is the design to edit.
+  } else if (!cmdLine_.designFile.isEmpty()) {
     GetScene()->Open(cmdLine_.designFile);
   } else if (platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
                                                   QStringLiteral("ShowIntro"), 1) != 0 &&

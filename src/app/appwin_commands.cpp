@@ -149,7 +149,7 @@ constexpr int kWalkthroughCommands[] = {
 };
 
 // Menu items with an empty handler: accepted, nothing behind them.
-constexpr int kEmptyCommands[] = {1907, 8606, 1053, 1999};
+constexpr int kEmptyCommands[] = {1907, 1053, 1999};
 
 // The folder memories of the design dialogs (profile section "Settings").
 const QString kSettingsSection = QStringLiteral("Settings");

@@ -2,13 +2,17 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
 #include <QWidget>
 
 #include "app/app.h"
+#include "app/commandline.h"
+#include "app/editionidentity.h"
 #include "app/frameloop.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
@@ -177,4 +181,50 @@ bool EditDesign(const QString& designPath, QString& outCopy) {
   setup.workingFolder = app->ProgramFolder();
   setup.frame = app->MainWindow();
   return EditDesign(setup, designPath, outCopy);
+}
+
+// ---- The receiving side.
+
+QString EditDesignExchangeFolder(const QString& documentsFolder, const QString& callerName) {
+  // Only the photo edition hands designs over; a name that is anything
+  // else (a path among them) names no folder.
+  if (documentsFolder.isEmpty() || callerName != EditionDisplayName(Edition::Photo)) return {};
+  QString folder = documentsFolder;
+  if (!folder.endsWith(u'/')) folder += u'/';
+  return folder + callerName + QStringLiteral("/Custom Data/temp/");
+}
+
+bool IsEditDesignExchangeFile(const QString& path, const QString& exchangeFolder) {
+  if (path.isEmpty() || exchangeFolder.isEmpty()) return false;
+  const QFileInfo file(path);
+  if (!file.isAbsolute()) return false;
+  if (!file.fileName().startsWith(QStringLiteral("temp"), Qt::CaseInsensitive)) return false;
+  // An existing file must be a plain file; a link could point anywhere.
+  if (file.isSymLink() || (file.exists() && !file.isFile())) return false;
+  const QString folder = QFileInfo(exchangeFolder).canonicalFilePath();
+  const QString parent = QFileInfo(file.absolutePath()).canonicalFilePath();
+  return !folder.isEmpty() && folder == parent;
+}
+
+bool CheckEditDesignExchange(CmdLine& cmdLine, const QString& exchangeFolder) {
+  if (cmdLine.resultFile.isEmpty() && cmdLine.editDesignFile.isEmpty()) return false;
+  if (IsEditDesignExchangeFile(cmdLine.resultFile, exchangeFolder) &&
+      IsEditDesignExchangeFile(cmdLine.editDesignFile, exchangeFolder))
+    return true;
+  AppLog("EditDesign: refusing the hand-over of %s (result file %s) from %s",
+         cmdLine.editDesignFile.toUtf8().constData(), cmdLine.resultFile.toUtf8().constData(),
+         cmdLine.callerName.toUtf8().constData());
+  // The copy is not opened either: it is none of the caller's exchange
+  // files.
+  if (!cmdLine.editDesignFile.isEmpty() && cmdLine.designFile == cmdLine.editDesignFile)
+    cmdLine.designFile.clear();
+  cmdLine.resultFile.clear();
+  cmdLine.callerName.clear();
+  cmdLine.editDesignFile.clear();
+  return false;
+}
+
+bool HasEditDesignContent(const QString& designCopy) {
+  const QFileInfo file(designCopy);
+  return file.isFile() && file.size() > 0;
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+class CmdLine;
 class QWidget;
 
 // Starts the program with the arguments (a list, never a shell command
@@ -69,3 +70,22 @@ bool EditDesign(const EditDesignSetup& setup, const QString& designPath, QString
 // default.ini names no designer: 6138 is then reported), display name,
 // program folder and main window.
 bool EditDesign(const QString& designPath, QString& outCopy);
+
+// The receiving side of the edit-design exchange. The caller names its
+// exchange files inside the temporary folder of its custom-data folder
+// (where EditDesign makes them); the result file and the design copy are
+// the only files the receiver writes for it, so nothing else is taken: both
+// must lie directly in that folder, be named as the temporary files are
+// ("temp..."), and be neither a folder nor a link. The exchange folder is
+// the caller's when the caller is an edition that hands designs over (the
+// photo edition), else none.
+QString EditDesignExchangeFolder(const QString& documentsFolder, const QString& callerName);
+bool IsEditDesignExchangeFile(const QString& path, const QString& exchangeFolder);
+// Keeps the hand-over of the command line when both files are exchange
+// files of the folder; otherwise logs the refusal and drops it (result
+// file, caller and design copy), so that nothing is written back and the
+// program starts as usual. True when the hand-over is kept.
+bool CheckEditDesignExchange(CmdLine& cmdLine, const QString& exchangeFolder);
+// Whether the handed design copy is one to open: an empty or missing copy
+// starts a new design.
+bool HasEditDesignContent(const QString& designCopy);

@@ -8,6 +8,7 @@
 #include "core/object.h"
 #include "core/scene.h"
 #include "ui/accentwiz.h"
+#include "util/edition.h"
 
 namespace WizardCommands {
 namespace {
@@ -19,6 +20,12 @@ constexpr WizardPageInfo kLandscapePages[] = {
     {"YdWizPage3", 4020, 0, false}, {"YdWizPage4", 4021, 0, false},
     {"YdWizPage5", 4022, 0, false}, {"YdWizPage6", 4023, 0, false},
     {"YdWizPage7", 4024, 0, false},
+};
+// The photo edition's landscape wizard has no pond page.
+constexpr WizardPageInfo kPhotoLandscapePages[] = {
+    {"YdWizPage1", 4018, 0, false}, {"YdWizPage2", 4019, 0, false},
+    {"YdWizPage3", 4020, 0, false}, {"YdWizPage5", 4022, 0, false},
+    {"YdWizPage6", 4023, 0, false}, {"YdWizPage7", 4024, 0, false},
 };
 constexpr WizardPageInfo kHousePages[] = {
     {"HouseWizPage1", 4014, 0, false}, {"HouseWizPage2", 4015, 0, false},
@@ -61,6 +68,11 @@ constexpr WizardPageInfo kPlantCreationPages[] = {
     {"PlantInfoWizPage", 4035, 7072, true},    {"PlantCreationWizPage3", 1069, 0, false},
 };
 
+constexpr WizardPageInfo kDesignPages[] = {
+    {"DesignWizPage1", 8598, 0, false}, {"DesignWizPage2", 8599, 0, false},
+    {"DesignWizPage3", 8600, 0, false},
+};
+
 constexpr WizardInfo kWizards[] = {
     {1906, "Landscape Wizard...", 817, 2049, kLandscapePages, WizardRule::kSaveFirst, true},
     {1905, "House Wizard...", 815, 2030, kHousePages, WizardRule::kNone, false},
@@ -73,6 +85,7 @@ constexpr WizardInfo kWizards[] = {
     {1912, "Model Creation Wizard...", 822, 2097, kModelCreationPages, WizardRule::kNone, false},
     {1066, "Plant Creation Wizard...", 821, 2249, kPlantCreationPages, WizardRule::kSinglePlant,
      false},
+    {8606, "3D Design Wizard...", 294, 8597, kDesignPages, WizardRule::kDesigner, false},
 };
 
 constexpr int kLandscapeWizard = 1906;
@@ -86,18 +99,28 @@ WizardFactory*& Factory() {
 
 // Builds, runs and tears down the wizard; the code the dialog ended with,
 // or 0 when it could not be built (then nothing was shown).
+}  // namespace
+
+std::span<const WizardPageInfo> EditionPages(const WizardInfo& wizard) {
+  if (wizard.command == kLandscapeWizard && IsPhotoEdition()) return kPhotoLandscapePages;
+  return wizard.pages;
+}
+
+namespace {
+
 int Launch(WizardFactory& factory, const WizardInfo& wizard, QWidget* parent, Object* plant) {
   std::unique_ptr<WizardDialogHandle> dialog =
       factory.MakeDialog(kWizardDialogResource, parent, wizard.helpTopic, wizard.picture);
   if (!dialog) return 0;
+  const std::span<const WizardPageInfo> infos = EditionPages(wizard);
   std::vector<std::unique_ptr<WizardPageHandle>> pages;
-  pages.reserve(wizard.pages.size());
+  pages.reserve(infos.size());
   // Pages go in the reverse order of their construction, then the dialog.
   auto tearDown = [&]() {
     while (!pages.empty()) pages.pop_back();
     dialog.reset();
   };
-  for (const WizardPageInfo& info : wizard.pages) {
+  for (const WizardPageInfo& info : infos) {
     std::unique_ptr<WizardPageHandle> page = factory.MakePage(info, info.takesPlant ? plant
                                                                                      : nullptr);
     if (!page) {
@@ -106,7 +129,7 @@ int Launch(WizardFactory& factory, const WizardInfo& wizard, QWidget* parent, Ob
     }
     pages.push_back(std::move(page));
   }
-  for (size_t i = 0; i < pages.size(); ++i) dialog->AddPage(*pages[i], wizard.pages[i].step);
+  for (size_t i = 0; i < pages.size(); ++i) dialog->AddPage(*pages[i], infos[i].step);
   const int code = dialog->DoModal();
   tearDown();
   return code;
@@ -140,7 +163,12 @@ bool Handles(int id) { return FindWizard(id) != nullptr; }
 bool IsAvailable(int id) {
   const WizardInfo* wizard = FindWizard(id);
   WizardFactory* factory = Factory();
-  return wizard && factory && factory->CanBuild(*wizard);
+  if (!wizard || !factory) return false;
+  // The 3D design wizard hands designs to the configured designer: there
+  // is none in the full edition, nor in a photo edition without one.
+  if (wizard->rule == WizardRule::kDesigner && (!IsPhotoEdition() || AppWin::DesignerIcon() == 0))
+    return false;
+  return factory->CanBuild(*wizard);
 }
 
 bool RunWizard(int command, QWidget* parent) {
@@ -149,6 +177,7 @@ bool RunWizard(int command, QWidget* parent) {
   Object* plant = nullptr;
   switch (wizard.rule) {
     case WizardRule::kNone:
+    case WizardRule::kDesigner:
       break;
     case WizardRule::kSaveFirst: {
       Scene* scene = GetScene();

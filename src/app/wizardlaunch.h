@@ -1,5 +1,6 @@
 #pragma once
-// The launchers of the ten wizards. Each builds the wizard dialog and its
+// The launchers of the wizards (the ten of both editions and the photo
+// edition's 3D design wizard). Each builds the wizard dialog and its
 // pages, runs it modally and tears it down: pages in the reverse order of
 // their construction, then the dialog. The launchers differ only in their
 // pages and step numbers, the help topic and side picture of the dialog,
@@ -40,6 +41,7 @@ enum class WizardRule {
   kNone,
   kSaveFirst,    // the save prompt 6211 first; cancelled: no wizard
   kSinglePlant,  // only with exactly one object selected, a Plant
+  kDesigner,     // the photo edition only, with a configured 3D designer
 };
 
 struct WizardInfo {
@@ -55,6 +57,9 @@ struct WizardInfo {
 // The wizards in menu order; the wizard of a command (null: none).
 std::span<const WizardInfo> WizardTable();
 const WizardInfo* FindWizard(int command);
+// The pages the wizard shows in the running edition (the photo edition's
+// landscape wizard leaves out its pond page).
+std::span<const WizardPageInfo> EditionPages(const WizardInfo& wizard);
 
 // A page made by the factory; destroying it destroys the page with its
 // controls.

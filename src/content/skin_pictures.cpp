@@ -203,6 +203,20 @@ const WizardPicture kWizardPictures[] = {
        Cube(p, 120, 265, 40, true);
        ArrowIn(p, 45, 265);
      }},
+    {8597,  // 3D design: a deck with a table brought in over the photograph
+     [](QPainter& p) {
+       p.setPen(QPen(kInk, 1.2));
+       p.setBrush(kWood.lighter(115));
+       p.drawPolygon(
+           QPolygonF({QPointF(30, 270), QPointF(165, 270), QPointF(180, 315), QPointF(15, 315)}));
+       p.setPen(QPen(kWood.darker(140), 1));
+       for (int i = 1; i < 6; ++i) {
+         const double t = i / 6.0;
+         p.drawLine(QPointF(30 + 135 * t, 270), QPointF(15 + 165 * t, 315));
+       }
+       Cube(p, 100, 250, 22, false);
+       ArrowIn(p, 40, 225);
+     }},
     {2052,  // picture import
      [](QPainter& p) {
        p.setPen(QPen(kInk, 2));

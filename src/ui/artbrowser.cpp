@@ -33,6 +33,7 @@
 #include "ui/statics.h"
 #include "ui/uimetrics.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/paths.h"
 
 namespace artbrowser_detail {
@@ -238,7 +239,11 @@ ArtBrowser::ArtBrowser(QWidget* parent, const std::vector<int>& kinds, const QSt
                   });
   if (plant) {
     plantMode_ = true;
-    const int kind = selection_.isEmpty() ? kFileUnknown : GetFileType(selection_);
+    // The photo edition designs with plant pictures only, whatever the
+    // current plant's file is.
+    const int kind = IsPhotoEdition() ? kPicture
+                     : selection_.isEmpty() ? kFileUnknown
+                                            : GetFileType(selection_);
     kinds_.assign(1, kind);
     showModels_ = kind == kModel;
   } else if (artbrowser_d::SameText(first, QStringLiteral("#material"))) {
@@ -620,6 +625,8 @@ void ArtBrowser::SetCategory(const QString& category) {
 }
 
 void ArtBrowser::SetShowModels(bool show) {
+  // The photo edition's plant browser stays on the pictures.
+  if (show && IsPhotoEdition()) return;
   if (show == showModels_) return;
   showModels_ = show;
   Refresh(true);

@@ -21,6 +21,7 @@
 #include "ui/uigroup.h"
 #include "ui/uimetrics.h"
 #include "ui/uitext.h"
+#include "util/edition.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -99,18 +100,22 @@ ArtCategories::ArtCategories(ArtBrowser& browser, QWidget* parent, const QString
   auto mode = [this](int id) { OnModeCommand(id); };
 
   if (browser_.IsPlantMode()) {
-    showText_ = new Static;
-    showText_->Create(this, QRect(0, 0, 1, 1), 0, platform::LoadString(kShowTextId));
-    models_ = acat::MakeRadio(this, kModelsId, kModelsTextId, true);
-    pictures_ = acat::MakeRadio(this, kPicturesId, kPicturesTextId, false);
-    (browser_.GetShowModels() ? models_ : pictures_)->SetChecked(true);
+    // The photo edition's plants are pictures only: no choice of what to
+    // show.
+    if (!IsPhotoEdition()) {
+      showText_ = new Static;
+      showText_->Create(this, QRect(0, 0, 1, 1), 0, platform::LoadString(kShowTextId));
+      models_ = acat::MakeRadio(this, kModelsId, kModelsTextId, true);
+      pictures_ = acat::MakeRadio(this, kPicturesId, kPicturesTextId, false);
+      (browser_.GetShowModels() ? models_ : pictures_)->SetChecked(true);
+    }
     sortText_ = new Static;
     sortText_->Create(this, QRect(0, 0, 1, 1), 0, platform::LoadString(kSortTextId));
     common_ = acat::MakeRadio(this, kCommonId, kCommonTextId, true);
     botanical_ = acat::MakeRadio(this, kBotanicalId, kBotanicalTextId, false);
     (browser_.GetSortByBotanical() ? botanical_ : common_)->SetChecked(true);
     for (RadioButton* radio : {models_, pictures_, common_, botanical_})
-      radio->SetCommandSink(mode);
+      if (radio) radio->SetCommandSink(mode);
     divider_ = new UIDivider(this, 0, UIRect{0, 0, 1, 2});
   } else if (browser_.IsMaterialMode()) {
     showAll_ = new Checkbox;

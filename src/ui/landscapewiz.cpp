@@ -32,6 +32,7 @@
 #include "ui/statics.h"
 #include "ui/uimetrics.h"
 #include "ui/wizardpages.h"
+#include "util/edition.h"
 #include "util/appservices.h"
 
 namespace landscapewiz {
@@ -255,10 +256,13 @@ void RegisterLandscapeWizardPages() {
 namespace landscapewiz {
 namespace {
 
+// The wizard's page of the class, found by its template id: the photo
+// edition's wizard has no pond page, so the pages after it sit one place
+// earlier.
 template <class Page>
-Page* PageAt(const WizardPage& from, int index) {
+Page* PageOf(const WizardPage& from) {
   WizardDialog* wizard = from.GetWizard();
-  return wizard ? dynamic_cast<Page*>(wizard->GetPage(index)) : nullptr;
+  return wizard ? dynamic_cast<Page*>(wizard->FindPage(Page::kTemplateId)) : nullptr;
 }
 
 // Creates a style picker in the content frame with its first style.
@@ -516,7 +520,7 @@ bool YdWizPage6::OnInitDialog() {
 bool YdWizPage6::InitPage() {
   if (!YdWizPage::InitPage()) return false;
   if (plan_ != nullptr || planPlace_ == nullptr) return true;
-  auto* lots = landscapewiz::PageAt<YdWizPage2>(*this, 1);
+  auto* lots = landscapewiz::PageOf<YdWizPage2>(*this);
   const float s = lots ? lots->GetTerrainSize() : 3000.0f;
   const int side = planPlace_->width();
   auto plan = std::make_unique<PlacementWin>();
@@ -527,7 +531,7 @@ bool YdWizPage6::InitPage() {
 }
 
 Point2 YdWizPage6::GetFenceLotSize() {
-  auto* lots = landscapewiz::PageAt<YdWizPage2>(*this, 1);
+  auto* lots = landscapewiz::PageOf<YdWizPage2>(*this);
   const Point2 lot = lots ? lots->GetLotSize() : Point2(1200.0f, 1200.0f);
   return landscapewiz::FenceLotSize(lot.x, lot.y, landscapewiz::UserIsMetric());
 }
@@ -535,11 +539,12 @@ Point2 YdWizPage6::GetFenceLotSize() {
 void YdWizPage6::OnEnter() {
   YdWizPage::OnEnter();
   if (plan_ == nullptr) return;
-  auto* lots = landscapewiz::PageAt<YdWizPage2>(*this, 1);
-  auto* houses = landscapewiz::PageAt<YdWizPage3>(*this, 2);
-  auto* ponds = landscapewiz::PageAt<YdWizPage4>(*this, 3);
-  auto* fences = landscapewiz::PageAt<YdWizPage5>(*this, 4);
-  const QString pond = ponds ? ponds->GetPondStyle() : QString();
+  auto* lots = landscapewiz::PageOf<YdWizPage2>(*this);
+  auto* houses = landscapewiz::PageOf<YdWizPage3>(*this);
+  auto* ponds = landscapewiz::PageOf<YdWizPage4>(*this);
+  auto* fences = landscapewiz::PageOf<YdWizPage5>(*this);
+  // The photo edition's landscapes have no pond.
+  const QString pond = ponds && !IsPhotoEdition() ? ponds->GetPondStyle() : QString();
   const Point2 lot = lots ? lots->GetLotSize() : Point2(1200.0f, 1200.0f);
   const QString house = houses ? houses->GetHouseStyle() : QString();
   const QString fence = fences ? fences->GetFenceStyle() : QString();
@@ -571,15 +576,15 @@ bool YdWizPage7::OnInitDialog() {
 }
 
 bool YdWizPage7::Finish() {
-  auto* lots = landscapewiz::PageAt<YdWizPage2>(*this, 1);
-  auto* houses = landscapewiz::PageAt<YdWizPage3>(*this, 2);
-  auto* ponds = landscapewiz::PageAt<YdWizPage4>(*this, 3);
-  auto* fences = landscapewiz::PageAt<YdWizPage5>(*this, 4);
-  auto* places = landscapewiz::PageAt<YdWizPage6>(*this, 5);
+  auto* lots = landscapewiz::PageOf<YdWizPage2>(*this);
+  auto* houses = landscapewiz::PageOf<YdWizPage3>(*this);
+  auto* ponds = landscapewiz::PageOf<YdWizPage4>(*this);
+  auto* fences = landscapewiz::PageOf<YdWizPage5>(*this);
+  auto* places = landscapewiz::PageOf<YdWizPage6>(*this);
   PlacementWin* plan = places ? places->GetPlacementWin() : nullptr;
 
   landscapewiz::LandscapeChoice choice;
-  choice.pondStyle = ponds ? ponds->GetPondStyle() : QString();
+  choice.pondStyle = ponds && !IsPhotoEdition() ? ponds->GetPondStyle() : QString();
   choice.houseStyle = houses ? houses->GetHouseStyle() : QString();
   choice.fenceStyle = fences ? fences->GetFenceStyle() : QString();
   if (plan != nullptr) {

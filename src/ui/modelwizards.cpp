@@ -39,6 +39,7 @@
 #include "ui/tooltip.h"
 #include "ui/wizardpages.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/paths.h"
 #include "util/units.h"
 
@@ -257,17 +258,26 @@ const LibraryItemKind& ModelKind() {
   static const LibraryItemKind kind = {
       "Select Object Type", kModelTypeCount, kDefaultModelType, kModelPlant, 6500,
       &ModelTypeName, &ModelTypeClassId, &ModelTypeFolder, &PromptModelFile};
-  return kind;
+  // The photo edition's models are accessories and lights, and none is a
+  // plant: no information page.
+  static const LibraryItemKind photoKind = {
+      "Select Object Type", kPhotoModelTypeCount, kDefaultModelType, -1, 6500,
+      &ModelTypeName, &ModelTypeClassId, &ModelTypeFolder, &PromptModelFile};
+  return IsPhotoEdition() ? photoKind : kind;
 }
 
 const LibraryItemKind& PictureKind() {
+  static const auto prompt = [](QString& path, const QString& folder, QWidget* owner) {
+    return PromptPictureFile(path, folder, false, owner);
+  };
   static const LibraryItemKind kind = {
       "Select Picture Type", kPictureTypeCount, kDefaultPictureType, kPicturePlant, 6570,
-      &PictureTypeName, &PictureTypeClassId, &PictureTypeFolder,
-      [](QString& path, const QString& folder, QWidget* owner) {
-        return PromptPictureFile(path, folder, false, owner);
-      }};
-  return kind;
+      &PictureTypeName, &PictureTypeClassId, &PictureTypeFolder, prompt};
+  // The photo edition's five kinds start on the background photograph.
+  static const LibraryItemKind photoKind = {
+      "Select Picture Type", kPhotoPictureTypeCount, kPhotoPictureBackground, kPhotoPicturePlant,
+      6570, &PictureTypeName, &PictureTypeClassId, &PictureTypeFolder, prompt};
+  return IsPhotoEdition() ? photoKind : kind;
 }
 
 int ChosenType(const WizardPage& page, int typePageId, const LibraryItemKind& kind) {
@@ -559,7 +569,9 @@ ModelWizPage1::ModelWizPage1() : NamedWizPage(kTemplateId, true, modelwiz::kImpo
 
 bool ModelWizPage1::OnInitDialog() {
   SetTitleText(QStringLiteral("Welcome to the Model Import Wizard"));
-  QLabel* intro = AddText(modwd::Text(3523));
+  // The photo edition also takes the program's own models, made with the
+  // full edition's Model Creation Wizard.
+  QLabel* intro = AddText(modwd::Text(IsPhotoEdition() ? 3524 : 3523));
   intro->setProperty("controlId", 2241);
   ContentLayout()->addStretch(1);
   AddText(QStringLiteral("To get started, click Next."));

@@ -31,6 +31,11 @@
 #include "objects/paving/edging.h"
 #include "objects/paving/gardenpath.h"
 #include "objects/paving/patio.h"
+#include "objects/photo/photoaccessory.h"
+#include "objects/photo/photopicture.h"
+#include "objects/photo/photoplant.h"
+#include "objects/photo/photoregion.h"
+#include "objects/photo/photostrips.h"
 #include "objects/plants/hedge.h"
 #include "objects/plants/plant.h"
 #include "objects/terrain/heightmap.h"
@@ -58,6 +63,7 @@
 #include "ui/plantinfopage.h"
 #include "ui/previewmgr.h"
 #include "util/appservices.h"
+#include "util/edition.h"
 #include "util/paths.h"
 #include "util/textutil.h"
 
@@ -99,6 +105,15 @@ const ModelTypeRow kModelTypes[kModelTypeCount] = {
     {6484, "waterfall\\Custom\\", kClassWaterfall, kClassAddWaterfallTool,
      &Waterfall::ClassPropList},
     {6485, "building\\window\\Custom\\", kClassWindow, kClassAddWindowTool, &Window::ClassPropList},
+};
+
+// The photo edition's model types; any other type is the full edition's
+// accessory.
+const ModelTypeRow kPhotoModelTypes[kPhotoModelTypeCount] = {
+    {6536, "accessory\\Custom\\", kClassPhotoAccessory, kClassAddPhotoAccessoryTool,
+     &PhotoAccessory::ClassPropList},
+    {6550, "light\\Custom\\", kClassPhotoLight, kClassAddPhotoLightTool,
+     &PhotoLight::ClassPropList},
 };
 
 // The model file's property in the default lists of the model types.
@@ -146,6 +161,20 @@ const PictureTypeRow kPictureTypes[kPictureTypeCount] = {
      {{&Building::ClassPropList, 12}}},
     {3518, "terrain\\Custom\\", kClassTerrain, 0, {}},
 };
+
+// The photo edition's picture types: the background photograph (the
+// design's back picture, no object type) and the photo objects' pictures.
+const PictureTypeRow kPhotoPictureTypes[kPhotoPictureTypeCount] = {
+    {3500, "picture2\\background\\Custom\\", 0, 0, {}},
+    {3501, "picture\\Custom\\", kClassPhotoPicture, kClassAddPhotoPictureTool,
+     {{&PhotoPicture::ClassPropList, 4}}},
+    {3502, "plant_picture\\Custom\\", kClassPhotoPlant, kClassAddPhotoPlantTool,
+     {{&PhotoPlant::ClassPropList, 4}}},
+    {3504, "region\\Custom\\", kClassPhotoRegion, kClassAddPhotoRegionTool,
+     {{&PhotoRegion::ClassPropList, 4}}},
+    {3521, "retwall\\Custom\\", kClassPhotoRetWall, kClassAddPhotoEdgingTool,
+     {{&PhotoRetWall::ClassPropList, 5}}},
+};
 // clang-format on
 
 // Strings.
@@ -161,10 +190,16 @@ const QString kSettingsSection = QStringLiteral("Settings");
 const QString kDeleteOldKey = QStringLiteral("ModelWizardDeleteOld");
 
 const ModelTypeRow& ModelRow(int type) {
+  if (IsPhotoEdition()) {
+    return (type >= 0 && type < kPhotoModelTypeCount) ? kPhotoModelTypes[type]
+                                                       : kModelTypes[kModelAccessory];
+  }
   return kModelTypes[(type >= 0 && type < kModelTypeCount) ? type : kModelAccessory];
 }
 
 const PictureTypeRow* PictureRow(int type) {
+  if (IsPhotoEdition())
+    return (type >= 0 && type < kPhotoPictureTypeCount) ? &kPhotoPictureTypes[type] : nullptr;
   return (type >= 0 && type < kPictureTypeCount) ? &kPictureTypes[type] : nullptr;
 }
 
@@ -490,6 +525,8 @@ void SetPictureTypeDefault(int type, const QString& path) {
     entry.list().SetValue(entry.prop, relative);
   }
 }
+
+int PicturePlantType() { return IsPhotoEdition() ? kPhotoPicturePlant : kPicturePlant; }
 
 void ReportLibraryWriteError(const QString& path, QWidget* owner) {
   newlibitem_detail::ReportWriteError(path, owner);

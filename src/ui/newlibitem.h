@@ -67,11 +67,21 @@ enum PictureType : int {
 };
 inline constexpr int kPictureTypeCount = 16;
 
+// The photo edition's own types: two model types (accessory, light) and
+// five picture types (the background photograph, other photos, plants,
+// region materials, edging and retaining wall materials). The type tables
+// below answer for the running edition.
+inline constexpr int kPhotoModelTypeCount = 2;
+inline constexpr int kPhotoPictureBackground = 0;
+inline constexpr int kPhotoPicturePlant = 2;
+inline constexpr int kPhotoPictureTypeCount = 5;
+
 inline constexpr int kDefaultModelType = kModelAccessory;
 inline constexpr int kDefaultPictureType = kPictureRegion;
 
-// ---- The type tables. A model type outside 0..15 reads as Accessory; a
-// picture type outside 0..15 has the bare Custom Data folder and no class.
+// ---- The type tables. A model type outside the edition's reads as the
+// full edition's Accessory; a picture type outside the edition's has the
+// bare Custom Data folder and no class.
 
 // The type's name ("Accessory", "Plant", ...).
 QString ModelTypeName(int type);
@@ -95,6 +105,8 @@ int PictureTypeToolId(int type);   // 0 for none
 QString PictureTypeSubFolder(int type);
 // Sets the properties of the type's default-property lists to the file.
 void SetPictureTypeDefault(int type, const QString& path);
+// The picture type of plants in the running edition.
+int PicturePlantType();
 
 // ---- Destinations.
 

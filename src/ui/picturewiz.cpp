@@ -6,9 +6,13 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/appwin.h"
+#include "app/settings.h"
+#include "app/view.h"
 #include "app/filedialogs.h"
 #include "core/filemgr.h"
 #include "core/scene.h"
+#include "core/scenebackpicture.h"
 #include "objects/terrain/terrain.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
@@ -20,6 +24,7 @@
 #include "ui/textureimage.h"
 #include "ui/tooltip.h"
 #include "ui/wizardpages.h"
+#include "util/edition.h"
 #include "util/paths.h"
 
 namespace picturewiz_detail {
@@ -27,6 +32,7 @@ namespace picturewiz_detail {
 constexpr int kConfirmCancelId = 6168;
 constexpr int kNotPictureId = 6199;     // "%s is not a valid picture format."
 constexpr int kSwitchTerrainId = 6187;  // "Do you want to switch to your new terrain ..."
+constexpr int kBackgroundImportedId = 6576;  // "Your background picture was imported ..."
 // A picture file larger than this is not read at all.
 constexpr uint32_t kMaxPictureFileSize = 256u * 1024u * 1024u;
 
@@ -46,6 +52,27 @@ QImage ReadThumbnail(const QString& path, const QSize& size) {
 // The stored form of a texture path without its options, for comparing.
 QString PlainStoredPath(const QString& path) {
   return SplitEntryPath(MakePathRelative(SplitEntryPath(path)));
+}
+
+// The photo edition's background photograph: the imported file becomes
+// the design's back picture at once, read afresh (a changed picture under
+// the same name is not the cached one), and the view shows the photograph.
+void ShowImportedBackground(const QString& file, QWidget* owner) {
+  Settings* settings = GetSettings();
+  if (settings == nullptr) return;
+  const QString stored = MakePathRelative(file);
+  if (App* app = App::Get()) app->UnloadTexturesOfFile(stored);
+  BackPictureRecord record = settings->GetBackPicture();
+  record.enabled = true;
+  record.path = stored;
+  settings->SetBackPicture(record);
+  Scene* scene = GetScene();
+  if (SceneBackPicture* picture = scene ? scene->GetBackPicture() : nullptr)
+    picture->ApplySettings();
+  if (View* view = GetView()) view->SetActiveSlot(View::kSlotPlan, true);
+  if (AppWin* frame = AppWin::Get()) frame->UpdateTitleAndMenus();
+  modelwiz::ShowBox(platform::LoadString(kBackgroundImportedId),
+                    platform::kMbOk | platform::kMbIconInformation, owner);
 }
 
 }  // namespace picturewiz_detail
@@ -201,7 +228,7 @@ int PicWizPage5::Type() const {
 }
 
 int PicWizPage5::GetPrevPageId() {
-  return Type() == kPicturePlant ? PlantInfoWizPage::kTemplateId : PicWizPage4::kTemplateId;
+  return Type() == PicturePlantType() ? PlantInfoWizPage::kTemplateId : PicWizPage4::kTemplateId;
 }
 
 bool PicWizPage5::Finish() {
@@ -211,12 +238,17 @@ bool PicWizPage5::Finish() {
   if (!source || source->GetSource().isEmpty() || !files || files->GetDestination().isEmpty())
     return false;
   const QString destination = files->GetDestination();
-  PlantInfoWizPage* info = type == kPicturePlant ? modelwiz::FindWizPage<PlantInfoWizPage>(
-                                                       *this, PlantInfoWizPage::kTemplateId)
-                                                 : nullptr;
+  PlantInfoWizPage* info = type == PicturePlantType()
+                               ? modelwiz::FindWizPage<PlantInfoWizPage>(
+                                     *this, PlantInfoWizPage::kTemplateId)
+                               : nullptr;
   if (!SaveLibraryPicture(type, source->GetSource(), destination, nullptr, info, false, true,
                           GetWizard()))
     return false;
+  if (IsPhotoEdition()) {
+    if (type == kPhotoPictureBackground) picwd::ShowImportedBackground(destination, this);
+    return true;
+  }
   if (type != kPictureTerrain) return true;
   Scene* scene = GetScene();
   auto* terrain = scene ? dynamic_cast<Terrain*>(scene->GetTerrain()) : nullptr;

@@ -95,6 +95,7 @@ void RegisterWizardPages() {
     RegisterLandscapeWizardPages();
     RegisterPlantWizardPages();
     RegisterModelWizardPages();
+    RegisterDesignWizardPages();
   }
   WizardCommands::SetWizardFactory(&Factory());
 }

@@ -38,3 +38,4 @@ void RegisterStyleWizardPages();      // deck, house, pond and pool wizards
 void RegisterLandscapeWizardPages();  // the landscape wizard
 void RegisterPlantWizardPages();      // plant information page, plant creation wizard
 void RegisterModelWizardPages();      // model creation, model import, picture import wizards
+void RegisterDesignWizardPages();     // the photo edition's 3D design wizard

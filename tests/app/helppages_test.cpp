@@ -94,8 +94,10 @@ std::set<int> TopicsTheProgramsOpen() {
   std::set<int> topics = {HelpCommands::kDefaultTopic, PropDlg::kHelpId,
                           BoxPanelData::kToolPanelId,  BoxPanelData::kSelectionPanelId,
                           AngleDistDlg::kHelpTopic,    EditViewsDlg::kHelpTopic};
+  // The 3D design wizard is the photo edition's own: its topic is a number
+  // of the photo edition's book.
   for (const WizardCommands::WizardInfo& wizard : WizardCommands::WizardTable())
-    topics.insert(wizard.helpTopic);
+    if (wizard.rule != WizardCommands::WizardRule::kDesigner) topics.insert(wizard.helpTopic);
   for (int key = 0; key <= 0xFFFF; ++key) {
     int helpId = 0;
     GetToolTipText(key, &helpId);

@@ -27,6 +27,7 @@
 #include "platform/profile.h"
 #include "platform/textfile.h"
 #include "support/fakeapp.h"
+#include "support/scopededition.h"
 #include "ui/statics.h"
 #include "ui/uimetrics.h"
 #include "util/paths.h"
@@ -371,6 +372,29 @@ TEST_F(ArtBrowserTest, PlantModeStartsWithTheSelectionsKind) {
   models->SetCategory(ArtBrowser::kAll);
   EXPECT_EQ(Names(*models), QStringList{"Rose"});
   EXPECT_EQ(models->GetFavoritesFolder(), app.CustomDataFolder() + "plant_picture/Favorites/");
+}
+
+// The photo edition designs with plant pictures: its plant browser lists
+// the picture folders even when the current plant is a model, and cannot
+// be switched to the models. A browser over the background photographs is
+// no plant browser.
+TEST_F(ArtBrowserTest, PhotoEditionPlantBrowserListsPicturesOnly) {
+  ScopedEdition photo(Edition::Photo);
+  auto plants = Plants(QStringLiteral("data\\plant\\Saguaro.qvm"));
+  ASSERT_TRUE(plants->IsPlantMode());
+  EXPECT_FALSE(plants->GetShowModels());
+  EXPECT_EQ(plants->GetKinds(), std::vector<int>{ArtBrowser::kPicture});
+  plants->SetCategory(ArtBrowser::kAll);
+  EXPECT_EQ(Names(*plants), QStringList{"Rose"});
+  plants->SetShowModels(true);
+  EXPECT_FALSE(plants->GetShowModels());
+  plants->SetCategory(ArtBrowser::kAll);
+  EXPECT_EQ(Names(*plants), QStringList{"Rose"});
+
+  auto backgrounds = std::make_unique<ArtBrowser>(
+      nullptr, std::vector<int>{ArtBrowser::kPicture}, QString(),
+      QStringList{QStringLiteral("data\\picture2\\background\\")}, QStringLiteral("Photos"), 3);
+  EXPECT_FALSE(backgrounds->IsPlantMode());
 }
 
 TEST_F(ArtBrowserTest, MaterialModeAddsTheOptionalFolders) {

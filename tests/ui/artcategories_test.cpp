@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/settings.h"
+#include "support/scopededition.h"
 #include "core/filemgr.h"
 #include "core/resourceinfo.h"
 #include "platform/profile.h"
@@ -392,6 +393,26 @@ TEST_F(ArtCategoriesTest, PlantModeControlsSwitchTheBrowser) {
                    QStringLiteral("Plants"), 9);
   EXPECT_TRUE(again.Categories()->GetBotanicalButton()->IsChecked());
   EXPECT_FALSE(again.Categories()->GetCommonButton()->IsChecked());
+}
+
+// The photo edition's plant pane: "Sort by:" with its two choices, and
+// nothing about models or pictures.
+TEST_F(ArtCategoriesTest, PhotoEditionPlantPaneOffersOnlyTheSort) {
+  ScopedEdition photo(Edition::Photo);
+  WritePicture(Program("data/plant_picture/Rose.png"));
+  Write(Program("data/plant/Oak.qvm"), "model");
+  ArtBrowser browser(nullptr, {ArtBrowser::kPicture}, QStringLiteral("data\\plant\\Oak.qvm"),
+                     {QStringLiteral("data\\plant\\")}, QStringLiteral("Plants"), 12);
+  ASSERT_TRUE(browser.IsPlantMode());
+  ArtCategories* panel = browser.Categories();
+  EXPECT_EQ(panel->GetModelsButton(), nullptr);
+  EXPECT_EQ(panel->GetPicturesButton(), nullptr);
+  ASSERT_NE(panel->GetCommonButton(), nullptr);
+  ASSERT_NE(panel->GetBotanicalButton(), nullptr);
+  EXPECT_TRUE(panel->GetCommonButton()->IsChecked());
+  panel->GetBotanicalButton()->click();
+  EXPECT_TRUE(browser.GetSortByBotanical());
+  EXPECT_FALSE(browser.GetShowModels());
 }
 
 TEST_F(ArtCategoriesTest, MaterialModeShowsAllCategoriesOnRequest) {

@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
 
 #include "app/childprograms.h"
+#include "app/commandline.h"
 #include "app/frameloop.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
@@ -273,6 +275,98 @@ TEST_F(EditDesignTest, CopyThatIsNotThereAfterSuccessCountsAsFailure) {
   ASSERT_FALSE(app.logLines.isEmpty());
   EXPECT_TRUE(app.logLines.last().startsWith(QStringLiteral("AppWin::EditDesign: Error reading ")))
       << app.logLines.last().toStdString();
+}
+
+// The receiving side writes only into the caller's exchange files: files
+// named as the temporary files, directly inside the photo edition's
+// temporary folder, neither folders nor links.
+TEST(EditDesignExchangeTest, OnlyTheCallersTemporaryFilesAreExchangeFiles) {
+  QTemporaryDir documents;
+  ASSERT_TRUE(documents.isValid());
+  const QString folder =
+      EditDesignExchangeFolder(documents.path(), QStringLiteral("Hortane Photo"));
+  EXPECT_EQ(folder, documents.path() + QStringLiteral("/Hortane Photo/Custom Data/temp/"));
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("temp9_9.hzp")));
+  ASSERT_TRUE(WriteBytes(documents.path() + QStringLiteral("/precious.txt"), "keep"));
+  ASSERT_TRUE(QFile::link(documents.path() + QStringLiteral("/precious.txt"),
+                          folder + QStringLiteral("temp7_7.tmp")));
+  struct Case {
+    const char* name;
+    QString path;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"a new temporary file", folder + QStringLiteral("temp1_2.tmp"), true},
+      {"an existing temporary file", folder + QStringLiteral("temp3_4.hzp"), true},
+      {"a file named otherwise", folder + QStringLiteral("design.hzp"), false},
+      {"outside the folder", documents.path() + QStringLiteral("/temp1_2.tmp"), false},
+      {"climbing out of the folder", folder + QStringLiteral("../temp1_2.tmp"), false},
+      {"a sub-folder", folder + QStringLiteral("temp9_9.hzp/temp1_1.tmp"), false},
+      {"a folder", folder + QStringLiteral("temp9_9.hzp"), false},
+      {"a link", folder + QStringLiteral("temp7_7.tmp"), false},
+      {"a relative path", QStringLiteral("temp1_2.tmp"), false},
+      {"no path", QString(), false},
+  };
+  ASSERT_TRUE(WriteBytes(folder + QStringLiteral("temp3_4.hzp"), "design"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsEditDesignExchangeFile(c.path, folder), c.accepted);
+  }
+  // Only the photo edition hands designs over.
+  for (const char* caller : {"Hortane Pro", "../..", "", "Hortane Photo/../x"}) {
+    SCOPED_TRACE(caller);
+    EXPECT_TRUE(EditDesignExchangeFolder(documents.path(), QString::fromUtf8(caller)).isEmpty());
+  }
+}
+
+TEST(EditDesignExchangeTest, ARefusedHandOverIsDroppedWhole) {
+  FakeApp app;
+  QTemporaryDir documents;
+  ASSERT_TRUE(documents.isValid());
+  const QString folder =
+      EditDesignExchangeFolder(documents.path(), QStringLiteral("Hortane Photo"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString outside = documents.path() + QStringLiteral("/notes.hzp");
+  struct Case {
+    const char* name;
+    QString result;
+    QString design;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"both exchange files", folder + "temp1_1.tmp", folder + "temp2_2.hzp", true},
+      {"a result file elsewhere", outside, folder + "temp2_2.hzp", false},
+      {"a design elsewhere", folder + "temp1_1.tmp", outside, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CmdLine cmdLine = ParseCommandLine(
+        {QStringLiteral("hortane-pro"), QStringLiteral("-editdesign"), c.result,
+         QStringLiteral("Hortane Photo"), c.design});
+    ASSERT_TRUE(cmdLine.IsEditDesignMode());
+    EXPECT_EQ(CheckEditDesignExchange(cmdLine, folder), c.kept);
+    EXPECT_EQ(cmdLine.IsEditDesignMode(), c.kept);
+    if (!c.kept) {
+      EXPECT_TRUE(cmdLine.resultFile.isEmpty());
+      EXPECT_TRUE(cmdLine.editDesignFile.isEmpty());
+      EXPECT_TRUE(cmdLine.callerName.isEmpty());
+      // The refused design is not opened either.
+      EXPECT_TRUE(cmdLine.designFile.isEmpty());
+    }
+  }
+}
+
+TEST(EditDesignExchangeTest, AnEmptyOrMissingCopyIsANewDesign) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString empty = folder.path() + QStringLiteral("/temp1_1.hzp");
+  const QString full = folder.path() + QStringLiteral("/temp2_2.hzp");
+  ASSERT_TRUE(WriteBytes(empty, ""));
+  ASSERT_TRUE(WriteBytes(full, "design"));
+  EXPECT_FALSE(HasEditDesignContent(empty));
+  EXPECT_FALSE(HasEditDesignContent(folder.path() + QStringLiteral("/temp3_3.hzp")));
+  EXPECT_FALSE(HasEditDesignContent(folder.path()));
+  EXPECT_TRUE(HasEditDesignContent(full));
 }
 
 }  // namespace

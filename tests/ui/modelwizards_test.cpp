@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <deque>
@@ -32,6 +33,7 @@
 #include "render/model.h"
 #include "render/part.h"
 #include "support/fakeapp.h"
+#include "support/scopededition.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
 #include "ui/editctrl.h"
@@ -598,6 +600,38 @@ TEST_F(ImportedModelTest, APlantImportGoesByTheInformationPageBothWays) {
   ASSERT_EQ(Current(w->wizard), ModelWizPage6::kTemplateId);
   w->wizard.OnBack();
   EXPECT_EQ(Current(w->wizard), PlantInfoWizPage::kTemplateId);
+}
+
+// The photo edition imports accessories and lights, its own models among
+// the sources, and never describes a plant.
+TEST_F(ImportedModelTest, PhotoEditionImportsAccessoriesAndLightsOnly) {
+  ScopedEdition photo(Edition::Photo);
+  for (int stored : {5, 1}) {
+    SCOPED_TRACE(stored);
+    StoreType("ModelWizardType", stored);
+    ImportWizard shown;
+    bool namesOwnFormat = false;
+    for (const QLabel* label : shown.welcome.findChildren<QLabel*>())
+      namesOwnFormat = namesOwnFormat || label->text().contains(QStringLiteral("(qvm)"));
+    EXPECT_TRUE(namesOwnFormat);
+    shown.wizard.OnNext();
+    ObjectComboBox* combo = shown.types.GetCombo();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), kPhotoModelTypeCount);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Light"));
+    EXPECT_EQ(shown.types.GetType(), stored == 1 ? 1 : 0);
+  }
+  EXPECT_EQ(ModelTypeClassId(0), kClassPhotoAccessory);
+  EXPECT_EQ(ModelTypeClassId(1), kClassPhotoLight);
+  EXPECT_EQ(ModelTypeClassId(7), kClassAccessory);
+
+  Open(1, Point3(20, 30, 20));
+  w->wizard.OnNext();
+  EXPECT_TRUE(w->file.GetLibraryFolder().endsWith(QStringLiteral("light/Custom/")));
+  w->wizard.OnNext();
+  ASSERT_EQ(Current(w->wizard), ModelWizPage6::kTemplateId);
+  w->wizard.OnBack();
+  EXPECT_EQ(Current(w->wizard), ModelWizPage5::kTemplateId);
 }
 
 // ---- The menu items.

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/filedialogs.h"
+#include "app/settings.h"
 #include "framefixture.h"
 #include "objects/terrain/terrain.h"
 #include "platform/messagebox.h"
@@ -24,6 +25,7 @@
 #include "platform/stringtable.h"
 #include "render/texturefile.h"
 #include "support/fakeapp.h"
+#include "support/scopededition.h"
 #include "ui/button.h"
 #include "ui/modelwizards.h"
 #include "ui/newlibitem.h"
@@ -255,6 +257,68 @@ TEST_F(PictureWizardTest, FinishConvertsThePictureIntoTheLibrary) {
   EXPECT_EQ(qRed(copy.pixel(3, 3)), 200);
   // The source is left as it was.
   EXPECT_TRUE(QFileInfo(source).isFile());
+}
+
+// ---- The photo edition's kinds.
+
+// Five kinds, starting on the background photograph; a stored kind that
+// the edition does not have starts there too.
+TEST_F(PictureWizardTest, PhotoEditionListsItsFiveKindsAndStartsOnTheBackgroundPhoto) {
+  ScopedEdition photo(Edition::Photo);
+  struct Case {
+    int stored;
+    int shown;
+  };
+  const Case cases[] = {{-1, 0}, {7, 0}, {5, 0}, {4, 4}, {2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    StoreType(c.stored);
+    PictureWizard w;
+    w.wizard.OnNext();
+    ObjectComboBox* combo = w.types.GetCombo();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), kPhotoPictureTypeCount);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Background Photo (of your existing landscape)"));
+    EXPECT_EQ(combo->itemText(4), QStringLiteral("Edging or Retaining Wall Material"));
+    EXPECT_EQ(w.types.GetType(), c.shown);
+  }
+  EXPECT_TRUE(PictureTypeFolder(0).endsWith(QStringLiteral("picture2/background/Custom/")));
+  EXPECT_EQ(PictureTypeClassId(2), kClassPhotoPlant);
+  EXPECT_EQ(PictureTypeClassId(0), 0);
+  EXPECT_EQ(PicturePlantType(), kPhotoPicturePlant);
+}
+
+// Only the photo plant kind describes its plant; the background photograph
+// becomes the design's back picture at once and says so.
+TEST_F(PictureWizardTest, PhotoBackgroundPhotoBecomesTheBackPicture) {
+  ScopedEdition photo(Edition::Photo);
+  Settings settings;
+  const QString source = WritePicture(Sources(), QStringLiteral("Yard.png"), qRgb(90, 150, 70));
+  struct Case {
+    int type;
+    int afterDestination;
+  };
+  const Case cases[] = {{kPhotoPicturePlant, PlantInfoWizPage::kTemplateId},
+                        {1, PicWizPage5::kTemplateId},
+                        {kPhotoPictureBackground, PicWizPage5::kTemplateId}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::unique_ptr<PictureWizard> w = OpenOnDestination(c.type, source);
+    w->wizard.OnNext();
+    EXPECT_EQ(w->Current(), c.afterDestination);
+  }
+  std::unique_ptr<PictureWizard> w = OpenOnDestination(kPhotoPictureBackground, source);
+  w->wizard.OnNext();
+  ASSERT_EQ(w->Current(), PicWizPage5::kTemplateId);
+  answers.boxes.clear();
+  w->wizard.OnFinish();
+  EXPECT_EQ(w->wizard.result(), WizardDialog::kFinishId)
+      << answers.boxes.join(QLatin1Char('\n')).toStdString();
+  const QString written = PictureTypeFolder(kPhotoPictureBackground) + QStringLiteral("Yard.tga");
+  ASSERT_TRUE(QFileInfo(written).isFile());
+  EXPECT_TRUE(settings.GetBackPicture().enabled);
+  EXPECT_EQ(settings.GetBackPicture().path, MakePathRelative(written));
+  EXPECT_TRUE(answers.Asked(6576));
 }
 
 // ---- A terrain picture and the design's ground.

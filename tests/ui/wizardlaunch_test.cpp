@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "app/appwin.h"
 #include "app/wizardlaunch.h"
 #include "core/classes.h"
 #include "core/controltable.h"
@@ -21,6 +22,7 @@
 #include "core/scenehooks.h"
 #include "support/fakeapp.h"
 #include "support/scenetools.h"
+#include "support/scopededition.h"
 
 namespace {
 
@@ -174,6 +176,7 @@ TEST_F(WizardLaunchTest, TableGivesEveryWizardItsDialogValuesAndPages) {
       {1910, 820, 2052, {4037, 4038, 4039, 2219, 4035, 2220}},
       {1912, 822, 2097, {4069, 4070, 4071, 4035, 4073}},
       {1066, 821, 2249, {1067, 1068, 4035, 1069}},
+      {8606, 294, 8597, {8598, 8599, 8600}},
   };
   ASSERT_EQ(WizardTable().size(), cases.size());
   for (const Case& c : cases) {
@@ -277,6 +280,52 @@ TEST_F(WizardLaunchTest, PlantWizardRunsOnlyOnASingleSelectedPlant) {
                                   "page PlantInfoWizPage title 7072 with plant",
                                   "page PlantCreationWizPage3"}));
   }
+}
+
+// The photo edition's landscape wizard goes without its pond page.
+TEST_F(WizardLaunchTest, PhotoLandscapeWizardLeavesOutThePondPage) {
+  for (Edition edition : {Edition::Pro, Edition::Photo}) {
+    ScopedEdition running(edition);
+    scene->ClearModified();
+    factory.log.clear();
+    RunWizard(1906, &parent);
+    QStringList expected = {"add 4018", "add 4019", "add 4020", "add 4021",
+                            "add 4022", "add 4023", "add 4024"};
+    if (edition == Edition::Photo) expected.removeAll(QStringLiteral("add 4021"));
+    EXPECT_EQ(factory.log.filter(QRegularExpression("^add ")), expected);
+  }
+}
+
+// The 3D design wizard hands designs to a configured designer: only the
+// photo edition has one, and only when its settings name one.
+TEST_F(WizardLaunchTest, DesignWizardNeedsThePhotoEditionAndADesigner) {
+  struct Case {
+    const char* name;
+    Edition edition;
+    int designerIcon;
+    bool available;
+  };
+  const std::vector<Case> cases = {
+      {"full edition", Edition::Pro, 124, false},
+      {"photo edition without a designer", Edition::Photo, 0, false},
+      {"photo edition with a designer", Edition::Photo, 124, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEdition edition(c.edition);
+    AppWin::SetDesignerIcon(c.designerIcon);
+    factory.log.clear();
+    EXPECT_EQ(IsAvailable(8606), c.available);
+    RunWizard(8606, &parent);
+    if (c.available) {
+      EXPECT_EQ(factory.log.first(), QStringLiteral("dialog 4067 frame 294 8597"));
+      EXPECT_EQ(factory.log.filter(QRegularExpression("^page ")),
+                (QStringList{"page DesignWizPage1", "page DesignWizPage2", "page DesignWizPage3"}));
+    } else {
+      EXPECT_TRUE(factory.log.isEmpty());
+    }
+  }
+  AppWin::SetDesignerIcon(0);
 }
 
 TEST_F(WizardLaunchTest, WizardsNeedAFactoryThatCanBuildThem) {
