@@ -26,6 +26,7 @@
 #include "ui/plantsetpropdlgs.h"
 #include "ui/plantsizedlg.h"
 #include "ui/pondpropdlg.h"
+#include "ui/ramppanel.h"
 #include "ui/pooldeckingpropdlg.h"
 #include "ui/regionpanels.h"
 #include "ui/retwallpropdlg.h"
@@ -77,6 +78,7 @@ TEST_F(PhotoPanelHelpTest, EachEditionReportsItsOwnPanelTopics) {
        [&] { return new AccentShapePropDlg(&list, kClassAccentShape); }, 609, 223},
       {"pool decking options",
        [&] { return new PoolDeckingPropDlg(&list, kClassPoolDecking); }, 748, 0},
+      {"selected ramp", [&] { return new RampPropDlg(selection); }, 702, 0},
       {"plant fill options",
        [&] { return new PlantFillPropDlg(&list, kClassPlantFill); }, 693, 0},
       {"a request's topic",
