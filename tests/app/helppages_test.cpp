@@ -172,6 +172,25 @@ TEST_F(HelpPagesTest, EveryTopicThePhotoEditionRenumbersHasItsPageInItsBook) {
   EXPECT_GT(renumbered, 1);
 }
 
+TEST_F(HelpPagesTest, ThePhotoEditionsPanelAndWizardTopicsHaveTheirPages) {
+  const HelpBook book(BookFolder("help/photo/"));
+  // The topics its object panels report, for the add tools' options and
+  // for the selection, and its own wizard's.
+  std::set<int> topics = {223, 260, 319};
+  for (int topic = 235; topic <= 252; ++topic) topics.insert(topic);
+  for (const WizardCommands::WizardInfo& wizard : WizardCommands::WizardTable())
+    if (wizard.rule == WizardCommands::WizardRule::kDesigner) topics.insert(wizard.helpTopic);
+  EXPECT_TRUE(topics.count(294));
+  for (int topic : topics) {
+    SCOPED_TRACE(topic);
+    const QString target = book.TopicTarget(topic);
+    ASSERT_FALSE(target.isEmpty()) << "no page for photo help topic " << topic;
+    const QUrl url = book.TargetUrl(target);
+    ExpectResolves(book, {QDir::cleanPath(url.toLocalFile()), url.fragment()},
+                   QStringLiteral("photo topic %1").arg(topic));
+  }
+}
+
 TEST_F(HelpPagesTest, EveryBookIsReadableReachableAndItsLinksResolve) {
   for (const char* folder : kBooks) {
     SCOPED_TRACE(folder);
