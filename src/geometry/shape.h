@@ -195,6 +195,18 @@ class Polyline {
   void AddSnapCandidates(SnapQuery& query) const;
 };
 
+// One stroke of an outline: its points and whether it closes.
+struct PolylineRun {
+  std::vector<Point3> points;
+  bool closed = false;
+};
+
+// The strokes of a flattened outline: a closed outline of several curves
+// (bridged into one loop for fills) as one closed loop per curve, the
+// bridges left out; an open one split after its gap points. Runs of fewer
+// than two points are left out; an outline with no points gives none.
+std::vector<PolylineRun> StrokeRuns(const Polyline& outline);
+
 // ---- Records of the corner and arc tools.
 
 // One corner being rounded or bevelled.

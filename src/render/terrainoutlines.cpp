@@ -35,7 +35,7 @@ void DeferredRenderTerrainOutline::Draw(RenderContext& context) {
   line.colour = style->colour;
   // The outline's points are world positions.
   context.SetWorldMatrix(Matrix4());
-  for (const TerrainOutlineRun& run : TerrainOutlineRuns(*request_.outline)) {
+  for (const PolylineRun& run : StrokeRuns(*request_.outline)) {
     context.DrawPolyline(line, run.points, run.closed, false);
   }
 }

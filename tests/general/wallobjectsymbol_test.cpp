@@ -32,6 +32,7 @@
 #include "support/scopededition.h"
 #include "support/stubobjectscene.h"
 #include "support/wallhostfakes.h"
+#include "support/viewrenderer.h"
 
 namespace {
 
@@ -85,34 +86,6 @@ class QueueingPlanRenderer : public PlanRenderer {
 
  private:
   PlanRenderer* previous_ = nullptr;
-};
-
-// The object renderer's camera height and model drawing, recorded.
-class CountingObjectRenderer : public ObjectRenderer {
- public:
-  CountingObjectRenderer() { previous_ = SetObjectRenderer(this); }
-  ~CountingObjectRenderer() override { SetObjectRenderer(previous_); }
-  bool IsBoxVisible(RenderContext&, const BoundingBox&) override { return true; }
-  int GetViewKind(RenderContext&) const override { return kObjectViewPlan; }
-  int GetViewKind(IdBuffer&) const override { return kObjectViewPlan; }
-  float GetCameraHeight(RenderContext&) const override { return 1000.0f; }
-  void QueueDeferred(RenderContext&, float, Object&, bool, bool) override {}
-  PlanAppearance DescribeAppearance(const ViewMaterial&) const override { return {}; }
-  void DrawRectOutline(RenderContext&, const ScreenRect&, bool) override {}
-  void DrawModel(RenderContext&, Model&) override { ++modelsDrawn; }
-  void DrawModelIds(IdBuffer&, Model&) override {}
-  void DrawModelShadow(RenderContext&, Model&) override {}
-  void DrawFill(RenderContext&, FillMesh&, const ViewMaterial&, const BoundingBox&, float,
-                bool) override {}
-  void DrawFillOutlines(RenderContext&, FillMesh&, const ViewMaterial&, float) override {}
-  void DrawFillIds(IdBuffer&, FillMesh&, const ViewMaterial&, float) override {}
-  bool IdBufferAccepts(IdBuffer&, const BoundingBox&) override { return true; }
-  void DrawShapeOutline(RenderContext&, const Shape&, const ViewMaterial&) override {}
-
-  int modelsDrawn = 0;
-
- private:
-  ObjectRenderer* previous_ = nullptr;
 };
 
 // A plan shape of a symbol file: its points (y = 0), closed or not, and
@@ -442,14 +415,14 @@ TEST_F(WallObjectSymbolTest, SymbolStandsInOnlyInThePlanOfABuildingWithCustomVie
 
 TEST_F(WallObjectSymbolTest, SymbolIsDrawnDeferredAtThePlanHeightAndPickedOnItsOutline) {
   QueueingPlanRenderer plan;
-  CountingObjectRenderer objects;
+  ViewRenderer objects;
   building_->drapeOffset = 100.0f;
   Door* door = Attached(kDoorModel);
   auto& context = *reinterpret_cast<RenderContext*>(&plan);  // never read by the fakes
 
   door->DrawModel(context);
   ASSERT_EQ(plan.queued.size(), 1u);
-  EXPECT_EQ(objects.modelsDrawn, 0);
+  EXPECT_EQ(objects.modelDraws, 0);
   EXPECT_FLOAT_EQ(plan.keys[0], 1000.0f - 101.0f);
   plan.queued[0](context);
   ASSERT_FALSE(plan.lineHeights.empty());
@@ -466,7 +439,7 @@ TEST_F(WallObjectSymbolTest, SymbolIsDrawnDeferredAtThePlanHeightAndPickedOnItsO
   building_->appearance.SetCustomView(false);
   door->DrawModel(context);
   EXPECT_EQ(plan.queued.size(), 1u);
-  EXPECT_EQ(objects.modelsDrawn, 1);
+  EXPECT_EQ(objects.modelDraws, 1);
 }
 
 // ---- Panels and defaults.

@@ -1,7 +1,8 @@
 #pragma once
 // An object renderer for headless tests: registered for its lifetime, it
-// draws in the view kind the test sets, counts the model draws and calls
-// the test's hook at each one; everything else draws nothing.
+// draws in the view kind the test sets, sees boxes as the test says, counts
+// the model draws and calls the test's hook at each one; everything else
+// draws nothing.
 
 #include <functional>
 
@@ -15,7 +16,7 @@ class ViewRenderer : public ObjectRenderer {
   ViewRenderer(const ViewRenderer&) = delete;
   ViewRenderer& operator=(const ViewRenderer&) = delete;
 
-  bool IsBoxVisible(RenderContext&, const BoundingBox&) override { return true; }
+  bool IsBoxVisible(RenderContext&, const BoundingBox&) override { return visible; }
   int GetViewKind(RenderContext&) const override { return viewKind; }
   int GetViewKind(IdBuffer&) const override { return viewKind; }
   float GetCameraHeight(RenderContext&) const override { return 1000.0f; }
@@ -36,6 +37,7 @@ class ViewRenderer : public ObjectRenderer {
   void DrawShapeOutline(RenderContext&, const Shape&, const ViewMaterial&) override {}
 
   int viewKind;
+  bool visible = true;
   int modelDraws = 0;
   std::function<void(Model&)> onModelDraw;
 

@@ -14,6 +14,7 @@
 #include "plan/fakeplanrenderer.h"
 #include "support/scopededition.h"
 #include "support/stubobjectscene.h"
+#include "support/viewrenderer.h"
 #include "terrain/terrainscene.h"
 
 namespace {
@@ -58,14 +59,8 @@ class RegionPlanBorderMaker : public RegionBorderMaker {
 
 // The view kind and visibility of the pass, and the plan appearance read
 // from the view material as the rendering layer reads it.
-class RegionPlanObjectRenderer : public ObjectRenderer {
+class RegionPlanObjectRenderer : public ViewRenderer {
  public:
-  RegionPlanObjectRenderer() : previous_(SetObjectRenderer(this)) {}
-  ~RegionPlanObjectRenderer() override { SetObjectRenderer(previous_); }
-  bool IsBoxVisible(RenderContext&, const BoundingBox&) override { return true; }
-  int GetViewKind(RenderContext&) const override { return viewKind; }
-  int GetViewKind(IdBuffer&) const override { return viewKind; }
-  float GetCameraHeight(RenderContext&) const override { return 1000.0f; }
   void QueueDeferred(RenderContext&, float, Object&, bool, bool) override { ++deferred; }
   PlanAppearance DescribeAppearance(const ViewMaterial& appearance) const override {
     PlanAppearance plan;
@@ -74,22 +69,8 @@ class RegionPlanObjectRenderer : public ObjectRenderer {
     plan.hasOutline = appearance.GetPlanLineStyle().type != 0;
     return plan;
   }
-  void DrawRectOutline(RenderContext&, const ScreenRect&, bool) override {}
-  void DrawModel(RenderContext&, Model&) override {}
-  void DrawModelIds(IdBuffer&, Model&) override {}
-  void DrawModelShadow(RenderContext&, Model&) override {}
-  void DrawFill(RenderContext&, FillMesh&, const ViewMaterial&, const BoundingBox&, float,
-                bool) override {}
-  void DrawFillOutlines(RenderContext&, FillMesh&, const ViewMaterial&, float) override {}
-  void DrawFillIds(IdBuffer&, FillMesh&, const ViewMaterial&, float) override {}
-  bool IdBufferAccepts(IdBuffer&, const BoundingBox&) override { return true; }
-  void DrawShapeOutline(RenderContext&, const Shape&, const ViewMaterial&) override {}
 
-  int viewKind = kObjectViewPlan;
   int deferred = 0;
-
- private:
-  ObjectRenderer* previous_;
 };
 
 RenderContext& RegionPlanContext() {

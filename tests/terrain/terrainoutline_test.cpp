@@ -21,6 +21,7 @@
 #include "objects/terrain/pathgrader.h"
 #include "support/scopededition.h"
 #include "support/stubobjectscene.h"
+#include "support/viewrenderer.h"
 #include "terrain/terrainscene.h"
 
 namespace {
@@ -40,35 +41,6 @@ class OutlineRecordingQueue : public TerrainOutlineQueue {
 
  private:
   TerrainOutlineQueue* previous_;
-};
-
-// Answers whether boxes are visible; draws nothing.
-class OutlineVisibilityRenderer : public ObjectRenderer {
- public:
-  OutlineVisibilityRenderer() : previous_(SetObjectRenderer(this)) {}
-  ~OutlineVisibilityRenderer() override { SetObjectRenderer(previous_); }
-  bool IsBoxVisible(RenderContext&, const BoundingBox&) override { return visible; }
-  int GetViewKind(RenderContext&) const override { return viewKind; }
-  int GetViewKind(IdBuffer&) const override { return viewKind; }
-  float GetCameraHeight(RenderContext&) const override { return 1000.0f; }
-  void QueueDeferred(RenderContext&, float, Object&, bool, bool) override {}
-  PlanAppearance DescribeAppearance(const ViewMaterial&) const override { return {}; }
-  void DrawRectOutline(RenderContext&, const ScreenRect&, bool) override {}
-  void DrawModel(RenderContext&, Model&) override {}
-  void DrawModelIds(IdBuffer&, Model&) override {}
-  void DrawModelShadow(RenderContext&, Model&) override {}
-  void DrawFill(RenderContext&, FillMesh&, const ViewMaterial&, const BoundingBox&, float,
-                bool) override {}
-  void DrawFillOutlines(RenderContext&, FillMesh&, const ViewMaterial&, float) override {}
-  void DrawFillIds(IdBuffer&, FillMesh&, const ViewMaterial&, float) override {}
-  bool IdBufferAccepts(IdBuffer&, const BoundingBox&) override { return true; }
-  void DrawShapeOutline(RenderContext&, const Shape&, const ViewMaterial&) override {}
-
-  bool visible = true;
-  int viewKind = kObjectViewPlan;
-
- private:
-  ObjectRenderer* previous_;
 };
 
 // The context is only handed on to the queue.
@@ -120,7 +92,7 @@ class ShaperOutlineTest : public testing::Test {
   TerrainScene scene;
   StubObjectScene objectScene;
   OutlineRecordingQueue queue;
-  OutlineVisibilityRenderer renderer;
+  ViewRenderer renderer;
   AreaGrader area{2, 2};
   PathGrader path{3, 3};
   LegacyPathGrader legacy{4, 4};
@@ -265,7 +237,7 @@ TEST(ShaperOutlineRunsTest, LoopsPerCurveAndRunsBetweenGaps) {
   closed.attributes.resize(closed.points.size());
   const int tags[] = {tag(0, 0), tag(0, 1), tag(0, 2), tag(1, 0), tag(1, 1), tag(1, 2), -1};
   for (size_t i = 0; i < closed.points.size(); ++i) closed.attributes[i].tag = tags[i];
-  const std::vector<TerrainOutlineRun> loops = TerrainOutlineRuns(closed);
+  const std::vector<PolylineRun> loops = StrokeRuns(closed);
   ASSERT_EQ(loops.size(), 2u);
   EXPECT_TRUE(loops[0].closed);
   EXPECT_EQ(loops[0].points.size(), 3u);
@@ -276,7 +248,7 @@ TEST(ShaperOutlineRunsTest, LoopsPerCurveAndRunsBetweenGaps) {
   open.points = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(2, 0, 0), Point3(3, 0, 0)};
   open.attributes.resize(4);
   open.attributes[1].tag = -1;
-  const std::vector<TerrainOutlineRun> runs = TerrainOutlineRuns(open);
+  const std::vector<PolylineRun> runs = StrokeRuns(open);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_FALSE(runs[0].closed);
   EXPECT_EQ(runs[0].points.size(), 2u);
@@ -285,13 +257,13 @@ TEST(ShaperOutlineRunsTest, LoopsPerCurveAndRunsBetweenGaps) {
   Polyline plain;
   plain.points = {Point3(0, 0, 0), Point3(5, 0, 0), Point3(5, 0, 5)};
   plain.closed = true;
-  ASSERT_EQ(TerrainOutlineRuns(plain).size(), 1u);
-  EXPECT_TRUE(TerrainOutlineRuns(plain)[0].closed);
+  ASSERT_EQ(StrokeRuns(plain).size(), 1u);
+  EXPECT_TRUE(StrokeRuns(plain)[0].closed);
 
   Polyline single;
   single.points = {Point3(1, 0, 1)};
-  EXPECT_TRUE(TerrainOutlineRuns(single).empty());
-  EXPECT_TRUE(TerrainOutlineRuns(Polyline()).empty());
+  EXPECT_TRUE(StrokeRuns(single).empty());
+  EXPECT_TRUE(StrokeRuns(Polyline()).empty());
 }
 
 }  // namespace

@@ -215,48 +215,6 @@ void BuildKindList(PropRecordList& list, const KindInfo& kind) {
   list.Add(ShapeOptionsRecord());
 }
 
-// The runs of a flattened outline to stroke: a closed outline of several
-// curves (bridged into one loop for the fill) as one closed loop per curve,
-// the bridges left out; an open one split after its gap points.
-struct StrokeRun {
-  std::vector<Point3> points;
-  bool closed;
-};
-
-std::vector<StrokeRun> StrokeRuns(const Polyline& outline) {
-  std::vector<StrokeRun> runs;
-  const size_t count = outline.points.size();
-  const bool hasRecords = count > 0 && outline.attributes.size() == count;
-  if (!hasRecords) {
-    if (count >= 2) runs.push_back({outline.points, outline.closed});
-    return runs;
-  }
-  if (outline.closed) {
-    std::vector<std::vector<Point3>> loops;
-    for (size_t i = 0; i < count; ++i) {
-      const int32_t tag = outline.attributes[i].tag;
-      if (tag == -1) continue;
-      const size_t curve = static_cast<size_t>((tag >> 16) & 0x7FF);
-      if (loops.size() <= curve) loops.resize(curve + 1);
-      loops[curve].push_back(outline.points[i]);
-    }
-    for (std::vector<Point3>& loop : loops) {
-      if (loop.size() >= 2) runs.push_back({std::move(loop), true});
-    }
-    return runs;
-  }
-  std::vector<Point3> run;
-  for (size_t i = 0; i < count; ++i) {
-    run.push_back(outline.points[i]);
-    if (outline.attributes[i].tag == -1) {
-      if (run.size() >= 2) runs.push_back({run, false});
-      run.clear();
-    }
-  }
-  if (run.size() >= 2) runs.push_back({std::move(run), false});
-  return runs;
-}
-
 }  // namespace
 
 // ---- CadShape.
@@ -358,7 +316,7 @@ void CadShape::DrawPlan(RenderContext& context, float elevation, float opacity) 
     PlanLineStyle style = lineStyle_;
     const auto alpha = static_cast<uint32_t>(opacity * 255.0f);
     style.colour = (style.colour & 0x00FFFFFFu) | (alpha << 24);
-    for (const StrokeRun& run : StrokeRuns(shape_->outline)) {
+    for (const PolylineRun& run : StrokeRuns(shape_->outline)) {
       renderer->DrawPolyline(context, style, run.points, run.closed, elevation);
     }
   }

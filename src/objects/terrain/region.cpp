@@ -14,6 +14,7 @@
 #include "geometry/kdtree2.h"
 #include "geometry/offsetter.h"
 #include "geometry/pickcontext.h"
+#include "geometry/shape.h"
 #include "geometry/planoutline.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
@@ -450,7 +451,7 @@ void Region::DrawFootprint(RenderContext& context) {
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer || line.type == 0) return;
   const PlanLineStyle style = RegionPlanLineStyle(line);
-  for (TerrainOutlineRun& run : TerrainOutlineRuns(outline_->outline)) {
+  for (PolylineRun& run : StrokeRuns(outline_->outline)) {
     for (Point3& p : run.points) p.y = 0.0f;
     renderer->DrawPolyline(context, style, run.points, run.closed, kPlanNoElevation);
   }

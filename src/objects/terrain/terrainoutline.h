@@ -34,18 +34,6 @@ enum class TerrainOutlineKind {
   kHeightMap,
 };
 
-// One stroke of an outline: its points and whether it closes.
-struct TerrainOutlineRun {
-  std::vector<Point3> points;
-  bool closed = false;
-};
-
-// The strokes of a flattened outline: a closed outline of several curves
-// (bridged into one loop for fills) as one closed loop per curve, the
-// bridges left out; an open one split after its gap points. Runs of fewer
-// than two points are left out; an outline with no points gives none.
-std::vector<TerrainOutlineRun> TerrainOutlineRuns(const Polyline& outline);
-
 // The depth keys of the entries.
 inline constexpr float kGraderOutlineDepthKey = 1.0f;
 inline constexpr float kTerrainRectOutlineDepthKey = 9999999.0f;
