@@ -25,6 +25,7 @@
 #include "objects/paving/sidewalk.h"
 #include "objects/terrain/region.h"
 #include "support/fakeapp.h"
+#include "support/savedlines.h"
 #include "util/edition.h"
 
 namespace {
@@ -53,14 +54,6 @@ std::vector<int> EditionIds(int classId, const PropRecordList& list) {
 // The records a default list holds of a view-material block.
 std::vector<int> DefaultBlock(int base) {
   return {base, base + 1, base + 2, base + 9, base + 16, base + 17};
-}
-
-QStringList LinesOf(const DynMemStream& stream) {
-  QString text(reinterpret_cast<const QChar*>(stream.Data()),
-               static_cast<qsizetype>(stream.Content().size() / 2));
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
 }
 
 class PhotoNumberingTest : public testing::Test {
@@ -188,7 +181,7 @@ TEST_F(PhotoNumberingTest, DefaultPropertiesGoToTheFileUnderPhotoIdsAndComeBack)
     PersistStream writer(&memory, false, false);
     SaveDefaultProps(writer);
   }
-  QStringList lines = LinesOf(memory);
+  QStringList lines = StreamLines(memory);
   ASSERT_GE(lines.size(), 3);
   EXPECT_EQ(lines[2], QStringLiteral("Count=%1").arg(list.Count()));
   // Keys in the list's order, under photo ids.

@@ -10,17 +10,22 @@
 #include "core/datastream.h"
 #include "core/persist.h"
 
+// The lines of a stream written through a PersistStream.
+inline QStringList StreamLines(const DynMemStream& memory) {
+  QString text(reinterpret_cast<const QChar*>(memory.Data()),
+               static_cast<qsizetype>(memory.Content().size() / 2));
+  QStringList lines = text.split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
 inline QStringList SavedLines(Control& control) {
   DynMemStream memory;
   {
     PersistStream writer(&memory, false, false);
     control.Save(writer);
   }
-  QString text(reinterpret_cast<const QChar*>(memory.Data()),
-               static_cast<qsizetype>(memory.Content().size() / 2));
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
+  return StreamLines(memory);
 }
 
 // The lines but the references between objects ("Index", "Magic"), which
