@@ -4,7 +4,8 @@
 // (a picture plant) is saved under a new name in the plant library, with
 // its botanical name, zones, mature age and height in a plant information
 // file beside it, and the plant's settings become the new file's defaults;
-// optionally the selected plant is deleted.
+// optionally the selected plant is deleted. In the photo edition the plant
+// is a plant picture (PhotoPlant) and always becomes a picture plant.
 //
 // Pages: welcome, the file name, the plant information page, completion
 // (Finish writes the item).
