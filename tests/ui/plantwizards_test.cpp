@@ -158,7 +158,7 @@ class PlantWizardTest : public SceneCommandTest {
   }
 
   // The wizard's four pages from the registry, over the plant; started.
-  void Build(Plant* plant) {
+  void Build(Object* plant) {
     wizardpages::RegisterWizardPages();
     const WizardCommands::WizardInfo* info =
         WizardCommands::FindWizard(plantwizard::kWizardCommand);
