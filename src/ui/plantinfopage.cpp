@@ -155,13 +155,12 @@ PlantInfoWizPage::PlantInfoWizPage(const Plant* plant, int titleStringId)
   SetHeightInches(height, 0);
 }
 
-PlantInfoWizPage::PlantInfoWizPage(const PhotoPlant* plant, int titleStringId)
+PlantInfoWizPage::PlantInfoWizPage(const PhotoPlant& plant, int titleStringId)
     : WizardPage(kTemplateId, false), titleId_(titleStringId), storeDefaults_(false) {
   QString common;
   QString botanical;
   QString zones;
-  if (plant != nullptr)
-    plant->GetPlantInfo(&common, &botanical, &zones, nullptr, nullptr, nullptr);
+  plant.GetPlantInfo(&common, &botanical, &zones, nullptr, nullptr, nullptr);
   SetCommonName(common);
   botanical_ = botanical;
   zones_ = plantinfo::ParseZones(zones);

@@ -77,8 +77,8 @@ class PlantInfoWizPage : public WizardPage {
   // A page for a new plant picture made from the photo edition's plant:
   // its common and botanical names and its zones; the mature height starts
   // at 12 inches and the age at 24 months whatever the plant's own values.
-  // Stores nothing. A null plant starts with empty names and no zones.
-  PlantInfoWizPage(const PhotoPlant* plant, int titleStringId);
+  // Stores nothing.
+  PlantInfoWizPage(const PhotoPlant& plant, int titleStringId);
   ~PlantInfoWizPage() override;
 
   // The common name, cleaned of the characters / \ : * " < > | ?; shown

@@ -54,7 +54,7 @@ void RegisterPlantWizardPages() {
     if (auto* plant = dynamic_cast<Plant*>(object))
       return std::make_unique<PlantInfoWizPage>(plant, plantwizard::kWizardNameId);
     if (auto* photo = dynamic_cast<PhotoPlant*>(object))
-      return std::make_unique<PlantInfoWizPage>(photo, plantwizard::kWizardNameId);
+      return std::make_unique<PlantInfoWizPage>(*photo, plantwizard::kWizardNameId);
     return nullptr;
   });
   wizardpages::RegisterPage("PlantCreationWizPage1",
@@ -64,7 +64,7 @@ void RegisterPlantWizardPages() {
                               if (auto* plant = dynamic_cast<Plant*>(object))
                                 return std::make_unique<PlantCreationWizPage2>(plant);
                               if (auto* photo = dynamic_cast<PhotoPlant*>(object))
-                                return std::make_unique<PlantCreationWizPage2>(photo);
+                                return std::make_unique<PlantCreationWizPage2>(*photo);
                               return nullptr;
                             });
   wizardpages::RegisterPage("PlantCreationWizPage3",
@@ -101,11 +101,10 @@ PlantCreationWizPage2::PlantCreationWizPage2(Plant* plant)
   ProposeDestination(common);
 }
 
-PlantCreationWizPage2::PlantCreationWizPage2(PhotoPlant* plant)
-    : PlantCreationWizPage(kTemplateId, false), photoPlant_(plant) {
+PlantCreationWizPage2::PlantCreationWizPage2(PhotoPlant& plant)
+    : PlantCreationWizPage(kTemplateId, false), photoPlant_(&plant) {
   QString common;
-  if (photoPlant_ != nullptr)
-    photoPlant_->GetPlantInfo(&common, nullptr, nullptr, nullptr, nullptr, nullptr);
+  photoPlant_->GetPlantInfo(&common, nullptr, nullptr, nullptr, nullptr, nullptr);
   ProposeDestination(common);
 }
 

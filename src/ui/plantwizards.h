@@ -60,7 +60,7 @@ class PlantCreationWizPage2 : public PlantCreationWizPage {
   explicit PlantCreationWizPage2(Plant* plant);
   // The photo edition's plant picture: always a picture plant, its picture
   // saved in the plant picture library.
-  explicit PlantCreationWizPage2(PhotoPlant* plant);
+  explicit PlantCreationWizPage2(PhotoPlant& plant);
 
   // The plant the wizard was started on: one of the two, the other null.
   Plant* GetPlant() const { return plant_; }

@@ -379,6 +379,7 @@ TEST_F(PlantWizardTest, FinishMakesALibraryPlantThatItsInformationFileDescribes)
 // ---- The photo edition: plant pictures from photo plants.
 
 const QString kRose = QStringLiteral("data\\plant_picture\\Rose.png");
+const QString kUnknownPicture = QStringLiteral("data\\plant_picture\\Unknown.png");
 
 class PhotoPlantWizardTest : public PlantWizardTest {
  protected:
@@ -441,8 +442,9 @@ TEST_F(PhotoPlantWizardTest, ProposesAPicturePlantWhoseInformationStartsAtFixedV
 
   // A photo plant without information gives no names, and still starts
   // at the same values.
-  const PlantInfoWizPage bare(static_cast<const PhotoPlant*>(nullptr), plantwizard::kWizardNameId);
+  const PlantInfoWizPage bare(*NewPhotoPlant(kUnknownPicture), plantwizard::kWizardNameId);
   EXPECT_EQ(bare.GetCommonName(), QString());
+  EXPECT_EQ(bare.GetBotanicalName(), QString());
   EXPECT_EQ(bare.GetZonesText(), QString());
   EXPECT_FLOAT_EQ(bare.GetMatureAgeMonths(), 24.0f);
   EXPECT_FLOAT_EQ(bare.GetMatureHeightInches(), 12.0f);
