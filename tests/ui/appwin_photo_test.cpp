@@ -21,6 +21,7 @@
 #include "app/settings.h"
 #include "app/view.h"
 #include "core/scene.h"
+#include "objects/photo/photoplant.h"
 #include "ui/helpbar.h"
 #include "ui/wizardpages.h"
 #include "ui/tabbar.h"
@@ -35,7 +36,11 @@ constexpr int kPlantWizard = 1066;
 
 class PhotoFrameTest : public FrameFixture {
  protected:
-  PhotoFrameTest() : previousEdition_(CurrentEdition()) { SetCurrentEdition(Edition::Photo); }
+  // Photo plants are made for the selection-dependent items.
+  PhotoFrameTest()
+      : FrameFixture({GetCreatorPhotoPlant()}), previousEdition_(CurrentEdition()) {
+    SetCurrentEdition(Edition::Photo);
+  }
   ~PhotoFrameTest() override {
     frame.reset();
     AppWin::SetDesignerIcon(0);

@@ -486,8 +486,14 @@ TEST_F(PhotoPlantWizardTest, FinishMakesTheNewPictureThePlantToolsDefault) {
     wizard->OnFinish();
     EXPECT_EQ(wizard->result(), WizardDialog::kFinishId) << boxes.join('\n').toStdString();
 
-    ASSERT_TRUE(QFileInfo(item).isFile());
-    EXPECT_FALSE(QImage(item).isNull());
+    // A TGA file of the rose's size.
+    QFile written(item);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray header = written.read(18);
+    ASSERT_EQ(header.size(), 18);
+    EXPECT_EQ(static_cast<uint8_t>(header[12]), 8);
+    EXPECT_EQ(static_cast<uint8_t>(header[14]), 16);
+    written.close();
     QString botanical;
     QString zones;
     float age = 0.0f;
