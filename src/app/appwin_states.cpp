@@ -13,6 +13,7 @@
 #include "app/appwin.h"
 #include "app/commandtable.h"
 #include "app/view.h"
+#include "app/wizardlaunch.h"
 #include "core/classes.h"
 #include "core/commandhistory.h"
 #include "core/scene.h"
@@ -389,7 +390,7 @@ void AppWin::UpdateTitleAndMenus() {
     SetButtonState(1056, models ? 0 : -1);
   }
 
-  SetItem(1066, n == 1 && IsKind(s[0], kClassPlant));
+  SetItem(1066, WizardCommands::FindSingleSelectedPlant(s) != nullptr);
   if (photo) UpdatePhotoStates();
 }
 

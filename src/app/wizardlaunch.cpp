@@ -155,7 +155,9 @@ WizardFactory* SetWizardFactory(WizardFactory* factory) {
 Object* FindSingleSelectedPlant(const std::span<Object* const> selection) {
   if (selection.size() != 1 || !selection.front()) return nullptr;
   Object* object = selection.front();
-  return IsClassDerivedFrom(object->GetClassId(), kClassPlant) ? object : nullptr;
+  // The photo edition's plants are its plant pictures.
+  const int plantClass = IsPhotoEdition() ? kClassPhotoPlant : kClassPlant;
+  return IsClassDerivedFrom(object->GetClassId(), plantClass) ? object : nullptr;
 }
 
 bool Handles(int id) { return FindWizard(id) != nullptr; }

@@ -40,7 +40,7 @@ struct WizardPageInfo {
 enum class WizardRule {
   kNone,
   kSaveFirst,    // the save prompt 6211 first; cancelled: no wizard
-  kSinglePlant,  // only with exactly one object selected, a Plant
+  kSinglePlant,  // only with exactly one object selected, a plant of the edition
   kDesigner,     // the photo edition only, with a configured 3D designer
 };
 
@@ -99,8 +99,9 @@ class WizardFactory {
 // one.
 WizardFactory* SetWizardFactory(WizardFactory* factory);
 
-// The one selected object when it is a Plant (or derives from one), else
-// null. System objects do not count.
+// The one selected object when it is a plant of the running edition (a
+// Plant, or in the photo edition a PhotoPlant, or a class derived from
+// one), else null. System objects do not count.
 Object* FindSingleSelectedPlant(const std::span<Object* const> selection);
 
 bool Handles(int id);

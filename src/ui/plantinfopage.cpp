@@ -12,6 +12,7 @@
 
 #include "app/wizardlaunch.h"
 #include "core/resourceinfo.h"
+#include "objects/photo/photoplant.h"
 #include "objects/plants/plant.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
@@ -35,6 +36,9 @@ const QString kZonesKey = QStringLiteral("PI_Zones");
 const QString kDefaultAge = QStringLiteral("2 years");
 const QString kDefaultHeight = QStringLiteral("36\"");
 const QString kDefaultZones = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11");
+// Where a photo edition's plant starts: 24 months, 12 inches.
+constexpr float kPhotoStartAgeMonths = 24.0f;
+constexpr float kPhotoStartHeight = 12.0f;
 
 // The check boxes of zones 1 to 11.
 constexpr int kZoneIds[plantinfo::kZoneCount] = {3356, 3359, 3360, 3361, 3362, 3363,
@@ -149,6 +153,20 @@ PlantInfoWizPage::PlantInfoWizPage(const Plant* plant, int titleStringId)
   zones_ = plantinfo::ParseZones(zones);
   SetAgeMonths(age);
   SetHeightInches(height, 0);
+}
+
+PlantInfoWizPage::PlantInfoWizPage(const PhotoPlant& plant, int titleStringId)
+    : WizardPage(kTemplateId, false), titleId_(titleStringId), storeDefaults_(false) {
+  QString common;
+  QString botanical;
+  QString zones;
+  plant.GetPlantInfo(&common, &botanical, &zones, nullptr, nullptr, nullptr);
+  SetCommonName(common);
+  botanical_ = botanical;
+  zones_ = plantinfo::ParseZones(zones);
+  // Fixed starting values, whatever the plant's own age and size.
+  SetAgeMonths(plantinfopage_detail::kPhotoStartAgeMonths);
+  SetHeightInches(plantinfopage_detail::kPhotoStartHeight, 0);
 }
 
 PlantInfoWizPage::~PlantInfoWizPage() = default;

@@ -9,8 +9,10 @@
 // from the values the user last entered (profile values "PI_MatAge",
 // "PI_MatHeight", "PI_Zones") and stores them again when Next leaves it;
 // built from a plant, it starts from that plant's information and stores
-// nothing. Ages are kept between 3 and 360 months and heights between 1
-// and 1200 inches: values outside are clamped, never refused.
+// nothing (a photo edition's plant gives its names and zones only; the
+// age and height start from fixed values). Ages are kept between 3 and
+// 360 months and heights between 1 and 1200 inches: values outside are
+// clamped, never refused.
 
 #include <QString>
 #include <array>
@@ -20,6 +22,7 @@
 class Button;
 class Checkbox;
 class Edit;
+class PhotoPlant;
 class Plant;
 class Static;
 struct ResourceItem;
@@ -71,6 +74,11 @@ class PlantInfoWizPage : public WizardPage {
   // information (its own botanical name, else its model's library values);
   // stores nothing. A null plant starts at the limits' minimums.
   PlantInfoWizPage(const Plant* plant, int titleStringId);
+  // A page for a new plant picture made from the photo edition's plant:
+  // its common and botanical names and its zones; the mature height starts
+  // at 12 inches and the age at 24 months whatever the plant's own values.
+  // Stores nothing.
+  PlantInfoWizPage(const PhotoPlant& plant, int titleStringId);
   ~PlantInfoWizPage() override;
 
   // The common name, cleaned of the characters / \ : * " < > | ?; shown

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/filedialogs.h"
+#include "objects/photo/photoplant.h"
 #include "objects/plants/plant.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
@@ -22,6 +23,7 @@
 #include "ui/statics.h"
 #include "ui/tooltip.h"
 #include "ui/wizardpages.h"
+#include "util/edition.h"
 #include "util/paths.h"
 #include "util/textutil.h"
 
@@ -45,22 +47,25 @@ QWidget* MainWindowOr(QWidget* fallback) {
 
 void RegisterPlantWizardPages() {
   wizardpages::RegisterPage("PlantInfoWizPage", [](Object* object) -> std::unique_ptr<WizardPage> {
-    // From a plant (the plant creation wizard) or from scratch (the model
-    // and picture wizards, whose name the page finds from the wizard).
-    if (object != nullptr) {
-      auto* plant = dynamic_cast<Plant*>(object);
-      if (plant == nullptr) return nullptr;
+    // From a plant or a photo plant (the plant creation wizard) or from
+    // scratch (the model and picture wizards, whose name the page finds
+    // from the wizard).
+    if (object == nullptr) return std::make_unique<PlantInfoWizPage>(0);
+    if (auto* plant = dynamic_cast<Plant*>(object))
       return std::make_unique<PlantInfoWizPage>(plant, plantwizard::kWizardNameId);
-    }
-    return std::make_unique<PlantInfoWizPage>(0);
+    if (auto* photo = dynamic_cast<PhotoPlant*>(object))
+      return std::make_unique<PlantInfoWizPage>(*photo, plantwizard::kWizardNameId);
+    return nullptr;
   });
   wizardpages::RegisterPage("PlantCreationWizPage1",
                             [](Object*) { return std::make_unique<PlantCreationWizPage1>(); });
   wizardpages::RegisterPage("PlantCreationWizPage2",
                             [](Object* object) -> std::unique_ptr<WizardPage> {
-                              auto* plant = dynamic_cast<Plant*>(object);
-                              if (plant == nullptr) return nullptr;
-                              return std::make_unique<PlantCreationWizPage2>(plant);
+                              if (auto* plant = dynamic_cast<Plant*>(object))
+                                return std::make_unique<PlantCreationWizPage2>(plant);
+                              if (auto* photo = dynamic_cast<PhotoPlant*>(object))
+                                return std::make_unique<PlantCreationWizPage2>(*photo);
+                              return nullptr;
                             });
   wizardpages::RegisterPage("PlantCreationWizPage3",
                             [](Object*) { return std::make_unique<PlantCreationWizPage3>(); });
@@ -88,11 +93,24 @@ PlantCreationWizPage2::PlantCreationWizPage2(Plant* plant)
     : PlantCreationWizPage(kTemplateId, false), plant_(plant) {
   QString common;
   if (plant_ != nullptr) {
-    modelKind_ = GetFileType(SplitEntryPath(plant_->GetModelName())) == kFileModel;
+    // The photo edition's library has picture plants only.
+    modelKind_ = !IsPhotoEdition() &&
+                 GetFileType(SplitEntryPath(plant_->GetModelName())) == kFileModel;
     plant_->GetPlantInfo(&common, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
+  ProposeDestination(common);
+}
+
+PlantCreationWizPage2::PlantCreationWizPage2(PhotoPlant& plant)
+    : PlantCreationWizPage(kTemplateId, false), photoPlant_(&plant) {
+  QString common;
+  photoPlant_->GetPlantInfo(&common, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ProposeDestination(common);
+}
+
+void PlantCreationWizPage2::ProposeDestination(const QString& common) {
   extension_ = modelKind_ ? QStringLiteral(".qvm") : QStringLiteral(".tga");
-  folder_ = modelKind_ ? ModelTypeFolder(kModelPlant) : PictureTypeFolder(kPicturePlant);
+  folder_ = modelKind_ ? ModelTypeFolder(kModelPlant) : PictureTypeFolder(PicturePlantType());
   // A common name may hold characters no file name can.
   const QString name = CleanLibraryItemName(common);
   if (!folder_.isEmpty() && !name.isEmpty()) destination_ = folder_ + name + extension_;
@@ -216,9 +234,15 @@ bool PlantCreationWizPage3::Finish() {
   if (wizard == nullptr) return false;
   auto* file = dynamic_cast<PlantCreationWizPage2*>(wizard->GetPage(1));
   auto* info = dynamic_cast<PlantInfoWizPage*>(wizard->GetPage(2));
-  if (file == nullptr || file->GetPlant() == nullptr || file->GetDestination().isEmpty())
-    return false;
+  if (file == nullptr || file->GetDestination().isEmpty()) return false;
+  if (PhotoPlant* photo = file->GetPhotoPlant()) {
+    // The plant's picture becomes the new library picture, the default
+    // of the photo plant tool, which is then taken.
+    return SaveLibraryPicture(PicturePlantType(), photo->GetTexture(), file->GetDestination(),
+                              nullptr, info, delete_, true, wizard);
+  }
   Plant* plant = file->GetPlant();
+  if (plant == nullptr) return false;
   if (file->IsModelKind()) {
     std::vector<Model*> models;
     if (Model* model = plant->GetModel()) models.push_back(model);
@@ -226,6 +250,6 @@ bool PlantCreationWizPage3::Finish() {
                             delete_, wizard);
   }
   const QString source = plant->GetPath().isEmpty() ? plant->GetModelName() : plant->GetPath();
-  return SaveLibraryPicture(kPicturePlant, source, file->GetDestination(), plant, info, delete_,
-                            true, wizard);
+  return SaveLibraryPicture(PicturePlantType(), source, file->GetDestination(), plant, info,
+                            delete_, true, wizard);
 }

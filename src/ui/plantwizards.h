@@ -4,7 +4,8 @@
 // (a picture plant) is saved under a new name in the plant library, with
 // its botanical name, zones, mature age and height in a plant information
 // file beside it, and the plant's settings become the new file's defaults;
-// optionally the selected plant is deleted.
+// optionally the selected plant is deleted. In the photo edition the plant
+// is a plant picture (PhotoPlant) and always becomes a picture plant.
 //
 // Pages: welcome, the file name, the plant information page, completion
 // (Finish writes the item).
@@ -15,6 +16,7 @@
 
 class Button;
 class Checkbox;
+class PhotoPlant;
 class Plant;
 class Static;
 
@@ -47,7 +49,7 @@ class PlantCreationWizPage1 : public PlantCreationWizPage {
 
 // The new plant's file: proposed from the plant's common name in the plant
 // library folder of its kind; "Set File Name..." picks another inside that
-// folder.
+// folder. In the photo edition every plant is a picture plant.
 class PlantCreationWizPage2 : public PlantCreationWizPage {
  public:
   static constexpr int kTemplateId = 1068;
@@ -56,8 +58,13 @@ class PlantCreationWizPage2 : public PlantCreationWizPage {
 
   // Creates the library folder of the plant's kind.
   explicit PlantCreationWizPage2(Plant* plant);
+  // The photo edition's plant picture: always a picture plant, its picture
+  // saved in the plant picture library.
+  explicit PlantCreationWizPage2(PhotoPlant& plant);
 
+  // The plant the wizard was started on: one of the two, the other null.
   Plant* GetPlant() const { return plant_; }
+  PhotoPlant* GetPhotoPlant() const { return photoPlant_; }
   // A 3-D plant (its model is saved) rather than a picture plant.
   bool IsModelKind() const { return modelKind_; }
   // ".qvm" or ".tga".
@@ -87,7 +94,11 @@ class PlantCreationWizPage2 : public PlantCreationWizPage {
   bool OnInitDialog() override;
 
  private:
+  // The destination from the common name; makes the folder.
+  void ProposeDestination(const QString& common);
+
   Plant* plant_ = nullptr;
+  PhotoPlant* photoPlant_ = nullptr;
   bool modelKind_ = false;
   bool chosen_ = false;
   QString extension_;

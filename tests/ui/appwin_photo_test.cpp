@@ -2,8 +2,9 @@
 // (no view or category tabs, one main toolbar in a band across the top),
 // the full edition's commands it lacks, which do nothing, the Night switch
 // of the photo lighting with its check marks, the 3D design wizard that
-// only a configured designer brings, and closing in edit-design mode,
-// which hands nothing back.
+// only a configured designer brings, the plant creation wizard's item live
+// on a selected plant picture, and closing in edit-design mode, which hands
+// nothing back.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,9 @@
 #include "app/settings.h"
 #include "app/view.h"
 #include "core/scene.h"
+#include "objects/photo/photoplant.h"
 #include "ui/helpbar.h"
+#include "ui/wizardpages.h"
 #include "ui/tabbar.h"
 #include "ui/toolbar.h"
 #include "util/edition.h"
@@ -29,10 +32,15 @@ namespace {
 
 constexpr int kNight = 1999;
 constexpr int kDesignWizard = 8606;
+constexpr int kPlantWizard = 1066;
 
 class PhotoFrameTest : public FrameFixture {
  protected:
-  PhotoFrameTest() : previousEdition_(CurrentEdition()) { SetCurrentEdition(Edition::Photo); }
+  // Photo plants are made for the selection-dependent items.
+  PhotoFrameTest()
+      : FrameFixture({GetCreatorPhotoPlant()}), previousEdition_(CurrentEdition()) {
+    SetCurrentEdition(Edition::Photo);
+  }
   ~PhotoFrameTest() override {
     frame.reset();
     AppWin::SetDesignerIcon(0);
@@ -215,6 +223,25 @@ TEST_F(PhotoFrameTest, TheDesignWizardComesOnlyWithAConfiguredDesigner) {
   const int wizard = main->FindButton(kDesignWizard);
   ASSERT_GE(wizard, 0);
   EXPECT_EQ(main->GetButtons()[wizard - 1].commandId, 1910) << "after the picture import wizard";
+}
+
+// The Plant Creation Wizard's item is live with one plant picture selected.
+TEST_F(PhotoFrameTest, ThePlantCreationWizardItemFollowsASelectedPhotoPlant) {
+  wizardpages::RegisterWizardPages();
+  OpenShown();
+  QAction* item = frame->FindAction(kPlantWizard);
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isEnabled());
+  auto* plant = static_cast<Object*>(table.CreateControl(kClassPhotoPlant));
+  ASSERT_NE(plant, nullptr);
+  scene->AddObject(*plant, true);
+  scene->SelectObjects({plant});
+  frame->UpdateTitleAndMenus();
+  EXPECT_TRUE(item->isEnabled());
+  scene->SelectObjects({});
+  frame->UpdateTitleAndMenus();
+  EXPECT_FALSE(item->isEnabled());
+  wizardpages::RemoveWizardFactory();
 }
 
 TEST_F(PhotoFrameTest, ClosingInEditDesignModeHandsNothingBack) {

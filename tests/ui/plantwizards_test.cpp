@@ -2,7 +2,8 @@
 // live once its pages are registered, the file name proposed for 3-D and
 // picture plants, the file dialog kept to the plant library, the question
 // before replacing a plant, and Finish making the library plant whose
-// information file describes it, deleting the plant when asked.
+// information file describes it, deleting the plant when asked; in the
+// photo edition, a plant picture made from the selected photo plant.
 
 #include "ui/plantwizards.h"
 
@@ -20,8 +21,11 @@
 #include "app/wizardlaunch.h"
 #include "core/proprecord.h"
 #include "core/resourceinfo.h"
+#include "core/sceneobjectlist.h"
+#include "objects/photo/photoplant.h"
 #include "objects/plants/plant.h"
 #include "objects/plants/plantdefaults.h"
+#include "photo/photofakes.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/textfile.h"
@@ -30,6 +34,7 @@
 #include "render/part.h"
 #include "render/rendermaterial.h"
 #include "support/scenecmdfixture.h"
+#include "support/scopededition.h"
 #include "support/stubaccessorymodels.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
@@ -72,20 +77,28 @@ class QuadModels : public StubAccessoryModels {
   std::vector<std::unique_ptr<Model>> models_;
 };
 
-// Keeps a default property of a class list and puts it back.
+// Keeps the default model of plants and the default picture of photo
+// plants and puts them back.
 class KeptPlantDefault {
  public:
-  KeptPlantDefault() : value_(Plant::ClassPropList().GetString(Plant::kPropModel, QString())) {}
-  ~KeptPlantDefault() { Plant::ClassPropList().SetValue(Plant::kPropModel, value_); }
+  KeptPlantDefault()
+      : value_(Plant::ClassPropList().GetString(Plant::kPropModel, QString())),
+        photoValue_(PhotoPlant::ClassPropList().GetString(PhotoShape::kPropTexture, QString())) {}
+  ~KeptPlantDefault() {
+    Plant::ClassPropList().SetValue(Plant::kPropModel, value_);
+    PhotoPlant::ClassPropList().SetValue(PhotoShape::kPropTexture, photoValue_);
+  }
 
  private:
   QString value_;
+  QString photoValue_;
 };
 
 class PlantWizardTest : public SceneCommandTest {
  protected:
   PlantWizardTest() {
-    StartScene({GetCreatorPlant(), &moveTool, &addPlantTool});
+    StartScene({GetCreatorPlant(), GetCreatorPhotoPlant(), &moveTool, &addPlantTool,
+                &addPhotoPlantTool});
     previousBoxes_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
       boxes.append(r.text);
       return answers.empty() ? platform::kIdNo : TakeAnswer();
@@ -145,7 +158,7 @@ class PlantWizardTest : public SceneCommandTest {
   }
 
   // The wizard's four pages from the registry, over the plant; started.
-  void Build(Plant* plant) {
+  void Build(Object* plant) {
     wizardpages::RegisterWizardPages();
     const WizardCommands::WizardInfo* info =
         WizardCommands::FindWizard(plantwizard::kWizardCommand);
@@ -168,6 +181,7 @@ class PlantWizardTest : public SceneCommandTest {
 
   TestToolCreator moveTool{kClassMoveTool};
   TestToolCreator addPlantTool{kClassAddPlantTool};
+  TestToolCreator addPhotoPlantTool{kClassAddPhotoPlantTool};
   QuadModels models;
   ResourceInfo info;
   QStringList boxes;
@@ -357,6 +371,148 @@ TEST_F(PlantWizardTest, FinishMakesALibraryPlantThatItsInformationFileDescribes)
     }
     EXPECT_EQ(platform::GetProfile().GetProfileInt("Settings", "ModelWizardDeleteOld", -1),
               c.remove ? 1 : 0);
+    wizard.reset();
+    pages.clear();
+  }
+}
+
+// ---- The photo edition: plant pictures from photo plants.
+
+const QString kRose = QStringLiteral("data\\plant_picture\\Rose.png");
+const QString kUnknownPicture = QStringLiteral("data\\plant_picture\\Unknown.png");
+
+class PhotoPlantWizardTest : public PlantWizardTest {
+ protected:
+  void SetUp() override {
+    PlantWizardTest::SetUp();
+    // The rose's information says 8 years and 60 inches.
+    const QString path = app.programFolder + "data/plant_picture/roses.inf";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(platform::EncodeText(
+        QStringLiteral("Filename\tCategory\tBotanical Name\tZones\tMature Age\tMature Height\r\n"
+                       "Rose.png\tShrubs\tRosa rugosa\t2,3\t8\t60\r\n"),
+        platform::TextEncoding::kUtf16LeBom));
+    file.close();
+    ASSERT_TRUE(info.LoadFile("data\\plant_picture\\roses.inf"));
+    QImage picture(8, 16, QImage::Format_ARGB32);
+    picture.fill(qRgba(200, 40, 60, 255));
+    ASSERT_TRUE(picture.save(app.programFolder + "data/plant_picture/Rose.png"));
+    renderer.textures.insert(kRose, TextureOf(8, 16, 8, 16));
+  }
+
+  // A photo plant of the picture, the only object selected.
+  PhotoPlant* NewPhotoPlant(const QString& picture) {
+    for (Object* other : Selected()) other->Select(false);
+    auto* plant = static_cast<PhotoPlant*>(table.CreateControl(kClassPhotoPlant));
+    PropRecordList defaults;
+    defaults.Add(PropRecord(PhotoShape::kPropTexture, picture, kUITexture, QString(), QString()));
+    plant->InitAt(Point3(100, 0, 100), &defaults);
+    scene->AddObject(*plant, true);
+    plant->Select(true);
+    return plant;
+  }
+
+  ScopedEdition edition{Edition::Photo};
+  RecordingPhotoRenderer renderer;
+};
+
+// Always a picture plant; the information page takes the photo plant's
+// names and zones, but starts at 12 inches and 2 years whatever the
+// picture's own values.
+TEST_F(PhotoPlantWizardTest, ProposesAPicturePlantWhoseInformationStartsAtFixedValues) {
+  Build(NewPhotoPlant(kRose));
+  EXPECT_EQ(InfoPage().GetCommonName(), QStringLiteral("Rose"));
+  EXPECT_FALSE(InfoPage().StoresDefaults());
+  wizard->OnNext();
+  ASSERT_EQ(Current(), PlantCreationWizPage2::kTemplateId);
+  EXPECT_FALSE(FilePage().IsModelKind());
+  EXPECT_EQ(FilePage().GetPhotoPlant(), Selected().front());
+  EXPECT_EQ(FilePage().GetDestination(), Custom("plant_picture/Custom/Rose.tga"));
+  EXPECT_TRUE(QFileInfo(FilePage().GetLibraryFolder()).isDir());
+  EXPECT_EQ(FilePage().GetFileNameLabel()->GetText(), QStringLiteral("Rose"));
+  wizard->OnNext();
+  ASSERT_EQ(Current(), PlantInfoWizPage::kTemplateId);
+  EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Plant Creation Wizard"));
+  EXPECT_EQ(InfoPage().GetBotanicalName(), QStringLiteral("Rosa rugosa"));
+  EXPECT_EQ(InfoPage().GetZonesText(), QStringLiteral("2,3"));
+  EXPECT_EQ(InfoPage().GetMatureAgeText(), QStringLiteral("2 years"));
+  EXPECT_FLOAT_EQ(InfoPage().GetMatureAgeMonths(), 24.0f);
+  EXPECT_FLOAT_EQ(InfoPage().GetMatureHeightInches(), 12.0f);
+
+  // A photo plant without information gives no names, and still starts
+  // at the same values.
+  const PlantInfoWizPage bare(*NewPhotoPlant(kUnknownPicture), plantwizard::kWizardNameId);
+  EXPECT_EQ(bare.GetCommonName(), QString());
+  EXPECT_EQ(bare.GetBotanicalName(), QString());
+  EXPECT_EQ(bare.GetZonesText(), QString());
+  EXPECT_FLOAT_EQ(bare.GetMatureAgeMonths(), 24.0f);
+  EXPECT_FLOAT_EQ(bare.GetMatureHeightInches(), 12.0f);
+}
+
+// Finish writes the picture into the plant picture library with its
+// information file, makes it the photo plant tool's picture and starts that
+// tool unless photo plants are hidden or frozen.
+TEST_F(PhotoPlantWizardTest, FinishMakesTheNewPictureThePlantToolsDefault) {
+  const QString item = Custom("plant_picture/Custom/Rose.tga");
+  const QString relative = MakePathRelative(item);
+  const struct {
+    const char* what;
+    void (*filter)(TypeFilter&, int);
+    bool remove;
+    bool toolStarted;
+  } cases[] = {
+      {"shown, kept", nullptr, false, true},
+      {"shown, deleted", nullptr, true, true},
+      {"photo plants hidden", &HideType, false, false},
+      {"photo plants frozen", &FreezeType, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhotoPlant* plant = NewPhotoPlant(kRose);
+    TypeFilter filter;
+    if (c.filter != nullptr) c.filter(filter, kClassPhotoPlant);
+    scene->SetTypeFilters(filter);
+    scene->SetTool(kClassMoveTool);
+    PhotoPlant::ClassPropList().SetValue(PhotoShape::kPropTexture, QString());
+    Build(plant);
+    wizard->OnNext();
+    answers = {platform::kIdYes};  // replacing the previous case's item
+    wizard->OnNext();
+    answers.clear();
+    ASSERT_EQ(Current(), PlantInfoWizPage::kTemplateId);
+    wizard->OnNext();
+    LastPage().SetDeleteSelected(c.remove);
+    wizard->OnFinish();
+    EXPECT_EQ(wizard->result(), WizardDialog::kFinishId) << boxes.join('\n').toStdString();
+
+    // A TGA file of the rose's size.
+    QFile written(item);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray header = written.read(18);
+    ASSERT_EQ(header.size(), 18);
+    EXPECT_EQ(static_cast<uint8_t>(header[12]), 8);
+    EXPECT_EQ(static_cast<uint8_t>(header[14]), 16);
+    written.close();
+    QString botanical;
+    QString zones;
+    float age = 0.0f;
+    float height = 0.0f;
+    ASSERT_TRUE(LookupModelInfo(relative, nullptr, &botanical, &zones, &age, &height, nullptr));
+    EXPECT_EQ(botanical, QStringLiteral("Rosa rugosa"));
+    EXPECT_EQ(zones, QStringLiteral("2,3"));
+    EXPECT_FLOAT_EQ(age, 24.0f);
+    EXPECT_FLOAT_EQ(height, 12.0f);
+    EXPECT_EQ(PhotoPlant::ClassPropList().GetString(PhotoShape::kPropTexture, QString()),
+              relative);
+    EXPECT_EQ(scene->GetCurrentToolClass(),
+              c.toolStarted ? kClassAddPhotoPlantTool : kClassMoveTool);
+    EXPECT_EQ(InScene(plant), !c.remove);
+    if (c.remove) {
+      history.Undo();
+      EXPECT_TRUE(InScene(plant));
+    }
+    scene->SetTypeFilters({});
     wizard.reset();
     pages.clear();
   }

@@ -93,6 +93,7 @@ class WizardLaunchTest : public testing::Test {
     registry.Register(GetCreatorScene());
     registry.Register(&moveTool);
     registry.Register(&plantCreator);
+    registry.Register(&photoPlantCreator);
     registry.Register(&boxCreator);
     previousTable_ = ControlTable::SetCurrent(&table);
     previousFrame_ = SetSceneFrame(&frame);
@@ -117,6 +118,7 @@ class WizardLaunchTest : public testing::Test {
   CreatorRegistry registry;
   TestToolCreator moveTool{kClassMoveTool};
   ClassIdCreator<AnyObj> plantCreator{kClassPlant};
+  ClassIdCreator<AnyObj> photoPlantCreator{kClassPhotoPlant};
   ClassIdCreator<AnyObj> boxCreator{kClassBoxObj};
   ControlTable table;
   PromptFrame frame;
@@ -279,6 +281,36 @@ TEST_F(WizardLaunchTest, PlantWizardRunsOnlyOnASingleSelectedPlant) {
                                   "page PlantCreationWizPage2 with plant",
                                   "page PlantInfoWizPage title 7072 with plant",
                                   "page PlantCreationWizPage3"}));
+  }
+}
+
+// Each edition's plant wizard runs on its own plants: the full edition's
+// plants, the photo edition's plant pictures.
+TEST_F(WizardLaunchTest, PlantWizardRunsOnTheEditionsOwnPlant) {
+  Object* plant = Add(kClassPlant);
+  Object* photoPlant = Add(kClassPhotoPlant);
+  struct Case {
+    Edition edition;
+    Object* selected;
+    bool shown;
+  };
+  const Case cases[] = {
+      {Edition::Pro, plant, true},
+      {Edition::Pro, photoPlant, false},
+      {Edition::Photo, photoPlant, true},
+      {Edition::Photo, plant, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.edition == Edition::Photo ? "photo " : "pro ")
+                                    << (c.selected == plant ? "plant" : "photo plant"));
+    ScopedEdition running(c.edition);
+    scene->SelectObjects({c.selected});
+    const std::vector<Object*> selection = {c.selected};
+    EXPECT_EQ(FindSingleSelectedPlant(selection), c.shown ? c.selected : nullptr);
+    factory.log.clear();
+    RunWizard(1066, &parent);
+    EXPECT_EQ(factory.log.contains(QStringLiteral("page PlantCreationWizPage2 with plant")),
+              c.shown);
   }
 }
 
