@@ -28,6 +28,15 @@ constexpr Renumbered kPhotoTopics[] = {
     {767, 281},  // picture to file
     {631, 267},  // show and hide
     {712, 0},    // smoothness
+    // Wizards: the photo edition's book has the import and plant wizards.
+    {815, 0},    // house
+    {817, 0},    // landscape
+    {819, 292},  // model import
+    {820, 290},  // picture import
+    {813, 0},    // pond
+    {822, 0},    // model creation
+    {818, 0},    // swimming pool
+    {821, 293},  // plant creation
     // Tools.
     {646, 0},    // chamfer
     {647, 0},    // fillet

@@ -22,6 +22,9 @@ TEST(HelpTopics, ThePhotoEditionRenumbersTheTopicsOfItsBook) {
       {"angle and distance dialog", 835, 835, 0},
       {"program and graphics settings", 796, 796, 286},
       {"picture to file", 767, 767, 281},
+      {"picture import wizard", 820, 820, 290},
+      {"plant creation wizard", 821, 821, 293},
+      {"house wizard: no page of its own", 815, 815, 0},
       // The photo edition's own numbers, and what it does not renumber.
       {"the photo edition's general topic", 412, 412, 412},
       {"the photo edition's back picture dialog", 291, 291, 291},
