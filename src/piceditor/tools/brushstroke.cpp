@@ -1,8 +1,48 @@
 #include "piceditor/tools/brushstroke.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "piceditor/image/filters.h"
+#include "piceditor/image/image.h"
+#include "piceditor/image/maskalpha.h"
 
 namespace dantrel {
+
+namespace {
+
+// Copies the rectangle of the picture into the patch's top-left; the parts
+// of the rectangle outside the picture leave the patch as it is.
+void BrushCopyRectToPatch(const Image& picture, const QRect& rect, Image* patch) {
+  const QRect inside = rect.intersected(QRect(0, 0, picture.Width(), picture.Height()));
+  if (inside.isEmpty()) return;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    std::memcpy(patch->Row(y - rect.top()) + (inside.left() - rect.left()),
+                picture.Row(y) + inside.left(), size_t(inside.width()) * 4);
+  }
+}
+
+// Writes the patch back into the picture at the rectangle, clipped to the
+// picture; answers the part written.
+QRect BrushDrawPatchBack(Image* picture, const Image& patch, const QRect& rect) {
+  const QRect inside = rect.intersected(QRect(0, 0, picture->Width(), picture->Height()));
+  if (inside.isEmpty()) return {};
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    std::memcpy(picture->Row(y) + inside.left(),
+                patch.Row(y - rect.top()) + (inside.left() - rect.left()),
+                size_t(inside.width()) * 4);
+  }
+  return inside;
+}
+
+std::unique_ptr<Image> BrushNewPatch(const Image& like) {
+  auto patch = std::make_unique<Image>();
+  if (!patch->CreateBlank(like.Width(), like.Height())) return nullptr;
+  return patch;
+}
+
+}  // namespace
 
 float BrushStampStep(int diameter) { return float(diameter) * 0.25f; }
 
@@ -37,6 +77,67 @@ bool CloneSource::StartStroke(QPoint brush) {
   offset_ = source_ - brush;
   fixed_ = true;
   return true;
+}
+
+BrushStroke::BrushStroke() = default;
+BrushStroke::~BrushStroke() = default;
+
+bool BrushStroke::Begin(const Image& picture, std::unique_ptr<Image> stamp) {
+  Clear();
+  if (!stamp || stamp->IsNull()) return false;
+  before_ = picture.Clone();
+  destination_ = BrushNewPatch(*stamp);
+  maskPatch_ = BrushNewPatch(*stamp);
+  source_ = BrushNewPatch(*stamp);
+  if (!before_ || !destination_ || !maskPatch_ || !source_) {
+    Clear();
+    return false;
+  }
+  stamp_ = std::move(stamp);
+  return true;
+}
+
+void BrushStroke::Clear() {
+  before_.reset();
+  stamp_.reset();
+  destination_.reset();
+  maskPatch_.reset();
+  source_.reset();
+}
+
+QRect BrushStroke::Composite(Image* picture, const Image* mask, const QRect& target,
+                             const Image& over, bool preserveKey) {
+  BrushCopyRectToPatch(*picture, target, destination_.get());
+  const Image* maskPatch = nullptr;
+  if (mask && mask->SameSize(*picture)) {
+    BrushCopyRectToPatch(*mask, target, maskPatch_.get());
+    maskPatch = maskPatch_.get();
+  }
+  CompositePicture(destination_.get(), &over, maskPatch, preserveKey);
+  return BrushDrawPatchBack(picture, *destination_, target);
+}
+
+QRect BrushStroke::Paint(Image* picture, const Image* mask, QPoint centre, bool preserveKey) {
+  if (!IsActive() || !picture || picture->IsNull()) return {};
+  const QRect target = BrushStampRect(centre, QSize(stamp_->Width(), stamp_->Height()));
+  const QRect written = Composite(picture, mask, target, *stamp_, preserveKey);
+  last_ = centre;
+  return written;
+}
+
+QRect BrushStroke::Clone(Image* picture, const Image* mask, QPoint centre, QPoint sourceOffset,
+                         bool preserveKey) {
+  if (!IsActive() || !picture || picture->IsNull()) return {};
+  const QRect target = BrushStampRect(centre, QSize(stamp_->Width(), stamp_->Height()));
+  const QRect from = target.translated(sourceOffset);
+  // The source as the stroke found it, with the brush's coverage; nothing
+  // from beyond the edges.
+  BrushCopyRectToPatch(*before_, from, source_.get());
+  TakeAlpha(source_.get(), stamp_.get());
+  ClearAlphaOutside(source_.get(), from, QRect(0, 0, before_->Width(), before_->Height()));
+  const QRect written = Composite(picture, mask, target, *source_, preserveKey);
+  last_ = centre;
+  return written;
 }
 
 }  // namespace dantrel

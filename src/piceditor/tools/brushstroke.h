@@ -5,11 +5,14 @@
 
 #include <QPoint>
 #include <QRect>
+#include <memory>
 #include <vector>
 
 #include "geometry/point.h"
 
 namespace dantrel {
+
+class Image;
 
 // The distance between two stamps of a stroke: a quarter of the brush
 // diameter (in picture pixels).
@@ -50,6 +53,52 @@ class CloneSource {
   QPoint source_{0, 0};
   QPoint offset_{-50, -50};
   bool fixed_ = true;
+};
+
+// One stroke of a painting tool, from the press to the release: the picture
+// as it was at the press (for the undo step, and the clone tool's source,
+// so that a stroke never copies its own paint), the brush stamp, and the
+// patches each stamp is composited in.
+class BrushStroke {
+ public:
+  BrushStroke();
+  ~BrushStroke();
+  BrushStroke(const BrushStroke&) = delete;
+  BrushStroke& operator=(const BrushStroke&) = delete;
+
+  // Starts a stroke over the picture with the stamp (made by
+  // MakeBrushStamp). False, holding nothing, when the stamp is missing or
+  // memory runs out.
+  bool Begin(const Image& picture, std::unique_ptr<Image> stamp);
+  // Drops everything the stroke holds.
+  void Clear();
+  bool IsActive() const { return before_ != nullptr; }
+
+  // Composites the stamp centred on the point into the picture, only where
+  // the mask (when given) is set; with preserveKey transparent pixels stay.
+  // Answers the picture rectangle written (clipped to the picture).
+  QRect Paint(Image* picture, const Image* mask, QPoint centre, bool preserveKey);
+  // The same with the pixels at centre + sourceOffset of the picture as it
+  // was at the press in place of the stamp's colour; nothing is taken from
+  // beyond the picture's edges.
+  QRect Clone(Image* picture, const Image* mask, QPoint centre, QPoint sourceOffset,
+              bool preserveKey);
+
+  // The picture as it was at the press.
+  const Image* Before() const { return before_.get(); }
+  const Image* Stamp() const { return stamp_.get(); }
+  QPoint LastStamp() const { return last_; }
+
+ private:
+  QRect Composite(Image* picture, const Image* mask, const QRect& target, const Image& over,
+                  bool preserveKey);
+
+  std::unique_ptr<Image> before_;
+  std::unique_ptr<Image> stamp_;
+  std::unique_ptr<Image> destination_;
+  std::unique_ptr<Image> maskPatch_;
+  std::unique_ptr<Image> source_;
+  QPoint last_;
 };
 
 }  // namespace dantrel
