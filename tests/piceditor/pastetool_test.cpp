@@ -16,11 +16,11 @@ namespace {
 using dantrel::AdjustPasteRect;
 using dantrel::InitialPasteRect;
 using dantrel::PasteRect;
-using dantrel::kPasteEdgeBottom;
-using dantrel::kPasteEdgeLeft;
-using dantrel::kPasteEdgeRight;
+using dantrel::kHandleBottom;
+using dantrel::kHandleLeft;
+using dantrel::kHandleRight;
 using dantrel::kPasteEdgesAll;
-using dantrel::kPasteEdgeTop;
+using dantrel::kHandleTop;
 
 TEST(DantrelPasteGeometry, InitialPlacement) {
   struct Case {
@@ -58,16 +58,16 @@ TEST(DantrelPasteGeometry, DragsMoveTheEdgesTheUserSees) {
   };
   const Case cases[] = {
       {"move", r, kPasteEdgesAll, {7, -3}, {107, 97, 207, 147}},
-      {"right edge", r, kPasteEdgeRight, {30, 99}, {100, 100, 230, 150}},
-      {"top-left", r, kPasteEdgeLeft | kPasteEdgeTop, {10, 20}, {110, 120, 200, 150}},
+      {"right edge", r, kHandleRight, {30, 99}, {100, 100, 230, 150}},
+      {"top-left", r, kHandleLeft | kHandleTop, {10, 20}, {110, 120, 200, 150}},
       // Past the opposite edge: mirrored.
-      {"right past left", r, kPasteEdgeRight, {-150, 0}, {100, 100, 50, 150}},
+      {"right past left", r, kHandleRight, {-150, 0}, {100, 100, 50, 150}},
       // Onto the opposite edge: one pixel wide.
-      {"right onto left", r, kPasteEdgeRight, {-100, 0}, {100, 100, 101, 150}},
-      {"bottom onto top", r, kPasteEdgeBottom, {0, -50}, {100, 100, 200, 101}},
+      {"right onto left", r, kHandleRight, {-100, 0}, {100, 100, 101, 150}},
+      {"bottom onto top", r, kHandleBottom, {0, -50}, {100, 100, 200, 101}},
       // On a mirrored rectangle the right handle sits on the left value.
-      {"mirrored right", mirrored, kPasteEdgeRight, {10, 0}, {210, 150, 100, 100}},
-      {"mirrored top", mirrored, kPasteEdgeTop, {0, 5}, {200, 150, 100, 105}},
+      {"mirrored right", mirrored, kHandleRight, {10, 0}, {210, 150, 100, 100}},
+      {"mirrored top", mirrored, kHandleTop, {0, 5}, {200, 150, 100, 105}},
       {"mirrored move", mirrored, kPasteEdgesAll, {1, 1}, {201, 151, 101, 101}},
   };
   for (const Case& c : cases) {
@@ -87,18 +87,18 @@ TEST(DantrelPasteGeometry, ShiftCornerKeepsTheProportionsOfThePress) {
   };
   const Case cases[] = {
       // The height decides; the dragged corner's x follows it.
-      {"bottom-right", r, kPasteEdgeRight | kPasteEdgeBottom, {5, 50}, {100, 100, 400, 250}},
-      {"top-left", r, kPasteEdgeLeft | kPasteEdgeTop, {-80, 40}, {180, 140, 300, 200}},
-      {"bottom-left past top", r, kPasteEdgeLeft | kPasteEdgeBottom, {0, -150},
+      {"bottom-right", r, kHandleRight | kHandleBottom, {5, 50}, {100, 100, 400, 250}},
+      {"top-left", r, kHandleLeft | kHandleTop, {-80, 40}, {180, 140, 300, 200}},
+      {"bottom-left past top", r, kHandleLeft | kHandleBottom, {0, -150},
        {200, 100, 300, 50}},
       // Mirrored before the drag: the corner under the pointer moves, the
       // opposite one stays where it was.
-      {"mirrored bottom-right", mirroredX, kPasteEdgeRight | kPasteEdgeBottom, {40, 50},
+      {"mirrored bottom-right", mirroredX, kHandleRight | kHandleBottom, {40, 50},
        {400, 100, 100, 250}},
-      {"mirrored top-left", mirroredX, kPasteEdgeLeft | kPasteEdgeTop, {0, 50},
+      {"mirrored top-left", mirroredX, kHandleLeft | kHandleTop, {0, 50},
        {300, 150, 200, 200}},
       // An edge handle is not a corner: no constraint.
-      {"right edge", r, kPasteEdgeRight, {10, 0}, {100, 100, 310, 200}},
+      {"right edge", r, kHandleRight, {10, 0}, {100, 100, 310, 200}},
       {"move", r, kPasteEdgesAll, {10, 10}, {110, 110, 310, 210}},
   };
   for (const Case& c : cases) {
@@ -116,16 +116,16 @@ TEST(DantrelPasteGeometry, HandleCursors) {
   };
   const Case cases[] = {
       {kPasteEdgesAll, 18},
-      {kPasteEdgeTop, 19},
-      {kPasteEdgeBottom, 19},
-      {kPasteEdgeLeft, 20},
-      {kPasteEdgeRight, 20},
-      {kPasteEdgeLeft | kPasteEdgeTop, 21},
-      {kPasteEdgeRight | kPasteEdgeBottom, 21},
-      {kPasteEdgeTop | kPasteEdgeRight, 22},
-      {kPasteEdgeLeft | kPasteEdgeBottom, 22},
+      {kHandleTop, 19},
+      {kHandleBottom, 19},
+      {kHandleLeft, 20},
+      {kHandleRight, 20},
+      {kHandleLeft | kHandleTop, 21},
+      {kHandleRight | kHandleBottom, 21},
+      {kHandleTop | kHandleRight, 22},
+      {kHandleLeft | kHandleBottom, 22},
       {0, 0},
-      {kPasteEdgeLeft | kPasteEdgeRight, 0},
+      {kHandleLeft | kHandleRight, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(dantrel::PasteCursorFor(c.edges), c.cursor) << c.edges;
 }

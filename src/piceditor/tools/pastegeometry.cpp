@@ -18,7 +18,7 @@ bool PasteRect::Contains(QPoint p) const {
 
 int PasteEdgeCount(uint32_t edges) {
   int count = 0;
-  for (uint32_t flag : {kPasteEdgeLeft, kPasteEdgeTop, kPasteEdgeRight, kPasteEdgeBottom})
+  for (uint32_t flag : {kHandleLeft, kHandleTop, kHandleRight, kHandleBottom})
     if (edges & flag) ++count;
   return count;
 }
@@ -73,9 +73,9 @@ void PastePlaceFrom(int anchor, int& moved, int distance) {
 PasteRect AdjustPasteRect(const PasteRect& before, uint32_t edges, QPoint delta,
                           bool keepProportions) {
   PasteRect r = before;
-  const int movedX = PasteMoveAxis(r.left, r.right, edges & kPasteEdgeLeft,
-                                   edges & kPasteEdgeRight, delta.x());
-  PasteMoveAxis(r.top, r.bottom, edges & kPasteEdgeTop, edges & kPasteEdgeBottom, delta.y());
+  const int movedX = PasteMoveAxis(r.left, r.right, edges & kHandleLeft,
+                                   edges & kHandleRight, delta.x());
+  PasteMoveAxis(r.top, r.bottom, edges & kHandleTop, edges & kHandleBottom, delta.y());
   if (keepProportions && PasteEdgeCount(edges) == 2 && movedX >= 0 && before.Height() > 0) {
     const double ratio = double(before.Width()) / double(before.Height());
     const int w = std::max(1, int(std::lround(double(r.Height()) * ratio)));
@@ -92,17 +92,17 @@ int PasteCursorFor(uint32_t edges) {
   switch (edges) {
     case kPasteEdgesAll:
       return 18;
-    case kPasteEdgeTop:
-    case kPasteEdgeBottom:
+    case kHandleTop:
+    case kHandleBottom:
       return 19;
-    case kPasteEdgeLeft:
-    case kPasteEdgeRight:
+    case kHandleLeft:
+    case kHandleRight:
       return 20;
-    case kPasteEdgeLeft | kPasteEdgeTop:
-    case kPasteEdgeRight | kPasteEdgeBottom:
+    case kHandleLeft | kHandleTop:
+    case kHandleRight | kHandleBottom:
       return 21;
-    case kPasteEdgeTop | kPasteEdgeRight:
-    case kPasteEdgeLeft | kPasteEdgeBottom:
+    case kHandleTop | kHandleRight:
+    case kHandleLeft | kHandleBottom:
       return 22;
     default:
       return 0;

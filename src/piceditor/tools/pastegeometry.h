@@ -7,6 +7,8 @@
 #include <QSize>
 #include <cstdint>
 
+#include "piceditor/ui/canvasdraw.h"
+
 namespace dantrel {
 
 // The floating paste's rectangle in picture pixels. Right and bottom are
@@ -29,13 +31,9 @@ struct PasteRect {
   bool operator==(const PasteRect&) const = default;
 };
 
-// The edges a drag moves, one byte per edge as the canvas handle helpers
-// report them: byte 0 left, 1 top, 2 right, 3 bottom.
-inline constexpr uint32_t kPasteEdgeLeft = 0x00000001u;
-inline constexpr uint32_t kPasteEdgeTop = 0x00000100u;
-inline constexpr uint32_t kPasteEdgeRight = 0x00010000u;
-inline constexpr uint32_t kPasteEdgeBottom = 0x01000000u;
-inline constexpr uint32_t kPasteEdgesAll = 0x01010101u;
+// The edges a drag moves, coded as the canvas handles code them
+// (kHandleLeft ...); a move of the whole paste moves all four.
+inline constexpr uint32_t kPasteEdgesAll = kHandleLeft | kHandleTop | kHandleRight | kHandleBottom;
 
 // How many edges the code moves.
 int PasteEdgeCount(uint32_t edges);
