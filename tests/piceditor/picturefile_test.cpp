@@ -24,7 +24,7 @@ using dantreltest::PictureOf;
 using dantreltest::SamePixels;
 using dantreltest::UniformPicture;
 
-class PictureFileTest : public testing::Test {
+class DantrelPictureFileTest : public testing::Test {
  protected:
   QString PathOf(const QString& name) const { return dir_.filePath(name); }
 
@@ -75,7 +75,7 @@ std::unique_ptr<Image> MixedPictureRead() {
   return PictureOf({{0x00102030u, KeyColor, 0x00FFFFFFu}, {KeyColor, 0u, 0x00ABCDEFu}});
 }
 
-TEST_F(PictureFileTest, LosslessFormatsRoundTripWithKeyPixels) {
+TEST_F(DantrelPictureFileTest, LosslessFormatsRoundTripWithKeyPixels) {
   for (const char* name : {"trip.tga", "trip.png", "trip.bmp", "trip.PNG", "trip.gif"}) {
     auto picture = MixedPicture();
     ASSERT_TRUE(picture->SaveFile(PathOf(name))) << name;
@@ -87,7 +87,7 @@ TEST_F(PictureFileTest, LosslessFormatsRoundTripWithKeyPixels) {
   }
 }
 
-TEST_F(PictureFileTest, OnePixelPicturesRoundTrip) {
+TEST_F(DantrelPictureFileTest, OnePixelPicturesRoundTrip) {
   for (const char* name : {"one.tga", "one.png", "one.bmp"}) {
     for (uint32_t pixel : {0x00123456u, KeyColor}) {
       auto picture = PictureOf({{pixel}});
@@ -99,7 +99,7 @@ TEST_F(PictureFileTest, OnePixelPicturesRoundTrip) {
   }
 }
 
-TEST_F(PictureFileTest, JpegRoundTripStaysClose) {
+TEST_F(DantrelPictureFileTest, JpegRoundTripStaysClose) {
   // Flat pictures (JPEG blurs colour edges) of a few colours.
   for (uint32_t colour : {0x00C08040u, 0x00204060u, 0x00FFFFFFu, 0x00000000u}) {
     for (const char* name : {"close.jpg", "close.JPEG"}) {
@@ -122,7 +122,7 @@ TEST_F(PictureFileTest, JpegRoundTripStaysClose) {
   }
 }
 
-TEST_F(PictureFileTest, EncoderFollowsTheExtension) {
+TEST_F(DantrelPictureFileTest, EncoderFollowsTheExtension) {
   struct Case {
     const char* name;
     QByteArray magic;
@@ -140,7 +140,7 @@ TEST_F(PictureFileTest, EncoderFollowsTheExtension) {
   }
 }
 
-TEST_F(PictureFileTest, KeyPixelsAreSavedAsPureMagenta) {
+TEST_F(DantrelPictureFileTest, KeyPixelsAreSavedAsPureMagenta) {
   auto picture = PictureOf({{0x00FC03FDu, 0x00102030u}});
   ASSERT_TRUE(picture->SaveFile(PathOf("magenta.png")));
   const QImage saved(PathOf("magenta.png"));
@@ -149,7 +149,7 @@ TEST_F(PictureFileTest, KeyPixelsAreSavedAsPureMagenta) {
   EXPECT_EQ(saved.pixel(1, 0), 0xFF102030u);
 }
 
-TEST_F(PictureFileTest, TransparencyOfFilesWithAlphaBecomesKeyPixels) {
+TEST_F(DantrelPictureFileTest, TransparencyOfFilesWithAlphaBecomesKeyPixels) {
   const QString path = PutArgb("alpha.png", "png",
                                {{0x31102030u, 0x32102030u, 0xFF102030u},
                                 {0x00000000u, 0xFFFE02FDu, 0x80FF04FFu}});
@@ -162,7 +162,7 @@ TEST_F(PictureFileTest, TransparencyOfFilesWithAlphaBecomesKeyPixels) {
   EXPECT_TRUE(SamePixels(*picture, *expected));
 }
 
-TEST_F(PictureFileTest, FailedReadsLeaveThePictureAsItWas) {
+TEST_F(DantrelPictureFileTest, FailedReadsLeaveThePictureAsItWas) {
   // A PNG header that announces 30000 x 30000 pixels, more than a picture
   // may hold, with no pixel data behind it.
   QByteArray ihdr("IHDR");
@@ -208,7 +208,7 @@ TEST_F(PictureFileTest, FailedReadsLeaveThePictureAsItWas) {
   }
 }
 
-TEST_F(PictureFileTest, SavingFailsWithoutAPictureOrAFolder) {
+TEST_F(DantrelPictureFileTest, SavingFailsWithoutAPictureOrAFolder) {
   Image empty;
   EXPECT_FALSE(empty.SaveFile(PathOf("empty.png")));
   EXPECT_FALSE(QFile::exists(PathOf("empty.png")));
@@ -217,7 +217,7 @@ TEST_F(PictureFileTest, SavingFailsWithoutAPictureOrAFolder) {
   EXPECT_FALSE(picture->SaveFile(QString()));
 }
 
-TEST_F(PictureFileTest, LongPathsAreNotCut) {
+TEST_F(DantrelPictureFileTest, LongPathsAreNotCut) {
   QString folder = dir_.path();
   while (folder.size() < 300) folder += QStringLiteral("/a-folder-of-forty-characters-in-its-name");
   ASSERT_TRUE(QDir().mkpath(folder));

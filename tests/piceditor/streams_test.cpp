@@ -41,7 +41,7 @@ class RecordingStream : public DataStream {
 };
 
 // Restores the start folder and the current folder a test changes.
-class StreamsTest : public testing::Test {
+class DantrelStreamsTest : public testing::Test {
  protected:
   void SetUp() override {
     startFolder_ = dantrel::StartFolder();
@@ -70,7 +70,7 @@ class StreamsTest : public testing::Test {
   QString currentFolder_;
 };
 
-TEST_F(StreamsTest, FileStreamReadsWhatThereIs) {
+TEST_F(DantrelStreamsTest, FileStreamReadsWhatThereIs) {
   const QByteArray content = Pattern(5000);
   FileStream stream;
   ASSERT_TRUE(stream.Open(Put("5000.bin", content), "rb"));
@@ -85,7 +85,7 @@ TEST_F(StreamsTest, FileStreamReadsWhatThereIs) {
   EXPECT_EQ(stream.Tell(), 5000);
 }
 
-TEST_F(StreamsTest, FileStreamWritesEveryByte) {
+TEST_F(DantrelStreamsTest, FileStreamWritesEveryByte) {
   const QByteArray content = Pattern(9000);
   const QString path = dir_.filePath("out.bin");
   {
@@ -98,7 +98,7 @@ TEST_F(StreamsTest, FileStreamWritesEveryByte) {
   EXPECT_EQ(file.readAll(), content);
 }
 
-TEST_F(StreamsTest, ClosedStreamsDoNothing) {
+TEST_F(DantrelStreamsTest, ClosedStreamsDoNothing) {
   FileStream stream;
   char buffer[8] = {};
   EXPECT_FALSE(stream.IsOpen());
@@ -115,7 +115,7 @@ TEST_F(StreamsTest, ClosedStreamsDoNothing) {
   EXPECT_EQ(stream.Read(buffer, 8), 0);
 }
 
-TEST_F(StreamsTest, CopyToMovesChunksOf2048) {
+TEST_F(DantrelStreamsTest, CopyToMovesChunksOf2048) {
   FileStream source;
   ASSERT_TRUE(source.Open(Put("5000.bin", Pattern(5000)), "rb"));
   RecordingStream destination;
@@ -124,7 +124,7 @@ TEST_F(StreamsTest, CopyToMovesChunksOf2048) {
   EXPECT_EQ(destination.bytes, Pattern(5000));
 }
 
-TEST_F(StreamsTest, CopyFromMovesChunksOf4096) {
+TEST_F(DantrelStreamsTest, CopyFromMovesChunksOf4096) {
   FileStream source;
   ASSERT_TRUE(source.Open(Put("5000.bin", Pattern(5000)), "rb"));
   RecordingStream destination;
@@ -133,7 +133,7 @@ TEST_F(StreamsTest, CopyFromMovesChunksOf4096) {
   EXPECT_EQ(destination.bytes, Pattern(5000));
 }
 
-TEST_F(StreamsTest, CopiesStopShortAndFail) {
+TEST_F(DantrelStreamsTest, CopiesStopShortAndFail) {
   struct Case {
     const char* what;
     int64_t n;
@@ -160,7 +160,7 @@ TEST_F(StreamsTest, CopiesStopShortAndFail) {
   }
 }
 
-TEST_F(StreamsTest, CopyBetweenTwoFiles) {
+TEST_F(DantrelStreamsTest, CopyBetweenTwoFiles) {
   FileStream source, destination;
   ASSERT_TRUE(source.Open(Put("5000.bin", Pattern(5000)), "rb"));
   ASSERT_TRUE(destination.Open(dir_.filePath("copy.bin"), "wb"));
@@ -171,7 +171,7 @@ TEST_F(StreamsTest, CopyBetweenTwoFiles) {
   EXPECT_EQ(file.readAll(), Pattern(5000));
 }
 
-TEST_F(StreamsTest, RelativeNamesOpenInTheStartFolder) {
+TEST_F(DantrelStreamsTest, RelativeNamesOpenInTheStartFolder) {
   dantrel::SetStartFolder(dir_.path());
   Put("here.bin", "start");
   QTemporaryDir elsewhere;
@@ -185,7 +185,7 @@ TEST_F(StreamsTest, RelativeNamesOpenInTheStartFolder) {
   }
 }
 
-TEST_F(StreamsTest, MakeAbsolutePathPutsTheStartFolderInFront) {
+TEST_F(DantrelStreamsTest, MakeAbsolutePathPutsTheStartFolderInFront) {
   dantrel::SetStartFolder(QStringLiteral("/start/here"));
   EXPECT_EQ(dantrel::StartFolder(), QStringLiteral("/start/here/"));
   const QString longName(300, u'n');
@@ -210,7 +210,7 @@ TEST_F(StreamsTest, MakeAbsolutePathPutsTheStartFolderInFront) {
     EXPECT_EQ(dantrel::MakeAbsolutePath(c.path), c.absolute) << c.path.toStdString();
 }
 
-TEST_F(StreamsTest, FolderOfPathEndsInASeparator) {
+TEST_F(DantrelStreamsTest, FolderOfPathEndsInASeparator) {
   dantrel::SetStartFolder(QStringLiteral("/start"));
   struct Case {
     const char* path;
@@ -229,7 +229,7 @@ TEST_F(StreamsTest, FolderOfPathEndsInASeparator) {
         << c.path;
 }
 
-TEST_F(StreamsTest, ExtensionIsTakenFromTheFileName) {
+TEST_F(DantrelStreamsTest, ExtensionIsTakenFromTheFileName) {
   struct Case {
     const char* path;
     const char* extension;
@@ -245,7 +245,7 @@ TEST_F(StreamsTest, ExtensionIsTakenFromTheFileName) {
         << c.path;
 }
 
-TEST_F(StreamsTest, SubfoldersAreListedDepthFirst) {
+TEST_F(DantrelStreamsTest, SubfoldersAreListedDepthFirst) {
   const QString f = dir_.path() + QLatin1Char('/');
   for (const char* sub : {"b/c", "a/b", "a/a"}) ASSERT_TRUE(QDir().mkpath(f + QLatin1String(sub)));
   Put("a/file.txt", "not a folder");
@@ -270,7 +270,7 @@ TEST_F(StreamsTest, SubfoldersAreListedDepthFirst) {
   EXPECT_TRUE(none.isEmpty());
 }
 
-TEST_F(StreamsTest, ClosedLogSwallowsLines) {
+TEST_F(DantrelStreamsTest, ClosedLogSwallowsLines) {
   dantrel::LogFile log;
   EXPECT_FALSE(log.IsOpen());
   log.WriteLine(QStringLiteral("nowhere"));
@@ -281,7 +281,7 @@ TEST_F(StreamsTest, ClosedLogSwallowsLines) {
   EXPECT_EQ(dantrel::LogFile::DefaultPath(), QStringLiteral("./log_dt.txt"));
 }
 
-TEST_F(StreamsTest, LogLinesAreStampedAndFlushedAtStartUp) {
+TEST_F(DantrelStreamsTest, LogLinesAreStampedAndFlushedAtStartUp) {
   const QString path = dir_.filePath("log_dt.txt");
   auto text = [&] {
     QFile file(path);

@@ -59,7 +59,7 @@ QByteArray Bgra(std::initializer_list<uint32_t> words) {
   return bytes;
 }
 
-class TgaFileTest : public testing::Test {
+class DantrelTgaFileTest : public testing::Test {
  protected:
   QString PathOf(const QString& name) const { return dir_.filePath(name); }
 
@@ -101,7 +101,7 @@ TEST(DantrelTgaPixel, ConvertsAndNormalisesKeyPixels) {
   }
 }
 
-TEST_F(TgaFileTest, RefusesHeadersItDoesNotRead) {
+TEST_F(DantrelTgaFileTest, RefusesHeadersItDoesNotRead) {
   struct Case {
     const char* what;
     QByteArray bytes;
@@ -153,7 +153,7 @@ TEST_F(TgaFileTest, RefusesHeadersItDoesNotRead) {
   EXPECT_FALSE(file.Read(PathOf("missing.tga"), &target));
 }
 
-TEST_F(TgaFileTest, OversizeHeaderIsRefusedBeforeThePictureIsMade) {
+TEST_F(DantrelTgaFileTest, OversizeHeaderIsRefusedBeforeThePictureIsMade) {
   // Each side fits its field; together far more pixels than a picture may
   // hold. The target is left as it was: nothing was made for the header.
   TgaHeader huge;
@@ -167,7 +167,7 @@ TEST_F(TgaFileTest, OversizeHeaderIsRefusedBeforeThePictureIsMade) {
   EXPECT_TRUE(SamePixels(*target, *before));
 }
 
-TEST_F(TgaFileTest, DescriptorBitsSetTheRowAndColumnOrder) {
+TEST_F(DantrelTgaFileTest, DescriptorBitsSetTheRowAndColumnOrder) {
   // File order: A B, then C D.
   const uint32_t a = 0xFF000001u, b = 0xFF000002u, c = 0xFF000003u, d = 0xFF000004u;
   struct Case {
@@ -194,7 +194,7 @@ TEST_F(TgaFileTest, DescriptorBitsSetTheRowAndColumnOrder) {
   }
 }
 
-TEST_F(TgaFileTest, ReadsRunLengthRowsAndSkipsTheImageId) {
+TEST_F(DantrelTgaFileTest, ReadsRunLengthRowsAndSkipsTheImageId) {
   // 24 bits, three pixels a row: a run of 2 and a raw pixel, then a raw
   // packet of 3; an image id of 5 bytes before the pixels.
   TgaHeader h;
@@ -222,7 +222,7 @@ TEST_F(TgaFileTest, ReadsRunLengthRowsAndSkipsTheImageId) {
   EXPECT_EQ(file.BitsPerPixel(), 24);
 }
 
-TEST_F(TgaFileTest, FailedReadKeepsTheRowsDecodedSoFar) {
+TEST_F(DantrelTgaFileTest, FailedReadKeepsTheRowsDecodedSoFar) {
   TgaHeader h;
   h.width = 2;
   h.height = 3;
@@ -235,7 +235,7 @@ TEST_F(TgaFileTest, FailedReadKeepsTheRowsDecodedSoFar) {
   EXPECT_TRUE(SamePixels(target, *expected));
 }
 
-TEST_F(TgaFileTest, WritesTheHeaderAndBottomRowFirst) {
+TEST_F(DantrelTgaFileTest, WritesTheHeaderAndBottomRowFirst) {
   auto picture = PictureOf({{0x00112233u, 0x7F445566u}, {0x00778899u, 0x00AABBCCu}});
   TgaFile file;
   const QString path = PathOf("out.tga");
@@ -248,7 +248,7 @@ TEST_F(TgaFileTest, WritesTheHeaderAndBottomRowFirst) {
   EXPECT_EQ(Get(path).toHex(), expected.toHex());
 }
 
-TEST_F(TgaFileTest, KeyPixelsTakeTheBledColourWithAlphaZero) {
+TEST_F(DantrelTgaFileTest, KeyPixelsTakeTheBledColourWithAlphaZero) {
   // Row 0: one red opaque pixel, then nine key pixels; the bleed reaches
   // four pixels, and the key pixels beyond are written as 0.
   Image picture;
@@ -271,7 +271,7 @@ TEST_F(TgaFileTest, KeyPixelsTakeTheBledColourWithAlphaZero) {
   EXPECT_EQ(picture.Pixel(1, 0), 0x00FC03FDu);
 }
 
-TEST_F(TgaFileTest, RoundTripKeepsColoursAndKeyPixels) {
+TEST_F(DantrelTgaFileTest, RoundTripKeepsColoursAndKeyPixels) {
   struct Case {
     const char* what;
     std::unique_ptr<Image> picture;
@@ -299,7 +299,7 @@ TEST_F(TgaFileTest, RoundTripKeepsColoursAndKeyPixels) {
   }
 }
 
-TEST_F(TgaFileTest, OneColumnKeyPixelsBleedFromTheirOnlyNeighbour) {
+TEST_F(DantrelTgaFileTest, OneColumnKeyPixelsBleedFromTheirOnlyNeighbour) {
   auto picture = PictureOf({{KeyColor}, {0x00102030u}, {KeyColor}});
   TgaFile file;
   const QString path = PathOf("column.tga");
@@ -311,7 +311,7 @@ TEST_F(TgaFileTest, OneColumnKeyPixelsBleedFromTheirOnlyNeighbour) {
             TgaBytes(h, Bgra({0x00102030u, 0xFF102030u, 0x00102030u})).toHex());
 }
 
-TEST_F(TgaFileTest, RefusesSizesTheHeaderCannotHold) {
+TEST_F(DantrelTgaFileTest, RefusesSizesTheHeaderCannotHold) {
   Image wide;
   ASSERT_TRUE(wide.CreateBlank(65536, 1));
   Image empty;
@@ -328,7 +328,7 @@ TEST_F(TgaFileTest, RefusesSizesTheHeaderCannotHold) {
   }
 }
 
-TEST_F(TgaFileTest, FailedWriteLeavesTheOldFile) {
+TEST_F(DantrelTgaFileTest, FailedWriteLeavesTheOldFile) {
   // A write refused in a read-only folder keeps the old file whole; one into
   // a folder that is not there fails.
   const QString path = Put("kept.tga", QByteArray("old bytes"));
@@ -343,7 +343,7 @@ TEST_F(TgaFileTest, FailedWriteLeavesTheOldFile) {
   EXPECT_FALSE(TgaFile().Write(PathOf("no/such/folder/x.tga"), *picture));
 }
 
-TEST_F(TgaFileTest, LongPathsAreNotCut) {
+TEST_F(DantrelTgaFileTest, LongPathsAreNotCut) {
   // Well past 259 characters, in folders of ordinary names.
   QString folder = dir_.path();
   while (folder.size() < 300) folder += QStringLiteral("/a-folder-of-forty-characters-in-its-name");
