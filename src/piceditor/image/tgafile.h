@@ -32,6 +32,8 @@ class TgaFile : public FileStream {
   static constexpr int kBleedPasses = 4;
 
   TgaFile() = default;
+  using FileStream::Read;
+  using FileStream::Write;
 
   // The target is recreated at the file's size and filled from the file.
   // False on any failure: a header it does not read, a size it may not
