@@ -5,6 +5,7 @@
 #include <new>
 
 #include "piceditor/image/image.h"
+#include "piceditor/image/pagehint.h"
 
 namespace dantrel {
 
@@ -74,6 +75,8 @@ bool PixelDiff::Build(const Image* from, const Image* to) {
       FindRowRuns(fromRow, toRow, width_, y, runs);
       for (size_t i = first; i < runs.size(); ++i) count += 2 + static_cast<size_t>(runs[i].length);
     }
+    words_.reserve(count);
+    AdviseLargePages(words_.data(), count * sizeof(int32_t));
     words_.resize(count);
     int32_t* out = words_.data();
     for (const PixelDiffRun& run : runs) {
