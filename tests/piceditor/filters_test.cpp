@@ -400,6 +400,31 @@ TEST(DantrelFilters, ResizeEnlargesByNearestSampleWithOpaqueAlpha) {
   EXPECT_FALSE(dantrel::ResizePicture(nullptr, 2, 2));
 }
 
+// Enlarging to tens of thousands of pixels adds up the sample position in
+// single precision, past the source's last column: the edge keeps the last
+// column's colour instead of turning transparent.
+TEST(DantrelFilters, LargeEnlargementKeepsItsLastColumns) {
+  struct Case {
+    int from, to;
+  };
+  const Case cases[] = {{4095, 20000}, {1023, 65536}, {13, 20000}};
+  for (const Case& c : cases) {
+    auto strip = dantreltest::UniformPicture(c.from, 1, 0x00406080u);
+    strip->SetPixel(c.from - 1, 0, 0x00102030u);
+    auto wide = dantrel::ResizePicture(strip.get(), c.to, 1);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->Pixel(c.to - 1, 0), 0xFF102030u) << c.from << " -> " << c.to;
+    int transparent = 0;
+    for (int x = 0; x < c.to; ++x) transparent += dantrel::IsKeyColor(wide->Pixel(x, 0));
+    EXPECT_EQ(transparent, 0) << c.from << " -> " << c.to;
+
+    auto tall = dantreltest::UniformPicture(1, c.from, 0x00406080u);
+    auto enlarged = dantrel::ResizePicture(tall.get(), 1, c.to);
+    ASSERT_TRUE(enlarged);
+    EXPECT_EQ(enlarged->Pixel(0, c.to - 1), 0xFF406080u) << c.from << " -> " << c.to;
+  }
+}
+
 TEST(DantrelFilters, ColorVectorPacksTruncatedChannels) {
   EXPECT_EQ((dantrel::ColorVector{255.9f, 0.99f, 16.5f}.Pack()), 0x00FF0010u);
   EXPECT_EQ((dantrel::ColorVector{0.0f, 128.0f, 1.0f}.Pack()), 0x00008001u);

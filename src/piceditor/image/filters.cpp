@@ -275,11 +275,11 @@ bool ConvolveBand(const ConvolveJob& job, int first, int end) {
   return true;
 }
 
-// A new picture of the source's size whose pixels the caller writes, its
-// store advised for large pages; null when memory runs out.
-std::unique_ptr<Image> FiltersUnsetPicture(const Image& source) {
+// A new picture whose pixels the caller writes, its store advised for large
+// pages; null when the size is refused or memory runs out.
+std::unique_ptr<Image> FiltersUnsetPicture(int width, int height) {
   auto result = std::unique_ptr<Image>(new (std::nothrow) Image);
-  if (!result || !result->CreateUnset(source.Width(), source.Height())) return nullptr;
+  if (!result || !result->CreateUnset(width, height)) return nullptr;
   AdviseLargePages(result->FlushedBits(),
                    static_cast<size_t>(result->RowStep()) * static_cast<size_t>(result->Height()));
   return result;
@@ -297,7 +297,7 @@ std::unique_ptr<Image> Convolve3x3(const Image* source, const Image* mask, const
   if (!source || source->IsNull() || !FiltersMaskFits(source, mask)) return nullptr;
   const int w = source->Width(), h = source->Height();
   if (w < 3 || h < 3) return source->Clone();
-  std::unique_ptr<Image> result = FiltersUnsetPicture(*source);
+  std::unique_ptr<Image> result = FiltersUnsetPicture(source->Width(), source->Height());
   if (!result) return nullptr;
   const ConvolveJob job{source->Bits(), mask ? mask->Bits() : nullptr,
                         result->FlushedBits(), w, h, source->RowStepPixels(), kernel.k, scale};
@@ -323,7 +323,7 @@ std::unique_ptr<Image> SharpenPicture(const Image* source, const Image* mask, in
 std::unique_ptr<Image> ApplyColorMatrix(const Image* source, const Image* mask,
                                         const ColorMatrix& matrix) {
   if (!source || source->IsNull() || !FiltersMaskFits(source, mask)) return nullptr;
-  std::unique_ptr<Image> result = FiltersUnsetPicture(*source);
+  std::unique_ptr<Image> result = FiltersUnsetPicture(source->Width(), source->Height());
   if (!result) return nullptr;
   const int w = source->Width(), h = source->Height(), step = source->RowStepPixels();
   const uint32_t* in = source->Bits();
@@ -356,8 +356,8 @@ std::unique_ptr<Image> BlendPictures(const Image* a, const Image* b, float t) {
   if (!a || !b || a->IsNull() || b->IsNull() || !a->SameSize(*b)) return nullptr;
   t = t > 0.0f ? t : 0.0f;
   t = t < 1.0f ? t : 1.0f;
-  auto result = std::unique_ptr<Image>(new (std::nothrow) Image);
-  if (!result || !result->CreateBlank(a->Width(), a->Height())) return nullptr;
+  auto result = FiltersUnsetPicture(a->Width(), a->Height());
+  if (!result) return nullptr;
   const float u = 1.0f - t;
   for (int y = 0; y < a->Height(); ++y) {
     const uint32_t* rowA = a->Row(y);
@@ -425,21 +425,24 @@ std::unique_ptr<Image> ResizePicture(const Image* source, int width, int height)
   height = std::max(height, 1);
   const int w = source->Width(), h = source->Height();
   if (width == w && height == h) return source->Clone();
-  auto result = std::unique_ptr<Image>(new (std::nothrow) Image);
-  if (!result || !result->CreateBlank(width, height)) return nullptr;
+  auto result = FiltersUnsetPicture(width, height);
+  if (!result) return nullptr;
 
   const float sx = static_cast<float>(w) / static_cast<float>(width);
   const float sy = static_cast<float>(h) / static_cast<float>(height);
   const int kx = ResizeWindow(sx), ky = ResizeWindow(sy);
   const int hx = -(kx / 2), hy = -(ky / 2);
 
+  // The sample positions add up in single precision; over tens of
+  // thousands of steps the sum can pass the source's last row or column,
+  // where the sample is held so that the edge does not turn transparent.
   float fy = 0.0f;
   for (int oy = 0; oy < height; ++oy, fy += sy) {
-    const int y0 = static_cast<int>(fy);
+    const int y0 = std::min(static_cast<int>(fy), h - 1);
     uint32_t* out = result->Row(oy);
     float fx = 0.0f;
     for (int ox = 0; ox < width; ++ox, fx += sx) {
-      const int x0 = static_cast<int>(fx);
+      const int x0 = std::min(static_cast<int>(fx), w - 1);
       uint32_t red = 0, green = 0, blue = 0, n = 0;
       for (int dy = 0; dy < ky; ++dy) {
         const int sampleY = y0 + hy + dy;
