@@ -410,7 +410,7 @@ namespace {
 
 // The sampling window along one side: the scale rounded half away from
 // zero, clamped to 1..3 and made odd.
-int ResizeWindow(float scale) {
+int FiltersResizeWindow(float scale) {
   int window = static_cast<int>(std::round(scale));
   window = std::clamp(window, 1, 3);
   if (window % 2 == 0) ++window;
@@ -430,7 +430,7 @@ std::unique_ptr<Image> ResizePicture(const Image* source, int width, int height)
 
   const float sx = static_cast<float>(w) / static_cast<float>(width);
   const float sy = static_cast<float>(h) / static_cast<float>(height);
-  const int kx = ResizeWindow(sx), ky = ResizeWindow(sy);
+  const int kx = FiltersResizeWindow(sx), ky = FiltersResizeWindow(sy);
   const int hx = -(kx / 2), hy = -(ky / 2);
 
   // The sample positions add up in single precision; over tens of
