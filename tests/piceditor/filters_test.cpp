@@ -200,7 +200,8 @@ TEST(DantrelFilters, SharedRowsGiveTheSamePixelsAsThePlainDefinition) {
       {"odd factors", {{0.1f, -0.7f, 0.3f, 1.3f, 0.9f, -0.2f, 0.05f, 0.4f, -1.1f}}, 0.77f},
   };
   for (const Case& c : cases) {
-    for (const Image* m : {static_cast<const Image*>(nullptr), static_cast<const Image*>(mask.get())}) {
+    const Image* masks[] = {nullptr, mask.get()};
+    for (const Image* m : masks) {
       auto result = dantrel::Convolve3x3(picture.get(), m, c.kernel, c.scale);
       ASSERT_TRUE(result);
       auto expected = ReferenceConvolve(*picture, m, c.kernel, c.scale);
