@@ -241,6 +241,22 @@ TEST_F(DantrelCommands, WholeDocumentCommandWithoutMaskGivesAnEmptyMaskOfThePict
   EXPECT_EQ(scene_->Picture()->Pixel(0, 0), 1u);
 }
 
+TEST_F(DantrelCommands, AnIncompleteCommandIsDroppedWithAMessage) {
+  class Partial : public dantrel::Cmd {
+   public:
+    Partial() : Cmd(1021) {}
+    void Do() override { ADD_FAILURE() << "an incomplete command must not run"; }
+    void Undo() override {}
+    bool IsComplete() const override { return false; }
+    size_t ByteSize() const override { return 0; }
+  };
+  app_->ExecuteCmd(std::make_unique<Partial>());
+  EXPECT_EQ(app_->History().Count(), 0);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text,
+            QStringLiteral("There is not enough memory to complete this operation."));
+}
+
 TEST_F(DantrelCommands, HistoryReportsBytesPerStep) {
   scene_->SetPicture(HistoryPicture());
   scene_->SetMask(HistoryMask());

@@ -132,6 +132,21 @@ TEST_F(SceneTest, SaveWritesTheFileAndTakesItsName) {
   EXPECT_TRUE(ui_.messages.empty());
 }
 
+TEST_F(SceneTest, LongPathsAreKeptWhole) {
+  // Deeper than the 260 characters a fixed path buffer would hold.
+  QString folder = folder_.path();
+  while (folder.size() < 320) folder += QStringLiteral("/a_rather_long_folder_name_%1").arg(folder.size());
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + QStringLiteral("/picture.png");
+  ASSERT_TRUE(scene_->NewDocument());
+  ASSERT_TRUE(scene_->Save(path));
+  EXPECT_EQ(scene_->Path(), path);
+  ASSERT_TRUE(scene_->NewDocument());
+  ASSERT_TRUE(scene_->Open(path));
+  EXPECT_EQ(scene_->Path(), path);
+  EXPECT_EQ(scene_->Picture()->Width(), 500);
+}
+
 TEST_F(SceneTest, TheJpegWarningFollowsTheTextOfThePath) {
   ASSERT_TRUE(QDir(folder_.path()).mkdir("a.jpg"));
   struct Case {
