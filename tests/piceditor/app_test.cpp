@@ -360,7 +360,8 @@ TEST_F(AppCore, CursorsComeFromPicturesWhenPresentElseFromShapes) {
     int resource;
   };
   const Case cases[] = {{3, 3007}, {8, 2078}, {16, 3014}, {23, 3015}, {27, 3050}};
-  for (const Case& c : cases) EXPECT_EQ(dantrel::CursorTable::Describe(c.index).resource, c.resource);
+  for (const Case& c : cases)
+    EXPECT_EQ(dantrel::CursorTable::Describe(c.index).resource, c.resource);
   app_->Shutdown();
   EXPECT_FALSE(table.IsLoaded(0));
 }

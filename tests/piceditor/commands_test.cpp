@@ -28,7 +28,8 @@ constexpr uint32_t kSel = 0x00FFFFFF;
 std::unique_ptr<Image> Numbered(int w, int h) {
   auto picture = UniformPicture(w, h, 0);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) picture->SetPixel(x, y, 0x01000000u * uint32_t(x + 1) + uint32_t(y * 100 + x));
+    for (int x = 0; x < w; ++x)
+      picture->SetPixel(x, y, 0x01000000u * uint32_t(x + 1) + uint32_t(y * 100 + x));
   return picture;
 }
 
@@ -67,7 +68,8 @@ TEST_F(EditCommands, EachCommandUndoesAndRedoesToIdenticalPixels) {
       {"select none", [](S* s) { s->SelectAll(false); }, "Select None", false, true},
       {"invert", [](S* s) { s->InvertSelection(); }, "Invert Selection", false, true},
       {"invert empty", [](S* s) { s->InvertSelection(); }, "Invert Selection", false, false},
-      {"rotate left", [](S* s) { s->Rotate(true); }, "Rotate Picture Counter-Clockwise", true, true},
+      {"rotate left", [](S* s) { s->Rotate(true); }, "Rotate Picture Counter-Clockwise", true,
+       true},
       {"rotate right", [](S* s) { s->Rotate(false); }, "Rotate Picture Clockwise", true, false},
       {"flip h", [](S* s) { s->Flip(true); }, "Flip Picture Horizontal", true, true},
       {"flip v", [](S* s) { s->Flip(false); }, "Flip Picture Vertical", true, false},
@@ -216,7 +218,8 @@ TEST_F(EditCommands, RotationSwapsTheSizeAndKeepsNoSelection) {
   scene_->Rotate(false);
   EXPECT_EQ(scene_->Picture()->Width(), 200);
   EXPECT_EQ(scene_->Picture()->Height(), 300);
-  EXPECT_EQ(scene_->Picture()->Pixel(199, 0), Numbered(1, 1)->Pixel(0, 0));  // top-left to top-right
+  // The top-left pixel goes to the top-right corner.
+  EXPECT_EQ(scene_->Picture()->Pixel(199, 0), Numbered(1, 1)->Pixel(0, 0));
   app_->Undo();
   EXPECT_EQ(scene_->Picture()->Width(), 300);
   EXPECT_EQ(scene_->Picture()->Height(), 200);
@@ -297,7 +300,8 @@ TEST_F(PasteCommand, APictureBeyondTheMemoryBudgetIsRefused) {
   scene_->Paste();
   EXPECT_EQ(CurrentTool()->GetClassId(), dantrel::classids::SelectRectTool);
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_EQ(ui_.messages[0].text, QStringLiteral("The picture on the Clipboard is too large to paste."));
+  EXPECT_EQ(ui_.messages[0].text,
+            QStringLiteral("The picture on the Clipboard is too large to paste."));
   EXPECT_TRUE(dantrel::IsPasteSizeAllowed(9, 10));
   EXPECT_FALSE(dantrel::IsPasteSizeAllowed(dantrel::kMaxPictureSide + 1, 1));
 }

@@ -135,7 +135,8 @@ TEST_F(SceneTest, SaveWritesTheFileAndTakesItsName) {
 TEST_F(SceneTest, LongPathsAreKeptWhole) {
   // Deeper than the 260 characters a fixed path buffer would hold.
   QString folder = folder_.path();
-  while (folder.size() < 320) folder += QStringLiteral("/a_rather_long_folder_name_%1").arg(folder.size());
+  while (folder.size() < 320)
+    folder += QStringLiteral("/a_rather_long_folder_name_%1").arg(folder.size());
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString path = folder + QStringLiteral("/picture.png");
   ASSERT_TRUE(scene_->NewDocument());
@@ -165,7 +166,8 @@ TEST_F(SceneTest, TheJpegWarningFollowsTheTextOfThePath) {
     EXPECT_TRUE(scene_->Save(PathIn(c.name))) << c.name.toStdString();
     const auto messages = TakeMessages();
     EXPECT_EQ(messages.size(), c.asks ? 1u : 0u) << c.name.toStdString();
-    if (c.asks) EXPECT_EQ(messages[0].type, unsigned(platform::kMbYesNo | platform::kMbIconQuestion));
+    if (c.asks)
+      EXPECT_EQ(messages[0].type, unsigned(platform::kMbYesNo | platform::kMbIconQuestion));
     if (!c.asks) ui_.answers.clear();
   }
 }
@@ -207,7 +209,8 @@ TEST_F(SceneTest, AFailedWriteNamesTheFile) {
     EXPECT_FALSE(scene_->Save(locked));
     messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QStringLiteral("Error writing %1. The file is read-only.").arg(locked));
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Error writing %1. The file is read-only.").arg(locked));
   }
 }
 
@@ -307,7 +310,8 @@ TEST_F(SceneTest, SwitchingToTheCurrentToolKeepsIt) {
   EXPECT_EQ(rect->cursorUpdates, updates + 1);
   EXPECT_EQ(rect->activations, 1);
 
-  auto* zoom = static_cast<dantreltest::RecordingTool*>(scene_->SetTool(dantrel::classids::ZoomTool));
+  auto* zoom =
+      static_cast<dantreltest::RecordingTool*>(scene_->SetTool(dantrel::classids::ZoomTool));
   ASSERT_NE(zoom, nullptr);
   EXPECT_EQ(app_->ResolveControlRef(rectRef), nullptr);  // the old tool is gone at once
   EXPECT_EQ(zoom->activations, 1);

@@ -37,7 +37,8 @@ TEST(DantrelViewMapping, FitScaleTable) {
 
 TEST(DantrelViewMapping, PictureAndClientPointsMapBothWays) {
   const ViewMapping m = ViewMapping::Of(1000, 700, 500, 500, 2.0f, 10.0f, -5.0f);
-  for (const QPointF p : {QPointF(0, 0), QPointF(250, 250), QPointF(499.5, 3.25), QPointF(-7, 600)}) {
+  const QPointF points[] = {{0, 0}, {250, 250}, {499.5, 3.25}, {-7, 600}};
+  for (const QPointF& p : points) {
     const QPointF q = m.ImageToViewF(p);
     const QPointF back = m.ViewToImageF(q);
     EXPECT_NEAR(back.x(), p.x(), 1e-3);
@@ -290,7 +291,8 @@ TEST_F(CanvasView, WheelLinesTable) {
   const Case cases[] = {{120, 3, 3}, {-240, 3, -6}, {60, 3, 1}, {30, 3, 0}, {120, -1, 10},
                         {120, 0, 0}};
   for (const Case& c : cases)
-    EXPECT_EQ(dantrel::View::WheelLines(c.delta, c.perNotch), c.lines) << c.delta << " " << c.perNotch;
+    EXPECT_EQ(dantrel::View::WheelLines(c.delta, c.perNotch), c.lines)
+        << c.delta << " " << c.perNotch;
   EXPECT_FALSE(view_->OnWheel(30, 3));  // no line: not dispatched
 }
 

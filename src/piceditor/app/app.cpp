@@ -381,7 +381,8 @@ void App::FatalErrorText(const QString& text) {
   g_appFatalStarted = true;
   if (App* app = Instance()) app->shuttingDown_ = true;
   // Logged straight to the sink: App::Log is silent once shutting down.
-  if (AppLogSink()) AppLogSink()(text.isEmpty() ? QStringLiteral("Terminating without message") : text);
+  const QString line = text.isEmpty() ? QStringLiteral("Terminating without message") : text;
+  if (AppLogSink()) AppLogSink()(line);
   if (AppFatalHandler()) AppFatalHandler()(text);
 }
 
