@@ -1,0 +1,113 @@
+// Reading and writing picture files: TGA by Dantrel's own reader and
+// writer, every other format through Qt's decoders and encoders.
+#include "piceditor/image/picturefile.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include "piceditor/image/image.h"
+#include "piceditor/image/streams.h"
+#include "piceditor/image/tgafile.h"
+#include "platform/fileio.h"
+
+namespace dantrel {
+
+namespace {
+
+// Pixels less opaque than this read as transparent, as in the TGA reader.
+constexpr uint32_t kPictureMinOpaqueAlpha = 50;
+
+bool PictureHasExtension(const QString& path, const char* extension) {
+  return FileExtensionOf(path).compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+}
+
+// The encoder Qt knows for the extension: PNG, JPEG, or BMP for any other.
+const char* PictureEncoderFormat(const QString& path) {
+  if (PictureHasExtension(path, ".png")) return "png";
+  if (PictureHasExtension(path, ".jpg") || PictureHasExtension(path, ".jpeg")) return "jpeg";
+  return "bmp";
+}
+
+}  // namespace
+
+const char* const PictureExtensions[kPictureExtensionCount] = {".bmp", ".tga", ".jpg", ".png"};
+
+bool IsPictureFile(const QString& path) {
+  if (path.isEmpty()) return false;
+  for (const char* extension : PictureExtensions) {
+    if (PictureHasExtension(path, extension)) return true;
+  }
+  return false;
+}
+
+bool Image::LoadFile(const QString& path) {
+  if (PictureHasExtension(path, ".tga")) {
+    TgaFile file;
+    return file.Read(path, this);
+  }
+  const QString absolute = MakeAbsolutePath(path);
+  if (absolute.isEmpty()) return false;
+  QImageReader reader(absolute);
+  // The decoder refuses anything larger than the largest picture we make.
+  reader.setAllocationLimit(int((kMaxPicturePixels * 4) >> 20));
+  const QSize announced = reader.size();
+  if (announced.isValid() && !IsPictureSizeAllowed(announced.width(), announced.height()))
+    return false;
+  QImage decoded;
+  if (!reader.read(&decoded) || decoded.isNull()) return false;
+  if (!IsPictureSizeAllowed(decoded.width(), decoded.height())) return false;
+  // Unmultiplied colour with its alpha, one word a pixel, rows contiguous.
+  decoded.convertTo(QImage::Format_ARGB32);
+  if (decoded.format() != QImage::Format_ARGB32) return false;
+  if (decoded.bytesPerLine() != qsizetype(decoded.width()) * 4) {
+    decoded = decoded.copy();
+    if (decoded.isNull() || decoded.bytesPerLine() != qsizetype(decoded.width()) * 4)
+      return false;
+  }
+  // Transparency becomes key pixels; every pixel carries alpha 0.
+  for (int y = 0; y < decoded.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(decoded.scanLine(y));
+    for (int x = 0; x < decoded.width(); ++x) {
+      uint32_t pixel = row[x];
+      pixel = (pixel >> 24) < kPictureMinOpaqueAlpha ? KeyColor : (pixel & 0x00FFFFFFu);
+      row[x] = IsKeyColor(pixel) ? KeyColor : pixel;
+    }
+  }
+  if (!decoded.reinterpretAsFormat(QImage::Format_RGB32)) return false;
+  image_ = std::move(decoded);
+  return true;
+}
+
+bool Image::SaveFile(const QString& path) const {
+  if (PictureHasExtension(path, ".tga")) {
+    TgaFile file;
+    return file.Write(path, *this);
+  }
+  const QString absolute = MakeAbsolutePath(path);
+  if (absolute.isEmpty() || image_.isNull()) return false;
+  // 24-bit colour; key pixels as pure magenta.
+  QImage colours(Width(), Height(), QImage::Format_RGB888);
+  if (colours.isNull()) return false;
+  for (int y = 0; y < Height(); ++y) {
+    const uint32_t* row = Row(y);
+    uchar* out = colours.scanLine(y);
+    for (int x = 0; x < Width(); ++x, out += 3) {
+      const uint32_t pixel = IsKeyColor(row[x]) ? 0x00FF00FFu : row[x];
+      out[0] = uchar((pixel >> 16) & 0xFF);
+      out[1] = uchar((pixel >> 8) & 0xFF);
+      out[2] = uchar(pixel & 0xFF);
+    }
+  }
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return false;
+    QImageWriter writer(&buffer, PictureEncoderFormat(path));
+    if (!writer.write(colours)) return false;
+  }
+  if (bytes.isEmpty()) return false;
+  return platform::WriteFileAtomically(absolute, bytes);
+}
+
+}  // namespace dantrel
