@@ -16,23 +16,9 @@ class Profile;
 
 namespace dantrel {
 
-class EditorSettings {
- public:
-  // Reads the stored values from the profile (not owned; it must outlive
-  // the record).
-  explicit EditorSettings(platform::Profile& profile);
-
-  // Every field to its default, then the stored values over them.
-  void Reset();
-
-  // Setters that store at once.
-  void SetColorScheme(int scheme);
-  void SetBackColor(uint32_t color);
-  void SetReverseZoom(bool on);
-  void SetOptionsDockPos(int flags);
-  void SetCustomColors(const std::array<uint32_t, 16>& colors);
-
-  // Stored (read through the setters above).
+// The options and their defaults.
+struct EditorOptions {
+  // Stored (change them through EditorSettings' setters).
   int colorScheme = 5;
   int optionsDockPos = 3;  // bits: 1 left, 2 top, 4 right, 8 bottom; 0 floating
   std::array<uint32_t, 16> customColors{};
@@ -63,12 +49,29 @@ class EditorSettings {
   int replaceStrength = 50;
   int wandTolerance = 0;
   bool wandContiguous = true;
+};
 
-  // The profile names.
+class EditorSettings : public EditorOptions {
+ public:
+  // Reads the stored values from the profile (not owned; it must outlive
+  // the record).
+  explicit EditorSettings(platform::Profile& profile);
+
+  // Every field to its default, then the stored values over them.
+  void Reset();
+
+  // Setters that store at once; false when the profile could not be written
+  // (the value is in force all the same).
+  bool SetColorScheme(int scheme);
+  bool SetBackColor(uint32_t color);
+  bool SetReverseZoom(bool on);
+  bool SetOptionsDockPos(int flags);
+  bool SetCustomColors(const std::array<uint32_t, 16>& colors);
+
+  // The profile section of the stored values.
   static const char* const kSection;
 
  private:
-  void SetDefaults();
   platform::Profile& profile_;
 };
 

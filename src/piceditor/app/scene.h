@@ -10,6 +10,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 #include "piceditor/app/control.h"
@@ -18,8 +19,13 @@
 
 namespace dantrel {
 
+class Cmd;
 class Image;
 class ToolBase;
+
+// True when a clipboard picture of that size may be pasted: a size the
+// editor makes, whose pixels fit the memory the undo history may keep.
+bool IsPasteSizeAllowed(int64_t width, int64_t height);
 
 class Scene : public Control {
  public:
@@ -141,7 +147,7 @@ class Scene : public Control {
   void ResizePictureTo(int width, int height);
 
  private:
-  bool ExecuteOrDrop(std::unique_ptr<class Cmd> command);
+  bool ExecuteOrDrop(std::unique_ptr<Cmd> command);
   void ReportOutOfMemory();
   void RepaintCanvas(bool erase = false);
   void RefreshTitleAndMenus();
