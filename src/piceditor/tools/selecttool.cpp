@@ -324,7 +324,9 @@ void SelectRectTool::ConstrainShape() {
   if (corner_.y() == anchor_.y()) corner_.ry() += 1;
 }
 
-bool SelectRectTool::IsShapeEmpty() const { return SelectToolIsClick(PressPoint(), CurrentPoint()); }
+bool SelectRectTool::IsShapeEmpty() const {
+  return SelectToolIsClick(PressPoint(), CurrentPoint());
+}
 
 void SelectRectTool::DrawShape(MaskPainter& painter) {
   const int left = std::min(anchor_.x(), corner_.x());
