@@ -38,7 +38,8 @@ TEST(DantrelCanvasOutline, SegmentsOfSmallMasks) {
   auto single = dantreltest::UniformPicture(8, 9, U);
   single->SetPixel(5, 7, S);
   Case cases[] = {
-      {"one pixel at (5, 7)", std::move(single), "(5,7)-(6,7) (5,8)-(6,8) (5,7)-(5,8) (6,7)-(6,8) "},
+      {"one pixel at (5, 7)", std::move(single),
+       "(5,7)-(6,7) (5,8)-(6,8) (5,7)-(5,8) (6,7)-(6,8) "},
       {"whole picture", dantreltest::UniformPicture(3, 2, S),
        "(0,0)-(3,0) (0,2)-(3,2) (0,0)-(0,2) (3,0)-(3,2) "},
       {"nothing selected", dantreltest::UniformPicture(3, 2, U), ""},

@@ -72,6 +72,7 @@ bool SelectPolyTool::OnMouseMove(const QPoint& point) {
   if (points_.size() == 1) points_.push_back(p);
   points_.back() = p;
   ConstrainShape();
+  UpdateCursor();  // the closing cursor follows the rubber band
   return true;
 }
 
