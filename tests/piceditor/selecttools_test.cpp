@@ -1,5 +1,7 @@
 // The selection tools: shapes painted into the mask (pixels checked by
 // hand) and the tools driven by synthetic input through the canvas logic.
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -347,6 +349,43 @@ TEST_F(DantrelSelectTools, EllipseAndCircle) {
   Shift(false);
   EXPECT_EQ(MaskCorner(9, 6),
             ".###.....\n#####....\n#####....\n#####....\n.###.....\n.........\n");
+}
+
+// The overlay marks on a white canvas: which of the listed canvas pixels
+// were drawn on.
+std::string OverlayPixels(dantrel::ToolBase* tool, std::initializer_list<QPoint> probes) {
+  QImage canvas(72, 72, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  {
+    QPainter painter(&canvas);
+    tool->DrawOverlay(&painter);
+  }
+  std::string marks;
+  for (const QPoint& p : probes) marks += canvas.pixel(p) == 0xFFFFFFFFu ? '.' : '#';
+  return marks;
+}
+
+TEST_F(DantrelSelectTools, OverlaysOutlineTheShapeBeingDrawn) {
+  // Picture (10, 10) to (20, 15) is canvas (14, 14) to (24, 19): the outline
+  // covers columns 14 to 24 and rows 14 to 19, hollow inside.
+  const std::initializer_list<QPoint> probes = {{14, 14}, {24, 19}, {24, 14}, {14, 19},
+                                                {25, 19}, {24, 20}, {13, 14}, {18, 16}};
+  for (int classId : {classids::SelectRectTool, classids::ZoomRectTool}) {
+    Use(classids::PanTool);
+    dantrel::ToolBase* tool = Use(classId);
+    EXPECT_EQ(OverlayPixels(tool, probes), "........") << "idle";
+    Press(At(10, 10));
+    Move(At(20, 15));
+    EXPECT_EQ(OverlayPixels(tool, probes), "####....") << classId;
+    KeyDown(Tool::kKeyEscape);
+    EXPECT_EQ(OverlayPixels(tool, probes), "........") << "cancelled";
+    Release(At(20, 15));
+  }
+  // The polygon's open polyline through its points and the rubber band.
+  Use(classids::SelectPolyTool);
+  MoveAndClick(10, 10);
+  Move(At(20, 10));
+  EXPECT_EQ(OverlayPixels(CurrentTool(), {{14, 14}, {19, 14}, {24, 14}, {19, 15}}), "###.");
 }
 
 // ---- Polygon -------------------------------------------------------------------------------
