@@ -445,6 +445,45 @@ TEST_F(DantrelSelectTools, PolygonEscapeAndUndoBringTheOldSelectionBack) {
   }
 }
 
+TEST_F(DantrelSelectTools, SwitchingToolsInTheMiddleOfAShapeKeepsTheSelection) {
+  struct Case {
+    const char* name;
+    int* classId;
+    void (*begin)(DantrelSelectTools&);
+  };
+  const Case cases[] = {
+      {"open polygon", &classids::SelectPolyTool,
+       [](DantrelSelectTools& t) {
+         t.MoveAndClick(10, 10);
+         t.MoveAndClick(30, 10);
+       }},
+      {"rectangle drag", &classids::SelectRectTool,
+       [](DantrelSelectTools& t) {
+         t.Press(t.At(10, 10));
+         t.Move(t.At(30, 30));
+       }},
+      {"selection move", &classids::SelectRectTool,
+       [](DantrelSelectTools& t) {
+         t.Move(t.At(2, 2));
+         t.Press(t.At(2, 2));
+         t.Move(t.At(9, 9));
+       }},
+  };
+  for (const Case& c : cases) {
+    scene_->SetMask(MaskWith(1, 1, 5, 5));
+    Use(classids::PanTool);
+    Use(*c.classId);
+    c.begin(*this);
+    Use(classids::ZoomTool);
+    Input() = {};
+    EXPECT_TRUE(MaskIs(*MaskWith(1, 1, 5, 5))) << c.name;
+    EXPECT_TRUE(scene_->HasSelection()) << c.name;
+    EXPECT_EQ(view_->MoveOffsetTo() - view_->MoveOffsetFrom(), QPoint(0, 0)) << c.name;
+    EXPECT_FALSE(view_->HasCapture()) << c.name;
+    EXPECT_EQ(HistoryCount(), 0) << c.name;
+  }
+}
+
 TEST_F(DantrelSelectTools, PolygonDoubleClickNeedsThreeVertices) {
   Use(classids::SelectPolyTool);
   MoveAndClick(10, 10);

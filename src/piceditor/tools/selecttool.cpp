@@ -78,7 +78,16 @@ SelectTool::SelectTool(int id, int serial) : Tool(id, serial) {
   if (App* app = TheApp()) mode_ = app->Settings().selectMode;
 }
 
-SelectTool::~SelectTool() = default;
+SelectTool::~SelectTool() {
+  // Replaced in the middle of a shape (another tool chosen while a polygon
+  // is open): the selection that the press hid comes back rather than
+  // being lost without an undo step.
+  App* app = TheApp();
+  if (app && !app->IsShuttingDown()) {
+    if (state_ == kDrawing) RestoreSavedMask();
+    if (View* view = Canvas()) view->SetMoveOffset(QPoint(), QPoint());
+  }
+}
 
 void SelectTool::ForgetSavedMask() { savedMask_.reset(); }
 

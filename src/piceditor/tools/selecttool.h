@@ -33,6 +33,7 @@ class SelectTool : public Tool {
   static constexpr int kSelectOptionsPanelId = 4006;
 
   SelectTool(int id, int serial);
+  // A shape still being drawn is abandoned as Cancel does.
   ~SelectTool() override;
 
   // Fixes the mode, takes a copy of the selection, and starts a move (a
