@@ -38,7 +38,8 @@ TEST(DantrelCanvasOutline, SegmentsOfSmallMasks) {
   auto single = dantreltest::UniformPicture(8, 9, U);
   single->SetPixel(5, 7, S);
   Case cases[] = {
-      {"one pixel at (5, 7)", std::move(single), "(5,7)-(6,7) (5,8)-(6,8) (5,7)-(5,8) (6,7)-(6,8) "},
+      {"one pixel at (5, 7)", std::move(single),
+       "(5,7)-(6,7) (5,8)-(6,8) (5,7)-(5,8) (6,7)-(6,8) "},
       {"whole picture", dantreltest::UniformPicture(3, 2, S),
        "(0,0)-(3,0) (0,2)-(3,2) (0,0)-(0,2) (3,0)-(3,2) "},
       {"nothing selected", dantreltest::UniformPicture(3, 2, U), ""},
@@ -200,6 +201,47 @@ TEST(DantrelCanvasBlit, KeyColourShowsTheDestination) {
   EXPECT_EQ(target.pixel(2, 1) & 0xFFFFFFu, 0x0000FFu);
   EXPECT_EQ(target.pixel(3, 1) & 0xFFFFFFu, 0x405060u);
   EXPECT_EQ(target.pixel(1, 0) & 0xFFFFFFu, 0x0000FFu);
+}
+
+TEST(DantrelCanvasIcon, CompositedByAlphaOverWhatIsShown) {
+  // Two icons side by side; the second has an opaque, a half and a clear pixel.
+  auto strip = dantreltest::UniformPicture(40, 20, 0xFF00FF00u);
+  strip->SetPixel(20, 0, 0xFFC80000u);  // opaque red
+  strip->SetPixel(21, 0, 0x80C80000u);  // half red
+  strip->SetPixel(22, 0, 0x00C80000u);  // clear
+  QImage target(40, 50, QImage::Format_RGB32);
+  target.fill(QColor(0, 0, 255));
+  {
+    QPainter painter(&target);
+    // Reference 30 x 40: the icon lands at (5, 10) below and right of (0, 0).
+    dantrel::DrawToolbarIcon(&painter, 0, 0, QRect(0, 0, 30, 40), true, 1, *strip);
+    dantrel::DrawToolbarIcon(&painter, 0, 0, QRect(0, 0, 30, 40), true, -1, *strip);
+    dantrel::DrawToolbarIcon(&painter, 0, 0, QRect(0, 0, 30, 40), true, 2, *strip);
+  }
+  EXPECT_EQ(target.pixel(5, 10) & 0xFFFFFFu, 0xC80000u);
+  const QRgb half = target.pixel(6, 10);
+  EXPECT_NEAR(qRed(half), 100, 1);
+  EXPECT_EQ(qGreen(half), 0);
+  EXPECT_NEAR(qBlue(half), 127, 1);
+  EXPECT_EQ(target.pixel(7, 10) & 0xFFFFFFu, 0x0000FFu);
+  EXPECT_EQ(target.pixel(8, 11) & 0xFFFFFFu, 0x00FF00u);   // the rest of the icon
+  EXPECT_EQ(target.pixel(4, 10) & 0xFFFFFFu, 0x0000FFu);   // left of it
+  EXPECT_EQ(target.pixel(25, 10) & 0xFFFFFFu, 0x0000FFu);  // right of it
+  EXPECT_EQ(target.pixel(5, 9) & 0xFFFFFFu, 0x0000FFu);    // above it
+}
+
+TEST(DantrelCanvasIcon, NotCentredHorizontallyWhenNotAsked) {
+  auto strip = dantreltest::UniformPicture(20, 20, 0xFF00FF00u);
+  QImage target(40, 40, QImage::Format_RGB32);
+  target.fill(QColor(0, 0, 255));
+  {
+    QPainter painter(&target);
+    dantrel::DrawToolbarIcon(&painter, 3, 2, QRect(0, 0, 30, 24), false, 0, *strip);
+  }
+  EXPECT_EQ(target.pixel(3, 4) & 0xFFFFFFu, 0x00FF00u);  // y 2 + 24 / 2 - 10
+  EXPECT_EQ(target.pixel(22, 23) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(target.pixel(2, 4) & 0xFFFFFFu, 0x0000FFu);
+  EXPECT_EQ(target.pixel(3, 3) & 0xFFFFFFu, 0x0000FFu);
 }
 
 // A stand-in for a widget: where it sits in its parent and how often it

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "piceditor/image/filters.h"
 #include "piceditor/image/image.h"
 
 namespace dantrel {
@@ -226,6 +227,44 @@ void TransparentBlit(QPainter* painter, const QImage& bitmap, int x, int y, cons
   painter->drawImage(QPoint(x + (area.left() - source.left()), y + (area.top() - source.top())),
                      cut);
   painter->restore();
+}
+
+void DrawToolbarIcon(QPainter* painter, int x, int y, const QRect& reference,
+                     bool centreHorizontally, int index, const Image& strip) {
+  if (!painter || index < 0 || strip.IsNull()) return;
+  const int side = kToolbarIconSide;
+  const int left = side * index;
+  if (left + side > strip.Width() || side > strip.Height()) return;
+  Image icon;
+  if (!icon.CreateBlank(side, side)) return;
+  for (int row = 0; row < side; ++row)
+    std::copy(strip.Row(row) + left, strip.Row(row) + left + side, icon.Row(row));
+
+  y += reference.height() / 2 - side / 2;
+  if (centreHorizontally) x += reference.width() / 2 - side / 2;
+
+  // What the device shows under the icon, when it can be read back.
+  Image under;
+  QPaintDevice* device = painter->device();
+  if (device && device->devType() == QInternal::Image) {
+    const QImage& shown = *static_cast<const QImage*>(device);
+    const QPoint at = painter->deviceTransform().map(QPoint(x, y));
+    const QRect area(at, QSize(side, side));
+    if (shown.rect().contains(area) && under.FromBitmap(shown.copy(area))) {
+      CompositePicture(&under, &icon, nullptr, true);
+      under.DrawScaled(painter, QPoint(x, y));
+      return;
+    }
+  }
+  // A device that cannot be read back: the icon blended by its alpha.
+  QImage blended(side, side, QImage::Format_ARGB32);
+  if (blended.isNull()) return;
+  for (int row = 0; row < side; ++row) {
+    const uint32_t* from = icon.Row(row);
+    auto* to = reinterpret_cast<uint32_t*>(blended.scanLine(row));
+    for (int col = 0; col < side; ++col) to[col] = IsKeyColor(from[col]) ? 0u : from[col];
+  }
+  painter->drawImage(QPoint(x, y), blended);
 }
 
 int FontHeightPixels(const QFont& font) { return QFontMetrics(font).height(); }

@@ -98,6 +98,17 @@ void ConstrainDirection(const QPoint& anchor, QPoint* point);
 void TransparentBlit(QPainter* painter, const QImage& bitmap, int x, int y, const QRect& source,
                      uint32_t keyColorRef);
 
+// The side of one icon of an icon strip: icon i is the square at (20 i, 0).
+inline constexpr int kToolbarIconSide = 20;
+
+// Draws icon `index` of the strip over what the painter's device shows, by
+// the icon's alpha (transparent destination pixels stay as they are).
+// (x, y) is the top-left of the reference rectangle's area: the icon is
+// centred vertically in the reference's height, and horizontally in its
+// width when asked. Nothing for index -1 or an icon outside the strip.
+void DrawToolbarIcon(QPainter* painter, int x, int y, const QRect& reference,
+                     bool centreHorizontally, int index, const Image& strip);
+
 // A font's line height in pixels.
 int FontHeightPixels(const QFont& font);
 
