@@ -1,0 +1,38 @@
+#include "piceditor/tools/tooledits.h"
+
+#include <QString>
+
+#include "piceditor/app/app.h"
+#include "piceditor/app/cmd.h"
+#include "piceditor/app/scene.h"
+#include "piceditor/app/strings.h"
+#include "piceditor/app/view.h"
+#include "piceditor/image/image.h"
+
+namespace dantrel {
+
+const Image* EditLimitMask(const Scene& scene) {
+  const Image* mask = scene.Mask();
+  const Image* picture = scene.Picture();
+  if (!scene.HasSelection() || !mask || !picture || !mask->SameSize(*picture)) return nullptr;
+  return mask;
+}
+
+void ReportEditOutOfMemory() {
+  if (App* app = App::Instance()) app->ErrorMessage(strings::kOutOfMemory, QString());
+}
+
+bool CommitPictureEdit(std::unique_ptr<Cmd> command, Image* picture, const Image& before) {
+  App* app = App::Instance();
+  if (!command || !command->IsComplete()) {
+    if (picture) before.CopyTo(picture);
+    if (View* view = app ? app->CanvasView() : nullptr) view->Host().Repaint(false);
+    ReportEditOutOfMemory();
+    return false;
+  }
+  if (command->IsEmpty()) return true;
+  if (app) app->ExecuteCmd(std::move(command));
+  return true;
+}
+
+}  // namespace dantrel
