@@ -2,39 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "piceditor/image/filters.h"
 #include "piceditor/image/image.h"
 #include "piceditor/image/maskalpha.h"
+#include "piceditor/tools/tooledits.h"
 
 namespace dantrel {
 
 namespace {
-
-// Copies the rectangle of the picture into the patch's top-left; the parts
-// of the rectangle outside the picture leave the patch as it is.
-void BrushCopyRectToPatch(const Image& picture, const QRect& rect, Image* patch) {
-  const QRect inside = rect.intersected(QRect(0, 0, picture.Width(), picture.Height()));
-  if (inside.isEmpty()) return;
-  for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    std::memcpy(patch->Row(y - rect.top()) + (inside.left() - rect.left()),
-                picture.Row(y) + inside.left(), size_t(inside.width()) * 4);
-  }
-}
-
-// Writes the patch back into the picture at the rectangle, clipped to the
-// picture; answers the part written.
-QRect BrushDrawPatchBack(Image* picture, const Image& patch, const QRect& rect) {
-  const QRect inside = rect.intersected(QRect(0, 0, picture->Width(), picture->Height()));
-  if (inside.isEmpty()) return {};
-  for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    std::memcpy(picture->Row(y) + inside.left(),
-                patch.Row(y - rect.top()) + (inside.left() - rect.left()),
-                size_t(inside.width()) * 4);
-  }
-  return inside;
-}
 
 std::unique_ptr<Image> BrushNewPatch(const Image& like) {
   auto patch = std::make_unique<Image>();
@@ -107,14 +83,14 @@ void BrushStroke::Clear() {
 
 QRect BrushStroke::Composite(Image* picture, const Image* mask, const QRect& target,
                              const Image& over, bool preserveKey) {
-  BrushCopyRectToPatch(*picture, target, destination_.get());
+  CopyPictureRect(*picture, target, destination_.get());
   const Image* maskPatch = nullptr;
   if (mask && mask->SameSize(*picture)) {
-    BrushCopyRectToPatch(*mask, target, maskPatch_.get());
+    CopyPictureRect(*mask, target, maskPatch_.get());
     maskPatch = maskPatch_.get();
   }
   CompositePicture(destination_.get(), &over, maskPatch, preserveKey);
-  return BrushDrawPatchBack(picture, *destination_, target);
+  return DrawPatchInto(picture, *destination_, target);
 }
 
 QRect BrushStroke::Paint(Image* picture, const Image* mask, QPoint centre, bool preserveKey) {
@@ -132,7 +108,7 @@ QRect BrushStroke::Clone(Image* picture, const Image* mask, QPoint centre, QPoin
   const QRect from = target.translated(sourceOffset);
   // The source as the stroke found it, with the brush's coverage; nothing
   // from beyond the edges.
-  BrushCopyRectToPatch(*before_, from, source_.get());
+  CopyPictureRect(*before_, from, source_.get());
   TakeAlpha(source_.get(), stamp_.get());
   ClearAlphaOutside(source_.get(), from, QRect(0, 0, before_->Width(), before_->Height()));
   const QRect written = Composite(picture, mask, target, *source_, preserveKey);

@@ -3,6 +3,7 @@
 // document: the selection that limits them, and handing the undo step of
 // an edit already made to the history.
 
+#include <QRect>
 #include <memory>
 
 namespace dantrel {
@@ -14,6 +15,14 @@ class Scene;
 // The mask that limits an edit: the scene's mask while something is
 // selected, else none (the whole picture).
 const Image* EditLimitMask(const Scene& scene);
+
+// Copies the rectangle of the picture into the top-left of the patch; the
+// parts of the rectangle outside the picture (or beyond the patch) leave
+// the patch as it is.
+void CopyPictureRect(const Image& picture, const QRect& rect, Image* patch);
+// Writes the patch into the picture with its top-left at the rectangle's,
+// clipped to the picture (and to the patch); answers the part written.
+QRect DrawPatchInto(Image* picture, const Image& patch, const QRect& rect);
 
 // Tells the user that memory ran out.
 void ReportEditOutOfMemory();
