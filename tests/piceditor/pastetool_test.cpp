@@ -1,8 +1,15 @@
 // The paste tool: placing the floating picture, moving and resizing it with
 // its handles, mirroring, and applying or discarding it.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
+#include "piceditor/app/history.h"
+#include "piceditor/paintbench.h"
 #include "piceditor/tools/pastegeometry.h"
+#include "piceditor/tools/pastetool.h"
 
 namespace dantrel {
 // Failing comparisons show the rectangle.
@@ -128,6 +135,307 @@ TEST(DantrelPasteGeometry, HandleCursors) {
       {kHandleLeft | kHandleRight, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(dantrel::PasteCursorFor(c.edges), c.cursor) << c.edges;
+}
+
+}  // namespace
+
+// ---- The paste tool through the canvas ------------------------------------------------
+
+namespace {
+
+using dantrel::PasteTool;
+using dantreltest::PaintBench;
+using dantreltest::SamePixels;
+
+constexpr uint32_t kPasteWhite = 0x00FFFFFFu;
+
+// Offers a picture of that size on the clipboard: red, the right half blue.
+void OfferPicture(int w, int h) {
+  QImage picture(w, h, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  for (int y = 0; y < h; ++y)
+    for (int x = w / 2; x < w; ++x) picture.setPixel(x, y, 0xFF0000FFu);
+  QGuiApplication::clipboard()->setImage(picture);
+}
+
+class PasteToolTest : public PaintBench {
+ protected:
+  void SetUp() override {
+    PaintBench::SetUp();
+    Use(dantrel::classids::SelectRectTool);
+  }
+  // The paste command with a picture of that size on the clipboard.
+  PasteTool* PasteOf(int w, int h) {
+    OfferPicture(w, h);
+    scene_->Paste();
+    auto* tool = dynamic_cast<PasteTool*>(scene_->CurrentTool());
+    EXPECT_NE(tool, nullptr);
+    return tool;
+  }
+  bool IsPasteCurrent() const {
+    return scene_->CurrentTool()->GetClassId() == dantrel::classids::PasteTool;
+  }
+  // The canvas point of a handle of the rectangle (22, 27)-(42, 37).
+  static QPoint Handle(int index) {
+    const QPoint handles[] = {{26, 31}, {36, 31}, {47, 31}, {47, 36},
+                              {47, 42}, {36, 42}, {26, 42}, {26, 36}};
+    return handles[index];
+  }
+};
+
+TEST_F(PasteToolTest, FloatsCentredOnTheCanvasAndSuspendsTheSelection) {
+  struct Case {
+    int w, h;
+    PasteRect expected;
+  };
+  const Case cases[] = {
+      {20, 10, {22, 27, 42, 37}},
+      // Twice as wide as the picture: 90 % of it, proportions kept.
+      {128, 64, {3, 18, 61, 47}},
+  };
+  for (const Case& c : cases) {
+    Use(dantrel::classids::SelectRectTool);
+    scene_->SetMask(MaskWith(0, 0, 8, 8));
+    PasteTool* tool = PasteOf(c.w, c.h);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->HoldsPastedPicture());
+    EXPECT_EQ(tool->Rect(), c.expected);
+    EXPECT_FALSE(scene_->HasSelection());
+  }
+}
+
+TEST_F(PasteToolTest, MovesByDraggingInside) {
+  // At (12, 22)-(52, 42); within 8 canvas pixels of a handle a press
+  // resizes instead.
+  PasteTool* tool = PasteOf(40, 20);
+  Move(At(22, 27));
+  EXPECT_EQ(view_->ViewCursor(), 18);
+  Move(At(5, 5));
+  EXPECT_EQ(view_->ViewCursor(), 0);
+  Press(At(22, 27));
+  EXPECT_TRUE(tool->IsDragging());
+  EXPECT_EQ(tool->DragEdges(), dantrel::kPasteEdgesAll);
+  Move(At(27, 30));
+  EXPECT_EQ(tool->DraggedRect(), (PasteRect{17, 25, 57, 45}));
+  EXPECT_EQ(tool->Rect(), (PasteRect{12, 22, 52, 42}));
+  Release(At(27, 30));
+  EXPECT_FALSE(tool->IsDragging());
+  EXPECT_EQ(tool->Rect(), (PasteRect{17, 25, 57, 45}));
+  // A press outside the frame moves nothing.
+  Press(At(2, 2));
+  EXPECT_FALSE(tool->IsDragging());
+  Release(At(2, 2));
+}
+
+TEST_F(PasteToolTest, ResizesWithTheHandles) {
+  struct Case {
+    const char* what;
+    int handle;
+    QPoint drag;  // canvas pixels
+    bool shift;
+    int cursor;
+    PasteRect expected;
+  };
+  const Case cases[] = {
+      {"right edge", 3, {5, 0}, false, 20, {22, 27, 47, 37}},
+      {"right edge past the left one mirrors", 3, {-40, 0}, false, 20, {22, 27, 2, 37}},
+      {"bottom edge", 5, {0, 3}, false, 19, {22, 27, 42, 40}},
+      {"top-left corner", 0, {-2, -4}, false, 21, {20, 23, 42, 37}},
+      {"top-right corner", 2, {3, 1}, false, 22, {22, 28, 45, 37}},
+      {"SHIFT keeps the proportions", 0, {-10, -4}, true, 21, {14, 23, 42, 37}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Use(dantrel::classids::SelectRectTool);
+    PasteTool* tool = PasteOf(20, 10);
+    ASSERT_NE(tool, nullptr);
+    const QPoint from = Handle(c.handle);
+    Move(from);
+    EXPECT_EQ(view_->ViewCursor(), c.cursor);
+    Shift(c.shift);
+    Press(from);
+    Move(from + c.drag);
+    Release(from + c.drag);
+    Shift(false);
+    EXPECT_EQ(tool->Rect(), c.expected);
+  }
+}
+
+TEST_F(PasteToolTest, AppliesWithAFeatheredEdge) {
+  PasteTool* tool = PasteOf(40, 40);
+  ASSERT_EQ(tool->Rect(), (PasteRect{12, 12, 52, 52}));
+  KeyDown(dantrel::Tool::kKeyReturn);
+  EXPECT_EQ(scene_->CurrentTool()->GetClassId(), dantrel::classids::SelectRectTool);
+  // Far enough inside, the paste as it is; at its edge, mixed with the
+  // picture beneath; outside it, the picture untouched.
+  // (The feathering reaches 16 pixels into the paste.)
+  EXPECT_EQ(Picture().Pixel(29, 32), 0x00FF0000u);
+  EXPECT_EQ(Picture().Pixel(34, 32), 0x000000FFu);
+  const uint32_t edge = Picture().Pixel(12, 32);
+  EXPECT_GT(edge >> 8 & 0xFF, 0u);  // red mixed with white
+  EXPECT_LT(edge >> 8 & 0xFF, 0xFFu);
+  EXPECT_EQ(Picture().Pixel(11, 32), kPasteWhite);
+  EXPECT_EQ(Picture().Pixel(32, 60), kPasteWhite);
+}
+
+TEST_F(PasteToolTest, AppliesMirrored) {
+  PasteOf(20, 10);
+  // The right edge dragged 20 pixels past the left one: same size, mirrored.
+  Press(Handle(3));
+  Move(Handle(3) + QPoint(-40, 0));
+  Release(Handle(3) + QPoint(-40, 0));
+  KeyDown(dantrel::Tool::kKeyReturn);
+  // Blue now on the left, red on the right (both mixed with white at the
+  // feathered edges: compare the channels).
+  const uint32_t left = Picture().Pixel(6, 32);
+  const uint32_t right = Picture().Pixel(17, 32);
+  EXPECT_GT(left & 0xFF, left >> 16 & 0xFF);
+  EXPECT_GT(right >> 16 & 0xFF, right & 0xFF);
+}
+
+TEST_F(PasteToolTest, ApplyIsOneUndoStepWithTheSuspendedSelection) {
+  for (bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "with a selection" : "without a selection");
+    Use(dantrel::classids::SelectRectTool);
+    SetPicture(dantreltest::UniformPicture(64, 64, kPasteWhite));
+    scene_->SetMask(selection ? MaskWith(0, 0, 10, 10) : MaskWith(0, 0, 0, 0));
+    app_->ClearHistory();
+    const auto pictureBefore = Copy();
+    const auto maskBefore = MaskCopy();
+    PasteOf(20, 10);
+    KeyDown(dantrel::Tool::kKeyReturn);
+    ASSERT_EQ(HistoryCount(), 1);
+    EXPECT_EQ(app_->GetUndoName(), QStringLiteral("Paste"));
+    EXPECT_FALSE(scene_->HasSelection());
+    const auto pictureAfter = Copy();
+    app_->Undo();
+    EXPECT_TRUE(SamePixels(Picture(), *pictureBefore));
+    EXPECT_TRUE(SamePixels(*scene_->Mask(), *maskBefore));
+    EXPECT_EQ(scene_->HasSelection(), selection);
+    app_->Redo();
+    EXPECT_TRUE(SamePixels(Picture(), *pictureAfter));
+    EXPECT_FALSE(scene_->HasSelection());
+  }
+}
+
+TEST_F(PasteToolTest, EscapeEndsADragThenDiscards) {
+  scene_->SetMask(MaskWith(0, 0, 10, 10));
+  const auto maskBefore = MaskCopy();
+  const auto pictureBefore = Copy();
+  PasteTool* tool = PasteOf(20, 10);
+  Press(At(30, 30));
+  Move(At(40, 40));
+  KeyDown(dantrel::Tool::kKeyEscape);
+  ASSERT_TRUE(IsPasteCurrent());
+  EXPECT_FALSE(tool->IsDragging());
+  EXPECT_EQ(tool->Rect(), (PasteRect{22, 27, 42, 37}));
+  Release(At(40, 40));
+  EXPECT_EQ(tool->Rect(), (PasteRect{22, 27, 42, 37}));
+  KeyDown(dantrel::Tool::kKeyEscape);
+  EXPECT_EQ(scene_->CurrentTool()->GetClassId(), dantrel::classids::SelectRectTool);
+  EXPECT_TRUE(SamePixels(*scene_->Mask(), *maskBefore));
+  EXPECT_TRUE(SamePixels(Picture(), *pictureBefore));
+  EXPECT_EQ(HistoryCount(), 0);
+}
+
+TEST_F(PasteToolTest, MiddleOrRightPressEndsTheDrag) {
+  for (bool right : {false, true}) {
+    Use(dantrel::classids::SelectRectTool);
+    PasteTool* tool = PasteOf(20, 10);
+    Press(At(30, 30));
+    Move(At(40, 40));
+    if (right) {
+      RightPress(At(40, 40));
+      RightRelease(At(40, 40));
+    } else {
+      MiddlePress(At(40, 40));
+      MiddleRelease(At(40, 40));
+    }
+    EXPECT_FALSE(tool->IsDragging());
+    Release(At(40, 40));
+    EXPECT_EQ(tool->Rect(), (PasteRect{22, 27, 42, 37})) << right;
+  }
+}
+
+TEST_F(PasteToolTest, AnotherToolDiscardsAndBringsTheSelectionBack) {
+  scene_->SetMask(MaskWith(5, 5, 15, 15));
+  const auto maskBefore = MaskCopy();
+  PasteOf(20, 10);
+  EXPECT_FALSE(scene_->HasSelection());
+  Use(dantrel::classids::DrawTool);
+  EXPECT_TRUE(SamePixels(*scene_->Mask(), *maskBefore));
+  EXPECT_TRUE(scene_->HasSelection());
+  EXPECT_EQ(HistoryCount(), 0);
+}
+
+TEST_F(PasteToolTest, WithoutAReadablePictureNothingChanges) {
+  scene_->SetMask(MaskWith(5, 5, 15, 15));
+  QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
+  scene_->Paste();
+  EXPECT_EQ(scene_->CurrentTool()->GetClassId(), dantrel::classids::SelectRectTool);
+  // Made directly, the tool holds nothing and leaves the selection alone.
+  Use(dantrel::classids::PasteTool);
+  EXPECT_FALSE(CurrentTool()->HoldsPastedPicture());
+  EXPECT_TRUE(scene_->HasSelection());
+  KeyDown(dantrel::Tool::kKeyReturn);
+  Click(At(30, 30));
+  EXPECT_EQ(HistoryCount(), 0);
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(PasteToolTest, PictureBeyondTheMemoryBudgetIsRefused) {
+  scene_->SetMask(MaskWith(5, 5, 15, 15));
+  app_->History().SetByteBudget(10 * 10 * 4 - 1);
+  OfferPicture(10, 10);
+  Use(dantrel::classids::PasteTool);
+  EXPECT_FALSE(CurrentTool()->HoldsPastedPicture());
+  EXPECT_TRUE(scene_->HasSelection());
+  const auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, QStringLiteral("The picture on the Clipboard is too large to paste."));
+}
+
+TEST_F(PasteToolTest, ApplyBeyondTheMemoryBudgetKeepsThePasteFloating) {
+  PasteTool* tool = PasteOf(20, 10);
+  // Grown to 45 x 40 pixels: with its feathered frame more than the budget.
+  Press(Handle(4));
+  Move(At(67, 67));
+  Release(At(67, 67));
+  app_->History().SetByteBudget((20 + 32) * (10 + 32) * 4);
+  const auto before = Copy();
+  KeyDown(dantrel::Tool::kKeyReturn);
+  ASSERT_TRUE(IsPasteCurrent());
+  EXPECT_TRUE(tool->HoldsPastedPicture());
+  EXPECT_TRUE(SamePixels(Picture(), *before));
+  EXPECT_EQ(HistoryCount(), 0);
+  EXPECT_EQ(TakeMessages().size(), 1u);
+}
+
+TEST_F(PasteToolTest, OverlayShowsThePasteInItsFrame) {
+  // At (12, 22)-(52, 42): room inside for the paste between the handles.
+  PasteOf(40, 20);
+  QImage canvas(kClientSide, kClientSide, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  CurrentTool()->DrawOverlay(&painter);
+  painter.end();
+  EXPECT_EQ(canvas.pixel(At(22, 32)) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(canvas.pixel(At(42, 32)) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(canvas.pixel(At(5, 5)) & 0xFFFFFF, 0xFFFFFFu);
+  // The top-left handle: a white square with a black border.
+  const QPoint corner = At(12, 22);
+  EXPECT_EQ(canvas.pixel(corner - QPoint(4, 4)) & 0xFFFFFF, 0u);
+  EXPECT_EQ(canvas.pixel(corner) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(PasteToolTest, Identity) {
+  PasteTool* tool = PasteOf(4, 4);
+  EXPECT_EQ(tool->GetClassName(), QStringLiteral("PasteTool"));
+  EXPECT_EQ(tool->GetCommandId(), 57637);
+  EXPECT_EQ(tool->GetOptionsTipId(), 0);
+  EXPECT_EQ(tool->GetOptionsPanelId(), 4009);
+  EXPECT_TRUE(tool->ForcesOptionsPanel());
+  EXPECT_EQ(tool->GetHelpId(), 1217);
 }
 
 }  // namespace
