@@ -149,7 +149,8 @@ TEST_F(FillToolTest, FillThatStopsShortIsUndoneAndReported) {
   EXPECT_EQ(HistoryCount(), 0);
   const auto messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages[0].text.contains(QStringLiteral("not enough memory"))) << messages[0].text.toStdString();
+  EXPECT_EQ(messages[0].text,
+            QStringLiteral("There is not enough memory to complete this operation."));
 }
 
 TEST_F(FillToolTest, ShowsItsCursorAndIdentity) {

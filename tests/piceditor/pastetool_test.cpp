@@ -392,7 +392,8 @@ TEST_F(PasteToolTest, PictureBeyondTheMemoryBudgetIsRefused) {
   EXPECT_TRUE(scene_->HasSelection());
   const auto messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, QStringLiteral("The picture on the Clipboard is too large to paste."));
+  EXPECT_EQ(messages[0].text,
+            QStringLiteral("The picture on the Clipboard is too large to paste."));
 }
 
 TEST_F(PasteToolTest, ApplyBeyondTheMemoryBudgetKeepsThePasteFloating) {
