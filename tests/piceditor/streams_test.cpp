@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "piceditor/app/strings.h"
 #include "piceditor/image/streams.h"
 #include "platform/textfile.h"
 
@@ -345,11 +346,30 @@ TEST(DantrelStringPart, CutsCommandTextsIntoParts) {
 }
 
 TEST(DantrelStringPart, LoadsTheStringResource) {
-  EXPECT_EQ(dantrel::LoadStringPart(1025, 0), QStringLiteral("Fill"));
-  EXPECT_EQ(dantrel::LoadStringPart(1025, 2), QStringLiteral("Left-click to fill."));
-  EXPECT_TRUE(dantrel::LoadStringPart(1025, 3).startsWith(QLatin1String("Use this tool")));
-  EXPECT_TRUE(dantrel::LoadStringPart(0, 0).isEmpty());
-  EXPECT_TRUE(dantrel::LoadStringPart(999999, 1).isEmpty());
+  ASSERT_GT(dantrel::LoadEditorStrings(), 0);
+  struct Case {
+    int id;
+    int part;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1025, 0, "Fill"},
+      {1025, 1, "Fill using a solid color"},
+      {1025, 2, "Left-click to fill."},
+      {1001, 0, "Delete"},
+      {1001, 1, "Delete the selection."},
+      {1001, 2, "Delete the selection."},
+      {1001, 3, "Delete the selection."},
+      {0, 0, ""},
+      {999999, 1, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dantrel::LoadStringPart(c.id, c.part), QString::fromLatin1(c.expected))
+        << c.id << " part " << c.part;
+  // The long help runs from its first line to the end, line breaks and all.
+  const QString help = dantrel::LoadStringPart(1025, 3);
+  EXPECT_TRUE(help.startsWith(QLatin1String("Use this tool to fill using a solid color.\n")));
+  EXPECT_TRUE(help.endsWith(QLatin1String("to only fill neighboring pixels.")));
 }
 
 }  // namespace
