@@ -200,7 +200,8 @@ TEST(DantrelFilters, SharedRowsGiveTheSamePixelsAsThePlainDefinition) {
       {"odd factors", {{0.1f, -0.7f, 0.3f, 1.3f, 0.9f, -0.2f, 0.05f, 0.4f, -1.1f}}, 0.77f},
   };
   for (const Case& c : cases) {
-    for (const Image* m : {static_cast<const Image*>(nullptr), static_cast<const Image*>(mask.get())}) {
+    const Image* masks[] = {nullptr, mask.get()};
+    for (const Image* m : masks) {
       auto result = dantrel::Convolve3x3(picture.get(), m, c.kernel, c.scale);
       ASSERT_TRUE(result);
       auto expected = ReferenceConvolve(*picture, m, c.kernel, c.scale);
@@ -398,6 +399,31 @@ TEST(DantrelFilters, ResizeEnlargesByNearestSampleWithOpaqueAlpha) {
   EXPECT_EQ(flat->Width(), 1);
   EXPECT_EQ(flat->Height(), 1);
   EXPECT_FALSE(dantrel::ResizePicture(nullptr, 2, 2));
+}
+
+// Enlarging to tens of thousands of pixels adds up the sample position in
+// single precision, past the source's last column: the edge keeps the last
+// column's colour instead of turning transparent.
+TEST(DantrelFilters, LargeEnlargementKeepsItsLastColumns) {
+  struct Case {
+    int from, to;
+  };
+  const Case cases[] = {{4095, 20000}, {1023, 65536}, {13, 20000}};
+  for (const Case& c : cases) {
+    auto strip = dantreltest::UniformPicture(c.from, 1, 0x00406080u);
+    strip->SetPixel(c.from - 1, 0, 0x00102030u);
+    auto wide = dantrel::ResizePicture(strip.get(), c.to, 1);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->Pixel(c.to - 1, 0), 0xFF102030u) << c.from << " -> " << c.to;
+    int transparent = 0;
+    for (int x = 0; x < c.to; ++x) transparent += dantrel::IsKeyColor(wide->Pixel(x, 0));
+    EXPECT_EQ(transparent, 0) << c.from << " -> " << c.to;
+
+    auto tall = dantreltest::UniformPicture(1, c.from, 0x00406080u);
+    auto enlarged = dantrel::ResizePicture(tall.get(), 1, c.to);
+    ASSERT_TRUE(enlarged);
+    EXPECT_EQ(enlarged->Pixel(0, c.to - 1), 0xFF406080u) << c.from << " -> " << c.to;
+  }
 }
 
 TEST(DantrelFilters, ColorVectorPacksTruncatedChannels) {

@@ -16,6 +16,7 @@
 #include "piceditor/app/editorui.h"
 #include "piceditor/app/history.h"
 #include "piceditor/app/scene.h"
+#include "piceditor/app/strings.h"
 #include "piceditor/app/view.h"
 #include "piceditor/image/streams.h"
 #include "platform/cformat.h"
@@ -308,6 +309,12 @@ bool App::OpenDocumentFile(const QString& path) {
 // ---- History ------------------------------------------------------------------------
 
 void App::ExecuteCmd(std::unique_ptr<Cmd> command) {
+  // A command that could not record everything (memory ran out) would undo
+  // wrongly: it is dropped and the user told.
+  if (command && !command->IsComplete()) {
+    ErrorMessage(strings::kOutOfMemory, QString());
+    return;
+  }
   Cmd* done = history_->Execute(std::move(command));
   if (done && scene_) scene_->CommandDone(done->ChangesDocument());
 }
@@ -374,7 +381,8 @@ void App::FatalErrorText(const QString& text) {
   g_appFatalStarted = true;
   if (App* app = Instance()) app->shuttingDown_ = true;
   // Logged straight to the sink: App::Log is silent once shutting down.
-  if (AppLogSink()) AppLogSink()(text.isEmpty() ? QStringLiteral("Terminating without message") : text);
+  const QString line = text.isEmpty() ? QStringLiteral("Terminating without message") : text;
+  if (AppLogSink()) AppLogSink()(line);
   if (AppFatalHandler()) AppFatalHandler()(text);
 }
 

@@ -155,7 +155,8 @@ class App {
   // ---- Undo history ----------------------------------------------------------
   CommandHistory& History() { return *history_; }
   // Drops the commands after the history's cursor, keeps the command, runs
-  // it and tells the scene. Nothing for null.
+  // it and tells the scene. Nothing for null; a command that is not
+  // complete (IsComplete) is dropped with an out-of-memory message.
   void ExecuteCmd(std::unique_ptr<Cmd> command);
   void Undo();
   void Redo();

@@ -49,7 +49,7 @@ Scene::~Scene() {
 int Scene::GetClassId() const { return classids::Scene; }
 
 bool Scene::IsKindOf(int classId) const {
-  return classId != 0 && (classId == classids::Scene || classId == classids::Control);
+  return CreatorRegistry::Instance().IsKindOf(classids::Scene, classId);
 }
 
 ToolBase* Scene::CurrentTool() const {
@@ -414,7 +414,8 @@ void Scene::ZoomToFit() {
 
 // ---- Creator ----------------------------------------------------------------------------
 
-CreatorScene::CreatorScene() : SimpleCreator<Scene>("Scene", &classids::Scene, CreatorControl::Get()) {}
+CreatorScene::CreatorScene()
+    : SimpleCreator<Scene>("Scene", &classids::Scene, CreatorControl::Get()) {}
 
 CreatorScene* CreatorScene::Get() {
   static CreatorScene creator;

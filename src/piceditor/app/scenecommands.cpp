@@ -187,9 +187,10 @@ void Scene::Rotate(bool counterClockwise) {
   // colour on a square) records nothing.
   if (!SceneCmdSame(pictureBefore.get(), pictureAfter.get()) ||
       !SceneCmdSame(mask_.get(), maskAfter.get())) {
-    ExecuteOrDrop(std::make_unique<FullSceneCmd>(
-        std::move(pictureBefore), std::move(pictureAfter), std::move(maskBefore),
-        std::move(maskAfter), counterClockwise ? strings::kCmdRotateLeft : strings::kCmdRotateRight));
+    const int name = counterClockwise ? strings::kCmdRotateLeft : strings::kCmdRotateRight;
+    ExecuteOrDrop(std::make_unique<FullSceneCmd>(std::move(pictureBefore),
+                                                 std::move(pictureAfter), std::move(maskBefore),
+                                                 std::move(maskAfter), name));
   }
   ZoomToFit();
 }
@@ -211,9 +212,10 @@ void Scene::Flip(bool horizontal) {
   // A mirror-symmetric picture and selection record nothing.
   if (!SceneCmdSame(pictureBefore.get(), pictureAfter.get()) ||
       !SceneCmdSame(mask_.get(), maskAfter.get())) {
-    ExecuteOrDrop(std::make_unique<FullSceneCmd>(
-        std::move(pictureBefore), std::move(pictureAfter), std::move(maskBefore),
-        std::move(maskAfter), horizontal ? strings::kCmdFlipHorizontal : strings::kCmdFlipVertical));
+    const int name = horizontal ? strings::kCmdFlipHorizontal : strings::kCmdFlipVertical;
+    ExecuteOrDrop(std::make_unique<FullSceneCmd>(std::move(pictureBefore),
+                                                 std::move(pictureAfter), std::move(maskBefore),
+                                                 std::move(maskAfter), name));
   }
   ZoomToFit();
 }

@@ -40,12 +40,12 @@ View::~View() = default;
 int View::GetClassId() const { return classids::View; }
 
 bool View::IsKindOf(int classId) const {
-  return classId != 0 && (classId == classids::View || classId == classids::Control);
+  return CreatorRegistry::Instance().IsKindOf(classids::View, classId);
 }
 
 void View::SetHost(ViewHost* host) { host_ = host ? host : &defaultHost_; }
 
-// ---- Geometry ------------------------------------------------------------------
+// ---- Geometry -----------------------------------------------------------------------------------
 
 void View::SetClientSize(int width, int height) {
   clientWidth_ = std::max(width, 0);
@@ -70,7 +70,7 @@ QPoint View::ViewToImage(const QPoint& q) const { return Mapping().ViewToImage(q
 PixelRect View::ImageRectToView(const PixelRect& r) const { return Mapping().ImageRectToView(r); }
 float View::Fit() const { return Mapping().fit; }
 
-// ---- Zoom and pan ------------------------------------------------------------------
+// ---- Zoom and pan -------------------------------------------------------------------------------
 
 void View::RecomputePanLimits() {
   const ViewMapping m = Mapping();
@@ -129,8 +129,9 @@ void View::PanDrag(QPoint* point, QPoint* pressPoint, const QPointF& panAtPress)
     host_->MovePointer(*point);
     *pressPoint += jump;
   }
-  panX_ = static_cast<float>(panAtPress.x()) + static_cast<float>(point->x() - pressPoint->x()) / zoom_;
-  panY_ = static_cast<float>(panAtPress.y()) + static_cast<float>(point->y() - pressPoint->y()) / zoom_;
+  const QPoint moved = *point - *pressPoint;
+  panX_ = static_cast<float>(panAtPress.x()) + static_cast<float>(moved.x()) / zoom_;
+  panY_ = static_cast<float>(panAtPress.y()) + static_cast<float>(moved.y()) / zoom_;
   UpdateScrollBars();
 }
 
@@ -149,7 +150,7 @@ bool View::ScrollIfOutside(const QPoint& point, float factor) {
   return true;
 }
 
-// ---- Scroll bars ------------------------------------------------------------------------
+// ---- Scroll bars --------------------------------------------------------------------------------
 
 void View::UpdateScrollBars() {
   RecomputePanLimits();
@@ -183,7 +184,7 @@ void View::OnScroll(bool horizontal, ScrollCode code, int trackPosition) {
   host_->Repaint(false);
 }
 
-// ---- Cursor and capture ---------------------------------------------------------------------
+// ---- Cursor and capture -------------------------------------------------------------------------
 
 void View::SetViewCursor(int cursorIndex) {
   cursorIndex_ = cursorIndex;
@@ -196,7 +197,7 @@ void View::SetCapture(bool capture) {
   host_->CaptureMouse(capture);
 }
 
-// ---- Timing ---------------------------------------------------------------------------------------
+// ---- Timing -------------------------------------------------------------------------------------
 
 void View::SetClock(Clock clock) { clock_ = std::move(clock); }
 
@@ -223,7 +224,9 @@ void View::OnPainted() {
   if (app && app->IsActive()) UpdateFrameTiming();
 }
 
-int View::GetAntsPen() const { return static_cast<int>((frameTimeMs_ / kViewAntsPhaseMs) % kAntsPenCount); }
+int View::GetAntsPen() const {
+  return static_cast<int>((frameTimeMs_ / kViewAntsPhaseMs) % kAntsPenCount);
+}
 
 uint32_t View::AntsPenColor(int pen) {
   pen = ((pen % kAntsPenCount) + kAntsPenCount) % kAntsPenCount;
@@ -231,7 +234,7 @@ uint32_t View::AntsPenColor(int pen) {
   return red << 16;
 }
 
-// ---- Selection outline -------------------------------------------------------------------------
+// ---- Selection outline --------------------------------------------------------------------------
 
 void View::SetMoveOffset(const QPoint& from, const QPoint& to) {
   moveFrom_ = from;
@@ -260,7 +263,7 @@ const OutlineSegments& View::OutlineInView() {
   return outlineInView_;
 }
 
-// ---- Input ----------------------------------------------------------------------------------------
+// ---- Input --------------------------------------------------------------------------------------
 
 int View::WheelLines(int delta, int linesPerNotch) {
   const int lines = linesPerNotch < 0 ? 10 : linesPerNotch;
@@ -280,7 +283,7 @@ void View::OnDropFiles(const QStringList& paths) {
   app->OpenDocumentFile(paths.first());
 }
 
-// ---- Creator --------------------------------------------------------------------------------------
+// ---- Creator ------------------------------------------------------------------------------------
 
 CreatorView::CreatorView() : SimpleCreator<View>("View", &classids::View, CreatorControl::Get()) {}
 

@@ -112,7 +112,8 @@ float PanForScrollPosition(int position, int page, float limit) {
   const int span = 1000 - page;
   if (span <= 0 || !(limit > 0.0f)) return 0.0f;
   const int bounded = std::clamp(position, 0, span);
-  const float pan = limit * 2 * static_cast<float>(span - bounded) / static_cast<float>(span) - limit;
+  const float pan =
+      limit * 2 * static_cast<float>(span - bounded) / static_cast<float>(span) - limit;
   return std::clamp(pan, -limit, limit);
 }
 

@@ -1,9 +1,11 @@
 #include "piceditor/image/colorfill.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "piceditor/image/image.h"
+#include "piceditor/image/pagehint.h"
 
 namespace dantrel {
 
@@ -15,23 +17,39 @@ struct ColorFillSeed {
   int y;
 };
 
-int ColorFillChannel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); }
-
 }  // namespace
 
-inline bool ColorFill::Matches(uint32_t pixel) const {
-  const uint32_t tolerance = tolerance_;
-  for (int shift : {16, 8, 0}) {
-    const int difference =
-        std::abs(ColorFillChannel(pixel, shift) - ColorFillChannel(reference_, shift));
-    if (static_cast<uint32_t>(difference) > tolerance) return false;
+void ColorFill::SetReference(uint32_t reference) {
+  reference_ = reference;
+  const int tolerance = static_cast<int>(std::min<uint32_t>(tolerance_, 255u));
+  const int shifts[3] = {16, 8, 0};
+  for (int c = 0; c < 3; ++c) {
+    const int value = static_cast<int>((reference >> shifts[c]) & 0xFFu);
+    const int low = std::max(value - tolerance, 0), high = std::min(value + tolerance, 255);
+    low_[c] = static_cast<uint32_t>(low);
+    span_[c] = static_cast<uint32_t>(high - low);
   }
-  return true;
+}
+
+inline bool ColorFill::Matches(uint32_t pixel) const {
+  // A channel below its lowest value wraps round to a large difference.
+  return (((pixel >> 16) & 0xFFu) - low_[0] <= span_[0]) &
+         (((pixel >> 8) & 0xFFu) - low_[1] <= span_[1]) & ((pixel & 0xFFu) - low_[2] <= span_[2]);
 }
 
 inline bool ColorFill::MayWrite(int offset) const {
   if (mask_ && mask_[offset] == 0) return false;
   return !protectKey_ || !IsKeyColor(source_[offset]);
+}
+
+void ColorFill::WriteSpan(int rowOffset, int left, int right) {
+  uint32_t* out = destination_ + rowOffset;
+  if (!mask_ && !protectKey_) {
+    std::fill(out + left, out + right + 1, fillColour_);
+    return;
+  }
+  for (int column = left; column <= right; ++column)
+    if (MayWrite(rowOffset + column)) out[column] = fillColour_;
 }
 
 void ColorFill::Release() { std::vector<uint8_t>().swap(visited_); }
@@ -46,7 +64,7 @@ void ColorFill::FillMatching(const Image* source, Image* destination, uint32_t f
   height_ = source->Height();
   rowStep_ = source->RowStepPixels();
   tolerance_ = tolerance;
-  reference_ = reference;
+  SetReference(reference);
   fillColour_ = ColorRefToPixel(fillColorRef);
   protectKey_ = protectKey;
   for (int y = 0; y < height_; ++y) {
@@ -91,12 +109,18 @@ bool ColorFill::FloodFill(const Image* source, Image* destination, uint32_t fill
   source_ = source->Bits();
   mask_ = mask ? mask->Bits() : nullptr;
   if (mask_ && mask_[y * rowStep_ + x] == 0) return true;
-  reference_ = source_[y * rowStep_ + x];
+  SetReference(source_[y * rowStep_ + x]);
 
   const int w = width_;
   const int h = height_;
   try {
-    visited_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (visited_.capacity() < pixels) {
+      std::vector<uint8_t>().swap(visited_);
+      visited_.reserve(pixels);
+      AdviseLargePages(visited_.data(), pixels);
+    }
+    visited_.assign(pixels, 0);
   } catch (const std::bad_alloc&) {
     Release();
     return false;
@@ -119,16 +143,14 @@ bool ColorFill::FloodFill(const Image* source, Image* destination, uint32_t fill
       uint8_t* visitedRow = visited_.data() + static_cast<size_t>(seed.y) * w;
       const uint32_t* sourceRow = source_ + rowOffset;
 
-      auto take = [&](int column) {
-        if (MayWrite(rowOffset + column)) destination_[rowOffset + column] = fillColour_;
-        visitedRow[column] = 1;
-      };
-      take(seed.x);
+      // The span through the seed: the seed itself (it matched when it was
+      // put on the stack) and the unvisited matching pixels either side.
       int left = seed.x;
-      while (left - 1 >= 0 && !visitedRow[left - 1] && Matches(sourceRow[left - 1])) take(--left);
+      while (left - 1 >= 0 && !visitedRow[left - 1] && Matches(sourceRow[left - 1])) --left;
       int right = seed.x;
-      while (right + 1 < w && !visitedRow[right + 1] && Matches(sourceRow[right + 1]))
-        take(++right);
+      while (right + 1 < w && !visitedRow[right + 1] && Matches(sourceRow[right + 1])) ++right;
+      std::memset(visitedRow + left, 1, static_cast<size_t>(right - left + 1));
+      WriteSpan(rowOffset, left, right);
 
       for (int next : {seed.y - 1, seed.y + 1}) {
         if (next < 0 || next >= h) continue;

@@ -48,14 +48,22 @@ class ColorFill {
   void Release();
 
  private:
+  // Sets the reference and the channel ranges it accepts.
+  void SetReference(uint32_t reference);
   bool Matches(uint32_t pixel) const;
   bool MayWrite(int offset) const;
+  // Writes columns [left, right] of the row at rowOffset where allowed.
+  void WriteSpan(int rowOffset, int left, int right);
 
   int width_ = 0;
   int height_ = 0;
   int rowStep_ = 0;  // in pixels
   uint32_t tolerance_ = 0;
   uint32_t reference_ = 0;
+  // Per channel (red, green, blue): the lowest accepted value and the width
+  // of the accepted range.
+  uint32_t low_[3] = {};
+  uint32_t span_[3] = {};
   uint32_t fillColour_ = 0;
   const uint32_t* source_ = nullptr;
   uint32_t* destination_ = nullptr;

@@ -4,12 +4,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "piceditor/image/image.h"
+#include "piceditor/image/pagehint.h"
 #include "util/colormatrix.h"
 
 namespace dantrel {
@@ -123,6 +129,31 @@ struct ConvolveJob {
   float scale;
 };
 
+#if defined(__SSE2__)
+// Four pixels at once; the same operations in the same order as the
+// single-pixel path, so the results are identical.
+inline __m128 ConvolveSum4(const __m128* k, const float* above, const float* own,
+                           const float* below) {
+  __m128 sum = _mm_mul_ps(k[0], _mm_loadu_ps(above - 1));
+  sum = _mm_add_ps(sum, _mm_mul_ps(k[1], _mm_loadu_ps(above)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(k[2], _mm_loadu_ps(above + 1)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(k[3], _mm_loadu_ps(own - 1)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(k[4], _mm_loadu_ps(own)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(k[5], _mm_loadu_ps(own + 1)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(k[6], _mm_loadu_ps(below - 1)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(k[7], _mm_loadu_ps(below)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(k[8], _mm_loadu_ps(below + 1)));
+  return sum;
+}
+
+// FiltersClampChannel on four values (max and min give 0 for a NaN too).
+inline __m128i ConvolveClamp4(__m128 value) {
+  value = _mm_max_ps(value, _mm_setzero_ps());
+  value = _mm_min_ps(value, _mm_set1_ps(255.0f));
+  return _mm_cvttps_epi32(value);
+}
+#endif
+
 // Row y where neither it nor its neighbours hold a key pixel.
 void ConvolveRowPlain(const ConvolveJob& job, int y, const ConvolveRowPlanes& above,
                       const ConvolveRowPlanes& own, const ConvolveRowPlanes& below) {
@@ -131,20 +162,42 @@ void ConvolveRowPlain(const ConvolveJob& job, int y, const ConvolveRowPlanes& ab
   uint32_t* out = job.result + int64_t(y) * job.step;
   const float* k = job.k;
   const float scale = job.scale;
+  const int end = job.width - 1;
   const float *ra = above.red.data(), *ga = above.green.data(), *ba = above.blue.data();
   const float *ro = own.red.data(), *go = own.green.data(), *bo = own.blue.data();
   const float *rb = below.red.data(), *gb = below.green.data(), *bb = below.blue.data();
-  for (int x = 1; x < job.width - 1; ++x) {
+  int x = 1;
+#if defined(__SSE2__)
+  __m128 k4[9];
+  for (int i = 0; i < 9; ++i) k4[i] = _mm_set1_ps(k[i]);
+  const __m128 scale4 = _mm_set1_ps(scale);
+  const __m128i keyBits = _mm_set1_epi32(0x00CCCCCC), keyValue = _mm_set1_epi32(0x00CC00CC);
+  const __m128i nudge = _mm_set1_epi32(0x0400), alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (; x + 4 <= end; x += 4) {
+    const __m128i r = ConvolveClamp4(_mm_mul_ps(ConvolveSum4(k4, ra + x, ro + x, rb + x), scale4));
+    const __m128i g = ConvolveClamp4(_mm_mul_ps(ConvolveSum4(k4, ga + x, go + x, gb + x), scale4));
+    const __m128i b = ConvolveClamp4(_mm_mul_ps(ConvolveSum4(k4, ba + x, bo + x, bb + x), scale4));
+    __m128i colour = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+    const __m128i isKey = _mm_cmpeq_epi32(_mm_and_si128(colour, keyBits), keyValue);
+    colour = _mm_or_si128(colour, _mm_and_si128(isKey, nudge));
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    colour = _mm_or_si128(colour, _mm_and_si128(source, alpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), colour);
+  }
+#endif
+  for (; x < end; ++x) {
     const float r = FiltersKernelSum(k, ra[x - 1], ra[x], ra[x + 1], ro[x - 1], ro[x], ro[x + 1],
                                      rb[x - 1], rb[x], rb[x + 1]);
     const float g = FiltersKernelSum(k, ga[x - 1], ga[x], ga[x + 1], go[x - 1], go[x], go[x + 1],
                                      gb[x - 1], gb[x], gb[x + 1]);
     const float b = FiltersKernelSum(k, ba[x - 1], ba[x], ba[x + 1], bo[x - 1], bo[x], bo[x + 1],
                                      bb[x - 1], bb[x], bb[x + 1]);
-    const uint32_t pixel =
-        FiltersVisiblePixel(in[x], FiltersClampChannel(r * scale), FiltersClampChannel(g * scale),
-                            FiltersClampChannel(b * scale));
-    out[x] = (!maskRow || maskRow[x]) ? pixel : in[x];
+    out[x] = FiltersVisiblePixel(in[x], FiltersClampChannel(r * scale),
+                                 FiltersClampChannel(g * scale), FiltersClampChannel(b * scale));
+  }
+  if (maskRow) {
+    // Unselected pixels go back to the source's.
+    for (x = 1; x < end; ++x) out[x] = maskRow[x] ? out[x] : in[x];
   }
 }
 
@@ -159,7 +212,10 @@ void ConvolveRowKeyed(const ConvolveJob& job, int y) {
   const float* k = job.k;
   for (int x = 1; x < job.width - 1; ++x) {
     const uint32_t own = in[x];
-    if (IsKeyColor(own) || (maskRow && !maskRow[x])) continue;
+    if (IsKeyColor(own) || (maskRow && !maskRow[x])) {
+      out[x] = own;
+      continue;
+    }
     const uint32_t n[9] = {above[x - 1], above[x], above[x + 1], in[x - 1], own,
                            in[x + 1],    below[x - 1], below[x], below[x + 1]};
     uint32_t v[9];
@@ -182,16 +238,25 @@ void ConvolveRowKeyed(const ConvolveJob& job, int y) {
 
 // Output rows [first, end) of the interior (row 1 + first on).
 bool ConvolveBand(const ConvolveJob& job, int first, int end) {
-  if (first >= end) return true;
+  const int w = job.width;
+  // Rows [first, end) of the result, each written whole: the frame (top and
+  // bottom rows, first and last columns) as a copy of the source.
+  auto copyRow = [&job, w](int y) {
+    std::memcpy(job.result + int64_t(y) * job.step, job.source + int64_t(y) * job.step,
+                sizeof(uint32_t) * static_cast<size_t>(w));
+  };
+  if (first == 0 && end > 0) copyRow(0);
+  if (first <= job.height - 1 && end >= job.height) copyRow(job.height - 1);
+  const int interiorFirst = std::max(first, 1), interiorEnd = std::min(end, job.height - 1);
+  if (interiorFirst >= interiorEnd) return true;
   try {
     ConvolveRowPlanes planes[3];
-    for (ConvolveRowPlanes& plane : planes) plane.Resize(job.width);
+    for (ConvolveRowPlanes& plane : planes) plane.Resize(w);
     // planes[(y + 1) % 3] holds source row y.
-    const int firstRow = first + 1;
-    for (int y = firstRow - 1; y <= firstRow; ++y)
-      planes[(y + 1) % 3].Load(job.source + int64_t(y) * job.step, job.width);
-    for (int y = firstRow; y < end + 1; ++y) {
-      planes[(y + 2) % 3].Load(job.source + int64_t(y + 1) * job.step, job.width);
+    for (int y = interiorFirst - 1; y <= interiorFirst; ++y)
+      planes[(y + 1) % 3].Load(job.source + int64_t(y) * job.step, w);
+    for (int y = interiorFirst; y < interiorEnd; ++y) {
+      planes[(y + 2) % 3].Load(job.source + int64_t(y + 1) * job.step, w);
       const ConvolveRowPlanes& above = planes[y % 3];
       const ConvolveRowPlanes& own = planes[(y + 1) % 3];
       const ConvolveRowPlanes& below = planes[(y + 2) % 3];
@@ -199,11 +264,25 @@ bool ConvolveBand(const ConvolveJob& job, int first, int end) {
         ConvolveRowKeyed(job, y);
       else
         ConvolveRowPlain(job, y, above, own, below);
+      const uint32_t* in = job.source + int64_t(y) * job.step;
+      uint32_t* out = job.result + int64_t(y) * job.step;
+      out[0] = in[0];
+      out[w - 1] = in[w - 1];
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
   return true;
+}
+
+// A new picture whose pixels the caller writes, its store advised for large
+// pages; null when the size is refused or memory runs out.
+std::unique_ptr<Image> FiltersUnsetPicture(int width, int height) {
+  auto result = std::unique_ptr<Image>(new (std::nothrow) Image);
+  if (!result || !result->CreateUnset(width, height)) return nullptr;
+  AdviseLargePages(result->FlushedBits(),
+                   static_cast<size_t>(result->RowStep()) * static_cast<size_t>(result->Height()));
+  return result;
 }
 
 bool FiltersMaskFits(const Image* source, const Image* mask) {
@@ -216,14 +295,14 @@ bool FiltersMaskFits(const Image* source, const Image* mask) {
 std::unique_ptr<Image> Convolve3x3(const Image* source, const Image* mask, const Kernel3x3& kernel,
                                    float scale) {
   if (!source || source->IsNull() || !FiltersMaskFits(source, mask)) return nullptr;
-  std::unique_ptr<Image> result = source->Clone();
-  if (!result) return nullptr;
   const int w = source->Width(), h = source->Height();
-  if (w < 3 || h < 3) return result;
+  if (w < 3 || h < 3) return source->Clone();
+  std::unique_ptr<Image> result = FiltersUnsetPicture(source->Width(), source->Height());
+  if (!result) return nullptr;
   const ConvolveJob job{source->Bits(), mask ? mask->Bits() : nullptr,
                         result->FlushedBits(), w, h, source->RowStepPixels(), kernel.k, scale};
-  const bool ok = FiltersForRowBands(h - 2, int64_t(w) * h,
-                                     [&job](int first, int end) { return ConvolveBand(job, first, end); });
+  const bool ok = FiltersForRowBands(
+      h, int64_t(w) * h, [&job](int first, int end) { return ConvolveBand(job, first, end); });
   if (!ok) return nullptr;
   return result;
 }
@@ -244,7 +323,7 @@ std::unique_ptr<Image> SharpenPicture(const Image* source, const Image* mask, in
 std::unique_ptr<Image> ApplyColorMatrix(const Image* source, const Image* mask,
                                         const ColorMatrix& matrix) {
   if (!source || source->IsNull() || !FiltersMaskFits(source, mask)) return nullptr;
-  std::unique_ptr<Image> result = source->Clone();
+  std::unique_ptr<Image> result = FiltersUnsetPicture(source->Width(), source->Height());
   if (!result) return nullptr;
   const int w = source->Width(), h = source->Height(), step = source->RowStepPixels();
   const uint32_t* in = source->Bits();
@@ -277,8 +356,8 @@ std::unique_ptr<Image> BlendPictures(const Image* a, const Image* b, float t) {
   if (!a || !b || a->IsNull() || b->IsNull() || !a->SameSize(*b)) return nullptr;
   t = t > 0.0f ? t : 0.0f;
   t = t < 1.0f ? t : 1.0f;
-  auto result = std::unique_ptr<Image>(new (std::nothrow) Image);
-  if (!result || !result->CreateBlank(a->Width(), a->Height())) return nullptr;
+  auto result = FiltersUnsetPicture(a->Width(), a->Height());
+  if (!result) return nullptr;
   const float u = 1.0f - t;
   for (int y = 0; y < a->Height(); ++y) {
     const uint32_t* rowA = a->Row(y);
@@ -331,7 +410,7 @@ namespace {
 
 // The sampling window along one side: the scale rounded half away from
 // zero, clamped to 1..3 and made odd.
-int ResizeWindow(float scale) {
+int FiltersResizeWindow(float scale) {
   int window = static_cast<int>(std::round(scale));
   window = std::clamp(window, 1, 3);
   if (window % 2 == 0) ++window;
@@ -346,21 +425,24 @@ std::unique_ptr<Image> ResizePicture(const Image* source, int width, int height)
   height = std::max(height, 1);
   const int w = source->Width(), h = source->Height();
   if (width == w && height == h) return source->Clone();
-  auto result = std::unique_ptr<Image>(new (std::nothrow) Image);
-  if (!result || !result->CreateBlank(width, height)) return nullptr;
+  auto result = FiltersUnsetPicture(width, height);
+  if (!result) return nullptr;
 
   const float sx = static_cast<float>(w) / static_cast<float>(width);
   const float sy = static_cast<float>(h) / static_cast<float>(height);
-  const int kx = ResizeWindow(sx), ky = ResizeWindow(sy);
+  const int kx = FiltersResizeWindow(sx), ky = FiltersResizeWindow(sy);
   const int hx = -(kx / 2), hy = -(ky / 2);
 
+  // The sample positions add up in single precision; over tens of
+  // thousands of steps the sum can pass the source's last row or column,
+  // where the sample is held so that the edge does not turn transparent.
   float fy = 0.0f;
   for (int oy = 0; oy < height; ++oy, fy += sy) {
-    const int y0 = static_cast<int>(fy);
+    const int y0 = std::min(static_cast<int>(fy), h - 1);
     uint32_t* out = result->Row(oy);
     float fx = 0.0f;
     for (int ox = 0; ox < width; ++ox, fx += sx) {
-      const int x0 = static_cast<int>(fx);
+      const int x0 = std::min(static_cast<int>(fx), w - 1);
       uint32_t red = 0, green = 0, blue = 0, n = 0;
       for (int dy = 0; dy < ky; ++dy) {
         const int sampleY = y0 + hy + dy;

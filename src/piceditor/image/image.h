@@ -62,6 +62,14 @@ class Image {
   // (Re)creates the picture at that size, every pixel 0. False, leaving the
   // picture empty, when the size is not allowed or memory runs out.
   bool CreateBlank(int width, int height);
+  // (Re)creates the picture at that size leaving its pixels unset, for a
+  // routine that writes every one of them itself; false as CreateBlank.
+  bool CreateUnset(int width, int height) {
+    image_ = QImage();
+    if (!IsPictureSizeAllowed(width, height)) return false;
+    image_ = QImage(width, height, QImage::Format_RGB32);
+    return !image_.isNull();
+  }
   // Releases the pixels: the picture becomes empty.
   void Release();
   // A new picture of the same size holding a copy of every pixel, alpha

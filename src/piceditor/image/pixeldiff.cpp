@@ -5,6 +5,7 @@
 #include <new>
 
 #include "piceditor/image/image.h"
+#include "piceditor/image/pagehint.h"
 
 namespace dantrel {
 
@@ -20,7 +21,7 @@ struct PixelDiffRun {
 };
 
 // Appends the runs of one row, columns 0 .. width - 1.
-void FindRowRuns(const uint32_t* from, const uint32_t* to, int width, int row,
+void PixelDiffFindRowRuns(const uint32_t* from, const uint32_t* to, int width, int row,
                  std::vector<PixelDiffRun>& runs) {
   int j = 0;
   while (j < width) {
@@ -71,9 +72,11 @@ bool PixelDiff::Build(const Image* from, const Image* to) {
       if (std::memcmp(fromRow, toRow, sizeof(uint32_t) * static_cast<size_t>(width_)) == 0)
         continue;
       const size_t first = runs.size();
-      FindRowRuns(fromRow, toRow, width_, y, runs);
+      PixelDiffFindRowRuns(fromRow, toRow, width_, y, runs);
       for (size_t i = first; i < runs.size(); ++i) count += 2 + static_cast<size_t>(runs[i].length);
     }
+    words_.reserve(count);
+    AdviseLargePages(words_.data(), count * sizeof(int32_t));
     words_.resize(count);
     int32_t* out = words_.data();
     for (const PixelDiffRun& run : runs) {
