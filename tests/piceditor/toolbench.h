@@ -11,6 +11,7 @@
 #include <string>
 
 #include "piceditor/app/app.h"
+#include "piceditor/appfixture.h"
 #include "piceditor/app/classids.h"
 #include "piceditor/app/control.h"
 #include "piceditor/app/history.h"
@@ -21,7 +22,6 @@
 #include "piceditor/pictures.h"
 #include "piceditor/tools/tool.h"
 #include "piceditor/tools/toolcreators.h"
-#include "platform/profile.h"
 
 namespace dantreltest {
 
@@ -66,7 +66,7 @@ class ToolBench : public ::testing::Test {
   void SetUp() override {
     dantrel::LoadEditorStrings();
     RegisterToolBenchClasses();
-    profile_ = std::make_unique<platform::Profile>(QStringLiteral("Dantrel Tool Tests"));
+    profile_ = FreshProfile();  // in the tests' own folder
     app_ = std::make_unique<dantrel::App>(profile_.get());
     view_ = static_cast<dantrel::View*>(app_->CreateControl(dantrel::classids::View));
     app_->SetCanvasView(view_);

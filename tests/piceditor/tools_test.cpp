@@ -4,6 +4,7 @@
 // the pan, zoom and zoom-rectangle tools.
 #include <gtest/gtest.h>
 
+#include "piceditor/app/classes.h"
 #include "piceditor/app/editorsettings.h"
 #include "piceditor/tools/navigationtools.h"
 #include "piceditor/tools/selecttool.h"
@@ -50,6 +51,56 @@ TEST_F(DantrelTools, ClassIdentity) {
   // The abstract bases make nothing.
   EXPECT_EQ(Use(classids::SelectTool), nullptr);
   EXPECT_EQ(Use(classids::Tool), nullptr);
+}
+
+TEST(DantrelClasses, RegisteredInTheirFixedOrder) {
+  struct Case {
+    const int* variable;
+    const char* name;
+  };
+  const Case order[] = {
+      {&classids::Control, "Control"},
+      {&classids::Scene, "Scene"},
+      {&classids::View, "View"},
+      {&classids::CloneTool, "CloneTool"},
+      {&classids::DrawTool, "DrawTool"},
+      {&classids::EraseTool, "EraseTool"},
+      {&classids::FillTool, "FillTool"},
+      {&classids::MagicWandTool, "MagicWandTool"},
+      {&classids::PanTool, "PanTool"},
+      {&classids::PasteTool, "PasteTool"},
+      {&classids::SelectEllipseTool, "SelectEllipseTool"},
+      {&classids::SelectFreehandTool, "SelectFreehandTool"},
+      {&classids::SelectPolyTool, "SelectPolyTool"},
+      {&classids::SelectRectTool, "SelectRectTool"},
+      {&classids::SelectTool, "SelectTool"},
+      {&classids::Tool, "Tool"},
+      {&classids::ZoomRectTool, "ZoomRectTool"},
+      {&classids::ZoomTool, "ZoomTool"},
+  };
+  // Twice: the ids stay the same.
+  for (int round = 0; round < 2; ++round) {
+    dantrel::RegisterEditorClasses();
+    const dantrel::CreatorRegistry& registry = dantrel::CreatorRegistry::Instance();
+    EXPECT_EQ(registry.Count(), 19);  // the placeholder and the eighteen classes
+    int id = 1;
+    for (const Case& c : order) {
+      EXPECT_EQ(*c.variable, id) << c.name;
+      const dantrel::ControlCreator* creator = registry.Find(id);
+      ASSERT_NE(creator, nullptr) << c.name;
+      EXPECT_EQ(creator->GetClassName(), QString::fromLatin1(c.name));
+      ++id;
+    }
+  }
+  // Kinds follow the class tree.
+  const dantrel::CreatorRegistry& registry = dantrel::CreatorRegistry::Instance();
+  EXPECT_TRUE(registry.IsKindOf(classids::MagicWandTool, classids::SelectTool));
+  EXPECT_TRUE(registry.IsKindOf(classids::SelectEllipseTool, classids::SelectRectTool));
+  EXPECT_TRUE(registry.IsKindOf(classids::PasteTool, classids::Tool));
+  EXPECT_TRUE(registry.IsKindOf(classids::ZoomTool, classids::Control));
+  EXPECT_FALSE(registry.IsKindOf(classids::DrawTool, classids::SelectTool));
+  EXPECT_FALSE(registry.IsKindOf(classids::Scene, classids::Tool));
+  dantrel::CreatorRegistry::Instance().Clear();
 }
 
 TEST_F(DantrelTools, CatalogueTexts) {
