@@ -368,6 +368,18 @@ TEST_F(PasteToolTest, AnotherToolDiscardsAndBringsTheSelectionBack) {
   EXPECT_EQ(HistoryCount(), 0);
 }
 
+TEST_F(PasteToolTest, SelectionOfAnotherPictureIsNotBroughtBack) {
+  scene_->SetMask(MaskWith(5, 5, 15, 15));
+  PasteOf(20, 10);
+  // Another document arrives while the paste floats.
+  SetPicture(dantreltest::UniformPicture(32, 16, kPasteWhite));
+  scene_->SetMask(dantreltest::UniformPicture(32, 16, 0));
+  Use(dantrel::classids::SelectRectTool);
+  EXPECT_EQ(scene_->Mask()->Width(), 32);
+  EXPECT_EQ(scene_->Mask()->Height(), 16);
+  EXPECT_FALSE(scene_->HasSelection());
+}
+
 TEST_F(PasteToolTest, WithoutAReadablePictureNothingChanges) {
   scene_->SetMask(MaskWith(5, 5, 15, 15));
   QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));

@@ -193,7 +193,12 @@ void PasteTool::Discard() {
   paste_.reset();
   preview_.reset();
   Scene* scene = Document();
-  if (savedMask_ && scene) scene->SetMask(std::move(savedMask_));
+  // Only onto the picture it was taken from: a document opened meanwhile
+  // keeps its own (empty) selection.
+  const Image* picture = scene ? scene->Picture() : nullptr;
+  if (savedMask_ && picture && savedMask_->SameSize(*picture)) {
+    scene->SetMask(std::move(savedMask_));
+  }
   savedMask_.reset();
   Redraw();
 }
@@ -238,7 +243,7 @@ bool PasteTool::Apply() {
 
   // Undoing brings back the picture and the selection the paste suspended.
   std::unique_ptr<Cmd> command;
-  if (savedMask_ && scene->Mask()) {
+  if (savedMask_ && scene->Mask() && savedMask_->SameSize(*scene->Mask())) {
     command = std::make_unique<BitmapSelMaskCmd>(before.get(), picture, savedMask_.get(),
                                                  scene->Mask(), kCommandId);
   } else {
