@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <cstdint>
 
 #include "piceditor/app/classids.h"
 #include "piceditor/tools/maskpainter.h"
@@ -145,8 +146,9 @@ bool SelectPolyTool::IsClosable() const {
   if (GetState() != kDrawing || points_.size() < 3) return false;
   const QPoint first = ClientOf(points_.front());
   const QPoint last = ClientOf(points_.back());
-  const int dx = last.x() - first.x();
-  const int dy = last.y() - first.y();
+  // Far apart at a high zoom the squares would not fit in 32 bits.
+  const int64_t dx = int64_t(last.x()) - first.x();
+  const int64_t dy = int64_t(last.y()) - first.y();
   return dx * dx + dy * dy < kCloseDistanceSquared;
 }
 

@@ -11,6 +11,7 @@
 #include "piceditor/app/cmd.h"
 #include "piceditor/app/editorsettings.h"
 #include "piceditor/app/scene.h"
+#include "piceditor/app/strings.h"
 #include "piceditor/app/view.h"
 #include "piceditor/image/image.h"
 #include "piceditor/tools/maskpainter.h"
@@ -46,11 +47,18 @@ std::unique_ptr<Image> SelectToolShiftedMask(const Image& mask, const QPoint& of
   return moved;
 }
 
-// Runs the command unless it records nothing or could not be recorded.
+// Runs the command unless it records nothing. One that could not record
+// everything goes to the App, which drops it and tells the user.
 void SelectToolExecute(std::unique_ptr<Cmd> command) {
   App* app = App::Instance();
-  if (!app || !command || command->IsEmpty() || !command->IsComplete()) return;
+  if (!app || !command) return;
+  if (command->IsComplete() && command->IsEmpty()) return;
   app->ExecuteCmd(std::move(command));
+}
+
+// Memory ran out before the selection could change.
+void SelectToolOutOfMemory() {
+  if (App* app = App::Instance()) app->ErrorMessage(strings::kOutOfMemory, QString());
 }
 
 }  // namespace
@@ -131,6 +139,7 @@ bool SelectTool::OnLButtonDown(const QPoint& point) {
     if (!savedMask_) {
       // Without the copy the selection could not be restored: no operation.
       EndCapture();
+      SelectToolOutOfMemory();
       return true;
     }
   }
@@ -259,7 +268,10 @@ void SelectTool::MoveSelection(const QPoint& offset) {
   Scene* scene = Document();
   if (!scene || !scene->Mask() || offset.isNull()) return;
   std::unique_ptr<Image> moved = SelectToolShiftedMask(*scene->Mask(), offset);
-  if (!moved) return;
+  if (!moved) {
+    SelectToolOutOfMemory();
+    return;
+  }
   if (View* view = Canvas()) view->DropOutlineCache();
   SelectToolExecute(std::make_unique<SelMaskCmd>(scene->Mask(), moved.get(), kMoveSelectionId));
 }
@@ -279,10 +291,13 @@ void SelectTool::CommitShape() {
   std::unique_ptr<Image> after;
   if (mode_ == kReplace) {
     after = std::make_unique<Image>();
-    if (!after->CreateBlank(current->Width(), current->Height())) return;
+    if (!after->CreateBlank(current->Width(), current->Height())) after.reset();
   } else {
     after = current->Clone();
-    if (!after) return;
+  }
+  if (!after) {
+    SelectToolOutOfMemory();
+    return;
   }
   int nameId = kSelectNoneId;
   if (!empty) {
