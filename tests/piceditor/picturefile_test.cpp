@@ -15,6 +15,7 @@
 #include "piceditor/image/image.h"
 #include "piceditor/image/picturefile.h"
 #include "piceditor/pictures.h"
+#include "piceditor/tempfiles.h"
 
 namespace {
 
@@ -24,23 +25,8 @@ using dantreltest::PictureOf;
 using dantreltest::SamePixels;
 using dantreltest::UniformPicture;
 
-class DantrelPictureFileTest : public testing::Test {
+class DantrelPictureFileTest : public dantreltest::TempFolderTest {
  protected:
-  QString PathOf(const QString& name) const { return dir_.filePath(name); }
-
-  QString Put(const QString& name, const QByteArray& bytes) const {
-    QFile file(PathOf(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return file.fileName();
-  }
-
-  QByteArray Get(const QString& path) const {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-  }
-
   // A file written by Qt's own encoder from an ARGB32 picture of words.
   QString PutArgb(const QString& name, const char* format,
                   std::initializer_list<std::initializer_list<uint32_t>> rows) const {
@@ -59,8 +45,6 @@ class DantrelPictureFileTest : public testing::Test {
     EXPECT_TRUE(QImageWriter(&buffer, format).write(image));
     return Put(name, bytes);
   }
-
-  QTemporaryDir dir_;
 };
 
 // A picture with opaque colours, key pixels of several values and stray

@@ -12,6 +12,7 @@
 #include "piceditor/image/image.h"
 #include "piceditor/image/tgafile.h"
 #include "piceditor/pictures.h"
+#include "piceditor/tempfiles.h"
 
 namespace {
 
@@ -59,25 +60,7 @@ QByteArray Bgra(std::initializer_list<uint32_t> words) {
   return bytes;
 }
 
-class DantrelTgaFileTest : public testing::Test {
- protected:
-  QString PathOf(const QString& name) const { return dir_.filePath(name); }
-
-  QString Put(const QString& name, const QByteArray& bytes) const {
-    QFile file(PathOf(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return file.fileName();
-  }
-
-  QByteArray Get(const QString& path) const {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-  }
-
-  QTemporaryDir dir_;
-};
+using DantrelTgaFileTest = dantreltest::TempFolderTest;
 
 TEST(DantrelTgaPixel, ConvertsAndNormalisesKeyPixels) {
   struct Case {

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "piceditor/app/control.h"
@@ -148,6 +149,10 @@ class Scene : public Control {
 
  private:
   bool ExecuteOrDrop(std::unique_ptr<Cmd> command);
+  // Turns or mirrors the picture and the mask alike as one undo step
+  // (nothing when it changes neither); the transform answers false when
+  // memory runs out.
+  void TransformWhole(const std::function<bool(Image*)>& transform, int nameId);
   void ReportOutOfMemory();
   void RepaintCanvas(bool erase = false);
   void RefreshTitleAndMenus();

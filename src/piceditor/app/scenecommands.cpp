@@ -171,6 +171,23 @@ void Scene::InvertSelection() {
 }
 
 void Scene::Rotate(bool counterClockwise) {
+  // A picture that a quarter turn leaves as it was (one pixel, or one
+  // colour on a square) records nothing.
+  TransformWhole([counterClockwise](Image* image) { return image->Rotate90(counterClockwise); },
+                 counterClockwise ? strings::kCmdRotateLeft : strings::kCmdRotateRight);
+}
+
+void Scene::Flip(bool horizontal) {
+  // A mirror-symmetric picture and selection record nothing.
+  TransformWhole(
+      [horizontal](Image* image) {
+        image->Flip(horizontal);
+        return true;
+      },
+      horizontal ? strings::kCmdFlipHorizontal : strings::kCmdFlipVertical);
+}
+
+void Scene::TransformWhole(const std::function<bool(Image*)>& transform, int nameId) {
   App* app = App::Instance();
   if (!app || !picture_ || picture_->IsNull() || !mask_) return;
   WaitCursor wait(&app->Ui());
@@ -179,43 +196,15 @@ void Scene::Rotate(bool counterClockwise) {
   std::unique_ptr<Image> pictureAfter = picture_->Clone();
   std::unique_ptr<Image> maskAfter = mask_->Clone();
   if (!pictureBefore || (HasSelection() && !maskBefore) || !pictureAfter || !maskAfter ||
-      !pictureAfter->Rotate90(counterClockwise) || !maskAfter->Rotate90(counterClockwise)) {
+      !transform(pictureAfter.get()) || !transform(maskAfter.get())) {
     ReportOutOfMemory();
     return;
   }
-  // A picture that a quarter turn leaves as it was (one pixel, or one
-  // colour on a square) records nothing.
   if (!SceneCmdSame(pictureBefore.get(), pictureAfter.get()) ||
       !SceneCmdSame(mask_.get(), maskAfter.get())) {
-    const int name = counterClockwise ? strings::kCmdRotateLeft : strings::kCmdRotateRight;
     ExecuteOrDrop(std::make_unique<FullSceneCmd>(std::move(pictureBefore),
                                                  std::move(pictureAfter), std::move(maskBefore),
-                                                 std::move(maskAfter), name));
-  }
-  ZoomToFit();
-}
-
-void Scene::Flip(bool horizontal) {
-  App* app = App::Instance();
-  if (!app || !picture_ || picture_->IsNull() || !mask_) return;
-  WaitCursor wait(&app->Ui());
-  std::unique_ptr<Image> pictureBefore = picture_->Clone();
-  std::unique_ptr<Image> maskBefore = HasSelection() ? mask_->Clone() : nullptr;
-  std::unique_ptr<Image> pictureAfter = picture_->Clone();
-  std::unique_ptr<Image> maskAfter = mask_->Clone();
-  if (!pictureBefore || (HasSelection() && !maskBefore) || !pictureAfter || !maskAfter) {
-    ReportOutOfMemory();
-    return;
-  }
-  pictureAfter->Flip(horizontal);
-  maskAfter->Flip(horizontal);
-  // A mirror-symmetric picture and selection record nothing.
-  if (!SceneCmdSame(pictureBefore.get(), pictureAfter.get()) ||
-      !SceneCmdSame(mask_.get(), maskAfter.get())) {
-    const int name = horizontal ? strings::kCmdFlipHorizontal : strings::kCmdFlipVertical;
-    ExecuteOrDrop(std::make_unique<FullSceneCmd>(std::move(pictureBefore),
-                                                 std::move(pictureAfter), std::move(maskBefore),
-                                                 std::move(maskAfter), name));
+                                                 std::move(maskAfter), nameId));
   }
   ZoomToFit();
 }
