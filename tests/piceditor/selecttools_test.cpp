@@ -484,6 +484,63 @@ TEST_F(DantrelSelectTools, SwitchingToolsInTheMiddleOfAShapeKeepsTheSelection) {
   }
 }
 
+// A polygon left open while the document's selection is replaced (another
+// picture opened, or a whole-picture command) must not bring the copy taken
+// at its first point back over the new selection, whichever way it ends.
+TEST_F(DantrelSelectTools, OpenPolygonNeverRestoresOverAReplacedSelection) {
+  struct Replacement {
+    const char* name;
+    int width, height;
+    void (*replace)(DantrelSelectTools&);
+  };
+  const Replacement replacements[] = {
+      {"another picture", 40, 20,
+       [](DantrelSelectTools& t) {
+         t.scene_->SetPicture(dantreltest::UniformPicture(40, 20, 0x00FFFFFFu));
+         t.scene_->SetMask(dantreltest::UniformPicture(40, 20, 0));
+       }},
+      {"picture flipped", kPictureSide, kPictureSide,
+       [](DantrelSelectTools& t) {
+         t.scene_->Picture()->SetPixel(0, 0, 0);  // so that the flip changes something
+         t.scene_->Flip(true);
+       }},
+  };
+  struct Ending {
+    const char* name;
+    void (*end)(DantrelSelectTools&);
+  };
+  const Ending endings[] = {
+      {"escape", [](DantrelSelectTools& t) { t.KeyDown(Tool::kKeyEscape); }},
+      {"closed", [](DantrelSelectTools& t) { t.MoveAndClick(10, 10); }},
+      {"right press", [](DantrelSelectTools& t) { t.RightPress(t.At(10, 30)); }},
+      {"tool switched", [](DantrelSelectTools& t) { t.Use(classids::PanTool); }},
+  };
+  for (const Replacement& r : replacements) {
+    for (const Ending& e : endings) {
+      const std::string name = std::string(r.name) + ", " + e.name;
+      Input() = {};
+      scene_->SetPicture(dantreltest::UniformPicture(kPictureSide, kPictureSide, 0x00FFFFFFu));
+      scene_->SetMask(MaskWith(1, 1, 5, 5));
+      app_->ClearHistory();
+      Use(classids::PanTool);
+      Use(classids::SelectPolyTool);
+      MoveAndClick(10, 10);
+      MoveAndClick(30, 10);
+      MoveAndClick(30, 30);
+      ASSERT_EQ(Poly()->GetState(), SelectTool::kDrawing) << name;
+      r.replace(*this);
+      const int steps = HistoryCount();
+      e.end(*this);
+      const dantrel::Image* mask = scene_->Mask();
+      ASSERT_NE(mask, nullptr) << name;
+      EXPECT_EQ(mask->Width(), r.width) << name;
+      EXPECT_EQ(mask->Height(), r.height) << name;
+      EXPECT_FALSE(scene_->HasSelection()) << name;
+      EXPECT_EQ(HistoryCount(), steps) << name;
+    }
+  }
+}
+
 TEST_F(DantrelSelectTools, PolygonDoubleClickNeedsThreeVertices) {
   Use(classids::SelectPolyTool);
   MoveAndClick(10, 10);

@@ -97,12 +97,21 @@ SelectTool::~SelectTool() {
   }
 }
 
-void SelectTool::ForgetSavedMask() { savedMask_.reset(); }
+void SelectTool::ForgetSavedMask() {
+  savedMask_.reset();
+  savedFrom_ = nullptr;
+}
+
+bool SelectTool::SavedMaskFits() const {
+  Scene* scene = Document();
+  const Image* mask = scene ? scene->Mask() : nullptr;
+  return savedMask_ && mask && mask == savedFrom_ && savedMask_->SameSize(*mask);
+}
 
 void SelectTool::RestoreSavedMask() {
   Scene* scene = Document();
-  if (scene && savedMask_) scene->SetMask(std::move(savedMask_));
-  savedMask_.reset();
+  if (scene && SavedMaskFits()) scene->SetMask(std::move(savedMask_));
+  ForgetSavedMask();
 }
 
 void SelectTool::UpdateMode() {
@@ -136,6 +145,7 @@ bool SelectTool::OnLButtonDown(const QPoint& point) {
   state_ = IsOverSelection() ? kMoving : kDrawing;
   if (starts) {
     savedMask_ = scene->Mask()->Clone();
+    savedFrom_ = scene->Mask();
     if (!savedMask_) {
       // Without the copy the selection could not be restored: no operation.
       EndCapture();
@@ -279,10 +289,17 @@ void SelectTool::MoveSelection(const QPoint& offset) {
 void SelectTool::CommitShape() {
   Scene* scene = Document();
   if (!savedMask_ || !scene) return;
+  if (!SavedMaskFits()) {
+    // The document's selection was replaced while the shape was drawn (a
+    // picture opened, turned or resized): the shape's points belong to the
+    // picture as it was, and the copy would not fit the one there now.
+    ForgetSavedMask();
+    return;
+  }
   // Back to the selection as it was before the press, so that the command
   // records the change from there.
   scene->SetMask(std::move(savedMask_));
-  savedMask_.reset();
+  ForgetSavedMask();
   const Image* current = scene->Mask();
   if (!current) return;
   const bool empty = IsShapeEmpty();

@@ -95,6 +95,11 @@ class SelectTool : public Tool {
  protected:
   // Drops the copy of the selection taken at the press.
   void ForgetSavedMask();
+  // True while the copy taken at the press still belongs to the document's
+  // selection: the scene holds the same mask, of the same size. A document
+  // opened or a whole-picture command run meanwhile replaced it, and the
+  // copy must then not come back over it.
+  bool SavedMaskFits() const;
   bool HasSavedMask() const { return savedMask_ != nullptr; }
   // Puts the copy taken at the press back as the selection.
   void RestoreSavedMask();
@@ -107,6 +112,8 @@ class SelectTool : public Tool {
 
  private:
   std::unique_ptr<Image> savedMask_;
+  // The scene's mask the copy was taken from (compared, never used).
+  const Image* savedFrom_ = nullptr;
   int state_ = kIdle;
   int mode_ = kReplace;
   QPoint pressPicture_;
