@@ -369,15 +369,46 @@ TEST_F(PasteToolTest, AnotherToolDiscardsAndBringsTheSelectionBack) {
 }
 
 TEST_F(PasteToolTest, SelectionOfAnotherPictureIsNotBroughtBack) {
-  scene_->SetMask(MaskWith(5, 5, 15, 15));
-  PasteOf(20, 10);
-  // Another document arrives while the paste floats.
-  SetPicture(dantreltest::UniformPicture(32, 16, kPasteWhite));
-  scene_->SetMask(dantreltest::UniformPicture(32, 16, 0));
-  Use(dantrel::classids::SelectRectTool);
-  EXPECT_EQ(scene_->Mask()->Width(), 32);
-  EXPECT_EQ(scene_->Mask()->Height(), 16);
-  EXPECT_FALSE(scene_->HasSelection());
+  // The document's selection is replaced while the paste floats.
+  struct Case {
+    const char* name;
+    int width, height;
+    void (*replace)(PasteToolTest&);
+  };
+  const Case cases[] = {
+      {"another picture", 32, 16,
+       [](PasteToolTest& t) {
+         t.SetPicture(dantreltest::UniformPicture(32, 16, kPasteWhite));
+         t.scene_->SetMask(dantreltest::UniformPicture(32, 16, 0));
+       }},
+      {"another picture of the same size", 64, 64,
+       [](PasteToolTest& t) {
+         t.SetPicture(dantreltest::UniformPicture(64, 64, kPasteWhite));
+         t.scene_->SetMask(dantreltest::UniformPicture(64, 64, 0));
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool apply : {false, true}) {
+      const std::string name = std::string(c.name) + (apply ? ", applied" : ", discarded");
+      Use(dantrel::classids::SelectRectTool);
+      SetPicture(dantreltest::UniformPicture(64, 64, kPasteWhite));
+      scene_->SetMask(MaskWith(5, 5, 15, 15));
+      app_->ClearHistory();
+      PasteOf(20, 10);
+      c.replace(*this);
+      if (apply) {
+        KeyDown(dantrel::Tool::kKeyReturn);
+        // Undoing the paste (when it painted anything) gives back the
+        // picture, not the old selection.
+        app_->Undo();
+      } else {
+        Use(dantrel::classids::SelectRectTool);
+      }
+      EXPECT_EQ(scene_->Mask()->Width(), c.width) << name;
+      EXPECT_EQ(scene_->Mask()->Height(), c.height) << name;
+      EXPECT_FALSE(scene_->HasSelection()) << name;
+    }
+  }
 }
 
 TEST_F(PasteToolTest, WithoutAReadablePictureNothingChanges) {

@@ -88,6 +88,7 @@ PasteTool::PasteTool(int id, int serial) : Tool(id, serial) {
   SetCoverage(paste.get(), 255);
   paste_ = std::move(paste);
   savedMask_ = std::move(savedMask);
+  savedFrom_ = scene->Mask();
   if (savedMask_) scene->ClearMask();
 }
 
@@ -196,7 +197,7 @@ void PasteTool::Discard() {
   // Only onto the picture it was taken from: a document opened meanwhile
   // keeps its own (empty) selection.
   const Image* picture = scene ? scene->Picture() : nullptr;
-  if (savedMask_ && picture && savedMask_->SameSize(*picture)) {
+  if (SavedMaskFits() && picture && savedMask_->SameSize(*picture)) {
     scene->SetMask(std::move(savedMask_));
   }
   savedMask_.reset();
@@ -243,7 +244,7 @@ bool PasteTool::Apply() {
 
   // Undoing brings back the picture and the selection the paste suspended.
   std::unique_ptr<Cmd> command;
-  if (savedMask_ && scene->Mask() && savedMask_->SameSize(*scene->Mask())) {
+  if (SavedMaskFits()) {
     command = std::make_unique<BitmapSelMaskCmd>(before.get(), picture, savedMask_.get(),
                                                  scene->Mask(), kCommandId);
   } else {
@@ -255,6 +256,12 @@ bool PasteTool::Apply() {
   savedMask_.reset();
   Redraw();
   return true;
+}
+
+bool PasteTool::SavedMaskFits() const {
+  Scene* scene = Document();
+  const Image* mask = scene ? scene->Mask() : nullptr;
+  return savedMask_ && mask && mask == savedFrom_ && savedMask_->SameSize(*mask);
 }
 
 void PasteTool::UpdateCursor() {

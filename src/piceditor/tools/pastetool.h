@@ -82,9 +82,15 @@ class PasteTool : public Tool {
   // Apply or Discard, then the rectangle selection tool (this tool is gone
   // afterwards).
   static void SwitchToSelection();
+  // True while the selection suspended at the start may come back: the
+  // document still holds the mask it was taken from, at the same size (no
+  // other picture opened, no whole-picture command run meanwhile).
+  bool SavedMaskFits() const;
 
   std::unique_ptr<Image> paste_;
   std::unique_ptr<Image> savedMask_;
+  // The scene's mask the copy was taken from (compared, never used).
+  const Image* savedFrom_ = nullptr;
   PasteRect rect_;
   bool dragging_ = false;
   uint32_t edges_ = 0;
