@@ -392,6 +392,41 @@ TEST_F(BrushToolTest, StrokeEndsAsOneStepWhenInterrupted) {
   }
 }
 
+// The document's picture replaced in the middle of a stroke (a whole-picture
+// command from the keyboard, or another picture): the stroke paints no more
+// and records no step of its own, whose differences would belong to the
+// picture that went and would garble the new one on undo or redo.
+TEST_F(BrushToolTest, StrokeStopsWhenThePictureIsReplaced) {
+  struct Case {
+    const char* what;
+    int replacementSteps;
+    std::function<void(BrushToolTest&)> replace;
+  };
+  const Case cases[] = {
+      {"picture flipped", 1, [](BrushToolTest& t) { t.scene_->Flip(true); }},
+      {"another picture", 0,
+       [](BrushToolTest& t) {
+         t.SetPicture(dantreltest::UniformPicture(64, 64, kPaintWhite));
+         t.scene_->SetMask(dantreltest::UniformPicture(64, 64, 0));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPicture(GradientPicture());
+    app_->ClearHistory();
+    Options().drawSize = 4;
+    Use(dantrel::classids::DrawTool);
+    Press(At(10, 10));
+    Move(At(30, 10));
+    c.replace(*this);
+    const auto replaced = Copy();
+    Move(At(30, 40));
+    Release(At(30, 40));
+    EXPECT_TRUE(SamePixels(Picture(), *replaced));
+    EXPECT_EQ(HistoryCount(), c.replacementSteps);
+  }
+}
+
 TEST_F(BrushToolTest, MiddlePanPausesTheStroke) {
   Options().drawSize = 4;
   Use(dantrel::classids::DrawTool);

@@ -82,6 +82,7 @@ bool BrushTool::OnLButtonDown(const QPoint& point) {
     return true;
   }
   active_ = true;
+  strokePicture_ = picture;
   strokeCommandId_ = GetCommandId();
   strokeDiameter_ = Diameter();
   strokePreserve_ = PreservesTransparency();
@@ -95,6 +96,7 @@ bool BrushTool::OnMouseMove(const QPoint& point) {
   Redraw();  // the outline follows the pointer
   if (!active_) return false;
   AutoScroll(false, false);
+  if (!StrokeOnItsPicture()) return true;
   const QPoint pointer = PictureOf(CurrentPoint());
   for (const QPoint& at : BrushStampsAlong(stroke_.LastStamp(), pointer, strokeDiameter_)) {
     Stamp(at);
@@ -119,16 +121,23 @@ void BrushTool::Stamp(const QPoint& picturePoint) {
   Redraw();
 }
 
+bool BrushTool::StrokeOnItsPicture() const {
+  Scene* scene = Document();
+  const Image* picture = scene ? scene->Picture() : nullptr;
+  const Image* before = stroke_.Before();
+  return picture && before && picture == strokePicture_ && before->SameSize(*picture);
+}
+
 void BrushTool::FinishStroke() {
   active_ = false;
-  Scene* scene = Document();
-  Image* picture = scene ? scene->Picture() : nullptr;
-  const Image* before = stroke_.Before();
-  if (picture && before && before->SameSize(*picture)) {
+  if (StrokeOnItsPicture()) {
+    Image* picture = Document()->Picture();
+    const Image* before = stroke_.Before();
     CommitPictureEdit(std::make_unique<BitmapCmd>(before, picture, strokeCommandId_), picture,
                       *before);
   }
   stroke_.Clear();
+  strokePicture_ = nullptr;
 }
 
 bool BrushTool::Tick() {

@@ -74,8 +74,15 @@ class BrushTool : public Tool {
  private:
   // The undo step of the stroke; nothing stays of it afterwards.
   void FinishStroke();
+  // True while the document still holds the picture the stroke began on.
+  // A whole-picture command or another picture replaces it: the stroke
+  // then stamps no more and records nothing (its copy from the press
+  // belongs to the picture that went).
+  bool StrokeOnItsPicture() const;
 
   BrushStroke stroke_;
+  // The picture the stroke began on (compared, never used).
+  const Image* strokePicture_ = nullptr;
   bool active_ = false;
   // Fixed at the press for the whole stroke.
   int strokeCommandId_ = 0;
