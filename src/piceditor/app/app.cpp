@@ -40,9 +40,16 @@ App::LogSink& AppLogSink() {
   return sink;
 }
 
+// The unrecoverable error is shown in a box of its own, without owner,
+// captioned "Error" with the error icon (an empty text shows none); then
+// the process ends with exit code 1.
 void AppDefaultFatalHandler(const QString& text) {
   std::fprintf(stderr, "Dantrel: %s\n", text.toLocal8Bit().constData());
   std::fflush(stderr);
+  if (!text.isEmpty()) {
+    platform::ShowMessageBox(text, platform::LoadString(strings::kError),
+                             platform::kMbOk | platform::kMbIconError);
+  }
   std::exit(1);
 }
 

@@ -192,8 +192,9 @@ class App {
   static void FatalErrorId(int stringId, const QString& argument);
   using FatalHandler = std::function<void(const QString&)>;
   // Installs the handler (empty: the default, which writes the text to
-  // stderr and exits with code 1) and returns the one it replaces; re-arms
-  // the first-call guard.
+  // stderr, shows a non-empty text in an "Error" box with the error icon
+  // and exits with code 1) and returns the one it replaces; re-arms the
+  // first-call guard.
   static FatalHandler SetFatalHandler(FatalHandler handler);
 
   // ---- Window hooks and shared services ------------------------------------------
