@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include "piceditor/app/cursors.h"
@@ -297,6 +299,18 @@ TEST_F(AppCore, IdleWorkRunsFromTheEventLoopOnlyWhileActiveAndReady) {
   app_->PostEvent(ref, 0, 4);
   QCoreApplication::processEvents();
   EXPECT_EQ(g_probeLog.size(), 3u);
+}
+
+TEST_F(AppCore, AnExceptionThatLeavesTheEventLoopEndsRunWithAFailureCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // In a child process: the loop is left by the exception, Run answers.
+  EXPECT_EXIT(
+      {
+        QTimer::singleShot(0, [] { throw std::runtime_error("lost"); });
+        const int result = app_->Run();
+        std::_Exit(result == 1 ? 5 : 6);
+      },
+      ::testing::ExitedWithCode(5), "");
 }
 
 TEST_F(AppCore, ActivationReachesTheUpdateListAndTheTitle) {

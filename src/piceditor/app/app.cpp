@@ -257,7 +257,15 @@ void App::RunIdleWork() {
 int App::Run() {
   Log("App::Run");
   ScheduleIdleWork();
-  return QCoreApplication::instance() ? QCoreApplication::exec() : 0;
+  if (!QCoreApplication::instance()) return 0;
+  // An exception that leaves the loop ends it; the program then closes in
+  // order, with a failure code rather than that of a normal end.
+  try {
+    return QCoreApplication::exec();
+  } catch (...) {
+    Log("App::Run ended by an exception");
+    return 1;
+  }
 }
 
 // ---- Activation -------------------------------------------------------------------

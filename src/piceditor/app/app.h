@@ -119,7 +119,8 @@ class App {
 
   // Runs Qt's event loop: the queued deletions and events are worked off
   // from a zero-delay single shot whenever something is queued and the
-  // program is active, and on activation.
+  // program is active, and on activation. The loop's result; 1 when an
+  // exception left it.
   int Run();
   // The idle work: deletions, then posted events; nothing unless the
   // program is active, not shutting down and the window is ready.
