@@ -7,12 +7,16 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include "piceditor/app/cursors.h"
 #include "piceditor/app/editorfonts.h"
 #include "piceditor/app/editorsettings.h"
 #include "piceditor/appfixture.h"
+#include "platform/messagebox.h"
 #include "platform/profile.h"
 
 namespace {
@@ -132,6 +136,32 @@ TEST_F(AppCore, FatalErrorWithoutTextLogsThatItEnds) {
   EXPECT_TRUE(fatalTexts_[0].isEmpty());
   ASSERT_FALSE(logLines_.empty());
   EXPECT_EQ(logLines_.back(), QStringLiteral("Terminating without message"));
+}
+
+// The default fatal path, run in a child process: the box it shows is
+// written to stderr by a message-box handler, then the exit code is checked.
+void FatalPathInChild(const char* text, bool boxEndsTheChild) {
+  dantrel::LoadEditorStrings();
+  static bool s_boxEnds = false;
+  s_boxEnds = boxEndsTheChild;
+  platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& box) {
+    std::fprintf(stderr, "box[%s|%u|%s|%s]\n", box.caption.toUtf8().constData(), box.type,
+                 box.owner ? "owned" : "no owner", box.text.toUtf8().constData());
+    std::fflush(stderr);
+    if (s_boxEnds) std::_Exit(3);
+    return int(platform::kIdOk);
+  });
+  App::SetFatalHandler({});
+  App::FatalError("%s", text);
+}
+
+TEST(DantrelFatalPath, ShowsAnErrorBoxWithoutOwnerAndEndsWithCodeOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FatalPathInChild("Control class 42 not found", false),
+              ::testing::ExitedWithCode(1),
+              "box\\[Error\\|16\\|no owner\\|Control class 42 not found\\]");
+  // An empty text ends the program without a box (a box would end it with 3).
+  EXPECT_EXIT(FatalPathInChild("", true), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(AppCore, RegistryAnswersKindsThroughTheBases) {
@@ -269,6 +299,18 @@ TEST_F(AppCore, IdleWorkRunsFromTheEventLoopOnlyWhileActiveAndReady) {
   app_->PostEvent(ref, 0, 4);
   QCoreApplication::processEvents();
   EXPECT_EQ(g_probeLog.size(), 3u);
+}
+
+TEST_F(AppCore, AnExceptionThatLeavesTheEventLoopEndsRunWithAFailureCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // In a child process: the loop is left by the exception, Run answers.
+  EXPECT_EXIT(
+      {
+        QTimer::singleShot(0, [] { throw std::runtime_error("lost"); });
+        const int result = app_->Run();
+        std::_Exit(result == 1 ? 5 : 6);
+      },
+      ::testing::ExitedWithCode(5), "");
 }
 
 TEST_F(AppCore, ActivationReachesTheUpdateListAndTheTitle) {

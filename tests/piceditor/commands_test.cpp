@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -225,6 +226,31 @@ TEST_F(EditCommands, RotationSwapsTheSizeAndKeepsNoSelection) {
   EXPECT_EQ(scene_->Picture()->Height(), 200);
   EXPECT_FALSE(scene_->HasSelection());
   EXPECT_TRUE(scene_->Mask()->SameSize(*scene_->Picture()));
+}
+
+TEST_F(EditCommands, UndoAndRedoOfASizeChangeKeepThePanAndBarsInStep) {
+  Load(Numbered(300, 200), MaskOf(300, 200, 0, 0, 0, 0));
+  scene_->Rotate(false);
+  app_->Undo();
+  // Zoomed in on the wide picture and scrolled to its left edge.
+  view_->SetZoom(4.0f);
+  view_->OnScroll(true, dantrel::View::ScrollCode::Track, 0);
+  const float widePan = view_->Pan().x();
+  ASSERT_GT(widePan, 300.0f);
+  for (const char* step : {"redo", "undo", "redo", "undo", "new"}) {
+    SCOPED_TRACE(step);
+    if (step[0] == 'r') app_->Redo();
+    else if (step[0] == 'u') app_->Undo();
+    else ASSERT_TRUE(scene_->NewDocument());  // keeps the zoom
+    // The tall (or the new square) picture allows far less pan: the
+    // picture stays in view.
+    EXPECT_LE(std::abs(view_->Pan().x()), view_->PanLimitX());
+    EXPECT_LE(std::abs(view_->Pan().y()), view_->PanLimitY());
+    const dantrel::ViewMapping m = view_->Mapping();
+    EXPECT_FLOAT_EQ(view_->PanLimitX(), m.PanLimitX());
+    EXPECT_EQ(view_->HorizontalBar(), dantrel::ScrollBarFor(view_->Pan().x(), m.PanLimitX(), 4));
+    EXPECT_EQ(view_->VerticalBar(), dantrel::ScrollBarFor(view_->Pan().y(), m.PanLimitY(), 4));
+  }
 }
 
 TEST_F(EditCommands, ResizeGoesThroughTheDialog) {

@@ -40,9 +40,16 @@ App::LogSink& AppLogSink() {
   return sink;
 }
 
+// The unrecoverable error is shown in a box of its own, without owner,
+// captioned "Error" with the error icon (an empty text shows none); then
+// the process ends with exit code 1.
 void AppDefaultFatalHandler(const QString& text) {
   std::fprintf(stderr, "Dantrel: %s\n", text.toLocal8Bit().constData());
   std::fflush(stderr);
+  if (!text.isEmpty()) {
+    platform::ShowMessageBox(text, platform::LoadString(strings::kError),
+                             platform::kMbOk | platform::kMbIconError);
+  }
   std::exit(1);
 }
 
@@ -250,7 +257,15 @@ void App::RunIdleWork() {
 int App::Run() {
   Log("App::Run");
   ScheduleIdleWork();
-  return QCoreApplication::instance() ? QCoreApplication::exec() : 0;
+  if (!QCoreApplication::instance()) return 0;
+  // An exception that leaves the loop ends it; the program then closes in
+  // order, with a failure code rather than that of a normal end.
+  try {
+    return QCoreApplication::exec();
+  } catch (...) {
+    Log("App::Run ended by an exception");
+    return 1;
+  }
 }
 
 // ---- Activation -------------------------------------------------------------------

@@ -119,7 +119,8 @@ class App {
 
   // Runs Qt's event loop: the queued deletions and events are worked off
   // from a zero-delay single shot whenever something is queued and the
-  // program is active, and on activation.
+  // program is active, and on activation. The loop's result; 1 when an
+  // exception left it.
   int Run();
   // The idle work: deletions, then posted events; nothing unless the
   // program is active, not shutting down and the window is ready.
@@ -192,8 +193,9 @@ class App {
   static void FatalErrorId(int stringId, const QString& argument);
   using FatalHandler = std::function<void(const QString&)>;
   // Installs the handler (empty: the default, which writes the text to
-  // stderr and exits with code 1) and returns the one it replaces; re-arms
-  // the first-call guard.
+  // stderr, shows a non-empty text in an "Error" box with the error icon
+  // and exits with code 1) and returns the one it replaces; re-arms the
+  // first-call guard.
   static FatalHandler SetFatalHandler(FatalHandler handler);
 
   // ---- Window hooks and shared services ------------------------------------------

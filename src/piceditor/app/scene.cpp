@@ -35,6 +35,14 @@ QString SceneWithExtension(const QString& path, const QString& extension) {
   return path.left(path.size() - current.size()) + extension;
 }
 
+// True when both pictures (either may be null or empty) have one size.
+bool SceneSameSize(const Image* a, const Image* b) {
+  const bool hasA = a && !a->IsNull();
+  const bool hasB = b && !b->IsNull();
+  if (!hasA || !hasB) return hasA == hasB;
+  return a->SameSize(*b);
+}
+
 }  // namespace
 
 Scene::Scene(int id, int serial) : Control(id, serial) {}
@@ -146,8 +154,13 @@ ToolBase* Scene::SetTool(int classId) {
 // ---- Picture and selection -----------------------------------------------------------
 
 void Scene::SetPicture(std::unique_ptr<Image> picture) {
+  const bool resized = !SceneSameSize(picture_.get(), picture.get());
   picture_ = std::move(picture);
-  RepaintCanvas();
+  if (resized) {
+    FollowPictureSize();
+  } else {
+    RepaintCanvas();
+  }
 }
 
 void Scene::SetMask(std::unique_ptr<Image> mask) {
@@ -271,6 +284,7 @@ bool Scene::NewDocument() {
   picture_ = std::move(picture);
   mask_ = std::move(mask);
   UpdateSelectionOutline();
+  FollowPictureSize();
   Init();
   app->Ui().ShowBars(true);
   RefreshTitleAndMenus();
@@ -400,6 +414,14 @@ void Scene::RepaintCanvas(bool erase) {
   App* app = App::Instance();
   if (!app) return;
   if (View* view = app->CanvasView()) view->Host().Repaint(erase);
+}
+
+// The zoom stays; the pan limits and the scroll bars follow the new size
+// (a pan that the old picture allowed could leave the new one out of view).
+void Scene::FollowPictureSize() {
+  App* app = App::Instance();
+  if (!app) return;
+  if (View* view = app->CanvasView()) view->UpdateScrollBars();
 }
 
 void Scene::RefreshTitleAndMenus() {

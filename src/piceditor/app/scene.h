@@ -69,7 +69,8 @@ class Scene : public Control {
   // ---- Picture and selection ---------------------------------------------
   Image* Picture() const { return picture_.get(); }
   Image* Mask() const { return mask_.get(); }
-  // Takes the picture and repaints the canvas.
+  // Takes the picture and repaints the canvas; a picture of another size
+  // also brings the canvas's pan and scroll bars in step.
   void SetPicture(std::unique_ptr<Image> picture);
   // Takes the mask and rebuilds the selection outline.
   void SetMask(std::unique_ptr<Image> mask);
@@ -157,6 +158,7 @@ class Scene : public Control {
   void RepaintCanvas(bool erase = false);
   void RefreshTitleAndMenus();
   void ZoomToFit();
+  void FollowPictureSize();
   bool ApplyHandOffFolderRule(QString* path);
   bool WritePicture(const QString& path);
 
