@@ -426,6 +426,44 @@ TEST(DantrelFilters, LargeEnlargementKeepsItsLastColumns) {
   }
 }
 
+// Purple 0xFF40FF mixed at about 0.81 with black gives 0xCE33CE, and a
+// mean of 0xFF04FF and 0xFFD0 gives 0xFF02EF: both would test as the key
+// colour. A mix of two visible pixels stays visible (green bit 2 set);
+// key pixels mixed with each other stay key.
+TEST(DantrelFilters, MixesOfVisiblePixelsNeverTurnTransparent) {
+  const uint32_t purple = 0x00FF40FFu, black = 0;
+  struct Case {
+    const char* what;
+    uint32_t a, b;
+    uint32_t mixed;
+  };
+  const Case blends[] = {
+      {"purple over black", black, purple, 0x00CE37CEu},
+      {"two key pixels", KeyColor, KeyColor, KeyColor},
+  };
+  for (const Case& c : blends) {
+    auto a = dantreltest::UniformPicture(1, 1, c.a);
+    auto b = dantreltest::UniformPicture(1, 1, c.b);
+    auto mixed = dantrel::BlendPictures(a.get(), b.get(), 0.81f);
+    ASSERT_TRUE(mixed) << c.what;
+    EXPECT_EQ(mixed->Pixel(0, 0), c.mixed) << c.what;
+  }
+
+  // A soft brush edge of coverage 205 (0.804) over black.
+  auto destination = dantreltest::UniformPicture(1, 1, black);
+  auto stamp = dantreltest::UniformPicture(1, 1, 0xCD000000u | purple);
+  dantrel::CompositePicture(destination.get(), stamp.get(), nullptr, false);
+  EXPECT_EQ(destination->Pixel(0, 0), 0x00CD37CDu);
+
+  // Halving a row: the second sample weighs 0xFF04FF four times and the
+  // 0xFF00D0 either side of it once.
+  auto row = dantreltest::PictureOf({{0x00FF00D0u, 0x00FF00D0u, 0x00FF04FFu, 0x00FF00D0u}});
+  auto halved = dantrel::ResizePicture(row.get(), 2, 1);
+  ASSERT_TRUE(halved);
+  EXPECT_EQ(halved->Pixel(1, 0), 0xFFFF06EFu);
+  EXPECT_EQ(halved->Pixel(0, 0), 0xFFFF00D0u);
+}
+
 TEST(DantrelFilters, ColorVectorPacksTruncatedChannels) {
   EXPECT_EQ((dantrel::ColorVector{255.9f, 0.99f, 16.5f}.Pack()), 0x00FF0010u);
   EXPECT_EQ((dantrel::ColorVector{0.0f, 128.0f, 1.0f}.Pack()), 0x00008001u);

@@ -226,6 +226,12 @@ TEST(DantrelMaskAlpha, ColorizeMaskedMovesTowardsTheColour) {
       // Strength beyond 1 stays within a byte.
       {"overshoot", 0x00FFFFFFu, grey, 3.0f, 0x00FFFF00u},
   };
+  // Black moved 0.81 of the way to 0xFF40FF would be 0xCE33CE, a key
+  // colour: the pixel stays visible.
+  auto black = PictureOf({{0u}});
+  auto full = PictureOf({{0x00FFFFFFu}});
+  dantrel::ColorizeMasked(black.get(), full.get(), 0x00FF40FFu, 0.81f);
+  EXPECT_EQ(black->Pixel(0, 0), 0x00CE37CEu);
   for (const Case& c : cases) {
     auto picture = PictureOf({{c.pixel}});
     auto mask = PictureOf({{c.mask}});

@@ -73,6 +73,12 @@ inline uint32_t FiltersVisiblePixel(uint32_t own, uint32_t red, uint32_t green, 
   return (own & 0xFF000000u) | colour;
 }
 
+// A mixed colour of two visible pixels as the filters write it: moved off
+// the key colour by green bit 2 when it would test as one (alpha kept).
+inline uint32_t FiltersMixedPixel(uint32_t pixel) {
+  return pixel | (IsKeyColor(pixel) ? 0x0400u : 0u);
+}
+
 inline float FiltersRed(uint32_t pixel) { return static_cast<float>((pixel >> 16) & 0xFFu); }
 inline float FiltersGreen(uint32_t pixel) { return static_cast<float>((pixel >> 8) & 0xFFu); }
 inline float FiltersBlue(uint32_t pixel) { return static_cast<float>(pixel & 0xFFu); }
@@ -368,7 +374,9 @@ std::unique_ptr<Image> BlendPictures(const Image* a, const Image* b, float t) {
       const ColorVector mixed{u * FiltersRed(pa) + t * FiltersRed(pb),
                               u * FiltersGreen(pa) + t * FiltersGreen(pb),
                               u * FiltersBlue(pa) + t * FiltersBlue(pb)};
-      out[x] = mixed.Pack();
+      // Two visible pixels never mix into a transparent one.
+      const bool visible = !IsKeyColor(pa) && !IsKeyColor(pb);
+      out[x] = visible ? FiltersMixedPixel(mixed.Pack()) : mixed.Pack();
     }
   }
   return result;
@@ -400,7 +408,7 @@ void CompositePicture(Image* destination, const Image* source, const Image* mask
         const ColorVector mixed{u * FiltersRed(d) + a * FiltersRed(s),
                                 u * FiltersGreen(d) + a * FiltersGreen(s),
                                 u * FiltersBlue(d) + a * FiltersBlue(s)};
-        out[x] = mixed.Pack();
+        out[x] = FiltersMixedPixel(mixed.Pack());
       }
     }
   }
@@ -470,7 +478,8 @@ std::unique_ptr<Image> ResizePicture(const Image* source, int width, int height)
         green = static_cast<uint32_t>(static_cast<float>(green) * inverse);
         blue = static_cast<uint32_t>(static_cast<float>(blue) * inverse);
       }
-      out[ox] = 0xFF000000u | (red << 16) | (green << 8) | blue;
+      // A mean of visible pixels stays visible.
+      out[ox] = FiltersMixedPixel(0xFF000000u | (red << 16) | (green << 8) | blue);
     }
   }
   return result;

@@ -13,7 +13,8 @@
 //
 // The convolution and the colour transform leave key pixels and every
 // alpha byte as they are, and never turn a visible pixel into a key pixel:
-// a result that would test as one gets green bit 2 set.
+// a result that would test as one gets green bit 2 set. So do the blend,
+// the composite and the resample wherever they mix visible pixels.
 
 #include <cstdint>
 #include <memory>

@@ -60,7 +60,8 @@ void SmoothGreyMask(Image* picture, int passes);
 // are.
 void ColorDistanceMask(Image* mask, const Image* source, uint32_t colorRef, int tolerance);
 // Moves every non-key pixel whose mask pixel has a non-zero blue byte
-// towards the colour by strength x (the mask's red byte / 255); alpha 0.
+// towards the colour by strength x (the mask's red byte / 255); alpha 0. A
+// result that would test as the key colour gets green bit 2.
 void ColorizeMasked(Image* picture, const Image* weightMask, uint32_t colorRef, float strength);
 
 }  // namespace dantrel
