@@ -334,7 +334,7 @@ bool Scene::ApplyHandOffFolderRule(QString* path) {
   const QString target = app->TargetFolder();
   for (;;) {
     const QString folder = FolderOfPath(*path);
-    if (SceneSamePath(folder, target) || IsSubfolderOf(target, folder)) return true;
+    if (SceneSamePath(folder, target) || IsFolderInside(target, folder)) return true;
     if (app->MessageBoxId(strings::kUseTargetFolder, target,
                           platform::kMbYesNo | platform::kMbIconQuestion) == platform::kIdYes)
       return true;

@@ -199,6 +199,19 @@ bool IsSubfolderOf(const QString& folder, const QString& candidate) {
   return false;
 }
 
+bool IsFolderInside(const QString& folder, const QString& candidate) {
+  if (folder.isEmpty() || candidate.isEmpty()) return false;
+  const QFileInfo outer(MakeAbsolutePath(folder));
+  const QFileInfo inner(MakeAbsolutePath(candidate));
+  if (!outer.isDir() || !inner.isDir()) return false;
+  QString base = outer.canonicalFilePath();
+  const QString below = inner.canonicalFilePath();
+  if (base.isEmpty() || below.isEmpty()) return false;
+  if (below == base) return true;
+  if (!base.endsWith(u'/')) base += u'/';
+  return below.startsWith(base);
+}
+
 // ---- The log.
 
 LogFile& LogFile::Instance() {

@@ -106,6 +106,12 @@ void ListSubfolders(const QString& folder, QStringList& list);
 // folder is not a sub-folder of itself.
 bool IsSubfolderOf(const QString& folder, const QString& candidate);
 
+// True when the candidate is the folder itself or a folder below it at any
+// depth, both existing on disk: their canonical paths are compared (links
+// resolved), the candidate's beginning with the folder's plus a separator.
+// Nothing is listed; false when either is empty or missing.
+bool IsFolderInside(const QString& folder, const QString& candidate);
+
 // ---- The log.
 
 // Writes one time-stamped line per message ("hh:mm:ss text", CR LF) in
