@@ -301,6 +301,32 @@ TEST_F(SceneTest, HandOffSavesStayInTheTargetFolderUnlessTheUserInsists) {
   EXPECT_FALSE(scene_->IsModified());
 }
 
+TEST_F(SceneTest, HandOffFolderRuleFollowsWhereFoldersReallyAre) {
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  ASSERT_TRUE(QDir(folder_.path()).mkpath("sub"));
+  // A link inside the target folder leads elsewhere; one elsewhere leads in.
+  ASSERT_TRUE(QFile::link(elsewhere.path(), PathIn("out")));
+  ASSERT_TRUE(QFile::link(PathIn("sub"), elsewhere.path() + QStringLiteral("/in")));
+  app_->SetTargetFolder(folder_.path());
+  ASSERT_TRUE(scene_->Open(WritePicture("copy.tga")));
+  const struct {
+    QString path;
+    bool asks;
+  } cases[] = {
+      {PathIn("sub/a.png"), false},
+      {elsewhere.path() + QStringLiteral("/in/b.png"), false},
+      {PathIn("out/c.png"), true},
+      {PathIn("sub/../../d.png"), true},
+  };
+  for (const auto& c : cases) {
+    ui_.answers.push_back(kIdYes);
+    EXPECT_TRUE(scene_->Save(c.path));
+    EXPECT_EQ(TakeMessages().size(), c.asks ? 1u : 0u) << c.path.toStdString();
+    ui_.answers.clear();
+  }
+}
+
 TEST_F(SceneTest, SwitchingToTheCurrentToolKeepsIt) {
   ASSERT_TRUE(scene_->NewDocument());
   dantreltest::RecordingTool* rect = CurrentTool();

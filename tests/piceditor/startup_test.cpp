@@ -203,7 +203,8 @@ TEST_F(ResultFileTest, HoldsTheMarkAndThePathInUtf16) {
   const QString saved = QStringLiteral("/pics/Sub/\u00e9t\u00e9.png");
   ASSERT_TRUE(dantrel::WriteResultFile(result, saved, false, dantrel::ResultFileFolders({})));
   QByteArray expected("\xFF\xFE", 2);
-  for (const QChar c : saved) expected.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  for (const QChar c : saved)
+    expected.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
   EXPECT_EQ(Read(result), expected);
 
   // An existing (longer) file is emptied first.
