@@ -36,6 +36,7 @@
 #include "geometry/clipflags.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
+#include "platform/virtualkeys.h"
 #include "render/rendercamera.h"
 
 class Device;
@@ -342,11 +343,8 @@ class View : public QWidget, public MainViewSource {
   bool rulersShown_ = false;
 };
 
-// The key code the controls receive for a Qt key (keypad: the key came
-// from the numeric keypad): the Windows virtual-key numbering that tools
-// and the walkthrough test against, letters as their capital. 0 for keys
-// that have none.
-int VirtualKeyFromQt(int key, bool keypad);
+// The key code the controls receive for a Qt key (platform/virtualkeys.h).
+using platform::VirtualKeyFromQt;
 
 // The program's view, or null.
 View* GetView();
