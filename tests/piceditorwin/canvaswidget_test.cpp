@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "piceditor/app/cursors.h"
 #include "piceditor/app/editorsettings.h"
 #include "piceditor/toolbench.h"
 #include "piceditor/window/canvaswidget.h"
@@ -322,6 +323,22 @@ TEST_F(DantrelCanvasWidget, KeysReachTheToolsAsTheyExpectThem) {
   SendMouse(QEvent::MouseButtonRelease, QPoint(9, 11), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(recorder.doubleClicks, std::vector<QPoint>({QPoint(9, 11)}));
   app_->RemoveFromUpdateList(&recorder);
+}
+
+TEST_F(DantrelCanvasWidget, CanvasShowsTheCursorTheToolsChose) {
+  QTemporaryDir noPictures;
+  ASSERT_TRUE(noPictures.isValid());
+  app_->Cursors().Load(noPictures.path());
+  struct Case {
+    int index;
+    Qt::CursorShape shape;
+  };
+  const Case cases[] = {{1, Qt::WaitCursor}, {16, Qt::OpenHandCursor}, {20, Qt::SizeHorCursor},
+                        {0, Qt::ArrowCursor}};
+  for (const Case& c : cases) {
+    view_->SetViewCursor(c.index);
+    EXPECT_EQ(Port()->cursor().shape(), c.shape) << c.index;
+  }
 }
 
 TEST_F(DantrelCanvasWidget, TimerRunsOnlyWhileActive) {
