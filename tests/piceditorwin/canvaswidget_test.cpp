@@ -137,6 +137,11 @@ TEST_F(DantrelCanvasWidget, PicturePixelsLandWhereTheMappingSays) {
   view_->SetZoom(1.0f);
   const QImage image = widget_->RenderCanvas();
   EXPECT_EQ(Painted(image, QPoint(1, 1)), 0x00DEDEE6u);
+  // At one client pixel per picture pixel every column is the picture's
+  // own, none stretched over a pixel more.
+  for (int x = 4; x < 68; ++x)
+    EXPECT_EQ(Painted(image, QPoint(x, 30)), CanvasTestColor(x - 4, 26)) << x;
+  EXPECT_EQ(Painted(image, QPoint(68, 30)), 0x00646464u);  // right border
   EXPECT_EQ(Painted(image, QPoint(3, 30)), 0x00646464u);   // left border
   EXPECT_EQ(Painted(image, QPoint(30, 68)), 0x00646464u);  // bottom border
   EXPECT_EQ(Painted(image, QPoint(70, 30)), 0x00646464u);  // right shadow
