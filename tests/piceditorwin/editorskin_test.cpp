@@ -49,8 +49,8 @@ class EditorSkinTest : public testing::Test {
     // Set A: each piece a different uniform shade, 20 + 10 i.
     const std::array<QSize, 8> sizesA = {QSize(1, 4), QSize(8, 8), QSize(4, 1), QSize(8, 8),
                                          QSize(1, 4), QSize(8, 8), QSize(4, 1), QSize(8, 8)};
-    for (int i = 0; i < 8; ++i) WriteUniform(EditorSkin::kFrameSetAIds[size_t(i)], sizesA[size_t(i)],
-                                             ShadeA(i));
+    for (size_t i = 0; i < 8; ++i)
+      WriteUniform(EditorSkin::kFrameSetAIds[i], sizesA[i], ShadeA(int(i)));
     WriteUniform(EditorSkin::kBarLeftId, QSize(16, 16), 32);
     WriteUniform(EditorSkin::kBarMiddleId, QSize(1, 16), 64);
     WriteUniform(EditorSkin::kBarRightId, QSize(16, 16), 96);
@@ -411,7 +411,8 @@ TEST_F(EditorSkinTest, BarShadesACentredBand) {
     };
     for (const Probe p : {Probe{0, 32}, Probe{15, 32}, Probe{16, 64}, Probe{43, 64},
                           Probe{44, 96}, Probe{59, 96}})
-      EXPECT_EQ(ColourAt(target, p.x, y), band ? DarkenedBack(p.shade) : Grey(kBackGrey) & 0xFFFFFFu)
+      EXPECT_EQ(ColourAt(target, p.x, y),
+                band ? DarkenedBack(p.shade) : Grey(kBackGrey) & 0xFFFFFFu)
           << p.x << "," << y;
   }
 }
