@@ -147,6 +147,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateSounds(out);
   GenerateToolbarIcons(out);
   GenerateSkin(out);
+  GenerateDantrelSkin(out);
   GenerateObjectModels(out);
   GenerateWashesAndHatches(out);
   GenerateAccentStyles(out);

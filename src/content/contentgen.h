@@ -117,6 +117,9 @@ void GenerateToolbarIcons(ContentWriter& out);
 // strips), the inline icon strip with its alpha strip, the cursor pictures
 // and the program icons.
 void GenerateSkin(ContentWriter& out);
+// The picture editor's skin (dantrel/res/<id>.png): its frame, track and
+// tile shade maps, its button face and its eight scheme backgrounds.
+void GenerateDantrelSkin(ContentWriter& out);
 // The default models of the objects (decks, fences, buildings, pools,
 // roads, accessories) and their style files.
 void GenerateObjectModels(ContentWriter& out);
