@@ -315,13 +315,20 @@ void CanvasWidget::KeepInputState(Qt::MouseButtons buttons, Qt::KeyboardModifier
   input.control = modifiers.testFlag(Qt::ControlModifier);
 }
 
-void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+App* CanvasWidget::TakeMouseEvent(QMouseEvent* event, QPoint* point) {
   App* app = CanvasWidgetApp();
   View* view = CanvasView();
-  if (!app || !view) return;
-  const QPoint point = event->position().toPoint();
+  if (!app || !view) return nullptr;
+  *point = event->position().toPoint();
   KeepInputState(event->buttons(), event->modifiers());
-  view->SetPointerPos(point);
+  view->SetPointerPos(*point);
+  return app;
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+  QPoint point;
+  App* app = TakeMouseEvent(event, &point);
+  if (!app) return;
   switch (event->button()) {
     case Qt::LeftButton: app->DispatchLButtonDown(point); break;
     case Qt::MiddleButton: app->DispatchMButtonDown(point); break;
@@ -332,12 +339,9 @@ void CanvasWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
-  App* app = CanvasWidgetApp();
-  View* view = CanvasView();
-  if (!app || !view) return;
-  const QPoint point = event->position().toPoint();
-  KeepInputState(event->buttons(), event->modifiers());
-  view->SetPointerPos(point);
+  QPoint point;
+  App* app = TakeMouseEvent(event, &point);
+  if (!app) return;
   switch (event->button()) {
     case Qt::LeftButton: app->DispatchLButtonUp(point); break;
     case Qt::MiddleButton: app->DispatchMButtonUp(point); break;
@@ -354,24 +358,18 @@ void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
     return;
   }
-  App* app = CanvasWidgetApp();
-  View* view = CanvasView();
-  if (!app || !view) return;
-  const QPoint point = event->position().toPoint();
-  KeepInputState(event->buttons(), event->modifiers());
-  view->SetPointerPos(point);
+  QPoint point;
+  App* app = TakeMouseEvent(event, &point);
+  if (!app) return;
   app->DispatchLButtonDblClk(point);
   event->accept();
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
-  App* app = CanvasWidgetApp();
-  View* view = CanvasView();
-  if (!app || !view) return;
+  QPoint point;
+  App* app = TakeMouseEvent(event, &point);
+  if (!app) return;
   if (!hasFocus() && app->IsActive() && !IsModalDialogActive()) setFocus(Qt::MouseFocusReason);
-  const QPoint point = event->position().toPoint();
-  KeepInputState(event->buttons(), event->modifiers());
-  view->SetPointerPos(point);
   app->DispatchMouseMove(point);
   event->accept();
 }

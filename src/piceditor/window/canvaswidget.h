@@ -23,6 +23,8 @@ class QImage;
 
 namespace dantrel {
 
+class App;
+
 class CanvasWidget : public QAbstractScrollArea, public ViewHost {
  public:
   // Becomes the view's host; the client size follows the viewport.
@@ -76,6 +78,9 @@ class CanvasWidget : public QAbstractScrollArea, public ViewHost {
   void SyncClientSize();
   // Copies the buttons and modifiers of an input event to the App's state.
   void KeepInputState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+  // The App when the event can be dispatched, with the event's point taken
+  // as the pointer's and the buttons and modifiers kept; null otherwise.
+  App* TakeMouseEvent(QMouseEvent* event, QPoint* point);
   void PaintCanvas(QImage* buffer);
 
   ControlRef viewRef_;
