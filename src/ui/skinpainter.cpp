@@ -16,6 +16,7 @@
 
 #include "util/appservices.h"
 #include "util/edition.h"
+#include "util/skinshade.h"
 
 namespace {
 
@@ -321,20 +322,7 @@ void SkinPainter::DrawSunkenFrame(QPainter& painter, const QRect& rect) const {
 // ---- Shading.
 
 uint32_t SkinPainter::ShadePixel(uint32_t pixel, int shade) {
-  const int n = std::clamp(shade, 0, 255);
-  uint32_t result = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int v = static_cast<int>((pixel >> shift) & 0xFF);
-    int c;
-    if (n < 128) {
-      c = (v * n) >> 7;
-    } else {
-      const int m = n - 128;
-      c = std::min(255, (((255 - m) * v) >> 8) + 2 * m);
-    }
-    result |= static_cast<uint32_t>(c) << shift;
-  }
-  return result;
+  return ShadeSkinPixel(pixel, shade);
 }
 
 void SkinPainter::ShadeImage(uint32_t* buffer, int bufferWidth, int bufferHeight,

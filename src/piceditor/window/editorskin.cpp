@@ -1,5 +1,7 @@
 #include "piceditor/window/editorskin.h"
 
+#include "util/skinshade.h"
+
 #include <QPainter>
 #include <QTransform>
 #include <QWidget>
@@ -158,20 +160,7 @@ void EditorSkin::ShadeTile(uint32_t* buffer, const SkinTile& tile, int x, int y,
     const uint32_t* shades = tile.pixels.data() + size_t(j) * size_t(tile.width);
     uint32_t* out = buffer + size_t(y + j) * size_t(width) + size_t(x);
     for (int i = 0; i < columns; ++i) {
-      const int n = int((shades[i] >> 8) & 0xFFu);
-      uint32_t result = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const int c = int((out[i] >> shift) & 0xFFu);
-        int value;
-        if (n < 128) {
-          value = (c * n) >> 7;
-        } else {
-          const int m = n - 128;
-          value = std::min(255, (((255 - m) * c) >> 8) + 2 * m);
-        }
-        result |= uint32_t(value) << shift;
-      }
-      out[i] = result;
+      out[i] = ShadeSkinPixel(out[i], int((shades[i] >> 8) & 0xFFu));
     }
   }
 }
