@@ -68,16 +68,9 @@ inline uint32_t FiltersClampChannel(float value) {
 // colour that would test as the key colour moved off it by green bit 2, so
 // that a visible pixel never turns transparent.
 inline uint32_t FiltersVisiblePixel(uint32_t own, uint32_t red, uint32_t green, uint32_t blue) {
-  uint32_t colour = (red << 16) | (green << 8) | blue;
-  colour |= IsKeyColor(colour) ? 0x0400u : 0u;
-  return (own & 0xFF000000u) | colour;
+  return (own & 0xFF000000u) | MovedOffKeyColor((red << 16) | (green << 8) | blue);
 }
 
-// A mixed colour of two visible pixels as the filters write it: moved off
-// the key colour by green bit 2 when it would test as one (alpha kept).
-inline uint32_t FiltersMixedPixel(uint32_t pixel) {
-  return pixel | (IsKeyColor(pixel) ? 0x0400u : 0u);
-}
 
 inline float FiltersRed(uint32_t pixel) { return static_cast<float>((pixel >> 16) & 0xFFu); }
 inline float FiltersGreen(uint32_t pixel) { return static_cast<float>((pixel >> 8) & 0xFFu); }
@@ -376,7 +369,7 @@ std::unique_ptr<Image> BlendPictures(const Image* a, const Image* b, float t) {
                               u * FiltersBlue(pa) + t * FiltersBlue(pb)};
       // Two visible pixels never mix into a transparent one.
       const bool visible = !IsKeyColor(pa) && !IsKeyColor(pb);
-      out[x] = visible ? FiltersMixedPixel(mixed.Pack()) : mixed.Pack();
+      out[x] = visible ? MovedOffKeyColor(mixed.Pack()) : mixed.Pack();
     }
   }
   return result;
@@ -408,7 +401,7 @@ void CompositePicture(Image* destination, const Image* source, const Image* mask
         const ColorVector mixed{u * FiltersRed(d) + a * FiltersRed(s),
                                 u * FiltersGreen(d) + a * FiltersGreen(s),
                                 u * FiltersBlue(d) + a * FiltersBlue(s)};
-        out[x] = FiltersMixedPixel(mixed.Pack());
+        out[x] = MovedOffKeyColor(mixed.Pack());
       }
     }
   }
@@ -479,7 +472,7 @@ std::unique_ptr<Image> ResizePicture(const Image* source, int width, int height)
         blue = static_cast<uint32_t>(static_cast<float>(blue) * inverse);
       }
       // A mean of visible pixels stays visible.
-      out[ox] = FiltersMixedPixel(0xFF000000u | (red << 16) | (green << 8) | blue);
+      out[ox] = MovedOffKeyColor(0xFF000000u | (red << 16) | (green << 8) | blue);
     }
   }
   return result;

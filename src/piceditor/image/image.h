@@ -36,6 +36,13 @@ inline constexpr uint32_t KeyColor = 0x00FF00FFu;
 // clear in green; alpha never matters.
 inline bool IsKeyColor(uint32_t pixel) { return (pixel & 0x00CCCCCCu) == 0x00CC00CCu; }
 
+// A visible pixel computed by mixing or transforming colours, moved off the
+// key colour by green bit 2 when it would test as one, so that it never
+// turns transparent; alpha and every other colour are kept.
+inline uint32_t MovedOffKeyColor(uint32_t pixel) {
+  return pixel | (IsKeyColor(pixel) ? 0x0400u : 0u);
+}
+
 // A colour of the interface (0x00BBGGRR) in pixel order (0x00RRGGBB), and
 // back; the top byte is dropped.
 inline uint32_t ColorRefToPixel(uint32_t colorRef) {

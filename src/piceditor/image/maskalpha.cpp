@@ -186,9 +186,8 @@ void ColorizeMasked(Image* picture, const Image* weightMask, uint32_t colorRef, 
       const float c = float((p >> shift) & 0xFF);
       out |= uint32_t(MaskClampByte(c + w * (target[channel] - c))) << shift;
     }
-    // A visible pixel never turns transparent: a colour that would test
-    // as the key colour gets green bit 2.
-    p = out | (IsKeyColor(out) ? 0x0400u : 0u);
+    // A visible pixel never turns transparent.
+    p = MovedOffKeyColor(out);
   });
 }
 
