@@ -112,12 +112,17 @@ void Toggle::mousePressEvent(QMouseEvent* event) {
 }
 
 void Toggle::mouseMoveEvent(QMouseEvent* event) {
-  if (CaptureWentElsewhere()) OnCaptureLost();
+  if (CaptureWentElsewhere()) {
+    OnCaptureLost();
+    return;
+  }
+  const bool inside = rect().contains(event->position().toPoint());
   if (!hover_) {
+    if (!inside) return;
     grabMouse();
     hover_ = true;
     update();
-  } else if (!rect().contains(event->position().toPoint())) {
+  } else if (!inside) {
     if (QWidget::mouseGrabber() == this) releaseMouse();
     hover_ = false;
     update();
