@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -394,6 +395,35 @@ TEST_F(ValueControlsTest, ToggleCaptionBesideTheIconIsDrawn) {
       differsRight = true;
     }
   EXPECT_TRUE(differsRight);
+}
+
+// A window that paints itself one colour.
+class ValueTestPaintedDialog : public ValueTestDialog {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x30, 0x90, 0x60));
+  }
+};
+
+TEST_F(ValueControlsTest, ToggleCopiesWhatLiesUnderItWhenAsked) {
+  // No face picture in the skin folder: the face painter leaves the back
+  // as it was, so the back itself shows.
+  ValueTestPaintedDialog dialog;
+  dialog.resize(200, 100);
+  dialog.show();
+  struct Case {
+    bool copyBackground;
+    bool showsWindow;
+  };
+  for (const Case& c : {Case{true, true}, Case{false, false}}) {
+    Toggle toggle(skin_.get(), c.copyBackground, &dialog);
+    toggle.setGeometry(20, 20, 60, 24);
+    toggle.show();
+    const QImage shown = toggle.grab().toImage();
+    EXPECT_EQ((shown.pixel(30, 12) & 0xFFFFFFu) == 0x309060u, c.showsWindow)
+        << "copy " << c.copyBackground;
+  }
 }
 
 TEST_F(ValueControlsTest, ToggleClickInvertsAndTellsTheWindow) {
