@@ -571,6 +571,40 @@ TEST_F(ValueControlsPickTest, WhereTheClickLandsDecidesTheColour) {
   }
 }
 
+TEST_F(ValueControlsPickTest, MainWindowStandsForItsCanvasButOnlyOverTheCanvas) {
+  // The canvas in a main window below a 30-pixel bar, the picture zoomed
+  // so that it runs past the canvas's edges.
+  QWidget main;
+  main.setGeometry(400, 300, kClientSide + 20, kClientSide + 40);
+  canvas_->setParent(&main);
+  canvas_->move(0, 30);
+  main.show();
+  canvas_->show();
+  view_->SetZoom(3.0f);
+  const QPoint overCanvas = canvas_->viewport()->mapToGlobal(QPoint(36, 36));
+  const QPoint overBar = canvas_->viewport()->mapToGlobal(QPoint(36, -10));
+  if (QApplication::widgetAt(overBar) != &main)
+    GTEST_SKIP() << "the platform cannot find windows under a point";
+  const QPoint atCanvas = view_->ViewToImage(QPoint(36, 36));
+  ASSERT_TRUE(QRect(0, 0, kPictureSide, kPictureSide).contains(atCanvas));
+  // The bar's point maps into the picture too, to a pixel not on show.
+  const QPoint atBar = view_->ViewToImage(QPoint(36, -10));
+  ASSERT_TRUE(QRect(0, 0, kPictureSide, kPictureSide).contains(atBar));
+  const uint32_t p = ValueTestPictureColour(atCanvas.x(), atCanvas.y());
+  const uint32_t shown = (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16;
+  struct Case {
+    QPoint global;
+    uint32_t colour;
+  };
+  for (const Case& c : {Case{overCanvas, shown}, Case{overBar, 0x00ABCDEFu}}) {
+    pick_->SetChecked(false);
+    StartPick();
+    PressAt(c.global);
+    EXPECT_EQ(pick_->Color(), c.colour) << c.global.x() << "," << c.global.y();
+  }
+  canvas_->setParent(nullptr);
+}
+
 TEST_F(ValueControlsPickTest, RightClickOrAClickOnItselfTakesNothing) {
   if (QApplication::widgetAt(pick_->mapToGlobal(QPoint(5, 5))) != pick_)
     GTEST_SKIP() << "the platform cannot find windows under a point";
