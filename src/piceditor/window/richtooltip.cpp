@@ -222,7 +222,7 @@ void RichToolTip::ShowTool(int id) {
 }
 
 void RichToolTip::Layout(const Tool& tool) {
-  pieces_.clear();
+  placed_.clear();
   linkRect_ = QRect();
   pictureRect_ = QRect();
   separatorY_ = -1;
@@ -242,7 +242,7 @@ void RichToolTip::Layout(const Tool& tool) {
       for (const ToolTipWrappedRow& row : WrapToolTipLine(line, textWidth, measure)) {
         for (const ToolTipWord& word : row) {
           const QRect box(kRichTipMarginX + word.x, y, measure(word.text, word.bold), lineHeight);
-          pieces_.push_back(Piece{box, word.text, word.bold, false});
+          placed_.push_back(PlacedText{box, word.text, word.bold, false});
         }
         y += lineHeight;
       }
@@ -270,7 +270,7 @@ void RichToolTip::Layout(const Tool& tool) {
     auto add = [&](const QString& text, bool link) {
       if (text.isEmpty()) return;
       const QRect box(x, textY, metrics.horizontalAdvance(text), metrics.height());
-      pieces_.push_back(Piece{box, text, false, link});
+      placed_.push_back(PlacedText{box, text, false, link});
       if (link) linkRect_ = box;
       x += box.width();
     };
@@ -311,13 +311,13 @@ void RichToolTip::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), gradient);
   painter.setPen(tool->bottom.darker(160));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  for (const Piece& piece : pieces_) {
-    painter.setFont(RichTipFont(font(), piece.bold, piece.link));
+  for (const PlacedText& text : placed_) {
+    painter.setFont(RichTipFont(font(), text.bold, text.link));
     QColor colour = tool->text;
-    if (piece.link) colour = linkHot_ ? QColor(0, 0, 255) : QColor(0, 0, 160);
+    if (text.link) colour = linkHot_ ? QColor(0, 0, 255) : QColor(0, 0, 160);
     painter.setPen(colour);
-    painter.drawText(piece.box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     piece.text);
+    painter.drawText(text.box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     text.text);
   }
   if (separatorY_ >= 0) {
     painter.setPen(tool->bottom.darker(130));

@@ -114,7 +114,7 @@ class RichToolTip : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Piece {
+  struct PlacedText {
     QRect box;  // for text: its line box
     QString text;
     bool bold = false;
@@ -141,7 +141,7 @@ class RichToolTip : public QWidget {
   bool pointerInside_ = false;
   bool linkHot_ = false;
   bool appFilter_ = false;
-  std::vector<Piece> pieces_;
+  std::vector<PlacedText> placed_;
   QRect linkRect_;
   QRect pictureRect_;
   int separatorY_ = -1;
