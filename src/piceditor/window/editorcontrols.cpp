@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QStringList>
 #include <map>
 #include <memory>
 
@@ -13,6 +12,7 @@
 #include "piceditor/app/editorfonts.h"
 #include "piceditor/app/scene.h"
 #include "piceditor/app/toolbase.h"
+#include "piceditor/image/streams.h"
 #include "piceditor/window/commandtarget.h"
 #include "piceditor/window/editorskin.h"
 #include "platform/stringtable.h"
@@ -338,12 +338,11 @@ std::vector<RadioButton*> RadioButton::CollectGroup() {
   // The window that opens the group belongs to it only when it is a radio
   // button itself (a label or frame marked as the start is not a member).
   if (auto* opener = dynamic_cast<RadioButton*>(siblings[start])) group.push_back(opener);
+  // Any marked sibling opens the next group, so that the group seen from
+  // each of its buttons is the same.
   for (qsizetype i = start + 1; i < siblings.size(); ++i) {
-    auto* radio = dynamic_cast<RadioButton*>(siblings[i]);
-    if (!radio) continue;
-    // A marked radio button opens the next group.
-    if (IsGroupStart(radio)) break;
-    group.push_back(radio);
+    if (IsGroupStart(siblings[i])) break;
+    if (auto* radio = dynamic_cast<RadioButton*>(siblings[i])) group.push_back(radio);
   }
   return group;
 }
@@ -612,10 +611,11 @@ void OptionsButton::CreateTooltip() {
     if (App* app = App::Instance()) app->Log("Error creating tooltip.");
     return;
   }
-  // Header: the text's first line; body: its fourth.
-  const QStringList lines = platform::LoadString(id_).split(u'\n');
-  const QString header = lines.value(0);
-  const QString body = lines.value(3);
+  // Header: the text's first line; body: the long help from its fourth
+  // line on (none when the text has fewer lines).
+  const QString text = platform::LoadString(id_);
+  const QString header = StringPart(text, 0);
+  const QString body = text.count(u'\n') >= 3 ? StringPart(text, 3) : QString();
   if (body.isEmpty()) {
     if (App* app = App::Instance()) app->Log("ToolTip text is missing for %d", id_);
     return;

@@ -33,7 +33,7 @@ QImage ControlPicture(int id);
 // ---- Radio groups -------------------------------------------------------------
 
 // Marks a widget as the first of a group of controls: a radio group ends
-// before the next radio button that carries the mark.
+// before the next sibling that carries the mark.
 void SetGroupStart(QWidget* widget, bool start);
 bool IsGroupStart(const QWidget* widget);
 
@@ -132,7 +132,7 @@ class RadioButton : public QWidget {
 
   // The buttons of this button's group, in sibling order: back from this
   // button to the nearest group start (the first sibling when there is
-  // none), then forward over the radio buttons up to the next one that
+  // none), then forward over the radio buttons up to the next sibling that
   // starts a group. Only radio buttons are listed.
   std::vector<RadioButton*> CollectGroup();
   // The dialog's value, asked of the group's first button: the index of the
