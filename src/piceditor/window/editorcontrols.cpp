@@ -15,6 +15,7 @@
 #include "piceditor/image/streams.h"
 #include "piceditor/window/commandtarget.h"
 #include "piceditor/window/editorskin.h"
+#include "piceditor/window/richtooltip.h"
 #include "platform/stringtable.h"
 
 namespace dantrel {
@@ -31,8 +32,7 @@ struct EditorControlsShared {
   QString folder;
   std::unique_ptr<EditorSkin> fallback;
   std::map<int, QImage> pictures;
-  OptionsTooltipMaker tooltipMaker = nullptr;
-  OptionsTooltipItemAdder tooltipAdder = nullptr;
+  OptionsTooltipMaker tooltipMaker;
 };
 
 EditorControlsShared& EditorControlsState() {
@@ -580,10 +580,8 @@ void HelpBar::paintEvent(QPaintEvent*) {
 
 // ---- Tool-options button ------------------------------------------------------------
 
-void SetOptionsTooltipMaker(OptionsTooltipMaker maker, OptionsTooltipItemAdder adder) {
-  EditorControlsShared& shared = EditorControlsState();
-  shared.tooltipMaker = maker;
-  shared.tooltipAdder = adder;
+void SetOptionsTooltipMaker(OptionsTooltipMaker maker) {
+  EditorControlsState().tooltipMaker = std::move(maker);
 }
 
 OptionsButton::OptionsButton() : QWidget(nullptr) { setMouseTracking(true); }
@@ -605,22 +603,31 @@ bool OptionsButton::Create(QWidget* parent, const QRect& rect, int id, const QSt
 
 void OptionsButton::CreateTooltip() {
   const EditorControlsShared& shared = EditorControlsState();
-  if (!shared.tooltipMaker || !shared.tooltipAdder) return;
-  tooltip_ = shared.tooltipMaker(this);
+  tooltip_ = shared.tooltipMaker ? shared.tooltipMaker(this) : new RichToolTip(this);
   if (!tooltip_) {
     if (App* app = App::Instance()) app->Log("Error creating tooltip.");
     return;
   }
-  // Header: the text's first line; body: the long help from its fourth
-  // line on (none when the text has fewer lines).
-  const QString text = platform::LoadString(id_);
-  const QString header = StringPart(text, 0);
-  const QString body = text.count(u'\n') >= 3 ? StringPart(text, 3) : QString();
+  const QString header = LoadStringPart(id_, 0);
+  const QString body = LoadStringPart(id_, 3);
   if (body.isEmpty()) {
     if (App* app = App::Instance()) app->Log("ToolTip text is missing for %d", id_);
     return;
   }
-  shared.tooltipAdder(tooltip_, header, body);
+  RichToolTip::Tool tool;
+  tool.id = id_;
+  tool.header = header;
+  tool.body = body;
+  tool.footer = QStringLiteral("<a msg=\"F1\">Press F1 for more help.</a>");
+  tool.footerPicture = ControlPicture(kHelpPictureId);
+  tool.width = 212;
+  tool.top = RichToolTip::FromColorRef(0xFFFFFF);
+  tool.middle = RichToolTip::FromColorRef(0xF6F2F2);
+  tool.bottom = RichToolTip::FromColorRef(0xE0D4D4);
+  tool.text = RichToolTip::FromColorRef(0);
+  tool.helpKey = Qt::Key_F1;
+  tool.helpCode = kHelpKeyCode;
+  tooltip_->AddTool(tool);
 }
 
 void OptionsButton::SetState(int state) {
