@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -118,7 +119,8 @@ class EditorControlsTest : public dantreltest::ToolBench {
     }
     QImage face(7, 105, QImage::Format_RGB32);
     for (int y = 0; y < 105; ++y)
-      for (int x = 0; x < 7; ++x) face.setPixel(x, y, ControlsBandColour(y / 21));
+      for (int x = 0; x < 7; ++x)
+        face.setPixel(x, y, x == 0 ? qRgb(255, 0, 255) : ControlsBandColour(y / 21));
     ASSERT_TRUE(face.save(EditorSkin::PicturePath(folder_.path(), EditorSkin::kButtonFaceId)));
     skin_ = std::make_unique<EditorSkin>(folder_.path(), 5);
     dantrel::SetControlSkin(skin_.get(), folder_.path());
@@ -215,6 +217,25 @@ TEST_F(EditorControlsTest, ButtonHoverEndsWhenThePointerLeaves) {
   EXPECT_FALSE(button.IsHot());
   EXPECT_FALSE(button.IsTracking());
   EXPECT_EQ(PaintedBand(button), EditorSkin::kNormal);
+}
+
+// A parent painted in one colour.
+class ControlsPaintedParent : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(250, 0, 0)); }
+};
+
+TEST_F(EditorControlsTest, ButtonCopiesThePaintedParentBehindItsFaceOnlyWhenAsked) {
+  for (bool copy : {false, true}) {
+    SCOPED_TRACE(copy);
+    ControlsPaintedParent parent;
+    parent.resize(100, 50);
+    Button button(5, QString(), &parent, copy);
+    button.setGeometry(10, 10, 60, 21);
+    // The face's transparent left column shows what lies behind it.
+    EXPECT_EQ(ControlsColourAt(Painted(button), 0, 5),
+              copy ? 0x00FA0000u : uint32_t(kBackGrey * 0x010101u));
+  }
 }
 
 // ---- Check box ------------------------------------------------------------------

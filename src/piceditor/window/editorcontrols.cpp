@@ -153,6 +153,7 @@ bool IsGroupStart(const QWidget* widget) {
 
 Button::Button(int id, const QString& caption, QWidget* parent, bool copyBackground)
     : QWidget(parent), id_(id), caption_(caption), copyBackground_(copyBackground) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
   // Hovering is noticed from plain moves; leaving ends it.
   setMouseTracking(true);
 }
@@ -261,7 +262,9 @@ void Button::paintEvent(QPaintEvent*) {
 // ---- Check box ------------------------------------------------------------------
 
 Checkbox::Checkbox(int id, const QString& caption, QWidget* parent)
-    : QWidget(parent), id_(id), caption_(caption) {}
+    : QWidget(parent), id_(id), caption_(caption) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void Checkbox::SetCaption(const QString& caption) {
   if (caption == caption_) return;
@@ -294,7 +297,9 @@ void Checkbox::paintEvent(QPaintEvent*) {
 // ---- Radio button ---------------------------------------------------------------
 
 RadioButton::RadioButton(int id, const QString& caption, QWidget* parent)
-    : QWidget(parent), id_(id), caption_(caption) {}
+    : QWidget(parent), id_(id), caption_(caption) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void RadioButton::SetCaption(const QString& caption) {
   if (caption == caption_) return;
@@ -378,7 +383,7 @@ void RadioButton::paintEvent(QPaintEvent*) {
 
 // ---- Colour swatch --------------------------------------------------------------
 
-ColorWindow::ColorWindow() : QWidget(nullptr) {}
+ColorWindow::ColorWindow() : QWidget(nullptr) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 bool ColorWindow::Create(QWidget* parent, const QRect& rect, uint32_t color, int id) {
   if (!parent) return false;
@@ -540,6 +545,7 @@ void Groupbox::paintEvent(QPaintEvent*) {
 // Commands of the bar's children travel on to the main window by themselves:
 // the bar is not a command target.
 HelpBar::HelpBar(QWidget* mainWindow) : QWidget(mainWindow) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::ArrowCursor);
   setGeometry(QRect());
   show();
@@ -584,7 +590,10 @@ void SetOptionsTooltipMaker(OptionsTooltipMaker maker) {
   EditorControlsState().tooltipMaker = std::move(maker);
 }
 
-OptionsButton::OptionsButton() : QWidget(nullptr) { setMouseTracking(true); }
+OptionsButton::OptionsButton() : QWidget(nullptr) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+}
 
 OptionsButton::~OptionsButton() { delete tooltip_; }
 
