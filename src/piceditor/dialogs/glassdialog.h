@@ -42,8 +42,7 @@ class CommitOnLeave {
 
 class GlassDialog : public QDialog, public CommandTarget {
  public:
-  // The id of the fade timer and its period.
-  static constexpr int kFadeTimerId = 100000;
+  // The fade timer's period.
   static constexpr int kFadeTickMs = 10;
   static constexpr int kDefaultFadeMs = 200;
   // Control ids every dialog routes.
@@ -144,7 +143,8 @@ class OptionsPanelHost {
   virtual QRect ViewScreenRect() const = 0;
   // The desktop the panel must stay on, in screen coordinates; by default
   // the whole virtual desktop of the primary screen.
-  virtual QRect DesktopRect() const;
+  virtual QRect DesktopRect() const { return DefaultDesktopRect(); }
+  static QRect DefaultDesktopRect();
   // Shows the current tool's panel (placed at its remembered position or
   // docked).
   virtual void ShowOptionsPanel() = 0;
@@ -179,6 +179,7 @@ QRect AlignRectToView(const QRect& view, int flags, const QRect& rect);
 // kept on the desktop (by its free position, which follows the mouse even
 // while the panel sits snapped) and snapped to the view's edges within
 // kPanelSnapDistance. Returns the rectangle; the dock flags go to *flags.
+// An empty desktop (no screen) does not hold the panel.
 QRect SnapPanelRect(PanelTrack& track, const QRect& proposed, const QRect& view,
                     const QRect& desktop, int* flags);
 
