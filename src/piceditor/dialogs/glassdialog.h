@@ -206,9 +206,12 @@ class OptionsDlg : public GlassDialog {
   OptionsPanelHost* Host() const { return host_; }
 
  protected:
-  // The window system moves the panel (there is no "moving" notice before
-  // the move): each move not made by the panel itself is a move step, and
-  // the panel goes where OnMoving puts it.
+  // The window system moves the panel and only then tells it (there is no
+  // notice before the move): each move not made by the panel itself is a
+  // move step, and the panel is put back where OnMoving says. A new move
+  // begins when the panel is shown, placed by DockToView or activated.
+  // Window managers that hold the window during a drag let the snap take
+  // effect when the panel is dropped.
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -119,7 +119,8 @@ bool ColorField::Choose(QWidget* parent, uint32_t* color, std::array<uint32_t, 1
     QColorDialog::setCustomColor(i, ValueFieldsToQColor((*custom)[i]));
   QColorDialog dialog(ValueFieldsToQColor(*color), parent);
   const bool ok = dialog.exec() == QDialog::Accepted;
-  for (int i = 0; i < count; ++i) (*custom)[i] = ValueFieldsToColorRef(QColorDialog::customColor(i));
+  for (int i = 0; i < count; ++i)
+    (*custom)[i] = ValueFieldsToColorRef(QColorDialog::customColor(i));
   if (ok) *color = ValueFieldsToColorRef(dialog.selectedColor());
   return ok;
 }
