@@ -58,7 +58,8 @@ class PreviewFileDialog : public QFileDialog {
 
   // An open dialog (files must exist) or a save dialog (asks before
   // overwriting), with the default extension text ("*.jpg"), the offered
-  // file name and the filter in the "|" form. The skin frames the preview.
+  // file name and the filter in the "|" form. The skin frames the preview
+  // (null: the controls' shared skin).
   PreviewFileDialog(bool open, const QString& defaultExtension, const QString& fileName,
                     const QString& filter, QWidget* parent, const EditorSkin* skin);
   ~PreviewFileDialog() override;

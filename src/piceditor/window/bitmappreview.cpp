@@ -4,6 +4,7 @@
 #include <QPen>
 #include <algorithm>
 
+#include "piceditor/window/editorcontrols.h"
 #include "piceditor/window/editorskin.h"
 
 namespace dantrel {
@@ -77,7 +78,8 @@ QRect BitmapPreview::FittedRect(const QRect& imageRect, int width, int height) {
 
 void BitmapPreview::PaintPane(QPainter& painter) const {
   const QRect client = rect();
-  if (skin_) skin_->PaintFrameB(painter, client, mapToGlobal(QPoint(0, 0)), 2);
+  const EditorSkin& skin = skin_ ? *skin_ : ControlSkin();
+  skin.PaintFrameB(painter, client, mapToGlobal(QPoint(0, 0)), 2);
   if (background_ != 0) {
     painter.fillRect(client.adjusted(kFrameInset, kFrameInset, -kFrameInset, -kFrameInset),
                      BitmapPreviewColorOf(background_));

@@ -26,8 +26,8 @@ class BitmapPreview : public QWidget {
 
   // `unused` is kept for the callers that pass it; backgroundColor is an
   // interface colour (0x00BBGGRR), 0 for no fill. The skin paints the
-  // frame; without one only the background and the picture are drawn.
-  BitmapPreview(int unused, uint32_t backgroundColor, const EditorSkin* skin);
+  // frame; null means the controls' shared skin (ControlSkin).
+  BitmapPreview(int unused, uint32_t backgroundColor, const EditorSkin* skin = nullptr);
   ~BitmapPreview() override;
 
   // Places the pane as a visible child of the parent at the rectangle (in
