@@ -215,6 +215,29 @@ TEST_F(FileDialogsTest, SaveDialogOffersTheNameAndAsksBeforeOverwriting) {
   EXPECT_EQ(QFileInfo(path).absoluteFilePath(), QFileInfo(PathOf("b.tga")).absoluteFilePath());
 }
 
+TEST_F(FileDialogsTest, SaveDialogRefusesAMissingFolder) {
+  QString path = PathOf("a.png");
+  bool refused = false, stayedOpen = false;
+  FileDialogsWhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    FileDialogsWhenModal([&](QWidget* box) {
+      refused = qobject_cast<QMessageBox*>(box) != nullptr;
+      box->close();
+    });
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      edit->setText(QStringLiteral("missing/b"));
+    static_cast<QDialog*>(dialog)->accept();
+    stayedOpen = dialog->isVisible();
+    dialog->reject();
+  });
+  EXPECT_FALSE(dantrel::PromptSavePicture(path, nullptr, false));
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(path, "");
+  EXPECT_FALSE(QFileInfo::exists(PathOf("missing")));
+}
+
 TEST_F(FileDialogsTest, OpenDialogStartsInThePathsFolder) {
   QString path = PathOf("elsewhere.png");
   QString shownFolder;
