@@ -27,10 +27,10 @@ const QRgb kDantrelArtKey = qRgb(255, 0, 255);
 constexpr int kDantrelArtCellW = 32;
 constexpr int kDantrelArtCellH = 30;
 constexpr int kDantrelArtIconCount = 30;
+constexpr double kDantrelArtPi = 3.14159265358979323846;
 
 const QColor kDantrelArtInk(40, 48, 62);
 const QColor kDantrelArtBlue(46, 111, 168);
-const QColor kDantrelArtPaper(250, 248, 240);
 
 QImage DantrelArtCanvas(int width, int height) {
   QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -70,10 +70,10 @@ void DantrelArtTurnArrow(QPainter& p, double cx, double cy, double r, bool clock
   p.setBrush(Qt::NoBrush);
   p.setPen(DantrelArtPen(kDantrelArtBlue, 2.4));
   p.drawPath(arc);
-  const double end = (start + sweep) * M_PI / 180.0;
+  const double end = (start + sweep) * kDantrelArtPi / 180.0;
   const QPointF tip(cx + r * std::cos(end), cy - r * std::sin(end));
   // The head points along the arc's direction at its end.
-  const double dir = clockwise ? end - M_PI / 2 : end + M_PI / 2;
+  const double dir = clockwise ? end - kDantrelArtPi / 2 : end + kDantrelArtPi / 2;
   const QPointF along(std::cos(dir), -std::sin(dir));
   const QPointF across(-along.y(), along.x());
   QPolygonF head;
@@ -172,7 +172,7 @@ void DantrelArtWand(QPainter& p, double sx, double sy, double size) {
   p.drawLine(QPointF(sx - 17 * k, sy + 17 * k), QPointF(sx - 12 * k, sy + 12 * k));
   QPolygonF star;
   for (int i = 0; i < 10; ++i) {
-    const double a = -M_PI / 2 + i * M_PI / 5;
+    const double a = -kDantrelArtPi / 2 + i * kDantrelArtPi / 5;
     const double r = (i % 2 ? 2.6 : 6.5) * k;
     star << QPointF(sx + r * std::cos(a), sy + r * std::sin(a));
   }
@@ -281,7 +281,7 @@ void DantrelArtDrawIcon(QPainter& p, int index) {
       }
       p.setPen(DantrelArtPen(QColor(60, 60, 60), 1.8));
       for (int i = 0; i < 8; ++i) {
-        const double a = i * M_PI / 4;
+        const double a = i * kDantrelArtPi / 4;
         p.drawLine(c + QPointF(11.5 * std::cos(a), 11.5 * std::sin(a)),
                    c + QPointF(14 * std::cos(a), 14 * std::sin(a)));
       }
@@ -774,7 +774,7 @@ QImage DantrelArtAboutPicture() {
     p.setPen(Qt::NoPen);
     p.setBrush(petals[random.NextInt(0, 3)]);
     for (int k = 0; k < 5; ++k) {
-      const double a = k * 2 * M_PI / 5;
+      const double a = k * 2 * kDantrelArtPi / 5;
       p.drawEllipse(QPointF(x + r * std::cos(a), y + r * std::sin(a)), r * 0.8, r * 0.8);
     }
     p.setBrush(QColor(250, 230, 120));
