@@ -371,7 +371,7 @@ void DantrelArtDrawIcon(QPainter& p, int index) {
       break;
     }
     case 21:  // fill
-      DantrelArtBucket(p, 4, 27, 30);
+      DantrelArtBucket(p, 7, 27, 30);
       break;
     case 22: {  // erase: an eraser block over a wiped stroke
       p.setPen(DantrelArtPen(QColor(160, 160, 170), 1.5));
