@@ -1,0 +1,515 @@
+#include "piceditor/window/appwin.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "piceditor/app/app.h"
+#include "piceditor/app/classids.h"
+#include "piceditor/app/editorsettings.h"
+#include "piceditor/app/scene.h"
+#include "piceditor/app/startup.h"
+#include "piceditor/app/strings.h"
+#include "piceditor/app/toolbase.h"
+#include "piceditor/app/view.h"
+#include "piceditor/ui/canvasdraw.h"
+#include "piceditor/window/canvaswidget.h"
+#include "piceditor/window/editorskin.h"
+#include "platform/cformat.h"
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+
+namespace dantrel {
+namespace {
+
+const char* const kAppWinSettings = "Settings";
+const char* const kAppWinPlacementKey = "AppWindow";
+const char* const kAppWinRecentSection = "Recent File List";
+constexpr int kAppWinRecentCount = 4;
+// Reported when the result file of a design program cannot be written.
+constexpr int kAppWinResultFileError = 6110;
+
+// The commands that wait while the paste tool holds a picture.
+const int kAppWinPasteLocked[] = {57643, 57644, 57635, 57634, 57637, 1001, 1047, 1048, 1002,
+                                  1003,  1004,  1007,  1036,  1017,  1030, 1029, 1038};
+constexpr int kAppWinUndo = 57643;
+constexpr int kAppWinRedo = 57644;
+constexpr int kAppWinCut = 57635;
+constexpr int kAppWinCopy = 57634;
+constexpr int kAppWinPaste = 57637;
+constexpr int kAppWinDelete = 1001;
+constexpr int kAppWinCrop = 1000;
+
+struct AppWinToolRecord {
+  int command;
+  const int* toolClass;
+  int picture;
+};
+
+const AppWinToolRecord kAppWinTools[] = {
+    {1021, &classids::DrawTool, 25},          {1025, &classids::FillTool, 21},
+    {1023, &classids::EraseTool, 22},         {1019, &classids::CloneTool, 19},
+    {1009, &classids::SelectRectTool, 12},    {1005, &classids::SelectEllipseTool, 13},
+    {1008, &classids::SelectPolyTool, 24},    {1006, &classids::SelectFreehandTool, 14},
+    {1049, &classids::MagicWandTool, 28},     {1032, &classids::PanTool, 15},
+    {1033, &classids::ZoomTool, 16},          {1035, &classids::ZoomRectTool, 17},
+};
+
+}  // namespace
+
+// The client area: paints the window's background and lays the children
+// out whenever its size changes.
+class AppWin::ClientArea : public QWidget {
+ public:
+  explicit ClientArea(AppWin* owner) : QWidget(owner), owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.drawImage(event->rect().topLeft(), owner_->RenderBackground(), event->rect());
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    owner_->RecalcLayout();
+    update();
+  }
+
+ private:
+  AppWin* owner_;
+};
+
+QWidget* AppWin::Client() const { return client_; }
+
+const std::vector<AppToolButton>& AppWin::TopButtons() {
+  static const std::vector<AppToolButton> buttons = {
+      {57601, 5, 1200},  {57603, 6, 1201},  {57635, 2, 1217},  {57634, 3, 1217},
+      {57637, 4, 1217},  {57643, 0, 1219},  {57644, 1, 1219},  {1021, 25, 1225},
+      {1025, 21, 1226},  {1023, 22, 1227},  {1019, 19, 1228},  {1047, 26, 1220},
+      {1048, 27, 1221},  {1002, 7, 1222},   {1003, 8, 1223},   {1000, 23, 1229},
+      {1030, 10, 1230},  {1029, 20, 1231},  {1017, 9, 1232},   {1038, 11, 1233}};
+  return buttons;
+}
+
+const std::vector<AppToolButton>& AppWin::LeftButtons() {
+  static const std::vector<AppToolButton> buttons = {
+      {1009, 12, 1211}, {1005, 13, 1212}, {1008, 24, 1213}, {1006, 14, 1214},
+      {1049, 28, 1215}, {0, -1, 0},       {1032, 15, 1205}, {1033, 16, 1206},
+      {1035, 17, 1208}, {1034, 18, 1207}};
+  return buttons;
+}
+
+int AppWin::ToolPicture(int toolClass) {
+  if (toolClass <= 0) return -1;
+  for (const AppWinToolRecord& record : kAppWinTools) {
+    if (*record.toolClass == toolClass) return record.picture;
+  }
+  return -1;
+}
+
+AppWin::AppWin(App* app, EditorSkin* skin, platform::Profile* profile, const QString& caption,
+               AppWinParts parts, AppHandOff handOff)
+    : app_(app),
+      skin_(skin),
+      profile_(profile),
+      caption_(caption),
+      parts_(std::move(parts)),
+      handOff_(std::move(handOff)) {
+  const AppWinParts defaults = AppWinParts::Defaults();
+  if (!parts_.helpBar) parts_.helpBar = defaults.helpBar;
+  if (!parts_.toolBar) parts_.toolBar = defaults.toolBar;
+  if (!parts_.optionsButton) parts_.optionsButton = defaults.optionsButton;
+  if (!parts_.dockPanel) parts_.dockPanel = defaults.dockPanel;
+
+  setWindowTitle(caption_);
+  setMinimumSize(300, 200);
+  client_ = new ClientArea(this);
+  setCentralWidget(client_);
+  CreateBars();
+  if (app_) app_->SetUi(this);
+  if (!handOff_.callerName.isEmpty()) {
+    exitText_ = platform::FormatWithArg(platform::LoadString(strings::kExitAndReturn),
+                                        handOff_.callerName);
+    if (parts_.exitText) parts_.exitText(exitText_);
+  }
+  // Keys reach the shortcuts only from the canvas.
+  qApp->installEventFilter(this);
+}
+
+AppWin::~AppWin() {
+  qApp->removeEventFilter(this);
+  if (app_ && &app_->Ui() == this) app_->SetUi(nullptr);
+  delete panel_;
+  panel_ = nullptr;
+  while (waitCount_ > 0) ShowWaitCursor(false);
+  // The canvas goes before the bars it is laid out with.
+  delete canvas_;
+  canvas_ = nullptr;
+}
+
+// ---- Bars and layout --------------------------------------------------------------------
+
+void AppWin::CreateBars() {
+  if (!canvas_) {
+    Control* control = app_ ? app_->CreateControl(classids::View) : nullptr;
+    if (!control || !control->IsKindOf(classids::View)) {
+      if (control) app_->DestroyControl(control);
+      App::FatalError("Error creating view");
+      return;
+    }
+    canvas_ = new CanvasWidget(static_cast<View*>(control), client_);
+    canvas_->SetDockOptionsPanel([this] { DockPanel(); });
+    canvas_->show();
+    setFocusProxy(canvas_);
+  }
+
+  const QString helpText = helpBar_ ? helpBar_->Text() : QString();
+  helpBar_ = parts_.helpBar(client_);
+  helpBar_->SetText(helpText);
+  helpBar_->Widget()->setVisible(barsShown_);
+
+  topBar_ = parts_.toolBar(client_, true, TopButtons());
+  topBar_->Widget()->move(0, kTopGap);
+  leftBar_ = parts_.toolBar(client_, false, LeftButtons());
+  leftBar_->Widget()->move(0, kTopGap + topBar_->BarSize().height());
+  topBar_->Widget()->setVisible(barsShown_);
+  leftBar_->Widget()->setVisible(barsShown_);
+
+  const bool enabled = optionsButton_ ? optionsButton_->Widget()->isEnabled() : true;
+  optionsButton_ = parts_.optionsButton(client_, platform::LoadString(6004), kOptionsCommand);
+  optionsButton_->Widget()->resize(kOptionsWidth, kOptionsHeight);
+  optionsButton_->Widget()->setEnabled(enabled);
+  optionsButton_->SetPressed(panel_ != nullptr);
+  optionsButton_->Widget()->show();
+  RecalcLayout();
+}
+
+int AppWin::DesktopWidth() const {
+  if (desktopWidth_ > 0) return desktopWidth_;
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : 0;
+}
+
+void AppWin::RecalcLayout() {
+  if (!canvas_ || !topBar_) return;
+  const int width = client_->width();
+  int bottom = client_->height();
+  const bool helpShown = helpBar_ && !helpBar_->Widget()->isHidden();
+  bool moved = false;
+  if (helpShown) {
+    bottom -= kHelpBarHeight;
+    moved |= MoveChildIfChanged<QWidget>(client_, helpBar_->Widget(),
+                                         QRect(0, bottom, width, kHelpBarHeight), false);
+  }
+  bottom -= kBottomGap;
+
+  const QSize top = topBar_->BarSize();
+  moved |= MoveChildIfChanged<QWidget>(client_, topBar_->Widget(), QRect(QPoint(0, kTopGap), top),
+                                       false);
+  const int areaTop = kTopGap + top.height();
+  int optionsLeft = top.width() + 16;
+  if (DesktopWidth() <= 800) optionsLeft -= 8;
+  moved |= MoveChildIfChanged<QWidget>(
+      client_, optionsButton_->Widget(),
+      QRect(optionsLeft, kTopGap, kOptionsWidth, kOptionsHeight), false);
+
+  int areaLeft = 0;
+  if (!leftBar_->Widget()->isHidden()) {
+    const int barWidth = leftBar_->BarSize().width();
+    moved |= MoveChildIfChanged<QWidget>(
+        client_, leftBar_->Widget(), QRect(0, areaTop, barWidth, std::max(0, bottom - areaTop)),
+        false);
+    areaLeft = barWidth;
+  }
+
+  const QRect canvasRect(areaLeft + kCanvasInset, areaTop + kCanvasInset,
+                         std::max(0, width - kCanvasInset - (areaLeft + kCanvasInset)),
+                         std::max(0, bottom - (areaTop + kCanvasInset)));
+  moved |= MoveChildIfChanged<QWidget>(client_, canvas_, canvasRect, false);
+  DockPanel();
+  if (moved) client_->update();
+}
+
+void AppWin::ShowBars(bool show) {
+  if (!helpBar_ || barsShown_ == show) return;
+  barsShown_ = show;
+  helpBar_->Widget()->setVisible(show);
+  topBar_->Widget()->setVisible(show);
+  leftBar_->Widget()->setVisible(show);
+  menuBar()->setVisible(show);
+  RecalcLayout();
+  client_->update();
+}
+
+void AppWin::SetColorScheme(int scheme) {
+  int bitmapId = 0;
+  EditorSkin::GetSchemeResources(scheme, &bitmapId, nullptr);
+  if (skin_) skin_->SetBackground(bitmapId);
+  CreateBars();
+  client_->update();
+  if (panel_) panel_->update();
+  if (canvas_) canvas_->viewport()->update();
+  RecalcLayout();
+}
+
+QImage AppWin::RenderBackground() const {
+  QImage image(client_->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  const QPoint origin = client_->mapToGlobal(QPoint(0, 0));
+  if (!skin_) {
+    image.fill(client_->palette().window().color());
+    return image;
+  }
+  skin_->FillBuffer(image, origin);
+  QPainter painter(&image);
+  if (helpBar_ && !helpBar_->Widget()->isHidden()) {
+    const int stripTop = helpBar_->Widget()->y() - 4;
+    skin_->PaintFrameA(painter, QRect(0, stripTop, client_->width(), client_->height() - stripTop),
+                       origin, 0);
+  }
+  if (canvas_) {
+    skin_->PaintFrameA(painter,
+                       canvas_->geometry().adjusted(-kCanvasInset, -kCanvasInset, kCanvasInset,
+                                                    kCanvasInset),
+                       origin, 2);
+  }
+  return image;
+}
+
+// ---- The option panel -------------------------------------------------------------------
+
+void AppWin::DockPanel() {
+  if (panel_ && parts_.dockPanel) parts_.dockPanel(panel_);
+}
+
+void AppWin::ShowOptionsPanel(ToolBase* tool) {
+  CloseOptionsPanel();
+  if (!tool || !parts_.optionsPanel) return;
+  QWidget* panel = parts_.optionsPanel(tool->GetClassId(), this);
+  if (!panel) return;
+  panel_ = panel;
+  panelClass_ = tool->GetClassId();
+  const EditorSettings& settings = app_->Settings();
+  if (settings.optionsDockPos == 0 && settings.optionsPanelX != 0 && settings.optionsPanelY != 0)
+    panel_->move(settings.optionsPanelX, settings.optionsPanelY);
+  else
+    DockPanel();
+  panel_->show();
+  if (optionsButton_) optionsButton_->SetPressed(true);
+}
+
+void AppWin::CloseOptionsPanel() {
+  if (!panel_) return;
+  EditorSettings& settings = app_->Settings();
+  settings.optionsPanelX = panel_->x();
+  settings.optionsPanelY = panel_->y();
+  QWidget* panel = panel_;
+  panel_ = nullptr;
+  panelClass_ = 0;
+  delete panel;
+  if (optionsButton_) optionsButton_->SetPressed(false);
+}
+
+void AppWin::OnOptionsCommand() {
+  app_->Settings().optionsVisible = panel_ == nullptr;
+  if (panel_) {
+    CloseOptionsPanel();
+    return;
+  }
+  Scene* scene = app_->CurrentScene();
+  ShowOptionsPanel(scene ? scene->CurrentTool() : nullptr);
+}
+
+// ---- Title and command states -----------------------------------------------------------
+
+void AppWin::UpdateTitleAndMenus() {
+  Scene* scene = app_ ? app_->CurrentScene() : nullptr;
+  if (!scene) return;
+  ToolBase* tool = scene->CurrentTool();
+  helpBar_->SetText(tool ? tool->GetHelpText() : QString());
+
+  const QString title = caption_ + QStringLiteral(" - ") + QFileInfo(scene->Path()).fileName();
+  setWindowTitle(title);
+
+  const int command = tool ? tool->GetCommandId() : 0;
+  const int tip = tool ? tool->GetOptionsTipId() : 0;
+  const int toolClass = tool ? tool->GetClassId() : 0;
+  const bool pasteMode = tool && tool->ForcesOptionsPanel();
+  for (AppWinToolBar* bar : {topBar_.get(), leftBar_.get()}) {
+    bar->ClearStates();
+    if (command) bar->SetChecked(command, true);
+  }
+
+  if (app_->Settings().optionsVisible || pasteMode) {
+    if (panel_ && (!tool || panelClass_ != toolClass)) CloseOptionsPanel();
+    if (tool && !panel_) ShowOptionsPanel(tool);
+  } else {
+    CloseOptionsPanel();
+  }
+
+  QWidget* button = optionsButton_->Widget();
+  if (tip == 0 || pasteMode) {
+    button->setEnabled(false);
+    optionsButton_->SetPicture(-1);
+  } else {
+    button->setEnabled(true);
+    optionsButton_->SetPicture(ToolPicture(toolClass));
+  }
+  button->update();
+
+  ApplyCommandStates(pasteMode);
+}
+
+void AppWin::ApplyCommandStates(bool pasteMode) {
+  Scene* scene = app_->CurrentScene();
+  AppCommandStates states;
+  for (int command : kAppWinPasteLocked) states.enabled[command] = !pasteMode;
+  const QString undoName = app_->GetUndoName();
+  const QString redoName = app_->GetRedoName();
+  states.undoText = QStringLiteral("&Undo %1\tCtrl+Z").arg(undoName);
+  states.redoText = QStringLiteral("&Redo %1\tCtrl+Shift+Z").arg(redoName);
+  states.enabled[kAppWinUndo] = !pasteMode && !undoName.isEmpty();
+  states.enabled[kAppWinRedo] = !pasteMode && !redoName.isEmpty();
+  const bool selection = !pasteMode && scene && scene->HasSelection();
+  for (int command : {kAppWinCopy, kAppWinCut, kAppWinDelete, kAppWinCrop})
+    states.enabled[command] = selection;
+  states.enabled[kAppWinPaste] = !pasteMode && Scene::ClipboardHasBitmap();
+  for (const auto& [command, enabled] : states.enabled) topBar_->SetCommandEnabled(command, enabled);
+  states_ = states;
+  if (parts_.menuStates) parts_.menuStates(states_);
+}
+
+// ---- The rest of the window side ----------------------------------------------------------
+
+int AppWin::ShowMessage(const QString& text, unsigned type) {
+  if (parts_.message) return parts_.message(text, type);
+  return EditorUi::ShowMessage(text, type);
+}
+
+QString AppWin::PromptSavePicture(const QString& proposedPath) {
+  if (parts_.savePicture) return parts_.savePicture(proposedPath);
+  return EditorUi::PromptSavePicture(proposedPath);
+}
+
+bool AppWin::PromptResizePicture(int* width, int* height) {
+  if (parts_.resizePicture) return parts_.resizePicture(width, height);
+  return EditorUi::PromptResizePicture(width, height);
+}
+
+void AppWin::ShowWaitCursor(bool show) {
+  if (show) {
+    if (waitCount_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (waitCount_ > 0 && --waitCount_ == 0) {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void AppWin::ShowHelpTopic(int topic) {
+  if (parts_.helpTopic) parts_.helpTopic(topic);
+}
+
+QStringList AppWin::RecentFiles() const {
+  QStringList files;
+  if (!profile_) return files;
+  for (int i = 1; i <= kAppWinRecentCount; ++i) {
+    const QString file =
+        profile_->GetProfileString(kAppWinRecentSection, QStringLiteral("File%1").arg(i));
+    if (!file.isEmpty()) files.append(file);
+  }
+  return files;
+}
+
+void AppWin::AddToRecentFileList(const QString& path) {
+  if (!profile_ || path.isEmpty()) return;
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  QStringList files = RecentFiles();
+  files.removeAll(absolute);
+  files.prepend(absolute);
+  for (int i = 1; i <= kAppWinRecentCount; ++i) {
+    profile_->WriteProfileString(kAppWinRecentSection, QStringLiteral("File%1").arg(i),
+                                 i <= files.size() ? files[i - 1] : QString());
+  }
+}
+
+bool AppWin::CanRunIdleWork() const {
+  return !isMinimized() && QApplication::activeWindow() != nullptr;
+}
+
+void AppWin::OnControlCommand(int id) {
+  if (id == kOptionsCommand) {
+    OnOptionsCommand();
+    return;
+  }
+  if (parts_.command) parts_.command(id);
+}
+
+// ---- Window events ------------------------------------------------------------------------
+
+void AppWin::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
+  app_->Log("AppWin::OnClose()");
+  Scene* scene = app_->CurrentScene();
+  if (scene && !scene->QuerySaveChanges(strings::kSaveChanges)) {
+    event->ignore();
+    return;
+  }
+  if (profile_ && !isMinimized())
+    profile_->WriteProfileBinary(kAppWinSettings, kAppWinPlacementKey, saveGeometry());
+  if (scene && !handOff_.resultFile.isEmpty() &&
+      !WriteResultFile(handOff_.resultFile, scene->Path(), scene->IsModified(),
+                       ResultFileFolders(handOff_.openPath))) {
+    // The design program waits for this file: tell the user it will not
+    // hear of the saved picture.
+    app_->MessageBoxId(kAppWinResultFileError, handOff_.resultFile,
+                       platform::kMbOk | platform::kMbIconError);
+  }
+  closed_ = true;
+  event->accept();
+}
+
+void AppWin::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (skin_) skin_->SetMainOrigin(client_->mapToGlobal(QPoint(0, 0)));
+  client_->update();
+}
+
+void AppWin::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (skin_) skin_->SetMainOrigin(client_->mapToGlobal(QPoint(0, 0)));
+  DockPanel();
+}
+
+bool AppWin::IsKeyboardOutsideCanvas(QObject* object) const {
+  if (!object || !object->isWidgetType()) return false;
+  const auto* widget = static_cast<const QWidget*>(object);
+  if (canvas_ && (widget == canvas_ || canvas_->isAncestorOf(widget))) return false;
+  for (const QWidget* window = widget->window(); window;) {
+    if (window == this) return true;
+    const QWidget* owner = window->parentWidget();
+    window = owner ? owner->window() : nullptr;
+  }
+  return false;
+}
+
+bool AppWin::eventFilter(QObject* watched, QEvent* event) {
+  // A key meant for an edit of the option panel (or any control but the
+  // canvas) is kept from the shortcuts: taking the override leaves the key
+  // to the control.
+  if (event->type() == QEvent::ShortcutOverride && IsKeyboardOutsideCanvas(watched)) {
+    event->accept();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace dantrel
