@@ -492,7 +492,11 @@ void AppWin::moveEvent(QMoveEvent* event) {
 bool AppWin::IsKeyboardOutsideCanvas(QObject* object) const {
   if (!object || !object->isWidgetType()) return false;
   const auto* widget = static_cast<const QWidget*>(object);
-  if (canvas_ && (widget == canvas_ || canvas_->isAncestorOf(widget))) return false;
+  // The canvas, its parts, and the windows a key from the canvas passes on
+  // its way up.
+  if (canvas_ && (widget == canvas_ || canvas_->isAncestorOf(widget) ||
+                  widget->isAncestorOf(canvas_)))
+    return false;
   for (const QWidget* window = widget->window(); window;) {
     if (window == this) return true;
     const QWidget* owner = window->parentWidget();
