@@ -247,60 +247,6 @@ void RegisterToolTipTextSource() {
   SetToolTipTextSource([](int id) { return GetToolTipText(id); });
 }
 
-// ---- Markup
-
-std::vector<ToolTipLine> ParseToolTipMarkup(const QString& text, bool bold) {
-  std::vector<ToolTipLine> lines;
-  if (text.isEmpty()) return lines;
-  ToolTipLine line;
-  QString pending;
-  auto flush = [&] {
-    if (pending.isEmpty()) return;
-    if (!line.empty() && line.back().bold == bold)
-      line.back().text += pending;
-    else
-      line.push_back({pending, bold});
-    pending.clear();
-  };
-  const QStringView view(text);
-  for (qsizetype i = 0; i < view.size(); ++i) {
-    const QChar c = view[i];
-    if (c == u'\n') {
-      flush();
-      lines.push_back(std::move(line));
-      line.clear();
-      continue;
-    }
-    if (c == u'\r') continue;
-    if (c == u'<') {
-      const QStringView rest = view.mid(i);
-      if (rest.startsWith(u"<b>", Qt::CaseInsensitive)) {
-        flush();
-        bold = true;
-        i += 2;
-        continue;
-      }
-      if (rest.startsWith(u"</b>", Qt::CaseInsensitive)) {
-        flush();
-        bold = false;
-        i += 3;
-        continue;
-      }
-      if (rest.startsWith(u"<#")) {
-        const qsizetype close = rest.indexOf(u'>');
-        if (close > 0) {
-          i += close;
-          continue;
-        }
-      }
-    }
-    pending += c;
-  }
-  flush();
-  lines.push_back(std::move(line));
-  return lines;
-}
-
 // ---- The tooltip window
 
 namespace {
@@ -578,33 +524,12 @@ void ToolTip::Layout(const Tool& tool) {
         lineHeight = std::max(lineHeight, metrics.height());
         ascent = std::max(ascent, metrics.ascent());
       }
-      // Word wrap: words (with the spaces after them) go on while they fit.
-      int x = kMarginX;
-      std::vector<std::vector<PlacedRun>> rows(1);
-      for (const ToolTipRun& run : line) {
-        const QFontMetrics metrics(TextFont(run.bold));
-        qsizetype start = 0;
-        while (start < run.text.size()) {
-          qsizetype end = start;
-          while (end < run.text.size() && run.text[end] != u' ') ++end;
-          while (end < run.text.size() && run.text[end] == u' ') ++end;
-          const QString word = run.text.mid(start, end - start);
-          const int width = metrics.horizontalAdvance(word);
-          const int inkWidth = metrics.horizontalAdvance(word.trimmed());
-          if (x > kMarginX && x + inkWidth > right) {
-            rows.emplace_back();
-            x = kMarginX;
-          }
-          rows.back().push_back(PlacedRun{QPoint(x, 0), word, run.bold});
-          x += width;
-          start = end;
-        }
-      }
-      for (auto& row : rows) {
-        for (PlacedRun& run : row) {
-          run.pos.setY(y + ascent);
-          runs_.push_back(run);
-        }
+      const ToolTipMeasure measure = [](const QString& text, bool bold) {
+        return QFontMetrics(TextFont(bold)).horizontalAdvance(text);
+      };
+      for (const ToolTipWrappedRow& row : WrapToolTipLine(line, right - kMarginX, measure)) {
+        for (const ToolTipWord& word : row)
+          runs_.push_back(PlacedRun{QPoint(kMarginX + word.x, y + ascent), word.text, word.bold});
         y += lineHeight;
       }
     }

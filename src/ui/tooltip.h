@@ -13,9 +13,7 @@
 // the body lines and, for a tool with a help topic, a separated footer with
 // the help icon and the link "Click for more help.".
 //
-// Markup of titles and bodies: "\n" breaks the line, "<b>" and "</b>" turn
-// bold on and off, and a tag "<#" ... ">" (which only tells otherwise equal
-// captions apart) is not shown. Any other '<' is plain text.
+// Titles and bodies are marked up as util/tooltipmarkup.h describes.
 
 #include <QImage>
 #include <QPointer>
@@ -24,6 +22,8 @@
 #include <QWidget>
 #include <functional>
 #include <vector>
+
+#include "util/tooltipmarkup.h"
 
 class QTimer;
 
@@ -48,23 +48,6 @@ void RegisterToolTipTextSource();
 // body string's text as body (empty for id 0 or a missing string), and a
 // leading "(...)" of the body (the shortcut) moved to the end of the title.
 ToolTipInfo MakeToolTipInfo(int key, int bodyId, int helpId);
-
-// ---- Markup.
-
-struct ToolTipRun {
-  QString text;
-  bool bold = false;
-
-  bool operator==(const ToolTipRun&) const = default;
-};
-
-// One line of a tooltip text: its runs in order (none for an empty line).
-using ToolTipLine = std::vector<ToolTipRun>;
-
-// Splits a marked-up text into lines of runs. Adjacent runs of the same
-// weight are merged; a bold run carries on over a line break until "</b>".
-// An empty text gives no lines. `bold` is the weight the text starts with.
-std::vector<ToolTipLine> ParseToolTipMarkup(const QString& text, bool bold = false);
 
 // ---- The tooltip window.
 
