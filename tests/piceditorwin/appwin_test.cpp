@@ -91,7 +91,7 @@ class DantrelAppWin : public ::testing::Test {
       savePaths_.pop_front();
       return path;
     };
-    parts.optionsPanel = [this](int, QWidget* owner) -> QWidget* {
+    parts.optionsPanel = [this](int, AppWin* owner) -> QWidget* {
       if (!withPanels_) return nullptr;
       auto* panel = new QWidget(owner, Qt::Tool);
       panel->resize(120, 80);
@@ -159,6 +159,8 @@ TEST_F(DantrelAppWin, HandOffOpensTheCopyUnderTheCallersTarget) {
     EXPECT_EQ(Window().windowTitle(),
               QStringLiteral("Dantrel by Quorvane - ") + QFileInfo(expected).fileName());
     EXPECT_EQ(Window().ExitText(), QStringLiteral("Exit and return to Caller"));
+    EXPECT_EQ(Window().Menus()->Action(AppWin::kExitCommand)->text(),
+              QStringLiteral("Exit and return to Caller"));
     ASSERT_NE(TheScene().Picture(), nullptr);
     EXPECT_TRUE(dantreltest::SamePixels(*TheScene().Picture(), *AppWinTestPicture()));
   }
@@ -198,6 +200,8 @@ TEST_F(DantrelAppWin, CommandLineEdgeCases) {
     if (c.path.isEmpty() || !c.modified) EXPECT_FALSE(TheScene().IsModified());
     else EXPECT_TRUE(TheScene().IsModified());
     EXPECT_EQ(Window().ExitText(), c.exitText);
+    if (c.exitText.isEmpty())
+      EXPECT_EQ(Window().Menus()->Action(AppWin::kExitCommand)->text(), QStringLiteral("E&xit"));
     EXPECT_EQ(Window().HandOff().resultFile, c.resultFile);
   }
 }
@@ -289,7 +293,7 @@ TEST_F(DantrelAppWin, PlacementAndSettingsLastUntilTheNextStart) {
   EXPECT_FALSE(Window().isMaximized());
   EXPECT_EQ(Window().geometry(), placed);
   EXPECT_EQ(program_->TheApp().Settings().colorScheme, 2);
-  EXPECT_EQ(Window().RecentFiles(), QStringList{root_ + "Pics/one.png"});
+  EXPECT_EQ(Window().Menus()->RecentFiles(), QStringList{root_ + "Pics/one.png"});
 }
 
 // ---- Layout and painting --------------------------------------------------------------------
@@ -391,7 +395,8 @@ TEST_F(DantrelAppWin, OptionsCommandTogglesThePanelAndAFloatingPanelKeepsItsPlac
 TEST_F(DantrelAppWin, ToolBarsAndCommandStatesFollowTheDocument) {
   Start({});
   namespace classids = dantrel::classids;
-  TheScene().SetTool(classids::ZoomTool);
+  Window().OnControlCommand(1033);  // the Zoom button
+  ASSERT_EQ(TheScene().CurrentTool()->GetClassId(), classids::ZoomTool);
   EXPECT_TRUE(Window().LeftToolBar()->IsChecked(1033));
   EXPECT_FALSE(Window().LeftToolBar()->IsChecked(1009));
   EXPECT_FALSE(Window().OptionsButton()->Widget()->isEnabled());  // no options
@@ -407,11 +412,12 @@ TEST_F(DantrelAppWin, ToolBarsAndCommandStatesFollowTheDocument) {
   TheScene().SelectAll(true);
   EXPECT_TRUE(Window().TopToolBar()->IsCommandEnabled(57634));
   EXPECT_TRUE(Window().TopToolBar()->IsCommandEnabled(57643));
-  EXPECT_TRUE(Window().CommandStates().enabled.at(1000));
-  EXPECT_EQ(Window().CommandStates().redoText, QStringLiteral("&Redo \tCtrl+Shift+Z"));
-  EXPECT_FALSE(Window().CommandStates().enabled.at(57644));
-  EXPECT_TRUE(Window().CommandStates().undoText.startsWith(QStringLiteral("&Undo ")));
-  EXPECT_NE(Window().CommandStates().undoText, QStringLiteral("&Undo \tCtrl+Z"));
+  dantrel::EditorMenus& menus = *Window().Menus();
+  EXPECT_TRUE(menus.Action(1000)->isEnabled());
+  EXPECT_EQ(menus.Action(57644)->text(), QStringLiteral("&Redo \tCtrl+Shift+Z"));
+  EXPECT_FALSE(menus.Action(57644)->isEnabled());
+  EXPECT_TRUE(menus.Action(57643)->isEnabled());
+  EXPECT_NE(menus.Action(57643)->text(), QStringLiteral("&Undo \tCtrl+Z"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "piceditor/app/scene.h"
 #include "piceditor/app/strings.h"
 #include "piceditor/window/canvaswidget.h"
+#include "piceditor/window/editorcontrols.h"
 #include "piceditor/window/editorskin.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
@@ -87,6 +88,7 @@ EditorProgram::EditorProgram(platform::Profile* profile, AppWinParts parts)
 
 EditorProgram::~EditorProgram() {
   window_.reset();
+  if (skin_) SetControlSkin(nullptr, QString());
   skin_.reset();
   app_.reset();
 }
@@ -117,6 +119,7 @@ bool EditorProgram::InitInstance(const QStringList& arguments) {
 
   skin_ = std::make_unique<EditorSkin>(EditorSkin::DefaultPictureFolder(),
                                        app_->Settings().colorScheme);
+  SetControlSkin(skin_.get(), EditorSkin::DefaultPictureFolder());
   app_->Cursors().Load(EditorSkin::DefaultPictureFolder());
   app_->Fonts().Create();
   CreatorRegistry::Instance().BuildPropLists();

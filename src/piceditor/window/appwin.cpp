@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenuBar>
@@ -18,8 +19,12 @@
 #include "piceditor/app/strings.h"
 #include "piceditor/app/toolbase.h"
 #include "piceditor/app/view.h"
+#include "piceditor/dialogs/filedialogs.h"
+#include "piceditor/dialogs/promptdlg.h"
 #include "piceditor/ui/canvasdraw.h"
+#include "piceditor/window/aboutbox.h"
 #include "piceditor/window/canvaswidget.h"
+#include "piceditor/window/editorcontrols.h"
 #include "piceditor/window/editorskin.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
@@ -31,21 +36,8 @@ namespace {
 
 const char* const kAppWinSettings = "Settings";
 const char* const kAppWinPlacementKey = "AppWindow";
-const char* const kAppWinRecentSection = "Recent File List";
-constexpr int kAppWinRecentCount = 4;
 // Reported when the result file of a design program cannot be written.
 constexpr int kAppWinResultFileError = 6110;
-
-// The commands that wait while the paste tool holds a picture.
-const int kAppWinPasteLocked[] = {57643, 57644, 57635, 57634, 57637, 1001, 1047, 1048, 1002,
-                                  1003,  1004,  1007,  1036,  1017,  1030, 1029, 1038};
-constexpr int kAppWinUndo = 57643;
-constexpr int kAppWinRedo = 57644;
-constexpr int kAppWinCut = 57635;
-constexpr int kAppWinCopy = 57634;
-constexpr int kAppWinPaste = 57637;
-constexpr int kAppWinDelete = 1001;
-constexpr int kAppWinCrop = 1000;
 
 struct AppWinToolRecord {
   int command;
@@ -123,22 +115,41 @@ AppWin::AppWin(App* app, EditorSkin* skin, platform::Profile* profile, const QSt
       caption_(caption),
       parts_(std::move(parts)),
       handOff_(std::move(handOff)) {
-  const AppWinParts defaults = AppWinParts::Defaults();
-  if (!parts_.helpBar) parts_.helpBar = defaults.helpBar;
-  if (!parts_.toolBar) parts_.toolBar = defaults.toolBar;
-  if (!parts_.optionsButton) parts_.optionsButton = defaults.optionsButton;
-  if (!parts_.dockPanel) parts_.dockPanel = defaults.dockPanel;
+  if (!profile_) profile_ = &platform::GetProfile();
+  if (!parts_.helpBar || !parts_.toolBar || !parts_.optionsButton) {
+    const AppWinParts defaults = AppWinParts::Defaults(EditorSkin::DefaultPictureFolder(), skin_);
+    if (!parts_.helpBar) parts_.helpBar = defaults.helpBar;
+    if (!parts_.toolBar) parts_.toolBar = defaults.toolBar;
+    if (!parts_.optionsButton) parts_.optionsButton = defaults.optionsButton;
+  }
 
   setWindowTitle(caption_);
   setMinimumSize(300, 200);
   client_ = new ClientArea(this);
   setCentralWidget(client_);
   CreateBars();
+
+  menus_ = std::make_unique<EditorMenus>(menuBar(), *profile_);
+  menus_->SetCommandHandler([this](int id) { OnControlCommand(id); });
+  menus_->SetHelpTextSink(
+      [this](const QString& text) {
+        if (helpBar_) helpBar_->SetText(text);
+      },
+      [this] {
+        Scene* scene = app_ ? app_->CurrentScene() : nullptr;
+        ToolBase* tool = scene ? scene->CurrentTool() : nullptr;
+        return tool ? tool->GetHelpText() : QString();
+      });
+  // The accelerators belong to the window too, so they work with the menu
+  // hidden; the event filter keeps them to the canvas.
+  for (QAction* action : menus_->AcceleratorActions()) addAction(action);
+  if (app_) commands_ = std::make_unique<AppCommands>(*app_, *this);
+
   if (app_) app_->SetUi(this);
   if (!handOff_.callerName.isEmpty()) {
     exitText_ = platform::FormatWithArg(platform::LoadString(strings::kExitAndReturn),
                                         handOff_.callerName);
-    if (parts_.exitText) parts_.exitText(exitText_);
+    menus_->SetItemText(kExitCommand, exitText_);
   }
   // Keys reach the shortcuts only from the canvas.
   qApp->installEventFilter(this);
@@ -149,6 +160,8 @@ AppWin::~AppWin() {
   if (app_ && &app_->Ui() == this) app_->SetUi(nullptr);
   delete panel_;
   panel_ = nullptr;
+  commands_.reset();
+  menus_.reset();
   while (waitCount_ > 0) ShowWaitCursor(false);
   // The canvas goes before the bars it is laid out with.
   delete canvas_;
@@ -286,7 +299,18 @@ QImage AppWin::RenderBackground() const {
 // ---- The option panel -------------------------------------------------------------------
 
 void AppWin::DockPanel() {
-  if (panel_ && parts_.dockPanel) parts_.dockPanel(panel_);
+  if (auto* dialog = dynamic_cast<OptionsDlg*>(panel_)) dialog->DockToView();
+}
+
+QRect AppWin::ViewScreenRect() const {
+  if (!canvas_) return {};
+  const QWidget* port = canvas_->viewport();
+  return QRect(port->mapToGlobal(QPoint(0, 0)), port->size());
+}
+
+void AppWin::ShowOptionsPanel() {
+  Scene* scene = app_->CurrentScene();
+  ShowOptionsPanel(scene ? scene->CurrentTool() : nullptr);
 }
 
 void AppWin::ShowOptionsPanel(ToolBase* tool) {
@@ -313,7 +337,8 @@ void AppWin::CloseOptionsPanel() {
   QWidget* panel = panel_;
   panel_ = nullptr;
   panelClass_ = 0;
-  delete panel;
+  panel->hide();
+  panel->deleteLater();
   if (optionsButton_) optionsButton_->SetPressed(false);
 }
 
@@ -333,7 +358,7 @@ void AppWin::UpdateTitleAndMenus() {
   Scene* scene = app_ ? app_->CurrentScene() : nullptr;
   if (!scene) return;
   ToolBase* tool = scene->CurrentTool();
-  helpBar_->SetText(tool ? tool->GetHelpText() : QString());
+  helpBar_->SetText(tool ? tool->GetHelpText() : platform::LoadString(dantrel::HelpBar::kReadyStringId));
 
   const QString title = caption_ + QStringLiteral(" - ") + QFileInfo(scene->Path()).fileName();
   setWindowTitle(title);
@@ -364,39 +389,65 @@ void AppWin::UpdateTitleAndMenus() {
   }
   button->update();
 
-  ApplyCommandStates(pasteMode);
+  FollowCommandStates(pasteMode);
 }
 
-void AppWin::ApplyCommandStates(bool pasteMode) {
+void AppWin::FollowCommandStates(bool pasteMode) {
   Scene* scene = app_->CurrentScene();
-  AppCommandStates states;
-  for (int command : kAppWinPasteLocked) states.enabled[command] = !pasteMode;
-  const QString undoName = app_->GetUndoName();
-  const QString redoName = app_->GetRedoName();
-  states.undoText = QStringLiteral("&Undo %1\tCtrl+Z").arg(undoName);
-  states.redoText = QStringLiteral("&Redo %1\tCtrl+Shift+Z").arg(redoName);
-  states.enabled[kAppWinUndo] = !pasteMode && !undoName.isEmpty();
-  states.enabled[kAppWinRedo] = !pasteMode && !redoName.isEmpty();
-  const bool selection = !pasteMode && scene && scene->HasSelection();
-  for (int command : {kAppWinCopy, kAppWinCut, kAppWinDelete, kAppWinCrop})
-    states.enabled[command] = selection;
-  states.enabled[kAppWinPaste] = !pasteMode && Scene::ClipboardHasBitmap();
-  for (const auto& [command, enabled] : states.enabled) topBar_->SetCommandEnabled(command, enabled);
-  states_ = states;
-  if (parts_.menuStates) parts_.menuStates(states_);
+  CommandStateInput input;
+  input.hasScene = scene != nullptr;
+  input.pasteMode = pasteMode;
+  input.undoName = app_->GetUndoName();
+  input.redoName = app_->GetRedoName();
+  input.hasSelection = scene && scene->HasSelection();
+  input.clipboardHasBitmap = Scene::ClipboardHasBitmap();
+  const std::optional<CommandStates> states = ComputeCommandStates(input);
+  if (!states) return;
+  for (const auto& [command, enabled] : states->enabled) topBar_->SetCommandEnabled(command, enabled);
+  ApplyCommandStates(*states, *menus_);
 }
 
 // ---- The rest of the window side ----------------------------------------------------------
 
 int AppWin::ShowMessage(const QString& text, unsigned type) {
   if (parts_.message) return parts_.message(text, type);
-  return EditorUi::ShowMessage(text, type);
+  return ShowPromptBox(text, type, this);
 }
 
 QString AppWin::PromptSavePicture(const QString& proposedPath) {
   if (parts_.savePicture) return parts_.savePicture(proposedPath);
-  return EditorUi::PromptSavePicture(proposedPath);
+  QString path = proposedPath;
+  return dantrel::PromptSavePicture(path, this, false, skin_) ? path : QString();
 }
+
+QString AppWin::PromptOpenPicture() {
+  if (parts_.openPicture) return parts_.openPicture();
+  QString path;
+  return dantrel::PromptOpenPicture(path, this, skin_) ? path : QString();
+}
+
+void AppWin::RunDialog(int command) {
+  if (parts_.commandDialog) parts_.commandDialog(command, this);
+}
+
+void AppWin::ShowBlurDialog() { RunDialog(commands::kBlur); }
+void AppWin::ShowSharpenDialog() { RunDialog(commands::kSharpen); }
+void AppWin::ShowColorBrightnessDialog() { RunDialog(commands::kColorBrightness); }
+void AppWin::ShowReplaceColorDialog() { RunDialog(commands::kReplaceColor); }
+void AppWin::ShowProgramSettingsDialog() { RunDialog(commands::kProgramSettings); }
+
+void AppWin::ShowAboutBox() {
+  AboutBox box(this, EditorSkin::DefaultPictureFolder());
+  box.exec();
+}
+
+void AppWin::ShowHelp(HelpView view) {
+  if (parts_.help) parts_.help(static_cast<int>(view), 0);
+}
+
+QString AppWin::RecentFile(int index) const { return menus_->RecentFile(index); }
+
+void AppWin::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 bool AppWin::PromptResizePicture(int* width, int* height) {
   if (parts_.resizePicture) return parts_.resizePicture(width, height);
@@ -412,30 +463,11 @@ void AppWin::ShowWaitCursor(bool show) {
 }
 
 void AppWin::ShowHelpTopic(int topic) {
-  if (parts_.helpTopic) parts_.helpTopic(topic);
-}
-
-QStringList AppWin::RecentFiles() const {
-  QStringList files;
-  if (!profile_) return files;
-  for (int i = 1; i <= kAppWinRecentCount; ++i) {
-    const QString file =
-        profile_->GetProfileString(kAppWinRecentSection, QStringLiteral("File%1").arg(i));
-    if (!file.isEmpty()) files.append(file);
-  }
-  return files;
+  if (parts_.help) parts_.help(kHelpTopicView, topic);
 }
 
 void AppWin::AddToRecentFileList(const QString& path) {
-  if (!profile_ || path.isEmpty()) return;
-  const QString absolute = QFileInfo(path).absoluteFilePath();
-  QStringList files = RecentFiles();
-  files.removeAll(absolute);
-  files.prepend(absolute);
-  for (int i = 1; i <= kAppWinRecentCount; ++i) {
-    profile_->WriteProfileString(kAppWinRecentSection, QStringLiteral("File%1").arg(i),
-                                 i <= files.size() ? files[i - 1] : QString());
-  }
+  if (!path.isEmpty()) menus_->AddToRecentFileList(QFileInfo(path).absoluteFilePath());
 }
 
 bool AppWin::CanRunIdleWork() const {
@@ -447,7 +479,7 @@ void AppWin::OnControlCommand(int id) {
     OnOptionsCommand();
     return;
   }
-  if (parts_.command) parts_.command(id);
+  if (commands_) commands_->Execute(id);
 }
 
 // ---- Window events ------------------------------------------------------------------------

@@ -4,12 +4,8 @@
 // and the floating option panel of the current tool. It lays its children
 // out itself, paints its background with the colour scheme, keeps the
 // keyboard's shortcuts to the canvas, is the engine's window side
-// (EditorUi) and, when it closes, tells a design program which picture was
-// saved (the result file).
-//
-// The bars, the menus, the dialogs and the option panels are made through
-// AppWinParts, so that each can be given by its own module; the defaults
-// are plain stand-ins.
+// (EditorUi), the commands' host and the option panels' host, and, when it
+// closes, tells a design program which picture was saved (the result file).
 
 #include <QMainWindow>
 #include <QString>
@@ -20,6 +16,9 @@
 #include <vector>
 
 #include "piceditor/app/editorui.h"
+#include "piceditor/dialogs/glassdialog.h"
+#include "piceditor/window/appcommands.h"
+#include "piceditor/window/appmenus.h"
 #include "piceditor/window/commandtarget.h"
 
 namespace platform {
@@ -29,6 +28,7 @@ class Profile;
 namespace dantrel {
 
 class App;
+class AppWin;
 class CanvasWidget;
 class EditorSkin;
 class ToolBase;
@@ -78,15 +78,9 @@ class AppWinOptionsButton {
   virtual bool IsPressed() const = 0;
 };
 
-// The states of the commands the window enables and greys itself, for the
-// menu: enabled per command, and the undo and redo items' texts.
-struct AppCommandStates {
-  std::map<int, bool> enabled;
-  QString undoText;
-  QString redoText;
-};
-
-// Where the window's pieces come from.
+// Where the window's pieces come from. Empty ones take the defaults: the
+// skinned help bar, tool bars and Options button, the prompt box and the
+// picture file dialogs.
 struct AppWinParts {
   std::function<std::unique_ptr<AppWinHelpBar>(QWidget* parent)> helpBar;
   std::function<std::unique_ptr<AppWinToolBar>(QWidget* parent, bool horizontal,
@@ -95,26 +89,21 @@ struct AppWinParts {
   std::function<std::unique_ptr<AppWinOptionsButton>(QWidget* parent, const QString& text,
                                                      int command)>
       optionsButton;
-  // The option panel of a tool class (a window of its own, owned by the
-  // main window while it is open); null when the tool has none.
-  std::function<QWidget*(int toolClass, QWidget* owner)> optionsPanel;
-  // Docks a panel beside the canvas.
-  std::function<void(QWidget* panel)> dockPanel;
-  // The menus' commands: true when handled.
-  std::function<bool(int command)> command;
-  // The menu items follow the command states.
-  std::function<void(const AppCommandStates& states)> menuStates;
-  // The Exit item's text.
-  std::function<void(const QString& text)> exitText;
-  // The prompt box, the save-picture dialog, the resize dialog and the help
-  // file; empty ones answer as the engine's default window side does.
+  // The option panel of a tool class: a window of its own whose parent is
+  // the main window (an OptionsPanelHost); null when the tool has none.
+  std::function<QWidget*(int toolClass, AppWin* owner)> optionsPanel;
+  // The modal dialogs of the commands (blur, sharpen, colour and
+  // brightness, replace colour, program settings) by command id.
+  std::function<void(int command, AppWin* owner)> commandDialog;
+  // The help file: view 1 contents, 2 index, 3 search, 15 a topic.
+  std::function<void(int view, int topic)> help;
   std::function<int(const QString& text, unsigned type)> message;
   std::function<QString(const QString& proposedPath)> savePicture;
+  std::function<QString()> openPicture;
   std::function<bool(int* width, int* height)> resizePicture;
-  std::function<void(int topic)> helpTopic;
 
-  // Plain stand-ins for the bars and a docking beside the canvas.
-  static AppWinParts Defaults();
+  // The skinned bars; the tool bars' strips are read from the folder.
+  static AppWinParts Defaults(const QString& pictureFolder, const EditorSkin* skin);
 };
 
 // What a design program handed over with the picture.
@@ -124,7 +113,11 @@ struct AppHandOff {
   QString openPath;
 };
 
-class AppWin : public QMainWindow, public EditorUi, public CommandTarget {
+class AppWin : public QMainWindow,
+               public EditorUi,
+               public CommandTarget,
+               public CommandHost,
+               public OptionsPanelHost {
  public:
   // The command of the Options button and its size.
   static constexpr int kOptionsCommand = 1027;
@@ -135,6 +128,8 @@ class AppWin : public QMainWindow, public EditorUi, public CommandTarget {
   static constexpr int kTopGap = 3;
   static constexpr int kCanvasInset = 4;
   static constexpr int kExitCommand = 57665;
+  // The help view that opens a topic.
+  static constexpr int kHelpTopicView = 15;
 
   // The window of the App with its skin and profile (none owned) and
   // caption. Creates the canvas view (a failure is fatal), the bars and,
@@ -156,8 +151,8 @@ class AppWin : public QMainWindow, public EditorUi, public CommandTarget {
   const AppHandOff& HandOff() const { return handOff_; }
   const QString& Caption() const { return caption_; }
   const QString& ExitText() const { return exitText_; }
-  // The last states given to the menu.
-  const AppCommandStates& CommandStates() const { return states_; }
+  EditorMenus* Menus() const { return menus_.get(); }
+  AppCommands* Commands() const { return commands_.get(); }
 
   // The button tables and the tool table.
   static const std::vector<AppToolButton>& TopButtons();
@@ -174,8 +169,9 @@ class AppWin : public QMainWindow, public EditorUi, public CommandTarget {
   void ShowBars(bool show) override;
   // Takes the scheme's background, rebuilds the bars and repaints.
   void SetColorScheme(int scheme);
+  // Closes an open panel, then opens the tool's (at its remembered place
+  // when floating, else docked); the Options button shows pressed.
   void ShowOptionsPanel(ToolBase* tool);
-  void CloseOptionsPanel();
   void OnOptionsCommand();
 
   // The desktop width the Options button's place depends on; the screen's
@@ -195,11 +191,32 @@ class AppWin : public QMainWindow, public EditorUi, public CommandTarget {
   void ShowHelpTopic(int topic) override;
   void AddToRecentFileList(const QString& path) override;
   bool CanRunIdleWork() const override;
-  // The recent-file list, newest first (at most 4, kept in the profile).
-  QStringList RecentFiles() const;
 
   // ---- CommandTarget ---------------------------------------------------
+  // The Options button's command, else the menus' commands.
   void OnControlCommand(int id) override;
+
+  // ---- CommandHost -----------------------------------------------------
+  QString PromptOpenPicture() override;
+  void ShowBlurDialog() override;
+  void ShowSharpenDialog() override;
+  void ShowColorBrightnessDialog() override;
+  void ShowReplaceColorDialog() override;
+  void ShowProgramSettingsDialog() override;
+  void ShowAboutBox() override;
+  void ToggleOptionsPanel() override { OnOptionsCommand(); }
+  void ShowHelp(HelpView view) override;
+  QString RecentFile(int index) const override;
+  void MinimizeWindow() override { showMinimized(); }
+  void OpenUrl(const QUrl& url) override;
+  void RequestClose() override { close(); }
+
+  // ---- OptionsPanelHost ------------------------------------------------
+  QRect ViewScreenRect() const override;
+  void ShowOptionsPanel() override;
+  // Remembers the panel's place until the program ends and removes it
+  // (deleted later: the panel may be the caller).
+  void CloseOptionsPanel() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -209,7 +226,8 @@ class AppWin : public QMainWindow, public EditorUi, public CommandTarget {
 
  private:
   class ClientArea;
-  void ApplyCommandStates(bool pasteMode);
+  void FollowCommandStates(bool pasteMode);
+  void RunDialog(int command);
   void DockPanel();
   // True for a widget of this window or of a window it owns (the option
   // panel), other than the canvas.
@@ -227,6 +245,8 @@ class AppWin : public QMainWindow, public EditorUi, public CommandTarget {
   std::unique_ptr<AppWinToolBar> topBar_;
   std::unique_ptr<AppWinToolBar> leftBar_;
   std::unique_ptr<AppWinOptionsButton> optionsButton_;
+  std::unique_ptr<EditorMenus> menus_;
+  std::unique_ptr<AppCommands> commands_;
   QWidget* panel_ = nullptr;
   int panelClass_ = 0;
   bool barsShown_ = true;
@@ -234,7 +254,6 @@ class AppWin : public QMainWindow, public EditorUi, public CommandTarget {
   int waitCount_ = 0;
   bool closed_ = false;
   QString exitText_;
-  AppCommandStates states_;
 };
 
 }  // namespace dantrel

@@ -1,164 +1,152 @@
-// The main window's plain bars: a line of text, rows of 32-pixel command
-// buttons and a text button, used until the skinned controls are given
-// through AppWinParts. The default docking puts a panel at the canvas's
-// top-right corner.
-#include <QMouseEvent>
-#include <QPainter>
+// The main window's default pieces: the skinned help bar, the two tool bars
+// built from the shared button strips, and the Options button.
+#include <QString>
 #include <map>
+#include <memory>
 
+#include "piceditor/image/image.h"
 #include "piceditor/window/appwin.h"
-#include "piceditor/window/canvaswidget.h"
-#include "piceditor/window/commandtarget.h"
+#include "piceditor/window/editorcontrols.h"
+#include "piceditor/window/editorskin.h"
+#include "piceditor/window/toolbar.h"
 
 namespace dantrel {
 namespace {
 
-constexpr int kPlainBarButton = 32;
-constexpr int kPlainBarSeparator = 8;
+// The tool bars' pictures: button frames and their mask, icons and their mask.
+constexpr int kAppBarsFrameId = 2061;
+constexpr int kAppBarsFrameMaskId = 2060;
+constexpr int kAppBarsIconsId = 2063;
+constexpr int kAppBarsIconMaskId = 2062;
+constexpr int kAppBarsButtonWidth = 32;
 
-class PlainHelpBar : public QWidget, public AppWinHelpBar {
- public:
-  explicit PlainHelpBar(QWidget* parent) : QWidget(parent) {}
-  QWidget* Widget() override { return this; }
-  void SetText(const QString& text) override {
-    text_ = text;
-    update();
+struct AppBarsStrips {
+  Image frame;
+  Image frameMask;
+  Image icons;
+  Image iconMask;
+
+  ToolBarStrips View() const {
+    ToolBarStrips strips;
+    strips.frame = !frame.IsNull() ? &frame : nullptr;
+    strips.frameMask = !frameMask.IsNull() ? &frameMask : nullptr;
+    strips.icons = !icons.IsNull() ? &icons : nullptr;
+    strips.iconMask = !iconMask.IsNull() ? &iconMask : nullptr;
+    return strips;
   }
-  QString Text() const override { return text_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
-  }
-
- private:
-  QString text_;
 };
 
-class PlainToolBar : public QWidget, public AppWinToolBar {
+class AppBarsHelpBar : public AppWinHelpBar {
  public:
-  PlainToolBar(QWidget* parent, bool horizontal, const std::vector<AppToolButton>& buttons)
-      : QWidget(parent) {
-    int at = 0;
+  explicit AppBarsHelpBar(QWidget* parent) : bar_(new HelpBar(parent)) {}
+  ~AppBarsHelpBar() override { delete bar_; }
+  QWidget* Widget() override { return bar_; }
+  void SetText(const QString& text) override { bar_->SetText(text); }
+  QString Text() const override { return bar_->Text(); }
+
+ private:
+  HelpBar* bar_;
+};
+
+// A button's state is one value: -1 disabled, 1 down (checked), 0 normal.
+class AppBarsToolBar : public AppWinToolBar {
+ public:
+  AppBarsToolBar(QWidget* parent, bool horizontal, const std::vector<AppToolButton>& buttons,
+                 const AppBarsStrips& strips, const EditorSkin* skin) {
+    std::vector<ToolBarItem> items;
     for (const AppToolButton& button : buttons) {
-      const int length = button.command ? kPlainBarButton : kPlainBarSeparator;
-      if (button.command) {
-        slots_.push_back({button.command, horizontal ? QRect(at, 0, length, kPlainBarButton)
-                                                     : QRect(0, at, kPlainBarButton, length)});
-        enabled_[button.command] = true;
+      if (button.command == 0) {
+        items.push_back({-1, -1, 0});
+      } else {
+        items.push_back({button.command, button.picture, button.help});
+        commands_[button.command] = {};
       }
-      at += length;
     }
-    size_ = horizontal ? QSize(at, kPlainBarButton) : QSize(kPlainBarButton, at);
-    resize(size_);
+    bar_ = new ToolBar(parent, items, strips.View(), kAppBarsButtonWidth, !horizontal,
+                       QPoint(0, 0), -1, skin);
   }
-  QWidget* Widget() override { return this; }
-  QSize BarSize() const override { return size_; }
+  ~AppBarsToolBar() override { delete bar_; }
+  QWidget* Widget() override { return bar_; }
+  QSize BarSize() const override { return bar_->size(); }
   void ClearStates() override {
-    checked_.clear();
-    update();
+    for (auto& [command, state] : commands_) state = {};
+    bar_->ResetButtonStates();
   }
   void SetChecked(int command, bool checked) override {
-    if (!enabled_.count(command)) return;
-    checked_[command] = checked;
-    update();
+    const auto it = commands_.find(command);
+    if (it == commands_.end()) return;
+    it->second.checked = checked;
+    Apply(command, it->second);
   }
   bool IsChecked(int command) const override {
-    const auto it = checked_.find(command);
-    return it != checked_.end() && it->second;
+    const auto it = commands_.find(command);
+    return it != commands_.end() && it->second.checked;
   }
   void SetCommandEnabled(int command, bool enabled) override {
-    const auto it = enabled_.find(command);
-    if (it == enabled_.end()) return;
-    it->second = enabled;
-    update();
+    const auto it = commands_.find(command);
+    if (it == commands_.end()) return;
+    it->second.enabled = enabled;
+    Apply(command, it->second);
   }
   bool IsCommandEnabled(int command) const override {
-    const auto it = enabled_.find(command);
-    return it != enabled_.end() && it->second;
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    for (const Slot& slot : slots_) {
-      if (slot.rect.contains(event->position().toPoint()) && IsCommandEnabled(slot.command)) {
-        SendCommand(this, slot.command);
-        return;
-      }
-    }
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    for (const Slot& slot : slots_) {
-      painter.setPen(IsCommandEnabled(slot.command) ? Qt::black : Qt::gray);
-      if (IsChecked(slot.command)) painter.fillRect(slot.rect.adjusted(1, 1, -1, -1), Qt::white);
-      painter.drawRect(slot.rect.adjusted(1, 1, -2, -2));
-    }
+    const auto it = commands_.find(command);
+    return it != commands_.end() && it->second.enabled;
   }
 
  private:
-  struct Slot {
-    int command;
-    QRect rect;
+  struct State {
+    bool checked = false;
+    bool enabled = true;
   };
-  QSize size_;
-  std::vector<Slot> slots_;
-  std::map<int, bool> enabled_;
-  std::map<int, bool> checked_;
+  void Apply(int command, const State& state) {
+    bar_->SetButtonState(command, !state.enabled ? -1 : state.checked ? 1 : 0);
+  }
+
+  ToolBar* bar_;
+  std::map<int, State> commands_;
 };
 
-class PlainOptionsButton : public QWidget, public AppWinOptionsButton {
+class AppBarsOptionsButton : public AppWinOptionsButton {
  public:
-  PlainOptionsButton(QWidget* parent, const QString& text, int command)
-      : QWidget(parent), text_(text), command_(command) {}
-  QWidget* Widget() override { return this; }
+  AppBarsOptionsButton(QWidget* parent, const QString& text, int command)
+      : button_(new OptionsButton()) {
+    button_->Create(parent, QRect(0, 0, AppWin::kOptionsWidth, AppWin::kOptionsHeight), command,
+                    text);
+  }
+  ~AppBarsOptionsButton() override { delete button_; }
+  QWidget* Widget() override { return button_; }
+  // The button keeps the index for the picture it is to show.
   void SetPicture(int index) override { picture_ = index; }
   int Picture() const override { return picture_; }
   void SetPressed(bool pressed) override {
-    pressed_ = pressed;
-    update();
+    button_->SetState(pressed ? OptionsButton::kDown : OptionsButton::kNormal);
   }
-  bool IsPressed() const override { return pressed_; }
-
- protected:
-  void mousePressEvent(QMouseEvent*) override { SendCommand(this, command_); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(isEnabled() ? Qt::black : Qt::gray);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.drawText(rect().translated(pressed_ ? QPoint(2, 2) : QPoint()), Qt::AlignCenter,
-                     text_);
-  }
+  bool IsPressed() const override { return button_->State() == OptionsButton::kDown; }
 
  private:
-  QString text_;
-  int command_;
+  OptionsButton* button_;
   int picture_ = -1;
-  bool pressed_ = false;
 };
-
-// The panel's top-right corner at the canvas's top-right corner.
-void PlainDockPanel(QWidget* panel) {
-  auto* window = dynamic_cast<AppWin*>(panel->parentWidget());
-  if (!window || !window->Canvas()) return;
-  const CanvasWidget* canvas = window->Canvas();
-  const QPoint corner = canvas->mapToGlobal(QPoint(canvas->width(), 0));
-  panel->move(corner.x() - panel->frameGeometry().width(), corner.y());
-}
 
 }  // namespace
 
-AppWinParts AppWinParts::Defaults() {
+AppWinParts AppWinParts::Defaults(const QString& pictureFolder, const EditorSkin* skin) {
+  // Read once, shared by both bars and every rebuild.
+  auto strips = std::make_shared<AppBarsStrips>();
+  strips->frame.LoadFile(EditorSkin::PicturePath(pictureFolder, kAppBarsFrameId));
+  strips->frameMask.LoadFile(EditorSkin::PicturePath(pictureFolder, kAppBarsFrameMaskId));
+  strips->icons.LoadFile(EditorSkin::PicturePath(pictureFolder, kAppBarsIconsId));
+  strips->iconMask.LoadFile(EditorSkin::PicturePath(pictureFolder, kAppBarsIconMaskId));
+
   AppWinParts parts;
-  parts.helpBar = [](QWidget* parent) { return std::make_unique<PlainHelpBar>(parent); };
-  parts.toolBar = [](QWidget* parent, bool horizontal, const std::vector<AppToolButton>& buttons) {
-    return std::make_unique<PlainToolBar>(parent, horizontal, buttons);
+  parts.helpBar = [](QWidget* parent) { return std::make_unique<AppBarsHelpBar>(parent); };
+  parts.toolBar = [strips, skin](QWidget* parent, bool horizontal,
+                                 const std::vector<AppToolButton>& buttons) {
+    return std::make_unique<AppBarsToolBar>(parent, horizontal, buttons, *strips, skin);
   };
   parts.optionsButton = [](QWidget* parent, const QString& text, int command) {
-    return std::make_unique<PlainOptionsButton>(parent, text, command);
+    return std::make_unique<AppBarsOptionsButton>(parent, text, command);
   };
-  parts.dockPanel = PlainDockPanel;
   return parts;
 }
 
