@@ -74,7 +74,7 @@ class DantrelAppWin : public ::testing::Test {
     dantrel::CreatorRegistry::Instance().Clear();
   }
 
-  // The window's pieces with scripted message and save answers and an
+  // The window's parts with scripted message and save answers and an
   // option panel with an edit box for every tool.
   dantrel::AppWinParts ScriptedParts() {
     dantrel::AppWinParts parts;

@@ -162,6 +162,7 @@ bool EditorProgram::InitInstance(const QStringList& arguments) {
     window_->showMaximized();
   }
   window_->update();
+  window_->Canvas()->setFocus();
 
   bool opened = false;
   if (!cmdLine_.openPath.isEmpty()) {

@@ -358,7 +358,8 @@ void AppWin::UpdateTitleAndMenus() {
   Scene* scene = app_ ? app_->CurrentScene() : nullptr;
   if (!scene) return;
   ToolBase* tool = scene->CurrentTool();
-  helpBar_->SetText(tool ? tool->GetHelpText() : platform::LoadString(dantrel::HelpBar::kReadyStringId));
+  helpBar_->SetText(tool ? tool->GetHelpText()
+                         : platform::LoadString(dantrel::HelpBar::kReadyStringId));
 
   const QString title = caption_ + QStringLiteral(" - ") + QFileInfo(scene->Path()).fileName();
   setWindowTitle(title);
@@ -403,7 +404,8 @@ void AppWin::FollowCommandStates(bool pasteMode) {
   input.clipboardHasBitmap = Scene::ClipboardHasBitmap();
   const std::optional<CommandStates> states = ComputeCommandStates(input);
   if (!states) return;
-  for (const auto& [command, enabled] : states->enabled) topBar_->SetCommandEnabled(command, enabled);
+  for (const auto& [command, enabled] : states->enabled)
+    topBar_->SetCommandEnabled(command, enabled);
   ApplyCommandStates(*states, *menus_);
 }
 

@@ -78,7 +78,7 @@ class AppWinOptionsButton {
   virtual bool IsPressed() const = 0;
 };
 
-// Where the window's pieces come from. Empty ones take the defaults: the
+// Where the window's parts come from. Empty ones take the defaults: the
 // skinned help bar, tool bars and Options button, the prompt box and the
 // picture file dialogs.
 struct AppWinParts {

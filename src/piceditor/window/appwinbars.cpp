@@ -1,4 +1,4 @@
-// The main window's default pieces: the skinned help bar, the two tool bars
+// The main window's default parts: the skinned help bar, the two tool bars
 // built from the shared button strips, and the Options button.
 #include <QString>
 #include <map>
