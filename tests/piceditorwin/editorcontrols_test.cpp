@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "piceditor/window/commandtarget.h"
 #include "piceditor/window/editorcontrols.h"
 #include "piceditor/window/editorskin.h"
+#include "piceditor/window/richtooltip.h"
 #include "platform/stringtable.h"
 
 namespace {
@@ -117,7 +119,8 @@ class EditorControlsTest : public dantreltest::ToolBench {
     }
     QImage face(7, 105, QImage::Format_RGB32);
     for (int y = 0; y < 105; ++y)
-      for (int x = 0; x < 7; ++x) face.setPixel(x, y, ControlsBandColour(y / 21));
+      for (int x = 0; x < 7; ++x)
+        face.setPixel(x, y, x == 0 ? qRgb(255, 0, 255) : ControlsBandColour(y / 21));
     ASSERT_TRUE(face.save(EditorSkin::PicturePath(folder_.path(), EditorSkin::kButtonFaceId)));
     skin_ = std::make_unique<EditorSkin>(folder_.path(), 5);
     dantrel::SetControlSkin(skin_.get(), folder_.path());
@@ -127,7 +130,7 @@ class EditorControlsTest : public dantreltest::ToolBench {
   }
   void TearDown() override {
     dantrel::App::SetLogSink({});
-    dantrel::SetOptionsTooltipMaker(nullptr, nullptr);
+    dantrel::SetOptionsTooltipMaker({});
     dantrel::SetControlSkin(nullptr, QString());
     ToolBench::TearDown();
   }
@@ -214,6 +217,25 @@ TEST_F(EditorControlsTest, ButtonHoverEndsWhenThePointerLeaves) {
   EXPECT_FALSE(button.IsHot());
   EXPECT_FALSE(button.IsTracking());
   EXPECT_EQ(PaintedBand(button), EditorSkin::kNormal);
+}
+
+// A parent painted in one colour.
+class ControlsPaintedParent : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(250, 0, 0)); }
+};
+
+TEST_F(EditorControlsTest, ButtonCopiesThePaintedParentBehindItsFaceOnlyWhenAsked) {
+  for (bool copy : {false, true}) {
+    SCOPED_TRACE(copy);
+    ControlsPaintedParent parent;
+    parent.resize(100, 50);
+    Button button(5, QString(), &parent, copy);
+    button.setGeometry(10, 10, 60, 21);
+    // The face's transparent left column shows what lies behind it.
+    EXPECT_EQ(ControlsColourAt(Painted(button), 0, 5),
+              copy ? 0x00FA0000u : uint32_t(kBackGrey * 0x010101u));
+  }
 }
 
 // ---- Check box ------------------------------------------------------------------
@@ -594,54 +616,52 @@ TEST_F(EditorControlsTest, OptionsButtonPaintsItsState) {
   }
 }
 
-// The tooltip double: records the item it is given.
-struct ControlsTooltipLog {
-  static inline bool fail = false;
-  static inline std::vector<std::pair<QString, QString>> items;
-};
-
-QWidget* ControlsMakeTooltip(OptionsButton* button) {
-  return ControlsTooltipLog::fail ? nullptr : new QWidget(button);
+TEST_F(EditorControlsTest, OptionsButtonTooltipCarriesTheHelpTexts) {
+  OptionsButton button;
+  ASSERT_TRUE(button.Create(&window_, QRect(0, 0, 80, 22), 1019, QString()));
+  ASSERT_NE(button.Tooltip(), nullptr);
+  EXPECT_TRUE(logLines_.empty());
+  const dantrel::RichToolTip::Tool* tool = button.Tooltip()->FindTool(1019);
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->header, QStringLiteral("Clone"));
+  EXPECT_TRUE(tool->body.startsWith(QStringLiteral("The Clone tool makes it easy")));
+  EXPECT_TRUE(tool->body.contains(QStringLiteral("<b>Steps:</b>")));
+  EXPECT_EQ(tool->footer, QStringLiteral("<a msg=\"F1\">Press F1 for more help.</a>"));
+  EXPECT_EQ(tool->width, 212);
+  EXPECT_EQ(tool->middle, QColor(242, 242, 246));
+  EXPECT_EQ(tool->bottom, QColor(212, 212, 224));
+  EXPECT_EQ(tool->helpKey, int(Qt::Key_F1));
+  EXPECT_EQ(tool->helpCode, 12345);
 }
 
-void ControlsAddTooltipItem(QWidget*, const QString& header, const QString& body) {
-  ControlsTooltipLog::items.emplace_back(header, body);
-}
-
-TEST_F(EditorControlsTest, OptionsButtonTooltipTakesTheTextsOrLogsWhy) {
-  dantrel::SetOptionsTooltipMaker(ControlsMakeTooltip, ControlsAddTooltipItem);
+TEST_F(EditorControlsTest, OptionsButtonWithoutTooltipTextsLogsWhy) {
   struct Case {
     int id;
-    bool fail;
-    const char* log;  // empty: none
-    bool item;
+    bool makerFails;
+    const char* log;
   };
+  // 4999 has no text.
   const std::vector<Case> cases = {
-      {1019, false, "", true},
-      // Two lines only: no body.
-      {1020, false, "ToolTip text is missing for 1020", false},
-      {1019, true, "Error creating tooltip.", false},
+      {4999, false, "ToolTip text is missing for 4999"},
+      {1019, true, "Error creating tooltip."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    ControlsTooltipLog::fail = c.fail;
-    ControlsTooltipLog::items.clear();
+    SCOPED_TRACE(c.log);
+    if (c.makerFails)
+      dantrel::SetOptionsTooltipMaker([](OptionsButton*) { return nullptr; });
+    else
+      dantrel::SetOptionsTooltipMaker({});
     logLines_.clear();
     OptionsButton button;
     ASSERT_TRUE(button.Create(&window_, QRect(0, 0, 80, 22), c.id, QString()));
-    EXPECT_EQ(button.Tooltip() != nullptr, !c.fail);
-    EXPECT_EQ(logLines_, *c.log ? std::vector<QString>{QString::fromUtf8(c.log)}
-                                : std::vector<QString>{});
-    ASSERT_EQ(ControlsTooltipLog::items.size(), c.item ? 1u : 0u);
-    if (c.item) {
-      const QString text = platform::LoadString(c.id);
-      EXPECT_EQ(ControlsTooltipLog::items[0].first, QStringLiteral("Clone"));
-      EXPECT_TRUE(ControlsTooltipLog::items[0].second.startsWith(
-          QStringLiteral("The Clone tool makes it easy")));
-      EXPECT_TRUE(text.endsWith(ControlsTooltipLog::items[0].second));
-    }
+    EXPECT_EQ(logLines_, std::vector<QString>{QString::fromUtf8(c.log)});
+    if (button.Tooltip()) EXPECT_EQ(button.Tooltip()->FindTool(c.id), nullptr);
+    // The button works without its tooltip.
+    window_.commands.clear();
+    MousePress(&button, QPoint(10, 5));
+    SettleEvents();
+    EXPECT_EQ(window_.commands, std::vector<int>{c.id});
   }
-  ControlsTooltipLog::fail = false;
 }
 
 }  // namespace

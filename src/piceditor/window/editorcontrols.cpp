@@ -15,6 +15,7 @@
 #include "piceditor/image/streams.h"
 #include "piceditor/window/commandtarget.h"
 #include "piceditor/window/editorskin.h"
+#include "piceditor/window/richtooltip.h"
 #include "platform/stringtable.h"
 
 namespace dantrel {
@@ -31,8 +32,7 @@ struct EditorControlsShared {
   QString folder;
   std::unique_ptr<EditorSkin> fallback;
   std::map<int, QImage> pictures;
-  OptionsTooltipMaker tooltipMaker = nullptr;
-  OptionsTooltipItemAdder tooltipAdder = nullptr;
+  OptionsTooltipMaker tooltipMaker;
 };
 
 EditorControlsShared& EditorControlsState() {
@@ -153,6 +153,7 @@ bool IsGroupStart(const QWidget* widget) {
 
 Button::Button(int id, const QString& caption, QWidget* parent, bool copyBackground)
     : QWidget(parent), id_(id), caption_(caption), copyBackground_(copyBackground) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
   // Hovering is noticed from plain moves; leaving ends it.
   setMouseTracking(true);
 }
@@ -261,7 +262,9 @@ void Button::paintEvent(QPaintEvent*) {
 // ---- Check box ------------------------------------------------------------------
 
 Checkbox::Checkbox(int id, const QString& caption, QWidget* parent)
-    : QWidget(parent), id_(id), caption_(caption) {}
+    : QWidget(parent), id_(id), caption_(caption) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void Checkbox::SetCaption(const QString& caption) {
   if (caption == caption_) return;
@@ -294,7 +297,9 @@ void Checkbox::paintEvent(QPaintEvent*) {
 // ---- Radio button ---------------------------------------------------------------
 
 RadioButton::RadioButton(int id, const QString& caption, QWidget* parent)
-    : QWidget(parent), id_(id), caption_(caption) {}
+    : QWidget(parent), id_(id), caption_(caption) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void RadioButton::SetCaption(const QString& caption) {
   if (caption == caption_) return;
@@ -378,7 +383,7 @@ void RadioButton::paintEvent(QPaintEvent*) {
 
 // ---- Colour swatch --------------------------------------------------------------
 
-ColorWindow::ColorWindow() : QWidget(nullptr) {}
+ColorWindow::ColorWindow() : QWidget(nullptr) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 bool ColorWindow::Create(QWidget* parent, const QRect& rect, uint32_t color, int id) {
   if (!parent) return false;
@@ -540,6 +545,7 @@ void Groupbox::paintEvent(QPaintEvent*) {
 // Commands of the bar's children travel on to the main window by themselves:
 // the bar is not a command target.
 HelpBar::HelpBar(QWidget* mainWindow) : QWidget(mainWindow) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::ArrowCursor);
   setGeometry(QRect());
   show();
@@ -580,13 +586,14 @@ void HelpBar::paintEvent(QPaintEvent*) {
 
 // ---- Tool-options button ------------------------------------------------------------
 
-void SetOptionsTooltipMaker(OptionsTooltipMaker maker, OptionsTooltipItemAdder adder) {
-  EditorControlsShared& shared = EditorControlsState();
-  shared.tooltipMaker = maker;
-  shared.tooltipAdder = adder;
+void SetOptionsTooltipMaker(OptionsTooltipMaker maker) {
+  EditorControlsState().tooltipMaker = std::move(maker);
 }
 
-OptionsButton::OptionsButton() : QWidget(nullptr) { setMouseTracking(true); }
+OptionsButton::OptionsButton() : QWidget(nullptr) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+}
 
 OptionsButton::~OptionsButton() { delete tooltip_; }
 
@@ -605,22 +612,31 @@ bool OptionsButton::Create(QWidget* parent, const QRect& rect, int id, const QSt
 
 void OptionsButton::CreateTooltip() {
   const EditorControlsShared& shared = EditorControlsState();
-  if (!shared.tooltipMaker || !shared.tooltipAdder) return;
-  tooltip_ = shared.tooltipMaker(this);
+  tooltip_ = shared.tooltipMaker ? shared.tooltipMaker(this) : new RichToolTip(this);
   if (!tooltip_) {
     if (App* app = App::Instance()) app->Log("Error creating tooltip.");
     return;
   }
-  // Header: the text's first line; body: the long help from its fourth
-  // line on (none when the text has fewer lines).
-  const QString text = platform::LoadString(id_);
-  const QString header = StringPart(text, 0);
-  const QString body = text.count(u'\n') >= 3 ? StringPart(text, 3) : QString();
+  const QString header = LoadStringPart(id_, 0);
+  const QString body = LoadStringPart(id_, 3);
   if (body.isEmpty()) {
     if (App* app = App::Instance()) app->Log("ToolTip text is missing for %d", id_);
     return;
   }
-  shared.tooltipAdder(tooltip_, header, body);
+  RichToolTip::Tool tool;
+  tool.id = id_;
+  tool.header = header;
+  tool.body = body;
+  tool.footer = QStringLiteral("<a msg=\"F1\">Press F1 for more help.</a>");
+  tool.footerPicture = ControlPicture(kHelpPictureId);
+  tool.width = 212;
+  tool.top = RichToolTip::FromColorRef(0xFFFFFF);
+  tool.middle = RichToolTip::FromColorRef(0xF6F2F2);
+  tool.bottom = RichToolTip::FromColorRef(0xE0D4D4);
+  tool.text = RichToolTip::FromColorRef(0);
+  tool.helpKey = Qt::Key_F1;
+  tool.helpCode = kHelpKeyCode;
+  tooltip_->AddTool(tool);
 }
 
 void OptionsButton::SetState(int state) {

@@ -12,11 +12,13 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace dantrel {
 
 class EditorSkin;
+class RichToolTip;
 
 // ---- The shared painter -----------------------------------------------------
 
@@ -238,15 +240,11 @@ class HelpBar : public QWidget {
 
 // ---- Tool-options button ------------------------------------------------------------
 
-// Makes the options button's tooltip window (owned by the button) holding
-// one item with the header and body; null when the tooltip cannot be made.
-// Installed by whoever provides the rich tooltip; without one the button has
-// no tooltip.
 class OptionsButton;
-using OptionsTooltipMaker = QWidget* (*)(OptionsButton* button);
-using OptionsTooltipItemAdder = void (*)(QWidget* tooltip, const QString& header,
-                                         const QString& body);
-void SetOptionsTooltipMaker(OptionsTooltipMaker maker, OptionsTooltipItemAdder adder);
+// Makes the options button's rich tooltip (owned by the button); null when it
+// cannot be made. Tests replace it; an empty function restores the default.
+using OptionsTooltipMaker = std::function<RichToolTip*(OptionsButton* button)>;
+void SetOptionsTooltipMaker(OptionsTooltipMaker maker);
 
 class OptionsButton : public QWidget {
  public:
@@ -257,7 +255,8 @@ class OptionsButton : public QWidget {
   ~OptionsButton() override;
 
   // Makes the button a child of the parent in the rectangle with the id and
-  // caption, in the small font, with its tooltip from the id's string.
+  // caption, in the small font, with its tooltip: header and body from the
+  // first and fourth parts of the id's string.
   bool Create(QWidget* parent, const QRect& rect, int id, const QString& caption);
 
   int Id() const { return id_; }
@@ -265,8 +264,11 @@ class OptionsButton : public QWidget {
   int State() const { return state_; }
   void SetState(int state);
   bool IsTracking() const { return tracking_; }
-  // The tooltip window; null when there is none.
-  QWidget* Tooltip() const { return tooltip_; }
+  // The tooltip; null when there is none.
+  RichToolTip* Tooltip() const { return tooltip_; }
+  // The tooltip's help key and the code it hands on.
+  static constexpr int kHelpKeyCode = 12345;
+  static constexpr int kHelpPictureId = 2023;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -285,7 +287,7 @@ class OptionsButton : public QWidget {
   QString caption_;
   int state_ = kNormal;
   bool tracking_ = false;
-  QWidget* tooltip_ = nullptr;
+  RichToolTip* tooltip_ = nullptr;
 };
 
 }  // namespace dantrel
