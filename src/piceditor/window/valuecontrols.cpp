@@ -112,12 +112,17 @@ void Toggle::mousePressEvent(QMouseEvent* event) {
 }
 
 void Toggle::mouseMoveEvent(QMouseEvent* event) {
-  if (CaptureWentElsewhere()) OnCaptureLost();
+  if (CaptureWentElsewhere()) {
+    OnCaptureLost();
+    return;
+  }
+  const bool inside = rect().contains(event->position().toPoint());
   if (!hover_) {
+    if (!inside) return;
     grabMouse();
     hover_ = true;
     update();
-  } else if (!rect().contains(event->position().toPoint())) {
+  } else if (!inside) {
     if (QWidget::mouseGrabber() == this) releaseMouse();
     hover_ = false;
     update();
@@ -276,7 +281,7 @@ std::optional<uint32_t> PickColor::PictureColorAt(const QPoint& globalPoint) con
   if (!view) return std::nullopt;
   const QPoint client = canvas->viewport()->mapFromGlobal(globalPoint);
   // A point beside the canvas (over the main window's bars) would map to
-  // a part of the picture that is not on show: it is not the picture's.
+  // picture pixels that are not on show: they are not what the user points at.
   if (!view->ContainsClientPoint(client)) return std::nullopt;
   const Image* picture = source_;
   if (!picture) {
