@@ -148,6 +148,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateToolbarIcons(out);
   GenerateSkin(out);
   GenerateDantrelSkin(out);
+  GenerateDantrelArt(out);
   GenerateObjectModels(out);
   GenerateWashesAndHatches(out);
   GenerateAccentStyles(out);

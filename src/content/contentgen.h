@@ -120,6 +120,12 @@ void GenerateSkin(ContentWriter& out);
 // The picture editor's skin (dantrel/res/<id>.png): its frame, track and
 // tile shade maps, its button face and its eight scheme backgrounds.
 void GenerateDantrelSkin(ContentWriter& out);
+// The picture editor's drawn pictures (dantrel/res/<id>.png): the tool bar
+// frame and icon strips with their masks, the 20-pixel icon strip, the check
+// box, radio, slider thumb, spin arrow, help icon and close mark pictures,
+// the about picture, the program icon and the cursor pictures
+// (dantrel/res/cursor<id>.png).
+void GenerateDantrelArt(ContentWriter& out);
 // The default models of the objects (decks, fences, buildings, pools,
 // roads, accessories) and their style files.
 void GenerateObjectModels(ContentWriter& out);
@@ -159,6 +165,9 @@ QString CursorResourcePath(int id);
 // transparent ARGB picture of the given size; a null picture when the
 // drawing is missing or invalid.
 QImage RenderSvg(const QString& resource, int width, int height);
+// The disabled look of an icon drawing (ARGB): the same shape in a light
+// grey, a little see-through.
+QImage DisabledToolbarIcon(const QImage& icon);
 
 // Runs every generator into the data folder; false with the failures listed
 // when any file could not be made.

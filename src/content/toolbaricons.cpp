@@ -67,23 +67,6 @@ struct CoveredPicture {
   }
 };
 
-// The disabled look of an icon: the same shape in grey, lighter and with
-// less contrast, and a little more see-through, so that it reads as
-// unavailable on any bar background.
-QImage DisabledIcon(const QImage& icon) {
-  QImage grey = icon.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < grey.height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(grey.scanLine(y));
-    for (int x = 0; x < grey.width(); ++x) {
-      const QRgb p = row[x];
-      const int luminance = (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114) / 1000;
-      const int value = 150 + luminance * 80 / 255;
-      row[x] = qRgba(value, value, value, qAlpha(p) * 3 / 4);
-    }
-  }
-  return grey;
-}
-
 // The drawings of data/icons/toolbar, by icon index: each file is named
 // "NNN-name.svg" with its three-digit index. An index without a drawing,
 // or with two, is a failure.
@@ -123,7 +106,7 @@ void MakeIconStrip(ContentWriter& out) {
       continue;
     }
     strip.Put(icon, index * kSlotWidth, 0);
-    strip.Put(DisabledIcon(icon), index * kSlotWidth + kIconWidth, 0);
+    strip.Put(DisabledToolbarIcon(icon), index * kSlotWidth + kIconWidth, 0);
   }
   strip.Write(out, kIconStripId, kIconCoverageId);
 }
@@ -213,6 +196,24 @@ void MakeLogo(ContentWriter& out) {
 }
 
 }  // namespace
+
+// The disabled look of an icon: the same shape in grey, lighter and with
+// less contrast, and a little more see-through, so that it reads as
+// unavailable on any bar background.
+QImage DisabledToolbarIcon(const QImage& icon) {
+  QImage grey = icon.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < grey.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(grey.scanLine(y));
+    for (int x = 0; x < grey.width(); ++x) {
+      const QRgb p = row[x];
+      const int luminance = (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114) / 1000;
+      const int value = 150 + luminance * 80 / 255;
+      row[x] = qRgba(value, value, value, qAlpha(p) * 3 / 4);
+    }
+  }
+  return grey;
+}
+
 
 void GenerateToolbarIcons(ContentWriter& out) {
   MakeIconStrip(out);
