@@ -36,13 +36,12 @@ class BitmapPreviewTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
-    for (int id : EditorSkin::kFrameSetBIds) {
-      const bool corner = id == EditorSkin::kFrameSetBIds[1] || id == EditorSkin::kFrameSetBIds[3] ||
-                          id == EditorSkin::kFrameSetBIds[5] || id == EditorSkin::kFrameSetBIds[7];
-      const bool across = id == EditorSkin::kFrameSetBIds[0] || id == EditorSkin::kFrameSetBIds[4];
-      const QSize size = corner ? QSize(5, 5) : across ? QSize(1, 3) : QSize(3, 1);
+    // Pieces in order: top edge, corner, left edge, corner, bottom edge,
+    // corner, right edge, corner.
+    for (size_t i = 0; i < 8; ++i) {
+      const QSize size = i % 2 == 1 ? QSize(5, 5) : i % 4 == 0 ? QSize(1, 3) : QSize(3, 1);
       ASSERT_TRUE(PreviewUniform(size.width(), size.height(), qRgb(0, 40, 0))
-                      .save(EditorSkin::PicturePath(folder_.path(), id)));
+                      .save(EditorSkin::PicturePath(folder_.path(), EditorSkin::kFrameSetBIds[i])));
     }
     int backId = 0;
     EditorSkin::GetSchemeResources(5, &backId, nullptr);

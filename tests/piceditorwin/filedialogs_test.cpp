@@ -33,7 +33,7 @@ void FileDialogsWhenModal(std::function<void(QWidget*)> answer) {
   });
 }
 
-QStringList ComboTexts(QWidget* dialog) {
+QStringList FileDialogsComboTexts(QWidget* dialog) {
   QStringList texts;
   auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
   if (!combo) return texts;
@@ -80,12 +80,12 @@ TEST_F(FileDialogsTest, FiltersShowTheirDescriptionsAndMatchTheirPatterns) {
   // The dialog lists each entry under its description alone.
   PreviewFileDialog open(true, "*.jpg", QString(), dantrel::OpenPictureFilter(), nullptr,
                          nullptr);
-  EXPECT_EQ(ComboTexts(&open),
+  EXPECT_EQ(FileDialogsComboTexts(&open),
             QStringList({"Picture files (*.bmp;*.tga;*.jpg;*.png)", "All files (*.*)"}));
   PreviewFileDialog save(false, "*.tga", QString(),
                          QString::fromLatin1(dantrel::kSavePictureFilter), nullptr, nullptr);
-  EXPECT_EQ(ComboTexts(&save).value(0), "TGA (*.tga) - Recommended for best quality");
-  EXPECT_EQ(ComboTexts(&save).value(4), "All Files (*.*)");
+  EXPECT_EQ(FileDialogsComboTexts(&save).value(0), "TGA (*.tga) - Recommended for best quality");
+  EXPECT_EQ(FileDialogsComboTexts(&save).value(4), "All Files (*.*)");
 }
 
 TEST_F(FileDialogsTest, SaveDialogOpensOnTheProposedPath) {
@@ -215,6 +215,29 @@ TEST_F(FileDialogsTest, SaveDialogOffersTheNameAndAsksBeforeOverwriting) {
   EXPECT_EQ(QFileInfo(path).absoluteFilePath(), QFileInfo(PathOf("b.tga")).absoluteFilePath());
 }
 
+TEST_F(FileDialogsTest, SaveDialogRefusesAMissingFolder) {
+  QString path = PathOf("a.png");
+  bool refused = false, stayedOpen = false;
+  FileDialogsWhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    FileDialogsWhenModal([&](QWidget* box) {
+      refused = qobject_cast<QMessageBox*>(box) != nullptr;
+      box->close();
+    });
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      edit->setText(QStringLiteral("missing/b"));
+    static_cast<QDialog*>(dialog)->accept();
+    stayedOpen = dialog->isVisible();
+    dialog->reject();
+  });
+  EXPECT_FALSE(dantrel::PromptSavePicture(path, nullptr, false));
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(path, "");
+  EXPECT_FALSE(QFileInfo::exists(PathOf("missing")));
+}
+
 TEST_F(FileDialogsTest, OpenDialogStartsInThePathsFolder) {
   QString path = PathOf("elsewhere.png");
   QString shownFolder;
@@ -223,7 +246,7 @@ TEST_F(FileDialogsTest, OpenDialogStartsInThePathsFolder) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     shownFolder = dialog->directory().absolutePath();
-    entries = ComboTexts(dialog);
+    entries = FileDialogsComboTexts(dialog);
     dialog->reject();
   });
   EXPECT_FALSE(dantrel::PromptOpenPicture(path, nullptr));
