@@ -1,15 +1,20 @@
 // The editor's dialog base and option panel base: the fade-in (off, on, its
 // arithmetic against a stepped clock), the panel's snapping to the canvas
 // view and its hold on the desktop, the stored dock flags, docking after the
-// view changes, and what Enter and Esc do in a panel.
+// view changes, and what Enter and Esc do in a panel; then the value and
+// colour fields of a small dialog: entries read and clamped, slider moves,
+// Enter while typing, the colour dialog's answers and the eyedropper.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "piceditor/app/editorsettings.h"
 #include "piceditor/appfixture.h"
 #include "piceditor/dialogs/glassdialog.h"
+#include "piceditor/dialogs/valuefields.h"
 
 namespace {
 
@@ -300,6 +305,216 @@ TEST_F(DantrelOptionsPanel, CloseBoxAndCancelCommandHideOptionsToo) {
   EXPECT_FALSE(settings_->optionsVisible);
   panel_->OnControlCommand(GlassDialog::kIdHelp);
   EXPECT_EQ(panel_->helps, 1);
+}
+
+// A dialog with a size field (1..200), a softness field (0..100) and a
+// colour field with an eyedropper; its after-exchange work stores the
+// values in the settings, as the option panels do.
+class GlassFieldsDialog : public GlassDialog {
+ public:
+  static constexpr int kSizeEdit = 3027;
+  static constexpr int kSizeSlider = 3028;
+  static constexpr int kSoftEdit = 3030;
+  static constexpr int kSoftSlider = 3031;
+  static constexpr int kSwatch = 3003;
+  static constexpr int kPicker = 3015;
+
+  explicit GlassFieldsDialog(EditorSettings* settings) : settings_(settings) {
+    resize(320, 200);
+    auto* sizePlace = new QWidget(this);
+    sizePlace->setGeometry(60, 10, 133, 20);
+    auto* softPlace = new QWidget(this);
+    softPlace->setGeometry(60, 40, 133, 20);
+    auto* colourPlace = new QWidget(this);
+    colourPlace->setGeometry(10, 80, 86, 60);
+    sizeOk = size.Create(this, &sizeValue, QRect(10, 10, 40, 20), kSizeEdit, sizePlace,
+                         kSizeSlider, 1, 200);
+    softOk = soft.Create(this, &softValue, QRect(10, 40, 40, 20), kSoftEdit, softPlace,
+                         kSoftSlider, 0, 100);
+    colourOk = colour.Create(this, &colourValue, settings, colourPlace, kSwatch);
+    colour.CreateEyedropper(QRect(100, 80, 24, 24), kPicker);
+  }
+
+  int sizeValue = 16;
+  int softValue = 50;
+  uint32_t colourValue = 0x000000FF;
+  dantrel::ValueField size;
+  dantrel::ValueField soft;
+  dantrel::ColorField colour;
+  bool sizeOk = false;
+  bool softOk = false;
+  bool colourOk = false;
+
+ protected:
+  void DoDataExchange(bool save) override {
+    size.Exchange(save);
+    soft.Exchange(save);
+    size.ShowValue();
+    soft.ShowValue();
+    colour.ShowValue();
+    settings_->drawSize = sizeValue;
+    settings_->drawSoftness = softValue;
+    settings_->drawColor = colourValue;
+  }
+  void OnCommand(int id) override { colour.OnCommand(id); }
+
+ private:
+  EditorSettings* settings_;
+};
+
+class DantrelValueFields : public testing::Test {
+ protected:
+  void SetUp() override {
+    GlassDialog::SetFadeSwitch(GlassDialog::FadeSwitch::kOff);
+    profile_ = dantreltest::FreshProfile();
+    settings_ = std::make_unique<EditorSettings>(*profile_);
+    dialog_ = std::make_unique<GlassFieldsDialog>(settings_.get());
+    ASSERT_TRUE(dialog_->sizeOk);
+    ASSERT_TRUE(dialog_->softOk);
+    ASSERT_TRUE(dialog_->colourOk);
+  }
+  void TearDown() override {
+    dialog_.reset();
+    dantrel::ColorField::SetChooser({});
+    GlassDialog::SetFadeSwitch(GlassDialog::FadeSwitch::kFollowDesktop);
+  }
+
+  std::unique_ptr<platform::Profile> profile_;
+  std::unique_ptr<EditorSettings> settings_;
+  std::unique_ptr<GlassFieldsDialog> dialog_;
+};
+
+TEST_F(DantrelValueFields, OpeningLoadsSlidersAndEdits) {
+  dialog_->show();
+  EXPECT_EQ(dialog_->size.GetSlider().Value(), 16);
+  EXPECT_EQ(dialog_->size.Edit().text(), "16");
+  EXPECT_EQ(dialog_->soft.GetSlider().Value(), 50);
+  EXPECT_EQ(dialog_->soft.Edit().text(), "50");
+  EXPECT_EQ(dialog_->colour.Swatch().Color(), 0x000000FFu);
+}
+
+TEST_F(DantrelValueFields, LeavingAnEditReadsTheLeadingNumberAndClamps) {
+  struct Case {
+    bool sizeField;
+    const char* typed;
+    int value;
+  };
+  const Case cases[] = {
+      {true, "abc", 1},   {false, "abc", 0},   {true, "0", 1},     {true, "500", 200},
+      {true, "12px", 12}, {false, " -7", 0},   {false, "+15", 15}, {false, "", 0},
+      {true, "99999999999", 200}, {true, "-99999999999", 1}, {false, "4 2", 4},
+  };
+  dialog_->show();
+  for (const Case& c : cases) {
+    dantrel::ValueField& field = c.sizeField ? dialog_->size : dialog_->soft;
+    field.Edit().setText(QString::fromUtf8(c.typed));
+    field.Edit().CommitEntry();
+    EXPECT_EQ(field.Edit().text(), QString::number(c.value)) << c.typed;
+    EXPECT_EQ(field.GetSlider().Value(), c.value) << c.typed;
+    EXPECT_EQ(c.sizeField ? dialog_->sizeValue : dialog_->softValue, c.value) << c.typed;
+    // The dialog was saved: its after-exchange work saw the value.
+    EXPECT_EQ(c.sizeField ? settings_->drawSize : settings_->drawSoftness, c.value) << c.typed;
+  }
+}
+
+TEST(DantrelValueFieldParse, LeadingNumberRules) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {{"", 0},         {"x1", 0},    {"-", 0},       {"007", 7},
+                        {"\t 31a", 31},  {"-0", 0},    {"--3", 0},     {"+-3", 0},
+                        {"2147483647", 2147483647},    {"2147483648", 2147483647},
+                        {"-2147483648", -2147483647 - 1}, {"-2147483649", -2147483647 - 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(dantrel::ParseLeadingInt(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST_F(DantrelValueFields, SliderMoveUpdatesTheMemberAndTheEdit) {
+  dialog_->show();
+  dialog_->size.GetSlider().Step(dantrel::Slider::kRightSpinId, true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog_->sizeValue, 17);
+  EXPECT_EQ(dialog_->size.Edit().text(), "17");
+  EXPECT_EQ(settings_->drawSize, 17);
+  dialog_->soft.GetSlider().TrackToPoint(16);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog_->softValue, 0);
+  EXPECT_EQ(dialog_->soft.Edit().text(), "0");
+}
+
+TEST_F(DantrelValueFields, EnterWhileTypingCommitsBeforeTheDialogCloses) {
+  struct Case {
+    const char* typed;
+    int value;
+  };
+  const Case cases[] = {{"150", 150}, {"abc", 1}, {"900", 200}};
+  for (const Case& c : cases) {
+    auto dialog = std::make_unique<GlassFieldsDialog>(settings_.get());
+    dialog->setModal(true);
+    dialog->show();
+    dialog->activateWindow();
+    dantrel::DialogEdit& edit = dialog->size.Edit();
+    edit.setFocus();
+    edit.setText(QString::fromUtf8(c.typed));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted) << c.typed;
+    EXPECT_FALSE(dialog->isVisible()) << c.typed;
+    EXPECT_EQ(dialog->sizeValue, c.value) << c.typed;
+    EXPECT_EQ(settings_->drawSize, c.value) << c.typed;
+  }
+}
+
+TEST_F(DantrelValueFields, ColourDialogAnswers) {
+  std::array<uint32_t, 16> before{};
+  before[0] = 0x00112233;
+  ASSERT_TRUE(settings_->SetCustomColors(before));
+  struct Case {
+    bool ok;
+    uint32_t colour;
+    uint32_t custom;
+  };
+  const Case cases[] = {{true, 0x00A0B0C0, 0x00445566}, {false, 0x00010203, 0x00778899}};
+  for (const Case& c : cases) {
+    dialog_->colourValue = 0x000000FF;
+    dialog_->show();
+    dialog_->colour.ShowValue();
+    uint32_t offered = 0;
+    std::array<uint32_t, 16> offeredCustom{};
+    dantrel::ColorField::SetChooser(
+        [&](QWidget*, uint32_t* colour, std::array<uint32_t, 16>* custom) {
+          offered = *colour;
+          offeredCustom = *custom;
+          *colour = c.colour;
+          (*custom)[1] = c.custom;
+          return c.ok;
+        });
+    settings_->drawColor = 0;
+    dialog_->OnControlCommand(GlassFieldsDialog::kSwatch);
+    EXPECT_EQ(offered, 0x000000FFu);
+    EXPECT_EQ(offeredCustom[0], 0x00112233u);
+    const uint32_t expected = c.ok ? c.colour : 0x000000FFu;
+    EXPECT_EQ(dialog_->colourValue, expected) << c.ok;
+    EXPECT_EQ(dialog_->colour.Swatch().Color(), expected) << c.ok;
+    // The dialog is saved whatever the answer.
+    EXPECT_EQ(settings_->drawColor, expected) << c.ok;
+    // The custom colours reach the profile only with OK.
+    const EditorSettings reread(*profile_);
+    EXPECT_EQ(reread.customColors[1], 0x00445566u) << c.ok;
+    EXPECT_EQ(reread.customColors[0], 0x00112233u) << c.ok;
+  }
+}
+
+TEST_F(DantrelValueFields, EyedropperGivesTheMemberItsColour) {
+  dialog_->show();
+  ASSERT_NE(dialog_->colour.Eyedropper(), nullptr);
+  EXPECT_FALSE(dialog_->colour.Eyedropper()->IsPicking());
+  dialog_->colour.Eyedropper()->SetColor(0x00345678);
+  dialog_->OnControlCommand(GlassFieldsDialog::kPicker);
+  EXPECT_EQ(dialog_->colourValue, 0x00345678u);
+  EXPECT_EQ(dialog_->colour.Swatch().Color(), 0x00345678u);
+  EXPECT_EQ(settings_->drawColor, 0x00345678u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "piceditor/app/app.h"
 #include "piceditor/app/editorfonts.h"
 #include "piceditor/app/editorsettings.h"
+#include "piceditor/window/editorcontrols.h"
 #include "piceditor/window/editorskin.h"
 
 namespace dantrel {
@@ -22,7 +23,6 @@ namespace dantrel {
 namespace {
 
 GlassDialog::FadeSwitch glassDialogFadeSwitch = GlassDialog::FadeSwitch::kFollowDesktop;
-const EditorSkin* glassDialogSkin = nullptr;
 
 uint32_t GlassDialogSteadyMs() {
   using namespace std::chrono;
@@ -59,10 +59,6 @@ bool GlassDialog::FadeWanted() {
   return QApplication::isEffectEnabled(Qt::UI_AnimateMenu) &&
          QApplication::isEffectEnabled(Qt::UI_FadeMenu);
 }
-
-void GlassDialog::SetSkin(const EditorSkin* skin) { glassDialogSkin = skin; }
-
-const EditorSkin* GlassDialog::Skin() { return glassDialogSkin; }
 
 void GlassDialog::SetClock(Clock clock) { clock_ = std::move(clock); }
 
@@ -164,14 +160,10 @@ void GlassDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void GlassDialog::paintEvent(QPaintEvent* event) {
-  const EditorSkin* skin = Skin();
-  if (skin == nullptr) {
-    QDialog::paintEvent(event);
-    return;
-  }
+void GlassDialog::paintEvent(QPaintEvent* /*event*/) {
+  // The raised box (frame set C) over the aligned background.
   QPainter painter(this);
-  skin->PaintFrameC(painter, rect(), mapToGlobal(QPoint(0, 0)), 2);
+  ControlSkin().PaintFrameC(painter, rect(), mapToGlobal(QPoint(0, 0)), 2);
 }
 
 void GlassDialog::resizeEvent(QResizeEvent* event) {

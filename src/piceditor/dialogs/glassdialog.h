@@ -3,7 +3,8 @@
 //
 // GlassDialog fades in over its duration (200 ms unless told otherwise) when
 // the desktop fades its menus, paints the skin's raised box over the
-// scheme's background pattern (lined up with the main window's), routes its
+// scheme's background pattern (lined up with the main window's) with the
+// controls' shared skin (ControlSkin, editorcontrols.h), routes its
 // controls' commands (1 OK, 2 Cancel, 9 Help) and slider notices, and on OK
 // first takes the focus from the edit box being typed in, so that its entry
 // is committed before the dialog closes.
@@ -29,7 +30,6 @@
 namespace dantrel {
 
 class EditorSettings;
-class EditorSkin;
 
 // A field that takes its entry when it loses the focus (the value fields'
 // edit boxes). OK asks it directly when the focus can't be moved with a
@@ -59,11 +59,6 @@ class GlassDialog : public QDialog, public CommandTarget {
   enum class FadeSwitch { kFollowDesktop, kOn, kOff };
   static void SetFadeSwitch(FadeSwitch fade);
   static bool FadeWanted();
-
-  // The skin every dialog paints its background with (not owned; null paints
-  // the window's own background).
-  static void SetSkin(const EditorSkin* skin);
-  static const EditorSkin* Skin();
 
   // The millisecond clock of the fade (a steady clock unless replaced).
   using Clock = std::function<uint32_t()>;
@@ -211,9 +206,12 @@ class OptionsDlg : public GlassDialog {
   OptionsPanelHost* Host() const { return host_; }
 
  protected:
-  // The window system moves the panel (there is no "moving" notice before
-  // the move): each move not made by the panel itself is a move step, and
-  // the panel goes where OnMoving puts it.
+  // The window system moves the panel and only then tells it (there is no
+  // notice before the move): each move not made by the panel itself is a
+  // move step, and the panel is put back where OnMoving says. A new move
+  // begins when the panel is shown, placed by DockToView or activated.
+  // Window managers that hold the window during a drag let the snap take
+  // effect when the panel is dropped.
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
