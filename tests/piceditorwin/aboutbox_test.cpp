@@ -111,8 +111,8 @@ TEST_F(AboutBoxTest, AnyLeftClickClosesTheBox) {
     box_->setResult(QDialog::Accepted);
     box_->show();
     ASSERT_TRUE(box_->isVisible());
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.point), box_->mapToGlobal(QPointF(c.point)),
-                      c.button, c.button, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.point),
+                      box_->mapToGlobal(QPointF(c.point)), c.button, c.button, Qt::NoModifier);
     QCoreApplication::sendEvent(box_.get(), &press);
     EXPECT_EQ(box_->isVisible(), !c.closes);
     if (c.closes) EXPECT_EQ(box_->result(), QDialog::Rejected);

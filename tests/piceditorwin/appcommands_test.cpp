@@ -228,6 +228,15 @@ TEST_F(AppCommandsTest, ContextHelpOpensTheToolsTopic) {
   ASSERT_EQ(ui_.helpTopics.size(), 1u);
 }
 
+TEST_F(AppCommandsTest, HelpRequestOnAMenuItemOpensTheContents) {
+  ui_.helpTopics.clear();
+  EXPECT_TRUE(commands_->HelpRequest(true));
+  EXPECT_EQ(host_.calls, std::vector<std::string>{"help 1"});
+  EXPECT_TRUE(ui_.helpTopics.empty());
+  EXPECT_TRUE(commands_->HelpRequest(false));
+  EXPECT_EQ(ui_.helpTopics.size(), 1u);
+}
+
 TEST_F(AppCommandsTest, ToolCommandsSwitchTheTool) {
   struct Case {
     int id;

@@ -104,6 +104,12 @@ TEST_F(AppMenusTest, AcceleratorsOfTheItems) {
   }
 }
 
+TEST_F(AppMenusTest, HandOffExitNamesTheCallingProgram) {
+  menus_->SetExitReturnsTo(QStringLiteral("Hortane Pro & Co"));
+  EXPECT_EQ(menus_->Action(c::kExit)->text(),
+            QStringLiteral("Exit and return to Hortane Pro && Co"));
+}
+
 TEST_F(AppMenusTest, ChosenItemsReportTheirCommand) {
   std::vector<int> chosen;
   menus_->SetCommandHandler([&](int id) { chosen.push_back(id); });

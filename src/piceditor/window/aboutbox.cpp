@@ -82,7 +82,8 @@ void AboutBox::paintEvent(QPaintEvent*) {
                     kAboutBoxMarkKey);
   painter.setFont(font_);
   painter.setPen(QColor(0x64, 0x64, 0x64));
-  painter.drawText(VersionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, VersionText());
+  painter.drawText(VersionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   VersionText());
 }
 
 void AboutBox::mousePressEvent(QMouseEvent* event) {

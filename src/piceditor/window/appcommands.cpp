@@ -178,6 +178,11 @@ bool AppCommands::Execute(int id) {
 
 bool AppCommands::OpenDocumentFile(const QString& path) { return app_.OpenDocumentFile(path); }
 
+bool AppCommands::HelpRequest(bool onMenuItem) {
+  Execute(onMenuItem ? commands::kHelpContents : commands::kContextHelp);
+  return true;
+}
+
 void AppCommands::New() {
   Scene* scene = app_.CurrentScene();
   if (scene->QuerySaveChanges(strings::kSaveChanges)) scene->NewDocument();

@@ -131,6 +131,10 @@ class AppCommands {
   // a recent entry stays in the list.
   bool OpenDocumentFile(const QString& path);
 
+  // The system's help request (F1): on a highlighted menu item the help's
+  // contents, elsewhere the current tool's help. Always handled.
+  bool HelpRequest(bool onMenuItem);
+
  private:
   void New();
   void Open();

@@ -6,9 +6,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "piceditor/app/strings.h"
 #include "piceditor/image/streams.h"
 #include "piceditor/window/appcommands.h"
 #include "platform/profile.h"
+#include "platform/stringtable.h"
 
 namespace dantrel {
 
@@ -236,6 +238,14 @@ void EditorMenus::SetItemText(int id, const QString& text) {
 
 void EditorMenus::EnableItem(int id, bool enabled) {
   if (QAction* action = Action(id)) action->setEnabled(enabled);
+}
+
+void EditorMenus::SetExitReturnsTo(const QString& callerName) {
+  QString text = platform::LoadString(strings::kExitAndReturn);
+  QString shown = callerName;
+  shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a name, not a mnemonic
+  text.replace(QLatin1String("%s"), shown);
+  SetItemText(commands::kExit, text);
 }
 
 std::vector<QAction*> EditorMenus::AcceleratorActions() const {

@@ -70,6 +70,8 @@ class EditorMenus : public QObject {
   QAction* Action(int id) const;
   void SetItemText(int id, const QString& text);
   void EnableItem(int id, bool enabled);
+  // In hand-off mode the Exit item names the program it returns to.
+  void SetExitReturnsTo(const QString& callerName);
   // The actions that carry accelerators: the window adds them to itself
   // and decides when their keys apply.
   std::vector<QAction*> AcceleratorActions() const;
