@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <deque>
@@ -91,6 +92,7 @@ class DantrelAppWin : public ::testing::Test {
       savePaths_.pop_front();
       return path;
     };
+    parts.help = [this](int view, int topic) { helpCalls_.push_back({view, topic}); };
     parts.optionsPanel = [this](int, AppWin* owner) -> QWidget* {
       if (!withPanels_) return nullptr;
       auto* panel = new QWidget(owner, Qt::Tool);
@@ -129,6 +131,7 @@ class DantrelAppWin : public ::testing::Test {
   std::vector<QString> messages_;
   std::deque<int> answers_;
   std::deque<QString> savePaths_;
+  std::vector<std::pair<int, int>> helpCalls_;
   bool withPanels_ = false;
   QLineEdit* panelEdit_ = nullptr;
   QPushButton* panelButton_ = nullptr;
@@ -366,6 +369,20 @@ TEST_F(DantrelAppWin, ShortcutsApplyOnlyWhileTheCanvasHasTheKey) {
     QCoreApplication::sendEvent(c.receiver, &undo);
     EXPECT_EQ(undo.isAccepted(), c.keptFromShortcuts);
   }
+}
+
+TEST_F(DantrelAppWin, F1OnAMenuItemOpensTheHelpContents) {
+  Start({});
+  QMenu* file = Window().Menus()->Popups().front();
+  file->popup(QPoint(0, 0));
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(file, &f1);
+  EXPECT_TRUE(helpCalls_.empty());  // no item highlighted
+  file->setActiveAction(Window().Menus()->Action(57601));
+  QCoreApplication::sendEvent(file, &f1);
+  ASSERT_EQ(helpCalls_.size(), 1u);
+  EXPECT_EQ(helpCalls_[0].first, 1);  // the contents
+  file->hide();
 }
 
 TEST_F(DantrelAppWin, OptionsCommandTogglesThePanelAndAFloatingPanelKeepsItsPlace) {

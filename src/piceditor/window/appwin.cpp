@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
@@ -149,7 +151,7 @@ AppWin::AppWin(App* app, EditorSkin* skin, platform::Profile* profile, const QSt
   if (!handOff_.callerName.isEmpty()) {
     exitText_ = platform::FormatWithArg(platform::LoadString(strings::kExitAndReturn),
                                         handOff_.callerName);
-    menus_->SetItemText(kExitCommand, exitText_);
+    menus_->SetExitReturnsTo(handOff_.callerName);
   }
   // Keys reach the shortcuts only from the canvas.
   qApp->installEventFilter(this);
@@ -540,6 +542,13 @@ bool AppWin::IsKeyboardOutsideCanvas(QObject* object) const {
 }
 
 bool AppWin::eventFilter(QObject* watched, QEvent* event) {
+  // F1 on a highlighted menu item opens the help's contents.
+  if (event->type() == QEvent::KeyPress && commands_ &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && menu->activeAction() && IsKeyboardOutsideCanvas(menu))
+      return commands_->HelpRequest(true);
+  }
   // A key meant for an edit of the option panel (or any control but the
   // canvas) is kept from the shortcuts: taking the override leaves the key
   // to the control.
