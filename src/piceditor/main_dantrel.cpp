@@ -1,3 +1,3 @@
-#include "app/programmain.h"
+#include "piceditor/window/appstart.h"
 
-int main(int argc, char** argv) { return RunProgram(Edition::PicEditor, argc, argv); }
+int main(int argc, char** argv) { return dantrel::RunDantrel(argc, argv); }
