@@ -73,9 +73,7 @@ TEST_F(AppMenusTest, PopupsAndItemsStandInOrder) {
     EXPECT_EQ(menus_->Popups()[i]->title(), titles[i]);
     EXPECT_EQ(AppMenusTestItems(menus_->Popups()[i]), expected[i]);
   }
-  const QMenu* selectBy = menus_->Action(c::kSelectRect)->parentWidget()
-                              ? qobject_cast<QMenu*>(menus_->Action(c::kSelectRect)->parent())
-                              : nullptr;
+  const QMenu* selectBy = qobject_cast<QMenu*>(menus_->Action(c::kSelectRect)->parent());
   ASSERT_NE(selectBy, nullptr);
   EXPECT_EQ(AppMenusTestItems(selectBy),
             QStringList({"&Rectangle", "E&llipse", "&Polygon", "F&reehand", "&Magic Wand"}));

@@ -24,12 +24,25 @@ namespace {
 
 using dantrel::PreviewFileDialog;
 
-// Runs `answer` on the modal dialog once it is up.
-void FileDialogsWhenModal(std::function<void(QWidget*)> answer) {
-  QTimer::singleShot(0, [answer] {
+// Runs `answer` on the modal dialog once it is up: the first modal widget
+// that inherits `kind` (any modal widget when null). A box opened from
+// inside another modal dialog can take a few event-loop turns to become the
+// active one, so this looks again every 10 ms; after five seconds it gives up
+// and rejects whatever is modal, so that a test fails instead of hanging.
+void FileDialogsWhenModal(std::function<void(QWidget*)> answer, const char* kind = nullptr,
+                          int triesLeft = 500) {
+  QTimer::singleShot(triesLeft == 500 ? 0 : 10, [answer, kind, triesLeft] {
     QWidget* modal = QApplication::activeModalWidget();
-    ASSERT_NE(modal, nullptr);
-    answer(modal);
+    if (modal && (!kind || modal->inherits(kind))) {
+      answer(modal);
+      return;
+    }
+    if (triesLeft > 0) {
+      FileDialogsWhenModal(answer, kind, triesLeft - 1);
+      return;
+    }
+    ADD_FAILURE() << "no modal " << (kind ? kind : "widget") << " came up";
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
   });
 }
 
@@ -201,7 +214,7 @@ TEST_F(FileDialogsTest, SaveDialogOffersTheNameAndAsksBeforeOverwriting) {
         question->button(QMessageBox::No)->click();
       else
         box->close();
-    });
+    }, "QMessageBox");
     static_cast<QDialog*>(dialog)->accept();
     const bool stillOpen = dialog->isVisible();
     EXPECT_TRUE(stillOpen);
@@ -224,7 +237,7 @@ TEST_F(FileDialogsTest, SaveDialogRefusesAMissingFolder) {
     FileDialogsWhenModal([&](QWidget* box) {
       refused = qobject_cast<QMessageBox*>(box) != nullptr;
       box->close();
-    });
+    }, "QMessageBox");
     if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
       edit->setText(QStringLiteral("missing/b"));
     static_cast<QDialog*>(dialog)->accept();
