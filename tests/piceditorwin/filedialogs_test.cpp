@@ -218,10 +218,24 @@ TEST_F(FileDialogsTest, SaveDialogOffersTheNameAndAsksBeforeOverwriting) {
     static_cast<QDialog*>(dialog)->accept();
     const bool stillOpen = dialog->isVisible();
     EXPECT_TRUE(stillOpen);
-    // A new name gets the default extension.
-    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-      edit->setText(QStringLiteral("b"));
+    // A new name gets the default extension. Should the dialog still take
+    // the old name and ask again, the question is answered No and the test
+    // fails instead of waiting for an answer that never comes.
+    bool askedAgain = false;
+    QTimer again;
+    again.setInterval(20);
+    QObject::connect(&again, &QTimer::timeout, [&askedAgain] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        askedAgain = true;
+        box->button(QMessageBox::No)->click();
+      }
+    });
+    again.start();
+    qobject_cast<QFileDialog*>(dialog)->selectFile(QStringLiteral("b"));
     static_cast<QDialog*>(dialog)->accept();
+    again.stop();
+    EXPECT_FALSE(askedAgain) << "the new name was not taken";
+    if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
   });
   EXPECT_TRUE(dantrel::PromptSavePicture(path, nullptr, true));
   EXPECT_TRUE(asked);

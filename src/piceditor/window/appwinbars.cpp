@@ -1,9 +1,11 @@
 // The main window's default parts: the skinned help bar, the two tool bars
 // built from the shared button strips, and the Options button.
+#include <QApplication>
 #include <QString>
 #include <map>
 #include <memory>
 
+#include "piceditor/dialogs/commanddialogs.h"
 #include "piceditor/image/image.h"
 #include "piceditor/window/appwin.h"
 #include "piceditor/window/editorcontrols.h"
@@ -146,6 +148,15 @@ AppWinParts AppWinParts::Defaults(const QString& pictureFolder, const EditorSkin
   };
   parts.optionsButton = [](QWidget* parent, const QString& text, int command) {
     return std::make_unique<AppBarsOptionsButton>(parent, text, command);
+  };
+  parts.commandDialog = [](int command, AppWin* owner) {
+    if (!RunFilterDialog(command, owner)) RunPictureDialog(command, owner);
+  };
+  parts.resizePicture = [](int* width, int* height) {
+    return RunResizeDialog(width, height, QApplication::activeWindow());
+  };
+  parts.optionsPanel = [](int toolClass, AppWin* owner) {
+    return CreateOptionsPanel(toolClass, owner);
   };
   return parts;
 }
