@@ -159,6 +159,9 @@ bool EditorProgram::InitInstance(const QStringList& arguments) {
       window_->restoreGeometry(placement)) {
     window_->show();
   } else {
+    // The normal size is the screen's work area too, so that a desktop
+    // without a window manager (which cannot maximise) shows it whole.
+    if (screen) window_->setGeometry(screen->availableGeometry());
     window_->showMaximized();
   }
   window_->update();
