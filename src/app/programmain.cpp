@@ -2,51 +2,16 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <memory>
 
 #include "platform/cformat.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
+#include "platform/widgets/widgetmessagebox.h"
 #include "render/contextdrawtarget.h"
 
-namespace {
-
-QMessageBox::Icon IconOf(unsigned type) {
-  switch (type & platform::kMbIconMask) {
-    case platform::kMbIconError: return QMessageBox::Critical;
-    case platform::kMbIconQuestion: return QMessageBox::Question;
-    case platform::kMbIconWarning: return QMessageBox::Warning;
-    case platform::kMbIconInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-  }
-}
-
-int ShowWidgetMessageBox(const platform::MessageBoxRequest& request) {
-  using B = QMessageBox::StandardButton;
-  QMessageBox::StandardButtons buttons;
-  switch (request.type & platform::kMbButtonMask) {
-    case platform::kMbOkCancel: buttons = B::Ok | B::Cancel; break;
-    case platform::kMbYesNoCancel: buttons = B::Yes | B::No | B::Cancel; break;
-    case platform::kMbYesNo: buttons = B::Yes | B::No; break;
-    case platform::kMbRetryCancel: buttons = B::Retry | B::Cancel; break;
-    default: buttons = B::Ok; break;
-  }
-  QMessageBox box(IconOf(request.type), request.caption, request.text, buttons,
-                  static_cast<QWidget*>(request.owner));
-  switch (box.exec()) {
-    case B::Ok: return platform::kIdOk;
-    case B::Yes: return platform::kIdYes;
-    case B::No: return platform::kIdNo;
-    case B::Retry: return platform::kIdRetry;
-    default: return platform::DefaultAnswer(request.type);
-  }
-}
-
-}  // namespace
-
-void InstallWidgetMessageBoxes() { platform::SetMessageBoxHandler(&ShowWidgetMessageBox); }
+void InstallWidgetMessageBoxes() { platform::InstallWidgetMessageBoxes(); }
 
 int RunProgram(Edition edition, int argc, char** argv,
                const std::function<void(QMainWindow*)>& onShown) {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLocale>
-#include <QMessageBox>
 #include <QScreen>
 
 #include "piceditor/app/app.h"
@@ -22,6 +21,7 @@
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
+#include "platform/widgets/widgetmessagebox.h"
 #include "util/appservices.h"
 
 namespace dantrel {
@@ -42,38 +42,6 @@ class AppStartServices : public AppServices {
     return app && app->IsShuttingDown();
   }
 };
-
-QMessageBox::Icon AppStartIcon(unsigned type) {
-  switch (type & platform::kMbIconMask) {
-    case platform::kMbIconError: return QMessageBox::Critical;
-    case platform::kMbIconQuestion: return QMessageBox::Question;
-    case platform::kMbIconWarning: return QMessageBox::Warning;
-    case platform::kMbIconInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-  }
-}
-
-// Message boxes of the engine, as the window system's boxes.
-int AppStartMessageBox(const platform::MessageBoxRequest& request) {
-  using B = QMessageBox::StandardButton;
-  QMessageBox::StandardButtons buttons;
-  switch (request.type & platform::kMbButtonMask) {
-    case platform::kMbOkCancel: buttons = B::Ok | B::Cancel; break;
-    case platform::kMbYesNoCancel: buttons = B::Yes | B::No | B::Cancel; break;
-    case platform::kMbYesNo: buttons = B::Yes | B::No; break;
-    case platform::kMbRetryCancel: buttons = B::Retry | B::Cancel; break;
-    default: buttons = B::Ok; break;
-  }
-  QMessageBox box(AppStartIcon(request.type), request.caption, request.text, buttons,
-                  static_cast<QWidget*>(request.owner));
-  switch (box.exec()) {
-    case B::Ok: return platform::kIdOk;
-    case B::Yes: return platform::kIdYes;
-    case B::No: return platform::kIdNo;
-    case B::Retry: return platform::kIdRetry;
-    default: return platform::DefaultAnswer(request.type);
-  }
-}
 
 }  // namespace
 
@@ -183,7 +151,7 @@ int RunDantrel(int argc, char** argv) {
   platform::ForceCNumericLocale();
   AppStartServices services;
   AppServices* previousServices = SetAppServices(&services);
-  platform::SetMessageBoxHandler(&AppStartMessageBox);
+  platform::InstallWidgetMessageBoxes();
   QApplication::setOrganizationName(QStringLiteral("Quorvane"));
   QApplication::setApplicationName(QStringLiteral("Dantrel"));
 
