@@ -58,13 +58,18 @@ TEST_F(SceneTest, HandOffNewDocumentIsNamedInTheTargetFolderAndModified) {
   app_->SetTargetFolder(folder_.path());
   ASSERT_TRUE(scene_->NewDocument());
   EXPECT_EQ(scene_->Path(), folder_.path() + QStringLiteral("/Untitled"));
-  EXPECT_FALSE(scene_->IsUntitled());
   EXPECT_TRUE(scene_->IsModified());
-  // So Save writes that file without asking for a name.
+  // It has no name of the user's: saving asks for one in the target folder
+  // rather than writing a file "Untitled" without a picture extension.
+  EXPECT_TRUE(scene_->IsUntitled());
   ui_.answers.push_back(kIdYes);
+  ui_.savePaths.push_back(PathIn("a.png"));
   EXPECT_TRUE(scene_->QuerySaveChanges(dantrel::strings::kSaveChanges));
-  EXPECT_TRUE(ui_.saveProposals.empty());
-  EXPECT_TRUE(QFileInfo::exists(PathIn("Untitled")));
+  ASSERT_EQ(ui_.saveProposals.size(), 1u);
+  EXPECT_EQ(ui_.saveProposals.front(), folder_.path() + QStringLiteral("/Untitled"));
+  EXPECT_FALSE(QFileInfo::exists(PathIn("Untitled")));
+  EXPECT_TRUE(QFileInfo::exists(PathIn("a.png")));
+  EXPECT_FALSE(scene_->IsUntitled());
   EXPECT_FALSE(scene_->IsModified());
 }
 

@@ -220,7 +220,12 @@ void Scene::SetPath(const QString& path) {
 }
 
 bool Scene::IsUntitled() const {
-  return SceneSamePath(path_, platform::LoadString(strings::kUntitled));
+  const QString untitled = platform::LoadString(strings::kUntitled);
+  if (SceneSamePath(path_, untitled)) return true;
+  // A new document of the hand-off is named in the caller's folder, but the
+  // user has not named it either: saving it asks for a name as well.
+  const App* app = App::Instance();
+  return app && app->IsHandOff() && SceneSamePath(path_, app->TargetFolder() + untitled);
 }
 
 void Scene::CommandDone(bool changesDocument) {

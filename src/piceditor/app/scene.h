@@ -94,7 +94,8 @@ class Scene : public Control {
   bool IsModified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
   // True when the document has never been saved under a name of its own
-  // (its path is "Untitled").
+  // (its path is "Untitled", or in hand-off mode the target folder's
+  // "Untitled").
   bool IsUntitled() const;
   // After a command ran: a change of the picture marks the document
   // modified; the title, the menus and the canvas follow.
