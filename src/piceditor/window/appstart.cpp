@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLocale>
 #include <QScreen>
 
@@ -28,6 +30,7 @@ namespace dantrel {
 namespace {
 
 const char* const kAppStartPlacementKey = "AppWindow";
+constexpr int kAppStartProgramIconId = 500;
 
 // The program's folder for the skin pictures: the executable's.
 class AppStartServices : public AppServices {
@@ -89,6 +92,10 @@ bool EditorProgram::InitInstance(const QStringList& arguments) {
                                        app_->Settings().colorScheme);
   SetControlSkin(skin_.get(), EditorSkin::DefaultPictureFolder());
   app_->Cursors().Load(EditorSkin::DefaultPictureFolder());
+  // The program icon, which every window and dialog of the program shows.
+  const QString iconPath = EditorSkin::PicturePath(EditorSkin::DefaultPictureFolder(),
+                                                   kAppStartProgramIconId);
+  if (QFileInfo::exists(iconPath)) QApplication::setWindowIcon(QIcon(iconPath));
   app_->Fonts().Create();
   CreatorRegistry::Instance().BuildPropLists();
 
