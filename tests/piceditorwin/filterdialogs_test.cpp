@@ -14,6 +14,7 @@
 
 #include "piceditor/app/app.h"
 #include "piceditor/app/editorsettings.h"
+#include "piceditor/app/history.h"
 #include "piceditor/app/scene.h"
 #include "piceditor/appfixture.h"
 #include "piceditor/dialogs/commanddialogs.h"
@@ -21,6 +22,7 @@
 #include "piceditor/image/filters.h"
 #include "piceditor/image/image.h"
 #include "piceditor/pictures.h"
+#include "util/colormatrix.h"
 
 namespace {
 
