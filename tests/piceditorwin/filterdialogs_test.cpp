@@ -78,7 +78,8 @@ class DantrelFilterDialogs : public dantreltest::AppFixture {
     return dialog;
   }
   std::unique_ptr<AmountFilterDlg> OpenAmount(FilterTestKind kind) {
-    if (kind == FilterTestKind::kBlur) return Shown<AmountFilterDlg>(std::make_unique<BlurDlg>(*app_));
+    if (kind == FilterTestKind::kBlur)
+      return Shown<AmountFilterDlg>(std::make_unique<BlurDlg>(*app_));
     return Shown<AmountFilterDlg>(std::make_unique<SharpenDlg>(*app_));
   }
   std::unique_ptr<BrightnessDlg> OpenBrightness() {

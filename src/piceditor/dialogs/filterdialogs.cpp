@@ -24,7 +24,7 @@ namespace {
 
 // Layout of the dialogs, in pixels.
 constexpr int kFilterDlgMargin = 14;
-constexpr int kFilterDlgLabelWidth = 72;
+constexpr int kFilterDlgLabelWidth = 84;
 constexpr int kFilterDlgEditWidth = 42;
 constexpr int kFilterDlgRowHeight = 24;
 constexpr int kFilterDlgSliderWidth = 160;
