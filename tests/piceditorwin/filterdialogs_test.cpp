@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "piceditor/app/app.h"
 #include "piceditor/app/editorsettings.h"
@@ -22,6 +24,10 @@
 #include "piceditor/image/filters.h"
 #include "piceditor/image/image.h"
 #include "piceditor/pictures.h"
+#include "piceditor/window/appstart.h"
+#include "piceditor/window/appwin.h"
+#include "platform/messagebox.h"
+#include "platform/profile.h"
 #include "util/colormatrix.h"
 
 namespace {
@@ -431,6 +437,58 @@ TEST_F(DantrelFilterDialogs, RunFilterDialogTakesOnlyItsCommandsAndRecordsOk) {
     EXPECT_EQ(app_->History().Count(), c.steps);
   }
   EXPECT_FALSE(dantreltest::SamePixels(*scene_->Picture(), *original));
+}
+
+// ---- In the main window ---------------------------------------------------------------
+
+// The program with its window, the dialogs reached through the window's
+// command and the help through the window's help.
+class DantrelFilterDialogsInWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GlassDialog::SetFadeSwitch(GlassDialog::FadeSwitch::kOff);
+    profile_ = dantreltest::FreshProfile();
+    dantrel::App::SetFatalHandler([](const QString&) {});
+    dantrel::AppWinParts parts;
+    parts.help = [this](int view, int topic) { helpCalls_.push_back({view, topic}); };
+    parts.message = [](const QString&, unsigned type) { return platform::DefaultAnswer(type); };
+    parts.commandDialog = [](int command, dantrel::AppWin* owner) {
+      dantrel::RunFilterDialog(command, owner);
+    };
+    program_ = std::make_unique<dantrel::EditorProgram>(profile_.get(), std::move(parts));
+    ASSERT_TRUE(program_->InitInstance(QStringList{QStringLiteral("dantrel")}));
+  }
+  void TearDown() override {
+    program_.reset();
+    dantrel::App::SetFatalHandler({});
+    dantrel::CreatorRegistry::Instance().Clear();
+    GlassDialog::SetFadeSwitch(GlassDialog::FadeSwitch::kFollowDesktop);
+  }
+
+  std::unique_ptr<platform::Profile> profile_;
+  std::unique_ptr<dantrel::EditorProgram> program_;
+  std::vector<std::pair<int, int>> helpCalls_;
+};
+
+TEST_F(DantrelFilterDialogsInWindow, HelpGoesToTheWindowsHelpAndOkBecomesItsUndoStep) {
+  dantrel::App& app = program_->TheApp();
+  app.CurrentScene()->SetPicture(FilterTestPicture());
+  const auto original = FilterTestPicture();
+  QTimer::singleShot(0, [] {
+    auto* dialog = dynamic_cast<dantrel::PreviewDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnControlCommand(GlassDialog::kIdHelp);
+    dialog->OnControlCommand(GlassDialog::kIdOk);
+  });
+  program_->Window()->ShowSharpenDialog();
+  const std::vector<std::pair<int, int>> help = {{dantrel::AppWin::kHelpTopicView, 1231}};
+  EXPECT_EQ(helpCalls_, help);
+  EXPECT_EQ(app.History().Count(), 1);
+  EXPECT_TRUE(app.GetUndoName().contains(QStringLiteral("Sharpen")))
+      << app.GetUndoName().toStdString();
+  EXPECT_FALSE(dantreltest::SamePixels(*app.CurrentScene()->Picture(), *original));
+  app.Undo();
+  EXPECT_TRUE(dantreltest::SamePixels(*app.CurrentScene()->Picture(), *original));
 }
 
 }  // namespace
