@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -44,6 +46,20 @@ void FileDialogsWhenModal(std::function<void(QWidget*)> answer, const char* kind
     ADD_FAILURE() << "no modal " << (kind ? kind : "widget") << " came up";
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
   });
+}
+
+// Lets the dialog finish listing its folder (the listing runs on a thread of
+// its own and, when it ends, the dialog selects the offered name again), so
+// that what a test types afterwards stays typed.
+void FileDialogsSettle(QFileDialog* dialog) {
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  if (!model) return;
+  const QModelIndex folder = model->index(dialog->directory().absolutePath());
+  QElapsedTimer waited;
+  waited.start();
+  while (model->rowCount(folder) == 0 && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QCoreApplication::processEvents();
 }
 
 QStringList FileDialogsComboTexts(QWidget* dialog) {
@@ -208,6 +224,7 @@ TEST_F(FileDialogsTest, SaveDialogOffersTheNameAndAsksBeforeOverwriting) {
   FileDialogsWhenModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
+    FileDialogsSettle(dialog);
     FileDialogsWhenModal([&](QWidget* box) {
       asked = qobject_cast<QMessageBox*>(box) != nullptr;
       if (auto* question = qobject_cast<QMessageBox*>(box))

@@ -320,8 +320,11 @@ TEST_F(DantrelOptionPanels, SelectionToolsShareThePanelAndItsModeTheWandHasItsOw
   rect->OnControlCommand(OptionPanelIds::kSubtractToggle);
   ASSERT_EQ(Settings().selectMode, 1);
 
+  const QPointer<QWidget> first(rect);
   auto* ellipse = Use<dantrel::SelectOptionsDlg>(classids::SelectEllipseTool);
   ASSERT_NE(ellipse, nullptr);
+  // The very panel stays open: not a new one in its place.
+  EXPECT_EQ(ellipse, first.data());
   EXPECT_EQ(dynamic_cast<dantrel::MagicWandOptionsDlg*>(ellipse), nullptr);
   EXPECT_EQ(ellipse->windowTitle(), "Selection Options");
   EXPECT_EQ(Settings().selectMode, 1);

@@ -19,6 +19,7 @@ const char* const EditorSettings::kSection = "Settings";
 EditorSettings::EditorSettings(platform::Profile& profile) : profile_(profile) { Reset(); }
 
 void EditorSettings::Reset() {
+  ++resetCount_;
   static_cast<EditorOptions&>(*this) = EditorOptions();
   const QString section = SettingsKey(kSection);
   QByteArray colors;

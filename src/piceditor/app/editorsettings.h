@@ -59,6 +59,9 @@ class EditorSettings : public EditorOptions {
 
   // Every field to its default, then the stored values over them.
   void Reset();
+  // How many resets there have been: a window showing options notices from
+  // it that its values went back to their defaults.
+  int ResetCount() const { return resetCount_; }
 
   // Setters that store at once; false when the profile could not be written
   // (the value is in force all the same).
@@ -73,6 +76,7 @@ class EditorSettings : public EditorOptions {
 
  private:
   platform::Profile& profile_;
+  int resetCount_ = 0;
 };
 
 }  // namespace dantrel

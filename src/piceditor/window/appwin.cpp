@@ -22,6 +22,7 @@
 #include "piceditor/app/toolbase.h"
 #include "piceditor/app/view.h"
 #include "piceditor/dialogs/filedialogs.h"
+#include "piceditor/dialogs/glassdialog.h"
 #include "piceditor/dialogs/promptdlg.h"
 #include "piceditor/ui/canvasdraw.h"
 #include "piceditor/window/aboutbox.h"
@@ -376,10 +377,21 @@ void AppWin::UpdateTitleAndMenus() {
   }
 
   if (app_->Settings().optionsVisible || pasteMode) {
-    if (panel_ && (!tool || panelClass_ != toolClass)) CloseOptionsPanel();
+    // A panel that serves the new tool too (one selection tool after
+    // another) stays.
+    const auto* options = dynamic_cast<const OptionsDlg*>(panel_);
+    const bool serves =
+        tool && (options ? options->IsForTool(toolClass) : panelClass_ == toolClass);
+    if (panel_ && !serves) CloseOptionsPanel();
     if (tool && !panel_) ShowOptionsPanel(tool);
   } else {
     CloseOptionsPanel();
+  }
+  // New and Open put the tool options back to their defaults: a panel left
+  // open shows them.
+  if (panelSettingsReset_ != app_->Settings().ResetCount()) {
+    panelSettingsReset_ = app_->Settings().ResetCount();
+    if (auto* options = dynamic_cast<OptionsDlg*>(panel_)) options->UpdateData(false);
   }
 
   QWidget* button = optionsButton_->Widget();

@@ -249,6 +249,7 @@ class AppWin : public QMainWindow,
   std::unique_ptr<AppCommands> commands_;
   QWidget* panel_ = nullptr;
   int panelClass_ = 0;
+  int panelSettingsReset_ = 0;  // the settings' reset count the panel shows
   bool barsShown_ = true;
   int desktopWidth_ = 0;
   int waitCount_ = 0;
