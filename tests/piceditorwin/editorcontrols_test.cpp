@@ -18,6 +18,7 @@
 
 #include "piceditor/toolbench.h"
 #include "piceditor/window/commandtarget.h"
+#include "piceditor/image/image.h"
 #include "piceditor/window/editorcontrols.h"
 #include "piceditor/window/editorskin.h"
 #include "piceditor/window/richtooltip.h"
@@ -613,6 +614,32 @@ TEST_F(EditorControlsTest, OptionsButtonPaintsItsState) {
     button.SetState(c.state);
     button.setEnabled(c.enabled);
     EXPECT_EQ(PaintedBand(button), c.band);
+  }
+}
+
+TEST_F(EditorControlsTest, OptionsButtonShowsTheToolPictureWhileEnabled) {
+  // A strip of two icons: icon 1 is pure red where its mask covers it.
+  dantrel::Image strip, mask;
+  ASSERT_TRUE(strip.CreateBlank(4 * 32, 30));
+  ASSERT_TRUE(mask.CreateBlank(4 * 32, 30));
+  strip.Fill(0x00FF0000u);
+  mask.Fill(0x00FFFFFFu);
+  const QColor red(255, 0, 0);
+  struct Case {
+    int picture;
+    bool enabled;
+    bool shown;
+  };
+  const Case cases[] = {{1, true, true}, {-1, true, false}, {1, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    OptionsButton button;
+    ASSERT_TRUE(button.Create(&window_, QRect(0, 0, 84, 30), 1020, QString()));
+    button.SetPicture(c.picture, &strip, &mask);
+    button.setEnabled(c.enabled);
+    const QImage shot = Painted(button);
+    EXPECT_EQ(shot.pixelColor(16, 15) == red, c.shown);
+    EXPECT_NE(shot.pixelColor(60, 15), red);  // the caption's side
   }
 }
 

@@ -110,16 +110,18 @@ class AppBarsToolBar : public AppWinToolBar {
 
 class AppBarsOptionsButton : public AppWinOptionsButton {
  public:
-  AppBarsOptionsButton(QWidget* parent, const QString& text, int command)
-      : button_(new OptionsButton()) {
+  AppBarsOptionsButton(QWidget* parent, const QString& text, int command,
+                       std::shared_ptr<const AppBarsStrips> strips)
+      : button_(new OptionsButton()), strips_(std::move(strips)) {
     button_->Create(parent, QRect(0, 0, AppWin::kOptionsWidth, AppWin::kOptionsHeight), command,
                     text);
   }
   ~AppBarsOptionsButton() override { delete button_; }
   QWidget* Widget() override { return button_; }
-  // The button keeps the index for the picture it is to show.
-  void SetPicture(int index) override { picture_ = index; }
-  int Picture() const override { return picture_; }
+  void SetPicture(int index) override {
+    button_->SetPicture(index, &strips_->icons, &strips_->iconMask);
+  }
+  int Picture() const override { return button_->Picture(); }
   void SetPressed(bool pressed) override {
     button_->SetState(pressed ? OptionsButton::kDown : OptionsButton::kNormal);
   }
@@ -127,7 +129,7 @@ class AppBarsOptionsButton : public AppWinOptionsButton {
 
  private:
   OptionsButton* button_;
-  int picture_ = -1;
+  std::shared_ptr<const AppBarsStrips> strips_;
 };
 
 }  // namespace
@@ -146,8 +148,8 @@ AppWinParts AppWinParts::Defaults(const QString& pictureFolder, const EditorSkin
                                  const std::vector<AppToolButton>& buttons) {
     return std::make_unique<AppBarsToolBar>(parent, horizontal, buttons, *strips, skin);
   };
-  parts.optionsButton = [](QWidget* parent, const QString& text, int command) {
-    return std::make_unique<AppBarsOptionsButton>(parent, text, command);
+  parts.optionsButton = [strips](QWidget* parent, const QString& text, int command) {
+    return std::make_unique<AppBarsOptionsButton>(parent, text, command, strips);
   };
   parts.commandDialog = [](int command, AppWin* owner) {
     if (!RunFilterDialog(command, owner)) RunPictureDialog(command, owner);

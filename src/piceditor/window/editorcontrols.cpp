@@ -16,6 +16,7 @@
 #include "piceditor/window/commandtarget.h"
 #include "piceditor/window/editorskin.h"
 #include "piceditor/window/richtooltip.h"
+#include "piceditor/window/toolbar.h"
 #include "platform/stringtable.h"
 
 namespace dantrel {
@@ -689,6 +690,19 @@ bool OptionsButton::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+namespace {
+// The width the tool picture takes at the button's left: one tool-bar cell.
+constexpr int kOptionsButtonIconWidth = 32;
+}  // namespace
+
+void OptionsButton::SetPicture(int index, const Image* iconStrip, const Image* iconMask) {
+  if (index == picture_ && iconStrip == iconStrip_ && iconMask == iconMask_) return;
+  picture_ = index;
+  iconStrip_ = iconStrip;
+  iconMask_ = iconMask;
+  update();
+}
+
 void OptionsButton::paintEvent(QPaintEvent*) {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
@@ -708,7 +722,15 @@ void OptionsButton::paintEvent(QPaintEvent*) {
     else
       skin.DrawButtonNormal(painter, area, QString(), false, origin);
     const QPoint shift = state_ == kDown ? QPoint(2, 1) : QPoint(0, 0);
-    const QRect textRect(QPoint(shift.x(), 4 + shift.y()),
+    int textLeft = shift.x();
+    if (picture_ >= 0 && iconStrip_ && iconMask_ && isEnabled()) {
+      // The tool's picture at the left, the caption centred in the rest.
+      painter.end();
+      DrawToolIcon(&buffer, picture_, shift, *iconStrip_, *iconMask_);
+      painter.begin(&buffer);
+      textLeft += kOptionsButtonIconWidth;
+    }
+    const QRect textRect(QPoint(textLeft, 4 + shift.y()),
                          QPoint(shift.x() + w - 2 - 1, shift.y() + h - 2 - 1));
     painter.setFont(font());
     painter.setPen(EditorControlsTextColor(this));

@@ -17,6 +17,8 @@
 
 namespace dantrel {
 
+class Image;
+
 class EditorSkin;
 class RichToolTip;
 
@@ -264,6 +266,11 @@ class OptionsButton : public QWidget {
   int State() const { return state_; }
   void SetState(int state);
   bool IsTracking() const { return tracking_; }
+  // The tool picture shown left of the caption: icon `index` of the main
+  // window's tool-icon strip and its mask (not owned; they must outlive the
+  // button); -1 shows none.
+  void SetPicture(int index, const Image* iconStrip, const Image* iconMask);
+  int Picture() const { return picture_; }
   // The tooltip; null when there is none.
   RichToolTip* Tooltip() const { return tooltip_; }
   // The tooltip's help key and the code it hands on.
@@ -288,6 +295,9 @@ class OptionsButton : public QWidget {
   int state_ = kNormal;
   bool tracking_ = false;
   RichToolTip* tooltip_ = nullptr;
+  int picture_ = -1;
+  const Image* iconStrip_ = nullptr;
+  const Image* iconMask_ = nullptr;
 };
 
 }  // namespace dantrel
