@@ -2,9 +2,11 @@
 // tolerance's ends, the selection limit, the key colour's hard transparency,
 // the debounced preview against a stepped clock, a stale match after the old
 // colour changes, the undo step of OK (none for a change of nothing), the
-// values remembered by OK only, Cancel and Esc while an eyedropper picks.
+// values remembered by OK only, Cancel and Esc while an eyedropper picks,
+// and a pick over the main window's canvas while the preview shows.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,6 +16,9 @@
 #include "piceditor/appfixture.h"
 #include "piceditor/dialogs/replacecolordlg.h"
 #include "piceditor/pictures.h"
+#include "piceditor/window/appstart.h"
+#include "piceditor/window/appwin.h"
+#include "piceditor/window/canvaswidget.h"
 #include "piceditor/window/valuecontrols.h"
 
 namespace {
@@ -325,6 +330,65 @@ TEST_F(DantrelReplaceColor, HelpOpensItsTopic) {
   dialog.OnControlCommand(dantrel::GlassDialog::kIdHelp);
   ASSERT_EQ(ui_.helpTopics.size(), 1u);
   EXPECT_EQ(ui_.helpTopics[0], 1233);
+}
+
+// A real pick over the main window's canvas while the preview shows: the
+// colour comes from the picture as it was opened.
+TEST(DantrelReplaceColorWindow, APickOverTheCanvasReadsTheOpenedPicture) {
+  dantrel::GlassDialog::SetFadeSwitch(dantrel::GlassDialog::FadeSwitch::kOff);
+  auto profile = dantreltest::FreshProfile();
+  dantrel::App::SetFatalHandler([](const QString&) {});
+  dantrel::App::SetLogSink([](const QString&) {});
+  {
+    dantrel::EditorProgram program(profile.get());
+    ASSERT_TRUE(program.InitInstance({QStringLiteral("dantrel")}));
+    dantrel::AppWin& window = *program.Window();
+    dantrel::Scene& scene = *program.TheApp().CurrentScene();
+    scene.SetPicture(dantreltest::UniformPicture(40, 30, kReplaceGrey));
+    scene.SetMask(dantreltest::UniformPicture(40, 30, 0));
+    window.show();
+    QCoreApplication::processEvents();
+
+    auto& settings = program.TheApp().Settings();
+    settings.replaceOldColor = kReplaceRedRef;
+    settings.replaceNewColor = kReplaceBlueRef;
+    settings.replaceTolerance = 255;
+    settings.replaceStrength = 100;
+    uint32_t now = 1000;
+    ReplaceColorDlg dialog(&program.TheApp(), &window);
+    dialog.SetClock([&now] { return now; });
+    dialog.show();
+    now += 1000;
+    dialog.OnPreviewTimer();
+    const QPoint at = window.Canvas()->CanvasView()->ImageToView(QPoint(36, 27));
+    ASSERT_NE(scene.Picture()->Pixel(36, 27), kReplaceGrey);
+    const QPoint global = window.Canvas()->viewport()->mapToGlobal(at);
+    // The dialog out of the way, above and left of the point.
+    dialog.move(global - QPoint(dialog.frameGeometry().width(), dialog.frameGeometry().height()) -
+                QPoint(8, 8));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(dialog.frameGeometry().contains(global))
+        << global.x() << "," << global.y() << " window " << window.geometry().width() << "x"
+        << window.geometry().height();
+
+    dantrel::PickColor* picker = dialog.OldField().Eyedropper();
+    picker->SetChecked(true);
+    picker->StartPicking();
+    ASSERT_TRUE(picker->IsPicking());
+    const QPointF local = picker->mapFromGlobal(QPointF(global));
+    QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(picker, &press);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.OldColor(), dantrel::PixelToColorRef(kReplaceGrey));
+    EXPECT_FALSE(picker->IsPicking());
+    dialog.OnCancel();
+    EXPECT_TRUE(SamePixels(*scene.Picture(), *dantreltest::UniformPicture(40, 30, kReplaceGrey)));
+  }
+  dantrel::App::SetFatalHandler({});
+  dantrel::App::SetLogSink({});
+  dantrel::CreatorRegistry::Instance().Clear();
+  dantrel::GlassDialog::SetFadeSwitch(dantrel::GlassDialog::FadeSwitch::kFollowDesktop);
 }
 
 }  // namespace
