@@ -4,6 +4,7 @@
 // profile), the wheel direction stored on OK only, the colour dialog's black,
 // and a scheme switch seen by the main window.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -196,6 +197,22 @@ TEST_F(DantrelResizePicture, OkWithoutAChangeLeavesThePictureAlone) {
     EXPECT_EQ(app_->History().Count(), resized ? 1 : 0);
     if (!resized) EXPECT_TRUE(dantreltest::SamePixels(*scene_->Picture(), *original));
   }
+}
+
+TEST_F(DantrelResizePicture, EnterWhileTypingTakesTheEntryFirst) {
+  scene_->SetPicture(dantreltest::UniformPicture(400, 300, 0x00336699));
+  scene_->SetMask(dantreltest::UniformPicture(400, 300, 0));
+  SettingsWhenModal<ResizeDlg>([](ResizeDlg& dialog) {
+    dialog.activateWindow();
+    dialog.HeightEdit().setFocus();
+    dialog.HeightEdit().setText(QStringLiteral("150"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&dialog.HeightEdit(), &enter);
+  });
+  scene_->ResizePicture();
+  EXPECT_EQ(scene_->Picture()->Width(), 200);
+  EXPECT_EQ(scene_->Picture()->Height(), 150);
+  EXPECT_EQ(app_->History().Count(), 1);
 }
 
 TEST_F(DantrelResizePicture, HelpOpensItsTopic) {
