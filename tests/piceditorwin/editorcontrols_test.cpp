@@ -622,7 +622,7 @@ TEST_F(EditorControlsTest, OptionsButtonShowsTheToolPictureWhileEnabled) {
   dantrel::Image strip, mask;
   ASSERT_TRUE(strip.CreateBlank(4 * 32, 30));
   ASSERT_TRUE(mask.CreateBlank(4 * 32, 30));
-  strip.Fill(0x00FF0000u);
+  strip.Fill(0x000000FFu);  // red, as an interface colour
   mask.Fill(0x00FFFFFFu);
   const QColor red(255, 0, 0);
   struct Case {
