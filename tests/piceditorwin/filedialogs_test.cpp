@@ -217,45 +217,51 @@ TEST_F(FileDialogsTest, SaveDialogOffersTheNameAndAsksBeforeOverwriting) {
     EXPECT_EQ(suffix, c.suffix);
   }
 
-  QString path;
   // Choosing the existing "a.tga" asks first; No keeps the dialog open.
-  bool asked = false;
-  path = PathOf("a.jpg");
+  QString path = PathOf("a.jpg");
+  bool asked = false, stillOpen = false;
   FileDialogsWhenModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     FileDialogsSettle(dialog);
     FileDialogsWhenModal([&](QWidget* box) {
-      asked = qobject_cast<QMessageBox*>(box) != nullptr;
-      if (auto* question = qobject_cast<QMessageBox*>(box))
-        question->button(QMessageBox::No)->click();
-      else
-        box->close();
+      asked = true;
+      static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
     }, "QMessageBox");
     static_cast<QDialog*>(dialog)->accept();
-    const bool stillOpen = dialog->isVisible();
-    EXPECT_TRUE(stillOpen);
-    // A new name gets the default extension. Should the dialog still take
-    // the old name and ask again, the question is answered No and the test
-    // fails instead of waiting for an answer that never comes.
-    bool askedAgain = false;
-    QTimer again;
-    again.setInterval(20);
-    QObject::connect(&again, &QTimer::timeout, [&askedAgain] {
+    stillOpen = dialog->isVisible();
+    dialog->reject();
+  });
+  EXPECT_FALSE(dantrel::PromptSavePicture(path, nullptr, true));
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(stillOpen);
+
+  // A new name typed in gets the default extension and is not asked about.
+  path = PathOf("a.jpg");
+  bool askedAgain = false;
+  FileDialogsWhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    FileDialogsSettle(dialog);
+    // Should the dialog still take the old name and ask, the question is
+    // answered No and the test fails instead of waiting for an answer.
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&askedAgain] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         askedAgain = true;
         box->button(QMessageBox::No)->click();
       }
     });
-    again.start();
-    qobject_cast<QFileDialog*>(dialog)->selectFile(QStringLiteral("b"));
+    watch.start();
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      edit->setText(QStringLiteral("b"));
     static_cast<QDialog*>(dialog)->accept();
-    again.stop();
-    EXPECT_FALSE(askedAgain) << "the new name was not taken";
-    if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+    watch.stop();
+    if (dialog->isVisible()) dialog->reject();
   });
   EXPECT_TRUE(dantrel::PromptSavePicture(path, nullptr, true));
-  EXPECT_TRUE(asked);
+  EXPECT_FALSE(askedAgain) << "the typed name was not taken";
   EXPECT_EQ(QFileInfo(path).absoluteFilePath(), QFileInfo(PathOf("b.tga")).absoluteFilePath());
 }
 
