@@ -4,6 +4,8 @@
 // program, when the result file is written at close, and what the profile
 // keeps for the next start.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -438,3 +441,41 @@ TEST_F(DantrelAppWin, ToolBarsAndCommandStatesFollowTheDocument) {
 }
 
 }  // namespace
+
+// ---- The program's own dialogs and panels -------------------------------------------------
+
+TEST_F(DantrelAppWin, ToolsCommandsOpenTheirDialogsAndToolsTheirPanels) {
+  // The window made with none of its parts given uses the program's own.
+  program_ = std::make_unique<EditorProgram>(profile_.get());
+  ASSERT_TRUE(program_->InitInstance(QStringList{QStringLiteral("dantrel"), copy_}));
+  struct Case {
+    int command;
+    const char* caption;
+  };
+  const Case cases[] = {{1030, "Blur Picture"},     {1029, "Sharpen Picture"},
+                        {1017, "Color and Brightness"}, {1038, "Replace Color"},
+                        {1056, "Resize Picture"},   {1058, "Program Settings"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    QString shown;
+    QTimer poll;
+    poll.setInterval(10);
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog) {
+        shown = dialog->windowTitle();
+        dialog->reject();
+      } else if (++ticks > 500) {
+        poll.stop();  // no dialog came: the check below fails
+      }
+    });
+    poll.start();
+    Window().OnControlCommand(c.command);
+    poll.stop();
+    EXPECT_EQ(shown.toStdString(), c.caption);
+  }
+  // The selection tool of the start shows its options.
+  ASSERT_NE(Window().OptionsPanel(), nullptr);
+  EXPECT_EQ(Window().OptionsPanel()->windowTitle(), QStringLiteral("Selection Options"));
+}

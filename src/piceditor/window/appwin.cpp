@@ -119,11 +119,16 @@ AppWin::AppWin(App* app, EditorSkin* skin, platform::Profile* profile, const QSt
       parts_(std::move(parts)),
       handOff_(std::move(handOff)) {
   if (!profile_) profile_ = &platform::GetProfile();
-  if (!parts_.helpBar || !parts_.toolBar || !parts_.optionsButton) {
+  {
+    // Every part not given is the program's own.
     const AppWinParts defaults = AppWinParts::Defaults(EditorSkin::DefaultPictureFolder(), skin_);
     if (!parts_.helpBar) parts_.helpBar = defaults.helpBar;
     if (!parts_.toolBar) parts_.toolBar = defaults.toolBar;
     if (!parts_.optionsButton) parts_.optionsButton = defaults.optionsButton;
+    if (!parts_.optionsPanel) parts_.optionsPanel = defaults.optionsPanel;
+    if (!parts_.commandDialog) parts_.commandDialog = defaults.commandDialog;
+    if (!parts_.resizePicture) parts_.resizePicture = defaults.resizePicture;
+    if (!parts_.help) parts_.help = defaults.help;
   }
 
   setWindowTitle(caption_);
