@@ -346,6 +346,17 @@ TEST_F(DantrelAppWin, ColorSchemeChangeKeepsHelpTextAndOptionsButtonState) {
     EXPECT_EQ(Window().HelpBar()->Text(), QStringLiteral("Drag to select."));
     EXPECT_EQ(Window().OptionsButton()->Widget()->isEnabled(), enabled);
   }
+  // The rebuilt bars keep the buttons' states and the Options button its
+  // picture: nothing to undo stays greyed, the tool's button stays checked.
+  Window().UpdateTitleAndMenus();
+  const int picture = Window().OptionsButton()->Picture();
+  ASSERT_FALSE(Window().TopToolBar()->IsCommandEnabled(57643));
+  ASSERT_TRUE(Window().LeftToolBar()->IsChecked(1009));
+  Window().SetColorScheme(7);
+  EXPECT_FALSE(Window().TopToolBar()->IsCommandEnabled(57643));
+  EXPECT_TRUE(Window().TopToolBar()->IsCommandEnabled(57601));
+  EXPECT_TRUE(Window().LeftToolBar()->IsChecked(1009));
+  EXPECT_EQ(Window().OptionsButton()->Picture(), picture);
 }
 
 // ---- Keys, option panel and tool state ------------------------------------------------------

@@ -197,15 +197,30 @@ void AppWin::CreateBars() {
   helpBar_->SetText(helpText);
   helpBar_->Widget()->setVisible(barsShown_);
 
-  topBar_ = parts_.toolBar(client_, true, TopButtons());
+  // New bars keep the buttons' states: which are checked and which are
+  // greyed (a scheme change rebuilds them while a dialog is open).
+  const auto rebuilt = [this](std::unique_ptr<AppWinToolBar>& bar, bool horizontal,
+                              const std::vector<AppToolButton>& buttons) {
+    std::unique_ptr<AppWinToolBar> old = std::move(bar);
+    bar = parts_.toolBar(client_, horizontal, buttons);
+    if (!old) return;
+    for (const AppToolButton& button : buttons) {
+      if (button.command < 0) continue;
+      bar->SetChecked(button.command, old->IsChecked(button.command));
+      bar->SetCommandEnabled(button.command, old->IsCommandEnabled(button.command));
+    }
+  };
+  rebuilt(topBar_, true, TopButtons());
   topBar_->Widget()->move(0, kTopGap);
-  leftBar_ = parts_.toolBar(client_, false, LeftButtons());
+  rebuilt(leftBar_, false, LeftButtons());
   leftBar_->Widget()->move(0, kTopGap + topBar_->BarSize().height());
   topBar_->Widget()->setVisible(barsShown_);
   leftBar_->Widget()->setVisible(barsShown_);
 
   const bool enabled = optionsButton_ ? optionsButton_->Widget()->isEnabled() : true;
+  const int picture = optionsButton_ ? optionsButton_->Picture() : -1;
   optionsButton_ = parts_.optionsButton(client_, platform::LoadString(6004), kOptionsCommand);
+  optionsButton_->SetPicture(picture);
   optionsButton_->Widget()->resize(kOptionsWidth, kOptionsHeight);
   optionsButton_->Widget()->setEnabled(enabled);
   optionsButton_->SetPressed(panel_ != nullptr);
@@ -275,9 +290,9 @@ void AppWin::SetColorScheme(int scheme) {
   EditorSkin::GetSchemeResources(scheme, &bitmapId, nullptr);
   if (skin_) skin_->SetBackground(bitmapId);
   CreateBars();
-  client_->update();
-  if (panel_) panel_->update();
-  if (canvas_) canvas_->viewport()->update();
+  // Every window of the program takes the new scheme: the option panel, an
+  // open dialog and each of their controls.
+  for (QWidget* widget : QApplication::allWidgets()) widget->update();
   RecalcLayout();
 }
 
