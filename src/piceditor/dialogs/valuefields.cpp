@@ -139,10 +139,16 @@ bool ColorField::Create(GlassDialog* dialog, uint32_t* member, EditorSettings* s
   return swatch_.CreateOverPlaceholder(dialog, placeholder, swatchId, *member);
 }
 
+namespace {
+// The eyedropper's picture in the main window's small icon strip.
+constexpr int kColorFieldEyedropperIcon = 0;
+}  // namespace
+
 void ColorField::CreateEyedropper(const QRect& rect, int pickId) {
   if (dialog_ == nullptr) return;
   picker_ = std::make_unique<PickColor>(&ControlSkin(), dialog_);
   picker_->SetId(pickId);
+  picker_->SetIconIndex(kColorFieldEyedropperIcon);
   picker_->setGeometry(rect);
   picker_->SetChecked(false);
   picker_->EndPicking();
