@@ -118,11 +118,12 @@ AppWin::AppWin(App* app, EditorSkin* skin, platform::Profile* profile, const QSt
       parts_(std::move(parts)),
       handOff_(std::move(handOff)) {
   if (!profile_) profile_ = &platform::GetProfile();
-  if (!parts_.helpBar || !parts_.toolBar || !parts_.optionsButton) {
+  if (!parts_.helpBar || !parts_.toolBar || !parts_.optionsButton || !parts_.help) {
     const AppWinParts defaults = AppWinParts::Defaults(EditorSkin::DefaultPictureFolder(), skin_);
     if (!parts_.helpBar) parts_.helpBar = defaults.helpBar;
     if (!parts_.toolBar) parts_.toolBar = defaults.toolBar;
     if (!parts_.optionsButton) parts_.optionsButton = defaults.optionsButton;
+    if (!parts_.help) parts_.help = defaults.help;
   }
 
   setWindowTitle(caption_);
