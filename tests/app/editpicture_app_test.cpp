@@ -22,18 +22,14 @@
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/appwin_editpicture.h"
 #include "render/texture.h"
+#include "render/picturetools.h"
 #include "ui/textureoptions.h"
 #include "util/appservices.h"
 #include "util/paths.h"
 
 namespace {
-
-// The picture handed over: one colour that neither a cleared picture nor
-// the editor's background has.
-constexpr QRgb kEditPictureColour = 0xFF3A7D2C;
-constexpr int kEditPictureWidth = 64;
-constexpr int kEditPictureHeight = 48;
 
 // Generous: the editor starts, the driver waits for its window and types;
 // nothing in a sound run comes near it. On the timeout the editor and the
@@ -139,14 +135,16 @@ TEST(EditPictureAppTest, ATextureEditedInThePictureEditorComesBackAndIsReloaded)
   ASSERT_TRUE(home.isValid());
   const QString driverScript = WriteEditPictureDriver(home.path());
   ASSERT_FALSE(driverScript.isEmpty());
-  // A texture of the user's own, outside the data folders.
-  ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("pictures")));
-  const QString source = home.path() + QStringLiteral("/pictures/wall.png");
-  {
-    QImage picture(kEditPictureWidth, kEditPictureHeight, QImage::Format_RGB32);
-    picture.fill(kEditPictureColour);
-    ASSERT_TRUE(picture.save(source));
-  }
+  // A texture of the program's data: a JPEG picture, whose edited copy is
+  // a BMP picture in the custom data folder.
+  const QString washes = EditPictureProgramFolder() + QStringLiteral("data/washes/");
+  const QStringList pictures =
+      QDir(washes).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+  ASSERT_FALSE(pictures.isEmpty()) << "no pictures in " << washes.toStdString();
+  const QString source = washes + pictures.first();
+  const QString copyName = QFileInfo(source).completeBaseName() + QStringLiteral(".bmp");
+  const QImage original(source);
+  ASSERT_FALSE(original.isNull());
 
   bool done = false;
   const int code = DriveProgram(source, [&](App& app, const QString& picture, bool& finished) {
@@ -159,16 +157,21 @@ TEST(EditPictureAppTest, ATextureEditedInThePictureEditorComesBackAndIsReloaded)
     // The copy goes into the custom data folder. It is there from an
     // earlier edit, and its texture is loaded: the edit must renew both.
     const QString custom = app.GetFolderPath(kFolderCustomData);
-    const QString copy = QDir::cleanPath(custom + QStringLiteral("/Custom/wall.png"));
+    const QString copy = QDir::cleanPath(custom + QStringLiteral("/washes/Custom/") + copyName);
+    PictureEditTarget target;
+    ASSERT_TRUE(ChoosePictureEditTarget(picture, target));
+    ASSERT_EQ(QDir::cleanPath(target.path), copy);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
-    ASSERT_TRUE(QFile::copy(picture, copy));
+    ASSERT_TRUE(ConvertPictureFile(copy, picture, nullptr));
+    const QString before = home.path() + QStringLiteral("/before.bmp");
+    ASSERT_TRUE(QFile::copy(copy, before));
     Texture* texture = app.GetTexture(copy);
     ASSERT_NE(texture, nullptr);
     ASSERT_NE(texture->GetD3DTexture(), nullptr);
     ASSERT_TRUE(texture->IsLoaded());
 
     EditPictureHost host;
-    host.text = picture;
+    host.text = MakePathRelative(picture);
     TextureOptionsButton button(QString(), QStringLiteral("Wall"), 0,
                                 TextureOptionsButton::kPictureOrColour);
     ASSERT_TRUE(button.Create(&frame, QRect(0, 0, 24, 24), 1200, &host));
@@ -180,8 +183,7 @@ TEST(EditPictureAppTest, ATextureEditedInThePictureEditorComesBackAndIsReloaded)
     // The driver types into the editor while Pro waits for it.
     QProcess driver;
     driver.setProcessChannelMode(QProcess::MergedChannels);
-    driver.start(QStringLiteral("/bin/sh"), {driverScript, copy, picture,
-                                              QStringLiteral("wall.png")});
+    driver.start(QStringLiteral("/bin/sh"), {driverScript, copy, before, copyName});
     ASSERT_TRUE(driver.waitForStarted(30000)) << "the driver did not start";
     bool timedOut = false;
     QTimer watchdog;
@@ -202,14 +204,19 @@ TEST(EditPictureAppTest, ATextureEditedInThePictureEditorComesBackAndIsReloaded)
     // The result was taken: the host now names the edited copy.
     ASSERT_EQ(host.changes, 1) << "Pro took no edited picture; driver said:\n" << driverLog;
     EXPECT_EQ(QDir::cleanPath(NormalizeDataPath(host.text)), copy);
-    // The copy holds the edit, the original is untouched.
+    // The copy holds the edit: select all and delete left one value
+    // everywhere, where the picture had many. The original is untouched.
     const QImage edited(copy);
     ASSERT_FALSE(edited.isNull());
-    EXPECT_EQ(edited.size(), QSize(kEditPictureWidth, kEditPictureHeight));
-    EXPECT_NE(edited.pixel(kEditPictureWidth / 2, kEditPictureHeight / 2), kEditPictureColour)
-        << "the saved copy kept its pixels";
-    EXPECT_EQ(QImage(picture).pixel(kEditPictureWidth / 2, kEditPictureHeight / 2),
-              kEditPictureColour);
+    ASSERT_EQ(edited.size(), original.size());
+    bool uniform = true;
+    for (int y = 0; y < edited.height() && uniform; ++y)
+      for (int x = 0; x < edited.width() && uniform; ++x)
+        uniform = edited.pixel(x, y) == edited.pixel(0, 0);
+    EXPECT_TRUE(uniform) << "the saved copy does not hold the cleared picture";
+    EXPECT_NE(edited.pixel(edited.width() / 2, edited.height() / 2),
+              original.pixel(original.width() / 2, original.height() / 2));
+    EXPECT_EQ(QImage(source), original);
     // The loaded texture of the copy was dropped; the next use reads the
     // file again.
     EXPECT_FALSE(texture->IsLoaded()) << "the texture of the edited picture was not renewed";
