@@ -45,6 +45,8 @@ packages=(
   libclang-rt-14-dev
   # window tests run on a virtual display
   xvfb xauth
+  # the hand-off test drives the picture editor's own process with synthetic input
+  xdotool
   # the screen-saver blocker's tests start a private session bus (the Qt
   # D-Bus and network modules come with qt6-base-dev)
   dbus-daemon

@@ -8,7 +8,7 @@
 #include "app/aboutdlg.h"
 #include "app/app.h"
 #include "app/appwin.h"
-#include "app/helpbook.h"
+#include "util/helpbook.h"
 #include "app/helptopics.h"
 #include "app/helpviewer.h"
 #include "app/settings.h"
@@ -197,18 +197,8 @@ void OpenHelpFile(const QString& path, int command, uint32_t data) {
 }
 
 QUrl HelpViewerUrl(const QString& helpPath, int command, uint32_t data) {
-  const HelpBook book(GetFolderOfPath(helpPath));
-  switch (command) {
-    case kHelpIndex:
-      return book.IndexUrl();
-    case kHelpTopic: {
-      // The topic id travels as the unsigned data of the request.
-      const QString target = book.TopicTarget(static_cast<int>(data));
-      return target.isEmpty() ? book.ContentsUrl() : book.TargetUrl(target);
-    }
-    default:
-      return book.ContentsUrl();
-  }
+  // The topic id travels as the unsigned data of the request.
+  return HelpBook(GetFolderOfPath(helpPath)).ViewUrl(command, static_cast<int>(data));
 }
 
 QUrl WebAddress(const QString& text) {

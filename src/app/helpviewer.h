@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/helpbook.h"
+#include "util/helpbook.h"
 
 class QLineEdit;
 class QListWidget;

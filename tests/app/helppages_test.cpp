@@ -13,7 +13,7 @@
 #include <memory>
 #include <set>
 
-#include "app/helpbook.h"
+#include "util/helpbook.h"
 #include "app/helpcommands.h"
 #include "app/helptopics.h"
 #include "app/settings.h"

@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "app/helpbook.h"
+#include "util/helpbook.h"
 #include "app/helpcommands.h"
 #include "app/helpviewer.h"
 

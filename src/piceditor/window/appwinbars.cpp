@@ -7,6 +7,7 @@
 
 #include "piceditor/dialogs/commanddialogs.h"
 #include "piceditor/image/image.h"
+#include "piceditor/window/apphelp.h"
 #include "piceditor/window/appwin.h"
 #include "piceditor/window/editorcontrols.h"
 #include "piceditor/window/editorskin.h"
@@ -157,6 +158,7 @@ AppWinParts AppWinParts::Defaults(const QString& pictureFolder, const EditorSkin
   parts.resizePicture = [](int* width, int* height) {
     return RunResizeDialog(width, height, QApplication::activeWindow());
   };
+  parts.help = [](int view, int topic) { ShowEditorHelp(view, topic); };
   parts.optionsPanel = [](int toolClass, AppWin* owner) {
     return CreateOptionsPanel(toolClass, owner);
   };

@@ -1,4 +1,4 @@
-#include "app/helpbook.h"
+#include "util/helpbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,15 +8,15 @@
 namespace {
 
 // The pages are small; anything much larger is not one of ours.
-constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+constexpr qint64 kHelpBookMaxFileSize = 4 * 1024 * 1024;
 
-QByteArray ReadSmallFile(const QString& path) {
+QByteArray HelpBookReadFile(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize) return {};
-  return file.read(kMaxFileSize);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kHelpBookMaxFileSize) return {};
+  return file.read(kHelpBookMaxFileSize);
 }
 
-bool HasClass(const QXmlStreamAttributes& attributes, const QString& wanted) {
+bool HelpBookHasClass(const QXmlStreamAttributes& attributes, const QString& wanted) {
   const QStringList classes =
       attributes.value(QLatin1String("class")).toString().split(u' ', Qt::SkipEmptyParts);
   return classes.contains(wanted);
@@ -26,7 +26,7 @@ bool HasClass(const QXmlStreamAttributes& attributes, const QString& wanted) {
 
 HelpBook::HelpBook(const QString& folder) : folder_(folder) {
   if (!folder_.isEmpty() && !folder_.endsWith(u'/')) folder_ += u'/';
-  const QString map = QString::fromUtf8(ReadSmallFile(folder_ + QString::fromUtf16(kTopicMap)));
+  const QString map = QString::fromUtf8(HelpBookReadFile(folder_ + QString::fromUtf16(kTopicMap)));
   // A line is a comment when it starts with '#' (a target may hold one).
   for (const QString& raw : map.split(u'\n')) {
     const QString line = raw.simplified();
@@ -55,6 +55,19 @@ QUrl HelpBook::ContentsUrl() const { return TargetUrl(QString::fromUtf16(kConten
 
 QUrl HelpBook::IndexUrl() const { return TargetUrl(QString::fromUtf16(kIndexPage)); }
 
+QUrl HelpBook::ViewUrl(int view, int topic) const {
+  switch (view) {
+    case kIndexView:
+      return IndexUrl();
+    case kTopicView: {
+      const QString target = TopicTarget(topic);
+      return target.isEmpty() ? ContentsUrl() : TargetUrl(target);
+    }
+    default:
+      return ContentsUrl();
+  }
+}
+
 bool HelpBook::Contains(const QUrl& url) const {
   if (!url.isLocalFile() || folder_.isEmpty()) return false;
   const QString path = QDir::cleanPath(url.toLocalFile());
@@ -72,7 +85,7 @@ std::vector<HelpBook::Link> HelpBook::Index() const {
 
 std::vector<HelpBook::Link> HelpBook::ListLinks(const QString& page, const QString& listClass) const {
   std::vector<Link> links;
-  QXmlStreamReader xml(ReadSmallFile(folder_ + page));
+  QXmlStreamReader xml(HelpBookReadFile(folder_ + page));
   // How deep inside the wanted list the reader is (0: outside it).
   int listDepth = 0;
   // The link whose text is being read (-1: none).
@@ -82,7 +95,7 @@ std::vector<HelpBook::Link> HelpBook::ListLinks(const QString& page, const QStri
       case QXmlStreamReader::StartElement: {
         const QStringView name = xml.name();
         if (name == QLatin1String("ul")) {
-          if (listDepth > 0 || HasClass(xml.attributes(), listClass)) ++listDepth;
+          if (listDepth > 0 || HelpBookHasClass(xml.attributes(), listClass)) ++listDepth;
         } else if (name == QLatin1String("a") && listDepth > 0 &&
                    xml.attributes().hasAttribute(QLatin1String("href"))) {
           links.push_back({QString(), xml.attributes().value(QLatin1String("href")).toString(),
@@ -117,7 +130,7 @@ HelpBook::Page HelpBook::ReadPage(const QString& path) {
     page.error = QStringLiteral("missing");
     return page;
   }
-  QXmlStreamReader xml(ReadSmallFile(path));
+  QXmlStreamReader xml(HelpBookReadFile(path));
   bool inTitle = false;
   // The link whose text is being read (-1: none).
   qsizetype open = -1;

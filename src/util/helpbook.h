@@ -58,6 +58,13 @@ class HelpBook {
   QUrl ContentsUrl() const;
   QUrl IndexUrl() const;
 
+  // What a help request shows: the contents (view 1), the index (view 2),
+  // the contents again for a search (view 3: the pages have no search
+  // without a server), or the page of a topic (view 15; a topic the map
+  // does not name shows the contents).
+  enum View : int { kContentsView = 1, kIndexView = 2, kSearchView = 3, kTopicView = 15 };
+  QUrl ViewUrl(int view, int topic) const;
+
   // Whether a file address lies inside the book's folder.
   bool Contains(const QUrl& url) const;
 
