@@ -169,6 +169,19 @@ QImage RenderSvg(const QString& resource, int width, int height);
 // grey, a little see-through.
 QImage DisabledToolbarIcon(const QImage& icon);
 
+// A colour picture with its coverage picture, both opaque RGB, as the
+// interface's icon strips and their masks are stored: drawings laid in keep
+// their colour where they cover anything (the background elsewhere) and
+// their coverage as grey (black elsewhere).
+struct CoveredPicture {
+  QImage colour;
+  QImage coverage;
+
+  CoveredPicture(int width, int height, QRgb background);
+  // Lays an ARGB drawing (unmultiplied) in at (left, top).
+  void Put(const QImage& drawing, int left, int top);
+};
+
 // Runs every generator into the data folder; false with the failures listed
 // when any file could not be made.
 bool GenerateAll(const QString& root, QStringList* failures);

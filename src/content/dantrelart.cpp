@@ -447,30 +447,6 @@ QImage DantrelArtIcon(int index) {
   return icon.convertToFormat(QImage::Format_ARGB32);
 }
 
-// A colour strip and its mask: the drawing's colour where it covers
-// anything (black elsewhere), and its coverage as grey.
-struct DantrelArtMasked {
-  QImage colour;
-  QImage mask;
-  DantrelArtMasked(int width, int height)
-      : colour(width, height, QImage::Format_RGB32), mask(width, height, QImage::Format_RGB32) {
-    colour.fill(Qt::black);
-    mask.fill(Qt::black);
-  }
-  void Put(const QImage& drawing, int left, int top) {
-    const QImage argb = drawing.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-      for (int x = 0; x < argb.width(); ++x) {
-        const int a = qAlpha(row[x]);
-        if (a == 0) continue;
-        colour.setPixel(left + x, top + y, qRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
-        mask.setPixel(left + x, top + y, qRgb(a, a, a));
-      }
-    }
-  }
-};
-
 void DantrelArtWrite(ContentWriter& out, int id, const QImage& picture) {
   out.WriteImage(QStringLiteral("dantrel/") + BitmapResourcePath(id), picture);
 }
@@ -481,7 +457,7 @@ void DantrelArtWriteToolbarStrips(ContentWriter& out) {
   // The button frames: nothing for the normal and disabled looks, so the
   // bar's pattern shows; a light raised face when hot, a darker sunken one
   // when pressed.
-  DantrelArtMasked frames(4 * kDantrelArtCellW, kDantrelArtCellH);
+  CoveredPicture frames(4 * kDantrelArtCellW, kDantrelArtCellH, qRgb(0, 0, 0));
   struct Face {
     int cell;
     QColor top, bottom, rim;
@@ -508,16 +484,17 @@ void DantrelArtWriteToolbarStrips(ContentWriter& out) {
     frames.Put(cell, face.cell * kDantrelArtCellW, 0);
   }
   DantrelArtWrite(out, 2061, frames.colour);
-  DantrelArtWrite(out, 2060, frames.mask);
+  DantrelArtWrite(out, 2060, frames.coverage);
 
-  DantrelArtMasked icons(kDantrelArtIconCount * 2 * kDantrelArtCellW, kDantrelArtCellH);
+  CoveredPicture icons(kDantrelArtIconCount * 2 * kDantrelArtCellW, kDantrelArtCellH,
+                       qRgb(0, 0, 0));
   for (int index = 0; index < kDantrelArtIconCount; ++index) {
     const QImage icon = DantrelArtIcon(index);
     icons.Put(icon, index * 2 * kDantrelArtCellW, 0);
     icons.Put(DisabledToolbarIcon(icon), index * 2 * kDantrelArtCellW + kDantrelArtCellW, 0);
   }
   DantrelArtWrite(out, 2063, icons.colour);
-  DantrelArtWrite(out, 2062, icons.mask);
+  DantrelArtWrite(out, 2062, icons.coverage);
 }
 
 // The 20-pixel icons of the option panels' toggles: 0 the eyedropper, 1 to

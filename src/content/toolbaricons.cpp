@@ -35,37 +35,11 @@ constexpr int kLogoHeight = 36;
 
 const QRgb kSkinBackground = qRgb(220, 222, 229);
 
-// A colour picture with its coverage picture, both opaque RGB.
-struct CoveredPicture {
-  QImage colour;
-  QImage coverage;
-
-  CoveredPicture(int width, int height)
-      : colour(width, height, QImage::Format_RGB32),
-        coverage(width, height, QImage::Format_RGB32) {
-    colour.fill(kSkinBackground);
-    coverage.fill(qRgb(0, 0, 0));
-  }
-
-  // Lays an ARGB drawing (unmultiplied) in at (left, top).
-  void Put(const QImage& drawing, int left, int top) {
-    const QImage argb = drawing.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-      for (int x = 0; x < argb.width(); ++x) {
-        const int a = qAlpha(row[x]);
-        if (a == 0) continue;
-        colour.setPixel(left + x, top + y, qRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
-        coverage.setPixel(left + x, top + y, qRgb(a, a, a));
-      }
-    }
-  }
-
-  void Write(ContentWriter& out, int colourId, int coverageId) const {
-    out.WriteImage(BitmapResourcePath(colourId), colour);
-    out.WriteImage(BitmapResourcePath(coverageId), coverage);
-  }
-};
+void WriteCoveredPicture(ContentWriter& out, const CoveredPicture& picture, int colourId,
+                         int coverageId) {
+  out.WriteImage(BitmapResourcePath(colourId), picture.colour);
+  out.WriteImage(BitmapResourcePath(coverageId), picture.coverage);
+}
 
 // The drawings of data/icons/toolbar, by icon index: each file is named
 // "NNN-name.svg" with its three-digit index. An index without a drawing,
@@ -97,7 +71,7 @@ QVector<QString> FindIconDrawings(ContentWriter& out) {
 // disabled one 32 pixels to its right.
 void MakeIconStrip(ContentWriter& out) {
   const QVector<QString> drawings = FindIconDrawings(out);
-  CoveredPicture strip(kIconCount * kSlotWidth, kIconHeight);
+  CoveredPicture strip(kIconCount * kSlotWidth, kIconHeight, kSkinBackground);
   for (int index = 0; index < kIconCount; ++index) {
     if (drawings[index].isEmpty()) continue;
     const QImage icon = RenderSvg(drawings[index], kIconWidth, kIconHeight);
@@ -108,7 +82,7 @@ void MakeIconStrip(ContentWriter& out) {
     strip.Put(icon, index * kSlotWidth, 0);
     strip.Put(DisabledToolbarIcon(icon), index * kSlotWidth + kIconWidth, 0);
   }
-  strip.Write(out, kIconStripId, kIconCoverageId);
+  WriteCoveredPicture(out, strip, kIconStripId, kIconCoverageId);
 }
 
 // The button frames: four state rows stacked (normal, hover, pressed or
@@ -153,7 +127,7 @@ void MakeFrames(ContentWriter& out) {
   const FrameFace pressed{QColor(176, 196, 222, 240), QColor(206, 220, 238, 240),
                           QColor(82, 108, 145)};
   for (const FrameKind& kind : kFrameKinds) {
-    CoveredPicture frame(kind.width, kind.rowHeight * 4);
+    CoveredPicture frame(kind.width, kind.rowHeight * 4, kSkinBackground);
     const FrameFace* faces[4] = {nullptr, &hover, &pressed, nullptr};
     for (int state = 0; state < 4; ++state) {
       if (!faces[state]) continue;
@@ -162,7 +136,7 @@ void MakeFrames(ContentWriter& out) {
       DrawFrameFace(row, *faces[state]);
       frame.Put(row.convertToFormat(QImage::Format_ARGB32), 0, state * kind.rowHeight);
     }
-    frame.Write(out, kind.colourId, kind.coverageId);
+    WriteCoveredPicture(out, frame, kind.colourId, kind.coverageId);
   }
 }
 
@@ -190,9 +164,9 @@ void MakeLogo(ContentWriter& out) {
     out.Fail(QStringLiteral("toolbar logo drawing"));
     return;
   }
-  CoveredPicture logo(kLogoWidth, kLogoHeight);
+  CoveredPicture logo(kLogoWidth, kLogoHeight, kSkinBackground);
   logo.Put(drawing, 0, 0);
-  logo.Write(out, kLogoId, kLogoCoverageId);
+  WriteCoveredPicture(out, logo, kLogoId, kLogoCoverageId);
 }
 
 }  // namespace
@@ -200,6 +174,26 @@ void MakeLogo(ContentWriter& out) {
 // The disabled look of an icon: the same shape in grey, lighter and with
 // less contrast, and a little more see-through, so that it reads as
 // unavailable on any bar background.
+CoveredPicture::CoveredPicture(int width, int height, QRgb background)
+    : colour(width, height, QImage::Format_RGB32),
+      coverage(width, height, QImage::Format_RGB32) {
+  colour.fill(background);
+  coverage.fill(qRgb(0, 0, 0));
+}
+
+void CoveredPicture::Put(const QImage& drawing, int left, int top) {
+  const QImage argb = drawing.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      const int a = qAlpha(row[x]);
+      if (a == 0) continue;
+      colour.setPixel(left + x, top + y, qRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+      coverage.setPixel(left + x, top + y, qRgb(a, a, a));
+    }
+  }
+}
+
 QImage DisabledToolbarIcon(const QImage& icon) {
   QImage grey = icon.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < grey.height(); ++y) {
