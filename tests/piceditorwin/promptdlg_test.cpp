@@ -53,6 +53,11 @@ void PromptEscape(QWidget* box) {
   QApplication::sendEvent(box, &escape);
 }
 
+void PromptEnter(QWidget* box) {
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(box, &enter);
+}
+
 class PromptDlgTest : public testing::Test {
  protected:
   void SetUp() override { dantrel::LoadEditorStrings(); }
@@ -101,7 +106,7 @@ TEST_F(PromptDlgTest, StyleChoosesButtonsAndIcon) {
 TEST_F(PromptDlgTest, EachButtonAndEscEndTheBoxWithTheirResult) {
   struct Case {
     unsigned style;
-    int button;  // 0: Esc
+    int button;  // 0: Esc, -1: Enter
     int result;
   };
   const Case cases[] = {
@@ -109,6 +114,8 @@ TEST_F(PromptDlgTest, EachButtonAndEscEndTheBoxWithTheirResult) {
       {3 | 32, 3039, 6}, {3 | 32, 3038, 7}, {3 | 32, 3037, 2},
       {1, 3013, 1},      {1, 3012, 2},      {0, 1, 1},
       {0, 0, 2},         {16, 1, 1},
+      // Enter answers with the first button of the set.
+      {0, -1, 1},        {1, -1, 1},        {3 | 32, -1, 6}, {4 | 32, -1, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.style << " " << c.button);
@@ -116,6 +123,8 @@ TEST_F(PromptDlgTest, EachButtonAndEscEndTheBoxWithTheirResult) {
     PromptWhenModal([&c](PromptDlg* shown) {
       if (c.button == 0)
         PromptEscape(shown);
+      else if (c.button < 0)
+        PromptEnter(shown);
       else
         PromptClick(shown->ButtonById(c.button));
     });

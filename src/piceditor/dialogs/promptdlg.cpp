@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <algorithm>
@@ -174,6 +175,16 @@ void PromptDlg::OnControlCommand(int id) {
 }
 
 void PromptDlg::reject() { done(platform::kIdCancel); }
+
+void PromptDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const std::vector<int> shown = ButtonIdsOf(style_);
+    if (!shown.empty()) OnControlCommand(shown.front());
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 void PromptDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -65,6 +65,9 @@ class PromptDlg : public QDialog, public CommandTarget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Enter answers with the first button of the set (OK or Yes), as a
+  // message box's default button does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Build();
