@@ -71,16 +71,51 @@ endfunction()
 # replays). Test code is built without optimisation: it is mostly assertions
 # and fixtures, and at -O0 it compiles in half the time and steps well in a
 # debugger, while the libraries under test keep the build's optimisation.
-# With clang, the standard library, GoogleTest and Qt come from one
-# precompiled header per binary (tests/support/testpch.h), where most of a
-# test file's compile time went. gcc's precompiled headers of the same are
-# six times the size (200 MB a binary) and slow to load: with gcc each test
-# file parses its headers.
+# With clang, the standard library, GoogleTest and Qt come from a
+# precompiled header (tests/support/testpch.h), where most of a test file's
+# compile time went. The header is compiled once for each set of Qt modules
+# it can see (Core, Gui, Widgets) and shared by every test binary of that
+# set. gcc's precompiled headers of the same are six times the size (200 MB
+# a binary) and slow to load: with gcc each test file parses its headers.
 function(hortane_test_code target)
   target_compile_options(${target} PRIVATE -O0)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/testpch.h)
+    # Deferred to the end of the configuration, when the target's whole link
+    # closure (which decides the Qt modules) is known.
+    set(call "hortane_test_pch [[${target}]]")
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL ${call})")
   endif()
+endfunction()
+
+# The test code's precompiled header for the target: the one of its Qt
+# modules, compiled by a small host program of the same compile options.
+function(hortane_test_pch target)
+  # A binary with a precompiled header of its own adds the common one to it.
+  get_target_property(own ${target} PRECOMPILE_HEADERS)
+  if(own)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/testpch.h)
+    return()
+  endif()
+  set(closure)
+  hortane_collect_links(${target} closure)
+  if("Qt6::Widgets" IN_LIST closure)
+    set(level Widgets)
+  elseif("Qt6::Gui" IN_LIST closure)
+    set(level Gui)
+  else()
+    set(level Core)
+  endif()
+  set(host hortane_testpch_${level})
+  if(NOT TARGET ${host})
+    add_executable(${host} ${PROJECT_SOURCE_DIR}/tests/support/testpchhost.cpp)
+    # GoogleTest comes through the test support library (it is found for the
+    # tests folder only).
+    target_link_libraries(${host} PRIVATE hortane_testsupport Qt6::${level})
+    target_compile_options(${host} PRIVATE -O0)
+    target_precompile_headers(${host} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/testpch.h)
+    set_target_properties(${host} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
 
 # hortane_test(<name> SOURCES <files...> LINKS <libs...> [WINDOW] [OWNMAIN]
