@@ -141,16 +141,6 @@ TEST_F(StartupFolderTest, FolderInsideComparesCanonicalPaths) {
   }
 }
 
-TEST_F(StartupFolderTest, HelpFileIsLookedForInTheHelpFolderFirst) {
-  const QString f = Folder();
-  EXPECT_EQ(dantrel::HelpFilePath(f), f + "dt_help.chm");
-  ASSERT_TRUE(QDir(dir_.path()).mkpath("help/htmlhelp"));
-  QFile help(f + "help/htmlhelp/dt_help.chm");
-  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-  help.close();
-  EXPECT_EQ(dantrel::HelpFilePath(f), f + "help/htmlhelp/dt_help.chm");
-}
-
 TEST_F(StartupFolderTest, StartFolderIsTheCurrentFolderWithItsSeparator) {
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir_.path()));

@@ -143,12 +143,6 @@ QString SettleStartFolder() {
   return StartFolder();
 }
 
-QString HelpFilePath(const QString& startFolder) {
-  const QString name = QStringLiteral("dt_help.chm");
-  const QString nested = startFolder + QStringLiteral("help/htmlhelp/") + name;
-  return QFileInfo::exists(nested) ? nested : startFolder + name;
-}
-
 // ---- The result file --------------------------------------------------------------------
 
 QStringList ResultFileFolders(const QString& openPath) {

@@ -53,10 +53,6 @@ QString HandOffDocumentPath(const QString& targetFolder, const QString& targetPa
 // folder relative paths are read against, and returns it.
 QString SettleStartFolder();
 
-// The help file: the start folder + "help/htmlhelp/dt_help.chm" when that
-// file exists, else the start folder + "dt_help.chm".
-QString HelpFilePath(const QString& startFolder);
-
 // The folders a result file may lie in: the system's temporary folder, and
 // the folder of the picture handed over when that picture is a temporary
 // copy named as the design programs name it ("temp<n>_<m>.tga") - the

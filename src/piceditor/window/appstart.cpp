@@ -85,7 +85,6 @@ bool EditorProgram::InitInstance(const QStringList& arguments) {
   app_->SetTargetFolder(cmdLine_.targetFolder);
 
   startFolder_ = SettleStartFolder();
-  helpFile_ = HelpFilePath(startFolder_);
   app_->Log("Command line: '%s'", arguments.join(u' ').toUtf8().constData());
 
   skin_ = std::make_unique<EditorSkin>(EditorSkin::DefaultPictureFolder(),

@@ -1,5 +1,5 @@
 #pragma once
-// Dantrel's start-up: the command line, the start folder and help file, the
+// Dantrel's start-up: the command line, the start folder, the
 // skin, cursors and fonts, the control classes, the main window with its
 // canvas, the settings and the document, the screen-size check, the
 // window's placement, and the picture to open (for a design program: its
@@ -40,7 +40,6 @@ class EditorProgram {
   const CmdLine& CommandLine() const { return cmdLine_; }
   const QString& Caption() const { return caption_; }
   const QString& StartFolder() const { return startFolder_; }
-  const QString& HelpFile() const { return helpFile_; }
 
   // The build's date and time as "Www Mmm dd hh:mm:ss yyyy".
   static QString BuildText();
@@ -55,7 +54,6 @@ class EditorProgram {
   CmdLine cmdLine_;
   QString caption_;
   QString startFolder_;
-  QString helpFile_;
 };
 
 // The program: the widget application, the editor's start-up and the event
