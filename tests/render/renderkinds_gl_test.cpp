@@ -21,6 +21,16 @@
 //    - The OpenGL device draws the same cell, compared with the software one
 //      by the rule of the kind's table row:
 //      match:  the two lie within the tolerance below;
+//      white:  the software device takes the texel as it is (unlit; the
+//              vertex and diffuse colours give only the blend's alpha),
+//              where the OpenGL effect also lights it or multiplies by
+//              them: the vertex colours are white in red, green and blue
+//              (their alphas stay), the diffuse colour opaque white and the
+//              light all ambient (1, 1, 1), so that lighting changes
+//              nothing, then match;
+//      plain:  the software device multiplies the vertex colours by the
+//              diffuse colour, the OpenGL effect takes them as they are:
+//              the diffuse colour is opaque white, then match;
 //      env:    the environment (cube and 2-D) is black, so a reflection adds
 //              nothing, then match;
 //      bump:   the bump slots (tex1, tex3, tex4) hold a flat normal map
@@ -28,8 +38,8 @@
 //              0, then match;
 //      opaque: the software device greys the blended result, background
 //              included, where the OpenGL one greys the source: both quads
-//              get the opaque texture and the diffuse alpha is 1, then
-//              match;
+//              get the opaque texture and the colours are opaque white,
+//              then match;
 //      id:     the software device writes the object id as the whole pixel,
 //              the OpenGL one as the "ObjectID" colour: the software
 //              picture's id pixels are recoded into that colour, then match;
@@ -105,7 +115,7 @@ constexpr double kMaxMeanDifference = 6.0;
 constexpr int kFarChannel = 48;
 constexpr double kMaxFarShare = 0.08;
 
-enum class Rule { kMatch, kEnv, kBump, kId, kOpaque, kSane };
+enum class Rule { kMatch, kWhite, kPlainDiffuse, kEnv, kBump, kId, kOpaque, kSane };
 
 struct KindCase {
   int kind;
@@ -123,6 +133,12 @@ constexpr const char* kWater = "the OpenGL water is lit through its waves and no
 constexpr const char* kShadowMap = "each device keeps the shadow map's ids in its own encoding";
 constexpr const char* kDefaultEffect =
     "one default effect serves kinds 40, 50 and 59 (masked terrain on the software device)";
+constexpr const char* kSoftPhoto =
+    "the OpenGL photo object keeps soft edges (texels above alpha 0, times the diffuse colour) "
+    "where the software one drops texels below alpha 128 and takes the vertex colour alone";
+constexpr const char* kPhotoShadow =
+    "the OpenGL shadow is the diffuse colour cut by the texel alpha, the software one the vertex "
+    "(or diffuse) colour blended by the vertex alpha without alpha test";
 constexpr const char* kScreenPass = "a pass over the screen's own pictures";
 
 // Every kind with an effect file (51, 52 and 122 to 125 have none).
@@ -150,18 +166,18 @@ const KindCase kKinds[] = {
     {37, "model", Rule::kMatch, true, ""},
     {40, "model", Rule::kSane, true, kSwNone},  // the default effect
     {60, "model", Rule::kMatch, true, ""},
-    {61, "model", Rule::kMatch, true, ""},
+    {61, "model", Rule::kWhite, true, ""},
     // Glass, alpha and blended models.
     {13, "alpha", Rule::kEnv, true, ""},
     {14, "alpha", Rule::kMatch, true, ""},
-    {16, "alpha", Rule::kMatch, true, ""},
+    {16, "alpha", Rule::kWhite, true, ""},
     {17, "alpha", Rule::kMatch, true, ""},
     {18, "alpha", Rule::kMatch, true, ""},
     {19, "alpha", Rule::kSane, true, kSwNone},
     {20, "alpha", Rule::kMatch, true, ""},
     {21, "alpha", Rule::kSane, true, kSwNone},
-    {35, "alpha", Rule::kMatch, true, ""},
-    {81, "alpha", Rule::kMatch, true, ""},
+    {35, "alpha", Rule::kWhite, true, ""},
+    {81, "alpha", Rule::kWhite, true, ""},
     // Accents: drawn where the stencil holds the reference (0 here).
     {27, "accent", Rule::kMatch, true, ""},
     {28, "accent", Rule::kSane, true, kSwNone},
@@ -172,40 +188,40 @@ const KindCase kKinds[] = {
     {33, "accent", Rule::kSane, true, kSwNone},
     {34, "accent", Rule::kSane, true, kSwNone},
     // Plan and CAD kinds.
-    {26, "cad", Rule::kMatch, true, ""},
-    {82, "cad", Rule::kMatch, true, ""},
-    {83, "cad", Rule::kMatch, true, ""},
-    {84, "cad", Rule::kMatch, true, ""},
-    {85, "cad", Rule::kMatch, true, ""},
-    {86, "cad", Rule::kMatch, true, ""},
-    {87, "cad", Rule::kMatch, true, ""},
-    {88, "cad", Rule::kMatch, true, ""},
-    {89, "cad", Rule::kMatch, true, ""},
-    {90, "cad", Rule::kMatch, true, ""},
-    {91, "cad", Rule::kMatch, true, ""},
-    {92, "cad", Rule::kMatch, true, ""},
+    {26, "cad", Rule::kWhite, true, ""},
+    {82, "cad", Rule::kPlainDiffuse, true, ""},
+    {83, "cad", Rule::kPlainDiffuse, true, ""},
+    {84, "cad", Rule::kPlainDiffuse, true, ""},
+    {85, "cad", Rule::kWhite, true, ""},
+    {86, "cad", Rule::kWhite, true, ""},
+    {87, "cad", Rule::kWhite, true, ""},
+    {88, "cad", Rule::kPlainDiffuse, true, ""},
+    {89, "cad", Rule::kPlainDiffuse, true, ""},
+    {90, "cad", Rule::kPlainDiffuse, true, ""},
+    {91, "cad", Rule::kWhite, true, ""},
+    {92, "cad", Rule::kWhite, true, ""},
     {93, "cad", Rule::kSane, false, kSwNone},
     // Grey kinds.
     {103, "grey", Rule::kMatch, true, ""},
-    {104, "grey", Rule::kMatch, true, ""},
+    {104, "grey", Rule::kWhite, true, ""},
     {105, "grey", Rule::kMatch, true, ""},
     {106, "grey", Rule::kMatch, true, ""},
-    {107, "grey", Rule::kMatch, true, ""},
+    {107, "grey", Rule::kWhite, true, ""},
     {108, "grey", Rule::kMatch, true, ""},
     {109, "grey", Rule::kMatch, true, ""},
     {110, "grey", Rule::kMatch, true, ""},
     {111, "grey", Rule::kOpaque, true, ""},
     {112, "grey", Rule::kOpaque, true, ""},
-    {113, "grey", Rule::kMatch, true, ""},
-    {114, "grey", Rule::kMatch, true, ""},
-    {115, "grey", Rule::kMatch, true, ""},
+    {113, "grey", Rule::kWhite, true, ""},
+    {114, "grey", Rule::kWhite, true, ""},
+    {115, "grey", Rule::kWhite, true, ""},
     {116, "grey", Rule::kMatch, true, ""},
     {117, "grey", Rule::kMatch, true, ""},
     {118, "grey", Rule::kMatch, true, ""},
     {119, "grey", Rule::kMatch, true, ""},
     {120, "grey", Rule::kMatch, true, ""},
     {121, "grey", Rule::kMatch, true, ""},
-    {126, "grey", Rule::kMatch, true, ""},
+    {126, "grey", Rule::kSane, true, kSoftPhoto},
     {127, "grey", Rule::kMatch, true, ""},
     {128, "grey", Rule::kSane, true, kWater},
     // Terrain kinds (terrain vertices with packed normals).
@@ -234,7 +250,7 @@ const KindCase kKinds[] = {
     {135, "water", Rule::kMatch, false, ""},
     // Coloured vertices in the scene: sprites, lines, wide lines, coronas,
     // billboards and the back picture.
-    {63, "overlay", Rule::kMatch, true, ""},
+    {63, "overlay", Rule::kWhite, true, ""},
     {64, "overlay", Rule::kSane, true, "lines: the two devices step along them by their own rules"},
     {65, "overlay", Rule::kSane, true, "lines: the two devices step along them by their own rules"},
     {66, "overlay", Rule::kSane, true, "lines: the two devices step along them by their own rules"},
@@ -242,9 +258,9 @@ const KindCase kKinds[] = {
     {69, "overlay", Rule::kMatch, true, ""},
     {70, "overlay", Rule::kMatch, true, ""},
     {71, "overlay", Rule::kMatch, true, ""},
-    {72, "overlay", Rule::kMatch, true, ""},
+    {72, "overlay", Rule::kPlainDiffuse, true, ""},
     {73, "overlay", Rule::kMatch, true, ""},
-    {74, "overlay", Rule::kMatch, true, ""},
+    {74, "overlay", Rule::kWhite, true, ""},
     {75, "overlay", Rule::kMatch, true, ""},
     // Screen quads and passes over the screen.
     {62, "screen", Rule::kMatch, true, ""},
@@ -260,10 +276,10 @@ const KindCase kKinds[] = {
     {132, "screen", Rule::kSane, false, kScreenPass},
     // Photo objects.
     {76, "photo", Rule::kMatch, true, ""},
-    {77, "photo", Rule::kMatch, true, ""},
+    {77, "photo", Rule::kSane, true, kSoftPhoto},
     {78, "photo", Rule::kMatch, true, ""},
-    {79, "photo", Rule::kMatch, true, ""},
-    {80, "photo", Rule::kMatch, true, ""},
+    {79, "photo", Rule::kSane, true, kPhotoShadow},
+    {80, "photo", Rule::kSane, true, kPhotoShadow},
     // Object ids and shadow maps.
     {94, "idshadow", Rule::kId, true, ""},
     {95, "idshadow", Rule::kSane, true, kShadowMap},
@@ -315,7 +331,7 @@ uint32_t OpaqueTexel(int x, int y) { return 0xFF000000u | QuadrantRgb(x, y); }
 // Alpha 255, 160, 96 and 4 by quadrant: every alpha test (128, 9, 17)
 // passes some and drops others.
 uint32_t AlphaTexel(int x, int y) {
-  static const uint32_t alphas[4] = {255, 160, 96, 4};
+  static const uint32_t alphas[4] = {255, 160, 96, 4};  // by quadrant
   return alphas[(y / 4) * 2 + x / 4] << 24 | QuadrantRgb(x, y);
 }
 // The mask on stage 2: full on the left, half at the bottom right, nothing
@@ -349,12 +365,16 @@ const Corner kQuads[2][4] = {
 };
 // Clockwise on the screen: the front faces of the default culling.
 const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
-const uint32_t kCornerColours[4] = {0xE0FFD0A0u, 0xC0A0FFD0u, 0xFFD0A0FFu, 0xA0FFFFFFu};
+// Per-vertex colours near each other: the software device interpolates
+// colours linearly on the screen, the OpenGL one in perspective, and
+// colours far apart would tell the two apart everywhere.
+const uint32_t kCornerColours[4] = {0xE0D0C0B0u, 0xC8C0D0B8u, 0xF0B8C0D0u, 0xD0C8C8C8u};
 
 // Screen quads (pixels from the top left): left and right.
 const float kScreenQuads[2][4] = {{4, 6, 30, 42}, {34, 6, 60, 42}};
 
 struct Streams {
+  bool white = false;  // the colours white in red, green and blue
   VertexBuffer mesh[2];
   StreamBuffer colours{4};
   TexCoordBuffer uv2{4};
@@ -366,8 +386,11 @@ struct Streams {
   std::vector<LineVertex> lines;
 };
 
-void BuildStreams(Streams& s) {
-  std::memcpy(s.colours.EditData(), kCornerColours, sizeof(kCornerColours));
+void BuildStreams(Streams& s, bool white) {
+  s.white = white;
+  uint32_t cornerColours[4];
+  for (int i = 0; i < 4; ++i) cornerColours[i] = kCornerColours[i] | (white ? 0x00FFFFFFu : 0u);
+  std::memcpy(s.colours.EditData(), cornerColours, sizeof(cornerColours));
   for (int i = 0; i < 4; ++i) s.uv2.EditData()[i] = TexCoord2{kQuads[0][i].u * 0.5f, kQuads[0][i].v};
   for (int q = 0; q < 2; ++q) {
     std::vector<Vertex>& mesh = s.mesh[q].Edit();
@@ -384,7 +407,7 @@ void BuildStreams(Streams& s) {
                      reinterpret_cast<const uint8_t*>(position) + 12);
       terrain.insert(terrain.end(), normal, normal + 4);
       // Coloured: position, colour, texture coordinates.
-      const uint32_t colour = kCornerColours[i];
+      const uint32_t colour = cornerColours[i];
       const float uv[2] = {c.u, c.v};
       coloured.insert(coloured.end(), reinterpret_cast<const uint8_t*>(position),
                       reinterpret_cast<const uint8_t*>(position) + 12);
@@ -411,7 +434,7 @@ void BuildStreams(Streams& s) {
     const int corner[4] = {0, 1, 3, 2};
     for (int i = 0; i < 4; ++i) {
       const float p[4] = {xs[i], ys[i], 0.5f, 1.0f};
-      const uint32_t colour = kCornerColours[corner[i]];
+      const uint32_t colour = cornerColours[corner[i]];
       const float uv[2] = {us[i], vs[i]};
       auto put = [&](const void* data, size_t size) {
         const auto* b = static_cast<const uint8_t*>(data);
@@ -435,6 +458,7 @@ void BuildStreams(Streams& s) {
 struct Fixtures {
   std::unique_ptr<Texture> opaque, alpha, mask, shadow, flatNormal, black;
   Streams streams;
+  Streams whiteStreams;
 };
 
 // The camera over the floor and the transforms of the scene.
@@ -493,7 +517,16 @@ QImage DrawCell(Device& device, const KindCase& c, Fixtures& f, CubeTexture* bla
   device.SetTerrainLightDir(t.lightView);
   device.SetLightAmbient(0.3f, 0.3f, 0.3f);
   device.SetLightDiffuse(0.7f, 0.7f, 0.7f);
-  device.SetDiffuseColor(0.95f, 0.9f, 0.85f, c.rule == Rule::kOpaque ? 1.0f : 0.85f);
+  const bool white = c.rule == Rule::kWhite || c.rule == Rule::kOpaque;
+  if (white) {
+    device.SetLightAmbient(1.0f, 1.0f, 1.0f);
+    device.SetLightDiffuse(0.0f, 0.0f, 0.0f);
+  }
+  if (white || c.rule == Rule::kPlainDiffuse) {
+    device.SetDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
+  } else {
+    device.SetDiffuseColor(0.95f, 0.9f, 0.85f, 0.85f);
+  }
   device.SetObjectId(kObjectId);
   device.SetPhongSpecular(0.0f);
   device.SetWater2Alpha(0.8f);
@@ -515,7 +548,7 @@ QImage DrawCell(Device& device, const KindCase& c, Fixtures& f, CubeTexture* bla
   }
   device.SetEnvironmentTexture(f.black.get());
   device.SetEnvironmentCube(blackCube);
-  Streams& s = f.streams;
+  Streams& s = white ? f.whiteStreams : f.streams;
   for (int q = 0; q < 2; ++q) {
     device.SetTexture0(q == 0 || c.rule == Rule::kOpaque ? f.opaque.get() : f.alpha.get());
     switch (format) {
@@ -570,10 +603,16 @@ Closeness Compare(const QImage& a, const QImage& b) {
   if (a.isNull() || a.size() != b.size()) return close;
   double sum = 0.0;
   int far = 0;
+  int drawn = 0;
   for (int y = 0; y < a.height(); ++y) {
     const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
     const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
     for (int x = 0; x < a.width(); ++x) {
+      // Only where either picture shows the geometry.
+      if (((pa[x] ^ kBackground) & 0xFFFFFFu) == 0 && ((pb[x] ^ kBackground) & 0xFFFFFFu) == 0) {
+        continue;
+      }
+      ++drawn;
       const int d[3] = {std::abs(qRed(pa[x]) - qRed(pb[x])),
                         std::abs(qGreen(pa[x]) - qGreen(pb[x])),
                         std::abs(qBlue(pa[x]) - qBlue(pb[x]))};
@@ -581,9 +620,9 @@ Closeness Compare(const QImage& a, const QImage& b) {
       if (std::max({d[0], d[1], d[2]}) > kFarChannel) ++far;
     }
   }
-  const double pixels = static_cast<double>(a.width()) * a.height();
-  close.meanDifference = sum / (3.0 * pixels);
-  close.farShare = far / pixels;
+  if (drawn == 0) return Closeness{0.0, 0.0};
+  close.meanDifference = sum / (3.0 * drawn);
+  close.farShare = static_cast<double>(far) / drawn;
   return close;
 }
 
@@ -625,6 +664,44 @@ struct Footprint {
   int Count() const { return static_cast<int>(std::count(inside.begin(), inside.end(), true)); }
 };
 
+// What is wrong with the vertex inputs of a linked program for vertex
+// format `format`: attributes the format does not supply, and a screen
+// position (x, y, z, rhw) read as fewer than four floats.
+std::vector<std::string> VertexInputProblems(uint32_t program, int format) {
+  bool supplied[16] = {};
+  bool wide = false;
+  for (const VertexElement& e : FindVertexFormat(format)->elements) {
+    switch (e.usage) {
+      case VertexElementUsage::kPosition:
+      case VertexElementUsage::kPositionTransformed:
+        supplied[kAttribPosition] = true;
+        wide = e.type == VertexElementType::kFloat4;
+        break;
+      case VertexElementUsage::kNormal: supplied[kAttribNormal] = true; break;
+      case VertexElementUsage::kColor: supplied[kAttribColor0 + e.usageIndex] = true; break;
+      case VertexElementUsage::kTexCoord: supplied[kAttribTexCoord0 + e.usageIndex] = true; break;
+    }
+  }
+  std::vector<std::string> problems;
+  GLint count = 0;
+  glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+  for (GLint i = 0; i < count; ++i) {
+    char name[64] = {};
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
+    if (std::strncmp(name, "gl_", 3) == 0) continue;
+    const GLint location = glGetAttribLocation(program, name);
+    if (location < 0 || location >= 16 || !supplied[location]) {
+      problems.push_back(std::string("reads ") + name + ", which vertex format " +
+                         std::to_string(format) + " does not supply");
+    } else if (location == kAttribPosition && wide && type != GL_FLOAT_VEC4) {
+      problems.push_back("reads the screen position (x, y, z, rhw) as fewer than four floats");
+    }
+  }
+  return problems;
+}
+
 // ---- The fixture.
 
 class RenderKindsGlTest : public GlDeviceFixture {
@@ -655,7 +732,8 @@ class RenderKindsGlTest : public GlDeviceFixture {
     fixtures_->shadow = MakeTexture("kinds-shadow", 8, false, ShadowTexel);
     fixtures_->flatNormal = MakeTexture("kinds-flat-normal", 4, false, FlatNormalTexel);
     fixtures_->black = MakeTexture("kinds-black", 4, false, BlackTexel);
-    BuildStreams(fixtures_->streams);
+    BuildStreams(fixtures_->streams, false);
+    BuildStreams(fixtures_->whiteStreams, true);
     if (device_ != nullptr) {
       SetDevice(device_);
       blackCube_ = new CubeTexture(QStringLiteral("data\\test\\kinds_black_cube.dds"));
@@ -781,62 +859,18 @@ TEST_F(RenderKindsGlTest, EveryKindsEffectFileExistsCompilesAndReadsItsVertexFor
     EXPECT_FALSE(shader->TechniqueName().isEmpty()) << what;
     EXPECT_GE(shader->GetPassCount(), 1) << what;
 
-    // What the format supplies, by attribute location, and whether its
-    // positions are four floats (screen positions).
-    const auto supplies = [](int id, bool (&supplied)[16], bool* wide) {
-      const VertexFormat* format = FindVertexFormat(id);
-      for (const VertexElement& e : format->elements) {
-        switch (e.usage) {
-          case VertexElementUsage::kPosition:
-          case VertexElementUsage::kPositionTransformed:
-            supplied[kAttribPosition] = true;
-            *wide = e.type == VertexElementType::kFloat4;
-            break;
-          case VertexElementUsage::kNormal: supplied[kAttribNormal] = true; break;
-          case VertexElementUsage::kColor: supplied[kAttribColor0 + e.usageIndex] = true; break;
-          case VertexElementUsage::kTexCoord:
-            supplied[kAttribTexCoord0 + e.usageIndex] = true;
-            break;
-        }
-      }
-    };
-    bool kindSupplies[16] = {};
-    bool kindWide = false;
-    supplies(info->vertexFormat, kindSupplies, &kindWide);
-    // The light-by-light pass of the light-mapped effects draws the 52-byte
-    // vertices of format 1.
-    bool extraSupplies[16] = {};
-    bool extraWide = false;
-    supplies(1, extraSupplies, &extraWide);
     QFile source(folder + QString::fromLatin1(info->effectFile));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const bool lightByLight = source.readAll().contains("#include \"lmapextra.fxh\"");
-
     const GlEffect::Technique& technique =
         effect->Techniques()[static_cast<size_t>(effect->SelectedTechnique())];
     for (const GlEffect::Pass& pass : technique.passes) {
+      // The light-by-light pass of the light-mapped effects draws the
+      // 52-byte vertices of format 1.
       const bool extraPass = lightByLight && pass.name == QStringLiteral("P1");
-      const bool* supplied = extraPass ? extraSupplies : kindSupplies;
-      const bool wide = extraPass ? extraWide : kindWide;
-      GLint count = 0;
-      glGetProgramiv(pass.program, GL_ACTIVE_ATTRIBUTES, &count);
-      for (GLint i = 0; i < count; ++i) {
-        char name[64] = {};
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveAttrib(pass.program, static_cast<GLuint>(i), sizeof(name), nullptr, &size,
-                          &type, name);
-        if (std::strncmp(name, "gl_", 3) == 0) continue;
-        const GLint location = glGetAttribLocation(pass.program, name);
-        if (location < 0 || location >= 16 || !supplied[location]) {
-          ADD_FAILURE() << what << " pass " << pass.name.toStdString() << " reads " << name
-                        << ", which its vertex format does not supply";
-          continue;
-        }
-        if (location == kAttribPosition && wide && type != GL_FLOAT_VEC4) {
-          ADD_FAILURE() << what << " pass " << pass.name.toStdString()
-                        << " reads the screen position (x, y, z, rhw) as fewer than four floats";
-        }
+      for (const std::string& problem :
+           VertexInputProblems(pass.program, extraPass ? 1 : info->vertexFormat)) {
+        ADD_FAILURE() << what << " pass " << pass.name.toStdString() << ": " << problem;
       }
     }
   }
@@ -952,20 +986,55 @@ TEST_F(RenderKindsGlTest, TheOpenGlDeviceDrawsEachKindLikeTheSoftwareDevice) {
 }
 
 // The measure of closeness tells the right picture from wrong ones: with
-// red and blue swapped, mirrored, or with the texture missing.
+// red and blue swapped, mirrored, without the texture, unlit, without the
+// vertex colours, or without the alpha test.
 TEST_F(RenderKindsGlTest, TheToleranceTellsWrongPicturesApart) {
-  const KindCase model{0, "model", Rule::kMatch, true, ""};
-  const QImage right = Software(model);
-  EXPECT_TRUE(Close(Compare(right, right)));
+  const auto software = [](int kind) { return Software(KindCase{kind, "", Rule::kMatch, true, ""}); };
+  const QImage lit = software(0);       // texel x light
+  const QImage unlit = software(61);    // the texel alone
+  const QImage coloured = software(24); // texel x vertex colour
+  const QImage tested = software(23);   // texel x full light, alpha test at 128
+  const QImage blended = software(15);  // texel x light, blended without alpha test
   std::unique_ptr<Texture> opaque = std::move(fixtures_->opaque);
   fixtures_->opaque = MakeTexture("kinds-white", 8, false, [](int, int) { return 0xFFFFFFFFu; });
-  const QImage untextured = Software(model);
+  const QImage untextured = software(0);
   fixtures_->opaque = std::move(opaque);
-  const QImage wrong[] = {right.rgbSwapped(), right.mirrored(true, false), untextured};
-  for (const QImage& picture : wrong) {
-    const Closeness far = Compare(picture, right);
-    EXPECT_FALSE(Close(far)) << "mean " << far.meanDifference << ", share " << far.farShare;
+  EXPECT_TRUE(Close(Compare(lit, lit)));
+  struct Case {
+    const char* what;
+    QImage picture, right;
+  } cases[] = {{"red and blue swapped", lit.rgbSwapped(), lit},
+               {"mirrored", lit.mirrored(true, false), lit},
+               {"untextured", untextured, lit},
+               {"unlit", unlit, lit},
+               {"without vertex colours", unlit, coloured},
+               {"without alpha test", blended, tested}};
+  for (const Case& c : cases) {
+    const Closeness far = Compare(c.picture, c.right);
+    EXPECT_FALSE(Close(far)) << c.what << ": mean " << far.meanDifference << ", share "
+                             << far.farShare;
   }
+}
+
+// The vertex-input check finds an effect built for another vertex layout:
+// the default effect (mesh vertices) as the effect of terrain or screen
+// vertices, and the screen sprites' effect as that of mesh vertices.
+TEST_F(RenderKindsGlTest, TheVertexInputCheckFindsAnEffectOfAnotherLayout) {
+  if (device_ == nullptr) GTEST_SKIP() << "no OpenGL device: " << skipReason_.toStdString();
+  const auto program = [](Shader* shader) -> uint32_t {
+    auto* effect = shader ? dynamic_cast<GlEffect*>(shader->GetEffect()) : nullptr;
+    return effect ? effect->PassProgram(0) : 0;
+  };
+  const uint32_t model = program(device_->MainShader());
+  ASSERT_NE(model, 0u);
+  EXPECT_TRUE(VertexInputProblems(model, 0).empty());
+  EXPECT_FALSE(VertexInputProblems(model, 6).empty());  // terrain vertices: no normal
+  EXPECT_FALSE(VertexInputProblems(model, 9).empty());  // screen vertices
+  EXPECT_FALSE(VertexInputProblems(model, 11).empty());  // coloured vertices: no normal
+  const uint32_t sprite = program(device_->KindShader(62));
+  ASSERT_NE(sprite, 0u);
+  EXPECT_TRUE(VertexInputProblems(sprite, 9).empty());
+  EXPECT_FALSE(VertexInputProblems(sprite, 0).empty());  // no colour; a three-float position
 }
 
 }  // namespace
