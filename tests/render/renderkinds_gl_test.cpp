@@ -18,8 +18,10 @@
 //      tests/data/golden/ pixel for pixel (the software device is exact).
 //      Regenerate all of them with
 //        HORTANE_UPDATE_GOLDEN=1 build/tests/render_tests --gtest_filter='RenderKindsGl*'
-//    - The OpenGL device draws the same cell, compared with the software one
-//      by the rule of the kind's table row:
+//    - The OpenGL device draws the same cell (textures read point-sampled,
+//      highlight strength "PhongSpecular" 0, so that per-pixel and
+//      per-vertex light agree on the flat quads), compared with the
+//      software one by the rule of the kind's table row:
 //      match:  the two lie within the tolerance below;
 //      white:  the software device takes the texel as it is (unlit; the
 //              vertex and diffuse colours give only the blend's alpha),
@@ -33,9 +35,9 @@
 //              the diffuse colour is opaque white, then match;
 //      env:    the environment (cube and 2-D) is black, so a reflection adds
 //              nothing, then match;
-//      bump:   the bump slots (tex1, tex3, tex4) hold a flat normal map
-//              (every texel 128, 128, 255) and the highlight strength is
-//              0, then match;
+//      bump:   the bump slots (tex1 to tex4) hold a flat normal map (every
+//              texel 128, 128, 255; a flat picture in a detail slot adds
+//              nothing either), then match;
 //      opaque: the software device greys the blended result, background
 //              included, where the OpenGL one greys the source: both quads
 //              get the opaque texture and the colours are opaque white,
@@ -50,17 +52,22 @@
 //              footprint of the kind's geometry (grown by two pixels), and,
 //              for kinds that draw colour, something drawn inside it.
 //
-// The tolerance of "match", over the 64 x 48 cell: the mean absolute
-// difference per channel (red, green, blue) at most kMaxMeanDifference, and
-// at most kMaxFarShare of the pixels with a channel more than kFarChannel
-// apart. The OpenGL device rasterises edges by its own rules and the texel
-// boundaries of nearest sampling fall a pixel apart, which moves a few
-// pixels along every edge; a wrong texture, lost vertex colours, wrong
-// lighting, a dropped alpha test or a wrong blend moves whole areas.
+// The tolerance of "match", over the pixels of the cell where either
+// picture differs from the background: the mean absolute difference per
+// channel (red, green, blue) at most kMaxMeanDifference (6), and at most
+// kMaxFarShare (8 %) of those pixels with a channel more than kFarChannel
+// (48) apart. The OpenGL device rasterises edges by its own rules, the
+// texel boundaries of nearest sampling fall a pixel apart and it
+// interpolates colours in perspective where the software device does so
+// on the screen, which moves a few pixels along every edge and shades a
+// little (the effects that agree today stay below a mean of 4.5 and 6.1 %);
+// a wrong texture, lost vertex colours, missing light, a dropped alpha test
+// or a wrong blend moves whole areas (TheToleranceTellsWrongPicturesApart).
 //
 // A kind whose effect file is not written yet fails the first test (naming
 // the kind and the file); its OpenGL comparison is left out (reported in
 // the test's output), because the default effect would draw it.
+
 // The GL prototypes, as the rendering library declares them.
 #define GL_GLEXT_PROTOTYPES 1
 
@@ -543,6 +550,7 @@ QImage DrawCell(Device& device, const KindCase& c, Fixtures& f, CubeTexture* bla
   device.SetTexture4(nullptr);
   if (c.rule == Rule::kBump) {
     device.SetTexture1(f.flatNormal.get());
+    device.SetTexture2(f.flatNormal.get());
     device.SetTexture3(f.flatNormal.get());
     device.SetTexture4(f.flatNormal.get());
   }
