@@ -50,7 +50,8 @@ TEST(StartupEffects, NeitherDesignProgramLogsAMissingOrBrokenEffect) {
     const char* program;
   };
   const Case cases[] = {{Edition::Pro, "hortane-pro"}, {Edition::Photo, "hortane-photo"}};
-  static const QRegularExpression fallback(QStringLiteral("^Shader .* not found, loading default$"));
+  static const QRegularExpression fallback(
+      QStringLiteral("^Shader .* not found, loading default$"));
   static const QRegularExpression invalid(QStringLiteral("does not contain any valid techniques"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);

@@ -81,8 +81,6 @@
 #include <QPainter>
 #include <QString>
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -381,7 +379,6 @@ const uint32_t kCornerColours[4] = {0xE0D0C0B0u, 0xC8C0D0B8u, 0xF0B8C0D0u, 0xD0C
 const float kScreenQuads[2][4] = {{4, 6, 30, 42}, {34, 6, 60, 42}};
 
 struct Streams {
-  bool white = false;  // the colours white in red, green and blue
   VertexBuffer mesh[2];
   StreamBuffer colours{4};
   TexCoordBuffer uv2{4};
@@ -394,11 +391,12 @@ struct Streams {
 };
 
 void BuildStreams(Streams& s, bool white) {
-  s.white = white;
   uint32_t cornerColours[4];
   for (int i = 0; i < 4; ++i) cornerColours[i] = kCornerColours[i] | (white ? 0x00FFFFFFu : 0u);
   std::memcpy(s.colours.EditData(), cornerColours, sizeof(cornerColours));
-  for (int i = 0; i < 4; ++i) s.uv2.EditData()[i] = TexCoord2{kQuads[0][i].u * 0.5f, kQuads[0][i].v};
+  for (int i = 0; i < 4; ++i) {
+    s.uv2.EditData()[i] = TexCoord2{kQuads[0][i].u * 0.5f, kQuads[0][i].v};
+  }
   for (int q = 0; q < 2; ++q) {
     std::vector<Vertex>& mesh = s.mesh[q].Edit();
     std::vector<uint8_t>& terrain = s.terrain[q].Edit();
@@ -664,10 +662,8 @@ QImage RecodeIds(const QImage& software) {
 }
 
 // The pixels a kind of this vertex format may touch: where the geometry
-// lies, grown by two pixels. Empty (anywhere) for the passes over the
-// whole screen.
+// lies, grown by two pixels.
 struct Footprint {
-  bool anywhere = false;
   std::vector<bool> inside;
   int Count() const { return static_cast<int>(std::count(inside.begin(), inside.end(), true)); }
 };
@@ -997,7 +993,9 @@ TEST_F(RenderKindsGlTest, TheOpenGlDeviceDrawsEachKindLikeTheSoftwareDevice) {
 // red and blue swapped, mirrored, without the texture, unlit, without the
 // vertex colours, or without the alpha test.
 TEST_F(RenderKindsGlTest, TheToleranceTellsWrongPicturesApart) {
-  const auto software = [](int kind) { return Software(KindCase{kind, "", Rule::kMatch, true, ""}); };
+  const auto software = [](int kind) {
+    return Software(KindCase{kind, "", Rule::kMatch, true, ""});
+  };
   const QImage lit = software(0);       // texel x light
   const QImage unlit = software(61);    // the texel alone
   const QImage coloured = software(24); // texel x vertex colour
