@@ -1066,11 +1066,15 @@ void App::Render() {
   if (!device) return;
   if (mainFrame_ && mainFrame_->IsInSizeMove()) return;
   // The photo edition's normal views are lit from the direction of its
-  // current photo lighting preset (pictures and prints drawn later take
+  // current photo lighting preset, in its colour over a grey ambient, so
+  // that Night darkens the photograph (pictures and prints drawn later take
   // the same light).
   if (edition_ == Edition::Photo) {
     if (const Settings* settings = GetSettings()) {
-      GetRenderContextSettings().fixedLightDirection = settings->GetPhotoLightDirection();
+      RenderContextSettings& light = GetRenderContextSettings();
+      light.fixedLightDirection = settings->GetPhotoLightDirection();
+      light.sunColour = settings->GetSunColor();
+      light.ambientColour = settings->GetAmbientColor();
     }
   }
   // While the walkthrough runs, time-driven effects (moving water, flames)

@@ -120,6 +120,11 @@ void BackPicture::Draw(RenderContext& context) {
   world.SetTranslationXYZ(kDepth * 0.5f * aspect, 0.0f, kDepth * 0.5f);
   model_->SetRootMatrix(world);
   model_->Draw(context);
+  // The photograph lies under the whole design and hides none of it: the
+  // 3-D photo objects are drawn through cameras of their own, whose depths
+  // have nothing to do with the plan's, so the depth the picture leaves
+  // behind goes back to the far end of the frame's clear.
+  if (Device* target = GetDevice()) target->ClearRect(context.ViewportRect(), false);
 }
 
 void BackPicture::ApplySettings() {

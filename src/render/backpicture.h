@@ -65,6 +65,8 @@ class BackPicture final : public SceneBackPicture {
 
   // Draws the rectangle in ordinary passes only, while the switch is on and
   // no captured background (which holds the picture already) is restored.
+  // The depth under the viewport is cleared again afterwards: the picture
+  // never hides what is drawn over it.
   void Draw(RenderContext& context) override;
   // Shows the picture of the settings' record (the default picture for an
   // empty path) and sizes the design to it.

@@ -346,7 +346,26 @@ TEST_F(BackPictureTest, DrawnFlatFromTheOriginInOrdinaryPassesOnly) {
     context.FlushDeferred();
     const std::vector<DeviceCall> draws = device.CallsNamed("DrawIndexedList");
     ASSERT_EQ(draws.size(), c.drawn ? 1u : 0u);
+    // The depth the picture wrote goes back to the far end over the whole
+    // viewport, after the picture is drawn: it never hides what the photo
+    // objects draw over it through their own cameras.
+    const std::vector<DeviceCall> clears = device.CallsNamed("ClearRect");
+    ASSERT_EQ(clears.size(), c.drawn ? 1u : 0u);
     if (!c.drawn) continue;
+    const ScreenRect& viewport = context.ViewportRect();
+    EXPECT_EQ(clears[0].ints[0], viewport.left);
+    EXPECT_EQ(clears[0].ints[1], viewport.top);
+    EXPECT_EQ(clears[0].ints[2], viewport.right);
+    EXPECT_EQ(clears[0].ints[3], viewport.bottom);
+    EXPECT_EQ(clears[0].floats[0], 0.0f) << "the stencil is left as it was";
+    const std::vector<DeviceCall>& calls = device.calls;
+    const auto drawAt = std::find_if(calls.begin(), calls.end(), [](const DeviceCall& call) {
+      return call.name == "DrawIndexedList";
+    });
+    const auto clearAt = std::find_if(calls.begin(), calls.end(), [](const DeviceCall& call) {
+      return call.name == "ClearRect";
+    });
+    EXPECT_LT(drawAt - calls.begin(), clearAt - calls.begin()) << "the depth is cleared first";
     EXPECT_EQ(draws[0].floats[0], static_cast<float>(BackPicture::kRenderKind));
     const Matrix4& world = draws[0].matrix;
     const Point3 low = TransformCoord(Point3(-0.5f, 0, -0.5f), world);
