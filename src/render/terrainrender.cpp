@@ -334,6 +334,7 @@ void TerrainRender::DrawRegions(Terrain& terrain, Buffers& buffers, RenderContex
   const bool lightmap = terrain.GetLightmap() != nullptr;
   const bool software = device.IsLowEnd();
   const bool walkthrough = WalkthroughShown(device);
+  const bool perspective = context.ViewMode() == kViewModePerspective;
   // Each region painted on a tile marks its pixels with a value of its own
   // (counting down from below the terrain's mark), so that its band can be
   // kept to the ground it painted, not to the ground of the regions
@@ -370,11 +371,17 @@ void TerrainRender::DrawRegions(Terrain& terrain, Buffers& buffers, RenderContex
     Texture* detail = AsTexture(material.GetDetailTexture());
     device.SetTexture3(detail != nullptr ? detail : TerrainDefaultTexture());
     device.SetWorldToDetailUV(region.GetPlanTextureMatrix() * material.GetSecondMatrix());
-    device.SetPhongSpecular(RegionGroundSpecular(material));
+    // The material's relief and highlight on the ground it paints through
+    // its mask; a picture laid in its own alpha shows neither.
+    RegionMaterialLook look;
+    if (!paint.clearRim) look = RegionGroundLook(material, perspective);
+    device.SetTexture4(look.normalMap != nullptr ? look.normalMap : TerrainDefaultTexture());
+    device.SetPhongSpecular(look.specular);
     device.SetDiffuseColor(1, 1, 1, paint.opacity);
     const int edge = region.GetEdgeEffect();
     if (edge == Region::kEdgeSunken || edge == Region::kEdgeRaised) ++edgeRegions_[edge - 1];
-    device.SetRenderKind(RegionEffectId(paint.pass, false, false, lightmap, software));
+    device.SetRenderKind(
+        RegionEffectId(paint.pass, look.shading.bump, look.shading.phong, lightmap, software));
     device.SetStencil(1, kCmpAlways, kStencilReplace, mark);
     device.BeginPass(paint.pass);
     DrawTile(buffers, device, tile.draw);
