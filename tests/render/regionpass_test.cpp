@@ -2,8 +2,9 @@
 // with regions in its scene, drawn through the headless device from above.
 // The region's texture shows inside its outline and the ground outside; a
 // later region paints over an earlier one; a hidden region leaves the ground
-// alone; a region's border band shows on the ground it painted only; and
-// one picture of a painted lawn is kept as a golden picture.
+// alone; a region's border band shows on the ground it painted only; a
+// material's normal map and highlight choose the effect and show; and one
+// picture of a painted lawn is kept as a golden picture.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -48,6 +49,8 @@ constexpr const char* kLawnTexture = "data\\test\\regionpass_lawn.png";
 constexpr const char* kSoilTexture = "data\\test\\regionpass_soil.png";
 // A red ground with a detail picture beside it (detail\<name>~d.jpg).
 constexpr const char* kDetailedTexture = "data\\test\\regionpass_detailed.png";
+// A light grey ground with a normal map beside it (detail\<name>~b.jpg).
+constexpr const char* kBumpyTexture = "data\\test\\regionpass_bumpy.png";
 
 QByteArray Png(const QImage& image) {
   QByteArray bytes;
@@ -89,6 +92,19 @@ void WriteSuiteFiles() {
   halves.save(&buffer, "JPG", 100);
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_detailed~d.jpg"),
                                     jpeg);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_bumpy.png"),
+                                    PlainPng(0xB0B0B0u));
+  // Ridges: the left half of every repeat leans towards +u, the right half
+  // towards -u (a tilt of about 37 degrees each way).
+  QImage ridges(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ridges.setPixel(x, y, x < 8 ? qRgb(204, 128, 230) : qRgb(51, 128, 230));
+  QByteArray normals;
+  QBuffer normalBuffer(&normals);
+  normalBuffer.open(QIODevice::WriteOnly);
+  ridges.save(&normalBuffer, "JPG", 100);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_bumpy~b.jpg"),
+                                    normals);
 }
 
 std::vector<Point3> Square(float low, float high) {
@@ -485,4 +501,111 @@ TEST_F(RegionPassTest, APaintedLawn) {
   const QImage picture = Picture();
   ASSERT_FALSE(picture.isNull());
   EXPECT_TRUE(MatchesGoldenImage(picture, QStringLiteral("terrain_region_lawn")));
+}
+
+// The effects a region's ground (its pass 1) and its bands (pass 6) draw
+// with follow the options, the view and the material: the highlight with
+// advanced lighting where the material or its picture asks for one, the
+// relief of a normal map of the material's own in the perspective view with
+// "BumpMapping" (on the ground only together with the highlight), each
+// with or without the terrain's lightmap.
+TEST_F(RegionPassTest, TheGroundAndBandEffectsFollowTheOptionsViewAndMaterial) {
+  struct Case {
+    const char* name;
+    const char* texture;
+    bool bumpMapping, advanced, perspective;
+    int shininess;  // 0 default, 1 off, 4 high
+    bool lightmap;
+    int ground, band;
+  };
+  const Case cases[] = {
+      {"no options", kRedTexture, false, false, true, 0, false, 38, 38},
+      // A picture without a lighting quality of its own: no highlight on
+      // the ground, the default one on a band.
+      {"advanced lighting", kRedTexture, false, true, true, 0, false, 38, 45},
+      {"a shiny material", kRedTexture, false, true, true, 4, false, 45, 45},
+      {"a shiny material, lightmap", kRedTexture, false, true, true, 4, true, 48, 48},
+      {"no normal map of its own", kRedTexture, true, true, true, 4, false, 45, 45},
+      {"a normal map", kBumpyTexture, true, true, true, 0, false, 46, 46},
+      {"a normal map, lightmap", kBumpyTexture, true, true, true, 0, true, 49, 49},
+      {"a normal map without highlight", kBumpyTexture, true, false, true, 0, false, 38, 44},
+      {"a normal map, highlight off", kBumpyTexture, true, true, true, 1, true, 39, 47},
+      {"a normal map, bump mapping off", kBumpyTexture, false, true, true, 0, false, 38, 45},
+      {"a normal map in the top view", kBumpyTexture, true, true, false, 0, false, 38, 45},
+  };
+  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  ObjectMaterial& material = region.GetMaterial().GetMainMaterial();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Device().Settings().bumpMapping = c.bumpMapping;
+    Device().Settings().advancedLighting = c.advanced;
+    region.SetProp(Region::kPropMaterial, QString::fromLatin1(c.texture));
+    region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess, QString::number(c.shininess));
+    const RegionMaterialLook ground = RegionGroundLook(material, c.perspective);
+    EXPECT_EQ(RegionEffectId(1, ground.shading.bump, ground.shading.phong, c.lightmap, false),
+              c.ground);
+    const RegionMaterialLook band = RegionBandLook(material, c.perspective);
+    EXPECT_EQ(RegionEffectId(6, band.shading.bump, band.shading.phong, c.lightmap, false), c.band);
+    // The normal map bound is the material's own exactly when it shows.
+    ASSERT_NE(band.normalMap, nullptr);
+    EXPECT_EQ(band.normalMap->GetName().endsWith(QStringLiteral("~b.jpg"), Qt::CaseInsensitive),
+              band.shading.bump);
+  }
+}
+
+// Under a light from the side the ridges of a ground material's normal map
+// show across the region as light and dark stripes when the effect takes
+// the relief; else the ground is evenly lit. A border band of that
+// material shows them too, also where the ground would not.
+TEST_F(RegionPassTest, AGroundWithANormalMapShowsItsRelief) {
+  terrainLight_ = Point3(0.5f, 0.5f, 0.7071f);
+  // The spread of the green channel over points across the region.
+  std::vector<Point3> across;
+  for (float t = 60.0f; t <= 132.0f; t += 6.0f) {
+    across.push_back(Point3(t, 0, 96));
+    across.push_back(Point3(96, 0, t));
+  }
+  int low = 255, high = 0;
+  const auto spread = [&](QRgb pixel) {
+    low = std::min(low, qGreen(pixel));
+    high = std::max(high, qGreen(pixel));
+    return ' ';
+  };
+  const auto relief = [&](const std::vector<Point3>& points) {
+    low = 255;
+    high = 0;
+    Hues(points, spread);
+    if (high - low > 0x30) return 'r';
+    return high - low < 0x08 ? 'f' : '?';
+  };
+  const struct {
+    bool bumpMapping, advanced;
+    int shininess;
+    char ground;
+  } cases[] = {
+      {true, true, 0, 'r'},
+      {false, true, 0, 'f'},
+      {true, false, 0, 'f'},
+      {true, true, 1, 'f'},
+  };
+  Region& region = AddRegion(Square(48, 144), kBumpyTexture);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bump mapping " << c.bumpMapping << ", advanced "
+                                    << c.advanced << ", shininess " << c.shininess);
+    Device().Settings().bumpMapping = c.bumpMapping;
+    Device().Settings().advancedLighting = c.advanced;
+    region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess, QString::number(c.shininess));
+    EXPECT_EQ(relief(across), c.ground);
+  }
+  // A band of that material along the west side, without advanced
+  // lighting: the relief shows along it.
+  region.SetProp(Region::kPropMaterial, QString::fromLatin1(kRedTexture));
+  AddBorder(region, 24.0f, 0.0f, {0}, kBumpyTexture);
+  std::vector<Point3> along;
+  for (float z = 60.0f; z <= 132.0f; z += 4.0f) along.push_back(Point3(60, 0, z));
+  Device().Settings().bumpMapping = true;
+  EXPECT_EQ(relief(along), 'r');
+  Device().Settings().bumpMapping = false;
+  EXPECT_EQ(relief(along), 'f');
+  EXPECT_EQ(NewGlErrors(), 0u);
 }
