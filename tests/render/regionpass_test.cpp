@@ -603,6 +603,7 @@ TEST_F(RegionPassTest, AGroundWithANormalMapShowsItsRelief) {
   AddBorder(region, 24.0f, 0.0f, {0}, kBumpyTexture);
   std::vector<Point3> along;
   for (float z = 60.0f; z <= 132.0f; z += 4.0f) along.push_back(Point3(60, 0, z));
+  Device().Settings().advancedLighting = false;
   Device().Settings().bumpMapping = true;
   EXPECT_EQ(relief(along), 'r');
   Device().Settings().bumpMapping = false;
