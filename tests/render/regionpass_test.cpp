@@ -51,6 +51,8 @@ constexpr const char* kSoilTexture = "data\\test\\regionpass_soil.png";
 constexpr const char* kDetailedTexture = "data\\test\\regionpass_detailed.png";
 // A light grey ground with a normal map beside it (detail\<name>~b.jpg).
 constexpr const char* kBumpyTexture = "data\\test\\regionpass_bumpy.png";
+// The same grey with a normal map that leans towards +u everywhere.
+constexpr const char* kLeaningTexture = "data\\test\\regionpass_leaning.png";
 
 QByteArray Png(const QImage& image) {
   QByteArray bytes;
@@ -104,6 +106,15 @@ void WriteSuiteFiles() {
   normalBuffer.open(QIODevice::WriteOnly);
   ridges.save(&normalBuffer, "JPG", 100);
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_bumpy~b.jpg"),
+                                    normals);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_leaning.png"),
+                                    PlainPng(0xB0B0B0u));
+  ridges.fill(qRgb(204, 128, 230));
+  normals.clear();
+  QBuffer leaningBuffer(&normals);
+  leaningBuffer.open(QIODevice::WriteOnly);
+  ridges.save(&leaningBuffer, "JPG", 100);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_leaning~b.jpg"),
                                     normals);
 }
 
@@ -178,6 +189,12 @@ class RegionPassTest : public GlDeviceFixture {
     request.height = kSide;
     request.clearColour = 0xFF000000u;
     MakeLookAtMatrix(request.view, Point3(96, 400, 96), Point3(96, 0, 96), Point3(0, 0, 1));
+    // Seen in a mirror (as the water's reflection sees the ground): the
+    // world turned over about the plane z = 96 before the view.
+    if (mirrored_) {
+      request.view = Matrix4::Translation(0, 0, -96) * Matrix4::Scaling(1, 1, -1) *
+                     Matrix4::Translation(0, 0, 96) * request.view;
+    }
     if (plan) {
       MakeOrthoMatrix(request.projection, kLot / 2, 1.0f, 1, 1000);
     } else {
@@ -222,6 +239,7 @@ class RegionPassTest : public GlDeviceFixture {
   // The terrain light's direction in the view, and the view drawn.
   Point3 terrainLight_{0, -1, 0};
   int viewMode_ = kViewModePerspective;
+  bool mirrored_ = false;
   TerrainScene scene_;
   TerrainRender render_;
 
@@ -608,5 +626,47 @@ TEST_F(RegionPassTest, AGroundWithANormalMapShowsItsRelief) {
   EXPECT_EQ(relief(along), 'r');
   Device().Settings().bumpMapping = false;
   EXPECT_EQ(relief(along), 'f');
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// The relief leans the right way: a ground whose normal map leans towards
+// +u (an unturned material's picture runs along +x on the ground) is lit
+// brighter than the plain ground by a light coming from +x, darker by one
+// from -x, and alike by one from the side along z; also seen in a mirror.
+TEST_F(RegionPassTest, ANormalMapLeaningTowardsTheLightIsLitBrighter) {
+  AddRegion(Square(48, 144), kLeaningTexture);
+  // With its highlight (the default one), without which the ground shows
+  // no relief.
+  Device().Settings().advancedLighting = true;
+  const auto green = [this](bool relief) {
+    Device().Settings().bumpMapping = relief;
+    int value = 0;
+    Hues({Point3(96, 0, 96)}, [&](QRgb pixel) {
+      value = qGreen(pixel);
+      return ' ';
+    });
+    return value;
+  };
+  const struct {
+    const char* name;
+    bool mirrored;
+    Point3 light;  // the direction the light travels, in the view (x is +x)
+    char seen;     // brighter, darker or alike than without the relief
+  } cases[] = {
+      {"from +x", false, Point3(-0.7071f, 0, 0.7071f), 'b'},
+      {"from -x", false, Point3(0.7071f, 0, 0.7071f), 'd'},
+      {"from the side", false, Point3(0, -0.7071f, 0.7071f), '='},
+      {"from +x in a mirror", true, Point3(-0.7071f, 0, 0.7071f), 'b'},
+      {"from -x in a mirror", true, Point3(0.7071f, 0, 0.7071f), 'd'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirrored_ = c.mirrored;
+    terrainLight_ = c.light;
+    const int plain = green(false);
+    const int relief = green(true);
+    const char seen = relief > plain + 0x10 ? 'b' : relief < plain - 0x10 ? 'd' : '=';
+    EXPECT_EQ(seen, c.seen) << "plain " << plain << ", with the relief " << relief;
+  }
   EXPECT_EQ(NewGlErrors(), 0u);
 }
