@@ -28,6 +28,7 @@
 #include "render/planrenderer.h"
 #include "render/regionborder.h"
 #include "render/rendercontext.h"
+#include "render/renderservices.h"
 #include "render/renderstates.h"
 #include "render/terrainrender.h"
 #include "render/texture.h"
@@ -51,6 +52,8 @@ constexpr const char* kSoilTexture = "data\\test\\regionpass_soil.png";
 constexpr const char* kDetailedTexture = "data\\test\\regionpass_detailed.png";
 // A light grey ground with a normal map beside it (detail\<name>~b.jpg).
 constexpr const char* kBumpyTexture = "data\\test\\regionpass_bumpy.png";
+// Black and opaque: as a lightmap, no light of its own and all the sun.
+constexpr const char* kBlackTexture = "data\\test\\regionpass_black.png";
 // The same grey with a normal map that leans towards +u everywhere.
 constexpr const char* kLeaningTexture = "data\\test\\regionpass_leaning.png";
 
@@ -97,19 +100,21 @@ void WriteSuiteFiles() {
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_bumpy.png"),
                                     PlainPng(0xB0B0B0u));
   // Ridges: the left half of every repeat leans towards +u, the right half
-  // towards -u (a tilt of about 37 degrees each way).
+  // towards -u (a tilt of 60 degrees each way).
   QImage ridges(16, 16, QImage::Format_RGB32);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) ridges.setPixel(x, y, x < 8 ? qRgb(204, 128, 230) : qRgb(51, 128, 230));
+    for (int x = 0; x < 16; ++x) ridges.setPixel(x, y, x < 8 ? qRgb(238, 128, 191) : qRgb(17, 128, 191));
   QByteArray normals;
   QBuffer normalBuffer(&normals);
   normalBuffer.open(QIODevice::WriteOnly);
   ridges.save(&normalBuffer, "JPG", 100);
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_bumpy~b.jpg"),
                                     normals);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_black.png"),
+                                    PlainPng(0x000000u));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_leaning.png"),
                                     PlainPng(0xB0B0B0u));
-  ridges.fill(qRgb(204, 128, 230));
+  ridges.fill(qRgb(204, 128, 230));  // about 37 degrees
   normals.clear();
   QBuffer leaningBuffer(&normals);
   leaningBuffer.open(QIODevice::WriteOnly);
@@ -596,36 +601,45 @@ TEST_F(RegionPassTest, AGroundWithANormalMapShowsItsRelief) {
     if (high - low > 0x30) return 'r';
     return high - low < 0x08 ? 'f' : '?';
   };
+  // A lightmap that lets the whole sun through and adds no light of its
+  // own: the ground is lit as without it, now through the lightmap.
+  Texture* lightmap = GetRenderServices()->GetTexture(QString::fromLatin1(kBlackTexture));
   const struct {
     bool bumpMapping, advanced;
     int shininess;
+    bool lightmap;
     char ground;
   } cases[] = {
-      {true, true, 0, 'r'},
-      {false, true, 0, 'f'},
-      {true, false, 0, 'f'},
-      {true, true, 1, 'f'},
+      {true, true, 0, false, 'r'},  {false, true, 0, false, 'f'}, {true, false, 0, false, 'f'},
+      {true, true, 1, false, 'f'},  {true, true, 0, true, 'r'},   {false, true, 0, true, 'f'},
   };
   Region& region = AddRegion(Square(48, 144), kBumpyTexture);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "bump mapping " << c.bumpMapping << ", advanced "
-                                    << c.advanced << ", shininess " << c.shininess);
+                                    << c.advanced << ", shininess " << c.shininess
+                                    << (c.lightmap ? ", lightmap" : ""));
     Device().Settings().bumpMapping = c.bumpMapping;
     Device().Settings().advancedLighting = c.advanced;
     region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess, QString::number(c.shininess));
+    scene_.terrain.SetLightmap(c.lightmap ? lightmap : static_cast<Texture*>(nullptr));
     EXPECT_EQ(relief(across), c.ground);
   }
   // A band of that material along the west side, without advanced
-  // lighting: the relief shows along it.
+  // lighting: the relief shows along it, with and without the lightmap.
   region.SetProp(Region::kPropMaterial, QString::fromLatin1(kRedTexture));
   AddBorder(region, 24.0f, 0.0f, {0}, kBumpyTexture);
   std::vector<Point3> along;
   for (float z = 60.0f; z <= 132.0f; z += 4.0f) along.push_back(Point3(60, 0, z));
   Device().Settings().advancedLighting = false;
-  Device().Settings().bumpMapping = true;
-  EXPECT_EQ(relief(along), 'r');
-  Device().Settings().bumpMapping = false;
-  EXPECT_EQ(relief(along), 'f');
+  for (Texture* map : {static_cast<Texture*>(nullptr), lightmap}) {
+    SCOPED_TRACE(map != nullptr ? "band, lightmap" : "band");
+    scene_.terrain.SetLightmap(map);
+    Device().Settings().bumpMapping = true;
+    EXPECT_EQ(relief(along), 'r');
+    Device().Settings().bumpMapping = false;
+    EXPECT_EQ(relief(along), 'f');
+  }
+  scene_.terrain.SetLightmap(static_cast<Texture*>(nullptr));
   EXPECT_EQ(NewGlErrors(), 0u);
 }
 
