@@ -103,7 +103,8 @@ void WriteSuiteFiles() {
   // towards -u (a tilt of 60 degrees each way).
   QImage ridges(16, 16, QImage::Format_RGB32);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) ridges.setPixel(x, y, x < 8 ? qRgb(238, 128, 191) : qRgb(17, 128, 191));
+    for (int x = 0; x < 16; ++x)
+      ridges.setPixel(x, y, x < 8 ? qRgb(238, 128, 191) : qRgb(17, 128, 191));
   QByteArray normals;
   QBuffer normalBuffer(&normals);
   normalBuffer.open(QIODevice::WriteOnly);
@@ -563,7 +564,8 @@ TEST_F(RegionPassTest, TheGroundAndBandEffectsFollowTheOptionsViewAndMaterial) {
     Device().Settings().bumpMapping = c.bumpMapping;
     Device().Settings().advancedLighting = c.advanced;
     region.SetProp(Region::kPropMaterial, QString::fromLatin1(c.texture));
-    region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess, QString::number(c.shininess));
+    region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess,
+                   QString::number(c.shininess));
     const RegionMaterialLook ground = RegionGroundLook(material, c.perspective);
     EXPECT_EQ(RegionEffectId(1, ground.shading.bump, ground.shading.phong, c.lightmap, false),
               c.ground);
@@ -620,7 +622,8 @@ TEST_F(RegionPassTest, AGroundWithANormalMapShowsItsRelief) {
                                     << (c.lightmap ? ", lightmap" : ""));
     Device().Settings().bumpMapping = c.bumpMapping;
     Device().Settings().advancedLighting = c.advanced;
-    region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess, QString::number(c.shininess));
+    region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess,
+                   QString::number(c.shininess));
     scene_.terrain.SetLightmap(c.lightmap ? lightmap : static_cast<Texture*>(nullptr));
     EXPECT_EQ(relief(across), c.ground);
   }
