@@ -79,7 +79,6 @@ fragment RegionMaskFS
 in vec2 uv;
 in vec2 maskUv;
 in vec2 detailUv;
-in vec4 color;
 in vec3 viewNormal;
 in vec3 viewPos;
 out vec4 outColor;
@@ -100,7 +99,6 @@ fragment RegionMaskGreyFS
 in vec2 uv;
 in vec2 maskUv;
 in vec2 detailUv;
-in vec4 color;
 in vec3 viewNormal;
 in vec3 viewPos;
 out vec4 outColor;
