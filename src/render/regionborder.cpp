@@ -59,26 +59,43 @@ void DrawMeshList(Device& device, const std::vector<Mesh*>& meshes) {
 }
 
 // Chooses the terrain effect that draws the band's pass (the lightmapped
-// one when the ground has its baked light).
-void SelectBandEffect(Device& device, int pass) {
+// one when the ground has its baked light) in the shading asked for.
+void SelectBandEffect(Device& device, int pass, const RegionShading& shading) {
   const Terrain* terrain = FindSceneTerrain();
   const bool lightmap = terrain != nullptr && terrain->GetLightmap() != nullptr;
-  device.SetRenderKind(RegionEffectId(pass, false, false, lightmap, device.IsLowEnd()));
+  device.SetRenderKind(
+      RegionEffectId(pass, shading.bump, shading.phong, lightmap, device.IsLowEnd()));
 }
 
-// The material's highlight strength for the lighting quality of its
-// picture; a picture of no quality of its own takes the lowest level when
-// `lowestForPictures` (the ground), else the default strength (a band).
-float MaterialSpecular(const ObjectMaterial& material, bool lowestForPictures) {
+bool IsFlatNormalMap(const Texture* texture) {
+  return texture == nullptr ||
+         texture->GetName().compare(QLatin1String(kNullBumpTexture), Qt::CaseInsensitive) == 0;
+}
+
+// The normal map the material's surface is drawn with: its own in the
+// perspective view while "BumpMapping" and the material allow it, else the
+// flat one; `own` tells which.
+Texture* NormalMapOf(ObjectMaterial& material, bool perspective, bool* own) {
+  MaterialServices* services = GetMaterialServices();
+  Texture* map = nullptr;
+  if (perspective) map = dynamic_cast<Texture*>(material.GetBumpTexture());
+  *own = !IsFlatNormalMap(map);
+  if (!*own && services) map = dynamic_cast<Texture*>(services->GetStockBumpTexture());
+  return map;
+}
+
+// The material's highlight strength for the lighting quality `level`.
+float MaterialSpecular(const ObjectMaterial& material, int level) {
   MaterialServices* services = GetMaterialServices();
   if (!services) return 0.0f;
-  int level = 0;
-  auto* texture = dynamic_cast<Texture*>(material.GetTexture());
-  if (texture != nullptr && texture->VariantKind() == TextureKey::kPicture) {
-    level = texture->SpecularLevel();
-    if (level == 0 && lowestForPictures) level = 1;
-  }
   return material.GetSpecularPower(services->SpecularForQuality(level));
+}
+
+// The material's picture, when it is a picture file (which carries a
+// lighting quality level of its own).
+Texture* PictureOf(const ObjectMaterial& material) {
+  auto* texture = dynamic_cast<Texture*>(material.GetTexture());
+  return texture != nullptr && texture->VariantKind() == TextureKey::kPicture ? texture : nullptr;
 }
 
 class RenderRegionBorder final : public RegionBorderMaker {
@@ -174,10 +191,12 @@ class RenderRegionBorder final : public RegionBorderMaker {
     device->SetModelUV(material.GetTextureMatrix(), material.GetSecondMatrix());
     Texture* detail = dynamic_cast<Texture*>(material.GetDetailTexture());
     device->SetTexture3(detail != nullptr ? detail : TerrainDefaultTexture());
-    device->SetPhongSpecular(MaterialSpecular(material, false));
-    pass_ = RegionBandPass(context.ViewMode() == kViewModePerspective,
-                           region.IsOnDisabledLayer());
-    SelectBandEffect(*device, pass_);
+    const bool perspective = context.ViewMode() == kViewModePerspective;
+    const RegionMaterialLook look = RegionBandLook(material, perspective);
+    device->SetTexture4(look.normalMap);
+    device->SetPhongSpecular(look.specular);
+    pass_ = RegionBandPass(perspective, region.IsOnDisabledLayer());
+    SelectBandEffect(*device, pass_, look.shading);
   }
 
   bool DrawTileMeshes(Region& region, RenderContext& context,
@@ -189,7 +208,7 @@ class RenderRegionBorder final : public RegionBorderMaker {
     const int pass = pass_ != 0 ? pass_
                                 : RegionBandPass(context.ViewMode() == kViewModePerspective,
                                                  region.IsOnDisabledLayer());
-    if (pass_ == 0) SelectBandEffect(*device, pass);
+    if (pass_ == 0) SelectBandEffect(*device, pass, RegionShading());
     auto* hardware = dynamic_cast<HwDevice*>(device);
     const int declaration = hardware ? hardware->GetVertexDeclaration() : 0;
     if (hardware) hardware->SetVertexDeclaration(kMeshVertexFormat);
@@ -318,8 +337,26 @@ int RegionBandPass(bool perspective, bool disabledLayer) {
   return (perspective ? kRegionBandPass : kRegionBandPlanPass) + (disabledLayer ? 1 : 0);
 }
 
-float RegionGroundSpecular(const ObjectMaterial& material) {
-  return MaterialSpecular(material, true);
+RegionMaterialLook RegionGroundLook(ObjectMaterial& material, bool perspective) {
+  RegionMaterialLook look;
+  bool own = false;
+  look.normalMap = NormalMapOf(material, perspective, &own);
+  Texture* picture = PictureOf(material);
+  look.specular = MaterialSpecular(
+      material, RegionGroundSpecularLevel(picture != nullptr,
+                                          picture != nullptr ? picture->SpecularLevel() : 0, own));
+  look.shading = ChooseRegionShading(own, look.specular, true);
+  return look;
+}
+
+RegionMaterialLook RegionBandLook(ObjectMaterial& material, bool perspective) {
+  RegionMaterialLook look;
+  bool own = false;
+  look.normalMap = NormalMapOf(material, perspective, &own);
+  Texture* picture = PictureOf(material);
+  look.specular = MaterialSpecular(material, picture != nullptr ? picture->SpecularLevel() : 0);
+  look.shading = ChooseRegionShading(own, look.specular, false);
+  return look;
 }
 
 RenderMaterial MakeRegionBorderMaterial(Region& region) {

@@ -7,10 +7,12 @@
 // The application registers it once at start-up with the other scene
 // renderers (RegisterSceneRenderers) and takes it back at shut-down.
 
+#include "objects/terrain/terraintexture.h"
 #include "render/rendermaterial.h"
 
 class ObjectMaterial;
 class Region;
+class Texture;
 
 // The pass of the terrain effect that draws a band in the perspective view
 // (8 in the top view; the plan draws its band itself, DrawPlanBand), one
@@ -31,11 +33,24 @@ int RegionPlanPartKind(int kind);
 // by the region.
 RenderMaterial MakeRegionBorderMaterial(Region& region);
 
-// The strength of the sun's highlight on a region's ground in its material:
-// the shininess the user chose, or for the Default shininess the strength
-// of the texture's own lighting quality (at least the lowest for textures
-// that carry one); 0 without advanced lighting.
-float RegionGroundSpecular(const ObjectMaterial& material);
+// How a region's material draws on the terrain: the normal map bound as
+// tex4 (the material's own in the perspective view while "BumpMapping"
+// and the material allow it, else the flat one), the strength of the sun's
+// highlight (the shininess the user chose, or for the Default shininess
+// the strength of the picture's own lighting quality; 0 without advanced
+// lighting) and the effect's shading that follows from them.
+struct RegionMaterialLook {
+  Texture* normalMap = nullptr;
+  float specular = 0.0f;
+  RegionShading shading;
+};
+// The region's ground: a picture without a lighting quality of its own
+// takes the lowest unless it shows relief; the relief shows only with the
+// highlight.
+RegionMaterialLook RegionGroundLook(ObjectMaterial& material, bool perspective);
+// A band: the picture's own quality, the default strength without one;
+// relief and highlight each on their own.
+RegionMaterialLook RegionBandLook(ObjectMaterial& material, bool perspective);
 
 // Registers the maker; a second call changes nothing.
 void RegisterRegionBorder();

@@ -17,8 +17,10 @@
 
 namespace {
 
-// The pass of the edge effect that draws a region's layer through its mask.
+// The passes of the edge effect that draw a region's layer through its
+// mask, and a picture laid on the ground in its own alpha.
 constexpr int kTerrainEdgeRegionPass = 1;
+constexpr int kTerrainEdgePicturePass = 2;
 
 // The triangles the tiles are handed to the device in: a renderer that
 // rasterises on threads of its own (llvmpipe) starts on the nearest tiles
@@ -334,6 +336,7 @@ void TerrainRender::DrawRegions(Terrain& terrain, Buffers& buffers, RenderContex
   const bool lightmap = terrain.GetLightmap() != nullptr;
   const bool software = device.IsLowEnd();
   const bool walkthrough = WalkthroughShown(device);
+  const bool perspective = context.ViewMode() == kViewModePerspective;
   // Each region painted on a tile marks its pixels with a value of its own
   // (counting down from below the terrain's mark), so that its band can be
   // kept to the ground it painted, not to the ground of the regions
@@ -370,11 +373,17 @@ void TerrainRender::DrawRegions(Terrain& terrain, Buffers& buffers, RenderContex
     Texture* detail = AsTexture(material.GetDetailTexture());
     device.SetTexture3(detail != nullptr ? detail : TerrainDefaultTexture());
     device.SetWorldToDetailUV(region.GetPlanTextureMatrix() * material.GetSecondMatrix());
-    device.SetPhongSpecular(RegionGroundSpecular(material));
+    // The material's relief and highlight on the ground it paints through
+    // its mask; a picture laid in its own alpha shows neither.
+    RegionMaterialLook look;
+    if (!paint.clearRim) look = RegionGroundLook(material, perspective);
+    device.SetTexture4(look.normalMap != nullptr ? look.normalMap : TerrainDefaultTexture());
+    device.SetPhongSpecular(look.specular);
     device.SetDiffuseColor(1, 1, 1, paint.opacity);
     const int edge = region.GetEdgeEffect();
     if (edge == Region::kEdgeSunken || edge == Region::kEdgeRaised) ++edgeRegions_[edge - 1];
-    device.SetRenderKind(RegionEffectId(paint.pass, false, false, lightmap, software));
+    device.SetRenderKind(
+        RegionEffectId(paint.pass, look.shading.bump, look.shading.phong, lightmap, software));
     device.SetStencil(1, kCmpAlways, kStencilReplace, mark);
     device.BeginPass(paint.pass);
     DrawTile(buffers, device, tile.draw);
@@ -529,12 +538,31 @@ void TerrainRender::DrawForEdgeEffect(Terrain& terrain, int layer, bool tiles) {
   device->EndPass();
   if (!found->second.maskTextures) return;
   TerrainMaskTextures& masks = *found->second.maskTextures;
+  const bool walkthrough = WalkthroughShown(*device);
   device->BeginPass(kTerrainEdgeRegionPass);
   ForEachTileRegion(masks, [&](const DrawnTile& tile, Region& region, const RegionMaskRecord& placement,
                                Texture* mask) {
-    SetDiffuse(*device, region.EdgePassColour(layer));
-    device->SetTexture2(mask);
-    device->SetWorldToMaskUV(RegionMaskTransform(placement));
+    // What the ground pass does not paint hides no edge either.
+    const Region::GroundPaint paint = region.GetGroundPaint(walkthrough);
+    if (paint.pass < 0) return;
+    if (paint.clearRim) {
+      // A picture laid in its own alpha (an overlay) covers the layer
+      // where its picture covers the ground, at its opacity, as the ground
+      // pass paints it; where the picture is clear the regions' layer under
+      // it stays.
+      auto* picture = AsTexture(region.GetMaterial().GetMainMaterial().GetTexture());
+      if (picture == nullptr) return;
+      picture->MakeTransparentBorder();
+      device->SetTexture0(picture);
+      device->SetWorldToUV(paint.worldToUV);
+      device->SetDiffuseColor(1, 1, 1, paint.opacity);
+      device->SetPass(kTerrainEdgePicturePass);
+    } else {
+      SetDiffuse(*device, region.EdgePassColour(layer));
+      device->SetTexture2(mask);
+      device->SetWorldToMaskUV(RegionMaskTransform(placement));
+      device->SetPass(kTerrainEdgeRegionPass);
+    }
     DrawTile(found->second, *device, tile.draw);
   });
   device->EndPass();

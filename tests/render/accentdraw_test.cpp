@@ -2,11 +2,15 @@
 // accents in its scene, drawn through the headless device from above. An
 // accent's material shows inside its outline only (not in its holes), a
 // newer accent draws over an older one, a hidden one leaves the ground, and
-// its border band shows in the border colour along its edge. Also the
+// its border band shows in the border colour along its edge, and its
+// material's normal map shows as relief with "BumpMapping". Also the
 // render kind each piece is bound with: in the plan, on the terrain with
 // and without its light map and shininess, and for the border.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +34,8 @@ constexpr const char* kGroundTexture = "data\\test\\accentdraw_ground.png";
 constexpr const char* kRedTexture = "data\\test\\accentdraw_red.png";
 constexpr const char* kBlueTexture = "data\\test\\accentdraw_blue.png";
 constexpr const char* kDarkTexture = "data\\test\\accentdraw_dark.png";
+// A light grey with a normal map beside it (detail\<name>~b.jpg).
+constexpr const char* kBumpyTexture = "data\\test\\accentdraw_bumpy.png";
 
 void WriteSuiteFiles() {
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/accentdraw_ground.png"),
@@ -40,6 +46,20 @@ void WriteSuiteFiles() {
                                     PlainPng(kBlueColour));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/accentdraw_dark.png"),
                                     PlainPng(0x000000u, 0));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/accentdraw_bumpy.png"),
+                                    PlainPng(0xB0B0B0u));
+  // Ridges: the left half of every repeat leans towards +u, the right half
+  // towards -u (a tilt of 60 degrees each way).
+  QImage ridges(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ridges.setPixel(x, y, x < 8 ? qRgb(238, 128, 191) : qRgb(17, 128, 191));
+  QByteArray normals;
+  QBuffer buffer(&normals);
+  buffer.open(QIODevice::WriteOnly);
+  ridges.save(&buffer, "JPG", 100);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/accentdraw_bumpy~b.jpg"),
+                                    normals);
 }
 
 std::vector<Point3> Square(float low, float high) {
@@ -251,5 +271,84 @@ TEST_F(AccentDrawTest, ALitAccentTakesTheTerrainsLightMap) {
   accent.ClearLightmaps();
   scene_.terrain.SetLightmap(static_cast<Texture*>(nullptr));
   EXPECT_EQ(Hues({Point3(96, 0, 96)}), "r");
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// Drawn on screen in the perspective view under a light from the side, an
+// accent whose material has a normal map shows its ridges as light and dark
+// stripes with "BumpMapping" (with and without shininess, with and without
+// the terrain's light map); without it, or with the material's enhanced
+// surface detail off, it is evenly lit.
+TEST_F(AccentDrawTest, ANormalMapShowsAsReliefWithBumpMapping) {
+  AccentShape& accent = AddAccent(Square(48, 144), kBumpyTexture);
+  const auto relief = [&] {
+    HwDevice& device = Device();
+    device.Settings().cameraMode = kViewModePerspective;
+    OffscreenRequest request;
+    request.width = kSide;
+    request.height = kSide;
+    request.offscreenFlag = false;  // as the view draws: the relief is left out of pictures
+    MakeLookAtMatrix(request.view, Point3(96, 400, 96), Point3(96, 0, 96), Point3(0, 0, 1));
+    PerspectiveFovMatrixLH(request.projection, 0.6f, 1.0f, 1, 4000);
+    std::vector<Point2> screen;
+    request.draw = [&](RenderContext& context) {
+      device.SetLightAmbient(0.3f, 0.3f, 0.3f);
+      device.SetLightDiffuse(0.7f, 0.7f, 0.7f);
+      device.SetLightDir(Point3(0.5f, 0.5f, 0.7071f));
+      device.SetTerrainLightDir(Point3(0.5f, 0.5f, 0.7071f));
+      render_.Draw(scene_.terrain, context);
+      for (float t = 60.0f; t <= 132.0f; t += 6.0f) {
+        screen.push_back(context.Project(Point3(t, 0, 96)));
+        screen.push_back(context.Project(Point3(96, 0, t)));
+      }
+    };
+    const QImage picture = device.RenderOffscreen(request, nullptr);
+    int low = 255, high = 0;
+    for (const Point2& p : screen) {
+      const int green = qGreen(picture.pixel(int(p.x), int(p.y)));
+      low = std::min(low, green);
+      high = std::max(high, green);
+    }
+    if (high - low > 0x30) return 'r';
+    return high - low < 0x08 ? 'f' : '?';
+  };
+  const struct {
+    const char* name;
+    bool bumpMapping;
+    bool detail;     // the material's enhanced surface detail
+    int shininess;   // 0 default, 4 high
+    bool lightmap;   // lit by the terrain's light map
+    char seen;
+  } cases[] = {
+      {"bump mapping", true, true, 0, false, 'r'},
+      {"shiny", true, true, 4, false, 'r'},
+      {"lit by the light map", true, true, 0, true, 'r'},
+      {"shiny, lit by the light map", true, true, 4, true, 'r'},
+      {"bump mapping off", false, true, 0, false, 'f'},
+      {"detail off", true, false, 0, false, 'f'},
+  };
+  Texture* lightmap = GetRenderServices()->GetTexture(QString::fromLatin1(kBlueTexture));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Device().Settings().bumpMapping = c.bumpMapping;
+    Device().Settings().advancedLighting = true;
+    accent.SetProp(AccentObject::kPropMaterial + ObjectMaterial::kBump,
+                   c.detail ? QStringLiteral("1") : QStringLiteral("0"));
+    accent.SetProp(AccentObject::kPropMaterial + ObjectMaterial::kShininess,
+                   QString::number(c.shininess));
+    // Laid on the terrain again after the change, as the frame's late step
+    // does.
+    if (!accent.IsDraped()) ASSERT_TRUE(accent.DrapeOnTerrain());
+    if (c.lightmap) {
+      scene_.terrain.SetLightmap(lightmap);
+      NoLights lights;
+      accent.AddToLightmap(lights);
+    }
+    EXPECT_EQ(relief(), c.seen);
+    if (c.lightmap) {
+      accent.ClearLightmaps();
+      scene_.terrain.SetLightmap(static_cast<Texture*>(nullptr));
+    }
+  }
   EXPECT_EQ(NewGlErrors(), 0u);
 }

@@ -1,16 +1,20 @@
 // Picture overlays drawn through the headless device: in the plan view the
 // overlay draws its picture over its rectangle, upright, turned with its
 // angle and flipped when mirrored, and nothing outside; in the 3-D views the
-// terrain paints it on the ground it covers.
+// terrain paints it on the ground it covers, and over a sunken or raised
+// ground area it covers that area's edge layer where its picture covers the
+// ground.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "objects/terrain/overlay.h"
+#include "objects/terrain/region.h"
 #include "render/planrenderer.h"
 #include "support/plainpictures.h"
 #include "terrainpicture.h"
@@ -20,6 +24,8 @@ namespace {
 constexpr const char* kQuarters = "data\\test\\overlay_quarters.png";
 constexpr const char* kRed = "data\\test\\overlay_red.png";
 constexpr const char* kGround = "data\\test\\overlay_ground.png";
+// Red on its left half (toward -x on the ground), clear on its right.
+constexpr const char* kHalfClear = "data\\test\\overlay_halfclear.png";
 
 // A square picture, `side` pixels wide, each pixel of `colour` (x, y).
 QByteArray Png(int side, const std::function<uint32_t(int, int)>& colour) {
@@ -48,6 +54,14 @@ void WriteSuiteFiles() {
                                     Png(64, [](int, int) { return 0xFFD02020u; }));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/overlay_ground.png"),
                                     PlainPng(0x808080u));
+  QImage halves(64, 64, QImage::Format_ARGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) halves.setPixel(x, y, x < 32 ? 0xFFD02020u : 0x00000000u);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  halves.save(&buffer, "PNG");
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/overlay_halfclear.png"), bytes);
 }
 
 class OverlayPassTest : public terrainpicture::TerrainPictureTest {
@@ -55,7 +69,8 @@ class OverlayPassTest : public terrainpicture::TerrainPictureTest {
   static constexpr int kSide = 96;
   static constexpr float kLot = 192.0f;
 
-  OverlayPassTest() : TerrainPictureTest(kLot, kSide, {GetCreatorOverlay()}) {}
+  OverlayPassTest()
+      : TerrainPictureTest(kLot, kSide, {GetCreatorOverlay(), GetCreatorRegion()}) {}
   static void SetUpTestSuite() { MakeDevice(&WriteSuiteFiles, kSide, kSide); }
   static void TearDownTestSuite() { DropDevice(); }
 
@@ -191,6 +206,73 @@ TEST_F(OverlayPassTest, TheTerrainPaintsThePictureAtItsOpacityAndInTheWalkthroug
     EXPECT_EQ(hues, std::string(1, c.middle) + "?");
     overlay.RemoveFromIndex();
     scene_.objects.pop_back();
+  }
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// An overlay laid over a sunken ground area: in the area's edge layer (the
+// frame drawn over by the terrain's layer 1: white, the sunken area black)
+// the overlay covers the area where its picture covers the ground, at its
+// opacity; where its picture is clear the area's layer shows, and an
+// overlay the ground pass does not paint (in the walkthrough unless asked
+// for there) hides nothing.
+TEST_F(OverlayPassTest, OverAnAreasEdgeLayerThePictureCoversWhatItCovers) {
+  auto* area = static_cast<Region*>(AddToScene(kClassRegion));
+  const std::vector<Point3> square = {Point3(24, 0, 24), Point3(24, 0, 120), Point3(120, 0, 120),
+                                      Point3(120, 0, 24)};
+  area->InitFromPoints(square, std::vector<int32_t>(square.size(), 0));
+  area->SetProp(Region::kPropEdgeEffect, QString::number(Region::kEdgeSunken));
+  area->AddToIndex();
+  // Over the overlay's rectangle 48 .. 144: its red half is x 48 .. 96.
+  Overlay& overlay = AddOverlay(kHalfClear, 0);
+  // The area alone, the area under the red half, the area under the clear
+  // half, the red half off the area, bare ground.
+  const std::vector<Point3> probes = {Point3(36, 0, 36), Point3(72, 0, 72), Point3(108, 0, 72),
+                                      Point3(72, 0, 132), Point3(170, 0, 170)};
+  const auto shade = [](QRgb pixel) {
+    const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    if (low >= 0xF0) return 'w';
+    if (high <= 0x10) return 'k';
+    return high - low < 0x10 && low > 0x40 && high < 0xC0 ? '-' : '?';
+  };
+  const struct {
+    const char* transparency;
+    bool walkthrough;
+    bool showInWalkthrough;
+    const char* shades;
+  } cases[] = {
+      {"0", false, false, "kwkww"},
+      {"50", false, false, "k-kww"},
+      {"0", true, false, "kkkww"},
+      {"0", true, true, "kwkww"},
+  };
+  HwDevice& device = Device();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "transparency " << c.transparency
+                                    << (c.walkthrough ? " walkthrough" : "")
+                                    << (c.showInWalkthrough ? " shown there" : ""));
+    overlay.SetProp(Overlay::kPropTransparency, QString::fromLatin1(c.transparency));
+    overlay.SetProp(Overlay::kPropShowInLivewalk, c.showInWalkthrough ? QStringLiteral("1")
+                                                                      : QStringLiteral("0"));
+    app_->walkthrough = c.walkthrough;
+    device.Settings().cameraMode = kViewModePerspective;
+    OffscreenRequest request;
+    request.width = kSide;
+    request.height = kSide;
+    MakeLookAtMatrix(request.view, Point3(96, 400, 96), Point3(96, 0, 96), Point3(0, 0, 1));
+    PerspectiveFovMatrixLH(request.projection, 0.6f, 1.0f, 1, 4000);
+    std::vector<Point2> screen;
+    request.draw = [&](RenderContext& context) {
+      render_.Draw(scene_.terrain, context);
+      render_.DrawForEdgeEffect(scene_.terrain, 1, true);
+      for (const Point3& p : probes) screen.push_back(context.Project(p));
+    };
+    const QImage picture = device.RenderOffscreen(request, nullptr);
+    app_->walkthrough = false;
+    std::string shades;
+    for (const Point2& p : screen) shades += shade(picture.pixel(int(p.x), int(p.y)));
+    EXPECT_EQ(shades, c.shades);
   }
   EXPECT_EQ(NewGlErrors(), 0u);
 }

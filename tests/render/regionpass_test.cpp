@@ -2,8 +2,9 @@
 // with regions in its scene, drawn through the headless device from above.
 // The region's texture shows inside its outline and the ground outside; a
 // later region paints over an earlier one; a hidden region leaves the ground
-// alone; a region's border band shows on the ground it painted only; and
-// one picture of a painted lawn is kept as a golden picture.
+// alone; a region's border band shows on the ground it painted only; a
+// material's normal map and highlight choose the effect and show; and one
+// picture of a painted lawn is kept as a golden picture.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -27,6 +28,7 @@
 #include "render/planrenderer.h"
 #include "render/regionborder.h"
 #include "render/rendercontext.h"
+#include "render/renderservices.h"
 #include "render/renderstates.h"
 #include "render/terrainrender.h"
 #include "render/texture.h"
@@ -48,6 +50,12 @@ constexpr const char* kLawnTexture = "data\\test\\regionpass_lawn.png";
 constexpr const char* kSoilTexture = "data\\test\\regionpass_soil.png";
 // A red ground with a detail picture beside it (detail\<name>~d.jpg).
 constexpr const char* kDetailedTexture = "data\\test\\regionpass_detailed.png";
+// A light grey ground with a normal map beside it (detail\<name>~b.jpg).
+constexpr const char* kBumpyTexture = "data\\test\\regionpass_bumpy.png";
+// Black and opaque: as a lightmap, no light of its own and all the sun.
+constexpr const char* kBlackTexture = "data\\test\\regionpass_black.png";
+// The same grey with a normal map that leans towards +u everywhere.
+constexpr const char* kLeaningTexture = "data\\test\\regionpass_leaning.png";
 
 QByteArray Png(const QImage& image) {
   QByteArray bytes;
@@ -89,6 +97,31 @@ void WriteSuiteFiles() {
   halves.save(&buffer, "JPG", 100);
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_detailed~d.jpg"),
                                     jpeg);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_bumpy.png"),
+                                    PlainPng(0xB0B0B0u));
+  // Ridges: the left half of every repeat leans towards +u, the right half
+  // towards -u (a tilt of 60 degrees each way).
+  QImage ridges(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ridges.setPixel(x, y, x < 8 ? qRgb(238, 128, 191) : qRgb(17, 128, 191));
+  QByteArray normals;
+  QBuffer normalBuffer(&normals);
+  normalBuffer.open(QIODevice::WriteOnly);
+  ridges.save(&normalBuffer, "JPG", 100);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_bumpy~b.jpg"),
+                                    normals);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_black.png"),
+                                    PlainPng(0x000000u));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_leaning.png"),
+                                    PlainPng(0xB0B0B0u));
+  ridges.fill(qRgb(204, 128, 230));  // about 37 degrees
+  normals.clear();
+  QBuffer leaningBuffer(&normals);
+  leaningBuffer.open(QIODevice::WriteOnly);
+  ridges.save(&leaningBuffer, "JPG", 100);
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_leaning~b.jpg"),
+                                    normals);
 }
 
 std::vector<Point3> Square(float low, float high) {
@@ -162,6 +195,12 @@ class RegionPassTest : public GlDeviceFixture {
     request.height = kSide;
     request.clearColour = 0xFF000000u;
     MakeLookAtMatrix(request.view, Point3(96, 400, 96), Point3(96, 0, 96), Point3(0, 0, 1));
+    // Seen in a mirror (as the water's reflection sees the ground): the
+    // world turned over about the plane z = 96 before the view.
+    if (mirrored_) {
+      request.view = Matrix4::Translation(0, 0, -96) * Matrix4::Scaling(1, 1, -1) *
+                     Matrix4::Translation(0, 0, 96) * request.view;
+    }
     if (plan) {
       MakeOrthoMatrix(request.projection, kLot / 2, 1.0f, 1, 1000);
     } else {
@@ -206,6 +245,7 @@ class RegionPassTest : public GlDeviceFixture {
   // The terrain light's direction in the view, and the view drawn.
   Point3 terrainLight_{0, -1, 0};
   int viewMode_ = kViewModePerspective;
+  bool mirrored_ = false;
   TerrainScene scene_;
   TerrainRender render_;
 
@@ -485,4 +525,165 @@ TEST_F(RegionPassTest, APaintedLawn) {
   const QImage picture = Picture();
   ASSERT_FALSE(picture.isNull());
   EXPECT_TRUE(MatchesGoldenImage(picture, QStringLiteral("terrain_region_lawn")));
+}
+
+// The effects a region's ground (its pass 1) and its bands (pass 6) draw
+// with follow the options, the view and the material: the highlight with
+// advanced lighting where the material or its picture asks for one, the
+// relief of a normal map of the material's own in the perspective view with
+// "BumpMapping" (on the ground only together with the highlight), each
+// with or without the terrain's lightmap.
+TEST_F(RegionPassTest, TheGroundAndBandEffectsFollowTheOptionsViewAndMaterial) {
+  struct Case {
+    const char* name;
+    const char* texture;
+    bool bumpMapping, advanced, perspective;
+    int shininess;  // 0 default, 1 off, 4 high
+    bool lightmap;
+    int ground, band;
+  };
+  const Case cases[] = {
+      {"no options", kRedTexture, false, false, true, 0, false, 38, 38},
+      // A picture without a lighting quality of its own: no highlight on
+      // the ground, the default one on a band.
+      {"advanced lighting", kRedTexture, false, true, true, 0, false, 38, 45},
+      {"a shiny material", kRedTexture, false, true, true, 4, false, 45, 45},
+      {"a shiny material, lightmap", kRedTexture, false, true, true, 4, true, 48, 48},
+      {"no normal map of its own", kRedTexture, true, true, true, 4, false, 45, 45},
+      {"a normal map", kBumpyTexture, true, true, true, 0, false, 46, 46},
+      {"a normal map, lightmap", kBumpyTexture, true, true, true, 0, true, 49, 49},
+      {"a normal map without highlight", kBumpyTexture, true, false, true, 0, false, 38, 44},
+      {"a normal map, highlight off", kBumpyTexture, true, true, true, 1, true, 39, 47},
+      {"a normal map, bump mapping off", kBumpyTexture, false, true, true, 0, false, 38, 45},
+      {"a normal map in the top view", kBumpyTexture, true, true, false, 0, false, 38, 45},
+  };
+  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  ObjectMaterial& material = region.GetMaterial().GetMainMaterial();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Device().Settings().bumpMapping = c.bumpMapping;
+    Device().Settings().advancedLighting = c.advanced;
+    region.SetProp(Region::kPropMaterial, QString::fromLatin1(c.texture));
+    region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess,
+                   QString::number(c.shininess));
+    const RegionMaterialLook ground = RegionGroundLook(material, c.perspective);
+    EXPECT_EQ(RegionEffectId(1, ground.shading.bump, ground.shading.phong, c.lightmap, false),
+              c.ground);
+    const RegionMaterialLook band = RegionBandLook(material, c.perspective);
+    EXPECT_EQ(RegionEffectId(6, band.shading.bump, band.shading.phong, c.lightmap, false), c.band);
+    // The normal map bound is the material's own exactly when it shows.
+    ASSERT_NE(band.normalMap, nullptr);
+    EXPECT_EQ(band.normalMap->GetName().endsWith(QStringLiteral("~b.jpg"), Qt::CaseInsensitive),
+              band.shading.bump);
+  }
+}
+
+// Under a light from the side the ridges of a ground material's normal map
+// show across the region as light and dark stripes when the effect takes
+// the relief; else the ground is evenly lit. A border band of that
+// material shows them too, also where the ground would not.
+TEST_F(RegionPassTest, AGroundWithANormalMapShowsItsRelief) {
+  terrainLight_ = Point3(0.5f, 0.5f, 0.7071f);
+  // The spread of the green channel over points across the region.
+  std::vector<Point3> across;
+  for (float t = 60.0f; t <= 132.0f; t += 6.0f) {
+    across.push_back(Point3(t, 0, 96));
+    across.push_back(Point3(96, 0, t));
+  }
+  int low = 255, high = 0;
+  const auto spread = [&](QRgb pixel) {
+    low = std::min(low, qGreen(pixel));
+    high = std::max(high, qGreen(pixel));
+    return ' ';
+  };
+  const auto relief = [&](const std::vector<Point3>& points) {
+    low = 255;
+    high = 0;
+    Hues(points, spread);
+    if (high - low > 0x30) return 'r';
+    return high - low < 0x08 ? 'f' : '?';
+  };
+  // A lightmap that lets the whole sun through and adds no light of its
+  // own: the ground is lit as without it, now through the lightmap.
+  Texture* lightmap = GetRenderServices()->GetTexture(QString::fromLatin1(kBlackTexture));
+  const struct {
+    bool bumpMapping, advanced;
+    int shininess;
+    bool lightmap;
+    char ground;
+  } cases[] = {
+      {true, true, 0, false, 'r'},  {false, true, 0, false, 'f'}, {true, false, 0, false, 'f'},
+      {true, true, 1, false, 'f'},  {true, true, 0, true, 'r'},   {false, true, 0, true, 'f'},
+  };
+  Region& region = AddRegion(Square(48, 144), kBumpyTexture);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bump mapping " << c.bumpMapping << ", advanced "
+                                    << c.advanced << ", shininess " << c.shininess
+                                    << (c.lightmap ? ", lightmap" : ""));
+    Device().Settings().bumpMapping = c.bumpMapping;
+    Device().Settings().advancedLighting = c.advanced;
+    region.SetProp(Region::kPropMaterial + ObjectMaterial::kShininess,
+                   QString::number(c.shininess));
+    scene_.terrain.SetLightmap(c.lightmap ? lightmap : static_cast<Texture*>(nullptr));
+    EXPECT_EQ(relief(across), c.ground);
+  }
+  // A band of that material along the west side, without advanced
+  // lighting: the relief shows along it, with and without the lightmap.
+  region.SetProp(Region::kPropMaterial, QString::fromLatin1(kRedTexture));
+  AddBorder(region, 24.0f, 0.0f, {0}, kBumpyTexture);
+  std::vector<Point3> along;
+  for (float z = 60.0f; z <= 132.0f; z += 4.0f) along.push_back(Point3(60, 0, z));
+  Device().Settings().advancedLighting = false;
+  for (Texture* map : {static_cast<Texture*>(nullptr), lightmap}) {
+    SCOPED_TRACE(map != nullptr ? "band, lightmap" : "band");
+    scene_.terrain.SetLightmap(map);
+    Device().Settings().bumpMapping = true;
+    EXPECT_EQ(relief(along), 'r');
+    Device().Settings().bumpMapping = false;
+    EXPECT_EQ(relief(along), 'f');
+  }
+  scene_.terrain.SetLightmap(static_cast<Texture*>(nullptr));
+  EXPECT_EQ(NewGlErrors(), 0u);
+}
+
+// The relief leans the right way: a ground whose normal map leans towards
+// +u (an unturned material's picture runs along +x on the ground) is lit
+// brighter than the plain ground by a light coming from +x, darker by one
+// from -x, and alike by one from the side along z; also seen in a mirror.
+TEST_F(RegionPassTest, ANormalMapLeaningTowardsTheLightIsLitBrighter) {
+  AddRegion(Square(48, 144), kLeaningTexture);
+  // With its highlight (the default one), without which the ground shows
+  // no relief.
+  Device().Settings().advancedLighting = true;
+  const auto green = [this](bool relief) {
+    Device().Settings().bumpMapping = relief;
+    int value = 0;
+    Hues({Point3(96, 0, 96)}, [&](QRgb pixel) {
+      value = qGreen(pixel);
+      return ' ';
+    });
+    return value;
+  };
+  const struct {
+    const char* name;
+    bool mirrored;
+    Point3 light;  // the direction the light travels, in the view (x is +x)
+    char seen;     // brighter, darker or alike than without the relief
+  } cases[] = {
+      {"from +x", false, Point3(-0.7071f, 0, 0.7071f), 'b'},
+      {"from -x", false, Point3(0.7071f, 0, 0.7071f), 'd'},
+      {"from the side", false, Point3(0, -0.7071f, 0.7071f), '='},
+      {"from +x in a mirror", true, Point3(-0.7071f, 0, 0.7071f), 'b'},
+      {"from -x in a mirror", true, Point3(0.7071f, 0, 0.7071f), 'd'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirrored_ = c.mirrored;
+    terrainLight_ = c.light;
+    const int plain = green(false);
+    const int relief = green(true);
+    const char seen = relief > plain + 0x10 ? 'b' : relief < plain - 0x10 ? 'd' : '=';
+    EXPECT_EQ(seen, c.seen) << "plain " << plain << ", with the relief " << relief;
+  }
+  EXPECT_EQ(NewGlErrors(), 0u);
 }

@@ -109,6 +109,18 @@ int RegionEffectId(int pass, bool bump, bool phong, bool lightmap, bool software
   return lightmap ? kTerrainLightmapEffect : kTerrainEffect;
 }
 
+RegionShading ChooseRegionShading(bool normalMap, float specular, bool ground) {
+  RegionShading shading;
+  shading.phong = specular > 0.00001f;
+  shading.bump = normalMap && (shading.phong || !ground);
+  return shading;
+}
+
+int RegionGroundSpecularLevel(bool picture, int pictureLevel, bool relief) {
+  if (!picture) return 0;
+  return pictureLevel == 0 && !relief ? 1 : pictureLevel;
+}
+
 Matrix4 RegionMaskTransform(const RegionMaskRecord& record) {
   Matrix4 m;
   m.SetIdentity();

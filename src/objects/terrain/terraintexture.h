@@ -94,6 +94,21 @@ GroundPassState ChooseGroundPassState(const GroundPassInputs& inputs);
 // renderer has its own effects per pass.
 int RegionEffectId(int pass, bool bump, bool phong, bool lightmap, bool softwareRenderer);
 
+// How a region's material shades what the terrain paints of it: its
+// ground, or its bands.
+struct RegionShading {
+  bool bump = false;   // tilted by the material's normal map
+  bool phong = false;  // with the sun's highlight
+};
+// The ground takes the highlight when its strength is above 0.00001, and
+// the relief of a normal map of its own only together with the highlight;
+// a band takes each on its own.
+RegionShading ChooseRegionShading(bool normalMap, float specular, bool ground);
+// The lighting quality level whose highlight strength a region's ground
+// takes: a picture's own level (the lowest, 1, for a picture without a
+// level of its own that shows no relief), 0 for generated textures.
+int RegionGroundSpecularLevel(bool picture, int pictureLevel, bool relief);
+
 // The texture transform of a region's mask on its tile: a world point
 // (x, y, z) maps to ((x - origin x) x reciprocal extent x,
 // (z - origin z) x reciprocal extent z, 0).

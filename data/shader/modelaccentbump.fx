@@ -1,0 +1,56 @@
+// An accent draped on the terrain with the relief of its material's normal
+// map (render kind 28; mesh vertices with a colour stream, format 15): the
+// light of modelaccent.fx (kind 27) taken per pixel, with the normal
+// tilted by the normal map tex2, read where the material's picture tex0 is
+// read (bump.fxh). Colour = tex0 x (directional light x DiffuseColor);
+// texels with alpha below 128 are dropped. The terrain draws it under its
+// stencil mark.
+
+vertex AccentBumpVS
+#include "shared.fxh"
+in vec3 inPosition;
+in vec3 inNormal;
+in vec2 inTexCoord0;
+out vec2 uv;
+out vec3 viewNormal;
+out vec3 viewPos;
+void main() {
+  uv = ModelTexCoord(inTexCoord0);
+  viewNormal = mat3(WorldView) * inNormal;
+  viewPos = (WorldView * vec4(inPosition, 1.0)).xyz;
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+fragment AccentBumpFS
+#include "shared.fxh"
+#include "bump.fxh"
+in vec2 uv;
+in vec3 viewNormal;
+in vec3 viewPos;
+out vec4 outColor;
+void main() {
+  vec3 n = BumpNormal(tex2, uv, viewNormal, viewPos);
+  vec4 texel = texture(tex0, uv);
+  AlphaTest(texel.a);
+  outColor = vec4(texel.rgb * SurfaceLight(n, LightDirNeg.xyz), texel.a * min(DiffuseColor.a, 1.0));
+}
+endfragment
+
+technique Main
+  pass P0
+    VertexShader = AccentBumpVS
+    FragmentShader = AccentBumpFS
+    ZEnable = True
+    ZWriteEnable = True
+    ZFunc = LessEqual
+    AlphaBlendEnable = False
+    AlphaTestEnable = True
+    AlphaFunc = GreaterEqual
+    AlphaRef = 128
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+    Sampler2.AddressU = Wrap
+    Sampler2.AddressV = Wrap
+  endpass
+endtechnique
