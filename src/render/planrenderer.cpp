@@ -37,11 +37,14 @@ constexpr int kOptionNoMipmaps = 4;
 constexpr int kOptionPadded = 8;
 
 // Render kinds: a picture where it lies (over what is drawn) and lifted
-// (depth tested); a plan-mapped fill and its lifted form; the id pass.
+// (depth tested); a plan-mapped fill and its lifted form; a fill in a
+// gradient, laid once over the bounds, and its lifted form; the id pass.
 constexpr int kKindPicture = 85;
 constexpr int kKindPictureLifted = 86;
 constexpr int kKindPlanFill = 88;
 constexpr int kKindPlanFillLifted = 89;
+constexpr int kKindGradientFill = 82;
+constexpr int kKindGradientFillLifted = 83;
 constexpr int kKindIds = 0;
 // What IdBuffer::DrawMesh is handed as its argument for plan fills and
 // pictures.
@@ -308,12 +311,20 @@ class RenderPlanRenderer final : public PlanRenderer {
     const FillVertexBuffer* vertices = own->ColouredVertices(WhiteAt(opacity));
     if (!vertices) return;
     const bool lifted = HasElevation(elevation);
+    const bool gradient = texture->VariantKind() == TextureKey::kGradient;
     if (lifted) context.PushMatrix(Matrix4::Translation(0.0f, elevation, 0.0f), false);
     device->SetModelUV(Matrix4(), Matrix4());
     device->SetWorldToUV(FillTextureMatrix(material, *texture, &bounds));
     device->SetTexture0(texture);
-    device->SetDiffuseColor(1.0f, 1.0f, 1.0f, std::min(opacity, 1.0f));
-    device->SetRenderKind(lifted ? kKindPlanFillLifted : kKindPlanFill);
+    // The vertices carry the opacity: the plan effects multiply the vertex
+    // colour by the diffuse colour, which stays white so that the opacity
+    // counts once.
+    device->SetDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
+    if (gradient) {
+      device->SetRenderKind(lifted ? kKindGradientFillLifted : kKindGradientFill);
+    } else {
+      device->SetRenderKind(lifted ? kKindPlanFillLifted : kKindPlanFill);
+    }
     device->SetStream24(vertices);
     device->SetIndices(own->Triangulation().Indices());
     device->DrawIndexedList(0, 0, own->Triangulation().VertexCount(), own->Triangulation().TriangleCount());
@@ -361,7 +372,8 @@ class RenderPlanRenderer final : public PlanRenderer {
     if (lifted) context.PushMatrix(Matrix4::Translation(0.0f, lift, 0.0f), false);
     device->SetModelUV(Matrix4(), Matrix4());
     device->SetTexture0(own->GetTexture());
-    device->SetDiffuseColor(1.0f, 1.0f, 1.0f, std::min(opacity, 1.0f));
+    // As for fills, the opacity is the vertices' alone.
+    device->SetDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
     device->SetRenderKind(lifted ? kKindPictureLifted : kKindPicture);
     // A fan of the four corners is the triangles 0-1-2 and 0-2-3.
     device->DrawFan24(vertices, 4);
