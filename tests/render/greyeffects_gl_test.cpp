@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -323,7 +322,8 @@ TEST_F(GreyEffectsTest, WaterOfAnInactiveLayerIsGreyOnBothDevices) {
   EXPECT_EQ(NewGlErrors(), 0u);
 }
 
-// The red of a pixel row through the middle of the picture, left to right.
+// One channel (0 red, 1 green, 2 blue) of the pixel row through the middle
+// of the picture, left to right.
 std::vector<int> MiddleRow(const QImage& picture, int channel) {
   std::vector<int> row;
   for (int x = 0; x < picture.width(); ++x) {
