@@ -639,6 +639,10 @@ bool Scene::HoldsObjectOfKind(int classId) const {
   return false;
 }
 
+bool Scene::SetDrawDimmed(RenderContext& /*context*/, bool dimmed) {
+  return GetSceneRenderer().SetDisabledLayerColouring(dimmed);
+}
+
 int Scene::GetPassKind(RenderContext& context) const {
   return GetSceneRenderer().GetPassKind(context);
 }

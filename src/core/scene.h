@@ -372,6 +372,9 @@ class Scene final : public Control,
   bool HasSkybox() const override { return HoldsObjectOfKind(kClassSkybox); }
   bool HoldsObjectOfKind(int classId) const override;
   void RequestRedraw() override { SetRedraw(); }
+  // Objects of disabled layers draw dimmed: the scene renderer sets the
+  // device's disabled-layer colouring.
+  bool SetDrawDimmed(RenderContext& context, bool dimmed) override;
   int GetPassKind(RenderContext& context) const override;
 
   // ---- The photograph behind the design (photo edition).

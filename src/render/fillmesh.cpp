@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/objectmaterial.h"
+#include "core/viewmaterial.h"
+#include "geometry/angles.h"
 #include "geometry/color.h"
 #include "geometry/matrix4.h"
 #include "geometry/polyline.h"
 #include "geometry/tessellator.h"
 #include "render/rendercontext.h"
+#include "render/texture.h"
 
 FillMesh::FillMesh() = default;
 
@@ -18,7 +22,7 @@ FillMesh::~FillMesh() { ReleaseBuffers(); }
 void FillMesh::ReleaseDeviceBuffers() {
   vertices_.reset();
   indices_.reset();
-  drawVertices_.reset();
+  coloured_.reset();
   vertexCount_ = 0;
   indexCount_ = 0;
 }
@@ -144,43 +148,100 @@ void FillMesh::BuildRectangle(const std::vector<Point3>& outline, float width, f
 
 // ---- Drawing.
 
-void FillMesh::DrawWithMaterial(RenderContext& context, const RenderMaterial& material,
-                                int baseKind, float height, bool flag) {
-  if (!HasBuffers() || !filled_) return;
-  if (!drawVertices_) {
-    drawVertices_ = std::make_shared<VertexBuffer>(vertices_->Count());
-    std::vector<Vertex>& out = drawVertices_->Edit();
-    const std::vector<FillVertex>& in = vertices_->Items();
-    for (size_t i = 0; i < in.size(); ++i)
-      out[i] = Vertex{in[i].x, in[i].y, in[i].z, 0.0f, 1.0f, 0.0f, in[i].u, in[i].v};
+const FillVertexBuffer* FillMesh::ColouredVertices(uint32_t colour) {
+  if (!HasBuffers()) return nullptr;
+  if (!coloured_ || colouredWith_ != colour || coloured_->Count() != vertices_->Count()) {
+    if (!coloured_) coloured_ = std::make_shared<FillVertexBuffer>();
+    std::vector<FillVertex>& out = coloured_->Edit();
+    out = vertices_->Items();
+    for (FillVertex& vertex : out) vertex.colour = colour;
+    colouredWith_ = colour;
   }
+  return coloured_.get();
+}
+
+void FillMesh::DrawColoured(RenderContext& context, Texture* texture, uint32_t colour,
+                            const Matrix4* worldToUV, int baseKind, float height, bool flag) {
+  Device* device = GetDevice();
+  if (!device || !HasBuffers() || !filled_) return;
+  const FillVertexBuffer* vertices = ColouredVertices(colour);
   const bool lifted = height != kFarValue;
   const int kind = baseKind + (lifted ? (flag ? 2 : 1) : 0);
-  const Matrix4 saved = context.WorldMatrix();
-  if (lifted) context.SetWorldMatrix(Matrix4::Translation(0.0f, height, 0.0f) * saved);
-  ShaderState state;
-  context.DrawMeshBuffers(state, material, drawVertices_.get(), indices_.get(), vertexCount_,
-                          TriangleCount(), nullptr, nullptr, nullptr, true, kind);
-  if (lifted) context.SetWorldMatrix(saved);
+  if (lifted) context.PushMatrix(Matrix4::Translation(0.0f, height, 0.0f), false);
+  device->SetModelUV(Matrix4(), Matrix4());
+  if (worldToUV) device->SetWorldToUV(*worldToUV);
+  device->SetTexture0(texture);
+  // The plan effects multiply the vertex colour by the diffuse colour: the
+  // colour and the opacity are the vertices', the diffuse colour stays
+  // opaque white so that the opacity counts once.
+  device->SetDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
+  device->SetRenderKind(kind);
+  device->SetStream24(vertices);
+  device->SetIndices(indices_.get());
+  device->DrawIndexedList(0, 0, vertexCount_, TriangleCount());
+  if (lifted) context.PopMatrix();
 }
+
+namespace {
+
+// Opaque white with the opacity as alpha (truncated to 0 ... 255).
+uint32_t WhiteAt(float opacity) {
+  const float alpha = std::clamp(std::trunc(opacity * 255.0f), 0.0f, 255.0f);
+  return (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
+}
+
+}  // namespace
 
 void FillMesh::DrawWithTexture(RenderContext& context, const QString& textureKey, float opacity,
                                float height, bool flag) {
   if (!(opacity > 0.0f)) return;
   const RenderMaterial material(Color4(1.0f, 1.0f, 1.0f, opacity), textureKey, kKindTexture, 0,
                                 false);
-  DrawWithMaterial(context, material, kKindTexture, height, flag);
+  DrawColoured(context, material.GetTexture(), WhiteAt(opacity), nullptr, kKindTexture, height,
+               flag);
 }
 
 void FillMesh::DrawFill(RenderContext& context, uint32_t rgb, float opacity, float height,
                         bool flag) {
   if (!(opacity > 0.0f)) return;
-  const float alpha = std::clamp(std::trunc(opacity * 255.0f), 0.0f, 255.0f);
-  const Color4 colour(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
-                      static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                      static_cast<float>(rgb & 0xFF) / 255.0f, alpha / 255.0f);
-  const RenderMaterial material(colour, QLatin1String(kPlainWhiteTexture), kKindColour, 0, false);
-  DrawWithMaterial(context, material, kKindColour, height, flag);
+  const RenderMaterial material(Color4(1.0f, 1.0f, 1.0f, 1.0f),
+                                QLatin1String(kPlainWhiteTexture), kKindColour, 0, false);
+  const uint32_t colour = (WhiteAt(opacity) & 0xFF000000u) | (rgb & 0x00FFFFFFu);
+  DrawColoured(context, material.GetTexture(), colour, nullptr, kKindColour, height, flag);
+}
+
+void FillMesh::DrawTextured(RenderContext& context, const ObjectMaterial& material,
+                            const BoundingBox& box, float opacity, float height, bool flag) {
+  auto* texture = dynamic_cast<Texture*>(material.GetTexture());
+  if (!texture || !(opacity > 0.0f) || !HasBuffers() || !filled_) return;
+  Matrix4 mapping;
+  int kind = kKindTexture;
+  if (texture->VariantKind() == TextureKey::kGradient) {
+    // A gradient is laid once over the box's plan extent, turned by the
+    // material's angle; without a box, over the fill's own extent.
+    BoundingBox extent = box;
+    if (!extent.IsValid()) {
+      for (const FillVertex& v : vertices_->Items()) extent.Extend(Point3(v.x, v.y, v.z));
+    }
+    MakeBoxTextureMatrix(mapping, extent, material.GetAngle() * kDegreesToRadians);
+    kind = kKindGradient;
+  } else if (planMapping_) {
+    MakePlanTextureMatrix(mapping, Point3(0.0f, 0.0f, 0.0f), Point2(kPlanTile, kPlanTile), 0.0f);
+    mapping = mapping * material.GetTextureMatrix();
+    kind = kKindColour;
+  }
+  DrawColoured(context, texture, WhiteAt(opacity), kind == kKindTexture ? nullptr : &mapping,
+               kind, height, flag);
+}
+
+void FillMesh::DrawObjectMaterial(RenderContext& context, const ViewMaterial& appearance,
+                                  const BoundingBox& box, float height, bool flag) {
+  if (appearance.IsCustomView()) {
+    const float opacity = 1.0f - std::clamp(appearance.GetPlanTransparency(), 0.0f, 100.0f) / 100.0f;
+    DrawTextured(context, appearance.GetPlanMaterial(), box, opacity, height, flag);
+  } else {
+    DrawTextured(context, appearance.GetMainMaterial(), box, 1.0f, height, flag);
+  }
 }
 
 // ---- Queries.

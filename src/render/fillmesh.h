@@ -21,7 +21,11 @@
 #include "render/drawpolyline.h"
 #include "render/rendermaterial.h"
 
+class ObjectMaterial;
 class RenderContext;
+class Texture;
+class ViewMaterial;
+struct BoundingBox;
 struct Matrix4;
 
 // One vertex of a fill: position, ARGB colour and texture coordinates.
@@ -82,9 +86,10 @@ class FillMesh {
   //
   // Each draw does nothing without buffers, for a mesh that is not filled
   // or for an opacity of 0 or less. A height other than 9999999 lifts the
-  // fill by that much (the world matrix is moved up for the draw and set
-  // back after it). The render kind is the draw's base kind without a
-  // height, one more with a height and two more with a height and the flag.
+  // fill by that much (pushed on the context's matrix stack for the draw).
+  // The render kind is the draw's base kind without a height, one more with
+  // a height and two more with a height and the flag. The colour and the
+  // opacity go into the vertices; the diffuse colour is opaque white.
 
   // The texture (by key) in white at the opacity; base kind 85.
   void DrawWithTexture(RenderContext& context, const QString& textureKey, float opacity,
@@ -92,9 +97,24 @@ class FillMesh {
   // The plain white texture in the RGB colour (0xRRGGBB) with alpha
   // opacity x 255 truncated; base kind 88.
   void DrawFill(RenderContext& context, uint32_t rgb, float opacity, float height, bool flag);
+  // The material's texture (needed) in white at the opacity: a gradient
+  // laid once over the box's plan extent, turned by the material's angle
+  // (base kind 82); with plan mapping the texture repeating every 36 inches
+  // in plan, then the material's own transform (base kind 88); otherwise
+  // the vertices' own coordinates (base kind 85).
+  void DrawTextured(RenderContext& context, const ObjectMaterial& material,
+                    const BoundingBox& box, float opacity, float height, bool flag);
+  // An object's plan appearance: its plan material at the plan opacity
+  // while it shows a view of its own, else its main material, opaque.
+  void DrawObjectMaterial(RenderContext& context, const ViewMaterial& appearance,
+                          const BoundingBox& box, float height, bool flag);
 
+  static constexpr int kKindGradient = 82;
   static constexpr int kKindTexture = 85;
   static constexpr int kKindColour = 88;
+  // Plan-mapped textures repeat every this many inches before the
+  // material's own size, angle and offset apply.
+  static constexpr float kPlanTile = 36.0f;
 
   // ---- Queries.
 
@@ -115,18 +135,21 @@ class FillMesh {
   void ReleaseDeviceBuffers();
   // Makes both buffers for the counts (nothing when either is 0).
   void CreateBuffers(int vertexCount, int indexCount);
-  // The triangles drawn with the material and the kind for the height and
-  // flag.
-  void DrawWithMaterial(RenderContext& context, const RenderMaterial& material, int baseKind,
-                        float height, bool flag);
+  // The triangulation's vertices in one colour, remade only when the
+  // colour changes; null without buffers.
+  const FillVertexBuffer* ColouredVertices(uint32_t colour);
+  // The triangles in the colour with the texture, mapped by the
+  // world-to-texture matrix when one is given, in the kind for the height
+  // and flag.
+  void DrawColoured(RenderContext& context, Texture* texture, uint32_t colour,
+                    const Matrix4* worldToUV, int baseKind, float height, bool flag);
 
   PtrVector<DrawPolyline> loops_{true};
   std::shared_ptr<FillVertexBuffer> vertices_;
   std::shared_ptr<IndexBuffer> indices_;
-  // The fill's vertices as the device draws mesh vertices (32 bytes, normal
-  // up), made on the first draw after a build; the device takes no 24-byte
-  // vertices yet.
-  std::shared_ptr<VertexBuffer> drawVertices_;
+  // The vertices in the colour of the last draw.
+  std::shared_ptr<FillVertexBuffer> coloured_;
+  uint32_t colouredWith_ = 0;
   int vertexCount_ = 0;
   int indexCount_ = 0;
   bool filled_ = false;

@@ -6,6 +6,7 @@
 
 #include "core/objectmaterial.h"
 #include "geometry/box.h"
+#include "geometry/matrix4.h"
 #include "render/device.h"
 #include "render/mesh.h"
 #include "render/model.h"
@@ -65,28 +66,6 @@ void MapUV(const Matrix4& m, float& u, float& v) {
 constexpr int kPlanPlainKind = 0;
 constexpr int kPlanAlphaKind = 16;
 constexpr int kPlanGradientKind = 81;
-
-// A world-to-texture matrix that lays the texture once over the box's
-// ground extent (x and z), turned by the angle (radians) about its centre.
-Matrix4 FitTextureToBounds(const BoundingBox& box, float angle) {
-  const float cx = 0.5f * (box.min.x + box.max.x);
-  const float cz = 0.5f * (box.min.z + box.max.z);
-  const float width = std::max(box.max.x - box.min.x, 1e-3f);
-  const float depth = std::max(box.max.z - box.min.z, 1e-3f);
-  const float c = std::cos(angle);
-  const float s = std::sin(angle);
-  // u = ((x - cx) c - (z - cz) s) / width + 0.5
-  // v = ((x - cx) s + (z - cz) c) / depth + 0.5
-  Matrix4 m;
-  m(0, 0) = c / width;
-  m(2, 0) = -s / width;
-  m(3, 0) = 0.5f - (cx * c - cz * s) / width;
-  m(0, 1) = s / depth;
-  m(2, 1) = c / depth;
-  m(3, 1) = 0.5f - (cx * s + cz * c) / depth;
-  m(1, 1) = 0.0f;
-  return m;
-}
 
 class RenderMaterialServices final : public MaterialServices {
  public:
@@ -155,7 +134,11 @@ class RenderMaterialServices final : public MaterialServices {
     int kind = transparency > 0.00001f ? kPlanAlphaKind : kPlanPlainKind;
     if (texture && texture->VariantKind() == TextureKey::kGradient && bounds &&
         bounds->IsValid()) {
-      state.SetTextureMatrix(FitTextureToBounds(*bounds, plan.GetAngle() * 0.017453292f));
+      // The gradient is laid once over the box's ground extent, turned by
+      // the material's angle.
+      Matrix4 mapping;
+      MakeBoxTextureMatrix(mapping, *bounds, plan.GetAngle() * 0.017453292f);
+      state.SetTextureMatrix(mapping);
       kind = kPlanGradientKind;
     } else {
       state.SetTextureMatrices(plan.GetTextureMatrix(), plan.GetSecondMatrix());

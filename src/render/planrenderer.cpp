@@ -37,21 +37,15 @@ constexpr int kOptionNoMipmaps = 4;
 constexpr int kOptionPadded = 8;
 
 // Render kinds: a picture where it lies (over what is drawn) and lifted
-// (depth tested); a plan-mapped fill and its lifted form; the id pass.
+// (depth tested); a plan-mapped fill; the id pass. Fills in a material
+// take their kinds from FillMesh::DrawTextured.
 constexpr int kKindPicture = 85;
 constexpr int kKindPictureLifted = 86;
 constexpr int kKindPlanFill = 88;
-constexpr int kKindPlanFillLifted = 89;
 constexpr int kKindIds = 0;
 // What IdBuffer::DrawMesh is handed as its argument for plan fills and
 // pictures.
 constexpr int kIdArgument = 1;
-
-// Plan fills repeat their texture every 36 inches before the material's
-// own size, angle and offset apply.
-constexpr float kPlanTile = 36.0f;
-
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 bool HasElevation(float elevation) { return elevation != kPlanNoElevation; }
 
@@ -66,17 +60,12 @@ Texture* TextureOf(const ObjectMaterial& material) {
   return dynamic_cast<Texture*>(material.GetTexture());
 }
 
-// World positions to texture coordinates for a fill in the material: a
-// gradient spans the bounds (turned by the material's angle); any other
-// texture repeats in plan by the material's size, angle and offset.
-Matrix4 FillTextureMatrix(const ObjectMaterial& material, Texture& texture,
-                          const BoundingBox* bounds) {
+// World positions to texture coordinates of a fill's ids in the material:
+// the texture repeats in plan by the material's size, angle and offset.
+Matrix4 IdTextureMatrix(const ObjectMaterial& material) {
   Matrix4 mapping;
-  if (bounds && texture.VariantKind() == TextureKey::kGradient) {
-    MakeBoxTextureMatrix(mapping, *bounds, material.GetAngle() * kRadiansPerDegree);
-    return mapping;
-  }
-  MakePlanTextureMatrix(mapping, Point3(0.0f, 0.0f, 0.0f), Point2(kPlanTile, kPlanTile), 0.0f);
+  MakePlanTextureMatrix(mapping, Point3(0.0f, 0.0f, 0.0f),
+                        Point2(FillMesh::kPlanTile, FillMesh::kPlanTile), 0.0f);
   return mapping * material.GetTextureMatrix();
 }
 
@@ -88,13 +77,11 @@ class RenderPlanFill final : public PlanFill {
     PlanFill::BuildFromLoop(loop, filled, flatten);
     // The kept loop is already flattened when asked.
     mesh_.BuildFromLoop(loop_, filled, false, false);
-    drawn_.reset();
     ids_.reset();
   }
   void Release() override {
     PlanFill::Release();
     mesh_.ReleaseBuffers();
-    drawn_.reset();
     ids_.reset();
   }
   bool ContainsPoint(const Point3& point) const override {
@@ -102,20 +89,7 @@ class RenderPlanFill final : public PlanFill {
   }
 
   const FillMesh& Triangulation() const { return mesh_; }
-
-  // The triangulation's vertices in one colour, remade only when the
-  // colour changes; null without a triangulation.
-  const FillVertexBuffer* ColouredVertices(uint32_t colour) {
-    if (!mesh_.HasBuffers()) return nullptr;
-    if (!drawn_ || drawnColour_ != colour) {
-      if (!drawn_) drawn_ = std::make_shared<FillVertexBuffer>(mesh_.Vertices()->Count());
-      std::vector<FillVertex>& out = drawn_->Edit();
-      out = mesh_.Vertices()->Items();
-      for (FillVertex& vertex : out) vertex.colour = colour;
-      drawnColour_ = colour;
-    }
-    return drawn_.get();
-  }
+  FillMesh& Mesh() { return mesh_; }
 
   // The triangulation as mesh vertices (normal up) with texture
   // coordinates through the mapping, remade when the mapping changes.
@@ -136,8 +110,6 @@ class RenderPlanFill final : public PlanFill {
 
  private:
   FillMesh mesh_;
-  std::shared_ptr<FillVertexBuffer> drawn_;
-  uint32_t drawnColour_ = 0;
   std::shared_ptr<VertexBuffer> ids_;
   Matrix4 idMapping_;
 };
@@ -301,23 +273,9 @@ class RenderPlanRenderer final : public PlanRenderer {
   void DrawFillTextured(RenderContext& context, PlanFill& fill, const ObjectMaterial& material,
                         const BoundingBox& bounds, float opacity, float elevation) override {
     auto* own = dynamic_cast<RenderPlanFill*>(&fill);
-    if (!own || !own->IsFilled() || !(opacity > 0.0f)) return;
-    Texture* texture = TextureOf(material);
-    Device* device = GetDevice();
-    if (!texture || !device) return;
-    const FillVertexBuffer* vertices = own->ColouredVertices(WhiteAt(opacity));
-    if (!vertices) return;
-    const bool lifted = HasElevation(elevation);
-    if (lifted) context.PushMatrix(Matrix4::Translation(0.0f, elevation, 0.0f), false);
-    device->SetModelUV(Matrix4(), Matrix4());
-    device->SetWorldToUV(FillTextureMatrix(material, *texture, &bounds));
-    device->SetTexture0(texture);
-    device->SetDiffuseColor(1.0f, 1.0f, 1.0f, std::min(opacity, 1.0f));
-    device->SetRenderKind(lifted ? kKindPlanFillLifted : kKindPlanFill);
-    device->SetStream24(vertices);
-    device->SetIndices(own->Triangulation().Indices());
-    device->DrawIndexedList(0, 0, own->Triangulation().VertexCount(), own->Triangulation().TriangleCount());
-    if (lifted) context.PopMatrix();
+    if (!own || !own->IsFilled()) return;
+    own->Mesh().DrawTextured(context, material, bounds, opacity,
+                             HasElevation(elevation) ? elevation : kFarValue, false);
   }
 
   // The id buffer knows no reference height yet: without an elevation the
@@ -328,7 +286,7 @@ class RenderPlanRenderer final : public PlanRenderer {
     if (!own || !own->IsFilled()) return;
     Texture* texture = TextureOf(material);
     if (!texture) return;
-    const VertexBuffer* vertices = own->IdVertices(FillTextureMatrix(material, *texture, nullptr));
+    const VertexBuffer* vertices = own->IdVertices(IdTextureMatrix(material));
     if (!vertices) return;
     const RenderMaterial white(Color4(1.0f, 1.0f, 1.0f, 1.0f), texture, kKindIds, 0, 0, false);
     const Matrix4 world =
@@ -361,7 +319,8 @@ class RenderPlanRenderer final : public PlanRenderer {
     if (lifted) context.PushMatrix(Matrix4::Translation(0.0f, lift, 0.0f), false);
     device->SetModelUV(Matrix4(), Matrix4());
     device->SetTexture0(own->GetTexture());
-    device->SetDiffuseColor(1.0f, 1.0f, 1.0f, std::min(opacity, 1.0f));
+    // As for fills, the opacity is the vertices' alone.
+    device->SetDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
     device->SetRenderKind(lifted ? kKindPictureLifted : kKindPicture);
     // A fan of the four corners is the triangles 0-1-2 and 0-2-3.
     device->DrawFan24(vertices, 4);

@@ -2,9 +2,9 @@
 // maker of the primitives (GeomModelMaker): each operation forwards to the
 // render context, the model or the device; the plan grid is drawn from the
 // settings' description of it (RenderContextSettings::planGrid). What has no
-// drawing of its own in this layer yet (the plan fills drawn with a plan
-// appearance, the terrain's overlay, running effects, screen
-// polylines, the id pass and overlay check of the device) does nothing.
+// drawing of its own in this layer yet (the outlines and ids of plan fills,
+// the terrain's overlay, running effects, screen polylines, the id pass and
+// overlay check of the device) does nothing.
 
 #include "render/scenerenderers.h"
 
@@ -44,6 +44,7 @@
 #include "render/sidewalkbody.h"
 #include "render/fencebody.h"
 #include "render/fencegateparts.h"
+#include "render/fillmesh.h"
 #include "render/fountainbody.h"
 #include "render/panelfencebody.h"
 #include "render/panelgateleaves.h"
@@ -168,10 +169,12 @@ class RenderObjectRenderer final : public ObjectRenderer {
     model.DrawShadow(context);
   }
 
-  // Plan fills are drawn with the object's plan appearance, which no object
-  // type carries yet.
-  void DrawFill(RenderContext&, FillMesh&, const ViewMaterial&, const BoundingBox&, float,
-                bool) override {}
+  // The plan fill in the object's plan appearance (a gradient laid once
+  // over the object's bounds).
+  void DrawFill(RenderContext& context, FillMesh& fill, const ViewMaterial& appearance,
+                const BoundingBox& bounds, float height, bool atOnce) override {
+    fill.DrawObjectMaterial(context, appearance, bounds, height, atOnce);
+  }
   void DrawFillOutlines(RenderContext&, FillMesh&, const ViewMaterial&, float) override {}
   void DrawFillIds(IdBuffer&, FillMesh&, const ViewMaterial&, float) override {}
   // The id buffer refuses nothing: what it draws is clipped by the pass.

@@ -148,7 +148,16 @@ class FakeRenderer : public SceneRenderer {
  public:
   int GetPassKind(RenderContext&) const override { return passKind; }
   void FlushDeferred(RenderContext&) override { gLog.push_back("flush"); }
+  // The disabled-layer colouring, logged while logDimming is set.
+  bool SetDisabledLayerColouring(bool on) override {
+    const bool previous = dimmed;
+    dimmed = on;
+    if (logDimming) gLog.push_back(on ? "dim" : "undim");
+    return previous;
+  }
   int passKind = 0;
+  bool dimmed = false;
+  bool logDimming = false;
 };
 
 class FakeEnvironment : public SceneEnvironment {
@@ -578,6 +587,63 @@ TEST_F(PhotoSceneTest, WaterPassesDrawOnlyThePlacedDesigns) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(draws, expected);
   }
+}
+
+// With inactive layers disabled, an object of another layer draws with the
+// renderer's disabled-layer colouring on, one of the current layer with it
+// off; afterwards the colouring is as it was. Outside that setting and
+// during the walkthrough nothing is dimmed.
+TEST_F(PhotoSceneTest, ObjectsOfInactiveLayersDrawDimmed) {
+  scene->NewDocument();
+  scene->GetLayers().AddLayer("Beds");
+  scene->GetLayers().SetCurrentLayer(1);
+  Box* other = Add<Box>();
+  other->SetLayer(0);
+  Design* current = Add<Design>();
+  current->SetLayer(1);
+  renderer.logDimming = true;
+  const std::string box = "draw " + std::to_string(kClassBoxObj);
+  const std::string design = "draw " + std::to_string(kClassPhotoDesign);
+  struct Case {
+    const char* name;
+    bool disableInactive;
+    bool walkthrough;
+    bool boxDimmed;
+  };
+  const Case cases[] = {
+      {"inactive layers disabled", true, false, true},
+      {"inactive layers shown", false, false, false},
+      {"during the walkthrough", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene->SetDisableInactiveLayers(c.disableInactive);
+    scene->SetWalkthroughRunning(c.walkthrough);
+    gLog.clear();
+    scene->GetObjectList().DrawAll(&Context());
+    // Each draw is preceded by the colouring it is drawn with, and the
+    // colouring is put back after it.
+    std::vector<std::string> expected;
+    for (const Object* object : scene->GetObjectList().RenderOrder()) {
+      const bool isBox = object == other;
+      if (!isBox && object != current) continue;
+      expected.push_back(isBox && c.boxDimmed ? "dim" : "undim");
+      expected.push_back(isBox ? box : design);
+      expected.push_back("undim");
+    }
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < gLog.size(); ++i) {
+      if (gLog[i] == box || gLog[i] == design) {
+        ASSERT_GT(i, 0u);
+        ASSERT_LT(i + 1, gLog.size());
+        seen.insert(seen.end(), {gLog[i - 1], gLog[i], gLog[i + 1]});
+      }
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(renderer.dimmed);
+  }
+  scene->SetWalkthroughRunning(false);
+  renderer.logDimming = false;
 }
 
 // ---- The frame, help and the clipboard.

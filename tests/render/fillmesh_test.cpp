@@ -7,7 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include "core/objectmaterial.h"
+#include "core/viewmaterial.h"
+#include "geometry/box.h"
 #include "geometry/matrix4.h"
+#include "render/materialservices.h"
 #include "render/nulldevice.h"
 #include "render/rendercontext.h"
 #include "support/fakeapp.h"
@@ -322,19 +326,100 @@ TEST_F(FillMeshDraw, KindsHeightsAndColours) {
     EXPECT_EQ(draws[0].matrix.m[13], c.lift);
     // The world matrix is set back after the draw.
     EXPECT_EQ(context.WorldMatrix(), kIdentityMatrix);
+    // The colour and the opacity (x 255, truncated) are the vertices'; the
+    // diffuse colour stays opaque white, so that the opacity counts once.
     const std::vector<DeviceCall> colours = device.CallsNamed("SetDiffuseColor");
     ASSERT_FALSE(colours.empty());
-    const DeviceCall& colour = colours.back();
-    if (c.colour) {
-      EXPECT_FLOAT_EQ(colour.floats[0], 0x33 / 255.0f);
-      EXPECT_FLOAT_EQ(colour.floats[1], 0x66 / 255.0f);
-      EXPECT_FLOAT_EQ(colour.floats[2], 0x99 / 255.0f);
-      EXPECT_FLOAT_EQ(colour.floats[3], 127.0f / 255.0f);
-    } else {
-      EXPECT_FLOAT_EQ(colour.floats[0], 1.0f);
-      EXPECT_FLOAT_EQ(colour.floats[3], 0.5f);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(colours.back().floats[i], 1.0f);
+    const std::vector<DeviceCall> streams = device.CallsNamed("SetStream24");
+    ASSERT_EQ(streams.size(), 1u);
+    const auto* vertices = static_cast<const FillVertexBuffer*>(streams[0].buffer);
+    ASSERT_EQ(vertices->Count(), 4u);
+    for (const FillVertex& v : vertices->Items()) {
+      EXPECT_EQ(v.colour, c.colour ? 0x7F336699u : 0x7FFFFFFFu);
     }
   }
+}
+
+// The mapping and kind of a material's texture: a gradient laid once over
+// the box (82, lifted 83, lifted with the flag 84), a picture repeating in
+// plan (88) and, on a rectangle with coordinates of its own, the picture
+// on those (85); an object's appearance at its plan opacity while it shows
+// a view of its own.
+TEST_F(FillMeshDraw, TexturedTakesItsMaterialsMappingKindAndOpacity) {
+  InstallMaterialServices();
+  ObjectMaterial gradient;
+  gradient.Init(4, QStringLiteral("Ramp*1*4278190080*4294967295"), QString(), QString(), QString(),
+                0, 1, 0);
+  ObjectMaterial picture;
+  picture.Init(4, QStringLiteral("data\\grass.jpg"), QString(), QString(), QString(), 0, 1, 0);
+  FillMesh square;
+  square.BuildFromLoop(kSquare, true, false, false);
+  FillMesh rectangle;
+  rectangle.BuildRectangle(kSquare, 10.0f, 10.0f, Matrix4(), false, false);
+  const BoundingBox box(Point3(0, 0, 0), Point3(10, 0, 10));
+  RenderContext context;
+  struct Case {
+    const char* name;
+    FillMesh* mesh;
+    const ObjectMaterial* material;
+    float height;
+    bool flag;
+    int kind;
+    bool fitted;  // u runs from 0 at the box's left to 1 at its right
+  };
+  const Case cases[] = {
+      {"gradient", &square, &gradient, kFarValue, false, 82, true},
+      {"gradient lifted", &square, &gradient, 4.0f, false, 83, true},
+      {"gradient lifted, flag", &square, &gradient, 4.0f, true, 84, true},
+      {"picture in plan", &square, &picture, kFarValue, false, 88, false},
+      {"picture on its own coordinates", &rectangle, &picture, 4.0f, true, 87, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.ClearCalls();
+    c.mesh->DrawTextured(context, *c.material, box, 0.5f, c.height, c.flag);
+    const std::vector<DeviceCall> draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].floats[0], float(c.kind));
+    const std::vector<DeviceCall> mappings = device.CallsNamed("SetWorldToUV");
+    EXPECT_EQ(mappings.size(), c.kind == 85 || c.kind == 87 ? 0u : 1u);
+    if (c.fitted && !mappings.empty()) {
+      EXPECT_NEAR(Point3::Transform(Point3(0, 0, 5), mappings[0].matrix).x, 0.0f, 1e-5f);
+      EXPECT_NEAR(Point3::Transform(Point3(10, 0, 5), mappings[0].matrix).x, 1.0f, 1e-5f);
+    }
+    EXPECT_EQ(context.WorldMatrix(), kIdentityMatrix);
+  }
+
+  struct Look {
+    const char* name;
+    bool custom;
+    float transparency;
+    int kind;
+    uint32_t alpha;
+  };
+  ViewMaterial appearance;
+  appearance.GetMainMaterial().Init(4, QStringLiteral("data\\grass.jpg"), QString(), QString(),
+                                    QString(), 0, 1, 0);
+  appearance.GetPlanMaterial().Init(4, QStringLiteral("Ramp*1*4278190080*4294967295"), QString(),
+                                    QString(), QString(), 0, 1, 0);
+  for (const Look& look : {Look{"own plan view", true, 25.0f, 82, 191},
+                           Look{"the main material", false, 25.0f, 88, 255}}) {
+    SCOPED_TRACE(look.name);
+    appearance.SetCustomView(look.custom);
+    appearance.SetPlanTransparency(look.transparency);
+    device.ClearCalls();
+    square.DrawObjectMaterial(context, appearance, box, kFarValue, false);
+    const std::vector<DeviceCall> draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].floats[0], float(look.kind));
+    const std::vector<DeviceCall> streams = device.CallsNamed("SetStream24");
+    ASSERT_EQ(streams.size(), 1u);
+    for (const FillVertex& v : static_cast<const FillVertexBuffer*>(streams[0].buffer)->Items()) {
+      EXPECT_EQ(v.colour, (look.alpha << 24) | 0xFFFFFFu);
+    }
+  }
+  UninstallMaterialServices();
 }
 
 TEST_F(FillMeshDraw, NothingToDraw) {

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -322,6 +323,11 @@ TEST_F(PlanRendererTest, FillDrawsInItsTextureAtItsOpacityAndElevation) {
     ASSERT_FALSE(textures.empty());
     EXPECT_EQ(textures.back().buffer,
               static_cast<const void*>(dynamic_cast<Texture*>(brick->GetTexture())));
+    // The opacity counts once: the effects multiply the vertex colour by
+    // the diffuse colour, which stays opaque white.
+    const std::vector<DeviceCall> diffuse = device.CallsNamed("SetDiffuseColor");
+    ASSERT_FALSE(diffuse.empty());
+    EXPECT_EQ(diffuse.back().floats[3], 1.0f);
     // The texture repeats every 72 inches along x in plan.
     const std::vector<DeviceCall> mappings = device.CallsNamed("SetWorldToUV");
     ASSERT_EQ(mappings.size(), 1u);
@@ -332,6 +338,30 @@ TEST_F(PlanRendererTest, FillDrawsInItsTextureAtItsOpacityAndElevation) {
     // The context's matrices are as they were.
     EXPECT_EQ(context.MatrixStackDepth(), 1u);
     EXPECT_EQ(context.WorldMatrix(), Matrix4());
+  }
+}
+
+// A fill in a gradient draws with the gradient kinds, the gradient laid
+// once over the bounds: their left side at u = 0, their right at u = 1.
+TEST_F(PlanRendererTest, GradientFillTakesTheGradientKindsOverItsBounds) {
+  std::unique_ptr<PlanFill> fill = renderer->CreateFill();
+  fill->BuildFromLoop(kEll, true, true);
+  ObjectMaterial gradient;
+  gradient.Init(4, QStringLiteral("Ramp*1*4278190080*4294967295"), QString(), QString(), QString(),
+                0, 1, 0);
+  const BoundingBox bounds(Point3(0, 0, 0), Point3(10, 0, 10));
+  RenderContext context;
+  for (const auto& [elevation, kind] : {std::pair{kPlanNoElevation, 82}, std::pair{3.0f, 83}}) {
+    SCOPED_TRACE(kind);
+    device.ClearCalls();
+    renderer->DrawFillTextured(context, *fill, gradient, bounds, 0.5f, elevation);
+    const std::vector<DeviceCall> draws = device.CallsNamed("DrawIndexedList");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].floats[0], float(kind));
+    const std::vector<DeviceCall> mappings = device.CallsNamed("SetWorldToUV");
+    ASSERT_EQ(mappings.size(), 1u);
+    EXPECT_NEAR(Point3::Transform(Point3(0, 0, 5), mappings[0].matrix).x, 0.0f, 1e-5f);
+    EXPECT_NEAR(Point3::Transform(Point3(10, 0, 5), mappings[0].matrix).x, 1.0f, 1e-5f);
   }
 }
 
@@ -526,6 +556,10 @@ TEST_F(PlanRendererTest, PictureQuadIsWhiteAtItsOpacityWhereItLiesOrLifted) {
     const std::vector<DeviceCall> textures = device.CallsNamed("SetTexture0");
     ASSERT_FALSE(textures.empty());
     EXPECT_EQ(textures.back().text, QStringLiteral("data\\pics\\brick.png"));
+    // As for fills, the opacity is the vertices' alone.
+    const std::vector<DeviceCall> diffuse = device.CallsNamed("SetDiffuseColor");
+    ASSERT_FALSE(diffuse.empty());
+    EXPECT_EQ(diffuse.back().floats[3], 1.0f);
     EXPECT_EQ(context.WorldMatrix(), Matrix4());
     EXPECT_EQ(context.MatrixStackDepth(), 1u);
   }
