@@ -26,7 +26,9 @@
 #include "geometry/matrix4.h"
 #include "geometry/shape.h"
 #include "objects/plan/cadsymbol.h"
+#include "platform/stringtable.h"
 #include "render/device.h"
+#include "render/environment/lmapmgr.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
 #include "render/modelsource.h"
@@ -82,6 +84,13 @@ constexpr float kNearGroundHalf = 300.0f;
 constexpr float kNearGroundHeight = -1.0f;
 constexpr float kFarGroundHalf = 1200.0f;
 constexpr float kFarGroundHeight = -8.0f;
+// The light bake of a model preview: the finest shadows, the sun at half
+// strength in a strong ambient light (the soft look of the library's
+// previews), and its progress text.
+constexpr int kPreviewShadowQuality = 4;
+const Point3 kPreviewBakeSun(0.5f, 0.5f, 0.5f);
+const Point3 kPreviewBakeAmbient(0.8f, 0.8f, 0.8f);
+constexpr int kRenderingPreviewFor = 6163;  // "Rendering preview for %s..."
 // Symbol previews: rendered at 512 x 512 over the plan's pale blue.
 constexpr int kSymbolRenderSide = 512;
 constexpr uint32_t kSymbolBackground = 0xFFD5EAFFu;
@@ -114,6 +123,34 @@ void AddPreviewGround(Model& model, const Point3& offset, float scale) {
     if (far) part->SetLightmapped(false, false);
     root->AddChild(part);
   }
+}
+
+// Lights the preview copy of a model with the light bake, as the
+// walkthrough lights the design: soft light and the shadows the model casts
+// on itself and on the near ground. False when the bake was cancelled or
+// failed. The software device, and a program without the lightmap manager,
+// draw the preview with the plain sun instead (true).
+bool BakePreviewLight(Model& model, const Point3& sunDirection, const QString& item) {
+  const Device* device = GetDevice();
+  if (device == nullptr || device->IsLowEnd()) return true;
+  ControlTable* table = ControlTable::Current();
+  Control* control = table ? table->CreateControl(kClassLMapMgr) : nullptr;
+  auto* manager = dynamic_cast<LightmapManager*>(control);
+  if (manager == nullptr) {
+    if (control) table->DestroyControl(control);
+    return true;
+  }
+  LightingSetup setup;
+  setup.shadowQuality = kPreviewShadowQuality;
+  setup.sunDirection = sunDirection;
+  setup.sunColour = kPreviewBakeSun;
+  setup.ambientColour = kPreviewBakeAmbient;
+  manager->SetLighting(setup);
+  const QString title =
+      platform::LoadString(kRenderingPreviewFor).replace(QStringLiteral("%s"), FileBaseName(item));
+  const bool built = manager->Build(title, &model);
+  table->DestroyControl(manager);
+  return built;
 }
 
 QString WithBackslashes(QString text) {
@@ -726,6 +763,7 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
   // user's lighting put back afterwards.
   Settings* lighting = GetSettings();
   QImage rendered;
+  bool baked = true;
   if (lighting != nullptr) {
     const int timeOfDay = lighting->timeOfDay;
     const Point3 direction = lighting->editLightDirection;
@@ -741,7 +779,14 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
     lighting->editLightAmbient = Point3(0.5f, 0.5f, 0.5f);
     lighting->editLightDirect = Point3(0.8f, 0.8f, 0.8f);
     lighting->useEditLightColors = true;
-    rendered = device->RenderOffscreen(request, nullptr);
+    // Baked light first; a bake that fails stops model previews until a
+    // preview window asks for them again.
+    baked = BakePreviewLight(copy, light, name);
+    if (baked) {
+      rendered = device->RenderOffscreen(request, nullptr);
+    } else {
+      lighting->previewsEnabled = false;
+    }
     lighting->SetTimeOfDay(timeOfDay);
     lighting->editLightDirection = direction;
     lighting->editLightAmbient = ambient;
@@ -750,6 +795,7 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
   } else {
     rendered = device->RenderOffscreen(request, nullptr);
   }
+  if (!baked) return {};
   if (rendered.isNull()) {
     // A device that cannot render leaves the preview blank.
     AppLog("Error rendering the preview of %s", name.toUtf8().constData());
