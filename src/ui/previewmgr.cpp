@@ -84,12 +84,12 @@ constexpr float kNearGroundHalf = 300.0f;
 constexpr float kNearGroundHeight = -1.0f;
 constexpr float kFarGroundHalf = 1200.0f;
 constexpr float kFarGroundHeight = -8.0f;
-// The light bake of a model preview: the finest shadows, the sun at half
-// strength in a strong ambient light (the soft look of the library's
-// previews), and its progress text.
+// The light bake of previews: the finest shadows; a model preview has the
+// sun at half strength in a strong ambient light (the soft look of the
+// library's previews), and its progress text names the item.
 constexpr int kPreviewShadowQuality = 4;
-const Point3 kPreviewBakeSun(0.5f, 0.5f, 0.5f);
-const Point3 kPreviewBakeAmbient(0.8f, 0.8f, 0.8f);
+const Point3 kModelBakeSun(0.5f, 0.5f, 0.5f);
+const Point3 kModelBakeAmbient(0.8f, 0.8f, 0.8f);
 constexpr int kRenderingPreviewFor = 6163;  // "Rendering preview for %s..."
 // Symbol previews: rendered at 512 x 512 over the plan's pale blue.
 constexpr int kSymbolRenderSide = 512;
@@ -123,34 +123,6 @@ void AddPreviewGround(Model& model, const Point3& offset, float scale) {
     if (far) part->SetLightmapped(false, false);
     root->AddChild(part);
   }
-}
-
-// Lights the preview copy of a model with the light bake, as the
-// walkthrough lights the design: soft light and the shadows the model casts
-// on itself and on the near ground. False when the bake was cancelled or
-// failed. The software device, and a program without the lightmap manager,
-// draw the preview with the plain sun instead (true).
-bool BakePreviewLight(Model& model, const Point3& sunDirection, const QString& item) {
-  const Device* device = GetDevice();
-  if (device == nullptr || device->IsLowEnd()) return true;
-  ControlTable* table = ControlTable::Current();
-  Control* control = table ? table->CreateControl(kClassLMapMgr) : nullptr;
-  auto* manager = dynamic_cast<LightmapManager*>(control);
-  if (manager == nullptr) {
-    if (control) table->DestroyControl(control);
-    return true;
-  }
-  LightingSetup setup;
-  setup.shadowQuality = kPreviewShadowQuality;
-  setup.sunDirection = sunDirection;
-  setup.sunColour = kPreviewBakeSun;
-  setup.ambientColour = kPreviewBakeAmbient;
-  manager->SetLighting(setup);
-  const QString title =
-      platform::LoadString(kRenderingPreviewFor).replace(QStringLiteral("%s"), FileBaseName(item));
-  const bool built = manager->Build(title, &model);
-  table->DestroyControl(manager);
-  return built;
 }
 
 QString WithBackslashes(QString text) {
@@ -781,7 +753,9 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
     lighting->useEditLightColors = true;
     // Baked light first; a bake that fails stops model previews until a
     // preview window asks for them again.
-    baked = BakePreviewLight(copy, light, name);
+    baked = BakePreviewLight(&copy, light, kModelBakeSun, kModelBakeAmbient,
+                             platform::LoadString(kRenderingPreviewFor)
+                                 .replace(QStringLiteral("%s"), FileBaseName(name)));
     if (baked) {
       rendered = device->RenderOffscreen(request, nullptr);
     } else {
@@ -808,6 +782,30 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
   const QString file = GetPreviewFileName(name);
   if (file.isEmpty() || !WritePreviewFile(file, picture)) return {};
   return LoadPreviewFile(name);
+}
+
+// ---- The light bake of previews.
+
+bool BakePreviewLight(Model* model, const Point3& sunDirection, const Point3& sunColour,
+                      const Point3& ambientColour, const QString& title) {
+  const Device* device = GetDevice();
+  if (device == nullptr || device->IsLowEnd()) return true;
+  ControlTable* table = ControlTable::Current();
+  Control* control = table ? table->CreateControl(kClassLMapMgr) : nullptr;
+  auto* manager = dynamic_cast<LightmapManager*>(control);
+  if (manager == nullptr) {
+    if (control) table->DestroyControl(control);
+    return true;
+  }
+  LightingSetup setup;
+  setup.shadowQuality = kPreviewShadowQuality;
+  setup.sunDirection = sunDirection;
+  setup.sunColour = sunColour;
+  setup.ambientColour = ambientColour;
+  manager->SetLighting(setup);
+  const bool built = manager->Build(title, model);
+  table->DestroyControl(manager);
+  return built;
 }
 
 // ---- The application's manager.

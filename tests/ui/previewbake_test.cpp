@@ -1,7 +1,7 @@
-// Model previews are lit by the light bake before they are rendered, as
-// the walkthrough lights the design: what the render sees of the previewed
-// model's meshes, a bake that is cancelled, and the devices and programs
-// that go without it.
+// Previews are lit by the light bake before they are rendered, as the
+// walkthrough lights the design: what the render of a model preview sees of
+// the previewed model's meshes, a bake that is cancelled, the devices and
+// programs that go without it, and the scene pictures of style previews.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -21,7 +21,9 @@
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
+#include "sceneviewfixture.h"
 #include "support/fakeapp.h"
+#include "testview.h"
 #include "ui/previewmgr.h"
 
 namespace {
@@ -196,4 +198,55 @@ TEST_F(PreviewBakeTest, WithoutTheBakeThePreviewIsLitByTheSun) {
   }
   device_.SetLowEnd(false);
   ControlTable::SetCurrent(&table_);
+}
+
+// The scene pictures of the style previews take the design's baked light
+// first and are rendered whatever the bake's result; the software device
+// renders them without it.
+class ScenePreviewBakeTest : public SceneViewFixture<> {
+ protected:
+  ScenePreviewBakeTest() {
+    registry.Register(GetCreatorLMapMgr());
+    previousFiles_ = SetSuperFileMgr(&files);
+    MakeScene(false);
+    MakeView();
+    previousDevice_ = SetDevice(&device);
+  }
+  ~ScenePreviewBakeTest() override {
+    SetDevice(previousDevice_);
+    SetBakeProgressFactory({});
+    SetSuperFileMgr(previousFiles_);
+  }
+
+  SuperFileMgr files;
+  PreviewMgr previews;
+  NullDevice device;
+
+ private:
+  SuperFileMgr* previousFiles_ = nullptr;
+  Device* previousDevice_ = nullptr;
+};
+
+TEST_F(ScenePreviewBakeTest, TheScenePictureTakesTheBakeFirst) {
+  for (bool lowEnd : {false, true}) {
+    SCOPED_TRACE(lowEnd ? "software device" : "hardware device");
+    device.SetLowEnd(lowEnd);
+    view->SetActiveSlot(1, true);
+    QStringList titles;
+    SetBakeProgressFactory([&titles](const QString& title) -> std::unique_ptr<BakeProgress> {
+      titles.append(title);
+      return std::make_unique<CancellingProgress>();
+    });
+    app.logLines.clear();
+    const Point3 sun(0, -1, 1), eye(100, 50, 100), target(0, 0, 0);
+    previews.RenderSceneToFile("data\\deck_fence\\deck_style\\preview\\preview_cedar.bmp", sun,
+                               eye, target);
+    EXPECT_EQ(titles, lowEnd ? QStringList() : QStringList{"Building Lightmaps..."});
+    // A cancelled bake ends the call no differently: the view looks from
+    // the preview's camera and the design's setting is back.
+    EXPECT_EQ(view->GetMode(), 2);
+    EXPECT_EQ(view->GetSlot(2).eye, eye);
+    EXPECT_TRUE(settings.renderTerrainDetail);
+    EXPECT_TRUE(app.fatalErrors.isEmpty());
+  }
 }
