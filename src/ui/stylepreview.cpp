@@ -28,8 +28,8 @@ constexpr int kSceneSide = 1024;
 constexpr int kSceneQuality = 2;
 constexpr float kPreviewFov = 30.0f;
 constexpr int kPerspectiveSlot = 2;
-// The light bake of the scene picture: the sun and ambient light of the
-// editing light's defaults.
+// The light bake of the scene picture: a soft light, the sun at 0.4 in an
+// ambient light of 0.6.
 const Point3 kSceneBakeSun(0.4f, 0.4f, 0.4f);
 const Point3 kSceneBakeAmbient(0.6f, 0.6f, 0.6f);
 const QString kBuildingLightmaps = QStringLiteral("Building Lightmaps...");
