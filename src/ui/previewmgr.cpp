@@ -26,7 +26,9 @@
 #include "geometry/matrix4.h"
 #include "geometry/shape.h"
 #include "objects/plan/cadsymbol.h"
+#include "platform/stringtable.h"
 #include "render/device.h"
+#include "render/environment/lmapmgr.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
 #include "render/modelsource.h"
@@ -82,6 +84,13 @@ constexpr float kNearGroundHalf = 300.0f;
 constexpr float kNearGroundHeight = -1.0f;
 constexpr float kFarGroundHalf = 1200.0f;
 constexpr float kFarGroundHeight = -8.0f;
+// The light bake of previews: the finest shadows; a model preview has the
+// sun at half strength in a strong ambient light (the soft look of the
+// library's previews), and its progress text names the item.
+constexpr int kPreviewShadowQuality = 4;
+const Point3 kModelBakeSun(0.5f, 0.5f, 0.5f);
+const Point3 kModelBakeAmbient(0.8f, 0.8f, 0.8f);
+constexpr int kRenderingPreviewFor = 6163;  // "Rendering preview for %s..."
 // Symbol previews: rendered at 512 x 512 over the plan's pale blue.
 constexpr int kSymbolRenderSide = 512;
 constexpr uint32_t kSymbolBackground = 0xFFD5EAFFu;
@@ -726,6 +735,7 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
   // user's lighting put back afterwards.
   Settings* lighting = GetSettings();
   QImage rendered;
+  bool baked = true;
   if (lighting != nullptr) {
     const int timeOfDay = lighting->timeOfDay;
     const Point3 direction = lighting->editLightDirection;
@@ -741,7 +751,16 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
     lighting->editLightAmbient = Point3(0.5f, 0.5f, 0.5f);
     lighting->editLightDirect = Point3(0.8f, 0.8f, 0.8f);
     lighting->useEditLightColors = true;
-    rendered = device->RenderOffscreen(request, nullptr);
+    // Baked light first; a bake that fails stops model previews until a
+    // preview window asks for them again.
+    baked = BakePreviewLight(&copy, light, kModelBakeSun, kModelBakeAmbient,
+                             platform::LoadString(kRenderingPreviewFor)
+                                 .replace(QStringLiteral("%s"), FileBaseName(name)));
+    if (baked) {
+      rendered = device->RenderOffscreen(request, nullptr);
+    } else {
+      lighting->previewsEnabled = false;
+    }
     lighting->SetTimeOfDay(timeOfDay);
     lighting->editLightDirection = direction;
     lighting->editLightAmbient = ambient;
@@ -750,6 +769,7 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
   } else {
     rendered = device->RenderOffscreen(request, nullptr);
   }
+  if (!baked) return {};
   if (rendered.isNull()) {
     // A device that cannot render leaves the preview blank.
     AppLog("Error rendering the preview of %s", name.toUtf8().constData());
@@ -762,6 +782,30 @@ QImage PreviewMgr::RenderModelPreview(const QString& name, bool forced, Model* m
   const QString file = GetPreviewFileName(name);
   if (file.isEmpty() || !WritePreviewFile(file, picture)) return {};
   return LoadPreviewFile(name);
+}
+
+// ---- The light bake of previews.
+
+bool BakePreviewLight(Model* model, const Point3& sunDirection, const Point3& sunColour,
+                      const Point3& ambientColour, const QString& title) {
+  const Device* device = GetDevice();
+  if (device == nullptr || device->IsLowEnd()) return true;
+  ControlTable* table = ControlTable::Current();
+  Control* control = table ? table->CreateControl(kClassLMapMgr) : nullptr;
+  auto* manager = dynamic_cast<LightmapManager*>(control);
+  if (manager == nullptr) {
+    if (control) table->DestroyControl(control);
+    return true;
+  }
+  LightingSetup setup;
+  setup.shadowQuality = kPreviewShadowQuality;
+  setup.sunDirection = sunDirection;
+  setup.sunColour = sunColour;
+  setup.ambientColour = ambientColour;
+  manager->SetLighting(setup);
+  const bool built = manager->Build(title, model);
+  table->DestroyControl(manager);
+  return built;
 }
 
 // ---- The application's manager.

@@ -50,6 +50,15 @@ inline constexpr int kPreviewSide = 112;
 // when the item's is ("Custom Data\Preview\...", "data\...\preview\...").
 QString GetPreviewFileName(const QString& itemPath);
 
+// The light bake that previews take before they are rendered, as the
+// walkthrough lights the design: the finest shadows, the sun from
+// `sunDirection` in `sunColour`, the ambient light `ambientColour`; the
+// model, or the whole design with none. False when the bake was cancelled
+// or failed; true, with nothing done, on the software device and in a
+// program without the lightmap manager.
+bool BakePreviewLight(Model* model, const Point3& sunDirection, const Point3& sunColour,
+                      const Point3& ambientColour, const QString& title);
+
 // A counted handle on a preview cache entry: while it lives the entry stays
 // in the cache, and it shows the entry's current picture (a refresh may
 // replace it in place). Copies hold the entry once more; a moved-from or

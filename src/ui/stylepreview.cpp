@@ -28,6 +28,11 @@ constexpr int kSceneSide = 1024;
 constexpr int kSceneQuality = 2;
 constexpr float kPreviewFov = 30.0f;
 constexpr int kPerspectiveSlot = 2;
+// The light bake of the scene picture: a soft light, the sun at 0.4 in an
+// ambient light of 0.6.
+const Point3 kSceneBakeSun(0.4f, 0.4f, 0.4f);
+const Point3 kSceneBakeAmbient(0.6f, 0.6f, 0.6f);
+const QString kBuildingLightmaps = QStringLiteral("Building Lightmaps...");
 const QString kCanceled = QStringLiteral("Canceled");
 
 Point3 Normalised(Point3 v) {
@@ -57,10 +62,14 @@ bool PreviewMgr::RenderSceneToFile(const QString& path, const Point3& sunDirecti
   settings->SetRenderTerrainDetail(false);
   // The field of view stays at 30 degrees afterwards.
   settings->perspFov = kPreviewFov;
-  // Without baked lighting the sun lights the scene as the editing light.
+  // Where the bake cannot run the sun lights the scene as the editing light.
   settings->editLightDirection = Normalised(sunDirection);
   view->SetSlotCamera(kPerspectiveSlot, eye, target, true);
   view->SetActiveSlot(kPerspectiveSlot, true);
+  // The design's baked light; the picture is rendered whatever the bake's
+  // result.
+  BakePreviewLight(nullptr, Normalised(sunDirection), kSceneBakeSun, kSceneBakeAmbient,
+                   kBuildingLightmaps);
 
   bool written = false;
   const QImage picture =

@@ -1,0 +1,60 @@
+// A model with a reflective finish (render kind 7; mesh vertices): model.fx
+// with a share of the environment (emap, the time-of-day cube) seen in the
+// surface from the eye (modellight.fxh). The plan view draws the kind as
+// model.fx unless its environment maps are on.
+// Colour = tex0 x (directional light x DiffuseColor), lit per vertex, mixed
+// with the reflection; texels with alpha below 128 are dropped.
+
+vertex EnvironmentVS
+#include "shared.fxh"
+#include "modellight.fxh"
+in vec3 inPosition;
+in vec3 inNormal;
+in vec2 inTexCoord0;
+out vec2 uv;
+out vec4 color;
+out vec3 worldPos;
+out vec3 worldNormal;
+void main() {
+  uv = ModelTexCoord(inTexCoord0);
+  color = DirectionalLight(ViewNormal(inNormal), LightDirNeg.xyz);
+  worldPos = WorldPosition(inPosition);
+  worldNormal = WorldNormal(inNormal);
+  gl_Position = ClipEpilogue(TransformPosition(inPosition));
+}
+endvertex
+
+fragment EnvironmentFS
+#include "shared.fxh"
+#include "modellight.fxh"
+in vec2 uv;
+in vec4 color;
+in vec3 worldPos;
+in vec3 worldNormal;
+out vec4 outColor;
+void main() {
+  vec4 texel = texture(tex0, uv);
+  AlphaTest(texel.a);
+  vec3 rgb = texel.rgb * color.rgb;
+  float alpha = texel.a * color.a;
+  vec3 seen = Reflection(worldPos, worldNormal);
+  rgb = mix(rgb, seen, kFinishReflection);
+  outColor = vec4(rgb, alpha);
+}
+endfragment
+
+technique Main
+  pass P0
+    VertexShader = EnvironmentVS
+    FragmentShader = EnvironmentFS
+    ZEnable = True
+    ZWriteEnable = True
+    ZFunc = LessEqual
+    AlphaBlendEnable = False
+    AlphaTestEnable = True
+    AlphaFunc = GreaterEqual
+    AlphaRef = 128
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+endtechnique

@@ -1,0 +1,49 @@
+// A wind-animated plant lit by its baked light per vertex (render kind 37;
+// mesh vertices with a colour stream): plant.fx's sway in the wind with
+// the light of the colour stream (half strength, modellight.fxh) instead
+// of the directional light.
+// Colour = tex0 x the vertex light x DiffuseColor; texels with alpha below
+// 128 are dropped.
+
+vertex PlantVertexLitVS
+#include "shared.fxh"
+#include "modellight.fxh"
+in vec3 inPosition;
+in vec2 inTexCoord0;
+in vec4 inColor0;
+out vec2 uv;
+out vec4 color;
+void main() {
+  uv = ModelTexCoord(inTexCoord0);
+  color = VertexLight(inColor0);
+  gl_Position = ClipEpilogue(TransformPosition(WindSway(inPosition)));
+}
+endvertex
+
+fragment PlantFS
+#include "shared.fxh"
+in vec2 uv;
+in vec4 color;
+out vec4 outColor;
+void main() {
+  vec4 texel = texture(tex0, uv);
+  AlphaTest(texel.a);
+  outColor = texel * color;
+}
+endfragment
+
+technique Main
+  pass P0
+    VertexShader = PlantVertexLitVS
+    FragmentShader = PlantFS
+    ZEnable = True
+    ZWriteEnable = True
+    ZFunc = LessEqual
+    AlphaBlendEnable = False
+    AlphaTestEnable = True
+    AlphaFunc = GreaterEqual
+    AlphaRef = 128
+    Sampler0.AddressU = Wrap
+    Sampler0.AddressV = Wrap
+  endpass
+endtechnique
