@@ -12,8 +12,10 @@
 //
 // Drawing queues a deferred entry on the render context (larger keys
 // first, so that lower water is drawn before higher water). The entry
-// draws the plain water: the material's colour and opacity over the detail
-// texture, lit through a normal map that drifts slowly across the surface.
+// draws the plain water: the sky picture of the time of day (the settings'
+// water picture) reflected at the surface, tinted by the material's colour
+// and faded by its opacity, rippled by a normal map that drifts slowly
+// across the surface.
 // Outside the walkthrough a stencil id limits the water to the pixels its
 // pool marked. A reflective surface, while the walkthrough's reflection
 // renderer exists and improved water is on, is drawn instead with a
@@ -51,6 +53,8 @@ struct Plane;
 
 // The water's detail picture, from the texture cache.
 inline constexpr const char* kWaterDetailTexture = "data\\pool\\water\\detail.jpg";
+// The water's picture when the settings name none: the noon sky.
+inline constexpr const char* kDefaultWaterPicture = "data\\envmap\\noon_env.jpg";
 // The deferred-drawing key of a water that nobody gave one.
 inline constexpr float kWaterDefaultDeferredKey = 9999999.0f;
 // The render kinds of the plain water: limited by its mask texture, or by
@@ -96,8 +100,19 @@ struct WaterSettings {
   // the end of the fade 144 inches further.
   float fadeStart = 432.0f;
   float fadeEnd = 576.0f;
+  // The water picture of the settings: the environment picture of the
+  // current time of day ("data\envmap\<preset>_env.jpg"), which the water
+  // reflects. Empty: kDefaultWaterPicture.
+  QString waterPicture;
 };
 WaterSettings& GetWaterSettings();
+
+// The name of the settings' water picture (never empty), and the picture
+// from the texture cache (null without render services). The plain water,
+// fountain water and falling sheets read it at their environment
+// coordinates, which tints them with the sky of the time of day.
+QString WaterPictureName();
+Texture* WaterPicture();
 
 // True while the scene's walkthrough start runs its simulated frames before
 // the first picture (Scene::IsLivewalkWarmingUp): the surfaces then animate
@@ -251,7 +266,11 @@ class Water {
   const RenderMaterial& Material() const { return material_; }
 
   // The mask (null without a polygon list) and the matrix that takes a
-  // world position to its mask coordinates.
+  // world position to its mask coordinates. The mask is square, a power of
+  // two of about one texel per unit of the first polygon's x extent (4 to
+  // 512), the polygon's box 8 texels in from its near sides and about as
+  // far from its far ones; its alpha is the
+  // sharp outline, its red a blurred band that fades in from the shore.
   Texture* MaskTexture() const { return mask_.get(); }
   const Matrix4& WorldToMask() const { return worldToMask_; }
   // Whether the mask shows water at the world point (x, z): true for a

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -27,6 +28,18 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 128;
 constexpr uint32_t kClear = 0xFF202020u;
 
+// The water's picture (the sky it reflects): pale blue, lighter towards
+// the middle, where the water seen from above reads it.
+QImage SkyPicture() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int edge = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));
+      image.setPixelColor(x, y, QColor(190 - 5 * edge, 220 - 4 * edge, 245 - 2 * edge));
+    }
+  return image;
+}
+
 void WriteSuiteFiles() {
   QImage detail(16, 16, QImage::Format_RGB32);
   detail.fill(QColor(128, 128, 128));
@@ -36,6 +49,12 @@ void WriteSuiteFiles() {
   detail.save(&buffer, "PNG");
   GlDeviceFixture::WriteProgramFile(QString::fromLatin1(kWaterDetailTexture).replace(u'\\', u'/'),
                                     bytes);
+  QByteArray sky;
+  QBuffer skyBuffer(&sky);
+  skyBuffer.open(QIODevice::WriteOnly);
+  SkyPicture().save(&skyBuffer, "PNG");
+  GlDeviceFixture::WriteProgramFile(QString::fromLatin1(kDefaultWaterPicture).replace(u'\\', u'/'),
+                                    sky);
 }
 
 double FixedWaterTime() { return 3.0; }
@@ -51,6 +70,7 @@ class NaturalWaterGlTest : public GlDeviceFixture {
     Device().Settings() = DeviceSettings();
     previousClock_ = SetWaterClock(&FixedWaterTime);
     GetRenderServices()->GetTexture(QString::fromLatin1(kWaterDetailTexture))->ForceUnload();
+    GetRenderServices()->GetTexture(QString::fromLatin1(kDefaultWaterPicture))->ForceUnload();
   }
   void TearDown() override {
     if (IsSkipped()) return;

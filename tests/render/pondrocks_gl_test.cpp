@@ -90,6 +90,18 @@ QByteArray Flecked(const QColor& base, const QColor& fleck) {
   return Png(image);
 }
 
+// The water's picture (the sky it reflects): pale blue, lighter towards
+// the middle, where the water seen from above reads it.
+QImage SkyPicture() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int edge = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));
+      image.setPixelColor(x, y, QColor(190 - 5 * edge, 220 - 4 * edge, 245 - 2 * edge));
+    }
+  return image;
+}
+
 void WriteSuiteFiles() {
   const auto write = [](const char* path, const QByteArray& bytes) {
     GlDeviceFixture::WriteProgramFile(QString::fromLatin1(path).replace(u'\\', u'/'), bytes);
@@ -103,6 +115,7 @@ void WriteSuiteFiles() {
   // (white) colour as it is. The checks find the water by what it changes
   // in the picture, not by its hue.
   write(kWaterDetailTexture, Flecked(QColor(128, 128, 128), QColor(140, 140, 140)));
+  write(kDefaultWaterPicture, Png(SkyPicture()));
 }
 
 double FixedWaterTime() { return 7.25; }
@@ -214,6 +227,7 @@ class PondRocksGlTest : public GlDeviceFixture {
     // A water detail picture of the program's name may be held from a test
     // without a device: read it again from this suite's file.
     GetRenderServices()->GetTexture(QString::fromLatin1(kWaterDetailTexture))->ForceUnload();
+    GetRenderServices()->GetTexture(QString::fromLatin1(kDefaultWaterPicture))->ForceUnload();
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGroundTexture));
     SetTestHeights(scene_.terrain, [](float, float) { return 0.0f; });
     scene_.terrain.RefreshTileVertices();
