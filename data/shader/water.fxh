@@ -6,7 +6,8 @@
 // viewPos: the view-space position; wave: the surface normal the waves bent
 // (model space, (0, 1, 0) at rest, not of unit length). The normal map
 // holds slopes along u (red) and v (green) with up in blue; it is read at
-// two scales drifting apart by UVOffset.
+// two scales, both drifting along UVOffset (slowly on still water, with
+// the flow on a stream) at different speeds.
 
 // The environment coordinates of a position with a normal: the ray from the
 // eye reflected about the normal, its x and z taken from -1 .. 1 to 0 .. 1.
@@ -28,7 +29,9 @@ vec2 EnvironmentUV(vec3 position, vec3 normal) {
 // space (unit length). strength scales the ripples (0 none, 1 full).
 vec3 WaterNormal(sampler2D normalMap, vec2 uv, vec3 wave, float strength) {
   vec3 a = texture(normalMap, uv * 1.0 + UVOffset).xyz * 2.0 - 1.0;
-  vec3 b = texture(normalMap, uv * 1.7 - UVOffset.yx * 1.3 + vec2(0.37, 0.61)).xyz * 2.0 - 1.0;
+  // Whole repeats of UVOffset move both reads by whole repeats: the drift
+  // wraps round without a jump.
+  vec3 b = texture(normalMap, uv * 1.7 + UVOffset + vec2(0.37, 0.61)).xyz * 2.0 - 1.0;
   vec3 t = normalize(vec3((a.xy + b.xy) * strength, a.z * b.z));
   // u runs along x and v along z; the map's up is the world's y. The waves
   // tilt the surface by their slopes; at rest they add nothing.
@@ -41,17 +44,21 @@ vec3 WaterNormal(sampler2D normalMap, vec2 uv, vec3 wave) {
 }
 
 // The plain water (kinds 53 and 54): the sky picture in tex0 read at the
-// environment coordinates of the rippled surface, tinted by DiffuseColor
-// and the vertex tint, with a highlight of the light on the ripples that
-// makes the water less see-through where it shines. shore: 0 at the
-// outline rising to 1 inside it; the ripples calm down towards the shore.
+// environment coordinates of the rippled surface, seen whole at grazing
+// angles and, looking down into the water, turned to the blue-green of
+// deeper water; tinted by DiffuseColor and the vertex tint, with a
+// highlight of the light on the ripples that makes the water less
+// see-through where it shines. shore: 0 at the outline rising to 1 inside
+// it; the ripples calm down towards the shore.
 vec4 SkyWater(vec2 uv, vec3 position, vec3 viewPos, float alpha, vec3 wave, float shore,
               vec3 tint) {
   vec3 m = WaterNormal(tex1, uv, wave, mix(0.35, 1.0, clamp(shore, 0.0, 1.0)));
   vec3 sky = texture(tex0, EnvironmentUV(position, m)).rgb;
-  vec3 colour = sky * DiffuseColor.rgb * tint;
   vec3 n = normalize(mat3(View) * m);
   vec3 toEye = normalize(-viewPos);
+  float fresnel = 0.3 + 0.7 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+  vec3 deep = sky * vec3(0.38, 0.62, 0.72);
+  vec3 colour = mix(deep, sky, fresnel) * DiffuseColor.rgb * tint;
   vec3 halfway = normalize(LightDirNeg.xyz + toEye);
   float shine = pow(max(0.0, dot(n, halfway)), 48.0) * 0.55;
   colour += LightDiffuse.rgb * shine;

@@ -4,7 +4,8 @@
 // sharp outline, its red a band that rises from the shore, over which the
 // ripples calm down. The colour is the sky picture in tex0 read at the
 // environment coordinates of the surface (as the software device reads
-// it), tinted by DiffuseColor (its alpha the opacity); the waves' normals
+// it), turned to the blue-green of deeper water where the eye looks down
+// into it, tinted by DiffuseColor (its alpha the opacity); the waves' normals
 // (the vertex normals) and the normal map in tex1, read twice at different
 // scales drifting apart by UVOffset, ripple the reflection. A highlight of
 // the light on the ripples makes the water less see-through where it

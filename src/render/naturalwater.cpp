@@ -42,6 +42,7 @@ Water* RenderNaturalWaterMaker::CreateWater(const NaturalWaterGrid& grid) {
   water->SetRippleStrength(grid.rippleStrength);
   water->SetNightGlow(grid.nightGlow);
   water->SetDeferredKey(grid.deferredKey);
+  water->SetFlow(grid.flowX, grid.flowZ);
 
   const int columns = water->Columns();
   const int rows = water->Rows();

@@ -46,10 +46,11 @@ constexpr float kRippleThreshold = 0.00001f;
 constexpr float kShiftSeconds = 0.1f;
 // The walkthrough's water reflection passes' fade below this is none.
 constexpr float kNoFade = 0.00001f;
-// How far the normal map drifts in a second, in repeats of the water
-// texture (one repeat is 48 units).
+// How far the normal map of still water drifts in a second, in repeats of
+// the water texture (one repeat is 48 units).
 constexpr double kDriftU = 0.011;
 constexpr double kDriftV = 0.007;
+constexpr double kTextureRepeat = 48.0;
 // The side of the generated normal map.
 constexpr int kNormalMapSide = 128;
 
@@ -576,6 +577,20 @@ void Water::Draw(RenderContext& context) {
   context.AddDeferred(entry);
 }
 
+void Water::SetFlow(float x, float z) {
+  const bool finite = std::isfinite(x) && std::isfinite(z);
+  flowX_ = finite ? x : 0.0f;
+  flowZ_ = finite ? z : 0.0f;
+}
+
+void Water::SetDrift(Device& device, double seconds) const {
+  // In repeats of the water texture: the slow drift of still water, or the
+  // flow of a stream carrying the ripples downstream.
+  const double u = seconds * (kDriftU + flowX_ / kTextureRepeat);
+  const double v = seconds * (kDriftV + flowZ_ / kTextureRepeat);
+  device.SetUVOffset(static_cast<float>(std::fmod(u, 1.0)), static_cast<float>(std::fmod(v, 1.0)));
+}
+
 void Water::SetStencilLimit(bool on) {
   Device* device = GetDevice();
   if (!device) return;
@@ -628,9 +643,7 @@ void Water::DrawSimple(RenderContext&, float opacity) {
   state.Apply();
   device->SetWaterGlow(1.0f);
   device->SetWorldToMaskUV(worldToMask_);
-  const double seconds = WaterClockSeconds();
-  device->SetUVOffset(static_cast<float>(std::fmod(seconds * kDriftU, 1.0)),
-                      static_cast<float>(std::fmod(seconds * kDriftV, 1.0)));
+  SetDrift(*device, WaterClockSeconds());
   device->SetStream32(vertices_.get());
   if (colours_) device->SetColorStream(colours_.get(), 1);
   device->SetIndices(indices_.get());
@@ -679,9 +692,7 @@ void Water::DrawReflective(RenderContext& context, WaterReflectionRenderer& rend
   device->SetTexture3(detail);
   device->SetTexture4(WaterNormalMap());
   device->SetWorldToMaskUV(worldToMask_);
-  const double seconds = WaterClockSeconds();
-  device->SetUVOffset(static_cast<float>(std::fmod(seconds * kDriftU, 1.0)),
-                      static_cast<float>(std::fmod(seconds * kDriftV, 1.0)));
+  SetDrift(*device, WaterClockSeconds());
   device->SetStream32(vertices_.get());
   if (colours_) device->SetColorStream(colours_.get(), 1);
   device->SetIndices(indices_.get());

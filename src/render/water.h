@@ -240,6 +240,12 @@ class Water {
   void SetStencilId(int id) { stencilId_ = id; }
   float DeferredKey() const { return deferredKey_; }
   void SetDeferredKey(float key) { deferredKey_ = key; }
+  // How fast the water flows, in units a second along x and z (a stream
+  // runs downhill; 0 for still water): the ripples of the surface drift
+  // with it. A value that is no number counts as still water.
+  void SetFlow(float x, float z);
+  float FlowX() const { return flowX_; }
+  float FlowZ() const { return flowZ_; }
   // The colour of the material; its alpha is the opacity.
   const Color4& Colour() const { return colour_; }
   void SetColour(const Color4& colour) { colour_ = colour; }
@@ -305,6 +311,8 @@ class Water {
   // "WaterGlow" of the reflecting water.
   float ReflectiveGlow(const Device& device) const;
   void SetStencilLimit(bool on);
+  // "UVOffset": where the ripples have drifted by the water clock.
+  void SetDrift(Device& device, double seconds) const;
 
   bool improved_ = false;
   // Set up with a polygon list: the mask decides where the water shows.
@@ -317,6 +325,8 @@ class Water {
   float deferredKey_ = kWaterDefaultDeferredKey;
   float rippleStrength_ = 0.0f;
   float nightGlow_ = 1.0f;
+  float flowX_ = 0.0f;
+  float flowZ_ = 0.0f;
   bool animate_ = true;
   bool atRest_ = true;
   Color4 colour_{1.0f, 1.0f, 1.0f, 0.85f};
