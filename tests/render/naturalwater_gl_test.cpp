@@ -142,3 +142,40 @@ TEST_F(NaturalWaterGlTest, TheWaterShowsWhereItsVerticesLetIt) {
     EXPECT_EQ(picture.pixel(x, y) | 0xFF000000u, kClear) << x << "," << y;
   }
 }
+
+// Pond water is not plain white: it takes the colour of the sky picture it
+// reflects, deepened to blue-green where the eye looks down into it, at the
+// pond's opacity over what lies below.
+TEST_F(NaturalWaterGlTest, ThePondsWaterIsTintedByTheSkyItReflects) {
+  struct Case {
+    const char* name;
+    float opacity;
+  };
+  for (const Case& c : {Case{"opaque", 1.0f}, Case{"the class transparency of 40", 0.6f}}) {
+    SCOPED_TRACE(c.name);
+    Water* water = maker_.CreateWater(Grid());
+    water->SetColour(Color4(1.0f, 1.0f, 1.0f, c.opacity));
+    HwDevice& device = Device();
+    OffscreenRequest request;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.aspect = 1.0f;
+    request.clearColour = kClear;
+    request.offscreenFlag = false;
+    MakeLookAtMatrix(request.view, Point3(0, 300, 0), Point3(0, 0, 0), Point3(0, 0, 1));
+    PerspectiveFovMatrixLH(request.projection, 0.8f, 1.0f, 10, 10000);
+    request.draw = [&](RenderContext& context) {
+      maker_.Draw(*water, context, c.opacity);
+      context.FlushDeferred();
+    };
+    device.Settings().cameraMode = kViewModePerspective;
+    const QImage picture = device.RenderOffscreen(request, nullptr);
+    maker_.DeleteWater(water);
+    ASSERT_FALSE(picture.isNull());
+    const QRgb middle = picture.pixel(kWidth / 2, kHeight / 2);
+    // Blue over red, by far; neither white nor grey.
+    EXPECT_GT(qBlue(middle), qRed(middle) + 40) << std::hex << middle;
+    EXPECT_GT(qGreen(middle), qRed(middle)) << std::hex << middle;
+    EXPECT_LT(qRed(middle), 200) << std::hex << middle;
+  }
+}
