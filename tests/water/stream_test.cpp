@@ -486,7 +486,7 @@ TEST_F(StreamTest, WaterLevelSetsTheOffsetBelowTheOutline) {
 
 // ---- Drawing.
 
-TEST_F(StreamTest, AfterTheTerrainRocksAlwaysAndWaterOnlyInThePerspectiveView) {
+TEST_F(StreamTest, AfterTheTerrainRocksAlwaysAndWaterInThePerspectiveAndPlanViews) {
   Stream& stream = MakeStream();
   // The drawing never reaches into the context: any address serves.
   RenderContext& context = *reinterpret_cast<RenderContext*>(&stream);
@@ -497,7 +497,8 @@ TEST_F(StreamTest, AfterTheTerrainRocksAlwaysAndWaterOnlyInThePerspectiveView) {
     float opacity;  // -1: no water drawn
   };
   const std::vector<Case> cases = {
-      {"plan view", kObjectViewPlan, 100.0f, -1.0f},
+      // The plan shows the water over the bed: the stream reads as water.
+      {"plan view", kObjectViewPlan, 100.0f, 0.6f},
       {"perspective view: the class transparency of 40", kObjectViewPerspective, 100.0f, 0.6f},
       {"no water below one percent", kObjectViewPerspective, 0.5f, -1.0f},
   };
