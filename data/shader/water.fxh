@@ -74,8 +74,10 @@ vec4 PlainWaterBent(vec2 uv, vec3 viewPos, float alpha, vec3 wave) {
   vec3 toEye = normalize(-viewPos);
   vec3 halfway = normalize(LightDirNeg.xyz + toEye);
   float shine = pow(max(0.0, dot(n, halfway)), 48.0) * 0.55;
-  float detail = texture(tex0, uv).r * 2.0;
-  vec3 colour = DiffuseColor.rgb * (LightAmbient.rgb + LightDiffuse.rgb * diffuse) * detail;
+  // The water's picture (the sky) as it is, read at the water's own
+  // coordinates.
+  vec3 picture = texture(tex0, uv).rgb;
+  vec3 colour = DiffuseColor.rgb * (LightAmbient.rgb + LightDiffuse.rgb * diffuse) * picture;
   colour += LightDiffuse.rgb * shine;
   return vec4(min(colour, vec3(1.0)), clamp(alpha + shine * (1.0 - alpha), 0.0, 1.0));
 }
