@@ -158,7 +158,7 @@ namespace {
 // Hands the enabled user clip planes to the current program and enables
 // their clip distances (the vertex programs write them, gleffect.cpp).
 void ApplyClipPlanes(HwDevice& device) {
-  const uint32_t mask = device.GetClipPlaneMask();
+  uint32_t mask = device.GetClipPlaneMask();
   const bool sameContext = gClipContext == device.Context();
   if (mask == 0 && sameContext && gClipMask == 0) return;
   if (mask != 0) {
@@ -179,6 +179,10 @@ void ApplyClipPlanes(HwDevice& device) {
         planes[4 * i + 3] = p.d + 0.5f * p.c;
       }
       glUniform4fv(location, Device::kMaxClipPlanes, planes);
+    } else {
+      // A program that writes no clip distances (one not made from an
+      // effect file) cannot be clipped: its distances stay off.
+      mask = 0;
     }
   }
   for (int i = 0; i < Device::kMaxClipPlanes; ++i) {
