@@ -558,19 +558,30 @@ void Water::Update() {
   Animate();
 }
 
-void Water::Draw(RenderContext& context) {
-  if (!vertices_ || !indices_) return;
-  if (!bounds_.IsValid() || !context.IsBoxVisible(bounds_, false)) return;
+bool Water::ReadyToDraw(RenderContext& context) {
+  if (!vertices_ || !indices_) return false;
+  if (!bounds_.IsValid() || !context.IsBoxVisible(bounds_, false)) return false;
   // The software device's still frame draws water in its second pass.
-  if (Model::StillFramePass() == 1) return;
+  if (Model::StillFramePass() == 1) return false;
   // The scene's pictures for the reflecting water show no water.
   if (context.PassKind() == RenderContext::kPassRefraction ||
       context.PassKind() == RenderContext::kPassReflection)
-    return;
+    return false;
   if (animate_) Animate();
   Device* device = GetDevice();
   // A water surface on a disabled layer is not drawn.
-  if (!device || device->GetGreyFlag()) return;
+  return device != nullptr && !device->GetGreyFlag();
+}
+
+void Water::DrawNow(RenderContext& context) {
+  if (!ReadyToDraw(context)) return;
+  const Matrix4 world = context.WorldMatrix();
+  DrawDeferred(context);
+  context.SetWorldMatrix(world);
+}
+
+void Water::Draw(RenderContext& context) {
+  if (!ReadyToDraw(context)) return;
   auto* entry = new DeferredRenderWater(*this, alive_);
   entry->depthKey = deferredKey_;
   entry->greyFlag = false;

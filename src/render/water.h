@@ -226,6 +226,10 @@ class Water {
   // a refraction or reflection pass and the device is not dimming a
   // disabled layer; animates first (when the animation is on).
   void Draw(RenderContext& context);
+  // As Draw, but draws at once instead of queueing (the plan, where the
+  // water lies under what is drawn after it); the context's world matrix
+  // is kept.
+  void DrawNow(RenderContext& context);
 
   // ---- Fields the owners set and read.
 
@@ -311,6 +315,9 @@ class Water {
   // "WaterGlow" of the reflecting water.
   float ReflectiveGlow(const Device& device) const;
   void SetStencilLimit(bool on);
+  // The checks of Draw (and the animation); true when the water is to be
+  // drawn.
+  bool ReadyToDraw(RenderContext& context);
   // "UVOffset": where the ripples have drifted by the water clock.
   void SetDrift(Device& device, double seconds) const;
 

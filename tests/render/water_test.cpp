@@ -786,6 +786,32 @@ TEST_F(WaterTest, DrawingQueuesUnderTheKeyAndLimitsToTheStencilIdOutsideTheWalkt
   EXPECT_TRUE(device_.CallsNamed("DrawIndexedStrip").empty());
 }
 
+// Drawn at once (as the plan draws its ponds' water over their beds): no
+// deferred entry, the strip drawn there and then, the caller's world matrix
+// kept; a disabled layer's water is still left out.
+TEST_F(WaterTest, DrawNowDrawsAtOnceAndKeepsTheWorldMatrix) {
+  Matrix4 view;
+  MakeLookAtMatrix(view, Point3(80, 600, 80), Point3(80, 0, 80), Point3(0, 0, 1));
+  Matrix4 projection;
+  PerspectiveFovMatrixLH(projection, 0.8f, 1.0f, 1, 5000);
+  Water water;
+  water.Setup(16, 16, 0, false, nullptr, nullptr);
+  Fill(water, 160, 160, -4);
+  for (bool grey : {false, true}) {
+    SCOPED_TRACE(grey ? "disabled layer" : "shown");
+    RenderContext context(view, projection);
+    const Matrix4 world = Matrix4::Translation(5, 6, 7);
+    context.SetWorldMatrix(world);
+    device_.SetGreyFlag(grey);
+    device_.ClearCalls();
+    water.DrawNow(context);
+    EXPECT_EQ(context.DeferredCount(), 0u);
+    EXPECT_EQ(device_.CallsNamed("DrawIndexedStrip").size(), grey ? 0u : 1u);
+    EXPECT_EQ(context.WorldMatrix(), world);
+  }
+  device_.SetGreyFlag(false);
+}
+
 // Lower pools' water is drawn first: the key is larger for a lower top.
 TEST_F(WaterTest, LargerKeysDrawFirst) {
   Matrix4 view;
