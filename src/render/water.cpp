@@ -20,9 +20,10 @@
 namespace {
 
 // The outline mask: a square power-of-two texture of about one texel per
-// unit of the outline's x extent, 4 to 512 texels a side, with a margin of
-// 8 texels round the outline. The polygons are drawn with a pen a texel
-// wide. An outline narrower than this has no area.
+// unit of the outline's x extent, 4 to 512 texels a side, the outline's box
+// 8 texels in from its near sides and scaled by 1 / (1 + 16 / side), which
+// leaves about as much room at its far sides. The polygons are drawn with a
+// pen a texel wide. An outline narrower than kMaskSmallestSide has no area.
 constexpr int kMaskMinSide = 4;
 constexpr int kMaskMaxSide = 512;
 constexpr int kMaskMarginTexels = 8;
