@@ -1,6 +1,7 @@
 // The reflecting water surface (render kind 55; mesh vertices): a grid at
 // the water level, limited by the outline mask in tex2 (alpha; projected
-// from the world position by WorldToMaskUV, nothing outside it), shaded
+// from the world position by WorldToMaskUV, nothing outside it; its red
+// band calms the ripples towards the shore), shaded
 // from the walkthrough's pictures of the scene: the reflection in tex0 and
 // the refraction in tex1, read where the surface lies on the screen and
 // shifted by its ripples (the waves' normals and the drifting normal map in
@@ -39,13 +40,13 @@ in vec3 wave;
 in vec4 clipPos;
 out vec4 outColor;
 void main() {
-  float mask = 0.0;
+  vec4 mask = vec4(0.0);
   if (all(greaterThanEqual(maskUV, vec2(0.0))) && all(lessThanEqual(maskUV, vec2(1.0))))
-    mask = texture(tex2, maskUV).a;
-  if (mask <= 0.0) discard;
+    mask = texture(tex2, maskUV);
+  if (mask.a <= 0.0) discard;
   vec2 ndc = clipPos.xy / clipPos.w;
   vec2 screen = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
-  outColor = ReflectingWater(uv, viewPos, screen, mask, wave);
+  outColor = ReflectingWater(uv, viewPos, screen, mask.a, wave, mask.r);
 }
 endfragment
 

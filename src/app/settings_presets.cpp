@@ -13,6 +13,7 @@
 #include "geometry/matrix4.h"
 #include "render/cubetexture.h"
 #include "render/texture.h"
+#include "render/water.h"
 #include "util/edition.h"
 #include "util/paths.h"
 
@@ -143,6 +144,9 @@ void Settings::ApplyTimeOfDayPreset() {
   // constructor's reset); resets keep it.
   if (!presetTableBuilt_) BuildTimeOfDayPresets();
   const TimeOfDayPreset& preset = CurrentTimeOfDayPreset();
+  // The water reflects the sky of the time of day.
+  GetWaterSettings().waterPicture =
+      QStringLiteral("data\\envmap\\") + preset.name + QStringLiteral("_env.jpg");
 
   if (g_skySwitch) {
     const Scene* scene = GetScene();

@@ -117,8 +117,6 @@ void GeneratePondLinerSurfaces(ContentWriter& out);
 void GeneratePlantLibrary(ContentWriter& out);
 // The boxwood and privet hedges with their leaf cards (hedgepictures.cpp).
 void GenerateHedgePictures(ContentWriter& out);
-// The water sprays and their particle effect definitions (effects.cpp).
-void GenerateEffects(ContentWriter& out);
 // The walkthrough's birds, butterflies and koi with their animations, and
 // the fallback animation (wildlife*.cpp).
 void GenerateWildlife(ContentWriter& out);

@@ -131,6 +131,9 @@ void GenerateDantrelArt(ContentWriter& out);
 void GenerateObjectModels(ContentWriter& out);
 // The flames, smoke and fire effect definitions of the walkthrough (fire.cpp).
 void GenerateFire(ContentWriter& out);
+// The water sprays and mists and their particle effect definitions
+// (effects.cpp).
+void GenerateEffects(ContentWriter& out);
 // The remaining library pictures (water, effects, overlays, plant pictures
 // and symbols, height maps, logos) and the renaming table.
 void GenerateLibraryPictures(ContentWriter& out);

@@ -1,7 +1,8 @@
 // The water sprays of the walkthrough (data/effect/): a soft mist puff and
 // a cluster of droplets as sprite pictures, and the particle effect
-// definitions that fountains, waterfalls, jumping jets and sprinkler heads
-// place (in inches and seconds; gravity is 386 inches per second squared).
+// definitions that fountains (their builders and their models' "fx_bell"
+// and "fx_trump" parts), waterfalls, jumping jets and sprinkler heads place
+// (in inches and seconds; gravity is 386 inches per second squared).
 //
 // A spray's start velocity is its "Vel" multiplied component by component
 // with the direction its owner gives: fountains, waterfalls and jets hand
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kSpriteSize = 64;
 
 using spritekit::Smooth;
@@ -98,6 +98,21 @@ void GenerateEffects(ContentWriter& out) {
                        "MinSizeVel=5", "MaxSizeVel=10", "MinAngleVel=-40", "MaxAngleVel=40",
                        "MinLife=0.7", "MaxLife=1.2", "ParticlesSec=12", "MaxParticles=16",
                        "Alpha=0.5"}));
+  // The fine mist round the crown of a bell fountain, where the water
+  // leaves the nozzle ("fx_bell" parts name it), and of a trumpet fountain
+  // ("fx_trump"): puffs that swell and sink a little along the sheet.
+  out.WriteFile(QStringLiteral("effect/bell.txt"),
+                Lines({"// Mist round the crown of a bell of water.", "Type=Particle",
+                       "Texture=data\\effect\\mist.tga", "Vel=0,0,0", "Accel=0,-30,0",
+                       "MinSize=1.5", "MaxSize=3", "MinSizeVel=3", "MaxSizeVel=6",
+                       "MinAngleVel=-40", "MaxAngleVel=40", "MinLife=0.5", "MaxLife=0.9",
+                       "ParticlesSec=8", "MaxParticles=8", "Alpha=0.35"}));
+  out.WriteFile(QStringLiteral("effect/trump.txt"),
+                Lines({"// Mist round the mouth of a trumpet of water.", "Type=Particle",
+                       "Texture=data\\effect\\mist.tga", "Vel=0,0,0", "Accel=0,-20,0",
+                       "MinSize=2", "MaxSize=4", "MinSizeVel=4", "MaxSizeVel=8",
+                       "MinAngleVel=-40", "MaxAngleVel=40", "MinLife=0.6", "MaxLife=1.0",
+                       "ParticlesSec=8", "MaxParticles=10", "Alpha=0.35"}));
   // Droplets bouncing up where a jumping jet's arc lands; the jet scales
   // the sizes to its splash setting.
   out.WriteFile(QStringLiteral("effect/jumpingjet_splash.txt"),

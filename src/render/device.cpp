@@ -231,7 +231,17 @@ void Device::SetViewport(const ScreenRect& rect) {
 ScreenRect Device::GetViewportRect() const { return viewport_; }
 
 // The base keeps no library state; the hardware device passes these on.
-void Device::SetRenderState(uint32_t /*state*/, uint32_t /*value*/) {}
+void Device::SetRenderState(uint32_t state, uint32_t value) {
+  if (state == kRsClipPlaneEnable) clipPlaneMask_ = value & ((1u << kMaxClipPlanes) - 1u);
+}
+
+void Device::SetClipPlane(int index, const Plane& plane) {
+  if (index >= 0 && index < kMaxClipPlanes) clipPlanes_[index] = plane;
+}
+
+Plane Device::GetClipPlane(int index) const {
+  return index >= 0 && index < kMaxClipPlanes ? clipPlanes_[index] : Plane();
+}
 
 void Device::SetSamplerState(uint32_t /*sampler*/, uint32_t /*type*/, uint32_t /*value*/) {}
 

@@ -33,6 +33,7 @@
 #include "geometry/color.h"
 #include "geometry/matrix4.h"
 #include "geometry/meshstorage.h"
+#include "geometry/plane.h"
 #include "geometry/point.h"
 #include "geometry/vertex.h"
 #include "render/devicetexture.h"
@@ -240,10 +241,15 @@ struct OffscreenRequest {
   float aspect = 1.0f;
 };
 
+// The render state that enables the user clip planes: bit i for plane i.
+inline constexpr uint32_t kRsClipPlaneEnable = 152;
+
 // ---- The device.
 
 class Device {
  public:
+  // The user clip planes a device keeps.
+  static constexpr int kMaxClipPlanes = 6;
   static constexpr int kRingVertices = 2000;
   static constexpr int kLineRingStride = 24;
   static constexpr int kScreenRingStride = 28;
@@ -395,6 +401,18 @@ class Device {
   virtual void Reset() = 0;
   virtual void DeviceReset();
 
+  // ---- User clip planes.
+  //
+  // Planes (a, b, c, d) in clip space (x and y from -w to w, z from 0 to
+  // w): while bit i of the enable mask (render state kRsClipPlaneEnable,
+  // set through SetRenderState) is set, draws keep only what lies where
+  // a x + b y + c z + d w >= 0 for plane i. Both devices clip with them
+  // (the water's refraction and reflection passes keep their side of the
+  // water plane so). An index beyond the planes is ignored.
+  void SetClipPlane(int index, const Plane& plane);
+  Plane GetClipPlane(int index) const;
+  uint32_t GetClipPlaneMask() const { return clipPlaneMask_; }
+
   // ---- Shared operations.
 
   ScreenRect GetViewportRect() const;
@@ -535,6 +553,8 @@ class Device {
   DeviceCaps caps_;
   DeviceSettings settings_;
   DeviceLossObserver* lossObserver_ = nullptr;
+  Plane clipPlanes_[kMaxClipPlanes];
+  uint32_t clipPlaneMask_ = 0;
 };
 
 // The current device, or null.

@@ -174,8 +174,8 @@ void RenderFountainBodies::BuildWaterStream(Fountain& fountain, FountainBody& bo
   part->SetVisible(false);
 
   auto* water = new Part(QString::fromLatin1(kFountainWaterPart), &model);
-  RenderMaterial material(Color4(1.0f, 1.0f, 1.0f, 1.0f), QString::fromLatin1(kWaterDetailTexture),
-                          kFountainWaterKind, 0, false);
+  RenderMaterial material(Color4(1.0f, 1.0f, 1.0f, 1.0f), WaterPictureName(), kFountainWaterKind,
+                          0, false);
   material.SetOwner(ControlRef(&fountain));
   FountainCurtainBuilder builder;
   Mesh* mesh = builder.Build(kind, &fountain, *water, material, centre, box,
@@ -217,7 +217,10 @@ void RenderFountainBodies::AnimateStreams(Fountain& fountain, FountainBody& body
 
 void RenderFountainBodies::BindWaterMaterial(Fountain& fountain, FountainBody& body,
                                              ShaderState& state, const RenderMaterial& material) {
-  state.SetTexture(0, material.GetTexture());
+  // The sky of the current time of day, whatever it was when the water was
+  // built.
+  Texture* picture = WaterPicture();
+  state.SetTexture(0, picture ? picture : material.GetTexture());
   state.SetTexture(1, material.SecondTexture());
   state.SetTexture(2, body.breakUpMask.Get());
   state.SetTexture(3, body.breakUpScroll.Get());

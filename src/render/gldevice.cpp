@@ -382,6 +382,11 @@ void HwDevice::SetDefaultStates() {
 }
 
 void HwDevice::SetRenderState(uint32_t state, uint32_t value) {
+  // The clip planes are the vertex programs' work: the draws hand them over.
+  if (state == kRsClipPlaneEnable) {
+    Device::SetRenderState(state, value);
+    return;
+  }
   hwState_.ForgetRenderState(state);
   if (context_) sink_.SetRenderState(state, value);
 }

@@ -41,6 +41,13 @@ class PassScope {
   int outerPass_;
 };
 
+// The user clip planes as GL last had them: the context they were set in
+// and the enabled distances.
+const void* gClipContext = nullptr;
+uint32_t gClipMask = 0;
+
+void ApplyClipPlanes(HwDevice& device);
+
 }  // namespace
 
 // ---- Streams.
@@ -143,7 +150,55 @@ void HwDevice::PrepareDraw() {
   }
   effectPool_.Upload();
   BindTextures();
+  ApplyClipPlanes(*this);
 }
+
+namespace {
+
+// Hands the enabled user clip planes to the current program and enables
+// their clip distances (the vertex programs write them, gleffect.cpp).
+void ApplyClipPlanes(HwDevice& device) {
+  uint32_t mask = device.GetClipPlaneMask();
+  const bool sameContext = gClipContext == device.Context();
+  if (mask == 0 && sameContext && gClipMask == 0) return;
+  if (mask != 0) {
+    // The planes keep a x + b y + c z + d w >= 0 with z from 0 to w and y
+    // up; the vertex programs' positions have GL's z (2 z - w) and y
+    // flipped for targets drawn top row first.
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const GLint location =
+        program != 0 ? glGetUniformLocation(static_cast<GLuint>(program), "HortaneClipPlanes") : -1;
+    if (location >= 0) {
+      float planes[4 * Device::kMaxClipPlanes] = {};
+      for (int i = 0; i < Device::kMaxClipPlanes; ++i) {
+        const Plane p = device.GetClipPlane(i);
+        planes[4 * i + 0] = p.a;
+        planes[4 * i + 1] = -p.b;
+        planes[4 * i + 2] = 0.5f * p.c;
+        planes[4 * i + 3] = p.d + 0.5f * p.c;
+      }
+      glUniform4fv(location, Device::kMaxClipPlanes, planes);
+    } else {
+      // A program that writes no clip distances (one not made from an
+      // effect file) cannot be clipped: its distances stay off.
+      mask = 0;
+    }
+  }
+  for (int i = 0; i < Device::kMaxClipPlanes; ++i) {
+    const uint32_t bit = 1u << i;
+    if (sameContext && (gClipMask & bit) == (mask & bit)) continue;
+    if (mask & bit) {
+      glEnable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
+    } else {
+      glDisable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i));
+    }
+  }
+  gClipContext = device.Context();
+  gClipMask = mask;
+}
+
+}  // namespace
 
 void HwDevice::BindTextures() {
   uint32_t names[kTextureUnits] = {};

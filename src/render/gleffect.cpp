@@ -38,20 +38,37 @@ QString ProgramLog(GLuint program) {
   return QString::fromUtf8(log.constData()).trimmed();
 }
 
+// Every vertex program writes the user clip distances of its position
+// against the planes of the uniform HortaneClipPlanes (in GL's clip space;
+// the device fills it and enables the distances of the planes it was
+// given): the program's own main runs first under another name.
+constexpr char kVertexHeader[] =
+    "#version 330 core\n#define VERTEX_SHADER 1\n#define main HortaneVertexMain\n";
+constexpr char kVertexTrailer[] =
+    "\n#undef main\n"
+    "out float gl_ClipDistance[6];\n"
+    "uniform vec4 HortaneClipPlanes[6];\n"
+    "void main() {\n"
+    "  HortaneVertexMain();\n"
+    "  for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(HortaneClipPlanes[i], gl_Position);\n"
+    "}\n";
+
 // Compiles one code block; 0 with the log in *log on failure.
 GLuint CompileBlock(const EffectCodeBlock& block, QString* log) {
   const bool vertex = block.stage == EffectStage::kVertex;
-  const QByteArray header = vertex ? QByteArray("#version 330 core\n#define VERTEX_SHADER 1\n")
+  const QByteArray header = vertex ? QByteArray(kVertexHeader)
                                    : QByteArray("#version 330 core\n#define FRAGMENT_SHADER 1\n");
+  const QByteArray trailer = vertex ? QByteArray(kVertexTrailer) : QByteArray();
   const GLuint shader = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
   if (shader == 0) {
     *log = QStringLiteral("no GL context");
     return 0;
   }
-  const GLchar* texts[2] = {header.constData(), block.source.constData()};
-  const GLint lengths[2] = {static_cast<GLint>(header.size()),
-                            static_cast<GLint>(block.source.size())};
-  glShaderSource(shader, 2, texts, lengths);
+  const GLchar* texts[3] = {header.constData(), block.source.constData(), trailer.constData()};
+  const GLint lengths[3] = {static_cast<GLint>(header.size()),
+                            static_cast<GLint>(block.source.size()),
+                            static_cast<GLint>(trailer.size())};
+  glShaderSource(shader, 3, texts, lengths);
   glCompileShader(shader);
   GLint status = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &status);

@@ -130,7 +130,7 @@ void JumpingJetBodyBuilder::BuildJet(JumpingJetBody& body, Model& model, const J
   const TubeMeshPiece& piece = pieces.front();
   const RenderMaterial material(
       Color4(Channel(colour, 16), Channel(colour, 8), Channel(colour, 0), Channel(colour, 24)),
-      QString::fromLatin1(kWaterDetailTexture), kJetShaderKind, kWaterRenderClass, false);
+      WaterPictureName(), kJetShaderKind, kWaterRenderClass, false);
   body.jet = std::make_unique<Mesh>(piece.vertices.data(), piece.indices.data(), 0,
                                     static_cast<int>(piece.vertices.size()),
                                     static_cast<int>(piece.indices.size()), material, nullptr);

@@ -9,6 +9,7 @@
 #include "geometry/color.h"
 #include "geometry/vertex.h"
 #include "render/device.h"
+#include "render/rendercontext.h"
 #include "render/water.h"
 
 namespace {
@@ -42,6 +43,7 @@ Water* RenderNaturalWaterMaker::CreateWater(const NaturalWaterGrid& grid) {
   water->SetRippleStrength(grid.rippleStrength);
   water->SetNightGlow(grid.nightGlow);
   water->SetDeferredKey(grid.deferredKey);
+  water->SetFlow(grid.flowX, grid.flowZ);
 
   const int columns = water->Columns();
   const int rows = water->Rows();
@@ -90,7 +92,14 @@ void RenderNaturalWaterMaker::Draw(Water& water, RenderContext& context, float o
   Color4 colour = water.Colour();
   colour.a = std::clamp(opacity, 0.0f, 1.0f);
   water.SetColour(colour);
-  water.Draw(context);
+  // In the plan the water lies over the bed and under every object drawn
+  // after the ground (symbols, labels): drawn at once, not at the end of
+  // the pass.
+  if (context.ViewMode() == kViewModePlan) {
+    water.DrawNow(context);
+  } else {
+    water.Draw(context);
+  }
 }
 
 void RenderNaturalWaterMaker::ResetWaves(Water& water, bool clearSources) {

@@ -22,11 +22,9 @@ namespace {
 constexpr int kMarkKind = 133;
 constexpr int kOpeningKind = 134;
 constexpr int kClearKind = 135;
-// The user clip planes of a refraction render (plane 0 is left out while
-// the opening is drawn) and the colour-write masks.
-constexpr uint32_t kRsClipPlaneEnable = 152;
-constexpr uint32_t kRefractionPlanes = 31;
-constexpr uint32_t kRefractionPlanesWithoutFirst = 30;
+// The water plane among the user clip planes of a refraction render (left
+// out while the opening is drawn) and the colour-write masks.
+constexpr uint32_t kWaterPlaneBit = 1;
 constexpr uint32_t kColourWritesOff = 0;
 constexpr uint32_t kColourWritesOn = 15;
 // The software device's second still-frame pass draws no opening.
@@ -162,8 +160,11 @@ void RenderPoolBody::DrawHoleMask(Pool& pool, PoolBody& body, RenderContext& con
   Device* device = GetDevice();
   if (!device || device->GetStillFramePass() == kStillFrameSecondPass) return;
   const bool refraction = context.PassKind() == RenderContext::kPassRefraction;
+  // The opening lies above the water plane: the pass's other planes stay,
+  // and come back whole afterwards.
+  const uint32_t planes = device->GetClipPlaneMask();
   device->SetRenderState(kRsColorWriteEnable, kColourWritesOff);
-  if (refraction) device->SetRenderState(kRsClipPlaneEnable, kRefractionPlanesWithoutFirst);
+  if (refraction) device->SetRenderState(kRsClipPlaneEnable, planes & ~kWaterPlaneBit);
   const int id = pool.StencilId();
   if (mark) {
     // The visible part of the pool's lid takes the pool's id ...
@@ -182,7 +183,7 @@ void RenderPoolBody::DrawHoleMask(Pool& pool, PoolBody& body, RenderContext& con
   device->SetRenderState(kRsZFunc, kCmpLessEqual);
   device->SetStencil(0, -1, -1, -1);
   device->SetRenderState(kRsColorWriteEnable, kColourWritesOn);
-  if (refraction) device->SetRenderState(kRsClipPlaneEnable, kRefractionPlanes);
+  if (refraction) device->SetRenderState(kRsClipPlaneEnable, planes);
 }
 
 void RenderPoolBody::DrawWater(Pool& pool, PoolBody& body, RenderContext& context) {

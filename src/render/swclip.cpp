@@ -2,6 +2,21 @@
 
 namespace swclip_detail {
 
+UserClipPlanes gUserPlanes;
+
+// The signed distance inside user plane i.
+inline float UserDistance(const ClipVertex& v, int i) {
+  const float* p = gUserPlanes.planes[i];
+  return p[0] * v.x + p[1] * v.y + p[2] * v.z + p[3] * v.w;
+}
+
+// The index of the user plane of an outcode bit.
+inline int UserPlaneOf(uint32_t bit) {
+  int i = 0;
+  while (i + 1 < kMaxUserClipPlanes && (kOutUser << i) != bit) ++i;
+  return i;
+}
+
 // The vertex as its fourteen floats: 0-3 position, 4-5 the first
 // coordinates, 6-7 stage 1, 8-9 stage 2, 10-13 colour.
 inline float* Floats(ClipVertex& v) { return &v.x; }
@@ -14,9 +29,9 @@ inline float PlaneDistance(const ClipVertex& v, int axis, float sign) {
 
 // One Sutherland-Hodgman pass; `distance` gives d(v), inside when d >= 0.
 // A vertex on the plane counts as inside and creates no new vertex. The
-// pool and the output array hold 16 entries: a pass that would need more
-// (only a polygon bent by rounding, never a clipped triangle) drops the
-// polygon instead of writing past them.
+// pool and the output array hold ClipWorkspace::kPool entries: a pass that
+// would need more (only a polygon bent by rounding, never a clipped
+// triangle) drops the polygon instead of writing past them.
 template <typename Distance>
 int ClipPass(ClipWorkspace& work, const ClipVertex* const* in, int count, const ClipVertex** out,
              Distance distance) {
@@ -60,8 +75,13 @@ inline float LineParameter(const ClipVertex& p, const ClipVertex& q, uint32_t bi
       return (-p.y - p.w) / ((q.y - p.y) + (q.w - p.w));
     case kOutNear:
       return -p.z / (q.z - p.z);
-    default:  // kOutFar
+    case kOutFar:
       return (p.w - p.z) / ((q.z - p.z) - (q.w - p.w));
+    default: {  // a user plane
+      const int i = UserPlaneOf(bit);
+      const float dp = UserDistance(p, i);
+      return dp / (dp - UserDistance(q, i));
+    }
   }
 }
 
@@ -78,6 +98,13 @@ inline uint32_t ClipLineEnd(ClipVertex& p, const ClipVertex& q, uint32_t code, u
 
 }  // namespace swclip_detail
 
+void SetUserClipPlanes(const UserClipPlanes& planes) {
+  swclip_detail::gUserPlanes = planes;
+  swclip_detail::gUserPlanes.mask &= (1u << kMaxUserClipPlanes) - 1u;
+}
+
+const UserClipPlanes& GetUserClipPlanes() { return swclip_detail::gUserPlanes; }
+
 uint32_t ComputeOutcode(const ClipVertex& v) {
   uint32_t code = 0;
   if (v.x < -v.w) code |= kOutLeft;
@@ -86,6 +113,12 @@ uint32_t ComputeOutcode(const ClipVertex& v) {
   if (v.y < -v.w) code |= kOutBottom;
   if (v.z < 0.0f) code |= kOutNear;
   if (v.z > v.w) code |= kOutFar;
+  const uint32_t user = swclip_detail::gUserPlanes.mask;
+  if (user != 0) {
+    for (int i = 0; i < kMaxUserClipPlanes; ++i) {
+      if ((user & (1u << i)) && swclip_detail::UserDistance(v, i) < 0.0f) code |= kOutUser << i;
+    }
+  }
   return code;
 }
 
@@ -152,6 +185,14 @@ int ClipPolygonToFrustum(ClipWorkspace& work, ClipTriangle& triangle, uint32_t f
     swap();
     if (count < 3) return 0;
   }
+  for (int i = 0; i < kMaxUserClipPlanes; ++i) {
+    if (!(flags & (kOutUser << i))) continue;
+    count = swclip_detail::ClipPass(work, current, count, other, [i](const ClipVertex& v) {
+      return swclip_detail::UserDistance(v, i);
+    });
+    swap();
+    if (count < 3) return 0;
+  }
   triangle.vertices = current;
   return count;
 }
@@ -159,9 +200,10 @@ int ClipPolygonToFrustum(ClipWorkspace& work, ClipTriangle& triangle, uint32_t f
 bool ClipLineToFrustum(ClipVertex& a, ClipVertex& b, uint32_t attributes) {
   uint32_t ca = ComputeOutcode(a);
   uint32_t cb = ComputeOutcode(b);
-  uint32_t maskA = 0x3Fu;
-  uint32_t maskB = 0x3Fu;
-  // Each pass clears a bit of one end point's mask: at most twelve passes.
+  constexpr uint32_t kAllPlanes = (kOutUser << kMaxUserClipPlanes) - 1u;
+  uint32_t maskA = kAllPlanes;
+  uint32_t maskB = kAllPlanes;
+  // Each pass clears a bit of one end point's mask: at most 24 passes.
   while (ca | cb) {
     if (ca & cb) return false;
     if (ca)

@@ -20,13 +20,30 @@ enum ClipOutcode : uint32_t {
   kOutBottom = 0x08,  // y < -w
   kOutNear = 0x10,    // z < 0
   kOutFar = 0x20,     // z > w
+  // The user clip planes, one bit each from here up (kOutUser << i for
+  // plane i): outside when a x + b y + c z + d w < 0.
+  kOutUser = 0x40,
 };
+
+// The user clip planes of the draws (the software device sets them around
+// each draw from its own): up to six planes (a, b, c, d) in clip space, the
+// ones whose bit is set in the mask enabled. Outcodes, triangle and line
+// clipping take them in besides the view volume. Shared state of the
+// drawing thread, as the attribute flags are; none at start.
+inline constexpr int kMaxUserClipPlanes = 6;
+struct UserClipPlanes {
+  float planes[kMaxUserClipPlanes][4] = {};
+  uint32_t mask = 0;
+};
+void SetUserClipPlanes(const UserClipPlanes& planes);
+const UserClipPlanes& GetUserClipPlanes();
 
 // The work space of one clipping thread: the vertices clipping creates and
 // the second pointer array of the passes. A triangle needs at most 12 new
-// vertices and 9 pointers for all six planes.
+// vertices and 9 pointers for the six planes of the view volume, at most
+// 24 and 15 with the six user planes as well.
 struct ClipWorkspace {
-  static constexpr int kPool = 16;
+  static constexpr int kPool = 32;
   ClipVertex pool[kPool] = {};
   int used = 0;
   const ClipVertex* spare[kPool] = {};
@@ -34,7 +51,8 @@ struct ClipWorkspace {
 };
 
 // A polygon to clip: points at an array of vertex pointers with room for
-// 16; after clipping it points at the array holding the result.
+// ClipWorkspace::kPool; after clipping it points at the array holding the
+// result.
 struct ClipTriangle {
   const ClipVertex** vertices;
 };
@@ -51,8 +69,8 @@ int ClipPolygonNear(ClipWorkspace& work, const ClipVertex* const* in, int count,
 int ClipPolygonPlane(ClipWorkspace& work, const ClipVertex* const* in, int count,
                      const ClipVertex** out, int axis, float sign);
 // Clips the triangle against the planes named in flags (outcode bits), in
-// the order near, left, right, top, bottom, far. The vertex count, 0 when
-// fewer than 3 remain.
+// the order near, left, right, top, bottom, far, then the user planes. The
+// vertex count, 0 when fewer than 3 remain.
 int ClipPolygonToFrustum(ClipWorkspace& work, ClipTriangle& triangle, uint32_t flags);
 // Clips the segment in place; false when nothing of it lies inside.
 bool ClipLineToFrustum(ClipVertex& a, ClipVertex& b, uint32_t attributes);

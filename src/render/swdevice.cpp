@@ -17,6 +17,7 @@
 #include "render/rendercontext.h"
 #include "render/renderservices.h"
 #include "render/surfaceops.h"
+#include "render/swclip.h"
 #include "render/swrasterizer.h"
 #include "render/texture.h"
 #include "util/appservices.h"
@@ -80,6 +81,35 @@ uint32_t DisplayFormatOfDepth(int depth) {
 QSize WindowPixelSize(const QWindow* window) {
   return window->size() * window->devicePixelRatio();
 }
+
+// The device's user clip planes for the clipper while one draw lasts; none
+// afterwards, so that nothing else drawing through the rasterizer is
+// clipped by them.
+class ClipPlaneScope {
+ public:
+  explicit ClipPlaneScope(const Device& device) {
+    UserClipPlanes planes;
+    planes.mask = device.GetClipPlaneMask();
+    if (planes.mask == 0) return;
+    for (int i = 0; i < kMaxUserClipPlanes && i < Device::kMaxClipPlanes; ++i) {
+      const Plane p = device.GetClipPlane(i);
+      planes.planes[i][0] = p.a;
+      planes.planes[i][1] = p.b;
+      planes.planes[i][2] = p.c;
+      planes.planes[i][3] = p.d;
+    }
+    SetUserClipPlanes(planes);
+    set_ = true;
+  }
+  ~ClipPlaneScope() {
+    if (set_) SetUserClipPlanes(UserClipPlanes());
+  }
+  ClipPlaneScope(const ClipPlaneScope&) = delete;
+  ClipPlaneScope& operator=(const ClipPlaneScope&) = delete;
+
+ private:
+  bool set_ = false;
+};
 
 }  // namespace swdevice_detail
 
@@ -571,6 +601,7 @@ void SwDevice::DrawIndexedList(int baseVertex, int startIndex, int vertexCount,
   state.startIndex = startIndex;
   if (!inPass_) BindStages();
   HandOverSources(baseVertex, startIndex);
+  const swdd::ClipPlaneScope planes(*this);
   if (state.indices != nullptr) rasterizer_->SwDrawIndexedTriangleList();
   if (!inPass_) UnbindStages();
 }
@@ -584,6 +615,7 @@ void SwDevice::DrawIndexedStrip(int baseVertex, int vertexCount, int triangleCou
   state.startIndex = 0;
   if (!inPass_) BindStages();
   HandOverSources(baseVertex, 0);
+  const swdd::ClipPlaneScope planes(*this);
   if (state.indices != nullptr) rasterizer_->SwDrawIndexedTriangleStrip();
   if (!inPass_) UnbindStages();
 }
@@ -597,6 +629,7 @@ void SwDevice::DrawStrip(int startVertex, int triangleCount) {
   // of the whole strip's first triangle.
   constexpr int kPieceTriangles = kSwMaxVertices - 2;
   static_assert(kPieceTriangles % 2 == 0, "pieces keep the winding");
+  const swdd::ClipPlaneScope planes(*this);
   for (int done = 0; done < triangleCount; done += kPieceTriangles) {
     const int triangles = std::min(kPieceTriangles, triangleCount - done);
     state.vertexCount = triangles + 2;
@@ -654,7 +687,10 @@ void SwDevice::DrawFan(const void* vertices, int count, Slot slot) {
   state.indices = indices;
   state.elapsedTime = ShaderSimTime(Settings());
   state.walkthroughRunning = ShaderTimeRuns(Settings());
-  rasterizer_->SwDrawIndexedTriangleList();
+  {
+    const swdd::ClipPlaneScope planes(*this);
+    rasterizer_->SwDrawIndexedTriangleList();
+  }
   // The vertices and indices are the caller's and ours: not kept.
   state.indices = nullptr;
   state.streamA = state.streamB = state.streamC = state.streamD = zeros;
@@ -677,6 +713,7 @@ void SwDevice::DrawLines(const LineVertex* vertices, int count, bool strip) {
   // strip's pieces share their end vertices.
   const int piece = strip ? kSwMaxVertices : kSwMaxVertices & ~1;
   int first = 0;
+  const swdd::ClipPlaneScope planes(*this);
   while (first < count - 1) {
     const int n = std::min(piece, count - first);
     if (n < 2) break;

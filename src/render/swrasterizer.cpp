@@ -184,8 +184,9 @@ struct SwRasterizer::Impl {
   std::vector<uint64_t> pendingTextures;
   std::atomic<std::thread::id> owner;
 
-  // Per-draw scratch of the calling thread.
-  std::vector<uint8_t> codes = std::vector<uint8_t>(kSwMaxVertices);
+  // Per-draw scratch of the calling thread: the outcodes hold the view
+  // volume's six bits and those of the user clip planes.
+  std::vector<uint16_t> codes = std::vector<uint16_t>(kSwMaxVertices);
   ClipWorkspace clip;
 
   // Stage bindings and the converted texture copies.
@@ -347,7 +348,7 @@ void SwRasterizer::Impl::ProcessVertices(SwVertexProgram program, int count, uin
   for (int i = 0; i < count; ++i) {
     program(state, out[i], i);
     const uint32_t code = ComputeOutcode(out[i]);
-    codes[static_cast<size_t>(i)] = static_cast<uint8_t>(code);
+    codes[static_cast<size_t>(i)] = static_cast<uint16_t>(code);
     any |= code;
     all &= code;
     if (code == 0) SwProjectVertex(state, interpolants, out[i]);

@@ -5,6 +5,7 @@
 
 #include "core/scene.h"
 #include "core/scenebackpicture.h"
+#include "geometry/angles.h"
 #include "geometry/plane.h"
 #include "platform/clock.h"
 #include "render/maskimage.h"
@@ -18,11 +19,16 @@
 
 namespace {
 
-// The longer side of the outline mask in pixels; a small water gets at
-// least one pixel per inch up to this.
+// The outline mask: a square power-of-two texture of about one texel per
+// unit of the outline's x extent, 4 to 512 texels a side, the outline's box
+// 8 texels in from its near sides and scaled by 1 / (1 + 16 / side), which
+// leaves about as much room at its far sides. The polygons are drawn with a
+// pen a texel wide. An outline narrower than kMaskSmallestSide has no area.
+constexpr int kMaskMinSide = 4;
 constexpr int kMaskMaxSide = 512;
-// Room around the first polygon in the mask, in world units.
-constexpr float kMaskMargin = 2.0f;
+constexpr int kMaskMarginTexels = 8;
+constexpr float kMaskPenWidth = 1.0f;
+constexpr float kMaskSmallestSide = 0.00001f;
 // The wave step: 30 times a second at most (in seconds of the frame
 // clock), and the surface comes to rest once every height is below this.
 constexpr float kWaveStepSeconds = 0.033333335f;
@@ -41,10 +47,11 @@ constexpr float kRippleThreshold = 0.00001f;
 constexpr float kShiftSeconds = 0.1f;
 // The walkthrough's water reflection passes' fade below this is none.
 constexpr float kNoFade = 0.00001f;
-// How far the normal map drifts in a second, in repeats of the water
-// texture (one repeat is 48 units).
+// How far the normal map of still water drifts in a second, in repeats of
+// the water texture (one repeat is 48 units).
 constexpr double kDriftU = 0.011;
 constexpr double kDriftV = 0.007;
+constexpr double kTextureRepeat = 48.0;
 // The side of the generated normal map.
 constexpr int kNormalMapSide = 128;
 
@@ -168,6 +175,16 @@ WaterSettings& GetWaterSettings() {
   return settings;
 }
 
+QString WaterPictureName() {
+  const QString& name = GetWaterSettings().waterPicture;
+  return name.isEmpty() ? QString::fromLatin1(kDefaultWaterPicture) : name;
+}
+
+Texture* WaterPicture() {
+  RenderServices* services = GetRenderServices();
+  return services ? services->GetTexture(WaterPictureName()) : nullptr;
+}
+
 float WaterFadeFactor(float distance, float start, float end) {
   if (distance <= start) return 1.0f;
   if (distance >= end) return 0.0f;
@@ -221,7 +238,7 @@ void Water::Setup(int columns, int rows, float flowSpeed, bool improved,
   }
   colour_ = Color4(1.0f, 1.0f, 1.0f, 0.85f);
   material_ = RenderMaterial();
-  material_.SetTexture(QString::fromLatin1(kWaterDetailTexture), false);
+  material_.SetTexture(WaterPictureName(), false);
 
   columns = std::max(columns, 2);
   rows = std::max(rows, 2);
@@ -267,36 +284,48 @@ void Water::MakeMask(const std::vector<std::vector<Point3>>& polygons) {
   BoundingBox box;
   box.ExtendByPoints(polygons.front().data(), static_cast<int>(polygons.front().size()));
   if (!box.IsValid()) return;
-  const float minX = box.min.x - kMaskMargin;
-  const float minZ = box.min.z - kMaskMargin;
-  const float width = box.max.x - box.min.x + 2 * kMaskMargin;
-  const float depth = box.max.z - box.min.z + 2 * kMaskMargin;
-  // Pixels per world unit: at most one per inch, and the longer side not
-  // above the limit.
-  const float scale = std::min(1.0f, kMaskMaxSide / std::max(width, depth));
-  const int pixelsX = std::clamp(static_cast<int>(std::ceil(width * scale)), 4, kMaskMaxSide);
-  const int pixelsZ = std::clamp(static_cast<int>(std::ceil(depth * scale)), 4, kMaskMaxSide);
-  MaskImage image(ScreenRect{0, 0, pixelsX, pixelsZ});
-  const auto toPixels = [&](const std::vector<Point3>& polygon) {
+  const float sizeX = box.max.x - box.min.x;
+  const float sizeZ = box.max.z - box.min.z;
+  // An outline without area (or beyond what a float can measure) leaves no
+  // water to show.
+  if (!(sizeX > kMaskSmallestSide) || !(sizeZ > kMaskSmallestSide) ||
+      !std::isfinite(sizeX) || !std::isfinite(sizeZ))
+    return;
+  // A square mask whose side follows the x extent: room for the outline
+  // and the margins on both sides.
+  const int required = static_cast<int>(std::min(sizeX, 1.0e6f)) + 2 * kMaskMarginTexels + 1;
+  const int side = PickTextureSize(required, kMaskMinSide, kMaskMaxSide);
+  const float t = static_cast<float>(side);
+  const float spread = 1.0f + 2.0f * kMaskMarginTexels / t;
+  const float margin = kMaskMarginTexels / t;
+  // Row-vector form of: translate by the box's minimum negated, turn z into
+  // v, scale the box into the texture and move it in by the margin.
+  const float scaleU = 1.0f / (sizeX * spread);
+  const float scaleV = 1.0f / (sizeZ * spread);
+  worldToMask_ = Matrix4(scaleU, 0, 0, 0,  //
+                         0, 0, -1, 0,      //
+                         0, scaleV, 0, 0,  //
+                         -box.min.x * scaleU + margin, -box.min.z * scaleV + margin, 0, 1);
+  MaskImage image(ScreenRect{0, 0, side, side});
+  const auto toTexels = [&](const std::vector<Point3>& polygon) {
     std::vector<Point2> points;
     points.reserve(polygon.size());
     for (const Point3& p : polygon)
-      points.emplace_back((p.x - minX) * pixelsX / width, (p.z - minZ) * pixelsZ / depth);
+      points.emplace_back((p.x * worldToMask_(0, 0) + worldToMask_(3, 0)) * t,
+                          (p.z * worldToMask_(2, 1) + worldToMask_(3, 1)) * t);
     return points;
   };
+  // The first polygon is water, every later one is cut out of it; each with
+  // its outline drawn a texel wide, so that thin parts still show.
   for (size_t k = 0; k < polygons.size(); ++k) {
     if (polygons[k].size() < 3) continue;
-    image.DrawPolygon(toPixels(polygons[k]), 0.0f, k > 0);
+    image.DrawPolygon(toTexels(polygons[k]), kMaskPenWidth, k > 0);
   }
   maskWidth_ = image.Width();
   maskHeight_ = image.Height();
   maskPixels_.assign(image.Pixels(), image.Pixels() + static_cast<size_t>(maskWidth_) * maskHeight_);
-  mask_ = image.ToAlphaTexture();
-  // u = (x - minX) / width, v = (z - minZ) / depth, in the row-vector form.
-  worldToMask_ = Matrix4(1.0f / width, 0, 0, 0,  //
-                         0, 0, 0, 0,             //
-                         0, 1.0f / depth, 0, 0,  //
-                         -minX / width, -minZ / depth, 0, 1);
+  // The sharp outline in alpha, a band fading in from the shore in red.
+  mask_ = image.ToSoftMaskTexture();
 }
 
 bool Water::MaskCovers(float x, float z) const {
@@ -530,23 +559,48 @@ void Water::Update() {
   Animate();
 }
 
-void Water::Draw(RenderContext& context) {
-  if (!vertices_ || !indices_) return;
-  if (!bounds_.IsValid() || !context.IsBoxVisible(bounds_, false)) return;
+bool Water::ReadyToDraw(RenderContext& context) {
+  if (!vertices_ || !indices_) return false;
+  if (!bounds_.IsValid() || !context.IsBoxVisible(bounds_, false)) return false;
   // The software device's still frame draws water in its second pass.
-  if (Model::StillFramePass() == 1) return;
+  if (Model::StillFramePass() == 1) return false;
   // The scene's pictures for the reflecting water show no water.
   if (context.PassKind() == RenderContext::kPassRefraction ||
       context.PassKind() == RenderContext::kPassReflection)
-    return;
+    return false;
   if (animate_) Animate();
   Device* device = GetDevice();
   // A water surface on a disabled layer is not drawn.
-  if (!device || device->GetGreyFlag()) return;
+  return device != nullptr && !device->GetGreyFlag();
+}
+
+void Water::DrawNow(RenderContext& context) {
+  if (!ReadyToDraw(context)) return;
+  const Matrix4 world = context.WorldMatrix();
+  DrawDeferred(context);
+  context.SetWorldMatrix(world);
+}
+
+void Water::Draw(RenderContext& context) {
+  if (!ReadyToDraw(context)) return;
   auto* entry = new DeferredRenderWater(*this, alive_);
   entry->depthKey = deferredKey_;
   entry->greyFlag = false;
   context.AddDeferred(entry);
+}
+
+void Water::SetFlow(float x, float z) {
+  const bool finite = std::isfinite(x) && std::isfinite(z);
+  flowX_ = finite ? x : 0.0f;
+  flowZ_ = finite ? z : 0.0f;
+}
+
+void Water::SetDrift(Device& device, double seconds) const {
+  // In repeats of the water texture: the slow drift of still water, or the
+  // flow of a stream carrying the ripples downstream.
+  const double u = seconds * (kDriftU + flowX_ / kTextureRepeat);
+  const double v = seconds * (kDriftV + flowZ_ / kTextureRepeat);
+  device.SetUVOffset(static_cast<float>(std::fmod(u, 1.0)), static_cast<float>(std::fmod(v, 1.0)));
 }
 
 void Water::SetStencilLimit(bool on) {
@@ -589,7 +643,10 @@ void Water::DrawSimple(RenderContext&, float opacity) {
   colour.a *= opacity;
   ShaderState state(true);
   state.SetTextureMatrices(Matrix4(), Matrix4());
-  state.SetTexture(0, material_.GetTexture());
+  // The sky of the current time of day, whatever it was when the water was
+  // set up.
+  Texture* picture = WaterPicture();
+  state.SetTexture(0, picture ? picture : material_.GetTexture());
   state.SetTexture(1, WaterNormalMap());
   state.SetTexture(2, mask_.get());
   state.SetColour(colour);
@@ -598,9 +655,7 @@ void Water::DrawSimple(RenderContext&, float opacity) {
   state.Apply();
   device->SetWaterGlow(1.0f);
   device->SetWorldToMaskUV(worldToMask_);
-  const double seconds = WaterClockSeconds();
-  device->SetUVOffset(static_cast<float>(std::fmod(seconds * kDriftU, 1.0)),
-                      static_cast<float>(std::fmod(seconds * kDriftV, 1.0)));
+  SetDrift(*device, WaterClockSeconds());
   device->SetStream32(vertices_.get());
   if (colours_) device->SetColorStream(colours_.get(), 1);
   device->SetIndices(indices_.get());
@@ -643,12 +698,13 @@ void Water::DrawReflective(RenderContext& context, WaterReflectionRenderer& rend
       mask = services->GetTexture(QString::fromLatin1(kWaterNoMaskTexture), true);
   }
   device->SetTexture2(mask);
-  device->SetTexture3(material_.GetTexture());
+  Texture* detail = nullptr;
+  if (RenderServices* services = GetRenderServices())
+    detail = services->GetTexture(QString::fromLatin1(kWaterDetailTexture));
+  device->SetTexture3(detail);
   device->SetTexture4(WaterNormalMap());
   device->SetWorldToMaskUV(worldToMask_);
-  const double seconds = WaterClockSeconds();
-  device->SetUVOffset(static_cast<float>(std::fmod(seconds * kDriftU, 1.0)),
-                      static_cast<float>(std::fmod(seconds * kDriftV, 1.0)));
+  SetDrift(*device, WaterClockSeconds());
   device->SetStream32(vertices_.get());
   if (colours_) device->SetColorStream(colours_.get(), 1);
   device->SetIndices(indices_.get());

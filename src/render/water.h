@@ -12,8 +12,10 @@
 //
 // Drawing queues a deferred entry on the render context (larger keys
 // first, so that lower water is drawn before higher water). The entry
-// draws the plain water: the material's colour and opacity over the detail
-// texture, lit through a normal map that drifts slowly across the surface.
+// draws the plain water: the sky picture of the time of day (the settings'
+// water picture) reflected at the surface, tinted by the material's colour
+// and faded by its opacity, rippled by a normal map that drifts slowly
+// across the surface.
 // Outside the walkthrough a stencil id limits the water to the pixels its
 // pool marked. A reflective surface, while the walkthrough's reflection
 // renderer exists and improved water is on, is drawn instead with a
@@ -51,6 +53,8 @@ struct Plane;
 
 // The water's detail picture, from the texture cache.
 inline constexpr const char* kWaterDetailTexture = "data\\pool\\water\\detail.jpg";
+// The water's picture when the settings name none: the noon sky.
+inline constexpr const char* kDefaultWaterPicture = "data\\envmap\\noon_env.jpg";
 // The deferred-drawing key of a water that nobody gave one.
 inline constexpr float kWaterDefaultDeferredKey = 9999999.0f;
 // The render kinds of the plain water: limited by its mask texture, or by
@@ -96,8 +100,19 @@ struct WaterSettings {
   // the end of the fade 144 inches further.
   float fadeStart = 432.0f;
   float fadeEnd = 576.0f;
+  // The water picture of the settings: the environment picture of the
+  // current time of day ("data\envmap\<preset>_env.jpg"), which the water
+  // reflects. Empty: kDefaultWaterPicture.
+  QString waterPicture;
 };
 WaterSettings& GetWaterSettings();
+
+// The name of the settings' water picture (never empty), and the picture
+// from the texture cache (null without render services). The plain water,
+// fountain water and falling sheets read it at their environment
+// coordinates, which tints them with the sky of the time of day.
+QString WaterPictureName();
+Texture* WaterPicture();
 
 // True while the scene's walkthrough start runs its simulated frames before
 // the first picture (Scene::IsLivewalkWarmingUp): the surfaces then animate
@@ -211,6 +226,10 @@ class Water {
   // a refraction or reflection pass and the device is not dimming a
   // disabled layer; animates first (when the animation is on).
   void Draw(RenderContext& context);
+  // As Draw, but draws at once instead of queueing (the plan, where the
+  // water lies under what is drawn after it); the context's world matrix
+  // is kept.
+  void DrawNow(RenderContext& context);
 
   // ---- Fields the owners set and read.
 
@@ -225,6 +244,12 @@ class Water {
   void SetStencilId(int id) { stencilId_ = id; }
   float DeferredKey() const { return deferredKey_; }
   void SetDeferredKey(float key) { deferredKey_ = key; }
+  // How fast the water flows, in units a second along x and z (a stream
+  // runs downhill; 0 for still water): the ripples of the surface drift
+  // with it. A value that is no number counts as still water.
+  void SetFlow(float x, float z);
+  float FlowX() const { return flowX_; }
+  float FlowZ() const { return flowZ_; }
   // The colour of the material; its alpha is the opacity.
   const Color4& Colour() const { return colour_; }
   void SetColour(const Color4& colour) { colour_ = colour; }
@@ -251,7 +276,11 @@ class Water {
   const RenderMaterial& Material() const { return material_; }
 
   // The mask (null without a polygon list) and the matrix that takes a
-  // world position to its mask coordinates.
+  // world position to its mask coordinates. The mask is square, a power of
+  // two of about one texel per unit of the first polygon's x extent (4 to
+  // 512), the polygon's box 8 texels in from its near sides and about as
+  // far from its far ones; its alpha is the
+  // sharp outline, its red a blurred band that fades in from the shore.
   Texture* MaskTexture() const { return mask_.get(); }
   const Matrix4& WorldToMask() const { return worldToMask_; }
   // Whether the mask shows water at the world point (x, z): true for a
@@ -286,6 +315,11 @@ class Water {
   // "WaterGlow" of the reflecting water.
   float ReflectiveGlow(const Device& device) const;
   void SetStencilLimit(bool on);
+  // The checks of Draw (and the animation); true when the water is to be
+  // drawn.
+  bool ReadyToDraw(RenderContext& context);
+  // "UVOffset": where the ripples have drifted by the water clock.
+  void SetDrift(Device& device, double seconds) const;
 
   bool improved_ = false;
   // Set up with a polygon list: the mask decides where the water shows.
@@ -298,6 +332,8 @@ class Water {
   float deferredKey_ = kWaterDefaultDeferredKey;
   float rippleStrength_ = 0.0f;
   float nightGlow_ = 1.0f;
+  float flowX_ = 0.0f;
+  float flowZ_ = 0.0f;
   bool animate_ = true;
   bool atRest_ = true;
   Color4 colour_{1.0f, 1.0f, 1.0f, 0.85f};

@@ -17,7 +17,7 @@
 
 namespace {
 
-// The sheets' material: the water texture, the water-sheet shader, render
+// The sheets' material: the settings' water picture, the water shader, render
 // class 5 (water).
 constexpr int kSheetShaderKind = 54;
 constexpr int kWaterRenderClass = 5;
@@ -27,8 +27,8 @@ constexpr int kWaterfallFlowKind = 0;
 constexpr int kSoftwareFirstPass = 1;
 
 RenderMaterial SheetMaterial(float alpha) {
-  return RenderMaterial(Color4(1.0f, 1.0f, 1.0f, alpha), QString::fromLatin1(kWaterDetailTexture),
-                        kSheetShaderKind, kWaterRenderClass, false);
+  return RenderMaterial(Color4(1.0f, 1.0f, 1.0f, alpha), WaterPictureName(), kSheetShaderKind,
+                        kWaterRenderClass, false);
 }
 
 // The centre of the part's first mesh (with its descendants') box, under

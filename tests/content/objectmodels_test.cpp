@@ -580,12 +580,16 @@ TEST_F(ObjectModelsTest, FenceStyleKeysReadInOrder) {
 // the objects handle themselves) has a definition to name: a light, a
 // flame or particles.
 TEST_F(ObjectModelsTest, EffectPartsNameEffectDefinitions) {
-  // The flame's and the smoke's definitions come with the fire's pictures.
+  // The flame's and the smoke's definitions come with the fire's pictures,
+  // the water's mists with the sprays.
   ContentWriter fire(folder_.path());
   GenerateFire(fire);
+  GenerateEffects(fire);
   ASSERT_TRUE(fire.Failures().isEmpty());
-  const QStringList ownNames = {"fx_pool", "fx_bell", "fx_trump", "fx_jet",      "fx_wf",
-                                "fx_rip",  "fx_bird", "fx_sprn",  "fx_waterfall"};
+  // The fountains' "fx_bell" and "fx_trump" parts make water sheets and
+  // name their mist as well, so they need definitions too.
+  const QStringList ownNames = {"fx_pool", "fx_jet",  "fx_wf",  "fx_rip",
+                                "fx_bird", "fx_sprn", "fx_waterfall"};
   int lights = 0;
   for (const ModelContract& contract : Contracts()) {
     SCOPED_TRACE(contract.path);

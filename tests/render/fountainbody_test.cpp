@@ -14,6 +14,7 @@
 #include "render/nulldevice.h"
 #include "render/part.h"
 #include "render/rendermaterial.h"
+#include "render/water.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
 #include "support/stubobjectscene.h"
@@ -130,7 +131,9 @@ TEST_F(FountainBodyTest, WaterMaterialTakesTheFountainsTransparency) {
     EXPECT_NEAR(state.Colour().a, c.alpha, 1e-6f);
     EXPECT_FLOAT_EQ(state.Colour().r, c.material->Colour().r);
     EXPECT_FLOAT_EQ(state.Colour().b, c.material->Colour().b);
-    EXPECT_EQ(state.Texture(0), c.material->GetTexture());
+    // The water reflects the sky of the current time of day, whatever
+    // picture the material was made with.
+    EXPECT_EQ(state.Texture(0), WaterPicture());
     EXPECT_EQ(state.Texture(2), body_->breakUpMask.Get());
     EXPECT_EQ(state.Texture(3), body_->breakUpScroll.Get());
     EXPECT_TRUE(state.ChangeBits() & ShaderState::kColourChanged);

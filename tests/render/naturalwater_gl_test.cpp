@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -27,6 +28,18 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 128;
 constexpr uint32_t kClear = 0xFF202020u;
 
+// The water's picture (the sky it reflects): pale blue, lighter towards
+// the middle, where the water seen from above reads it.
+QImage SkyPicture() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int edge = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));
+      image.setPixelColor(x, y, QColor(190 - 5 * edge, 220 - 4 * edge, 245 - 2 * edge));
+    }
+  return image;
+}
+
 void WriteSuiteFiles() {
   QImage detail(16, 16, QImage::Format_RGB32);
   detail.fill(QColor(128, 128, 128));
@@ -36,6 +49,12 @@ void WriteSuiteFiles() {
   detail.save(&buffer, "PNG");
   GlDeviceFixture::WriteProgramFile(QString::fromLatin1(kWaterDetailTexture).replace(u'\\', u'/'),
                                     bytes);
+  QByteArray sky;
+  QBuffer skyBuffer(&sky);
+  skyBuffer.open(QIODevice::WriteOnly);
+  SkyPicture().save(&skyBuffer, "PNG");
+  GlDeviceFixture::WriteProgramFile(QString::fromLatin1(kDefaultWaterPicture).replace(u'\\', u'/'),
+                                    sky);
 }
 
 double FixedWaterTime() { return 3.0; }
@@ -51,6 +70,7 @@ class NaturalWaterGlTest : public GlDeviceFixture {
     Device().Settings() = DeviceSettings();
     previousClock_ = SetWaterClock(&FixedWaterTime);
     GetRenderServices()->GetTexture(QString::fromLatin1(kWaterDetailTexture))->ForceUnload();
+    GetRenderServices()->GetTexture(QString::fromLatin1(kDefaultWaterPicture))->ForceUnload();
   }
   void TearDown() override {
     if (IsSkipped()) return;
@@ -120,5 +140,42 @@ TEST_F(NaturalWaterGlTest, TheWaterShowsWhereItsVerticesLetIt) {
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{
            {8, 8}, {kWidth - 9, 8}, {8, kHeight - 9}, {kWidth - 9, kHeight - 9}}) {
     EXPECT_EQ(picture.pixel(x, y) | 0xFF000000u, kClear) << x << "," << y;
+  }
+}
+
+// Pond water is not plain white: it takes the colour of the sky picture it
+// reflects, deepened to blue-green where the eye looks down into it, at the
+// pond's opacity over what lies below.
+TEST_F(NaturalWaterGlTest, ThePondsWaterIsTintedByTheSkyItReflects) {
+  struct Case {
+    const char* name;
+    float opacity;
+  };
+  for (const Case& c : {Case{"opaque", 1.0f}, Case{"the class transparency of 40", 0.6f}}) {
+    SCOPED_TRACE(c.name);
+    Water* water = maker_.CreateWater(Grid());
+    water->SetColour(Color4(1.0f, 1.0f, 1.0f, c.opacity));
+    HwDevice& device = Device();
+    OffscreenRequest request;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.aspect = 1.0f;
+    request.clearColour = kClear;
+    request.offscreenFlag = false;
+    MakeLookAtMatrix(request.view, Point3(0, 300, 0), Point3(0, 0, 0), Point3(0, 0, 1));
+    PerspectiveFovMatrixLH(request.projection, 0.8f, 1.0f, 10, 10000);
+    request.draw = [&](RenderContext& context) {
+      maker_.Draw(*water, context, c.opacity);
+      context.FlushDeferred();
+    };
+    device.Settings().cameraMode = kViewModePerspective;
+    const QImage picture = device.RenderOffscreen(request, nullptr);
+    maker_.DeleteWater(water);
+    ASSERT_FALSE(picture.isNull());
+    const QRgb middle = picture.pixel(kWidth / 2, kHeight / 2);
+    // Blue over red, by far; neither white nor grey.
+    EXPECT_GT(qBlue(middle), qRed(middle) + 40) << std::hex << middle;
+    EXPECT_GT(qGreen(middle), qRed(middle)) << std::hex << middle;
+    EXPECT_LT(qRed(middle), 200) << std::hex << middle;
   }
 }

@@ -90,6 +90,18 @@ QByteArray Flecked(const QColor& base, const QColor& fleck) {
   return Png(image);
 }
 
+// The water's picture (the sky it reflects): pale blue, lighter towards
+// the middle, where the water seen from above reads it.
+QImage SkyPicture() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int edge = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));
+      image.setPixelColor(x, y, QColor(190 - 5 * edge, 220 - 4 * edge, 245 - 2 * edge));
+    }
+  return image;
+}
+
 void WriteSuiteFiles() {
   const auto write = [](const char* path, const QByteArray& bytes) {
     GlDeviceFixture::WriteProgramFile(QString::fromLatin1(path).replace(u'\\', u'/'), bytes);
@@ -103,6 +115,7 @@ void WriteSuiteFiles() {
   // (white) colour as it is. The checks find the water by what it changes
   // in the picture, not by its hue.
   write(kWaterDetailTexture, Flecked(QColor(128, 128, 128), QColor(140, 140, 140)));
+  write(kDefaultWaterPicture, Png(SkyPicture()));
 }
 
 double FixedWaterTime() { return 7.25; }
@@ -214,6 +227,7 @@ class PondRocksGlTest : public GlDeviceFixture {
     // A water detail picture of the program's name may be held from a test
     // without a device: read it again from this suite's file.
     GetRenderServices()->GetTexture(QString::fromLatin1(kWaterDetailTexture))->ForceUnload();
+    GetRenderServices()->GetTexture(QString::fromLatin1(kDefaultWaterPicture))->ForceUnload();
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGroundTexture));
     SetTestHeights(scene_.terrain, [](float, float) { return 0.0f; });
     scene_.terrain.RefreshTileVertices();
@@ -286,11 +300,12 @@ class PondRocksGlTest : public GlDeviceFixture {
   // it, then each region's own surfaces, then the deferred water. Without
   // water the frame is drawn as a picture is, which the pond leaves its
   // water out of outside the walkthrough.
-  QImage Draw(Pond& pond, std::vector<Probe>* probes, bool water = true) {
+  QImage Draw(Pond& pond, std::vector<Probe>* probes, bool water = true,
+             bool plan = false) {
     Picture picture;
     SceneRenderer* previous = water ? nullptr : SetSceneRenderer(&picture);
     HwDevice& device = Device();
-    device.Settings().cameraMode = kViewModePerspective;
+    device.Settings().cameraMode = plan ? kViewModePlan : kViewModePerspective;
     OffscreenRequest request;
     request.width = kWidth;
     request.height = kHeight;
@@ -299,7 +314,13 @@ class PondRocksGlTest : public GlDeviceFixture {
     // Drawn as the view is, not as a picture (pictures show water only in
     // the walkthrough).
     request.offscreenFlag = false;
-    MakeLookAtMatrix(request.view, kEye, kTarget, Point3(0, 1, 0));
+    if (plan) {
+      // Straight down onto the pond's middle.
+      MakeLookAtMatrix(request.view, Point3(kPondMiddle.x, 900, kPondMiddle.z), kPondMiddle,
+                       Point3(0, 0, 1));
+    } else {
+      MakeLookAtMatrix(request.view, kEye, kTarget, Point3(0, 1, 0));
+    }
     PerspectiveFovMatrixLH(request.projection, 0.8f, request.aspect, 10, 10000);
     Point3 sun(0.45f, -0.8f, 0.4f);
     sun.Normalize();
@@ -453,4 +474,26 @@ TEST_F(PondRocksGlTest, APondWithItsRocksAndWaterLooksAsItsGoldenPicture) {
   check(at.bare, "bare rim", [](const QColor& seen, const QColor&) { return !IsRock(seen); });
   EXPECT_TRUE(wrong.empty()) << wrong;
   EXPECT_TRUE(MatchesGoldenImage(picture, QString::fromLatin1(kGolden)));
+}
+
+// In the plan the pond reads as water: its water shows over its bed, and
+// nothing outside the outline.
+TEST_F(PondRocksGlTest, InThePlanThePondShowsItsWater) {
+  Pond& pond = BuildPond();
+  ASSERT_NE(pond.GetWater(), nullptr);
+  std::vector<Probe> probes = {{kPondMiddle, Point2()}, {Point3(250, 0, 360), Point2()}};
+  const QImage picture = Draw(pond, &probes, true, true);
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(NewGlErrors(), 0u);
+  const QImage dry = Draw(pond, nullptr, false, true);
+  ASSERT_FALSE(dry.isNull());
+  const auto pixelAt = [](const Probe& probe) {
+    return QPoint(static_cast<int>(probe.screen.x), static_cast<int>(probe.screen.y));
+  };
+  ASSERT_TRUE(picture.rect().contains(pixelAt(probes[0])));
+  ASSERT_TRUE(picture.rect().contains(pixelAt(probes[1])));
+  const QColor middle = picture.pixelColor(pixelAt(probes[0]));
+  EXPECT_GT(Distance(middle, dry.pixelColor(pixelAt(probes[0]))), 60) << Rgb(middle);
+  EXPECT_GT(middle.blue(), middle.red()) << Rgb(middle);
+  EXPECT_EQ(picture.pixelColor(pixelAt(probes[1])), dry.pixelColor(pixelAt(probes[1])));
 }

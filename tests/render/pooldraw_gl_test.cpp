@@ -13,7 +13,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,18 @@ QByteArray Flecked(const QColor& base, const QColor& fleck) {
   return Png(image);
 }
 
+// The water's picture (the sky it reflects): pale blue, lighter towards
+// the middle, where the water seen from above reads it.
+QImage SkyPicture() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int edge = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));
+      image.setPixelColor(x, y, QColor(190 - 5 * edge, 220 - 4 * edge, 245 - 2 * edge));
+    }
+  return image;
+}
+
 void WriteSuiteFiles() {
   const auto write = [](const char* path, const QByteArray& bytes) {
     GlDeviceFixture::WriteProgramFile(QString::fromLatin1(path).replace(u'\\', u'/'), bytes);
@@ -88,6 +102,7 @@ void WriteSuiteFiles() {
   write(kTileTexture, Flecked(QColor(40, 90, 160), QColor(230, 230, 235)));
   // The water's detail picture: grey 128, which leaves the tint as it is.
   write(kWaterDetailTexture, Flecked(QColor(128, 128, 128), QColor(140, 140, 140)));
+  write(kDefaultWaterPicture, Png(SkyPicture()));
 }
 
 double FixedWaterTime() { return 12.5; }
@@ -142,6 +157,7 @@ class PoolDrawGlTest : public GlDeviceFixture {
     // A water detail picture of the program's name may be held from a test
     // without a device: read it again from this suite's file.
     GetRenderServices()->GetTexture(QString::fromLatin1(kWaterDetailTexture))->ForceUnload();
+    GetRenderServices()->GetTexture(QString::fromLatin1(kDefaultWaterPicture))->ForceUnload();
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGroundTexture));
     SetTestHeights(scene_.terrain, [](float, float z) { return z * kSlope; });
     scene_.terrain.RefreshTileVertices();

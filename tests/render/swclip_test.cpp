@@ -331,3 +331,67 @@ TEST_F(SwClipTest, LerpMayWriteOverItsFirstVertex) {
 }
 
 }  // namespace
+
+// The user clip planes: outcode bits from kOutUser up for the enabled
+// planes only; a triangle crossing a plane keeps the side where the plane
+// is not negative (a vertex on it included); a line is cut where it
+// crosses. Nothing of it stays set for later clipping.
+TEST_F(SwClipTest, UserPlanesAddOutcodesAndCutTrianglesAndLines) {
+  UserClipPlanes planes;
+  // Plane 0 keeps y <= 0.25 w; plane 2 keeps x >= 0 (plane 1 is set but
+  // not enabled).
+  const float keepLow[4] = {0, -1, 0, 0.25f};
+  const float unused[4] = {0, 0, 0, -1};
+  const float keepRight[4] = {1, 0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    planes.planes[0][k] = keepLow[k];
+    planes.planes[1][k] = unused[k];
+    planes.planes[2][k] = keepRight[k];
+  }
+  planes.mask = 0x5;
+  SetUserClipPlanes(planes);
+
+  struct Case {
+    ClipVertex v;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {Vertex(0.5f, 0, 0.5f, 1), 0},
+      {Vertex(0.5f, 0.25f, 0.5f, 1), 0},
+      {Vertex(0.5f, 0.5f, 0.5f, 1), kOutUser},
+      {Vertex(-0.5f, 0, 0.5f, 1), kOutUser << 2},
+      {Vertex(-0.5f, 0.5f, 0.5f, 1), kOutUser | (kOutUser << 2)},
+      {Vertex(-2, 0.5f, 0.5f, 1), kOutLeft | kOutUser | (kOutUser << 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(ComputeOutcode(c.v), c.code);
+  }
+
+  // A triangle over both planes becomes the part with y <= 0.25 and x >= 0.
+  const int count =
+      Clip(Vertex(-0.5f, -0.5f, 0.5f, 1), Vertex(0.5f, -0.5f, 0.5f, 1), Vertex(0, 0.75f, 0.5f, 1),
+           kOutUser | (kOutUser << 2));
+  ASSERT_GE(count, 3);
+  bool reachesTheCut = false;
+  for (int i = 0; i < count; ++i) {
+    EXPECT_LE(result_[i]->y, 0.25f + 1e-5f);
+    EXPECT_GE(result_[i]->x, -1e-5f);
+    reachesTheCut = reachesTheCut || std::fabs(result_[i]->y - 0.25f) < 1e-5f;
+  }
+  EXPECT_TRUE(reachesTheCut);
+  // Wholly above the water plane: nothing.
+  EXPECT_EQ(Clip(Vertex(0.1f, 0.5f, 0.5f, 1), Vertex(0.5f, 0.5f, 0.5f, 1),
+                 Vertex(0.3f, 0.9f, 0.5f, 1), kOutUser),
+            0);
+
+  // A line up through the water plane ends on it.
+  ClipVertex a = Vertex(0.5f, -0.5f, 0.5f, 1);
+  ClipVertex b = Vertex(0.5f, 0.75f, 0.5f, 1);
+  ASSERT_TRUE(ClipLineToFrustum(a, b, 0));
+  EXPECT_NEAR(b.y, 0.25f, 1e-5f);
+  EXPECT_FLOAT_EQ(a.y, -0.5f);
+
+  SetUserClipPlanes(UserClipPlanes());
+  EXPECT_EQ(ComputeOutcode(Vertex(0.5f, 0.5f, 0.5f, 1)), 0u);
+}

@@ -509,6 +509,69 @@ TEST_F(WaterTest, AReflectiveSurfaceDrawsWithTheScenesPicturesAndFadesWithDistan
   device_.Settings().walkthroughRunning = false;
 }
 
+// The mask is square, a power of two of about a texel per unit of the
+// outline's width (4 to 512) with 8 texels of margin, its alpha the sharp
+// outline and its red a blurred band that rises from the shore: 0 on the
+// outline, full well inside a wide outline.
+TEST_F(WaterTest, TheMaskIsSizedByTheOutlinesWidthWithAMarginAndABlurredRedBand) {
+  struct Case {
+    float width, depth;
+    int side;
+    bool redFillsTheMiddle;
+  };
+  for (const Case& c : {Case{100, 60, 128, true}, Case{100, 300, 128, true},
+                        Case{30, 30, 64, false}, Case{2, 5, 32, false},
+                        Case{1000, 200, 512, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth));
+    Water water;
+    const std::vector<std::vector<Point3>> polygons{Square(40, -20, 40 + c.width, -20 + c.depth)};
+    water.Setup(16, 16, 0, false, &polygons, nullptr);
+    Texture* mask = water.MaskTexture();
+    ASSERT_NE(mask, nullptr);
+    ASSERT_EQ(mask->TextureWidth(), c.side);
+    ASSERT_EQ(mask->TextureHeight(), c.side);
+    // The box's near corner lies 8 texels in; it is scaled by
+    // 1 / (size x (1 + 16 / side)), so its far corner stays inside the
+    // texture too, 8 texels from its side for a wide mask and at least 2
+    // for the smallest.
+    const Matrix4& toMask = water.WorldToMask();
+    const Point3 low = TransformCoord(Point3(40, 0, -20), toMask);
+    const Point3 high = TransformCoord(Point3(40 + c.width, 0, -20 + c.depth), toMask);
+    EXPECT_NEAR(low.x * c.side, 8.0f, 0.01f);
+    EXPECT_NEAR(low.y * c.side, 8.0f, 0.01f);
+    const float far = 8.0f + c.side * c.side / (c.side + 16.0f);
+    EXPECT_NEAR(high.x * c.side, far, 0.01f);
+    EXPECT_NEAR(high.y * c.side, far, 0.01f);
+    EXPECT_LE(high.x * c.side, c.side - 2.0f);
+
+    int pitch = 0;
+    const uint8_t* bits = mask->LockLevel(1, &pitch, 0);
+    ASSERT_NE(bits, nullptr);
+    const auto texel = [&](int x, int y) {
+      return reinterpret_cast<const uint32_t*>(bits + static_cast<ptrdiff_t>(y) * pitch)[x];
+    };
+    const int middle = static_cast<int>((low.x + high.x) * 0.5f * c.side);
+    const int middleV = static_cast<int>((low.y + high.y) * 0.5f * c.side);
+    const uint32_t centre = texel(middle, middleV);
+    EXPECT_EQ(centre >> 24, 0xFFu) << "the outline's inside is water";
+    EXPECT_EQ(texel(2, 2) >> 24, 0u) << "the margin is not";
+    EXPECT_EQ(texel(middle, 2) >> 24, 0u);
+    // Red: (almost) nothing on the outline, rising inwards, and never more
+    // than the sharp alpha.
+    const auto red = [&](int y) { return (texel(middle, y) >> 16) & 0xFFu; };
+    EXPECT_LE(red(8), 0x22u);
+    for (int y = 0; y < c.side; y += 3)
+      for (int x = 0; x < c.side; x += 3)
+        EXPECT_LE((texel(x, y) >> 16) & 0xFFu, texel(x, y) >> 24) << x << ", " << y;
+    if (c.redFillsTheMiddle) {
+      EXPECT_LT(red(8), red(16));
+      EXPECT_LT(red(16), red(24));
+      EXPECT_GT((centre >> 16) & 0xFFu, 0xC0u);
+    }
+    mask->UnlockLevel(0);
+  }
+}
+
 // The first polygon is water, the later ones (pools laid over this one)
 // are cut out of it; nothing outside the first.
 TEST_F(WaterTest, TheMaskShowsTheFirstPolygonLessTheOthers) {
@@ -721,6 +784,32 @@ TEST_F(WaterTest, DrawingQueuesUnderTheKeyAndLimitsToTheStencilIdOutsideTheWalkt
   device_.ClearCalls();
   context.FlushDeferred();
   EXPECT_TRUE(device_.CallsNamed("DrawIndexedStrip").empty());
+}
+
+// Drawn at once (as the plan draws its ponds' water over their beds): no
+// deferred entry, the strip drawn there and then, the caller's world matrix
+// kept; a disabled layer's water is still left out.
+TEST_F(WaterTest, DrawNowDrawsAtOnceAndKeepsTheWorldMatrix) {
+  Matrix4 view;
+  MakeLookAtMatrix(view, Point3(80, 600, 80), Point3(80, 0, 80), Point3(0, 0, 1));
+  Matrix4 projection;
+  PerspectiveFovMatrixLH(projection, 0.8f, 1.0f, 1, 5000);
+  Water water;
+  water.Setup(16, 16, 0, false, nullptr, nullptr);
+  Fill(water, 160, 160, -4);
+  for (bool grey : {false, true}) {
+    SCOPED_TRACE(grey ? "disabled layer" : "shown");
+    RenderContext context(view, projection);
+    const Matrix4 world = Matrix4::Translation(5, 6, 7);
+    context.SetWorldMatrix(world);
+    device_.SetGreyFlag(grey);
+    device_.ClearCalls();
+    water.DrawNow(context);
+    EXPECT_EQ(context.DeferredCount(), 0u);
+    EXPECT_EQ(device_.CallsNamed("DrawIndexedStrip").size(), grey ? 0u : 1u);
+    EXPECT_EQ(context.WorldMatrix(), world);
+  }
+  device_.SetGreyFlag(false);
 }
 
 // Lower pools' water is drawn first: the key is larger for a lower top.

@@ -704,7 +704,7 @@ TEST_F(PondTest, AStreamRunningInOverTheRimDoesNotLowerTheWater) {
 
 // ---- Drawing and picking.
 
-TEST_F(PondTest, AfterTheTerrainTheRocksAndInThePerspectiveViewTheWater) {
+TEST_F(PondTest, AfterTheTerrainTheRocksAndInThePerspectiveAndPlanViewsTheWater) {
   Pond& pond = MakePond();
   PictureRenderer pictures;
   SceneRenderer* previous = SetSceneRenderer(&pictures);
@@ -717,7 +717,10 @@ TEST_F(PondTest, AfterTheTerrainTheRocksAndInThePerspectiveViewTheWater) {
   };
   const std::vector<Case> cases = {
       {"perspective", kObjectViewPerspective, false, false, true},
-      {"plan", kObjectViewPlan, false, false, false},
+      // The plan shows the water over the bed, so that the pond reads as
+      // water there too.
+      {"plan", kObjectViewPlan, false, false, true},
+      {"plan picture", kObjectViewPlan, true, false, false},
       {"picture", kObjectViewPerspective, true, false, false},
       {"walkthrough picture", kObjectViewPerspective, true, true, true},
   };

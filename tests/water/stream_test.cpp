@@ -486,7 +486,7 @@ TEST_F(StreamTest, WaterLevelSetsTheOffsetBelowTheOutline) {
 
 // ---- Drawing.
 
-TEST_F(StreamTest, AfterTheTerrainRocksAlwaysAndWaterOnlyInThePerspectiveView) {
+TEST_F(StreamTest, AfterTheTerrainRocksAlwaysAndWaterInThePerspectiveAndPlanViews) {
   Stream& stream = MakeStream();
   // The drawing never reaches into the context: any address serves.
   RenderContext& context = *reinterpret_cast<RenderContext*>(&stream);
@@ -497,7 +497,8 @@ TEST_F(StreamTest, AfterTheTerrainRocksAlwaysAndWaterOnlyInThePerspectiveView) {
     float opacity;  // -1: no water drawn
   };
   const std::vector<Case> cases = {
-      {"plan view", kObjectViewPlan, 100.0f, -1.0f},
+      // The plan shows the water over the bed: the stream reads as water.
+      {"plan view", kObjectViewPlan, 100.0f, 0.6f},
       {"perspective view: the class transparency of 40", kObjectViewPerspective, 100.0f, 0.6f},
       {"no water below one percent", kObjectViewPerspective, 0.5f, -1.0f},
   };
@@ -546,4 +547,48 @@ TEST(StreamWaterGrid, NoTrianglesNoWater) {
   request.bounds.max = Point3(100, 0, 100);
   NaturalWaterGrid grid;
   EXPECT_FALSE(BuildStreamWaterGrid(request, grid, nullptr));
+}
+
+// The water runs down its bed: its flow points along the bed's steepest
+// descent, faster on a steeper bed (within its limits), and a level bed
+// holds still water.
+TEST(StreamWaterGrid, TheWaterFlowsDownTheBed) {
+  struct Case {
+    const char* name;
+    float riseX, riseZ;  // the bed's rise over its 400 x 300 extent
+    float flowX, flowZ;  // the direction expected (signs), 0: none
+  };
+  const std::vector<Case> cases = {
+      {"falling towards +x", -40.0f, 0.0f, 1.0f, 0.0f},
+      {"falling towards -x", 40.0f, 0.0f, -1.0f, 0.0f},
+      {"falling towards -z", 0.0f, 30.0f, 0.0f, -1.0f},
+      {"level", 0.0f, 0.0f, 0.0f, 0.0f},
+  };
+  float gentle = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float base = 50.0f;
+    const auto height = [&](float x, float z) { return base + c.riseX * x / 400 + c.riseZ * z / 300; };
+    StreamWaterRequest request;
+    request.vertices = {Point3(0, height(0, 0), 0), Point3(400, height(400, 0), 0),
+                        Point3(400, height(400, 300), 300), Point3(0, height(0, 300), 300)};
+    request.indices = {0, 1, 2, 0, 2, 3};
+    request.bounds.min = Point3(0, base - 40, 0);
+    request.bounds.max = Point3(400, base + 40, 300);
+    request.offset = -2.0f;
+    NaturalWaterGrid grid;
+    ASSERT_TRUE(BuildStreamWaterGrid(request, grid, [](float, float) { return 0.0f; }));
+    const float speed = std::hypot(grid.flowX, grid.flowZ);
+    if (c.flowX == 0.0f && c.flowZ == 0.0f) {
+      EXPECT_FLOAT_EQ(speed, 0.0f);
+      continue;
+    }
+    ASSERT_GT(speed, 0.0f);
+    EXPECT_NEAR(grid.flowX / speed, c.flowX, 0.02f);
+    EXPECT_NEAR(grid.flowZ / speed, c.flowZ, 0.02f);
+    EXPECT_LE(speed, 30.0f);
+    if (c.riseZ != 0.0f) gentle = speed;
+  }
+  // 30 over 300 falls as fast as 40 over 400, no faster.
+  EXPECT_GT(gentle, 4.0f);
 }

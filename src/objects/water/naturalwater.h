@@ -38,6 +38,10 @@ struct NaturalWaterGrid {
   float rippleStrength = 0.0f;
   float nightGlow = 1.0f;
   float deferredKey = 9999999.0f;
+  // How fast the water flows, in units a second along x and z: a stream's
+  // water runs down its slope and carries its ripples; 0 for still water.
+  float flowX = 0.0f;
+  float flowZ = 0.0f;
   static constexpr float kTextureRepeat = 48.0f;
 };
 

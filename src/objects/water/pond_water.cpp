@@ -324,7 +324,10 @@ void Pond::DrawAfterTerrain(RenderContext& context) {
   ObjectRenderer* renderer = GetObjectRenderer();
   if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
   rocks_.Draw(context);
-  if (renderer->GetViewKind(context) != kObjectViewPerspective) return;
+  // The water shows in the perspective view and over the pond's bed in the
+  // plan, where the pond reads as water, not as its bed.
+  const int view = renderer->GetViewKind(context);
+  if (view != kObjectViewPerspective && view != kObjectViewPlan) return;
   // Pictures and prints show the water only from the walkthrough.
   if (GetSceneRenderer().IsOffscreen(context) && !Walkthrough()) return;
   if (!water_.LiveMaker()) return;

@@ -349,7 +349,10 @@ void Stream::DrawAfterTerrain(RenderContext& context) {
   ObjectRenderer* renderer = GetObjectRenderer();
   if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
   rocks_.Draw(context);
-  if (renderer->GetViewKind(context) != kObjectViewPerspective) return;
+  // The water shows in the perspective view and over the stream's bed in
+  // the plan, where the stream reads as water, not as its bed.
+  const int view = renderer->GetViewKind(context);
+  if (view != kObjectViewPerspective && view != kObjectViewPlan) return;
   const bool walkthrough = GetAppServices()->IsWalkthroughRunning();
   if (GetSceneEnvironment().IsDeviceOffscreen() && !walkthrough) return;
   if (!water_.LiveMaker()) return;

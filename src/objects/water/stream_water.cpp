@@ -1,6 +1,7 @@
 // The stream's water surface: a grid over the stream's bounds whose
 // vertices follow the heights of the bed's fill triangles (so the water
-// falls with a sloping stream) and fade in with the depth over the ground.
+// falls with a sloping stream) and fade in with the depth over the ground;
+// its ripples drift downstream, faster on a steeper stream.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -43,6 +44,56 @@ int CellCount(float extent, bool fine) {
     if (count <= kMinCells) count = kMinCells;
   }
   return count;
+}
+
+// The water runs down the slope of its surface: this many units a second
+// for each unit of fall per unit of run, within the two speeds; a surface
+// falling less than kLevelSlope counts as still.
+constexpr float kFlowPerSlope = 150.0f;
+constexpr float kSlowestFlow = 4.0f;
+constexpr float kFastestFlow = 30.0f;
+constexpr float kLevelSlope = 0.002f;
+
+// The downhill flow of the wet part of the surface: the plane through the
+// wet vertices fitted by least squares, its fall turned into a speed along
+// its steepest descent. Zero for a level (or empty) surface.
+void DownhillFlow(const std::vector<Point3>& positions, const std::vector<uint8_t>& alpha,
+                  float& flowX, float& flowZ) {
+  flowX = flowZ = 0.0f;
+  // Sums about the mean, in doubles: y = a (x - mx) + b (z - mz) + c.
+  double n = 0, mx = 0, mz = 0, my = 0;
+  for (size_t k = 0; k < positions.size() && k < alpha.size(); ++k) {
+    if (alpha[k] == 0) continue;
+    n += 1;
+    mx += positions[k].x;
+    mz += positions[k].z;
+    my += positions[k].y;
+  }
+  if (n < 3) return;
+  mx /= n;
+  mz /= n;
+  my /= n;
+  double sxx = 0, szz = 0, sxz = 0, sxy = 0, szy = 0;
+  for (size_t k = 0; k < positions.size() && k < alpha.size(); ++k) {
+    if (alpha[k] == 0) continue;
+    const double dx = positions[k].x - mx, dz = positions[k].z - mz, dy = positions[k].y - my;
+    sxx += dx * dx;
+    szz += dz * dz;
+    sxz += dx * dz;
+    sxy += dx * dy;
+    szy += dz * dy;
+  }
+  const double det = sxx * szz - sxz * sxz;
+  if (!(std::fabs(det) > 1e-9)) return;
+  const double a = (sxy * szz - szy * sxz) / det;
+  const double b = (szy * sxx - sxy * sxz) / det;
+  const double slope = std::sqrt(a * a + b * b);
+  if (!std::isfinite(slope) || slope < kLevelSlope) return;
+  const double speed =
+      std::clamp(kFlowPerSlope * slope, static_cast<double>(kSlowestFlow),
+                 static_cast<double>(kFastestFlow));
+  flowX = static_cast<float>(-a / slope * speed);
+  flowZ = static_cast<float>(-b / slope * speed);
 }
 
 uint8_t AlphaForDepth(float depth) {
@@ -125,6 +176,7 @@ bool BuildStreamWaterGrid(const StreamWaterRequest& request, NaturalWaterGrid& g
   for (size_t k = 0; k < colours.size(); ++k) {
     grid.alpha[k] = static_cast<uint8_t>(colours[k] >> 24);
   }
+  DownhillFlow(grid.positions, grid.alpha, grid.flowX, grid.flowZ);
   return true;
 }
 

@@ -184,22 +184,20 @@ Texture* LivewalkState::RenderPass(RenderContext& context, const std::vector<Pla
   Target& target = mirrored ? reflection_ : refraction_;
   if (!MakeTarget(target, mirrored)) return nullptr;
 
-  // The pass's view, and its projection whose near plane is the water plane
-  // (as the pass sees it: mirrored in the reflection pass).
+  // The pass's view and projection (mirrored left to right in the
+  // reflection pass), and its clip planes: in clip space for the device,
+  // which keeps the pass's side of the water plane and the water's screen
+  // rectangle, and in the world for the pass's context, which culls whole
+  // objects outside them.
   const Matrix4 passView =
       WaterPassView(context.ViewMatrix(), context.WorldViewMatrix(), mirrored, level);
   Matrix4 projection = context.ProjectionMatrix();
-  if (!planes.empty()) {
-    const Matrix4 mirror = WaterMirrorMatrix(level);
-    Plane water = planes.front();
-    Matrix4 toView = context.WorldViewMatrix();
-    if (mirrored) {
-      water = NormalizePlane(TransformPlane(water, mirror));
-      toView = mirror * toView;
-    }
-    projection = ObliqueNearProjection(projection, TransformPlane(water, toView));
-  }
   if (mirrored) projection = MirroredXProjection(projection);
+  std::vector<Plane> clipPlanes;
+  WaterClipSpacePlanes(context, planes, mirrored, level, Device::kMaxClipPlanes, clipPlanes);
+  if (mirrored) {
+    for (Plane& plane : clipPlanes) plane.a = -plane.a;
+  }
   const std::vector<Plane> cull = WaterCullPlanes(planes, context.WorldMatrix(), mirrored, level);
 
   // Into the target.
@@ -228,6 +226,13 @@ Texture* LivewalkState::RenderPass(RenderContext& context, const std::vector<Pla
     glScissor(drawn.left, drawn.top, std::max(drawn.Width(), 0), std::max(drawn.Height(), 0));
   }
 
+  uint32_t planeMask = 0;
+  for (size_t i = 0; i < clipPlanes.size(); ++i) {
+    device_->SetClipPlane(static_cast<int>(i), clipPlanes[i]);
+    planeMask |= 1u << i;
+  }
+  device_->SetRenderState(kRsClipPlaneEnable, planeMask);
+
   inPass_ = true;
   if (drawn.Width() > 0 && drawn.Height() > 0) {
     RenderContext pass(Camera(passView), projection, area, context.Aspect(),
@@ -237,6 +242,7 @@ Texture* LivewalkState::RenderPass(RenderContext& context, const std::vector<Pla
     pass.FlushDeferred();
   }
   inPass_ = false;
+  device_->SetRenderState(kRsClipPlaneEnable, 0);
 
   if (scissored) {
     glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);

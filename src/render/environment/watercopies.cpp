@@ -13,6 +13,7 @@
 #include "render/environment/lwscene.h"
 #include "render/environment/lwscenerecord.h"
 #include "render/environment/waterlist.h"
+#include "render/maskimage.h"
 #include "render/mesh.h"
 #include "render/renderservices.h"
 #include "render/renderstates.h"
@@ -29,23 +30,15 @@ constexpr const char* kFlowNoiseTexture = "data\\effect\\waterfallbump.jpg";
 constexpr const char* kFlowMaskTexture = "data\\fountain\\texture\\waterbreakup_mask.tga";
 constexpr const char* kFlowScrollTexture = "data\\fountain\\texture\\waterbreakup_scroll.tga";
 
-// The water's mask picture from its coverage bytes: the alpha carries the
-// coverage at four bits, widened to eight, as the water's masks do.
+// The water's mask picture from its coverage bytes, as the live water makes
+// it: the sharp outline in alpha, the blurred shore band in red.
 std::unique_ptr<Texture> MaskTexture(const std::vector<uint8_t>& pixels, int width, int height) {
-  auto texture = std::make_unique<Texture>(QStringLiteral("$LWWaterMask"));
-  texture->CreateBlank(width, height, 1, kFormatA8R8G8B8);
-  int pitch = 0;
-  uint8_t* bits = texture->LockLevel(0, &pitch, 0);
-  if (!bits) return texture;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(bits + static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < width; ++x) {
-      const uint8_t v = pixels[static_cast<size_t>(y) * width + x];
-      row[x] = (uint32_t((v >> 4) * 17u) << 24) | 0x00FFFFFFu;
-    }
-  }
-  texture->UnlockLevel(0);
-  return texture;
+  MaskImage image(ScreenRect{0, 0, width, height});
+  if (image.Width() != width || image.Height() != height ||
+      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    return nullptr;
+  std::copy(pixels.begin(), pixels.end(), image.Pixels());
+  return image.ToSoftMaskTexture();
 }
 
 void PutVertex(lwrecord::Writer& w, const Vertex& v, const Point3& offset) {

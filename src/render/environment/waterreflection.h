@@ -11,12 +11,10 @@
 // carried down onto the water plane. All of them are in the water's
 // coordinates: those of the world matrix current when the water is drawn.
 //
-// The OpenGL device has no user clip planes. The passes keep their side of
-// the water plane through their projection instead: its near plane is made
-// the water plane (an oblique near plane), which clips exactly there at no
-// cost. The side planes cull whole objects through the pass's render
-// context; what they would clip of an object lies outside the water's
-// rectangle, where the water never reads the pictures.
+// The passes hand the planes to the device as user clip planes (in clip
+// space, WaterClipSpacePlanes), which keep their side of the water plane
+// and the water's rectangle exactly; the pass's render context also culls
+// whole objects with them (WaterCullPlanes).
 
 #include <vector>
 
@@ -87,7 +85,8 @@ std::vector<Plane> WaterCullPlanes(const std::vector<Plane>& planes, const Matri
 // the projection; keeps the side where the plane is positive) and whose far
 // plane is moved no further in than needed to keep the whole view volume on
 // the kept side. Unchanged when the eye lies on the kept side (the plane
-// cannot be a near plane then) or the plane is degenerate.
+// cannot be a near plane then) or the plane is degenerate. A way to clip
+// at a plane where no user clip planes are to be had.
 Matrix4 ObliqueNearProjection(const Matrix4& projection, const Plane& viewPlane);
 
 // The projection mirrored left to right. The reflection pass draws with it,
