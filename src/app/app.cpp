@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QLayout>
 #include <QPixmap>
@@ -485,6 +486,9 @@ int App::FindFont(const QString& name, const QString& fallback) const {
   int index = find(name);
   if (index < 0 && !fallback.isEmpty()) index = find(fallback);
   if (index < 0) index = find(QStringLiteral("Arial"));
+  // Without a substitute installed, the face the system's font matching
+  // draws for "Arial" (a sans face), not whichever family comes first.
+  if (index < 0) index = find(QFontInfo(QFont(QStringLiteral("Arial"))).family());
   if (index < 0) {
     const_cast<App*>(this)->Log(QStringLiteral("Arial font not found"));
     return 0;

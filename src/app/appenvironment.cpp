@@ -27,6 +27,7 @@
 #include "util/appservices.h"
 #include "platform/stringtable.h"
 #include "objects/general/accessory.h"
+#include "objects/plan/cadobject.h"
 #include "objects/plants/cadplantlegend.h"
 #include "objects/plants/plantdefaults.h"
 #include "objects/plants/renderplantsymbols.h"
@@ -55,6 +56,19 @@ class AppSceneEnvironment : public SceneEnvironment {
   void RefreshLegend(Object& legend) override {
     if (auto* table = dynamic_cast<CadPlantLegend*>(&legend)) table->ScheduleRefresh();
   }
+  // A pending table waits for the scene's deferred rebuild, which builds
+  // it when it runs.
+  void PostponeLegend(Object& legend) override {
+    auto* table = dynamic_cast<CadPlantLegend*>(&legend);
+    if (table && table->IsRefreshPending()) table->ScheduleRefresh();
+  }
+  bool RunLegendRefresh(Object& legend) override {
+    auto* table = dynamic_cast<CadPlantLegend*>(&legend);
+    if (!table || !table->IsRefreshPending() || table->IsHidden()) return false;
+    table->Rebuild();
+    return !table->IsRefreshPending();
+  }
+  bool IsMouseHeld() const override { return QApplication::mouseButtons() != Qt::NoButton; }
   // Placement snaps a new accessory to the snap points of the accessories
   // already in the design: the scene reads each one's model through here.
   bool GetAccessoryModel(Object& accessory, QString& fileName, BoundingBox& bounds,
@@ -223,6 +237,10 @@ class AppSceneEnvironment : public SceneEnvironment {
   std::unique_ptr<LivewalkState> state_;
 };
 
+void ScheduleSceneRebuild() {
+  if (Scene* scene = GetScene()) scene->ScheduleDeferredRebuild();
+}
+
 AppSceneEnvironment& TheEnvironment() {
   static AppSceneEnvironment environment;
   return environment;
@@ -233,12 +251,18 @@ AppSceneEnvironment& TheEnvironment() {
 void InstallAppSceneEnvironment() {
   if (&GetSceneEnvironment() != &TheEnvironment()) SetSceneEnvironment(&TheEnvironment());
   Scene::SetLivewalkStarter(&Scene::StartLivewalkFor);
+  // The plan annotations and the placement tools ask for the scene's
+  // deferred rebuild through the model's scheduler.
+  SetPlanRebuildScheduler(&ScheduleSceneRebuild);
 }
 
 void RemoveAppSceneEnvironment() {
   TheEnvironment().Window().Detach();
   if (&GetSceneEnvironment() == &TheEnvironment()) SetSceneEnvironment(nullptr);
   Scene::SetLivewalkStarter(nullptr);
+  // A registration that came after ours stays.
+  const PlanRebuildScheduler previous = SetPlanRebuildScheduler(nullptr);
+  if (previous != &ScheduleSceneRebuild) SetPlanRebuildScheduler(previous);
 }
 
 LivewalkWin* GetLivewalkWin() {

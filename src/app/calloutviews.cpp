@@ -48,6 +48,10 @@ constexpr int kIdRendering = 7060;
 constexpr int kIdEmbeddingUnavailable = 9990;
 // The picture quality of print-quality views (the view's picture passes).
 constexpr int kPrintQuality = 1;
+// The walkthrough the views are rendered in: medium shadows (none on the
+// software device) and the walkthrough type of pictures of labels.
+constexpr int kCalloutShadowQuality = 2;
+constexpr int kCalloutWalkthroughType = 4;
 
 // The perspective camera put on the callout's eye for one picture, and put
 // back afterwards, with the settings the picture changes.
@@ -111,6 +115,10 @@ class ProgramCalloutRenderer final : public CalloutRenderer {
     return ToPicture(picture);
   }
 
+  // The views are rendered in the walkthrough, so that they show its
+  // shadows: unless it runs already, it is started here (prepare-only, in
+  // the window, at medium shadows on a hardware device) and stopped by
+  // EndBatch. A walkthrough that does not start fails the batch.
   bool BeginBatch(int count) override {
     cancelled_ = false;
     App* app = App::Get();
@@ -118,6 +126,26 @@ class ProgramCalloutRenderer final : public CalloutRenderer {
     dialog_->Show(platform::LoadString(kIdRendering), &cancelled_);
     dialog_->SetRange(count);
     done_ = 0;
+    walkthroughStarted_ = false;
+    Scene* scene = GetScene();
+    if (!scene || scene->IsWalkthroughRunning()) return true;
+    Settings* settings = GetSettings();
+    if (settings) {
+      savedShadowQuality_ = settings->shadowQuality;
+      savedFullScreen_ = settings->fullScreenLivewalk;
+      savedType_ = settings->lwType;
+      const Device* device = GetDevice();
+      settings->shadowQuality = device && device->IsLowEnd() ? 0 : kCalloutShadowQuality;
+      settings->fullScreenLivewalk = false;
+      settings->lwType = kCalloutWalkthroughType;
+    }
+    settingsSaved_ = settings;
+    walkthroughStarted_ = scene->StartLivewalk(true, dialog_.get());
+    if (!walkthroughStarted_) {
+      RestoreSettings();
+      dialog_.reset();
+      return false;
+    }
     return true;
   }
   bool IsCancelled() override {
@@ -128,6 +156,13 @@ class ProgramCalloutRenderer final : public CalloutRenderer {
   }
   bool EndBatch() override {
     const bool cancelled = dialog_ && (dialog_->IsCanceled() || cancelled_);
+    if (walkthroughStarted_) {
+      if (Scene* scene = GetScene(); scene && scene->IsWalkthroughRunning()) {
+        scene->StopLivewalk();
+      }
+      walkthroughStarted_ = false;
+      RestoreSettings();
+    }
     dialog_.reset();
     return !cancelled;
   }
@@ -199,9 +234,24 @@ class ProgramCalloutRenderer final : public CalloutRenderer {
     return renderer->LoadPicture(name, kPictureOptions);
   }
 
+  // The walkthrough settings as they were before the batch started it.
+  void RestoreSettings() {
+    Settings* settings = settingsSaved_;
+    settingsSaved_ = nullptr;
+    if (!settings || settings != GetSettings()) return;
+    settings->shadowQuality = savedShadowQuality_;
+    settings->fullScreenLivewalk = savedFullScreen_;
+    settings->lwType = savedType_;
+  }
+
   std::unique_ptr<ProgressDlg> dialog_;
   bool cancelled_ = false;
   int done_ = 0;
+  bool walkthroughStarted_ = false;
+  Settings* settingsSaved_ = nullptr;
+  int savedShadowQuality_ = 0;
+  bool savedFullScreen_ = false;
+  int savedType_ = 0;
 };
 
 // The message of a verb or an embedding that cannot run here.

@@ -20,6 +20,7 @@
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "core/scene.h"
+#include "objects/terrain/terrain.h"
 #include "platform/cformat.h"
 #include "render/environment/sound.h"
 #include "render/environment/soundeffect.h"
@@ -274,6 +275,7 @@ void EnvironmentSettings::accept() {
   Settings* settings = GetSettings();
   if (!settings) return;
   // The sky and the preset's environment maps change at once.
+  const int storedTime = settings->timeOfDay;
   settings->SetTimeOfDay(timeOfDay_);
   settings->soundVolume = volume_;
   settings->windAmt = wind_;
@@ -282,7 +284,15 @@ void EnvironmentSettings::accept() {
   if (sound_ >= 0 && static_cast<std::size_t>(sound_) < settings->ambientSounds.size()) {
     settings->ambientSound = settings->ambientSounds[sound_];
   }
-  if (Scene* scene = GetScene()) scene->SetModified();
+  Scene* scene = GetScene();
+  auto* terrain = scene ? dynamic_cast<Terrain*>(scene->GetTerrain()) : nullptr;
+  // The ground is built for the sun of its time of day: a new time builds
+  // all of it again.
+  if (terrain && settings->timeOfDay != storedTime) {
+    terrain->InvalidateHeights(terrain->GridBounds());
+  }
+  if (scene) scene->SetModified();
+  if (terrain) terrain->Update();
   if (View* view = GetView()) view->SetRedraw();
   if (QWidget* owner = parentWidget()) owner->update();
 }

@@ -1,14 +1,17 @@
 #include "app/photobackpicture.h"
 
+#include <QFileInfo>
 #include <memory>
 
 #include "app/app.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "core/filemgr.h"
 #include "core/scene.h"
 #include "core/scenebackpicture.h"
 #include "geometry/point.h"
 #include "objects/terrain/terrain.h"
+#include "platform/messagebox.h"
 #include "render/backpicture.h"
 
 namespace photobackpicture_detail {
@@ -23,10 +26,29 @@ class AppBackPictureHost final : public BackPictureHost {
     const Settings* settings = GetSettings();
     return settings ? settings->GetBackPicture().path : QString();
   }
+  // A picture that cannot be read is not put in the default picture's
+  // place: the user is told which one and why, and the picture shown so
+  // far stays, with the design's size.
   Texture* GetPicture(const QString& path) override {
     App* app = App::Get();
     if (!app) return BackPictureHost::GetPicture(path);
-    return app->GetTexture(path, App::kTextureUncompressed | App::kTexturePadded);
+    const QString real = NormalizeConfinedPath(path);
+    QString reason;
+    if (real.isEmpty()) {
+      reason = QStringLiteral(
+          "it lies outside the folders pictures are read from (the program's data folder and "
+          "the Custom Data folder)");
+    } else if (!QFileInfo(real).isFile()) {
+      reason = QStringLiteral("the file does not exist");
+    }
+    if (reason.isEmpty()) {
+      return app->GetTexture(path, App::kTextureUncompressed | App::kTexturePadded);
+    }
+    const QString message = QStringLiteral("The background picture \"%1\" cannot be used: %2.")
+                                .arg(path, reason);
+    app->Log(message);
+    app->MessageBoxText(message, platform::kMbOk | platform::kMbIconWarning);
+    return nullptr;
   }
   void SetPrintScales(float world, float paper) override {
     if (Settings* settings = GetSettings()) {

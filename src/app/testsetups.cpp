@@ -1,13 +1,19 @@
 #include "app/testsetups.h"
 
+#include "app/app.h"
 #include "app/testcommands.h"
 #include "core/classes.h"
 #include "core/proprecord.h"
+#include "core/viewmaterial.h"
 #include "objects/buildings/building.h"
 #include "objects/buildings/buildinglight.h"
 #include "objects/general/accessory.h"
 #include "objects/general/picture.h"
 #include "objects/general/wallobject.h"
+#include "objects/terrain/region.h"
+#include "render/devicetexture.h"
+#include "render/texture.h"
+#include "util/appservices.h"
 
 namespace {
 
@@ -62,6 +68,38 @@ bool SetUpHouseLight(Object& object, const QString& file, const Point3& position
   return light->GetModel() != nullptr;
 }
 
+// The side of a shrunk material tile's texture.
+constexpr int kShrunkTextureSize = 128;
+
+// A ground area of the class's defaults over the square, its material the
+// picture of the file (shrunk to 128 x 128 in its own format when asked).
+// A picture whose size cannot be read is used at its own size.
+bool SetUpMaterialTile(Object& object, const std::array<Point3, 4>& outline,
+                       const QString& textureFile, bool shrink) {
+  auto* region = dynamic_cast<Region*>(&object);
+  App* app = App::Get();
+  if (!region || !app) return false;
+  region->InitFromPoints(std::vector<Point3>(outline.begin(), outline.end()),
+                         std::vector<int32_t>(outline.size(), 0));
+  Texture* texture = app->GetTexture(textureFile);
+  if (!texture) return false;
+  if (shrink) {
+    if (DeviceTexture* data = texture->GetD3DTexture()) {
+      texture->ResizeTo(kShrunkTextureSize, kShrunkTextureSize, data->Format(),
+                        data->LevelCount(), true, 0);
+    } else {
+      AppLog("Cannot read the size of %s; it is used at its own size",
+             textureFile.toUtf8().constData());
+    }
+  }
+  ViewMaterial& material = region->GetMaterial();
+  ObjectMaterial& main = material.GetMainMaterial();
+  main.SetTexture(texture);
+  main.UpdateTransform();
+  material.CopyMainTextureToPlan();
+  return true;
+}
+
 }  // namespace
 
 void InstallTestObjectSetups() {
@@ -71,6 +109,7 @@ void InstallTestObjectSetups() {
   TestCommands::RegisterTestWallObjectSetup(kClassWindow, &SetUpWallObject);
   TestCommands::RegisterTestWallObjectSetup(kClassDoor, &SetUpWallObject);
   TestCommands::RegisterTestWallObjectSetup(kClassBuildingLight, &SetUpHouseLight);
+  TestCommands::SetTestTileSetup(&SetUpMaterialTile);
 }
 
 void RemoveTestObjectSetups() {
@@ -80,4 +119,5 @@ void RemoveTestObjectSetups() {
   TestCommands::RegisterTestWallObjectSetup(kClassWindow, nullptr);
   TestCommands::RegisterTestWallObjectSetup(kClassDoor, nullptr);
   TestCommands::RegisterTestWallObjectSetup(kClassBuildingLight, nullptr);
+  TestCommands::SetTestTileSetup(nullptr);
 }

@@ -176,6 +176,8 @@ void View::UpdateTransforms() {
   }
   BuildCameraAndProjection();
   UpdateScrollBars();
+  // A camera that moves puts the scene's deferred rebuild off.
+  if (Scene* scene = GetScene()) scene->ScheduleDeferredRebuild();
   SetRedraw();
   InvalidateRulers();
 }

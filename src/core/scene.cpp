@@ -24,6 +24,7 @@
 #include "platform/stringtable.h"
 #include "util/appservices.h"
 #include "util/edition.h"
+#include "util/framevalues.h"
 #include "util/timer.h"
 
 namespace {
@@ -397,7 +398,48 @@ void Scene::SendEvent(int event, void* data, int size) {
 
 void Scene::SetModified() {
   modified_ = true;
+  ScheduleDeferredRebuild();
   SendEvent(kEventModified, nullptr, 0);
+}
+
+// ---- The deferred rebuild.
+
+void Scene::ScheduleDeferredRebuild() {
+  deferredRebuildPending_ = true;
+  deferredRebuildDeadline_ = GetFrameTimeMs() + kDeferredRebuildDelayMs;
+  // The legends' tables wait for it.
+  SceneEnvironment& environment = GetSceneEnvironment();
+  const std::vector<Object*> legends = legends_;
+  const std::vector<ControlRef> refs = legendRefs_;
+  for (size_t i = 0; i < legends.size(); ++i) {
+    if (refs[i].Get() == legends[i]) environment.PostponeLegend(*legends[i]);
+  }
+}
+
+void Scene::CheckDeferredRebuild() {
+  if (!deferredRebuildPending_ || walkthrough_) return;
+  // A drag costs one rebuild, after it ends.
+  if (GetSceneEnvironment().IsMouseHeld()) {
+    ScheduleDeferredRebuild();
+    return;
+  }
+  // Frame times wrap around; the difference tells which comes first.
+  if (static_cast<int32_t>(GetFrameTimeMs() - deferredRebuildDeadline_) < 0) return;
+  RunDeferredRebuild();
+}
+
+void Scene::RunDeferredRebuild() {
+  deferredRebuildPending_ = false;
+  ++deferredRebuildCount_;
+  SceneEnvironment& environment = GetSceneEnvironment();
+  // A rebuild may register or remove legends: walk a copy.
+  const std::vector<Object*> legends = legends_;
+  const std::vector<ControlRef> refs = legendRefs_;
+  bool rebuilt = false;
+  for (size_t i = 0; i < legends.size(); ++i) {
+    if (refs[i].Get() == legends[i] && environment.RunLegendRefresh(*legends[i])) rebuilt = true;
+  }
+  if (rebuilt) SetRedraw();
 }
 
 void Scene::OnCommandExecuted(bool changesDocument) {
@@ -772,6 +814,7 @@ void Scene::RefreshLegends() {
   for (size_t i = 0; i < legends.size(); ++i) {
     if (refs[i].Get() == legends[i]) environment.RefreshLegend(*legends[i]);
   }
+  ScheduleDeferredRebuild();
 }
 
 void Scene::AddPlantSymbol(Object& plant) {

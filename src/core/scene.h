@@ -241,9 +241,24 @@ class Scene final : public Control,
   bool IsRedrawRequested() const { return redraw_; }
   void ClearRedraw() { redraw_ = false; }
 
-  // Sets the modified mark and sends event 2.
+  // Sets the modified mark, schedules the deferred rebuild and sends
+  // event 2.
   void SetModified();
   bool IsModified() const { return modified_; }
+
+  // ---- The deferred rebuild: costly work that follows many small changes
+  // (the plant legends' tables) runs once, 2 seconds (frame time) after the
+  // last change. Modifications, plant changes, camera updates, outlines
+  // that open or close and the placement tools' previews ask for it; every
+  // request moves it 2 seconds on, and so does every frame while a mouse
+  // button is held (a drag). The frame update runs it outside the
+  // walkthrough once its time has come.
+  static constexpr uint32_t kDeferredRebuildDelayMs = 2000;
+  void ScheduleDeferredRebuild();
+  bool IsDeferredRebuildPending() const { return deferredRebuildPending_; }
+  uint32_t GetDeferredRebuildDeadline() const { return deferredRebuildDeadline_; }
+  // How many times it has run.
+  int GetDeferredRebuildCount() const { return deferredRebuildCount_; }
   void ClearModified() { modified_ = false; }
   // After every execute, undo and redo of the command history: marks the
   // scene changed; for a command that changes the design also marks it
@@ -775,6 +790,9 @@ class Scene final : public Control,
 
   bool changed_ = false;
   bool modified_ = false;
+  bool deferredRebuildPending_ = false;
+  uint32_t deferredRebuildDeadline_ = 0;
+  int deferredRebuildCount_ = 0;
   bool redraw_ = false;
   int changeLock_ = 0;
   // Above 0 while the current tool handles an input event.
@@ -809,6 +827,9 @@ class Scene final : public Control,
   void DrawOverlays(RenderContext& context);
   void DeleteActors();
   void RefreshLegends();
+  // The frame update's check of the deferred rebuild, and the rebuild.
+  void CheckDeferredRebuild();
+  void RunDeferredRebuild();
   // The debug pick line of a pick, while the settings ask for them.
   void AddPickLine(const PickContext& context);
 

@@ -65,6 +65,7 @@ bool Scene::UpdateFrame() {
     GetSceneFrame().UpdateTitleAndMenus();
     changed_ = false;
   }
+  CheckDeferredRebuild();
 
   // An object that raises another's surface marks it, and the marked one
   // updates in a further pass; at most three passes a frame, so that

@@ -234,6 +234,13 @@ class SceneEnvironment {
   virtual void RemovePlantSymbol(Object& renderer, Object& plant) {}
   virtual void UpdatePlantSymbol(Object& renderer, Object& plant) {}
   virtual void RefreshLegend(Object& legend) {}
+  // The scene's deferred rebuild: a legend whose refresh is pending waits
+  // for it (its refresh moves 2 seconds on), and builds its table when it
+  // runs. True when the legend rebuilt.
+  virtual void PostponeLegend(Object& legend) {}
+  virtual bool RunLegendRefresh(Object& legend) { return false; }
+  // A mouse button is held (a drag in progress).
+  virtual bool IsMouseHeld() const { return false; }
 
   // An accessory's model as placement snapping reads it: the model's file
   // name, its bounds and its transform. False for an accessory without a

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/testcommands.h"
 #include "app/view.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
@@ -99,7 +101,62 @@ void Drive(App& app, const QString& path, bool& done) {
   done = true;
 }
 
+// The Test menu's material commands: one 48-inch tile per picture of the
+// command's folders, each a ground area wearing its picture, in a row 60
+// inches apart.
+void DriveMaterialTiles(App& app, const QString&, bool& done) {
+  AppWin& frame = *app.GetMainFrame();
+  ASSERT_TRUE(Frames(3)) << "the program draws no frames";
+  const TestCommands::RangeQuestion previous = TestCommands::SetRangeQuestion(
+      [](QWidget*, const QString&, int count, int& first, int& last) {
+        first = 0;
+        last = std::min(count, 2) - 1;
+        return true;
+      });
+  struct Case {
+    int command;
+    const char* folder;
+  };
+  const Case cases[] = {{1212, "data\\region\\"}, {1214, "data\\rock\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(TestCommands::IsAvailable(c.command)) << "the material command stays disabled";
+    TestCommands::Run(c.command, frame);
+    ASSERT_TRUE(Frames(2));
+    std::vector<Region*> tiles = SceneObjectsOf<Region>();
+    ASSERT_EQ(tiles.size(), 2u);
+    std::sort(tiles.begin(), tiles.end(), [](const Region* a, const Region* b) {
+      return a->GetBounds().min.x < b->GetBounds().min.x;
+    });
+    QStringList textures;
+    for (int i = 0; i < 2; ++i) {
+      const Region& tile = *tiles[i];
+      const QString texture = GroundTexture(tile);
+      EXPECT_TRUE(texture.startsWith(QString::fromLatin1(c.folder), Qt::CaseInsensitive))
+          << texture.toStdString();
+      ASSERT_NE(tile.GetMaterial().GetMainMaterial().GetTexture(), nullptr);
+      textures << texture.toLower();
+      const BoundingBox box = tile.GetBounds();
+      EXPECT_NEAR(box.min.x, 48.0f + 60.0f * i, 0.01f);
+      EXPECT_NEAR(box.max.x - box.min.x, 48.0f, 0.01f);
+      EXPECT_NEAR(box.max.z - box.min.z, 48.0f, 0.01f);
+    }
+    EXPECT_NE(textures[0], textures[1]);
+  }
+  TestCommands::SetRangeQuestion(previous);
+  done = true;
+}
+
 }  // namespace
+
+TEST(RegionInTheProgram, TestMenuLaysMaterialTiles) {
+  TestHome home;
+  ASSERT_TRUE(home.isValid());
+  bool done = false;
+  EXPECT_EQ(DriveProgram(home.path() + QStringLiteral("/tiles.hzp"), &DriveMaterialTiles, done),
+            0);
+  EXPECT_TRUE(done);
+}
 
 TEST(RegionInTheProgram, DrawRetextureUndoSaveAndReopen) {
   TestHome home;

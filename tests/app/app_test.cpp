@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QScreen>
 #include <QElapsedTimer>
@@ -147,6 +148,12 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   int arial = app.FindFont("arial");
   EXPECT_EQ(app.GetFontName(arial), "Liberation Sans");
   EXPECT_EQ(app.FindFont("No Such Face", "Arial"), arial);
+  // Without the substitute the system's font matching finds the stand-in,
+  // not the first family of the list.
+  const QStringList substitutes = QFont::substitutes(QStringLiteral("Arial"));
+  QFont::removeSubstitutions(QStringLiteral("Arial"));
+  EXPECT_EQ(app.GetFontName(app.FindFont("No Such Face", "Arial")), "Liberation Sans");
+  QFont::insertSubstitutions(QStringLiteral("Arial"), substitutes);
   EXPECT_TRUE(app.FontListText().startsWith(QStringLiteral("Font,")));
 }
 

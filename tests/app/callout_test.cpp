@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,8 @@
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/printtofile.h"
+#include "app/settings.h"
 #include "app/view.h"
 #include "core/scene.h"
 #include "geometry/shape.h"
@@ -59,6 +62,53 @@ void AnswerTextDialog(const QString& text, int& answered) {
     poll->deleteLater();
   });
   poll->start(50);
+}
+
+// The program's callout renderer with a note of the walkthrough's state
+// at every print-quality render.
+class WatchedCallouts final : public CalloutRenderer {
+ public:
+  WatchedCallouts() : program_(GetCalloutRenderer()) { SetCalloutRenderer(this); }
+  ~WatchedCallouts() override { SetCalloutRenderer(program_); }
+  int PrintBaseSize() const override { return program_->PrintBaseSize(); }
+  bool IsRenderingHighRes() const override { return program_->IsRenderingHighRes(); }
+  std::shared_ptr<PlanPicture> RenderView(const CalloutView& view) override {
+    if (view.printQuality) {
+      const Settings* settings = GetSettings();
+      prints.push_back({GetScene()->IsWalkthroughRunning(), settings->fullScreenLivewalk,
+                        settings->lwType});
+    }
+    return program_->RenderView(view);
+  }
+  bool BeginBatch(int count) override { return program_->BeginBatch(count); }
+  bool IsCancelled() override { return program_->IsCancelled(); }
+  bool EndBatch() override { return program_->EndBatch(); }
+  Model* TakeMarker() override { return program_->TakeMarker(); }
+  void ReleaseMarker(Model* model) override { program_->ReleaseMarker(model); }
+
+  struct Print {
+    bool walkthrough;
+    bool fullScreen;
+    int type;
+  };
+  std::vector<Print> prints;
+
+ private:
+  CalloutRenderer* program_;
+};
+
+// Print-quality views are rendered in the walkthrough, which is started in
+// the window for them and stopped afterwards, the walkthrough settings put
+// back: the panel's "Preview..." and a plan printed to a file alike.
+void ExpectRenderedInTheWalkthrough(WatchedCallouts& watched, size_t prints) {
+  ASSERT_EQ(watched.prints.size(), prints);
+  for (const WatchedCallouts::Print& print : watched.prints) {
+    EXPECT_TRUE(print.walkthrough) << "a print-quality view outside the walkthrough";
+    EXPECT_FALSE(print.fullScreen);
+    EXPECT_EQ(print.type, 4);
+  }
+  EXPECT_FALSE(GetScene()->IsWalkthroughRunning()) << "the walkthrough was left running";
+  watched.prints.clear();
 }
 
 void Drive(App& app, const QString& path, bool& done) {
@@ -132,12 +182,38 @@ void Drive(App& app, const QString& path, bool& done) {
   ASSERT_NE(panel, nullptr);
   const int slot = GetView()->GetActiveSlot();
   const CameraSlot camera = GetView()->GetSlot(View::kSlotPerspective);
-  panel->OnButton(Cad3DLabelPropDlg::kPreviewId);
-  ASSERT_TRUE(Frames(2));
+  Settings* settings = GetSettings();
+  settings->fullScreenLivewalk = true;
+  settings->lwType = 1;
+  const int shadows = settings->shadowQuality;
+  {
+    WatchedCallouts watched;
+    panel->OnButton(Cad3DLabelPropDlg::kPreviewId);
+    ASSERT_TRUE(Frames(2));
+    ExpectRenderedInTheWalkthrough(watched, 1);
+  }
   EXPECT_TRUE(callout->HasView());
   EXPECT_EQ(GetView()->GetActiveSlot(), slot);
   EXPECT_EQ(GetView()->GetSlot(View::kSlotPerspective).eye.x, camera.eye.x);
   EXPECT_EQ(GetView()->GetSlot(View::kSlotPerspective).target.z, camera.target.z);
+  EXPECT_TRUE(settings->fullScreenLivewalk);
+  EXPECT_EQ(settings->lwType, 1);
+  EXPECT_EQ(settings->shadowQuality, shadows);
+
+  // A plan printed to a file renders the shown callouts first.
+  {
+    WatchedCallouts watched;
+    const int quality = settings->renderToFileQuality;
+    settings->renderToFileQuality = 0;
+    const PrintPlanToFile plan(&frame, View::kSlotPlan);
+    EXPECT_TRUE(PrintToFile(plan, QFileInfo(path).absolutePath() + QStringLiteral("/plan.png"),
+                            nullptr, true));
+    settings->renderToFileQuality = quality;
+    ASSERT_TRUE(Frames(2));
+    ExpectRenderedInTheWalkthrough(watched, 1);
+  }
+  EXPECT_TRUE(settings->fullScreenLivewalk);
+  EXPECT_EQ(settings->lwType, 1);
 
   // ---- The embedded-document tool: a message, nothing added, back to
   // the move tool.

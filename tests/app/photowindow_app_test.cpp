@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 
@@ -16,7 +18,9 @@
 #include "app/backpicturedlg.h"
 #include "app/view.h"
 #include "core/scene.h"
+#include "core/scenebackpicture.h"
 #include "objects/photo/photoplant.h"
+#include "platform/messagebox.h"
 #include "objects/photo/photoregion.h"
 #include "render/rendercontext.h"
 
@@ -136,6 +140,78 @@ TEST(PhotoWindowTest, APhotographWithAPlantAndARegionIsSavedAndReopened) {
         EXPECT_EQ(WithoutControlRefs(SavedLines(*SceneObjectsOf<PhotoRegion>()[0])), region);
         done = true;
       }();
+      if (Scene* scene = GetScene()) scene->ClearModified();
+      window->close();
+    });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(done);
+}
+
+// A background picture that cannot be read (outside the folders pictures
+// are read from, or missing) is named to the user with the reason; the
+// photograph shown so far stays, and so does the design's size.
+TEST(PhotoWindowTest, APictureThatCannotBeUsedIsNamedAndTheDesignKeepsItsPhotograph) {
+  TestHome home;
+  ASSERT_TRUE(home.isValid());
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  const QString outside = elsewhere.path() + QStringLiteral("/yard.png");
+  QImage wide(64, 16, QImage::Format_RGB32);
+  wide.fill(Qt::darkGreen);
+  ASSERT_TRUE(wide.save(outside));
+  const QString photo = QStringLiteral("data\\picture2\\background\\Front Yard 1.jpg");
+  struct Case {
+    const char* name;
+    QString path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"outside the data folders", outside, "outside the folders pictures are read from"},
+      {"missing", QStringLiteral("data\\picture2\\background\\No Such Yard.jpg"),
+       "does not exist"},
+  };
+  char name[] = "hortane-photo";
+  char* argv[] = {name, nullptr};
+  bool done = false;
+  const int code = RunProgram(Edition::Photo, 1, argv, [&](QMainWindow* window) {
+    QTimer::singleShot(200, window, [&, window] {
+      QStringList boxes;
+      const platform::MessageBoxHandler previous =
+          platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& request) {
+            boxes << request.text;
+            return platform::kIdOk;
+          });
+      [&] {
+        ASSERT_TRUE(Frames(3)) << "the program draws no frames";
+        Settings* settings = GetSettings();
+        Scene* scene = GetScene();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_NE(scene, nullptr);
+        SceneBackPicture* picture = scene->GetBackPicture();
+        ASSERT_NE(picture, nullptr);
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.name);
+          settings->SetBackPicture({true, photo});
+          picture->ApplySettings();
+          const Point2 size = settings->drawingSize;
+          const Point3 shown = picture->GetSize();
+          ASSERT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+          settings->SetBackPicture({true, c.path});
+          picture->ApplySettings();
+          ASSERT_EQ(boxes.size(), 1);
+          EXPECT_TRUE(boxes[0].contains(c.path)) << boxes[0].toStdString();
+          EXPECT_TRUE(boxes[0].contains(QLatin1String(c.reason))) << boxes[0].toStdString();
+          EXPECT_EQ(picture->GetSize(), shown);
+          EXPECT_EQ(settings->drawingSize, size);
+          // The design keeps the path it names.
+          EXPECT_EQ(settings->GetBackPicture().path, c.path);
+          boxes.clear();
+        }
+        done = true;
+      }();
+      platform::SetMessageBoxHandler(previous);
       if (Scene* scene = GetScene()) scene->ClearModified();
       window->close();
     });

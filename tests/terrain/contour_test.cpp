@@ -15,6 +15,7 @@
 #include "objects/terrain/contourmap.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "objects/plan/planfonts.h"
 #include "plan/fakeplanrenderer.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
@@ -339,6 +340,77 @@ TEST_F(ContourTest, SavedKeysReadBackTheSame) {
   EXPECT_TRUE(copy.IsClosed());
   EXPECT_EQ(copy.GetText(), QStringLiteral("Top <>\nline two"));
   EXPECT_EQ(copy.GetTextColor(), 4278190335u);
+}
+
+// A system without the Windows faces: a serif family listed first and a
+// sans family that stands in for "Arial".
+class StandInFonts final : public PlanFonts {
+ public:
+  int FindFont(const QString& name, const QString& fallback) const override {
+    const auto find = [](const QString& wanted) {
+      if (wanted.compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0) return 1;
+      for (int i = 0; i < 2; ++i)
+        if (wanted.compare(QLatin1String(kFamilies[i]), Qt::CaseInsensitive) == 0) return i;
+      return -1;
+    };
+    int index = find(name);
+    if (index < 0) index = find(fallback);
+    return index < 0 ? 0 : index;
+  }
+  QString GetFontName(int index) const override {
+    return index >= 0 && index < 2 ? QLatin1String(kFamilies[index]) : QStringLiteral("Arial");
+  }
+  static constexpr const char* kFamilies[] = {"DejaVu Serif", "Liberation Sans"};
+};
+
+TEST_F(ContourTest, TheLabelKeepsTheFaceAskedForAndDrawsWithTheSystemsStandIn) {
+  StandInFonts fonts;
+  PlanFonts* const previousFonts = SetPlanFonts(&fonts);
+  StubObjectScene scene;
+  FakePlanRenderer renderer;
+  RenderContext& context = *reinterpret_cast<RenderContext*>(&renderer);
+  struct Case {
+    const char* name;
+    Edition edition;
+    const char* setProp;   // a panel choice, or null
+    const char* loadFont;  // a design's "Font" value, or null
+    const char* saved;
+    int drawn;
+  } const cases[] = {
+      {"defaults", Edition::Pro, nullptr, nullptr, "Arial", 1},
+      {"photo defaults", Edition::Photo, nullptr, nullptr, "Arial", 1},
+      {"a listed face chosen", Edition::Photo, "DejaVu Serif", nullptr, "DejaVu Serif", 0},
+      {"a face not installed", Edition::Pro, nullptr, "Comic Sans MS", "Comic Sans MS", 1},
+      {"no face in the file", Edition::Pro, nullptr, "", "Arial", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEdition edition(c.edition);
+    Contour& contour = AddContour(Line({0, 600}), false, 24.0f);
+    if (c.setProp) contour.SetProp(Contour::kPropFont, QLatin1String(c.setProp));
+    if (c.loadFont) {
+      QStringList lines = SavedLines(contour);
+      for (QString& line : lines)
+        if (line.startsWith(QStringLiteral("Font="))) line = "Font=" + QLatin1String(c.loadFont);
+      LoadLines(contour, lines);
+    }
+    EXPECT_TRUE(SavedLines(contour).contains("Font=" + QLatin1String(c.saved)));
+    QString shown;
+    contour.GetProp(Contour::kPropFont, shown);
+    EXPECT_EQ(shown, QLatin1String(c.saved));
+    EXPECT_EQ(contour.GetFont(), c.drawn);
+
+    contour.SetProp(Contour::kPropAddLabel, "1");
+    contour.SetProp(Contour::kPropText, "<>");
+    contour.SetProp(Contour::kPropTextHeight, "36");
+    renderer.Clear();
+    renderer.viewKind = 0;
+    renderer.scale = 1.0f;
+    contour.Draw(&context);
+    EXPECT_EQ(renderer.texts.size(), 1u);
+    if (!renderer.texts.empty()) EXPECT_EQ(renderer.texts[0].font, c.drawn);
+  }
+  SetPlanFonts(previousFonts);
 }
 
 TEST_F(ContourTest, PointEditFollowsAtOnceAndRebuildsWhenItEnds) {

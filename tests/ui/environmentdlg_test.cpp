@@ -23,7 +23,9 @@
 #include "app/appwin.h"
 #include "app/settings.h"
 #include "core/scene.h"
+#include "objects/terrain/terrain.h"
 #include "sceneviewfixture.h"
+#include "support/scenecmdfixture.h"
 #include "dialoginput.h"
 #include "ui/slider.h"
 
@@ -173,6 +175,66 @@ TEST_F(EnvironmentTest, DesignValuesOutsideTheirRangesOpenWithinThem) {
   EXPECT_EQ(dialog.GetWildlife(), 3);
   EXPECT_EQ(dialog.GetWindText()->text(), QStringLiteral("None"));
   EXPECT_EQ(dialog.GetWildlifeText()->text(), QStringLiteral("High"));
+}
+
+// ---- The ground follows a new time of day.
+
+class EnvironmentTerrainTest : public SceneCommandTest {
+ protected:
+  EnvironmentTerrainTest() {
+    StartScene({&terrainCreator});
+    terrain = static_cast<Terrain*>(table.CreateControl(kClassTerrain));
+    TerrainSizing sizing;
+    sizing.lotX = 400.0f;
+    sizing.lotZ = 200.0f;
+    terrain->SetLotSize(sizing);
+    scene->AddObject(*terrain, true);
+    settings.timeOfDay = kNoon;
+    // The rebuild the terrain's update runs: it notes what it was given
+    // and leaves the heights clean, as the real one does.
+    rebuilds.clear();
+    Terrain::SetRebuildHook([](Terrain& t, const ScreenRect& dirty) {
+      rebuilds.push_back(dirty);
+      t.ClearDirtyHeights();
+    });
+  }
+  void TearDown() override {
+    Terrain::SetRebuildHook(nullptr);
+    SceneCommandTest::TearDown();
+  }
+
+  static inline std::vector<ScreenRect> rebuilds;
+  Settings settings;
+  CreatorTerrain terrainCreator;
+  Terrain* terrain = nullptr;
+};
+
+TEST_F(EnvironmentTerrainTest, OnlyANewTimeOfDayRebuildsTheWholeGround) {
+  struct Case {
+    const char* name;
+    int time;
+    bool ok;
+    bool rebuilt;
+  };
+  const Case cases[] = {{"same time", kNoon, true, false},
+                        {"new time, cancelled", kEvening, false, false},
+                        {"new time", kEvening, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.timeOfDay = kNoon;
+    rebuilds.clear();
+    terrain->ClearDirtyHeights();
+    EnvironmentSettings dialog(nullptr);
+    dialog.GetTimeButtons()->button(c.time)->click();
+    c.ok ? dialog.accept() : dialog.reject();
+    if (c.rebuilt) {
+      ASSERT_EQ(rebuilds.size(), 1u);
+      EXPECT_EQ(rebuilds[0], terrain->GridBounds());
+    } else {
+      EXPECT_TRUE(rebuilds.empty());
+    }
+    EXPECT_EQ(terrain->DirtyHeights(), ScreenRect());
+  }
 }
 
 // ---- The menu commands.

@@ -60,6 +60,13 @@ constexpr float kPhotoLabelHeight = 36.0f;
 constexpr float kPhotoLabelOffset = 50.0f;
 constexpr uint32_t kPhotoLabelColour = 0xFF643232u;
 
+// The face a label asks for: the name given, "Arial" for none. It is kept
+// as it stands, whatever face the system draws it with.
+QString RequestedFont(const QString& name) {
+  const QString trimmed = name.trimmed();
+  return trimmed.isEmpty() ? QLatin1String(kFallbackFont) : trimmed;
+}
+
 QString ContourName() { return QStringLiteral("Contour Line"); }
 
 QString TitleText(int formatId) {
@@ -224,7 +231,7 @@ void Contour::Save(PersistStream& stream) {
   stream.WriteBool("AddLabel", addLabel_ ? 1 : 0);
   stream.WriteBool("ShowUnits", showUnits_ ? 1 : 0);
   stream.WriteText("Text", text_);
-  stream.WriteString("Font", GetPlanFontName(font_));
+  stream.WriteString("Font", fontName_);
   stream.WriteUInt("TextStyle", static_cast<uint32_t>(textStyle_));
   stream.WriteFloat("TextHeight", textHeight_);
   stream.WriteFloat("TextOffset", textOffset_);
@@ -251,9 +258,8 @@ void Contour::Load(PersistStream& stream) {
   stream.ReadBool("AddLabel", addLabel_, false);
   stream.ReadBool("ShowUnits", showUnits_, false);
   stream.ReadText("Text", text_, QString());
-  QString fontName;
-  stream.ReadString("Font", fontName, QString());
-  font_ = FindPlanFont(fontName, QLatin1String(kFallbackFont));
+  stream.ReadString("Font", fontName_, QString());
+  fontName_ = RequestedFont(fontName_);
   uint32_t textStyle = 0;
   stream.ReadUInt("TextStyle", textStyle, 0);
   textStyle_ = static_cast<int>(textStyle);
@@ -266,6 +272,8 @@ void Contour::Load(PersistStream& stream) {
   Rebuild(kRebuildShape);
 }
 
+int Contour::GetFont() const { return FindPlanFont(fontName_, QLatin1String(kFallbackFont)); }
+
 void Contour::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
                              bool closed) {
   const PropRecordList& defaults = ClassPropList();
@@ -276,7 +284,7 @@ void Contour::InitFromPoints(const std::vector<Point3>& points, const std::vecto
   terraceHeight_ = finite(defaults.GetFloat(kPropTerraceHeight, 0.0f));
   addLabel_ = defaults.GetBool(kPropAddLabel, false);
   showUnits_ = defaults.GetBool(kPropShowUnits, false);
-  font_ = FindPlanFont(defaults.GetString(kPropFont, QString()), QLatin1String(kFallbackFont));
+  fontName_ = RequestedFont(defaults.GetString(kPropFont, QString()));
   text_ = defaults.GetString(kPropText, QString());
   textStyle_ = defaults.GetInt(kPropTextStyle, 0);
   textHeight_ = finite(defaults.GetFloat(kPropTextHeight, 0.0f));
@@ -314,8 +322,9 @@ void Contour::Rebuild(int kind) {
 
 void Contour::LayoutLabel() {
   labelText_ = ExpandValueTemplate(text_, elevation_, showUnits_);
-  const Point2 size = MeasurePlanText(labelText_, font_, textHeight_, textStyle_);
-  const float gap = 1.5f * MeasurePlanText(QStringLiteral(" "), font_, textHeight_, textStyle_).x;
+  const int font = GetFont();
+  const Point2 size = MeasurePlanText(labelText_, font, textHeight_, textStyle_);
+  const float gap = 1.5f * MeasurePlanText(QStringLiteral(" "), font, textHeight_, textStyle_).x;
   labelSize_ = Point2(size.x + gap, size.y + gap);
 
   std::vector<Point3> line = outline_->outline.points;
@@ -446,7 +455,7 @@ void Contour::Draw(RenderContext* context) {
     renderer->DrawPolyline(*context, style, lineAfter_, false, kPlanNoElevation);
     const float pixels = renderer->ToPixels(*context, textHeight_);
     if (pixels > kMinTextPixels && !labelText_.isEmpty()) {
-      renderer->DrawText(*context, renderer->Project(*context, labelPos_), labelText_, font_,
+      renderer->DrawText(*context, renderer->Project(*context, labelPos_), labelText_, GetFont(),
                          pixels, textStyle_, 0, textColor_, labelAngle_);
     }
     return;
@@ -497,7 +506,7 @@ void Contour::GetProps(PropRecordList& list) {
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(CurveTypeRecord(outline_->GetCommonPointKind()));
   if (IsPhotoEdition()) {
-    AddLabelRecords(list, {addLabel_, showUnits_, text_, GetPlanFontName(font_), textStyle_,
+    AddLabelRecords(list, {addLabel_, showUnits_, text_, fontName_, textStyle_,
                            textHeight_, textOffset_, textColor_});
   }
 }
@@ -516,7 +525,7 @@ void Contour::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     case kPropClosed: out = QString::number(IsClosed() ? 1 : 0); return;
     case kPropLineStyle: out = lineStyle_.ToString(); return;
     case kPropText: out = text_; return;
-    case kPropFont: out = GetPlanFontName(font_); return;
+    case kPropFont: out = fontName_; return;
     case kPropTextColor: out = QString::number(textColor_); return;
     case kPropCurveType: GetCurveTypeProp(*outline_, out, blocks, kUndoBlob); return;
     default: return;
@@ -543,7 +552,7 @@ void Contour::SetProp(int propertyId, const QString& text, const BlobList* block
     case kPropShowUnits: showUnits_ = ParsedFlag(text); Rebuild(kRebuildLabelOnly); return;
     case kPropText: text_ = text; Rebuild(kRebuildLabelOnly); return;
     case kPropFont:
-      font_ = FindPlanFont(text, QLatin1String(kFallbackFont));
+      fontName_ = RequestedFont(text);
       Rebuild(kRebuildLabelOnly);
       return;
     case kPropTextStyle:

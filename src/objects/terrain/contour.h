@@ -144,7 +144,10 @@ class Contour : public Object {
   bool AddsLabel() const { return addLabel_; }
   bool ShowsUnits() const { return showUnits_; }
   const QString& GetText() const { return text_; }
-  int GetFont() const { return font_; }
+  // The label's face as asked for (saved as it stands) and its index in
+  // the program's font list, found from that name only to measure and draw.
+  const QString& GetFontName() const { return fontName_; }
+  int GetFont() const;
   int GetTextStyle() const { return textStyle_; }
   float GetTextHeight() const { return textHeight_; }
   float GetTextOffset() const { return textOffset_; }
@@ -176,7 +179,7 @@ class Contour : public Object {
   bool showUnits_ = true;
   QString text_;
   float textOffset_ = 0.0f;
-  int font_ = 0;
+  QString fontName_ = QStringLiteral("Arial");
   uint32_t textColor_ = kDefaultTextColour;
   float textHeight_ = 36.0f;
   int textStyle_ = 0;
