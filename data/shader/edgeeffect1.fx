@@ -1,8 +1,10 @@
 // The edge effect's layers (render kind 129; terrain vertices): the terrain
 // and the regions' edge layers drawn into a layer target that starts white,
 // in the diffuse colour, opaque. The ground tiles go in white so that they
-// only lay down the depth the edge layers are tested against; an edge layer
-// draws its band in a darker colour.
+// only lay down the depth the edge layers are tested against; a region
+// that asks for the layer's band draws its area black, any other white, so
+// that the layer holds the outlines the combining effects lay the bands
+// along (edgeband.fxh).
 // Passes: P0 the tiles, whole; P1 a region's edge layer on a tile, only
 // where the region's mask tex2 (on WorldToMaskUV) paints its ground; P2 a
 // picture laid on the ground in its own alpha (an overlay): tex0 clamped on

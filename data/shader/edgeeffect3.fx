@@ -1,8 +1,9 @@
-// The edge effect's second layer laid into the combined target (render kind
-// 131; full-target quad, the layer as tex0). Where the layer is darker than
-// white it lightens the combined target: half of the layer's darkness is
-// added, so a black band turns the mid grey white, which the final overlay
-// reads as twice the ground's brightness.
+// The edge effect's second layer (raised regions) laid into the combined
+// target (render kind 131; full-target quad, the layer as tex0). Along the
+// outer side of every raised region's outline the combined target is raised
+// above its mid grey, by up to RaisedLight at the outline and less further
+// out, which the final overlay reads as the ground brightened by that much;
+// the region itself and the ground beyond the band keep their colour.
 
 vertex QuadVS
 #include "shared.fxh"
@@ -11,10 +12,14 @@ endvertex
 
 fragment LightenFS
 #include "shared.fxh"
+#include "edgeband.fxh"
 in vec2 uv;
 out vec4 outColor;
+const float RaisedLight = 0.5;
 void main() {
-  outColor = vec4((vec3(1.0) - texture(tex0, uv).rgb) * 0.5, 0.0);
+  // The final overlay brightens by the target's rise above the grey over
+  // 127/255, so half of the brightening is what goes in.
+  outColor = vec4(vec3(RaisedLight * RaisedBand(uv) * 0.5), 0.0);
 }
 endfragment
 
@@ -31,8 +36,8 @@ technique Main
     AlphaTestEnable = False
     Sampler0.AddressU = Clamp
     Sampler0.AddressV = Clamp
-    Sampler0.MinFilter = Point
-    Sampler0.MagFilter = Point
+    Sampler0.MinFilter = Linear
+    Sampler0.MagFilter = Linear
     Sampler0.MipFilter = None
   endpass
 endtechnique

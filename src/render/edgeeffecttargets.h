@@ -11,11 +11,10 @@
 // made again (unused for a while, or after a reset) is still the one drawn
 // into.
 //
-// Its owner (the terrain drawer, once regions that ask for edge bands are
-// drawn on the ground; nothing runs the pass before that) keeps one beside
-// its EdgeEffectSurfaces, sets the layer drawer (it draws the terrain and
-// the regions' edge layers with render kind 129) and releases the targets
-// on device loss, and always before the device goes away.
+// Its owner (the terrain drawer, through TerrainEdgeEffect) keeps one
+// beside its EdgeEffectSurfaces, sets the layer drawer (it draws the
+// terrain and the regions' edge layers with render kind 129) and releases
+// the targets on device loss, and always before the device goes away.
 
 #include <QImage>
 #include <QSize>
@@ -88,10 +87,10 @@ class GlEdgeEffectTargets final : public EdgeEffectTargets {
   bool saved_ = false;
 };
 
-// The pass as the terrain drawer is to run it once regions ask for edge
-// bands, one object per drawer: on the GL
-// device the surfaces over GL targets, made on the first frame that needs
-// them; other devices have no targets and never run it.
+// The pass as the terrain drawer runs it when regions ask for edge bands,
+// one object per drawer: on the GL device the surfaces over GL targets,
+// made on the first frame that needs them; other devices have no targets
+// and never run it.
 class TerrainEdgeEffect {
  public:
   TerrainEdgeEffect();

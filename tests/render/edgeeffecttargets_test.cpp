@@ -1,8 +1,9 @@
 // The edge effect on the OpenGL device: its targets made, cleared and given
 // up again, a device that cannot make them, and the whole pass through the
-// effects: layers drawn in a colour, combined on grey, blurred and laid over
-// a frame, which changes exactly where the layers asked and nowhere else;
-// and the one call the terrain drawer makes.
+// effects: areas drawn black into the layers, their bands combined on grey,
+// blurred and laid over a frame, which darkens a band just inside a sunken
+// area's outline and brightens one just outside a raised area's, and leaves
+// every other pixel as it was; and the one call the terrain drawer makes.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -33,15 +34,18 @@ struct ClipRect {
 
 class EdgeEffectTargetsTest : public GlDeviceFixture {
  protected:
-  static constexpr int kFrameSide = 64;
+  // Four texels of the targets a pixel.
+  static constexpr int kFrameSide = 256;
   // The frame the pass lays its result over: one plain "ground" colour.
   static constexpr uint32_t kGround = 0x46A078u;
-  // The layers' bands, and the ground the layers draw first (in white, for
-  // depth only) over the whole view at middle depth.
-  static constexpr ClipRect kBand1{-0.5f, -0.5f, 0.0f, 0.5f, 0.5f};
-  static constexpr ClipRect kBand2{0.25f, 0.0f, 0.75f, 0.5f, 0.5f};
-  // Part of layer 2's band behind the ground: hidden.
-  static constexpr ClipRect kBand2Hidden{0.25f, -0.5f, 0.75f, 0.0f, 0.9f};
+  // The areas that ask for the layers' bands (drawn black), and the ground
+  // the layers draw first (in white, for depth only) over the whole view at
+  // middle depth.
+  static constexpr ClipRect kArea1{-0.5f, -0.5f, 0.0f, 0.5f, 0.5f};
+  static constexpr ClipRect kArea2{0.25f, 0.0f, 0.75f, 0.5f, 0.5f};
+  // An area of layer 2 behind the ground, below the other: hidden, so no
+  // band follows its outline.
+  static constexpr ClipRect kArea2Hidden{0.25f, -0.5f, 0.75f, 0.0f, 0.9f};
   static constexpr ClipRect kGroundRect{-1.0f, -1.0f, 1.0f, 1.0f, 0.5f};
 
   static void SetUpTestSuite() { MakeDevice(nullptr, kFrameSide, kFrameSide); }
@@ -56,10 +60,10 @@ class EdgeEffectTargetsTest : public GlDeviceFixture {
     targets_->SetLayerDrawer([this](int layer, bool tiles) {
       drawnLayers_ += (tiles ? "tiles+" : "") + std::to_string(layer) + ' ';
       if (tiles) DrawRect(kGroundRect, 0xFFFFFFu);
-      if (layer == 1) DrawRect(kBand1, 0x000000u);
+      if (layer == 1) DrawRect(kArea1, 0x000000u);
       if (layer == 2) {
-        DrawRect(kBand2, 0x000000u);
-        DrawRect(kBand2Hidden, 0x000000u);
+        DrawRect(kArea2, 0x000000u);
+        DrawRect(kArea2Hidden, 0x000000u);
       }
     });
   }
@@ -120,9 +124,15 @@ class EdgeEffectTargetsTest : public GlDeviceFixture {
   // of n pixels; rows count from the top (clip y 1).
   static int Column(float x, int n) { return static_cast<int>((x + 1) / 2 * n); }
   static int Row(float y, int n) { return static_cast<int>((1 - y) / 2 * n); }
-  static bool Inside(const ClipRect& r, int x, int y, int n) {
-    return x >= Column(r.left, n) && x < Column(r.right, n) && y >= Row(r.top, n) &&
-           y < Row(r.bottom, n);
+  // How far the pixel lies inside the rectangle's pixels (0 on its rim),
+  // or, negative, outside them (-1 next to the rim, diagonals counting as
+  // one step).
+  static int Depth(const ClipRect& r, int x, int y, int n) {
+    const int in = std::min({x - Column(r.left, n), Column(r.right, n) - 1 - x,
+                             y - Row(r.top, n), Row(r.bottom, n) - 1 - y});
+    if (in >= 0) return in;
+    return -std::max({Column(r.left, n) - x, x - Column(r.right, n) + 1, Row(r.top, n) - y,
+                      y - Row(r.bottom, n) + 1});
   }
 
   std::unique_ptr<GlEdgeEffectTargets> targets_;
@@ -133,13 +143,18 @@ class EdgeEffectTargetsTest : public GlDeviceFixture {
 // What happens to the targets between two frames.
 enum class Before { kNothing, kRelease, kEvict };
 
-// Twice the ground, as far as a channel goes.
-uint32_t Doubled(uint32_t rgb) {
-  uint32_t out = 0;
+// -1 when every channel of the colour is at most the ground's and one is
+// below, 1 when every one is at least and one above, 0 when it is the
+// ground's, 2 otherwise.
+int Compared(uint32_t rgb, uint32_t ground) {
+  bool below = false, above = false;
   for (int shift = 0; shift <= 16; shift += 8) {
-    out |= std::min<uint32_t>(((rgb >> shift) & 0xFF) * 2, 0xFF) << shift;
+    const uint32_t c = (rgb >> shift) & 0xFF, g = (ground >> shift) & 0xFF;
+    below = below || c < g;
+    above = above || c > g;
   }
-  return out;
+  if (below && above) return 2;
+  return below ? -1 : above ? 1 : 0;
 }
 
 }  // namespace
@@ -201,12 +216,13 @@ TEST_F(EdgeEffectTargetsTest, ADeviceThatCannotMakeTheTargetsTurnsTheEffectOff) 
   app_->logLines.clear();
 }
 
-// The pass over a plain frame: inside layer 1's band the ground goes black,
-// inside layer 2's visible band it doubles, the part of layer 2's band
-// behind the ground drawn for layer 1 stays hidden, and every other pixel
-// keeps the ground's colour to the last bit. Also after a
-// release (device loss), and after the device dropped its copies of the
-// targets' textures while the pass was not needed.
+// The pass over a plain frame: along the inside of layer 1's (sunken) area
+// the ground is darker, along the outside of layer 2's (raised) area it is
+// brighter, the middles of the areas and the ground beyond the bands keep
+// the ground's colour to the last bit, and the area of layer 2 behind the
+// ground drawn for layer 1 has no band. Also after a release (device loss),
+// and after the device dropped its copies of the targets' textures while
+// the pass was not needed.
 TEST_F(EdgeEffectTargetsTest, ThePassChangesTheFrameOnlyWhereTheLayersAsk) {
   const struct {
     const char* name;
@@ -237,22 +253,25 @@ TEST_F(EdgeEffectTargetsTest, ThePassChangesTheFrameOnlyWhereTheLayersAsk) {
     ASSERT_TRUE(ran);
     EXPECT_EQ(drawnLayers_, c.layers);
     ASSERT_EQ(picture.size(), QSize(kFrameSide, kFrameSide));
-    // The soft ramp is a few texels of the 1024 targets wide, well inside
-    // a pixel of the frame: the bands' edges come out sharp, on the pixels
-    // the layers were drawn to.
+    // A pixel is four texels of the targets: the band reaches four pixels
+    // from the outline, and the blur spreads it by half a pixel more. The
+    // pixels in between are not looked at.
     const int n = kFrameSide;
     int darkened = 0, brightened = 0;
     for (int y = 0; y < n; ++y) {
       for (int x = 0; x < n; ++x) {
-        uint32_t expected = kGround;
-        if (c.layer1 && Inside(kBand1, x, y, n)) {
-          expected = 0;
+        const int in1 = c.layer1 ? Depth(kArea1, x, y, n) : -n;
+        const int in2 = c.layer2 ? Depth(kArea2, x, y, n) : n;
+        const int seen = Compared(Rgb(picture.pixel(x, y)), kGround);
+        if (in1 >= 0 && in1 <= 1) {
+          ASSERT_EQ(seen, -1) << "sunken band " << x << ", " << y;
           ++darkened;
-        } else if (c.layer2 && Inside(kBand2, x, y, n)) {
-          expected = Doubled(kGround);
+        } else if (in2 <= -1 && in2 >= -2) {
+          ASSERT_EQ(seen, 1) << "raised band " << x << ", " << y;
           ++brightened;
+        } else if ((in1 <= -2 || in1 >= 5) && (in2 >= 1 || in2 <= -6)) {
+          ASSERT_EQ(seen, 0) << x << ", " << y;
         }
-        ASSERT_EQ(Rgb(picture.pixel(x, y)), expected) << x << ", " << y;
       }
     }
     EXPECT_EQ(darkened > 0, c.layer1);
@@ -261,34 +280,54 @@ TEST_F(EdgeEffectTargetsTest, ThePassChangesTheFrameOnlyWhereTheLayersAsk) {
   }
 }
 
-// The combined target after the pass: mid grey where no layer drew, black
-// and white inside the bands, and across a band's edge a soft ramp a few
-// texels wide that only runs one way.
-TEST_F(EdgeEffectTargetsTest, TheCombinedLayersAreSoftenedAtTheBandsEdges) {
+// The combined target after the pass, read across an area's outline: mid
+// grey far out and in the area's middle; the band on its side of the
+// outline, strongest next to it, fading steadily away from it and gone at
+// its reach; nothing on the other side beyond the blur's spill. The layer
+// targets keep what was drawn: the areas black on white.
+TEST_F(EdgeEffectTargetsTest, TheBandsFadeAwayFromTheOutlines) {
   EdgeEffectSurfaces surfaces(targets_.get());
   (void)Frame(surfaces, true, true);
   const QImage combined = targets_->ReadTarget(0);
   ASSERT_FALSE(combined.isNull());
   const int n = kEdgeTargetSide;
+  // A row through both areas.
   const int row = Row(0.25f, n);
   const auto grey = [&](int x) { return static_cast<int>(Rgb(combined.pixel(x, row)) & 0xFF); };
   EXPECT_EQ(Rgb(combined.pixel(8, 8)), 0x808080u);
-  EXPECT_EQ(grey(Column(-0.25f, n)), 0);
-  EXPECT_EQ(grey(Column(0.5f, n)), 0xFF);
-  // Layer 1's band's left edge.
-  const int edge = Column(kBand1.left, n);
-  int between = 0;
-  for (int x = edge - 8; x < edge + 8; ++x) {
-    EXPECT_LE(grey(x + 1), grey(x)) << x;
-    if (grey(x) > 0 && grey(x) < 0x80) ++between;
+
+  const struct {
+    const char* name;
+    ClipRect area;
+    // The band's side: +1 inwards (sunken, darker), -1 outwards (raised,
+    // lighter).
+    int side;
+  } cases[] = {{"sunken", kArea1, 1}, {"raised", kArea2, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int left = Column(c.area.left, n);
+    const int middle = Column((c.area.left + c.area.right) / 2, n);
+    EXPECT_EQ(grey(middle), 0x80);
+    // The band's first texel (on the area's left side: inside it at the
+    // outline, or just left of it) and how much the band darkens or
+    // lightens k texels on from there. The blur rounds its start off: the
+    // band is strongest two texels on, short of the half of the ground's
+    // brightness that the effect gives at most.
+    const int first = c.side > 0 ? left : left - 1;
+    const auto change = [&](int k) { return -c.side * (grey(first + c.side * k) - 0x80); };
+    int strongest = 0;
+    for (int k = 0; k <= 3; ++k) strongest = std::max(strongest, change(k));
+    EXPECT_GE(strongest, 0x80 * 3 / 10);
+    EXPECT_LE(strongest, 0x80 / 2 + 1);
+    for (int k = 2; k < 24; ++k) EXPECT_GE(change(k), change(k + 1)) << k;
+    EXPECT_GT(change(10), 0);
+    EXPECT_EQ(change(20), 0);
+    // The blur spills a little over the outline; beyond that the other side
+    // is untouched.
+    EXPECT_LE(change(-1), strongest / 2);
+    for (int k = 3; k < 24; ++k) EXPECT_EQ(grey(first - c.side * k), 0x80) << k;
   }
-  EXPECT_EQ(grey(edge - 8), 0x80);
-  EXPECT_EQ(grey(edge + 8), 0);
-  EXPECT_GE(between, 2);
-  // The ramp is centred on the edge: texels the same distance out and in
-  // add up to the grey.
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(grey(edge - 1 - k) + grey(edge + k), 0x80, 1) << k;
-  // The layer target keeps what was drawn: the band on white.
+
   const QImage layer1 = targets_->ReadTarget(1);
   EXPECT_EQ(Rgb(layer1.pixel(Column(-0.25f, n), row)), 0u);
   EXPECT_EQ(Rgb(layer1.pixel(Column(0.5f, n), row)), 0xFFFFFFu);
@@ -303,7 +342,7 @@ TEST_F(EdgeEffectTargetsTest, TheTerrainDrawersCallRunsThePassOnTheGlDevice) {
   const auto layers = [&](int layer, bool tiles) {
     ++calls;
     if (tiles) DrawRect(kGroundRect, 0xFFFFFFu);
-    if (layer == 1) DrawRect(kBand1, 0x000000u);
+    if (layer == 1) DrawRect(kArea1, 0x000000u);
   };
   const Matrix4 identity;
   NullDevice other;
@@ -313,7 +352,8 @@ TEST_F(EdgeEffectTargetsTest, TheTerrainDrawersCallRunsThePassOnTheGlDevice) {
   }
   EXPECT_EQ(calls, 0);
 
-  const int inBand1[2] = {Column(-0.25f, kFrameSide), Row(0.0f, kFrameSide)};
+  // Just inside the sunken area's left side.
+  const int inBand1[2] = {Column(-0.5f, kFrameSide), Row(0.0f, kFrameSide)};
   const struct {
     const char* name;
     bool settingOn;
@@ -339,7 +379,7 @@ TEST_F(EdgeEffectTargetsTest, TheTerrainDrawersCallRunsThePassOnTheGlDevice) {
         },
         &ran);
     EXPECT_EQ(ran, c.runs);
-    EXPECT_EQ(Rgb(picture.pixel(inBand1[0], inBand1[1])), c.runs ? 0u : kGround);
+    EXPECT_EQ(Compared(Rgb(picture.pixel(inBand1[0], inBand1[1])), kGround), c.runs ? -1 : 0);
   }
   EXPECT_FALSE(effect.IsDisabled());
 }
