@@ -1,7 +1,7 @@
 // A model with a reflective finish (render kind 7; mesh vertices): model.fx
 // with a share of the environment (emap, the time-of-day cube) seen in the
-// surface from the eye added (modellight.fxh). The plan view draws the kind as
-// model.fx unless its environment maps are on.
+// surface from the eye added (modellight.fxh). The plan view draws the kind
+// as model.fx unless its environment maps are on.
 // Colour = tex0 x (directional light x DiffuseColor), lit per vertex, plus
 // the reflection x 0.3; texels with alpha below 128 are dropped.
 

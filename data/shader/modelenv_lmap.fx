@@ -1,8 +1,9 @@
 // A light-mapped model with a reflective finish (render kind 8; mesh
 // vertices with the light-map coordinates on stream 1): the light of
 // model_lmap.fx (tex1 on the second coordinate set, BakedLight) with a share
-// of the environment (emap) seen in the surface added (modellight.fxh). Pass P1
-// adds, light by light, the pieces lit one light at a time (lmapextra.fxh).
+// of the environment (emap) seen in the surface added (modellight.fxh).
+// Pass P1 adds, light by light, the pieces lit one light at a time
+// (lmapextra.fxh).
 // Colour = tex0 x light x DiffuseColor plus the reflection x 0.3; texels
 // with alpha below 128 are dropped.
 

@@ -1,8 +1,8 @@
 // A model with a reflective finish lit per pixel (render kind 9,
 // "shader_phongenv_low" and "shader_phongenv_med"; mesh vertices):
 // modelphong.fx (the highlight of strength PhongSpecular) with a share of
-// the environment (emap) seen in the surface added (modellight.fxh). The plan view
-// draws the kind as model.fx unless its environment maps are on.
+// the environment (emap) seen in the surface added (modellight.fxh). The
+// plan view draws the kind as model.fx unless its environment maps are on.
 // Colour = Phong light of tex0 x DiffuseColor plus the reflection x 0.3;
 // texels with alpha below 128 are dropped.
 

@@ -1,8 +1,8 @@
 // A light-mapped model with a reflective finish lit per pixel (render kind
 // 10; mesh vertices with the light-map coordinates on stream 1):
 // modelphonglmap.fx with a share of the environment (emap) seen in the
-// surface added (modellight.fxh). Pass P1 adds, light by light, the pieces lit
-// one light at a time (lmapextra.fxh).
+// surface added (modellight.fxh). Pass P1 adds, light by light, the pieces
+// lit one light at a time (lmapextra.fxh).
 // Colour = tex0 x light x DiffuseColor + highlight, plus the reflection x
 // 0.3; texels with alpha below 128 are dropped.
 
