@@ -1,13 +1,13 @@
-// A vertex-lit model blended over what is behind it (render kind 17; mesh
-// vertices with a colour stream): the colour stream's red, green and blue
-// are the baked light (half strength, modellight.fxh), its alpha the
-// vertex's opacity.
-// Colour = tex0 x the vertex light x DiffuseColor; alpha = texel alpha x
-// the stream's alpha; depth is tested, not written.
+// A model coloured per vertex and blended over what is behind it (render
+// kind 17; mesh vertices with a colour stream): light cones and the like.
+// The colour stream holds real colours (not baked light, so they are not
+// doubled), its alpha the vertex's opacity.
+// Colour = tex0 x the stream's colour x DiffuseColor; blended by the
+// stream's alpha alone (the texel's alpha does not cut it); depth is
+// tested, not written.
 
-vertex AlphaVertexLitVS
+vertex VertexColourAlphaVS
 #include "shared.fxh"
-#include "modellight.fxh"
 in vec3 inPosition;
 in vec2 inTexCoord0;
 in vec4 inColor0;
@@ -15,7 +15,7 @@ out vec2 uv;
 out vec4 color;
 void main() {
   uv = ModelTexCoord(inTexCoord0);
-  color = vec4(VertexLight(inColor0).rgb, inColor0.a);
+  color = vec4(min(inColor0.rgb * DiffuseColor.rgb, vec3(1.0)), inColor0.a);
   gl_Position = ClipEpilogue(TransformPosition(inPosition));
 }
 endvertex
@@ -26,13 +26,13 @@ in vec2 uv;
 in vec4 color;
 out vec4 outColor;
 void main() {
-  outColor = texture(tex0, uv) * color;
+  outColor = vec4(texture(tex0, uv).rgb * color.rgb, color.a);
 }
 endfragment
 
 technique Main
   pass P0
-    VertexShader = AlphaVertexLitVS
+    VertexShader = VertexColourAlphaVS
     FragmentShader = AlphaFS
     ZEnable = True
     ZWriteEnable = False

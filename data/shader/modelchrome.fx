@@ -1,9 +1,9 @@
-// Chrome (render kind 11, "shader_chrome"; mesh vertices): mostly a
-// mirror of the environment (emap, the time-of-day cube) seen from the eye,
-// tinted by the material's colour, over a little of the model's own lit
-// colour (modellight.fxh). No alpha test: chrome is solid.
-// Colour = tex0 x (directional light x DiffuseColor), lit per vertex, mixed
-// with reflection x tex0 x DiffuseColor.
+// Chrome (render kind 11, "shader_chrome"; mesh vertices): the model's own
+// lit colour with a strong mirror of the environment (emap, the time-of-day
+// cube) seen from the eye added, tinted by the material's colour
+// (modellight.fxh). No alpha test: chrome is solid.
+// Colour = tex0 x (directional light x DiffuseColor), lit per vertex, plus
+// reflection x tex0 x DiffuseColor x 0.8.
 
 vertex EnvironmentVS
 #include "shared.fxh"
@@ -37,7 +37,7 @@ void main() {
   vec3 rgb = texel.rgb * color.rgb;
   float alpha = texel.a * color.a;
   vec3 seen = Reflection(worldPos, worldNormal);
-  rgb = mix(rgb, min(seen * texel.rgb * DiffuseColor.rgb, vec3(1.0)), kChromeReflection);
+  rgb = AddReflection(rgb, seen * texel.rgb * DiffuseColor.rgb, kChromeReflection);
   outColor = vec4(rgb, alpha);
 }
 endfragment

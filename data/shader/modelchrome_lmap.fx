@@ -40,7 +40,7 @@ void main() {
   vec3 rgb = min(texel.rgb * light * DiffuseColor.rgb, vec3(1.0));
   float alpha = texel.a * min(DiffuseColor.a, 1.0);
   vec3 seen = Reflection(worldPos, worldNormal);
-  rgb = mix(rgb, min(seen * texel.rgb * DiffuseColor.rgb, vec3(1.0)), kChromeReflection);
+  rgb = AddReflection(rgb, seen * texel.rgb * DiffuseColor.rgb, kChromeReflection);
   outColor = vec4(rgb, alpha);
 }
 endfragment

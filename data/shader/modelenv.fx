@@ -1,9 +1,9 @@
 // A model with a reflective finish (render kind 7; mesh vertices): model.fx
 // with a share of the environment (emap, the time-of-day cube) seen in the
-// surface from the eye (modellight.fxh). The plan view draws the kind as
-// model.fx unless its environment maps are on.
-// Colour = tex0 x (directional light x DiffuseColor), lit per vertex, mixed
-// with the reflection; texels with alpha below 128 are dropped.
+// surface from the eye added (modellight.fxh). The plan view draws the kind
+// as model.fx unless its environment maps are on.
+// Colour = tex0 x (directional light x DiffuseColor), lit per vertex, plus
+// the reflection x 0.3; texels with alpha below 128 are dropped.
 
 vertex EnvironmentVS
 #include "shared.fxh"
@@ -38,7 +38,7 @@ void main() {
   vec3 rgb = texel.rgb * color.rgb;
   float alpha = texel.a * color.a;
   vec3 seen = Reflection(worldPos, worldNormal);
-  rgb = mix(rgb, seen, kFinishReflection);
+  rgb = AddReflection(rgb, seen, kFinishReflection);
   outColor = vec4(rgb, alpha);
 }
 endfragment

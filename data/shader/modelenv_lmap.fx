@@ -1,9 +1,10 @@
 // A light-mapped model with a reflective finish (render kind 8; mesh
 // vertices with the light-map coordinates on stream 1): the light of
 // model_lmap.fx (tex1 on the second coordinate set, BakedLight) with a share
-// of the environment (emap) seen in the surface (modellight.fxh). Pass P1
-// adds, light by light, the pieces lit one light at a time (lmapextra.fxh).
-// Colour = tex0 x light x DiffuseColor mixed with the reflection; texels
+// of the environment (emap) seen in the surface added (modellight.fxh).
+// Pass P1 adds, light by light, the pieces lit one light at a time
+// (lmapextra.fxh).
+// Colour = tex0 x light x DiffuseColor plus the reflection x 0.3; texels
 // with alpha below 128 are dropped.
 
 vertex EnvironmentVS
@@ -44,7 +45,7 @@ void main() {
   vec3 rgb = min(texel.rgb * light * DiffuseColor.rgb, vec3(1.0));
   float alpha = texel.a * min(DiffuseColor.a, 1.0);
   vec3 seen = Reflection(worldPos, worldNormal);
-  rgb = mix(rgb, seen, kFinishReflection);
+  rgb = AddReflection(rgb, seen, kFinishReflection);
   outColor = vec4(rgb, alpha);
 }
 endfragment

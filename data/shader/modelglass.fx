@@ -1,10 +1,10 @@
 // Glass (render kind 13, "shader_glass"; mesh vertices): window panes and
 // lamp glass. Lit as if facing the light, blended over what lies behind it
 // and showing a share of the environment (emap, the time-of-day cube) seen
-// in it from the eye (modellight.fxh). The plan view draws glass with
-// modelglassnoenv.fx unless its environment maps are on. Glass takes no
-// baked light and casts no shadow.
-// Colour = tex0 x full light x DiffuseColor mixed with the reflection;
+// in it from the eye, added to its colour (modellight.fxh). The plan view
+// draws glass with modelglassnoenv.fx unless its environment maps are on.
+// Glass takes no baked light and casts no shadow.
+// Colour = tex0 x full light x DiffuseColor plus the reflection x 0.25;
 // alpha = texel alpha x 0.75 x 0.75 (the cover, once in the colour and
 // once in the blend); depth is tested, not written.
 
@@ -38,7 +38,7 @@ out vec4 outColor;
 void main() {
   vec4 texel = texture(tex0, uv);
   vec3 rgb = texel.rgb * color;
-  rgb = mix(rgb, Reflection(worldPos, worldNormal), kGlassReflection);
+  rgb = AddReflection(rgb, Reflection(worldPos, worldNormal), kGlassReflection);
   outColor = vec4(rgb, texel.a * kGlassCover * kGlassCover);
 }
 endfragment

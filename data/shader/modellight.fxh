@@ -4,9 +4,10 @@
 #ifndef MODELLIGHT_FXH
 #define MODELLIGHT_FXH
 
-// How much of its surroundings a surface shows: a reflective finish (the
-// environment kinds) and glass reflect a little over their own colour;
-// chrome is mostly mirror, tinted by its own colour.
+// How much of its surroundings a surface shows, added to its own lit
+// colour (a dark environment leaves the plain lit surface): a reflective
+// finish (the environment kinds) and glass a little; chrome much, tinted by
+// its own colour.
 const float kFinishReflection = 0.3;
 const float kGlassReflection = 0.25;
 const float kChromeReflection = 0.8;
@@ -78,6 +79,11 @@ vec3 Reflection(vec3 worldPos, vec3 worldNormal) {
   float dl = length(d);
   d = dl > 0.00001 ? d / dl : vec3(0.0, 0.0, 1.0);
   return texture(emap, reflect(d, n)).rgb;
+}
+
+// A lit colour with a share of the reflection seen in the surface added.
+vec3 AddReflection(vec3 lit, vec3 seen, float share) {
+  return min(lit + seen * share, vec3(1.0));
 }
 
 // The view-space normal bent by the bump map tex2 (a normal map: r, g the

@@ -1,9 +1,9 @@
 // A model with a reflective finish lit per pixel (render kind 9,
 // "shader_phongenv_low" and "shader_phongenv_med"; mesh vertices):
 // modelphong.fx (the highlight of strength PhongSpecular) with a share of
-// the environment (emap) seen in the surface (modellight.fxh). The plan view
-// draws the kind as model.fx unless its environment maps are on.
-// Colour = Phong light of tex0 x DiffuseColor mixed with the reflection;
+// the environment (emap) seen in the surface added (modellight.fxh). The
+// plan view draws the kind as model.fx unless its environment maps are on.
+// Colour = Phong light of tex0 x DiffuseColor plus the reflection x 0.3;
 // texels with alpha below 128 are dropped.
 
 vertex EnvironmentVS
@@ -43,7 +43,7 @@ void main() {
   vec3 rgb = PhongLight(n, viewPos, texel.rgb * DiffuseColor.rgb, PhongSpecular);
   float alpha = texel.a * min(DiffuseColor.a, 1.0);
   vec3 seen = Reflection(worldPos, worldNormal);
-  rgb = mix(rgb, seen, kFinishReflection);
+  rgb = AddReflection(rgb, seen, kFinishReflection);
   outColor = vec4(rgb, alpha);
 }
 endfragment

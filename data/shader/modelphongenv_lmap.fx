@@ -1,10 +1,10 @@
 // A light-mapped model with a reflective finish lit per pixel (render kind
 // 10; mesh vertices with the light-map coordinates on stream 1):
 // modelphonglmap.fx with a share of the environment (emap) seen in the
-// surface (modellight.fxh). Pass P1 adds, light by light, the pieces lit
-// one light at a time (lmapextra.fxh).
-// Colour = tex0 x light x DiffuseColor + highlight, mixed with the
-// reflection; texels with alpha below 128 are dropped.
+// surface added (modellight.fxh). Pass P1 adds, light by light, the pieces
+// lit one light at a time (lmapextra.fxh).
+// Colour = tex0 x light x DiffuseColor + highlight, plus the reflection x
+// 0.3; texels with alpha below 128 are dropped.
 
 vertex EnvironmentVS
 #include "shared.fxh"
@@ -49,7 +49,7 @@ void main() {
   rgb = min(rgb + Highlight(n, viewPos) * baked.a, vec3(1.0));
   float alpha = texel.a * min(DiffuseColor.a, 1.0);
   vec3 seen = Reflection(worldPos, worldNormal);
-  rgb = mix(rgb, seen, kFinishReflection);
+  rgb = AddReflection(rgb, seen, kFinishReflection);
   outColor = vec4(rgb, alpha);
 }
 endfragment

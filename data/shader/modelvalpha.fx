@@ -2,8 +2,9 @@
 // vertices with a colour stream): lit by the directional light as model.fx,
 // with the colour stream's alpha as the vertex's opacity (its red, green
 // and blue are not used).
-// Colour = tex0 x (directional light x DiffuseColor); alpha = texel alpha x
-// the stream's alpha; depth is tested, not written.
+// Colour = tex0 x (directional light x DiffuseColor); blended by the
+// stream's alpha alone (the texel's alpha does not cut it); depth is
+// tested, not written.
 
 vertex VertexAlphaVS
 #include "shared.fxh"
@@ -26,7 +27,7 @@ in vec2 uv;
 in vec4 color;
 out vec4 outColor;
 void main() {
-  outColor = texture(tex0, uv) * color;
+  outColor = vec4(texture(tex0, uv).rgb * color.rgb, color.a);
 }
 endfragment
 

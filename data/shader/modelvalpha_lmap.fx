@@ -4,8 +4,8 @@
 // coordinate set, BakedLight), the colour stream's alpha as the vertex's
 // opacity. Pass P1 adds, light by light, the pieces lit one light at a time
 // (lmapextra.fxh), weighted by the texel's alpha only.
-// Colour = tex0 x light x DiffuseColor; alpha = texel alpha x the stream's
-// alpha; depth is tested, not written.
+// Colour = tex0 x light x DiffuseColor; blended by the stream's alpha alone
+// (as modelvalpha.fx); depth is tested, not written.
 
 vertex VertexAlphaLightmapVS
 #include "shared.fxh"
@@ -37,7 +37,7 @@ out vec4 outColor;
 void main() {
   vec4 texel = texture(tex0, uv);
   vec3 light = BakedLight(texture(tex1, lightUv), viewNormal, LightDirNeg.xyz);
-  outColor = vec4(min(texel.rgb * light * DiffuseColor.rgb, vec3(1.0)), texel.a * alpha);
+  outColor = vec4(min(texel.rgb * light * DiffuseColor.rgb, vec3(1.0)), alpha);
 }
 endfragment
 

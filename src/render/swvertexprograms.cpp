@@ -255,6 +255,13 @@ void VpVertexColor(const SwRasterState& state, SwVertex& out, int index) {
   VpTransformPosition(state, v.position, out);
   vpd::ModelUv(state, v.u, v.v, out);
   VpApplyVertexColor(state, vpd::ColourOf(state, index), out);
+  // The kinds of this program only ever carry baked light, and the light
+  // bake stores half of it in the colour stream so that light above full
+  // survives the byte; double it back, as the card's effects do. The alpha
+  // is no light and stays.
+  out.r = vpd::LimitTo255(out.r * 2.0f);
+  out.g = vpd::LimitTo255(out.g * 2.0f);
+  out.b = vpd::LimitTo255(out.b * 2.0f);
 }
 
 void VpFullLit(const SwRasterState& state, SwVertex& out, int index) {
@@ -270,8 +277,14 @@ void VpGlass(const SwRasterState& state, SwVertex& out, int index) {
 }
 
 void VpVertexColorAlpha(const SwRasterState& state, SwVertex& out, int index) {
-  VpVertexColor(state, out, index);
-  out.a = static_cast<float>(vpd::ColourOf(state, index)[3]);
+  // Real colours (light cones and the like), not baked light: taken as they
+  // are, without the doubling of VpVertexColor.
+  const vpd::VertexA v = vpd::ReadA(state, index);
+  VpTransformPosition(state, v.position, out);
+  vpd::ModelUv(state, v.u, v.v, out);
+  const uint8_t* colour = vpd::ColourOf(state, index);
+  VpApplyVertexColor(state, colour, out);
+  out.a = static_cast<float>(colour[3]);
 }
 
 void VpWaterSheet(const SwRasterState& state, SwVertex& out, int index) {

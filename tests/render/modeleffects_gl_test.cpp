@@ -139,30 +139,36 @@ class ModelEffectsGlTest : public GlDeviceFixture {
 
 // Glass covers three quarters of the background with its colour, and the
 // blend by that cover takes three quarters of it again: 9/16 in all. Only
-// the glass that reflects shows the environment, and neither writes depth.
+// the glass that reflects shows the environment, added to its own colour,
+// and neither writes depth.
 TEST_F(ModelEffectsGlTest, GlassBlendsOverTheBackgroundAndOnlyGlassReflects) {
   CubeTexture cube(QStringLiteral("data\\test\\faces.dds"));
   auto blue = MakeTexture(QStringLiteral("*0*blue"), 1, 1, {0xFF0000FFu});
   const double cover = 0.75 * 0.75;
+  const int grey = 128;  // the glass colour: a mid-grey material, fully lit
   struct Case {
     int kind;
-    int g;  // the green of the glass colour before the blend
+    int r, g, b;  // the glass colour before the blend
   } cases[] = {
-      {13, Mix(255, 0, 0.25)},  // white glass reflecting the magenta -z face
-      {14, 255},                // no reflection
+      // Grey glass with a quarter of the magenta -z face added.
+      {13, grey + Mix(0, 255, 0.25), grey, grey + Mix(0, 255, 0.25)},
+      {14, grey, grey, grey},  // no reflection
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     const QRgb pixel = Centre(0xFFFF0000u, [&] {
       Device().SetEnvironmentCube(&cube);
+      Device().SetDiffuseColor(0.5f, 0.5f, 0.5f, 1);
       Draw(c.kind);
     });
-    ExpectColour(pixel, 255, Mix(0, c.g, cover), Mix(0, 255, cover));
+    ExpectColour(pixel, Mix(255, c.r, cover), Mix(0, c.g, cover), Mix(0, c.b, cover));
     // Drawn first, the glass leaves the depth alone: a blue quad behind it
     // still covers the background.
     const QRgb behind = Centre(0xFFFF0000u, [&] {
       Device().SetEnvironmentCube(&cube);
+      Device().SetDiffuseColor(0.5f, 0.5f, 0.5f, 1);
       Draw(c.kind);
+      Device().SetDiffuseColor(1, 1, 1, 1);
       Device().SetTexture0(blue.get());
       SetQuad(-1, 1, 1, -1, 0.8f);
       Draw(0);
@@ -175,14 +181,17 @@ TEST_F(ModelEffectsGlTest, GlassBlendsOverTheBackgroundAndOnlyGlassReflects) {
 }
 
 // A reflective surface shows the face of the environment cube that its
-// normal mirrors the line of sight into: a finish a share of it, chrome
-// mostly, tinted by its own colour. The light-mapped forms alike, over the
-// light of their light maps.
-TEST_F(ModelEffectsGlTest, ReflectiveKindsShowTheCubeFaceTheirNormalMirrors) {
+// normal mirrors the line of sight into, added to its own lit colour: a
+// finish a share of it, chrome much, tinted by its own colour. The
+// light-mapped forms alike, over the light of their light maps. The
+// surface is a mid-grey material under full light, so that neither the
+// lit colour nor the sum reaches full.
+TEST_F(ModelEffectsGlTest, ReflectiveKindsAddTheCubeFaceTheirNormalMirrors) {
   CubeTexture cube(QStringLiteral("data\\test\\faces.dds"));
-  // A light map of white local light and no sun: the same light as the
-  // unlit ambient of the other kinds.
-  auto lightmap = MakeTexture(QStringLiteral("lightmap"), 1, 1, {0x00FFFFFFu});
+  Device().SetDiffuseColor(0.5f, 0.5f, 0.5f, 1);
+  // A light map without local light or sun: the light-mapped kinds get the
+  // ambient light alone, as the others do.
+  auto lightmap = MakeTexture(QStringLiteral("lightmap"), 1, 1, {0x00000000u});
   struct Mirror {
     Point3 normal;
     int face;
@@ -194,9 +203,9 @@ TEST_F(ModelEffectsGlTest, ReflectiveKindsShowTheCubeFaceTheirNormalMirrors) {
   struct Case {
     int kind;
     bool lightmapped;
-    double share;
-  } cases[] = {{7, false, 0.3}, {8, true, 0.3},  {9, false, 0.3},
-               {10, true, 0.3}, {11, false, 0.8}, {12, true, 0.8}};
+    double share;  // of the face's colour, with chrome's tint
+  } cases[] = {{7, false, 0.3}, {8, true, 0.3},        {9, false, 0.3},
+               {10, true, 0.3}, {11, false, 0.8 * 0.5}, {12, true, 0.8 * 0.5}};
   for (const Case& c : cases) {
     for (const Mirror& m : mirrors) {
       SCOPED_TRACE(testing::Message() << "kind " << c.kind << " face " << m.face);
@@ -207,16 +216,19 @@ TEST_F(ModelEffectsGlTest, ReflectiveKindsShowTheCubeFaceTheirNormalMirrors) {
         Draw(c.kind, nullptr, c.lightmapped);
       });
       const QRgb face = kFaceColours[m.face];
-      ExpectColour(pixel, Mix(255, qRed(face), c.share), Mix(255, qGreen(face), c.share),
-                   Mix(255, qBlue(face), c.share));
+      const int lit = 128;
+      ExpectColour(pixel, lit + Mix(0, qRed(face), c.share), lit + Mix(0, qGreen(face), c.share),
+                   lit + Mix(0, qBlue(face), c.share));
     }
   }
   EXPECT_EQ(NewGlErrors(), 0u);
 }
 
 // The vertex-lit kinds take their light from the colour stream, where the
-// light bake leaves half of it; the blended ones take their opacity from
-// the stream's alpha, and modelvalpha its colour from the sun instead.
+// light bake leaves half of it; modelalpha_vlit takes the stream's colours
+// as they are (they are no baked light). The blended ones take their
+// opacity from the stream's alpha, and modelvalpha its colour from the sun
+// instead.
 TEST_F(ModelEffectsGlTest, VertexLitKindsTakeTheLightOfTheColourStream) {
   HwDevice& device = Device();
   device.SetLightAmbient(0.25f, 0.25f, 0.25f);  // what the stream's kinds must not show
@@ -230,18 +242,27 @@ TEST_F(ModelEffectsGlTest, VertexLitKindsTakeTheLightOfTheColourStream) {
       {1, false, 128, 64, 192},   // model_vlit
       {24, false, 128, 64, 192},  // modelpicture_vlit
       {37, false, 128, 64, 192},  // plant_vlit (no wind outside the walkthrough)
-      {17, true, 128, 64, 192},   // modelalpha_vlit
+      {17, true, 64, 32, 96},     // modelalpha_vlit: not doubled
       {18, true, 64, 64, 64},     // modelvalpha: the ambient light, the stream's alpha
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    const QRgb pixel = Centre(0xFF00FF00u, [&] { Draw(c.kind, &stream); });
-    if (c.blended) {
-      ExpectColour(pixel, Mix(0, c.r, alpha), Mix(255, c.g, alpha), Mix(0, c.b, alpha));
-    } else {
-      ExpectColour(pixel, c.r, c.g, c.b);
+  // The blended kinds blend by the stream's alpha alone: a faint texel
+  // (alpha 64, which the others' alpha test drops) blends the same.
+  auto faint = MakeTexture(QStringLiteral("*0*faint"), 1, 1, {0x40FFFFFFu});
+  for (Texture* texture : {white_.get(), faint.get()}) {
+    const bool isFaint = texture == faint.get();
+    device.SetTexture0(texture);
+    for (const Case& c : cases) {
+      if (isFaint && !c.blended) continue;
+      SCOPED_TRACE(testing::Message() << "kind " << c.kind << (isFaint ? " faint" : ""));
+      const QRgb pixel = Centre(0xFF00FF00u, [&] { Draw(c.kind, &stream); });
+      if (c.blended) {
+        ExpectColour(pixel, Mix(0, c.r, alpha), Mix(255, c.g, alpha), Mix(0, c.b, alpha));
+      } else {
+        ExpectColour(pixel, c.r, c.g, c.b);
+      }
     }
   }
+  device.SetTexture0(white_.get());
   // The diffuse colour tints the baked light, which never passes full.
   device.SetDiffuseColor(1, 0.5f, 1, 1);
   const uint32_t bright = 0xFFC0C0C0u;

@@ -181,12 +181,44 @@ TEST_F(SwVertexProgramsTest, VertexColourIsScaledByTheDiffuseColourAndLimited) {
   // Programs that take the alpha byte of the colour stream unchanged.
   BindA({0, 0, 5, 0, 0, 1, 0, 0});
   BindColour(10, 20, 200, 240);
-  const SwVertex colour = Run(VpVertexColor);
-  EXPECT_EQ(colour.r, 255.0f);
-  EXPECT_EQ(colour.a, 120.0f);
   EXPECT_EQ(Run(VpVertexColorAlpha).a, 240.0f);
-  EXPECT_EQ(Run(VpVertexColorAlpha).b, 5.0f);
   EXPECT_EQ(Run(VpModelVertexAlpha).a, 240.0f);
+}
+
+// The colour stream of the vertex-lit kinds holds baked light at half
+// strength: VpVertexColor doubles red, green and blue (after the diffuse
+// colour, limited to 255) but not the alpha. VpVertexColorAlpha carries
+// real colours and takes them as they are.
+TEST_F(SwVertexProgramsTest, BakedVertexLightIsDoubledRealColoursAreNot) {
+  BindA({0, 0, 5, 0, 0, 1, 0, 0});
+  struct Case {
+    const char* name;
+    SwVertexProgram program;
+    float diffuse[4];
+    uint8_t b, g, r, a;
+    float wantR, wantG, wantB, wantA;
+  };
+  const Case cases[] = {
+      {"baked light, white diffuse", VpVertexColor, {1, 1, 1, 1}, 30, 64, 100, 200,
+       200, 128, 60, 200},
+      {"baked light above half is limited", VpVertexColor, {1, 1, 1, 1}, 127, 128, 255, 255,
+       255, 255, 254, 255},
+      {"baked light times the diffuse colour", VpVertexColor, {2, 1, 0.5f, 0.5f}, 10, 20, 200,
+       240, 255, 40, 10, 120},
+      {"real colours", VpVertexColorAlpha, {1, 1, 1, 1}, 30, 64, 100, 200, 100, 64, 30, 200},
+      {"real colours times the diffuse colour", VpVertexColorAlpha, {2, 1, 0.5f, 0.5f}, 10, 20,
+       200, 240, 255, 20, 5, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 4; ++i) state_.diffuse[i] = c.diffuse[i];
+    BindColour(c.b, c.g, c.r, c.a);
+    const SwVertex v = Run(c.program);
+    EXPECT_EQ(v.r, c.wantR);
+    EXPECT_EQ(v.g, c.wantG);
+    EXPECT_EQ(v.b, c.wantB);
+    EXPECT_EQ(v.a, c.wantA);
+  }
 }
 
 TEST_F(SwVertexProgramsTest, DiffuseColourIsNotLimited) {
