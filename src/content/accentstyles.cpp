@@ -1,11 +1,14 @@
 // The accent styles of the accent wizard: ready-made groups of accent
 // shapes and strips in "accent/style/*.sty", with a plan picture of each
-// in "accent/style/preview/preview_<name>.bmp".
+// in "accent/style/preview/preview_<name>.bmp". The patio styles hold a
+// whole patio as well, with its accents lying on it, cut into its paving
+// once the style is placed.
 //
 // A style file is a copied selection (UTF-16 key=value text: "FileVersion",
-// then "[SceneObjects]"). Its objects are real accents, set up here and
-// written by their own Save, so that a style always reads back as the
-// accents read themselves. The pictures are drawn from the same outlines,
+// then "[SceneObjects]"). Its objects are real accents and patios, made
+// through a control table of their own, set up here and written by their
+// own Save, so that a style always reads back as the objects read
+// themselves. The pictures are drawn from the same outlines,
 // filled with the paving textures they name (generated before the styles;
 // a flat colour stands in when a texture is missing).
 #include <QByteArray>
@@ -18,18 +21,22 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "content/stylepreviews.h"
 #include "content/contentgen.h"
 #include "content/datafolderscope.h"
 #include "core/clipboard.h"
+#include "core/controltable.h"
+#include "core/creator.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
 #include "geometry/shape.h"
 #include "objects/paving/accent.h"
+#include "objects/paving/patio.h"
 
 namespace {
 
@@ -57,9 +64,27 @@ struct AccentPiece {
   float borderWidth = 0.5f;
 };
 
+// The patio under a patio style's accents: its outline, paving and the
+// border laid along every edge.
+struct PatioPiece {
+  PlanLoop outline;
+  const char* paving = "";
+  QColor pavingStandIn;
+  const char* border = "";
+  QColor borderStandIn;
+};
+
+// How wide the picture draws a patio's border band.
+constexpr float kPatioBorderBand = 8.0f;
+
 struct AccentStyleDef {
+  AccentStyleDef(const char* styleName, std::vector<AccentPiece> accents,
+                 std::optional<PatioPiece> under = std::nullopt)
+      : name(styleName), pieces(std::move(accents)), patio(std::move(under)) {}
+
   const char* name;
   std::vector<AccentPiece> pieces;
+  std::optional<PatioPiece> patio;
 };
 
 PlanLoop Polygon(float cx, float cz, float radius, int sides, float turn = 0.0f) {
@@ -178,6 +203,22 @@ std::vector<AccentStyleDef> AccentStyleTable() {
   // A running-bond brick band round a rectangle.
   styles.push_back({"Edge1", {StripPiece(Rect(-72, -48, 72, 48), true, 10,
                                          "Brick Running Bond Red", kBrick)}});
+  // The patio styles: a 16-foot square of sandstone flags in a brick
+  // soldier course, a herringbone circle in its middle...
+  styles.push_back({"Patio3",
+                    {ShapePiece(Polygon(0, 0, 42, 24), "Brick Herringbone Red", kBrick)},
+                    PatioPiece{Rect(-96, -96, 96, 96), "Flagstone Sandstone", kStone,
+                               "Brick Soldier Course", kBrick}});
+  // ...and an octagon of travertine bordered in charcoal pavers, with a
+  // cobblestone ring round a slate star.
+  {
+    AccentPiece ring = StripPiece(Polygon(0, 0, 60, 24), true, 8, "Cobblestone", kSlate);
+    styles.push_back({"Patio4",
+                      {ring, WithBorder(ShapePiece(Star(40, 18, 6), "Slate Flag", kSlate),
+                                        0xFF202020u, 1.0f)},
+                      PatioPiece{Polygon(0, 0, 104, 8, 0.5f), "Travertine", kStone,
+                                 "Paver Square Charcoal", kCharcoal}});
+  }
   return styles;
 }
 
@@ -192,13 +233,41 @@ std::vector<Point3> ToPoints(const PlanLoop& loop) {
   return points;
 }
 
+// The objects of a style, in a control table of their own while the style
+// is written.
+class StyleObjectTable {
+ public:
+  StyleObjectTable() : table_(registry_) {
+    for (ControlCreator* creator : {GetCreatorAccentShape(), GetCreatorAccentStrip(), GetCreatorPatio()})
+      registry_.Register(creator);
+    previous_ = ControlTable::SetCurrent(&table_);
+  }
+  ~StyleObjectTable() {
+    table_.DestroyAll();
+    ControlTable::SetCurrent(previous_);
+  }
+  StyleObjectTable(const StyleObjectTable&) = delete;
+  StyleObjectTable& operator=(const StyleObjectTable&) = delete;
+
+  template <class T>
+  T* Make() {
+    return dynamic_cast<T*>(table_.CreateControl(T::kClassId));
+  }
+
+ private:
+  CreatorRegistry registry_;
+  ControlTable table_;
+  ControlTable* previous_ = nullptr;
+};
+
 // The accent of a piece, set up without a scene: outline, material and
 // border; the strip's corners all mitred.
-std::unique_ptr<AccentObject> MakeAccent(const AccentPiece& piece, int id) {
-  std::unique_ptr<AccentObject> accent;
+AccentObject* MakeAccent(StyleObjectTable& table, const AccentPiece& piece) {
+  AccentObject* accent = nullptr;
   const int32_t kind = piece.spline ? kPointSpline : kPointLine;
   if (piece.strip) {
-    auto strip = std::make_unique<AccentStrip>(id, 1);
+    auto* strip = table.Make<AccentStrip>();
+    if (strip == nullptr) return nullptr;
     strip->SetWidth(piece.width);
     Shape& outline = *strip->GetShape();
     outline.SetFromPoints(Matrix4(), ToPoints(piece.outline),
@@ -206,9 +275,10 @@ std::unique_ptr<AccentObject> MakeAccent(const AccentPiece& piece, int id) {
     for (auto& curve : outline.curves) {
       for (CurvePoint& p : curve->points) p.params[AccentStrip::kParamCorner] = AccentStrip::kCornerMiter;
     }
-    accent = std::move(strip);
+    accent = strip;
   } else {
-    auto shape = std::make_unique<AccentShape>(id, 1);
+    auto* shape = table.Make<AccentShape>();
+    if (shape == nullptr) return nullptr;
     // The outer loop first, then the holes, one curve each.
     CurveList curves;
     auto addLoop = [&](const PlanLoop& loop) {
@@ -220,7 +290,7 @@ std::unique_ptr<AccentObject> MakeAccent(const AccentPiece& piece, int id) {
     addLoop(piece.outline);
     for (const PlanLoop& hole : piece.holes) addLoop(hole);
     shape->GetShape()->SetCurves(curves);
-    accent = std::move(shape);
+    accent = shape;
   }
   accent->GetMaterial().GetMainMaterial().SetTextureByName(TexturePath(piece.texture));
   accent->SetAddBorder(piece.border);
@@ -229,13 +299,28 @@ std::unique_ptr<AccentObject> MakeAccent(const AccentPiece& piece, int id) {
   return accent;
 }
 
+// The patio of a patio style, on level ground: its outline, border on
+// every edge, paving and border textures.
+Patio* MakePatio(StyleObjectTable& table, const PatioPiece& piece) {
+  auto* patio = table.Make<Patio>();
+  if (patio == nullptr) return nullptr;
+  const PatioSettings settings;
+  const std::vector<Point3> points = ToPoints(piece.outline);
+  patio->GetPavingMaterial().GetMainMaterial().SetTextureByName(TexturePath(piece.paving));
+  patio->GetBorderMaterial().GetMainMaterial().SetTextureByName(TexturePath(piece.border));
+  patio->InitFromPoints(points, std::vector<int32_t>(points.size(), kPointLine), settings);
+  return patio;
+}
+
 QByteArray StyleFile(const AccentStyleDef& style) {
-  std::vector<std::unique_ptr<AccentObject>> accents;
+  StyleObjectTable table;
   std::vector<Object*> objects;
-  int id = 1;
+  // The patio first: the accents lie on it.
+  if (style.patio) {
+    if (Patio* patio = MakePatio(table, *style.patio)) objects.push_back(patio);
+  }
   for (const AccentPiece& piece : style.pieces) {
-    accents.push_back(MakeAccent(piece, id++));
-    objects.push_back(accents.back().get());
+    if (AccentObject* accent = MakeAccent(table, piece)) objects.push_back(accent);
   }
   QByteArray bytes;
   WriteSelectionText(objects, bytes);
@@ -262,6 +347,14 @@ QImage StylePicture(const AccentStyleDef& style, ContentWriter& out) {
   picture.fill(QColor(104, 140, 72));
 
   float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+  if (style.patio) {
+    for (const PlanPoint& p : style.patio->outline) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minZ = std::min(minZ, p.z);
+      maxZ = std::max(maxZ, p.z);
+    }
+  }
   for (const AccentPiece& piece : style.pieces) {
     const float grow = piece.strip ? piece.width : 0.0f;
     for (const PlanPoint& p : piece.outline) {
@@ -277,16 +370,32 @@ QImage StylePicture(const AccentStyleDef& style, ContentWriter& out) {
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setTransform(toPicture);
-  for (const AccentPiece& piece : style.pieces) {
-    QBrush brush(piece.standIn);
+  // A paving texture's brush, one repeat over 36 inches as on the accents;
+  // the flat colour without the texture.
+  auto pavingBrush = [&out](const char* name, const QColor& standIn) {
+    QBrush brush(standIn);
     const QImage texture(
-        out.PathOf(QStringLiteral("region/%1.jpg").arg(QString::fromLatin1(piece.texture))));
+        out.PathOf(QStringLiteral("region/%1.jpg").arg(QString::fromLatin1(name))));
     if (!texture.isNull()) {
-      // One texture repeat covers 36 inches, as on the accent itself.
       brush = QBrush(texture);
       brush.setTransform(QTransform::fromScale(AccentObject::kTextureTile / texture.width(),
                                                AccentObject::kTextureTile / texture.height()));
     }
+    return brush;
+  };
+  if (style.patio) {
+    // The paving, then the border band inside the outline.
+    const QPainterPath area = LoopPath(style.patio->outline, true);
+    painter.fillPath(area, pavingBrush(style.patio->paving, style.patio->pavingStandIn));
+    painter.save();
+    painter.setClipPath(area);
+    painter.strokePath(area, QPen(pavingBrush(style.patio->border, style.patio->borderStandIn),
+                                  kPatioBorderBand * 2.0, Qt::SolidLine, Qt::FlatCap,
+                                  Qt::MiterJoin));
+    painter.restore();
+  }
+  for (const AccentPiece& piece : style.pieces) {
+    const QBrush brush = pavingBrush(piece.texture, piece.standIn);
     const QPen borderPen(QColor::fromRgba(piece.borderColour), piece.borderWidth * 2.0,
                          Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     if (piece.strip) {

@@ -338,6 +338,14 @@ std::vector<ControlCreator*> CoreCreators() {
                                            GetCreatorGroup(),   GetCreatorBoxObj(),
                                            GetCreatorGeomObj(), GetCreatorRenderBatch()};
   creators.push_back(GetCreatorCylinder());
+  // The abstract bases that no library above the core hands in: their own
+  // creators make nothing, and answer their class's name and id.
+  static AbstractClassCreator<kClassObject> object;
+  static AbstractClassCreator<kClassCreateTool> createTool;
+  static AbstractClassCreator<kClassAddWallObjectTool> addWallObjectTool;
+  creators.push_back(&object);
+  creators.push_back(&createTool);
+  creators.push_back(&addWallObjectTool);
   for (ControlCreator* creator : SystemStandInCreators()) {
     const int classId = creator->GetClassId();
     if (classId != kClassCompass && classId != kClassRenderBatch) creators.push_back(creator);

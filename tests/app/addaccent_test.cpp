@@ -7,7 +7,8 @@
 // itself, the help bar says so. The accent wizard, run through its pages
 // from its menu item,
 // places its first style in the middle of the lot with the move tool on,
-// and one Undo takes it all out.
+// and one Undo takes it all out. The patio styles place a whole patio that
+// takes their accents into its paving.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "objects/paving/accent.h"
+#include "objects/paving/patio.h"
 #include "objects/terrain/terrain.h"
 #include "ui/accentpanels.h"
 #include "ui/accentwiz.h"
@@ -215,6 +217,53 @@ void ReportCrossingWhileEditingPoints(AppWin& frame) {
   ASSERT_TRUE(Frames(1));
 }
 
+// Places each generated patio style as the wizard's Finish does: one patio
+// in the middle of the lot, every accent of the style cut into its paving;
+// Undo takes the patio out with its accents.
+void PlacePatioStyles(AppWin& frame) {
+  Scene* scene = GetScene();
+  auto* terrain = dynamic_cast<Terrain*>(scene->GetTerrain());
+  ASSERT_NE(terrain, nullptr);
+  const Point3 lot = terrain->LotSize();
+  for (const char* name : {"Patio3", "Patio4"}) {
+    SCOPED_TRACE(name);
+    const std::vector<Patio*> patiosBefore = SceneObjectsOf<Patio>();
+    const size_t accentsBefore = SceneObjectsOf<AccentObject>().size();
+    const std::vector<Object*> pasted = accentwiz::PlaceStyle(
+        QStringLiteral("data\\accent\\style\\%1.sty").arg(QString::fromLatin1(name)), &frame);
+    ASSERT_TRUE(Frames(2));
+    Patio* patio = nullptr;
+    int accents = 0;
+    for (Object* object : pasted) {
+      if (auto* found = dynamic_cast<Patio*>(object)) {
+        EXPECT_EQ(patio, nullptr) << "a second patio";
+        patio = found;
+      } else {
+        EXPECT_TRUE(object->IsKindOf(kClassAccentObject)) << object->GetClassName().toStdString();
+        ++accents;
+      }
+    }
+    ASSERT_NE(patio, nullptr) << "the style placed no patio";
+    ASSERT_GT(accents, 0);
+    EXPECT_TRUE(Contains(SceneObjectsOf<Patio>(), patio));
+    // Every accent of the style is cut into the patio (with any others that
+    // lie on it).
+    for (Object* object : pasted) {
+      if (object == patio) continue;
+      const std::vector<ControlRef>& taken = patio->GetAccents();
+      EXPECT_TRUE(std::any_of(taken.begin(), taken.end(),
+                              [&](const ControlRef& ref) { return ref.Get() == object; }))
+          << "the patio did not take an accent of the style into its paving";
+    }
+    const Point3 middle = patio->GetBounds().Center();
+    EXPECT_NEAR(middle.x, lot.x * 0.5f, 1.0f);
+    EXPECT_NEAR(middle.z, lot.z * 0.5f, 1.0f);
+    ASSERT_TRUE(Trigger(frame, kCmdUndo));
+    EXPECT_EQ(SceneObjectsOf<Patio>().size(), patiosBefore.size());
+    EXPECT_EQ(SceneObjectsOf<AccentObject>().size(), accentsBefore);
+  }
+}
+
 void Drive(App& app, const QString& path, bool& done) {
   AppWin& frame = *app.GetMainFrame();
   frame.activateWindow();
@@ -238,6 +287,8 @@ void Drive(App& app, const QString& path, bool& done) {
   EXPECT_EQ(SavedLines(*SceneObjectsOf<AccentStrip>()[0]), stripKeys);
 
   PlaceWizardStyle(*app.GetMainFrame());
+  if (testing::Test::HasFatalFailure()) return;
+  PlacePatioStyles(*app.GetMainFrame());
   if (testing::Test::HasFatalFailure()) return;
   done = true;
 }

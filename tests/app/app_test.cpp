@@ -25,6 +25,7 @@
 #include "util/framevalues.h"
 #include "core/boxobj.h"
 #include "core/controltable.h"
+#include "core/creator.h"
 #include "core/classes.h"
 #include "core/clipboard.h"
 #include "core/proprecord.h"
@@ -126,7 +127,8 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   EXPECT_EQ(drawing.PrintDimLineWidth(), 0.02f);
   EXPECT_EQ(drawing.AutoDimColor(), settings.GetAutoDimColor());
 
-  // Classes whose code is built, stand-ins of those still to come.
+  // Classes whose code is built: every class of the table has its own
+  // creator, the abstract bases too (theirs make nothing).
   EXPECT_TRUE(app.IsClassBuilt(kClassBoxObj));
   EXPECT_TRUE(app.IsClassBuilt(kClassScene));
   EXPECT_TRUE(app.IsClassBuilt(kClassDeck));
@@ -136,6 +138,10 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   EXPECT_TRUE(app.IsClassBuilt(kClassBird));
   EXPECT_TRUE(app.IsClassBuilt(kClassPhotoDesign));
   EXPECT_FALSE(app.IsClassBuilt(0));
+  for (const ClassInfo& info : ClassTable())
+    EXPECT_TRUE(app.IsClassBuilt(info.id)) << info.name << " (" << info.id << ") is a stand-in";
+  EXPECT_TRUE(app.IsClassBuilt(kClassObject));
+  EXPECT_EQ(app.GetRegistry().CreatorAt(kClassCreateTool)->GetClassName(), QStringLiteral("CreateTool"));
 
   ASSERT_EQ(app.PlantCategoryNames().size(), 11);
   EXPECT_EQ(app.PlantCategoryNames().front(), "Annuals");

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QUrl>
 #include <cstdlib>
@@ -246,6 +248,31 @@ TEST_F(HelpPagesTest, EveryBookIsReadableReachableAndItsLinksResolve) {
       }
     }
   }
+}
+
+// A page describes what the program does today: none says that something
+// is not built, waits for a later version or is grayed for now.
+TEST_F(HelpPagesTest, NoPageSaysAFeatureIsNotBuilt) {
+  const char* const kPhrases[] = {"not built", "not yet", "built yet", "works yet",
+                                  "later version", "comes later", "grayed in this version",
+                                  "this page says what each will", "class=\"later\""};
+  int pages = 0;
+  for (const char* folder : kBooks) {
+    const QString bookFolder = BookFolder(folder);
+    for (const QString& name : QDir(bookFolder).entryList({QStringLiteral("*.html")}, QDir::Files)) {
+      QFile file(bookFolder + name);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << (bookFolder + name).toStdString();
+      ++pages;
+      // Line breaks inside a sentence do not hide a phrase.
+      const QString text = QString::fromUtf8(file.readAll())
+                               .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+      for (const char* phrase : kPhrases) {
+        EXPECT_FALSE(text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            << folder << name.toStdString() << " says \"" << phrase << '"';
+      }
+    }
+  }
+  EXPECT_GT(pages, 20);
 }
 
 }  // namespace

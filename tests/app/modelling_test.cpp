@@ -6,14 +6,18 @@
 // menu puts every vertex back exactly; a small
 // 3DS cube imported from a file comes in with its part, its triangles and
 // its material; and the design saved and opened again holds the same
-// custom model, key for key and byte for byte.
+// custom model, key for key and byte for byte. The same cube goes through
+// the model import wizard from its menu item into the accessory library,
+// and the accessory tool then places it in the design.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -26,11 +30,13 @@
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/filedialogs.h"
 #include "app/modelimportcmd.h"
 #include "app/view.h"
 #include "core/cylinder.h"
 #include "core/scene.h"
 #include "geometry/box.h"
+#include "objects/general/accessory.h"
 #include "objects/models/custommodel.h"
 #include "platform/messagebox.h"
 #include "render/import3ds.h"
@@ -40,7 +46,10 @@
 #include "render/rendermaterial.h"
 #include "render/texture.h"
 #include "ui/custommodelpropdlg.h"
+#include "ui/modelwizards.h"
+#include "ui/newlibitem.h"
 #include "ui/propdlg.h"
+#include "ui/wizarddlg.h"
 
 namespace {
 
@@ -48,6 +57,8 @@ constexpr int kCmdConvertToCustomModel = 1056;
 constexpr int kCmdCylinder = 1560;
 constexpr int kCmdUndo = 57643;
 constexpr int kCmdRedo = 57644;
+constexpr int kCmdModelImportWizard = 1909;
+constexpr int kCmdAccessory = 1500;
 
 // ---- A 3DS file written byte by byte: chunks of id, length, contents.
 
@@ -356,6 +367,131 @@ void Drive(App& app, const QString& path, bool& done) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes the 3DS cube beside the design; its path.
+QString WriteCube(const QString& designPath) {
+  const QString cubePath = QFileInfo(designPath).dir().filePath(QStringLiteral("cube.3ds"));
+  QFile file(cubePath);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+  const Bytes cube = CubeFile();
+  file.write(reinterpret_cast<const char*>(cube.data()), static_cast<qint64>(cube.size()));
+  return cubePath;
+}
+
+// The file dialogs answered with the paths in turn (cancelled after them).
+class AnsweredFileDialogs {
+ public:
+  explicit AnsweredFileDialogs(QStringList paths)
+      : previous_(SetFileDialogRunner([this, paths](const FileDialogRequest&) {
+          FileDialogAnswer answer;
+          if (asked_ < paths.size()) {
+            answer.path = paths[asked_];
+            answer.accepted = true;
+          }
+          ++asked_;
+          return answer;
+        })) {}
+  ~AnsweredFileDialogs() { SetFileDialogRunner(previous_); }
+  AnsweredFileDialogs(const AnsweredFileDialogs&) = delete;
+  AnsweredFileDialogs& operator=(const AnsweredFileDialogs&) = delete;
+  int Asked() const { return asked_; }
+
+ private:
+  int asked_ = 0;
+  FileDialogRunner previous_;
+};
+
+// The model import wizard from its menu item: the accessory type, the cube
+// chosen in the file dialog and converted, its size as it came, the
+// proposed name, and Finish; then the accessory tool places the new model.
+void DriveImportWizard(App& app, const QString& path, bool& done) {
+  AppWin& frame = *app.GetMainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(Frames(3)) << "the program draws no frames";
+  ASSERT_NE(ViewWindow(), nullptr);
+  const QString cubePath = WriteCube(path);
+  ASSERT_FALSE(cubePath.isEmpty());
+
+  BoxAnswers boxes;
+  boxes.answer = platform::kIdYes;
+  AnsweredBoxes answered(boxes);
+  AnsweredFileDialogs dialogs({cubePath});
+  QStringList pagesSeen;
+  int finishedWith = -1;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* wizard = dynamic_cast<WizardDialog*>(QApplication::activeModalWidget());
+    if (wizard == nullptr) return;
+    poll.stop();
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Model Import Wizard"));
+    // Welcome, then the type.
+    wizard->OnNext();
+    if (auto* types = dynamic_cast<ModelWizPage2*>(wizard->CurrentPage())) {
+      types->SetType(kModelAccessory);
+    } else {
+      ADD_FAILURE() << "the second page is not the type page";
+    }
+    // The source page asks for the file on entering and converts it.
+    wizard->OnNext();
+    auto* source = dynamic_cast<ModelWizPage3*>(wizard->CurrentPage());
+    if (source == nullptr || !source->GetModel()) {
+      ADD_FAILURE() << "the cube was not imported: " << boxes.texts.join(u'\n').toStdString();
+      wizard->OnCancel();
+      return;
+    }
+    EXPECT_EQ(ModelTriangles(*source->GetModel()), 12) << "the imported cube's triangles";
+    // The rotation and size as they came, the proposed name, completion.
+    for (int guard = 0; guard < 4 && wizard->CurrentPage() &&
+                        wizard->CurrentPage()->GetPageId() != ModelWizPage6::kTemplateId;
+         ++guard)
+      wizard->OnNext();
+    if (!wizard->CurrentPage() || wizard->CurrentPage()->GetPageId() != ModelWizPage6::kTemplateId) {
+      ADD_FAILURE() << "the wizard did not get to its completion page";
+      wizard->OnCancel();
+      return;
+    }
+    wizard->OnFinish();
+    finishedWith = wizard->result();
+  });
+  poll.start(50);
+  EXPECT_TRUE(Trigger(frame, kCmdModelImportWizard)) << "no live \"Model Import Wizard...\"";
+  poll.stop();
+  ASSERT_EQ(finishedWith, WizardDialog::kFinishId) << boxes.texts.join(u'\n').toStdString();
+  EXPECT_EQ(dialogs.Asked(), 1) << "the source was asked for more than once";
+  EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+
+  // The new library model is the accessory tool's model: one click places
+  // the cube.
+  ASSERT_TRUE(Trigger(frame, kCmdAccessory)) << "no live \"Accessory\"";
+  const size_t before = SceneObjectsOf<Accessory>().size();
+  const QSize size = GetView()->ClientSize();
+  ClickInView(QPoint(size.width() / 2, size.height() / 2), Qt::LeftButton);
+  ASSERT_TRUE(Frames(2));
+  const std::vector<Accessory*> accessories = SceneObjectsOf<Accessory>();
+  ASSERT_EQ(accessories.size(), before + 1) << "the click placed no accessory";
+  Accessory& placed = *accessories.back();
+  EXPECT_TRUE(placed.GetModelName().endsWith(QStringLiteral("cube.qvm"), Qt::CaseInsensitive))
+      << placed.GetModelName().toStdString();
+  ASSERT_NE(placed.GetModel(), nullptr);
+  EXPECT_EQ(ModelTriangles(*placed.GetModel()), 12);
+  std::vector<Mesh*> meshes;
+  placed.GetModel()->CollectMeshes(meshes);
+  ASSERT_FALSE(meshes.empty());
+  EXPECT_EQ(meshes[0]->Material().TextureName(), FormatColorTextureKey(0xFFFF0000));
+  done = true;
+}
+
+}  // namespace
+
+TEST(ModellingInTheProgram, ImportA3dsModelThroughTheWizardAndPlaceIt) {
+  TestHome home;
+  ASSERT_TRUE(home.isValid());
+  bool done = false;
+  EXPECT_EQ(DriveProgram(home.path() + QStringLiteral("/import.hzp"), &DriveImportWizard, done), 0);
+  EXPECT_TRUE(done);
+}
 
 TEST(ModellingInTheProgram, ConvertEditUndoImportSaveAndReopen) {
   TestHome home;

@@ -1,7 +1,9 @@
 // The generated accent styles as the accent wizard reads them: every style
-// is a copied selection of accents only, each with an outline that builds
-// into loops, a paving texture that exists and the values it was given;
-// every style has its plan picture, and the wizard's first style is there.
+// is a copied selection of accents, each with an outline that builds into
+// loops, a paving texture that exists and the values it was given, and the
+// patio styles a patio as well, paved and bordered with generated
+// textures, under all of their accents; every style has its plan picture,
+// and the wizard's first style is there.
 // Every folder of the accents' material picker holds pictures.
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "core/sceneobjectlist.h"
 #include "geometry/curve.h"
 #include "objects/paving/accent.h"
+#include "objects/paving/patio.h"
 #include "support/fakeapp.h"
 #include "util/appservices.h"
 
@@ -32,6 +35,7 @@ class AccentStylesTest : public testing::Test {
     registry_.Register(GetCreatorAccentObject());
     registry_.Register(GetCreatorAccentShape());
     registry_.Register(GetCreatorAccentStrip());
+    registry_.Register(GetCreatorPatio());
     previous_ = ControlTable::SetCurrent(&table_);
   }
   ~AccentStylesTest() override {
@@ -79,7 +83,15 @@ TEST_F(AccentStylesTest, EveryStyleLoadsIntoBuiltAccentsWithTheirTextures) {
   // The wizard opens on Patio1.
   EXPECT_EQ(names.front(), QStringLiteral("Patio1"));
   const QStringList pavings = PavingTextureNames();
+  // A texture name of the generated paving pictures, as stored.
+  auto expectPaving = [&](QString texture) {
+    texture.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    ASSERT_TRUE(texture.startsWith(QLatin1String("data/region/"))) << texture.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out.PathOf(texture.mid(5)))) << texture.toStdString();
+    EXPECT_TRUE(pavings.contains(QFileInfo(texture).completeBaseName())) << texture.toStdString();
+  };
   bool anyStrip = false, anyHole = false, anyBorder = false;
+  int patioStyles = 0;
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     SceneObjectList list;
@@ -87,20 +99,44 @@ TEST_F(AccentStylesTest, EveryStyleLoadsIntoBuiltAccentsWithTheirTextures) {
     ASSERT_TRUE(Read(out.PathOf(QStringLiteral("accent/style/%1.sty").arg(name)), list, version));
     EXPECT_EQ(version, Scene::kCurrentFileVersion);
     ASSERT_FALSE(list.UpdateOrder().empty());
+    // A patio style's one patio, which every accent of the style lies on.
+    Patio* patio = nullptr;
     for (Object* object : list.UpdateOrder()) {
+      if (auto* found = dynamic_cast<Patio*>(object)) {
+        EXPECT_EQ(patio, nullptr) << "a second patio";
+        patio = found;
+      }
+    }
+    if (patio != nullptr) {
+      ++patioStyles;
+      EXPECT_GT(patio->GetArea(), 100.0f * 100.0f);
+      expectPaving(patio->GetPavingMaterial().GetMainMaterial().GetTextureName());
+      expectPaving(patio->GetBorderMaterial().GetMainMaterial().GetTextureName());
+      // Its own paving, not the class's default.
+      EXPECT_NE(patio->GetPavingMaterial().GetMainMaterial().GetTextureName(),
+                QString::fromLatin1(Patio::kPavingTexture));
+    }
+    for (Object* object : list.UpdateOrder()) {
+      if (object == patio) continue;
       auto* accent = dynamic_cast<AccentObject*>(object);
       ASSERT_NE(accent, nullptr) << object->GetClassName().toStdString();
       // Built on reading: the outline became loops with an area.
       ASSERT_FALSE(accent->GetLoops().empty());
       EXPECT_GT(accent->GetArea(), 1.0f);
       EXPECT_FALSE(accent->CrossesItself());
-      // The texture is one of the generated paving pictures.
-      QString texture = accent->GetMaterial().GetMainMaterial().GetTextureName();
-      texture.replace(QLatin1Char('\\'), QLatin1Char('/'));
-      ASSERT_TRUE(texture.startsWith(QLatin1String("data/region/"))) << texture.toStdString();
-      EXPECT_TRUE(QFileInfo::exists(out.PathOf(texture.mid(5)))) << texture.toStdString();
-      // The style's own paving, not the class's default texture.
-      EXPECT_TRUE(pavings.contains(QFileInfo(texture).completeBaseName())) << texture.toStdString();
+      // The texture is one of the generated paving pictures: the style's
+      // own paving, not the class's default texture.
+      expectPaving(accent->GetMaterial().GetMainMaterial().GetTextureName());
+      if (patio != nullptr) {
+        // Inside the patio's outline, so that the patio takes it into its
+        // paving.
+        const BoundingBox on = patio->GetBounds();
+        const BoundingBox box = accent->GetBounds();
+        EXPECT_GE(box.min.x, on.min.x);
+        EXPECT_LE(box.max.x, on.max.x);
+        EXPECT_GE(box.min.z, on.min.z);
+        EXPECT_LE(box.max.z, on.max.z);
+      }
       EXPECT_EQ(accent->GetRenderPriority() & 0xFF000000u, AccentObject::kRenderPriorityGroup);
       if (auto* strip = dynamic_cast<AccentStrip*>(accent)) {
         anyStrip = true;
@@ -124,6 +160,8 @@ TEST_F(AccentStylesTest, EveryStyleLoadsIntoBuiltAccentsWithTheirTextures) {
   EXPECT_TRUE(anyStrip);
   EXPECT_TRUE(anyHole);
   EXPECT_TRUE(anyBorder);
+  // Ready-made patios are among them.
+  EXPECT_GE(patioStyles, 2);
 }
 
 TEST(AccentMaterialFolders, EveryFolderOfTheAccentPickerHoldsPictures) {

@@ -412,7 +412,7 @@ TEST_F(WalkthroughHandoverTest, FountainAndPoolWaterRoundTripThroughTheSnapshot)
 // arc lands on flat ground, exported in the walkthrough: the waterfall's
 // sheet comes back as one flowing-water copy at rest (not the rippled
 // frame the export caught), with the waterfall's kind, waves, speed and
-// transparency; the jet hands over nothing; and neither hands anything
+// transparency; the jet hands over nothing, not even its model; and neither hands anything
 // over before its walkthrough water exists.
 TEST_F(WalkthroughHandoverTest, WaterfallSheetRoundTripsAsFlowAndJetHandsOverNothing) {
   constexpr const char* kWaterfallModel = "data\\waterfall\\handover.qvm";
@@ -443,6 +443,11 @@ TEST_F(WalkthroughHandoverTest, WaterfallSheetRoundTripsAsFlowAndJetHandsOverNot
   waterfall->SetupAt(QString::fromLatin1(kWaterfallModel), Point3(300.0f, 0.0f, -60.0f), 0.0f);
   auto* jet = static_cast<JumpingJet*>(table_->CreateControl(kClassJumpingJet));
   jet->SetupAt(Point3(-200.0f, 0.0f, 80.0f), 60.0f, 0.0f, 1.0f, 1.0f, 0.0f, 50.0f, 0xFFFFFFFFu);
+  // Placed in the design, as the user's objects.
+  for (Object* object : std::vector<Object*>{waterfall, jet}) {
+    object->SetFlags(kObjectUser, true);
+    scene_->AddObject(*object, true);
+  }
 
   const auto collect = [&](LWScene& snapshot) {
     LWSceneWaterHandover handover;
@@ -482,6 +487,22 @@ TEST_F(WalkthroughHandoverTest, WaterfallSheetRoundTripsAsFlowAndJetHandsOverNot
   EXPECT_TRUE(snapshot.Sheets().empty());
   EXPECT_TRUE(snapshot.Waters().empty());
   ASSERT_EQ(snapshot.Flows().size(), 1u);
+
+  // Collected from the scene as the export collects: the waterfall's model
+  // goes in, the jet's does not (its arc would stand still in the copy),
+  // and the sheet is handed over once.
+  {
+    LWScene fromScene;
+    {
+      LWSceneWaterHandover handover;
+      CollectLWSceneObjects(*scene_, fromScene);
+    }
+    const std::vector<Model*>& models = fromScene.Models();
+    EXPECT_NE(std::find(models.begin(), models.end(), waterfall->GetModel()), models.end());
+    ASSERT_NE(jet->GetModel(), nullptr);
+    EXPECT_EQ(std::find(models.begin(), models.end(), jet->GetModel()), models.end());
+    EXPECT_EQ(fromScene.Flows().size(), 1u);
+  }
 
   // Outside an export nothing is handed over.
   {

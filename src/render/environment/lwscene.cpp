@@ -518,11 +518,15 @@ class ExportWalkthrough {
   bool started_ = false;
 };
 
-void CollectFromScene(Scene& scene, LWScene& snapshot) {
+}  // namespace
+
+void CollectLWSceneObjects(Scene& scene, LWScene& snapshot) {
   const std::vector<Object*> objects = scene.GetObjectList().UpdateOrder();
   for (Object* object : objects) {
     if (!object || !object->HasFlags(kObjectUser) || object->IsHidden()) continue;
-    snapshot.AddModel(object->GetModel());
+    // A jumping jet's nozzle and arc are drawn only through its own pass:
+    // it adds no model (a copy would stand as a still rod of water).
+    if (!object->IsKindOf(kClassJumpingJet)) snapshot.AddModel(object->GetModel());
     // Ponds and streams answer their one surface, accessories the
     // surfaces of their water list, pools the surface their effect stands
     // for.
@@ -538,8 +542,6 @@ void CollectFromScene(Scene& scene, LWScene& snapshot) {
     if (Effect* effect = effects.At(i)) effect->Export(snapshot);
   }
 }
-
-}  // namespace
 
 namespace lwscene_detail {
 
@@ -641,7 +643,7 @@ bool ExportLWScene(Scene& scene, const QString& path) {
     }
     {
       LWSceneWaterHandover handover;
-      CollectFromScene(scene, snapshot);
+      CollectLWSceneObjects(scene, snapshot);
     }
     FileStream design;
     FileStream out;

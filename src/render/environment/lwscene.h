@@ -246,3 +246,6 @@ class LWSceneWaterHandover {
 // saved, the walkthrough cannot start, the file cannot be written or the
 // design is empty.
 bool ExportLWScene(Scene& scene, const QString& path);
+// What the export collects: the models and water of every shown object the
+// user placed, then the copies of the running effects.
+void CollectLWSceneObjects(Scene& scene, LWScene& snapshot);
