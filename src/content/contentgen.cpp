@@ -167,7 +167,8 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateMovieTexts(out);
   GenerateSamplePhotos(out);
   GeneratePhotoSampleDesigns(out);
-  ContentWriter programFolder(QDir::cleanPath(QDir(out.Root()).absoluteFilePath(QStringLiteral(".."))));
+  ContentWriter programFolder(
+      QDir::cleanPath(QDir(out.Root()).absoluteFilePath(QStringLiteral(".."))));
   GenerateProgramDefaults(programFolder);
   if (failures) *failures = out.Failures() + programFolder.Failures();
   return out.Failures().isEmpty() && programFolder.Failures().isEmpty();

@@ -84,7 +84,8 @@ void GeneratePhotoSampleDesigns(ContentWriter& out) {
     }
     const QString stored =
         QStringLiteral("data\\") + detail::SamplePhotoPath(name).replace(u'/', u'\\');
-    out.WriteFile(PhotoSampleDesignPath(name), detail::SampleDesign(stored, detail::Thumbnail(photo)));
+    out.WriteFile(PhotoSampleDesignPath(name),
+                  detail::SampleDesign(stored, detail::Thumbnail(photo)));
   }
 }
 

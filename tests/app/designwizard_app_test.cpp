@@ -378,7 +378,8 @@ TEST(DesignWizardAppTest, TheInstalledFullEditionDesignsForThePhotoEdition) {
   const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
   if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed: Pro cannot be driven";
   const QString pro = ProgramFolderOfTest() + QStringLiteral("hortane-pro");
-  if (!QFileInfo(pro).isExecutable()) GTEST_SKIP() << "Hortane Pro is not built: " << pro.toStdString();
+  if (!QFileInfo(pro).isExecutable())
+    GTEST_SKIP() << "Hortane Pro is not built: " << pro.toStdString();
   TestHome home;
   ASSERT_TRUE(home.isValid());
   const QString driverScript = WriteHandOffDriver(home.path());
@@ -455,7 +456,8 @@ TEST(DesignWizardAppTest, TheInstalledFullEditionDesignsForThePhotoEdition) {
         std::vector<PhotoDesign*> designs = SceneObjectsOf<PhotoDesign>();
         ASSERT_EQ(designs.size(), 1u);
         EXPECT_NE(designs.front()->GetSnapshot(), nullptr);
-        EXPECT_NE(designs.front()->GetModel(), nullptr) << "the design holds no model of the cylinder";
+        EXPECT_NE(designs.front()->GetModel(), nullptr)
+            << "the design holds no model of the cylinder";
         EXPECT_FALSE(QFileInfo::exists(wizard.designFile));
         EXPECT_TRUE(ExchangeFiles(app).isEmpty()) << ExchangeFiles(app).join(' ').toStdString();
         done = true;

@@ -116,7 +116,8 @@ TEST(PhotoStartAppTest, OpenSampleShowsTheSamplePhotographsOnAFreshInstall) {
         const bool triggered = Trigger(frame, kCmdOpenSample);
         SetFileDialogRunner(previous);
         ASSERT_TRUE(triggered) << "Open Sample... is not available";
-        EXPECT_EQ(QFileInfo(asked.folder).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(asked.folder).canonicalFilePath(),
+                  QFileInfo(folder).canonicalFilePath());
         EXPECT_TRUE(asked.preview);
         EXPECT_EQ(offered, samples);
         ASSERT_GT(offered.size(), 1);
