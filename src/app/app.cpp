@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "app/appenvironment.h"
+#include "core/designfile.h"
 #include "app/childprograms.h"
 #include "app/createmovie.h"
 #include "app/appphoto.h"
@@ -550,7 +551,7 @@ bool App::InitInstance(const QStringList& arguments) {
   // Without a widget application (tools and tests that drive the model
   // alone) there is no window at all.
   const bool withWindows = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  cmdLine_ = ParseCommandLine(arguments);
+  cmdLine_ = ParseCommandLine(arguments, DesignFileExtension(edition_));
   struct CursorRestore {
     bool set = false;
     ~CursorRestore() {

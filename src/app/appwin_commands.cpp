@@ -11,6 +11,7 @@
 #include "app/filedialogs.h"
 #include "app/pagesetupdlg.h"
 #include "app/printerdefaults.h"
+#include "app/sampledesigns.h"
 #include "app/programsettingsdlg.h"
 #include "app/walksettingsdlg.h"
 #include "app/settings.h"
@@ -917,6 +918,12 @@ QString AppWin::MakeArchiveName(const QString& designPath) {
 QString AppWin::AskOpenDesignPath(bool sample) {
   QString path;
   if (sample) {
+    // A fresh install's sample folder is empty: the shipped samples go
+    // there first.
+    if (App* app = App::Get()) {
+      InstallSampleDesigns(ShippedSampleFolder(app->ProgramFolder()),
+                           app->GetFolderPath(kFolderSampleScene), DesignFileExtension());
+    }
     PromptOpenSampleDesign(path, this);
   } else {
     PromptOpenDesign(path, this);

@@ -214,10 +214,8 @@ bool CheckEditDesignExchange(CmdLine& cmdLine, const QString& exchangeFolder) {
   AppLog("EditDesign: refusing the hand-over of %s (result file %s) from %s",
          cmdLine.editDesignFile.toUtf8().constData(), cmdLine.resultFile.toUtf8().constData(),
          cmdLine.callerName.toUtf8().constData());
-  // The copy is not opened either: it is none of the caller's exchange
-  // files.
-  if (!cmdLine.editDesignFile.isEmpty() && cmdLine.designFile == cmdLine.editDesignFile)
-    cmdLine.designFile.clear();
+  // The design named last is still the one to open, as any design named on
+  // the command line: it is only never written back.
   cmdLine.resultFile.clear();
   cmdLine.callerName.clear();
   cmdLine.editDesignFile.clear();

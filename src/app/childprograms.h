@@ -84,7 +84,8 @@ bool IsEditDesignExchangeFile(const QString& path, const QString& exchangeFolder
 // Keeps the hand-over of the command line when both files are exchange
 // files of the folder; otherwise logs the refusal and drops it (result
 // file, caller and design copy), so that nothing is written back and the
-// program starts as usual. True when the hand-over is kept.
+// program starts as usual, opening the design named as an ordinary design.
+// True when the hand-over is kept.
 bool CheckEditDesignExchange(CmdLine& cmdLine, const QString& exchangeFolder);
 // Whether the handed design copy is one to open: an empty or missing copy
 // starts a new design.

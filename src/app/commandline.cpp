@@ -93,7 +93,7 @@ void CmdLine::ParseParam(const QString& param, bool isSwitch, bool isLast) {
 
   switch (plainArgumentState) {
     case 0:
-      if (param.contains(QLatin1StringView(".hzp"), Qt::CaseInsensitive))
+      if (!designExtension.isEmpty() && param.contains(designExtension, Qt::CaseInsensitive))
         designFile = BoundedPath(param);
       break;
     case 1:
@@ -124,8 +124,10 @@ void CmdLine::ParseAuthor(const QString& value) {
   if (authorWidth < 100 || authorHeight < 100) authorMode = false;
 }
 
-CmdLine ParseCommandLine(const QStringList& programAndArguments) {
+CmdLine ParseCommandLine(const QStringList& programAndArguments,
+                         const QString& designExtension) {
   CmdLine cmdLine;
+  cmdLine.designExtension = designExtension;
   const qsizetype count = programAndArguments.size();
   for (qsizetype i = 1; i < count; ++i) {
     const QString& argument = programAndArguments[i];

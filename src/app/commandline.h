@@ -34,6 +34,9 @@ class CmdLine {
 
   // The design file to open at start-up (empty = none).
   QString designFile;
+  // What a plain argument must contain to name the design to open: the
+  // edition's design extension (".hzp"; ".hzq" in the photo edition).
+  QString designExtension = QStringLiteral(".hzp");
 
   // The hand-back data of "editdesign": the result file to write on closing,
   // the display name of the calling program and the handed-over design.
@@ -62,5 +65,7 @@ class CmdLine {
 
 // Parses the arguments as QCoreApplication::arguments() gives them: the
 // program's own path first (skipped), then the arguments in order. Pure: it
-// touches nothing but the returned record.
-CmdLine ParseCommandLine(const QStringList& programAndArguments);
+// touches nothing but the returned record. designExtension is the edition's
+// design extension, which a plain argument must contain to be opened.
+CmdLine ParseCommandLine(const QStringList& programAndArguments,
+                         const QString& designExtension = QStringLiteral(".hzp"));

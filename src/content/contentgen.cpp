@@ -164,6 +164,10 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GeneratePaperTextures(out);
   GenerateMovieTexts(out);
   GenerateSamplePhotos(out);
-  if (failures) *failures = out.Failures();
-  return out.Failures().isEmpty();
+  GeneratePhotoSampleDesigns(out);
+  ContentWriter programFolder(
+      QDir::cleanPath(QDir(out.Root()).absoluteFilePath(QStringLiteral(".."))));
+  GenerateProgramDefaults(programFolder);
+  if (failures) *failures = out.Failures() + programFolder.Failures();
+  return out.Failures().isEmpty() && programFolder.Failures().isEmpty();
 }

@@ -156,6 +156,17 @@ void GenerateSamplePhotos(ContentWriter& out);
 QStringList SamplePhotoNames();
 QImage RenderSamplePhoto(int index, int width, int height);
 
+// One sample design of the photo edition per sample photograph
+// (samples/photo/<name>.hzq): a new photo design over the photograph, with
+// the photograph as its preview; after GenerateSamplePhotos.
+void GeneratePhotoSampleDesigns(ContentWriter& out);
+QString PhotoSampleDesignPath(const QString& photoName);
+// The program folder's default.ini (beside the data folder): the photo
+// edition's 3D designer is Hortane Pro. GenerateAll writes it into the
+// data folder's parent.
+void GenerateProgramDefaults(ContentWriter& programFolder);
+QByteArray ProgramDefaultsIni();
+
 // ---- Shared by the areas.
 
 // Program bitmaps (the pictures that a Windows program would compile in as
@@ -185,6 +196,7 @@ struct CoveredPicture {
   void Put(const QImage& drawing, int left, int top);
 };
 
-// Runs every generator into the data folder; false with the failures listed
-// when any file could not be made.
+// Runs every generator into the data folder (and default.ini into its
+// parent, the program folder); false with the failures listed when any file
+// could not be made.
 bool GenerateAll(const QString& root, QStringList* failures);

@@ -129,6 +129,29 @@ TEST(CommandLine, SwitchesAndArgumentsLeaveTheirValues) {
   }
 }
 
+TEST(CommandLine, EachEditionOpensItsOwnDesigns) {
+  struct EditionCase {
+    const char* name;
+    QString extension;
+    QStringList arguments;
+    Expected expected;
+  };
+  const EditionCase cases[] = {
+      {"photo design in the photo edition", ".hzq", {"/home/ann/Back Yard.HZQ"},
+       {.designFile = "/home/ann/Back Yard.HZQ"}},
+      {"full edition's design in the photo edition", ".hzq", {"g.hzp"}, {}},
+      {"photo design in the full edition", ".hzp", {"yard.hzq"}, {}},
+      {"the hand-over takes any name", ".hzq", {"-editdesign", "r", "n", "d.hzp"},
+       {.designFile = "d.hzp", .resultFile = "r", .callerName = "n", .editDesignFile = "d.hzp"}},
+  };
+  for (const EditionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectRecord(ParseCommandLine(QStringList{"/opt/hortane/hortane-photo"} + c.arguments,
+                                  c.extension),
+                 c.expected);
+  }
+}
+
 TEST(CommandLine, ProgramPathIsNotAnArgument) {
   EXPECT_TRUE(ParseCommandLine({"/opt/garden.hzp"}).designFile.isEmpty());
   EXPECT_TRUE(ParseCommandLine({}).designFile.isEmpty());

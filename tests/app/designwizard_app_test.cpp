@@ -3,7 +3,10 @@
 // exchange; Pro (this test binary started again as its own process, running
 // the program there) draws a cylinder, and closing it hands the exported
 // design back; Finish places the design over the photograph as one
-// undoable step and nothing of the exchange is left behind. And Pro,
+// undoable step and nothing of the exchange is left behind. The same with
+// the programs as installed: the generated default.ini names the real
+// hortane-pro, which this test drives from outside by synthetic input
+// (xdotool on the test's own display) through Exit and return. And Pro,
 // handed files outside the caller's exchange folder, writes nothing there.
 
 #include <gtest/gtest.h>
@@ -13,13 +16,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/childprograms.h"
+#include "app/editionidentity.h"
 #include "app/view.h"
 #include "core/cylinder.h"
 #include "core/scene.h"
@@ -142,8 +152,7 @@ TEST(DesignWizardAppTest, ADesignMadeInTheFullEditionComesIntoThePhotograph) {
         poll.setInterval(100);
         QObject::connect(&poll, &QTimer::timeout, [&driver] { driver.Poll(); });
         poll.start();
-        // The frame was built without a designer, so without the menu item:
-        // the command itself runs the wizard.
+        // The command itself runs the wizard.
         const bool handled = frame.OnCommand(designwiz::kWizardCommand);
         poll.stop();
         designwiz::SetDesignWizardHost(previous);
@@ -220,40 +229,245 @@ TEST(DISABLED_DesignerSide, DrawsACylinderAndHandsItBack) {
   EXPECT_TRUE(drawn);
 }
 
+// A small design of the full edition as its writer lays one out: UTF-16
+// with its byte-order mark, no settings, no objects.
+QByteArray SmallProDesign() {
+  const QString text = QStringLiteral(
+      "CustomDataOffset=0000000000\r\nFileVersion=209\r\n[SceneObjects]=0\r\n"
+      "[Class]=END_OBJECTS\r\nFilterCount=0\r\n[PriceList]=\r\n");
+  QByteArray bytes("\xFF\xFE", 2);
+  bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  return bytes;
+}
+
 // Pro handed a result file and a design copy outside the caller's
-// temporary folder: it starts as usual, and closing writes neither.
+// temporary folder: it opens the design named as an ordinary design (the
+// last plain argument, as ever), and closing writes neither file.
 TEST(DesignWizardAppTest, TheFullEditionWritesNothingOutsideTheCallersExchangeFolder) {
   TestHome home;
   ASSERT_TRUE(home.isValid());
   const QString result = home.path() + QStringLiteral("/temp1_1.tmp");
-  const QString design = home.path() + QStringLiteral("/temp2_2.hzp");
-  {
-    QFile file(design);
+  const QString third = home.path() + QStringLiteral("/temp2_2.hzp");
+  const QString design = home.path() + QStringLiteral("/temp3_3.hzp");
+  const QByteArray precious = SmallProDesign();
+  for (const QString& path : {third, design}) {
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("precious");
+    file.write(precious);
   }
+  // The fourth plain argument replaces the third.
   QByteArray programName("hortane-pro"), editDesign("-editdesign");
-  QByteArray resultArg = result.toUtf8(), callerArg("Hortane Photo"), copyArg = design.toUtf8();
+  QByteArray resultArg = result.toUtf8(), callerArg("Hortane Photo");
+  QByteArray thirdArg = third.toUtf8(), designArg = design.toUtf8();
   char* argv[] = {programName.data(), editDesign.data(), resultArg.data(), callerArg.data(),
-                  copyArg.data(), nullptr};
+                  thirdArg.data(), designArg.data(), nullptr};
   bool checked = false;
-  const int code = RunProgram(Edition::Pro, 5, argv, [&](QMainWindow* window) {
+  const int code = RunProgram(Edition::Pro, 6, argv, [&](QMainWindow* window) {
     QTimer::singleShot(200, window, [&, window] {
       EXPECT_FALSE(App::Get()->GetCmdLine().IsEditDesignMode());
       if (QAction* exit = AppWin::Get()->FindAction(kExitId)) {
         EXPECT_EQ(exit->text(), QStringLiteral("E&xit"));
       }
+      if (Scene* scene = GetScene()) {
+        EXPECT_EQ(QFileInfo(scene->GetDesignPath()).canonicalFilePath(),
+                  QFileInfo(design).canonicalFilePath())
+            << "opened: " << scene->GetDesignPath().toStdString();
+        scene->ClearModified();
+      }
       checked = true;
-      if (Scene* scene = GetScene()) scene->ClearModified();
       window->close();
     });
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(checked);
   EXPECT_FALSE(QFileInfo::exists(result));
-  QFile file(design);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), QByteArray("precious"));
+  for (const QString& path : {third, design}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), precious) << path.toStdString();
+  }
+}
+
+// ---- The whole hand-off between the two programs as installed.
+
+// Generous: Pro starts, the driver waits for its window and leaves it;
+// nothing in a sound run comes near it. On the timeout Pro and the driver
+// are killed, so Photo's wait ends.
+constexpr int kHandOffTimeoutMs = 180000;
+
+QString ProgramFolderOfTest() {
+  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath() +
+         u'/';
+}
+
+// The driver: waits for Pro's window and gives it the keyboard (there is
+// no window manager); draws a cylinder (Add > Modeling > Cylinder: Alt+A,
+// Up to the last submenu, Right into it, Down twice, Return; then its
+// centre and its rim clicked in the view) and leaves through File > Exit
+// (Alt+F, then Up to the last item, which has no mnemonic when it names
+// the caller, and Return), trying again while the window stays.
+QString WriteHandOffDriver(const QString& folder) {
+  const QString path = folder + QStringLiteral("/handoff.sh");
+  QFile script(path);
+  if (!script.open(QIODevice::WriteOnly)) return {};
+  script.write(
+      "#!/bin/sh\n"
+      "fail() { echo \"driver: $*\"; exit 1; }\n"
+      "wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Hortane Pro' "
+      "2>/dev/null | head -n 1)\n"
+      "[ -n \"$wid\" ] || fail 'no window of Hortane Pro appeared'\n"
+      "sleep 2\n"
+      "eval \"$(xdotool getwindowgeometry --shell \"$wid\")\"\n"
+      "echo \"driver: window $wid at $X,$Y, $WIDTH x $HEIGHT\"\n"
+      "cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))\n"
+      "xdotool mousemove $cx $cy\n"
+      "xdotool windowfocus \"$wid\" || echo 'driver: the window took no focus'\n"
+      "xdotool key --clearmodifiers alt+a\n"
+      "sleep 0.5\n"
+      "xdotool key Up Right\n"
+      "sleep 0.5\n"
+      "xdotool key Down Down Return\n"
+      "sleep 1\n"
+      "xdotool mousemove $cx $cy; sleep 0.5; xdotool click 1; sleep 0.5\n"
+      "for dx in 20 40 60 80; do xdotool mousemove $((cx + dx)) $cy; sleep 0.2; done\n"
+      "sleep 0.5; xdotool click 1; sleep 1\n"
+      "shown() { xdotool search --onlyvisible --name '^Hortane Pro' >/dev/null 2>&1; }\n"
+      "for attempt in 1 2 3 4 5 6; do\n"
+      "  xdotool mousemove $cx $cy\n"
+      "  xdotool windowfocus \"$wid\" || echo 'driver: the window took no focus'\n"
+      "  xdotool key --clearmodifiers Escape alt+f\n"
+      "  sleep 0.5\n"
+      "  xdotool key Up Return\n"
+      "  j=0\n"
+      "  while shown; do\n"
+      "    j=$((j + 1)); [ $j -le 50 ] || break\n"
+      "    sleep 0.1\n"
+      "  done\n"
+      "  shown || { echo 'driver: closed'; exit 0; }\n"
+      "done\n"
+      "fail 'File > Exit did not close Hortane Pro'\n");
+  script.close();
+  return path;
+}
+
+// Kills, by their ids, the full editions this process started.
+void KillHandOffChildren() {
+  const pid_t self = getpid();
+  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+  for (const QString& entry : entries) {
+    bool isPid = false;
+    const int pid = entry.toInt(&isPid);
+    if (!isPid) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (comm) state ppid ..."
+    const QByteArray line = stat.readAll();
+    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+    if (open < 0 || close < open) continue;
+    const QByteArray comm = line.mid(open + 1, close - open - 1);
+    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+    if (comm != "hortane-pro" || rest.size() < 2 || rest[1].toInt() != self) continue;
+    kill(pid, SIGKILL);
+  }
+}
+
+// Hortane Photo as installed names Hortane Pro as its 3D designer; its
+// wizard runs the real program on a new design, Exit and return hands the
+// walkthrough snapshot back, and Finish places it over the photograph.
+TEST(DesignWizardAppTest, TheInstalledFullEditionDesignsForThePhotoEdition) {
+  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+  if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed: Pro cannot be driven";
+  const QString pro = ProgramFolderOfTest() + QStringLiteral("hortane-pro");
+  if (!QFileInfo(pro).isExecutable())
+    GTEST_SKIP() << "Hortane Pro is not built: " << pro.toStdString();
+  TestHome home;
+  ASSERT_TRUE(home.isValid());
+  const QString driverScript = WriteHandOffDriver(home.path());
+  ASSERT_FALSE(driverScript.isEmpty());
+  char name[] = "hortane-photo";
+  char* argv[] = {name, nullptr};
+  bool done = false;
+  const int code = RunProgram(Edition::Photo, 1, argv, [&](QMainWindow* window) {
+    QTimer::singleShot(200, window, [&, window] {
+      [&] {
+        App& app = *App::Get();
+        AppWin& frame = *app.GetMainFrame();
+        frame.activateWindow();
+        ASSERT_TRUE(Frames(2)) << "the program draws no frames";
+        // The designer comes from the generated default.ini.
+        const DesignerProgram& designer = app.Designer();
+        ASSERT_TRUE(designer.IsConfigured()) << "default.ini names no 3D designer";
+        EXPECT_EQ(QFileInfo(designer.executable).canonicalFilePath(),
+                  QFileInfo(pro).canonicalFilePath());
+        EXPECT_EQ(designer.name, QStringLiteral("Hortane Pro"));
+        EXPECT_EQ(designer.extension, QStringLiteral(".hzp"));
+        EXPECT_EQ(AppWin::DesignerIcon(), kDesignerIconBase);
+        EXPECT_EQ(designwiz::DesignerName(), QStringLiteral("Hortane Pro"));
+
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::MergedChannels);
+        driver.start(QStringLiteral("/bin/sh"), {driverScript});
+        ASSERT_TRUE(driver.waitForStarted(30000)) << "the driver did not start";
+        bool timedOut = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+          timedOut = true;
+          driver.kill();
+          KillHandOffChildren();
+        });
+        watchdog.start(kHandOffTimeoutMs);
+        WizardDriver wizard;
+        // A message box (the wizard's question after a failed run) is
+        // answered Yes, which ends the wizard, and its text is kept for the
+        // report.
+        QStringList messages;
+        QTimer poll;
+        poll.setInterval(100);
+        QObject::connect(&poll, &QTimer::timeout, [&wizard, &messages] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages << box->text();
+            box->done(QMessageBox::Yes);
+            return;
+          }
+          wizard.Poll();
+        });
+        poll.start();
+        // The menu item is there out of the box.
+        QAction* item = frame.FindAction(designwiz::kWizardCommand);
+        ASSERT_NE(item, nullptr) << "no 3D Design Wizard in the menu";
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        poll.stop();
+        watchdog.stop();
+        if (!driver.waitForFinished(30000)) driver.kill();
+        const std::string driverLog = driver.readAll().toStdString();
+        ASSERT_FALSE(timedOut) << "Hortane Pro did not end in time; driver said:\n" << driverLog;
+        EXPECT_EQ(driver.exitCode(), 0) << driverLog;
+        ASSERT_TRUE(Frames(2, kSlowFrameMs));
+        EXPECT_TRUE(wizard.ran);
+        ASSERT_FALSE(wizard.designFile.isEmpty())
+            << "Hortane Pro handed nothing back; driver said:\n"
+            << driverLog << "\nmessages: " << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+        // Photo read the scene back: one design over the photograph with
+        // its snapshot, and nothing of the exchange left behind.
+        std::vector<PhotoDesign*> designs = SceneObjectsOf<PhotoDesign>();
+        ASSERT_EQ(designs.size(), 1u);
+        EXPECT_NE(designs.front()->GetSnapshot(), nullptr);
+        EXPECT_NE(designs.front()->GetModel(), nullptr)
+            << "the design holds no model of the cylinder";
+        EXPECT_FALSE(QFileInfo::exists(wizard.designFile));
+        EXPECT_TRUE(ExchangeFiles(app).isEmpty()) << ExchangeFiles(app).join(' ').toStdString();
+        done = true;
+      }();
+      if (Scene* scene = GetScene()) scene->ClearModified();
+      window->close();
+    });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(done);
 }
 
 }  // namespace

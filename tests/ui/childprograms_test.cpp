@@ -350,8 +350,8 @@ TEST(EditDesignExchangeTest, ARefusedHandOverIsDroppedWhole) {
       EXPECT_TRUE(cmdLine.resultFile.isEmpty());
       EXPECT_TRUE(cmdLine.editDesignFile.isEmpty());
       EXPECT_TRUE(cmdLine.callerName.isEmpty());
-      // The refused design is not opened either.
-      EXPECT_TRUE(cmdLine.designFile.isEmpty());
+      // The design named is still opened, as an ordinary design.
+      EXPECT_EQ(cmdLine.designFile, c.design);
     }
   }
 }
