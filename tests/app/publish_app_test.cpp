@@ -1,6 +1,8 @@
 // The publish commands in the program: without a configured publishing
 // service both say so and open nothing.
 
+#include <gtest/gtest.h>
+
 #include <QDialog>
 
 #include "platform/messagebox.h"

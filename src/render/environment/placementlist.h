@@ -5,6 +5,7 @@
 // The walkthrough start makes the list empty, the objects add their
 // perches while they prepare, and the birds reserve and release them.
 
+#include <cstddef>
 #include <vector>
 
 #include "geometry/matrix4.h"
