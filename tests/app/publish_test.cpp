@@ -3,6 +3,7 @@
 // steps through a fake page, the FTP-over-TLS upload against local servers
 // and the dialog's web view against a local web server.
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

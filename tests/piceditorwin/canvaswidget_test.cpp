@@ -2,6 +2,7 @@
 // them, the backdrop behind transparent pixels, the selection outline) and
 // how its Qt input reaches the tools (drags, wheel, middle-button pan,
 // scroll bars, keys, dropped files) and its timer follows activation.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QKeyEvent>

@@ -4,6 +4,7 @@
 // help link, and one icon laid over a picture.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMouseEvent>
