@@ -38,7 +38,13 @@ for test in json.load(sys.stdin)["tests"]:
     env = props.get("ENVIRONMENT", [])
     if not any(e.startswith("GTEST_TOTAL_SHARDS=") for e in env):
         continue
-    command = test["command"]
+    command = test.get("command")
+    if not command:  # a binary this build has not made
+        name = test["name"].split(".")[0] + "_tests"
+        if name not in seen:
+            seen.add(name)
+            print("\t".join([name, "0", ".", ""]))
+        continue
     window = command[0].endswith("owndisplay.sh")
     binary = command[-1]
     name = binary.rsplit("/", 1)[-1]
@@ -66,7 +72,7 @@ while IFS=$'\t' read -r -a fields; do
     continue
   fi
   log="$logs/$name.log"
-  if [ ! -x "$binary" ]; then
+  if [ -z "$binary" ] || [ ! -x "$binary" ]; then
     printf '%-22s NOT BUILT\n' "$name"
     status=1
     continue
