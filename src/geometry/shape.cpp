@@ -256,9 +256,29 @@ void SetCurvePointInts(Shape& shape, int index, const std::vector<int32_t>& valu
 
 // ---- Outline rebuilding.
 
+namespace {
+
+// The heights a surface gave the points at the last rebuild are taken off
+// again (the curve's heights as surface mode 0 gives them) before the
+// spline handles are worked out from the points: those heights are the
+// ground's, not the shape's, and a shape that changes the ground under it
+// (a stream digging its bed, a grader) would otherwise change its own plan
+// at every rebuild, and come back from its design file with another plan
+// and other heights than it was saved with.
+void StripSurfaceHeights(Curve& curve, const Matrix4& xform, int surfaceMode, float offset,
+                         int heightIndex, bool invert, float minimumHeight) {
+  if (surfaceMode != 0) curve.SetHeights(xform, 0, offset, heightIndex, invert, minimumHeight);
+}
+
+}  // namespace
+
 void Shape::UpdateOutline(int surfaceMode, float offset, float maxSegmentLength,
                           bool drapeControlPoints, float minimumHeight) {
-  for (auto& curve : curves) curve->UpdateHandles();
+  for (auto& curve : curves) {
+    StripSurfaceHeights(*curve, xform, surfaceMode, offset, heightIndex, invertHeight,
+                        minimumHeight);
+    curve->UpdateHandles();
+  }
   CurveList copies;
   CopyCurves(copies, curves, -1, &xform);
   const Matrix4 identity;
@@ -285,6 +305,8 @@ void Shape::UpdateSteppedOutline(int surfaceMode, float offset, bool insertSteps
     return;
   }
   Curve& first = *curves[0];
+  StripSurfaceHeights(first, xform, surfaceMode, offset, heightIndex, invertHeight,
+                      minimumHeight);
   first.UpdateHandles();
   Curve copy = first;
   copy.Transform(xform);
@@ -350,6 +372,7 @@ void Shape::BuildBand(std::vector<Point3>& leftEdge, std::vector<Point3>& rightE
     return;
   }
   Curve& first = *curves[0];
+  StripSurfaceHeights(first, xform, surfaceMode, offset, heightIndex, false, kFarValue);
   first.UpdateHandles();
   Curve copy = first;
   copy.Transform(xform);

@@ -1,5 +1,6 @@
 #include "ui/uimetrics.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -31,7 +32,24 @@ int UiCharWidth(const QFont& font) {
   return std::max(1, (alphabet / 26 + 1) / 2);
 }
 
+namespace {
+
+bool gMeasured = false;
+
+void ForgetMetrics() { gMeasured = false; }
+
+}  // namespace
+
 const UiMetrics& GetUiMetrics() {
-  static const UiMetrics metrics = Measure();
+  static UiMetrics metrics;
+  if (!gMeasured) {
+    metrics = Measure();
+    gMeasured = true;
+    // The measures belong to the application that took them, with its
+    // fonts, font substitutes and screen: when it ends, the next one (a
+    // process may run several in turn) measures its own. The record stays
+    // where it is, so that a reference taken earlier never dangles.
+    qAddPostRoutine(&ForgetMetrics);
+  }
   return metrics;
 }

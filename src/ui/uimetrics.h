@@ -4,7 +4,8 @@
 // substitutes), its text height, the character width that gaps and indents
 // are counted in, the dialog base units (a horizontal dialog unit is bx / 4
 // pixels, a vertical one by / 8) and the screen's logical dots per inch.
-// Measured once, on first use, with the application's screen.
+// Measured on first use, with the application's fonts and screen, once for
+// each application object.
 
 #include <QFont>
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <cmath>
 #include <vector>
 
 #include "programfixture.h"
@@ -19,6 +20,7 @@
 #include "core/scene.h"
 #include "geometry/shape.h"
 #include "objects/buildings/panelfence.h"
+#include "objects/buildings/panelfencegeometry.h"
 #include "objects/buildings/panelfencegate.h"
 #include "render/materialoverrides.h"
 #include "ui/deckpanels.h"
@@ -34,6 +36,28 @@ int Gaps(const PanelFence& fence) {
   int gaps = 0;
   for (const PanelSpan& span : fence.GetLayout().spans) gaps += span.gap ? 1 : 0;
   return gaps;
+}
+
+// The plan length of the fence's openings.
+float Openings(const PanelFence& fence) {
+  float length = 0.0f;
+  for (const PanelSpan& span : fence.GetLayout().spans) {
+    if (span.gap) length += std::hypot(span.end.x - span.start.x, span.end.z - span.start.z);
+  }
+  return length;
+}
+
+// The opening is the gate's width and one post's, and the fence's plan
+// length loses it. Where the panels walked on from the opening leave 2
+// inches or less before the corner, that leftover gets no panel and the
+// walk cuts the corner: the plan length may lose up to that much more
+// (which depends on where the clicks put the corner).
+void ExpectOpeningFor(const PanelFence& fence, float gateWidth, float fenceLength) {
+  const float opening = Openings(fence);
+  EXPECT_NEAR(opening, gateWidth + fence.GetPostWidth(), 0.01f)
+      << "the opening did not follow the width";
+  EXPECT_LE(fence.GetPlanLength(), fenceLength - opening + 0.01f);
+  EXPECT_GE(fence.GetPlanLength(), fenceLength - opening - kPanelMinimumStep);
 }
 
 void Drive(App& app, const QString& path, bool& done) {
@@ -79,8 +103,7 @@ void Drive(App& app, const QString& path, bool& done) {
   EXPECT_NEAR(gate->GetAttachment().position, 0.5f, 0.05f);
   EXPECT_EQ(fence->GetGates().size(), 1u);
   EXPECT_EQ(Gaps(*fence), 1) << "the fence did not open for the gate";
-  EXPECT_NEAR(fence->GetPlanLength(), fenceLength - gate->GetWidth() - fence->GetPostWidth(),
-              0.5f);
+  ExpectOpeningFor(*fence, gate->GetWidth(), fenceLength);
 
   // Undo takes the new gate out and the fence closes; Redo sets it back.
   ASSERT_TRUE(Trigger(frame, kCmdUndo));
@@ -116,8 +139,7 @@ void Drive(App& app, const QString& path, bool& done) {
   EXPECT_FLOAT_EQ(gate->GetOpenAngle(), 40.0f);
   EXPECT_TRUE(gate->IsHingeSwitched());
   EXPECT_FLOAT_EQ(gate->GetWidth(), 60.0f);
-  EXPECT_NEAR(fence->GetPlanLength(), fenceLength - 60.0f - fence->GetPostWidth(), 0.5f)
-      << "the opening did not follow the width";
+  ExpectOpeningFor(*fence, 60.0f, fenceLength);
 
   ASSERT_TRUE(Trigger(frame, kCmdUndo));
   ASSERT_TRUE(Frames(2));

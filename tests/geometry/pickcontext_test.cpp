@@ -2,6 +2,7 @@
 // second range, screen-rectangle picks and the height of meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -87,6 +88,12 @@ class FakeServices : public PickServices {
     lastViewKind = context.viewKind;
     if (fake.kind == PickContext::kWaterKind && !(context.flags & PickContext::kWater)) return;
     for (size_t i = 0; i + 2 < fake.indices.size(); i += 3) {
+      // A triangle naming a vertex the mesh does not have is skipped, as
+      // the mesh picker does.
+      if (std::max({fake.indices[i], fake.indices[i + 1], fake.indices[i + 2]}) >=
+          fake.vertices.size()) {
+        continue;
+      }
       const Vertex& a = fake.vertices[fake.indices[i]];
       const Vertex& b = fake.vertices[fake.indices[i + 1]];
       const Vertex& c = fake.vertices[fake.indices[i + 2]];

@@ -363,9 +363,10 @@ TEST_F(PlantFillTest, ExplodeSwapsFillsAndTheirPlantsBackAndForth) {
   EXPECT_EQ(registry_.doubleAdds + registry_.strayRemoves, 0);
 
   // Dropped while applied: the fills go with the command.
+  const ControlRef fillRef(fill);
   history.Clear();
   Collect();
-  EXPECT_EQ(ControlRef(fill).Get(), nullptr);
+  EXPECT_EQ(fillRef.Get(), nullptr);
   for (Object* plant : plants) EXPECT_TRUE(InScene(plant));
 }
 

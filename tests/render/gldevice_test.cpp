@@ -179,13 +179,16 @@ TEST_F(GlDeviceTest, AResizeOrSwitchingAwayLosesNothing) {
   } observer;
   HwDevice& device = Device();
   device.SetLossObserver(&observer);
-  app_->logLines.clear();
+  // The lines logged from here on (the log is the suite's: the creation's
+  // lines stay for the other tests).
+  const qsizetype logged = app_->logLines.size();
+  auto newLines = [logged] { return app_->logLines.mid(logged); };
   device.OnWindowResized();
   device.OnDeactivated();
   device.TestCooperativeLevel();
   EXPECT_FALSE(device.IsLost());
   EXPECT_EQ(observer.lost, 0);
-  EXPECT_TRUE(app_->logLines.isEmpty()) << app_->logLines.join('\n').toStdString();
+  EXPECT_TRUE(newLines().isEmpty()) << newLines().join('\n').toStdString();
 
   // A device marked lost still goes through the protocol once.
   device.MarkLost();
@@ -193,8 +196,8 @@ TEST_F(GlDeviceTest, AResizeOrSwitchingAwayLosesNothing) {
   EXPECT_FALSE(device.IsLost());
   EXPECT_EQ(observer.lost, 1);
   EXPECT_EQ(observer.reset, 1);
-  EXPECT_EQ(app_->logLines.count("Device lost"), 1);
-  EXPECT_EQ(app_->logLines.count("Resetting device"), 1);
+  EXPECT_EQ(newLines().count("Device lost"), 1);
+  EXPECT_EQ(newLines().count("Resetting device"), 1);
   device.SetLossObserver(nullptr);
 }
 

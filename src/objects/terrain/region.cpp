@@ -311,7 +311,24 @@ const std::vector<Point3>& Region::GetOutline() const { return outline_->outline
 std::vector<Point3> Region::GetRegionOutline() const { return outline_->outline.points; }
 
 void Region::UpdateBounds() {
+  // The outline polyline lies on the ground, and which of its samples its
+  // simplification keeps depends on the ground under it, which a region
+  // with a height cuts itself: a cut taken from it would change the ground
+  // it is taken from, and differ from one rebuild to the next and between
+  // a design saved and the same design opened again. The cut and the plan
+  // extent of the bounds follow the outline flattened without the ground,
+  // which only the curves decide.
+  Shape plan;
+  plan.CopyFrom(*outline_, outline_->shapeId);
+  plan.UpdateOutline(0, 0.0f, kFarValue, false, kFarValue);
+  cutOutline_ = plan.outline;
   bounds_ = outline_->outline.Count() == 0 ? BoundingBox() : outline_->outline.bounds;
+  if (bounds_.IsValid() && cutOutline_.Count() > 0) {
+    bounds_.min.x = cutOutline_.bounds.min.x;
+    bounds_.max.x = cutOutline_.bounds.max.x;
+    bounds_.min.z = cutOutline_.bounds.min.z;
+    bounds_.max.z = cutOutline_.bounds.max.z;
+  }
 }
 
 void Region::Rebuild(int kind) {
@@ -534,7 +551,7 @@ void Region::BuildHeightMask(const TerrainGridLayout& layout, int passes) {
   if (!HasHeight()) return;
   ScreenRect rect;
   if (!BoxToGridRect(layout, bounds_, &rect, 1)) return;
-  const std::vector<Point3>& outline = outline_->outline.points;
+  const std::vector<Point3>& outline = cutOutline_.points;
   if (outline.size() < 3) return;
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
@@ -550,7 +567,7 @@ void Region::BuildHeightMask(const TerrainGridLayout& layout, int passes) {
   for (int j = 0; j < height; ++j) {
     for (int i = 0; i < width; ++i) {
       const Point3 world((rect.left + i) * layout.cellX, 0.0f, (rect.top + j) * layout.cellZ);
-      if (!outline_->outline.ContainsPoint(world)) continue;
+      if (!cutOutline_.ContainsPoint(world)) continue;
       const float d = tree.FindNearest(Point2(world.x, world.z));
       if (d < threshold) continue;
       distance[static_cast<size_t>(j) * width + i] = d;

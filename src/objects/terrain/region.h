@@ -351,6 +351,9 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   void InvalidateTerrainUnder(const BoundingBox& box) const;
 
   std::unique_ptr<Shape> outline_;
+  // The outline flattened in plan, without the ground: what the terrain cut
+  // and the bounds in plan follow (see UpdateBounds).
+  Polyline cutOutline_;
   Matrix4 planTextureMatrix_;
   BoundingBox bounds_;
   uint32_t updatePriority_ = kInitialUpdatePriority;
