@@ -164,6 +164,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GeneratePaperTextures(out);
   GenerateMovieTexts(out);
   GenerateSamplePhotos(out);
+  GenerateMaterialNames(out);
   if (failures) *failures = out.Failures();
   return out.Failures().isEmpty();
 }
