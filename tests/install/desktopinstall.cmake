@@ -6,6 +6,7 @@
 # install), and each design type has its icon.
 #
 # cmake -DBUILD_DIR=<build tree> -DSCRATCH=<empty folder to use> -P desktopinstall.cmake
+cmake_minimum_required(VERSION 3.25)
 
 foreach(var BUILD_DIR SCRATCH)
   if(NOT ${var})
@@ -65,16 +66,17 @@ foreach(row ${entries})
     fail("${name}.desktop starts '${exec}', not its own program with the file")
   endif()
   if(NOT type STREQUAL "")
-    file(STRINGS "${entry}" mime REGEX "^MimeType=")
-    if(NOT mime MATCHES "[=;]${type};")
+    # Read whole: the lines hold ';', which a list would split.
+    file(READ "${entry}" text)
+    if(NOT text MATCHES "\nMimeType=([^\n]*;)?${type};")
       fail("${name}.desktop does not open ${type}")
     endif()
     # The desktop's cache that a double click consults.
     set(cache "${share}/applications/mimeinfo.cache")
     if(EXISTS "${cache}")
-      file(STRINGS "${cache}" line REGEX "^${type}=")
-      if(NOT line MATCHES "[=;]${name}\\.desktop;")
-        fail("the MIME cache does not send ${type} to ${name}.desktop: '${line}'")
+      file(READ "${cache}" text)
+      if(NOT text MATCHES "\n${type}=([^\n]*;)?${name}\\.desktop;")
+        fail("the MIME cache does not send ${type} to ${name}.desktop")
       endif()
     endif()
     string(REPLACE "/" "-" typeIcon "${type}")
