@@ -252,6 +252,13 @@ const NamedFolder kFolders[] = {
          {"Lattice4.jpg", "Wood", "Wood Lattice Panel"},
          {"chrome.tga", "Metal", "Polished Chrome"},
      }},
+    // The plain white that fences and custom models start with.
+    {"default", {{"default_white.jpg", "Painted", "White Paint"}}},
+    {"picture",
+     {
+         {"dog6.tga", "Cutouts", "Dog Cutout Picture"},
+         {"tree12.tga", "Cutouts", "Tree Cutout Picture"},
+     }},
     {"rock",
      {
          {"rock30.jpg", "Stone", "Granite Boulders"},

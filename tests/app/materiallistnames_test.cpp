@@ -1,6 +1,6 @@
 // The project material list in Hortane Pro names what a user buys: a deck,
-// a path paved with another paver and a landscape light are made with the
-// mouse, Tools > "Project Material List..." gathers the list, and every row
+// a board fence, a path paved with another paver and a landscape light are
+// made with the mouse, Tools > "Project Material List..." gathers the list, and every row
 // that comes from a library texture or model shows the library's name for
 // it, never the file's stem ("wood8", "paver169", "Light174").
 
@@ -18,6 +18,7 @@
 #include "app/view.h"
 #include "core/scene.h"
 #include "objects/buildings/deck.h"
+#include "objects/buildings/fence.h"
 #include "objects/general/accessory.h"
 #include "objects/general/light.h"
 #include "objects/paving/gardenpath.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int kCmdDeck = 1505;
 constexpr int kCmdPath = 1520;
+constexpr int kCmdFence = 1510;
 constexpr int kCmdLight = 1517;
 constexpr int kLandscapeTab = 5005;
 constexpr int kCmdMaterialList = 1900;
@@ -112,6 +114,14 @@ void Drive(App& app, const QString&, bool& done) {
   ClickInView(at(8, 8), Qt::RightButton);
   ASSERT_TRUE(Frames(2));
   ASSERT_EQ(SceneObjectsOf<Deck>().size(), 1u) << "the clicks made no deck";
+
+  // A board fence across the middle.
+  ASSERT_TRUE(Trigger(frame, kCmdFence)) << "no live \"Fence\" menu item";
+  ClickInView(at(3, 11), Qt::LeftButton);
+  ClickInView(at(12, 11), Qt::LeftButton);
+  ClickInView(at(12, 12), Qt::RightButton);
+  ASSERT_TRUE(Frames(2));
+  ASSERT_EQ(SceneObjectsOf<Fence>().size(), 1u) << "the clicks made no fence";
 
   // A path along the bottom, paved with the small basket-weave pavers from
   // its panel.
