@@ -57,6 +57,8 @@ packages=(
   fonts-liberation
   # a decimal-comma locale, to prove file numbers keep the point
   locales
+  # the install test checks the desktop entries
+  desktop-file-utils
 )
 
 missing=()

@@ -36,6 +36,7 @@
 #include "app/splash.h"
 #include "app/entrydialogs.h"
 #include "app/partmaterialsdlg.h"
+#include "core/pricelistfile.h"
 #include "app/clipboardservice.h"
 #include "app/commandtable.h"
 #include "app/crashhandler.h"
@@ -383,6 +384,11 @@ App::~App() {
   }
   UninstallPlantServices();
   UninstallDrawSettings();
+  if (materialsHooks_) {
+    if (GetMaterialsListHooks() == materialsHooks_.get())
+      SetMaterialsListHooks(previousMaterialsHooks_);
+    materialsHooks_.reset();
+  }
   resourceInfo_.reset();
   if (fileMgr_) {
     if (GetSuperFileMgr() == fileMgr_.get()) SetSuperFileMgr(nullptr);
@@ -620,6 +626,9 @@ bool App::InitInstance(const QStringList& arguments) {
   SetPastePlacement(&AppPastePlacement::Instance());
   resourceInfo_ = std::make_unique<ResourceInfo>();
   resourceInfo_->LoadAll();
+  // Materials list items take their names from the library.
+  materialsHooks_ = std::make_unique<ResourceInfoMaterialsHooks>(*resourceInfo_);
+  previousMaterialsHooks_ = SetMaterialsListHooks(materialsHooks_.get());
   // Plants read the library's plant information and the design's growth.
   InstallPlantServices(resourceInfo_.get());
   InstallDrawSettings();

@@ -327,6 +327,9 @@ class App : public AppServices {
   std::unique_ptr<class SystemClipboard> clipboard_;
   class ClipboardService* previousClipboard_ = nullptr;
   std::unique_ptr<ResourceInfo> resourceInfo_;
+  // The materials list names its items from the library information.
+  std::unique_ptr<class ResourceInfoMaterialsHooks> materialsHooks_;
+  class MaterialsListHooks* previousMaterialsHooks_ = nullptr;
   std::unique_ptr<TextMgr> textMgr_;
   std::unique_ptr<class ArrowShapes> arrowShapes_;
   std::unique_ptr<QSplashScreen> splash_;

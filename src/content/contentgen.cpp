@@ -165,6 +165,7 @@ bool GenerateAll(const QString& root, QStringList* failures) {
   GenerateMovieTexts(out);
   GenerateSamplePhotos(out);
   GeneratePhotoSampleDesigns(out);
+  GenerateMaterialNames(out);
   ContentWriter programFolder(
       QDir::cleanPath(QDir(out.Root()).absoluteFilePath(QStringLiteral(".."))));
   GenerateProgramDefaults(programFolder);

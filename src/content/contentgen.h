@@ -145,6 +145,10 @@ void GenerateHeightMaps(ContentWriter& out);
 // textures they name beside the generated woods.
 void GenerateFenceStyles(ContentWriter& out);
 
+// The library lists that name the material textures and building models
+// as a user buys them (after every picture and model is written).
+void GenerateMaterialNames(ContentWriter& out);
+
 // The sample photographs of houses and yards offered as background
 // pictures (picture2/background/<name>.jpg), rendered from generated scenes
 // with the software device; the names in the order made. RenderSamplePhoto

@@ -79,7 +79,7 @@ struct LibraryRecord {
 };
 
 // What the materials list needs of the content library and of the program
-// options. The list sits below both, so the scene core registers an
+// options. The list sits below both, so the application registers an
 // implementation at start-up; tests register a small fake. The base class
 // knows no library records and reads the option from the user's profile.
 class MaterialsListHooks {
