@@ -234,6 +234,13 @@ class RenderSceneRenderer final : public SceneRenderer {
     const bool printing = device->IsOffscreen() || device->GetPictureOutput();
     if (!source || !source(printing, grid)) return;
     grid.lot = terrain.GetBounds();
+    // The lines follow the ground, so that raised ground does not hide them.
+    if (const auto* ground = dynamic_cast<const Terrain*>(&terrain)) {
+      grid.groundHeight = [ground](float x, float z) {
+        return ground->GetInterpolatedHeight(Point3(x, 0.0f, z));
+      };
+      grid.groundStep = std::min(ground->CellSizeX(), ground->CellSizeZ());
+    }
     context.DrawPlanGrid(grid);
   }
   // The application's logo, where its settings show it: over the view
