@@ -89,9 +89,9 @@ inline constexpr int kMaxPlanGridLines = 20000;
 
 // The grid's lines as vertex pairs at the height (above the ground when the
 // grid follows it). cellsPer100Pixels (grid cells under 100 pixels of the
-// screen) fades the screen grid: the minor
-// lines fade from 5 to 25 cells and vanish beyond, the major lines do the
-// same counted in major cells, and beyond 25 major cells nothing is drawn.
+// screen) fades the screen grid: the minor lines fade from 5 to 25 cells
+// and vanish beyond, the major lines do the same counted in major cells,
+// and beyond 25 major cells nothing is drawn.
 // A printed grid does not fade: its minor lines have alpha 0xC8, its major
 // ones 0xFF. Minor lines whose alpha falls below 4 are left out.
 std::vector<LineVertex> PlanGridLines(const PlanGrid& grid, float cellsPer100Pixels,

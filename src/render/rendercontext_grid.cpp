@@ -150,8 +150,8 @@ std::vector<LineVertex> PlanGridLines(const PlanGrid& grid, float cellsPer100Pix
   const int along = LineCount(lot.max.z - lot.min.z, size);
   if (across < 0 || along < 0) return lines;
   lines.reserve(2 * static_cast<size_t>(across + along));
-  // Over the ground's relief the lines are sampled no closer than the
-  // ground's own cells, and no closer than the sample budget allows.
+  // Over the ground's relief the lines are sampled groundStep apart, or
+  // further where the sample budget asks it.
   float step = 0.0f;
   if (grid.groundHeight) {
     const double total = static_cast<double>(across) * (lot.max.z - lot.min.z) +
@@ -202,12 +202,14 @@ void RenderContext::DrawPlanGrid(const PlanGrid& grid) {
   float height = std::max(lotSize.x, lotSize.z) >= kLargeLot ? kLargeLotGridHeight : kGridHeight;
   if (device->IsLowEnd()) height += kSoftwareLift;
   // The plan view shows the ground as a flat sheet: its grid lies flat.
-  const std::vector<LineVertex> lines =
-      ViewMode() == kViewModePlan || !grid.groundHeight
-          ? PlanGridLines(PlanGrid{grid.lot, grid.size, grid.majorLines, grid.colour,
-                                   grid.majorColour, grid.printing, {}, grid.groundStep},
-                          cells, height)
-          : PlanGridLines(grid, cells, height);
+  std::vector<LineVertex> lines;
+  if (ViewMode() == kViewModePlan && grid.groundHeight) {
+    PlanGrid flat = grid;
+    flat.groundHeight = nullptr;
+    lines = PlanGridLines(flat, cells, height);
+  } else {
+    lines = PlanGridLines(grid, cells, height);
+  }
   if (lines.size() < 2) return;
 
   const Matrix4 saved = WorldMatrix();
