@@ -74,6 +74,12 @@ struct PlanGrid {
   uint32_t colour = 0x80B8DBFEu;
   uint32_t majorColour = 0xFFB8DBFEu;
   bool printing = false;
+  // The ground's height under a plan point where the view shows the
+  // ground's relief: the lines then follow the ground, sampled every
+  // groundStep inches, so that raised ground does not hide them. Empty:
+  // the lines lie flat.
+  std::function<float(float x, float z)> groundHeight;
+  float groundStep = 6.0f;
 };
 
 // A grid of more lines than this on either axis is not drawn: no screen or
@@ -81,10 +87,11 @@ struct PlanGrid {
 // must not make the drawing allocate without bound).
 inline constexpr int kMaxPlanGridLines = 20000;
 
-// The grid's lines as vertex pairs at the height. cellsPer100Pixels (grid
-// cells under 100 pixels of the screen) fades the screen grid: the minor
-// lines fade from 5 to 25 cells and vanish beyond, the major lines do the
-// same counted in major cells, and beyond 25 major cells nothing is drawn.
+// The grid's lines as vertex pairs at the height (above the ground when the
+// grid follows it). cellsPer100Pixels (grid cells under 100 pixels of the
+// screen) fades the screen grid: the minor lines fade from 5 to 25 cells
+// and vanish beyond, the major lines do the same counted in major cells,
+// and beyond 25 major cells nothing is drawn.
 // A printed grid does not fade: its minor lines have alpha 0xC8, its major
 // ones 0xFF. Minor lines whose alpha falls below 4 are left out.
 std::vector<LineVertex> PlanGridLines(const PlanGrid& grid, float cellsPer100Pixels,

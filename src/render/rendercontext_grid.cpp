@@ -1,8 +1,11 @@
 // The plan grid of the render context: the lines of the design's grid over
-// the lot, drawn as one batch of coloured line segments in world space.
+// the lot, drawn as one batch of coloured line segments in world space; in
+// the views that show the ground's relief the lines follow the ground.
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "geometry/drawsink.h"
 #include "geometry/plane.h"
@@ -67,6 +70,47 @@ uint32_t FadedAlpha(uint32_t colour, float factor) {
   return static_cast<uint32_t>(static_cast<float>(colour >> 24) * factor);
 }
 
+// A grid following the ground takes at most this many height samples in
+// all; over a larger lot the samples lie further apart.
+constexpr double kMaxGroundSamples = 200000.0;
+// Samples whose height differs from the straight line between their
+// neighbours by less than this are left out.
+constexpr float kStraightTolerance = 0.01f;
+
+// The line from a to b over the ground, lifted by `lift`: sampled at most
+// `step` apart, with the samples where the ground runs straight on left
+// out, as segments in the colour.
+void AddGroundLine(std::vector<LineVertex>& lines, const Point3& a, const Point3& b, float lift,
+                   float step, const std::function<float(float, float)>& ground,
+                   uint32_t colour) {
+  const float length = std::hypot(b.x - a.x, b.z - a.z);
+  const int count = std::max(1, static_cast<int>(std::ceil(length / step)));
+  std::vector<Point3> samples(static_cast<size_t>(count) + 1);
+  for (int k = 0; k <= count; ++k) {
+    const float t = static_cast<float>(k) / static_cast<float>(count);
+    Point3& p = samples[static_cast<size_t>(k)];
+    p.x = a.x + (b.x - a.x) * t;
+    p.z = a.z + (b.z - a.z) * t;
+    const float height = ground(p.x, p.z);
+    p.y = (std::isfinite(height) ? height : 0.0f) + lift;
+  }
+  // The samples are evenly spaced: one lies on the straight line between
+  // its neighbours when their second difference is 0, and a run of such
+  // samples is straight throughout.
+  const Point3* from = &samples.front();
+  for (size_t k = 1; k < samples.size(); ++k) {
+    const bool last = k + 1 == samples.size();
+    if (!last && std::fabs(samples[k - 1].y + samples[k + 1].y - 2.0f * samples[k].y) <=
+                     kStraightTolerance) {
+      continue;
+    }
+    const Point3& to = samples[k];
+    lines.push_back(LineVertex{from->x, from->y, from->z, colour});
+    lines.push_back(LineVertex{to.x, to.y, to.z, colour});
+    from = &to;
+  }
+}
+
 // The number of lines across an extent: one per cell boundary, the first
 // on the near edge; -1 when there are too many to draw.
 int LineCount(float extent, float size) {
@@ -106,10 +150,22 @@ std::vector<LineVertex> PlanGridLines(const PlanGrid& grid, float cellsPer100Pix
   const int along = LineCount(lot.max.z - lot.min.z, size);
   if (across < 0 || along < 0) return lines;
   lines.reserve(2 * static_cast<size_t>(across + along));
+  // Over the ground's relief the lines are sampled groundStep apart, or
+  // further where the sample budget asks it.
+  float step = 0.0f;
+  if (grid.groundHeight) {
+    const double total = static_cast<double>(across) * (lot.max.z - lot.min.z) +
+                         static_cast<double>(along) * (lot.max.x - lot.min.x);
+    step = std::max({grid.groundStep, static_cast<float>(total / kMaxGroundSamples), 1.0f});
+  }
   auto add = [&](int index, const Point3& a, const Point3& b) {
     const bool isMajor = index % major == 0;
     if (!isMajor && !minorShown) return;
     const uint32_t colour = isMajor ? majorColour : minor;
+    if (grid.groundHeight) {
+      AddGroundLine(lines, a, b, height, step, grid.groundHeight, colour);
+      return;
+    }
     lines.push_back(LineVertex{a.x, a.y, a.z, colour});
     lines.push_back(LineVertex{b.x, b.y, b.z, colour});
   };
@@ -145,7 +201,15 @@ void RenderContext::DrawPlanGrid(const PlanGrid& grid) {
   const Point3 lotSize = grid.lot.Size();
   float height = std::max(lotSize.x, lotSize.z) >= kLargeLot ? kLargeLotGridHeight : kGridHeight;
   if (device->IsLowEnd()) height += kSoftwareLift;
-  const std::vector<LineVertex> lines = PlanGridLines(grid, cells, height);
+  // The plan view shows the ground as a flat sheet: its grid lies flat.
+  std::vector<LineVertex> lines;
+  if (ViewMode() == kViewModePlan && grid.groundHeight) {
+    PlanGrid flat = grid;
+    flat.groundHeight = nullptr;
+    lines = PlanGridLines(flat, cells, height);
+  } else {
+    lines = PlanGridLines(grid, cells, height);
+  }
   if (lines.size() < 2) return;
 
   const Matrix4 saved = WorldMatrix();

@@ -20,6 +20,7 @@
 #include "geometry/drawsink.h"
 #include "geometry/vertex.h"
 #include "objects/terrain/terrain.h"
+#include "objects/terrain/terrainlod.h"
 #include "render/accessoryfx.h"
 #include "render/lightcones.h"
 #include "render/actorhooks.h"
@@ -82,6 +83,57 @@
 namespace {
 
 WalkthroughEffectDrawer gEffectDrawer = nullptr;
+
+// The grid follows the ground this many samples to a ground cell: close
+// enough that the few inches its straight pieces cut across a bend of the
+// drawn ground stay under the grid's lift.
+constexpr float kGridSamplesPerCell = 4.0f;
+
+// The height of the ground as the terrain drew it this frame: each tile at
+// its draw level, a vertex every TerrainLevelStep cells and each quad cut
+// along its (i, j)-(i + 1, j + 1) diagonal, so that a line on it meets the
+// very triangles on the screen (a coarse tile lies above the true ground
+// where it bends upwards). Where no tile was drawn, the finest ground.
+float DrawnGroundHeight(const Terrain& ground, float x, float z) {
+  const float cellX = ground.CellSizeX();
+  const float cellZ = ground.CellSizeZ();
+  const int perRow = ground.TilesPerRow();
+  const int perColumn = ground.TilesPerColumn();
+  const float gx = cellX > 0.0f ? x / cellX : -1.0f;
+  const float gz = cellZ > 0.0f ? z / cellZ : -1.0f;
+  // Compared as floats first, so that a far point cannot overflow a cast.
+  if (!(gx >= 0.0f && gz >= 0.0f &&
+        gx < static_cast<float>(perRow) * static_cast<float>(kTerrainTileCells) &&
+        gz < static_cast<float>(perColumn) * static_cast<float>(kTerrainTileCells)) ||
+      ground.Tiles().size() < static_cast<size_t>(perRow) * static_cast<size_t>(perColumn)) {
+    return ground.GetInterpolatedHeight(Point3(x, 0.0f, z));
+  }
+  const int cellColumn = static_cast<int>(gx);
+  const int cellRow = static_cast<int>(gz);
+  const int tileColumn = cellColumn / kTerrainTileCells;
+  const int tileRow = cellRow / kTerrainTileCells;
+  const int level = ground.Tiles()[static_cast<size_t>(tileRow * perRow + tileColumn)].drawLevel;
+  if (level > kTerrainFinestLevel) return ground.GetInterpolatedHeight(Point3(x, 0.0f, z));
+  const int step = TerrainLevelStep(level);
+  const int column = cellColumn - (cellColumn - tileColumn * kTerrainTileCells) % step;
+  const int row = cellRow - (cellRow - tileRow * kTerrainTileCells) % step;
+  if (column + step >= ground.VerticesPerRow() || row + step >= ground.VerticesPerColumn()) {
+    return ground.GetInterpolatedHeight(Point3(x, 0.0f, z));
+  }
+  auto height = [&ground](int c, int r) {
+    return static_cast<float>(ground.Heights()[ground.VertexIndex(c, r)]) / 16.0f;
+  };
+  const float fx = (gx - static_cast<float>(column)) / static_cast<float>(step);
+  const float fz = (gz - static_cast<float>(row)) / static_cast<float>(step);
+  const float h00 = height(column, row);
+  const float h11 = height(column + step, row + step);
+  if (fx >= fz) {
+    const float h10 = height(column + step, row);
+    return h00 + fx * (h10 - h00) + fz * (h11 - h10);
+  }
+  const float h01 = height(column, row + step);
+  return h00 + fz * (h01 - h00) + fx * (h11 - h01);
+}
 
 // Line lists in their own vertex colours.
 constexpr int kLineKind = 64;
@@ -234,6 +286,13 @@ class RenderSceneRenderer final : public SceneRenderer {
     const bool printing = device->IsOffscreen() || device->GetPictureOutput();
     if (!source || !source(printing, grid)) return;
     grid.lot = terrain.GetBounds();
+    // The lines follow the ground as it is drawn, so that raised ground
+    // does not hide them.
+    if (const auto* ground = dynamic_cast<const Terrain*>(&terrain)) {
+      grid.groundHeight = [ground](float x, float z) { return DrawnGroundHeight(*ground, x, z); };
+      grid.groundStep =
+          std::min(ground->CellSizeX(), ground->CellSizeZ()) / kGridSamplesPerCell;
+    }
     context.DrawPlanGrid(grid);
   }
   // The application's logo, where its settings show it: over the view

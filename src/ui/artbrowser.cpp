@@ -608,7 +608,9 @@ void ArtBrowser::ListItems(QStringList& paths, QStringList& names) {
 void ArtBrowser::Select(const QString& path) {
   selection_ = path.isEmpty() ? QString() : MakePathRelative(path);
   if (info_) info_->ShowItem(selection_);
-  if (status_) status_->SetText(selection_.isEmpty() ? QString() : NormalizeDataPath(selection_));
+  // The status line names the item as the library and the designs do (its
+  // stored path), not where the file happens to lie on this machine.
+  if (status_) status_->SetText(selection_);
   if (ok_) ok_->setEnabled(!selection_.isEmpty());
   SaveState();
 }
@@ -838,6 +840,8 @@ void ArtBrowser::showEvent(QShowEvent* event) {
     PlaceWindow();
     Layout();
   }
+  // The panel is made hidden; the placed browser shows it.
+  if (info_) info_->show();
   // The placement is restored above; the base's own restore is skipped.
   QDialog::showEvent(event);
 }

@@ -4,6 +4,7 @@
 // and a perspective camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -147,6 +148,47 @@ TEST(PlanGridLinesTest, GridsThatCannotBeDrawnGiveNoLines) {
   }
 }
 
+// Ground that is flat up to x = 48, rises by 120 up to x = 96 and stays
+// raised beyond: the upper part of a slope.
+float RaisedGround(float x, float) { return std::clamp((x - 48.0f) / 48.0f, 0.0f, 1.0f) * 120.0f; }
+
+TEST(PlanGridLinesTest, LinesFollowTheGroundWithVerticesOnlyWhereItBends) {
+  const BoundingBox lot(Point3(0, 0, 0), Point3(144, 0, 48));
+  PlanGrid grid = Grid(lot, 24.0f, 2);
+  grid.groundHeight = RaisedGround;
+  grid.groundStep = 6.0f;
+  const std::vector<LineVertex> lines = PlanGridLines(grid, 0.0f, 0.5f);
+  ASSERT_FALSE(lines.empty());
+  for (const LineVertex& v : lines) {
+    SCOPED_TRACE(testing::Message() << "vertex at x " << v.x << ", z " << v.z);
+    EXPECT_FLOAT_EQ(v.y, RaisedGround(v.x, v.z) + 0.5f);
+  }
+  const Split split = SplitLines(lines);
+  // Seven lines of constant x run level across the lot, one segment each;
+  // three lines of constant z bend at the ramp's foot and top.
+  EXPECT_EQ(split.alongZ.size(), 7u);
+  ASSERT_EQ(split.alongX.size(), 9u);
+  for (size_t i = 0; i < split.alongX.size(); ++i) {
+    EXPECT_FLOAT_EQ(split.alongX[i].x, 48.0f * static_cast<float>(i % 3)) << i;
+  }
+}
+
+TEST(PlanGridLinesTest, GroundSamplesOfAHugeGridStayWithinTheirBudget) {
+  const BoundingBox lot(Point3(0, 0, 0), Point3(18000, 0, 18000));
+  PlanGrid grid = Grid(lot, 12.0f, 5, true);
+  int samples = 0;
+  // Bumpy everywhere, so that no sample is left out.
+  grid.groundHeight = [&samples](float x, float z) {
+    ++samples;
+    return std::fmod(std::fabs(x * 7.0f + z * 13.0f), 11.0f);
+  };
+  grid.groundStep = 6.0f;
+  const std::vector<LineVertex> lines = PlanGridLines(grid, 0.0f, 0.5f);
+  EXPECT_LE(samples, 300000);
+  EXPECT_LE(lines.size(), 600000u);
+  EXPECT_FALSE(lines.empty());
+}
+
 // ---- Through a render context.
 
 class PlanGridDrawingTest : public ::testing::Test {
@@ -251,6 +293,34 @@ TEST_F(PlanGridDrawingTest, HeightAndLineKindFollowTheLotTheDeviceAndTheView) {
     EXPECT_EQ(context->WorldMatrix(), Matrix4::Translation(500, 0, 0));
   }
   device_.SetLowEnd(false);
+}
+
+TEST_F(PlanGridDrawingTest, TheGridFollowsTheGroundWhereTheViewShowsItsRelief) {
+  struct Case {
+    const char* what;
+    int cameraMode;
+    bool follows;
+  };
+  const Case cases[] = {
+      {"the plan's flat ground", 0, false},
+      {"the view from above", 1, true},
+      {"the perspective view", 2, true},
+  };
+  const BoundingBox lot(Point3(0, 0, 0), Point3(1200, 0, 1200));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_.ClearCalls();
+    auto context = TopDown(24.0f);
+    device_.Settings().cameraMode = c.cameraMode;
+    PlanGrid grid = Grid(lot, 24.0f, 5);
+    grid.groundHeight = RaisedGround;
+    context->DrawPlanGrid(grid);
+    const std::vector<DeviceCall> draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    float highest = 0.0f;
+    for (const LineVertex& v : draws[0].lines) highest = std::max(highest, v.y);
+    EXPECT_FLOAT_EQ(highest, c.follows ? 120.5f : 0.5f);
+  }
 }
 
 }  // namespace

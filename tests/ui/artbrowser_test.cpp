@@ -438,7 +438,9 @@ TEST_F(ArtBrowserTest, OkNeedsASelection) {
   EXPECT_TRUE(ok->isEnabled());
   auto* status = browser->Item<Static>(ArtBrowser::kStatusId);
   ASSERT_NE(status, nullptr);
-  EXPECT_EQ(status->GetText(), NormalizeDataPath(slate));
+  // The status line names the item as the library does, not by where the
+  // file lies on this machine.
+  EXPECT_EQ(status->GetText(), slate);
   browser->Select(QString());
   EXPECT_FALSE(ok->isEnabled());
   EXPECT_TRUE(status->GetText().isEmpty());
