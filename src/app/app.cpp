@@ -238,6 +238,9 @@ constexpr int kVersionMajor = UpdateCheck::kVersionMajor;
 constexpr int kVersionMinor = UpdateCheck::kRevision;
 // The welcome menu, posted at start-up when "ShowIntro" is on.
 constexpr int kWelcomeCommand = 1024;
+// The frames the welcome menu waits for at most while the view still asks
+// to be drawn again.
+constexpr int kWelcomeWaitFrames = 8;
 
 const char* ProgramIconName(Edition edition) {
   switch (edition) {
@@ -1119,10 +1122,24 @@ void App::Render() {
   }
   firstFrameShown_ = true;
   if (welcomePending_ && mainFrame_) {
-    welcomePending_ = false;
+    // The menu opens once this pass is over and the view has drawn the
+    // frames its size asks for: a window's new size may take effect only
+    // with the frame after the first, and no frames are drawn while the
+    // menu is up (the view would stay black but for its first frame). A
+    // view that keeps asking for frames gets the menu after a few.
     AppWin* frame = mainFrame_.get();
+    ++welcomeWaitFrames_;
     QMetaObject::invokeMethod(
-        frame, [frame] { frame->SendCommand(kWelcomeCommand); }, Qt::QueuedConnection);
+        frame,
+        [this, frame] {
+          if (!welcomePending_ || mainFrame_.get() != frame) return;
+          const View* current = GetView();
+          if (current && current->IsRedrawPending() && welcomeWaitFrames_ < kWelcomeWaitFrames)
+            return;
+          welcomePending_ = false;
+          frame->SendCommand(kWelcomeCommand);
+        },
+        Qt::QueuedConnection);
   }
 }
 

@@ -304,8 +304,10 @@ class App : public AppServices {
   bool softwareDevice_ = false;
   bool photoBackPictureInstalled_ = false;
   bool firstFrameShown_ = false;
-  // The welcome menu waits for the first frame.
+  // The welcome menu waits for the first frame, and for the frames the
+  // view's size asks for after it (counted).
   bool welcomePending_ = false;
+  int welcomeWaitFrames_ = 0;
   bool placementRestored_ = false;
   bool crashHandlerInstalled_ = false;
   bool toolHooksInstalled_ = false;

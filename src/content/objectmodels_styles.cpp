@@ -7,7 +7,12 @@
 // The light objects set colour, reach and beam from their own properties;
 // these are the values of a lamp that is used as it comes.
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "core/objectmaterial.h"
 #include "core/persist.h"
 #include "core/viewmaterial.h"
+#include "content/stylepreviews.h"
 
 namespace objectmodels {
 
@@ -127,6 +133,82 @@ constexpr DeckStyleLook kDeckStyles[] = {
      true, 0, true, "data\\deck_fence\\baluster\\Metal5.qvm", false, "Pyramid1"},
 };
 
+// The colour of a style's boards in its preview: the generated decking
+// textures' middle tones.
+QColor DeckingColour(const char* decking) {
+  const QByteArray name(decking);
+  if (name.endsWith("wood11.jpg")) return QColor(176, 128, 84);
+  if (name.endsWith("wood12.jpg")) return QColor(104, 70, 48);
+  return QColor(150, 100, 62);
+}
+
+// A style's preview, as the picker shows it: a stretch of the deck seen
+// from the side against sky and lawn, the deck edge with its fascia (and
+// skirting down to the ground where the style adds it), the railing posts
+// with their caps, the top and bottom rails and the balusters at the
+// style's width and spacing.
+QImage DeckStylePreview(const DeckStyleLook& look) {
+  const int side = kStylePreviewSize;
+  QImage picture(side, side, QImage::Format_RGB32);
+  QPainter painter(&picture);
+  QLinearGradient sky(0, 0, 0, side);
+  sky.setColorAt(0, QColor(150, 190, 228));
+  sky.setColorAt(1, QColor(214, 230, 240));
+  painter.fillRect(picture.rect(), sky);
+  const double groundY = side * 0.86;
+  painter.fillRect(QRectF(0, groundY, side, side - groundY), QColor(98, 138, 70));
+
+  // 96 inches of deck across the picture; the deck floor 30 inches up.
+  const double s = side / 96.0;
+  const double floorY = groundY - 30 * s;
+  const QColor wood = DeckingColour(look.decking);
+  const QColor shade = wood.darker(140);
+  const QColor metal(52, 52, 56);
+  const double fascia = 9.5 * s;
+  painter.fillRect(QRectF(0, floorY, side, fascia), shade);
+  if (look.addSkirting) {
+    // Lattice skirting from the fascia to the ground.
+    painter.fillRect(QRectF(0, floorY + fascia, side, groundY - floorY - fascia),
+                     QColor(238, 236, 228));
+    painter.setPen(QPen(QColor(170, 166, 156), 1));
+    for (double x = -side; x < side; x += 6)
+      painter.drawLine(QPointF(x, groundY), QPointF(x + groundY - floorY - fascia, floorY + fascia));
+  } else {
+    // The framing's posts under an open deck.
+    for (double x = 10; x < side; x += 40 * s)
+      painter.fillRect(QRectF(x, floorY + fascia, 4 * s, groundY - floorY - fascia), shade);
+  }
+
+  // Rails and balusters between the posts.
+  const double top = floorY - look.topRailHeight * s;
+  const double rail = std::max(2.0, 3.5 * s);
+  const double bottom = floorY - 4 * s;
+  const double pitch = std::max(2.0, (look.balusterWidth + look.balusterSpacing) * s);
+  const double baluster = std::max(1.0, look.balusterWidth * s);
+  const QColor balusterColour = look.defaultBalusters ? metal : wood;
+  for (double x = 2; x < side; x += pitch)
+    painter.fillRect(QRectF(x, top + rail, baluster, bottom - top - rail), balusterColour);
+  painter.fillRect(QRectF(0, top, side, rail), wood);
+  painter.fillRect(QRectF(0, bottom - rail / 2, side, rail), wood.darker(115));
+
+  // Posts at the style's spacing (two or three in the picture), each with
+  // a cap unless the style has none.
+  const double post = std::max(3.0, look.postSize * s);
+  const double spacing = std::min<double>(look.postSpacing, 60.0) * s;
+  for (double x = side / 2.0 - spacing; x < side; x += spacing) {
+    const double left = x - post / 2;
+    painter.fillRect(QRectF(left, top - 3 * s, post, floorY - top + 3 * s), wood.lighter(108));
+    painter.fillRect(QRectF(left + post - 1, top - 3 * s, 1, floorY - top + 3 * s), shade);
+    if (look.capStyle[0] != '\0') {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(wood.darker(120));
+      painter.drawRect(QRectF(left - 1, top - 5 * s, post + 2, 2 * s));
+    }
+  }
+  painter.end();
+  return picture;
+}
+
 // The default fence style: a 6-foot dog-ear board fence with three rails
 // and pyramid post caps.
 void WriteFenceStyle(PersistStream& out) {
@@ -178,8 +260,14 @@ void GenerateStyleFiles(ContentWriter& out) {
                                 12, 360));
   int number = 1;
   for (const DeckStyleLook& look : kDeckStyles) {
-    out.WriteFile(QStringLiteral("deck_fence/deck_style/Deck Style%1.sty").arg(number++),
+    out.WriteFile(QStringLiteral("deck_fence/deck_style/Deck Style%1.sty").arg(number),
                   KeyValueFile([&look](PersistStream& stream) { WriteDeckStyle(stream, look); }));
+    // The picker's picture of the style (without it the picker shows the
+    // generic style picture, a house).
+    out.WriteImage(QStringLiteral("deck_fence/deck_style/preview/preview_Deck Style%1.bmp")
+                       .arg(number),
+                   DeckStylePreview(look));
+    ++number;
   }
   out.WriteFile(QStringLiteral("deck_fence/fence_style/fence style1.sty"),
                 KeyValueFile(WriteFenceStyle));

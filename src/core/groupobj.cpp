@@ -273,7 +273,7 @@ void Group::GetProps(PropRecordList& list) {
   }
   list.Add(PropRecord(kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup, QString(),
                       QString()));
-  list.Add(PropRecord(kPropUngroup, QString(), kUIButton, platform::LoadString(kUngroupId),
+  list.Add(PropRecord(kPropUngroup, platform::LoadString(kUngroupId), kUIButton, QString(),
                       QString()));
 }
 

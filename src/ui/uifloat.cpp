@@ -134,9 +134,14 @@ void UIFloatEdit::SetValueText(const QString& text, bool final, bool notify) {
   value_ = Clamp(ReadNumber(text));
   shownText_ = FormatValue(static_cast<ValueKind>(kind_), value_, decimals_);
   setText(shownText_);
+  // The whole text selected, the caret at its end and so in view. A box
+  // without the focus shows no selection (a line edit draws it whether
+  // focused or not): the text is selected when the box takes the focus.
+  if (hasFocus())
+    selectAll();
+  else
+    deselect();
   repaint();
-  // The whole text selected, the caret at its end and so in view.
-  selectAll();
 
   if (GetParent() && notify) {
     const QString report = GetValueText();
@@ -148,7 +153,10 @@ void UIFloatEdit::GetValueText(QString& out) {
   out = shownText_.isEmpty() ? QString() : NumberText(value_);
 }
 
-void UIFloatEdit::SetFocus() { setFocus(Qt::OtherFocusReason); }
+void UIFloatEdit::SetFocus() {
+  setFocus(Qt::OtherFocusReason);
+  selectAll();
+}
 
 void UIFloatEdit::Enable(bool on) { setEnabled(on); }
 
@@ -184,7 +192,7 @@ void UIFloatEdit::Refuse(const QString& typed) {
                    : QStringLiteral("\"%1\" is not a value. %2 is kept.").arg(what, shownText_);
   }
   setText(shownText_);
-  selectAll();
+  if (hasFocus()) selectAll();
   repaint();
   QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal_, this, QRect(), 4000);
 }

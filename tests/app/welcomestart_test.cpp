@@ -1,6 +1,6 @@
 // With "ShowIntro" on, Hortane Pro opens its welcome menu at start-up over
-// the drawn window: the first frame comes before the menu, which then waits
-// for the user.
+// the drawn window: the first frame, and the one after it that a window's
+// new size needs, come before the menu, which then waits for the user.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/view.h"
 #include "app/programmain.h"
 #include "app/welcomemenu.h"
 #include "core/scene.h"
@@ -19,17 +20,22 @@
 
 namespace {
 
-// Notes the frames drawn before it was shown, then closes at once.
+// Notes the frames drawn before it was shown and whether the view still
+// waited for a frame then (no frames are drawn while the menu is up), then
+// closes at once.
 class RecordingIntro : public WelcomeMenu::IntroDialog {
  public:
-  explicit RecordingIntro(std::vector<uint32_t>& shownAt) : shownAt_(shownAt) {}
+  RecordingIntro(std::vector<uint32_t>& shownAt, std::vector<bool>& viewPending)
+      : shownAt_(shownAt), viewPending_(viewPending) {}
   int Exec() override {
     shownAt_.push_back(GetFrameCounter());
+    viewPending_.push_back(GetView() == nullptr || GetView()->IsRedrawPending());
     return -1;
   }
 
  private:
   std::vector<uint32_t>& shownAt_;
+  std::vector<bool>& viewPending_;
 };
 
 }  // namespace
@@ -38,8 +44,11 @@ TEST(WelcomeAtStart, TheWelcomeMenuOpensOnceAfterTheFirstFrame) {
   TestHome home;
   ASSERT_TRUE(home.isValid());
   std::vector<uint32_t> shownAt;
-  const WelcomeMenu::IntroDialogMaker previous = WelcomeMenu::SetIntroDialogMaker(
-      [&shownAt](AppWin&) { return std::make_unique<RecordingIntro>(shownAt); });
+  std::vector<bool> viewPending;
+  const WelcomeMenu::IntroDialogMaker previous =
+      WelcomeMenu::SetIntroDialogMaker([&shownAt, &viewPending](AppWin&) {
+        return std::make_unique<RecordingIntro>(shownAt, viewPending);
+      });
   char name[] = "hortane-pro";
   char* argv[] = {name, nullptr};
   const int code = RunProgram(Edition::Pro, 1, argv, [&](QMainWindow* window) {
@@ -53,4 +62,8 @@ TEST(WelcomeAtStart, TheWelcomeMenuOpensOnceAfterTheFirstFrame) {
   EXPECT_EQ(code, 0);
   ASSERT_EQ(shownAt.size(), 1u);
   EXPECT_GE(shownAt[0], 1u);
+  // The view behind the menu was drawn whole: the frame that a new window
+  // size needs after the first was drawn before the menu opened.
+  ASSERT_EQ(viewPending.size(), 1u);
+  EXPECT_FALSE(viewPending[0]) << "the menu opened while the view waited for a frame";
 }

@@ -1,5 +1,6 @@
 // The shipped deck styles as a deck reads them: every style gives the deck
-// decking, skirting and post textures and a baluster model that exist.
+// decking, skirting and post textures and a baluster model that exist, and
+// has its picture for the style picker.
 // Made as the stand-alone generator makes them, without the program's
 // services, every path a style file names is written out and names a
 // generated file; the generator's stand-in program folder lives only while
@@ -10,12 +11,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "content/contentgen.h"
 #include "content/datafolderscope.h"
 #include "content/nameonlytextures.h"
 #include "content/objectmodels_parts.h"
+#include "content/stylepreviews.h"
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "objects/buildings/deck.h"
@@ -66,6 +69,12 @@ TEST(DeckStyles, EveryShippedStyleGivesADeckItsSurfaces) {
     EXPECT_TRUE(exists(deck.GetBalusterModelPath()));
     EXPECT_EQ(deck.GetDeckingMaterial().GetPlanMaterial().GetTextureName(),
               deck.GetDeckingTexture());
+    // The style picker's picture of the style lies beside it (without it
+    // the picker shows the generic style picture).
+    const QImage preview(out.PathOf(
+        QStringLiteral("deck_fence/deck_style/preview/preview_Deck Style%1.bmp").arg(number)));
+    EXPECT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.size(), QSize(kStylePreviewSize, kStylePreviewSize));
   }
   // The default style is among them.
   EXPECT_TRUE(

@@ -540,8 +540,8 @@ TEST_F(PathTest, TheDirectionRowsComeBeforeTheInformation) {
   EXPECT_EQ(std::count(ids.begin(), ids.end(), Region::kPropTitle), 0);
   const std::vector<int> tail(ids.end() - 9, ids.end());
   EXPECT_EQ(tail, (std::vector<int>{37, 38, 39, 40, 41, 42, 32, 33, 34}));
-  EXPECT_EQ(list.Get(Region::kPropEditBorder)->label, QStringLiteral("#9323"));
-  EXPECT_EQ(list.Get(Path::kPropEditDirection)->label, QStringLiteral("#9225"));
+  EXPECT_EQ(list.Get(Region::kPropEditBorder)->value, QStringLiteral("#9323"));
+  EXPECT_EQ(list.Get(Path::kPropEditDirection)->value, QStringLiteral("#9225"));
 }
 
 TEST_F(PathTest, TheDirectionPropertiesReadAndWrite) {

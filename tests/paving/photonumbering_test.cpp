@@ -225,7 +225,7 @@ TEST_F(PhotoNumberingTest, CurbDefaultsAreACurbsOwnOptions) {
   EXPECT_EQ(EditionIds(kClassCurb, list), expected);
   const PropRecord* group = list.Get(PropIdNumbering::FromEdition(kClassCurb, 23));
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->label, QStringLiteral("Material"));
+  EXPECT_EQ(group->value, QStringLiteral("Material"));
   EXPECT_EQ(list.GetInt(Sidewalk::kPropJointType, -1), 1);
   EXPECT_EQ(list.GetInt(Sidewalk::kPropCurbType, -1), 0);
   EXPECT_FLOAT_EQ(list.GetFloat(Sidewalk::kPropCurbWidth, 0.0f), 12.0f);

@@ -142,7 +142,7 @@ TEST_F(SidewalkTest, PanelsListTheirRecordsInOrder) {
                                  23, 24, 25, 27, 28, 29, 30, 31, 32, 33};
   EXPECT_EQ(IdsOf(curbList), curbIds);
   EXPECT_EQ(curbList.Get(34)->value, QStringLiteral("Edit Curb"));
-  EXPECT_EQ(curbList.Get(12)->label, QStringLiteral("Material"));
+  EXPECT_EQ(curbList.Get(12)->value, QStringLiteral("Material"));
   for (int group : {12, 20, 32}) EXPECT_EQ(curbList.Get(group)->extra, QStringLiteral("Curb"));
   EXPECT_EQ(list.Get(20)->extra, QStringLiteral("Sidewalk"));
   EXPECT_EQ(curbList.Get(24)->label, QStringLiteral("Joint type,None,Expansion"));

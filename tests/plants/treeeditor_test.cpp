@@ -199,8 +199,8 @@ TEST_F(TreeEditorTest, PropertyListInIdOrderWithPickersAndTitles) {
     EXPECT_EQ(Rec(list, 13)->type, kUIModel);
     EXPECT_EQ(Rec(list, 33)->type, kUIModel);
     EXPECT_EQ(Rec(list, 3)->type, kUIGroup);
-    EXPECT_EQ(Rec(list, 12)->label, QStringLiteral("Branches"));
-    EXPECT_EQ(Rec(list, 32)->label, QStringLiteral("Foliage"));
+    EXPECT_EQ(Rec(list, 12)->value, QStringLiteral("Branches"));
+    EXPECT_EQ(Rec(list, 32)->value, QStringLiteral("Foliage"));
     // Numbers carry their ranges.
     const PropFloatOptions height = Rec(list, 5)->ParseFloatOptions();
     EXPECT_FLOAT_EQ(height.minimum, 1.0f);

@@ -226,7 +226,8 @@ TEST_F(UIFloatTest, WrittenValuesAreClampedShownAndNeverReported) {
     EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
     EXPECT_EQ(box->GetShownText(), QString::fromUtf8(c.shown));
     EXPECT_EQ(box->GetValueText(), QString::fromUtf8(c.valueText));
-    EXPECT_EQ(box->selectedText(), box->text());
+    // A box without the focus shows no selection.
+    EXPECT_TRUE(box->selectedText().isEmpty());
     if (c.sliderPosition == 100) {
       // "inf": far past the end of the track.
       EXPECT_GE(row->GetSlider()->GetValue(), 100.0f);
@@ -415,6 +416,25 @@ TEST_F(UIFloatTest, EnterCommitsOnceWhenTheFocusThenLeaves) {
   panel_.other->setFocus();
   const std::vector<Report> expected = {{kRowId, QStringLiteral("20.000000"), true}};
   EXPECT_EQ(panel_.reports, expected);
+}
+
+TEST_F(UIFloatTest, OnlyTheFocusedBoxShowsItsTextSelected) {
+  UIFloat* row = Make(RowArgs{});
+  UIFloatEdit* box = row->GetNumberBox();
+  // Built and written while another control has the focus: nothing drawn
+  // highlighted.
+  panel_.other->setFocus();
+  row->SetValueText(QStringLiteral("12"), true, false);
+  EXPECT_TRUE(box->selectedText().isEmpty());
+  // The focus moved into the box (Tab, Enter or the slider) selects all of
+  // it; a value written while it has the focus stays selected whole.
+  box->SetFocus();
+  EXPECT_EQ(box->selectedText(), box->text());
+  row->SetValueText(QStringLiteral("30"), true, false);
+  EXPECT_EQ(box->selectedText(), box->text());
+  // Leaving the box takes the highlight away.
+  panel_.other->setFocus();
+  EXPECT_TRUE(box->selectedText().isEmpty());
 }
 
 TEST_F(UIFloatTest, ClickIntoAnUnfocusedBoxSelectsAllOfIt) {

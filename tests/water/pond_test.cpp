@@ -493,7 +493,7 @@ TEST_F(PondTest, ThePanelAndTheAddListShowThePondsRecordsInOrder) {
                                   34, 54};
   EXPECT_EQ(order, panel);
   EXPECT_EQ(list.GetFloat(Pond::kPropDepth, 0.0f), 24.0f);
-  EXPECT_EQ(list.Get(Pond::kPropEditBorder)->GetLabel(), "#9319");
+  EXPECT_EQ(list.Get(Pond::kPropEditBorder)->value, "#9319");
   // Volume: depth x area x 0.75.
   EXPECT_FLOAT_EQ(pond.Volume(), 24.0f * 240.0f * 240.0f * 0.75f);
 

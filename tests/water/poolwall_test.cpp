@@ -553,7 +553,7 @@ TEST_F(PoolWallTest, PointRecordsShowMixedAndMissingValues) {
   ASSERT_NE(list.Get(PoolWall::kPropTitle), nullptr);
   EXPECT_EQ(list.Get(PoolWall::kPropTitle)->value, QStringLiteral("Edit Pool Wall"));
   ASSERT_NE(list.Get(PoolWall::kPropEditCoping), nullptr);
-  EXPECT_EQ(list.Get(PoolWall::kPropEditCoping)->label, QStringLiteral("#9314"));
+  EXPECT_EQ(list.Get(PoolWall::kPropEditCoping)->value, QStringLiteral("#9314"));
 
   auto empty = NewWall();
   PropRecordList none;

@@ -362,7 +362,7 @@ TEST_F(StreamTest, ThePanelListShowsTheStreamsOwnRecordsInPlaceOfTheRegions) {
   for (int id : expected)
     if (id < 41 || id > 44) expectedWithoutOptional.push_back(id);
   EXPECT_EQ(withoutOptional, expectedWithoutOptional);
-  EXPECT_EQ(list.Get(Stream::kPropEditBorder)->label, "#9320");
+  EXPECT_EQ(list.Get(Stream::kPropEditBorder)->value, "#9320");
 
   const PropRecordList& defaults = Stream::ClassPropList();
   EXPECT_EQ(defaults.At(0).value, "Add Stream");

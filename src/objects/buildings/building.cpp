@@ -42,7 +42,7 @@ QString Formatted(int formatId) {
 }
 
 PropRecord Group(int id, const QString& label, bool open) {
-  return PropRecord(id, QString::fromLatin1(open ? "1" : "0"), kUIGroup, label, BuildingName());
+  return PropRecord(id, label, kUIGroup, QString::fromLatin1(open ? "1" : "0"), BuildingName());
 }
 
 PropRecord FloatRecord(int id, ValueKind kind, float value, float minimum, float maximum,
@@ -70,8 +70,8 @@ void AddOptionRecords(PropRecordList& list, float wallHeight, float elevation, f
 }
 
 PropRecord EditPointsRecord() {
-  return PropRecord(Building::kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"),
-                    QStringLiteral("0,2"));
+  return PropRecord(Building::kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
+                    QStringLiteral("0,2"), QString());
 }
 
 // Text that is no number reads as 0; a value that is not finite leaves the
@@ -550,7 +550,7 @@ void Building::GetProps(PropRecordList& list) {
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitText(kPropCurveCommands, kUICurveCmds, QString()));
-  list.Add(PropRecord(kPropEditRoofType, QString(), kUIToggle, QStringLiteral("Edit Roof Type"),
+  list.Add(PropRecord(kPropEditRoofType, QStringLiteral("Edit Roof Type"), kUIToggle, QString(),
                       QString()));
   list.Add(Group(kPropInfoGroup, QStringLiteral("Information"), false));
   list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, GetFootprintArea(), 1), kUIStatic,

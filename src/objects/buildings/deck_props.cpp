@@ -42,7 +42,7 @@ PropRecord LengthRecord(int id, float value, int decimals, float minimum, float 
 }
 
 PropRecord Group(int id, const QString& label, bool open) {
-  return PropRecord(id, QString::fromLatin1(open ? "1" : "0"), kUIGroup, label, DeckName());
+  return PropRecord(id, label, kUIGroup, QString::fromLatin1(open ? "1" : "0"), DeckName());
 }
 
 PropRecord Checkbox(int id, bool value, const QString& label) {
@@ -97,7 +97,7 @@ PropRecordList& Deck::ClassPropList() {
   list.Add(StyleRecord(QString::fromLatin1(kDefaultDeckStyle)));
   list.Add(ElevationRecord(24.0f));
   list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
+      PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   return list;
 }
@@ -118,12 +118,12 @@ void Deck::GetProps(PropRecordList& list) {
   list.Add(PropRecord::InitFloat(kPropBoardDir, static_cast<int>(ValueKind::Angle), boardDir_, 0,
                                  0.0f, 359.0f, QStringLiteral("Board direction"), 0.0f, 359.0f, 1,
                                  0));
-  list.Add(PropRecord(kPropToggleRailing, QString(), kUIToggle, QStringLiteral("Toggle Railing"),
-                      QStringLiteral("0,2")));
-  list.Add(PropRecord(kPropSaveStyle, QString(), kUIButton, QStringLiteral("Save Style..."),
-                      QStringLiteral("1,2")));
+  list.Add(PropRecord(kPropToggleRailing, QStringLiteral("Toggle Railing"), kUIToggle,
+                      QStringLiteral("0,2"), QString()));
+  list.Add(PropRecord(kPropSaveStyle, QStringLiteral("Save Style..."), kUIButton,
+                      QStringLiteral("1,2"), QString()));
   list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
+      PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
                                  QString::fromLatin1(kCurveItems), QString(), 0));

@@ -27,7 +27,7 @@ constexpr int kTotalHeightId = 6389;  // "Total height"
 QString Text(int id) { return platform::LoadString(id); }
 
 PropRecord Group(int id, const QString& label, bool open) {
-  return PropRecord(id, QString::fromLatin1(open ? "1" : "0"), kUIGroup, label,
+  return PropRecord(id, label, kUIGroup, QString::fromLatin1(open ? "1" : "0"),
                     QStringLiteral("DeckStairs"));
 }
 

@@ -31,7 +31,7 @@ QString Title(int formatId) {
 QString ClassName() { return QStringLiteral("Fence"); }
 
 PropRecord Group(int id, int labelId, bool open) {
-  return PropRecord(id, QString::fromLatin1(open ? "1" : "0"), kUIGroup, Text(labelId),
+  return PropRecord(id, Text(labelId), kUIGroup, QString::fromLatin1(open ? "1" : "0"),
                     ClassName());
 }
 
@@ -124,7 +124,7 @@ void Fence::GetProps(PropRecordList& list) {
   list.Add(LengthRecord(kPropBoardSpacing, boardSpacing_, 1, 0.2f, 72.0f, 6254));
   list.Add(LengthRecord(kPropBoardOffset, boardOffset_, 0, -120.0f, 120.0f, 6253));
   list.Add(PropRecord(kPropSaveStyle, Text(6368), kUIButton, QString(), QString()));
-  list.Add(PropRecord(kPropInfoGroup, QStringLiteral("0"), kUIGroup, Text(1928), ClassName()));
+  list.Add(PropRecord(kPropInfoGroup, Text(1928), kUIGroup, QStringLiteral("0"), ClassName()));
   list.Add(PropRecord(
       kPropLength,
       FormatValue(ValueKind::Length, PlanPolylineLengthOf(outline_->outline.points, false), 0),

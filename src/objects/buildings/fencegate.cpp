@@ -73,7 +73,7 @@ PropRecord HingeRecord(bool on) {
 }
 
 PropRecord GroupRecord() {
-  return PropRecord(FenceGate::kPropOptionsGroup, QStringLiteral("1"), kUIGroup, Text(kOptionsId),
+  return PropRecord(FenceGate::kPropOptionsGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"),
                     ClassName());
 }
 

@@ -51,7 +51,7 @@ QString TitleText(int formatId) {
 QString ClassName() { return QStringLiteral("PanelFence"); }
 
 PropRecord Group(int id, int labelId, bool open) {
-  return PropRecord(id, QString::fromLatin1(open ? "1" : "0"), kUIGroup, Text(labelId),
+  return PropRecord(id, Text(labelId), kUIGroup, QString::fromLatin1(open ? "1" : "0"),
                     ClassName());
 }
 
@@ -67,7 +67,7 @@ PropRecord LengthRecord(int id, float value, float minimum, float maximum, int l
 }
 
 PropRecord EditPointsRecord() {
-  return PropRecord(PanelFence::kPropEditPoints, QString(), kUIToggle, Text(kEditPointsId),
+  return PropRecord(PanelFence::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
                     QString());
 }
 
@@ -486,7 +486,7 @@ void PanelFence::GetProps(PropRecordList& list) {
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitText(kPropCurveCommands, kUICurveCmds, QStringLiteral("1")));
-  list.Add(PropRecord(kPropInfoGroup, QStringLiteral("0"), kUIGroup, Text(kInfoGroupId),
+  list.Add(PropRecord(kPropInfoGroup, Text(kInfoGroupId), kUIGroup, QStringLiteral("0"),
                       ClassName()));
   list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, outline_->outline.planLength, 0),
                       kUIStatic, Text(kLengthId), QString()));

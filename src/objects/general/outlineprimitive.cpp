@@ -79,7 +79,7 @@ QString TitleText(bool add, const QString& name) {
 }
 
 PropRecord GroupRecord(int id, const QString& caption, bool open, const QString& className) {
-  return PropRecord(id, open ? QStringLiteral("1") : QStringLiteral("0"), kUIGroup, caption,
+  return PropRecord(id, caption, kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
                     className);
 }
 
@@ -102,7 +102,7 @@ PropRecord AngleRecord(int id, float value, float minimum, float maximum, const 
 }
 
 PropRecord EditPointsRecord(int id) {
-  return PropRecord(id, QString(), kUIToggle, platform::LoadString(kEditPointsId), QString());
+  return PropRecord(id, platform::LoadString(kEditPointsId), kUIToggle, QString(), QString());
 }
 
 PropRecord ShapeOptionsRecord(int id) {

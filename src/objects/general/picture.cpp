@@ -78,8 +78,8 @@ PropRecord TextureRecord(const QString& path) {
 }
 
 PropRecord OptionsGroup(const QString& className) {
-  return PropRecord(Picture::kPropOptionsGroup, QStringLiteral("1"), kUIGroup,
-                    QStringLiteral("Options"), className);
+  return PropRecord(Picture::kPropOptionsGroup, QStringLiteral("Options"), kUIGroup,
+                    QStringLiteral("1"), className);
 }
 
 // The (Width, Height) block that lets an undo restore both dimensions.

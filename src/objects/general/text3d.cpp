@@ -85,8 +85,8 @@ void AddRecords(PropRecordList& list, const QString& text, const QString& font, 
 }
 
 PropRecord OptionsGroup(const QString& className) {
-  return PropRecord(Text3D::kPropOptionsGroup, QStringLiteral("1"), kUIGroup,
-                    QStringLiteral("Options"), className);
+  return PropRecord(Text3D::kPropOptionsGroup, QStringLiteral("Options"), kUIGroup,
+                    QStringLiteral("1"), className);
 }
 
 bool IsFilled(const BoundingBox& box) { return box.min.x <= box.max.x; }

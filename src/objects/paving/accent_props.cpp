@@ -39,8 +39,8 @@ void AddOptionRecords(PropRecordList& list, const QString& kind, float maxElev, 
                         QStringLiteral("Border width"), 0.1f, 4.0f));
   list.Add(PropRecord::InitColor(AccentObject::kPropBorderColor, borderColor, kUIColor,
                                  QStringLiteral("Border color")));
-  list.Add(PropRecord(AccentObject::kPropEditPoints, QString(), kUIToggle,
-                      QStringLiteral("Edit Points"), QString()));
+  list.Add(PropRecord(AccentObject::kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
+                      QString(), QString()));
   list.Add(PropRecord::InitText(AccentObject::kPropShapeOptions, kUIShapeOptions, QString()));
 }
 

@@ -52,7 +52,7 @@ PropRecord WidthRecord(int id, float value, float maximum) {
 
 // A button row whose label is the string of the id ("#id").
 PropRecord ToggleRecord(int id, int labelId) {
-  return PropRecord(id, QString(), kUIToggle, QStringLiteral("#") + QString::number(labelId),
+  return PropRecord(id, QStringLiteral("#") + QString::number(labelId), kUIToggle, QString(),
                     QString());
 }
 
@@ -455,8 +455,8 @@ void Path::GetProps(PropRecordList& list) {
       list.Add(record);
     }
   }
-  list.Add(PropRecord(kPropDirectionGroup, QStringLiteral("0"), kUIGroup,
-                      platform::LoadString(kDirectionGroupId), ClassNameOf(kClassId)));
+  list.Add(PropRecord(kPropDirectionGroup, platform::LoadString(kDirectionGroupId), kUIGroup,
+                      QStringLiteral("0"), ClassNameOf(kClassId)));
   list.Add(PropRecord::InitInt(kPropUseDirection, useDirection_ ? 1 : 0,
                                platform::LoadString(kUseDirectionId), kUICheckbox, QString(), 0));
   const bool closed = !direction_->curves.empty() && direction_->curves[0]->closed;

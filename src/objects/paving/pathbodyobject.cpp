@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 
 PropRecord EditPointsRecord(int id) {
-  return PropRecord(id, QString(), kUIToggle, QStringLiteral("Edit Points"), QString());
+  return PropRecord(id, QStringLiteral("Edit Points"), kUIToggle, QString(), QString());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ void AddOptionRecords(PropRecordList& list, float elevation, float height) {
                         QStringLiteral("Elevation"), 0.0f, 360.0f));
   list.Add(LengthRecord(Patio::kPropHeight, height, 0, 1.0f, 600.0f, QStringLiteral("Height"), 1.0f,
                         240.0f));
-  list.Add(PropRecord(Patio::kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"),
+  list.Add(PropRecord(Patio::kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(),
                       QString()));
   list.Add(PropRecord::InitText(Patio::kPropShapeOptions, kUIShapeOptions, QString()));
 }
@@ -125,7 +125,7 @@ void Patio::GetProps(PropRecordList& list) {
   list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
   list.Add(CopingList(kPropCopingType, static_cast<int32_t>(copingType_), "Border type"));
   AddBorderSizes(list, copingLength_, copingHeight_, copingOverhang_);
-  list.Add(PropRecord(kPropEditBorder, QString(), kUIToggle, platform::CFormat("#%u", kEditBorderId),
+  list.Add(PropRecord(kPropEditBorder, platform::CFormat("#%u", kEditBorderId), kUIToggle, QString(),
                       QString()));
   list.Add(PatioGroup(kPropInfoGroup, QStringLiteral("Information"), false));
   list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, GetArea(), 0), kUIStatic,

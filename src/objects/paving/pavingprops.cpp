@@ -30,7 +30,7 @@ PropRecord LengthRecord(int id, float value, int decimals, float minimum, float 
 }
 
 PropRecord Group(int id, const QString& label, bool open, const QString& kind) {
-  return PropRecord(id, QString::fromLatin1(open ? "1" : "0"), kUIGroup, label, kind);
+  return PropRecord(id, label, kUIGroup, QString::fromLatin1(open ? "1" : "0"), kind);
 }
 
 PropRecord Checkbox(int id, bool value, const QString& label) {

@@ -556,7 +556,7 @@ void Road::GetProps(PropRecordList& list) {
   list.Add(ListBox(kPropJointType, jointType_, kJointTypeId, kJointItemsId));
   list.Add(ListBox(kPropCurbType, curbType_, kCurbTypeId, kCurbItemsId));
   list.Add(Length(kPropCurbWidth, curbWidth_, 2.0f, 36.0f, kCurbWidthId));
-  list.Add(PropRecord(kPropEditSidewalk, QString(), kUIToggle, Text(kEditSidewalkId), QString()));
+  list.Add(PropRecord(kPropEditSidewalk, Text(kEditSidewalkId), kUIToggle, QString(), QString()));
   for (const PropRecord& record : information.Records()) list.Add(record);
 }
 

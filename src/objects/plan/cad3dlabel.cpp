@@ -760,8 +760,8 @@ void Cad3DLabel::AddRecords(PropRecordList& list, const RecordValues& v, bool wi
   list.Add(PropRecord(kPropLineStyle, LineStyleText(v.lineStyle), kUILineStyle,
                       QStringLiteral("1,0,2"), QString()));
   if (withPreview) {
-    list.Add(PropRecord(kPropPreview, QString(), kUIButton, QStringLiteral("Preview..."),
-                        QStringLiteral("1,2")));
+    list.Add(PropRecord(kPropPreview, QStringLiteral("Preview..."), kUIButton,
+                        QStringLiteral("1,2"), QString()));
   }
   list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                       QString()));

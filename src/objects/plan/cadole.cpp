@@ -407,10 +407,10 @@ void CadOle::AddRecords(PropRecordList& list, const RecordValues& v) {
   list.Add(CheckRecord(kPropTransparentBack, v.transparentBack,
                        QStringLiteral("Transparent background"), QString()));
   list.Add(PropRecord(kPropLineStyle, v.lineStyle, kUILineStyle, QStringLiteral("0"), QString()));
-  list.Add(PropRecord(kPropEdit, QString(), kUIButton, QStringLiteral("Edit..."),
-                      QStringLiteral("0,2")));
-  list.Add(PropRecord(kPropOpen, QString(), kUIButton, QStringLiteral("Open..."),
-                      QStringLiteral("1,2")));
+  list.Add(PropRecord(kPropEdit, QStringLiteral("Edit..."), kUIButton, QStringLiteral("0,2"),
+                      QString()));
+  list.Add(PropRecord(kPropOpen, QStringLiteral("Open..."), kUIButton, QStringLiteral("1,2"),
+                      QString()));
 }
 
 void CadOle::GetProps(PropRecordList& list) {

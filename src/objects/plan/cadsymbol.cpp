@@ -756,7 +756,7 @@ void CadSymbol::GetProps(PropRecordList& list) {
   list.Add(AngleRecord(angle_));
   list.Add(TransparencyRecord(transparency_));
   list.Add(AspectRecord(aspect_));
-  list.Add(PropRecord(kPropBreak, QString(), kUIButton, platform::LoadString(kBreakSymbolId),
+  list.Add(PropRecord(kPropBreak, platform::LoadString(kBreakSymbolId), kUIButton, QString(),
                       QString()));
 }
 

@@ -533,7 +533,7 @@ void CadPlantLegend::GetProps(PropRecordList& list) {
   list.Add(SymbolScaleRecord(symbolScale_));
   list.Add(SortRecord(sortBy_));
   list.Add(LineStyleRecord(lineStyle_.ToString()));
-  list.Add(PropRecord(kPropExport, QString(), kUIButton, QStringLiteral("Export to Excel..."),
+  list.Add(PropRecord(kPropExport, QStringLiteral("Export to Excel..."), kUIButton, QString(),
                       QString()));
   list.Add(GroupRecord(kPropTitleGroup, QStringLiteral("Title")));
   list.Add(PropRecord(kPropTitleText, title_, kUIText, platform::LoadString(kTextId), QString()));

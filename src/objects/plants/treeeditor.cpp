@@ -150,7 +150,7 @@ PropRecord RowRecord(const ParamRow& row, const TreeParams& params) {
 }
 
 PropRecord GroupRecord(int id, const char* label, const QString& className) {
-  return PropRecord(id, QStringLiteral("1"), kUIGroup, QString::fromLatin1(label), className);
+  return PropRecord(id, QString::fromLatin1(label), kUIGroup, QStringLiteral("1"), className);
 }
 
 PropRecord Picker(int id, const QString& value, int type, const char* label, const char* folders,

@@ -86,8 +86,8 @@ PropRecord HeightRecord(float value) {
 void AddOptionRecords(PropRecordList& list, bool level, bool relative, bool expand, float amount,
                       float height, float taper, int32_t curveKind,
                       const ViewMaterial::LineStyle* lineStyle) {
-  list.Add(PropRecord(AreaGrader::kPropOptionsGroup, QStringLiteral("1"), kUIGroup,
-                      platform::LoadString(kOptionsId), ClassNameOf(kClassAreaGrader)));
+  list.Add(PropRecord(AreaGrader::kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
+                      QStringLiteral("1"), ClassNameOf(kClassAreaGrader)));
   list.Add(CheckRecord(AreaGrader::kPropLevel, level, kLevelId));
   list.Add(CheckRecord(AreaGrader::kPropRelative, relative, kRelativeId));
   list.Add(CheckRecord(AreaGrader::kPropExpandTaper, expand, kExpandId));
@@ -97,8 +97,8 @@ void AddOptionRecords(PropRecordList& list, bool level, bool relative, bool expa
   if (lineStyle) {
     list.Add(LineStylePropRecord(AreaGrader::kPropLineStyle, *lineStyle, QStringLiteral("1")));
   }
-  list.Add(PropRecord(AreaGrader::kPropEditPoints, QString(), kUIToggle,
-                      platform::LoadString(kEditPointsId), QString()));
+  list.Add(PropRecord(AreaGrader::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
+                      QString(), QString()));
   list.Add(PropRecord::InitText(AreaGrader::kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(AreaGrader::kPropCurveType, curveKind, kUICurveType,
                                  platform::LoadString(kCurveTypeId), QString(), 0));

@@ -501,7 +501,7 @@ void Contour::GetProps(PropRecordList& list) {
   list.Add(CheckRecord(kPropRevTerrace, revTerrace_, QStringLiteral("Reverse terrace direction")));
   list.Add(CheckRecord(kPropClosed, IsClosed(), platform::LoadString(kClosedId)));
   list.Add(LineStylePropRecord(Contour::kPropLineStyle, lineStyle_, QStringLiteral("1")));
-  list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
+  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                       QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(CurveTypeRecord(outline_->GetCommonPointKind()));
@@ -591,7 +591,7 @@ PropRecordList& Contour::ClassPropList() {
     list.Add(LengthRecord(kPropTerraceHeight, kDefaultTerraceHeight, kTerraceMin, kTerraceMax,
                           kTerraceMin, QStringLiteral("Terrace height")));
     list.Add(LineStylePropRecord(Contour::kPropLineStyle, style, QStringLiteral("1")));
-    list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
+    list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                         QString()));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
     list.Add(CurveTypeRecord(1));

@@ -201,7 +201,7 @@ void LotBoundary::GetProps(PropRecordList& list) {
                                kUICheckbox, QString(), 0));
   list.Add(PropRecord(kPropLineStyle, lineStyle_.ToString(), kUILineStyle, QStringLiteral("0"),
                       QString()));
-  list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
+  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                       QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
@@ -244,7 +244,7 @@ PropRecordList& LotBoundary::ClassPropList() {
                         QStringLiteral("1"), ClassNameOf(kClassLotBoundary)));
     list.Add(PropRecord(kPropLineStyle, style.ToString(), kUILineStyle, QStringLiteral("0"),
                         QString()));
-    list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
+    list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                         QString()));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
     list.Add(PropRecord::InitIndex(kPropCurveType, 0, kUICurveType,

@@ -30,12 +30,12 @@ inline QString TitleText(int formatId) {
 }
 
 inline PropRecord OptionsGroup(int id, int classId) {
-  return PropRecord(id, QStringLiteral("1"), kUIGroup, platform::LoadString(kOptionsId),
+  return PropRecord(id, platform::LoadString(kOptionsId), kUIGroup, QStringLiteral("1"),
                     ClassNameOf(classId));
 }
 
 inline PropRecord ButtonRecord(int id, int labelId) {
-  return PropRecord(id, QString(), kUIToggle, platform::LoadString(labelId), QString());
+  return PropRecord(id, platform::LoadString(labelId), kUIToggle, QString(), QString());
 }
 
 inline PropRecord CurveTypeRecord(int id, int32_t kind) {

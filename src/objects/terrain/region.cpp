@@ -101,8 +101,8 @@ PropRecord LengthRecord(int id, float value, int decimals, float minimum, float 
 }
 
 PropRecord GroupRecord(int id, int labelId, bool open, const QString& extra = QString()) {
-  return PropRecord(id, open ? QStringLiteral("1") : QStringLiteral("0"), kUIGroup,
-                    platform::LoadString(labelId), extra);
+  return PropRecord(id, platform::LoadString(labelId), kUIGroup,
+                    open ? QStringLiteral("1") : QStringLiteral("0"), extra);
 }
 
 PropRecord EdgeEffectRecord(int value) {
@@ -868,7 +868,7 @@ void Region::GetProps(PropRecordList& list) {
                                  0.0f, 100.0f, platform::LoadString(kTaperId), kPropNoSelection,
                                  kPropNoValue, 1, 0));
   list.Add(EdgeEffectRecord(edgeEffect_));
-  list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
+  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                       QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
@@ -885,8 +885,8 @@ void Region::GetProps(PropRecordList& list) {
                         kPropNoSelection, kPropNoValue));
   list.Add(LengthRecord(kPropBorderWidth, borderWidth_, 1, kMinBorderWidth, kBorderLimit, kWidthId,
                         kPropNoSelection, kPropNoValue));
-  list.Add(PropRecord(kPropEditBorder, QString(), kUIToggle,
-                      QStringLiteral("#") + QString::number(kEditBorderId), QString()));
+  list.Add(PropRecord(kPropEditBorder, QStringLiteral("#") + QString::number(kEditBorderId),
+                      kUIToggle, QString(), QString()));
   list.Add(GroupRecord(kPropInfoGroup, kInfoGroupId, false));
   list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, OutlineArea(), 1), kUIStatic,
                       platform::LoadString(kAreaId), QString()));
@@ -982,7 +982,7 @@ PropRecordList& Region::ClassPropList() {
                                    100.0f, platform::LoadString(kTaperId), kPropNoSelection,
                                    kPropNoValue, 1, 0));
     list.Add(EdgeEffectRecord(kEdgeNone));
-    list.Add(PropRecord(kPropEditPoints, QString(), kUIToggle, platform::LoadString(kEditPointsId),
+    list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                         QString()));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
     list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType,

@@ -35,7 +35,7 @@ PropRecord LengthRecord(int id, float value, int decimals, float minimum, float 
 }
 
 PropRecord Group(int id, const QString& label, bool open) {
-  return PropRecord(id, QString::fromLatin1(open ? "1" : "0"), kUIGroup, label,
+  return PropRecord(id, label, kUIGroup, QString::fromLatin1(open ? "1" : "0"),
                     QStringLiteral("RetWall"));
 }
 
@@ -102,7 +102,7 @@ PropRecordList& RetWall::ClassPropList() {
   list.Add(Checkbox(kPropStepped, false, QStringLiteral("Stepped")));
   list.Add(Checkbox(kPropAutoWallHeight, false, QStringLiteral("Auto wall height")));
   list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
+      PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType, QString::fromLatin1(kCurveItems),
                                  QString(), 0));
@@ -149,10 +149,10 @@ void RetWall::GetProps(PropRecordList& list) {
                         0.5f, 8.0f));
   list.Add(LengthRecord(kPropCopingOverhang, copingOverhang_, 1, 0.0f, 8.0f,
                         QStringLiteral("Overhang"), 0.0f, 8.0f));
-  list.Add(PropRecord(kPropWallMaterialGroup, QStringLiteral("1"), kUIGroup,
-                      QStringLiteral("Wall Material"), GetClassName()));
+  list.Add(PropRecord(kPropWallMaterialGroup, QStringLiteral("Wall Material"), kUIGroup,
+                      QStringLiteral("1"), GetClassName()));
   wallMaterial_.GetProps(list);
-  list.Add(PropRecord(kPropOptionsGroup, QStringLiteral("1"), kUIGroup, QStringLiteral("Options"),
+  list.Add(PropRecord(kPropOptionsGroup, QStringLiteral("Options"), kUIGroup, QStringLiteral("1"),
                       GetClassName()));
   list.Add(LengthRecord(kPropElevation, elevation_, 0, -1800.0f, 1800.0f,
                         QStringLiteral("Elevation"), 0.0f, 360.0f));
@@ -162,7 +162,7 @@ void RetWall::GetProps(PropRecordList& list) {
   list.Add(Checkbox(kPropStepped, stepped_, QStringLiteral("Stepped")));
   list.Add(Checkbox(kPropAutoWallHeight, autoWallHeight_, QStringLiteral("Auto wall height")));
   list.Add(
-      PropRecord(kPropEditPoints, QString(), kUIToggle, QStringLiteral("Edit Points"), QString()));
+      PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(kPropCurveType, path_->GetCommonPointKind(), kUICurveType,
                                  QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
@@ -171,11 +171,11 @@ void RetWall::GetProps(PropRecordList& list) {
                                  kUICornerType, QString::fromLatin1(kCornerItems), QString(), 0));
   list.Add(LengthRecord(kPropHeight, path_->GetCommonPointParam(kParamHeight), 0, 1.0f, 1200.0f,
                         QStringLiteral("Height"), 1.0f, 600.0f));
-  list.Add(PropRecord(kPropAdvancedGroup, QStringLiteral("0"), kUIGroup, QStringLiteral("Advanced"),
+  list.Add(PropRecord(kPropAdvancedGroup, QStringLiteral("Advanced"), kUIGroup, QStringLiteral("0"),
                       GetClassName()));
   list.Add(Checkbox(kPropCutTerrain, cutTerrain_, QStringLiteral("Cut terrain")));
   list.Add(Checkbox(kPropReverseCutDir, reverseCutDir_, QStringLiteral("Reverse cut direction")));
-  list.Add(PropRecord(kPropInfoGroup, QStringLiteral("0"), kUIGroup, QStringLiteral("Information"),
+  list.Add(PropRecord(kPropInfoGroup, QStringLiteral("Information"), kUIGroup, QStringLiteral("0"),
                       GetClassName()));
   list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, path_->outline.planLength, 1),
                       kUIStatic, QStringLiteral("Length"), QString()));

@@ -67,7 +67,7 @@ float Finite(float value, float fallback) { return std::isfinite(value) ? value 
 QString FloatText(float value) { return QString::asprintf("%f", value); }
 
 PropRecord GroupRecord(int id, int labelId, bool open, const QString& extra) {
-  return PropRecord(id, open ? QStringLiteral("1") : QStringLiteral("0"), kUIGroup, Text(labelId),
+  return PropRecord(id, Text(labelId), kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
                     extra);
 }
 
@@ -93,7 +93,7 @@ PropRecord WaterLevelRecord(float percent) {
 }
 
 PropRecord EditPointsRecord() {
-  return PropRecord(Region::kPropEditPoints, QString(), kUIToggle, Text(kEditPointsId), QString());
+  return PropRecord(Region::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(), QString());
 }
 
 // The list without the records whose ids the predicate names.

@@ -52,7 +52,7 @@ QString Pool::InformationText(int propertyId) const {
 }
 
 void Pool::AddInformationRecords(PropRecordList& list) const {
-  list.Add(PropRecord(kPropInfoGroup, QStringLiteral("0"), kUIGroup, QStringLiteral("Information"),
+  list.Add(PropRecord(kPropInfoGroup, QStringLiteral("Information"), kUIGroup, QStringLiteral("0"),
                       QStringLiteral("Pool")));
   struct Row {
     int id;

@@ -37,8 +37,8 @@ QString Text(int id) { return platform::LoadString(id); }
 bool IsUsableSize(float size) { return std::isfinite(size) && size > 0.0f; }
 
 PropRecord GroupRecord(bool open, const QString& extra) {
-  return PropRecord(RockEdging::kPropGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
-                    kUIGroup, Text(kRockBorderGroupId), extra);
+  return PropRecord(RockEdging::kPropGroup, Text(kRockBorderGroupId), kUIGroup,
+                    open ? QStringLiteral("1") : QStringLiteral("0"), extra);
 }
 
 PropRecord Checkbox(int id, bool on, int labelId) {
@@ -123,8 +123,8 @@ void RockEdging::AddProps(PropRecordList& list, const QString& groupExtra,
   list.Add(DividerRecord());
   list.Add(Checkbox(kPropSmooth, smooth_, kSmootherId));
   list.Add(SizeRecord(size_));
-  list.Add(PropRecord(kPropEditBorder, QString(), kUIToggle,
-                      QStringLiteral("#") + QString::number(editBorderTextId), QString()));
+  list.Add(PropRecord(kPropEditBorder, QStringLiteral("#") + QString::number(editBorderTextId),
+                      kUIToggle, QString(), QString()));
 }
 
 void RockEdging::AddClassProps(PropRecordList& list, int classId, float size) {

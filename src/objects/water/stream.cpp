@@ -61,7 +61,7 @@ QString TitleText(int formatId) {
 }
 
 PropRecord GroupRecord(int id, int labelId, bool open, const QString& extra = QString()) {
-  return PropRecord(id, open ? QStringLiteral("1") : QStringLiteral("0"), kUIGroup, Text(labelId),
+  return PropRecord(id, Text(labelId), kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
                     extra);
 }
 
@@ -227,7 +227,7 @@ void Stream::GetProps(PropRecordList& list) {
   list.Add(DepthRecord(GetDepth()));
   list.Add(PercentRecord(Region::kPropTaper, GetTopologyTaper(), kTaperId));
   list.Add(PercentRecord(kPropWaterLevel, waterLevel_, kWaterLevelId));
-  list.Add(PropRecord(Region::kPropEditPoints, QString(), kUIToggle, Text(kEditPointsId),
+  list.Add(PropRecord(Region::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
                       QString()));
   list.Add(PropRecord::InitText(Region::kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitIndex(Region::kPropCurveType, GetShape()->GetCommonPointKind(),
@@ -305,7 +305,7 @@ PropRecordList& Stream::ClassPropList() {
     list.Add(DepthRecord(kDefaultDepth));
     list.Add(PercentRecord(Region::kPropTaper, 0.0f, kTaperId));
     list.Add(PercentRecord(kPropWaterLevel, 100.0f, kWaterLevelId));
-    list.Add(PropRecord(Region::kPropEditPoints, QString(), kUIToggle, Text(kEditPointsId),
+    list.Add(PropRecord(Region::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
                         QString()));
     list.Add(PropRecord::InitText(Region::kPropShapeOptions, kUIShapeOptions, QString()));
     list.Add(PropRecord::InitIndex(Region::kPropCurveType, kPointSpline, kUICurveType,

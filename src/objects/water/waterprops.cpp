@@ -52,12 +52,12 @@ PropRecord CornerTypeRecord(int id, const Shape& shape, int cornerParam) {
                                kUICornerType, QString::fromLatin1(kCornerItems), QString(), 0);
 }
 
-PropRecord EditPointsRecord(int id, const QString& extra) {
-  return PropRecord(id, QString(), kUIToggle, QStringLiteral("Edit Points"), extra);
+PropRecord EditPointsRecord(int id, const QString& placement) {
+  return PropRecord(id, QStringLiteral("Edit Points"), kUIToggle, placement, QString());
 }
 
 PropRecord EditCopingRecord(int id, uint32_t stringId) {
-  return PropRecord(id, QString(), kUIToggle, FormatNumberTag(stringId), QString());
+  return PropRecord(id, FormatNumberTag(stringId), kUIToggle, QString(), QString());
 }
 
 PropRecord ElevationRecord(int id, float value) {

@@ -310,7 +310,7 @@ void PhotoDesign::GetProps(PropRecordList& list) {
   for (const PropRecord& record : accessory.Records()) {
     if (PhotoDesignDropsRecord(record.id)) continue;
     if (record.id == kPropAdvancedGroup) {
-      list.Add(PropRecord(kPropEdit, QString(), kUIButton, QStringLiteral("Edit..."), QString()));
+      list.Add(PropRecord(kPropEdit, QStringLiteral("Edit..."), kUIButton, QString(), QString()));
     }
     list.Add(record);
   }
