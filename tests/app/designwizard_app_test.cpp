@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "drivenprogram.h"
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
@@ -295,11 +296,6 @@ TEST(DesignWizardAppTest, TheFullEditionWritesNothingOutsideTheCallersExchangeFo
 // are killed, so Photo's wait ends.
 constexpr int kHandOffTimeoutMs = 180000;
 
-QString ProgramFolderOfTest() {
-  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath() +
-         u'/';
-}
-
 // The driver: waits for Pro's window and gives it the keyboard (there is
 // no window manager); draws a cylinder (Add > Modeling > Cylinder: Alt+A,
 // Up to the last submenu, Right into it, Down twice, Return; then its
@@ -350,27 +346,6 @@ QString WriteHandOffDriver(const QString& folder) {
   return path;
 }
 
-// Kills, by their ids, the full editions this process started.
-void KillHandOffChildren() {
-  const pid_t self = getpid();
-  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-  for (const QString& entry : entries) {
-    bool isPid = false;
-    const int pid = entry.toInt(&isPid);
-    if (!isPid) continue;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    // "pid (comm) state ppid ..."
-    const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-    if (open < 0 || close < open) continue;
-    const QByteArray comm = line.mid(open + 1, close - open - 1);
-    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-    if (comm != "hortane-pro" || rest.size() < 2 || rest[1].toInt() != self) continue;
-    kill(pid, SIGKILL);
-  }
-}
-
 // Hortane Photo as installed names Hortane Pro as its 3D designer; its
 // wizard runs the real program on a new design, Exit and return hands the
 // walkthrough snapshot back, and Finish places it over the photograph.
@@ -404,19 +379,9 @@ TEST(DesignWizardAppTest, TheInstalledFullEditionDesignsForThePhotoEdition) {
         EXPECT_EQ(AppWin::DesignerIcon(), kDesignerIconBase);
         EXPECT_EQ(designwiz::DesignerName(), QStringLiteral("Hortane Pro"));
 
-        QProcess driver;
-        driver.setProcessChannelMode(QProcess::MergedChannels);
-        driver.start(QStringLiteral("/bin/sh"), {driverScript});
-        ASSERT_TRUE(driver.waitForStarted(30000)) << "the driver did not start";
-        bool timedOut = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-          timedOut = true;
-          driver.kill();
-          KillHandOffChildren();
-        });
-        watchdog.start(kHandOffTimeoutMs);
+        ScriptDriver driver;
+        ASSERT_TRUE(driver.Start(driverScript, {}, kHandOffTimeoutMs, "hortane-pro"))
+            << "the driver did not start";
         WizardDriver wizard;
         // A message box (the wizard's question after a failed run) is
         // answered Yes, which ends the wizard, and its text is kept for the
@@ -439,11 +404,10 @@ TEST(DesignWizardAppTest, TheInstalledFullEditionDesignsForThePhotoEdition) {
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
         poll.stop();
-        watchdog.stop();
-        if (!driver.waitForFinished(30000)) driver.kill();
-        const std::string driverLog = driver.readAll().toStdString();
-        ASSERT_FALSE(timedOut) << "Hortane Pro did not end in time; driver said:\n" << driverLog;
-        EXPECT_EQ(driver.exitCode(), 0) << driverLog;
+        const std::string driverLog = driver.Finish();
+        ASSERT_FALSE(driver.TimedOut())
+            << "Hortane Pro did not end in time; driver said:\n" << driverLog;
+        EXPECT_EQ(driver.ExitCode(), 0) << driverLog;
         ASSERT_TRUE(Frames(2, kSlowFrameMs));
         EXPECT_TRUE(wizard.ran);
         ASSERT_FALSE(wizard.designFile.isEmpty())
