@@ -32,6 +32,7 @@
 #include "app/viewport.h"
 #include "core/scene.h"
 #include "support/savedlines.h"
+#include "ui/toolbar.h"
 #include "util/framevalues.h"
 #include "util/logfile.h"
 
@@ -128,6 +129,19 @@ inline bool Frames(int count, int timeoutMs = kFrameWaitMs) {
   clock.restart();
   while (GetView() != nullptr && GetView()->IsRedrawPending() && clock.elapsed() < 1000) Pump(20);
   return true;
+}
+
+// Presses the toolbar button of the command (the plan tools live on the
+// plan toolbar), which must be there and enabled, and lets two frames
+// pass; false when no button of the command is enabled or no frames come.
+inline bool PressToolbarButton(AppWin& frame, int id) {
+  bool enabled = false;
+  for (const ToolBar* bar : frame.FindToolbarsWith(id)) {
+    enabled = enabled || bar->GetButtonState(id) != ToolBar::kStateDisabled;
+  }
+  if (!enabled) return false;
+  frame.OnCommand(id);
+  return Frames(2);
 }
 
 // The log's lines without their "hh:mm:ss " stamps; a line without its
