@@ -21,6 +21,8 @@
 #include "render/texture.h"
 #include "render/water.h"
 #include "support/glfixture.h"
+#include "support/plainpictures.h"
+#include "waterpictures.h"
 
 namespace {
 
@@ -28,33 +30,13 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 128;
 constexpr uint32_t kClear = 0xFF202020u;
 
-// The water's picture (the sky it reflects): pale blue, lighter towards
-// the middle, where the water seen from above reads it.
-QImage SkyPicture() {
-  QImage image(16, 16, QImage::Format_RGB32);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int edge = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));
-      image.setPixelColor(x, y, QColor(190 - 5 * edge, 220 - 4 * edge, 245 - 2 * edge));
-    }
-  return image;
-}
-
 void WriteSuiteFiles() {
   QImage detail(16, 16, QImage::Format_RGB32);
   detail.fill(QColor(128, 128, 128));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  detail.save(&buffer, "PNG");
   GlDeviceFixture::WriteProgramFile(QString::fromLatin1(kWaterDetailTexture).replace(u'\\', u'/'),
-                                    bytes);
-  QByteArray sky;
-  QBuffer skyBuffer(&sky);
-  skyBuffer.open(QIODevice::WriteOnly);
-  SkyPicture().save(&skyBuffer, "PNG");
+                                    PngBytes(detail));
   GlDeviceFixture::WriteProgramFile(QString::fromLatin1(kDefaultWaterPicture).replace(u'\\', u'/'),
-                                    sky);
+                                    PngBytes(WaterSkyPicture()));
 }
 
 double FixedWaterTime() { return 3.0; }

@@ -5,13 +5,13 @@
 // texels made by the test, and a quad of mesh vertices.
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "render/gldevice.h"
 #include "render/texture.h"
 #include "support/glfixture.h"
+#include "support/texeltexture.h"
 
 class UnlitQuadGlFixture : public GlDeviceFixture {
  protected:
@@ -40,11 +40,7 @@ class UnlitQuadGlFixture : public GlDeviceFixture {
   // A texture resource holding texels made here (rows top-down).
   std::unique_ptr<Texture> MakeTexture(const QString& name, int width, int height,
                                        const std::vector<uint32_t>& texels) {
-    DeviceTexturePtr data = DeviceTexture::Create(width, height, 1, kFormatA8R8G8B8, kPoolManaged);
-    std::memcpy(data->MutableBits(0), texels.data(), texels.size() * sizeof(uint32_t));
-    auto texture = std::make_unique<Texture>(name);
-    texture->AttachD3DTexture(data);
-    return texture;
+    return TexelTexture(name, width, height, texels);
   }
 
   // A quad of mesh vertices in clip space (x, y from -1 to 1, y up) with
