@@ -73,10 +73,8 @@ class NaturalWaterGlTest : public GlDeviceFixture {
     return grid;
   }
 
-  // The water seen from straight above.
-  QImage Draw(Water& water) {
-    HwDevice& device = Device();
-    device.Settings().cameraMode = kViewModePerspective;
+  // The view from straight above the water, into the picture.
+  static OffscreenRequest FromAbove() {
     OffscreenRequest request;
     request.width = kWidth;
     request.height = kHeight;
@@ -85,6 +83,14 @@ class NaturalWaterGlTest : public GlDeviceFixture {
     request.offscreenFlag = false;
     MakeLookAtMatrix(request.view, Point3(0, 300, 0), Point3(0, 0, 0), Point3(0, 0, 1));
     PerspectiveFovMatrixLH(request.projection, 0.8f, 1.0f, 10, 10000);
+    return request;
+  }
+
+  // The water seen from straight above.
+  QImage Draw(Water& water) {
+    HwDevice& device = Device();
+    device.Settings().cameraMode = kViewModePerspective;
+    OffscreenRequest request = FromAbove();
     request.draw = [&](RenderContext& context) {
       device.SetLightAmbient(0.5f, 0.5f, 0.5f);
       device.SetLightDiffuse(0.5f, 0.5f, 0.5f);
@@ -138,14 +144,7 @@ TEST_F(NaturalWaterGlTest, ThePondsWaterIsTintedByTheSkyItReflects) {
     Water* water = maker_.CreateWater(Grid());
     water->SetColour(Color4(1.0f, 1.0f, 1.0f, c.opacity));
     HwDevice& device = Device();
-    OffscreenRequest request;
-    request.width = kWidth;
-    request.height = kHeight;
-    request.aspect = 1.0f;
-    request.clearColour = kClear;
-    request.offscreenFlag = false;
-    MakeLookAtMatrix(request.view, Point3(0, 300, 0), Point3(0, 0, 0), Point3(0, 0, 1));
-    PerspectiveFovMatrixLH(request.projection, 0.8f, 1.0f, 10, 10000);
+    OffscreenRequest request = FromAbove();
     request.draw = [&](RenderContext& context) {
       maker_.Draw(*water, context, c.opacity);
       context.FlushDeferred();
