@@ -303,10 +303,8 @@ constexpr int kHandOffTimeoutMs = 180000;
 // (Alt+F, then Up to the last item, which has no mnemonic when it names
 // the caller, and Return), trying again while the window stays.
 QString WriteHandOffDriver(const QString& folder) {
-  const QString path = folder + QStringLiteral("/handoff.sh");
-  QFile script(path);
-  if (!script.open(QIODevice::WriteOnly)) return {};
-  script.write(
+  return WriteDriverScript(
+      folder, QStringLiteral("handoff.sh"),
       "#!/bin/sh\n"
       "fail() { echo \"driver: $*\"; exit 1; }\n"
       "wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Hortane Pro' "
@@ -327,23 +325,13 @@ QString WriteHandOffDriver(const QString& folder) {
       "xdotool mousemove $cx $cy; sleep 0.5; xdotool click 1; sleep 0.5\n"
       "for dx in 20 40 60 80; do xdotool mousemove $((cx + dx)) $cy; sleep 0.2; done\n"
       "sleep 0.5; xdotool click 1; sleep 1\n"
-      "shown() { xdotool search --onlyvisible --name '^Hortane Pro' >/dev/null 2>&1; }\n"
-      "for attempt in 1 2 3 4 5 6; do\n"
-      "  xdotool mousemove $cx $cy\n"
-      "  xdotool windowfocus \"$wid\" || echo 'driver: the window took no focus'\n"
-      "  xdotool key --clearmodifiers Escape alt+f\n"
-      "  sleep 0.5\n"
-      "  xdotool key Up Return\n"
-      "  j=0\n"
-      "  while shown; do\n"
-      "    j=$((j + 1)); [ $j -le 50 ] || break\n"
-      "    sleep 0.1\n"
-      "  done\n"
-      "  shown || { echo 'driver: closed'; exit 0; }\n"
-      "done\n"
-      "fail 'File > Exit did not close Hortane Pro'\n");
-  script.close();
-  return path;
+      "shown() { xdotool search --onlyvisible --name '^Hortane Pro' >/dev/null 2>&1; }\n" +
+          DriverFileExit(6,
+                         "  xdotool mousemove $cx $cy\n"
+                         "  xdotool windowfocus \"$wid\" || "
+                         "echo 'driver: the window took no focus'\n"
+                         "  xdotool key --clearmodifiers Escape alt+f\n",
+                         "File > Exit did not close Hortane Pro"));
 }
 
 // Hortane Photo as installed names Hortane Pro as its 3D designer; its

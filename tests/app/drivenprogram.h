@@ -45,6 +45,42 @@ inline void KillChildProgramsNamed(const QByteArray& comm) {
   }
 }
 
+// Writes the driver script `name` into the folder; its path, or empty
+// when it cannot be written.
+inline QString WriteDriverScript(const QString& folder, const QString& name,
+                                 const QByteArray& text) {
+  const QString path = folder + u'/' + name;
+  QFile script(path);
+  if (!script.open(QIODevice::WriteOnly)) return {};
+  script.write(text);
+  script.close();
+  return path;
+}
+
+// The driver's last lines: it leaves the program through File > Exit
+// (Alt+F, then Up to the last item, which has no mnemonic when it names
+// the caller, and Return), trying `attempts` times while the driver's
+// shown() still finds the window. `attemptStart` are the lines of an
+// attempt up to the Alt+F key. The driver ends well once the window is
+// gone, else it fails with `failure`.
+inline QByteArray DriverFileExit(int attempts, const QByteArray& attemptStart,
+                                 const QByteArray& failure) {
+  QByteArray text = "for attempt in";
+  for (int attempt = 1; attempt <= attempts; ++attempt) text += ' ' + QByteArray::number(attempt);
+  text += "; do\n" + attemptStart +
+          "  sleep 0.5\n"
+          "  xdotool key Up Return\n"
+          "  j=0\n"
+          "  while shown; do\n"
+          "    j=$((j + 1)); [ $j -le 50 ] || break\n"
+          "    sleep 0.1\n"
+          "  done\n"
+          "  shown || { echo 'driver: closed'; exit 0; }\n"
+          "done\n"
+          "fail '" + failure + "'\n";
+  return text;
+}
+
 // A driver script (xdotool input) run beside the program while the test
 // waits in the program's own loop. On the timeout the driver and the
 // started programs named `child` are killed, so the program's wait ends.

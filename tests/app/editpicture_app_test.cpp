@@ -44,10 +44,8 @@ constexpr int kEditPictureTimeoutMs = 180000;
 // item, which has no mnemonic when it names the caller, and Return),
 // trying again while the window stays.
 QString WriteEditPictureDriver(const QString& folder) {
-  const QString path = folder + QStringLiteral("/driver.sh");
-  QFile script(path);
-  if (!script.open(QIODevice::WriteOnly)) return {};
-  script.write(
+  return WriteDriverScript(
+      folder, QStringLiteral("driver.sh"),
       "#!/bin/sh\n"
       "copy=$1; orig=$2; name=$3\n"
       "fail() { echo \"driver: $*\"; exit 1; }\n"
@@ -66,21 +64,9 @@ QString WriteEditPictureDriver(const QString& folder) {
       "  sleep 0.1\n"
       "done\n"
       "echo 'driver: saved'\n"
-      "shown() { xdotool search --onlyvisible --name \"^Dantrel.*$name\" >/dev/null 2>&1; }\n"
-      "for attempt in 1 2 3 4 5; do\n"
-      "  xdotool key --clearmodifiers alt+f\n"
-      "  sleep 0.5\n"
-      "  xdotool key Up Return\n"
-      "  j=0\n"
-      "  while shown; do\n"
-      "    j=$((j + 1)); [ $j -le 50 ] || break\n"
-      "    sleep 0.1\n"
-      "  done\n"
-      "  shown || { echo 'driver: closed'; exit 0; }\n"
-      "done\n"
-      "fail 'File > Exit did not close the editor'\n");
-  script.close();
-  return path;
+      "shown() { xdotool search --onlyvisible --name \"^Dantrel.*$name\" >/dev/null 2>&1; }\n" +
+          DriverFileExit(5, "  xdotool key --clearmodifiers alt+f\n",
+                         "File > Exit did not close the editor"));
 }
 
 class EditPictureHost : public MaterialTextHost {
