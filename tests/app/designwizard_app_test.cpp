@@ -347,76 +347,67 @@ TEST(DesignWizardAppTest, TheInstalledFullEditionDesignsForThePhotoEdition) {
   ASSERT_TRUE(home.isValid());
   const QString driverScript = WriteHandOffDriver(home.path());
   ASSERT_FALSE(driverScript.isEmpty());
-  char name[] = "hortane-photo";
-  char* argv[] = {name, nullptr};
   bool done = false;
-  const int code = RunProgram(Edition::Photo, 1, argv, [&](QMainWindow* window) {
-    QTimer::singleShot(200, window, [&, window] {
-      [&] {
-        App& app = *App::Get();
-        AppWin& frame = *app.GetMainFrame();
-        frame.activateWindow();
-        ASSERT_TRUE(Frames(2)) << "the program draws no frames";
-        // The designer comes from the generated default.ini.
-        const DesignerProgram& designer = app.Designer();
-        ASSERT_TRUE(designer.IsConfigured()) << "default.ini names no 3D designer";
-        EXPECT_EQ(QFileInfo(designer.executable).canonicalFilePath(),
-                  QFileInfo(pro).canonicalFilePath());
-        EXPECT_EQ(designer.name, QStringLiteral("Hortane Pro"));
-        EXPECT_EQ(designer.extension, QStringLiteral(".hzp"));
-        EXPECT_EQ(AppWin::DesignerIcon(), kDesignerIconBase);
-        EXPECT_EQ(designwiz::DesignerName(), QStringLiteral("Hortane Pro"));
+  const int code = DrivePhotoProgram([&](App& app) {
+    AppWin& frame = *app.GetMainFrame();
+    frame.activateWindow();
+    ASSERT_TRUE(Frames(2)) << "the program draws no frames";
+    // The designer comes from the generated default.ini.
+    const DesignerProgram& designer = app.Designer();
+    ASSERT_TRUE(designer.IsConfigured()) << "default.ini names no 3D designer";
+    EXPECT_EQ(QFileInfo(designer.executable).canonicalFilePath(),
+              QFileInfo(pro).canonicalFilePath());
+    EXPECT_EQ(designer.name, QStringLiteral("Hortane Pro"));
+    EXPECT_EQ(designer.extension, QStringLiteral(".hzp"));
+    EXPECT_EQ(AppWin::DesignerIcon(), kDesignerIconBase);
+    EXPECT_EQ(designwiz::DesignerName(), QStringLiteral("Hortane Pro"));
 
-        ScriptDriver driver;
-        ASSERT_TRUE(driver.Start(driverScript, {}, kHandOffTimeoutMs, "hortane-pro"))
-            << "the driver did not start";
-        WizardDriver wizard;
-        // A message box (the wizard's question after a failed run) is
-        // answered Yes, which ends the wizard, and its text is kept for the
-        // report.
-        QStringList messages;
-        QTimer poll;
-        poll.setInterval(100);
-        QObject::connect(&poll, &QTimer::timeout, [&wizard, &messages] {
-          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            messages << box->text();
-            box->done(QMessageBox::Yes);
-            return;
-          }
-          wizard.Poll();
-        });
-        poll.start();
-        // The menu item is there out of the box.
-        QAction* item = frame.FindAction(designwiz::kWizardCommand);
-        ASSERT_NE(item, nullptr) << "no 3D Design Wizard in the menu";
-        ASSERT_TRUE(item->isEnabled());
-        item->trigger();
-        poll.stop();
-        const std::string driverLog = driver.Finish();
-        ASSERT_FALSE(driver.TimedOut())
-            << "Hortane Pro did not end in time; driver said:\n" << driverLog;
-        EXPECT_EQ(driver.ExitCode(), 0) << driverLog;
-        ASSERT_TRUE(Frames(2, kSlowFrameMs));
-        EXPECT_TRUE(wizard.ran);
-        ASSERT_FALSE(wizard.designFile.isEmpty())
-            << "Hortane Pro handed nothing back; driver said:\n"
-            << driverLog << "\nmessages: " << messages.join(u'|').toStdString();
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-
-        // Photo read the scene back: one design over the photograph with
-        // its snapshot, and nothing of the exchange left behind.
-        std::vector<PhotoDesign*> designs = SceneObjectsOf<PhotoDesign>();
-        ASSERT_EQ(designs.size(), 1u);
-        EXPECT_NE(designs.front()->GetSnapshot(), nullptr);
-        EXPECT_NE(designs.front()->GetModel(), nullptr)
-            << "the design holds no model of the cylinder";
-        EXPECT_FALSE(QFileInfo::exists(wizard.designFile));
-        EXPECT_TRUE(ExchangeFiles(app).isEmpty()) << ExchangeFiles(app).join(' ').toStdString();
-        done = true;
-      }();
-      if (Scene* scene = GetScene()) scene->ClearModified();
-      window->close();
+    ScriptDriver driver;
+    ASSERT_TRUE(driver.Start(driverScript, {}, kHandOffTimeoutMs, "hortane-pro"))
+        << "the driver did not start";
+    WizardDriver wizard;
+    // A message box (the wizard's question after a failed run) is
+    // answered Yes, which ends the wizard, and its text is kept for the
+    // report.
+    QStringList messages;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&wizard, &messages] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        messages << box->text();
+        box->done(QMessageBox::Yes);
+        return;
+      }
+      wizard.Poll();
     });
+    poll.start();
+    // The menu item is there out of the box.
+    QAction* item = frame.FindAction(designwiz::kWizardCommand);
+    ASSERT_NE(item, nullptr) << "no 3D Design Wizard in the menu";
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    poll.stop();
+    const std::string driverLog = driver.Finish();
+    ASSERT_FALSE(driver.TimedOut())
+        << "Hortane Pro did not end in time; driver said:\n" << driverLog;
+    EXPECT_EQ(driver.ExitCode(), 0) << driverLog;
+    ASSERT_TRUE(Frames(2, kSlowFrameMs));
+    EXPECT_TRUE(wizard.ran);
+    ASSERT_FALSE(wizard.designFile.isEmpty())
+        << "Hortane Pro handed nothing back; driver said:\n"
+        << driverLog << "\nmessages: " << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    // Photo read the scene back: one design over the photograph with
+    // its snapshot, and nothing of the exchange left behind.
+    std::vector<PhotoDesign*> designs = SceneObjectsOf<PhotoDesign>();
+    ASSERT_EQ(designs.size(), 1u);
+    EXPECT_NE(designs.front()->GetSnapshot(), nullptr);
+    EXPECT_NE(designs.front()->GetModel(), nullptr)
+        << "the design holds no model of the cylinder";
+    EXPECT_FALSE(QFileInfo::exists(wizard.designFile));
+    EXPECT_TRUE(ExchangeFiles(app).isEmpty()) << ExchangeFiles(app).join(' ').toStdString();
+    done = true;
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(done);

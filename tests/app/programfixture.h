@@ -245,6 +245,21 @@ inline int DriveProgram(const QString& path, const ProgramDriver& drive, bool& d
   });
 }
 
+// Runs Hortane Photo as the user starts it and, once its window is shown,
+// hands the program to `drive`; then leaves the design unmodified (no
+// question on closing) and closes the window. The program's exit code.
+inline int DrivePhotoProgram(const std::function<void(App& app)>& drive) {
+  char name[] = "hortane-photo";
+  char* argv[] = {name, nullptr};
+  return RunProgram(Edition::Photo, 1, argv, [&drive](QMainWindow* window) {
+    QTimer::singleShot(200, window, [&drive, window] {
+      drive(*App::Get());
+      if (Scene* scene = GetScene()) scene->ClearModified();
+      window->close();
+    });
+  });
+}
+
 // Runs the command through its menu item, which must be there and enabled,
 // and lets two frames pass. A command that starts the walkthrough, prints
 // or records does its work inside those frames: give it kSlowFrameMs.
