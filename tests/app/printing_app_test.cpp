@@ -5,11 +5,11 @@
 // with the rendered sections on it; a print cancelled at the print dialog
 // or during the job leaves no file; landscape A5 chosen in the dialog gives
 // a landscape A5 page, and no printer and no file is said so; the layout
-// preview shows in Page Setup, on the File menu before Print Top-Down. "Export
-// Top-Down to File..." asks for the file, then "Export to File Settings"
-// for the size and quality, and writes a PNG of that size showing the
-// design; cancelling either question writes nothing. After each job the view is back on its own camera and the
-// device draws for the screen again.
+// preview shows in Page Setup, on the File menu before Print Top-Down.
+// "Export Top-Down to File..." asks for the file, then "Export to File
+// Settings" for the size and quality, and writes a PNG of that size showing
+// the design; cancelling either question writes nothing. After each job the
+// view is back on its own camera and the device draws for the screen again.
 
 #include <gtest/gtest.h>
 

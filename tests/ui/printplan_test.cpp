@@ -546,14 +546,15 @@ TEST(PrintTarget, NoPrinterAndNoFileIsSaid) {
     printer.setPrinterName(c.printerName);
     printer.setOutputFormat(c.format);
     printer.setOutputFileName(c.file);
-    // Qt turns a printer it does not know into PDF output: the case is
-    // checked as Qt leaves it.
+    // Qt may turn a printer name it does not know into PDF output without
+    // a file; either way the job has nowhere to go.
     EXPECT_EQ(PrintCommands::CanPrintOn(printer, nullptr), c.can);
     if (c.can) {
       EXPECT_TRUE(shown.isEmpty());
     } else {
       ASSERT_EQ(shown.size(), 1);
-      EXPECT_TRUE(shown[0].startsWith(QStringLiteral("There is no printer to print on, and no file was chosen.")))
+      EXPECT_TRUE(shown[0].startsWith(
+          QStringLiteral("There is no printer to print on, and no file was chosen.")))
           << shown[0].toStdString();
     }
   }
