@@ -5,6 +5,8 @@
 
 #include "ui/matlistdlg.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -387,6 +389,14 @@ TEST_F(MatListDlgTest, TheWorkbookHoldsTheRowsAndTotals) {
   // Unit prices, costs, subtotals and the total as numbers.
   for (const char* number : {"<v>1.25</v>", "<v>5</v>", "<v>20</v>", "<v>25</v>"})
     EXPECT_TRUE(sheet.contains(QLatin1String(number))) << number;
+  // The quantities are numbers too, so that a sum of the column adds them
+  // up: the bricks' 4 (row 2) and the roses' 2 (row 6), no shared string.
+  for (const auto& [cell, value] : {std::pair{"B2", "4"}, std::pair{"B6", "2"}}) {
+    const QRegularExpression number(QStringLiteral("<c r=\"%1\"[^>]*><v>%2</v></c>").arg(cell, value));
+    EXPECT_TRUE(number.match(sheet).hasMatch()) << cell;
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]*t=\"s\"").arg(cell)).match(sheet).hasMatch())
+        << cell;
+  }
 }
 
 TEST_F(MatListDlgTest, TheTextExportHoldsTheRows) {
