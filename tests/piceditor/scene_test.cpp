@@ -255,8 +255,9 @@ TEST_F(SceneTest, AFailedWriteNamesTheFileAndTheCause) {
   EXPECT_EQ(QDir(readOnlyFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
 }
 
-// Saving a picture with transparent parts to BMP asks first, as JPEG
-// does; an opaque picture goes to BMP without a question.
+// Saving a picture with transparent parts to BMP (or any name written as
+// BMP) asks first, as JPEG does; an opaque picture goes to BMP without a
+// question.
 TEST_F(SceneTest, SavingTransparencyToBmpWarns) {
   ASSERT_TRUE(scene_->NewDocument());
   TakeMessages();
@@ -277,10 +278,17 @@ TEST_F(SceneTest, SavingTransparencyToBmpWarns) {
   ui_.answers.push_back(kIdYes);
   EXPECT_TRUE(scene_->Save(PathIn("clear.bmp")));
   EXPECT_TRUE(QFileInfo::exists(PathIn("clear.bmp")));
-  // PNG keeps transparency: no question.
+  // Any other name is written as BMP too, and asks.
+  ui_.answers.push_back(kIdYes);
   TakeMessages();
-  EXPECT_TRUE(scene_->Save(PathIn("clear.png")));
-  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_TRUE(scene_->Save(PathIn("clear.gif")));
+  EXPECT_EQ(TakeMessages().size(), 1u);
+  // PNG and TGA keep transparency: no question.
+  for (const char* name : {"clear.png", "clear.tga"}) {
+    TakeMessages();
+    EXPECT_TRUE(scene_->Save(PathIn(name))) << name;
+    EXPECT_TRUE(TakeMessages().empty()) << name;
+  }
 }
 
 TEST_F(SceneTest, SaveQuestionAnswers) {

@@ -378,11 +378,15 @@ bool Scene::Save(const QString& givenPath) {
   QString path = MakeAbsolutePath(givenPath);
   WaitCursor wait(&app->Ui());
   if (app->IsHandOff() && !ApplyHandOffFolderRule(&path)) return false;
-  // JPEG loses quality and transparency; BMP keeps no transparency, so a
-  // picture with transparent parts is saved there only when the user agrees.
+  // JPEG loses quality and transparency; BMP (the encoder of every name
+  // that is not TGA, PNG or JPEG) keeps no transparency, so a picture with
+  // transparent parts is saved there only when the user agrees.
   const bool jpeg = path.contains(QLatin1String(".jpg"), Qt::CaseInsensitive);
-  const bool bmp = !jpeg && path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) &&
-                   picture_ && picture_->HasTransparentPixels();
+  const bool keepsAlpha = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ||
+                          path.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive);
+  const bool jpegByName = path.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+  const bool bmp = !jpeg && !jpegByName && !keepsAlpha && picture_ &&
+                   picture_->HasTransparentPixels();
   if (jpeg || bmp) {
     const int answer = app->MessageBoxId(jpeg ? strings::kJpgCaution : strings::kBmpCaution,
                                          QString(),
