@@ -51,7 +51,6 @@ constexpr int kIdPage = 6120;
 constexpr int kIdOpenQuestion = 6197;
 constexpr int kIdCancelQuestion = 6695;
 constexpr int kIdErrorReading = 7000;
-constexpr int kIdErrorWriting = 6208;
 constexpr int kIdMaterialListFiles = 6117;
 constexpr int kIdExcelFiles = 8435;
 
@@ -107,6 +106,20 @@ void ReportError(int stringId, const QString& path, QWidget* owner) {
   } else {
     ShowErrorMessage(stringId, path, owner);
   }
+}
+
+void ReportErrorText(const QString& text, QWidget* owner) {
+  if (App* app = App::Get()) {
+    app->Log(text);
+    app->MessageBoxText(text, platform::kMbOk | platform::kMbIconError, owner);
+    return;
+  }
+  GetAppServices()->Log(text);
+  platform::MessageBoxRequest request;
+  request.text = text;
+  request.type = platform::kMbOk | platform::kMbIconError;
+  request.owner = owner;
+  platform::ShowMessageBox(request);
 }
 
 }  // namespace matlistdlg_detail
@@ -650,8 +663,9 @@ bool MatListDlg::OnExport() {
   if (!written) {
     AppLog("The material list could not be exported to %s: %s", QFile::encodeName(path).constData(),
            error.toUtf8().constData());
-    // The text writer has told the user already.
-    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) ReportError(kIdErrorWriting, path, this);
+    // The text writer has told the user already; the workbook's message
+    // names the file and the cause.
+    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) ReportErrorText(error, this);
     return false;
   }
   OpenInSpreadsheet(kIdOpenQuestion, path, this);
