@@ -39,8 +39,11 @@ constexpr int kEditPictureTimeoutMs = 180000;
 
 // The driver: waits for the editor's window showing the picture, points
 // into the canvas and gives the window the keyboard (there is no window
-// manager), then Ctrl+A, Del, Ctrl+S; once the saved file differs from
-// the original it leaves through File > Exit (Alt+F, then Up to the last
+// manager), then Ctrl+A, Del, Ctrl+S, and Return after two seconds to the
+// question that a picture with transparent parts asks before it is saved as
+// BMP (its first button keeps the format); once the saved file differs from
+// the original it gives the window the keyboard again (without a window
+// manager a closed dialog hands it to nobody) and leaves through File > Exit (Alt+F, then Up to the last
 // item, which has no mnemonic when it names the caller, and Return),
 // trying again while the window stays.
 QString WriteEditPictureDriver(const QString& folder) {
@@ -61,9 +64,11 @@ QString WriteEditPictureDriver(const QString& folder) {
       "i=0\n"
       "while cmp -s \"$copy\" \"$orig\"; do\n"
       "  i=$((i + 1)); [ $i -le 600 ] || fail 'the edited picture was not saved'\n"
+      "  [ $i -eq 20 ] && xdotool key --clearmodifiers Return\n"
       "  sleep 0.1\n"
       "done\n"
       "echo 'driver: saved'\n"
+      "xdotool windowfocus --sync \"$wid\" || echo 'driver: the window took no focus'\n"
       "shown() { xdotool search --onlyvisible --name \"^Dantrel.*$name\" >/dev/null 2>&1; }\n" +
           DriverFileExit(5, "  xdotool key --clearmodifiers alt+f\n",
                          "File > Exit did not close the editor"));
