@@ -599,7 +599,7 @@ bool AppWin::RunViewCommand(int commandId) {
       view->SelectPerspective();
       break;
     case kIdZoomToSelection:
-      view->ZoomToExtents(false);
+      view->ZoomToSelection();
       break;
     case kIdPrintViewport:
       PrintViewport();
