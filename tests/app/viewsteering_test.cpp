@@ -1,11 +1,16 @@
 // Steering the view in Hortane Pro as a user does: Zoom to Selection (the
 // Z key) frames what is selected, in the plan and in perspective, with a
 // margin; a deck just drawn is bounded by its outline from its first
-// rebuild.
+// rebuild. The menus' shortcuts act with the keyboard in a panel's number
+// box, which keeps its own editing keys; the walkthrough takes the keyboard
+// when it starts, windowed or full screen.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QTest>
 #include <algorithm>
@@ -22,6 +27,9 @@
 #include "objects/buildings/deck.h"
 #include "core/classes.h"
 #include "core/boxobj.h"
+#include "app/settings.h"
+#include "ui/deckpanels.h"
+#include "ui/uifloat.h"
 
 namespace {
 
@@ -29,6 +37,7 @@ constexpr int kCmdDeck = 1505;
 constexpr int kCmdPerspective = 5102;
 constexpr int kCmdTopDown = 5101;
 constexpr int kCmdBox = 1558;
+constexpr int kCmdWalkthrough = 5103;
 
 // A key typed where the keyboard is: the focus widget of the application,
 // as the window system delivers it.
@@ -159,6 +168,123 @@ void DriveZoom(App& app, const QString&, bool& done) {
   done = true;
 }
 
+// Draws a small deck in the plan; it stays selected with its panel shown.
+Deck* DrawDeck(AppWin& frame) {
+  if (!Trigger(frame, kCmdDeck)) return nullptr;
+  ClickSquareOutline(PercentOfView(40, 60, 40, 60));
+  if (!Frames(2)) return nullptr;
+  std::vector<Deck*> decks = SceneObjectsOf<Deck>();
+  GetScene()->SetTool(kClassMoveTool);
+  Frames(2);
+  return decks.size() == 1 ? decks[0] : nullptr;
+}
+
+// The number box of the deck's elevation in its panel, clicked into as the
+// user does (the pointer over the panel): the keyboard is there.
+QLineEdit* ClickElevationBox(AppWin& frame) {
+  auto* panel = dynamic_cast<DeckPropDlg*>(frame.GetPropDlg());
+  if (panel == nullptr) return nullptr;
+  auto* row = dynamic_cast<UIFloat*>(panel->FindControl(Deck::kPropElevation));
+  if (row == nullptr || row->GetNumberBox() == nullptr) return nullptr;
+  QLineEdit* box = row->GetNumberBox();
+  QCursor::setPos(box->mapToGlobal(box->rect().center()));
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+  Frames(2);
+  return box;
+}
+
+void DriveShortcuts(App& app, const QString&, bool& done) {
+  AppWin& frame = *app.GetMainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(Frames(3)) << "the program draws no frames";
+  Deck* deck = DrawDeck(frame);
+  ASSERT_NE(deck, nullptr) << "the clicks made no deck";
+  const float drawn = deck->GetElevation();
+  Scene& scene = *GetScene();
+  Settings& settings = *GetSettings();
+
+  QLineEdit* box = ClickElevationBox(frame);
+  ASSERT_NE(box, nullptr) << "the deck's panel shows no elevation box";
+  ASSERT_EQ(QApplication::focusWidget(), box) << "the click left the keyboard elsewhere";
+
+  // The box keeps its editing keys: letters that are the tools' keys and
+  // Ctrl+A (Angle Snap in the view) select and type in it.
+  const int tool = scene.GetCurrentToolClass();
+  const bool angleSnap = settings.angleSnap;
+  TypeKey(Qt::Key_S);
+  TypeKey(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(scene.GetCurrentToolClass(), tool) << "S typed in the box changed the tool";
+  EXPECT_EQ(settings.angleSnap, angleSnap) << "Ctrl+A typed in the box toggled the angle snap";
+  EXPECT_EQ(box->selectedText(), box->text()) << "Ctrl+A did not select the box's text";
+
+  // While the box is being typed in, Ctrl+Z undoes its typing, not the
+  // design; typed again and entered, the value is the deck's.
+  TypeKey(Qt::Key_4);
+  TypeKey(Qt::Key_0);
+  EXPECT_EQ(box->text(), QStringLiteral("40"));
+  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NE(box->text(), QStringLiteral("40")) << "Ctrl+Z did not undo the typing";
+  EXPECT_FLOAT_EQ(deck->GetElevation(), drawn) << "Ctrl+Z while typing undid the design";
+  TypeKey(Qt::Key_A, Qt::ControlModifier);
+  TypeKey(Qt::Key_4);
+  TypeKey(Qt::Key_0);
+  TypeKey(Qt::Key_Return);
+  ASSERT_TRUE(Frames(2));
+  const float entered = deck->GetElevation();
+  ASSERT_NE(entered, drawn) << "Enter set no elevation";
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  ASSERT_NE(focus, GetView()->GetViewport()->FocusWidget()) << "the keyboard left the panel";
+
+  // Right after Enter, with the keyboard still in the panel, Ctrl+Z and
+  // Ctrl+Shift+Z are the Edit menu's.
+  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(Frames(2));
+  EXPECT_FLOAT_EQ(deck->GetElevation(), drawn) << "Ctrl+Z after Enter undid nothing";
+  TypeKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(Frames(2));
+  EXPECT_FLOAT_EQ(deck->GetElevation(), entered) << "Ctrl+Shift+Z after Enter redid nothing";
+  done = true;
+}
+
+void DriveWalkthroughKeys(App& app, const QString&, bool& done) {
+  AppWin& frame = *app.GetMainFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(Frames(3)) << "the program draws no frames";
+  Settings& settings = *GetSettings();
+  settings.SetImprovedWater(false);
+  settings.shadowQuality = 0;
+  ASSERT_NE(DrawDeck(frame), nullptr) << "the clicks made no deck";
+  Scene& scene = *GetScene();
+  const bool wasFullScreen = frame.isFullScreen();
+  for (const bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
+    settings.SetFullScreenLivewalk(fullScreen);
+    // The keyboard is in the panel when the walk starts.
+    ASSERT_NE(ClickElevationBox(frame), nullptr);
+    QTimer::singleShot(300, [] {
+      if (auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+    });
+    ASSERT_TRUE(Trigger(frame, kCmdWalkthrough, kSlowFrameMs));
+    ASSERT_TRUE(scene.IsWalkthroughRunning()) << "OK started no walkthrough";
+    ASSERT_TRUE(Frames(2, kSlowFrameMs));
+    EXPECT_EQ(frame.isFullScreen(), fullScreen);
+
+    // F1 and Escape act at once, without a click into the walk.
+    const bool help = settings.lwHelpOverlay;
+    TypeKey(Qt::Key_F1);
+    ASSERT_TRUE(Frames(2, kSlowFrameMs));
+    EXPECT_NE(settings.lwHelpOverlay, help) << "F1 did not reach the walkthrough";
+    TypeKey(Qt::Key_Escape);
+    ASSERT_TRUE(Frames(3, kSlowFrameMs));
+    EXPECT_FALSE(scene.IsWalkthroughRunning()) << "Escape did not end the walkthrough";
+    EXPECT_EQ(frame.isFullScreen(), wasFullScreen);
+    if (scene.IsWalkthroughRunning()) scene.StopLivewalk();
+    ASSERT_TRUE(Frames(2, kSlowFrameMs));
+  }
+  done = true;
+}
+
 }  // namespace
 
 TEST(ViewSteering, ZoomToSelectionFramesTheSelection) {
@@ -166,5 +292,22 @@ TEST(ViewSteering, ZoomToSelectionFramesTheSelection) {
   ASSERT_TRUE(home.isValid());
   bool done = false;
   EXPECT_EQ(DriveProgram(home.path() + QStringLiteral("/zoom.hzp"), &DriveZoom, done), 0);
+  EXPECT_TRUE(done);
+}
+
+TEST(ViewSteering, MenuShortcutsActFromAPanelField) {
+  TestHome home;
+  ASSERT_TRUE(home.isValid());
+  bool done = false;
+  EXPECT_EQ(DriveProgram(home.path() + QStringLiteral("/keys.hzp"), &DriveShortcuts, done), 0);
+  EXPECT_TRUE(done);
+}
+
+TEST(ViewSteering, WalkthroughTakesTheKeyboardWhenItStarts) {
+  TestHome home;
+  ASSERT_TRUE(home.isValid());
+  bool done = false;
+  EXPECT_EQ(DriveProgram(home.path() + QStringLiteral("/walk.hzp"), &DriveWalkthroughKeys, done),
+            0);
   EXPECT_TRUE(done);
 }
