@@ -269,6 +269,7 @@ void DriveWalkthroughKeys(App& app, const QString&, bool& done) {
     ASSERT_TRUE(scene.IsWalkthroughRunning()) << "OK started no walkthrough";
     ASSERT_TRUE(Frames(2, kSlowFrameMs));
     EXPECT_EQ(frame.isFullScreen(), fullScreen);
+    EXPECT_TRUE(GetView()->GetViewport()->HasViewFocus()) << "the walk has not the keyboard";
 
     // F1 and Escape act at once, without a click into the walk.
     const bool help = settings.lwHelpOverlay;
