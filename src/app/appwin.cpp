@@ -7,7 +7,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -122,6 +127,8 @@ AppWin::AppWin(QWidget* parent) : QMainWindow(parent) {
   // library will join them here.
   client_ = new QWidget(this);
   client_->installEventFilter(this);
+  // The menu shortcuts act wherever the keyboard is in this window.
+  qApp->installEventFilter(this);
   setCentralWidget(client_);
   splitter_ = new VSplitter;
   splitter_->Create(client_, QRect(0, 0, kSplitterWidth, 1), kSplitterId);
@@ -159,6 +166,7 @@ AppWin::~AppWin() {
   if (&GetSceneFrame() == this) SetSceneFrame(previousFrame_ == this ? nullptr : previousFrame_);
   if (GetDesignFileHooks() == this) SetDesignFileHooks(previousHooks_ == this ? nullptr : previousHooks_);
   if (focusTarget_) focusTarget_->removeEventFilter(this);
+  qApp->removeEventFilter(this);
   // The scene's layers stop reporting to the layer tabs.
   if (layerTabScene_ && GetScene() == layerTabScene_) {
     layerTabScene_->GetLayers().SetTabView(nullptr);
@@ -427,15 +435,87 @@ bool AppWin::TranslateAccelerator(const QKeyEvent& key) {
   return true;
 }
 
+bool AppWin::IsFieldEditingKey(int key, Qt::KeyboardModifiers modifiers, bool canUndo,
+                               bool canRedo) {
+  const Qt::KeyboardModifiers held =
+      modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (!(held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return true;
+  if (held == Qt::ControlModifier) {
+    switch (key) {
+      case Qt::Key_C:
+      case Qt::Key_X:
+      case Qt::Key_V:
+      case Qt::Key_A:
+      case Qt::Key_Insert:
+        return true;
+      case Qt::Key_Z:
+        return canUndo;
+      case Qt::Key_Y:
+        return canRedo;
+      default:
+        return false;
+    }
+  }
+  if (held == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    if (key == Qt::Key_Z) return canRedo;
+    return key == Qt::Key_V;
+  }
+  return false;
+}
+
+namespace {
+
+// The line of a text field, null for any other widget: a line edit, or the
+// line of a spin box or an editable combo box.
+QLineEdit* FieldLine(QWidget* widget) {
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line;
+  if (qobject_cast<QAbstractSpinBox*>(widget) != nullptr) return widget->findChild<QLineEdit*>();
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->isEditable() ? combo->lineEdit() : nullptr;
+  return nullptr;
+}
+
+}  // namespace
+
+bool AppWin::RouteKeyOutsideView(QWidget* focus, const QKeyEvent& key) {
+  // The view's own keys go through its filter (and the walkthrough's);
+  // the keys of dialogs and other windows are theirs.
+  if (focus == nullptr || focus == focusTarget_ || !isAncestorOf(focus)) return false;
+  if (App* app = App::Get(); app && app->IsWalkthroughRunning()) return false;
+  if (FindAccelerator(key.key(), key.modifiers()) == 0) return false;
+  bool textField = false;
+  bool canUndo = false;
+  bool canRedo = false;
+  if (QLineEdit* line = FieldLine(focus)) {
+    textField = !line->isReadOnly();
+    canUndo = line->isUndoAvailable();
+    canRedo = line->isRedoAvailable();
+  } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+    textField = !text->isReadOnly();
+    canUndo = text->document()->isUndoAvailable();
+    canRedo = text->document()->isRedoAvailable();
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+    textField = !plain->isReadOnly();
+    canUndo = plain->document()->isUndoAvailable();
+    canRedo = plain->document()->isRedoAvailable();
+  }
+  if (textField && IsFieldEditingKey(key.key(), key.modifiers(), canUndo, canRedo)) return false;
+  return TranslateAccelerator(key);
+}
+
 bool AppWin::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) {
     repaintPending_ = true;
     LayoutBars();
   } else if (watched == focusTarget_ && event->type() == QEvent::KeyPress) {
-    // Accelerators act only on keys that reach the view's focus widget;
-    // keys typed anywhere else (an edit box of the panel, a dialog) never
-    // start a command.
+    // Keys that reach the view's focus widget: every accelerator acts.
     if (TranslateAccelerator(*static_cast<QKeyEvent*>(event))) return true;
+  } else if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+             watched == QApplication::focusWidget()) {
+    // A key typed elsewhere in the window (a panel, a bar): the menus'
+    // shortcuts act, but a text field keeps its own editing keys. Only the
+    // first delivery counts: a key the field leaves goes on to its parents.
+    if (RouteKeyOutsideView(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
+      return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }

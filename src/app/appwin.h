@@ -136,6 +136,12 @@ class AppWin : public QMainWindow,
   static QString FormatUndoText(const QString& verb, const QString& name, const QString& key);
   // The command of an accelerator key (exact modifiers), 0 when none.
   static int FindAccelerator(int key, Qt::KeyboardModifiers modifiers);
+  // Whether a key pressed in a text field (an edit box of a panel or bar)
+  // is the field's own: every key without Ctrl, Alt or Meta, its clipboard
+  // keys and Ctrl+A, and Undo and Redo while the field has typing of its
+  // own to undo or redo. The other keys reach the frame's accelerators.
+  static bool IsFieldEditingKey(int key, Qt::KeyboardModifiers modifiers, bool canUndo,
+                                bool canRedo);
 
   // ---- The property panel (appwin_panel.cpp).
 
@@ -223,6 +229,10 @@ class AppWin : public QMainWindow,
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A key pressed with the focus on a widget of this window other than the
+  // view: sends its accelerator's command unless the widget is a text field
+  // that keeps the key (IsFieldEditingKey); true when a command was sent.
+  bool RouteKeyOutsideView(QWidget* focus, const QKeyEvent& key);
 
  private:
   void BuildMenus();

@@ -600,7 +600,7 @@ bool AppWin::RunViewCommand(int commandId) {
       view->SelectPerspective();
       break;
     case kIdZoomToSelection:
-      view->ZoomToExtents(false);
+      view->ZoomToSelection();
       break;
     case kIdPrintViewport:
       PrintViewport();

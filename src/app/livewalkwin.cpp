@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -33,6 +34,24 @@ void LivewalkWin::Attach(QWidget* frame, Viewport* viewport, InputDispatcher* di
   // the main window's accelerators do.
   if (focus_) focus_->installEventFilter(this);
   if (window_) window_->installEventFilter(this);
+  // Where the window system gives the keyboard to the main window itself
+  // (a window manager activating the frame, not the view's window inside
+  // it), the keys reach the frame with no focus widget: they are the walk's
+  // as well.
+  frame_->installEventFilter(this);
+  TakeKeyboard();
+  // The start goes on after the attach: it hides the bars (where the focus
+  // may have been) and its settings dialog gives the focus back on closing.
+  QTimer::singleShot(0, this, [this] { TakeKeyboard(); });
+}
+
+void LivewalkWin::TakeKeyboard() {
+  if (!IsAttached()) return;
+  if (frame_) {
+    frame_->activateWindow();
+    frame_->raise();
+  }
+  if (focus_) focus_->setFocus(Qt::OtherFocusReason);
 }
 
 void LivewalkWin::Detach() {
@@ -40,6 +59,7 @@ void LivewalkWin::Detach() {
   Hide();
   if (focus_) focus_->removeEventFilter(this);
   if (window_) window_->removeEventFilter(this);
+  if (frame_) frame_->removeEventFilter(this);
   frame_ = nullptr;
   viewport_ = nullptr;
   focus_ = nullptr;
@@ -52,6 +72,7 @@ void LivewalkWin::ShowAtLivewalkSize() {
   wasMaximized_ = frame_->isMaximized();
   fullScreen_ = true;
   frame_->showFullScreen();
+  TakeKeyboard();
   QSize size = frame_->screen() ? frame_->screen()->size() : frame_->size();
   // The walkthrough size of the settings where the screen has it (the
   // desktop's mode is never changed).
@@ -99,6 +120,14 @@ bool LivewalkWin::eventFilter(QObject* watched, QEvent* event) {
       // Keys of the device's window are passed on to the focus widget by
       // the view: they are handled there, once.
       if (watched == focus_) return HandleKey(event);
+      // A key the frame's own window got for want of a focus widget (never
+      // one passed on from the view's widget, which had it first: then the
+      // view's window or widget has the keyboard).
+      if (watched == frame_ && frame_ != nullptr &&
+          QGuiApplication::focusWindow() == frame_->windowHandle()) {
+        QWidget* focusWidget = QApplication::focusWidget();
+        if (focusWidget == nullptr || focusWidget == frame_) return HandleKey(event);
+      }
       return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -37,7 +37,9 @@ class LivewalkWin : public QObject {
   LivewalkWin& operator=(const LivewalkWin&) = delete;
 
   // Takes the view's input for the walkthrough (a second call changes
-  // nothing). Null arguments attach nothing.
+  // nothing) and the keyboard with it, at once and again once the start
+  // has finished (its dialog closed, the bars hidden), so that Escape and
+  // F1 act without a click into the view. Null arguments attach nothing.
   void Attach(QWidget* frame, Viewport* viewport, InputDispatcher* dispatcher);
   // Leaves full screen and gives the input back.
   void Detach();
@@ -61,6 +63,8 @@ class LivewalkWin : public QObject {
   bool HandleKey(QEvent* event);
   bool HandleMouse(QEvent* event);
   void LeaveForSystemKey(int virtualKey);
+  // The main window active and the view's focus widget focused.
+  void TakeKeyboard();
 
   QPointer<QWidget> frame_;
   QPointer<Viewport> viewport_;

@@ -182,6 +182,14 @@ class View : public QWidget, public MainViewSource {
   // rect: the client rectangle to fit into (null: the viewport's).
   void ZoomToBox(const BoundingBox& box, bool apply, const ScreenRect* rect = nullptr);
   void ZoomToExtents(bool useTerrain);
+  // Zoom to Selection: every camera slot frames the selected objects'
+  // bounds with a margin all round (each corner in view, in front of the
+  // eye); with nothing selected, ZoomToExtents(false).
+  void ZoomToSelection();
+  // The active slot looks at the box along its own direction from the
+  // nearest distance that shows every corner inside the client rectangle
+  // shrunk by the margin factor.
+  void FrameBox(const BoundingBox& box, float margin, bool apply);
   void ClampToDrawingExtent(Point3& eye, Point3& target) const;
   void ConstrainCamera(Point3& eye, Point3& target) const;
   void ClientToRay(const ScreenPoint& point, Point3& start, Point3& end) const;

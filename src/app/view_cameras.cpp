@@ -36,6 +36,9 @@ namespace {
 constexpr float kDefaultFovDegrees = 60.0f;
 // Eye and target within this in every coordinate are the same camera.
 constexpr float kSameCamera = 0.00001f;
+// Zoom to Selection leaves a fifth of the view's half size free round the
+// selection.
+constexpr float kSelectionMargin = 1.25f;
 // The highest an orthographic eye may stand after clamping.
 constexpr float kMaxOrthoEyeHeight = 14400.0f;
 // The steepest a perspective camera may look down: 89 degrees.
@@ -435,6 +438,95 @@ void View::ZoomToExtents(bool useTerrain) {
   }
   activeSlot_ = active;
   if (ExtentsBox(useTerrain, box)) ZoomToBox(box, true);
+}
+
+void View::ZoomToSelection() {
+  Scene* scene = GetScene();
+  BoundingBox box;
+  if (scene) {
+    std::vector<Object*> selected;
+    scene->CollectSelected(selected, true);
+    for (const Object* object : selected) {
+      if (!object || object->IsHidden()) continue;
+      const BoundingBox bounds = object->GetBounds();
+      if (!IsUsableBox(bounds)) continue;
+      box.Extend(bounds.min);
+      box.Extend(bounds.max);
+    }
+  }
+  if (!IsUsableBox(box)) {
+    ZoomToExtents(false);
+    return;
+  }
+  const int active = activeSlot_;
+  for (int slot = kSlotPlan; slot <= kSlotPerspective; ++slot) {
+    if (slot == active) continue;
+    activeSlot_ = slot;
+    FrameBox(box, kSelectionMargin, false);
+  }
+  activeSlot_ = active;
+  FrameBox(box, kSelectionMargin, true);
+}
+
+void View::FrameBox(const BoundingBox& box, float margin, bool apply) {
+  CameraSlot& slot = slots_[activeSlot_];
+  const Point3 centre = box.Center();
+  const bool perspective = activeSlot_ == kSlotPerspective;
+  Point3 forward(0.0f, -1.0f, 0.0f);
+  Point3 up(0.0f, 0.0f, 1.0f);
+  if (perspective) {
+    forward = slot.target - slot.eye;
+    if (forward.Normalize() <= kSameCamera) forward = Point3(0.0f, -1.0f, 0.0f);
+    up = Point3(0.0f, 1.0f, 0.0f);
+  }
+  Point3 right = up.Cross(forward);
+  if (right.Normalize() <= kSameCamera) {
+    // Looking straight down in perspective: the ground's z is up on screen.
+    right = Point3(0.0f, 0.0f, 1.0f).Cross(forward);
+    right.Normalize();
+  }
+  Point3 screenUp = forward.Cross(right);
+  screenUp.Normalize();
+
+  const ScreenRect client = ClientRectOf(*this);
+  const float width = static_cast<float>(std::max(client.Width(), 1));
+  const float height = static_cast<float>(std::max(client.Height(), 1));
+  const float aspect = width / height;
+
+  Point3 corners[8];
+  box.GetCorners(corners);
+  float distance = MinDistance();
+  if (perspective) {
+    // Each corner, seen from the eye at the distance along the view, lies
+    // within the shrunk field and beyond the near plane.
+    const float tanV = std::tan(PerspectiveFovRadians() * 0.5f) / margin;
+    const float tanH = tanV * aspect;
+    for (const Point3& corner : corners) {
+      const Point3 offset = corner - centre;
+      const float depth = offset.Dot(forward);
+      distance = std::max({distance, std::fabs(offset.Dot(right)) / tanH - depth,
+                           std::fabs(offset.Dot(screenUp)) / tanV - depth,
+                           kPerspNear + MinDistance() - depth});
+    }
+    distance = std::min(distance, kMaxPerspDistance);
+  } else {
+    // The orthographic height is the visible half height.
+    for (const Point3& corner : corners) {
+      const Point3 offset = corner - centre;
+      distance = std::max({distance, margin * std::fabs(offset.Dot(right)) / aspect,
+                           margin * std::fabs(offset.Dot(screenUp))});
+    }
+    distance = std::min(distance, kMaxOrthoHeight);
+  }
+
+  Point3 target = centre;
+  if (!perspective) target.y = 0.0f;
+  Point3 eye = perspective ? centre - forward * distance : Point3(target.x, distance, target.z);
+  ClampToDrawingExtent(eye, target);
+  slot.eye = eye;
+  slot.target = target;
+  ConstrainCamera(slot.eye, slot.target);
+  if (apply) UpdateTransforms();
 }
 
 // ---- Limits.

@@ -580,6 +580,11 @@ bool Part::Collapse() {
     Part* child = children_[i];
     if (child->Collapse() && child->children_.empty()) {
       for (Mesh* mesh : child->meshes_) {
+        // A copy sharing another mesh's buffers (a post cap placed many
+        // times) takes its own before its vertices move into this part's
+        // frame: moved in place they would move every copy, and left
+        // unmoved they would lie at the model's origin.
+        mesh->Unshare();
         mesh->TransformVertices(child->matrix_);
         meshes_.push_back(mesh);
       }
