@@ -24,6 +24,7 @@
 #include "geometry/curve.h"
 #include "objects/general/camerapathmotion.h"
 #include "objects/general/livewalkcamera.h"
+#include "platform/messagebox.h"
 
 namespace {
 
@@ -181,6 +182,21 @@ void Drive(App& app, const QString& designPath, bool& done) {
     EXPECT_TRUE(first.readAll() == firstBytes) << "the first movie was changed";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
   }
+
+  // A movie that cannot be written says why, once.
+  QStringList shown;
+  const platform::MessageBoxHandler previousBoxes =
+      platform::SetMessageBoxHandler([&shown](const platform::MessageBoxRequest& request) {
+        shown.append(request.text);
+        return platform::kIdOk;
+      });
+  const QString nowhere = folder + QStringLiteral("/gone/walk.wmv");
+  EXPECT_FALSE(scene->StartMovieRecording(nowhere, nullptr, camera));
+  platform::SetMessageBoxHandler(previousBoxes);
+  EXPECT_EQ(shown, QStringList{QStringLiteral("Error writing %1. Make sure the path and filename "
+                                              "are correct.")
+                                   .arg(nowhere)});
+  EXPECT_FALSE(scene->IsWalkthroughRunning());
   done = true;
 }
 
