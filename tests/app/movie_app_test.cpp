@@ -181,6 +181,7 @@ void Drive(App& app, const QString& designPath, bool& done) {
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_TRUE(first.readAll() == firstBytes) << "the first movie was changed";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    EXPECT_TRUE(LogTexts().filter(QStringLiteral("non-invertable")).isEmpty());
   }
 
   // A movie that cannot be written says why, once.
