@@ -262,8 +262,9 @@ bool CreateMovie::FinishMovie() {
 void CreateMovie::ReportWriteFailure(int errorNumber) {
   if (failureReported_) return;
   failureReported_ = true;
-  const platform::FileErrorCause cause =
-      errorNumber != 0 ? platform::CauseOfWriteError(errorNumber) : platform::FileErrorCause::kWriteFailed;
+  // The place (a read-only disk, a missing folder) tells the cause more
+  // surely than the error number.
+  const platform::FileErrorCause cause = platform::CauseOfFailedWrite(fileName_, errorNumber);
   AppLog("Movie %s could not be written: %s", fileName_.toUtf8().constData(),
          errorNumber != 0 ? std::strerror(errorNumber) : "write failed");
   host_.ShowError(platform::WriteErrorMessageId(cause), fileName_);

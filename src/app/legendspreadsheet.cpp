@@ -25,6 +25,7 @@
 #include "core/datastream.h"
 #include "core/filemgr.h"
 #include "objects/plants/cadplantlegend.h"
+#include "platform/messagebox.h"
 #include "render/picturefile.h"
 #include "ui/smallpanels.h"
 #include "util/appservices.h"
@@ -255,10 +256,18 @@ bool ExportLegendToSpreadsheet(CadPlantLegend& legend, QWidget* parent) {
   if (!WriteLegendWorkbook(table, path, &error)) {
     AppLog("The legend could not be exported to %s: %s", QFile::encodeName(path).constData(),
            error.toUtf8().constData());
+    // The message names the file and the cause (a full disk, no
+    // permission, a read-only file system).
     if (App* app = App::Get()) {
-      app->WriteErrorMessage(path, parent);
+      app->Log(error);
+      app->MessageBoxText(error, platform::kMbOk | platform::kMbIconError, parent);
     } else {
-      ShowErrorMessage(6208, path, parent);
+      GetAppServices()->Log(error);
+      platform::MessageBoxRequest request;
+      request.text = error;
+      request.type = platform::kMbOk | platform::kMbIconError;
+      request.owner = parent;
+      platform::ShowMessageBox(request);
     }
     return false;
   }

@@ -14,7 +14,6 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -30,6 +29,7 @@ extern "C" {
 
 #include "app/moviecodecs.h"
 #include "app/movieoptions.h"
+#include "app/outputtempfile.h"
 #include "app/settings.h"
 #include "util/appservices.h"
 
@@ -121,14 +121,11 @@ class MovieFile {
 
     const int rc = avformat_alloc_output_context2(&context_, nullptr, container, nullptr);
     if (rc < 0 || context_ == nullptr) return rc < 0 ? rc : AVERROR(ENOMEM);
-    // A name of our own beside the movie, so the rename stays on its disk.
-    const QFileInfo info(path);
-    QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                           QStringLiteral(".XXXXXX.part"));
-    reserve.setAutoRemove(false);
-    if (!reserve.open()) return Failed(AVERROR(errno != 0 ? errno : EACCES));
-    temporary_ = reserve.fileName();
-    reserve.close();
+    // A name of our own beside the movie, so the rename stays on its disk,
+    // made with the permissions the movie ends with.
+    int error = 0;
+    temporary_ = outputtempfile::CreateBeside(path, QStringLiteral(".part"), &error);
+    if (temporary_.isEmpty()) return Failed(AVERROR(error != 0 ? error : EACCES));
     // "file:" keeps any other protocol away, whatever the name holds.
     const QByteArray url = Utf8(QStringLiteral("file:") + temporary_);
     const int opened = avio_open(&context_->pb, url.constData(), AVIO_FLAG_WRITE);

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPolygon>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
@@ -115,15 +114,6 @@ QLabel* MakeStatic(QWidget* parent, const Place& place, const QString& text) {
 PrintCommands::PrinterChooser& Chooser() {
   static PrintCommands::PrinterChooser chooser;
   return chooser;
-}
-
-// The system's print dialog: no page numbers, no selection, no printing to
-// a file.
-bool RunPrintDialog(QPrinter& printer, QWidget* owner) {
-  QPrintDialog dialog(&printer, owner);
-  dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
-  dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
-  return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace photoprintdlg_detail
@@ -425,8 +415,8 @@ void Run(AppWin& frame) {
   ApplyPrinterDefaults(printer);
   const PrintCommands::PrinterChooser& chooser = photoprintdlg_detail::Chooser();
   const bool chosen =
-      chooser ? chooser(printer, &frame) : photoprintdlg_detail::RunPrintDialog(printer, &frame);
-  if (!chosen) return;
+      chooser ? chooser(printer, &frame) : PrintCommands::RunPrintDialog(printer, &frame);
+  if (!chosen || !PrintCommands::CanPrintOn(printer, &frame)) return;
   PrintPlan plan(&printer, &frame, View::kSlotPlan);
   plan.Print();
 }

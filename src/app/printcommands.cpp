@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <cmath>
 
 #include "app/app.h"
@@ -13,6 +14,7 @@
 #include "app/settings.h"
 #include "app/view.h"
 #include "core/scene.h"
+#include "platform/messagebox.h"
 #include "util/appservices.h"
 
 namespace PrintCommands {
@@ -28,21 +30,12 @@ bool WalkthroughRunning() {
   return scene && scene->IsWalkthroughRunning();
 }
 
-// The system's print dialog: no page numbers, no selection, no printing
-// to a file.
-bool RunPrintDialog(QPrinter& printer, QWidget* owner) {
-  QPrintDialog dialog(&printer, owner);
-  dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
-  dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
-  return dialog.exec() == QDialog::Accepted;
-}
-
 void PrintView(int slot, AppWin& frame) {
   QPrinter printer(QPrinter::HighResolution);
   ApplyPrinterDefaults(printer);
   const PrinterChooser& chooser = Chooser();
   const bool chosen = chooser ? chooser(printer, &frame) : RunPrintDialog(printer, &frame);
-  if (!chosen) return;
+  if (!chosen || !CanPrintOn(printer, &frame)) return;
   PrintPlan plan(&printer, &frame, slot);
   plan.Print();
 }
@@ -92,6 +85,35 @@ void Run(int commandId, AppWin& frame) {
     case kExportTopDown: printcommands_detail::ExportView(View::kSlotTopDown, frame); break;
     default: break;
   }
+}
+
+bool RunPrintDialog(QPrinter& printer, QWidget* owner) {
+  QPrintDialog dialog(&printer, owner);
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool CanPrintOn(const QPrinter& printer, QWidget* owner) {
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    if (!printer.outputFileName().isEmpty()) return true;
+  } else if (!QPrinterInfo::printerInfo(printer.printerName()).isNull()) {
+    return true;
+  }
+  AppLog("Printing: no printer and no file to print to");
+  const QString text = QStringLiteral(
+      "There is no printer to print on, and no file was chosen. To print to a PDF file, choose "
+      "\"Print to File (PDF)\" in the print dialog and give the file a name.");
+  const unsigned type = platform::kMbOk | platform::kMbIconWarning;
+  if (App* app = App::Get()) {
+    app->MessageBoxText(text, type, owner);
+  } else {
+    platform::MessageBoxRequest request;
+    request.text = text;
+    request.type = type;
+    request.owner = owner;
+    platform::ShowMessageBox(request);
+  }
+  return false;
 }
 
 PrinterChooser SetPrinterChooser(PrinterChooser chooser) {

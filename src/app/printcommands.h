@@ -30,4 +30,13 @@ void Run(int commandId, AppWin& frame);
 using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* owner)>;
 PrinterChooser SetPrinterChooser(PrinterChooser chooser);
 
+// The system's print dialog over the owner: no page numbers, no selection;
+// besides the system's printers it offers printing to a PDF file, at the
+// paper size and orientation chosen in it. False when cancelled.
+bool RunPrintDialog(QPrinter& printer, QWidget* owner);
+
+// Whether the chosen printer can take a job: a printer of the system, or a
+// PDF file with a name. Without either the user is told so over the owner.
+bool CanPrintOn(const QPrinter& printer, QWidget* owner);
+
 }  // namespace PrintCommands

@@ -13,9 +13,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/outputscopes.h"
+#include "app/outputtempfile.h"
 #include "app/printerdefaults.h"
 #include "app/progressdlg.h"
 #include "app/settings.h"
@@ -26,6 +30,7 @@
 #include "geometry/matrix4.h"
 #include "objects/plan/cad3dlabel.h"
 #include "platform/cformat.h"
+#include "platform/fileio.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "render/device.h"
@@ -63,6 +68,50 @@ int AskYesNo(int stringId, const QString& argument, QWidget* owner) {
   return platform::ShowMessageBox(request);
 }
 
+// Whether a finished PDF is whole: it starts with its header, ends with its
+// end-of-file marker, and the cross-reference table that its last lines
+// point at is where they say. A file cut off by a full disk fails this.
+bool PdfIsComplete(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = file.size();
+  if (size < 32 || !file.read(5).startsWith("%PDF-")) return false;
+  const qint64 tailStart = std::max<qint64>(0, size - 1024);
+  if (!file.seek(tailStart)) return false;
+  const QByteArray tail = file.readAll();
+  if (tail.size() != size - tailStart || !tail.trimmed().endsWith("%%EOF")) return false;
+  const qsizetype mark = tail.lastIndexOf("startxref");
+  if (mark < 0) return false;
+  bool number = false;
+  const qint64 table =
+      tail.mid(mark + 9, tail.lastIndexOf("%%EOF") - mark - 9).trimmed().toLongLong(&number);
+  if (!number || table <= 0 || table >= size || !file.seek(table)) return false;
+  return file.read(4) == "xref";
+}
+
+// Why a file could not be written to the end: the error a further write to
+// it gives. A file over the size the system allows is a disk that is full
+// for it.
+platform::FileErrorCause CauseOfCutOffFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return platform::CauseOfWriteError(errno);
+  static const char kProbe[64 * 1024] = {};
+  int error = 0;
+  for (size_t done = 0; done < sizeof kProbe && error == 0;) {
+    const ssize_t n = ::write(fd, kProbe + done, sizeof kProbe - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      error = errno;
+    } else if (n == 0) {
+      break;
+    }
+  }
+  ::close(fd);
+  if (error == EFBIG) return platform::FileErrorCause::kDiskFull;
+  return error != 0 ? platform::CauseOfWriteError(error) : platform::FileErrorCause::kWriteFailed;
+}
+
 // A PDF printed to a file goes to a temporary file beside it first: a
 // cancelled or failed job leaves no file, and an older file stays whole
 // until the new one is complete.
@@ -72,30 +121,45 @@ class PdfOutputGuard {
     if (!printer_ || printer_->outputFormat() != QPrinter::PdfFormat) return;
     target_ = printer_->outputFileName();
     if (target_.isEmpty()) return;
-    const QFileInfo info(target_);
-    QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                           QStringLiteral(".XXXXXX.tmp"));
-    reserve.setAutoRemove(false);
-    if (!reserve.open()) {
-      target_.clear();
+    int error = 0;
+    temp_ = outputtempfile::CreateBeside(target_, QStringLiteral(".tmp"), &error);
+    if (temp_.isEmpty()) {
+      cause_ = platform::CauseOfWriteError(error);
       return;
     }
-    temp_ = reserve.fileName();
-    reserve.close();
     printer_->setOutputFileName(temp_);
   }
   ~PdfOutputGuard() {
     if (temp_.isEmpty()) return;
     printer_->setOutputFileName(target_);
-    if (keep_ && QFileInfo(temp_).size() > 0 &&
-        std::rename(QFile::encodeName(temp_).constData(),
-                    QFile::encodeName(target_).constData()) == 0) {
-      return;
-    }
-    if (keep_) AppLog("Printing: %s could not be written", target_.toUtf8().constData());
     QFile::remove(temp_);
   }
-  void Keep() { keep_ = true; }
+  // False when the file could not even be begun (Cause says why).
+  bool Ready() const { return cause_ == platform::FileErrorCause::kNone; }
+  // The finished job's file replaces the old one when it is whole and on
+  // the disk; otherwise the old file stays and Cause says why.
+  bool Commit() {
+    if (temp_.isEmpty()) return Ready();
+    printer_->setOutputFileName(target_);
+    const QByteArray from = QFile::encodeName(temp_);
+    if (!PdfIsComplete(temp_)) {
+      cause_ = CauseOfCutOffFile(temp_);
+    } else if (const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+               fd < 0 || (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)) {
+      cause_ = platform::CauseOfWriteError(errno);
+      if (fd >= 0) ::close(fd);
+    } else {
+      ::close(fd);
+      if (std::rename(from.constData(), QFile::encodeName(target_).constData()) == 0) {
+        temp_.clear();
+        return true;
+      }
+      cause_ = platform::CauseOfWriteError(errno);
+    }
+    return false;
+  }
+  platform::FileErrorCause Cause() const { return cause_; }
+  const QString& Target() const { return target_; }
   PdfOutputGuard(const PdfOutputGuard&) = delete;
   PdfOutputGuard& operator=(const PdfOutputGuard&) = delete;
 
@@ -103,8 +167,14 @@ class PdfOutputGuard {
   QPrinter* printer_;
   QString target_;
   QString temp_;
-  bool keep_ = false;
+  platform::FileErrorCause cause_ = platform::FileErrorCause::kNone;
 };
+
+// Tells the user that the PDF could not be written, and why.
+void ReportPdfFailure(const PdfOutputGuard& pdf, QWidget* owner) {
+  AppLog("Printing: %s could not be written", pdf.Target().toUtf8().constData());
+  ShowErrorMessage(platform::WriteErrorMessageId(pdf.Cause()), pdf.Target(), owner);
+}
 
 }  // namespace printplan_detail
 
@@ -231,6 +301,14 @@ bool PrintPlan::Print() {
       std::min<int64_t>(static_cast<int64_t>(perSheet) * sheetCount, INT32_MAX));
   const bool plan = slot_ == View::kSlotPlan;
 
+  // A file that cannot even be begun is reported before any work.
+  PdfOutputGuard pdf(printer_);
+  if (!pdf.Ready()) {
+    ReportPdfFailure(pdf, owner_);
+    aborted_ = true;
+    return true;
+  }
+
   View* view = GetView();
   outputscopes::CameraScope camera(view, slot_, kHistoryTag);
 
@@ -239,7 +317,6 @@ bool PrintPlan::Print() {
   progress.Show(platform::LoadString(kIdPrinting), &cancelled);
 
   QImage section(sectionSize, sectionSize, QImage::Format_RGB32);
-  PdfOutputGuard pdf(printer_);
   if (owner_) printer_->setDocName(owner_->window()->windowTitle());
   QPainter painter;
   const bool started = painter.begin(printer_);
@@ -327,7 +404,10 @@ bool PrintPlan::Print() {
       painter.end();
       aborted_ = true;
     } else if (painter.end()) {
-      pdf.Keep();
+      if (!pdf.Commit()) {
+        ReportPdfFailure(pdf, owner_);
+        aborted_ = true;
+      }
     } else {
       AppLog("Printing: the print job could not be finished");
       aborted_ = true;

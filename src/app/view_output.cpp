@@ -295,6 +295,7 @@ int WriteErrorId(platform::FileErrorCause cause) {
     case platform::FileErrorCause::kBadPath: return kIdErrorBadPath;
     case platform::FileErrorCause::kDiskFull:
     case platform::FileErrorCause::kNoPermission:
+    case platform::FileErrorCause::kReadOnlyFileSystem:
       return platform::WriteErrorMessageId(cause);
     default: return kIdErrorWriting;
   }

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/app.h"
+#include "platform/fileio.h"
 #include "util/appservices.h"
 
 namespace workbookfile_detail {
@@ -45,44 +48,62 @@ QString SiblingTempPath(const QString& path) {
   return QString();
 }
 
-bool Fail(QString* error, const QString& text) {
-  if (error != nullptr) *error = text;
+// A failed write: the message names the file and the cause found from the
+// error the failing step gave and from the place itself.
+bool Fail(const QString& path, int errorNumber, QString* error, platform::FileErrorCause* cause) {
+  const platform::FileErrorCause why = platform::CauseOfFailedWrite(path, errorNumber);
+  if (error != nullptr) *error = platform::FileErrorMessage(why, path);
+  if (cause != nullptr) *cause = why;
   return false;
 }
 
 }  // namespace workbookfile_detail
 
 bool WriteWorkbookFile(const QString& path, const char* sheetName, const WorkbookFill& fill,
-                       QString* error) {
+                       QString* error, platform::FileErrorCause* cause) {
   using workbookfile_detail::Fail;
-  if (path.isEmpty()) return Fail(error, QStringLiteral("No file name"));
+  // A place that cannot take the file is named before anything is made
+  // (the super-user could otherwise write into a read-only folder).
+  if (platform::CauseOfUnwritablePlace(path) != platform::FileErrorCause::kNone)
+    return Fail(path, 0, error, cause);
   const QString temp = workbookfile_detail::SiblingTempPath(path);
-  if (temp.isEmpty()) return Fail(error, QStringLiteral("No temporary file beside %1").arg(path));
+  if (temp.isEmpty()) return Fail(path, 0, error, cause);
   {
+    errno = 0;
     workbookfile_detail::Workbook book(temp);
     if (book.get() == nullptr) {
+      const int failure = errno;
       AppLog("Unable to initialize the spreadsheet library for %s",
              QFile::encodeName(path).constData());
-      return Fail(error, QStringLiteral("The workbook could not be made"));
+      return Fail(path, failure, error, cause);
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), sheetName);
     if (sheet == nullptr) {
       AppLog("Error adding the spreadsheet's sheet");
       book.Close();
       QFile::remove(temp);
-      return Fail(error, QStringLiteral("The sheet could not be added"));
+      return Fail(path, 0, error, cause);
     }
     if (fill) fill(book.get(), sheet);
+    errno = 0;
     const lxw_error result = book.Close();
     if (result != LXW_NO_ERROR) {
+      // The library's own text ("Zip generic error", ...) says nothing of
+      // the cause; the system's error number of the failed step does.
+      const int failure = errno;
+      AppLog("The spreadsheet library could not write %s: %s (%s)",
+             QFile::encodeName(path).constData(), lxw_strerror(result),
+             failure != 0 ? std::strerror(failure) : "no system error");
       QFile::remove(temp);
-      return Fail(error, QString::fromUtf8(lxw_strerror(result)));
+      return Fail(path, failure, error, cause);
     }
   }
   // Over the old file only once the new one is whole.
   if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    const int failure = errno;
     QFile::remove(temp);
-    return Fail(error, QStringLiteral("The file could not be replaced"));
+    return Fail(path, failure, error, cause);
   }
+  if (cause != nullptr) *cause = platform::FileErrorCause::kNone;
   return true;
 }

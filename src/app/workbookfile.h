@@ -7,6 +7,10 @@
 #include <QString>
 #include <functional>
 
+namespace platform {
+enum class FileErrorCause;
+}
+
 struct lxw_workbook;
 struct lxw_worksheet;
 
@@ -15,6 +19,8 @@ using WorkbookFill = std::function<void(lxw_workbook* book, lxw_worksheet* sheet
 
 // Writes a workbook with one sheet (sheetName null: the library's default
 // name) at the path. False when nothing was written; `error` (when given)
-// then says why.
+// then holds the message to show, naming the file and the cause (a full
+// disk, a read-only file system, no permission, a missing folder), and
+// `cause` (when given) the cause.
 bool WriteWorkbookFile(const QString& path, const char* sheetName, const WorkbookFill& fill,
-                       QString* error);
+                       QString* error, platform::FileErrorCause* cause = nullptr);

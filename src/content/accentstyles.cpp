@@ -29,6 +29,7 @@
 #include "content/stylepreviews.h"
 #include "content/contentgen.h"
 #include "content/datafolderscope.h"
+#include "content/styleobjecttable.h"
 #include "core/clipboard.h"
 #include "core/controltable.h"
 #include "core/creator.h"
@@ -233,33 +234,6 @@ std::vector<Point3> ToPoints(const PlanLoop& loop) {
   return points;
 }
 
-// The objects of a style, in a control table of their own while the style
-// is written.
-class StyleObjectTable {
- public:
-  StyleObjectTable() : table_(registry_) {
-    for (ControlCreator* creator : {GetCreatorAccentShape(), GetCreatorAccentStrip(), GetCreatorPatio()})
-      registry_.Register(creator);
-    previous_ = ControlTable::SetCurrent(&table_);
-  }
-  ~StyleObjectTable() {
-    table_.DestroyAll();
-    ControlTable::SetCurrent(previous_);
-  }
-  StyleObjectTable(const StyleObjectTable&) = delete;
-  StyleObjectTable& operator=(const StyleObjectTable&) = delete;
-
-  template <class T>
-  T* Make() {
-    return dynamic_cast<T*>(table_.CreateControl(T::kClassId));
-  }
-
- private:
-  CreatorRegistry registry_;
-  ControlTable table_;
-  ControlTable* previous_ = nullptr;
-};
-
 // The accent of a piece, set up without a scene: outline, material and
 // border; the strip's corners all mitred.
 AccentObject* MakeAccent(StyleObjectTable& table, const AccentPiece& piece) {
@@ -313,7 +287,7 @@ Patio* MakePatio(StyleObjectTable& table, const PatioPiece& piece) {
 }
 
 QByteArray StyleFile(const AccentStyleDef& style) {
-  StyleObjectTable table;
+  StyleObjectTable table({GetCreatorAccentShape(), GetCreatorAccentStrip(), GetCreatorPatio()});
   std::vector<Object*> objects;
   // The patio first: the accents lie on it.
   if (style.patio) {

@@ -75,6 +75,35 @@ QByteArray Lines(std::initializer_list<const char*> lines) {
   return text;
 }
 
+// The fine mist round the sheet of a bell or a trumpet fountain, where the
+// water leaves the nozzle: puffs at rest that swell and sink a little
+// along the sheet. The values as they stand in the file.
+struct SheetMist {
+  const char* file;
+  const char* comment;
+  const char* accel;
+  const char* size[2];
+  const char* sizeVel[2];
+  const char* life[2];
+  const char* maxParticles;
+};
+
+QByteArray SheetMistLines(const SheetMist& mist) {
+  const QByteArray accel = QByteArray("Accel=") + mist.accel;
+  const QByteArray minSize = QByteArray("MinSize=") + mist.size[0];
+  const QByteArray maxSize = QByteArray("MaxSize=") + mist.size[1];
+  const QByteArray minSizeVel = QByteArray("MinSizeVel=") + mist.sizeVel[0];
+  const QByteArray maxSizeVel = QByteArray("MaxSizeVel=") + mist.sizeVel[1];
+  const QByteArray minLife = QByteArray("MinLife=") + mist.life[0];
+  const QByteArray maxLife = QByteArray("MaxLife=") + mist.life[1];
+  const QByteArray maxParticles = QByteArray("MaxParticles=") + mist.maxParticles;
+  return Lines({mist.comment, "Type=Particle", "Texture=data\\effect\\mist.tga", "Vel=0,0,0",
+                accel.constData(), minSize.constData(), maxSize.constData(),
+                minSizeVel.constData(), maxSizeVel.constData(), "MinAngleVel=-40",
+                "MaxAngleVel=40", minLife.constData(), maxLife.constData(), "ParticlesSec=8",
+                maxParticles.constData(), "Alpha=0.35"});
+}
+
 }  // namespace
 
 void GenerateEffects(ContentWriter& out) {
@@ -101,18 +130,14 @@ void GenerateEffects(ContentWriter& out) {
   // The fine mist round the crown of a bell fountain, where the water
   // leaves the nozzle ("fx_bell" parts name it), and of a trumpet fountain
   // ("fx_trump"): puffs that swell and sink a little along the sheet.
-  out.WriteFile(QStringLiteral("effect/bell.txt"),
-                Lines({"// Mist round the crown of a bell of water.", "Type=Particle",
-                       "Texture=data\\effect\\mist.tga", "Vel=0,0,0", "Accel=0,-30,0",
-                       "MinSize=1.5", "MaxSize=3", "MinSizeVel=3", "MaxSizeVel=6",
-                       "MinAngleVel=-40", "MaxAngleVel=40", "MinLife=0.5", "MaxLife=0.9",
-                       "ParticlesSec=8", "MaxParticles=8", "Alpha=0.35"}));
-  out.WriteFile(QStringLiteral("effect/trump.txt"),
-                Lines({"// Mist round the mouth of a trumpet of water.", "Type=Particle",
-                       "Texture=data\\effect\\mist.tga", "Vel=0,0,0", "Accel=0,-20,0",
-                       "MinSize=2", "MaxSize=4", "MinSizeVel=4", "MaxSizeVel=8",
-                       "MinAngleVel=-40", "MaxAngleVel=40", "MinLife=0.6", "MaxLife=1.0",
-                       "ParticlesSec=8", "MaxParticles=10", "Alpha=0.35"}));
+  const SheetMist sheetMists[] = {
+      {"effect/bell.txt", "// Mist round the crown of a bell of water.", "0,-30,0", {"1.5", "3"},
+       {"3", "6"}, {"0.5", "0.9"}, "8"},
+      {"effect/trump.txt", "// Mist round the mouth of a trumpet of water.", "0,-20,0",
+       {"2", "4"}, {"4", "8"}, {"0.6", "1.0"}, "10"},
+  };
+  for (const SheetMist& mist : sheetMists)
+    out.WriteFile(QString::fromLatin1(mist.file), SheetMistLines(mist));
   // Droplets bouncing up where a jumping jet's arc lands; the jet scales
   // the sizes to its splash setting.
   out.WriteFile(QStringLiteral("effect/jumpingjet_splash.txt"),

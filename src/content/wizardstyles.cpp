@@ -39,6 +39,7 @@
 #include "content/stylepreviews.h"
 #include "content/contentgen.h"
 #include "content/datafolderscope.h"
+#include "content/styleobjecttable.h"
 #include "content/plantlibrary.h"
 #include "content/wizardstyles.h"
 #include "core/classes.h"
@@ -128,38 +129,6 @@ void MarkEdges(Shape* outline, const std::vector<PlanXZ>& middles, int param, fl
     points[i].params[param] = hit ? marked : unmarked;
   }
 }
-
-// The classes a style is made of, in a control table of their own for the
-// time the styles are built: stairs name their deck, doors and windows
-// their house, through it.
-class StyleObjectTable {
- public:
-  StyleObjectTable() : table_(registry_) {
-    for (ControlCreator* creator :
-         {GetCreatorDeck(), GetCreatorDeckStairs(), GetCreatorBuilding(), GetCreatorWindow(),
-          GetCreatorDoor(), GetCreatorPond(), GetCreatorStream(), GetCreatorWaterfall(),
-          GetCreatorFountain(), GetCreatorPlant(), GetCreatorCadSymbol()})
-      registry_.Register(creator);
-    previous_ = ControlTable::SetCurrent(&table_);
-  }
-  ~StyleObjectTable() {
-    table_.DestroyAll();
-    ControlTable::SetCurrent(previous_);
-  }
-  StyleObjectTable(const StyleObjectTable&) = delete;
-  StyleObjectTable& operator=(const StyleObjectTable&) = delete;
-
-  template <class T>
-  T* Make() {
-    return static_cast<T*>(table_.CreateControl(T::kClassId));
-  }
-  void Destroy(Object* object) { table_.DestroyControl(object); }
-
- private:
-  CreatorRegistry registry_;
-  ControlTable table_;
-  ControlTable* previous_ = nullptr;
-};
 
 // ---- Decks.
 
@@ -684,7 +653,10 @@ void GenerateWizardStyles(ContentWriter& out) {
   using namespace wizardstyles_detail;
   // The objects write their textures and models as stored paths.
   const DataFolderScope storedPaths(out);
-  StyleObjectTable table;
+  StyleObjectTable table({GetCreatorDeck(), GetCreatorDeckStairs(), GetCreatorBuilding(),
+                          GetCreatorWindow(), GetCreatorDoor(), GetCreatorPond(),
+                          GetCreatorStream(), GetCreatorWaterfall(), GetCreatorFountain(),
+                          GetCreatorPlant(), GetCreatorCadSymbol()});
   WriteStyles(out, DeckTypes(table, out), QStringLiteral("Deck Types"));
   WriteStyles(out, HouseStyles(table, out), QStringLiteral("House Styles"));
   WriteStyles(out, PondStyles(table), QStringLiteral("Pond Styles"));

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/cformat.h"
@@ -25,6 +26,7 @@ constexpr int kIdErrorOpening = 6138;
 constexpr int kIdErrorWritingDiskFull = 9991;
 constexpr int kIdErrorWritingNoPermission = 9992;
 constexpr int kIdErrorWritingFailed = 9993;
+constexpr int kIdErrorWritingReadOnlyFileSystem = 9989;
 
 // The longest file name (one path component) the file systems take, in bytes.
 constexpr qsizetype kMaxNameBytes = 255;
@@ -59,8 +61,28 @@ FileErrorCause CauseOfLockedFile(const QFileInfo& info) {
   constexpr QFile::Permissions kAnyWrite =
       QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
   if (!(info.permissions() & kAnyWrite)) return FileErrorCause::kReadOnly;
-  if (!info.isWritable()) return FileErrorCause::kNoPermission;
+  if (!info.isWritable()) {
+    // A read-only mount refuses the writable file too; that is no matter of
+    // the user's permission.
+    if (IsOnReadOnlyFileSystem(info.absoluteFilePath()))
+      return FileErrorCause::kReadOnlyFileSystem;
+    return FileErrorCause::kNoPermission;
+  }
   return FileErrorCause::kNone;
+}
+
+// The flags and free room of the file system holding path or, when path does
+// not exist, its nearest existing folder. False when none can be asked.
+bool FileSystemOf(const QString& path, struct statvfs* out) {
+  QString place = QFileInfo(path).absoluteFilePath();
+  for (int depth = 0; depth < 256 && !place.isEmpty(); ++depth) {
+    if (::statvfs(QFile::encodeName(place).constData(), out) == 0) return true;
+    if (errno != ENOENT && errno != ENOTDIR) return false;
+    const QString parent = QFileInfo(place).absolutePath();
+    if (parent == place) return false;
+    place = parent;
+  }
+  return false;
 }
 
 // "." + the file name (cut to kTempStemBytes, never inside a character) +
@@ -189,7 +211,7 @@ FileErrorCause CauseOfWriteError(int error) {
     case 0: return FileErrorCause::kNone;
     case ENOSPC:
     case EDQUOT: return FileErrorCause::kDiskFull;
-    case EROFS: return FileErrorCause::kReadOnly;
+    case EROFS: return FileErrorCause::kReadOnlyFileSystem;
     case EACCES:
     case EPERM: return FileErrorCause::kNoPermission;
     case ENOENT:
@@ -205,6 +227,44 @@ FileErrorCause CauseOfWriteError(int error) {
   }
 }
 
+bool IsOnReadOnlyFileSystem(const QString& path) {
+  struct statvfs info;
+  return !path.isEmpty() && FileSystemOf(path, &info) && (info.f_flag & ST_RDONLY) != 0;
+}
+
+FileErrorCause CauseOfUnwritablePlace(const QString& path) {
+  if (path.isEmpty()) return FileErrorCause::kBadPath;
+  if (IsOnReadOnlyFileSystem(path)) return FileErrorCause::kReadOnlyFileSystem;
+  const QFileInfo target(QFileInfo(path).absoluteFilePath());
+  const QByteArray folderName = QFile::encodeName(target.absolutePath());
+  struct stat folder;
+  if (target.fileName().isEmpty() || ::stat(folderName.constData(), &folder) != 0 ||
+      !S_ISDIR(folder.st_mode))
+    return FileErrorCause::kBadPath;
+  // No write permission at all: read-only, for the super-user too.
+  if ((folder.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FileErrorCause::kReadOnly;
+  if (::access(folderName.constData(), W_OK) != 0 && errno == EACCES)
+    return FileErrorCause::kNoPermission;
+  if (target.isDir()) return FileErrorCause::kBadPath;
+  if (target.exists()) return CauseOfLockedFile(target);
+  return FileErrorCause::kNone;
+}
+
+FileErrorCause CauseOfFailedWrite(const QString& path, int error) {
+  const FileErrorCause said = CauseOfWriteError(error);
+  if (said == FileErrorCause::kDiskFull || said == FileErrorCause::kInUse) return said;
+  // What the place tells is surer than the error: a read-only mount answers
+  // "permission denied" to an access check too.
+  const FileErrorCause place = CauseOfUnwritablePlace(path);
+  if (place != FileErrorCause::kNone) return place;
+  if (said != FileErrorCause::kNone && said != FileErrorCause::kWriteFailed) return said;
+  // A failure the error does not explain, on a device with no room left.
+  struct statvfs system;
+  if (FileSystemOf(path, &system) && system.f_blocks != 0 && system.f_bavail == 0)
+    return FileErrorCause::kDiskFull;
+  return FileErrorCause::kWriteFailed;
+}
+
 int WriteErrorMessageId(FileErrorCause cause) {
   switch (cause) {
     case FileErrorCause::kNone: return 0;
@@ -213,6 +273,7 @@ int WriteErrorMessageId(FileErrorCause cause) {
     case FileErrorCause::kInUse: return kIdErrorWritingInUse;
     case FileErrorCause::kDiskFull: return kIdErrorWritingDiskFull;
     case FileErrorCause::kNoPermission: return kIdErrorWritingNoPermission;
+    case FileErrorCause::kReadOnlyFileSystem: return kIdErrorWritingReadOnlyFileSystem;
     case FileErrorCause::kNotFound:
     case FileErrorCause::kTooLarge:
     case FileErrorCause::kReadFailed:
@@ -279,7 +340,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
   RemoveLeftoverTempFiles(real);
   int failure = 0;
   if (!WriteAndReplace(real, bytes, &failure))
-    return Fail(CauseOfWriteError(failure), path, error, cause);
+    return Fail(CauseOfFailedWrite(real, failure), path, error, cause);
   return Succeed(error, cause);
 }
 

@@ -22,8 +22,7 @@ namespace platform {
 
 enum class FileErrorCause {
   kNone,
-  kReadOnly,  // the file or its folder carries no write permission, or the
-              // file system is read-only
+  kReadOnly,  // the file or its folder carries no write permission
   kBadPath,   // empty name, missing folder, a folder where a file should be
   kInUse,     // the file is busy (locked, a running program, a mount point)
   kNotFound,  // reading: no such file
@@ -32,6 +31,7 @@ enum class FileErrorCause {
   kDiskFull,      // no space left on the device, or the user's quota is used up
   kNoPermission,  // the location may be written by others, not by this user
   kWriteFailed,   // any other failure of the device or the system
+  kReadOnlyFileSystem,  // the file system is mounted read-only
 };
 
 // Writes the bytes to the file through a temporary file and a rename. A
@@ -54,6 +54,25 @@ bool ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray* out, QStrin
 
 // The cause of a failed write from the system's error number (errno).
 FileErrorCause CauseOfWriteError(int error);
+
+// Why the file at path cannot be written, from the place alone, or kNone:
+// a read-only mount, a missing folder (or a folder where the file should
+// be), a folder or file without any write permission (read-only, for the
+// super-user too), one this user may not write (no permission).
+FileErrorCause CauseOfUnwritablePlace(const QString& path);
+
+// The cause of a failed write of the file at path, from the error number
+// the failing step gave (0 when the writer did not keep it) and from the
+// place itself: a full disk or a busy file as the error says; else what the
+// place tells (a read-only mount is named as such whatever the error said,
+// as access checks answer "permission denied" there too); else the error's
+// cause; and a failure nothing explains on a device without free space is a
+// full disk.
+FileErrorCause CauseOfFailedWrite(const QString& path, int error);
+
+// True when the file system holding path (or its nearest existing folder)
+// is mounted read-only.
+bool IsOnReadOnlyFileSystem(const QString& path);
 
 // The string-table id of the message of a failed write (each takes the
 // file name), and of a failed read.

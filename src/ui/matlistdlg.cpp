@@ -51,7 +51,6 @@ constexpr int kIdPage = 6120;
 constexpr int kIdOpenQuestion = 6197;
 constexpr int kIdCancelQuestion = 6695;
 constexpr int kIdErrorReading = 7000;
-constexpr int kIdErrorWriting = 6208;
 constexpr int kIdMaterialListFiles = 6117;
 constexpr int kIdExcelFiles = 8435;
 
@@ -107,6 +106,20 @@ void ReportError(int stringId, const QString& path, QWidget* owner) {
   } else {
     ShowErrorMessage(stringId, path, owner);
   }
+}
+
+void ReportErrorText(const QString& text, QWidget* owner) {
+  if (App* app = App::Get()) {
+    app->Log(text);
+    app->MessageBoxText(text, platform::kMbOk | platform::kMbIconError, owner);
+    return;
+  }
+  GetAppServices()->Log(text);
+  platform::MessageBoxRequest request;
+  request.text = text;
+  request.type = platform::kMbOk | platform::kMbIconError;
+  request.owner = owner;
+  platform::ShowMessageBox(request);
 }
 
 }  // namespace matlistdlg_detail
@@ -650,8 +663,9 @@ bool MatListDlg::OnExport() {
   if (!written) {
     AppLog("The material list could not be exported to %s: %s", QFile::encodeName(path).constData(),
            error.toUtf8().constData());
-    // The text writer has told the user already.
-    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) ReportError(kIdErrorWriting, path, this);
+    // The text writer has told the user already; the workbook's message
+    // names the file and the cause.
+    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) ReportErrorText(error, this);
     return false;
   }
   OpenInSpreadsheet(kIdOpenQuestion, path, this);
@@ -739,6 +753,27 @@ bool MatListDlg::WriteWorkbook(const MaterialsList& list, const QString& path, Q
     const auto text = [&](lxw_row_t row, lxw_col_t column, const QString& value, lxw_format* format) {
       worksheet_write_string(sheet, row, column, value.toUtf8().constData(), format);
     };
+    // Quantities are numbers a spreadsheet can add up: the amount in the
+    // display unit that the cost is reckoned from, the unit shown by the
+    // cell's number format.
+    const bool metric = GetAppServices()->IsMetric();
+    const auto unitFormat = [&](const char* unit) {
+      lxw_format* format = workbook_add_format(workbook);
+      const QByteArray pattern = QByteArray(metric ? "0.0" : "0") + "\" " + unit + "\"";
+      format_set_num_format(format, pattern.constData());
+      return format;
+    };
+    lxw_format* lengthUnit = unitFormat(metric ? "m" : "ft");
+    lxw_format* areaUnit = unitFormat(metric ? "sq m" : "sq ft");
+    lxw_format* volumeUnit = unitFormat(metric ? "cu m" : "cu ft");
+    const auto quantity = [&](lxw_row_t row, const MaterialsItem& item) {
+      const auto kind = static_cast<ValueKind>(item.kind);
+      lxw_format* format = nullptr;
+      if (kind == ValueKind::Length || kind == ValueKind::SmallLength) format = lengthUnit;
+      if (kind == ValueKind::Area) format = areaUnit;
+      if (kind == ValueKind::Volume) format = volumeUnit;
+      worksheet_write_number(sheet, row, 1, ToDisplayUnits(kind, item.quantity), format);
+    };
     const QString subtotal = Str(kIdSubtotal);
     lxw_row_t row = 0;
     for (const MaterialsCategory& category : list.Categories()) {
@@ -749,7 +784,7 @@ bool MatListDlg::WriteWorkbook(const MaterialsList& list, const QString& path, Q
       ++row;
       for (const MaterialsItem& item : category.items) {
         text(row, 0, item.ShownName(), nullptr);
-        text(row, 1, Quantity(item), nullptr);
+        quantity(row, item);
         worksheet_write_number(sheet, row, 2, item.unitPrice, money);
         worksheet_write_number(sheet, row, 3, item.cost, money);
         ++row;

@@ -46,18 +46,6 @@ void ClickIn(const QPoint& at, Qt::MouseButton button) {
   Frames(1, 2000);
 }
 
-// The plan dimension tools live in the plan toolbar: the command of its
-// enabled button.
-bool PressToolbarButton(AppWin& frame, int id) {
-  bool enabled = false;
-  for (const ToolBar* bar : frame.FindToolbarsWith(id)) {
-    enabled = enabled || bar->GetButtonState(id) != ToolBar::kStateDisabled;
-  }
-  if (!enabled) return false;
-  frame.OnCommand(id);
-  return Frames(2);
-}
-
 // The units switched as the settings dialog does it.
 void SetMetric(bool metric) {
   GetSettings()->metric = metric;

@@ -73,18 +73,6 @@ void DrawLeader(int top, int bottom) {
   Frames(2);
 }
 
-// The label tools live in the plan toolbar: the command of its enabled
-// button.
-bool PressToolbarButton(AppWin& frame, int id) {
-  bool enabled = false;
-  for (const ToolBar* bar : frame.FindToolbarsWith(id)) {
-    enabled = enabled || bar->GetButtonState(id) != ToolBar::kStateDisabled;
-  }
-  if (!enabled) return false;
-  frame.OnCommand(id);
-  return Frames(2);
-}
-
 int PointCount(Object& object) {
   std::vector<Point3> points;
   object.GetShape()->GetFirstCurvePoints(points);

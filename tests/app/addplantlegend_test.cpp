@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <vector>
 
+#include "plantlegendprogram.h"
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
@@ -47,36 +48,6 @@ void ClickIn(const QPoint& at) {
   Frames(1, 2000);
   QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
   Frames(1, 2000);
-}
-
-// The add command lives on the plan toolbar: the command of its enabled
-// button.
-bool PressToolbarButton(AppWin& frame, int id) {
-  bool enabled = false;
-  for (const ToolBar* bar : frame.FindToolbarsWith(id)) {
-    enabled = enabled || bar->GetButtonState(id) != ToolBar::kStateDisabled;
-  }
-  if (!enabled) return false;
-  frame.OnCommand(id);
-  return Frames(2);
-}
-
-QStringList TableTexts(const CadPlantLegend& legend) {
-  std::vector<Object*> parts;
-  legend.GetInnerSymbol()->GetContents(parts);
-  QStringList out;
-  for (Object* part : parts) {
-    if (auto* text = dynamic_cast<CadText*>(part)) out.append(text->GetText());
-  }
-  return out;
-}
-
-Plant* PlacePlant(Scene& scene, const QString& model, const Point3& at) {
-  auto* plant = dynamic_cast<Plant*>(ControlTable::Current()->CreateControl(kClassPlant));
-  if (plant == nullptr) return nullptr;
-  plant->Setup(model, at, 0.0f);
-  scene.AddObject(*plant, true);
-  return plant;
 }
 
 // What the export asked and answered.
@@ -114,7 +85,7 @@ void Drive(App& app, const QString& path, bool& done) {
   CadPlantLegend* legend = legends[0];
   EXPECT_TRUE(legend->IsSelected());
   EXPECT_EQ(scene->PlantLegends(), std::vector<Object*>{legend});
-  const QStringList texts = TableTexts(*legend);
+  const QStringList texts = LegendTableTexts(*legend);
   EXPECT_TRUE(texts.contains("Plant Legend"));
   EXPECT_TRUE(texts.contains("Rose"));
   EXPECT_TRUE(texts.contains("Fern"));
@@ -139,7 +110,7 @@ void Drive(App& app, const QString& path, bool& done) {
     ASSERT_TRUE(Frames(2));
   }
   ASSERT_TRUE(legend->GetColumns().quantity);
-  EXPECT_TRUE(TableTexts(*legend).contains("Qty"));
+  EXPECT_TRUE(LegendTableTexts(*legend).contains("Qty"));
 
   // The export: written, then offered to open.
   ExportRecord record;
@@ -203,7 +174,7 @@ void Drive(App& app, const QString& path, bool& done) {
   ASSERT_EQ(legends.size(), 1u);
   EXPECT_EQ(legends[0]->GetClassName(), "CadPlantLegend");
   EXPECT_EQ(SavedLines(*legends[0]), saved);
-  EXPECT_TRUE(TableTexts(*legends[0]).contains("Rose"));
+  EXPECT_TRUE(LegendTableTexts(*legends[0]).contains("Rose"));
   EXPECT_EQ(GetScene()->PlantLegends(), std::vector<Object*>{legends[0]});
 
   // With Ctrl held the tool stays, and a copy of the legend just added

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <vector>
 
+#include "plantlegendprogram.h"
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
@@ -55,34 +56,6 @@ bool LetTheDelayPass() {
   return true;
 }
 
-bool PressToolbarButton(AppWin& frame, int id) {
-  bool enabled = false;
-  for (const ToolBar* bar : frame.FindToolbarsWith(id)) {
-    enabled = enabled || bar->GetButtonState(id) != ToolBar::kStateDisabled;
-  }
-  if (!enabled) return false;
-  frame.OnCommand(id);
-  return Frames(2);
-}
-
-QStringList TableTexts(const CadPlantLegend& legend) {
-  std::vector<Object*> parts;
-  legend.GetInnerSymbol()->GetContents(parts);
-  QStringList out;
-  for (Object* part : parts) {
-    if (auto* text = dynamic_cast<CadText*>(part)) out.append(text->GetText());
-  }
-  return out;
-}
-
-Plant* PlacePlant(Scene& scene, const QString& model, const Point3& at) {
-  auto* plant = dynamic_cast<Plant*>(ControlTable::Current()->CreateControl(kClassPlant));
-  if (plant == nullptr) return nullptr;
-  plant->Setup(model, at, 0.0f);
-  scene.AddObject(*plant, true);
-  return plant;
-}
-
 void MoveInView(const QPoint& at) {
   QWindow* window = ViewWindow();
   QCursor::setPos(window->mapToGlobal(at));
@@ -105,8 +78,8 @@ void LegendFollowsThePlants(AppWin& frame, Scene& scene) {
   CadPlantLegend& legend = *legends[0];
   ASSERT_TRUE(LetTheDelayPass());
   ASSERT_FALSE(scene.IsDeferredRebuildPending());
-  ASSERT_TRUE(TableTexts(legend).contains("Rose"));
-  ASSERT_FALSE(TableTexts(legend).contains("Fern"));
+  ASSERT_TRUE(LegendTableTexts(legend).contains("Rose"));
+  ASSERT_FALSE(LegendTableTexts(legend).contains("Fern"));
 
   const int runs = scene.GetDeferredRebuildCount();
   ASSERT_NE(PlacePlant(scene, QStringLiteral("data\\plant_picture\\Fern.tga"),
@@ -118,13 +91,13 @@ void LegendFollowsThePlants(AppWin& frame, Scene& scene) {
             GetFrameTimeMs() + Scene::kDeferredRebuildDelayMs);
   EXPECT_TRUE(legend.IsRefreshPending());
   EXPECT_EQ(legend.GetRefreshDeadline(), scene.GetDeferredRebuildDeadline());
-  EXPECT_FALSE(TableTexts(legend).contains("Fern"));
+  EXPECT_FALSE(LegendTableTexts(legend).contains("Fern"));
 
   ASSERT_TRUE(LetTheDelayPass());
   EXPECT_FALSE(scene.IsDeferredRebuildPending());
   EXPECT_GT(scene.GetDeferredRebuildCount(), runs);
   EXPECT_FALSE(legend.IsRefreshPending());
-  EXPECT_TRUE(TableTexts(legend).contains("Fern")) << "the legend did not follow the plants";
+  EXPECT_TRUE(LegendTableTexts(legend).contains("Fern")) << "the legend did not follow the plants";
 }
 
 // A plan shape whose outline closes asks the scene for the rebuild.

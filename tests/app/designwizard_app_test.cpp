@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "drivenprogram.h"
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
@@ -295,11 +296,6 @@ TEST(DesignWizardAppTest, TheFullEditionWritesNothingOutsideTheCallersExchangeFo
 // are killed, so Photo's wait ends.
 constexpr int kHandOffTimeoutMs = 180000;
 
-QString ProgramFolderOfTest() {
-  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath() +
-         u'/';
-}
-
 // The driver: waits for Pro's window and gives it the keyboard (there is
 // no window manager); draws a cylinder (Add > Modeling > Cylinder: Alt+A,
 // Up to the last submenu, Right into it, Down twice, Return; then its
@@ -307,10 +303,8 @@ QString ProgramFolderOfTest() {
 // (Alt+F, then Up to the last item, which has no mnemonic when it names
 // the caller, and Return), trying again while the window stays.
 QString WriteHandOffDriver(const QString& folder) {
-  const QString path = folder + QStringLiteral("/handoff.sh");
-  QFile script(path);
-  if (!script.open(QIODevice::WriteOnly)) return {};
-  script.write(
+  return WriteDriverScript(
+      folder, QStringLiteral("handoff.sh"),
       "#!/bin/sh\n"
       "fail() { echo \"driver: $*\"; exit 1; }\n"
       "wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Hortane Pro' "
@@ -331,44 +325,13 @@ QString WriteHandOffDriver(const QString& folder) {
       "xdotool mousemove $cx $cy; sleep 0.5; xdotool click 1; sleep 0.5\n"
       "for dx in 20 40 60 80; do xdotool mousemove $((cx + dx)) $cy; sleep 0.2; done\n"
       "sleep 0.5; xdotool click 1; sleep 1\n"
-      "shown() { xdotool search --onlyvisible --name '^Hortane Pro' >/dev/null 2>&1; }\n"
-      "for attempt in 1 2 3 4 5 6; do\n"
-      "  xdotool mousemove $cx $cy\n"
-      "  xdotool windowfocus \"$wid\" || echo 'driver: the window took no focus'\n"
-      "  xdotool key --clearmodifiers Escape alt+f\n"
-      "  sleep 0.5\n"
-      "  xdotool key Up Return\n"
-      "  j=0\n"
-      "  while shown; do\n"
-      "    j=$((j + 1)); [ $j -le 50 ] || break\n"
-      "    sleep 0.1\n"
-      "  done\n"
-      "  shown || { echo 'driver: closed'; exit 0; }\n"
-      "done\n"
-      "fail 'File > Exit did not close Hortane Pro'\n");
-  script.close();
-  return path;
-}
-
-// Kills, by their ids, the full editions this process started.
-void KillHandOffChildren() {
-  const pid_t self = getpid();
-  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-  for (const QString& entry : entries) {
-    bool isPid = false;
-    const int pid = entry.toInt(&isPid);
-    if (!isPid) continue;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    // "pid (comm) state ppid ..."
-    const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-    if (open < 0 || close < open) continue;
-    const QByteArray comm = line.mid(open + 1, close - open - 1);
-    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-    if (comm != "hortane-pro" || rest.size() < 2 || rest[1].toInt() != self) continue;
-    kill(pid, SIGKILL);
-  }
+      "shown() { xdotool search --onlyvisible --name '^Hortane Pro' >/dev/null 2>&1; }\n" +
+          DriverFileExit(6,
+                         "  xdotool mousemove $cx $cy\n"
+                         "  xdotool windowfocus \"$wid\" || "
+                         "echo 'driver: the window took no focus'\n"
+                         "  xdotool key --clearmodifiers Escape alt+f\n",
+                         "File > Exit did not close Hortane Pro"));
 }
 
 // Hortane Photo as installed names Hortane Pro as its 3D designer; its
@@ -384,87 +347,67 @@ TEST(DesignWizardAppTest, TheInstalledFullEditionDesignsForThePhotoEdition) {
   ASSERT_TRUE(home.isValid());
   const QString driverScript = WriteHandOffDriver(home.path());
   ASSERT_FALSE(driverScript.isEmpty());
-  char name[] = "hortane-photo";
-  char* argv[] = {name, nullptr};
   bool done = false;
-  const int code = RunProgram(Edition::Photo, 1, argv, [&](QMainWindow* window) {
-    QTimer::singleShot(200, window, [&, window] {
-      [&] {
-        App& app = *App::Get();
-        AppWin& frame = *app.GetMainFrame();
-        frame.activateWindow();
-        ASSERT_TRUE(Frames(2)) << "the program draws no frames";
-        // The designer comes from the generated default.ini.
-        const DesignerProgram& designer = app.Designer();
-        ASSERT_TRUE(designer.IsConfigured()) << "default.ini names no 3D designer";
-        EXPECT_EQ(QFileInfo(designer.executable).canonicalFilePath(),
-                  QFileInfo(pro).canonicalFilePath());
-        EXPECT_EQ(designer.name, QStringLiteral("Hortane Pro"));
-        EXPECT_EQ(designer.extension, QStringLiteral(".hzp"));
-        EXPECT_EQ(AppWin::DesignerIcon(), kDesignerIconBase);
-        EXPECT_EQ(designwiz::DesignerName(), QStringLiteral("Hortane Pro"));
+  const int code = DrivePhotoProgram([&](App& app) {
+    AppWin& frame = *app.GetMainFrame();
+    frame.activateWindow();
+    ASSERT_TRUE(Frames(2)) << "the program draws no frames";
+    // The designer comes from the generated default.ini.
+    const DesignerProgram& designer = app.Designer();
+    ASSERT_TRUE(designer.IsConfigured()) << "default.ini names no 3D designer";
+    EXPECT_EQ(QFileInfo(designer.executable).canonicalFilePath(),
+              QFileInfo(pro).canonicalFilePath());
+    EXPECT_EQ(designer.name, QStringLiteral("Hortane Pro"));
+    EXPECT_EQ(designer.extension, QStringLiteral(".hzp"));
+    EXPECT_EQ(AppWin::DesignerIcon(), kDesignerIconBase);
+    EXPECT_EQ(designwiz::DesignerName(), QStringLiteral("Hortane Pro"));
 
-        QProcess driver;
-        driver.setProcessChannelMode(QProcess::MergedChannels);
-        driver.start(QStringLiteral("/bin/sh"), {driverScript});
-        ASSERT_TRUE(driver.waitForStarted(30000)) << "the driver did not start";
-        bool timedOut = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-          timedOut = true;
-          driver.kill();
-          KillHandOffChildren();
-        });
-        watchdog.start(kHandOffTimeoutMs);
-        WizardDriver wizard;
-        // A message box (the wizard's question after a failed run) is
-        // answered Yes, which ends the wizard, and its text is kept for the
-        // report.
-        QStringList messages;
-        QTimer poll;
-        poll.setInterval(100);
-        QObject::connect(&poll, &QTimer::timeout, [&wizard, &messages] {
-          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            messages << box->text();
-            box->done(QMessageBox::Yes);
-            return;
-          }
-          wizard.Poll();
-        });
-        poll.start();
-        // The menu item is there out of the box.
-        QAction* item = frame.FindAction(designwiz::kWizardCommand);
-        ASSERT_NE(item, nullptr) << "no 3D Design Wizard in the menu";
-        ASSERT_TRUE(item->isEnabled());
-        item->trigger();
-        poll.stop();
-        watchdog.stop();
-        if (!driver.waitForFinished(30000)) driver.kill();
-        const std::string driverLog = driver.readAll().toStdString();
-        ASSERT_FALSE(timedOut) << "Hortane Pro did not end in time; driver said:\n" << driverLog;
-        EXPECT_EQ(driver.exitCode(), 0) << driverLog;
-        ASSERT_TRUE(Frames(2, kSlowFrameMs));
-        EXPECT_TRUE(wizard.ran);
-        ASSERT_FALSE(wizard.designFile.isEmpty())
-            << "Hortane Pro handed nothing back; driver said:\n"
-            << driverLog << "\nmessages: " << messages.join(u'|').toStdString();
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-
-        // Photo read the scene back: one design over the photograph with
-        // its snapshot, and nothing of the exchange left behind.
-        std::vector<PhotoDesign*> designs = SceneObjectsOf<PhotoDesign>();
-        ASSERT_EQ(designs.size(), 1u);
-        EXPECT_NE(designs.front()->GetSnapshot(), nullptr);
-        EXPECT_NE(designs.front()->GetModel(), nullptr)
-            << "the design holds no model of the cylinder";
-        EXPECT_FALSE(QFileInfo::exists(wizard.designFile));
-        EXPECT_TRUE(ExchangeFiles(app).isEmpty()) << ExchangeFiles(app).join(' ').toStdString();
-        done = true;
-      }();
-      if (Scene* scene = GetScene()) scene->ClearModified();
-      window->close();
+    ScriptDriver driver;
+    ASSERT_TRUE(driver.Start(driverScript, {}, kHandOffTimeoutMs, "hortane-pro"))
+        << "the driver did not start";
+    WizardDriver wizard;
+    // A message box (the wizard's question after a failed run) is
+    // answered Yes, which ends the wizard, and its text is kept for the
+    // report.
+    QStringList messages;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&wizard, &messages] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        messages << box->text();
+        box->done(QMessageBox::Yes);
+        return;
+      }
+      wizard.Poll();
     });
+    poll.start();
+    // The menu item is there out of the box.
+    QAction* item = frame.FindAction(designwiz::kWizardCommand);
+    ASSERT_NE(item, nullptr) << "no 3D Design Wizard in the menu";
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    poll.stop();
+    const std::string driverLog = driver.Finish();
+    ASSERT_FALSE(driver.TimedOut())
+        << "Hortane Pro did not end in time; driver said:\n" << driverLog;
+    EXPECT_EQ(driver.ExitCode(), 0) << driverLog;
+    ASSERT_TRUE(Frames(2, kSlowFrameMs));
+    EXPECT_TRUE(wizard.ran);
+    ASSERT_FALSE(wizard.designFile.isEmpty())
+        << "Hortane Pro handed nothing back; driver said:\n"
+        << driverLog << "\nmessages: " << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    // Photo read the scene back: one design over the photograph with
+    // its snapshot, and nothing of the exchange left behind.
+    std::vector<PhotoDesign*> designs = SceneObjectsOf<PhotoDesign>();
+    ASSERT_EQ(designs.size(), 1u);
+    EXPECT_NE(designs.front()->GetSnapshot(), nullptr);
+    EXPECT_NE(designs.front()->GetModel(), nullptr)
+        << "the design holds no model of the cylinder";
+    EXPECT_FALSE(QFileInfo::exists(wizard.designFile));
+    EXPECT_TRUE(ExchangeFiles(app).isEmpty()) << ExchangeFiles(app).join(' ').toStdString();
+    done = true;
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(done);

@@ -19,6 +19,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "drivenprogram.h"
 #include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
@@ -36,11 +37,6 @@ namespace {
 // driver are killed, so the program's wait ends.
 constexpr int kEditPictureTimeoutMs = 180000;
 
-QString EditPictureProgramFolder() {
-  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath() +
-         u'/';
-}
-
 // The driver: waits for the editor's window showing the picture, points
 // into the canvas and gives the window the keyboard (there is no window
 // manager), then Ctrl+A, Del, Ctrl+S; once the saved file differs from
@@ -48,10 +44,8 @@ QString EditPictureProgramFolder() {
 // item, which has no mnemonic when it names the caller, and Return),
 // trying again while the window stays.
 QString WriteEditPictureDriver(const QString& folder) {
-  const QString path = folder + QStringLiteral("/driver.sh");
-  QFile script(path);
-  if (!script.open(QIODevice::WriteOnly)) return {};
-  script.write(
+  return WriteDriverScript(
+      folder, QStringLiteral("driver.sh"),
       "#!/bin/sh\n"
       "copy=$1; orig=$2; name=$3\n"
       "fail() { echo \"driver: $*\"; exit 1; }\n"
@@ -70,42 +64,9 @@ QString WriteEditPictureDriver(const QString& folder) {
       "  sleep 0.1\n"
       "done\n"
       "echo 'driver: saved'\n"
-      "shown() { xdotool search --onlyvisible --name \"^Dantrel.*$name\" >/dev/null 2>&1; }\n"
-      "for attempt in 1 2 3 4 5; do\n"
-      "  xdotool key --clearmodifiers alt+f\n"
-      "  sleep 0.5\n"
-      "  xdotool key Up Return\n"
-      "  j=0\n"
-      "  while shown; do\n"
-      "    j=$((j + 1)); [ $j -le 50 ] || break\n"
-      "    sleep 0.1\n"
-      "  done\n"
-      "  shown || { echo 'driver: closed'; exit 0; }\n"
-      "done\n"
-      "fail 'File > Exit did not close the editor'\n");
-  script.close();
-  return path;
-}
-
-// Kills, by their ids, the picture editors this process started.
-void KillEditPictureChildren() {
-  const pid_t self = getpid();
-  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-  for (const QString& entry : entries) {
-    bool isPid = false;
-    const int pid = entry.toInt(&isPid);
-    if (!isPid) continue;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    // "pid (comm) state ppid ..."
-    const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-    if (open < 0 || close < open) continue;
-    const QByteArray comm = line.mid(open + 1, close - open - 1);
-    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-    if (comm != "dantrel" || rest.size() < 2 || rest[1].toInt() != self) continue;
-    kill(pid, SIGKILL);
-  }
+      "shown() { xdotool search --onlyvisible --name \"^Dantrel.*$name\" >/dev/null 2>&1; }\n" +
+          DriverFileExit(5, "  xdotool key --clearmodifiers alt+f\n",
+                         "File > Exit did not close the editor"));
 }
 
 class EditPictureHost : public MaterialTextHost {
@@ -127,7 +88,7 @@ QStringList EditPictureTempFiles(const App& app) {
 TEST(EditPictureAppTest, ATextureEditedInThePictureEditorComesBackAndIsReloaded) {
   const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
   if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed: the editor cannot be driven";
-  const QString editor = EditPictureProgramFolder() + QStringLiteral("dantrel");
+  const QString editor = ProgramFolderOfTest() + QStringLiteral("dantrel");
   if (!QFileInfo(editor).isExecutable())
     GTEST_SKIP() << "the picture editor is not built: " << editor.toStdString();
 
@@ -137,7 +98,7 @@ TEST(EditPictureAppTest, ATextureEditedInThePictureEditorComesBackAndIsReloaded)
   ASSERT_FALSE(driverScript.isEmpty());
   // A texture of the program's data: a JPEG picture, whose edited copy is
   // a BMP picture in the custom data folder.
-  const QString washes = EditPictureProgramFolder() + QStringLiteral("data/washes/");
+  const QString washes = ProgramFolderOfTest() + QStringLiteral("data/washes/");
   const QStringList pictures =
       QDir(washes).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
   ASSERT_FALSE(pictures.isEmpty()) << "no pictures in " << washes.toStdString();
@@ -181,25 +142,14 @@ TEST(EditPictureAppTest, ATextureEditedInThePictureEditorComesBackAndIsReloaded)
     ASSERT_TRUE(offered) << "the material menu offers no picture editing";
 
     // The driver types into the editor while Pro waits for it.
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::MergedChannels);
-    driver.start(QStringLiteral("/bin/sh"), {driverScript, copy, before, copyName});
-    ASSERT_TRUE(driver.waitForStarted(30000)) << "the driver did not start";
-    bool timedOut = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-      timedOut = true;
-      driver.kill();
-      KillEditPictureChildren();
-    });
-    watchdog.start(kEditPictureTimeoutMs);
+    ScriptDriver driver;
+    ASSERT_TRUE(driver.Start(driverScript, {copy, before, copyName}, kEditPictureTimeoutMs,
+                             "dantrel"))
+        << "the driver did not start";
     button.RunCommand(TextureOptionsButton::kEditPicture);
-    watchdog.stop();
-    if (!driver.waitForFinished(30000)) driver.kill();
-    const std::string driverLog = driver.readAll().toStdString();
-    ASSERT_FALSE(timedOut) << "the editor did not end in time; driver said:\n" << driverLog;
-    EXPECT_EQ(driver.exitCode(), 0) << driverLog;
+    const std::string driverLog = driver.Finish();
+    ASSERT_FALSE(driver.TimedOut()) << "the editor did not end in time; driver said:\n" << driverLog;
+    EXPECT_EQ(driver.ExitCode(), 0) << driverLog;
 
     // The result was taken: the host now names the edited copy.
     ASSERT_EQ(host.changes, 1) << "Pro took no edited picture; driver said:\n" << driverLog;

@@ -143,7 +143,8 @@ TEST_F(LegendWorkbookTest, AFailedWriteIsReportedAndLeavesNothingBehind) {
   QString error;
   EXPECT_FALSE(WriteLegendWorkbook(Schedule(QString()),
                                    dir.filePath(QStringLiteral("missing/legend.xlsx")), &error));
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(error, QStringLiteral("Error writing %1. Make sure the path and filename are correct.")
+                       .arg(dir.filePath(QStringLiteral("missing/legend.xlsx"))));
 
   // A folder where the file should go: the workbook is made beside it but
   // never replaces it, and the half-made file goes.

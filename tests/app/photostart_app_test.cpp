@@ -86,76 +86,67 @@ TEST(PhotoStartAppTest, OpenSampleShowsTheSamplePhotographsOnAFreshInstall) {
   ASSERT_FALSE(samples.isEmpty()) << "no sample designs were generated";
   TestHome home;
   ASSERT_TRUE(home.isValid());
-  char name[] = "hortane-photo";
-  char* argv[] = {name, nullptr};
   bool checked = false;
-  const int code = RunProgram(Edition::Photo, 1, argv, [&](QMainWindow* window) {
-    QTimer::singleShot(200, window, [&, window] {
-      [&] {
-        App& app = *App::Get();
-        AppWin& frame = *app.GetMainFrame();
-        ASSERT_TRUE(Frames(2)) << "the program draws no frames";
-        const QString folder = app.GetFolderPath(kFolderSampleScene);
-        ASSERT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "not a fresh install";
+  const int code = DrivePhotoProgram([&](App& app) {
+    AppWin& frame = *app.GetMainFrame();
+    ASSERT_TRUE(Frames(2)) << "the program draws no frames";
+    const QString folder = app.GetFolderPath(kFolderSampleScene);
+    ASSERT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "not a fresh install";
 
-        // The dialog is asked for the sample folder, which now holds one
-        // sample design per sample photograph, each previewed by its
-        // photograph; the second sample is chosen.
-        FileDialogRequest asked;
-        QStringList offered;
-        const FileDialogRunner previous =
-            SetFileDialogRunner([&](const FileDialogRequest& request) {
-              asked = request;
-              offered = QDir(request.folder).entryList({QStringLiteral("*.hzq")}, QDir::Files,
-                                                       QDir::Name);
-              FileDialogAnswer answer;
-              answer.accepted = offered.size() > 1;
-              if (answer.accepted) answer.path = QDir(request.folder).filePath(offered[1]);
-              return answer;
-            });
-        const bool triggered = Trigger(frame, kCmdOpenSample);
-        SetFileDialogRunner(previous);
-        ASSERT_TRUE(triggered) << "Open Sample... is not available";
-        EXPECT_EQ(QFileInfo(asked.folder).canonicalFilePath(),
-                  QFileInfo(folder).canonicalFilePath());
-        EXPECT_TRUE(asked.preview);
-        EXPECT_EQ(offered, samples);
-        ASSERT_GT(offered.size(), 1);
-        for (const QString& sample : offered) {
-          SCOPED_TRACE(sample.toStdString());
-          const QImage preview =
-              PreviewFileDialog::LoadThumbnail(QDir(folder).filePath(sample), 128, 128);
-          ASSERT_FALSE(preview.isNull()) << "the sample has no preview";
-          // The photograph fills the preview's middle; white bands above
-          // and below it.
-          const QImage photo = QImage(PhotographOf(sample)).scaled(128, 96);
-          const QColor middle = preview.pixelColor(64, 64);
-          const QColor expected = photo.pixelColor(64, 48);
-          EXPECT_LE(std::abs(middle.red() - expected.red()) +
-                        std::abs(middle.green() - expected.green()) +
-                        std::abs(middle.blue() - expected.blue()),
-                    60);
-          EXPECT_EQ(preview.pixelColor(64, 2), QColor(Qt::white));
-        }
+    // The dialog is asked for the sample folder, which now holds one
+    // sample design per sample photograph, each previewed by its
+    // photograph; the second sample is chosen.
+    FileDialogRequest asked;
+    QStringList offered;
+    const FileDialogRunner previous =
+        SetFileDialogRunner([&](const FileDialogRequest& request) {
+          asked = request;
+          offered = QDir(request.folder).entryList({QStringLiteral("*.hzq")}, QDir::Files,
+                                                   QDir::Name);
+          FileDialogAnswer answer;
+          answer.accepted = offered.size() > 1;
+          if (answer.accepted) answer.path = QDir(request.folder).filePath(offered[1]);
+          return answer;
+        });
+    const bool triggered = Trigger(frame, kCmdOpenSample);
+    SetFileDialogRunner(previous);
+    ASSERT_TRUE(triggered) << "Open Sample... is not available";
+    EXPECT_EQ(QFileInfo(asked.folder).canonicalFilePath(),
+              QFileInfo(folder).canonicalFilePath());
+    EXPECT_TRUE(asked.preview);
+    EXPECT_EQ(offered, samples);
+    ASSERT_GT(offered.size(), 1);
+    for (const QString& sample : offered) {
+      SCOPED_TRACE(sample.toStdString());
+      const QImage preview =
+          PreviewFileDialog::LoadThumbnail(QDir(folder).filePath(sample), 128, 128);
+      ASSERT_FALSE(preview.isNull()) << "the sample has no preview";
+      // The photograph fills the preview's middle; white bands above
+      // and below it.
+      const QImage photo = QImage(PhotographOf(sample)).scaled(128, 96);
+      const QColor middle = preview.pixelColor(64, 64);
+      const QColor expected = photo.pixelColor(64, 48);
+      EXPECT_LE(std::abs(middle.red() - expected.red()) +
+                    std::abs(middle.green() - expected.green()) +
+                    std::abs(middle.blue() - expected.blue()),
+                60);
+      EXPECT_EQ(preview.pixelColor(64, 2), QColor(Qt::white));
+    }
 
-        // The chosen sample opened over its photograph.
-        Scene* scene = GetScene();
-        ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(QFileInfo(scene->GetDesignPath()).fileName(), offered[1]);
-        EXPECT_EQ(BackPictureFile(), PhotographOf(offered[1]));
+    // The chosen sample opened over its photograph.
+    Scene* scene = GetScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(QFileInfo(scene->GetDesignPath()).fileName(), offered[1]);
+    EXPECT_EQ(BackPictureFile(), PhotographOf(offered[1]));
 
-        // A folder that holds designs is left as it is.
-        ASSERT_TRUE(QFile::remove(QDir(folder).filePath(offered[0])));
-        SetFileDialogRunner([](const FileDialogRequest&) { return FileDialogAnswer(); });
-        EXPECT_TRUE(Trigger(frame, kCmdOpenSample));
-        SetFileDialogRunner(previous);
-        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.hzq")}, QDir::Files).size(),
-                  samples.size() - 1);
-        checked = true;
-      }();
-      if (Scene* scene = GetScene()) scene->ClearModified();
-      window->close();
-    });
+    // A folder that holds designs is left as it is.
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(offered[0])));
+    SetFileDialogRunner([](const FileDialogRequest&) { return FileDialogAnswer(); });
+    EXPECT_TRUE(Trigger(frame, kCmdOpenSample));
+    SetFileDialogRunner(previous);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.hzq")}, QDir::Files).size(),
+              samples.size() - 1);
+    checked = true;
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(checked);

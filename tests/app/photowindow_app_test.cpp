@@ -87,62 +87,54 @@ TEST(PhotoWindowTest, APhotographWithAPlantAndARegionIsSavedAndReopened) {
   ASSERT_TRUE(home.isValid());
   const QString path = home.path() + QStringLiteral("/yard.hzq");
   const QString photo = QStringLiteral("data\\picture2\\background\\Front Yard 1.jpg");
-  char name[] = "hortane-photo";
-  char* argv[] = {name, nullptr};
   bool done = false;
-  const int code = RunProgram(Edition::Photo, 1, argv, [&](QMainWindow* window) {
-    QTimer::singleShot(200, window, [&, window] {
-      [&] {
-        AppWin& frame = *AppWin::Get();
-        frame.activateWindow();
-        ASSERT_TRUE(Frames(3)) << "the program draws no frames";
-        Settings* settings = GetSettings();
-        ASSERT_NE(settings, nullptr);
+  const int code = DrivePhotoProgram([&](App&) {
+    AppWin& frame = *AppWin::Get();
+    frame.activateWindow();
+    ASSERT_TRUE(Frames(3)) << "the program draws no frames";
+    Settings* settings = GetSettings();
+    ASSERT_NE(settings, nullptr);
 
-        // The dialog takes the photograph and OK keeps it.
-        bool dialogSeen = false;
-        QTimer answer;
-        answer.setInterval(50);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-          if (auto* dialog = dynamic_cast<BackPictureDlg*>(QApplication::activeModalWidget())) {
-            dialogSeen = true;
-            dialog->ChoosePicture(photo);
-            dialog->accept();
-          }
-        });
-        answer.start();
-        ASSERT_TRUE(Trigger(frame, kBackPicture));
-        answer.stop();
-        EXPECT_TRUE(dialogSeen);
-        EXPECT_EQ(settings->GetBackPicture().path, photo);
-        EXPECT_TRUE(settings->GetBackPicture().enabled);
-
-        ASSERT_TRUE(Trigger(frame, kAddPlant)) << "no live \"Plant\" item";
-        const QSize size = GetView()->ClientSize();
-        ClickInView(QPoint(size.width() / 2, size.height() / 2), Qt::LeftButton);
-        ASSERT_TRUE(Frames(3));
-        ASSERT_EQ(SceneObjectsOf<PhotoPlant>().size(), 1u) << "the click placed no plant";
-
-        ASSERT_TRUE(Trigger(frame, kAddRegion)) << "no live \"Region\" item";
-        ClickSquareOutline(PercentOfView(15, 40, 60, 85));
-        ASSERT_TRUE(Frames(3));
-        ASSERT_EQ(SceneObjectsOf<PhotoRegion>().size(), 1u) << "the clicks drew no region";
-
-        const QStringList plant = WithoutControlRefs(SavedLines(*SceneObjectsOf<PhotoPlant>()[0]));
-        const QStringList region =
-            WithoutControlRefs(SavedLines(*SceneObjectsOf<PhotoRegion>()[0]));
-        ASSERT_TRUE(SaveAndReopen(*App::Get(), path));
-        ASSERT_TRUE(Frames(3));
-        EXPECT_EQ(settings->GetBackPicture().path, photo);
-        ASSERT_EQ(SceneObjectsOf<PhotoPlant>().size(), 1u);
-        ASSERT_EQ(SceneObjectsOf<PhotoRegion>().size(), 1u);
-        EXPECT_EQ(WithoutControlRefs(SavedLines(*SceneObjectsOf<PhotoPlant>()[0])), plant);
-        EXPECT_EQ(WithoutControlRefs(SavedLines(*SceneObjectsOf<PhotoRegion>()[0])), region);
-        done = true;
-      }();
-      if (Scene* scene = GetScene()) scene->ClearModified();
-      window->close();
+    // The dialog takes the photograph and OK keeps it.
+    bool dialogSeen = false;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (auto* dialog = dynamic_cast<BackPictureDlg*>(QApplication::activeModalWidget())) {
+        dialogSeen = true;
+        dialog->ChoosePicture(photo);
+        dialog->accept();
+      }
     });
+    answer.start();
+    ASSERT_TRUE(Trigger(frame, kBackPicture));
+    answer.stop();
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(settings->GetBackPicture().path, photo);
+    EXPECT_TRUE(settings->GetBackPicture().enabled);
+
+    ASSERT_TRUE(Trigger(frame, kAddPlant)) << "no live \"Plant\" item";
+    const QSize size = GetView()->ClientSize();
+    ClickInView(QPoint(size.width() / 2, size.height() / 2), Qt::LeftButton);
+    ASSERT_TRUE(Frames(3));
+    ASSERT_EQ(SceneObjectsOf<PhotoPlant>().size(), 1u) << "the click placed no plant";
+
+    ASSERT_TRUE(Trigger(frame, kAddRegion)) << "no live \"Region\" item";
+    ClickSquareOutline(PercentOfView(15, 40, 60, 85));
+    ASSERT_TRUE(Frames(3));
+    ASSERT_EQ(SceneObjectsOf<PhotoRegion>().size(), 1u) << "the clicks drew no region";
+
+    const QStringList plant = WithoutControlRefs(SavedLines(*SceneObjectsOf<PhotoPlant>()[0]));
+    const QStringList region =
+        WithoutControlRefs(SavedLines(*SceneObjectsOf<PhotoRegion>()[0]));
+    ASSERT_TRUE(SaveAndReopen(*App::Get(), path));
+    ASSERT_TRUE(Frames(3));
+    EXPECT_EQ(settings->GetBackPicture().path, photo);
+    ASSERT_EQ(SceneObjectsOf<PhotoPlant>().size(), 1u);
+    ASSERT_EQ(SceneObjectsOf<PhotoRegion>().size(), 1u);
+    EXPECT_EQ(WithoutControlRefs(SavedLines(*SceneObjectsOf<PhotoPlant>()[0])), plant);
+    EXPECT_EQ(WithoutControlRefs(SavedLines(*SceneObjectsOf<PhotoRegion>()[0])), region);
+    done = true;
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(done);

@@ -43,18 +43,6 @@ void MoveInView(const QPoint& at) {
   Frames(1, 2000);
 }
 
-// Presses the toolbar button of the command, which must be there and
-// enabled, and lets two frames pass.
-bool PressToolbarButton(AppWin& frame, int id) {
-  bool enabled = false;
-  for (const ToolBar* bar : frame.FindToolbarsWith(id)) {
-    enabled = enabled || bar->GetButtonState(id) != ToolBar::kStateDisabled;
-  }
-  if (!enabled) return false;
-  frame.OnCommand(id);
-  return Frames(2);
-}
-
 bool IsClosed(const CadShape& shape) { return shape.IsClosed(); }
 
 // The plan shapes of the design.

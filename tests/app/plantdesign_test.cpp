@@ -43,18 +43,6 @@ constexpr int kCmdLinearDimension = 1588;
 constexpr int kCmdPlantLegend = 1593;
 constexpr int kFillPlants = 12;
 
-// The plan tools live in the plan toolbar: the command of its enabled
-// button.
-bool PressToolbarButton(AppWin& frame, int id) {
-  bool enabled = false;
-  for (const ToolBar* bar : frame.FindToolbarsWith(id)) {
-    enabled = enabled || bar->GetButtonState(id) != ToolBar::kStateDisabled;
-  }
-  if (!enabled) return false;
-  frame.OnCommand(id);
-  return Frames(2);
-}
-
 QPoint ViewPercent(int x, int y) {
   const QSize size = GetView()->ClientSize();
   return {size.width() * x / 100, size.height() * y / 100};

@@ -3,11 +3,13 @@
 // wizard) is printed with "Print Top-Down" to a PDF printer the print
 // dialog hands back, and the file holds one valid page of the chosen paper
 // with the rendered sections on it; a print cancelled at the print dialog
-// or during the job leaves no file. "Export Top-Down to File..." asks for
-// the file, then "Export to File Settings" for the size and quality, and
-// writes a PNG of that size showing the design; cancelling either question
-// writes nothing. After each job the view is back on its own camera and the
-// device draws for the screen again.
+// or during the job leaves no file; landscape A5 chosen in the dialog gives
+// a landscape A5 page, and no printer and no file is said so; the layout
+// preview shows in Page Setup, on the File menu before Print Top-Down.
+// "Export Top-Down to File..." asks for the file, then "Export to File
+// Settings" for the size and quality, and writes a PNG of that size showing
+// the design; cancelling either question writes nothing. After each job the
+// view is back on its own camera and the device draws for the screen again.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -28,6 +32,8 @@
 
 #include "programfixture.h"
 #include "app/filedialogs.h"
+#include "app/pagesetupdlg.h"
+#include "app/printlayout.h"
 #include "app/printcommands.h"
 #include "app/rendertofiledlg.h"
 #include "app/settings.h"
@@ -232,6 +238,81 @@ void PrintTopDown(AppWin& frame, const QString& folder) {
   ExpectScreenState(slot, depth);
 }
 
+// The layout preview is in Page Setup, on the File menu just before Print
+// Top-Down: it shows over the dialog and Cancel closes it.
+void PageSetupShowsTheLayoutPreview(AppWin& frame) {
+  QAction* pageSetup = frame.FindAction(PageSetup::kCommand);
+  QAction* print = frame.FindAction(kCmdPrintTopDown);
+  ASSERT_NE(pageSetup, nullptr);
+  ASSERT_NE(print, nullptr);
+  ASSERT_NE(frame.menuBar(), nullptr);
+  const QList<QAction*> menus = frame.menuBar()->actions();
+  ASSERT_FALSE(menus.isEmpty());
+  ASSERT_NE(menus.first()->menu(), nullptr);
+  const QList<QAction*> file = menus.first()->menu()->actions();
+  const qsizetype setupAt = file.indexOf(pageSetup);
+  ASSERT_GE(setupAt, 0) << "Page Setup is not on the File menu";
+  EXPECT_EQ(file.indexOf(print), setupAt + 1) << "Print Top-Down does not follow Page Setup";
+
+  bool seen = false;
+  bool previewShown = false;
+  auto* poll = new QTimer;
+  poll->setInterval(50);
+  QObject::connect(poll, &QTimer::timeout, [poll, &seen, &previewShown] {
+    auto* dialog = dynamic_cast<PageSetup*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    seen = true;
+    const auto* preview = dialog->findChild<PrintLayout*>();
+    previewShown = preview != nullptr && preview->isVisible() && preview->width() > 0;
+    dialog->reject();
+  });
+  poll->start();
+  ASSERT_TRUE(Trigger(frame, PageSetup::kCommand, kSlowFrameMs));
+  EXPECT_TRUE(seen) << "no Page Setup dialog";
+  EXPECT_TRUE(previewShown) << "Page Setup shows no layout preview";
+}
+
+// The print dialog's choice decides the page: PDF output on landscape A5
+// gives a landscape A5 page; a dialog left with no printer and no file
+// prints nothing and says so.
+void PrintTopDownChoices(AppWin& frame, const QString& folder, QStringList& messages) {
+  const QString path = folder + QStringLiteral("/a5.pdf");
+  bool file = true;
+  struct ChooserScope {
+    PrintCommands::PrinterChooser previous;
+    ~ChooserScope() { PrintCommands::SetPrinterChooser(previous); }
+  } scope{PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file ? path : QString());
+    printer.setResolution(kPrinterDpi);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                      QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
+    return true;
+  })};
+
+  ASSERT_TRUE(Trigger(frame, kCmdPrintTopDown, kSlowFrameMs));
+  ASSERT_EQ(FilesIn(folder).join(u' '), QStringLiteral("a5.pdf"));
+  QFile pdf(path);
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QSizeF box = MediaBox(pdf.readAll());
+  EXPECT_NEAR(box.width(), 595.3, 0.5) << "A5 across";
+  EXPECT_NEAR(box.height(), 419.5, 0.5);
+  pdf.close();
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+  file = false;
+  ASSERT_TRUE(Trigger(frame, kCmdPrintTopDown, kSlowFrameMs));
+  EXPECT_TRUE(FilesIn(folder).isEmpty()) << FilesIn(folder).join(u' ').toStdString();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(
+      QStringLiteral("There is no printer to print on, and no file was chosen.")))
+      << messages[0].toStdString();
+  messages.clear();
+}
+
 // Export Top-Down to File into a PNG of the size chosen; cancelling the
 // file prompt or the settings writes nothing.
 void ExportTopDown(AppWin& frame, const QString& folder) {
@@ -323,6 +404,10 @@ void Drive(App& app, const QString& designPath, bool& done) {
   const QString folder = QFileInfo(designPath).absolutePath() + QStringLiteral("/out");
   ASSERT_TRUE(QDir().mkpath(folder));
   PrintTopDown(frame, folder);
+  if (testing::Test::HasFatalFailure()) return;
+  PrintTopDownChoices(frame, folder, messages);
+  if (testing::Test::HasFatalFailure()) return;
+  PageSetupShowsTheLayoutPreview(frame);
   if (testing::Test::HasFatalFailure()) return;
   ExportTopDown(frame, folder);
   if (testing::Test::HasFatalFailure()) return;

@@ -32,6 +32,7 @@
 #include "app/viewport.h"
 #include "core/scene.h"
 #include "support/savedlines.h"
+#include "ui/toolbar.h"
 #include "util/framevalues.h"
 #include "util/logfile.h"
 
@@ -130,6 +131,19 @@ inline bool Frames(int count, int timeoutMs = kFrameWaitMs) {
   return true;
 }
 
+// Presses the toolbar button of the command (the plan tools live on the
+// plan toolbar), which must be there and enabled, and lets two frames
+// pass; false when no button of the command is enabled or no frames come.
+inline bool PressToolbarButton(AppWin& frame, int id) {
+  bool enabled = false;
+  for (const ToolBar* bar : frame.FindToolbarsWith(id)) {
+    enabled = enabled || bar->GetButtonState(id) != ToolBar::kStateDisabled;
+  }
+  if (!enabled) return false;
+  frame.OnCommand(id);
+  return Frames(2);
+}
+
 // The log's lines without their "hh:mm:ss " stamps; a line without its
 // stamp is kept, marked UNSTAMPED.
 inline QStringList LogTexts() {
@@ -225,6 +239,21 @@ inline int DriveProgram(const QString& path, const ProgramDriver& drive, bool& d
   return RunProgram(Edition::Pro, 1, argv, [&](QMainWindow* window) {
     QTimer::singleShot(200, window, [&done, &path, &drive, window] {
       drive(*App::Get(), path, done);
+      if (Scene* scene = GetScene()) scene->ClearModified();
+      window->close();
+    });
+  });
+}
+
+// Runs Hortane Photo as the user starts it and, once its window is shown,
+// hands the program to `drive`; then leaves the design unmodified (no
+// question on closing) and closes the window. The program's exit code.
+inline int DrivePhotoProgram(const std::function<void(App& app)>& drive) {
+  char name[] = "hortane-photo";
+  char* argv[] = {name, nullptr};
+  return RunProgram(Edition::Photo, 1, argv, [&drive](QMainWindow* window) {
+    QTimer::singleShot(200, window, [&drive, window] {
+      drive(*App::Get());
       if (Scene* scene = GetScene()) scene->ClearModified();
       window->close();
     });

@@ -33,7 +33,9 @@
 #include "core/scenehooks.h"
 #include "platform/stringtable.h"
 #include "support/fakeapp.h"
+#include "support/fulldisk.h"
 #include "support/scenetools.h"
+#include "support/smallmount.h"
 #include "util/timer.h"
 
 namespace {
@@ -972,6 +974,36 @@ TEST_F(DesignFileTest, AFailedSaveNamesWhatTheSystemSaid) {
   QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                       QFileDevice::ExeOwner);
   EXPECT_TRUE(QDir(readOnly).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A design on a read-only mount (its file and folder carry write bits) is
+// named as on a read-only file system, not as a missing permission; one on
+// a full disk as a full disk. The old file stays whole in both.
+TEST_F(DesignFileTest, AReadOnlyMountAndAFullDiskAreNamedAndKeepTheOldDesign) {
+  SmallMount readOnlyDisk(landscapes + QStringLiteral("rofs"));
+  SmallMount full(landscapes + QStringLiteral("full"));
+  if (!readOnlyDisk.Mounted() || !full.Mounted()) GTEST_SKIP() << "no mount namespace";
+  ASSERT_TRUE(readOnlyDisk.Put(QStringLiteral("old.hzp"), "old contents"));
+  ASSERT_TRUE(full.Put(QStringLiteral("old.hzp"), "old contents"));
+  ASSERT_TRUE(readOnlyDisk.MakeReadOnly());
+  ASSERT_TRUE(full.Fill());
+  AddBox(1);
+  scene->SetModified();
+  const std::vector<SaveFailure> cases = {
+      {"read-only mount, old file", readOnlyDisk.Folder() + QStringLiteral("/old.hzp"),
+       platform::FileErrorCause::kReadOnlyFileSystem},
+      {"read-only mount, new file", readOnlyDisk.Folder() + QStringLiteral("/new.hzp"),
+       platform::FileErrorCause::kReadOnlyFileSystem},
+      {"full disk, old file", full.Folder() + QStringLiteral("/old.hzp"),
+       platform::FileErrorCause::kDiskFull},
+  };
+  ExpectSavesFail(cases);
+  EXPECT_EQ(ReadFile(readOnlyDisk.Folder() + QStringLiteral("/old.hzp")), "old contents");
+  EXPECT_EQ(ReadFile(full.Folder() + QStringLiteral("/old.hzp")), "old contents");
+  EXPECT_EQ(FilesIn(full.Folder()), (QStringList{"filler", "old.hzp"}));
+  EXPECT_EQ(platform::FileErrorMessage(platform::FileErrorCause::kReadOnlyFileSystem,
+                                       QStringLiteral("x.hzp")),
+            QStringLiteral("Error writing x.hzp. The disk is read-only (a read-only file system)."));
 }
 
 TEST_F(DesignFileTest, TheCopyOfASaveKilledBeforeItsRenameGoesAtTheNextSaveOrOpen) {

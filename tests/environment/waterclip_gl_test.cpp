@@ -19,6 +19,7 @@
 #include "render/swdevice.h"
 #include "render/texture.h"
 #include "support/glfixture.h"
+#include "support/texeltexture.h"
 
 namespace {
 
@@ -28,20 +29,8 @@ constexpr int kModelKind = 0;
 
 uint32_t Rgb(QRgb pixel) { return pixel & 0x00FFFFFFu; }
 
-std::unique_ptr<Texture> WhiteTexture() {
-  DeviceTexturePtr data = DeviceTexture::Create(1, 1, 1, kFormatA8R8G8B8, kPoolManaged);
-  const uint32_t white = 0xFFFFFFFFu;
-  std::memcpy(data->MutableBits(0), &white, sizeof(white));
-  auto texture = std::make_unique<Texture>(QStringLiteral("*0*clip-white"));
-  texture->AttachD3DTexture(data);
-  return texture;
-}
-
-class WaterClipGlTest : public GlDeviceFixture {
+class WaterClipGlTest : public SizedGlDeviceFixture<kSide> {
  protected:
-  static void SetUpTestSuite() { MakeDevice(nullptr, kSide, kSide); }
-  static void TearDownTestSuite() { DropDevice(); }
-
   void SetUp() override {
     GlDeviceFixture::SetUp();
     if (IsSkipped()) return;
@@ -56,7 +45,7 @@ class WaterClipGlTest : public GlDeviceFixture {
     for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i], 0, 0, 0, -1, 0, 0};
     const uint16_t clockwise[6] = {0, 1, 2, 2, 1, 3};
     indices_ = std::make_unique<IndexBuffer>(clockwise, 6);
-    white_ = WhiteTexture();
+    white_ = TexelTexture(QStringLiteral("*0*clip-white"), 1, 1, {0xFFFFFFFFu});
   }
 
   // The wall drawn on the device with the clip-space planes, enabled by the

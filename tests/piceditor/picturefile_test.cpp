@@ -124,13 +124,33 @@ TEST_F(DantrelPictureFileTest, EncoderFollowsTheExtension) {
   }
 }
 
-TEST_F(DantrelPictureFileTest, KeyPixelsAreSavedAsPureMagenta) {
-  auto picture = PictureOf({{0x00FC03FDu, 0x00102030u}});
-  ASSERT_TRUE(picture->SaveFile(PathOf("magenta.png")));
-  const QImage saved(PathOf("magenta.png"));
-  EXPECT_FALSE(saved.hasAlphaChannel());
-  EXPECT_EQ(saved.pixel(0, 0), 0xFFFF00FFu);
-  EXPECT_EQ(saved.pixel(1, 0), 0xFF102030u);
+// PNG keeps transparency: key pixels are written with alpha 0, every other
+// pixel opaque. Formats without alpha show key pixels as pure magenta.
+TEST_F(DantrelPictureFileTest, PngKeepsTransparencyOtherFormatsShowMagenta) {
+  struct Case {
+    const char* name;
+    bool alpha;
+    uint32_t key;  // what a key pixel becomes (colour only when opaque)
+  };
+  const Case cases[] = {
+      {"keep.png", true, 0x00000000u},
+      {"keep.PNG", true, 0x00000000u},
+      {"magenta.bmp", false, 0xFFFF00FFu},
+  };
+  auto picture = PictureOf({{0x00FC03FDu, 0x00102030u}, {KeyColor, 0x7F405060u}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(picture->SaveFile(PathOf(c.name)));
+    const QImage saved(PathOf(c.name));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.hasAlphaChannel(), c.alpha);
+    const QImage words = saved.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(words.pixel(0, 0), c.key);
+    EXPECT_EQ(words.pixel(0, 1), c.key);
+    EXPECT_EQ(words.pixel(1, 0), 0xFF102030u);
+    // Stray alpha bytes of visible pixels do not make them see-through.
+    EXPECT_EQ(words.pixel(1, 1), 0xFF405060u);
+  }
 }
 
 TEST_F(DantrelPictureFileTest, TransparencyOfFilesWithAlphaBecomesKeyPixels) {

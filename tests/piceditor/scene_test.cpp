@@ -12,6 +12,7 @@
 #include "piceditor/appfixture.h"
 #include "piceditor/image/image.h"
 #include "piceditor/pictures.h"
+#include "support/smallmount.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ class SceneTest : public AppFixture {
     const QString path = PathIn(name);
     EXPECT_TRUE(UniformPicture(3, 2, pixel)->SaveFile(path));
     return path;
+  }
+  static QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
   QTemporaryDir folder_;
 };
@@ -197,25 +202,92 @@ TEST_F(SceneTest, DecliningJpegProposesTga) {
   EXPECT_EQ(scene_->Path(), PathIn("chosen.jpg"));
 }
 
-TEST_F(SceneTest, AFailedWriteNamesTheFile) {
-  ASSERT_TRUE(scene_->NewDocument());
-  scene_->SetModified(true);
-  const QString missingFolder = PathIn("no/such/folder/x.png");
-  EXPECT_FALSE(scene_->Save(missingFolder));
-  auto messages = TakeMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, QStringLiteral("Error writing %1. Is disk full?").arg(missingFolder));
-  EXPECT_TRUE(scene_->IsModified());
-  EXPECT_EQ(scene_->Path(), QStringLiteral("Untitled"));
-
+// A failed save names the file and the cause, keeps the old file and the
+// document's state (modified, under its old name).
+TEST_F(SceneTest, AFailedWriteNamesTheFileAndTheCause) {
+  struct Case {
+    const char* what;
+    QString path;
+    const char* cause;
+  };
+  const QString readOnlyFolder = PathIn("ro");
+  QDir().mkpath(readOnlyFolder);
+  const QString inReadOnly = WritePicture("ro/old.png");
+  QFile::setPermissions(readOnlyFolder, QFile::ReadOwner | QFile::ExeOwner);
   const QString locked = WritePicture("locked.png");
   QFile::setPermissions(locked, QFile::ReadOwner);
-  if (!QFileInfo(locked).isWritable()) {  // not when the tests run as root
-    EXPECT_FALSE(scene_->Save(locked));
-    messages = TakeMessages();
+  std::vector<Case> cases = {
+      {"missing folder", PathIn("no/such/folder/x.png"),
+       "Make sure the path and filename are correct."},
+      {"full disk", QStringLiteral("/dev/full"), "The disk is full."},
+      {"read-only folder", inReadOnly, "The file is read-only."},
+      {"read-only file", locked, "The file is read-only."},
+  };
+  SmallMount full(PathIn("full"));
+  SmallMount readOnlyDisk(PathIn("rofs"));
+  if (full.Mounted() && readOnlyDisk.Mounted()) {
+    ASSERT_TRUE(UniformPicture(3, 2, 0x00336699)->SaveFile(PathIn("full/old.png")));
+    ASSERT_TRUE(UniformPicture(3, 2, 0x00336699)->SaveFile(PathIn("rofs/old.png")));
+    ASSERT_TRUE(full.Fill());
+    ASSERT_TRUE(readOnlyDisk.MakeReadOnly());
+    cases.push_back({"small disk filled", PathIn("full/old.png"), "The disk is full."});
+    cases.push_back({"read-only mount", PathIn("rofs/old.png"),
+                     "The disk is read-only (a read-only file system)."});
+  }
+  ASSERT_TRUE(scene_->NewDocument());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray before = QFileInfo(c.path).isFile() ? ReadAll(c.path) : QByteArray();
+    scene_->SetModified(true);
+    TakeMessages();
+    EXPECT_FALSE(scene_->Save(c.path));
+    const auto messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text,
-              QStringLiteral("Error writing %1. The file is read-only.").arg(locked));
+              QStringLiteral("Error writing %1. %2").arg(c.path, QLatin1String(c.cause)));
+    EXPECT_TRUE(scene_->IsModified());
+    EXPECT_EQ(scene_->Path(), QStringLiteral("Untitled"));
+    if (!before.isEmpty()) {
+      EXPECT_EQ(ReadAll(c.path), before);
+    }
+  }
+  QFile::setPermissions(readOnlyFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(QDir(readOnlyFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
+}
+
+// Saving a picture with transparent parts to BMP (or any name written as
+// BMP) asks first, as JPEG does; an opaque picture goes to BMP without a
+// question.
+TEST_F(SceneTest, SavingTransparencyToBmpWarns) {
+  ASSERT_TRUE(scene_->NewDocument());
+  TakeMessages();
+  EXPECT_TRUE(scene_->Save(PathIn("opaque.bmp")));
+  EXPECT_TRUE(TakeMessages().empty());
+  scene_->Picture()->SetPixel(1, 1, dantrel::KeyColor);
+  // No, then cancel the dialog: nothing written.
+  ui_.answers.push_back(kIdNo);
+  EXPECT_FALSE(scene_->Save(PathIn("clear.bmp")));
+  auto messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].text.startsWith(
+      QStringLiteral("Caution: BMP pictures cannot keep transparency")));
+  EXPECT_FALSE(QFileInfo::exists(PathIn("clear.bmp")));
+  ASSERT_EQ(ui_.saveProposals.size(), 1u);
+  EXPECT_EQ(ui_.saveProposals[0], PathIn("clear.tga"));
+  // Yes: written as asked.
+  ui_.answers.push_back(kIdYes);
+  EXPECT_TRUE(scene_->Save(PathIn("clear.bmp")));
+  EXPECT_TRUE(QFileInfo::exists(PathIn("clear.bmp")));
+  // Any other name is written as BMP too, and asks.
+  ui_.answers.push_back(kIdYes);
+  TakeMessages();
+  EXPECT_TRUE(scene_->Save(PathIn("clear.gif")));
+  EXPECT_EQ(TakeMessages().size(), 1u);
+  // PNG and TGA keep transparency: no question.
+  for (const char* name : {"clear.png", "clear.tga"}) {
+    TakeMessages();
+    EXPECT_TRUE(scene_->Save(PathIn(name))) << name;
+    EXPECT_TRUE(TakeMessages().empty()) << name;
   }
 }
 

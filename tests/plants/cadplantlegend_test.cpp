@@ -23,6 +23,7 @@
 #include "objects/plants/plant.h"
 #include "plan/plansupport.h"
 #include "plants/plantsetfixture.h"
+#include "support/legendtexts.h"
 #include "support/savedlines.h"
 #include "util/framevalues.h"
 
@@ -226,17 +227,6 @@ class PlantLegendTest : public plantset::PlantSetTest {
     return plant;
   }
 
-  // The table's texts, in the order built.
-  static QStringList Texts(const CadPlantLegend& legend) {
-    std::vector<Object*> parts;
-    legend.GetInnerSymbol()->GetContents(parts);
-    QStringList out;
-    for (Object* part : parts) {
-      if (auto* text = dynamic_cast<CadText*>(part)) out.append(text->GetText());
-    }
-    return out;
-  }
-
   static int CountOf(const CadPlantLegend& legend, int classId) {
     std::vector<Object*> parts;
     legend.GetInnerSymbol()->GetContents(parts);
@@ -311,7 +301,7 @@ TEST_F(PlantLegendTest, TheTableHasItsBandsTextsAndLinesCentredOnThePosition) {
   EXPECT_NEAR(layout.rowPitch, 33.6f, 1e-4f);
   EXPECT_NEAR(layout.height, 2 * 33.6f + 49.2f + 33.6f, 1e-3f);
 
-  EXPECT_EQ(Texts(*legend), (QStringList{"Plant Legend", "Qty", "1", "1", "Common", "Aster",
+  EXPECT_EQ(LegendTableTexts(*legend), (QStringList{"Plant Legend", "Qty", "1", "1", "Common", "Aster",
                                          "Fern", "Botanical", "Asteria", "Fernia", "Qty", "1",
                                          "Common", "Ivy", "Botanical", "Ivyia"}));
   // Frame, title band, header band; the top line and one line under the
@@ -467,14 +457,14 @@ TEST_F(PlantLegendTest, APlantChangeRebuildsTheTableTwoSecondsLaterInAPlanCamera
   legend->SetProp(CadPlantLegend::kPropSymbol, QStringLiteral("0"));
   scene->AddObject(*legend, true);
   EXPECT_FALSE(legend->IsRefreshPending());
-  ASSERT_FALSE(Texts(*legend).contains("Fern"));
+  ASSERT_FALSE(LegendTableTexts(*legend).contains("Fern"));
 
   FrameValuesWriter::SetFrameTime(10000);
   AddPlant(kFern, 0.0f);
   EXPECT_EQ(legend->GetRefreshDeadline(), 12000u);
   FrameValuesWriter::SetFrameTime(11999);
   legend->Update();
-  EXPECT_FALSE(Texts(*legend).contains("Fern"));
+  EXPECT_FALSE(LegendTableTexts(*legend).contains("Fern"));
 
   // A drag keeps moving the deadline.
   FrameValuesWriter::SetFrameTime(12500);
@@ -490,14 +480,14 @@ TEST_F(PlantLegendTest, APlantChangeRebuildsTheTableTwoSecondsLaterInAPlanCamera
   EXPECT_TRUE(legend->IsRefreshPending());
   legend->BeginPrint();
   EXPECT_FALSE(legend->IsRefreshPending());
-  EXPECT_TRUE(Texts(*legend).contains("Fern"));
+  EXPECT_TRUE(LegendTableTexts(*legend).contains("Fern"));
 
   AddPlant(kIvy, 40.0f);
   view.slot = 1;
   FrameValuesWriter::SetFrameTime(17000);
   legend->Update();
   EXPECT_FALSE(legend->IsRefreshPending());
-  EXPECT_TRUE(Texts(*legend).contains("Ivy"));
+  EXPECT_TRUE(LegendTableTexts(*legend).contains("Ivy"));
 }
 
 TEST_F(PlantLegendTest, InsideAnUpdateChangesWaitAndTheEndBuildsAtOnce) {
@@ -505,10 +495,10 @@ TEST_F(PlantLegendTest, InsideAnUpdateChangesWaitAndTheEndBuildsAtOnce) {
   legend->BeginUpdate(0);
   legend->SetProp(CadPlantLegend::kPropTitleText, QStringLiteral("Schedule"));
   EXPECT_EQ(legend->GetRefreshDeadline(), 3000u);
-  EXPECT_TRUE(Texts(*legend).contains("Plant Legend"));
+  EXPECT_TRUE(LegendTableTexts(*legend).contains("Plant Legend"));
   legend->EndUpdate();
   EXPECT_FALSE(legend->IsRefreshPending());
-  EXPECT_TRUE(Texts(*legend).contains("Schedule"));
+  EXPECT_TRUE(LegendTableTexts(*legend).contains("Schedule"));
 }
 
 TEST_F(PlantLegendTest, TheSceneListsALegendWhileItIsIndexed) {

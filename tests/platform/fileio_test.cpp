@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/fileio.h"
+#include "support/smallmount.h"
 
 using platform::FileErrorCause;
 
@@ -236,13 +237,86 @@ TEST(FileIoCauses, ErrorNumbersThatCannotBeMadeHereMapToTheirCause) {
     FileErrorCause cause;
   };
   const std::vector<Case> cases = {
-      {EDQUOT, FileErrorCause::kDiskFull},   {EROFS, FileErrorCause::kReadOnly},
+      {EDQUOT, FileErrorCause::kDiskFull},   {EROFS, FileErrorCause::kReadOnlyFileSystem},
       {EBUSY, FileErrorCause::kInUse},       {ETXTBSY, FileErrorCause::kInUse},
       {EACCES, FileErrorCause::kNoPermission}, {EIO, FileErrorCause::kWriteFailed},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::CauseOfWriteError(c.error), c.cause) << c.error;
   }
+}
+
+// A full disk and a read-only mount, each with an old file that a save must
+// keep: the cause is named as the system gave it, also where an access
+// check would answer "permission denied" (a writable file on a read-only
+// mount), and where the writer kept no error number.
+TEST_F(FileIo, AFullDiskAndAReadOnlyMountAreNamed) {
+  struct Case {
+    const char* what;
+    bool readOnly;  // else full
+    const char* file;
+    FileErrorCause cause;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"full disk, old file", false, "old.txt", FileErrorCause::kDiskFull, "The disk is full."},
+      {"full disk, new file", false, "new.txt", FileErrorCause::kDiskFull, "The disk is full."},
+      {"read-only mount, old file", true, "old.txt", FileErrorCause::kReadOnlyFileSystem,
+       "The disk is read-only (a read-only file system)."},
+      {"read-only mount, new file", true, "new.txt", FileErrorCause::kReadOnlyFileSystem,
+       "The disk is read-only (a read-only file system)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = Path(QString::fromLatin1(c.what).replace(u' ', u'-'));
+    SmallMount disk(folder);
+    if (!disk.Mounted()) GTEST_SKIP() << "no mount namespace for the test";
+    ASSERT_TRUE(disk.Put(QStringLiteral("old.txt"), "old contents"));
+    ASSERT_TRUE(c.readOnly ? disk.MakeReadOnly() : disk.Fill());
+    const QString path = folder + u'/' + QLatin1String(c.file);
+    QString error;
+    FileErrorCause cause = FileErrorCause::kNone;
+    EXPECT_FALSE(platform::WriteFileAtomically(path, QByteArray(8192, 'n'), &error, &cause));
+    EXPECT_EQ(cause, c.cause);
+    EXPECT_EQ(error, QStringLiteral("Error writing %1. %2").arg(path, QLatin1String(c.message)));
+    EXPECT_EQ(Get(folder + QStringLiteral("/old.txt")), "old contents");
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.filter(QStringLiteral(".tmp")), QStringList());
+    // The place tells the cause when the error number does not.
+    EXPECT_EQ(platform::CauseOfFailedWrite(path, c.readOnly ? EACCES : 0), c.cause);
+  }
+}
+
+TEST_F(FileIo, ThePlaceOfAFailedWriteNamesItsCause) {
+  const QString readOnlyFolder = Path(QStringLiteral("ro"));
+  QDir().mkpath(readOnlyFolder);
+  QFile::setPermissions(readOnlyFolder, QFile::ReadOwner | QFile::ExeOwner);
+  Put(Path(QStringLiteral("plain.txt")), "old");
+  struct Case {
+    const char* what;
+    QString path;
+    int error;
+    FileErrorCause cause;
+  };
+  const Case cases[] = {
+      {"missing folder", Path(QStringLiteral("no/such/a.txt")), ENOENT, FileErrorCause::kBadPath},
+      {"missing folder, no error kept", Path(QStringLiteral("no/such/a.txt")), 0,
+       FileErrorCause::kBadPath},
+      {"read-only folder", readOnlyFolder + QStringLiteral("/a.txt"), 0,
+       FileErrorCause::kReadOnly},
+      {"a folder where the file should be", Path(QString()), 0, FileErrorCause::kBadPath},
+      {"disk full as the error says", Path(QStringLiteral("plain.txt")), ENOSPC,
+       FileErrorCause::kDiskFull},
+      {"nothing explains it", Path(QStringLiteral("plain.txt")), EIO,
+       FileErrorCause::kWriteFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::CauseOfFailedWrite(c.path, c.error), c.cause);
+  }
+  EXPECT_EQ(platform::CauseOfUnwritablePlace(Path(QStringLiteral("plain.txt"))),
+            FileErrorCause::kNone);
+  QFile::setPermissions(readOnlyFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(FileIo, ReplacingKeepsTheFilesPermissionsAndItsLink) {

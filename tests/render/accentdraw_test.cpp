@@ -48,18 +48,8 @@ void WriteSuiteFiles() {
                                     PlainPng(0x000000u, 0));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/accentdraw_bumpy.png"),
                                     PlainPng(0xB0B0B0u));
-  // Ridges: the left half of every repeat leans towards +u, the right half
-  // towards -u (a tilt of 60 degrees each way).
-  QImage ridges(16, 16, QImage::Format_RGB32);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      ridges.setPixel(x, y, x < 8 ? qRgb(238, 128, 191) : qRgb(17, 128, 191));
-  QByteArray normals;
-  QBuffer buffer(&normals);
-  buffer.open(QIODevice::WriteOnly);
-  ridges.save(&buffer, "JPG", 100);
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/accentdraw_bumpy~b.jpg"),
-                                    normals);
+                                    JpegBytes(RidgeBumps()));
 }
 
 std::vector<Point3> Square(float low, float high) {

@@ -17,6 +17,7 @@
 #include "render/swdevice.h"
 #include "render/texture.h"
 #include "support/glfixture.h"
+#include "support/texeltexture.h"
 
 namespace {
 
@@ -24,21 +25,10 @@ constexpr int kSide = 32;
 constexpr uint32_t kBehind = 0xFFC00000u;     // red behind the water
 constexpr uint32_t kWaterTexel = 0xFF80C0FFu;  // a pale blue sky
 
-std::unique_ptr<Texture> SkyTexture() {
-  DeviceTexturePtr data = DeviceTexture::Create(1, 1, 1, kFormatA8R8G8B8, kPoolManaged);
-  std::memcpy(data->MutableBits(0), &kWaterTexel, sizeof(kWaterTexel));
-  auto texture = std::make_unique<Texture>(QStringLiteral("*0*fountain-sky"));
-  texture->AttachD3DTexture(data);
-  return texture;
-}
-
 int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
 
-class FountainWaterGlTest : public GlDeviceFixture {
+class FountainWaterGlTest : public SizedGlDeviceFixture<kSide> {
  protected:
-  static void SetUpTestSuite() { MakeDevice(nullptr, kSide, kSide); }
-  static void TearDownTestSuite() { DropDevice(); }
-
   void SetUp() override {
     GlDeviceFixture::SetUp();
     if (IsSkipped()) return;
@@ -52,7 +42,7 @@ class FountainWaterGlTest : public GlDeviceFixture {
     const uint16_t clockwise[6] = {0, 1, 2, 2, 1, 3};
     indices_ = std::make_unique<IndexBuffer>(clockwise, 6);
     colours_ = std::make_unique<StreamBuffer>(4);
-    sky_ = SkyTexture();
+    sky_ = TexelTexture(QStringLiteral("*0*fountain-sky"), 1, 1, {kWaterTexel});
   }
 
   QImage Draw(::Device& device, uint32_t colour, const std::function<QImage()>& readBack) {

@@ -16,6 +16,7 @@
 #include "render/renderkinds.h"
 #include "render/texture.h"
 #include "support/glfixture.h"
+#include "unlitquadfixture.h"
 
 namespace {
 
@@ -72,67 +73,10 @@ uint32_t Rgb(QRgb pixel) { return pixel & 0x00FFFFFFu; }
 
 }  // namespace
 
-class GlDeviceTest : public GlDeviceFixture {
+class GlDeviceTest : public UnlitQuadGlFixture {
  protected:
   static void SetUpTestSuite() { MakeDevice(&WriteSuiteFiles, 64, 64); }
   static void TearDownTestSuite() { DropDevice(); }
-
-  void SetUp() override {
-    GlDeviceFixture::SetUp();
-    if (IsSkipped()) return;
-    HwDevice& device = Device();
-    device.Settings() = DeviceSettings();
-    device.SetViewport(ScreenRect(0, 0, 64, 64));
-    device.SetDefaultStates();
-    // Unlit: the colour is the texel times the diffuse colour.
-    const Matrix4 identity;
-    device.SetTransforms(identity, identity, identity, identity, identity);
-    device.SetModelUV(identity, identity);
-    device.SetLightAmbient(1, 1, 1);
-    device.SetLightDiffuse(0, 0, 0);
-    device.SetLightDir(Point3(0, 0, 1));
-    device.SetDiffuseColor(1, 1, 1, 1);
-    white_ = MakeTexture(QStringLiteral("*0*white"), 1, 1, {0xFFFFFFFFu});
-  }
-
-  void TearDown() override {
-    if (device_ != nullptr && device_->InScene()) device_->EndFrame(nullptr);
-  }
-
-  // A texture resource holding texels made here (rows top-down).
-  std::unique_ptr<Texture> MakeTexture(const QString& name, int width, int height,
-                                       const std::vector<uint32_t>& texels) {
-    DeviceTexturePtr data = DeviceTexture::Create(width, height, 1, kFormatA8R8G8B8, kPoolManaged);
-    std::memcpy(data->MutableBits(0), texels.data(), texels.size() * sizeof(uint32_t));
-    auto texture = std::make_unique<Texture>(name);
-    texture->AttachD3DTexture(data);
-    return texture;
-  }
-
-  // A quad of mesh vertices in clip space (x, y from -1 to 1, y up) with
-  // texture coordinates from the top left, at depth z; corners top-left,
-  // top-right, bottom-left, bottom-right.
-  void SetQuad(float left, float top, float right, float bottom, float z,
-               Point3 normal = Point3(0, 0, -1)) {
-    vertices_ = std::make_unique<VertexBuffer>(4);
-    Vertex* v = vertices_->EditData();
-    const float xs[4] = {left, right, left, right};
-    const float ys[4] = {top, top, bottom, bottom};
-    for (int i = 0; i < 4; ++i) {
-      v[i].x = xs[i];
-      v[i].y = ys[i];
-      v[i].z = z;
-      v[i].nx = normal.x;
-      v[i].ny = normal.y;
-      v[i].nz = normal.z;
-      v[i].u = static_cast<float>(i & 1);
-      v[i].v = static_cast<float>(i >> 1);
-    }
-    // Clockwise on the screen (y down): the front faces of the default
-    // counter-clockwise culling.
-    const uint16_t clockwise[6] = {0, 1, 2, 2, 1, 3};
-    indices_ = std::make_unique<IndexBuffer>(clockwise, 6);
-  }
 
   void DrawQuad(int kind = 0) {
     HwDevice& device = Device();
@@ -141,10 +85,6 @@ class GlDeviceTest : public GlDeviceFixture {
     device.SetIndices(indices_.get());
     device.DrawIndexedList(0, 0, 4, 2);
   }
-
-  std::unique_ptr<Texture> white_;
-  std::unique_ptr<VertexBuffer> vertices_;
-  std::unique_ptr<IndexBuffer> indices_;
 };
 
 TEST_F(GlDeviceTest, CreatesAndGradesTheDevice) {

@@ -14,6 +14,7 @@
 #include "render/gldevice.h"
 #include "render/texture.h"
 #include "support/glfixture.h"
+#include "unlitquadfixture.h"
 
 namespace {
 
@@ -49,60 +50,20 @@ constexpr uint32_t kTangentAlongX = 0xFFFF8080u;
 
 }  // namespace
 
-class ModelEffectsGlTest : public GlDeviceFixture {
+class ModelEffectsGlTest : public UnlitQuadGlFixture {
  protected:
   static void SetUpTestSuite() { MakeDevice(&WriteSuiteFiles, 64, 64); }
   static void TearDownTestSuite() { DropDevice(); }
 
+  // Unlit by default, with the white texture on the whole picture's quad.
   void SetUp() override {
-    GlDeviceFixture::SetUp();
+    UnlitQuadGlFixture::SetUp();
     if (IsSkipped()) return;
     HwDevice& device = Device();
-    device.Settings() = DeviceSettings();
-    device.SetViewport(ScreenRect(0, 0, 64, 64));
-    device.SetDefaultStates();
-    const Matrix4 identity;
-    device.SetTransforms(identity, identity, identity, identity, identity);
-    device.SetModelUV(identity, identity);
-    // Unlit by default: full ambient light, no sun.
-    device.SetLightAmbient(1, 1, 1);
-    device.SetLightDiffuse(0, 0, 0);
-    device.SetLightDir(Point3(0, 0, 1));
-    device.SetDiffuseColor(1, 1, 1, 1);
     // The eye in front of the quad, which faces it (view along +z).
     device.SetEyePos(Point3(0, 0, -10));
-    white_ = MakeTexture(QStringLiteral("*0*white"), 1, 1, {0xFFFFFFFFu});
     device.SetTexture0(white_.get());
     SetQuad(-1, 1, 1, -1, 0.5f);
-  }
-
-  void TearDown() override {
-    if (device_ != nullptr && device_->InScene()) device_->EndFrame(nullptr);
-  }
-
-  std::unique_ptr<Texture> MakeTexture(const QString& name, int width, int height,
-                                       const std::vector<uint32_t>& texels) {
-    DeviceTexturePtr data = DeviceTexture::Create(width, height, 1, kFormatA8R8G8B8, kPoolManaged);
-    std::memcpy(data->MutableBits(0), texels.data(), texels.size() * sizeof(uint32_t));
-    auto texture = std::make_unique<Texture>(name);
-    texture->AttachD3DTexture(data);
-    return texture;
-  }
-
-  // A quad of mesh vertices from (left, top) to (right, bottom) at depth z,
-  // u along x and v down, all with one normal.
-  void SetQuad(float left, float top, float right, float bottom, float z,
-               Point3 normal = Point3(0, 0, -1)) {
-    vertices_ = std::make_unique<VertexBuffer>(4);
-    Vertex* v = vertices_->EditData();
-    const float xs[4] = {left, right, left, right};
-    const float ys[4] = {top, top, bottom, bottom};
-    for (int i = 0; i < 4; ++i) {
-      v[i] = Vertex{xs[i], ys[i], z, normal.x, normal.y, normal.z, static_cast<float>(i & 1),
-                    static_cast<float>(i >> 1)};
-    }
-    const uint16_t clockwise[6] = {0, 1, 2, 2, 1, 3};
-    indices_ = std::make_unique<IndexBuffer>(clockwise, 6);
   }
 
   // Draws the quad in a kind; `colours` is the colour (or tangent) stream,
@@ -131,10 +92,6 @@ class ModelEffectsGlTest : public GlDeviceFixture {
     device.EndFrame(nullptr);
     return device.ReadBackBuffer().pixel(32, 32);
   }
-
-  std::unique_ptr<Texture> white_;
-  std::unique_ptr<VertexBuffer> vertices_;
-  std::unique_ptr<IndexBuffer> indices_;
 };
 
 // Glass covers three quarters of the background with its colour, and the

@@ -21,6 +21,8 @@
 #include "render/texture.h"
 #include "render/water.h"
 #include "support/glfixture.h"
+#include "support/plainpictures.h"
+#include "waterpictures.h"
 
 namespace {
 
@@ -28,33 +30,13 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 128;
 constexpr uint32_t kClear = 0xFF202020u;
 
-// The water's picture (the sky it reflects): pale blue, lighter towards
-// the middle, where the water seen from above reads it.
-QImage SkyPicture() {
-  QImage image(16, 16, QImage::Format_RGB32);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int edge = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));
-      image.setPixelColor(x, y, QColor(190 - 5 * edge, 220 - 4 * edge, 245 - 2 * edge));
-    }
-  return image;
-}
-
 void WriteSuiteFiles() {
   QImage detail(16, 16, QImage::Format_RGB32);
   detail.fill(QColor(128, 128, 128));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  detail.save(&buffer, "PNG");
   GlDeviceFixture::WriteProgramFile(QString::fromLatin1(kWaterDetailTexture).replace(u'\\', u'/'),
-                                    bytes);
-  QByteArray sky;
-  QBuffer skyBuffer(&sky);
-  skyBuffer.open(QIODevice::WriteOnly);
-  SkyPicture().save(&skyBuffer, "PNG");
+                                    PngBytes(detail));
   GlDeviceFixture::WriteProgramFile(QString::fromLatin1(kDefaultWaterPicture).replace(u'\\', u'/'),
-                                    sky);
+                                    PngBytes(WaterSkyPicture()));
 }
 
 double FixedWaterTime() { return 3.0; }
@@ -91,10 +73,8 @@ class NaturalWaterGlTest : public GlDeviceFixture {
     return grid;
   }
 
-  // The water seen from straight above.
-  QImage Draw(Water& water) {
-    HwDevice& device = Device();
-    device.Settings().cameraMode = kViewModePerspective;
+  // The view from straight above the water, into the picture.
+  static OffscreenRequest FromAbove() {
     OffscreenRequest request;
     request.width = kWidth;
     request.height = kHeight;
@@ -103,6 +83,14 @@ class NaturalWaterGlTest : public GlDeviceFixture {
     request.offscreenFlag = false;
     MakeLookAtMatrix(request.view, Point3(0, 300, 0), Point3(0, 0, 0), Point3(0, 0, 1));
     PerspectiveFovMatrixLH(request.projection, 0.8f, 1.0f, 10, 10000);
+    return request;
+  }
+
+  // The water seen from straight above.
+  QImage Draw(Water& water) {
+    HwDevice& device = Device();
+    device.Settings().cameraMode = kViewModePerspective;
+    OffscreenRequest request = FromAbove();
     request.draw = [&](RenderContext& context) {
       device.SetLightAmbient(0.5f, 0.5f, 0.5f);
       device.SetLightDiffuse(0.5f, 0.5f, 0.5f);
@@ -156,14 +144,7 @@ TEST_F(NaturalWaterGlTest, ThePondsWaterIsTintedByTheSkyItReflects) {
     Water* water = maker_.CreateWater(Grid());
     water->SetColour(Color4(1.0f, 1.0f, 1.0f, c.opacity));
     HwDevice& device = Device();
-    OffscreenRequest request;
-    request.width = kWidth;
-    request.height = kHeight;
-    request.aspect = 1.0f;
-    request.clearColour = kClear;
-    request.offscreenFlag = false;
-    MakeLookAtMatrix(request.view, Point3(0, 300, 0), Point3(0, 0, 0), Point3(0, 0, 1));
-    PerspectiveFovMatrixLH(request.projection, 0.8f, 1.0f, 10, 10000);
+    OffscreenRequest request = FromAbove();
     request.draw = [&](RenderContext& context) {
       maker_.Draw(*water, context, c.opacity);
       context.FlushDeferred();

@@ -22,7 +22,9 @@
 #include "render/photorender.h"
 #include "render/rendercontext.h"
 #include "render/rendermaterial.h"
+#include "photoplanfixture.h"
 #include "support/glfixture.h"
+#include "support/plainpictures.h"
 
 namespace {
 
@@ -31,14 +33,6 @@ constexpr int kGlowPictureHeight = 80;
 
 const QString kGlowPhotograph = QStringLiteral("data\\photo\\yard.png");
 const QString kGlowTexture = QStringLiteral("data\\effect\\glow.png");
-
-QByteArray GlowPng(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 // A photograph of three bands, light to dark, 64 x 32.
 QImage GlowPhotograph() {
@@ -61,11 +55,11 @@ QImage GlowTexture() {
 
 void WriteGlowSuiteFiles() {
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/photo/yard.png"),
-                                    GlowPng(GlowPhotograph()));
-  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/effect/glow.png"), GlowPng(GlowTexture()));
+                                    PngBytes(GlowPhotograph()));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/effect/glow.png"), PngBytes(GlowTexture()));
 }
 
-class PhotoLightGlTest : public GlDeviceFixture {
+class PhotoLightGlTest : public PhotoPlanGlFixture {
  protected:
   static void SetUpTestSuite() {
     MakeDevice(&WriteGlowSuiteFiles, kGlowPictureWidth, kGlowPictureHeight);
@@ -75,29 +69,13 @@ class PhotoLightGlTest : public GlDeviceFixture {
   void SetUp() override {
     GlDeviceFixture::SetUp();
     if (IsSkipped()) return;
-    Device().Settings() = DeviceSettings();
-    Device().Settings().cameraMode = kViewModePlan;
-    savedSettings_ = GetRenderContextSettings();
-    GetRenderContextSettings().ambientColour = Point3(0.4f, 0.4f, 0.4f);
-    GetRenderContextSettings().sunColour = Point3(1.0f, 1.0f, 1.0f);
-    GetRenderContextSettings().fixedLightDirection = Point3(0.0f, -1.0f, 0.0f);
-  }
-  void TearDown() override {
-    if (IsSkipped()) return;
-    GetRenderContextSettings() = savedSettings_;
+    SetUpPlanLight(0.4f, Point3(0.0f, -1.0f, 0.0f));
   }
 
   // The photograph (400 x 200 units) seen from above, filling the picture,
   // with whatever the draw adds over it.
   QImage Picture(const std::function<void(RenderContext&)>& draw) {
-    OffscreenRequest request;
-    request.width = kGlowPictureWidth;
-    request.height = kGlowPictureHeight;
-    request.clearColour = 0xFF000000u;
-    MakeLookAtMatrix(request.view, Point3(200, 1000, 100), Point3(200, 0, 100), Point3(0, 0, 1));
-    MakeOrthoMatrix(request.projection, 100.0f, 2.0f, 1.0f, 2000.0f);
-    request.aspect = 2.0f;
-    request.draw = [&](RenderContext& context) {
+    return RenderPlan(kGlowPictureWidth, kGlowPictureHeight, [&](RenderContext& context) {
       PhotoMaterial photo;
       photo.texture = kGlowPhotograph;
       photo.shaderKind = kPhotoShapeShader;
@@ -109,8 +87,7 @@ class PhotoLightGlTest : public GlDeviceFixture {
                              Point3(400, 0, 0)},
                             toPicture, PhotoDepthTest::kAlways);
       draw(context);
-    };
-    return Device().RenderOffscreen(request, nullptr).convertToFormat(QImage::Format_RGB32);
+    }).convertToFormat(QImage::Format_RGB32);
   }
 
   // The glow quad as a light lays it: a square on the photo plane around
@@ -139,9 +116,6 @@ class PhotoLightGlTest : public GlDeviceFixture {
   }
 
   RenderPhotoRenderer renderer_;
-
- private:
-  RenderContextSettings savedSettings_;
 };
 
 // The picture's pixel of a photo-plane point.
@@ -185,17 +159,7 @@ TEST_F(PhotoLightGlTest, TheGlowLiesOverAModelNearerTheEye) {
   // A grey slab 10 units above the photograph, drawn with depth; the glow
   // lies on the photograph under it and still shines over it.
   Model slab(QStringLiteral("slab.qvm"));
-  slab.MakeEmpty();
-  const std::vector<Vertex> top = {{140, 10, 40, 0, 1, 0, 0, 0},
-                                   {140, 10, 160, 0, 1, 0, 0, 1},
-                                   {260, 10, 160, 0, 1, 0, 1, 1},
-                                   {260, 10, 40, 0, 1, 0, 1, 0}};
-  const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3};
-  Part* part = new Part(QStringLiteral("slab"), &slab);
-  part->AddMesh(new Mesh(top.data(), triangles.data(), 0, 4, 6,
-                         RenderMaterial(Color4(0.4f, 0.4f, 0.4f, 1.0f), QString(), 0, 0, false),
-                         nullptr));
-  slab.RootPart()->AddChild(part);
+  MakeSlabModel(slab, QStringLiteral("slab"), 140, 40, 260, 160, Color4(0.4f, 0.4f, 0.4f, 1.0f));
 
   const Color4 colour(0.25f, 0.5f, 0.75f, 1.0f);
   const QImage under = Picture([&](RenderContext& context) { slab.Draw(context); });

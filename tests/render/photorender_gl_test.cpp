@@ -30,6 +30,7 @@
 #include "render/picturefile.h"
 #include "render/rendercontext.h"
 #include "render/rendermaterial.h"
+#include "photoplanfixture.h"
 #include "support/glfixture.h"
 #include "support/goldenimage.h"
 #include "support/plainpictures.h"
@@ -44,14 +45,6 @@ const QString kPhotograph = QStringLiteral("data\\photo\\garden.png");
 const QString kFigurePicture = QStringLiteral("data\\picture\\man.tga");
 const QString kGridPicture = QStringLiteral("data\\picture\\grid.png");
 const QString kTilesPicture = QStringLiteral("data\\region\\tiles.png");
-
-QByteArray PhotoPng(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 // The photograph, 128 x 64: a sky darkening upwards, a lawn, a trunk
 // standing on the lawn and a light path running into the distance.
@@ -106,15 +99,15 @@ QImage TilesPicture() {
 }
 
 void WritePhotoSuiteFiles() {
-  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/photo/garden.png"), PhotoPng(Photograph()));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/photo/garden.png"), PngBytes(Photograph()));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/picture/man.tga"),
                                     WriteTga(FigurePicture(), true));
-  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/picture/grid.png"), PhotoPng(QuartersPicture()));
-  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/region/tiles.png"), PhotoPng(TilesPicture()));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/picture/grid.png"), PngBytes(QuartersPicture()));
+  GlDeviceFixture::WriteProgramFile(QStringLiteral("data/region/tiles.png"), PngBytes(TilesPicture()));
   QImage white(8, 8, QImage::Format_RGB32);
   white.fill(Qt::white);
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/default/default_white.jpg"),
-                                    PhotoPng(white));
+                                    PngBytes(white));
 }
 
 std::vector<int32_t> PhotoLines(size_t count) { return std::vector<int32_t>(count, kPointLine); }
@@ -128,7 +121,7 @@ class ModelHolder final : public PhotoObject {
   void SetMatrix(const Matrix4&) override {}
 };
 
-class PhotoRenderGlTest : public GlDeviceFixture {
+class PhotoRenderGlTest : public PhotoPlanGlFixture {
  protected:
   static void SetUpTestSuite() { MakeDevice(&WritePhotoSuiteFiles, kPhotoWidth, kPhotoHeight); }
   static void TearDownTestSuite() { DropDevice(); }
@@ -136,12 +129,7 @@ class PhotoRenderGlTest : public GlDeviceFixture {
   void SetUp() override {
     GlDeviceFixture::SetUp();
     if (IsSkipped()) return;
-    Device().Settings() = DeviceSettings();
-    Device().Settings().cameraMode = kViewModePlan;
-    savedSettings_ = GetRenderContextSettings();
-    GetRenderContextSettings().ambientColour = Point3(0.3f, 0.3f, 0.3f);
-    GetRenderContextSettings().sunColour = Point3(1.0f, 1.0f, 1.0f);
-    GetRenderContextSettings().fixedLightDirection = Point3(0.3f, -1.0f, 0.4f);
+    SetUpPlanLight(0.3f, Point3(0.3f, -1.0f, 0.4f));
     previousRenderer_ = SetPhotoRenderer(&renderer_);
 
     PhotoTextureInfo info;
@@ -154,23 +142,15 @@ class PhotoRenderGlTest : public GlDeviceFixture {
   void TearDown() override {
     if (IsSkipped()) return;
     SetPhotoRenderer(previousRenderer_);
-    GetRenderContextSettings() = savedSettings_;
+    PhotoPlanGlFixture::TearDown();
   }
 
   // The photograph fills the picture: 400 x 200 units seen from above.
   QImage Picture(const std::function<void(RenderContext&)>& draw) {
-    OffscreenRequest request;
-    request.width = kPhotoWidth;
-    request.height = kPhotoHeight;
-    request.clearColour = 0xFF000000u;
-    MakeLookAtMatrix(request.view, Point3(200, 1000, 100), Point3(200, 0, 100), Point3(0, 0, 1));
-    MakeOrthoMatrix(request.projection, 100.0f, 2.0f, 1.0f, 2000.0f);
-    request.aspect = 2.0f;
-    request.draw = [&](RenderContext& context) {
+    return RenderPlan(kPhotoWidth, kPhotoHeight, [&](RenderContext& context) {
       DrawPhotograph(context);
       draw(context);
-    };
-    return Device().RenderOffscreen(request, nullptr);
+    });
   }
 
   // What the photo edition shows behind its objects: the whole photograph.
@@ -200,7 +180,6 @@ class PhotoRenderGlTest : public GlDeviceFixture {
 
  private:
   PhotoRenderer* previousRenderer_ = nullptr;
-  RenderContextSettings savedSettings_;
 };
 
 TEST_F(PhotoRenderGlTest, GoldenPictureOfAPictureWithItsShadow) {
@@ -223,17 +202,7 @@ TEST_F(PhotoRenderGlTest, GoldenPictureOfAPictureWithItsShadow) {
 TEST_F(PhotoRenderGlTest, GoldenPictureOfAMaskOverABox) {
   // A blue box standing on the lawn, drawn as a photo object draws a model.
   Model box(QStringLiteral("box.qvm"));
-  box.MakeEmpty();
-  const std::vector<Vertex> top = {{150, 10, 40, 0, 1, 0, 0, 0},
-                                   {150, 10, 120, 0, 1, 0, 0, 1},
-                                   {250, 10, 120, 0, 1, 0, 1, 1},
-                                   {250, 10, 40, 0, 1, 0, 1, 0}};
-  const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3};
-  Part* part = new Part(QStringLiteral("box"), &box);
-  part->AddMesh(new Mesh(top.data(), triangles.data(), 0, 4, 6,
-                         RenderMaterial(Color4(0.2f, 0.35f, 0.9f, 1.0f), QString(), 0, 0, false),
-                         nullptr));
-  box.RootPart()->AddChild(part);
+  MakeSlabModel(box, QStringLiteral("box"), 150, 40, 250, 120, Color4(0.2f, 0.35f, 0.9f, 1.0f));
   ModelHolder holder;
 
   // The mask gives the photograph back over the box's right half.

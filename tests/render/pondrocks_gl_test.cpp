@@ -56,8 +56,10 @@
 #include "render/water.h"
 #include "support/glfixture.h"
 #include "support/goldenimage.h"
+#include "support/plainpictures.h"
 #include "terrain/terrainfield.h"
 #include "terrain/terrainscene.h"
+#include "waterpictures.h"
 
 namespace {
 
@@ -73,49 +75,20 @@ constexpr const char* kRockTexture = "data\\test\\pondrocks_rock.png";
 constexpr float kDepth = 36.0f;
 constexpr float kRockSize = 30.0f;
 
-QByteArray Png(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
-QByteArray Flecked(const QColor& base, const QColor& fleck) {
-  QImage image(16, 16, QImage::Format_RGB32);
-  image.fill(base);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      if ((x * 7 + y * 11) % 13 == 0) image.setPixelColor(x, y, fleck);
-  return Png(image);
-}
-
-// The water's picture (the sky it reflects): pale blue, lighter towards
-// the middle, where the water seen from above reads it.
-QImage SkyPicture() {
-  QImage image(16, 16, QImage::Format_RGB32);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int edge = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));
-      image.setPixelColor(x, y, QColor(190 - 5 * edge, 220 - 4 * edge, 245 - 2 * edge));
-    }
-  return image;
-}
-
 void WriteSuiteFiles() {
   const auto write = [](const char* path, const QByteArray& bytes) {
     GlDeviceFixture::WriteProgramFile(QString::fromLatin1(path).replace(u'\\', u'/'), bytes);
   };
   // Green ground, a brown liner, pale grey rocks: three colours that the
   // checks below tell apart by hue alone.
-  write(kGroundTexture, Flecked(QColor(92, 128, 62), QColor(70, 102, 46)));
-  write(kLinerTexture, Flecked(QColor(132, 96, 60), QColor(110, 78, 48)));
-  write(kRockTexture, Flecked(QColor(178, 176, 172), QColor(150, 148, 146)));
+  write(kGroundTexture, FleckedPng(QColor(92, 128, 62), QColor(70, 102, 46)));
+  write(kLinerTexture, FleckedPng(QColor(132, 96, 60), QColor(110, 78, 48)));
+  write(kRockTexture, FleckedPng(QColor(178, 176, 172), QColor(150, 148, 146)));
   // The water's detail picture: grey 128, which leaves the water's own
   // (white) colour as it is. The checks find the water by what it changes
   // in the picture, not by its hue.
-  write(kWaterDetailTexture, Flecked(QColor(128, 128, 128), QColor(140, 140, 140)));
-  write(kDefaultWaterPicture, Png(SkyPicture()));
+  write(kWaterDetailTexture, FleckedPng(QColor(128, 128, 128), QColor(140, 140, 140)));
+  write(kDefaultWaterPicture, PngBytes(WaterSkyPicture()));
 }
 
 double FixedWaterTime() { return 7.25; }

@@ -40,8 +40,10 @@
 #include "render/water.h"
 #include "support/glfixture.h"
 #include "support/goldenimage.h"
+#include "support/plainpictures.h"
 #include "terrain/terrainfield.h"
 #include "terrain/terrainscene.h"
+#include "waterpictures.h"
 
 namespace {
 
@@ -62,47 +64,18 @@ constexpr const char* kTileTexture = "data\\pool\\golden\\golden_tile.png";
 const QColor kGround(92, 128, 62);
 constexpr uint32_t kWaterTint = 0xFF2E7FC8u;
 
-QByteArray Png(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
-QByteArray Flecked(const QColor& base, const QColor& fleck) {
-  QImage image(16, 16, QImage::Format_RGB32);
-  image.fill(base);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      if ((x * 7 + y * 11) % 13 == 0) image.setPixelColor(x, y, fleck);
-  return Png(image);
-}
-
-// The water's picture (the sky it reflects): pale blue, lighter towards
-// the middle, where the water seen from above reads it.
-QImage SkyPicture() {
-  QImage image(16, 16, QImage::Format_RGB32);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int edge = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));
-      image.setPixelColor(x, y, QColor(190 - 5 * edge, 220 - 4 * edge, 245 - 2 * edge));
-    }
-  return image;
-}
-
 void WriteSuiteFiles() {
   const auto write = [](const char* path, const QByteArray& bytes) {
     GlDeviceFixture::WriteProgramFile(QString::fromLatin1(path).replace(u'\\', u'/'), bytes);
   };
-  write(kGroundTexture, Flecked(kGround, QColor(70, 102, 46)));
-  write(kFinishTexture, Flecked(QColor(196, 222, 236), QColor(150, 186, 210)));
-  write(kWallTexture, Flecked(QColor(150, 146, 140), QColor(120, 116, 110)));
-  write(kCopingTexture, Flecked(QColor(214, 204, 186), QColor(184, 174, 156)));
-  write(kTileTexture, Flecked(QColor(40, 90, 160), QColor(230, 230, 235)));
+  write(kGroundTexture, FleckedPng(kGround, QColor(70, 102, 46)));
+  write(kFinishTexture, FleckedPng(QColor(196, 222, 236), QColor(150, 186, 210)));
+  write(kWallTexture, FleckedPng(QColor(150, 146, 140), QColor(120, 116, 110)));
+  write(kCopingTexture, FleckedPng(QColor(214, 204, 186), QColor(184, 174, 156)));
+  write(kTileTexture, FleckedPng(QColor(40, 90, 160), QColor(230, 230, 235)));
   // The water's detail picture: grey 128, which leaves the tint as it is.
-  write(kWaterDetailTexture, Flecked(QColor(128, 128, 128), QColor(140, 140, 140)));
-  write(kDefaultWaterPicture, Png(SkyPicture()));
+  write(kWaterDetailTexture, FleckedPng(QColor(128, 128, 128), QColor(140, 140, 140)));
+  write(kDefaultWaterPicture, PngBytes(WaterSkyPicture()));
 }
 
 double FixedWaterTime() { return 12.5; }

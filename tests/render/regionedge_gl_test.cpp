@@ -23,7 +23,7 @@
 #include "render/terrainrender.h"
 #include "support/glfixture.h"
 #include "support/plainpictures.h"
-#include "terrain/terrainscene.h"
+#include "terrainpicture.h"
 
 namespace {
 
@@ -50,24 +50,20 @@ int Compared(QRgb seen, QRgb reference) {
   return below ? -1 : above ? 1 : 0;
 }
 
-class RegionEdgeTest : public GlDeviceFixture {
+class RegionEdgeTest : public terrainpicture::TerrainPictureTest {
  protected:
   // Four texels of the edge effect's targets a pixel; the region's square
   // is about a hundred pixels wide.
   static constexpr int kSide = 256;
   static constexpr float kLot = 192.0f;
 
-  RegionEdgeTest() : scene_(kLot, kLot) { registry_.Register(GetCreatorRegion()); }
+  RegionEdgeTest() : TerrainPictureTest(kLot, kSide, {GetCreatorRegion()}) {}
   static void SetUpTestSuite() { MakeDevice(&WriteSuiteFiles, kSide, kSide); }
   static void TearDownTestSuite() { DropDevice(); }
 
   void SetUp() override {
-    GlDeviceFixture::SetUp();
+    TerrainPictureTest::SetUp();
     if (IsSkipped()) return;
-    Device().Settings() = DeviceSettings();
-    previousTable_ = ControlTable::SetCurrent(&table_);
-    InstallMaterialServices();
-    previousDrawer_ = SetTerrainDrawer(&render_);
     RegisterRegionBorder();
     SetTerrainDrawSettingsSource(
         [](TerrainDrawSettings& settings) { settings.regionEdgeEffects = true; });
@@ -75,56 +71,10 @@ class RegionEdgeTest : public GlDeviceFixture {
   }
   void TearDown() override {
     if (IsSkipped()) return;
-    render_.Release(scene_.terrain);
     SetTerrainDrawSettingsSource(nullptr);
     UnregisterRegionBorder();
-    SetTerrainDrawer(previousDrawer_);
-    table_.DestroyAll();
-    UninstallMaterialServices();
-    ControlTable::SetCurrent(previousTable_);
+    TerrainPictureTest::TearDown();
   }
-
-  Region& AddSquareRegion(float low, float high) {
-    auto* region = static_cast<Region*>(table_.CreateControl(kClassRegion));
-    scene_.objects.push_back(region);
-    const std::vector<Point3> outline = {Point3(low, 0, low), Point3(low, 0, high),
-                                         Point3(high, 0, high), Point3(high, 0, low)};
-    region->InitFromPoints(outline, std::vector<int32_t>(outline.size(), 0));
-    region->SetProp(Region::kPropMaterial, QString::fromLatin1(kRegionTexture));
-    region->AddToIndex();
-    return *region;
-  }
-
-  // The terrain drawn in perspective from high above the lot's middle; the
-  // corners given are projected into `screen`.
-  QImage Picture(const std::vector<Point3>& corners, std::vector<Point2>& screen) {
-    HwDevice& device = Device();
-    device.Settings().cameraMode = kViewModePerspective;
-    OffscreenRequest request;
-    request.width = kSide;
-    request.height = kSide;
-    request.clearColour = 0xFF000000u;
-    MakeLookAtMatrix(request.view, Point3(96, 400, 96), Point3(96, 0, 96), Point3(0, 0, 1));
-    PerspectiveFovMatrixLH(request.projection, 0.6f, 1.0f, 1, 4000);
-    screen.assign(corners.size(), Point2());
-    request.draw = [&](RenderContext& context) {
-      device.SetLightAmbient(0.5f, 0.5f, 0.5f);
-      device.SetLightDiffuse(0.5f, 0.5f, 0.5f);
-      device.SetTerrainLightDir(Point3(0, -1, 0));
-      render_.Draw(scene_.terrain, context);
-      for (size_t i = 0; i < corners.size(); ++i) screen[i] = context.Project(corners[i]);
-    };
-    return device.RenderOffscreen(request, nullptr);
-  }
-
-  CreatorRegistry registry_;
-  ControlTable table_{registry_};
-  TerrainScene scene_;
-  TerrainRender render_;
-
- private:
-  ControlTable* previousTable_ = nullptr;
-  TerrainDrawer* previousDrawer_ = nullptr;
 };
 
 // Each effect's picture against the same region without one. The pixels
@@ -144,11 +94,11 @@ TEST_F(RegionEdgeTest, TheBandLiesAlongTheOutlineAndTheMiddleIsUnchanged) {
       {"sunken", Region::kEdgeSunken, 1, 2, -1, 7, -3},
       {"raised", Region::kEdgeRaised, -3, -2, 1, 2, -8},
   };
-  Region& region = AddSquareRegion(48, 144);
+  Region& region = AddRegion(terrainpicture::SquareOutline(48, 144), kRegionTexture);
   const std::vector<Point3> corners = {Point3(48, 0, 48), Point3(144, 0, 144)};
   std::vector<Point2> screen;
   region.SetProp(Region::kPropEdgeEffect, QString::number(Region::kEdgeNone));
-  const QImage plain = Picture(corners, screen);
+  const QImage plain = TerrainPicture(corners, screen);
   ASSERT_EQ(render_.EdgeRegions(Region::kEdgeSunken) + render_.EdgeRegions(Region::kEdgeRaised),
             0);
   // The square's pixels on screen.
@@ -166,7 +116,7 @@ TEST_F(RegionEdgeTest, TheBandLiesAlongTheOutlineAndTheMiddleIsUnchanged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     region.SetProp(Region::kPropEdgeEffect, QString::number(c.effect));
-    const QImage picture = Picture(corners, screen);
+    const QImage picture = TerrainPicture(corners, screen);
     ASSERT_EQ(render_.EdgeRegions(c.effect), 1);
     ASSERT_EQ(picture.size(), plain.size());
     int inBand = 0;

@@ -35,7 +35,7 @@
 #include "support/glfixture.h"
 #include "support/goldenimage.h"
 #include "support/plainpictures.h"
-#include "terrain/terrainscene.h"
+#include "terrainpicture.h"
 
 namespace {
 
@@ -91,79 +91,43 @@ void WriteSuiteFiles() {
   QImage halves(16, 16, QImage::Format_RGB32);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) halves.setPixel(x, y, x < 8 ? 0xFFFFFFFFu : 0xFF000000u);
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  halves.save(&buffer, "JPG", 100);
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_detailed~d.jpg"),
-                                    jpeg);
+                                    JpegBytes(halves));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_bumpy.png"),
                                     PlainPng(0xB0B0B0u));
-  // Ridges: the left half of every repeat leans towards +u, the right half
-  // towards -u (a tilt of 60 degrees each way).
-  QImage ridges(16, 16, QImage::Format_RGB32);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      ridges.setPixel(x, y, x < 8 ? qRgb(238, 128, 191) : qRgb(17, 128, 191));
-  QByteArray normals;
-  QBuffer normalBuffer(&normals);
-  normalBuffer.open(QIODevice::WriteOnly);
-  ridges.save(&normalBuffer, "JPG", 100);
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_bumpy~b.jpg"),
-                                    normals);
+                                    JpegBytes(RidgeBumps()));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_black.png"),
                                     PlainPng(0x000000u));
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/regionpass_leaning.png"),
                                     PlainPng(0xB0B0B0u));
-  ridges.fill(qRgb(204, 128, 230));  // about 37 degrees
-  normals.clear();
-  QBuffer leaningBuffer(&normals);
-  leaningBuffer.open(QIODevice::WriteOnly);
-  ridges.save(&leaningBuffer, "JPG", 100);
+  QImage leaning(16, 16, QImage::Format_RGB32);
+  leaning.fill(qRgb(204, 128, 230));  // about 37 degrees
   GlDeviceFixture::WriteProgramFile(QStringLiteral("data/test/detail/regionpass_leaning~b.jpg"),
-                                    normals);
+                                    JpegBytes(leaning));
 }
 
-std::vector<Point3> Square(float low, float high) {
-  return {Point3(low, 0, low), Point3(low, 0, high), Point3(high, 0, high), Point3(high, 0, low)};
-}
+using terrainpicture::SquareOutline;
 
-class RegionPassTest : public GlDeviceFixture {
+class RegionPassTest : public terrainpicture::TerrainPictureTest {
  protected:
   static constexpr int kSide = 96;
   static constexpr float kLot = 192.0f;
 
-  RegionPassTest() : scene_(kLot, kLot) { registry_.Register(GetCreatorRegion()); }
+  RegionPassTest() : TerrainPictureTest(kLot, kSide, {GetCreatorRegion()}) {}
   static void SetUpTestSuite() { MakeDevice(&WriteSuiteFiles, kSide, kSide); }
   static void TearDownTestSuite() { DropDevice(); }
 
   void SetUp() override {
-    GlDeviceFixture::SetUp();
+    TerrainPictureTest::SetUp();
     if (IsSkipped()) return;
-    Device().Settings() = DeviceSettings();
-    previousTable_ = ControlTable::SetCurrent(&table_);
-    InstallMaterialServices();
-    previousDrawer_ = SetTerrainDrawer(&render_);
     RegisterRegionBorder();
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGroundTexture));
   }
   void TearDown() override {
     if (IsSkipped()) return;
-    render_.Release(scene_.terrain);
     UnregisterRegionBorder();
-    SetTerrainDrawer(previousDrawer_);
-    table_.DestroyAll();
-    UninstallMaterialServices();
-    ControlTable::SetCurrent(previousTable_);
-  }
-
-  Region& AddRegion(const std::vector<Point3>& outline, const char* texture) {
-    auto* region = static_cast<Region*>(table_.CreateControl(kClassRegion));
-    scene_.objects.push_back(region);
-    region->InitFromPoints(outline, std::vector<int32_t>(outline.size(), 0));
-    region->SetProp(Region::kPropMaterial, QString::fromLatin1(texture));
-    region->AddToIndex();
-    return *region;
+    TerrainPictureTest::TearDown();
   }
 
   // Turns the region's border on (blue unless another texture is given,
@@ -240,18 +204,12 @@ class RegionPassTest : public GlDeviceFixture {
     return out;
   }
 
-  CreatorRegistry registry_;
-  ControlTable table_{registry_};
   // The terrain light's direction in the view, and the view drawn.
   Point3 terrainLight_{0, -1, 0};
   int viewMode_ = kViewModePerspective;
   bool mirrored_ = false;
-  TerrainScene scene_;
-  TerrainRender render_;
 
  private:
-  ControlTable* previousTable_ = nullptr;
-  TerrainDrawer* previousDrawer_ = nullptr;
   std::vector<Probe> probes_;
 };
 
@@ -264,14 +222,14 @@ const std::vector<Point3> kInsideAndOut = {Point3(96, 0, 96),   Point3(56, 0, 56
 }  // namespace
 
 TEST_F(RegionPassTest, TheRegionsTexturePaintsTheGroundInsideItsOutlineOnly) {
-  AddRegion(Square(48, 144), kRedTexture);
+  AddRegion(SquareOutline(48, 144), kRedTexture);
   EXPECT_EQ(Hues(kInsideAndOut), "rrrgg");
   EXPECT_EQ(NewGlErrors(), 0u);
 }
 
 TEST_F(RegionPassTest, ALaterRegionPaintsOverAnEarlierOne) {
-  AddRegion(Square(48, 144), kRedTexture);
-  AddRegion(Square(90, 170), kBlueTexture);
+  AddRegion(SquareOutline(48, 144), kRedTexture);
+  AddRegion(SquareOutline(90, 170), kBlueTexture);
   // Red alone near the lower corner, blue where they overlap and past the
   // red one's outline, ground far off.
   EXPECT_EQ(Hues({Point3(56, 0, 56), Point3(120, 0, 120), Point3(160, 0, 160), Point3(20, 0, 20)}),
@@ -279,7 +237,7 @@ TEST_F(RegionPassTest, ALaterRegionPaintsOverAnEarlierOne) {
 }
 
 TEST_F(RegionPassTest, AHiddenRegionLeavesTheGroundAsItIs) {
-  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kRedTexture);
   EXPECT_EQ(Hues({Point3(96, 0, 96)}), "r");
   // Hidden after its mask was painted: the painted mask is not drawn.
   region.SetFlags(kObjectHidden, true);
@@ -288,7 +246,7 @@ TEST_F(RegionPassTest, AHiddenRegionLeavesTheGroundAsItIs) {
 
 TEST_F(RegionPassTest, ARegionAddedAfterAFrameShowsInTheNext) {
   EXPECT_EQ(Hues({Point3(96, 0, 96)}), "g");
-  AddRegion(Square(48, 144), kRedTexture);
+  AddRegion(SquareOutline(48, 144), kRedTexture);
   EXPECT_EQ(Hues({Point3(96, 0, 96)}), "r");
 }
 
@@ -310,7 +268,7 @@ TEST_F(RegionPassTest, TheEdgeLayersColourEachRegionByItsEffect) {
       {Region::kEdgeRaised, 2, "kw"}, {Region::kEdgeRaised, 1, "ww"},
       {Region::kEdgeNone, 1, "ww"},   {Region::kEdgeNone, 2, "ww"},
   };
-  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kRedTexture);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "effect " << c.effect << ", layer " << c.layer);
     region.SetProp(Region::kPropEdgeEffect, QString::number(c.effect));
@@ -336,7 +294,7 @@ TEST_F(RegionPassTest, TheBorderBandLiesOnItsSidesInsideTheOutline) {
       {0.0f, {2}, "rrrb"},
       {0.0f, {0, 1, 2, 3}, "bbrb"},
   };
-  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kRedTexture);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "inset " << c.inset << ", sides " << c.sides.size());
     AddBorder(region, 24.0f, c.inset, c.sides);
@@ -354,7 +312,7 @@ TEST_F(RegionPassTest, TheBordersAreaIsMeasuredUnderItsTexture) {
     std::vector<int> sides;
     float area;
   } cases[] = {{{0}, 24.0f * 96.0f}, {{0, 1, 2, 3}, 96.0f * 96.0f - 48.0f * 48.0f}};
-  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kRedTexture);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sides.size());
     AddBorder(region, 24.0f, 0.0f, c.sides);
@@ -371,7 +329,7 @@ TEST_F(RegionPassTest, TheBordersAreaIsMeasuredUnderItsTexture) {
 // terrain's mark on painted ground as on bare ground: a blue sheet drawn
 // just above the ground under the mark covers both.
 TEST_F(RegionPassTest, GroundDrawnAfterTheRegionsKeepsTheTerrainsMark) {
-  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kRedTexture);
   AddBorder(region, 24.0f, 0.0f, {0});
   const auto sheet = [&] {
     HwDevice& device = Device();
@@ -426,7 +384,7 @@ TEST_F(RegionPassTest, GroundOfEveryTileKeepsTheTerrainsMarkAfterTheRegions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Region& region = AddRegion(Square(c.low, c.high), kRedTexture);
+    Region& region = AddRegion(SquareOutline(c.low, c.high), kRedTexture);
     const float middle = (c.low + c.high) / 2;
     // Without the sheet the region shows; with it, the region's middle and
     // the middle of each tile's quarter away from the region are blue.
@@ -450,11 +408,11 @@ TEST_F(RegionPassTest, GroundOfEveryTileKeepsTheTerrainsMarkAfterTheRegions) {
 // ground around the lot, which the region does not paint: the band stays
 // off it. A region painted later covers the band where it overlaps.
 TEST_F(RegionPassTest, TheBorderBandShowsOnlyOnItsRegionsPaintedGround) {
-  Region& region = AddRegion(Square(150, 230), kRedTexture);
+  Region& region = AddRegion(SquareOutline(150, 230), kRedTexture);
   AddBorder(region, 24.0f, 0.0f, {0, 1, 2, 3});
   // The west band on the lot, the middle, the east band past the lot.
   EXPECT_EQ(Hues({Point3(160, 0, 190), Point3(186, 0, 186), Point3(212, 0, 190)}), "brg");
-  AddRegion(Square(140, 170), kGroundTexture);
+  AddRegion(SquareOutline(140, 170), kGroundTexture);
   EXPECT_EQ(Hues({Point3(160, 0, 160), Point3(160, 0, 186)}), "gb");
   EXPECT_EQ(NewGlErrors(), 0u);
 }
@@ -470,7 +428,7 @@ TEST_F(RegionPassTest, AShinyRegionCatchesTheSun) {
     int shininess;  // 1 off, 4 high
     char seen;
   } cases[] = {{true, 4, 'h'}, {true, 1, 'p'}, {false, 4, 'p'}};
-  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kRedTexture);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "advanced " << c.advanced << ", shininess " << c.shininess);
     Device().Settings().advancedLighting = c.advanced;
@@ -490,7 +448,7 @@ TEST_F(RegionPassTest, AGroundWithADetailPictureShowsIt) {
     if (qGreen(pixel) < 0x08) return 'k';
     return '?';
   };
-  Region& region = AddRegion(Square(48, 144), kDetailedTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kDetailedTexture);
   const std::string seen = Hues({Point3(78, 0, 96), Point3(96, 0, 96)}, shade);
   EXPECT_TRUE(seen == "wk" || seen == "kw") << seen;
   // A border of that material on a plain ground shows it too, along the
@@ -509,7 +467,7 @@ TEST_F(RegionPassTest, AGroundWithADetailPictureShowsIt) {
 TEST_F(RegionPassTest, ThePlanShowsTheBorderOverTheFill) {
   PlanRenderer* previous = SetPlanRenderer(nullptr);
   InstallPlanRenderer();
-  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kRedTexture);
   AddBorder(region, 24.0f, 0.0f, {0});
   viewMode_ = kViewModePlan;
   EXPECT_EQ(Hues({Point3(54, 0, 96), Point3(96, 0, 96), Point3(138, 0, 96)}), "brr");
@@ -557,7 +515,7 @@ TEST_F(RegionPassTest, TheGroundAndBandEffectsFollowTheOptionsViewAndMaterial) {
       {"a normal map, bump mapping off", kBumpyTexture, false, true, true, 0, false, 38, 45},
       {"a normal map in the top view", kBumpyTexture, true, true, false, 0, false, 38, 45},
   };
-  Region& region = AddRegion(Square(48, 144), kRedTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kRedTexture);
   ObjectMaterial& material = region.GetMaterial().GetMainMaterial();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -615,7 +573,7 @@ TEST_F(RegionPassTest, AGroundWithANormalMapShowsItsRelief) {
       {true, true, 0, false, 'r'},  {false, true, 0, false, 'f'}, {true, false, 0, false, 'f'},
       {true, true, 1, false, 'f'},  {true, true, 0, true, 'r'},   {false, true, 0, true, 'f'},
   };
-  Region& region = AddRegion(Square(48, 144), kBumpyTexture);
+  Region& region = AddRegion(SquareOutline(48, 144), kBumpyTexture);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "bump mapping " << c.bumpMapping << ", advanced "
                                     << c.advanced << ", shininess " << c.shininess
@@ -651,7 +609,7 @@ TEST_F(RegionPassTest, AGroundWithANormalMapShowsItsRelief) {
 // brighter than the plain ground by a light coming from +x, darker by one
 // from -x, and alike by one from the side along z; also seen in a mirror.
 TEST_F(RegionPassTest, ANormalMapLeaningTowardsTheLightIsLitBrighter) {
-  AddRegion(Square(48, 144), kLeaningTexture);
+  AddRegion(SquareOutline(48, 144), kLeaningTexture);
   // With its highlight (the default one), without which the ground shows
   // no relief.
   Device().Settings().advancedLighting = true;

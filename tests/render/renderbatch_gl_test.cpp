@@ -16,6 +16,7 @@
 #include "render/rendercontext.h"
 #include "render/texture.h"
 #include "support/glfixture.h"
+#include "support/texeltexture.h"
 
 namespace {
 
@@ -32,11 +33,8 @@ char Dominant(QRgb pixel) {
   return '?';
 }
 
-class RenderBatchGlTest : public GlDeviceFixture {
+class RenderBatchGlTest : public SizedGlDeviceFixture<kSide> {
  protected:
-  static void SetUpTestSuite() { MakeDevice(nullptr, kSide, kSide); }
-  static void TearDownTestSuite() { DropDevice(); }
-
   void SetUp() override {
     GlDeviceFixture::SetUp();
     if (IsSkipped()) return;
@@ -45,11 +43,8 @@ class RenderBatchGlTest : public GlDeviceFixture {
     Device().SetViewport(ScreenRect(0, 0, kSide, kSide));
     Device().SetDefaultStates();
     // Red and green on top, blue and white below.
-    DeviceTexturePtr data = DeviceTexture::Create(2, 2, 1, kFormatA8R8G8B8, kPoolManaged);
-    const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
-    std::memcpy(data->MutableBits(0), texels, sizeof(texels));
-    texture_ = std::make_unique<Texture>(QStringLiteral("billboard-test"));
-    texture_->AttachD3DTexture(data);
+    texture_ = TexelTexture(QStringLiteral("billboard-test"), 2, 2,
+                            {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
   }
   void TearDown() override {
     if (device_ != nullptr && device_->InScene()) device_->EndFrame(nullptr);

@@ -17,6 +17,7 @@
 #include "render/swrasterizer.h"
 #include "render/texture.h"
 #include "support/fakeapp.h"
+#include "support/texeltexture.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ class SwDeviceTest : public ::testing::Test {
   // A texture resource holding texels made here (rows top-down).
   static std::unique_ptr<Texture> MakeTexture(const QString& name, int width, int height,
                                               const std::vector<uint32_t>& texels) {
-    DeviceTexturePtr data = DeviceTexture::Create(width, height, 1, kFormatA8R8G8B8, kPoolManaged);
-    std::memcpy(data->MutableBits(0), texels.data(), texels.size() * sizeof(uint32_t));
-    auto texture = std::make_unique<Texture>(name);
-    texture->AttachD3DTexture(data);
-    return texture;
+    return TexelTexture(name, width, height, texels);
   }
 
   // Begins a frame cleared to the colour and sets what an unlit model

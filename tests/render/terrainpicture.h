@@ -2,18 +2,22 @@
 // Ground objects drawn by the terrain through the headless device and
 // looked at from straight above: a small terrain made the current scene,
 // a control table whose creators the suite names, the material services
-// and the terrain drawer in place for each test, and the hue of the
-// picture at points on the ground (support/plainpictures.h's Hue).
+// and the terrain drawer in place for each test, regions of a texture, and
+// the picture with points on the ground found in it, or the picture's hue
+// at them (support/plainpictures.h's Hue).
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "geometry/drawsink.h"
+#include "objects/terrain/region.h"
 #include "objects/terrain/terrain.h"
 #include "render/gldevice.h"
 #include "render/materialservices.h"
@@ -24,6 +28,11 @@
 #include "terrain/terrainscene.h"
 
 namespace terrainpicture {
+
+// The outline of a square on the ground from (low, low) to (high, high).
+inline std::vector<Point3> SquareOutline(float low, float high) {
+  return {Point3(low, 0, low), Point3(low, 0, high), Point3(high, 0, high), Point3(high, 0, low)};
+}
 
 // The fixture: a square lot `lot` inches wide; pictures `side` pixels
 // square (MakeDevice's size) seen from 400 inches above the lot's middle.
@@ -58,9 +67,19 @@ class TerrainPictureTest : public GlDeviceFixture {
     return control;
   }
 
-  // The hue of the picture at each point on the ground.
-  std::string HuesAt(const std::vector<Point3>& points) {
-    std::vector<Point2> screen(points.size());
+  // A region of the outline and the texture, put in the scene.
+  Region& AddRegion(const std::vector<Point3>& outline, const char* texture) {
+    auto* region = static_cast<Region*>(AddToScene(kClassRegion));
+    region->InitFromPoints(outline, std::vector<int32_t>(outline.size(), 0));
+    region->SetProp(Region::kPropMaterial, QString::fromLatin1(texture));
+    region->AddToIndex();
+    return *region;
+  }
+
+  // The terrain drawn in perspective from high above the lot's middle;
+  // the points given are projected into `screen`.
+  QImage TerrainPicture(const std::vector<Point3>& points, std::vector<Point2>& screen) {
+    screen.assign(points.size(), Point2());
     HwDevice& device = Device();
     device.Settings().cameraMode = kViewModePerspective;
     OffscreenRequest request;
@@ -78,7 +97,13 @@ class TerrainPictureTest : public GlDeviceFixture {
       render_.Draw(scene_.terrain, context);
       for (size_t i = 0; i < points.size(); ++i) screen[i] = context.Project(points[i]);
     };
-    const QImage picture = device.RenderOffscreen(request, nullptr);
+    return device.RenderOffscreen(request, nullptr);
+  }
+
+  // The hue of the picture at each point on the ground.
+  std::string HuesAt(const std::vector<Point3>& points) {
+    std::vector<Point2> screen;
+    const QImage picture = TerrainPicture(points, screen);
     std::string out;
     for (const Point2& p : screen) out += Hue(picture.pixel(int(p.x), int(p.y)));
     return out;

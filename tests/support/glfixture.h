@@ -87,3 +87,12 @@ class GlDeviceFixture : public ::testing::Test {
   static inline QString skipReason_;
   uint32_t errorsBefore_ = 0;
 };
+
+// A suite's device of `Width` x `Height` pixels that writes no files of
+// its own.
+template <int Width, int Height = Width>
+class SizedGlDeviceFixture : public GlDeviceFixture {
+ protected:
+  static void SetUpTestSuite() { MakeDevice(nullptr, Width, Height); }
+  static void TearDownTestSuite() { DropDevice(); }
+};

@@ -5,6 +5,8 @@
 
 #include "ui/matlistdlg.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "support/scenecmdfixture.h"
+#include "support/smallmount.h"
 #include "ui/checkbox.h"
 #include "ui/editctrl.h"
 #include "util/materialslist.h"
@@ -387,6 +390,14 @@ TEST_F(MatListDlgTest, TheWorkbookHoldsTheRowsAndTotals) {
   // Unit prices, costs, subtotals and the total as numbers.
   for (const char* number : {"<v>1.25</v>", "<v>5</v>", "<v>20</v>", "<v>25</v>"})
     EXPECT_TRUE(sheet.contains(QLatin1String(number))) << number;
+  // The quantities are numbers too, so that a sum of the column adds them
+  // up: the bricks' 4 (row 2) and the roses' 2 (row 6), no shared string.
+  for (const auto& [cell, value] : {std::pair{"B2", "4"}, std::pair{"B6", "2"}}) {
+    const QRegularExpression number(QStringLiteral("<c r=\"%1\"[^>]*><v>%2</v></c>").arg(cell, value));
+    EXPECT_TRUE(number.match(sheet).hasMatch()) << cell;
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]*t=\"s\"").arg(cell)).match(sheet).hasMatch())
+        << cell;
+  }
 }
 
 TEST_F(MatListDlgTest, TheTextExportHoldsTheRows) {
@@ -417,6 +428,57 @@ TEST_F(MatListDlgTest, AFailedWorkbookIsReportedAndLeavesNothing) {
     EXPECT_FALSE(error.isEmpty());
   }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The workbook's failure names the file and the cause, not the library's
+// "Zip generic error": a full disk, a read-only folder or file system, a
+// missing folder; the old workbook stays whole and no part is left.
+TEST_F(MatListDlgTest, AFailedWorkbookNamesTheCauseAndKeepsTheOldFile) {
+  AddObject({{"Paving", "Brick", 4}});
+  auto dialog = Open();
+  QTemporaryDir dir;
+  struct Case {
+    const char* what;
+    QString folder;
+    const char* cause;
+  };
+  const QString readOnly = dir.filePath(QStringLiteral("ro"));
+  QDir().mkpath(readOnly);
+  std::vector<Case> cases = {
+      {"missing folder", dir.filePath(QStringLiteral("no/such")),
+       "Make sure the path and filename are correct."},
+      {"read-only folder", readOnly, "The file is read-only."},
+  };
+  SmallMount full(dir.filePath(QStringLiteral("full")), 256);
+  SmallMount readOnlyDisk(dir.filePath(QStringLiteral("rofs")));
+  for (const QString& folder : {readOnly, full.Folder(), readOnlyDisk.Folder()}) {
+    QFile old(folder + QStringLiteral("/estimate.xlsx"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older export");
+  }
+  QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+  if (full.Mounted() && readOnlyDisk.Mounted()) {
+    ASSERT_TRUE(full.Fill());
+    ASSERT_TRUE(readOnlyDisk.MakeReadOnly());
+    cases.push_back({"small disk filled", full.Folder(), "The disk is full."});
+    cases.push_back({"read-only mount", readOnlyDisk.Folder(),
+                     "The disk is read-only (a read-only file system)."});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = c.folder + QStringLiteral("/estimate.xlsx");
+    const QStringList before = QDir(c.folder).entryList(QDir::Files | QDir::Hidden);
+    QString error;
+    EXPECT_FALSE(MatListDlg::WriteWorkbook(dialog->List(), path, &error));
+    EXPECT_EQ(error, QStringLiteral("Error writing %1. %2").arg(path, QLatin1String(c.cause)));
+    EXPECT_EQ(QDir(c.folder).entryList(QDir::Files | QDir::Hidden), before);
+    if (!before.isEmpty()) {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+      EXPECT_EQ(old.readAll(), "an older export");
+    }
+  }
+  QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // ---- Printing.

@@ -20,6 +20,7 @@
 #include "app/moviewriters.h"
 #include "fakemoviehost.h"
 #include "support/fulldisk.h"
+#include "support/smallmount.h"
 #include "util/appservices.h"
 
 namespace {
@@ -58,18 +59,31 @@ class MovieWriterFaultsTest : public testing::Test {
 };
 
 TEST_F(MovieWriterFaultsTest, AFailedOrCancelledRecordingKeepsTheOldMovieAndSaysWhy) {
-  enum class Fault { kFullDisk, kMissingFolder, kReadOnlyFolder, kCancelled };
+  enum class Fault {
+    kFullDisk,
+    kSmallDiskFilled,
+    kReadOnlyMount,
+    kMissingFolder,
+    kReadOnlyFolder,
+    kCancelled
+  };
   struct Case {
     const char* name;
     bool wmv;
     Fault fault;
     int message;  // the string shown with the movie's name; 0: none
   };
-  // A full disk here refuses the file its growth (EFBIG): the system could
-  // not write it. A missing folder is a wrong path.
+  // The file-size limit refuses the file its growth (EFBIG): the system
+  // could not write it. A small disk of its own really runs full or is
+  // read-only (where the test may mount one). A missing folder is a wrong
+  // path.
   const Case cases[] = {
-      {"AVI, full disk", false, Fault::kFullDisk, 9993},
-      {"WMV, full disk", true, Fault::kFullDisk, 9993},
+      {"AVI, file size limit", false, Fault::kFullDisk, 9993},
+      {"WMV, file size limit", true, Fault::kFullDisk, 9993},
+      {"AVI, small disk filled", false, Fault::kSmallDiskFilled, 9991},
+      {"WMV, small disk filled", true, Fault::kSmallDiskFilled, 9991},
+      {"AVI, read-only mount", false, Fault::kReadOnlyMount, 9989},
+      {"WMV, read-only mount", true, Fault::kReadOnlyMount, 9989},
       {"AVI, missing folder", false, Fault::kMissingFolder, 7032},
       {"WMV, missing folder", true, Fault::kMissingFolder, 7032},
       {"AVI, read-only folder", false, Fault::kReadOnlyFolder, 7033},
@@ -81,19 +95,30 @@ TEST_F(MovieWriterFaultsTest, AFailedOrCancelledRecordingKeepsTheOldMovieAndSays
     SCOPED_TRACE(c.name);
     if (c.fault == Fault::kReadOnlyFolder && geteuid() == 0) continue;  // root writes anyway
     host.errors.clear();
-    QTemporaryDir folder(dir.filePath(QStringLiteral("XXXXXX")));
-    ASSERT_TRUE(folder.isValid());
+    QTemporaryDir place(dir.filePath(QStringLiteral("XXXXXX")));
+    ASSERT_TRUE(place.isValid());
+    const QString folder = place.filePath(QStringLiteral("movies"));
+    std::optional<SmallMount> disk;
+    if (c.fault == Fault::kSmallDiskFilled || c.fault == Fault::kReadOnlyMount) {
+      disk.emplace(folder, 256);
+      if (!disk->Mounted()) continue;  // no right to mount here
+    } else {
+      ASSERT_TRUE(QDir().mkpath(folder));
+    }
     const QString name = c.wmv ? QStringLiteral("walk.wmv") : QStringLiteral("walk.avi");
-    QString path = folder.filePath(name);
-    if (c.fault == Fault::kMissingFolder) path = folder.filePath(QStringLiteral("gone/") + name);
+    QString path = folder + u'/' + name;
+    if (c.fault == Fault::kMissingFolder) path = folder + QStringLiteral("/gone/") + name;
     {
-      QFile old(folder.filePath(name));
+      QFile old(folder + u'/' + name);
       ASSERT_TRUE(old.open(QIODevice::WriteOnly));
       old.write(kOldMovie);
     }
     if (c.fault == Fault::kReadOnlyFolder) {
-      ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+      ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
+    if (c.fault == Fault::kSmallDiskFilled) ASSERT_TRUE(disk->Fill());
+    if (c.fault == Fault::kReadOnlyMount) ASSERT_TRUE(disk->MakeReadOnly());
+    const QStringList filesBefore = FilesIn(folder);
 
     std::unique_ptr<CreateMovie> movie = Make(c.wmv, host);
     bool finished = false;
@@ -108,10 +133,10 @@ TEST_F(MovieWriterFaultsTest, AFailedOrCancelledRecordingKeepsTheOldMovieAndSays
       }
       movie.reset();
     }
-    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(finished);
-    EXPECT_EQ(Contents(folder.filePath(name)), kOldMovie);
-    EXPECT_EQ(FilesIn(folder.path()), QStringList{name});
+    EXPECT_EQ(Contents(folder + u'/' + name), kOldMovie);
+    EXPECT_EQ(FilesIn(folder), filesBefore);
     if (c.message == 0) {
       EXPECT_TRUE(host.errors.empty());
     } else {

@@ -1,16 +1,19 @@
 // The AVI and WMV writers, checked with ffprobe: the codecs, the frame
 // count, the frame rate, the sound track and its length, and that nothing
-// but a whole movie is ever left at the movie's name.
+// but a whole movie is ever left at the movie's name, with the permissions
+// the user's files get.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <memory>
 
 #include "app/moviecodecs.h"
@@ -278,6 +281,43 @@ TEST_F(MovieWritersTest, AFileThatCannotBeMadeFailsTheStart) {
   CreateAvi movie(host);
   EXPECT_FALSE(movie.Start(dir.filePath(QStringLiteral("walk.avi")), &options, nullptr));
   EXPECT_TRUE(FilesLeft().isEmpty());
+}
+
+TEST_F(MovieWritersTest, TheMovieGetsTheUsersPermissions) {
+  struct Case {
+    const char* what;
+    bool wmv;
+    mode_t mask;
+    int oldMode;  // the movie replaced, or -1 for none
+    int mode;
+  };
+  for (const Case& c : {Case{"new AVI under the usual mask", false, 022, -1, 0644},
+                        Case{"new WMV under a group mask", true, 027, -1, 0640}}) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir.filePath(c.wmv ? QStringLiteral("walk.wmv") : QStringLiteral("walk.avi"));
+    QFile::remove(path);
+    if (c.oldMode >= 0) {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.close();
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(c.oldMode)), 0);
+    }
+    const mode_t previous = ::umask(c.mask);
+    bool recorded = false;
+    if (c.wmv) {
+      CreateWmv movie(host);
+      recorded = Record(movie, path, nullptr, 2);
+    } else {
+      CreateAvi movie(host);
+      recorded = Record(movie, path, nullptr, 2);
+    }
+    ::umask(previous);
+    ASSERT_TRUE(recorded);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.mode));
+    QFile::remove(path);
+  }
 }
 
 }  // namespace

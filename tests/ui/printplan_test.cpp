@@ -4,7 +4,9 @@
 // printed into PDF files (checked with qpdf): the sections rendered and
 // where their cameras look, the device's print flag and line resolution
 // around each render, a declined confirmation, cancelling and a failed
-// render, which leave no file behind.
+// render, which leave no file behind; a file the disk could not hold whole,
+// or that cannot be begun, keeps the old one and says why; the finished
+// file's permissions; and whether a chosen printer can take a job at all.
 #include "app/printplan.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +22,20 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "app/printcommands.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "geometry/matrix4.h"
 #include "platform/messagebox.h"
 #include "render/nulldevice.h"
 #include "support/fakeapp.h"
+#include "support/fulldisk.h"
 #include "testview.h"
 
 namespace {
@@ -395,6 +401,164 @@ TEST_F(PlanPrintJob, CancelledOrFailedJobsLeaveNoFile) {
     EXPECT_EQ(printer_.outputFileName(), Path());
   }
   EXPECT_EQ(view_->GetHistoryDepth(), 0);
+}
+
+TEST_F(PlanPrintJob, AFileThatCannotBeWrittenWholeKeepsTheOldOneAndSaysWhy) {
+  settings_.drawingSize = Point2(8.5f, 11.0f);
+  settings_.printerOutput = 1;
+  {
+    QFile old(Path());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  // The disk fills after the file's first kilobyte: the printer itself
+  // reports no failure, but the file has no end.
+  {
+    FullDisk full(1024);
+    TestPlan plan(&printer_, nullptr, View::kSlotTopDown);
+    EXPECT_TRUE(plan.Print());
+    EXPECT_TRUE(plan.WasAborted());
+  }
+  EXPECT_EQ(asked_, QStringList{QStringLiteral("Error writing %1. The disk is full.").arg(Path())});
+  EXPECT_EQ(Files(), QStringList{QStringLiteral("plan.pdf")}) << "no temporary file left";
+  QFile old(Path());
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("old"));
+  old.close();
+  EXPECT_EQ(printer_.outputFileName(), Path());
+
+  // With room again the same job replaces it (on a printer of its own, as
+  // each print command makes one).
+  asked_.clear();
+  QPrinter again(QPrinter::HighResolution);
+  again.setOutputFormat(QPrinter::PdfFormat);
+  again.setResolution(printer_.resolution());
+  again.setPageLayout(printer_.pageLayout());
+  again.setOutputFileName(Path());
+  TestPlan plan(&again, nullptr, View::kSlotTopDown);
+  EXPECT_TRUE(plan.Print());
+  EXPECT_FALSE(plan.WasAborted());
+  EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+  ExpectValidPdf(1);
+}
+
+TEST_F(PlanPrintJob, AFileThatCannotBeBegunIsReportedBeforeAnyWork) {
+  settings_.drawingSize = Point2(8.5f, 11.0f);
+  settings_.printerOutput = 1;
+  const QString locked = folder_.path() + QStringLiteral("/locked");
+  ASSERT_TRUE(QDir().mkpath(locked));
+  struct Case {
+    const char* what;
+    QString path;
+    const char* message;
+    bool needsPermissions;  // the super-user writes into any folder
+  };
+  const Case cases[] = {
+      {"a folder that is not there", folder_.path() + QStringLiteral("/none/plan.pdf"),
+       "Error writing %1. Make sure the path and filename are correct.", false},
+      {"a folder without write permission", locked + QStringLiteral("/plan.pdf"),
+       "Error writing %1. You do not have permission to write there.", true},
+  };
+  ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsPermissions && geteuid() == 0) continue;
+    asked_.clear();
+    printer_.setOutputFileName(c.path);
+    TestPlan plan(&printer_, nullptr, View::kSlotTopDown);
+    EXPECT_TRUE(plan.Print());
+    EXPECT_TRUE(plan.WasAborted());
+    EXPECT_TRUE(plan.views.empty()) << "nothing is rendered for a file that cannot be written";
+    EXPECT_EQ(asked_, QStringList{QString::fromLatin1(c.message).arg(c.path)});
+    EXPECT_EQ(printer_.outputFileName(), c.path);
+  }
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner);
+  EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(Files().isEmpty());
+  EXPECT_EQ(view_->GetHistoryDepth(), 0);
+}
+
+TEST_F(PlanPrintJob, TheFileGetsTheUsersPermissions) {
+  settings_.drawingSize = Point2(8.5f, 11.0f);
+  settings_.printerOutput = 1;
+  settings_.printQuality = 0;
+  struct Case {
+    const char* what;
+    mode_t mask;
+    int oldMode;  // the file replaced, or -1 for none
+    int mode;
+  };
+  const Case cases[] = {
+      {"a new file under the usual mask", 022, -1, 0644},
+      {"a new file under a group mask", 027, -1, 0640},
+      {"a replaced file keeps its permissions", 022, 0604, 0604},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(Path());
+    if (c.oldMode >= 0) {
+      QFile old(Path());
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old");
+      old.close();
+      ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), static_cast<mode_t>(c.oldMode)), 0);
+    }
+    const mode_t previous = ::umask(c.mask);
+    PrintPlan plan(&printer_, nullptr, View::kSlotTopDown);
+    EXPECT_TRUE(plan.Print());
+    ::umask(previous);
+    EXPECT_FALSE(plan.WasAborted());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.mode));
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("plan.pdf")});
+  }
+}
+
+// A job needs a printer of the system or a PDF file with a name; without
+// either the user is told so.
+TEST(PrintTarget, NoPrinterAndNoFileIsSaid) {
+  FakeApp app;
+  QStringList shown;
+  const platform::MessageBoxHandler previous =
+      platform::SetMessageBoxHandler([&shown](const platform::MessageBoxRequest& request) {
+        shown << request.text;
+        return platform::kIdOk;
+      });
+  struct Case {
+    const char* what;
+    QPrinter::OutputFormat format;
+    QString file;
+    QString printerName;
+    bool can;
+  };
+  const Case cases[] = {
+      {"a PDF file", QPrinter::PdfFormat, QStringLiteral("/tmp/plan.pdf"), QString(), true},
+      {"PDF without a file", QPrinter::PdfFormat, QString(), QString(), false},
+      {"a printer the system lacks", QPrinter::NativeFormat, QString(),
+       QStringLiteral("no-such-printer-here"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.clear();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(c.printerName);
+    printer.setOutputFormat(c.format);
+    printer.setOutputFileName(c.file);
+    // Qt may turn a printer name it does not know into PDF output without
+    // a file; either way the job has nowhere to go.
+    EXPECT_EQ(PrintCommands::CanPrintOn(printer, nullptr), c.can);
+    if (c.can) {
+      EXPECT_TRUE(shown.isEmpty());
+    } else {
+      ASSERT_EQ(shown.size(), 1);
+      EXPECT_TRUE(shown[0].startsWith(
+          QStringLiteral("There is no printer to print on, and no file was chosen.")))
+          << shown[0].toStdString();
+    }
+  }
+  platform::SetMessageBoxHandler(previous);
 }
 
 }  // namespace

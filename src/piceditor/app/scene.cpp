@@ -16,6 +16,7 @@
 #include "piceditor/image/image.h"
 #include "piceditor/image/picturefile.h"
 #include "piceditor/image/streams.h"
+#include "platform/fileio.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "util/paths.h"
@@ -354,7 +355,8 @@ bool Scene::ApplyHandOffFolderRule(QString* path) {
 bool Scene::WritePicture(const QString& path) {
   App* app = App::Instance();
   app->Log("Saving %s", path.toUtf8().constData());
-  if (picture_ && !picture_->IsNull() && picture_->SaveFile(path)) {
+  platform::FileErrorCause cause = platform::FileErrorCause::kWriteFailed;
+  if (picture_ && !picture_->IsNull() && picture_->SaveFile(path, &cause)) {
     if (!SceneSamePath(path, path_)) {
       app->Ui().AddToRecentFileList(path);
       path_ = path;
@@ -364,10 +366,9 @@ bool Scene::WritePicture(const QString& path) {
     app->Log("%s saved successfully", path.toUtf8().constData());
     return true;
   }
-  const QFileInfo info(path);
-  const bool readOnly = info.exists() && !info.isWritable();
-  app->ErrorMessage(readOnly ? strings::kErrorWritingReadOnly : strings::kErrorWritingDiskFull,
-                    path);
+  // The message names what the system said of the write: a full disk, a
+  // read-only file or file system, no permission, a missing folder.
+  app->ErrorMessage(platform::WriteErrorMessageId(cause), path);
   return false;
 }
 
@@ -377,8 +378,18 @@ bool Scene::Save(const QString& givenPath) {
   QString path = MakeAbsolutePath(givenPath);
   WaitCursor wait(&app->Ui());
   if (app->IsHandOff() && !ApplyHandOffFolderRule(&path)) return false;
-  if (path.contains(QLatin1String(".jpg"), Qt::CaseInsensitive)) {
-    const int answer = app->MessageBoxId(strings::kJpgCaution, QString(),
+  // JPEG loses quality and transparency; BMP (the encoder of every name
+  // that is not TGA, PNG or JPEG) keeps no transparency, so a picture with
+  // transparent parts is saved there only when the user agrees.
+  const bool jpeg = path.contains(QLatin1String(".jpg"), Qt::CaseInsensitive);
+  const bool keepsAlpha = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ||
+                          path.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive);
+  const bool jpegByName = path.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+  const bool bmp = !jpeg && !jpegByName && !keepsAlpha && picture_ &&
+                   picture_->HasTransparentPixels();
+  if (jpeg || bmp) {
+    const int answer = app->MessageBoxId(jpeg ? strings::kJpgCaution : strings::kBmpCaution,
+                                         QString(),
                                          platform::kMbYesNo | platform::kMbIconQuestion);
     if (answer != platform::kIdYes) {
       const QString chosen = app->Ui().PromptSavePicture(SceneWithExtension(path, ".tga"));

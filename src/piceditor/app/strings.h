@@ -18,12 +18,11 @@ inline constexpr int kScreenTooSmall = 6007;
 inline constexpr int kSaveChanges = 6008;          // "The picture has been modified..."
 inline constexpr int kJpgCaution = 6009;
 inline constexpr int kUntitled = 6011;
-inline constexpr int kErrorWritingDiskFull = 6012;  // "Error writing %s. Is disk full?"
-inline constexpr int kErrorWritingReadOnly = 6013;  // "... The file is read-only."
 inline constexpr int kUseTargetFolder = 6016;      // "... should be written to "%s"..."
 inline constexpr int kExitAndReturn = 6017;
 inline constexpr int kOutOfMemory = 6100;
 inline constexpr int kPasteTooLarge = 6101;
+inline constexpr int kBmpCaution = 6111;  // "Caution: BMP pictures cannot keep transparency..."
 inline constexpr int kProgramName = 57344;
 
 // Commands (their texts name the undo steps).

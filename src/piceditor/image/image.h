@@ -27,6 +27,10 @@
 
 class QPainter;
 
+namespace platform {
+enum class FileErrorCause;
+}
+
 namespace dantrel {
 
 // The canonical transparent pixel.
@@ -141,9 +145,13 @@ class Image {
   // Reads a picture file: TGA by our own reader, anything else through the
   // platform's decoders. False on any failure.
   bool LoadFile(const QString& path);
-  // Writes the picture by the path's extension: TGA with transparency,
-  // PNG, JPEG, or BMP for anything else. The picture does not change.
-  bool SaveFile(const QString& path) const;
+  // Writes the picture by the path's extension: TGA and PNG with
+  // transparency, JPEG, or BMP for anything else (these two show transparent
+  // pixels as magenta). The picture does not change. On failure *cause
+  // (when given) says why.
+  bool SaveFile(const QString& path, platform::FileErrorCause* cause = nullptr) const;
+  // True when some pixel is transparent.
+  bool HasTransparentPixels() const;
 
  private:
   QImage image_;

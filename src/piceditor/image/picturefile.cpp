@@ -79,35 +79,66 @@ bool Image::LoadFile(const QString& path) {
   return true;
 }
 
-bool Image::SaveFile(const QString& path) const {
-  if (PictureHasExtension(path, ".tga")) {
-    TgaFile file;
-    return file.Write(path, *this);
-  }
-  const QString absolute = MakeAbsolutePath(path);
-  if (absolute.isEmpty() || image_.isNull()) return false;
-  // 24-bit colour; key pixels as pure magenta.
-  QImage colours(Width(), Height(), QImage::Format_RGB888);
-  if (colours.isNull()) return false;
+bool Image::HasTransparentPixels() const {
   for (int y = 0; y < Height(); ++y) {
     const uint32_t* row = Row(y);
-    uchar* out = colours.scanLine(y);
-    for (int x = 0; x < Width(); ++x, out += 3) {
-      const uint32_t pixel = IsKeyColor(row[x]) ? 0x00FF00FFu : row[x];
-      out[0] = uchar((pixel >> 16) & 0xFF);
-      out[1] = uchar((pixel >> 8) & 0xFF);
-      out[2] = uchar(pixel & 0xFF);
+    for (int x = 0; x < Width(); ++x) {
+      if (IsKeyColor(row[x])) return true;
+    }
+  }
+  return false;
+}
+
+bool Image::SaveFile(const QString& path, platform::FileErrorCause* cause) const {
+  if (PictureHasExtension(path, ".tga")) {
+    TgaFile file;
+    return file.Write(path, *this, cause);
+  }
+  if (cause) *cause = platform::FileErrorCause::kBadPath;
+  const QString absolute = MakeAbsolutePath(path);
+  if (absolute.isEmpty()) return false;
+  // Anything that fails before the file is written is the program's own
+  // failure (no memory, an encoder that refused), not the disk's.
+  if (cause) *cause = platform::FileErrorCause::kWriteFailed;
+  if (image_.isNull()) return false;
+  const char* format = PictureEncoderFormat(path);
+  QImage pixels;
+  if (qstrcmp(format, "png") == 0) {
+    // PNG keeps transparency: key pixels are written fully transparent,
+    // every other pixel opaque.
+    pixels = QImage(Width(), Height(), QImage::Format_ARGB32);
+    if (pixels.isNull()) return false;
+    for (int y = 0; y < Height(); ++y) {
+      const uint32_t* row = Row(y);
+      auto* out = reinterpret_cast<uint32_t*>(pixels.scanLine(y));
+      for (int x = 0; x < Width(); ++x) {
+        out[x] = IsKeyColor(row[x]) ? 0u : (row[x] | 0xFF000000u);
+      }
+    }
+  } else {
+    // 24-bit colour; key pixels as pure magenta.
+    pixels = QImage(Width(), Height(), QImage::Format_RGB888);
+    if (pixels.isNull()) return false;
+    for (int y = 0; y < Height(); ++y) {
+      const uint32_t* row = Row(y);
+      uchar* out = pixels.scanLine(y);
+      for (int x = 0; x < Width(); ++x, out += 3) {
+        const uint32_t pixel = IsKeyColor(row[x]) ? 0x00FF00FFu : row[x];
+        out[0] = uchar((pixel >> 16) & 0xFF);
+        out[1] = uchar((pixel >> 8) & 0xFF);
+        out[2] = uchar(pixel & 0xFF);
+      }
     }
   }
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&buffer, PictureEncoderFormat(path));
-    if (!writer.write(colours)) return false;
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(pixels)) return false;
   }
   if (bytes.isEmpty()) return false;
-  return platform::WriteFileAtomically(absolute, bytes);
+  return platform::WriteFileAtomically(absolute, bytes, nullptr, cause);
 }
 
 }  // namespace dantrel

@@ -161,15 +161,17 @@ QByteArray TgaFile::Encode(const Image& source) {
   return bytes;
 }
 
-bool TgaFile::Write(const QString& path, const Image& source) {
+bool TgaFile::Write(const QString& path, const Image& source, platform::FileErrorCause* cause) {
   width_ = source.Width();
   height_ = source.Height();
   bitsPerPixel_ = 32;
+  if (cause) *cause = platform::FileErrorCause::kBadPath;
   const QString absolute = MakeAbsolutePath(path);
   if (absolute.isEmpty()) return false;
+  if (cause) *cause = platform::FileErrorCause::kWriteFailed;
   const QByteArray bytes = Encode(source);
   if (bytes.isEmpty()) return false;
-  return platform::WriteFileAtomically(absolute, bytes);
+  return platform::WriteFileAtomically(absolute, bytes, nullptr, cause);
 }
 
 bool BleedKeyColor(uint32_t* pixels, int width, int height, int rowStep) {

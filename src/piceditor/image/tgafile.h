@@ -19,6 +19,10 @@
 
 #include "piceditor/image/streams.h"
 
+namespace platform {
+enum class FileErrorCause;
+}
+
 namespace dantrel {
 
 class Image;
@@ -44,7 +48,8 @@ class TgaFile : public FileStream {
   // Writes the picture (through a temporary file renamed over the target,
   // so that a failed write leaves an old file as it was). False, writing
   // nothing, for an empty picture or a side above kMaxSide.
-  bool Write(const QString& path, const Image& source);
+  bool Write(const QString& path, const Image& source,
+             platform::FileErrorCause* cause = nullptr);
 
   // One pixel of the file's bits per pixel from the open file into *pixel;
   // false on a short read.
