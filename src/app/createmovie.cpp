@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "app/app.h"
@@ -16,6 +17,7 @@
 #include "objects/general/livewalkcamera.h"
 #include "render/picturefile.h"
 #include "platform/cformat.h"
+#include "platform/fileio.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
@@ -160,7 +162,6 @@ bool CreateMovie::Start(const QString& path, const MovieOptions*, Object* camera
   progress_ = std::make_unique<ProgressDlg>(host_.ProgressOwner());
   progress_->Show(platform::LoadString(kIdTitle), &userAbort_);
   settings->lwType = 1;
-  QFile::remove(path);
 
   width_ = settings->movieRes.width();
   height_ = settings->movieRes.height();
@@ -200,7 +201,10 @@ bool CreateMovie::UpdateProgress() {
 }
 
 bool CreateMovie::RecordFrame() {
-  if (!UpdateProgress()) return false;
+  if (!UpdateProgress()) {
+    failed_ = true;
+    return false;
+  }
   if (!firstFrameDone_) {
     firstFrameDone_ = true;
     const int frames = host_.CountCameraFrames(camera_, 1.0f / framesPerSecond_);
@@ -209,7 +213,7 @@ bool CreateMovie::RecordFrame() {
     startTime_ = host_.NowMs();
   }
   if (host_.IsCameraFinished(camera_)) {
-    totalFrames_ = framesWritten_ + 1;
+    totalFrames_ = framesWritten_;
     return false;
   }
   if (failed_) return false;
@@ -242,13 +246,28 @@ bool CreateMovie::RecordFrame() {
 }
 
 bool CreateMovie::FinishMovie() {
+  if (userAbort_) failed_ = true;
   if (failed_) {
     AppLog("Movie creation aborted.");
   } else {
+    // The walk may have ended before its estimate: the movie holds what
+    // was written.
+    totalFrames_ = framesWritten_;
     AppLog("Movie creation finished. Elapsed time: %d seconds",
            static_cast<int>((host_.NowMs() - startTime_) / 1000));
   }
   return !failed_;
+}
+
+void CreateMovie::ReportWriteFailure(int errorNumber) {
+  if (failureReported_) return;
+  failureReported_ = true;
+  // The place (a read-only disk, a missing folder) tells the cause more
+  // surely than the error number.
+  const platform::FileErrorCause cause = platform::CauseOfFailedWrite(fileName_, errorNumber);
+  AppLog("Movie %s could not be written: %s", fileName_.toUtf8().constData(),
+         errorNumber != 0 ? std::strerror(errorNumber) : "write failed");
+  host_.ShowError(platform::WriteErrorMessageId(cause), fileName_);
 }
 
 void CreateMovie::Abandon() {

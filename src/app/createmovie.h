@@ -90,12 +90,14 @@ class CreateMovie : public MovieRecorder {
   CreateMovie& operator=(const CreateMovie&) = delete;
 
   // Writers call it first and fail when it fails: the fixed frame step,
-  // full screen off, the progress dialog, "LWType" 1, an existing file of
-  // the name deleted, the size from "MovieRes" and the frame buffer.
+  // full screen off, the progress dialog, "LWType" 1, the size from
+  // "MovieRes" and the frame buffer. A movie already at the name stays
+  // until the new one replaces it whole.
   virtual bool Start(const QString& path, const MovieOptions* options, Object* camera);
-  // The log line ("Movie creation aborted." or "Movie creation finished.
-  // Elapsed time: %d seconds"); true when not failed. Writers close their
-  // file first and end with this.
+  // The log line ("Movie creation aborted." for a failed or cancelled
+  // movie, else "Movie creation finished. Elapsed time: %d seconds"); true
+  // when not failed. The frame count becomes the frames written. Writers
+  // close their file first and end with this.
   virtual bool FinishMovie();
   virtual bool IsOk() const { return !failed_; }
   // Writes the frame buffer as the next frame.
@@ -119,6 +121,7 @@ class CreateMovie : public MovieRecorder {
   // Finishes as failed: the file is not kept.
   void Abandon() override;
   bool IsCancelled() const override { return userAbort_; }
+  bool HasReportedFailure() const override { return failureReported_; }
   int GetFrameCount() const override { return static_cast<int>(totalFrames_); }
   float GetFramesPerSecond() const override { return framesPerSecond_; }
   uint32_t GetStartTimeMs() const override { return startTime_; }
@@ -134,7 +137,8 @@ class CreateMovie : public MovieRecorder {
   int GetStride() const { return stride_; }
   uint32_t GetFramesWritten() const { return framesWritten_; }
   uint32_t GetTotalFrames() const { return totalFrames_; }
-  bool IsFailed() const { return failed_; }
+  // Failed, or cancelled by the user.
+  bool IsFailed() const { return failed_ || userAbort_; }
   void SetFailed() { failed_ = true; }
   const uint8_t* GetFrameBuffer() const { return frame_.data(); }
   size_t GetImageSize() const { return frame_.size(); }
@@ -143,6 +147,10 @@ class CreateMovie : public MovieRecorder {
   bool* GetUserAbortFlag() { return &userAbort_; }
 
  protected:
+  // Tells the user, once, that the file could not be written, with the
+  // cause of the system error number (0: not known).
+  void ReportWriteFailure(int errorNumber);
+
   MovieHost& host_;
   float framesPerSecond_ = 30.0f;
 
@@ -161,6 +169,7 @@ class CreateMovie : public MovieRecorder {
   float savedFrameStep_ = 0.0f;
   std::unique_ptr<ProgressDlg> progress_;
   bool abortShown_ = false;
+  bool failureReported_ = false;
   int savedWalkthroughType_ = 0;
   uint32_t startTime_ = 0;
   // Start changed the full-screen option and "LWType".

@@ -15,11 +15,17 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/moviecodecs.h"
 #include "app/movieoptions.h"
@@ -41,6 +47,51 @@ constexpr int64_t kStereoSoundBitrate = 64000;
 constexpr int kMaxWmvSampleRate = 48000;
 
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+
+// The system error number of an FFmpeg error code; 0 for FFmpeg's own
+// codes (a bad codec, bad data), which are no failure of the file.
+int ErrorNumberOf(int code) {
+  constexpr int kHighestErrorNumber = 4095;
+  return code < 0 && -code <= kHighestErrorNumber ? -code : 0;
+}
+
+// A movie's temporary file is named ".<movie name>.XXXXXX.part" and locked
+// while its recording runs. One whose lock can be taken was left by a
+// recording that ended without cleaning up (the program was killed).
+bool IsPartOf(const QString& movieName, const QString& entry) {
+  const QString prefix = QStringLiteral(".") + movieName + QStringLiteral(".");
+  const QString suffix = QStringLiteral(".part");
+  constexpr int kRandomLength = 6;
+  return entry.size() == prefix.size() + kRandomLength + suffix.size() &&
+         entry.startsWith(prefix) && entry.endsWith(suffix);
+}
+
+// Removes the unlocked temporary files of the movie's name beside it.
+int RemoveStaleParts(const QString& path) {
+  const QFileInfo info(path);
+  const QDir folder(info.absolutePath());
+  int removed = 0;
+  const QStringList names =
+      folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& entry : names) {
+    if (!IsPartOf(info.fileName(), entry)) continue;
+    const QByteArray name = QFile::encodeName(folder.filePath(entry));
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    // A recording that still runs holds the lock; the name is removed only
+    // while it still names the file that was locked.
+    struct stat locked{};
+    struct stat named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && locked.st_ino == named.st_ino &&
+        locked.st_dev == named.st_dev && S_ISREG(named.st_mode) &&
+        ::unlink(name.constData()) == 0) {
+      ++removed;
+    }
+    ::close(fd);
+  }
+  return removed;
+}
 
 // A frame's pixels: which format the encoder takes.
 AVPixelFormat EncoderPixelFormat(const AVCodec& codec, uint32_t fourcc) {
@@ -66,22 +117,33 @@ class MovieFile {
   // Returns an FFmpeg error code (0: done).
   int Open(const QString& path, const char* container) {
     path_ = path;
+    RemoveStaleParts(path);
+
     const int rc = avformat_alloc_output_context2(&context_, nullptr, container, nullptr);
     if (rc < 0 || context_ == nullptr) return rc < 0 ? rc : AVERROR(ENOMEM);
     // A name of our own beside the movie, so the rename stays on its disk,
     // made with the permissions the movie ends with.
-    temporary_ = outputtempfile::CreateBeside(path, QStringLiteral(".part"), nullptr);
-    if (temporary_.isEmpty()) return AVERROR(EACCES);
+    int error = 0;
+    temporary_ = outputtempfile::CreateBeside(path, QStringLiteral(".part"), &error);
+    if (temporary_.isEmpty()) return Failed(AVERROR(error != 0 ? error : EACCES));
     // "file:" keeps any other protocol away, whatever the name holds.
     const QByteArray url = Utf8(QStringLiteral("file:") + temporary_);
     const int opened = avio_open(&context_->pb, url.constData(), AVIO_FLAG_WRITE);
     if (opened < 0) {
       QFile::remove(temporary_);
       temporary_.clear();
-      return opened;
+      return Failed(opened);
     }
+    // The lock marks the file as in use until it is renamed or removed.
+    lock_ = ::open(QFile::encodeName(temporary_).constData(), O_RDONLY | O_CLOEXEC);
+    if (lock_ >= 0) (void)::flock(lock_, LOCK_EX | LOCK_NB);
     return 0;
   }
+
+  // A file operation failed: the system error number of the first failure
+  // (0: not known).
+  bool HasFailed() const { return failed_; }
+  int GetErrorNumber() const { return errorNumber_; }
 
   AVFormatContext* Context() const { return context_; }
 
@@ -234,6 +296,8 @@ class MovieFile {
     const int rc = avformat_write_header(context_, &options);
     av_dict_free(&options);
     if (rc >= 0) headerWritten_ = true;
+    // A header the muxer refuses is no failure of the file.
+    if (rc < 0 && IoError(0) < 0) Failed(IoError(rc));
     return rc;
   }
 
@@ -308,9 +372,14 @@ class MovieFile {
     headerWritten_ = false;
     if (context_->pb != nullptr) {
       avio_flush(context_->pb);
-      ok = context_->pb->error == 0 && ok;
-      ok = avio_closep(&context_->pb) >= 0 && ok;
+      const int written = context_->pb->error;
+      ok = written == 0 && ok;
+      const int closed = avio_closep(&context_->pb);
+      ok = closed >= 0 && ok;
+      if (written < 0) Failed(written);
+      if (closed < 0) Failed(closed);
     }
+    if (!ok) Failed(AVERROR(EIO));
     return ok;
   }
 
@@ -319,8 +388,12 @@ class MovieFile {
     if (temporary_.isEmpty()) return false;
     const QByteArray from = QFile::encodeName(temporary_);
     const QByteArray to = QFile::encodeName(path_);
-    if (std::rename(from.constData(), to.constData()) != 0) return false;
+    if (std::rename(from.constData(), to.constData()) != 0) {
+      Failed(AVERROR(errno));
+      return false;
+    }
     temporary_.clear();
+    Unlock();
     return true;
   }
 
@@ -342,14 +415,35 @@ class MovieFile {
     fifo_ = nullptr;
     if (!temporary_.isEmpty()) QFile::remove(temporary_);
     temporary_.clear();
+    Unlock();
   }
 
   void SetInterleaved(bool on) { interleaved_ = on; }
 
  private:
+  // Notes the first failure (an FFmpeg code) and hands the code back.
+  int Failed(int code) {
+    if (!failed_) errorNumber_ = ErrorNumberOf(code);
+    failed_ = true;
+    return code;
+  }
+
+  // The file's own error, when writing to it failed, else the code.
+  int IoError(int code) const {
+    return context_ != nullptr && context_->pb != nullptr && context_->pb->error < 0
+               ? context_->pb->error
+               : code;
+  }
+
+  void Unlock() {
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+  }
+
   bool Mux(AVPacket* packet) {
     const int rc = interleaved_ ? av_interleaved_write_frame(context_, packet)
                                 : av_write_frame(context_, packet);
+    if (rc < 0) Failed(IoError(AVERROR(EIO)));
     return rc >= 0;
   }
 
@@ -448,6 +542,10 @@ class MovieFile {
   bool stored_ = false;
   bool headerWritten_ = false;
   bool interleaved_ = false;
+  // Held open (and locked) while the temporary file exists.
+  int lock_ = -1;
+  bool failed_ = false;
+  int errorNumber_ = 0;
 };
 
 unsigned Rc(int code) { return static_cast<unsigned>(code); }
@@ -500,7 +598,10 @@ bool CreateAvi::Start(const QString& path, const MovieOptions* options, Object* 
   const char* encoder = VideoCompressorEncoder(fourcc);
 
   auto file = std::make_unique<MovieFile>();
-  if (file->Open(path, "avi") < 0) return false;
+  if (file->Open(path, "avi") < 0) {
+    ReportWriteFailure(file->GetErrorNumber());
+    return false;
+  }
   // The stream's scale and rate: 1000 / frames a second (40) over 1000.
   const AVRational timeBase{static_cast<int>(1000.0f / framesPerSecond_), 1000};
   int rc = 0;
@@ -530,6 +631,7 @@ bool CreateAvi::Start(const QString& path, const MovieOptions* options, Object* 
   rc = file->WriteHeader();
   if (rc < 0) {
     AppLog("AVIStreamSetFormat failed: rc=%u", moviewriters_detail::Rc(rc));
+    if (file->HasFailed()) ReportWriteFailure(file->GetErrorNumber());
     return false;
   }
   file_ = std::move(file);
@@ -570,6 +672,7 @@ bool CreateAvi::FinishMovie() {
     if (!IsFailed()) {
       if (!file_->Complete() || !file_->Commit()) SetFailed();
     }
+    if (!IsCancelled() && file_->HasFailed()) ReportWriteFailure(file_->GetErrorNumber());
     file_.reset();
   } else {
     SetFailed();
@@ -600,6 +703,7 @@ bool CreateWmv::Start(const QString& path, const MovieOptions* options, Object* 
   int rc = file->Open(path, "asf");
   if (rc < 0) {
     AppLog("Error %0xX creating WM ASF writer %s", moviewriters_detail::Rc(rc), name.constData());
+    ReportWriteFailure(file->GetErrorNumber());
     SetFailed();
     return false;
   }
@@ -629,6 +733,7 @@ bool CreateWmv::Start(const QString& path, const MovieOptions* options, Object* 
   if (rc < 0) {
     AppLog("Error %0xH connecting video pins for %s", moviewriters_detail::Rc(rc),
            name.constData());
+    if (file->HasFailed()) ReportWriteFailure(file->GetErrorNumber());
     SetFailed();
     return false;
   }
@@ -662,7 +767,7 @@ bool CreateWmv::FinishMovie() {
     // The last frame is taken; then the streams end and, unless the movie
     // failed, the file is completed.
     const bool taken = IsFailed() || source_->WaitForConsumers();
-    if (!taken && GetFramesWritten() < GetTotalFrames()) SetFailed();
+    if (!taken) SetFailed();
     const bool complete = !IsFailed();
     if (!source_->Stop(complete) && complete) {
       AppLog("Filter graph is no longer running");
@@ -672,6 +777,10 @@ bool CreateWmv::FinishMovie() {
     if (!IsFailed()) {
       AppLog("Completion event received");
       if (!file_ || !file_->Commit()) SetFailed();
+    }
+    // The worker has ended: its failures can be read.
+    if (file_ && !IsCancelled() && file_->HasFailed()) {
+      ReportWriteFailure(file_->GetErrorNumber());
     }
     file_.reset();
   } else {

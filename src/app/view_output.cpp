@@ -340,7 +340,11 @@ QImage View::RenderHighRes(int width, int height, int quality, ProgressDlg* dial
 
   // The largest target the card makes.
   const int limit = std::max(device->GetMaxRenderTargetSize(0), kMinPictureSide);
-  AppLog("Rendering high-res: width=%d, height=%d, render target=%d", width, height, limit);
+  // A movie renders each of its frames here: they are not logged one by one.
+  const Scene* scene = GetScene();
+  if (scene == nullptr || !scene->IsRecordingMovie()) {
+    AppLog("Rendering high-res: width=%d, height=%d, render target=%d", width, height, limit);
+  }
 
   // The requested size (at least 32, and no larger than a picture can be)
   // and the rendered size, fitted into the target with the same aspect.

@@ -207,11 +207,13 @@ bool Scene::StartMovieRecording(const QString& path, const MovieOptions* options
   std::unique_ptr<MovieRecorder> recorder = maker ? maker(kind) : nullptr;
   const uint32_t cameraFlags = camera ? camera->GetAdvFlags() & kCameraViewFlags : 0;
 
+  // A movie already at the name stays until the new one replaces it whole:
+  // the recorder writes under a temporary name of its own.
   if (!recorder || !recorder->Begin(path, options, camera)) {
+    const bool reported = recorder && recorder->HasReportedFailure();
     recorder.reset();
     StopLivewalk();
-    QFile::remove(path);
-    GetSceneFrame().MessageBox(6193, QString(), kMessageBoxError);
+    if (!reported) GetSceneFrame().MessageBox(6193, QString(), kMessageBoxError);
     return false;
   }
   // The walkthrough start sees the recording (its frame step follows the
@@ -230,7 +232,6 @@ bool Scene::StartMovieRecording(const QString& path, const MovieOptions* options
   movie_.reset();
   moviePath_.clear();
   movieCamera_ = ControlRef();
-  QFile::remove(path);
   return false;
 }
 
@@ -259,17 +260,16 @@ void Scene::FinishMovie() {
   if (cancelled) {
     recorder->ShowAbortMessage();
     recorder.reset();
-    QFile::remove(path);
   } else {
     const int seconds = static_cast<int>((GetTimeMs() - recorder->GetStartTimeMs()) / 1000);
     const int frames = recorder->GetFrameCount();
     const float framesPerSecond = recorder->GetFramesPerSecond();
     const double length = recorder->GetLength();
     const int64_t fileSize = recorder->GetFileSize();
+    const bool reported = recorder->HasReportedFailure();
     recorder.reset();
     if (!written) {
-      frame.MessageBox(6172, path, kMessageBoxError);
-      QFile::remove(path);
+      if (!reported) frame.MessageBox(6172, path, kMessageBoxError);
     } else {
       frame.ShowMovieDone(path, frames, seconds, framesPerSecond, length, fileSize);
     }

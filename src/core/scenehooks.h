@@ -320,6 +320,9 @@ class MovieRecorder {
   // Closes and drops the file.
   virtual void Abandon() = 0;
   virtual bool IsCancelled() const = 0;
+  // The recorder has told the user itself why its file could not be
+  // written (the scene adds no message of its own then).
+  virtual bool HasReportedFailure() const { return false; }
   virtual int GetFrameCount() const = 0;
   virtual float GetFramesPerSecond() const = 0;
   // GetTimeMs when the recording started.

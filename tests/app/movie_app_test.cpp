@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,11 +18,13 @@
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/frameloop.h"
+#include "app/moviedonedlg.h"
 #include "app/settings.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "objects/general/camerapathmotion.h"
 #include "objects/general/livewalkcamera.h"
+#include "platform/messagebox.h"
 
 namespace {
 
@@ -49,11 +52,15 @@ QJsonObject StreamOf(const QJsonArray& streams, const QString& type) {
   return {};
 }
 
-// Answers the modal dialogs that come up (the movie-done dialog) with OK.
-void AnswerDialogs(int* answered) {
+// Answers the modal dialogs that come up (the movie-done dialog, the abort
+// warning) with OK; the movie-done dialog's frame count is kept.
+void AnswerDialogs(int* answered, QString* framesShown) {
   QTimer* timer = new QTimer(QCoreApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, [answered] {
+  QObject::connect(timer, &QTimer::timeout, [answered, framesShown] {
     if (auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) {
+      if (auto* done = dynamic_cast<MovieDoneDlg*>(dialog)) {
+        *framesShown = done->GetItemText(MovieDoneDlg::kFramesId);
+      }
       ++*answered;
       dialog->accept();
     }
@@ -99,7 +106,8 @@ void Drive(App& app, const QString& designPath, bool& done) {
   settings->lwType = 0;
 
   int answered = 0;
-  AnswerDialogs(&answered);
+  QString framesShown;
+  AnswerDialogs(&answered, &framesShown);
   Scene* scene = GetScene();
   const QString folder = QFileInfo(designPath).absolutePath();
   // The AVI writer takes the same path through the scene; its files are
@@ -108,6 +116,7 @@ void Drive(App& app, const QString& designPath, bool& done) {
     SCOPED_TRACE(name);
     const QString path = folder + QLatin1Char('/') + QLatin1String(name);
     const int answeredBefore = answered;
+    const qsizetype renderLinesBefore = LogTexts().filter(QStringLiteral("Rendering high-res")).size();
     ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, camera));
     EXPECT_TRUE(scene->IsWalkthroughRunning());
     EXPECT_FLOAT_EQ(app.GetFrameLoop()->GetFixedFrameStep(), 1.0f / 25.0f);
@@ -126,6 +135,9 @@ void Drive(App& app, const QString& designPath, bool& done) {
     EXPECT_TRUE(settings->fullScreenLivewalk);
     EXPECT_EQ(settings->lwType, 0);
     EXPECT_TRUE(LogTexts().filter(QStringLiteral("Movie creation finished.")).size() >= 1);
+    // The frames are not logged one by one; the walk's views are sound.
+    EXPECT_EQ(LogTexts().filter(QStringLiteral("Rendering high-res")).size(), renderLinesBefore);
+    EXPECT_TRUE(LogTexts().filter(QStringLiteral("non-invertable")).isEmpty());
 
     const QJsonArray streams = ProbeStreams(path);
     const QJsonObject video = StreamOf(streams, QStringLiteral("video"));
@@ -137,13 +149,55 @@ void Drive(App& app, const QString& designPath, bool& done) {
     const int frames = video.value("nb_read_frames").toString().toInt();
     EXPECT_GE(frames, 15);
     EXPECT_LE(frames, 150);
+    EXPECT_EQ(framesShown, QString::number(frames)) << "the movie-done dialog's frame count";
     EXPECT_EQ(video.value("codec_name").toString(),
               QString::fromLatin1(QByteArray(name).endsWith("wmv") ? "wmv2" : "mjpeg"));
     // A WMV movie has a sound track even without a sound (silence); an AVI
     // movie only with one.
     EXPECT_EQ(StreamOf(streams, QStringLiteral("audio")).isEmpty(),
               !QByteArray(name).endsWith("wmv"));
+
+    // A second recording of the name, aborted after a few frames, keeps the
+    // first movie as it was and leaves no temporary file.
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = first.readAll();
+    first.close();
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const int answeredBeforeAbort = answered;
+    ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, camera));
+    Frames(3, kSlowFrameMs);
+    ASSERT_TRUE(scene->IsRecordingMovie());
+    scene->AbortMovie();
+    clock.restart();
+    while ((scene->IsRecordingMovie() || answered == answeredBeforeAbort) &&
+           clock.elapsed() < kSlowFrameMs * 6) {
+      Frames(1, kSlowFrameMs);
+    }
+    ASSERT_FALSE(scene->IsRecordingMovie());
+    EXPECT_EQ(answered, answeredBeforeAbort + 1) << "only the abort warning";
+    EXPECT_EQ(LogTexts().filter(QStringLiteral("Movie creation finished.")).size(), 1);
+    EXPECT_EQ(LogTexts().filter(QStringLiteral("Movie creation aborted.")).size(), 1);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(first.readAll() == firstBytes) << "the first movie was changed";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    EXPECT_TRUE(LogTexts().filter(QStringLiteral("non-invertable")).isEmpty());
   }
+
+  // A movie that cannot be written says why, once.
+  QStringList shown;
+  const platform::MessageBoxHandler previousBoxes =
+      platform::SetMessageBoxHandler([&shown](const platform::MessageBoxRequest& request) {
+        shown.append(request.text);
+        return platform::kIdOk;
+      });
+  const QString nowhere = folder + QStringLiteral("/gone/walk.wmv");
+  EXPECT_FALSE(scene->StartMovieRecording(nowhere, nullptr, camera));
+  platform::SetMessageBoxHandler(previousBoxes);
+  EXPECT_EQ(shown, QStringList{QStringLiteral("Error writing %1. Make sure the path and filename "
+                                              "are correct.")
+                                   .arg(nowhere)});
+  EXPECT_FALSE(scene->IsWalkthroughRunning());
   done = true;
 }
 

@@ -236,25 +236,33 @@ struct RecorderScript {
   bool takesFrames = true;
   bool writes = true;
   bool cancelled = false;
+  // The recorder told the user itself why its file could not be written.
+  bool reports = false;
   MovieKind kind = MovieKind::kWmv;
   int made = 0;
 };
 RecorderScript gScript;
 
+// A recorder writes under a name of its own and puts the movie at its name
+// only once the movie is whole.
 class FakeRecorder : public MovieRecorder {
  public:
   bool Begin(const QString& path, const MovieOptions*, Object*) override {
-    if (!gScript.begins) return false;
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("movie");
-    return true;
+    path_ = path;
+    return gScript.begins;
   }
   bool TakeFrame() override {
     gLog.push_back("take frame");
     return gScript.takesFrames;
   }
-  bool Finish() override { return gScript.writes; }
+  bool Finish() override {
+    if (!gScript.writes || gScript.cancelled || aborted_) return false;
+    QFile file(path_);
+    file.open(QIODevice::WriteOnly);
+    file.write("movie");
+    return true;
+  }
+  bool HasReportedFailure() const override { return gScript.reports; }
   void Abandon() override { gLog.push_back("abandon"); }
   bool IsCancelled() const override { return gScript.cancelled; }
   int GetFrameCount() const override { return 42; }
@@ -262,7 +270,15 @@ class FakeRecorder : public MovieRecorder {
   uint32_t GetStartTimeMs() const override { return 0; }
   double GetLength() const override { return 1.4; }
   int64_t GetFileSize() const override { return 5; }
-  void ShowAbortMessage() override { gLog.push_back("aborted"); }
+  // An aborted movie is not finished.
+  void ShowAbortMessage() override {
+    aborted_ = true;
+    gLog.push_back("aborted");
+  }
+
+ private:
+  QString path_;
+  bool aborted_ = false;
 };
 
 std::unique_ptr<MovieRecorder> MakeRecorder(MovieKind kind) {
@@ -564,45 +580,64 @@ TEST_F(SceneUpdateTest, TheFileExtensionChoosesTheWriter) {
   }
 }
 
-TEST_F(SceneUpdateTest, AMovieThatCannotStartLeavesNoFileAndNoWalkthrough) {
+QByteArray ContentsOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+void PutOldMovie(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("old movie");
+}
+
+TEST_F(SceneUpdateTest, AMovieThatCannotStartKeepsTheOldFileAndStartsNoWalkthrough) {
   struct Case {
     const char* name;
     bool begins;
+    bool reports;
     bool walkthroughStarts;
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"the recorder cannot begin", false, true, {"message 6193 error"}},
-      {"the walkthrough does not start", true, false, {"start walkthrough", "abandon"}},
+      {"the recorder cannot begin", false, false, true, {"message 6193 error"}},
+      {"the recorder cannot begin and has said why", false, true, true, {}},
+      {"the walkthrough does not start", true, false, false, {"start walkthrough", "abandon"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gScript.begins = c.begins;
+    gScript.reports = c.reports;
     gStartsWalkthrough = c.walkthroughStarts;
     const QString path = MoviePath("walk.avi");
+    PutOldMovie(path);
     gLog.clear();
     EXPECT_FALSE(scene->StartMovieRecording(path, nullptr, nullptr));
     EXPECT_EQ(gLog, c.expected);
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(ContentsOf(path), "old movie");
     EXPECT_FALSE(scene->IsRecordingMovie());
     EXPECT_FALSE(scene->IsWalkthroughRunning());
   }
 }
 
-TEST_F(SceneUpdateTest, AFinishedMovieIsReportedAndABadOneDeleted) {
+TEST_F(SceneUpdateTest, AFinishedMovieIsReportedAndABadOneKeepsTheOldFile) {
   struct Case {
     const char* name;
     bool cancelled;
     bool writes;
     bool frameFails;
+    bool reports;
     std::vector<std::string> finish;
-    bool fileKept;
+    const char* file;
   };
   const std::vector<Case> cases = {
-      {"written", false, true, false, {"awake", "movie done 42", "sleep"}, true},
-      {"cancelled", true, true, false, {"awake", "aborted", "sleep"}, false},
-      {"not written", false, false, false, {"awake", "message 6172 error", "sleep"}, false},
-      {"a frame fails", false, false, true, {"awake", "message 6172 error", "sleep"}, false},
+      {"written", false, true, false, false, {"awake", "movie done 42", "sleep"}, "movie"},
+      {"cancelled", true, true, false, false, {"awake", "aborted", "sleep"}, "old movie"},
+      {"not written", false, false, false, false, {"awake", "message 6172 error", "sleep"},
+       "old movie"},
+      {"not written, said why", false, false, false, true, {"awake", "sleep"}, "old movie"},
+      {"a frame fails", false, false, true, false, {"awake", "message 6172 error", "sleep"},
+       "old movie"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -610,12 +645,14 @@ TEST_F(SceneUpdateTest, AFinishedMovieIsReportedAndABadOneDeleted) {
     gScript.cancelled = c.cancelled;
     gScript.writes = c.writes;
     gScript.takesFrames = !c.frameFails;
+    gScript.reports = c.reports;
     Box* camera = Add<Box>("camera");
     camera->SetAdvFlags(kAdvTopDown | kAdvMaterialList);
     const QString path = MoviePath("walk.wmv");
+    PutOldMovie(path);
     ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, camera));
     EXPECT_TRUE(scene->IsWalkthroughRunning());
-    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(ContentsOf(path), "old movie") << "kept while recording";
     camera->SetAdvFlags(kAdvPerspective | kAdvMaterialList);  // the walkthrough changed it
 
     gLog.clear();
@@ -638,7 +675,7 @@ TEST_F(SceneUpdateTest, AFinishedMovieIsReportedAndABadOneDeleted) {
       }
     }
     EXPECT_EQ(finish, c.finish);
-    EXPECT_EQ(QFile::exists(path), c.fileKept);
+    EXPECT_EQ(ContentsOf(path), c.file);
     EXPECT_FALSE(scene->IsRecordingMovie());
     QFile::remove(path);
     gLog.clear();
@@ -680,6 +717,7 @@ TEST_F(SceneUpdateTest, AbortingAMovieDropsItWithoutTheMovieDoneDialog) {
   scene->AbortMovie();
   EXPECT_EQ(Count(gLog, "aborted"), 0);
 
+  PutOldMovie(path);
   ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, nullptr));
   gLog.clear();
   scene->AbortMovie();  // Escape
@@ -693,7 +731,7 @@ TEST_F(SceneUpdateTest, AbortingAMovieDropsItWithoutTheMovieDoneDialog) {
   EXPECT_EQ(Count(gLog, "aborted"), 1);
   EXPECT_EQ(Count(gLog, "movie done 42"), 0);
   EXPECT_FALSE(scene->IsRecordingMovie());
-  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(ContentsOf(path), "old movie");
 }
 
 // ---- The end of the walkthrough.

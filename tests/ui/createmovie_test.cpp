@@ -110,17 +110,23 @@ TEST_F(CreateMovieTest, ProgressShowsTheFrameAndTheTimeLeftFromTheSecondFrameOn)
   }
 }
 
-TEST_F(CreateMovieTest, ThePathsEndCountsTheFramesWrittenPlusOne) {
-  host.cameraFrames = 250;
-  KeepingMovie movie(host);
-  ASSERT_TRUE(movie.Start(path, nullptr, nullptr));
-  for (int i = 0; i < 249; ++i) ASSERT_TRUE(movie.RecordFrame()) << i;
-  host.cameraFinished = true;
-  EXPECT_FALSE(movie.RecordFrame());
-  EXPECT_EQ(movie.frames.size(), 249u);
-  EXPECT_EQ(movie.GetFrameCount(), 250);
-  EXPECT_DOUBLE_EQ(movie.GetLength(), 10.0);
-  EXPECT_TRUE(movie.Finish()) << "the end of the path is no failure";
+TEST_F(CreateMovieTest, ThePathsEndCountsTheFramesWritten) {
+  // The walk ends at, before or after its estimate: the count and the
+  // length are those of the frames in the file.
+  for (int written : {249, 120, 260}) {
+    SCOPED_TRACE(written);
+    host.cameraFrames = 250;
+    host.cameraFinished = false;
+    KeepingMovie movie(host);
+    ASSERT_TRUE(movie.Start(path, nullptr, nullptr));
+    for (int i = 0; i < written; ++i) ASSERT_TRUE(movie.RecordFrame()) << i;
+    host.cameraFinished = true;
+    EXPECT_FALSE(movie.RecordFrame());
+    EXPECT_EQ(movie.frames.size(), static_cast<size_t>(written));
+    EXPECT_TRUE(movie.Finish()) << "the end of the path is no failure";
+    EXPECT_EQ(movie.GetFrameCount(), written);
+    EXPECT_DOUBLE_EQ(movie.GetLength(), written / 25.0);
+  }
 }
 
 TEST_F(CreateMovieTest, FramesAreRenderedInColourAtTheMovieSize) {
@@ -224,15 +230,16 @@ TEST_F(CreateMovieTest, TheSettingsAndFrameStepAreAsBeforeAfterTheMovie) {
   }
 }
 
-TEST_F(CreateMovieTest, StartDeletesAnOldFileOfTheName) {
+TEST_F(CreateMovieTest, StartKeepsAnOldFileOfTheName) {
+  // The old movie goes only when a new one replaces it whole.
   QFile old(path);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("an old movie");
   old.close();
   KeepingMovie movie(host);
   ASSERT_TRUE(movie.Start(path, nullptr, nullptr));
-  EXPECT_FALSE(QFile::exists(path));
-  EXPECT_EQ(movie.GetFileSize(), -1);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("an old movie"));
 }
 
 }  // namespace
