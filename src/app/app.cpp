@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/programcreators.h"
 
 #include <QApplication>
 #include <QDir>
@@ -285,6 +286,103 @@ class App::HistoryHost : public CommandHistoryHost {
     if (Scene* scene = GetScene()) scene->OnCommandExecuted(changesDocument);
   }
 };
+
+std::vector<ControlCreator*> ProgramCreators() {
+  std::vector<ControlCreator*> creators = ToolCreators();
+  creators.push_back(GetCreatorTool());
+  for (ControlCreator* creator : PlanObjectCreators()) creators.push_back(creator);
+  // The real ground in place of the scene core's stand-in.
+  creators.push_back(GetCreatorSizedTerrain());
+  creators.push_back(GetCreatorSlope());
+  creators.push_back(GetCreatorHeightGrid());
+  creators.push_back(GetCreatorHeightMap());
+  creators.push_back(GetCreatorRenderTerrain2());
+  creators.push_back(GetCreatorRetWall());
+  creators.push_back(GetCreatorPoolWall());
+  creators.push_back(GetCreatorRamp());
+  creators.push_back(GetCreatorExtrusion());
+  creators.push_back(GetCreatorLathe());
+  creators.push_back(GetCreatorPatio());
+  for (ControlCreator* c : {GetCreatorAccentObject(), GetCreatorAccentShape(),
+                            GetCreatorAccentStrip()})
+    creators.push_back(c);
+  creators.push_back(GetCreatorEdging());
+  creators.push_back(GetCreatorHedge());
+  creators.push_back(GetCreatorRoadStripe());
+  creators.push_back(GetCreatorGuardrail());
+  creators.push_back(GetCreatorSidewalk());
+  creators.push_back(GetCreatorCurb());
+  creators.push_back(GetCreatorCurbRamp());
+  creators.push_back(GetCreatorFence());
+  creators.push_back(GetCreatorFenceGate());
+  creators.push_back(GetCreatorPanelFence());
+  creators.push_back(GetCreatorPanelFenceGate());
+  creators.push_back(GetCreatorPatioStairs());
+  creators.push_back(GetCreatorDeck());
+  creators.push_back(GetCreatorDeckStairs());
+  creators.push_back(GetCreatorPicture());
+  creators.push_back(GetCreatorText3D());
+  creators.push_back(GetCreatorCustomModel());
+  creators.push_back(GetCreatorAccessory());
+  creators.push_back(GetCreatorRoadAccessory());
+  creators.push_back(GetCreatorLight());
+  creators.push_back(GetCreatorStreetLight());
+  creators.push_back(GetCreatorActor());
+  creators.push_back(GetCreatorAreaGrader());
+  creators.push_back(GetCreatorRegion());
+  creators.push_back(GetCreatorRoad());
+  creators.push_back(GetCreatorOverlay());
+  creators.push_back(GetCreatorRoadDecal());
+  creators.push_back(GetCreatorPath());
+  creators.push_back(GetCreatorPathGrader());
+  creators.push_back(GetCreatorLegacyPathGrader());
+  creators.push_back(GetCreatorContour());
+  creators.push_back(GetCreatorContourMap());
+  creators.push_back(GetCreatorLotBoundary());
+  creators.push_back(GetCreatorLivewalkCamera());
+  creators.push_back(GetCreatorBuilding());
+  creators.push_back(GetCreatorWallObject());
+  creators.push_back(GetCreatorWindow());
+  creators.push_back(GetCreatorDoor());
+  creators.push_back(GetCreatorBuildingLight());
+  creators.push_back(GetCreatorPoolSeat());
+  creators.push_back(GetCreatorPoolStairs());
+  creators.push_back(GetCreatorPool());
+  creators.push_back(GetCreatorPoolDecking());
+  creators.push_back(GetCreatorPoolLight());
+  creators.push_back(GetCreatorColumn());
+  creators.push_back(GetCreatorPartObj());
+  creators.push_back(GetCreatorPoolAccessory());
+  creators.push_back(GetCreatorRock());
+  creators.push_back(GetCreatorFountain());
+  creators.push_back(GetCreatorWaterfall());
+  creators.push_back(GetCreatorJumpingJet());
+  creators.push_back(GetCreatorSprinklerHead());
+  creators.push_back(GetCreatorSprinklerLine());
+  creators.push_back(GetCreatorStream());
+  creators.push_back(GetCreatorPond());
+  creators.push_back(GetCreatorRockBorder());
+  creators.push_back(GetCreatorPlant());
+  creators.push_back(GetCreatorPlantRow());
+  creators.push_back(GetCreatorPlantFill());
+  creators.push_back(GetCreatorCadPlantLabel());
+  creators.push_back(GetCreatorCadPlantLegend());
+  creators.push_back(GetCreatorCad3DLabel());
+  creators.push_back(GetCreatorCadOle());
+  creators.push_back(GetCreatorTreeEditor());
+  creators.push_back(GetCreatorShrubEditor());
+  // The plan symbols of the plants, in place of the scene core's stand-in.
+  creators.push_back(GetCreatorRenderPlantSymbols());
+  // The walkthrough's effects, the lightmap manager and the sky box (in
+  // place of the scene core's stand-in).
+  for (ControlCreator* creator : WalkthroughEnvironmentCreators()) creators.push_back(creator);
+  for (ControlCreator* creator : WildlifeCreators()) creators.push_back(creator);
+  // The objects drawn over a photograph.
+  for (ControlCreator* creator : PhotoObjectCreators()) creators.push_back(creator);
+  for (ControlCreator* creator : PhotoModelObjectCreators()) creators.push_back(creator);
+  creators.push_back(GetCreatorPhotoDesign());
+  return creators;
+}
 
 App::App(Edition edition) : edition_(edition), displayName_(EditionDisplayName(edition)) {
   instance_ = this;
@@ -643,100 +741,7 @@ bool App::InitInstance(const QStringList& arguments) {
   // The classes, the table of live controls and their default properties.
   CreatorRegistry& registry = GetRegistry();
   if (registry.SlotCount() <= 1) {
-    std::vector<ControlCreator*> creators = ToolCreators();
-    creators.push_back(GetCreatorTool());
-    for (ControlCreator* creator : PlanObjectCreators()) creators.push_back(creator);
-    // The real ground in place of the scene core's stand-in.
-    creators.push_back(GetCreatorSizedTerrain());
-    creators.push_back(GetCreatorSlope());
-    creators.push_back(GetCreatorHeightGrid());
-    creators.push_back(GetCreatorHeightMap());
-    creators.push_back(GetCreatorRenderTerrain2());
-    creators.push_back(GetCreatorRetWall());
-    creators.push_back(GetCreatorPoolWall());
-    creators.push_back(GetCreatorRamp());
-    creators.push_back(GetCreatorExtrusion());
-    creators.push_back(GetCreatorLathe());
-    creators.push_back(GetCreatorPatio());
-    for (ControlCreator* c : {GetCreatorAccentObject(), GetCreatorAccentShape(),
-                              GetCreatorAccentStrip()})
-      creators.push_back(c);
-    creators.push_back(GetCreatorEdging());
-    creators.push_back(GetCreatorHedge());
-    creators.push_back(GetCreatorRoadStripe());
-    creators.push_back(GetCreatorGuardrail());
-    creators.push_back(GetCreatorSidewalk());
-    creators.push_back(GetCreatorCurb());
-    creators.push_back(GetCreatorCurbRamp());
-    creators.push_back(GetCreatorFence());
-    creators.push_back(GetCreatorFenceGate());
-    creators.push_back(GetCreatorPanelFence());
-    creators.push_back(GetCreatorPanelFenceGate());
-    creators.push_back(GetCreatorPatioStairs());
-    creators.push_back(GetCreatorDeck());
-    creators.push_back(GetCreatorDeckStairs());
-    creators.push_back(GetCreatorPicture());
-    creators.push_back(GetCreatorText3D());
-    creators.push_back(GetCreatorCustomModel());
-    creators.push_back(GetCreatorAccessory());
-    creators.push_back(GetCreatorRoadAccessory());
-    creators.push_back(GetCreatorLight());
-    creators.push_back(GetCreatorStreetLight());
-    creators.push_back(GetCreatorActor());
-    creators.push_back(GetCreatorAreaGrader());
-    creators.push_back(GetCreatorRegion());
-    creators.push_back(GetCreatorRoad());
-    creators.push_back(GetCreatorOverlay());
-    creators.push_back(GetCreatorRoadDecal());
-    creators.push_back(GetCreatorPath());
-    creators.push_back(GetCreatorPathGrader());
-    creators.push_back(GetCreatorLegacyPathGrader());
-    creators.push_back(GetCreatorContour());
-    creators.push_back(GetCreatorContourMap());
-    creators.push_back(GetCreatorLotBoundary());
-    creators.push_back(GetCreatorLivewalkCamera());
-    creators.push_back(GetCreatorBuilding());
-    creators.push_back(GetCreatorWallObject());
-    creators.push_back(GetCreatorWindow());
-    creators.push_back(GetCreatorDoor());
-    creators.push_back(GetCreatorBuildingLight());
-    creators.push_back(GetCreatorPoolSeat());
-    creators.push_back(GetCreatorPoolStairs());
-    creators.push_back(GetCreatorPool());
-    creators.push_back(GetCreatorPoolDecking());
-    creators.push_back(GetCreatorPoolLight());
-    creators.push_back(GetCreatorColumn());
-    creators.push_back(GetCreatorPartObj());
-    creators.push_back(GetCreatorPoolAccessory());
-    creators.push_back(GetCreatorRock());
-    creators.push_back(GetCreatorFountain());
-    creators.push_back(GetCreatorWaterfall());
-    creators.push_back(GetCreatorJumpingJet());
-    creators.push_back(GetCreatorSprinklerHead());
-    creators.push_back(GetCreatorSprinklerLine());
-    creators.push_back(GetCreatorStream());
-    creators.push_back(GetCreatorPond());
-    creators.push_back(GetCreatorRockBorder());
-    creators.push_back(GetCreatorPlant());
-    creators.push_back(GetCreatorPlantRow());
-    creators.push_back(GetCreatorPlantFill());
-    creators.push_back(GetCreatorCadPlantLabel());
-    creators.push_back(GetCreatorCadPlantLegend());
-    creators.push_back(GetCreatorCad3DLabel());
-    creators.push_back(GetCreatorCadOle());
-    creators.push_back(GetCreatorTreeEditor());
-    creators.push_back(GetCreatorShrubEditor());
-    // The plan symbols of the plants, in place of the scene core's stand-in.
-    creators.push_back(GetCreatorRenderPlantSymbols());
-    // The walkthrough's effects, the lightmap manager and the sky box (in
-    // place of the scene core's stand-in).
-    for (ControlCreator* creator : WalkthroughEnvironmentCreators()) creators.push_back(creator);
-    for (ControlCreator* creator : WildlifeCreators()) creators.push_back(creator);
-    // The objects drawn over a photograph.
-    for (ControlCreator* creator : PhotoObjectCreators()) creators.push_back(creator);
-    for (ControlCreator* creator : PhotoModelObjectCreators()) creators.push_back(creator);
-    creators.push_back(GetCreatorPhotoDesign());
-    RegisterAllCreators(registry, creators);
+    RegisterAllCreators(registry, ProgramCreators());
   }
   Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
   SetMovieRecorderMaker(&MakeMovieRecorder);

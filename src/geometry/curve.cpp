@@ -214,7 +214,24 @@ int32_t Curve::GetMaxPointId() const {
   return largest;
 }
 
-void Curve::ResetNextId() { nextId = GetMaxPointId() + 1; }
+void Curve::ResetNextId() {
+  const int32_t largest = GetMaxPointId();
+  if (largest < std::numeric_limits<int32_t>::max()) {
+    nextId = largest + 1;
+    return;
+  }
+  // A point already holds the largest id there is (only a hand-made file
+  // does that): no new id is left above it, so the points are numbered
+  // again from the first id.
+  RenumberFrom(kFirstCurvePointId);
+}
+
+int32_t Curve::TakeNextId() {
+  // The largest id is never handed out, so that nextId stays above every id.
+  if (nextId == std::numeric_limits<int32_t>::max()) ResetNextId();
+  if (nextId == std::numeric_limits<int32_t>::max()) RenumberFrom(kFirstCurvePointId);
+  return nextId++;
+}
 
 int Curve::AppendPoint(const CurvePoint& point) {
   points.push_back(point);
@@ -324,7 +341,7 @@ void Curve::SetClosed(bool close, bool keepClosingSegment) {
       if (lastOnFirst) points.pop_back();
     } else if (!close && closed && keepClosingSegment && !lastOnFirst) {
       CurvePoint copy = points.front();
-      copy.id = nextId++;
+      copy.id = TakeNextId();
       points.push_back(copy);
     }
   }
@@ -509,7 +526,7 @@ bool Curve::SplitSegment(int segment, float t, int heightIndex, bool invertHeigh
                  p1.position * (t * t * t);
   mid.inHandle = p0.position * (s * s) + h0 * (2.0f * s * t) + h1 * (t * t);
   mid.outHandle = h0 * (s * s) + h1 * (2.0f * s * t) + p1.position * (t * t);
-  mid.id = nextId++;
+  mid.id = TakeNextId();
   mid.kind = p0.kind == p1.kind && (p0.kind == kPointLine || p0.kind == kPointSpline)
                  ? p0.kind
                  : kPointBezierCorner;
@@ -841,7 +858,7 @@ void Curve::BridgeTo(const std::vector<Point3>& outline, const Curve& other,
   for (int k = 1; k < n; ++k) joined.push_back(points[static_cast<size_t>((bestI + k) % n)]);
 
   points = std::move(joined);
-  nextId = std::max(nextId, GetMaxPointId() + 1);
+  if (GetMaxPointId() >= nextId) ResetNextId();
 }
 
 void BridgeCurves(CurveList& curves) {

@@ -232,8 +232,11 @@ class Curve {
   void Save(KeyValueWriter& out) const;
   void Load(KeyValueReader& in);
 
-  // nextId = max(1000, largest id) + 1.
+  // nextId = max(1000, largest id) + 1; when a point holds the largest
+  // int32 id, the points are renumbered from 1000 first.
   void ResetNextId();
+  // nextId, then advanced; never overflows (see ResetNextId).
+  int32_t TakeNextId();
 };
 
 // Bridges all curves of the list into the first, deleting the others.

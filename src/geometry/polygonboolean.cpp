@@ -275,12 +275,17 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
   const double height = std::max(maxY - minY, 1e-9);
   const double cellX = width / side;
   const double cellY = height / side;
-  auto column = [&](double x) {
-    return std::clamp(static_cast<int>(std::floor((x - minX) / cellX)), 0, side - 1);
+  // The cell index is clamped while still a double: an edge of a may reach
+  // far past a box of almost no width or height, where the quotient is
+  // beyond any int.
+  auto cellIndex = [side](double offset, double cell) {
+    const double index = std::floor(offset / cell);
+    if (!(index > 0.0)) return 0;
+    if (index >= static_cast<double>(side - 1)) return side - 1;
+    return static_cast<int>(index);
   };
-  auto row = [&](double y) {
-    return std::clamp(static_cast<int>(std::floor((y - minY) / cellY)), 0, side - 1);
-  };
+  auto column = [&](double x) { return cellIndex(x - minX, cellX); };
+  auto row = [&](double y) { return cellIndex(y - minY, cellY); };
   struct Box {
     int x0, x1, y0, y1;
   };

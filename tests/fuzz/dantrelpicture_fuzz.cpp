@@ -25,18 +25,14 @@ struct DantrelPictureWorld {
 
 DantrelPictureWorld* world = nullptr;
 
-// Headers asking for big pictures are valid but only make each run slow and
-// large: skip them.
+// Qt's decoders are given big pictures in small files (compressed): such
+// headers are valid but only make each run slow and large, so they are
+// skipped. TGA headers are not: the reader refuses a picture its file
+// cannot hold before it makes anything, and a file of the fuzzer's size
+// holds no big picture.
 constexpr int64_t kDantrelFuzzMaxPixels = int64_t(1) << 22;
 
-bool AnnouncesBigPicture(const QByteArray& file, bool tga) {
-  if (tga) {
-    if (file.size() < 16) return false;
-    const auto* b = reinterpret_cast<const uint8_t*>(file.constData());
-    const int64_t width = b[12] | (b[13] << 8);
-    const int64_t height = b[14] | (b[15] << 8);
-    return width * height > kDantrelFuzzMaxPixels;
-  }
+bool AnnouncesBigPicture(const QByteArray& file) {
   QByteArray copy = file;
   QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);
@@ -80,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int kind = data[0] % 4;
   const bool tga = kind == 0;
   const QByteArray file(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-  if (AnnouncesBigPicture(file, tga)) return 0;
+  if (!tga && AnnouncesBigPicture(file)) return 0;
 
   const QString path = world->folder.filePath(QStringLiteral("input") +
                                               QLatin1String(kExtensions[kind]));

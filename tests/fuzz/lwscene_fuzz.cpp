@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registry.Register(GetCreatorLWWaterFlow());
     return std::make_unique<ControlTable>(registry);
   }();
+  // The null device keeps a record of every call: only this input's, or
+  // the record grows with every input of the run.
+  device.ClearCalls();
   SetDevice(&device);
   SetRenderServices(&textures);
   ControlTable::SetCurrent(table.get());

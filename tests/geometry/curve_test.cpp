@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -560,6 +562,39 @@ TEST(CurveTest, IdsAndCopies) {
   EXPECT_EQ(target[2]->nextId, 1501);
   target[1]->points.clear();
   EXPECT_EQ(list[0]->points.size(), 4u);  // deep copies
+}
+
+// A file can hold any id, the largest int32 too: the next id must not run
+// past it, and new points must still get ids no other point has.
+TEST(CurveTest, LargestPossibleIdLeavesRoomForNewPoints) {
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  struct Case {
+    const char* name;
+    std::vector<int32_t> ids;
+  };
+  const Case cases[] = {
+      {"largest id alone", {1000, kLargest, 1001}},
+      {"one below the largest", {kLargest - 1, 1000, 1001}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::vector<CurvePoint> records;
+    for (size_t k = 0; k < test.ids.size(); ++k)
+      records.push_back(MakePoint({10.0f * k, 5.0f * (k % 2), 0}, kPointLine, test.ids[k]));
+    Curve c;
+    c.SetFromRecords(records.data(), static_cast<int>(records.size()), true, kFacingLeave);
+    // Opening with the closing segment kept adds a point, and splitting adds
+    // two more: each takes a fresh id.
+    c.SetClosed(false, true);
+    ASSERT_TRUE(c.SplitSegment(0, 0.5f, 0, false, nullptr, nullptr));
+    ASSERT_TRUE(c.SplitSegment(0, 0.5f, 0, false, nullptr, nullptr));
+    ASSERT_EQ(c.points.size(), test.ids.size() + 3);
+    std::vector<int32_t> ids;
+    for (const CurvePoint& p : c.points) ids.push_back(p.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "ids repeat";
+    EXPECT_GT(c.nextId, ids.back());
+  }
 }
 
 TEST(CurveTest, BoundsTransformAndEdits) {

@@ -226,6 +226,54 @@ TEST(PolygonBoolean, OperandsAreTransformedCopies) {
   }
 }
 
+// An operand of almost no width (or height) against long edges of the
+// other: the crossings on both of its sides are found, however far the long
+// edges reach past it. Both operands have enough points for the crossing
+// search to file the edges in cells.
+TEST(PolygonBoolean, SliverOperandCrossesLongEdgesOnBothSides) {
+  // A ring through the corners with `steps` points along the edges that
+  // start at the corners listed in `split`.
+  auto ring = [](const Plan& corners, std::vector<int> split, int steps) {
+    Plan plan;
+    for (size_t k = 0; k < corners.size(); ++k) {
+      const Point2 from = corners[k];
+      const Point2 to = corners[(k + 1) % corners.size()];
+      const bool many = std::find(split.begin(), split.end(), static_cast<int>(k)) != split.end();
+      const int n = many ? steps : 1;
+      for (int i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        plan.push_back({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      }
+    }
+    return plan;
+  };
+  struct Case {
+    const char* name;
+    Plan square;
+    Plan sliver;
+  };
+  const float w = 1e-6f;
+  // The square's long edges cross the sliver; its split sides lie outside it.
+  const Case cases[] = {
+      {"thin across x", ring(Rect(-1000, -1000, 1000, 1000), {1, 3}, 60),
+       ring(Rect(0, -2000, w, 2000), {1, 3}, 60)},
+      {"thin across z", ring(Rect(-1000, -1000, 1000, 1000), {0, 2}, 60),
+       ring(Rect(-2000, 0, 2000, w), {0, 2}, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CurveList first = Operand({c.square});
+    CurveList second = Operand({c.sliver});
+    std::vector<CurveGroup> groups;
+    PolygonBoolean engine;
+    ASSERT_TRUE(
+        engine.Run(groups, first, second, kBooleanSubtract, kIdentityMatrix, kIdentityMatrix));
+    // The sliver cuts the square in two halves.
+    EXPECT_EQ(groups.size(), 2u);
+    EXPECT_NEAR(TotalArea(groups), 4e6, 50.0);  // float plan points
+  }
+}
+
 TEST(PolygonBoolean, RefusesEmptyOpenAndOnePointOperands) {
   CurveList square = Operand({kSquare});
   CurveList empty;

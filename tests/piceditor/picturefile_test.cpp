@@ -195,8 +195,15 @@ TEST_F(DantrelPictureFileTest, FailedReadsLeaveThePictureAsItWas) {
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(wide, "png"));
   }
+  // An uncompressed BMP header announcing 16384 x 16384 pixels of 32 bits
+  // (an allowed size, a gigabyte) in a file of 70 bytes.
+  QByteArray bmp = Get(PutArgb("one.bmp", "bmp", {{0xFF102030u}}));
+  ASSERT_GE(bmp.size(), 54);
+  qToLittleEndian<qint32>(16384, bmp.data() + 18);
+  qToLittleEndian<qint32>(16384, bmp.data() + 22);
   const QString cases[] = {
       Put("huge.png", huge),
+      Put("huge.bmp", bmp),
       wide,
       Put("garbage.png", QByteArray("not a picture at all")),
       Put("empty.jpg", QByteArray()),

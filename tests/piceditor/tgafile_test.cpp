@@ -137,17 +137,45 @@ TEST_F(DantrelTgaFileTest, RefusesHeadersItDoesNotRead) {
 }
 
 TEST_F(DantrelTgaFileTest, OversizeHeaderIsRefusedBeforeThePictureIsMade) {
-  // Each side fits its field; together far more pixels than a picture may
-  // hold. The target is left as it was: nothing was made for the header.
+  // A header whose picture the file cannot hold is refused before the
+  // picture is made: the target is left as it was. Far more pixels than a
+  // picture may hold; an allowed size (a gigabyte of picture) in a file of
+  // 82 bytes, raw or run-length (a row of 16384 pixels needs at least 128
+  // packets); a picture one pixel longer than its file.
   TgaHeader huge;
   huge.width = 65535;
   huge.height = 65535;
-  const QString path = Put("huge.tga", TgaBytes(huge, Bgra({0xFF102030u})));
-  auto target = PictureOf({{0x00010203u, 0x00040506u}});
-  auto before = target->Clone();
-  TgaFile file;
-  EXPECT_FALSE(file.Read(path, target.get()));
-  EXPECT_TRUE(SamePixels(*target, *before));
+  TgaHeader big;
+  big.width = 16384;
+  big.height = 16384;
+  TgaHeader bigRle = big;
+  bigRle.type = 10;
+  TgaHeader rows;
+  rows.width = 2;
+  rows.height = 2;
+  TgaHeader rleRows = rows;
+  rleRows.type = 10;
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"above the largest picture", TgaBytes(huge, Bgra({0xFF102030u}))},
+      {"allowed size, 82 bytes", TgaBytes(big, QByteArray(64, '\x7F'))},
+      {"allowed size, run-length, 82 bytes", TgaBytes(bigRle, QByteArray(64, '\xFF'))},
+      {"one pixel short", TgaBytes(rows, Bgra({1, 2, 3}))},
+      // Two rows need two packets of five bytes at least.
+      {"run-length, one byte short",
+       TgaBytes(rleRows, QByteArray(1, '\x81') + Bgra({1}) + QByteArray(1, '\x81') +
+                             Bgra({2}).left(3))},
+  };
+  for (const Case& c : cases) {
+    auto target = PictureOf({{0x00010203u, 0x00040506u}});
+    auto before = target->Clone();
+    TgaFile file;
+    EXPECT_FALSE(file.Read(Put("huge.tga", c.bytes), target.get())) << c.what;
+    EXPECT_TRUE(SamePixels(*target, *before)) << c.what;
+  }
 }
 
 TEST_F(DantrelTgaFileTest, DescriptorBitsSetTheRowAndColumnOrder) {
@@ -206,14 +234,20 @@ TEST_F(DantrelTgaFileTest, ReadsRunLengthRowsAndSkipsTheImageId) {
 }
 
 TEST_F(DantrelTgaFileTest, FailedReadKeepsTheRowsDecodedSoFar) {
+  // Long enough for its rows, but the second row's run would cross the
+  // row end.
   TgaHeader h;
+  h.type = 10;
   h.width = 2;
   h.height = 3;
   h.descriptor = 0x20;
   Image target;
   TgaFile file;
-  EXPECT_FALSE(file.Read(
-      Put("short.tga", TgaBytes(h, Bgra({0xFF000001u, 0xFF000002u, 0xFF000003u}))), &target));
+  EXPECT_FALSE(file.Read(Put("short.tga", TgaBytes(h, QByteArray(1, '\x01') +
+                                                          Bgra({0xFF000001u, 0xFF000002u}) +
+                                                          QByteArray(1, '\x82') +
+                                                          Bgra({0xFF000003u}) + QByteArray(2, 0))),
+                         &target));
   auto expected = PictureOf({{1, 2}, {0, 0}, {0, 0}});
   EXPECT_TRUE(SamePixels(target, *expected));
 }

@@ -3,6 +3,7 @@
 #include "piceditor/image/picturefile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -29,6 +30,33 @@ const char* PictureEncoderFormat(const QString& path) {
   return "bmp";
 }
 
+// False for an uncompressed BMP whose file is too short for the pixels its
+// header announces: refused before the decoder makes the picture. Any other
+// file passes.
+bool BmpFileCanHoldItsPixels(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return true;
+  const QByteArray head = file.read(34);
+  if (head.size() < 34 || !head.startsWith("BM")) return true;
+  const auto* b = reinterpret_cast<const uint8_t*>(head.constData());
+  auto le32 = [b](int at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+  };
+  const uint32_t dataOffset = le32(10);
+  const uint32_t infoSize = le32(14);
+  if (infoSize < 40) return true;  // the old core header: left to the decoder
+  const int64_t width = int32_t(le32(18));
+  const int64_t height = int32_t(le32(22));
+  const int bits = b[28] | b[29] << 8;
+  const uint32_t compression = le32(30);
+  // Only plain and bit-field rows have a size known from the header.
+  if ((compression != 0 && compression != 3) || width <= 0 || bits <= 0 || bits > 32) return true;
+  const int64_t stride = (width * bits + 31) / 32 * 4;
+  const int64_t rows = height < 0 ? -height : height;
+  return file.size() - int64_t(dataOffset) >= stride * rows;
+}
+
 }  // namespace
 
 const char* const PictureExtensions[kPictureExtensionCount] = {".bmp", ".tga", ".jpg", ".png"};
@@ -48,6 +76,7 @@ bool Image::LoadFile(const QString& path) {
   }
   const QString absolute = MakeAbsolutePath(path);
   if (absolute.isEmpty()) return false;
+  if (!BmpFileCanHoldItsPixels(absolute)) return false;
   QImageReader reader(absolute);
   // The decoder refuses anything larger than the largest picture we make.
   reader.setAllocationLimit(int((kMaxPicturePixels * 4) >> 20));

@@ -95,10 +95,21 @@ bool TgaFile::Read(const QString& path, Image* target) {
   width_ = width;
   height_ = height;
   bitsPerPixel_ = bits;
-  // The size is checked before anything is made for it.
-  if (!IsPictureSizeAllowed(width, height) || !target->CreateBlank(width, height)) return false;
-
+  // The size is checked before anything is made for it: against the
+  // largest picture there may be, and against the file, which must hold at
+  // least the bytes of every pixel (uncompressed) or of the fewest packets
+  // that can fill every row (run-length, a row's packets ending with it).
   const int size = bits / 8;
+  if (!IsPictureSizeAllowed(width, height)) return false;
+  const int64_t packetsPerRow = (int64_t(width) + kTgaMaxPacket - 1) / kTgaMaxPacket;
+  const int64_t fewestBytes = type == kTgaTypeTrueColor
+                                  ? int64_t(width) * height * size
+                                  : packetsPerRow * height * (1 + size);
+  const int64_t start = Tell();
+  const int64_t fileSize = GetSize();
+  if (start < 0 || fileSize < 0 || fileSize - start < fewestBytes) return false;
+  if (!target->CreateBlank(width, height)) return false;
+
   std::unique_ptr<uint8_t[]> rowBytes;
   if (type == kTgaTypeTrueColor) {
     rowBytes.reset(new (std::nothrow) uint8_t[size_t(width) * size_t(size)]);

@@ -41,9 +41,10 @@ class TgaFile : public FileStream {
 
   // The target is recreated at the file's size and filled from the file.
   // False on any failure: a header it does not read, a size it may not
-  // make (refused before anything is allocated), a short file or a run that
-  // crosses a row end; after a failure part-way the target keeps the rows
-  // decoded so far.
+  // make or a file too short for the picture it announces (both refused
+  // before anything is allocated, the target left as it was), a short read
+  // or a run that crosses a row end; after a failure part-way the target
+  // keeps the rows decoded so far.
   bool Read(const QString& path, Image* target);
   // Writes the picture (through a temporary file renamed over the target,
   // so that a failed write leaves an old file as it was). False, writing
