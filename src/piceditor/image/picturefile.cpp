@@ -54,7 +54,10 @@ bool BmpFileCanHoldItsPixels(const QString& path) {
   if ((compression != 0 && compression != 3) || width <= 0 || bits <= 0 || bits > 32) return true;
   const int64_t stride = (width * bits + 31) / 32 * 4;
   const int64_t rows = height < 0 ? -height : height;
-  return file.size() - int64_t(dataOffset) >= stride * rows;
+  const int64_t available = file.size() - int64_t(dataOffset);
+  // Compared by division: stride times rows can pass 64 bits.
+  if (rows == 0) return available >= 0;
+  return available >= 0 && stride <= available / rows;
 }
 
 }  // namespace
