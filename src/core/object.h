@@ -106,6 +106,7 @@ uint32_t MakeAdvFlagsConsistent(uint32_t flags, uint32_t advFlags);
 // The views whose kind decides what an object shows (the main view's active
 // camera slot).
 inline constexpr int kObjectViewPlan = 0;
+inline constexpr int kObjectViewTopDown = 1;
 inline constexpr int kObjectViewPerspective = 2;
 
 // Base priorities of the two sort keys (their type group is the top byte,

@@ -92,10 +92,10 @@ void RenderNaturalWaterMaker::Draw(Water& water, RenderContext& context, float o
   Color4 colour = water.Colour();
   colour.a = std::clamp(opacity, 0.0f, 1.0f);
   water.SetColour(colour);
-  // In the plan the water lies over the bed and under every object drawn
-  // after the ground (symbols, labels): drawn at once, not at the end of
-  // the pass.
-  if (context.ViewMode() == kViewModePlan) {
+  // In the plan views the water lies over the bed and under every object
+  // drawn after the ground (symbols, labels): drawn at once, not at the end
+  // of the pass.
+  if (context.ViewMode() == kViewModePlan || context.ViewMode() == kViewModeTop) {
     water.DrawNow(context);
   } else {
     water.Draw(context);

@@ -720,6 +720,7 @@ TEST_F(PondTest, AfterTheTerrainTheRocksAndInThePerspectiveAndPlanViewsTheWater)
       // The plan shows the water over the bed, so that the pond reads as
       // water there too.
       {"plan", kObjectViewPlan, false, false, true},
+      {"top-down", kObjectViewTopDown, false, false, true},
       {"plan picture", kObjectViewPlan, true, false, false},
       {"picture", kObjectViewPerspective, true, false, false},
       {"walkthrough picture", kObjectViewPerspective, true, true, true},

@@ -499,6 +499,7 @@ TEST_F(StreamTest, AfterTheTerrainRocksAlwaysAndWaterInThePerspectiveAndPlanView
   const std::vector<Case> cases = {
       // The plan shows the water over the bed: the stream reads as water.
       {"plan view", kObjectViewPlan, 100.0f, 0.6f},
+      {"top-down view", kObjectViewTopDown, 100.0f, 0.6f},
       {"perspective view: the class transparency of 40", kObjectViewPerspective, 100.0f, 0.6f},
       {"no water below one percent", kObjectViewPerspective, 0.5f, -1.0f},
   };

@@ -325,9 +325,11 @@ void Pond::DrawAfterTerrain(RenderContext& context) {
   if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
   rocks_.Draw(context);
   // The water shows in the perspective view and over the pond's bed in the
-  // plan, where the pond reads as water, not as its bed.
+  // plan views (the plan and the top-down view), where the pond reads as
+  // water, not as its bed.
   const int view = renderer->GetViewKind(context);
-  if (view != kObjectViewPerspective && view != kObjectViewPlan) return;
+  if (view != kObjectViewPerspective && view != kObjectViewPlan && view != kObjectViewTopDown)
+    return;
   // Pictures and prints show the water only from the walkthrough.
   if (GetSceneRenderer().IsOffscreen(context) && !Walkthrough()) return;
   if (!water_.LiveMaker()) return;

@@ -350,9 +350,11 @@ void Stream::DrawAfterTerrain(RenderContext& context) {
   if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
   rocks_.Draw(context);
   // The water shows in the perspective view and over the stream's bed in
-  // the plan, where the stream reads as water, not as its bed.
+  // the plan views (the plan and the top-down view), where the stream reads
+  // as water, not as its bed.
   const int view = renderer->GetViewKind(context);
-  if (view != kObjectViewPerspective && view != kObjectViewPlan) return;
+  if (view != kObjectViewPerspective && view != kObjectViewPlan && view != kObjectViewTopDown)
+    return;
   const bool walkthrough = GetAppServices()->IsWalkthroughRunning();
   if (GetSceneEnvironment().IsDeviceOffscreen() && !walkthrough) return;
   if (!water_.LiveMaker()) return;
