@@ -3,6 +3,9 @@
 
 #include "app/appwin.h"
 
+#include <functional>
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +38,21 @@
 #include "util/edition.h"
 
 namespace {
+
+// An application-wide filter that hands each key press to a function. The
+// frame's own filter stays on its widgets, so that filters installed on the
+// view later (the walkthrough's) still see the view's keys first.
+class KeyPressFilter : public QObject {
+ public:
+  KeyPressFilter(QObject* parent, std::function<bool(QObject*, QKeyEvent&)> onKey)
+      : QObject(parent), onKey_(std::move(onKey)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return event->type() == QEvent::KeyPress && onKey_(watched, *static_cast<QKeyEvent*>(event));
+  }
+
+ private:
+  std::function<bool(QObject*, QKeyEvent&)> onKey_;
+};
 
 AppWin* gFrame = nullptr;
 
@@ -127,8 +145,13 @@ AppWin::AppWin(QWidget* parent) : QMainWindow(parent) {
   // library will join them here.
   client_ = new QWidget(this);
   client_->installEventFilter(this);
-  // The menu shortcuts act wherever the keyboard is in this window.
-  qApp->installEventFilter(this);
+  // The menu shortcuts act wherever the keyboard is in this window: a key
+  // typed outside the view (a panel, a bar) is routed here. Only the first
+  // delivery counts: a key the field leaves goes on to its parents.
+  qApp->installEventFilter(new KeyPressFilter(this, [this](QObject* watched, QKeyEvent& key) {
+    return watched->isWidgetType() && watched == QApplication::focusWidget() &&
+           RouteKeyOutsideView(static_cast<QWidget*>(watched), key);
+  }));
   setCentralWidget(client_);
   splitter_ = new VSplitter;
   splitter_->Create(client_, QRect(0, 0, kSplitterWidth, 1), kSplitterId);
@@ -509,13 +532,6 @@ bool AppWin::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == focusTarget_ && event->type() == QEvent::KeyPress) {
     // Keys that reach the view's focus widget: every accelerator acts.
     if (TranslateAccelerator(*static_cast<QKeyEvent*>(event))) return true;
-  } else if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-             watched == QApplication::focusWidget()) {
-    // A key typed elsewhere in the window (a panel, a bar): the menus'
-    // shortcuts act, but a text field keeps its own editing keys. Only the
-    // first delivery counts: a key the field leaves goes on to its parents.
-    if (RouteKeyOutsideView(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
-      return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }
