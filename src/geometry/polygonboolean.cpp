@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -839,9 +841,14 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     }
   }
 
-  // Result ids start above every id of the operands.
-  int32_t nextId = std::max(maxId + 1, kLowestResultId);
+  // Result ids start above every id of the operands, unless the operands'
+  // ids leave no room for them (only a hand-made file does that).
   std::erase_if(results, [](const ResultCurve& r) { return r.curve->Count() < 2; });
+  int64_t needed = 0;
+  for (const ResultCurve& result : results) needed += result.curve->Count();
+  int64_t firstId = std::max<int64_t>(int64_t(maxId) + 1, kLowestResultId);
+  if (firstId + needed > std::numeric_limits<int32_t>::max()) firstId = kLowestResultId;
+  int32_t nextId = static_cast<int32_t>(firstId);
   for (ResultCurve& result : results) {
     result.curve->RenumberFrom(nextId);
     nextId += result.curve->Count();

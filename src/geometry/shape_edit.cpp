@@ -675,7 +675,7 @@ void Shape::JoinWith(int32_t ownEnd, const Shape& other, int32_t otherEnd) {
   Curve& own = *curves[0];
   // The other curve's points get ids of this curve, so that no id names two
   // points.
-  for (CurvePoint& p : copy.points) p.id = own.nextId++;
+  for (CurvePoint& p : copy.points) p.id = own.TakeNextId();
   const bool ownFirst = (ownEnd & kSubObjectPointMask) == 0;
   const bool otherFirst = (otherEnd & kSubObjectPointMask) == 0;
 
@@ -701,7 +701,11 @@ void Shape::JoinWith(int32_t ownEnd, const Shape& other, int32_t otherEnd) {
     joined.erase(joined.begin() + static_cast<std::ptrdiff_t>(meet));
   }
   own.points = std::move(joined);
-  for (const CurvePoint& p : own.points) own.nextId = std::max(own.nextId, p.id + 1);
+  // nextId stays above every id; at the largest id it stops there, and the
+  // next id taken renumbers the points.
+  for (const CurvePoint& p : own.points) {
+    if (p.id >= own.nextId) own.nextId = p.id < INT32_MAX ? p.id + 1 : p.id;
+  }
   // Point indices of curve 0 have changed.
   selection.clear();
 }
@@ -948,7 +952,7 @@ void Shape::ReplaceCorners(float value, bool relative, bool bevel, Curve& curve,
       CurvePoint& q = made[k];
       std::copy(p.params, p.params + kCurvePointParams, q.params);
       q.kind = bevel ? kPointLine : kPointBezierCorner;
-      q.id = k == 0 ? p.id : curve.nextId++;
+      q.id = k == 0 ? p.id : curve.TakeNextId();
     }
     if (!bevel && made.size() >= 3) {
       CurvePoint& head = made.front();
@@ -1000,7 +1004,7 @@ void Shape::ReplaceCorners(float value, bool relative, bool bevel, Curve& curve,
       BoundingBox square(Point3(c.x - r, box.min.y, c.z - r), Point3(c.x + r, box.min.y, c.z + r));
       std::vector<CurvePoint> circle;
       MakeEllipseCurve(square, circle);
-      for (CurvePoint& q : circle) q.id = curve.nextId++;
+      for (CurvePoint& q : circle) q.id = curve.TakeNextId();
       if (curveIndex != 0) {
         std::reverse(circle.begin(), circle.end());
         for (CurvePoint& q : circle) std::swap(q.inHandle, q.outHandle);
