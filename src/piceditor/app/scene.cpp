@@ -382,10 +382,7 @@ bool Scene::Save(const QString& givenPath) {
   // that is not TGA, PNG or JPEG) keeps no transparency, so a picture with
   // transparent parts is saved there only when the user agrees.
   const bool jpeg = path.contains(QLatin1String(".jpg"), Qt::CaseInsensitive);
-  const bool keepsAlpha = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ||
-                          path.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive);
-  const bool jpegByName = path.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
-  const bool bmp = !jpeg && !jpegByName && !keepsAlpha && picture_ &&
+  const bool bmp = !jpeg && qstrcmp(PictureSaveFormat(path), "bmp") == 0 && picture_ &&
                    picture_->HasTransparentPixels();
   if (jpeg || bmp) {
     const int answer = app->MessageBoxId(jpeg ? strings::kJpgCaution : strings::kBmpCaution,

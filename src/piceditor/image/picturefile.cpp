@@ -72,6 +72,10 @@ bool IsPictureFile(const QString& path) {
   return false;
 }
 
+const char* PictureSaveFormat(const QString& path) {
+  return PictureHasExtension(path, ".tga") ? "tga" : PictureEncoderFormat(path);
+}
+
 bool Image::LoadFile(const QString& path) {
   if (PictureHasExtension(path, ".tga")) {
     TgaFile file;

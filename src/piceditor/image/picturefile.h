@@ -16,4 +16,8 @@ extern const char* const PictureExtensions[kPictureExtensionCount];
 // case; false for an empty path.
 bool IsPictureFile(const QString& path);
 
+// The format a save to the path writes, by its extension: "tga", "png",
+// "jpeg", or "bmp" for any other name.
+const char* PictureSaveFormat(const QString& path);
+
 }  // namespace dantrel
