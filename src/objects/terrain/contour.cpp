@@ -322,7 +322,7 @@ void Contour::Rebuild(int kind) {
 
 void Contour::LayoutLabel() {
   labelText_ = ExpandValueTemplate(text_, elevation_, showUnits_);
-  const int font = GetFont();
+  const int font = labelFont_ = GetFont();
   const Point2 size = MeasurePlanText(labelText_, font, textHeight_, textStyle_);
   const float gap = 1.5f * MeasurePlanText(QStringLiteral(" "), font, textHeight_, textStyle_).x;
   labelSize_ = Point2(size.x + gap, size.y + gap);
@@ -455,8 +455,8 @@ void Contour::Draw(RenderContext* context) {
     renderer->DrawPolyline(*context, style, lineAfter_, false, kPlanNoElevation);
     const float pixels = renderer->ToPixels(*context, textHeight_);
     if (pixels > kMinTextPixels && !labelText_.isEmpty()) {
-      renderer->DrawText(*context, renderer->Project(*context, labelPos_), labelText_, GetFont(),
-                         pixels, textStyle_, 0, textColor_, labelAngle_);
+      renderer->DrawText(*context, renderer->Project(*context, labelPos_), labelText_,
+                         labelFont_ >= 0 ? labelFont_ : GetFont(), pixels, textStyle_, 0, textColor_, labelAngle_);
     }
     return;
   }

@@ -180,6 +180,9 @@ class Contour : public Object {
   QString text_;
   float textOffset_ = 0.0f;
   QString fontName_ = QStringLiteral("Arial");
+  // The installed face the label was laid out with (-1 before the first
+  // layout): the face is looked up once per layout, not per frame.
+  int labelFont_ = -1;
   uint32_t textColor_ = kDefaultTextColour;
   float textHeight_ = 36.0f;
   int textStyle_ = 0;
