@@ -1,0 +1,342 @@
+// What every object class saves and shows, pinned in text files: for each
+// class that the programs make, an object made through the class's own
+// creator, every property that the panel edits set to a value other than the
+// one it starts with, then
+//   [Saved]     the key=value lines of the object's own Save,
+//   [Panel]     the records its panel shows (id, type, value, label, extra,
+//               flags, picker context and parameter),
+//   [Values]    the value text GetProp gives for each of those records,
+//   [Defaults]  the class's default records, as the add tools show them,
+//   [DefaultValues] the lines the class adds to the design's default block.
+// The texts live in tests/data/golden/props/<class>.txt; with
+// HORTANE_UPDATE_GOLDEN=1 in the environment they are written instead of
+// compared.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/planservices.h"
+#include "app/plantservices.h"
+#include "app/programcreators.h"
+#include "core/classes.h"
+#include "core/control.h"
+#include "core/controltable.h"
+#include "core/creator.h"
+#include "core/datastream.h"
+#include "core/object.h"
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/scene.h"
+#include "core/sceneobjectlist.h"
+#include "objects/classproplists.h"
+#include "support/fakeapp.h"
+#include "support/savedlines.h"
+
+namespace {
+
+// ---- The world: every class the programs register, in one control table
+// with a scene, made once for the whole binary.
+
+struct PropWorld {
+  PropWorld() : table(registry) {
+    RegisterAllCreators(registry, ProgramCreators());
+    registry.BuildAllPropLists();
+    previousTable = ControlTable::SetCurrent(&table);
+    InstallPlanServices();
+    // Plants without a library, as in a program that found none.
+    InstallPlantServices(nullptr);
+    scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+    scene->NewDocument();
+  }
+
+  FakeApp app;
+  CreatorRegistry registry;
+  ControlTable table;
+  ControlTable* previousTable = nullptr;
+  Scene* scene = nullptr;
+};
+
+PropWorld& World() {
+  static PropWorld* world = new PropWorld();
+  return *world;
+}
+
+// ---- Values other than the current one, by record type.
+
+QString OtherFloat(const PropRecord& record) {
+  const bool integral = !record.value.contains(u'.');
+  const float current = ParsePropFloat(record.value);
+  const PropFloatOptions options = record.ParseFloatOptions();
+  std::vector<float> candidates;
+  if (options.maximum > options.minimum) {
+    for (float share : {0.375f, 0.625f, 0.125f}) {
+      candidates.push_back(options.minimum + (options.maximum - options.minimum) * share);
+    }
+  }
+  candidates.push_back(current + 3.25f);
+  candidates.push_back(current - 3.25f);
+  for (float candidate : candidates) {
+    if (integral) {
+      const int32_t whole = static_cast<int32_t>(candidate);
+      if (whole != static_cast<int32_t>(current)) return PropIntText(whole);
+    } else if (candidate != current) {
+      return PropFloatText(candidate);
+    }
+  }
+  return QString();
+}
+
+QString OtherIndex(const PropRecord& record, int count) {
+  if (count < 2) return QString();
+  const int current = ParsePropInt(record.value);
+  return PropIntText((std::max(current, 0) + 1) % count);
+}
+
+// The text to set for the record, or the empty text for a record that is
+// not a settable value (titles, groups, buttons, pickers of files...).
+QString OtherValue(const PropRecord& record) {
+  switch (record.type) {
+    case kUIFloat:
+      return OtherFloat(record);
+    case kUICheckbox:
+      return ParsePropInt(record.value) > 0 ? QStringLiteral("0") : QStringLiteral("1");
+    case kUIListBox:
+      return OtherIndex(record, static_cast<int>(record.ParseListItems().items.size()));
+    case kUIListBoxString: {
+      const QStringList items = record.ParseListItems().items;
+      if (items.size() < 2) return QString();
+      const qsizetype at = items.indexOf(record.value);
+      return items[(std::max<qsizetype>(at, 0) + 1) % items.size()];
+    }
+    case kUIColor: {
+      const uint32_t current = static_cast<uint32_t>(ParsePropInt64(record.value));
+      return PropColorText(current == 0x00406080u ? 0x00A05020u : 0x00406080u);
+    }
+    case kUIString:
+    case kUIText:
+      return record.value == QLatin1String("Golden text") ? QStringLiteral("Golden text 2")
+                                                          : QStringLiteral("Golden text");
+    case kUITriCheck:
+      return PropIntText((ParsePropInt(record.value) ^ 5) & 7);
+    case kUITexture:
+      // A stored path of the data folder's form; no such file is there.
+      return record.value == QLatin1String("data\\golden\\golden.jpg")
+                 ? QStringLiteral("data\\golden\\golden2.jpg")
+                 : QStringLiteral("data\\golden\\golden.jpg");
+    default:
+      return QString();
+  }
+}
+
+// Sets every settable record of the object's panel to another value. A
+// value may bring rows of its own (a check box that shows more): the panel
+// is asked again until no new row comes, each row set once.
+void SetEveryProperty(Object& object) {
+  std::set<int32_t> done;
+  for (int pass = 0; pass < 4; ++pass) {
+    PropRecordList list;
+    object.GetProps(list);
+    bool any = false;
+    for (const PropRecord& record : list.Records()) {
+      if (done.count(record.id)) continue;
+      const QString text = OtherValue(record);
+      if (text.isNull()) continue;
+      done.insert(record.id);
+      object.SetProp(record.id, text);
+      any = true;
+    }
+    if (!any) break;
+  }
+}
+
+// ---- The dump.
+
+QString RecordLine(const PropRecord& record) {
+  return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+      .arg(record.id)
+      .arg(record.type)
+      .arg(record.value, record.label, record.extra, record.flags)
+      .arg(static_cast<qlonglong>(record.context))
+      .arg(record.param);
+}
+
+// References name controls by their place in this run's table: the keys
+// stay, their values do not.
+QStringList WithRefsMasked(QStringList lines) {
+  for (QString& line : lines) {
+    if (line.startsWith(QLatin1String("Index=")) || line.startsWith(QLatin1String("Magic=")))
+      line = line.section(u'=', 0, 0) + QStringLiteral("=#");
+  }
+  return lines;
+}
+
+// The lines the class's creator adds to the design's default block: the
+// block's store holds that class's lists alone while they are written.
+QStringList DefaultValueLines(ControlCreator& creator) {
+  ClearDefaultProps();
+  creator.BuildPropList();
+  DynMemStream memory;
+  {
+    PersistStream writer(&memory, false, false);
+    SaveDefaultProps(writer);
+  }
+  QStringList lines = StreamLines(memory);
+  // The block's own head (entry count, version) belongs to the block.
+  lines.removeIf([](const QString& line) {
+    return line.startsWith(QLatin1String("[DefaultProps]=")) ||
+           line.startsWith(QLatin1String("Version="));
+  });
+  return lines;
+}
+
+// What the object saves and shows once every property is set.
+QStringList DumpObject(Object& object) {
+  QStringList out;
+  out << QStringLiteral("[Saved]");
+  out << WithRefsMasked(SavedLines(object));
+
+  PropRecordList panel;
+  object.GetProps(panel);
+  out << QStringLiteral("[Panel]");
+  for (const PropRecord& record : panel.Records()) out << RecordLine(record);
+
+  out << QStringLiteral("[Values]");
+  for (const PropRecord& record : panel.Records()) {
+    QString value;
+    object.GetProp(record.id, value);
+    out << QStringLiteral("%1=%2").arg(record.id).arg(value);
+  }
+  return out;
+}
+
+// The class's default records and the lines they add to the design.
+QStringList DumpDefaults(int classId, ControlCreator& creator) {
+  QStringList out;
+  out << QStringLiteral("[Defaults]");
+  if (const PropRecordList* defaults = ClassDefaultRecords(classId)) {
+    for (const PropRecord& record : defaults->Records()) out << RecordLine(record);
+  }
+  out << QStringLiteral("[DefaultValues]");
+  out << DefaultValueLines(creator);
+  return out;
+}
+
+// ---- The golden texts.
+
+QString GoldenPropsFolder() {
+  const QByteArray data = qgetenv("HORTANE_TEST_DATA");
+  const QString root = !data.isEmpty()
+                           ? QString::fromLocal8Bit(data)
+                           : QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                                 QStringLiteral("/../data");
+  return QDir::cleanPath(root + QStringLiteral("/golden/props")) + u'/';
+}
+
+bool UpdateRequested() { return qEnvironmentVariableIntValue("HORTANE_UPDATE_GOLDEN") == 1; }
+
+// One line of the text per dumped line: values that hold line breaks (plant
+// names, texts) keep them as a backslash and "n", and a backslash doubles.
+QStringList Escaped(const QStringList& lines) {
+  QStringList out;
+  out.reserve(lines.size());
+  for (QString line : lines) {
+    line.replace(u'\\', QStringLiteral("\\\\"));
+    line.replace(u'\r', QStringLiteral("\\r"));
+    line.replace(u'\n', QStringLiteral("\\n"));
+    out << line;
+  }
+  return out;
+}
+
+::testing::AssertionResult MatchesGoldenText(const QStringList& dumped, const QString& name) {
+  const QStringList lines = Escaped(dumped);
+  const QString path = GoldenPropsFolder() + name + QStringLiteral(".txt");
+  const QString text = lines.join(u'\n') + u'\n';
+  if (UpdateRequested()) {
+    QDir().mkpath(GoldenPropsFolder());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.toUtf8()) < 0) {
+      return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return ::testing::AssertionFailure()
+           << name.toStdString() << ": no golden text " << path.toStdString()
+           << " (run with HORTANE_UPDATE_GOLDEN=1 to write it)";
+  }
+  QStringList expected = QString::fromUtf8(file.readAll()).split(u'\n');
+  if (!expected.isEmpty() && expected.last().isEmpty()) expected.removeLast();
+  const qsizetype common = std::min(expected.size(), lines.size());
+  for (qsizetype i = 0; i <= common; ++i) {
+    const QString want = i < expected.size() ? expected[i] : QStringLiteral("<end>");
+    const QString got = i < lines.size() ? lines[i] : QStringLiteral("<end>");
+    if (want != got) {
+      return ::testing::AssertionFailure()
+             << name.toStdString() << ": line " << (i + 1) << " of " << path.toStdString()
+             << " differs\n  expected: " << want.toStdString()
+             << "\n  actual:   " << got.toStdString();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// ---- The cases: every class of the table that is a scene object, the
+// abstract ones for their default records.
+
+std::vector<int> ObjectClassIds() {
+  std::vector<int> ids;
+  for (const ClassInfo& info : ClassTable()) {
+    if (IsClassDerivedFrom(info.id, kClassObject)) ids.push_back(info.id);
+  }
+  return ids;
+}
+
+class ClassPropsGolden : public ::testing::TestWithParam<int> {};
+
+TEST_P(ClassPropsGolden, MatchesItsGoldenText) {
+  PropWorld& world = World();
+  const int classId = GetParam();
+  const ClassInfo* info = FindClassInfo(classId);
+  ASSERT_NE(info, nullptr);
+  const QString name = ClassNameOf(classId);
+  ControlCreator* creator = world.registry.FindById(classId);
+  ASSERT_NE(creator, nullptr) << name.toStdString();
+  if (IsStandInCreator(creator)) GTEST_SKIP() << name.toStdString() << " is not part of this build";
+
+  QStringList dump;
+  if (info->createsObjects) {
+    Control* control = world.table.CreateControl(classId);
+    ASSERT_NE(control, nullptr) << name.toStdString();
+    ASSERT_TRUE(control->IsObject()) << name.toStdString();
+    auto* object = static_cast<Object*>(control);
+    SetEveryProperty(*object);
+    dump << DumpObject(*object);
+    world.table.DestroyControl(control);
+    world.table.ProcessControlDeletions();
+  }
+  dump << DumpDefaults(classId, *creator);
+  EXPECT_TRUE(MatchesGoldenText(dump, name));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryObjectClass, ClassPropsGolden, ::testing::ValuesIn(ObjectClassIds()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return ClassNameOf(info.param).toStdString();
+                         });
+
+}  // namespace
