@@ -41,6 +41,9 @@
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
+#include "geometry/matrix4.h"
+#include "geometry/point.h"
+#include "geometry/shape.h"
 #include "objects/classproplists.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
@@ -114,6 +117,7 @@ QString OtherValue(const PropRecord& record) {
     case kUICheckbox:
       return ParsePropInt(record.value) > 0 ? QStringLiteral("0") : QStringLiteral("1");
     case kUIListBox:
+    case kUICurveType:
       return OtherIndex(record, static_cast<int>(record.ParseListItems().items.size()));
     case kUIListBoxString: {
       const QStringList items = record.ParseListItems().items;
@@ -139,6 +143,18 @@ QString OtherValue(const PropRecord& record) {
     default:
       return QString();
   }
+}
+
+// An object drawn as an outline gets a small closed one, as an edit of its
+// shape gives it: 10 by 8 feet, one point of each straight corner.
+void GiveOutline(Object& object) {
+  if (!object.GetShape()) return;
+  Shape square;
+  square.SetFromPoints(Matrix4(),
+                       {Point3(0.0f, 0.0f, 0.0f), Point3(120.0f, 0.0f, 0.0f),
+                        Point3(120.0f, 0.0f, 96.0f), Point3(0.0f, 0.0f, 96.0f)},
+                       {0, 0, 0, 0}, true);
+  object.SetShape(square, 0.0f, false, false);
 }
 
 // Sets every settable record of the object's panel to another value. A
@@ -325,6 +341,7 @@ TEST_P(ClassPropsGolden, MatchesItsGoldenText) {
     ASSERT_NE(control, nullptr) << name.toStdString();
     ASSERT_TRUE(control->IsObject()) << name.toStdString();
     auto* object = static_cast<Object*>(control);
+    GiveOutline(*object);
     SetEveryProperty(*object);
     dump << DumpObject(*object);
     world.table.DestroyControl(control);
