@@ -47,6 +47,7 @@
 #include "objects/classproplists.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
+#include "support/scopededition.h"
 
 namespace {
 
@@ -210,6 +211,9 @@ QStringList DefaultValueLines(ControlCreator& creator) {
     SaveDefaultProps(writer);
   }
   QStringList lines = StreamLines(memory);
+  // The store as the program keeps it again.
+  ClearDefaultProps();
+  World().registry.BuildAllPropLists();
   // The block's own head (entry count, version) belongs to the block.
   lines.removeIf([](const QString& line) {
     return line.startsWith(QLatin1String("[DefaultProps]=")) ||
@@ -323,23 +327,17 @@ std::vector<int> ObjectClassIds() {
   return ids;
 }
 
-class ClassPropsGolden : public ::testing::TestWithParam<int> {};
-
-TEST_P(ClassPropsGolden, MatchesItsGoldenText) {
-  PropWorld& world = World();
-  const int classId = GetParam();
-  const ClassInfo* info = FindClassInfo(classId);
-  ASSERT_NE(info, nullptr);
-  const QString name = ClassNameOf(classId);
-  ControlCreator* creator = world.registry.FindById(classId);
-  ASSERT_NE(creator, nullptr) << name.toStdString();
-  if (IsStandInCreator(creator)) GTEST_SKIP() << name.toStdString() << " is not part of this build";
-
+// The class's whole dump in the edition that is current: its object (for a
+// class that makes one) and its defaults.
+QStringList DumpClass(PropWorld& world, const ClassInfo& info, ControlCreator& creator) {
   QStringList dump;
-  if (info->createsObjects) {
-    Control* control = world.table.CreateControl(classId);
-    ASSERT_NE(control, nullptr) << name.toStdString();
-    ASSERT_TRUE(control->IsObject()) << name.toStdString();
+  if (info.createsObjects) {
+    Control* control = world.table.CreateControl(info.id);
+    if (!control || !control->IsObject()) {
+      ADD_FAILURE() << info.name << ": the creator made no scene object";
+      if (control) world.table.DestroyControl(control);
+      return dump;
+    }
     auto* object = static_cast<Object*>(control);
     GiveOutline(*object);
     SetEveryProperty(*object);
@@ -347,8 +345,36 @@ TEST_P(ClassPropsGolden, MatchesItsGoldenText) {
     world.table.DestroyControl(control);
     world.table.ProcessControlDeletions();
   }
-  dump << DumpDefaults(classId, *creator);
-  EXPECT_TRUE(MatchesGoldenText(dump, name));
+  dump << DumpDefaults(info.id, creator);
+  return dump;
+}
+
+class ClassPropsGolden : public ::testing::TestWithParam<int> {};
+
+// Both design editions: the photo edition numbers and shows some records
+// its own way; where it changes nothing, the text says so in one line.
+TEST_P(ClassPropsGolden, MatchesItsGoldenText) {
+  PropWorld& world = World();
+  const ClassInfo* info = FindClassInfo(GetParam());
+  ASSERT_NE(info, nullptr);
+  ControlCreator* creator = world.registry.FindById(info->id);
+  ASSERT_NE(creator, nullptr) << info->name;
+  if (IsStandInCreator(creator)) GTEST_SKIP() << info->name << " is not part of this build";
+
+  const QStringList pro = DumpClass(world, *info, *creator);
+  QStringList photo;
+  {
+    ScopedEdition edition(Edition::Photo);
+    photo = DumpClass(world, *info, *creator);
+  }
+  QStringList dump;
+  dump << QStringLiteral("## Pro edition") << pro;
+  if (photo == pro) {
+    dump << QStringLiteral("## Photo edition: as the Pro edition");
+  } else {
+    dump << QStringLiteral("## Photo edition") << photo;
+  }
+  EXPECT_TRUE(MatchesGoldenText(dump, ClassNameOf(info->id)));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryObjectClass, ClassPropsGolden, ::testing::ValuesIn(ObjectClassIds()),
