@@ -1,14 +1,17 @@
-// What every object class saves and shows, pinned in text files: for each
-// class that the programs make, an object made through the class's own
-// creator, every property that the panel edits set to a value other than the
-// one it starts with, then
+// What every object class saves and shows, pinned in text files. For each
+// class that is a scene object: an object made through the class's own
+// creator (an outline object given a small outline), every property that
+// the panel edits set to a value other than the one it starts with, then
 //   [Saved]     the key=value lines of the object's own Save,
 //   [Panel]     the records its panel shows (id, type, value, label, extra,
 //               flags, picker context and parameter),
 //   [Values]    the value text GetProp gives for each of those records,
+//   [AboveLimits], [BelowLimits]  what fresh objects keep of numbers set
+//               beyond their panel limits,
 //   [Defaults]  the class's default records, as the add tools show them,
-//   [DefaultValues] the lines the class adds to the design's default block.
-// The texts live in tests/data/golden/props/<class>.txt; with
+//   [DefaultValues] the lines the class adds to the design's default block;
+// abstract classes give their defaults only. All of it once in each design
+// edition. The texts live in tests/data/golden/props/<class>.txt; with
 // HORTANE_UPDATE_GOLDEN=1 in the environment they are written instead of
 // compared.
 
@@ -179,6 +182,29 @@ void SetEveryProperty(Object& object) {
   }
 }
 
+// Sets every number record that has limits to a value beyond them (above
+// the maximum, or below the minimum, by half the range) and lists what the
+// object keeps: the clamps, which the panel's limits must agree with.
+QStringList ProbeLimits(Object& object, bool above) {
+  QStringList out;
+  PropRecordList list;
+  object.GetProps(list);
+  for (const PropRecord& record : list.Records()) {
+    if (record.type != kUIFloat) continue;
+    const PropFloatOptions options = record.ParseFloatOptions();
+    if (!(options.maximum > options.minimum)) continue;
+    const float range = options.maximum - options.minimum;
+    const float beyond = above ? options.maximum + range * 0.5f : options.minimum - range * 0.5f;
+    const bool integral = !record.value.contains(u'.');
+    object.SetProp(record.id, integral ? PropIntText(static_cast<int32_t>(beyond))
+                                       : PropFloatText(beyond));
+    QString kept;
+    object.GetProp(record.id, kept);
+    out << QStringLiteral("%1=%2").arg(record.id).arg(kept);
+  }
+  return out;
+}
+
 // ---- The dump.
 
 QString RecordLine(const PropRecord& record) {
@@ -344,6 +370,18 @@ QStringList DumpClass(PropWorld& world, const ClassInfo& info, ControlCreator& c
     dump << DumpObject(*object);
     world.table.DestroyControl(control);
     world.table.ProcessControlDeletions();
+  }
+  if (info.createsObjects) {
+    for (bool above : {true, false}) {
+      Control* control = world.table.CreateControl(info.id);
+      if (!control) break;
+      auto* object = static_cast<Object*>(control);
+      GiveOutline(*object);
+      dump << (above ? QStringLiteral("[AboveLimits]") : QStringLiteral("[BelowLimits]"));
+      dump << ProbeLimits(*object, above);
+      world.table.DestroyControl(control);
+      world.table.ProcessControlDeletions();
+    }
   }
   dump << DumpDefaults(info.id, creator);
   return dump;
