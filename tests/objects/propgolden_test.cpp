@@ -6,6 +6,8 @@
 //   [Panel]     the records its panel shows (id, type, value, label, extra,
 //               flags, picker context and parameter),
 //   [Values]    the value text GetProp gives for each of those records,
+//   [Reloaded]  what a fresh object that read the saved lines saves (one
+//               line when it is the same),
 //   [AboveLimits], [BelowLimits]  what fresh objects keep of numbers set
 //               beyond their panel limits,
 //   [Defaults]  the class's default records, as the add tools show them,
@@ -368,6 +370,19 @@ QStringList DumpClass(PropWorld& world, const ClassInfo& info, ControlCreator& c
     GiveOutline(*object);
     SetEveryProperty(*object);
     dump << DumpObject(*object);
+    // A fresh object reads the saved lines back, as a design is opened, and
+    // saves again: where that differs, the whole second save is kept.
+    const QStringList saved = SavedLines(*object);
+    if (Control* fresh = world.table.CreateControl(info.id)) {
+      LoadLines(*fresh, saved);
+      const QStringList again = WithRefsMasked(SavedLines(*fresh));
+      if (again == WithRefsMasked(saved)) {
+        dump << QStringLiteral("[Reloaded] saves the same");
+      } else {
+        dump << QStringLiteral("[Reloaded]") << again;
+      }
+      world.table.DestroyControl(fresh);
+    }
     world.table.DestroyControl(control);
     world.table.ProcessControlDeletions();
   }
