@@ -24,13 +24,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <functional>
-#include <map>
-#include <memory>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "app/planservices.h"
@@ -63,7 +58,7 @@ struct PropWorld {
   PropWorld() : table(registry) {
     RegisterAllCreators(registry, ProgramCreators());
     registry.BuildAllPropLists();
-    previousTable = ControlTable::SetCurrent(&table);
+    ControlTable::SetCurrent(&table);
     InstallPlanServices();
     // Plants without a library, as in a program that found none.
     InstallPlantServices(nullptr);
@@ -74,7 +69,6 @@ struct PropWorld {
   FakeApp app;
   CreatorRegistry registry;
   ControlTable table;
-  ControlTable* previousTable = nullptr;
   Scene* scene = nullptr;
 };
 
@@ -355,49 +349,62 @@ std::vector<int> ObjectClassIds() {
   return ids;
 }
 
-// The class's whole dump in the edition that is current: its object (for a
-// class that makes one) and its defaults.
+// A new object of the class as its creator makes it, an outline object
+// given its small outline unless it is to read one; null (and a failure)
+// when the creator makes no scene object.
+Object* NewObject(PropWorld& world, const ClassInfo& info, bool outline = true) {
+  Control* control = world.table.CreateControl(info.id);
+  if (!control || !control->IsObject()) {
+    ADD_FAILURE() << info.name << ": the creator made no scene object";
+    if (control) world.table.DestroyControl(control);
+    return nullptr;
+  }
+  auto* object = static_cast<Object*>(control);
+  if (outline) GiveOutline(*object);
+  return object;
+}
+
+void Discard(PropWorld& world, Object* object) {
+  world.table.DestroyControl(object);
+  world.table.ProcessControlDeletions();
+}
+
+// What objects of the class save, show, read back and clamp.
+QStringList DumpObjects(PropWorld& world, const ClassInfo& info) {
+  QStringList dump;
+  Object* object = NewObject(world, info);
+  if (!object) return dump;
+  SetEveryProperty(*object);
+  dump << DumpObject(*object);
+  // A fresh object reads the saved lines back, as a design is opened, and
+  // saves again: where that differs, the whole second save is kept.
+  const QStringList saved = SavedLines(*object);
+  Discard(world, object);
+  if (Object* fresh = NewObject(world, info, false)) {
+    LoadLines(*fresh, saved);
+    const QStringList again = WithRefsMasked(SavedLines(*fresh));
+    if (again == WithRefsMasked(saved)) {
+      dump << QStringLiteral("[Reloaded] saves the same");
+    } else {
+      dump << QStringLiteral("[Reloaded]") << again;
+    }
+    Discard(world, fresh);
+  }
+  for (bool above : {true, false}) {
+    Object* probe = NewObject(world, info);
+    if (!probe) break;
+    dump << (above ? QStringLiteral("[AboveLimits]") : QStringLiteral("[BelowLimits]"));
+    dump << ProbeLimits(*probe, above);
+    Discard(world, probe);
+  }
+  return dump;
+}
+
+// The class's whole dump in the edition that is current: its objects (for a
+// class that makes them) and its defaults.
 QStringList DumpClass(PropWorld& world, const ClassInfo& info, ControlCreator& creator) {
   QStringList dump;
-  if (info.createsObjects) {
-    Control* control = world.table.CreateControl(info.id);
-    if (!control || !control->IsObject()) {
-      ADD_FAILURE() << info.name << ": the creator made no scene object";
-      if (control) world.table.DestroyControl(control);
-      return dump;
-    }
-    auto* object = static_cast<Object*>(control);
-    GiveOutline(*object);
-    SetEveryProperty(*object);
-    dump << DumpObject(*object);
-    // A fresh object reads the saved lines back, as a design is opened, and
-    // saves again: where that differs, the whole second save is kept.
-    const QStringList saved = SavedLines(*object);
-    if (Control* fresh = world.table.CreateControl(info.id)) {
-      LoadLines(*fresh, saved);
-      const QStringList again = WithRefsMasked(SavedLines(*fresh));
-      if (again == WithRefsMasked(saved)) {
-        dump << QStringLiteral("[Reloaded] saves the same");
-      } else {
-        dump << QStringLiteral("[Reloaded]") << again;
-      }
-      world.table.DestroyControl(fresh);
-    }
-    world.table.DestroyControl(control);
-    world.table.ProcessControlDeletions();
-  }
-  if (info.createsObjects) {
-    for (bool above : {true, false}) {
-      Control* control = world.table.CreateControl(info.id);
-      if (!control) break;
-      auto* object = static_cast<Object*>(control);
-      GiveOutline(*object);
-      dump << (above ? QStringLiteral("[AboveLimits]") : QStringLiteral("[BelowLimits]"));
-      dump << ProbeLimits(*object, above);
-      world.table.DestroyControl(control);
-      world.table.ProcessControlDeletions();
-    }
-  }
+  if (info.createsObjects) dump << DumpObjects(world, info);
   dump << DumpDefaults(info.id, creator);
   return dump;
 }
