@@ -45,6 +45,7 @@
 #include "geometry/point.h"
 #include "geometry/shape.h"
 #include "objects/classproplists.h"
+#include "platform/messagebox.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
 #include "support/scopededition.h"
@@ -62,6 +63,10 @@ struct PropWorld {
     InstallPlanServices();
     // Plants without a library, as in a program that found none.
     InstallPlantServices(nullptr);
+    // A message an object gives is answered at once, as by a click on OK.
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest&) {
+      return platform::kIdOk;
+    });
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     scene->NewDocument();
   }
@@ -102,6 +107,12 @@ QString OtherFloat(const PropRecord& record) {
   return QString();
 }
 
+// The first text, or the second when the record holds the first already.
+QString Either(const PropRecord& record, const char* first, const char* second) {
+  return record.value == QLatin1String(first) ? QString::fromLatin1(second)
+                                              : QString::fromLatin1(first);
+}
+
 QString OtherIndex(const PropRecord& record, int count) {
   if (count < 2) return QString();
   const int current = ParsePropInt(record.value);
@@ -131,15 +142,21 @@ QString OtherValue(const PropRecord& record) {
     }
     case kUIString:
     case kUIText:
-      return record.value == QLatin1String("Golden text") ? QStringLiteral("Golden text 2")
-                                                          : QStringLiteral("Golden text");
+      return Either(record, "Golden text", "Golden text 2");
     case kUITriCheck:
       return PropIntText((ParsePropInt(record.value) ^ 5) & 7);
+    // Stored paths of the data folder's form; no such files are there.
     case kUITexture:
-      // A stored path of the data folder's form; no such file is there.
-      return record.value == QLatin1String("data\\golden\\golden.jpg")
-                 ? QStringLiteral("data\\golden\\golden2.jpg")
-                 : QStringLiteral("data\\golden\\golden.jpg");
+      return Either(record, "data\\golden\\golden.jpg", "data\\golden\\golden2.jpg");
+    case kUIModel:
+      return Either(record, "data\\golden\\golden.qvm", "data\\golden\\golden2.qvm");
+    case kUISymbol:
+      return Either(record, "data\\golden\\golden.sym", "data\\golden\\golden2.sym");
+    case kUIFontListBox:
+      return Either(record, "Golden Serif", "Golden Sans");
+    case kUILineStyle:
+      // Type, width, corner, colour.
+      return Either(record, "3,2.5000,2,4282400832", "2,1.2500,0,4286611584");
     default:
       return QString();
   }
