@@ -104,14 +104,18 @@ struct PlanWorld {
     settings.printScaleWorld = kScaleWorld;
     settings.printerOutput = 1;
     settings.printCropMarks = true;
-    // The view comes first: the device made after it is the current one.
-    view = MakeTestView(1024, 768);
+    // The view draws on the headless device, as the program's view draws on
+    // its own: the view's cameras set the device's camera mode (the plan
+    // slot's, while the sections render), which decides how the ground and
+    // the plant symbols draw.
+    auto own = std::make_unique<HwDevice>();
+    device = own.get();
+    deviceReady = device->Init(nullptr, nullptr);
+    view = MakeTestView(1024, 768, std::move(own));
     previousView = GetView();
     SetView(view.get());
-    device = std::make_unique<HwDevice>();
-    deviceReady = device->Init(nullptr, nullptr);
     if (!deviceReady) return;
-    SetDevice(device.get());
+    SetDevice(device);
     device->SetBackBufferSize(1024, 768);
     RegisterSceneRenderers();
     InstallPlanRenderer();
@@ -148,8 +152,7 @@ struct PlanWorld {
       UnregisterSceneRenderers();
     }
     SetView(previousView);
-    view.reset();
-    device.reset();
+    view.reset();  // and the device with it
     platform::SetMessageBoxHandler(previousBoxes);
   }
 
@@ -190,7 +193,7 @@ struct PlanWorld {
   Settings settings;
   std::unique_ptr<View> view;
   View* previousView = nullptr;
-  std::unique_ptr<HwDevice> device;
+  HwDevice* device = nullptr;  // the view's
   bool deviceReady = false;
   LibraryModels libraryModels;
   SymbolEnvironment environment;
