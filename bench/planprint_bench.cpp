@@ -15,8 +15,10 @@
 //
 // Each job is run once before the timing, which loads the ground's and the
 // symbols' pictures. The figure is the time of one whole job (Time, in
-// seconds); counters: sections rendered, the file's size in megabytes, the
-// mark in seconds.
+// seconds); CPU is the processor time of the whole process, the renderer's
+// threads included, which other work on the machine changes less than the
+// job's time; counters: sections rendered, the file's size in megabytes,
+// the mark in seconds.
 //
 // The program folder is the build's own (HORTANE_PROGRAM_FOLDER names
 // another), which the content generator fills with the plant library.
@@ -271,6 +273,8 @@ BENCHMARK(BM_PrintDSizePlanToPdf)
     ->Args({600, 0, 0})
     ->Args({150, 2, 1})
     ->Unit(benchmark::kSecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(2);
 
 // The plan exported to one picture at the quality's long side, written as
@@ -306,6 +310,8 @@ BENCHMARK(BM_ExportDSizePlanToFile)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kSecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(2);
 
 }  // namespace
