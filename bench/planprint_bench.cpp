@@ -15,8 +15,10 @@
 //
 // Each job is run once before the timing, which loads the ground's and the
 // symbols' pictures. The figure is the time of one whole job (Time, in
-// seconds); counters: sections rendered, the file's size in megabytes, the
-// mark in seconds.
+// seconds); CPU is the processor time of the whole process, the renderer's
+// threads included, which other work on the machine changes less than the
+// job's time; counters: sections rendered, the file's size in megabytes,
+// the mark in seconds.
 //
 // The program folder is the build's own (HORTANE_PROGRAM_FOLDER names
 // another), which the content generator fills with the plant library.
@@ -104,14 +106,18 @@ struct PlanWorld {
     settings.printScaleWorld = kScaleWorld;
     settings.printerOutput = 1;
     settings.printCropMarks = true;
-    // The view comes first: the device made after it is the current one.
-    view = MakeTestView(1024, 768);
+    // The view draws on the headless device, as the program's view draws on
+    // its own: the view's cameras set the device's camera mode (the plan
+    // slot's, while the sections render), which decides how the ground and
+    // the plant symbols draw.
+    auto own = std::make_unique<HwDevice>();
+    device = own.get();
+    deviceReady = device->Init(nullptr, nullptr);
+    view = MakeTestView(1024, 768, std::move(own));
     previousView = GetView();
     SetView(view.get());
-    device = std::make_unique<HwDevice>();
-    deviceReady = device->Init(nullptr, nullptr);
     if (!deviceReady) return;
-    SetDevice(device.get());
+    SetDevice(device);
     device->SetBackBufferSize(1024, 768);
     RegisterSceneRenderers();
     InstallPlanRenderer();
@@ -148,8 +154,7 @@ struct PlanWorld {
       UnregisterSceneRenderers();
     }
     SetView(previousView);
-    view.reset();
-    device.reset();
+    view.reset();  // and the device with it
     platform::SetMessageBoxHandler(previousBoxes);
   }
 
@@ -190,7 +195,7 @@ struct PlanWorld {
   Settings settings;
   std::unique_ptr<View> view;
   View* previousView = nullptr;
-  std::unique_ptr<HwDevice> device;
+  HwDevice* device = nullptr;  // the view's
   bool deviceReady = false;
   LibraryModels libraryModels;
   SymbolEnvironment environment;
@@ -268,6 +273,8 @@ BENCHMARK(BM_PrintDSizePlanToPdf)
     ->Args({600, 0, 0})
     ->Args({150, 2, 1})
     ->Unit(benchmark::kSecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(2);
 
 // The plan exported to one picture at the quality's long side, written as
@@ -303,6 +310,8 @@ BENCHMARK(BM_ExportDSizePlanToFile)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kSecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(2);
 
 }  // namespace

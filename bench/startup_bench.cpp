@@ -6,6 +6,12 @@
 // no profile, no font or shader caches of the user). Warm: starts of a user
 // who has run the program before.
 //
+// Warm with busy cores: the same warm start while a busy loop runs on every
+// processor the bench may use (run it under `taskset -c 0,1` for two).
+//
+// The start cases report the median of five starts (and the mean and
+// spread beside it).
+//
 // Idle: the processor time the program uses while nothing moves.
 //
 // Needs a display: run it under a virtual one, from the build folder:
@@ -21,8 +27,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -120,12 +132,77 @@ void BM_StartupCold(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_StartupWarm(benchmark::State& state) {
-  QTemporaryDir home;
-  StartOnce(home.path());  // the user's first start fills the caches
-  for (auto _ : state) Report(state, StartOnce(home.path()));
+// The home folder of a user who has run the program before: made, and
+// filled by a first start, once for all the warm cases.
+const QString& WarmHome() {
+  static QTemporaryDir home;
+  static const QString path = [] {
+    StartOnce(home.path());  // the user's first start fills the caches
+    return home.path();
+  }();
+  return path;
 }
-BENCHMARK(BM_StartupWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Busy loops on the processors the bench may use (those `taskset` gives
+// it, which the program inherits), one a processor, for as long as the
+// object lives: other work on the cores while the program starts.
+class BusyCores {
+ public:
+  BusyCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int count = 1;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) count = std::max(CPU_COUNT(&set), 1);
+    for (int i = 0; i < count; ++i) {
+      threads_.emplace_back([this] {
+        volatile uint64_t spin = 0;
+        while (!stop_.load(std::memory_order_relaxed)) spin = spin + 1;
+      });
+    }
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (std::thread& thread : threads_) thread.join();
+  }
+  int Count() const { return static_cast<int>(threads_.size()); }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// Each start is one repetition, so that the report's median is the median
+// start (run with --benchmark_repetitions to change the count).
+void BM_StartupWarm(benchmark::State& state) {
+  const QString& home = WarmHome();
+  for (auto _ : state) Report(state, StartOnce(home));
+}
+BENCHMARK(BM_StartupWarm)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same warm start with a busy loop on every processor the bench may
+// use: the start shares the cores with other work. The counter
+// "busy_loops" says how many ran.
+void BM_StartupWarmBusyCores(benchmark::State& state) {
+  const QString& home = WarmHome();
+  for (auto _ : state) {
+    BusyCores busy;
+    Report(state, StartOnce(home));
+    state.counters["busy_loops"] = busy.Count();
+  }
+}
+BENCHMARK(BM_StartupWarmBusyCores)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The share of one core that the program uses while nothing moves: started
 // with its first design, left alone for two seconds, then measured over

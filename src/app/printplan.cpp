@@ -378,11 +378,7 @@ bool PrintPlan::Print() {
               break;
             }
             ++sectionsRendered_;
-            if (clip.contains(x, y)) {
-              const QRect source(0, 0, std::min(sectionSize, clip.right() + 1 - x),
-                                 std::min(sectionSize, clip.bottom() + 1 - y));
-              painter.drawImage(QPoint(x, y), section, source);
-            }
+            if (clip.contains(x, y)) DrawSection(painter, section, x, y, sectionSize, clip);
           }
         }
         if (cancelled) break;
@@ -418,6 +414,33 @@ bool PrintPlan::Print() {
   return true;
 }
 
+void PrintPlan::DrawSection(QPainter& painter, const QImage& section, int x, int y,
+                            int sectionSize, const QRect& clip) {
+  const int width = std::min(sectionSize, clip.right() + 1 - x);
+  const int height = std::min(sectionSize, clip.bottom() + 1 - y);
+  if (section.isNull() || width <= 0 || height <= 0) return;
+  if (section.width() == sectionSize && section.height() == sectionSize) {
+    painter.drawImage(QPoint(x, y), section, QRect(0, 0, width, height));
+    return;
+  }
+  // Printer pixels per picture pixel across and down: the page enlarges the
+  // picture, so the file holds the rendered pixels and not copies of them.
+  const double across = static_cast<double>(sectionSize) / section.width();
+  const double down = static_cast<double>(sectionSize) / section.height();
+  // The picture pixels that reach into the printable part; the last one
+  // may lie partly outside it, and the clip cuts it at the edge.
+  const int columns = std::min(section.width(), static_cast<int>(std::ceil(width / across)));
+  const int rows = std::min(section.height(), static_cast<int>(std::ceil(height / down)));
+  const QRectF target(x, y, columns * across, rows * down);
+  const bool overhangs = target.width() > width || target.height() > height;
+  if (overhangs) {
+    painter.save();
+    painter.setClipRect(QRect(x, y, width, height));
+  }
+  painter.drawImage(target, section, QRectF(0, 0, columns, rows));
+  if (overhangs) painter.restore();
+}
+
 bool PrintPlan::RenderTile(const Matrix4& view, const Matrix4& projection, QImage& section,
                            int sectionSize) {
   Device* device = GetDevice();
@@ -438,13 +461,8 @@ bool PrintPlan::RenderTile(const Matrix4& view, const Matrix4& projection, QImag
     rendered = device->RenderOffscreen(request, nullptr);
   }
   if (rendered.isNull()) return false;
-  if (sectionSize == kRenderSide) {
-    section = rendered.convertToFormat(QImage::Format_RGB32);
-  } else {
-    // Each rendered pixel becomes a block of printer pixels.
-    section = rendered.scaled(sectionSize, sectionSize, Qt::IgnoreAspectRatio,
-                              Qt::FastTransformation)
-                  .convertToFormat(QImage::Format_RGB32);
-  }
+  // Each rendered pixel becomes a block of printer pixels when the sheet
+  // draws it (DrawSection).
+  section = rendered.convertToFormat(QImage::Format_RGB32);
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QLine>
+#include <QRect>
 #include <vector>
 
 #include "app/printlayout.h"
@@ -84,11 +85,18 @@ class PrintPlan {
   bool Print();
 
   // Renders one section with the camera and projection into the section
-  // picture of side T (stretched from the 512 x 512 render); false when the
-  // render failed. The device's print flag and line resolution are set for
-  // the render and put back afterwards.
+  // picture (the 512 x 512 render, which the sheet stretches over the
+  // section's T x T printer pixels); false when the render failed. The
+  // device's print flag and line resolution are set for the render and put
+  // back afterwards.
   virtual bool RenderTile(const Matrix4& view, const Matrix4& projection, QImage& section,
                           int sectionSize);
+
+  // Puts the section picture on the sheet over the section of side T at
+  // (x, y), stretched to T x T printer pixels (each picture pixel a block
+  // of them) and cut at the printable area's edge.
+  static void DrawSection(QPainter& painter, const QImage& section, int x, int y,
+                          int sectionSize, const QRect& clip);
 
   // What the last Print did: sheets finished, sections rendered, and
   // whether the job was cancelled (or failed) and aborted.

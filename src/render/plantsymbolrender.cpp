@@ -300,9 +300,14 @@ class RenderPlantSymbolMaker final : public PlantSymbolMaker {
     context.SetWorldMatrix(world);
   }
 
+  // The projected rectangle is not clipped to the view: a plant wholly
+  // beside the view (as most are in a print's section) would otherwise
+  // count as shown and be drawn for nothing.
   bool IsOnScreen(RenderContext& context, const BoundingBox& box) override {
     const ScreenRect rect = context.ProjectBoxRect(box);
-    return rect.right > rect.left && rect.bottom > rect.top;
+    const ScreenRect& view = context.ViewportRect();
+    return rect.right > rect.left && rect.bottom > rect.top && rect.right > view.left &&
+           rect.left < view.right && rect.bottom > view.top && rect.top < view.bottom;
   }
 
   void SetInactiveLayer(bool on) override {

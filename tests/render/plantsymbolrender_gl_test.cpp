@@ -123,6 +123,7 @@ class PlantSymbolRenderTest : public GlDeviceFixture {
     MakeLookAtMatrix(request.view, Point3(96, 1000, 96), Point3(96, 0, 96), Point3(0, 0, 1));
     MakeOrthoMatrix(request.projection, kLot / 2, 1.0f, 1, 2000);
     request.draw = [&](RenderContext& context) {
+      if (request_) request_(context);
       renderer_->Draw(&context);
       for (Probe& probe : probes_) probe.screen = context.Project(probe.world);
     };
@@ -151,6 +152,8 @@ class PlantSymbolRenderTest : public GlDeviceFixture {
   std::unique_ptr<PlantSymbolTable> table_;
   RenderPlantSymbols* renderer_ = nullptr;
   std::vector<Probe> probes_;
+  // Run in the picture's render before the symbols draw.
+  std::function<void(RenderContext&)> request_;
 };
 
 // Red and blue channels of a pixel that shows both symbols mixed.
@@ -196,6 +199,44 @@ TEST_F(PlantSymbolRenderTest, GoldenPictureOfPlantSymbolsInPlan) {
   Add(kBlueBush, 100, 90, 10);
   Add(kGreenBush, 125, 125, 60);
   EXPECT_TRUE(MatchesGoldenImage(Picture(), QStringLiteral("plant_symbols_plan")));
+}
+
+// A print renders the plan in sections, each through a camera that sees a
+// small part of the lot: a symbol counts as shown only where its box meets
+// the picture, and one that straddles the picture's edge still draws its
+// part.
+TEST_F(PlantSymbolRenderTest, OnlySymbolsThatMeetThePictureAreShown) {
+  // The picture sees x and z from 0 to 192.
+  const struct {
+    const char* what;
+    BoundingBox box;
+    bool shown;
+  } cases[] = {
+      {"inside", BoundingBox({60, 0, 60}, {120, 30, 120}), true},
+      {"over the left edge", BoundingBox({-50, 0, 60}, {10, 30, 120}), true},
+      {"over the far corner", BoundingBox({180, 0, 180}, {240, 30, 240}), true},
+      {"left of it", BoundingBox({-90, 0, 60}, {-30, 30, 120}), false},
+      {"beyond the far side", BoundingBox({60, 0, 230}, {120, 30, 290}), false},
+      {"far right of it", BoundingBox({5000, 0, 60}, {5060, 30, 120}), false},
+  };
+  std::vector<bool> shown;
+  request_ = [&](RenderContext& context) {
+    for (const auto& c : cases) shown.push_back(GetPlantSymbolMaker()->IsOnScreen(context, c.box));
+  };
+  Picture();
+  request_ = nullptr;
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(shown[i], cases[i].shown);
+  }
+
+  // A bush from x -50 to 10 shows its right part at the picture's left edge.
+  Add(kRedBush, -20, 96);
+  Add(kBlueBush, 300, 96);
+  const std::vector<QRgb> colours = Colours({{4, 96}, {96, 96}});
+  EXPECT_EQ(Hue(colours[0]), 'r');
+  EXPECT_EQ(Hue(colours[1]), 'k');
 }
 
 // ---- Blend pictures.

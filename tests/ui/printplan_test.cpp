@@ -17,6 +17,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QProcess>
 #include <QPrinter>
 #include <QPushButton>
@@ -26,6 +27,8 @@
 #include <unistd.h>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "app/printcommands.h"
@@ -139,6 +142,50 @@ TEST(PlanPrintArithmetic, CropMarksWhereSheetsMeet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(PlanCropMarks(h, v, dpi, c.column, c.row, c.across, c.down), c.marks);
+  }
+}
+
+// ---- A section on the sheet.
+
+// A section's picture is put on the sheet as it was rendered, each picture
+// pixel a block of printer pixels, and cut where the printable area ends.
+TEST(PlanSectionDrawing, EachPicturePixelBecomesABlockCutAtThePrintableEdge) {
+  // A picture of 4 x 4 pixels, each its own colour.
+  auto colourAt = [](int px, int py) { return qRgb(40 + 50 * px, 40 + 50 * py, 90); };
+  QImage picture(4, 4, QImage::Format_RGB32);
+  for (int py = 0; py < 4; ++py) {
+    for (int px = 0; px < 4; ++px) picture.setPixel(px, py, colourAt(px, py));
+  }
+  struct Case {
+    const char* what;
+    int x, y, size;  // the section on the sheet
+    QRect clip;      // the printable area
+    QImage source;
+  };
+  const Case cases[] = {
+      {"whole, enlarged twice", 2, 1, 8, QRect(0, 0, 20, 12), picture},
+      {"cut at the edge between blocks", 16, 8, 8, QRect(0, 0, 20, 12), picture},
+      {"cut through a block", 16, 8, 8, QRect(0, 0, 19, 11), picture},
+      {"at its own size", 3, 2, 4, QRect(0, 0, 5, 5), picture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage sheet(20, 12, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+      QPainter painter(&sheet);
+      PrintPlan::DrawSection(painter, c.source, c.x, c.y, c.size, c.clip);
+    }
+    const int scale = c.size / c.source.width();
+    for (int y = 0; y < sheet.height(); ++y) {
+      for (int x = 0; x < sheet.width(); ++x) {
+        const bool inSection = x >= c.x && x < c.x + c.size && y >= c.y && y < c.y + c.size;
+        const QRgb expected = inSection && c.clip.contains(x, y)
+                                  ? colourAt((x - c.x) / scale, (y - c.y) / scale)
+                                  : qRgb(255, 255, 255);
+        ASSERT_EQ(sheet.pixel(x, y), expected) << "at " << x << "," << y;
+      }
+    }
   }
 }
 
@@ -324,6 +371,34 @@ TEST_F(PlanPrintJob, TheDeviceCarriesThePrintFlagOnlyDuringARender) {
   EXPECT_FALSE(device_->GetPictureOutput());
   EXPECT_EQ(device_->GetTextResolution(), 96);
   ExpectValidPdf(1);
+}
+
+TEST_F(PlanPrintJob, LowQualitySectionsKeepTheirRenderedPixelsInTheFile) {
+  // Sections of 2048 printer pixels from renders of 512: the file holds
+  // pictures of 512 pixels (those at the sheet's right and bottom edges
+  // only the part that reaches the paper) enlarged on the page, not copies
+  // of every pixel four times over.
+  settings_.drawingSize = Point2(8.5f, 11.0f);
+  settings_.printerOutput = 1;
+  settings_.printQuality = 0;
+  PrintPlan plan(&printer_, nullptr, View::kSlotTopDown);
+  EXPECT_TRUE(plan.Print());
+  ASSERT_EQ(plan.SectionsRendered(), 12);
+  ExpectValidPdf(1);
+  QFile file(Path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(file.readAll());
+  static const QRegularExpression size(QStringLiteral("/Width\\s+(\\d+)\\s*/Height\\s+(\\d+)"));
+  std::multiset<std::pair<int, int>> sizes;
+  for (const QRegularExpressionMatch& m : size.globalMatch(text)) {
+    sizes.insert({m.captured(1).toInt(), m.captured(2).toInt()});
+  }
+  // 4800 x 6600 printable: 2 x 3 whole sections, the last column 704 and
+  // the last row 456 printer pixels (176 and 114 picture pixels).
+  const std::multiset<std::pair<int, int>> expected{
+      {512, 512}, {512, 512}, {512, 512}, {512, 512}, {512, 512}, {512, 512},
+      {176, 512}, {176, 512}, {176, 512}, {512, 114}, {512, 114}, {176, 114}};
+  EXPECT_EQ(sizes, expected);
 }
 
 TEST_F(PlanPrintJob, SixSheetsAskFirst) {

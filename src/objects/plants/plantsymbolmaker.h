@@ -85,7 +85,7 @@ class PlantSymbolMaker {
   // least the stored value) and remembers the inactive-layer flag.
   virtual void BeginSymbols(RenderContext& context) = 0;
   virtual void SetWorldMatrix(RenderContext& context, const Matrix4& world) = 0;
-  // The box's screen rectangle is not empty.
+  // The box's screen rectangle is not empty and meets the view.
   virtual bool IsOnScreen(RenderContext& context, const BoundingBox& box) = 0;
   virtual void SetInactiveLayer(bool on) = 0;
   // Draws the symbol's quad (4 vertices, 2 triangles) in white at the alpha
