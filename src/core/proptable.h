@@ -1,0 +1,440 @@
+#pragma once
+// Property tables: each property of an object class declared once.
+//
+// A class that holds plain fields lists them in one static table of rows.
+// A row says, for one property:
+//   id       the property id its records and SetProp/GetProp use;
+//   key      the key its value is saved under (null: not saved by the table);
+//   member   the field that holds it (a pointer to member of type bool,
+//            int32_t, float, uint32_t colour, QString or line style), or for
+//            a number kept elsewhere (a base class's value, a computed one)
+//            a get function and an optional set function;
+//   def      its default (a number, or the text of a string or line style);
+//   limits   the number's limits: those of its panel row, and also its clamp
+//            when made with PropClamped (a value that is not finite keeps the
+//            current one); or a keep function that decides what a new value
+//            becomes;
+//   panel    how its panel record is made (PropPanel: record type, value
+//            kind, decimals, slider limits, label by string id or literal,
+//            extra text, number-box and hidden flags);
+//   version  the first version of the class's block that holds the key;
+//   changed  called after SetProp gave the field a new value.
+//
+// The class keeps its virtual SetProp, GetProp, GetProps, ClassPropList,
+// Save and Load, and each is a call of the table plus the class's
+// exceptions, written by hand around it:
+//
+//   const PropTable<Head>& Head::Props() {
+//     static const PropTable<Head> table(
+//         {{.id = kPropRadius, .key = "Radius", .member = &Head::radius_,
+//           .def = {120.0}, .limits = PropClamped(12.0f, 600.0f),
+//           .panel = {.type = kUIFloat, .valueKind = ValueKind::Length,
+//                     .label = {.literal = "Radius"}},
+//           .changed = &Head::MarkDirty}},
+//         {.versionKey = "Version", .version = 200});
+//     return table;
+//   }
+//   void Head::SetProp(int id, const QString& text, const BlobList* blocks) {
+//     if (!Props().Set(*this, id, text)) Base::SetProp(id, text, blocks);
+//   }
+//   void Head::Save(PersistStream& s) { Base::Save(s); Props().Save(*this, s); }
+//
+// Exceptions are whatever the rows cannot say: legacy conversions after
+// Load (it returns the version read), keys written only under conditions,
+// records that depend on the object's state, records of a base class to
+// drop (DropPropRecords). Rows appear in panel order; a different order of
+// the saved keys is given by the file spec's order of ids.
+//
+// Text forms (GetProp, the records' values): booleans "1" and "0",
+// integers "%d", numbers "%f", colours "%u", strings as they are, line
+// styles their own text. Set reads them with the property parsers; a
+// boolean is on for an integer above 0.
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
+#include "core/viewmaterial.h"
+#include "util/units.h"
+
+// A text of the panel: a string-table id, else a literal.
+struct PropText {
+  int32_t id = 0;
+  const char* literal = nullptr;
+  QString Get() const;
+};
+
+// How a row's panel record is made. type -1 makes none.
+//   kUIFloat      numbers (InitFloat) and integers (InitIntNumber) within
+//                 the row's limits; extra unused.
+//   kUICheckbox   booleans and integers (InitInt); extra the placement.
+//   kUIListBox…   integers as list indexes (InitIndex); label "label,items".
+//   kUIColor      colours (InitColor).
+//   kUILineStyle  line styles; extra the placement.
+//   kUIString     strings; extra as given.
+//   kUIStatic     a number shown as text of its value kind and decimals.
+struct PropPanel {
+  int32_t type = -1;
+  ValueKind valueKind = ValueKind::Number;
+  int32_t decimals = 0;
+  float sliderMin = kPropNoSelection;  // the minimum when not given
+  float sliderMax = kPropNoValue;      // the maximum when not given
+  PropText label;
+  const char* extra = nullptr;
+  int32_t showNumberBox = 1;
+  int32_t hidden = 0;
+  // False: the record is shown for an object only, not among the class's
+  // defaults.
+  bool inDefaults = true;
+};
+
+struct PropLimits {
+  float min = 0.0f;
+  float max = 0.0f;
+  bool clamp = false;
+};
+// Limits of the panel row only.
+constexpr PropLimits PropShown(float min, float max) { return {min, max, false}; }
+// Limits of the panel row that also hold the value.
+constexpr PropLimits PropClamped(float min, float max) { return {min, max, true}; }
+
+struct PropDefault {
+  double number = 0.0;
+  const char* text = nullptr;
+};
+
+// What is saved besides the rows: a version key written first, and the
+// order of the saved keys by id when it is not the rows' order.
+struct PropFileSpec {
+  const char* versionKey = nullptr;
+  int32_t version = 0;
+  std::vector<int32_t> order;
+};
+
+enum class PropKind : uint8_t { None, Bool, Int, Float, Colour, String, LineStyle };
+
+// The parts of the table that do not depend on the class.
+namespace proptable {
+// The value kept of a number: the limits' clamp (a value that is not finite
+// keeps the current one), or the value itself.
+float KeepFloat(const PropLimits& limits, float value, float current);
+int32_t KeepInt(const PropLimits& limits, int32_t value);
+// The text form of each kind (see above).
+QString BoolText(bool value);
+// The records of each kind.
+PropRecord NumberRecord(int32_t id, const PropPanel& panel, const PropLimits& limits, float value);
+PropRecord IntRecord(int32_t id, const PropPanel& panel, const PropLimits& limits, int32_t value);
+PropRecord ColourRecord(int32_t id, const PropPanel& panel, uint32_t value);
+PropRecord TextRecord(int32_t id, const PropPanel& panel, const QString& value);
+PropRecord LineStyleRecord(int32_t id, const PropPanel& panel,
+                           const ViewMaterial::LineStyle& value);
+ViewMaterial::LineStyle LineStyleFrom(const char* text);
+}  // namespace proptable
+
+// The list without the records of the given ids from position `from` on
+// (order kept): records of a base class that a class does not offer.
+void DropPropRecords(PropRecordList& list, std::initializer_list<int32_t> ids, int from = 0);
+
+template <class T>
+struct PropRow {
+  using Member = std::variant<std::monostate, bool T::*, int32_t T::*, float T::*, uint32_t T::*,
+                              QString T::*, ViewMaterial::LineStyle T::*>;
+
+  int32_t id = 0;
+  const char* key = nullptr;
+  Member member{};
+  float (*get)(const T&) = nullptr;
+  void (*set)(T&, float) = nullptr;
+  PropDefault def{};
+  PropLimits limits{};
+  // Instead of the limits' clamp: what a new number becomes, given the
+  // current one.
+  float (*keep)(float value, float current) = nullptr;
+  PropPanel panel{};
+  int32_t version = 0;
+  void (*changed)(T&) = nullptr;
+
+  PropKind Kind() const {
+    if (get) return PropKind::Float;
+    return static_cast<PropKind>(member.index());
+  }
+  float Keep(float value, float current) const {
+    return keep ? keep(value, current) : proptable::KeepFloat(limits, value, current);
+  }
+};
+
+template <class T>
+class PropTable {
+ public:
+  using Row = PropRow<T>;
+
+  explicit PropTable(std::vector<Row> rows, PropFileSpec file = {})
+      : rows_(std::move(rows)), file_(std::move(file)) {
+    if (file_.order.empty()) {
+      for (const Row& row : rows_)
+        if (row.key) saved_.push_back(&row);
+    } else {
+      for (int32_t id : file_.order)
+        if (const Row* row = Find(id); row && row->key) saved_.push_back(row);
+    }
+  }
+
+  const std::vector<Row>& Rows() const { return rows_; }
+  const Row* Find(int32_t id) const {
+    for (const Row& row : rows_)
+      if (row.id == id) return &row;
+    return nullptr;
+  }
+
+  // The value of the row with the id from its text; false when no row of
+  // the table sets that id (the base class's then).
+  bool Set(T& object, int32_t id, const QString& text) const {
+    const Row* row = Find(id);
+    if (!row || !SetText(object, *row, text)) return false;
+    if (row->changed) row->changed(object);
+    return true;
+  }
+
+  // The text of the row with the id; false when no row has it.
+  bool Get(const T& object, int32_t id, QString& out) const {
+    const Row* row = Find(id);
+    if (!row) return false;
+    out = Text(object, *row);
+    return true;
+  }
+
+  // The panel records of the object's values, in row order.
+  void AddRecords(const T& object, PropRecordList& list) const {
+    for (const Row& row : rows_)
+      if (row.panel.type >= 0) list.Add(Record(row, &object));
+  }
+
+  // The panel records of the defaults (the class's default list).
+  void AddDefaultRecords(PropRecordList& list) const {
+    for (const Row& row : rows_)
+      if (row.panel.type >= 0 && row.panel.inDefaults) list.Add(Record(row, nullptr));
+  }
+
+  // Every field to its default.
+  void Reset(T& object) const {
+    for (const Row& row : rows_) {
+      std::visit(
+          [&](auto member) {
+            using M = decltype(member);
+            if constexpr (!std::is_same_v<M, std::monostate>) {
+              using V = std::remove_reference_t<decltype(object.*member)>;
+              if constexpr (std::is_same_v<V, QString>) {
+                object.*member = row.def.text ? QString::fromUtf8(row.def.text) : QString();
+              } else if constexpr (std::is_same_v<V, ViewMaterial::LineStyle>) {
+                object.*member = proptable::LineStyleFrom(row.def.text);
+              } else if constexpr (std::is_same_v<V, bool>) {
+                object.*member = row.def.number != 0.0;
+              } else {
+                object.*member = static_cast<V>(row.def.number);
+              }
+            }
+          },
+          row.member);
+    }
+  }
+
+  // The fields from a default list (a new object from its class's
+  // defaults): each field whose row has a record in the list takes its
+  // value as SetProp would, without the change call.
+  void ApplyDefaults(T& object, const PropRecordList& defaults) const {
+    for (const Row& row : rows_)
+      if (const PropRecord* record = defaults.Get(row.id)) SetText(object, row, record->value);
+  }
+
+  // The version key, then the saved rows.
+  void Save(const T& object, PersistStream& stream) const {
+    if (file_.versionKey) stream.WriteInt(file_.versionKey, file_.version);
+    for (const Row* row : saved_) SaveRow(object, *row, stream);
+  }
+
+  // The version key (0 when missing), then the saved rows that version
+  // holds; a missing key keeps the field's value, a number beyond a clamp
+  // is held within it. Returns the version read (the table's own when the
+  // table has no version key).
+  int32_t Load(T& object, PersistStream& stream) const {
+    int32_t version = file_.version;
+    if (file_.versionKey) stream.ReadInt(file_.versionKey, version, 0);
+    for (const Row* row : saved_)
+      if (version >= row->version) LoadRow(object, *row, stream);
+    return version;
+  }
+
+ private:
+  static bool SetText(T& object, const Row& row, const QString& text) {
+    if (row.get) {
+      if (!row.set) return false;
+      row.set(object, row.Keep(ParsePropFloat(text), row.get(object)));
+      return true;
+    }
+    return std::visit(
+        [&](auto member) -> bool {
+          using M = decltype(member);
+          if constexpr (std::is_same_v<M, std::monostate>) {
+            return false;
+          } else {
+            auto& field = object.*member;
+            using V = std::remove_reference_t<decltype(field)>;
+            if constexpr (std::is_same_v<V, bool>) {
+              field = ParsePropInt(text) > 0;
+            } else if constexpr (std::is_same_v<V, int32_t>) {
+              field = proptable::KeepInt(row.limits, ParsePropInt(text));
+            } else if constexpr (std::is_same_v<V, float>) {
+              field = row.Keep(ParsePropFloat(text), field);
+            } else if constexpr (std::is_same_v<V, uint32_t>) {
+              field = static_cast<uint32_t>(ParsePropInt64(text));
+            } else if constexpr (std::is_same_v<V, QString>) {
+              field = text;
+            } else {
+              field.FromString(text);
+            }
+            return true;
+          }
+        },
+        row.member);
+  }
+
+  static QString Text(const T& object, const Row& row) {
+    if (row.get) return PropFloatText(row.get(object));
+    return std::visit(
+        [&](auto member) -> QString {
+          using M = decltype(member);
+          if constexpr (std::is_same_v<M, std::monostate>) {
+            return QString();
+          } else {
+            const auto& field = object.*member;
+            using V = std::remove_cvref_t<decltype(field)>;
+            if constexpr (std::is_same_v<V, bool>)
+              return proptable::BoolText(field);
+            else if constexpr (std::is_same_v<V, int32_t>)
+              return PropIntText(field);
+            else if constexpr (std::is_same_v<V, float>)
+              return PropFloatText(field);
+            else if constexpr (std::is_same_v<V, uint32_t>)
+              return PropColorText(field);
+            else if constexpr (std::is_same_v<V, QString>)
+              return field;
+            else
+              return field.ToString();
+          }
+        },
+        row.member);
+  }
+
+  // The row's record with the object's value, or with its default when
+  // there is no object.
+  static PropRecord Record(const Row& row, const T* object) {
+    using namespace proptable;
+    const PropPanel& panel = row.panel;
+    switch (row.Kind()) {
+      case PropKind::Bool:
+        return IntRecord(row.id, panel, row.limits,
+                         object ? (object->*std::get<bool T::*>(row.member) ? 1 : 0)
+                                : (row.def.number != 0.0 ? 1 : 0));
+      case PropKind::Int:
+        return IntRecord(row.id, panel, row.limits,
+                         object ? object->*std::get<int32_t T::*>(row.member)
+                                : static_cast<int32_t>(row.def.number));
+      case PropKind::Float:
+        return NumberRecord(row.id, panel, row.limits,
+                            !object   ? static_cast<float>(row.def.number)
+                            : row.get ? row.get(*object)
+                                      : object->*std::get<float T::*>(row.member));
+      case PropKind::Colour:
+        return ColourRecord(row.id, panel,
+                            object ? object->*std::get<uint32_t T::*>(row.member)
+                                   : static_cast<uint32_t>(row.def.number));
+      case PropKind::String:
+        return TextRecord(row.id, panel,
+                          object ? object->*std::get<QString T::*>(row.member)
+                                 : QString::fromUtf8(row.def.text ? row.def.text : ""));
+      case PropKind::LineStyle:
+        return LineStyleRecord(row.id, panel,
+                               object ? object->*std::get<ViewMaterial::LineStyle T::*>(row.member)
+                                      : LineStyleFrom(row.def.text));
+      case PropKind::None:
+        break;
+    }
+    return PropRecord();
+  }
+
+  static void SaveRow(const T& object, const Row& row, PersistStream& stream) {
+    if (row.get) {
+      stream.WriteFloat(row.key, row.get(object));
+      return;
+    }
+    std::visit(
+        [&](auto member) {
+          using M = decltype(member);
+          if constexpr (!std::is_same_v<M, std::monostate>) {
+            const auto& field = object.*member;
+            using V = std::remove_cvref_t<decltype(field)>;
+            if constexpr (std::is_same_v<V, bool>)
+              stream.WriteBool(row.key, field ? 1 : 0);
+            else if constexpr (std::is_same_v<V, int32_t>)
+              stream.WriteInt(row.key, field);
+            else if constexpr (std::is_same_v<V, float>)
+              stream.WriteFloat(row.key, field);
+            else if constexpr (std::is_same_v<V, uint32_t>)
+              stream.WriteUInt(row.key, field);
+            else if constexpr (std::is_same_v<V, QString>)
+              stream.WriteString(row.key, field);
+            else
+              stream.WriteString(row.key, field.ToString());
+          }
+        },
+        row.member);
+  }
+
+  static void LoadRow(T& object, const Row& row, PersistStream& stream) {
+    if (row.get) {
+      const float current = row.get(object);
+      float value = current;
+      if (stream.ReadFloat(row.key, value, current) && row.set)
+        row.set(object, row.Keep(value, current));
+      return;
+    }
+    std::visit(
+        [&](auto member) {
+          using M = decltype(member);
+          if constexpr (!std::is_same_v<M, std::monostate>) {
+            auto& field = object.*member;
+            using V = std::remove_reference_t<decltype(field)>;
+            if constexpr (std::is_same_v<V, bool>) {
+              stream.ReadBool(row.key, field, field);
+            } else if constexpr (std::is_same_v<V, int32_t>) {
+              int32_t value = field;
+              if (stream.ReadInt(row.key, value, field))
+                field = proptable::KeepInt(row.limits, value);
+            } else if constexpr (std::is_same_v<V, float>) {
+              float value = field;
+              if (stream.ReadFloat(row.key, value, field)) field = row.Keep(value, field);
+            } else if constexpr (std::is_same_v<V, uint32_t>) {
+              stream.ReadUInt(row.key, field, field);
+            } else if constexpr (std::is_same_v<V, QString>) {
+              stream.ReadString(row.key, field, field);
+            } else {
+              QString text;
+              if (stream.ReadString(row.key, text, QString())) field.FromString(text);
+            }
+          }
+        },
+        row.member);
+  }
+
+  std::vector<Row> rows_;
+  PropFileSpec file_;
+  std::vector<const Row*> saved_;
+};

@@ -1,0 +1,183 @@
+// The property table's own logic: the text form of each kind, clamps on
+// set and on load, version gating of saved keys, the file order and the
+// records of defaults.
+
+#include "core/proptable.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/datastream.h"
+#include "core/persist.h"
+#include "support/savedlines.h"
+
+namespace {
+
+struct Sample {
+  bool on = false;
+  int32_t count = 0;
+  float size = 0.0f;
+  float free = 0.0f;
+  uint32_t colour = 0;
+  QString name;
+  ViewMaterial::LineStyle style;
+  int changes = 0;
+
+  static const PropTable<Sample>& Props() {
+    static const PropTable<Sample> table(
+        {{.id = 1,
+          .key = "On",
+          .member = &Sample::on,
+          .def = {1.0},
+          .panel = {.type = kUICheckbox, .label = {.literal = "On"}}},
+         {.id = 2,
+          .key = "Count",
+          .member = &Sample::count,
+          .def = {3.0},
+          .limits = PropClamped(1.0f, 9.0f),
+          .panel = {.type = kUIFloat, .label = {.literal = "Count"}}},
+         {.id = 3,
+          .key = "Size",
+          .member = &Sample::size,
+          .def = {10.0},
+          .limits = PropClamped(2.0f, 50.0f),
+          .panel = {.type = kUIFloat, .valueKind = ValueKind::Length, .label = {.literal = "Size"}},
+          .version = 2,
+          .changed = [](Sample& s) { ++s.changes; }},
+         {.id = 4,
+          .key = "Free",
+          .member = &Sample::free,
+          .limits = PropShown(0.0f, 5.0f),
+          .panel = {.type = kUIFloat, .label = {.literal = "Free"}, .inDefaults = false}},
+         {.id = 5,
+          .key = "Colour",
+          .member = &Sample::colour,
+          .def = {4294967295.0},
+          .panel = {.type = kUIColor, .label = {.literal = "Colour"}}},
+         {.id = 6,
+          .key = "Name",
+          .member = &Sample::name,
+          .def = {.text = "pond"},
+          .panel = {.type = kUIString, .label = {.literal = "Name"}}},
+         {.id = 7,
+          .key = "Style",
+          .member = &Sample::style,
+          .def = {.text = "2,0.5,1,4278190335"},
+          .panel = {.type = kUILineStyle, .extra = "1"}}},
+        {.versionKey = "Version", .version = 2, .order = {3, 1, 2, 4, 5, 6, 7}});
+    return table;
+  }
+};
+
+QStringList Saved(const Sample& sample) {
+  DynMemStream memory;
+  {
+    PersistStream writer(&memory, false, false);
+    Sample::Props().Save(sample, writer);
+  }
+  return StreamLines(memory);
+}
+
+int32_t Load(Sample& sample, const QStringList& lines) {
+  DynMemStream memory;
+  for (const QString& line : lines) memory.WriteLine(line);
+  memory.Rewind();
+  PersistStream reader(&memory, true, false);
+  return Sample::Props().Load(sample, reader);
+}
+
+TEST(PropTable, SetAndGetGiveEachKindsTextForm) {
+  struct Case {
+    int32_t id;
+    const char* text;
+    const char* got;
+  };
+  const Case cases[] = {
+      {1, "7", "1"},
+      {1, "0", "0"},
+      {2, "4", "4"},
+      {2, "40", "9"},  // held within its clamp
+      {3, "12.5", "12.500000"},
+      {3, "-3", "2.000000"},
+      {4, "99", "99.000000"},  // limits shown only: not held
+      {5, "4294967295", "4294967295"},
+      {6, "a, b", "a, b"},
+      {7, "3,2.5,2,4282400832", "3,2.5000,2,4282400832"},
+  };
+  for (const Case& c : cases) {
+    Sample sample;
+    Sample::Props().Reset(sample);
+    ASSERT_TRUE(Sample::Props().Set(sample, c.id, QString::fromUtf8(c.text))) << c.id;
+    QString out;
+    ASSERT_TRUE(Sample::Props().Get(sample, c.id, out));
+    EXPECT_EQ(out, QString::fromUtf8(c.got)) << c.id << " " << c.text;
+  }
+  Sample sample;
+  QString out;
+  EXPECT_FALSE(Sample::Props().Set(sample, 99, QStringLiteral("1")));
+  EXPECT_FALSE(Sample::Props().Get(sample, 99, out));
+  Sample::Props().Set(sample, 3, QStringLiteral("20"));
+  Sample::Props().Set(sample, 2, QStringLiteral("5"));
+  EXPECT_EQ(sample.changes, 1);  // only the row with a change call
+}
+
+TEST(PropTable, SavesInFileOrderAndReadsBack) {
+  Sample sample;
+  Sample::Props().Reset(sample);
+  EXPECT_EQ(Saved(sample),
+            QStringList({"Version=2", "Size=10.000000", "On=1", "Count=3", "Free=0.000000",
+                         "Colour=4294967295", "Name=pond", "Style=2,0.5000,1,4278190335"}));
+  Sample read;
+  EXPECT_EQ(Load(read, Saved(sample)), 2);
+  EXPECT_EQ(Saved(read), Saved(sample));
+}
+
+TEST(PropTable, LoadGatesKeysByVersionAndHoldsNumbers) {
+  // A version-1 file has no size: the line is not taken, and the value
+  // stays; the other keys still read.
+  Sample old;
+  old.size = 7.0f;
+  EXPECT_EQ(Load(old, {"Version=1", "Size=30", "On=1", "Count=4"}), 1);
+  EXPECT_FLOAT_EQ(old.size, 7.0f);
+  EXPECT_FALSE(old.on);  // the stream stopped at the size line
+  // Loaded numbers beyond a clamp are held; a value that is not finite
+  // keeps the current one; a missing key keeps the value.
+  Sample held;
+  held.size = 7.0f;
+  held.count = 5;
+  Load(held, {"Version=2", "Size=900", "On=1", "Count=-4", "Free=12"});
+  EXPECT_FLOAT_EQ(held.size, 50.0f);
+  EXPECT_EQ(held.count, 1);
+  EXPECT_FLOAT_EQ(held.free, 12.0f);
+  EXPECT_EQ(held.name, QString());
+  Sample infinite;
+  infinite.size = 7.0f;
+  Load(infinite, {"Version=2", "Size=1e60"});
+  EXPECT_FLOAT_EQ(infinite.size, 7.0f);
+}
+
+TEST(PropTable, DefaultRecordsAndApplyingThem) {
+  PropRecordList defaults;
+  Sample::Props().AddDefaultRecords(defaults);
+  QStringList ids;
+  for (const PropRecord& record : defaults.Records())
+    ids << QStringLiteral("%1=%2").arg(record.id).arg(record.value);
+  // Row 4 is an object's record only.
+  EXPECT_EQ(ids, QStringList({"1=1", "2=3", "3=10.000000", "5=4294967295", "6=pond",
+                              "7=2,0.5000,1,4278190335"}));
+  // The number record's limits are the clamp's.
+  EXPECT_EQ(defaults.Get(3)->label,
+            QStringLiteral("1,0,2.000000,50.000000,2.000000,50.000000,Size"));
+  defaults.SetValue(3, QStringLiteral("80"));
+  defaults.SetValue(6, QStringLiteral("lake"));
+  Sample sample;
+  Sample::Props().ApplyDefaults(sample, defaults);
+  EXPECT_FLOAT_EQ(sample.size, 50.0f);
+  EXPECT_EQ(sample.name, QStringLiteral("lake"));
+  EXPECT_TRUE(sample.on);
+  EXPECT_EQ(sample.changes, 0);
+}
+
+}  // namespace
