@@ -24,13 +24,14 @@ int32_t IntSlider(float value, float sentinel, int32_t intSentinel) {
 }  // namespace
 
 float KeepFloat(const PropLimits& limits, float value, float current) {
-  if (!limits.clamp) return value;
+  if (limits.hold == PropHold::kAny) return value;
   if (!std::isfinite(value)) return current;
+  if (limits.hold == PropHold::kFinite) return value;
   return std::clamp(value, limits.min, limits.max);
 }
 
 int32_t KeepInt(const PropLimits& limits, int32_t value) {
-  if (!limits.clamp) return value;
+  if (limits.hold != PropHold::kClamp) return value;
   return std::clamp(value, static_cast<int32_t>(limits.min), static_cast<int32_t>(limits.max));
 }
 

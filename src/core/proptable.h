@@ -10,14 +10,16 @@
 //            a number kept elsewhere (a base class's value, a computed one)
 //            a get function and an optional set function;
 //   def      its default (a number, or the text of a string or line style);
-//   limits   the number's limits: those of its panel row, and also its clamp
-//            when made with PropClamped (a value that is not finite keeps the
-//            current one); or a keep function that decides what a new value
-//            becomes;
+//   limits   the number's limits: those of its panel row, and what is kept of
+//            a new value: any (PropShown), only a finite one (PropFinite), or
+//            one held within the limits (PropClamped); or a keep function
+//            that decides what a new value becomes;
 //   panel    how its panel record is made (PropPanel: record type, value
 //            kind, decimals, slider limits, label by string id or literal,
 //            extra text, number-box and hidden flags);
 //   version  the first version of the class's block that holds the key;
+//   missing  what a key missing from a file gives (the field's value, or
+//            zero);
 //   changed  called after SetProp gave the field a new value.
 //
 // The class keeps its virtual SetProp, GetProp, GetProps, ClassPropList,
@@ -96,15 +98,30 @@ struct PropPanel {
   bool inDefaults = true;
 };
 
+// What the table keeps of a new number (set or loaded).
+enum class PropHold : uint8_t {
+  kAny,     // any number
+  kFinite,  // a number that is not finite keeps the current value
+  kClamp,   // held within the limits; one that is not finite keeps the current value
+};
+
 struct PropLimits {
   float min = 0.0f;
   float max = 0.0f;
-  bool clamp = false;
+  PropHold hold = PropHold::kAny;
 };
 // Limits of the panel row only.
-constexpr PropLimits PropShown(float min, float max) { return {min, max, false}; }
+constexpr PropLimits PropShown(float min, float max) { return {min, max, PropHold::kAny}; }
+// Limits of the panel row; the value is kept finite.
+constexpr PropLimits PropFinite(float min, float max) { return {min, max, PropHold::kFinite}; }
 // Limits of the panel row that also hold the value.
-constexpr PropLimits PropClamped(float min, float max) { return {min, max, true}; }
+constexpr PropLimits PropClamped(float min, float max) { return {min, max, PropHold::kClamp}; }
+
+// What a key missing from a file gives.
+enum class PropMissing : uint8_t {
+  kKeep,  // the field keeps its value
+  kZero,  // zero (false, the empty text, a default line style)
+};
 
 struct PropDefault {
   double number = 0.0;
@@ -123,8 +140,8 @@ enum class PropKind : uint8_t { None, Bool, Int, Float, Colour, String, LineStyl
 
 // The parts of the table that do not depend on the class.
 namespace proptable {
-// The value kept of a number: the limits' clamp (a value that is not finite
-// keeps the current one), or the value itself.
+// The value kept of a number by the limits (PropHold): the value itself,
+// the current one for a value that is not finite, or the value clamped.
 float KeepFloat(const PropLimits& limits, float value, float current);
 int32_t KeepInt(const PropLimits& limits, int32_t value);
 // The text form of each kind (see above).
@@ -160,6 +177,7 @@ struct PropRow {
   float (*keep)(float value, float current) = nullptr;
   PropPanel panel{};
   int32_t version = 0;
+  PropMissing missing = PropMissing::kKeep;
   void (*changed)(T&) = nullptr;
 
   PropKind Kind() const {
@@ -399,11 +417,14 @@ class PropTable {
   }
 
   static void LoadRow(T& object, const Row& row, PersistStream& stream) {
+    const bool zero = row.missing == PropMissing::kZero;
     if (row.get) {
       const float current = row.get(object);
       float value = current;
       if (stream.ReadFloat(row.key, value, current) && row.set)
         row.set(object, row.Keep(value, current));
+      else if (zero && row.set)
+        row.set(object, 0.0f);
       return;
     }
     std::visit(
@@ -412,22 +433,26 @@ class PropTable {
           if constexpr (!std::is_same_v<M, std::monostate>) {
             auto& field = object.*member;
             using V = std::remove_reference_t<decltype(field)>;
+            const V missing = zero ? V{} : field;
             if constexpr (std::is_same_v<V, bool>) {
-              stream.ReadBool(row.key, field, field);
+              stream.ReadBool(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, int32_t>) {
               int32_t value = field;
-              if (stream.ReadInt(row.key, value, field))
-                field = proptable::KeepInt(row.limits, value);
+              field = stream.ReadInt(row.key, value, field) ? proptable::KeepInt(row.limits, value)
+                                                            : missing;
             } else if constexpr (std::is_same_v<V, float>) {
               float value = field;
-              if (stream.ReadFloat(row.key, value, field)) field = row.Keep(value, field);
+              field = stream.ReadFloat(row.key, value, field) ? row.Keep(value, field) : missing;
             } else if constexpr (std::is_same_v<V, uint32_t>) {
-              stream.ReadUInt(row.key, field, field);
+              stream.ReadUInt(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, QString>) {
-              stream.ReadString(row.key, field, field);
+              stream.ReadString(row.key, field, missing);
             } else {
               QString text;
-              if (stream.ReadString(row.key, text, QString())) field.FromString(text);
+              if (stream.ReadString(row.key, text, QString()))
+                field.FromString(text);
+              else if (zero)
+                field = V{};
             }
           }
         },

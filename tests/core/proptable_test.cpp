@@ -49,13 +49,14 @@ struct Sample {
          {.id = 4,
           .key = "Free",
           .member = &Sample::free,
-          .limits = PropShown(0.0f, 5.0f),
+          .limits = PropFinite(0.0f, 5.0f),
           .panel = {.type = kUIFloat, .label = {.literal = "Free"}, .inDefaults = false}},
          {.id = 5,
           .key = "Colour",
           .member = &Sample::colour,
           .def = {4294967295.0},
-          .panel = {.type = kUIColor, .label = {.literal = "Colour"}}},
+          .panel = {.type = kUIColor, .label = {.literal = "Colour"}},
+          .missing = PropMissing::kZero},
          {.id = 6,
           .key = "Name",
           .member = &Sample::name,
@@ -101,7 +102,7 @@ TEST(PropTable, SetAndGetGiveEachKindsTextForm) {
       {2, "40", "9"},  // held within its clamp
       {3, "12.5", "12.500000"},
       {3, "-3", "2.000000"},
-      {4, "99", "99.000000"},  // limits shown only: not held
+      {4, "99", "99.000000"},  // kept finite only: not held
       {5, "4294967295", "4294967295"},
       {6, "a, b", "a, b"},
       {7, "3,2.5,2,4282400832", "3,2.5000,2,4282400832"},
@@ -142,20 +143,27 @@ TEST(PropTable, LoadGatesKeysByVersionAndHoldsNumbers) {
   EXPECT_EQ(Load(old, {"Version=1", "Size=30", "On=1", "Count=4"}), 1);
   EXPECT_FLOAT_EQ(old.size, 7.0f);
   EXPECT_FALSE(old.on);  // the stream stopped at the size line
-  // Loaded numbers beyond a clamp are held; a value that is not finite
-  // keeps the current one; a missing key keeps the value.
+  // Loaded numbers beyond a clamp are held; a missing key keeps the value,
+  // or gives zero where its row says so.
   Sample held;
   held.size = 7.0f;
   held.count = 5;
+  held.colour = 77u;
+  held.name = QStringLiteral("kept");
   Load(held, {"Version=2", "Size=900", "On=1", "Count=-4", "Free=12"});
   EXPECT_FLOAT_EQ(held.size, 50.0f);
   EXPECT_EQ(held.count, 1);
   EXPECT_FLOAT_EQ(held.free, 12.0f);
-  EXPECT_EQ(held.name, QString());
+  EXPECT_EQ(held.colour, 0u);
+  EXPECT_EQ(held.name, QStringLiteral("kept"));
+  // A number that is not finite keeps the current one, clamped or kept
+  // finite.
   Sample infinite;
   infinite.size = 7.0f;
-  Load(infinite, {"Version=2", "Size=1e60"});
+  infinite.free = 3.0f;
+  Load(infinite, {"Version=2", "Size=1e60", "On=1", "Count=2", "Free=-1e60"});
   EXPECT_FLOAT_EQ(infinite.size, 7.0f);
+  EXPECT_FLOAT_EQ(infinite.free, 3.0f);
 }
 
 TEST(PropTable, DefaultRecordsAndApplyingThem) {
