@@ -50,6 +50,7 @@ PropRecord NumberRecord(int32_t id, const PropPanel& panel, const PropLimits& li
 PropRecord IntRecord(int32_t id, const PropPanel& panel, const PropLimits& limits, int32_t value) {
   switch (panel.type) {
     case kUIFloat:
+      if (panel.intAsNumber) return NumberRecord(id, panel, limits, static_cast<float>(value));
       return PropRecord::InitIntNumber(
           id, value, static_cast<int32_t>(limits.min), static_cast<int32_t>(limits.max),
           panel.label.Get(), IntSlider(panel.sliderMin, kPropNoSelection, kPropIntNoSelection),

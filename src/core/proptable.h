@@ -41,6 +41,9 @@
 //   }
 //   void Head::Save(PersistStream& s) { Base::Save(s); Props().Save(*this, s); }
 //
+// A row saved without a property id has the id kPropFileOnly. A class that
+// reads its panel's number texts its own way gives the table its parsers.
+//
 // Exceptions are whatever the rows cannot say: legacy conversions after
 // Load (it returns the version read), keys written only under conditions,
 // records that depend on the object's state, records of a base class to
@@ -54,6 +57,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -96,6 +100,8 @@ struct PropPanel {
   // False: the record is shown for an object only, not among the class's
   // defaults.
   bool inDefaults = true;
+  // An integer's kUIFloat record made as a number's (InitFloat).
+  bool intAsNumber = false;
 };
 
 // What the table keeps of a new number (set or loaded).
@@ -127,6 +133,18 @@ struct PropDefault {
   double number = 0.0;
   const char* text = nullptr;
 };
+
+// How Set reads the text of numbers: the property parsers (ParsePropFloat,
+// ParsePropInt) unless a class reads its panel's texts its own way. The
+// number parser gets the current value too (for text that is no number).
+struct PropParsers {
+  float (*number)(const QString& text, float current) = nullptr;
+  int32_t (*integer)(const QString& text) = nullptr;
+};
+
+// The id of a row that is saved but has no property id (no record, no
+// SetProp or GetProp).
+inline constexpr int32_t kPropFileOnly = INT32_MIN;
 
 // What is saved besides the rows: a version key written first, and the
 // order of the saved keys by id when it is not the rows' order.
@@ -194,8 +212,8 @@ class PropTable {
  public:
   using Row = PropRow<T>;
 
-  explicit PropTable(std::vector<Row> rows, PropFileSpec file = {})
-      : rows_(std::move(rows)), file_(std::move(file)) {
+  explicit PropTable(std::vector<Row> rows, PropFileSpec file = {}, PropParsers parsers = {})
+      : rows_(std::move(rows)), file_(std::move(file)), parsers_(parsers) {
     if (file_.order.empty()) {
       for (const Row& row : rows_)
         if (row.key) saved_.push_back(&row);
@@ -207,6 +225,7 @@ class PropTable {
 
   const std::vector<Row>& Rows() const { return rows_; }
   const Row* Find(int32_t id) const {
+    if (id == kPropFileOnly) return nullptr;
     for (const Row& row : rows_)
       if (row.id == id) return &row;
     return nullptr;
@@ -233,6 +252,17 @@ class PropTable {
   void AddRecords(const T& object, PropRecordList& list) const {
     for (const Row& row : rows_)
       if (row.panel.type >= 0) list.Add(Record(row, &object));
+  }
+
+  // The same for the rows from the one of id `first` to the one of id
+  // `last` (a class's own record goes between).
+  void AddRecords(const T& object, PropRecordList& list, int32_t first, int32_t last) const {
+    bool within = false;
+    for (const Row& row : rows_) {
+      within = within || row.id == first;
+      if (within && row.panel.type >= 0) list.Add(Record(row, &object));
+      if (row.id == last) break;
+    }
   }
 
   // The panel records of the defaults (the class's default list).
@@ -291,10 +321,18 @@ class PropTable {
   }
 
  private:
-  static bool SetText(T& object, const Row& row, const QString& text) {
+  float Number(const QString& text, float current) const {
+    return parsers_.number ? parsers_.number(text, current) : ParsePropFloat(text);
+  }
+  int32_t Integer(const QString& text) const {
+    return parsers_.integer ? parsers_.integer(text) : ParsePropInt(text);
+  }
+
+  bool SetText(T& object, const Row& row, const QString& text) const {
     if (row.get) {
       if (!row.set) return false;
-      row.set(object, row.Keep(ParsePropFloat(text), row.get(object)));
+      const float current = row.get(object);
+      row.set(object, row.Keep(Number(text, current), current));
       return true;
     }
     return std::visit(
@@ -306,11 +344,11 @@ class PropTable {
             auto& field = object.*member;
             using V = std::remove_reference_t<decltype(field)>;
             if constexpr (std::is_same_v<V, bool>) {
-              field = ParsePropInt(text) > 0;
+              field = Integer(text) > 0;
             } else if constexpr (std::is_same_v<V, int32_t>) {
-              field = proptable::KeepInt(row.limits, ParsePropInt(text));
+              field = proptable::KeepInt(row.limits, Integer(text));
             } else if constexpr (std::is_same_v<V, float>) {
-              field = row.Keep(ParsePropFloat(text), field);
+              field = row.Keep(Number(text, field), field);
             } else if constexpr (std::is_same_v<V, uint32_t>) {
               field = static_cast<uint32_t>(ParsePropInt64(text));
             } else if constexpr (std::is_same_v<V, QString>) {
@@ -461,5 +499,6 @@ class PropTable {
 
   std::vector<Row> rows_;
   PropFileSpec file_;
+  PropParsers parsers_;
   std::vector<const Row*> saved_;
 };

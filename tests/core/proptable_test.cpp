@@ -72,11 +72,12 @@ struct Sample {
   }
 };
 
-QStringList Saved(const Sample& sample) {
+template <class T>
+QStringList Saved(const T& object) {
   DynMemStream memory;
   {
     PersistStream writer(&memory, false, false);
-    Sample::Props().Save(sample, writer);
+    T::Props().Save(object, writer);
   }
   return StreamLines(memory);
 }
@@ -186,6 +187,62 @@ TEST(PropTable, DefaultRecordsAndApplyingThem) {
   EXPECT_EQ(sample.name, QStringLiteral("lake"));
   EXPECT_TRUE(sample.on);
   EXPECT_EQ(sample.changes, 0);
+}
+
+// A class with its own number parsers, a saved row without a property id,
+// an integer shown as a number, and records added in two runs.
+struct Turned {
+  int32_t sides = 0;
+  float sweep = 0.0f;
+  float axis = 0.0f;
+
+  static float ParseOrKeep(const QString& text, float current) {
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    return ok ? value : current;
+  }
+  static int32_t ParseDoubled(const QString& text) { return text.toInt() * 2; }
+
+  static const PropTable<Turned>& Props() {
+    static const PropTable<Turned> table(
+        {{.id = 1,
+          .key = "Sides",
+          .member = &Turned::sides,
+          .limits = PropShown(2.0f, 30.0f),
+          .panel = {.type = kUIFloat, .label = {.literal = "Sides"}, .intAsNumber = true}},
+         {.id = kPropFileOnly, .key = "Axis", .member = &Turned::axis},
+         {.id = 2,
+          .key = "Sweep",
+          .member = &Turned::sweep,
+          .panel = {.type = kUIFloat, .label = {.literal = "Sweep"}}}},
+        {}, {.number = ParseOrKeep, .integer = ParseDoubled});
+    return table;
+  }
+};
+
+TEST(PropTable, OwnParsersFileOnlyRowsAndRecordRuns) {
+  Turned turned;
+  turned.sweep = 90.0f;
+  Turned::Props().Set(turned, 1, QStringLiteral("6"));
+  Turned::Props().Set(turned, 2, QStringLiteral("half"));
+  EXPECT_EQ(turned.sides, 12);
+  EXPECT_FLOAT_EQ(turned.sweep, 90.0f);
+  // The file-only row answers no id, and gives no record.
+  QString out;
+  EXPECT_FALSE(Turned::Props().Get(turned, kPropFileOnly, out));
+  EXPECT_FALSE(Turned::Props().Set(turned, kPropFileOnly, QStringLiteral("1")));
+  turned.axis = 4.0f;
+  EXPECT_EQ(Saved(turned), QStringList({"Sides=12", "Axis=4.000000", "Sweep=90.000000"}));
+
+  PropRecordList list;
+  Turned::Props().AddRecords(turned, list, 1, 1);
+  list.Add(PropRecord(9, QString(), kUIStatic, QString(), QString()));
+  Turned::Props().AddRecords(turned, list, 2, 2);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.At(0).value, QStringLiteral("12.000000"));
+  EXPECT_EQ(list.At(0).label, QStringLiteral("0,0,2.000000,30.000000,2.000000,30.000000,Sides"));
+  EXPECT_EQ(list.At(1).id, 9);
+  EXPECT_EQ(list.At(2).id, 2);
 }
 
 }  // namespace
