@@ -48,7 +48,7 @@
 // Load (it returns the version read), keys written only under conditions,
 // records that depend on the object's state, records of a base class to
 // drop (DropPropRecords). Rows appear in panel order; a different order of
-// the saved keys is given by the file spec's order of ids.
+// the saved keys is given by the file spec's list of keys.
 //
 // Text forms (GetProp, the records' values): booleans "1" and "0",
 // integers "%d", numbers "%f", colours "%u", strings as they are, line
@@ -60,6 +60,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
@@ -147,11 +148,11 @@ struct PropParsers {
 inline constexpr int32_t kPropFileOnly = INT32_MIN;
 
 // What is saved besides the rows: a version key written first, and the
-// order of the saved keys by id when it is not the rows' order.
+// order of the saved keys when it is not the rows' order.
 struct PropFileSpec {
   const char* versionKey = nullptr;
   int32_t version = 0;
-  std::vector<int32_t> order;
+  std::vector<const char*> order;
 };
 
 enum class PropKind : uint8_t { None, Bool, Int, Float, Colour, String, LineStyle };
@@ -218,8 +219,9 @@ class PropTable {
       for (const Row& row : rows_)
         if (row.key) saved_.push_back(&row);
     } else {
-      for (int32_t id : file_.order)
-        if (const Row* row = Find(id); row && row->key) saved_.push_back(row);
+      for (const char* key : file_.order)
+        for (const Row& row : rows_)
+          if (row.key && std::strcmp(row.key, key) == 0) saved_.push_back(&row);
     }
   }
 

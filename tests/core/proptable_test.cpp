@@ -67,7 +67,9 @@ struct Sample {
           .member = &Sample::style,
           .def = {.text = "2,0.5,1,4278190335"},
           .panel = {.type = kUILineStyle, .extra = "1"}}},
-        {.versionKey = "Version", .version = 2, .order = {3, 1, 2, 4, 5, 6, 7}});
+        {.versionKey = "Version",
+         .version = 2,
+         .order = {"Size", "On", "Count", "Free", "Colour", "Name", "Style"}});
     return table;
   }
 };

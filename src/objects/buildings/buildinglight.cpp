@@ -113,7 +113,7 @@ const PropTable<BuildingLight>& BuildingLight::Props() {
           {&BuildingLight::lightColour_, &BuildingLight::range_, &BuildingLight::beamAngle_,
            &BuildingLight::castShadows_, &BuildingLight::showCone_, &BuildingLight::addCorona_},
           "LightColor", kVersion, [](BuildingLight& light) { light.Rebuild(); }),
-      LampFile<BuildingLight>(kVersion));
+      LampFile("LightColor", kVersion));
   return table;
 }
 

@@ -219,7 +219,7 @@ const PropTable<Extrusion>& Extrusion::Props() {
         .def = {1.0},
         .panel = {.type = kUICheckbox, .label = {.literal = "Add caps"}},
         .changed = kRebuild}},
-      {.order = {kPropHeight, kPropTaper, kPropAddCaps, kPropSmooth}},
+      {.order = {"Height", "Taper", "AddCaps", "Smooth"}},
       {.number = outlineprim::ParseFloat, .integer = outlineprim::ParseInt});
   return table;
 }

@@ -82,11 +82,9 @@ std::vector<PropRow<T>> LampRows(const LampFields<T>& fields, const char* colour
        .changed = changed}};
 }
 
-// The order in which a light saves its lamps' settings.
-template <class T>
-PropFileSpec LampFile(int32_t version) {
+// The version and the order in which a light saves its lamps' settings.
+inline PropFileSpec LampFile(const char* colourKey, int32_t version) {
   return {.versionKey = "Version",
           .version = version,
-          .order = {T::kPropColour, T::kPropRange, T::kPropBeamAngle, T::kPropShadows,
-                    T::kPropShowCone, T::kPropCorona}};
+          .order = {colourKey, "Range", "BeamAngle", "CastShadows", "ShowCone", "AddCorona"}};
 }

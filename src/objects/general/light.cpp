@@ -172,7 +172,7 @@ const PropTable<Light>& Light::Props() {
       LampRows<Light>({&Light::colour_, &Light::range_, &Light::beamAngle_, &Light::castShadows_,
                        &Light::showCone_, &Light::addCorona_},
                       "Color", kVersion, [](Light& light) { light.effectsDirty_ = true; }),
-      LampFile<Light>(kVersion));
+      LampFile("Color", kVersion));
   return table;
 }
 

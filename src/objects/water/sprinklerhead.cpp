@@ -375,7 +375,7 @@ const PropTable<SprinklerHead>& SprinklerHead::Props() {
         .version = kLineStyleVersion}},
       {.versionKey = "Version",
        .version = kVersion,
-       .order = {kPropAngle, kPropRadius, kPropOnDuringLivewalk, kPropLineStyle, kPropTransp}});
+       .order = {"Angle", "Radius", "OnDuringLivewalk", "LineStyle", "Transp"}});
   return table;
 }
 
