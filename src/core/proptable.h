@@ -136,11 +136,13 @@ struct PropDefault {
 };
 
 // How Set reads the text of numbers: the property parsers (ParsePropFloat,
-// ParsePropInt) unless a class reads its panel's texts its own way. The
-// number parser gets the current value too (for text that is no number).
+// ParsePropInt, ParsePropInt64 for colours) unless a class reads its
+// panel's texts its own way. The number parser gets the current value too
+// (for text that is no number).
 struct PropParsers {
   float (*number)(const QString& text, float current) = nullptr;
   int32_t (*integer)(const QString& text) = nullptr;
+  uint32_t (*colour)(const QString& text) = nullptr;
 };
 
 // The id of a row that is saved but has no property id (no record, no
@@ -329,6 +331,9 @@ class PropTable {
   int32_t Integer(const QString& text) const {
     return parsers_.integer ? parsers_.integer(text) : ParsePropInt(text);
   }
+  uint32_t Colour(const QString& text) const {
+    return parsers_.colour ? parsers_.colour(text) : static_cast<uint32_t>(ParsePropInt64(text));
+  }
 
   bool SetText(T& object, const Row& row, const QString& text) const {
     if (row.get) {
@@ -352,7 +357,7 @@ class PropTable {
             } else if constexpr (std::is_same_v<V, float>) {
               field = row.Keep(Number(text, field), field);
             } else if constexpr (std::is_same_v<V, uint32_t>) {
-              field = static_cast<uint32_t>(ParsePropInt64(text));
+              field = Colour(text);
             } else if constexpr (std::is_same_v<V, QString>) {
               field = text;
             } else {
