@@ -18,8 +18,9 @@
 //            kind, decimals, slider limits, label by string id or literal,
 //            extra text, number-box and hidden flags);
 //   version  the first version of the class's block that holds the key;
-//   missing  what a key missing from a file gives (the field's value, or
-//            zero);
+//   missing  what a key missing from a file gives (the field's value, zero
+//            or the default); a loaded number that the row holds finite
+//            but is not gives the same;
 //   changed  called after SetProp gave the field a new value.
 //
 // The class keeps its virtual SetProp, GetProp, GetProps, ClassPropList,
@@ -126,8 +127,9 @@ constexpr PropLimits PropClamped(float min, float max) { return {min, max, PropH
 
 // What a key missing from a file gives.
 enum class PropMissing : uint8_t {
-  kKeep,  // the field keeps its value
-  kZero,  // zero (false, the empty text, a default line style)
+  kKeep,     // the field keeps its value
+  kZero,     // zero (false, the empty text, a default line style)
+  kDefault,  // the row's default
 };
 
 struct PropDefault {
@@ -137,12 +139,12 @@ struct PropDefault {
 
 // How Set reads the text of numbers: the property parsers (ParsePropFloat,
 // ParsePropInt, ParsePropInt64 for colours) unless a class reads its
-// panel's texts its own way. The number parser gets the current value too
-// (for text that is no number).
+// panel's texts its own way. The number and colour parsers get the current
+// value too (for text that is no number).
 struct PropParsers {
   float (*number)(const QString& text, float current) = nullptr;
   int32_t (*integer)(const QString& text) = nullptr;
-  uint32_t (*colour)(const QString& text) = nullptr;
+  uint32_t (*colour)(const QString& text, uint32_t current) = nullptr;
 };
 
 // The id of a row that is saved but has no property id (no record, no
@@ -283,15 +285,7 @@ class PropTable {
             using M = decltype(member);
             if constexpr (!std::is_same_v<M, std::monostate>) {
               using V = std::remove_reference_t<decltype(object.*member)>;
-              if constexpr (std::is_same_v<V, QString>) {
-                object.*member = row.def.text ? QString::fromUtf8(row.def.text) : QString();
-              } else if constexpr (std::is_same_v<V, ViewMaterial::LineStyle>) {
-                object.*member = proptable::LineStyleFrom(row.def.text);
-              } else if constexpr (std::is_same_v<V, bool>) {
-                object.*member = row.def.number != 0.0;
-              } else {
-                object.*member = static_cast<V>(row.def.number);
-              }
+              object.*member = DefaultOf<V>(row);
             }
           },
           row.member);
@@ -331,8 +325,9 @@ class PropTable {
   int32_t Integer(const QString& text) const {
     return parsers_.integer ? parsers_.integer(text) : ParsePropInt(text);
   }
-  uint32_t Colour(const QString& text) const {
-    return parsers_.colour ? parsers_.colour(text) : static_cast<uint32_t>(ParsePropInt64(text));
+  uint32_t Colour(const QString& text, uint32_t current) const {
+    return parsers_.colour ? parsers_.colour(text, current)
+                           : static_cast<uint32_t>(ParsePropInt64(text));
   }
 
   bool SetText(T& object, const Row& row, const QString& text) const {
@@ -357,7 +352,7 @@ class PropTable {
             } else if constexpr (std::is_same_v<V, float>) {
               field = row.Keep(Number(text, field), field);
             } else if constexpr (std::is_same_v<V, uint32_t>) {
-              field = Colour(text);
+              field = Colour(text, field);
             } else if constexpr (std::is_same_v<V, QString>) {
               field = text;
             } else {
@@ -461,15 +456,38 @@ class PropTable {
         row.member);
   }
 
+  template <class V>
+  static V DefaultOf(const Row& row) {
+    if constexpr (std::is_same_v<V, QString>)
+      return row.def.text ? QString::fromUtf8(row.def.text) : QString();
+    else if constexpr (std::is_same_v<V, ViewMaterial::LineStyle>)
+      return proptable::LineStyleFrom(row.def.text);
+    else if constexpr (std::is_same_v<V, bool>)
+      return row.def.number != 0.0;
+    else
+      return static_cast<V>(row.def.number);
+  }
+
+  // What a key missing from a file gives.
+  template <class V>
+  static V MissingOf(const Row& row, const V& current) {
+    switch (row.missing) {
+      case PropMissing::kZero: return V{};
+      case PropMissing::kDefault: return DefaultOf<V>(row);
+      case PropMissing::kKeep: break;
+    }
+    return current;
+  }
+
+  // A number that is not finite (where the row holds numbers finite) gives
+  // what a missing key gives.
   static void LoadRow(T& object, const Row& row, PersistStream& stream) {
-    const bool zero = row.missing == PropMissing::kZero;
+    const bool keep = row.missing == PropMissing::kKeep;
     if (row.get) {
-      const float current = row.get(object);
-      float value = current;
-      if (stream.ReadFloat(row.key, value, current) && row.set)
-        row.set(object, row.Keep(value, current));
-      else if (zero && row.set)
-        row.set(object, 0.0f);
+      const float missing = MissingOf(row, row.get(object));
+      float value = missing;
+      const bool read = stream.ReadFloat(row.key, value, missing);
+      if (row.set && (read || !keep)) row.set(object, read ? row.Keep(value, missing) : missing);
       return;
     }
     std::visit(
@@ -478,16 +496,18 @@ class PropTable {
           if constexpr (!std::is_same_v<M, std::monostate>) {
             auto& field = object.*member;
             using V = std::remove_reference_t<decltype(field)>;
-            const V missing = zero ? V{} : field;
+            const V missing = MissingOf(row, field);
             if constexpr (std::is_same_v<V, bool>) {
               stream.ReadBool(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, int32_t>) {
-              int32_t value = field;
-              field = stream.ReadInt(row.key, value, field) ? proptable::KeepInt(row.limits, value)
-                                                            : missing;
+              int32_t value = missing;
+              field = stream.ReadInt(row.key, value, missing)
+                          ? proptable::KeepInt(row.limits, value)
+                          : missing;
             } else if constexpr (std::is_same_v<V, float>) {
-              float value = field;
-              field = stream.ReadFloat(row.key, value, field) ? row.Keep(value, field) : missing;
+              float value = missing;
+              field = stream.ReadFloat(row.key, value, missing) ? row.Keep(value, missing)
+                                                                : missing;
             } else if constexpr (std::is_same_v<V, uint32_t>) {
               stream.ReadUInt(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, QString>) {
@@ -496,8 +516,8 @@ class PropTable {
               QString text;
               if (stream.ReadString(row.key, text, QString()))
                 field.FromString(text);
-              else if (zero)
-                field = V{};
+              else if (!keep)
+                field = missing;
             }
           }
         },

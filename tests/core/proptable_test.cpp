@@ -49,8 +49,10 @@ struct Sample {
          {.id = 4,
           .key = "Free",
           .member = &Sample::free,
+          .def = {2.5},
           .limits = PropFinite(0.0f, 5.0f),
-          .panel = {.type = kUIFloat, .label = {.literal = "Free"}, .inDefaults = false}},
+          .panel = {.type = kUIFloat, .label = {.literal = "Free"}, .inDefaults = false},
+          .missing = PropMissing::kDefault},
          {.id = 5,
           .key = "Colour",
           .member = &Sample::colour,
@@ -131,7 +133,7 @@ TEST(PropTable, SavesInFileOrderAndReadsBack) {
   Sample sample;
   Sample::Props().Reset(sample);
   EXPECT_EQ(Saved(sample),
-            QStringList({"Version=2", "Size=10.000000", "On=1", "Count=3", "Free=0.000000",
+            QStringList({"Version=2", "Size=10.000000", "On=1", "Count=3", "Free=2.500000",
                          "Colour=4294967295", "Name=pond", "Style=2,0.5000,1,4278190335"}));
   Sample read;
   EXPECT_EQ(Load(read, Saved(sample)), 2);
@@ -159,14 +161,18 @@ TEST(PropTable, LoadGatesKeysByVersionAndHoldsNumbers) {
   EXPECT_FLOAT_EQ(held.free, 12.0f);
   EXPECT_EQ(held.colour, 0u);
   EXPECT_EQ(held.name, QStringLiteral("kept"));
-  // A number that is not finite keeps the current one, clamped or kept
-  // finite.
+  // A number that is not finite gives what a missing key gives: the
+  // current value, or the default.
   Sample infinite;
   infinite.size = 7.0f;
   infinite.free = 3.0f;
   Load(infinite, {"Version=2", "Size=1e60", "On=1", "Count=2", "Free=-1e60"});
   EXPECT_FLOAT_EQ(infinite.size, 7.0f);
-  EXPECT_FLOAT_EQ(infinite.free, 3.0f);
+  EXPECT_FLOAT_EQ(infinite.free, 2.5f);
+  Sample missing;
+  missing.free = 3.0f;
+  Load(missing, {"Version=2", "Size=8"});
+  EXPECT_FLOAT_EQ(missing.free, 2.5f);
 }
 
 TEST(PropTable, DefaultRecordsAndApplyingThem) {

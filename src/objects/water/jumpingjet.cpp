@@ -430,7 +430,7 @@ const PropTable<JumpingJet>& JumpingJet::Props() {
         .changed = kMarkDirty}},
       {.order = {"OnTime", "OffTime", "StartDelay", "FlowRate", "Color"}},
       {.number = [](const QString& text, float) { return ParseNumber(text); },
-       .colour = ParseColour});
+       .colour = [](const QString& text, uint32_t) { return ParseColour(text); }});
   return table;
 }
 
