@@ -5,8 +5,9 @@
 #include "platform/stringtable.h"
 
 QString PropText::Get() const {
-  if (id != 0) return platform::LoadString(id);
-  return literal ? QString::fromUtf8(literal) : QString();
+  QString text = id != 0 ? platform::LoadString(id) : QString::fromUtf8(literal ? literal : "");
+  if (itemsId != 0) text += QLatin1Char(',') + platform::LoadString(itemsId);
+  return text;
 }
 
 namespace proptable {

@@ -73,10 +73,12 @@
 #include "core/viewmaterial.h"
 #include "util/units.h"
 
-// A text of the panel: a string-table id, else a literal.
+// A text of the panel: a string-table id, else a literal; a list's items
+// from a second string id follow after a comma.
 struct PropText {
   int32_t id = 0;
   const char* literal = nullptr;
+  int32_t itemsId = 0;
   QString Get() const;
 };
 
@@ -145,6 +147,8 @@ struct PropParsers {
   float (*number)(const QString& text, float current) = nullptr;
   int32_t (*integer)(const QString& text) = nullptr;
   uint32_t (*colour)(const QString& text, uint32_t current) = nullptr;
+  // Booleans: on for an integer above 0 unless given.
+  bool (*flag)(const QString& text) = nullptr;
 };
 
 // The id of a row that is saved but has no property id (no record, no
@@ -277,6 +281,17 @@ class PropTable {
       if (row.panel.type >= 0 && row.panel.inDefaults) list.Add(Record(row, nullptr));
   }
 
+  // The same for the rows from the one of id `first` to the one of id
+  // `last`.
+  void AddDefaultRecords(PropRecordList& list, int32_t first, int32_t last) const {
+    bool within = false;
+    for (const Row& row : rows_) {
+      within = within || row.id == first;
+      if (within && row.panel.type >= 0 && row.panel.inDefaults) list.Add(Record(row, nullptr));
+      if (row.id == last) break;
+    }
+  }
+
   // Every field to its default.
   void Reset(T& object) const {
     for (const Row& row : rows_) {
@@ -325,6 +340,9 @@ class PropTable {
   int32_t Integer(const QString& text) const {
     return parsers_.integer ? parsers_.integer(text) : ParsePropInt(text);
   }
+  bool Flag(const QString& text) const {
+    return parsers_.flag ? parsers_.flag(text) : Integer(text) > 0;
+  }
   uint32_t Colour(const QString& text, uint32_t current) const {
     return parsers_.colour ? parsers_.colour(text, current)
                            : static_cast<uint32_t>(ParsePropInt64(text));
@@ -346,7 +364,7 @@ class PropTable {
             auto& field = object.*member;
             using V = std::remove_reference_t<decltype(field)>;
             if constexpr (std::is_same_v<V, bool>) {
-              field = Integer(text) > 0;
+              field = Flag(text);
             } else if constexpr (std::is_same_v<V, int32_t>) {
               field = proptable::KeepInt(row.limits, Integer(text));
             } else if constexpr (std::is_same_v<V, float>) {
