@@ -1,8 +1,10 @@
 #pragma once
 // Property tables: each property of an object class declared once.
 //
-// A class that holds plain fields lists them in one static table of rows.
-// A row says, for one property:
+// A class that holds plain fields lists them in one static table of rows,
+// made by PropRow::Field (or Number) and changed copies (Limits, Panel,
+// Since, Missing, Changed); the fields can also be given by name. A row
+// says, for one property:
 //   id       the property id its records and SetProp/GetProp use;
 //   key      the key its value is saved under (null: not saved by the table);
 //   member   the field that holds it (a pointer to member of type bool,
@@ -28,12 +30,12 @@
 // exceptions, written by hand around it:
 //
 //   const PropTable<Head>& Head::Props() {
+//     using Row = PropRow<Head>;
 //     static const PropTable<Head> table(
-//         {{.id = kPropRadius, .key = "Radius", .member = &Head::radius_,
-//           .def = {120.0}, .limits = PropClamped(12.0f, 600.0f),
-//           .panel = {.type = kUIFloat, .valueKind = ValueKind::Length,
-//                     .label = {.literal = "Radius"}},
-//           .changed = &Head::MarkDirty}},
+//         {Row::Field(kPropRadius, "Radius", &Head::radius_, 120.0)
+//              .Limits(PropClamped(12.0f, 600.0f))
+//              .Panel(PropPanel::Number("Radius", ValueKind::Length))
+//              .Changed([](Head& head) { head.dirty_ = true; })},
 //         {.versionKey = "Version", .version = 200});
 //     return table;
 //   }
@@ -79,6 +81,11 @@ struct PropText {
   int32_t id = 0;
   const char* literal = nullptr;
   int32_t itemsId = 0;
+
+  constexpr PropText() = default;
+  constexpr PropText(int32_t stringId, int32_t itemsStringId = 0)
+      : id(stringId), itemsId(itemsStringId) {}
+  constexpr PropText(const char* text) : literal(text) {}
   QString Get() const;
 };
 
@@ -106,6 +113,54 @@ struct PropPanel {
   bool inDefaults = true;
   // An integer's kUIFloat record made as a number's (InitFloat).
   bool intAsNumber = false;
+
+  // The usual records.
+  static constexpr PropPanel Number(PropText label, ValueKind kind = ValueKind::Number,
+                                    int32_t decimals = 0) {
+    PropPanel panel;
+    panel.type = kUIFloat;
+    panel.valueKind = kind;
+    panel.decimals = decimals;
+    panel.label = label;
+    return panel;
+  }
+  static constexpr PropPanel Check(PropText label, const char* placement = nullptr) {
+    return Of(kUICheckbox, label, placement);
+  }
+  static constexpr PropPanel List(PropText label) { return Of(kUIListBox, label); }
+  static constexpr PropPanel Colour(PropText label) { return Of(kUIColor, label); }
+  static constexpr PropPanel LineStyle(const char* placement) {
+    return Of(kUILineStyle, PropText(), placement);
+  }
+  static constexpr PropPanel Static(PropText label, ValueKind kind, int32_t decimals) {
+    PropPanel panel = Number(label, kind, decimals);
+    panel.type = kUIStatic;
+    return panel;
+  }
+  static constexpr PropPanel Of(int32_t type, PropText label, const char* extra = nullptr) {
+    PropPanel panel;
+    panel.type = type;
+    panel.label = label;
+    panel.extra = extra;
+    return panel;
+  }
+  // Changed copies.
+  constexpr PropPanel Sliders(float minimum, float maximum) const {
+    PropPanel panel = *this;
+    panel.sliderMin = minimum;
+    panel.sliderMax = maximum;
+    return panel;
+  }
+  constexpr PropPanel ObjectOnly() const {
+    PropPanel panel = *this;
+    panel.inDefaults = false;
+    return panel;
+  }
+  constexpr PropPanel AsNumber() const {
+    PropPanel panel = *this;
+    panel.intAsNumber = true;
+    return panel;
+  }
 };
 
 // What the table keeps of a new number (set or loaded).
@@ -134,9 +189,14 @@ enum class PropMissing : uint8_t {
   kDefault,  // the row's default
 };
 
+// A default: a number (booleans 0 or 1), or the text of a string or line
+// style.
 struct PropDefault {
   double number = 0.0;
   const char* text = nullptr;
+
+  constexpr PropDefault(double value = 0.0) : number(value) {}
+  constexpr PropDefault(const char* value) : text(value) {}
 };
 
 // How Set reads the text of numbers: the property parsers (ParsePropFloat,
@@ -207,12 +267,46 @@ struct PropRow {
   PropMissing missing = PropMissing::kKeep;
   void (*changed)(T&) = nullptr;
 
+  // A row of a field; a row of a number kept elsewhere.
+  static PropRow Field(int32_t id, const char* key, Member member, PropDefault def = {}) {
+    PropRow row;
+    row.id = id;
+    row.key = key;
+    row.member = member;
+    row.def = def;
+    return row;
+  }
+  static PropRow Number(int32_t id, float (*get)(const T&), void (*set)(T&, float) = nullptr,
+                        PropDefault def = {}) {
+    PropRow row;
+    row.id = id;
+    row.get = get;
+    row.set = set;
+    row.def = def;
+    return row;
+  }
+  // Changed copies.
+  PropRow Limits(PropLimits value) const { return With(&PropRow::limits, value); }
+  PropRow KeepBy(float (*value)(float, float)) const { return With(&PropRow::keep, value); }
+  PropRow Panel(PropPanel value) const { return With(&PropRow::panel, value); }
+  PropRow Since(int32_t value) const { return With(&PropRow::version, value); }
+  PropRow Missing(PropMissing value) const { return With(&PropRow::missing, value); }
+  PropRow Changed(void (*value)(T&)) const { return With(&PropRow::changed, value); }
+
   PropKind Kind() const {
     if (get) return PropKind::Float;
     return static_cast<PropKind>(member.index());
   }
   float Keep(float value, float current) const {
     return keep ? keep(value, current) : proptable::KeepFloat(limits, value, current);
+  }
+
+ private:
+  template <class F, class V>
+  PropRow With(F PropRow::*field, V value) const {
+    PropRow row = *this;
+    row.*field = value;
+    return row;
   }
 };
 
@@ -490,9 +584,12 @@ class PropTable {
   template <class V>
   static V MissingOf(const Row& row, const V& current) {
     switch (row.missing) {
-      case PropMissing::kZero: return V{};
-      case PropMissing::kDefault: return DefaultOf<V>(row);
-      case PropMissing::kKeep: break;
+      case PropMissing::kZero:
+        return V{};
+      case PropMissing::kDefault:
+        return DefaultOf<V>(row);
+      case PropMissing::kKeep:
+        break;
     }
     return current;
   }
@@ -524,8 +621,8 @@ class PropTable {
                           : missing;
             } else if constexpr (std::is_same_v<V, float>) {
               float value = missing;
-              field = stream.ReadFloat(row.key, value, missing) ? row.Keep(value, missing)
-                                                                : missing;
+              field =
+                  stream.ReadFloat(row.key, value, missing) ? row.Keep(value, missing) : missing;
             } else if constexpr (std::is_same_v<V, uint32_t>) {
               stream.ReadUInt(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, QString>) {

@@ -26,49 +26,27 @@ struct Sample {
   int changes = 0;
 
   static const PropTable<Sample>& Props() {
+    using Row = PropRow<Sample>;
     static const PropTable<Sample> table(
-        {{.id = 1,
-          .key = "On",
-          .member = &Sample::on,
-          .def = {1.0},
-          .panel = {.type = kUICheckbox, .label = {.literal = "On"}}},
-         {.id = 2,
-          .key = "Count",
-          .member = &Sample::count,
-          .def = {3.0},
-          .limits = PropClamped(1.0f, 9.0f),
-          .panel = {.type = kUIFloat, .label = {.literal = "Count"}}},
-         {.id = 3,
-          .key = "Size",
-          .member = &Sample::size,
-          .def = {10.0},
-          .limits = PropClamped(2.0f, 50.0f),
-          .panel = {.type = kUIFloat, .valueKind = ValueKind::Length, .label = {.literal = "Size"}},
-          .version = 2,
-          .changed = [](Sample& s) { ++s.changes; }},
-         {.id = 4,
-          .key = "Free",
-          .member = &Sample::free,
-          .def = {2.5},
-          .limits = PropFinite(0.0f, 5.0f),
-          .panel = {.type = kUIFloat, .label = {.literal = "Free"}, .inDefaults = false},
-          .missing = PropMissing::kDefault},
-         {.id = 5,
-          .key = "Colour",
-          .member = &Sample::colour,
-          .def = {4294967295.0},
-          .panel = {.type = kUIColor, .label = {.literal = "Colour"}},
-          .missing = PropMissing::kZero},
-         {.id = 6,
-          .key = "Name",
-          .member = &Sample::name,
-          .def = {.text = "pond"},
-          .panel = {.type = kUIString, .label = {.literal = "Name"}}},
-         {.id = 7,
-          .key = "Style",
-          .member = &Sample::style,
-          .def = {.text = "2,0.5,1,4278190335"},
-          .panel = {.type = kUILineStyle, .extra = "1"}}},
+        {Row::Field(1, "On", &Sample::on, 1.0).Panel(PropPanel::Check("On")),
+         Row::Field(2, "Count", &Sample::count, 3.0)
+             .Limits(PropClamped(1.0f, 9.0f))
+             .Panel(PropPanel::Number("Count")),
+         Row::Field(3, "Size", &Sample::size, 10.0)
+             .Limits(PropClamped(2.0f, 50.0f))
+             .Panel(PropPanel::Number("Size", ValueKind::Length))
+             .Since(2)
+             .Changed([](Sample& s) { ++s.changes; }),
+         Row::Field(4, "Free", &Sample::free, 2.5)
+             .Limits(PropFinite(0.0f, 5.0f))
+             .Panel(PropPanel::Number("Free").ObjectOnly())
+             .Missing(PropMissing::kDefault),
+         Row::Field(5, "Colour", &Sample::colour, 4294967295.0)
+             .Panel(PropPanel::Colour("Colour"))
+             .Missing(PropMissing::kZero),
+         Row::Field(6, "Name", &Sample::name, "pond").Panel(PropPanel::Of(kUIString, "Name")),
+         Row::Field(7, "Style", &Sample::style, "2,0.5,1,4278190335")
+             .Panel(PropPanel::LineStyle("1"))},
         {.versionKey = "Version",
          .version = 2,
          .order = {"Size", "On", "Count", "Free", "Colour", "Name", "Style"}});
@@ -212,17 +190,13 @@ struct Turned {
   static int32_t ParseDoubled(const QString& text) { return text.toInt() * 2; }
 
   static const PropTable<Turned>& Props() {
+    using Row = PropRow<Turned>;
     static const PropTable<Turned> table(
-        {{.id = 1,
-          .key = "Sides",
-          .member = &Turned::sides,
-          .limits = PropShown(2.0f, 30.0f),
-          .panel = {.type = kUIFloat, .label = {.literal = "Sides"}, .intAsNumber = true}},
-         {.id = kPropFileOnly, .key = "Axis", .member = &Turned::axis},
-         {.id = 2,
-          .key = "Sweep",
-          .member = &Turned::sweep,
-          .panel = {.type = kUIFloat, .label = {.literal = "Sweep"}}}},
+        {Row::Field(1, "Sides", &Turned::sides)
+             .Limits(PropShown(2.0f, 30.0f))
+             .Panel(PropPanel::Number("Sides").AsNumber()),
+         Row::Field(kPropFileOnly, "Axis", &Turned::axis),
+         Row::Field(2, "Sweep", &Turned::sweep).Panel(PropPanel::Number("Sweep"))},
         {}, {.number = ParseOrKeep, .integer = ParseDoubled});
     return table;
   }

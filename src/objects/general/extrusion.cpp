@@ -188,37 +188,23 @@ PanelRequest Extrusion::GetPanelRequest(const std::vector<Object*>& selection) c
 // ---- Properties.
 
 const PropTable<Extrusion>& Extrusion::Props() {
+  using Row = PropRow<Extrusion>;
   static constexpr auto kRebuild = [](Extrusion& extrusion) { extrusion.BuildMesh(); };
   static const PropTable<Extrusion> table(
-      {{.id = kPropHeight,
-        .key = "Height",
-        .member = &Extrusion::height_,
-        .def = {kDefaultHeight},
-        .limits = PropFinite(1.0f, 1200.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Length,
-                  .sliderMin = 1.0f,
-                  .sliderMax = 600.0f,
-                  .label = {.id = kHeightId}},
-        .changed = kRebuild},
-       {.id = kPropTaper,
-        .key = "Taper",
-        .member = &Extrusion::taper_,
-        .limits = PropFinite(0.0f, 100.0f),
-        .panel = {.type = kUIFloat, .label = {.literal = "Taper"}},
-        .changed = kRebuild},
-       {.id = kPropSmooth,
-        .key = "Smooth",
-        .member = &Extrusion::smooth_,
-        .def = {1.0},
-        .panel = {.type = kUICheckbox, .label = {.id = kSmoothId}},
-        .changed = kRebuild},
-       {.id = kPropAddCaps,
-        .key = "AddCaps",
-        .member = &Extrusion::addCaps_,
-        .def = {1.0},
-        .panel = {.type = kUICheckbox, .label = {.literal = "Add caps"}},
-        .changed = kRebuild}},
+      {Row::Field(kPropHeight, "Height", &Extrusion::height_, kDefaultHeight)
+           .Limits(PropFinite(1.0f, 1200.0f))
+           .Panel(PropPanel::Number(kHeightId, ValueKind::Length).Sliders(1.0f, 600.0f))
+           .Changed(kRebuild),
+       Row::Field(kPropTaper, "Taper", &Extrusion::taper_)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number("Taper"))
+           .Changed(kRebuild),
+       Row::Field(kPropSmooth, "Smooth", &Extrusion::smooth_, 1.0)
+           .Panel(PropPanel::Check(kSmoothId))
+           .Changed(kRebuild),
+       Row::Field(kPropAddCaps, "AddCaps", &Extrusion::addCaps_, 1.0)
+           .Panel(PropPanel::Check("Add caps"))
+           .Changed(kRebuild)},
       {.order = {"Height", "Taper", "AddCaps", "Smooth"}},
       {.number = outlineprim::ParseFloat, .integer = outlineprim::ParseInt});
   return table;

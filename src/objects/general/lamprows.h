@@ -33,53 +33,31 @@ struct LampFields {
 template <class T>
 std::vector<PropRow<T>> LampRows(const LampFields<T>& fields, const char* colourKey, int32_t since,
                                  void (*changed)(T&)) {
-  return {
-      {.id = T::kPropRange,
-       .key = "Range",
-       .member = fields.range,
-       .def = {T::kDefaultRange},
-       .limits = PropFinite(12.0f, 480.0f),
-       .panel = {.type = kUIFloat, .valueKind = ValueKind::Length, .label = {.literal = "Range"}},
-       .version = since,
-       .changed = changed},
-      {.id = T::kPropBeamAngle,
-       .key = "BeamAngle",
-       .member = fields.beamAngle,
-       .def = {T::kDefaultBeamAngle},
-       .limits = PropFinite(10.0f, 120.0f),
-       .panel = {.type = kUIFloat,
-                 .valueKind = ValueKind::Angle,
-                 .label = {.literal = "Beam angle"}},
-       .version = since,
-       .changed = changed},
-      {.id = T::kPropColour,
-       .key = colourKey,
-       .member = fields.colour,
-       .def = {T::kDefaultColour},
-       .panel = {.type = kUIColor, .label = {.id = kLampColourLabelId}},
-       .missing = PropMissing::kZero,
-       .changed = changed},
-      {.id = T::kPropCorona,
-       .key = "AddCorona",
-       .member = fields.addCorona,
-       .def = {1.0},
-       .panel = {.type = kUICheckbox, .label = {.literal = "Add corona"}},
-       .version = since},
-      {.id = T::kPropShowCone,
-       .key = "ShowCone",
-       .member = fields.showCone,
-       .def = {1.0},
-       .panel = {.type = kUICheckbox,
-                 .label = {.literal = "Show area of influence"},
-                 .inDefaults = false},
-       .version = since},
-      {.id = T::kPropShadows,
-       .key = "CastShadows",
-       .member = fields.castShadows,
-       .def = {0.0},
-       .panel = {.type = kUICheckbox, .label = {.literal = "Use ray tracing for accurate shadows"}},
-       .version = since,
-       .changed = changed}};
+  using Row = PropRow<T>;
+  return {Row::Field(T::kPropRange, "Range", fields.range, T::kDefaultRange)
+              .Limits(PropFinite(12.0f, 480.0f))
+              .Panel(PropPanel::Number("Range", ValueKind::Length))
+              .Since(since)
+              .Changed(changed),
+          Row::Field(T::kPropBeamAngle, "BeamAngle", fields.beamAngle, T::kDefaultBeamAngle)
+              .Limits(PropFinite(10.0f, 120.0f))
+              .Panel(PropPanel::Number("Beam angle", ValueKind::Angle))
+              .Since(since)
+              .Changed(changed),
+          Row::Field(T::kPropColour, colourKey, fields.colour, T::kDefaultColour)
+              .Panel(PropPanel::Colour(kLampColourLabelId))
+              .Missing(PropMissing::kZero)
+              .Changed(changed),
+          Row::Field(T::kPropCorona, "AddCorona", fields.addCorona, 1.0)
+              .Panel(PropPanel::Check("Add corona"))
+              .Since(since),
+          Row::Field(T::kPropShowCone, "ShowCone", fields.showCone, 1.0)
+              .Panel(PropPanel::Check("Show area of influence").ObjectOnly())
+              .Since(since),
+          Row::Field(T::kPropShadows, "CastShadows", fields.castShadows)
+              .Panel(PropPanel::Check("Use ray tracing for accurate shadows"))
+              .Since(since)
+              .Changed(changed)};
 }
 
 // The version and the order in which a light saves its lamps' settings.

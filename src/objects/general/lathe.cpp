@@ -226,55 +226,31 @@ PanelRequest Lathe::GetPanelRequest(const std::vector<Object*>& selection) const
 // ---- Properties.
 
 const PropTable<Lathe>& Lathe::Props() {
+  using Row = PropRow<Lathe>;
   static constexpr auto kRebuild = [](Lathe& lathe) { lathe.BuildMesh(); };
   static const PropTable<Lathe> table(
-      {{.id = kPropSides,
-        .key = "NumSides",
-        .member = &Lathe::sides_,
-        .def = {kDefaultSides},
-        .limits = PropShown(2.0f, 30.0f),
-        .panel = {.type = kUIFloat, .label = {.literal = "Sides"}, .intAsNumber = true},
-        .changed = kRebuild},
-       {.id = kPropSweep,
-        .key = "SweepAngle",
-        .member = &Lathe::sweep_,
-        .def = {kDefaultSweep},
-        .limits = PropFinite(5.0f, 360.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Angle,
-                  .label = {.literal = "Sweep angle"}},
-        .changed = kRebuild},
-       {.id = kPropAxisOffset,
-        .key = "AxisOffset",
-        .member = &Lathe::axisOffset_,
-        .def = {kDefaultAxisOffset},
-        .limits = PropFinite(1.0f, 600.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Length,
-                  .label = {.literal = "Axis offset"}},
-        .changed = kRebuild},
+      {Row::Field(kPropSides, "NumSides", &Lathe::sides_, kDefaultSides)
+           .Limits(PropShown(2.0f, 30.0f))
+           .Panel(PropPanel::Number("Sides").AsNumber())
+           .Changed(kRebuild),
+       Row::Field(kPropSweep, "SweepAngle", &Lathe::sweep_, kDefaultSweep)
+           .Limits(PropFinite(5.0f, 360.0f))
+           .Panel(PropPanel::Number("Sweep angle", ValueKind::Angle))
+           .Changed(kRebuild),
+       Row::Field(kPropAxisOffset, "AxisOffset", &Lathe::axisOffset_, kDefaultAxisOffset)
+           .Limits(PropFinite(1.0f, 600.0f))
+           .Panel(PropPanel::Number("Axis offset", ValueKind::Length))
+           .Changed(kRebuild),
        // Set by turning the lathe.
-       {.id = kPropFileOnly,
-        .key = "AxisAngle",
-        .member = &Lathe::axisAngle_,
-        .limits = PropFinite(0.0f, 0.0f)},
-       {.id = kPropSmooth,
-        .key = "Smooth",
-        .member = &Lathe::smooth_,
-        .def = {1.0},
-        .panel = {.type = kUICheckbox, .label = {.id = kSmoothId}},
-        .changed = kRebuild},
-       {.id = kPropAddCaps,
-        .key = "AddCaps",
-        .member = &Lathe::addCaps_,
-        .def = {1.0},
-        .panel = {.type = kUICheckbox, .label = {.literal = "Add caps"}},
-        .changed = kRebuild},
+       Row::Field(kPropFileOnly, "AxisAngle", &Lathe::axisAngle_).Limits(PropFinite(0.0f, 0.0f)),
+       Row::Field(kPropSmooth, "Smooth", &Lathe::smooth_, 1.0)
+           .Panel(PropPanel::Check(kSmoothId))
+           .Changed(kRebuild),
+       Row::Field(kPropAddCaps, "AddCaps", &Lathe::addCaps_, 1.0)
+           .Panel(PropPanel::Check("Add caps"))
+           .Changed(kRebuild),
        // Set by mirroring the lathe.
-       {.id = kPropFileOnly,
-        .key = "Mirror",
-        .member = &Lathe::latheMirror_,
-        .missing = PropMissing::kZero}},
+       Row::Field(kPropFileOnly, "Mirror", &Lathe::latheMirror_).Missing(PropMissing::kZero)},
       {.order = {"NumSides", "SweepAngle", "AxisOffset", "AxisAngle", "AddCaps", "Smooth",
                  "Mirror"}},
       {.number = outlineprim::ParseFloat, .integer = outlineprim::ParseInt});

@@ -299,18 +299,12 @@ void CurbRamp::GetProps(PropRecordList& list) {
 
 const PropTable<CurbRamp>& CurbRamp::Props() {
   static const PropTable<CurbRamp> table(
-      {{.id = kPropWidth,
-        .key = "Width",
-        .member = &CurbRamp::width_,
-        .def = {kDefaultWidth},
-        .limits = PropFinite(kMinWidth, kMaxWidth),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Length,
-                  .sliderMin = kMinWidth,
-                  .sliderMax = kSliderMaxWidth,
-                  .label = {.id = kWidthId}},
-        .missing = PropMissing::kZero,
-        .changed = [](CurbRamp& ramp) { ramp.Rebuild(); }}},
+      {PropRow<CurbRamp>::Field(kPropWidth, "Width", &CurbRamp::width_, kDefaultWidth)
+           .Limits(PropFinite(kMinWidth, kMaxWidth))
+           .Panel(
+               PropPanel::Number(kWidthId, ValueKind::Length).Sliders(kMinWidth, kSliderMaxWidth))
+           .Missing(PropMissing::kZero)
+           .Changed([](CurbRamp& ramp) { ramp.Rebuild(); })},
       {.versionKey = "Version", .version = kVersion});
   return table;
 }

@@ -169,32 +169,21 @@ void Guardrail::GetProps(PropRecordList& list) {
 }
 
 const PropTable<Guardrail>& Guardrail::Props() {
+  using Row = PropRow<Guardrail>;
   static constexpr auto kRebuild = [](Guardrail& rail) { rail.Rebuild(); };
   static const PropTable<Guardrail> table(
-      {{.id = kPropSwitchSides,
-        .key = "SwitchSides",
-        .member = &Guardrail::switchSides_,
-        .panel = {.type = kUICheckbox, .label = {.id = 6395}},
-        .missing = PropMissing::kZero,
-        .changed = kRebuild},
-       {.id = kPropHeight,
-        .key = "Height",
-        .member = &Guardrail::height_,
-        .def = {kDefaultHeight},
-        .limits = PropFinite(12.0f, 240.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Length,
-                  .sliderMin = 18.0f,
-                  .sliderMax = 48.0f,
-                  .label = {.id = 6303}},
-        .changed = kRebuild},
-       {.id = kPropPostSpacing,
-        .key = "PostSpacing",
-        .member = &Guardrail::postSpacing_,
-        .def = {kDefaultPostSpacing},
-        .limits = PropFinite(24.0f, 144.0f),
-        .panel = {.type = kUIFloat, .valueKind = ValueKind::Length, .label = {.id = 6345}},
-        .changed = kRebuild}},
+      {Row::Field(kPropSwitchSides, "SwitchSides", &Guardrail::switchSides_)
+           .Panel(PropPanel::Check(6395))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropHeight, "Height", &Guardrail::height_, kDefaultHeight)
+           .Limits(PropFinite(12.0f, 240.0f))
+           .Panel(PropPanel::Number(6303, ValueKind::Length).Sliders(18.0f, 48.0f))
+           .Changed(kRebuild),
+       Row::Field(kPropPostSpacing, "PostSpacing", &Guardrail::postSpacing_, kDefaultPostSpacing)
+           .Limits(PropFinite(24.0f, 144.0f))
+           .Panel(PropPanel::Number(6345, ValueKind::Length))
+           .Changed(kRebuild)},
       {.order = {"Height", "PostSpacing", "SwitchSides"}},
       {.number = paving::ParsedFloat, .flag = paving::ParsedFlag});
   return table;

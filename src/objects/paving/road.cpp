@@ -525,74 +525,51 @@ void Road::GetProps(PropRecordList& list) {
 }
 
 const PropTable<Road>& Road::Props() {
+  using Row = PropRow<Road>;
   static constexpr auto kMarkDirty = [](Road& road) { road.dirty_ = true; };
   static constexpr auto kLength = [](int32_t labelId) {
-    return PropPanel{.type = kUIFloat,
-                     .valueKind = ValueKind::Length,
-                     .decimals = 1,
-                     .label = {.id = labelId}};
+    return PropPanel::Number(labelId, ValueKind::Length, 1);
   };
   // A missing key reads as 0; a number that is not finite (a damaged
   // design) too.
   static const PropTable<Road> table(
-      {{.id = kPropAddSidewalk,
-        .key = "AddSidewalk",
-        .member = &Road::addSidewalk_,
-        .def = {1.0},
-        .panel = {.type = kUICheckbox, .label = {.id = kAddSidewalkId}},
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
+      {Row::Field(kPropAddSidewalk, "AddSidewalk", &Road::addSidewalk_, 1.0)
+           .Panel(PropPanel::Check(kAddSidewalkId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
        // Shown on the sidewalk material's plan tab in the photo edition.
-       {.id = kPropJointLineStyle,
-        .key = "JointLineStyle",
-        .member = &Road::jointLineStyle_,
-        .changed = kMarkDirty},
-       {.id = kPropSidewalkWidth,
-        .key = "SidewalkWidth",
-        .member = &Road::sidewalkWidth_,
-        .def = {kDefaultSidewalkWidth},
-        .limits = PropFinite(24.0f, 240.0f),
-        .panel = kLength(kWidthId),
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
-       {.id = kPropSidewalkHeight,
-        .key = "SidewalkHeight",
-        .member = &Road::sidewalkHeight_,
-        .def = {kDefaultSidewalkHeight},
-        .limits = PropFinite(2.0f, 12.0f),
-        .panel = kLength(kHeightId),
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
-       {.id = kPropSlabLength,
-        .key = "SlabLength",
-        .member = &Road::slabLength_,
-        .def = {kDefaultSlabLength},
-        .limits = PropFinite(24.0f, 144.0f),
-        .panel = kLength(kSlabLengthId),
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
-       {.id = kPropJointType,
-        .key = "JointType",
-        .member = &Road::jointType_,
-        .def = {kDefaultJointType},
-        .panel = {.type = kUIListBox, .label = {.id = kJointTypeId, .itemsId = kJointItemsId}},
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
+       Row::Field(kPropJointLineStyle, "JointLineStyle", &Road::jointLineStyle_)
+           .Changed(kMarkDirty),
+       Row::Field(kPropSidewalkWidth, "SidewalkWidth", &Road::sidewalkWidth_,
+                  kDefaultSidewalkWidth)
+           .Limits(PropFinite(24.0f, 240.0f))
+           .Panel(kLength(kWidthId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropSidewalkHeight, "SidewalkHeight", &Road::sidewalkHeight_,
+                  kDefaultSidewalkHeight)
+           .Limits(PropFinite(2.0f, 12.0f))
+           .Panel(kLength(kHeightId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropSlabLength, "SlabLength", &Road::slabLength_, kDefaultSlabLength)
+           .Limits(PropFinite(24.0f, 144.0f))
+           .Panel(kLength(kSlabLengthId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropJointType, "JointType", &Road::jointType_, kDefaultJointType)
+           .Panel(PropPanel::List({kJointTypeId, kJointItemsId}))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
        // Set and read with its width (SetProp, GetProp).
-       {.id = kPropCurbType,
-        .key = "CurbType",
-        .member = &Road::curbType_,
-        .def = {kDefaultCurbType},
-        .panel = {.type = kUIListBox, .label = {.id = kCurbTypeId, .itemsId = kCurbItemsId}},
-        .missing = PropMissing::kZero},
-       {.id = kPropCurbWidth,
-        .key = "CurbWidth",
-        .member = &Road::curbWidth_,
-        .def = {kDefaultCurbWidth},
-        .limits = PropFinite(2.0f, 36.0f),
-        .panel = kLength(kCurbWidthId),
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty}},
+       Row::Field(kPropCurbType, "CurbType", &Road::curbType_, kDefaultCurbType)
+           .Panel(PropPanel::List({kCurbTypeId, kCurbItemsId}))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropCurbWidth, "CurbWidth", &Road::curbWidth_, kDefaultCurbWidth)
+           .Limits(PropFinite(2.0f, 36.0f))
+           .Panel(kLength(kCurbWidthId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty)},
       {},
       {.number = paving::ParsedFloat, .integer = ParsedInt});
   return table;

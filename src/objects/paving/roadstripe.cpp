@@ -131,56 +131,36 @@ void RoadStripe::GetProps(PropRecordList& list) {
 }
 
 const PropTable<RoadStripe>& RoadStripe::Props() {
+  using Row = PropRow<RoadStripe>;
   static constexpr auto kRebuild = [](RoadStripe& stripe) { stripe.Rebuild(); };
   static const PropTable<RoadStripe> table(
-      {{.id = kPropColor,
-        .key = "Color",
-        .member = &RoadStripe::color_,
-        .def = {kDefaultColor},
-        .panel = {.type = kUIColor, .label = {.literal = "Color"}},
-        .missing = PropMissing::kDefault,
-        .changed = kRebuild},
+      {Row::Field(kPropColor, "Color", &RoadStripe::color_, kDefaultColor)
+           .Panel(PropPanel::Colour("Color"))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
        // Designs from before the transparency setting drew opaque stripes.
-       {.id = kPropTransp,
-        .key = "Transp",
-        .member = &RoadStripe::transp_,
-        .def = {kDefaultTransp},
-        .limits = PropFinite(0.0f, 80.0f),
-        .panel = {.type = kUIFloat, .label = {.literal = "Transparency"}},
-        .missing = PropMissing::kZero,
-        .changed = kRebuild},
-       {.id = kPropWidth,
-        .key = "Width",
-        .member = &RoadStripe::width_,
-        .def = {kDefaultWidth},
-        .limits = PropFinite(0.5f, 120.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Length,
-                  .decimals = 1,
-                  .label = {.literal = "Width"}},
-        .missing = PropMissing::kDefault,
-        .changed = kRebuild},
-       {.id = kPropLength,
-        .key = "Length",
-        .member = &RoadStripe::length_,
-        .def = {kDefaultLength},
-        .limits = PropFinite(1.0f, 600.0f),
-        .panel = {.type = kUIFloat, .valueKind = ValueKind::Length, .label = {.literal = "Length"}},
-        .missing = PropMissing::kDefault,
-        .changed = kRebuild},
-       {.id = kPropSpacing,
-        .key = "Spacing",
-        .member = &RoadStripe::spacing_,
-        .def = {kDefaultSpacing},
-        .limits = PropFinite(0.0f, 600.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Length,
-                  .label = {.literal = "Spacing"}},
-        .missing = PropMissing::kDefault,
-        .changed = kRebuild}},
+       Row::Field(kPropTransp, "Transp", &RoadStripe::transp_, kDefaultTransp)
+           .Limits(PropFinite(0.0f, 80.0f))
+           .Panel(PropPanel::Number("Transparency"))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropWidth, "Width", &RoadStripe::width_, kDefaultWidth)
+           .Limits(PropFinite(0.5f, 120.0f))
+           .Panel(PropPanel::Number("Width", ValueKind::Length, 1))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropLength, "Length", &RoadStripe::length_, kDefaultLength)
+           .Limits(PropFinite(1.0f, 600.0f))
+           .Panel(PropPanel::Number("Length", ValueKind::Length))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropSpacing, "Spacing", &RoadStripe::spacing_, kDefaultSpacing)
+           .Limits(PropFinite(0.0f, 600.0f))
+           .Panel(PropPanel::Number("Spacing", ValueKind::Length))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild)},
       {},
-      {.number = paving::ParsedFloat,
-       .colour = [](const QString& text, uint32_t current) {
+      {.number = paving::ParsedFloat, .colour = [](const QString& text, uint32_t current) {
          bool ok = false;
          const uint32_t value = text.trimmed().toUInt(&ok);
          return ok ? value : current;

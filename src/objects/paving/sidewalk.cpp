@@ -468,62 +468,41 @@ void Sidewalk::AddPhotoLineStyleRecords(PropRecordList& list, const QString& joi
 }
 
 const PropTable<Sidewalk>& Sidewalk::Props() {
+  using Row = PropRow<Sidewalk>;
   static constexpr auto kMarkDirty = [](Sidewalk& walk) { walk.dirty_ = true; };
   static constexpr auto kLength = [](int32_t labelId) {
-    return PropPanel{.type = kUIFloat,
-                     .valueKind = ValueKind::Length,
-                     .decimals = 1,
-                     .label = {.id = labelId}};
+    return PropPanel::Number(labelId, ValueKind::Length, 1);
   };
   static const PropTable<Sidewalk> table(
       {// Shown on the material's plan tab in the photo edition.
-       {.id = kPropJointLineStyle,
-        .key = "JointLineStyle",
-        .member = &Sidewalk::jointLineStyle_,
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
-       {.id = kPropWidth,
-        .key = "Width",
-        .member = &Sidewalk::width_,
-        .def = {kDefaultWidth},
-        .limits = PropFinite(24.0f, 240.0f),
-        .panel = kLength(kWidthId),
-        .changed = kMarkDirty},
-       {.id = kPropHeight,
-        .key = "Height",
-        .member = &Sidewalk::height_,
-        .def = {kDefaultHeight},
-        .limits = PropFinite(2.0f, 12.0f),
-        .panel = kLength(kHeightId),
-        .changed = kMarkDirty},
-       {.id = kPropSlabLength,
-        .key = "SlabLength",
-        .member = &Sidewalk::slabLength_,
-        .def = {kDefaultSlabLength},
-        .limits = PropFinite(24.0f, 144.0f),
-        .panel = kLength(kSlabLengthId),
-        .changed = kMarkDirty},
-       {.id = kPropJointType,
-        .key = "JointType",
-        .member = &Sidewalk::jointType_,
-        .def = {kDefaultJointType},
-        .panel = {.type = kUIListBox, .label = {.id = kJointTypeId, .itemsId = kJointItemsId}},
-        .changed = kMarkDirty},
+       Row::Field(kPropJointLineStyle, "JointLineStyle", &Sidewalk::jointLineStyle_)
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropWidth, "Width", &Sidewalk::width_, kDefaultWidth)
+           .Limits(PropFinite(24.0f, 240.0f))
+           .Panel(kLength(kWidthId))
+           .Changed(kMarkDirty),
+       Row::Field(kPropHeight, "Height", &Sidewalk::height_, kDefaultHeight)
+           .Limits(PropFinite(2.0f, 12.0f))
+           .Panel(kLength(kHeightId))
+           .Changed(kMarkDirty),
+       Row::Field(kPropSlabLength, "SlabLength", &Sidewalk::slabLength_, kDefaultSlabLength)
+           .Limits(PropFinite(24.0f, 144.0f))
+           .Panel(kLength(kSlabLengthId))
+           .Changed(kMarkDirty),
+       Row::Field(kPropJointType, "JointType", &Sidewalk::jointType_, kDefaultJointType)
+           .Panel(PropPanel::List({kJointTypeId, kJointItemsId}))
+           .Changed(kMarkDirty),
        // Its record and edits count a curb's types from 1 (below).
-       {.id = kPropFileOnly, .key = "CurbType", .member = &Sidewalk::curbType_},
-       {.id = kPropCurbWidth,
-        .key = "CurbWidth",
-        .member = &Sidewalk::curbWidth_,
-        .def = {kDefaultCurbWidth},
-        .limits = PropFinite(2.0f, 36.0f),
-        .panel = kLength(kCurbWidthId),
-        .changed = kMarkDirty},
-       {.id = kPropSwitchSides,
-        .key = "SwitchSides",
-        .member = &Sidewalk::switchSides_,
-        .panel = {.type = kUICheckbox, .label = {.id = kSwitchSidesId}},
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty}},
+       Row::Field(kPropFileOnly, "CurbType", &Sidewalk::curbType_),
+       Row::Field(kPropCurbWidth, "CurbWidth", &Sidewalk::curbWidth_, kDefaultCurbWidth)
+           .Limits(PropFinite(2.0f, 36.0f))
+           .Panel(kLength(kCurbWidthId))
+           .Changed(kMarkDirty),
+       Row::Field(kPropSwitchSides, "SwitchSides", &Sidewalk::switchSides_)
+           .Panel(PropPanel::Check(kSwitchSidesId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty)},
       {},
       {.number = paving::ParsedFloat, .integer = ParsedInt, .flag = paving::ParsedFlag});
   return table;

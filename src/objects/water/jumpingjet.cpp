@@ -346,88 +346,54 @@ void JumpingJet::Rebuild() {
 }
 
 const PropTable<JumpingJet>& JumpingJet::Props() {
+  using Row = PropRow<JumpingJet>;
   static constexpr auto kMarkDirty = [](JumpingJet& jet) { jet.dirty_ = true; };
+  static constexpr auto kSeconds = [](const char* label) {
+    return PropPanel::Number(label, ValueKind::Seconds, 2);
+  };
   static const PropTable<JumpingJet> table(
-      {{.id = kPropAngle,
-        .get = [](const JumpingJet& jet) { return jet.GetAngles().x; },
-        .set =
-            [](JumpingJet& jet, float value) {
-              Point3 angles = jet.GetAngles();
-              angles.x = value;
-              jet.SetAngles(angles);
-            },
-        .def = {60.0},
-        .limits = PropShown(-89.0f, 90.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Angle,
-                  .sliderMin = 40.0f,
-                  .sliderMax = 80.0f,
-                  .label = {.literal = "Angle"}},
-        .changed = kMarkDirty},
+      {Row::Number(
+           kPropAngle, [](const JumpingJet& jet) { return jet.GetAngles().x; },
+           [](JumpingJet& jet, float value) {
+             Point3 angles = jet.GetAngles();
+             angles.x = value;
+             jet.SetAngles(angles);
+           },
+           60.0)
+           .Limits(PropShown(-89.0f, 90.0f))
+           .Panel(PropPanel::Number("Angle", ValueKind::Angle).Sliders(40.0f, 80.0f))
+           .Changed(kMarkDirty),
        // The accessory's elevation: set by its own id below, saved by the
        // accessory.
-       {.id = kPropElevation,
-        .get = [](const JumpingJet& jet) { return jet.GetElevation(); },
-        .limits = PropShown(0.0f, 360.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Length,
-                  .sliderMin = 0.0f,
-                  .sliderMax = 360.0f,
-                  .label = {.literal = "Elevation"}}},
-       {.id = kPropFlowRate,
-        .key = "FlowRate",
-        .member = &JumpingJet::flowRate_,
-        .def = {50.0},
-        .limits = PropShown(kMinFlowRate, kMaxFlowRate),
-        .panel = {.type = kUIFloat, .label = {.literal = "Flow rate"}},
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
-       {.id = kPropStartDelay,
-        .key = "StartDelay",
-        .member = &JumpingJet::startDelay_,
-        .limits = PropShown(0.0f, 60.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Seconds,
-                  .decimals = 2,
-                  .label = {.literal = "Start delay"}},
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
-       {.id = kPropOnTime,
-        .key = "OnTime",
-        .member = &JumpingJet::onTime_,
-        .def = {1.0},
-        .limits = PropShown(0.0f, 60.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Seconds,
-                  .decimals = 2,
-                  .label = {.literal = "On time"}},
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
-       {.id = kPropOffTime,
-        .key = "OffTime",
-        .member = &JumpingJet::offTime_,
-        .def = {1.0},
-        .limits = PropShown(0.0f, 60.0f),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Seconds,
-                  .decimals = 2,
-                  .label = {.literal = "Off time"}},
-        .missing = PropMissing::kZero,
-        .changed = kMarkDirty},
+       Row::Number(kPropElevation, [](const JumpingJet& jet) { return jet.GetElevation(); })
+           .Limits(PropShown(0.0f, 360.0f))
+           .Panel(PropPanel::Number("Elevation", ValueKind::Length).Sliders(0.0f, 360.0f)),
+       Row::Field(kPropFlowRate, "FlowRate", &JumpingJet::flowRate_, 50.0)
+           .Limits(PropShown(kMinFlowRate, kMaxFlowRate))
+           .Panel(PropPanel::Number("Flow rate"))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropStartDelay, "StartDelay", &JumpingJet::startDelay_)
+           .Limits(PropShown(0.0f, 60.0f))
+           .Panel(kSeconds("Start delay"))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropOnTime, "OnTime", &JumpingJet::onTime_, 1.0)
+           .Limits(PropShown(0.0f, 60.0f))
+           .Panel(kSeconds("On time"))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropOffTime, "OffTime", &JumpingJet::offTime_, 1.0)
+           .Limits(PropShown(0.0f, 60.0f))
+           .Panel(kSeconds("Off time"))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
        // Worked out from the arc: shown, never set.
-       {.id = kPropTravelTime,
-        .get = [](const JumpingJet& jet) { return jet.travelTime_; },
-        .panel = {.type = kUIStatic,
-                  .valueKind = ValueKind::Seconds,
-                  .decimals = 2,
-                  .label = {.literal = "Travel time"},
-                  .inDefaults = false}},
-       {.id = kPropColor,
-        .key = "Color",
-        .member = &JumpingJet::color_,
-        .def = {0xFFFFFFFFu},
-        .panel = {.type = kUIColor, .label = {.literal = "Color"}},
-        .changed = kMarkDirty}},
+       Row::Number(kPropTravelTime, [](const JumpingJet& jet) { return jet.travelTime_; })
+           .Panel(PropPanel::Static("Travel time", ValueKind::Seconds, 2).ObjectOnly()),
+       Row::Field(kPropColor, "Color", &JumpingJet::color_, 0xFFFFFFFFu)
+           .Panel(PropPanel::Colour("Color"))
+           .Changed(kMarkDirty)},
       {.order = {"OnTime", "OffTime", "StartDelay", "FlowRate", "Color"}},
       {.number = [](const QString& text, float) { return ParseNumber(text); },
        .colour = [](const QString& text, uint32_t) { return ParseColour(text); }});

@@ -326,53 +326,34 @@ PanelRequest SprinklerHead::GetPanelRequest(const std::vector<Object*>& selectio
 // ---- Properties.
 
 const PropTable<SprinklerHead>& SprinklerHead::Props() {
+  using Row = PropRow<SprinklerHead>;
   static constexpr auto kMarkDirty = [](SprinklerHead& head) { head.dirty_ = true; };
   static const PropTable<SprinklerHead> table(
-      {{.id = kPropOnDuringLivewalk,
-        .key = "OnDuringLivewalk",
-        .member = &SprinklerHead::onDuringLivewalk_,
-        .def = {1.0},
-        .panel = {.type = kUICheckbox, .label = {.literal = kOnDuringLivewalkLabel}}},
-       {.id = kPropAngle,
-        .key = "Angle",
-        .member = &SprinklerHead::angle_,
-        .def = {kDefaultAngle},
-        .limits = PropClamped(kMinAngle, kMaxAngle),
-        .panel = {.type = kUIFloat, .valueKind = ValueKind::Angle, .label = {.id = kAngleId}},
-        .changed = kMarkDirty},
-       {.id = kPropRadius,
-        .key = "Radius",
-        .member = &SprinklerHead::radius_,
-        .def = {kDefaultRadius},
-        .limits = PropClamped(kMinRadius, kMaxRadius),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Length,
-                  .label = {.literal = kRadiusLabel}},
-        .changed = kMarkDirty},
+      {Row::Field(kPropOnDuringLivewalk, "OnDuringLivewalk", &SprinklerHead::onDuringLivewalk_,
+                  1.0)
+           .Panel(PropPanel::Check(kOnDuringLivewalkLabel)),
+       Row::Field(kPropAngle, "Angle", &SprinklerHead::angle_, kDefaultAngle)
+           .Limits(PropClamped(kMinAngle, kMaxAngle))
+           .Panel(PropPanel::Number(kAngleId, ValueKind::Angle))
+           .Changed(kMarkDirty),
+       Row::Field(kPropRadius, "Radius", &SprinklerHead::radius_, kDefaultRadius)
+           .Limits(PropClamped(kMinRadius, kMaxRadius))
+           .Panel(PropPanel::Number(kRadiusLabel, ValueKind::Length))
+           .Changed(kMarkDirty),
        // The accessory's elevation, with the head's own limits; the
        // accessory sets and saves it.
-       {.id = kPropElevation,
-        .get = [](const SprinklerHead& head) { return head.GetElevation(); },
-        .limits = PropShown(0.0f, kMaxElevation),
-        .panel = {.type = kUIFloat,
-                  .valueKind = ValueKind::Length,
-                  .sliderMin = 0.0f,
-                  .sliderMax = kElevationSliderMax,
-                  .label = {.id = kElevationId}}},
-       {.id = kPropTransp,
-        .key = "Transp",
-        .member = &SprinklerHead::transp_,
-        .def = {kDefaultTransp},
-        .limits = PropClamped(0.0f, 100.0f),
-        .panel = {.type = kUIFloat, .label = {.id = kTransparencyId}},
-        .version = kLineStyleVersion,
-        .changed = kMarkDirty},
-       {.id = kPropLineStyle,
-        .key = "LineStyle",
-        .member = &SprinklerHead::lineStyle_,
-        .def = {.text = "1,0.1,0,4278190080"},
-        .panel = {.type = kUILineStyle, .extra = "1"},
-        .version = kLineStyleVersion}},
+       Row::Number(kPropElevation, [](const SprinklerHead& head) { return head.GetElevation(); })
+           .Limits(PropShown(0.0f, kMaxElevation))
+           .Panel(PropPanel::Number(kElevationId, ValueKind::Length)
+                      .Sliders(0.0f, kElevationSliderMax)),
+       Row::Field(kPropTransp, "Transp", &SprinklerHead::transp_, kDefaultTransp)
+           .Limits(PropClamped(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kTransparencyId))
+           .Since(kLineStyleVersion)
+           .Changed(kMarkDirty),
+       Row::Field(kPropLineStyle, "LineStyle", &SprinklerHead::lineStyle_, "1,0.1,0,4278190080")
+           .Panel(PropPanel::LineStyle("1"))
+           .Since(kLineStyleVersion)},
       {.versionKey = "Version",
        .version = kVersion,
        .order = {"Angle", "Radius", "OnDuringLivewalk", "LineStyle", "Transp"}});
