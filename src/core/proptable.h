@@ -2,32 +2,35 @@
 // Property tables: each property of an object class declared once.
 //
 // A class that holds plain fields lists them in one static table of rows,
-// made by PropRow::Field (or Number) and changed copies (Limits, Panel,
-// Since, Missing, Changed); the fields can also be given by name. A row
-// says, for one property:
-//   id       the property id its records and SetProp/GetProp use;
+// made by PropRow::Field (a field) or PropRow::Number (a number kept
+// elsewhere) and changed copies (Limits, KeepBy, Panel, Since, Missing,
+// Changed). A row says, for one property:
+//   id       the property id its records and SetProp/GetProp use
+//            (kPropFileOnly: a saved field without one);
 //   key      the key its value is saved under (null: not saved by the table);
 //   member   the field that holds it (a pointer to member of type bool,
 //            int32_t, float, uint32_t colour, QString or line style), or for
 //            a number kept elsewhere (a base class's value, a computed one)
 //            a get function and an optional set function;
 //   def      its default (a number, or the text of a string or line style);
-//   limits   the number's limits: those of its panel row, and what is kept of
-//            a new value: any (PropShown), only a finite one (PropFinite), or
-//            one held within the limits (PropClamped); or a keep function
-//            that decides what a new value becomes;
-//   panel    how its panel record is made (PropPanel: record type, value
-//            kind, decimals, slider limits, label by string id or literal,
-//            extra text, number-box and hidden flags);
+//   limits   the number's limits: those of its panel record, and what is
+//            kept of a new value: any (PropShown), only a finite one
+//            (PropFinite), or one held within them (PropClamped). The panel
+//            and the clamp read the same two numbers. A keep function
+//            (KeepBy) may decide instead what a new value becomes;
+//   panel    how its panel record is made (PropPanel::Number, Check, List,
+//            Colour, LineStyle, Static, or Of a record type; the label by
+//            string id or literal; Sliders, ObjectOnly, AsNumber);
 //   version  the first version of the class's block that holds the key;
 //   missing  what a key missing from a file gives (the field's value, zero
-//            or the default); a loaded number that the row holds finite
-//            but is not gives the same;
+//            or the default); a loaded number that the row keeps finite but
+//            is not gives the same;
 //   changed  called after SetProp gave the field a new value.
 //
 // The class keeps its virtual SetProp, GetProp, GetProps, ClassPropList,
-// Save and Load, and each is a call of the table plus the class's
-// exceptions, written by hand around it:
+// Save and Load (and its set-up from the default list); each calls the
+// table (Set, Get, AddRecords, AddDefaultRecords, Save, Load,
+// ApplyDefaults) and adds the class's exceptions by hand around the call:
 //
 //   const PropTable<Head>& Head::Props() {
 //     using Row = PropRow<Head>;
@@ -44,14 +47,13 @@
 //   }
 //   void Head::Save(PersistStream& s) { Base::Save(s); Props().Save(*this, s); }
 //
-// A row saved without a property id has the id kPropFileOnly. A class that
-// reads its panel's number texts its own way gives the table its parsers.
-//
 // Exceptions are whatever the rows cannot say: legacy conversions after
 // Load (it returns the version read), keys written only under conditions,
-// records that depend on the object's state, records of a base class to
-// drop (DropPropRecords). Rows appear in panel order; a different order of
-// the saved keys is given by the file spec's list of keys.
+// records that depend on the object's state (added between runs of the
+// table's records), ids handled before the table, records of a base class
+// to drop (DropPropRecords). Rows appear in panel order; the file spec's
+// list of keys gives another order of the saved keys. A class that reads
+// its panel's texts its own way gives the table its parsers (PropParsers).
 //
 // Text forms (GetProp, the records' values): booleans "1" and "0",
 // integers "%d", numbers "%f", colours "%u", strings as they are, line
@@ -90,8 +92,8 @@ struct PropText {
 };
 
 // How a row's panel record is made. type -1 makes none.
-//   kUIFloat      numbers (InitFloat) and integers (InitIntNumber) within
-//                 the row's limits; extra unused.
+//   kUIFloat      numbers (InitFloat) and integers (InitIntNumber, or
+//                 InitFloat AsNumber) within the row's limits.
 //   kUICheckbox   booleans and integers (InitInt); extra the placement.
 //   kUIListBox…   integers as list indexes (InitIndex); label "label,items".
 //   kUIColor      colours (InitColor).
@@ -223,6 +225,7 @@ struct PropFileSpec {
   std::vector<const char*> order;
 };
 
+// The kinds of field, in the order of PropRow::Member's alternatives.
 enum class PropKind : uint8_t { None, Bool, Int, Float, Colour, String, LineStyle };
 
 // The parts of the table that do not depend on the class.
@@ -294,6 +297,7 @@ struct PropRow {
   PropRow Changed(void (*value)(T&)) const { return With(&PropRow::changed, value); }
 
   PropKind Kind() const {
+    static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::LineStyle) + 1);
     if (get) return PropKind::Float;
     return static_cast<PropKind>(member.index());
   }
