@@ -4,9 +4,11 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
+#include "objects/general/lamprows.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
 #include "util/strings.h"
@@ -32,13 +34,6 @@ PropRecord ModelPicker(const QString& path, int param) {
   return PropRecord::InitPicker(WallObject::kPropModel, path, kUIModel, Text(kModelId),
                                 LightFolder(), Text(kLightsCategoryId), kClassBuildingLight,
                                 param);
-}
-
-// A float from a file or a panel kept finite.
-float Finite(float value, float def) { return std::isfinite(value) ? value : def; }
-
-uint32_t ParseColour(const QString& text) {
-  return static_cast<uint32_t>(ParsePropInt64(text));
 }
 
 }  // namespace
@@ -85,12 +80,7 @@ QString BuildingLight::GetSymbolName(const QString& requested) {
 }
 
 void BuildingLight::InitAt(const Point3& position, const PropRecordList& defaults) {
-  lightColour_ = static_cast<uint32_t>(defaults.GetInt64(kPropColour, kDefaultColour));
-  range_ = Finite(defaults.GetFloat(kPropRange, kDefaultRange), kDefaultRange);
-  beamAngle_ = Finite(defaults.GetFloat(kPropBeamAngle, kDefaultBeamAngle), kDefaultBeamAngle);
-  castShadows_ = defaults.GetBool(kPropShadows, false);
-  showCone_ = defaults.GetBool(kPropShowCone, true);
-  addCorona_ = defaults.GetBool(kPropCorona, true);
+  Props().ApplyDefaults(*this, defaults);
   Setup(defaults.GetString(kDefaultModelRecord, QString()), position,
         defaults.GetFloat(kDefaultElevationRecord, 0.0f));
   if (GetPlanSymbol()) LoadSymbol(defaults.GetString(kDefaultSymbolRecord, QString()));
@@ -117,58 +107,22 @@ void BuildingLight::AddToMaterialsList() {
 
 // ---- Properties.
 
+const PropTable<BuildingLight>& BuildingLight::Props() {
+  static const PropTable<BuildingLight> table(
+      LampRows<BuildingLight>(
+          {&BuildingLight::lightColour_, &BuildingLight::range_, &BuildingLight::beamAngle_,
+           &BuildingLight::castShadows_, &BuildingLight::showCone_, &BuildingLight::addCorona_},
+          "LightColor", kVersion, [](BuildingLight& light) { light.Rebuild(); }),
+      LampFile("LightColor", kVersion));
+  return table;
+}
+
 void BuildingLight::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropRange:
-      range_ = Finite(ParsePropFloat(text), range_);
-      break;
-    case kPropBeamAngle:
-      beamAngle_ = Finite(ParsePropFloat(text), beamAngle_);
-      break;
-    case kPropColour:
-      lightColour_ = ParseColour(text);
-      break;
-    case kPropShadows:
-      castShadows_ = ParsePropInt(text) > 0;
-      break;
-    case kPropCorona:
-      // Drawn by the walkthrough as it goes; nothing to rebuild.
-      addCorona_ = ParsePropInt(text) > 0;
-      return;
-    case kPropShowCone:
-      showCone_ = ParsePropInt(text) > 0;
-      return;
-    default:
-      WallObject::SetProp(propertyId, text, blocks);
-      return;
-  }
-  Rebuild();
+  if (!Props().Set(*this, propertyId, text)) WallObject::SetProp(propertyId, text, blocks);
 }
 
 void BuildingLight::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropRange:
-      out = PropFloatText(range_);
-      return;
-    case kPropBeamAngle:
-      out = PropFloatText(beamAngle_);
-      return;
-    case kPropColour:
-      out = PropColorText(lightColour_);
-      return;
-    case kPropCorona:
-      out = PropIntText(addCorona_ ? 1 : 0);
-      return;
-    case kPropShowCone:
-      out = PropIntText(showCone_ ? 1 : 0);
-      return;
-    case kPropShadows:
-      out = PropIntText(castShadows_ ? 1 : 0);
-      return;
-    default:
-      WallObject::GetProp(propertyId, out, blocks);
-      return;
-  }
+  if (!Props().Get(*this, propertyId, out)) WallObject::GetProp(propertyId, out, blocks);
 }
 
 void BuildingLight::GetProps(PropRecordList& list) {
@@ -179,12 +133,7 @@ void BuildingLight::GetProps(PropRecordList& list) {
   }
   AddRecords(list);
   list.Add(ModelPicker(GetPath(), 8));
-  list.Add(lamprows::Range(kPropRange, range_));
-  list.Add(lamprows::Beam(kPropBeamAngle, beamAngle_));
-  list.Add(lamprows::Colour(kPropColour, lightColour_));
-  list.Add(lamprows::Corona(kPropCorona, addCorona_));
-  list.Add(lamprows::Cone(kPropShowCone, showCone_));
-  list.Add(lamprows::Shadows(kPropShadows, castShadows_));
+  Props().AddRecords(*this, list);
 }
 
 PropRecordList& BuildingLight::ClassPropList() {
@@ -198,11 +147,7 @@ PropRecordList& BuildingLight::ClassPropList() {
     list.SetValue(kPropElevation, PropFloatText(kDefaultElevation));
     list.Add(ModelPicker(QString::fromLatin1(kDefaultModel), 0));
     if (IsPhotoEdition()) list.SetValue(kPropSymbol, QString::fromLatin1(kSymbolName));
-    list.Add(lamprows::Range(kPropRange, kDefaultRange));
-    list.Add(lamprows::Beam(kPropBeamAngle, kDefaultBeamAngle));
-    list.Add(lamprows::Colour(kPropColour, kDefaultColour));
-    list.Add(lamprows::Corona(kPropCorona, true));
-    list.Add(lamprows::Shadows(kPropShadows, false));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
@@ -210,32 +155,13 @@ PropRecordList& BuildingLight::ClassPropList() {
 // ---- Keys.
 
 void BuildingLight::Save(PersistStream& stream) {
-  stream.WriteInt("Version", kVersion);
-  stream.WriteUInt("LightColor", lightColour_);
-  stream.WriteFloat("Range", range_);
-  stream.WriteFloat("BeamAngle", beamAngle_);
-  stream.WriteBool("CastShadows", castShadows_ ? 1 : 0);
-  stream.WriteBool("ShowCone", showCone_ ? 1 : 0);
-  stream.WriteBool("AddCorona", addCorona_ ? 1 : 0);
+  Props().Save(*this, stream);
   WallObject::Save(stream);
 }
 
 void BuildingLight::Load(PersistStream& stream) {
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  stream.ReadUInt("LightColor", lightColour_, 0);
-  if (version > 99) {
-    float range = range_;
-    float beamAngle = beamAngle_;
-    stream.ReadFloat("Range", range, range_);
-    stream.ReadFloat("BeamAngle", beamAngle, beamAngle_);
-    range_ = Finite(range, range_);
-    beamAngle_ = Finite(beamAngle, beamAngle_);
-    stream.ReadBool("CastShadows", castShadows_, castShadows_);
-    stream.ReadBool("ShowCone", showCone_, showCone_);
-    stream.ReadBool("AddCorona", addCorona_, addCorona_);
-  } else {
-    // Older lights named their strength; the fixture decides it now.
+  // Older lights named their strength; the fixture decides it now.
+  if (Props().Load(*this, stream) < kVersion) {
     int32_t wattage = 0;
     stream.ReadInt("Wattage", wattage, 0);
   }

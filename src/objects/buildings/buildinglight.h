@@ -25,6 +25,9 @@
 class Model;
 class RenderContext;
 
+template <class T>
+class PropTable;
+
 class BuildingLight : public WallObject {
  public:
   static constexpr int kClassId = kClassBuildingLight;
@@ -111,6 +114,8 @@ class BuildingLight : public WallObject {
   // elevation 70, range 36, beam angle 90, white, corona on and shadows
   // off; in Hortane Photo the light symbol.
   static PropRecordList& ClassPropList();
+  // The lamp settings' properties.
+  static const PropTable<BuildingLight>& Props();
 
  private:
   void RefreshLightRecords();

@@ -6,6 +6,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "core/transformobj.h"
 #include "geometry/box.h"
@@ -35,16 +36,6 @@ bool AllFinite(const std::vector<Point3>& points) {
   return std::all_of(points.begin(), points.end(), [](const Point3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
   });
-}
-
-void AddOptionRecords(PropRecordList& list, float height, float taper, bool smooth, bool caps) {
-  list.Add(outlineprim::LengthRecord(Extrusion::kPropHeight, height, 1.0f, 1200.0f, 1.0f, 600.0f,
-                                     platform::LoadString(kHeightId)));
-  list.Add(outlineprim::NumberRecord(Extrusion::kPropTaper, taper, 0.0f, 100.0f,
-                                     QStringLiteral("Taper")));
-  list.Add(outlineprim::CheckboxRecord(Extrusion::kPropSmooth, smooth,
-                                       platform::LoadString(kSmoothId)));
-  list.Add(outlineprim::CheckboxRecord(Extrusion::kPropAddCaps, caps, QStringLiteral("Add caps")));
 }
 
 }  // namespace
@@ -196,12 +187,32 @@ PanelRequest Extrusion::GetPanelRequest(const std::vector<Object*>& selection) c
 
 // ---- Properties.
 
+const PropTable<Extrusion>& Extrusion::Props() {
+  using Row = PropRow<Extrusion>;
+  static constexpr auto kRebuild = [](Extrusion& extrusion) { extrusion.BuildMesh(); };
+  static const PropTable<Extrusion> table(
+      {Row::Field(kPropHeight, "Height", &Extrusion::height_, kDefaultHeight)
+           .Limits(PropFinite(1.0f, 1200.0f))
+           .Panel(PropPanel::Number(kHeightId, ValueKind::Length).Sliders(1.0f, 600.0f))
+           .Changed(kRebuild),
+       Row::Field(kPropTaper, "Taper", &Extrusion::taper_)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number("Taper"))
+           .Changed(kRebuild),
+       Row::Field(kPropSmooth, "Smooth", &Extrusion::smooth_, 1.0)
+           .Panel(PropPanel::Check(kSmoothId))
+           .Changed(kRebuild),
+       Row::Field(kPropAddCaps, "AddCaps", &Extrusion::addCaps_, 1.0)
+           .Panel(PropPanel::Check("Add caps"))
+           .Changed(kRebuild)},
+      {.order = {"Height", "Taper", "AddCaps", "Smooth"}},
+      {.number = outlineprim::ParseFloat, .integer = outlineprim::ParseInt});
+  return table;
+}
+
 void Extrusion::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (Props().Set(*this, propertyId, text)) return;
   switch (propertyId) {
-    case kPropHeight: height_ = outlineprim::ParseFloat(text, height_); break;
-    case kPropTaper: taper_ = outlineprim::ParseFloat(text, taper_); break;
-    case kPropAddCaps: addCaps_ = outlineprim::ParseInt(text) > 0; break;
-    case kPropSmooth: smooth_ = outlineprim::ParseInt(text) > 0; break;
     case kPropClosed: outlineprim::SetClosedProp(*outline_, text, blocks); break;
     case kPropCurveType:
       if (!outlineprim::SetCurveTypeProp(*outline_, text, blocks)) return;
@@ -218,11 +229,8 @@ void Extrusion::SetProp(int propertyId, const QString& text, const BlobList* blo
 }
 
 void Extrusion::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (Props().Get(*this, propertyId, out)) return;
   switch (propertyId) {
-    case kPropHeight: out = platform::CFormat("%f", height_); break;
-    case kPropTaper: out = platform::CFormat("%f", taper_); break;
-    case kPropAddCaps: out = platform::CFormat("%d", addCaps_ ? 1 : 0); break;
-    case kPropSmooth: out = platform::CFormat("%d", smooth_ ? 1 : 0); break;
     case kPropClosed: outlineprim::GetClosedProp(*outline_, out, blocks); break;
     case kPropCurveType: outlineprim::GetCurveTypeProp(*outline_, out, blocks); break;
     default: GeomObj::GetProp(propertyId, out, blocks); break;
@@ -241,7 +249,7 @@ void Extrusion::GetProps(PropRecordList& list) {
   GeomObj::GetProps(list);
   // The turn lives in the outline: no rotation rows.
   outlineprim::RemoveRange(list, start, kPropAngleX, kPropAngleZ);
-  AddOptionRecords(list, height_, taper_, smooth_, addCaps_);
+  Props().AddRecords(*this, list);
   list.Add(outlineprim::CheckboxRecord(kPropClosed, IsClosed(), platform::LoadString(kClosedId)));
   list.Add(outlineprim::EditPointsRecord(kPropEditPoints));
   list.Add(outlineprim::ShapeOptionsRecord(kPropShapeOptions));
@@ -259,7 +267,7 @@ PropRecordList& Extrusion::ClassPropList() {
     if (record.type == kUITitle || record.id == kPropElevation) continue;
     list.Add(record);
   }
-  AddOptionRecords(list, kDefaultHeight, 0.0f, true, true);
+  Props().AddDefaultRecords(list);
   list.Add(outlineprim::EditPointsRecord(kPropEditPoints));
   list.Add(outlineprim::ShapeOptionsRecord(kPropShapeOptions));
   list.Add(outlineprim::CurveTypeRecord(kPropCurveType, 1));
@@ -269,23 +277,13 @@ PropRecordList& Extrusion::ClassPropList() {
 // ---- Persistence.
 
 void Extrusion::Save(PersistStream& stream) {
-  stream.WriteFloat("Height", height_);
-  stream.WriteFloat("Taper", taper_);
-  stream.WriteBool("AddCaps", addCaps_ ? 1 : 0);
-  stream.WriteBool("Smooth", smooth_ ? 1 : 0);
+  Props().Save(*this, stream);
   outline_->Save(stream);
   GeomObj::Save(stream);
 }
 
 void Extrusion::Load(PersistStream& stream) {
-  float height = height_;
-  float taper = taper_;
-  stream.ReadFloat("Height", height, height_);
-  stream.ReadFloat("Taper", taper, taper_);
-  height_ = FiniteOr(height, height_);
-  taper_ = FiniteOr(taper, taper_);
-  stream.ReadBool("AddCaps", addCaps_, addCaps_);
-  stream.ReadBool("Smooth", smooth_, smooth_);
+  Props().Load(*this, stream);
   // A damaged outline (counts beyond what ids can name, a transform that is
   // no number) is not taken: the outline stays as it was.
   outline_->Load(stream);

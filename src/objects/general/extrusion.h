@@ -18,6 +18,9 @@
 
 class Shape;
 
+template <class T>
+class PropTable;
+
 class Extrusion : public GeomObj {
  public:
   static constexpr int kClassId = kClassExtrusion;
@@ -104,6 +107,8 @@ class Extrusion : public GeomObj {
   // primitive's records without the elevation, then the extrusion's
   // options); built on first use.
   static PropRecordList& ClassPropList();
+  // The extrusion's own properties.
+  static const PropTable<Extrusion>& Props();
 
  protected:
   void AddTitleRecord(PropRecordList& list) override;

@@ -6,6 +6,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "core/transformobj.h"
 #include "geometry/angles.h"
@@ -40,20 +41,6 @@ bool AllFinite(const std::vector<Point3>& points) {
 
 void Flatten(std::vector<Point3>& points) {
   for (Point3& p : points) p.y = 0.0f;
-}
-
-void AddOptionRecords(PropRecordList& list, int sides, float sweep, float axisOffset) {
-  list.Add(outlineprim::NumberRecord(Lathe::kPropSides, static_cast<float>(sides), 2.0f, 30.0f,
-                                     QStringLiteral("Sides")));
-  list.Add(outlineprim::AngleRecord(Lathe::kPropSweep, sweep, 5.0f, 360.0f,
-                                    QStringLiteral("Sweep angle")));
-  list.Add(outlineprim::LengthRecord(Lathe::kPropAxisOffset, axisOffset, 1.0f, 600.0f, 1.0f, 600.0f,
-                                     QStringLiteral("Axis offset")));
-}
-
-void AddFlagRecords(PropRecordList& list, bool smooth, bool caps) {
-  list.Add(outlineprim::CheckboxRecord(Lathe::kPropSmooth, smooth, platform::LoadString(kSmoothId)));
-  list.Add(outlineprim::CheckboxRecord(Lathe::kPropAddCaps, caps, QStringLiteral("Add caps")));
 }
 
 }  // namespace
@@ -238,13 +225,41 @@ PanelRequest Lathe::GetPanelRequest(const std::vector<Object*>& selection) const
 
 // ---- Properties.
 
+const PropTable<Lathe>& Lathe::Props() {
+  using Row = PropRow<Lathe>;
+  static constexpr auto kRebuild = [](Lathe& lathe) { lathe.BuildMesh(); };
+  static const PropTable<Lathe> table(
+      {Row::Field(kPropSides, "NumSides", &Lathe::sides_, kDefaultSides)
+           .Limits(PropShown(2.0f, 30.0f))
+           .Panel(PropPanel::Number("Sides").AsNumber())
+           .Changed(kRebuild),
+       Row::Field(kPropSweep, "SweepAngle", &Lathe::sweep_, kDefaultSweep)
+           .Limits(PropFinite(5.0f, 360.0f))
+           .Panel(PropPanel::Number("Sweep angle", ValueKind::Angle))
+           .Changed(kRebuild),
+       Row::Field(kPropAxisOffset, "AxisOffset", &Lathe::axisOffset_, kDefaultAxisOffset)
+           .Limits(PropFinite(1.0f, 600.0f))
+           .Panel(PropPanel::Number("Axis offset", ValueKind::Length))
+           .Changed(kRebuild),
+       // Set by turning the lathe.
+       Row::Field(kPropFileOnly, "AxisAngle", &Lathe::axisAngle_).Limits(PropFinite(0.0f, 0.0f)),
+       Row::Field(kPropSmooth, "Smooth", &Lathe::smooth_, 1.0)
+           .Panel(PropPanel::Check(kSmoothId))
+           .Changed(kRebuild),
+       Row::Field(kPropAddCaps, "AddCaps", &Lathe::addCaps_, 1.0)
+           .Panel(PropPanel::Check("Add caps"))
+           .Changed(kRebuild),
+       // Set by mirroring the lathe.
+       Row::Field(kPropFileOnly, "Mirror", &Lathe::latheMirror_).Missing(PropMissing::kZero)},
+      {.order = {"NumSides", "SweepAngle", "AxisOffset", "AxisAngle", "AddCaps", "Smooth",
+                 "Mirror"}},
+      {.number = outlineprim::ParseFloat, .integer = outlineprim::ParseInt});
+  return table;
+}
+
 void Lathe::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (Props().Set(*this, propertyId, text)) return;
   switch (propertyId) {
-    case kPropSides: sides_ = outlineprim::ParseInt(text); break;
-    case kPropSweep: sweep_ = outlineprim::ParseFloat(text, sweep_); break;
-    case kPropAxisOffset: axisOffset_ = outlineprim::ParseFloat(text, axisOffset_); break;
-    case kPropAddCaps: addCaps_ = outlineprim::ParseInt(text) > 0; break;
-    case kPropSmooth: smooth_ = outlineprim::ParseInt(text) > 0; break;
     case kPropClosed: outlineprim::SetClosedProp(*profile_, text, blocks); break;
     case kPropCurveType:
       if (!outlineprim::SetCurveTypeProp(*profile_, text, blocks)) return;
@@ -261,12 +276,8 @@ void Lathe::SetProp(int propertyId, const QString& text, const BlobList* blocks)
 }
 
 void Lathe::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (Props().Get(*this, propertyId, out)) return;
   switch (propertyId) {
-    case kPropSides: out = platform::CFormat("%d", sides_); break;
-    case kPropSweep: out = platform::CFormat("%f", sweep_); break;
-    case kPropAxisOffset: out = platform::CFormat("%f", axisOffset_); break;
-    case kPropAddCaps: out = platform::CFormat("%d", addCaps_ ? 1 : 0); break;
-    case kPropSmooth: out = platform::CFormat("%d", smooth_ ? 1 : 0); break;
     case kPropClosed: outlineprim::GetClosedProp(*profile_, out, blocks); break;
     case kPropCurveType: outlineprim::GetCurveTypeProp(*profile_, out, blocks); break;
     default: GeomObj::GetProp(propertyId, out, blocks); break;
@@ -284,9 +295,9 @@ void Lathe::GetProps(PropRecordList& list) {
   GeomObj::GetProps(list);
   // The turn lives in the profile and the axis: no rotation rows.
   outlineprim::RemoveRange(list, start, kPropAngleX, kPropAngleZ);
-  AddOptionRecords(list, sides_, sweep_, axisOffset_);
+  Props().AddRecords(*this, list, kPropSides, kPropAxisOffset);
   list.Add(outlineprim::CheckboxRecord(kPropClosed, IsClosed(), platform::LoadString(kClosedId)));
-  AddFlagRecords(list, smooth_, addCaps_);
+  Props().AddRecords(*this, list, kPropSmooth, kPropAddCaps);
   list.Add(outlineprim::EditPointsRecord(kPropEditPoints));
   list.Add(outlineprim::ShapeOptionsRecord(kPropShapeOptions));
   list.Add(outlineprim::CurveTypeRecord(kPropCurveType, profile_->GetCommonPointKind()));
@@ -303,8 +314,7 @@ PropRecordList& Lathe::ClassPropList() {
     if (record.type == kUITitle || record.id == kPropElevation) continue;
     list.Add(record);
   }
-  AddOptionRecords(list, kDefaultSides, kDefaultSweep, kDefaultAxisOffset);
-  AddFlagRecords(list, true, true);
+  Props().AddDefaultRecords(list);
   list.Add(outlineprim::EditPointsRecord(kPropEditPoints));
   list.Add(outlineprim::ShapeOptionsRecord(kPropShapeOptions));
   list.Add(outlineprim::CurveTypeRecord(kPropCurveType, 1));
@@ -314,35 +324,14 @@ PropRecordList& Lathe::ClassPropList() {
 // ---- Persistence.
 
 void Lathe::Save(PersistStream& stream) {
-  stream.WriteInt("NumSides", sides_);
-  stream.WriteFloat("SweepAngle", sweep_);
-  stream.WriteFloat("AxisOffset", axisOffset_);
-  stream.WriteFloat("AxisAngle", axisAngle_);
-  stream.WriteBool("AddCaps", addCaps_ ? 1 : 0);
-  stream.WriteBool("Smooth", smooth_ ? 1 : 0);
-  stream.WriteBool("Mirror", latheMirror_ ? 1 : 0);
+  Props().Save(*this, stream);
   profile_->Save(stream);
   GeomObj::Save(stream);
 }
 
 void Lathe::Load(PersistStream& stream) {
-  int32_t sides = sides_;
-  float sweep = sweep_;
-  float axisOffset = axisOffset_;
-  float axisAngle = axisAngle_;
-  stream.ReadInt("NumSides", sides, sides_);
-  stream.ReadFloat("SweepAngle", sweep, sweep_);
-  stream.ReadFloat("AxisOffset", axisOffset, axisOffset_);
-  stream.ReadFloat("AxisAngle", axisAngle, axisAngle_);
-  // The mesh builder keeps the number of sides within what it can turn;
-  // values that are no number keep what is held.
-  sides_ = sides;
-  sweep_ = FiniteOr(sweep, sweep_);
-  axisOffset_ = FiniteOr(axisOffset, axisOffset_);
-  axisAngle_ = FiniteOr(axisAngle, axisAngle_);
-  stream.ReadBool("AddCaps", addCaps_, addCaps_);
-  stream.ReadBool("Smooth", smooth_, smooth_);
-  stream.ReadBool("Mirror", latheMirror_, false);
+  // The mesh builder keeps the number of sides within what it can turn.
+  Props().Load(*this, stream);
   // A damaged profile is not taken: the profile stays as it was.
   profile_->Load(stream);
   profile_->SetMultiCurve(true);

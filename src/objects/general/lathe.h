@@ -17,6 +17,9 @@
 
 class Shape;
 
+template <class T>
+class PropTable;
+
 class Lathe : public GeomObj {
  public:
   static constexpr int kClassId = kClassLathe;
@@ -115,6 +118,8 @@ class Lathe : public GeomObj {
   // records without the elevation, then the lathe's options); built on
   // first use.
   static PropRecordList& ClassPropList();
+  // The lathe's own properties.
+  static const PropTable<Lathe>& Props();
 
  protected:
   void AddTitleRecord(PropRecordList& list) override;

@@ -4,9 +4,11 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
+#include "objects/general/lamprows.h"
 #include "platform/stringtable.h"
 #include "util/strings.h"
 #include "util/units.h"
@@ -65,9 +67,6 @@ PropRecord WithLightSlider(const PropRecord& record) {
   lowered.value = record.value;
   return lowered;
 }
-
-// A float from a file or a panel kept finite.
-float Finite(float value, float def) { return std::isfinite(value) ? value : def; }
 
 }  // namespace
 
@@ -138,12 +137,7 @@ void Light::OnLivewalkEnd() {
 void Light::SetupAt(const Point3& position, const PropRecordList& defaults) {
   const float elevation = defaults.GetFloat(kPropElevation, 0.0f);
   const QString model = defaults.GetString(kPropModel, QString());
-  colour_ = defaults.GetInt64(kPropColour, kDefaultColour);
-  range_ = Finite(defaults.GetFloat(kPropRange, kDefaultRange), kDefaultRange);
-  beamAngle_ = Finite(defaults.GetFloat(kPropBeamAngle, kDefaultBeamAngle), kDefaultBeamAngle);
-  castShadows_ = defaults.GetBool(kPropShadows, false);
-  showCone_ = defaults.GetBool(kPropShowCone, true);
-  addCorona_ = defaults.GetBool(kPropCorona, true);
+  Props().ApplyDefaults(*this, defaults);
   Setup(model, position, Point3(), Point3(), elevation, false, true);
 }
 
@@ -173,58 +167,21 @@ void Light::AddToMaterialsList() {
 
 // ---- Properties.
 
+const PropTable<Light>& Light::Props() {
+  static const PropTable<Light> table(
+      LampRows<Light>({&Light::colour_, &Light::range_, &Light::beamAngle_, &Light::castShadows_,
+                       &Light::showCone_, &Light::addCorona_},
+                      "Color", kVersion, [](Light& light) { light.effectsDirty_ = true; }),
+      LampFile("Color", kVersion));
+  return table;
+}
+
 void Light::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropRange:
-      range_ = Finite(ParsePropFloat(text), range_);
-      break;
-    case kPropBeamAngle:
-      beamAngle_ = Finite(ParsePropFloat(text), beamAngle_);
-      break;
-    case kPropColour:
-      colour_ = static_cast<uint32_t>(ParsePropInt64(text));
-      break;
-    case kPropShadows:
-      castShadows_ = ParsePropInt(text) > 0;
-      break;
-    case kPropCorona:
-      // Read by the effects as they are made; nothing to rebuild.
-      addCorona_ = ParsePropInt(text) > 0;
-      return;
-    case kPropShowCone:
-      showCone_ = ParsePropInt(text) > 0;
-      return;
-    default:
-      Accessory::SetProp(propertyId, text, blocks);
-      return;
-  }
-  effectsDirty_ = true;
+  if (!Props().Set(*this, propertyId, text)) Accessory::SetProp(propertyId, text, blocks);
 }
 
 void Light::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropRange:
-      out = PropFloatText(range_);
-      return;
-    case kPropBeamAngle:
-      out = PropFloatText(beamAngle_);
-      return;
-    case kPropColour:
-      out = PropColorText(colour_);
-      return;
-    case kPropCorona:
-      out = PropIntText(addCorona_ ? 1 : 0);
-      return;
-    case kPropShowCone:
-      out = PropIntText(showCone_ ? 1 : 0);
-      return;
-    case kPropShadows:
-      out = PropIntText(castShadows_ ? 1 : 0);
-      return;
-    default:
-      Accessory::GetProp(propertyId, out, blocks);
-      return;
-  }
+  if (!Props().Get(*this, propertyId, out)) Accessory::GetProp(propertyId, out, blocks);
 }
 
 void Light::GetProps(PropRecordList& list) {
@@ -242,14 +199,7 @@ void Light::GetProps(PropRecordList& list) {
   list.Clear();
   for (const PropRecord& record : accessory.Records()) {
     if (record.id == kPropAlign) continue;
-    if (record.id == kPropAdvancedGroup) {
-      list.Add(lamprows::Range(kPropRange, range_));
-      list.Add(lamprows::Beam(kPropBeamAngle, beamAngle_));
-      list.Add(lamprows::Colour(kPropColour, colour_));
-      list.Add(lamprows::Corona(kPropCorona, addCorona_));
-      list.Add(lamprows::Cone(kPropShowCone, showCone_));
-      list.Add(lamprows::Shadows(kPropShadows, castShadows_));
-    }
+    if (record.id == kPropAdvancedGroup) Props().AddRecords(*this, list);
     if (record.id == kPropModel) {
       list.Add(ModelPicker(GetModelName(), kPanelPickerParam));
     } else if (IsSizeRecord(record.id)) {
@@ -275,11 +225,7 @@ PropRecordList& Light::ClassPropList() {
                    ? ModelPicker(QString::fromLatin1(kDefaultModel), kDefaultsPickerParam)
                    : base[i]);
     }
-    list.Add(lamprows::Range(kPropRange, kDefaultRange));
-    list.Add(lamprows::Beam(kPropBeamAngle, kDefaultBeamAngle));
-    list.Add(lamprows::Colour(kPropColour, kDefaultColour));
-    list.Add(lamprows::Corona(kPropCorona, true));
-    list.Add(lamprows::Shadows(kPropShadows, false));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
@@ -288,39 +234,18 @@ PropRecordList& Light::ClassPropList() {
 
 void Light::Save(PersistStream& stream) {
   Accessory::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  stream.WriteUInt("Color", colour_);
-  stream.WriteFloat("Range", range_);
-  stream.WriteFloat("BeamAngle", beamAngle_);
-  stream.WriteBool("CastShadows", castShadows_ ? 1 : 0);
-  stream.WriteBool("ShowCone", showCone_ ? 1 : 0);
-  stream.WriteBool("AddCorona", addCorona_ ? 1 : 0);
+  Props().Save(*this, stream);
 }
 
 void Light::Load(PersistStream& stream) {
   Accessory::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  stream.ReadUInt("Color", colour_, 0);
-  if (version >= kVersion) {
-    float range = range_;
-    float beamAngle = beamAngle_;
-    stream.ReadFloat("Range", range, range_);
-    stream.ReadFloat("BeamAngle", beamAngle, beamAngle_);
-    range_ = Finite(range, range_);
-    beamAngle_ = Finite(beamAngle, beamAngle_);
-    stream.ReadBool("CastShadows", castShadows_, castShadows_);
-    stream.ReadBool("ShowCone", showCone_, showCone_);
-    stream.ReadBool("AddCorona", addCorona_, addCorona_);
-  } else {
-    // Older lights named their strength; the fixture decides it now.
+  // Older lights named their strength; the fixture decides it now.
+  if (Props().Load(*this, stream) < kVersion) {
     float wattage = 0.0f;
     stream.ReadFloat("Wattage", wattage, 0.0f);
   }
   RebuildLightEffects();
 }
-
-// ---- The creator.
 
 void CreatorLight::BuildPropList() { RegisterDefaultProps(kClassLight, &Light::ClassPropList()); }
 

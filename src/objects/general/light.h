@@ -25,6 +25,9 @@
 #include "objects/general/accessory.h"
 #include "objects/general/lighteffects.h"
 
+template <class T>
+class PropTable;
+
 class Light : public Accessory {
  public:
   static constexpr int kClassId = kClassLight;
@@ -125,6 +128,8 @@ class Light : public Accessory {
   // the light library's picker on the path light, then range 36, beam
   // angle 90, white, corona on and shadows off.
   static PropRecordList& ClassPropList();
+  // The lamp settings' properties.
+  static const PropTable<Light>& Props();
 
   // A light with a model library of its own (street lights, pool lights):
   // its title record, the library's model picker and the class it belongs

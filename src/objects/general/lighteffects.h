@@ -70,16 +70,3 @@ class LightEffectsService {
 // The registered effects, or null; Set returns the previous registration.
 LightEffectsService* GetLightEffectsService();
 LightEffectsService* SetLightEffectsService(LightEffectsService* effects);
-
-// The rows in which every light's panel shows its lamps' settings, under
-// the light's own property ids: "Range" (a length, 12 to 480), "Beam angle"
-// (an angle, 10 to 120), "Color", and the checkboxes "Add corona", "Show
-// area of influence" and "Use ray tracing for accurate shadows".
-namespace lamprows {
-PropRecord Range(int id, float value);
-PropRecord Beam(int id, float value);
-PropRecord Colour(int id, uint32_t colour);
-PropRecord Corona(int id, bool on);
-PropRecord Cone(int id, bool on);
-PropRecord Shadows(int id, bool on);
-}  // namespace lamprows

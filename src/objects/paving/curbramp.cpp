@@ -6,6 +6,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/walkthroughstate.h"
 #include "geometry/drawsink.h"
@@ -28,12 +29,6 @@ constexpr float kHitLift = 2.0f;
 
 QString Text(int id) { return platform::LoadString(id); }
 QString ClassName() { return QStringLiteral("CurbRamp"); }
-
-PropRecord WidthRecord(float width) {
-  return paving::LengthRecord(CurbRamp::kPropWidth, width, 0, CurbRamp::kMinWidth,
-                              CurbRamp::kMaxWidth, Text(kWidthId), CurbRamp::kMinWidth,
-                              CurbRamp::kSliderMaxWidth);
-}
 
 PropRecord OptionsRecord() {
   return paving::Group(CurbRamp::kPropOptionsGroup, Text(kOptionsId), true, ClassName());
@@ -299,19 +294,27 @@ void CurbRamp::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, paving::TitleText(false, Text(kNameId)), kUITitle, QString(),
                         QString()));
   list.Add(OptionsRecord());
-  list.Add(WidthRecord(width_));
+  Props().AddRecords(*this, list);
+}
+
+const PropTable<CurbRamp>& CurbRamp::Props() {
+  static const PropTable<CurbRamp> table(
+      {PropRow<CurbRamp>::Field(kPropWidth, "Width", &CurbRamp::width_, kDefaultWidth)
+           .Limits(PropFinite(kMinWidth, kMaxWidth))
+           .Panel(
+               PropPanel::Number(kWidthId, ValueKind::Length).Sliders(kMinWidth, kSliderMaxWidth))
+           .Missing(PropMissing::kZero)
+           .Changed([](CurbRamp& ramp) { ramp.Rebuild(); })},
+      {.versionKey = "Version", .version = kVersion});
+  return table;
 }
 
 void CurbRamp::GetProp(int propertyId, QString& out, BlobList*) const {
-  if (propertyId == kPropWidth) out = PropFloatText(width_);
+  Props().Get(*this, propertyId, out);
 }
 
 void CurbRamp::SetProp(int propertyId, const QString& text, const BlobList*) {
-  if (propertyId != kPropWidth) return;
-  const float width = ParsePropFloat(text);
-  if (!std::isfinite(width)) return;
-  width_ = width;
-  Rebuild();
+  Props().Set(*this, propertyId, text);
 }
 
 PropRecordList& CurbRamp::ClassPropList() {
@@ -320,7 +323,7 @@ PropRecordList& CurbRamp::ClassPropList() {
     list.Add(PropRecord(kPropTitle, paving::TitleText(true, Text(kNameId)), kUITitle, QString(),
                         QString()));
     list.Add(OptionsRecord());
-    list.Add(WidthRecord(kDefaultWidth));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
@@ -329,18 +332,13 @@ PropRecordList& CurbRamp::ClassPropList() {
 
 void CurbRamp::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  stream.WriteFloat("Width", width_);
+  Props().Save(*this, stream);
   attachment_.Save(stream);
 }
 
 void CurbRamp::Load(PersistStream& stream) {
   Object::Load(stream);
-  int32_t version = kVersion;
-  stream.ReadInt("Version", version, kVersion);
-  float width = 0.0f;
-  stream.ReadFloat("Width", width, 0.0f);
-  width_ = std::isfinite(width) ? width : 0.0f;
+  Props().Load(*this, stream);
   PathAttachment stored;
   stored.Load(stream);
   // The stored host is the one this load made for the stored reference; a

@@ -24,6 +24,9 @@
 #include "geometry/shape.h"
 #include "objects/paving/curbrampmgr.h"
 
+template <class T>
+class PropTable;
+
 class CurbRamp : public Object {
  public:
   static constexpr int kClassId = kClassCurbRamp;
@@ -129,6 +132,8 @@ class CurbRamp : public Object {
 
   // "Add Curb Ramp", the options group and Width 120.
   static PropRecordList& ClassPropList();
+  // The ramp's own properties.
+  static const PropTable<CurbRamp>& Props();
 
  private:
   PathAttachment attachment_;

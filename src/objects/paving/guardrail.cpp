@@ -4,6 +4,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
@@ -37,16 +38,6 @@ QString ClassName() { return QStringLiteral("Guardrail"); }
 
 PropRecord GuardrailGroup(int id, const QString& label, bool open) {
   return paving::Group(id, label, open, ClassName());
-}
-
-PropRecord HeightRecord(float value) {
-  return paving::LengthRecord(Guardrail::kPropHeight, value, 0, 12.0f, 240.0f, Text(6303), 18.0f,
-                              48.0f);
-}
-
-PropRecord SpacingRecord(float value) {
-  return paving::LengthRecord(Guardrail::kPropPostSpacing, value, 0, 24.0f, 144.0f, Text(6345),
-                              24.0f, 144.0f);
 }
 
 }  // namespace
@@ -158,9 +149,7 @@ PropRecordList& Guardrail::ClassPropList() {
                        QString::fromLatin1(kPostFolders), Text(kPostLabelId),
                        Text(kPostCategoryId), list, kClassGuardrail, 0);
   list.Add(GuardrailGroup(kPropOptionsGroup, Text(6229), true));
-  list.Add(paving::Checkbox(kPropSwitchSides, false, Text(6395)));
-  list.Add(HeightRecord(kDefaultHeight));
-  list.Add(SpacingRecord(kDefaultPostSpacing));
+  Props().AddDefaultRecords(list);
   AddClassPathRecords(list, kPathKeys, 1);
   return list;
 }
@@ -174,50 +163,43 @@ void Guardrail::GetProps(PropRecordList& list) {
   list.Add(GuardrailGroup(kPropPostGroup, Text(kPostGroupId), false));
   post_.GetProps(list);
   list.Add(GuardrailGroup(kPropOptionsGroup, Text(6229), true));
-  list.Add(paving::Checkbox(kPropSwitchSides, switchSides_, Text(6395)));
-  list.Add(HeightRecord(height_));
-  list.Add(SpacingRecord(postSpacing_));
+  Props().AddRecords(*this, list);
   AddPathRecords(list);
   AddLengthInfo(list, kPropInfoGroup, Text(1928), ClassName(), kPropLength, Text(6310));
+}
+
+const PropTable<Guardrail>& Guardrail::Props() {
+  using Row = PropRow<Guardrail>;
+  static constexpr auto kRebuild = [](Guardrail& rail) { rail.Rebuild(); };
+  static const PropTable<Guardrail> table(
+      {Row::Field(kPropSwitchSides, "SwitchSides", &Guardrail::switchSides_)
+           .Panel(PropPanel::Check(6395))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropHeight, "Height", &Guardrail::height_, kDefaultHeight)
+           .Limits(PropFinite(12.0f, 240.0f))
+           .Panel(PropPanel::Number(6303, ValueKind::Length).Sliders(18.0f, 48.0f))
+           .Changed(kRebuild),
+       Row::Field(kPropPostSpacing, "PostSpacing", &Guardrail::postSpacing_, kDefaultPostSpacing)
+           .Limits(PropFinite(24.0f, 144.0f))
+           .Panel(PropPanel::Number(6345, ValueKind::Length))
+           .Changed(kRebuild)},
+      {.order = {"Height", "PostSpacing", "SwitchSides"}},
+      {.number = paving::ParsedFloat, .flag = paving::ParsedFlag});
+  return table;
 }
 
 void Guardrail::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   // A material edit changes only what is bound at draw time.
   if (rail_.SetProp(propertyId, text, blocks) || post_.SetProp(propertyId, text, blocks)) return;
-  switch (propertyId) {
-    case kPropSwitchSides:
-      switchSides_ = paving::ParsedFlag(text);
-      break;
-    case kPropHeight:
-      height_ = paving::ParsedFloat(text, height_);
-      break;
-    case kPropPostSpacing:
-      postSpacing_ = paving::ParsedFloat(text, postSpacing_);
-      break;
-    default:
-      SetPathProp(propertyId, text, blocks);
-      return;
-  }
-  Rebuild();
+  if (!Props().Set(*this, propertyId, text)) SetPathProp(propertyId, text, blocks);
 }
 
 void Guardrail::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (rail_.GetProp(propertyId, out, blocks) || post_.GetProp(propertyId, out, blocks) ||
       GetPathProp(propertyId, out, blocks))
     return;
-  switch (propertyId) {
-    case kPropSwitchSides:
-      out = PropIntText(switchSides_ ? 1 : 0);
-      break;
-    case kPropHeight:
-      out = PropFloatText(height_);
-      break;
-    case kPropPostSpacing:
-      out = PropFloatText(postSpacing_);
-      break;
-    default:
-      break;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 // ---- Persistence.
@@ -226,9 +208,7 @@ void Guardrail::Save(PersistStream& stream) {
   Object::Save(stream);
   rail_.Save(stream);
   post_.Save(stream);
-  stream.WriteFloat("Height", height_);
-  stream.WriteFloat("PostSpacing", postSpacing_);
-  stream.WriteBool("SwitchSides", switchSides_);
+  Props().Save(*this, stream);
   path_->Save(stream);
 }
 
@@ -236,9 +216,7 @@ void Guardrail::Load(PersistStream& stream) {
   Object::Load(stream);
   rail_.Load(stream);
   post_.Load(stream);
-  paving::ReadFiniteFloat(stream, "Height", height_, height_);
-  paving::ReadFiniteFloat(stream, "PostSpacing", postSpacing_, postSpacing_);
-  stream.ReadBool("SwitchSides", switchSides_, false);
+  Props().Load(*this, stream);
   ReadPath(stream);
   Rebuild();
 }

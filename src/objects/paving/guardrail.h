@@ -21,6 +21,9 @@
 #include "objects/paving/guardrailgeometry.h"
 #include "objects/paving/pathbodyobject.h"
 
+template <class T>
+class PropTable;
+
 class Guardrail : public PathBodyObject<Guardrail, GuardrailBodyMaker, &GetGuardrailBodyMaker> {
  public:
   static constexpr int kClassId = kClassGuardrail;
@@ -73,6 +76,8 @@ class Guardrail : public PathBodyObject<Guardrail, GuardrailBodyMaker, &GetGuard
                       const PropRecordList& defaults);
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   static PropRecordList& ClassPropList();
+  // The rail's own properties.
+  static const PropTable<Guardrail>& Props();
 
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;

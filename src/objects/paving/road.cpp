@@ -6,6 +6,7 @@
 #include "core/controltable.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "core/propidnumbering.h"
@@ -79,15 +80,6 @@ QString TitleText(int formatId) {
 }
 
 QString RoadKind() { return QStringLiteral("Road"); }
-
-PropRecord Length(int id, float value, float minimum, float maximum, int labelId) {
-  return paving::LengthRecord(id, value, 1, minimum, maximum, Text(labelId), minimum, maximum);
-}
-
-PropRecord ListBox(int id, int index, int labelId, int itemsId) {
-  return PropRecord::InitIndex(id, index, kUIListBox,
-                               Text(labelId) + QLatin1Char(',') + Text(itemsId), QString(), 0);
-}
 
 int32_t ParsedInt(const QString& text) {
   bool ok = false;
@@ -489,36 +481,14 @@ void Road::AddToMaterialsList() {
 void Road::Save(PersistStream& stream) {
   sidewalkMaterial_.Save(stream);
   curbMaterial_.Save(stream);
-  stream.WriteBool("AddSidewalk", addSidewalk_ ? 1 : 0);
-  stream.WriteString("JointLineStyle", jointLineStyle_.ToString());
-  stream.WriteFloat("SidewalkWidth", sidewalkWidth_);
-  stream.WriteFloat("SidewalkHeight", sidewalkHeight_);
-  stream.WriteFloat("SlabLength", slabLength_);
-  stream.WriteInt("JointType", jointType_);
-  stream.WriteInt("CurbType", curbType_);
-  stream.WriteFloat("CurbWidth", curbWidth_);
+  Props().Save(*this, stream);
   SaveRegion(stream);
 }
 
 void Road::Load(PersistStream& stream) {
   sidewalkMaterial_.Load(stream);
   curbMaterial_.Load(stream);
-  stream.ReadBool("AddSidewalk", addSidewalk_, false);
-  QString style;
-  stream.ReadString("JointLineStyle", style, QString());
-  // A missing key reads as 0; a number that is not finite (a damaged
-  // design) too.
-  paving::ReadFiniteFloat(stream, "SidewalkWidth", sidewalkWidth_, 0.0f);
-  paving::ReadFiniteFloat(stream, "SidewalkHeight", sidewalkHeight_, 0.0f);
-  paving::ReadFiniteFloat(stream, "SlabLength", slabLength_, 0.0f);
-  int32_t jointType = 0;
-  int32_t curbType = 0;
-  stream.ReadInt("JointType", jointType, 0);
-  stream.ReadInt("CurbType", curbType, 0);
-  paving::ReadFiniteFloat(stream, "CurbWidth", curbWidth_, 0.0f);
-  jointLineStyle_.FromString(style);
-  jointType_ = jointType;
-  curbType_ = curbType;
+  Props().Load(*this, stream);
   LoadRegion(stream, true);
 }
 
@@ -549,15 +519,60 @@ void Road::GetProps(PropRecordList& list) {
   list.Add(paving::Group(kPropCurbMaterialGroup, Text(kCurbGroupId), false, RoadKind()));
   curbMaterial_.GetProps(list);
   list.Add(paving::Group(kPropSidewalkGroup, Text(kOptionsId), true, QString()));
-  list.Add(paving::Checkbox(kPropAddSidewalk, addSidewalk_, Text(kAddSidewalkId)));
-  list.Add(Length(kPropSidewalkWidth, sidewalkWidth_, 24.0f, 240.0f, kWidthId));
-  list.Add(Length(kPropSidewalkHeight, sidewalkHeight_, 2.0f, 12.0f, kHeightId));
-  list.Add(Length(kPropSlabLength, slabLength_, 24.0f, 144.0f, kSlabLengthId));
-  list.Add(ListBox(kPropJointType, jointType_, kJointTypeId, kJointItemsId));
-  list.Add(ListBox(kPropCurbType, curbType_, kCurbTypeId, kCurbItemsId));
-  list.Add(Length(kPropCurbWidth, curbWidth_, 2.0f, 36.0f, kCurbWidthId));
+  Props().AddRecords(*this, list);
   list.Add(PropRecord(kPropEditSidewalk, Text(kEditSidewalkId), kUIToggle, QString(), QString()));
   for (const PropRecord& record : information.Records()) list.Add(record);
+}
+
+const PropTable<Road>& Road::Props() {
+  using Row = PropRow<Road>;
+  static constexpr auto kMarkDirty = [](Road& road) { road.dirty_ = true; };
+  static constexpr auto kLength = [](int32_t labelId) {
+    return PropPanel::Number(labelId, ValueKind::Length, 1);
+  };
+  // A missing key reads as 0; a number that is not finite (a damaged
+  // design) too.
+  static const PropTable<Road> table(
+      {Row::Field(kPropAddSidewalk, "AddSidewalk", &Road::addSidewalk_, 1.0)
+           .Panel(PropPanel::Check(kAddSidewalkId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       // Shown on the sidewalk material's plan tab in the photo edition.
+       Row::Field(kPropJointLineStyle, "JointLineStyle", &Road::jointLineStyle_)
+           .Changed(kMarkDirty),
+       Row::Field(kPropSidewalkWidth, "SidewalkWidth", &Road::sidewalkWidth_,
+                  kDefaultSidewalkWidth)
+           .Limits(PropFinite(24.0f, 240.0f))
+           .Panel(kLength(kWidthId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropSidewalkHeight, "SidewalkHeight", &Road::sidewalkHeight_,
+                  kDefaultSidewalkHeight)
+           .Limits(PropFinite(2.0f, 12.0f))
+           .Panel(kLength(kHeightId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropSlabLength, "SlabLength", &Road::slabLength_, kDefaultSlabLength)
+           .Limits(PropFinite(24.0f, 144.0f))
+           .Panel(kLength(kSlabLengthId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropJointType, "JointType", &Road::jointType_, kDefaultJointType)
+           .Panel(PropPanel::List({kJointTypeId, kJointItemsId}))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       // Set and read with its width (SetProp, GetProp).
+       Row::Field(kPropCurbType, "CurbType", &Road::curbType_, kDefaultCurbType)
+           .Panel(PropPanel::List({kCurbTypeId, kCurbItemsId}))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropCurbWidth, "CurbWidth", &Road::curbWidth_, kDefaultCurbWidth)
+           .Limits(PropFinite(2.0f, 36.0f))
+           .Panel(kLength(kCurbWidthId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty)},
+      {},
+      {.number = paving::ParsedFloat, .integer = ParsedInt});
+  return table;
 }
 
 void Road::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
@@ -566,46 +581,21 @@ void Road::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
     dirty_ = true;
     return;
   }
-  switch (propertyId) {
-    case kPropJointLineStyle:
-      jointLineStyle_.FromString(text);
-      break;
-    case kPropAddSidewalk:
-      addSidewalk_ = ParsedInt(text) > 0;
-      break;
-    case kPropSidewalkWidth:
-      sidewalkWidth_ = paving::ParsedFloat(text, sidewalkWidth_);
-      break;
-    case kPropSidewalkHeight:
-      sidewalkHeight_ = paving::ParsedFloat(text, sidewalkHeight_);
-      break;
-    case kPropSlabLength:
-      slabLength_ = paving::ParsedFloat(text, slabLength_);
-      break;
-    case kPropJointType:
-      jointType_ = ParsedInt(text);
-      break;
-    case kPropCurbType: {
-      curbType_ = ParsedInt(text);
-      // An undone or redone change brings its width back with it; a new
-      // type takes the width of its straight curb piece.
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(0, &size) : nullptr;
-      float width = 0.0f;
-      if (bytes && size >= sizeof(float)) {
-        std::memcpy(&width, bytes, sizeof(float));
-        if (std::isfinite(width)) curbWidth_ = width;
-      } else {
-        curbWidth_ = GetDefaultCurbWidth(curbType_);
-      }
-      break;
-    }
-    case kPropCurbWidth:
-      curbWidth_ = paving::ParsedFloat(text, curbWidth_);
-      break;
-    default:
-      Region::SetProp(propertyId, text, blocks);
-      return;
+  if (propertyId != kPropCurbType) {
+    if (!Props().Set(*this, propertyId, text)) Region::SetProp(propertyId, text, blocks);
+    return;
+  }
+  curbType_ = ParsedInt(text);
+  // An undone or redone change brings its width back with it; a new type
+  // takes the width of its straight curb piece.
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks ? blocks->Get(0, &size) : nullptr;
+  float width = 0.0f;
+  if (bytes && size >= sizeof(float)) {
+    std::memcpy(&width, bytes, sizeof(float));
+    if (std::isfinite(width)) curbWidth_ = width;
+  } else {
+    curbWidth_ = GetDefaultCurbWidth(curbType_);
   }
   dirty_ = true;
 }
@@ -614,20 +604,11 @@ void Road::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (sidewalkMaterial_.GetProp(propertyId, out, blocks) ||
       curbMaterial_.GetProp(propertyId, out, blocks))
     return;
-  switch (propertyId) {
-    case kPropJointLineStyle: out = jointLineStyle_.ToString(); return;
-    case kPropAddSidewalk: out = PropIntText(addSidewalk_ ? 1 : 0); return;
-    case kPropSidewalkWidth: out = PropFloatText(sidewalkWidth_); return;
-    case kPropSidewalkHeight: out = PropFloatText(sidewalkHeight_); return;
-    case kPropSlabLength: out = PropFloatText(slabLength_); return;
-    case kPropJointType: out = PropIntText(jointType_); return;
-    case kPropCurbType:
-      out = PropIntText(curbType_);
-      if (blocks) blocks->Set(&curbWidth_, sizeof(float), 0);
-      return;
-    case kPropCurbWidth: out = PropFloatText(curbWidth_); return;
-    default: Region::GetProp(propertyId, out, blocks); return;
+  if (!Props().Get(*this, propertyId, out)) {
+    Region::GetProp(propertyId, out, blocks);
+    return;
   }
+  if (propertyId == kPropCurbType && blocks) blocks->Set(&curbWidth_, sizeof(float), 0);
 }
 
 PropRecordList& Road::ClassPropList() {
@@ -662,13 +643,7 @@ PropRecordList& Road::ClassPropList() {
                            QString::fromLatin1(Sidewalk::kCurbFolders), caption,
                            Text(kCurbCategoryId), list, kClassId, kMaterialOptions);
   list.Add(paving::Group(kPropSidewalkGroup, Text(kOptionsId), true, QString()));
-  list.Add(paving::Checkbox(kPropAddSidewalk, true, Text(kAddSidewalkId)));
-  list.Add(Length(kPropSidewalkWidth, kDefaultSidewalkWidth, 24.0f, 240.0f, kWidthId));
-  list.Add(Length(kPropSidewalkHeight, kDefaultSidewalkHeight, 2.0f, 12.0f, kHeightId));
-  list.Add(Length(kPropSlabLength, kDefaultSlabLength, 24.0f, 144.0f, kSlabLengthId));
-  list.Add(ListBox(kPropJointType, kDefaultJointType, kJointTypeId, kJointItemsId));
-  list.Add(ListBox(kPropCurbType, kDefaultCurbType, kCurbTypeId, kCurbItemsId));
-  list.Add(Length(kPropCurbWidth, kDefaultCurbWidth, 2.0f, 36.0f, kCurbWidthId));
+  Props().AddDefaultRecords(list);
   return list;
 }
 

@@ -44,6 +44,9 @@ class RoadRampMgr final : public CurbRampMgrBase {
   Road* road_ = nullptr;
 };
 
+template <class T>
+class PropTable;
+
 class Road : public Region {
  public:
   static constexpr int kClassId = kClassRoad;
@@ -178,6 +181,8 @@ class Road : public Region {
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+  // The road's own properties (its sidewalk's).
+  static const PropTable<Road>& Props();
 
  private:
   void ApplyDefaults(const PropRecordList& defaults);

@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
@@ -27,27 +28,6 @@ QString ClassName() { return QStringLiteral("RoadStripe"); }
 
 PropRecord StripeGroup(int id, const QString& label, bool open) {
   return paving::Group(id, label, open, ClassName());
-}
-
-PropRecord StripeLength(int id, float value, int decimals, float minimum, float maximum,
-                        const QString& label) {
-  return paving::LengthRecord(id, value, decimals, minimum, maximum, label, minimum, maximum);
-}
-
-PropRecord TranspRecord(float value) {
-  return PropRecord::InitFloat(RoadStripe::kPropTransp, static_cast<int>(ValueKind::Number), value,
-                               0, 0.0f, 80.0f, QStringLiteral("Transparency"), 0.0f, 80.0f, 1, 0);
-}
-
-void AddOptionRecords(PropRecordList& list, uint32_t color, float transp, float width,
-                      float length, float spacing) {
-  list.Add(StripeGroup(RoadStripe::kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(PropRecord::InitColor(RoadStripe::kPropColor, color, kUIColor, QStringLiteral("Color")));
-  list.Add(TranspRecord(transp));
-  list.Add(StripeLength(RoadStripe::kPropWidth, width, 1, 0.5f, 120.0f, QStringLiteral("Width")));
-  list.Add(StripeLength(RoadStripe::kPropLength, length, 0, 1.0f, 600.0f, QStringLiteral("Length")));
-  list.Add(
-      StripeLength(RoadStripe::kPropSpacing, spacing, 0, 0.0f, 600.0f, QStringLiteral("Spacing")));
 }
 
 }  // namespace
@@ -133,8 +113,8 @@ PropRecordList& RoadStripe::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, StripeName()), kUITitle, QString(), QString()));
-  AddOptionRecords(list, kDefaultColor, kDefaultTransp, kDefaultWidth, kDefaultLength,
-                   kDefaultSpacing);
+  list.Add(StripeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  Props().AddDefaultRecords(list);
   AddClassPathRecords(list, kPathKeys, 1);
   return list;
 }
@@ -142,83 +122,71 @@ PropRecordList& RoadStripe::ClassPropList() {
 void RoadStripe::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, paving::TitleText(false, StripeName()), kUITitle, QString(), QString()));
-  AddOptionRecords(list, color_, transp_, width_, length_, spacing_);
+  list.Add(StripeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  Props().AddRecords(*this, list);
   list.Add(ClosedRecord());
   AddPathRecords(list);
   AddLengthInfo(list, kPropInfoGroup, QStringLiteral("Information"), ClassName(), kPropPathLength,
                 QStringLiteral("Length"));
 }
 
+const PropTable<RoadStripe>& RoadStripe::Props() {
+  using Row = PropRow<RoadStripe>;
+  static constexpr auto kRebuild = [](RoadStripe& stripe) { stripe.Rebuild(); };
+  static const PropTable<RoadStripe> table(
+      {Row::Field(kPropColor, "Color", &RoadStripe::color_, kDefaultColor)
+           .Panel(PropPanel::Colour("Color"))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       // Designs from before the transparency setting drew opaque stripes.
+       Row::Field(kPropTransp, "Transp", &RoadStripe::transp_, kDefaultTransp)
+           .Limits(PropFinite(0.0f, 80.0f))
+           .Panel(PropPanel::Number("Transparency"))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropWidth, "Width", &RoadStripe::width_, kDefaultWidth)
+           .Limits(PropFinite(0.5f, 120.0f))
+           .Panel(PropPanel::Number("Width", ValueKind::Length, 1))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropLength, "Length", &RoadStripe::length_, kDefaultLength)
+           .Limits(PropFinite(1.0f, 600.0f))
+           .Panel(PropPanel::Number("Length", ValueKind::Length))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropSpacing, "Spacing", &RoadStripe::spacing_, kDefaultSpacing)
+           .Limits(PropFinite(0.0f, 600.0f))
+           .Panel(PropPanel::Number("Spacing", ValueKind::Length))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild)},
+      {},
+      {.number = paving::ParsedFloat, .colour = [](const QString& text, uint32_t current) {
+         bool ok = false;
+         const uint32_t value = text.trimmed().toUInt(&ok);
+         return ok ? value : current;
+       }});
+  return table;
+}
+
 void RoadStripe::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropColor: {
-      bool ok = false;
-      const uint32_t value = text.trimmed().toUInt(&ok);
-      if (ok) color_ = value;
-      break;
-    }
-    case kPropTransp:
-      transp_ = paving::ParsedFloat(text, transp_);
-      break;
-    case kPropWidth:
-      width_ = paving::ParsedFloat(text, width_);
-      break;
-    case kPropLength:
-      length_ = paving::ParsedFloat(text, length_);
-      break;
-    case kPropSpacing:
-      spacing_ = paving::ParsedFloat(text, spacing_);
-      break;
-    default:
-      SetPathProp(propertyId, text, blocks);
-      return;
-  }
-  Rebuild();
+  if (!Props().Set(*this, propertyId, text)) SetPathProp(propertyId, text, blocks);
 }
 
 void RoadStripe::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (GetPathProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropColor:
-      out = QString::number(color_);
-      break;
-    case kPropTransp:
-      out = PropFloatText(transp_);
-      break;
-    case kPropWidth:
-      out = PropFloatText(width_);
-      break;
-    case kPropLength:
-      out = PropFloatText(length_);
-      break;
-    case kPropSpacing:
-      out = PropFloatText(spacing_);
-      break;
-    default:
-      break;
-  }
+  if (!GetPathProp(propertyId, out, blocks)) Props().Get(*this, propertyId, out);
 }
 
 // ---- Persistence.
 
 void RoadStripe::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteUInt("Color", color_);
-  stream.WriteFloat("Transp", transp_);
-  stream.WriteFloat("Width", width_);
-  stream.WriteFloat("Length", length_);
-  stream.WriteFloat("Spacing", spacing_);
+  Props().Save(*this, stream);
   path_->Save(stream);
 }
 
 void RoadStripe::Load(PersistStream& stream) {
   Object::Load(stream);
-  stream.ReadUInt("Color", color_, kDefaultColor);
-  // Designs from before the transparency setting drew opaque stripes.
-  paving::ReadFiniteFloat(stream, "Transp", transp_, 0.0f);
-  paving::ReadFiniteFloat(stream, "Width", width_, kDefaultWidth);
-  paving::ReadFiniteFloat(stream, "Length", length_, kDefaultLength);
-  paving::ReadFiniteFloat(stream, "Spacing", spacing_, kDefaultSpacing);
+  Props().Load(*this, stream);
   ReadPath(stream);
   Rebuild();
 }

@@ -19,6 +19,9 @@
 #include "objects/paving/roadstripebody.h"
 #include "objects/paving/roadstripegeometry.h"
 
+template <class T>
+class PropTable;
+
 class RoadStripe
     : public PathBodyObject<RoadStripe, RoadStripeBodyMaker, &GetRoadStripeBodyMaker> {
  public:
@@ -64,6 +67,8 @@ class RoadStripe
   // A copy of the shape as one curve; the options stay. A rebuild.
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   static PropRecordList& ClassPropList();
+  // The stripe's own properties.
+  static const PropTable<RoadStripe>& Props();
 
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;

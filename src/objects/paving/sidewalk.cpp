@@ -8,6 +8,7 @@
 #include "core/persist.h"
 #include "core/propidnumbering.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "core/walkthroughstate.h"
@@ -55,10 +56,6 @@ QString ClassName() { return QStringLiteral("Sidewalk"); }
 
 PropRecord SidewalkGroup(int id, int labelId, bool open, const QString& kind = ClassName()) {
   return paving::Group(id, Text(labelId), open, kind);
-}
-
-PropRecord Length(int id, float value, float minimum, float maximum, int labelId) {
-  return paving::LengthRecord(id, value, 1, minimum, maximum, Text(labelId), minimum, maximum);
 }
 
 PropRecord ListBox(int id, int index, int labelId, int itemsId) {
@@ -422,13 +419,9 @@ PropRecordList& Sidewalk::ClassPropList() {
                            QString::fromLatin1(kCurbFolders), Text(kCurbCategoryId),
                            Text(kCurbCategoryId), list, kClassSidewalk, kMaterialOptions);
   list.Add(SidewalkGroup(kPropOptionsGroup, kOptionsId, true));
-  list.Add(Length(kPropWidth, kDefaultWidth, 24.0f, 240.0f, kWidthId));
-  list.Add(Length(kPropHeight, kDefaultHeight, 2.0f, 12.0f, kHeightId));
-  list.Add(Length(kPropSlabLength, kDefaultSlabLength, 24.0f, 144.0f, kSlabLengthId));
-  list.Add(ListBox(kPropJointType, kDefaultJointType, kJointTypeId, kJointItemsId));
+  Props().AddDefaultRecords(list, kPropWidth, kPropJointType);
   list.Add(ListBox(kPropCurbType, kDefaultCurbType, kCurbTypeId, kCurbItemsId));
-  list.Add(Length(kPropCurbWidth, kDefaultCurbWidth, 2.0f, 36.0f, kCurbWidthId));
-  list.Add(paving::Checkbox(kPropSwitchSides, false, Text(kSwitchSidesId)));
+  Props().AddDefaultRecords(list, kPropCurbWidth, kPropSwitchSides);
   AddClassPathRecords(list, kPathKeys, 1);
   return list;
 }
@@ -445,14 +438,11 @@ void Sidewalk::AddSidewalkProps(PropRecordList& list) {
   list.Add(SidewalkGroup(kPropCurbGroup, kCurbGroupId, false, kind));
   curb_.GetProps(list);
   list.Add(SidewalkGroup(kPropOptionsGroup, kOptionsId, true, kind));
-  list.Add(Length(kPropWidth, width_, 24.0f, 240.0f, kWidthId));
-  list.Add(Length(kPropHeight, height_, 2.0f, 12.0f, kHeightId));
-  list.Add(Length(kPropSlabLength, slabLength_, 24.0f, 144.0f, kSlabLengthId));
-  list.Add(ListBox(kPropJointType, jointType_, kJointTypeId, kJointItemsId));
+  Props().AddRecords(*this, list, kPropWidth, kPropJointType);
   list.Add(ListBox(kPropCurbType, IsCurb() ? curbType_ - 1 : curbType_, kCurbTypeId, kCurbItemsId));
-  list.Add(Length(kPropCurbWidth, curbWidth_, 2.0f, 36.0f, kCurbWidthId));
+  Props().AddRecords(*this, list, kPropCurbWidth, kPropCurbWidth);
   list.Add(ClosedRecord());
-  list.Add(paving::Checkbox(kPropSwitchSides, switchSides_, Text(kSwitchSidesId)));
+  Props().AddRecords(*this, list, kPropSwitchSides, kPropSwitchSides);
   AddPathRecords(list);
   AddLengthInfo(list, kPropInfoGroup, Text(kInformationId), kind, kPropLength,
                 Text(kLengthId));
@@ -477,6 +467,47 @@ void Sidewalk::AddPhotoLineStyleRecords(PropRecordList& list, const QString& joi
                       platform::LoadString(kJointStyleCaptionId)));
 }
 
+const PropTable<Sidewalk>& Sidewalk::Props() {
+  using Row = PropRow<Sidewalk>;
+  static constexpr auto kMarkDirty = [](Sidewalk& walk) { walk.dirty_ = true; };
+  static constexpr auto kLength = [](int32_t labelId) {
+    return PropPanel::Number(labelId, ValueKind::Length, 1);
+  };
+  static const PropTable<Sidewalk> table(
+      {// Shown on the material's plan tab in the photo edition.
+       Row::Field(kPropJointLineStyle, "JointLineStyle", &Sidewalk::jointLineStyle_)
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropWidth, "Width", &Sidewalk::width_, kDefaultWidth)
+           .Limits(PropFinite(24.0f, 240.0f))
+           .Panel(kLength(kWidthId))
+           .Changed(kMarkDirty),
+       Row::Field(kPropHeight, "Height", &Sidewalk::height_, kDefaultHeight)
+           .Limits(PropFinite(2.0f, 12.0f))
+           .Panel(kLength(kHeightId))
+           .Changed(kMarkDirty),
+       Row::Field(kPropSlabLength, "SlabLength", &Sidewalk::slabLength_, kDefaultSlabLength)
+           .Limits(PropFinite(24.0f, 144.0f))
+           .Panel(kLength(kSlabLengthId))
+           .Changed(kMarkDirty),
+       Row::Field(kPropJointType, "JointType", &Sidewalk::jointType_, kDefaultJointType)
+           .Panel(PropPanel::List({kJointTypeId, kJointItemsId}))
+           .Changed(kMarkDirty),
+       // Its record and edits count a curb's types from 1 (below).
+       Row::Field(kPropFileOnly, "CurbType", &Sidewalk::curbType_),
+       Row::Field(kPropCurbWidth, "CurbWidth", &Sidewalk::curbWidth_, kDefaultCurbWidth)
+           .Limits(PropFinite(2.0f, 36.0f))
+           .Panel(kLength(kCurbWidthId))
+           .Changed(kMarkDirty),
+       Row::Field(kPropSwitchSides, "SwitchSides", &Sidewalk::switchSides_)
+           .Panel(PropPanel::Check(kSwitchSidesId))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty)},
+      {},
+      {.number = paving::ParsedFloat, .integer = ParsedInt, .flag = paving::ParsedFlag});
+  return table;
+}
+
 void Sidewalk::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (walk_.SetProp(propertyId, text, blocks) || curb_.SetProp(propertyId, text, blocks)) {
     LoadJointTextures();
@@ -485,81 +516,28 @@ void Sidewalk::SetProp(int propertyId, const QString& text, const BlobList* bloc
   }
   // The closed flag and the curve type rebuild at once.
   if (SetPathProp(propertyId, text, blocks)) return;
-  switch (propertyId) {
-    case kPropJointLineStyle:
-      jointLineStyle_.FromString(text);
-      break;
-    case kPropWidth:
-      width_ = paving::ParsedFloat(text, width_);
-      break;
-    case kPropHeight:
-      height_ = paving::ParsedFloat(text, height_);
-      break;
-    case kPropSlabLength:
-      slabLength_ = paving::ParsedFloat(text, slabLength_);
-      break;
-    case kPropCurbWidth:
-      curbWidth_ = paving::ParsedFloat(text, curbWidth_);
-      break;
-    case kPropJointType:
-      jointType_ = ParsedInt(text);
-      break;
-    case kPropCurbType: {
-      curbType_ = ParsedInt(text) + (IsCurb() ? 1 : 0);
-      // An undone change brings the width it had back with it; a new
-      // type takes its piece's width.
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(0, &size) : nullptr;
-      float width = 0.0f;
-      if (bytes && size >= sizeof(float)) {
-        std::memcpy(&width, bytes, sizeof(float));
-        if (std::isfinite(width)) curbWidth_ = width;
-      } else {
-        curbWidth_ = GetDefaultCurbWidth(curbType_);
-      }
-      break;
-    }
-    case kPropSwitchSides:
-      switchSides_ = paving::ParsedFlag(text);
-      break;
-    default:
-      return;
+  if (Props().Set(*this, propertyId, text) || propertyId != kPropCurbType) return;
+  curbType_ = ParsedInt(text) + (IsCurb() ? 1 : 0);
+  // An undone change brings the width it had back with it; a new type
+  // takes its piece's width.
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks ? blocks->Get(0, &size) : nullptr;
+  float width = 0.0f;
+  if (bytes && size >= sizeof(float)) {
+    std::memcpy(&width, bytes, sizeof(float));
+    if (std::isfinite(width)) curbWidth_ = width;
+  } else {
+    curbWidth_ = GetDefaultCurbWidth(curbType_);
   }
   dirty_ = true;
 }
 
 void Sidewalk::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (walk_.GetProp(propertyId, out, blocks) || curb_.GetProp(propertyId, out, blocks)) return;
-  if (GetPathProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropJointLineStyle:
-      out = jointLineStyle_.ToString();
-      break;
-    case kPropWidth:
-      out = PropFloatText(width_);
-      break;
-    case kPropHeight:
-      out = PropFloatText(height_);
-      break;
-    case kPropSlabLength:
-      out = PropFloatText(slabLength_);
-      break;
-    case kPropCurbWidth:
-      out = PropFloatText(curbWidth_);
-      break;
-    case kPropJointType:
-      out = PropIntText(jointType_);
-      break;
-    case kPropCurbType:
-      out = PropIntText(IsCurb() ? curbType_ - 1 : curbType_);
-      if (blocks) blocks->Set(&curbWidth_, sizeof(float), 0);
-      break;
-    case kPropSwitchSides:
-      out = PropIntText(switchSides_ ? 1 : 0);
-      break;
-    default:
-      return;
-  }
+  if (GetPathProp(propertyId, out, blocks) || Props().Get(*this, propertyId, out)) return;
+  if (propertyId != kPropCurbType) return;
+  out = PropIntText(IsCurb() ? curbType_ - 1 : curbType_);
+  if (blocks) blocks->Set(&curbWidth_, sizeof(float), 0);
 }
 
 // ---- Persistence.
@@ -568,14 +546,7 @@ void Sidewalk::Save(PersistStream& stream) {
   Object::Save(stream);
   walk_.Save(stream);
   curb_.Save(stream);
-  stream.WriteString("JointLineStyle", jointLineStyle_.ToString());
-  stream.WriteFloat("Width", width_);
-  stream.WriteFloat("Height", height_);
-  stream.WriteFloat("SlabLength", slabLength_);
-  stream.WriteInt("JointType", jointType_);
-  stream.WriteInt("CurbType", curbType_);
-  stream.WriteFloat("CurbWidth", curbWidth_);
-  stream.WriteBool("SwitchSides", switchSides_ ? 1 : 0);
+  Props().Save(*this, stream);
   path_->Save(stream);
 }
 
@@ -583,19 +554,10 @@ void Sidewalk::Load(PersistStream& stream) {
   Object::Load(stream);
   walk_.Load(stream);
   curb_.Load(stream);
-  QString style;
-  stream.ReadString("JointLineStyle", style, QString());
-  jointLineStyle_ = ViewMaterial::LineStyle();
-  jointLineStyle_.FromString(style);
   // A key that is missing or no number (a damaged design) keeps the value
   // the sidewalk has: a walk of no width or height would not be seen.
-  paving::ReadFiniteFloat(stream, "Width", width_, width_);
-  paving::ReadFiniteFloat(stream, "Height", height_, height_);
-  paving::ReadFiniteFloat(stream, "SlabLength", slabLength_, slabLength_);
-  stream.ReadInt("JointType", jointType_, jointType_);
-  stream.ReadInt("CurbType", curbType_, curbType_);
-  paving::ReadFiniteFloat(stream, "CurbWidth", curbWidth_, curbWidth_);
-  stream.ReadBool("SwitchSides", switchSides_, false);
+  jointLineStyle_ = ViewMaterial::LineStyle();
+  Props().Load(*this, stream);
   ReadPath(stream);
   LoadJointTextures();
   Rebuild();

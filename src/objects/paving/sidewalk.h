@@ -24,6 +24,9 @@
 
 class Curve;
 
+template <class T>
+class PropTable;
+
 class Sidewalk : public PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalkBodyMaker> {
  public:
   static constexpr int kClassId = kClassSidewalk;
@@ -127,6 +130,8 @@ class Sidewalk : public PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalk
                     float curbWidth, float baseElevation);
   // The title "Add Sidewalk" and the options a new sidewalk is drawn with.
   static PropRecordList& ClassPropList();
+  // The sidewalk's own properties.
+  static const PropTable<Sidewalk>& Props();
   // The photo edition's outline and joint style buttons, after the
   // sidewalk material's records (nothing in Hortane Pro).
   // A road does the same for its sidewalk's block and joint style.

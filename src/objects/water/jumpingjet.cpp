@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "core/walkthroughstate.h"
@@ -82,14 +83,6 @@ BoundingBox TerrainBox() {
   Object* terrain = scene ? scene->GetTerrain() : nullptr;
   return terrain ? terrain->GetBounds() : BoundingBox();
 }
-
-PropRecord FloatRecord(int id, ValueKind kind, float value, int decimals, float low, float high,
-                       const QString& label, float sliderLow = kPropNoSelection,
-                       float sliderHigh = kPropNoValue) {
-  return PropRecord::InitFloat(id, static_cast<int>(kind), value, decimals, low, high, label,
-                               sliderLow, sliderHigh, 1, 0);
-}
-
 }  // namespace
 
 JumpingJetBodyMaker::~JumpingJetBodyMaker() = default;
@@ -296,20 +289,12 @@ void JumpingJet::HitTest(PickContext& context) {
 
 void JumpingJet::Save(PersistStream& stream) {
   Accessory::Save(stream);
-  stream.WriteFloat("OnTime", onTime_);
-  stream.WriteFloat("OffTime", offTime_);
-  stream.WriteFloat("StartDelay", startDelay_);
-  stream.WriteFloat("FlowRate", flowRate_);
-  stream.WriteUInt("Color", color_);
+  Props().Save(*this, stream);
 }
 
 void JumpingJet::Load(PersistStream& stream) {
   Accessory::Load(stream);
-  stream.ReadFloat("OnTime", onTime_, 0.0f);
-  stream.ReadFloat("OffTime", offTime_, 0.0f);
-  stream.ReadFloat("StartDelay", startDelay_, 0.0f);
-  stream.ReadFloat("FlowRate", flowRate_, 0.0f);
-  stream.ReadUInt("Color", color_, color_);
+  Props().Load(*this, stream);
   RebuildJet();
 }
 
@@ -360,100 +345,91 @@ void JumpingJet::Rebuild() {
   dirty_ = true;
 }
 
+const PropTable<JumpingJet>& JumpingJet::Props() {
+  using Row = PropRow<JumpingJet>;
+  static constexpr auto kMarkDirty = [](JumpingJet& jet) { jet.dirty_ = true; };
+  static constexpr auto kSeconds = [](const char* label) {
+    return PropPanel::Number(label, ValueKind::Seconds, 2);
+  };
+  static const PropTable<JumpingJet> table(
+      {Row::Number(
+           kPropAngle, [](const JumpingJet& jet) { return jet.GetAngles().x; },
+           [](JumpingJet& jet, float value) {
+             Point3 angles = jet.GetAngles();
+             angles.x = value;
+             jet.SetAngles(angles);
+           },
+           60.0)
+           .Limits(PropShown(-89.0f, 90.0f))
+           .Panel(PropPanel::Number("Angle", ValueKind::Angle).Sliders(40.0f, 80.0f))
+           .Changed(kMarkDirty),
+       // The accessory's elevation: set by its own id below, saved by the
+       // accessory.
+       Row::Number(kPropElevation, [](const JumpingJet& jet) { return jet.GetElevation(); })
+           .Limits(PropShown(0.0f, 360.0f))
+           .Panel(PropPanel::Number("Elevation", ValueKind::Length).Sliders(0.0f, 360.0f)),
+       Row::Field(kPropFlowRate, "FlowRate", &JumpingJet::flowRate_, 50.0)
+           .Limits(PropShown(kMinFlowRate, kMaxFlowRate))
+           .Panel(PropPanel::Number("Flow rate"))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropStartDelay, "StartDelay", &JumpingJet::startDelay_)
+           .Limits(PropShown(0.0f, 60.0f))
+           .Panel(kSeconds("Start delay"))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropOnTime, "OnTime", &JumpingJet::onTime_, 1.0)
+           .Limits(PropShown(0.0f, 60.0f))
+           .Panel(kSeconds("On time"))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       Row::Field(kPropOffTime, "OffTime", &JumpingJet::offTime_, 1.0)
+           .Limits(PropShown(0.0f, 60.0f))
+           .Panel(kSeconds("Off time"))
+           .Missing(PropMissing::kZero)
+           .Changed(kMarkDirty),
+       // Worked out from the arc: shown, never set.
+       Row::Number(kPropTravelTime, [](const JumpingJet& jet) { return jet.travelTime_; })
+           .Panel(PropPanel::Static("Travel time", ValueKind::Seconds, 2).ObjectOnly()),
+       Row::Field(kPropColor, "Color", &JumpingJet::color_, 0xFFFFFFFFu)
+           .Panel(PropPanel::Colour("Color"))
+           .Changed(kMarkDirty)},
+      {.order = {"OnTime", "OffTime", "StartDelay", "FlowRate", "Color"}},
+      {.number = [](const QString& text, float) { return ParseNumber(text); },
+       .colour = [](const QString& text, uint32_t) { return ParseColour(text); }});
+  return table;
+}
+
 void JumpingJet::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropAngle: {
-      Point3 angles = GetAngles();
-      angles.x = ParseNumber(text);
-      SetAngles(angles);
-      break;
-    }
-    case kPropElevationValue: SetElevationValue(ParseNumber(text)); break;
-    case kPropStartDelay: startDelay_ = ParseNumber(text); break;
-    case kPropOnTime: onTime_ = ParseNumber(text); break;
-    case kPropOffTime: offTime_ = ParseNumber(text); break;
-    case kPropFlowRate: flowRate_ = ParseNumber(text); break;
-    case kPropColor: color_ = ParseColour(text); break;
-    default: Accessory::SetProp(propertyId, text, blocks); return;
+  if (Props().Set(*this, propertyId, text)) return;
+  if (propertyId != kPropElevationValue) {
+    Accessory::SetProp(propertyId, text, blocks);
+    return;
   }
+  SetElevationValue(ParseNumber(text));
   dirty_ = true;
 }
 
 void JumpingJet::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropAngle: out = FloatText(GetAngles().x); break;
-    case kPropElevationValue: out = FloatText(GetElevation()); break;
-    case kPropStartDelay: out = FloatText(startDelay_); break;
-    case kPropOnTime: out = FloatText(onTime_); break;
-    case kPropOffTime: out = FloatText(offTime_); break;
-    case kPropFlowRate: out = FloatText(flowRate_); break;
-    case kPropTravelTime: out = FloatText(travelTime_); break;
-    case kPropColor: out = platform::CFormat("%u", color_); break;
-    default: Accessory::GetProp(propertyId, out, blocks); break;
+  if (Props().Get(*this, propertyId, out)) return;
+  if (propertyId == kPropElevationValue) {
+    out = FloatText(GetElevation());
+    return;
   }
+  Accessory::GetProp(propertyId, out, blocks);
 }
-
-namespace {
-
-bool IsRemovedAccessoryRecord(int id) {
-  switch (id) {
-    case Accessory::kPropAdvancedGroup:
-    case Accessory::kPropModel:
-    case Accessory::kPropAlign:
-    case Accessory::kPropElevation:
-    case Accessory::kPropWidth:
-    case Accessory::kPropHeight:
-    case Accessory::kPropDepth:
-    case Accessory::kPropAngleX:
-    case Accessory::kPropAngleY:
-    case Accessory::kPropAngleZ:
-    case Accessory::kPropAspect:
-    case Accessory::kPropEnableBump: return true;
-    default: return false;
-  }
-}
-
-void AddJetRecords(PropRecordList& list, float angle, float elevation, float flowRate,
-                   float startDelay, float onTime, float offTime, const float* travelTime,
-                   uint32_t colour) {
-  list.Add(FloatRecord(JumpingJet::kPropAngle, ValueKind::Angle, angle, 0, -89.0f, 90.0f,
-                       QStringLiteral("Angle"), 40.0f, 80.0f));
-  list.Add(FloatRecord(Accessory::kPropElevation, ValueKind::Length, elevation, 0, 0.0f, 360.0f,
-                       QStringLiteral("Elevation"), 0.0f, 360.0f));
-  list.Add(FloatRecord(JumpingJet::kPropFlowRate, ValueKind::Number, flowRate, 0,
-                       JumpingJet::kMinFlowRate, JumpingJet::kMaxFlowRate,
-                       QStringLiteral("Flow rate")));
-  list.Add(FloatRecord(JumpingJet::kPropStartDelay, ValueKind::Seconds, startDelay, 2, 0.0f,
-                       60.0f, QStringLiteral("Start delay")));
-  list.Add(FloatRecord(JumpingJet::kPropOnTime, ValueKind::Seconds, onTime, 2, 0.0f, 60.0f,
-                       QStringLiteral("On time")));
-  list.Add(FloatRecord(JumpingJet::kPropOffTime, ValueKind::Seconds, offTime, 2, 0.0f, 60.0f,
-                       QStringLiteral("Off time")));
-  if (travelTime) {
-    list.Add(PropRecord(JumpingJet::kPropTravelTime,
-                        FormatValue(ValueKind::Seconds, *travelTime, 2), kUIStatic,
-                        QStringLiteral("Travel time"), QString()));
-  }
-  list.Add(PropRecord::InitColor(JumpingJet::kPropColor, colour, kUIColor,
-                                 QStringLiteral("Color")));
-}
-
-}  // namespace
 
 void JumpingJet::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kTitleId, Title(kEditFormatId), kUITitle, QString(), QString()));
   const int first = list.Count();
   Accessory::GetProps(list);
-  const std::vector<PropRecord> records = list.Records();
-  list.Clear();
-  for (int i = 0; i < static_cast<int>(records.size()); ++i) {
-    const PropRecord& record = records[static_cast<size_t>(i)];
-    if (i >= first && IsRemovedAccessoryRecord(record.id)) continue;
-    list.Add(record);
-  }
-  AddJetRecords(list, GetAngles().x, GetElevation(), flowRate_, startDelay_, onTime_, offTime_,
-                &travelTime_, color_);
+  DropPropRecords(list,
+                  {kPropAdvancedGroup, kPropModel, kPropAlign, kPropElevation, kPropWidth,
+                   kPropHeight, kPropDepth, kPropAngleX, kPropAngleY, kPropAngleZ, kPropAspect,
+                   kPropEnableBump},
+                  first);
+  Props().AddRecords(*this, list);
 }
 
 void JumpingJet::AddToMaterialsList() {
@@ -477,7 +453,7 @@ PropRecordList& JumpingJet::ClassPropList() {
       if (id == kPropModel || id == kPropAlign || id == kPropElevation) continue;
       list.Add(base[i]);
     }
-    AddJetRecords(list, 60.0f, 0.0f, 50.0f, 0.0f, 1.0f, 1.0f, nullptr, 0xFFFFFFFFu);
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

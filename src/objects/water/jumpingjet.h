@@ -18,6 +18,9 @@
 #include "core/creator.h"
 #include "objects/general/accessory.h"
 
+template <class T>
+class PropTable;
+
 class JumpingJet;
 class JumpingJetBody;
 class JumpingJetBodyMaker;
@@ -178,6 +181,8 @@ class JumpingJet : public Accessory {
   static void SetArcProbe(JetArcProbe probe);
 
   static PropRecordList& ClassPropList();
+  // The jet's own properties.
+  static const PropTable<JumpingJet>& Props();
 
  private:
   void EnsureBody();

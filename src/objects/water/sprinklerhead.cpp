@@ -6,6 +6,7 @@
 #include "core/object.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "core/walkthroughstate.h"
@@ -45,80 +46,10 @@ constexpr const char* kNozzlePrefix = "fx_sprn";
 constexpr float kDegreesPerNozzle = 45.0f;
 constexpr float kDegreesToRadiansArc = 0.017453292f;
 
-// The accessory's records that a head does not offer, in removal order.
-constexpr int kHiddenAccessoryRecords[] = {
-    Accessory::kPropAdvancedGroup, Accessory::kPropModel,  Accessory::kPropAlign,
-    Accessory::kPropElevation,     Accessory::kPropWidth,  Accessory::kPropHeight,
-    Accessory::kPropDepth,         Accessory::kPropAngleX, Accessory::kPropAngleY,
-    Accessory::kPropAngleZ,        Accessory::kPropAspect, Accessory::kPropEnableBump};
-
 QString HeadName() { return GetResourceStringLine(0, kHeadCommandId); }
 
 QString Title(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), HeadName());
-}
-
-// The list without the records of the given ids (order kept).
-void RemoveRecords(PropRecordList& list, std::initializer_list<int> ids) {
-  const std::vector<PropRecord> records = list.Records();
-  list.Clear();
-  for (const PropRecord& record : records) {
-    if (std::find(ids.begin(), ids.end(), record.id) == ids.end()) list.Add(record);
-  }
-}
-
-PropRecord OnRecord(bool on) {
-  return PropRecord::InitInt(SprinklerHead::kPropOnDuringLivewalk, on ? 1 : 0,
-                             QString::fromLatin1(kOnDuringLivewalkLabel), kUICheckbox, QString(),
-                             0);
-}
-
-PropRecord AngleRecord(float value) {
-  return PropRecord::InitFloat(SprinklerHead::kPropAngle, static_cast<int>(ValueKind::Angle), value,
-                               0, SprinklerHead::kMinAngle, SprinklerHead::kMaxAngle,
-                               platform::LoadString(kAngleId), kPropNoSelection, kPropNoValue, 1,
-                               0);
-}
-
-PropRecord RadiusRecord(float value) {
-  return PropRecord::InitFloat(SprinklerHead::kPropRadius, static_cast<int>(ValueKind::Length),
-                               value, 0, SprinklerHead::kMinRadius, SprinklerHead::kMaxRadius,
-                               QString::fromLatin1(kRadiusLabel), kPropNoSelection, kPropNoValue, 1,
-                               0);
-}
-
-PropRecord ElevationRecord(float value) {
-  return PropRecord::InitFloat(Accessory::kPropElevation, static_cast<int>(ValueKind::Length),
-                               value, 0, 0.0f, kMaxElevation, platform::LoadString(kElevationId),
-                               0.0f, kElevationSliderMax, 1, 0);
-}
-
-PropRecord TranspRecord(float value) {
-  return PropRecord::InitFloat(SprinklerHead::kPropTransp, static_cast<int>(ValueKind::Number),
-                               value, 0, 0.0f, 100.0f, platform::LoadString(kTransparencyId),
-                               kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-ViewMaterial::LineStyle DefaultLineStyle() {
-  ViewMaterial::LineStyle style;
-  style.Init(1, 0.1f, 0, 0xFF000000u);
-  return style;
-}
-
-// The values a head holds are kept within their rows' limits: a damaged
-// file or a typed value cannot make a sweep of more than one turn, a
-// coverage without bounds or a fill alpha outside a byte.
-float KeepAngle(float value, float current) {
-  if (!std::isfinite(value)) return current;
-  return std::clamp(value, SprinklerHead::kMinAngle, SprinklerHead::kMaxAngle);
-}
-float KeepRadius(float value, float current) {
-  if (!std::isfinite(value)) return current;
-  return std::clamp(value, SprinklerHead::kMinRadius, SprinklerHead::kMaxRadius);
-}
-float KeepTransp(float value, float current) {
-  if (!std::isfinite(value)) return current;
-  return std::clamp(value, 0.0f, 100.0f);
 }
 
 bool IsFilled(const BoundingBox& box) {
@@ -163,7 +94,7 @@ SprinklerColourReader SetSprinklerColourReader(SprinklerColourReader reader) {
 SprinklerHead::SprinklerHead(int id, uint32_t serial) : Accessory(id, serial) {
   SetFlags(kObjectCanCastShadows, false);
   SetFlags(kObjectCanReceiveShadows, true);
-  lineStyle_ = DefaultLineStyle();
+  Props().Reset(*this);
 }
 
 SprinklerHead::~SprinklerHead() = default;
@@ -211,12 +142,8 @@ uint32_t SprinklerHead::FillAlpha(float transparency) {
 
 void SprinklerHead::SetupAt(const Point3& position) {
   const PropRecordList& defaults = ClassPropList();
-  angle_ = KeepAngle(defaults.GetFloat(kPropAngle, 0.0f), angle_);
-  radius_ = KeepRadius(defaults.GetFloat(kPropRadius, 0.0f), radius_);
-  onDuringLivewalk_ = defaults.GetBool(kPropOnDuringLivewalk, false);
+  Props().ApplyDefaults(*this, defaults);
   const float elevation = defaults.GetFloat(kPropElevation, 0.0f);
-  transp_ = KeepTransp(defaults.GetFloat(kPropTransp, 0.0f), transp_);
-  lineStyle_.FromString(defaults.GetString(kPropLineStyle, QString()));
   Setup(QString::fromLatin1(kModelPath), position, Point3(), Point3(), elevation, false, true);
   RebuildSpray();
 }
@@ -253,8 +180,7 @@ void SprinklerHead::RebuildSpray(bool walkthroughStart) {
   // walkthrough would make of the other markers (spray, ripples, sound)
   // has no effect library to come from yet; the parts and their directions
   // are kept for it.
-  if (live && gBodyMaker && walkthroughStart && onDuringLivewalk_ &&
-      WalkthroughRunningInScene())
+  if (live && gBodyMaker && walkthroughStart && onDuringLivewalk_ && WalkthroughRunningInScene())
     gBodyMaker->AddPerches(*this, *GetModel());
   effectParts_.clear();
   if (live && gBodyMaker) effectParts_ = gBodyMaker->TakeEffectParts(*GetModel());
@@ -359,7 +285,7 @@ void SprinklerHead::Scale(const Matrix4&, const Point3&, const Point3&, const Po
                           const Point3& factor) {
   const Point3 s = Point3(1.0f, 1.0f, 1.0f) + factor;
   const float base = std::max({startScale.x, startScale.y, startScale.z});
-  radius_ = KeepRadius(base * std::max({s.x, s.y, s.z}), radius_);
+  radius_ = Props().Find(kPropRadius)->Keep(base * std::max({s.x, s.y, s.z}), radius_);
   Accessory::Rebuild();
   dirty_ = true;
 }
@@ -399,35 +325,47 @@ PanelRequest SprinklerHead::GetPanelRequest(const std::vector<Object*>& selectio
 
 // ---- Properties.
 
+const PropTable<SprinklerHead>& SprinklerHead::Props() {
+  using Row = PropRow<SprinklerHead>;
+  static constexpr auto kMarkDirty = [](SprinklerHead& head) { head.dirty_ = true; };
+  static const PropTable<SprinklerHead> table(
+      {Row::Field(kPropOnDuringLivewalk, "OnDuringLivewalk", &SprinklerHead::onDuringLivewalk_,
+                  1.0)
+           .Panel(PropPanel::Check(kOnDuringLivewalkLabel)),
+       Row::Field(kPropAngle, "Angle", &SprinklerHead::angle_, kDefaultAngle)
+           .Limits(PropClamped(kMinAngle, kMaxAngle))
+           .Panel(PropPanel::Number(kAngleId, ValueKind::Angle))
+           .Changed(kMarkDirty),
+       Row::Field(kPropRadius, "Radius", &SprinklerHead::radius_, kDefaultRadius)
+           .Limits(PropClamped(kMinRadius, kMaxRadius))
+           .Panel(PropPanel::Number(kRadiusLabel, ValueKind::Length))
+           .Changed(kMarkDirty),
+       // The accessory's elevation, with the head's own limits; the
+       // accessory sets and saves it.
+       Row::Number(kPropElevation, [](const SprinklerHead& head) { return head.GetElevation(); })
+           .Limits(PropShown(0.0f, kMaxElevation))
+           .Panel(PropPanel::Number(kElevationId, ValueKind::Length)
+                      .Sliders(0.0f, kElevationSliderMax)),
+       Row::Field(kPropTransp, "Transp", &SprinklerHead::transp_, kDefaultTransp)
+           .Limits(PropClamped(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kTransparencyId))
+           .Since(kLineStyleVersion)
+           .Changed(kMarkDirty),
+       Row::Field(kPropLineStyle, "LineStyle", &SprinklerHead::lineStyle_, "1,0.1,0,4278190080")
+           .Panel(PropPanel::LineStyle("1"))
+           .Since(kLineStyleVersion)},
+      {.versionKey = "Version",
+       .version = kVersion,
+       .order = {"Angle", "Radius", "OnDuringLivewalk", "LineStyle", "Transp"}});
+  return table;
+}
+
 void SprinklerHead::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropOnDuringLivewalk: onDuringLivewalk_ = ParsePropInt(text) > 0; return;
-    case kPropAngle:
-      angle_ = KeepAngle(ParsePropFloat(text), angle_);
-      dirty_ = true;
-      return;
-    case kPropRadius:
-      radius_ = KeepRadius(ParsePropFloat(text), radius_);
-      dirty_ = true;
-      return;
-    case kPropTransp:
-      transp_ = KeepTransp(ParsePropFloat(text), transp_);
-      dirty_ = true;
-      return;
-    case kPropLineStyle: lineStyle_.FromString(text); return;
-    default: Accessory::SetProp(propertyId, text, blocks); return;
-  }
+  if (!Props().Set(*this, propertyId, text)) Accessory::SetProp(propertyId, text, blocks);
 }
 
 void SprinklerHead::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropOnDuringLivewalk: out = PropIntText(onDuringLivewalk_ ? 1 : 0); return;
-    case kPropAngle: out = PropFloatText(angle_); return;
-    case kPropRadius: out = PropFloatText(radius_); return;
-    case kPropTransp: out = PropFloatText(transp_); return;
-    case kPropLineStyle: out = lineStyle_.ToString(); return;
-    default: Accessory::GetProp(propertyId, out, blocks); return;
-  }
+  if (!Props().Get(*this, propertyId, out)) Accessory::GetProp(propertyId, out, blocks);
 }
 
 void SprinklerHead::GetProps(PropRecordList& list) {
@@ -437,13 +375,10 @@ void SprinklerHead::GetProps(PropRecordList& list) {
   // Of the accessory only the "Options" group stays: the model cannot be
   // changed.
   Accessory::GetProps(list);
-  for (int id : kHiddenAccessoryRecords) RemoveRecords(list, {id});
-  list.Add(OnRecord(onDuringLivewalk_));
-  list.Add(AngleRecord(angle_));
-  list.Add(RadiusRecord(radius_));
-  list.Add(ElevationRecord(GetElevation()));
-  list.Add(TranspRecord(transp_));
-  list.Add(LineStylePropRecord(SprinklerHead::kPropLineStyle, lineStyle_, QStringLiteral("1")));
+  DropPropRecords(
+      list, {kPropAdvancedGroup, kPropModel, kPropAlign, kPropElevation, kPropWidth, kPropHeight,
+             kPropDepth, kPropAngleX, kPropAngleY, kPropAngleZ, kPropAspect, kPropEnableBump});
+  Props().AddRecords(*this, list);
 }
 
 PropRecordList& SprinklerHead::ClassPropList() {
@@ -452,14 +387,8 @@ PropRecordList& SprinklerHead::ClassPropList() {
     list.Add(PropRecord(kPropHeadTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
     const PropRecordList& accessory = Accessory::ClassPropList();
     for (int i = 1; i < accessory.Count(); ++i) list.Add(accessory.At(i));
-    RemoveRecords(list, {kPropModel, kPropAlign, kPropElevation});
-    list.Add(OnRecord(true));
-    list.Add(AngleRecord(kDefaultAngle));
-    list.Add(RadiusRecord(kDefaultRadius));
-    list.Add(ElevationRecord(0.0f));
-    list.Add(TranspRecord(kDefaultTransp));
-    list.Add(LineStylePropRecord(SprinklerHead::kPropLineStyle, DefaultLineStyle(),
-                                 QStringLiteral("1")));
+    DropPropRecords(list, {kPropModel, kPropAlign, kPropElevation});
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
@@ -468,39 +397,15 @@ PropRecordList& SprinklerHead::ClassPropList() {
 
 void SprinklerHead::Save(PersistStream& stream) {
   Accessory::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  stream.WriteFloat("Angle", angle_);
-  stream.WriteFloat("Radius", radius_);
-  stream.WriteBool("OnDuringLivewalk", onDuringLivewalk_ ? 1 : 0);
-  stream.WriteString("LineStyle", lineStyle_.ToString());
-  stream.WriteFloat("Transp", transp_);
+  Props().Save(*this, stream);
 }
 
 void SprinklerHead::Load(PersistStream& stream) {
   Accessory::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  float angle = angle_;
-  float radius = radius_;
-  bool on = onDuringLivewalk_;
-  stream.ReadFloat("Angle", angle, angle_);
-  stream.ReadFloat("Radius", radius, radius_);
-  stream.ReadBool("OnDuringLivewalk", on, onDuringLivewalk_);
-  angle_ = KeepAngle(angle, angle_);
-  radius_ = KeepRadius(radius, radius_);
-  onDuringLivewalk_ = on;
-  float value = kDefaultTransp;
-  if (version >= kLineStyleVersion) {
-    QString style;
-    stream.ReadString("LineStyle", style, QString());
-    lineStyle_.FromString(style);
-    stream.ReadFloat("Transp", value, kDefaultTransp);
-  }
-  // Older files stored the fill's opacity.
-  if (version < kTranspVersion) {
-    value = 100.0f - (std::isfinite(value) ? std::clamp(value, 0.0f, 100.0f) : kDefaultTransp);
-  }
-  transp_ = KeepTransp(value, kDefaultTransp);
+  const int32_t version = Props().Load(*this, stream);
+  // Older files stored the fill's opacity; the oldest neither.
+  if (version < kTranspVersion)
+    transp_ = 100.0f - (version < kLineStyleVersion ? kDefaultTransp : transp_);
   RebuildSpray();
 }
 

@@ -24,6 +24,9 @@
 #include "objects/general/accessory.h"
 #include "objects/water/sprinklerbody.h"
 
+template <class T>
+class PropTable;
+
 class SprinklerHead : public Accessory {
  public:
   static constexpr int kClassId = kClassSprinklerHead;
@@ -151,6 +154,8 @@ class SprinklerHead : public Accessory {
   static uint32_t FillAlpha(float transparency);
 
   static PropRecordList& ClassPropList();
+  // The head's own properties.
+  static const PropTable<SprinklerHead>& Props();
 
  private:
   bool onDuringLivewalk_ = true;

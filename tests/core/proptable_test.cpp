@@ -1,0 +1,230 @@
+// The property table's own logic: the text form of each kind, clamps on
+// set and on load, version gating of saved keys, the file order and the
+// records of defaults.
+
+#include "core/proptable.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/datastream.h"
+#include "core/persist.h"
+#include "support/savedlines.h"
+
+namespace {
+
+struct Sample {
+  bool on = false;
+  int32_t count = 0;
+  float size = 0.0f;
+  float free = 0.0f;
+  uint32_t colour = 0;
+  QString name;
+  ViewMaterial::LineStyle style;
+  int changes = 0;
+
+  static const PropTable<Sample>& Props() {
+    using Row = PropRow<Sample>;
+    static const PropTable<Sample> table(
+        {Row::Field(1, "On", &Sample::on, 1.0).Panel(PropPanel::Check("On")),
+         Row::Field(2, "Count", &Sample::count, 3.0)
+             .Limits(PropClamped(1.0f, 9.0f))
+             .Panel(PropPanel::Number("Count")),
+         Row::Field(3, "Size", &Sample::size, 10.0)
+             .Limits(PropClamped(2.0f, 50.0f))
+             .Panel(PropPanel::Number("Size", ValueKind::Length))
+             .Since(2)
+             .Changed([](Sample& s) { ++s.changes; }),
+         Row::Field(4, "Free", &Sample::free, 2.5)
+             .Limits(PropFinite(0.0f, 5.0f))
+             .Panel(PropPanel::Number("Free").ObjectOnly())
+             .Missing(PropMissing::kDefault),
+         Row::Field(5, "Colour", &Sample::colour, 4294967295.0)
+             .Panel(PropPanel::Colour("Colour"))
+             .Missing(PropMissing::kZero),
+         Row::Field(6, "Name", &Sample::name, "pond").Panel(PropPanel::Of(kUIString, "Name")),
+         Row::Field(7, "Style", &Sample::style, "2,0.5,1,4278190335")
+             .Panel(PropPanel::LineStyle("1"))},
+        {.versionKey = "Version",
+         .version = 2,
+         .order = {"Size", "On", "Count", "Free", "Colour", "Name", "Style"}});
+    return table;
+  }
+};
+
+template <class T>
+QStringList Saved(const T& object) {
+  DynMemStream memory;
+  {
+    PersistStream writer(&memory, false, false);
+    T::Props().Save(object, writer);
+  }
+  return StreamLines(memory);
+}
+
+int32_t Load(Sample& sample, const QStringList& lines) {
+  DynMemStream memory;
+  for (const QString& line : lines) memory.WriteLine(line);
+  memory.Rewind();
+  PersistStream reader(&memory, true, false);
+  return Sample::Props().Load(sample, reader);
+}
+
+TEST(PropTable, SetAndGetGiveEachKindsTextForm) {
+  struct Case {
+    int32_t id;
+    const char* text;
+    const char* got;
+  };
+  const Case cases[] = {
+      {1, "7", "1"},
+      {1, "0", "0"},
+      {2, "4", "4"},
+      {2, "40", "9"},  // held within its clamp
+      {3, "12.5", "12.500000"},
+      {3, "-3", "2.000000"},
+      {4, "99", "99.000000"},  // kept finite only: not held
+      {5, "4294967295", "4294967295"},
+      {6, "a, b", "a, b"},
+      {7, "3,2.5,2,4282400832", "3,2.5000,2,4282400832"},
+  };
+  for (const Case& c : cases) {
+    Sample sample;
+    Sample::Props().Reset(sample);
+    ASSERT_TRUE(Sample::Props().Set(sample, c.id, QString::fromUtf8(c.text))) << c.id;
+    QString out;
+    ASSERT_TRUE(Sample::Props().Get(sample, c.id, out));
+    EXPECT_EQ(out, QString::fromUtf8(c.got)) << c.id << " " << c.text;
+  }
+  Sample sample;
+  QString out;
+  EXPECT_FALSE(Sample::Props().Set(sample, 99, QStringLiteral("1")));
+  EXPECT_FALSE(Sample::Props().Get(sample, 99, out));
+  Sample::Props().Set(sample, 3, QStringLiteral("20"));
+  Sample::Props().Set(sample, 2, QStringLiteral("5"));
+  EXPECT_EQ(sample.changes, 1);  // only the row with a change call
+}
+
+TEST(PropTable, SavesInFileOrderAndReadsBack) {
+  Sample sample;
+  Sample::Props().Reset(sample);
+  EXPECT_EQ(Saved(sample),
+            QStringList({"Version=2", "Size=10.000000", "On=1", "Count=3", "Free=2.500000",
+                         "Colour=4294967295", "Name=pond", "Style=2,0.5000,1,4278190335"}));
+  Sample read;
+  EXPECT_EQ(Load(read, Saved(sample)), 2);
+  EXPECT_EQ(Saved(read), Saved(sample));
+}
+
+TEST(PropTable, LoadGatesKeysByVersionAndHoldsNumbers) {
+  // A version-1 file has no size: the line is not taken, and the value
+  // stays; the other keys still read.
+  Sample old;
+  old.size = 7.0f;
+  EXPECT_EQ(Load(old, {"Version=1", "Size=30", "On=1", "Count=4"}), 1);
+  EXPECT_FLOAT_EQ(old.size, 7.0f);
+  EXPECT_FALSE(old.on);  // the stream stopped at the size line
+  // Loaded numbers beyond a clamp are held; a missing key keeps the value,
+  // or gives zero where its row says so.
+  Sample held;
+  held.size = 7.0f;
+  held.count = 5;
+  held.colour = 77u;
+  held.name = QStringLiteral("kept");
+  Load(held, {"Version=2", "Size=900", "On=1", "Count=-4", "Free=12"});
+  EXPECT_FLOAT_EQ(held.size, 50.0f);
+  EXPECT_EQ(held.count, 1);
+  EXPECT_FLOAT_EQ(held.free, 12.0f);
+  EXPECT_EQ(held.colour, 0u);
+  EXPECT_EQ(held.name, QStringLiteral("kept"));
+  // A number that is not finite gives what a missing key gives: the
+  // current value, or the default.
+  Sample infinite;
+  infinite.size = 7.0f;
+  infinite.free = 3.0f;
+  Load(infinite, {"Version=2", "Size=1e60", "On=1", "Count=2", "Free=-1e60"});
+  EXPECT_FLOAT_EQ(infinite.size, 7.0f);
+  EXPECT_FLOAT_EQ(infinite.free, 2.5f);
+  Sample missing;
+  missing.free = 3.0f;
+  Load(missing, {"Version=2", "Size=8"});
+  EXPECT_FLOAT_EQ(missing.free, 2.5f);
+}
+
+TEST(PropTable, DefaultRecordsAndApplyingThem) {
+  PropRecordList defaults;
+  Sample::Props().AddDefaultRecords(defaults);
+  QStringList ids;
+  for (const PropRecord& record : defaults.Records())
+    ids << QStringLiteral("%1=%2").arg(record.id).arg(record.value);
+  // Row 4 is an object's record only.
+  EXPECT_EQ(ids, QStringList({"1=1", "2=3", "3=10.000000", "5=4294967295", "6=pond",
+                              "7=2,0.5000,1,4278190335"}));
+  // The number record's limits are the clamp's.
+  EXPECT_EQ(defaults.Get(3)->label,
+            QStringLiteral("1,0,2.000000,50.000000,2.000000,50.000000,Size"));
+  defaults.SetValue(3, QStringLiteral("80"));
+  defaults.SetValue(6, QStringLiteral("lake"));
+  Sample sample;
+  Sample::Props().ApplyDefaults(sample, defaults);
+  EXPECT_FLOAT_EQ(sample.size, 50.0f);
+  EXPECT_EQ(sample.name, QStringLiteral("lake"));
+  EXPECT_TRUE(sample.on);
+  EXPECT_EQ(sample.changes, 0);
+}
+
+// A class with its own number parsers, a saved row without a property id,
+// an integer shown as a number, and records added in two runs.
+struct Turned {
+  int32_t sides = 0;
+  float sweep = 0.0f;
+  float axis = 0.0f;
+
+  static float ParseOrKeep(const QString& text, float current) {
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    return ok ? value : current;
+  }
+  static int32_t ParseDoubled(const QString& text) { return text.toInt() * 2; }
+
+  static const PropTable<Turned>& Props() {
+    using Row = PropRow<Turned>;
+    static const PropTable<Turned> table(
+        {Row::Field(1, "Sides", &Turned::sides)
+             .Limits(PropShown(2.0f, 30.0f))
+             .Panel(PropPanel::Number("Sides").AsNumber()),
+         Row::Field(kPropFileOnly, "Axis", &Turned::axis),
+         Row::Field(2, "Sweep", &Turned::sweep).Panel(PropPanel::Number("Sweep"))},
+        {}, {.number = ParseOrKeep, .integer = ParseDoubled});
+    return table;
+  }
+};
+
+TEST(PropTable, OwnParsersFileOnlyRowsAndRecordRuns) {
+  Turned turned;
+  turned.sweep = 90.0f;
+  Turned::Props().Set(turned, 1, QStringLiteral("6"));
+  Turned::Props().Set(turned, 2, QStringLiteral("half"));
+  EXPECT_EQ(turned.sides, 12);
+  EXPECT_FLOAT_EQ(turned.sweep, 90.0f);
+  // The file-only row answers no id, and gives no record.
+  QString out;
+  EXPECT_FALSE(Turned::Props().Get(turned, kPropFileOnly, out));
+  EXPECT_FALSE(Turned::Props().Set(turned, kPropFileOnly, QStringLiteral("1")));
+  turned.axis = 4.0f;
+  EXPECT_EQ(Saved(turned), QStringList({"Sides=12", "Axis=4.000000", "Sweep=90.000000"}));
+
+  PropRecordList list;
+  Turned::Props().AddRecords(turned, list, 1, 1);
+  list.Add(PropRecord(9, QString(), kUIStatic, QString(), QString()));
+  Turned::Props().AddRecords(turned, list, 2, 2);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.At(0).value, QStringLiteral("12.000000"));
+  EXPECT_EQ(list.At(0).label, QStringLiteral("0,0,2.000000,30.000000,2.000000,30.000000,Sides"));
+  EXPECT_EQ(list.At(1).id, 9);
+  EXPECT_EQ(list.At(2).id, 2);
+}
+
+}  // namespace
