@@ -145,34 +145,50 @@ struct Job {
   ClearRecord clear{};
 
   // What processing produced: the vertices the triangles name, the
-  // records, and the references by band (those of band b are refs
-  // [bandStart[b - firstBand], bandStart[b - firstBand + 1])).
+  // records, and the primitives by band: `binned` holds the offsets of
+  // the bands [firstBand, endBand] first, then the references, those of
+  // band b from binned[b - firstBand] to binned[b - firstBand + 1]
+  // (counted from the first reference).
   VertexArena vertices;
   std::vector<TriangleRecord> triangles;
   std::vector<SwLineRecord> lines;
   std::vector<FiledPrimitive> filed;
-  std::vector<uint32_t> refs;
-  std::vector<uint32_t> bandStart;
-  int firstBand = 0, endBand = 0;
+  std::vector<uint32_t> binned;
+  size_t sourceBytes = 0;  // of sources, used by this draw
+  size_t binnedSize = 0;   // of binned, likewise
 
-  // A job reused for a small draw after a large one lets the large storage go.
+  // Storage much larger than this draw used goes, so that a job reused
+  // for small draws after a large one does not keep the large one's.
   void Trim() {
-    constexpr size_t kKeepBytes = size_t{1} << 20;
-    if (sources.capacity() > kKeepBytes) std::vector<uint8_t>().swap(sources);
-    if (vertices.capacityBytes() > kKeepBytes) vertices = VertexArena();
-    if (triangles.capacity() * sizeof(TriangleRecord) > kKeepBytes)
+    constexpr size_t kSmall = size_t{64} << 10;
+    auto oversized = [](size_t capacityBytes, size_t usedBytes) {
+      return capacityBytes > kSmall && usedBytes < capacityBytes / 4;
+    };
+    if (oversized(sources.capacity(), sourceBytes)) std::vector<uint8_t>().swap(sources);
+    if (oversized(vertices.capacityBytes(), vertices.size() * sizeof(SwVertex)))
+      vertices = VertexArena();
+    if (oversized(triangles.capacity() * sizeof(TriangleRecord),
+                  triangles.size() * sizeof(TriangleRecord)))
       std::vector<TriangleRecord>().swap(triangles);
-    if (filed.capacity() * sizeof(FiledPrimitive) > kKeepBytes)
+    if (oversized(lines.capacity() * sizeof(SwLineRecord), lines.size() * sizeof(SwLineRecord)))
+      std::vector<SwLineRecord>().swap(lines);
+    if (oversized(filed.capacity() * sizeof(FiledPrimitive), filed.size() * sizeof(FiledPrimitive)))
       std::vector<FiledPrimitive>().swap(filed);
-    if (refs.capacity() * sizeof(uint32_t) > kKeepBytes) std::vector<uint32_t>().swap(refs);
-    if (lines.capacity() * sizeof(SwLineRecord) > kKeepBytes) std::vector<SwLineRecord>().swap(lines);
+    if (oversized(binned.capacity() * sizeof(uint32_t), binnedSize * sizeof(uint32_t)))
+      std::vector<uint32_t>().swap(binned);
   }
 };
 
-// The bands a processed job draws on, kept apart from the jobs so that a
-// band's pass over all of them stays in cache.
+// Where a processed job's primitives are, for the bands: the bands it
+// draws on [first, end) and its records (kept apart from the jobs, so that
+// a band reaches them without going through the job).
 struct JobBands {
   int32_t first = 0, end = 0;
+  const uint32_t* binned = nullptr;
+  const SwVertex* vertices = nullptr;
+  const TriangleRecord* triangles = nullptr;
+  const SwLineRecord* lines = nullptr;
+  const ClearRecord* clear = nullptr;
 };
 
 // The work space of one thread processing jobs: the outcodes of a draw's
@@ -249,6 +265,10 @@ struct SwRasterizer::Impl {
   std::vector<std::unique_ptr<swrasterizer_detail::Job>> jobs;
   int jobCount = 0;
   std::vector<swrasterizer_detail::JobBands> jobBands;
+  // The jobs each band draws: those of band b are bandJobs[bandJobStart[b]
+  // .. bandJobStart[b + 1]).
+  std::vector<uint32_t> bandJobs;
+  std::vector<size_t> bandJobStart;
   std::vector<SwDrawRecord> draws;
   int bandCount = 0;
   int bandHeight = swrasterizer_detail::kDefaultBandHeight;
@@ -446,6 +466,7 @@ void SwRasterizer::Impl::CopySources(swrasterizer_detail::Job& job, uint32_t str
   }
   const bool indexed = indexCount > 0 && state.indices != nullptr;
   if (indexed) bytes += Aligned16(static_cast<size_t>(indexCount) * sizeof(uint16_t));
+  job.sourceBytes = bytes;
   if (job.sources.size() < bytes) job.sources.resize(bytes);
   uint8_t* at = job.sources.data();
   for (int i = 0; i < 8; ++i) {
@@ -712,6 +733,7 @@ void SwRasterizer::Impl::ProcessLines(swrasterizer_detail::Job& job,
 void SwRasterizer::Impl::BinJob(swrasterizer_detail::Job& job,
                                 swrasterizer_detail::JobBands& summary) {
   summary = swrasterizer_detail::JobBands{};
+  job.binnedSize = 0;
   int first = bandCount, end = 0;
   for (swrasterizer_detail::FiledPrimitive& p : job.filed) {
     p.firstRow = std::max(p.firstRow, 0);
@@ -722,28 +744,37 @@ void SwRasterizer::Impl::BinJob(swrasterizer_detail::Job& job,
   }
   if (first >= end) return;
   const size_t spans = static_cast<size_t>(end - first);
-  job.bandStart.assign(spans + 1, 0);
   size_t total = 0;
+  for (const swrasterizer_detail::FiledPrimitive& p : job.filed)
+    if (p.firstRow < p.endRow)
+      total += static_cast<size_t>((p.endRow - 1) / bandHeight - p.firstRow / bandHeight + 1);
+  job.binnedSize = spans + 1 + total;
+  if (job.binned.size() < job.binnedSize) job.binned.resize(job.binnedSize);
+  uint32_t* offsets = job.binned.data();
+  uint32_t* refs = offsets + spans + 1;
+  std::fill(offsets, offsets + spans + 1, 0u);
   for (const swrasterizer_detail::FiledPrimitive& p : job.filed) {
     if (p.firstRow >= p.endRow) continue;
     const int from = p.firstRow / bandHeight, last = (p.endRow - 1) / bandHeight;
-    for (int band = from; band <= last; ++band) ++job.bandStart[static_cast<size_t>(band - first) + 1];
-    total += static_cast<size_t>(last - from + 1);
+    for (int band = from; band <= last; ++band) ++offsets[band - first + 1];
   }
-  for (size_t i = 1; i <= spans; ++i) job.bandStart[i] += job.bandStart[i - 1];
-  if (job.refs.size() < total) job.refs.resize(total);
+  for (size_t i = 1; i <= spans; ++i) offsets[i] += offsets[i - 1];
   // Filled from each band's start, which runs on to the band's end and is
   // set back afterwards.
   for (const swrasterizer_detail::FiledPrimitive& p : job.filed) {
     if (p.firstRow >= p.endRow) continue;
     const int from = p.firstRow / bandHeight, last = (p.endRow - 1) / bandHeight;
-    for (int band = from; band <= last; ++band)
-      job.refs[job.bandStart[static_cast<size_t>(band - first)]++] = p.ref;
+    for (int band = from; band <= last; ++band) refs[offsets[band - first]++] = p.ref;
   }
-  for (size_t i = spans; i > 0; --i) job.bandStart[i] = job.bandStart[i - 1];
-  job.bandStart[0] = 0;
+  for (size_t i = spans; i > 0; --i) offsets[i] = offsets[i - 1];
+  offsets[0] = 0;
   summary.first = first;
   summary.end = end;
+  summary.binned = offsets;
+  summary.vertices = job.vertices.data();
+  summary.triangles = job.triangles.data();
+  summary.lines = job.lines.data();
+  summary.clear = &job.clear;
 }
 
 void SwRasterizer::Impl::ProcessJob(swrasterizer_detail::Job& job,
@@ -773,13 +804,15 @@ void SwRasterizer::Impl::ProcessJob(swrasterizer_detail::Job& job,
 void SwRasterizer::Impl::RunBand(int band) {
   const int top = band * bandHeight;
   const int bottom = std::min(top + bandHeight, target.height);
-  for (int j = 0; j < jobCount; ++j) {
-    const swrasterizer_detail::JobBands& span = jobBands[static_cast<size_t>(j)];
-    if (band < span.first || band >= span.end) continue;
-    const swrasterizer_detail::Job& job = *jobs[static_cast<size_t>(j)];
-    const size_t at = static_cast<size_t>(band - span.first);
-    const uint32_t* ref = job.refs.data() + job.bandStart[at];
-    const uint32_t* refEnd = job.refs.data() + job.bandStart[at + 1];
+  const uint32_t* listed = bandJobs.data() + bandJobStart[static_cast<size_t>(band)];
+  const uint32_t* listedEnd = bandJobs.data() + bandJobStart[static_cast<size_t>(band) + 1];
+  for (; listed != listedEnd; ++listed) {
+    const swrasterizer_detail::JobBands& job = jobBands[*listed];
+    const uint32_t* offsets = job.binned;
+    const uint32_t* refs = offsets + (job.end - job.first + 1);
+    const int at = band - job.first;
+    const uint32_t* ref = refs + offsets[at];
+    const uint32_t* refEnd = refs + offsets[at + 1];
     for (; ref != refEnd; ++ref) {
       const uint32_t index = *ref & swrasterizer_detail::kRefIndexMask;
       switch (*ref & swrasterizer_detail::kRefKindMask) {
@@ -795,7 +828,7 @@ void SwRasterizer::Impl::RunBand(int band) {
           break;
         }
         default: {
-          const swrasterizer_detail::ClearRecord& c = job.clear;
+          const swrasterizer_detail::ClearRecord& c = *job.clear;
           const SwDrawRecord& d = draws[c.draw];
           const int width = c.right - c.left;
           for (int row = std::max(top, c.top); row < std::min(bottom, c.bottom); ++row) {
@@ -914,8 +947,24 @@ void SwRasterizer::Impl::Flush() {
     const UserClipPlanes callerPlanes = GetUserClipPlanes();
     Dispatch(swrasterizer_detail::Phase::kJobs, jobCount);
     SetUserClipPlanes(callerPlanes);
+    // The jobs of each band, in filing order.
+    bandJobStart.assign(static_cast<size_t>(bandCount) + 1, 0);
     int used = 0;
-    for (int j = 0; j < jobCount; ++j) used = std::max(used, jobBands[static_cast<size_t>(j)].end);
+    for (int j = 0; j < jobCount; ++j) {
+      const swrasterizer_detail::JobBands& span = jobBands[static_cast<size_t>(j)];
+      for (int band = span.first; band < span.end; ++band)
+        ++bandJobStart[static_cast<size_t>(band) + 1];
+      used = std::max(used, span.end);
+    }
+    for (size_t b = 1; b < bandJobStart.size(); ++b) bandJobStart[b] += bandJobStart[b - 1];
+    if (bandJobs.size() < bandJobStart.back()) bandJobs.resize(bandJobStart.back());
+    for (int j = 0; j < jobCount; ++j) {
+      const swrasterizer_detail::JobBands& span = jobBands[static_cast<size_t>(j)];
+      for (int band = span.first; band < span.end; ++band)
+        bandJobs[bandJobStart[static_cast<size_t>(band)]++] = static_cast<uint32_t>(j);
+    }
+    for (size_t b = bandJobStart.size() - 1; b > 0; --b) bandJobStart[b] = bandJobStart[b - 1];
+    bandJobStart[0] = 0;
     if (used > 0) Dispatch(swrasterizer_detail::Phase::kBands, used);
   }
   // Everything drawn: let the jobs go, keeping their storage.
