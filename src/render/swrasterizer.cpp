@@ -42,6 +42,8 @@ struct ClearRecord {
   int32_t left, top, right, bottom;
   bool depth, stencil;
   uint32_t draw;
+  bool colour = false;
+  uint32_t colourValue = 0;
 };
 
 // The buffers and size a filed primitive draws into; a change of any of
@@ -228,7 +230,8 @@ struct SwRasterizer::Impl {
   void CopySources(swrasterizer_detail::Job& job, uint32_t streams, int indexCount);
   void DrawTriangles(swrasterizer_detail::JobKind kind);
   void DrawLines(bool strip, bool is3d, bool writeDepth);
-  void Clear(int left, int top, int right, int bottom, bool depth, bool stencil);
+  void Clear(int left, int top, int right, int bottom, bool depth, bool stencil, bool colour = false,
+             uint32_t colourValue = 0);
 
   // ---- Processing a filed job (on any thread).
   void ProcessJob(swrasterizer_detail::Job& job, swrasterizer_detail::Scratch& scratch);
@@ -548,8 +551,9 @@ void SwRasterizer::Impl::DrawLines(bool strip, bool is3d, bool writeDepth) {
   CopySources(job, kSwStreamLine, 0);
 }
 
-void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool depth, bool stencil) {
-  if (!depth && !stencil) return;
+void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool depth, bool stencil,
+                               bool colour, uint32_t colourValue) {
+  if (!depth && !stencil && !colour) return;
   if (!TargetUsable()) return;
   left = std::max(left, 0);
   top = std::max(top, 0);
@@ -559,7 +563,8 @@ void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool de
   BeginFiling();
   const uint32_t draw = PushDraw(nullptr, 0);
   swrasterizer_detail::Job& job = NewJob(swrasterizer_detail::JobKind::kClear, draw);
-  job.clear = swrasterizer_detail::ClearRecord{left, top, right, bottom, depth, stencil, draw};
+  job.clear = swrasterizer_detail::ClearRecord{left,  top,  right,  bottom, depth,
+                                               stencil, draw, colour, colourValue};
 }
 
 // ---- Processing.
@@ -832,6 +837,10 @@ void SwRasterizer::Impl::RunBand(int band) {
           const SwDrawRecord& d = draws[c.draw];
           const int width = c.right - c.left;
           for (int row = std::max(top, c.top); row < std::min(bottom, c.bottom); ++row) {
+            if (c.colour) {
+              uint32_t* pixel = d.colourBits + static_cast<ptrdiff_t>(row) * d.colourPitch + c.left;
+              std::fill(pixel, pixel + width, c.colourValue);
+            }
             if (c.depth) {
               uint32_t* z = d.depthBits + static_cast<ptrdiff_t>(row) * d.depthPitch + c.left;
               std::fill(z, z + width, 0xFFFFFFFFu);
@@ -1149,6 +1158,10 @@ void SwRasterizer::SwDrawLineStrip(bool is3d, bool writeDepth) {
 void SwRasterizer::ClearDepthStencil(int left, int top, int right, int bottom, bool depth,
                                      bool stencil) {
   impl_->Clear(left, top, right, bottom, depth, stencil);
+}
+
+void SwRasterizer::ClearTarget(bool colour, uint32_t colourValue, bool depth, bool stencil) {
+  impl_->Clear(0, 0, state_.width, state_.height, depth, stencil, colour, colourValue);
 }
 
 void SwRasterizer::SwBindTexture0(Texture* texture) { impl_->Bind(0, texture); }

@@ -46,6 +46,10 @@ class SwRasterizer {
   // when asked) inside the rectangle [left, right) x [top, bottom), which
   // the caller has clipped to the viewport; in order with the draws.
   void ClearDepthStencil(int left, int top, int right, int bottom, bool depth, bool stencil);
+  // Clears the whole target: the colour buffer to the value when asked, the
+  // depth buffer to 0xFFFFFFFF and the stencil buffer to 0 when asked; in
+  // order with the draws, and drawn by the workers band by band.
+  void ClearTarget(bool colour, uint32_t colourValue, bool depth, bool stencil);
 
   // ---- Texture stages: lock a texture for reading and fill the stage, or
   // empty it for null.
