@@ -120,6 +120,18 @@ class VertexArena {
   size_t capacity_ = 0;
 };
 
+// Where a processed job's primitives are, for the bands: the bands it
+// draws on [first, end) and its records (kept apart from the jobs, so that
+// a band reaches them without going through the job).
+struct JobBands {
+  int32_t first = 0, end = 0;
+  const uint32_t* binned = nullptr;
+  const SwVertex* vertices = nullptr;
+  const TriangleRecord* triangles = nullptr;
+  const SwLineRecord* lines = nullptr;
+  const ClearRecord* clear = nullptr;
+};
+
 // What filing made of one draw operation (a triangle draw, a line draw or a
 // clear): the state it was made with, copies of the vertices and indices it
 // reads (the caller's memory may change or go before the flush), and, once
@@ -158,6 +170,7 @@ struct Job {
   std::vector<uint32_t> binned;
   size_t sourceBytes = 0;  // of sources, used by this draw
   size_t binnedSize = 0;   // of binned, likewise
+  JobBands bands;          // where the above are, for the bands
 
   // Storage much larger than this draw used goes, so that a job reused
   // for small draws after a large one does not keep the large one's.
@@ -181,18 +194,6 @@ struct Job {
   }
 };
 
-// Where a processed job's primitives are, for the bands: the bands it
-// draws on [first, end) and its records (kept apart from the jobs, so that
-// a band reaches them without going through the job).
-struct JobBands {
-  int32_t first = 0, end = 0;
-  const uint32_t* binned = nullptr;
-  const SwVertex* vertices = nullptr;
-  const TriangleRecord* triangles = nullptr;
-  const SwLineRecord* lines = nullptr;
-  const ClearRecord* clear = nullptr;
-};
-
 // The work space of one thread processing jobs: the outcodes of a draw's
 // vertices (the view volume's six bits and those of the user clip planes)
 // and the clipper's vertices.
@@ -202,7 +203,15 @@ struct Scratch {
 };
 
 // What a dispatch to the workers runs.
-enum class Phase { kJobs, kBands };
+// kStream: the jobs filed so far, while the caller goes on filing.
+enum class Phase { kStream, kJobs, kBands };
+
+// The frame's jobs, in chunks that never move, so that the workers can
+// process filed jobs while the caller files more.
+constexpr int kChunkJobs = 256;
+constexpr int kMaxChunks = 1024;
+// Filed jobs waiting that wake the workers during filing.
+constexpr int kWakeBacklog = 32;
 
 
 // Converted copies not used for this many resets (two a frame) are let go.
@@ -227,6 +236,8 @@ struct SwRasterizer::Impl {
   void BeginFiling();
   uint32_t PushDraw(SwSpanRoutine routine, uint32_t interpolants);
   swrasterizer_detail::Job& NewJob(swrasterizer_detail::JobKind kind, uint32_t draw);
+  void PublishJob();
+  void ProcessFiledJobs(int slot);
   void CopySources(swrasterizer_detail::Job& job, uint32_t streams, int indexCount);
   void DrawTriangles(swrasterizer_detail::JobKind kind);
   void DrawLines(bool strip, bool is3d, bool writeDepth);
@@ -265,8 +276,17 @@ struct SwRasterizer::Impl {
 
   // The frame's filed work, in order, and its draw records; the jobs are
   // reused flush after flush.
-  std::vector<std::unique_ptr<swrasterizer_detail::Job>> jobs;
+  std::unique_ptr<swrasterizer_detail::Job[]> chunks[swrasterizer_detail::kMaxChunks];
   int jobCount = 0;
+  swrasterizer_detail::Job& JobAt(int j) {
+    return chunks[j / swrasterizer_detail::kChunkJobs][j % swrasterizer_detail::kChunkJobs];
+  }
+  // Jobs complete for the workers ([0, filedJobs)) and the next one a
+  // thread takes.
+  std::atomic<int> filedJobs{0};
+  std::atomic<int> nextJob{0};
+  std::atomic<int> streamers{0};  // workers processing while filing goes on
+  bool streamed = false;          // workers were woken during this filing
   std::vector<swrasterizer_detail::JobBands> jobBands;
   // The jobs each band draws: those of band b are bandJobs[bandJobStart[b]
   // .. bandJobStart[b + 1]).
@@ -388,6 +408,8 @@ bool SwRasterizer::Impl::TargetUsable() const {
 void SwRasterizer::Impl::BeginFiling() {
   const swrasterizer_detail::Target now = CurrentTarget();
   if (haveTarget && now != target) Flush();
+  // A frame of more draws than the job chunks hold goes in parts.
+  if (jobCount >= swrasterizer_detail::kMaxChunks * swrasterizer_detail::kChunkJobs) Flush();
   owner.store(std::this_thread::get_id());
   if (!haveTarget) {
     target = now;
@@ -442,12 +464,49 @@ inline size_t Aligned16(size_t n) { return (n + 15) & ~size_t{15}; }
 
 swrasterizer_detail::Job& SwRasterizer::Impl::NewJob(swrasterizer_detail::JobKind kind,
                                                      uint32_t draw) {
-  if (jobCount == static_cast<int>(jobs.size()))
-    jobs.push_back(std::make_unique<swrasterizer_detail::Job>());
-  swrasterizer_detail::Job& job = *jobs[static_cast<size_t>(jobCount++)];
+  using swrasterizer_detail::kChunkJobs;
+  const int chunk = jobCount / kChunkJobs;
+  if (!chunks[chunk]) chunks[chunk] = std::make_unique<swrasterizer_detail::Job[]>(kChunkJobs);
+  swrasterizer_detail::Job& job = JobAt(jobCount++);
   job.kind = kind;
   job.draw = draw;
   return job;
+}
+
+// The job is complete: the workers may take it. With enough waiting and
+// no worker at them, the workers are woken to process them while the
+// caller goes on filing.
+void SwRasterizer::Impl::PublishJob() {
+  filedJobs.store(jobCount, std::memory_order_release);
+  if (threadCount <= 1) return;
+  if (jobCount - nextJob.load(std::memory_order_relaxed) < swrasterizer_detail::kWakeBacklog)
+    return;
+  if (streamers.load(std::memory_order_relaxed) != 0) return;
+  EnsureWorkers();
+  {
+    std::lock_guard<std::mutex> lock(poolMutex);
+    // Not while an earlier dispatch's workers may still be leaving it.
+    if (active != 0) return;
+    workPhase = swrasterizer_detail::Phase::kStream;
+    ++job;
+  }
+  streamed = true;
+  wake.notify_all();
+}
+
+// Takes filed jobs one by one until none is left; a job is processed and
+// binned by the thread that takes it.
+void SwRasterizer::Impl::ProcessFiledJobs(int slot) {
+  swrasterizer_detail::Scratch& own = *scratch[static_cast<size_t>(slot)];
+  int j = nextJob.load(std::memory_order_relaxed);
+  for (;;) {
+    if (j >= filedJobs.load(std::memory_order_acquire)) break;
+    if (!nextJob.compare_exchange_weak(j, j + 1, std::memory_order_relaxed)) continue;
+    swrasterizer_detail::Job& filedJob = JobAt(j);
+    ProcessJob(filedJob, own);
+    BinJob(filedJob, filedJob.bands);
+    j = nextJob.load(std::memory_order_relaxed);
+  }
 }
 
 // The job's own copy of the state, its sources pointing at copies of the
@@ -528,6 +587,7 @@ void SwRasterizer::Impl::DrawTriangles(swrasterizer_detail::JobKind kind) {
   job.vertexCount = vertexCount;
   CopySources(job, SwProgramStreams(technique->program),
               kind == JobKind::kStrip ? 0 : state.indexCount);
+  PublishJob();
 }
 
 void SwRasterizer::Impl::DrawLines(bool strip, bool is3d, bool writeDepth) {
@@ -549,6 +609,7 @@ void SwRasterizer::Impl::DrawLines(bool strip, bool is3d, bool writeDepth) {
   job.interpolants = interpolants;
   job.vertexCount = vertexCount;
   CopySources(job, kSwStreamLine, 0);
+  PublishJob();
 }
 
 void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool depth, bool stencil,
@@ -565,6 +626,7 @@ void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool de
   swrasterizer_detail::Job& job = NewJob(swrasterizer_detail::JobKind::kClear, draw);
   job.clear = swrasterizer_detail::ClearRecord{left,  top,  right,  bottom, depth,
                                                stencil, draw, colour, colourValue};
+  PublishJob();
 }
 
 // ---- Processing.
@@ -864,15 +926,12 @@ void SwRasterizer::Impl::RunWork(swrasterizer_detail::Phase phase, int slot) {
   const unsigned int callerControl = _mm_getcsr();
   _mm_setcsr(0x1F80);
 #endif
-  if (phase == swrasterizer_detail::Phase::kJobs) {
-    swrasterizer_detail::Scratch& own = *scratch[static_cast<size_t>(slot)];
-    for (;;) {
-      const int j = nextItem.fetch_add(1);
-      if (j >= workCount) break;
-      swrasterizer_detail::Job& filedJob = *jobs[static_cast<size_t>(j)];
-      ProcessJob(filedJob, own);
-      BinJob(filedJob, jobBands[static_cast<size_t>(j)]);
-    }
+  if (phase == swrasterizer_detail::Phase::kStream) {
+    streamers.fetch_add(1);
+    ProcessFiledJobs(slot);
+    streamers.fetch_sub(1);
+  } else if (phase == swrasterizer_detail::Phase::kJobs) {
+    ProcessFiledJobs(slot);
   } else {
     for (;;) {
       const int band = nextItem.fetch_add(1);
@@ -951,11 +1010,16 @@ void SwRasterizer::Impl::Flush() {
   if (haveTarget && jobCount > 0) {
     // Every job processed (vertices, clipping, projection, binning), then
     // every band with work drawn, the jobs' primitives in filing order.
+    const UserClipPlanes callerPlanes = GetUserClipPlanes();
+    if (streamed) {
+      // Alongside the workers still at the filed jobs.
+      RunWork(swrasterizer_detail::Phase::kJobs, 0);
+    }
+    Dispatch(swrasterizer_detail::Phase::kJobs, jobCount - nextJob.load());
+    SetUserClipPlanes(callerPlanes);
     if (jobBands.size() < static_cast<size_t>(jobCount))
       jobBands.resize(static_cast<size_t>(jobCount));
-    const UserClipPlanes callerPlanes = GetUserClipPlanes();
-    Dispatch(swrasterizer_detail::Phase::kJobs, jobCount);
-    SetUserClipPlanes(callerPlanes);
+    for (int j = 0; j < jobCount; ++j) jobBands[static_cast<size_t>(j)] = JobAt(j).bands;
     // The jobs of each band, in filing order.
     bandJobStart.assign(static_cast<size_t>(bandCount) + 1, 0);
     int used = 0;
@@ -977,8 +1041,11 @@ void SwRasterizer::Impl::Flush() {
     if (used > 0) Dispatch(swrasterizer_detail::Phase::kBands, used);
   }
   // Everything drawn: let the jobs go, keeping their storage.
-  for (int j = 0; j < jobCount; ++j) jobs[static_cast<size_t>(j)]->Trim();
+  for (int j = 0; j < jobCount; ++j) JobAt(j).Trim();
   jobCount = 0;
+  filedJobs.store(0);
+  nextJob.store(0);
+  streamed = false;
   draws.clear();
   haveTarget = false;
   pendingKeep.clear();
