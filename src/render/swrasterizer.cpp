@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -292,6 +294,12 @@ struct SwRasterizer::Impl {
   // .. bandJobStart[b + 1]).
   std::vector<uint32_t> bandJobs;
   std::vector<size_t> bandJobStart;
+  // The primitives filed under each band (counted as jobs are binned), and
+  // the bands in the order the workers take them: the busiest first, so
+  // that no large band is left for the end.
+  std::unique_ptr<std::atomic<uint32_t>[]> bandWeight;
+  int bandWeightCount = 0;
+  std::vector<int> bandOrder;
   std::vector<SwDrawRecord> draws;
   int bandCount = 0;
   int bandHeight = swrasterizer_detail::kDefaultBandHeight;
@@ -415,6 +423,12 @@ void SwRasterizer::Impl::BeginFiling() {
     target = now;
     haveTarget = true;
     bandCount = (target.height + bandHeight - 1) / bandHeight;
+    // No worker runs between frames' filings: the counts may be remade.
+    if (bandWeightCount < bandCount) {
+      bandWeight = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(bandCount));
+      bandWeightCount = bandCount;
+    }
+    for (int band = 0; band < bandCount; ++band) bandWeight[band].store(0);
   }
 }
 
@@ -514,7 +528,16 @@ void SwRasterizer::Impl::ProcessFiledJobs(int slot) {
 void SwRasterizer::Impl::CopySources(swrasterizer_detail::Job& job, uint32_t streams,
                                      int indexCount) {
   using swrasterizer_detail::Aligned16;
-  job.state = state;
+  // All of the state but the stage-0 levels (the draw record has them; no
+  // vertex program or projection reads them): a draw's largest part.
+  static_assert(std::is_trivially_copyable_v<SwRasterState> &&
+                std::is_standard_layout_v<SwRasterState>);
+  constexpr size_t kStage0 = offsetof(SwRasterState, stage0);
+  constexpr size_t kAfterStage0 = offsetof(SwRasterState, stage1);
+  std::memcpy(static_cast<void*>(&job.state), &state, kStage0);
+  std::memcpy(reinterpret_cast<uint8_t*>(&job.state) + kAfterStage0,
+              reinterpret_cast<const uint8_t*>(&state) + kAfterStage0,
+              sizeof(SwRasterState) - kAfterStage0);
   job.planes = GetUserClipPlanes();
   const uint8_t** sources[8] = {&job.state.streamA,        &job.state.streamB,
                                 &job.state.streamC,        &job.state.streamD,
@@ -833,7 +856,11 @@ void SwRasterizer::Impl::BinJob(swrasterizer_detail::Job& job,
     const int from = p.firstRow / bandHeight, last = (p.endRow - 1) / bandHeight;
     for (int band = from; band <= last; ++band) refs[offsets[band - first]++] = p.ref;
   }
-  for (size_t i = spans; i > 0; --i) offsets[i] = offsets[i - 1];
+  for (size_t i = spans; i > 0; --i) {
+    bandWeight[first + static_cast<int>(i) - 1].fetch_add(offsets[i] - offsets[i - 1],
+                                                          std::memory_order_relaxed);
+    offsets[i] = offsets[i - 1];
+  }
   offsets[0] = 0;
   summary.first = first;
   summary.end = end;
@@ -934,9 +961,9 @@ void SwRasterizer::Impl::RunWork(swrasterizer_detail::Phase phase, int slot) {
     ProcessFiledJobs(slot);
   } else {
     for (;;) {
-      const int band = nextItem.fetch_add(1);
-      if (band >= workCount) break;
-      RunBand(band);
+      const int i = nextItem.fetch_add(1);
+      if (i >= workCount) break;
+      RunBand(bandOrder[static_cast<size_t>(i)]);
     }
   }
 #if defined(__SSE2__)
@@ -1038,6 +1065,12 @@ void SwRasterizer::Impl::Flush() {
     }
     for (size_t b = bandJobStart.size() - 1; b > 0; --b) bandJobStart[b] = bandJobStart[b - 1];
     bandJobStart[0] = 0;
+    bandOrder.resize(static_cast<size_t>(used));
+    for (int band = 0; band < used; ++band) bandOrder[static_cast<size_t>(band)] = band;
+    std::stable_sort(bandOrder.begin(), bandOrder.end(), [&](int a, int b) {
+      return bandWeight[a].load(std::memory_order_relaxed) >
+             bandWeight[b].load(std::memory_order_relaxed);
+    });
     if (used > 0) Dispatch(swrasterizer_detail::Phase::kBands, used);
   }
   // Everything drawn: let the jobs go, keeping their storage.
