@@ -911,14 +911,21 @@ QImage SwDevice::ReadBackBuffer() {
   if (!buffers_) return QImage();
   rasterizer_->Flush();
   QImage picture(buffers_->width, buffers_->height, QImage::Format_RGB32);
+  if (picture.isNull()) return picture;
   const uint8_t* bits = buffers_->colour->Bits(0);
   const int pitch = buffers_->colour->Pitch(0);
-  for (int y = 0; y < buffers_->height; ++y) {
-    const auto* from = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * pitch);
-    auto* to = reinterpret_cast<uint32_t*>(picture.scanLine(y));
-    // The unused byte of the target reads as opaque.
-    for (int x = 0; x < buffers_->width; ++x) to[x] = from[x] | 0xFF000000u;
-  }
+  const int width = buffers_->width;
+  uint8_t* out = picture.bits();
+  const qsizetype outPitch = picture.bytesPerLine();
+  // Rows on the rasterizer's threads.
+  rasterizer_->ForRows(buffers_->height, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const auto* from = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * pitch);
+      auto* to = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * outPitch);
+      // The unused byte of the target reads as opaque.
+      for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
+    }
+  });
   return picture;
 }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -206,7 +207,8 @@ struct Scratch {
 
 // What a dispatch to the workers runs.
 // kStream: the jobs filed so far, while the caller goes on filing.
-enum class Phase { kStream, kJobs, kBands };
+// kRows: a caller's work on rows of the frame (SwRasterizer::ForRows).
+enum class Phase { kStream, kJobs, kBands, kRows };
 
 // The frame's jobs, in chunks that never move, so that the workers can
 // process filed jobs while the caller files more.
@@ -332,6 +334,10 @@ struct SwRasterizer::Impl {
   swrasterizer_detail::Phase workPhase = swrasterizer_detail::Phase::kJobs;
   int workCount = 0;
   std::atomic<int> nextItem{0};
+  // A ForRows call's work and its rows, in pieces of rowPiece.
+  const std::function<void(int, int)>* rowWork = nullptr;
+  int rowCount = 0;
+  int rowPiece = 1;
 };
 
 namespace swrasterizer_detail {
@@ -959,11 +965,18 @@ void SwRasterizer::Impl::RunWork(swrasterizer_detail::Phase phase, int slot) {
     streamers.fetch_sub(1);
   } else if (phase == swrasterizer_detail::Phase::kJobs) {
     ProcessFiledJobs(slot);
-  } else {
+  } else if (phase == swrasterizer_detail::Phase::kBands) {
     for (;;) {
       const int i = nextItem.fetch_add(1);
       if (i >= workCount) break;
       RunBand(bandOrder[static_cast<size_t>(i)]);
+    }
+  } else {
+    for (;;) {
+      const int i = nextItem.fetch_add(1);
+      if (i >= workCount) break;
+      const int first = i * rowPiece;
+      (*rowWork)(first, std::min(first + rowPiece, rowCount));
     }
   }
 #if defined(__SSE2__)
@@ -1272,6 +1285,17 @@ void SwRasterizer::SwUnbindTexture1(Texture*) { impl_->Unbind(1); }
 void SwRasterizer::SwUnbindTexture2(Texture*) { impl_->Unbind(2); }
 
 void SwRasterizer::Flush() { impl_->Flush(); }
+
+void SwRasterizer::ForRows(int rows, const std::function<void(int, int)>& work) {
+  if (rows <= 0) return;
+  impl_->Flush();
+  constexpr int kPieceRows = 16;
+  impl_->rowWork = &work;
+  impl_->rowCount = rows;
+  impl_->rowPiece = kPieceRows;
+  impl_->Dispatch(swrasterizer_detail::Phase::kRows, (rows + kPieceRows - 1) / kPieceRows);
+  impl_->rowWork = nullptr;
+}
 
 void SwRasterizer::SetThreadCount(int threads) {
   impl_->Flush();

@@ -13,6 +13,7 @@
 // are filed flushes them first.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "render/swraster.h"
@@ -62,6 +63,10 @@ class SwRasterizer {
 
   // Draws everything filed and waits for it.
   void Flush();
+  // Draws everything filed, then runs work(first, end) over the rows [0,
+  // rows) in pieces, on the caller and the workers, and returns when all
+  // pieces are done. The pieces must not depend on one another.
+  void ForRows(int rows, const std::function<void(int, int)>& work);
   // Worker threads that draw bands (1 = the calling thread alone); the
   // default is the machine's core count. The pixels do not depend on it.
   void SetThreadCount(int threads);
