@@ -17,6 +17,9 @@
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "render/devicetexture.h"
 #include "render/swclip.h"
@@ -228,6 +231,18 @@ std::mutex& RegistryMutex() {
 
 std::atomic<int> g_rasterizersHoldingTextures{0};
 
+// The cores this process may run on (its affinity, which taskset and
+// container limits narrow), else the machine's.
+int UsableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
 }  // namespace swrasterizer_detail
 
 struct SwRasterizer::Impl {
@@ -363,8 +378,7 @@ void OnTexelsChanging(const DeviceTexture& texture) {
 // ---- Set-up and shutdown.
 
 SwRasterizer::Impl::Impl(SwRasterState& s) : state(s), owner(std::this_thread::get_id()) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  threadCount = cores == 0 ? 1 : static_cast<int>(cores);
+  threadCount = swrasterizer_detail::UsableCores();
   static std::once_flag observerInstalled;
   std::call_once(observerInstalled,
                  [] { SetDeviceTextureObserver(swrasterizer_detail::OnTexelsChanging); });

@@ -4,8 +4,9 @@
 // owns one, fills its state and calls the operations; the buffers named in
 // the state belong to the device.
 //
-// Drawing is deferred: each operation runs the vertex programs, clips and
-// projects at once and files what it produced; Flush draws all of it on
+// Drawing is deferred: each operation files the draw with copies of what it
+// reads (the state, the vertices, the indices), the worker threads run its
+// vertex programs, clipping and projection, and Flush draws all of it on
 // the worker threads and returns when the pixels are in the buffers.
 // Whoever reads or replaces the colour, depth or stencil buffers flushes
 // first (the device does). Textures bound for filed draws are kept alive
@@ -68,7 +69,8 @@ class SwRasterizer {
   // pieces are done. The pieces must not depend on one another.
   void ForRows(int rows, const std::function<void(int, int)>& work);
   // Worker threads that draw bands (1 = the calling thread alone); the
-  // default is the machine's core count. The pixels do not depend on it.
+  // default is the count of cores the process may run on. The pixels do
+  // not depend on it.
   void SetThreadCount(int threads);
   int ThreadCount() const;
   // Rows of a band (16 by default). The pixels do not depend on it either.
