@@ -159,6 +159,10 @@ struct Job {
   SwVertexProgram program = nullptr;
   uint32_t interpolants = 0;
   int vertexCount = 0;
+  // The state the draw was made with: the caller fills the part from the
+  // streams on; the rest is in the snapshot, which the thread processing
+  // the job copies in first (snapshots never move while the frame lasts).
+  const SwRasterState* snapshot = nullptr;
   SwRasterState state;
   UserClipPlanes planes;
   std::vector<uint8_t> sources;  // only grows: a reused job does not zero it again
@@ -217,6 +221,34 @@ enum class Phase { kStream, kJobs, kBands, kRows };
 // process filed jobs while the caller files more.
 constexpr int kChunkJobs = 256;
 constexpr int kMaxChunks = 1024;
+// The states the frame's draws were made with, as chunks of snapshots.
+constexpr int kChunkSnapshots = 64;
+
+// The parts of the state a snapshot holds: everything before the stage-0
+// levels, and from stage 1 to the draw's own streams. The stage-0 levels
+// go to the draw record (no vertex program or projection reads them); the
+// streams, indices and counts are the job's.
+static_assert(std::is_trivially_copyable_v<SwRasterState> &&
+              std::is_standard_layout_v<SwRasterState>);
+constexpr size_t kSnapshotHead = offsetof(SwRasterState, stage0);
+constexpr size_t kSnapshotMiddle = offsetof(SwRasterState, stage1);
+constexpr size_t kSnapshotTail = offsetof(SwRasterState, streamA);
+
+inline bool SameSnapshot(const SwRasterState& a, const SwRasterState& b) {
+  const auto* x = reinterpret_cast<const uint8_t*>(&a);
+  const auto* y = reinterpret_cast<const uint8_t*>(&b);
+  return std::memcmp(x, y, kSnapshotHead) == 0 &&
+         std::memcmp(x + kSnapshotMiddle, y + kSnapshotMiddle, kSnapshotTail - kSnapshotMiddle) ==
+             0;
+}
+
+inline void CopySnapshot(SwRasterState& to, const SwRasterState& from) {
+  auto* x = reinterpret_cast<uint8_t*>(&to);
+  const auto* y = reinterpret_cast<const uint8_t*>(&from);
+  std::memcpy(x, y, kSnapshotHead);
+  std::memcpy(x + kSnapshotMiddle, y + kSnapshotMiddle, kSnapshotTail - kSnapshotMiddle);
+}
+
 // Filed jobs waiting that wake the workers during filing.
 constexpr int kWakeBacklog = 32;
 
@@ -297,6 +329,14 @@ struct SwRasterizer::Impl {
   // reused flush after flush.
   std::unique_ptr<swrasterizer_detail::Job[]> chunks[swrasterizer_detail::kMaxChunks];
   int jobCount = 0;
+  // The frame's state snapshots, in chunks that never move; the last one
+  // serves the next draw as long as the state stays the same.
+  std::vector<std::unique_ptr<SwRasterState[]>> snapshotChunks;
+  int snapshotCount = 0;
+  const SwRasterState& SnapshotAt(int i) const {
+    return snapshotChunks[static_cast<size_t>(i / swrasterizer_detail::kChunkSnapshots)]
+                         [i % swrasterizer_detail::kChunkSnapshots];
+  }
   swrasterizer_detail::Job& JobAt(int j) {
     return chunks[j / swrasterizer_detail::kChunkJobs][j % swrasterizer_detail::kChunkJobs];
   }
@@ -548,16 +588,25 @@ void SwRasterizer::Impl::ProcessFiledJobs(int slot) {
 void SwRasterizer::Impl::CopySources(swrasterizer_detail::Job& job, uint32_t streams,
                                      int indexCount) {
   using swrasterizer_detail::Aligned16;
-  // All of the state but the stage-0 levels (the draw record has them; no
-  // vertex program or projection reads them): a draw's largest part.
-  static_assert(std::is_trivially_copyable_v<SwRasterState> &&
-                std::is_standard_layout_v<SwRasterState>);
-  constexpr size_t kStage0 = offsetof(SwRasterState, stage0);
-  constexpr size_t kAfterStage0 = offsetof(SwRasterState, stage1);
-  std::memcpy(static_cast<void*>(&job.state), &state, kStage0);
-  std::memcpy(reinterpret_cast<uint8_t*>(&job.state) + kAfterStage0,
-              reinterpret_cast<const uint8_t*>(&state) + kAfterStage0,
-              sizeof(SwRasterState) - kAfterStage0);
+  using swrasterizer_detail::kChunkSnapshots;
+  using swrasterizer_detail::kSnapshotTail;
+  // A new snapshot only when the state changed since the last draw.
+  if (snapshotCount == 0 ||
+      !swrasterizer_detail::SameSnapshot(SnapshotAt(snapshotCount - 1), state)) {
+    // The chunk table may grow while workers process jobs: they reach a
+    // snapshot through its job, never through the table.
+    const size_t chunk = static_cast<size_t>(snapshotCount / kChunkSnapshots);
+    if (chunk == snapshotChunks.size())
+      snapshotChunks.push_back(std::make_unique<SwRasterState[]>(kChunkSnapshots));
+    swrasterizer_detail::CopySnapshot(snapshotChunks[chunk][snapshotCount % kChunkSnapshots],
+                                      state);
+    ++snapshotCount;
+  }
+  job.snapshot = &SnapshotAt(snapshotCount - 1);
+  // The draw's own part of the state.
+  std::memcpy(reinterpret_cast<uint8_t*>(&job.state) + kSnapshotTail,
+              reinterpret_cast<const uint8_t*>(&state) + kSnapshotTail,
+              sizeof(SwRasterState) - kSnapshotTail);
   job.planes = GetUserClipPlanes();
   const uint8_t** sources[8] = {&job.state.streamA,        &job.state.streamB,
                                 &job.state.streamC,        &job.state.streamD,
@@ -903,10 +952,12 @@ void SwRasterizer::Impl::ProcessJob(swrasterizer_detail::Job& job,
       job.filed.push_back({swrasterizer_detail::kRefClear, job.clear.top, job.clear.bottom});
       break;
     case JobKind::kLines:
+      swrasterizer_detail::CopySnapshot(job.state, *job.snapshot);
       SetUserClipPlanes(job.planes);
       ProcessLines(job, scratch);
       break;
     default:
+      swrasterizer_detail::CopySnapshot(job.state, *job.snapshot);
       SetUserClipPlanes(job.planes);
       ProcessTriangles(job, scratch);
       break;
@@ -1105,6 +1156,7 @@ void SwRasterizer::Impl::Flush() {
   jobCount = 0;
   filedJobs.store(0);
   nextJob.store(0);
+  snapshotCount = 0;
   streamed = false;
   draws.clear();
   haveTarget = false;
