@@ -572,14 +572,17 @@ void SwRasterizer::Impl::PublishJob() {
 // binned by the thread that takes it.
 void SwRasterizer::Impl::ProcessFiledJobs(int slot) {
   swrasterizer_detail::Scratch& own = *scratch[static_cast<size_t>(slot)];
-  int j = nextJob.load(std::memory_order_relaxed);
+  // nextJob before filedJobs, both acquiring: a worker that sees the
+  // counts the flush resets sees both reset (the flush resets filedJobs
+  // first), and never takes a job of a finished frame.
+  int j = nextJob.load(std::memory_order_acquire);
   for (;;) {
     if (j >= filedJobs.load(std::memory_order_acquire)) break;
-    if (!nextJob.compare_exchange_weak(j, j + 1, std::memory_order_relaxed)) continue;
+    if (!nextJob.compare_exchange_weak(j, j + 1, std::memory_order_acquire)) continue;
     swrasterizer_detail::Job& filedJob = JobAt(j);
     ProcessJob(filedJob, own);
     BinJob(filedJob, filedJob.bands);
-    j = nextJob.load(std::memory_order_relaxed);
+    j = nextJob.load(std::memory_order_acquire);
   }
 }
 
@@ -1154,7 +1157,7 @@ void SwRasterizer::Impl::Flush() {
   // Everything drawn: let the jobs go, keeping their storage.
   for (int j = 0; j < jobCount; ++j) JobAt(j).Trim();
   jobCount = 0;
-  filedJobs.store(0);
+  filedJobs.store(0);  // before nextJob: see ProcessFiledJobs
   nextJob.store(0);
   snapshotCount = 0;
   streamed = false;
