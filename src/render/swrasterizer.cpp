@@ -90,6 +90,7 @@ struct ConvertedLevel {
 };
 
 // Textures a stage binding holds until every draw that read it is drawn.
+// (Unbind empties every field by hand, keeping the keep list's storage.)
 struct StageBinding {
   Texture* texture = nullptr;  // whose levels the bind locked
   int lockedLevels = 0;
@@ -1219,7 +1220,12 @@ void SwRasterizer::Impl::Unbind(int stage) {
   swrasterizer_detail::StageBinding& binding = bindings[stage];
   if (binding.texture != nullptr)
     for (int level = 0; level < binding.lockedLevels; ++level) binding.texture->UnlockLevel(level);
-  binding = swrasterizer_detail::StageBinding{};
+  // Emptied, keeping the keep list's storage for the next bind.
+  binding.texture = nullptr;
+  binding.lockedLevels = 0;
+  binding.id = 0;
+  binding.keep.clear();
+  binding.filed = false;
   switch (stage) {
     case 0:
       state.stage0.levelCount = 0;
