@@ -165,6 +165,10 @@ struct Job {
   // the job copies in first (snapshots never move while the frame lasts).
   const SwRasterState* snapshot = nullptr;
   SwRasterState state;
+  // With one thread a draw is processed as it is filed, from the caller's
+  // own state and sources: no copies.
+  const SwRasterState* live = nullptr;
+  const SwRasterState& State() const { return live != nullptr ? *live : state; }
   UserClipPlanes planes;
   std::vector<uint8_t> sources;  // only grows: a reused job does not zero it again
   ClearRecord clear{};
@@ -288,6 +292,7 @@ struct SwRasterizer::Impl {
   void BeginFiling();
   uint32_t PushDraw(SwSpanRoutine routine, uint32_t interpolants);
   swrasterizer_detail::Job& NewJob(swrasterizer_detail::JobKind kind, uint32_t draw);
+  void ProcessAtOnce(swrasterizer_detail::Job& job);
   void PublishJob();
   void ProcessFiledJobs(int slot);
   void CopySources(swrasterizer_detail::Job& job, uint32_t streams, int indexCount);
@@ -548,6 +553,36 @@ swrasterizer_detail::Job& SwRasterizer::Impl::NewJob(swrasterizer_detail::JobKin
   return job;
 }
 
+// One thread: the job is processed now, from the caller's state, sources
+// and clip planes, as the workers would process its copies (in the same
+// rounding), and counted as taken.
+void SwRasterizer::Impl::ProcessAtOnce(swrasterizer_detail::Job& job) {
+  if (scratch.empty()) scratch.push_back(std::make_unique<swrasterizer_detail::Scratch>());
+#if defined(__SSE2__)
+  const unsigned int callerControl = _mm_getcsr();
+  _mm_setcsr(0x1F80);
+#endif
+  job.live = &state;
+  job.vertices.clear();
+  job.triangles.clear();
+  job.lines.clear();
+  job.filed.clear();
+  job.sourceBytes = 0;
+  if (job.kind == swrasterizer_detail::JobKind::kClear)
+    job.filed.push_back({swrasterizer_detail::kRefClear, job.clear.top, job.clear.bottom});
+  else if (job.kind == swrasterizer_detail::JobKind::kLines)
+    ProcessLines(job, *scratch[0]);
+  else
+    ProcessTriangles(job, *scratch[0]);
+  job.live = nullptr;
+  BinJob(job, job.bands);
+#if defined(__SSE2__)
+  _mm_setcsr(callerControl);
+#endif
+  filedJobs.store(jobCount, std::memory_order_release);
+  nextJob.store(jobCount, std::memory_order_release);
+}
+
 // The job is complete: the workers may take it. With enough waiting and
 // no worker at them, the workers are woken to process them while the
 // caller goes on filing.
@@ -681,6 +716,10 @@ void SwRasterizer::Impl::DrawTriangles(swrasterizer_detail::JobKind kind) {
   job.program = technique->program;
   job.interpolants = interpolants;
   job.vertexCount = vertexCount;
+  if (threadCount <= 1) {
+    ProcessAtOnce(job);
+    return;
+  }
   CopySources(job, SwProgramStreams(technique->program),
               kind == JobKind::kStrip ? 0 : state.indexCount);
   PublishJob();
@@ -704,6 +743,10 @@ void SwRasterizer::Impl::DrawLines(bool strip, bool is3d, bool writeDepth) {
   job.program = VpLine;
   job.interpolants = interpolants;
   job.vertexCount = vertexCount;
+  if (threadCount <= 1) {
+    ProcessAtOnce(job);
+    return;
+  }
   CopySources(job, kSwStreamLine, 0);
   PublishJob();
 }
@@ -722,6 +765,10 @@ void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool de
   swrasterizer_detail::Job& job = NewJob(swrasterizer_detail::JobKind::kClear, draw);
   job.clear = swrasterizer_detail::ClearRecord{left,  top,  right,  bottom, depth,
                                                stencil, draw, colour, colourValue};
+  if (threadCount <= 1) {
+    ProcessAtOnce(job);
+    return;
+  }
   PublishJob();
 }
 
@@ -730,7 +777,7 @@ void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool de
 void SwRasterizer::Impl::ProcessVertices(swrasterizer_detail::Job& job,
                                          swrasterizer_detail::Scratch& scratch, int count,
                                          uint32_t* codeOr, uint32_t* codeAnd) {
-  const SwRasterState& s = job.state;
+  const SwRasterState& s = job.State();
   const SwVertexProgram program = job.program;
   const uint32_t interpolants = job.interpolants;
   const size_t base = job.vertices.size();
@@ -767,7 +814,7 @@ bool SwRasterizer::Impl::ClipAndFile(swrasterizer_detail::Job& job,
   // The vertices again in clip coordinates. An odd strip triangle is
   // clipped in strip order and its pieces drawn the other way round, so
   // that they face the way the whole triangle does.
-  const SwRasterState& s = job.state;
+  const SwRasterState& s = job.State();
   SwVertex input[3] = {};
   const uint32_t order[3] = {index[0], odd ? index[2] : index[1], odd ? index[1] : index[2]};
   for (int i = 0; i < 3; ++i) job.program(s, input[i], static_cast<int>(order[i]));
@@ -797,7 +844,7 @@ bool SwRasterizer::Impl::ClipAndFile(swrasterizer_detail::Job& job,
 void SwRasterizer::Impl::ProcessTriangles(swrasterizer_detail::Job& job,
                                           swrasterizer_detail::Scratch& scratch) {
   using swrasterizer_detail::JobKind;
-  const SwRasterState& s = job.state;
+  const SwRasterState& s = job.State();
   const int vertexCount = job.vertexCount;
   int triangleCount = 0;
   switch (job.kind) {
@@ -854,7 +901,7 @@ void SwRasterizer::Impl::ProcessTriangles(swrasterizer_detail::Job& job,
 
 void SwRasterizer::Impl::ProcessLines(swrasterizer_detail::Job& job,
                                       swrasterizer_detail::Scratch& scratch) {
-  const SwRasterState& s = job.state;
+  const SwRasterState& s = job.State();
   const bool strip = job.strip;
   const int vertexCount = job.vertexCount;
   const int lineCount = strip ? vertexCount - 1 : vertexCount / 2;
@@ -976,6 +1023,13 @@ void SwRasterizer::Impl::RunBand(int band) {
   const uint32_t* listed = bandJobs.data() + bandJobStart[static_cast<size_t>(band)];
   const uint32_t* listedEnd = bandJobs.data() + bandJobStart[static_cast<size_t>(band) + 1];
   for (; listed != listedEnd; ++listed) {
+    // The jobs' records lie apart in memory: ask for the next ones ahead.
+    if (listedEnd - listed > 2) __builtin_prefetch(&jobBands[listed[2]]);
+    if (listedEnd - listed > 1) {
+      const swrasterizer_detail::JobBands& next = jobBands[listed[1]];
+      __builtin_prefetch(next.binned + (band - next.first));
+      __builtin_prefetch(next.triangles);
+    }
     const swrasterizer_detail::JobBands& job = jobBands[*listed];
     const uint32_t* offsets = job.binned;
     const uint32_t* refs = offsets + (job.end - job.first + 1);
