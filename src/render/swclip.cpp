@@ -2,7 +2,9 @@
 
 namespace swclip_detail {
 
-UserClipPlanes gUserPlanes;
+// Each drawing thread has its own: the rasterizer's workers set the planes
+// a draw was filed with before they clip it.
+thread_local UserClipPlanes gUserPlanes;
 
 // The signed distance inside user plane i.
 inline float UserDistance(const ClipVertex& v, int i) {

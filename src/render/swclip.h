@@ -29,7 +29,8 @@ enum ClipOutcode : uint32_t {
 // each draw from its own): up to six planes (a, b, c, d) in clip space, the
 // ones whose bit is set in the mask enabled. Outcodes, triangle and line
 // clipping take them in besides the view volume. Shared state of the
-// drawing thread, as the attribute flags are; none at start.
+// drawing thread (each thread has its own), as the attribute flags are;
+// none at start.
 inline constexpr int kMaxUserClipPlanes = 6;
 struct UserClipPlanes {
   float planes[kMaxUserClipPlanes][4] = {};

@@ -764,6 +764,8 @@ void SwDevice::ClearStencil() {
 
 void SwDevice::FillColour(uint32_t argb) {
   if (!buffers_) return;
+  // After what was filed (the frame's clear among it), not before.
+  rasterizer_->Flush();
   uint32_t* bits = reinterpret_cast<uint32_t*>(buffers_->colour->MutableBits(0));
   std::fill(bits, bits + buffers_->Pixels(), argb);
 }
@@ -797,7 +799,19 @@ bool SwDevice::BeginFrame(uint32_t clearColour) {
 
   Buffers& buffers = *buffers_;
   const size_t pixels = buffers.Pixels();
-  uint32_t* colour = rasterizer_->State().colourBits;
+  const SwRasterState& state = rasterizer_->State();
+  uint32_t* colour = state.colourBits;
+  // This device draws no wireframe: the frame colour ignores that mode.
+  const bool fill = GetClearColourFlag() && stillFrame_ != kStillShowing;
+  const uint32_t fillColour = fill ? FrameClearColour(clearColour, false) : 0;
+  if (stillFrame_ != kStillShowing && state.width == buffers.width &&
+      state.height == buffers.height && state.colourPitch == buffers.width &&
+      state.depthPitch == buffers.width && state.stencilPitch == buffers.width) {
+    // The rasterizer's target is the whole of the buffers: the workers
+    // clear it, band by band, before the frame's draws.
+    rasterizer_->ClearTarget(fill, fillColour, true, true);
+    return true;
+  }
   if (stillFrame_ == kStillShowing) {
     std::memcpy(buffers.DepthArea(), buffers.StillDepthArea(), pixels * 4);
     std::memcpy(colour, buffers.stillColour->Bits(0), pixels * 4);
@@ -805,9 +819,7 @@ bool SwDevice::BeginFrame(uint32_t clearColour) {
     std::memset(buffers.DepthArea(), 0xFF, pixels * 4);
   }
   std::memset(buffers.StencilArea(), 0, pixels);
-  // This device draws no wireframe: the frame colour ignores that mode.
-  if (GetClearColourFlag() && stillFrame_ != kStillShowing)
-    FillColour(FrameClearColour(clearColour, false));
+  if (fill) FillColour(fillColour);
   return true;
 }
 
@@ -899,14 +911,21 @@ QImage SwDevice::ReadBackBuffer() {
   if (!buffers_) return QImage();
   rasterizer_->Flush();
   QImage picture(buffers_->width, buffers_->height, QImage::Format_RGB32);
+  if (picture.isNull()) return picture;
   const uint8_t* bits = buffers_->colour->Bits(0);
   const int pitch = buffers_->colour->Pitch(0);
-  for (int y = 0; y < buffers_->height; ++y) {
-    const auto* from = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * pitch);
-    auto* to = reinterpret_cast<uint32_t*>(picture.scanLine(y));
-    // The unused byte of the target reads as opaque.
-    for (int x = 0; x < buffers_->width; ++x) to[x] = from[x] | 0xFF000000u;
-  }
+  const int width = buffers_->width;
+  uint8_t* out = picture.bits();
+  const qsizetype outPitch = picture.bytesPerLine();
+  // Rows on the rasterizer's threads.
+  rasterizer_->ForRows(buffers_->height, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const auto* from = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * pitch);
+      auto* to = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * outPitch);
+      // The unused byte of the target reads as opaque.
+      for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
+    }
+  });
   return picture;
 }
 

@@ -13,13 +13,15 @@
 // pixels and linear in between; depth (z/w) is unsigned 2.30 fixed point;
 // colours are signed 16-bit lanes holding value * 64.
 //
-// The frame is drawn in horizontal bands on worker threads. Vertex work,
-// clipping and projection happen on the calling thread when the draw is
-// made; the projected triangles, lines and clears are kept in order and
-// filed under the bands they touch, and Flush draws every band on the
-// workers, each band by one thread, in the order the primitives came. A
-// band reproduces everything a single thread computes for its rows, so the
-// pixels do not depend on the thread count.
+// The frame is drawn on worker threads. A draw is filed with a copy of the
+// state and of the vertices and indices it reads; the workers run its
+// vertex program, clipping and projection and file its triangles and lines
+// under the horizontal bands they touch, each draw by one thread, already
+// while the caller files more. Flush waits for the rest of that work, then
+// draws every band on the workers, each band by one thread, the draws in
+// the order they were filed. A draw's processing depends on nothing but
+// its copies, and a band reproduces everything a single thread computes
+// for its rows, so the pixels do not depend on the thread count.
 
 #include <cstddef>
 #include <cstdint>

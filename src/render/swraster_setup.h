@@ -1,8 +1,8 @@
 #pragma once
 // The inner stages of the software rasterizer (swrasterizer.h): the
 // technique table, projection, triangle and span set-up and the line
-// walks. The draw operations run projection on the calling thread; the
-// band workers run the set-up and the walks, each for the rows of its own
+// walks. Projection runs where a filed draw is processed; the band
+// workers run the set-up and the walks, each for the rows of its own
 // band. Everything here is a pure function of its arguments, so a band
 // computes exactly the numbers a single pass over the whole triangle does.
 

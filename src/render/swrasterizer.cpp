@@ -4,15 +4,21 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sched.h>
 #endif
 
 #include "render/devicetexture.h"
@@ -42,6 +48,8 @@ struct ClearRecord {
   int32_t left, top, right, bottom;
   bool depth, stencil;
   uint32_t draw;
+  bool colour = false;
+  uint32_t colourValue = 0;
 };
 
 // The buffers and size a filed primitive draws into; a change of any of
@@ -82,6 +90,7 @@ struct ConvertedLevel {
 };
 
 // Textures a stage binding holds until every draw that read it is drawn.
+// (Unbind empties every field by hand, keeping the keep list's storage.)
 struct StageBinding {
   Texture* texture = nullptr;  // whose levels the bind locked
   int lockedLevels = 0;
@@ -99,10 +108,11 @@ class VertexArena {
   SwVertex* data() { return data_.get(); }
   SwVertex& operator[](size_t i) { return data_[i]; }
   const SwVertex& operator[](size_t i) const { return data_[i]; }
+  size_t capacityBytes() const { return capacity_ * sizeof(SwVertex); }
   void clear() { size_ = 0; }
   void resize(size_t n) {
     if (n > capacity_) {
-      const size_t capacity = std::max(n, std::max<size_t>(capacity_ * 2, 4096));
+      const size_t capacity = std::max(n, std::max<size_t>(capacity_ * 2, 64));
       std::unique_ptr<SwVertex[]> grown(new SwVertex[capacity]());
       if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_ * sizeof(SwVertex));
       data_ = std::move(grown);
@@ -117,6 +127,137 @@ class VertexArena {
   size_t capacity_ = 0;
 };
 
+// Where a processed job's primitives are, for the bands: the bands it
+// draws on [first, end) and its records (kept apart from the jobs, so that
+// a band reaches them without going through the job).
+struct JobBands {
+  int32_t first = 0, end = 0;
+  const uint32_t* binned = nullptr;
+  const SwVertex* vertices = nullptr;
+  const TriangleRecord* triangles = nullptr;
+  const SwLineRecord* lines = nullptr;
+  const ClearRecord* clear = nullptr;
+};
+
+// What filing made of one draw operation (a triangle draw, a line draw or a
+// clear): the state it was made with, copies of the vertices and indices it
+// reads (the caller's memory may change or go before the flush), and, once
+// processed, its projected primitives, filed by band. Draws are processed
+// independently of each other, so the workers can take them in any order;
+// the bands then draw them in the order they were filed.
+enum class JobKind : uint8_t { kIndexedList, kIndexedStrip, kStrip, kLines, kClear };
+
+// A primitive as processing produced it: its reference and its rows.
+struct FiledPrimitive {
+  uint32_t ref;
+  int32_t firstRow, endRow;
+};
+
+struct Job {
+  JobKind kind = JobKind::kClear;
+  bool strip = false, is3d = false, writeDepth = false;  // lines
+  uint32_t draw = 0;
+  SwVertexProgram program = nullptr;
+  uint32_t interpolants = 0;
+  int vertexCount = 0;
+  // The state the draw was made with: the caller fills the part from the
+  // streams on; the rest is in the snapshot, which the thread processing
+  // the job copies in first (snapshots never move while the frame lasts).
+  const SwRasterState* snapshot = nullptr;
+  SwRasterState state;
+  // With one thread a draw is processed as it is filed, from the caller's
+  // own state and sources: no copies.
+  const SwRasterState* live = nullptr;
+  const SwRasterState& State() const { return live != nullptr ? *live : state; }
+  UserClipPlanes planes;
+  std::vector<uint8_t> sources;  // only grows: a reused job does not zero it again
+  ClearRecord clear{};
+
+  // What processing produced: the vertices the triangles name, the
+  // records, and the primitives by band: `binned` holds the offsets of
+  // the bands [firstBand, endBand] first, then the references, those of
+  // band b from binned[b - firstBand] to binned[b - firstBand + 1]
+  // (counted from the first reference).
+  VertexArena vertices;
+  std::vector<TriangleRecord> triangles;
+  std::vector<SwLineRecord> lines;
+  std::vector<FiledPrimitive> filed;
+  std::vector<uint32_t> binned;
+  size_t sourceBytes = 0;  // of sources, used by this draw
+  size_t binnedSize = 0;   // of binned, likewise
+  JobBands bands;          // where the above are, for the bands
+
+  // Storage much larger than this draw used goes, so that a job reused
+  // for small draws after a large one does not keep the large one's.
+  void Trim() {
+    constexpr size_t kSmall = size_t{64} << 10;
+    auto oversized = [](size_t capacityBytes, size_t usedBytes) {
+      return capacityBytes > kSmall && usedBytes < capacityBytes / 4;
+    };
+    if (oversized(sources.capacity(), sourceBytes)) std::vector<uint8_t>().swap(sources);
+    if (oversized(vertices.capacityBytes(), vertices.size() * sizeof(SwVertex)))
+      vertices = VertexArena();
+    if (oversized(triangles.capacity() * sizeof(TriangleRecord),
+                  triangles.size() * sizeof(TriangleRecord)))
+      std::vector<TriangleRecord>().swap(triangles);
+    if (oversized(lines.capacity() * sizeof(SwLineRecord), lines.size() * sizeof(SwLineRecord)))
+      std::vector<SwLineRecord>().swap(lines);
+    if (oversized(filed.capacity() * sizeof(FiledPrimitive), filed.size() * sizeof(FiledPrimitive)))
+      std::vector<FiledPrimitive>().swap(filed);
+    if (oversized(binned.capacity() * sizeof(uint32_t), binnedSize * sizeof(uint32_t)))
+      std::vector<uint32_t>().swap(binned);
+  }
+};
+
+// The work space of one thread processing jobs: the outcodes of a draw's
+// vertices (the view volume's six bits and those of the user clip planes)
+// and the clipper's vertices.
+struct Scratch {
+  std::vector<uint16_t> codes = std::vector<uint16_t>(kSwMaxVertices);
+  ClipWorkspace clip;
+};
+
+// What a dispatch to the workers runs.
+// kStream: the jobs filed so far, while the caller goes on filing.
+// kRows: a caller's work on rows of the frame (SwRasterizer::ForRows).
+enum class Phase { kStream, kJobs, kBands, kRows };
+
+// The frame's jobs, in chunks that never move, so that the workers can
+// process filed jobs while the caller files more.
+constexpr int kChunkJobs = 256;
+constexpr int kMaxChunks = 1024;
+// The states the frame's draws were made with, as chunks of snapshots.
+constexpr int kChunkSnapshots = 64;
+
+// The parts of the state a snapshot holds: everything before the stage-0
+// levels, and from stage 1 to the draw's own streams. The stage-0 levels
+// go to the draw record (no vertex program or projection reads them); the
+// streams, indices and counts are the job's.
+static_assert(std::is_trivially_copyable_v<SwRasterState> &&
+              std::is_standard_layout_v<SwRasterState>);
+constexpr size_t kSnapshotHead = offsetof(SwRasterState, stage0);
+constexpr size_t kSnapshotMiddle = offsetof(SwRasterState, stage1);
+constexpr size_t kSnapshotTail = offsetof(SwRasterState, streamA);
+
+inline bool SameSnapshot(const SwRasterState& a, const SwRasterState& b) {
+  const auto* x = reinterpret_cast<const uint8_t*>(&a);
+  const auto* y = reinterpret_cast<const uint8_t*>(&b);
+  return std::memcmp(x, y, kSnapshotHead) == 0 &&
+         std::memcmp(x + kSnapshotMiddle, y + kSnapshotMiddle, kSnapshotTail - kSnapshotMiddle) ==
+             0;
+}
+
+inline void CopySnapshot(SwRasterState& to, const SwRasterState& from) {
+  auto* x = reinterpret_cast<uint8_t*>(&to);
+  const auto* y = reinterpret_cast<const uint8_t*>(&from);
+  std::memcpy(x, y, kSnapshotHead);
+  std::memcpy(x + kSnapshotMiddle, y + kSnapshotMiddle, kSnapshotTail - kSnapshotMiddle);
+}
+
+// Filed jobs waiting that wake the workers during filing.
+constexpr int kWakeBacklog = 32;
+
+
 // Converted copies not used for this many resets (two a frame) are let go.
 constexpr uint64_t kCacheKeepResets = 240;
 
@@ -126,6 +267,18 @@ std::mutex& RegistryMutex() {
 }
 
 std::atomic<int> g_rasterizersHoldingTextures{0};
+
+// The cores this process may run on (its affinity, which taskset and
+// container limits narrow), else the machine's.
+int UsableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
 
 }  // namespace swrasterizer_detail
 
@@ -138,25 +291,35 @@ struct SwRasterizer::Impl {
   swrasterizer_detail::Target CurrentTarget() const;
   void BeginFiling();
   uint32_t PushDraw(SwSpanRoutine routine, uint32_t interpolants);
-  void PopDraw();
-  void ProcessVertices(SwVertexProgram program, int count, uint32_t interpolants, uint32_t* codeOr,
-                       uint32_t* codeAnd);
-  enum class Assembly { kIndexedList, kIndexedStrip, kStrip };
-  void DrawTriangles(Assembly assembly);
-  bool FileTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t draw);
-  bool ClipAndFile(SwVertexProgram program, uint32_t interpolants, const uint32_t index[3],
-                   uint32_t codes, bool odd, uint32_t draw);
+  swrasterizer_detail::Job& NewJob(swrasterizer_detail::JobKind kind, uint32_t draw);
+  void ProcessAtOnce(swrasterizer_detail::Job& job);
+  void PublishJob();
+  void ProcessFiledJobs(int slot);
+  void CopySources(swrasterizer_detail::Job& job, uint32_t streams, int indexCount);
+  void DrawTriangles(swrasterizer_detail::JobKind kind);
   void DrawLines(bool strip, bool is3d, bool writeDepth);
-  void FileBands(int firstRow, int endRow, uint32_t ref);
-  void Clear(int left, int top, int right, int bottom, bool depth, bool stencil);
+  void Clear(int left, int top, int right, int bottom, bool depth, bool stencil, bool colour = false,
+             uint32_t colourValue = 0);
+
+  // ---- Processing a filed job (on any thread).
+  void ProcessJob(swrasterizer_detail::Job& job, swrasterizer_detail::Scratch& scratch);
+  void ProcessTriangles(swrasterizer_detail::Job& job, swrasterizer_detail::Scratch& scratch);
+  void ProcessLines(swrasterizer_detail::Job& job, swrasterizer_detail::Scratch& scratch);
+  void ProcessVertices(swrasterizer_detail::Job& job, swrasterizer_detail::Scratch& scratch,
+                       int count, uint32_t* codeOr, uint32_t* codeAnd);
+  bool FileTriangle(swrasterizer_detail::Job& job, uint32_t a, uint32_t b, uint32_t c);
+  bool ClipAndFile(swrasterizer_detail::Job& job, swrasterizer_detail::Scratch& scratch,
+                   const uint32_t index[3], uint32_t codes, bool odd);
+  void BinJob(swrasterizer_detail::Job& job, swrasterizer_detail::JobBands& summary);
 
   // ---- Drawing.
   void Flush();
+  void Dispatch(swrasterizer_detail::Phase phase, int count);
+  void RunWork(swrasterizer_detail::Phase phase, int slot);
   void RunBand(int band);
-  void RunBands();
   void EnsureWorkers();
   void StopWorkers();
-  void WorkerLoop();
+  void WorkerLoop(int slot);
 
   // ---- Textures.
   void Bind(int stage, Texture* texture);
@@ -168,14 +331,39 @@ struct SwRasterizer::Impl {
 
   SwRasterState& state;
 
-  // The frame's filed work, in order, and its bands; reused flush after
-  // flush.
-  swrasterizer_detail::VertexArena vertices;
-  std::vector<swrasterizer_detail::TriangleRecord> triangles;
-  std::vector<SwLineRecord> lines;
-  std::vector<swrasterizer_detail::ClearRecord> clears;
+  // The frame's filed work, in order, and its draw records; the jobs are
+  // reused flush after flush.
+  std::unique_ptr<swrasterizer_detail::Job[]> chunks[swrasterizer_detail::kMaxChunks];
+  int jobCount = 0;
+  // The frame's state snapshots, in chunks that never move; the last one
+  // serves the next draw as long as the state stays the same.
+  std::vector<std::unique_ptr<SwRasterState[]>> snapshotChunks;
+  int snapshotCount = 0;
+  const SwRasterState& SnapshotAt(int i) const {
+    return snapshotChunks[static_cast<size_t>(i / swrasterizer_detail::kChunkSnapshots)]
+                         [i % swrasterizer_detail::kChunkSnapshots];
+  }
+  swrasterizer_detail::Job& JobAt(int j) {
+    return chunks[j / swrasterizer_detail::kChunkJobs][j % swrasterizer_detail::kChunkJobs];
+  }
+  // Jobs complete for the workers ([0, filedJobs)) and the next one a
+  // thread takes.
+  std::atomic<int> filedJobs{0};
+  std::atomic<int> nextJob{0};
+  std::atomic<int> streamers{0};  // workers processing while filing goes on
+  bool streamed = false;          // workers were woken during this filing
+  std::vector<swrasterizer_detail::JobBands> jobBands;
+  // The jobs each band draws: those of band b are bandJobs[bandJobStart[b]
+  // .. bandJobStart[b + 1]).
+  std::vector<uint32_t> bandJobs;
+  std::vector<size_t> bandJobStart;
+  // The primitives filed under each band (counted as jobs are binned), and
+  // the bands in the order the workers take them: the busiest first, so
+  // that no large band is left for the end.
+  std::unique_ptr<std::atomic<uint32_t>[]> bandWeight;
+  int bandWeightCount = 0;
+  std::vector<int> bandOrder;
   std::vector<SwDrawRecord> draws;
-  std::vector<std::vector<uint32_t>> bands;
   int bandCount = 0;
   int bandHeight = swrasterizer_detail::kDefaultBandHeight;
   bool haveTarget = false;
@@ -184,10 +372,8 @@ struct SwRasterizer::Impl {
   std::vector<uint64_t> pendingTextures;
   std::atomic<std::thread::id> owner;
 
-  // Per-draw scratch of the calling thread: the outcodes hold the view
-  // volume's six bits and those of the user clip planes.
-  std::vector<uint16_t> codes = std::vector<uint16_t>(kSwMaxVertices);
-  ClipWorkspace clip;
+  // One work space a thread: the caller's first, then one for each worker.
+  std::vector<std::unique_ptr<swrasterizer_detail::Scratch>> scratch;
 
   // Stage bindings and the converted texture copies.
   swrasterizer_detail::StageBinding bindings[3];
@@ -195,7 +381,9 @@ struct SwRasterizer::Impl {
   std::map<std::tuple<uint64_t, int, bool>, swrasterizer_detail::ConvertedLevel> converted;
   uint64_t resets = 0;
 
-  // The band workers: threadCount - 1 threads besides the caller.
+  // The workers: threadCount - 1 threads besides the caller. A dispatch
+  // hands them a phase and a count of items, which every thread takes one
+  // by one until none is left.
   int threadCount = 1;
   std::vector<std::thread> workers;
   std::mutex poolMutex;
@@ -204,8 +392,13 @@ struct SwRasterizer::Impl {
   uint64_t job = 0;
   int active = 0;
   bool quit = false;
-  std::atomic<int> nextBand{0};
-  int jobBands = 0;
+  swrasterizer_detail::Phase workPhase = swrasterizer_detail::Phase::kJobs;
+  int workCount = 0;
+  std::atomic<int> nextItem{0};
+  // A ForRows call's work and its rows, in pieces of rowPiece.
+  const std::function<void(int, int)>* rowWork = nullptr;
+  int rowCount = 0;
+  int rowPiece = 1;
 };
 
 namespace swrasterizer_detail {
@@ -231,8 +424,7 @@ void OnTexelsChanging(const DeviceTexture& texture) {
 // ---- Set-up and shutdown.
 
 SwRasterizer::Impl::Impl(SwRasterState& s) : state(s), owner(std::this_thread::get_id()) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  threadCount = cores == 0 ? 1 : static_cast<int>(cores);
+  threadCount = swrasterizer_detail::UsableCores();
   static std::once_flag observerInstalled;
   std::call_once(observerInstalled,
                  [] { SetDeviceTextureObserver(swrasterizer_detail::OnTexelsChanging); });
@@ -290,12 +482,19 @@ bool SwRasterizer::Impl::TargetUsable() const {
 void SwRasterizer::Impl::BeginFiling() {
   const swrasterizer_detail::Target now = CurrentTarget();
   if (haveTarget && now != target) Flush();
+  // A frame of more draws than the job chunks hold goes in parts.
+  if (jobCount >= swrasterizer_detail::kMaxChunks * swrasterizer_detail::kChunkJobs) Flush();
   owner.store(std::this_thread::get_id());
   if (!haveTarget) {
     target = now;
     haveTarget = true;
     bandCount = (target.height + bandHeight - 1) / bandHeight;
-    if (static_cast<int>(bands.size()) < bandCount) bands.resize(static_cast<size_t>(bandCount));
+    // No worker runs between frames' filings: the counts may be remade.
+    if (bandWeightCount < bandCount) {
+      bandWeight = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(bandCount));
+      bandWeightCount = bandCount;
+    }
+    for (int band = 0; band < bandCount; ++band) bandWeight[band].store(0);
   }
 }
 
@@ -337,76 +536,152 @@ uint32_t SwRasterizer::Impl::PushDraw(SwSpanRoutine routine, uint32_t interpolan
   return static_cast<uint32_t>(draws.size() - 1);
 }
 
-void SwRasterizer::Impl::PopDraw() { draws.pop_back(); }
+namespace swrasterizer_detail {
 
-void SwRasterizer::Impl::ProcessVertices(SwVertexProgram program, int count, uint32_t interpolants,
-                                         uint32_t* codeOr, uint32_t* codeAnd) {
-  const size_t base = vertices.size();
-  vertices.resize(base + static_cast<size_t>(count));
-  SwVertex* out = vertices.data() + base;
-  uint32_t any = 0, all = ~0u;
-  for (int i = 0; i < count; ++i) {
-    program(state, out[i], i);
-    const uint32_t code = ComputeOutcode(out[i]);
-    codes[static_cast<size_t>(i)] = static_cast<uint16_t>(code);
-    any |= code;
-    all &= code;
-    if (code == 0) SwProjectVertex(state, interpolants, out[i]);
+inline size_t Aligned16(size_t n) { return (n + 15) & ~size_t{15}; }
+
+}  // namespace swrasterizer_detail
+
+swrasterizer_detail::Job& SwRasterizer::Impl::NewJob(swrasterizer_detail::JobKind kind,
+                                                     uint32_t draw) {
+  using swrasterizer_detail::kChunkJobs;
+  const int chunk = jobCount / kChunkJobs;
+  if (!chunks[chunk]) chunks[chunk] = std::make_unique<swrasterizer_detail::Job[]>(kChunkJobs);
+  swrasterizer_detail::Job& job = JobAt(jobCount++);
+  job.kind = kind;
+  job.draw = draw;
+  return job;
+}
+
+// One thread: the job is processed now, from the caller's state, sources
+// and clip planes, as the workers would process its copies (in the same
+// rounding), and counted as taken.
+void SwRasterizer::Impl::ProcessAtOnce(swrasterizer_detail::Job& job) {
+  if (scratch.empty()) scratch.push_back(std::make_unique<swrasterizer_detail::Scratch>());
+#if defined(__SSE2__)
+  const unsigned int callerControl = _mm_getcsr();
+  _mm_setcsr(0x1F80);
+#endif
+  job.live = &state;
+  job.vertices.clear();
+  job.triangles.clear();
+  job.lines.clear();
+  job.filed.clear();
+  job.sourceBytes = 0;
+  if (job.kind == swrasterizer_detail::JobKind::kClear)
+    job.filed.push_back({swrasterizer_detail::kRefClear, job.clear.top, job.clear.bottom});
+  else if (job.kind == swrasterizer_detail::JobKind::kLines)
+    ProcessLines(job, *scratch[0]);
+  else
+    ProcessTriangles(job, *scratch[0]);
+  job.live = nullptr;
+  BinJob(job, job.bands);
+#if defined(__SSE2__)
+  _mm_setcsr(callerControl);
+#endif
+  filedJobs.store(jobCount, std::memory_order_release);
+  nextJob.store(jobCount, std::memory_order_release);
+}
+
+// The job is complete: the workers may take it. With enough waiting and
+// no worker at them, the workers are woken to process them while the
+// caller goes on filing.
+void SwRasterizer::Impl::PublishJob() {
+  filedJobs.store(jobCount, std::memory_order_release);
+  if (threadCount <= 1) return;
+  if (jobCount - nextJob.load(std::memory_order_relaxed) < swrasterizer_detail::kWakeBacklog)
+    return;
+  if (streamers.load(std::memory_order_relaxed) != 0) return;
+  EnsureWorkers();
+  {
+    std::lock_guard<std::mutex> lock(poolMutex);
+    // Not while an earlier dispatch's workers may still be leaving it.
+    if (active != 0) return;
+    workPhase = swrasterizer_detail::Phase::kStream;
+    ++job;
   }
-  *codeOr = any;
-  *codeAnd = all;
+  streamed = true;
+  wake.notify_all();
 }
 
-void SwRasterizer::Impl::FileBands(int firstRow, int endRow, uint32_t ref) {
-  firstRow = std::max(firstRow, 0);
-  endRow = std::min(endRow, target.height);
-  if (firstRow >= endRow) return;
-  const int last = (endRow - 1) / bandHeight;
-  for (int band = firstRow / bandHeight; band <= last; ++band)
-    bands[static_cast<size_t>(band)].push_back(ref);
-}
-
-bool SwRasterizer::Impl::FileTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t draw) {
-  int firstRow = 0, endRow = 0;
-  if (!SwTriangleRows(vertices[a], vertices[b], vertices[c], &firstRow, &endRow)) return false;
-  const uint32_t index = static_cast<uint32_t>(triangles.size());
-  triangles.push_back(swrasterizer_detail::TriangleRecord{{a, b, c}, draw});
-  FileBands(firstRow, endRow, swrasterizer_detail::kRefTriangle | index);
-  return true;
-}
-
-bool SwRasterizer::Impl::ClipAndFile(SwVertexProgram program, uint32_t interpolants,
-                                     const uint32_t index[3], uint32_t codes3, bool odd,
-                                     uint32_t draw) {
-  // The vertices again in clip coordinates. An odd strip triangle is
-  // clipped in strip order and its pieces drawn the other way round, so
-  // that they face the way the whole triangle does.
-  SwVertex input[3] = {};
-  const uint32_t order[3] = {index[0], odd ? index[2] : index[1], odd ? index[1] : index[2]};
-  for (int i = 0; i < 3; ++i) program(state, input[i], static_cast<int>(order[i]));
-  const ClipVertex* polygon[ClipWorkspace::kPool] = {&input[0], &input[1], &input[2]};
-  ClipTriangle triangle{polygon};
-  clip.attributes = interpolants;
-  const int count = ClipPolygonToFrustum(clip, triangle, codes3);
-  if (count < 3 || count > ClipWorkspace::kPool) return false;
-  const uint32_t base = static_cast<uint32_t>(vertices.size());
-  vertices.resize(vertices.size() + static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    SwVertex& v = vertices[base + static_cast<uint32_t>(i)];
-    v = *triangle.vertices[i];
-    SwProjectVertex(state, interpolants, v);
+// Takes filed jobs one by one until none is left; a job is processed and
+// binned by the thread that takes it.
+void SwRasterizer::Impl::ProcessFiledJobs(int slot) {
+  swrasterizer_detail::Scratch& own = *scratch[static_cast<size_t>(slot)];
+  // nextJob before filedJobs, both acquiring: a worker that sees the
+  // counts the flush resets sees both reset (the flush resets filedJobs
+  // first), and never takes a job of a finished frame.
+  int j = nextJob.load(std::memory_order_acquire);
+  for (;;) {
+    if (j >= filedJobs.load(std::memory_order_acquire)) break;
+    if (!nextJob.compare_exchange_weak(j, j + 1, std::memory_order_acquire)) continue;
+    swrasterizer_detail::Job& filedJob = JobAt(j);
+    ProcessJob(filedJob, own);
+    BinJob(filedJob, filedJob.bands);
+    j = nextJob.load(std::memory_order_acquire);
   }
-  bool filed = false;
-  for (uint32_t j = 1; j + 1 < static_cast<uint32_t>(count); ++j) {
-    if (odd)
-      filed |= FileTriangle(base, base + j + 1, base + j, draw);
-    else
-      filed |= FileTriangle(base, base + j, base + j + 1, draw);
-  }
-  return filed;
 }
 
-void SwRasterizer::Impl::DrawTriangles(Assembly assembly) {
+// The job's own copy of the state, its sources pointing at copies of the
+// draw's vertices (the sources its program reads) and indices.
+void SwRasterizer::Impl::CopySources(swrasterizer_detail::Job& job, uint32_t streams,
+                                     int indexCount) {
+  using swrasterizer_detail::Aligned16;
+  using swrasterizer_detail::kChunkSnapshots;
+  using swrasterizer_detail::kSnapshotTail;
+  // A new snapshot only when the state changed since the last draw.
+  if (snapshotCount == 0 ||
+      !swrasterizer_detail::SameSnapshot(SnapshotAt(snapshotCount - 1), state)) {
+    // The chunk table may grow while workers process jobs: they reach a
+    // snapshot through its job, never through the table.
+    const size_t chunk = static_cast<size_t>(snapshotCount / kChunkSnapshots);
+    if (chunk == snapshotChunks.size())
+      snapshotChunks.push_back(std::make_unique<SwRasterState[]>(kChunkSnapshots));
+    swrasterizer_detail::CopySnapshot(snapshotChunks[chunk][snapshotCount % kChunkSnapshots],
+                                      state);
+    ++snapshotCount;
+  }
+  job.snapshot = &SnapshotAt(snapshotCount - 1);
+  // The draw's own part of the state.
+  std::memcpy(reinterpret_cast<uint8_t*>(&job.state) + kSnapshotTail,
+              reinterpret_cast<const uint8_t*>(&state) + kSnapshotTail,
+              sizeof(SwRasterState) - kSnapshotTail);
+  job.planes = GetUserClipPlanes();
+  const uint8_t** sources[8] = {&job.state.streamA,        &job.state.streamB,
+                                &job.state.streamC,        &job.state.streamD,
+                                &job.state.streamE,        &job.state.colourStream,
+                                &job.state.texCoordStream, &job.state.lineVertices};
+  const size_t count = static_cast<size_t>(job.vertexCount);
+  size_t bytes = 0;
+  for (int i = 0; i < 8; ++i) {
+    if ((streams & (1u << i)) == 0 || *sources[i] == nullptr) continue;
+    bytes += Aligned16(count * static_cast<size_t>(kSwStreamStrides[i]));
+  }
+  const bool indexed = indexCount > 0 && state.indices != nullptr;
+  if (indexed) bytes += Aligned16(static_cast<size_t>(indexCount) * sizeof(uint16_t));
+  job.sourceBytes = bytes;
+  if (job.sources.size() < bytes) job.sources.resize(bytes);
+  uint8_t* at = job.sources.data();
+  for (int i = 0; i < 8; ++i) {
+    if ((streams & (1u << i)) == 0 || *sources[i] == nullptr) {
+      *sources[i] = nullptr;
+      continue;
+    }
+    const size_t size = count * static_cast<size_t>(kSwStreamStrides[i]);
+    if (size != 0) std::memcpy(at, *sources[i], size);
+    *sources[i] = at;
+    at += Aligned16(size);
+  }
+  if (indexed) {
+    std::memcpy(at, state.indices, static_cast<size_t>(indexCount) * sizeof(uint16_t));
+    job.state.indices = reinterpret_cast<const uint16_t*>(at);
+  } else {
+    job.state.indices = nullptr;
+  }
+}
+
+void SwRasterizer::Impl::DrawTriangles(swrasterizer_detail::JobKind kind) {
+  using swrasterizer_detail::JobKind;
   const SwTechnique* technique = SwTechniqueOf(state.renderKind);
   if (technique == nullptr || technique->program == nullptr) return;
   const SwSpanRoutine routine = SwChooseSpanRoutine(
@@ -419,71 +694,35 @@ void SwRasterizer::Impl::DrawTriangles(Assembly assembly) {
 
   const int vertexCount = std::min(state.vertexCount, kSwMaxVertices);
   int triangleCount = 0;
-  switch (assembly) {
-    case Assembly::kIndexedList:
+  switch (kind) {
+    case JobKind::kIndexedList:
       triangleCount = state.indexCount / 3;
       break;
-    case Assembly::kIndexedStrip:
+    case JobKind::kIndexedStrip:
       triangleCount = state.indexCount - 2;
       break;
-    case Assembly::kStrip:
+    default:
       triangleCount = vertexCount - 2;
       break;
   }
   if (vertexCount < 1 || triangleCount <= 0) return;
-  if (assembly != Assembly::kStrip && state.indices == nullptr) return;
+  if (kind != JobKind::kStrip && state.indices == nullptr) return;
 
   const uint32_t interpolants = technique->interpolants;
   state.interpolants = interpolants;
   BeginFiling();
-  const uint32_t base = static_cast<uint32_t>(vertices.size());
-  uint32_t codeOr = 0, codeAnd = 0;
-  ProcessVertices(technique->program, vertexCount, interpolants, &codeOr, &codeAnd);
-  if (codeAnd != 0) {
-    vertices.resize(base);
+  const uint32_t draw = PushDraw(routine, interpolants);
+  swrasterizer_detail::Job& job = NewJob(kind, draw);
+  job.program = technique->program;
+  job.interpolants = interpolants;
+  job.vertexCount = vertexCount;
+  if (threadCount <= 1) {
+    ProcessAtOnce(job);
     return;
   }
-  const uint32_t draw = PushDraw(routine, interpolants);
-  const uint32_t limit = static_cast<uint32_t>(vertexCount);
-  const uint16_t* indices = state.indices;
-  bool filed = false;
-  for (int k = 0; k < triangleCount; ++k) {
-    uint32_t i[3];
-    bool odd = false;
-    if (assembly == Assembly::kIndexedList) {
-      i[0] = indices[3 * k];
-      i[1] = indices[3 * k + 1];
-      i[2] = indices[3 * k + 2];
-    } else {
-      odd = (k & 1) != 0;
-      if (assembly == Assembly::kIndexedStrip) {
-        i[0] = indices[k];
-        i[1] = indices[k + 1];
-        i[2] = indices[k + 2];
-      } else {
-        i[0] = static_cast<uint32_t>(k);
-        i[1] = static_cast<uint32_t>(k + 1);
-        i[2] = static_cast<uint32_t>(k + 2);
-      }
-      if (odd) std::swap(i[1], i[2]);
-    }
-    // An index past the draw's vertices (a damaged mesh) names no vertex.
-    if (i[0] >= limit || i[1] >= limit || i[2] >= limit) continue;
-    if (state.cull) std::swap(i[0], i[2]);
-    if (codeOr != 0) {
-      const uint32_t c0 = codes[i[0]], c1 = codes[i[1]], c2 = codes[i[2]];
-      if ((c0 & c1 & c2) != 0) continue;
-      if ((c0 | c1 | c2) != 0) {
-        filed |= ClipAndFile(technique->program, interpolants, i, c0 | c1 | c2, odd, draw);
-        continue;
-      }
-    }
-    filed |= FileTriangle(base + i[0], base + i[1], base + i[2], draw);
-  }
-  if (!filed) {
-    PopDraw();
-    vertices.resize(base);
-  }
+  CopySources(job, SwProgramStreams(technique->program),
+              kind == JobKind::kStrip ? 0 : state.indexCount);
+  PublishJob();
 }
 
 void SwRasterizer::Impl::DrawLines(bool strip, bool is3d, bool writeDepth) {
@@ -496,48 +735,25 @@ void SwRasterizer::Impl::DrawLines(bool strip, bool is3d, bool writeDepth) {
   const uint32_t interpolants = kSwInterpColour;
   state.interpolants = interpolants;
   BeginFiling();
-  const uint32_t base = static_cast<uint32_t>(vertices.size());
-  uint32_t codeOr = 0, codeAnd = 0;
-  ProcessVertices(VpLine, vertexCount, interpolants, &codeOr, &codeAnd);
-  if (codeAnd == 0) {
-    const SwLineMode mode = !is3d ? kSwLine2D : writeDepth ? kSwLine3DWriteZ : kSwLine3D;
-    const uint32_t draw = PushDraw(nullptr, interpolants);
-    bool filed = false;
-    for (int k = 0; k < lineCount; ++k) {
-      const int ia = strip ? k : 2 * k;
-      const int ib = ia + 1;
-      const uint32_t ca = codes[static_cast<size_t>(ia)], cb = codes[static_cast<size_t>(ib)];
-      if ((ca & cb) != 0) continue;
-      SwVertex a, b;
-      if ((ca | cb) != 0) {
-        a = SwVertex{};
-        b = SwVertex{};
-        VpLine(state, a, ia);
-        VpLine(state, b, ib);
-        if (!ClipLineToFrustum(a, b, interpolants)) continue;
-        SwProjectVertex(state, interpolants, a);
-        SwProjectVertex(state, interpolants, b);
-      } else {
-        a = vertices[base + static_cast<uint32_t>(ia)];
-        b = vertices[base + static_cast<uint32_t>(ib)];
-      }
-      SwLineRecord line;
-      if (!SwMakeLine(a, b, target.width, target.height, mode, &line)) continue;
-      line.draw = draw;
-      const uint32_t index = static_cast<uint32_t>(lines.size());
-      lines.push_back(line);
-      FileBands(std::min(line.y0, line.y1), std::max(line.y0, line.y1) + 1,
-                swrasterizer_detail::kRefLine | index);
-      filed = true;
-    }
-    if (!filed) PopDraw();
+  const uint32_t draw = PushDraw(nullptr, interpolants);
+  swrasterizer_detail::Job& job = NewJob(swrasterizer_detail::JobKind::kLines, draw);
+  job.strip = strip;
+  job.is3d = is3d;
+  job.writeDepth = writeDepth;
+  job.program = VpLine;
+  job.interpolants = interpolants;
+  job.vertexCount = vertexCount;
+  if (threadCount <= 1) {
+    ProcessAtOnce(job);
+    return;
   }
-  // Line records keep their own end points.
-  vertices.resize(base);
+  CopySources(job, kSwStreamLine, 0);
+  PublishJob();
 }
 
-void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool depth, bool stencil) {
-  if (!depth && !stencil) return;
+void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool depth, bool stencil,
+                               bool colour, uint32_t colourValue) {
+  if (!depth && !stencil && !colour) return;
   if (!TargetUsable()) return;
   left = std::max(left, 0);
   top = std::max(top, 0);
@@ -546,10 +762,257 @@ void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool de
   if (left >= right || top >= bottom) return;
   BeginFiling();
   const uint32_t draw = PushDraw(nullptr, 0);
-  const uint32_t index = static_cast<uint32_t>(clears.size());
-  clears.push_back(
-      swrasterizer_detail::ClearRecord{left, top, right, bottom, depth, stencil, draw});
-  FileBands(top, bottom, swrasterizer_detail::kRefClear | index);
+  swrasterizer_detail::Job& job = NewJob(swrasterizer_detail::JobKind::kClear, draw);
+  job.clear = swrasterizer_detail::ClearRecord{left,  top,  right,  bottom, depth,
+                                               stencil, draw, colour, colourValue};
+  if (threadCount <= 1) {
+    ProcessAtOnce(job);
+    return;
+  }
+  PublishJob();
+}
+
+// ---- Processing.
+
+void SwRasterizer::Impl::ProcessVertices(swrasterizer_detail::Job& job,
+                                         swrasterizer_detail::Scratch& scratch, int count,
+                                         uint32_t* codeOr, uint32_t* codeAnd) {
+  const SwRasterState& s = job.State();
+  const SwVertexProgram program = job.program;
+  const uint32_t interpolants = job.interpolants;
+  const size_t base = job.vertices.size();
+  job.vertices.resize(base + static_cast<size_t>(count));
+  SwVertex* out = job.vertices.data() + base;
+  uint16_t* codes = scratch.codes.data();
+  uint32_t any = 0, all = ~0u;
+  for (int i = 0; i < count; ++i) {
+    program(s, out[i], i);
+    const uint32_t code = ComputeOutcode(out[i]);
+    codes[i] = static_cast<uint16_t>(code);
+    any |= code;
+    all &= code;
+    if (code == 0) SwProjectVertex(s, interpolants, out[i]);
+  }
+  *codeOr = any;
+  *codeAnd = all;
+}
+
+bool SwRasterizer::Impl::FileTriangle(swrasterizer_detail::Job& job, uint32_t a, uint32_t b,
+                                      uint32_t c) {
+  int firstRow = 0, endRow = 0;
+  if (!SwTriangleRows(job.vertices[a], job.vertices[b], job.vertices[c], &firstRow, &endRow))
+    return false;
+  const uint32_t index = static_cast<uint32_t>(job.triangles.size());
+  job.triangles.push_back(swrasterizer_detail::TriangleRecord{{a, b, c}, job.draw});
+  job.filed.push_back({swrasterizer_detail::kRefTriangle | index, firstRow, endRow});
+  return true;
+}
+
+bool SwRasterizer::Impl::ClipAndFile(swrasterizer_detail::Job& job,
+                                     swrasterizer_detail::Scratch& scratch,
+                                     const uint32_t index[3], uint32_t codes3, bool odd) {
+  // The vertices again in clip coordinates. An odd strip triangle is
+  // clipped in strip order and its pieces drawn the other way round, so
+  // that they face the way the whole triangle does.
+  const SwRasterState& s = job.State();
+  SwVertex input[3] = {};
+  const uint32_t order[3] = {index[0], odd ? index[2] : index[1], odd ? index[1] : index[2]};
+  for (int i = 0; i < 3; ++i) job.program(s, input[i], static_cast<int>(order[i]));
+  const ClipVertex* polygon[ClipWorkspace::kPool] = {&input[0], &input[1], &input[2]};
+  ClipTriangle triangle{polygon};
+  ClipWorkspace& clip = scratch.clip;
+  clip.attributes = job.interpolants;
+  const int count = ClipPolygonToFrustum(clip, triangle, codes3);
+  if (count < 3 || count > ClipWorkspace::kPool) return false;
+  const uint32_t base = static_cast<uint32_t>(job.vertices.size());
+  job.vertices.resize(job.vertices.size() + static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    SwVertex& v = job.vertices[base + static_cast<uint32_t>(i)];
+    v = *triangle.vertices[i];
+    SwProjectVertex(s, job.interpolants, v);
+  }
+  bool filed = false;
+  for (uint32_t j = 1; j + 1 < static_cast<uint32_t>(count); ++j) {
+    if (odd)
+      filed |= FileTriangle(job, base, base + j + 1, base + j);
+    else
+      filed |= FileTriangle(job, base, base + j, base + j + 1);
+  }
+  return filed;
+}
+
+void SwRasterizer::Impl::ProcessTriangles(swrasterizer_detail::Job& job,
+                                          swrasterizer_detail::Scratch& scratch) {
+  using swrasterizer_detail::JobKind;
+  const SwRasterState& s = job.State();
+  const int vertexCount = job.vertexCount;
+  int triangleCount = 0;
+  switch (job.kind) {
+    case JobKind::kIndexedList:
+      triangleCount = s.indexCount / 3;
+      break;
+    case JobKind::kIndexedStrip:
+      triangleCount = s.indexCount - 2;
+      break;
+    default:
+      triangleCount = vertexCount - 2;
+      break;
+  }
+  uint32_t codeOr = 0, codeAnd = 0;
+  ProcessVertices(job, scratch, vertexCount, &codeOr, &codeAnd);
+  if (codeAnd != 0) return;
+  const uint16_t* codes = scratch.codes.data();
+  const uint32_t limit = static_cast<uint32_t>(vertexCount);
+  const uint16_t* indices = s.indices;
+  for (int k = 0; k < triangleCount; ++k) {
+    uint32_t i[3];
+    bool odd = false;
+    if (job.kind == JobKind::kIndexedList) {
+      i[0] = indices[3 * k];
+      i[1] = indices[3 * k + 1];
+      i[2] = indices[3 * k + 2];
+    } else {
+      odd = (k & 1) != 0;
+      if (job.kind == JobKind::kIndexedStrip) {
+        i[0] = indices[k];
+        i[1] = indices[k + 1];
+        i[2] = indices[k + 2];
+      } else {
+        i[0] = static_cast<uint32_t>(k);
+        i[1] = static_cast<uint32_t>(k + 1);
+        i[2] = static_cast<uint32_t>(k + 2);
+      }
+      if (odd) std::swap(i[1], i[2]);
+    }
+    // An index past the draw's vertices (a damaged mesh) names no vertex.
+    if (i[0] >= limit || i[1] >= limit || i[2] >= limit) continue;
+    if (s.cull) std::swap(i[0], i[2]);
+    if (codeOr != 0) {
+      const uint32_t c0 = codes[i[0]], c1 = codes[i[1]], c2 = codes[i[2]];
+      if ((c0 & c1 & c2) != 0) continue;
+      if ((c0 | c1 | c2) != 0) {
+        ClipAndFile(job, scratch, i, c0 | c1 | c2, odd);
+        continue;
+      }
+    }
+    FileTriangle(job, i[0], i[1], i[2]);
+  }
+}
+
+void SwRasterizer::Impl::ProcessLines(swrasterizer_detail::Job& job,
+                                      swrasterizer_detail::Scratch& scratch) {
+  const SwRasterState& s = job.State();
+  const bool strip = job.strip;
+  const int vertexCount = job.vertexCount;
+  const int lineCount = strip ? vertexCount - 1 : vertexCount / 2;
+  const uint32_t interpolants = job.interpolants;
+  uint32_t codeOr = 0, codeAnd = 0;
+  ProcessVertices(job, scratch, vertexCount, &codeOr, &codeAnd);
+  if (codeAnd != 0) return;
+  const uint16_t* codes = scratch.codes.data();
+  const SwLineMode mode = !job.is3d ? kSwLine2D : job.writeDepth ? kSwLine3DWriteZ : kSwLine3D;
+  for (int k = 0; k < lineCount; ++k) {
+    const int ia = strip ? k : 2 * k;
+    const int ib = ia + 1;
+    const uint32_t ca = codes[ia], cb = codes[ib];
+    if ((ca & cb) != 0) continue;
+    SwVertex a, b;
+    if ((ca | cb) != 0) {
+      a = SwVertex{};
+      b = SwVertex{};
+      VpLine(s, a, ia);
+      VpLine(s, b, ib);
+      if (!ClipLineToFrustum(a, b, interpolants)) continue;
+      SwProjectVertex(s, interpolants, a);
+      SwProjectVertex(s, interpolants, b);
+    } else {
+      a = job.vertices[static_cast<size_t>(ia)];
+      b = job.vertices[static_cast<size_t>(ib)];
+    }
+    SwLineRecord line;
+    if (!SwMakeLine(a, b, target.width, target.height, mode, &line)) continue;
+    line.draw = job.draw;
+    const uint32_t index = static_cast<uint32_t>(job.lines.size());
+    job.lines.push_back(line);
+    job.filed.push_back({swrasterizer_detail::kRefLine | index, std::min(line.y0, line.y1),
+                         std::max(line.y0, line.y1) + 1});
+  }
+}
+
+// The job's primitives by band, each band's in the order they were made.
+void SwRasterizer::Impl::BinJob(swrasterizer_detail::Job& job,
+                                swrasterizer_detail::JobBands& summary) {
+  summary = swrasterizer_detail::JobBands{};
+  job.binnedSize = 0;
+  int first = bandCount, end = 0;
+  for (swrasterizer_detail::FiledPrimitive& p : job.filed) {
+    p.firstRow = std::max(p.firstRow, 0);
+    p.endRow = std::min(p.endRow, target.height);
+    if (p.firstRow >= p.endRow) continue;
+    first = std::min(first, p.firstRow / bandHeight);
+    end = std::max(end, (p.endRow - 1) / bandHeight + 1);
+  }
+  if (first >= end) return;
+  const size_t spans = static_cast<size_t>(end - first);
+  size_t total = 0;
+  for (const swrasterizer_detail::FiledPrimitive& p : job.filed)
+    if (p.firstRow < p.endRow)
+      total += static_cast<size_t>((p.endRow - 1) / bandHeight - p.firstRow / bandHeight + 1);
+  job.binnedSize = spans + 1 + total;
+  if (job.binned.size() < job.binnedSize) job.binned.resize(job.binnedSize);
+  uint32_t* offsets = job.binned.data();
+  uint32_t* refs = offsets + spans + 1;
+  std::fill(offsets, offsets + spans + 1, 0u);
+  for (const swrasterizer_detail::FiledPrimitive& p : job.filed) {
+    if (p.firstRow >= p.endRow) continue;
+    const int from = p.firstRow / bandHeight, last = (p.endRow - 1) / bandHeight;
+    for (int band = from; band <= last; ++band) ++offsets[band - first + 1];
+  }
+  for (size_t i = 1; i <= spans; ++i) offsets[i] += offsets[i - 1];
+  // Filled from each band's start, which runs on to the band's end and is
+  // set back afterwards.
+  for (const swrasterizer_detail::FiledPrimitive& p : job.filed) {
+    if (p.firstRow >= p.endRow) continue;
+    const int from = p.firstRow / bandHeight, last = (p.endRow - 1) / bandHeight;
+    for (int band = from; band <= last; ++band) refs[offsets[band - first]++] = p.ref;
+  }
+  for (size_t i = spans; i > 0; --i) {
+    bandWeight[first + static_cast<int>(i) - 1].fetch_add(offsets[i] - offsets[i - 1],
+                                                          std::memory_order_relaxed);
+    offsets[i] = offsets[i - 1];
+  }
+  offsets[0] = 0;
+  summary.first = first;
+  summary.end = end;
+  summary.binned = offsets;
+  summary.vertices = job.vertices.data();
+  summary.triangles = job.triangles.data();
+  summary.lines = job.lines.data();
+  summary.clear = &job.clear;
+}
+
+void SwRasterizer::Impl::ProcessJob(swrasterizer_detail::Job& job,
+                                    swrasterizer_detail::Scratch& scratch) {
+  using swrasterizer_detail::JobKind;
+  job.vertices.clear();
+  job.triangles.clear();
+  job.lines.clear();
+  job.filed.clear();
+  switch (job.kind) {
+    case JobKind::kClear:
+      job.filed.push_back({swrasterizer_detail::kRefClear, job.clear.top, job.clear.bottom});
+      break;
+    case JobKind::kLines:
+      swrasterizer_detail::CopySnapshot(job.state, *job.snapshot);
+      SetUserClipPlanes(job.planes);
+      ProcessLines(job, scratch);
+      break;
+    default:
+      swrasterizer_detail::CopySnapshot(job.state, *job.snapshot);
+      SetUserClipPlanes(job.planes);
+      ProcessTriangles(job, scratch);
+      break;
+  }
 }
 
 // ---- Drawing the bands.
@@ -557,40 +1020,61 @@ void SwRasterizer::Impl::Clear(int left, int top, int right, int bottom, bool de
 void SwRasterizer::Impl::RunBand(int band) {
   const int top = band * bandHeight;
   const int bottom = std::min(top + bandHeight, target.height);
-  for (const uint32_t ref : bands[static_cast<size_t>(band)]) {
-    const uint32_t index = ref & swrasterizer_detail::kRefIndexMask;
-    switch (ref & swrasterizer_detail::kRefKindMask) {
-      case swrasterizer_detail::kRefTriangle: {
-        const swrasterizer_detail::TriangleRecord& t = triangles[index];
-        SwSetupTriangle(draws[t.draw], vertices[t.v[0]], vertices[t.v[1]], vertices[t.v[2]], top,
-                        bottom);
-        break;
-      }
-      case swrasterizer_detail::kRefLine: {
-        const SwLineRecord& line = lines[index];
-        SwDrawLine(draws[line.draw], line, top, bottom);
-        break;
-      }
-      default: {
-        const swrasterizer_detail::ClearRecord& c = clears[index];
-        const SwDrawRecord& d = draws[c.draw];
-        const int width = c.right - c.left;
-        for (int row = std::max(top, c.top); row < std::min(bottom, c.bottom); ++row) {
-          if (c.depth) {
-            uint32_t* z = d.depthBits + static_cast<ptrdiff_t>(row) * d.depthPitch + c.left;
-            std::fill(z, z + width, 0xFFFFFFFFu);
-          }
-          if (c.stencil)
-            std::memset(d.stencilBits + static_cast<ptrdiff_t>(row) * d.stencilPitch + c.left, 0,
-                        static_cast<size_t>(width));
+  const uint32_t* listed = bandJobs.data() + bandJobStart[static_cast<size_t>(band)];
+  const uint32_t* listedEnd = bandJobs.data() + bandJobStart[static_cast<size_t>(band) + 1];
+  for (; listed != listedEnd; ++listed) {
+    // The jobs' records lie apart in memory: ask for the next ones ahead.
+    if (listedEnd - listed > 2) __builtin_prefetch(&jobBands[listed[2]]);
+    if (listedEnd - listed > 1) {
+      const swrasterizer_detail::JobBands& next = jobBands[listed[1]];
+      __builtin_prefetch(next.binned + (band - next.first));
+      __builtin_prefetch(next.triangles);
+    }
+    const swrasterizer_detail::JobBands& job = jobBands[*listed];
+    const uint32_t* offsets = job.binned;
+    const uint32_t* refs = offsets + (job.end - job.first + 1);
+    const int at = band - job.first;
+    const uint32_t* ref = refs + offsets[at];
+    const uint32_t* refEnd = refs + offsets[at + 1];
+    for (; ref != refEnd; ++ref) {
+      const uint32_t index = *ref & swrasterizer_detail::kRefIndexMask;
+      switch (*ref & swrasterizer_detail::kRefKindMask) {
+        case swrasterizer_detail::kRefTriangle: {
+          const swrasterizer_detail::TriangleRecord& t = job.triangles[index];
+          SwSetupTriangle(draws[t.draw], job.vertices[t.v[0]], job.vertices[t.v[1]],
+                          job.vertices[t.v[2]], top, bottom);
+          break;
         }
-        break;
+        case swrasterizer_detail::kRefLine: {
+          const SwLineRecord& line = job.lines[index];
+          SwDrawLine(draws[line.draw], line, top, bottom);
+          break;
+        }
+        default: {
+          const swrasterizer_detail::ClearRecord& c = *job.clear;
+          const SwDrawRecord& d = draws[c.draw];
+          const int width = c.right - c.left;
+          for (int row = std::max(top, c.top); row < std::min(bottom, c.bottom); ++row) {
+            if (c.colour) {
+              uint32_t* pixel = d.colourBits + static_cast<ptrdiff_t>(row) * d.colourPitch + c.left;
+              std::fill(pixel, pixel + width, c.colourValue);
+            }
+            if (c.depth) {
+              uint32_t* z = d.depthBits + static_cast<ptrdiff_t>(row) * d.depthPitch + c.left;
+              std::fill(z, z + width, 0xFFFFFFFFu);
+            }
+            if (c.stencil)
+              std::memset(d.stencilBits + static_cast<ptrdiff_t>(row) * d.stencilPitch + c.left,
+                          0, static_cast<size_t>(width));
+          }
+          break;
+        }
       }
     }
   }
 }
 
-void SwRasterizer::Impl::RunBands() {
+void SwRasterizer::Impl::RunWork(swrasterizer_detail::Phase phase, int slot) {
 #if defined(__SSE2__)
   // Every thread rounds to nearest, without flushing tiny values to zero,
   // whatever the calling thread was set to: the pixels must not depend on
@@ -598,27 +1082,44 @@ void SwRasterizer::Impl::RunBands() {
   const unsigned int callerControl = _mm_getcsr();
   _mm_setcsr(0x1F80);
 #endif
-  for (;;) {
-    const int band = nextBand.fetch_add(1);
-    if (band >= jobBands) break;
-    RunBand(band);
+  if (phase == swrasterizer_detail::Phase::kStream) {
+    streamers.fetch_add(1);
+    ProcessFiledJobs(slot);
+    streamers.fetch_sub(1);
+  } else if (phase == swrasterizer_detail::Phase::kJobs) {
+    ProcessFiledJobs(slot);
+  } else if (phase == swrasterizer_detail::Phase::kBands) {
+    for (;;) {
+      const int i = nextItem.fetch_add(1);
+      if (i >= workCount) break;
+      RunBand(bandOrder[static_cast<size_t>(i)]);
+    }
+  } else {
+    for (;;) {
+      const int i = nextItem.fetch_add(1);
+      if (i >= workCount) break;
+      const int first = i * rowPiece;
+      (*rowWork)(first, std::min(first + rowPiece, rowCount));
+    }
   }
 #if defined(__SSE2__)
   _mm_setcsr(callerControl);
 #endif
 }
 
-void SwRasterizer::Impl::WorkerLoop() {
+void SwRasterizer::Impl::WorkerLoop(int slot) {
   uint64_t seen = 0;
   for (;;) {
+    swrasterizer_detail::Phase phase;
     {
       std::unique_lock<std::mutex> lock(poolMutex);
       wake.wait(lock, [&] { return quit || job != seen; });
       if (quit) return;
       seen = job;
+      phase = workPhase;
       ++active;
     }
-    RunBands();
+    RunWork(phase, slot);
     std::lock_guard<std::mutex> lock(poolMutex);
     if (--active == 0) finished.notify_all();
   }
@@ -626,7 +1127,12 @@ void SwRasterizer::Impl::WorkerLoop() {
 
 void SwRasterizer::Impl::EnsureWorkers() {
   const size_t wanted = static_cast<size_t>(std::max(threadCount - 1, 0));
-  while (workers.size() < wanted) workers.emplace_back([this] { WorkerLoop(); });
+  while (scratch.size() < wanted + 1)
+    scratch.push_back(std::make_unique<swrasterizer_detail::Scratch>());
+  while (workers.size() < wanted) {
+    const int slot = static_cast<int>(workers.size()) + 1;
+    workers.emplace_back([this, slot] { WorkerLoop(slot); });
+  }
 }
 
 void SwRasterizer::Impl::StopWorkers() {
@@ -640,38 +1146,77 @@ void SwRasterizer::Impl::StopWorkers() {
   quit = false;
 }
 
-void SwRasterizer::Impl::Flush() {
-  if (haveTarget) {
-    // Bands with work, in order; the workers take them as they come free.
-    int used = 0;
-    for (int band = 0; band < bandCount; ++band)
-      if (!bands[static_cast<size_t>(band)].empty()) used = band + 1;
-    if (used > 0) {
-      const bool parallel = threadCount > 1 && used > 1;
-      if (parallel) EnsureWorkers();
-      {
-        // A worker still leaving the last job must not take a band of this
-        // one before it is published.
-        std::unique_lock<std::mutex> lock(poolMutex);
-        finished.wait(lock, [&] { return active == 0; });
-        nextBand.store(0);
-        jobBands = used;
-        if (parallel) ++job;
-      }
-      if (parallel) wake.notify_all();
-      RunBands();
-      // Also a worker that woke late for an earlier job may hold a band.
-      std::unique_lock<std::mutex> lock(poolMutex);
-      finished.wait(lock, [&] { return active == 0; });
-    }
+// Runs `count` items of the phase on the caller and the workers and
+// returns when all are done.
+void SwRasterizer::Impl::Dispatch(swrasterizer_detail::Phase phase, int count) {
+  const bool parallel = threadCount > 1 && count > 1;
+  if (parallel) EnsureWorkers();
+  if (scratch.empty()) scratch.push_back(std::make_unique<swrasterizer_detail::Scratch>());
+  {
+    // A worker still leaving the last dispatch must not take an item of
+    // this one before it is published.
+    std::unique_lock<std::mutex> lock(poolMutex);
+    finished.wait(lock, [&] { return active == 0; });
+    nextItem.store(0);
+    workCount = count;
+    workPhase = phase;
+    if (parallel) ++job;
   }
-  // Everything drawn: empty the arenas, keeping their storage.
-  vertices.clear();
-  triangles.clear();
-  lines.clear();
-  clears.clear();
+  if (parallel) wake.notify_all();
+  RunWork(phase, 0);
+  // Also a worker that woke late for an earlier dispatch may hold an item.
+  std::unique_lock<std::mutex> lock(poolMutex);
+  finished.wait(lock, [&] { return active == 0; });
+}
+
+void SwRasterizer::Impl::Flush() {
+  if (haveTarget && jobCount > 0) {
+    // Every job processed (vertices, clipping, projection, binning), then
+    // every band with work drawn, the jobs' primitives in filing order.
+    const UserClipPlanes callerPlanes = GetUserClipPlanes();
+    if (streamed) {
+      // Alongside the workers still at the filed jobs.
+      RunWork(swrasterizer_detail::Phase::kJobs, 0);
+    }
+    Dispatch(swrasterizer_detail::Phase::kJobs, jobCount - nextJob.load());
+    SetUserClipPlanes(callerPlanes);
+    if (jobBands.size() < static_cast<size_t>(jobCount))
+      jobBands.resize(static_cast<size_t>(jobCount));
+    for (int j = 0; j < jobCount; ++j) jobBands[static_cast<size_t>(j)] = JobAt(j).bands;
+    // The jobs of each band, in filing order.
+    bandJobStart.assign(static_cast<size_t>(bandCount) + 1, 0);
+    int used = 0;
+    for (int j = 0; j < jobCount; ++j) {
+      const swrasterizer_detail::JobBands& span = jobBands[static_cast<size_t>(j)];
+      for (int band = span.first; band < span.end; ++band)
+        ++bandJobStart[static_cast<size_t>(band) + 1];
+      used = std::max(used, span.end);
+    }
+    for (size_t b = 1; b < bandJobStart.size(); ++b) bandJobStart[b] += bandJobStart[b - 1];
+    if (bandJobs.size() < bandJobStart.back()) bandJobs.resize(bandJobStart.back());
+    for (int j = 0; j < jobCount; ++j) {
+      const swrasterizer_detail::JobBands& span = jobBands[static_cast<size_t>(j)];
+      for (int band = span.first; band < span.end; ++band)
+        bandJobs[bandJobStart[static_cast<size_t>(band)]++] = static_cast<uint32_t>(j);
+    }
+    for (size_t b = bandJobStart.size() - 1; b > 0; --b) bandJobStart[b] = bandJobStart[b - 1];
+    bandJobStart[0] = 0;
+    bandOrder.resize(static_cast<size_t>(used));
+    for (int band = 0; band < used; ++band) bandOrder[static_cast<size_t>(band)] = band;
+    std::stable_sort(bandOrder.begin(), bandOrder.end(), [&](int a, int b) {
+      return bandWeight[a].load(std::memory_order_relaxed) >
+             bandWeight[b].load(std::memory_order_relaxed);
+    });
+    if (used > 0) Dispatch(swrasterizer_detail::Phase::kBands, used);
+  }
+  // Everything drawn: let the jobs go, keeping their storage.
+  for (int j = 0; j < jobCount; ++j) JobAt(j).Trim();
+  jobCount = 0;
+  filedJobs.store(0);  // before nextJob: see ProcessFiledJobs
+  nextJob.store(0);
+  snapshotCount = 0;
+  streamed = false;
   draws.clear();
-  for (std::vector<uint32_t>& band : bands) band.clear();
   haveTarget = false;
   pendingKeep.clear();
   if (!pendingTextures.empty()) swrasterizer_detail::g_rasterizersHoldingTextures.fetch_sub(1);
@@ -729,7 +1274,12 @@ void SwRasterizer::Impl::Unbind(int stage) {
   swrasterizer_detail::StageBinding& binding = bindings[stage];
   if (binding.texture != nullptr)
     for (int level = 0; level < binding.lockedLevels; ++level) binding.texture->UnlockLevel(level);
-  binding = swrasterizer_detail::StageBinding{};
+  // Emptied, keeping the keep list's storage for the next bind.
+  binding.texture = nullptr;
+  binding.lockedLevels = 0;
+  binding.id = 0;
+  binding.keep.clear();
+  binding.filed = false;
   switch (stage) {
     case 0:
       state.stage0.levelCount = 0;
@@ -828,14 +1378,16 @@ void SwRasterizer::Impl::Bind(int stage, Texture* texture) {
 // ---- The operations.
 
 void SwRasterizer::SwDrawIndexedTriangleList() {
-  impl_->DrawTriangles(Impl::Assembly::kIndexedList);
+  impl_->DrawTriangles(swrasterizer_detail::JobKind::kIndexedList);
 }
 
 void SwRasterizer::SwDrawIndexedTriangleStrip() {
-  impl_->DrawTriangles(Impl::Assembly::kIndexedStrip);
+  impl_->DrawTriangles(swrasterizer_detail::JobKind::kIndexedStrip);
 }
 
-void SwRasterizer::SwDrawTriangleStrip() { impl_->DrawTriangles(Impl::Assembly::kStrip); }
+void SwRasterizer::SwDrawTriangleStrip() {
+  impl_->DrawTriangles(swrasterizer_detail::JobKind::kStrip);
+}
 
 void SwRasterizer::SwDrawLineList(bool is3d, bool writeDepth) {
   impl_->DrawLines(false, is3d, writeDepth);
@@ -850,6 +1402,10 @@ void SwRasterizer::ClearDepthStencil(int left, int top, int right, int bottom, b
   impl_->Clear(left, top, right, bottom, depth, stencil);
 }
 
+void SwRasterizer::ClearTarget(bool colour, uint32_t colourValue, bool depth, bool stencil) {
+  impl_->Clear(0, 0, state_.width, state_.height, depth, stencil, colour, colourValue);
+}
+
 void SwRasterizer::SwBindTexture0(Texture* texture) { impl_->Bind(0, texture); }
 void SwRasterizer::SwBindTexture1(Texture* texture) { impl_->Bind(1, texture); }
 void SwRasterizer::SwBindTexture2(Texture* texture) { impl_->Bind(2, texture); }
@@ -858,6 +1414,17 @@ void SwRasterizer::SwUnbindTexture1(Texture*) { impl_->Unbind(1); }
 void SwRasterizer::SwUnbindTexture2(Texture*) { impl_->Unbind(2); }
 
 void SwRasterizer::Flush() { impl_->Flush(); }
+
+void SwRasterizer::ForRows(int rows, const std::function<void(int, int)>& work) {
+  if (rows <= 0) return;
+  impl_->Flush();
+  constexpr int kPieceRows = 16;
+  impl_->rowWork = &work;
+  impl_->rowCount = rows;
+  impl_->rowPiece = kPieceRows;
+  impl_->Dispatch(swrasterizer_detail::Phase::kRows, (rows + kPieceRows - 1) / kPieceRows);
+  impl_->rowWork = nullptr;
+}
 
 void SwRasterizer::SetThreadCount(int threads) {
   impl_->Flush();

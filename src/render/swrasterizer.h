@@ -4,8 +4,9 @@
 // owns one, fills its state and calls the operations; the buffers named in
 // the state belong to the device.
 //
-// Drawing is deferred: each operation runs the vertex programs, clips and
-// projects at once and files what it produced; Flush draws all of it on
+// Drawing is deferred: each operation files the draw with copies of what it
+// reads (the state, the vertices, the indices), the worker threads run its
+// vertex programs, clipping and projection, and Flush draws all of it on
 // the worker threads and returns when the pixels are in the buffers.
 // Whoever reads or replaces the colour, depth or stencil buffers flushes
 // first (the device does). Textures bound for filed draws are kept alive
@@ -13,6 +14,7 @@
 // are filed flushes them first.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "render/swraster.h"
@@ -46,6 +48,10 @@ class SwRasterizer {
   // when asked) inside the rectangle [left, right) x [top, bottom), which
   // the caller has clipped to the viewport; in order with the draws.
   void ClearDepthStencil(int left, int top, int right, int bottom, bool depth, bool stencil);
+  // Clears the whole target: the colour buffer to the value when asked, the
+  // depth buffer to 0xFFFFFFFF and the stencil buffer to 0 when asked; in
+  // order with the draws, and drawn by the workers band by band.
+  void ClearTarget(bool colour, uint32_t colourValue, bool depth, bool stencil);
 
   // ---- Texture stages: lock a texture for reading and fill the stage, or
   // empty it for null.
@@ -58,8 +64,13 @@ class SwRasterizer {
 
   // Draws everything filed and waits for it.
   void Flush();
+  // Draws everything filed, then runs work(first, end) over the rows [0,
+  // rows) in pieces, on the caller and the workers, and returns when all
+  // pieces are done. The pieces must not depend on one another.
+  void ForRows(int rows, const std::function<void(int, int)>& work);
   // Worker threads that draw bands (1 = the calling thread alone); the
-  // default is the machine's core count. The pixels do not depend on it.
+  // default is the count of cores the process may run on. The pixels do
+  // not depend on it.
   void SetThreadCount(int threads);
   int ThreadCount() const;
   // Rows of a band (16 by default). The pixels do not depend on it either.

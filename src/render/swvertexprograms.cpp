@@ -464,3 +464,50 @@ void VpLine(const SwRasterState& state, SwVertex& out, int index) {
   VpTransformPosition(state, vpd::LoadPoint(at), out);
   VpApplyVertexColor(state, at + 12, out);
 }
+
+// ---- The sources each program reads.
+
+uint32_t SwProgramStreams(SwVertexProgram program) {
+  struct Entry {
+    SwVertexProgram program;
+    uint32_t streams;
+  };
+  static constexpr Entry kEntries[] = {
+      {VpPosition, kSwStreamA},
+      {VpPositionBiased, kSwStreamA},
+      {VpTexTransform, kSwStreamA},
+      {VpLitUv, kSwStreamA},
+      {VpUv, kSwStreamA},
+      {VpVertexColor, kSwStreamA | kSwStreamColour},
+      {VpFullLit, kSwStreamA},
+      {VpGlass, kSwStreamA},
+      {VpVertexColorAlpha, kSwStreamA | kSwStreamColour},
+      {VpWaterSheet, kSwStreamA},
+      {VpModelShadow, kSwStreamA},
+      {VpModel, kSwStreamA},
+      {VpAccent, kSwStreamA},
+      {VpShadowReceiver, kSwStreamA},
+      {VpGradient, kSwStreamA},
+      {VpModelVertexAlpha, kSwStreamA | kSwStreamColour},
+      {VpWater, kSwStreamA | kSwStreamColour},
+      {VpWaterMask, kSwStreamA},
+      {VpAccentMasked, kSwStreamA},
+      {VpModelMasked, kSwStreamA},
+      {VpColoredTexTransform, kSwStreamB},
+      {VpDiffuseUv, kSwStreamB},
+      {VpColoredProjected, kSwStreamB},
+      {VpColored, kSwStreamB},
+      {VpColoredFar, kSwStreamB},
+      {VpColoredShadow, kSwStreamB},
+      {VpColoredShadowReceiver, kSwStreamB},
+      {VpScreen, kSwStreamC},
+      {VpScreenDiffuse, kSwStreamC},
+      {VpTerrainFlat, kSwStreamD},
+      {VpTerrain, kSwStreamD},
+      {VpTerrainMasked, kSwStreamD},
+      {VpLine, kSwStreamLine},
+  };
+  for (const Entry& entry : kEntries)
+    if (entry.program == program) return entry.streams;
+  return kSwStreamAll;
+}

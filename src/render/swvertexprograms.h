@@ -44,6 +44,24 @@ void VpTerrainMasked(const SwRasterState& state, SwVertex& out, int index);
 void VpAccentMasked(const SwRasterState& state, SwVertex& out, int index);
 void VpModelMasked(const SwRasterState& state, SwVertex& out, int index);
 
+// The sources of the state a program reads (the rasterizer copies them when
+// it files a draw, since the caller's buffers may change before it is drawn).
+enum SwStreamBits : uint32_t {
+  kSwStreamA = 1,
+  kSwStreamB = 2,
+  kSwStreamC = 4,
+  kSwStreamD = 8,
+  kSwStreamE = 16,
+  kSwStreamColour = 32,
+  kSwStreamTexCoord = 64,
+  kSwStreamLine = 128,
+  kSwStreamAll = 255,
+};
+// Bytes per vertex of each source, in the order of the bits above.
+inline constexpr int kSwStreamStrides[8] = {32, 24, 28, 16, 12, 4, 8, 16};
+// What the program reads; every source for a program not listed.
+uint32_t SwProgramStreams(SwVertexProgram program);
+
 // ---- The steps the programs are built from (p x M, row vectors).
 
 // (p, 1) x world-view-projection into x, y, z, w.

@@ -13,6 +13,7 @@
 
 #include "render/devicetexture.h"
 #include "render/renderstates.h"
+#include "render/swclip.h"
 #include "render/swraster_setup.h"
 #include "render/texture.h"
 #include "support/fakeapp.h"
@@ -880,6 +881,91 @@ TEST_F(SwRasterizerTest, PicturesDoNotDependOnThreadsOrBands) {
         << setting.threads << " threads, bands of " << setting.bandRows;
     EXPECT_TRUE(frame160->stencil == reference->stencil)
         << setting.threads << " threads, bands of " << setting.bandRows;
+  }
+}
+
+// Large triangles whose edges and corners cross the bands the threads draw
+// (corners exactly on a band's first row, on the row centres beside it and
+// between), many small draws the threads process apart and draw in order
+// (equal depths and blending, where order shows), and a draw clipped by a
+// user plane that is gone again before the flush: one band on one thread
+// is the reference that no boundary crosses.
+void DrawAcrossBands(Frame& frame, Texture& opaque, Texture& alpha) {
+  SwRasterState& s = frame.State();
+  // Keeps the right half (x >= 0 in clip space) of a strip along the top
+  // rows, which nothing else draws on; the planes are the caller's again
+  // before the flush.
+  UserClipPlanes planes;
+  planes.planes[0][0] = 1.0f;
+  planes.mask = 1;
+  SetUserClipPlanes(planes);
+  frame.DrawList(41, {At(0, 0, 0.1f), At(256, 0, 0.1f), At(0, 4, 0.1f)}, {0, 1, 2});
+  SetUserClipPlanes(UserClipPlanes());
+  frame.raster.SwBindTexture0(&opaque);
+  frame.DrawList(0, {At(4, 16, 0.6f, 0, 0), At(120, 32, 0.6f, 3, 0), At(20, 95, 0.6f, 0, 3)},
+                 {0, 1, 2});
+  frame.DrawList(0, {At(60, 15.5f, 0.4f, 0, 0), At(62, 16.5f, 0.4f, 1, 0), At(30, 80, 0.4f, 0, 2),
+                     At(126, 47.5f, 0.4f, 2, 2)},
+                 {0, 1, 2, 1, 3, 2});
+  frame.raster.SwUnbindTexture0(&opaque);
+  // Slivers one to three rows high astride the boundaries of bands of 16
+  // and of 5 rows.
+  for (int band = 1; band < 6; ++band) {
+    const float y = 16.0f * band;
+    frame.DrawList(41, {At(2, y - 0.6f), At(126, y - 0.4f), At(2, y + 1.7f)}, {0, 1, 2});
+    frame.DrawList(41, {At(5.0f * band, y + 2.5f), At(120, 5.0f * band + 0.5f), At(40, 5.0f * band)},
+                   {0, 1, 2});
+  }
+  // Overlapping squares at one depth, each its own draw: the first drawn
+  // keeps each pixel; then blended ones over them.
+  frame.raster.SwBindTexture0(&opaque);
+  for (int i = 0; i < 24; ++i) {
+    const float x = 3.0f + 4.5f * i, y = 2.0f + 3.7f * i;
+    frame.DrawList(0, Quad(x, y, x + 22, y + 19, 0.3f), kQuadIndices);
+  }
+  frame.raster.SwUnbindTexture0(&opaque);
+  frame.raster.SwBindTexture0(&alpha);
+  s.diffuse[3] = 0.5f;
+  for (int i = 0; i < 12; ++i) {
+    const float x = 100.0f - 7.0f * i, y = 3.0f + 7.1f * i;
+    frame.DrawList(36, Quad(x, y, x + 30, y + 13, 0.2f), kQuadIndices);
+  }
+  frame.raster.SwUnbindTexture0(&alpha);
+  // Stencil marks across the boundaries, then a clear of part of them.
+  s.stencilRef = 7;
+  frame.DrawList(133, {At(10, 10), At(110, 60), At(30, 90)}, {0, 1, 2});
+  frame.raster.ClearDepthStencil(40, 14, 90, 51, true, true);
+  frame.raster.Flush();
+}
+
+TEST_F(SwRasterizerTest, TrianglesAcrossBandBoundariesDrawTheSamePixelsOnAnyThreadCount) {
+  const std::unique_ptr<Texture> opaque = MakeTexture(32, 32, 0, kFormatX8R8G8B8, 21, "opaque");
+  const std::unique_ptr<Texture> alpha = MakeTexture(16, 16, 0, kFormatA8R8G8B8, 22, "alpha");
+  struct Setting {
+    int threads, bandRows;
+  };
+  const Setting settings[] = {{1, 96}, {1, 16}, {2, 16}, {6, 16}, {6, 5}, {2, 1}};
+  std::unique_ptr<Frame> reference;
+  for (const Setting& setting : settings) {
+    auto frame = std::make_unique<Frame>(128, 96);
+    frame->raster.SetThreadCount(setting.threads);
+    frame->raster.SetBandHeight(setting.bandRows);
+    DrawAcrossBands(*frame, *opaque, *alpha);
+    if (!reference) {
+      reference = std::move(frame);
+      // The user plane clipped the first draw on the left, and the clear
+      // left stencil marks around it.
+      EXPECT_NE(reference->Pixel(100, 1), kBackground);
+      EXPECT_EQ(reference->Pixel(20, 1), kBackground);
+      EXPECT_EQ(reference->Stencil(60, 30), 0);
+      EXPECT_EQ(reference->Stencil(30, 60), 7);
+      continue;
+    }
+    SCOPED_TRACE(testing::Message() << setting.threads << " threads, bands of "
+                                    << setting.bandRows);
+    EXPECT_TRUE(frame->colour == reference->colour);
+    EXPECT_TRUE(frame->depth == reference->depth);
+    EXPECT_TRUE(frame->stencil == reference->stencil);
   }
 }
 
