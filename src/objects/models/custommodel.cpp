@@ -316,8 +316,9 @@ void CustomModel::SetupFromParts(const std::vector<CustomModelSourcePart>& parts
 void CustomModel::BuildMeshes(std::vector<CustomModelMesh>& out) const {
   out.clear();
   // Triangles ordered by material key (MaterialKeyLess), equal keys in
-  // their own order. The distinct keys are few: each triangle is given the
-  // rank of its key and the triangles are counted out by rank.
+  // their own order: each triangle is given the rank of its key among the
+  // distinct keys (usually a handful), and the triangles are counted out by
+  // rank.
   const size_t triangleCount = triangles_.size();
   std::vector<uint32_t> keyOf(triangleCount, 0);
   {
@@ -358,9 +359,10 @@ void CustomModel::BuildMeshes(std::vector<CustomModelMesh>& out) const {
   const CustomModelTri* key = nullptr;
   uint32_t keyRank = 0;
   const size_t vertexCount = vertices_.size();
-  // The corners welded so far, per model vertex, front and back faces.
+  // The corners welded so far, per model vertex, front and back faces
+  // (the back ones only once a two-sided triangle comes).
   std::vector<WeldedCorner> front(vertexCount);
-  std::vector<WeldedCorner> back(vertexCount);
+  std::vector<WeldedCorner> back;
   uint32_t generation = 1;
   for (int index : order) {
     const CustomModelTri& tri = triangles_[static_cast<size_t>(index)];
@@ -390,6 +392,7 @@ void CustomModel::BuildMeshes(std::vector<CustomModelMesh>& out) const {
     }
     builder.AddIndices(at[0], at[1], at[2]);
     if (tri.twoSided) {
+      if (back.empty()) back.resize(vertexCount);
       for (int c = 0; c < 3; ++c) {
         Vertex& v = corners[c];
         v.nx = -v.nx;
