@@ -1,7 +1,7 @@
 // Converting a selection of 100,000 triangles into a custom model: the
 // models' meshes gathered into one frame, welded into the custom model's
 // vertices and triangles, grouped by material into meshes and split into
-// polygons. Mark: below 200 ms.
+// polygons. Mark: below 200 ms. Prints the median of five runs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -70,9 +70,13 @@ void BM_ConvertSelection100kTriangles(benchmark::State& state) {
     benchmark::DoNotOptimize(model.Polygons().size());
   }
   state.counters["triangles"] = triangles;
+  state.counters["target_ms"] = 200;
   UnregisterCustomModelBody();
 }
-BENCHMARK(BM_ConvertSelection100kTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertSelection100kTriangles)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

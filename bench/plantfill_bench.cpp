@@ -210,7 +210,14 @@ void BM_RefillFill(benchmark::State& state) {
   state.counters["spacing_in"] = fill->GetSpacing();
   state.counters["target_ms"] = kTargetMs;
 }
-BENCHMARK(BM_RefillFill)->Arg(0)->Arg(1)->ArgName("in_scene")->Unit(benchmark::kMillisecond);
+// The refill's figure is the median of five runs.
+BENCHMARK(BM_RefillFill)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("in_scene")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ReplantRow(benchmark::State& state) {
   World world;

@@ -726,17 +726,19 @@ bool SceneObjectList::LoadImpl(PersistStream& stream, bool legacyRenames) {
 // ---------------------------------------------------------------------------
 // Copying one object
 
-Object* CloneObject(const Object& object) {
-  DynMemStream memory;
-  {
-    PersistStream writer(&memory, false, false);
-    SceneObjectList source;
-    source.updateOrder_.push_back(const_cast<Object*>(&object));
-    source.Save(writer);
-    source.updateOrder_.clear();
-  }
-  memory.Rewind();
-  PersistStream reader(&memory, true, false);
+Object* CloneObject(const Object& object) { return ObjectCopier(object).MakeCopy(); }
+
+ObjectCopier::ObjectCopier(const Object& object) {
+  PersistStream writer(&text_, false, false);
+  SceneObjectList source;
+  source.updateOrder_.push_back(const_cast<Object*>(&object));
+  source.Save(writer);
+  source.updateOrder_.clear();
+}
+
+Object* ObjectCopier::MakeCopy() {
+  text_.Rewind();
+  PersistStream reader(&text_, true, false);
   SceneObjectList copy;
   // The text was written by this program: the renames of old designs do
   // not apply to it.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/datastream.h"
 #include "geometry/box.h"
 
 class LWScene;
@@ -256,7 +257,7 @@ class SceneObjectList {
   const std::vector<UnreadBlock>& UnreadBlocks() const { return unread_; }
 
  private:
-  friend Object* CloneObject(const Object& object);
+  friend class ObjectCopier;
 
   void InsertImpl(Object* object, bool afterEqual);
   bool LoadImpl(PersistStream& stream, bool legacyRenames);
@@ -281,6 +282,22 @@ class SceneObjectList {
 // its own id and serial, in no scene. Its link is none unless the owner was
 // copied with it. Null when the copy cannot be made.
 Object* CloneObject(const Object& object);
+
+// The "[SceneObjects]" text of one object, written once, from which any
+// number of copies are read as CloneObject reads its one: for placing many
+// copies of an object that does not change meanwhile.
+class ObjectCopier {
+ public:
+  explicit ObjectCopier(const Object& object);
+  ObjectCopier(const ObjectCopier&) = delete;
+  ObjectCopier& operator=(const ObjectCopier&) = delete;
+  // A new copy of the object as it was when the text was written (see
+  // CloneObject); null when it cannot be made.
+  Object* MakeCopy();
+
+ private:
+  DynMemStream text_;
+};
 
 // ---- Default-property lists.
 

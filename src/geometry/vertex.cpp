@@ -48,11 +48,14 @@ constexpr int64_t kPlusInfinityCell = std::numeric_limits<int64_t>::max();
 // cell and a lookup usually touches a single cell.
 constexpr double kGridShift = 0.3819660112501051;
 
+// floor(scaled + shift), held within the limits. The value is finite here;
+// within the limits the truncation is exact, so the floor follows from it.
 int64_t CellOf(double scaled) {
-  const double cell = std::floor(scaled + kGridShift);
-  if (cell < static_cast<double>(-kCellLimit)) return -kCellLimit;
-  if (cell > static_cast<double>(kCellLimit)) return kCellLimit;
-  return static_cast<int64_t>(cell);
+  const double shifted = scaled + kGridShift;
+  if (shifted < static_cast<double>(-kCellLimit)) return -kCellLimit;
+  if (shifted >= static_cast<double>(kCellLimit)) return kCellLimit;
+  const auto cell = static_cast<int64_t>(shifted);
+  return static_cast<double>(cell) > shifted ? cell - 1 : cell;
 }
 
 uint64_t Mix(uint64_t h, int64_t cell) {
@@ -107,8 +110,43 @@ VertexWelder::VertexWelder(int floats, float tolerance, double cellSize, SameFn 
       inverseCell_(1.0 / cellSize),
       same_(same) {}
 
+const VertexWelder::Slot* VertexWelder::FindSlot(uint64_t key) const {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = static_cast<size_t>(key) & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.first == kNone) return nullptr;
+    if (slot.key == key) return &slot;
+  }
+}
+
+void VertexWelder::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, kNone, kNone});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.first == kNone) continue;
+    size_t at = static_cast<size_t>(slot.key) & mask;
+    while (slots_[at].first != kNone) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+void VertexWelder::Clear() {
+  // A table much larger than its last use is given back; otherwise it is
+  // emptied in place for the next round of welding.
+  if (slots_.size() > 4096 && usedSlots_ * 8 < slots_.size()) {
+    std::vector<Slot>().swap(slots_);
+  } else {
+    std::fill(slots_.begin(), slots_.end(), Slot{0, kNone, kNone});
+  }
+  usedSlots_ = 0;
+  values_.clear();
+  next_.clear();
+}
+
 int64_t VertexWelder::Find(const Vertex& v, const std::vector<Vertex>& vertices) const {
-  if (cells_.empty()) return -1;
+  if (usedSlots_ == 0) return -1;
   const float* f = Floats(v);
   int64_t lo[8];
   int64_t hi[8];
@@ -130,9 +168,9 @@ int64_t VertexWelder::Find(const Vertex& v, const std::vector<Vertex>& vertices)
   for (;;) {
     uint64_t h = 0;
     for (int k = 0; k < floats_; ++k) h = Mix(h, cell[k]);
-    const auto found = cells_.find(Finish(h));
-    if (found != cells_.end()) {
-      for (uint32_t index : found->second) {
+    if (const Slot* slot = FindSlot(Finish(h))) {
+      for (uint32_t entry = slot->first; entry != kNone; entry = next_[entry]) {
+        const uint32_t index = values_[entry];
         if ((best < 0 || index < best) && same_(v, vertices[index])) best = index;
       }
     }
@@ -163,7 +201,22 @@ void VertexWelder::Insert(const Vertex& v, uint32_t index) {
   }
   // Different cells may share a hash; that only adds candidates, each of
   // which is tested with the tolerance comparison.
-  cells_[Finish(h)].push_back(index);
+  const uint64_t key = Finish(h);
+  const auto entry = static_cast<uint32_t>(values_.size());
+  values_.push_back(index);
+  next_.push_back(kNone);
+  if ((usedSlots_ + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  size_t at = static_cast<size_t>(key) & mask;
+  while (slots_[at].first != kNone && slots_[at].key != key) at = (at + 1) & mask;
+  Slot& slot = slots_[at];
+  if (slot.first == kNone) {
+    slot = Slot{key, entry, entry};
+    ++usedSlots_;
+  } else {
+    next_[slot.last] = entry;
+    slot.last = entry;
+  }
 }
 
 // ---- VertexMap.

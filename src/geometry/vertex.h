@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 #include <vector>
 
 // One mesh vertex: position, normal and texture coordinates, 32 bytes.
@@ -69,14 +68,29 @@ class VertexWelder {
   int64_t Find(const Vertex& v, const std::vector<Vertex>& vertices) const;
   // Records that vertices[index] == v was appended.
   void Insert(const Vertex& v, uint32_t index);
-  void Clear() { cells_.clear(); }
+  void Clear();
 
  private:
+  // One cell of the open-addressed table: its hash and the first and last
+  // entries of its list (first == kNone: the slot is free).
+  struct Slot {
+    uint64_t key;
+    uint32_t first;
+    uint32_t last;
+  };
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  const Slot* FindSlot(uint64_t key) const;
+  void Grow();
+
   int floats_;
   double margin_;
   double inverseCell_;
   SameFn same_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+  std::vector<Slot> slots_;      // a power of two long, at most half used
+  size_t usedSlots_ = 0;
+  std::vector<uint32_t> values_; // per entry: the vertex index
+  std::vector<uint32_t> next_;   // per entry: the next entry of its cell, or kNone
 };
 
 // A welding map from vertices to 32-bit indices under CompareVerts, with the

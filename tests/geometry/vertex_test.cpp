@@ -186,6 +186,58 @@ TEST(VertexMap, AgreesWithAFullScanNearCellBorders) {
   EXPECT_EQ(map.Count(), reference.size());
 }
 
+// The index a full scan gives: the earliest vertex of the reference equal
+// to v, or v appended.
+uint32_t WeldByScan(std::vector<Vertex>& reference, const Vertex& v) {
+  for (size_t r = 0; r < reference.size(); ++r) {
+    if (CompareVerts::Same(v, reference[r])) return static_cast<uint32_t>(r);
+  }
+  reference.push_back(v);
+  return static_cast<uint32_t>(reference.size() - 1);
+}
+
+// The map's cells hold across its growth, below zero (cell borders of
+// negative values), where coordinates are so large that they share the
+// outermost cells, and in a second round of welding after a Clear of a
+// large map (the cases alternate between many cells and few).
+TEST(VertexMap, AgreesWithAFullScanBelowZeroAtTheClampedCellsAndAfterClear) {
+  struct Case {
+    const char* name;
+    float base;
+    float spread;  // jitter around the base, a few tolerances
+    int textures;  // distinct u values: many cells or few
+  };
+  const Case cases[] = {
+      {"negative cell border", -0.0107966f, 0.00003f, 2500},
+      {"negative", -37.5f, 0.00003f, 37},
+      {"clamped cells", -1.0e17f, 0.0f, 2500},
+      {"clamped cells, positive", 4.0e17f, 0.0f, 37},
+  };
+  VertexMap map;
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      map.Clear();
+      std::vector<Vertex> reference;
+      std::mt19937 random(77 + round);
+      std::uniform_real_distribution<float> jitter(-c.spread, c.spread);
+      std::uniform_int_distribution<int> step(-2, 2);
+      for (int i = 0; i < 2500; ++i) {
+        Vertex v = kBase;
+        v.x = c.base + jitter(random);
+        // The clamped cases differ by whole units far above the float
+        // resolution: distinct vertices sharing the outermost cells.
+        v.y = c.spread == 0.0f ? c.base * (1.0f + 1.0e-6f * static_cast<float>(step(random)))
+                               : c.base + jitter(random);
+        v.u = static_cast<float>(i % c.textures);
+        const uint32_t expected = WeldByScan(reference, v);
+        ASSERT_EQ(map.AddVertex(v), expected) << "vertex " << i;
+      }
+      EXPECT_EQ(map.Count(), reference.size());
+    }
+  }
+}
+
 TEST(VertexMap, NanWeldsOnlyWithNanAndInfinityWithItself) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();

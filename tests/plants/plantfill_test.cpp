@@ -413,4 +413,36 @@ TEST_F(PlantFillTest, RowsAndFillsFollowASurfaceThatChangesUnderThem) {
   }
 }
 
+// A placement reads every copy of a kind from one text of its template:
+// each copy is a plant of its own, the same in every saved line as a clone
+// made on its own, and a change to one copy reaches neither the template
+// nor the copies read after it. In both editions (the photo edition saves
+// each plant's symbol).
+TEST_F(PlantFillTest, CopiesReadFromOneTextAreThoseOfSeparateClones) {
+  for (const Edition edition : {Edition::Pro, Edition::Photo}) {
+    SCOPED_TRACE(edition == Edition::Pro ? "full edition" : "photo edition");
+    ScopedEdition scoped(edition);
+    PlantFill* fill = MakeFill(Rectangle(0, 0, 300, 200), 12, 5);
+    ASSERT_FALSE(fill->GetPlants().empty());
+    // A placed plant, turned and mirrored, serves as the template.
+    const Plant& source = *fill->GetPlants().back();
+    const QStringList sourceLines = WithoutControlRefs(SavedLines(const_cast<Plant&>(source)));
+    const QStringList clone =
+        WithoutControlRefs(SavedLines(*PlantKinds::CloneTemplate(source)));
+    PlantKinds::TemplateCopies copies;
+    std::vector<Plant*> made;
+    for (int i = 0; i < 3; ++i) {
+      Plant* copy = copies.Copy(source);
+      ASSERT_NE(copy, nullptr);
+      for (const Plant* earlier : made) EXPECT_NE(copy, earlier);
+      EXPECT_NE(copy, &source);
+      EXPECT_EQ(WithoutControlRefs(SavedLines(*copy)), clone) << "copy " << i;
+      copy->SetFlipHoriz(!copy->GetFlipHoriz());
+      made.push_back(copy);
+    }
+    EXPECT_EQ(WithoutControlRefs(SavedLines(const_cast<Plant&>(source))), sourceLines);
+    GetPlantDefaults().Clear();
+  }
+}
+
 }  // namespace

@@ -113,14 +113,41 @@ Vertex MakeVertex(const Point3& p, const Point3& n, const Point2& uv) {
   return Vertex{p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y};
 }
 
-// Texture names compare without regard to case.
+// Texture names compare without regard to case. Triangles of one mesh
+// share their name's text, which needs no comparing.
 int CompareTextures(const QString& a, const QString& b) {
+  if (a.size() == b.size() && a.constData() == b.constData()) return 0;
   return QString::compare(a, b, Qt::CaseInsensitive);
 }
 
-bool SameMaterialKey(const CustomModelTri& a, const CustomModelTri& b) {
-  return CompareTextures(a.texture, b.texture) == 0 && a.shader == b.shader &&
-         a.enableBump == b.enableBump && a.roughcut == b.roughcut;
+// The order of material keys: texture (case ignored), surface detail off
+// before on, rough-cut off before on, shader ascending.
+bool MaterialKeyLess(const CustomModelTri& p, const CustomModelTri& q) {
+  const int texture = CompareTextures(p.texture, q.texture);
+  if (texture != 0) return texture < 0;
+  return std::make_tuple(p.enableBump, p.roughcut, p.shader) <
+         std::make_tuple(q.enableBump, q.roughcut, q.shader);
+}
+
+// A vertex of the mesh being built, remembered for the model vertex it was
+// made from: the same 32 bytes weld to the same index until the builder is
+// emptied.
+struct WeldedCorner {
+  Vertex vertex{};
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0: nothing remembered
+};
+
+uint32_t AddCorner(MeshBuilder& builder, std::vector<WeldedCorner>& cache, size_t vertex,
+                   const Vertex& corner, uint32_t generation) {
+  WeldedCorner& slot = cache[vertex];
+  if (slot.generation == generation && std::memcmp(&slot.vertex, &corner, sizeof(Vertex)) == 0) {
+    return slot.index;
+  }
+  slot.vertex = corner;
+  slot.index = builder.AddVertex(corner);
+  slot.generation = generation;
+  return slot.index;
 }
 
 }  // namespace
@@ -237,6 +264,9 @@ void CustomModel::SetupFromParts(const std::vector<CustomModelSourcePart>& parts
       const int shader = ShaderFromMaterial(mesh.materialKind, mesh.qualityLevel, mesh.alpha);
       const bool roughcut = mesh.materialFlags == kRoughcutFlags;
       const size_t vertexCount = mesh.vertices.size();
+      // A mesh vertex welds to the same model vertex every time it is
+      // used (the map keeps the earliest equal key): looked up once.
+      std::vector<int32_t> weldedOf(vertexCount, -1);
       for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         // A triangle naming a vertex the mesh does not hold is damaged: it
         // is left out rather than read from beyond the list.
@@ -246,11 +276,16 @@ void CustomModel::SetupFromParts(const std::vector<CustomModelSourcePart>& parts
         }
         CustomModelTri tri;
         for (int c = 0; c < 3; ++c) {
-          const Vertex& v = mesh.vertices[mesh.indices[i + static_cast<size_t>(c)]];
-          const Point3 position(v.x, v.y, v.z);
-          const auto [index, added] =
-              welded.Insert(position, static_cast<int32_t>(vertices_.size()));
-          if (added) vertices_.push_back(position);
+          const uint16_t source = mesh.indices[i + static_cast<size_t>(c)];
+          const Vertex& v = mesh.vertices[source];
+          int32_t& index = weldedOf[source];
+          if (index < 0) {
+            const Point3 position(v.x, v.y, v.z);
+            const auto [found, added] =
+                welded.Insert(position, static_cast<int32_t>(vertices_.size()));
+            if (added) vertices_.push_back(position);
+            index = found;
+          }
           tri.v[static_cast<size_t>(c)] = index;
           tri.uv[static_cast<size_t>(c)] = Point2(v.u, v.v);
           tri.normal[static_cast<size_t>(c)] = Normalised(Point3(v.nx, v.ny, v.nz));
@@ -280,22 +315,55 @@ void CustomModel::SetupFromParts(const std::vector<CustomModelSourcePart>& parts
 
 void CustomModel::BuildMeshes(std::vector<CustomModelMesh>& out) const {
   out.clear();
-  // Triangles ordered by material key: texture, surface detail off before
-  // on, rough-cut off before on, shader ascending.
-  std::vector<int> order(triangles_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-    const CustomModelTri& p = triangles_[static_cast<size_t>(a)];
-    const CustomModelTri& q = triangles_[static_cast<size_t>(b)];
-    const int texture = CompareTextures(p.texture, q.texture);
-    if (texture != 0) return texture < 0;
-    return std::make_tuple(p.enableBump, p.roughcut, p.shader) <
-           std::make_tuple(q.enableBump, q.roughcut, q.shader);
-  });
+  // Triangles ordered by material key (MaterialKeyLess), equal keys in
+  // their own order: each triangle is given the rank of its key among the
+  // distinct keys (usually a handful), and the triangles are counted out by
+  // rank.
+  const size_t triangleCount = triangles_.size();
+  std::vector<uint32_t> keyOf(triangleCount, 0);
+  {
+    const auto less = [](const CustomModelTri* a, const CustomModelTri* b) {
+      return MaterialKeyLess(*a, *b);
+    };
+    std::map<const CustomModelTri*, uint32_t, decltype(less)> keys(less);
+    const CustomModelTri* previous = nullptr;
+    uint32_t previousKey = 0;
+    for (size_t i = 0; i < triangleCount; ++i) {
+      const CustomModelTri& tri = triangles_[i];
+      if (previous != nullptr && !MaterialKeyLess(*previous, tri) &&
+          !MaterialKeyLess(tri, *previous)) {
+        keyOf[i] = previousKey;
+        continue;
+      }
+      const auto [at, added] = keys.emplace(&tri, static_cast<uint32_t>(keys.size()));
+      keyOf[i] = at->second;
+      previous = &tri;
+      previousKey = at->second;
+    }
+    std::vector<uint32_t> rankOf(keys.size(), 0);
+    uint32_t rank = 0;
+    for (const auto& entry : keys) rankOf[entry.second] = rank++;
+    for (uint32_t& key : keyOf) key = rankOf[key];
+  }
+  std::vector<int> order(triangleCount);
+  {
+    uint32_t ranks = 0;
+    for (uint32_t key : keyOf) ranks = std::max(ranks, key + 1);
+    std::vector<size_t> start(static_cast<size_t>(ranks) + 1, 0);
+    for (uint32_t key : keyOf) ++start[key + 1];
+    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    for (size_t i = 0; i < triangleCount; ++i) order[start[keyOf[i]]++] = static_cast<int>(i);
+  }
 
   MeshBuilder builder(true);
   const CustomModelTri* key = nullptr;
+  uint32_t keyRank = 0;
   const size_t vertexCount = vertices_.size();
+  // The corners welded so far, per model vertex, front and back faces
+  // (the back ones only once a two-sided triangle comes).
+  std::vector<WeldedCorner> front(vertexCount);
+  std::vector<WeldedCorner> back;
+  uint32_t generation = 1;
   for (int index : order) {
     const CustomModelTri& tri = triangles_[static_cast<size_t>(index)];
     if (static_cast<size_t>(tri.v[0]) >= vertexCount || static_cast<size_t>(tri.v[1]) >= vertexCount ||
@@ -303,25 +371,39 @@ void CustomModel::BuildMeshes(std::vector<CustomModelMesh>& out) const {
         tri.v[2] < 0) {
       continue;
     }
-    if (key == nullptr || !SameMaterialKey(*key, tri) ||
+    const uint32_t rank = keyOf[static_cast<size_t>(index)];
+    if (key == nullptr || rank != keyRank ||
         builder.VertexCount() > static_cast<size_t>(kMaxMeshSize) ||
         builder.TriangleCount() > static_cast<size_t>(kMaxMeshSize)) {
-      if (key != nullptr) FlushBuilder(builder, *key, out);
+      if (key != nullptr) {
+        FlushBuilder(builder, *key, out);
+        ++generation;
+      }
       key = &tri;
+      keyRank = rank;
     }
     Vertex corners[3];
+    uint32_t at[3];
     for (int c = 0; c < 3; ++c) {
       const size_t k = static_cast<size_t>(c);
-      corners[c] = MakeVertex(vertices_[static_cast<size_t>(tri.v[k])], tri.normal[k], tri.uv[k]);
+      const size_t vertex = static_cast<size_t>(tri.v[k]);
+      corners[c] = MakeVertex(vertices_[vertex], tri.normal[k], tri.uv[k]);
+      at[c] = AddCorner(builder, front, vertex, corners[c], generation);
     }
-    builder.AddTriangle(corners[0], corners[1], corners[2]);
+    builder.AddIndices(at[0], at[1], at[2]);
     if (tri.twoSided) {
-      for (Vertex& v : corners) {
+      if (back.empty()) back.resize(vertexCount);
+      for (int c = 0; c < 3; ++c) {
+        Vertex& v = corners[c];
         v.nx = -v.nx;
         v.ny = -v.ny;
         v.nz = -v.nz;
       }
-      builder.AddTriangle(corners[2], corners[1], corners[0]);
+      for (int c = 2; c >= 0; --c) {
+        at[c] = AddCorner(builder, back, static_cast<size_t>(tri.v[static_cast<size_t>(c)]),
+                          corners[c], generation);
+      }
+      builder.AddIndices(at[2], at[1], at[0]);
     }
   }
   if (key != nullptr) FlushBuilder(builder, *key, out);
@@ -345,10 +427,16 @@ void CustomModel::Rebuild() {
   // cleared after each fill where it went: the seed and the neighbours of
   // the triangles it took (every triangle it looked at is one of them).
   std::vector<char> visited(triangles_.size(), 0);
+  // Every fill compares planes with its seed's: each triangle's plane is
+  // worked out once.
+  std::vector<TrianglePlane> planes(triangles_.size());
+  for (size_t i = 0; i < triangles_.size(); ++i) {
+    GetTrianglePlane(static_cast<int>(i), planes[i].normal, planes[i].d);
+  }
   for (size_t i = 0; i < triangles_.size(); ++i) {
     if (assigned[i]) continue;
     std::vector<int> polygon;
-    CollectPolygon(visited, map, static_cast<int>(i), polygon, true, &assigned);
+    CollectPolygon(visited, map, static_cast<int>(i), polygon, true, &assigned, &planes);
     visited[i] = 0;
     for (int t : polygon) {
       for (int32_t v : triangles_[static_cast<size_t>(t)].v) {
@@ -445,13 +533,24 @@ void CustomModel::GetTrianglePlane(int triangle, Point3& normal, float& d) const
 void CustomModel::CollectPolygon(std::vector<char>& visited,
                                  const std::vector<std::vector<int>>& map, int seed,
                                  std::vector<int>& out, bool coplanar,
-                                 const std::vector<char>* excluded) const {
+                                 const std::vector<char>* excluded,
+                                 const std::vector<TrianglePlane>* planes) const {
   const size_t count = triangles_.size();
   if (seed < 0 || static_cast<size_t>(seed) >= count) return;
   if (visited.size() < count) visited.resize(count, 0);
+  if (planes != nullptr && planes->size() != count) planes = nullptr;
+  const auto planeOf = [this, planes](int t, Point3& normal, float& d) {
+    if (planes != nullptr) {
+      const TrianglePlane& plane = (*planes)[static_cast<size_t>(t)];
+      normal = plane.normal;
+      d = plane.d;
+    } else {
+      GetTrianglePlane(t, normal, d);
+    }
+  };
   Point3 seedNormal;
   float seedD = 0.0f;
-  GetTrianglePlane(seed, seedNormal, seedD);
+  planeOf(seed, seedNormal, seedD);
   const QString& seedTexture = triangles_[static_cast<size_t>(seed)].texture;
   const auto isExcluded = [excluded](int t) {
     return excluded != nullptr && static_cast<size_t>(t) < excluded->size() &&
@@ -472,7 +571,7 @@ void CustomModel::CollectPolygon(std::vector<char>& visited,
     if (accept && coplanar) {
       Point3 normal;
       float d = 0.0f;
-      GetTrianglePlane(t, normal, d);
+      planeOf(t, normal, d);
       const float dot = seedNormal.x * normal.x + seedNormal.y * normal.y + seedNormal.z * normal.z;
       accept = dot > 0.96f && std::fabs(d - seedD) < 1.0f;
     }

@@ -277,11 +277,17 @@ class CustomModel : public Object {
 
   // For every vertex, the triangles that use it, ascending.
   void BuildVertexTriangleMap(std::vector<std::vector<int>>& out) const;
-  // The flood fill of a polygon from the seed (see the .cpp).
+  // The plane of a triangle in world space (GetTrianglePlane).
+  struct TrianglePlane {
+    Point3 normal;
+    float d = 0.0f;
+  };
+  // The flood fill of a polygon from the seed (see the .cpp). planes, when
+  // given, holds GetTrianglePlane of every triangle.
   void CollectPolygon(std::vector<char>& visited, const std::vector<std::vector<int>>& map,
                       int seed, std::vector<int>& out, bool coplanar,
-                      const std::vector<char>* excluded) const;
-  // The plane of a triangle in world space.
+                      const std::vector<char>* excluded,
+                      const std::vector<TrianglePlane>* planes = nullptr) const;
   void GetTrianglePlane(int triangle, Point3& normal, float& d) const;
 
   // ---- Shaders and materials.

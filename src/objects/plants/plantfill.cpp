@@ -239,6 +239,7 @@ void PlantFill::PlacePlants() {
   const bool jitter = seed_ != 0 && !spaceEvenly_;
   // The copies of a kind share its symbol picture: looked up once.
   const Plant::SymbolLookupScope symbolLookups;
+  PlantKinds::TemplateCopies copies;
   for (int r = 0; r < grid.rows; ++r) {
     for (int c = 0; c < grid.columns; ++c) {
       if (grid.Outside(r, c)) continue;
@@ -260,7 +261,7 @@ void PlantFill::PlacePlants() {
       // stands exactly where the point was found inside.
       const Point3 position(originX + (static_cast<float>(c) + dx) * spacing, 0.0f,
                             originZ + (static_cast<float>(r) + dz) * spacing);
-      Plant* plant = PlantKinds::CloneTemplate(source);
+      Plant* plant = copies.Copy(source);
       // The mirror and the heading are drawn also for a copy that could not
       // be made, so that the other plants keep their looks.
       const bool flip = RandomInt(0, 1) == 0;

@@ -131,14 +131,31 @@ QString PlantKinds::AssetNames() const {
 
 // ---- The placed plants.
 
-Plant* PlantKinds::CloneTemplate(const Plant& source) {
-  Object* copy = CloneObject(source);
+namespace {
+
+// A copy made of a template, kept only when it is a plant.
+Plant* AsPlantCopy(Object* copy) {
   if (!copy) return nullptr;
   if (!copy->IsKindOf(kClassPlant)) {
     if (ControlTable* table = ControlTable::Current()) table->DestroyControl(copy);
     return nullptr;
   }
   return static_cast<Plant*>(copy);
+}
+
+}  // namespace
+
+Plant* PlantKinds::CloneTemplate(const Plant& source) { return AsPlantCopy(CloneObject(source)); }
+
+PlantKinds::TemplateCopies::TemplateCopies() = default;
+PlantKinds::TemplateCopies::~TemplateCopies() = default;
+
+Plant* PlantKinds::TemplateCopies::Copy(const Plant& source) {
+  for (auto& [plant, text] : texts_) {
+    if (plant == &source) return AsPlantCopy(text->MakeCopy());
+  }
+  texts_.emplace_back(&source, std::make_unique<ObjectCopier>(source));
+  return AsPlantCopy(texts_.back().second->MakeCopy());
 }
 
 void PlantKinds::Append(Plant* plant) {

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/control.h"
@@ -23,6 +25,7 @@
 class BlobList;
 class LMapMgr;
 class Object;
+class ObjectCopier;
 class PersistStream;
 class Plant;
 class PropRecordList;
@@ -103,6 +106,21 @@ class PlantKinds {
   // A copy of the template (CloneObject); the caller places it and hands it
   // to Append. Null when it cannot be made.
   static Plant* CloneTemplate(const Plant& source);
+  // Copies of templates for one placement: the same plants CloneTemplate
+  // makes, but each template's text is written once, at its first copy,
+  // and read again for the others. The templates must not change while it
+  // is in use.
+  class TemplateCopies {
+   public:
+    TemplateCopies();
+    ~TemplateCopies();
+    TemplateCopies(const TemplateCopies&) = delete;
+    TemplateCopies& operator=(const TemplateCopies&) = delete;
+    Plant* Copy(const Plant& source);
+
+   private:
+    std::vector<std::pair<const Plant*, std::unique_ptr<ObjectCopier>>> texts_;
+  };
   void Append(Plant* plant);
   // Deletes the plant at the index at once (the list keeps its order).
   void DestroyAt(int index);
