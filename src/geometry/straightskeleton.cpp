@@ -1095,13 +1095,16 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
 
 namespace {
 
-// Grid cells sorted by cell, then by the item they hold.
-template <class Cell>
-bool CellBefore(const Cell& a, const Cell& b) {
-  if (a.cx != b.cx) return a.cx < b.cx;
-  if (a.cz != b.cz) return a.cz < b.cz;
-  return a.arc < b.arc;
-}
+// Grid cells sorted by cell, then by the item they hold (an object, so
+// that the sorts and searches inline it).
+struct CellOrder {
+  template <class Cell>
+  bool operator()(const Cell& a, const Cell& b) const {
+    if (a.cx != b.cx) return a.cx < b.cx;
+    if (a.cz != b.cz) return a.cz < b.cz;
+    return a.arc < b.arc;
+  }
+};
 
 // Calls visit(item) for the items of the sorted cells in the three by three
 // cells around (x, z): every item whose point is similar to (x, z) is among
@@ -1113,8 +1116,8 @@ void ForNearCells(const std::vector<Cell>& cells, double x, double z, Visit&& vi
   for (int64_t dx = -1; dx <= 1; ++dx) {
     Cell lo{cx + dx, cz - 1, std::numeric_limits<int32_t>::min()};
     Cell hi{cx + dx, cz + 1, std::numeric_limits<int32_t>::max()};
-    auto begin = std::lower_bound(cells.begin(), cells.end(), lo, CellBefore<Cell>);
-    auto end = std::upper_bound(begin, cells.end(), hi, CellBefore<Cell>);
+    auto begin = std::lower_bound(cells.begin(), cells.end(), lo, CellOrder{});
+    auto end = std::upper_bound(begin, cells.end(), hi, CellOrder{});
     for (auto it = begin; it != end; ++it) visit(it->arc);
   }
 }
@@ -1157,7 +1160,7 @@ void CStraightSkeleton::MergeCreatedVertices() {
     for (int32_t i = first; i < count; ++i) {
       cells.push_back({CellOf(vertices_[i].position.x), CellOf(vertices_[i].position.z), i});
     }
-    std::sort(cells.begin(), cells.end(), CellBefore<EndCell>);
+    std::sort(cells.begin(), cells.end(), CellOrder{});
     std::vector<int32_t> near;
     for (int32_t i = first; i < count; ++i) {
       if (keptAs[i] != i) continue;
@@ -1248,7 +1251,7 @@ bool CStraightSkeleton::LinkFaces(const std::vector<SkeletonPoint>& outline) {
         endCells_.push_back({CellOf(p.x), CellOf(p.z), arc.index});
       }
     }
-    std::sort(endCells_.begin(), endCells_.end(), CellBefore<EndCell>);
+    std::sort(endCells_.begin(), endCells_.end(), CellOrder{});
   }
   fans_.assign(vertices_.size(), Fan{});
   fanArcs_.clear();
@@ -1413,7 +1416,47 @@ int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Poi
   auto all = [&](auto&& visit) {
     for (size_t k = 0; k < fanCount; ++k) visit(k);
   };
-  if (fan.angleCount == 0) return pick(all);
+  if (fan.angleCount == 0) {
+    // The same pick on a pseudo-angle that rises with the score, where that
+    // decides it: every arc away from the reversal to the left (so that its
+    // score is plainly above kMinTurnScore), and every comparison made
+    // plainly apart. The pseudo-angle steps are at most the angle steps, so
+    // arcs kFastGap apart in it are more than kTurnTie apart in score.
+    constexpr double kFastGap = 1.0e-5;
+    int32_t best = -1;
+    double bestTurn = 0.0;
+    bool decided = true;
+    for (size_t k = 0; k < fanCount && decided; ++k) {
+      int32_t c = fanArcs[k];
+      if (c == r) continue;
+      const Point3d& f = vertices_[fanFar[k]].position;
+      double wx = f.x - end.x;
+      double wz = f.z - end.z;
+      double y = wz * vx - vz * wx;
+      double x = vx * wx + vz * wz;
+      double ax = std::fabs(x);
+      double ay = std::fabs(y);
+      // score = pi - atan2(y, x); near x < 0, y = 0 it is near 0 or 2 pi.
+      if (!(ax + ay > 0.0) || (x < 0.0 && ay <= 1.0e-3 * ax)) {
+        decided = false;
+        break;
+      }
+      // The diamond angle of (x, y) in (-2, 2], rising with atan2(y, x).
+      double diamond = x >= 0.0 ? ay / (ax + ay) : 1.0 + ax / (ax + ay);
+      double turn = y >= 0.0 ? -diamond : diamond;
+      if (best < 0) {
+        best = c;
+        bestTurn = turn;
+      } else if (std::fabs(turn - bestTurn) <= kFastGap) {
+        decided = false;
+      } else if (turn > bestTurn) {
+        best = c;
+        bestTurn = turn;
+      }
+    }
+    if (decided) return best;
+    return pick(all);
+  }
   const auto* byAngle = fanAngles_.data() + fan.angleBegin;
 
   // The winner turns furthest right, so it lies just past the reversed
