@@ -657,20 +657,47 @@ void CStraightSkeleton::QueueEvents(int32_t vi, bool edges, bool splits,
         distance = kInfinity;
         return c;
       }
-      c.y = EdgeHeight(edge, otherEdge, c);
       distance = PlanDistance(v.position, c);
-      if (!std::isfinite(distance) || !std::isfinite(c.y)) {
+      if (!std::isfinite(distance)) {
         distance = kInfinity;
         return Infinite();
       }
       return c;
     };
+    // The height of a crossing; one whose height is not finite counts as
+    // none.
+    auto raise = [&](Point3d& c, const SkeletonRay& edge, const SkeletonRay& otherEdge,
+                     double& distance) {
+      if (AtInfinity(c)) return;
+      c.y = EdgeHeight(edge, otherEdge, c);
+      if (!std::isfinite(c.y)) {
+        distance = kInfinity;
+        c = Infinite();
+      }
+    };
     double dL, dR;
     Point3d left = candidate(p, v.leftEdge, v.rightEdge, dL);
     Point3d right = candidate(n, v.rightEdge, v.leftEdge, dR);
+    // Only the nearer crossing needs its height: should that height not be
+    // finite, the other one's is taken and the two compared again (a
+    // farther crossing whose height is not finite stays the farther).
+    bool leftFirst = AtLeast(dR, dL);
+    if (leftFirst) {
+      raise(left, v.leftEdge, v.rightEdge, dL);
+    } else {
+      raise(right, v.rightEdge, v.leftEdge, dR);
+    }
+    if ((leftFirst ? dL : dR) == kInfinity) {
+      if (leftFirst) {
+        raise(right, v.rightEdge, v.leftEdge, dR);
+      } else {
+        raise(left, v.leftEdge, v.rightEdge, dL);
+      }
+      leftFirst = AtLeast(dR, dL);
+    }
     SkeletonEvent event;
     event.kind = 0;
-    if (AtLeast(dR, dL)) {
+    if (leftFirst) {
       event.point = left;
       event.leftVertex = v.prev;
       event.rightVertex = vi;
@@ -1257,19 +1284,31 @@ bool CStraightSkeleton::LinkFaces(const std::vector<SkeletonPoint>& outline) {
   fanArcs_.clear();
   fanFar_.clear();
   fanAngles_.clear();
+  if (scanArcs_) BuildLoneFans();
 
   for (size_t i = 0; i < n; ++i) {
     Point3d from{outline[i].x, 0.0, outline[i].z};
     Point3d target{outline[(i + 1) % n].x, 0.0, outline[(i + 1) % n].z};
     // The first arc in list order from this point to the next.
     int32_t start = -1;
-    ForArcsNear(from.x, from.z, [&](int32_t a) {
-      const SkeletonArc& arc = arcs_[a];
-      if ((start < 0 || a < start) && SamePlan(vertices_[arc.lower].position, from) &&
-          SamePlan(vertices_[arc.higher].position, target)) {
-        start = a;
+    if (scanArcs_) {
+      for (size_t a = 0; a < arcEnds_.size(); ++a) {
+        const ArcEnds& e = arcEnds_[a];
+        if (Similar(e.lowerX, from.x) && Similar(e.lowerZ, from.z) &&
+            Similar(e.higherX, target.x) && Similar(e.higherZ, target.z)) {
+          start = static_cast<int32_t>(a);
+          break;
+        }
       }
-    });
+    } else {
+      ForArcsNear(from.x, from.z, [&](int32_t a) {
+        const SkeletonArc& arc = arcs_[a];
+        if ((start < 0 || a < start) && SamePlan(vertices_[arc.lower].position, from) &&
+            SamePlan(vertices_[arc.higher].position, target)) {
+          start = a;
+        }
+      });
+    }
     if (start < 0) return false;
     faceStart_[i] = start;
 
@@ -1357,19 +1396,80 @@ CStraightSkeleton::Fan CStraightSkeleton::FanAt(int32_t endVertex) const {
     }
   }
   fan.count = static_cast<int32_t>(fanArcs_.size()) - fan.begin;
-  if (static_cast<size_t>(fan.count) > kSmallFan) {
-    // Where many arcs meet (the centre of a regular outline), the arcs are
-    // also kept sorted by their plan direction, so that a walk through the
-    // point looks only at the arcs next to the way it came in.
-    fan.angleBegin = static_cast<int32_t>(fanAngles_.size());
-    fan.angleCount = fan.count;
-    for (int32_t k = 0; k < fan.count; ++k) {
-      const Point3d& f = vertices_[fanFar_[fan.begin + k]].position;
-      fanAngles_.push_back({std::atan2(f.z - end.z, f.x - end.x), k});
-    }
-    std::sort(fanAngles_.begin() + fan.angleBegin, fanAngles_.end());
-  }
+  SortLargeFan(fan, end);
   return fan;
+}
+
+void CStraightSkeleton::SortLargeFan(Fan& fan, const Point3d& end) const {
+  if (static_cast<size_t>(fan.count) <= kSmallFan) return;
+  // Where many arcs meet (the centre of a regular outline), the arcs are
+  // also kept sorted by their plan direction, so that a walk through the
+  // point looks only at the arcs next to the way it came in.
+  fan.angleBegin = static_cast<int32_t>(fanAngles_.size());
+  fan.angleCount = fan.count;
+  for (int32_t k = 0; k < fan.count; ++k) {
+    const Point3d& f = vertices_[fanFar_[fan.begin + k]].position;
+    fanAngles_.push_back({std::atan2(f.z - end.z, f.x - end.x), k});
+  }
+  std::sort(fanAngles_.begin() + fan.angleBegin, fanAngles_.end());
+}
+
+void CStraightSkeleton::BuildLoneFans() {
+  // The arc ends, and which of them stand apart: no other end's point is
+  // similar to theirs. Found by x order: similar points lie within the
+  // tolerance of each other in x.
+  std::vector<int32_t>& ends = candidates_;
+  ends.clear();
+  std::vector<int32_t>& slot = keptAs_;  // the end's fan size, then its fill place
+  slot.assign(vertices_.size(), 0);
+  for (const SkeletonArc& arc : arcs_) {
+    for (int32_t u : {arc.lower, arc.higher}) {
+      if (slot[u]++ == 0) ends.push_back(u);
+    }
+  }
+  std::sort(ends.begin(), ends.end(), [this](int32_t a, int32_t b) {
+    return vertices_[a].position.x < vertices_[b].position.x;
+  });
+  std::vector<uint8_t>& crowded = crowdedScratch_;
+  crowded.assign(vertices_.size(), 0);
+  for (size_t i = 0; i < ends.size(); ++i) {
+    const Point3d& p = vertices_[ends[i]].position;
+    for (size_t j = i + 1; j < ends.size(); ++j) {
+      const Point3d& q = vertices_[ends[j]].position;
+      if (!(q.x - p.x < kSkeletonEpsilon)) break;
+      if (Similar(p.x, q.x) && Similar(p.z, q.z)) crowded[ends[i]] = crowded[ends[j]] = 1;
+    }
+  }
+  // A lone end's fan is the arcs that end at its own vertex, in list order
+  // (the far end of each is the other one), less those whose far end lies
+  // on it exactly: what FanAt finds for it. Crowded ends are left to FanAt.
+  int32_t total = 0;
+  for (int32_t u : ends) {
+    if (crowded[u]) continue;
+    Fan& fan = fans_[u];
+    fan.begin = total;
+    fan.count = 0;
+    total += slot[u];
+  }
+  fanArcs_.resize(static_cast<size_t>(total));
+  fanFar_.resize(static_cast<size_t>(total));
+  for (const SkeletonArc& arc : arcs_) {
+    for (int side = 0; side < 2; ++side) {
+      int32_t u = side == 0 ? arc.lower : arc.higher;
+      int32_t far = side == 0 ? arc.higher : arc.lower;
+      if (crowded[u]) continue;
+      const Point3d& end = vertices_[u].position;
+      const Point3d& f = vertices_[far].position;
+      if (f.x - end.x == 0.0 && f.z - end.z == 0.0) continue;
+      Fan& fan = fans_[u];
+      fanArcs_[fan.begin + fan.count] = arc.index;
+      fanFar_[fan.begin + fan.count] = far;
+      ++fan.count;
+    }
+  }
+  for (int32_t u : ends) {
+    if (!crowded[u]) SortLargeFan(fans_[u], vertices_[u].position);
+  }
 }
 
 int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Point3d& other) const {

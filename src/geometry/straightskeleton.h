@@ -245,6 +245,11 @@ class CStraightSkeleton {
     int32_t angleCount = 0;
   };
   Fan FanAt(int32_t endVertex) const;
+  // Sorts a fan of many arcs by direction.
+  void SortLargeFan(Fan& fan, const Point3d& end) const;
+  // Builds at once, when scanArcs_, the fans of the arc ends whose points
+  // no other end's point is similar to.
+  void BuildLoneFans();
   int32_t NextArcAround(int32_t r, int32_t endVertex, const Point3d& other) const;
   bool FacesTile(const std::vector<SkeletonPoint>& outline) const;
   // Calls visit(arc) for arcs among which are all those with an end
@@ -296,6 +301,7 @@ class CStraightSkeleton {
   // True when the face linking looks at every arc instead of endCells_.
   bool scanArcs_ = false;
   std::vector<int32_t> keptAs_;
+  std::vector<uint8_t> crowdedScratch_;
   mutable std::vector<Point3d> ringScratch_;
   std::vector<int32_t> faceStart_;
   mutable std::vector<int32_t> candidates_;
