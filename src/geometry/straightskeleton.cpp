@@ -150,15 +150,29 @@ Point3d CrossLines(const SkeletonRay& a, const SkeletonRay& b) {
 // The slope-weighted bisector of an input corner: `toPrev` and `toNext`
 // are the directions toward the neighbouring points, `slopeLeft` the slope
 // of the edge arriving at the corner, `slopeRight` that of its own edge.
-SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, double slopeLeft,
-                             double slopeRight) {
+// A ray whose slope's tangent is known.
+SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double tangent,
+                    bool isRay) {
+  SkeletonRay r;
+  r.origin = origin;
+  r.angle = NormalizeAngle(angle);
+  r.slope = slope;
+  r.tangent = tangent;
+  r.isRay = isRay;
+  r.dirX = std::cos(r.angle);
+  r.dirZ = std::sin(r.angle);
+  return r;
+}
+
+SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, double tanLeft,
+                             double tanRight) {
   double d = toNext - toPrev;
-  double a = std::atan(std::sin(d) / (std::cos(d) + std::tan(slopeLeft) / std::tan(slopeRight)));
+  double a = std::atan(std::sin(d) / (std::cos(d) + tanLeft / tanRight));
   double b = NormalizeAngle(toPrev + a);
   // The rise along the bisector: the left edge's slope times the sideways
   // distance per unit along the bisector. Taken by magnitude, because the
   // direction fix below may turn the bisector half round.
-  double slope = std::atan(std::fabs(std::sin(a)) * std::tan(slopeLeft));
+  double slope = std::atan(std::fabs(std::sin(a)) * tanLeft);
   // The arc tangent leaves the bisector or its opposite: keep the one
   // inside the wedge from toPrev (turning toward increasing angles) to
   // toNext. Decided exactly: at a corner within a hair of straight, with
@@ -178,7 +192,9 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
 // A gable's slope (exactly pi/2 on input) is taken as kGableSlope.
 double WorkingSlope(double slope) { return slope < kGableSlope ? slope : kGableSlope; }
 
-SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points, size_t i) {
+// `tangents` holds the tangent of each point's working slope.
+SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points,
+                           const std::vector<double>& tangents, size_t i) {
   size_t n = points.size();
   const SkeletonPoint& here = points[i];
   const SkeletonPoint& prev = points[(i + n - 1) % n];
@@ -192,9 +208,11 @@ SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points, size_t i) {
   v.position = p;
   double toPrev = Direction(p, pp);
   double toNext = Direction(p, pn);
-  v.bisector = WeightedBisector(p, toPrev, toNext, prevSlope, hereSlope);
-  v.leftEdge = SkeletonRay::Make(p, toPrev, prevSlope, false);
-  v.rightEdge = SkeletonRay::Make(p, toNext, hereSlope, false);
+  const double prevTangent = tangents[(i + n - 1) % n];
+  const double hereTangent = tangents[i];
+  v.bisector = WeightedBisector(p, toPrev, toNext, prevTangent, hereTangent);
+  v.leftEdge = MakeRay(p, toPrev, prevSlope, prevTangent, false);
+  v.rightEdge = MakeRay(p, toNext, hereSlope, hereTangent, false);
   return v;
 }
 
@@ -292,15 +310,7 @@ bool SkeletonEventAfterSplitsFirst(const SkeletonEvent& a, const SkeletonEvent& 
 // --- SkeletonRay -------------------------------------------------------------
 
 SkeletonRay SkeletonRay::Make(const Point3d& origin, double angle, double slope, bool isRay) {
-  SkeletonRay r;
-  r.origin = origin;
-  r.angle = NormalizeAngle(angle);
-  r.slope = slope;
-  r.tangent = std::tan(slope);
-  r.isRay = isRay;
-  r.dirX = std::cos(r.angle);
-  r.dirZ = std::sin(r.angle);
-  return r;
+  return MakeRay(origin, angle, slope, std::tan(slope), isRay);
 }
 
 SkeletonRay SkeletonRay::Reversed() const {
@@ -493,8 +503,13 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   for (const std::vector<SkeletonPoint>& contour : contours) {
     size_t n = contour.size();
     size_t first = vertices_.size();
+    std::vector<double>& tangents = slopeTangents_;
+    tangents.clear();
+    if (valid) {
+      for (const SkeletonPoint& p : contour) tangents.push_back(std::tan(WorkingSlope(p.slope)));
+    }
     for (size_t i = 0; i < n; ++i) {
-      Store(valid ? FromOutline(contour, i) : SkeletonVertex{});
+      Store(valid ? FromOutline(contour, tangents, i) : SkeletonVertex{});
       if (!valid) vertices_.back().position = {contour[i].x, contour[i].y, contour[i].z};
       if (i >= 1) {
         SkeletonArc arc;

@@ -302,6 +302,7 @@ class CStraightSkeleton {
   bool scanArcs_ = false;
   std::vector<int32_t> keptAs_;
   std::vector<uint8_t> crowdedScratch_;
+  std::vector<double> slopeTangents_;
   mutable std::vector<Point3d> ringScratch_;
   std::vector<int32_t> faceStart_;
   mutable std::vector<int32_t> candidates_;
