@@ -1168,7 +1168,7 @@ void ForNearCells(const std::vector<Cell>& cells, double x, double z, Visit&& vi
 // looking at every one, not through grid cells: the cells' sort costs more
 // than the look. Both ways find the same points, in the same order.
 constexpr int32_t kFewVertices = 32;
-constexpr size_t kFewArcs = 64;
+constexpr size_t kFewArcs = 512;
 
 }  // namespace
 
