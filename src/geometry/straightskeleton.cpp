@@ -268,7 +268,7 @@ double SignedArea(const std::vector<Point3d>& ring) {
   size_t n = ring.size();
   for (size_t i = 0; i < n; ++i) {
     const Point3d& a = ring[i];
-    const Point3d& b = ring[(i + 1) % n];
+    const Point3d& b = ring[i + 1 < n ? i + 1 : 0];
     area += a.x * b.z - b.x * a.z;
   }
   return area / 2.0;
