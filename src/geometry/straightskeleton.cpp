@@ -399,15 +399,16 @@ const std::vector<SkeletonArc>& CStraightSkeleton::Compute(
   return arcs_;
 }
 
-int32_t CStraightSkeleton::Store(SkeletonVertex vertex) {
-  vertex.index = static_cast<int32_t>(vertices_.size());
-  reaches_.push_back({vertex.position.x, vertex.position.z, BlockingReach(vertex), vertex.index});
+int32_t CStraightSkeleton::Store(const SkeletonVertex& vertex) {
+  const auto index = static_cast<int32_t>(vertices_.size());
+  reaches_.push_back({vertex.position.x, vertex.position.z, BlockingReach(vertex), index});
   ownerNext_.push_back(-1);
   if (vertex.rightId >= 0 && static_cast<size_t>(vertex.rightId) < ownerFirst_.size()) {
-    AddOwner(vertex.rightId, vertex.index);
+    AddOwner(vertex.rightId, index);
   }
   vertices_.push_back(vertex);
-  return vertex.index;
+  vertices_.back().index = index;
+  return index;
 }
 
 void CStraightSkeleton::AddOwner(int32_t edge, int32_t vertex) {
@@ -431,8 +432,16 @@ void CStraightSkeleton::Queue(const SkeletonEvent& event) {
   SkeletonEvent e = event;
   e.sequence = sequence_++;
   queue_.push_back(e);
-  std::push_heap(queue_.begin(), queue_.end(),
-                 splitsFirst_ ? SkeletonEventAfterSplitsFirst : SkeletonEventAfter);
+  // The orders as objects, so that the heap's steps inline them.
+  if (splitsFirst_) {
+    std::push_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+      return SkeletonEventAfterSplitsFirst(a, b);
+    });
+  } else {
+    std::push_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+      return SkeletonEventAfter(a, b);
+    });
+  }
 }
 
 void CStraightSkeleton::ProcessEvents(std::vector<std::vector<SkeletonPoint>>& contours) {
@@ -588,8 +597,15 @@ bool CStraightSkeleton::RunEvents() {
       queue_.clear();
       return false;
     }
-    std::pop_heap(queue_.begin(), queue_.end(),
-                  splitsFirst_ ? SkeletonEventAfterSplitsFirst : SkeletonEventAfter);
+    if (splitsFirst_) {
+      std::pop_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+        return SkeletonEventAfterSplitsFirst(a, b);
+      });
+    } else {
+      std::pop_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+        return SkeletonEventAfter(a, b);
+      });
+    }
     SkeletonEvent e = queue_.back();
     queue_.pop_back();
     int32_t a = e.leftVertex;

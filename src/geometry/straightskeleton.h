@@ -186,7 +186,7 @@ class CStraightSkeleton {
   // again with splits first when that leaves the wavefront unsolved.
   void RunBothOrders(std::vector<std::vector<SkeletonPoint>>& contours);
   void RunContours(std::vector<std::vector<SkeletonPoint>>& contours);
-  int32_t Store(SkeletonVertex vertex);
+  int32_t Store(const SkeletonVertex& vertex);
   // Appends `vertex` to the vertices whose right edge is `edge`.
   void AddOwner(int32_t edge, int32_t vertex);
   void AppendArc(int32_t lower, int32_t higher);
