@@ -193,8 +193,8 @@ struct Segment {
 #if defined(__SSE2__)
     start4 = _mm_setr_ps(start[0], start[1], start[2], 0.0f);
     inverse4 = _mm_setr_ps(inverse[0], inverse[1], inverse[2], 0.0f);
-    const auto near = [this](int a) { return lowIsNear[a] ? -1 : 0; };
-    lowIsNear4 = _mm_castsi128_ps(_mm_setr_epi32(near(0), near(1), near(2), 0));
+    const auto lane = [this](int a) { return lowIsNear[a] ? -1 : 0; };
+    lowIsNear4 = _mm_castsi128_ps(_mm_setr_epi32(lane(0), lane(1), lane(2), 0));
 #endif
   }
 
@@ -518,8 +518,9 @@ bool TriangleTree::IntersectRay(const Vertex* vertices, const uint16_t*, int ver
     const int metParts = segment.MeetsParts(node, enters);
     for (int k = 0; k < kWidth; ++k) {
       const Slot& child = node.child[k];
+      if (!(metParts & (1 << k))) continue;
       const float tEnter = enters[k];
-      if (!(metParts & (1 << k)) || beyondBest(tEnter)) continue;
+      if (beyondBest(tEnter)) continue;
       parts[met] = {child.index, child.count, tEnter, 0, entry.depth + 1};
       along[met] = direction.Dot(child.box.min + child.box.max);
       ++met;
