@@ -4,10 +4,14 @@
 // edges, every edge at 45 degrees (the reference computes the unweighted
 // skeleton, which is the roof of equal slopes).
 //
-// Before timing, both faces are built once and compared (up to 1,000
-// edges): face counts and the face areas, sorted, must agree. After the
-// runs a table prints each time, the ratio reference / ours and how each
-// grows with n (the exponent k in t ~ n^k between neighbouring sizes).
+// Both faces are compared: face counts and the face areas, sorted, must
+// agree. Up to 1,000 edges they are built once before timing; at 5,000
+// edges the faces of the reference's one timed run are compared after it.
+// After the runs a table prints each time, the ratio reference / ours and
+// how each grows with n (the exponent k in t ~ n^k between neighbouring
+// sizes). Times are medians: of the repetitions under
+// --benchmark_repetitions (the "median" aggregate when only aggregates
+// are reported), and both sides of a ratio come from the same run.
 //
 // The reference takes seconds on the regular polygon and tens of seconds
 // on the star of 1,000 edges; at 5,000 edges it runs once, and the star of
@@ -102,9 +106,8 @@ Polygon ReferencePolygon(const std::vector<SkeletonPoint>& outline) {
   return polygon;
 }
 
-std::vector<double> ReferenceFaceAreas(const std::vector<SkeletonPoint>& outline) {
-  Polygon polygon = ReferencePolygon(outline);
-  auto skeleton = CGAL::create_interior_straight_skeleton_2(polygon);
+template <class SkeletonPointer>
+std::vector<double> ReferenceFaceAreas(const SkeletonPointer& skeleton) {
   std::vector<double> areas;
   if (!skeleton) return areas;
   for (auto f = skeleton->faces_begin(); f != skeleton->faces_end(); ++f) {
@@ -130,10 +133,10 @@ std::map<std::string, Check> checks;
 
 std::string CaseName(Shape shape, int n) { return std::string(kShapeNames[shape]) + "/" + std::to_string(n); }
 
-void CompareFaces(Shape shape, int n) {
+// Compares our faces with the reference's face areas.
+void CompareFaces(Shape shape, int n, std::vector<double> reference) {
   std::vector<SkeletonPoint> outline = MakeOutline(shape, n);
   std::vector<double> ours = OurFaceAreas(outline);
-  std::vector<double> reference = ReferenceFaceAreas(outline);
   Check check;
   check.ourFaces = ours.size();
   check.referenceFaces = reference.size();
@@ -148,6 +151,11 @@ void CompareFaces(Shape shape, int n) {
     check.ok = check.worstArea < 1e-9;
   }
   checks[CaseName(shape, n)] = check;
+}
+
+void CompareFaces(Shape shape, int n) {
+  Polygon polygon = ReferencePolygon(MakeOutline(shape, n));
+  CompareFaces(shape, n, ReferenceFaceAreas(CGAL::create_interior_straight_skeleton_2(polygon)));
 }
 
 void BM_Ours(benchmark::State& state) {
@@ -167,10 +175,18 @@ void BM_Reference(benchmark::State& state) {
   Shape shape = static_cast<Shape>(state.range(0));
   std::vector<SkeletonPoint> outline = MakeOutline(shape, static_cast<int>(state.range(1)));
   Polygon polygon = ReferencePolygon(outline);
+  decltype(CGAL::create_interior_straight_skeleton_2(polygon)) last;
   for (auto _ : state) {
     auto skeleton = CGAL::create_interior_straight_skeleton_2(polygon);
     benchmark::DoNotOptimize(skeleton.get());
     if (!skeleton) state.SkipWithError("no skeleton");
+    last = std::move(skeleton);
+  }
+  // The sizes not compared before the runs (the reference's single runs)
+  // are compared on the skeleton of the timed run, outside the timing.
+  std::string name = CaseName(shape, static_cast<int>(state.range(1)));
+  if (last && checks.find(name) == checks.end()) {
+    CompareFaces(shape, static_cast<int>(state.range(1)), ReferenceFaceAreas(last));
   }
   state.SetLabel(std::to_string(outline.size()) + " edges");
 }
@@ -199,20 +215,40 @@ BENCHMARK(BM_Reference)
       b->Iterations(1)->Unit(benchmark::kMillisecond);
     });
 
-// Collects the time of every run for the table at the end.
+// Collects the times of every case for the table at the end: the real
+// time of each repetition, and the median aggregate where the library
+// reports one (it is all there is under --benchmark_report_aggregates_only).
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
-      std::string name = run.benchmark_name();
+      if (run.error_occurred) continue;
+      std::string name = run.run_name.str();
       size_t suffix = name.find("/iterations:");
       if (suffix != std::string::npos) name.erase(suffix);
-      times[name] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians[name] = run.GetAdjustedRealTime();
+      } else if (run.iterations > 0) {
+        samples[name].push_back(run.GetAdjustedRealTime());
+      }
     }
   }
-  std::map<std::string, double> times;
+  // The median time of a case, or 0 when it did not run.
+  double Median(const std::string& name) const {
+    auto aggregate = medians.find(name);
+    if (aggregate != medians.end()) return aggregate->second;
+    auto found = samples.find(name);
+    if (found == samples.end() || found->second.empty()) return 0.0;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    size_t half = times.size() / 2;
+    return times.size() % 2 == 1 ? times[half] : (times[half - 1] + times[half]) / 2.0;
+  }
+
+ private:
+  std::map<std::string, double> medians;
+  std::map<std::string, std::vector<double>> samples;
 };
 
 double Exponent(double t1, double t2, int n1, int n2) {
@@ -246,7 +282,8 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-14s %8s %6s %12s %12s %9s %7s %7s  %s\n", "case", "faces", "ref", "ours ms",
+  std::printf("\nMedian real times; ref/ours is the ratio of the medians.\n");
+  std::printf("%-14s %8s %6s %12s %12s %9s %7s %7s  %s\n", "case", "faces", "ref", "ours ms",
               "ref ms", "ref/ours", "k ours", "k ref", "faces agree");
   for (int shape = 0; shape < 3; ++shape) {
     double lastOurs = 0, lastRef = 0;
@@ -254,13 +291,11 @@ int main(int argc, char** argv) {
     for (int n : kSizes) {
       std::string name = CaseName(static_cast<Shape>(shape), n);
       std::string args = std::to_string(shape) + "/" + std::to_string(n);
-      auto ours = reporter.times.find("BM_Ours/" + args);
-      auto ref = reporter.times.find("BM_Reference/" + args);
       auto found = checks.find(name);
       Check check = found == checks.end() ? Check{} : found->second;
       std::string agree = found == checks.end() ? "not compared" : check.ok ? "yes" : "NO";
-      double o = ours == reporter.times.end() ? 0.0 : ours->second;
-      double r = ref == reporter.times.end() ? 0.0 : ref->second;
+      double o = reporter.Median("BM_Ours/" + args);
+      double r = reporter.Median("BM_Reference/" + args);
       char kOurs[16] = "-", kRef[16] = "-";
       if (lastN > 0 && o > 0 && lastOurs > 0) std::snprintf(kOurs, sizeof kOurs, "%.2f", Exponent(lastOurs, o, lastN, n));
       if (lastN > 0 && r > 0 && lastRef > 0) std::snprintf(kRef, sizeof kRef, "%.2f", Exponent(lastRef, r, lastN, n));

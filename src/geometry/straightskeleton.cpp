@@ -52,7 +52,7 @@ double DistanceTo(const SkeletonRay& line, const Point3d& p) {
 }
 
 double HeightOver(const SkeletonRay& line, const Point3d& p) {
-  return DistanceTo(line, p) * std::tan(line.slope);
+  return DistanceTo(line, p) * line.tangent;
 }
 
 bool IsGable(const SkeletonRay& edge) { return !(edge.slope < kGableSlope); }
@@ -75,8 +75,8 @@ Point3d Facing(const SkeletonRay& a, const SkeletonRay& b) {
   const Point3d& ao = a.origin;
   const Point3d& bo = b.origin;
   if (!a.isRay || !b.isRay) return {(ao.x + bo.x) / 2.0, 0.0, (ao.z + bo.z) / 2.0};
-  double ta = std::tan(a.slope);
-  double tb = std::tan(b.slope);
+  double ta = a.tangent;
+  double tb = b.tangent;
   if (tb == 0.0) return Infinite();
   double k = ta / tb + 1.0;
   if (k == 0.0) return Infinite();
@@ -150,15 +150,29 @@ Point3d CrossLines(const SkeletonRay& a, const SkeletonRay& b) {
 // The slope-weighted bisector of an input corner: `toPrev` and `toNext`
 // are the directions toward the neighbouring points, `slopeLeft` the slope
 // of the edge arriving at the corner, `slopeRight` that of its own edge.
-SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, double slopeLeft,
-                             double slopeRight) {
+// A ray whose slope's tangent is known.
+SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double tangent,
+                    bool isRay) {
+  SkeletonRay r;
+  r.origin = origin;
+  r.angle = NormalizeAngle(angle);
+  r.slope = slope;
+  r.tangent = tangent;
+  r.isRay = isRay;
+  r.dirX = std::cos(r.angle);
+  r.dirZ = std::sin(r.angle);
+  return r;
+}
+
+SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, double tanLeft,
+                             double tanRight) {
   double d = toNext - toPrev;
-  double a = std::atan(std::sin(d) / (std::cos(d) + std::tan(slopeLeft) / std::tan(slopeRight)));
+  double a = std::atan(std::sin(d) / (std::cos(d) + tanLeft / tanRight));
   double b = NormalizeAngle(toPrev + a);
   // The rise along the bisector: the left edge's slope times the sideways
   // distance per unit along the bisector. Taken by magnitude, because the
   // direction fix below may turn the bisector half round.
-  double slope = std::atan(std::fabs(std::sin(a)) * std::tan(slopeLeft));
+  double slope = std::atan(std::fabs(std::sin(a)) * tanLeft);
   // The arc tangent leaves the bisector or its opposite: keep the one
   // inside the wedge from toPrev (turning toward increasing angles) to
   // toNext. Decided exactly: at a corner within a hair of straight, with
@@ -175,11 +189,18 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
   return SkeletonRay::Make(p, NormalizeAngle(b), slope, true);
 }
 
-SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points, size_t i) {
+// A gable's slope (exactly pi/2 on input) is taken as kGableSlope.
+double WorkingSlope(double slope) { return slope < kGableSlope ? slope : kGableSlope; }
+
+// `tangents` holds the tangent of each point's working slope.
+SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points,
+                           const std::vector<double>& tangents, size_t i) {
   size_t n = points.size();
   const SkeletonPoint& here = points[i];
   const SkeletonPoint& prev = points[(i + n - 1) % n];
   const SkeletonPoint& next = points[(i + 1) % n];
+  const double prevSlope = WorkingSlope(prev.slope);
+  const double hereSlope = WorkingSlope(here.slope);
   Point3d p{here.x, here.y, here.z};
   Point3d pp{prev.x, prev.y, prev.z};
   Point3d pn{next.x, next.y, next.z};
@@ -187,9 +208,11 @@ SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points, size_t i) {
   v.position = p;
   double toPrev = Direction(p, pp);
   double toNext = Direction(p, pn);
-  v.bisector = WeightedBisector(p, toPrev, toNext, prev.slope, here.slope);
-  v.leftEdge = SkeletonRay::Make(p, toPrev, prev.slope, false);
-  v.rightEdge = SkeletonRay::Make(p, toNext, here.slope, false);
+  const double prevTangent = tangents[(i + n - 1) % n];
+  const double hereTangent = tangents[i];
+  v.bisector = WeightedBisector(p, toPrev, toNext, prevTangent, hereTangent);
+  v.leftEdge = MakeRay(p, toPrev, prevSlope, prevTangent, false);
+  v.rightEdge = MakeRay(p, toNext, hereSlope, hereTangent, false);
   return v;
 }
 
@@ -245,7 +268,7 @@ double SignedArea(const std::vector<Point3d>& ring) {
   size_t n = ring.size();
   for (size_t i = 0; i < n; ++i) {
     const Point3d& a = ring[i];
-    const Point3d& b = ring[(i + 1) % n];
+    const Point3d& b = ring[i + 1 < n ? i + 1 : 0];
     area += a.x * b.z - b.x * a.z;
   }
   return area / 2.0;
@@ -287,14 +310,7 @@ bool SkeletonEventAfterSplitsFirst(const SkeletonEvent& a, const SkeletonEvent& 
 // --- SkeletonRay -------------------------------------------------------------
 
 SkeletonRay SkeletonRay::Make(const Point3d& origin, double angle, double slope, bool isRay) {
-  SkeletonRay r;
-  r.origin = origin;
-  r.angle = NormalizeAngle(angle);
-  r.slope = slope;
-  r.isRay = isRay;
-  r.dirX = std::cos(r.angle);
-  r.dirZ = std::sin(r.angle);
-  return r;
+  return MakeRay(origin, angle, slope, std::tan(slope), isRay);
 }
 
 SkeletonRay SkeletonRay::Reversed() const {
@@ -375,19 +391,33 @@ CStraightSkeleton::~CStraightSkeleton() = default;
 
 const std::vector<SkeletonArc>& CStraightSkeleton::Compute(
     const std::vector<SkeletonPoint>& outline) {
-  std::vector<std::vector<SkeletonPoint>> contours{outline};
-  ProcessEvents(contours);
+  // The one contour is kept for a second run as it is run the first time
+  // (RunContours removes its consecutive duplicates in place).
+  contours_.resize(1);
+  contours_[0].assign(outline.begin(), outline.end());
+  RunBothOrders(contours_);
   return arcs_;
 }
 
-int32_t CStraightSkeleton::Store(SkeletonVertex vertex) {
-  vertex.index = static_cast<int32_t>(vertices_.size());
-  reaches_.push_back({vertex.position.x, vertex.position.z, BlockingReach(vertex), vertex.index});
-  if (vertex.rightId >= 0 && static_cast<size_t>(vertex.rightId) < owners_.size()) {
-    owners_[vertex.rightId].push_back(vertex.index);
+int32_t CStraightSkeleton::Store(const SkeletonVertex& vertex) {
+  const auto index = static_cast<int32_t>(vertices_.size());
+  reaches_.push_back({vertex.position.x, vertex.position.z, BlockingReach(vertex), index});
+  ownerNext_.push_back(-1);
+  if (vertex.rightId >= 0 && static_cast<size_t>(vertex.rightId) < ownerFirst_.size()) {
+    AddOwner(vertex.rightId, index);
   }
   vertices_.push_back(vertex);
-  return vertex.index;
+  vertices_.back().index = index;
+  return index;
+}
+
+void CStraightSkeleton::AddOwner(int32_t edge, int32_t vertex) {
+  if (ownerLast_[edge] < 0) {
+    ownerFirst_[edge] = vertex;
+  } else {
+    ownerNext_[ownerLast_[edge]] = vertex;
+  }
+  ownerLast_[edge] = vertex;
 }
 
 void CStraightSkeleton::AppendArc(int32_t lower, int32_t higher) {
@@ -402,11 +432,24 @@ void CStraightSkeleton::Queue(const SkeletonEvent& event) {
   SkeletonEvent e = event;
   e.sequence = sequence_++;
   queue_.push_back(e);
-  std::push_heap(queue_.begin(), queue_.end(),
-                 splitsFirst_ ? SkeletonEventAfterSplitsFirst : SkeletonEventAfter);
+  // The orders as objects, so that the heap's steps inline them.
+  if (splitsFirst_) {
+    std::push_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+      return SkeletonEventAfterSplitsFirst(a, b);
+    });
+  } else {
+    std::push_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+      return SkeletonEventAfter(a, b);
+    });
+  }
 }
 
 void CStraightSkeleton::ProcessEvents(std::vector<std::vector<SkeletonPoint>>& contours) {
+  RunBothOrders(contours);
+  if (&contours != &contours_) contours_ = contours;
+}
+
+void CStraightSkeleton::RunBothOrders(std::vector<std::vector<SkeletonPoint>>& contours) {
   // Events at one height (up to rounding) are taken in the order they were
   // found; when that leaves the wavefront unsolved, the outline is run again
   // with splits first at each height, which settles outlines where reflex
@@ -414,7 +457,6 @@ void CStraightSkeleton::ProcessEvents(std::vector<std::vector<SkeletonPoint>>& c
   // rows of equal bays).
   splitsFirst_ = false;
   RunContours(contours);
-  contours_ = contours;
   if (failure_ == SkeletonFailure::kUnsolved || failure_ == SkeletonFailure::kEventLimit) {
     splitsFirst_ = true;
     RunContours(contours);
@@ -429,7 +471,9 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   endCells_.clear();
   faceStart_.clear();
   edges_.clear();
-  owners_.clear();
+  ownerFirst_.clear();
+  ownerLast_.clear();
+  ownerNext_.clear();
   reaches_.clear();
   sequence_ = 0;
   failure_ = SkeletonFailure::kNone;
@@ -439,18 +483,24 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   // A settled skeleton has a few vertices, arcs and events per corner.
   vertices_.reserve(3 * corners + 8);
   reaches_.reserve(3 * corners + 8);
+  ownerNext_.reserve(3 * corners + 8);
   arcs_.reserve(4 * corners + 8);
   queue_.reserve(4 * corners + 8);
+  contourArcs_.reserve(corners);
 
   bool valid = true;
   for (std::vector<SkeletonPoint>& contour : contours) {
-    std::vector<SkeletonPoint> kept;
-    kept.reserve(contour.size());
-    for (const SkeletonPoint& p : contour) {
-      if (!kept.empty() && Similar(p.x, kept.back().x) && Similar(p.z, kept.back().z)) continue;
-      kept.push_back(p);
+    // Consecutive duplicates go, in place: each point is compared with the
+    // last one kept.
+    size_t kept = 0;
+    for (size_t i = 0; i < contour.size(); ++i) {
+      const SkeletonPoint p = contour[i];
+      if (kept > 0 && Similar(p.x, contour[kept - 1].x) && Similar(p.z, contour[kept - 1].z)) {
+        continue;
+      }
+      contour[kept++] = p;
     }
-    contour = std::move(kept);
+    contour.resize(kept);
     for (SkeletonPoint& p : contour) {
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
           std::fabs(p.x) > kMaxCoordinate || std::fabs(p.y) > kMaxCoordinate ||
@@ -462,12 +512,13 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   for (const std::vector<SkeletonPoint>& contour : contours) {
     size_t n = contour.size();
     size_t first = vertices_.size();
-    std::vector<SkeletonPoint> working = contour;
-    for (SkeletonPoint& p : working) {
-      if (!(p.slope < kGableSlope)) p.slope = kGableSlope;
+    std::vector<double>& tangents = slopeTangents_;
+    tangents.clear();
+    if (valid) {
+      for (const SkeletonPoint& p : contour) tangents.push_back(std::tan(WorkingSlope(p.slope)));
     }
     for (size_t i = 0; i < n; ++i) {
-      Store(valid ? FromOutline(working, i) : SkeletonVertex{});
+      Store(valid ? FromOutline(contour, tangents, i) : SkeletonVertex{});
       if (!valid) vertices_.back().position = {contour[i].x, contour[i].y, contour[i].z};
       if (i >= 1) {
         SkeletonArc arc;
@@ -504,7 +555,8 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   }
 
   size_t first = 0;
-  owners_.resize(vertices_.size());
+  ownerFirst_.assign(vertices_.size(), -1);
+  ownerLast_.assign(vertices_.size(), -1);
   edges_.reserve(vertices_.size());
   for (const std::vector<SkeletonPoint>& contour : contours) {
     size_t n = contour.size();
@@ -515,10 +567,10 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
       // Outline edge k runs from input corner k to the next one.
       v.leftId = v.prev;
       v.rightId = v.index;
-      owners_[v.index].push_back(v.index);
+      AddOwner(v.index, v.index);
       const SkeletonRay& line = v.rightEdge;
       edges_.push_back({line.origin.x, line.origin.z, line.dirX, line.dirZ, line.dirZ, -line.dirX,
-                        1.0 / std::tan(line.slope)});
+                        1.0 / line.tangent});
     }
     first += n;
   }
@@ -545,8 +597,15 @@ bool CStraightSkeleton::RunEvents() {
       queue_.clear();
       return false;
     }
-    std::pop_heap(queue_.begin(), queue_.end(),
-                  splitsFirst_ ? SkeletonEventAfterSplitsFirst : SkeletonEventAfter);
+    if (splitsFirst_) {
+      std::pop_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+        return SkeletonEventAfterSplitsFirst(a, b);
+      });
+    } else {
+      std::pop_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+        return SkeletonEventAfter(a, b);
+      });
+    }
     SkeletonEvent e = queue_.back();
     queue_.pop_back();
     int32_t a = e.leftVertex;
@@ -629,20 +688,47 @@ void CStraightSkeleton::QueueEvents(int32_t vi, bool edges, bool splits,
         distance = kInfinity;
         return c;
       }
-      c.y = EdgeHeight(edge, otherEdge, c);
       distance = PlanDistance(v.position, c);
-      if (!std::isfinite(distance) || !std::isfinite(c.y)) {
+      if (!std::isfinite(distance)) {
         distance = kInfinity;
         return Infinite();
       }
       return c;
     };
+    // The height of a crossing; one whose height is not finite counts as
+    // none.
+    auto raise = [&](Point3d& c, const SkeletonRay& edge, const SkeletonRay& otherEdge,
+                     double& distance) {
+      if (AtInfinity(c)) return;
+      c.y = EdgeHeight(edge, otherEdge, c);
+      if (!std::isfinite(c.y)) {
+        distance = kInfinity;
+        c = Infinite();
+      }
+    };
     double dL, dR;
     Point3d left = candidate(p, v.leftEdge, v.rightEdge, dL);
     Point3d right = candidate(n, v.rightEdge, v.leftEdge, dR);
+    // Only the nearer crossing needs its height: should that height not be
+    // finite, the other one's is taken and the two compared again (a
+    // farther crossing whose height is not finite stays the farther).
+    bool leftFirst = AtLeast(dR, dL);
+    if (leftFirst) {
+      raise(left, v.leftEdge, v.rightEdge, dL);
+    } else {
+      raise(right, v.rightEdge, v.leftEdge, dR);
+    }
+    if ((leftFirst ? dL : dR) == kInfinity) {
+      if (leftFirst) {
+        raise(right, v.rightEdge, v.leftEdge, dR);
+      } else {
+        raise(left, v.leftEdge, v.rightEdge, dL);
+      }
+      leftFirst = AtLeast(dR, dL);
+    }
     SkeletonEvent event;
     event.kind = 0;
-    if (AtLeast(dR, dL)) {
+    if (leftFirst) {
       event.point = left;
       event.leftVertex = v.prev;
       event.rightVertex = vi;
@@ -690,7 +776,7 @@ double OwnHeight(const SkeletonVertex& v, int32_t contourVertexCount) {
 // How far a vertex moves in plan per unit of height, along its bisector;
 // infinite for a level ridge.
 double RunPerHeight(const SkeletonVertex& v) {
-  double t = std::tan(v.bisector.slope);
+  double t = v.bisector.tangent;
   return t > 0.0 ? 1.0 / t : kInfinity;
 }
 
@@ -742,7 +828,7 @@ bool CStraightSkeleton::HitEdgeLine(int32_t vi, int32_t edge, SplitHit& hit) con
 }
 
 bool CStraightSkeleton::EdgeAlive(int32_t edge) const {
-  for (int32_t u : owners_[edge]) {
+  for (int32_t u = ownerFirst_[edge]; u >= 0; u = ownerNext_[u]) {
     const SkeletonVertex& w = vertices_[u];
     if (!w.processed && w.next >= 0 && w.prev >= 0) return true;
   }
@@ -792,7 +878,7 @@ int32_t CStraightSkeleton::SplitSegment(const SkeletonEvent& event) const {
     return run < kInfinity ? run * (u.bisector.dirX * e.dx + u.bisector.dirZ * e.dz) : 0.0;
   };
   double rateV = rate(v);
-  for (int32_t wi : owners_[event.edge]) {
+  for (int32_t wi = ownerFirst_[event.edge]; wi >= 0; wi = ownerNext_[wi]) {
     const SkeletonVertex& w = vertices_[wi];
     if (w.processed || w.next < 0 || w.prev < 0 || wi == v || w.next == v) continue;
     Point3d a = PositionAt(wi, event.height);
@@ -835,7 +921,7 @@ double CStraightSkeleton::BlockingReach(const SkeletonVertex& v) {
   // such points lie within this distance of the bisector's origin.
   const SkeletonRay& line = MeasuringLine(v);
   const SkeletonRay& ray = v.bisector;
-  double tangent = std::tan(line.slope);
+  double tangent = line.tangent;
   double low = 1.5 * std::max(kSkeletonEpsilon, 3.0 * kSkeletonEpsilon / tangent) + 1.0e-9;
   double g = line.dirZ * (ray.origin.x - line.origin.x) - line.dirX * (ray.origin.z - line.origin.z);
   double sigma = line.dirZ * ray.dirX - line.dirX * ray.dirZ;
@@ -854,7 +940,7 @@ bool CStraightSkeleton::IsSplitBlocked(int32_t vi, const SkeletonEvent& event) c
   // above the tolerance, cannot block. Only the crossings left are measured
   // exactly.
   const SkeletonRay& line = MeasuringLine(v);
-  double tangent = std::tan(line.slope);
+  double tangent = line.tangent;
   auto clearlyAbove = [&](double x, double z) {
     double side = std::fabs(line.dirZ * (x - line.origin.x) - line.dirX * (z - line.origin.z));
     return side > 2.0 * kSkeletonEpsilon && side * tangent > 4.0 * kSkeletonEpsilon;
@@ -1067,13 +1153,16 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
 
 namespace {
 
-// Grid cells sorted by cell, then by the item they hold.
-template <class Cell>
-bool CellBefore(const Cell& a, const Cell& b) {
-  if (a.cx != b.cx) return a.cx < b.cx;
-  if (a.cz != b.cz) return a.cz < b.cz;
-  return a.arc < b.arc;
-}
+// Grid cells sorted by cell, then by the item they hold (an object, so
+// that the sorts and searches inline it).
+struct CellOrder {
+  template <class Cell>
+  bool operator()(const Cell& a, const Cell& b) const {
+    if (a.cx != b.cx) return a.cx < b.cx;
+    if (a.cz != b.cz) return a.cz < b.cz;
+    return a.arc < b.arc;
+  }
+};
 
 // Calls visit(item) for the items of the sorted cells in the three by three
 // cells around (x, z): every item whose point is similar to (x, z) is among
@@ -1085,35 +1174,61 @@ void ForNearCells(const std::vector<Cell>& cells, double x, double z, Visit&& vi
   for (int64_t dx = -1; dx <= 1; ++dx) {
     Cell lo{cx + dx, cz - 1, std::numeric_limits<int32_t>::min()};
     Cell hi{cx + dx, cz + 1, std::numeric_limits<int32_t>::max()};
-    auto begin = std::lower_bound(cells.begin(), cells.end(), lo, CellBefore<Cell>);
-    auto end = std::upper_bound(begin, cells.end(), hi, CellBefore<Cell>);
+    auto begin = std::lower_bound(cells.begin(), cells.end(), lo, CellOrder{});
+    auto end = std::upper_bound(begin, cells.end(), hi, CellOrder{});
     for (auto it = begin; it != end; ++it) visit(it->arc);
   }
 }
 
+// Up to this many created vertices, or arcs, similar points are found by
+// looking at every one, not through grid cells: the cells' sort costs more
+// than the look. Both ways find the same points, in the same order.
+constexpr int32_t kFewVertices = 32;
+constexpr size_t kFewArcs = 512;
+
 }  // namespace
+
+template <class Visit>
+void CStraightSkeleton::ForArcsNear(double x, double z, Visit&& visit) const {
+  if (scanArcs_) {
+    for (size_t a = 0; a < arcs_.size(); ++a) visit(static_cast<int32_t>(a));
+  } else {
+    ForNearCells(endCells_, x, z, visit);
+  }
+}
 
 void CStraightSkeleton::MergeCreatedVertices() {
   int32_t count = static_cast<int32_t>(vertices_.size());
   int32_t first = contourVertexCount_;
   if (count - first < 2) return;
-  std::vector<EndCell> cells;
-  cells.reserve(count - first);
-  for (int32_t i = first; i < count; ++i) {
-    cells.push_back({CellOf(vertices_[i].position.x), CellOf(vertices_[i].position.z), i});
-  }
-  std::sort(cells.begin(), cells.end(), CellBefore<EndCell>);
-  std::vector<int32_t> keptAs(count);
+  std::vector<int32_t>& keptAs = keptAs_;
+  keptAs.resize(count);
   for (int32_t i = 0; i < count; ++i) keptAs[i] = i;
-  std::vector<int32_t> near;
-  for (int32_t i = first; i < count; ++i) {
-    if (keptAs[i] != i) continue;
-    const Point3d& p = vertices_[i].position;
-    near.clear();
-    ForNearCells(cells, p.x, p.z, [&](int32_t j) {
-      if (j > i && keptAs[j] == j && SamePlan(vertices_[j].position, p)) near.push_back(j);
-    });
-    for (int32_t j : near) keptAs[j] = i;
+  if (count - first <= kFewVertices) {
+    for (int32_t i = first; i < count; ++i) {
+      if (keptAs[i] != i) continue;
+      const Point3d& p = vertices_[i].position;
+      for (int32_t j = i + 1; j < count; ++j) {
+        if (keptAs[j] == j && SamePlan(vertices_[j].position, p)) keptAs[j] = i;
+      }
+    }
+  } else {
+    std::vector<EndCell> cells;
+    cells.reserve(count - first);
+    for (int32_t i = first; i < count; ++i) {
+      cells.push_back({CellOf(vertices_[i].position.x), CellOf(vertices_[i].position.z), i});
+    }
+    std::sort(cells.begin(), cells.end(), CellOrder{});
+    std::vector<int32_t> near;
+    for (int32_t i = first; i < count; ++i) {
+      if (keptAs[i] != i) continue;
+      const Point3d& p = vertices_[i].position;
+      near.clear();
+      ForNearCells(cells, p.x, p.z, [&](int32_t j) {
+        if (j > i && keptAs[j] == j && SamePlan(vertices_[j].position, p)) near.push_back(j);
+      });
+      for (int32_t j : near) keptAs[j] = i;
+    }
   }
   for (SkeletonArc& arc : arcs_) {
     if (arc.lower >= 0) arc.lower = keptAs[arc.lower];
@@ -1140,23 +1255,22 @@ std::vector<SkeletonArc> CStraightSkeleton::BuildFaces(const std::vector<Skeleto
 
 bool CStraightSkeleton::LinkOnce(const std::vector<SkeletonPoint>& outline) {
   if (!contourArcs_.empty()) {
-    std::vector<SkeletonArc> all = std::move(contourArcs_);
+    arcs_.insert(arcs_.begin(), contourArcs_.begin(), contourArcs_.end());
     contourArcs_.clear();
-    all.insert(all.end(), arcs_.begin(), arcs_.end());
-    arcs_ = std::move(all);
   }
   MergeCreatedVertices();
-  std::vector<SkeletonArc> kept;
-  kept.reserve(arcs_.size());
-  for (const SkeletonArc& arc : arcs_) {
+  // Zero-length arcs go; the rest are renumbered and unlinked, in place.
+  size_t kept = 0;
+  for (size_t i = 0; i < arcs_.size(); ++i) {
+    const SkeletonArc arc = arcs_[i];
     if (arc.lower == arc.higher) continue;
     SkeletonArc clean;
     clean.lower = arc.lower;
     clean.higher = arc.higher;
-    clean.index = static_cast<int32_t>(kept.size());
-    kept.push_back(clean);
+    clean.index = static_cast<int32_t>(kept);
+    arcs_[kept++] = clean;
   }
-  arcs_ = std::move(kept);
+  arcs_.resize(kept);
   if (!LinkFaces(outline)) {
     failure_ = SkeletonFailure::kFacesNotLinked;
     return false;
@@ -1176,28 +1290,56 @@ bool CStraightSkeleton::LinkFaces(const std::vector<SkeletonPoint>& outline) {
     if (arc.lower < 0 || arc.higher < 0) return false;
   }
   endCells_.clear();
-  endCells_.reserve(arcs_.size() * 2);
-  for (const SkeletonArc& arc : arcs_) {
-    for (int32_t end : {arc.lower, arc.higher}) {
-      const Point3d& p = vertices_[end].position;
-      endCells_.push_back({CellOf(p.x), CellOf(p.z), arc.index});
+  scanArcs_ = arcs_.size() <= kFewArcs;
+  arcEnds_.clear();
+  fanArcs_.reserve(2 * arcs_.size() + 8);
+  fanFar_.reserve(2 * arcs_.size() + 8);
+  if (scanArcs_) {
+    arcEnds_.reserve(arcs_.size());
+    for (const SkeletonArc& arc : arcs_) {
+      const Point3d& lower = vertices_[arc.lower].position;
+      const Point3d& higher = vertices_[arc.higher].position;
+      arcEnds_.push_back({lower.x, lower.z, higher.x, higher.z});
     }
+  } else {
+    endCells_.reserve(arcs_.size() * 2);
+    for (const SkeletonArc& arc : arcs_) {
+      for (int32_t end : {arc.lower, arc.higher}) {
+        const Point3d& p = vertices_[end].position;
+        endCells_.push_back({CellOf(p.x), CellOf(p.z), arc.index});
+      }
+    }
+    std::sort(endCells_.begin(), endCells_.end(), CellOrder{});
   }
-  std::sort(endCells_.begin(), endCells_.end(), CellBefore<EndCell>);
   fans_.assign(vertices_.size(), Fan{});
+  fanArcs_.clear();
+  fanFar_.clear();
+  fanAngles_.clear();
+  if (scanArcs_) BuildLoneFans();
 
   for (size_t i = 0; i < n; ++i) {
     Point3d from{outline[i].x, 0.0, outline[i].z};
     Point3d target{outline[(i + 1) % n].x, 0.0, outline[(i + 1) % n].z};
     // The first arc in list order from this point to the next.
     int32_t start = -1;
-    ForNearCells(endCells_, from.x, from.z, [&](int32_t a) {
-      const SkeletonArc& arc = arcs_[a];
-      if ((start < 0 || a < start) && SamePlan(vertices_[arc.lower].position, from) &&
-          SamePlan(vertices_[arc.higher].position, target)) {
-        start = a;
+    if (scanArcs_) {
+      for (size_t a = 0; a < arcEnds_.size(); ++a) {
+        const ArcEnds& e = arcEnds_[a];
+        if (Similar(e.lowerX, from.x) && Similar(e.lowerZ, from.z) &&
+            Similar(e.higherX, target.x) && Similar(e.higherZ, target.z)) {
+          start = static_cast<int32_t>(a);
+          break;
+        }
       }
-    });
+    } else {
+      ForArcsNear(from.x, from.z, [&](int32_t a) {
+        const SkeletonArc& arc = arcs_[a];
+        if ((start < 0 || a < start) && SamePlan(vertices_[arc.lower].position, from) &&
+            SamePlan(vertices_[arc.higher].position, target)) {
+          start = a;
+        }
+      });
+    }
     if (start < 0) return false;
     faceStart_[i] = start;
 
@@ -1242,58 +1384,139 @@ constexpr size_t kSmallFan = 32;
 constexpr double kFanGap = 1.0e-4;
 constexpr double kFanFloor = 1.0e-3;
 
-const CStraightSkeleton::Fan& CStraightSkeleton::FanAt(int32_t endVertex) const {
+CStraightSkeleton::Fan CStraightSkeleton::FanAt(int32_t endVertex) const {
   Fan& fan = fans_[endVertex];
-  if (fan.built) return fan;
-  fan.built = true;
+  if (fan.begin >= 0) return fan;
+  fan.begin = static_cast<int32_t>(fanArcs_.size());
   const Point3d& end = vertices_[endVertex].position;
   // The arcs with an end similar to this point, in list order, each with
   // its far end; an arc with both ends in the cells is seen twice.
-  std::vector<int32_t>& candidates = candidates_;
-  candidates.clear();
-  ForNearCells(endCells_, end.x, end.z, [&](int32_t a) { candidates.push_back(a); });
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-  for (int32_t c : candidates) {
+  auto consider = [&](int32_t c, bool lowerHere, bool higherHere) {
     const SkeletonArc& arc = arcs_[c];
     int32_t far;
-    if (SamePlan(vertices_[arc.lower].position, end)) {
+    if (lowerHere) {
       far = arc.higher;
-    } else if (SamePlan(vertices_[arc.higher].position, end)) {
+    } else if (higherHere) {
       far = arc.lower;
     } else {
-      continue;
+      return;
     }
     const Point3d& f = vertices_[far].position;
-    if (f.x - end.x == 0.0 && f.z - end.z == 0.0) continue;
-    fan.arcs.push_back(c);
-    fan.far.push_back(far);
-  }
-  if (fan.arcs.size() > kSmallFan) {
-    // Where many arcs meet (the centre of a regular outline), the arcs are
-    // also kept sorted by their plan direction, so that a walk through the
-    // point looks only at the arcs next to the way it came in.
-    fan.byAngle.reserve(fan.arcs.size());
-    for (size_t k = 0; k < fan.arcs.size(); ++k) {
-      const Point3d& f = vertices_[fan.far[k]].position;
-      fan.byAngle.push_back({std::atan2(f.z - end.z, f.x - end.x), static_cast<int32_t>(k)});
+    if (f.x - end.x == 0.0 && f.z - end.z == 0.0) return;
+    fanArcs_.push_back(c);
+    fanFar_.push_back(far);
+  };
+  if (scanArcs_) {
+    // Every arc, from the plan ends kept beside the list.
+    for (size_t c = 0; c < arcEnds_.size(); ++c) {
+      const ArcEnds& e = arcEnds_[c];
+      bool lowerHere = Similar(e.lowerX, end.x) && Similar(e.lowerZ, end.z);
+      bool higherHere = !lowerHere && Similar(e.higherX, end.x) && Similar(e.higherZ, end.z);
+      if (lowerHere || higherHere) consider(static_cast<int32_t>(c), lowerHere, higherHere);
     }
-    std::sort(fan.byAngle.begin(), fan.byAngle.end());
+  } else {
+    std::vector<int32_t>& candidates = candidates_;
+    candidates.clear();
+    ForArcsNear(end.x, end.z, [&](int32_t a) { candidates.push_back(a); });
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (int32_t c : candidates) {
+      const SkeletonArc& arc = arcs_[c];
+      bool lowerHere = SamePlan(vertices_[arc.lower].position, end);
+      consider(c, lowerHere, !lowerHere && SamePlan(vertices_[arc.higher].position, end));
+    }
   }
+  fan.count = static_cast<int32_t>(fanArcs_.size()) - fan.begin;
+  SortLargeFan(fan, end);
   return fan;
+}
+
+void CStraightSkeleton::SortLargeFan(Fan& fan, const Point3d& end) const {
+  if (static_cast<size_t>(fan.count) <= kSmallFan) return;
+  // Where many arcs meet (the centre of a regular outline), the arcs are
+  // also kept sorted by their plan direction, so that a walk through the
+  // point looks only at the arcs next to the way it came in.
+  fan.angleBegin = static_cast<int32_t>(fanAngles_.size());
+  fan.angleCount = fan.count;
+  for (int32_t k = 0; k < fan.count; ++k) {
+    const Point3d& f = vertices_[fanFar_[fan.begin + k]].position;
+    fanAngles_.push_back({std::atan2(f.z - end.z, f.x - end.x), k});
+  }
+  std::sort(fanAngles_.begin() + fan.angleBegin, fanAngles_.end());
+}
+
+void CStraightSkeleton::BuildLoneFans() {
+  // The arc ends, and which of them stand apart: no other end's point is
+  // similar to theirs. Found by x order: similar points lie within the
+  // tolerance of each other in x.
+  std::vector<int32_t>& ends = candidates_;
+  ends.clear();
+  std::vector<int32_t>& slot = keptAs_;  // the end's fan size, then its fill place
+  slot.assign(vertices_.size(), 0);
+  for (const SkeletonArc& arc : arcs_) {
+    for (int32_t u : {arc.lower, arc.higher}) {
+      if (slot[u]++ == 0) ends.push_back(u);
+    }
+  }
+  std::sort(ends.begin(), ends.end(), [this](int32_t a, int32_t b) {
+    return vertices_[a].position.x < vertices_[b].position.x;
+  });
+  std::vector<uint8_t>& crowded = crowdedScratch_;
+  crowded.assign(vertices_.size(), 0);
+  for (size_t i = 0; i < ends.size(); ++i) {
+    const Point3d& p = vertices_[ends[i]].position;
+    for (size_t j = i + 1; j < ends.size(); ++j) {
+      const Point3d& q = vertices_[ends[j]].position;
+      if (!(q.x - p.x < kSkeletonEpsilon)) break;
+      if (Similar(p.x, q.x) && Similar(p.z, q.z)) crowded[ends[i]] = crowded[ends[j]] = 1;
+    }
+  }
+  // A lone end's fan is the arcs that end at its own vertex, in list order
+  // (the far end of each is the other one), less those whose far end lies
+  // on it exactly: what FanAt finds for it. Crowded ends are left to FanAt.
+  int32_t total = 0;
+  for (int32_t u : ends) {
+    if (crowded[u]) continue;
+    Fan& fan = fans_[u];
+    fan.begin = total;
+    fan.count = 0;
+    total += slot[u];
+  }
+  fanArcs_.resize(static_cast<size_t>(total));
+  fanFar_.resize(static_cast<size_t>(total));
+  for (const SkeletonArc& arc : arcs_) {
+    for (int side = 0; side < 2; ++side) {
+      int32_t u = side == 0 ? arc.lower : arc.higher;
+      int32_t far = side == 0 ? arc.higher : arc.lower;
+      if (crowded[u]) continue;
+      const Point3d& end = vertices_[u].position;
+      const Point3d& f = vertices_[far].position;
+      if (f.x - end.x == 0.0 && f.z - end.z == 0.0) continue;
+      Fan& fan = fans_[u];
+      fanArcs_[fan.begin + fan.count] = arc.index;
+      fanFar_[fan.begin + fan.count] = far;
+      ++fan.count;
+    }
+  }
+  for (int32_t u : ends) {
+    if (!crowded[u]) SortLargeFan(fans_[u], vertices_[u].position);
+  }
 }
 
 int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Point3d& other) const {
   const Point3d& end = vertices_[endVertex].position;
   double vx = end.x - other.x;
   double vz = end.z - other.z;
-  const Fan& fan = FanAt(endVertex);
+  const Fan fan = FanAt(endVertex);
+  const int32_t* fanArcs = fanArcs_.data() + fan.begin;
+  const int32_t* fanFar = fanFar_.data() + fan.begin;
+  const size_t fanCount = static_cast<size_t>(fan.count);
   // The turn from the incoming direction, from the sharpest turn to the
   // left (score 0) through straight on (pi) to the sharpest turn to the
   // right (2 pi). An angle, not a cosine, so that arcs a hair apart near a
   // reversal still rank apart.
   auto scoreOf = [&](size_t k) {
-    const Point3d& f = vertices_[fan.far[k]].position;
+    const Point3d& f = vertices_[fanFar[k]].position;
     double wx = f.x - end.x;
     double wz = f.z - end.z;
     return kPiD - std::atan2(wz * vx - vz * wx, vx * wx + vz * wz);
@@ -1304,10 +1527,10 @@ int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Poi
     double bestHeight = 0.0;
     int32_t best = -1;
     forEach([&](size_t k) {
-      int32_t c = fan.arcs[k];
+      int32_t c = fanArcs[k];
       if (c == r) return;
       double score = scoreOf(k);
-      double farHeight = vertices_[fan.far[k]].position.y;
+      double farHeight = vertices_[fanFar[k]].position.y;
       if (score >= kMinTurnScore && score > bestScore + kTurnTolerance) {
         bestScore = score;
         best = c;
@@ -1322,9 +1545,50 @@ int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Poi
     return best;
   };
   auto all = [&](auto&& visit) {
-    for (size_t k = 0; k < fan.arcs.size(); ++k) visit(k);
+    for (size_t k = 0; k < fanCount; ++k) visit(k);
   };
-  if (fan.byAngle.empty()) return pick(all);
+  if (fan.angleCount == 0) {
+    // The same pick on a pseudo-angle that rises with the score, where that
+    // decides it: every arc away from the reversal to the left (so that its
+    // score is plainly above kMinTurnScore), and every comparison made
+    // plainly apart. The pseudo-angle steps are at most the angle steps, so
+    // arcs kFastGap apart in it are more than kTurnTie apart in score.
+    constexpr double kFastGap = 1.0e-5;
+    int32_t best = -1;
+    double bestTurn = 0.0;
+    bool decided = true;
+    for (size_t k = 0; k < fanCount && decided; ++k) {
+      int32_t c = fanArcs[k];
+      if (c == r) continue;
+      const Point3d& f = vertices_[fanFar[k]].position;
+      double wx = f.x - end.x;
+      double wz = f.z - end.z;
+      double y = wz * vx - vz * wx;
+      double x = vx * wx + vz * wz;
+      double ax = std::fabs(x);
+      double ay = std::fabs(y);
+      // score = pi - atan2(y, x); near x < 0, y = 0 it is near 0 or 2 pi.
+      if (!(ax + ay > 0.0) || (x < 0.0 && ay <= 1.0e-3 * ax)) {
+        decided = false;
+        break;
+      }
+      // The diamond angle of (x, y) in (-2, 2], rising with atan2(y, x).
+      double diamond = x >= 0.0 ? ay / (ax + ay) : 1.0 + ax / (ax + ay);
+      double turn = y >= 0.0 ? -diamond : diamond;
+      if (best < 0) {
+        best = c;
+        bestTurn = turn;
+      } else if (std::fabs(turn - bestTurn) <= kFastGap) {
+        decided = false;
+      } else if (turn > bestTurn) {
+        best = c;
+        bestTurn = turn;
+      }
+    }
+    if (decided) return best;
+    return pick(all);
+  }
+  const auto* byAngle = fanAngles_.data() + fan.angleBegin;
 
   // The winner turns furthest right, so it lies just past the reversed
   // incoming direction. The arcs from there on, while each is within
@@ -1332,29 +1596,28 @@ int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Poi
   // tie (every other arc scores at least kFanGap lower); they are picked
   // from in list order, as above.
   double back = std::atan2(-vz, -vx);
-  size_t count = fan.byAngle.size();
+  size_t count = static_cast<size_t>(fan.angleCount);
   size_t start = static_cast<size_t>(
-      std::lower_bound(fan.byAngle.begin(), fan.byAngle.end(), std::make_pair(back, INT32_MIN)) -
-      fan.byAngle.begin());
+      std::lower_bound(byAngle, byAngle + count, std::make_pair(back, INT32_MIN)) - byAngle);
   // An arc that reverses the incoming one to within rounding may sort
   // just before it and still score as the sharpest right turn: leave such
   // a point to the full search.
   for (size_t step = 1; step <= count; ++step) {
-    const auto& entry = fan.byAngle[(start + count - step) % count];
+    const auto& entry = byAngle[(start + count - step) % count];
     double offset = back - entry.first;
     if (offset < 0.0) offset += kTwoPiD;
     if (offset > 1.0e-9) break;
     size_t k = static_cast<size_t>(entry.second);
-    if (fan.arcs[k] != r && scoreOf(k) >= kFanFloor) return pick(all);
+    if (fanArcs[k] != r && scoreOf(k) >= kFanFloor) return pick(all);
   }
   std::vector<size_t>& window = windowScratch_;
   window.clear();
   double lastOffset = 0.0;
   double lowest = kInfinity;
   for (size_t step = 0; step < count; ++step) {
-    const auto& entry = fan.byAngle[(start + step) % count];
+    const auto& entry = byAngle[(start + step) % count];
     size_t k = static_cast<size_t>(entry.second);
-    if (fan.arcs[k] == r) continue;
+    if (fanArcs[k] == r) continue;
     double offset = entry.first - back;
     if (offset < 0.0) offset += kTwoPiD;
     double score = scoreOf(k);
@@ -1422,14 +1685,14 @@ bool CStraightSkeleton::ReadFace(const std::vector<SkeletonArc>& arcs,
 bool CStraightSkeleton::FacesTile(const std::vector<SkeletonPoint>& outline) const {
   size_t n = outline.size();
   if (n == 0) return true;
-  std::vector<Point3d> ring;
-  ring.reserve(n);
+  std::vector<Point3d>& ring = ringScratch_;
+  ring.clear();
   for (const SkeletonPoint& p : outline) ring.push_back({p.x, 0.0, p.z});
   double outlineArea = SignedArea(ring);
   if (!(std::fabs(outlineArea) > 0.0)) return false;
   double sum = 0.0;
   double sumAbs = 0.0;
-  std::vector<Point3d> corners;
+  std::vector<Point3d>& corners = ring;
   for (size_t i = 0; i < n; ++i) {
     if (!ReadFace(arcs_, outline, static_cast<int>(i), corners)) return false;
     double area = SignedArea(corners);

@@ -39,11 +39,13 @@ struct SkeletonPoint {
 };
 
 // A bisector, an edge line or an auxiliary ray. The unit direction
-// (cos angle, sin angle) is kept beside the angle.
+// (cos angle, sin angle) is kept beside the angle, and the tangent of the
+// slope beside the slope.
 struct SkeletonRay {
   Point3d origin;
   double angle = 0.0;
   double slope = 0.0;
+  double tangent = 0.0;
   bool isRay = true;
   double dirX = 1.0;
   double dirZ = 0.0;
@@ -180,8 +182,13 @@ class CStraightSkeleton {
     int32_t edge = -1;
   };
 
+  // Runs the contours with events of one height in the order found, and
+  // again with splits first when that leaves the wavefront unsolved.
+  void RunBothOrders(std::vector<std::vector<SkeletonPoint>>& contours);
   void RunContours(std::vector<std::vector<SkeletonPoint>>& contours);
-  int32_t Store(SkeletonVertex vertex);
+  int32_t Store(const SkeletonVertex& vertex);
+  // Appends `vertex` to the vertices whose right edge is `edge`.
+  void AddOwner(int32_t edge, int32_t vertex);
   void AppendArc(int32_t lower, int32_t higher);
   void Queue(const SkeletonEvent& event);
   // Queues the vertex's next edge event and/or its next split candidate.
@@ -228,16 +235,28 @@ class CStraightSkeleton {
   bool LinkOnce(const std::vector<SkeletonPoint>& outline);
   bool LinkFaces(const std::vector<SkeletonPoint>& outline);
   // The arcs around the point of one vertex, built on first use while the
-  // faces are linked.
+  // faces are linked: `count` arcs from `begin` of fanArcs_ (in list order)
+  // with their far ends in fanFar_, and for a large fan its entries sorted
+  // by direction in fanAngles_ from `angleBegin` (direction, entry).
   struct Fan {
-    bool built = false;
-    std::vector<int32_t> arcs;  // in list order
-    std::vector<int32_t> far;   // the far end of each
-    std::vector<std::pair<double, int32_t>> byAngle;  // direction, entry
+    int32_t begin = -1;  // -1 until built
+    int32_t count = 0;
+    int32_t angleBegin = 0;
+    int32_t angleCount = 0;
   };
-  const Fan& FanAt(int32_t endVertex) const;
+  Fan FanAt(int32_t endVertex) const;
+  // Sorts a fan of many arcs by direction.
+  void SortLargeFan(Fan& fan, const Point3d& end) const;
+  // Builds at once, when scanArcs_, the fans of the arc ends whose points
+  // no other end's point is similar to.
+  void BuildLoneFans();
   int32_t NextArcAround(int32_t r, int32_t endVertex, const Point3d& other) const;
   bool FacesTile(const std::vector<SkeletonPoint>& outline) const;
+  // Calls visit(arc) for arcs among which are all those with an end
+  // similar to (x, z), in list order when scanArcs_ (an arc may come twice
+  // otherwise).
+  template <class Visit>
+  void ForArcsNear(double x, double z, Visit&& visit) const;
 
   std::vector<SkeletonEvent> queue_;
   std::vector<SkeletonVertex> vertices_;
@@ -245,8 +264,12 @@ class CStraightSkeleton {
   std::vector<SkeletonArc> contourArcs_;
   int32_t contourVertexCount_ = 0;
   std::vector<EdgeLine> edges_;
-  // The vertices whose right edge is each outline edge, in creation order.
-  std::vector<std::vector<int32_t>> owners_;
+  // The vertices whose right edge is each outline edge, in creation order:
+  // a list through ownerNext_ (indexed by vertex) from ownerFirst_ to
+  // ownerLast_ (indexed by edge); -1 ends it.
+  std::vector<int32_t> ownerFirst_;
+  std::vector<int32_t> ownerLast_;
+  std::vector<int32_t> ownerNext_;
   // Every stored vertex's origin with its blocking reach, for a quick
   // filter in IsSplitBlocked.
   struct Reach {
@@ -270,8 +293,22 @@ class CStraightSkeleton {
     int32_t arc;
   };
   std::vector<EndCell> endCells_;
+  // The plan ends of each arc, in list order, when scanArcs_.
+  struct ArcEnds {
+    double lowerX, lowerZ, higherX, higherZ;
+  };
+  std::vector<ArcEnds> arcEnds_;
+  // True when the face linking looks at every arc instead of endCells_.
+  bool scanArcs_ = false;
+  std::vector<int32_t> keptAs_;
+  std::vector<uint8_t> crowdedScratch_;
+  std::vector<double> slopeTangents_;
+  mutable std::vector<Point3d> ringScratch_;
   std::vector<int32_t> faceStart_;
   mutable std::vector<int32_t> candidates_;
   mutable std::vector<Fan> fans_;
+  mutable std::vector<int32_t> fanArcs_;
+  mutable std::vector<int32_t> fanFar_;
+  mutable std::vector<std::pair<double, int32_t>> fanAngles_;
   mutable std::vector<size_t> windowScratch_;
 };

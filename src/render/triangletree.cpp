@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "geometry/queries.h"
 #include "geometry/vertex.h"
 #include "util/appservices.h"
@@ -186,6 +190,12 @@ struct Segment {
       inverse[a] = 1.0f / along;
       lowIsNear[a] = !(inverse[a] < 0.0f);
     }
+#if defined(__SSE2__)
+    start4 = _mm_setr_ps(start[0], start[1], start[2], 0.0f);
+    inverse4 = _mm_setr_ps(inverse[0], inverse[1], inverse[2], 0.0f);
+    const auto lane = [this](int a) { return lowIsNear[a] ? -1 : 0; };
+    lowIsNear4 = _mm_castsi128_ps(_mm_setr_epi32(lane(0), lane(1), lane(2), 0));
+#endif
   }
 
   // Whether the segment meets the box lo..hi; tEnter receives where it
@@ -211,15 +221,92 @@ struct Segment {
     return Meets(lo, hi, tEnter);
   }
 
+  // Meets for the four parts of a node at once: a bit for each part met,
+  // and where the segment enters each. The same operations as Meets, part
+  // by part, so the same answers.
+  int MeetsParts(const TriangleTree::Node& node, float tEnter[TriangleTree::kWidth]) const {
+#if defined(__SSE2__)
+    const TriangleTree::Slot* c = node.child;
+    const __m128 lo[3] = {
+        _mm_setr_ps(c[0].box.min.x, c[1].box.min.x, c[2].box.min.x, c[3].box.min.x),
+        _mm_setr_ps(c[0].box.min.y, c[1].box.min.y, c[2].box.min.y, c[3].box.min.y),
+        _mm_setr_ps(c[0].box.min.z, c[1].box.min.z, c[2].box.min.z, c[3].box.min.z)};
+    const __m128 hi[3] = {
+        _mm_setr_ps(c[0].box.max.x, c[1].box.max.x, c[2].box.max.x, c[3].box.max.x),
+        _mm_setr_ps(c[0].box.max.y, c[1].box.max.y, c[2].box.max.y, c[3].box.max.y),
+        _mm_setr_ps(c[0].box.max.z, c[1].box.max.z, c[2].box.max.z, c[3].box.max.z)};
+    __m128 t0 = _mm_setzero_ps();
+    __m128 t1 = _mm_set1_ps(length);
+    for (int a = 0; a < 3; ++a) {
+      const __m128 from = _mm_set1_ps(start[a]);
+      const __m128 scale = _mm_set1_ps(inverse[a]);
+      const __m128 tLo = _mm_mul_ps(_mm_sub_ps(lo[a], from), scale);
+      const __m128 tHi = _mm_mul_ps(_mm_sub_ps(hi[a], from), scale);
+      const __m128 tNear = lowIsNear[a] ? tLo : tHi;
+      const __m128 tFar = lowIsNear[a] ? tHi : tLo;
+      t0 = _mm_max_ps(tNear, t0);  // tNear > t0 ? tNear : t0
+      t1 = _mm_min_ps(tFar, t1);   // tFar < t1 ? tFar : t1
+    }
+    _mm_storeu_ps(tEnter, t0);
+    return _mm_movemask_ps(_mm_cmple_ps(t0, t1));
+#else
+    int met = 0;
+    for (int k = 0; k < TriangleTree::kWidth; ++k) {
+      if (Meets(node.child[k].box, tEnter[k])) met |= 1 << k;
+    }
+    return met;
+#endif
+  }
+
   float start[3];
   float inverse[3];
   bool lowIsNear[3];
   float length;
+#if defined(__SSE2__)
+  // start, inverse and lowIsNear in the first three lanes.
+  __m128 start4;
+  __m128 inverse4;
+  __m128 lowIsNear4;
+#endif
 };
 
 // Whether the segment meets the box of the triangle's corners, grown as the
 // tree's boxes are (a quick test before the triangle test).
 bool MeetsTriangleBox(const Segment& segment, const TriangleTree::Triangle& t, float& tEnter) {
+#if defined(__SSE2__)
+  // The same operations on the three axes at once (lane 3 is left over),
+  // and the slab test's steps from x to z in the same order, so the same
+  // answers. The corners are read within the triangle's 36 bytes.
+  static_assert(sizeof(TriangleTree::Triangle) == 36, "three corners of three floats");
+  const float* f = &t.corner[0].x;
+  const __m128 a = _mm_loadu_ps(f);                   // x0 y0 z0 x1
+  const __m128 b = _mm_loadu_ps(f + 3);               // x1 y1 z1 x2
+  const __m128 cHigh = _mm_loadu_ps(f + 5);           // z1 x2 y2 z2
+  const __m128 c = _mm_shuffle_ps(cHigh, cHigh, _MM_SHUFFLE(0, 3, 2, 1));  // x2 y2 z2 z1
+  const __m128 low = _mm_min_ps(_mm_min_ps(c, b), a);   // std::min(a, std::min(b, c))
+  const __m128 high = _mm_max_ps(_mm_max_ps(c, b), a);  // std::max(a, std::max(b, c))
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 magnitude = _mm_max_ps(_mm_andnot_ps(sign, high), _mm_andnot_ps(sign, low));
+  const __m128 growth = _mm_add_ps(_mm_set1_ps(kBaseGrowth),
+                                   _mm_mul_ps(_mm_set1_ps(kRelativeGrowth), magnitude));
+  const __m128 tLo = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(low, growth), segment.start4),
+                                segment.inverse4);
+  const __m128 tHi = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(high, growth), segment.start4),
+                                segment.inverse4);
+  const __m128 nearMask = segment.lowIsNear4;
+  const __m128 tNear = _mm_or_ps(_mm_and_ps(nearMask, tLo), _mm_andnot_ps(nearMask, tHi));
+  const __m128 tFar = _mm_or_ps(_mm_and_ps(nearMask, tHi), _mm_andnot_ps(nearMask, tLo));
+  __m128 t0 = _mm_max_ss(tNear, _mm_setzero_ps());
+  __m128 t1 = _mm_min_ss(tFar, _mm_set_ss(segment.length));
+  t0 = _mm_max_ss(_mm_shuffle_ps(tNear, tNear, _MM_SHUFFLE(3, 2, 1, 1)), t0);
+  t1 = _mm_min_ss(_mm_shuffle_ps(tFar, tFar, _MM_SHUFFLE(3, 2, 1, 1)), t1);
+  t0 = _mm_max_ss(_mm_shuffle_ps(tNear, tNear, _MM_SHUFFLE(3, 2, 1, 2)), t0);
+  t1 = _mm_min_ss(_mm_shuffle_ps(tFar, tFar, _MM_SHUFFLE(3, 2, 1, 2)), t1);
+  const float enter = _mm_cvtss_f32(t0);
+  if (!(enter <= _mm_cvtss_f32(t1))) return false;
+  tEnter = enter;
+  return true;
+#else
   float lo[3];
   float hi[3];
   const Point3& a = t.corner[0];
@@ -238,6 +325,7 @@ bool MeetsTriangleBox(const Segment& segment, const TriangleTree::Triangle& t, f
     hi[k] = high + growth;
   }
   return segment.Meets(lo, hi, tEnter);
+#endif
 }
 
 }  // namespace
@@ -358,6 +446,11 @@ bool TriangleTree::IntersectRay(const Vertex* vertices, const uint16_t*, int ver
                          : reinterpret_cast<const char*>(triangles_.data() + entry.index);
     __builtin_prefetch(at);
     __builtin_prefetch(at + 64);
+    // A leaf's run of triangles may reach over more lines.
+    if (entry.count != kInner && entry.count > 3) {
+      const char* last = at + entry.count * sizeof(Triangle) - 1;
+      for (const char* line = at + 128; line <= last; line += 64) __builtin_prefetch(line);
+    }
   };
   // Each entry taken pushes at most four parts one level deeper; a node
   // holds two levels of halving.
@@ -421,10 +514,13 @@ bool TriangleTree::IntersectRay(const Vertex* vertices, const uint16_t*, int ver
     Entry parts[kWidth];
     float along[kWidth];
     int met = 0;
+    float enters[kWidth];
+    const int metParts = segment.MeetsParts(node, enters);
     for (int k = 0; k < kWidth; ++k) {
       const Slot& child = node.child[k];
-      float tEnter = 0.0f;
-      if (!segment.Meets(child.box, tEnter) || beyondBest(tEnter)) continue;
+      if (!(metParts & (1 << k))) continue;
+      const float tEnter = enters[k];
+      if (beyondBest(tEnter)) continue;
       parts[met] = {child.index, child.count, tEnter, 0, entry.depth + 1};
       along[met] = direction.Dot(child.box.min + child.box.max);
       ++met;

@@ -678,4 +678,76 @@ TEST(StraightSkeletonTest, OutlinesWithHolesClose) {
   }
 }
 
+// A skeleton keeps its lists from one outline to the next. Used in turn
+// for outlines of few arcs and of many (the face linking takes a different
+// way past 512 arcs), with consecutive repeated points and with holes, it
+// must give exactly what a fresh skeleton gives for each.
+TEST(StraightSkeletonTest, ASkeletonUsedAgainMatchesAFreshOne) {
+  auto comb = [](int teeth, double shift) {
+    std::vector<std::pair<double, double>> xz{{shift, 0}};
+    for (int t = 0; t < teeth; ++t) {
+      double x = shift + 4.0 * t;
+      if (t > 0) xz.push_back({x, 6});
+      xz.push_back({x, 16});
+      xz.push_back({x + 2, 16});
+      if (t + 1 < teeth) xz.push_back({x + 2, 6});
+    }
+    xz.push_back({shift + 4.0 * teeth - 2, 0});
+    return Outline(xz, {Degrees(45)});
+  };
+  std::vector<SkeletonPoint> repeated = Rectangle(9, 5, {Degrees(30), Degrees(60)});
+  repeated.insert(repeated.begin() + 2, repeated[2]);
+  const std::vector<SkeletonPoint> square = Rectangle(12, 8, {Degrees(45)});
+  const std::vector<SkeletonPoint> hole =
+      Outline({{2.5, 2}, {4, 2}, {4, 3.5}, {2.5, 3.5}}, {Degrees(45)});
+  struct Case {
+    const char* name;
+    std::vector<std::vector<SkeletonPoint>> contours;  // one: through Compute
+  };
+  const std::vector<Case> cases = {
+      {"comb of 2 teeth", {comb(2, 0)}},        {"comb of 60 teeth (many arcs)", {comb(60, 1)}},
+      {"comb of 5 teeth", {comb(5, 3)}},         {"repeated point", {repeated}},
+      {"rectangle with a hole", {square, hole}},    {"comb of 30 teeth", {comb(30, 0)}},
+      {"gable rectangle", {Rectangle(6, 4, {kGable, Degrees(40)})}},
+  };
+  auto record = [](CStraightSkeleton& skeleton, std::vector<std::vector<SkeletonPoint>> contours) {
+    std::vector<double> values;
+    if (contours.size() == 1) {
+      skeleton.Compute(contours[0]);
+    } else {
+      skeleton.ProcessEvents(contours);
+    }
+    values.push_back(static_cast<double>(skeleton.Failure()));
+    for (const SkeletonVertex& v : skeleton.Vertices()) {
+      values.insert(values.end(), {v.position.x, v.position.y, v.position.z,
+                                   static_cast<double>(v.next), static_cast<double>(v.prev)});
+    }
+    const std::vector<SkeletonPoint>& outline = contours[0];
+    std::vector<SkeletonArc> arcs = skeleton.BuildFaces(outline);
+    values.push_back(static_cast<double>(arcs.size()));
+    for (const SkeletonArc& a : arcs) {
+      values.insert(values.end(), {double(a.lower), double(a.higher), double(a.nextAtLower),
+                                   double(a.prevAtLower), double(a.nextAtHigher),
+                                   double(a.prevAtHigher)});
+    }
+    std::vector<Point3d> corners;
+    for (size_t i = 0; i < outline.size() && !arcs.empty(); ++i) {
+      values.push_back(skeleton.ReadFace(arcs, outline, static_cast<int>(i), corners));
+      for (const Point3d& p : corners) values.insert(values.end(), {p.x, p.y, p.z});
+    }
+    return values;
+  };
+  CStraightSkeleton reused;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", pass " << pass);
+      CStraightSkeleton fresh;
+      const std::vector<double> expected = record(fresh, c.contours);
+      ASSERT_EQ(expected.front(), static_cast<double>(SkeletonFailure::kNone))
+          << SkeletonFailureText(fresh.Failure());
+      EXPECT_EQ(record(reused, c.contours), expected);
+    }
+  }
+}
+
 }  // namespace

@@ -535,6 +535,104 @@ TEST_F(TriangleTreeTest, AxisAlignedRaysFarFromTheOriginMatchBruteForce) {
   }
 }
 
+TEST_F(TriangleTreeTest, RaysGrazingPartBoxesMatchBruteForce) {
+  // The four parts of a node are tested side by side, and a triangle's
+  // three axes at once: rays that lie in the plane of a part's box face or
+  // of a triangle's grown box face, or start on a box corner, along the
+  // axes both ways (with direction components of 0 and -0), must still
+  // find what every triangle tested in turn finds.
+  Lcg random(4711);
+  Mesh soup;
+  for (int i = 0; i < 300; ++i) {
+    const Point3 centre = random.NextPoint(0, 30);
+    const Point3 b = centre + random.NextPoint(-3, 3);
+    const Point3 c = centre + random.NextPoint(-3, 3);
+    const Point3 n = random.NextDirection();
+    soup.Triangle(soup.Add(centre.x, centre.y, centre.z, n), soup.Add(b.x, b.y, b.z, n),
+                  soup.Add(c.x, c.y, c.z, n));
+  }
+  TriangleTree tree;
+  Build(tree, soup);
+  TreeChecker(soup).Check(tree);
+  ASSERT_FALSE(tree.Nodes().empty());
+
+  // Planes to graze: every face of the parts' boxes, and of the first
+  // triangles' boxes grown as the tree grows them.
+  std::vector<BoundingBox> boxes;
+  for (const TriangleTree::Node& node : tree.Nodes()) {
+    for (const TriangleTree::Slot& part : node.child) {
+      if (part.box.IsValid()) boxes.push_back(part.box);
+    }
+  }
+  for (size_t t = 0; t < 40; ++t) {
+    BoundingBox box;
+    for (const Point3& corner : tree.Triangles()[t].corner) box.Extend(corner);
+    const Point3 grow(TriangleTree::BoxGrowth(std::max(std::fabs(box.min.x), std::fabs(box.max.x))),
+                      TriangleTree::BoxGrowth(std::max(std::fabs(box.min.y), std::fabs(box.max.y))),
+                      TriangleTree::BoxGrowth(std::max(std::fabs(box.min.z), std::fabs(box.max.z))));
+    boxes.push_back(BoundingBox(box.min - grow, box.max + grow));
+  }
+  const Point3 directions[] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},   {0, -1, 0},
+                               {0, 0, 1},  {0, 0, -1}, {-0.0f, -0.0f, 1}, {1, -0.0f, -0.0f}};
+  int rays = 0;
+  int hits = 0;
+  for (size_t b = 0; b < boxes.size(); b += 3) {
+    const BoundingBox& box = boxes[b];
+    for (const Point3& direction : directions) {
+      // Through the box's low corner and along its high face; and from a
+      // point of the low face plane that starts inside the box.
+      const Point3 centre = (box.min + box.max) * 0.5f;
+      const Point3 starts[] = {box.min - direction * 50, box.max - direction * 50,
+                               Point3(box.min.x, centre.y, centre.z) - direction * 50,
+                               Point3(centre.x, box.max.y, centre.z) - direction * 50,
+                               Point3(centre.x, centre.y, box.min.z)};
+      for (const Point3& start : starts) {
+        SCOPED_TRACE(testing::Message() << "box " << b << " ray " << rays);
+        const PickResult expected = BruteForce(soup, start, direction, 100);
+        const PickResult r = Pick(tree, soup, start, direction, 100);
+        ++rays;
+        ASSERT_EQ(r.hit, expected.hit);
+        if (expected.hit) {
+          ++hits;
+          EXPECT_EQ(r.distance, expected.distance);
+        }
+      }
+    }
+  }
+  // The planes are those of the soup's own boxes: many of the rays hit.
+  EXPECT_GT(hits, rays / 10);
+
+  // Rays through the growth of a triangle just beyond a corner, where its
+  // own box is the last thing that lets them through.
+  int grown = 0;
+  for (size_t t = 0; t < 60; ++t) {
+    const TriangleTree::Triangle& triangle = tree.Triangles()[t];
+    const Point3& a = triangle.corner[0];
+    const Point3& b = triangle.corner[1];
+    const Point3& c = triangle.corner[2];
+    const Point3 centroid = (a + b + c) * (1.0f / 3.0f);
+    Point3 normal = (b - a).Cross(c - a);
+    if (!(normal.Normalize() > 0.0f)) continue;
+    for (const Point3& corner : triangle.corner) {
+      Point3 out = corner - centroid;
+      if (!(out.Normalize() > 0.0f)) continue;
+      const Point3 target = corner + out * 0.008f;
+      for (const Point3& direction : {normal * -1.0f, normal}) {
+        const Point3 start = target - direction * 20;
+        SCOPED_TRACE(testing::Message() << "triangle " << t);
+        const PickResult expected = BruteForce(soup, start, direction, 40);
+        const PickResult r = Pick(tree, soup, start, direction, 40);
+        ASSERT_EQ(r.hit, expected.hit);
+        if (expected.hit) {
+          EXPECT_EQ(r.distance, expected.distance);
+          grown += std::fabs(r.distance - 20.0f) < 1e-3f;
+        }
+      }
+    }
+  }
+  EXPECT_GT(grown, 20);
+}
+
 TEST_F(TriangleTreeTest, HitsAtSharedEdgesAndVertices) {
   // A 4 x 4 flat grid at y = 0 (its first split plane is x = 2). Rays
   // straight down at vertices, edge midpoints and the diagonals.
