@@ -215,10 +215,16 @@ SegmentHit IntersectSegments(const ClipVertex& p1, const ClipVertex& p2, const C
   return SegmentHit::kCrossing;
 }
 
-// Every crossing of an edge of a with an edge of b. Edges of b are filed
-// in a uniform grid of cells over their bounds; each edge of a is tested
-// against the edges filed in the cells its box covers. False on a
-// degenerate crossing.
+// Every crossing of an edge of a with an edge of b, in the order of the
+// edges of a, then of b. A pair of edges is tested when their boxes meet
+// and both edges pass through one cell of a uniform grid over the region
+// where the operands' boxes overlap. The grid has about as many cells as
+// both operands have edges, and each edge is filed only in the cells its
+// segment passes through (with a margin wider than the crossing test's
+// tolerance past the edge ends), so the work and the memory grow with the
+// edges' lengths in cells and the pairs that share a cell, not with the
+// product of the edge counts. A pair met in several cells gives the same
+// record each time; the copies go. False on a degenerate crossing.
 bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
   out.clear();
   const int na = a.plainCount;
@@ -248,12 +254,14 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
     return EdgeBox{std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y),
                    std::max(p.y, q.y)};
   };
+  std::vector<EdgeBox> edgesA(static_cast<size_t>(na));
   std::vector<EdgeBox> edgesB(static_cast<size_t>(nb));
+  for (int i = 0; i < na; ++i) edgesA[static_cast<size_t>(i)] = edgeBox(a, i);
   for (int j = 0; j < nb; ++j) edgesB[static_cast<size_t>(j)] = edgeBox(b, j);
 
   if (static_cast<int64_t>(na) * nb <= 4096) {
     for (int i = 0; i < na; ++i) {
-      const EdgeBox box = edgeBox(a, i);
+      const EdgeBox& box = edgesA[static_cast<size_t>(i)];
       for (int j = 0; j < nb; ++j) {
         if (box.Meets(edgesB[static_cast<size_t>(j)]) && !test(i, j)) return false;
       }
@@ -261,87 +269,134 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
     return true;
   }
 
-  double minX = b.pool[0].x;
-  double maxX = minX;
-  double minY = b.pool[0].y;
-  double maxY = minY;
-  for (int j = 0; j < nb; ++j) {
-    const ClipVertex& v = b.pool[static_cast<size_t>(j)];
-    minX = std::min(minX, v.x);
-    maxX = std::max(maxX, v.x);
-    minY = std::min(minY, v.y);
-    maxY = std::max(maxY, v.y);
-  }
-  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(nb))), 1, 1024);
+  auto bounds = [](const std::vector<EdgeBox>& edges) {
+    EdgeBox all = edges.front();
+    for (const EdgeBox& e : edges) {
+      all.x0 = std::min(all.x0, e.x0);
+      all.x1 = std::max(all.x1, e.x1);
+      all.y0 = std::min(all.y0, e.y0);
+      all.y1 = std::max(all.y1, e.y1);
+    }
+    return all;
+  };
+  const EdgeBox boundsA = bounds(edgesA);
+  const EdgeBox boundsB = bounds(edgesB);
+  // The margin covers the test's tolerance past the edge ends (a
+  // fraction 1e-8 of an edge no longer than the operands' extent) and the
+  // rounding of the segment's position within a row.
+  const double extent =
+      std::max({std::fabs(boundsA.x0), std::fabs(boundsA.x1), std::fabs(boundsA.y0),
+                std::fabs(boundsA.y1), std::fabs(boundsB.x0), std::fabs(boundsB.x1),
+                std::fabs(boundsB.y0), std::fabs(boundsB.y1),
+                boundsA.x1 - boundsA.x0, boundsA.y1 - boundsA.y0, boundsB.x1 - boundsB.x0,
+                boundsB.y1 - boundsB.y0});
+  const double margin = 1e-7 * extent + 1e-12;
+  // Only where both operands' boxes overlap can edges cross.
+  const double minX = std::max(boundsA.x0, boundsB.x0) - margin;
+  const double maxX = std::min(boundsA.x1, boundsB.x1) + margin;
+  const double minY = std::max(boundsA.y0, boundsB.y0) - margin;
+  const double maxY = std::min(boundsA.y1, boundsB.y1) + margin;
+  if (minX > maxX || minY > maxY) return true;
   const double width = std::max(maxX - minX, 1e-9);
   const double height = std::max(maxY - minY, 1e-9);
-  const double cellX = width / side;
-  const double cellY = height / side;
-  // The cell index is clamped while still a double: an edge of a may reach
-  // far past a box of almost no width or height, where the quotient is
-  // beyond any int.
-  auto cellIndex = [side](double offset, double cell) {
+  // About one cell per edge, the cells about square.
+  const double cellsWanted = std::clamp(static_cast<double>(na) + nb, 1.0, 4194304.0);
+  const double aspect = width / height;
+  const int columns =
+      std::clamp(static_cast<int>(std::sqrt(cellsWanted * aspect)), 1,
+                 static_cast<int>(cellsWanted));
+  const int rows = std::clamp(static_cast<int>(cellsWanted / columns), 1,
+                              static_cast<int>(cellsWanted));
+  const double cellX = width / columns;
+  const double cellY = height / rows;
+  // The index is clamped while still a double: far past the grid the
+  // quotient is beyond any int.
+  auto cellIndex = [](double offset, double cell, int count) {
     const double index = std::floor(offset / cell);
     if (!(index > 0.0)) return 0;
-    if (index >= static_cast<double>(side - 1)) return side - 1;
+    if (index >= static_cast<double>(count - 1)) return count - 1;
     return static_cast<int>(index);
   };
-  auto column = [&](double x) { return cellIndex(x - minX, cellX); };
-  auto row = [&](double y) { return cellIndex(y - minY, cellY); };
-  struct Box {
-    int x0, x1, y0, y1;
-  };
-  auto boxOf = [&](const ClipVertex& p, const ClipVertex& q) {
-    return Box{column(std::min(p.x, q.x)), column(std::max(p.x, q.x)), row(std::min(p.y, q.y)),
-               row(std::max(p.y, q.y))};
-  };
-  // Edges of b per cell, as offsets into one list.
-  const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
-  std::vector<int> start(cells + 1, 0);
-  std::vector<Box> boxes(static_cast<size_t>(nb));
-  for (int j = 0; j < nb; ++j) {
-    const ClipVertex& q = b.pool[static_cast<size_t>(j)];
-    const Box box = boxOf(q, b.pool[static_cast<size_t>(q.next)]);
-    boxes[static_cast<size_t>(j)] = box;
-    for (int y = box.y0; y <= box.y1; ++y) {
-      for (int x = box.x0; x <= box.x1; ++x) ++start[static_cast<size_t>(y * side + x) + 1];
-    }
-  }
-  for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-  std::vector<int> filed(static_cast<size_t>(start[cells]));
-  std::vector<int> fill(start.begin(), start.end() - 1);
-  for (int j = 0; j < nb; ++j) {
-    const Box& box = boxes[static_cast<size_t>(j)];
-    for (int y = box.y0; y <= box.y1; ++y) {
-      for (int x = box.x0; x <= box.x1; ++x) {
-        filed[static_cast<size_t>(fill[static_cast<size_t>(y * side + x)]++)] = j;
-      }
-    }
-  }
+  auto column = [&](double x) { return cellIndex(x - minX, cellX, columns); };
+  auto row = [&](double y) { return cellIndex(y - minY, cellY, rows); };
 
-  // An edge pair met in several cells is tested once.
-  std::vector<int> testedBy(static_cast<size_t>(nb), -1);
-  for (int i = 0; i < na; ++i) {
-    const ClipVertex& p = a.pool[static_cast<size_t>(i)];
-    const ClipVertex& q = a.pool[static_cast<size_t>(p.next)];
-    if (std::max(p.x, q.x) < minX || std::min(p.x, q.x) > maxX ||
-        std::max(p.y, q.y) < minY || std::min(p.y, q.y) > maxY) {
-      continue;
+  // Calls visit(cell) for every cell the edge's segment (widened by the
+  // margin) passes through: row by row, the columns the segment spans
+  // within the row.
+  auto forCells = [&](const Chain& chain, const EdgeBox& box, int i, auto&& visit) {
+    if (box.x1 < minX || box.x0 > maxX || box.y1 < minY || box.y0 > maxY) return;
+    const ClipVertex& p = chain.pool[static_cast<size_t>(i)];
+    const ClipVertex& q = chain.pool[static_cast<size_t>(p.next)];
+    const double dy = q.y - p.y;
+    const int r0 = row(box.y0 - margin);
+    const int r1 = row(box.y1 + margin);
+    for (int r = r0; r <= r1; ++r) {
+      double xa = box.x0;
+      double xb = box.x1;
+      if (dy != 0.0 && r0 != r1) {
+        // The part of the segment within the row's band of y.
+        const double ya = std::clamp(minY + r * cellY - margin, box.y0, box.y1);
+        const double yb = std::clamp(minY + (r + 1) * cellY + margin, box.y0, box.y1);
+        const double slope = (q.x - p.x) / dy;
+        const double x0 = std::clamp(p.x + (ya - p.y) * slope, box.x0, box.x1);
+        const double x1 = std::clamp(p.x + (yb - p.y) * slope, box.x0, box.x1);
+        xa = std::min(x0, x1);
+        xb = std::max(x0, x1);
+      }
+      const int c0 = column(xa - margin);
+      const int c1 = column(xb + margin);
+      for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
     }
-    const Box box = boxOf(p, q);
-    const EdgeBox edgeA = edgeBox(a, i);
-    for (int y = box.y0; y <= box.y1; ++y) {
-      for (int x = box.x0; x <= box.x1; ++x) {
-        const size_t cell = static_cast<size_t>(y * side + x);
-        for (int k = start[cell]; k < start[cell + 1]; ++k) {
-          const int j = filed[static_cast<size_t>(k)];
-          if (testedBy[static_cast<size_t>(j)] == i) continue;
-          testedBy[static_cast<size_t>(j)] = i;
-          if (edgeA.Meets(edgesB[static_cast<size_t>(j)]) && !test(i, j)) return false;
-        }
+  };
+
+  // Edges per cell, as offsets into one list: a's, then b's.
+  const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  struct Filing {
+    std::vector<int> start;
+    std::vector<int> edges;
+  };
+  auto file = [&](const Chain& chain, const std::vector<EdgeBox>& boxes, Filing& filing) {
+    const int n = static_cast<int>(boxes.size());
+    filing.start.assign(cells + 1, 0);
+    for (int i = 0; i < n; ++i) {
+      forCells(chain, boxes[static_cast<size_t>(i)], i,
+               [&](size_t cell) { ++filing.start[cell + 1]; });
+    }
+    for (size_t c = 0; c < cells; ++c) filing.start[c + 1] += filing.start[c];
+    filing.edges.resize(static_cast<size_t>(filing.start[cells]));
+    std::vector<int> fill(filing.start.begin(), filing.start.end() - 1);
+    for (int i = 0; i < n; ++i) {
+      forCells(chain, boxes[static_cast<size_t>(i)], i, [&](size_t cell) {
+        filing.edges[static_cast<size_t>(fill[cell]++)] = i;
+      });
+    }
+  };
+  Filing filedA;
+  Filing filedB;
+  file(a, edgesA, filedA);
+  file(b, edgesB, filedB);
+
+  for (size_t cell = 0; cell < cells; ++cell) {
+    const int b0 = filedB.start[cell];
+    const int b1 = filedB.start[cell + 1];
+    if (b0 == b1) continue;
+    for (int k = filedA.start[cell]; k < filedA.start[cell + 1]; ++k) {
+      const int i = filedA.edges[static_cast<size_t>(k)];
+      const EdgeBox& box = edgesA[static_cast<size_t>(i)];
+      for (int m = b0; m < b1; ++m) {
+        const int j = filedB.edges[static_cast<size_t>(m)];
+        if (box.Meets(edgesB[static_cast<size_t>(j)]) && !test(i, j)) return false;
       }
     }
   }
+  std::sort(out.begin(), out.end(), [](const Crossing& l, const Crossing& r) {
+    return l.a != r.a ? l.a < r.a : l.b < r.b;
+  });
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const Crossing& l, const Crossing& r) {
+                          return l.a == r.a && l.b == r.b;
+                        }),
+            out.end());
   return true;
 }
 
@@ -370,8 +425,10 @@ void InsertCrossings(Chain& chain, const std::vector<Crossing>& crossings, bool 
     const Crossing& c = crossings[static_cast<size_t>(k)];
     return useA ? c.ta : c.tb;
   };
-  // Exact keys: edge index, then parameter along it.
-  std::sort(order.begin(), order.end(), [&](int l, int r) {
+  // Exact keys: edge index, then parameter along it. Crossings at one
+  // point of the edge (edges of the other operand that cross each other
+  // there) keep the order of their records.
+  std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
     if (edge(l) != edge(r)) return edge(l) < edge(r);
     return along(l) < along(r);
   });
@@ -438,6 +495,31 @@ bool IsInside(double px, double py, const Chain& chain) {
   return inside;
 }
 
+// Splits the segment p0 -> p1 at Bezier parameter t: returns the new
+// point and shortens the handles of p0 and p1 to the pieces. The new
+// point copies p0's parameters.
+CurvePoint SplitPoints(CurvePoint& p0, CurvePoint& p1, float t) {
+  const float s = 1.0f - t;
+  const Point3 h0 = p0.outHandle;
+  const Point3 h1 = p1.inHandle;
+  const Point3 e0 = p0.kind == kPointLine ? p0.position : p0.outHandle;
+  const Point3 e1 = p1.kind == kPointLine ? p1.position : p1.inHandle;
+  CurvePoint mid;
+  mid.position = p0.position * (s * s * s) + e0 * (3.0f * s * s * t) + e1 * (3.0f * s * t * t) +
+                 p1.position * (t * t * t);
+  mid.inHandle = p0.position * (s * s) + h0 * (2.0f * s * t) + h1 * (t * t);
+  mid.outHandle = h0 * (s * s) + h1 * (2.0f * s * t) + p1.position * (t * t);
+  mid.kind = p0.kind == p1.kind && (p0.kind == kPointLine || p0.kind == kPointSpline)
+                 ? p0.kind
+                 : kPointBezierCorner;
+  p0.outHandle = p0.position * s + h0 * t;
+  p1.inHandle = h1 * s + p1.position * t;
+  if (p0.kind == kPointBezier) p0.kind = kPointBezierCorner;
+  if (p1.kind == kPointBezier) p1.kind = kPointBezierCorner;
+  for (int j = 0; j < kCurvePointParams; ++j) mid.params[j] = p0.params[j];
+  return mid;
+}
+
 // Splits every working curve at its crossings and gives each vertex the
 // curve point it sits on (crossings) or after (plain vertices).
 void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
@@ -469,26 +551,56 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
 
   // Split from the last cut of each curve back: segments from the last,
   // each from its largest parameter down, so that the indices and
-  // parameters of the cuts still to come stay valid.
-  for (size_t k = cuts.size(); k-- > 0;) {
-    const Cut& cut = cuts[k];
-    Curve& curve = *curves[static_cast<size_t>(cut.curve)];
+  // parameters of the cuts still to come stay valid. The curve is built
+  // anew once: each segment's new points are gathered apart and the
+  // points put in order at the end, instead of inserting every one into
+  // the curve's list.
+  std::vector<CurvePoint> rebuilt;
+  std::vector<CurvePoint> inserted;
+  for (size_t curveIndex = 0; curveIndex < curves.size(); ++curveIndex) {
+    const int begin = curveStart[curveIndex];
+    const int end = curveStart[curveIndex + 1];
+    if (begin == end) continue;
+    Curve& curve = *curves[curveIndex];
     const int n = curve.Count();
-    const bool later = k + 1 < cuts.size() && cuts[k + 1].curve == cut.curve &&
-                       cuts[k + 1].segment == cut.segment;
-    // The piece left of the later cuts runs from 0 to `end` of the
-    // segment as it was.
-    const float end = later ? cuts[k + 1].param : 1.0f;
-    const bool straight = IsStraight(curve.points[static_cast<size_t>(cut.segment)],
-                                     curve.points[static_cast<size_t>((cut.segment + 1) % n)]);
-    float t = end > 0.0f ? std::clamp(cut.param / end, 0.0f, 1.0f) : 0.0f;
-    if (straight) t = static_cast<float>(StraightSegmentParam(t));
-    curve.SplitSegment(cut.segment, t);
-    // Both pieces of a straight segment stay straight.
-    if (straight) {
-      CurvePoint& inserted = curve.points[static_cast<size_t>(cut.segment) + 1];
-      inserted.inHandle = inserted.outHandle = inserted.position;
+    // New points per segment, last first, and where each segment's run of
+    // them starts.
+    inserted.clear();
+    std::vector<int> runCount(static_cast<size_t>(n), 0);
+    for (int k = end; k-- > begin;) {
+      const Cut& cut = cuts[static_cast<size_t>(k)];
+      const bool later = k + 1 < end && cuts[static_cast<size_t>(k) + 1].segment == cut.segment;
+      const int segment = cut.segment;
+      CurvePoint& p0 = curve.points[static_cast<size_t>(segment)];
+      // The segment's end: the point the last split of it made, else the
+      // next curve point.
+      CurvePoint& p1 = later ? inserted.back()
+                             : curve.points[static_cast<size_t>((segment + 1) % n)];
+      // The piece left of the later cuts runs from 0 to `end` of the
+      // segment as it was.
+      const float limit = later ? cuts[static_cast<size_t>(k) + 1].param : 1.0f;
+      const bool straight = IsStraight(p0, p1);
+      float t = limit > 0.0f ? std::clamp(cut.param / limit, 0.0f, 1.0f) : 0.0f;
+      if (straight) t = static_cast<float>(StraightSegmentParam(t));
+      CurvePoint mid = SplitPoints(p0, p1, t);
+      mid.id = curve.TakeNextId();
+      // Both pieces of a straight segment stay straight.
+      if (straight) mid.inHandle = mid.outHandle = mid.position;
+      inserted.push_back(mid);
+      ++runCount[static_cast<size_t>(segment)];
     }
+    // `inserted` holds the segments from the last, each run from its
+    // largest parameter down.
+    rebuilt.clear();
+    rebuilt.reserve(static_cast<size_t>(n) + inserted.size());
+    size_t fromEnd = inserted.size();
+    for (int segment = 0; segment < n; ++segment) {
+      rebuilt.push_back(curve.points[static_cast<size_t>(segment)]);
+      const int count = runCount[static_cast<size_t>(segment)];
+      for (int m = 0; m < count; ++m) rebuilt.push_back(inserted[fromEnd - 1 - m]);
+      fromEnd -= static_cast<size_t>(count);
+    }
+    curve.points.swap(rebuilt);
   }
 
   // A vertex's point: its segment's start moved up by the cuts before it
