@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -61,6 +62,11 @@ struct Ring {
   int head = -1;
   int curve = 0;
   bool hasCrossings = false;
+  // The box of the ring's plain vertices.
+  double minX = 0.0;
+  double maxX = 0.0;
+  double minY = 0.0;
+  double maxY = 0.0;
 };
 
 // One operand's rings; vertices live in one pool.
@@ -176,6 +182,14 @@ void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, doubl
       v.param = samples[static_cast<size_t>(i)].param;
       v.next = ring.head + (i + 1) % count;
       v.prev = ring.head + (i + count - 1) % count;
+      if (i == 0) {
+        ring.minX = ring.maxX = v.x;
+        ring.minY = ring.maxY = v.y;
+      }
+      ring.minX = std::min(ring.minX, v.x);
+      ring.maxX = std::max(ring.maxX, v.x);
+      ring.minY = std::min(ring.minY, v.y);
+      ring.maxY = std::max(ring.maxY, v.y);
       chain.pool.push_back(v);
     }
     chain.rings.push_back(ring);
@@ -473,10 +487,13 @@ void InsertCrossings(Chain& chain, const std::vector<Crossing>& crossings, bool 
 }
 
 // Even-odd crossing count of a ray towards +x against every plain edge of
-// the chain.
+// the chain. A ring whose box the ray misses has no edge that counts (the
+// box test leaves room for the rounding of the crossing's x).
 bool IsInside(double px, double py, const Chain& chain) {
   bool inside = false;
   for (const Ring& ring : chain.rings) {
+    if (py < ring.minY || py > ring.maxY) continue;
+    if (px > ring.maxX + 1e-9 * (std::fabs(ring.maxX) + std::fabs(ring.minX)) + 1e-12) continue;
     int i = ring.head;
     do {
       const ClipVertex& a = chain.pool[static_cast<size_t>(i)];
@@ -639,6 +656,36 @@ void MarkDirections(Chain& chain, const Chain& other, bool keepOutside) {
   }
 }
 
+// The closed curve without points closer than `distance` to the next: a
+// point that goes hands its in-handle to the next, which becomes a Bezier
+// Corner; the last point is compared with the first once. One pass, in
+// the order of the points.
+void RemoveNearDuplicates(Curve& curve, float distance) {
+  std::vector<CurvePoint>& points = curve.points;
+  if (points.size() < 2) return;
+  const float limit = distance * distance;
+  size_t kept = 0;
+  // points[kept] is the point being compared; the kept ones lie before it.
+  for (size_t k = 1; k < points.size(); ++k) {
+    CurvePoint& q = points[k];
+    if (points[kept].position.DistanceSquared(q.position) < limit) {
+      q.inHandle = points[kept].inHandle;
+      q.kind = kPointBezierCorner;
+    } else {
+      ++kept;
+    }
+    if (kept != k) points[kept] = q;
+  }
+  // The last point against the first.
+  if (kept > 0 && points[kept].position.DistanceSquared(points[0].position) < limit) {
+    points[0].inHandle = points[kept].inHandle;
+    points[0].kind = kPointBezierCorner;
+  } else {
+    ++kept;
+  }
+  points.resize(kept);
+}
+
 CurvePoint Swapped(const CurvePoint& p) {
   CurvePoint q = p;
   std::swap(q.inHandle, q.outHandle);
@@ -682,8 +729,135 @@ bool RingContains(const std::vector<Point2>& ring, const Point2& p) {
   return inside;
 }
 
+// Which rings hold a point (even-odd, as RingContains). A ring's box
+// turns most rings away; a ring asked often gets its edges filed in bands
+// of y, so that a question reads only the edges of its band: an edge that
+// counts spans the point's y, so it lies in the point's band.
+class RingIndex {
+ public:
+  explicit RingIndex(const std::vector<ResultCurve>& curves) : curves_(curves) {
+    boxes_.resize(curves.size());
+    bands_.resize(curves.size());
+    for (size_t i = 0; i < curves.size(); ++i) {
+      const std::vector<Point2>& ring = curves[i].ring;
+      Box& box = boxes_[i];
+      box.x0 = box.x1 = ring.front().x;
+      box.y0 = box.y1 = ring.front().y;
+      for (const Point2& p : ring) {
+        box.x0 = std::min(box.x0, p.x);
+        box.x1 = std::max(box.x1, p.x);
+        box.y0 = std::min(box.y0, p.y);
+        box.y1 = std::max(box.y1, p.y);
+      }
+    }
+  }
+
+  // The ring's box, widened in x past the rounding of the crossings'
+  // x: a point left of it crosses every edge that spans its y (an even
+  // count), a point right of it none.
+  double Left(size_t i) const { return boxes_[i].x0 - Slack(i); }
+  double Right(size_t i) const { return boxes_[i].x1 + Slack(i); }
+  double Bottom(size_t i) const { return boxes_[i].y0; }
+  double Top(size_t i) const { return boxes_[i].y1; }
+
+  // Whether the point may lie in ring i (the box test): only an edge
+  // that spans the point's y counts.
+  bool MayContain(size_t i, const Point2& p) const {
+    return p.y >= Bottom(i) && p.y <= Top(i) && p.x >= Left(i) && p.x <= Right(i);
+  }
+
+  bool Contains(size_t i, const Point2& p) {
+    const std::vector<Point2>& ring = curves_[i].ring;
+    Bands& bands = bands_[i];
+    // Rings of few points, or asked seldom, are read whole.
+    if (ring.size() < 64 || ++bands.asked < 8) return RingContains(ring, p);
+    if (bands.start.empty()) File(i);
+    const Box& box = boxes_[i];
+    const size_t band = BandOf(bands, box, p.y);
+    bool inside = false;
+    const size_t n = ring.size();
+    for (int k = bands.start[band]; k < bands.start[band + 1]; ++k) {
+      const size_t e = static_cast<size_t>(bands.edges[static_cast<size_t>(k)]);
+      // The edge from point e to the one before it, as RingContains
+      // walks them.
+      const Point2& a = ring[e];
+      const Point2& b = ring[e == 0 ? n - 1 : e - 1];
+      if ((p.y <= a.y) != (p.y <= b.y)) {
+        const double dy = static_cast<double>(a.y) - b.y;
+        const double x = b.x + (static_cast<double>(p.y) - b.y) * (a.x - b.x) / dy;
+        if (p.x <= x) inside = !inside;
+      }
+    }
+    return inside;
+  }
+
+ private:
+  struct Box {
+    float x0, x1, y0, y1;
+  };
+  struct Bands {
+    int asked = 0;
+    int count = 0;
+    double height = 0.0;
+    std::vector<int> start;
+    std::vector<int> edges;
+  };
+
+  double Slack(size_t i) const {
+    const Box& box = boxes_[i];
+    return 1e-6 * (std::fabs(static_cast<double>(box.x0)) + std::fabs(static_cast<double>(box.x1))) +
+           1e-9;
+  }
+
+  static size_t BandOf(const Bands& bands, const Box& box, float y) {
+    const double index =
+        std::floor((static_cast<double>(y) - box.y0) / bands.height * bands.count);
+    if (!(index > 0.0)) return 0;
+    if (index >= bands.count - 1) return static_cast<size_t>(bands.count - 1);
+    return static_cast<size_t>(index);
+  }
+
+  void File(size_t i) {
+    const std::vector<Point2>& ring = curves_[i].ring;
+    const Box& box = boxes_[i];
+    Bands& bands = bands_[i];
+    const size_t n = ring.size();
+    bands.count = std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(n))), 1, 4096);
+    bands.height = std::max(static_cast<double>(box.y1) - box.y0, 1e-30);
+    bands.start.assign(static_cast<size_t>(bands.count) + 1, 0);
+    auto span = [&](size_t e, auto&& visit) {
+      const Point2& a = ring[e];
+      const Point2& b = ring[e == 0 ? n - 1 : e - 1];
+      const size_t first = BandOf(bands, box, std::min(a.y, b.y));
+      const size_t last = BandOf(bands, box, std::max(a.y, b.y));
+      for (size_t band = first; band <= last; ++band) visit(band);
+    };
+    for (size_t e = 0; e < n; ++e) span(e, [&](size_t band) { ++bands.start[band + 1]; });
+    for (size_t band = 0; band < static_cast<size_t>(bands.count); ++band) {
+      bands.start[band + 1] += bands.start[band];
+    }
+    bands.edges.resize(static_cast<size_t>(bands.start.back()));
+    std::vector<int> fill(bands.start.begin(), bands.start.end() - 1);
+    for (size_t e = 0; e < n; ++e) {
+      span(e, [&](size_t band) {
+        bands.edges[static_cast<size_t>(fill[band]++)] = static_cast<int>(e);
+      });
+    }
+  }
+
+  const std::vector<ResultCurve>& curves_;
+  std::vector<Box> boxes_;
+  std::vector<Bands> bands_;
+};
+
 // Groups the curves into outlines with their direct holes, longest
-// perimeter first.
+// perimeter first. Curve i holds curve j when j's first point lies inside
+// i. Over and over, the first curve (in perimeter order) not yet taken
+// that directly holds one not taken (held by no other curve not taken)
+// is taken with all it directly holds as a group; the curves left are
+// groups of their own, in order. The holding pairs are found once and
+// the counts of holders not taken kept up to date, so that each round
+// costs only the pairs of the curves it takes.
 void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveGroup>& groups) {
   std::erase_if(curves, [](const ResultCurve& c) { return c.ring.size() < 3; });
   if (curves.size() > 1) {
@@ -693,13 +867,6 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     return l.perimeter > r.perimeter;
   });
   const size_t n = curves.size();
-  // contains[i * n + j]: the first point of j lies inside i.
-  std::vector<uint8_t> contains(n * n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    for (size_t j = 0; j < n; ++j) {
-      if (i != j) contains[i * n + j] = RingContains(curves[i].ring, curves[j].ring.front());
-    }
-  }
   std::vector<uint8_t> taken(n, 0);
   auto addGroup = [&](const std::vector<size_t>& members) {
     CurveGroup group;
@@ -713,24 +880,145 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     }
     groups.push_back(std::move(group));
   };
-  bool restart = true;
-  while (restart) {
-    restart = false;
-    for (size_t i = 0; i < n && !restart; ++i) {
-      if (taken[i]) continue;
-      std::vector<size_t> members{i};
-      for (size_t p = 0; p < n; ++p) {
-        if (p == i || taken[p] || !contains[i * n + p]) continue;
-        bool direct = true;
-        for (size_t q = 0; q < n && direct; ++q) {
-          if (q != i && q != p && !taken[q] && contains[q * n + p]) direct = false;
+  if (n < 2) {
+    for (size_t i = 0; i < n; ++i) addGroup({i});
+    return;
+  }
+
+  // The holding pairs: the holders of each curve and the curves each one
+  // holds. The first points are looked up in a grid of the curves' boxes;
+  // a curve whose box covers much of the grid is asked for every point.
+  std::vector<std::vector<int>> holders(n);
+  std::vector<std::vector<int>> held(n);
+  {
+    RingIndex index(curves);
+    double minX = index.Left(0);
+    double maxX = index.Right(0);
+    double minY = index.Bottom(0);
+    double maxY = index.Top(0);
+    for (size_t i = 1; i < n; ++i) {
+      minX = std::min(minX, index.Left(i));
+      maxX = std::max(maxX, index.Right(i));
+      minY = std::min(minY, index.Bottom(i));
+      maxY = std::max(maxY, index.Top(i));
+    }
+    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(n))), 1, 1024);
+    const double cellX = std::max(maxX - minX, 1e-30) / side;
+    const double cellY = std::max(maxY - minY, 1e-30) / side;
+    auto cellIndex = [side](double offset, double cell) {
+      const double k = std::floor(offset / cell);
+      if (!(k > 0.0)) return 0;
+      if (k >= static_cast<double>(side - 1)) return side - 1;
+      return static_cast<int>(k);
+    };
+    const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
+    std::vector<int> start(cells + 1, 0);
+    std::vector<int> wide;
+    struct Span {
+      int x0, x1, y0, y1;
+    };
+    std::vector<Span> spans(n);
+    for (size_t i = 0; i < n; ++i) {
+      Span& span = spans[i];
+      span = {cellIndex(index.Left(i) - minX, cellX), cellIndex(index.Right(i) - minX, cellX),
+              cellIndex(index.Bottom(i) - minY, cellY), cellIndex(index.Top(i) - minY, cellY)};
+      const int64_t covered =
+          int64_t(span.x1 - span.x0 + 1) * int64_t(span.y1 - span.y0 + 1);
+      if (covered * 16 > static_cast<int64_t>(cells) && covered > 4) {
+        wide.push_back(static_cast<int>(i));
+        span.x0 = 1;
+        span.x1 = 0;
+        continue;
+      }
+      for (int y = span.y0; y <= span.y1; ++y) {
+        for (int x = span.x0; x <= span.x1; ++x) ++start[static_cast<size_t>(y * side + x) + 1];
+      }
+    }
+    for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    std::vector<int> filed(static_cast<size_t>(start[cells]));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+      const Span& span = spans[i];
+      for (int y = span.y0; y <= span.y1; ++y) {
+        for (int x = span.x0; x <= span.x1; ++x) {
+          filed[static_cast<size_t>(fill[static_cast<size_t>(y * side + x)]++)] =
+              static_cast<int>(i);
         }
-        if (direct) members.push_back(p);
       }
-      if (members.size() > 1) {
-        addGroup(members);
-        restart = true;
+    }
+    for (size_t j = 0; j < n; ++j) {
+      const Point2& p = curves[j].ring.front();
+      const size_t cell = static_cast<size_t>(cellIndex(p.y - minY, cellY) * side +
+                                              cellIndex(p.x - minX, cellX));
+      auto ask = [&](int holder) {
+        const size_t i = static_cast<size_t>(holder);
+        if (i != j && index.MayContain(i, p) && index.Contains(i, p)) {
+          holders[j].push_back(holder);
+        }
+      };
+      for (int k = start[cell]; k < start[cell + 1]; ++k) ask(filed[static_cast<size_t>(k)]);
+      for (int holder : wide) ask(holder);
+    }
+    for (size_t j = 0; j < n; ++j) {
+      std::sort(holders[j].begin(), holders[j].end());
+      for (int i : holders[j]) held[static_cast<size_t>(i)].push_back(static_cast<int>(j));
+    }
+  }
+
+  // holding[j]: holders of j not taken; direct[i]: curves not taken that
+  // only i (not taken) holds.
+  std::vector<int> holding(n);
+  std::vector<int> direct(n, 0);
+  for (size_t j = 0; j < n; ++j) holding[j] = static_cast<int>(holders[j].size());
+  auto soleHolder = [&](size_t j) {
+    for (int i : holders[j]) {
+      if (!taken[static_cast<size_t>(i)]) return static_cast<size_t>(i);
+    }
+    return n;
+  };
+  std::vector<size_t> candidates;  // a min-heap of curve indices
+  auto offer = [&](size_t i) {
+    candidates.push_back(i);
+    std::push_heap(candidates.begin(), candidates.end(), std::greater<>());
+  };
+  for (size_t j = 0; j < n; ++j) {
+    if (holding[j] == 1) ++direct[static_cast<size_t>(holders[j].front())];
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (direct[i] > 0) offer(i);
+  }
+  std::vector<size_t> members;
+  std::vector<size_t> touched;
+  while (!candidates.empty()) {
+    const size_t i = candidates.front();
+    std::pop_heap(candidates.begin(), candidates.end(), std::greater<>());
+    candidates.pop_back();
+    if (taken[i] || direct[i] == 0) continue;
+    members.assign(1, i);
+    for (int p : held[i]) {
+      const size_t j = static_cast<size_t>(p);
+      if (!taken[j] && holding[j] == 1) members.push_back(j);
+    }
+    // A member held by one curve not taken stops counting for it.
+    for (size_t m : members) {
+      if (holding[m] == 1) {
+        const size_t holder = soleHolder(m);
+        if (holder < n) --direct[holder];
       }
+    }
+    addGroup(members);
+    touched.clear();
+    for (size_t m : members) {
+      for (int p : held[m]) {
+        const size_t j = static_cast<size_t>(p);
+        if (taken[j]) continue;
+        if (--holding[j] == 1) touched.push_back(j);
+      }
+    }
+    for (size_t j : touched) {
+      if (holding[j] != 1) continue;
+      const size_t holder = soleHolder(j);
+      if (holder < n && direct[holder]++ == 0) offer(holder);
     }
   }
   for (size_t i = 0; i < n; ++i) {
@@ -919,7 +1207,7 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
         }
         traced.closed = true;
         traced.ResetNextId();
-        traced.RemoveNearDuplicates(kResultMergeDistance);
+        RemoveNearDuplicates(traced, kResultMergeDistance);
         if (traced.Count() >= 2) {
           result.curve = std::make_unique<Curve>(std::move(traced));
           results.push_back(std::move(result));
