@@ -60,8 +60,12 @@ struct ClipVertex {
 
 struct Ring {
   int head = -1;
+  // Plain vertices, from head on in the pool.
+  int count = 0;
   int curve = 0;
   bool hasCrossings = false;
+  // Whether the head lies inside the other operand.
+  bool headInside = false;
   // The box of the ring's plain vertices.
   double minX = 0.0;
   double maxX = 0.0;
@@ -173,6 +177,7 @@ void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, doubl
     ring.curve = c;
     ring.head = static_cast<int>(chain.pool.size());
     const int count = static_cast<int>(samples.size());
+    ring.count = count;
     for (int i = 0; i < count; ++i) {
       ClipVertex v;
       v.x = samples[static_cast<size_t>(i)].position.x + dx;
@@ -321,18 +326,20 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
                  static_cast<int>(cellsWanted));
   const int rows = std::clamp(static_cast<int>(cellsWanted / columns), 1,
                               static_cast<int>(cellsWanted));
-  const double cellX = width / columns;
   const double cellY = height / rows;
+  const double perCellX = columns / width;
+  const double perCellY = rows / height;
   // The index is clamped while still a double: far past the grid the
-  // quotient is beyond any int.
-  auto cellIndex = [](double offset, double cell, int count) {
-    const double index = std::floor(offset / cell);
+  // quotient is beyond any int. (Truncation is the floor once the
+  // quotient is positive.)
+  auto cellIndex = [](double offset, double perCell, int count) {
+    const double index = offset * perCell;
     if (!(index > 0.0)) return 0;
     if (index >= static_cast<double>(count - 1)) return count - 1;
     return static_cast<int>(index);
   };
-  auto column = [&](double x) { return cellIndex(x - minX, cellX, columns); };
-  auto row = [&](double y) { return cellIndex(y - minY, cellY, rows); };
+  auto column = [&](double x) { return cellIndex(x - minX, perCellX, columns); };
+  auto row = [&](double y) { return cellIndex(y - minY, perCellY, rows); };
 
   // Calls visit(cell) for every cell the edge's segment (widened by the
   // margin) passes through: row by row, the columns the segment spans
@@ -369,20 +376,31 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
     std::vector<int> start;
     std::vector<int> edges;
   };
+  // The cells are listed once per edge (with the edge's own count of
+  // them), then sorted into the cells' lists by counting.
+  std::vector<int> visited;
+  std::vector<int> visitedCount;
   auto file = [&](const Chain& chain, const std::vector<EdgeBox>& boxes, Filing& filing) {
     const int n = static_cast<int>(boxes.size());
+    visited.clear();
+    visitedCount.assign(static_cast<size_t>(n), 0);
     filing.start.assign(cells + 1, 0);
     for (int i = 0; i < n; ++i) {
-      forCells(chain, boxes[static_cast<size_t>(i)], i,
-               [&](size_t cell) { ++filing.start[cell + 1]; });
+      const size_t before = visited.size();
+      forCells(chain, boxes[static_cast<size_t>(i)], i, [&](size_t cell) {
+        visited.push_back(static_cast<int>(cell));
+        ++filing.start[cell + 1];
+      });
+      visitedCount[static_cast<size_t>(i)] = static_cast<int>(visited.size() - before);
     }
     for (size_t c = 0; c < cells; ++c) filing.start[c + 1] += filing.start[c];
     filing.edges.resize(static_cast<size_t>(filing.start[cells]));
     std::vector<int> fill(filing.start.begin(), filing.start.end() - 1);
+    size_t k = 0;
     for (int i = 0; i < n; ++i) {
-      forCells(chain, boxes[static_cast<size_t>(i)], i, [&](size_t cell) {
-        filing.edges[static_cast<size_t>(fill[cell]++)] = i;
-      });
+      for (int m = 0; m < visitedCount[static_cast<size_t>(i)]; ++m, ++k) {
+        filing.edges[static_cast<size_t>(fill[static_cast<size_t>(visited[k])]++)] = i;
+      }
     }
   };
   Filing filedA;
@@ -512,6 +530,86 @@ bool IsInside(double px, double py, const Chain& chain) {
   return inside;
 }
 
+// IsInside for many points against one chain: after a few questions the
+// chain's plain edges are filed in bands of y, and a question reads only
+// its band (an edge that counts spans the point's y). Same answers.
+class InsideTest {
+ public:
+  explicit InsideTest(const Chain& chain) : chain_(chain) {}
+
+  bool operator()(double px, double py) {
+    if (chain_.plainCount < 512 || ++asked_ < 8) return IsInside(px, py, chain_);
+    if (start_.empty()) File();
+    const double index = std::floor((py - minY_) / height_ * bands_);
+    size_t band = 0;
+    if (index >= bands_ - 1) {
+      band = static_cast<size_t>(bands_ - 1);
+    } else if (index > 0.0) {
+      band = static_cast<size_t>(index);
+    }
+    bool inside = false;
+    for (int k = start_[band]; k < start_[band + 1]; ++k) {
+      const int from = edges_[static_cast<size_t>(k)];
+      const ClipVertex& a = chain_.pool[static_cast<size_t>(from)];
+      const ClipVertex& b = chain_.pool[static_cast<size_t>(plainNext_[static_cast<size_t>(from)])];
+      if ((py <= a.y) != (py <= b.y)) {
+        const double x = b.x + (py - b.y) * (a.x - b.x) / (a.y - b.y);
+        if (px <= x) inside = !inside;
+      }
+    }
+    return inside;
+  }
+
+ private:
+  size_t BandOf(double y) const {
+    const double index = std::floor((y - minY_) / height_ * bands_);
+    if (!(index > 0.0)) return 0;
+    if (index >= bands_ - 1) return static_cast<size_t>(bands_ - 1);
+    return static_cast<size_t>(index);
+  }
+
+  void File() {
+    const int n = chain_.plainCount;
+    plainNext_.resize(static_cast<size_t>(n));
+    minY_ = chain_.pool[0].y;
+    double maxY = minY_;
+    for (const Ring& ring : chain_.rings) {
+      minY_ = std::min(minY_, ring.minY);
+      maxY = std::max(maxY, ring.maxY);
+      for (int k = 0; k < ring.count; ++k) {
+        plainNext_[static_cast<size_t>(ring.head + k)] = ring.head + (k + 1) % ring.count;
+      }
+    }
+    bands_ = std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(n))), 1, 8192);
+    height_ = std::max(maxY - minY_, 1e-30);
+    start_.assign(static_cast<size_t>(bands_) + 1, 0);
+    auto span = [&](int i, auto&& visit) {
+      const double ya = chain_.pool[static_cast<size_t>(i)].y;
+      const double yb = chain_.pool[static_cast<size_t>(plainNext_[static_cast<size_t>(i)])].y;
+      const size_t last = BandOf(std::max(ya, yb));
+      for (size_t band = BandOf(std::min(ya, yb)); band <= last; ++band) visit(band);
+    };
+    for (int i = 0; i < n; ++i) span(i, [&](size_t band) { ++start_[band + 1]; });
+    for (size_t band = 0; band < static_cast<size_t>(bands_); ++band) {
+      start_[band + 1] += start_[band];
+    }
+    edges_.resize(static_cast<size_t>(start_.back()));
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int i = 0; i < n; ++i) {
+      span(i, [&](size_t band) { edges_[static_cast<size_t>(fill[band]++)] = i; });
+    }
+  }
+
+  const Chain& chain_;
+  int asked_ = 0;
+  int bands_ = 1;
+  double minY_ = 0.0;
+  double height_ = 1.0;
+  std::vector<int> plainNext_;
+  std::vector<int> start_;
+  std::vector<int> edges_;
+};
+
 // Splits the segment p0 -> p1 at Bezier parameter t: returns the new
 // point and shortens the handles of p0 and p1 to the pieces. The new
 // point copies p0's parameters.
@@ -638,10 +736,11 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
 
 // Labels the crossings of each ring: the first leaves along the ring
 // (forward) when the ring's start is where the operation keeps it.
-void MarkDirections(Chain& chain, const Chain& other, bool keepOutside) {
+void MarkDirections(Chain& chain, InsideTest& other, bool keepOutside) {
   for (Ring& ring : chain.rings) {
     const ClipVertex& head = chain.pool[static_cast<size_t>(ring.head)];
-    const bool inside = IsInside(head.x, head.y, other);
+    const bool inside = other(head.x, head.y);
+    ring.headInside = inside;
     bool forward = keepOutside == inside;
     int i = ring.head;
     do {
@@ -1121,8 +1220,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
 
   const bool keepOutsideA = operation != kBooleanIntersect;
   const bool keepOutsideB = operation == kBooleanAdd;
-  MarkDirections(chainA, chainB, keepOutsideA);
-  MarkDirections(chainB, chainA, keepOutsideB);
+  {
+    InsideTest insideB(chainB);
+    InsideTest insideA(chainA);
+    MarkDirections(chainA, insideB, keepOutsideA);
+    MarkDirections(chainB, insideA, keepOutsideB);
+  }
   Chain* chains[2] = {&chainA, &chainB};
   if (!crossings.empty()) SplitCurvesAtCrossings(curves, chains);
 
@@ -1221,12 +1324,9 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   // them: the first operand's, then the second's.
   for (int c = 0; c < 2; ++c) {
     const Chain& chain = *chains[c];
-    const Chain& other = *chains[1 - c];
     const bool keepOutside = c == 0 ? keepOutsideA : keepOutsideB;
     for (const Ring& ring : chain.rings) {
-      if (ring.hasCrossings) continue;
-      const ClipVertex& head = chain.pool[static_cast<size_t>(ring.head)];
-      if (IsInside(head.x, head.y, other) == keepOutside) continue;
+      if (ring.hasCrossings || ring.headInside == keepOutside) continue;
       ResultCurve result;
       result.curve = std::make_unique<Curve>();
       result.curve->points = curves[static_cast<size_t>(ring.curve)]->points;

@@ -498,4 +498,41 @@ TEST(PolygonBoolean, EqualCrossingsGiveTheSameAnswerInEverySearch) {
   }
 }
 
+// A large outline with a hole against many small squares (inside it, in
+// its hole, outside it and across its edges), each way round: the rings
+// without crossings are kept or dropped by the inside test of the other
+// operand, which reads banded edges once it is asked often.
+TEST(PolygonBoolean, ManySmallOutlinesAgainstALargeOne) {
+  Plan round;
+  Plan hole;
+  for (int i = 0; i < 600; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / 600.0f;
+    round.emplace_back(100.0f * std::cos(a), 100.0f * std::sin(a));
+    if (i % 10 == 0) hole.emplace_back(10.0f + 30.0f * std::cos(a), 30.0f * std::sin(a));
+  }
+  std::vector<Plan> squares;
+  for (int y = -6; y <= 6; ++y) {
+    for (int x = -6; x <= 6; ++x) {
+      const float cx = 17.3f * static_cast<float>(x) + 0.7f;
+      const float cz = 17.3f * static_cast<float>(y) - 0.4f;
+      squares.push_back(Rect(cx - 5.0f, cz - 5.0f, cx + 5.0f, cz + 5.0f));
+    }
+  }
+  const CurveList large = Operand({round, hole});
+  const CurveList small = Operand(squares);
+  for (int swap = 0; swap < 2; ++swap) {
+    const CurveList& first = swap ? small : large;
+    const CurveList& second = swap ? large : small;
+    for (int operation : {kBooleanAdd, kBooleanSubtract, kBooleanIntersect}) {
+      std::vector<CurveGroup> groups;
+      PolygonBoolean engine;
+      ASSERT_TRUE(engine.Run(groups, first, second, operation, kIdentityMatrix, kIdentityMatrix));
+      ASSERT_EQ(engine.Attempts(), 1);
+      const double expected = ReferenceArea(first, second, operation);
+      EXPECT_NEAR(TotalArea(groups), expected, 1e-6 * std::fabs(expected) + 0.05)
+          << "swap " << swap << " operation " << operation;
+    }
+  }
+}
+
 }  // namespace
