@@ -139,6 +139,14 @@ struct RingSample {
 void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
   out.clear();
   const int n = curve.Count();
+  size_t count = 0;
+  for (int s = 0; s < n; ++s) {
+    count += IsStraight(curve.points[static_cast<size_t>(s)],
+                        curve.points[static_cast<size_t>((s + 1) % n)])
+                 ? 1
+                 : kStepsPerSegment;
+  }
+  out.reserve(count);
   for (int s = 0; s < n; ++s) {
     const CurvePoint& p0 = curve.points[static_cast<size_t>(s)];
     const CurvePoint& p1 = curve.points[static_cast<size_t>((s + 1) % n)];
@@ -178,6 +186,11 @@ void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, doubl
     ring.head = static_cast<int>(chain.pool.size());
     const int count = static_cast<int>(samples.size());
     ring.count = count;
+    // Room grows by doubling, never by one ring's vertices at a time.
+    if (chain.pool.capacity() < chain.pool.size() + static_cast<size_t>(count)) {
+      chain.pool.reserve(std::max(2 * chain.pool.capacity(),
+                                  chain.pool.size() + static_cast<size_t>(count)));
+    }
     for (int i = 0; i < count; ++i) {
       ClipVertex v;
       v.x = samples[static_cast<size_t>(i)].position.x + dx;
@@ -530,15 +543,17 @@ bool IsInside(double px, double py, const Chain& chain) {
   return inside;
 }
 
-// IsInside for many points against one chain: after a few questions the
+// IsInside for many points against one chain: when there are a few, the
 // chain's plain edges are filed in bands of y, and a question reads only
 // its band (an edge that counts spans the point's y). Same answers.
 class InsideTest {
  public:
-  explicit InsideTest(const Chain& chain) : chain_(chain) {}
+  // `questions`: how many points will be asked about.
+  InsideTest(const Chain& chain, size_t questions)
+      : chain_(chain), banded_(chain.plainCount >= 256 && questions >= 4) {}
 
   bool operator()(double px, double py) {
-    if (chain_.plainCount < 512 || ++asked_ < 8) return IsInside(px, py, chain_);
+    if (!banded_) return IsInside(px, py, chain_);
     if (start_.empty()) File();
     const double index = std::floor((py - minY_) / height_ * bands_);
     size_t band = 0;
@@ -601,7 +616,7 @@ class InsideTest {
   }
 
   const Chain& chain_;
-  int asked_ = 0;
+  const bool banded_;
   int bands_ = 1;
   double minY_ = 0.0;
   double height_ = 1.0;
@@ -869,7 +884,7 @@ class RingIndex {
     const std::vector<Point2>& ring = curves_[i].ring;
     Bands& bands = bands_[i];
     // Rings of few points, or asked seldom, are read whole.
-    if (ring.size() < 64 || ++bands.asked < 8) return RingContains(ring, p);
+    if (ring.size() < 64 || ++bands.asked < 3) return RingContains(ring, p);
     if (bands.start.empty()) File(i);
     const Box& box = boxes_[i];
     const size_t band = BandOf(bands, box, p.y);
@@ -1221,8 +1236,8 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   const bool keepOutsideA = operation != kBooleanIntersect;
   const bool keepOutsideB = operation == kBooleanAdd;
   {
-    InsideTest insideB(chainB);
-    InsideTest insideA(chainA);
+    InsideTest insideB(chainB, chainA.rings.size());
+    InsideTest insideA(chainA, chainB.rings.size());
     MarkDirections(chainA, insideB, keepOutsideA);
     MarkDirections(chainB, insideA, keepOutsideB);
   }
