@@ -255,8 +255,7 @@ SegmentHit IntersectSegments(const ClipVertex& p1, const ClipVertex& p2, const C
 // segment passes through (with a margin wider than the crossing test's
 // tolerance past the edge ends), so the work and the memory grow with the
 // edges' lengths in cells and the pairs that share a cell, not with the
-// product of the edge counts. A pair met in several cells gives the same
-// record each time; the copies go. False on a degenerate crossing.
+// product of the edge counts. False on a degenerate crossing.
 bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
   out.clear();
   const int na = a.plainCount;
@@ -421,6 +420,10 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
   file(a, edgesA, filedA);
   file(b, edgesB, filedB);
 
+  // A pair met in several cells is tested in each, but its crossing is
+  // kept only in the cell that holds the crossing point (worked out as
+  // the crossing's vertex will be). That point lies within the margin of
+  // both edges, so both are filed in its cell.
   for (size_t cell = 0; cell < cells; ++cell) {
     const int b0 = filedB.start[cell];
     const int b1 = filedB.start[cell + 1];
@@ -430,18 +433,24 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
       const EdgeBox& box = edgesA[static_cast<size_t>(i)];
       for (int m = b0; m < b1; ++m) {
         const int j = filedB.edges[static_cast<size_t>(m)];
-        if (box.Meets(edgesB[static_cast<size_t>(j)]) && !test(i, j)) return false;
+        if (!box.Meets(edgesB[static_cast<size_t>(j)])) continue;
+        const size_t before = out.size();
+        if (!test(i, j)) return false;
+        if (out.size() == before) continue;
+        const ClipVertex& from = a.pool[static_cast<size_t>(i)];
+        const ClipVertex& to = a.pool[static_cast<size_t>(from.next)];
+        const double t = out.back().ta;
+        const double x = from.x + (to.x - from.x) * t;
+        const double y = from.y + (to.y - from.y) * t;
+        if (static_cast<size_t>(row(y)) * columns + static_cast<size_t>(column(x)) != cell) {
+          out.pop_back();
+        }
       }
     }
   }
   std::sort(out.begin(), out.end(), [](const Crossing& l, const Crossing& r) {
     return l.a != r.a ? l.a < r.a : l.b < r.b;
   });
-  out.erase(std::unique(out.begin(), out.end(),
-                        [](const Crossing& l, const Crossing& r) {
-                          return l.a == r.a && l.b == r.b;
-                        }),
-            out.end());
   return true;
 }
 
@@ -682,29 +691,29 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
   // Split from the last cut of each curve back: segments from the last,
   // each from its largest parameter down, so that the indices and
   // parameters of the cuts still to come stay valid. The curve is built
-  // anew once: each segment's new points are gathered apart and the
-  // points put in order at the end, instead of inserting every one into
-  // the curve's list.
+  // anew once: each new point is written straight to its place in the new
+  // list (after its segment's start and the new points of the segments
+  // before), the old points are changed in place and moved over at the
+  // end.
   std::vector<CurvePoint> rebuilt;
-  std::vector<CurvePoint> inserted;
   for (size_t curveIndex = 0; curveIndex < curves.size(); ++curveIndex) {
     const int begin = curveStart[curveIndex];
     const int end = curveStart[curveIndex + 1];
     if (begin == end) continue;
     Curve& curve = *curves[curveIndex];
     const int n = curve.Count();
-    // New points per segment, last first, and where each segment's run of
-    // them starts.
-    inserted.clear();
-    std::vector<int> runCount(static_cast<size_t>(n), 0);
+    rebuilt.assign(static_cast<size_t>(n) + static_cast<size_t>(end - begin), CurvePoint());
     for (int k = end; k-- > begin;) {
       const Cut& cut = cuts[static_cast<size_t>(k)];
       const bool later = k + 1 < end && cuts[static_cast<size_t>(k) + 1].segment == cut.segment;
       const int segment = cut.segment;
+      // The new point's place: its segment's start moved up by the cuts
+      // before it, then one.
+      const size_t place = static_cast<size_t>(segment + 1 + (k - begin));
       CurvePoint& p0 = curve.points[static_cast<size_t>(segment)];
       // The segment's end: the point the last split of it made, else the
       // next curve point.
-      CurvePoint& p1 = later ? inserted.back()
+      CurvePoint& p1 = later ? rebuilt[place + 1]
                              : curve.points[static_cast<size_t>((segment + 1) % n)];
       // The piece left of the later cuts runs from 0 to `end` of the
       // segment as it was.
@@ -712,23 +721,17 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
       const bool straight = IsStraight(p0, p1);
       float t = limit > 0.0f ? std::clamp(cut.param / limit, 0.0f, 1.0f) : 0.0f;
       if (straight) t = static_cast<float>(StraightSegmentParam(t));
-      CurvePoint mid = SplitPoints(p0, p1, t);
+      CurvePoint& mid = rebuilt[place];
+      mid = SplitPoints(p0, p1, t);
       mid.id = curve.TakeNextId();
       // Both pieces of a straight segment stay straight.
       if (straight) mid.inHandle = mid.outHandle = mid.position;
-      inserted.push_back(mid);
-      ++runCount[static_cast<size_t>(segment)];
     }
-    // `inserted` holds the segments from the last, each run from its
-    // largest parameter down.
-    rebuilt.clear();
-    rebuilt.reserve(static_cast<size_t>(n) + inserted.size());
-    size_t fromEnd = inserted.size();
+    // The old points, each after the new points of the segments before.
+    int k = begin;
     for (int segment = 0; segment < n; ++segment) {
-      rebuilt.push_back(curve.points[static_cast<size_t>(segment)]);
-      const int count = runCount[static_cast<size_t>(segment)];
-      for (int m = 0; m < count; ++m) rebuilt.push_back(inserted[fromEnd - 1 - m]);
-      fromEnd -= static_cast<size_t>(count);
+      while (k < end && cuts[static_cast<size_t>(k)].segment < segment) ++k;
+      rebuilt[static_cast<size_t>(segment + (k - begin))] = curve.points[static_cast<size_t>(segment)];
     }
     curve.points.swap(rebuilt);
   }
@@ -1228,10 +1231,13 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   InsertCrossings(chainB, crossings, false, curves);
   const int baseA = chainA.plainCount;
   const int baseB = chainB.plainCount;
-  for (size_t k = 0; k < crossings.size(); ++k) {
+  const size_t crossingCount = crossings.size();
+  for (size_t k = 0; k < crossingCount; ++k) {
     chainA.pool[static_cast<size_t>(baseA) + k].neighbour = baseB + static_cast<int>(k);
     chainB.pool[static_cast<size_t>(baseB) + k].neighbour = baseA + static_cast<int>(k);
   }
+  // The records are in the rings now.
+  std::vector<Crossing>().swap(crossings);
 
   const bool keepOutsideA = operation != kBooleanIntersect;
   const bool keepOutsideB = operation == kBooleanAdd;
@@ -1242,7 +1248,7 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     MarkDirections(chainB, insideA, keepOutsideB);
   }
   Chain* chains[2] = {&chainA, &chainB};
-  if (!crossings.empty()) SplitCurvesAtCrossings(curves, chains);
+  if (crossingCount > 0) SplitCurvesAtCrossings(curves, chains);
 
   std::vector<ResultCurve> results;
   // Ring positions of the first operand without the nudge.
@@ -1253,7 +1259,7 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   };
 
   // Traces every outline that starts at a crossing of the first operand.
-  const size_t totalCrossings = crossings.size() * 2;
+  const size_t totalCrossings = crossingCount * 2;
   for (const Ring& ring : chainA.rings) {
     int i = ring.head;
     do {
@@ -1327,6 +1333,9 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
         traced.ResetNextId();
         RemoveNearDuplicates(traced, kResultMergeDistance);
         if (traced.Count() >= 2) {
+          // Without the room left by growing.
+          traced.points.shrink_to_fit();
+          result.ring.shrink_to_fit();
           result.curve = std::make_unique<Curve>(std::move(traced));
           results.push_back(std::move(result));
         }
