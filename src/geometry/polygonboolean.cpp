@@ -673,16 +673,23 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
     }
     bool operator==(const Cut& o) const = default;
   };
-  // Every distinct cut, in curve order (exact keys).
+  // Every distinct cut, in curve order (exact keys). Walked along the
+  // rings (the first operand's, then the second's, each in curve order)
+  // the crossings come in that order already; the sort is a safeguard.
   std::vector<Cut> cuts;
   for (int c = 0; c < 2; ++c) {
     const Chain& chain = *chains[c];
-    for (size_t i = static_cast<size_t>(chain.plainCount); i < chain.pool.size(); ++i) {
-      const ClipVertex& v = chain.pool[i];
-      cuts.push_back({v.curve, v.segment, v.param});
+    cuts.reserve(cuts.size() + chain.pool.size() - static_cast<size_t>(chain.plainCount));
+    for (const Ring& ring : chain.rings) {
+      int i = ring.head;
+      do {
+        const ClipVertex& v = chain.pool[static_cast<size_t>(i)];
+        if (v.crossing) cuts.push_back({v.curve, v.segment, v.param});
+        i = v.next;
+      } while (i != ring.head);
     }
   }
-  std::sort(cuts.begin(), cuts.end());
+  if (!std::is_sorted(cuts.begin(), cuts.end())) std::sort(cuts.begin(), cuts.end());
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   std::vector<int> curveStart(curves.size() + 1, 0);
   for (const Cut& cut : cuts) ++curveStart[static_cast<size_t>(cut.curve) + 1];
@@ -737,17 +744,40 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
   }
 
   // A vertex's point: its segment's start moved up by the cuts before it
-  // on its curve; a crossing is the point its own cut made.
+  // on its curve; a crossing is the point its own cut made. Along a ring
+  // the vertices' keys do not fall, so the cuts below and up to each key
+  // are counted by two marks that only move on (a search where a key
+  // falls all the same).
   for (int c = 0; c < 2; ++c) {
-    for (ClipVertex& v : chains[c]->pool) {
-      const Cut key{v.curve, v.segment, v.param};
-      const auto first = cuts.begin() + curveStart[static_cast<size_t>(v.curve)];
-      const auto last = cuts.begin() + curveStart[static_cast<size_t>(v.curve) + 1];
-      if (v.crossing) {
-        v.point = v.segment + 1 + static_cast<int>(std::lower_bound(first, last, key) - first);
-      } else {
-        v.point = v.segment + static_cast<int>(std::upper_bound(first, last, key) - first);
-      }
+    Chain& chain = *chains[c];
+    for (const Ring& ring : chain.rings) {
+      const auto first = cuts.begin() + curveStart[static_cast<size_t>(ring.curve)];
+      const auto last = cuts.begin() + curveStart[static_cast<size_t>(ring.curve) + 1];
+      auto below = first;  // the first cut not below the key
+      auto upTo = first;   // the first cut above the key
+      bool rising = true;
+      Cut previous{ring.curve, -1, 0.0f};
+      int i = ring.head;
+      do {
+        ClipVertex& v = chain.pool[static_cast<size_t>(i)];
+        const Cut key{v.curve, v.segment, v.param};
+        if (key < previous) rising = false;
+        previous = key;
+        if (rising) {
+          while (below != last && *below < key) ++below;
+          if (upTo < below) upTo = below;
+          while (upTo != last && !(key < *upTo)) ++upTo;
+        } else {
+          below = std::lower_bound(first, last, key);
+          upTo = std::upper_bound(first, last, key);
+        }
+        if (v.crossing) {
+          v.point = v.segment + 1 + static_cast<int>(below - first);
+        } else {
+          v.point = v.segment + static_cast<int>(upTo - first);
+        }
+        i = v.next;
+      } while (i != ring.head);
     }
   }
 }
