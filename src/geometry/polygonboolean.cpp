@@ -107,17 +107,35 @@ bool IsStraight(const CurvePoint& p0, const CurvePoint& p1) {
   return p0.outHandle == p0.position && p1.inHandle == p1.position;
 }
 
-Point3 BezierAt(const CurvePoint& p0, const CurvePoint& p1, double t) {
-  const double s = 1.0 - t;
-  const double a = s * s * s;
-  const double b = 3.0 * s * s * t;
-  const double c = 3.0 * s * t * t;
-  const double d = t * t * t;
+// The cubic Bezier weights at the ring's sample parameters k / 80.
+struct SampleWeights {
+  double a[kStepsPerSegment];
+  double b[kStepsPerSegment];
+  double c[kStepsPerSegment];
+  double d[kStepsPerSegment];
+  SampleWeights() {
+    for (int k = 0; k < kStepsPerSegment; ++k) {
+      const double t = static_cast<double>(k) / kStepsPerSegment;
+      const double s = 1.0 - t;
+      a[k] = s * s * s;
+      b[k] = 3.0 * s * s * t;
+      c[k] = 3.0 * s * t * t;
+      d[k] = t * t * t;
+    }
+  }
+};
+
+// The plan point (x and z; y is left 0) of a segment at sample k.
+Point3 PlanBezierAt(const CurvePoint& p0, const CurvePoint& p1, int k) {
+  static const SampleWeights weights;
+  const double a = weights.a[k];
+  const double b = weights.b[k];
+  const double c = weights.c[k];
+  const double d = weights.d[k];
   auto mix = [&](float p, float q, float r, float w) {
     return static_cast<float>(a * p + b * q + c * r + d * w);
   };
-  return Point3(mix(p0.position.x, p0.outHandle.x, p1.inHandle.x, p1.position.x),
-                mix(p0.position.y, p0.outHandle.y, p1.inHandle.y, p1.position.y),
+  return Point3(mix(p0.position.x, p0.outHandle.x, p1.inHandle.x, p1.position.x), 0.0f,
                 mix(p0.position.z, p0.outHandle.z, p1.inHandle.z, p1.position.z));
 }
 
@@ -129,6 +147,7 @@ double StraightSegmentParam(double u) {
 }
 
 struct RingSample {
+  // The plan point in x and z (a curved segment's samples leave y 0).
   Point3 position;
   int segment = 0;
   float param = 0.0f;
@@ -156,7 +175,7 @@ void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
     }
     for (int k = 0; k < kStepsPerSegment; ++k) {
       const double t = static_cast<double>(k) / kStepsPerSegment;
-      out.push_back({k == 0 ? p0.position : BezierAt(p0, p1, t), s, static_cast<float>(t)});
+      out.push_back({k == 0 ? p0.position : PlanBezierAt(p0, p1, k), s, static_cast<float>(t)});
     }
   }
   // Samples closer than the merge distance to the last one kept go, in
@@ -681,6 +700,7 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
     const Chain& chain = *chains[c];
     cuts.reserve(cuts.size() + chain.pool.size() - static_cast<size_t>(chain.plainCount));
     for (const Ring& ring : chain.rings) {
+      if (!ring.hasCrossings) continue;
       int i = ring.head;
       do {
         const ClipVertex& v = chain.pool[static_cast<size_t>(i)];
@@ -751,6 +771,15 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
   for (int c = 0; c < 2; ++c) {
     Chain& chain = *chains[c];
     for (const Ring& ring : chain.rings) {
+      // A ring without crossings is its plain vertices, in a row, on an
+      // uncut curve.
+      if (!ring.hasCrossings) {
+        for (int k = 0; k < ring.count; ++k) {
+          ClipVertex& v = chain.pool[static_cast<size_t>(ring.head + k)];
+          v.point = v.segment;
+        }
+        continue;
+      }
       const auto first = cuts.begin() + curveStart[static_cast<size_t>(ring.curve)];
       const auto last = cuts.begin() + curveStart[static_cast<size_t>(ring.curve) + 1];
       auto below = first;  // the first cut not below the key
