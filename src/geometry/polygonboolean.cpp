@@ -717,50 +717,56 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
 
   // Split from the last cut of each curve back: segments from the last,
   // each from its largest parameter down, so that the indices and
-  // parameters of the cuts still to come stay valid. The curve is built
-  // anew once: each new point is written straight to its place in the new
-  // list (after its segment's start and the new points of the segments
-  // before), the old points are changed in place and moved over at the
-  // end.
-  std::vector<CurvePoint> rebuilt;
+  // parameters of the cuts still to come stay valid. The curve's list
+  // grows once, and its points move up from the back: after the splits of
+  // a segment its start point moves to its place (past the new points of
+  // the segments before it), and each new point is written straight to
+  // its place after that; the places above are the later segments', the
+  // points below have not moved yet.
   for (size_t curveIndex = 0; curveIndex < curves.size(); ++curveIndex) {
     const int begin = curveStart[curveIndex];
     const int end = curveStart[curveIndex + 1];
     if (begin == end) continue;
     Curve& curve = *curves[curveIndex];
+    std::vector<CurvePoint>& points = curve.points;
     const int n = curve.Count();
-    rebuilt.assign(static_cast<size_t>(n) + static_cast<size_t>(end - begin), CurvePoint());
-    for (int k = end; k-- > begin;) {
-      const Cut& cut = cuts[static_cast<size_t>(k)];
-      const bool later = k + 1 < end && cuts[static_cast<size_t>(k) + 1].segment == cut.segment;
-      const int segment = cut.segment;
-      // The new point's place: its segment's start moved up by the cuts
-      // before it, then one.
-      const size_t place = static_cast<size_t>(segment + 1 + (k - begin));
-      CurvePoint& p0 = curve.points[static_cast<size_t>(segment)];
-      // The segment's end: the point the last split of it made, else the
-      // next curve point.
-      CurvePoint& p1 = later ? rebuilt[place + 1]
-                             : curve.points[static_cast<size_t>((segment + 1) % n)];
-      // The piece left of the later cuts runs from 0 to `end` of the
-      // segment as it was.
-      const float limit = later ? cuts[static_cast<size_t>(k) + 1].param : 1.0f;
-      const bool straight = IsStraight(p0, p1);
-      float t = limit > 0.0f ? std::clamp(cut.param / limit, 0.0f, 1.0f) : 0.0f;
-      if (straight) t = static_cast<float>(StraightSegmentParam(t));
-      CurvePoint& mid = rebuilt[place];
-      mid = SplitPoints(p0, p1, t);
-      mid.id = curve.TakeNextId();
-      // Both pieces of a straight segment stay straight.
-      if (straight) mid.inHandle = mid.outHandle = mid.position;
+    points.resize(static_cast<size_t>(n) + static_cast<size_t>(end - begin));
+    int k = end;
+    for (int segment = n - 1; segment >= 0; --segment) {
+      // Cuts [cutsFrom, k) lie on this segment; `cutsFrom - begin` cuts
+      // lie on the segments before it.
+      int cutsFrom = k;
+      while (cutsFrom > begin && cuts[static_cast<size_t>(cutsFrom) - 1].segment == segment) {
+        --cutsFrom;
+      }
+      const size_t place = static_cast<size_t>(segment + (cutsFrom - begin));
+      // The segment's end when it has no later cut: the next point, at
+      // its place already (the first point never moves).
+      const size_t next =
+          segment == n - 1 ? 0 : static_cast<size_t>(segment + 1 + (k - begin));
+      for (int c = k; c-- > cutsFrom;) {
+        const Cut& cut = cuts[static_cast<size_t>(c)];
+        const bool later = c + 1 < k;
+        const size_t at = place + 1 + static_cast<size_t>(c - cutsFrom);
+        CurvePoint& p0 = points[static_cast<size_t>(segment)];
+        // The segment's end: the point the last split of it made, else
+        // the next curve point.
+        CurvePoint& p1 = later ? points[at + 1] : points[next];
+        // The piece left of the later cuts runs from 0 to `limit` of the
+        // segment as it was.
+        const float limit = later ? cuts[static_cast<size_t>(c) + 1].param : 1.0f;
+        const bool straight = IsStraight(p0, p1);
+        float t = limit > 0.0f ? std::clamp(cut.param / limit, 0.0f, 1.0f) : 0.0f;
+        if (straight) t = static_cast<float>(StraightSegmentParam(t));
+        CurvePoint mid = SplitPoints(p0, p1, t);
+        mid.id = curve.TakeNextId();
+        // Both pieces of a straight segment stay straight.
+        if (straight) mid.inHandle = mid.outHandle = mid.position;
+        points[at] = mid;
+      }
+      if (place != static_cast<size_t>(segment)) points[place] = points[static_cast<size_t>(segment)];
+      k = cutsFrom;
     }
-    // The old points, each after the new points of the segments before.
-    int k = begin;
-    for (int segment = 0; segment < n; ++segment) {
-      while (k < end && cuts[static_cast<size_t>(k)].segment < segment) ++k;
-      rebuilt[static_cast<size_t>(segment + (k - begin))] = curve.points[static_cast<size_t>(segment)];
-    }
-    curve.points.swap(rebuilt);
   }
 
   // A vertex's point: its segment's start moved up by the cuts before it
