@@ -156,7 +156,6 @@ struct RingSample {
 // The ring of a closed curve: one sample per straight segment, 80 per
 // curved one, near-duplicates dropped.
 void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
-  out.clear();
   const int n = curve.Count();
   size_t count = 0;
   for (int s = 0; s < n; ++s) {
@@ -165,32 +164,37 @@ void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
                  ? 1
                  : kStepsPerSegment;
   }
-  out.reserve(count);
+  out.resize(count);
+  // Samples closer than the merge distance to the last one kept go, as
+  // they come; so does a tail that closes onto the first sample.
+  const float limit = kRingMergeDistance * kRingMergeDistance;
+  auto near = [&](const Point3& a, const Point3& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz < limit;
+  };
+  size_t kept = 0;
+  auto add = [&](const Point3& position, int segment, float param) {
+    if (kept > 0 && near(position, out[kept - 1].position)) return;
+    RingSample& sample = out[kept++];
+    sample.position = position;
+    sample.segment = segment;
+    sample.param = param;
+  };
   for (int s = 0; s < n; ++s) {
     const CurvePoint& p0 = curve.points[static_cast<size_t>(s)];
     const CurvePoint& p1 = curve.points[static_cast<size_t>((s + 1) % n)];
     if (IsStraight(p0, p1)) {
-      out.push_back({p0.position, s, 0.0f});
+      add(p0.position, s, 0.0f);
       continue;
     }
-    for (int k = 0; k < kStepsPerSegment; ++k) {
+    add(p0.position, s, 0.0f);
+    for (int k = 1; k < kStepsPerSegment; ++k) {
       const double t = static_cast<double>(k) / kStepsPerSegment;
-      out.push_back({k == 0 ? p0.position : PlanBezierAt(p0, p1, k), s, static_cast<float>(t)});
+      add(PlanBezierAt(p0, p1, k), s, static_cast<float>(t));
     }
   }
-  // Samples closer than the merge distance to the last one kept go, in
-  // one pass; so does a tail that closes onto the first sample.
-  const float limit = kRingMergeDistance * kRingMergeDistance;
-  auto near = [&](const RingSample& a, const RingSample& b) {
-    const float dx = a.position.x - b.position.x;
-    const float dz = a.position.z - b.position.z;
-    return dx * dx + dz * dz < limit;
-  };
-  size_t kept = out.empty() ? 0 : 1;
-  for (size_t i = 1; i < out.size(); ++i) {
-    if (!near(out[i], out[kept - 1])) out[kept++] = out[i];
-  }
-  while (kept > 3 && near(out[kept - 1], out[0])) --kept;
+  while (kept > 3 && near(out[kept - 1].position, out[0].position)) --kept;
   out.resize(kept);
 }
 
