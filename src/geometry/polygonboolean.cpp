@@ -1434,6 +1434,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     }
   }
 
+  // The rings and the split working curves are done with.
+  chainA = Chain();
+  chainB = Chain();
+  curves.clear();
+  curves.shrink_to_fit();
+
   // Result ids start above every id of the operands, unless the operands'
   // ids leave no room for them (only a hand-made file does that).
   std::erase_if(results, [](const ResultCurve& r) { return r.curve->Count() < 2; });
