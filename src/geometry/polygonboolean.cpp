@@ -1088,7 +1088,10 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
       minY = std::min(minY, index.Bottom(i));
       maxY = std::max(maxY, index.Top(i));
     }
-    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(n))), 1, 1024);
+    // A few curves are asked about every point without the grid.
+    const bool few = n <= 16;
+    const int side =
+        few ? 1 : std::clamp(static_cast<int>(std::sqrt(static_cast<double>(n))), 1, 1024);
     const double cellX = std::max(maxX - minX, 1e-30) / side;
     const double cellY = std::max(maxY - minY, 1e-30) / side;
     auto cellIndex = [side](double offset, double cell) {
@@ -1103,8 +1106,8 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     struct Span {
       int x0, x1, y0, y1;
     };
-    std::vector<Span> spans(n);
-    for (size_t i = 0; i < n; ++i) {
+    std::vector<Span> spans(few ? 0 : n);
+    for (size_t i = 0; i < spans.size(); ++i) {
       Span& span = spans[i];
       span = {cellIndex(index.Left(i) - minX, cellX), cellIndex(index.Right(i) - minX, cellX),
               cellIndex(index.Bottom(i) - minY, cellY), cellIndex(index.Top(i) - minY, cellY)};
@@ -1123,7 +1126,7 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
     std::vector<int> filed(static_cast<size_t>(start[cells]));
     std::vector<int> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < spans.size(); ++i) {
       const Span& span = spans[i];
       for (int y = span.y0; y <= span.y1; ++y) {
         for (int x = span.x0; x <= span.x1; ++x) {
@@ -1134,6 +1137,15 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     }
     for (size_t j = 0; j < n; ++j) {
       const Point2& p = curves[j].ring.front();
+      if (few) {
+        // Every curve is asked.
+        for (size_t i = 0; i < n; ++i) {
+          if (i != j && index.MayContain(i, p) && index.Contains(i, p)) {
+            holders[j].push_back(static_cast<int>(i));
+          }
+        }
+        continue;
+      }
       const size_t cell = static_cast<size_t>(cellIndex(p.y - minY, cellY) * side +
                                               cellIndex(p.x - minX, cellX));
       auto ask = [&](int holder) {
@@ -1402,9 +1414,11 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
         traced.ResetNextId();
         RemoveNearDuplicates(traced, kResultMergeDistance);
         if (traced.Count() >= 2) {
-          // Without the room left by growing.
-          traced.points.shrink_to_fit();
-          result.ring.shrink_to_fit();
+          // Without much room left by growing.
+          if (traced.points.capacity() > traced.points.size() + 256) {
+            traced.points.shrink_to_fit();
+          }
+          if (result.ring.capacity() > result.ring.size() + 1024) result.ring.shrink_to_fit();
           result.curve = std::make_unique<Curve>(std::move(traced));
           results.push_back(std::move(result));
         }
