@@ -7,11 +7,13 @@
 // flattening and the building of the result curves included.
 //
 // Two families grow from 100 to 100,000 ring vertices per operand:
-// plan-like pairs (a wavy bed with a pond, crossed by a winding path and
-// round stepping stones, all curved) and pairs of random stars (straight
+// plan-like pairs (a wavy bed with a pond, crossed by a winding path, and
+// round stepping stones; curved segments from 1,000 vertices up, corners
+// below) and pairs of random stars (straight
 // spikes of random length about two nearby centres, so that the
-// crossings grow with the square of the size). For the large cases the
-// clipper gets coordinates scaled to its fast range.
+// crossings grow with the square of the size; their largest size runs only
+// on request, see FamilyArgs). For the large cases the clipper gets
+// coordinates scaled to its fast range.
 //
 // Before the timings the program checks that both give the same areas
 // (relative difference printed, 1e-6 expected); each family case is
@@ -245,10 +247,25 @@ Pair MakePlanPair(int n) {
     }
   }
   second.push_back(MakeCurve(band, curvedBand));
+  // The stones keep off the band and off each other: the engine, like
+  // the planner, takes an operand's outlines as not crossing each other.
   std::mt19937 random(static_cast<unsigned>(n));
   std::uniform_real_distribution<float> place(-1.2f * bed, 1.2f * bed);
-  for (int s = 0; s < stones; ++s) {
-    second.push_back(round(place(random), place(random), 0.02f * bed, 320.0, 0.0f, 0.0f));
+  const float stone = 0.02f * bed;
+  std::vector<Point3> placed;
+  while (static_cast<int>(placed.size()) < stones) {
+    const float x = place(random);
+    const float z = place(random);
+    const float u = (x / bed + 1.3f) / 2.6f;
+    const float middle = 0.35f * bed * std::sin(3.0f * 3.14159265f * u);
+    if (std::fabs(z - middle) < 1.7f * width + 2.0f * stone) continue;
+    bool clear = true;
+    for (const Point3& q : placed) {
+      if (std::hypot(q.x - x, q.z - z) < 2.5f * stone) clear = false;
+    }
+    if (!clear) continue;
+    placed.emplace_back(x, 0.0f, z);
+    second.push_back(round(x, z, stone, 320.0, 0.0f, 0.0f));
   }
   return MakePair(std::move(first), std::move(second));
 }
@@ -369,11 +386,16 @@ void BM_ClipperFamily(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ClipperArea(pair, operation));
 }
 
-// Family, ring vertices per operand, operation.
+// Family, ring vertices per operand, operation. The stars' crossings grow
+// with the square of the size: at 100,000 vertices there are some 60
+// million, more memory than a workstation has for either side, so that
+// size runs only when HORTANE_BENCH_HUGE_STARS is set.
 void FamilyArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"family", "n", "op"});
+  const bool hugeStars = std::getenv("HORTANE_BENCH_HUGE_STARS") != nullptr;
   for (int family : {kPlan, kStars}) {
     for (int n : {100, 1000, 10000, 100000}) {
+      if (family == kStars && n == 100000 && !hugeStars) continue;
       for (int operation = 0; operation < 3; ++operation) b->Args({family, n, operation});
     }
   }
