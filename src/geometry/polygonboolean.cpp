@@ -900,6 +900,20 @@ double Perimeter(const std::vector<Point2>& ring) {
   return length;
 }
 
+// Perimeter with a plain square root instead of hypot: within a few
+// rounding steps per point of it.
+double QuickPerimeter(const std::vector<Point2>& ring) {
+  double length = 0.0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const Point2& a = ring[i];
+    const Point2& b = ring[(i + 1) % ring.size()];
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    length += std::sqrt(dx * dx + dy * dy);
+  }
+  return length;
+}
+
 bool RingContains(const std::vector<Point2>& ring, const Point2& p) {
   bool inside = false;
   const size_t n = ring.size();
@@ -1046,12 +1060,38 @@ class RingIndex {
 // costs only the pairs of the curves it takes.
 void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveGroup>& groups) {
   std::erase_if(curves, [](const ResultCurve& c) { return c.ring.size() < 3; });
-  if (curves.size() > 1) {
-    for (ResultCurve& c : curves) c.perimeter = Perimeter(c.ring);
-  }
-  std::stable_sort(curves.begin(), curves.end(), [](const ResultCurve& l, const ResultCurve& r) {
+  auto longerFirst = [](const ResultCurve& l, const ResultCurve& r) {
     return l.perimeter > r.perimeter;
-  });
+  };
+  if (curves.size() > 1) {
+    // The order by a quick perimeter is the order by the careful one
+    // unless two quick ones lie closer than both could be off (a few
+    // rounding steps per point); then the careful ones decide.
+    std::vector<double> quick(curves.size());
+    std::vector<size_t> order(curves.size());
+    for (size_t i = 0; i < curves.size(); ++i) {
+      quick[i] = QuickPerimeter(curves[i].ring);
+      order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t l, size_t r) { return quick[l] > quick[r]; });
+    bool close = false;
+    for (size_t i = 0; i + 1 < order.size() && !close; ++i) {
+      close = quick[order[i]] - quick[order[i + 1]] <= 1e-9 * quick[order[i]];
+    }
+    if (close) {
+      for (ResultCurve& c : curves) c.perimeter = Perimeter(c.ring);
+      std::stable_sort(curves.begin(), curves.end(), longerFirst);
+    } else {
+      std::vector<ResultCurve> sorted;
+      sorted.reserve(curves.size());
+      for (size_t i : order) {
+        sorted.push_back(std::move(curves[i]));
+        sorted.back().perimeter = quick[i];
+      }
+      curves.swap(sorted);
+    }
+  }
   const size_t n = curves.size();
   std::vector<uint8_t> taken(n, 0);
   auto addGroup = [&](const std::vector<size_t>& members) {
