@@ -273,7 +273,7 @@ SegmentHit IntersectSegments(const ClipVertex& p1, const ClipVertex& p2, const C
 // Every crossing of an edge of a with an edge of b, in the order of the
 // edges of a, then of b. A pair of edges is tested when their boxes meet
 // and both edges pass through one cell of a uniform grid over the region
-// where the operands' boxes overlap. The grid has about as many cells as
+// where the operands' boxes overlap. The grid has about half as many cells as
 // both operands have edges, and each edge is filed only in the cells its
 // segment passes through (with a margin wider than the crossing test's
 // tolerance past the edge ends), so the work and the memory grow with the
@@ -353,8 +353,8 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
   if (minX > maxX || minY > maxY) return true;
   const double width = std::max(maxX - minX, 1e-9);
   const double height = std::max(maxY - minY, 1e-9);
-  // About one cell per edge, the cells about square.
-  const double cellsWanted = std::clamp(static_cast<double>(na) + nb, 1.0, 4194304.0);
+  // About one cell per two edges, the cells about square.
+  const double cellsWanted = std::clamp(0.5 * (static_cast<double>(na) + nb), 1.0, 4194304.0);
   const double aspect = width / height;
   const int columns =
       std::clamp(static_cast<int>(std::sqrt(cellsWanted * aspect)), 1,
@@ -768,7 +768,9 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
         if (straight) mid.inHandle = mid.outHandle = mid.position;
         points[at] = mid;
       }
-      if (place != static_cast<size_t>(segment)) points[place] = points[static_cast<size_t>(segment)];
+      if (place != static_cast<size_t>(segment)) {
+        points[place] = points[static_cast<size_t>(segment)];
+      }
       k = cutsFrom;
     }
   }
@@ -1005,8 +1007,9 @@ class RingIndex {
 
   double Slack(size_t i) const {
     const Box& box = boxes_[i];
-    return 1e-6 * (std::fabs(static_cast<double>(box.x0)) + std::fabs(static_cast<double>(box.x1))) +
-           1e-9;
+    const double x0 = box.x0;
+    const double x1 = box.x1;
+    return 1e-6 * (std::fabs(x0) + std::fabs(x1)) + 1e-9;
   }
 
   static size_t BandOf(const Bands& bands, const Box& box, float y) {
