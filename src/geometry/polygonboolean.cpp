@@ -549,6 +549,16 @@ void InsertCrossings(Chain& chain, const std::vector<Crossing>& crossings, bool 
   }
 }
 
+// How many bands of y to file `edges` edges in, whose heights add up to
+// `spans` times the whole height: about twice the square root of the
+// count, but few enough that the filed entries stay within ten per edge
+// when the edges are tall (as the spikes of a star are).
+int BandCount(int edges, double spans) {
+  const double wanted = 2.0 * std::sqrt(static_cast<double>(edges));
+  const double affordable = 9.0 * edges / std::max(spans, 1e-9);
+  return std::clamp(static_cast<int>(std::min(wanted, affordable)), 1, 8192);
+}
+
 // Even-odd crossing count of a ray towards +x against every plain edge of
 // the chain. A ring whose box the ray misses has no edge that counts (the
 // box test leaves room for the rounding of the crossing's x).
@@ -627,8 +637,13 @@ class InsideTest {
         plainNext_[static_cast<size_t>(ring.head + k)] = ring.head + (k + 1) % ring.count;
       }
     }
-    bands_ = std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(n))), 1, 8192);
     height_ = std::max(maxY - minY_, 1e-30);
+    double spans = 0.0;
+    for (int i = 0; i < n; ++i) {
+      spans += std::fabs(chain_.pool[static_cast<size_t>(i)].y -
+                         chain_.pool[static_cast<size_t>(plainNext_[static_cast<size_t>(i)])].y);
+    }
+    bands_ = BandCount(n, spans / height_);
     start_.assign(static_cast<size_t>(bands_) + 1, 0);
     auto span = [&](int i, auto&& visit) {
       const double ya = chain_.pool[static_cast<size_t>(i)].y;
@@ -1025,8 +1040,12 @@ class RingIndex {
     const Box& box = boxes_[i];
     Bands& bands = bands_[i];
     const size_t n = ring.size();
-    bands.count = std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(n))), 1, 4096);
     bands.height = std::max(static_cast<double>(box.y1) - box.y0, 1e-30);
+    double spans = 0.0;
+    for (size_t e = 0; e < n; ++e) {
+      spans += std::fabs(static_cast<double>(ring[e].y) - ring[e == 0 ? n - 1 : e - 1].y);
+    }
+    bands.count = BandCount(static_cast<int>(n), spans / bands.height);
     bands.start.assign(static_cast<size_t>(bands.count) + 1, 0);
     auto span = [&](size_t e, auto&& visit) {
       const Point2& a = ring[e];
