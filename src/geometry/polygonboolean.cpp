@@ -356,11 +356,10 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
   // About one cell per two edges, the cells about square.
   const double cellsWanted = std::clamp(0.5 * (static_cast<double>(na) + nb), 1.0, 4194304.0);
   const double aspect = width / height;
+  // Clamped as doubles: a grid of almost no height asks for a huge count.
   const int columns =
-      std::clamp(static_cast<int>(std::sqrt(cellsWanted * aspect)), 1,
-                 static_cast<int>(cellsWanted));
-  const int rows = std::clamp(static_cast<int>(cellsWanted / columns), 1,
-                              static_cast<int>(cellsWanted));
+      static_cast<int>(std::clamp(std::sqrt(cellsWanted * aspect), 1.0, cellsWanted));
+  const int rows = static_cast<int>(std::clamp(cellsWanted / columns, 1.0, cellsWanted));
   const double cellY = height / rows;
   const double perCellX = columns / width;
   const double perCellY = rows / height;
