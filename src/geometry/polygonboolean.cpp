@@ -404,7 +404,7 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
     }
   };
 
-  // Edges per cell, as offsets into one list: a's, then b's.
+  // The edges of b per cell, as offsets into one list.
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   struct Filing {
     std::vector<int> start;
@@ -437,27 +437,28 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
       }
     }
   };
-  Filing filedA;
   Filing filedB;
-  file(a, edgesA, filedA);
   file(b, edgesB, filedB);
 
-  // A pair met in several cells is tested in each, but its crossing is
-  // kept only in the cell that holds the crossing point (worked out as
-  // the crossing's vertex will be). That point lies within the margin of
-  // both edges, so both are filed in its cell.
-  for (size_t cell = 0; cell < cells; ++cell) {
-    const int b0 = filedB.start[cell];
-    const int b1 = filedB.start[cell + 1];
-    if (b0 == b1) continue;
-    for (int k = filedA.start[cell]; k < filedA.start[cell + 1]; ++k) {
-      const int i = filedA.edges[static_cast<size_t>(k)];
-      const EdgeBox& box = edgesA[static_cast<size_t>(i)];
-      for (int m = b0; m < b1; ++m) {
+  // Each edge of a is tested against the edges of b filed in the cells it
+  // passes through. A pair met in several cells is tested in each, but
+  // its crossing is kept only in the cell that holds the crossing point
+  // (worked out as the crossing's vertex will be). That point lies within
+  // the margin of both edges, so both pass through its cell.
+  bool clean = true;
+  for (int i = 0; i < na && clean; ++i) {
+    const EdgeBox& box = edgesA[static_cast<size_t>(i)];
+    forCells(a, box, i, [&](size_t cell) {
+      if (!clean) return;
+      const int b1 = filedB.start[cell + 1];
+      for (int m = filedB.start[cell]; m < b1; ++m) {
         const int j = filedB.edges[static_cast<size_t>(m)];
         if (!box.Meets(edgesB[static_cast<size_t>(j)])) continue;
         const size_t before = out.size();
-        if (!test(i, j)) return false;
+        if (!test(i, j)) {
+          clean = false;
+          return;
+        }
         if (out.size() == before) continue;
         const ClipVertex& from = a.pool[static_cast<size_t>(i)];
         const ClipVertex& to = a.pool[static_cast<size_t>(from.next)];
@@ -468,8 +469,9 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
           out.pop_back();
         }
       }
-    }
+    });
   }
+  if (!clean) return false;
   std::sort(out.begin(), out.end(), [](const Crossing& l, const Crossing& r) {
     return l.a != r.a ? l.a < r.a : l.b < r.b;
   });
