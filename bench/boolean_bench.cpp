@@ -12,7 +12,7 @@
 // below) and pairs of random stars (straight
 // spikes of random length about two nearby centres, so that the
 // crossings grow with the square of the size; their largest size runs only
-// on request, see FamilyArgs). For the large cases the clipper gets
+// on request, see RegisterFamilies). For the large cases the clipper gets
 // coordinates scaled to its fast range.
 //
 // Before the timings the program checks that both give the same areas
@@ -386,17 +386,25 @@ void BM_ClipperFamily(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ClipperArea(pair, operation));
 }
 
-// Family, ring vertices per operand, operation. The stars' crossings grow
-// with the square of the size: at 100,000 vertices there are some 60
-// million, more memory than a workstation has for either side, so that
-// size runs only when HORTANE_BENCH_HUGE_STARS is set.
-void FamilyArgs(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"family", "n", "op"});
+// Family, ring vertices per operand, operation; each case's two sides run
+// one after the other, so that both see the same load. The stars'
+// crossings grow with the square of the size: at 100,000 vertices there
+// are some 60 million, more memory than a workstation has for either side,
+// so that size runs only when HORTANE_BENCH_HUGE_STARS is set.
+void RegisterFamilies() {
   const bool hugeStars = std::getenv("HORTANE_BENCH_HUGE_STARS") != nullptr;
   for (int family : {kPlan, kStars}) {
     for (int n : {100, 1000, 10000, 100000}) {
       if (family == kStars && n == 100000 && !hugeStars) continue;
-      for (int operation = 0; operation < 3; ++operation) b->Args({family, n, operation});
+      for (int operation = 0; operation < 3; ++operation) {
+        for (auto* side : {&BM_OursFamily, &BM_ClipperFamily}) {
+          const char* name = side == &BM_OursFamily ? "BM_OursFamily" : "BM_ClipperFamily";
+          benchmark::RegisterBenchmark(name, side)
+              ->Args({family, n, operation})
+              ->ArgNames({"family", "n", "op"})
+              ->Unit(benchmark::kMillisecond);
+        }
+      }
     }
   }
 }
@@ -433,8 +441,6 @@ BENCHMARK(BM_OursCurves)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClipperCurves)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OursRandom)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperRandom)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OursFamily)->Apply(FamilyArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClipperFamily)->Apply(FamilyArgs)->Unit(benchmark::kMillisecond);
 
 void CheckAreas() {
   for (int operation = 0; operation < 3; ++operation) {
@@ -526,6 +532,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   CheckAreas();
+  RegisterFamilies();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
