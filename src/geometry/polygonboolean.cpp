@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -59,8 +60,17 @@ struct ClipVertex {
 
 struct Ring {
   int head = -1;
+  // Plain vertices, from head on in the pool.
+  int count = 0;
   int curve = 0;
   bool hasCrossings = false;
+  // Whether the head lies inside the other operand.
+  bool headInside = false;
+  // The box of the ring's plain vertices.
+  double minX = 0.0;
+  double maxX = 0.0;
+  double minY = 0.0;
+  double maxY = 0.0;
 };
 
 // One operand's rings; vertices live in one pool.
@@ -97,17 +107,35 @@ bool IsStraight(const CurvePoint& p0, const CurvePoint& p1) {
   return p0.outHandle == p0.position && p1.inHandle == p1.position;
 }
 
-Point3 BezierAt(const CurvePoint& p0, const CurvePoint& p1, double t) {
-  const double s = 1.0 - t;
-  const double a = s * s * s;
-  const double b = 3.0 * s * s * t;
-  const double c = 3.0 * s * t * t;
-  const double d = t * t * t;
+// The cubic Bezier weights at the ring's sample parameters k / 80.
+struct SampleWeights {
+  double a[kStepsPerSegment];
+  double b[kStepsPerSegment];
+  double c[kStepsPerSegment];
+  double d[kStepsPerSegment];
+  SampleWeights() {
+    for (int k = 0; k < kStepsPerSegment; ++k) {
+      const double t = static_cast<double>(k) / kStepsPerSegment;
+      const double s = 1.0 - t;
+      a[k] = s * s * s;
+      b[k] = 3.0 * s * s * t;
+      c[k] = 3.0 * s * t * t;
+      d[k] = t * t * t;
+    }
+  }
+};
+
+// The plan point (x and z; y is left 0) of a segment at sample k.
+Point3 PlanBezierAt(const CurvePoint& p0, const CurvePoint& p1, int k) {
+  static const SampleWeights weights;
+  const double a = weights.a[k];
+  const double b = weights.b[k];
+  const double c = weights.c[k];
+  const double d = weights.d[k];
   auto mix = [&](float p, float q, float r, float w) {
     return static_cast<float>(a * p + b * q + c * r + d * w);
   };
-  return Point3(mix(p0.position.x, p0.outHandle.x, p1.inHandle.x, p1.position.x),
-                mix(p0.position.y, p0.outHandle.y, p1.inHandle.y, p1.position.y),
+  return Point3(mix(p0.position.x, p0.outHandle.x, p1.inHandle.x, p1.position.x), 0.0f,
                 mix(p0.position.z, p0.outHandle.z, p1.inHandle.z, p1.position.z));
 }
 
@@ -119,6 +147,7 @@ double StraightSegmentParam(double u) {
 }
 
 struct RingSample {
+  // The plan point in x and z (a curved segment's samples leave y 0).
   Point3 position;
   int segment = 0;
   float param = 0.0f;
@@ -127,33 +156,45 @@ struct RingSample {
 // The ring of a closed curve: one sample per straight segment, 80 per
 // curved one, near-duplicates dropped.
 void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
-  out.clear();
   const int n = curve.Count();
+  size_t count = 0;
+  for (int s = 0; s < n; ++s) {
+    count += IsStraight(curve.points[static_cast<size_t>(s)],
+                        curve.points[static_cast<size_t>((s + 1) % n)])
+                 ? 1
+                 : kStepsPerSegment;
+  }
+  out.resize(count);
+  // Samples closer than the merge distance to the last one kept go, as
+  // they come; so does a tail that closes onto the first sample.
+  const float limit = kRingMergeDistance * kRingMergeDistance;
+  auto near = [&](const Point3& a, const Point3& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz < limit;
+  };
+  size_t kept = 0;
+  auto add = [&](const Point3& position, int segment, float param) {
+    if (kept > 0 && near(position, out[kept - 1].position)) return;
+    RingSample& sample = out[kept++];
+    sample.position = position;
+    sample.segment = segment;
+    sample.param = param;
+  };
   for (int s = 0; s < n; ++s) {
     const CurvePoint& p0 = curve.points[static_cast<size_t>(s)];
     const CurvePoint& p1 = curve.points[static_cast<size_t>((s + 1) % n)];
     if (IsStraight(p0, p1)) {
-      out.push_back({p0.position, s, 0.0f});
+      add(p0.position, s, 0.0f);
       continue;
     }
-    for (int k = 0; k < kStepsPerSegment; ++k) {
+    add(p0.position, s, 0.0f);
+    for (int k = 1; k < kStepsPerSegment; ++k) {
       const double t = static_cast<double>(k) / kStepsPerSegment;
-      out.push_back({k == 0 ? p0.position : BezierAt(p0, p1, t), s, static_cast<float>(t)});
+      add(PlanBezierAt(p0, p1, k), s, static_cast<float>(t));
     }
   }
-  // Samples closer than the merge distance to the last one kept go, in
-  // one pass; so does a tail that closes onto the first sample.
-  const float limit = kRingMergeDistance * kRingMergeDistance;
-  auto near = [&](const RingSample& a, const RingSample& b) {
-    const float dx = a.position.x - b.position.x;
-    const float dz = a.position.z - b.position.z;
-    return dx * dx + dz * dz < limit;
-  };
-  size_t kept = out.empty() ? 0 : 1;
-  for (size_t i = 1; i < out.size(); ++i) {
-    if (!near(out[i], out[kept - 1])) out[kept++] = out[i];
-  }
-  while (kept > 3 && near(out[kept - 1], out[0])) --kept;
+  while (kept > 3 && near(out[kept - 1].position, out[0].position)) --kept;
   out.resize(kept);
 }
 
@@ -167,6 +208,12 @@ void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, doubl
     ring.curve = c;
     ring.head = static_cast<int>(chain.pool.size());
     const int count = static_cast<int>(samples.size());
+    ring.count = count;
+    // Room grows by doubling, never by one ring's vertices at a time.
+    if (chain.pool.capacity() < chain.pool.size() + static_cast<size_t>(count)) {
+      chain.pool.reserve(std::max(2 * chain.pool.capacity(),
+                                  chain.pool.size() + static_cast<size_t>(count)));
+    }
     for (int i = 0; i < count; ++i) {
       ClipVertex v;
       v.x = samples[static_cast<size_t>(i)].position.x + dx;
@@ -176,6 +223,14 @@ void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, doubl
       v.param = samples[static_cast<size_t>(i)].param;
       v.next = ring.head + (i + 1) % count;
       v.prev = ring.head + (i + count - 1) % count;
+      if (i == 0) {
+        ring.minX = ring.maxX = v.x;
+        ring.minY = ring.maxY = v.y;
+      }
+      ring.minX = std::min(ring.minX, v.x);
+      ring.maxX = std::max(ring.maxX, v.x);
+      ring.minY = std::min(ring.minY, v.y);
+      ring.maxY = std::max(ring.maxY, v.y);
       chain.pool.push_back(v);
     }
     chain.rings.push_back(ring);
@@ -215,10 +270,15 @@ SegmentHit IntersectSegments(const ClipVertex& p1, const ClipVertex& p2, const C
   return SegmentHit::kCrossing;
 }
 
-// Every crossing of an edge of a with an edge of b. Edges of b are filed
-// in a uniform grid of cells over their bounds; each edge of a is tested
-// against the edges filed in the cells its box covers. False on a
-// degenerate crossing.
+// Every crossing of an edge of a with an edge of b, in the order of the
+// edges of a, then of b. A pair of edges is tested when their boxes meet
+// and both edges pass through one cell of a uniform grid over the region
+// where the operands' boxes overlap. The grid has about half as many cells as
+// both operands have edges, and each edge is filed only in the cells its
+// segment passes through (with a margin wider than the crossing test's
+// tolerance past the edge ends), so the work and the memory grow with the
+// edges' lengths in cells and the pairs that share a cell, not with the
+// product of the edge counts. False on a degenerate crossing.
 bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
   out.clear();
   const int na = a.plainCount;
@@ -248,12 +308,14 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
     return EdgeBox{std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y),
                    std::max(p.y, q.y)};
   };
+  std::vector<EdgeBox> edgesA(static_cast<size_t>(na));
   std::vector<EdgeBox> edgesB(static_cast<size_t>(nb));
+  for (int i = 0; i < na; ++i) edgesA[static_cast<size_t>(i)] = edgeBox(a, i);
   for (int j = 0; j < nb; ++j) edgesB[static_cast<size_t>(j)] = edgeBox(b, j);
 
   if (static_cast<int64_t>(na) * nb <= 4096) {
     for (int i = 0; i < na; ++i) {
-      const EdgeBox box = edgeBox(a, i);
+      const EdgeBox& box = edgesA[static_cast<size_t>(i)];
       for (int j = 0; j < nb; ++j) {
         if (box.Meets(edgesB[static_cast<size_t>(j)]) && !test(i, j)) return false;
       }
@@ -261,87 +323,158 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
     return true;
   }
 
-  double minX = b.pool[0].x;
-  double maxX = minX;
-  double minY = b.pool[0].y;
-  double maxY = minY;
-  for (int j = 0; j < nb; ++j) {
-    const ClipVertex& v = b.pool[static_cast<size_t>(j)];
-    minX = std::min(minX, v.x);
-    maxX = std::max(maxX, v.x);
-    minY = std::min(minY, v.y);
-    maxY = std::max(maxY, v.y);
-  }
-  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(nb))), 1, 1024);
+  auto bounds = [](const std::vector<EdgeBox>& edges) {
+    EdgeBox all = edges.front();
+    for (const EdgeBox& e : edges) {
+      all.x0 = std::min(all.x0, e.x0);
+      all.x1 = std::max(all.x1, e.x1);
+      all.y0 = std::min(all.y0, e.y0);
+      all.y1 = std::max(all.y1, e.y1);
+    }
+    return all;
+  };
+  const EdgeBox boundsA = bounds(edgesA);
+  const EdgeBox boundsB = bounds(edgesB);
+  // The margin covers the test's tolerance past the edge ends (a
+  // fraction 1e-8 of an edge no longer than the operands' extent) and the
+  // rounding of the segment's position within a row.
+  const double extent =
+      std::max({std::fabs(boundsA.x0), std::fabs(boundsA.x1), std::fabs(boundsA.y0),
+                std::fabs(boundsA.y1), std::fabs(boundsB.x0), std::fabs(boundsB.x1),
+                std::fabs(boundsB.y0), std::fabs(boundsB.y1),
+                boundsA.x1 - boundsA.x0, boundsA.y1 - boundsA.y0, boundsB.x1 - boundsB.x0,
+                boundsB.y1 - boundsB.y0});
+  const double margin = 1e-7 * extent + 1e-12;
+  // Only where both operands' boxes overlap can edges cross.
+  const double minX = std::max(boundsA.x0, boundsB.x0) - margin;
+  const double maxX = std::min(boundsA.x1, boundsB.x1) + margin;
+  const double minY = std::max(boundsA.y0, boundsB.y0) - margin;
+  const double maxY = std::min(boundsA.y1, boundsB.y1) + margin;
+  if (minX > maxX || minY > maxY) return true;
   const double width = std::max(maxX - minX, 1e-9);
   const double height = std::max(maxY - minY, 1e-9);
-  const double cellX = width / side;
-  const double cellY = height / side;
-  // The cell index is clamped while still a double: an edge of a may reach
-  // far past a box of almost no width or height, where the quotient is
-  // beyond any int.
-  auto cellIndex = [side](double offset, double cell) {
-    const double index = std::floor(offset / cell);
+  // About one cell per two edges, the cells about square.
+  const double cellsWanted = std::clamp(0.5 * (static_cast<double>(na) + nb), 1.0, 4194304.0);
+  const double aspect = width / height;
+  // Clamped as doubles: a grid of almost no height asks for a huge count.
+  const int columns =
+      static_cast<int>(std::clamp(std::sqrt(cellsWanted * aspect), 1.0, cellsWanted));
+  const int rows = static_cast<int>(std::clamp(cellsWanted / columns, 1.0, cellsWanted));
+  const double cellY = height / rows;
+  const double perCellX = columns / width;
+  const double perCellY = rows / height;
+  // The index is clamped while still a double: far past the grid the
+  // quotient is beyond any int. (Truncation is the floor once the
+  // quotient is positive.)
+  auto cellIndex = [](double offset, double perCell, int count) {
+    const double index = offset * perCell;
     if (!(index > 0.0)) return 0;
-    if (index >= static_cast<double>(side - 1)) return side - 1;
+    if (index >= static_cast<double>(count - 1)) return count - 1;
     return static_cast<int>(index);
   };
-  auto column = [&](double x) { return cellIndex(x - minX, cellX); };
-  auto row = [&](double y) { return cellIndex(y - minY, cellY); };
-  struct Box {
-    int x0, x1, y0, y1;
-  };
-  auto boxOf = [&](const ClipVertex& p, const ClipVertex& q) {
-    return Box{column(std::min(p.x, q.x)), column(std::max(p.x, q.x)), row(std::min(p.y, q.y)),
-               row(std::max(p.y, q.y))};
-  };
-  // Edges of b per cell, as offsets into one list.
-  const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
-  std::vector<int> start(cells + 1, 0);
-  std::vector<Box> boxes(static_cast<size_t>(nb));
-  for (int j = 0; j < nb; ++j) {
-    const ClipVertex& q = b.pool[static_cast<size_t>(j)];
-    const Box box = boxOf(q, b.pool[static_cast<size_t>(q.next)]);
-    boxes[static_cast<size_t>(j)] = box;
-    for (int y = box.y0; y <= box.y1; ++y) {
-      for (int x = box.x0; x <= box.x1; ++x) ++start[static_cast<size_t>(y * side + x) + 1];
+  auto column = [&](double x) { return cellIndex(x - minX, perCellX, columns); };
+  auto row = [&](double y) { return cellIndex(y - minY, perCellY, rows); };
+
+  // Calls visit(cell) for every cell the edge's segment (widened by the
+  // margin) passes through: row by row, the columns the segment spans
+  // within the row.
+  auto forCells = [&](const Chain& chain, const EdgeBox& box, int i, auto&& visit) {
+    if (box.x1 < minX || box.x0 > maxX || box.y1 < minY || box.y0 > maxY) return;
+    const ClipVertex& p = chain.pool[static_cast<size_t>(i)];
+    const ClipVertex& q = chain.pool[static_cast<size_t>(p.next)];
+    const double dy = q.y - p.y;
+    const int r0 = row(box.y0 - margin);
+    const int r1 = row(box.y1 + margin);
+    for (int r = r0; r <= r1; ++r) {
+      double xa = box.x0;
+      double xb = box.x1;
+      if (dy != 0.0 && r0 != r1) {
+        // The part of the segment within the row's band of y.
+        const double ya = std::clamp(minY + r * cellY - margin, box.y0, box.y1);
+        const double yb = std::clamp(minY + (r + 1) * cellY + margin, box.y0, box.y1);
+        const double slope = (q.x - p.x) / dy;
+        const double x0 = std::clamp(p.x + (ya - p.y) * slope, box.x0, box.x1);
+        const double x1 = std::clamp(p.x + (yb - p.y) * slope, box.x0, box.x1);
+        xa = std::min(x0, x1);
+        xb = std::max(x0, x1);
+      }
+      const int c0 = column(xa - margin);
+      const int c1 = column(xb + margin);
+      for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
     }
-  }
-  for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-  std::vector<int> filed(static_cast<size_t>(start[cells]));
-  std::vector<int> fill(start.begin(), start.end() - 1);
-  for (int j = 0; j < nb; ++j) {
-    const Box& box = boxes[static_cast<size_t>(j)];
-    for (int y = box.y0; y <= box.y1; ++y) {
-      for (int x = box.x0; x <= box.x1; ++x) {
-        filed[static_cast<size_t>(fill[static_cast<size_t>(y * side + x)]++)] = j;
+  };
+
+  // The edges of b per cell, as offsets into one list.
+  const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  struct Filing {
+    std::vector<int> start;
+    std::vector<int> edges;
+  };
+  // The cells are listed once per edge (with the edge's own count of
+  // them), then sorted into the cells' lists by counting.
+  std::vector<int> visited;
+  std::vector<int> visitedCount;
+  auto file = [&](const Chain& chain, const std::vector<EdgeBox>& boxes, Filing& filing) {
+    const int n = static_cast<int>(boxes.size());
+    visited.clear();
+    visitedCount.assign(static_cast<size_t>(n), 0);
+    filing.start.assign(cells + 1, 0);
+    for (int i = 0; i < n; ++i) {
+      const size_t before = visited.size();
+      forCells(chain, boxes[static_cast<size_t>(i)], i, [&](size_t cell) {
+        visited.push_back(static_cast<int>(cell));
+        ++filing.start[cell + 1];
+      });
+      visitedCount[static_cast<size_t>(i)] = static_cast<int>(visited.size() - before);
+    }
+    for (size_t c = 0; c < cells; ++c) filing.start[c + 1] += filing.start[c];
+    filing.edges.resize(static_cast<size_t>(filing.start[cells]));
+    std::vector<int> fill(filing.start.begin(), filing.start.end() - 1);
+    size_t k = 0;
+    for (int i = 0; i < n; ++i) {
+      for (int m = 0; m < visitedCount[static_cast<size_t>(i)]; ++m, ++k) {
+        filing.edges[static_cast<size_t>(fill[static_cast<size_t>(visited[k])]++)] = i;
       }
     }
-  }
+  };
+  Filing filedB;
+  file(b, edgesB, filedB);
 
-  // An edge pair met in several cells is tested once.
-  std::vector<int> testedBy(static_cast<size_t>(nb), -1);
-  for (int i = 0; i < na; ++i) {
-    const ClipVertex& p = a.pool[static_cast<size_t>(i)];
-    const ClipVertex& q = a.pool[static_cast<size_t>(p.next)];
-    if (std::max(p.x, q.x) < minX || std::min(p.x, q.x) > maxX ||
-        std::max(p.y, q.y) < minY || std::min(p.y, q.y) > maxY) {
-      continue;
-    }
-    const Box box = boxOf(p, q);
-    const EdgeBox edgeA = edgeBox(a, i);
-    for (int y = box.y0; y <= box.y1; ++y) {
-      for (int x = box.x0; x <= box.x1; ++x) {
-        const size_t cell = static_cast<size_t>(y * side + x);
-        for (int k = start[cell]; k < start[cell + 1]; ++k) {
-          const int j = filed[static_cast<size_t>(k)];
-          if (testedBy[static_cast<size_t>(j)] == i) continue;
-          testedBy[static_cast<size_t>(j)] = i;
-          if (edgeA.Meets(edgesB[static_cast<size_t>(j)]) && !test(i, j)) return false;
+  // Each edge of a is tested against the edges of b filed in the cells it
+  // passes through. A pair met in several cells is tested in each, but
+  // its crossing is kept only in the cell that holds the crossing point
+  // (worked out as the crossing's vertex will be). That point lies within
+  // the margin of both edges, so both pass through its cell.
+  bool clean = true;
+  for (int i = 0; i < na && clean; ++i) {
+    const EdgeBox& box = edgesA[static_cast<size_t>(i)];
+    forCells(a, box, i, [&](size_t cell) {
+      if (!clean) return;
+      const int b1 = filedB.start[cell + 1];
+      for (int m = filedB.start[cell]; m < b1; ++m) {
+        const int j = filedB.edges[static_cast<size_t>(m)];
+        if (!box.Meets(edgesB[static_cast<size_t>(j)])) continue;
+        const size_t before = out.size();
+        if (!test(i, j)) {
+          clean = false;
+          return;
+        }
+        if (out.size() == before) continue;
+        const ClipVertex& from = a.pool[static_cast<size_t>(i)];
+        const ClipVertex& to = a.pool[static_cast<size_t>(from.next)];
+        const double t = out.back().ta;
+        const double x = from.x + (to.x - from.x) * t;
+        const double y = from.y + (to.y - from.y) * t;
+        if (static_cast<size_t>(row(y)) * columns + static_cast<size_t>(column(x)) != cell) {
+          out.pop_back();
         }
       }
-    }
+    });
   }
+  if (!clean) return false;
+  std::sort(out.begin(), out.end(), [](const Crossing& l, const Crossing& r) {
+    return l.a != r.a ? l.a < r.a : l.b < r.b;
+  });
   return true;
 }
 
@@ -370,8 +503,10 @@ void InsertCrossings(Chain& chain, const std::vector<Crossing>& crossings, bool 
     const Crossing& c = crossings[static_cast<size_t>(k)];
     return useA ? c.ta : c.tb;
   };
-  // Exact keys: edge index, then parameter along it.
-  std::sort(order.begin(), order.end(), [&](int l, int r) {
+  // Exact keys: edge index, then parameter along it. Crossings at one
+  // point of the edge (edges of the other operand that cross each other
+  // there) keep the order of their records.
+  std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
     if (edge(l) != edge(r)) return edge(l) < edge(r);
     return along(l) < along(r);
   });
@@ -415,11 +550,24 @@ void InsertCrossings(Chain& chain, const std::vector<Crossing>& crossings, bool 
   }
 }
 
+// How many bands of y to file `edges` edges in, whose heights add up to
+// `spans` times the whole height: about twice the square root of the
+// count, but few enough that the filed entries stay within ten per edge
+// when the edges are tall (as the spikes of a star are).
+int BandCount(int edges, double spans) {
+  const double wanted = 2.0 * std::sqrt(static_cast<double>(edges));
+  const double affordable = 9.0 * edges / std::max(spans, 1e-9);
+  return std::clamp(static_cast<int>(std::min(wanted, affordable)), 1, 8192);
+}
+
 // Even-odd crossing count of a ray towards +x against every plain edge of
-// the chain.
+// the chain. A ring whose box the ray misses has no edge that counts (the
+// box test leaves room for the rounding of the crossing's x).
 bool IsInside(double px, double py, const Chain& chain) {
   bool inside = false;
   for (const Ring& ring : chain.rings) {
+    if (py < ring.minY || py > ring.maxY) continue;
+    if (px > ring.maxX + 1e-9 * (std::fabs(ring.maxX) + std::fabs(ring.minX)) + 1e-12) continue;
     int i = ring.head;
     do {
       const ClipVertex& a = chain.pool[static_cast<size_t>(i)];
@@ -438,6 +586,118 @@ bool IsInside(double px, double py, const Chain& chain) {
   return inside;
 }
 
+// IsInside for many points against one chain: when there are a few, the
+// chain's plain edges are filed in bands of y, and a question reads only
+// its band (an edge that counts spans the point's y). Same answers.
+class InsideTest {
+ public:
+  // `questions`: how many points will be asked about.
+  InsideTest(const Chain& chain, size_t questions)
+      : chain_(chain), banded_(chain.plainCount >= 256 && questions >= 4) {}
+
+  bool operator()(double px, double py) {
+    if (!banded_) return IsInside(px, py, chain_);
+    if (start_.empty()) File();
+    const double index = std::floor((py - minY_) / height_ * bands_);
+    size_t band = 0;
+    if (index >= bands_ - 1) {
+      band = static_cast<size_t>(bands_ - 1);
+    } else if (index > 0.0) {
+      band = static_cast<size_t>(index);
+    }
+    bool inside = false;
+    for (int k = start_[band]; k < start_[band + 1]; ++k) {
+      const int from = edges_[static_cast<size_t>(k)];
+      const ClipVertex& a = chain_.pool[static_cast<size_t>(from)];
+      const ClipVertex& b = chain_.pool[static_cast<size_t>(plainNext_[static_cast<size_t>(from)])];
+      if ((py <= a.y) != (py <= b.y)) {
+        const double x = b.x + (py - b.y) * (a.x - b.x) / (a.y - b.y);
+        if (px <= x) inside = !inside;
+      }
+    }
+    return inside;
+  }
+
+ private:
+  size_t BandOf(double y) const {
+    const double index = std::floor((y - minY_) / height_ * bands_);
+    if (!(index > 0.0)) return 0;
+    if (index >= bands_ - 1) return static_cast<size_t>(bands_ - 1);
+    return static_cast<size_t>(index);
+  }
+
+  void File() {
+    const int n = chain_.plainCount;
+    plainNext_.resize(static_cast<size_t>(n));
+    minY_ = chain_.pool[0].y;
+    double maxY = minY_;
+    for (const Ring& ring : chain_.rings) {
+      minY_ = std::min(minY_, ring.minY);
+      maxY = std::max(maxY, ring.maxY);
+      for (int k = 0; k < ring.count; ++k) {
+        plainNext_[static_cast<size_t>(ring.head + k)] = ring.head + (k + 1) % ring.count;
+      }
+    }
+    height_ = std::max(maxY - minY_, 1e-30);
+    double spans = 0.0;
+    for (int i = 0; i < n; ++i) {
+      spans += std::fabs(chain_.pool[static_cast<size_t>(i)].y -
+                         chain_.pool[static_cast<size_t>(plainNext_[static_cast<size_t>(i)])].y);
+    }
+    bands_ = BandCount(n, spans / height_);
+    start_.assign(static_cast<size_t>(bands_) + 1, 0);
+    auto span = [&](int i, auto&& visit) {
+      const double ya = chain_.pool[static_cast<size_t>(i)].y;
+      const double yb = chain_.pool[static_cast<size_t>(plainNext_[static_cast<size_t>(i)])].y;
+      const size_t last = BandOf(std::max(ya, yb));
+      for (size_t band = BandOf(std::min(ya, yb)); band <= last; ++band) visit(band);
+    };
+    for (int i = 0; i < n; ++i) span(i, [&](size_t band) { ++start_[band + 1]; });
+    for (size_t band = 0; band < static_cast<size_t>(bands_); ++band) {
+      start_[band + 1] += start_[band];
+    }
+    edges_.resize(static_cast<size_t>(start_.back()));
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int i = 0; i < n; ++i) {
+      span(i, [&](size_t band) { edges_[static_cast<size_t>(fill[band]++)] = i; });
+    }
+  }
+
+  const Chain& chain_;
+  const bool banded_;
+  int bands_ = 1;
+  double minY_ = 0.0;
+  double height_ = 1.0;
+  std::vector<int> plainNext_;
+  std::vector<int> start_;
+  std::vector<int> edges_;
+};
+
+// Splits the segment p0 -> p1 at Bezier parameter t: returns the new
+// point and shortens the handles of p0 and p1 to the pieces. The new
+// point copies p0's parameters.
+CurvePoint SplitPoints(CurvePoint& p0, CurvePoint& p1, float t) {
+  const float s = 1.0f - t;
+  const Point3 h0 = p0.outHandle;
+  const Point3 h1 = p1.inHandle;
+  const Point3 e0 = p0.kind == kPointLine ? p0.position : p0.outHandle;
+  const Point3 e1 = p1.kind == kPointLine ? p1.position : p1.inHandle;
+  CurvePoint mid;
+  mid.position = p0.position * (s * s * s) + e0 * (3.0f * s * s * t) + e1 * (3.0f * s * t * t) +
+                 p1.position * (t * t * t);
+  mid.inHandle = p0.position * (s * s) + h0 * (2.0f * s * t) + h1 * (t * t);
+  mid.outHandle = h0 * (s * s) + h1 * (2.0f * s * t) + p1.position * (t * t);
+  mid.kind = p0.kind == p1.kind && (p0.kind == kPointLine || p0.kind == kPointSpline)
+                 ? p0.kind
+                 : kPointBezierCorner;
+  p0.outHandle = p0.position * s + h0 * t;
+  p1.inHandle = h1 * s + p1.position * t;
+  if (p0.kind == kPointBezier) p0.kind = kPointBezierCorner;
+  if (p1.kind == kPointBezier) p1.kind = kPointBezierCorner;
+  for (int j = 0; j < kCurvePointParams; ++j) mid.params[j] = p0.params[j];
+  return mid;
+}
+
 // Splits every working curve at its crossings and gives each vertex the
 // curve point it sits on (crossings) or after (plain vertices).
 void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
@@ -452,16 +712,24 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
     }
     bool operator==(const Cut& o) const = default;
   };
-  // Every distinct cut, in curve order (exact keys).
+  // Every distinct cut, in curve order (exact keys). Walked along the
+  // rings (the first operand's, then the second's, each in curve order)
+  // the crossings come in that order already; the sort is a safeguard.
   std::vector<Cut> cuts;
   for (int c = 0; c < 2; ++c) {
     const Chain& chain = *chains[c];
-    for (size_t i = static_cast<size_t>(chain.plainCount); i < chain.pool.size(); ++i) {
-      const ClipVertex& v = chain.pool[i];
-      cuts.push_back({v.curve, v.segment, v.param});
+    cuts.reserve(cuts.size() + chain.pool.size() - static_cast<size_t>(chain.plainCount));
+    for (const Ring& ring : chain.rings) {
+      if (!ring.hasCrossings) continue;
+      int i = ring.head;
+      do {
+        const ClipVertex& v = chain.pool[static_cast<size_t>(i)];
+        if (v.crossing) cuts.push_back({v.curve, v.segment, v.param});
+        i = v.next;
+      } while (i != ring.head);
     }
   }
-  std::sort(cuts.begin(), cuts.end());
+  if (!std::is_sorted(cuts.begin(), cuts.end())) std::sort(cuts.begin(), cuts.end());
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   std::vector<int> curveStart(curves.size() + 1, 0);
   for (const Cut& cut : cuts) ++curveStart[static_cast<size_t>(cut.curve) + 1];
@@ -469,50 +737,115 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
 
   // Split from the last cut of each curve back: segments from the last,
   // each from its largest parameter down, so that the indices and
-  // parameters of the cuts still to come stay valid.
-  for (size_t k = cuts.size(); k-- > 0;) {
-    const Cut& cut = cuts[k];
-    Curve& curve = *curves[static_cast<size_t>(cut.curve)];
+  // parameters of the cuts still to come stay valid. The curve's list
+  // grows once, and its points move up from the back: after the splits of
+  // a segment its start point moves to its place (past the new points of
+  // the segments before it), and each new point is written straight to
+  // its place after that; the places above are the later segments', the
+  // points below have not moved yet.
+  for (size_t curveIndex = 0; curveIndex < curves.size(); ++curveIndex) {
+    const int begin = curveStart[curveIndex];
+    const int end = curveStart[curveIndex + 1];
+    if (begin == end) continue;
+    Curve& curve = *curves[curveIndex];
+    std::vector<CurvePoint>& points = curve.points;
     const int n = curve.Count();
-    const bool later = k + 1 < cuts.size() && cuts[k + 1].curve == cut.curve &&
-                       cuts[k + 1].segment == cut.segment;
-    // The piece left of the later cuts runs from 0 to `end` of the
-    // segment as it was.
-    const float end = later ? cuts[k + 1].param : 1.0f;
-    const bool straight = IsStraight(curve.points[static_cast<size_t>(cut.segment)],
-                                     curve.points[static_cast<size_t>((cut.segment + 1) % n)]);
-    float t = end > 0.0f ? std::clamp(cut.param / end, 0.0f, 1.0f) : 0.0f;
-    if (straight) t = static_cast<float>(StraightSegmentParam(t));
-    curve.SplitSegment(cut.segment, t);
-    // Both pieces of a straight segment stay straight.
-    if (straight) {
-      CurvePoint& inserted = curve.points[static_cast<size_t>(cut.segment) + 1];
-      inserted.inHandle = inserted.outHandle = inserted.position;
+    points.resize(static_cast<size_t>(n) + static_cast<size_t>(end - begin));
+    int k = end;
+    for (int segment = n - 1; segment >= 0; --segment) {
+      // Cuts [cutsFrom, k) lie on this segment; `cutsFrom - begin` cuts
+      // lie on the segments before it.
+      int cutsFrom = k;
+      while (cutsFrom > begin && cuts[static_cast<size_t>(cutsFrom) - 1].segment == segment) {
+        --cutsFrom;
+      }
+      const size_t place = static_cast<size_t>(segment + (cutsFrom - begin));
+      // The segment's end when it has no later cut: the next point, at
+      // its place already (the first point never moves).
+      const size_t next =
+          segment == n - 1 ? 0 : static_cast<size_t>(segment + 1 + (k - begin));
+      for (int c = k; c-- > cutsFrom;) {
+        const Cut& cut = cuts[static_cast<size_t>(c)];
+        const bool later = c + 1 < k;
+        const size_t at = place + 1 + static_cast<size_t>(c - cutsFrom);
+        CurvePoint& p0 = points[static_cast<size_t>(segment)];
+        // The segment's end: the point the last split of it made, else
+        // the next curve point.
+        CurvePoint& p1 = later ? points[at + 1] : points[next];
+        // The piece left of the later cuts runs from 0 to `limit` of the
+        // segment as it was.
+        const float limit = later ? cuts[static_cast<size_t>(c) + 1].param : 1.0f;
+        const bool straight = IsStraight(p0, p1);
+        float t = limit > 0.0f ? std::clamp(cut.param / limit, 0.0f, 1.0f) : 0.0f;
+        if (straight) t = static_cast<float>(StraightSegmentParam(t));
+        CurvePoint mid = SplitPoints(p0, p1, t);
+        mid.id = curve.TakeNextId();
+        // Both pieces of a straight segment stay straight.
+        if (straight) mid.inHandle = mid.outHandle = mid.position;
+        points[at] = mid;
+      }
+      if (place != static_cast<size_t>(segment)) {
+        points[place] = points[static_cast<size_t>(segment)];
+      }
+      k = cutsFrom;
     }
   }
 
   // A vertex's point: its segment's start moved up by the cuts before it
-  // on its curve; a crossing is the point its own cut made.
+  // on its curve; a crossing is the point its own cut made. Along a ring
+  // the vertices' keys do not fall, so the cuts below and up to each key
+  // are counted by two marks that only move on (a search where a key
+  // falls all the same).
   for (int c = 0; c < 2; ++c) {
-    for (ClipVertex& v : chains[c]->pool) {
-      const Cut key{v.curve, v.segment, v.param};
-      const auto first = cuts.begin() + curveStart[static_cast<size_t>(v.curve)];
-      const auto last = cuts.begin() + curveStart[static_cast<size_t>(v.curve) + 1];
-      if (v.crossing) {
-        v.point = v.segment + 1 + static_cast<int>(std::lower_bound(first, last, key) - first);
-      } else {
-        v.point = v.segment + static_cast<int>(std::upper_bound(first, last, key) - first);
+    Chain& chain = *chains[c];
+    for (const Ring& ring : chain.rings) {
+      // A ring without crossings is its plain vertices, in a row, on an
+      // uncut curve.
+      if (!ring.hasCrossings) {
+        for (int k = 0; k < ring.count; ++k) {
+          ClipVertex& v = chain.pool[static_cast<size_t>(ring.head + k)];
+          v.point = v.segment;
+        }
+        continue;
       }
+      const auto first = cuts.begin() + curveStart[static_cast<size_t>(ring.curve)];
+      const auto last = cuts.begin() + curveStart[static_cast<size_t>(ring.curve) + 1];
+      auto below = first;  // the first cut not below the key
+      auto upTo = first;   // the first cut above the key
+      bool rising = true;
+      Cut previous{ring.curve, -1, 0.0f};
+      int i = ring.head;
+      do {
+        ClipVertex& v = chain.pool[static_cast<size_t>(i)];
+        const Cut key{v.curve, v.segment, v.param};
+        if (key < previous) rising = false;
+        previous = key;
+        if (rising) {
+          while (below != last && *below < key) ++below;
+          if (upTo < below) upTo = below;
+          while (upTo != last && !(key < *upTo)) ++upTo;
+        } else {
+          below = std::lower_bound(first, last, key);
+          upTo = std::upper_bound(first, last, key);
+        }
+        if (v.crossing) {
+          v.point = v.segment + 1 + static_cast<int>(below - first);
+        } else {
+          v.point = v.segment + static_cast<int>(upTo - first);
+        }
+        i = v.next;
+      } while (i != ring.head);
     }
   }
 }
 
 // Labels the crossings of each ring: the first leaves along the ring
 // (forward) when the ring's start is where the operation keeps it.
-void MarkDirections(Chain& chain, const Chain& other, bool keepOutside) {
+void MarkDirections(Chain& chain, InsideTest& other, bool keepOutside) {
   for (Ring& ring : chain.rings) {
     const ClipVertex& head = chain.pool[static_cast<size_t>(ring.head)];
-    const bool inside = IsInside(head.x, head.y, other);
+    const bool inside = other(head.x, head.y);
+    ring.headInside = inside;
     bool forward = keepOutside == inside;
     int i = ring.head;
     do {
@@ -525,6 +858,36 @@ void MarkDirections(Chain& chain, const Chain& other, bool keepOutside) {
       i = v.next;
     } while (i != ring.head);
   }
+}
+
+// The closed curve without points closer than `distance` to the next: a
+// point that goes hands its in-handle to the next, which becomes a Bezier
+// Corner; the last point is compared with the first once. One pass, in
+// the order of the points.
+void RemoveNearDuplicates(Curve& curve, float distance) {
+  std::vector<CurvePoint>& points = curve.points;
+  if (points.size() < 2) return;
+  const float limit = distance * distance;
+  size_t kept = 0;
+  // points[kept] is the point being compared; the kept ones lie before it.
+  for (size_t k = 1; k < points.size(); ++k) {
+    CurvePoint& q = points[k];
+    if (points[kept].position.DistanceSquared(q.position) < limit) {
+      q.inHandle = points[kept].inHandle;
+      q.kind = kPointBezierCorner;
+    } else {
+      ++kept;
+    }
+    if (kept != k) points[kept] = q;
+  }
+  // The last point against the first.
+  if (kept > 0 && points[kept].position.DistanceSquared(points[0].position) < limit) {
+    points[0].inHandle = points[kept].inHandle;
+    points[0].kind = kPointBezierCorner;
+  } else {
+    ++kept;
+  }
+  points.resize(kept);
 }
 
 CurvePoint Swapped(const CurvePoint& p) {
@@ -555,6 +918,20 @@ double Perimeter(const std::vector<Point2>& ring) {
   return length;
 }
 
+// Perimeter with a plain square root instead of hypot: within a few
+// rounding steps per point of it.
+double QuickPerimeter(const std::vector<Point2>& ring) {
+  double length = 0.0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const Point2& a = ring[i];
+    const Point2& b = ring[(i + 1) % ring.size()];
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    length += std::sqrt(dx * dx + dy * dy);
+  }
+  return length;
+}
+
 bool RingContains(const std::vector<Point2>& ring, const Point2& p) {
   bool inside = false;
   const size_t n = ring.size();
@@ -570,24 +947,175 @@ bool RingContains(const std::vector<Point2>& ring, const Point2& p) {
   return inside;
 }
 
-// Groups the curves into outlines with their direct holes, longest
-// perimeter first.
-void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveGroup>& groups) {
-  std::erase_if(curves, [](const ResultCurve& c) { return c.ring.size() < 3; });
-  if (curves.size() > 1) {
-    for (ResultCurve& c : curves) c.perimeter = Perimeter(c.ring);
-  }
-  std::stable_sort(curves.begin(), curves.end(), [](const ResultCurve& l, const ResultCurve& r) {
-    return l.perimeter > r.perimeter;
-  });
-  const size_t n = curves.size();
-  // contains[i * n + j]: the first point of j lies inside i.
-  std::vector<uint8_t> contains(n * n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    for (size_t j = 0; j < n; ++j) {
-      if (i != j) contains[i * n + j] = RingContains(curves[i].ring, curves[j].ring.front());
+// Which rings hold a point (even-odd, as RingContains). A ring's box
+// turns most rings away; a ring asked often gets its edges filed in bands
+// of y, so that a question reads only the edges of its band: an edge that
+// counts spans the point's y, so it lies in the point's band.
+class RingIndex {
+ public:
+  explicit RingIndex(const std::vector<ResultCurve>& curves) : curves_(curves) {
+    boxes_.resize(curves.size());
+    bands_.resize(curves.size());
+    for (size_t i = 0; i < curves.size(); ++i) {
+      const std::vector<Point2>& ring = curves[i].ring;
+      Box& box = boxes_[i];
+      box.x0 = box.x1 = ring.front().x;
+      box.y0 = box.y1 = ring.front().y;
+      for (const Point2& p : ring) {
+        box.x0 = std::min(box.x0, p.x);
+        box.x1 = std::max(box.x1, p.x);
+        box.y0 = std::min(box.y0, p.y);
+        box.y1 = std::max(box.y1, p.y);
+      }
     }
   }
+
+  // The ring's box, widened in x past the rounding of the crossings'
+  // x: a point left of it crosses every edge that spans its y (an even
+  // count), a point right of it none.
+  double Left(size_t i) const { return boxes_[i].x0 - Slack(i); }
+  double Right(size_t i) const { return boxes_[i].x1 + Slack(i); }
+  double Bottom(size_t i) const { return boxes_[i].y0; }
+  double Top(size_t i) const { return boxes_[i].y1; }
+
+  // Whether the point may lie in ring i (the box test): only an edge
+  // that spans the point's y counts.
+  bool MayContain(size_t i, const Point2& p) const {
+    return p.y >= Bottom(i) && p.y <= Top(i) && p.x >= Left(i) && p.x <= Right(i);
+  }
+
+  bool Contains(size_t i, const Point2& p) {
+    const std::vector<Point2>& ring = curves_[i].ring;
+    Bands& bands = bands_[i];
+    // Rings of few points, or asked seldom, are read whole.
+    if (ring.size() < 64 || ++bands.asked < 3) return RingContains(ring, p);
+    if (bands.start.empty()) File(i);
+    const Box& box = boxes_[i];
+    const size_t band = BandOf(bands, box, p.y);
+    bool inside = false;
+    const size_t n = ring.size();
+    for (int k = bands.start[band]; k < bands.start[band + 1]; ++k) {
+      const size_t e = static_cast<size_t>(bands.edges[static_cast<size_t>(k)]);
+      // The edge from point e to the one before it, as RingContains
+      // walks them.
+      const Point2& a = ring[e];
+      const Point2& b = ring[e == 0 ? n - 1 : e - 1];
+      if ((p.y <= a.y) != (p.y <= b.y)) {
+        const double dy = static_cast<double>(a.y) - b.y;
+        const double x = b.x + (static_cast<double>(p.y) - b.y) * (a.x - b.x) / dy;
+        if (p.x <= x) inside = !inside;
+      }
+    }
+    return inside;
+  }
+
+ private:
+  struct Box {
+    float x0, x1, y0, y1;
+  };
+  struct Bands {
+    int asked = 0;
+    int count = 0;
+    double height = 0.0;
+    std::vector<int> start;
+    std::vector<int> edges;
+  };
+
+  double Slack(size_t i) const {
+    const Box& box = boxes_[i];
+    const double x0 = box.x0;
+    const double x1 = box.x1;
+    return 1e-6 * (std::fabs(x0) + std::fabs(x1)) + 1e-9;
+  }
+
+  static size_t BandOf(const Bands& bands, const Box& box, float y) {
+    const double index =
+        std::floor((static_cast<double>(y) - box.y0) / bands.height * bands.count);
+    if (!(index > 0.0)) return 0;
+    if (index >= bands.count - 1) return static_cast<size_t>(bands.count - 1);
+    return static_cast<size_t>(index);
+  }
+
+  void File(size_t i) {
+    const std::vector<Point2>& ring = curves_[i].ring;
+    const Box& box = boxes_[i];
+    Bands& bands = bands_[i];
+    const size_t n = ring.size();
+    bands.height = std::max(static_cast<double>(box.y1) - box.y0, 1e-30);
+    double spans = 0.0;
+    for (size_t e = 0; e < n; ++e) {
+      spans += std::fabs(static_cast<double>(ring[e].y) - ring[e == 0 ? n - 1 : e - 1].y);
+    }
+    bands.count = BandCount(static_cast<int>(n), spans / bands.height);
+    bands.start.assign(static_cast<size_t>(bands.count) + 1, 0);
+    auto span = [&](size_t e, auto&& visit) {
+      const Point2& a = ring[e];
+      const Point2& b = ring[e == 0 ? n - 1 : e - 1];
+      const size_t first = BandOf(bands, box, std::min(a.y, b.y));
+      const size_t last = BandOf(bands, box, std::max(a.y, b.y));
+      for (size_t band = first; band <= last; ++band) visit(band);
+    };
+    for (size_t e = 0; e < n; ++e) span(e, [&](size_t band) { ++bands.start[band + 1]; });
+    for (size_t band = 0; band < static_cast<size_t>(bands.count); ++band) {
+      bands.start[band + 1] += bands.start[band];
+    }
+    bands.edges.resize(static_cast<size_t>(bands.start.back()));
+    std::vector<int> fill(bands.start.begin(), bands.start.end() - 1);
+    for (size_t e = 0; e < n; ++e) {
+      span(e, [&](size_t band) {
+        bands.edges[static_cast<size_t>(fill[band]++)] = static_cast<int>(e);
+      });
+    }
+  }
+
+  const std::vector<ResultCurve>& curves_;
+  std::vector<Box> boxes_;
+  std::vector<Bands> bands_;
+};
+
+// Groups the curves into outlines with their direct holes, longest
+// perimeter first. Curve i holds curve j when j's first point lies inside
+// i. Over and over, the first curve (in perimeter order) not yet taken
+// that directly holds one not taken (held by no other curve not taken)
+// is taken with all it directly holds as a group; the curves left are
+// groups of their own, in order. The holding pairs are found once and
+// the counts of holders not taken kept up to date, so that each round
+// costs only the pairs of the curves it takes.
+void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveGroup>& groups) {
+  std::erase_if(curves, [](const ResultCurve& c) { return c.ring.size() < 3; });
+  auto longerFirst = [](const ResultCurve& l, const ResultCurve& r) {
+    return l.perimeter > r.perimeter;
+  };
+  if (curves.size() > 1) {
+    // The order by a quick perimeter is the order by the careful one
+    // unless two quick ones lie closer than both could be off (a few
+    // rounding steps per point); then the careful ones decide.
+    std::vector<double> quick(curves.size());
+    std::vector<size_t> order(curves.size());
+    for (size_t i = 0; i < curves.size(); ++i) {
+      quick[i] = QuickPerimeter(curves[i].ring);
+      order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t l, size_t r) { return quick[l] > quick[r]; });
+    bool close = false;
+    for (size_t i = 0; i + 1 < order.size() && !close; ++i) {
+      close = quick[order[i]] - quick[order[i + 1]] <= 1e-9 * quick[order[i]];
+    }
+    if (close) {
+      for (ResultCurve& c : curves) c.perimeter = Perimeter(c.ring);
+      std::stable_sort(curves.begin(), curves.end(), longerFirst);
+    } else {
+      std::vector<ResultCurve> sorted;
+      sorted.reserve(curves.size());
+      for (size_t i : order) {
+        sorted.push_back(std::move(curves[i]));
+        sorted.back().perimeter = quick[i];
+      }
+      curves.swap(sorted);
+    }
+  }
+  const size_t n = curves.size();
   std::vector<uint8_t> taken(n, 0);
   auto addGroup = [&](const std::vector<size_t>& members) {
     CurveGroup group;
@@ -601,24 +1129,157 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     }
     groups.push_back(std::move(group));
   };
-  bool restart = true;
-  while (restart) {
-    restart = false;
-    for (size_t i = 0; i < n && !restart; ++i) {
-      if (taken[i]) continue;
-      std::vector<size_t> members{i};
-      for (size_t p = 0; p < n; ++p) {
-        if (p == i || taken[p] || !contains[i * n + p]) continue;
-        bool direct = true;
-        for (size_t q = 0; q < n && direct; ++q) {
-          if (q != i && q != p && !taken[q] && contains[q * n + p]) direct = false;
+  if (n < 2) {
+    for (size_t i = 0; i < n; ++i) addGroup({i});
+    return;
+  }
+
+  // The holding pairs: the holders of each curve and the curves each one
+  // holds. The first points are looked up in a grid of the curves' boxes;
+  // a curve whose box covers much of the grid is asked for every point.
+  std::vector<std::vector<int>> holders(n);
+  std::vector<std::vector<int>> held(n);
+  {
+    RingIndex index(curves);
+    double minX = index.Left(0);
+    double maxX = index.Right(0);
+    double minY = index.Bottom(0);
+    double maxY = index.Top(0);
+    for (size_t i = 1; i < n; ++i) {
+      minX = std::min(minX, index.Left(i));
+      maxX = std::max(maxX, index.Right(i));
+      minY = std::min(minY, index.Bottom(i));
+      maxY = std::max(maxY, index.Top(i));
+    }
+    // A few curves are asked about every point without the grid.
+    const bool few = n <= 16;
+    const int side =
+        few ? 1 : std::clamp(static_cast<int>(std::sqrt(static_cast<double>(n))), 1, 1024);
+    const double cellX = std::max(maxX - minX, 1e-30) / side;
+    const double cellY = std::max(maxY - minY, 1e-30) / side;
+    auto cellIndex = [side](double offset, double cell) {
+      const double k = std::floor(offset / cell);
+      if (!(k > 0.0)) return 0;
+      if (k >= static_cast<double>(side - 1)) return side - 1;
+      return static_cast<int>(k);
+    };
+    const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
+    std::vector<int> start(cells + 1, 0);
+    std::vector<int> wide;
+    struct Span {
+      int x0, x1, y0, y1;
+    };
+    std::vector<Span> spans(few ? 0 : n);
+    for (size_t i = 0; i < spans.size(); ++i) {
+      Span& span = spans[i];
+      span = {cellIndex(index.Left(i) - minX, cellX), cellIndex(index.Right(i) - minX, cellX),
+              cellIndex(index.Bottom(i) - minY, cellY), cellIndex(index.Top(i) - minY, cellY)};
+      const int64_t covered =
+          int64_t(span.x1 - span.x0 + 1) * int64_t(span.y1 - span.y0 + 1);
+      if (covered * 16 > static_cast<int64_t>(cells) && covered > 4) {
+        wide.push_back(static_cast<int>(i));
+        span.x0 = 1;
+        span.x1 = 0;
+        continue;
+      }
+      for (int y = span.y0; y <= span.y1; ++y) {
+        for (int x = span.x0; x <= span.x1; ++x) ++start[static_cast<size_t>(y * side + x) + 1];
+      }
+    }
+    for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    std::vector<int> filed(static_cast<size_t>(start[cells]));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < spans.size(); ++i) {
+      const Span& span = spans[i];
+      for (int y = span.y0; y <= span.y1; ++y) {
+        for (int x = span.x0; x <= span.x1; ++x) {
+          filed[static_cast<size_t>(fill[static_cast<size_t>(y * side + x)]++)] =
+              static_cast<int>(i);
         }
-        if (direct) members.push_back(p);
       }
-      if (members.size() > 1) {
-        addGroup(members);
-        restart = true;
+    }
+    for (size_t j = 0; j < n; ++j) {
+      const Point2& p = curves[j].ring.front();
+      if (few) {
+        // Every curve is asked.
+        for (size_t i = 0; i < n; ++i) {
+          if (i != j && index.MayContain(i, p) && index.Contains(i, p)) {
+            holders[j].push_back(static_cast<int>(i));
+          }
+        }
+        continue;
       }
+      const size_t cell = static_cast<size_t>(cellIndex(p.y - minY, cellY) * side +
+                                              cellIndex(p.x - minX, cellX));
+      auto ask = [&](int holder) {
+        const size_t i = static_cast<size_t>(holder);
+        if (i != j && index.MayContain(i, p) && index.Contains(i, p)) {
+          holders[j].push_back(holder);
+        }
+      };
+      for (int k = start[cell]; k < start[cell + 1]; ++k) ask(filed[static_cast<size_t>(k)]);
+      for (int holder : wide) ask(holder);
+    }
+    for (size_t j = 0; j < n; ++j) {
+      std::sort(holders[j].begin(), holders[j].end());
+      for (int i : holders[j]) held[static_cast<size_t>(i)].push_back(static_cast<int>(j));
+    }
+  }
+
+  // holding[j]: holders of j not taken; direct[i]: curves not taken that
+  // only i (not taken) holds.
+  std::vector<int> holding(n);
+  std::vector<int> direct(n, 0);
+  for (size_t j = 0; j < n; ++j) holding[j] = static_cast<int>(holders[j].size());
+  auto soleHolder = [&](size_t j) {
+    for (int i : holders[j]) {
+      if (!taken[static_cast<size_t>(i)]) return static_cast<size_t>(i);
+    }
+    return n;
+  };
+  std::vector<size_t> candidates;  // a min-heap of curve indices
+  auto offer = [&](size_t i) {
+    candidates.push_back(i);
+    std::push_heap(candidates.begin(), candidates.end(), std::greater<>());
+  };
+  for (size_t j = 0; j < n; ++j) {
+    if (holding[j] == 1) ++direct[static_cast<size_t>(holders[j].front())];
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (direct[i] > 0) offer(i);
+  }
+  std::vector<size_t> members;
+  std::vector<size_t> touched;
+  while (!candidates.empty()) {
+    const size_t i = candidates.front();
+    std::pop_heap(candidates.begin(), candidates.end(), std::greater<>());
+    candidates.pop_back();
+    if (taken[i] || direct[i] == 0) continue;
+    members.assign(1, i);
+    for (int p : held[i]) {
+      const size_t j = static_cast<size_t>(p);
+      if (!taken[j] && holding[j] == 1) members.push_back(j);
+    }
+    // A member held by one curve not taken stops counting for it.
+    for (size_t m : members) {
+      if (holding[m] == 1) {
+        const size_t holder = soleHolder(m);
+        if (holder < n) --direct[holder];
+      }
+    }
+    addGroup(members);
+    touched.clear();
+    for (size_t m : members) {
+      for (int p : held[m]) {
+        const size_t j = static_cast<size_t>(p);
+        if (taken[j]) continue;
+        if (--holding[j] == 1) touched.push_back(j);
+      }
+    }
+    for (size_t j : touched) {
+      if (holding[j] != 1) continue;
+      const size_t holder = soleHolder(j);
+      if (holder < n && direct[holder]++ == 0) offer(holder);
     }
   }
   for (size_t i = 0; i < n; ++i) {
@@ -714,17 +1375,24 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   InsertCrossings(chainB, crossings, false, curves);
   const int baseA = chainA.plainCount;
   const int baseB = chainB.plainCount;
-  for (size_t k = 0; k < crossings.size(); ++k) {
+  const size_t crossingCount = crossings.size();
+  for (size_t k = 0; k < crossingCount; ++k) {
     chainA.pool[static_cast<size_t>(baseA) + k].neighbour = baseB + static_cast<int>(k);
     chainB.pool[static_cast<size_t>(baseB) + k].neighbour = baseA + static_cast<int>(k);
   }
+  // The records are in the rings now.
+  std::vector<Crossing>().swap(crossings);
 
   const bool keepOutsideA = operation != kBooleanIntersect;
   const bool keepOutsideB = operation == kBooleanAdd;
-  MarkDirections(chainA, chainB, keepOutsideA);
-  MarkDirections(chainB, chainA, keepOutsideB);
+  {
+    InsideTest insideB(chainB, chainA.rings.size());
+    InsideTest insideA(chainA, chainB.rings.size());
+    MarkDirections(chainA, insideB, keepOutsideA);
+    MarkDirections(chainB, insideA, keepOutsideB);
+  }
   Chain* chains[2] = {&chainA, &chainB};
-  if (!crossings.empty()) SplitCurvesAtCrossings(curves, chains);
+  if (crossingCount > 0) SplitCurvesAtCrossings(curves, chains);
 
   std::vector<ResultCurve> results;
   // Ring positions of the first operand without the nudge.
@@ -735,7 +1403,7 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   };
 
   // Traces every outline that starts at a crossing of the first operand.
-  const size_t totalCrossings = crossings.size() * 2;
+  const size_t totalCrossings = crossingCount * 2;
   for (const Ring& ring : chainA.rings) {
     int i = ring.head;
     do {
@@ -807,8 +1475,13 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
         }
         traced.closed = true;
         traced.ResetNextId();
-        traced.RemoveNearDuplicates(kResultMergeDistance);
+        RemoveNearDuplicates(traced, kResultMergeDistance);
         if (traced.Count() >= 2) {
+          // Without much room left by growing.
+          if (traced.points.capacity() > traced.points.size() + 256) {
+            traced.points.shrink_to_fit();
+          }
+          if (result.ring.capacity() > result.ring.size() + 1024) result.ring.shrink_to_fit();
           result.curve = std::make_unique<Curve>(std::move(traced));
           results.push_back(std::move(result));
         }
@@ -821,12 +1494,9 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   // them: the first operand's, then the second's.
   for (int c = 0; c < 2; ++c) {
     const Chain& chain = *chains[c];
-    const Chain& other = *chains[1 - c];
     const bool keepOutside = c == 0 ? keepOutsideA : keepOutsideB;
     for (const Ring& ring : chain.rings) {
-      if (ring.hasCrossings) continue;
-      const ClipVertex& head = chain.pool[static_cast<size_t>(ring.head)];
-      if (IsInside(head.x, head.y, other) == keepOutside) continue;
+      if (ring.hasCrossings || ring.headInside == keepOutside) continue;
       ResultCurve result;
       result.curve = std::make_unique<Curve>();
       result.curve->points = curves[static_cast<size_t>(ring.curve)]->points;
@@ -840,6 +1510,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
       results.push_back(std::move(result));
     }
   }
+
+  // The rings and the split working curves are done with.
+  chainA = Chain();
+  chainB = Chain();
+  curves.clear();
+  curves.shrink_to_fit();
 
   // Result ids start above every id of the operands, unless the operands'
   // ids leave no room for them (only a hand-made file does that).

@@ -421,4 +421,118 @@ TEST(PolygonBoolean, RandomOutlinesMatchTheReferenceClipper) {
   EXPECT_GT(compared, 800);
 }
 
+// The plan ten times larger, each edge cut into `pieces` collinear edges
+// (axis-parallel edges stay exactly straight); no pieces keeps the edges
+// whole. Divided, there are enough vertices that the crossing search files
+// the edges in its grid instead of testing every pair, and they stay
+// further apart than the result's merge distance.
+Plan ScaledAndDivided(const Plan& plan, int pieces) {
+  Plan out;
+  if (pieces == 0) {
+    for (const Point2& p : plan) out.emplace_back(10.0f * p.x, 10.0f * p.y);
+    return out;
+  }
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const Point2& a = plan[i];
+    const Point2& b = plan[(i + 1) % plan.size()];
+    for (int k = 0; k < pieces; ++k) {
+      const float f = static_cast<float>(k) / static_cast<float>(pieces);
+      out.emplace_back(10.0f * (a.x == b.x ? a.x : a.x + (b.x - a.x) * f),
+                       10.0f * (a.y == b.y ? a.y : a.y + (b.y - a.y) * f));
+    }
+  }
+  return out;
+}
+
+// Equal crossings: several edges through one point, collinear overlapping
+// edges and corners on edges, each on plain outlines and on finely
+// divided copies of them (ten times larger). The divided copies give the
+// same areas as the plain ones, as the reference clipper and as the known
+// answers (within the nudge of a repeated search).
+TEST(PolygonBoolean, EqualCrossingsGiveTheSameAnswerInEverySearch) {
+  // A triangle whose corner sits on the square's corner: two edges of
+  // each operand meet there; one edge of the triangle runs into the
+  // square, one leaves it, and the third crosses the square's right edge.
+  const Plan corner = {{10, 10}, {6, 4}, {14, 2}};
+  struct Case {
+    const char* name;
+    std::vector<Plan> first;
+    std::vector<Plan> second;
+    int operation;
+    double area;
+  };
+  const Case cases[] = {
+      {"FourEdgesAtOnePointAdd", {kSquare}, {corner}, kAdd, 114},
+      {"FourEdgesAtOnePointSubtract", {kSquare}, {corner}, kSub, 86},
+      {"FourEdgesAtOnePointIntersect", {kSquare}, {corner}, kCut, 14},
+      {"CollinearOverlapAdd", {kSquare}, {Rect(10, 2, 20, 8)}, kAdd, 160},
+      {"CollinearOverlapSubtract", {kSquare}, {Rect(10, 2, 20, 8)}, kSub, 100},
+      {"CollinearInsideSubtract", {kSquare}, {Rect(0, 2, 4, 8)}, kSub, 76},
+      {"CornerOnEdgeFromOutside", {kSquare}, {{{5, 10}, {8, 15}, {2, 15}}}, kAdd, 115},
+      {"CornerOnEdgeFromInside", {kSquare}, {{{5, 10}, {8, 5}, {2, 5}}}, kSub, 85},
+      {"CornerOnEdgeIntersect", {kSquare}, {{{5, 10}, {8, 5}, {2, 5}}}, kCut, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double areas[2] = {0.0, 0.0};
+    for (int fine = 0; fine < 2; ++fine) {
+      std::vector<Plan> first = c.first;
+      std::vector<Plan> second = c.second;
+      for (Plan& plan : first) plan = ScaledAndDivided(plan, fine ? 79 : 0);
+      for (Plan& plan : second) plan = ScaledAndDivided(plan, fine ? 37 : 0);
+      CurveList a = Operand(first);
+      CurveList b = Operand(second);
+      std::vector<CurveGroup> groups;
+      PolygonBoolean engine;
+      ASSERT_TRUE(engine.Run(groups, a, b, c.operation, kIdentityMatrix, kIdentityMatrix))
+          << "fine " << fine;
+      areas[fine] = TotalArea(groups);
+      const double tolerance = engine.Attempts() > 1 ? 2.0 : 1e-2;
+      EXPECT_NEAR(areas[fine], 100.0 * c.area, tolerance) << "fine " << fine;
+      EXPECT_NEAR(areas[fine], ReferenceArea(a, b, c.operation), tolerance) << "fine " << fine;
+      for (const CurveGroup& group : groups) {
+        for (const auto& curve : group.curves) EXPECT_GE(curve->Count(), 3);
+      }
+    }
+    EXPECT_NEAR(areas[0], areas[1], 2.0);
+  }
+}
+
+// A large outline with a hole against many small squares (inside it, in
+// its hole, outside it and across its edges), each way round: the rings
+// without crossings are kept or dropped by the inside test of the other
+// operand, which reads banded edges once it is asked often.
+TEST(PolygonBoolean, ManySmallOutlinesAgainstALargeOne) {
+  Plan round;
+  Plan hole;
+  for (int i = 0; i < 600; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / 600.0f;
+    round.emplace_back(100.0f * std::cos(a), 100.0f * std::sin(a));
+    if (i % 10 == 0) hole.emplace_back(10.0f + 30.0f * std::cos(a), 30.0f * std::sin(a));
+  }
+  std::vector<Plan> squares;
+  for (int y = -6; y <= 6; ++y) {
+    for (int x = -6; x <= 6; ++x) {
+      const float cx = 17.3f * static_cast<float>(x) + 0.7f;
+      const float cz = 17.3f * static_cast<float>(y) - 0.4f;
+      squares.push_back(Rect(cx - 5.0f, cz - 5.0f, cx + 5.0f, cz + 5.0f));
+    }
+  }
+  const CurveList large = Operand({round, hole});
+  const CurveList small = Operand(squares);
+  for (int swap = 0; swap < 2; ++swap) {
+    const CurveList& first = swap ? small : large;
+    const CurveList& second = swap ? large : small;
+    for (int operation : {kBooleanAdd, kBooleanSubtract, kBooleanIntersect}) {
+      std::vector<CurveGroup> groups;
+      PolygonBoolean engine;
+      ASSERT_TRUE(engine.Run(groups, first, second, operation, kIdentityMatrix, kIdentityMatrix));
+      ASSERT_EQ(engine.Attempts(), 1);
+      const double expected = ReferenceArea(first, second, operation);
+      EXPECT_NEAR(TotalArea(groups), expected, 1e-6 * std::fabs(expected) + 0.05)
+          << "swap " << swap << " operation " << operation;
+    }
+  }
+}
+
 }  // namespace
