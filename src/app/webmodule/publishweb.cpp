@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QCoreApplication>
 #include <QObject>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -17,10 +20,48 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <memory>
 #include <utility>
+
+// Qt's global share context is set through this function of QtGui (the web
+// engine itself declares it so).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace PublishWeb {
 namespace {
+
+// The web engine draws its pages through GL contexts shared with Qt's
+// global share context. Loaded before the application object, it would
+// make that context as the application starts; loaded later, as here, it
+// finds none and falls back to drawing without GL. So the module makes it
+// once, before its first view, as the engine would have made it (the
+// programs set Qt::AA_ShareOpenGLContexts before their application object,
+// so that the engine does not warn of its late loading). No context of the
+// programs shares with it: they made theirs without one.
+QOpenGLContext* shareContext = nullptr;
+
+// Gone before the application's platform is: with the other clean-ups the
+// application object runs first.
+void DeleteGlobalShareContext() {
+  if (QOpenGLContext::globalShareContext() == shareContext) qt_gl_set_global_share_context(nullptr);
+  delete shareContext;
+  shareContext = nullptr;
+}
+
+void MakeGlobalShareContext() {
+  static bool tried = false;
+  if (tried || QOpenGLContext::globalShareContext()) return;
+  tried = true;
+  auto context = std::make_unique<QOpenGLContext>();
+  context->setFormat(QSurfaceFormat::defaultFormat());
+  // No GL here (an off-screen platform): the engine draws without it.
+  if (!context->create()) return;
+  shareContext = context.release();
+  qAddPostRoutine(DeleteGlobalShareContext);
+  qt_gl_set_global_share_context(shareContext);
+}
 
 // Hands clicks on "publish", "cancel" and "close" (or anything inside
 // them) to the program.
@@ -149,6 +190,7 @@ class WebModule : public QObject, public Module {
 
  public:
   std::unique_ptr<Pane> MakePane(QWidget* parent, Hooks hooks) override {
+    MakeGlobalShareContext();
     return std::make_unique<WebPane>(parent, std::move(hooks));
   }
 };
