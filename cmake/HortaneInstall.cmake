@@ -24,6 +24,11 @@ endforeach()
 if(hortane_installed_programs)
   install(TARGETS ${hortane_installed_programs}
     RUNTIME DESTINATION ${HORTANE_INSTALL_PROGRAM_DIR} COMPONENT programs)
+  # The publish dialog's web module, beside the programs, where they find it.
+  if(TARGET hortane_publishweb)
+    install(TARGETS hortane_publishweb
+      LIBRARY DESTINATION ${HORTANE_INSTALL_PROGRAM_DIR} COMPONENT programs)
+  endif()
   install(DIRECTORY ${HORTANE_PROGRAM_DIR}/data ${HORTANE_PROGRAM_DIR}/help
     DESTINATION ${HORTANE_INSTALL_PROGRAM_DIR} COMPONENT programs)
   # The links in bin: a relative target, so that the installed tree can be

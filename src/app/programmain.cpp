@@ -15,7 +15,10 @@ void InstallWidgetMessageBoxes() { platform::InstallWidgetMessageBoxes(); }
 
 int RunProgram(Edition edition, int argc, char** argv,
                const std::function<void(QMainWindow*)>& onShown) {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the publish dialog's web view
+  // The web engine wants this set before the application object is made;
+  // the publish dialog's web module, loaded later, then starts it without a
+  // warning.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication qapp(argc, argv);
   // The toolkit set the C library to the user's locale; numbers in files
   // keep the point.

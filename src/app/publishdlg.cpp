@@ -11,13 +11,9 @@
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QPluginLoader>
 #include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEngineHttpRequest>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineView>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +24,7 @@
 #include "app/progressdlg.h"
 #include "app/settings.h"
 #include "app/view.h"
+#include "app/webmodule/publishweb.h"
 #include "geometry/angles.h"
 #include "platform/cformat.h"
 #include "platform/inifile.h"
@@ -87,23 +84,6 @@ const char kReadParametersScript[] = R"JS(
 })()
 )JS";
 
-// Hands clicks on "publish", "cancel" and "close" (or anything inside
-// them) to the program.
-const char kClickHookScript[] = R"JS(
-new QWebChannel(qt.webChannelTransport, function (channel) {
-  var host = channel.objects.publishHost;
-  var handled = { "publish": 1, "cancel": 1, "close": 1 };
-  document.addEventListener("click", function (event) {
-    for (var e = event.target; e; e = e.parentElement) {
-      if (e.id && handled[e.id] === 1) {
-        event.preventDefault();
-        host.clicked(e.id);
-        return;
-      }
-    }
-  }, true);
-});
-)JS";
 
 }  // namespace publishdlg_detail
 
@@ -446,52 +426,44 @@ void PublishSession::Finish() {
   staging_.reset();
 }
 
-void PageBridge::clicked(const QString& id) {
-  if (onClick_) onClick_(id);
+PublishWeb::Module* LoadWebModuleFrom(const QString& folder, QString* error) {
+  const QString path = QDir(folder).filePath(QString::fromLatin1(kPublishWebModuleFile));
+  QString reason;
+  PublishWeb::Module* module = nullptr;
+  if (!QFileInfo::exists(path)) {
+    reason = QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(path));
+  } else {
+    // Never unloaded: the pages it makes live in its code.
+    QPluginLoader loader(path);
+    QObject* instance = loader.instance();
+    module = qobject_cast<PublishWeb::Module*>(instance);
+    if (!instance) reason = loader.errorString();
+    else if (!module)
+      reason = QStringLiteral("%1 is not the publish page module").arg(QDir::toNativeSeparators(path));
+  }
+  if (error) *error = reason;
+  return module;
+}
+
+PublishWeb::Module* LoadWebModule(QString* error) {
+  struct Loaded {
+    PublishWeb::Module* module = nullptr;
+    QString error;
+  };
+  static const Loaded loaded = [] {
+    Loaded result;
+    result.module = LoadWebModuleFrom(QCoreApplication::applicationDirPath(), &result.error);
+    if (result.module) AppLog("Publish: web module loaded");
+    else AppLog("Publish: the web module cannot be loaded: %s", result.error.toUtf8().constData());
+    return result;
+  }();
+  if (error) *error = loaded.error;
+  return loaded.module;
 }
 
 }  // namespace Publish
 
 // ---- The dialog.
-
-// The web page: only http and https; other sites open in the desktop's
-// browser, links opening new windows too.
-class PublishDlg::WebPage : public QWebEnginePage {
- public:
-  WebPage(QStringList hosts, QObject* parent) : QWebEnginePage(parent), hosts_(std::move(hosts)) {}
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-    if (!Publish::IsWebAddress(url)) {
-      AppLog("Publish page: refused to load %s", url.scheme().toUtf8().constData());
-      return false;
-    }
-    if (!isMainFrame || FtpUpload::IsAllowedHost(url.host(), hosts_)) return true;
-    if (type == NavigationTypeLinkClicked) QDesktopServices::openUrl(url);
-    else AppLog("Publish page: refused to leave the service for %s", url.host().toUtf8().constData());
-    return false;
-  }
-
-  QWebEnginePage* createWindow(WebWindowType) override {
-    // A page of its own that sends its first address to the browser.
-    return new ExternalOpener(this);
-  }
-
- private:
-  class ExternalOpener : public QWebEnginePage {
-   public:
-    explicit ExternalOpener(QObject* parent) : QWebEnginePage(parent) {}
-
-   protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-      if (Publish::IsWebAddress(url)) QDesktopServices::openUrl(url);
-      deleteLater();
-      return false;
-    }
-  };
-
-  QStringList hosts_;
-};
 
 class PublishDlg::Ui : public Publish::PublishUi {
  public:
@@ -532,46 +504,67 @@ class PublishDlg::Ui : public Publish::PublishUi {
 };
 
 namespace Publish::publishdlg_detail {
+// The publishing steps' page: the web module's pane, or nothing without it.
 class WebPageAdapter : public Publish::PublishPage {
  public:
-  explicit WebPageAdapter(QWebEnginePage* page) : page_(page) {}
+  explicit WebPageAdapter(PublishWeb::Pane* pane) : pane_(pane) {}
   void Post(const QUrl& url, const QByteArray& body) override {
-    if (!Publish::IsWebAddress(url)) return;
-    QWebEngineHttpRequest request(url, body.isEmpty() ? QWebEngineHttpRequest::Get
-                                                      : QWebEngineHttpRequest::Post);
-    if (!body.isEmpty()) {
-      request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-      request.setPostData(body);
-    }
-    page_->load(request);
+    if (!pane_ || !Publish::IsWebAddress(url)) return;
+    pane_->Load(url, body);
   }
   void ReadParameters(std::function<void(std::optional<Publish::Parameters>)> answer) override {
+    if (!pane_) {
+      answer(std::nullopt);
+      return;
+    }
     const QString ids = QStringLiteral("[\"") + Publish::ParameterIds().join(QStringLiteral("\",\"")) +
                         QStringLiteral("\"]");
     const QString script =
         QString::fromLatin1(Publish::publishdlg_detail::kReadParametersScript).arg(ids);
-    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                         [answer](const QVariant& result) {
-                           const QStringList values = result.toStringList();
-                           if (result.isNull() || values.size() != 7) {
-                             answer(std::nullopt);
-                             return;
-                           }
-                           Publish::Parameters p;
-                           p.email = values[0];
-                           p.password = values[1];
-                           p.uploadDir = values[2];
-                           p.server = values[3];
-                           p.parms = values[4];
-                           p.ftpUser = values[5];
-                           p.ftpPassword = values[6];
-                           answer(p);
-                         });
+    pane_->RunScript(script, [answer](const QVariant& result) {
+      const QStringList values = result.toStringList();
+      if (result.isNull() || values.size() != 7) {
+        answer(std::nullopt);
+        return;
+      }
+      Publish::Parameters p;
+      p.email = values[0];
+      p.password = values[1];
+      p.uploadDir = values[2];
+      p.server = values[3];
+      p.parms = values[4];
+      p.ftpUser = values[5];
+      p.ftpPassword = values[6];
+      answer(p);
+    });
   }
 
  private:
-  QWebEnginePage* page_;
+  PublishWeb::Pane* pane_;
 };
+
+// The page's limits: only http and https; in its main frame only the
+// service's hosts. Other sites open in the desktop's browser when a link
+// is clicked, and so do the first addresses of windows the page opens.
+PublishWeb::Hooks PageHooks(const QStringList& hosts, std::function<void(const QString&)> clicked) {
+  PublishWeb::Hooks hooks;
+  hooks.allowNavigation = [hosts](const QUrl& url, bool mainFrame, bool linkClicked) {
+    if (!Publish::IsWebAddress(url)) {
+      AppLog("Publish page: refused to load %s", url.scheme().toUtf8().constData());
+      return false;
+    }
+    if (!mainFrame || FtpUpload::IsAllowedHost(url.host(), hosts)) return true;
+    if (linkClicked) QDesktopServices::openUrl(url);
+    else AppLog("Publish page: refused to leave the service for %s", url.host().toUtf8().constData());
+    return false;
+  };
+  hooks.openWindow = [](const QUrl& url) {
+    if (Publish::IsWebAddress(url)) QDesktopServices::openUrl(url);
+  };
+  hooks.clicked = std::move(clicked);
+  hooks.log = [](const QString& line) { AppLog("%s", line.toUtf8().constData()); };
+  return hooks;
+}
 }  // namespace Publish::publishdlg_detail
 
 PublishDlg::PublishDlg(QWidget* parent, std::optional<Publish::ServiceConfig> config,
@@ -588,32 +581,13 @@ PublishDlg::PublishDlg(QWidget* parent, std::optional<Publish::ServiceConfig> co
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  view_ = new QWebEngineView(this);
-  page_ = new WebPage(service.ServiceHosts(), view_);
-  view_->setPage(page_);
-  layout->addWidget(view_);
-
-  // The clicks reach the program through a channel only the program's own
-  // script world sees.
-  auto* channel = new QWebChannel(page_);
-  channel->registerObject(QStringLiteral("publishHost"),
-                          new Publish::PageBridge([this](const QString& id) { OnPageClick(id); },
-                                                  channel));
-  page_->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
-  QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-  QByteArray source;
-  if (channelScript.open(QIODevice::ReadOnly)) source = channelScript.readAll();
-  else AppLog("Publish page: the web channel script is missing");
-  QWebEngineScript hook;
-  hook.setName(QStringLiteral("publishhook"));
-  hook.setSourceCode(QString::fromUtf8(source) + QLatin1Char('\n') +
-                     QString::fromLatin1(Publish::publishdlg_detail::kClickHookScript));
-  hook.setInjectionPoint(QWebEngineScript::DocumentReady);
-  hook.setWorldId(QWebEngineScript::ApplicationWorld);
-  hook.setRunsOnSubFrames(false);
-  page_->scripts().insert(hook);
-
-  pageAdapter_ = std::make_unique<Publish::publishdlg_detail::WebPageAdapter>(page_);
+  if (PublishWeb::Module* module = Publish::LoadWebModule(&webError_)) {
+    web_ = module->MakePane(this, Publish::publishdlg_detail::PageHooks(
+                                      service.ServiceHosts(),
+                                      [this](const QString& id) { OnPageClick(id); }));
+    layout->addWidget(web_->Widget());
+  }
+  pageAdapter_ = std::make_unique<Publish::publishdlg_detail::WebPageAdapter>(web_.get());
   ui_ = std::make_unique<Ui>(*this);
   session_ = std::make_unique<Publish::PublishSession>(service, *pageAdapter_, *ui_, store_.get());
 }
@@ -622,7 +596,17 @@ PublishDlg::~PublishDlg() {
   if (!finished_ && session_) session_->Finish();
 }
 
-bool PublishDlg::Start() { return session_->Start(); }
+bool PublishDlg::Start() {
+  if (!web_) {
+    Publish::publishdlg_detail::ShowBoxDirect(
+        platform::FormatWithArg(platform::LoadString(Publish::kIdWebModuleMissing), webError_),
+        platform::kMbOk | platform::kMbIconError, this);
+    return false;
+  }
+  return session_->Start();
+}
+
+QWebEngineView* PublishDlg::WebView() const { return web_ ? web_->View() : nullptr; }
 
 void PublishDlg::OnPageClick(const QString& id) {
   if (finished_) return;

@@ -36,6 +36,10 @@
 class QSize;
 class QTemporaryDir;
 class QWebEngineView;
+namespace PublishWeb {
+class Module;
+class Pane;
+}  // namespace PublishWeb
 
 namespace Publish {
 
@@ -49,6 +53,7 @@ inline constexpr int kIdPublishDesignTitle = 8609;  // "Publish Landscape Design
 inline constexpr int kIdNotConfigured = 9461;
 inline constexpr int kIdServerRefused = 9462;
 inline constexpr int kIdFolderRefused = 9463;
+inline constexpr int kIdWebModuleMissing = 9464;
 
 // Profile values (section "Settings").
 inline constexpr char16_t kProfileSection[] = u"Settings";
@@ -225,23 +230,19 @@ class PublishSession {
   bool busy_ = false;
 };
 
-// The bridge the publish page's "publish", "cancel" and "close" clicks
-// reach the program through (the web channel; only the program's own
-// script world sees it).
-class PageBridge : public QObject {
-  Q_OBJECT
- public:
-  explicit PageBridge(std::function<void(const QString&)> onClick, QObject* parent = nullptr)
-      : QObject(parent), onClick_(std::move(onClick)) {}
-  Q_INVOKABLE void clicked(const QString& id);
-
- private:
-  std::function<void(const QString&)> onClick_;
-};
+// The dialog's web part (the page, its view, the channel its clicks come
+// back through) is a module beside the programs, loaded when a dialog is
+// first made and kept for the rest of the run: null when it cannot be
+// loaded, with the reason in `error` (the same answer every time).
+PublishWeb::Module* LoadWebModule(QString* error = nullptr);
+// The module in the folder, loaded now; null, with the reason, when it is
+// missing or is not the module.
+PublishWeb::Module* LoadWebModuleFrom(const QString& folder, QString* error);
 
 }  // namespace Publish
 
-// The dialog; lives for one modal run.
+// The dialog; lives for one modal run. Without its web module it shows no
+// page, and Start tells the user why.
 class PublishDlg : public BaseDialog {
  public:
   static constexpr int kDialogId = 7183;
@@ -252,21 +253,23 @@ class PublishDlg : public BaseDialog {
                       std::unique_ptr<Publish::SecretStore> store = {});
   ~PublishDlg() override;
 
-  // Signs in (the page loads once the dialog runs).
+  // Signs in (the page loads once the dialog runs); false, after a message,
+  // when the web module is missing or the service is not configured.
   bool Start();
   Publish::PublishSession& Session() { return *session_; }
-  QWebEngineView* WebView() const { return view_; }
+  // The page's view; null without the web module.
+  QWebEngineView* WebView() const;
   // What a click on a page element does.
   void OnPageClick(const QString& id);
 
   void done(int result) override;
 
  private:
-  class WebPage;
   class Ui;
   std::unique_ptr<Publish::SecretStore> store_;
-  QWebEngineView* view_ = nullptr;
-  WebPage* page_ = nullptr;
+  // Why the web module could not be loaded (empty when it was).
+  QString webError_;
+  std::unique_ptr<PublishWeb::Pane> web_;
   std::unique_ptr<Publish::PublishPage> pageAdapter_;
   std::unique_ptr<Ui> ui_;
   std::unique_ptr<Publish::PublishSession> session_;

@@ -684,6 +684,36 @@ TEST(PublishSecrets, NoDesktopStoreKeepsNothing) {
   EXPECT_TRUE(store->Lookup(QStringLiteral("ann@example.com")).isEmpty());
 }
 
+// ---- The dialog's web module.
+
+TEST(PublishWebModule, LoadsBesideTheProgramOrSaysWhyNot) {
+  // Beside the test binary, as beside the programs.
+  QString error;
+  EXPECT_NE(Publish::LoadWebModule(&error), nullptr) << error.toStdString();
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+  // A folder without it, and one with a file of its name that is no
+  // library: no module, and the reason.
+  QTemporaryDir missing;
+  QTemporaryDir broken;
+  ASSERT_TRUE(missing.isValid() && broken.isValid());
+  {
+    QFile file(broken.filePath(QStringLiteral("hortane_publishweb.so")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+  }
+  struct Case {
+    QString folder;
+    const char* reason;
+  };
+  for (const Case& c : {Case{missing.path(), "hortane_publishweb.so is missing"},
+                        Case{broken.path(), "hortane_publishweb.so"}}) {
+    error.clear();
+    EXPECT_EQ(Publish::LoadWebModuleFrom(c.folder, &error), nullptr) << c.reason;
+    EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+  }
+}
+
 // ---- The upload against local servers.
 
 class FtpUploadTest : public ::testing::Test {
