@@ -3,7 +3,9 @@
 // kinds of shrub, re-placed from its seed as after every edit (the old
 // plants dropped, the grid laid out, every plant copied from its kind,
 // mirrored, turned and put on the ground), with and without the plants
-// announced to the plan symbols and legends. Also a 500-plant row.
+// announced to the plan symbols and legends. Also a 500-plant row of one
+// kind, re-placed along its line in the scene. Both print the median of
+// five runs.
 //
 // The plants' models come from a small stand-in maker (boxes of fixed
 // size), so the figures are those of the placement itself, not of model
@@ -236,7 +238,11 @@ void BM_ReplantRow(benchmark::State& state) {
   state.counters["plants"] = static_cast<double>(row->GetPlants().size());
   state.counters["target_ms"] = kTargetMs;
 }
-BENCHMARK(BM_ReplantRow)->Unit(benchmark::kMillisecond);
+// The row's figure is the median of five runs too.
+BENCHMARK(BM_ReplantRow)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // ---- Drawing.
 

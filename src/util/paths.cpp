@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <chrono>
 #include <filesystem>
 
@@ -159,10 +160,49 @@ void DeleteTree(const QString& folder, bool recurse) {
   QDir().rmdir(folder);
 }
 
+// The answers remembered while a DataPathLookupScope lives on the thread.
+struct PathLookupMemo {
+  int scopes = 0;
+  QHash<QString, QString> normalized;
+  QHash<QString, QString> relative;
+};
+thread_local PathLookupMemo t_pathMemo;
+
+QString NormalizeDataPathUncached(const QString& path);
+QString MakePathRelativeUncached(const QString& path);
+
 }  // namespace
+
+DataPathLookupScope::DataPathLookupScope() { ++t_pathMemo.scopes; }
+
+DataPathLookupScope::~DataPathLookupScope() {
+  if (--t_pathMemo.scopes > 0) return;
+  t_pathMemo.normalized.clear();
+  t_pathMemo.relative.clear();
+}
 
 QString NormalizeDataPath(const QString& path) {
   if (path.isEmpty()) return {};
+  if (t_pathMemo.scopes == 0) return NormalizeDataPathUncached(path);
+  const auto found = t_pathMemo.normalized.constFind(path);
+  if (found != t_pathMemo.normalized.cend()) return *found;
+  const QString real = NormalizeDataPathUncached(path);
+  t_pathMemo.normalized.insert(path, real);
+  return real;
+}
+
+QString MakePathRelative(const QString& path) {
+  if (t_pathMemo.scopes == 0) return MakePathRelativeUncached(path);
+  const auto found = t_pathMemo.relative.constFind(path);
+  if (found != t_pathMemo.relative.cend()) return *found;
+  const QString relative = MakePathRelativeUncached(path);
+  t_pathMemo.relative.insert(path, relative);
+  return relative;
+}
+
+namespace {
+
+QString NormalizeDataPathUncached(const QString& path) {
   QString p = path;
   if (p.size() >= 2 && p[0] == QLatin1Char('.') && IsSeparator(p[1])) p.remove(0, 2);
 
@@ -187,7 +227,7 @@ QString NormalizeDataPath(const QString& path) {
   return ResolveUnder(custom ? DocumentsFolder() : ProgramFolder(), p);
 }
 
-QString MakePathRelative(const QString& path) {
+QString MakePathRelativeUncached(const QString& path) {
   QString p = NormalizeDataPath(path);
   if (p.isEmpty()) return p;
   QString relative;
@@ -208,6 +248,8 @@ QString MakePathRelative(const QString& path) {
   relative.replace(QLatin1Char('/'), QLatin1Char('\\'));
   return relative;
 }
+
+}  // namespace
 
 QString GetRelativeFolder(const QString& path) { return DriveAndFolder(MakePathRelative(path)); }
 

@@ -48,6 +48,23 @@ extern const char* const kPictureExtensions[7];
 // while no application has registered its folders.
 QString NormalizeDataPath(const QString& path);
 
+// While one is alive, the thread that made it remembers the answers of its
+// NormalizeDataPath and MakePathRelative by the path asked about: a fill
+// or a row placing hundreds of copies of a few plants resolves each of
+// their paths on disk once. Within the scope a file created, removed or
+// renamed since its path was first asked about may be answered as before
+// (only a change of a name's case can alter an answer), so a scope covers
+// one placement and nothing more. Other threads are not affected; the
+// answers are forgotten when the thread's outermost scope ends. Scopes
+// nest.
+class DataPathLookupScope {
+ public:
+  DataPathLookupScope();
+  ~DataPathLookupScope();
+  DataPathLookupScope(const DataPathLookupScope&) = delete;
+  DataPathLookupScope& operator=(const DataPathLookupScope&) = delete;
+};
+
 // The stored form of a path: "Custom Data\..." under the custom-data
 // folder, relative to the program folder under it (backslashes), otherwise
 // the real absolute path.

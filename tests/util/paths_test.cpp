@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <thread>
+#include <utility>
 
 #include "support/qtprint.h"
 
@@ -127,6 +129,64 @@ TEST_F(PathsTest, MakePathRelative) {
   }
   EXPECT_EQ(MakeEntryPathRelative(P + QStringLiteral("data/tree.qvm|3")),
             QStringLiteral("data\\tree.qvm"));
+}
+
+// A stored name in another case reads as the file on disk once the file
+// is there. A lookup scope remembers the answers on its own thread while it
+// lives; outside every scope, and on other threads, files created or
+// removed are seen at once.
+TEST_F(PathsTest, LookupScopesRememberAnswersOnlyWhileTheyLive) {
+  const QString stored = QStringLiteral("data\\kinds\\OAK.qvm");
+  const QString file = P + QStringLiteral("data/kinds/Oak.qvm");
+  QDir().mkpath(P + QStringLiteral("data/kinds"));
+  // The real path and the stored form.
+  using Answers = std::pair<QString, QString>;
+  const auto ask = [&] { return Answers{NormalizeDataPath(stored), MakePathRelative(stored)}; };
+  const Answers missing{P + QStringLiteral("data/kinds/OAK.qvm"), stored};
+  const Answers present{file, QStringLiteral("data\\kinds\\Oak.qvm")};
+  const auto askOnAnotherThread = [&] {
+    Answers answers;
+    std::thread other([&] { answers = ask(); });
+    other.join();
+    return answers;
+  };
+
+  // Without a scope every change is seen.
+  EXPECT_EQ(ask(), missing);
+  MakeFile(file);
+  EXPECT_EQ(ask(), present);
+  ASSERT_TRUE(QFile::remove(file));
+  EXPECT_EQ(ask(), missing);
+
+  {
+    const DataPathLookupScope outer;
+    EXPECT_EQ(ask(), missing);
+    MakeFile(file);
+    // Remembered on this thread, also by a nested scope and after it ends
+    // ...
+    EXPECT_EQ(ask(), missing);
+    {
+      const DataPathLookupScope inner;
+      EXPECT_EQ(ask(), missing);
+    }
+    EXPECT_EQ(ask(), missing);
+    // ... but not on another one.
+    EXPECT_EQ(askOnAnotherThread(), present);
+  }
+  // Forgotten with the outermost scope.
+  EXPECT_EQ(ask(), present);
+  ASSERT_TRUE(QFile::remove(file));
+  EXPECT_EQ(ask(), missing);
+
+  // A new scope starts with nothing remembered.
+  MakeFile(file);
+  {
+    const DataPathLookupScope scope;
+    EXPECT_EQ(ask(), present);
+  }
+  ASSERT_TRUE(QFile::remove(file));
+  EXPECT_EQ(ask(), missing);
+  EXPECT_TRUE(app.logLines.isEmpty()) << app.logLines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PathsTest, FoldersOfPaths) {

@@ -22,6 +22,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
+#include "util/paths.h"
 #include "util/units.h"
 
 namespace {
@@ -237,8 +238,10 @@ void PlantFill::PlacePlants() {
 
   const int kindCount = static_cast<int>(enabled.size());
   const bool jitter = seed_ != 0 && !spaceEvenly_;
-  // The copies of a kind share its symbol picture: looked up once.
+  // The copies of a kind share its symbol picture and their file paths:
+  // each is looked up once.
   const Plant::SymbolLookupScope symbolLookups;
+  const DataPathLookupScope pathLookups;
   PlantKinds::TemplateCopies copies;
   for (int r = 0; r < grid.rows; ++r) {
     for (int c = 0; c < grid.columns; ++c) {

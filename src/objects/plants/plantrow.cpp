@@ -20,6 +20,7 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
+#include "util/paths.h"
 #include "util/units.h"
 
 namespace {
@@ -142,15 +143,18 @@ void PlantRow::PlacePlants() {
   float walked = 0.0f;
   float distance = 0.0f;
   size_t kind = 0;
-  // The copies of a kind share its symbol picture: looked up once.
+  // The copies of a kind share its symbol picture and their file paths:
+  // each is looked up once.
   const Plant::SymbolLookupScope symbolLookups;
+  const DataPathLookupScope pathLookups;
+  PlantKinds::TemplateCopies copies;
   for (int i = 0; i < numPlants_; ++i) {
     Point3 point;
     AdvanceAlongPolylineEx(line.points, distance, point, segment, walked, closed);
     point.y = 0.0f;
     const Plant& source = *enabled[kind];
     kind = (kind + 1) % enabled.size();
-    Plant* plant = PlantKinds::CloneTemplate(source);
+    Plant* plant = copies.Copy(source);
     // Exactly one number is drawn per plant, also for a copy that could not
     // be made, so that the others keep their looks.
     float heading = source.GetAngles().y;
