@@ -36,6 +36,13 @@ int32_t KeepInt(const PropLimits& limits, int32_t value) {
   return std::clamp(value, static_cast<int32_t>(limits.min), static_cast<int32_t>(limits.max));
 }
 
+int32_t KeepUInt(const PropLimits& limits, uint32_t value) {
+  if (limits.hold != PropHold::kClamp) return static_cast<int32_t>(value);
+  const int32_t max = static_cast<int32_t>(limits.max);
+  if (max >= 0 && value > static_cast<uint32_t>(max)) return max;
+  return KeepInt(limits, static_cast<int32_t>(value));
+}
+
 QString BoolText(bool value) { return PropIntText(value ? 1 : 0); }
 
 PropRecord NumberRecord(int32_t id, const PropPanel& panel, const PropLimits& limits, float value) {

@@ -75,6 +75,7 @@
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/viewmaterial.h"
+#include "util/edition.h"
 #include "util/units.h"
 
 // A text of the panel: a string-table id, else a literal; a list's items
@@ -192,13 +193,24 @@ enum class PropMissing : uint8_t {
 };
 
 // A default: a number (booleans 0 or 1), or the text of a string or line
-// style.
+// style. A number may differ by edition (Editions): the photo edition's
+// is taken there, the other elsewhere.
 struct PropDefault {
   double number = 0.0;
   const char* text = nullptr;
+  double photoNumber = 0.0;
+  bool byEdition = false;
 
   constexpr PropDefault(double value = 0.0) : number(value) {}
   constexpr PropDefault(const char* value) : text(value) {}
+  static constexpr PropDefault Editions(double other, double photo) {
+    PropDefault def(other);
+    def.photoNumber = photo;
+    def.byEdition = true;
+    return def;
+  }
+  // The number of this process's edition.
+  double Number() const { return byEdition && IsPhotoEdition() ? photoNumber : number; }
 };
 
 // How Set reads the text of numbers: the property parsers (ParsePropFloat,
@@ -234,6 +246,9 @@ namespace proptable {
 // the current one for a value that is not finite, or the value clamped.
 float KeepFloat(const PropLimits& limits, float value, float current);
 int32_t KeepInt(const PropLimits& limits, int32_t value);
+// An unsigned number read for an integer: held within clamped limits
+// before it is taken as an integer, else taken bit for bit.
+int32_t KeepUInt(const PropLimits& limits, uint32_t value);
 // The text form of each kind (see above).
 QString BoolText(bool value);
 // The records of each kind.
@@ -260,6 +275,9 @@ struct PropRow {
   Member member{};
   float (*get)(const T&) = nullptr;
   void (*set)(T&, float) = nullptr;
+  // A text kept elsewhere (a font by its name): its get and set functions.
+  QString (*getText)(const T&) = nullptr;
+  void (*setText)(T&, const QString&) = nullptr;
   PropDefault def{};
   PropLimits limits{};
   // Instead of the limits' clamp: what a new number becomes, given the
@@ -269,6 +287,10 @@ struct PropRow {
   int32_t version = 0;
   PropMissing missing = PropMissing::kKeep;
   void (*changed)(T&) = nullptr;
+  // A string saved as text whose line breaks are kept.
+  bool multiline = false;
+  // An integer saved as an unsigned one.
+  bool isUnsigned = false;
 
   // A row of a field; a row of a number kept elsewhere.
   static PropRow Field(int32_t id, const char* key, Member member, PropDefault def = {}) {
@@ -288,6 +310,18 @@ struct PropRow {
     row.def = def;
     return row;
   }
+  // A text kept elsewhere: saved as a string, set from its text. A font is
+  // kept by its index and named by its text.
+  static PropRow Text(int32_t id, const char* key, QString (*get)(const T&),
+                      void (*set)(T&, const QString&), PropDefault def = {}) {
+    PropRow row;
+    row.id = id;
+    row.key = key;
+    row.getText = get;
+    row.setText = set;
+    row.def = def;
+    return row;
+  }
   // Changed copies.
   PropRow Limits(PropLimits value) const { return With(&PropRow::limits, value); }
   PropRow KeepBy(float (*value)(float, float)) const { return With(&PropRow::keep, value); }
@@ -295,10 +329,13 @@ struct PropRow {
   PropRow Since(int32_t value) const { return With(&PropRow::version, value); }
   PropRow Missing(PropMissing value) const { return With(&PropRow::missing, value); }
   PropRow Changed(void (*value)(T&)) const { return With(&PropRow::changed, value); }
+  PropRow Multiline() const { return With(&PropRow::multiline, true); }
+  PropRow Unsigned() const { return With(&PropRow::isUnsigned, true); }
 
   PropKind Kind() const {
     static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::LineStyle) + 1);
     if (get) return PropKind::Float;
+    if (getText) return PropKind::String;
     return static_cast<PropKind>(member.index());
   }
   float Keep(float value, float current) const {
@@ -453,6 +490,11 @@ class PropTable {
       row.set(object, row.Keep(Number(text, current), current));
       return true;
     }
+    if (row.getText) {
+      if (!row.setText) return false;
+      row.setText(object, text);
+      return true;
+    }
     return std::visit(
         [&](auto member) -> bool {
           using M = decltype(member);
@@ -482,6 +524,7 @@ class PropTable {
 
   static QString Text(const T& object, const Row& row) {
     if (row.get) return PropFloatText(row.get(object));
+    if (row.getText) return row.getText(object);
     return std::visit(
         [&](auto member) -> QString {
           using M = decltype(member);
@@ -516,24 +559,25 @@ class PropTable {
       case PropKind::Bool:
         return IntRecord(row.id, panel, row.limits,
                          object ? (object->*std::get<bool T::*>(row.member) ? 1 : 0)
-                                : (row.def.number != 0.0 ? 1 : 0));
+                                : (row.def.Number() != 0.0 ? 1 : 0));
       case PropKind::Int:
         return IntRecord(row.id, panel, row.limits,
                          object ? object->*std::get<int32_t T::*>(row.member)
-                                : static_cast<int32_t>(row.def.number));
+                                : static_cast<int32_t>(row.def.Number()));
       case PropKind::Float:
         return NumberRecord(row.id, panel, row.limits,
-                            !object   ? static_cast<float>(row.def.number)
+                            !object   ? static_cast<float>(row.def.Number())
                             : row.get ? row.get(*object)
                                       : object->*std::get<float T::*>(row.member));
       case PropKind::Colour:
         return ColourRecord(row.id, panel,
                             object ? object->*std::get<uint32_t T::*>(row.member)
-                                   : static_cast<uint32_t>(row.def.number));
+                                   : static_cast<uint32_t>(row.def.Number()));
       case PropKind::String:
         return TextRecord(row.id, panel,
-                          object ? object->*std::get<QString T::*>(row.member)
-                                 : QString::fromUtf8(row.def.text ? row.def.text : ""));
+                          !object        ? QString::fromUtf8(row.def.text ? row.def.text : "")
+                          : row.getText ? row.getText(*object)
+                                         : object->*std::get<QString T::*>(row.member));
       case PropKind::LineStyle:
         return LineStyleRecord(row.id, panel,
                                object ? object->*std::get<ViewMaterial::LineStyle T::*>(row.member)
@@ -549,6 +593,10 @@ class PropTable {
       stream.WriteFloat(row.key, row.get(object));
       return;
     }
+    if (row.getText) {
+      stream.WriteString(row.key, row.getText(object));
+      return;
+    }
     std::visit(
         [&](auto member) {
           using M = decltype(member);
@@ -558,13 +606,19 @@ class PropTable {
             if constexpr (std::is_same_v<V, bool>)
               stream.WriteBool(row.key, field ? 1 : 0);
             else if constexpr (std::is_same_v<V, int32_t>)
-              stream.WriteInt(row.key, field);
+              if (row.isUnsigned)
+                stream.WriteUInt(row.key, static_cast<uint32_t>(field));
+              else
+                stream.WriteInt(row.key, field);
             else if constexpr (std::is_same_v<V, float>)
               stream.WriteFloat(row.key, field);
             else if constexpr (std::is_same_v<V, uint32_t>)
               stream.WriteUInt(row.key, field);
             else if constexpr (std::is_same_v<V, QString>)
-              stream.WriteString(row.key, field);
+              if (row.multiline)
+                stream.WriteText(row.key, field);
+              else
+                stream.WriteString(row.key, field);
             else
               stream.WriteString(row.key, field.ToString());
           }
@@ -579,9 +633,9 @@ class PropTable {
     else if constexpr (std::is_same_v<V, ViewMaterial::LineStyle>)
       return proptable::LineStyleFrom(row.def.text);
     else if constexpr (std::is_same_v<V, bool>)
-      return row.def.number != 0.0;
+      return row.def.Number() != 0.0;
     else
-      return static_cast<V>(row.def.number);
+      return static_cast<V>(row.def.Number());
   }
 
   // What a key missing from a file gives.
@@ -609,6 +663,13 @@ class PropTable {
       if (row.set && (read || !keep)) row.set(object, read ? row.Keep(value, missing) : missing);
       return;
     }
+    if (row.getText) {
+      const QString missing = MissingOf(row, row.getText(object));
+      QString value;
+      const bool read = stream.ReadString(row.key, value, missing);
+      if (row.setText && (read || !keep)) row.setText(object, read ? value : missing);
+      return;
+    }
     std::visit(
         [&](auto member) {
           using M = decltype(member);
@@ -619,10 +680,17 @@ class PropTable {
             if constexpr (std::is_same_v<V, bool>) {
               stream.ReadBool(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, int32_t>) {
-              int32_t value = missing;
-              field = stream.ReadInt(row.key, value, missing)
-                          ? proptable::KeepInt(row.limits, value)
-                          : missing;
+              if (row.isUnsigned) {
+                uint32_t value = 0;
+                field = stream.ReadUInt(row.key, value, static_cast<uint32_t>(missing))
+                            ? proptable::KeepUInt(row.limits, value)
+                            : missing;
+              } else {
+                int32_t value = missing;
+                field = stream.ReadInt(row.key, value, missing)
+                            ? proptable::KeepInt(row.limits, value)
+                            : missing;
+              }
             } else if constexpr (std::is_same_v<V, float>) {
               float value = missing;
               field =
@@ -630,7 +698,10 @@ class PropTable {
             } else if constexpr (std::is_same_v<V, uint32_t>) {
               stream.ReadUInt(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, QString>) {
-              stream.ReadString(row.key, field, missing);
+              if (row.multiline)
+                stream.ReadText(row.key, field, missing);
+              else
+                stream.ReadString(row.key, field, missing);
             } else {
               QString text;
               if (stream.ReadString(row.key, text, QString()))

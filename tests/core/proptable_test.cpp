@@ -227,4 +227,94 @@ TEST(PropTable, OwnParsersFileOnlyRowsAndRecordRuns) {
   EXPECT_EQ(list.At(2).id, 2);
 }
 
+// Rows of lettering: a text whose line breaks are kept, a font kept by its
+// index and saved by its name, integers saved unsigned, and a colour whose
+// default differs by edition.
+struct Lettering {
+  QString text;
+  int32_t font = 0;
+  int32_t style = 0;
+  int32_t outline = 0;
+  uint32_t colour = 0;
+
+  static QString FontName(const Lettering& l) { return l.font == 1 ? "Serif" : "Sans"; }
+  static void SetFont(Lettering& l, const QString& name) { l.font = name == "Serif" ? 1 : 0; }
+
+  static const PropTable<Lettering>& Props() {
+    using Row = PropRow<Lettering>;
+    static const PropTable<Lettering> table(
+        {Row::Field(1, "Text", &Lettering::text, "Label")
+             .Multiline()
+             .Panel(PropPanel::Of(kUIText, "Text")),
+         Row::Text(2, "Font", FontName, SetFont, "Sans")
+             .Panel(PropPanel::Of(kUIFontListBox, PropText()))
+             .Missing(PropMissing::kDefault),
+         Row::Field(3, "Style", &Lettering::style)
+             .Unsigned()
+             .Limits(PropClamped(0.0f, 3.0f))
+             .Panel(PropPanel::List("Style,A,B,C,D")),
+         Row::Field(4, "Outline", &Lettering::outline).Unsigned(),
+         Row::Field(5, "Colour", &Lettering::colour, PropDefault::Editions(255.0, 65280.0))
+             .Panel(PropPanel::Colour("Colour"))
+             .Missing(PropMissing::kDefault)});
+    return table;
+  }
+};
+
+int32_t LoadLettering(Lettering& lettering, const QStringList& lines) {
+  DynMemStream memory;
+  for (const QString& line : lines) memory.WriteLine(line);
+  memory.Rewind();
+  PersistStream reader(&memory, true, false);
+  return Lettering::Props().Load(lettering, reader);
+}
+
+TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
+  Lettering lettering;
+  Lettering::Props().Reset(lettering);
+  EXPECT_EQ(lettering.colour, 255u);
+  ASSERT_TRUE(Lettering::Props().Set(lettering, 1, QStringLiteral("two\nlines")));
+  ASSERT_TRUE(Lettering::Props().Set(lettering, 2, QStringLiteral("Serif")));
+  ASSERT_TRUE(Lettering::Props().Set(lettering, 3, QStringLiteral("7")));
+  EXPECT_EQ(lettering.font, 1);
+  EXPECT_EQ(lettering.style, 3);
+  QString out;
+  Lettering::Props().Get(lettering, 2, out);
+  EXPECT_EQ(out, QStringLiteral("Serif"));
+  lettering.outline = -1;
+  // The line break is not written as one; unsigned rows write the bits.
+  const QStringList saved = Saved(lettering);
+  ASSERT_EQ(saved.size(), 5);
+  EXPECT_FALSE(saved[0].contains(u'\n'));
+  EXPECT_EQ(saved.mid(1), QStringList({"Font=Serif", "Style=3", "Outline=4294967295",
+                                       "Colour=255"}));
+  Lettering read;
+  LoadLettering(read, saved);
+  EXPECT_EQ(read.text, QStringLiteral("two\nlines"));
+  EXPECT_EQ(read.font, 1);
+  EXPECT_EQ(read.outline, -1);
+
+  // An unsigned number beyond a clamp is held at its top, not wrapped
+  // below its bottom; a missing font and colour give their defaults.
+  Lettering held;
+  held.font = 1;
+  LoadLettering(held, {"Text=x", "Style=4294967295"});
+  EXPECT_EQ(held.style, 3);
+  EXPECT_EQ(held.font, 0);
+  EXPECT_EQ(held.colour, 255u);
+
+  // The photo edition's default colour, in the defaults' records too.
+  const Edition edition = CurrentEdition();
+  SetCurrentEdition(Edition::Photo);
+  Lettering photo;
+  Lettering::Props().Reset(photo);
+  PropRecordList defaults;
+  Lettering::Props().AddDefaultRecords(defaults);
+  SetCurrentEdition(edition);
+  EXPECT_EQ(photo.colour, 65280u);
+  ASSERT_NE(defaults.Get(5), nullptr);
+  EXPECT_EQ(defaults.Get(5)->value, QStringLiteral("65280"));
+  EXPECT_EQ(defaults.Get(2)->value, QStringLiteral("Sans"));
+}
+
 }  // namespace
