@@ -36,8 +36,10 @@ int32_t KeepInt(const PropLimits& limits, int32_t value) {
   return std::clamp(value, static_cast<int32_t>(limits.min), static_cast<int32_t>(limits.max));
 }
 
-int32_t KeepUInt(const PropLimits& limits, uint32_t value) {
-  if (limits.hold != PropHold::kClamp) return static_cast<int32_t>(value);
+int32_t KeepUInt(const PropLimits& limits, uint32_t value, bool held) {
+  constexpr uint32_t kTop = static_cast<uint32_t>(INT32_MAX);
+  if (limits.hold != PropHold::kClamp)
+    return static_cast<int32_t>(held ? std::min(value, kTop) : value);
   const int32_t max = static_cast<int32_t>(limits.max);
   if (max >= 0 && value > static_cast<uint32_t>(max)) return max;
   return KeepInt(limits, static_cast<int32_t>(value));

@@ -237,6 +237,11 @@ struct PropFileSpec {
   std::vector<const char*> order;
 };
 
+// How an integer row reads an unsigned number from a file: not at all (it
+// is saved signed), bit for bit (a number above the integers' top wraps
+// round), or held at the integers' top.
+enum class PropUnsigned : uint8_t { kNo, kBits, kHeld };
+
 // The kinds of field, in the order of PropRow::Member's alternatives.
 enum class PropKind : uint8_t { None, Bool, Int, Float, Colour, String, LineStyle };
 
@@ -247,8 +252,9 @@ namespace proptable {
 float KeepFloat(const PropLimits& limits, float value, float current);
 int32_t KeepInt(const PropLimits& limits, int32_t value);
 // An unsigned number read for an integer: held within clamped limits
-// before it is taken as an integer, else taken bit for bit.
-int32_t KeepUInt(const PropLimits& limits, uint32_t value);
+// before it is taken as an integer, else held at the integers' top or
+// taken bit for bit.
+int32_t KeepUInt(const PropLimits& limits, uint32_t value, bool held);
 // The text form of each kind (see above).
 QString BoolText(bool value);
 // The records of each kind.
@@ -290,7 +296,9 @@ struct PropRow {
   // A string saved as text whose line breaks are kept.
   bool multiline = false;
   // An integer saved as an unsigned one.
-  bool isUnsigned = false;
+  PropUnsigned unsignedAs = PropUnsigned::kNo;
+  // A key older files carry: read and dropped, never written.
+  bool dropped = false;
 
   // A row of a field; a row of a number kept elsewhere.
   static PropRow Field(int32_t id, const char* key, Member member, PropDefault def = {}) {
@@ -322,6 +330,14 @@ struct PropRow {
     row.def = def;
     return row;
   }
+  // A key older files carry, read and dropped.
+  static PropRow Dropped(const char* key) {
+    PropRow row;
+    row.id = kPropFileOnly;
+    row.key = key;
+    row.dropped = true;
+    return row;
+  }
   // Changed copies.
   PropRow Limits(PropLimits value) const { return With(&PropRow::limits, value); }
   PropRow KeepBy(float (*value)(float, float)) const { return With(&PropRow::keep, value); }
@@ -330,7 +346,9 @@ struct PropRow {
   PropRow Missing(PropMissing value) const { return With(&PropRow::missing, value); }
   PropRow Changed(void (*value)(T&)) const { return With(&PropRow::changed, value); }
   PropRow Multiline() const { return With(&PropRow::multiline, true); }
-  PropRow Unsigned() const { return With(&PropRow::isUnsigned, true); }
+  PropRow Unsigned(PropUnsigned how = PropUnsigned::kBits) const {
+    return With(&PropRow::unsignedAs, how);
+  }
 
   PropKind Kind() const {
     static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::LineStyle) + 1);
@@ -453,7 +471,8 @@ class PropTable {
   // The version key, then the saved rows.
   void Save(const T& object, PersistStream& stream) const {
     if (file_.versionKey) stream.WriteInt(file_.versionKey, file_.version);
-    for (const Row* row : saved_) SaveRow(object, *row, stream);
+    for (const Row* row : saved_)
+      if (!row->dropped) SaveRow(object, *row, stream);
   }
 
   // The version key (0 when missing), then the saved rows that version
@@ -606,7 +625,7 @@ class PropTable {
             if constexpr (std::is_same_v<V, bool>)
               stream.WriteBool(row.key, field ? 1 : 0);
             else if constexpr (std::is_same_v<V, int32_t>)
-              if (row.isUnsigned)
+              if (row.unsignedAs != PropUnsigned::kNo)
                 stream.WriteUInt(row.key, static_cast<uint32_t>(field));
               else
                 stream.WriteInt(row.key, field);
@@ -655,6 +674,11 @@ class PropTable {
   // A number that is not finite (where the row holds numbers finite) gives
   // what a missing key gives.
   static void LoadRow(T& object, const Row& row, PersistStream& stream) {
+    if (row.dropped) {
+      QString unused;
+      stream.ReadString(row.key, unused, QString());
+      return;
+    }
     const bool keep = row.missing == PropMissing::kKeep;
     if (row.get) {
       const float missing = MissingOf(row, row.get(object));
@@ -680,10 +704,11 @@ class PropTable {
             if constexpr (std::is_same_v<V, bool>) {
               stream.ReadBool(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, int32_t>) {
-              if (row.isUnsigned) {
+              if (row.unsignedAs != PropUnsigned::kNo) {
                 uint32_t value = 0;
                 field = stream.ReadUInt(row.key, value, static_cast<uint32_t>(missing))
-                            ? proptable::KeepUInt(row.limits, value)
+                            ? proptable::KeepUInt(row.limits, value,
+                                                  row.unsignedAs == PropUnsigned::kHeld)
                             : missing;
               } else {
                 int32_t value = missing;

@@ -228,13 +228,14 @@ TEST(PropTable, OwnParsersFileOnlyRowsAndRecordRuns) {
 }
 
 // Rows of lettering: a text whose line breaks are kept, a font kept by its
-// index and saved by its name, integers saved unsigned, and a colour whose
-// default differs by edition.
+// index and saved by its name, integers saved unsigned, a key older files
+// carry, and a colour whose default differs by edition.
 struct Lettering {
   QString text;
   int32_t font = 0;
   int32_t style = 0;
   int32_t outline = 0;
+  int32_t align = 0;
   uint32_t colour = 0;
 
   static QString FontName(const Lettering& l) { return l.font == 1 ? "Serif" : "Sans"; }
@@ -254,6 +255,8 @@ struct Lettering {
              .Limits(PropClamped(0.0f, 3.0f))
              .Panel(PropPanel::List("Style,A,B,C,D")),
          Row::Field(4, "Outline", &Lettering::outline).Unsigned(),
+         Row::Dropped("Offset"),
+         Row::Field(6, "Align", &Lettering::align).Unsigned(PropUnsigned::kHeld),
          Row::Field(5, "Colour", &Lettering::colour, PropDefault::Editions(255.0, 65280.0))
              .Panel(PropPanel::Colour("Colour"))
              .Missing(PropMissing::kDefault)});
@@ -284,9 +287,9 @@ TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
   lettering.outline = -1;
   // The line break is not written as one; unsigned rows write the bits.
   const QStringList saved = Saved(lettering);
-  ASSERT_EQ(saved.size(), 5);
+  ASSERT_EQ(saved.size(), 6);
   EXPECT_FALSE(saved[0].contains(u'\n'));
-  EXPECT_EQ(saved.mid(1), QStringList({"Font=Serif", "Style=3", "Outline=4294967295",
+  EXPECT_EQ(saved.mid(1), QStringList({"Font=Serif", "Style=3", "Outline=4294967295", "Align=0",
                                        "Colour=255"}));
   Lettering read;
   LoadLettering(read, saved);
@@ -295,13 +298,21 @@ TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
   EXPECT_EQ(read.outline, -1);
 
   // An unsigned number beyond a clamp is held at its top, not wrapped
-  // below its bottom; a missing font and colour give their defaults.
+  // below its bottom, and so is one beyond the integers where the row holds
+  // it; a missing font and colour give their defaults. The older key is
+  // read past, so the keys after it still read.
   Lettering held;
   held.font = 1;
-  LoadLettering(held, {"Text=x", "Style=4294967295"});
+  LoadLettering(held, {"Text=x", "Style=4294967295", "Outline=4294967295", "Offset=12",
+                       "Align=4294967295", "Colour=7"});
   EXPECT_EQ(held.style, 3);
+  EXPECT_EQ(held.outline, -1);
+  EXPECT_EQ(held.align, INT32_MAX);
   EXPECT_EQ(held.font, 0);
-  EXPECT_EQ(held.colour, 255u);
+  EXPECT_EQ(held.colour, 7u);
+  Lettering fresh;
+  LoadLettering(fresh, {"Text=x"});
+  EXPECT_EQ(fresh.colour, 255u);
 
   // The photo edition's default colour, in the defaults' records too.
   const Edition edition = CurrentEdition();
