@@ -7,6 +7,7 @@
 QString PropText::Get() const {
   QString text = id != 0 ? platform::LoadString(id) : QString::fromUtf8(literal ? literal : "");
   if (itemsId != 0) text += QLatin1Char(',') + platform::LoadString(itemsId);
+  if (items) text += QLatin1Char(',') + QString::fromUtf8(items);
   return text;
 }
 

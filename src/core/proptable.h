@@ -79,15 +79,17 @@
 #include "util/units.h"
 
 // A text of the panel: a string-table id, else a literal; a list's items
-// from a second string id follow after a comma.
+// from a second string id, or as a literal, follow after a comma.
 struct PropText {
   int32_t id = 0;
   const char* literal = nullptr;
   int32_t itemsId = 0;
+  const char* items = nullptr;
 
   constexpr PropText() = default;
   constexpr PropText(int32_t stringId, int32_t itemsStringId = 0)
       : id(stringId), itemsId(itemsStringId) {}
+  constexpr PropText(int32_t stringId, const char* itemsText) : id(stringId), items(itemsText) {}
   constexpr PropText(const char* text) : literal(text) {}
   QString Get() const;
 };

@@ -11,6 +11,7 @@
 
 #include "core/datastream.h"
 #include "core/persist.h"
+#include "platform/stringtable.h"
 #include "support/savedlines.h"
 
 namespace {
@@ -230,6 +231,9 @@ TEST(PropTable, OwnParsersFileOnlyRowsAndRecordRuns) {
 // Rows of lettering: a text whose line breaks are kept, a font kept by its
 // index and saved by its name, integers saved unsigned, a key older files
 // carry, and a colour whose default differs by edition.
+// "Alignment" in the string table.
+constexpr int32_t kAlignTextId = 6399;
+
 struct Lettering {
   QString text;
   int32_t font = 0;
@@ -256,7 +260,9 @@ struct Lettering {
              .Panel(PropPanel::List("Style,A,B,C,D")),
          Row::Field(4, "Outline", &Lettering::outline).Unsigned(),
          Row::Dropped("Offset"),
-         Row::Field(6, "Align", &Lettering::align).Unsigned(PropUnsigned::kHeld),
+         Row::Field(6, "Align", &Lettering::align)
+             .Unsigned(PropUnsigned::kHeld)
+             .Panel(PropPanel::List(PropText(kAlignTextId, "Left,Right"))),
          Row::Field(5, "Colour", &Lettering::colour, PropDefault::Editions(255.0, 65280.0))
              .Panel(PropPanel::Colour("Colour"))
              .Missing(PropMissing::kDefault)});
@@ -326,6 +332,9 @@ TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
   ASSERT_NE(defaults.Get(5), nullptr);
   EXPECT_EQ(defaults.Get(5)->value, QStringLiteral("65280"));
   EXPECT_EQ(defaults.Get(2)->value, QStringLiteral("Sans"));
+  // A list's label by string id with its items given as they are.
+  ASSERT_NE(defaults.Get(6), nullptr);
+  EXPECT_EQ(defaults.Get(6)->label, platform::LoadString(kAlignTextId) + ",Left,Right");
 }
 
 }  // namespace
