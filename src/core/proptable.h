@@ -2,9 +2,13 @@
 // Property tables: each property of an object class declared once.
 //
 // A class that holds plain fields lists them in one static table of rows,
-// made by PropRow::Field (a field) or PropRow::Number (a number kept
-// elsewhere) and changed copies (Limits, KeepBy, Panel, Since, Missing,
-// Changed). A row says, for one property:
+// made by PropRow::Field (a field), PropRow::Number (a number kept
+// elsewhere), PropRow::Text (a text kept elsewhere, such as a font kept by
+// its index and saved by its name) or PropRow::Dropped (a key older files
+// carry, read past and never written), and changed copies (Limits, KeepBy,
+// Panel, Since, Missing, Changed, Multiline for texts whose line breaks are
+// kept, Unsigned for integers saved unsigned). A row says, for one
+// property:
 //   id       the property id its records and SetProp/GetProp use
 //            (kPropFileOnly: a saved field without one);
 //   key      the key its value is saved under (null: not saved by the table);
@@ -12,7 +16,8 @@
 //            int32_t, float, uint32_t colour, QString or line style), or for
 //            a number kept elsewhere (a base class's value, a computed one)
 //            a get function and an optional set function;
-//   def      its default (a number, or the text of a string or line style);
+//   def      its default (a number, or the text of a string or line style;
+//            PropDefault::Editions for a number that differs by edition);
 //   limits   the number's limits: those of its panel record, and what is
 //            kept of a new value: any (PropShown), only a finite one
 //            (PropFinite), or one held within them (PropClamped). The panel
