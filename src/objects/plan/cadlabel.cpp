@@ -296,7 +296,7 @@ void CreatorCadLabel::BuildPropList() {
   RegisterDefaultProps(kClassCadLabel, &CadLabel::ClassPropList());
 }
 
-ControlCreator *GetCreatorCadLabel() {
+ControlCreator* GetCreatorCadLabel() {
   static CreatorCadLabel creator;
   return &creator;
 }

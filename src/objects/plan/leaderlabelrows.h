@@ -31,7 +31,7 @@ inline constexpr int kLeaderColourId = 6266;      // "Color"
 
 // The property texts as the labels read them.
 inline constexpr PropParsers kLeaderParsers{
-    .number = ParseNumber, .integer = ParseInteger, .colour = [](const QString &text, uint32_t) {
+    .number = ParseNumber, .integer = ParseInteger, .colour = [](const QString& text, uint32_t) {
       return ParseColour(text);
     }};
 
@@ -39,28 +39,28 @@ template <class T, int T::*ArrowMember, PlanLineStyle T::*StyleMember, int T::*F
 struct LeaderRows {
   using Row = PropRow<T>;
 
-  static void Rebuild(T &label) { label.Rebuild(); }
+  static void Rebuild(T& label) { label.Rebuild(); }
 
   // The arrow's index (no key of its own) and its name (saved only).
   static Row Arrow(int32_t id) { return Row::Field(id, nullptr, ArrowMember).Changed(Rebuild); }
   static Row ArrowName() {
     return Row::Text(
                kPropFileOnly, "ArrowName",
-               [](const T &label) { return ArrowNameOf(label.*ArrowMember); },
-               [](T &label, const QString &name) { label.*ArrowMember = ArrowIndexOf(name); })
+               [](const T& label) { return ArrowNameOf(label.*ArrowMember); },
+               [](T& label, const QString& name) { label.*ArrowMember = ArrowIndexOf(name); })
         .Missing(PropMissing::kZero);
   }
   static Row LineStyle(int32_t id) {
     return Row::Text(
-               id, "LineStyle", [](const T &label) { return LineStyleText(label.*StyleMember); },
-               [](T &label, const QString &text) { ApplyLineStyleText(label.*StyleMember, text); })
+               id, "LineStyle", [](const T& label) { return LineStyleText(label.*StyleMember); },
+               [](T& label, const QString& text) { ApplyLineStyleText(label.*StyleMember, text); })
         .Missing(PropMissing::kZero)
         .Changed(Rebuild);
   }
   static Row Font(int32_t id) {
     return Row::Text(
-               id, "Font", [](const T &label) { return GetPlanFontName(label.*FontMember); },
-               [](T &label, const QString &name) {
+               id, "Font", [](const T& label) { return GetPlanFontName(label.*FontMember); },
+               [](T& label, const QString& name) {
                  label.*FontMember = FindPlanFont(name, QStringLiteral("Arial"));
                },
                "Arial")
@@ -70,7 +70,7 @@ struct LeaderRows {
   }
   // A number that rebuilds the label; a number that is not finite reads
   // as zero.
-  static Row Number(int32_t id, const char *key, float T::*member, double def) {
+  static Row Number(int32_t id, const char* key, float T::*member, double def) {
     return Row::Field(id, key, member, def)
         .Limits(PropFinite(0.0f, 0.0f))
         .Missing(PropMissing::kZero)
@@ -79,7 +79,7 @@ struct LeaderRows {
   static Row ArrowSize(int32_t id, float T::*member) {
     return Number(id, "ArrowSize", member, 24.0);
   }
-  static Row Text(int32_t id, QString T::*member, const char *def) {
+  static Row Text(int32_t id, QString T::*member, const char* def) {
     return Row::Field(id, "Text", member, def)
         .Multiline()
         .Panel(PropPanel::Of(kUIText, PropText(kLeaderTextId)))
@@ -87,7 +87,7 @@ struct LeaderRows {
         .Changed(Rebuild);
   }
   // A list index saved unsigned and taken back bit for bit.
-  static Row Index(int32_t id, const char *key, int T::*member, double def, PropText label) {
+  static Row Index(int32_t id, const char* key, int T::*member, double def, PropText label) {
     return Row::Field(id, key, member, def)
         .Unsigned()
         .Panel(PropPanel::List(label))
