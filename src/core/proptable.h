@@ -306,6 +306,10 @@ struct PropRow {
   PropUnsigned unsignedAs = PropUnsigned::kNo;
   // A key older files carry: read and dropped, never written.
   bool dropped = false;
+  // What an integer read from a file becomes (the number as read, unsigned
+  // where the row is), instead of the limits' clamp; set values keep the
+  // limits.
+  int32_t (*loaded)(int64_t value) = nullptr;
 
   // A row of a field; a row of a number kept elsewhere.
   static PropRow Field(int32_t id, const char* key, Member member, PropDefault def = {}) {
@@ -352,6 +356,7 @@ struct PropRow {
   PropRow Since(int32_t value) const { return With(&PropRow::version, value); }
   PropRow Missing(PropMissing value) const { return With(&PropRow::missing, value); }
   PropRow Changed(void (*value)(T&)) const { return With(&PropRow::changed, value); }
+  PropRow LoadedBy(int32_t (*value)(int64_t)) const { return With(&PropRow::loaded, value); }
   PropRow Multiline() const { return With(&PropRow::multiline, true); }
   PropRow Unsigned(PropUnsigned how = PropUnsigned::kBits) const {
     return With(&PropRow::unsignedAs, how);
@@ -494,7 +499,33 @@ class PropTable {
     return version;
   }
 
+  // The saved rows from the one of key `first` to the one of key `last`,
+  // in file order, without the version key: a class's own key goes
+  // between runs.
+  void Save(const T& object, PersistStream& stream, const char* first, const char* last) const {
+    ForRun(first, last, [&](const Row& row) {
+      if (!row.dropped) SaveRow(object, row, stream);
+    });
+  }
+  // The same rows read, as Load reads them for the version given.
+  void Load(T& object, PersistStream& stream, const char* first, const char* last,
+            int32_t version) const {
+    ForRun(first, last, [&](const Row& row) {
+      if (version >= row.version) LoadRow(object, row, stream);
+    });
+  }
+
  private:
+  template <class F>
+  void ForRun(const char* first, const char* last, F&& each) const {
+    bool within = false;
+    for (const Row* row : saved_) {
+      within = within || std::strcmp(row->key, first) == 0;
+      if (within) each(*row);
+      if (std::strcmp(row->key, last) == 0) break;
+    }
+  }
+
   float Number(const QString& text, float current) const {
     return parsers_.number ? parsers_.number(text, current) : ParsePropFloat(text);
   }
@@ -713,15 +744,21 @@ class PropTable {
             } else if constexpr (std::is_same_v<V, int32_t>) {
               if (row.unsignedAs != PropUnsigned::kNo) {
                 uint32_t value = 0;
-                field = stream.ReadUInt(row.key, value, static_cast<uint32_t>(missing))
-                            ? proptable::KeepUInt(row.limits, value,
-                                                  row.unsignedAs == PropUnsigned::kHeld)
-                            : missing;
+                if (!stream.ReadUInt(row.key, value, static_cast<uint32_t>(missing)))
+                  field = missing;
+                else if (row.loaded)
+                  field = row.loaded(value);
+                else
+                  field = proptable::KeepUInt(row.limits, value,
+                                              row.unsignedAs == PropUnsigned::kHeld);
               } else {
                 int32_t value = missing;
-                field = stream.ReadInt(row.key, value, missing)
-                            ? proptable::KeepInt(row.limits, value)
-                            : missing;
+                if (!stream.ReadInt(row.key, value, missing))
+                  field = missing;
+                else if (row.loaded)
+                  field = row.loaded(value);
+                else
+                  field = proptable::KeepInt(row.limits, value);
               }
             } else if constexpr (std::is_same_v<V, float>) {
               float value = missing;

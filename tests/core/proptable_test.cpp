@@ -240,6 +240,7 @@ struct Lettering {
   int32_t style = 0;
   int32_t outline = 0;
   int32_t align = 0;
+  int32_t shape = 0;
   uint32_t colour = 0;
 
   static QString FontName(const Lettering& l) { return l.font == 1 ? "Serif" : "Sans"; }
@@ -263,6 +264,10 @@ struct Lettering {
          Row::Field(6, "Align", &Lettering::align)
              .Unsigned(PropUnsigned::kHeld)
              .Panel(PropPanel::List(PropText(kAlignTextId, "Left,Right"))),
+         // A shape beyond the list reads as the second, from a file only.
+         Row::Field(7, "Shape", &Lettering::shape)
+             .Unsigned()
+             .LoadedBy([](int64_t value) { return value <= 2 ? static_cast<int32_t>(value) : 1; }),
          Row::Field(5, "Colour", &Lettering::colour, PropDefault::Editions(255.0, 65280.0))
              .Panel(PropPanel::Colour("Colour"))
              .Missing(PropMissing::kDefault)});
@@ -293,10 +298,10 @@ TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
   lettering.outline = -1;
   // The line break is not written as one; unsigned rows write the bits.
   const QStringList saved = Saved(lettering);
-  ASSERT_EQ(saved.size(), 6);
+  ASSERT_EQ(saved.size(), 7);
   EXPECT_FALSE(saved[0].contains(u'\n'));
   EXPECT_EQ(saved.mid(1), QStringList({"Font=Serif", "Style=3", "Outline=4294967295", "Align=0",
-                                       "Colour=255"}));
+                                       "Shape=0", "Colour=255"}));
   Lettering read;
   LoadLettering(read, saved);
   EXPECT_EQ(read.text, QStringLiteral("two\nlines"));
@@ -320,6 +325,15 @@ TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
   LoadLettering(fresh, {"Text=x"});
   EXPECT_EQ(fresh.colour, 255u);
 
+  // The class's rule for a loaded integer; a set value is taken as it is.
+  Lettering shaped;
+  LoadLettering(shaped, {"Shape=9"});
+  EXPECT_EQ(shaped.shape, 1);
+  LoadLettering(shaped, {"Shape=2"});
+  EXPECT_EQ(shaped.shape, 2);
+  Lettering::Props().Set(shaped, 7, QStringLiteral("9"));
+  EXPECT_EQ(shaped.shape, 9);
+
   // The photo edition's default colour, in the defaults' records too.
   const Edition edition = CurrentEdition();
   SetCurrentEdition(Edition::Photo);
@@ -335,6 +349,35 @@ TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
   // A list's label by string id with its items given as they are.
   ASSERT_NE(defaults.Get(6), nullptr);
   EXPECT_EQ(defaults.Get(6)->label, platform::LoadString(kAlignTextId) + ",Left,Right");
+}
+
+// Saved keys in runs, so that a class's own key goes between them; each
+// run is read back as it was written.
+TEST(PropTable, SavesAndLoadsRunsOfKeys) {
+  Lettering lettering;
+  Lettering::Props().Reset(lettering);
+  lettering.style = 2;
+  lettering.outline = 5;
+  lettering.colour = 9u;
+  DynMemStream memory;
+  {
+    PersistStream writer(&memory, false, false);
+    Lettering::Props().Save(lettering, writer, "Font", "Outline");
+    writer.WriteInt("Between", 1);
+    Lettering::Props().Save(lettering, writer, "Offset", "Colour");
+  }
+  EXPECT_EQ(StreamLines(memory), QStringList({"Font=Sans", "Style=2", "Outline=5", "Between=1",
+                                              "Align=0", "Shape=0", "Colour=9"}));
+  memory.Rewind();
+  PersistStream reader(&memory, true, false);
+  Lettering read;
+  Lettering::Props().Load(read, reader, "Font", "Outline", 0);
+  int32_t between = 0;
+  EXPECT_TRUE(reader.ReadInt("Between", between, 0));
+  Lettering::Props().Load(read, reader, "Offset", "Colour", 0);
+  EXPECT_EQ(read.style, 2);
+  EXPECT_EQ(read.outline, 5);
+  EXPECT_EQ(read.colour, 9u);
 }
 
 }  // namespace
