@@ -29,6 +29,9 @@ inline constexpr int kLeaderHeightId = 6407;      // "Height"
 inline constexpr int kLeaderAngleId = 6322;       // "Angle"
 inline constexpr int kLeaderColourId = 6266;      // "Color"
 
+// The text form of a new line style (PlanLineStyle()).
+inline constexpr const char* kNewLineStyleText = "1,0.1000,1,4278190080";
+
 // The property texts as the labels read them.
 inline constexpr PropParsers kLeaderParsers{
     .number = ParseNumber, .integer = ParseInteger, .colour = [](const QString& text, uint32_t) {
@@ -50,10 +53,12 @@ struct LeaderRows {
                [](T& label, const QString& name) { label.*ArrowMember = ArrowIndexOf(name); })
         .Missing(PropMissing::kZero);
   }
+  // The default's text is that of a new line style.
   static Row LineStyle(int32_t id) {
     return Row::Text(
                id, "LineStyle", [](const T& label) { return LineStyleText(label.*StyleMember); },
-               [](T& label, const QString& text) { ApplyLineStyleText(label.*StyleMember, text); })
+               [](T& label, const QString& text) { ApplyLineStyleText(label.*StyleMember, text); },
+               kNewLineStyleText)
         .Missing(PropMissing::kZero)
         .Changed(Rebuild);
   }
