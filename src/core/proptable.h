@@ -310,6 +310,8 @@ struct PropRow {
   // where the row is), instead of the limits' clamp; set values keep the
   // limits.
   int32_t (*loaded)(int64_t value) = nullptr;
+  // The same for a number (a number that is not finite included).
+  float (*loadedNumber)(float value) = nullptr;
 
   // A row of a field; a row of a number kept elsewhere.
   static PropRow Field(int32_t id, const char* key, Member member, PropDefault def = {}) {
@@ -357,6 +359,10 @@ struct PropRow {
   PropRow Missing(PropMissing value) const { return With(&PropRow::missing, value); }
   PropRow Changed(void (*value)(T&)) const { return With(&PropRow::changed, value); }
   PropRow LoadedBy(int32_t (*value)(int64_t)) const { return With(&PropRow::loaded, value); }
+  PropRow LoadedBy(float (*value)(float)) const { return With(&PropRow::loadedNumber, value); }
+  float Loaded(float value, float missing) const {
+    return loadedNumber ? loadedNumber(value) : Keep(value, missing);
+  }
   PropRow Multiline() const { return With(&PropRow::multiline, true); }
   PropRow Unsigned(PropUnsigned how = PropUnsigned::kBits) const {
     return With(&PropRow::unsignedAs, how);
@@ -722,7 +728,7 @@ class PropTable {
       const float missing = MissingOf(row, row.get(object));
       float value = missing;
       const bool read = stream.ReadFloat(row.key, value, missing);
-      if (row.set && (read || !keep)) row.set(object, read ? row.Keep(value, missing) : missing);
+      if (row.set && (read || !keep)) row.set(object, read ? row.Loaded(value, missing) : missing);
       return;
     }
     if (row.getText) {
@@ -763,7 +769,7 @@ class PropTable {
             } else if constexpr (std::is_same_v<V, float>) {
               float value = missing;
               field =
-                  stream.ReadFloat(row.key, value, missing) ? row.Keep(value, missing) : missing;
+                  stream.ReadFloat(row.key, value, missing) ? row.Loaded(value, missing) : missing;
             } else if constexpr (std::is_same_v<V, uint32_t>) {
               stream.ReadUInt(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, QString>) {

@@ -241,6 +241,7 @@ struct Lettering {
   int32_t outline = 0;
   int32_t align = 0;
   int32_t shape = 0;
+  float width = 0.0f;
   uint32_t colour = 0;
 
   static QString FontName(const Lettering& l) { return l.font == 1 ? "Serif" : "Sans"; }
@@ -268,6 +269,11 @@ struct Lettering {
          Row::Field(7, "Shape", &Lettering::shape)
              .Unsigned()
              .LoadedBy([](int64_t value) { return value <= 2 ? static_cast<int32_t>(value) : 1; }),
+         // A width that is set is held within its limits; one read from a
+         // file that is not above zero reads as none.
+         Row::Field(8, "Width", &Lettering::width)
+             .Limits(PropClamped(1.0f, 50.0f))
+             .LoadedBy([](float value) { return value > 0.0f ? std::min(value, 50.0f) : 0.0f; }),
          Row::Field(5, "Colour", &Lettering::colour, PropDefault::Editions(255.0, 65280.0))
              .Panel(PropPanel::Colour("Colour"))
              .Missing(PropMissing::kDefault)});
@@ -298,10 +304,10 @@ TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
   lettering.outline = -1;
   // The line break is not written as one; unsigned rows write the bits.
   const QStringList saved = Saved(lettering);
-  ASSERT_EQ(saved.size(), 7);
+  ASSERT_EQ(saved.size(), 8);
   EXPECT_FALSE(saved[0].contains(u'\n'));
   EXPECT_EQ(saved.mid(1), QStringList({"Font=Serif", "Style=3", "Outline=4294967295", "Align=0",
-                                       "Shape=0", "Colour=255"}));
+                                       "Shape=0", "Width=0.000000", "Colour=255"}));
   Lettering read;
   LoadLettering(read, saved);
   EXPECT_EQ(read.text, QStringLiteral("two\nlines"));
@@ -333,6 +339,12 @@ TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
   EXPECT_EQ(shaped.shape, 2);
   Lettering::Props().Set(shaped, 7, QStringLiteral("9"));
   EXPECT_EQ(shaped.shape, 9);
+  LoadLettering(shaped, {"Width=-5"});
+  EXPECT_FLOAT_EQ(shaped.width, 0.0f);
+  LoadLettering(shaped, {"Width=80"});
+  EXPECT_FLOAT_EQ(shaped.width, 50.0f);
+  Lettering::Props().Set(shaped, 8, QStringLiteral("-5"));
+  EXPECT_FLOAT_EQ(shaped.width, 1.0f);
 
   // The photo edition's default colour, in the defaults' records too.
   const Edition edition = CurrentEdition();
@@ -366,8 +378,9 @@ TEST(PropTable, SavesAndLoadsRunsOfKeys) {
     writer.WriteInt("Between", 1);
     Lettering::Props().Save(lettering, writer, "Offset", "Colour");
   }
-  EXPECT_EQ(StreamLines(memory), QStringList({"Font=Sans", "Style=2", "Outline=5", "Between=1",
-                                              "Align=0", "Shape=0", "Colour=9"}));
+  EXPECT_EQ(StreamLines(memory),
+            QStringList({"Font=Sans", "Style=2", "Outline=5", "Between=1", "Align=0", "Shape=0",
+                         "Width=0.000000", "Colour=9"}));
   memory.Rewind();
   PersistStream reader(&memory, true, false);
   Lettering read;
