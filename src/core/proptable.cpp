@@ -7,6 +7,7 @@
 QString PropText::Get() const {
   QString text = id != 0 ? platform::LoadString(id) : QString::fromUtf8(literal ? literal : "");
   if (itemsId != 0) text += QLatin1Char(',') + platform::LoadString(itemsId);
+  if (items) text += QLatin1Char(',') + QString::fromUtf8(items);
   return text;
 }
 
@@ -34,6 +35,15 @@ float KeepFloat(const PropLimits& limits, float value, float current) {
 int32_t KeepInt(const PropLimits& limits, int32_t value) {
   if (limits.hold != PropHold::kClamp) return value;
   return std::clamp(value, static_cast<int32_t>(limits.min), static_cast<int32_t>(limits.max));
+}
+
+int32_t KeepUInt(const PropLimits& limits, uint32_t value, bool held) {
+  constexpr uint32_t kTop = static_cast<uint32_t>(INT32_MAX);
+  if (limits.hold != PropHold::kClamp)
+    return static_cast<int32_t>(held ? std::min(value, kTop) : value);
+  const int32_t max = static_cast<int32_t>(limits.max);
+  if (max >= 0 && value > static_cast<uint32_t>(max)) return max;
+  return KeepInt(limits, static_cast<int32_t>(value));
 }
 
 QString BoolText(bool value) { return PropIntText(value ? 1 : 0); }

@@ -2,9 +2,13 @@
 // Property tables: each property of an object class declared once.
 //
 // A class that holds plain fields lists them in one static table of rows,
-// made by PropRow::Field (a field) or PropRow::Number (a number kept
-// elsewhere) and changed copies (Limits, KeepBy, Panel, Since, Missing,
-// Changed). A row says, for one property:
+// made by PropRow::Field (a field), PropRow::Number (a number kept
+// elsewhere), PropRow::Text (a text kept elsewhere, such as a font kept by
+// its index and saved by its name) or PropRow::Dropped (a key older files
+// carry, read past and never written), and changed copies (Limits, KeepBy,
+// Panel, Since, Missing, Changed, Multiline for texts whose line breaks are
+// kept, Unsigned for integers saved unsigned). A row says, for one
+// property:
 //   id       the property id its records and SetProp/GetProp use
 //            (kPropFileOnly: a saved field without one);
 //   key      the key its value is saved under (null: not saved by the table);
@@ -12,7 +16,8 @@
 //            int32_t, float, uint32_t colour, QString or line style), or for
 //            a number kept elsewhere (a base class's value, a computed one)
 //            a get function and an optional set function;
-//   def      its default (a number, or the text of a string or line style);
+//   def      its default (a number, or the text of a string or line style;
+//            PropDefault::Editions for a number that differs by edition);
 //   limits   the number's limits: those of its panel record, and what is
 //            kept of a new value: any (PropShown), only a finite one
 //            (PropFinite), or one held within them (PropClamped). The panel
@@ -75,18 +80,21 @@
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/viewmaterial.h"
+#include "util/edition.h"
 #include "util/units.h"
 
 // A text of the panel: a string-table id, else a literal; a list's items
-// from a second string id follow after a comma.
+// from a second string id, or as a literal, follow after a comma.
 struct PropText {
   int32_t id = 0;
   const char* literal = nullptr;
   int32_t itemsId = 0;
+  const char* items = nullptr;
 
   constexpr PropText() = default;
   constexpr PropText(int32_t stringId, int32_t itemsStringId = 0)
       : id(stringId), itemsId(itemsStringId) {}
+  constexpr PropText(int32_t stringId, const char* itemsText) : id(stringId), items(itemsText) {}
   constexpr PropText(const char* text) : literal(text) {}
   QString Get() const;
 };
@@ -192,13 +200,24 @@ enum class PropMissing : uint8_t {
 };
 
 // A default: a number (booleans 0 or 1), or the text of a string or line
-// style.
+// style. A number may differ by edition (Editions): the photo edition's
+// is taken there, the other elsewhere.
 struct PropDefault {
   double number = 0.0;
   const char* text = nullptr;
+  double photoNumber = 0.0;
+  bool byEdition = false;
 
   constexpr PropDefault(double value = 0.0) : number(value) {}
   constexpr PropDefault(const char* value) : text(value) {}
+  static constexpr PropDefault Editions(double other, double photo) {
+    PropDefault def(other);
+    def.photoNumber = photo;
+    def.byEdition = true;
+    return def;
+  }
+  // The number of this process's edition.
+  double Number() const { return byEdition && IsPhotoEdition() ? photoNumber : number; }
 };
 
 // How Set reads the text of numbers: the property parsers (ParsePropFloat,
@@ -225,6 +244,11 @@ struct PropFileSpec {
   std::vector<const char*> order;
 };
 
+// How an integer row reads an unsigned number from a file: not at all (it
+// is saved signed), bit for bit (a number above the integers' top wraps
+// round), or held at the integers' top.
+enum class PropUnsigned : uint8_t { kNo, kBits, kHeld };
+
 // The kinds of field, in the order of PropRow::Member's alternatives.
 enum class PropKind : uint8_t { None, Bool, Int, Float, Colour, String, LineStyle };
 
@@ -234,6 +258,10 @@ namespace proptable {
 // the current one for a value that is not finite, or the value clamped.
 float KeepFloat(const PropLimits& limits, float value, float current);
 int32_t KeepInt(const PropLimits& limits, int32_t value);
+// An unsigned number read for an integer: held within clamped limits
+// before it is taken as an integer, else held at the integers' top or
+// taken bit for bit.
+int32_t KeepUInt(const PropLimits& limits, uint32_t value, bool held);
 // The text form of each kind (see above).
 QString BoolText(bool value);
 // The records of each kind.
@@ -260,6 +288,9 @@ struct PropRow {
   Member member{};
   float (*get)(const T&) = nullptr;
   void (*set)(T&, float) = nullptr;
+  // A text kept elsewhere (a font by its name): its get and set functions.
+  QString (*getText)(const T&) = nullptr;
+  void (*setText)(T&, const QString&) = nullptr;
   PropDefault def{};
   PropLimits limits{};
   // Instead of the limits' clamp: what a new number becomes, given the
@@ -269,6 +300,18 @@ struct PropRow {
   int32_t version = 0;
   PropMissing missing = PropMissing::kKeep;
   void (*changed)(T&) = nullptr;
+  // A string saved as text whose line breaks are kept.
+  bool multiline = false;
+  // An integer saved as an unsigned one.
+  PropUnsigned unsignedAs = PropUnsigned::kNo;
+  // A key older files carry: read and dropped, never written.
+  bool dropped = false;
+  // What an integer read from a file becomes (the number as read, unsigned
+  // where the row is), instead of the limits' clamp; set values keep the
+  // limits.
+  int32_t (*loaded)(int64_t value) = nullptr;
+  // The same for a number (a number that is not finite included).
+  float (*loadedNumber)(float value) = nullptr;
 
   // A row of a field; a row of a number kept elsewhere.
   static PropRow Field(int32_t id, const char* key, Member member, PropDefault def = {}) {
@@ -288,6 +331,26 @@ struct PropRow {
     row.def = def;
     return row;
   }
+  // A text kept elsewhere: saved as a string, set from its text. A font is
+  // kept by its index and named by its text.
+  static PropRow Text(int32_t id, const char* key, QString (*get)(const T&),
+                      void (*set)(T&, const QString&), PropDefault def = {}) {
+    PropRow row;
+    row.id = id;
+    row.key = key;
+    row.getText = get;
+    row.setText = set;
+    row.def = def;
+    return row;
+  }
+  // A key older files carry, read and dropped.
+  static PropRow Dropped(const char* key) {
+    PropRow row;
+    row.id = kPropFileOnly;
+    row.key = key;
+    row.dropped = true;
+    return row;
+  }
   // Changed copies.
   PropRow Limits(PropLimits value) const { return With(&PropRow::limits, value); }
   PropRow KeepBy(float (*value)(float, float)) const { return With(&PropRow::keep, value); }
@@ -295,10 +358,20 @@ struct PropRow {
   PropRow Since(int32_t value) const { return With(&PropRow::version, value); }
   PropRow Missing(PropMissing value) const { return With(&PropRow::missing, value); }
   PropRow Changed(void (*value)(T&)) const { return With(&PropRow::changed, value); }
+  PropRow LoadedBy(int32_t (*value)(int64_t)) const { return With(&PropRow::loaded, value); }
+  PropRow LoadedBy(float (*value)(float)) const { return With(&PropRow::loadedNumber, value); }
+  float Loaded(float value, float missing) const {
+    return loadedNumber ? loadedNumber(value) : Keep(value, missing);
+  }
+  PropRow Multiline() const { return With(&PropRow::multiline, true); }
+  PropRow Unsigned(PropUnsigned how = PropUnsigned::kBits) const {
+    return With(&PropRow::unsignedAs, how);
+  }
 
   PropKind Kind() const {
     static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::LineStyle) + 1);
     if (get) return PropKind::Float;
+    if (getText) return PropKind::String;
     return static_cast<PropKind>(member.index());
   }
   float Keep(float value, float current) const {
@@ -416,7 +489,8 @@ class PropTable {
   // The version key, then the saved rows.
   void Save(const T& object, PersistStream& stream) const {
     if (file_.versionKey) stream.WriteInt(file_.versionKey, file_.version);
-    for (const Row* row : saved_) SaveRow(object, *row, stream);
+    for (const Row* row : saved_)
+      if (!row->dropped) SaveRow(object, *row, stream);
   }
 
   // The version key (0 when missing), then the saved rows that version
@@ -431,7 +505,33 @@ class PropTable {
     return version;
   }
 
+  // The saved rows from the one of key `first` to the one of key `last`,
+  // in file order, without the version key: a class's own key goes
+  // between runs.
+  void Save(const T& object, PersistStream& stream, const char* first, const char* last) const {
+    ForRun(first, last, [&](const Row& row) {
+      if (!row.dropped) SaveRow(object, row, stream);
+    });
+  }
+  // The same rows read, as Load reads them for the version given.
+  void Load(T& object, PersistStream& stream, const char* first, const char* last,
+            int32_t version) const {
+    ForRun(first, last, [&](const Row& row) {
+      if (version >= row.version) LoadRow(object, row, stream);
+    });
+  }
+
  private:
+  template <class F>
+  void ForRun(const char* first, const char* last, F&& each) const {
+    bool within = false;
+    for (const Row* row : saved_) {
+      within = within || std::strcmp(row->key, first) == 0;
+      if (within) each(*row);
+      if (std::strcmp(row->key, last) == 0) break;
+    }
+  }
+
   float Number(const QString& text, float current) const {
     return parsers_.number ? parsers_.number(text, current) : ParsePropFloat(text);
   }
@@ -451,6 +551,11 @@ class PropTable {
       if (!row.set) return false;
       const float current = row.get(object);
       row.set(object, row.Keep(Number(text, current), current));
+      return true;
+    }
+    if (row.getText) {
+      if (!row.setText) return false;
+      row.setText(object, text);
       return true;
     }
     return std::visit(
@@ -482,6 +587,7 @@ class PropTable {
 
   static QString Text(const T& object, const Row& row) {
     if (row.get) return PropFloatText(row.get(object));
+    if (row.getText) return row.getText(object);
     return std::visit(
         [&](auto member) -> QString {
           using M = decltype(member);
@@ -516,24 +622,25 @@ class PropTable {
       case PropKind::Bool:
         return IntRecord(row.id, panel, row.limits,
                          object ? (object->*std::get<bool T::*>(row.member) ? 1 : 0)
-                                : (row.def.number != 0.0 ? 1 : 0));
+                                : (row.def.Number() != 0.0 ? 1 : 0));
       case PropKind::Int:
         return IntRecord(row.id, panel, row.limits,
                          object ? object->*std::get<int32_t T::*>(row.member)
-                                : static_cast<int32_t>(row.def.number));
+                                : static_cast<int32_t>(row.def.Number()));
       case PropKind::Float:
         return NumberRecord(row.id, panel, row.limits,
-                            !object   ? static_cast<float>(row.def.number)
+                            !object   ? static_cast<float>(row.def.Number())
                             : row.get ? row.get(*object)
                                       : object->*std::get<float T::*>(row.member));
       case PropKind::Colour:
         return ColourRecord(row.id, panel,
                             object ? object->*std::get<uint32_t T::*>(row.member)
-                                   : static_cast<uint32_t>(row.def.number));
+                                   : static_cast<uint32_t>(row.def.Number()));
       case PropKind::String:
         return TextRecord(row.id, panel,
-                          object ? object->*std::get<QString T::*>(row.member)
-                                 : QString::fromUtf8(row.def.text ? row.def.text : ""));
+                          !object        ? QString::fromUtf8(row.def.text ? row.def.text : "")
+                          : row.getText ? row.getText(*object)
+                                         : object->*std::get<QString T::*>(row.member));
       case PropKind::LineStyle:
         return LineStyleRecord(row.id, panel,
                                object ? object->*std::get<ViewMaterial::LineStyle T::*>(row.member)
@@ -549,6 +656,10 @@ class PropTable {
       stream.WriteFloat(row.key, row.get(object));
       return;
     }
+    if (row.getText) {
+      stream.WriteString(row.key, row.getText(object));
+      return;
+    }
     std::visit(
         [&](auto member) {
           using M = decltype(member);
@@ -558,13 +669,19 @@ class PropTable {
             if constexpr (std::is_same_v<V, bool>)
               stream.WriteBool(row.key, field ? 1 : 0);
             else if constexpr (std::is_same_v<V, int32_t>)
-              stream.WriteInt(row.key, field);
+              if (row.unsignedAs != PropUnsigned::kNo)
+                stream.WriteUInt(row.key, static_cast<uint32_t>(field));
+              else
+                stream.WriteInt(row.key, field);
             else if constexpr (std::is_same_v<V, float>)
               stream.WriteFloat(row.key, field);
             else if constexpr (std::is_same_v<V, uint32_t>)
               stream.WriteUInt(row.key, field);
             else if constexpr (std::is_same_v<V, QString>)
-              stream.WriteString(row.key, field);
+              if (row.multiline)
+                stream.WriteText(row.key, field);
+              else
+                stream.WriteString(row.key, field);
             else
               stream.WriteString(row.key, field.ToString());
           }
@@ -579,9 +696,9 @@ class PropTable {
     else if constexpr (std::is_same_v<V, ViewMaterial::LineStyle>)
       return proptable::LineStyleFrom(row.def.text);
     else if constexpr (std::is_same_v<V, bool>)
-      return row.def.number != 0.0;
+      return row.def.Number() != 0.0;
     else
-      return static_cast<V>(row.def.number);
+      return static_cast<V>(row.def.Number());
   }
 
   // What a key missing from a file gives.
@@ -601,12 +718,24 @@ class PropTable {
   // A number that is not finite (where the row holds numbers finite) gives
   // what a missing key gives.
   static void LoadRow(T& object, const Row& row, PersistStream& stream) {
+    if (row.dropped) {
+      QString unused;
+      stream.ReadString(row.key, unused, QString());
+      return;
+    }
     const bool keep = row.missing == PropMissing::kKeep;
     if (row.get) {
       const float missing = MissingOf(row, row.get(object));
       float value = missing;
       const bool read = stream.ReadFloat(row.key, value, missing);
-      if (row.set && (read || !keep)) row.set(object, read ? row.Keep(value, missing) : missing);
+      if (row.set && (read || !keep)) row.set(object, read ? row.Loaded(value, missing) : missing);
+      return;
+    }
+    if (row.getText) {
+      const QString missing = MissingOf(row, row.getText(object));
+      QString value;
+      const bool read = stream.ReadString(row.key, value, missing);
+      if (row.setText && (read || !keep)) row.setText(object, read ? value : missing);
       return;
     }
     std::visit(
@@ -619,18 +748,35 @@ class PropTable {
             if constexpr (std::is_same_v<V, bool>) {
               stream.ReadBool(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, int32_t>) {
-              int32_t value = missing;
-              field = stream.ReadInt(row.key, value, missing)
-                          ? proptable::KeepInt(row.limits, value)
-                          : missing;
+              if (row.unsignedAs != PropUnsigned::kNo) {
+                uint32_t value = 0;
+                if (!stream.ReadUInt(row.key, value, static_cast<uint32_t>(missing)))
+                  field = missing;
+                else if (row.loaded)
+                  field = row.loaded(value);
+                else
+                  field = proptable::KeepUInt(row.limits, value,
+                                              row.unsignedAs == PropUnsigned::kHeld);
+              } else {
+                int32_t value = missing;
+                if (!stream.ReadInt(row.key, value, missing))
+                  field = missing;
+                else if (row.loaded)
+                  field = row.loaded(value);
+                else
+                  field = proptable::KeepInt(row.limits, value);
+              }
             } else if constexpr (std::is_same_v<V, float>) {
               float value = missing;
               field =
-                  stream.ReadFloat(row.key, value, missing) ? row.Keep(value, missing) : missing;
+                  stream.ReadFloat(row.key, value, missing) ? row.Loaded(value, missing) : missing;
             } else if constexpr (std::is_same_v<V, uint32_t>) {
               stream.ReadUInt(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, QString>) {
-              stream.ReadString(row.key, field, missing);
+              if (row.multiline)
+                stream.ReadText(row.key, field, missing);
+              else
+                stream.ReadString(row.key, field, missing);
             } else {
               QString text;
               if (stream.ReadString(row.key, text, QString()))

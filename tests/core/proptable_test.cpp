@@ -11,6 +11,7 @@
 
 #include "core/datastream.h"
 #include "core/persist.h"
+#include "platform/stringtable.h"
 #include "support/savedlines.h"
 
 namespace {
@@ -225,6 +226,171 @@ TEST(PropTable, OwnParsersFileOnlyRowsAndRecordRuns) {
   EXPECT_EQ(list.At(0).label, QStringLiteral("0,0,2.000000,30.000000,2.000000,30.000000,Sides"));
   EXPECT_EQ(list.At(1).id, 9);
   EXPECT_EQ(list.At(2).id, 2);
+}
+
+// Rows of lettering: a text whose line breaks are kept, a font kept by its
+// index and saved by its name, integers saved unsigned, a key older files
+// carry, and a colour whose default differs by edition.
+// "Alignment" in the string table.
+constexpr int32_t kAlignTextId = 6399;
+
+struct Lettering {
+  QString text;
+  int32_t font = 0;
+  int32_t style = 0;
+  int32_t outline = 0;
+  int32_t align = 0;
+  int32_t shape = 0;
+  float width = 0.0f;
+  uint32_t colour = 0;
+
+  static QString FontName(const Lettering& l) { return l.font == 1 ? "Serif" : "Sans"; }
+  static void SetFont(Lettering& l, const QString& name) { l.font = name == "Serif" ? 1 : 0; }
+
+  static const PropTable<Lettering>& Props() {
+    using Row = PropRow<Lettering>;
+    static const PropTable<Lettering> table(
+        {Row::Field(1, "Text", &Lettering::text, "Label")
+             .Multiline()
+             .Panel(PropPanel::Of(kUIText, "Text")),
+         Row::Text(2, "Font", FontName, SetFont, "Sans")
+             .Panel(PropPanel::Of(kUIFontListBox, PropText()))
+             .Missing(PropMissing::kDefault),
+         Row::Field(3, "Style", &Lettering::style)
+             .Unsigned()
+             .Limits(PropClamped(0.0f, 3.0f))
+             .Panel(PropPanel::List("Style,A,B,C,D")),
+         Row::Field(4, "Outline", &Lettering::outline).Unsigned(),
+         Row::Dropped("Offset"),
+         Row::Field(6, "Align", &Lettering::align)
+             .Unsigned(PropUnsigned::kHeld)
+             .Panel(PropPanel::List(PropText(kAlignTextId, "Left,Right"))),
+         // A shape beyond the list reads as the second, from a file only.
+         Row::Field(7, "Shape", &Lettering::shape)
+             .Unsigned()
+             .LoadedBy([](int64_t value) { return value <= 2 ? static_cast<int32_t>(value) : 1; }),
+         // A width that is set is held within its limits; one read from a
+         // file that is not above zero reads as none.
+         Row::Field(8, "Width", &Lettering::width)
+             .Limits(PropClamped(1.0f, 50.0f))
+             .LoadedBy([](float value) { return value > 0.0f ? std::min(value, 50.0f) : 0.0f; }),
+         Row::Field(5, "Colour", &Lettering::colour, PropDefault::Editions(255.0, 65280.0))
+             .Panel(PropPanel::Colour("Colour"))
+             .Missing(PropMissing::kDefault)});
+    return table;
+  }
+};
+
+int32_t LoadLettering(Lettering& lettering, const QStringList& lines) {
+  DynMemStream memory;
+  for (const QString& line : lines) memory.WriteLine(line);
+  memory.Rewind();
+  PersistStream reader(&memory, true, false);
+  return Lettering::Props().Load(lettering, reader);
+}
+
+TEST(PropTable, MultilineTextFontsByNameUnsignedAndEditionDefaults) {
+  Lettering lettering;
+  Lettering::Props().Reset(lettering);
+  EXPECT_EQ(lettering.colour, 255u);
+  ASSERT_TRUE(Lettering::Props().Set(lettering, 1, QStringLiteral("two\nlines")));
+  ASSERT_TRUE(Lettering::Props().Set(lettering, 2, QStringLiteral("Serif")));
+  ASSERT_TRUE(Lettering::Props().Set(lettering, 3, QStringLiteral("7")));
+  EXPECT_EQ(lettering.font, 1);
+  EXPECT_EQ(lettering.style, 3);
+  QString out;
+  Lettering::Props().Get(lettering, 2, out);
+  EXPECT_EQ(out, QStringLiteral("Serif"));
+  lettering.outline = -1;
+  // The line break is not written as one; unsigned rows write the bits.
+  const QStringList saved = Saved(lettering);
+  ASSERT_EQ(saved.size(), 8);
+  EXPECT_FALSE(saved[0].contains(u'\n'));
+  EXPECT_EQ(saved.mid(1), QStringList({"Font=Serif", "Style=3", "Outline=4294967295", "Align=0",
+                                       "Shape=0", "Width=0.000000", "Colour=255"}));
+  Lettering read;
+  LoadLettering(read, saved);
+  EXPECT_EQ(read.text, QStringLiteral("two\nlines"));
+  EXPECT_EQ(read.font, 1);
+  EXPECT_EQ(read.outline, -1);
+
+  // An unsigned number beyond a clamp is held at its top, not wrapped
+  // below its bottom, and so is one beyond the integers where the row holds
+  // it; a missing font and colour give their defaults. The older key is
+  // read past, so the keys after it still read.
+  Lettering held;
+  held.font = 1;
+  LoadLettering(held, {"Text=x", "Style=4294967295", "Outline=4294967295", "Offset=12",
+                       "Align=4294967295", "Colour=7"});
+  EXPECT_EQ(held.style, 3);
+  EXPECT_EQ(held.outline, -1);
+  EXPECT_EQ(held.align, INT32_MAX);
+  EXPECT_EQ(held.font, 0);
+  EXPECT_EQ(held.colour, 7u);
+  Lettering fresh;
+  LoadLettering(fresh, {"Text=x"});
+  EXPECT_EQ(fresh.colour, 255u);
+
+  // The class's rule for a loaded integer; a set value is taken as it is.
+  Lettering shaped;
+  LoadLettering(shaped, {"Shape=9"});
+  EXPECT_EQ(shaped.shape, 1);
+  LoadLettering(shaped, {"Shape=2"});
+  EXPECT_EQ(shaped.shape, 2);
+  Lettering::Props().Set(shaped, 7, QStringLiteral("9"));
+  EXPECT_EQ(shaped.shape, 9);
+  LoadLettering(shaped, {"Width=-5"});
+  EXPECT_FLOAT_EQ(shaped.width, 0.0f);
+  LoadLettering(shaped, {"Width=80"});
+  EXPECT_FLOAT_EQ(shaped.width, 50.0f);
+  Lettering::Props().Set(shaped, 8, QStringLiteral("-5"));
+  EXPECT_FLOAT_EQ(shaped.width, 1.0f);
+
+  // The photo edition's default colour, in the defaults' records too.
+  const Edition edition = CurrentEdition();
+  SetCurrentEdition(Edition::Photo);
+  Lettering photo;
+  Lettering::Props().Reset(photo);
+  PropRecordList defaults;
+  Lettering::Props().AddDefaultRecords(defaults);
+  SetCurrentEdition(edition);
+  EXPECT_EQ(photo.colour, 65280u);
+  ASSERT_NE(defaults.Get(5), nullptr);
+  EXPECT_EQ(defaults.Get(5)->value, QStringLiteral("65280"));
+  EXPECT_EQ(defaults.Get(2)->value, QStringLiteral("Sans"));
+  // A list's label by string id with its items given as they are.
+  ASSERT_NE(defaults.Get(6), nullptr);
+  EXPECT_EQ(defaults.Get(6)->label, platform::LoadString(kAlignTextId) + ",Left,Right");
+}
+
+// Saved keys in runs, so that a class's own key goes between them; each
+// run is read back as it was written.
+TEST(PropTable, SavesAndLoadsRunsOfKeys) {
+  Lettering lettering;
+  Lettering::Props().Reset(lettering);
+  lettering.style = 2;
+  lettering.outline = 5;
+  lettering.colour = 9u;
+  DynMemStream memory;
+  {
+    PersistStream writer(&memory, false, false);
+    Lettering::Props().Save(lettering, writer, "Font", "Outline");
+    writer.WriteInt("Between", 1);
+    Lettering::Props().Save(lettering, writer, "Offset", "Colour");
+  }
+  EXPECT_EQ(StreamLines(memory),
+            QStringList({"Font=Sans", "Style=2", "Outline=5", "Between=1", "Align=0", "Shape=0",
+                         "Width=0.000000", "Colour=9"}));
+  memory.Rewind();
+  PersistStream reader(&memory, true, false);
+  Lettering read;
+  Lettering::Props().Load(read, reader, "Font", "Outline", 0);
+  int32_t between = 0;
+  EXPECT_TRUE(reader.ReadInt("Between", between, 0));
+  Lettering::Props().Load(read, reader, "Offset", "Colour", 0);
+  EXPECT_EQ(read.style, 2);
+  EXPECT_EQ(read.outline, 5);
+  EXPECT_EQ(read.colour, 9u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/renderbatch.h"
 #include "core/sceneobjectlist.h"
 #include "core/scene.h"
@@ -52,24 +53,6 @@ PropRecord ModelPicker(const QString& path) {
   return PropRecord::InitPicker(FenceGate::kPropModel, path, kUIModel, Text(kModelId),
                                 QString::fromLatin1(FenceGate::kModelFolder),
                                 Text(kGatesCategoryId), kClassFenceGate, 0);
-}
-
-PropRecord WidthRecord(float width) {
-  return PropRecord::InitFloat(FenceGate::kPropWidth, static_cast<int>(ValueKind::Length), width,
-                               0, FenceGate::kMinWidth, FenceGate::kMaxWidth, Text(kWidthId),
-                               FenceGate::kMinWidth, FenceGate::kSliderMaxWidth, 1, 0);
-}
-
-PropRecord AngleRecord(float degrees) {
-  return PropRecord::InitFloat(FenceGate::kPropOpenAngle, static_cast<int>(ValueKind::Angle),
-                               degrees, 0, -FenceGate::kMaxOpenAngle, FenceGate::kMaxOpenAngle,
-                               Text(kOpenAngleId), -FenceGate::kMaxOpenAngle,
-                               FenceGate::kMaxOpenAngle, 1, 0);
-}
-
-PropRecord HingeRecord(bool on) {
-  return PropRecord::InitInt(FenceGate::kPropSwitchHingeSide, on ? 1 : 0, Text(kSwitchHingeId),
-                             kUICheckbox, QString(), 0);
 }
 
 PropRecord GroupRecord() {
@@ -430,71 +413,68 @@ PanelRequest FenceGate::GetPanelRequest(const std::vector<Object*>& selection) c
 
 // ---- Properties.
 
+const PropTable<FenceGate>& FenceGate::Props() {
+  using Row = PropRow<FenceGate>;
+  // The swing moves the leaves only.
+  static constexpr auto kSwing = [](FenceGate& gate) {
+    gate.SwingLeaves();
+    gate.UpdateIndex();
+  };
+  // A number that is not finite keeps the gate's value.
+  static const PropTable<FenceGate> table(
+      {Row::Field(kPropWidth, "Width", &FenceGate::width_, kDefaultWidth)
+           .Limits(PropFinite(kMinWidth, kMaxWidth))
+           .Panel(
+               PropPanel::Number(kWidthId, ValueKind::Length).Sliders(kMinWidth, kSliderMaxWidth))
+           .Changed([](FenceGate& gate) { gate.UpdatePlacement(); }),
+       Row::Field(kPropOpenAngle, "OpenAngle", &FenceGate::openAngle_)
+           .Limits(PropFinite(-kMaxOpenAngle, kMaxOpenAngle))
+           .Panel(PropPanel::Number(kOpenAngleId, ValueKind::Angle)
+                      .Sliders(-kMaxOpenAngle, kMaxOpenAngle))
+           .Changed(kSwing),
+       Row::Field(kPropSwitchHingeSide, "SwitchHingeSide", &FenceGate::switchHingeSide_)
+           .Panel(PropPanel::Check(kSwitchHingeId))
+           .Changed(kSwing)});
+  return table;
+}
+
 void FenceGate::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kGateNameId), kUITitle,
                         QString(), QString()));
   list.Add(GroupRecord());
   list.Add(ModelPicker(path_));
-  list.Add(WidthRecord(width_));
-  list.Add(AngleRecord(openAngle_));
-  list.Add(HingeRecord(switchHingeSide_));
+  Props().AddRecords(*this, list);
 }
 
 void FenceGate::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropModel:
-      out = path_;
-      // The width beside the model, so that undoing a model pick brings
-      // back the width the gate had, not the old model's own width.
-      if (blocks) blocks->SetString(PropFloatText(width_), kWidthBlock);
-      return;
-    case kPropWidth:
-      out = PropFloatText(width_);
-      return;
-    case kPropOpenAngle:
-      out = PropFloatText(openAngle_);
-      return;
-    case kPropSwitchHingeSide:
-      out = PropIntText(switchHingeSide_ ? 1 : 0);
-      return;
-    default:
-      return;
+  if (propertyId != kPropModel) {
+    Props().Get(*this, propertyId, out);
+    return;
   }
+  out = path_;
+  // The width beside the model, so that undoing a model pick brings back
+  // the width the gate had, not the old model's own width.
+  if (blocks) blocks->SetString(PropFloatText(width_), kWidthBlock);
 }
 
 void FenceGate::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropModel: {
-      // A newly picked model arrives at its own width; a model given back
-      // with its width (undo) takes that width again.
-      width_ = 0.0f;
-      const QString width = blocks ? blocks->GetString(kWidthBlock) : QString();
-      if (width.isEmpty()) {
-        SetGateModel(text, true);
-        return;
-      }
-      SetGateModel(text, false);
-      const float restored = ParsePropFloat(width);
-      if (std::isfinite(restored) && restored > 0.0f) width_ = restored;
-      UpdatePlacement();
-      return;
-    }
-    case kPropWidth:
-      width_ = Finite(ParsePropFloat(text), width_);
-      UpdatePlacement();
-      return;
-    case kPropOpenAngle:
-      openAngle_ = Finite(ParsePropFloat(text), openAngle_);
-      break;
-    case kPropSwitchHingeSide:
-      switchHingeSide_ = ParsePropInt(text) > 0;
-      break;
-    default:
-      return;
+  if (propertyId != kPropModel) {
+    Props().Set(*this, propertyId, text);
+    return;
   }
-  SwingLeaves();
-  UpdateIndex();
+  // A newly picked model arrives at its own width; a model given back with
+  // its width (undo) takes that width again.
+  width_ = 0.0f;
+  const QString width = blocks ? blocks->GetString(kWidthBlock) : QString();
+  if (width.isEmpty()) {
+    SetGateModel(text, true);
+    return;
+  }
+  SetGateModel(text, false);
+  const float restored = ParsePropFloat(width);
+  if (std::isfinite(restored) && restored > 0.0f) width_ = restored;
+  UpdatePlacement();
 }
 
 PropRecordList& FenceGate::ClassPropList() {
@@ -504,9 +484,7 @@ PropRecordList& FenceGate::ClassPropList() {
                         QString(), QString()));
     list.Add(GroupRecord());
     list.Add(ModelPicker(QString::fromLatin1(kDefaultModel)));
-    list.Add(WidthRecord(kDefaultWidth));
-    list.Add(AngleRecord(0.0f));
-    list.Add(HingeRecord(false));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
@@ -517,9 +495,7 @@ void FenceGate::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WritePath("Path", path_);
   stream.WriteMatrix("Xform", root_);
-  stream.WriteFloat("Width", width_);
-  stream.WriteFloat("OpenAngle", openAngle_);
-  stream.WriteBool("SwitchHingeSide", switchHingeSide_ ? 1 : 0);
+  Props().Save(*this, stream);
   attachment_.Save(stream);
 }
 
@@ -529,13 +505,7 @@ void FenceGate::Load(PersistStream& stream) {
   stream.ReadPath("Path", path, QString());
   Matrix4 xform;
   stream.ReadMatrix("Xform", xform, Matrix4());
-  float width = width_;
-  stream.ReadFloat("Width", width, width_);
-  width_ = Finite(width, width_);
-  float angle = openAngle_;
-  stream.ReadFloat("OpenAngle", angle, openAngle_);
-  openAngle_ = Finite(angle, openAngle_);
-  stream.ReadBool("SwitchHingeSide", switchHingeSide_, switchHingeSide_);
+  Props().Load(*this, stream);
   OutlineAttachment stored = attachment_;
   stored.Load(stream);
 

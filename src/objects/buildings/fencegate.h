@@ -29,6 +29,8 @@ class AccessoryModelMaker;
 class Fence;
 class Model;
 class PropRecordList;
+template <class T>
+class PropTable;
 
 // What a gate needs of its model's parts.
 class FenceGateParts {
@@ -185,6 +187,8 @@ class FenceGate : public Object, public FenceGateLink {
   // library's model picker with the default gate, Width 36, Open angle 0
   // and "Switch hinge side" off.
   static PropRecordList& ClassPropList();
+  // The gate's own properties.
+  static const PropTable<FenceGate>& Props();
 
  private:
   AccessoryModelMaker* Maker() const;

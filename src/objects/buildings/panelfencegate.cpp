@@ -7,6 +7,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/renderbatch.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
@@ -50,18 +51,6 @@ PropRecord ModelRecord(const QString& path, int options) {
   return PropRecord::InitPicker(PanelFenceGate::kPropModel, path, kUIModel, Text(kModelLabelId),
                                 QString::fromLatin1(PanelFenceGate::kModelFolder),
                                 Text(kCategoryId), kClassPanelFenceGate, options);
-}
-
-PropRecord AngleRecord(float value) {
-  return PropRecord::InitFloat(PanelFenceGate::kPropOpenAngle, static_cast<int>(ValueKind::Angle),
-                               value, 0, -PanelFenceGate::kMaxAngle, PanelFenceGate::kMaxAngle,
-                               Text(kOpenAngleId), -PanelFenceGate::kMaxAngle,
-                               PanelFenceGate::kMaxAngle, 1, 0);
-}
-
-PropRecord HingeRecord(bool on) {
-  return PropRecord::InitInt(PanelFenceGate::kPropSwitchHingeSide, on ? 1 : 0, Text(kSwitchHingeId),
-                             kUICheckbox, QString(), 0);
 }
 
 PanelFence* AsPanelFence(Control* control) {
@@ -480,37 +469,55 @@ void PanelFenceGate::GetPartMaterials(MaterialOverrides& out) const {
 
 // ---- Properties.
 
+const PropTable<PanelFenceGate>& PanelFenceGate::Props() {
+  using Gate = PanelFenceGate;
+  using Row = PropRow<Gate>;
+  // The leaves only: the opening stays as it is.
+  static constexpr auto kSwing = [](Gate& gate) {
+    gate.PlaceOnFence();
+    gate.UpdateIndex();
+  };
+  static const PropTable<Gate> table(
+      {Row::Field(kPropWidth, "Width", &Gate::width_)
+           .Limits(PropClamped(kMinWidth, kMaxWidth))
+           // Damaged widths fall back to the model's own.
+           .LoadedBy([](float width) {
+             return std::isfinite(width) && width > 0.0f ? std::clamp(width, kMinWidth, kMaxWidth)
+                                                         : 0.0f;
+           })
+           .Panel(PropPanel::Number(kWidthId, ValueKind::Length)
+                      .Sliders(kMinWidth, kWidthSliderMax)
+                      .ObjectOnly())
+           .Missing(PropMissing::kZero)
+           .Changed([](Gate& gate) { gate.UpdatePlacement(); }),
+       Row::Field(kPropOpenAngle, "OpenAngle", &Gate::openAngle_)
+           .Limits(PropClamped(-kMaxAngle, kMaxAngle))
+           .Panel(PropPanel::Number(kOpenAngleId, ValueKind::Angle).Sliders(-kMaxAngle, kMaxAngle))
+           .Missing(PropMissing::kZero)
+           .Changed(kSwing),
+       Row::Field(kPropSwitchHingeSide, "SwitchHingeSide", &Gate::switchHingeSide_)
+           .Panel(PropPanel::Check(kSwitchHingeId))
+           .Missing(PropMissing::kZero)
+           .Changed(kSwing)});
+  return table;
+}
+
 void PanelFenceGate::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   list.Add(GroupRecord());
   list.Add(ModelRecord(path_, kPartMaterialsOption));
-  list.Add(PropRecord::InitFloat(kPropWidth, static_cast<int>(ValueKind::Length), width_, 0,
-                                 kMinWidth, kMaxWidth, Text(kWidthId), kMinWidth, kWidthSliderMax,
-                                 1, 0));
-  list.Add(AngleRecord(openAngle_));
-  list.Add(HingeRecord(switchHingeSide_));
+  Props().AddRecords(*this, list);
 }
 
 void PanelFenceGate::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropModel:
-      out = path_;
-      if (AccessoryMaterials* overrides = blocks ? Overrides() : nullptr)
-        overrides->ToBlob(*blocks, Point3(width_, 1.0f, 1.0f));
-      return;
-    case kPropWidth:
-      out = PropFloatText(width_);
-      return;
-    case kPropOpenAngle:
-      out = PropFloatText(openAngle_);
-      return;
-    case kPropSwitchHingeSide:
-      out = PropIntText(switchHingeSide_ ? 1 : 0);
-      return;
-    default:
-      return;
+  if (propertyId != kPropModel) {
+    Props().Get(*this, propertyId, out);
+    return;
   }
+  out = path_;
+  if (AccessoryMaterials* overrides = blocks ? Overrides() : nullptr)
+    overrides->ToBlob(*blocks, Point3(width_, 1.0f, 1.0f));
 }
 
 void PanelFenceGate::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
@@ -530,28 +537,10 @@ void PanelFenceGate::SetProp(int propertyId, const QString& text, const BlobList
       }
       SetGateModel(text, true);
       return;
-    case kPropWidth: {
-      const float value = ParsePropFloat(text);
-      if (!std::isfinite(value)) return;
-      width_ = std::clamp(value, kMinWidth, kMaxWidth);
-      UpdatePlacement();
-      return;
-    }
-    case kPropOpenAngle: {
-      const float value = ParsePropFloat(text);
-      if (!std::isfinite(value)) return;
-      openAngle_ = std::clamp(value, -kMaxAngle, kMaxAngle);
-      break;
-    }
-    case kPropSwitchHingeSide:
-      switchHingeSide_ = ParsePropInt(text) > 0;
-      break;
     default:
+      Props().Set(*this, propertyId, text);
       return;
   }
-  // The leaves only: the opening stays as it is.
-  PlaceOnFence();
-  UpdateIndex();
 }
 
 PropRecordList& PanelFenceGate::ClassPropList() {
@@ -560,8 +549,7 @@ PropRecordList& PanelFenceGate::ClassPropList() {
   list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
   list.Add(GroupRecord());
   list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), 0));
-  list.Add(AngleRecord(0.0f));
-  list.Add(HingeRecord(false));
+  Props().AddDefaultRecords(list);
   return list;
 }
 
@@ -573,9 +561,7 @@ void PanelFenceGate::Save(PersistStream& stream) {
   // The placement without the swing: its translation is the gate's point
   // on the fence line, where a gate whose fence is gone looks for one.
   stream.WriteMatrix("Xform", root_);
-  stream.WriteFloat("Width", width_);
-  stream.WriteFloat("OpenAngle", openAngle_);
-  stream.WriteInt("SwitchHingeSide", switchHingeSide_ ? 1 : 0);
+  Props().Save(*this, stream);
   attachment_.Save(stream);
   if (HasPartMaterials()) {
     stream.WriteInt("CustMats", 1);
@@ -589,13 +575,7 @@ void PanelFenceGate::Load(PersistStream& stream) {
   stream.ReadPath("Path", path, QString());
   Matrix4 xform;
   stream.ReadMatrix("Xform", xform, kIdentityMatrix);
-  float value = 0.0f;
-  stream.ReadFloat("Width", value, 0.0f);
-  // Damaged widths fall back to the model's own.
-  width_ = std::isfinite(value) && value > 0.0f ? std::clamp(value, kMinWidth, kMaxWidth) : 0.0f;
-  stream.ReadFloat("OpenAngle", value, 0.0f);
-  openAngle_ = std::isfinite(value) ? std::clamp(value, -kMaxAngle, kMaxAngle) : 0.0f;
-  stream.ReadBool("SwitchHingeSide", switchHingeSide_, false);
+  Props().Load(*this, stream);
   OutlineAttachment stored;
   stored.Load(stream);
   stored.position = std::clamp(stored.position, 0.0f, 1.0f);

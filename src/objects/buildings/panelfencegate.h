@@ -35,6 +35,8 @@ class AccessoryMaterials;
 class AccessoryModelMaker;
 class Model;
 class PropRecordList;
+template <class T>
+class PropTable;
 class Shape;
 
 // One part of a gate model whose name begins "gate": its name, its local
@@ -126,6 +128,8 @@ class PanelFenceGate : public Object, public PanelFenceGateLink {
   // the gate there.
   bool AttachToFence(const OutlineAttachment& attachment);
   static PropRecordList& ClassPropList();
+  // The gate's own properties.
+  static const PropTable<PanelFenceGate>& Props();
 
   // ---- Object operations.
 

@@ -7,6 +7,7 @@
 #include "core/geomobj.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/renderbatch.h"
 #include "core/scene.h"
 #include "core/scenequeries.h"
@@ -46,30 +47,9 @@ float Parsed(const QString& text, float current) {
 
 bool ParsedBool(const QString& text) { return platform::ParseCInteger(text) > 0; }
 
-QString FloatText(float value) { return platform::CFormat("%f", value); }
-QString IntText(int value) { return platform::CFormat("%d", value); }
-
 float ClampSize(float value) { return std::clamp(value, Picture::kMinSize, Picture::kMaxSize); }
 
 float UsableAspect(float aspect) { return std::isfinite(aspect) && aspect > 0.0f ? aspect : 1.0f; }
-
-PropRecord LengthRecord(int id, float value, float minimum, float maximum, const char* label,
-                        float sliderMinimum, float sliderMaximum) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0, minimum,
-                               maximum, QString::fromLatin1(label), sliderMinimum, sliderMaximum,
-                               1, 0);
-}
-
-PropRecord TiltRecord(float value) {
-  return PropRecord::InitFloat(Picture::kPropTilt, static_cast<int>(ValueKind::Angle), value, 0,
-                               0.0f, 90.0f, QStringLiteral("Tilt angle"), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
-PropRecord Checkbox(int id, bool value, const char* label, const char* extra = "") {
-  return PropRecord::InitInt(id, value ? 1 : 0, QString::fromLatin1(label), kUICheckbox,
-                             QString::fromLatin1(extra), 0);
-}
 
 PropRecord TextureRecord(const QString& path) {
   return PropRecord::InitPicker(Picture::kPropTexture, path, kUITexture, QStringLiteral("Picture"),
@@ -156,42 +136,17 @@ void Picture::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WritePath("Texture", texture_);
   stream.WritePoint3("Pos", pos_);
-  stream.WriteFloat("Width", width_);
-  stream.WriteFloat("Height", height_);
-  stream.WriteFloat("Angle", angle_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteBool("Aspect", aspect_ ? 1 : 0);
-  stream.WriteBool("Facing", facing_ ? 1 : 0);
-  stream.WriteFloat("Tilt", tilt_);
-  stream.WriteBool("Shadow", shadow_ ? 1 : 0);
-  stream.WriteBool("RecvShadow", recvShadow_ ? 1 : 0);
-  stream.WriteBool("FlipHoriz", flipHoriz_ ? 1 : 0);
-  stream.WriteBool("FlipVert", flipVert_ ? 1 : 0);
+  Props().Save(*this, stream);
 }
 
 void Picture::Load(PersistStream& stream) {
   Object::Load(stream);
   stream.ReadPath("Texture", texture_, QString::fromLatin1(kDefaultTexture));
   stream.ReadPoint3("Pos", pos_, Point3());
-  stream.ReadFloat("Width", width_, 0.0f);
-  stream.ReadFloat("Height", height_, 0.0f);
-  stream.ReadFloat("Angle", angle_, 0.0f);
-  stream.ReadFloat("Elevation", elevation_, 0.0f);
-  stream.ReadBool("Aspect", aspect_, false);
-  stream.ReadBool("Facing", facing_, false);
-  stream.ReadFloat("Tilt", tilt_, 0.0f);
-  stream.ReadBool("Shadow", shadow_, shadow_);
-  stream.ReadBool("RecvShadow", recvShadow_, false);
-  stream.ReadBool("FlipHoriz", flipHoriz_, flipHoriz_);
-  stream.ReadBool("FlipVert", flipVert_, flipVert_);
   // A damaged file must not place or size the picture by values that are
-  // not numbers.
+  // not numbers: the rows read them as zero.
+  Props().Load(*this, stream);
   pos_ = FiniteOr(pos_, Point3());
-  width_ = FiniteOr(width_, 0.0f);
-  height_ = FiniteOr(height_, 0.0f);
-  angle_ = FiniteOr(angle_, 0.0f);
-  elevation_ = FiniteOr(elevation_, 0.0f);
-  tilt_ = std::clamp(FiniteOr(tilt_, 0.0f), 0.0f, 90.0f);
   SetTexture(texture_, false);
   // A design opens as it was saved: the objects under the picture may not
   // be read yet.
@@ -488,6 +443,56 @@ void Picture::BakeTransform(const Matrix4& matrix) {
   Rebuild();
 }
 
+const PropTable<Picture>& Picture::Props() {
+  using Row = PropRow<Picture>;
+  // A number that is not finite reads as zero.
+  const auto number = [](int32_t id, const char* key, float Picture::*member) {
+    return Row::Field(id, key, member).Limits(PropFinite(0.0f, 0.0f)).Missing(PropMissing::kZero);
+  };
+  const auto length = [](const char* label, float sliderMinimum, float sliderMaximum) {
+    return PropPanel::Number(label, ValueKind::Length).Sliders(sliderMinimum, sliderMaximum);
+  };
+  const auto check = [](int32_t id, const char* key, bool Picture::*member, double def,
+                        const char* label, const char* placement, PropMissing missing) {
+    return Row::Field(id, key, member, def)
+        .Panel(PropPanel::Check(label, placement))
+        .Missing(missing);
+  };
+  constexpr PropMissing kKeep = PropMissing::kKeep;
+  constexpr PropMissing kZero = PropMissing::kZero;
+  // Width, height and scaling evenly are set by hand (the picture's
+  // proportions); the walkthrough options are the defaults' too.
+  static const PropTable<Picture> table(
+      {number(kPropWidth, "Width", &Picture::width_)
+           .Limits(PropFinite(kMinSize, kMaxSize))
+           .Panel(length("Width", 12.0f, 1200.0f).ObjectOnly()),
+       number(kPropHeight, "Height", &Picture::height_)
+           .Limits(PropFinite(kMinSize, kMaxSize))
+           .Panel(length("Height", 12.0f, 1200.0f).ObjectOnly()),
+       number(kPropFileOnly, "Angle", &Picture::angle_),
+       number(kPropElevation, "Elevation", &Picture::elevation_)
+           .Limits(PropFinite(-1800.0f, 1800.0f))
+           .Panel(length("Elevation", 0.0f, 600.0f)),
+       number(kPropTilt, "Tilt", &Picture::tilt_)
+           .Limits(PropClamped(0.0f, 90.0f))
+           .Panel(PropPanel::Number("Tilt angle", ValueKind::Angle)),
+       check(kPropFlipHoriz, "FlipHoriz", &Picture::flipHoriz_, 0.0, "Flip horizontal", "0,2",
+             kKeep),
+       check(kPropFlipVert, "FlipVert", &Picture::flipVert_, 0.0, "Flip vertical", "1,2", kKeep),
+       check(kPropAspect, "Aspect", &Picture::aspect_, 0.0, "Scale evenly", nullptr, kZero)
+           .Panel(PropPanel::Check("Scale evenly").ObjectOnly()),
+       check(kPropFacing, "Facing", &Picture::facing_, 1.0, "Rotate to face viewer", nullptr,
+             kZero),
+       check(kPropShadow, "Shadow", &Picture::shadow_, 1.0, "Cast shadow during walkthrough",
+             nullptr, kKeep),
+       check(kPropRecvShadow, "RecvShadow", &Picture::recvShadow_, 1.0,
+             "Receive shadows during walkthrough", nullptr, kZero)},
+      {.order = {"Width", "Height", "Angle", "Elevation", "Aspect", "Facing", "Tilt", "Shadow",
+                 "RecvShadow", "FlipHoriz", "FlipVert"}},
+      {.number = Parsed, .flag = ParsedBool});
+  return table;
+}
+
 void Picture::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (propertyId < kPropTexture || propertyId > kPropRecvShadow) return;
   SizeBlock stored{};
@@ -513,37 +518,22 @@ void Picture::SetProp(int propertyId, const QString& text, const BlobList* block
       height_ = Parsed(text, height_);
       if (fit && aspect_) width_ = height_ * UsableAspect(pictureAspect_);
       break;
-    case kPropElevation: elevation_ = Parsed(text, elevation_); break;
-    case kPropTilt: tilt_ = std::clamp(Parsed(text, tilt_), 0.0f, 90.0f); break;
     case kPropAspect:
       aspect_ = ParsedBool(text);
       if (aspect_ && fit) height_ = width_ / UsableAspect(pictureAspect_);
       break;
-    case kPropFlipHoriz: flipHoriz_ = ParsedBool(text); break;
-    case kPropFlipVert: flipVert_ = ParsedBool(text); break;
-    case kPropFacing: facing_ = ParsedBool(text); break;
-    case kPropShadow: shadow_ = ParsedBool(text); break;
-    case kPropRecvShadow: recvShadow_ = ParsedBool(text); break;
-    default: return;
+    default:
+      if (!Props().Set(*this, propertyId, text)) return;
+      break;
   }
   Rebuild();
 }
 
 void Picture::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropTexture: out = texture_; break;
-    case kPropWidth: out = FloatText(width_); break;
-    case kPropHeight: out = FloatText(height_); break;
-    case kPropElevation: out = FloatText(elevation_); break;
-    case kPropTilt: out = FloatText(tilt_); break;
-    case kPropAspect: out = IntText(aspect_ ? 1 : 0); break;
-    case kPropFlipHoriz: out = IntText(flipHoriz_ ? 1 : 0); break;
-    case kPropFlipVert: out = IntText(flipVert_ ? 1 : 0); break;
-    case kPropFacing: out = IntText(facing_ ? 1 : 0); break;
-    case kPropShadow: out = IntText(shadow_ ? 1 : 0); break;
-    case kPropRecvShadow: out = IntText(recvShadow_ ? 1 : 0); break;
-    default: return;
-  }
+  if (propertyId == kPropTexture)
+    out = texture_;
+  else if (!Props().Get(*this, propertyId, out))
+    return;
   if (blocks != nullptr && CarriesSize(propertyId)) {
     const SizeBlock size{width_, height_};
     blocks->Set(&size, sizeof(size), 0);
@@ -557,16 +547,7 @@ void Picture::GetProps(PropRecordList& list) {
   }
   list.Add(OptionsGroup(GetClassName()));
   list.Add(TextureRecord(texture_));
-  list.Add(LengthRecord(kPropWidth, width_, kMinSize, kMaxSize, "Width", 12.0f, 1200.0f));
-  list.Add(LengthRecord(kPropHeight, height_, kMinSize, kMaxSize, "Height", 12.0f, 1200.0f));
-  list.Add(LengthRecord(kPropElevation, elevation_, -1800.0f, 1800.0f, "Elevation", 0.0f, 600.0f));
-  list.Add(TiltRecord(tilt_));
-  list.Add(Checkbox(kPropFlipHoriz, flipHoriz_, "Flip horizontal", "0,2"));
-  list.Add(Checkbox(kPropFlipVert, flipVert_, "Flip vertical", "1,2"));
-  list.Add(Checkbox(kPropAspect, aspect_, "Scale evenly"));
-  list.Add(Checkbox(kPropFacing, facing_, "Rotate to face viewer"));
-  list.Add(Checkbox(kPropShadow, shadow_, "Cast shadow during walkthrough"));
-  list.Add(Checkbox(kPropRecvShadow, recvShadow_, "Receive shadows during walkthrough"));
+  Props().AddRecords(*this, list);
 }
 
 void Picture::AddToMaterialsList() {
@@ -584,13 +565,7 @@ PropRecordList& Picture::ClassPropList() {
                         QString(), QString()));
     list.Add(OptionsGroup(QStringLiteral("Picture")));
     list.Add(TextureRecord(QString::fromLatin1(kDefaultTexture)));
-    list.Add(LengthRecord(kPropElevation, 0.0f, -1800.0f, 1800.0f, "Elevation", 0.0f, 600.0f));
-    list.Add(TiltRecord(0.0f));
-    list.Add(Checkbox(kPropFlipHoriz, false, "Flip horizontal", "0,2"));
-    list.Add(Checkbox(kPropFlipVert, false, "Flip vertical", "1,2"));
-    list.Add(Checkbox(kPropFacing, true, "Rotate to face viewer"));
-    list.Add(Checkbox(kPropShadow, true, "Cast shadow during walkthrough"));
-    list.Add(Checkbox(kPropRecvShadow, true, "Receive shadows during walkthrough"));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

@@ -32,6 +32,8 @@ class LMapMgr;
 class Model;
 class PersistStream;
 class PropRecordList;
+template <class T>
+class PropTable;
 class RenderContext;
 
 // What the picture needs to know of its file.
@@ -208,6 +210,8 @@ class Picture : public Object {
   Matrix4 PlacementMatrix(float ground, float yaw) const;
 
   static PropRecordList& ClassPropList();
+  // The picture's own properties.
+  static const PropTable<Picture>& Props();
 
  private:
   QString texture_;

@@ -6,6 +6,7 @@
 #include "core/geomobj.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "core/walkthroughstate.h"
 #include "geometry/angles.h"
@@ -42,46 +43,11 @@ float Parsed(const QString& text, float current) {
 
 int ParsedInt(const QString& text) { return static_cast<int>(platform::ParseCInteger(text)); }
 
-QString FloatText(float value) { return platform::CFormat("%f", value); }
-
 int ClampStyle(int style) { return std::clamp(style, 0, 3); }
 int ClampAlign(int align) { return std::clamp(align, 0, 2); }
 
-PropRecord LengthRecord(int id, float value, float minimum, float maximum, const char* label,
-                        float sliderMinimum, float sliderMaximum) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0, minimum,
-                               maximum, QString::fromLatin1(label), sliderMinimum, sliderMaximum,
-                               1, 0);
-}
-
-PropRecord AngleRecord(int id, float value, float maximum, const char* label) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Angle), value, 0, 0.0f, maximum,
-                               QString::fromLatin1(label), kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-// The records after the title and the group, in the panel's order.
-void AddRecords(PropRecordList& list, const QString& text, const QString& font, int style,
-                int align, float height, float depth, float angle, float tilt, float elevation,
-                uint32_t colour, bool showLivewalk) {
-  list.Add(PropRecord(Text3D::kPropText, text, kUIText, QStringLiteral("Text"), QString()));
-  list.Add(PropRecord(Text3D::kPropFont, font, kUIFontListBox, QString(), QString()));
-  list.Add(PropRecord::InitIndex(Text3D::kPropStyle, style, kUIListBox,
-                                 QStringLiteral("Style,Regular,Italic,Bold,Bold italic"),
-                                 QString(), 0));
-  list.Add(PropRecord::InitIndex(Text3D::kPropAlign, align, kUIListBox,
-                                 QStringLiteral("Alignment,Left,Center,Right"), QString(), 0));
-  list.Add(LengthRecord(Text3D::kPropHeight, height, Text3D::kMinHeight, Text3D::kMaxHeight,
-                        "Height", kPropNoSelection, kPropNoValue));
-  list.Add(LengthRecord(Text3D::kPropDepth, depth, 1.0f, 48.0f, "Depth", kPropNoSelection,
-                        kPropNoValue));
-  list.Add(AngleRecord(Text3D::kPropAngle, angle, 360.0f, "Angle"));
-  list.Add(AngleRecord(Text3D::kPropTilt, tilt, 90.0f, "Tilt angle"));
-  list.Add(LengthRecord(Text3D::kPropElevation, elevation, -1800.0f, 1800.0f, "Elevation", 0.0f,
-                        360.0f));
-  list.Add(PropRecord::InitColor(Text3D::kPropColor, colour, kUIColor, QStringLiteral("Color")));
-  list.Add(PropRecord::InitInt(Text3D::kPropShowLivewalk, showLivewalk ? 1 : 0,
-                               QStringLiteral("Show in Livewalk Walkthrough"), kUICheckbox,
-                               QString(), 0));
+uint32_t ParsedColour(const QString& text, uint32_t) {
+  return static_cast<uint32_t>(platform::ParseCInteger(text));
 }
 
 PropRecord OptionsGroup(const QString& className) {
@@ -136,17 +102,7 @@ void Text3D::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("FileVersion", kFileVersion);
   stream.WritePoint3("Pos", pos_);
-  stream.WriteText("Text", text_);
-  stream.WriteString("Font", GetFontName());
-  stream.WriteInt("Align", align_);
-  stream.WriteUInt("Style", static_cast<uint32_t>(style_));
-  stream.WriteFloat("Height", height_);
-  stream.WriteFloat("Depth", depth_);
-  stream.WriteUInt("Color", color_);
-  stream.WriteFloat("Angle", angle_);
-  stream.WriteFloat("Tilt", tilt_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteBool("ShowLivewalk", showLivewalk_ ? 1 : 0);
+  Props().Save(*this, stream);
 }
 
 void Text3D::Load(PersistStream& stream) {
@@ -154,32 +110,12 @@ void Text3D::Load(PersistStream& stream) {
   int32_t version = 0;
   stream.ReadInt("FileVersion", version, 0);
   stream.ReadPoint3("Pos", pos_, Point3());
-  stream.ReadText("Text", text_, QStringLiteral("Text"));
-  QString font;
-  stream.ReadString("Font", font, QString::fromLatin1(kDefaultFont));
-  int32_t align = 0;
-  stream.ReadInt("Align", align, 0);
-  uint32_t style = 0;
-  stream.ReadUInt("Style", style, 0);
-  stream.ReadFloat("Height", height_, 48.0f);
-  stream.ReadFloat("Depth", depth_, 12.0f);
-  stream.ReadUInt("Color", color_, DefaultColor());
-  stream.ReadFloat("Angle", angle_, 0.0f);
-  stream.ReadFloat("Tilt", tilt_, 90.0f);
-  stream.ReadFloat("Elevation", elevation_, 0.0f);
-  stream.ReadBool("ShowLivewalk", showLivewalk_, showLivewalk_);
-  // A damaged file must not place or size the lettering by values that
-  // are not numbers, nor pick an entry outside the style and alignment
-  // lists.
+  // A file without the text key reads the word itself, not the default.
+  text_ = QStringLiteral("Text");
+  Props().Load(*this, stream);
+  // A damaged file must not place the lettering by values that are not
+  // numbers.
   pos_ = FiniteOr(pos_, Point3());
-  height_ = FiniteOr(height_, 48.0f);
-  depth_ = FiniteOr(depth_, 12.0f);
-  angle_ = FiniteOr(angle_, 0.0f);
-  tilt_ = FiniteOr(tilt_, 90.0f);
-  elevation_ = FiniteOr(elevation_, 0.0f);
-  align_ = ClampAlign(align);
-  style_ = ClampStyle(style > 3u ? 3 : static_cast<int>(style));
-  font_ = FindPlanFont(font, QString::fromLatin1(kDefaultFont));
   fileVersion_ = version;
   placingStored_ = true;
   Rebuild();
@@ -357,41 +293,86 @@ void Text3D::BakeTransform(const Matrix4& matrix) {
   Rebuild();
 }
 
+const PropTable<Text3D>& Text3D::Props() {
+  using Row = PropRow<Text3D>;
+  static constexpr auto kRebuild = [](Text3D& text) { text.Rebuild(); };
+  static constexpr auto kPlace = [](Text3D& text) { text.Place(); };
+  const auto length = [](const char* label) {
+    return PropPanel::Number(label, ValueKind::Length);
+  };
+  const auto angle = [](const char* label) { return PropPanel::Number(label, ValueKind::Angle); };
+  static const PropTable<Text3D> table(
+      {Row::Field(kPropText, "Text", &Text3D::text_, "3D Text")
+           .Multiline()
+           .Panel(PropPanel::Of(kUIText, "Text"))
+           .Changed(kRebuild),
+       Row::Text(
+           kPropFont, "Font", [](const Text3D& text) { return text.GetFontName(); },
+           [](Text3D& text, const QString& name) {
+             text.font_ = FindPlanFont(name, QString::fromLatin1(kDefaultFont));
+           },
+           kDefaultFont)
+           .Panel(PropPanel::Of(kUIFontListBox, PropText()))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       // A damaged file must not pick an entry outside the style and
+       // alignment lists.
+       Row::Field(kPropStyle, "Style", &Text3D::style_)
+           .Unsigned()
+           .Limits(PropClamped(0.0f, 3.0f))
+           .Panel(PropPanel::List("Style,Regular,Italic,Bold,Bold italic"))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropAlign, "Align", &Text3D::align_)
+           .Limits(PropClamped(0.0f, 2.0f))
+           .Panel(PropPanel::List("Alignment,Left,Center,Right"))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropHeight, "Height", &Text3D::height_, 48.0)
+           .Limits(PropFinite(kMinHeight, kMaxHeight))
+           .Panel(length("Height"))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropDepth, "Depth", &Text3D::depth_, 12.0)
+           .Limits(PropFinite(1.0f, 48.0f))
+           .Panel(length("Depth"))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropAngle, "Angle", &Text3D::angle_)
+           .Limits(PropFinite(0.0f, 360.0f))
+           .Panel(angle("Angle"))
+           .Missing(PropMissing::kDefault)
+           .Changed(kPlace),
+       Row::Field(kPropTilt, "Tilt", &Text3D::tilt_, 90.0)
+           .Limits(PropFinite(0.0f, 90.0f))
+           .Panel(angle("Tilt angle"))
+           .Missing(PropMissing::kDefault)
+           .Changed(kPlace),
+       Row::Field(kPropElevation, "Elevation", &Text3D::elevation_)
+           .Limits(PropFinite(-1800.0f, 1800.0f))
+           .Panel(length("Elevation").Sliders(0.0f, 360.0f))
+           .Missing(PropMissing::kDefault)
+           .Changed(kPlace),
+       Row::Field(kPropColor, "Color", &Text3D::color_,
+                  PropDefault::Editions(kProColor, kPhotoColor))
+           .Panel(PropPanel::Colour("Color"))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropShowLivewalk, "ShowLivewalk", &Text3D::showLivewalk_,
+                  PropDefault::Editions(0.0, 1.0))
+           .Panel(PropPanel::Check("Show in Livewalk Walkthrough"))},
+      {.order = {"Text", "Font", "Align", "Style", "Height", "Depth", "Color", "Angle", "Tilt",
+                 "Elevation", "ShowLivewalk"}},
+      {.number = Parsed, .integer = ParsedInt, .colour = ParsedColour});
+  return table;
+}
+
 void Text3D::SetProp(int propertyId, const QString& text, const BlobList*) {
-  switch (propertyId) {
-    case kPropText: text_ = text; break;
-    case kPropFont: font_ = FindPlanFont(text, QString::fromLatin1(kDefaultFont)); break;
-    case kPropAlign: align_ = ClampAlign(ParsedInt(text)); break;
-    case kPropStyle: style_ = ClampStyle(ParsedInt(text)); break;
-    case kPropHeight: height_ = Parsed(text, height_); break;
-    case kPropDepth: depth_ = Parsed(text, depth_); break;
-    case kPropColor:
-      color_ = static_cast<uint32_t>(platform::ParseCInteger(text));
-      break;
-    case kPropAngle: angle_ = Parsed(text, angle_); Place(); return;
-    case kPropTilt: tilt_ = Parsed(text, tilt_); Place(); return;
-    case kPropElevation: elevation_ = Parsed(text, elevation_); Place(); return;
-    case kPropShowLivewalk: showLivewalk_ = ParsedInt(text) > 0; return;
-    default: return;
-  }
-  Rebuild();
+  Props().Set(*this, propertyId, text);
 }
 
 void Text3D::GetProp(int propertyId, QString& out, BlobList*) const {
-  switch (propertyId) {
-    case kPropText: out = text_; break;
-    case kPropFont: out = GetFontName(); break;
-    case kPropAlign: out = platform::CFormat("%d", align_); break;
-    case kPropStyle: out = platform::CFormat("%d", style_); break;
-    case kPropHeight: out = FloatText(height_); break;
-    case kPropDepth: out = FloatText(depth_); break;
-    case kPropAngle: out = FloatText(angle_); break;
-    case kPropTilt: out = FloatText(tilt_); break;
-    case kPropElevation: out = FloatText(elevation_); break;
-    case kPropColor: out = platform::CFormat("%u", color_); break;
-    case kPropShowLivewalk: out = platform::CFormat("%d", showLivewalk_ ? 1 : 0); break;
-    default: break;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 void Text3D::GetProps(PropRecordList& list) {
@@ -400,8 +381,7 @@ void Text3D::GetProps(PropRecordList& list) {
                         QString(), QString()));
   }
   list.Add(OptionsGroup(GetClassName()));
-  AddRecords(list, text_, GetFontName(), style_, align_, height_, depth_, angle_, tilt_,
-             elevation_, color_, showLivewalk_);
+  Props().AddRecords(*this, list);
 }
 
 PropRecordList& Text3D::ClassPropList() {
@@ -412,8 +392,7 @@ PropRecordList& Text3D::ClassPropList() {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kTextNameId), kUITitle,
                         QString(), QString()));
     list.Add(OptionsGroup(QStringLiteral("Text")));
-    AddRecords(list, QStringLiteral("3D Text"), QString::fromLatin1(kDefaultFont), 0, 0, 48.0f,
-               12.0f, 0.0f, 90.0f, 0.0f, DefaultColor(), DefaultShowLivewalk());
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

@@ -26,6 +26,8 @@ class BlobList;
 class Model;
 class PersistStream;
 class PropRecordList;
+template <class T>
+class PropTable;
 class Resource;
 
 // What one build of the lettering gives.
@@ -158,6 +160,8 @@ class Text3D : public Object {
 
   // The class's default-property list of the running edition.
   static PropRecordList& ClassPropList();
+  // The lettering's own properties.
+  static const PropTable<Text3D>& Props();
   // A new text's colour and walkthrough switch: white and hidden in Hortane
   // Pro, blue and shown in Hortane Photo.
   static constexpr uint32_t kProColor = 0xFFFFFFFFu;

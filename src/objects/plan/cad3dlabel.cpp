@@ -8,6 +8,7 @@
 #include "core/objectmaterial.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "geometry/angles.h"
 #include "geometry/arccurves.h"
@@ -16,6 +17,7 @@
 #include "geometry/pickcontext.h"
 #include "geometry/shape.h"
 #include "objects/plan/leaderlabel.h"
+#include "objects/plan/leaderlabelrows.h"
 #include "objects/plan/planfonts.h"
 #include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
@@ -39,14 +41,10 @@ constexpr int kWidthId = 6373;         // "Width"
 constexpr int kHeightId = 6407;        // "Height"
 constexpr int kElevationId = 6289;     // "Elevation"
 constexpr int kDirectionId = 6280;     // "Direction"
-constexpr int kAngleId = 6322;         // "Angle"
 constexpr int kEditPointsId = 6286;    // "Edit Points"
 constexpr int kCurveTypeId = 6121;     // "Curve type,Line,Spline,Bezier,Bezier Corner"
 constexpr int kTextId = 6398;          // "Text"
-constexpr int kStyleId = 6403;         // "Style"
-constexpr int kStyleItemsId = 6296;    // "Regular, Italic, Bold, Bold italic"
 constexpr int kAlignmentId = 6399;     // "Alignment"
-constexpr int kColourId = 6266;        // "Color"
 
 // These lists have no entry in the string table.
 constexpr const char* kShapeItems = "Rectangle,Rounded Rectangle,Ellipse";
@@ -54,10 +52,6 @@ constexpr const char* kPlacementItems = "Left, Right, Top, Bottom, Auto";
 constexpr const char* kPrintStyleList =
     "Print style,Normal,Increased contrast,High contrast,Soft highlights,Strong highlights,"
     "Colored pencil,Painting,Watercolor";
-
-// Value kinds of the number records.
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
 
 constexpr const char* kDefaultText = "TEXT";
 constexpr int kUndoBlob = 0;
@@ -92,10 +86,6 @@ constexpr const char* kIdFillTexture = "data\\default\\default_white.jpg";
 constexpr int kFixedPoints = 2;
 constexpr int kMinPoints = 3;
 
-QString ListLabel(int labelId, int itemsId) {
-  return platform::LoadString(labelId) + u',' + platform::LoadString(itemsId);
-}
-
 QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId),
                                  GetResourceStringLine(0, kCalloutNameId));
@@ -116,26 +106,6 @@ CalloutRenderer* GetCalloutRenderer() { return gCalloutRenderer; }
 CalloutRenderer* SetCalloutRenderer(CalloutRenderer* renderer) {
   return std::exchange(gCalloutRenderer, renderer);
 }
-
-struct Cad3DLabel::RecordValues {
-  int boxShape = kRoundedRectangle;
-  int arrow = 1;
-  float arrowSize = 24.0f;
-  float width = 240.0f;
-  float height = kDefaultBoxHeight;
-  float elevation = 72.0f;
-  float heading = 0.0f;
-  float pitch = 0.0f;
-  int printStyle = 1;
-  PlanLineStyle lineStyle;
-  int curveType = 0;
-  QString text = QString::fromLatin1(kDefaultText);
-  QString fontName = QStringLiteral("Arial");
-  int textStyle = 0;
-  int placement = kAuto;
-  float textHeight = 36.0f;
-  uint32_t textColour = 0xFF000000u;
-};
 
 Cad3DLabel::Cad3DLabel(int id, uint32_t serial)
     : CadObject(id, serial),
@@ -679,138 +649,149 @@ void Cad3DLabel::BakeTransform(const Matrix4& matrix) {
 
 // ---- Properties.
 
+const PropTable<Cad3DLabel>& Cad3DLabel::Props() {
+  using Label = Cad3DLabel;
+  using Row = PropRow<Label>;
+  using Rows = LeaderRows<Label, &Label::arrow_, &Label::lineStyle_, &Label::font_>;
+  // The box's size and placement lay the label out again with a new view;
+  // the rest without. The colour is read only by the drawing.
+  static constexpr auto kLayout = [](Label& label) { label.Layout(false); };
+  static constexpr auto kRefresh = [](Label& label) { label.Layout(true); };
+  // A stored number that is not finite reads as zero (a missing one as its
+  // default).
+  static constexpr auto kZeroIfNotFinite = [](float value, float) {
+    return std::isfinite(value) ? value : 0.0f;
+  };
+  const auto length = [](PropText label, int32_t decimals = 0) {
+    return PropPanel::Number(label, ValueKind::Length, decimals);
+  };
+  const auto number = [](int32_t id, const char* key, float Label::*member, double def) {
+    return Row::Field(id, key, member, def)
+        .KeepBy(kZeroIfNotFinite)
+        .Missing(def == 0.0 ? PropMissing::kZero : PropMissing::kDefault);
+  };
+  static const PropTable<Label> table(
+      {Row::Field(kPropShape, "ShapeType", &Label::boxShape_, kRoundedRectangle)
+           .Unsigned()
+           .LoadedBy([](int64_t shape) { return shape <= kEllipse ? static_cast<int>(shape) : 0; })
+           .Panel(PropPanel::List(PropText(kShapeId, kShapeItems)))
+           .Missing(PropMissing::kZero)
+           .Changed(kLayout),
+       Rows::Arrow(kPropArrow).Changed(kLayout), Rows::ArrowName(),
+       number(kPropArrowSize, "ArrowSize", &Label::arrowSize_, 24.0)
+           .Limits(PropShown(0.1f, 120.0f))
+           .Panel(length("Arrow size", 1))
+           .Changed(kLayout),
+       Row::Number(
+           kPropWidth, [](const Label& label) { return label.size_.x; },
+           [](Label& label, float width) { label.size_.x = width; }, 240.0)
+           .Limits(PropShown(60.0f, 6000.0f))
+           .Panel(length(kWidthId))
+           .Changed(kRefresh),
+       Row::Number(
+           kPropHeight, [](const Label& label) { return label.size_.y; },
+           [](Label& label, float height) { label.size_.y = height; }, kDefaultBoxHeight)
+           .Limits(PropShown(60.0f, 6000.0f))
+           .Panel(length(kHeightId))
+           .Changed(kRefresh),
+       number(kPropElevation, "Elevation", &Label::elevation_, 72.0)
+           .Limits(PropShown(12.0f, 3600.0f))
+           .Panel(length(kElevationId))
+           .Changed(kRefresh),
+       number(kPropDirection, "Heading", &Label::heading_, 0.0)
+           .Limits(PropShown(0.0f, 360.0f))
+           .Panel(PropPanel::Number(kDirectionId, ValueKind::Angle))
+           .Changed(kRefresh),
+       number(kPropPitch, "Pitch", &Label::pitch_, 0.0)
+           .Limits(PropShown(-45.0f, 89.0f))
+           .Panel(PropPanel::Number(kLeaderAngleId, ValueKind::Angle))
+           .Changed(kRefresh),
+       Row::Field(kPropPrintStyle, "PrintStyle", &Label::printStyle_, 1.0)
+           .Unsigned()
+           .LoadedBy([](int64_t style) { return static_cast<int>(std::min<int64_t>(style, 7)); })
+           .Panel(PropPanel::List(kPrintStyleList))
+           .Missing(PropMissing::kDefault)
+           .Changed(kLayout),
+       Rows::LineStyle(kPropLineStyle).Panel(PropPanel::Of(kUILineStyle, "1,0,2")).Changed(kLayout),
+       number(kPropFileOnly, "Angle", &Label::angle_, 0.0),
+       Rows::Text(kPropText, &Label::text_, kDefaultText).Changed(kLayout),
+       Rows::Font(kPropFont).Changed(kLayout),
+       Rows::TextStyle(kPropTextStyle, &Label::textStyle_)
+           .LoadedBy([](int64_t style) { return static_cast<int>(style & 3); })
+           .Changed(kLayout),
+       Rows::Index(kPropPlacement, "TextAlign", &Label::placement_, kAuto,
+                   PropText(kAlignmentId, kPlacementItems))
+           .LoadedBy([](int64_t placement) {
+             return placement <= kAuto ? static_cast<int>(placement) : kAuto;
+           })
+           .Missing(PropMissing::kDefault)
+           .Changed(kLayout),
+       Rows::Height(kPropTextHeight, &Label::textHeight_)
+           .KeepBy(kZeroIfNotFinite)
+           .Missing(PropMissing::kDefault)
+           .Changed(kLayout),
+       Rows::TextColour(kPropTextColour, &Label::textColour_).Missing(PropMissing::kDefault)},
+      {.order = {"ShapeType", "ArrowName", "ArrowSize", "LineStyle", "Angle", "Text", "Font",
+                 "TextStyle", "TextAlign", "TextHeight", "TextColor", "Elevation", "Heading",
+                 "Pitch", "PrintStyle"}},
+      kLeaderParsers);
+  return table;
+}
+
 void Cad3DLabel::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  bool refresh = false;
-  switch (propertyId) {
-    case kPropWidth: size_.x = ParseNumber(text, size_.x); refresh = true; break;
-    case kPropHeight: size_.y = ParseNumber(text, size_.y); refresh = true; break;
-    case kPropElevation: elevation_ = ParseNumber(text, elevation_); refresh = true; break;
-    case kPropDirection: heading_ = ParseNumber(text, heading_); refresh = true; break;
-    case kPropPitch: pitch_ = ParseNumber(text, pitch_); refresh = true; break;
-    case kPropShape: boxShape_ = ParseInteger(text); break;
-    case kPropArrow: arrow_ = ParseInteger(text); break;
-    case kPropArrowSize: arrowSize_ = ParseNumber(text, arrowSize_); break;
-    case kPropPrintStyle: printStyle_ = ParseInteger(text); break;
-    case kPropLineStyle: ApplyLineStyleText(lineStyle_, text); break;
-    case kPropText: text_ = text; break;
-    case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
-    case kPropTextStyle: textStyle_ = ParseInteger(text); break;
-    case kPropPlacement: placement_ = ParseInteger(text); break;
-    case kPropTextHeight: textHeight_ = ParseNumber(text, textHeight_); break;
-    case kPropCurveType:
-      if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob)) Layout(false);
-      return;
-    // Read only by the drawing.
-    case kPropTextColour: textColour_ = ParseColour(text); return;
-    default: return;
+  if (propertyId == kPropCurveType) {
+    if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob)) Layout(false);
+    return;
   }
-  Layout(refresh);
+  Props().Set(*this, propertyId, text);
 }
 
 void Cad3DLabel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  const auto number = [](float value) { return platform::CFormat("%f", static_cast<double>(value)); };
-  switch (propertyId) {
-    case kPropShape: out = platform::CFormat("%d", boxShape_); break;
-    case kPropArrow: out = platform::CFormat("%d", arrow_); break;
-    case kPropArrowSize: out = number(arrowSize_); break;
-    case kPropWidth: out = number(size_.x); break;
-    case kPropHeight: out = number(size_.y); break;
-    case kPropElevation: out = number(elevation_); break;
-    case kPropDirection: out = number(heading_); break;
-    case kPropPitch: out = number(pitch_); break;
-    case kPropPrintStyle: out = platform::CFormat("%d", printStyle_); break;
-    case kPropLineStyle: out = LineStyleText(lineStyle_); break;
-    case kPropCurveType: GetCurveTypeProp(*shape_, out, blocks, kUndoBlob); break;
-    case kPropText: out = text_; break;
-    case kPropFont: out = GetPlanFontName(font_); break;
-    case kPropTextStyle: out = platform::CFormat("%d", textStyle_); break;
-    case kPropPlacement: out = platform::CFormat("%d", placement_); break;
-    case kPropTextHeight: out = number(textHeight_); break;
-    case kPropTextColour: out = platform::CFormat("%u", textColour_); break;
-    default: break;
-  }
+  if (propertyId == kPropCurveType)
+    GetCurveTypeProp(*shape_, out, blocks, kUndoBlob);
+  else
+    Props().Get(*this, propertyId, out);
 }
 
-void Cad3DLabel::AddRecords(PropRecordList& list, const RecordValues& v, bool withPreview) {
+// The table's records in runs, with the arrow list, the point editing and
+// the groups between them.
+void Cad3DLabel::AddRecords(PropRecordList& list, const Cad3DLabel* label) {
   const QString className = ClassNameOf(kClassId);
-  const auto length = [](int id, float value, int decimals, float low, float high,
-                         const QString& label) {
-    return PropRecord::InitFloat(id, kKindLength, value, decimals, low, high, label,
-                                 kPropNoSelection, kPropNoValue, 1, 0);
-  };
-  const auto angle = [](int id, float value, float low, float high, const QString& label) {
-    return PropRecord::InitFloat(id, kKindAngle, value, 0, low, high, label, kPropNoSelection,
-                                 kPropNoValue, 1, 0);
+  const auto run = [&](int32_t first, int32_t last) {
+    if (label)
+      Props().AddRecords(*label, list, first, last);
+    else
+      Props().AddDefaultRecords(list, first, last);
   };
   list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
-  list.Add(PropRecord::InitIndex(kPropShape, v.boxShape, kUIListBox,
-                                 platform::LoadString(kShapeId) + u',' +
-                                     QString::fromLatin1(kShapeItems),
-                                 QString(), 0));
-  list.Add(PropRecord::InitIndex(kPropArrow, v.arrow, kUIListBox, ArrowListLabel(), QString(), 0));
-  list.Add(length(kPropArrowSize, v.arrowSize, 1, 0.1f, 120.0f, QStringLiteral("Arrow size")));
-  list.Add(length(kPropWidth, v.width, 0, 60.0f, 6000.0f, platform::LoadString(kWidthId)));
-  list.Add(length(kPropHeight, v.height, 0, 60.0f, 6000.0f, platform::LoadString(kHeightId)));
-  list.Add(length(kPropElevation, v.elevation, 0, 12.0f, 3600.0f,
-                  platform::LoadString(kElevationId)));
-  list.Add(angle(kPropDirection, v.heading, 0.0f, 360.0f, platform::LoadString(kDirectionId)));
-  list.Add(angle(kPropPitch, v.pitch, -45.0f, 89.0f, platform::LoadString(kAngleId)));
-  list.Add(PropRecord::InitIndex(kPropPrintStyle, v.printStyle, kUIListBox,
-                                 QString::fromLatin1(kPrintStyleList), QString(), 0));
-  list.Add(PropRecord(kPropLineStyle, LineStyleText(v.lineStyle), kUILineStyle,
-                      QStringLiteral("1,0,2"), QString()));
-  if (withPreview) {
+  run(kPropShape, kPropShape);
+  list.Add(PropRecord::InitIndex(kPropArrow, label ? label->arrow_ : 1, kUIListBox,
+                                 ArrowListLabel(), QString(), 0));
+  run(kPropArrowSize, kPropLineStyle);
+  if (label) {
     list.Add(PropRecord(kPropPreview, QStringLiteral("Preview..."), kUIButton,
                         QStringLiteral("1,2"), QString()));
   }
   list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                       QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, v.curveType, kUICurveType,
-                                 platform::LoadString(kCurveTypeId), QString(), 0));
+  list.Add(PropRecord::InitIndex(kPropCurveType, label ? label->shape_->GetCommonPointKind() : 0,
+                                 kUICurveType, platform::LoadString(kCurveTypeId), QString(), 0));
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
-  list.Add(PropRecord(kPropText, v.text, kUIText, platform::LoadString(kTextId), QString()));
-  list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
-  list.Add(PropRecord::InitIndex(kPropTextStyle, v.textStyle, kUIListBox,
-                                 ListLabel(kStyleId, kStyleItemsId), QString(), 0));
-  list.Add(PropRecord::InitIndex(kPropPlacement, v.placement, kUIListBox,
-                                 platform::LoadString(kAlignmentId) + u',' +
-                                     QString::fromLatin1(kPlacementItems),
-                                 QString(), 0));
-  list.Add(length(kPropTextHeight, v.textHeight, 0, 1.0f, 120.0f, platform::LoadString(kHeightId)));
-  list.Add(PropRecord::InitColor(kPropTextColour, v.textColour, kUIColor,
-                                 platform::LoadString(kColourId)));
+  run(kPropText, kPropTextColour);
 }
 
 void Cad3DLabel::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  RecordValues values;
-  values.boxShape = boxShape_;
-  values.arrow = arrow_;
-  values.arrowSize = arrowSize_;
-  values.width = size_.x;
-  values.height = size_.y;
-  values.elevation = elevation_;
-  values.heading = heading_;
-  values.pitch = pitch_;
-  values.printStyle = printStyle_;
-  values.lineStyle = lineStyle_;
-  values.curveType = shape_->GetCommonPointKind();
-  values.text = text_;
-  values.fontName = GetPlanFontName(font_);
-  values.textStyle = textStyle_;
-  values.placement = placement_;
-  values.textHeight = textHeight_;
-  values.textColour = textColour_;
-  AddRecords(list, values, true);
+  AddRecords(list, this);
 }
 
 PropRecordList& Cad3DLabel::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    AddRecords(list, RecordValues(), false);
+    AddRecords(list, nullptr);
   }
   RefreshArrowRecord(list, kPropArrow);
   return list;
@@ -820,67 +801,20 @@ PropRecordList& Cad3DLabel::ClassPropList() {
 
 void Cad3DLabel::Save(PersistStream& stream) {
   CadObject::Save(stream);
-  stream.WriteUInt("ShapeType", static_cast<uint32_t>(boxShape_));
-  stream.WriteString("ArrowName", ArrowNameOf(arrow_));
-  stream.WriteFloat("ArrowSize", arrowSize_);
-  stream.WriteString("LineStyle", LineStyleText(lineStyle_));
+  Props().Save(*this, stream, "ShapeType", "LineStyle");
   stream.WritePoint2("Size", size_);
-  stream.WriteFloat("Angle", angle_);
-  stream.WriteText("Text", text_);
-  stream.WriteString("Font", GetPlanFontName(font_));
-  stream.WriteUInt("TextStyle", static_cast<uint32_t>(textStyle_));
-  stream.WriteUInt("TextAlign", static_cast<uint32_t>(placement_));
-  stream.WriteFloat("TextHeight", textHeight_);
-  stream.WriteUInt("TextColor", textColour_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteFloat("Heading", heading_);
-  stream.WriteFloat("Pitch", pitch_);
-  stream.WriteUInt("PrintStyle", static_cast<uint32_t>(printStyle_));
+  Props().Save(*this, stream, "Angle", "PrintStyle");
   shape_->Save(stream);
 }
 
 void Cad3DLabel::Load(PersistStream& stream) {
   CadObject::Load(stream);
-  uint32_t boxShape = 0;
-  QString arrowName;
-  QString style;
-  QString fontName;
-  uint32_t textStyle = 0;
-  uint32_t placement = kAuto;
-  uint32_t printStyle = 1;
-  stream.ReadUInt("ShapeType", boxShape, 0);
-  stream.ReadString("ArrowName", arrowName, QString());
-  stream.ReadFloat("ArrowSize", arrowSize_, 24.0f);
-  stream.ReadString("LineStyle", style, QString());
-  stream.ReadPoint2("Size", size_, Point2(0.0f, 0.0f));
-  stream.ReadFloat("Angle", angle_, 0.0f);
-  stream.ReadText("Text", text_, QString());
-  stream.ReadString("Font", fontName, QString());
-  stream.ReadUInt("TextStyle", textStyle, 0);
-  stream.ReadUInt("TextAlign", placement, kAuto);
-  stream.ReadFloat("TextHeight", textHeight_, 36.0f);
-  stream.ReadUInt("TextColor", textColour_, 0xFF000000u);
-  stream.ReadFloat("Elevation", elevation_, 72.0f);
-  stream.ReadFloat("Heading", heading_, 0.0f);
-  stream.ReadFloat("Pitch", pitch_, 0.0f);
-  stream.ReadUInt("PrintStyle", printStyle, 1);
   // Damaged numbers must not spread into the bounds, the grid index and
-  // the render sizes.
-  arrowSize_ = Finite(arrowSize_, 0.0f);
+  // the render sizes; lists take no entry beyond their ends.
+  Props().Load(*this, stream, "ShapeType", "LineStyle", 0);
+  stream.ReadPoint2("Size", size_, Point2(0.0f, 0.0f));
   size_ = Point2(Finite(size_.x, 0.0f), Finite(size_.y, 0.0f));
-  angle_ = Finite(angle_, 0.0f);
-  textHeight_ = Finite(textHeight_, 0.0f);
-  elevation_ = Finite(elevation_, 0.0f);
-  heading_ = Finite(heading_, 0.0f);
-  pitch_ = Finite(pitch_, 0.0f);
-  boxShape_ = boxShape <= kEllipse ? static_cast<int>(boxShape) : kRectangle;
-  textStyle_ = static_cast<int>(textStyle & 3u);
-  placement_ = placement <= kAuto ? static_cast<int>(placement) : kAuto;
-  printStyle_ = static_cast<int>(std::min<uint32_t>(printStyle, 7u));
-  ApplyLineStyleText(lineStyle_, style);
-  arrow_ = ArrowIndexOf(arrowName);
-  font_ = FindPlanFont(fontName, QStringLiteral("Arial"));
-  // A damaged point list is refused whole; the callout keeps the one it had.
+  Props().Load(*this, stream, "Angle", "PrintStyle", 0);
   shape_->Load(stream);
   shape_->minPoints = kMinPoints;
   Layout(false);

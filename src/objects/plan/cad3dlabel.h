@@ -35,6 +35,8 @@ class ObjectMaterial;
 class PlanFill;
 class PlanPicture;
 class PropRecordList;
+template <class T>
+class PropTable;
 class Shape;
 
 // One view a callout asks for.
@@ -241,10 +243,13 @@ class Cad3DLabel : public CadObject {
 
   // The add tool's default list, built on first use.
   static PropRecordList& ClassPropList();
+  // The label's own properties.
+  static const PropTable<Cad3DLabel>& Props();
 
  private:
-  struct RecordValues;
-  static void AddRecords(PropRecordList& list, const RecordValues& values, bool withPreview);
+  // The panel records of the label, with the preview button, or of the
+  // defaults when null.
+  static void AddRecords(PropRecordList& list, const Cad3DLabel* label);
   // The box outline before turning.
   std::vector<Point3> BoxOutline(const Point3& centre) const;
   void ReleaseView();

@@ -6,12 +6,14 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/scenequeries.h"
 #include "geometry/angles.h"
 #include "geometry/pickcontext.h"
 #include "geometry/queries.h"
 #include "objects/plan/arrowshapes.h"
+#include "objects/plan/dimrows.h"
 #include "objects/plan/dimshared.h"
 #include "objects/plan/planfonts.h"
 #include "platform/cformat.h"
@@ -21,13 +23,6 @@ namespace {
 
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
-constexpr int kAlignmentId = 6399;   // "Alignment"
-constexpr int kHeightId = 6407;      // "Height"
-constexpr int kColourId = 6266;      // "Color"
-
-// Value kinds of the number records.
-constexpr int kKindNumber = 0;
-constexpr int kKindLength = 1;
 
 // Below this a direction has no length.
 constexpr float kTinyLength = 0.00001f;
@@ -408,30 +403,46 @@ void CadDim::TransformSubObject(const SubObjectInfo& start, const Matrix4& matri
 
 // ---- Properties.
 
-void CadDim::AddRecords(PropRecordList& list, const Values& v) {
-  dimshared::AddLeadingRecords(list, ClassNameOf(kClassId),
-                               {kPropOptions, kPropArrow, kPropArrowSize, kPropLineStyle,
-                                kPropEditPoints, kPropTextGroup, kPropText, kPropFont},
-                               v.arrow, v.arrowSize, v.lineStyle, v.text, v.fontName);
-  list.Add(PropRecord::InitIndex(kPropAlign, v.align, kUIListBox,
-                                 platform::LoadString(kAlignmentId) +
-                                     QStringLiteral(",Inline,Above,Below,Horizontal"),
-                                 QString(), 0));
-  list.Add(PropRecord::InitFloat(kPropOffset, kKindNumber, v.offset, 0, -100.0f, 100.0f,
-                                 QStringLiteral("Offset"), kPropNoSelection, kPropNoValue, 1, 0));
-  list.Add(PropRecord::InitFloat(kPropHeight, kKindLength, v.textHeight, 0, 1.0f, 120.0f,
-                                 platform::LoadString(kHeightId), kPropNoSelection, kPropNoValue,
-                                 1, 0));
-  list.Add(PropRecord::InitColor(kPropColour, v.textColour, kUIColor,
-                                 platform::LoadString(kColourId)));
+const PropTable<CadDim>& CadDim::Props() {
+  using Rows = dimshared::DimRows<CadDim, &CadDim::arrow_, &CadDim::lineStyle_, &CadDim::font_>;
+  static const PropTable<CadDim> table(
+      {Rows::Arrow(kPropArrow), Rows::ArrowName(),
+       Rows::Number(kPropArrowSize, "ArrowSize", &CadDim::arrowSize_, 24.0, PropMissing::kKeep),
+       Rows::LineStyle(kPropLineStyle), Rows::Text(kPropText, &CadDim::text_),
+       Rows::Font(kPropFont),
+       Rows::Align(kPropAlign, &CadDim::align_, kInline, "Inline,Above,Below,Horizontal"),
+       // Damaged numbers must not spread into the bounds and the grid index.
+       Rows::Number(kPropOffset, "TextOffset", &CadDim::offset_, 0.0, PropMissing::kZero)
+           .Limits(PropFinite(-100.0f, 100.0f))
+           .Panel(PropPanel::Number("Offset")),
+       Rows::Height(kPropHeight, &CadDim::textHeight_, PropMissing::kKeep),
+       Rows::Colour(kPropColour, &CadDim::textColour_, PropMissing::kKeep),
+       Rows::Number(kPropFileOnly, "Len0", &CadDim::len0_, 0.0, PropMissing::kZero),
+       Rows::Number(kPropFileOnly, "Len1", &CadDim::len1_, 0.0, PropMissing::kZero)},
+      {}, dimshared::kDimParsers);
+  return table;
+}
+
+// The leading records, then the table's.
+void CadDim::AddRecords(PropRecordList& list, const CadDim* dim) {
+  dimshared::AddLeadingRecords(
+      list, ClassNameOf(kClassId),
+      {kPropOptions, kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints, kPropTextGroup,
+       kPropText, kPropFont},
+      dim ? dim->arrow_ : 1, dim ? dim->arrowSize_ : 24.0f,
+      dim ? dim->lineStyle_ : PlanLineStyle(), dim ? dim->text_ : QStringLiteral("<>"),
+      dim ? GetPlanFontName(dim->font_) : QStringLiteral("Arial"));
+  if (dim)
+    Props().AddRecords(*dim, list);
+  else
+    Props().AddDefaultRecords(list);
 }
 
 void CadDim::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
   }
-  AddRecords(list, {arrow_, arrowSize_, lineStyle_, text_, GetPlanFontName(font_), align_,
-                    offset_, textHeight_, textColour_});
+  AddRecords(list, this);
 }
 
 PropRecordList& CadDim::ClassPropList() {
@@ -439,92 +450,30 @@ PropRecordList& CadDim::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
     // The tool's defaults: the "<>" template, inline text, "Arial".
-    AddRecords(list, {1, 24.0f, PlanLineStyle(), QStringLiteral("<>"), QStringLiteral("Arial"),
-                      kInline, 0.0f, 36.0f, 0xFF000000u});
+    AddRecords(list, nullptr);
   }
   return list;
 }
 
 void CadDim::SetProp(int propertyId, const QString& text, const BlobList*) {
-  switch (propertyId) {
-    case kPropArrow: arrow_ = ParsePropInt(text); break;
-    case kPropArrowSize: arrowSize_ = dimshared::ParseFinite(text, arrowSize_); break;
-    case kPropLineStyle: dimshared::ApplyStyleText(lineStyle_, text); break;
-    case kPropText: text_ = text; break;
-    case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
-    case kPropAlign: align_ = ParsePropInt(text); break;
-    case kPropOffset: offset_ = dimshared::ParseFinite(text, offset_); break;
-    case kPropHeight: textHeight_ = dimshared::ParseFinite(text, textHeight_); break;
-    case kPropColour:
-      // Read by every draw.
-      textColour_ = dimshared::ParseColour(text, textColour_);
-      return;
-    default: return;
-  }
-  Rebuild();
+  Props().Set(*this, propertyId, text);
 }
 
 void CadDim::GetProp(int propertyId, QString& out, BlobList*) const {
-  switch (propertyId) {
-    case kPropArrow: out = platform::CFormat("%d", arrow_); break;
-    case kPropArrowSize: out = platform::CFormat("%f", arrowSize_); break;
-    case kPropLineStyle: out = dimshared::StyleText(lineStyle_); break;
-    case kPropText: out = text_; break;
-    case kPropFont: out = GetPlanFontName(font_); break;
-    case kPropAlign: out = platform::CFormat("%d", align_); break;
-    case kPropOffset: out = platform::CFormat("%f", offset_); break;
-    case kPropHeight: out = platform::CFormat("%f", textHeight_); break;
-    case kPropColour: out = platform::CFormat("%u", textColour_); break;
-    default: break;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 // ---- Persistence.
 
 void CadDim::Save(PersistStream& stream) {
   CadObject::Save(stream);
-  stream.WriteString("ArrowName", dimshared::ArrowNameOf(arrow_));
-  stream.WriteFloat("ArrowSize", arrowSize_);
-  stream.WriteString("LineStyle", dimshared::StyleText(lineStyle_));
-  stream.WriteText("Text", text_);
-  stream.WriteString("Font", GetPlanFontName(font_));
-  stream.WriteInt("TextAlign", align_);
-  stream.WriteFloat("TextOffset", offset_);
-  stream.WriteFloat("TextHeight", textHeight_);
-  stream.WriteUInt("TextColor", textColour_);
-  stream.WriteFloat("Len0", len0_);
-  stream.WriteFloat("Len1", len1_);
+  Props().Save(*this, stream);
   shape_->Save(stream);
 }
 
 void CadDim::Load(PersistStream& stream) {
   CadObject::Load(stream);
-  QString arrowName;
-  QString style;
-  QString fontName;
-  int32_t align = 0;
-  float value = 0.0f;
-  stream.ReadString("ArrowName", arrowName, QString());
-  arrow_ = dimshared::ArrowIndexOf(arrowName);
-  stream.ReadFloat("ArrowSize", value, arrowSize_);
-  if (std::isfinite(value)) arrowSize_ = value;
-  stream.ReadString("LineStyle", style, QString());
-  dimshared::ApplyStyleText(lineStyle_, style);
-  stream.ReadText("Text", text_, QString());
-  stream.ReadString("Font", fontName, QString());
-  font_ = FindPlanFont(fontName, QStringLiteral("Arial"));
-  stream.ReadInt("TextAlign", align, 0);
-  align_ = align;
-  // Damaged numbers must not spread into the bounds and the grid index.
-  stream.ReadFloat("TextOffset", value, 0.0f);
-  offset_ = std::isfinite(value) ? value : 0.0f;
-  stream.ReadFloat("TextHeight", value, textHeight_);
-  if (std::isfinite(value)) textHeight_ = value;
-  stream.ReadUInt("TextColor", textColour_, textColour_);
-  stream.ReadFloat("Len0", value, 0.0f);
-  len0_ = std::isfinite(value) ? value : 0.0f;
-  stream.ReadFloat("Len1", value, 0.0f);
-  len1_ = std::isfinite(value) ? value : 0.0f;
+  Props().Load(*this, stream);
   // A damaged point shape is refused whole; the dimension keeps the one it
   // had.
   shape_->Load(stream);

@@ -33,6 +33,8 @@
 #include "objects/plan/planrender.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class CadDim : public CadObject {
  public:
@@ -151,21 +153,12 @@ class CadDim : public CadObject {
   // The add tool's default list (built on first use; the creator registers
   // it as the "CadDim" defaults).
   static PropRecordList& ClassPropList();
+  // The dimension's own properties.
+  static const PropTable<CadDim>& Props();
 
  private:
-  // The values the property records show.
-  struct Values {
-    int arrow;
-    float arrowSize;
-    PlanLineStyle lineStyle;
-    QString text;
-    QString fontName;
-    int align;
-    float offset;
-    float textHeight;
-    uint32_t textColour;
-  };
-  static void AddRecords(PropRecordList& list, const Values& values);
+  // The panel records of the dimension, or of the defaults when null.
+  static void AddRecords(PropRecordList& list, const CadDim* dim);
   void ClearDerived();
 
   std::unique_ptr<Shape> shape_;

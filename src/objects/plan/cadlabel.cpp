@@ -6,12 +6,14 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "geometry/angles.h"
 #include "geometry/clip.h"
 #include "geometry/pickcontext.h"
 #include "geometry/shape.h"
 #include "objects/plan/leaderlabel.h"
+#include "objects/plan/leaderlabelrows.h"
 #include "objects/plan/planfonts.h"
 #include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
@@ -28,27 +30,14 @@ constexpr int kEditFormatId = 6445;   // "Edit %s"
 constexpr int kLabelNameId = 1591;    // "Label" (the command's first line)
 constexpr int kOptionsId = 6229;      // "Options"
 constexpr int kTextId = 6398;         // "Text"
-constexpr int kStyleId = 6403;        // "Style"
-constexpr int kStyleItemsId = 6296;   // "Regular, Italic, Bold, Bold italic"
 constexpr int kAlignmentId = 6399;    // "Alignment"
 constexpr int kAlignmentItemsId = 6400;  // "Left, Center, Right"
-constexpr int kHeightId = 6407;       // "Height"
-constexpr int kAngleId = 6322;        // "Angle"
-constexpr int kColourId = 6266;       // "Color"
-
-// Value kinds of the number records.
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
 
 // The text a new label starts with.
 constexpr const char* kDefaultText = "TEXT";
 
 // The blob that carries a property's undo data.
 constexpr int kUndoBlob = 0;
-
-QString ListLabel(int labelId, int itemsId) {
-  return platform::LoadString(labelId) + u',' + platform::LoadString(itemsId);
-}
 
 QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId),
@@ -203,107 +192,79 @@ bool CadLabel::CanEditSubObjects() const { return shape_->CountPoints() > 0; }
 // ---- Properties.
 
 void CadLabel::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropArrow: arrow_ = ParseInteger(text); break;
-    case kPropArrowSize: arrowSize_ = ParseNumber(text, arrowSize_); break;
-    case kPropLineStyle: ApplyLineStyleText(lineStyle_, text); break;
-    case kPropCurveType:
-      if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob)) Rebuild();
-      return;
-    case kPropText: text_ = text; break;
-    case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
-    case kPropAlign: align_ = ParseInteger(text); break;
-    case kPropStyle: textStyle_ = ParseInteger(text); break;
-    case kPropHeight: textHeight_ = ParseNumber(text, textHeight_); break;
-    case kPropAngle: textAngle_ = ParseNumber(text, textAngle_); break;
-    case kPropOutline: outline_ = ParseInteger(text); break;
-    // Read only by the drawing: no rebuild.
-    case kPropTextColour: textColour_ = ParseColour(text); return;
-    case kPropFillColour: fillColour_ = ParseColour(text); return;
-    case kPropFillTransparency:
-      fillTransparency_ = ParseNumber(text, fillTransparency_);
-      return;
-    default: return;
+  if (propertyId == kPropCurveType) {
+    if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob))
+      Rebuild();
+    return;
   }
-  Rebuild();
+  Props().Set(*this, propertyId, text);
 }
 
 void CadLabel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropArrow: out = platform::CFormat("%d", arrow_); break;
-    case kPropArrowSize: out = platform::CFormat("%f", static_cast<double>(arrowSize_)); break;
-    case kPropLineStyle: out = LineStyleText(lineStyle_); break;
-    case kPropCurveType: GetCurveTypeProp(*shape_, out, blocks, kUndoBlob); break;
-    case kPropText: out = text_; break;
-    case kPropFont: out = GetPlanFontName(font_); break;
-    case kPropAlign: out = platform::CFormat("%d", align_); break;
-    case kPropStyle: out = platform::CFormat("%d", textStyle_); break;
-    case kPropHeight: out = platform::CFormat("%f", static_cast<double>(textHeight_)); break;
-    case kPropTextColour: out = platform::CFormat("%u", textColour_); break;
-    case kPropAngle: out = platform::CFormat("%f", static_cast<double>(textAngle_)); break;
-    case kPropOutline: out = platform::CFormat("%d", outline_); break;
-    case kPropFillColour: out = platform::CFormat("%u", fillColour_); break;
-    case kPropFillTransparency:
-      out = platform::CFormat("%f", static_cast<double>(fillTransparency_));
-      break;
-    default: break;
-  }
+  if (propertyId == kPropCurveType)
+    GetCurveTypeProp(*shape_, out, blocks, kUndoBlob);
+  else
+    Props().Get(*this, propertyId, out);
 }
 
-void CadLabel::AddRecords(PropRecordList& list, const RecordValues& v) {
+const PropTable<CadLabel>& CadLabel::Props() {
+  using Rows = LeaderRows<CadLabel, &CadLabel::arrow_, &CadLabel::lineStyle_, &CadLabel::font_>;
+  static const PropTable<CadLabel> table(
+      {Rows::Arrow(kPropArrow), Rows::ArrowName(),
+       Rows::ArrowSize(kPropArrowSize, &CadLabel::arrowSize_), Rows::LineStyle(kPropLineStyle),
+       Rows::Text(kPropText, &CadLabel::text_, kDefaultText), Rows::Font(kPropFont),
+       Rows::TextStyle(kPropStyle, &CadLabel::textStyle_),
+       Rows::Index(kPropAlign, "TextAlign", &CadLabel::align_, 0.0,
+                   PropText(kAlignmentId, kAlignmentItemsId)),
+       Rows::Outline(kPropOutline, &CadLabel::outline_, 0.0),
+       Rows::Height(kPropHeight, &CadLabel::textHeight_),
+       Rows::Number(kPropAngle, "TextAngle", &CadLabel::textAngle_, 0.0)
+           .Limits(PropFinite(0.0f, 360.0f))
+           .Panel(PropPanel::Number(kLeaderAngleId, ValueKind::Angle)),
+       Rows::TextColour(kPropTextColour, &CadLabel::textColour_),
+       Rows::FillColour(kPropFillColour, &CadLabel::fillColour_),
+       Rows::FillTransparency(kPropFillTransparency, &CadLabel::fillTransparency_)},
+      {.order = {"ArrowName", "ArrowSize", "LineStyle", "Text", "Font", "TextStyle", "TextAlign",
+                 "TextHeight", "TextColor", "TextAngle", "TextOutline", "FillColor", "FillTransp"}},
+      kLeaderParsers);
+  return table;
+}
+
+// The options with the leader's records, the text group with the table's
+// records, and the fill group.
+void CadLabel::AddRecords(PropRecordList& list, const CadLabel* label) {
   const QString className = ClassNameOf(kClassId);
   list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
-  AddLeaderRecords(list,
-                   {kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints, kPropCurveType},
-                   v.arrow, v.arrowSize, v.lineStyle, v.curveType);
+  const LeaderRecordIds ids{kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints,
+                            kPropCurveType};
+  if (label) {
+    AddLeaderRecords(list, ids, label->arrow_, label->arrowSize_, label->lineStyle_,
+                     label->shape_->GetCommonPointKind());
+  } else {
+    AddLeaderRecords(list, ids, 1, 24.0f, PlanLineStyle(), 0);
+  }
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
-  list.Add(PropRecord(kPropText, v.text, kUIText, platform::LoadString(kTextId), QString()));
-  list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
-  list.Add(PropRecord::InitIndex(kPropStyle, v.textStyle, kUIListBox,
-                                 ListLabel(kStyleId, kStyleItemsId), QString(), 0));
-  list.Add(PropRecord::InitIndex(kPropAlign, v.align, kUIListBox,
-                                 ListLabel(kAlignmentId, kAlignmentItemsId), QString(), 0));
-  list.Add(PropRecord::InitIndex(kPropOutline, v.outline, kUIListBox,
-                                 QString::fromLatin1(kOutlineItems), QString(), 0));
-  list.Add(PropRecord::InitFloat(kPropHeight, kKindLength, v.textHeight, 0, 1.0f, 120.0f,
-                                 platform::LoadString(kHeightId), kPropNoSelection, kPropNoValue,
-                                 1, 0));
-  list.Add(PropRecord::InitFloat(kPropAngle, kKindAngle, v.textAngle, 0, 0.0f, 360.0f,
-                                 platform::LoadString(kAngleId), kPropNoSelection, kPropNoValue,
-                                 1, 0));
-  list.Add(PropRecord::InitColor(kPropTextColour, v.textColour, kUIColor,
-                                 platform::LoadString(kColourId)));
+  if (label)
+    Props().AddRecords(*label, list);
+  else
+    Props().AddDefaultRecords(list);
   AddFillRecords(list, className, kPropFillGroup, kPropFillColour, kPropFillTransparency,
-                 v.fillColour, v.fillTransparency);
+                 label ? label->fillColour_ : 0xFFFFFFFFu,
+                 label ? label->fillTransparency_ : 100.0f);
 }
 
 void CadLabel::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  RecordValues values;
-  values.arrow = arrow_;
-  values.arrowSize = arrowSize_;
-  values.lineStyle = lineStyle_;
-  values.curveType = shape_->GetCommonPointKind();
-  values.text = text_;
-  values.fontName = GetPlanFontName(font_);
-  values.textStyle = textStyle_;
-  values.align = align_;
-  values.outline = outline_;
-  values.textHeight = textHeight_;
-  values.textAngle = textAngle_;
-  values.textColour = textColour_;
-  values.fillColour = fillColour_;
-  values.fillTransparency = fillTransparency_;
-  AddRecords(list, values);
+  AddRecords(list, this);
 }
 
 PropRecordList& CadLabel::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    AddRecords(list, RecordValues());
+    AddRecords(list, nullptr);
   }
   RefreshArrowRecord(list, kPropArrow);
   return list;
@@ -313,55 +274,15 @@ PropRecordList& CadLabel::ClassPropList() {
 
 void CadLabel::Save(PersistStream& stream) {
   CadObject::Save(stream);
-  stream.WriteString("ArrowName", ArrowNameOf(arrow_));
-  stream.WriteFloat("ArrowSize", arrowSize_);
-  stream.WriteString("LineStyle", LineStyleText(lineStyle_));
-  // Line breaks are kept.
-  stream.WriteText("Text", text_);
-  stream.WriteString("Font", GetPlanFontName(font_));
-  stream.WriteUInt("TextStyle", static_cast<uint32_t>(textStyle_));
-  stream.WriteUInt("TextAlign", static_cast<uint32_t>(align_));
-  stream.WriteFloat("TextHeight", textHeight_);
-  stream.WriteUInt("TextColor", textColour_);
-  stream.WriteFloat("TextAngle", textAngle_);
-  stream.WriteUInt("TextOutline", static_cast<uint32_t>(outline_));
-  stream.WriteUInt("FillColor", fillColour_);
-  stream.WriteFloat("FillTransp", fillTransparency_);
+  Props().Save(*this, stream);
   shape_->Save(stream);
 }
 
 void CadLabel::Load(PersistStream& stream) {
   CadObject::Load(stream);
-  QString arrowName;
-  QString style;
-  QString fontName;
-  uint32_t textStyle = 0;
-  uint32_t align = 0;
-  uint32_t outline = 0;
-  stream.ReadString("ArrowName", arrowName, QString());
-  stream.ReadFloat("ArrowSize", arrowSize_, 0.0f);
-  stream.ReadString("LineStyle", style, QString());
-  stream.ReadText("Text", text_, QString());
-  stream.ReadString("Font", fontName, QString());
-  stream.ReadUInt("TextStyle", textStyle, 0);
-  stream.ReadUInt("TextAlign", align, 0);
-  stream.ReadFloat("TextHeight", textHeight_, 0.0f);
-  stream.ReadUInt("TextColor", textColour_, 0);
-  stream.ReadFloat("TextAngle", textAngle_, 0.0f);
-  stream.ReadUInt("TextOutline", outline, 0);
-  stream.ReadUInt("FillColor", fillColour_, 0xFFFFFFFFu);
-  stream.ReadFloat("FillTransp", fillTransparency_, 100.0f);
-  // Damaged numbers must not spread into the bounds and the grid index.
-  arrowSize_ = Finite(arrowSize_, 0.0f);
-  textHeight_ = Finite(textHeight_, 0.0f);
-  textAngle_ = Finite(textAngle_, 0.0f);
-  fillTransparency_ = Finite(fillTransparency_, 100.0f);
-  textStyle_ = static_cast<int>(textStyle);
-  align_ = static_cast<int>(align);
-  outline_ = static_cast<int>(outline);
-  ApplyLineStyleText(lineStyle_, style);
-  arrow_ = ArrowIndexOf(arrowName);
-  font_ = FindPlanFont(fontName, QStringLiteral("Arial"));
+  // Damaged numbers must not spread into the bounds and the grid index:
+  // the rows read them as zero.
+  Props().Load(*this, stream);
   // A damaged point list is refused whole; the label keeps the one it had.
   shape_->Load(stream);
   Rebuild();

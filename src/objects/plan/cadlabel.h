@@ -26,6 +26,8 @@
 class BlobList;
 class PropRecordList;
 class Shape;
+template <class T>
+class PropTable;
 
 class CadLabel : public CadObject {
  public:
@@ -148,27 +150,12 @@ class CadLabel : public CadObject {
 
   // The label tool's default list, built on first use.
   static PropRecordList& ClassPropList();
+  // The label's own properties.
+  static const PropTable<CadLabel>& Props();
 
  private:
-  // The values the records after the title show; the defaults of a new
-  // label.
-  struct RecordValues {
-    int arrow = 1;
-    float arrowSize = 24.0f;
-    PlanLineStyle lineStyle;
-    int curveType = 0;
-    QString text = QStringLiteral("TEXT");
-    QString fontName = QStringLiteral("Arial");
-    int textStyle = 0;
-    int align = 0;
-    int outline = 0;
-    float textHeight = 36.0f;
-    float textAngle = 0.0f;
-    uint32_t textColour = 0xFF000000u;
-    uint32_t fillColour = 0xFFFFFFFFu;
-    float fillTransparency = 100.0f;
-  };
-  static void AddRecords(PropRecordList& list, const RecordValues& values);
+  // The panel records of the label, or of the defaults when null.
+  static void AddRecords(PropRecordList& list, const CadLabel* label);
 
   std::unique_ptr<Shape> shape_;
   int arrow_ = 1;

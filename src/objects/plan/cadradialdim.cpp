@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/scenequeries.h"
 #include "geometry/angles.h"
@@ -12,6 +13,7 @@
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "objects/plan/arrowshapes.h"
+#include "objects/plan/dimrows.h"
 #include "objects/plan/dimshared.h"
 #include "objects/plan/planfonts.h"
 #include "platform/cformat.h"
@@ -21,11 +23,7 @@ namespace {
 
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
-constexpr int kAlignmentId = 6399;   // "Alignment"
-constexpr int kHeightId = 6407;      // "Height"
-constexpr int kColourId = 6266;      // "Color"
 
-constexpr int kKindLength = 1;
 constexpr float kTinyLength = 0.00001f;
 // The radius snap kind of the snap query.
 constexpr uint32_t kSnapRadius = 0x40;
@@ -397,109 +395,74 @@ void CadRadialDim::TransformSubObject(const SubObjectInfo& start, const Matrix4&
 
 // ---- Properties.
 
-void CadRadialDim::AddRecords(PropRecordList& list, const Values& v) {
-  dimshared::AddLeadingRecords(list, ClassNameOf(kClassCadRadialDim),
-                               {kPropOptions, kPropArrow, kPropArrowSize, kPropLineStyle,
-                                kPropEditPoints, kPropTextGroup, kPropText, kPropFont},
-                               v.arrow, v.arrowSize, v.lineStyle, v.text, v.fontName);
-  list.Add(PropRecord::InitIndex(kPropAlign, v.align, kUIListBox,
-                                 platform::LoadString(kAlignmentId) +
-                                     QStringLiteral(",Inline,Horizontal"),
-                                 QString(), 0));
-  list.Add(PropRecord::InitFloat(kPropHeight, kKindLength, v.textHeight, 0, 1.0f, 120.0f,
-                                 platform::LoadString(kHeightId), kPropNoSelection, kPropNoValue,
-                                 1, 0));
-  list.Add(PropRecord::InitColor(kPropColour, v.textColour, kUIColor,
-                                 platform::LoadString(kColourId)));
+const PropTable<CadRadialDim>& CadRadialDim::Props() {
+  using Dim = CadRadialDim;
+  using Rows = dimshared::DimRows<Dim, &Dim::arrow_, &Dim::lineStyle_, &Dim::font_>;
+  // Damaged numbers must not spread into the bounds and the grid index.
+  static const PropTable<Dim> table(
+      {Rows::Arrow(kPropArrow), Rows::ArrowName(),
+       Rows::Number(kPropArrowSize, "ArrowSize", &Dim::arrowSize_, 24.0, PropMissing::kZero),
+       Rows::LineStyle(kPropLineStyle), Rows::Text(kPropText, &Dim::text_), Rows::Font(kPropFont),
+       Rows::Align(kPropAlign, &Dim::align_, kHorizontal, "Inline,Horizontal")
+           .Unsigned(PropUnsigned::kHeld),
+       // Older designs carry an offset that radial dimensions no longer use.
+       PropRow<Dim>::Dropped("TextOffset"),
+       Rows::Height(kPropHeight, &Dim::textHeight_, PropMissing::kZero),
+       Rows::Colour(kPropColour, &Dim::textColour_, PropMissing::kZero)},
+      {}, dimshared::kDimParsers);
+  return table;
+}
+
+// The leading records, then the table's.
+void CadRadialDim::AddRecords(PropRecordList& list, const CadRadialDim* dim) {
+  dimshared::AddLeadingRecords(
+      list, ClassNameOf(kClassCadRadialDim),
+      {kPropOptions, kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints, kPropTextGroup,
+       kPropText, kPropFont},
+      dim ? dim->arrow_ : 1, dim ? dim->arrowSize_ : 24.0f,
+      dim ? dim->lineStyle_ : PlanLineStyle(), dim ? dim->text_ : QStringLiteral("R <>"),
+      dim ? GetPlanFontName(dim->font_) : QStringLiteral("Arial"));
+  if (dim)
+    Props().AddRecords(*dim, list);
+  else
+    Props().AddDefaultRecords(list);
 }
 
 void CadRadialDim::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
   }
-  AddRecords(list, {arrow_, arrowSize_, lineStyle_, text_, GetPlanFontName(font_), align_,
-                    textHeight_, textColour_});
+  AddRecords(list, this);
 }
 
 PropRecordList& CadRadialDim::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
-    AddRecords(list, {1, 24.0f, PlanLineStyle(), QStringLiteral("R <>"), QStringLiteral("Arial"),
-                      kHorizontal, 36.0f, 0xFF000000u});
+    AddRecords(list, nullptr);
   }
   return list;
 }
 
 void CadRadialDim::SetProp(int propertyId, const QString& text, const BlobList*) {
-  switch (propertyId) {
-    case kPropArrow: arrow_ = ParsePropInt(text); break;
-    case kPropArrowSize: arrowSize_ = dimshared::ParseFinite(text, arrowSize_); break;
-    case kPropLineStyle: dimshared::ApplyStyleText(lineStyle_, text); break;
-    case kPropText: text_ = text; break;
-    case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
-    case kPropAlign: align_ = ParsePropInt(text); break;
-    case kPropHeight: textHeight_ = dimshared::ParseFinite(text, textHeight_); break;
-    case kPropColour:
-      textColour_ = dimshared::ParseColour(text, textColour_);
-      return;
-    default: return;
-  }
-  Rebuild();
+  Props().Set(*this, propertyId, text);
 }
 
 void CadRadialDim::GetProp(int propertyId, QString& out, BlobList*) const {
-  switch (propertyId) {
-    case kPropArrow: out = platform::CFormat("%d", arrow_); break;
-    case kPropArrowSize: out = platform::CFormat("%f", arrowSize_); break;
-    case kPropLineStyle: out = dimshared::StyleText(lineStyle_); break;
-    case kPropText: out = text_; break;
-    case kPropFont: out = GetPlanFontName(font_); break;
-    case kPropAlign: out = platform::CFormat("%d", align_); break;
-    case kPropHeight: out = platform::CFormat("%f", textHeight_); break;
-    case kPropColour: out = platform::CFormat("%u", textColour_); break;
-    default: break;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 // ---- Persistence.
 
 void CadRadialDim::Save(PersistStream& stream) {
   CadObject::Save(stream);
-  stream.WriteString("ArrowName", dimshared::ArrowNameOf(arrow_));
-  stream.WriteFloat("ArrowSize", arrowSize_);
-  stream.WriteString("LineStyle", dimshared::StyleText(lineStyle_));
-  stream.WriteText("Text", text_);
-  stream.WriteString("Font", GetPlanFontName(font_));
-  stream.WriteUInt("TextAlign", static_cast<uint32_t>(align_));
-  stream.WriteFloat("TextHeight", textHeight_);
-  stream.WriteUInt("TextColor", textColour_);
+  Props().Save(*this, stream);
   shape_->Save(stream);
 }
 
 void CadRadialDim::Load(PersistStream& stream) {
   CadObject::Load(stream);
-  QString arrowName;
-  QString style;
-  QString fontName;
-  uint32_t align = 0;
-  float value = 0.0f;
-  stream.ReadString("ArrowName", arrowName, QString());
-  arrow_ = dimshared::ArrowIndexOf(arrowName);
-  stream.ReadFloat("ArrowSize", value, 0.0f);
-  arrowSize_ = std::isfinite(value) ? value : 0.0f;
-  stream.ReadString("LineStyle", style, QString());
-  dimshared::ApplyStyleText(lineStyle_, style);
-  stream.ReadText("Text", text_, QString());
-  stream.ReadString("Font", fontName, QString());
-  font_ = FindPlanFont(fontName, QStringLiteral("Arial"));
-  stream.ReadUInt("TextAlign", align, 0);
-  align_ = static_cast<int>(std::min<uint32_t>(align, 0x7FFFFFFFu));
-  // Older designs carry an offset that radial dimensions no longer use.
-  stream.ReadFloat("TextOffset", value, 0.0f);
-  stream.ReadFloat("TextHeight", value, 0.0f);
-  textHeight_ = std::isfinite(value) ? value : 0.0f;
-  stream.ReadUInt("TextColor", textColour_, 0);
+  Props().Load(*this, stream);
   shape_->Load(stream);
   Rebuild();
 }

@@ -23,6 +23,8 @@
 #include "objects/plan/planrender.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 // The sub-object record of a radial dimension's point: the point, and for
 // the rim point the centre point as it was, so that an undone drag that
@@ -141,19 +143,12 @@ class CadRadialDim : public CadObject {
   uint32_t GetTextColour() const { return textColour_; }
 
   static PropRecordList& ClassPropList();
+  // The dimension's own properties.
+  static const PropTable<CadRadialDim>& Props();
 
  private:
-  struct Values {
-    int arrow;
-    float arrowSize;
-    PlanLineStyle lineStyle;
-    QString text;
-    QString fontName;
-    int align;
-    float textHeight;
-    uint32_t textColour;
-  };
-  static void AddRecords(PropRecordList& list, const Values& values);
+  // The panel records of the dimension, or of the defaults when null.
+  static void AddRecords(PropRecordList& list, const CadRadialDim* dim);
 
   std::unique_ptr<Shape> shape_;
   int arrow_ = 1;

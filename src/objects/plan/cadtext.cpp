@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "geometry/angles.h"
 #include "geometry/pickcontext.h"
 #include "geometry/plane.h"
@@ -28,10 +29,6 @@ constexpr int kStyleItemsId = 6296;    // "Regular, Italic, Bold, Bold italic"
 constexpr int kHeightId = 6407;        // "Height"
 constexpr int kAngleId = 6322;         // "Angle"
 constexpr int kColourId = 6266;        // "Color"
-
-// Kinds of number records.
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.295776f;
@@ -57,25 +54,9 @@ uint32_t ParseUnsigned(const QString& text) {
 
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
-QString ListLabel(int labelId, int itemsId) {
-  return platform::LoadString(labelId) + u',' + platform::LoadString(itemsId);
-}
-
 PropRecord OptionsGroup(const QString& className) {
   return PropRecord(CadText::kPropOptions, platform::LoadString(kOptionsId), kUIGroup,
                     QStringLiteral("1"), className);
-}
-
-PropRecord HeightRecord(float value) {
-  return PropRecord::InitFloat(CadText::kPropHeight, kKindLength, value, 0, CadText::kMinHeight,
-                               CadText::kMaxHeight, platform::LoadString(kHeightId), 1.0f, 960.0f,
-                               1, 0);
-}
-
-PropRecord AngleRecord(float value) {
-  return PropRecord::InitFloat(CadText::kPropAngle, kKindAngle, value, 0, 0.0f, 360.0f,
-                               platform::LoadString(kAngleId), kPropNoSelection, kPropNoValue, 1,
-                               0);
 }
 
 }  // namespace
@@ -224,44 +205,66 @@ void CadText::BakeTransform(const Matrix4& matrix) { SetMatrix(world_ * matrix);
 
 // ---- Properties.
 
+const PropTable<CadText>& CadText::Props() {
+  using Row = PropRow<CadText>;
+  static constexpr auto kRebuild = [](CadText& text) { text.Rebuild(); };
+  // A number that is not finite reads as zero.
+  static const PropTable<CadText> table(
+      {Row::Field(kPropText, "Text", &CadText::text_)
+           .Multiline()
+           .Panel(PropPanel::Of(kUIText, kTextId))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Text(
+           kPropFont, "Font", [](const CadText& text) { return GetPlanFontName(text.font_); },
+           [](CadText& text, const QString& name) {
+             text.font_ = FindPlanFont(name, QStringLiteral("Arial"));
+           },
+           "Arial")
+           .Panel(PropPanel::Of(kUIFontListBox, PropText()))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropStyle, "Style", &CadText::style_, kRegular)
+           .Unsigned()
+           .Panel(PropPanel::List(PropText(kStyleId, kStyleItemsId)))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       // The alignment is read by the drawing only.
+       Row::Field(kPropAlign, "Align", &CadText::align_, kAlignLeft)
+           .Panel(PropPanel::List(PropText(kAlignmentId, kAlignmentItemsId)))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropHeight, "Height", &CadText::height_, 48.0)
+           .Limits(PropFinite(kMinHeight, kMaxHeight))
+           .Panel(PropPanel::Number(kHeightId, ValueKind::Length).Sliders(1.0f, 960.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropAngle, "Angle", &CadText::angle_)
+           .Limits(PropFinite(0.0f, 360.0f))
+           .Panel(PropPanel::Number(kAngleId, ValueKind::Angle))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       // The colour is read by the drawing only.
+       Row::Field(kPropColour, "Color", &CadText::colour_, 0xFF000000u)
+           .Panel(PropPanel::Colour(kColourId))
+           .Missing(PropMissing::kZero)},
+      {.order = {"Text", "Font", "Align", "Style", "Height", "Color", "Angle"}},
+      {.number = ParseNumber,
+       .integer = ParseInteger,
+       .colour = [](const QString& text, uint32_t) { return ParseUnsigned(text); }});
+  return table;
+}
+
 void CadText::SetProp(int propertyId, const QString& text, const BlobList*) {
-  switch (propertyId) {
-    case kPropText: text_ = text; break;
-    case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
-    case kPropAlign: align_ = ParseInteger(text); return;
-    case kPropStyle: style_ = ParseInteger(text); break;
-    case kPropHeight: height_ = ParseNumber(text, height_); break;
-    case kPropColour: colour_ = ParseUnsigned(text); return;
-    case kPropAngle: angle_ = ParseNumber(text, angle_); break;
-    default: return;
-  }
-  Rebuild();
+  Props().Set(*this, propertyId, text);
 }
 
 void CadText::GetProp(int propertyId, QString& out, BlobList*) const {
-  switch (propertyId) {
-    case kPropText: out = text_; break;
-    case kPropFont: out = GetPlanFontName(font_); break;
-    case kPropAlign: out = platform::CFormat("%d", align_); break;
-    case kPropStyle: out = platform::CFormat("%d", style_); break;
-    case kPropHeight: out = platform::CFormat("%f", height_); break;
-    case kPropColour: out = platform::CFormat("%u", colour_); break;
-    case kPropAngle: out = platform::CFormat("%f", angle_); break;
-    default: break;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 void CadText::AddOptionRecords(PropRecordList& list) {
   list.Add(OptionsGroup(GetClassName()));
-  list.Add(PropRecord(kPropText, text_, kUIText, platform::LoadString(kTextId), QString()));
-  list.Add(PropRecord(kPropFont, GetPlanFontName(font_), kUIFontListBox, QString(), QString()));
-  list.Add(PropRecord::InitIndex(kPropStyle, style_, kUIListBox,
-                                 ListLabel(kStyleId, kStyleItemsId), QString(), 0));
-  list.Add(PropRecord::InitIndex(kPropAlign, align_, kUIListBox,
-                                 ListLabel(kAlignmentId, kAlignmentItemsId), QString(), 0));
-  list.Add(HeightRecord(height_));
-  list.Add(AngleRecord(angle_));
-  list.Add(PropRecord::InitColor(kPropColour, colour_, kUIColor, platform::LoadString(kColourId)));
+  Props().AddRecords(*this, list);
 }
 
 void CadText::GetProps(PropRecordList& list) {
@@ -279,16 +282,7 @@ PropRecordList& CadText::ClassPropList() {
                         QString(), QString()));
     // The object's own list adds nothing after its title.
     list.Add(OptionsGroup(ClassNameOf(kClassId)));
-    list.Add(PropRecord(kPropText, QString(), kUIText, platform::LoadString(kTextId), QString()));
-    list.Add(PropRecord(kPropFont, QStringLiteral("Arial"), kUIFontListBox, QString(), QString()));
-    list.Add(PropRecord::InitIndex(kPropStyle, kRegular, kUIListBox,
-                                   ListLabel(kStyleId, kStyleItemsId), QString(), 0));
-    list.Add(PropRecord::InitIndex(kPropAlign, kAlignLeft, kUIListBox,
-                                   ListLabel(kAlignmentId, kAlignmentItemsId), QString(), 0));
-    list.Add(HeightRecord(48.0f));
-    list.Add(AngleRecord(0.0f));
-    list.Add(PropRecord::InitColor(kPropColour, 0xFF000000u, kUIColor,
-                                   platform::LoadString(kColourId)));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
@@ -322,35 +316,16 @@ void CadText::SetText(const QString& text) {
 void CadText::Save(PersistStream& stream) {
   CadObject::Save(stream);
   stream.WritePoint3("Pos", pos_);
-  stream.WriteText("Text", text_);
-  stream.WriteString("Font", GetPlanFontName(font_));
-  stream.WriteInt("Align", align_);
-  stream.WriteUInt("Style", static_cast<uint32_t>(style_));
-  stream.WriteFloat("Height", height_);
-  stream.WriteUInt("Color", colour_);
-  stream.WriteFloat("Angle", angle_);
+  Props().Save(*this, stream);
 }
 
 void CadText::Load(PersistStream& stream) {
   CadObject::Load(stream);
   Point3 position;
-  QString text;
-  QString fontName;
-  int32_t align = 0;
-  uint32_t style = 0;
-  float height = 0.0f;
-  uint32_t colour = 0;
-  float angle = 0.0f;
   stream.ReadPoint3("Pos", position, Point3());
-  stream.ReadText("Text", text, QString());
-  stream.ReadString("Font", fontName, QString());
-  stream.ReadInt("Align", align, 0);
-  stream.ReadUInt("Style", style, 0);
-  stream.ReadFloat("Height", height, 0.0f);
-  stream.ReadUInt("Color", colour, 0);
-  stream.ReadFloat("Angle", angle, 0.0f);
+  Props().Load(*this, stream);
   // Damaged numbers must not spread into the bounds and the grid index.
-  position = Point3(Finite(position.x, 0.0f), Finite(position.y, 0.0f), Finite(position.z, 0.0f));
+  pos_ = Point3(Finite(position.x, 0.0f), Finite(position.y, 0.0f), Finite(position.z, 0.0f));
   // Texts of older designs ("FileVersion" 200 to 299) were once moved up
   // by their height after reading. The writer stores the position as it
   // is and marks the file as a later version, so that move would repeat
@@ -358,8 +333,7 @@ void CadText::Load(PersistStream& stream) {
   // are read where they were stored.
   // The loaded render priority stays: a new top priority would be thrown
   // away, and finding it walks every object of the scene for each text.
-  Store(position, text, fontName, static_cast<int>(style), colour, Finite(height, 0.0f),
-        Finite(angle, 0.0f), align);
+  Rebuild();
 }
 
 // ---- The creator.

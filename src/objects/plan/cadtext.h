@@ -20,6 +20,8 @@
 #include "objects/plan/cadobject.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class CadText : public CadObject {
  public:
@@ -139,6 +141,8 @@ class CadText : public CadObject {
   // text, font "Arial", style 0, alignment 0, height 48, angle 0, colour
   // opaque black. Built on first use.
   static PropRecordList& ClassPropList();
+  // The text's own properties.
+  static const PropTable<CadText>& Props();
 
  protected:
   // The records after the title (ids 3 to 10), for derived texts that make

@@ -8,12 +8,14 @@
 #include "core/filemgr.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "geometry/angles.h"
 #include "geometry/clip.h"
 #include "geometry/pickcontext.h"
 #include "objects/plan/cadsymbol.h"
 #include "objects/plan/leaderlabel.h"
+#include "objects/plan/leaderlabelrows.h"
 #include "objects/plan/planfonts.h"
 #include "objects/plants/plantdefaults.h"
 #include "objects/terrain/curvetypeprop.h"
@@ -33,17 +35,9 @@ constexpr int kPlantLabelNameId = 1596;  // "Plant Label" (the command's first l
 constexpr int kPlantId = 6095;         // "Plant"
 constexpr int kPlantsCategoryId = 5328;  // "Plants"
 constexpr int kSizeId = 6323;          // "Size"
-constexpr int kAngleId = 6322;         // "Angle"
 constexpr int kOptionsId = 6229;       // "Options"
 constexpr int kTextId = 6398;          // "Text"
-constexpr int kStyleId = 6403;         // "Style"
-constexpr int kStyleItemsId = 6296;    // "Regular, Italic, Bold, Bold italic"
-constexpr int kHeightId = 6407;        // "Height"
-constexpr int kColourId = 6266;        // "Color"
 constexpr int kRenderingSymbolId = 7067;  // "Rendering symbol for %s..."
-
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
 
 // The file kind of a model.
 constexpr int kFileTypeModel = 2;
@@ -372,120 +366,95 @@ bool CadPlantLabel::CanEditSubObjects() const { return shape_->CountPoints() > 0
 void CadPlantLabel::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   switch (propertyId) {
     case kPropPath: SetPath(text); return;
-    case kPropSize: size_ = ParseNumber(text, size_); break;
-    case kPropAngle: angle_ = ParseNumber(text, angle_); break;
-    case kPropArrow: arrow_ = ParseInteger(text); break;
-    case kPropArrowSize: arrowSize_ = ParseNumber(text, arrowSize_); break;
-    case kPropLineStyle: ApplyLineStyleText(lineStyle_, text); break;
     case kPropCurveType:
-      if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob)) Rebuild();
+      if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob))
+        Rebuild();
       return;
-    case kPropText: pattern_ = text; break;
-    case kPropFont: font_ = FindPlanFont(text, QStringLiteral("Arial")); break;
-    case kPropStyle: textStyle_ = ParseInteger(text); break;
-    case kPropPlacement: placement_ = ParseInteger(text); break;
-    case kPropHeight: textHeight_ = ParseNumber(text, textHeight_); break;
-    case kPropOutline: outline_ = ParseInteger(text); break;
-    // Read only by the drawing: no rebuild.
-    case kPropTextColour: textColour_ = ParseColour(text); return;
-    case kPropFillColour: fillColour_ = ParseColour(text); return;
-    case kPropFillTransparency:
-      fillTransparency_ = ParseNumber(text, fillTransparency_);
-      return;
-    default: return;
+    default: Props().Set(*this, propertyId, text); return;
   }
-  Rebuild();
 }
 
 void CadPlantLabel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  const auto number = [](float value) { return platform::CFormat("%f", static_cast<double>(value)); };
   switch (propertyId) {
     case kPropPath: out = path_; break;
-    case kPropSize: out = number(size_); break;
-    case kPropAngle: out = number(angle_); break;
-    case kPropArrow: out = platform::CFormat("%d", arrow_); break;
-    case kPropArrowSize: out = number(arrowSize_); break;
-    case kPropLineStyle: out = LineStyleText(lineStyle_); break;
     case kPropCurveType: GetCurveTypeProp(*shape_, out, blocks, kUndoBlob); break;
-    case kPropText: out = pattern_; break;
-    case kPropFont: out = GetPlanFontName(font_); break;
-    case kPropStyle: out = platform::CFormat("%d", textStyle_); break;
-    case kPropPlacement: out = platform::CFormat("%d", placement_); break;
-    case kPropHeight: out = number(textHeight_); break;
-    case kPropTextColour: out = platform::CFormat("%u", textColour_); break;
-    case kPropOutline: out = platform::CFormat("%d", outline_); break;
-    case kPropFillColour: out = platform::CFormat("%u", fillColour_); break;
-    case kPropFillTransparency: out = number(fillTransparency_); break;
-    default: break;
+    default: Props().Get(*this, propertyId, out); break;
   }
 }
 
-void CadPlantLabel::AddRecords(PropRecordList& list, const RecordValues& v) {
+const PropTable<CadPlantLabel>& CadPlantLabel::Props() {
+  using Label = CadPlantLabel;
+  using Rows = LeaderRows<Label, &Label::arrow_, &Label::lineStyle_, &Label::font_>;
+  static const PropTable<Label> table(
+      {Rows::Number(kPropSize, "Size", &Label::size_, 60.0)
+           .Limits(PropFinite(1.0f, 480.0f))
+           .Panel(PropPanel::Number(kSizeId, ValueKind::Length).Sliders(1.0f, 240.0f)),
+       Rows::Number(kPropAngle, "Angle", &Label::angle_, 0.0)
+           .Limits(PropFinite(0.0f, 360.0f))
+           .Panel(PropPanel::Number(kLeaderAngleId, ValueKind::Angle)),
+       Rows::Outline(kPropOutline, &Label::outline_, 3.0), Rows::Arrow(kPropArrow),
+       Rows::ArrowName(), Rows::ArrowSize(kPropArrowSize, &Label::arrowSize_),
+       Rows::LineStyle(kPropLineStyle), Rows::Text(kPropText, &Label::pattern_, kDefaultPattern),
+       Rows::Font(kPropFont), Rows::TextStyle(kPropStyle, &Label::textStyle_),
+       Rows::Index(kPropPlacement, "TextAlign", &Label::placement_, kAuto,
+                   "Alignment,Left, Right, Top, Bottom, Auto"),
+       Rows::Height(kPropHeight, &Label::textHeight_),
+       Rows::TextColour(kPropTextColour, &Label::textColour_),
+       Rows::FillColour(kPropFillColour, &Label::fillColour_),
+       Rows::FillTransparency(kPropFillTransparency, &Label::fillTransparency_)},
+      {.order = {"ArrowName", "ArrowSize", "LineStyle", "Text", "Font", "TextStyle", "TextAlign",
+                 "TextHeight", "TextColor", "TextOutline", "FillColor", "FillTransp", "Size",
+                 "Angle"}},
+      kLeaderParsers);
+  return table;
+}
+
+// The plant group, the options with the leader's records, the text group
+// and the fill group; the table's records in runs between them.
+void CadPlantLabel::AddRecords(PropRecordList& list, const CadPlantLabel* label) {
   const QString className = ClassNameOf(kClassId);
+  const auto run = [&](int32_t first, int32_t last) {
+    if (label)
+      Props().AddRecords(*label, list, first, last);
+    else
+      Props().AddDefaultRecords(list, first, last);
+  };
   list.Add(Group(kPropPlantGroup, platform::LoadString(kPlantId), true, className));
-  list.Add(PropRecord::InitPicker(kPropPath, v.path, kUIModelPicture,
-                                  platform::LoadString(kPlantId),
-                                  QString::fromLatin1(kPlantFolders),
-                                  platform::LoadString(kPlantsCategoryId), kClassId, 0));
-  list.Add(PropRecord::InitFloat(kPropSize, kKindLength, v.size, 0, 1.0f, 480.0f,
-                                 platform::LoadString(kSizeId), 1.0f, 240.0f, 1, 0));
-  list.Add(PropRecord::InitFloat(kPropAngle, kKindAngle, v.angle, 0, 0.0f, 360.0f,
-                                 platform::LoadString(kAngleId), kPropNoSelection, kPropNoValue,
-                                 1, 0));
+  list.Add(PropRecord::InitPicker(
+      kPropPath, label ? label->path_ : QString::fromLatin1(kDefaultPath), kUIModelPicture,
+      platform::LoadString(kPlantId), QString::fromLatin1(kPlantFolders),
+      platform::LoadString(kPlantsCategoryId), kClassId, 0));
+  run(kPropSize, kPropAngle);
   list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
-  list.Add(PropRecord::InitIndex(kPropOutline, v.outline, kUIListBox,
-                                 QString::fromLatin1(kOutlineItems), QString(), 0));
-  AddLeaderRecords(list,
-                   {kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints, kPropCurveType},
-                   v.arrow, v.arrowSize, v.lineStyle, v.curveType);
+  run(kPropOutline, kPropOutline);
+  const LeaderRecordIds ids{kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints,
+                            kPropCurveType};
+  if (label) {
+    AddLeaderRecords(list, ids, label->arrow_, label->arrowSize_, label->lineStyle_,
+                     label->shape_->GetCommonPointKind());
+  } else {
+    AddLeaderRecords(list, ids, 1, 24.0f, PlanLineStyle(), 0);
+  }
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
-  list.Add(PropRecord(kPropText, v.pattern, kUIText, platform::LoadString(kTextId), QString()));
-  list.Add(PropRecord(kPropFont, v.fontName, kUIFontListBox, QString(), QString()));
-  list.Add(PropRecord::InitIndex(kPropStyle, v.textStyle, kUIListBox,
-                                 platform::LoadString(kStyleId) + u',' +
-                                     platform::LoadString(kStyleItemsId),
-                                 QString(), 0));
-  list.Add(PropRecord::InitIndex(kPropPlacement, v.placement, kUIListBox,
-                                 QStringLiteral("Alignment,Left, Right, Top, Bottom, Auto"),
-                                 QString(), 0));
-  list.Add(PropRecord::InitFloat(kPropHeight, kKindLength, v.textHeight, 0, 1.0f, 120.0f,
-                                 platform::LoadString(kHeightId), kPropNoSelection, kPropNoValue,
-                                 1, 0));
-  list.Add(PropRecord::InitColor(kPropTextColour, v.textColour, kUIColor,
-                                 platform::LoadString(kColourId)));
+  run(kPropText, kPropTextColour);
+  // A new label's frame is filled opaque; a file without the key reads it
+  // fully transparent.
   AddFillRecords(list, className, kPropFillGroup, kPropFillColour, kPropFillTransparency,
-                 v.fillColour, v.fillTransparency);
+                 label ? label->fillColour_ : 0xFFFFFFFFu, label ? label->fillTransparency_ : 0.0f);
 }
 
 void CadPlantLabel::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  RecordValues values;
-  values.path = path_;
-  values.size = size_;
-  values.angle = angle_;
-  values.outline = outline_;
-  values.arrow = arrow_;
-  values.arrowSize = arrowSize_;
-  values.lineStyle = lineStyle_;
-  values.curveType = shape_->GetCommonPointKind();
-  values.pattern = pattern_;
-  values.fontName = GetPlanFontName(font_);
-  values.textStyle = textStyle_;
-  values.placement = placement_;
-  values.textHeight = textHeight_;
-  values.textColour = textColour_;
-  values.fillColour = fillColour_;
-  values.fillTransparency = fillTransparency_;
-  AddRecords(list, values);
+  AddRecords(list, this);
 }
 
 PropRecordList& CadPlantLabel::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    AddRecords(list, RecordValues());
+    AddRecords(list, nullptr);
   }
   RefreshArrowRecord(list, kPropArrow);
   return list;
@@ -496,61 +465,19 @@ PropRecordList& CadPlantLabel::ClassPropList() {
 void CadPlantLabel::Save(PersistStream& stream) {
   CadObject::Save(stream);
   stream.WritePath("Path", path_);
-  stream.WriteString("ArrowName", ArrowNameOf(arrow_));
-  stream.WriteFloat("ArrowSize", arrowSize_);
-  stream.WriteString("LineStyle", LineStyleText(lineStyle_));
-  stream.WriteText("Text", pattern_);
-  stream.WriteString("Font", GetPlanFontName(font_));
-  stream.WriteUInt("TextStyle", static_cast<uint32_t>(textStyle_));
-  stream.WriteUInt("TextAlign", static_cast<uint32_t>(placement_));
-  stream.WriteFloat("TextHeight", textHeight_);
-  stream.WriteUInt("TextColor", textColour_);
-  stream.WriteUInt("TextOutline", static_cast<uint32_t>(outline_));
-  stream.WriteUInt("FillColor", fillColour_);
-  stream.WriteFloat("FillTransp", fillTransparency_);
-  stream.WriteFloat("Size", size_);
-  stream.WriteFloat("Angle", angle_);
+  Props().Save(*this, stream);
   shape_->Save(stream);
 }
 
 void CadPlantLabel::Load(PersistStream& stream) {
   CadObject::Load(stream);
   QString path;
-  QString arrowName;
-  QString style;
-  QString fontName;
-  uint32_t textStyle = 0;
-  uint32_t placement = 0;
-  uint32_t outline = 0;
   stream.ReadPath("Path", path, QString());
-  stream.ReadString("ArrowName", arrowName, QString());
-  stream.ReadFloat("ArrowSize", arrowSize_, 0.0f);
-  stream.ReadString("LineStyle", style, QString());
-  stream.ReadText("Text", pattern_, QString());
-  stream.ReadString("Font", fontName, QString());
-  stream.ReadUInt("TextStyle", textStyle, 0);
-  stream.ReadUInt("TextAlign", placement, 0);
-  stream.ReadFloat("TextHeight", textHeight_, 0.0f);
-  stream.ReadUInt("TextColor", textColour_, 0);
-  stream.ReadUInt("TextOutline", outline, 0);
-  stream.ReadUInt("FillColor", fillColour_, 0xFFFFFFFFu);
-  stream.ReadFloat("FillTransp", fillTransparency_, 100.0f);
-  stream.ReadFloat("Size", size_, 0.0f);
-  stream.ReadFloat("Angle", angle_, 0.0f);
-  // Damaged numbers must not spread into the bounds and the grid index.
-  arrowSize_ = Finite(arrowSize_, 0.0f);
-  textHeight_ = Finite(textHeight_, 0.0f);
-  fillTransparency_ = Finite(fillTransparency_, 100.0f);
-  size_ = Finite(size_, 0.0f);
-  angle_ = Finite(angle_, 0.0f);
-  textStyle_ = static_cast<int>(textStyle);
-  placement_ = static_cast<int>(placement);
-  outline_ = static_cast<int>(outline);
-  ApplyLineStyleText(lineStyle_, style);
+  // Damaged numbers must not spread into the bounds and the grid index:
+  // the rows read them as zero.
+  Props().Load(*this, stream);
   // A damaged point list is refused whole; the label keeps the one it had.
   shape_->Load(stream);
-  arrow_ = ArrowIndexOf(arrowName);
-  font_ = FindPlanFont(fontName, QStringLiteral("Arial"));
   SetPath(path);
 }
 

@@ -35,6 +35,8 @@
 class BlobList;
 class CadSymbol;
 class PropRecordList;
+template <class T>
+class PropTable;
 
 // Makes the cached picture of a plant model for plant labels; registered by
 // the rendering layer at start-up.
@@ -195,27 +197,12 @@ class CadPlantLabel : public CadObject {
 
   // The plant label tool's default list, built on first use.
   static PropRecordList& ClassPropList();
+  // The label's own properties.
+  static const PropTable<CadPlantLabel>& Props();
 
  private:
-  struct RecordValues {
-    QString path = QString::fromLatin1(kDefaultPath);
-    float size = 60.0f;
-    float angle = 0.0f;
-    int outline = 3;
-    int arrow = 1;
-    float arrowSize = 24.0f;
-    PlanLineStyle lineStyle;
-    int curveType = 0;
-    QString pattern = QString::fromLatin1(kDefaultPattern);
-    QString fontName = QStringLiteral("Arial");
-    int textStyle = 0;
-    int placement = kAuto;
-    float textHeight = 36.0f;
-    uint32_t textColour = 0xFF000000u;
-    uint32_t fillColour = 0xFFFFFFFFu;
-    float fillTransparency = 0.0f;
-  };
-  static void AddRecords(PropRecordList& list, const RecordValues& values);
+  // The panel records of the label, or of the defaults when null.
+  static void AddRecords(PropRecordList& list, const CadPlantLabel* label);
 
   std::unique_ptr<Shape> shape_;
   int arrow_ = 1;

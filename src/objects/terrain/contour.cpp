@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "geometry/angles.h"
 #include "geometry/curve.h"
@@ -71,54 +72,6 @@ QString ContourName() { return QStringLiteral("Contour Line"); }
 
 QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), ContourName());
-}
-
-PropRecord LengthRecord(int id, float value, float minimum, float maximum, float sliderMin,
-                        const QString& label) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0, minimum, maximum,
-                               label, sliderMin, kSliderMax, 1, 0);
-}
-
-PropRecord CheckRecord(int id, bool on, const QString& label) {
-  return PropRecord::InitInt(id, on ? 1 : 0, label, kUICheckbox, QString(), 0);
-}
-
-PropRecord CurveTypeRecord(int32_t kind) {
-  return PropRecord::InitIndex(Contour::kPropCurveType, kind, kUICurveType,
-                               platform::LoadString(kCurveTypeId), QStringLiteral("1"), 0);
-}
-
-// The values of the label options' records.
-struct LabelValues {
-  bool addLabel;
-  bool showUnits;
-  QString text;
-  QString font;
-  int style;
-  float height;
-  float offset;
-  uint32_t colour;
-};
-
-// The "Label Options" group (closed) and its records.
-void AddLabelRecords(PropRecordList& list, const LabelValues& values) {
-  list.Add(PropRecord(Contour::kPropLabelGroup, QStringLiteral("Label Options"), kUIGroup,
-                      QStringLiteral("0"), ClassNameOf(kClassContour)));
-  list.Add(CheckRecord(Contour::kPropAddLabel, values.addLabel,
-                       QStringLiteral("Add label to Plan view")));
-  list.Add(CheckRecord(Contour::kPropShowUnits, values.showUnits, QStringLiteral("Show units")));
-  list.Add(PropRecord(Contour::kPropText, values.text, kUIText, QStringLiteral("Text"), QString()));
-  list.Add(PropRecord(Contour::kPropFont, values.font, kUIFontListBox, QString(), QString()));
-  list.Add(PropRecord::InitIndex(Contour::kPropTextStyle, values.style, kUIListBox,
-                                 QStringLiteral("Style,Regular, Italic, Bold, Bold italic"),
-                                 QString(), 0));
-  list.Add(PropRecord::InitFloat(Contour::kPropTextHeight, static_cast<int>(ValueKind::Length),
-                                 values.height, 0, 1.0f, 120.0f, QStringLiteral("Height"), 1.0f,
-                                 120.0f, 1, 0));
-  list.Add(PropRecord::InitFloat(Contour::kPropTextOffset, 0, values.offset, 0, 0.0f, 100.0f,
-                                 QStringLiteral("Offset"), 0.0f, 100.0f, 1, 0));
-  list.Add(PropRecord::InitColor(Contour::kPropTextColor, values.colour, kUIColor,
-                                 QStringLiteral("Color")));
 }
 
 // A float from a panel or file text: a value that is not finite leaves the
@@ -222,50 +175,14 @@ void Contour::Update() {
 
 void Contour::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  stream.WriteString("LineStyle", lineStyle_.ToString());
-  stream.WriteBool("Terrace", terrace_ ? 1 : 0);
-  stream.WriteBool("RevTerrace", revTerrace_ ? 1 : 0);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteFloat("TerraceHeight", terraceHeight_);
-  stream.WriteBool("AddLabel", addLabel_ ? 1 : 0);
-  stream.WriteBool("ShowUnits", showUnits_ ? 1 : 0);
-  stream.WriteText("Text", text_);
-  stream.WriteString("Font", fontName_);
-  stream.WriteUInt("TextStyle", static_cast<uint32_t>(textStyle_));
-  stream.WriteFloat("TextHeight", textHeight_);
-  stream.WriteFloat("TextOffset", textOffset_);
-  stream.WriteUInt("TextColor", textColor_);
+  Props().Save(*this, stream);
   outline_->Save(stream);
 }
 
 void Contour::Load(PersistStream& stream) {
   Object::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  QString style;
-  stream.ReadString("LineStyle", style, QString());
-  if (!style.isEmpty()) lineStyle_.FromString(style);
-  stream.ReadBool("Terrace", terrace_, false);
-  stream.ReadBool("RevTerrace", revTerrace_, false);
   // A stored number that is not finite (a damaged file) reads as 0.
-  const auto readFinite = [&stream](const char* key, float& value) {
-    stream.ReadFloat(QLatin1String(key), value, 0.0f);
-    if (!std::isfinite(value)) value = 0.0f;
-  };
-  readFinite("Elevation", elevation_);
-  readFinite("TerraceHeight", terraceHeight_);
-  stream.ReadBool("AddLabel", addLabel_, false);
-  stream.ReadBool("ShowUnits", showUnits_, false);
-  stream.ReadText("Text", text_, QString());
-  stream.ReadString("Font", fontName_, QString());
-  fontName_ = RequestedFont(fontName_);
-  uint32_t textStyle = 0;
-  stream.ReadUInt("TextStyle", textStyle, 0);
-  textStyle_ = static_cast<int>(textStyle);
-  readFinite("TextHeight", textHeight_);
-  readFinite("TextOffset", textOffset_);
-  stream.ReadUInt("TextColor", textColor_, 0);
+  Props().Load(*this, stream);
   // A damaged outline is refused whole; the line keeps the one it had.
   outline_->Load(stream);
   outline_->SetMultiCurve(false);
@@ -487,92 +404,146 @@ void Contour::DrawPlanOutline(RenderContext& context) {
 
 // ---- Properties.
 
+const PropTable<Contour>& Contour::Props() {
+  using Row = PropRow<Contour>;
+  static constexpr auto kShape = [](Contour& contour) { contour.Rebuild(kRebuildShape); };
+  static constexpr auto kLabel = [](Contour& contour) { contour.Rebuild(kRebuildLabelOnly); };
+  // A number that is not finite reads as zero.
+  const auto number = [](int32_t id, const char* key, float Contour::*member, double def) {
+    return Row::Field(id, key, member, def).Missing(PropMissing::kZero);
+  };
+  static const PropTable<Contour> table(
+      {number(kPropElevation, "Elevation", &Contour::elevation_, 0.0)
+           .Limits(PropFinite(kElevationMin, kElevationMax))
+           .Panel(PropPanel::Number(kElevationId, ValueKind::Length).Sliders(0.0f, kSliderMax))
+           .Changed(kShape),
+       Row::Field(kPropTerrace, "Terrace", &Contour::terrace_)
+           .Panel(PropPanel::Check("Create a terrace"))
+           .Missing(PropMissing::kZero)
+           .Changed(kShape),
+       number(kPropTerraceHeight, "TerraceHeight", &Contour::terraceHeight_, kDefaultTerraceHeight)
+           .Limits(PropFinite(kTerraceMin, kTerraceMax))
+           .Panel(PropPanel::Number("Terrace height", ValueKind::Length)
+                      .Sliders(kTerraceMin, kSliderMax))
+           .Changed(kShape),
+       Row::Field(kPropRevTerrace, "RevTerrace", &Contour::revTerrace_)
+           .Panel(PropPanel::Check("Reverse terrace direction").ObjectOnly())
+           .Missing(PropMissing::kZero)
+           .Changed(kShape),
+       // The style is read at the next draw; nothing to rebuild.
+       Row::Field(kPropLineStyle, "LineStyle", &Contour::lineStyle_, "1,4.0000,1,4284756530")
+           .Panel(PropPanel::LineStyle("1")),
+       // The label's options.
+       Row::Field(kPropAddLabel, "AddLabel", &Contour::addLabel_, 1.0)
+           .Panel(PropPanel::Check("Add label to Plan view"))
+           .Missing(PropMissing::kZero)
+           .Changed(kLabel),
+       Row::Field(kPropShowUnits, "ShowUnits", &Contour::showUnits_, 1.0)
+           .Panel(PropPanel::Check("Show units"))
+           .Missing(PropMissing::kZero)
+           .Changed(kLabel),
+       Row::Field(kPropText, "Text", &Contour::text_, "<>")
+           .Multiline()
+           .Panel(PropPanel::Of(kUIText, "Text"))
+           .Missing(PropMissing::kZero)
+           .Changed(kLabel),
+       Row::Text(
+           kPropFont, "Font", [](const Contour& contour) { return contour.fontName_; },
+           [](Contour& contour, const QString& name) { contour.fontName_ = RequestedFont(name); },
+           kFallbackFont)
+           .Panel(PropPanel::Of(kUIFontListBox, PropText()))
+           .Missing(PropMissing::kZero)
+           .Changed(kLabel),
+       Row::Field(kPropTextStyle, "TextStyle", &Contour::textStyle_)
+           .Unsigned()
+           .Panel(PropPanel::List("Style,Regular, Italic, Bold, Bold italic"))
+           .Missing(PropMissing::kZero)
+           .Changed(kLabel),
+       number(kPropTextHeight, "TextHeight", &Contour::textHeight_, kPhotoLabelHeight)
+           .Limits(PropFinite(1.0f, 120.0f))
+           .Panel(PropPanel::Number("Height", ValueKind::Length).Sliders(1.0f, 120.0f))
+           .Changed(kLabel),
+       number(kPropTextOffset, "TextOffset", &Contour::textOffset_, kPhotoLabelOffset)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number("Offset").Sliders(0.0f, 100.0f))
+           .Changed(kLabel),
+       // Read only by the drawing.
+       Row::Field(kPropTextColor, "TextColor", &Contour::textColor_, kPhotoLabelColour)
+           .Panel(PropPanel::Colour("Color"))
+           .Missing(PropMissing::kZero)},
+      {.versionKey = "Version",
+       .version = kVersion,
+       .order = {"LineStyle", "Terrace", "RevTerrace", "Elevation", "TerraceHeight", "AddLabel",
+                 "ShowUnits", "Text", "Font", "TextStyle", "TextHeight", "TextOffset",
+                 "TextColor"}},
+      {.number = ParsedFloat,
+       .integer = [](const QString& text) {
+         return static_cast<int32_t>(platform::ParseCInteger(text));
+       },
+       .colour = [](const QString& text, uint32_t) {
+         return static_cast<uint32_t>(platform::ParseCInteger(text));
+       },
+       .flag = ParsedFlag});
+  return table;
+}
+
+// The table's records with the outline's between them; the label's
+// options in the photo edition only.
+void Contour::AddRecords(PropRecordList& list, const Contour* contour) {
+  const auto run = [&](int32_t first, int32_t last) {
+    if (contour)
+      Props().AddRecords(*contour, list, first, last);
+    else
+      Props().AddDefaultRecords(list, first, last);
+  };
+  list.Add(PropRecord(kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
+                      QStringLiteral("1"), ClassNameOf(kClassContour)));
+  run(kPropElevation, kPropRevTerrace);
+  if (contour) {
+    list.Add(PropRecord::InitInt(kPropClosed, contour->IsClosed() ? 1 : 0,
+                                 platform::LoadString(kClosedId), kUICheckbox, QString(), 0));
+  }
+  run(kPropLineStyle, kPropLineStyle);
+  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
+                      QString()));
+  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  list.Add(PropRecord::InitIndex(kPropCurveType,
+                                 contour ? contour->outline_->GetCommonPointKind() : 1,
+                                 kUICurveType, platform::LoadString(kCurveTypeId),
+                                 QStringLiteral("1"), 0));
+  if (IsPhotoEdition()) {
+    list.Add(PropRecord(kPropLabelGroup, QStringLiteral("Label Options"), kUIGroup,
+                        QStringLiteral("0"), ClassNameOf(kClassContour)));
+    run(kPropAddLabel, kPropTextColor);
+  }
+}
+
 void Contour::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  list.Add(PropRecord(kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
-                      QStringLiteral("1"), ClassNameOf(kClassId)));
-  list.Add(LengthRecord(kPropElevation, elevation_, kElevationMin, kElevationMax, 0.0f,
-                        platform::LoadString(kElevationId)));
-  list.Add(CheckRecord(kPropTerrace, terrace_, QStringLiteral("Create a terrace")));
-  list.Add(LengthRecord(kPropTerraceHeight, terraceHeight_, kTerraceMin, kTerraceMax, kTerraceMin,
-                        QStringLiteral("Terrace height")));
-  list.Add(CheckRecord(kPropRevTerrace, revTerrace_, QStringLiteral("Reverse terrace direction")));
-  list.Add(CheckRecord(kPropClosed, IsClosed(), platform::LoadString(kClosedId)));
-  list.Add(LineStylePropRecord(Contour::kPropLineStyle, lineStyle_, QStringLiteral("1")));
-  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                      QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(CurveTypeRecord(outline_->GetCommonPointKind()));
-  if (IsPhotoEdition()) {
-    AddLabelRecords(list, {addLabel_, showUnits_, text_, fontName_, textStyle_,
-                           textHeight_, textOffset_, textColor_});
-  }
+  AddRecords(list, this);
 }
 
 void Contour::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   switch (propertyId) {
-    case kPropElevation: out = QString::asprintf("%f", elevation_); return;
-    case kPropTerraceHeight: out = QString::asprintf("%f", terraceHeight_); return;
-    case kPropTextHeight: out = QString::asprintf("%f", textHeight_); return;
-    case kPropTextOffset: out = QString::asprintf("%f", textOffset_); return;
-    case kPropTerrace: out = QString::number(terrace_ ? 1 : 0); return;
-    case kPropRevTerrace: out = QString::number(revTerrace_ ? 1 : 0); return;
-    case kPropAddLabel: out = QString::number(addLabel_ ? 1 : 0); return;
-    case kPropShowUnits: out = QString::number(showUnits_ ? 1 : 0); return;
-    case kPropTextStyle: out = QString::number(textStyle_); return;
     case kPropClosed: out = QString::number(IsClosed() ? 1 : 0); return;
-    case kPropLineStyle: out = lineStyle_.ToString(); return;
-    case kPropText: out = text_; return;
-    case kPropFont: out = fontName_; return;
-    case kPropTextColor: out = QString::number(textColor_); return;
     case kPropCurveType: GetCurveTypeProp(*outline_, out, blocks, kUndoBlob); return;
-    default: return;
+    default: Props().Get(*this, propertyId, out); return;
   }
 }
 
 void Contour::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   switch (propertyId) {
-    case kPropElevation: elevation_ = ParsedFloat(text, elevation_); break;
-    case kPropTerraceHeight: terraceHeight_ = ParsedFloat(text, terraceHeight_); break;
-    case kPropTerrace: terrace_ = ParsedFlag(text); break;
-    case kPropRevTerrace: revTerrace_ = ParsedFlag(text); break;
-    case kPropLineStyle:
-      // The style is read at the next draw; nothing to rebuild.
-      lineStyle_.FromString(text);
-      return;
     case kPropClosed:
       outline_->SetClosed(ParsedFlag(text), false);
-      break;
+      Rebuild(kRebuildShape);
+      return;
     case kPropCurveType:
       if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob)) Rebuild(kRebuildShape);
       return;
-    case kPropAddLabel: addLabel_ = ParsedFlag(text); Rebuild(kRebuildLabelOnly); return;
-    case kPropShowUnits: showUnits_ = ParsedFlag(text); Rebuild(kRebuildLabelOnly); return;
-    case kPropText: text_ = text; Rebuild(kRebuildLabelOnly); return;
-    case kPropFont:
-      fontName_ = RequestedFont(text);
-      Rebuild(kRebuildLabelOnly);
-      return;
-    case kPropTextStyle:
-      textStyle_ = static_cast<int>(platform::ParseCInteger(text));
-      Rebuild(kRebuildLabelOnly);
-      return;
-    case kPropTextHeight:
-      textHeight_ = ParsedFloat(text, textHeight_);
-      Rebuild(kRebuildLabelOnly);
-      return;
-    case kPropTextOffset:
-      textOffset_ = ParsedFloat(text, textOffset_);
-      Rebuild(kRebuildLabelOnly);
-      return;
-    case kPropTextColor:
-      textColor_ = static_cast<uint32_t>(static_cast<unsigned long long>(platform::ParseCInteger(text)));
-      return;
-    default: return;
+    default: Props().Set(*this, propertyId, text); return;
   }
-  Rebuild(kRebuildShape);
 }
 
 PropRecordList& Contour::ClassPropList() {
@@ -580,25 +551,8 @@ PropRecordList& Contour::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
-    ViewMaterial::LineStyle style;
-    style.Init(1, 4.0f, 1, kLineColour);
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(PropRecord(kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
-                        QStringLiteral("1"), ClassNameOf(kClassContour)));
-    list.Add(LengthRecord(kPropElevation, 0.0f, kElevationMin, kElevationMax, 0.0f,
-                          platform::LoadString(kElevationId)));
-    list.Add(CheckRecord(kPropTerrace, false, QStringLiteral("Create a terrace")));
-    list.Add(LengthRecord(kPropTerraceHeight, kDefaultTerraceHeight, kTerraceMin, kTerraceMax,
-                          kTerraceMin, QStringLiteral("Terrace height")));
-    list.Add(LineStylePropRecord(Contour::kPropLineStyle, style, QStringLiteral("1")));
-    list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                        QString()));
-    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(CurveTypeRecord(1));
-    if (IsPhotoEdition()) {
-      AddLabelRecords(list, {true, true, QStringLiteral("<>"), QLatin1String(kFallbackFont), 0,
-                             kPhotoLabelHeight, kPhotoLabelOffset, kPhotoLabelColour});
-    }
+    AddRecords(list, nullptr);
   }
   return list;
 }

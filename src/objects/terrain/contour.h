@@ -23,6 +23,8 @@
 #include "geometry/shape.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 // Where the label gap of a line lies and what is drawn either side of it.
 struct ContourLabelLayout {
@@ -164,8 +166,12 @@ class Contour : public Object {
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+  // The line's own properties.
+  static const PropTable<Contour>& Props();
 
  private:
+  // The panel records of the line, or of the defaults when null.
+  static void AddRecords(PropRecordList& list, const Contour* contour);
   void LayoutLabel();
 
   std::unique_ptr<Shape> outline_;
