@@ -167,6 +167,9 @@ void BM_Walkthrough(benchmark::State& state) {
   state.counters["covered"] = covered;
   reflections.reset();
 }
+// The CPU column counts every thread of the process (llvmpipe rasterises on
+// threads of its own): against the real time it tells how far a frame is
+// bound by work rather than by waiting for the cores.
 BENCHMARK(BM_Walkthrough)
     ->Args({0, 0})
     ->Args({1, 0})
@@ -175,6 +178,7 @@ BENCHMARK(BM_Walkthrough)
     ->ArgNames({"reflections", "batch"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(40);
 
 }  // namespace
