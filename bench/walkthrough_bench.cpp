@@ -11,14 +11,21 @@
 // builds once its set-up is done: prints frames per second of every row and
 // the share of a frame that the reflection passes take. The mark is 30
 // frames per second with reflections through the render batch.
+//
+// Counters: frames per second, the effects running, whether the reflection
+// passes drew, the batch's meshes and the objects it took over, and the
+// share of the last frame that is not the clear colour.
 
 #include <benchmark/benchmark.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#include <QImage>
 #include <QString>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/scene.h"
 #include "geometry/drawsink.h"
@@ -64,6 +71,26 @@ bool StartOnce(ReferenceGarden& garden) {
     return true;
   }();
   return started;
+}
+
+// The share of the last frame's pixels that are not the clear colour (a
+// frame whose ground or plants went missing shows at once), and the frame
+// kept in the folder HORTANE_BENCH_PICTURE names, if any, under the row's
+// name, so that the frames before and after a change compare.
+double CoveredShare(const std::string& name) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  size_t covered = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    if (pixels[i] != 0x80 || pixels[i + 1] != 0x80 || pixels[i + 2] != 0x80) ++covered;
+  }
+  const QString folder = QString::fromLocal8Bit(qgetenv("HORTANE_BENCH_PICTURE"));
+  if (!folder.isEmpty()) {
+    // Targets are drawn top row first.
+    QImage image(pixels.data(), kWidth, kHeight, QImage::Format_RGBA8888);
+    image.save(folder + u'/' + QString::fromStdString(name) + QStringLiteral(".png"));
+  }
+  return static_cast<double>(covered) / static_cast<double>(kWidth * kHeight);
 }
 
 // Frames walked along the garden, with or without reflecting water.
@@ -127,6 +154,8 @@ void BM_Walkthrough(benchmark::State& state) {
   };
   for (int i = 0; i < 3; ++i) draw();
   for (auto _ : state) draw();
+  const double covered = CoveredShare("walk_reflections" + std::to_string(state.range(0)) +
+                                      "_batch" + std::to_string(state.range(1)));
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["target_fps"] = kTargetFps;
@@ -135,8 +164,12 @@ void BM_Walkthrough(benchmark::State& state) {
   state.counters["reflected"] = reflections && reflections->ReflectionTexture() ? 1 : 0;
   state.counters["batch_entries"] = garden.BatchEntries();
   state.counters["batched_objects"] = garden.BatchedObjects();
+  state.counters["covered"] = covered;
   reflections.reset();
 }
+// The CPU column counts every thread of the process (llvmpipe rasterises on
+// threads of its own): against the real time it tells how far a frame is
+// bound by work rather than by waiting for the cores.
 BENCHMARK(BM_Walkthrough)
     ->Args({0, 0})
     ->Args({1, 0})
@@ -145,6 +178,7 @@ BENCHMARK(BM_Walkthrough)
     ->ArgNames({"reflections", "batch"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(40);
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <set>
+#include <utility>
 
 #include "render/gldevice.h"
 #include "render/glcontext.h"
@@ -45,6 +47,11 @@ class PassScope {
 // and the enabled distances.
 const void* gClipContext = nullptr;
 uint32_t gClipMask = 0;
+// The programs (with their context) that were handed planes: a program
+// keeps its uniform values, and a rasteriser that clips against every
+// distance the program writes, enabled or not (llvmpipe does), would go on
+// cutting its later draws with the planes of a water pass long over.
+std::set<std::pair<const void*, GLuint>> gPlanedPrograms;
 
 void ApplyClipPlanes(HwDevice& device);
 
@@ -160,7 +167,24 @@ namespace {
 void ApplyClipPlanes(HwDevice& device) {
   uint32_t mask = device.GetClipPlaneMask();
   const bool sameContext = gClipContext == device.Context();
-  if (mask == 0 && sameContext && gClipMask == 0) return;
+  if (mask == 0 && sameContext && gClipMask == 0 && gPlanedPrograms.empty()) return;
+  if (mask == 0 && !gPlanedPrograms.empty()) {
+    // Without planes a program that had some gets distances that clip
+    // nothing again (every distance 0).
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const auto planed =
+        gPlanedPrograms.find({device.Context(), static_cast<GLuint>(program)});
+    if (planed != gPlanedPrograms.end()) {
+      const GLint location =
+          glGetUniformLocation(static_cast<GLuint>(program), "HortaneClipPlanes");
+      if (location >= 0) {
+        const float none[4 * Device::kMaxClipPlanes] = {};
+        glUniform4fv(location, Device::kMaxClipPlanes, none);
+      }
+      gPlanedPrograms.erase(planed);
+    }
+  }
   if (mask != 0) {
     // The planes keep a x + b y + c z + d w >= 0 with z from 0 to w and y
     // up; the vertex programs' positions have GL's z (2 z - w) and y
@@ -179,6 +203,7 @@ void ApplyClipPlanes(HwDevice& device) {
         planes[4 * i + 3] = p.d + 0.5f * p.c;
       }
       glUniform4fv(location, Device::kMaxClipPlanes, planes);
+      gPlanedPrograms.insert({device.Context(), static_cast<GLuint>(program)});
     } else {
       // A program that writes no clip distances (one not made from an
       // effect file) cannot be clipped: its distances stay off.

@@ -361,10 +361,18 @@ void BatchGroups::Draw(RenderContext& context) {
   Device* device = GetDevice();
   if (!device || IsEmpty()) return;
   const uint32_t cullMode = device->GetCullMode();
-  ShaderState state;
+  const Point3& eye = context.EyePosition();
+  // The visible groups, and then the visible cells, nearest first: the
+  // depth test then spares the pixels of what stands behind nearer plants
+  // and buildings (a rasteriser tests depth before it shades).
+  std::vector<VisibleGroup> visible;
+  visible.reserve(groups_.size() + cells_.size());
   for (const std::unique_ptr<BatchGroup>& group : groups_) {
-    if (context.IsBoxVisible(group->box, false)) DrawGroup(context, *group, state);
+    if (context.IsBoxVisible(group->box, false))
+      visible.push_back(VisibleGroup{group->box.DistanceSquaredTo(eye), group.get()});
   }
+  SortNearestFirst(visible);
+  for (const VisibleGroup& drawn : visible) DrawGroup(context, *drawn.group);
   if (!cells_.empty()) {
     // Cards only in a perspective (a projection with a w from the depth),
     // with the level of detail on.
@@ -374,23 +382,36 @@ void BatchGroups::Draw(RenderContext& context) {
     const float focalPixels =
         projection(1, 1) * static_cast<float>(context.ViewportRect().Height()) * 0.5f;
     const float cardPixels = device->IsSoftwareRasterizer() ? kCardPixelsSoftware : kCardPixels;
-    const Point3& eye = context.EyePosition();
+    visible.clear();
     for (const std::unique_ptr<DetailCell>& cell : cells_) {
       if (!context.IsBoxVisible(cell->box, false)) continue;
-      const float distance = std::sqrt(cell->box.DistanceSquaredTo(eye));
-      const bool card =
-          cards && CardSuffices(cell->largest, distance, std::fabs(focalPixels), cardPixels);
-      DrawGroup(context, card ? cell->cards : cell->models, state);
+      const float distanceSquared = cell->box.DistanceSquaredTo(eye);
+      const bool card = cards && CardSuffices(cell->largest, std::sqrt(distanceSquared),
+                                              std::fabs(focalPixels), cardPixels);
+      visible.push_back(VisibleGroup{distanceSquared, card ? &cell->cards : &cell->models});
     }
+    SortNearestFirst(visible);
+    for (const VisibleGroup& drawn : visible) DrawGroup(context, *drawn.group);
   }
   context.SetWorldMatrix(Matrix4());
   device->SetCullMode(cullMode);
   device->SetDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void BatchGroups::DrawGroup(RenderContext& context, BatchGroup& group, ShaderState& state) {
+void BatchGroups::SortNearestFirst(std::vector<VisibleGroup>& groups) {
+  // Stable: groups at the same distance keep the order of the build.
+  std::stable_sort(groups.begin(), groups.end(), [](const VisibleGroup& a, const VisibleGroup& b) {
+    return a.distanceSquared < b.distanceSquared;
+  });
+}
+
+void BatchGroups::DrawGroup(RenderContext& context, BatchGroup& group) {
   Device* device = GetDevice();
   if (!device) return;
+  // The inputs of a group start unset: a group ends its pass, and what the
+  // device was handed in between (another group's cards, an object drawing
+  // itself) is not what a state kept from the previous group believes.
+  ShaderState state;
   for (const BatchEntry& entry : group.entries) {
     if (!context.IsBoxVisible(entry.box, false)) continue;
     if (entry.mesh->IsTransparent()) {

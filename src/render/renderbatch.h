@@ -13,7 +13,8 @@
 // sorted by material and runs of meshes that draw alike are merged into
 // world-space meshes drawn with the identity matrix. A group is drawn only
 // when its box may be visible, and within it each entry only when its own
-// box may be.
+// box may be; the visible groups are drawn nearest first, and then the
+// visible detail cells nearest first.
 //
 // Models handed over with a picture card (plants) are filed apart, into
 // detail cells of 10 feet: a cell holds the models' meshes and their cards
@@ -43,7 +44,6 @@
 class Mesh;
 class Model;
 class RenderContext;
-class ShaderState;
 
 // What one group draws: a mesh with its world-space box and world matrix.
 struct BatchEntry {
@@ -145,7 +145,17 @@ class BatchGroups final : public RenderBatchGroups {
   // (Mesh::CanBatchWith with the run's first, within the vertex limits);
   // `total` is the running count of merged vertices of the batch.
   void MergeGroup(BatchGroup& group, int& total);
-  void DrawGroup(RenderContext& context, BatchGroup& group, ShaderState& state);
+  // The group's entries in the frame (each from unset shader inputs).
+  void DrawGroup(RenderContext& context, BatchGroup& group);
+
+  // A group drawn in a frame, with the squared distance of its box from the
+  // eye.
+  struct VisibleGroup {
+    float distanceSquared = 0.0f;
+    BatchGroup* group = nullptr;
+  };
+  // Nearest first; groups at the same distance keep their order.
+  static void SortNearestFirst(std::vector<VisibleGroup>& groups);
 
   const std::vector<std::unique_ptr<BatchGroup>>& Groups() const { return groups_; }
   const std::vector<std::unique_ptr<DetailCell>>& Cells() const { return cells_; }

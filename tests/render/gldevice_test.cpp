@@ -1,13 +1,14 @@
 // The hardware device on a headless OpenGL context: creation and grading,
 // clears, textured draws read back pixel by pixel (the orientation
 // conventions of targets and textures), culling, every vertex format, the
-// state cache, cube maps, off-screen rendering, the render-target probe and
-// the shared effect parameters.
+// state cache, user clip planes, cube maps, off-screen rendering, the
+// render-target probe and the shared effect parameters.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cstring>
 
+#include "geometry/plane.h"
 #include "render/cubetexture.h"
 #include "render/ddscube.h"
 #include "render/effectpool.h"
@@ -206,6 +207,32 @@ TEST_F(GlDeviceTest, CullModesFollowTheScreenWinding) {
     const uint32_t centre = Rgb(device.ReadBackBuffer().pixel(32, 32));
     EXPECT_EQ(centre, c.visible ? 0xFFFFFFu : 0u) << c.cull << " " << c.clockwise;
   }
+}
+
+// A pass with user clip planes (the water passes) and the draws after it:
+// once the planes are off, the same program draws its whole quad again,
+// also on a rasteriser that clips against every distance a program writes.
+TEST_F(GlDeviceTest, ClipPlanesCutOnlyWhileEnabled) {
+  struct Step {
+    uint32_t mask;
+    bool leftShows;
+  } steps[] = {{0, true}, {1, false}, {0, true}, {1, false}, {0, true}};
+  HwDevice& device = Device();
+  // Keeps x >= 0 in clip space: the right half of the target.
+  device.SetClipPlane(0, Plane(1.0f, 0.0f, 0.0f, 0.0f));
+  SetQuad(-1, 1, 1, -1, 0.5f);
+  for (const Step& step : steps) {
+    device.BeginFrame(0xFF000000u);
+    device.SetTexture0(white_.get());
+    device.SetRenderState(kRsClipPlaneEnable, step.mask);
+    DrawQuad();
+    device.SetRenderState(kRsClipPlaneEnable, 0);
+    device.EndFrame(nullptr);
+    const QImage picture = device.ReadBackBuffer();
+    EXPECT_EQ(Rgb(picture.pixel(16, 32)), step.leftShows ? 0xFFFFFFu : 0u) << step.mask;
+    EXPECT_EQ(Rgb(picture.pixel(48, 32)), 0xFFFFFFu) << step.mask;
+  }
+  EXPECT_EQ(NewGlErrors(), 0u);
 }
 
 TEST_F(GlDeviceTest, DrawsEveryVertexFormatWithoutErrors) {

@@ -523,6 +523,76 @@ TEST_F(RenderBatchDrawTest, EachEntryDrawsWithTheCullModeOfItsMatrixAndTheStateI
   context.FlushDeferred();
 }
 
+// Each group draws from unset inputs: what the device was handed between
+// two groups (here another colour, as another group's cards or an object
+// drawing itself hands it) does not stay on the next group's meshes.
+TEST_F(RenderBatchDrawTest, EveryGroupHandsTheDeviceItsMaterialAgain) {
+  // Two groups of the same material, 100 feet apart, ahead of the eye.
+  groups.AddMesh(Keep(MakeMesh(3)), Matrix4::Translation(0, 0, 1000));
+  groups.AddMesh(Keep(MakeMesh(3)), Matrix4::Translation(0, 0, 2200));
+  groups.Finish();
+  ASSERT_EQ(groups.Groups().size(), 2u);
+
+  RenderContext context(view_, projection_);
+  device.ClearCalls();
+  groups.Draw(context);
+  // Before every draw, since the previous pass ended, the kind and the
+  // colour of the material.
+  int draws = 0;
+  bool kind = false;
+  bool colour = false;
+  for (const DeviceCall& call : device.calls) {
+    if (call.name == "EndPass") kind = colour = false;
+    if (call.name == "SetRenderKind") kind = true;
+    if (call.name == "SetDiffuseColor") colour = true;
+    if (call.name != "DrawIndexedList") continue;
+    ++draws;
+    EXPECT_TRUE(kind) << "draw " << draws;
+    EXPECT_TRUE(colour) << "draw " << draws;
+  }
+  EXPECT_EQ(draws, 2);
+}
+
+// The visible groups, and then the visible cells, are drawn nearest first
+// (the depth test then spares what stands behind), whatever the order of
+// the build.
+TEST_F(RenderBatchDrawTest, GroupsAndCellsAreDrawnNearestFirst) {
+  // Three groups of one triangle, and two cells told apart by their
+  // triangles: two far away, four near.
+  groups.AddMesh(Keep(MakeMesh(3)), Matrix4::Translation(0, 0, 5000));
+  groups.AddMesh(Keep(MakeMesh(3)), Matrix4::Translation(0, 0, 1000));
+  groups.AddMesh(Keep(MakeMesh(3)), Matrix4::Translation(0, 0, 3000));
+  auto plant = [](int vertices, float z) {
+    return MakeModel({MakePart(QStringLiteral("leaves"), One(MakeMesh(vertices)))},
+                     Matrix4::Scaling(5, 30, 5) * Matrix4::Translation(0, 0, z));
+  };
+  std::unique_ptr<Model> far = plant(4, 2600);
+  std::unique_ptr<Model> near = plant(6, 1400);
+  ASSERT_TRUE(groups.AddModelWithCard(*far, kCard));
+  ASSERT_TRUE(groups.AddModelWithCard(*near, kCard));
+  groups.Finish();
+  ASSERT_EQ(groups.Groups().size(), 3u);
+  ASSERT_EQ(groups.Cells().size(), 2u);
+
+  // The models, not their cards.
+  const AccessoryDetailQuery previous = SetAccessoryDetailQuery([] { return false; });
+  RenderContext context(view_, projection_);
+  device.ClearCalls();
+  groups.Draw(context);
+  SetAccessoryDetailQuery(previous);
+  std::vector<float> depths;
+  std::vector<int> triangles;
+  for (const DeviceCall& call : device.CallsNamed("DrawIndexedList")) {
+    depths.push_back(call.matrix(3, 2));
+    triangles.push_back(call.ints[3]);
+  }
+  // The groups' meshes under their own matrices, then the cells.
+  ASSERT_EQ(depths.size(), 5u);
+  EXPECT_EQ(std::vector<float>(depths.begin(), depths.begin() + 3),
+            (std::vector<float>{1000, 3000, 5000}));
+  EXPECT_EQ(triangles, (std::vector<int>{1, 1, 1, 4, 2}));
+}
+
 TEST_F(RenderBatchDrawTest, ADetailCellShowsItsCardsOnlyFarAwayInAPerspectiveWithDetailOn) {
   std::unique_ptr<Model> near = MakePlantModel(0, 1000);
   std::unique_ptr<Model> far = MakePlantModel(0, 20000);
