@@ -618,9 +618,28 @@ void PrintMixedSummary() {
   }
 }
 
+// With HORTANE_RESAVE set to a list of designs (separated by ':'), each is
+// opened and saved beside itself as <name>.resaved.hzp, and nothing is
+// measured: the saves of two builds can then be compared byte for byte.
+bool ResaveListed() {
+  const QString list = QString::fromLocal8Bit(qgetenv("HORTANE_RESAVE"));
+  if (list.isEmpty()) return false;
+  World& world = TheWorld();
+  for (const QString& path : list.split(u':', Qt::SkipEmptyParts)) {
+    world.scene->NewDocument();
+    world.table->ProcessControlDeletions();
+    const bool done = world.scene->Open(path) &&
+                      world.scene->Save(path + QStringLiteral(".resaved.hzp"), false, false, false,
+                                        false, false);
+    std::printf("%s %s\n", done ? "resaved" : "NOT RESAVED", qPrintable(path));
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ResaveListed()) return 0;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
