@@ -527,6 +527,9 @@ void BM_MixedDesign(benchmark::State& state) {
   for (auto _ : state) {
     world.scene->NewDocument();
     world.table->ProcessControlDeletions();
+    // What the design before left in the allocator is given back, so that
+    // the resident memory is this design's.
+    malloc_trim(0);
     const auto t0 = std::chrono::steady_clock::now();
     const bool opened = world.scene->Open(path);
     const auto t1 = std::chrono::steady_clock::now();
