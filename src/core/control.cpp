@@ -36,21 +36,62 @@ void ControlRef::Read(PersistStream& stream) {
 
 Control::~Control() = default;
 
+namespace {
+
+// Lists up to this long are swept and searched on every addition.
+constexpr size_t kShortListenerList = 32;
+
+uint64_t ListenerKey(const ControlRef& ref) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(ref.GetIndex())) << 32) | ref.GetSerial();
+}
+
+}  // namespace
+
+void Control::DropGoneListeners() const {
+  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                  [](const ControlRef& r) { return r.Get() == nullptr; }),
+                   listeners_.end());
+  listenersSwept_ = listeners_.size();
+  if (listeners_.size() <= kShortListenerList) {
+    listenerSet_.reset();
+    return;
+  }
+  if (!listenerSet_) listenerSet_ = std::make_unique<std::unordered_set<uint64_t>>();
+  listenerSet_->clear();
+  for (const ControlRef& ref : listeners_) listenerSet_->insert(ListenerKey(ref));
+}
+
 void Control::AddListener(const Control* listener) {
   // Listeners that are gone are dropped here too, not only when notified:
   // objects that come and go in numbers (the plants a plant fill places
   // anew on every change) would otherwise pile up in the list.
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                  [](const ControlRef& r) { return r.Get() == nullptr; }),
-                   listeners_.end());
-  ControlRef ref(listener);
-  if (std::find(listeners_.begin(), listeners_.end(), ref) != listeners_.end()) return;
+  const ControlRef ref(listener);
+  if (!listenerSet_) {
+    DropGoneListeners();
+  } else if (listeners_.size() >= 2 * listenersSwept_) {
+    DropGoneListeners();
+  }
+  if (listenerSet_) {
+    // A gone reference in the set can only match a listener that is gone
+    // itself, which no walk or reading of the list would see.
+    if (!listenerSet_->insert(ListenerKey(ref)).second) return;
+  } else if (std::find(listeners_.begin(), listeners_.end(), ref) != listeners_.end()) {
+    return;
+  }
   listeners_.push_back(ref);
+  if (!listenerSet_ && listeners_.size() > kShortListenerList) DropGoneListeners();
+}
+
+const std::vector<ControlRef>& Control::GetListeners() const {
+  if (listenerSet_) DropGoneListeners();
+  return listeners_;
 }
 
 int Control::NotifyListeners(int code, void* data, int size) {
   // The length is read at every step: listeners added by a listener are
-  // reached in this walk. A listener that is gone is dropped in place.
+  // reached in this walk. A listener that is gone is dropped in place; a
+  // long list is swept first, in one pass.
+  if (listenerSet_) DropGoneListeners();
   size_t i = 0;
   while (i < listeners_.size()) {
     Control* listener = listeners_[i].Get();
@@ -58,6 +99,7 @@ int Control::NotifyListeners(int code, void* data, int size) {
       listener->OnNotify(this, code, data, size);
       ++i;
     } else {
+      if (listenerSet_) listenerSet_->erase(ListenerKey(listeners_[i]));
       listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <compare>
 #include <cstdint>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "core/classes.h"
@@ -145,7 +147,7 @@ class Control {
   // Adds the listener unless a reference with the same index and serial is
   // already in the list. There is no removal: a listener leaves the list
   // when it no longer exists (dropped at the next notification or the next
-  // listener added).
+  // listener added, or, in a long list, by the time the list is read).
   void AddListener(const Control* listener);
 
   // Calls OnNotify (this control as sender) on every listener that still
@@ -154,14 +156,24 @@ class Control {
   // listeners left.
   int NotifyListeners(int code, void* data, int size);
 
-  const std::vector<ControlRef>& GetListeners() const { return listeners_; }
+  // The list, in order; a long list drops those that are gone first.
+  const std::vector<ControlRef>& GetListeners() const;
 
  private:
   friend class ControlTable;  // clears the serial of a queued control
 
+  // Drops the listeners that no longer exist.
+  void DropGoneListeners() const;
+
   int id_;
   uint32_t serial_;
-  std::vector<ControlRef> listeners_;
+  // A long list (the scene's, which every plant joins) is not searched or
+  // swept on every addition: its references are also kept in a set, and
+  // those that are gone are dropped once the list has doubled since it was
+  // last swept, and whenever it is read or notified.
+  mutable std::vector<ControlRef> listeners_;
+  mutable std::unique_ptr<std::unordered_set<uint64_t>> listenerSet_;
+  mutable size_t listenersSwept_ = 0;
 };
 
 template <class T>

@@ -599,12 +599,7 @@ void Scene::UpdateInGrid(Object& object, bool propagate) {
   SetRedraw();
 }
 
-Object* Scene::FindTerrain() const {
-  for (Object* object : list_.UpdateOrder()) {
-    if (object && object->IsKindOf(kClassTerrain)) return object;
-  }
-  return nullptr;
-}
+Object* Scene::FindTerrain() const { return list_.FirstOfKind(kClassTerrain); }
 
 void Scene::PickObjects(PickContext& context) {
   grid_.Pick(context, FindTerrain());
@@ -674,12 +669,7 @@ void Scene::TestSnapRadius(SnapQuery& query, const Point3& centre, float radius,
 
 // ---- SceneObjectListHost.
 
-bool Scene::HoldsObjectOfKind(int classId) const {
-  for (const Object* object : list_.UpdateOrder()) {
-    if (object && object->IsKindOf(classId)) return true;
-  }
-  return false;
-}
+bool Scene::HoldsObjectOfKind(int classId) const { return list_.FirstOfKind(classId) != nullptr; }
 
 bool Scene::SetDrawDimmed(RenderContext& /*context*/, bool dimmed) {
   return GetSceneRenderer().SetDisabledLayerColouring(dimmed);
@@ -701,12 +691,7 @@ constexpr int kPhotoSystemObjectClasses[] = {kClassTerrain};
 
 }  // namespace
 
-Object* Scene::GetSystemObject(int classId) const {
-  for (Object* object : list_.UpdateOrder()) {
-    if (object && object->IsKindOf(classId)) return object;
-  }
-  return nullptr;
-}
+Object* Scene::GetSystemObject(int classId) const { return list_.FirstOfKind(classId); }
 
 void Scene::Init(bool keepView) {
   AppLog("Scene::Init");

@@ -187,8 +187,33 @@ SceneObjectList::SceneObjectList() = default;
 SceneObjectList::~SceneObjectList() = default;
 
 bool SceneObjectList::Contains(const Object* object) const {
-  return object &&
-         std::find(updateOrder_.begin(), updateOrder_.end(), object) != updateOrder_.end();
+  return object && members_.count(object) != 0;
+}
+
+const std::vector<Object*>& SceneObjectList::OfKind(int classId) const {
+  for (const auto& [id, objects] : ofKind_) {
+    if (id == classId) return objects;
+  }
+  std::vector<Object*> found;
+  for (Object* object : updateOrder_) {
+    if (object && object->IsKindOf(classId)) found.push_back(object);
+  }
+  ofKind_.emplace_back(classId, std::move(found));
+  return ofKind_.back().second;
+}
+
+void SceneObjectList::KindsChanged(const Object& object, bool inserted) {
+  std::erase_if(ofKind_, [&](std::pair<int, std::vector<Object*>>& entry) {
+    if (!object.IsKindOf(entry.first)) return false;
+    if (inserted) return true;
+    EraseFrom(entry.second, &object);
+    return false;
+  });
+}
+
+Object* SceneObjectList::FirstOfKind(int classId) const {
+  const std::vector<Object*>& objects = OfKind(classId);
+  return objects.empty() ? nullptr : objects.front();
 }
 
 void SceneObjectList::Insert(Object* object) { InsertImpl(object, false); }
@@ -200,12 +225,15 @@ void SceneObjectList::InsertImpl(Object* object, bool afterEqual) {
     object->SetListOrdinal(afterEqual ? ++highOrdinal_ : --lowOrdinal_);
   InsertSorted(updateOrder_, object, &Object::GetUpdatePriority);
   InsertSorted(renderOrder_, object, &Object::GetRenderPriority);
+  members_.insert(object);
+  KindsChanged(*object, true);
 }
 
 void SceneObjectList::Remove(Object* object) {
-  if (!object) return;
+  if (!object || members_.erase(object) == 0) return;
   EraseFrom(updateOrder_, object);
   EraseFrom(renderOrder_, object);
+  KindsChanged(*object, false);
 }
 
 void SceneObjectList::Reorder(Object* object) {
@@ -234,6 +262,8 @@ void SceneObjectList::DeleteAll() {
   }
   updateOrder_.clear();
   renderOrder_.clear();
+  members_.clear();
+  ofKind_.clear();
   unread_.clear();
 }
 
@@ -553,8 +583,7 @@ bool SceneObjectList::Load(PersistStream& stream) { return LoadImpl(stream, true
 
 bool SceneObjectList::HoldsKind(int classId) const {
   if (gHost) return gHost->HoldsObjectOfKind(classId);
-  return std::any_of(updateOrder_.begin(), updateOrder_.end(),
-                     [classId](const Object* o) { return o && o->IsKindOf(classId); });
+  return FirstOfKind(classId) != nullptr;
 }
 
 void SceneObjectList::KeepUnreadBlock(PersistStream& stream, uint32_t start,
@@ -746,6 +775,7 @@ Object* ObjectCopier::MakeCopy() {
   Object* result = copy.updateOrder_.empty() ? nullptr : copy.updateOrder_.front();
   copy.updateOrder_.clear();
   copy.renderOrder_.clear();
+  copy.members_.clear();
   return result;
 }
 

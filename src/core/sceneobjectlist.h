@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,13 @@ class SceneObjectList {
   const std::vector<Object*>& RenderOrder() const { return renderOrder_; }
   int Count() const { return static_cast<int>(updateOrder_.size()); }
   bool Contains(const Object* object) const;
+  // The objects that answer IsKindOf for the class, in update order, and
+  // the first of them (null when there is none). The answers are kept until
+  // the list next changes, so that the scene's single objects (the terrain,
+  // the plant symbols' renderer) and the few objects of a kind are found
+  // without a walk through a large design.
+  std::vector<Object*> ObjectsOfKind(int classId) const { return OfKind(classId); }
+  Object* FirstOfKind(int classId) const;
 
   TypeFilter& Filter() { return filter_; }
   const TypeFilter& Filter() const { return filter_; }
@@ -265,11 +273,20 @@ class SceneObjectList {
   // the stream stops at the next "[Class]" line (or where the block ends).
   void KeepUnreadBlock(PersistStream& stream, uint32_t start, const ControlRef& after);
   bool HoldsKind(int classId) const;
+  const std::vector<Object*>& OfKind(int classId) const;
+  // Keeps OfKind's answers right after the object went in or out: the
+  // answers for its own kinds are dropped (after an insertion) or lose it
+  // (after a removal); the others stand.
+  void KindsChanged(const Object& object, bool inserted);
   template <class Call>
   void ForEach(const std::vector<Object*>& order, bool visibleOnly, Call call);
 
   std::vector<Object*> updateOrder_;
   std::vector<Object*> renderOrder_;
+  // The objects of the orders, for Contains.
+  std::unordered_set<const Object*> members_;
+  // OfKind's answers since the list last changed: class id, objects.
+  mutable std::vector<std::pair<int, std::vector<Object*>>> ofKind_;
   // The lowest and highest ordinals handed out.
   int64_t lowOrdinal_ = 0;
   int64_t highOrdinal_ = 0;

@@ -63,11 +63,7 @@ bool PickWith(uint32_t fixedFlags, const Point3& start, const Point3& end, Point
 
 Object* FindSceneTerrain() {
   Scene* scene = GetScene();
-  if (!scene) return nullptr;
-  for (Object* object : scene->GetObjectList().UpdateOrder()) {
-    if (object && object->IsKindOf(kClassTerrain)) return object;
-  }
-  return nullptr;
+  return scene ? scene->GetObjectList().FirstOfKind(kClassTerrain) : nullptr;
 }
 
 class SceneSurfaceHeightSource final : public SurfaceHeightSource {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -721,6 +723,80 @@ TEST_F(BoxObjTest, AnOpenedBoxStandsOnTheStoredGroundHeight) {
              "Elevation=2", "Pos=40,10,40"});
   EXPECT_EQ(box.GetPos().y, 10.0f);
   EXPECT_NEAR(box.GetBounds().min.y, 12.0f, kTolerance);
+}
+
+TEST_F(BoxObjTest, AnOpenedBoxIsSeatedOnTheSlabUnderItThatTheFileHoldsAfterIt) {
+  // The box is read before the slab it stands on: it keeps its stored
+  // height while it is read, and is seated on what the whole design puts
+  // under it once everything is in.
+  CreatorRegistry registry;
+  registry.Register(GetCreatorScene());
+  registry.Register(GetCreatorBoxObj());
+  ControlTable table(registry);
+  ControlTable* previous = ControlTable::SetCurrent(&table);
+  auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+  scene->NewDocument();
+  auto make = [&](const QString& width, const QString& height, float x) {
+    auto* box = static_cast<BoxObj*>(table.CreateControl(kClassBoxObj));
+    box->SetProp(BoxObj::kPropWidth, width);
+    box->SetProp(BoxObj::kPropHeight, height);
+    box->SetProp(BoxObj::kPropLength, width);
+    box->Move(box->GetMatrix(), Point3(0, 0, 0), Point3(x, 0, 0), false, false);
+    scene->AddObject(*box, true);
+    return box;
+  };
+  make(QStringLiteral("200"), QStringLiteral("10"), 200);  // from x = 100 to 300
+  ASSERT_EQ(make(QStringLiteral("10"), QStringLiteral("10"), 150)->GetPos().y, 10.0f);
+  const QString path = app_.DocumentsFolder() + QStringLiteral("stacked.hzp");
+  ASSERT_TRUE(scene->Save(path, false, false, false, false, false));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  file.close();
+  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                          (bytes.size() - 2) / 2);
+  const qsizetype boxAt = text.indexOf(QRegularExpression(QStringLiteral("Size=10[.,]")));
+  const qsizetype slabAt = text.indexOf(QRegularExpression(QStringLiteral("Size=200[.,]")));
+  ASSERT_GE(boxAt, 0);
+  ASSERT_GT(slabAt, boxAt) << "the box comes first in the file";
+
+  struct Case {
+    const char* name;
+    const char* slabPos;  // the slab's stored position, or null: as saved
+    float height;         // the box's height once opened
+  };
+  const Case cases[] = {
+      {"the slab under the box", nullptr, 10.0f},
+      {"the slab moved away in the file", "Pos=2000,0,2000", 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString edited = text;
+    if (c.slabPos) {
+      const qsizetype posAt = edited.indexOf(QStringLiteral("Pos="), slabAt);
+      ASSERT_GT(posAt, slabAt);
+      const qsizetype end = edited.indexOf(QStringLiteral("\r\n"), posAt);
+      edited.replace(posAt, end - posAt, QString::fromLatin1(c.slabPos));
+    }
+    const QString copy = app_.DocumentsFolder() + QStringLiteral("opened.hzp");
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes.left(2));
+    out.write(reinterpret_cast<const char*>(edited.utf16()), edited.size() * 2);
+    out.close();
+    ASSERT_TRUE(scene->Open(copy));
+    BoxObj* box = nullptr;
+    for (Object* object : scene->GetObjectList().UpdateOrder()) {
+      if (object->IsKindOf(kClassBoxObj) && object->GetBounds().max.x - object->GetBounds().min.x < 20)
+        box = static_cast<BoxObj*>(object);
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetPos().y, c.height);
+    EXPECT_NEAR(box->GetBounds().min.y, c.height, kTolerance);
+    table.ProcessControlDeletions();
+  }
+  table.DestroyAll();
+  ControlTable::SetCurrent(previous);
 }
 
 TEST_F(BoxObjTest, TheSceneFindsABoxWhereverItWasPlaced) {

@@ -240,6 +240,58 @@ TEST_F(ControlTest, ListenerAddedDuringTheWalkIsNotifiedInTheSameWalk) {
   EXPECT_EQ(gEvents, (std::vector<std::string>{"1:Notify from 0", "2:Notify from 0"}));
 }
 
+TEST_F(ControlTest, ListenerListsOfAnyLengthAddOnceDropTheGoneAndNotifyInOrder) {
+  // Short lists and the long ones of a large design (the scene's, which
+  // every plant joins) behave alike.
+  for (int count : {6, 33, 300}) {
+    SCOPED_TRACE(count);
+    gEvents.clear();
+    Probe* sender = NewProbe();
+    std::vector<Probe*> listeners;
+    for (int i = 0; i < count; ++i) {
+      listeners.push_back(NewProbe());
+      sender->AddListener(listeners.back());
+    }
+    for (Probe* listener : listeners) sender->AddListener(listener);  // again: nothing
+    ASSERT_EQ(sender->GetListeners().size(), static_cast<size_t>(count));
+
+    // Every third goes; newcomers take the freed slots with new serials;
+    // the first is added again; the last, when notified, adds one more.
+    std::vector<ControlRef> expected;
+    for (int i = 0; i < count; ++i) {
+      if (i % 3 == 1) {
+        table.DestroyControl(listeners[i]);
+      } else {
+        expected.push_back(listeners[i]->GetRef());
+      }
+    }
+    std::vector<Probe*> newcomers;
+    for (int i = 0; i < count / 3; ++i) {
+      newcomers.push_back(NewProbe());
+      sender->AddListener(newcomers.back());
+      expected.push_back(newcomers.back()->GetRef());
+    }
+    sender->AddListener(listeners[0]);
+    EXPECT_EQ(sender->GetListeners(), expected);
+    sender->AddListener(nullptr);  // never resolves: never notified
+
+    Probe* late = NewProbe();
+    Probe* last = newcomers.empty() ? listeners.back() : newcomers.back();
+    last->onNotify = [&] { sender->AddListener(late); };
+    std::vector<std::string> order;
+    for (const ControlRef& ref : expected) {
+      order.push_back(std::to_string(ref.GetIndex()) + ":Notify from " +
+                      std::to_string(sender->GetId()));
+    }
+    order.push_back(std::to_string(late->GetId()) + ":Notify from " +
+                    std::to_string(sender->GetId()));
+    gEvents.clear();
+    EXPECT_EQ(sender->NotifyListeners(1, nullptr, 0), static_cast<int>(expected.size()) + 1);
+    EXPECT_EQ(gEvents, order);
+    last->onNotify = nullptr;
+  }
+}
+
 TEST_F(ControlTest, ReferenceRoundTripsThroughKeys) {
   DynMemStream stream;
   {

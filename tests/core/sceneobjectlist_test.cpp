@@ -295,6 +295,62 @@ TEST_F(SceneObjectListTest, RemoveReorderAndDoubleInsert) {
   table.DestroyControl(b);
 }
 
+TEST_F(SceneObjectListTest, ObjectsOfAKindFollowEveryChangeOfTheList) {
+  // The answers are kept between questions (the terrain and the plant
+  // symbols' renderer are asked for by every plant of a design being
+  // opened); after every change they are what a walk through the update
+  // order gives.
+  auto walk = [&](int classId) {
+    std::vector<Object*> found;
+    for (Object* object : list.UpdateOrder()) {
+      if (object->IsKindOf(classId)) found.push_back(object);
+    }
+    return found;
+  };
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (int kind : {kClassTerrain, kClassPlant, kClassAccessory, kClassBoxObj, kClassCompass}) {
+      const std::vector<Object*> expected = walk(kind);
+      EXPECT_EQ(list.ObjectsOfKind(kind), expected) << kind;
+      EXPECT_EQ(list.FirstOfKind(kind), expected.empty() ? nullptr : expected.front()) << kind;
+    }
+  };
+  auto make = [&](int classId, uint32_t update) {
+    auto* object = static_cast<Box*>(table.CreateControl(classId));
+    object->update = update;
+    return object;
+  };
+  check("empty");
+  Object* box = make(kClassBoxObj, 5);
+  Object* plant = make(kClassPlant, 5);
+  list.Insert(box);
+  list.Insert(plant);
+  check("a box and a plant");
+  auto* terrain = make(kClassTerrain, 9);
+  list.Insert(terrain);
+  check("a terrain after the question found none");
+  list.Insert(make(kClassPlant, 1));
+  check("a plant in front");
+  auto* lowTerrain = make(kClassTerrain, 1);
+  list.Insert(lowTerrain);
+  check("a second terrain in front of the first");
+  lowTerrain->update = 20;
+  list.Reorder(lowTerrain);
+  check("the second terrain moved behind");
+  list.Remove(plant);
+  check("a plant taken out");
+  list.Remove(plant);
+  check("taken out again");
+  list.Insert(plant);
+  check("put back");
+  list.Resort({terrain, box, plant, lowTerrain});
+  check("resorted");
+  list.DeleteAll();
+  check("all deleted");
+  list.Insert(make(kClassCompass, 3));
+  check("a compass in the emptied list");
+}
+
 TEST_F(SceneObjectListTest, DeleteAllDestroysEveryObjectAndKeepsTheFilter) {
   Box* box = NewBox(1, 1);
   const ControlRef ref = box->GetRef();

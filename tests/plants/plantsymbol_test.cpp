@@ -435,6 +435,82 @@ TEST_F(PlantSymbolTest, TheListKeepsPlantsInOrderOfSymbolHeight) {
   EXPECT_EQ(renderer->GetHead(), nullptr);
 }
 
+TEST_F(PlantSymbolTest, ALongListPlacesEveryPlantWhereAWalkFromTheHeadWould) {
+  // A list long enough to be cut into runs: plants enqueued, raised and
+  // lowered (several at once before any is repositioned, as a plant fill
+  // does, so that the list is out of order for a while), repositioned and
+  // removed, against a plain list that walks from its head every time.
+  WriteFile(kMaple);
+  RenderPlantSymbols* renderer = plants.AddRenderer();
+  std::vector<Plant*> all;
+  for (int i = 0; i < 300; ++i)
+    all.push_back(plants.AddPlant(kMaple, Point3(), static_cast<float>((i * 37) % 11) * 10.0f));
+  std::vector<Plant*> model;
+  auto modelReposition = [&](Plant* plant) {
+    const auto at = std::find(model.begin(), model.end(), plant);
+    if (at == model.end()) return;
+    const float e = plant->GetSymbolElevation();
+    const float lower = at == model.begin() ? -1e30f : (*std::prev(at))->GetSymbolElevation();
+    const float higher = std::next(at) == model.end() ? 1e30f : (*std::next(at))->GetSymbolElevation();
+    if (lower <= e && e <= higher) return;
+    model.erase(at);
+    const auto place = std::find_if(model.begin(), model.end(), [&](const Plant* other) {
+      return other->GetSymbolElevation() >= e;
+    });
+    model.insert(place, plant);
+  };
+  auto listed = [&] {
+    std::vector<Plant*> list;
+    for (Plant* plant = renderer->GetHead(); plant && list.size() <= all.size();
+         plant = plant->GetNextSymbol()) {
+      list.push_back(plant);
+    }
+    return list;
+  };
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (Plant* plant : all) {
+    renderer->Enqueue(*plant);
+    if (std::find(model.begin(), model.end(), plant) == model.end()) {
+      model.insert(model.begin(), plant);
+      modelReposition(plant);
+    }
+  }
+  ASSERT_EQ(listed(), model);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Plant*> changed;
+    for (uint32_t k = 0, n = 1 + next(4); k < n; ++k) {
+      Plant* plant = all[next(static_cast<uint32_t>(all.size()))];
+      plant->SetProp(Accessory::kPropElevation, QString::number(static_cast<int>(next(13)) * 10 - 20));
+      changed.push_back(plant);
+    }
+    for (Plant* plant : changed) {
+      renderer->Reposition(*plant);
+      modelReposition(plant);
+    }
+    if (round % 5 == 0) {
+      Plant* plant = all[next(static_cast<uint32_t>(all.size()))];
+      renderer->Remove(*plant);
+      model.erase(std::remove(model.begin(), model.end(), plant), model.end());
+    }
+    if (round % 7 == 0) {
+      Plant* plant = all[next(static_cast<uint32_t>(all.size()))];
+      renderer->Enqueue(*plant);
+      if (std::find(model.begin(), model.end(), plant) == model.end()) {
+        model.insert(model.begin(), plant);
+        modelReposition(plant);
+      }
+    }
+    ASSERT_EQ(listed(), model);
+  }
+  for (Plant* plant : all) renderer->Remove(*plant);
+  EXPECT_EQ(renderer->GetHead(), nullptr);
+}
+
 TEST_F(PlantSymbolTest, TheRendererLeavesNoPlantLinkedIntoItWhenItGoes) {
   WriteFile(kMaple);
   RenderPlantSymbols* renderer = plants.AddRenderer();

@@ -14,9 +14,8 @@ std::vector<AccentObject*> AccentsOver(const Object& support, const BoundingBox&
   std::vector<AccentObject*> found;
   Scene* scene = GetScene();
   if (!scene) return found;
-  for (Object* object : scene->GetObjectList().UpdateOrder()) {
-    if (!object || object == &support || object->IsHidden()) continue;
-    if (!object->IsKindOf(kClassAccentObject)) continue;
+  for (Object* object : scene->GetObjectList().ObjectsOfKind(kClassAccentObject)) {
+    if (object == &support || object->IsHidden()) continue;
     auto* accent = static_cast<AccentObject*>(object);
     if (accent->CanRestOn(box)) found.push_back(accent);
   }

@@ -20,6 +20,7 @@
 #include "objects/general/picture.h"
 #include "objects/plan/cadsymbol.h"
 #include "objects/plants/plantdefaults.h"
+#include "objects/plants/renderplantsymbols.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
@@ -368,9 +369,14 @@ void Plant::ApplyRootMatrix(const Matrix4& matrix) {
   lastEye_ = Point3();
   lastTarget_ = Point3();
   const Point3& pos = GetPos();
-  symbolElevation_ = pos.y + GetElevation() + GetSize().y;
+  SetSymbolElevation(pos.y + GetElevation() + GetSize().y);
   boundsDirty_ = true;
   PlaceSymbol();
+}
+
+void Plant::SetSymbolElevation(float elevation) {
+  symbolElevation_ = elevation;
+  if (symbolList_) symbolList_->NoteElevation(*this);
 }
 
 void Plant::PlaceSymbol() {

@@ -32,6 +32,7 @@
 #include "objects/general/accessory.h"
 
 class CadSymbol;
+class RenderPlantSymbols;
 class PlantBlendPicture;  // the plan symbol's blend picture (rendering layer)
 class PropRecordList;
 class RenderContext;
@@ -278,6 +279,9 @@ class Plant : public Accessory {
   // The plan-symbol renderer's list links.
   Plant* GetNextSymbol() const { return nextSymbol_; }
   Plant* GetPrevSymbol() const { return prevSymbol_; }
+  // The symbol list the plant is linked into (set by the list), told when
+  // the symbol elevation changes.
+  void SetSymbolList(RenderPlantSymbols* list) { symbolList_ = list; }
   void SetNextSymbol(Plant* plant) { nextSymbol_ = plant; }
   void SetPrevSymbol(Plant* plant) { prevSymbol_ = plant; }
   // Filed in the scene's index, and so in the plant registry.
@@ -333,6 +337,8 @@ class Plant : public Accessory {
  private:
   // The plan symbol's size and placement from the plant's.
   void PlaceSymbol();
+  // Sets the symbol elevation and tells the symbol list.
+  void SetSymbolElevation(float elevation);
   // Rebuilds a picture plant's card with the current tilt and flips.
   void RebuildPicture();
   // Hortane Photo's own properties; false for the shared ids.
@@ -362,6 +368,7 @@ class Plant : public Accessory {
   float symbolElevation_ = 0.0f;
   Plant* nextSymbol_ = nullptr;
   Plant* prevSymbol_ = nullptr;
+  RenderPlantSymbols* symbolList_ = nullptr;
   QString plantKey_;
   QString plantSize_;
   QString customCommon_;

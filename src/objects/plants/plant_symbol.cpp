@@ -89,7 +89,7 @@ void Plant::SetSymbol(const QString& path, bool remember) {
   }
   const Point3& pos = GetPos();
   const Point3& size = GetSize();
-  symbolElevation_ = pos.y + GetElevation() + size.y;
+  SetSymbolElevation(pos.y + GetElevation() + size.y);
   if (symbol) {
     const float side = std::max(size.x, size.z) * symbolScale_ / 100.0f;
     symbol->SetSymbol(chosen, Point3(pos.x, symbolElevation_, pos.z), Point2(side, side),

@@ -24,6 +24,9 @@ constexpr uint32_t kClearedFlags = 0x60016u;
 constexpr int kViewPlan = 0;
 constexpr int kViewTop = 1;
 
+// A run is cut in two when it grows past this many plants.
+constexpr int kLongestRun = 128;
+
 }  // namespace
 
 RenderPlantSymbols::RenderPlantSymbols(int id, uint32_t serial) : Object(id, serial) {
@@ -51,6 +54,7 @@ RenderPlantSymbols::~RenderPlantSymbols() {
     Plant* next = plant->GetNextSymbol();
     plant->SetNextSymbol(nullptr);
     plant->SetPrevSymbol(nullptr);
+    plant->SetSymbolList(nullptr);
     plant = next;
   }
 }
@@ -67,6 +71,7 @@ void RenderPlantSymbols::Enqueue(Plant& plant) {
   plant.SetNextSymbol(head_);
   if (head_) head_->SetPrevSymbol(&plant);
   head_ = &plant;
+  JoinRun(plant);
   Reposition(plant);
 }
 
@@ -88,6 +93,7 @@ void RenderPlantSymbols::Remove(Plant& plant) {
 }
 
 void RenderPlantSymbols::Unlink(Plant& plant) {
+  LeaveRun(plant);
   Plant* prev = plant.GetPrevSymbol();
   Plant* next = plant.GetNextSymbol();
   if (prev) prev->SetNextSymbol(next);
@@ -97,30 +103,100 @@ void RenderPlantSymbols::Unlink(Plant& plant) {
   plant.SetNextSymbol(nullptr);
 }
 
+Plant* RenderPlantSymbols::FirstNotBelow(float elevation) {
+  for (Run& run : runs_) {
+    if (run.top < elevation) continue;
+    // The run may reach less high than it says: its highest plant may have
+    // been lowered or taken out. The walk finds its true height.
+    float top = kNoLower;
+    Plant* at = run.first;
+    for (int i = 0; i < run.count && at; ++i, at = at->GetNextSymbol()) {
+      if (at->GetSymbolElevation() >= elevation) return at;
+      top = std::max(top, at->GetSymbolElevation());
+    }
+    run.top = top;
+  }
+  return nullptr;
+}
+
 void RenderPlantSymbols::InsertSorted(Plant& plant) {
   const float elevation = plant.GetSymbolElevation();
   if (!head_) {
     head_ = &plant;
+    JoinRun(plant);
     return;
   }
-  Plant* last = nullptr;
-  for (Plant* at = head_; at; at = at->GetNextSymbol()) {
-    if (at->GetSymbolElevation() >= elevation) {
-      Plant* prev = at->GetPrevSymbol();
-      plant.SetPrevSymbol(prev);
-      plant.SetNextSymbol(at);
-      at->SetPrevSymbol(&plant);
-      if (prev) {
-        prev->SetNextSymbol(&plant);
-      } else {
-        head_ = &plant;
-      }
-      return;
+  if (Plant* at = FirstNotBelow(elevation)) {
+    Plant* prev = at->GetPrevSymbol();
+    plant.SetPrevSymbol(prev);
+    plant.SetNextSymbol(at);
+    at->SetPrevSymbol(&plant);
+    if (prev) {
+      prev->SetNextSymbol(&plant);
+    } else {
+      head_ = &plant;
     }
-    last = at;
+    JoinRun(plant);
+    return;
   }
+  // Higher than every plant: the last run ends with the list's last plant.
+  Plant* last = runs_.back().first;
+  for (int i = 1; i < runs_.back().count; ++i) last = last->GetNextSymbol();
   last->SetNextSymbol(&plant);
   plant.SetPrevSymbol(last);
+  JoinRun(plant);
+}
+
+void RenderPlantSymbols::JoinRun(Plant& plant) {
+  plant.SetSymbolList(this);
+  Plant* next = plant.GetNextSymbol();
+  const auto found = next ? runOf_.find(next) : runOf_.end();
+  Runs::iterator run;
+  if (found != runOf_.end()) {
+    run = found->second;
+    if (run->first == next) run->first = &plant;
+  } else {
+    if (runs_.empty()) runs_.push_back(Run{&plant, 0, plant.GetSymbolElevation()});
+    run = std::prev(runs_.end());
+  }
+  ++run->count;
+  run->top = std::max(run->top, plant.GetSymbolElevation());
+  runOf_[&plant] = run;
+  if (run->count > kLongestRun) SplitRun(run);
+}
+
+void RenderPlantSymbols::LeaveRun(Plant& plant) {
+  plant.SetSymbolList(nullptr);
+  const auto found = runOf_.find(&plant);
+  if (found == runOf_.end()) return;
+  const Runs::iterator run = found->second;
+  runOf_.erase(found);
+  if (--run->count <= 0) {
+    runs_.erase(run);
+  } else if (run->first == &plant) {
+    run->first = plant.GetNextSymbol();
+  }
+}
+
+void RenderPlantSymbols::SplitRun(Runs::iterator run) {
+  const int kept = run->count / 2;
+  Plant* at = run->first;
+  float keptTop = kNoLower;
+  for (int i = 0; i < kept; ++i, at = at->GetNextSymbol())
+    keptTop = std::max(keptTop, at->GetSymbolElevation());
+  const Runs::iterator second = runs_.insert(std::next(run), Run{at, run->count - kept, kNoLower});
+  for (int i = 0; i < second->count && at; ++i, at = at->GetNextSymbol()) {
+    second->top = std::max(second->top, at->GetSymbolElevation());
+    runOf_[at] = second;
+  }
+  run->count = kept;
+  run->top = keptTop;
+}
+
+void RenderPlantSymbols::NoteElevation(const Plant& plant) {
+  const auto found = runOf_.find(&plant);
+  if (found != runOf_.end())
+    found->second->top = std::max(found->second->top, plant.GetSymbolElevation());
 }
 
 // ---- Drawing.

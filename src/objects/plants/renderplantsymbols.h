@@ -9,7 +9,12 @@
 // (Scene::AddPlantSymbol, RemovePlantSymbol and UpdatePlantSymbol reach
 // Enqueue, Remove and Reposition through the program's scene environment).
 // The list is kept sorted by insertion and local repositioning, so drawing
-// needs no sort.
+// needs no sort. A plant's place is the place in front of the first plant
+// of the list whose elevation is not lower; the list is cut into runs of
+// consecutive plants, each knowing a height that none of its plants
+// exceeds (a plant tells its list when its height changes), so that the
+// search passes whole runs of lower plants at once instead of walking
+// every plant of a large design.
 //
 // Drawing happens only in the plan and top-down views, through the
 // registered PlantSymbolMaker (plantsymbolmaker.h). Symbols are drawn in
@@ -22,6 +27,9 @@
 //
 // The object is unique, on no layer, cannot be selected and is never
 // written to a design.
+
+#include <list>
+#include <unordered_map>
 
 #include "core/creator.h"
 #include "core/object.h"
@@ -75,6 +83,9 @@ class RenderPlantSymbols : public Object {
   Plant* GetHead() const { return head_; }
   // The plant is in the list.
   bool Holds(const Plant& plant) const;
+  // The plant's symbol elevation changed: the run it is in may now reach
+  // higher. Called by the plant itself.
+  void NoteElevation(const Plant& plant);
 
   // The stencil levels: the level a symbol at the elevation joins, given
   // the current level's base and number (starting at base 0, level 1);
@@ -87,8 +98,29 @@ class RenderPlantSymbols : public Object {
  private:
   void Unlink(Plant& plant);
   void InsertSorted(Plant& plant);
+  // The first plant of the list whose elevation is not below the given
+  // one, or null.
+  Plant* FirstNotBelow(float elevation);
+
+  // A run of consecutive plants of the list: its first, how many, and a
+  // height that no elevation in it exceeds.
+  struct Run {
+    Plant* first = nullptr;
+    int count = 0;
+    float top = 0.0f;
+  };
+  using Runs = std::list<Run>;
+  // The plant was linked into the list: it joins the run of the plant
+  // after it (the last run at the end of the list).
+  void JoinRun(Plant& plant);
+  // The plant is about to be unlinked.
+  void LeaveRun(Plant& plant);
+  // Cuts a run that grew too long in two.
+  void SplitRun(Runs::iterator run);
 
   Plant* head_ = nullptr;
+  Runs runs_;
+  std::unordered_map<const Plant*, Runs::iterator> runOf_;
   BoundingBox bounds_;
 };
 
