@@ -12,6 +12,7 @@
 #include <thread>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -254,6 +255,32 @@ inline void CopySnapshot(SwRasterState& to, const SwRasterState& from) {
   std::memcpy(x + kSnapshotMiddle, y + kSnapshotMiddle, kSnapshotTail - kSnapshotMiddle);
 }
 
+// A copied range of a source buffer: the bytes as one generation of one
+// buffer held them. Draws of a frame that read the same range share the
+// copy the first of them made.
+struct SourceKey {
+  uint64_t id = 0;
+  uint64_t generation = 0;
+  const void* bytes = nullptr;
+  size_t size = 0;
+  bool operator==(const SourceKey& o) const {
+    return id == o.id && generation == o.generation && bytes == o.bytes && size == o.size;
+  }
+};
+
+struct SourceKeyHash {
+  size_t operator()(const SourceKey& k) const {
+    uint64_t h = k.id * 0x9E3779B97F4A7C15ull;
+    h ^= k.generation + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    h ^= reinterpret_cast<uintptr_t>(k.bytes) + (h << 6) + (h >> 2);
+    h ^= k.size + (h << 6) + (h >> 2);
+    return static_cast<size_t>(h);
+  }
+};
+
+// Sources: the eight streams and the indices.
+constexpr int kSourceCount = 9;
+
 // Filed jobs waiting that wake the workers during filing.
 constexpr int kWakeBacklog = 32;
 
@@ -364,6 +391,18 @@ struct SwRasterizer::Impl {
   int bandWeightCount = 0;
   std::vector<int> bandOrder;
   std::vector<SwDrawRecord> draws;
+  // The identities of the next draw's sources (0: none), and the copies
+  // this frame's draws made of identified sources, which later draws of the
+  // frame reading the same bytes use as well.
+  uint64_t sourceIds[swrasterizer_detail::kSourceCount] = {};
+  uint64_t sourceGenerations[swrasterizer_detail::kSourceCount] = {};
+  std::unordered_map<swrasterizer_detail::SourceKey, const uint8_t*,
+                     swrasterizer_detail::SourceKeyHash>
+      sharedSources;
+  void ForgetSourceIdentities() {
+    std::fill(std::begin(sourceIds), std::end(sourceIds), 0);
+    std::fill(std::begin(sourceGenerations), std::end(sourceGenerations), 0);
+  }
   int bandCount = 0;
   int bandHeight = swrasterizer_detail::kDefaultBandHeight;
   bool haveTarget = false;
@@ -652,36 +691,71 @@ void SwRasterizer::Impl::CopySources(swrasterizer_detail::Job& job, uint32_t str
                                 &job.state.streamE,        &job.state.colourStream,
                                 &job.state.texCoordStream, &job.state.lineVertices};
   const size_t count = static_cast<size_t>(job.vertexCount);
-  size_t bytes = 0;
+  const bool indexed = indexCount > 0 && state.indices != nullptr;
+  // What each source reads (the indices last), and whether an earlier
+  // draw of the frame copied the same bytes of the same buffer already.
+  const uint8_t* from[swrasterizer_detail::kSourceCount] = {};
+  size_t sizes[swrasterizer_detail::kSourceCount] = {};
+  const uint8_t* shared[swrasterizer_detail::kSourceCount] = {};
   for (int i = 0; i < 8; ++i) {
     if ((streams & (1u << i)) == 0 || *sources[i] == nullptr) continue;
-    bytes += Aligned16(count * static_cast<size_t>(kSwStreamStrides[i]));
-  }
-  const bool indexed = indexCount > 0 && state.indices != nullptr;
-  if (indexed) bytes += Aligned16(static_cast<size_t>(indexCount) * sizeof(uint16_t));
-  job.sourceBytes = bytes;
-  if (job.sources.size() < bytes) job.sources.resize(bytes);
-  uint8_t* at = job.sources.data();
-  for (int i = 0; i < 8; ++i) {
-    if ((streams & (1u << i)) == 0 || *sources[i] == nullptr) {
-      *sources[i] = nullptr;
-      continue;
-    }
-    const size_t size = count * static_cast<size_t>(kSwStreamStrides[i]);
-    if (size != 0) std::memcpy(at, *sources[i], size);
-    *sources[i] = at;
-    at += Aligned16(size);
+    from[i] = *sources[i];
+    sizes[i] = count * static_cast<size_t>(kSwStreamStrides[i]);
   }
   if (indexed) {
-    std::memcpy(at, state.indices, static_cast<size_t>(indexCount) * sizeof(uint16_t));
-    job.state.indices = reinterpret_cast<const uint16_t*>(at);
-  } else {
-    job.state.indices = nullptr;
+    from[8] = reinterpret_cast<const uint8_t*>(state.indices);
+    sizes[8] = static_cast<size_t>(indexCount) * sizeof(uint16_t);
   }
+  size_t bytes = 0;
+  for (int i = 0; i < swrasterizer_detail::kSourceCount; ++i) {
+    if (from[i] == nullptr) continue;
+    if (sourceIds[i] != 0 && sizes[i] != 0) {
+      const auto found = sharedSources.find(
+          swrasterizer_detail::SourceKey{sourceIds[i], sourceGenerations[i], from[i], sizes[i]});
+      if (found != sharedSources.end()) {
+        shared[i] = found->second;
+        continue;
+      }
+    }
+    bytes += Aligned16(sizes[i]);
+  }
+  job.sourceBytes = bytes;
+  // Copies made for earlier draws stay where they are: a job's storage
+  // changes only when it is filed, once a frame.
+  if (job.sources.size() < bytes) job.sources.resize(bytes);
+  uint8_t* at = job.sources.data();
+  const uint8_t* copies[swrasterizer_detail::kSourceCount] = {};
+  for (int i = 0; i < swrasterizer_detail::kSourceCount; ++i) {
+    if (from[i] == nullptr) continue;
+    if (shared[i] != nullptr) {
+      copies[i] = shared[i];
+      continue;
+    }
+    if (sizes[i] != 0) std::memcpy(at, from[i], sizes[i]);
+    copies[i] = at;
+    if (sourceIds[i] != 0 && sizes[i] != 0)
+      sharedSources.emplace(
+          swrasterizer_detail::SourceKey{sourceIds[i], sourceGenerations[i], from[i], sizes[i]},
+          at);
+    at += Aligned16(sizes[i]);
+  }
+  for (int i = 0; i < 8; ++i) *sources[i] = copies[i];
+  job.state.indices = reinterpret_cast<const uint16_t*>(copies[8]);
 }
+
+namespace swrasterizer_detail {
+
+// The source identities hold for one draw operation, drawn or not.
+struct ForgetIdentitiesOnExit {
+  SwRasterizer::Impl& impl;
+  ~ForgetIdentitiesOnExit() { impl.ForgetSourceIdentities(); }
+};
+
+}  // namespace swrasterizer_detail
 
 void SwRasterizer::Impl::DrawTriangles(swrasterizer_detail::JobKind kind) {
   using swrasterizer_detail::JobKind;
+  const swrasterizer_detail::ForgetIdentitiesOnExit forget{*this};
   const SwTechnique* technique = SwTechniqueOf(state.renderKind);
   if (technique == nullptr || technique->program == nullptr) return;
   const SwSpanRoutine routine = SwChooseSpanRoutine(
@@ -726,6 +800,7 @@ void SwRasterizer::Impl::DrawTriangles(swrasterizer_detail::JobKind kind) {
 }
 
 void SwRasterizer::Impl::DrawLines(bool strip, bool is3d, bool writeDepth) {
+  const swrasterizer_detail::ForgetIdentitiesOnExit forget{*this};
   if (SwTechniqueOf(state.renderKind) == nullptr) return;
   if (!TargetUsable() || state.lineVertices == nullptr) return;
   const int vertexCount = std::min(state.vertexCount, kSwMaxVertices);
@@ -1217,6 +1292,7 @@ void SwRasterizer::Impl::Flush() {
   snapshotCount = 0;
   streamed = false;
   draws.clear();
+  sharedSources.clear();
   haveTarget = false;
   pendingKeep.clear();
   if (!pendingTextures.empty()) swrasterizer_detail::g_rasterizersHoldingTextures.fetch_sub(1);
@@ -1414,6 +1490,12 @@ void SwRasterizer::SwUnbindTexture1(Texture*) { impl_->Unbind(1); }
 void SwRasterizer::SwUnbindTexture2(Texture*) { impl_->Unbind(2); }
 
 void SwRasterizer::Flush() { impl_->Flush(); }
+
+void SwRasterizer::SetSourceIdentity(int source, uint64_t bufferId, uint64_t generation) {
+  if (source < 0 || source >= swrasterizer_detail::kSourceCount) return;
+  impl_->sourceIds[source] = bufferId;
+  impl_->sourceGenerations[source] = generation;
+}
 
 void SwRasterizer::ForRows(int rows, const std::function<void(int, int)>& work) {
   if (rows <= 0) return;

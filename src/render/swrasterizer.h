@@ -62,6 +62,16 @@ class SwRasterizer {
   void SwUnbindTexture1(Texture* texture);
   void SwUnbindTexture2(Texture* texture);
 
+  // ---- Where the next draw's sources come from, so that draws of one
+  // frame that read the same bytes share one copy of them: for a source
+  // (0-7: the streams in the order of SwProgramStreams' bits, A to E,
+  // colour, texture coordinates, lines; kSourceIndices: the indices), the
+  // id and generation of the buffer it lies in (a write to the buffer gives
+  // it a new generation). The identities hold for the next draw operation
+  // only; a source without one is copied for its draw alone.
+  static constexpr int kSourceIndices = 8;
+  void SetSourceIdentity(int source, uint64_t bufferId, uint64_t generation);
+
   // Draws everything filed and waits for it.
   void Flush();
   // Draws everything filed, then runs work(first, end) over the rows [0,
