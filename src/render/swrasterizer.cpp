@@ -138,6 +138,7 @@ struct JobBands {
   const TriangleRecord* triangles = nullptr;
   const SwLineRecord* lines = nullptr;
   const ClearRecord* clear = nullptr;
+  const SwDrawRecord* record = nullptr;  // what the job's primitives draw with
 };
 
 // What filing made of one draw operation (a triangle draw, a line draw or a
@@ -157,7 +158,11 @@ struct FiledPrimitive {
 struct Job {
   JobKind kind = JobKind::kClear;
   bool strip = false, is3d = false, writeDepth = false;  // lines
-  uint32_t draw = 0;
+  uint32_t draw = 0;  // the job's own index in the frame
+  SwDrawRecord record;
+  // Processed and binned: the bands may draw it (set with release order by
+  // the thread that processed it).
+  std::atomic<bool> done{false};
   SwVertexProgram program = nullptr;
   uint32_t interpolants = 0;
   int vertexCount = 0;
@@ -390,7 +395,20 @@ struct SwRasterizer::Impl {
   std::unique_ptr<std::atomic<uint32_t>[]> bandWeight;
   int bandWeightCount = 0;
   std::vector<int> bandOrder;
-  std::vector<SwDrawRecord> draws;
+  // The jobs processed without a gap from the first ([0, processedJobs)),
+  // which the bands may draw while the caller goes on filing.
+  std::atomic<int> processedJobs{0};
+  std::mutex processedMutex;
+  // Per band: the jobs it has drawn ([0, drawnJobs)), and whether a thread
+  // is drawing it now.
+  struct BandProgress {
+    std::atomic<int> drawnJobs{0};
+    std::atomic<bool> busy{false};
+  };
+  std::unique_ptr<BandProgress[]> bandProgress;
+  void AdvanceProcessed();
+  void DrawBandsSoFar(int slot);
+  void DrawJobInBand(const swrasterizer_detail::JobBands& job, int band, int top, int bottom);
   // The identities of the next draw's sources (0: none), and the copies
   // this frame's draws made of identified sources, which later draws of the
   // frame reading the same bytes use as well.
@@ -531,14 +549,24 @@ void SwRasterizer::Impl::BeginFiling() {
     // No worker runs between frames' filings: the counts may be remade.
     if (bandWeightCount < bandCount) {
       bandWeight = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(bandCount));
+      bandProgress = std::make_unique<BandProgress[]>(static_cast<size_t>(bandCount));
       bandWeightCount = bandCount;
     }
-    for (int band = 0; band < bandCount; ++band) bandWeight[band].store(0);
+    for (int band = 0; band < bandCount; ++band) {
+      bandWeight[band].store(0);
+      bandProgress[band].drawnJobs.store(0);
+      bandProgress[band].busy.store(false);
+    }
   }
 }
 
 uint32_t SwRasterizer::Impl::PushDraw(SwSpanRoutine routine, uint32_t interpolants) {
-  SwDrawRecord d;
+  // The record goes with the job filed next, whose chunk may not be made yet.
+  const int chunk = jobCount / swrasterizer_detail::kChunkJobs;
+  if (!chunks[chunk])
+    chunks[chunk] = std::make_unique<swrasterizer_detail::Job[]>(swrasterizer_detail::kChunkJobs);
+  SwDrawRecord& d = JobAt(jobCount).record;
+  d = SwDrawRecord{};
   d.routine = routine;
   d.interpolants = interpolants;
   if (!stage0Unusable) d.stage0 = state.stage0;
@@ -556,7 +584,6 @@ uint32_t SwRasterizer::Impl::PushDraw(SwSpanRoutine routine, uint32_t interpolan
   d.stencilPitch = target.stencilPitch;
   d.width = target.width;
   d.height = target.height;
-  draws.push_back(d);
 
   // The textures it reads stay alive, and unchanged, until it is drawn.
   for (swrasterizer_detail::StageBinding& binding : bindings) {
@@ -572,7 +599,7 @@ uint32_t SwRasterizer::Impl::PushDraw(SwSpanRoutine routine, uint32_t interpolan
     if (pendingTextures.empty()) swrasterizer_detail::g_rasterizersHoldingTextures.fetch_add(1);
     pendingTextures.push_back(binding.id);
   }
-  return static_cast<uint32_t>(draws.size() - 1);
+  return static_cast<uint32_t>(jobCount);
 }
 
 namespace swrasterizer_detail {
@@ -589,6 +616,7 @@ swrasterizer_detail::Job& SwRasterizer::Impl::NewJob(swrasterizer_detail::JobKin
   swrasterizer_detail::Job& job = JobAt(jobCount++);
   job.kind = kind;
   job.draw = draw;
+  job.done.store(false, std::memory_order_relaxed);
   return job;
 }
 
@@ -657,6 +685,7 @@ void SwRasterizer::Impl::ProcessFiledJobs(int slot) {
     swrasterizer_detail::Job& filedJob = JobAt(j);
     ProcessJob(filedJob, own);
     BinJob(filedJob, filedJob.bands);
+    filedJob.done.store(true, std::memory_order_release);
     j = nextJob.load(std::memory_order_acquire);
   }
 }
@@ -1018,6 +1047,7 @@ void SwRasterizer::Impl::ProcessLines(swrasterizer_detail::Job& job,
 void SwRasterizer::Impl::BinJob(swrasterizer_detail::Job& job,
                                 swrasterizer_detail::JobBands& summary) {
   summary = swrasterizer_detail::JobBands{};
+  summary.record = &job.record;
   job.binnedSize = 0;
   int first = bandCount, end = 0;
   for (swrasterizer_detail::FiledPrimitive& p : job.filed) {
@@ -1092,6 +1122,51 @@ void SwRasterizer::Impl::ProcessJob(swrasterizer_detail::Job& job,
 
 // ---- Drawing the bands.
 
+void SwRasterizer::Impl::DrawJobInBand(const swrasterizer_detail::JobBands& job, int band,
+                                       int top, int bottom) {
+  if (band < job.first || band >= job.end) return;
+  const SwDrawRecord& d = *job.record;
+  const uint32_t* offsets = job.binned;
+  const uint32_t* refs = offsets + (job.end - job.first + 1);
+  const int at = band - job.first;
+  const uint32_t* ref = refs + offsets[at];
+  const uint32_t* refEnd = refs + offsets[at + 1];
+  for (; ref != refEnd; ++ref) {
+    const uint32_t index = *ref & swrasterizer_detail::kRefIndexMask;
+    switch (*ref & swrasterizer_detail::kRefKindMask) {
+      case swrasterizer_detail::kRefTriangle: {
+        const swrasterizer_detail::TriangleRecord& t = job.triangles[index];
+        SwSetupTriangle(d, job.vertices[t.v[0]], job.vertices[t.v[1]], job.vertices[t.v[2]], top,
+                        bottom);
+        break;
+      }
+      case swrasterizer_detail::kRefLine:
+        SwDrawLine(d, job.lines[index], top, bottom);
+        break;
+      default: {
+        const swrasterizer_detail::ClearRecord& c = *job.clear;
+        const int width = c.right - c.left;
+        for (int row = std::max(top, c.top); row < std::min(bottom, c.bottom); ++row) {
+          if (c.colour) {
+            uint32_t* pixel = d.colourBits + static_cast<ptrdiff_t>(row) * d.colourPitch + c.left;
+            std::fill(pixel, pixel + width, c.colourValue);
+          }
+          if (c.depth) {
+            uint32_t* z = d.depthBits + static_cast<ptrdiff_t>(row) * d.depthPitch + c.left;
+            std::fill(z, z + width, 0xFFFFFFFFu);
+          }
+          if (c.stencil)
+            std::memset(d.stencilBits + static_cast<ptrdiff_t>(row) * d.stencilPitch + c.left, 0,
+                        static_cast<size_t>(width));
+        }
+        break;
+      }
+    }
+  }
+}
+
+// The jobs a band has not drawn yet, in filing order (the flush lists
+// them, from where the drawing during filing left the band).
 void SwRasterizer::Impl::RunBand(int band) {
   const int top = band * bandHeight;
   const int bottom = std::min(top + bandHeight, target.height);
@@ -1105,47 +1180,43 @@ void SwRasterizer::Impl::RunBand(int band) {
       __builtin_prefetch(next.binned + (band - next.first));
       __builtin_prefetch(next.triangles);
     }
-    const swrasterizer_detail::JobBands& job = jobBands[*listed];
-    const uint32_t* offsets = job.binned;
-    const uint32_t* refs = offsets + (job.end - job.first + 1);
-    const int at = band - job.first;
-    const uint32_t* ref = refs + offsets[at];
-    const uint32_t* refEnd = refs + offsets[at + 1];
-    for (; ref != refEnd; ++ref) {
-      const uint32_t index = *ref & swrasterizer_detail::kRefIndexMask;
-      switch (*ref & swrasterizer_detail::kRefKindMask) {
-        case swrasterizer_detail::kRefTriangle: {
-          const swrasterizer_detail::TriangleRecord& t = job.triangles[index];
-          SwSetupTriangle(draws[t.draw], job.vertices[t.v[0]], job.vertices[t.v[1]],
-                          job.vertices[t.v[2]], top, bottom);
-          break;
-        }
-        case swrasterizer_detail::kRefLine: {
-          const SwLineRecord& line = job.lines[index];
-          SwDrawLine(draws[line.draw], line, top, bottom);
-          break;
-        }
-        default: {
-          const swrasterizer_detail::ClearRecord& c = *job.clear;
-          const SwDrawRecord& d = draws[c.draw];
-          const int width = c.right - c.left;
-          for (int row = std::max(top, c.top); row < std::min(bottom, c.bottom); ++row) {
-            if (c.colour) {
-              uint32_t* pixel = d.colourBits + static_cast<ptrdiff_t>(row) * d.colourPitch + c.left;
-              std::fill(pixel, pixel + width, c.colourValue);
-            }
-            if (c.depth) {
-              uint32_t* z = d.depthBits + static_cast<ptrdiff_t>(row) * d.depthPitch + c.left;
-              std::fill(z, z + width, 0xFFFFFFFFu);
-            }
-            if (c.stencil)
-              std::memset(d.stencilBits + static_cast<ptrdiff_t>(row) * d.stencilPitch + c.left,
-                          0, static_cast<size_t>(width));
-          }
-          break;
-        }
-      }
-    }
+    DrawJobInBand(jobBands[*listed], band, top, bottom);
+  }
+}
+
+// Moves the processed count over the jobs processed since, up to the first
+// still being processed.
+void SwRasterizer::Impl::AdvanceProcessed() {
+  std::lock_guard<std::mutex> lock(processedMutex);
+  int p = processedJobs.load(std::memory_order_relaxed);
+  const int filed = filedJobs.load(std::memory_order_acquire);
+  while (p < filed && JobAt(p).done.load(std::memory_order_acquire)) ++p;
+  processedJobs.store(p, std::memory_order_release);
+}
+
+// While the caller files: every band no other thread is drawing draws the
+// processed jobs it has not drawn, in filing order, so that the flush is
+// left with the rest. The pixels are those of drawing each band at once.
+void SwRasterizer::Impl::DrawBandsSoFar(int slot) {
+  // Not worth a visit to a band for fewer jobs than this.
+  constexpr int kBandBatch = 8;
+  AdvanceProcessed();
+  const int processed = processedJobs.load(std::memory_order_acquire);
+  if (processed == 0) return;
+  // The threads start at different bands, so that they seldom meet.
+  const int start = static_cast<int>((static_cast<int64_t>(slot) * bandCount) /
+                                     std::max(threadCount, 1));
+  for (int k = 0; k < bandCount; ++k) {
+    const int band = (start + k) % bandCount;
+    BandProgress& progress = bandProgress[band];
+    if (processed - progress.drawnJobs.load(std::memory_order_relaxed) < kBandBatch) continue;
+    if (progress.busy.exchange(true, std::memory_order_acquire)) continue;
+    const int from = progress.drawnJobs.load(std::memory_order_relaxed);
+    const int top = band * bandHeight;
+    const int bottom = std::min(top + bandHeight, target.height);
+    for (int j = from; j < processed; ++j) DrawJobInBand(JobAt(j).bands, band, top, bottom);
+    progress.drawnJobs.store(std::max(from, processed), std::memory_order_relaxed);
+    progress.busy.store(false, std::memory_order_release);
   }
 }
 
@@ -1159,7 +1230,16 @@ void SwRasterizer::Impl::RunWork(swrasterizer_detail::Phase phase, int slot) {
 #endif
   if (phase == swrasterizer_detail::Phase::kStream) {
     streamers.fetch_add(1);
-    ProcessFiledJobs(slot);
+    // The filed jobs, then the bands as far as the jobs are processed,
+    // while either finds work.
+    for (;;) {
+      ProcessFiledJobs(slot);
+      const int drawnBefore = processedJobs.load(std::memory_order_relaxed);
+      DrawBandsSoFar(slot);
+      if (nextJob.load(std::memory_order_acquire) >= filedJobs.load(std::memory_order_acquire) &&
+          processedJobs.load(std::memory_order_relaxed) == drawnBefore)
+        break;
+    }
     streamers.fetch_sub(1);
   } else if (phase == swrasterizer_detail::Phase::kJobs) {
     ProcessFiledJobs(slot);
@@ -1261,10 +1341,12 @@ void SwRasterizer::Impl::Flush() {
     // The jobs of each band, in filing order.
     bandJobStart.assign(static_cast<size_t>(bandCount) + 1, 0);
     int used = 0;
+    // Bands drew the jobs before their drawn count during filing.
+    auto drawn = [&](int band) { return bandProgress[band].drawnJobs.load(); };
     for (int j = 0; j < jobCount; ++j) {
       const swrasterizer_detail::JobBands& span = jobBands[static_cast<size_t>(j)];
       for (int band = span.first; band < span.end; ++band)
-        ++bandJobStart[static_cast<size_t>(band) + 1];
+        if (j >= drawn(band)) ++bandJobStart[static_cast<size_t>(band) + 1];
       used = std::max(used, span.end);
     }
     for (size_t b = 1; b < bandJobStart.size(); ++b) bandJobStart[b] += bandJobStart[b - 1];
@@ -1272,7 +1354,8 @@ void SwRasterizer::Impl::Flush() {
     for (int j = 0; j < jobCount; ++j) {
       const swrasterizer_detail::JobBands& span = jobBands[static_cast<size_t>(j)];
       for (int band = span.first; band < span.end; ++band)
-        bandJobs[bandJobStart[static_cast<size_t>(band)]++] = static_cast<uint32_t>(j);
+        if (j >= drawn(band))
+          bandJobs[bandJobStart[static_cast<size_t>(band)]++] = static_cast<uint32_t>(j);
     }
     for (size_t b = bandJobStart.size() - 1; b > 0; --b) bandJobStart[b] = bandJobStart[b - 1];
     bandJobStart[0] = 0;
@@ -1291,7 +1374,7 @@ void SwRasterizer::Impl::Flush() {
   nextJob.store(0);
   snapshotCount = 0;
   streamed = false;
-  draws.clear();
+  processedJobs.store(0);
   sharedSources.clear();
   haveTarget = false;
   pendingKeep.clear();
