@@ -12,7 +12,6 @@
 #include <thread>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -279,8 +278,62 @@ struct SourceKeyHash {
     h ^= k.generation + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
     h ^= reinterpret_cast<uintptr_t>(k.bytes) + (h << 6) + (h >> 2);
     h ^= k.size + (h << 6) + (h >> 2);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
     return static_cast<size_t>(h);
   }
+};
+
+// The frame's copies of identified sources: an open-addressed table that
+// a flush empties by moving on its stamp, without freeing or touching its
+// storage.
+class SourceCopies {
+ public:
+  const uint8_t* Find(const SourceKey& key) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = SourceKeyHash()(key) & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.stamp != stamp_) return nullptr;
+      if (slot.key == key) return slot.copy;
+    }
+  }
+  void Insert(const SourceKey& key, const uint8_t* copy) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    Place(key, copy);
+    ++count_;
+  }
+  void Clear() {
+    count_ = 0;
+    if (++stamp_ == 0) {  // the stamp wrapped: every slot empty again
+      for (Slot& slot : slots_) slot.stamp = 0;
+      stamp_ = 1;
+    }
+  }
+
+ private:
+  struct Slot {
+    SourceKey key;
+    const uint8_t* copy = nullptr;
+    uint32_t stamp = 0;
+  };
+  void Place(const SourceKey& key, const uint8_t* copy) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = SourceKeyHash()(key) & mask;
+    while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
+    slots_[i] = Slot{key, copy, stamp_};
+  }
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(std::max<size_t>(old.size() * 2, 256), Slot{});
+    for (const Slot& slot : old)
+      if (slot.stamp == stamp_) Place(slot.key, slot.copy);
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+  uint32_t stamp_ = 1;
 };
 
 // Sources: the eight streams and the indices.
@@ -406,6 +459,9 @@ struct SwRasterizer::Impl {
     std::atomic<bool> busy{false};
   };
   std::unique_ptr<BandProgress[]> bandProgress;
+  // Set while a flush waits: the threads drawing bands during filing stop
+  // at the next band, so that the flush spreads the rest over every thread.
+  std::atomic<bool> flushing{false};
   void AdvanceProcessed();
   void DrawBandsSoFar(int slot);
   void DrawJobInBand(const swrasterizer_detail::JobBands& job, int band, int top, int bottom);
@@ -414,9 +470,7 @@ struct SwRasterizer::Impl {
   // frame reading the same bytes use as well.
   uint64_t sourceIds[swrasterizer_detail::kSourceCount] = {};
   uint64_t sourceGenerations[swrasterizer_detail::kSourceCount] = {};
-  std::unordered_map<swrasterizer_detail::SourceKey, const uint8_t*,
-                     swrasterizer_detail::SourceKeyHash>
-      sharedSources;
+  swrasterizer_detail::SourceCopies sharedSources;
   void ForgetSourceIdentities() {
     std::fill(std::begin(sourceIds), std::end(sourceIds), 0);
     std::fill(std::begin(sourceGenerations), std::end(sourceGenerations), 0);
@@ -739,12 +793,9 @@ void SwRasterizer::Impl::CopySources(swrasterizer_detail::Job& job, uint32_t str
   for (int i = 0; i < swrasterizer_detail::kSourceCount; ++i) {
     if (from[i] == nullptr) continue;
     if (sourceIds[i] != 0 && sizes[i] != 0) {
-      const auto found = sharedSources.find(
+      shared[i] = sharedSources.Find(
           swrasterizer_detail::SourceKey{sourceIds[i], sourceGenerations[i], from[i], sizes[i]});
-      if (found != sharedSources.end()) {
-        shared[i] = found->second;
-        continue;
-      }
+      if (shared[i] != nullptr) continue;
     }
     bytes += Aligned16(sizes[i]);
   }
@@ -763,7 +814,7 @@ void SwRasterizer::Impl::CopySources(swrasterizer_detail::Job& job, uint32_t str
     if (sizes[i] != 0) std::memcpy(at, from[i], sizes[i]);
     copies[i] = at;
     if (sourceIds[i] != 0 && sizes[i] != 0)
-      sharedSources.emplace(
+      sharedSources.Insert(
           swrasterizer_detail::SourceKey{sourceIds[i], sourceGenerations[i], from[i], sizes[i]},
           at);
     at += Aligned16(sizes[i]);
@@ -1199,7 +1250,7 @@ void SwRasterizer::Impl::AdvanceProcessed() {
 // left with the rest. The pixels are those of drawing each band at once.
 void SwRasterizer::Impl::DrawBandsSoFar(int slot) {
   // Not worth a visit to a band for fewer jobs than this.
-  constexpr int kBandBatch = 8;
+  constexpr int kBandBatch = 32;
   AdvanceProcessed();
   const int processed = processedJobs.load(std::memory_order_acquire);
   if (processed == 0) return;
@@ -1209,6 +1260,7 @@ void SwRasterizer::Impl::DrawBandsSoFar(int slot) {
   for (int k = 0; k < bandCount; ++k) {
     const int band = (start + k) % bandCount;
     BandProgress& progress = bandProgress[band];
+    if (flushing.load(std::memory_order_relaxed)) return;
     if (processed - progress.drawnJobs.load(std::memory_order_relaxed) < kBandBatch) continue;
     if (progress.busy.exchange(true, std::memory_order_acquire)) continue;
     const int from = progress.drawnJobs.load(std::memory_order_relaxed);
@@ -1236,6 +1288,7 @@ void SwRasterizer::Impl::RunWork(swrasterizer_detail::Phase phase, int slot) {
       ProcessFiledJobs(slot);
       const int drawnBefore = processedJobs.load(std::memory_order_relaxed);
       DrawBandsSoFar(slot);
+      if (flushing.load(std::memory_order_relaxed)) break;
       if (nextJob.load(std::memory_order_acquire) >= filedJobs.load(std::memory_order_acquire) &&
           processedJobs.load(std::memory_order_relaxed) == drawnBefore)
         break;
@@ -1329,11 +1382,13 @@ void SwRasterizer::Impl::Flush() {
     // Every job processed (vertices, clipping, projection, binning), then
     // every band with work drawn, the jobs' primitives in filing order.
     const UserClipPlanes callerPlanes = GetUserClipPlanes();
+    flushing.store(true, std::memory_order_relaxed);
     if (streamed) {
       // Alongside the workers still at the filed jobs.
       RunWork(swrasterizer_detail::Phase::kJobs, 0);
     }
     Dispatch(swrasterizer_detail::Phase::kJobs, jobCount - nextJob.load());
+    flushing.store(false, std::memory_order_relaxed);
     SetUserClipPlanes(callerPlanes);
     if (jobBands.size() < static_cast<size_t>(jobCount))
       jobBands.resize(static_cast<size_t>(jobCount));
@@ -1375,7 +1430,7 @@ void SwRasterizer::Impl::Flush() {
   snapshotCount = 0;
   streamed = false;
   processedJobs.store(0);
-  sharedSources.clear();
+  sharedSources.Clear();
   haveTarget = false;
   pendingKeep.clear();
   if (!pendingTextures.empty()) swrasterizer_detail::g_rasterizersHoldingTextures.fetch_sub(1);
