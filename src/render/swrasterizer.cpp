@@ -87,6 +87,8 @@ struct ConvertedLevel {
   std::shared_ptr<std::vector<uint8_t>> bits;
   int32_t pitch = 0;
   uint64_t lastUse = 0;
+  // The flush period whose pending draws hold these bits already (0: none).
+  uint64_t keptFor = 0;
 };
 
 // Textures a stage binding holds until every draw that read it is drawn.
@@ -96,6 +98,8 @@ struct StageBinding {
   int lockedLevels = 0;
   uint64_t id = 0;  // of the bound device texture; 0 = none
   std::vector<std::shared_ptr<const void>> keep;
+  // The converted copies among keep (keep[1] on), in order.
+  std::vector<ConvertedLevel*> copies;
   bool filed = false;  // keep already handed to the pending draws
 };
 
@@ -409,7 +413,7 @@ struct SwRasterizer::Impl {
   // ---- Textures.
   void Bind(int stage, Texture* texture);
   void Unbind(int stage);
-  const swrasterizer_detail::ConvertedLevel* Converted(const DeviceTexturePtr& texture, int level,
+  swrasterizer_detail::ConvertedLevel* Converted(const DeviceTexturePtr& texture, int level,
                                                        bool sixteen);
   void EvictConverted();
   bool ReadsTexture(uint64_t id) const;
@@ -480,6 +484,7 @@ struct SwRasterizer::Impl {
   bool haveTarget = false;
   swrasterizer_detail::Target target;
   std::vector<std::shared_ptr<const void>> pendingKeep;
+  uint64_t flushPeriod = 1;  // counts the flushes, from 1
   std::vector<uint64_t> pendingTextures;
   std::atomic<std::thread::id> owner;
 
@@ -647,9 +652,17 @@ uint32_t SwRasterizer::Impl::PushDraw(SwSpanRoutine routine, uint32_t interpolan
     // earlier draw keeps serves this one as well, unless this binding reads
     // a converted copy of it.
     const bool known = ReadsTexture(binding.id);
-    if (known && binding.keep.size() == 1) continue;
+    if (known) {
+      // Its converted copies, once a flush period each.
+      for (swrasterizer_detail::ConvertedLevel* copy : binding.copies) {
+        if (copy->keptFor == flushPeriod) continue;
+        copy->keptFor = flushPeriod;
+        pendingKeep.push_back(copy->bits);
+      }
+      continue;
+    }
     pendingKeep.insert(pendingKeep.end(), binding.keep.begin(), binding.keep.end());
-    if (known) continue;
+    for (swrasterizer_detail::ConvertedLevel* copy : binding.copies) copy->keptFor = flushPeriod;
     if (pendingTextures.empty()) swrasterizer_detail::g_rasterizersHoldingTextures.fetch_add(1);
     pendingTextures.push_back(binding.id);
   }
@@ -1433,6 +1446,7 @@ void SwRasterizer::Impl::Flush() {
   sharedSources.Clear();
   haveTarget = false;
   pendingKeep.clear();
+  ++flushPeriod;
   if (!pendingTextures.empty()) swrasterizer_detail::g_rasterizersHoldingTextures.fetch_sub(1);
   pendingTextures.clear();
   for (swrasterizer_detail::StageBinding& binding : bindings) binding.filed = false;
@@ -1444,7 +1458,7 @@ bool SwRasterizer::Impl::ReadsTexture(uint64_t id) const {
   return std::find(pendingTextures.begin(), pendingTextures.end(), id) != pendingTextures.end();
 }
 
-const swrasterizer_detail::ConvertedLevel* SwRasterizer::Impl::Converted(
+swrasterizer_detail::ConvertedLevel* SwRasterizer::Impl::Converted(
     const DeviceTexturePtr& texture, int level, bool sixteen) {
   swrasterizer_detail::ConvertedLevel& entry =
       converted[std::make_tuple(texture->Id(), level, sixteen)];
@@ -1471,6 +1485,7 @@ const swrasterizer_detail::ConvertedLevel* SwRasterizer::Impl::Converted(
   }
   entry.generation = texture->Generation();
   entry.bits = std::move(bits);
+  entry.keptFor = 0;
   entry.pitch = pitch;
   return &entry;
 }
@@ -1493,6 +1508,7 @@ void SwRasterizer::Impl::Unbind(int stage) {
   binding.lockedLevels = 0;
   binding.id = 0;
   binding.keep.clear();
+  binding.copies.clear();
   binding.filed = false;
   switch (stage) {
     case 0:
@@ -1547,12 +1563,13 @@ void SwRasterizer::Impl::Bind(int stage, Texture* texture) {
     const uint8_t* bits = texture->LockLevel(1, &pitch, i);
     binding.lockedLevels = i + 1;
     if (compressed || stage == 2) {
-      const swrasterizer_detail::ConvertedLevel* copy = Converted(device, i, stage == 2);
+      swrasterizer_detail::ConvertedLevel* copy = Converted(device, i, stage == 2);
       if (copy == nullptr) {
         stage0Unusable = stage == 0;
         return;
       }
       binding.keep.push_back(copy->bits);
+      binding.copies.push_back(copy);
       bits = copy->bits->data();
       pitch = copy->pitch;
     }
