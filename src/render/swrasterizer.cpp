@@ -289,54 +289,34 @@ struct SourceKeyHash {
   }
 };
 
-// The frame's copies of identified sources: an open-addressed table that
-// a flush empties by moving on its stamp, without freeing or touching its
-// storage.
+// The frame's copies of identified sources, remembered in a direct-mapped
+// table: a key whose slot another key took is copied again (as if never
+// seen), so a look-up is one slot and the table stays small. A slot
+// belongs to the frame whose stamp it carries; a flush moves the stamp on.
 class SourceCopies {
  public:
   const uint8_t* Find(const SourceKey& key) const {
-    if (slots_.empty()) return nullptr;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = SourceKeyHash()(key) & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.stamp != stamp_) return nullptr;
-      if (slot.key == key) return slot.copy;
-    }
+    const Slot& slot = slots_[SourceKeyHash()(key) & (kSlots - 1)];
+    return slot.stamp == stamp_ && slot.key == key ? slot.copy : nullptr;
   }
   void Insert(const SourceKey& key, const uint8_t* copy) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    Place(key, copy);
-    ++count_;
+    slots_[SourceKeyHash()(key) & (kSlots - 1)] = Slot{key, copy, stamp_};
   }
   void Clear() {
-    count_ = 0;
-    if (++stamp_ == 0) {  // the stamp wrapped: every slot empty again
+    if (++stamp_ == 0) {  // wrapped: every slot empty again
       for (Slot& slot : slots_) slot.stamp = 0;
       stamp_ = 1;
     }
   }
 
  private:
+  static constexpr size_t kSlots = 8192;
   struct Slot {
     SourceKey key;
     const uint8_t* copy = nullptr;
     uint32_t stamp = 0;
   };
-  void Place(const SourceKey& key, const uint8_t* copy) {
-    const size_t mask = slots_.size() - 1;
-    size_t i = SourceKeyHash()(key) & mask;
-    while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
-    slots_[i] = Slot{key, copy, stamp_};
-  }
-  void Grow() {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.assign(std::max<size_t>(old.size() * 2, 256), Slot{});
-    for (const Slot& slot : old)
-      if (slot.stamp == stamp_) Place(slot.key, slot.copy);
-  }
-  std::vector<Slot> slots_;
-  size_t count_ = 0;
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
   uint32_t stamp_ = 1;
 };
 
