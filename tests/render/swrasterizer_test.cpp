@@ -1030,4 +1030,62 @@ TEST_F(SwRasterizerTest, DrawsShareSourceCopiesOnlyOfUnchangedBufferRanges) {
   }
 }
 
+// A long frame of small draws whose order shows (squares at one depth,
+// where the first drawn keeps a pixel, blended squares that a second
+// drawing would show, clears among them): the workers draw bands while the draws are still being filed, and
+// the flush draws the rest of each band, so every band is drawn in parts.
+// Halfway a texture the filed draws read changes, which draws everything
+// filed so far in the middle of the frame. Every thread count draws what
+// one thread draws.
+TEST_F(SwRasterizerTest, BandsDrawnWhileDrawsAreFiledKeepTheFilingOrder) {
+  const int settings[] = {1, 2, 6};
+  std::unique_ptr<Frame> reference;
+  for (const int threads : settings) {
+    // Each run changes the texture: made anew.
+    const std::unique_ptr<Texture> opaque = MakeTexture(32, 32, 0, kFormatX8R8G8B8, 31, "opaque");
+    const std::unique_ptr<Texture> alpha = MakeTexture(16, 16, 0, kFormatA8R8G8B8, 32, "alpha");
+    auto frame = std::make_unique<Frame>(128, 96);
+    frame->raster.SetThreadCount(threads);
+    SwRasterState& s = frame->State();
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> across(-8.0f, 120.0f), down(-8.0f, 90.0f);
+    for (int i = 0; i < 800; ++i) {
+      if (i == 400) {
+        // Texels of a texture the filed draws read change.
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(0xFF3060A0u);
+        opaque->GetD3DTexture()->SetLevelImage(picture);
+      }
+      const float x = across(random), y = down(random);
+      if (i % 97 == 96) {
+        frame->raster.ClearDepthStencil(static_cast<int>(x), static_cast<int>(y),
+                                        static_cast<int>(x) + 30, static_cast<int>(y) + 20, true,
+                                        true);
+        continue;
+      }
+      const bool blended = i % 3 == 2;
+      Texture* texture = i % 3 == 1 ? alpha.get() : opaque.get();
+      frame->raster.SwBindTexture0(texture);
+      s.diffuse[3] = blended ? 0.5f : 1.0f;
+      s.stencilRef = static_cast<uint8_t>(i);
+      // Blended squares test no depth: each blends over what is there.
+      frame->DrawList(blended ? 41 : i % 3 == 1 ? 36 : 0,
+                      Quad(x, y, x + 9 + i % 13, y + 7 + i % 11, 0.3f), kQuadIndices);
+      frame->raster.SwUnbindTexture0(texture);
+    }
+    frame->raster.Flush();
+    if (!reference) {
+      reference = std::move(frame);
+      int changed = 0;
+      for (const uint32_t pixel : reference->colour) changed += pixel != kBackground;
+      EXPECT_GT(changed, 6000);
+      continue;
+    }
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    EXPECT_TRUE(frame->colour == reference->colour);
+    EXPECT_TRUE(frame->depth == reference->depth);
+    EXPECT_TRUE(frame->stencil == reference->stencil);
+  }
+}
+
 }  // namespace
