@@ -417,9 +417,11 @@ struct SwRasterizer::Impl {
   }
   // Jobs complete for the workers ([0, filedJobs)) and the next one a
   // thread takes.
-  std::atomic<int> filedJobs{0};
-  std::atomic<int> nextJob{0};
-  std::atomic<int> streamers{0};  // workers processing while filing goes on
+  // Each on a cache line of its own: the caller writes filedJobs at every
+  // draw while the workers take jobs through nextJob.
+  alignas(64) std::atomic<int> filedJobs{0};
+  alignas(64) std::atomic<int> nextJob{0};
+  alignas(64) std::atomic<int> streamers{0};  // workers processing while filing goes on
   bool streamed = false;          // workers were woken during this filing
   std::vector<swrasterizer_detail::JobBands> jobBands;
   // The jobs each band draws: those of band b are bandJobs[bandJobStart[b]
@@ -434,7 +436,7 @@ struct SwRasterizer::Impl {
   std::vector<int> bandOrder;
   // The jobs processed without a gap from the first ([0, processedJobs)),
   // which the bands may draw while the caller goes on filing.
-  std::atomic<int> processedJobs{0};
+  alignas(64) std::atomic<int> processedJobs{0};
   std::mutex processedMutex;
   // Per band: the jobs it has drawn ([0, drawnJobs)), and whether a thread
   // is drawing it now.
@@ -490,7 +492,7 @@ struct SwRasterizer::Impl {
   bool quit = false;
   swrasterizer_detail::Phase workPhase = swrasterizer_detail::Phase::kJobs;
   int workCount = 0;
-  std::atomic<int> nextItem{0};
+  alignas(64) std::atomic<int> nextItem{0};
   // A ForRows call's work and its rows, in pieces of rowPiece.
   const std::function<void(int, int)>* rowWork = nullptr;
   int rowCount = 0;
