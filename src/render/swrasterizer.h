@@ -6,8 +6,9 @@
 //
 // Drawing is deferred: each operation files the draw with copies of what it
 // reads (the state, the vertices, the indices), the worker threads run its
-// vertex programs, clipping and projection, and Flush draws all of it on
-// the worker threads and returns when the pixels are in the buffers.
+// vertex programs, clipping and projection and draw the bands as far as the
+// draws are processed, and Flush draws the rest on the worker threads and
+// returns when the pixels are in the buffers.
 // Whoever reads or replaces the colour, depth or stencil buffers flushes
 // first (the device does). Textures bound for filed draws are kept alive
 // until the flush; a texture whose texels change while draws that read it
