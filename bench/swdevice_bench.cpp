@@ -28,10 +28,14 @@
 // core, the same work; at most 1 is the mark), the speed-up of 2, 4 and 6
 // threads over 1 (marks: at least 1.7 at 2 threads, 4 at 6), and how far
 // the pictures lie apart (mean channel difference), which shows both drew
-// the scene.
+// the scene. Beside each software row go the medians of the frame's
+// processor time, of the whole process and of the calling thread: on
+// cores shared with other work they show the work and its serial part
+// when the frame times cannot.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <time.h>
 
 #include <QByteArray>
 #include <QImage>
@@ -160,6 +164,12 @@ ReferenceGarden& GardenFor(Contents contents, Side side) {
 // last picture.
 struct Measured {
   std::vector<double> frameMs;
+  // Processor time of each frame: of the whole process, and of the calling
+  // thread alone (its filing, plus its share of the drawing). On a machine
+  // whose cores are busy with other work these show what the frame times
+  // cannot: the work done, and the part of it no other thread takes.
+  std::vector<double> processMs;
+  std::vector<double> callerMs;
   QImage picture;
 };
 std::map<std::pair<int, int>, Measured>& Results() {
@@ -200,12 +210,21 @@ void BM_ReferenceScene(benchmark::State& state, Contents contents, int threads) 
   };
   for (int i = 0; i < kWarmUpFrames; ++i) frame();
   Measured& measured = Results()[{static_cast<int>(contents), threads}];
+  auto cpuMs = [](clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
   for (auto _ : state) {
+    const double process = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double caller = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
     frame();
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;
     measured.frameMs.push_back(elapsed.count());
+    measured.processMs.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - process);
+    measured.callerMs.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - caller);
   }
   if (!drawn || picture.isNull()) {
     state.SkipWithError("the frame was not drawn");
@@ -255,7 +274,10 @@ void PrintSummary(const std::vector<int>& threadCounts, int cores) {
     if (glFull > 0.0) std::printf("  OpenGL, full scene     %8.2f ms (for comparison)\n", glFull);
     for (int threads : threadCounts) {
       const double sw = median(threads);
-      if (sw > 0.0) std::printf("  software %2d thread(s)  %8.2f ms\n", threads, sw);
+      if (sw <= 0.0) continue;
+      const Measured& m = Results()[{scene, threads}];
+      std::printf("  software %2d thread(s)  %8.2f ms  (processor time: %.2f ms, caller's %.2f ms)\n",
+                  threads, sw, Median(m.processMs), Median(m.callerMs));
     }
     const double all = median(cores);
     if (gl > 0.0 && all > 0.0) {

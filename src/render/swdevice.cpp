@@ -576,6 +576,18 @@ void SwDevice::HandOverSources(int firstVertex, int firstIndex) {
   state.walkthroughRunning = ShaderTimeRuns(Settings());
 }
 
+void SwDevice::IdentifySources() {
+  // The slots up to the texture coordinates are the rasterizer's streams in
+  // order; the indices are its own source.
+  for (int slot = kSlot32; slot <= kSlotTexCoord; ++slot) {
+    const DeviceBuffer* buffer = sources_[slot];
+    if (buffer != nullptr) rasterizer_->SetSourceIdentity(slot, buffer->Id(), buffer->Generation());
+  }
+  if (const DeviceBuffer* indices = sources_[kSlotIndex])
+    rasterizer_->SetSourceIdentity(SwRasterizer::kSourceIndices, indices->Id(),
+                                   indices->Generation());
+}
+
 // ---- Passes.
 
 void SwDevice::BeginPass(int /*pass*/) {
@@ -602,7 +614,10 @@ void SwDevice::DrawIndexedList(int baseVertex, int startIndex, int vertexCount,
   if (!inPass_) BindStages();
   HandOverSources(baseVertex, startIndex);
   const swdd::ClipPlaneScope planes(*this);
-  if (state.indices != nullptr) rasterizer_->SwDrawIndexedTriangleList();
+  if (state.indices != nullptr) {
+    IdentifySources();
+    rasterizer_->SwDrawIndexedTriangleList();
+  }
   if (!inPass_) UnbindStages();
 }
 
@@ -616,7 +631,10 @@ void SwDevice::DrawIndexedStrip(int baseVertex, int vertexCount, int triangleCou
   if (!inPass_) BindStages();
   HandOverSources(baseVertex, 0);
   const swdd::ClipPlaneScope planes(*this);
-  if (state.indices != nullptr) rasterizer_->SwDrawIndexedTriangleStrip();
+  if (state.indices != nullptr) {
+    IdentifySources();
+    rasterizer_->SwDrawIndexedTriangleStrip();
+  }
   if (!inPass_) UnbindStages();
 }
 
@@ -637,6 +655,7 @@ void SwDevice::DrawStrip(int startVertex, int triangleCount) {
     state.baseVertex = startVertex + done;
     state.startIndex = 0;
     HandOverSources(startVertex + done, -1);
+    IdentifySources();
     rasterizer_->SwDrawTriangleStrip();
   }
   if (!inPass_) UnbindStages();

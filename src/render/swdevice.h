@@ -182,6 +182,9 @@ class SwDevice : public Device {
   // Points the rasterizer's sources at a draw's first vertex and index.
   void HandOverSources(int firstVertex, int firstIndex);
   void ClearSources();
+  // Tells the rasterizer which buffers and generations the next draw's
+  // sources lie in, so that draws reading the same bytes share a copy.
+  void IdentifySources();
   void DrawFan(const void* vertices, int count, Slot slot);
   void DrawLines(const LineVertex* vertices, int count, bool strip);
   void FillColour(uint32_t argb);

@@ -14,14 +14,17 @@
 // colours are signed 16-bit lanes holding value * 64.
 //
 // The frame is drawn on worker threads. A draw is filed with a copy of the
-// state and of the vertices and indices it reads; the workers run its
-// vertex program, clipping and projection and file its triangles and lines
-// under the horizontal bands they touch, each draw by one thread, already
-// while the caller files more. Flush waits for the rest of that work, then
-// draws every band on the workers, each band by one thread, the draws in
-// the order they were filed. A draw's processing depends on nothing but
-// its copies, and a band reproduces everything a single thread computes
-// for its rows, so the pixels do not depend on the thread count.
+// state and of the vertices and indices it reads (draws that read the same
+// bytes of an unchanged buffer share one copy); the workers run its vertex
+// program, clipping and projection and file its triangles and lines under
+// the horizontal bands they touch, each draw by one thread, already while
+// the caller files more. Once the draws are processed without a gap up to
+// some point, the workers also draw bands up to it, each band by one thread
+// at a time. Flush waits for the rest of that work, then draws what each
+// band has left on the workers, the draws always in the order they were
+// filed. A draw's processing depends on nothing but its copies, and a band
+// reproduces everything a single thread computes for its rows, in parts or
+// at once, so the pixels do not depend on the thread count.
 
 #include <cstddef>
 #include <cstdint>

@@ -87,6 +87,8 @@ struct ConvertedLevel {
   std::shared_ptr<std::vector<uint8_t>> bits;
   int32_t pitch = 0;
   uint64_t lastUse = 0;
+  // The flush period whose pending draws hold these bits already (0: none).
+  uint64_t keptFor = 0;
 };
 
 // Textures a stage binding holds until every draw that read it is drawn.
@@ -96,6 +98,8 @@ struct StageBinding {
   int lockedLevels = 0;
   uint64_t id = 0;  // of the bound device texture; 0 = none
   std::vector<std::shared_ptr<const void>> keep;
+  // The converted copies among keep (keep[1] on), in order.
+  std::vector<ConvertedLevel*> copies;
   bool filed = false;  // keep already handed to the pending draws
 };
 
@@ -137,6 +141,7 @@ struct JobBands {
   const TriangleRecord* triangles = nullptr;
   const SwLineRecord* lines = nullptr;
   const ClearRecord* clear = nullptr;
+  const SwDrawRecord* record = nullptr;  // what the job's primitives draw with
 };
 
 // What filing made of one draw operation (a triangle draw, a line draw or a
@@ -156,7 +161,11 @@ struct FiledPrimitive {
 struct Job {
   JobKind kind = JobKind::kClear;
   bool strip = false, is3d = false, writeDepth = false;  // lines
-  uint32_t draw = 0;
+  uint32_t draw = 0;  // the job's own index in the frame
+  SwDrawRecord record;
+  // Processed and binned: the bands may draw it (set with release order by
+  // the thread that processed it).
+  std::atomic<bool> done{false};
   SwVertexProgram program = nullptr;
   uint32_t interpolants = 0;
   int vertexCount = 0;
@@ -254,6 +263,66 @@ inline void CopySnapshot(SwRasterState& to, const SwRasterState& from) {
   std::memcpy(x + kSnapshotMiddle, y + kSnapshotMiddle, kSnapshotTail - kSnapshotMiddle);
 }
 
+// A copied range of a source buffer: the bytes as one generation of one
+// buffer held them. Draws of a frame that read the same range share the
+// copy the first of them made.
+struct SourceKey {
+  uint64_t id = 0;
+  uint64_t generation = 0;
+  const void* bytes = nullptr;
+  size_t size = 0;
+  bool operator==(const SourceKey& o) const {
+    return id == o.id && generation == o.generation && bytes == o.bytes && size == o.size;
+  }
+};
+
+struct SourceKeyHash {
+  size_t operator()(const SourceKey& k) const {
+    uint64_t h = k.id * 0x9E3779B97F4A7C15ull;
+    h ^= k.generation + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    h ^= reinterpret_cast<uintptr_t>(k.bytes) + (h << 6) + (h >> 2);
+    h ^= k.size + (h << 6) + (h >> 2);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+  }
+};
+
+// The frame's copies of identified sources, remembered in a direct-mapped
+// table: a key whose slot another key took is copied again (as if never
+// seen), so a look-up is one slot and the table stays small. A slot
+// belongs to the frame whose stamp it carries; a flush moves the stamp on.
+class SourceCopies {
+ public:
+  const uint8_t* Find(const SourceKey& key) const {
+    const Slot& slot = slots_[SourceKeyHash()(key) & (kSlots - 1)];
+    return slot.stamp == stamp_ && slot.key == key ? slot.copy : nullptr;
+  }
+  void Insert(const SourceKey& key, const uint8_t* copy) {
+    slots_[SourceKeyHash()(key) & (kSlots - 1)] = Slot{key, copy, stamp_};
+  }
+  void Clear() {
+    if (++stamp_ == 0) {  // wrapped: every slot empty again
+      for (Slot& slot : slots_) slot.stamp = 0;
+      stamp_ = 1;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 8192;
+  struct Slot {
+    SourceKey key;
+    const uint8_t* copy = nullptr;
+    uint32_t stamp = 0;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  uint32_t stamp_ = 1;
+};
+
+// Sources: the eight streams and the indices.
+constexpr int kSourceCount = 9;
+
 // Filed jobs waiting that wake the workers during filing.
 constexpr int kWakeBacklog = 32;
 
@@ -324,7 +393,7 @@ struct SwRasterizer::Impl {
   // ---- Textures.
   void Bind(int stage, Texture* texture);
   void Unbind(int stage);
-  const swrasterizer_detail::ConvertedLevel* Converted(const DeviceTexturePtr& texture, int level,
+  swrasterizer_detail::ConvertedLevel* Converted(const DeviceTexturePtr& texture, int level,
                                                        bool sixteen);
   void EvictConverted();
   bool ReadsTexture(uint64_t id) const;
@@ -348,9 +417,11 @@ struct SwRasterizer::Impl {
   }
   // Jobs complete for the workers ([0, filedJobs)) and the next one a
   // thread takes.
-  std::atomic<int> filedJobs{0};
-  std::atomic<int> nextJob{0};
-  std::atomic<int> streamers{0};  // workers processing while filing goes on
+  // Each on a cache line of its own: the caller writes filedJobs at every
+  // draw while the workers take jobs through nextJob.
+  alignas(64) std::atomic<int> filedJobs{0};
+  alignas(64) std::atomic<int> nextJob{0};
+  alignas(64) std::atomic<int> streamers{0};  // workers processing while filing goes on
   bool streamed = false;          // workers were woken during this filing
   std::vector<swrasterizer_detail::JobBands> jobBands;
   // The jobs each band draws: those of band b are bandJobs[bandJobStart[b]
@@ -363,12 +434,39 @@ struct SwRasterizer::Impl {
   std::unique_ptr<std::atomic<uint32_t>[]> bandWeight;
   int bandWeightCount = 0;
   std::vector<int> bandOrder;
-  std::vector<SwDrawRecord> draws;
+  // The jobs processed without a gap from the first ([0, processedJobs)),
+  // which the bands may draw while the caller goes on filing.
+  alignas(64) std::atomic<int> processedJobs{0};
+  std::mutex processedMutex;
+  // Per band: the jobs it has drawn ([0, drawnJobs)), and whether a thread
+  // is drawing it now.
+  struct BandProgress {
+    std::atomic<int> drawnJobs{0};
+    std::atomic<bool> busy{false};
+  };
+  std::unique_ptr<BandProgress[]> bandProgress;
+  // Set while a flush waits: the threads drawing bands during filing stop
+  // at the next band, so that the flush spreads the rest over every thread.
+  std::atomic<bool> flushing{false};
+  void AdvanceProcessed();
+  void DrawBandsSoFar(int slot);
+  void DrawJobInBand(const swrasterizer_detail::JobBands& job, int band, int top, int bottom);
+  // The identities of the next draw's sources (0: none), and the copies
+  // this frame's draws made of identified sources, which later draws of the
+  // frame reading the same bytes use as well.
+  uint64_t sourceIds[swrasterizer_detail::kSourceCount] = {};
+  uint64_t sourceGenerations[swrasterizer_detail::kSourceCount] = {};
+  swrasterizer_detail::SourceCopies sharedSources;
+  void ForgetSourceIdentities() {
+    std::fill(std::begin(sourceIds), std::end(sourceIds), 0);
+    std::fill(std::begin(sourceGenerations), std::end(sourceGenerations), 0);
+  }
   int bandCount = 0;
   int bandHeight = swrasterizer_detail::kDefaultBandHeight;
   bool haveTarget = false;
   swrasterizer_detail::Target target;
   std::vector<std::shared_ptr<const void>> pendingKeep;
+  uint64_t flushPeriod = 1;  // counts the flushes, from 1
   std::vector<uint64_t> pendingTextures;
   std::atomic<std::thread::id> owner;
 
@@ -394,7 +492,7 @@ struct SwRasterizer::Impl {
   bool quit = false;
   swrasterizer_detail::Phase workPhase = swrasterizer_detail::Phase::kJobs;
   int workCount = 0;
-  std::atomic<int> nextItem{0};
+  alignas(64) std::atomic<int> nextItem{0};
   // A ForRows call's work and its rows, in pieces of rowPiece.
   const std::function<void(int, int)>* rowWork = nullptr;
   int rowCount = 0;
@@ -492,14 +590,24 @@ void SwRasterizer::Impl::BeginFiling() {
     // No worker runs between frames' filings: the counts may be remade.
     if (bandWeightCount < bandCount) {
       bandWeight = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(bandCount));
+      bandProgress = std::make_unique<BandProgress[]>(static_cast<size_t>(bandCount));
       bandWeightCount = bandCount;
     }
-    for (int band = 0; band < bandCount; ++band) bandWeight[band].store(0);
+    for (int band = 0; band < bandCount; ++band) {
+      bandWeight[band].store(0);
+      bandProgress[band].drawnJobs.store(0);
+      bandProgress[band].busy.store(false);
+    }
   }
 }
 
 uint32_t SwRasterizer::Impl::PushDraw(SwSpanRoutine routine, uint32_t interpolants) {
-  SwDrawRecord d;
+  // The record goes with the job filed next, whose chunk may not be made yet.
+  const int chunk = jobCount / swrasterizer_detail::kChunkJobs;
+  if (!chunks[chunk])
+    chunks[chunk] = std::make_unique<swrasterizer_detail::Job[]>(swrasterizer_detail::kChunkJobs);
+  SwDrawRecord& d = JobAt(jobCount).record;
+  d = SwDrawRecord{};
   d.routine = routine;
   d.interpolants = interpolants;
   if (!stage0Unusable) d.stage0 = state.stage0;
@@ -517,7 +625,6 @@ uint32_t SwRasterizer::Impl::PushDraw(SwSpanRoutine routine, uint32_t interpolan
   d.stencilPitch = target.stencilPitch;
   d.width = target.width;
   d.height = target.height;
-  draws.push_back(d);
 
   // The textures it reads stay alive, and unchanged, until it is drawn.
   for (swrasterizer_detail::StageBinding& binding : bindings) {
@@ -527,13 +634,21 @@ uint32_t SwRasterizer::Impl::PushDraw(SwSpanRoutine routine, uint32_t interpolan
     // earlier draw keeps serves this one as well, unless this binding reads
     // a converted copy of it.
     const bool known = ReadsTexture(binding.id);
-    if (known && binding.keep.size() == 1) continue;
+    if (known) {
+      // Its converted copies, once a flush period each.
+      for (swrasterizer_detail::ConvertedLevel* copy : binding.copies) {
+        if (copy->keptFor == flushPeriod) continue;
+        copy->keptFor = flushPeriod;
+        pendingKeep.push_back(copy->bits);
+      }
+      continue;
+    }
     pendingKeep.insert(pendingKeep.end(), binding.keep.begin(), binding.keep.end());
-    if (known) continue;
+    for (swrasterizer_detail::ConvertedLevel* copy : binding.copies) copy->keptFor = flushPeriod;
     if (pendingTextures.empty()) swrasterizer_detail::g_rasterizersHoldingTextures.fetch_add(1);
     pendingTextures.push_back(binding.id);
   }
-  return static_cast<uint32_t>(draws.size() - 1);
+  return static_cast<uint32_t>(jobCount);
 }
 
 namespace swrasterizer_detail {
@@ -550,6 +665,7 @@ swrasterizer_detail::Job& SwRasterizer::Impl::NewJob(swrasterizer_detail::JobKin
   swrasterizer_detail::Job& job = JobAt(jobCount++);
   job.kind = kind;
   job.draw = draw;
+  job.done.store(false, std::memory_order_relaxed);
   return job;
 }
 
@@ -618,6 +734,7 @@ void SwRasterizer::Impl::ProcessFiledJobs(int slot) {
     swrasterizer_detail::Job& filedJob = JobAt(j);
     ProcessJob(filedJob, own);
     BinJob(filedJob, filedJob.bands);
+    filedJob.done.store(true, std::memory_order_release);
     j = nextJob.load(std::memory_order_acquire);
   }
 }
@@ -652,36 +769,68 @@ void SwRasterizer::Impl::CopySources(swrasterizer_detail::Job& job, uint32_t str
                                 &job.state.streamE,        &job.state.colourStream,
                                 &job.state.texCoordStream, &job.state.lineVertices};
   const size_t count = static_cast<size_t>(job.vertexCount);
-  size_t bytes = 0;
+  const bool indexed = indexCount > 0 && state.indices != nullptr;
+  // What each source reads (the indices last), and whether an earlier
+  // draw of the frame copied the same bytes of the same buffer already.
+  const uint8_t* from[swrasterizer_detail::kSourceCount] = {};
+  size_t sizes[swrasterizer_detail::kSourceCount] = {};
+  const uint8_t* shared[swrasterizer_detail::kSourceCount] = {};
   for (int i = 0; i < 8; ++i) {
     if ((streams & (1u << i)) == 0 || *sources[i] == nullptr) continue;
-    bytes += Aligned16(count * static_cast<size_t>(kSwStreamStrides[i]));
-  }
-  const bool indexed = indexCount > 0 && state.indices != nullptr;
-  if (indexed) bytes += Aligned16(static_cast<size_t>(indexCount) * sizeof(uint16_t));
-  job.sourceBytes = bytes;
-  if (job.sources.size() < bytes) job.sources.resize(bytes);
-  uint8_t* at = job.sources.data();
-  for (int i = 0; i < 8; ++i) {
-    if ((streams & (1u << i)) == 0 || *sources[i] == nullptr) {
-      *sources[i] = nullptr;
-      continue;
-    }
-    const size_t size = count * static_cast<size_t>(kSwStreamStrides[i]);
-    if (size != 0) std::memcpy(at, *sources[i], size);
-    *sources[i] = at;
-    at += Aligned16(size);
+    from[i] = *sources[i];
+    sizes[i] = count * static_cast<size_t>(kSwStreamStrides[i]);
   }
   if (indexed) {
-    std::memcpy(at, state.indices, static_cast<size_t>(indexCount) * sizeof(uint16_t));
-    job.state.indices = reinterpret_cast<const uint16_t*>(at);
-  } else {
-    job.state.indices = nullptr;
+    from[8] = reinterpret_cast<const uint8_t*>(state.indices);
+    sizes[8] = static_cast<size_t>(indexCount) * sizeof(uint16_t);
   }
+  size_t bytes = 0;
+  for (int i = 0; i < swrasterizer_detail::kSourceCount; ++i) {
+    if (from[i] == nullptr) continue;
+    if (sourceIds[i] != 0 && sizes[i] != 0) {
+      shared[i] = sharedSources.Find(
+          swrasterizer_detail::SourceKey{sourceIds[i], sourceGenerations[i], from[i], sizes[i]});
+      if (shared[i] != nullptr) continue;
+    }
+    bytes += Aligned16(sizes[i]);
+  }
+  job.sourceBytes = bytes;
+  // Copies made for earlier draws stay where they are: a job's storage
+  // changes only when it is filed, once a frame.
+  if (job.sources.size() < bytes) job.sources.resize(bytes);
+  uint8_t* at = job.sources.data();
+  const uint8_t* copies[swrasterizer_detail::kSourceCount] = {};
+  for (int i = 0; i < swrasterizer_detail::kSourceCount; ++i) {
+    if (from[i] == nullptr) continue;
+    if (shared[i] != nullptr) {
+      copies[i] = shared[i];
+      continue;
+    }
+    if (sizes[i] != 0) std::memcpy(at, from[i], sizes[i]);
+    copies[i] = at;
+    if (sourceIds[i] != 0 && sizes[i] != 0)
+      sharedSources.Insert(
+          swrasterizer_detail::SourceKey{sourceIds[i], sourceGenerations[i], from[i], sizes[i]},
+          at);
+    at += Aligned16(sizes[i]);
+  }
+  for (int i = 0; i < 8; ++i) *sources[i] = copies[i];
+  job.state.indices = reinterpret_cast<const uint16_t*>(copies[8]);
 }
+
+namespace swrasterizer_detail {
+
+// The source identities hold for one draw operation, drawn or not.
+struct ForgetIdentitiesOnExit {
+  SwRasterizer::Impl& impl;
+  ~ForgetIdentitiesOnExit() { impl.ForgetSourceIdentities(); }
+};
+
+}  // namespace swrasterizer_detail
 
 void SwRasterizer::Impl::DrawTriangles(swrasterizer_detail::JobKind kind) {
   using swrasterizer_detail::JobKind;
+  const swrasterizer_detail::ForgetIdentitiesOnExit forget{*this};
   const SwTechnique* technique = SwTechniqueOf(state.renderKind);
   if (technique == nullptr || technique->program == nullptr) return;
   const SwSpanRoutine routine = SwChooseSpanRoutine(
@@ -726,6 +875,7 @@ void SwRasterizer::Impl::DrawTriangles(swrasterizer_detail::JobKind kind) {
 }
 
 void SwRasterizer::Impl::DrawLines(bool strip, bool is3d, bool writeDepth) {
+  const swrasterizer_detail::ForgetIdentitiesOnExit forget{*this};
   if (SwTechniqueOf(state.renderKind) == nullptr) return;
   if (!TargetUsable() || state.lineVertices == nullptr) return;
   const int vertexCount = std::min(state.vertexCount, kSwMaxVertices);
@@ -943,6 +1093,7 @@ void SwRasterizer::Impl::ProcessLines(swrasterizer_detail::Job& job,
 void SwRasterizer::Impl::BinJob(swrasterizer_detail::Job& job,
                                 swrasterizer_detail::JobBands& summary) {
   summary = swrasterizer_detail::JobBands{};
+  summary.record = &job.record;
   job.binnedSize = 0;
   int first = bandCount, end = 0;
   for (swrasterizer_detail::FiledPrimitive& p : job.filed) {
@@ -1017,6 +1168,51 @@ void SwRasterizer::Impl::ProcessJob(swrasterizer_detail::Job& job,
 
 // ---- Drawing the bands.
 
+void SwRasterizer::Impl::DrawJobInBand(const swrasterizer_detail::JobBands& job, int band,
+                                       int top, int bottom) {
+  if (band < job.first || band >= job.end) return;
+  const SwDrawRecord& d = *job.record;
+  const uint32_t* offsets = job.binned;
+  const uint32_t* refs = offsets + (job.end - job.first + 1);
+  const int at = band - job.first;
+  const uint32_t* ref = refs + offsets[at];
+  const uint32_t* refEnd = refs + offsets[at + 1];
+  for (; ref != refEnd; ++ref) {
+    const uint32_t index = *ref & swrasterizer_detail::kRefIndexMask;
+    switch (*ref & swrasterizer_detail::kRefKindMask) {
+      case swrasterizer_detail::kRefTriangle: {
+        const swrasterizer_detail::TriangleRecord& t = job.triangles[index];
+        SwSetupTriangle(d, job.vertices[t.v[0]], job.vertices[t.v[1]], job.vertices[t.v[2]], top,
+                        bottom);
+        break;
+      }
+      case swrasterizer_detail::kRefLine:
+        SwDrawLine(d, job.lines[index], top, bottom);
+        break;
+      default: {
+        const swrasterizer_detail::ClearRecord& c = *job.clear;
+        const int width = c.right - c.left;
+        for (int row = std::max(top, c.top); row < std::min(bottom, c.bottom); ++row) {
+          if (c.colour) {
+            uint32_t* pixel = d.colourBits + static_cast<ptrdiff_t>(row) * d.colourPitch + c.left;
+            std::fill(pixel, pixel + width, c.colourValue);
+          }
+          if (c.depth) {
+            uint32_t* z = d.depthBits + static_cast<ptrdiff_t>(row) * d.depthPitch + c.left;
+            std::fill(z, z + width, 0xFFFFFFFFu);
+          }
+          if (c.stencil)
+            std::memset(d.stencilBits + static_cast<ptrdiff_t>(row) * d.stencilPitch + c.left, 0,
+                        static_cast<size_t>(width));
+        }
+        break;
+      }
+    }
+  }
+}
+
+// The jobs a band has not drawn yet, in filing order (the flush lists
+// them, from where the drawing during filing left the band).
 void SwRasterizer::Impl::RunBand(int band) {
   const int top = band * bandHeight;
   const int bottom = std::min(top + bandHeight, target.height);
@@ -1030,47 +1226,44 @@ void SwRasterizer::Impl::RunBand(int band) {
       __builtin_prefetch(next.binned + (band - next.first));
       __builtin_prefetch(next.triangles);
     }
-    const swrasterizer_detail::JobBands& job = jobBands[*listed];
-    const uint32_t* offsets = job.binned;
-    const uint32_t* refs = offsets + (job.end - job.first + 1);
-    const int at = band - job.first;
-    const uint32_t* ref = refs + offsets[at];
-    const uint32_t* refEnd = refs + offsets[at + 1];
-    for (; ref != refEnd; ++ref) {
-      const uint32_t index = *ref & swrasterizer_detail::kRefIndexMask;
-      switch (*ref & swrasterizer_detail::kRefKindMask) {
-        case swrasterizer_detail::kRefTriangle: {
-          const swrasterizer_detail::TriangleRecord& t = job.triangles[index];
-          SwSetupTriangle(draws[t.draw], job.vertices[t.v[0]], job.vertices[t.v[1]],
-                          job.vertices[t.v[2]], top, bottom);
-          break;
-        }
-        case swrasterizer_detail::kRefLine: {
-          const SwLineRecord& line = job.lines[index];
-          SwDrawLine(draws[line.draw], line, top, bottom);
-          break;
-        }
-        default: {
-          const swrasterizer_detail::ClearRecord& c = *job.clear;
-          const SwDrawRecord& d = draws[c.draw];
-          const int width = c.right - c.left;
-          for (int row = std::max(top, c.top); row < std::min(bottom, c.bottom); ++row) {
-            if (c.colour) {
-              uint32_t* pixel = d.colourBits + static_cast<ptrdiff_t>(row) * d.colourPitch + c.left;
-              std::fill(pixel, pixel + width, c.colourValue);
-            }
-            if (c.depth) {
-              uint32_t* z = d.depthBits + static_cast<ptrdiff_t>(row) * d.depthPitch + c.left;
-              std::fill(z, z + width, 0xFFFFFFFFu);
-            }
-            if (c.stencil)
-              std::memset(d.stencilBits + static_cast<ptrdiff_t>(row) * d.stencilPitch + c.left,
-                          0, static_cast<size_t>(width));
-          }
-          break;
-        }
-      }
-    }
+    DrawJobInBand(jobBands[*listed], band, top, bottom);
+  }
+}
+
+// Moves the processed count over the jobs processed since, up to the first
+// still being processed.
+void SwRasterizer::Impl::AdvanceProcessed() {
+  std::lock_guard<std::mutex> lock(processedMutex);
+  int p = processedJobs.load(std::memory_order_relaxed);
+  const int filed = filedJobs.load(std::memory_order_acquire);
+  while (p < filed && JobAt(p).done.load(std::memory_order_acquire)) ++p;
+  processedJobs.store(p, std::memory_order_release);
+}
+
+// While the caller files: every band no other thread is drawing draws the
+// processed jobs it has not drawn, in filing order, so that the flush is
+// left with the rest. The pixels are those of drawing each band at once.
+void SwRasterizer::Impl::DrawBandsSoFar(int slot) {
+  // Not worth a visit to a band for fewer jobs than this.
+  constexpr int kBandBatch = 32;
+  AdvanceProcessed();
+  const int processed = processedJobs.load(std::memory_order_acquire);
+  if (processed == 0) return;
+  // The threads start at different bands, so that they seldom meet.
+  const int start = static_cast<int>((static_cast<int64_t>(slot) * bandCount) /
+                                     std::max(threadCount, 1));
+  for (int k = 0; k < bandCount; ++k) {
+    const int band = (start + k) % bandCount;
+    BandProgress& progress = bandProgress[band];
+    if (flushing.load(std::memory_order_relaxed)) return;
+    if (processed - progress.drawnJobs.load(std::memory_order_relaxed) < kBandBatch) continue;
+    if (progress.busy.exchange(true, std::memory_order_acquire)) continue;
+    const int from = progress.drawnJobs.load(std::memory_order_relaxed);
+    const int top = band * bandHeight;
+    const int bottom = std::min(top + bandHeight, target.height);
+    for (int j = from; j < processed; ++j) DrawJobInBand(JobAt(j).bands, band, top, bottom);
+    progress.drawnJobs.store(std::max(from, processed), std::memory_order_relaxed);
+    progress.busy.store(false, std::memory_order_release);
   }
 }
 
@@ -1084,7 +1277,17 @@ void SwRasterizer::Impl::RunWork(swrasterizer_detail::Phase phase, int slot) {
 #endif
   if (phase == swrasterizer_detail::Phase::kStream) {
     streamers.fetch_add(1);
-    ProcessFiledJobs(slot);
+    // The filed jobs, then the bands as far as the jobs are processed,
+    // while either finds work.
+    for (;;) {
+      ProcessFiledJobs(slot);
+      const int drawnBefore = processedJobs.load(std::memory_order_relaxed);
+      DrawBandsSoFar(slot);
+      if (flushing.load(std::memory_order_relaxed)) break;
+      if (nextJob.load(std::memory_order_acquire) >= filedJobs.load(std::memory_order_acquire) &&
+          processedJobs.load(std::memory_order_relaxed) == drawnBefore)
+        break;
+    }
     streamers.fetch_sub(1);
   } else if (phase == swrasterizer_detail::Phase::kJobs) {
     ProcessFiledJobs(slot);
@@ -1174,11 +1377,13 @@ void SwRasterizer::Impl::Flush() {
     // Every job processed (vertices, clipping, projection, binning), then
     // every band with work drawn, the jobs' primitives in filing order.
     const UserClipPlanes callerPlanes = GetUserClipPlanes();
+    flushing.store(true, std::memory_order_relaxed);
     if (streamed) {
       // Alongside the workers still at the filed jobs.
       RunWork(swrasterizer_detail::Phase::kJobs, 0);
     }
     Dispatch(swrasterizer_detail::Phase::kJobs, jobCount - nextJob.load());
+    flushing.store(false, std::memory_order_relaxed);
     SetUserClipPlanes(callerPlanes);
     if (jobBands.size() < static_cast<size_t>(jobCount))
       jobBands.resize(static_cast<size_t>(jobCount));
@@ -1186,10 +1391,12 @@ void SwRasterizer::Impl::Flush() {
     // The jobs of each band, in filing order.
     bandJobStart.assign(static_cast<size_t>(bandCount) + 1, 0);
     int used = 0;
+    // Bands drew the jobs before their drawn count during filing.
+    auto drawn = [&](int band) { return bandProgress[band].drawnJobs.load(); };
     for (int j = 0; j < jobCount; ++j) {
       const swrasterizer_detail::JobBands& span = jobBands[static_cast<size_t>(j)];
       for (int band = span.first; band < span.end; ++band)
-        ++bandJobStart[static_cast<size_t>(band) + 1];
+        if (j >= drawn(band)) ++bandJobStart[static_cast<size_t>(band) + 1];
       used = std::max(used, span.end);
     }
     for (size_t b = 1; b < bandJobStart.size(); ++b) bandJobStart[b] += bandJobStart[b - 1];
@@ -1197,7 +1404,8 @@ void SwRasterizer::Impl::Flush() {
     for (int j = 0; j < jobCount; ++j) {
       const swrasterizer_detail::JobBands& span = jobBands[static_cast<size_t>(j)];
       for (int band = span.first; band < span.end; ++band)
-        bandJobs[bandJobStart[static_cast<size_t>(band)]++] = static_cast<uint32_t>(j);
+        if (j >= drawn(band))
+          bandJobs[bandJobStart[static_cast<size_t>(band)]++] = static_cast<uint32_t>(j);
     }
     for (size_t b = bandJobStart.size() - 1; b > 0; --b) bandJobStart[b] = bandJobStart[b - 1];
     bandJobStart[0] = 0;
@@ -1216,9 +1424,11 @@ void SwRasterizer::Impl::Flush() {
   nextJob.store(0);
   snapshotCount = 0;
   streamed = false;
-  draws.clear();
+  processedJobs.store(0);
+  sharedSources.Clear();
   haveTarget = false;
   pendingKeep.clear();
+  ++flushPeriod;
   if (!pendingTextures.empty()) swrasterizer_detail::g_rasterizersHoldingTextures.fetch_sub(1);
   pendingTextures.clear();
   for (swrasterizer_detail::StageBinding& binding : bindings) binding.filed = false;
@@ -1230,7 +1440,7 @@ bool SwRasterizer::Impl::ReadsTexture(uint64_t id) const {
   return std::find(pendingTextures.begin(), pendingTextures.end(), id) != pendingTextures.end();
 }
 
-const swrasterizer_detail::ConvertedLevel* SwRasterizer::Impl::Converted(
+swrasterizer_detail::ConvertedLevel* SwRasterizer::Impl::Converted(
     const DeviceTexturePtr& texture, int level, bool sixteen) {
   swrasterizer_detail::ConvertedLevel& entry =
       converted[std::make_tuple(texture->Id(), level, sixteen)];
@@ -1257,6 +1467,7 @@ const swrasterizer_detail::ConvertedLevel* SwRasterizer::Impl::Converted(
   }
   entry.generation = texture->Generation();
   entry.bits = std::move(bits);
+  entry.keptFor = 0;
   entry.pitch = pitch;
   return &entry;
 }
@@ -1279,6 +1490,7 @@ void SwRasterizer::Impl::Unbind(int stage) {
   binding.lockedLevels = 0;
   binding.id = 0;
   binding.keep.clear();
+  binding.copies.clear();
   binding.filed = false;
   switch (stage) {
     case 0:
@@ -1333,12 +1545,13 @@ void SwRasterizer::Impl::Bind(int stage, Texture* texture) {
     const uint8_t* bits = texture->LockLevel(1, &pitch, i);
     binding.lockedLevels = i + 1;
     if (compressed || stage == 2) {
-      const swrasterizer_detail::ConvertedLevel* copy = Converted(device, i, stage == 2);
+      swrasterizer_detail::ConvertedLevel* copy = Converted(device, i, stage == 2);
       if (copy == nullptr) {
         stage0Unusable = stage == 0;
         return;
       }
       binding.keep.push_back(copy->bits);
+      binding.copies.push_back(copy);
       bits = copy->bits->data();
       pitch = copy->pitch;
     }
@@ -1414,6 +1627,12 @@ void SwRasterizer::SwUnbindTexture1(Texture*) { impl_->Unbind(1); }
 void SwRasterizer::SwUnbindTexture2(Texture*) { impl_->Unbind(2); }
 
 void SwRasterizer::Flush() { impl_->Flush(); }
+
+void SwRasterizer::SetSourceIdentity(int source, uint64_t bufferId, uint64_t generation) {
+  if (source < 0 || source >= swrasterizer_detail::kSourceCount) return;
+  impl_->sourceIds[source] = bufferId;
+  impl_->sourceGenerations[source] = generation;
+}
 
 void SwRasterizer::ForRows(int rows, const std::function<void(int, int)>& work) {
   if (rows <= 0) return;

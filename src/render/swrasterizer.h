@@ -6,8 +6,9 @@
 //
 // Drawing is deferred: each operation files the draw with copies of what it
 // reads (the state, the vertices, the indices), the worker threads run its
-// vertex programs, clipping and projection, and Flush draws all of it on
-// the worker threads and returns when the pixels are in the buffers.
+// vertex programs, clipping and projection and draw the bands as far as the
+// draws are processed, and Flush draws the rest on the worker threads and
+// returns when the pixels are in the buffers.
 // Whoever reads or replaces the colour, depth or stencil buffers flushes
 // first (the device does). Textures bound for filed draws are kept alive
 // until the flush; a texture whose texels change while draws that read it
@@ -61,6 +62,16 @@ class SwRasterizer {
   void SwUnbindTexture0(Texture* texture);
   void SwUnbindTexture1(Texture* texture);
   void SwUnbindTexture2(Texture* texture);
+
+  // ---- Where the next draw's sources come from, so that draws of one
+  // frame that read the same bytes share one copy of them: for a source
+  // (0-7: the streams in the order of SwProgramStreams' bits, A to E,
+  // colour, texture coordinates, lines; kSourceIndices: the indices), the
+  // id and generation of the buffer it lies in (a write to the buffer gives
+  // it a new generation). The identities hold for the next draw operation
+  // only; a source without one is copied for its draw alone.
+  static constexpr int kSourceIndices = 8;
+  void SetSourceIdentity(int source, uint64_t bufferId, uint64_t generation);
 
   // Draws everything filed and waits for it.
   void Flush();

@@ -969,4 +969,123 @@ TEST_F(SwRasterizerTest, TrianglesAcrossBandBoundariesDrawTheSamePixelsOnAnyThre
   }
 }
 
+// Draws of one frame that name the same buffer range share one copy of it
+// while the buffer keeps its generation: a range rewritten in place under a
+// new generation, another range of the same buffer, new indices over the
+// same vertices, and a draw that names no buffer at all must each draw what
+// the memory held when it was filed, as one thread (which copies nothing)
+// draws it.
+TEST_F(SwRasterizerTest, DrawsShareSourceCopiesOnlyOfUnchangedBufferRanges) {
+  constexpr uint64_t kVertexBuffer = 7, kIndexBuffer = 8;
+  const int settings[] = {1, 2, 4};
+  std::unique_ptr<Frame> reference;
+  for (const int threads : settings) {
+    auto frame = std::make_unique<Frame>(128, 64);
+    frame->raster.SetThreadCount(threads);
+    SwRasterState& s = frame->State();
+    s.renderKind = 133;  // stencil marks of the reference value
+    std::vector<VertexA> vertices = Quad(0, 0, 16, 16);
+    const std::vector<VertexA> second = Quad(20, 0, 36, 16);
+    vertices.insert(vertices.end(), second.begin(), second.end());
+    std::vector<uint16_t> indices = kQuadIndices;
+    // Draws the quad at `first` with the reference value; the identities
+    // name the buffers' generations, or nothing for a generation of 0.
+    auto draw = [&](int first, uint64_t vertexGeneration, uint64_t indexGeneration, int mark) {
+      s.stencilRef = static_cast<uint8_t>(mark);
+      s.streamA = reinterpret_cast<const uint8_t*>(vertices.data() + first);
+      s.vertexCount = 4;
+      s.indices = indices.data();
+      s.indexCount = static_cast<int32_t>(indices.size());
+      if (vertexGeneration != 0) frame->raster.SetSourceIdentity(0, kVertexBuffer, vertexGeneration);
+      if (indexGeneration != 0)
+        frame->raster.SetSourceIdentity(SwRasterizer::kSourceIndices, kIndexBuffer,
+                                        indexGeneration);
+      frame->raster.SwDrawIndexedTriangleList();
+    };
+    draw(0, 1, 1, 1);
+    // The first quad rewritten in place: a new generation.
+    const std::vector<VertexA> moved = Quad(40, 20, 56, 36);
+    std::copy(moved.begin(), moved.end(), vertices.begin());
+    draw(0, 2, 1, 2);
+    draw(4, 2, 1, 3);  // the other range of the same generation
+    // Only the first triangle, over the same vertices as the second draw.
+    indices = {0, 1, 2, 0, 1, 2};
+    draw(0, 2, 2, 4);
+    // The second quad rewritten, and drawn without naming its buffer.
+    const std::vector<VertexA> last = Quad(80, 40, 96, 56);
+    std::copy(last.begin(), last.end(), vertices.begin() + 4);
+    draw(4, 0, 0, 5);
+    frame->raster.Flush();
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    EXPECT_EQ(frame->Stencil(8, 8), 1);
+    EXPECT_EQ(frame->Stencil(28, 8), 3);
+    EXPECT_EQ(frame->Stencil(42, 22), 4);
+    EXPECT_EQ(frame->Stencil(54, 34), 2);
+    EXPECT_EQ(frame->Stencil(84, 44), 5);
+    if (!reference) {
+      reference = std::move(frame);
+      continue;
+    }
+    EXPECT_TRUE(frame->stencil == reference->stencil);
+  }
+}
+
+// A long frame of small draws whose order shows (squares at one depth,
+// where the first drawn keeps a pixel, blended squares that a second
+// drawing would show, clears among them): the workers draw bands while the draws are still being filed, and
+// the flush draws the rest of each band, so every band is drawn in parts.
+// Halfway a texture the filed draws read changes, which draws everything
+// filed so far in the middle of the frame. Every thread count draws what
+// one thread draws.
+TEST_F(SwRasterizerTest, BandsDrawnWhileDrawsAreFiledKeepTheFilingOrder) {
+  const int settings[] = {1, 2, 6};
+  std::unique_ptr<Frame> reference;
+  for (const int threads : settings) {
+    // Each run changes the texture: made anew.
+    const std::unique_ptr<Texture> opaque = MakeTexture(32, 32, 0, kFormatX8R8G8B8, 31, "opaque");
+    const std::unique_ptr<Texture> alpha = MakeTexture(16, 16, 0, kFormatA8R8G8B8, 32, "alpha");
+    auto frame = std::make_unique<Frame>(128, 96);
+    frame->raster.SetThreadCount(threads);
+    SwRasterState& s = frame->State();
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> across(-8.0f, 120.0f), down(-8.0f, 90.0f);
+    for (int i = 0; i < 800; ++i) {
+      if (i == 400) {
+        // Texels of a texture the filed draws read change.
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(0xFF3060A0u);
+        opaque->GetD3DTexture()->SetLevelImage(picture);
+      }
+      const float x = across(random), y = down(random);
+      if (i % 97 == 96) {
+        frame->raster.ClearDepthStencil(static_cast<int>(x), static_cast<int>(y),
+                                        static_cast<int>(x) + 30, static_cast<int>(y) + 20, true,
+                                        true);
+        continue;
+      }
+      const bool blended = i % 3 == 2;
+      Texture* texture = i % 3 == 1 ? alpha.get() : opaque.get();
+      frame->raster.SwBindTexture0(texture);
+      s.diffuse[3] = blended ? 0.5f : 1.0f;
+      s.stencilRef = static_cast<uint8_t>(i);
+      // Blended squares test no depth: each blends over what is there.
+      frame->DrawList(blended ? 41 : i % 3 == 1 ? 36 : 0,
+                      Quad(x, y, x + 9 + i % 13, y + 7 + i % 11, 0.3f), kQuadIndices);
+      frame->raster.SwUnbindTexture0(texture);
+    }
+    frame->raster.Flush();
+    if (!reference) {
+      reference = std::move(frame);
+      int changed = 0;
+      for (const uint32_t pixel : reference->colour) changed += pixel != kBackground;
+      EXPECT_GT(changed, 6000);
+      continue;
+    }
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    EXPECT_TRUE(frame->colour == reference->colour);
+    EXPECT_TRUE(frame->depth == reference->depth);
+    EXPECT_TRUE(frame->stencil == reference->stencil);
+  }
+}
+
 }  // namespace
