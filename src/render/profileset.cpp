@@ -41,9 +41,11 @@ constexpr int kMaxNameRest = 259;
 
 // ---- Thumbnail handles.
 
+// Never destroyed: profiles held by other statics (the deck railings' sets)
+// leave it in their destructors at exit, in whatever order statics go.
 std::map<uint32_t, const QImage*>& ThumbnailRegistry() {
-  static std::map<uint32_t, const QImage*> registry;
-  return registry;
+  static auto* registry = new std::map<uint32_t, const QImage*>;
+  return *registry;
 }
 
 uint32_t RegisterThumbnail(const QImage* image) {

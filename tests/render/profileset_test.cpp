@@ -507,3 +507,25 @@ TEST_F(ProfileSetTest, BadSweepsMakeNothing) {
     EXPECT_TRUE(meshes.empty()) << c.what;
   }
 }
+
+// Profiles held by statics made before any thumbnail (as the deck railings'
+// sets are) leave the thumbnail handles in their destructors at exit, after
+// statics made later are gone. The process must still end cleanly.
+[[noreturn]] void HoldThumbnailedProfilesInAStaticAndExit() {
+  static std::vector<std::unique_ptr<Profile>> held;
+  for (int i = 0; i < 40; ++i) {
+    auto profile = std::make_unique<Profile>();
+    Vertex a{}, b{}, c{};
+    b.x = 1.0f + i;
+    c.y = 2.0f;
+    profile->outline = {a, b, c, a};
+    profile->MakeThumbnail();
+    held.push_back(std::move(profile));
+  }
+  std::exit(0);
+}
+
+TEST(ProfileThumbnails, ProfilesHeldByStaticsEndTheProcessCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(HoldThumbnailedProfilesInAStaticAndExit(), ::testing::ExitedWithCode(0), "");
+}
