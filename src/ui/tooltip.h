@@ -66,8 +66,8 @@ class ToolTip : public platform::RichTipWindow {
   // Creates the (hidden) tooltip of the owner, as the owner's child: it goes
   // with the owner (an owner may also delete it earlier). The tooltip follows
   // the owner's mouse from now on (it turns the owner's mouse tracking on and
-  // watches its events, and those of tool windows that are shown). Without an owner it logs "Error creating
-  // tooltip." and never shows.
+  // watches its events, and those of tool windows that are shown). Without
+  // an owner it logs "Error creating tooltip." and never shows.
   explicit ToolTip(QWidget* owner);
   ~ToolTip() override;
 
@@ -93,10 +93,6 @@ class ToolTip : public platform::RichTipWindow {
     SetTiming(initialMs, hideMs, autoPopMs);
   }
 
-  // Whether tooltips may show now (SetShowCondition). The default: the
-  // application is active, no modal window other than the owner's own is up,
-  // and nobody else holds the mouse.
-
   // The tools are numbered in the order they were added; ShowTool and
   // ShownTool take and give that index. The index of the tool under the
   // point (owner coordinates), or -1.
@@ -108,6 +104,8 @@ class ToolTip : public platform::RichTipWindow {
   bool ToolContent(int index, Content* content) override;
   bool ShownLook(Look* look) const override;
   QFont TextFont() const override;
+  // Tooltips show while the application is active, no modal window other
+  // than the owner's own is up, and nobody else holds the mouse.
   bool MayShowByDefault() const override;
   void LinkClicked(int index) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

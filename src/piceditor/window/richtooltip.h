@@ -67,10 +67,7 @@ class RichToolTip : public platform::RichTipWindow {
   using KeyCallback = std::function<void(int code)>;
   void SetKeyCallback(KeyCallback callback) { keyCallback_ = std::move(callback); }
 
-  // Whether a popup may show now (SetShowCondition). Default: the
-  // application has an active window and no modal window other than the
-  // owner's own is up.
-  void SetInitialDelay(int ms) { RichTipWindow::SetInitialDelay(ms); }
+  using RichTipWindow::SetInitialDelay;
 
   // ShowTool and ShownTool take and give tool ids. The tool under the point
   // (owner coordinates): its id, or -1.
@@ -79,6 +76,8 @@ class RichToolTip : public platform::RichTipWindow {
  protected:
   bool ToolContent(int id, Content* content) override;
   bool ShownLook(Look* look) const override;
+  // Popups show while the application has an active window and no modal
+  // window other than the owner's own is up.
   bool MayShowByDefault() const override;
   void LinkClicked(int id) override;
   void showEvent(QShowEvent* event) override;
