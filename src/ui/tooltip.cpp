@@ -1,14 +1,7 @@
 #include "ui/tooltip.h"
 
-#include <QApplication>
-#include <QEnterEvent>
-#include <QFontMetrics>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QTimer>
-#include <algorithm>
 #include <map>
 
 #include "app/helpcommands.h"
@@ -251,17 +244,21 @@ void RegisterToolTipTextSource() {
 
 namespace {
 
-constexpr int kMarginX = 6;
-constexpr int kMarginY = 5;
-constexpr int kTitleGap = 4;     // between the title and the body
-constexpr int kFooterGap = 5;    // above and below the separator
 constexpr int kIconSize = 16;
-constexpr int kIconGap = 4;      // between the help icon and the link
-constexpr int kToolGap = 2;      // between the tool and the tooltip
 
 QColor Skin(SkinColour role) { return GetSkinPainter()->Colour(role); }
 
-const char16_t kLinkText[] = u"Click for more help.";
+// The footer: the one link, which opens the help.
+const char16_t kHelpFooter[] = u"<a>Click for more help.</a>";
+
+platform::RichTipWindow::Style ToolTipStyle() {
+  platform::RichTipWindow::Style style;
+  style.autoPopDelay = ToolTip::kAutoPopDelay;
+  style.movesKeepItUp = true;
+  style.tallestRunSetsLine = true;
+  style.pictureOnLinkMiddle = true;
+  return style;
+}
 
 // The footer's help icon from the program's pictures (magenta transparent),
 // or a drawn question mark when the picture is not there.
@@ -294,44 +291,17 @@ QImage LoadHelpIcon() {
   return icon;
 }
 
-QFont TextFont(bool bold) {
-  QFont font = GetUiMetrics().font;
-  font.setBold(bold);
-  return font;
-}
-
 }  // namespace
 
-ToolTip::ToolTip(QWidget* owner)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), owner_(owner) {
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  setMouseTracking(true);
-  showTimer_ = new QTimer(this);
-  hideTimer_ = new QTimer(this);
-  autoPopTimer_ = new QTimer(this);
-  for (QTimer* timer : {showTimer_, hideTimer_, autoPopTimer_}) timer->setSingleShot(true);
-  connect(showTimer_, &QTimer::timeout, this, [this] { OnShowTimer(); });
-  connect(hideTimer_, &QTimer::timeout, this, [this] {
-    if (!pointerInside_) hide();
-  });
-  connect(autoPopTimer_, &QTimer::timeout, this, [this] {
-    if (pointerInside_) return;
-    hide();
-    suppressed_ = true;  // not again until the pointer leaves the tool
-  });
-  if (!owner) {
-    AppLog("Error creating tooltip.");
-    return;
-  }
-  owner->setMouseTracking(true);
-  owner->installEventFilter(this);
+ToolTip::ToolTip(QWidget* owner) : RichTipWindow(owner, ToolTipStyle()) {
+  if (!owner) AppLog("Error creating tooltip.");
 }
 
 ToolTip::~ToolTip() = default;
 
 void ToolTip::AddTool(int helpId, const QString& title, const QString& body, QWidget* tool,
                       bool vertical) {
-  if (tool == owner_) tool = nullptr;
+  if (tool == Owner()) tool = nullptr;
   if (tool) {
     tool->setMouseTracking(true);
     tool->installEventFilter(this);
@@ -352,28 +322,19 @@ bool ToolTip::AddCommandTool(int commandId, QWidget* tool, bool vertical) {
 }
 
 void ToolTip::RemoveAllTools() {
-  hide();
-  showTimer_->stop();
+  ForgetTools();
   for (const Tool& tool : tools_) {
     if (tool.window) tool.window->removeEventFilter(this);
   }
   tools_.clear();
-  current_ = -1;
-  shown_ = -1;
-  suppressed_ = false;
-}
-
-void ToolTip::SetDelays(int initialMs, int hideMs, int autoPopMs) {
-  initialDelay_ = std::max(0, initialMs);
-  hideDelay_ = std::max(0, hideMs);
-  autoPopDelay_ = std::max(0, autoPopMs);
 }
 
 QRect ToolTip::ToolRect(const Tool& tool) const {
-  if (!owner_) return QRect();
-  if (!tool.window) return owner_->rect();
+  QWidget* owner = Owner();
+  if (!owner) return QRect();
+  if (!tool.window) return owner->rect();
   const QRect local = tool.window->rect();
-  const QPoint topLeft = owner_->mapFromGlobal(tool.window->mapToGlobal(local.topLeft()));
+  const QPoint topLeft = owner->mapFromGlobal(tool.window->mapToGlobal(local.topLeft()));
   return QRect(topLeft, local.size());
 }
 
@@ -389,265 +350,71 @@ int ToolTip::ToolAt(const QPoint& ownerPoint) const {
   return -1;
 }
 
-bool ToolTip::MayShow() const {
-  if (condition_) return condition_();
-  if (!owner_ || !owner_->isVisible()) return false;
-  return IsHoverAllowed(owner_);
-}
-
-void ToolTip::RelayEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseMove:
-      OnPointerTool(ToolAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
-      break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-      // A click on a tool closes the tooltip; it stays away until the
-      // pointer leaves the tool.
-      showTimer_->stop();
-      hide();
-      current_ = ToolAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-      suppressed_ = true;
-      break;
-    case QEvent::Leave:
-      OnPointerTool(-1);
-      break;
-    default:
-      break;
-  }
-}
+bool ToolTip::MayShowByDefault() const { return IsHoverAllowed(Owner()); }
 
 bool ToolTip::eventFilter(QObject* watched, QEvent* event) {
+  QWidget* owner = Owner();
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || !owner_) return QWidget::eventFilter(watched, event);
+  if (!widget || !owner || widget == owner) return RichTipWindow::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
+      // A visible tool window of its own: its position in the owner.
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (widget == owner_) {
-        RelayEvent(event);
-      } else {
-        // A visible tool window of its own: its position in the owner.
-        const QPointF at = owner_->mapFromGlobal(widget->mapToGlobal(mouse->position()));
-        QMouseEvent relayed(event->type(), at, mouse->globalPosition(), mouse->button(),
-                            mouse->buttons(), mouse->modifiers());
-        RelayEvent(&relayed);
-      }
+      const QPointF at = owner->mapFromGlobal(widget->mapToGlobal(mouse->position()));
+      QMouseEvent relayed(event->type(), at, mouse->globalPosition(), mouse->button(),
+                          mouse->buttons(), mouse->modifiers());
+      RelayEvent(&relayed);
       break;
     }
-    case QEvent::Leave:
-      if (widget == owner_) RelayEvent(event);
-      break;
-    case QEvent::Hide:
-    case QEvent::EnabledChange:
-      if (widget == owner_) {
-        showTimer_->stop();
-        hide();
-        current_ = -1;
-      }
-      break;
     default:
       break;
   }
-  return QWidget::eventFilter(watched, event);
+  return RichTipWindow::eventFilter(watched, event);
 }
 
-void ToolTip::OnPointerTool(int index) {
-  if (index == current_) {
-    if (index >= 0 && isVisible() && shown_ == index) {
-      hideTimer_->stop();
-      if (!pointerInside_) autoPopTimer_->start(autoPopDelay_);
-    }
-    return;
-  }
-  current_ = index;
-  suppressed_ = false;
-  showTimer_->stop();
-  if (index < 0) {
-    // Grace time to move onto the tooltip (and its link).
-    if (isVisible()) hideTimer_->start(hideDelay_);
-    return;
-  }
-  if (isVisible()) {
-    // Moving from one tool to the next keeps a tooltip up: switch at once.
-    if (MayShow()) {
-      ShowTool(index);
-    } else {
-      hide();
-    }
-    return;
-  }
-  showTimer_->start(initialDelay_);
-}
-
-void ToolTip::OnShowTimer() {
-  if (current_ < 0 || suppressed_ || !MayShow()) return;
-  ShowTool(current_);
-}
-
-void ToolTip::ShowTool(int index) {
-  if (index < 0 || index >= static_cast<int>(tools_.size())) {
-    hide();
-    return;
-  }
+bool ToolTip::ToolContent(int index, Content* content) {
+  if (index < 0 || index >= static_cast<int>(tools_.size())) return false;
   const Tool& tool = tools_[static_cast<size_t>(index)];
-  shown_ = index;
-  linkHot_ = false;
-  Layout(tool);
-  Place(tool);
-  show();  // a tooltip window opens above the others
-  update();
-  hideTimer_->stop();
-  autoPopTimer_->start(autoPopDelay_);
-}
-
-void ToolTip::Layout(const Tool& tool) {
-  runs_.clear();
-  linkRect_ = QRect();
-  separatorY_ = -1;
-  const int right = kWidth - kMarginX;
-  int y = kMarginY;
-
-  // The title is bold all through; the body starts plain.
-  auto place = [&](const QString& text, bool allBold) {
-    for (ToolTipLine line : ParseToolTipMarkup(text, allBold)) {
-      if (allBold) {
-        for (ToolTipRun& run : line) run.bold = true;
-      }
-      int lineHeight = QFontMetrics(TextFont(false)).height();
-      int ascent = QFontMetrics(TextFont(false)).ascent();
-      for (const ToolTipRun& run : line) {
-        const QFontMetrics metrics(TextFont(run.bold));
-        lineHeight = std::max(lineHeight, metrics.height());
-        ascent = std::max(ascent, metrics.ascent());
-      }
-      const ToolTipMeasure measure = [](const QString& text, bool bold) {
-        return QFontMetrics(TextFont(bold)).horizontalAdvance(text);
-      };
-      for (const ToolTipWrappedRow& row : WrapToolTipLine(line, right - kMarginX, measure)) {
-        for (const ToolTipWord& word : row)
-          runs_.push_back(PlacedRun{QPoint(kMarginX + word.x, y + ascent), word.text, word.bold});
-        y += lineHeight;
-      }
-    }
-  };
-
-  place(tool.title, true);
-  if (!tool.body.isEmpty()) {
-    if (!tool.title.isEmpty()) y += kTitleGap;
-    place(tool.body, false);
-  }
+  content->toolRect = ToolRect(tool);
+  content->vertical = tool.vertical;
+  content->width = kWidth;
+  content->title = tool.title;
+  content->body = tool.body;
   if (tool.helpId != 0) {
-    y += kFooterGap;
-    separatorY_ = y;
-    y += 2 + kFooterGap;
     if (helpIcon_.isNull()) helpIcon_ = LoadHelpIcon();
-    const QFontMetrics metrics(TextFont(false));
-    const QString link = QString::fromUtf16(kLinkText);
-    const int textX = kMarginX + kIconSize + kIconGap;
-    const int rowHeight = std::max(kIconSize, metrics.height());
-    linkRect_ = QRect(textX, y + (rowHeight - metrics.height()) / 2,
-                      metrics.horizontalAdvance(link), metrics.height());
-    y += rowHeight;
+    content->footer = QString::fromUtf16(kHelpFooter);
+    content->footerPicture = helpIcon_;
   }
-  resize(kWidth, y + kMarginY);
+  return true;
 }
 
-void ToolTip::Place(const Tool& tool) {
-  if (!owner_) return;
-  const QRect rect = ToolRect(tool);
-  const QRect global(owner_->mapToGlobal(rect.topLeft()), rect.size());
-  QPoint at = tool.vertical ? QPoint(global.right() + 1 + kToolGap, global.top())
-                            : QPoint(global.left(), global.bottom() + 1 + kToolGap);
-  QScreen* screen = owner_->screen();
-  if (screen) {
-    const QRect area = screen->availableGeometry();
-    if (tool.vertical && at.x() + width() > area.right() + 1)
-      at.setX(global.left() - kToolGap - width());
-    if (!tool.vertical && at.y() + height() > area.bottom() + 1)
-      at.setY(global.top() - kToolGap - height());
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
-  }
-  move(at);
+QFont ToolTip::TextFont() const {
+  QFont font = GetUiMetrics().font;
+  font.setBold(false);
+  return font;
 }
 
-void ToolTip::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  QLinearGradient gradient(0, 0, 0, height());
-  gradient.setColorAt(0.0, Skin(SkinColour::kTipTop));
-  gradient.setColorAt(0.5, Skin(SkinColour::kTipMiddle));
-  gradient.setColorAt(1.0, Skin(SkinColour::kTipBottom));
-  painter.fillRect(rect(), gradient);
-  painter.setPen(Skin(SkinColour::kTipBorder));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
-
-  const bool help = shown_ >= 0 && shown_ < static_cast<int>(tools_.size()) &&
-                    tools_[static_cast<size_t>(shown_)].helpId != 0;
-  painter.setPen(Skin(help ? SkinColour::kTipHelpText : SkinColour::kText));
-  for (const PlacedRun& run : runs_) {
-    painter.setFont(TextFont(run.bold));
-    painter.drawText(run.pos, run.text);
-  }
-  if (separatorY_ >= 0) {
-    painter.setPen(Skin(SkinColour::kTipSeparator));
-    painter.drawLine(kMarginX, separatorY_, width() - kMarginX - 1, separatorY_);
-    painter.setPen(Skin(SkinColour::kLightEdge));
-    painter.drawLine(kMarginX, separatorY_ + 1, width() - kMarginX - 1, separatorY_ + 1);
-  }
-  if (!linkRect_.isEmpty()) {
-    const int iconY = linkRect_.center().y() - kIconSize / 2 + 1;
-    painter.drawImage(QPoint(kMarginX, iconY), helpIcon_);
-    QFont font = TextFont(false);
-    font.setUnderline(true);
-    painter.setFont(font);
-    painter.setPen(Skin(linkHot_ ? SkinColour::kTipLinkHot : SkinColour::kTipLink));
-    painter.drawText(linkRect_, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf16(kLinkText));
-  }
+bool ToolTip::ShownLook(Look* look) const {
+  const int shown = ShownTool();
+  const bool help = shown >= 0 && shown < static_cast<int>(tools_.size()) &&
+                    tools_[static_cast<size_t>(shown)].helpId != 0;
+  look->top = Skin(SkinColour::kTipTop);
+  look->middle = Skin(SkinColour::kTipMiddle);
+  look->bottom = Skin(SkinColour::kTipBottom);
+  look->border = Skin(SkinColour::kTipBorder);
+  look->text = Skin(help ? SkinColour::kTipHelpText : SkinColour::kText);
+  look->separator = Skin(SkinColour::kTipSeparator);
+  look->separatorLight = Skin(SkinColour::kLightEdge);
+  look->link = Skin(SkinColour::kTipLink);
+  look->linkHot = Skin(SkinColour::kTipLinkHot);
+  return true;
 }
 
-void ToolTip::mouseMoveEvent(QMouseEvent* event) {
-  const bool hot = linkRect_.contains(event->position().toPoint());
-  if (hot != linkHot_) {
-    linkHot_ = hot;
-    setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    update();
-  }
-}
-
-void ToolTip::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && linkRect_.contains(event->position().toPoint()))
-    ClickLink();
-}
-
-void ToolTip::enterEvent(QEnterEvent*) {
-  pointerInside_ = true;
-  hideTimer_->stop();
-  autoPopTimer_->stop();
-}
-
-void ToolTip::leaveEvent(QEvent*) {
-  pointerInside_ = false;
-  linkHot_ = false;
-  if (isVisible()) hideTimer_->start(hideDelay_);
-}
-
-void ToolTip::hideEvent(QHideEvent* event) {
-  hideTimer_->stop();
-  autoPopTimer_->stop();
-  pointerInside_ = false;
-  linkHot_ = false;
-  QWidget::hideEvent(event);
-}
-
-void ToolTip::ClickLink() {
-  if (shown_ < 0 || shown_ >= static_cast<int>(tools_.size())) return;
-  const int helpId = tools_[static_cast<size_t>(shown_)].helpId;
-  hide();
-  suppressed_ = true;
+void ToolTip::LinkClicked(int index) {
+  const int helpId = tools_[static_cast<size_t>(index)].helpId;
   if (helpSink_) {
     // The sink may delete the owner (and with it this tooltip): copy it.
     const HelpLinkSink sink = helpSink_;

@@ -13,19 +13,17 @@
 // the body lines and, for a tool with a help topic, a separated footer with
 // the help icon and the link "Click for more help.".
 //
-// Titles and bodies are marked up as util/tooltipmarkup.h describes.
+// Titles and bodies are marked up as platform/tooltipmarkup.h describes.
 
 #include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <vector>
 
-#include "util/tooltipmarkup.h"
-
-class QTimer;
+#include "platform/tooltipmarkup.h"
+#include "platform/widgets/richtipwindow.h"
 
 // One row of the tooltip table.
 struct ToolTipInfo {
@@ -51,7 +49,7 @@ ToolTipInfo MakeToolTipInfo(int key, int bodyId, int helpId);
 
 // ---- The tooltip window.
 
-class ToolTip : public QWidget {
+class ToolTip : public platform::RichTipWindow {
  public:
   // Width of the tooltip window in pixels.
   static constexpr int kWidth = 212;
@@ -68,12 +66,10 @@ class ToolTip : public QWidget {
   // Creates the (hidden) tooltip of the owner, as the owner's child: it goes
   // with the owner (an owner may also delete it earlier). The tooltip follows
   // the owner's mouse from now on (it turns the owner's mouse tracking on and
-  // watches its events, and those of tool windows that are shown). Without an owner it logs "Error creating
-  // tooltip." and never shows.
+  // watches its events, and those of tool windows that are shown). Without
+  // an owner it logs "Error creating tooltip." and never shows.
   explicit ToolTip(QWidget* owner);
   ~ToolTip() override;
-
-  QWidget* Owner() const { return owner_; }
 
   // Adds a tool: the help id (0: no footer; the help-link sink receives it),
   // the title, the body and the tool window (null: the owner). The vertical
@@ -93,38 +89,25 @@ class ToolTip : public QWidget {
   using HelpLinkSink = std::function<void(int helpId)>;
   void SetHelpLinkSink(HelpLinkSink sink) { helpSink_ = std::move(sink); }
 
-  void SetDelays(int initialMs, int hideMs, int autoPopMs);
+  void SetDelays(int initialMs, int hideMs, int autoPopMs) {
+    SetTiming(initialMs, hideMs, autoPopMs);
+  }
 
-  // Whether tooltips may show now. The default: the application is active,
-  // no modal window other than the owner's own is up, and nobody else holds
-  // the mouse. Tests replace it; an empty function restores the default.
-  using ShowCondition = std::function<bool()>;
-  void SetShowCondition(ShowCondition condition) { condition_ = std::move(condition); }
+  // The tools are numbered in the order they were added; ShowTool and
+  // ShownTool take and give that index. The index of the tool under the
+  // point (owner coordinates), or -1.
+  int ToolAt(const QPoint& ownerPoint) const override;
 
-  // Handles one of the owner's mouse events (move, press, release, leave;
-  // position in owner coordinates). The owner's events come here by
-  // themselves; owners whose mouse arrives elsewhere hand it on.
-  void RelayEvent(QEvent* event);
-
-  // Shows the tool's tooltip at once (at the tool; -1: hides).
-  void ShowTool(int index);
-  // The index of the shown tool, or -1.
-  int ShownTool() const { return isVisible() ? shown_ : -1; }
-  // The index of the tool under the point (owner coordinates), or -1.
-  int ToolAt(const QPoint& ownerPoint) const;
-
-  // Layout of the shown tooltip (own coordinates): the footer's link
-  // (empty without a footer).
-  QRect LinkRect() const { return linkRect_; }
-  bool HasFooter() const { return !linkRect_.isEmpty(); }
+  bool HasFooter() const { return !LinkRect().isEmpty(); }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
+  bool ToolContent(int index, Content* content) override;
+  bool ShownLook(Look* look) const override;
+  QFont TextFont() const override;
+  // Tooltips show while the application is active, no modal window other
+  // than the owner's own is up, and nobody else holds the mouse.
+  bool MayShowByDefault() const override;
+  void LinkClicked(int index) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -135,37 +118,10 @@ class ToolTip : public QWidget {
     QPointer<QWidget> window;  // null: the owner
     bool vertical = false;
   };
-  struct PlacedRun {
-    QPoint pos;  // baseline start
-    QString text;
-    bool bold = false;
-  };
 
   QRect ToolRect(const Tool& tool) const;  // owner coordinates
-  bool MayShow() const;
-  void Layout(const Tool& tool);
-  void Place(const Tool& tool);
-  void OnPointerTool(int index);
-  void OnShowTimer();
-  void ClickLink();
 
-  QPointer<QWidget> owner_;
   std::vector<Tool> tools_;
   HelpLinkSink helpSink_;
-  ShowCondition condition_;
-  QTimer* showTimer_ = nullptr;
-  QTimer* hideTimer_ = nullptr;
-  QTimer* autoPopTimer_ = nullptr;
-  int initialDelay_ = kInitialDelay;
-  int hideDelay_ = kHideDelay;
-  int autoPopDelay_ = kAutoPopDelay;
-  int current_ = -1;     // the tool under the pointer
-  int shown_ = -1;       // the tool whose texts are laid out
-  bool suppressed_ = false;  // a press on the current tool: no tooltip until it is left
-  bool pointerInside_ = false;
-  bool linkHot_ = false;
-  std::vector<PlacedRun> runs_;
-  QRect linkRect_;
-  int separatorY_ = -1;
   QImage helpIcon_;
 };

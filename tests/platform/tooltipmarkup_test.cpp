@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "util/tooltipmarkup.h"
+#include "platform/tooltipmarkup.h"
 
 namespace {
 

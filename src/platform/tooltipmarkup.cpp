@@ -1,4 +1,4 @@
-#include "util/tooltipmarkup.h"
+#include "platform/tooltipmarkup.h"
 
 std::vector<ToolTipLine> ParseToolTipMarkup(const QString& text, bool bold) {
   std::vector<ToolTipLine> lines;
