@@ -8,7 +8,6 @@
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
-#include "objects/general/lamprows.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
 #include "util/strings.h"
@@ -42,15 +41,7 @@ BuildingLight::BuildingLight(int id, uint32_t serial) : WallObject(id, serial) {
   SetSizeLimits(kMinLightSize, kMaxLightSize);
 }
 
-LightSettings BuildingLight::GetLightSettings() const {
-  LightSettings settings;
-  settings.colour = lightColour_;
-  settings.range = range_;
-  settings.beamRadians = beamAngle_ * kDegreesToRadians;
-  settings.castShadows = castShadows_;
-  settings.addCorona = addCorona_;
-  return settings;
-}
+LightSettings BuildingLight::GetLightSettings() const { return MakeLightSettings(); }
 
 // ---- The model and its lamps.
 
@@ -90,11 +81,7 @@ void BuildingLight::InitAt(const Point3& position, const PropRecordList& default
 
 void BuildingLight::DrawPlanOutline(RenderContext& context) {
   WallObject::DrawPlanOutline(context);
-  if (!IsSelected() || !showCone_) return;
-  if (LightEffectsService* effects = GetLightEffectsService()) {
-    effects->DrawInfluence(context, lightRecords_, (lightColour_ & 0x00FFFFFF) | kConeAlpha,
-                           range_, beamAngle_ * kDegreesToRadians);
-  }
+  DrawInfluence(context, lightRecords_, IsSelected());
 }
 
 void BuildingLight::AddToMaterialsList() {
@@ -109,10 +96,8 @@ void BuildingLight::AddToMaterialsList() {
 
 const PropTable<BuildingLight>& BuildingLight::Props() {
   static const PropTable<BuildingLight> table(
-      LampRows<BuildingLight>(
-          {&BuildingLight::lightColour_, &BuildingLight::range_, &BuildingLight::beamAngle_,
-           &BuildingLight::castShadows_, &BuildingLight::showCone_, &BuildingLight::addCorona_},
-          "LightColor", kVersion, [](BuildingLight& light) { light.Rebuild(); }),
+      LampRows<BuildingLight>("LightColor", kVersion,
+                              [](BuildingLight& light) { light.Rebuild(); }),
       LampFile("LightColor", kVersion));
   return table;
 }

@@ -19,6 +19,7 @@
 
 #include "core/creator.h"
 #include "geometry/point.h"
+#include "objects/builders/lightparams.h"
 #include "objects/general/lighteffects.h"
 #include "objects/general/wallobject.h"
 
@@ -28,7 +29,7 @@ class RenderContext;
 template <class T>
 class PropTable;
 
-class BuildingLight : public WallObject {
+class BuildingLight : public WallObject, public LightParams {
  public:
   static constexpr int kClassId = kClassBuildingLight;
 
@@ -44,12 +45,7 @@ class BuildingLight : public WallObject {
   static constexpr int32_t kVersion = 100;
   static constexpr float kMinLightSize = 4.0f;
   static constexpr float kMaxLightSize = 48.0f;
-  static constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
-  static constexpr float kDefaultRange = 36.0f;
-  static constexpr float kDefaultBeamAngle = 90.0f;
   static constexpr float kDefaultElevation = 70.0f;
-  // The alpha of the area of influence drawn in the plan.
-  static constexpr uint32_t kConeAlpha = 0x64000000;
   static constexpr const char* kDefaultModel = "data\\building\\light\\House Light5.qvm";
   static constexpr const char* kSymbolName = "data\\symbol\\other\\Light1.sym";
 
@@ -100,12 +96,7 @@ class BuildingLight : public WallObject {
     return GetSymbolName(current);
   }
 
-  uint32_t GetLightColour() const { return lightColour_; }
-  float GetRange() const { return range_; }
-  float GetBeamAngle() const { return beamAngle_; }
-  bool CastsShadows() const { return castShadows_; }
-  bool ShowsCone() const { return showCone_; }
-  bool AddsCorona() const { return addCorona_; }
+  uint32_t GetLightColour() const { return colour_; }
   const std::vector<LightRecord>& GetLightRecords() const { return lightRecords_; }
   LightSettings GetLightSettings() const;
 
@@ -120,12 +111,6 @@ class BuildingLight : public WallObject {
  private:
   void RefreshLightRecords();
 
-  uint32_t lightColour_ = kDefaultColour;
-  float range_ = kDefaultRange;
-  float beamAngle_ = kDefaultBeamAngle;
-  bool castShadows_ = false;
-  bool showCone_ = true;
-  bool addCorona_ = true;
   std::vector<LightRecord> lightRecords_;
 };
 

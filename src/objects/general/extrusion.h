@@ -10,18 +10,12 @@
 // the outline's bounds. Its points are edited like any outline's.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/creator.h"
-#include "core/geomobj.h"
+#include "objects/general/profilesolid.h"
 
-class Shape;
-
-template <class T>
-class PropTable;
-
-class Extrusion : public GeomObj {
+class Extrusion : public ProfileSolidOf<Extrusion> {
  public:
   static constexpr int kClassId = kClassExtrusion;
 
@@ -47,48 +41,23 @@ class Extrusion : public GeomObj {
 
   int GetClassId() const override { return kClassId; }
 
-  // "Height", "Taper", "AddCaps", "Smooth", the outline, then the
-  // primitive's keys. Each value missing from a file keeps what is held.
-  void Load(PersistStream& stream) override;
-  void Save(PersistStream& stream) override;
+  // Saved keys: "Height", "Taper", "AddCaps", "Smooth", the outline, then
+  // the primitive's keys. Each value missing from a file keeps what is
+  // held.
 
   // The add tool's set-up: height, caps and smoothing from the extrusion's
   // default list (taper stays), one curve through the points, then placed
   // at the origin with the list's texture.
   void InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
                       bool closed, const PropRecordList* defaults = nullptr);
-  // A copy of the shape (holes kept) with the list's texture when a list is
-  // given; the other values stay.
-  void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
 
-  Shape* GetShape() const override { return outline_.get(); }
-  // The outline's transform; the extrusion has no heading of its own.
-  Matrix4 GetMatrix() const override;
+  // The extrusion has no heading of its own.
   float GetAngle() const override { return 0.0f; }
-  // Vertical moves raise the primitive; others move the outline.
-  void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
-            bool snap) override;
   // The outline turned about the centre's vertical line.
   void Rotate(const Matrix4& start, const Point3& centre, const Point3& startPosition,
               float startAngle, float angle) override;
-  // The outline scaled about the centre by startSize + added per axis.
-  void Scale(const Matrix4& start, const Point3& centre, const Point3& startPosition,
-             const Point3& startSize, const Point3& added) override;
   // The outline takes the matrix; then a build.
   void BakeTransform(const Matrix4& matrix) override;
-  // Undoing a move gives the outline its start transform back.
-  void ApplyTranslatorMatrix(TransformObj& record) override;
-  // The outline within a few pixels (perspective and picture picks), then
-  // the walls and caps.
-  void HitTest(PickContext& context) override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
-
-  // 17 height, 18 taper, 19 caps, 20 smoothing, 21 closed (with the whole
-  // outline in block 0 when it holds holes, so that opening can be undone),
-  // 24 curve type; others: the primitive's.
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
 
   // Walls (and caps) along the outline about the centre of its bounds in
   // the part "Extrusion", then placed.
@@ -100,8 +69,6 @@ class Extrusion : public GeomObj {
   float GetTaper() const { return taper_; }
   bool HasCaps() const { return addCaps_; }
   bool IsSmooth() const { return smooth_; }
-  bool IsClosed() const;
-  int GetTriangleCount() const;
 
   // The extrusion's default-property list (title "Add Extrusion", the
   // primitive's records without the elevation, then the extrusion's
@@ -111,10 +78,12 @@ class Extrusion : public GeomObj {
   static const PropTable<Extrusion>& Props();
 
  protected:
-  void AddTitleRecord(PropRecordList& list) override;
+  // Height, taper, caps and smoothing, then the closed flag.
+  void AddSolidRecords(PropRecordList& list) override;
 
  private:
-  std::unique_ptr<Shape> outline_;
+  static const RecordIds kRecordIds;
+
   float height_ = kDefaultHeight;
   float taper_ = 0.0f;
   bool addCaps_ = true;

@@ -3,35 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/proptable.h"
 #include "core/scenequeries.h"
-#include "core/transformobj.h"
 #include "geometry/angles.h"
 #include "geometry/box.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
 #include "geometry/meshstorage.h"
-#include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
 #include "objects/general/outlineprimitive.h"
 #include "platform/cformat.h"
-#include "platform/stringtable.h"
 
 namespace {
 
-constexpr int kClosedId = 6265;
 constexpr int kSmoothId = 6719;
 
 constexpr float kFullTurn = 360.0f;
 constexpr float kSweepTolerance = 0.00001f;
-// Picks of the profile: the square of 8 pixels.
-constexpr float kOutlinePickPixels = 64.0f;
-
-QString Name() { return QStringLiteral("Lathe"); }
+constexpr const char* kName = "Lathe";
 
 bool AllFinite(const std::vector<Point3>& points) {
   return std::all_of(points.begin(), points.end(), [](const Point3& p) {
@@ -45,18 +37,14 @@ void Flatten(std::vector<Point3>& points) {
 
 }  // namespace
 
+const ProfileSolid::RecordIds Lathe::kRecordIds = {
+    kPropLatheTitle, kPropClosed,    kPropEditPoints, kPropShapeOptions,
+    kPropCurveType,  kPropInfoGroup, kPropTriangles};
+
 Lathe::Lathe(int id, uint32_t serial)
-    : GeomObj(id, serial), profile_(std::make_unique<Shape>(0)) {
-  profile_->SetMultiCurve(true);
-  SetFlags(kObjectCanListMaterials, false);
-  GetMaterial().SetContext(kClassLathe);
-}
+    : ProfileSolidOf(id, serial, kClassLathe, kName, kRecordIds) {}
 
 Lathe::~Lathe() = default;
-
-bool Lathe::IsClosed() const { return !profile_->curves.empty() && profile_->curves[0]->closed; }
-
-int Lathe::GetTriangleCount() const { return static_cast<int>(GetMesh().indices.size() / 3); }
 
 // ---- Set-up.
 
@@ -68,45 +56,33 @@ void Lathe::InitFromPoints(const std::vector<Point3>& points, const std::vector<
   axisOffset_ = FiniteOr(list.GetFloat(kPropAxisOffset, 0.0f), 0.0f);
   addCaps_ = list.GetInt(kPropAddCaps, 0) > 0;
   smooth_ = list.GetInt(kPropSmooth, 0) > 0;
-  profile_->SetFromPoints(Matrix4(), points, kinds, closed);
-  GeomObj::InitAt(Point3(), &list);
-}
-
-void Lathe::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
-  profile_->CopyFrom(shape, 0);
-  profile_->SetMultiCurve(true);
-  if (defaults != nullptr) GetMaterial().ApplyDefaultProps(*defaults);
-  BuildMesh();
+  InitProfile(points, kinds, closed, list);
 }
 
 // ---- The mesh.
 
 void Lathe::BuildMesh() {
   // The turn lives in the profile and the axis angle.
-  const Point3& angles = GetAngles();
-  if (angles.x != 0.0f) GeomObj::SetProp(kPropAngleX, QStringLiteral("0"));
-  if (angles.y != 0.0f) GeomObj::SetProp(kPropAngleY, QStringLiteral("0"));
-  if (angles.z != 0.0f) GeomObj::SetProp(kPropAngleZ, QStringLiteral("0"));
-  profile_->UpdateOutline(kSurfaceOwnHeight, 0.0f, kFarValue, false, kFarValue);
+  const Shape& profile = StartBuild();
 
   // The curves turned: a full turn, or an open profile, turns only the
   // first curve; a partial turn of a closed profile turns its holes too.
   const bool firstClosed = IsClosed();
   const bool fullTurn = std::fabs(sweep_ - kFullTurn) < kSweepTolerance;
   const size_t curveCount =
-      (!firstClosed || fullTurn) ? std::min<size_t>(1, profile_->curves.size())
-                                 : profile_->curves.size();
+      (!firstClosed || fullTurn) ? std::min<size_t>(1, profile.curves.size())
+                                 : profile.curves.size();
   std::vector<std::vector<Point3>> curves;
   curves.reserve(curveCount);
   for (size_t k = 0; k < curveCount; ++k) {
-    Curve copy = *profile_->curves[k];
-    copy.Transform(profile_->xform);
+    Curve copy = *profile.curves[k];
+    copy.Transform(profile.xform);
     Polyline line;
     line.TessellateCurve(copy, kSurfaceOwnHeight, false, kFarValue, 0, kFarValue, false);
     curves.push_back(line.points);
     Flatten(curves.back());
   }
-  std::vector<Point3> points = profile_->outline.points;
+  std::vector<Point3> points = profile.outline.points;
   Flatten(points);
 
   bool usable = !points.empty() && AllFinite(points);
@@ -148,35 +124,12 @@ void Lathe::BuildMesh() {
 
 // ---- Placement.
 
-Matrix4 Lathe::GetMatrix() const { return profile_->xform; }
-
-void Lathe::Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
-                 bool snap) {
-  if (vertical) {
-    GeomObj::Move(start, anchor, offset, true, snap);
-    return;
-  }
-  Matrix4 matrix = start;
-  matrix.AddTranslation(offset);
-  profile_->xform = matrix;
-  BuildMesh();
-}
-
 void Lathe::Rotate(const Matrix4& start, const Point3& centre, const Point3&, float startAngle,
                    float angle) {
-  profile_->xform = start * Matrix4::Translation(-centre.x, -centre.y, -centre.z) *
+  Profile().xform = start * Matrix4::Translation(-centre.x, -centre.y, -centre.z) *
                     Matrix4::RotationY(angle) * Matrix4::Translation(centre.x, centre.y, centre.z);
   // The axis turns with the profile, so the solid turns as a whole.
   axisAngle_ = WrapAngle(startAngle + angle);
-  BuildMesh();
-}
-
-void Lathe::Scale(const Matrix4& start, const Point3& centre, const Point3&,
-                  const Point3& startSize, const Point3& added) {
-  const Point3 factor = startSize + added;
-  profile_->xform = start * Matrix4::Translation(-centre.x, -centre.y, -centre.z) *
-                    Matrix4::Scaling(factor.x, factor.y, factor.z) *
-                    Matrix4::Translation(centre.x, centre.y, centre.z);
   BuildMesh();
 }
 
@@ -186,15 +139,9 @@ void Lathe::BakeTransform(const Matrix4& matrix) {
                                       matrix);
   const float angle = AngleInGroundPlanePlus90(axis);
   if (std::isfinite(angle)) axisAngle_ = angle;
-  profile_->TransformCurves(matrix);
+  Profile().TransformCurves(matrix);
   latheMirror_ = !latheMirror_;
   BuildMesh();
-}
-
-void Lathe::ApplyTranslatorMatrix(TransformObj& record) {
-  // The start matrix is the profile's transform, not a placement on the
-  // ground: the profile takes it back and the solid follows.
-  Object::ApplyTranslatorMatrix(record);
 }
 
 void Lathe::DrawPlanOutline(RenderContext& context) {
@@ -206,29 +153,13 @@ void Lathe::DrawPlanOutline(RenderContext& context) {
   Object::DrawPlanOutline(context);
 }
 
-void Lathe::HitTest(PickContext& context) {
-  if (!context.Accepts(this)) return;
-  if (context.viewKind == 1 || context.viewKind == 5) {
-    Point3 onProfile;
-    int segment = 0;
-    const float distance =
-        profile_->outline.PickDistance(context, onProfile, segment, kOutlinePickPixels);
-    if (distance < kFarValue)
-      context.ReportHit(this, onProfile, Point3(0.0f, 1.0f, 0.0f), distance, 0, 0);
-  }
-  GeomObj::HitTest(context);
-}
-
-PanelRequest Lathe::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
-}
-
 // ---- Properties.
 
 const PropTable<Lathe>& Lathe::Props() {
   using Row = PropRow<Lathe>;
   static constexpr auto kRebuild = [](Lathe& lathe) { lathe.BuildMesh(); };
   static const PropTable<Lathe> table(
+      // The mesh builder keeps the number of sides within what it can turn.
       {Row::Field(kPropSides, "NumSides", &Lathe::sides_, kDefaultSides)
            .Limits(PropShown(2.0f, 30.0f))
            .Panel(PropPanel::Number("Sides").AsNumber())
@@ -257,85 +188,19 @@ const PropTable<Lathe>& Lathe::Props() {
   return table;
 }
 
-void Lathe::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (Props().Set(*this, propertyId, text)) return;
-  switch (propertyId) {
-    case kPropClosed: outlineprim::SetClosedProp(*profile_, text, blocks); break;
-    case kPropCurveType:
-      if (!outlineprim::SetCurveTypeProp(*profile_, text, blocks)) return;
-      break;
-    // The turn lives in the profile and the axis.
-    case kPropAngleX:
-    case kPropAngleY:
-    case kPropAngleZ: return;
-    default:
-      GeomObj::SetProp(propertyId, text, blocks);
-      return;
-  }
-  BuildMesh();
-}
-
-void Lathe::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (Props().Get(*this, propertyId, out)) return;
-  switch (propertyId) {
-    case kPropClosed: outlineprim::GetClosedProp(*profile_, out, blocks); break;
-    case kPropCurveType: outlineprim::GetCurveTypeProp(*profile_, out, blocks); break;
-    default: GeomObj::GetProp(propertyId, out, blocks); break;
-  }
-}
-
-void Lathe::AddTitleRecord(PropRecordList& list) {
-  list.Add(PropRecord(kPropLatheTitle, outlineprim::TitleText(false, Name()), kUITitle, QString(),
-                      QString()));
-}
-
-void Lathe::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) AddTitleRecord(list);
-  const int start = list.Count();
-  GeomObj::GetProps(list);
-  // The turn lives in the profile and the axis: no rotation rows.
-  outlineprim::RemoveRange(list, start, kPropAngleX, kPropAngleZ);
+void Lathe::AddSolidRecords(PropRecordList& list) {
   Props().AddRecords(*this, list, kPropSides, kPropAxisOffset);
-  list.Add(outlineprim::CheckboxRecord(kPropClosed, IsClosed(), platform::LoadString(kClosedId)));
+  AddClosedRecord(list);
   Props().AddRecords(*this, list, kPropSmooth, kPropAddCaps);
-  list.Add(outlineprim::EditPointsRecord(kPropEditPoints));
-  list.Add(outlineprim::ShapeOptionsRecord(kPropShapeOptions));
-  list.Add(outlineprim::CurveTypeRecord(kPropCurveType, profile_->GetCommonPointKind()));
-  list.Add(outlineprim::InfoGroupRecord(kPropInfoGroup, GetClassName()));
-  list.Add(outlineprim::TrianglesRecord(kPropTriangles, GetTriangleCount()));
 }
 
 PropRecordList& Lathe::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropLatheTitle, outlineprim::TitleText(true, Name()), kUITitle, QString(),
-                      QString()));
-  for (const PropRecord& record : GeomObj::ClassPropList().Records()) {
-    if (record.type == kUITitle || record.id == kPropElevation) continue;
-    list.Add(record);
-  }
+  AddClassListHead(list, kName, kRecordIds);
   Props().AddDefaultRecords(list);
-  list.Add(outlineprim::EditPointsRecord(kPropEditPoints));
-  list.Add(outlineprim::ShapeOptionsRecord(kPropShapeOptions));
-  list.Add(outlineprim::CurveTypeRecord(kPropCurveType, 1));
+  AddClassListTail(list, kRecordIds);
   return list;
-}
-
-// ---- Persistence.
-
-void Lathe::Save(PersistStream& stream) {
-  Props().Save(*this, stream);
-  profile_->Save(stream);
-  GeomObj::Save(stream);
-}
-
-void Lathe::Load(PersistStream& stream) {
-  // The mesh builder keeps the number of sides within what it can turn.
-  Props().Load(*this, stream);
-  // A damaged profile is not taken: the profile stays as it was.
-  profile_->Load(stream);
-  profile_->SetMultiCurve(true);
-  GeomObj::Load(stream);
 }
 
 // ---- The creator.

@@ -9,18 +9,12 @@
 // stay zero. The profile's points are edited like any outline's.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/creator.h"
-#include "core/geomobj.h"
+#include "objects/general/profilesolid.h"
 
-class Shape;
-
-template <class T>
-class PropTable;
-
-class Lathe : public GeomObj {
+class Lathe : public ProfileSolidOf<Lathe> {
  public:
   static constexpr int kClassId = kClassLathe;
 
@@ -50,52 +44,28 @@ class Lathe : public GeomObj {
 
   int GetClassId() const override { return kClassId; }
 
-  // "NumSides", "SweepAngle", "AxisOffset", "AxisAngle", "AddCaps",
-  // "Smooth", "Mirror" (the lathe's own), the profile, then the
+  // Saved keys: "NumSides", "SweepAngle", "AxisOffset", "AxisAngle",
+  // "AddCaps", "Smooth", "Mirror" (the lathe's own), the profile, then the
   // primitive's keys. Each value missing from a file keeps what is held,
   // but for "Mirror", which reads as off.
-  void Load(PersistStream& stream) override;
-  void Save(PersistStream& stream) override;
 
   // The add tool's set-up: sides, sweep, axis offset, caps and smoothing
   // from the lathe's default list, one curve through the points, then
   // placed with the list's texture.
   void InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
                       bool closed, const PropRecordList* defaults = nullptr);
-  // A copy of the shape (holes kept) with the list's texture when a list is
-  // given; the other values stay.
-  void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
 
-  Shape* GetShape() const override { return profile_.get(); }
-  // The profile's transform; the angle is the axis angle.
-  Matrix4 GetMatrix() const override;
+  // The angle is the axis angle.
   float GetAngle() const override { return axisAngle_; }
-  // Vertical moves raise the primitive; others move the profile.
-  void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
-            bool snap) override;
   // The profile turned about the centre's vertical line; the axis turns
   // with it.
   void Rotate(const Matrix4& start, const Point3& centre, const Point3& startPosition,
               float startAngle, float angle) override;
-  void Scale(const Matrix4& start, const Point3& centre, const Point3& startPosition,
-             const Point3& startSize, const Point3& added) override;
   // Mirroring the design: the profile and the axis take the matrix, and
   // the sweep goes the other way.
   void BakeTransform(const Matrix4& matrix) override;
-  void ApplyTranslatorMatrix(TransformObj& record) override;
   // The axis of a selected lathe, then the profile.
   void DrawPlanOutline(RenderContext& context) override;
-  // The profile within a few pixels (perspective and picture picks), then
-  // the solid.
-  void HitTest(PickContext& context) override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
-
-  // 17 sides, 18 sweep, 19 axis offset, 20 caps, 21 smoothing, 22 closed
-  // (with the whole profile in block 0 when it holds holes), 25 curve
-  // type; others: the primitive's.
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
 
   // The profile turned about the axis in the part "Lathe", the axis line
   // found, then placed at the middle of the axis.
@@ -108,8 +78,6 @@ class Lathe : public GeomObj {
   bool HasCaps() const { return addCaps_; }
   bool IsSmooth() const { return smooth_; }
   bool IsLatheMirrored() const { return latheMirror_; }
-  bool IsClosed() const;
-  int GetTriangleCount() const;
   // The two ends of the axis in plan, 18 inches beyond the profile, each
   // at the height of the ground under it.
   const std::vector<Point3>& GetAxisLine() const { return axisLine_; }
@@ -122,11 +90,14 @@ class Lathe : public GeomObj {
   static const PropTable<Lathe>& Props();
 
  protected:
-  void AddTitleRecord(PropRecordList& list) override;
+  // Sides, sweep and axis offset, the closed flag, then smoothing and
+  // caps.
+  void AddSolidRecords(PropRecordList& list) override;
 
  private:
+  static const RecordIds kRecordIds;
+
   int sides_ = kDefaultSides;
-  std::unique_ptr<Shape> profile_;
   float sweep_ = kDefaultSweep;
   float axisOffset_ = kDefaultAxisOffset;
   float axisAngle_ = 0.0f;

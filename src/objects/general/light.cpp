@@ -8,7 +8,6 @@
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
-#include "objects/general/lamprows.h"
 #include "platform/stringtable.h"
 #include "util/strings.h"
 #include "util/units.h"
@@ -73,15 +72,7 @@ PropRecord WithLightSlider(const PropRecord& record) {
 Light::Light(int id, uint32_t serial) : Accessory(id, serial) {}
 
 LightSettings Light::GetLightSettings() const {
-  LightSettings settings;
-  settings.colour = colour_;
-  settings.range = range_;
-  settings.beamRadians = beamAngle_ * kDegreesToRadians;
-  settings.castShadows = castShadows_;
-  settings.addCorona = addCorona_;
-  settings.intensityScale = GetIntensityScale();
-  settings.coronaScale = GetCoronaScale();
-  return settings;
+  return MakeLightSettings(GetIntensityScale(), GetCoronaScale());
 }
 
 // ---- The lamps and their effects.
@@ -145,11 +136,7 @@ void Light::SetupAt(const Point3& position, const PropRecordList& defaults) {
 
 void Light::DrawPlanOutline(RenderContext& context) {
   Accessory::DrawPlanOutline(context);
-  if (!IsSelected() || !showCone_) return;
-  if (LightEffectsService* effects = GetLightEffectsService()) {
-    effects->DrawInfluence(context, lightRecords_, (colour_ & 0x00FFFFFF) | kConeAlpha, range_,
-                           beamAngle_ * kDegreesToRadians);
-  }
+  DrawInfluence(context, lightRecords_, IsSelected());
 }
 
 PanelRequest Light::GetPanelRequest(const std::vector<Object*>& selection) const {
@@ -169,9 +156,7 @@ void Light::AddToMaterialsList() {
 
 const PropTable<Light>& Light::Props() {
   static const PropTable<Light> table(
-      LampRows<Light>({&Light::colour_, &Light::range_, &Light::beamAngle_, &Light::castShadows_,
-                       &Light::showCone_, &Light::addCorona_},
-                      "Color", kVersion, [](Light& light) { light.effectsDirty_ = true; }),
+      LampRows<Light>("Color", kVersion, [](Light& light) { light.effectsDirty_ = true; }),
       LampFile("Color", kVersion));
   return table;
 }

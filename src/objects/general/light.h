@@ -22,13 +22,14 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "objects/builders/lightparams.h"
 #include "objects/general/accessory.h"
 #include "objects/general/lighteffects.h"
 
 template <class T>
 class PropTable;
 
-class Light : public Accessory {
+class Light : public Accessory, public LightParams {
  public:
   static constexpr int kClassId = kClassLight;
 
@@ -44,14 +45,9 @@ class Light : public Accessory {
   // The value written as "Version"; files below it hold only "Color" and
   // an unused "Wattage".
   static constexpr int32_t kVersion = 100;
-  static constexpr uint32_t kDefaultColour = 0xFFFFFFFF;
-  static constexpr float kDefaultRange = 36.0f;
-  static constexpr float kDefaultBeamAngle = 90.0f;
   // Fixtures are small: the size sliders end at 10 feet (the typed limits
   // stay the accessory's).
   static constexpr float kSizeSliderMax = 120.0f;
-  // The alpha of the area of influence drawn in the plan (100).
-  static constexpr uint32_t kConeAlpha = 0x64000000;
 
   static constexpr const char* kModelFolder = "data\\light\\";
   static constexpr const char* kDefaultModel = "data\\light\\Light174.qvm";
@@ -114,12 +110,6 @@ class Light : public Accessory {
   void RebuildLightEffects();
   LightSettings GetLightSettings() const;
 
-  uint32_t GetColour() const { return colour_; }
-  float GetRange() const { return range_; }
-  float GetBeamAngle() const { return beamAngle_; }
-  bool CastsShadows() const { return castShadows_; }
-  bool ShowsCone() const { return showCone_; }
-  bool AddsCorona() const { return addCorona_; }
   bool EffectsDirty() const { return effectsDirty_; }
   const std::vector<LightRecord>& GetLightRecords() const { return lightRecords_; }
 
@@ -152,13 +142,7 @@ class Light : public Accessory {
                                    const char* defaultModel);
 
  private:
-  uint32_t colour_ = kDefaultColour;
-  float range_ = kDefaultRange;
-  float beamAngle_ = kDefaultBeamAngle;
-  bool castShadows_ = false;
-  bool showCone_ = true;
   bool effectsDirty_ = true;
-  bool addCorona_ = true;
   // The walkthrough's effects were made on the current model.
   bool effectsMade_ = false;
   std::vector<LightRecord> lightRecords_;

@@ -31,20 +31,8 @@ constexpr int kAddFormatId = 6438;      // "Add %s"
 constexpr int kNameId = 8300;           // "Road"
 constexpr int kMaterialLabelId = 6321;  // "Material"
 constexpr int kSurfaceCategoryId = 8100;   // "Road Surfaces"
-constexpr int kSidewalkCategoryId = 8104;  // "Sidewalks"
-constexpr int kCurbCategoryId = 8103;      // "Curbs"
-constexpr int kSidewalkGroupId = 7253;  // "Sidewalk Material"
-constexpr int kCurbGroupId = 7241;      // "Curb Material"
 constexpr int kOptionsId = 8316;        // "Sidewalk Options"
 constexpr int kAddSidewalkId = 8314;    // "Add sidewalk"
-constexpr int kWidthId = 6425;          // "Width"
-constexpr int kHeightId = 6303;         // "Height"
-constexpr int kSlabLengthId = 7244;     // "Slab length"
-constexpr int kJointTypeId = 7249;      // "Joint type"
-constexpr int kJointItemsId = 7250;     // "None,Expansion,Expansion and False"
-constexpr int kCurbTypeId = 7251;       // "Curb type"
-constexpr int kCurbItemsId = 7243;      // "None,Standard,Standard w/Gutter,Rounded"
-constexpr int kCurbWidthId = 7252;      // "Curb width"
 constexpr int kEditSidewalkId = 8315;   // "Edit Sidewalk"
 constexpr int kMaterialsCategoryId = 7238;  // "Road"
 constexpr int kMaterialsItemId = 8200;      // "Road Surface"
@@ -73,6 +61,9 @@ constexpr int kSidewalkUpdateKind = 5;
 constexpr int kMoveUpdateKind = 2;
 constexpr int kFlatMoveUpdateKind = 5;
 
+// The sidewalk band's labels and limits.
+using Band = StreetBand;
+
 QString Text(int id) { return platform::LoadString(id); }
 
 QString TitleText(int formatId) {
@@ -80,15 +71,6 @@ QString TitleText(int formatId) {
 }
 
 QString RoadKind() { return QStringLiteral("Road"); }
-
-int32_t ParsedInt(const QString& text) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  if (ok) return value;
-  // A float text ("2.000000") counts by its integer part.
-  const float number = paving::ParsedFloat(text, 0.0f);
-  return std::isfinite(number) ? static_cast<int32_t>(number) : 0;
-}
 
 float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
@@ -145,17 +127,17 @@ void RoadRampMgr::HitTestHostParts(PickContext& pick) {
 
 // ---- Road.
 
-Road::Road(int id, uint32_t serial) : Region(id, serial) {
+Road::Road(int id, uint32_t serial) : StreetBandHost(id, serial) {
   const QString caption = Text(kMaterialLabelId);
   GetMaterial().Init(kPropMaterial, QString::fromLatin1(kSurfaceTexture),
                      QString::fromLatin1(kSurfaceFolders), caption, Text(kSurfaceCategoryId),
                      kClassId, kMaterialOptions);
   sidewalkMaterial_.Init(kPropSidewalkMaterial, QString::fromLatin1(Sidewalk::kWalkTexture),
                          QString::fromLatin1(Sidewalk::kWalkFolders), caption,
-                         Text(kSidewalkCategoryId), kClassId, kMaterialOptions);
+                         Text(Band::kWalkCategoryId), kClassId, kMaterialOptions);
   curbMaterial_.Init(kPropCurbMaterial, QString::fromLatin1(Sidewalk::kCurbTexture),
-                     QString::fromLatin1(Sidewalk::kCurbFolders), caption, Text(kCurbCategoryId),
-                     kClassId, kMaterialOptions);
+                     QString::fromLatin1(Sidewalk::kCurbFolders), caption,
+                     Text(Band::kCurbCategoryId), kClassId, kMaterialOptions);
   SetFlags(kRoadFlagsCleared, false);
   SetFlags(kRoadFlagsSet, true);
   rampMgr_.SetHost(this);
@@ -438,36 +420,6 @@ void Road::InitFromPoints(const std::vector<Point3>& points, const std::vector<i
   Rebuild(kRebuildEdit);
 }
 
-// ---- Sub-object edits: the outline's, then every ramp finds its place
-// again by position.
-
-int32_t Road::InsertSubObject(const Point3& position, int32_t segmentId,
-                              std::vector<uint8_t>* saved) {
-  const int32_t id = Region::InsertSubObject(position, segmentId, saved);
-  rampMgr_.ResetRampPointIds();
-  return id;
-}
-
-void Road::RestoreSubObject(const std::vector<uint8_t>& saved) {
-  Region::RestoreSubObject(saved);
-  rampMgr_.ResetRampPointIds();
-}
-
-void Road::DeleteSubObjects(const std::vector<int32_t>& ids,
-                            std::vector<std::vector<uint8_t>>* saved) {
-  Region::DeleteSubObjects(ids, saved);
-  rampMgr_.ResetRampPointIds();
-}
-
-void Road::RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) {
-  Region::RestoreCurves(saved);
-  rampMgr_.ResetRampPointIds();
-}
-
-void Road::TransferAttached(std::vector<Object*>& targets, int index) {
-  rampMgr_.CollectRamps(targets, index);
-}
-
 void Road::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
@@ -512,11 +464,11 @@ void Road::GetProps(PropRecordList& list) {
   });
   // The sidewalk's material has a panel of its own in the road's panel,
   // which needs its records.
-  list.Add(paving::Group(kPropSidewalkMaterialGroup, Text(kSidewalkGroupId), false, RoadKind()));
+  list.Add(paving::Group(kPropSidewalkMaterialGroup, Text(Band::kWalkGroupId), false, RoadKind()));
   sidewalkMaterial_.GetProps(list);
   Sidewalk::AddPhotoLineStyleRecords(list, jointLineStyle_.ToString(), kPropSidewalkMaterial,
                                      kPropJointLineStyle);
-  list.Add(paving::Group(kPropCurbMaterialGroup, Text(kCurbGroupId), false, RoadKind()));
+  list.Add(paving::Group(kPropCurbMaterialGroup, Text(Band::kCurbGroupId), false, RoadKind()));
   curbMaterial_.GetProps(list);
   list.Add(paving::Group(kPropSidewalkGroup, Text(kOptionsId), true, QString()));
   Props().AddRecords(*this, list);
@@ -527,9 +479,6 @@ void Road::GetProps(PropRecordList& list) {
 const PropTable<Road>& Road::Props() {
   using Row = PropRow<Road>;
   static constexpr auto kMarkDirty = [](Road& road) { road.dirty_ = true; };
-  static constexpr auto kLength = [](int32_t labelId) {
-    return PropPanel::Number(labelId, ValueKind::Length, 1);
-  };
   // A missing key reads as 0; a number that is not finite (a damaged
   // design) too.
   static const PropTable<Road> table(
@@ -542,36 +491,36 @@ const PropTable<Road>& Road::Props() {
            .Changed(kMarkDirty),
        Row::Field(kPropSidewalkWidth, "SidewalkWidth", &Road::sidewalkWidth_,
                   kDefaultSidewalkWidth)
-           .Limits(PropFinite(24.0f, 240.0f))
-           .Panel(kLength(kWidthId))
+           .Limits(StreetBand::kWidthLimits)
+           .Panel(StreetBand::Length(StreetBand::kWidthId))
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty),
        Row::Field(kPropSidewalkHeight, "SidewalkHeight", &Road::sidewalkHeight_,
                   kDefaultSidewalkHeight)
-           .Limits(PropFinite(2.0f, 12.0f))
-           .Panel(kLength(kHeightId))
+           .Limits(StreetBand::kHeightLimits)
+           .Panel(StreetBand::Length(StreetBand::kHeightId))
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty),
        Row::Field(kPropSlabLength, "SlabLength", &Road::slabLength_, kDefaultSlabLength)
-           .Limits(PropFinite(24.0f, 144.0f))
-           .Panel(kLength(kSlabLengthId))
+           .Limits(StreetBand::kSlabLengthLimits)
+           .Panel(StreetBand::Length(StreetBand::kSlabLengthId))
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty),
        Row::Field(kPropJointType, "JointType", &Road::jointType_, kDefaultJointType)
-           .Panel(PropPanel::List({kJointTypeId, kJointItemsId}))
+           .Panel(StreetBand::JointTypeList())
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty),
        // Set and read with its width (SetProp, GetProp).
        Row::Field(kPropCurbType, "CurbType", &Road::curbType_, kDefaultCurbType)
-           .Panel(PropPanel::List({kCurbTypeId, kCurbItemsId}))
+           .Panel(PropPanel::List({StreetBand::kCurbTypeId, StreetBand::kCurbItemsId}))
            .Missing(PropMissing::kZero),
        Row::Field(kPropCurbWidth, "CurbWidth", &Road::curbWidth_, kDefaultCurbWidth)
-           .Limits(PropFinite(2.0f, 36.0f))
-           .Panel(kLength(kCurbWidthId))
+           .Limits(StreetBand::kCurbWidthLimits)
+           .Panel(StreetBand::Length(StreetBand::kCurbWidthId))
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty)},
       {},
-      {.number = paving::ParsedFloat, .integer = ParsedInt});
+      {.number = paving::ParsedFloat, .integer = StreetBand::ParseInt});
   return table;
 }
 
@@ -585,18 +534,7 @@ void Road::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
     if (!Props().Set(*this, propertyId, text)) Region::SetProp(propertyId, text, blocks);
     return;
   }
-  curbType_ = ParsedInt(text);
-  // An undone or redone change brings its width back with it; a new type
-  // takes the width of its straight curb piece.
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(0, &size) : nullptr;
-  float width = 0.0f;
-  if (bytes && size >= sizeof(float)) {
-    std::memcpy(&width, bytes, sizeof(float));
-    if (std::isfinite(width)) curbWidth_ = width;
-  } else {
-    curbWidth_ = GetDefaultCurbWidth(curbType_);
-  }
+  StreetBand::SetCurbType(StreetBand::ParseInt(text), blocks, curbType_, curbWidth_);
   dirty_ = true;
 }
 
@@ -608,7 +546,7 @@ void Road::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     Region::GetProp(propertyId, out, blocks);
     return;
   }
-  if (propertyId == kPropCurbType && blocks) blocks->Set(&curbWidth_, sizeof(float), 0);
+  if (propertyId == kPropCurbType) StreetBand::GetCurbWidth(curbWidth_, blocks);
 }
 
 PropRecordList& Road::ClassPropList() {
@@ -630,18 +568,18 @@ PropRecordList& Road::ClassPropList() {
            (id >= kRegionBorderFirst && id <= kRegionClassBorderLast);
   });
   list.Add(PropRecord::InitFloat(kPropRoadWidth, static_cast<int>(ValueKind::Length),
-                                 kDefaultRoadWidth, 0, 12.0f, 1200.0f, Text(kWidthId), 120.0f,
+                                 kDefaultRoadWidth, 0, 12.0f, 1200.0f, Text(Band::kWidthId), 120.0f,
                                  600.0f, 1, 0));
-  list.Add(paving::Group(kPropSidewalkMaterialGroup, Text(kSidewalkGroupId), false, RoadKind()));
+  list.Add(paving::Group(kPropSidewalkMaterialGroup, Text(Band::kWalkGroupId), false, RoadKind()));
   AddViewTexturePropRecord(kPropSidewalkMaterial, QString::fromLatin1(Sidewalk::kWalkTexture),
                            QString::fromLatin1(Sidewalk::kWalkFolders), caption,
-                           Text(kSidewalkCategoryId), list, kClassId, kMaterialOptions);
+                           Text(Band::kWalkCategoryId), list, kClassId, kMaterialOptions);
   Sidewalk::AddPhotoLineStyleRecords(list, QString(), kPropSidewalkMaterial,
                                      kPropJointLineStyle);
-  list.Add(paving::Group(kPropCurbMaterialGroup, Text(kCurbGroupId), false, RoadKind()));
+  list.Add(paving::Group(kPropCurbMaterialGroup, Text(Band::kCurbGroupId), false, RoadKind()));
   AddViewTexturePropRecord(kPropCurbMaterial, QString::fromLatin1(Sidewalk::kCurbTexture),
                            QString::fromLatin1(Sidewalk::kCurbFolders), caption,
-                           Text(kCurbCategoryId), list, kClassId, kMaterialOptions);
+                           Text(Band::kCurbCategoryId), list, kClassId, kMaterialOptions);
   list.Add(paving::Group(kPropSidewalkGroup, Text(kOptionsId), true, QString()));
   Props().AddDefaultRecords(list);
   return list;

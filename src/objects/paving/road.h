@@ -19,6 +19,7 @@
 #include "core/creator.h"
 #include "core/viewmaterial.h"
 #include "objects/paving/curbrampmgr.h"
+#include "objects/paving/streetband.h"
 #include "objects/terrain/region.h"
 
 class CurbRamp;
@@ -47,7 +48,7 @@ class RoadRampMgr final : public CurbRampMgrBase {
 template <class T>
 class PropTable;
 
-class Road : public Region {
+class Road : public StreetBandHost<Region> {
  public:
   static constexpr int kClassId = kClassRoad;
 
@@ -113,7 +114,6 @@ class Road : public Region {
   void HitTest(PickContext& pick) override;
   // From another type of object every segment gets a sidewalk.
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
-  void TransferAttached(std::vector<Object*>& targets, int index) override;
   // The road's own panel.
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
     return PanelRequest::ForSelection(kClassId, selection);
@@ -128,12 +128,6 @@ class Road : public Region {
   // A move (kind 2) opens the region's update as kind 5: the road has no
   // height to regrade.
   void BeginUpdate(int flags) override;
-  int32_t InsertSubObject(const Point3& position, int32_t segmentId,
-                          std::vector<uint8_t>* saved) override;
-  void RestoreSubObject(const std::vector<uint8_t>& saved) override;
-  void DeleteSubObjects(const std::vector<int32_t>& ids,
-                        std::vector<std::vector<uint8_t>>* saved) override;
-  void RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
@@ -183,6 +177,9 @@ class Road : public Region {
   static PropRecordList& ClassPropList();
   // The road's own properties (its sidewalk's).
   static const PropTable<Road>& Props();
+
+ protected:
+  CurbRampMgrBase& BandRamps() override { return rampMgr_; }
 
  private:
   void ApplyDefaults(const PropRecordList& defaults);

@@ -31,19 +31,9 @@ constexpr int kSurfaceTerrain = 1;
 constexpr float kOutlineStep = 60.0f;
 
 constexpr int kNameId = 8304;            // "Sidewalk"
-constexpr int kWalkCategoryId = 8104;    // "Sidewalks"
-constexpr int kCurbCategoryId = 8103;    // "Curbs"
-constexpr int kWalkGroupId = 7253;       // "Sidewalk Material"
-constexpr int kCurbGroupId = 7241;       // "Curb Material"
 constexpr int kOptionsId = 6229;         // "Options"
-constexpr int kWidthId = 6425;           // "Width"
-constexpr int kHeightId = 6303;          // "Height"
-constexpr int kSlabLengthId = 7244;      // "Slab length"
-constexpr int kJointTypeId = 7249;       // "Joint type"
-constexpr int kJointItemsId = 7250;      // "None,Expansion,Expansion and False"
-constexpr int kCurbTypeId = 7251;        // "Curb type"
-constexpr int kCurbItemsId = 7243;       // "None,Standard,Standard w/Gutter,Rounded"
-constexpr int kCurbWidthId = 7252;       // "Curb width"
+constexpr int kWalkCategoryId = StreetBand::kWalkCategoryId;
+constexpr int kCurbCategoryId = StreetBand::kCurbCategoryId;
 constexpr int kSwitchSidesId = 6395;     // "Switch sides"
 constexpr int kInformationId = 1928;     // "Information"
 constexpr int kLengthId = 6310;          // "Length"
@@ -58,18 +48,11 @@ PropRecord SidewalkGroup(int id, int labelId, bool open, const QString& kind = C
   return paving::Group(id, Text(labelId), open, kind);
 }
 
-PropRecord ListBox(int id, int index, int labelId, int itemsId) {
-  return PropRecord::InitIndex(id, index, kUIListBox,
-                               Text(labelId) + QLatin1Char(',') + Text(itemsId), QString(), 0);
-}
-
-int32_t ParsedInt(const QString& text) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  if (ok) return value;
-  // A float text ("2.000000") counts by its integer part.
-  const float number = paving::ParsedFloat(text, 0.0f);
-  return std::isfinite(number) ? static_cast<int32_t>(number) : 0;
+PropRecord CurbTypeList(int id, int index) {
+  return PropRecord::InitIndex(
+      id, index, kUIListBox,
+      Text(StreetBand::kCurbTypeId) + QLatin1Char(',') + Text(StreetBand::kCurbItemsId),
+      QString(), 0);
 }
 
 bool Exists(const QString& path) {
@@ -123,7 +106,7 @@ float GetDefaultCurbWidth(int curbType) {
 // ---- Set-up.
 
 Sidewalk::Sidewalk(int id, uint32_t serial)
-    : PathBodyObject(id, serial, "Sidewalk", kObjectTerrainChanged, kPathKeys) {
+    : StreetBandHost(id, serial, "Sidewalk", kObjectTerrainChanged, kPathKeys) {
   LoadSidewalkPieces();
   walk_.Init(kPropWalkMaterial, QString::fromLatin1(kWalkTexture), QString::fromLatin1(kWalkFolders),
              Text(kWalkCategoryId), Text(kWalkCategoryId), kClassSidewalk, kMaterialOptions);
@@ -282,35 +265,6 @@ int Sidewalk::EndUpdate() {
   return count;
 }
 
-// ---- Sub-object edits.
-
-int32_t Sidewalk::InsertSubObject(const Point3& position, int32_t segmentId,
-                                  std::vector<uint8_t>* saved) {
-  const int32_t id = Object::InsertSubObject(position, segmentId, saved);
-  ramps_.ResetRampPointIds();
-  return id;
-}
-
-void Sidewalk::RestoreSubObject(const std::vector<uint8_t>& saved) {
-  Object::RestoreSubObject(saved);
-  ramps_.ResetRampPointIds();
-}
-
-void Sidewalk::DeleteSubObjects(const std::vector<int32_t>& ids,
-                                std::vector<std::vector<uint8_t>>* saved) {
-  Object::DeleteSubObjects(ids, saved);
-  ramps_.ResetRampPointIds();
-}
-
-void Sidewalk::RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) {
-  Object::RestoreCurves(saved);
-  ramps_.ResetRampPointIds();
-}
-
-void Sidewalk::TransferAttached(std::vector<Object*>& targets, int index) {
-  ramps_.CollectRamps(targets, index);
-}
-
 // ---- Drawing and picking.
 
 void Sidewalk::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
@@ -409,18 +363,18 @@ PropRecordList& Sidewalk::ClassPropList() {
   // The options a new sidewalk is drawn with, at the sidewalk's defaults:
   // without them every value read from this list would be 0, and a drawn
   // sidewalk would have no width.
-  list.Add(SidewalkGroup(kPropWalkGroup, kWalkGroupId, false));
+  list.Add(SidewalkGroup(kPropWalkGroup, StreetBand::kWalkGroupId, false));
   AddViewTexturePropRecord(kPropWalkMaterial, QString::fromLatin1(kWalkTexture),
                            QString::fromLatin1(kWalkFolders), Text(kWalkCategoryId),
                            Text(kWalkCategoryId), list, kClassSidewalk, kMaterialOptions);
   AddPhotoLineStyleRecords(list, QString());
-  list.Add(SidewalkGroup(kPropCurbGroup, kCurbGroupId, false));
+  list.Add(SidewalkGroup(kPropCurbGroup, StreetBand::kCurbGroupId, false));
   AddViewTexturePropRecord(kPropCurbMaterial, QString::fromLatin1(kCurbTexture),
                            QString::fromLatin1(kCurbFolders), Text(kCurbCategoryId),
                            Text(kCurbCategoryId), list, kClassSidewalk, kMaterialOptions);
   list.Add(SidewalkGroup(kPropOptionsGroup, kOptionsId, true));
   Props().AddDefaultRecords(list, kPropWidth, kPropJointType);
-  list.Add(ListBox(kPropCurbType, kDefaultCurbType, kCurbTypeId, kCurbItemsId));
+  list.Add(CurbTypeList(kPropCurbType, kDefaultCurbType));
   Props().AddDefaultRecords(list, kPropCurbWidth, kPropSwitchSides);
   AddClassPathRecords(list, kPathKeys, 1);
   return list;
@@ -432,14 +386,14 @@ void Sidewalk::AddSidewalkProps(PropRecordList& list) {
                         QString()));
   // The groups carry the kind's own name (a curb's say "Curb").
   const QString kind = GetClassName();
-  list.Add(SidewalkGroup(kPropWalkGroup, kWalkGroupId, false, kind));
+  list.Add(SidewalkGroup(kPropWalkGroup, StreetBand::kWalkGroupId, false, kind));
   walk_.GetProps(list);
   AddPhotoLineStyleRecords(list, jointLineStyle_.ToString());
-  list.Add(SidewalkGroup(kPropCurbGroup, kCurbGroupId, false, kind));
+  list.Add(SidewalkGroup(kPropCurbGroup, StreetBand::kCurbGroupId, false, kind));
   curb_.GetProps(list);
   list.Add(SidewalkGroup(kPropOptionsGroup, kOptionsId, true, kind));
   Props().AddRecords(*this, list, kPropWidth, kPropJointType);
-  list.Add(ListBox(kPropCurbType, IsCurb() ? curbType_ - 1 : curbType_, kCurbTypeId, kCurbItemsId));
+  list.Add(CurbTypeList(kPropCurbType, IsCurb() ? curbType_ - 1 : curbType_));
   Props().AddRecords(*this, list, kPropCurbWidth, kPropCurbWidth);
   list.Add(ClosedRecord());
   Props().AddRecords(*this, list, kPropSwitchSides, kPropSwitchSides);
@@ -470,41 +424,38 @@ void Sidewalk::AddPhotoLineStyleRecords(PropRecordList& list, const QString& joi
 const PropTable<Sidewalk>& Sidewalk::Props() {
   using Row = PropRow<Sidewalk>;
   static constexpr auto kMarkDirty = [](Sidewalk& walk) { walk.dirty_ = true; };
-  static constexpr auto kLength = [](int32_t labelId) {
-    return PropPanel::Number(labelId, ValueKind::Length, 1);
-  };
   static const PropTable<Sidewalk> table(
       {// Shown on the material's plan tab in the photo edition.
        Row::Field(kPropJointLineStyle, "JointLineStyle", &Sidewalk::jointLineStyle_)
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty),
        Row::Field(kPropWidth, "Width", &Sidewalk::width_, kDefaultWidth)
-           .Limits(PropFinite(24.0f, 240.0f))
-           .Panel(kLength(kWidthId))
+           .Limits(StreetBand::kWidthLimits)
+           .Panel(StreetBand::Length(StreetBand::kWidthId))
            .Changed(kMarkDirty),
        Row::Field(kPropHeight, "Height", &Sidewalk::height_, kDefaultHeight)
-           .Limits(PropFinite(2.0f, 12.0f))
-           .Panel(kLength(kHeightId))
+           .Limits(StreetBand::kHeightLimits)
+           .Panel(StreetBand::Length(StreetBand::kHeightId))
            .Changed(kMarkDirty),
        Row::Field(kPropSlabLength, "SlabLength", &Sidewalk::slabLength_, kDefaultSlabLength)
-           .Limits(PropFinite(24.0f, 144.0f))
-           .Panel(kLength(kSlabLengthId))
+           .Limits(StreetBand::kSlabLengthLimits)
+           .Panel(StreetBand::Length(StreetBand::kSlabLengthId))
            .Changed(kMarkDirty),
        Row::Field(kPropJointType, "JointType", &Sidewalk::jointType_, kDefaultJointType)
-           .Panel(PropPanel::List({kJointTypeId, kJointItemsId}))
+           .Panel(StreetBand::JointTypeList())
            .Changed(kMarkDirty),
        // Its record and edits count a curb's types from 1 (below).
        Row::Field(kPropFileOnly, "CurbType", &Sidewalk::curbType_),
        Row::Field(kPropCurbWidth, "CurbWidth", &Sidewalk::curbWidth_, kDefaultCurbWidth)
-           .Limits(PropFinite(2.0f, 36.0f))
-           .Panel(kLength(kCurbWidthId))
+           .Limits(StreetBand::kCurbWidthLimits)
+           .Panel(StreetBand::Length(StreetBand::kCurbWidthId))
            .Changed(kMarkDirty),
        Row::Field(kPropSwitchSides, "SwitchSides", &Sidewalk::switchSides_)
            .Panel(PropPanel::Check(kSwitchSidesId))
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty)},
       {},
-      {.number = paving::ParsedFloat, .integer = ParsedInt, .flag = paving::ParsedFlag});
+      {.number = paving::ParsedFloat, .integer = StreetBand::ParseInt, .flag = paving::ParsedFlag});
   return table;
 }
 
@@ -517,18 +468,9 @@ void Sidewalk::SetProp(int propertyId, const QString& text, const BlobList* bloc
   // The closed flag and the curve type rebuild at once.
   if (SetPathProp(propertyId, text, blocks)) return;
   if (Props().Set(*this, propertyId, text) || propertyId != kPropCurbType) return;
-  curbType_ = ParsedInt(text) + (IsCurb() ? 1 : 0);
-  // An undone change brings the width it had back with it; a new type
-  // takes its piece's width.
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(0, &size) : nullptr;
-  float width = 0.0f;
-  if (bytes && size >= sizeof(float)) {
-    std::memcpy(&width, bytes, sizeof(float));
-    if (std::isfinite(width)) curbWidth_ = width;
-  } else {
-    curbWidth_ = GetDefaultCurbWidth(curbType_);
-  }
+  // A curb's list counts its types from 1.
+  StreetBand::SetCurbType(StreetBand::ParseInt(text) + (IsCurb() ? 1 : 0), blocks, curbType_,
+                          curbWidth_);
   dirty_ = true;
 }
 
@@ -537,7 +479,7 @@ void Sidewalk::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (GetPathProp(propertyId, out, blocks) || Props().Get(*this, propertyId, out)) return;
   if (propertyId != kPropCurbType) return;
   out = PropIntText(IsCurb() ? curbType_ - 1 : curbType_);
-  if (blocks) blocks->Set(&curbWidth_, sizeof(float), 0);
+  StreetBand::GetCurbWidth(curbWidth_, blocks);
 }
 
 // ---- Persistence.

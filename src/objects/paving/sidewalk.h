@@ -21,13 +21,15 @@
 #include "objects/paving/pathbodyobject.h"
 #include "objects/paving/sidewalkbody.h"
 #include "objects/paving/sidewalkmesh.h"
+#include "objects/paving/streetband.h"
 
 class Curve;
 
 template <class T>
 class PropTable;
 
-class Sidewalk : public PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalkBodyMaker> {
+class Sidewalk
+    : public StreetBandHost<PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalkBodyMaker>> {
  public:
   static constexpr int kClassId = kClassSidewalk;
 
@@ -104,16 +106,7 @@ class Sidewalk : public PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalk
   const ViewMaterial* GetViewMaterial() const override { return &walk_; }
   float GetDrapeOffset() const override { return topHeight_; }
   void HitTest(PickContext& context) override;
-  void TransferAttached(std::vector<Object*>& targets, int index) override;
   void AddToMaterialsList() override;
-
-  // Sub-object edits: the path's, then every ramp finds its place again.
-  int32_t InsertSubObject(const Point3& position, int32_t segmentId,
-                          std::vector<uint8_t>* saved) override;
-  void RestoreSubObject(const std::vector<uint8_t>& saved) override;
-  void DeleteSubObjects(const std::vector<int32_t>& ids,
-                        std::vector<std::vector<uint8_t>>* saved) override;
-  void RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) override;
 
   // One curve through the points with the add tool's options; the curb
   // type of the options is a list index for a curb (one less than the
@@ -181,6 +174,7 @@ class Sidewalk : public PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalk
   int GetBuildCount() const { return buildCount_; }
 
  protected:
+  CurbRampMgrBase& BandRamps() override { return ramps_; }
   // The sidewalk's own records (title, materials, options, information).
   void AddSidewalkProps(PropRecordList& list);
 
