@@ -40,14 +40,25 @@ double Direction(const Point3d& from, const Point3d& to) {
   return std::atan2(to.z - from.z, to.x - from.x);
 }
 
-double PlanDistance(const Point3d& a, const Point3d& b) { return std::hypot(b.x - a.x, b.z - a.z); }
+// The length of (dx, dz): a square root where the squares cannot overflow,
+// which the skeleton's own coordinates never do.
+double PlanLength(double dx, double dz) {
+  double squared = dx * dx + dz * dz;
+  return squared < 1.0e300 ? std::sqrt(squared) : std::hypot(dx, dz);
+}
+
+double PlanDistance(const Point3d& a, const Point3d& b) { return PlanLength(b.x - a.x, b.z - a.z); }
 
 // Horizontal distance of `p` from the line of `line` (tiny negative values
-// are kept, as the tolerant comparisons expect).
+// are kept, as the tolerant comparisons expect). Measured by angle, not by
+// a cross product: the cross product gives symmetric events exactly equal
+// heights, and the order of such ties settles degenerate outlines (equal
+// teeth of whole sizes) into other, equally valid, splits of coplanar
+// faces than they have always had. For the same reason the distance is the
+// library's correctly rounded one.
 double DistanceTo(const SkeletonRay& line, const Point3d& p) {
-  double r = PlanDistance(line.origin, p);
-  double phi = Direction(line.origin, p);
-  double g = std::sin(line.angle - phi) * r;
+  double r = std::hypot(p.x - line.origin.x, p.z - line.origin.z);
+  double g = std::sin(line.angle - Direction(line.origin, p)) * r;
   return (g < 0.0 && !Similar(g, 0.0)) ? -g : g;
 }
 
@@ -172,7 +183,8 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
   // The rise along the bisector: the left edge's slope times the sideways
   // distance per unit along the bisector. Taken by magnitude, because the
   // direction fix below may turn the bisector half round.
-  double slope = std::atan(std::fabs(std::sin(a)) * tanLeft);
+  double tangent = std::fabs(std::sin(a)) * tanLeft;
+  double slope = std::atan(tangent);
   // The arc tangent leaves the bisector or its opposite: keep the one
   // inside the wedge from toPrev (turning toward increasing angles) to
   // toNext. Decided exactly: at a corner within a hair of straight, with
@@ -186,7 +198,7 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
   if (wedge == 0.0) wedge = kTwoPiD;
   double inside = turn(toPrev, b);
   if (!(inside > 0.0 && inside < wedge)) b += kPiD;
-  return SkeletonRay::Make(p, NormalizeAngle(b), slope, true);
+  return MakeRay(p, NormalizeAngle(b), slope, tangent, true);
 }
 
 // A gable's slope (exactly pi/2 on input) is taken as kGableSlope.
