@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace {
@@ -206,7 +207,7 @@ double WorkingSlope(double slope) { return slope < kGableSlope ? slope : kGableS
 
 // `tangents` holds the tangent of each point's working slope.
 SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points,
-                           const std::vector<double>& tangents, size_t i) {
+                           const std::pmr::vector<double>& tangents, size_t i) {
   size_t n = points.size();
   const SkeletonPoint& here = points[i];
   const SkeletonPoint& prev = points[(i + n - 1) % n];
@@ -398,6 +399,25 @@ Point3d SkeletonRay::IntersectLines(const SkeletonRay& b) const {
 
 // --- CStraightSkeleton -------------------------------------------------------
 
+void* CStraightSkeleton::InlineArena::do_allocate(size_t bytes, size_t alignment) {
+  size_t start = (used_ + alignment - 1) & ~(alignment - 1);
+  if (alignment <= alignof(std::max_align_t) && start <= kBytes && bytes <= kBytes - start) {
+    used_ = start + bytes;
+    return buffer_ + start;
+  }
+  return ::operator new(bytes, std::align_val_t(alignment));
+}
+
+void CStraightSkeleton::InlineArena::do_deallocate(void* p, size_t bytes, size_t alignment) {
+  auto at = reinterpret_cast<uintptr_t>(p);
+  auto begin = reinterpret_cast<uintptr_t>(buffer_);
+  if (at >= begin && at < begin + kBytes) {
+    if (at + bytes == begin + used_) used_ = at - begin;
+    return;
+  }
+  ::operator delete(p, std::align_val_t(alignment));
+}
+
 CStraightSkeleton::CStraightSkeleton() = default;
 CStraightSkeleton::~CStraightSkeleton() = default;
 
@@ -524,7 +544,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   for (const std::vector<SkeletonPoint>& contour : contours) {
     size_t n = contour.size();
     size_t first = vertices_.size();
-    std::vector<double>& tangents = slopeTangents_;
+    std::pmr::vector<double>& tangents = slopeTangents_;
     tangents.clear();
     if (valid) {
       for (const SkeletonPoint& p : contour) tangents.push_back(std::tan(WorkingSlope(p.slope)));
@@ -1179,8 +1199,9 @@ struct CellOrder {
 // Calls visit(item) for the items of the sorted cells in the three by three
 // cells around (x, z): every item whose point is similar to (x, z) is among
 // them.
-template <class Cell, class Visit>
-void ForNearCells(const std::vector<Cell>& cells, double x, double z, Visit&& visit) {
+template <class Cells, class Visit>
+void ForNearCells(const Cells& cells, double x, double z, Visit&& visit) {
+  using Cell = typename Cells::value_type;
   int64_t cx = CellOf(x);
   int64_t cz = CellOf(z);
   for (int64_t dx = -1; dx <= 1; ++dx) {
@@ -1213,7 +1234,7 @@ void CStraightSkeleton::MergeCreatedVertices() {
   int32_t count = static_cast<int32_t>(vertices_.size());
   int32_t first = contourVertexCount_;
   if (count - first < 2) return;
-  std::vector<int32_t>& keptAs = keptAs_;
+  std::pmr::vector<int32_t>& keptAs = keptAs_;
   keptAs.resize(count);
   for (int32_t i = 0; i < count; ++i) keptAs[i] = i;
   if (count - first <= kFewVertices) {
@@ -1427,7 +1448,7 @@ CStraightSkeleton::Fan CStraightSkeleton::FanAt(int32_t endVertex) const {
       if (lowerHere || higherHere) consider(static_cast<int32_t>(c), lowerHere, higherHere);
     }
   } else {
-    std::vector<int32_t>& candidates = candidates_;
+    std::pmr::vector<int32_t>& candidates = candidates_;
     candidates.clear();
     ForArcsNear(end.x, end.z, [&](int32_t a) { candidates.push_back(a); });
     std::sort(candidates.begin(), candidates.end());
@@ -1461,9 +1482,9 @@ void CStraightSkeleton::BuildLoneFans() {
   // The arc ends, and which of them stand apart: no other end's point is
   // similar to theirs. Found by x order: similar points lie within the
   // tolerance of each other in x.
-  std::vector<int32_t>& ends = candidates_;
+  std::pmr::vector<int32_t>& ends = candidates_;
   ends.clear();
-  std::vector<int32_t>& slot = keptAs_;  // the end's fan size, then its fill place
+  std::pmr::vector<int32_t>& slot = keptAs_;  // the end's fan size, then its fill place
   slot.assign(vertices_.size(), 0);
   for (const SkeletonArc& arc : arcs_) {
     for (int32_t u : {arc.lower, arc.higher}) {
@@ -1473,7 +1494,7 @@ void CStraightSkeleton::BuildLoneFans() {
   std::sort(ends.begin(), ends.end(), [this](int32_t a, int32_t b) {
     return vertices_[a].position.x < vertices_[b].position.x;
   });
-  std::vector<uint8_t>& crowded = crowdedScratch_;
+  std::pmr::vector<uint8_t>& crowded = crowdedScratch_;
   crowded.assign(vertices_.size(), 0);
   for (size_t i = 0; i < ends.size(); ++i) {
     const Point3d& p = vertices_[ends[i]].position;
@@ -1622,7 +1643,7 @@ int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Poi
     size_t k = static_cast<size_t>(entry.second);
     if (fanArcs[k] != r && scoreOf(k) >= kFanFloor) return pick(all);
   }
-  std::vector<size_t>& window = windowScratch_;
+  std::pmr::vector<size_t>& window = windowScratch_;
   window.clear();
   double lastOffset = 0.0;
   double lowest = kInfinity;

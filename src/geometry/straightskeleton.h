@@ -21,7 +21,9 @@
 // empty face list and a failure that names the reason; it never yields
 // vertices at infinity or faces made of garbage.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -258,25 +260,43 @@ class CStraightSkeleton {
   template <class Visit>
   void ForArcsNear(double x, double z, Visit&& visit) const;
 
-  std::vector<SkeletonEvent> queue_;
+  // Storage for the working lists inside the object, so that a fresh
+  // skeleton of a small outline takes none of them from the heap. Lists
+  // that do not fit, or outgrow it, come from the heap; a piece given back
+  // is reused only when it was the last one handed out, so the arena never
+  // holds more than its own size however often the skeleton is used.
+  class InlineArena : public std::pmr::memory_resource {
+   private:
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+      return this == &other;
+    }
+    static constexpr size_t kBytes = 12 * 1024;
+    alignas(std::max_align_t) unsigned char buffer_[kBytes];
+    size_t used_ = 0;
+  };
+  // Declared before the lists that use it, so that it outlives them.
+  InlineArena arena_;
+  std::pmr::vector<SkeletonEvent> queue_{&arena_};
   std::vector<SkeletonVertex> vertices_;
   std::vector<SkeletonArc> arcs_;
-  std::vector<SkeletonArc> contourArcs_;
+  std::pmr::vector<SkeletonArc> contourArcs_{&arena_};
   int32_t contourVertexCount_ = 0;
-  std::vector<EdgeLine> edges_;
+  std::pmr::vector<EdgeLine> edges_{&arena_};
   // The vertices whose right edge is each outline edge, in creation order:
   // a list through ownerNext_ (indexed by vertex) from ownerFirst_ to
   // ownerLast_ (indexed by edge); -1 ends it.
-  std::vector<int32_t> ownerFirst_;
-  std::vector<int32_t> ownerLast_;
-  std::vector<int32_t> ownerNext_;
+  std::pmr::vector<int32_t> ownerFirst_{&arena_};
+  std::pmr::vector<int32_t> ownerLast_{&arena_};
+  std::pmr::vector<int32_t> ownerNext_{&arena_};
   // Every stored vertex's origin with its blocking reach, for a quick
   // filter in IsSplitBlocked.
   struct Reach {
     double x, z, reach;
     int32_t vertex;
   };
-  std::vector<Reach> reaches_;
+  std::pmr::vector<Reach> reaches_{&arena_};
   uint64_t sequence_ = 0;
   bool splitsFirst_ = false;
   // The contours of the last run (without consecutive duplicates), for a
@@ -292,23 +312,23 @@ class CStraightSkeleton {
     int64_t cz;
     int32_t arc;
   };
-  std::vector<EndCell> endCells_;
+  std::pmr::vector<EndCell> endCells_{&arena_};
   // The plan ends of each arc, in list order, when scanArcs_.
   struct ArcEnds {
     double lowerX, lowerZ, higherX, higherZ;
   };
-  std::vector<ArcEnds> arcEnds_;
+  std::pmr::vector<ArcEnds> arcEnds_{&arena_};
   // True when the face linking looks at every arc instead of endCells_.
   bool scanArcs_ = false;
-  std::vector<int32_t> keptAs_;
-  std::vector<uint8_t> crowdedScratch_;
-  std::vector<double> slopeTangents_;
+  std::pmr::vector<int32_t> keptAs_{&arena_};
+  std::pmr::vector<uint8_t> crowdedScratch_{&arena_};
+  std::pmr::vector<double> slopeTangents_{&arena_};
   mutable std::vector<Point3d> ringScratch_;
-  std::vector<int32_t> faceStart_;
-  mutable std::vector<int32_t> candidates_;
-  mutable std::vector<Fan> fans_;
-  mutable std::vector<int32_t> fanArcs_;
-  mutable std::vector<int32_t> fanFar_;
-  mutable std::vector<std::pair<double, int32_t>> fanAngles_;
-  mutable std::vector<size_t> windowScratch_;
+  std::pmr::vector<int32_t> faceStart_{&arena_};
+  mutable std::pmr::vector<int32_t> candidates_{&arena_};
+  mutable std::pmr::vector<Fan> fans_{&arena_};
+  mutable std::pmr::vector<int32_t> fanArcs_{&arena_};
+  mutable std::pmr::vector<int32_t> fanFar_{&arena_};
+  mutable std::pmr::vector<std::pair<double, int32_t>> fanAngles_{&arena_};
+  mutable std::pmr::vector<size_t> windowScratch_{&arena_};
 };
