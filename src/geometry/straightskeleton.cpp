@@ -171,15 +171,17 @@ SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double ta
   r.slope = slope;
   r.tangent = tangent;
   r.isRay = isRay;
-  r.dirX = std::cos(r.angle);
-  r.dirZ = std::sin(r.angle);
+  // One call for both (the same values as the two functions give).
+  ::sincos(r.angle, &r.dirZ, &r.dirX);
   return r;
 }
 
 SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, double tanLeft,
                              double tanRight) {
   double d = toNext - toPrev;
-  double a = std::atan(std::sin(d) / (std::cos(d) + tanLeft / tanRight));
+  double sinD, cosD;
+  ::sincos(d, &sinD, &cosD);
+  double a = std::atan(sinD / (cosD + tanLeft / tanRight));
   double b = NormalizeAngle(toPrev + a);
   // The rise along the bisector: the left edge's slope times the sideways
   // distance per unit along the bisector. Taken by magnitude, because the
@@ -229,6 +231,14 @@ SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points,
   return v;
 }
 
+// The tangent of a created bisector's slope, rising `h` over `run`. Where
+// the run is zero it stays the largest finite tangent, as the tangent of a
+// right angle's double is.
+double RiseOverRun(double h, double run) {
+  double tangent = h / run;
+  return std::isinf(tangent) ? std::tan(std::atan(tangent)) : tangent;
+}
+
 SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const SkeletonVertex& b) {
   SkeletonVertex v;
   v.position = point;
@@ -239,14 +249,14 @@ SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const Sk
   double h = EdgeHeight(v.leftEdge, v.rightEdge, point);
   Point3d x = v.leftEdge.Intersect(v.rightEdge);
   if (!Similar(x.x, kInfinity)) {
-    v.bisector = SkeletonRay::Make(point, Direction(point, x),
-                                   std::atan(h / PlanDistance(point, x)), true);
+    double tangent = RiseOverRun(h, PlanDistance(point, x));
+    v.bisector = MakeRay(point, Direction(point, x), std::atan(tangent), tangent, true);
     return v;
   }
   Point3d t = v.leftEdge.IntersectLines(v.rightEdge);
   if (!Similar(t.x, kInfinity)) {
-    v.bisector = SkeletonRay::Make(point, Direction(point, t) + kPiD,
-                                   std::atan(h / PlanDistance(point, t)), true);
+    double tangent = RiseOverRun(h, PlanDistance(point, t));
+    v.bisector = MakeRay(point, Direction(point, t) + kPiD, std::atan(tangent), tangent, true);
     return v;
   }
   if (v.leftEdge.PointsAt(v.rightEdge.origin) ||
