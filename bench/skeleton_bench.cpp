@@ -439,7 +439,7 @@ int main(int argc, char** argv) {
       char kOurs[16] = "-", kRef[16] = "-";
       if (lastN > 0 && o > 0 && lastOurs > 0) std::snprintf(kOurs, sizeof kOurs, "%.2f", Exponent(lastOurs, o, lastN, n));
       if (lastN > 0 && r > 0 && lastRef > 0) std::snprintf(kRef, sizeof kRef, "%.2f", Exponent(lastRef, r, lastN, n));
-      std::printf("%-14s %8zu %6zu %12.4f %12.4f %9.2f %7s %7s  %s (area %.1e)\n", name.c_str(),
+      std::printf("%-14s %8zu %6zu %12.6f %12.6f %9.2f %7s %7s  %s (area %.1e)\n", name.c_str(),
                   check.ourFaces, check.referenceFaces, o, r, o > 0 ? r / o : 0.0, kOurs, kRef,
                   agree.c_str(), check.worstArea);
       lastOurs = o;

@@ -355,7 +355,14 @@ bool SkeletonRay::PointsAt(const Point3d& p) const {
   double along = dx * dirX + dz * dirZ;
   double side = dx * dirZ - dz * dirX;
   constexpr double kSlack = kSkeletonEpsilon * 1.001;
-  if (along <= 0.0 || side * side > kSlack * kSlack * (dx * dx + dz * dz)) return false;
+  double squared = dx * dx + dz * dz;
+  if (along <= 0.0 || side * side > kSlack * kSlack * squared) return false;
+  // Directions plainly within the tolerance need no arc tangent either:
+  // the angles then differ by less than 0.999 of it, far more than their
+  // rounding. Near the half turn, where the arc tangent's result may wrap
+  // to the other sign, the angles are compared as they are.
+  constexpr double kClear = kSkeletonEpsilon * 0.999;
+  if (side * side <= kClear * kClear * squared && std::fabs(angle) < kPiD - 1.0e-3) return true;
   return Similar(std::atan2(dz, dx), angle);
 }
 
