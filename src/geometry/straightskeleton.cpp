@@ -208,7 +208,8 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
 double WorkingSlope(double slope) { return slope < kGableSlope ? slope : kGableSlope; }
 
 // `tangents` holds the tangent of each point's working slope.
-SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points,
+template <class Points>
+SkeletonVertex FromOutline(const Points& points,
                            const std::pmr::vector<double>& tangents, size_t i) {
   size_t n = points.size();
   const SkeletonPoint& here = points[i];
@@ -438,7 +439,7 @@ void CStraightSkeleton::InlineArena::do_deallocate(void* p, size_t bytes, size_t
 CStraightSkeleton::CStraightSkeleton() = default;
 CStraightSkeleton::~CStraightSkeleton() = default;
 
-const std::vector<SkeletonArc>& CStraightSkeleton::Compute(
+const std::pmr::vector<SkeletonArc>& CStraightSkeleton::Compute(
     const std::vector<SkeletonPoint>& outline) {
   // The one contour is kept for a second run as it is run the first time
   // (RunContours removes its consecutive duplicates in place).
@@ -495,10 +496,14 @@ void CStraightSkeleton::Queue(const SkeletonEvent& event) {
 
 void CStraightSkeleton::ProcessEvents(std::vector<std::vector<SkeletonPoint>>& contours) {
   RunBothOrders(contours);
-  if (&contours != &contours_) contours_ = contours;
+  contours_.resize(contours.size());
+  for (size_t i = 0; i < contours.size(); ++i) {
+    contours_[i].assign(contours[i].begin(), contours[i].end());
+  }
 }
 
-void CStraightSkeleton::RunBothOrders(std::vector<std::vector<SkeletonPoint>>& contours) {
+template <class Contours>
+void CStraightSkeleton::RunBothOrders(Contours& contours) {
   // Events at one height (up to rounding) are taken in the order they were
   // found; when that leaves the wavefront unsolved, the outline is run again
   // with splits first at each height, which settles outlines where reflex
@@ -512,7 +517,8 @@ void CStraightSkeleton::RunBothOrders(std::vector<std::vector<SkeletonPoint>>& c
   }
 }
 
-void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& contours) {
+template <class Contours>
+void CStraightSkeleton::RunContours(Contours& contours) {
   queue_.clear();
   vertices_.clear();
   arcs_.clear();
@@ -528,7 +534,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   failure_ = SkeletonFailure::kNone;
   contourVertexCount_ = 0;
   size_t corners = 0;
-  for (const std::vector<SkeletonPoint>& contour : contours) corners += contour.size();
+  for (const auto& contour : contours) corners += contour.size();
   // A settled skeleton has a few vertices, arcs and events per corner.
   vertices_.reserve(3 * corners + 8);
   reaches_.reserve(3 * corners + 8);
@@ -538,7 +544,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   contourArcs_.reserve(corners);
 
   bool valid = true;
-  for (std::vector<SkeletonPoint>& contour : contours) {
+  for (auto& contour : contours) {
     // Consecutive duplicates go, in place: each point is compared with the
     // last one kept.
     size_t kept = 0;
@@ -558,7 +564,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
       }
     }
   }
-  for (const std::vector<SkeletonPoint>& contour : contours) {
+  for (const auto& contour : contours) {
     size_t n = contour.size();
     size_t first = vertices_.size();
     std::pmr::vector<double>& tangents = slopeTangents_;
@@ -596,7 +602,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
     failure_ = SkeletonFailure::kInvalidInput;
     return;
   }
-  for (const std::vector<SkeletonPoint>& contour : contours) {
+  for (const auto& contour : contours) {
     if (contour.size() < 3) {
       failure_ = SkeletonFailure::kTooFewPoints;
       return;
@@ -607,7 +613,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   ownerFirst_.assign(vertices_.size(), -1);
   ownerLast_.assign(vertices_.size(), -1);
   edges_.reserve(vertices_.size());
-  for (const std::vector<SkeletonPoint>& contour : contours) {
+  for (const auto& contour : contours) {
     size_t n = contour.size();
     for (size_t i = 0; i < n; ++i) {
       SkeletonVertex& v = vertices_[first + i];
@@ -1288,7 +1294,7 @@ void CStraightSkeleton::MergeCreatedVertices() {
 
 std::vector<SkeletonArc> CStraightSkeleton::BuildFaces(const std::vector<SkeletonPoint>& outline) {
   if (Failed()) return {};
-  if (LinkOnce(outline)) return arcs_;
+  if (LinkOnce(outline)) return {arcs_.begin(), arcs_.end()};
   // Where several events share one height (a comb whose back closes just
   // as the corners of its teeth reach it), the order in which they were
   // found can leave faces that do not link: the wavefront is run again
@@ -1297,7 +1303,7 @@ std::vector<SkeletonArc> CStraightSkeleton::BuildFaces(const std::vector<Skeleto
     SkeletonFailure failure = failure_;
     splitsFirst_ = true;
     RunContours(contours_);
-    if (!Failed() && LinkOnce(outline)) return arcs_;
+    if (!Failed() && LinkOnce(outline)) return {arcs_.begin(), arcs_.end()};
     if (!Failed()) failure_ = failure;
   }
   return {};
@@ -1691,6 +1697,12 @@ int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Poi
 bool CStraightSkeleton::ReadFace(const std::vector<SkeletonArc>& arcs,
                                  const std::vector<SkeletonPoint>& outline, int edge,
                                  std::vector<Point3d>& corners) const {
+  return ReadFaceIn(arcs, outline, edge, corners);
+}
+
+template <class Arcs>
+bool CStraightSkeleton::ReadFaceIn(const Arcs& arcs, const std::vector<SkeletonPoint>& outline,
+                                   int edge, std::vector<Point3d>& corners) const {
   corners.clear();
   size_t n = outline.size();
   if (edge < 0 || static_cast<size_t>(edge) >= n || arcs.empty()) return false;
@@ -1744,7 +1756,7 @@ bool CStraightSkeleton::FacesTile(const std::vector<SkeletonPoint>& outline) con
   double sumAbs = 0.0;
   std::vector<Point3d>& corners = ring;
   for (size_t i = 0; i < n; ++i) {
-    if (!ReadFace(arcs_, outline, static_cast<int>(i), corners)) return false;
+    if (!ReadFaceIn(arcs_, outline, static_cast<int>(i), corners)) return false;
     double area = SignedArea(corners);
     sum += area;
     sumAbs += std::fabs(area);

@@ -139,7 +139,7 @@ class CStraightSkeleton {
   // Computes the skeleton of one closed contour (no repeated closing point;
   // interior on the right of each edge when x points right and z up, that
   // is clockwise). Returns the skeleton arcs.
-  const std::vector<SkeletonArc>& Compute(const std::vector<SkeletonPoint>& outline);
+  const std::pmr::vector<SkeletonArc>& Compute(const std::vector<SkeletonPoint>& outline);
 
   // The same for several contours: the first is the outline, the others
   // holes running the other way. Consecutive duplicate points are removed
@@ -160,9 +160,9 @@ class CStraightSkeleton {
   SkeletonFailure Failure() const { return failure_; }
   bool Failed() const { return failure_ != SkeletonFailure::kNone; }
 
-  const std::vector<SkeletonVertex>& Vertices() const { return vertices_; }
+  const std::pmr::vector<SkeletonVertex>& Vertices() const { return vertices_; }
   const SkeletonVertex& Vertex(int32_t index) const { return vertices_[index]; }
-  const std::vector<SkeletonArc>& Arcs() const { return arcs_; }
+  const std::pmr::vector<SkeletonArc>& Arcs() const { return arcs_; }
   int32_t ContourVertexCount() const { return contourVertexCount_; }
 
   // Inputs are refused when a coordinate is larger than this.
@@ -186,8 +186,14 @@ class CStraightSkeleton {
 
   // Runs the contours with events of one height in the order found, and
   // again with splits first when that leaves the wavefront unsolved.
-  void RunBothOrders(std::vector<std::vector<SkeletonPoint>>& contours);
-  void RunContours(std::vector<std::vector<SkeletonPoint>>& contours);
+  template <class Contours>
+  void RunBothOrders(Contours& contours);
+  template <class Contours>
+  void RunContours(Contours& contours);
+  // ReadFace on any list of arcs.
+  template <class Arcs>
+  bool ReadFaceIn(const Arcs& arcs, const std::vector<SkeletonPoint>& outline, int edge,
+                  std::vector<Point3d>& corners) const;
   int32_t Store(const SkeletonVertex& vertex);
   // Appends `vertex` to the vertices whose right edge is `edge`.
   void AddOwner(int32_t edge, int32_t vertex);
@@ -272,15 +278,15 @@ class CStraightSkeleton {
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
       return this == &other;
     }
-    static constexpr size_t kBytes = 12 * 1024;
+    static constexpr size_t kBytes = 24 * 1024;
     alignas(std::max_align_t) unsigned char buffer_[kBytes];
     size_t used_ = 0;
   };
   // Declared before the lists that use it, so that it outlives them.
   InlineArena arena_;
   std::pmr::vector<SkeletonEvent> queue_{&arena_};
-  std::vector<SkeletonVertex> vertices_;
-  std::vector<SkeletonArc> arcs_;
+  std::pmr::vector<SkeletonVertex> vertices_{&arena_};
+  std::pmr::vector<SkeletonArc> arcs_{&arena_};
   std::pmr::vector<SkeletonArc> contourArcs_{&arena_};
   int32_t contourVertexCount_ = 0;
   std::pmr::vector<EdgeLine> edges_{&arena_};
@@ -301,7 +307,7 @@ class CStraightSkeleton {
   bool splitsFirst_ = false;
   // The contours of the last run (without consecutive duplicates), for a
   // second run in the other event order.
-  std::vector<std::vector<SkeletonPoint>> contours_;
+  std::pmr::vector<std::pmr::vector<SkeletonPoint>> contours_{&arena_};
   // The plan box of the input corners.
   Point3d boxMin_;
   Point3d boxMax_;
