@@ -15,7 +15,13 @@
 //
 // The reference takes seconds on the regular polygon and tens of seconds
 // on the star of 1,000 edges; at 5,000 edges it runs once, and the star of
-// 5,000 (minutes) only with --reference-star-5000.
+// 5,000 (minutes) only with --reference-star-5000. Under a
+// --benchmark_filter only the cases it selects are compared.
+//
+// --dump FILE writes, without timing anything, the skeleton and the faces
+// of about 1,200 outlines (random stars of equal and mixed slopes,
+// staircases, combs, gables, the outlines above up to 1,000 edges) as
+// text, so that two builds of the skeleton can be compared line by line.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -26,6 +32,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -215,6 +223,122 @@ BENCHMARK(BM_Reference)
       b->Iterations(1)->Unit(benchmark::kMillisecond);
     });
 
+
+// --- Dump ----------------------------------------------------------------------
+
+double Degrees(double d) { return d * kPi / 180.0; }
+
+std::vector<SkeletonPoint> FromPlan(const std::vector<std::pair<double, double>>& xz,
+                                    const std::vector<double>& slopes) {
+  std::vector<SkeletonPoint> points;
+  for (size_t i = 0; i < xz.size(); ++i) {
+    points.push_back({xz[i].first, 0.0, xz[i].second, slopes[i % slopes.size()]});
+  }
+  return points;
+}
+
+std::vector<SkeletonPoint> DumpStar(std::mt19937& rng, int n, bool mixedSlopes) {
+  std::uniform_real_distribution<double> angleJitter(0.1, 0.9);
+  std::uniform_real_distribution<double> radius(20.0, 100.0);
+  std::uniform_real_distribution<double> slope(Degrees(20), Degrees(70));
+  std::vector<SkeletonPoint> points;
+  for (int i = 0; i < n; ++i) {
+    double a = -2.0 * kPi * (i + angleJitter(rng)) / n;
+    double r = radius(rng);
+    points.push_back({r * std::cos(a), 0.0, r * std::sin(a), mixedSlopes ? slope(rng) : kSlope});
+  }
+  return points;
+}
+
+std::vector<SkeletonPoint> DumpStaircase(std::mt19937& rng, int steps, bool gables) {
+  std::uniform_int_distribution<int> step(5, 40);
+  std::vector<std::pair<double, double>> xz{{0, 0}};
+  double x = 0, z = 0;
+  for (int i = 0; i < steps; ++i) {
+    z += step(rng);
+    xz.push_back({x, z});
+    x += step(rng);
+    xz.push_back({x, z});
+  }
+  xz.push_back({x, 0});
+  std::vector<double> slopes(xz.size(), Degrees(40));
+  // A gable on the first and the last edges.
+  if (gables) slopes.front() = slopes.back() = kPi / 2.0;
+  return FromPlan(xz, slopes);
+}
+
+std::vector<SkeletonPoint> DumpComb(std::mt19937& rng, int teeth, bool mixedSlopes, bool whole) {
+  std::uniform_real_distribution<double> width(1.0, 4.0);
+  std::uniform_real_distribution<double> length(3.0, 20.0);
+  std::uniform_real_distribution<double> back(2.0, 8.0);
+  std::uniform_real_distribution<double> slope(Degrees(25), Degrees(65));
+  auto size = [&](std::uniform_real_distribution<double>& d) {
+    double v = d(rng);
+    return whole ? std::round(v) : v;
+  };
+  double depth = size(back);
+  std::vector<std::pair<double, double>> xz{{0, 0}};
+  double x = 0;
+  for (int t = 0; t < teeth; ++t) {
+    double top = depth + size(length);
+    if (t > 0) xz.push_back({x, depth});
+    xz.push_back({x, top});
+    x += size(width);
+    xz.push_back({x, top});
+    if (t + 1 < teeth) {
+      xz.push_back({x, depth});
+      x += size(width);
+    }
+  }
+  xz.push_back({x, 0});
+  std::vector<double> slopes;
+  for (size_t i = 0; i < xz.size(); ++i) slopes.push_back(mixedSlopes ? slope(rng) : kSlope);
+  return FromPlan(xz, slopes);
+}
+
+void DumpOne(std::FILE* out, int id, const std::vector<SkeletonPoint>& outline) {
+  CStraightSkeleton skeleton;
+  skeleton.Compute(outline);
+  std::vector<SkeletonArc> arcs = skeleton.BuildFaces(outline);
+  std::fprintf(out, "outline %d edges %zu failure %d vertices %zu arcs %zu\n", id, outline.size(),
+               static_cast<int>(skeleton.Failure()), skeleton.Vertices().size(), arcs.size());
+  for (const SkeletonVertex& v : skeleton.Vertices()) {
+    std::fprintf(out, "v %.17g %.17g %.17g\n", v.position.x, v.position.y, v.position.z);
+  }
+  for (const SkeletonArc& a : arcs) std::fprintf(out, "a %d %d\n", a.lower, a.higher);
+  std::vector<Point3d> corners;
+  for (size_t i = 0; i < outline.size() && !arcs.empty(); ++i) {
+    bool ok = skeleton.ReadFace(arcs, outline, static_cast<int>(i), corners);
+    std::fprintf(out, "f %zu %d", i, ok ? static_cast<int>(corners.size()) : -1);
+    for (const Point3d& p : corners) std::fprintf(out, " %.17g %.17g %.17g", p.x, p.y, p.z);
+    std::fprintf(out, "\n");
+  }
+}
+
+int Dump(const char* path) {
+  std::FILE* out = std::fopen(path, "w");
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return 1;
+  }
+  std::mt19937 rng(20261217);
+  int id = 0;
+  for (int round = 0; round < 400; ++round) DumpOne(out, id++, DumpStar(rng, 3 + round % 40, round % 2 == 1));
+  for (int round = 0; round < 250; ++round) DumpOne(out, id++, DumpStaircase(rng, 1 + round % 12, round % 5 == 4));
+  for (int round = 0; round < 450; ++round) {
+    int kind = round % 3;
+    DumpOne(out, id++, DumpComb(rng, 2 + round % 15, kind == 1, kind != 2));
+  }
+  for (int shape = 0; shape < 3; ++shape) {
+    for (int n = 4; n <= 1000; n = n < 40 ? n + 1 : n * 5 / 4) {
+      DumpOne(out, id++, MakeOutline(static_cast<Shape>(shape), n));
+    }
+  }
+  std::fclose(out);
+  std::printf("%d outlines written to %s\n", id, path);
+  return 0;
+}
+
 // Collects the times of every case for the table at the end: the real
 // time of each repetition, and the median aggregate where the library
 // reports one (it is all there is under --benchmark_report_aggregates_only).
@@ -258,7 +382,23 @@ double Exponent(double t1, double t2, int n1, int n2) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--dump") return Dump(argv[i + 1]);
+  }
   bool star5000 = false;
+  std::string filter;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--benchmark_filter=", 0) == 0) filter = arg.substr(19);
+  }
+  // The cases the filter selects (every case without one, or with a
+  // negative one).
+  auto selected = [&](int shape, int n) {
+    if (filter.empty() || filter[0] == '-') return true;
+    std::regex re(filter);
+    std::string args = std::to_string(shape) + "/" + std::to_string(n);
+    return std::regex_search("BM_Ours/" + args, re) || std::regex_search("BM_Reference/" + args, re);
+  };
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--reference-star-5000") {
       star5000 = true;
@@ -275,7 +415,7 @@ int main(int argc, char** argv) {
   }
   for (int shape = 0; shape < 3; ++shape) {
     for (int n : kSizes) {
-      if (n <= 1000) CompareFaces(static_cast<Shape>(shape), n);
+      if (n <= 1000 && selected(shape, n)) CompareFaces(static_cast<Shape>(shape), n);
     }
   }
   benchmark::Initialize(&argc, argv);
@@ -299,7 +439,7 @@ int main(int argc, char** argv) {
       char kOurs[16] = "-", kRef[16] = "-";
       if (lastN > 0 && o > 0 && lastOurs > 0) std::snprintf(kOurs, sizeof kOurs, "%.2f", Exponent(lastOurs, o, lastN, n));
       if (lastN > 0 && r > 0 && lastRef > 0) std::snprintf(kRef, sizeof kRef, "%.2f", Exponent(lastRef, r, lastN, n));
-      std::printf("%-14s %8zu %6zu %12.4f %12.4f %9.2f %7s %7s  %s (area %.1e)\n", name.c_str(),
+      std::printf("%-14s %8zu %6zu %12.6f %12.6f %9.2f %7s %7s  %s (area %.1e)\n", name.c_str(),
                   check.ourFaces, check.referenceFaces, o, r, o > 0 ? r / o : 0.0, kOurs, kRef,
                   agree.c_str(), check.worstArea);
       lastOurs = o;

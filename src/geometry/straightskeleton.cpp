@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace {
@@ -40,14 +41,25 @@ double Direction(const Point3d& from, const Point3d& to) {
   return std::atan2(to.z - from.z, to.x - from.x);
 }
 
-double PlanDistance(const Point3d& a, const Point3d& b) { return std::hypot(b.x - a.x, b.z - a.z); }
+// The length of (dx, dz): a square root where the squares cannot overflow,
+// which the skeleton's own coordinates never do.
+double PlanLength(double dx, double dz) {
+  double squared = dx * dx + dz * dz;
+  return squared < 1.0e300 ? std::sqrt(squared) : std::hypot(dx, dz);
+}
+
+double PlanDistance(const Point3d& a, const Point3d& b) { return PlanLength(b.x - a.x, b.z - a.z); }
 
 // Horizontal distance of `p` from the line of `line` (tiny negative values
-// are kept, as the tolerant comparisons expect).
+// are kept, as the tolerant comparisons expect). Measured by angle, not by
+// a cross product: the cross product gives symmetric events exactly equal
+// heights, and the order of such ties settles degenerate outlines (equal
+// teeth of whole sizes) into other, equally valid, splits of coplanar
+// faces than they have always had. For the same reason the distance is the
+// library's correctly rounded one.
 double DistanceTo(const SkeletonRay& line, const Point3d& p) {
-  double r = PlanDistance(line.origin, p);
-  double phi = Direction(line.origin, p);
-  double g = std::sin(line.angle - phi) * r;
+  double r = std::hypot(p.x - line.origin.x, p.z - line.origin.z);
+  double g = std::sin(line.angle - Direction(line.origin, p)) * r;
   return (g < 0.0 && !Similar(g, 0.0)) ? -g : g;
 }
 
@@ -159,20 +171,23 @@ SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double ta
   r.slope = slope;
   r.tangent = tangent;
   r.isRay = isRay;
-  r.dirX = std::cos(r.angle);
-  r.dirZ = std::sin(r.angle);
+  // One call for both (the same values as the two functions give).
+  ::sincos(r.angle, &r.dirZ, &r.dirX);
   return r;
 }
 
 SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, double tanLeft,
                              double tanRight) {
   double d = toNext - toPrev;
-  double a = std::atan(std::sin(d) / (std::cos(d) + tanLeft / tanRight));
+  double sinD, cosD;
+  ::sincos(d, &sinD, &cosD);
+  double a = std::atan(sinD / (cosD + tanLeft / tanRight));
   double b = NormalizeAngle(toPrev + a);
   // The rise along the bisector: the left edge's slope times the sideways
   // distance per unit along the bisector. Taken by magnitude, because the
   // direction fix below may turn the bisector half round.
-  double slope = std::atan(std::fabs(std::sin(a)) * tanLeft);
+  double tangent = std::fabs(std::sin(a)) * tanLeft;
+  double slope = std::atan(tangent);
   // The arc tangent leaves the bisector or its opposite: keep the one
   // inside the wedge from toPrev (turning toward increasing angles) to
   // toNext. Decided exactly: at a corner within a hair of straight, with
@@ -186,15 +201,16 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
   if (wedge == 0.0) wedge = kTwoPiD;
   double inside = turn(toPrev, b);
   if (!(inside > 0.0 && inside < wedge)) b += kPiD;
-  return SkeletonRay::Make(p, NormalizeAngle(b), slope, true);
+  return MakeRay(p, NormalizeAngle(b), slope, tangent, true);
 }
 
 // A gable's slope (exactly pi/2 on input) is taken as kGableSlope.
 double WorkingSlope(double slope) { return slope < kGableSlope ? slope : kGableSlope; }
 
 // `tangents` holds the tangent of each point's working slope.
-SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points,
-                           const std::vector<double>& tangents, size_t i) {
+template <class Points>
+SkeletonVertex FromOutline(const Points& points,
+                           const std::pmr::vector<double>& tangents, size_t i) {
   size_t n = points.size();
   const SkeletonPoint& here = points[i];
   const SkeletonPoint& prev = points[(i + n - 1) % n];
@@ -216,6 +232,14 @@ SkeletonVertex FromOutline(const std::vector<SkeletonPoint>& points,
   return v;
 }
 
+// The tangent of a created bisector's slope, rising `h` over `run`. Where
+// the run is zero it stays the largest finite tangent, as the tangent of a
+// right angle's double is.
+double RiseOverRun(double h, double run) {
+  double tangent = h / run;
+  return std::isinf(tangent) ? std::tan(std::atan(tangent)) : tangent;
+}
+
 SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const SkeletonVertex& b) {
   SkeletonVertex v;
   v.position = point;
@@ -226,14 +250,14 @@ SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const Sk
   double h = EdgeHeight(v.leftEdge, v.rightEdge, point);
   Point3d x = v.leftEdge.Intersect(v.rightEdge);
   if (!Similar(x.x, kInfinity)) {
-    v.bisector = SkeletonRay::Make(point, Direction(point, x),
-                                   std::atan(h / PlanDistance(point, x)), true);
+    double tangent = RiseOverRun(h, PlanDistance(point, x));
+    v.bisector = MakeRay(point, Direction(point, x), std::atan(tangent), tangent, true);
     return v;
   }
   Point3d t = v.leftEdge.IntersectLines(v.rightEdge);
   if (!Similar(t.x, kInfinity)) {
-    v.bisector = SkeletonRay::Make(point, Direction(point, t) + kPiD,
-                                   std::atan(h / PlanDistance(point, t)), true);
+    double tangent = RiseOverRun(h, PlanDistance(point, t));
+    v.bisector = MakeRay(point, Direction(point, t) + kPiD, std::atan(tangent), tangent, true);
     return v;
   }
   if (v.leftEdge.PointsAt(v.rightEdge.origin) ||
@@ -332,7 +356,14 @@ bool SkeletonRay::PointsAt(const Point3d& p) const {
   double along = dx * dirX + dz * dirZ;
   double side = dx * dirZ - dz * dirX;
   constexpr double kSlack = kSkeletonEpsilon * 1.001;
-  if (along <= 0.0 || side * side > kSlack * kSlack * (dx * dx + dz * dz)) return false;
+  double squared = dx * dx + dz * dz;
+  if (along <= 0.0 || side * side > kSlack * kSlack * squared) return false;
+  // Directions plainly within the tolerance need no arc tangent either:
+  // the angles then differ by less than 0.999 of it, far more than their
+  // rounding. Near the half turn, where the arc tangent's result may wrap
+  // to the other sign, the angles are compared as they are.
+  constexpr double kClear = kSkeletonEpsilon * 0.999;
+  if (side * side <= kClear * kClear * squared && std::fabs(angle) < kPiD - 1.0e-3) return true;
   return Similar(std::atan2(dz, dx), angle);
 }
 
@@ -386,10 +417,29 @@ Point3d SkeletonRay::IntersectLines(const SkeletonRay& b) const {
 
 // --- CStraightSkeleton -------------------------------------------------------
 
+void* CStraightSkeleton::InlineArena::do_allocate(size_t bytes, size_t alignment) {
+  size_t start = (used_ + alignment - 1) & ~(alignment - 1);
+  if (alignment <= alignof(std::max_align_t) && start <= kBytes && bytes <= kBytes - start) {
+    used_ = start + bytes;
+    return buffer_ + start;
+  }
+  return ::operator new(bytes, std::align_val_t(alignment));
+}
+
+void CStraightSkeleton::InlineArena::do_deallocate(void* p, size_t bytes, size_t alignment) {
+  auto at = reinterpret_cast<uintptr_t>(p);
+  auto begin = reinterpret_cast<uintptr_t>(buffer_);
+  if (at >= begin && at < begin + kBytes) {
+    if (at + bytes == begin + used_) used_ = at - begin;
+    return;
+  }
+  ::operator delete(p, std::align_val_t(alignment));
+}
+
 CStraightSkeleton::CStraightSkeleton() = default;
 CStraightSkeleton::~CStraightSkeleton() = default;
 
-const std::vector<SkeletonArc>& CStraightSkeleton::Compute(
+const std::pmr::vector<SkeletonArc>& CStraightSkeleton::Compute(
     const std::vector<SkeletonPoint>& outline) {
   // The one contour is kept for a second run as it is run the first time
   // (RunContours removes its consecutive duplicates in place).
@@ -446,10 +496,14 @@ void CStraightSkeleton::Queue(const SkeletonEvent& event) {
 
 void CStraightSkeleton::ProcessEvents(std::vector<std::vector<SkeletonPoint>>& contours) {
   RunBothOrders(contours);
-  if (&contours != &contours_) contours_ = contours;
+  contours_.resize(contours.size());
+  for (size_t i = 0; i < contours.size(); ++i) {
+    contours_[i].assign(contours[i].begin(), contours[i].end());
+  }
 }
 
-void CStraightSkeleton::RunBothOrders(std::vector<std::vector<SkeletonPoint>>& contours) {
+template <class Contours>
+void CStraightSkeleton::RunBothOrders(Contours& contours) {
   // Events at one height (up to rounding) are taken in the order they were
   // found; when that leaves the wavefront unsolved, the outline is run again
   // with splits first at each height, which settles outlines where reflex
@@ -463,7 +517,8 @@ void CStraightSkeleton::RunBothOrders(std::vector<std::vector<SkeletonPoint>>& c
   }
 }
 
-void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& contours) {
+template <class Contours>
+void CStraightSkeleton::RunContours(Contours& contours) {
   queue_.clear();
   vertices_.clear();
   arcs_.clear();
@@ -479,7 +534,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   failure_ = SkeletonFailure::kNone;
   contourVertexCount_ = 0;
   size_t corners = 0;
-  for (const std::vector<SkeletonPoint>& contour : contours) corners += contour.size();
+  for (const auto& contour : contours) corners += contour.size();
   // A settled skeleton has a few vertices, arcs and events per corner.
   vertices_.reserve(3 * corners + 8);
   reaches_.reserve(3 * corners + 8);
@@ -489,7 +544,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   contourArcs_.reserve(corners);
 
   bool valid = true;
-  for (std::vector<SkeletonPoint>& contour : contours) {
+  for (auto& contour : contours) {
     // Consecutive duplicates go, in place: each point is compared with the
     // last one kept.
     size_t kept = 0;
@@ -509,10 +564,10 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
       }
     }
   }
-  for (const std::vector<SkeletonPoint>& contour : contours) {
+  for (const auto& contour : contours) {
     size_t n = contour.size();
     size_t first = vertices_.size();
-    std::vector<double>& tangents = slopeTangents_;
+    std::pmr::vector<double>& tangents = slopeTangents_;
     tangents.clear();
     if (valid) {
       for (const SkeletonPoint& p : contour) tangents.push_back(std::tan(WorkingSlope(p.slope)));
@@ -547,7 +602,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
     failure_ = SkeletonFailure::kInvalidInput;
     return;
   }
-  for (const std::vector<SkeletonPoint>& contour : contours) {
+  for (const auto& contour : contours) {
     if (contour.size() < 3) {
       failure_ = SkeletonFailure::kTooFewPoints;
       return;
@@ -558,7 +613,7 @@ void CStraightSkeleton::RunContours(std::vector<std::vector<SkeletonPoint>>& con
   ownerFirst_.assign(vertices_.size(), -1);
   ownerLast_.assign(vertices_.size(), -1);
   edges_.reserve(vertices_.size());
-  for (const std::vector<SkeletonPoint>& contour : contours) {
+  for (const auto& contour : contours) {
     size_t n = contour.size();
     for (size_t i = 0; i < n; ++i) {
       SkeletonVertex& v = vertices_[first + i];
@@ -1167,8 +1222,9 @@ struct CellOrder {
 // Calls visit(item) for the items of the sorted cells in the three by three
 // cells around (x, z): every item whose point is similar to (x, z) is among
 // them.
-template <class Cell, class Visit>
-void ForNearCells(const std::vector<Cell>& cells, double x, double z, Visit&& visit) {
+template <class Cells, class Visit>
+void ForNearCells(const Cells& cells, double x, double z, Visit&& visit) {
+  using Cell = typename Cells::value_type;
   int64_t cx = CellOf(x);
   int64_t cz = CellOf(z);
   for (int64_t dx = -1; dx <= 1; ++dx) {
@@ -1201,7 +1257,7 @@ void CStraightSkeleton::MergeCreatedVertices() {
   int32_t count = static_cast<int32_t>(vertices_.size());
   int32_t first = contourVertexCount_;
   if (count - first < 2) return;
-  std::vector<int32_t>& keptAs = keptAs_;
+  std::pmr::vector<int32_t>& keptAs = keptAs_;
   keptAs.resize(count);
   for (int32_t i = 0; i < count; ++i) keptAs[i] = i;
   if (count - first <= kFewVertices) {
@@ -1238,7 +1294,7 @@ void CStraightSkeleton::MergeCreatedVertices() {
 
 std::vector<SkeletonArc> CStraightSkeleton::BuildFaces(const std::vector<SkeletonPoint>& outline) {
   if (Failed()) return {};
-  if (LinkOnce(outline)) return arcs_;
+  if (LinkOnce(outline)) return {arcs_.begin(), arcs_.end()};
   // Where several events share one height (a comb whose back closes just
   // as the corners of its teeth reach it), the order in which they were
   // found can leave faces that do not link: the wavefront is run again
@@ -1247,7 +1303,7 @@ std::vector<SkeletonArc> CStraightSkeleton::BuildFaces(const std::vector<Skeleto
     SkeletonFailure failure = failure_;
     splitsFirst_ = true;
     RunContours(contours_);
-    if (!Failed() && LinkOnce(outline)) return arcs_;
+    if (!Failed() && LinkOnce(outline)) return {arcs_.begin(), arcs_.end()};
     if (!Failed()) failure_ = failure;
   }
   return {};
@@ -1415,7 +1471,7 @@ CStraightSkeleton::Fan CStraightSkeleton::FanAt(int32_t endVertex) const {
       if (lowerHere || higherHere) consider(static_cast<int32_t>(c), lowerHere, higherHere);
     }
   } else {
-    std::vector<int32_t>& candidates = candidates_;
+    std::pmr::vector<int32_t>& candidates = candidates_;
     candidates.clear();
     ForArcsNear(end.x, end.z, [&](int32_t a) { candidates.push_back(a); });
     std::sort(candidates.begin(), candidates.end());
@@ -1449,9 +1505,9 @@ void CStraightSkeleton::BuildLoneFans() {
   // The arc ends, and which of them stand apart: no other end's point is
   // similar to theirs. Found by x order: similar points lie within the
   // tolerance of each other in x.
-  std::vector<int32_t>& ends = candidates_;
+  std::pmr::vector<int32_t>& ends = candidates_;
   ends.clear();
-  std::vector<int32_t>& slot = keptAs_;  // the end's fan size, then its fill place
+  std::pmr::vector<int32_t>& slot = keptAs_;  // the end's fan size, then its fill place
   slot.assign(vertices_.size(), 0);
   for (const SkeletonArc& arc : arcs_) {
     for (int32_t u : {arc.lower, arc.higher}) {
@@ -1461,7 +1517,7 @@ void CStraightSkeleton::BuildLoneFans() {
   std::sort(ends.begin(), ends.end(), [this](int32_t a, int32_t b) {
     return vertices_[a].position.x < vertices_[b].position.x;
   });
-  std::vector<uint8_t>& crowded = crowdedScratch_;
+  std::pmr::vector<uint8_t>& crowded = crowdedScratch_;
   crowded.assign(vertices_.size(), 0);
   for (size_t i = 0; i < ends.size(); ++i) {
     const Point3d& p = vertices_[ends[i]].position;
@@ -1610,7 +1666,7 @@ int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Poi
     size_t k = static_cast<size_t>(entry.second);
     if (fanArcs[k] != r && scoreOf(k) >= kFanFloor) return pick(all);
   }
-  std::vector<size_t>& window = windowScratch_;
+  std::pmr::vector<size_t>& window = windowScratch_;
   window.clear();
   double lastOffset = 0.0;
   double lowest = kInfinity;
@@ -1641,6 +1697,12 @@ int32_t CStraightSkeleton::NextArcAround(int32_t r, int32_t endVertex, const Poi
 bool CStraightSkeleton::ReadFace(const std::vector<SkeletonArc>& arcs,
                                  const std::vector<SkeletonPoint>& outline, int edge,
                                  std::vector<Point3d>& corners) const {
+  return ReadFaceIn(arcs, outline, edge, corners);
+}
+
+template <class Arcs>
+bool CStraightSkeleton::ReadFaceIn(const Arcs& arcs, const std::vector<SkeletonPoint>& outline,
+                                   int edge, std::vector<Point3d>& corners) const {
   corners.clear();
   size_t n = outline.size();
   if (edge < 0 || static_cast<size_t>(edge) >= n || arcs.empty()) return false;
@@ -1694,7 +1756,7 @@ bool CStraightSkeleton::FacesTile(const std::vector<SkeletonPoint>& outline) con
   double sumAbs = 0.0;
   std::vector<Point3d>& corners = ring;
   for (size_t i = 0; i < n; ++i) {
-    if (!ReadFace(arcs_, outline, static_cast<int>(i), corners)) return false;
+    if (!ReadFaceIn(arcs_, outline, static_cast<int>(i), corners)) return false;
     double area = SignedArea(corners);
     sum += area;
     sumAbs += std::fabs(area);

@@ -21,7 +21,9 @@
 // empty face list and a failure that names the reason; it never yields
 // vertices at infinity or faces made of garbage.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -137,7 +139,7 @@ class CStraightSkeleton {
   // Computes the skeleton of one closed contour (no repeated closing point;
   // interior on the right of each edge when x points right and z up, that
   // is clockwise). Returns the skeleton arcs.
-  const std::vector<SkeletonArc>& Compute(const std::vector<SkeletonPoint>& outline);
+  const std::pmr::vector<SkeletonArc>& Compute(const std::vector<SkeletonPoint>& outline);
 
   // The same for several contours: the first is the outline, the others
   // holes running the other way. Consecutive duplicate points are removed
@@ -158,9 +160,9 @@ class CStraightSkeleton {
   SkeletonFailure Failure() const { return failure_; }
   bool Failed() const { return failure_ != SkeletonFailure::kNone; }
 
-  const std::vector<SkeletonVertex>& Vertices() const { return vertices_; }
+  const std::pmr::vector<SkeletonVertex>& Vertices() const { return vertices_; }
   const SkeletonVertex& Vertex(int32_t index) const { return vertices_[index]; }
-  const std::vector<SkeletonArc>& Arcs() const { return arcs_; }
+  const std::pmr::vector<SkeletonArc>& Arcs() const { return arcs_; }
   int32_t ContourVertexCount() const { return contourVertexCount_; }
 
   // Inputs are refused when a coordinate is larger than this.
@@ -184,8 +186,14 @@ class CStraightSkeleton {
 
   // Runs the contours with events of one height in the order found, and
   // again with splits first when that leaves the wavefront unsolved.
-  void RunBothOrders(std::vector<std::vector<SkeletonPoint>>& contours);
-  void RunContours(std::vector<std::vector<SkeletonPoint>>& contours);
+  template <class Contours>
+  void RunBothOrders(Contours& contours);
+  template <class Contours>
+  void RunContours(Contours& contours);
+  // ReadFace on any list of arcs.
+  template <class Arcs>
+  bool ReadFaceIn(const Arcs& arcs, const std::vector<SkeletonPoint>& outline, int edge,
+                  std::vector<Point3d>& corners) const;
   int32_t Store(const SkeletonVertex& vertex);
   // Appends `vertex` to the vertices whose right edge is `edge`.
   void AddOwner(int32_t edge, int32_t vertex);
@@ -258,30 +266,48 @@ class CStraightSkeleton {
   template <class Visit>
   void ForArcsNear(double x, double z, Visit&& visit) const;
 
-  std::vector<SkeletonEvent> queue_;
-  std::vector<SkeletonVertex> vertices_;
-  std::vector<SkeletonArc> arcs_;
-  std::vector<SkeletonArc> contourArcs_;
+  // Storage for the working lists inside the object, so that a fresh
+  // skeleton of a small outline takes none of them from the heap. Lists
+  // that do not fit, or outgrow it, come from the heap; a piece given back
+  // is reused only when it was the last one handed out, so the arena never
+  // holds more than its own size however often the skeleton is used.
+  class InlineArena : public std::pmr::memory_resource {
+   private:
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+      return this == &other;
+    }
+    static constexpr size_t kBytes = 24 * 1024;
+    alignas(std::max_align_t) unsigned char buffer_[kBytes];
+    size_t used_ = 0;
+  };
+  // Declared before the lists that use it, so that it outlives them.
+  InlineArena arena_;
+  std::pmr::vector<SkeletonEvent> queue_{&arena_};
+  std::pmr::vector<SkeletonVertex> vertices_{&arena_};
+  std::pmr::vector<SkeletonArc> arcs_{&arena_};
+  std::pmr::vector<SkeletonArc> contourArcs_{&arena_};
   int32_t contourVertexCount_ = 0;
-  std::vector<EdgeLine> edges_;
+  std::pmr::vector<EdgeLine> edges_{&arena_};
   // The vertices whose right edge is each outline edge, in creation order:
   // a list through ownerNext_ (indexed by vertex) from ownerFirst_ to
   // ownerLast_ (indexed by edge); -1 ends it.
-  std::vector<int32_t> ownerFirst_;
-  std::vector<int32_t> ownerLast_;
-  std::vector<int32_t> ownerNext_;
+  std::pmr::vector<int32_t> ownerFirst_{&arena_};
+  std::pmr::vector<int32_t> ownerLast_{&arena_};
+  std::pmr::vector<int32_t> ownerNext_{&arena_};
   // Every stored vertex's origin with its blocking reach, for a quick
   // filter in IsSplitBlocked.
   struct Reach {
     double x, z, reach;
     int32_t vertex;
   };
-  std::vector<Reach> reaches_;
+  std::pmr::vector<Reach> reaches_{&arena_};
   uint64_t sequence_ = 0;
   bool splitsFirst_ = false;
   // The contours of the last run (without consecutive duplicates), for a
   // second run in the other event order.
-  std::vector<std::vector<SkeletonPoint>> contours_;
+  std::pmr::vector<std::pmr::vector<SkeletonPoint>> contours_{&arena_};
   // The plan box of the input corners.
   Point3d boxMin_;
   Point3d boxMax_;
@@ -292,23 +318,23 @@ class CStraightSkeleton {
     int64_t cz;
     int32_t arc;
   };
-  std::vector<EndCell> endCells_;
+  std::pmr::vector<EndCell> endCells_{&arena_};
   // The plan ends of each arc, in list order, when scanArcs_.
   struct ArcEnds {
     double lowerX, lowerZ, higherX, higherZ;
   };
-  std::vector<ArcEnds> arcEnds_;
+  std::pmr::vector<ArcEnds> arcEnds_{&arena_};
   // True when the face linking looks at every arc instead of endCells_.
   bool scanArcs_ = false;
-  std::vector<int32_t> keptAs_;
-  std::vector<uint8_t> crowdedScratch_;
-  std::vector<double> slopeTangents_;
+  std::pmr::vector<int32_t> keptAs_{&arena_};
+  std::pmr::vector<uint8_t> crowdedScratch_{&arena_};
+  std::pmr::vector<double> slopeTangents_{&arena_};
   mutable std::vector<Point3d> ringScratch_;
-  std::vector<int32_t> faceStart_;
-  mutable std::vector<int32_t> candidates_;
-  mutable std::vector<Fan> fans_;
-  mutable std::vector<int32_t> fanArcs_;
-  mutable std::vector<int32_t> fanFar_;
-  mutable std::vector<std::pair<double, int32_t>> fanAngles_;
-  mutable std::vector<size_t> windowScratch_;
+  std::pmr::vector<int32_t> faceStart_{&arena_};
+  mutable std::pmr::vector<int32_t> candidates_{&arena_};
+  mutable std::pmr::vector<Fan> fans_{&arena_};
+  mutable std::pmr::vector<int32_t> fanArcs_{&arena_};
+  mutable std::pmr::vector<int32_t> fanFar_{&arena_};
+  mutable std::pmr::vector<std::pair<double, int32_t>> fanAngles_{&arena_};
+  mutable std::pmr::vector<size_t> windowScratch_{&arena_};
 };

@@ -384,6 +384,34 @@ TEST(StraightSkeletonTest, EventOrdersAreStrictWeak) {
   EXPECT_TRUE(SkeletonEventAfterSplitsFirst(edge, split));
 }
 
+// A ray points at a point whose direction is within the tolerance (5e-5
+// radians) of its own, and at none behind it or plainly off it, in every
+// quarter of the turn and at either side of the tolerance's edge.
+TEST(StraightSkeletonTest, RaysPointAtPointsWithinTheAngleTolerance) {
+  const Point3d origin{3.0, 0.0, -2.0};
+  struct Case {
+    double offset;  // radians off the ray's direction
+    double distance;
+    bool points;
+  };
+  const Case cases[] = {
+      {0.0, 10.0, true},      {2.0e-5, 10.0, true},   {-4.9e-5, 1000.0, true},
+      {4.99e-5, 0.5, true},   {5.1e-5, 10.0, false},  {-6.0e-5, 10.0, false},
+      {1.0e-3, 10.0, false},  {kPi, 10.0, false},     {kPi - 2.0e-5, 10.0, false},
+      {0.0, 1.0e-5, true},  // within the tolerance of the origin itself
+  };
+  for (double angle : {0.0, 0.7, kPi / 2.0, 2.5, -3.1, -kPi / 2.0, -0.2}) {
+    SkeletonRay ray = SkeletonRay::Make(origin, angle, Degrees(30), true);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "angle " << angle << ", offset " << c.offset << ", distance "
+                                      << c.distance);
+      Point3d p{origin.x + c.distance * std::cos(angle + c.offset), 0.0,
+                origin.z + c.distance * std::sin(angle + c.offset)};
+      EXPECT_EQ(ray.PointsAt(p), c.points);
+    }
+  }
+}
+
 // A comb of equal teeth on a back: every tooth's inner corners reach the
 // back's ridge at the height where the ridge forms.
 TEST(StraightSkeletonTest, CombsOfEqualTeeth) {
