@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QStandardPaths>
 #include <memory>
 
 #include "platform/cformat.h"
@@ -9,6 +10,7 @@
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/widgets/widgetmessagebox.h"
+#include "render/compressedfacecache.h"
 #include "render/contextdrawtarget.h"
 
 void InstallWidgetMessageBoxes() { platform::InstallWidgetMessageBoxes(); }
@@ -35,6 +37,9 @@ int RunProgram(Edition edition, int argc, char** argv,
     QApplication::setApplicationName(app.DisplayName());
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     platform::SetProfileName(app.DisplayName());
+    // The sky's compressed faces are kept in the user's cache between starts.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty()) SetCompressedFaceCacheFolder(cache + QStringLiteral("/sky"));
     if (!app.InitInstance(QApplication::arguments())) return 1;
 
     // The picture editor's own window comes with its own issue; until then
