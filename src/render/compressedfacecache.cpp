@@ -23,14 +23,29 @@ QString& Folder() {
   return folder;
 }
 
-// The program that compresses: a new build may compress differently.
-const QByteArray& BuildStamp() {
-  static const QByteArray stamp = [] {
+// The program that compresses: a new build may compress differently, so
+// each build keeps its entries in a folder of its own, named for the
+// program file's size and time.
+const QString& BuildFolderName() {
+  static const QString name = [] {
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    return QByteArray::number(program.size()) + ':' +
-           QByteArray::number(program.lastModified().toMSecsSinceEpoch());
+    const QByteArray stamp = QByteArray::number(program.size()) + ':' +
+                             QByteArray::number(program.lastModified().toMSecsSinceEpoch());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(stamp, QCryptographicHash::Sha1).toHex().left(16));
   }();
-  return stamp;
+  return name;
+}
+
+QString BuildFolder() { return Folder() + QLatin1Char('/') + BuildFolderName(); }
+
+// The entries of other builds are of no more use to this one.
+void RemoveOtherBuilds() {
+  const QDir folder(Folder());
+  const QStringList builds = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& build : builds) {
+    if (build != BuildFolderName()) QDir(folder.filePath(build)).removeRecursively();
+  }
 }
 
 void AddWord(QCryptographicHash& hash, uint32_t word) {
@@ -39,7 +54,6 @@ void AddWord(QCryptographicHash& hash, uint32_t word) {
 
 QString EntryPath(const DeviceTexture& source, uint32_t format, int levels) {
   QCryptographicHash hash(QCryptographicHash::Sha1);
-  hash.addData(BuildStamp());
   AddWord(hash, static_cast<uint32_t>(source.Width(0)));
   AddWord(hash, static_cast<uint32_t>(source.Height(0)));
   AddWord(hash, source.Format());
@@ -50,7 +64,7 @@ QString EntryPath(const DeviceTexture& source, uint32_t format, int levels) {
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(source.Bits(level)),
                                 static_cast<qsizetype>(source.LevelByteSize(level))));
   }
-  return Folder() + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex()) +
+  return BuildFolder() + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex()) +
          QStringLiteral(".face");
 }
 
@@ -117,7 +131,8 @@ void StoreCompressedFace(const DeviceTexture& source, uint32_t format, int level
   if (Folder().isEmpty() || source.IsCube() || compressed.IsCube() ||
       compressed.Format() != format || !IsBlockCompressed(format))
     return;
-  if (!QDir().mkpath(Folder())) return;
+  RemoveOtherBuilds();
+  if (!QDir().mkpath(BuildFolder())) return;
   QByteArray bytes;
   AppendWord(bytes, kMagic);
   AppendWord(bytes, kVersion);

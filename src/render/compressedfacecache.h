@@ -2,10 +2,11 @@
 // A folder of block-compressed sky pictures, so that a start does not
 // compress the same faces again. An entry is found by what goes into the
 // compression (the texels of every level, their size and format, the
-// format and level count asked for) and by the build of the program that
-// made it, so a changed picture, a changed option or a new build simply
-// misses and the faces are compressed and stored anew. The cache is off
-// until a folder is named.
+// format and level count asked for), in a folder of the build of the
+// program that made it, so a changed picture, a changed option or a new
+// build simply misses and the faces are compressed and stored anew; a store
+// removes the entries of other builds. The cache is off until a folder is
+// named.
 
 #include <QString>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -60,7 +61,13 @@ class CompressedFaceCacheTest : public testing::Test {
   }
 
   QString CacheFolder() const { return cache_.path() + QStringLiteral("/sky"); }
-  QStringList Entries() const { return QDir(CacheFolder()).entryList(QDir::Files); }
+  // The entries' paths, relative to the cache folder.
+  QStringList Entries() const {
+    QStringList entries;
+    QDirIterator it(CacheFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) entries.append(QDir(CacheFolder()).relativeFilePath(it.next()));
+    return entries;
+  }
 
   void WritePicture(const QString& relative, const QImage& picture) {
     const QString path = app.programFolder + relative;
@@ -182,6 +189,24 @@ TEST_F(CompressedFaceCacheTest, OnlyTheSkysPicturesAreKeptAndOnlyWithAFolder) {
   EXPECT_TRUE(IsCachedFacePicture(QStringLiteral("DATA\\SkyBox\\evening_up.png")));
   EXPECT_TRUE(IsCachedFacePicture(QStringLiteral("data/skybox/noon_lf.jpg")));
   EXPECT_FALSE(IsCachedFacePicture(QStringLiteral("data\\pics\\skybox\\a.jpg")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CompressedFaceCacheTest, AStoreRemovesTheEntriesOfOtherBuilds) {
+  const QString other = CacheFolder() + QStringLiteral("/0123456789abcdef");
+  ASSERT_TRUE(QDir().mkpath(other));
+  QFile old(other + QStringLiteral("/old.face"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  WritePicture("data/skybox/test_fr.png", Sky(512, 512, 5));
+  Load(kFace);
+  EXPECT_FALSE(QFileInfo::exists(other));
+  EXPECT_EQ(Entries().size(), 1);
+  EXPECT_FALSE(Entries().front().startsWith(QStringLiteral("0123456789abcdef")));
 }
 
 }  // namespace
