@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <cstring>
 
 #include "platform/fileio.h"
@@ -48,24 +49,27 @@ void RemoveOtherBuilds() {
   }
 }
 
-void AddWord(QCryptographicHash& hash, uint32_t word) {
-  hash.addData(QByteArrayView(reinterpret_cast<const char*>(&word), sizeof word));
-}
-
+// Two 64-bit hashes of differing seeds over the parameters and every
+// level's texels: a 128-bit name, found in a fraction of a millisecond
+// (a cryptographic hash took a few milliseconds a face).
 QString EntryPath(const DeviceTexture& source, uint32_t format, int levels) {
-  QCryptographicHash hash(QCryptographicHash::Sha1);
-  AddWord(hash, static_cast<uint32_t>(source.Width(0)));
-  AddWord(hash, static_cast<uint32_t>(source.Height(0)));
-  AddWord(hash, source.Format());
-  AddWord(hash, static_cast<uint32_t>(source.LevelCount()));
-  AddWord(hash, format);
-  AddWord(hash, static_cast<uint32_t>(levels));
+  const uint32_t parameters[] = {static_cast<uint32_t>(source.Width(0)),
+                                 static_cast<uint32_t>(source.Height(0)),
+                                 source.Format(),
+                                 static_cast<uint32_t>(source.LevelCount()),
+                                 format,
+                                 static_cast<uint32_t>(levels)};
+  size_t first = qHashBits(parameters, sizeof parameters, 0x9E3779B9u);
+  size_t second = qHashBits(parameters, sizeof parameters, 0x85EBCA6Bu);
   for (int level = 0; level < source.LevelCount(); ++level) {
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(source.Bits(level)),
-                                static_cast<qsizetype>(source.LevelByteSize(level))));
+    const size_t size = source.LevelByteSize(level);
+    first = qHashBits(source.Bits(level), size, first | 1u);
+    second = qHashBits(source.Bits(level), size, second | 1u);
   }
-  return BuildFolder() + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex()) +
-         QStringLiteral(".face");
+  return BuildFolder() + QLatin1Char('/') +
+         QStringLiteral("%1%2.face")
+             .arg(static_cast<qulonglong>(first), 16, 16, QLatin1Char('0'))
+             .arg(static_cast<qulonglong>(second), 16, 16, QLatin1Char('0'));
 }
 
 uint32_t WordAt(const QByteArray& bytes, qsizetype offset) {
