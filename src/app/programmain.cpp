@@ -21,6 +21,10 @@ int RunProgram(Edition edition, int argc, char** argv,
   // the publish dialog's web module, loaded later, then starts it without a
   // warning.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The view's drawing window makes its ancestors native windows; their
+  // siblings (bars, panels, buttons) stay drawn into their parents, which
+  // spares a native window and its server round trips for each of them.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication qapp(argc, argv);
   // The toolkit set the C library to the user's locale; numbers in files
   // keep the point.
