@@ -16,6 +16,8 @@
 //
 // Needs a display: run it under a virtual one, from the build folder:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./bench/startup_bench
+// HORTANE_BENCH_PROGRAM names another build of hortane-pro to start (its
+// data folder beside it), to compare two builds in turn.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,10 @@
 namespace {
 
 QString ProgramPath() {
+  // Another build of the program to compare with may be named in
+  // HORTANE_BENCH_PROGRAM.
+  const QString other = qEnvironmentVariable("HORTANE_BENCH_PROGRAM");
+  if (!other.isEmpty()) return other;
   // The benchmarks live in <build>/bench, the programs in <build>/bin.
   return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bin/hortane-pro");
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QStandardPaths>
 #include <memory>
 
 #include "platform/cformat.h"
@@ -9,6 +10,7 @@
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/widgets/widgetmessagebox.h"
+#include "render/compressedfacecache.h"
 #include "render/contextdrawtarget.h"
 
 void InstallWidgetMessageBoxes() { platform::InstallWidgetMessageBoxes(); }
@@ -19,6 +21,10 @@ int RunProgram(Edition edition, int argc, char** argv,
   // the publish dialog's web module, loaded later, then starts it without a
   // warning.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The view's drawing window makes its ancestors native windows; their
+  // siblings (bars, panels, buttons) stay drawn into their parents, which
+  // spares a native window and its server round trips for each of them.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication qapp(argc, argv);
   // The toolkit set the C library to the user's locale; numbers in files
   // keep the point.
@@ -35,6 +41,9 @@ int RunProgram(Edition edition, int argc, char** argv,
     QApplication::setApplicationName(app.DisplayName());
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     platform::SetProfileName(app.DisplayName());
+    // The sky's compressed faces are kept in the user's cache between starts.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty()) SetCompressedFaceCacheFolder(cache + QStringLiteral("/sky"));
     if (!app.InitInstance(QApplication::arguments())) return 1;
 
     // The picture editor's own window comes with its own issue; until then

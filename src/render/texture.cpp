@@ -15,6 +15,7 @@
 #include "core/filemgr.h"
 #include "core/resourceinfo.h"
 #include "platform/cformat.h"
+#include "render/compressedfacecache.h"
 #include "render/device.h"
 #include "render/pixelops.h"
 #include "render/renderservices.h"
@@ -448,8 +449,19 @@ void Texture::LoadFile(const TextureKey& key) {
   Device* device = GetDevice();
   if ((flags_ & kUncompressed) == 0 && device && !device->IsLowEnd() && textureWidth_ > 256 &&
       textureHeight_ > 256) {
-    ResizeTo(textureWidth_, textureHeight_, (flags_ & kHasAlpha) ? kFormatDxt3 : kFormatDxt1,
-             levels, true, kImageFilterTriangle);
+    const uint32_t compressed = (flags_ & kHasAlpha) ? kFormatDxt3 : kFormatDxt1;
+    // The sky's faces are compressed once and kept: compressing them again
+    // on every start would hold up the first frame.
+    const bool cached = IsCachedFacePicture(key.name) && texture_->Format() != compressed;
+    DeviceTexturePtr found = cached ? FindCompressedFace(*texture_, compressed, levels) : nullptr;
+    if (found) {
+      DropDeviceData();
+      texture_ = std::move(found);
+    } else {
+      const DeviceTexturePtr source = cached ? texture_ : nullptr;
+      ResizeTo(textureWidth_, textureHeight_, compressed, levels, true, kImageFilterTriangle);
+      if (source) StoreCompressedFace(*source, compressed, levels, *texture_);
+    }
   }
 
   // 12. Companion pictures.
