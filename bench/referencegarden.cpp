@@ -38,6 +38,7 @@
 #include "render/environment/lighteffect.h"
 #include "render/environment/lmapmgr.h"
 #include "render/gldevice.h"
+#include "render/materialservices.h"
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/renderbatch.h"
@@ -113,6 +114,7 @@ struct ReferenceGarden::World {
     }
     if (infoInstalled) SetPlantResourceInfo(previousInfo);
     if (renderers) {
+      UninstallMaterialServices();
       UnregisterWalkthroughLights();
       UnregisterAccessoryPartEffects();
       UnregisterSceneRenderers();
@@ -209,6 +211,11 @@ ReferenceGarden::ReferenceGarden(const Options& options) : world_(std::make_uniq
   RegisterAccessoryPartEffects();
   RegisterWalkthroughLights();
   RegisterLightmapData();
+  // Materials with an owner (the pool's, the house's, the deck's and
+  // fence's parts) bind their textures and effect through the render layer,
+  // as in the program; without it they would draw with whatever effect and
+  // textures the draw before them left.
+  InstallMaterialServices();
   w.renderers = true;
   w.info.LoadAll();
   w.previousInfo = SetPlantResourceInfo(&w.info);
