@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "geometry/straightskeleton.h"
+#include "../tests/support/randomoutlines.h"
 
 namespace {
 
@@ -223,78 +224,7 @@ BENCHMARK(BM_Reference)
       b->Iterations(1)->Unit(benchmark::kMillisecond);
     });
 
-
 // --- Dump ----------------------------------------------------------------------
-
-double Degrees(double d) { return d * kPi / 180.0; }
-
-std::vector<SkeletonPoint> FromPlan(const std::vector<std::pair<double, double>>& xz,
-                                    const std::vector<double>& slopes) {
-  std::vector<SkeletonPoint> points;
-  for (size_t i = 0; i < xz.size(); ++i) {
-    points.push_back({xz[i].first, 0.0, xz[i].second, slopes[i % slopes.size()]});
-  }
-  return points;
-}
-
-std::vector<SkeletonPoint> DumpStar(std::mt19937& rng, int n, bool mixedSlopes) {
-  std::uniform_real_distribution<double> angleJitter(0.1, 0.9);
-  std::uniform_real_distribution<double> radius(20.0, 100.0);
-  std::uniform_real_distribution<double> slope(Degrees(20), Degrees(70));
-  std::vector<SkeletonPoint> points;
-  for (int i = 0; i < n; ++i) {
-    double a = -2.0 * kPi * (i + angleJitter(rng)) / n;
-    double r = radius(rng);
-    points.push_back({r * std::cos(a), 0.0, r * std::sin(a), mixedSlopes ? slope(rng) : kSlope});
-  }
-  return points;
-}
-
-std::vector<SkeletonPoint> DumpStaircase(std::mt19937& rng, int steps, bool gables) {
-  std::uniform_int_distribution<int> step(5, 40);
-  std::vector<std::pair<double, double>> xz{{0, 0}};
-  double x = 0, z = 0;
-  for (int i = 0; i < steps; ++i) {
-    z += step(rng);
-    xz.push_back({x, z});
-    x += step(rng);
-    xz.push_back({x, z});
-  }
-  xz.push_back({x, 0});
-  std::vector<double> slopes(xz.size(), Degrees(40));
-  // A gable on the first and the last edges.
-  if (gables) slopes.front() = slopes.back() = kPi / 2.0;
-  return FromPlan(xz, slopes);
-}
-
-std::vector<SkeletonPoint> DumpComb(std::mt19937& rng, int teeth, bool mixedSlopes, bool whole) {
-  std::uniform_real_distribution<double> width(1.0, 4.0);
-  std::uniform_real_distribution<double> length(3.0, 20.0);
-  std::uniform_real_distribution<double> back(2.0, 8.0);
-  std::uniform_real_distribution<double> slope(Degrees(25), Degrees(65));
-  auto size = [&](std::uniform_real_distribution<double>& d) {
-    double v = d(rng);
-    return whole ? std::round(v) : v;
-  };
-  double depth = size(back);
-  std::vector<std::pair<double, double>> xz{{0, 0}};
-  double x = 0;
-  for (int t = 0; t < teeth; ++t) {
-    double top = depth + size(length);
-    if (t > 0) xz.push_back({x, depth});
-    xz.push_back({x, top});
-    x += size(width);
-    xz.push_back({x, top});
-    if (t + 1 < teeth) {
-      xz.push_back({x, depth});
-      x += size(width);
-    }
-  }
-  xz.push_back({x, 0});
-  std::vector<double> slopes;
-  for (size_t i = 0; i < xz.size(); ++i) slopes.push_back(mixedSlopes ? slope(rng) : kSlope);
-  return FromPlan(xz, slopes);
-}
 
 void DumpOne(std::FILE* out, int id, const std::vector<SkeletonPoint>& outline) {
   CStraightSkeleton skeleton;
@@ -323,11 +253,11 @@ int Dump(const char* path) {
   }
   std::mt19937 rng(20261217);
   int id = 0;
-  for (int round = 0; round < 400; ++round) DumpOne(out, id++, DumpStar(rng, 3 + round % 40, round % 2 == 1));
-  for (int round = 0; round < 250; ++round) DumpOne(out, id++, DumpStaircase(rng, 1 + round % 12, round % 5 == 4));
+  for (int round = 0; round < 400; ++round) DumpOne(out, id++, randomoutlines::Star(rng, 3 + round % 40, round % 2 == 1));
+  for (int round = 0; round < 250; ++round) DumpOne(out, id++, randomoutlines::Staircase(rng, 1 + round % 12, round % 5 == 4));
   for (int round = 0; round < 450; ++round) {
     int kind = round % 3;
-    DumpOne(out, id++, DumpComb(rng, 2 + round % 15, kind == 1, kind != 2));
+    DumpOne(out, id++, randomoutlines::Comb(rng, 2 + round % 15, kind == 1, kind != 2));
   }
   for (int shape = 0; shape < 3; ++shape) {
     for (int n = 4; n <= 1000; n = n < 40 ? n + 1 : n * 5 / 4) {

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "support/randomoutlines.h"
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -483,39 +485,6 @@ TEST(StraightSkeletonTest, CornersMeetingAtOnePointCloseTogether) {
 
 // --- Random outlines ----------------------------------------------------------
 
-// A random simple polygon, clockwise: corners at decreasing angles around
-// the origin with random radii (star-shaped, many reflex corners).
-std::vector<SkeletonPoint> RandomStar(std::mt19937& rng, int n, bool mixedSlopes) {
-  std::uniform_real_distribution<double> angleJitter(0.1, 0.9);
-  std::uniform_real_distribution<double> radius(20.0, 100.0);
-  std::uniform_real_distribution<double> slope(Degrees(20), Degrees(70));
-  std::vector<SkeletonPoint> points;
-  for (int i = 0; i < n; ++i) {
-    double a = -2.0 * kPi * (i + angleJitter(rng)) / n;
-    double r = radius(rng);
-    points.push_back({r * std::cos(a), 0.0, r * std::sin(a), mixedSlopes ? slope(rng) : Degrees(45)});
-  }
-  return points;
-}
-
-// A random orthogonal outline: a staircase of random steps, clockwise.
-std::vector<SkeletonPoint> RandomStaircase(std::mt19937& rng, int steps) {
-  std::uniform_int_distribution<int> step(5, 40);
-  std::vector<std::pair<double, double>> xz;
-  double x = 0, z = 0;
-  xz.push_back({0, 0});
-  std::vector<std::pair<double, double>> stairs;
-  for (int i = 0; i < steps; ++i) {
-    z += step(rng);
-    stairs.push_back({x, z});
-    x += step(rng);
-    stairs.push_back({x, z});
-  }
-  for (auto& p : stairs) xz.push_back(p);
-  xz.push_back({x, 0});
-  return Outline(xz, {Degrees(40)});
-}
-
 TEST(StraightSkeletonTest, RandomOutlinesAreTiledByTheirFaces) {
   std::mt19937 rng(2718);
   struct Stats {
@@ -525,9 +494,9 @@ TEST(StraightSkeletonTest, RandomOutlinesAreTiledByTheirFaces) {
   for (int round = 0; round < 300; ++round) {
     std::vector<SkeletonPoint> outline;
     int kind = round % 3;
-    if (kind == 0) outline = RandomStar(rng, 3 + round % 17, false);
-    if (kind == 1) outline = RandomStar(rng, 3 + round % 23, true);
-    if (kind == 2) outline = RandomStaircase(rng, 1 + round % 9);
+    if (kind == 0) outline = randomoutlines::Star(rng, 3 + round % 17, false);
+    if (kind == 1) outline = randomoutlines::Star(rng, 3 + round % 23, true);
+    if (kind == 2) outline = randomoutlines::Staircase(rng, 1 + round % 9);
     SCOPED_TRACE(round);
     CStraightSkeleton skeleton;
     Faces result = ComputeFaces(skeleton, outline);
@@ -587,7 +556,7 @@ TEST(StraightSkeletonTest, SharpNotchedStarsAreTiled) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     // Odd seeds mix the slopes, as the seeds were first found.
-    ASSERT_NO_FATAL_FAILURE(ExpectSimpleTiles(RandomStar(rng, 200, seed % 2 == 1)));
+    ASSERT_NO_FATAL_FAILURE(ExpectSimpleTiles(randomoutlines::Star(rng, 200, seed % 2 == 1)));
   }
 }
 
@@ -607,38 +576,6 @@ TEST(StraightSkeletonTest, NearlyStraightCornersWithUnequalSlopes) {
   }
 }
 
-// A comb of random teeth on a back of random depth, clockwise. With whole
-// sizes many events share one height: a back as deep as a gap is wide
-// closes just as the valleys of the gap reach it.
-std::vector<SkeletonPoint> RandomComb(std::mt19937& rng, int teeth, bool mixedSlopes, bool whole) {
-  std::uniform_real_distribution<double> width(1.0, 4.0);
-  std::uniform_real_distribution<double> length(3.0, 20.0);
-  std::uniform_real_distribution<double> back(2.0, 8.0);
-  std::uniform_real_distribution<double> slope(Degrees(25), Degrees(65));
-  auto size = [&](std::uniform_real_distribution<double>& d) {
-    double v = d(rng);
-    return whole ? std::round(v) : v;
-  };
-  double depth = size(back);
-  std::vector<std::pair<double, double>> xz{{0, 0}};
-  double x = 0;
-  for (int t = 0; t < teeth; ++t) {
-    double top = depth + size(length);
-    if (t > 0) xz.push_back({x, depth});
-    xz.push_back({x, top});
-    x += size(width);
-    xz.push_back({x, top});
-    if (t + 1 < teeth) {
-      xz.push_back({x, depth});
-      x += size(width);
-    }
-  }
-  xz.push_back({x, 0});
-  std::vector<double> slopes;
-  for (size_t i = 0; i < xz.size(); ++i) slopes.push_back(mixedSlopes ? slope(rng) : Degrees(45));
-  return Outline(xz, slopes);
-}
-
 TEST(StraightSkeletonTest, RandomCombsAreTiled) {
   std::mt19937 rng(4711);
   for (int round = 0; round < 60; ++round) {
@@ -647,7 +584,7 @@ TEST(StraightSkeletonTest, RandomCombsAreTiled) {
     // sizes of any value.
     int kind = round % 3;
     ASSERT_NO_FATAL_FAILURE(
-        ExpectSimpleTiles(RandomComb(rng, 2 + round % 11, kind == 1, kind != 2)));
+        ExpectSimpleTiles(randomoutlines::Comb(rng, 2 + round % 11, kind == 1, kind != 2)));
   }
 }
 
@@ -674,7 +611,7 @@ TEST(StraightSkeletonTest, OutlinesWithHolesClose) {
     SCOPED_TRACE(round);
     std::vector<std::vector<SkeletonPoint>> contours;
     // A star: no corner is nearer the centre than 20.
-    contours.push_back(RandomStar(rng, 8 + round % 13, round % 2 == 1));
+    contours.push_back(randomoutlines::Star(rng, 8 + round % 13, round % 2 == 1));
     int holes = 1 + round % 3;
     for (int h = 0; h < holes; ++h) {
       // Small squares, anticlockwise, apart from each other and well inside
