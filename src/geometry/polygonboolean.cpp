@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -99,6 +100,63 @@ struct ResultCurve {
 bool PlanFinite(const CurvePoint& p) {
   for (const Point3* q : {&p.position, &p.inHandle, &p.outHandle}) {
     if (!std::isfinite(q->x) || !std::isfinite(q->z)) return false;
+  }
+  return true;
+}
+
+// Whether a matrix is the identity, bit for bit.
+bool IsIdentity(const Matrix4& matrix) {
+  static const Matrix4 identity;
+  return std::memcmp(matrix.m, identity.m, sizeof(identity.m)) == 0;
+}
+
+// Copies an operand's curves into the common frame, every Line and Spline
+// point made a Bezier Corner (a Line point's handles on its position). A
+// coordinate that is not finite there (in the operand or from its
+// transform) would yield crossings and result points of NaN: false then.
+// Under the identity each coordinate only gains +0 (which turns -0 into 0,
+// as the product with the matrix does), and a point fails where the
+// product would have made an x or z that is not finite: any coordinate of
+// its position, or of a handle it keeps, not finite.
+bool CopyWorkingCurves(CurveList& out, const CurveList& operand, const Matrix4& transform) {
+  const bool identity = IsIdentity(transform);
+  auto finite = [](const Point3& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+  };
+  auto plus0 = [](Point3& q) {
+    q.x += 0.0f;
+    q.y += 0.0f;
+    q.z += 0.0f;
+  };
+  for (const std::unique_ptr<Curve>& source : operand) {
+    auto copy = std::make_unique<Curve>(*source);
+    for (CurvePoint& p : copy->points) {
+      const bool line = p.kind == kPointLine;
+      if (identity) {
+        if (!finite(p.position)) return false;
+        plus0(p.position);
+        if (!line) {
+          if (!finite(p.inHandle) || !finite(p.outHandle)) return false;
+          plus0(p.inHandle);
+          plus0(p.outHandle);
+        }
+      } else {
+        p.position = Point3::Transform(p.position, transform);
+        if (!line) {
+          p.inHandle = Point3::Transform(p.inHandle, transform);
+          p.outHandle = Point3::Transform(p.outHandle, transform);
+        }
+      }
+      if (line) {
+        p.inHandle = p.position;
+        p.outHandle = p.position;
+        p.kind = kPointBezierCorner;
+      } else if (p.kind == kPointSpline) {
+        p.kind = kPointBezierCorner;
+      }
+      if (!identity && !PlanFinite(p)) return false;
+    }
+    out.push_back(std::move(copy));
   }
   return true;
 }
@@ -1339,18 +1397,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   // the second's. A coordinate that is not finite there (in the operand or
   // from its transform) would yield crossings and result points of NaN, so
   // it refuses the run.
-  CurveList firstCopies;
-  CurveList secondCopies;
-  CopyCurves(firstCopies, first, -1, &firstTransform);
-  CopyCurves(secondCopies, second, -1, &secondTransform);
   CurveList curves;
-  const int firstCount = static_cast<int>(firstCopies.size());
-  for (CurveList* list : {&firstCopies, &secondCopies}) {
-    for (std::unique_ptr<Curve>& curve : *list) {
-      curve->MakeBezierCorners();
-      if (!std::all_of(curve->points.begin(), curve->points.end(), PlanFinite)) return false;
-      curves.push_back(std::move(curve));
-    }
+  curves.reserve(first.size() + second.size());
+  const int firstCount = static_cast<int>(first.size());
+  if (!CopyWorkingCurves(curves, first, firstTransform) ||
+      !CopyWorkingCurves(curves, second, secondTransform)) {
+    return false;
   }
 
   Chain chainA;
