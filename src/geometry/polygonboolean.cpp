@@ -216,12 +216,14 @@ struct RingSample {
 void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
   const int n = curve.Count();
   size_t count = 0;
+  size_t curved = 0;
   for (int s = 0; s < n; ++s) {
-    count += IsStraight(curve.points[static_cast<size_t>(s)],
-                        curve.points[static_cast<size_t>((s + 1) % n)])
-                 ? 1
-                 : kStepsPerSegment;
+    if (!IsStraight(curve.points[static_cast<size_t>(s)],
+                    curve.points[static_cast<size_t>((s + 1) % n)])) {
+      ++curved;
+    }
   }
+  count = static_cast<size_t>(n) + curved * (kStepsPerSegment - 1);
   out.resize(count);
   // Samples closer than the merge distance to the last one kept go, as
   // they come; so does a tail that closes onto the first sample.
@@ -241,6 +243,11 @@ void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
   };
   for (int s = 0; s < n; ++s) {
     const CurvePoint& p0 = curve.points[static_cast<size_t>(s)];
+    // On a curve of straight segments only, each is its start point.
+    if (curved == 0) {
+      add(p0.position, s, 0.0f);
+      continue;
+    }
     const CurvePoint& p1 = curve.points[static_cast<size_t>((s + 1) % n)];
     if (IsStraight(p0, p1)) {
       add(p0.position, s, 0.0f);
@@ -1455,14 +1462,18 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   };
 
   // Traces every outline that starts at a crossing of the first operand.
+  // The points and the ring are gathered in lists that keep their room
+  // from one outline to the next; each result takes a copy of its size.
   const size_t totalCrossings = crossingCount * 2;
+  std::vector<CurvePoint> tracedPoints;
+  std::vector<Point2> tracedRing;
   for (const Ring& ring : chainA.rings) {
     int i = ring.head;
     do {
       const ClipVertex& candidate = chainA.pool[static_cast<size_t>(i)];
       if (candidate.crossing && !candidate.visited) {
-        ResultCurve result;
-        Curve traced;
+        tracedPoints.clear();
+        tracedRing.clear();
         Chain* chain = &chainA;
         int current = i;
         const int start = i;
@@ -1480,17 +1491,17 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
             walk = forward ? chain->pool[static_cast<size_t>(walk)].next
                            : chain->pool[static_cast<size_t>(walk)].prev;
             const ClipVertex& w = chain->pool[static_cast<size_t>(walk)];
-            result.ring.push_back(planOf(chain, w));
+            tracedRing.push_back(planOf(chain, w));
             if (w.crossing) break;
             if (forward) {
               while (last != w.point) {
                 last = (last + 1) % n;
-                traced.points.push_back(curve.points[static_cast<size_t>(last)]);
+                tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
               }
             } else {
               while (last != (w.point + 1) % n) {
                 last = (last + n - 1) % n;
-                traced.points.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+                tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
               }
             }
           }
@@ -1499,12 +1510,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           if (forward) {
             while (last != b && (last + 1) % n != b) {
               last = (last + 1) % n;
-              traced.points.push_back(curve.points[static_cast<size_t>(last)]);
+              tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
             }
           } else {
             while (last != b && (last + n - 1) % n != b) {
               last = (last + n - 1) % n;
-              traced.points.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+              tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
             }
           }
           arrived.visited = true;
@@ -1519,22 +1530,21 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           junction.outHandle = leave.forward ? out.outHandle : out.inHandle;
           junction.id = 0;
           junction.kind = kPointBezierCorner;
-          traced.points.push_back(junction);
+          tracedPoints.push_back(junction);
           const int next = arrived.neighbour;
           chain = otherChain;
           if (chain == &chainA && next == start) break;
           current = next;
         }
-        traced.closed = true;
-        traced.ResetNextId();
-        RemoveNearDuplicates(traced, kResultMergeDistance);
-        if (traced.Count() >= 2) {
-          // Without much room left by growing.
-          if (traced.points.capacity() > traced.points.size() + 256) {
-            traced.points.shrink_to_fit();
-          }
-          if (result.ring.capacity() > result.ring.size() + 1024) result.ring.shrink_to_fit();
-          result.curve = std::make_unique<Curve>(std::move(traced));
+        auto traced = std::make_unique<Curve>();
+        traced->points.assign(tracedPoints.begin(), tracedPoints.end());
+        traced->closed = true;
+        traced->ResetNextId();
+        RemoveNearDuplicates(*traced, kResultMergeDistance);
+        if (traced->Count() >= 2) {
+          ResultCurve result;
+          result.ring.assign(tracedRing.begin(), tracedRing.end());
+          result.curve = std::move(traced);
           results.push_back(std::move(result));
         }
       }
