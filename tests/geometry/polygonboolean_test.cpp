@@ -357,7 +357,8 @@ TEST(PolygonBoolean, IdentityTransformGivesWhatItsProductGives) {
       std::vector<CurveGroup> product;
       PolygonBoolean engine;
       const bool a = engine.Run(plain, square, other, operation, kIdentityMatrix, kIdentityMatrix);
-      const bool b = engine.Run(product, square, other, operation, kIdentityMatrix, productIdentity);
+      const bool b =
+          engine.Run(product, square, other, operation, kIdentityMatrix, productIdentity);
       EXPECT_EQ(a, c.accepted);
       ASSERT_EQ(a, b);
       ASSERT_EQ(plain.size(), product.size());
