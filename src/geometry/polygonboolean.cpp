@@ -963,11 +963,31 @@ CurvePoint Swapped(const CurvePoint& p) {
 
 // Turns the closed curve to face the way wanted, judged on its ring. Each
 // point keeps its own record (parameters included).
+// Whether a plan ring faces up: the ring's points in the ground plane
+// (x, 0, z) given to the polygon plane's normal, computed here without
+// the list of 3-D points, in the same steps and in the same precision.
+bool RingFacesUp(const std::vector<Point2>& ring) {
+  const size_t count = ring.size();
+  if (count < 2) return true;
+  if (count < 3) return false;
+  float nx = 0.0f;
+  float ny = 0.0f;
+  float nz = 0.0f;
+  const float height = 0.0f;
+  for (size_t i = 0; i < count; ++i) {
+    const Point2& p = ring[i];
+    const Point2& q = ring[(i + 1) % count];
+    nx += (height - height) * (p.y + q.y);
+    ny += (p.y - q.y) * (p.x + q.x);
+    nz += (p.x - q.x) * (height + height);
+  }
+  const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  const float b = length > 0.00001f ? ny / length : ny;
+  return b > 0.0f;
+}
+
 void Orient(ResultCurve& result, int up) {
-  std::vector<Point3> plan;
-  plan.reserve(result.ring.size());
-  for (const Point2& p : result.ring) plan.emplace_back(p.x, 0.0f, p.y);
-  if (IsPolygonFacingUp(plan) != (up == kFacingUp)) {
+  if (RingFacesUp(result.ring) != (up == kFacingUp)) {
     result.curve->ReverseAndSwapHandles();
     std::reverse(result.ring.begin(), result.ring.end());
   }
