@@ -219,7 +219,7 @@ void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
   size_t curved = 0;
   for (int s = 0; s < n; ++s) {
     if (!IsStraight(curve.points[static_cast<size_t>(s)],
-                    curve.points[static_cast<size_t>((s + 1) % n)])) {
+                    curve.points[static_cast<size_t>(s + 1 == n ? 0 : s + 1)])) {
       ++curved;
     }
   }
@@ -248,7 +248,7 @@ void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
       add(p0.position, s, 0.0f);
       continue;
     }
-    const CurvePoint& p1 = curve.points[static_cast<size_t>((s + 1) % n)];
+    const CurvePoint& p1 = curve.points[static_cast<size_t>(s + 1 == n ? 0 : s + 1)];
     if (IsStraight(p0, p1)) {
       add(p0.position, s, 0.0f);
       continue;
@@ -286,8 +286,8 @@ void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, doubl
       v.curve = ring.curve;
       v.segment = samples[static_cast<size_t>(i)].segment;
       v.param = samples[static_cast<size_t>(i)].param;
-      v.next = ring.head + (i + 1) % count;
-      v.prev = ring.head + (i + count - 1) % count;
+      v.next = ring.head + (i + 1 == count ? 0 : i + 1);
+      v.prev = ring.head + (i == 0 ? count - 1 : i - 1);
       if (i == 0) {
         ring.minX = ring.maxX = v.x;
         ring.minY = ring.maxY = v.y;
@@ -700,7 +700,7 @@ class InsideTest {
       minY_ = std::min(minY_, ring.minY);
       maxY = std::max(maxY, ring.maxY);
       for (int k = 0; k < ring.count; ++k) {
-        plainNext_[static_cast<size_t>(ring.head + k)] = ring.head + (k + 1) % ring.count;
+        plainNext_[static_cast<size_t>(ring.head + k)] = ring.head + (k + 1 == ring.count ? 0 : k + 1);
       }
     }
     height_ = std::max(maxY - minY_, 1e-30);
@@ -976,7 +976,7 @@ bool RingFacesUp(const std::vector<Point2>& ring) {
   const float height = 0.0f;
   for (size_t i = 0; i < count; ++i) {
     const Point2& p = ring[i];
-    const Point2& q = ring[(i + 1) % count];
+    const Point2& q = ring[i + 1 == count ? 0 : i + 1];
     nx += (height - height) * (p.y + q.y);
     ny += (p.y - q.y) * (p.x + q.x);
     nz += (p.x - q.x) * (height + height);
@@ -997,7 +997,7 @@ double Perimeter(const std::vector<Point2>& ring) {
   double length = 0.0;
   for (size_t i = 0; i < ring.size(); ++i) {
     const Point2& a = ring[i];
-    const Point2& b = ring[(i + 1) % ring.size()];
+    const Point2& b = ring[i + 1 == ring.size() ? 0 : i + 1];
     length += std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
   }
   return length;
@@ -1009,7 +1009,7 @@ double QuickPerimeter(const std::vector<Point2>& ring) {
   double length = 0.0;
   for (size_t i = 0; i < ring.size(); ++i) {
     const Point2& a = ring[i];
-    const Point2& b = ring[(i + 1) % ring.size()];
+    const Point2& b = ring[i + 1 == ring.size() ? 0 : i + 1];
     const double dx = static_cast<double>(b.x) - a.x;
     const double dy = static_cast<double>(b.y) - a.y;
     length += std::sqrt(dx * dx + dy * dy);
@@ -1379,7 +1379,7 @@ double RingArea(const std::vector<Point2>& ring) {
   const size_t n = ring.size();
   for (size_t i = 0; i < n; ++i) {
     const Point2& a = ring[i];
-    const Point2& b = ring[(i + 1) % n];
+    const Point2& b = ring[i + 1 == n ? 0 : i + 1];
     twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
   }
   return 0.5 * twice;
@@ -1504,6 +1504,9 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           v.visited = true;
           const Curve& curve = *curves[static_cast<size_t>(v.curve)];
           const int n = curve.Count();
+          // The next and the previous point index around the curve.
+          auto after = [n](int k) { return k + 1 == n ? 0 : k + 1; };
+          auto before = [n](int k) { return k == 0 ? n - 1 : k - 1; };
           const bool forward = v.forward;
           int last = v.point;
           int walk = current;
@@ -1515,12 +1518,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
             if (w.crossing) break;
             if (forward) {
               while (last != w.point) {
-                last = (last + 1) % n;
+                last = after(last);
                 tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
               }
             } else {
-              while (last != (w.point + 1) % n) {
-                last = (last + n - 1) % n;
+              while (last != after(w.point)) {
+                last = before(last);
                 tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
               }
             }
@@ -1528,13 +1531,13 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           ClipVertex& arrived = chain->pool[static_cast<size_t>(walk)];
           const int b = arrived.point;
           if (forward) {
-            while (last != b && (last + 1) % n != b) {
-              last = (last + 1) % n;
+            while (last != b && after(last) != b) {
+              last = after(last);
               tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
             }
           } else {
-            while (last != b && (last + n - 1) % n != b) {
-              last = (last + n - 1) % n;
+            while (last != b && before(last) != b) {
+              last = before(last);
               tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
             }
           }
