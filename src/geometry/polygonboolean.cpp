@@ -34,6 +34,8 @@ constexpr int kMaxAttempts = 3;
 // small, and in directions that no outline built on a grid or at 45
 // degrees shares.
 constexpr double kNudge[kMaxAttempts][2] = {{0.0, 0.0}, {0.0127, 0.0079}, {-0.0083, 0.0191}};
+// Points whose room the trace keeps from one outline to the next.
+constexpr size_t kKeptTraceRoom = 512;
 // The first id of result points when the operands' ids are lower.
 constexpr int32_t kLowestResultId = kFirstCurvePointId + 1;
 
@@ -700,7 +702,8 @@ class InsideTest {
       minY_ = std::min(minY_, ring.minY);
       maxY = std::max(maxY, ring.maxY);
       for (int k = 0; k < ring.count; ++k) {
-        plainNext_[static_cast<size_t>(ring.head + k)] = ring.head + (k + 1 == ring.count ? 0 : k + 1);
+        plainNext_[static_cast<size_t>(ring.head + k)] =
+            ring.head + (k + 1 == ring.count ? 0 : k + 1);
       }
     }
     height_ = std::max(maxY - minY_, 1e-30);
@@ -1570,6 +1573,10 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           result.curve = std::move(traced);
           results.push_back(std::move(result));
         }
+        // A long outline's room goes with it rather than stay beside the
+        // results while the rest are traced.
+        if (tracedPoints.capacity() > kKeptTraceRoom) std::vector<CurvePoint>().swap(tracedPoints);
+        if (tracedRing.capacity() > kKeptTraceRoom) std::vector<Point2>().swap(tracedRing);
       }
       i = chainA.pool[static_cast<size_t>(i)].next;
     } while (i != ring.head);
