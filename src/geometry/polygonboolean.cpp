@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -33,6 +34,8 @@ constexpr int kMaxAttempts = 3;
 // small, and in directions that no outline built on a grid or at 45
 // degrees shares.
 constexpr double kNudge[kMaxAttempts][2] = {{0.0, 0.0}, {0.0127, 0.0079}, {-0.0083, 0.0191}};
+// Points whose room the trace keeps from one outline to the next.
+constexpr size_t kKeptTraceRoom = 512;
 // The first id of result points when the operands' ids are lower.
 constexpr int32_t kLowestResultId = kFirstCurvePointId + 1;
 
@@ -103,6 +106,63 @@ bool PlanFinite(const CurvePoint& p) {
   return true;
 }
 
+// Whether a matrix is the identity, bit for bit.
+bool IsIdentity(const Matrix4& matrix) {
+  static const Matrix4 identity;
+  return std::memcmp(matrix.m, identity.m, sizeof(identity.m)) == 0;
+}
+
+// Copies an operand's curves into the common frame, every Line and Spline
+// point made a Bezier Corner (a Line point's handles on its position). A
+// coordinate that is not finite there (in the operand or from its
+// transform) would yield crossings and result points of NaN: false then.
+// Under the identity each coordinate only gains +0 (which turns -0 into 0,
+// as the product with the matrix does), and a point fails where the
+// product would have made an x or z that is not finite: any coordinate of
+// its position, or of a handle it keeps, not finite.
+bool CopyWorkingCurves(CurveList& out, const CurveList& operand, const Matrix4& transform) {
+  const bool identity = IsIdentity(transform);
+  auto finite = [](const Point3& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+  };
+  auto plus0 = [](Point3& q) {
+    q.x += 0.0f;
+    q.y += 0.0f;
+    q.z += 0.0f;
+  };
+  for (const std::unique_ptr<Curve>& source : operand) {
+    auto copy = std::make_unique<Curve>(*source);
+    for (CurvePoint& p : copy->points) {
+      const bool line = p.kind == kPointLine;
+      if (identity) {
+        if (!finite(p.position)) return false;
+        plus0(p.position);
+        if (!line) {
+          if (!finite(p.inHandle) || !finite(p.outHandle)) return false;
+          plus0(p.inHandle);
+          plus0(p.outHandle);
+        }
+      } else {
+        p.position = Point3::Transform(p.position, transform);
+        if (!line) {
+          p.inHandle = Point3::Transform(p.inHandle, transform);
+          p.outHandle = Point3::Transform(p.outHandle, transform);
+        }
+      }
+      if (line) {
+        p.inHandle = p.position;
+        p.outHandle = p.position;
+        p.kind = kPointBezierCorner;
+      } else if (p.kind == kPointSpline) {
+        p.kind = kPointBezierCorner;
+      }
+      if (!identity && !PlanFinite(p)) return false;
+    }
+    out.push_back(std::move(copy));
+  }
+  return true;
+}
+
 bool IsStraight(const CurvePoint& p0, const CurvePoint& p1) {
   return p0.outHandle == p0.position && p1.inHandle == p1.position;
 }
@@ -158,12 +218,14 @@ struct RingSample {
 void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
   const int n = curve.Count();
   size_t count = 0;
+  size_t curved = 0;
   for (int s = 0; s < n; ++s) {
-    count += IsStraight(curve.points[static_cast<size_t>(s)],
-                        curve.points[static_cast<size_t>((s + 1) % n)])
-                 ? 1
-                 : kStepsPerSegment;
+    if (!IsStraight(curve.points[static_cast<size_t>(s)],
+                    curve.points[static_cast<size_t>(s + 1 == n ? 0 : s + 1)])) {
+      ++curved;
+    }
   }
+  count = static_cast<size_t>(n) + curved * (kStepsPerSegment - 1);
   out.resize(count);
   // Samples closer than the merge distance to the last one kept go, as
   // they come; so does a tail that closes onto the first sample.
@@ -183,7 +245,12 @@ void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
   };
   for (int s = 0; s < n; ++s) {
     const CurvePoint& p0 = curve.points[static_cast<size_t>(s)];
-    const CurvePoint& p1 = curve.points[static_cast<size_t>((s + 1) % n)];
+    // On a curve of straight segments only, each is its start point.
+    if (curved == 0) {
+      add(p0.position, s, 0.0f);
+      continue;
+    }
+    const CurvePoint& p1 = curve.points[static_cast<size_t>(s + 1 == n ? 0 : s + 1)];
     if (IsStraight(p0, p1)) {
       add(p0.position, s, 0.0f);
       continue;
@@ -221,8 +288,8 @@ void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, doubl
       v.curve = ring.curve;
       v.segment = samples[static_cast<size_t>(i)].segment;
       v.param = samples[static_cast<size_t>(i)].param;
-      v.next = ring.head + (i + 1) % count;
-      v.prev = ring.head + (i + count - 1) % count;
+      v.next = ring.head + (i + 1 == count ? 0 : i + 1);
+      v.prev = ring.head + (i == 0 ? count - 1 : i - 1);
       if (i == 0) {
         ring.minX = ring.maxX = v.x;
         ring.minY = ring.maxY = v.y;
@@ -635,7 +702,8 @@ class InsideTest {
       minY_ = std::min(minY_, ring.minY);
       maxY = std::max(maxY, ring.maxY);
       for (int k = 0; k < ring.count; ++k) {
-        plainNext_[static_cast<size_t>(ring.head + k)] = ring.head + (k + 1) % ring.count;
+        plainNext_[static_cast<size_t>(ring.head + k)] =
+            ring.head + (k + 1 == ring.count ? 0 : k + 1);
       }
     }
     height_ = std::max(maxY - minY_, 1e-30);
@@ -898,11 +966,31 @@ CurvePoint Swapped(const CurvePoint& p) {
 
 // Turns the closed curve to face the way wanted, judged on its ring. Each
 // point keeps its own record (parameters included).
+// Whether a plan ring faces up: the ring's points in the ground plane
+// (x, 0, z) given to the polygon plane's normal, computed here without
+// the list of 3-D points, in the same steps and in the same precision.
+bool RingFacesUp(const std::vector<Point2>& ring) {
+  const size_t count = ring.size();
+  if (count < 2) return true;
+  if (count < 3) return false;
+  float nx = 0.0f;
+  float ny = 0.0f;
+  float nz = 0.0f;
+  const float height = 0.0f;
+  for (size_t i = 0; i < count; ++i) {
+    const Point2& p = ring[i];
+    const Point2& q = ring[i + 1 == count ? 0 : i + 1];
+    nx += (height - height) * (p.y + q.y);
+    ny += (p.y - q.y) * (p.x + q.x);
+    nz += (p.x - q.x) * (height + height);
+  }
+  const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  const float b = length > 0.00001f ? ny / length : ny;
+  return b > 0.0f;
+}
+
 void Orient(ResultCurve& result, int up) {
-  std::vector<Point3> plan;
-  plan.reserve(result.ring.size());
-  for (const Point2& p : result.ring) plan.emplace_back(p.x, 0.0f, p.y);
-  if (IsPolygonFacingUp(plan) != (up == kFacingUp)) {
+  if (RingFacesUp(result.ring) != (up == kFacingUp)) {
     result.curve->ReverseAndSwapHandles();
     std::reverse(result.ring.begin(), result.ring.end());
   }
@@ -912,7 +1000,7 @@ double Perimeter(const std::vector<Point2>& ring) {
   double length = 0.0;
   for (size_t i = 0; i < ring.size(); ++i) {
     const Point2& a = ring[i];
-    const Point2& b = ring[(i + 1) % ring.size()];
+    const Point2& b = ring[i + 1 == ring.size() ? 0 : i + 1];
     length += std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
   }
   return length;
@@ -924,7 +1012,7 @@ double QuickPerimeter(const std::vector<Point2>& ring) {
   double length = 0.0;
   for (size_t i = 0; i < ring.size(); ++i) {
     const Point2& a = ring[i];
-    const Point2& b = ring[(i + 1) % ring.size()];
+    const Point2& b = ring[i + 1 == ring.size() ? 0 : i + 1];
     const double dx = static_cast<double>(b.x) - a.x;
     const double dy = static_cast<double>(b.y) - a.y;
     length += std::sqrt(dx * dx + dy * dy);
@@ -1294,7 +1382,7 @@ double RingArea(const std::vector<Point2>& ring) {
   const size_t n = ring.size();
   for (size_t i = 0; i < n; ++i) {
     const Point2& a = ring[i];
-    const Point2& b = ring[(i + 1) % n];
+    const Point2& b = ring[i + 1 == n ? 0 : i + 1];
     twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
   }
   return 0.5 * twice;
@@ -1339,18 +1427,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   // the second's. A coordinate that is not finite there (in the operand or
   // from its transform) would yield crossings and result points of NaN, so
   // it refuses the run.
-  CurveList firstCopies;
-  CurveList secondCopies;
-  CopyCurves(firstCopies, first, -1, &firstTransform);
-  CopyCurves(secondCopies, second, -1, &secondTransform);
   CurveList curves;
-  const int firstCount = static_cast<int>(firstCopies.size());
-  for (CurveList* list : {&firstCopies, &secondCopies}) {
-    for (std::unique_ptr<Curve>& curve : *list) {
-      curve->MakeBezierCorners();
-      if (!std::all_of(curve->points.begin(), curve->points.end(), PlanFinite)) return false;
-      curves.push_back(std::move(curve));
-    }
+  curves.reserve(first.size() + second.size());
+  const int firstCount = static_cast<int>(first.size());
+  if (!CopyWorkingCurves(curves, first, firstTransform) ||
+      !CopyWorkingCurves(curves, second, secondTransform)) {
+    return false;
   }
 
   Chain chainA;
@@ -1403,14 +1485,18 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   };
 
   // Traces every outline that starts at a crossing of the first operand.
+  // The points and the ring are gathered in lists that keep their room
+  // from one outline to the next; each result takes a copy of its size.
   const size_t totalCrossings = crossingCount * 2;
+  std::vector<CurvePoint> tracedPoints;
+  std::vector<Point2> tracedRing;
   for (const Ring& ring : chainA.rings) {
     int i = ring.head;
     do {
       const ClipVertex& candidate = chainA.pool[static_cast<size_t>(i)];
       if (candidate.crossing && !candidate.visited) {
-        ResultCurve result;
-        Curve traced;
+        tracedPoints.clear();
+        tracedRing.clear();
         Chain* chain = &chainA;
         int current = i;
         const int start = i;
@@ -1421,6 +1507,9 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           v.visited = true;
           const Curve& curve = *curves[static_cast<size_t>(v.curve)];
           const int n = curve.Count();
+          // The next and the previous point index around the curve.
+          auto after = [n](int k) { return k + 1 == n ? 0 : k + 1; };
+          auto before = [n](int k) { return k == 0 ? n - 1 : k - 1; };
           const bool forward = v.forward;
           int last = v.point;
           int walk = current;
@@ -1428,31 +1517,31 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
             walk = forward ? chain->pool[static_cast<size_t>(walk)].next
                            : chain->pool[static_cast<size_t>(walk)].prev;
             const ClipVertex& w = chain->pool[static_cast<size_t>(walk)];
-            result.ring.push_back(planOf(chain, w));
+            tracedRing.push_back(planOf(chain, w));
             if (w.crossing) break;
             if (forward) {
               while (last != w.point) {
-                last = (last + 1) % n;
-                traced.points.push_back(curve.points[static_cast<size_t>(last)]);
+                last = after(last);
+                tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
               }
             } else {
-              while (last != (w.point + 1) % n) {
-                last = (last + n - 1) % n;
-                traced.points.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+              while (last != after(w.point)) {
+                last = before(last);
+                tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
               }
             }
           }
           ClipVertex& arrived = chain->pool[static_cast<size_t>(walk)];
           const int b = arrived.point;
           if (forward) {
-            while (last != b && (last + 1) % n != b) {
-              last = (last + 1) % n;
-              traced.points.push_back(curve.points[static_cast<size_t>(last)]);
+            while (last != b && after(last) != b) {
+              last = after(last);
+              tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
             }
           } else {
-            while (last != b && (last + n - 1) % n != b) {
-              last = (last + n - 1) % n;
-              traced.points.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+            while (last != b && before(last) != b) {
+              last = before(last);
+              tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
             }
           }
           arrived.visited = true;
@@ -1467,24 +1556,27 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           junction.outHandle = leave.forward ? out.outHandle : out.inHandle;
           junction.id = 0;
           junction.kind = kPointBezierCorner;
-          traced.points.push_back(junction);
+          tracedPoints.push_back(junction);
           const int next = arrived.neighbour;
           chain = otherChain;
           if (chain == &chainA && next == start) break;
           current = next;
         }
-        traced.closed = true;
-        traced.ResetNextId();
-        RemoveNearDuplicates(traced, kResultMergeDistance);
-        if (traced.Count() >= 2) {
-          // Without much room left by growing.
-          if (traced.points.capacity() > traced.points.size() + 256) {
-            traced.points.shrink_to_fit();
-          }
-          if (result.ring.capacity() > result.ring.size() + 1024) result.ring.shrink_to_fit();
-          result.curve = std::make_unique<Curve>(std::move(traced));
+        auto traced = std::make_unique<Curve>();
+        traced->points.assign(tracedPoints.begin(), tracedPoints.end());
+        traced->closed = true;
+        traced->ResetNextId();
+        RemoveNearDuplicates(*traced, kResultMergeDistance);
+        if (traced->Count() >= 2) {
+          ResultCurve result;
+          result.ring.assign(tracedRing.begin(), tracedRing.end());
+          result.curve = std::move(traced);
           results.push_back(std::move(result));
         }
+        // A long outline's room goes with it rather than stay beside the
+        // results while the rest are traced.
+        if (tracedPoints.capacity() > kKeptTraceRoom) std::vector<CurvePoint>().swap(tracedPoints);
+        if (tracedRing.capacity() > kKeptTraceRoom) std::vector<Point2>().swap(tracedRing);
       }
       i = chainA.pool[static_cast<size_t>(i)].next;
     } while (i != ring.head);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -314,6 +315,64 @@ TEST(PolygonBoolean, RefusesEmptyOpenAndOnePointOperands) {
   std::vector<CurveGroup> groups;
   PolygonBoolean engine;
   EXPECT_FALSE(engine.Run(groups, square, square, 3, kIdentityMatrix, kIdentityMatrix));
+}
+
+// The identity transform is taken without a product; the outcome must be
+// what the product gives. A matrix that holds a negative zero where the
+// identity holds a zero gives the same products, but is not the identity
+// bit for bit, so it takes the product. Not finite values that the
+// product spreads into x or z refuse the run; a Line point's handles are
+// replaced by its position, so theirs do not; negative zeros come out as
+// zeros.
+TEST(PolygonBoolean, IdentityTransformGivesWhatItsProductGives) {
+  Matrix4 productIdentity;
+  productIdentity.m[1] = -0.0f;
+  productIdentity.m[4] = -0.0f;
+  struct Case {
+    const char* name;
+    int point;
+    Point3 CurvePoint::*field;
+    Point3 value;
+    int32_t kind;
+    bool accepted;
+  };
+  const float inf = INFINITY;
+  const Case cases[] = {
+      {"height not finite", 1, &CurvePoint::position, {5, inf, 5}, kPointLine, false},
+      {"Line handle not finite", 1, &CurvePoint::inHandle, {inf, inf, inf}, kPointLine, true},
+      {"Bezier handle height not finite", 1, &CurvePoint::outHandle, {15, -inf, 5},
+       kPointBezierCorner, false},
+      {"negative zeros", 3, &CurvePoint::position, {-0.0f, -0.0f, 15}, kPointLine, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CurveList square = Operand({kSquare});
+    CurveList other = Operand({Rect(0, 0, 15, 15)});
+    CurvePoint& p = other[0]->points[static_cast<size_t>(c.point)];
+    p.kind = c.kind;
+    if (c.field != &CurvePoint::position) p.position = p.inHandle = p.outHandle = Point3(15, 0, 0);
+    p.*c.field = c.value;
+    for (int operation = 0; operation < 3; ++operation) {
+      std::vector<CurveGroup> plain;
+      std::vector<CurveGroup> product;
+      PolygonBoolean engine;
+      const bool a = engine.Run(plain, square, other, operation, kIdentityMatrix, kIdentityMatrix);
+      const bool b =
+          engine.Run(product, square, other, operation, kIdentityMatrix, productIdentity);
+      EXPECT_EQ(a, c.accepted);
+      ASSERT_EQ(a, b);
+      ASSERT_EQ(plain.size(), product.size());
+      for (size_t g = 0; g < plain.size(); ++g) {
+        ASSERT_EQ(plain[g].curves.size(), product[g].curves.size());
+        for (size_t k = 0; k < plain[g].curves.size(); ++k) {
+          const std::vector<CurvePoint>& l = plain[g].curves[k]->points;
+          const std::vector<CurvePoint>& r = product[g].curves[k]->points;
+          ASSERT_EQ(l.size(), r.size());
+          EXPECT_EQ(0, std::memcmp(l.data(), r.data(), l.size() * sizeof(CurvePoint)));
+        }
+      }
+    }
+  }
 }
 
 // Curved outlines keep their Bezier segments: a circle-like outline cut by
