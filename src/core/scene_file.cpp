@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/classes.h"
@@ -394,6 +395,12 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
     files->LoadRenames(QString::fromUtf16(kUpgradeRenamesPath));
   }
 
+  // From here to the end of the update passes nothing is written to the
+  // data folders (the custom data is in place), so each stored path of the
+  // design is resolved on disk once, however many objects name it.
+  std::optional<DataPathLookupScope> pathLookups;
+  pathLookups.emplace();
+
   // Each block reader first finds its header; a block that is missing
   // leaves the stream where it was for the blocks after it.
   uint32_t at = memory.Tell();
@@ -462,6 +469,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
     list_.UpdateAll();
     FlushPendingObjects();
   }
+  pathLookups.reset();
   const QString untitled = UntitledText();
   const bool untitledPath = path.isEmpty() || path == untitled;
   if (!untitledPath && !hooks->IsEditDesignMode()) hooks->AddToRecentFiles(path);

@@ -1,5 +1,6 @@
 #include "render/deckbody.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/renderbatch.h"
@@ -27,6 +28,40 @@
 namespace {
 
 constexpr float kFar = 9999999.0f;
+
+// How far from the deck's outline a house wall can still take the ledger:
+// the builder matches a wall edge to an outline edge only when the wall
+// edge lies within 12 units of it, and the slack keeps rounding on the
+// safe side.
+constexpr float kLedgerWallReach = 24.0f;
+
+// Bounds across the plan (x and z).
+struct PlanBounds {
+  float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+  bool any = false;
+  void Extend(const Point3& p) {
+    if (!any) {
+      minX = maxX = p.x;
+      minZ = maxZ = p.z;
+      any = true;
+      return;
+    }
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minZ = std::min(minZ, p.z);
+    maxZ = std::max(maxZ, p.z);
+  }
+  bool Empty() const { return !any; }
+  void Grow(float d) {
+    minX -= d;
+    maxX += d;
+    minZ -= d;
+    maxZ += d;
+  }
+  bool Meets(const PlanBounds& o) const {
+    return any && o.any && minX <= o.maxX && o.minX <= maxX && minZ <= o.maxZ && o.minZ <= maxZ;
+  }
+};
 
 // The railing flag of the edge starting at the outline point a sample
 // derives from.
@@ -258,13 +293,25 @@ void FillDeckBuildInput(Deck& deck, DeckBuildInput& input) {
     for (DeckStairs* stairs : LiveStairsOf(*target)) stairs->FollowDeck();
   };
 
-  // The walls of the scene's houses, for the ledger.
+  // The walls of the scene's houses, for the ledger: only a wall within the
+  // ledger's reach of the outline can take the ledger, so the houses whose
+  // walls lie clear of the outline's plan bounds are left out (the others
+  // keep their order, which settles equal overlaps).
   if (Scene* scene = GetScene()) {
-    for (Object* object : scene->GetObjectList().UpdateOrder()) {
+    PlanBounds deckBounds;
+    for (const Point3& p : input.outline) deckBounds.Extend(p);
+    if (deckBounds.Empty()) return;
+    deckBounds.Grow(kLedgerWallReach);
+    std::vector<Point3> points;
+    for (Object* object : scene->GetObjectList().ObjectsOfKind(Building::kClassId)) {
       auto* building = dynamic_cast<Building*>(object);
       if (!building || !building->GetShape()) continue;
+      building->GetShape()->GetFirstCurvePoints(points);
+      PlanBounds wallBounds;
+      for (const Point3& p : points) wallBounds.Extend(p);
+      if (!deckBounds.Meets(wallBounds)) continue;
       DeckLedgerWall wall;
-      building->GetShape()->GetFirstCurvePoints(wall.points);
+      wall.points = points;
       wall.bottom = building->GetWallFootHeight();
       wall.height = building->GetWallHeight();
       input.walls.push_back(std::move(wall));
