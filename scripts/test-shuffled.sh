@@ -66,7 +66,9 @@ while IFS=$'\t' read -r -a fields; do
   name=${fields[0]}
   window=${fields[1]}
   folder=${fields[2]}
-  binary=${fields[3]}
+  # Tabs count as white space to read: a binary not built, the last field
+  # and empty, is not there at all.
+  binary=${fields[3]:-}
   environment=("${fields[@]:4}")
   if [ $# -gt 0 ] && [[ "$wanted" != *" $name "* ]]; then
     continue

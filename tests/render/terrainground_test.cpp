@@ -31,6 +31,7 @@
 #include "render/terrainrender.h"
 #include "render/texture.h"
 #include "support/fakeapp.h"
+#include "support/forgetpicture.h"
 #include "terrain/terrainfield.h"
 
 namespace {
@@ -115,6 +116,7 @@ class TerrainGroundTest : public testing::Test {
     const QString path = app_.programFolder + relative;
     QDir().mkpath(QFileInfo(path).path());
     ASSERT_TRUE(picture.save(path, format, 100)) << relative.toStdString();
+    ForgetLoadedPicture(relative);
   }
 
   // Draws the terrain in the view mode and pass kind, recording every call.

@@ -15,6 +15,7 @@
 #include "core/resource.h"
 #include "render/gldevice.h"
 #include "support/fakeapp.h"
+#include "support/forgetpicture.h"
 
 class GlDeviceFixture : public ::testing::Test {
  public:
@@ -51,6 +52,9 @@ class GlDeviceFixture : public ::testing::Test {
       }
     }
     if (prepare) prepare();
+    // Pictures earlier suites loaded from their own folders are read again
+    // from this one.
+    ForgetLoadedPictures();
     device_ = new HwDevice;
     device_->SetErrorChecking(true);
     device_->Settings().hasSettings = antiAliasing;
