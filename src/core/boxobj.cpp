@@ -4,6 +4,7 @@
 
 #include "core/boxpanel.h"
 #include "core/persist.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -27,9 +28,9 @@ constexpr float kTextureScale = 1.0f / 36.0f;
 
 float Clamp(float value) { return std::clamp(value, BoxObj::kMinSize, BoxObj::kMaxSize); }
 
-PropRecord SizeRecord(int id, float value, int labelId) {
-  return PropRecord::InitFloat(id, 1, value, 0, BoxObj::kMinSize, BoxObj::kMaxSize,
-                               platform::LoadString(labelId), 1.0f, 1200.0f, 1, 0);
+// A size typed in the panel: text that is no finite number keeps the size.
+float BoxSizeParsed(const QString& text, float current) {
+  return FiniteOr(static_cast<float>(platform::ParseCDouble(text)), current);
 }
 
 // One face: its outward normal n = t1 x t2, its centre and half extents
@@ -89,25 +90,11 @@ void BoxObj::Scale(const Matrix4&, const Point3& pivot, const Point3& startPosit
 }
 
 void BoxObj::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  const float value = static_cast<float>(platform::ParseCDouble(text));
-  switch (propertyId) {
-    case kPropWidth: size_.x = FiniteOr(value, size_.x); break;
-    case kPropLength: size_.z = FiniteOr(value, size_.z); break;
-    case kPropHeight: size_.y = FiniteOr(value, size_.y); break;
-    default:
-      GeomObj::SetProp(propertyId, text, blocks);
-      return;
-  }
-  BuildMesh();
+  if (!Props().Set(*this, propertyId, text)) GeomObj::SetProp(propertyId, text, blocks);
 }
 
 void BoxObj::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropWidth: out = platform::CFormat("%f", size_.x); break;
-    case kPropLength: out = platform::CFormat("%f", size_.z); break;
-    case kPropHeight: out = platform::CFormat("%f", size_.y); break;
-    default: GeomObj::GetProp(propertyId, out, blocks); break;
-  }
+  if (!Props().Get(*this, propertyId, out)) GeomObj::GetProp(propertyId, out, blocks);
 }
 
 float BoxObj::GetArea() const {
@@ -123,9 +110,7 @@ void BoxObj::AddTitleRecord(PropRecordList& list) {
 
 void BoxObj::GetProps(PropRecordList& list) {
   GeomObj::GetProps(list);
-  list.Add(SizeRecord(kPropWidth, size_.x, kWidthId));
-  list.Add(SizeRecord(kPropLength, size_.z, kLengthId));
-  list.Add(SizeRecord(kPropHeight, size_.y, kHeightId));
+  Props().AddRecords(*this, list);
   list.Add(PropRecord(kPropInfoGroup, platform::LoadString(kInformationId), kUIGroup,
                       QStringLiteral("0"), GetClassName()));
   list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, GetArea(), 1), kUIStatic,
@@ -167,6 +152,38 @@ void BoxObj::BuildMesh() {
 void BoxObj::InitAt(const Point3& centre, float width, float length) {
   size_ = Point3(width, std::max(width, length), length);
   GeomObj::InitAt(centre, &ClassPropList());
+}
+
+// The size, one row per axis; saved together as "Size" by hand. The panel
+// edits it on a placed box only.
+const PropTable<BoxObj>& BoxObj::Props() {
+  using Row = PropRow<BoxObj>;
+  static constexpr auto kRebuild = [](BoxObj& box) { box.BuildMesh(); };
+  static constexpr PropLimits kLimits = PropFinite(kMinSize, kMaxSize);
+  const auto sizePanel = [](int labelId) {
+    return PropPanel::Number(labelId, ValueKind::Length).Sliders(1.0f, 1200.0f).ObjectOnly();
+  };
+  static const PropTable<BoxObj> table(
+      {Row::Number(
+           kPropWidth, [](const BoxObj& box) { return box.size_.x; },
+           [](BoxObj& box, float value) { box.size_.x = value; })
+           .Limits(kLimits)
+           .Panel(sizePanel(kWidthId))
+           .Changed(kRebuild),
+       Row::Number(
+           kPropLength, [](const BoxObj& box) { return box.size_.z; },
+           [](BoxObj& box, float value) { box.size_.z = value; })
+           .Limits(kLimits)
+           .Panel(sizePanel(kLengthId))
+           .Changed(kRebuild),
+       Row::Number(
+           kPropHeight, [](const BoxObj& box) { return box.size_.y; },
+           [](BoxObj& box, float value) { box.size_.y = value; })
+           .Limits(kLimits)
+           .Panel(sizePanel(kHeightId))
+           .Changed(kRebuild)},
+      {}, {.number = BoxSizeParsed});
+  return table;
 }
 
 PropRecordList& BoxObj::ClassPropList() {

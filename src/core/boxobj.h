@@ -7,6 +7,9 @@
 #include "core/creator.h"
 #include "core/geomobj.h"
 
+template <class T>
+class PropTable;
+
 class BoxObj : public GeomObj {
  public:
   static constexpr int kClassId = kClassBoxObj;
@@ -64,6 +67,8 @@ class BoxObj : public GeomObj {
   // The box type's default-property list: title 16 "Add Box", then the
   // primitive's list without its title; built on first use.
   static PropRecordList& ClassPropList();
+  // The box's own properties.
+  static const PropTable<BoxObj>& Props();
 
  protected:
   void AddTitleRecord(PropRecordList& list) override;

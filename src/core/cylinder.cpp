@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "geometry/meshstorage.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -25,9 +25,6 @@ constexpr int kInformationId = 1928;
 constexpr int kAreaId = 6248;
 constexpr int kVolumeId = 6697;
 
-constexpr int kKindNumber = 0;
-constexpr int kKindLength = 1;
-
 // One texture repeat per 36 inches.
 constexpr float kTextureScale = 0.027777778f;
 constexpr float kPi = 3.1415927f;
@@ -43,18 +40,9 @@ PropRecord CheckRecord(int id, bool on, int labelId) {
                              QString(), 0);
 }
 
-PropRecord LengthRecord(int id, float value, float minimum, float maximum, const QString& label,
-                        float sliderMinimum, float sliderMaximum) {
-  return PropRecord::InitFloat(id, kKindLength, value, 0, minimum, maximum, label, sliderMinimum,
-                               sliderMaximum, 1, 0);
-}
-
-// An integer from a panel or a key: digits up to the first other
-// character, held to the range of int.
-int ParseCount(const QString& text) {
-  const long long value = platform::ParseCInteger(text);
-  return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+// A size typed in the panel: text that is no finite number keeps the size.
+float CylinderSizeParsed(const QString& text, float current) {
+  return FiniteOr(static_cast<float>(platform::ParseCDouble(text)), current);
 }
 
 }  // namespace
@@ -68,24 +56,12 @@ Cylinder::Cylinder(int id, uint32_t serial) : GeomObj(id, serial) {
 Cylinder::~Cylinder() = default;
 
 void Cylinder::Save(PersistStream& stream) {
-  stream.WriteFloat("Height", height_);
-  stream.WriteFloat("Radius1", radius1_);
-  stream.WriteFloat("Radius2", radius2_);
-  stream.WriteInt("Sides", sides_);
-  stream.WriteBool("Smooth", smooth_ ? 1 : 0);
+  Props().Save(*this, stream);
   GeomObj::Save(stream);
 }
 
 void Cylinder::Load(PersistStream& stream) {
-  stream.ReadFloat("Height", height_, 0.0f);
-  stream.ReadFloat("Radius1", radius1_, 0.0f);
-  stream.ReadFloat("Radius2", radius2_, 0.0f);
-  stream.ReadInt("Sides", sides_, 0);
-  stream.ReadBool("Smooth", smooth_, false);
-  // A damaged file must not give the mesh an infinite or undefined size.
-  height_ = FiniteOr(height_, 0.0f);
-  radius1_ = FiniteOr(radius1_, 0.0f);
-  radius2_ = FiniteOr(radius2_, 0.0f);
+  Props().Load(*this, stream);
   GeomObj::Load(stream);
 }
 
@@ -109,29 +85,11 @@ void Cylinder::Scale(const Matrix4&, const Point3& pivot, const Point3& startPos
 }
 
 void Cylinder::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  const float value = static_cast<float>(platform::ParseCDouble(text));
-  switch (propertyId) {
-    case kPropHeight: height_ = FiniteOr(value, height_); break;
-    case kPropRadius1: radius1_ = FiniteOr(value, radius1_); break;
-    case kPropRadius2: radius2_ = FiniteOr(value, radius2_); break;
-    case kPropSides: sides_ = ParseCount(text); break;
-    case kPropSmooth: smooth_ = ParseCount(text) > 0; break;
-    default:
-      GeomObj::SetProp(propertyId, text, blocks);
-      return;
-  }
-  BuildMesh();
+  if (!Props().Set(*this, propertyId, text)) GeomObj::SetProp(propertyId, text, blocks);
 }
 
 void Cylinder::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropHeight: out = platform::CFormat("%f", height_); break;
-    case kPropRadius1: out = platform::CFormat("%f", radius1_); break;
-    case kPropRadius2: out = platform::CFormat("%f", radius2_); break;
-    case kPropSides: out = platform::CFormat("%d", sides_); break;
-    case kPropSmooth: out = platform::CFormat("%d", smooth_ ? 1 : 0); break;
-    default: GeomObj::GetProp(propertyId, out, blocks); break;
-  }
+  if (!Props().Get(*this, propertyId, out)) GeomObj::GetProp(propertyId, out, blocks);
 }
 
 float Cylinder::GetArea() const {
@@ -151,17 +109,7 @@ void Cylinder::AddTitleRecord(PropRecordList& list) {
 
 void Cylinder::GetProps(PropRecordList& list) {
   GeomObj::GetProps(list);
-  list.Add(LengthRecord(kPropHeight, height_, kMinSize, kMaxHeight,
-                        platform::LoadString(kHeightId), 1.0f, 600.0f));
-  // These labels have no entry in the string table.
-  list.Add(LengthRecord(kPropRadius1, radius1_, kMinSize, kMaxRadius, QStringLiteral("Radius 1"),
-                        1.0f, 240.0f));
-  list.Add(LengthRecord(kPropRadius2, radius2_, 0.0f, kMaxRadius, QStringLiteral("Radius 2"), 0.0f,
-                        240.0f));
-  list.Add(PropRecord::InitFloat(kPropSides, kKindNumber, static_cast<float>(sides_), 0, 5.0f,
-                                 36.0f, QStringLiteral("Sides"), kPropNoSelection, kPropNoValue, 1,
-                                 0));
-  list.Add(CheckRecord(kPropSmooth, smooth_, kSmoothId));
+  Props().AddRecords(*this, list);
   list.Add(PropRecord(kPropInfoGroup, platform::LoadString(kInformationId), kUIGroup,
                       QStringLiteral("0"), GetClassName()));
   list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, GetArea(), 1), kUIStatic,
@@ -196,6 +144,45 @@ void Cylinder::SetupAt(const Point3& position, float radius) {
   radius2_ = radius;
   height_ = 2.0f * radius;
   GeomObj::InitAt(position, &ClassPropList());
+}
+
+// The shape of the cylinder, edited on a placed one only. A key missing
+// from a file, or a size there that is no finite number, gives 0 (off).
+const PropTable<Cylinder>& Cylinder::Props() {
+  using Row = PropRow<Cylinder>;
+  static constexpr auto kRebuild = [](Cylinder& cylinder) { cylinder.BuildMesh(); };
+  const auto length = [](PropText label, float sliderMin, float sliderMax) {
+    return PropPanel::Number(label, ValueKind::Length).Sliders(sliderMin, sliderMax).ObjectOnly();
+  };
+  constexpr PropMissing kZero = PropMissing::kZero;
+  // The radii's labels have no entry in the string table.
+  static const PropTable<Cylinder> table(
+      {Row::Field(kPropHeight, "Height", &Cylinder::height_)
+           .Limits(PropFinite(kMinSize, kMaxHeight))
+           .Panel(length(kHeightId, 1.0f, 600.0f))
+           .Missing(kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropRadius1, "Radius1", &Cylinder::radius1_)
+           .Limits(PropFinite(kMinSize, kMaxRadius))
+           .Panel(length("Radius 1", 1.0f, 240.0f))
+           .Missing(kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropRadius2, "Radius2", &Cylinder::radius2_)
+           .Limits(PropFinite(0.0f, kMaxRadius))
+           .Panel(length("Radius 2", 0.0f, 240.0f))
+           .Missing(kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropSides, "Sides", &Cylinder::sides_)
+           .Limits(PropShown(5.0f, 36.0f))
+           .Panel(PropPanel::Number("Sides").AsNumber().ObjectOnly())
+           .Missing(kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropSmooth, "Smooth", &Cylinder::smooth_)
+           .Panel(PropPanel::Check(kSmoothId).ObjectOnly())
+           .Missing(kZero)
+           .Changed(kRebuild)},
+      {}, {.number = CylinderSizeParsed});
+  return table;
 }
 
 PropRecordList& Cylinder::ClassPropList() {

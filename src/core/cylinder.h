@@ -7,6 +7,9 @@
 #include "core/creator.h"
 #include "core/geomobj.h"
 
+template <class T>
+class PropTable;
+
 class Cylinder : public GeomObj {
  public:
   static constexpr int kClassId = kClassCylinder;
@@ -78,6 +81,8 @@ class Cylinder : public GeomObj {
   // the creation options 17 to 19, then the primitive's list without its
   // title; built on first use.
   static PropRecordList& ClassPropList();
+  // The cylinder's own properties.
+  static const PropTable<Cylinder>& Props();
 
  protected:
   void AddTitleRecord(PropRecordList& list) override;

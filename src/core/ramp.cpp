@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "geometry/angles.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -27,18 +28,11 @@ constexpr float kRampTextureScale = 1.0f / 36.0f;
 
 QString RampName() { return QStringLiteral("Ramp"); }
 
-PropRecord PlanSizeRecord(int id, float value, const QString& label) {
-  return PropRecord::InitFloat(id, 1, value, 0, Ramp::kMinSize, Ramp::kMaxPlanSize, label, 1.0f,
-                               1200.0f, 1, 0);
+// A size typed in the panel or read from the defaults: text that is no
+// finite number keeps the size.
+float RampSizeParsed(const QString& text, float current) {
+  return FiniteOr(static_cast<float>(platform::ParseCDouble(text)), current);
 }
-
-PropRecord HeightRecord(int id, float value, const QString& label) {
-  return PropRecord::InitFloat(id, 1, value, 0, Ramp::kMinSize, Ramp::kMaxHeight, label, 1.0f,
-                               600.0f, 1, 0);
-}
-
-QString Height1Label() { return QStringLiteral("Height 1"); }
-QString Height2Label() { return QStringLiteral("Height 2"); }
 
 PropRecord InfoRecord(int id, const QString& text, const QString& label) {
   return PropRecord(id, text, kUIStatic, label, QString());
@@ -54,8 +48,8 @@ void AddQuad(GeomMesh& mesh, const Point3 (&corners)[4], const Point3& normal, P
     float v = p.y;
     if (plane == Plane::kZY) u = p.z;
     if (plane == Plane::kXZ) v = p.z;
-    mesh.vertices.push_back(
-        Vertex{p.x, p.y, p.z, normal.x, normal.y, normal.z, u * kRampTextureScale, v * kRampTextureScale});
+    mesh.vertices.push_back(Vertex{p.x, p.y, p.z, normal.x, normal.y, normal.z,
+                                   u * kRampTextureScale, v * kRampTextureScale});
   }
   for (uint16_t k : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(static_cast<uint16_t>(first + k));
 }
@@ -72,15 +66,14 @@ Ramp::~Ramp() = default;
 
 void Ramp::Save(PersistStream& stream) {
   stream.WritePoint3("Size", size_);
-  stream.WriteFloat("Height2", height2_);
+  Props().Save(*this, stream);
   GeomObj::Save(stream);
 }
 
 void Ramp::Load(PersistStream& stream) {
   stream.ReadPoint3("Size", size_, Point3());
   size_ = FiniteOr(size_, Point3());
-  stream.ReadFloat("Height2", height2_, 0.0f);
-  height2_ = FiniteOr(height2_, 0.0f);
+  Props().Load(*this, stream);
   GeomObj::Load(stream);
 }
 
@@ -107,27 +100,11 @@ void Ramp::Scale(const Matrix4&, const Point3& pivot, const Point3& startPositio
 }
 
 void Ramp::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  const float value = static_cast<float>(platform::ParseCDouble(text));
-  switch (propertyId) {
-    case kPropWidth: size_.x = FiniteOr(value, size_.x); break;
-    case kPropLength: size_.z = FiniteOr(value, size_.z); break;
-    case kPropHeight1: size_.y = FiniteOr(value, size_.y); break;
-    case kPropHeight2: height2_ = FiniteOr(value, height2_); break;
-    default:
-      GeomObj::SetProp(propertyId, text, blocks);
-      return;
-  }
-  BuildMesh();
+  if (!Props().Set(*this, propertyId, text)) GeomObj::SetProp(propertyId, text, blocks);
 }
 
 void Ramp::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropWidth: out = platform::CFormat("%f", size_.x); break;
-    case kPropLength: out = platform::CFormat("%f", size_.z); break;
-    case kPropHeight1: out = platform::CFormat("%f", size_.y); break;
-    case kPropHeight2: out = platform::CFormat("%f", height2_); break;
-    default: GeomObj::GetProp(propertyId, out, blocks); break;
-  }
+  if (!Props().Get(*this, propertyId, out)) GeomObj::GetProp(propertyId, out, blocks);
 }
 
 float Ramp::GetSlopeAngle() const {
@@ -164,10 +141,7 @@ void Ramp::AddTitleRecord(PropRecordList& list) {
 
 void Ramp::GetProps(PropRecordList& list) {
   GeomObj::GetProps(list);
-  list.Add(PlanSizeRecord(kPropWidth, size_.x, platform::LoadString(kWidthId)));
-  list.Add(PlanSizeRecord(kPropLength, size_.z, platform::LoadString(kLengthId)));
-  list.Add(HeightRecord(kPropHeight1, size_.y, Height1Label()));
-  list.Add(HeightRecord(kPropHeight2, height2_, Height2Label()));
+  Props().AddRecords(*this, list);
   list.Add(PropRecord(kPropInfoGroup, platform::LoadString(kRampInformationId), kUIGroup,
                       QStringLiteral("0"), GetClassName()));
   list.Add(InfoRecord(kPropAngle, platform::CFormat("%.0f", GetSlopeAngle()) + QChar(0x00B0),
@@ -213,11 +187,50 @@ void Ramp::BuildMesh() {
 
 void Ramp::SetupAt(const Point3& centre, float width, float length) {
   const PropRecordList& defaults = ClassPropList();
-  size_ = Point3(width, defaults.GetFloat(kPropHeight1, 0.0f), length);
-  height2_ = defaults.GetFloat(kPropHeight2, 0.0f);
+  // The heights from 0: a record missing from the list leaves them there.
+  size_ = Point3(width, 0.0f, length);
+  height2_ = 0.0f;
+  Props().ApplyDefaults(*this, defaults);
   size_ = FiniteOr(size_, Point3());
-  height2_ = FiniteOr(height2_, 0.0f);
   GeomObj::InitAt(centre, &defaults);
+}
+
+// The size and the back height. The size is saved as one "Size" key by
+// hand, the back height by the table ("Height2": 0 when missing or no
+// finite number). The plan sizes are edited on a placed ramp only.
+const PropTable<Ramp>& Ramp::Props() {
+  using Row = PropRow<Ramp>;
+  static constexpr auto kRebuild = [](Ramp& ramp) { ramp.BuildMesh(); };
+  const auto length = [](PropText label, float sliderMax) {
+    return PropPanel::Number(label, ValueKind::Length).Sliders(1.0f, sliderMax);
+  };
+  static const PropTable<Ramp> table(
+      {Row::Number(
+           kPropWidth, [](const Ramp& ramp) { return ramp.size_.x; },
+           [](Ramp& ramp, float value) { ramp.size_.x = value; })
+           .Limits(PropFinite(kMinSize, kMaxPlanSize))
+           .Panel(length(kWidthId, 1200.0f).ObjectOnly())
+           .Changed(kRebuild),
+       Row::Number(
+           kPropLength, [](const Ramp& ramp) { return ramp.size_.z; },
+           [](Ramp& ramp, float value) { ramp.size_.z = value; })
+           .Limits(PropFinite(kMinSize, kMaxPlanSize))
+           .Panel(length(kLengthId, 1200.0f).ObjectOnly())
+           .Changed(kRebuild),
+       // The heights' labels have no entry in the string table.
+       Row::Number(
+           kPropHeight1, [](const Ramp& ramp) { return ramp.size_.y; },
+           [](Ramp& ramp, float value) { ramp.size_.y = value; }, 1.0)
+           .Limits(PropFinite(kMinSize, kMaxHeight))
+           .Panel(length("Height 1", 600.0f))
+           .Changed(kRebuild),
+       Row::Field(kPropHeight2, "Height2", &Ramp::height2_, kDefaultHeight2)
+           .Limits(PropFinite(kMinSize, kMaxHeight))
+           .Panel(length("Height 2", 600.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild)},
+      {}, {.number = RampSizeParsed});
+  return table;
 }
 
 PropRecordList& Ramp::ClassPropList() {
@@ -228,8 +241,7 @@ PropRecordList& Ramp::ClassPropList() {
                         kUITitle, QString(), QString()));
     const PropRecordList& geom = GeomObj::ClassPropList();
     for (int i = 1; i < geom.Count(); ++i) list.Add(geom.At(i));
-    list.Add(HeightRecord(kPropHeight1, 1.0f, Height1Label()));
-    list.Add(HeightRecord(kPropHeight2, kDefaultHeight2, Height2Label()));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

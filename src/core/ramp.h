@@ -8,6 +8,9 @@
 #include "core/creator.h"
 #include "core/geomobj.h"
 
+template <class T>
+class PropTable;
+
 class Ramp : public GeomObj {
  public:
   static constexpr int kClassId = kClassRamp;
@@ -87,6 +90,8 @@ class Ramp : public GeomObj {
   // primitive's list without its title, "Height 1" 1 and "Height 2" 48;
   // built on first use.
   static PropRecordList& ClassPropList();
+  // The ramp's own properties.
+  static const PropTable<Ramp>& Props();
 
  protected:
   void AddTitleRecord(PropRecordList& list) override;

@@ -218,6 +218,14 @@ TEST_F(BoxObjTest, SizePropertiesMapWidthLengthAndHeight) {
     box.GetProp(c.id, out);
     EXPECT_EQ(out, QString::fromLatin1(c.text) + QStringLiteral(".000000"));
   }
+  // Text that is no finite number leaves each size as it was.
+  for (int id : {BoxObj::kPropWidth, BoxObj::kPropLength, BoxObj::kPropHeight}) {
+    for (const char* text : {"inf", "-inf", "nan"}) {
+      SCOPED_TRACE(text);
+      box.SetProp(id, QString::fromLatin1(text));
+      ExpectNear(box.GetSize(), Point3(10, 30, 20));
+    }
+  }
   // The geometry follows at once.
   ExpectNear(box.GetBounds().Size(), Point3(10, 30, 20));
 
