@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "objects/water/fountainbody.h"
 #include "platform/stringtable.h"
@@ -40,10 +41,6 @@ PropRecord ModelPicker(const QString& value, int param) {
 bool StartsWith(const QString& name, const char* prefix) {
   return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
 }
-
-// A value from a design file kept finite (a damaged number reads 0, as a
-// missing one does).
-float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 }  // namespace
 
@@ -243,34 +240,33 @@ void Fountain::SetupAt(const QString& path, const Point3& position, float elevat
 
 // ---- Keys.
 
+const PropTable<Fountain>& Fountain::Props() {
+  using Row = PropRow<Fountain>;
+  // Keys missing from older designs read 0, not the defaults of a new
+  // fountain; a damaged number reads 0 too.
+  static constexpr auto kNumber = [](const char* key, float Fountain::*field, float def) {
+    return Row::Field(kPropFileOnly, key, field, def)
+        .Limits({.hold = PropHold::kFinite})
+        .Missing(PropMissing::kZero);
+  };
+  static const PropTable<Fountain> table(
+      {kNumber("FlowRate", &Fountain::flowRate_, kDefaultFlowRate),
+       kNumber("Transparency", &Fountain::transparency_, kDefaultTransparency),
+       kNumber("SpraySize", &Fountain::spraySize_, kDefaultSpraySize),
+       kNumber("SprayDensity", &Fountain::sprayDensity_, kDefaultSprayDensity),
+       Row::Field(kPropFileOnly, "SoundVolume", &Fountain::soundVolume_, kDefaultSoundVolume)
+           .Missing(PropMissing::kZero)});
+  return table;
+}
+
 void Fountain::Save(PersistStream& stream) {
   Accessory::Save(stream);
-  stream.WriteFloat("FlowRate", flowRate_);
-  stream.WriteFloat("Transparency", transparency_);
-  stream.WriteFloat("SpraySize", spraySize_);
-  stream.WriteFloat("SprayDensity", sprayDensity_);
-  stream.WriteInt("SoundVolume", soundVolume_);
+  Props().Save(*this, stream);
 }
 
 void Fountain::Load(PersistStream& stream) {
   Accessory::Load(stream);
-  // Keys missing from older designs read 0, not the defaults of a new
-  // fountain.
-  float flowRate = 0.0f;
-  float transparency = 0.0f;
-  float spraySize = 0.0f;
-  float sprayDensity = 0.0f;
-  int32_t soundVolume = 0;
-  stream.ReadFloat("FlowRate", flowRate, 0.0f);
-  stream.ReadFloat("Transparency", transparency, 0.0f);
-  stream.ReadFloat("SpraySize", spraySize, 0.0f);
-  stream.ReadFloat("SprayDensity", sprayDensity, 0.0f);
-  stream.ReadInt("SoundVolume", soundVolume, 0);
-  flowRate_ = Finite(flowRate);
-  transparency_ = Finite(transparency);
-  spraySize_ = Finite(spraySize);
-  sprayDensity_ = Finite(sprayDensity);
-  soundVolume_ = soundVolume;
+  Props().Load(*this, stream);
   RebuildEffects();
 }
 

@@ -20,6 +20,8 @@
 
 class FountainBody;
 class FountainBodyMaker;
+template <class T>
+class PropTable;
 class ShaderState;
 class RenderMaterial;
 
@@ -121,6 +123,9 @@ class Fountain : public Accessory {
   float FlowFraction() const;
 
   static PropRecordList& ClassPropList();
+  // The fountain's own keys (the file's only: the panel has no rows for
+  // them).
+  static const PropTable<Fountain>& Props();
 
  private:
   FountainBodyMaker* LiveMaker() const;

@@ -4,6 +4,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
@@ -94,12 +95,6 @@ constexpr int kVolumeUnitId = 6697;   // "Volume"
 
 QString Text(int id) { return platform::LoadString(id); }
 QString ClassName() { return QStringLiteral("RockBorder"); }
-
-PropRecord SizeRecord(float value) {
-  return paving::LengthRecord(RockBorder::kPropSize, value, 1, RockBorder::kMinSize,
-                              RockBorder::kMaxSize, Text(kSizeLabelId), RockBorder::kMinSize,
-                              RockBorder::kMaxSize);
-}
 
 }  // namespace
 
@@ -229,6 +224,26 @@ void RockBorder::AddToMaterialsList() {
 
 // ---- Properties.
 
+const PropTable<RockBorder>& RockBorder::Props() {
+  using Row = PropRow<RockBorder>;
+  // Size and smoothness lay the rocks again.
+  static constexpr auto kLayAgain = [](RockBorder& border) { border.Rebuild(); };
+  static const PropTable<RockBorder> table(
+      {Row::Field(kPropSmooth, "Smooth", &RockBorder::smooth_, 1.0)
+           .Panel(PropPanel::Check(kSmoothLabelId))
+           .Missing(PropMissing::kZero)
+           .Changed(kLayAgain),
+       // A missing, damaged or unusable size reads as the default one.
+       Row::Field(kPropSize, "Size", &RockBorder::size_, kDefaultSize)
+           .Limits(PropShown(kMinSize, kMaxSize))
+           .Panel(PropPanel::Number(kSizeLabelId, ValueKind::Length, 1).Sliders(kMinSize, kMaxSize))
+           .Missing(PropMissing::kDefault)
+           .LoadedBy(&RockBorder::UsableSize)
+           .Changed(kLayAgain)},
+      {.order = {"Size", "Smooth"}}, {.number = paving::ParsedFloat, .flag = paving::ParsedFlag});
+  return table;
+}
+
 PropRecordList& RockBorder::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
@@ -240,8 +255,7 @@ PropRecordList& RockBorder::ClassPropList() {
                        list, kClassId, 0);
   list.Add(paving::Group(kPropOptionsGroup, Text(kOptionsId), true, ClassName()));
   list.Add(paving::Checkbox(kPropClosed, false, Text(kClosedId)));
-  list.Add(paving::Checkbox(kPropSmooth, true, Text(kSmoothLabelId)));
-  list.Add(SizeRecord(kDefaultSize));
+  Props().AddDefaultRecords(list);
   AddClassPathRecords(list, kPathKeys, 1);
   return list;
 }
@@ -254,8 +268,7 @@ void RockBorder::GetProps(PropRecordList& list) {
   material_.GetProps(list);
   list.Add(paving::Group(kPropOptionsGroup, Text(kOptionsId), true, ClassName()));
   list.Add(ClosedRecord());
-  list.Add(paving::Checkbox(kPropSmooth, smooth_, Text(kSmoothLabelId)));
-  list.Add(SizeRecord(size_));
+  Props().AddRecords(*this, list);
   AddPathRecords(list);
   AddLengthInfo(list, kPropInfoGroup, Text(kInfoId), ClassName(), kPropLength,
                 Text(kLengthLabelId));
@@ -264,41 +277,21 @@ void RockBorder::GetProps(PropRecordList& list) {
 void RockBorder::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   // The material is bound when the rocks are drawn: nothing to lay again.
   if (material_.SetProp(propertyId, text, blocks)) return;
-  switch (propertyId) {
-    case kPropSize: {
-      // A size that is not above 0 would lay no rocks: it is refused.
-      const float size = paving::ParsedFloat(text, size_);
-      if (!(size > 0.0f)) return;
-      size_ = size;
-      break;
-    }
-    case kPropSmooth:
-      smooth_ = paving::ParsedFlag(text);
-      break;
-    case kPropClosed:
-      path_->SetClosed(paving::ParsedFlag(text), false);
-      FaceUpWhenClosed();
-      break;
-    default:
-      // The closed flag and the curve type rebuild there; others are not ours.
-      SetPathProp(propertyId, text, blocks);
-      return;
+  if (propertyId == kPropClosed) {
+    path_->SetClosed(paving::ParsedFlag(text), false);
+    FaceUpWhenClosed();
+    Rebuild();
+    return;
   }
-  Rebuild();
+  // A size that is not above 0 would lay no rocks: it is refused.
+  if (propertyId == kPropSize && !(paving::ParsedFloat(text, size_) > 0.0f)) return;
+  // The curve type rebuilds there; other ids are not ours.
+  if (!Props().Set(*this, propertyId, text)) SetPathProp(propertyId, text, blocks);
 }
 
 void RockBorder::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropSize:
-      out = PropFloatText(size_);
-      break;
-    case kPropSmooth:
-      out = PropIntText(smooth_ ? 1 : 0);
-      break;
-    default:
-      break;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 // ---- Keys.
@@ -307,8 +300,7 @@ void RockBorder::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("RockFileVersion", kFileVersion);
   material_.Save(stream);
-  stream.WriteFloat("Size", size_);
-  stream.WriteBool("Smooth", smooth_);
+  Props().Save(*this, stream, "Size", "Smooth");
   path_->Save(stream);
 }
 
@@ -326,10 +318,7 @@ void RockBorder::Load(PersistStream& stream) {
     stream.ReadPath("RockTex", texture, QString::fromLatin1(kDefaultTexture));
     material_.SetTextureByName(texture);
   }
-  float size = 0.0f;
-  paving::ReadFiniteFloat(stream, "Size", size, 0.0f);
-  size_ = UsableSize(size);
-  stream.ReadBool("Smooth", smooth_, false);
+  Props().Load(*this, stream, "Size", "Smooth", version);
   ReadPath(stream);
   Rebuild();
 }

@@ -16,6 +16,8 @@
 
 class Model;
 class RockLayingMaker;
+template <class T>
+class PropTable;
 
 class RockBorder : public PathObject {
  public:
@@ -65,6 +67,8 @@ class RockBorder : public PathObject {
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   static PropRecordList& ClassPropList();
+  // The border's size and smoothness.
+  static const PropTable<RockBorder>& Props();
 
   void Save(PersistStream& stream) override;
   void Load(PersistStream& stream) override;

@@ -5,6 +5,7 @@
 #include "core/object.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/viewmaterial.h"
 #include "geometry/matrix4.h"
@@ -41,15 +42,9 @@ PropRecord GroupRecord(bool open, const QString& extra) {
                     open ? QStringLiteral("1") : QStringLiteral("0"), extra);
 }
 
-PropRecord Checkbox(int id, bool on, int labelId) {
-  return PropRecord::InitInt(id, on ? 1 : 0, Text(labelId), kUICheckbox, QString(), 0);
-}
-
-PropRecord SizeRecord(float size) {
-  return PropRecord::InitFloat(RockEdging::kPropSize, static_cast<int>(ValueKind::Length), size, 1,
-                               kMinSize, kMaxSize, Text(kRockSizeId), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
+// The panel's texts: numbers as C reads them, flags on above 0.
+float ParsedSize(const QString& text) { return static_cast<float>(platform::ParseCDouble(text)); }
+bool ParsedFlag(const QString& text) { return platform::ParseCInteger(text) > 0; }
 
 PropRecord DividerRecord() {
   return PropRecord::InitText(RockEdging::kPropDivider, kUIDivider, QString());
@@ -87,14 +82,31 @@ void RockEdging::ApplySizeAndSmooth(const PropRecordList& list, float missingSiz
 
 // ---- Keys.
 
+const PropTable<RockEdging>& RockEdging::Props() {
+  using Row = PropRow<RockEdging>;
+  static const PropTable<RockEdging> table(
+      {Row::Field(kPropBorder, "RockBorder", &RockEdging::border_, 1.0)
+           .Panel(PropPanel::Check(kAddRockBorderId)),
+       Row::Field(kPropSmooth, "RockSmooth", &RockEdging::smooth_, 1.0)
+           .Panel(PropPanel::Check(kSmootherId)),
+       // A size that lays no rocks (a damaged number too) keeps the current
+       // one; the owner gives the default.
+       Row::Field(kPropSize, "RockSize", &RockEdging::size_)
+           .Limits(PropShown(kMinSize, kMaxSize))
+           .KeepBy([](float size, float current) { return IsUsableSize(size) ? size : current; })
+           .Panel(PropPanel::Number(kRockSizeId, ValueKind::Length, 1))},
+      {.order = {"RockSize", "RockSmooth", "RockBorder"}},
+      {.number = [](const QString& text, float) { return ParsedSize(text); }, .flag = ParsedFlag});
+  return table;
+}
+
 void RockEdging::SaveMaterialSizeSmooth(PersistStream& stream) const {
   material_.Save(stream);
-  stream.WriteFloat("RockSize", size_);
-  stream.WriteBool("RockSmooth", smooth_ ? 1 : 0);
+  Props().Save(*this, stream, "RockSize", "RockSmooth");
 }
 
 void RockEdging::SaveBorder(PersistStream& stream) const {
-  stream.WriteBool("RockBorder", border_ ? 1 : 0);
+  Props().Save(*this, stream, "RockBorder", "RockBorder");
 }
 
 void RockEdging::SetOldTexture(const QString& texture) {
@@ -103,14 +115,13 @@ void RockEdging::SetOldTexture(const QString& texture) {
 }
 
 void RockEdging::LoadSizeAndSmooth(PersistStream& stream) {
-  float size = size_;
-  stream.ReadFloat("RockSize", size, size_);
-  if (IsUsableSize(size)) size_ = size;
-  stream.ReadBool("RockSmooth", smooth_, smooth_);
+  Props().Load(*this, stream, "RockSize", "RockSmooth", 0);
 }
 
 void RockEdging::LoadBorder(PersistStream& stream, bool missing) {
-  stream.ReadBool("RockBorder", border_, missing);
+  // A missing key keeps the value: the one given.
+  border_ = missing;
+  Props().Load(*this, stream, "RockBorder", "RockBorder", 0);
 }
 
 // ---- Properties.
@@ -118,57 +129,38 @@ void RockEdging::LoadBorder(PersistStream& stream, bool missing) {
 void RockEdging::AddProps(PropRecordList& list, const QString& groupExtra,
                           int editBorderTextId) const {
   list.Add(GroupRecord(true, groupExtra));
-  list.Add(Checkbox(kPropBorder, border_, kAddRockBorderId));
+  Props().AddRecords(*this, list, kPropBorder, kPropBorder);
   material_.GetProps(list);
   list.Add(DividerRecord());
-  list.Add(Checkbox(kPropSmooth, smooth_, kSmootherId));
-  list.Add(SizeRecord(size_));
+  Props().AddRecords(*this, list, kPropSmooth, kPropSize);
   list.Add(PropRecord(kPropEditBorder, QStringLiteral("#") + QString::number(editBorderTextId),
                       kUIToggle, QString(), QString()));
 }
 
 void RockEdging::AddClassProps(PropRecordList& list, int classId, float size) {
   list.Add(GroupRecord(false, QString()));
-  list.Add(Checkbox(kPropBorder, true, kAddRockBorderId));
+  Props().AddDefaultRecords(list, kPropBorder, kPropBorder);
   AddTexturePropRecord(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
                        QString::fromLatin1(kMaterialLabel), Text(kRockeryId), list, classId, 0);
   list.Add(DividerRecord());
-  list.Add(Checkbox(kPropSmooth, true, kSmootherId));
-  list.Add(SizeRecord(size));
+  Props().AddDefaultRecords(list, kPropSmooth, kPropSmooth);
+  // The size's default is the owner's.
+  const PropRow<RockEdging>& sizeRow = *Props().Find(kPropSize);
+  list.Add(proptable::NumberRecord(kPropSize, sizeRow.panel, sizeRow.limits, size));
 }
 
 bool RockEdging::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks)) return true;
-  switch (propertyId) {
-    case kPropBorder: out = QString::number(border_ ? 1 : 0); return true;
-    case kPropSize: out = QString::asprintf("%f", size_); return true;
-    case kPropSmooth: out = QString::number(smooth_ ? 1 : 0); return true;
-    default: return false;
-  }
+  return material_.GetProp(propertyId, out, blocks) || Props().Get(*this, propertyId, out);
 }
 
 RockEdging::PropChange RockEdging::SetProp(int propertyId, const QString& text,
                                            const BlobList* blocks) {
   if (material_.SetProp(propertyId, text, blocks)) return PropChange::kRocks;
-  switch (propertyId) {
-    case kPropBorder:
-      border_ = platform::ParseCInteger(text) > 0;
-      return PropChange::kRocks;
-    case kPropSmooth:
-      smooth_ = platform::ParseCInteger(text) > 0;
-      return PropChange::kRocks;
-    case kPropSize: {
-      // A size that lays no rocks is refused: the edging keeps its size.
-      const double size = platform::ParseCDouble(text);
-      if (!IsUsableSize(static_cast<float>(size))) return PropChange::kKept;
-      size_ = static_cast<float>(size);
-      return PropChange::kRocks;
-    }
-    case kPropEditBorder:
-      // The panel switches to the per-edge tool itself.
-      return PropChange::kKept;
-    default: return PropChange::kNotRock;
-  }
+  // The panel switches to the per-edge tool itself.
+  if (propertyId == kPropEditBorder) return PropChange::kKept;
+  // A size that lays no rocks is refused: the edging keeps its size.
+  if (propertyId == kPropSize && !IsUsableSize(ParsedSize(text))) return PropChange::kKept;
+  return Props().Set(*this, propertyId, text) ? PropChange::kRocks : PropChange::kNotRock;
 }
 
 // ---- Laying.

@@ -28,6 +28,8 @@ class Object;
 class ObjectRenderer;
 class PersistStream;
 class PropRecordList;
+template <class T>
+class PropTable;
 class RenderContext;
 class RenderMaterial;
 class Resource;
@@ -114,6 +116,8 @@ class RockEdging {
   // above 0) and material records; the edit-border toggle is kept (the
   // panel switches tools itself).
   PropChange SetProp(int propertyId, const QString& text, const BlobList* blocks);
+  // The border, smoother and size records and keys.
+  static const PropTable<RockEdging>& Props();
 
   // ---- Laying.
 

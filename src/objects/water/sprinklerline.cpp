@@ -4,6 +4,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "core/walkthroughstate.h"
@@ -57,13 +58,6 @@ PropRecord ShapeOptionsRecord() {
 PropRecord CurveTypeRecord(int32_t index, const QString& extra) {
   return PropRecord::InitIndex(SprinklerLine::kPropCurveType, index, kUICurveType,
                                platform::LoadString(kCurveTypeId), extra, 0);
-}
-
-// The pipe style of the tool: blue, 2 wide, mitred.
-ViewMaterial::LineStyle PipeStyle() {
-  ViewMaterial::LineStyle style;
-  style.Init(1, SprinklerLine::kPipeWidth, 1, SprinklerLine::kPipeColour);
-  return style;
 }
 
 }  // namespace
@@ -186,30 +180,36 @@ PanelRequest SprinklerLine::GetPanelRequest(const std::vector<Object*>& selectio
 
 // ---- Properties.
 
+const PropTable<SprinklerLine>& SprinklerLine::Props() {
+  using Row = PropRow<SprinklerLine>;
+  // The tool's pipe: blue (kPipeColour), 2 wide, mitred; files from before
+  // the style was kept have only its colour.
+  static const PropTable<SprinklerLine> table(
+      {Row::Field(kPropLineStyle, "LineStyle", &SprinklerLine::lineStyle_, "1,2.0000,1,4278803638")
+           .Panel(PropPanel::LineStyle("0"))
+           .Since(kVersion)},
+      {.versionKey = "Version", .version = kVersion});
+  return table;
+}
+
 void SprinklerLine::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropLineStyle: lineStyle_.FromString(text); return;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
-      if (shape_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild();
-      return;
-    }
-    default: return;
+  if (propertyId != kPropCurveType) {
+    Props().Set(*this, propertyId, text);
+    return;
   }
+  ShapeUndoData undo;
+  const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
+  if (shape_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild();
 }
 
 void SprinklerLine::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropLineStyle: out = lineStyle_.ToString(); return;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      shape_->GetPointKindText(out, undo);
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
-      return;
-    }
-    default: return;
+  if (propertyId != kPropCurveType) {
+    Props().Get(*this, propertyId, out);
+    return;
   }
+  ShapeUndoData undo;
+  shape_->GetPointKindText(out, undo);
+  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
 }
 
 void SprinklerLine::GetProps(PropRecordList& list) {
@@ -219,7 +219,7 @@ void SprinklerLine::GetProps(PropRecordList& list) {
   list.Add(OptionsRecord(GetClassName()));
   list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, length_, 0), kUIStatic,
                       platform::LoadString(kLengthId), QString()));
-  list.Add(LineStylePropRecord(SprinklerLine::kPropLineStyle, lineStyle_, QStringLiteral("0")));
+  Props().AddRecords(*this, list);
   list.Add(EditPointsRecord());
   list.Add(ShapeOptionsRecord());
   list.Add(CurveTypeRecord(shape_->GetCommonPointKind(), QStringLiteral("1")));
@@ -230,7 +230,7 @@ PropRecordList& SprinklerLine::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
     list.Add(OptionsRecord(ClassNameOf(kClassSprinklerLine)));
-    list.Add(LineStylePropRecord(SprinklerLine::kPropLineStyle, PipeStyle(), QStringLiteral("0")));
+    Props().AddDefaultRecords(list);
     list.Add(EditPointsRecord());
     list.Add(ShapeOptionsRecord());
     list.Add(CurveTypeRecord(0, QString()));
@@ -242,20 +242,14 @@ PropRecordList& SprinklerLine::ClassPropList() {
 
 void SprinklerLine::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  stream.WriteString("LineStyle", lineStyle_.ToString());
+  Props().Save(*this, stream);
   shape_->Save(stream);
 }
 
 void SprinklerLine::Load(PersistStream& stream) {
   Object::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  if (version >= kVersion) {
-    QString style;
-    stream.ReadString("LineStyle", style, QString());
-    lineStyle_.FromString(style);
-  } else {
+  const int32_t version = Props().Load(*this, stream);
+  if (version < kVersion) {
     // Older files kept only the pipe's colour.
     uint32_t colour = kPipeColour;
     stream.ReadUInt("Color", colour, kPipeColour);

@@ -17,6 +17,8 @@
 #include "geometry/point.h"
 
 class Shape;
+template <class T>
+class PropTable;
 
 class SprinklerLine : public Object {
  public:
@@ -93,6 +95,8 @@ class SprinklerLine : public Object {
   const ViewMaterial::LineStyle& GetLineStyle() const { return lineStyle_; }
 
   static PropRecordList& ClassPropList();
+  // The line's style.
+  static const PropTable<SprinklerLine>& Props();
 
  private:
   std::unique_ptr<Shape> shape_;
