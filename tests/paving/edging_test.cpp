@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/proprecord.h"
@@ -119,6 +120,42 @@ TEST_F(EdgingTest, OlderDesignsMoveTheirCentreLineAndTakeTheAverageWidth) {
     const Point3 first = copy->GetShape()->curves.at(0)->points[0].position;
     EXPECT_NEAR(std::fabs(first.z), c.shift, 0.001f);
     EXPECT_NEAR(first.x, 0.0f, 0.001f);
+  }
+}
+
+TEST_F(EdgingTest, DamagedOrMissingWidthReadsAsFourAndAMissingSwitchAsOff) {
+  auto edging = MakeStraight(120);
+  edging->SetProp(Edging::kPropWidth, QStringLiteral("20"));
+  edging->SetProp(Edging::kPropSwitchSides, QStringLiteral("1"));
+  const QStringList saved = SavedLines(*edging);
+  const struct {
+    const char* key;
+    const char* value;  // null: the key is left out
+    int id;
+    const char* loaded;
+  } cases[] = {
+      {"Width", "nan", Edging::kPropWidth, "4.000000"},
+      {"Width", "-inf", Edging::kPropWidth, "4.000000"},
+      {"Width", nullptr, Edging::kPropWidth, "4.000000"},
+      {"SwitchSides", nullptr, Edging::kPropSwitchSides, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + (c.value ? c.value : "(none)"));
+    const QString prefix = QString::fromLatin1(c.key) + QLatin1Char('=');
+    QStringList lines = saved;
+    const qsizetype at = lines.indexOf(QRegularExpression(prefix + QStringLiteral(".*")));
+    ASSERT_GE(at, 0);
+    if (c.value)
+      lines[at] = prefix + QLatin1String(c.value);
+    else
+      lines.removeAt(at);
+    auto copy = MakeStraight(120);
+    copy->SetProp(Edging::kPropWidth, QStringLiteral("20"));
+    copy->SetProp(Edging::kPropSwitchSides, QStringLiteral("1"));
+    LoadLines(*copy, lines);
+    QString loaded;
+    copy->GetProp(c.id, loaded);
+    EXPECT_EQ(loaded, QLatin1String(c.loaded));
   }
 }
 

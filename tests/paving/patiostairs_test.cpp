@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -70,6 +71,44 @@ TEST_F(PatioStairsTest, SavesItsKeysInOrderAndReadsThemBack) {
     EXPECT_EQ(loaded, text) << "property " << id;
   }
   EXPECT_EQ(SavedLines(*copy), SavedLines(*stairs));
+}
+
+TEST_F(PatioStairsTest, DamagedOrMissingOptionsReadAsZero) {
+  // A stored number that is not finite reads as 0, as does a missing key
+  // (a missing switch as off), whatever the flight held before.
+  auto stairs = MakeFlight({Point3(0, 0, 0), Point3(60, 0, 0)}, false);
+  stairs->SetProp(PatioStairs::kPropSwitchSides, QStringLiteral("1"));
+  const QStringList saved = SavedLines(*stairs);
+  const struct {
+    const char* key;
+    const char* value;  // null: the key is left out
+    int id;
+    const char* loaded;
+  } cases[] = {
+      {"Rise", "nan", PatioStairs::kPropRise, "0.000000"},
+      {"Run", "inf", PatioStairs::kPropRun, "0.000000"},
+      {"Elevation", nullptr, PatioStairs::kPropElevation, "0.000000"},
+      {"AutoTotalRise", nullptr, PatioStairs::kPropAutoTotalRise, "0"},
+      {"TotalRise", "-inf", PatioStairs::kPropTotalRise, "0.000000"},
+      {"SwitchSides", nullptr, PatioStairs::kPropSwitchSides, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const QString prefix = QString::fromLatin1(c.key) + QLatin1Char('=');
+    QStringList lines = saved;
+    const qsizetype at = lines.indexOf(QRegularExpression(prefix + QStringLiteral(".*")));
+    ASSERT_GE(at, 0);
+    if (c.value)
+      lines[at] = prefix + QLatin1String(c.value);
+    else
+      lines.removeAt(at);
+    auto copy = MakeFlight({Point3(0, 0, 0), Point3(60, 0, 0)}, false);
+    copy->SetProp(PatioStairs::kPropSwitchSides, QStringLiteral("1"));
+    LoadLines(*copy, lines);
+    QString loaded;
+    copy->GetProp(c.id, loaded);
+    EXPECT_EQ(loaded, QLatin1String(c.loaded));
+  }
 }
 
 TEST_F(PatioStairsTest, OldestFormWithoutItsPatioStandsAtItsHeight) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <memory>
@@ -255,6 +256,54 @@ TEST_F(HedgeTest, OlderDesignsTakeOneTextureAndTheMeanWidth) {
     EXPECT_FLOAT_EQ(copy->GetWidth(), c.width);
     EXPECT_EQ(Heights(*copy), c.heights);
     EXPECT_EQ(copy->GetMaterial().GetMainMaterial().GetTextureName(), QLatin1String(c.texture));
+  }
+}
+
+TEST_F(HedgeTest, DensityAndRoundnessReadInEveryFormOrTakeTheirDefaults) {
+  auto hedge = MakeStraight(96);
+  hedge->SetProp(Hedge::kPropLeafDensity, QStringLiteral("70"));
+  hedge->SetProp(Hedge::kPropRoundness, QStringLiteral("10"));
+  const QStringList saved = SavedLines(*hedge);
+  // The oldest form: no version and one picture in place of the
+  // material's keys, then the density and the roundness, no width.
+  QStringList oldest = saved;
+  const int version = oldest.indexOf(QStringLiteral("Version=300"));
+  const int density = oldest.indexOf(QStringLiteral("LeafDensity=70.000000"));
+  ASSERT_GE(version, 0);
+  ASSERT_GT(density, version);
+  oldest.erase(oldest.begin() + version, oldest.begin() + density);
+  oldest.insert(version, QStringLiteral("Texture=data\\hedge\\Privet.jpg"));
+  oldest.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Width=")); });
+
+  // The lines with one key's value changed, or the key left out (null).
+  const auto with = [](QStringList lines, const char* key, const char* value) {
+    const QString prefix = QString::fromLatin1(key) + QLatin1Char('=');
+    const qsizetype at = lines.indexOf(QRegularExpression(prefix + QStringLiteral(".*")));
+    if (at >= 0 && value) lines[at] = prefix + QLatin1String(value);
+    if (at >= 0 && !value) lines.removeAt(at);
+    return lines;
+  };
+  const struct {
+    const char* name;
+    QStringList lines;
+    float density;
+    float roundness;
+  } cases[] = {
+      {"version 300", saved, 70.0f, 10.0f},
+      {"version 300, damaged roundness", with(saved, "Roundness", "nan"), 70.0f, 25.0f},
+      {"version 300, no density", with(saved, "LeafDensity", nullptr), 50.0f, 10.0f},
+      {"version 0", oldest, 70.0f, 10.0f},
+      {"version 0, damaged density", with(oldest, "LeafDensity", "inf"), 50.0f, 10.0f},
+      {"version 0, no roundness", with(oldest, "Roundness", nullptr), 70.0f, 25.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto copy = MakeStraight(48);
+    copy->SetProp(Hedge::kPropLeafDensity, QStringLiteral("90"));
+    copy->SetProp(Hedge::kPropRoundness, QStringLiteral("80"));
+    LoadLines(*copy, c.lines);
+    EXPECT_FLOAT_EQ(copy->GetLeafDensity(), c.density);
+    EXPECT_FLOAT_EQ(copy->GetRoundness(), c.roundness);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
@@ -14,8 +15,8 @@
 #include "objects/paving/pavingprops.h"
 #include "objects/terrain/retwall.h"
 #include "platform/stringtable.h"
-#include "util/units.h"
 #include "util/edition.h"
+#include "util/units.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ void Edging::InitHeightOptions() {
 
 void Edging::ApplyDefaults(const PropRecordList& defaults) {
   material_.SetTextureFromProps(defaults);
-  width_ = defaults.GetFloat(kPropWidth, width_);
-  switchSides_ = defaults.GetBool(kPropSwitchSides, false);
+  Props().ApplyDefaults(*this, defaults);
   path_->SetPointParam(kParamHeight, defaults.GetFloat(kPropHeight, kDefaultHeight), true);
 }
 
@@ -106,8 +106,8 @@ EdgingBuild Edging::MakeBuild() const {
   }
   float lowest = kFarValue;
   for (const Point3& p : build.points)
-    lowest = std::min(lowest, std::clamp(CurveSurfaceHeight(p, kSurfacePaving), kLowestGround,
-                                         kHighestGround));
+    lowest = std::min(
+        lowest, std::clamp(CurveSurfaceHeight(p, kSurfacePaving), kLowestGround, kHighestGround));
   build.bottom = lowest == kFarValue ? 0.0f : lowest;
   build.width = width_;
   build.closed = IsClosed();
@@ -130,8 +130,7 @@ void Edging::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   scene->AddTextureToMaterialsList(QStringLiteral("Landscaping - Other"), EdgingName(),
-                                   material_.GetMainMaterial().GetTextureName(),
-                                   OutlineLength(),
+                                   material_.GetMainMaterial().GetTextureName(), OutlineLength(),
                                    static_cast<int>(ValueKind::Length));
 }
 
@@ -143,12 +142,34 @@ void Edging::BakeTransform(const Matrix4& matrix) {
 
 // ---- Properties.
 
+const PropTable<Edging>& Edging::Props() {
+  using Row = PropRow<Edging>;
+  static constexpr auto kRebuild = [](Edging& edging) { edging.Rebuild(); };
+  // The add tool's options show the width under a label of their own
+  // (ClassPropList); the switch comes after the path's Closed record and
+  // is no option of the tool.
+  static const PropTable<Edging> table(
+      {Row::Field(kPropWidth, "Width", &Edging::width_, 4.0)
+           .Limits(PropFinite(1.0f, 60.0f))
+           .Panel(PropPanel::Number("Width", ValueKind::Length).Sliders(1.0f, 24.0f).ObjectOnly())
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropSwitchSides, "SwitchSides", &Edging::switchSides_)
+           .Panel(PropPanel::Check("Switch sides").ObjectOnly())
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild)},
+      {}, {.number = paving::ParsedFloat, .flag = paving::ParsedFlag});
+  return table;
+}
+
 PropRecordList& Edging::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
+  // One list for each edition: the photo edition numbers its blocks its own
+  // way.
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, EdgingName()), kUITitle, QString(), QString()));
+  list.Add(PropRecord(kPropTitle, paving::TitleText(true, EdgingName()), kUITitle, QString(),
+                      QString()));
   list.Add(EdgingGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
   AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kTexture),
                            QString::fromLatin1(kFolders), QStringLiteral("Material"), EdgingName(),
@@ -163,13 +184,14 @@ PropRecordList& Edging::ClassPropList() {
 
 void Edging::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, EdgingName()), kUITitle, QString(), QString()));
+    list.Add(PropRecord(kPropTitle, paving::TitleText(false, EdgingName()), kUITitle, QString(),
+                        QString()));
   list.Add(EdgingGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
   material_.GetProps(list);
   list.Add(EdgingGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(EdgingLength(kPropWidth, width_, 1.0f, 60.0f, QStringLiteral("Width"), 24.0f));
+  Props().AddRecords(*this, list, kPropWidth, kPropWidth);
   list.Add(ClosedRecord());
-  list.Add(paving::Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
+  Props().AddRecords(*this, list, kPropSwitchSides, kPropSwitchSides);
   AddPathRecords(list);
   list.Add(EdgingLength(kPropHeight, path_->GetCommonPointParam(kParamHeight), kMinHeight,
                         kMaxHeight, QStringLiteral("Height"), 36.0f));
@@ -178,41 +200,21 @@ void Edging::GetProps(PropRecordList& list) {
 }
 
 void Edging::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (material_.SetProp(propertyId, text, blocks)) return;
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropWidth:
-      width_ = paving::ParsedFloat(text, width_);
-      break;
-    case kPropSwitchSides:
-      switchSides_ = paving::ParsedFlag(text);
-      break;
-    case kPropHeight:
-      if (!path_->SetPointParamText(kParamHeight, text, paving::UndoOf(blocks, undo))) return;
-      break;
-    default:
-      SetPathProp(propertyId, text, blocks);
-      return;
+  if (material_.SetProp(propertyId, text, blocks) || Props().Set(*this, propertyId, text)) return;
+  if (propertyId != kPropHeight) {
+    SetPathProp(propertyId, text, blocks);
+    return;
   }
-  Rebuild();
+  ShapeUndoData undo;
+  if (path_->SetPointParamText(kParamHeight, text, paving::UndoOf(blocks, undo))) Rebuild();
 }
 
 void Edging::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks)) return;
+  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks) ||
+      Props().Get(*this, propertyId, out) || propertyId != kPropHeight)
+    return;
   ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropWidth:
-      out = PropFloatText(width_);
-      break;
-    case kPropSwitchSides:
-      out = PropIntText(switchSides_ ? 1 : 0);
-      break;
-    case kPropHeight:
-      path_->GetPointParamText(kParamHeight, out, undo);
-      break;
-    default:
-      return;
-  }
+  path_->GetPointParamText(kParamHeight, out, undo);
   paving::StoreUndo(blocks, undo);
 }
 
@@ -222,8 +224,7 @@ void Edging::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
   material_.Save(stream);
-  stream.WriteFloat("Width", width_);
-  stream.WriteBool("SwitchSides", switchSides_);
+  Props().Save(*this, stream);
   path_->Save(stream);
 }
 
@@ -233,8 +234,7 @@ void Edging::Load(PersistStream& stream) {
   stream.ReadInt("Version", version, 0);
   if (version != 0) {
     material_.Load(stream);
-    paving::ReadFiniteFloat(stream, "Width", width_, 4.0f);
-    stream.ReadBool("SwitchSides", switchSides_, false);
+    Props().Load(*this, stream);
   } else {
     // The upright or level profile and the separate cap are gone.
     bool dropped = false;
@@ -274,7 +274,9 @@ void Edging::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void CreatorEdging::BuildPropList() { RegisterDefaultProps(kClassEdging, &Edging::ClassPropList()); }
+void CreatorEdging::BuildPropList() {
+  RegisterDefaultProps(kClassEdging, &Edging::ClassPropList());
+}
 
 namespace {
 CreatorEdging gEdgingCreator;

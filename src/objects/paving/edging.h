@@ -20,6 +20,9 @@
 #include "objects/paving/edgingbody.h"
 #include "objects/paving/pathbodyobject.h"
 
+template <class T>
+class PropTable;
+
 // What one build of the strip is asked to make.
 struct EdgingBuild {
   // The path's outline points (top of the strip), reversed with
@@ -89,6 +92,8 @@ class Edging : public PathBodyObject<Edging, EdgingBodyMaker, &GetEdgingBodyMake
                       bool closed, const PropRecordList& defaults);
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   static PropRecordList& ClassPropList();
+  // The strip's own properties.
+  static const PropTable<Edging>& Props();
 
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;

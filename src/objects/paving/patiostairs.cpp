@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
@@ -15,34 +16,17 @@
 #include "objects/paving/patiostairsbody.h"
 #include "objects/paving/pavingprops.h"
 #include "platform/stringtable.h"
-#include "util/units.h"
 #include "util/edition.h"
+#include "util/units.h"
 
 namespace {
 
 constexpr int kSurfaceOwnHeight = 0;
 
-using paving::Checkbox;
-using paving::LengthRecord;
-
 QString StairsName() { return QStringLiteral("Patio Stairs"); }
 
 PropRecord Group(int id, const QString& label) {
   return paving::Group(id, label, true, StairsName());
-}
-
-void AddSizeRecords(PropRecordList& list, float rise, float run, float elevation, bool autoRise,
-                    float totalRise) {
-  list.Add(LengthRecord(PatioStairs::kPropRise, rise, 1, 4.0f, 36.0f, QStringLiteral("Max rise"),
-                        4.0f, 36.0f));
-  list.Add(LengthRecord(PatioStairs::kPropRun, run, 1, 4.0f, 36.0f, QStringLiteral("Tread run"),
-                        4.0f, 36.0f));
-  list.Add(LengthRecord(PatioStairs::kPropElevation, elevation, 0, -1800.0f, 1800.0f,
-                        QStringLiteral("Elevation"), 0.0f, 360.0f));
-  list.Add(Checkbox(PatioStairs::kPropAutoTotalRise, autoRise,
-                    QStringLiteral("Auto-calculate total rise")));
-  list.Add(LengthRecord(PatioStairs::kPropTotalRise, totalRise, 0, 6.0f, 600.0f,
-                        QStringLiteral("Total rise"), 4.0f, 360.0f));
 }
 
 }  // namespace
@@ -55,19 +39,10 @@ PatioStairs::PatioStairs(int id, uint32_t serial)
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows | kObjectSecondarySurface, true);
 }
 
-void PatioStairs::ApplyDefaults(const PropRecordList& defaults) {
-  rise_ = defaults.GetFloat(kPropRise, rise_);
-  run_ = defaults.GetFloat(kPropRun, run_);
-  elevation_ = defaults.GetFloat(kPropElevation, elevation_);
-  autoTotalRise_ = defaults.GetBool(kPropAutoTotalRise, autoTotalRise_);
-  totalRise_ = defaults.GetFloat(kPropTotalRise, totalRise_);
-  switchSides_ = defaults.GetBool(kPropSwitchSides, false);
-}
-
 void PatioStairs::InitFromPoints(const std::vector<Point3>& points,
                                  const std::vector<int32_t>& kinds, bool closed,
                                  const PropRecordList& defaults) {
-  ApplyDefaults(defaults);
+  Props().ApplyDefaults(*this, defaults);
   material_.SetTextureFromProps(ClassPropList());
   path_->SetFromPoints(Matrix4(), points, kinds, closed);
   Rebuild();
@@ -77,7 +52,7 @@ void PatioStairs::InitFromShape(const Shape& shape, int, PropRecordList* default
   CopyPath(shape);
   if (defaults) {
     material_.SetTextureFromProps(*defaults);
-    ApplyDefaults(*defaults);
+    Props().ApplyDefaults(*this, *defaults);
   }
   Rebuild();
 }
@@ -174,87 +149,85 @@ void PatioStairs::Move(const Matrix4& start, const Point3& anchor, const Point3&
 
 // ---- Properties.
 
+const PropTable<PatioStairs>& PatioStairs::Props() {
+  using Row = PropRow<PatioStairs>;
+  static constexpr auto kRebuild = [](PatioStairs& stairs) { stairs.Rebuild(); };
+  // A stored number that is not finite (a damaged design), like a missing
+  // one, reads as 0.
+  static const PropTable<PatioStairs> table(
+      {Row::Field(kPropRise, "Rise", &PatioStairs::rise_, 7.0)
+           .Limits(PropFinite(4.0f, 36.0f))
+           .Panel(PropPanel::Number("Max rise", ValueKind::Length, 1).Sliders(4.0f, 36.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropRun, "Run", &PatioStairs::run_, 11.0)
+           .Limits(PropFinite(4.0f, 36.0f))
+           .Panel(PropPanel::Number("Tread run", ValueKind::Length, 1).Sliders(4.0f, 36.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropElevation, "Elevation", &PatioStairs::elevation_, 36.0)
+           .Limits(PropFinite(-1800.0f, 1800.0f))
+           .Panel(PropPanel::Number("Elevation", ValueKind::Length).Sliders(0.0f, 360.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropAutoTotalRise, "AutoTotalRise", &PatioStairs::autoTotalRise_, 1.0)
+           .Panel(PropPanel::Check("Auto-calculate total rise"))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       Row::Field(kPropTotalRise, "TotalRise", &PatioStairs::totalRise_, 36.0)
+           .Limits(PropFinite(6.0f, 600.0f))
+           .Panel(PropPanel::Number("Total rise", ValueKind::Length).Sliders(4.0f, 360.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       // Shown after the path's Closed record, and never among the defaults.
+       Row::Field(kPropSwitchSides, "SwitchSides", &PatioStairs::switchSides_)
+           .Panel(PropPanel::Check("Switch sides").ObjectOnly())
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild)},
+      {}, {.number = paving::ParsedFloat, .flag = paving::ParsedFlag});
+  return table;
+}
+
 PropRecordList& PatioStairs::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
+  // One list for each edition: the photo edition numbers its blocks its own
+  // way.
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, StairsName()), kUITitle, QString(), QString()));
+  list.Add(PropRecord(kPropTitle, paving::TitleText(true, StairsName()), kUITitle, QString(),
+                      QString()));
   list.Add(Group(kPropMaterialGroup, QStringLiteral("Material")));
   AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kTexture),
                            QString::fromLatin1(kFolders), QStringLiteral("Material"),
                            QString::fromLatin1(Patio::kCategory), list, kClassPatioStairs,
                            kMaterialFlags);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options")));
-  AddSizeRecords(list, 7.0f, 11.0f, 36.0f, true, 36.0f);
+  Props().AddDefaultRecords(list);
   AddClassPathRecords(list, kPathKeys, 0);
   return list;
 }
 
 void PatioStairs::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, StairsName()), kUITitle, QString(), QString()));
+    list.Add(PropRecord(kPropTitle, paving::TitleText(false, StairsName()), kUITitle, QString(),
+                        QString()));
   list.Add(Group(kPropMaterialGroup, QStringLiteral("Material")));
   material_.GetProps(list);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options")));
-  AddSizeRecords(list, rise_, run_, elevation_, autoTotalRise_, totalRise_);
+  Props().AddRecords(*this, list, kPropRise, kPropTotalRise);
   list.Add(ClosedRecord());
-  list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
+  Props().AddRecords(*this, list, kPropSwitchSides, kPropSwitchSides);
   AddPathRecords(list);
 }
 
 void PatioStairs::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (material_.SetProp(propertyId, text, blocks)) return;
-  switch (propertyId) {
-    case kPropRise:
-      rise_ = paving::ParsedFloat(text, rise_);
-      break;
-    case kPropRun:
-      run_ = paving::ParsedFloat(text, run_);
-      break;
-    case kPropElevation:
-      elevation_ = paving::ParsedFloat(text, elevation_);
-      break;
-    case kPropTotalRise:
-      totalRise_ = paving::ParsedFloat(text, totalRise_);
-      break;
-    case kPropAutoTotalRise:
-      autoTotalRise_ = paving::ParsedFlag(text);
-      break;
-    case kPropSwitchSides:
-      switchSides_ = paving::ParsedFlag(text);
-      break;
-    default:
-      SetPathProp(propertyId, text, blocks);
-      return;
-  }
-  Rebuild();
+  if (!material_.SetProp(propertyId, text, blocks) && !Props().Set(*this, propertyId, text))
+    SetPathProp(propertyId, text, blocks);
 }
 
 void PatioStairs::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropRise:
-      out = PropFloatText(rise_);
-      break;
-    case kPropRun:
-      out = PropFloatText(run_);
-      break;
-    case kPropElevation:
-      out = PropFloatText(elevation_);
-      break;
-    case kPropTotalRise:
-      out = PropFloatText(totalRise_);
-      break;
-    case kPropAutoTotalRise:
-      out = PropIntText(autoTotalRise_ ? 1 : 0);
-      break;
-    case kPropSwitchSides:
-      out = PropIntText(switchSides_ ? 1 : 0);
-      break;
-    default:
-      break;
-  }
+  if (!material_.GetProp(propertyId, out, blocks) && !GetPathProp(propertyId, out, blocks))
+    Props().Get(*this, propertyId, out);
 }
 
 // ---- Persistence.
@@ -262,12 +235,7 @@ void PatioStairs::GetProp(int propertyId, QString& out, BlobList* blocks) const 
 void PatioStairs::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
-  stream.WriteFloat("Rise", rise_);
-  stream.WriteFloat("Run", run_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteBool("AutoTotalRise", autoTotalRise_);
-  stream.WriteFloat("TotalRise", totalRise_);
-  stream.WriteBool("SwitchSides", switchSides_);
+  Props().Save(*this, stream);
   material_.Save(stream);
   path_->Save(stream);
 }
@@ -277,12 +245,7 @@ void PatioStairs::Load(PersistStream& stream) {
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
   if (version != 0) {
-    paving::ReadFiniteFloat(stream, "Rise", rise_, 0.0f);
-    paving::ReadFiniteFloat(stream, "Run", run_, 0.0f);
-    paving::ReadFiniteFloat(stream, "Elevation", elevation_, 0.0f);
-    stream.ReadBool("AutoTotalRise", autoTotalRise_, false);
-    paving::ReadFiniteFloat(stream, "TotalRise", totalRise_, 0.0f);
-    stream.ReadBool("SwitchSides", switchSides_, false);
+    Props().Load(*this, stream);
     material_.Load(stream);
     ReadPath(stream);
   } else {

@@ -21,6 +21,9 @@
 #include "objects/paving/pathbodyobject.h"
 #include "objects/paving/patiostairsbody.h"
 
+template <class T>
+class PropTable;
+
 // What one build of the flight is asked to make.
 struct PatioStairsBuild {
   float rise = 7.0f;
@@ -99,6 +102,8 @@ class PatioStairs
                       bool closed, const PropRecordList& defaults);
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   static PropRecordList& ClassPropList();
+  // The flight's own properties.
+  static const PropTable<PatioStairs>& Props();
 
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
@@ -122,7 +127,6 @@ class PatioStairs
   ViewMaterial& GetMaterial() { return material_; }
 
  private:
-  void ApplyDefaults(const PropRecordList& defaults);
   // The oldest form: stairs placed by a transform on a patio's edge.
   void LoadAttached(PersistStream& stream);
 

@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/matrix4.h"
@@ -14,8 +15,8 @@
 #include "objects/paving/pavingprops.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
-#include "util/units.h"
 #include "util/edition.h"
+#include "util/units.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ QString HedgeName() { return QStringLiteral("Hedge"); }
 
 PropRecord HedgeGroup(int id, const QString& label, bool open) {
   return paving::Group(id, label, open, HedgeName());
-}
-
-PropRecord PercentRecord(int id, float value, const QString& label) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Number), value, 0, 0.0f, 100.0f,
-                               label, 0.0f, 100.0f, 1, 0);
-}
-
-PropRecord WidthRecord(float value) {
-  return paving::LengthRecord(Hedge::kPropWidth, value, 0, Hedge::kMinWidth, Hedge::kMaxWidth,
-                              QStringLiteral("Width"), Hedge::kMinWidth, Hedge::kMaxWidth);
 }
 
 PropRecord HeightRecord(float value) {
@@ -86,9 +77,7 @@ void Hedge::InitHeightOptions() {
 void Hedge::ApplyDefaults(const PropRecordList& defaults) {
   material_.SetTextureFromProps(defaults);
   LoadLeafTexture();
-  leafDensity_ = defaults.GetFloat(kPropLeafDensity, kDefaultLeafDensity);
-  roundness_ = defaults.GetFloat(kPropRoundness, kDefaultRoundness);
-  width_ = UsableWidth(defaults.GetFloat(kPropWidth, kDefaultWidth));
+  Props().ApplyDefaults(*this, defaults);
 }
 
 void Hedge::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds) {
@@ -152,8 +141,8 @@ void Hedge::Rebuild() {
 
 HedgeStrip Hedge::MakeStrip() {
   HedgeStrip strip;
-  path_->BuildBand(strip.left, strip.right, strip.loops, kSurfacePaving, 0.0f,
-                   UsableWidth(width_), kFlattenLength);
+  path_->BuildBand(strip.left, strip.right, strip.loops, kSurfacePaving, 0.0f, UsableWidth(width_),
+                   kFlattenLength);
   if (strip.left.size() < 2 || strip.right.size() < 2) {
     strip.left.clear();
     strip.right.clear();
@@ -247,21 +236,48 @@ void Hedge::AddToMaterialsList() {
 
 // ---- Properties.
 
+const PropTable<Hedge>& Hedge::Props() {
+  using Row = PropRow<Hedge>;
+  static constexpr auto kRebuild = [](Hedge& hedge) { hedge.Rebuild(); };
+  // A missing number, or a stored one that is not finite (a damaged
+  // design), takes the default.
+  static const PropTable<Hedge> table(
+      {Row::Field(kPropRoundness, "Roundness", &Hedge::roundness_, kDefaultRoundness)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number("Roundness").Sliders(0.0f, 100.0f))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropLeafDensity, "LeafDensity", &Hedge::leafDensity_, kDefaultLeafDensity)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number("Leaf density").Sliders(0.0f, 100.0f))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       // A width that builds no hedge takes the default.
+       Row::Field(kPropWidth, "Width", &Hedge::width_, kDefaultWidth)
+           .Limits(PropShown(kMinWidth, kMaxWidth))
+           .KeepBy([](float value, float) { return UsableWidth(value); })
+           .LoadedBy(UsableWidth)
+           .Panel(PropPanel::Number("Width", ValueKind::Length).Sliders(kMinWidth, kMaxWidth))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild)},
+      {.order = {"LeafDensity", "Roundness", "Width"}}, {.number = paving::ParsedFloat});
+  return table;
+}
+
 PropRecordList& Hedge::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
+  // One list for each edition: the photo edition numbers its blocks its own
+  // way.
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, HedgeName()), kUITitle, QString(),
-                      QString()));
+  list.Add(
+      PropRecord(kPropTitle, paving::TitleText(true, HedgeName()), kUITitle, QString(), QString()));
   list.Add(HedgeGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
   AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kTexture),
                            QString::fromLatin1(kFolders), QStringLiteral("Material"), HedgeName(),
                            list, kClassHedge, kMaterialFlags);
   list.Add(HedgeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(PercentRecord(kPropRoundness, kDefaultRoundness, QStringLiteral("Roundness")));
-  list.Add(PercentRecord(kPropLeafDensity, kDefaultLeafDensity, QStringLiteral("Leaf density")));
-  list.Add(WidthRecord(kDefaultWidth));
+  Props().AddDefaultRecords(list);
   AddClassPathRecords(list, kPathKeys, 0);
   list.Add(HeightRecord(kDefaultHeight));
   return list;
@@ -274,20 +290,11 @@ void Hedge::GetProps(PropRecordList& list) {
   list.Add(HedgeGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
   material_.GetProps(list);
   list.Add(HedgeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(PercentRecord(kPropRoundness, roundness_, QStringLiteral("Roundness")));
-  list.Add(PercentRecord(kPropLeafDensity, leafDensity_, QStringLiteral("Leaf density")));
-  list.Add(WidthRecord(width_));
+  Props().AddRecords(*this, list);
   AddPathRecords(list);
   list.Add(HeightRecord(path_->GetCommonPointParam(kParamHeight)));
   AddLengthInfo(list, kPropInfoGroup, QStringLiteral("Information"), HedgeName(), kPropLength,
                 QStringLiteral("Length"));
-}
-
-bool Hedge::SetPercent(float& field, const QString& text) {
-  const float value = paving::ParsedFloat(text, field);
-  if (std::fabs(value - field) < kSameValue) return false;
-  field = value;
-  return true;
 }
 
 void Hedge::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
@@ -297,50 +304,31 @@ void Hedge::SetProp(int propertyId, const QString& text, const BlobList* blocks)
     Rebuild();
     return;
   }
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropRoundness:
-      if (!SetPercent(roundness_, text)) return;
-      break;
-    case kPropLeafDensity:
-      if (!SetPercent(leafDensity_, text)) return;
-      break;
-    case kPropWidth:
-      width_ = UsableWidth(paving::ParsedFloat(text, width_));
-      break;
-    case kPropHeight:
-      if (!path_->SetPointParamText(kParamHeight, text, paving::UndoOf(blocks, undo))) return;
-      break;
-    default:
-      SetPathProp(propertyId, text, blocks);
-      return;
+  if (propertyId == kPropHeight) {
+    ShapeUndoData undo;
+    if (path_->SetPointParamText(kParamHeight, text, paving::UndoOf(blocks, undo))) Rebuild();
+    return;
   }
-  Rebuild();
+  // An edit of Roundness or LeafDensity this close to the value changes
+  // nothing, and builds nothing.
+  const float* percent = propertyId == kPropRoundness     ? &roundness_
+                         : propertyId == kPropLeafDensity ? &leafDensity_
+                                                          : nullptr;
+  if (percent && std::fabs(paving::ParsedFloat(text, *percent) - *percent) < kSameValue) return;
+  if (!Props().Set(*this, propertyId, text)) SetPathProp(propertyId, text, blocks);
 }
 
 void Hedge::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks)) return;
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropRoundness:
-      out = PropFloatText(roundness_);
-      break;
-    case kPropLeafDensity:
-      out = PropFloatText(leafDensity_);
-      break;
-    case kPropWidth:
-      out = PropFloatText(width_);
-      break;
-    case kPropHeight:
-      path_->GetPointParamText(kParamHeight, out, undo);
-      break;
-    case kPropLength:
-      out = FormatValue(ValueKind::Length, path_->outline.GetLength(), 0);
-      return;
-    default:
-      return;
+  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks) ||
+      Props().Get(*this, propertyId, out))
+    return;
+  if (propertyId == kPropHeight) {
+    ShapeUndoData undo;
+    path_->GetPointParamText(kParamHeight, out, undo);
+    paving::StoreUndo(blocks, undo);
+  } else if (propertyId == kPropLength) {
+    out = FormatValue(ValueKind::Length, path_->outline.GetLength(), 0);
   }
-  paving::StoreUndo(blocks, undo);
 }
 
 // ---- Persistence.
@@ -349,9 +337,7 @@ void Hedge::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
   material_.Save(stream);
-  stream.WriteFloat("LeafDensity", leafDensity_);
-  stream.WriteFloat("Roundness", roundness_);
-  stream.WriteFloat("Width", width_);
+  Props().Save(*this, stream);
   path_->Save(stream);
 }
 
@@ -361,20 +347,16 @@ void Hedge::Load(PersistStream& stream) {
   stream.ReadInt("Version", version, 0);
   if (version != 0) {
     material_.Load(stream);
-    paving::ReadFiniteFloat(stream, "LeafDensity", leafDensity_, kDefaultLeafDensity);
-    paving::ReadFiniteFloat(stream, "Roundness", roundness_, kDefaultRoundness);
-    paving::ReadFiniteFloat(stream, "Width", width_, kDefaultWidth);
+    Props().Load(*this, stream);
   } else {
     // The oldest designs named one picture for the body and the plan.
     QString texture;
     stream.ReadPath("Texture", texture, QString::fromLatin1(kTexture));
     material_.GetMainMaterial().SetTextureByName(texture);
     material_.CopyMainTextureToPlan();
-    paving::ReadFiniteFloat(stream, "LeafDensity", leafDensity_, kDefaultLeafDensity);
-    paving::ReadFiniteFloat(stream, "Roundness", roundness_, kDefaultRoundness);
+    Props().Load(*this, stream, "LeafDensity", "Roundness", version);
     width_ = kDefaultWidth;
   }
-  width_ = UsableWidth(width_);
   ReadPath(stream);
   path_->SetClosed(false, false);
   InitHeightOptions();

@@ -24,6 +24,9 @@
 #include "objects/plants/hedgebody.h"
 #include "objects/plants/hedgegeometry.h"
 
+template <class T>
+class PropTable;
+
 class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker, &GetHedgeBodyMaker> {
  public:
   static constexpr int kClassId = kClassHedge;
@@ -91,6 +94,8 @@ class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker, &GetHedgeBodyMaker> {
   // with defaults also their material. Then a rebuild.
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   static PropRecordList& ClassPropList();
+  // The hedge's own properties.
+  static const PropTable<Hedge>& Props();
 
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
@@ -132,8 +137,6 @@ class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker, &GetHedgeBodyMaker> {
   void InitHeightOptions();
   void ApplyDefaults(const PropRecordList& defaults);
   void BuildBody();
-  // A Roundness or LeafDensity edit; false when it changes nothing.
-  bool SetPercent(float& field, const QString& text);
 
   float width_ = kDefaultWidth;
   ViewMaterial material_;

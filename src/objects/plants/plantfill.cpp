@@ -18,8 +18,6 @@
 #include "geometry/shape.h"
 #include "objects/plan/planrender.h"
 #include "objects/plants/plant.h"
-#include "objects/terrain/curvetypeprop.h"
-#include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
 #include "util/paths.h"
@@ -27,27 +25,15 @@
 
 namespace {
 
-constexpr int kEditFormatId = 6445;   // "Edit %s"
-constexpr int kAddFormatId = 6438;    // "Add %s"
-constexpr int kNameId = 7095;         // "Plant Fill"
-constexpr int kOptionsId = 6229;      // "Options"
 constexpr int kMaxPlantsId = 7087;    // "Max plants"
 constexpr int kSeedId = 7088;         // "Random seed"
 constexpr int kTotalId = 7089;        // "Total plants"
 constexpr int kAverageId = 7092;      // "Average spacing"
 constexpr int kSpaceEvenlyId = 7093;  // "Space evenly"
-constexpr int kExplodeId = 7204;      // "Explode"
-constexpr int kEditPointsId = 6286;   // "Edit Points"
-constexpr int kCurveTypeId = 6121;    // "Curve type,Line,Spline,Bezier,Bezier Corner"
-constexpr int kPlantsGroupId = 5328;  // "Plants"
-constexpr int kCurrentPlantId = 7086; // "Current plant"
-constexpr int kEnabledId = 7090;      // "Enabled"
 
-constexpr int kMinMaxPlants = 2;
 constexpr int kMaxMaxPlants = 300;
 constexpr int kMaxSeed = 100;
 constexpr float kStartWidth = 9999999.0f;
-constexpr int kUndoBlob = 0;
 constexpr uint8_t kOutsideCell = 0xFF;
 
 // The sub-cell offsets, in cell widths: the grid origin's candidates and
@@ -61,37 +47,6 @@ constexpr std::array<std::array<float, 2>, 9> kOffsets{{{0.0f, 0.0f},
                                                         {0.25f, 0.0f},
                                                         {0.0f, 0.25f},
                                                         {0.0f, -0.25f}}};
-
-QString TitleText(int formatId) {
-  return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
-}
-
-bool ParsedFlag(const QString& text) { return ParsePropInt(text) > 0; }
-
-PropRecord GroupRecord(int id, int labelId) {
-  return PropRecord(id, platform::LoadString(labelId), kUIGroup, QStringLiteral("1"),
-                    ClassNameOf(kClassPlantFill));
-}
-
-PropRecord MaxPlantsRecord(int value) {
-  return PropRecord::InitIntNumber(PlantFill::kPropMaxPlants, value, kMinMaxPlants,
-                                   kMaxMaxPlants, platform::LoadString(kMaxPlantsId),
-                                   kMinMaxPlants, kMaxMaxPlants);
-}
-
-PropRecord SeedRecord(int value) {
-  return PropRecord::InitIntNumber(PlantFill::kPropSeed, value, 0, kMaxSeed,
-                                   platform::LoadString(kSeedId), 0, kMaxSeed);
-}
-
-PropRecord LineStyleRecord(const QString& style, const QString& options) {
-  return PropRecord(PlantFill::kPropLineStyle, style, kUILineStyle, options, QString());
-}
-
-PropRecord EditPointsRecord() {
-  return PropRecord(PlantFill::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
-                    QString(), QString());
-}
 
 // The grid of one placement: cell marks row by row.
 struct Grid {
@@ -118,13 +73,10 @@ PlantFill::~PlantFill() = default;
 // ---- Set-up.
 
 void PlantFill::ApplyStyleFrom(const PropRecordList& defaults) {
-  const QString style = defaults.GetString(kPropLineStyle, QString());
-  if (!style.isEmpty()) lineStyle_.FromString(style);
   // The add tool's options show the count and the seed too: a new fill
   // takes them as they were set there.
-  maxPlants_ = std::clamp(defaults.GetInt(kPropMaxPlants, maxPlants_), 0,
-                          PlantKinds::kMaxPlacedPlants);
-  seed_ = defaults.GetInt(kPropSeed, seed_);
+  Props().ApplyDefaults(*this, defaults);
+  maxPlants_ = KeptCount(maxPlants_);
 }
 
 void PlantFill::InitFromPoints(const std::vector<Point3>& points,
@@ -284,7 +236,6 @@ void PlantFill::PlacePlants() {
   RecomputeBounds();
 }
 
-
 // ---- Picking.
 
 void PlantFill::HitTest(PickContext& context) {
@@ -308,8 +259,8 @@ void PlantFill::HitTest(PickContext& context) {
     }
   }
   if (!found) {
-    found = IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f),
-                                  &point);
+    found =
+        IntersectSegmentPlane(context.origin, context.end, Plane(0.0f, 1.0f, 0.0f, 0.0f), &point);
     normal = Point3(0.0f, 1.0f, 0.0f);
   }
   if (!found || !outline_->outline.ContainsPoint(point)) return;
@@ -320,141 +271,69 @@ void PlantFill::HitTest(PickContext& context) {
 
 void PlantFill::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteString("LineStyle", lineStyle_.ToString());
-  stream.WriteInt("MaxPlants", maxPlants_);
-  stream.WriteInt("RandomSeed", seed_);
-  stream.WriteInt("CurPlant", kinds_.GetCurrent());
-  stream.WriteBool("SpaceEvenly", spaceEvenly_ ? 1 : 0);
-  outline_->Save(stream);
-  kinds_.Save(stream);
+  Props().Save(*this, stream, "LineStyle", "RandomSeed");
+  SaveCurrentKind(stream);
+  Props().Save(*this, stream, "SpaceEvenly", "SpaceEvenly");
+  SaveOutlineAndKinds(stream);
 }
 
 void PlantFill::Load(PersistStream& stream) {
   Object::Load(stream);
-  QString style;
-  stream.ReadString("LineStyle", style, QString());
-  if (!style.isEmpty()) lineStyle_.FromString(style);
-  int32_t maxPlants = maxPlants_;
-  stream.ReadInt("MaxPlants", maxPlants, maxPlants_);
-  // A negative count places nothing (as 0 does), and no count places more
-  // than the most a fill holds.
-  maxPlants_ = std::clamp(maxPlants, 0, PlantKinds::kMaxPlacedPlants);
-  stream.ReadInt("RandomSeed", seed_, seed_);
-  int32_t current = kinds_.GetCurrent();
-  stream.ReadInt("CurPlant", current, current);
-  kinds_.SetCurrent(current);
-  bool evenly = spaceEvenly_;
-  stream.ReadBool("SpaceEvenly", evenly, spaceEvenly_);
-  spaceEvenly_ = evenly;
-  // A damaged outline is refused whole; the fill keeps the one it had.
-  outline_->Load(stream);
-  outline_->SetMultiCurve(true);
-  kinds_.Load(stream);
+  Props().Load(*this, stream, "LineStyle", "RandomSeed", 0);
+  LoadCurrentKind(stream);
+  Props().Load(*this, stream, "SpaceEvenly", "SpaceEvenly", 0);
+  LoadOutlineAndKinds(stream, true);
   Refill();
 }
 
 // ---- Properties.
 
+const PropTable<PlantFill>& PlantFill::Props() {
+  using Row = PropRow<PlantFill>;
+  static constexpr auto kRefill = [](PlantFill& fill) { fill.Refill(); };
+  // A negative count places nothing (as 0 does).
+  static const PropTable<PlantFill> table(
+      {CountRow<PlantFill, &PlantFill::maxPlants_>(kPropMaxPlants, "MaxPlants", kDefaultMaxPlants,
+                                                   kMaxMaxPlants, kMaxPlantsId),
+       Row::Field(kPropSeed, "RandomSeed", &PlantFill::seed_, kDefaultSeed)
+           .Limits(PropShown(0.0f, kMaxSeed))
+           .Panel(PropPanel::Number(kSeedId).Sliders(0.0f, kMaxSeed))
+           .Changed(kRefill),
+       // Shown after the placement's total and spacing; no option of the add
+       // tool.
+       Row::Field(kPropSpaceEvenly, "SpaceEvenly", &PlantFill::spaceEvenly_)
+           .Panel(PropPanel::Check(kSpaceEvenlyId).ObjectOnly())
+           .Changed(kRefill),
+       LineStyleRow<PlantFill>(kPropLineStyle)},
+      {.order = {"LineStyle", "MaxPlants", "RandomSeed", "SpaceEvenly"}});
+  return table;
+}
+
 void PlantFill::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  list.Add(GroupRecord(kPropOptionsGroup, kOptionsId));
-  list.Add(MaxPlantsRecord(maxPlants_));
-  list.Add(SeedRecord(seed_));
+  AddHeadRecords(list, false, kSetIds);
+  Props().AddRecords(*this, list, kPropMaxPlants, kPropSeed);
   list.Add(PropRecord(kPropTotal, QString::number(kinds_.GetPlants().size()), kUIStatic,
                       platform::LoadString(kTotalId), QString()));
-  list.Add(PropRecord(kPropSpacing, FormatValue(ValueKind::Length, spacing_, 1), kUIStatic,
-                      platform::LoadString(kAverageId), QString()));
-  list.Add(PropRecord::InitInt(kPropSpaceEvenly, spaceEvenly_ ? 1 : 0,
-                               platform::LoadString(kSpaceEvenlyId), kUICheckbox, QString(), 0));
-  list.Add(LineStyleRecord(lineStyle_.ToString(), QStringLiteral("1,0,2")));
-  list.Add(PropRecord(kPropExplode, platform::LoadString(kExplodeId), kUIButton,
-                      QStringLiteral("1,2"), QString()));
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
-                                 platform::LoadString(kCurveTypeId), QStringLiteral("1"), 0));
-  list.Add(GroupRecord(kPropPlantsGroup, kPlantsGroupId));
-  list.Add(PropRecord::InitIndex(
-      kPropCurrentPlant, kinds_.GetCurrent(), kUIListBox,
-      platform::LoadString(kCurrentPlantId) + QLatin1Char(',') + GetKindListItems().join(u','),
-      QString(), 0));
-  list.Add(PropRecord::InitInt(kPropEnabled, kinds_.IsEnabled(kinds_.GetCurrent()) ? 1 : 0,
-                               platform::LoadString(kEnabledId), kUICheckbox, QString(), 0));
-  const bool photo = IsPhotoEdition();
-  if (photo) kinds_.AddPhotoSymbolRecords(list, kClassId);
-  kinds_.AddTemplateRecords(list, kTemplateProps, kClassId);
-  if (photo) kinds_.AddPhotoLegendRecords(list);
+  list.Add(SpacingRecord(kPropSpacing, kAverageId));
+  Props().AddRecords(*this, list, kPropSpaceEvenly, kPropSpaceEvenly);
+  AddOutlineAndKindRecords(list, kSetIds);
 }
 
 void PlantFill::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (IsPhotoEdition() && kinds_.GetPhotoProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropMaxPlants: out = QString::number(maxPlants_); return;
-    case kPropSeed: out = QString::number(seed_); return;
-    case kPropSpaceEvenly: out = QString::number(spaceEvenly_ ? 1 : 0); return;
-    case kPropLineStyle: out = lineStyle_.ToString(); return;
-    case kPropCurveType: GetCurveTypeProp(*outline_, out, blocks, kUndoBlob); return;
-    case kPropCurrentPlant: out = QString::number(kinds_.GetCurrent()); return;
-    case kPropEnabled: out = QString::number(kinds_.IsEnabled(kinds_.GetCurrent()) ? 1 : 0); return;
-    default: kinds_.GetTemplateProp(kTemplateProps, propertyId, out, blocks); return;
-  }
+  if (!Props().Get(*this, propertyId, out)) GetSharedProp(propertyId, out, blocks, kSetIds);
 }
 
 void PlantFill::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  // Hortane Photo's symbol and legend records edit the current kind's plant.
-  if (IsPhotoEdition() && kinds_.SetPhotoProp(propertyId, text, blocks)) {
-    Refill();
-    return;
-  }
-  switch (propertyId) {
-    case kPropMaxPlants:
-      maxPlants_ = std::clamp(ParsePropInt(text), 0, PlantKinds::kMaxPlacedPlants);
-      Refill();
-      return;
-    case kPropSeed:
-      seed_ = ParsePropInt(text);
-      Refill();
-      return;
-    case kPropSpaceEvenly:
-      spaceEvenly_ = ParsedFlag(text);
-      Refill();
-      return;
-    case kPropLineStyle:
-      // The style is read at the next draw; the plants stay.
-      lineStyle_.FromString(text);
-      return;
-    case kPropCurveType:
-      if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob)) Refill();
-      return;
-    case kPropCurrentPlant:
-      kinds_.SetCurrent(ParsePropInt(text));
-      return;
-    case kPropEnabled:
-      kinds_.SetEnabled(kinds_.GetCurrent(), ParsedFlag(text));
-      Refill();
-      return;
-    default:
-      if (kinds_.SetTemplateProp(kTemplateProps, propertyId, text, blocks)) Refill();
-      return;
-  }
+  // The line style is read at the next draw; the plants stay.
+  if (!Props().Set(*this, propertyId, text)) SetSharedProp(propertyId, text, blocks, kSetIds);
 }
 
 PropRecordList& PlantFill::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    ViewMaterial::LineStyle style;
-    style.Init(0, 2.0f, 1, kLineColour);
-    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(GroupRecord(kPropOptionsGroup, kOptionsId));
-    list.Add(MaxPlantsRecord(kDefaultMaxPlants));
-    list.Add(SeedRecord(kDefaultSeed));
-    list.Add(LineStyleRecord(style.ToString(), QStringLiteral("1")));
-    list.Add(EditPointsRecord());
-    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType,
-                                   platform::LoadString(kCurveTypeId), QStringLiteral("1"), 0));
+    AddHeadRecords(list, true, kSetIds);
+    Props().AddDefaultRecords(list);
+    AddClassOutlineRecords(list, kSetIds);
   }
   return list;
 }

@@ -67,10 +67,20 @@ class PlantFill : public PlantSet {
   static constexpr int kPropCurrentAge = 27;
   static constexpr int kPropNoLimits = 28;
 
-  static constexpr PlantKinds::TemplateProps kTemplateProps{
-      kPropModel, kPropNoLimits, 0, 0, kPropInfoGroup,
-      kPropNames, kPropStartingAge, kPropGrowth, kPropCurrentAge, kPropMatureAge,
-      kPropWidth, kPropHeight, kPropMatureHeight, kPropZones};
+  static constexpr PlantKinds::TemplateProps kTemplateProps{kPropModel,
+                                                            kPropNoLimits,
+                                                            0,
+                                                            0,
+                                                            kPropInfoGroup,
+                                                            kPropNames,
+                                                            kPropStartingAge,
+                                                            kPropGrowth,
+                                                            kPropCurrentAge,
+                                                            kPropMatureAge,
+                                                            kPropWidth,
+                                                            kPropHeight,
+                                                            kPropMatureHeight,
+                                                            kPropZones};
 
   PlantFill(int id, uint32_t serial);
   ~PlantFill() override;
@@ -104,11 +114,28 @@ class PlantFill : public PlantSet {
   // average).
 
   static PropRecordList& ClassPropList();
+  // The fill's own properties.
+  static const PropTable<PlantFill>& Props();
 
  protected:
   void PlaceAgain() override { Refill(); }
 
  private:
+  static constexpr int kNameId = 7095;  // "Plant Fill"
+  static constexpr SetIds kSetIds{.classId = kClassId,
+                                  .nameId = kNameId,
+                                  .title = kPropTitle,
+                                  .optionsGroup = kPropOptionsGroup,
+                                  .lineStyle = kPropLineStyle,
+                                  .explode = kPropExplode,
+                                  .editPoints = kPropEditPoints,
+                                  .shapeOptions = kPropShapeOptions,
+                                  .curveType = kPropCurveType,
+                                  .plantsGroup = kPropPlantsGroup,
+                                  .currentPlant = kPropCurrentPlant,
+                                  .enabled = kPropEnabled,
+                                  .templates = kTemplateProps};
+
   void ApplyStyleFrom(const PropRecordList& defaults);
 
   int32_t seed_ = kDefaultSeed;

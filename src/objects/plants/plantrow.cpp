@@ -16,8 +16,6 @@
 #include "geometry/shape.h"
 #include "objects/plan/planrender.h"
 #include "objects/plants/plant.h"
-#include "objects/terrain/curvetypeprop.h"
-#include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
 #include "util/paths.h"
@@ -25,49 +23,12 @@
 
 namespace {
 
-constexpr int kEditFormatId = 6445;   // "Edit %s"
-constexpr int kAddFormatId = 6438;    // "Add %s"
-constexpr int kNameId = 7094;         // "Plant Row"
-constexpr int kOptionsId = 6229;      // "Options"
 constexpr int kPlantsCountId = 6607;  // "Plants"
 constexpr int kSpacingId = 7096;      // "Spacing"
 constexpr int kClosedId = 6265;       // "Closed"
-constexpr int kExplodeId = 7204;      // "Explode"
-constexpr int kEditPointsId = 6286;   // "Edit Points"
-constexpr int kCurveTypeId = 6121;    // "Curve type,Line,Spline,Bezier,Bezier Corner"
-constexpr int kPlantsGroupId = 5328;  // "Plants"
-constexpr int kCurrentPlantId = 7086; // "Current plant"
-constexpr int kEnabledId = 7090;      // "Enabled"
 
-constexpr int kMinCount = 2;
 constexpr int kMaxCount = 200;
 constexpr float kPickTolerance = 64.0f;
-constexpr int kUndoBlob = 0;
-
-QString TitleText(int formatId) {
-  return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
-}
-
-bool ParsedFlag(const QString& text) { return platform::ParseCInteger(text) > 0; }
-
-PropRecord GroupRecord(int id, int labelId) {
-  return PropRecord(id, platform::LoadString(labelId), kUIGroup, QStringLiteral("1"),
-                    ClassNameOf(kClassPlantRow));
-}
-
-PropRecord LineStyleRecord(const QString& style, const QString& options) {
-  return PropRecord(PlantRow::kPropLineStyle, style, kUILineStyle, options, QString());
-}
-
-PropRecord EditPointsRecord() {
-  return PropRecord(PlantRow::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
-                    QString(), QString());
-}
-
-PropRecord CountRecord(int value) {
-  return PropRecord::InitIntNumber(PlantRow::kPropNumPlants, value, kMinCount, kMaxCount,
-                                   platform::LoadString(kPlantsCountId), kMinCount, kMaxCount);
-}
 
 }  // namespace
 
@@ -83,16 +44,14 @@ bool PlantRow::IsClosed() const {
 // ---- Set-up.
 
 void PlantRow::ApplyStyleFrom(const PropRecordList& defaults) {
-  const QString style = defaults.GetString(kPropLineStyle, QString());
-  if (!style.isEmpty()) lineStyle_.FromString(style);
   // The add tool's options show the count too: a new row takes it as it
   // was set there.
-  numPlants_ =
-      std::clamp(defaults.GetInt(kPropNumPlants, numPlants_), 0, PlantKinds::kMaxPlacedPlants);
+  Props().ApplyDefaults(*this, defaults);
+  numPlants_ = KeptCount(numPlants_);
 }
 
-void PlantRow::InitFromPoints(const std::vector<Point3>& points,
-                              const std::vector<int32_t>& kinds, bool closed) {
+void PlantRow::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
+                              bool closed) {
   ApplyStyleFrom(ClassPropList());
   outline_->SetFromPoints(kIdentityMatrix, points, kinds, closed);
   Replant();
@@ -173,7 +132,6 @@ void PlantRow::PlacePlants() {
   RecomputeBounds();
 }
 
-
 // ---- Picking.
 
 void PlantRow::HitTest(PickContext& context) {
@@ -192,126 +150,65 @@ void PlantRow::HitTest(PickContext& context) {
 
 void PlantRow::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteString("LineStyle", lineStyle_.ToString());
-  stream.WriteInt("NumPlants", numPlants_);
-  stream.WriteInt("CurPlant", kinds_.GetCurrent());
-  outline_->Save(stream);
-  kinds_.Save(stream);
+  Props().Save(*this, stream);
+  SaveCurrentKind(stream);
+  SaveOutlineAndKinds(stream);
 }
 
 void PlantRow::Load(PersistStream& stream) {
   Object::Load(stream);
-  QString style;
-  stream.ReadString("LineStyle", style, QString());
-  if (!style.isEmpty()) lineStyle_.FromString(style);
-  int32_t count = numPlants_;
-  stream.ReadInt("NumPlants", count, numPlants_);
-  // 0 and 1 are kept (they place nothing and one plant); a negative count
-  // places nothing, and no count places more than the most a row holds.
-  numPlants_ = std::clamp(count, 0, PlantKinds::kMaxPlacedPlants);
-  int32_t current = kinds_.GetCurrent();
-  stream.ReadInt("CurPlant", current, current);
-  kinds_.SetCurrent(current);
-  // A damaged outline is refused whole; the row keeps the one it had.
-  outline_->Load(stream);
-  outline_->SetMultiCurve(false);
-  kinds_.Load(stream);
+  Props().Load(*this, stream);
+  LoadCurrentKind(stream);
+  LoadOutlineAndKinds(stream, false);
   Replant();
 }
 
 // ---- Properties.
 
+const PropTable<PlantRow>& PlantRow::Props() {
+  // A count of 0 or 1 is kept: it places nothing, or one plant.
+  static const PropTable<PlantRow> table(
+      {CountRow<PlantRow, &PlantRow::numPlants_>(kPropNumPlants, "NumPlants", kDefaultNumPlants,
+                                                 kMaxCount, kPlantsCountId),
+       LineStyleRow<PlantRow>(kPropLineStyle)},
+      {.order = {"LineStyle", "NumPlants"}});
+  return table;
+}
+
 void PlantRow::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  list.Add(GroupRecord(kPropOptionsGroup, kOptionsId));
-  list.Add(CountRecord(numPlants_));
-  list.Add(PropRecord(kPropSpacing, FormatValue(ValueKind::Length, spacing_, 1), kUIStatic,
-                      platform::LoadString(kSpacingId), QString()));
+  AddHeadRecords(list, false, kSetIds);
+  Props().AddRecords(*this, list);
+  list.Add(SpacingRecord(kPropSpacing, kSpacingId));
   list.Add(PropRecord::InitInt(kPropClosed, IsClosed() ? 1 : 0, platform::LoadString(kClosedId),
                                kUICheckbox, QString(), 0));
-  list.Add(LineStyleRecord(lineStyle_.ToString(), QStringLiteral("1,0,2")));
-  list.Add(PropRecord(kPropExplode, platform::LoadString(kExplodeId), kUIButton,
-                      QStringLiteral("1,2"), QString()));
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropSeparator, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
-                                 platform::LoadString(kCurveTypeId), QStringLiteral("1"), 0));
-  list.Add(GroupRecord(kPropPlantsGroup, kPlantsGroupId));
-  list.Add(PropRecord::InitIndex(
-      kPropCurrentPlant, kinds_.GetCurrent(), kUIListBox,
-      platform::LoadString(kCurrentPlantId) + QLatin1Char(',') + GetKindListItems().join(u','),
-      QString(), 0));
-  list.Add(PropRecord::InitInt(kPropEnabled, kinds_.IsEnabled(kinds_.GetCurrent()) ? 1 : 0,
-                               platform::LoadString(kEnabledId), kUICheckbox, QString(), 0));
-  const bool photo = IsPhotoEdition();
-  if (photo) kinds_.AddPhotoSymbolRecords(list, kClassId);
-  kinds_.AddTemplateRecords(list, kTemplateProps, kClassId);
-  if (photo) kinds_.AddPhotoLegendRecords(list);
+  AddOutlineAndKindRecords(list, kSetIds);
 }
 
 void PlantRow::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (IsPhotoEdition() && kinds_.GetPhotoProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropNumPlants: out = QString::number(numPlants_); return;
-    case kPropCurrentPlant: out = QString::number(kinds_.GetCurrent()); return;
-    case kPropEnabled: out = QString::number(kinds_.IsEnabled(kinds_.GetCurrent()) ? 1 : 0); return;
-    case kPropClosed: out = QString::number(IsClosed() ? 1 : 0); return;
-    case kPropLineStyle: out = lineStyle_.ToString(); return;
-    case kPropCurveType: GetCurveTypeProp(*outline_, out, blocks, kUndoBlob); return;
-    default: kinds_.GetTemplateProp(kTemplateProps, propertyId, out, blocks); return;
-  }
+  if (Props().Get(*this, propertyId, out)) return;
+  if (propertyId == kPropClosed)
+    out = QString::number(IsClosed() ? 1 : 0);
+  else
+    GetSharedProp(propertyId, out, blocks, kSetIds);
 }
 
 void PlantRow::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  // Hortane Photo's symbol and legend records edit the current kind's plant.
-  if (IsPhotoEdition() && kinds_.SetPhotoProp(propertyId, text, blocks)) {
-    Replant();
+  // The line style is read at the next draw; the plants stay.
+  if (Props().Set(*this, propertyId, text)) return;
+  if (propertyId != kPropClosed) {
+    SetSharedProp(propertyId, text, blocks, kSetIds);
     return;
   }
-  switch (propertyId) {
-    case kPropNumPlants:
-      numPlants_ = std::clamp(ParsePropInt(text), 0, PlantKinds::kMaxPlacedPlants);
-      Replant();
-      return;
-    case kPropClosed:
-      outline_->SetClosed(ParsedFlag(text), false);
-      Replant();
-      return;
-    case kPropLineStyle:
-      // The style is read at the next draw; the plants stay.
-      lineStyle_.FromString(text);
-      return;
-    case kPropCurveType:
-      if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob)) Replant();
-      return;
-    case kPropCurrentPlant:
-      kinds_.SetCurrent(ParsePropInt(text));
-      return;
-    case kPropEnabled:
-      kinds_.SetEnabled(kinds_.GetCurrent(), ParsedFlag(text));
-      Replant();
-      return;
-    default:
-      if (kinds_.SetTemplateProp(kTemplateProps, propertyId, text, blocks)) Replant();
-      return;
-  }
+  outline_->SetClosed(ParsePropInt(text) > 0, false);
+  Replant();
 }
 
 PropRecordList& PlantRow::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    ViewMaterial::LineStyle style;
-    style.Init(0, 2.0f, 1, kLineColour);
-    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(GroupRecord(kPropOptionsGroup, kOptionsId));
-    list.Add(CountRecord(kDefaultNumPlants));
-    list.Add(LineStyleRecord(style.ToString(), QStringLiteral("1")));
-    list.Add(EditPointsRecord());
-    list.Add(PropRecord::InitText(kPropSeparator, kUIShapeOptions, QString()));
-    list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType,
-                                   platform::LoadString(kCurveTypeId), QStringLiteral("1"), 0));
+    AddHeadRecords(list, true, kSetIds);
+    Props().AddDefaultRecords(list);
+    AddClassOutlineRecords(list, kSetIds);
   }
   return list;
 }

@@ -63,9 +63,9 @@ class PlantRow : public PlantSet {
   static constexpr int kPropCurrentAge = 28;
 
   static constexpr PlantKinds::TemplateProps kTemplateProps{
-      kPropModel, kPropNoLimits, kPropFacing, kPropAngle, kPropInfoGroup,
-      kPropNames, kPropStartingAge, kPropGrowth, kPropCurrentAge, kPropMatureAge,
-      kPropWidth, kPropHeight, kPropMatureHeight, kPropZones};
+      kPropModel, kPropNoLimits,    kPropFacing,       kPropAngle,      kPropInfoGroup,
+      kPropNames, kPropStartingAge, kPropGrowth,       kPropCurrentAge, kPropMatureAge,
+      kPropWidth, kPropHeight,      kPropMatureHeight, kPropZones};
 
   PlantRow(int id, uint32_t serial);
   ~PlantRow() override;
@@ -98,11 +98,28 @@ class PlantRow : public PlantSet {
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+  // The row's own properties.
+  static const PropTable<PlantRow>& Props();
 
  protected:
   void PlaceAgain() override { Replant(); }
 
  private:
+  static constexpr int kNameId = 7094;  // "Plant Row"
+  static constexpr SetIds kSetIds{.classId = kClassId,
+                                  .nameId = kNameId,
+                                  .title = kPropTitle,
+                                  .optionsGroup = kPropOptionsGroup,
+                                  .lineStyle = kPropLineStyle,
+                                  .explode = kPropExplode,
+                                  .editPoints = kPropEditPoints,
+                                  .shapeOptions = kPropSeparator,
+                                  .curveType = kPropCurveType,
+                                  .plantsGroup = kPropPlantsGroup,
+                                  .currentPlant = kPropCurrentPlant,
+                                  .enabled = kPropEnabled,
+                                  .templates = kTemplateProps};
+
   void ApplyStyleFrom(const PropRecordList& defaults);
 
   int numPlants_ = kDefaultNumPlants;

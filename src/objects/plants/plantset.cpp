@@ -1,11 +1,53 @@
 #include "objects/plants/plantset.h"
 
+#include <algorithm>
+
+#include "core/persist.h"
+#include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/scenequeries.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
 #include "objects/plan/planrender.h"
 #include "objects/plants/plant.h"
+#include "objects/terrain/curvetypeprop.h"
+#include "platform/cformat.h"
+#include "platform/stringtable.h"
+#include "util/edition.h"
+#include "util/units.h"
+
+namespace {
+
+constexpr int kEditFormatId = 6445;    // "Edit %s"
+constexpr int kAddFormatId = 6438;     // "Add %s"
+constexpr int kOptionsId = 6229;       // "Options"
+constexpr int kExplodeId = 7204;       // "Explode"
+constexpr int kEditPointsId = 6286;    // "Edit Points"
+constexpr int kCurveTypeId = 6121;     // "Curve type,Line,Spline,Bezier,Bezier Corner"
+constexpr int kPlantsGroupId = 5328;   // "Plants"
+constexpr int kCurrentPlantId = 7086;  // "Current plant"
+constexpr int kEnabledId = 7090;       // "Enabled"
+constexpr int kUndoBlob = 0;
+
+PropRecord GroupRecord(int id, int labelId, int classId) {
+  return PropRecord(id, platform::LoadString(labelId), kUIGroup, QStringLiteral("1"),
+                    ClassNameOf(classId));
+}
+
+PropRecord LineStyleRecord(int id, const QString& style, const QString& placement) {
+  return PropRecord(id, style, kUILineStyle, placement, QString());
+}
+
+PropRecord EditPointsRecord(int id) {
+  return PropRecord(id, platform::LoadString(kEditPointsId), kUIToggle, QString(), QString());
+}
+
+PropRecord CurveTypeRecord(int id, int kind) {
+  return PropRecord::InitIndex(id, kind, kUICurveType, platform::LoadString(kCurveTypeId),
+                               QStringLiteral("1"), 0);
+}
+
+}  // namespace
 
 PlantSet::PlantSet(int id, uint32_t serial, const QString& templateModel)
     : Object(id, serial), outline_(std::make_unique<Shape>(0)), kinds_(templateModel) {
@@ -73,9 +115,7 @@ void PlantSet::ClearLightmaps() { kinds_.ClearLightmaps(); }
 void PlantSet::AddToMaterialsList() { kinds_.AddToMaterialsList(); }
 int PlantSet::CountConvertible() const { return kinds_.CountConvertible(); }
 
-bool PlantSet::GetScreenRect(ScreenRect& out, int) {
-  return outline_->GetScreenRect(out, nullptr);
-}
+bool PlantSet::GetScreenRect(ScreenRect& out, int) { return outline_->GetScreenRect(out, nullptr); }
 
 // ---- Index, layers, visibility, updates.
 
@@ -130,4 +170,104 @@ Matrix4 PlantSet::GetMatrix() const { return outline_->xform; }
 void PlantSet::SetMatrix(const Matrix4& matrix) {
   outline_->xform = matrix;
   PlaceAgain();
+}
+
+// ---- Properties.
+
+int32_t PlantSet::KeptCount(int64_t count) {
+  return static_cast<int32_t>(std::clamp<int64_t>(count, 0, PlantKinds::kMaxPlacedPlants));
+}
+
+void PlantSet::AddHeadRecords(PropRecordList& list, bool add, const SetIds& ids) {
+  if (list.IsEmpty()) {
+    const QString title = platform::FormatWithArg(
+        platform::LoadString(add ? kAddFormatId : kEditFormatId), platform::LoadString(ids.nameId));
+    list.Add(PropRecord(ids.title, title, kUITitle, QString(), QString()));
+  }
+  list.Add(GroupRecord(ids.optionsGroup, kOptionsId, ids.classId));
+}
+
+void PlantSet::AddOutlineAndKindRecords(PropRecordList& list, const SetIds& ids) const {
+  list.Add(LineStyleRecord(ids.lineStyle, lineStyle_.ToString(), QStringLiteral("1,0,2")));
+  list.Add(PropRecord(ids.explode, platform::LoadString(kExplodeId), kUIButton,
+                      QStringLiteral("1,2"), QString()));
+  list.Add(EditPointsRecord(ids.editPoints));
+  list.Add(PropRecord::InitText(ids.shapeOptions, kUIShapeOptions, QString()));
+  list.Add(CurveTypeRecord(ids.curveType, outline_->GetCommonPointKind()));
+  list.Add(GroupRecord(ids.plantsGroup, kPlantsGroupId, ids.classId));
+  list.Add(PropRecord::InitIndex(
+      ids.currentPlant, kinds_.GetCurrent(), kUIListBox,
+      platform::LoadString(kCurrentPlantId) + QLatin1Char(',') + GetKindListItems().join(u','),
+      QString(), 0));
+  list.Add(PropRecord::InitInt(ids.enabled, kinds_.IsEnabled(kinds_.GetCurrent()) ? 1 : 0,
+                               platform::LoadString(kEnabledId), kUICheckbox, QString(), 0));
+  const bool photo = IsPhotoEdition();
+  if (photo) kinds_.AddPhotoSymbolRecords(list, ids.classId);
+  kinds_.AddTemplateRecords(list, ids.templates, ids.classId);
+  if (photo) kinds_.AddPhotoLegendRecords(list);
+}
+
+void PlantSet::AddClassOutlineRecords(PropRecordList& list, const SetIds& ids) {
+  ViewMaterial::LineStyle style;
+  style.Init(0, 2.0f, 1, kLineColour);
+  list.Add(LineStyleRecord(ids.lineStyle, style.ToString(), QStringLiteral("1")));
+  list.Add(EditPointsRecord(ids.editPoints));
+  list.Add(PropRecord::InitText(ids.shapeOptions, kUIShapeOptions, QString()));
+  list.Add(CurveTypeRecord(ids.curveType, 1));
+}
+
+PropRecord PlantSet::SpacingRecord(int32_t id, int32_t labelId) const {
+  return PropRecord(id, FormatValue(ValueKind::Length, spacing_, 1), kUIStatic,
+                    platform::LoadString(labelId), QString());
+}
+
+void PlantSet::SetSharedProp(int propertyId, const QString& text, const BlobList* blocks,
+                             const SetIds& ids) {
+  // Hortane Photo's symbol and legend records edit the current kind's plant.
+  if (IsPhotoEdition() && kinds_.SetPhotoProp(propertyId, text, blocks)) {
+    PlaceAgain();
+  } else if (propertyId == ids.curveType) {
+    if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob)) PlaceAgain();
+  } else if (propertyId == ids.currentPlant) {
+    kinds_.SetCurrent(ParsePropInt(text));
+  } else if (propertyId == ids.enabled) {
+    kinds_.SetEnabled(kinds_.GetCurrent(), ParsePropInt(text) > 0);
+    PlaceAgain();
+  } else if (kinds_.SetTemplateProp(ids.templates, propertyId, text, blocks)) {
+    PlaceAgain();
+  }
+}
+
+void PlantSet::GetSharedProp(int propertyId, QString& out, BlobList* blocks,
+                             const SetIds& ids) const {
+  if (IsPhotoEdition() && kinds_.GetPhotoProp(propertyId, out, blocks)) return;
+  if (propertyId == ids.currentPlant)
+    out = QString::number(kinds_.GetCurrent());
+  else if (propertyId == ids.enabled)
+    out = QString::number(kinds_.IsEnabled(kinds_.GetCurrent()) ? 1 : 0);
+  else if (propertyId == ids.curveType)
+    GetCurveTypeProp(*outline_, out, blocks, kUndoBlob);
+  else
+    kinds_.GetTemplateProp(ids.templates, propertyId, out, blocks);
+}
+
+void PlantSet::SaveCurrentKind(PersistStream& stream) const {
+  stream.WriteInt("CurPlant", kinds_.GetCurrent());
+}
+
+void PlantSet::LoadCurrentKind(PersistStream& stream) {
+  int32_t current = kinds_.GetCurrent();
+  stream.ReadInt("CurPlant", current, current);
+  kinds_.SetCurrent(current);
+}
+
+void PlantSet::SaveOutlineAndKinds(PersistStream& stream) {
+  outline_->Save(stream);
+  kinds_.Save(stream);
+}
+
+void PlantSet::LoadOutlineAndKinds(PersistStream& stream, bool multiCurve) {
+  outline_->Load(stream);
+  outline_->SetMultiCurve(multiCurve);
+  kinds_.Load(stream);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/object.h"
+#include "core/proptable.h"
 #include "core/viewmaterial.h"
 #include "geometry/box.h"
 #include "objects/plants/plantkinds.h"
@@ -90,6 +91,77 @@ class PlantSet : public Object {
   void DrawOutline(RenderContext& context);
 
  protected:
+  // The ids of the records a row and a fill both show, and of the kind.
+  struct SetIds {
+    int32_t classId;
+    int32_t nameId;  // the kind's name in the string table
+    int32_t title;
+    int32_t optionsGroup;
+    int32_t lineStyle;
+    int32_t explode;
+    int32_t editPoints;
+    int32_t shapeOptions;
+    int32_t curveType;
+    int32_t plantsGroup;
+    int32_t currentPlant;
+    int32_t enabled;
+    PlantKinds::TemplateProps templates;
+  };
+
+  // A plant count held to 0 to the most a set places: a negative count
+  // places nothing.
+  static int32_t KeptCount(int64_t count);
+
+  // The property rows both kinds of set declare. The line style: its
+  // records are the set's (AddOutlineAndKindRecords, AddClassOutlineRecords).
+  template <class T>
+  static PropRow<T> LineStyleRow(int32_t id) {
+    return PropRow<T>::Field(id, "LineStyle", &T::lineStyle_);
+  }
+  // A plant count, shown from 2 to `most`; an edit or a stored count is
+  // held by KeptCount (the defaults' count is the set's to hold), and an
+  // edit places the plants again.
+  template <class T, int32_t T::*Count>
+  static PropRow<T> CountRow(int32_t id, const char* key, int32_t def, int32_t most,
+                             PropText label) {
+    const float shownMost = static_cast<float>(most);
+    return PropRow<T>::Field(id, key, Count, def)
+        .Limits(PropShown(2.0f, shownMost))
+        .Panel(PropPanel::Number(label).Sliders(2.0f, shownMost))
+        .LoadedBy(&PlantSet::KeptCount)
+        .Changed([](T& set) {
+          set.*Count = KeptCount(set.*Count);
+          static_cast<PlantSet&>(set).PlaceAgain();
+        });
+  }
+
+  // The title ("Add" or "Edit" the kind; an object's only into an empty
+  // list) and the options group.
+  static void AddHeadRecords(PropRecordList& list, bool add, const SetIds& ids);
+  // The outline's records (line style to curve type), then the kinds'
+  // (their group, the current kind, whether it is enabled, Hortane
+  // Photo's symbol records, the current kind's template, Hortane Photo's
+  // legend records).
+  void AddOutlineAndKindRecords(PropRecordList& list, const SetIds& ids) const;
+  // The default list's outline records: the add tool's line style, the
+  // point editing and the curve type.
+  static void AddClassOutlineRecords(PropRecordList& list, const SetIds& ids);
+  // The last placement's spacing, shown.
+  PropRecord SpacingRecord(int32_t id, int32_t labelId) const;
+  // The edits and values of the curve type and the kinds (for any other id
+  // the current kind's template's).
+  void SetSharedProp(int propertyId, const QString& text, const BlobList* blocks,
+                     const SetIds& ids);
+  void GetSharedProp(int propertyId, QString& out, BlobList* blocks, const SetIds& ids) const;
+
+  // "CurPlant": the current kind.
+  void SaveCurrentKind(PersistStream& stream) const;
+  void LoadCurrentKind(PersistStream& stream);
+  // The outline and the kinds' templates, after the set's own keys. A
+  // damaged outline is refused whole; the set keeps the one it had.
+  void SaveOutlineAndKinds(PersistStream& stream);
+  void LoadOutlineAndKinds(PersistStream& stream, bool multiCurve);
+
   // Re-evaluates the outline and places the plants again (the row's
   // Replant, the fill's Refill).
   virtual void PlaceAgain() = 0;
