@@ -258,6 +258,16 @@ TEST_F(TerrainRectTest, GridKeysRoundTrip) {
   EXPECT_FLOAT_EQ(copy.Surface().GetPointHeight(12), 33.25f);
 }
 
+TEST_F(TerrainRectTest, AGridStoredWithoutItsSmoothKeyIsSmooth) {
+  HeightGrid& grid = Grid();
+  grid.SetProp(HeightGrid::kPropSmooth, QStringLiteral("0"));
+  QStringList lines = SavedLines(grid);
+  ASSERT_TRUE(lines.removeOne(QStringLiteral("Smooth=0")));
+  HeightGrid& copy = Add(grids);
+  LoadLines(copy, lines);
+  EXPECT_TRUE(copy.IsSmooth());
+}
+
 TEST_F(TerrainRectTest, LeavingTheSceneMarksTheGroundUnlessFlat) {
   HeightGrid& grid = Grid();
   terrain.ClearDirtyHeights();
@@ -395,6 +405,42 @@ TEST_F(TerrainRectTest, MapKeysRoundTrip) {
   EXPECT_EQ(SavedLines(copy), lines);
   EXPECT_EQ(copy.GetPicture(), QStringLiteral("data\\heightmap\\ridge.bmp"));
   EXPECT_FLOAT_EQ(copy.GetTopologyHeight(), -36.0f);
+}
+
+TEST_F(TerrainRectTest, AMissingOrDamagedMapHeightReadsAsNoHeight) {
+  HeightMap& map = Map(Point3(120, 0, 120), Point3(360, 0, 360));
+  map.SetProp(HeightMap::kPropHeight, QStringLiteral("-36"));
+  const QStringList lines = SavedLines(map);
+  const int height = lines.indexOf(QStringLiteral("TopologyHeight=-36.000000"));
+  const int mirror = lines.indexOf(QStringLiteral("Mirror=0"));
+  ASSERT_GE(height, 0);
+  ASSERT_GE(mirror, 0);
+  struct Case {
+    const char* name;
+    int at;
+    const char* line;  // null: the key is left out
+    float height;
+    bool mirrored;
+  };
+  const Case cases[] = {
+      {"height left out", height, nullptr, 0.0f, false},
+      {"height not a number", height, "TopologyHeight=nan", 0.0f, false},
+      {"height infinite", height, "TopologyHeight=-inf", 0.0f, false},
+      {"mirrored", mirror, "Mirror=1", -36.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList stored = lines;
+    if (c.line) {
+      stored[c.at] = QString::fromLatin1(c.line);
+    } else {
+      stored.removeAt(c.at);
+    }
+    HeightMap& copy = Add(maps);
+    LoadLines(copy, stored);
+    EXPECT_EQ(copy.GetTopologyHeight(), c.height);
+    EXPECT_EQ(copy.GetMirror(), c.mirrored);
+  }
 }
 
 }  // namespace

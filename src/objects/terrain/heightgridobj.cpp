@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
 #include "geometry/drawsink.h"
@@ -40,13 +41,6 @@ constexpr uint32_t kHighlightColour = 0xFFFFFF00u;
 
 HeightGridColours gColours;
 
-
-PropRecord SizeRecord(int id, int labelId, float value) {
-  return PropRecord::InitFloat(id, kKindLength, value, 0, kTerrainRectMinSize, HeightGrid::kMaxSize,
-                               platform::LoadString(labelId), kTerrainRectMinSize,
-                               HeightGrid::kMaxSize, 1, 0);
-}
-
 PropRecord CountRecord(int id, int labelId, int value) {
   return PropRecord::InitIntNumber(id, value, GridSurface::kMinPoints, GridSurface::kMaxPoints,
                                    platform::LoadString(labelId), GridSurface::kMinPoints,
@@ -57,11 +51,6 @@ PropRecord HeightRecord(float value) {
   return PropRecord::InitFloat(HeightGrid::kPropHeight, kKindLength, value, 0,
                                -GridSurface::kMaxHeight, GridSurface::kMaxHeight,
                                platform::LoadString(kHeightId), 0.0f, kHeightSliderMax, 1, 0);
-}
-
-PropRecord SmoothRecord(bool on) {
-  return PropRecord::InitInt(HeightGrid::kPropSmooth, on ? 1 : 0, platform::LoadString(kSmoothId),
-                             kUICheckbox, QString(), 0);
 }
 
 PropRecord EditPointsRecord() {
@@ -110,7 +99,7 @@ void HeightGrid::Save(PersistStream& stream) {
   Object::Save(stream);
   SaveRectangle(stream);
   SavePriorityAndStyle(stream);
-  stream.WriteBool("Smooth", smooth_ ? 1 : 0);
+  Props().Save(*this, stream);
   surface_.Save(stream);
 }
 
@@ -118,7 +107,7 @@ void HeightGrid::Load(PersistStream& stream) {
   Object::Load(stream);
   LoadRectangle(stream);
   LoadPriorityAndStyle(stream);
-  stream.ReadBool("Smooth", smooth_, true);
+  Props().Load(*this, stream);
   surface_.Load(stream);
   UpdateWorldMatrix();
   Rebuild(kRebuildGeometry);
@@ -126,12 +115,11 @@ void HeightGrid::Load(PersistStream& stream) {
 
 void HeightGrid::InitFromCorners(const Point3& low, const Point3& high) {
   const PropRecordList& defaults = ClassPropList();
-  const QString style = defaults.GetString(kPropLineStyle, QString());
-  if (!style.isEmpty()) lineStyle_.FromString(style);
+  // Smoothing and (in the photo edition) the line style.
+  Props().ApplyDefaults(*this, defaults);
   SetRectangle(low, high, kMaxSize);
   surface_.Reset(defaults.GetInt(kPropNumU, GridSurface::kMinPoints),
                  defaults.GetInt(kPropNumV, GridSurface::kMinPoints));
-  smooth_ = defaults.GetBool(kPropSmooth, true);
   updatePriority_ = AreaGrader::NextFreeIdInBlock(kPriorityGroup);
   UpdateWorldMatrix();
   Rebuild(kRebuildGeometry);
@@ -229,6 +217,30 @@ void HeightGrid::TransformSubObject(const SubObjectInfo& start, const Matrix4& m
   surface_.TransformPoint(matrix, start, out);
 }
 
+const PropTable<HeightGrid>& HeightGrid::Props() {
+  using Row = PropRow<HeightGrid>;
+  static const PropTable<HeightGrid> table(
+      {// The rectangle's sizes are saved with it and set by hand; a new grid
+       // takes them from its corners.
+       Row::Number(kPropWidth, [](const HeightGrid& grid) { return grid.width_; })
+           .Limits(PropShown(kTerrainRectMinSize, kMaxSize))
+           .Panel(PropPanel::Number(kWidthId, ValueKind::Length)
+                      .Sliders(kTerrainRectMinSize, kMaxSize)
+                      .ObjectOnly()),
+       Row::Number(kPropLength, [](const HeightGrid& grid) { return grid.length_; })
+           .Limits(PropShown(kTerrainRectMinSize, kMaxSize))
+           .Panel(PropPanel::Number(kLengthId, ValueKind::Length)
+                      .Sliders(kTerrainRectMinSize, kMaxSize)
+                      .ObjectOnly()),
+       Row::Field(kPropSmooth, "Smooth", &HeightGrid::smooth_, 1.0)
+           .Panel(PropPanel::Check(kSmoothId))
+           .Missing(PropMissing::kDefault)
+           .Changed([](HeightGrid& grid) { grid.Rebuild(kRebuildShape); }),
+       // Saved with the priority; shown in the photo edition only.
+       Row::Field(kPropLineStyle, nullptr, &HeightGrid::lineStyle_)});
+  return table;
+}
+
 void HeightGrid::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   switch (propertyId) {
     case kPropWidth:
@@ -249,13 +261,6 @@ void HeightGrid::SetProp(int propertyId, const QString& text, const BlobList* bl
       Rebuild(kRebuildCounts);
       return;
     }
-    case kPropLineStyle:
-      lineStyle_.FromString(text);
-      return;
-    case kPropSmooth:
-      smooth_ = ParsePropInt(text) > 0;
-      Rebuild(kRebuildShape);
-      return;
     case kPropHeight: {
       const std::vector<uint8_t> undo = UndoBlock(blocks);
       if (!surface_.SetHeightProp(text, undo.empty() ? nullptr : &undo)) return;
@@ -264,6 +269,7 @@ void HeightGrid::SetProp(int propertyId, const QString& text, const BlobList* bl
       return;
     }
     default:
+      Props().Set(*this, propertyId, text);
       return;
   }
 }
@@ -271,28 +277,17 @@ void HeightGrid::SetProp(int propertyId, const QString& text, const BlobList* bl
 void HeightGrid::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   std::vector<uint8_t> undo;
   switch (propertyId) {
-    case kPropWidth:
-      out = PropFloatText(width_);
-      return;
-    case kPropLength:
-      out = PropFloatText(length_);
-      return;
     case kPropNumU:
       surface_.GetNumUProp(out, &undo);
       break;
     case kPropNumV:
       surface_.GetNumVProp(out, &undo);
       break;
-    case kPropLineStyle:
-      out = lineStyle_.ToString();
-      return;
-    case kPropSmooth:
-      out = PropIntText(smooth_ ? 1 : 0);
-      return;
     case kPropHeight:
       surface_.GetHeightProp(out, &undo);
       break;
     default:
+      Props().Get(*this, propertyId, out);
       return;
   }
   if (blocks && !undo.empty()) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
@@ -307,11 +302,10 @@ void HeightGrid::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, TitleText(false, kNameId), kUITitle, QString(), QString()));
   }
   list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
-  list.Add(SizeRecord(kPropWidth, kWidthId, width_));
-  list.Add(SizeRecord(kPropLength, kLengthId, length_));
+  Props().AddRecords(*this, list, kPropWidth, kPropLength);
   list.Add(CountRecord(kPropNumU, kWidthPointsId, surface_.NumU()));
   list.Add(CountRecord(kPropNumV, kLengthPointsId, surface_.NumV()));
-  list.Add(SmoothRecord(smooth_));
+  Props().AddRecords(*this, list, kPropSmooth, kPropSmooth);
   if (IsPhotoEdition()) {
     list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
   }
@@ -330,7 +324,7 @@ PropRecordList& HeightGrid::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(true, kNameId), kUITitle, QString(), QString()));
     list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
-    list.Add(SmoothRecord(true));
+    Props().AddDefaultRecords(list);
     if (IsPhotoEdition()) {
       list.Add(LineStylePropRecord(kPropLineStyle, DefaultLineStyle(), QStringLiteral("1")));
     }

@@ -16,6 +16,8 @@
 #include "objects/terrain/terrainrect.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class HeightGrid : public TerrainRect {
  public:
@@ -104,6 +106,8 @@ class HeightGrid : public TerrainRect {
   const GridSurface& Surface() const { return surface_; }
 
   static PropRecordList& ClassPropList();
+  // The grid's own properties.
+  static const PropTable<HeightGrid>& Props();
 
  protected:
   bool BuildDeltas(int16_t* deltas, const ScreenRect& cells) override;

@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
 #include "objects/terrain/areagrader.h"
@@ -26,7 +27,6 @@ constexpr int kLengthId = 6310;      // "Length"
 constexpr int kHeightId = 6407;      // "Height"
 constexpr int kCategoryId = 6634;    // "Height Maps"
 
-constexpr int kKindLength = 1;
 constexpr float kSizeSliderMax = 6000.0f;
 constexpr float kHeightSliderMax = 600.0f;
 constexpr float kNear = 0.00001f;
@@ -41,20 +41,6 @@ PropRecord PictureRecord(const QString& name) {
                                 QString::fromLatin1(HeightMap::kFolder),
                                 platform::LoadString(kCategoryId), kClassHeightMap, 0);
 }
-
-PropRecord SizeRecord(int id, int labelId, float value) {
-  return PropRecord::InitFloat(id, kKindLength, value, 0, kTerrainRectMinSize, HeightMap::kMaxSize,
-                               platform::LoadString(labelId), kTerrainRectMinSize, kSizeSliderMax,
-                               1, 0);
-}
-
-PropRecord HeightRecord(float value) {
-  return PropRecord::InitFloat(HeightMap::kPropHeight, kKindLength, value, 0,
-                               -HeightMap::kMaxHeight, HeightMap::kMaxHeight,
-                               platform::LoadString(kHeightId), -kHeightSliderMax,
-                               kHeightSliderMax, 1, 0);
-}
-
 
 // Rounds half away from zero.
 int RoundPixel(float value) { return static_cast<int>(std::lround(value)); }
@@ -88,31 +74,26 @@ void HeightMap::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WritePath("Texture", picture_);
   SaveRectangle(stream);
-  stream.WriteFloat("TopologyHeight", topologyHeight_);
+  Props().Save(*this, stream, "TopologyHeight", "TopologyHeight");
   SavePriorityAndStyle(stream);
-  stream.WriteBool("Mirror", mirror_ ? 1 : 0);
+  Props().Save(*this, stream, "Mirror", "Mirror");
 }
 
 void HeightMap::Load(PersistStream& stream) {
   Object::Load(stream);
   stream.ReadPath("Texture", picture_, QString::fromLatin1(kDefaultPicture));
   LoadRectangle(stream);
-  stream.ReadFloat("TopologyHeight", topologyHeight_, 0.0f);
-  if (!std::isfinite(topologyHeight_)) topologyHeight_ = 0.0f;
+  Props().Load(*this, stream, "TopologyHeight", "TopologyHeight", 0);
   LoadPriorityAndStyle(stream);
-  stream.ReadBool("Mirror", mirror_, false);
+  Props().Load(*this, stream, "Mirror", "Mirror", 0);
   UpdateWorldMatrix();
   Rebuild(kRebuildGeometry);
 }
 
 void HeightMap::InitFromCorners(const Point3& a, const Point3& b) {
-  const PropRecordList& defaults = ClassPropList();
   SetRectangle(a, b, kMaxSize);
-  const float height = defaults.GetFloat(kPropHeight, kDefaultHeight);
-  topologyHeight_ = std::isfinite(height) ? height : kDefaultHeight;
-  const QString style = defaults.GetString(kPropLineStyle, QString());
-  if (!style.isEmpty()) lineStyle_.FromString(style);
-  picture_ = defaults.GetString(kPropTexture, QString::fromLatin1(kDefaultPicture));
+  // The picture, the height and (in the photo edition) the line style.
+  Props().ApplyDefaults(*this, ClassPropList());
   updatePriority_ = AreaGrader::NextFreeIdInBlock(kPriorityGroup);
   UpdateWorldMatrix();
   Rebuild(kRebuildGeometry);
@@ -175,15 +156,38 @@ bool HeightMap::BuildDeltas(int16_t* deltas, const ScreenRect& cells) {
 
 void HeightMap::DrawPlanOutline(RenderContext& context) { DrawOutline(context); }
 
+const PropTable<HeightMap>& HeightMap::Props() {
+  using Row = PropRow<HeightMap>;
+  static const PropTable<HeightMap> table(
+      {// Saved as a path; its panel record is the picture picker.
+       Row::Field(kPropTexture, nullptr, &HeightMap::picture_).Changed([](HeightMap& map) {
+         map.Rebuild(kRebuildPicture);
+       }),
+       // Saved with the priority; shown in the photo edition only.
+       Row::Field(kPropLineStyle, nullptr, &HeightMap::lineStyle_),
+       // The rectangle's sizes are saved with it and set by hand.
+       Row::Number(
+           kPropWidth, [](const HeightMap& map) { return map.width_; }, nullptr, kDefaultSize)
+           .Limits(PropShown(kTerrainRectMinSize, kMaxSize))
+           .Panel(PropPanel::Number(kWidthId, ValueKind::Length)
+                      .Sliders(kTerrainRectMinSize, kSizeSliderMax)),
+       Row::Number(
+           kPropLength, [](const HeightMap& map) { return map.length_; }, nullptr, kDefaultSize)
+           .Limits(PropShown(kTerrainRectMinSize, kMaxSize))
+           .Panel(PropPanel::Number(kLengthId, ValueKind::Length)
+                      .Sliders(kTerrainRectMinSize, kSizeSliderMax)),
+       // Set by hand: a change too small to matter rebuilds nothing.
+       Row::Field(kPropHeight, "TopologyHeight", &HeightMap::topologyHeight_, kDefaultHeight)
+           .Limits(PropFinite(-kMaxHeight, kMaxHeight))
+           .Panel(PropPanel::Number(kHeightId, ValueKind::Length)
+                      .Sliders(-kHeightSliderMax, kHeightSliderMax))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Mirror", &HeightMap::mirror_).Missing(PropMissing::kZero)});
+  return table;
+}
+
 void HeightMap::SetProp(int propertyId, const QString& text, const BlobList*) {
   switch (propertyId) {
-    case kPropTexture:
-      picture_ = text;
-      Rebuild(kRebuildPicture);
-      return;
-    case kPropLineStyle:
-      lineStyle_.FromString(text);
-      return;
     case kPropWidth:
     case kPropLength:
       if (SetSize(propertyId == kPropWidth ? width_ : length_, text)) Rebuild(kRebuildPicture);
@@ -198,30 +202,13 @@ void HeightMap::SetProp(int propertyId, const QString& text, const BlobList*) {
       return;
     }
     default:
+      Props().Set(*this, propertyId, text);
       return;
   }
 }
 
 void HeightMap::GetProp(int propertyId, QString& out, BlobList*) const {
-  switch (propertyId) {
-    case kPropTexture:
-      out = picture_;
-      return;
-    case kPropLineStyle:
-      out = lineStyle_.ToString();
-      return;
-    case kPropWidth:
-      out = PropFloatText(width_);
-      return;
-    case kPropLength:
-      out = PropFloatText(length_);
-      return;
-    case kPropHeight:
-      out = PropFloatText(topologyHeight_);
-      return;
-    default:
-      return;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 void HeightMap::Draw(RenderContext* context) {
@@ -237,9 +224,7 @@ void HeightMap::GetProps(PropRecordList& list) {
   if (IsPhotoEdition()) {
     list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
   }
-  list.Add(SizeRecord(kPropWidth, kWidthId, width_));
-  list.Add(SizeRecord(kPropLength, kLengthId, length_));
-  list.Add(HeightRecord(topologyHeight_));
+  Props().AddRecords(*this, list);
 }
 
 PropRecordList& HeightMap::ClassPropList() {
@@ -254,9 +239,7 @@ PropRecordList& HeightMap::ClassPropList() {
     if (IsPhotoEdition()) {
       list.Add(LineStylePropRecord(kPropLineStyle, DefaultLineStyle(), QStringLiteral("1")));
     }
-    list.Add(SizeRecord(kPropWidth, kWidthId, kDefaultSize));
-    list.Add(SizeRecord(kPropLength, kLengthId, kDefaultSize));
-    list.Add(HeightRecord(kDefaultHeight));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

@@ -16,6 +16,8 @@
 #include "objects/terrain/terrainrect.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 // A picture's pixels as a height map reads them: A8R8G8B8, row by row from
 // the top.
@@ -88,6 +90,8 @@ class HeightMap : public TerrainRect {
   Point2 PictureCoords(const Point3& world) const;
 
   static PropRecordList& ClassPropList();
+  // The map's own properties.
+  static const PropTable<HeightMap>& Props();
 
  protected:
   bool BuildDeltas(int16_t* deltas, const ScreenRect& cells) override;

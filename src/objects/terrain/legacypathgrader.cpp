@@ -6,6 +6,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "geometry/polyline.h"
 #include "geometry/tessellator.h"
@@ -34,12 +35,6 @@ constexpr int kCoreErosion = 3;
 constexpr int kFadePasses = 8;
 // The surface is smoothed this many times, once while an edit runs.
 constexpr int kSmoothPasses = 200;
-
-PropRecord HeightRecord(float value) {
-  return LengthRecord(LegacyPathGrader::kPropHeight, value, LegacyPathGrader::kHeightMin,
-                      LegacyPathGrader::kHeightMax, kHeightId, kHeightSliderMin,
-                      LegacyPathGrader::kHeightMax);
-}
 
 int16_t ClampedDelta(int target, int ground) {
   return static_cast<int16_t>(std::clamp(target - ground,
@@ -211,6 +206,25 @@ void LegacyPathGrader::ApplyHeights(TerrainHeights& field, const std::vector<Obj
 
 // ---- Properties.
 
+const PropTable<LegacyPathGrader>& LegacyPathGrader::Props() {
+  using Row = PropRow<LegacyPathGrader>;
+  static const PropTable<LegacyPathGrader> table(
+      {// Saved with the priority; shown in the photo edition only.
+       Row::Field(kPropLineStyle, nullptr, &LegacyPathGrader::lineStyle_),
+       // The points' common height: read and set by hand with the points'
+       // undo data.
+       Row::Number(
+           kPropHeight,
+           [](const LegacyPathGrader& grader) {
+             return grader.outline_->GetCommonPointParam(kParamHeight);
+           },
+           nullptr, kConvertedHeight)
+           .Limits(PropShown(kHeightMin, kHeightMax))
+           .Panel(PropPanel::Number(kHeightId, ValueKind::Length)
+                      .Sliders(kHeightSliderMin, kHeightMax))});
+  return table;
+}
+
 void LegacyPathGrader::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
@@ -222,25 +236,23 @@ void LegacyPathGrader::GetProps(PropRecordList& list) {
   list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(CurveTypeRecord(kPropCurveType, outline_->GetCommonPointKind()));
-  list.Add(HeightRecord(outline_->GetCommonPointParam(kParamHeight)));
+  Props().AddRecords(*this, list);
 }
 
 void LegacyPathGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   switch (propertyId) {
-    case kPropLineStyle: out = lineStyle_.ToString(); return;
     case kPropCurveType: GetPointText(*outline_, -1, out, blocks); return;
     case kPropHeight: GetPointText(*outline_, kParamHeight, out, blocks); return;
-    default: return;
+    default: Props().Get(*this, propertyId, out); return;
   }
 }
 
 void LegacyPathGrader::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   bool changed = false;
   switch (propertyId) {
-    case kPropLineStyle: lineStyle_.FromString(text); return;
     case kPropCurveType: changed = SetPointText(*outline_, -1, text, blocks); break;
     case kPropHeight: changed = SetPointText(*outline_, kParamHeight, text, blocks); break;
-    default: return;
+    default: Props().Set(*this, propertyId, text); return;
   }
   if (changed) Rebuild(kRebuildChanged);
 }
@@ -254,7 +266,7 @@ PropRecordList& LegacyPathGrader::ClassPropList() {
     list.Add(OptionsGroup(kPropOptionsGroup, kClassId));
     list.Add(LengthRecord(kPropWidth, kDefaultWidth, kWidthMin, kWidthMax, kWidthId, kWidthMin,
                           kWidthSliderMax));
-    list.Add(HeightRecord(kConvertedHeight));
+    Props().AddDefaultRecords(list);
     if (IsPhotoEdition()) {
       ViewMaterial::LineStyle style;
       style.Init(1, 1.0f, 1, kLineColour);

@@ -20,6 +20,8 @@
 #include "objects/terrain/pathgraderbase.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class LegacyPathGrader : public PathGraderBase {
  public:
@@ -90,6 +92,8 @@ class LegacyPathGrader : public PathGraderBase {
   const std::vector<uint32_t>& FillIndices() const { return fillIndices_; }
 
   static PropRecordList& ClassPropList();
+  // The grader's own properties.
+  static const PropTable<LegacyPathGrader>& Props();
 
  private:
   void InitOutlineOptions();

@@ -4,6 +4,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "core/scenequeries.h"
@@ -74,20 +75,13 @@ void LotBoundary::Update() {
 
 void LotBoundary::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  stream.WriteString("LineStyle", lineStyle_.ToString());
+  Props().Save(*this, stream);
   outline_->Save(stream);
 }
 
 void LotBoundary::Load(PersistStream& stream) {
   Object::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  if (version >= kVersion) {
-    QString style;
-    stream.ReadString("LineStyle", style, QString());
-    if (!style.isEmpty()) lineStyle_.FromString(style);
-  } else {
+  if (Props().Load(*this, stream) < kVersion) {
     // Older files kept only the colour.
     uint32_t colour = kLineColour;
     stream.ReadUInt("Color", colour, kLineColour);
@@ -99,14 +93,9 @@ void LotBoundary::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void LotBoundary::ApplyStyleFrom(const PropRecordList& defaults) {
-  const QString style = defaults.GetString(kPropLineStyle, QString());
-  if (!style.isEmpty()) lineStyle_.FromString(style);
-}
-
 void LotBoundary::InitFromPoints(const std::vector<Point3>& points,
                                  const std::vector<int32_t>& kinds, bool closed) {
-  ApplyStyleFrom(ClassPropList());
+  Props().ApplyDefaults(*this, ClassPropList());
   outline_->SetFromPoints(kIdentityMatrix, points, kinds, closed);
   if (closed && !outline_->curves.empty()) {
     Curve& curve = *outline_->curves.front();
@@ -120,7 +109,7 @@ void LotBoundary::InitFromPoints(const std::vector<Point3>& points,
 void LotBoundary::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
   outline_->CopyFrom(shape, 0);
   outline_->SetMultiCurve(false);
-  if (defaults) ApplyStyleFrom(*defaults);
+  if (defaults) Props().ApplyDefaults(*this, *defaults);
   Rebuild();
 }
 
@@ -183,6 +172,19 @@ void LotBoundary::AddToMaterialsList() {
 
 // ---- Properties.
 
+const PropTable<LotBoundary>& LotBoundary::Props() {
+  using Row = PropRow<LotBoundary>;
+  // The style is read at the next draw; the outline stays as it is. The
+  // default is the add tool's style, wider than the one a boundary read
+  // from a file starts with.
+  static const PropTable<LotBoundary> table(
+      {Row::Field(kPropLineStyle, "LineStyle", &LotBoundary::lineStyle_, "5,4.0000,1,4286595072")
+           .Panel(PropPanel::LineStyle("0"))
+           .Since(kVersion)},
+      {.versionKey = "Version", .version = kVersion});
+  return table;
+}
+
 void LotBoundary::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
@@ -199,8 +201,7 @@ void LotBoundary::GetProps(PropRecordList& list) {
                         kPerimeterId));
   list.Add(PropRecord::InitInt(kPropClosed, closed ? 1 : 0, platform::LoadString(kClosedId),
                                kUICheckbox, QString(), 0));
-  list.Add(PropRecord(kPropLineStyle, lineStyle_.ToString(), kUILineStyle, QStringLiteral("0"),
-                      QString()));
+  Props().AddRecords(*this, list);
   list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                       QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
@@ -211,9 +212,8 @@ void LotBoundary::GetProps(PropRecordList& list) {
 void LotBoundary::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   switch (propertyId) {
     case kPropClosed: out = QString::number(IsClosed() ? 1 : 0); return;
-    case kPropLineStyle: out = lineStyle_.ToString(); return;
     case kPropCurveType: GetCurveTypeProp(*outline_, out, blocks, kUndoBlob); return;
-    default: return;
+    default: Props().Get(*this, propertyId, out); return;
   }
 }
 
@@ -223,27 +223,20 @@ void LotBoundary::SetProp(int propertyId, const QString& text, const BlobList* b
       outline_->SetClosed(ParsedFlag(text), false);
       Rebuild();
       return;
-    case kPropLineStyle:
-      // The style is read at the next draw; the outline stays as it is.
-      lineStyle_.FromString(text);
-      return;
     case kPropCurveType:
       if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob)) Rebuild();
       return;
-    default: return;
+    default: Props().Set(*this, propertyId, text); return;
   }
 }
 
 PropRecordList& LotBoundary::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    ViewMaterial::LineStyle style;
-    style.Init(5, 4.0f, 1, kLineColour);
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     list.Add(PropRecord(kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
                         QStringLiteral("1"), ClassNameOf(kClassLotBoundary)));
-    list.Add(PropRecord(kPropLineStyle, style.ToString(), kUILineStyle, QStringLiteral("0"),
-                        QString()));
+    Props().AddDefaultRecords(list);
     list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                         QString()));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));

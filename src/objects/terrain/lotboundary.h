@@ -18,6 +18,8 @@
 #include "geometry/shape.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 // Square inches to acres: divided by 144 (square feet), then by 43,560.
 float SquareInchesToAcres(float squareInches);
@@ -89,10 +91,10 @@ class LotBoundary : public Object {
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+  // The boundary's own properties.
+  static const PropTable<LotBoundary>& Props();
 
  private:
-  void ApplyStyleFrom(const PropRecordList& defaults);
-
   std::unique_ptr<Shape> outline_;
   BoundingBox bounds_;
   float area_ = 0.0f;

@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "geometry/kdtree2.h"
 #include "geometry/polyline.h"
@@ -35,11 +36,6 @@ constexpr int kWeightGrowCells = 4;
 constexpr int kWeightSmoothPasses = 8;
 constexpr int kHeightExtendCells = 8;
 constexpr int kHeightSmoothPasses = 8;
-
-PropRecord HeightRecord(float value) {
-  return LengthRecord(PathGrader::kPropHeight, value, PathGrader::kHeightMin,
-                      PathGrader::kHeightMax, kHeightId, kHeightSliderMin, kHeightSliderMax);
-}
 
 float FirstFinite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
@@ -347,6 +343,23 @@ void PathGrader::ApplyHeights(TerrainHeights& field, const std::vector<Object*>&
 
 // ---- Properties.
 
+const PropTable<PathGrader>& PathGrader::Props() {
+  using Row = PropRow<PathGrader>;
+  static const PropTable<PathGrader> table(
+      {// Saved with the priority; shown in the photo edition only.
+       Row::Field(kPropLineStyle, nullptr, &PathGrader::lineStyle_),
+       // The centre points' common height: read and set by hand with the
+       // points' undo data.
+       Row::Number(kPropHeight,
+                   [](const PathGrader& grader) {
+                     return grader.centre_->GetCommonPointParam(kParamHeight);
+                   })
+           .Limits(PropShown(kHeightMin, kHeightMax))
+           .Panel(PropPanel::Number(kHeightId, ValueKind::Length)
+                      .Sliders(kHeightSliderMin, kHeightSliderMax))});
+  return table;
+}
+
 void PathGrader::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
@@ -360,27 +373,25 @@ void PathGrader::GetProps(PropRecordList& list) {
   list.Add(CurveTypeRecord(kPropCurveType, outline_->GetCommonPointKind()));
   list.Add(ButtonRecord(kPropEditHeights, kEditHeightsId));
   list.Add(CurveTypeRecord(kPropCentreCurveType, centre_->GetCommonPointKind()));
-  list.Add(HeightRecord(centre_->GetCommonPointParam(kParamHeight)));
+  Props().AddRecords(*this, list);
 }
 
 void PathGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   switch (propertyId) {
-    case kPropLineStyle: out = lineStyle_.ToString(); return;
     case kPropCurveType: GetPointText(*outline_, -1, out, blocks); return;
     case kPropCentreCurveType: GetPointText(*centre_, -1, out, blocks); return;
     case kPropHeight: GetPointText(*centre_, kParamHeight, out, blocks); return;
-    default: return;
+    default: Props().Get(*this, propertyId, out); return;
   }
 }
 
 void PathGrader::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   bool changed = false;
   switch (propertyId) {
-    case kPropLineStyle: lineStyle_.FromString(text); return;
     case kPropCurveType: changed = SetPointText(*outline_, -1, text, blocks); break;
     case kPropCentreCurveType: changed = SetPointText(*centre_, -1, text, blocks); break;
     case kPropHeight: changed = SetPointText(*centre_, kParamHeight, text, blocks); break;
-    default: return;
+    default: Props().Set(*this, propertyId, text); return;
   }
   if (changed) Rebuild(kRebuildChanged);
 }
@@ -394,7 +405,7 @@ PropRecordList& PathGrader::ClassPropList() {
     list.Add(OptionsGroup(kPropOptionsGroup, kClassPathGrader));
     list.Add(LengthRecord(kPropWidth, kDefaultWidth, kWidthMin, kWidthMax, kWidthId, kWidthMin,
                           kWidthSliderMax));
-    list.Add(HeightRecord(0.0f));
+    Props().AddDefaultRecords(list);
     if (IsPhotoEdition()) {
       ViewMaterial::LineStyle style;
       style.Init(1, 1.0f, 1, kLineColour);

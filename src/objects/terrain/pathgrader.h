@@ -29,6 +29,8 @@
 #include "objects/terrain/pathgraderbase.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class PathGrader : public PathGraderBase {
  public:
@@ -147,6 +149,8 @@ class PathGrader : public PathGraderBase {
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+  // The grader's own properties.
+  static const PropTable<PathGrader>& Props();
 
  private:
   // The outline and the line along it, edited as one set of sub-objects.
