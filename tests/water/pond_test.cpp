@@ -458,6 +458,25 @@ TEST_F(PondTest, MissingWaterKeysReadTheirDefaults) {
   }
 }
 
+// A stored level is taken as it is read, beyond the panel's range too; one
+// that is no finite number leaves the level a new pond has.
+TEST_F(PondTest, AStoredWaterLevelIsTakenUnlessItIsNoFiniteNumber) {
+  const QStringList lines = SavedLines(MakePond());
+  const struct {
+    const char* stored;
+    float level;
+  } cases[] = {{"37.5", 37.5f}, {"150", 150.0f},  {"-20", -20.0f},
+               {"nan", 100.0f}, {"-inf", 100.0f}, {"-1e39", 100.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    QStringList changed = lines;
+    const qsizetype at = changed.indexOf(QStringLiteral("WaterLevel=100.000000"));
+    ASSERT_GE(at, 0);
+    changed[at] = QStringLiteral("WaterLevel=") + c.stored;
+    EXPECT_FLOAT_EQ(Reload(changed).GetWaterLevelPercent(), c.level);
+  }
+}
+
 TEST_F(PondTest, OlderPondBlocksKeepTheRockTextureByName) {
   Pond& pond = MakePond();
   const QStringList lines = SavedLines(pond);

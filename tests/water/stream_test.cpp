@@ -326,6 +326,25 @@ TEST_F(StreamTest, OlderStreamBlocksRead) {
   EXPECT_FLOAT_EQ(from200.GetRockBorderLength(), 0.0f);
 }
 
+// A stored level is held within 0 to 100; one that is no finite number
+// leaves the level a new stream has.
+TEST_F(StreamTest, AStoredWaterLevelIsHeldWithinItsRange) {
+  const QStringList lines = SavedLines(MakeStream());
+  const struct {
+    const char* stored;
+    float level;
+  } cases[] = {{"37.5", 37.5f}, {"150", 100.0f},  {"-20", 0.0f},
+               {"nan", 100.0f}, {"-inf", 100.0f}, {"-1e39", 100.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    QStringList changed = lines;
+    const qsizetype at = changed.indexOf(QStringLiteral("WaterLevel=100.000000"));
+    ASSERT_GE(at, 0);
+    changed[at] = QStringLiteral("WaterLevel=") + c.stored;
+    EXPECT_FLOAT_EQ(Reload(changed).GetWaterLevel(), c.level);
+  }
+}
+
 TEST_F(StreamTest, ABlockWithoutRockBorderReadsWithRocksOn) {
   Stream& stream = MakeStream();
   stream.SetProp(Stream::kPropRockBorder, "0");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/walkthroughstate.h"
 #include "geometry/angles.h"
@@ -22,9 +23,6 @@ constexpr int kEditFormatId = 6445;  // "Edit %s"
 constexpr int kOptionsId = 6229;     // "Options"
 constexpr int kSizeId = 6323;        // "Size"
 constexpr int kAngleId = 6322;       // "Angle"
-
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
 
 // The picture's shader kind.
 constexpr int kCompassShaderKind = 15;
@@ -47,18 +45,6 @@ QString Title(int formatId) {
 PropRecord OptionsGroup(const QString& className) {
   return PropRecord(Compass::kPropOptions, platform::LoadString(kOptionsId), kUIGroup,
                     QStringLiteral("1"), className);
-}
-
-PropRecord SizeRecord(float value) {
-  return PropRecord::InitFloat(Compass::kPropSize, kKindLength, value, 0, Compass::kMinSize,
-                               Compass::kMaxSize, platform::LoadString(kSizeId), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
-PropRecord AngleRecord(float value) {
-  return PropRecord::InitFloat(Compass::kPropAngle, kKindAngle, value, 0, -360.0f, 360.0f,
-                               platform::LoadString(kAngleId), kPropNoSelection, kPropNoValue, 1,
-                               0);
 }
 
 float ClampSize(float size) { return std::clamp(size, Compass::kMinSize, Compass::kMaxSize); }
@@ -305,36 +291,55 @@ void Compass::SetMatrix(const Matrix4& matrix) {
 
 // ---- Properties.
 
+const PropTable<Compass>& Compass::Props() {
+  using Row = PropRow<Compass>;
+  static constexpr auto kPlace = [](Compass& compass) { compass.UpdatePlacement(); };
+  static const PropTable<Compass> table(
+      {Row::Number(
+           kPropSize,
+           [](const Compass&) { return g_compassSettings ? g_compassSettings->GetSize() : 1.0f; },
+           [](Compass&, float size) {
+             if (g_compassSettings) g_compassSettings->SetSize(size);
+           },
+           kDefaultSize)
+           // The panel's limits hold for any value that comes in, one too
+           // large for a float included.
+           .Limits(PropShown(kMinSize, kMaxSize))
+           .KeepBy([](float size, float) { return ClampSize(size); })
+           .Panel(PropPanel::Number(kSizeId, ValueKind::Length))
+           .Changed(kPlace),
+       Row::Number(
+           kPropAngle,
+           [](const Compass&) { return g_compassSettings ? g_compassSettings->GetAngle() : 0.0f; },
+           [](Compass&, float degrees) {
+             if (g_compassSettings) g_compassSettings->SetAngle(degrees);
+           })
+           .Limits(PropShown(-360.0f, 360.0f))
+           .Panel(PropPanel::Number(kAngleId, ValueKind::Angle))
+           .Changed(kPlace)},
+      {}, {.number = [](const QString& text, float) {
+        return static_cast<float>(platform::ParseCDouble(text));
+      }});
+  return table;
+}
+
 void Compass::SetProp(int propertyId, const QString& text, const BlobList*) {
-  if (!g_compassSettings) return;
-  const double value = platform::ParseCDouble(text);
-  if (!std::isfinite(value)) return;
-  switch (propertyId) {
-    // The panel's limits hold for any value that comes in.
-    case kPropSize: g_compassSettings->SetSize(ClampSize(static_cast<float>(value))); break;
-    case kPropAngle: g_compassSettings->SetAngle(static_cast<float>(value)); break;
-    default: return;
-  }
-  UpdatePlacement();
+  // Without the design's settings, or for a text that is no number,
+  // nothing changes.
+  if (!g_compassSettings || !std::isfinite(platform::ParseCDouble(text))) return;
+  Props().Set(*this, propertyId, text);
 }
 
 void Compass::GetProp(int propertyId, QString& out, BlobList*) const {
-  const CompassSettings* settings = g_compassSettings;
-  switch (propertyId) {
-    case kPropSize: out = platform::CFormat("%f", settings ? settings->GetSize() : 1.0f); break;
-    case kPropAngle: out = platform::CFormat("%f", settings ? settings->GetAngle() : 0.0f); break;
-    default: break;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 void Compass::GetProps(PropRecordList& list) {
-  const CompassSettings* settings = g_compassSettings;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
   }
   list.Add(OptionsGroup(GetClassName()));
-  list.Add(SizeRecord(settings ? settings->GetSize() : 1.0f));
-  list.Add(AngleRecord(settings ? settings->GetAngle() : 0.0f));
+  Props().AddRecords(*this, list);
 }
 
 PropRecordList& Compass::ClassPropList() {
@@ -343,8 +348,7 @@ PropRecordList& Compass::ClassPropList() {
     list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
     // The object's own list adds nothing after its title.
     list.Add(OptionsGroup(ClassNameOf(kClassId)));
-    list.Add(SizeRecord(kDefaultSize));
-    list.Add(AngleRecord(0.0f));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

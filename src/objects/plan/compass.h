@@ -22,6 +22,8 @@
 
 class PlanPicture;
 class PropRecordList;
+template <class T>
+class PropTable;
 
 // What the compass needs of the design's settings.
 class CompassSettings {
@@ -145,6 +147,9 @@ class Compass : public Object {
   // The creator's list: title "Add Compass", group "Options", size 600,
   // angle 0 (not registered as default properties).
   static PropRecordList& ClassPropList();
+  // The compass's own properties: size and angle, both kept by the
+  // design's settings.
+  static const PropTable<Compass>& Props();
 
  private:
   void EnsureModel();

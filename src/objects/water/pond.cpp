@@ -5,15 +5,17 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "core/viewmaterial.h"
 #include "geometry/shape.h"
+#include "objects/builders/waterbedrows.h"
 #include "objects/water/pool.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
-#include "util/units.h"
 #include "util/edition.h"
+#include "util/units.h"
 
 namespace {
 
@@ -23,78 +25,26 @@ constexpr int kAddFormatId = 6438;        // "Add %s"
 constexpr int kMaterialLabelId = 6321;    // "Material"
 constexpr int kOptionsId = 6229;          // "Options"
 constexpr int kDepthId = 6423;            // "Depth"
-constexpr int kTaperId = 6558;            // "Depth taper"
-constexpr int kWaterLevelId = 6559;       // "Water level"
 constexpr int kRipplesId = 8415;          // "Add water ripples"
 constexpr int kNightGlowId = 8433;        // "Brighten water at night"
 constexpr int kImprovedId = 8416;         // "Improved water quality (slower)"
-constexpr int kEditPointsId = 6286;       // "Edit Points"
-constexpr int kCurveTypeId = 6121;        // "Curve type,Line,Spline,Bezier,Bezier Corner"
 constexpr int kEditBorderId = 9319;       // "Edit Border<#4>"
-constexpr int kInfoGroupId = 1928;        // "Information"
-constexpr int kAreaId = 6248;             // "Area"
-constexpr int kPerimeterId = 6358;        // "Perimeter"
 constexpr int kVolumeId = 6697;           // "Volume"
 constexpr const char* kFillLabel = "Fill material";
 constexpr const char* kFillName = "Pond Fill";
 
-// The depth's range and slider.
-constexpr float kMinDepth = 12.0f;
-constexpr float kMaxDepth = 120.0f;
-constexpr float kDepthSliderMax = 60.0f;
-
-constexpr float kSameValue = 0.00001f;
 // The pond volume is taken as three quarters of depth x area.
 constexpr float kVolumeFactor = 0.75f;
 
-QString Text(int id) { return platform::LoadString(id); }
+using waterbed::Text;
 
 QString PondName() { return ClassNameOf(kClassPond); }
 
 QString TitleText(int formatId) { return platform::FormatWithArg(Text(formatId), PondName()); }
 
-// A float from a panel or file text: a value that is not finite keeps the
-// field as it was.
-float ParsedFloat(const QString& text, float current) {
-  const float value = static_cast<float>(platform::ParseCDouble(text));
-  return std::isfinite(value) ? value : current;
-}
-
-bool ParsedFlag(const QString& text) { return platform::ParseCInteger(text) > 0; }
-
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 QString FloatText(float value) { return QString::asprintf("%f", value); }
-
-PropRecord GroupRecord(int id, int labelId, bool open, const QString& extra) {
-  return PropRecord(id, Text(labelId), kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
-                    extra);
-}
-
-PropRecord Checkbox(int id, bool on, int labelId) {
-  return PropRecord::InitInt(id, on ? 1 : 0, Text(labelId), kUICheckbox, QString(), 0);
-}
-
-PropRecord DepthRecord(float depth) {
-  return PropRecord::InitFloat(Pond::kPropDepth, static_cast<int>(ValueKind::Length), depth, 0,
-                               kMinDepth, kMaxDepth, Text(kDepthId), kMinDepth, kDepthSliderMax,
-                               1, 0);
-}
-
-PropRecord TaperRecord(float taper) {
-  return PropRecord::InitFloat(Region::kPropTaper, static_cast<int>(ValueKind::Number), taper, 0,
-                               0.0f, 100.0f, Text(kTaperId), kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-PropRecord WaterLevelRecord(float percent) {
-  return PropRecord::InitFloat(Pond::kPropWaterLevel, static_cast<int>(ValueKind::Number), percent,
-                               0, 0.0f, 100.0f, Text(kWaterLevelId), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
-PropRecord EditPointsRecord() {
-  return PropRecord(Region::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(), QString());
-}
 
 // The list without the records whose ids the predicate names.
 template <class Drop>
@@ -180,22 +130,13 @@ void Pond::InitFromShape(const Shape& source, int classId, PropRecordList* defau
 void Pond::Save(PersistStream& stream) {
   stream.WriteInt("PondFileVersion", kFileVersion);
   rocks_.SaveMaterialSizeSmooth(stream);
-  stream.WriteFloat("WaterLevel", waterLevelPercent_);
+  Props().Save(*this, stream, "WaterLevel", "WaterLevel");
   rocks_.SaveBorder(stream);
-  stream.WriteBool("AddRipples", addRipples_ ? 1 : 0);
-  stream.WriteBool("ImprovedWater", improvedWater_ ? 1 : 0);
-  stream.WriteBool("AddNightGlow", nightGlow_ ? 1 : 0);
+  Props().Save(*this, stream, "AddRipples", "AddNightGlow");
   SaveRegion(stream);
 }
 
 void Pond::Load(PersistStream& stream) {
-  // A stored number that is not finite (a damaged file) keeps the value the
-  // field had.
-  const auto readFinite = [&stream](const char* key, float& value) {
-    const float before = value;
-    stream.ReadFloat(QLatin1String(key), value, before);
-    if (!std::isfinite(value)) value = before;
-  };
   int32_t version = 0;
   stream.ReadInt("PondFileVersion", version, 0);
   if (version >= kFileVersion) {
@@ -207,11 +148,10 @@ void Pond::Load(PersistStream& stream) {
   }
   // A stored size that lays no rocks keeps the pond's too.
   rocks_.LoadSizeAndSmooth(stream);
-  readFinite("WaterLevel", waterLevelPercent_);
+  // The pond's own keys are read whatever the version.
+  Props().Load(*this, stream, "WaterLevel", "WaterLevel", kFileVersion);
   rocks_.LoadBorder(stream, rocks_.GetBorder());
-  stream.ReadBool("AddRipples", addRipples_, false);
-  stream.ReadBool("ImprovedWater", improvedWater_, false);
-  stream.ReadBool("AddNightGlow", nightGlow_, true);
+  Props().Load(*this, stream, "AddRipples", "AddNightGlow", kFileVersion);
   LoadRegion(stream, true);
   Region::SetUpdatePriority(kUpdatePriority);
 }
@@ -219,6 +159,38 @@ void Pond::Load(PersistStream& stream) {
 // ---- Properties.
 
 float Pond::Volume() const { return GetDepth() * OutlineArea() * kVolumeFactor; }
+
+const PropTable<Pond>& Pond::Props() {
+  using Rows = waterbed::BedRows<Pond>;
+  using Row = Rows::Row;
+  static constexpr auto kRebuild = [](Pond& pond) { pond.Rebuild(kRebuildEdit); };
+  // A stored number that is not finite (a damaged file) keeps the value
+  // the field had; a missing flag gives its default.
+  static const PropTable<Pond> table(
+      {Rows::Depth(kDepthId,
+                   [](Pond& pond, float depth) {
+                     if (std::fabs(depth - pond.GetDepth()) < waterbed::kSameValue) return;
+                     // The region's height: it also drops the old cut when
+                     // the new one is flat, and rebuilds.
+                     pond.Region::SetProp(Region::kPropHeight, FloatText(-depth));
+                   }),
+       Rows::Taper(), Rows::WaterLevel<&Pond::waterLevelPercent_>(PropHold::kAny),
+       Rows::WaterLevelFile<&Pond::waterLevelPercent_>(PropHold::kFinite),
+       // Takes effect when the water is next built.
+       Row::Field(kPropRipples, "AddRipples", &Pond::addRipples_)
+           .Panel(PropPanel::Check(kRipplesId))
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropNightGlow, "AddNightGlow", &Pond::nightGlow_, 1.0)
+           .Panel(PropPanel::Check(kNightGlowId))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropImprovedWater, "ImprovedWater", &Pond::improvedWater_)
+           .Panel(PropPanel::Check(kImprovedId))
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild)},
+      {.order = {"WaterLevel", "AddRipples", "ImprovedWater", "AddNightGlow"}}, waterbed::kParsers);
+  return table;
+}
 
 void Pond::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
@@ -237,38 +209,18 @@ void Pond::GetProps(PropRecordList& list) {
            (id >= Region::kPropBorderGroup && id <= Region::kPropEditBorder);
   });
   const QString name = PondName();
-  list.Add(GroupRecord(Region::kPropOptionsGroup, kOptionsId, true, name));
-  list.Add(DepthRecord(GetDepth()));
-  list.Add(TaperRecord(GetTopologyTaper()));
-  list.Add(WaterLevelRecord(waterLevelPercent_));
-  list.Add(Checkbox(kPropRipples, addRipples_, kRipplesId));
-  list.Add(Checkbox(kPropNightGlow, nightGlow_, kNightGlowId));
-  list.Add(Checkbox(kPropImprovedWater, improvedWater_, kImprovedId));
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(Region::kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(Region::kPropCurveType, GetShape()->GetCommonPointKind(),
-                                 kUICurveType, Text(kCurveTypeId), QString(), 0));
+  list.Add(waterbed::Group(Region::kPropOptionsGroup, kOptionsId, true, name));
+  Props().AddRecords(*this, list);
+  waterbed::AddOutlineRecords<Pond>(list, GetShape()->GetCommonPointKind());
   rocks_.AddProps(list, name, kEditBorderId);
-  list.Add(GroupRecord(Region::kPropInfoGroup, kInfoGroupId, false, name));
-  list.Add(PropRecord(Region::kPropArea, FormatValue(ValueKind::Area, OutlineArea(), 1), kUIStatic,
-                      Text(kAreaId), QString()));
-  list.Add(PropRecord(Region::kPropPerimeter,
-                      FormatValue(ValueKind::Length, GetShape()->outline.length, 0), kUIStatic,
-                      Text(kPerimeterId), QString()));
+  waterbed::AddInformationRecords<Pond>(list, name, OutlineArea(), GetShape()->outline.length);
   list.Add(PropRecord(kPropVolume, FormatValue(ValueKind::Volume, Volume(), 0), kUIStatic,
                       Text(kVolumeId), QString()));
 }
 
 void Pond::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (rocks_.GetProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropDepth: out = FloatText(GetDepth()); return;
-    case kPropWaterLevel: out = FloatText(waterLevelPercent_); return;
-    case kPropRipples: out = QString::number(addRipples_ ? 1 : 0); return;
-    case kPropNightGlow: out = QString::number(nightGlow_ ? 1 : 0); return;
-    case kPropImprovedWater: out = QString::number(improvedWater_ ? 1 : 0); return;
-    default: Region::GetProp(propertyId, out, blocks); return;
-  }
+  if (!Props().Get(*this, propertyId, out)) Region::GetProp(propertyId, out, blocks);
 }
 
 void Pond::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
@@ -283,36 +235,7 @@ void Pond::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
     case RockEdging::PropChange::kKept: return;
     case RockEdging::PropChange::kNotRock: break;
   }
-  switch (propertyId) {
-    case kPropDepth: {
-      const float depth = ParsedFloat(text, GetDepth());
-      if (std::fabs(depth - GetDepth()) < kSameValue) return;
-      // The region's height: it also drops the old cut when the new one is
-      // flat, and rebuilds.
-      Region::SetProp(Region::kPropHeight, FloatText(-depth), blocks);
-      return;
-    }
-    case kPropWaterLevel: {
-      const float percent = ParsedFloat(text, waterLevelPercent_);
-      if (std::fabs(percent - waterLevelPercent_) < kSameValue) return;
-      waterLevelPercent_ = percent;
-      Rebuild(kRebuildEdit);
-      return;
-    }
-    case kPropRipples:
-      // Takes effect when the water is next built.
-      addRipples_ = ParsedFlag(text);
-      return;
-    case kPropNightGlow:
-      nightGlow_ = ParsedFlag(text);
-      Rebuild(kRebuildEdit);
-      return;
-    case kPropImprovedWater:
-      improvedWater_ = ParsedFlag(text);
-      Rebuild(kRebuildEdit);
-      return;
-    default: Region::SetProp(propertyId, text, blocks); return;
-  }
+  if (!Props().Set(*this, propertyId, text)) Region::SetProp(propertyId, text, blocks);
 }
 
 PropRecordList& Pond::ClassPropList() {
@@ -334,18 +257,9 @@ PropRecordList& Pond::ClassPropList() {
   AddViewTexturePropRecord(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
                            QString::fromLatin1(kFillFolders), Text(kMaterialLabelId),
                            QString::fromLatin1(kFillName), list, kClassId, kFillMaterialFlags);
-  const QString name = PondName();
-  list.Add(GroupRecord(Region::kPropOptionsGroup, kOptionsId, true, name));
-  list.Add(DepthRecord(kDefaultDepth));
-  list.Add(TaperRecord(0.0f));
-  list.Add(WaterLevelRecord(kDefaultWaterLevel));
-  list.Add(Checkbox(kPropRipples, false, kRipplesId));
-  list.Add(Checkbox(kPropNightGlow, true, kNightGlowId));
-  list.Add(Checkbox(kPropImprovedWater, false, kImprovedId));
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(Region::kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(Region::kPropCurveType, 1, kUICurveType, Text(kCurveTypeId),
-                                 QString(), 0));
+  list.Add(waterbed::Group(Region::kPropOptionsGroup, kOptionsId, true, PondName()));
+  Props().AddDefaultRecords(list);
+  waterbed::AddOutlineRecords<Pond>(list, kPointSpline);
   RockEdging::AddClassProps(list, kClassId, kDefaultRockSize);
   return list;
 }

@@ -37,6 +37,8 @@ class PlanOutline;
 class Pond;
 class Polyline;
 class Water;
+template <class T>
+class PropTable;
 
 // The fish of a pond while the walkthrough runs. The rendering layer makes
 // them (PondFishMaker, registered at start-up); the pond owns what it made,
@@ -153,6 +155,8 @@ class Pond : public Region {
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   static PropRecordList& ClassPropList();
+  // The pond's own properties.
+  static const PropTable<Pond>& Props();
 
   // The update priority is fixed: ponds sculpt the terrain after the
   // ordinary regions and the streams.

@@ -6,6 +6,7 @@
 #include "core/objectiterator.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "geometry/curve.h"
@@ -14,13 +15,14 @@
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "geometry/shape.h"
+#include "objects/builders/waterbedrows.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "objects/water/poolbody.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
-#include "util/units.h"
 #include "util/edition.h"
+#include "util/units.h"
 
 namespace {
 
@@ -30,22 +32,10 @@ constexpr int kAddFormatId = 6438;       // "Add %s"
 constexpr int kMaterialLabelId = 6321;   // "Material"
 constexpr int kOptionsId = 6229;         // "Options"
 constexpr int kDepthId = 6375;           // "Depth"
-constexpr int kTaperId = 6558;           // "Depth taper"
-constexpr int kWaterLevelId = 6559;      // "Water level"
-constexpr int kEditPointsId = 6286;      // "Edit Points"
-constexpr int kCurveTypeId = 6121;       // "Curve type,Line,Spline,Bezier,Bezier Corner"
 constexpr int kWidthId = 6425;           // "Width"
 constexpr int kEditBorderId = 9320;      // "Edit Border<#5>"
-constexpr int kInfoGroupId = 1928;       // "Information"
-constexpr int kAreaId = 6248;            // "Area"
-constexpr int kPerimeterId = 6358;       // "Perimeter"
 constexpr const char* kFillName = "Stream Fill";
 
-// The panel's ranges.
-constexpr float kMinDepth = 12.0f;
-constexpr float kMaxDepth = 120.0f;
-constexpr float kDepthSliderMax = 60.0f;
-constexpr float kChangeTolerance = 0.00001f;
 // The pick box reaches this far up and down.
 constexpr float kPickReach = 3600.0f;
 // The water's volume is taken as three quarters of depth × area.
@@ -54,32 +44,10 @@ constexpr float kHiddenTransparency = 99.0f;
 
 float gWaterTransparency = 0.0f;
 
-QString Text(int id) { return platform::LoadString(id); }
+using waterbed::Text;
 
 QString TitleText(int formatId) {
   return platform::FormatWithArg(Text(formatId), ClassNameOf(kClassStream));
-}
-
-PropRecord GroupRecord(int id, int labelId, bool open, const QString& extra = QString()) {
-  return PropRecord(id, Text(labelId), kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
-                    extra);
-}
-
-PropRecord DepthRecord(float depth) {
-  return PropRecord::InitFloat(Stream::kPropDepth, static_cast<int>(ValueKind::Length), depth, 0,
-                               kMinDepth, kMaxDepth, Text(kDepthId), kMinDepth, kDepthSliderMax,
-                               1, 0);
-}
-
-PropRecord PercentRecord(int id, float value, int labelId) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Number), value, 0, 0.0f, 100.0f,
-                               Text(labelId), kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-// A float from a panel or file text; NaN when it is not a finite number.
-float ParsedFloat(const QString& text) {
-  const double value = platform::ParseCDouble(text);
-  return std::isfinite(value) ? static_cast<float>(value) : NAN;
 }
 
 float ClampedWaterLevel(float level) { return std::clamp(level, 0.0f, 100.0f); }
@@ -150,7 +118,7 @@ void Stream::InitFromShape(const Shape& source, int classId, PropRecordList* def
 void Stream::Save(PersistStream& stream) {
   stream.WriteInt("Version", kVersion);
   rocks_.SaveMaterialSizeSmooth(stream);
-  stream.WriteFloat("WaterLevel", waterLevel_);
+  Props().Save(*this, stream);
   rocks_.SaveBorder(stream);
   SaveRegion(stream);
 }
@@ -167,9 +135,8 @@ void Stream::Load(PersistStream& stream) {
   }
   // A damaged number keeps the value the stream had.
   rocks_.LoadSizeAndSmooth(stream);
-  float level = waterLevel_;
-  stream.ReadFloat("WaterLevel", level, waterLevel_);
-  if (std::isfinite(level)) waterLevel_ = ClampedWaterLevel(level);
+  // The water level, whatever the version.
+  Props().Load(*this, stream);
   rocks_.LoadBorder(stream, true);
   LoadRegion(stream, false);
   Region::SetUpdatePriority(kUpdatePriority);
@@ -209,6 +176,23 @@ void Stream::ConvertCentreLine() {
 
 // ---- Properties.
 
+const PropTable<Stream>& Stream::Props() {
+  using Rows = waterbed::BedRows<Stream>;
+  // The water level is held within 0 to 100 however it comes in; a stored
+  // number that is not finite keeps the value the stream had.
+  static const PropTable<Stream> table(
+      {Rows::Depth(kDepthId,
+                   [](Stream& bed, float depth) {
+                     if (std::fabs(depth - bed.GetDepth()) < waterbed::kSameValue) return;
+                     bed.SetTopologyHeight(-depth);
+                     bed.Rebuild(kRebuildEdit);
+                   }),
+       Rows::Taper(), Rows::WaterLevel<&Stream::waterLevel_>(PropHold::kClamp),
+       Rows::WaterLevelFile<&Stream::waterLevel_>(PropHold::kClamp)},
+      {}, waterbed::kParsers);
+  return table;
+}
+
 void Stream::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
@@ -223,31 +207,17 @@ void Stream::GetProps(PropRecordList& list) {
   }
   list.Clear();
   for (const PropRecord& record : kept) list.Add(record);
-  list.Add(GroupRecord(Region::kPropOptionsGroup, kOptionsId, true, ClassNameOf(kClassId)));
-  list.Add(DepthRecord(GetDepth()));
-  list.Add(PercentRecord(Region::kPropTaper, GetTopologyTaper(), kTaperId));
-  list.Add(PercentRecord(kPropWaterLevel, waterLevel_, kWaterLevelId));
-  list.Add(PropRecord(Region::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
-                      QString()));
-  list.Add(PropRecord::InitText(Region::kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(Region::kPropCurveType, GetShape()->GetCommonPointKind(),
-                                 kUICurveType, Text(kCurveTypeId), QString(), 0));
+  list.Add(waterbed::Group(Region::kPropOptionsGroup, kOptionsId, true, ClassNameOf(kClassId)));
+  Props().AddRecords(*this, list);
+  waterbed::AddOutlineRecords<Stream>(list, GetShape()->GetCommonPointKind());
   rocks_.AddProps(list, QString(), kEditBorderId);
-  list.Add(GroupRecord(Region::kPropInfoGroup, kInfoGroupId, false));
-  list.Add(PropRecord(Region::kPropArea, FormatValue(ValueKind::Area, OutlineArea(), 1), kUIStatic,
-                      Text(kAreaId), QString()));
-  list.Add(PropRecord(Region::kPropPerimeter,
-                      FormatValue(ValueKind::Length, GetShape()->outline.length, 0), kUIStatic,
-                      Text(kPerimeterId), QString()));
+  waterbed::AddInformationRecords<Stream>(list, QString(), OutlineArea(),
+                                          GetShape()->outline.length);
 }
 
 void Stream::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (rocks_.GetProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropDepth: out = QString::asprintf("%f", GetDepth()); return;
-    case kPropWaterLevel: out = QString::asprintf("%f", waterLevel_); return;
-    default: Region::GetProp(propertyId, out, blocks); return;
-  }
+  if (!Props().Get(*this, propertyId, out)) Region::GetProp(propertyId, out, blocks);
 }
 
 void Stream::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
@@ -259,30 +229,9 @@ void Stream::SetProp(int propertyId, const QString& text, const BlobList* blocks
     case RockEdging::PropChange::kKept: return;
     case RockEdging::PropChange::kNotRock: break;
   }
-  switch (propertyId) {
-    case kPropDepth: {
-      const float depth = ParsedFloat(text);
-      if (!std::isfinite(depth) || std::fabs(depth - GetDepth()) < kChangeTolerance) return;
-      SetTopologyHeight(-depth);
-      Rebuild(kRebuildEdit);
-      return;
-    }
-    case kPropWaterLevel: {
-      const float level = ParsedFloat(text);
-      if (!std::isfinite(level)) return;
-      const float clamped = ClampedWaterLevel(level);
-      if (std::fabs(clamped - waterLevel_) < kChangeTolerance) return;
-      waterLevel_ = clamped;
-      Rebuild(kRebuildEdit);
-      return;
-    }
-    case kPropWidth:
-      // The add tool's width: nothing of the stream's own.
-      return;
-    default:
-      Region::SetProp(propertyId, text, blocks);
-      return;
-  }
+  // The add tool's width: nothing of the stream's own.
+  if (propertyId == kPropWidth) return;
+  if (!Props().Set(*this, propertyId, text)) Region::SetProp(propertyId, text, blocks);
 }
 
 PropRecordList& Stream::ClassPropList() {
@@ -301,18 +250,12 @@ PropRecordList& Stream::ClassPropList() {
     AddViewTexturePropRecord(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
                              QString::fromLatin1(kFillFolders), Text(kMaterialLabelId),
                              QString::fromLatin1(kFillName), list, kClassId, kFillMaterialFlags);
-    list.Add(GroupRecord(Region::kPropOptionsGroup, kOptionsId, true));
-    list.Add(DepthRecord(kDefaultDepth));
-    list.Add(PercentRecord(Region::kPropTaper, 0.0f, kTaperId));
-    list.Add(PercentRecord(kPropWaterLevel, 100.0f, kWaterLevelId));
-    list.Add(PropRecord(Region::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
-                        QString()));
-    list.Add(PropRecord::InitText(Region::kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(PropRecord::InitIndex(Region::kPropCurveType, kPointSpline, kUICurveType,
-                                   Text(kCurveTypeId), QString(), 0));
+    list.Add(waterbed::Group(Region::kPropOptionsGroup, kOptionsId, true, QString()));
+    Props().AddDefaultRecords(list);
+    waterbed::AddOutlineRecords<Stream>(list, kPointSpline);
     list.Add(PropRecord::InitFloat(kPropWidth, static_cast<int>(ValueKind::Length), kDefaultWidth,
-                                   0, kMinDepth, kMaxDepth, Text(kWidthId), kMinDepth,
-                                   kDepthSliderMax, 1, 0));
+                                   0, waterbed::kMinDepth, waterbed::kMaxDepth, Text(kWidthId),
+                                   waterbed::kMinDepth, waterbed::kDepthSliderMax, 1, 0));
     RockEdging::AddClassProps(list, kClassId, kDefaultRockSize);
   }
   return list;

@@ -29,6 +29,8 @@
 
 class Model;
 class Water;
+template <class T>
+class PropTable;
 
 class Stream : public Region {
  public:
@@ -97,6 +99,8 @@ class Stream : public Region {
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   static PropRecordList& ClassPropList();
+  // The stream's own properties.
+  static const PropTable<Stream>& Props();
 
   // The update priority is fixed: streams sculpt the terrain after the
   // ordinary regions.
