@@ -345,9 +345,12 @@ SegmentHit IntersectSegments(const ClipVertex& p1, const ClipVertex& p2, const C
 // segment passes through (with a margin wider than the crossing test's
 // tolerance past the edge ends), so the work and the memory grow with the
 // edges' lengths in cells and the pairs that share a cell, not with the
-// product of the edge counts. False on a degenerate crossing.
-bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
+// product of the edge counts. False on a degenerate crossing, and on more
+// crossings than the limit (tooMany then set).
+bool FindCrossings(const Chain& a, const Chain& b, size_t limit, std::vector<Crossing>& out,
+                   bool& tooMany) {
   out.clear();
+  tooMany = false;
   const int na = a.plainCount;
   const int nb = b.plainCount;
   if (na == 0 || nb == 0) return true;
@@ -358,7 +361,13 @@ bool FindCrossings(const Chain& a, const Chain& b, std::vector<Crossing>& out) {
     double tq = 0.0;
     const SegmentHit hit = IntersectSegments(p1, a.pool[static_cast<size_t>(p1.next)], q1,
                                              b.pool[static_cast<size_t>(q1.next)], tp, tq);
-    if (hit == SegmentHit::kCrossing) out.push_back({i, j, tp, tq});
+    if (hit == SegmentHit::kCrossing) {
+      if (out.size() >= limit) {
+        tooMany = true;
+        return false;
+      }
+      out.push_back({i, j, tp, tq});
+    }
     return hit != SegmentHit::kDegenerate;
   };
 
@@ -973,20 +982,16 @@ bool RingFacesUp(const std::vector<Point2>& ring) {
   const size_t count = ring.size();
   if (count < 2) return true;
   if (count < 3) return false;
-  float nx = 0.0f;
+  // The upward part of the flat ring's normal: the other two are 0, so its
+  // sign alone says which way the ring faces (and a large ring's square
+  // cannot overflow it).
   float ny = 0.0f;
-  float nz = 0.0f;
-  const float height = 0.0f;
   for (size_t i = 0; i < count; ++i) {
     const Point2& p = ring[i];
     const Point2& q = ring[i + 1 == count ? 0 : i + 1];
-    nx += (height - height) * (p.y + q.y);
     ny += (p.y - q.y) * (p.x + q.x);
-    nz += (p.x - q.x) * (height + height);
   }
-  const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-  const float b = length > 0.00001f ? ny / length : ny;
-  return b > 0.0f;
+  return ny > 0.0f;
 }
 
 void Orient(ResultCurve& result, int up) {
@@ -1439,6 +1444,7 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   Chain chainB;
   std::vector<Crossing> crossings;
   bool found = false;
+  bool tooMany = false;
   double nudgeX = 0.0;
   double nudgeY = 0.0;
   for (int attempt = 0; attempt < kMaxAttempts && !found; ++attempt) {
@@ -1449,7 +1455,9 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     chainB = Chain();
     BuildRings(chainA, curves, 0, firstCount, nudgeX, nudgeY);
     BuildRings(chainB, curves, firstCount, static_cast<int>(curves.size()), 0.0, 0.0);
-    found = FindCrossings(chainA, chainB, crossings);
+    found = FindCrossings(chainA, chainB, maxCrossings_, crossings, tooMany);
+    // Nudged rings cross as often: no second search.
+    if (tooMany) return false;
   }
   if (!found) return false;
 

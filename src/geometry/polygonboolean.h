@@ -49,8 +49,9 @@ class PolygonBoolean {
   // groups, e.g. an intersection of disjoint outlines); false when an
   // operand is empty, holds an open curve or a curve of fewer than 2
   // points or a coordinate (after its transform) that is not finite, when
-  // every search ended on a degenerate crossing, or when the trace went
-  // wrong. On false nothing is appended.
+  // every search ended on a degenerate crossing, when the operands cross
+  // more often than the run's limit, or when the trace went wrong. On false
+  // nothing is appended.
   bool Run(std::vector<CurveGroup>& groups, const CurveList& first, const CurveList& second,
            int operation, const Matrix4& firstTransform, const Matrix4& secondTransform);
 
@@ -63,8 +64,15 @@ class PolygonBoolean {
   // crossing).
   int Attempts() const { return attempts_; }
 
+  // The most crossings a run takes before it gives up: each costs a record
+  // and two ring points, so outlines from a file that cross each other
+  // millions of times end the run instead of filling the memory.
+  static constexpr size_t kDefaultMaxCrossings = size_t{1} << 22;
+  void SetMaxCrossings(size_t limit) { maxCrossings_ = limit; }
+
  private:
   int attempts_ = 0;
+  size_t maxCrossings_ = kDefaultMaxCrossings;
 };
 
 // The plan area of a group: the outer ring's area less its holes'.

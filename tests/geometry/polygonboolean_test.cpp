@@ -275,6 +275,47 @@ TEST(PolygonBoolean, SliverOperandCrossesLongEdgesOnBothSides) {
   }
 }
 
+TEST(PolygonBoolean, OperandsThatCrossMoreOftenThanTheLimitAreRefused) {
+  // Two combs of ten 5-wide teeth, one along z and one along x: each tooth
+  // crosses each tooth of the other four times, 400 crossings in all, and
+  // the intersection is the 100 squares where the teeth overlap.
+  constexpr int kTeeth = 10;
+  Plan alongZ = {{0, -10}, {100, -10}, {100, 0}};
+  for (int k = kTeeth - 1; k >= 0; --k) {
+    const float x = 10.0f * static_cast<float>(k);
+    alongZ.insert(alongZ.end(), {{x + 7, 0}, {x + 7, 100}, {x + 2, 100}, {x + 2, 0}});
+  }
+  alongZ.push_back({0, 0});
+  Plan alongX;
+  // Mirrored onto x and moved one unit left, so that the combs share no
+  // corner (a shared corner would be a degenerate crossing, searched again
+  // nudged, not the refusal this is about).
+  for (auto it = alongZ.rbegin(); it != alongZ.rend(); ++it) alongX.push_back({it->y - 1, it->x});
+  CurveList first = Operand({alongZ});
+  CurveList second = Operand({alongX});
+  const struct {
+    size_t limit;
+    bool done;
+  } cases[] = {{PolygonBoolean::kDefaultMaxCrossings, true}, {400, true}, {399, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    std::vector<CurveGroup> groups;
+    PolygonBoolean engine;
+    engine.SetMaxCrossings(c.limit);
+    EXPECT_EQ(engine.Run(groups, first, second, kBooleanIntersect, kIdentityMatrix,
+                         kIdentityMatrix),
+              c.done);
+    if (c.done) {
+      EXPECT_EQ(groups.size(), 100u);
+      EXPECT_NEAR(TotalArea(groups), 2500.0, 1e-3);
+    } else {
+      // Refused at once, with nothing appended and no nudged search.
+      EXPECT_TRUE(groups.empty());
+      EXPECT_EQ(engine.Attempts(), 1);
+    }
+  }
+}
+
 TEST(PolygonBoolean, RefusesEmptyOpenAndOnePointOperands) {
   CurveList square = Operand({kSquare});
   CurveList empty;
