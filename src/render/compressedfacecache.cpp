@@ -97,52 +97,72 @@ bool IsCachedFacePicture(const QString& name) {
          name.startsWith(QLatin1String("data/skybox/"), Qt::CaseInsensitive);
 }
 
-DeviceTexturePtr FindCompressedFace(const DeviceTexture& source, uint32_t format, int levels) {
-  if (Folder().isEmpty() || source.IsCube() || !IsBlockCompressed(format)) return nullptr;
-  QFile file(EntryPath(source, format, levels));
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
-  const QByteArray bytes = file.readAll();
+QString CompressedFaceEntry(const DeviceTexture& source, uint32_t format, int levels) {
+  if (Folder().isEmpty() || source.IsCube() || !IsBlockCompressed(format)) return QString();
+  return EntryPath(source, format, levels);
+}
+
+DeviceTexturePtr FindCompressedFace(const QString& entry, const DeviceTexture& source,
+                                    uint32_t format, int levels) {
+  if (entry.isEmpty()) return nullptr;
+  // Only a plain file is read (a pipe at the name would hold the start up),
+  // and only once its header has said how long it must be.
+  if (!QFileInfo(entry).isFile()) return nullptr;
+  QFile file(entry);
+  if (!file.open(QIODevice::ReadOnly) || file.isSequential()) return nullptr;
   constexpr qsizetype kHeaderBytes = kHeaderWords * sizeof(uint32_t);
-  if (bytes.size() < kHeaderBytes || WordAt(bytes, 0) != kMagic || WordAt(bytes, 4) != kVersion)
+  const QByteArray header = file.read(kHeaderBytes);
+  if (header.size() < kHeaderBytes || WordAt(header, 0) != kMagic ||
+      WordAt(header, 4) != kVersion)
     return nullptr;
-  const int width = static_cast<int>(WordAt(bytes, 8));
-  const int height = static_cast<int>(WordAt(bytes, 12));
-  if (width != source.Width(0) || height != source.Height(0) || WordAt(bytes, 16) != format)
+  const int width = static_cast<int>(WordAt(header, 8));
+  const int height = static_cast<int>(WordAt(header, 12));
+  if (width != source.Width(0) || height != source.Height(0) || WordAt(header, 16) != format)
     return nullptr;
-  const uint32_t count = WordAt(bytes, 20);
-  if (count == 0 || count > static_cast<uint32_t>(FullMipChainLength(width, height)) ||
-      (levels != 0 && count != static_cast<uint32_t>(levels)))
+  const uint32_t count = WordAt(header, 20);
+  const uint32_t chain = static_cast<uint32_t>(FullMipChainLength(width, height));
+  if (count != (levels == 0 ? chain : static_cast<uint32_t>(levels)) || count > chain)
     return nullptr;
   DeviceTexturePtr texture =
       DeviceTexture::Create(width, height, static_cast<int>(count), format, kPoolManaged);
   if (!texture) return nullptr;
+  qint64 expected = kHeaderBytes;
+  for (int level = 0; level < texture->LevelCount(); ++level)
+    expected += static_cast<qint64>(sizeof(uint32_t) + texture->LevelByteSize(level));
+  if (file.size() != expected) return nullptr;
+  const QByteArray bytes = header + file.readAll();
+  if (bytes.size() != expected) return nullptr;
   qsizetype offset = kHeaderBytes;
   for (int level = 0; level < texture->LevelCount(); ++level) {
     const size_t size = texture->LevelByteSize(level);
-    if (bytes.size() - offset < static_cast<qsizetype>(sizeof(uint32_t))) return nullptr;
     if (WordAt(bytes, offset) != size) return nullptr;
     offset += sizeof(uint32_t);
-    if (bytes.size() - offset < static_cast<qsizetype>(size)) return nullptr;
     std::memcpy(texture->MutableBits(level), bytes.constData() + offset, size);
     offset += static_cast<qsizetype>(size);
   }
-  if (offset != bytes.size()) return nullptr;
   return texture;
 }
 
-void StoreCompressedFace(const DeviceTexture& source, uint32_t format, int levels,
-                         const DeviceTexture& compressed) {
-  if (Folder().isEmpty() || source.IsCube() || compressed.IsCube() ||
-      compressed.Format() != format || !IsBlockCompressed(format))
-    return;
-  RemoveOtherBuilds();
+void StoreCompressedFace(const QString& entry, const DeviceTexture& compressed) {
+  if (entry.isEmpty() || compressed.IsCube() || !IsBlockCompressed(compressed.Format())) return;
+  // Once a folder: the entries of other builds are gone after its first
+  // store.
+  static QString swept;
+  if (swept != Folder()) {
+    RemoveOtherBuilds();
+    swept = Folder();
+  }
   if (!QDir().mkpath(BuildFolder())) return;
+  // The folder is the cache's own: whatever else stands at the entry's name
+  // (a pipe, say) goes, so that the entry can take its place.
+  const QFileInfo standing(entry);
+  if (standing.exists() && !standing.isFile() && !standing.isDir()) QFile::remove(entry);
   QByteArray bytes;
   AppendWord(bytes, kMagic);
   AppendWord(bytes, kVersion);
   AppendWord(bytes, static_cast<uint32_t>(compressed.Width(0)));
   AppendWord(bytes, static_cast<uint32_t>(compressed.Height(0)));
-  AppendWord(bytes, format);
+  AppendWord(bytes, compressed.Format());
   AppendWord(bytes, static_cast<uint32_t>(compressed.LevelCount()));
   for (int level = 0; level < compressed.LevelCount(); ++level) {
     const size_t size = compressed.LevelByteSize(level);
@@ -150,5 +170,5 @@ void StoreCompressedFace(const DeviceTexture& source, uint32_t format, int level
     bytes.append(reinterpret_cast<const char*>(compressed.Bits(level)),
                  static_cast<qsizetype>(size));
   }
-  platform::WriteFileAtomically(EntryPath(source, format, levels), bytes);
+  platform::WriteFileAtomically(entry, bytes);
 }

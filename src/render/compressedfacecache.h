@@ -21,11 +21,17 @@ QString CompressedFaceCacheFolder();
 // True for the pictures whose compressed form is kept: the sky's faces.
 bool IsCachedFacePicture(const QString& name);
 
-// The compressed texture that `source` becomes in `format` with `levels`
-// levels (0: the full chain), when the cache holds it whole; else null.
-DeviceTexturePtr FindCompressedFace(const DeviceTexture& source, uint32_t format, int levels);
+// The entry that names what `source` becomes in `format` with `levels`
+// levels (0: the full chain); empty when the cache is off or keeps nothing
+// of that kind. Naming it hashes every texel, so a caller that looks the
+// entry up and then stores it names it once.
+QString CompressedFaceEntry(const DeviceTexture& source, uint32_t format, int levels);
 
-// Keeps `compressed` as what `source` becomes in `format` with `levels`
-// levels. A failed write is no error: the next start compresses again.
-void StoreCompressedFace(const DeviceTexture& source, uint32_t format, int levels,
-                         const DeviceTexture& compressed);
+// The compressed texture of the entry, when the cache holds it whole and it
+// matches `source`'s size, `format` and `levels`; else null.
+DeviceTexturePtr FindCompressedFace(const QString& entry, const DeviceTexture& source,
+                                    uint32_t format, int levels);
+
+// Keeps `compressed` under the entry. A failed write is no error: the next
+// start compresses again.
+void StoreCompressedFace(const QString& entry, const DeviceTexture& compressed);

@@ -453,14 +453,14 @@ void Texture::LoadFile(const TextureKey& key) {
     // The sky's faces are compressed once and kept: compressing them again
     // on every start would hold up the first frame.
     const bool cached = IsCachedFacePicture(key.name) && texture_->Format() != compressed;
-    DeviceTexturePtr found = cached ? FindCompressedFace(*texture_, compressed, levels) : nullptr;
+    const QString entry = cached ? CompressedFaceEntry(*texture_, compressed, levels) : QString();
+    DeviceTexturePtr found = FindCompressedFace(entry, *texture_, compressed, levels);
     if (found) {
       DropDeviceData();
       texture_ = std::move(found);
     } else {
-      const DeviceTexturePtr source = cached ? texture_ : nullptr;
       ResizeTo(textureWidth_, textureHeight_, compressed, levels, true, kImageFilterTriangle);
-      if (source) StoreCompressedFace(*source, compressed, levels, *texture_);
+      StoreCompressedFace(entry, *texture_);
     }
   }
 

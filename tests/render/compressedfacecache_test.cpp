@@ -4,6 +4,7 @@
 #include "render/compressedfacecache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -175,6 +176,45 @@ TEST_F(CompressedFaceCacheTest, ADamagedEntryIsCompressedAnewAndReplaced) {
     EXPECT_EQ(Load(kFace), fresh) << c.what;
     QFile rewritten(path);
     ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rewritten.readAll(), good) << c.what;
+  }
+}
+
+TEST_F(CompressedFaceCacheTest, AnEntryThatIsNoPlainFileOfItsSizeIsNotRead) {
+  // A file far longer than its header says is refused before it is read,
+  // and a pipe at the entry's name is not opened (it would wait for a
+  // writer); either is then replaced by the fresh entry.
+  WritePicture("data/skybox/test_fr.png", Sky(512, 512, 4));
+  const std::vector<QByteArray> fresh = LoadUncached(kFace);
+  ASSERT_EQ(Load(kFace), fresh);
+  const QStringList entries = Entries();
+  ASSERT_EQ(entries.size(), 1);
+  const QString path = CacheFolder() + QLatin1Char('/') + entries.front();
+  QFile original(path);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray good = original.readAll();
+  original.close();
+  struct Case {
+    const char* what;
+    std::function<bool(const QString&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"a sparse file of 64 GB",
+       [&good](const QString& at) {
+         QFile file(at);
+         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+         file.write(good);
+         return file.resize(qint64{1} << 36);
+       }},
+      {"a pipe", [](const QString& at) { return ::mkfifo(QFile::encodeName(at), 0600) == 0; }},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(path);
+    ASSERT_TRUE(c.make(path)) << c.what;
+    EXPECT_EQ(Load(kFace), fresh) << c.what;
+    ASSERT_TRUE(QFileInfo(path).isFile()) << c.what;
+    QFile rewritten(path);
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly)) << c.what;
     EXPECT_EQ(rewritten.readAll(), good) << c.what;
   }
 }
