@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -501,6 +502,13 @@ QString MixedDesign(const YardMix& mix, int objects) {
   world.scene->NewDocument();
   world.table->ProcessControlDeletions();
   static const QStringList models = PlantModels();
+  if (models.isEmpty()) {
+    // Plants need the generated library's models: a bench built without
+    // the content would measure another design.
+    std::fprintf(stderr, "design_bench: no plant models under %s\n",
+                 qPrintable(benchworld::ProgramFolderPath()));
+    std::exit(2);
+  }
   YardBuilder builder(world, mix, models);
   for (int yard = 0; yard < yards; ++yard) builder.Build(yard, columns);
   world.scene->FlushPendingObjects();
@@ -607,7 +615,8 @@ void PrintMixedSummary() {
     const double open = Median(f.openSeconds), save = Median(f.saveSeconds);
     const double n = f.objects;
     char openExp[16] = "-", saveExp[16] = "-";
-    if (key.first == previousMix && previousN > 0 && n > previousN && previousOpen > 0) {
+    if (key.first == previousMix && previousN > 0 && n > previousN && previousOpen > 0 &&
+        previousSave > 0) {
       std::snprintf(openExp, sizeof openExp, "%.2f", std::log(open / previousOpen) / std::log(n / previousN));
       std::snprintf(saveExp, sizeof saveExp, "%.2f", std::log(save / previousSave) / std::log(n / previousN));
     }

@@ -48,16 +48,25 @@ uint64_t ListenerKey(const ControlRef& ref) {
 }  // namespace
 
 void Control::DropGoneListeners() const {
+  // The set, when there is one, loses the keys of the listeners that go and
+  // is made only when the list first grows long: a long list is swept on
+  // every notification, so the sweep stays one walk.
+  std::unordered_set<uint64_t>* set = listenerSet_.get();
   listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                  [](const ControlRef& r) { return r.Get() == nullptr; }),
+                                  [set](const ControlRef& r) {
+                                    if (r.Get() != nullptr) return false;
+                                    if (set) set->erase(ListenerKey(r));
+                                    return true;
+                                  }),
                    listeners_.end());
   listenersSwept_ = listeners_.size();
   if (listeners_.size() <= kShortListenerList) {
     listenerSet_.reset();
     return;
   }
-  if (!listenerSet_) listenerSet_ = std::make_unique<std::unordered_set<uint64_t>>();
-  listenerSet_->clear();
+  if (listenerSet_) return;
+  listenerSet_ = std::make_unique<std::unordered_set<uint64_t>>();
+  listenerSet_->reserve(listeners_.size());
   for (const ControlRef& ref : listeners_) listenerSet_->insert(ListenerKey(ref));
 }
 

@@ -63,6 +63,12 @@ void FillMesh::Build(const std::vector<Point3>* loops, int loopCount, bool fille
     kept.push_back(std::move(copy));
   }
   if (outlineOnly) return;
+  // The triangulation keeps every point of the loops (and may add some), so
+  // loops of too many points keep their outline only without being
+  // triangulated first.
+  size_t total = 0;
+  for (const std::vector<Point3>& loop : kept) total += loop.size();
+  if (total >= static_cast<size_t>(kMaxVertices)) return;
 
   Triangulator triangulator;
   if (!triangulator.Triangulate(kept.data(), static_cast<int>(kept.size()))) return;

@@ -56,11 +56,9 @@ class ToolTip : public platform::RichTipWindow {
   // The picture of the footer's help icon (16 x 16).
   static constexpr int kHelpIconId = 8357;
 
-  // Default timing in milliseconds: the rest before showing, the grace time
-  // to reach the tooltip after leaving the tool, and the time a shown tooltip
-  // stays up while the pointer is not on it.
-  static constexpr int kInitialDelay = 500;
-  static constexpr int kHideDelay = 400;
+  // The time in milliseconds a shown tooltip stays up while the pointer is
+  // not on it (the rest before showing and the grace time are the shared
+  // window's).
   static constexpr int kAutoPopDelay = 10000;
 
   // Creates the (hidden) tooltip of the owner, as the owner's child: it goes

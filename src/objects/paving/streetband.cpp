@@ -1,6 +1,8 @@
 #include "objects/paving/streetband.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/proprecord.h"
@@ -13,7 +15,10 @@ int32_t StreetBand::ParseInt(const QString& text) {
   const int value = text.trimmed().toInt(&ok);
   if (ok) return value;
   const float number = paving::ParsedFloat(text, 0.0f);
-  return std::isfinite(number) ? static_cast<int32_t>(number) : 0;
+  // A number past the integer range (a damaged default list) is held at its
+  // end instead of being converted out of range.
+  if (!std::isfinite(number)) return 0;
+  return static_cast<int32_t>(std::clamp<double>(number, INT32_MIN, INT32_MAX));
 }
 
 void StreetBand::SetCurbType(int type, const BlobList* blocks, int& curbType, float& curbWidth) {

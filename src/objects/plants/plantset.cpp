@@ -8,6 +8,7 @@
 #include "core/scenequeries.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
+#include "objects/general/outlineprimitive.h"
 #include "objects/plan/planrender.h"
 #include "objects/plants/plant.h"
 #include "objects/terrain/curvetypeprop.h"
@@ -22,7 +23,6 @@ constexpr int kEditFormatId = 6445;    // "Edit %s"
 constexpr int kAddFormatId = 6438;     // "Add %s"
 constexpr int kOptionsId = 6229;       // "Options"
 constexpr int kExplodeId = 7204;       // "Explode"
-constexpr int kEditPointsId = 6286;    // "Edit Points"
 constexpr int kCurveTypeId = 6121;     // "Curve type,Line,Spline,Bezier,Bezier Corner"
 constexpr int kPlantsGroupId = 5328;   // "Plants"
 constexpr int kCurrentPlantId = 7086;  // "Current plant"
@@ -32,14 +32,6 @@ constexpr int kUndoBlob = 0;
 PropRecord GroupRecord(int id, int labelId, int classId) {
   return PropRecord(id, platform::LoadString(labelId), kUIGroup, QStringLiteral("1"),
                     ClassNameOf(classId));
-}
-
-PropRecord LineStyleRecord(int id, const QString& style, const QString& placement) {
-  return PropRecord(id, style, kUILineStyle, placement, QString());
-}
-
-PropRecord EditPointsRecord(int id) {
-  return PropRecord(id, platform::LoadString(kEditPointsId), kUIToggle, QString(), QString());
 }
 
 PropRecord CurveTypeRecord(int id, int kind) {
@@ -188,11 +180,11 @@ void PlantSet::AddHeadRecords(PropRecordList& list, bool add, const SetIds& ids)
 }
 
 void PlantSet::AddOutlineAndKindRecords(PropRecordList& list, const SetIds& ids) const {
-  list.Add(LineStyleRecord(ids.lineStyle, lineStyle_.ToString(), QStringLiteral("1,0,2")));
+  list.Add(LineStylePropRecord(ids.lineStyle, lineStyle_, QStringLiteral("1,0,2")));
   list.Add(PropRecord(ids.explode, platform::LoadString(kExplodeId), kUIButton,
                       QStringLiteral("1,2"), QString()));
-  list.Add(EditPointsRecord(ids.editPoints));
-  list.Add(PropRecord::InitText(ids.shapeOptions, kUIShapeOptions, QString()));
+  list.Add(outlineprim::EditPointsRecord(ids.editPoints));
+  list.Add(outlineprim::ShapeOptionsRecord(ids.shapeOptions));
   list.Add(CurveTypeRecord(ids.curveType, outline_->GetCommonPointKind()));
   list.Add(GroupRecord(ids.plantsGroup, kPlantsGroupId, ids.classId));
   list.Add(PropRecord::InitIndex(
@@ -210,9 +202,9 @@ void PlantSet::AddOutlineAndKindRecords(PropRecordList& list, const SetIds& ids)
 void PlantSet::AddClassOutlineRecords(PropRecordList& list, const SetIds& ids) {
   ViewMaterial::LineStyle style;
   style.Init(0, 2.0f, 1, kLineColour);
-  list.Add(LineStyleRecord(ids.lineStyle, style.ToString(), QStringLiteral("1")));
-  list.Add(EditPointsRecord(ids.editPoints));
-  list.Add(PropRecord::InitText(ids.shapeOptions, kUIShapeOptions, QString()));
+  list.Add(LineStylePropRecord(ids.lineStyle, style, QStringLiteral("1")));
+  list.Add(outlineprim::EditPointsRecord(ids.editPoints));
+  list.Add(outlineprim::ShapeOptionsRecord(ids.shapeOptions));
   list.Add(CurveTypeRecord(ids.curveType, 1));
 }
 

@@ -67,12 +67,7 @@ bool RenderPlantSymbols::Holds(const Plant& plant) const {
 
 void RenderPlantSymbols::Enqueue(Plant& plant) {
   if (Holds(plant)) return;
-  plant.SetPrevSymbol(nullptr);
-  plant.SetNextSymbol(head_);
-  if (head_) head_->SetPrevSymbol(&plant);
-  head_ = &plant;
-  JoinRun(plant);
-  Reposition(plant);
+  InsertSorted(plant);
 }
 
 void RenderPlantSymbols::Reposition(Plant& plant) {

@@ -50,7 +50,6 @@ class RichToolTip : public platform::RichTipWindow {
   // The COLORREF (0x00BBGGRR) as a colour.
   static QColor FromColorRef(uint32_t colorRef);
 
-  static constexpr int kInitialDelay = 500;
   static constexpr int kAutoPopDelay = 20000;
 
   // Creates the hidden popup of the owner and watches the owner's mouse.
