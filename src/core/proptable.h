@@ -3,19 +3,21 @@
 //
 // A class that holds plain fields lists them in one static table of rows,
 // made by PropRow::Field (a field), PropRow::Number (a number kept
-// elsewhere), PropRow::Text (a text kept elsewhere, such as a font kept by
-// its index and saved by its name) or PropRow::Dropped (a key older files
-// carry, read past and never written), and changed copies (Limits, KeepBy,
-// Panel, Since, Missing, Changed, Multiline for texts whose line breaks are
-// kept, Unsigned for integers saved unsigned). A row says, for one
-// property:
+// elsewhere), PropRow::Flag (a switch kept elsewhere, such as a base
+// class's flag read and set through its functions), PropRow::Text (a text
+// kept elsewhere, such as a font kept by its index and saved by its name)
+// or PropRow::Dropped (a key older files carry, read past and never
+// written), and changed copies (Limits, KeepBy, Panel, Since, Missing,
+// Changed, Multiline for texts whose line breaks are kept, Path for texts
+// saved and read as file paths, Unsigned for integers saved unsigned). A
+// row says, for one property:
 //   id       the property id its records and SetProp/GetProp use
 //            (kPropFileOnly: a saved field without one);
 //   key      the key its value is saved under (null: not saved by the table);
 //   member   the field that holds it (a pointer to member of type bool,
 //            int32_t, float, uint32_t colour, QString or line style), or for
-//            a number kept elsewhere (a base class's value, a computed one)
-//            a get function and an optional set function;
+//            a number, switch or text kept elsewhere (a base class's value,
+//            a computed one) a get function and an optional set function;
 //   def      its default (a number, or the text of a string or line style;
 //            PropDefault::Editions for a number that differs by edition);
 //   limits   the number's limits: those of its panel record, and what is
@@ -291,6 +293,10 @@ struct PropRow {
   // A text kept elsewhere (a font by its name): its get and set functions.
   QString (*getText)(const T&) = nullptr;
   void (*setText)(T&, const QString&) = nullptr;
+  // A switch kept elsewhere (a base class's flag): its get and set
+  // functions.
+  bool (*getFlag)(const T&) = nullptr;
+  void (*setFlag)(T&, bool) = nullptr;
   PropDefault def{};
   PropLimits limits{};
   // Instead of the limits' clamp: what a new number becomes, given the
@@ -302,6 +308,9 @@ struct PropRow {
   void (*changed)(T&) = nullptr;
   // A string saved as text whose line breaks are kept.
   bool multiline = false;
+  // A string saved and read as a file path (its stored form written; old
+  // forms converted and user files noted on reading).
+  bool path = false;
   // An integer saved as an unsigned one.
   PropUnsigned unsignedAs = PropUnsigned::kNo;
   // A key older files carry: read and dropped, never written.
@@ -343,6 +352,17 @@ struct PropRow {
     row.def = def;
     return row;
   }
+  // A switch kept elsewhere: saved as a boolean, set from its text.
+  static PropRow Flag(int32_t id, const char* key, bool (*get)(const T&),
+                      void (*set)(T&, bool) = nullptr, PropDefault def = {}) {
+    PropRow row;
+    row.id = id;
+    row.key = key;
+    row.getFlag = get;
+    row.setFlag = set;
+    row.def = def;
+    return row;
+  }
   // A key older files carry, read and dropped.
   static PropRow Dropped(const char* key) {
     PropRow row;
@@ -364,6 +384,7 @@ struct PropRow {
     return loadedNumber ? loadedNumber(value) : Keep(value, missing);
   }
   PropRow Multiline() const { return With(&PropRow::multiline, true); }
+  PropRow Path() const { return With(&PropRow::path, true); }
   PropRow Unsigned(PropUnsigned how = PropUnsigned::kBits) const {
     return With(&PropRow::unsignedAs, how);
   }
@@ -372,6 +393,7 @@ struct PropRow {
     static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::LineStyle) + 1);
     if (get) return PropKind::Float;
     if (getText) return PropKind::String;
+    if (getFlag) return PropKind::Bool;
     return static_cast<PropKind>(member.index());
   }
   float Keep(float value, float current) const {
@@ -463,9 +485,11 @@ class PropTable {
     }
   }
 
-  // Every field to its default.
+  // Every field, and every switch kept elsewhere that can be set, to its
+  // default.
   void Reset(T& object) const {
     for (const Row& row : rows_) {
+      if (row.setFlag) row.setFlag(object, DefaultOf<bool>(row));
       std::visit(
           [&](auto member) {
             using M = decltype(member);
@@ -558,6 +582,11 @@ class PropTable {
       row.setText(object, text);
       return true;
     }
+    if (row.getFlag) {
+      if (!row.setFlag) return false;
+      row.setFlag(object, Flag(text));
+      return true;
+    }
     return std::visit(
         [&](auto member) -> bool {
           using M = decltype(member);
@@ -588,6 +617,7 @@ class PropTable {
   static QString Text(const T& object, const Row& row) {
     if (row.get) return PropFloatText(row.get(object));
     if (row.getText) return row.getText(object);
+    if (row.getFlag) return proptable::BoolText(row.getFlag(object));
     return std::visit(
         [&](auto member) -> QString {
           using M = decltype(member);
@@ -621,8 +651,9 @@ class PropTable {
     switch (row.Kind()) {
       case PropKind::Bool:
         return IntRecord(row.id, panel, row.limits,
-                         object ? (object->*std::get<bool T::*>(row.member) ? 1 : 0)
-                                : (row.def.Number() != 0.0 ? 1 : 0));
+                         !object       ? (row.def.Number() != 0.0 ? 1 : 0)
+                         : row.getFlag ? (row.getFlag(*object) ? 1 : 0)
+                                       : (object->*std::get<bool T::*>(row.member) ? 1 : 0));
       case PropKind::Int:
         return IntRecord(row.id, panel, row.limits,
                          object ? object->*std::get<int32_t T::*>(row.member)
@@ -657,7 +688,11 @@ class PropTable {
       return;
     }
     if (row.getText) {
-      stream.WriteString(row.key, row.getText(object));
+      WriteText(row, row.getText(object), stream);
+      return;
+    }
+    if (row.getFlag) {
+      stream.WriteBool(row.key, row.getFlag(object) ? 1 : 0);
       return;
     }
     std::visit(
@@ -678,15 +713,28 @@ class PropTable {
             else if constexpr (std::is_same_v<V, uint32_t>)
               stream.WriteUInt(row.key, field);
             else if constexpr (std::is_same_v<V, QString>)
-              if (row.multiline)
-                stream.WriteText(row.key, field);
-              else
-                stream.WriteString(row.key, field);
+              WriteText(row, field, stream);
             else
               stream.WriteString(row.key, field.ToString());
           }
         },
         row.member);
+  }
+
+  // A string as the row saves it: as text, as a path or as a string.
+  static void WriteText(const Row& row, const QString& value, PersistStream& stream) {
+    if (row.multiline)
+      stream.WriteText(row.key, value);
+    else if (row.path)
+      stream.WritePath(row.key, value);
+    else
+      stream.WriteString(row.key, value);
+  }
+  static bool ReadText(const Row& row, QString& value, const QString& missing,
+                       PersistStream& stream) {
+    if (row.multiline) return stream.ReadText(row.key, value, missing);
+    if (row.path) return stream.ReadPath(row.key, value, missing);
+    return stream.ReadString(row.key, value, missing);
   }
 
   template <class V>
@@ -734,8 +782,15 @@ class PropTable {
     if (row.getText) {
       const QString missing = MissingOf(row, row.getText(object));
       QString value;
-      const bool read = stream.ReadString(row.key, value, missing);
+      const bool read = ReadText(row, value, missing, stream);
       if (row.setText && (read || !keep)) row.setText(object, read ? value : missing);
+      return;
+    }
+    if (row.getFlag) {
+      const bool missing = MissingOf(row, row.getFlag(object));
+      bool value = missing;
+      const bool read = stream.ReadBool(row.key, value, missing);
+      if (row.setFlag && (read || !keep)) row.setFlag(object, read ? value : missing);
       return;
     }
     std::visit(
@@ -773,10 +828,7 @@ class PropTable {
             } else if constexpr (std::is_same_v<V, uint32_t>) {
               stream.ReadUInt(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, QString>) {
-              if (row.multiline)
-                stream.ReadText(row.key, field, missing);
-              else
-                stream.ReadString(row.key, field, missing);
+              ReadText(row, field, missing, stream);
             } else {
               QString text;
               if (stream.ReadString(row.key, text, QString()))

@@ -12,6 +12,7 @@
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "platform/stringtable.h"
+#include "support/fakeapp.h"
 #include "support/savedlines.h"
 
 namespace {
@@ -391,6 +392,120 @@ TEST(PropTable, SavesAndLoadsRunsOfKeys) {
   EXPECT_EQ(read.style, 2);
   EXPECT_EQ(read.outline, 5);
   EXPECT_EQ(read.colour, 9u);
+}
+
+// Switches kept by a base class, read and set through its functions, and
+// texts saved as file paths.
+class Latch {
+ public:
+  bool IsLocked() const { return locked_; }
+  void SetLocked(bool on) { locked_ = on; }
+  bool IsWorn() const { return worn_; }
+
+ private:
+  bool locked_ = false;
+  bool worn_ = true;
+};
+
+struct Gate : Latch {
+  QString picture;
+  QString texture;
+  int changes = 0;
+
+  static const PropTable<Gate>& Props() {
+    using Row = PropRow<Gate>;
+    static const PropTable<Gate> table(
+        {Row::Flag(
+             1, "Locked", [](const Gate& g) { return g.IsLocked(); },
+             [](Gate& g, bool on) { g.SetLocked(on); }, 1.0)
+             .Panel(PropPanel::Check("Locked"))
+             .Missing(PropMissing::kDefault)
+             .Changed([](Gate& g) { ++g.changes; }),
+         // Shown, never set.
+         Row::Flag(2, nullptr, [](const Gate& g) { return g.IsWorn(); })
+             .Panel(PropPanel::Check("Worn").ObjectOnly()),
+         Row::Field(3, "Picture", &Gate::picture).Path(),
+         Row::Text(
+             4, "Texture", [](const Gate& g) { return g.texture; },
+             [](Gate& g, const QString& name) { g.texture = name; }, "data\\stone.jpg")
+             .Path()
+             .Missing(PropMissing::kDefault)});
+    return table;
+  }
+};
+
+int32_t LoadGate(Gate& gate, const QStringList& lines) {
+  DynMemStream memory;
+  for (const QString& line : lines) memory.WriteLine(line);
+  memory.Rewind();
+  PersistStream reader(&memory, true, false);
+  if (lines.value(0).startsWith(QLatin1String("FileVersion="))) reader.ReadFileVersion();
+  return Gate::Props().Load(gate, reader);
+}
+
+TEST(PropTable, FlagsKeptElsewhereAndPaths) {
+  struct Case {
+    int32_t id;
+    const char* text;
+    bool taken;
+    const char* got;
+  };
+  const Case cases[] = {
+      {1, "3", true, "1"},
+      {1, "0", true, "0"},
+      {1, "-1", true, "0"},
+      {2, "0", false, "1"},  // no set function: the base class's then
+  };
+  for (const Case& c : cases) {
+    Gate gate;
+    EXPECT_EQ(Gate::Props().Set(gate, c.id, QString::fromUtf8(c.text)), c.taken) << c.id;
+    QString out;
+    ASSERT_TRUE(Gate::Props().Get(gate, c.id, out));
+    EXPECT_EQ(out, QString::fromUtf8(c.got)) << c.id << " " << c.text;
+  }
+
+  // The object's records show the base class's flags; the defaults' its
+  // default, and applying them sets the flag without the change call.
+  Gate gate;
+  PropRecordList records;
+  Gate::Props().AddRecords(gate, records);
+  ASSERT_EQ(records.Count(), 2);
+  EXPECT_EQ(records.At(0).value, QStringLiteral("0"));
+  EXPECT_EQ(records.At(1).value, QStringLiteral("1"));
+  PropRecordList defaults;
+  Gate::Props().AddDefaultRecords(defaults);
+  ASSERT_EQ(defaults.Count(), 1);
+  EXPECT_EQ(defaults.At(0).value, QStringLiteral("1"));
+  Gate::Props().ApplyDefaults(gate, defaults);
+  EXPECT_TRUE(gate.IsLocked());
+  EXPECT_EQ(gate.changes, 0);
+  // Reset sets a switch that can be set to its default.
+  Gate::Props().Set(gate, 1, QStringLiteral("0"));
+  Gate::Props().Reset(gate);
+  EXPECT_TRUE(gate.IsLocked());
+
+  // Paths are written in their stored form, relative to the program's
+  // folder.
+  FakeApp app;
+  gate.picture = app.programFolder + QStringLiteral("data/rose.jpg");
+  gate.texture = app.programFolder + QStringLiteral("data/bark.jpg");
+  EXPECT_EQ(Saved(gate),
+            QStringList({"Locked=1", "Picture=data\\rose.jpg", "Texture=data\\bark.jpg"}));
+
+  // Read back: a missing flag and texture give their defaults; an older
+  // file's absolute user-file paths are read in their present form.
+  Gate read;
+  read.texture = QStringLiteral("kept");
+  LoadGate(read, {"Picture=data\\x.jpg"});
+  EXPECT_TRUE(read.IsLocked());
+  EXPECT_EQ(read.picture, QStringLiteral("data\\x.jpg"));
+  EXPECT_EQ(read.texture, QStringLiteral("data\\stone.jpg"));
+  const QString old =
+      QStringLiteral("C:\\Users\\me\\Documents\\HORTANE PRO\\Custom Data\\tex\\a.jpg");
+  LoadGate(read, {"FileVersion=206", "Locked=0", "Picture=" + old, "Texture=" + old});
+  EXPECT_FALSE(read.IsLocked());
+  EXPECT_EQ(read.picture, QStringLiteral("Custom Data\\tex\\a.jpg"));
+  EXPECT_EQ(read.texture, QStringLiteral("Custom Data\\tex\\a.jpg"));
 }
 
 }  // namespace

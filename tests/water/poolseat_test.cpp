@@ -365,6 +365,12 @@ TEST_F(PoolSeatTest, FilesBeforeVersion100KeepTheNewMaterialAndPoolFinish) {
   EXPECT_FLOAT_EQ(stairs->GetRise(), 5.0f);
   EXPECT_FLOAT_EQ(stairs->GetDepth(), 3.0f);
   EXPECT_EQ(stairs->GetNumSteps(), 4);
+  // Nor is "Use same material as pool" read from it: the value stays.
+  auto kept = Make<PoolStairs>();
+  kept->SetProp(PoolSeatBase::kPropUsePoolMaterial, QStringLiteral("0"));
+  LoadLines(*kept, {"Index=-1", "Magic=0", "Rise=5.000000"});
+  EXPECT_FALSE(kept->GetUsePoolMaterial());
+  EXPECT_FLOAT_EQ(kept->GetRise(), 5.0f);
 
   // Missing keys read as 0; numbers that are no numbers keep 0.
   auto seat = Make<PoolSeat>();

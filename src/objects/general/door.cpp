@@ -1,11 +1,12 @@
 #include "objects/general/door.h"
 
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/paths.h"
 #include "util/strings.h"
-#include "util/edition.h"
 #include "util/textutil.h"
 
 namespace {
@@ -52,47 +53,46 @@ QString Door::GarageDoorSymbol() {
   return QStringLiteral("data\\symbol\\other\\Garage Door1.sym");
 }
 
-void Door::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  const bool on = ParsePropInt(text) > 0;
-  switch (propertyId) {
-    case kPropFlipModel:
-      SetMirrored(on);
-      break;
-    case kPropFlipHoriz:
-      SetFlippedHorizontally(on);
-      break;
-    case kPropFlipVert:
-      SetFlippedVertically(on);
-      break;
-    default:
-      WallObject::SetProp(propertyId, text, blocks);
-      return;
-  }
+const PropTable<Door>& Door::Props() {
+  using Row = PropRow<Door>;
   // Placed again with the new flags. In a wall the place comes from the
   // attachment, not from the matrix: a mirrored matrix's origin lies off
   // the attachment point, and searching the wall from there would move the
   // door along the wall.
-  if (Host()) {
-    FollowHost();
-  } else {
-    SetMatrix(GetMatrix());
-  }
+  static constexpr auto kPlaceAgain = [](Door& door) {
+    if (door.Host()) {
+      door.FollowHost();
+    } else {
+      door.SetMatrix(door.GetMatrix());
+    }
+  };
+  // The wall object keeps and saves the three flags.
+  static const PropTable<Door> table({
+      Row::Flag(
+          kPropFlipModel, nullptr, [](const Door& door) { return door.IsMirrored(); },
+          [](Door& door, bool on) { door.SetMirrored(on); })
+          .Panel(PropPanel::Check(kFlipModelId))
+          .Changed(kPlaceAgain),
+      Row::Flag(
+          kPropFlipHoriz, nullptr, [](const Door& door) { return door.IsFlippedHorizontally(); },
+          [](Door& door, bool on) { door.SetFlippedHorizontally(on); })
+          .Panel(PropPanel::Check(kFlipSymbolHorizId))
+          .Changed(kPlaceAgain),
+      Row::Flag(
+          kPropFlipVert, nullptr, [](const Door& door) { return door.IsFlippedVertically(); },
+          [](Door& door, bool on) { door.SetFlippedVertically(on); })
+          .Panel(PropPanel::Check(kFlipSymbolVertId))
+          .Changed(kPlaceAgain),
+  });
+  return table;
+}
+
+void Door::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (!Props().Set(*this, propertyId, text)) WallObject::SetProp(propertyId, text, blocks);
 }
 
 void Door::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropFlipModel:
-      out = PropIntText(IsMirrored() ? 1 : 0);
-      return;
-    case kPropFlipHoriz:
-      out = PropIntText(IsFlippedHorizontally() ? 1 : 0);
-      return;
-    case kPropFlipVert:
-      out = PropIntText(IsFlippedVertically() ? 1 : 0);
-      return;
-    default:
-      WallObject::GetProp(propertyId, out, blocks);
-  }
+  if (!Props().Get(*this, propertyId, out)) WallObject::GetProp(propertyId, out, blocks);
 }
 
 void Door::GetProps(PropRecordList& list) {
@@ -102,11 +102,9 @@ void Door::GetProps(PropRecordList& list) {
   }
   WallObject::GetProps(list);
   list.Add(ModelPicker(GetPath(), 8));
-  list.Add(Checkbox(kPropFlipModel, IsMirrored(), kFlipModelId));
-  if (GetPlanSymbol()) {
-    list.Add(Checkbox(kPropFlipHoriz, IsFlippedHorizontally(), kFlipSymbolHorizId));
-    list.Add(Checkbox(kPropFlipVert, IsFlippedVertically(), kFlipSymbolVertId));
-  }
+  Props().AddRecords(*this, list, kPropFlipModel, kPropFlipModel);
+  // The symbol's flips with a plan symbol only.
+  if (GetPlanSymbol()) Props().AddRecords(*this, list, kPropFlipHoriz, kPropFlipVert);
   list.Add(Checkbox(kPropEnableBump, IsBumpEnabled(), kEnableBumpId));
 }
 
@@ -119,9 +117,8 @@ void Door::AddToMaterialsList() {
 }
 
 void Door::InitAt(const Point3& position, const PropRecordList& defaults) {
-  SetMirrored(defaults.GetBool(kPropFlipModel, false));
-  SetFlippedHorizontally(defaults.GetBool(kPropFlipHoriz, false));
-  SetFlippedVertically(defaults.GetBool(kPropFlipVert, false));
+  Props().Reset(*this);
+  Props().ApplyDefaults(*this, defaults);
   WallObject::InitAt(position, defaults);
 }
 
@@ -148,11 +145,8 @@ PropRecordList& Door::ClassPropList() {
     list.Add(ModelPicker(DefaultModel(), 0));
     // The base's symbol row takes the door's symbol in place.
     if (IsPhotoEdition()) list.SetValue(kPropSymbol, DoorSymbol());
-    list.Add(Checkbox(kPropFlipModel, false, kFlipModelId));
-    if (IsPhotoEdition()) {
-      list.Add(Checkbox(kPropFlipHoriz, false, kFlipSymbolHorizId));
-      list.Add(Checkbox(kPropFlipVert, false, kFlipSymbolVertId));
-    }
+    Props().AddDefaultRecords(list, kPropFlipModel, kPropFlipModel);
+    if (IsPhotoEdition()) Props().AddDefaultRecords(list, kPropFlipHoriz, kPropFlipVert);
   }
   return list;
 }

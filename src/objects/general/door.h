@@ -14,6 +14,9 @@
 #include "core/creator.h"
 #include "objects/general/wallobject.h"
 
+template <class T>
+class PropTable;
+
 class Door : public WallObject {
  public:
   static constexpr int kClassId = kClassDoor;
@@ -62,6 +65,10 @@ class Door : public WallObject {
   // horizontal" off; Hortane Photo adds the door symbol and the two symbol
   // flips, off.
   static PropRecordList& ClassPropList();
+
+ private:
+  // The three flips, kept by the wall object.
+  static const PropTable<Door>& Props();
 };
 
 class CreatorDoor final : public ClassCreator<Door> {

@@ -1,6 +1,7 @@
 #include "objects/general/window.h"
 
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "platform/stringtable.h"
@@ -49,21 +50,26 @@ Window::Window(int id, uint32_t serial) : WallObject(id, serial) {
   SetSizeLimits(kMinSize, kMaxWindowSize);
 }
 
+const PropTable<Window>& Window::Props() {
+  using Row = PropRow<Window>;
+  // The wall object keeps and saves the flag; the window is placed again
+  // with it.
+  static const PropTable<Window> table({
+      Row::Flag(
+          kPropFlipModel, nullptr, [](const Window& window) { return window.IsMirrored(); },
+          [](Window& window, bool on) { window.SetMirrored(on); })
+          .Panel(PropPanel::Check(kFlipModelId))
+          .Changed([](Window& window) { window.SetMatrix(window.GetMatrix()); }),
+  });
+  return table;
+}
+
 void Window::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (propertyId != kPropFlipModel) {
-    WallObject::SetProp(propertyId, text, blocks);
-    return;
-  }
-  SetMirrored(ParsePropInt(text) > 0);
-  SetMatrix(GetMatrix());
+  if (!Props().Set(*this, propertyId, text)) WallObject::SetProp(propertyId, text, blocks);
 }
 
 void Window::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (propertyId != kPropFlipModel) {
-    WallObject::GetProp(propertyId, out, blocks);
-    return;
-  }
-  out = PropIntText(IsMirrored() ? 1 : 0);
+  if (!Props().Get(*this, propertyId, out)) WallObject::GetProp(propertyId, out, blocks);
 }
 
 void Window::GetProps(PropRecordList& list) {
@@ -73,7 +79,7 @@ void Window::GetProps(PropRecordList& list) {
   }
   WallObject::GetProps(list);
   list.Add(ModelPicker(GetPath(), 8));
-  list.Add(Checkbox(kPropFlipModel, IsMirrored(), kFlipModelId));
+  Props().AddRecords(*this, list);
   list.Add(Checkbox(kPropEnableBump, IsBumpEnabled(), kEnableBumpId));
 }
 
@@ -86,7 +92,8 @@ void Window::AddToMaterialsList() {
 }
 
 void Window::InitAt(const Point3& position, const PropRecordList& defaults) {
-  SetMirrored(defaults.GetBool(kPropFlipModel, false));
+  Props().Reset(*this);
+  Props().ApplyDefaults(*this, defaults);
   WallObject::InitAt(position, defaults);
 }
 
@@ -115,7 +122,7 @@ PropRecordList& Window::ClassPropList() {
     for (int i = 1; i < base.Count(); ++i) list.Add(base.At(i));
     list.SetValue(kPropElevation, PropFloatText(kDefaultElevation));
     list.Add(ModelPicker(QStringLiteral("data\\building\\window\\window11.qvm"), 0));
-    list.Add(Checkbox(kPropFlipModel, false, kFlipModelId));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

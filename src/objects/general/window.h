@@ -11,6 +11,9 @@
 #include "core/creator.h"
 #include "objects/general/wallobject.h"
 
+template <class T>
+class PropTable;
+
 class Window : public WallObject {
  public:
   static constexpr int kClassId = kClassWindow;
@@ -51,6 +54,10 @@ class Window : public WallObject {
   // library's picker with the default window, the elevation 36 and "Flip
   // model horizontal" off.
   static PropRecordList& ClassPropList();
+
+ private:
+  // "Flip model horizontal", kept by the wall object.
+  static const PropTable<Window>& Props();
 };
 
 class CreatorWindow final : public ClassCreator<Window> {

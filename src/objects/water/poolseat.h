@@ -30,6 +30,8 @@
 class Model;
 class PoolSeatBodyMaker;
 class PoolSeatSolid;
+template <class T>
+class PropTable;
 
 // What PoolSeat and PoolStairs share. Not a class of its own in the class
 // table: each derived class answers its own class id.
@@ -195,6 +197,8 @@ class PoolSeatBase : public Object {
   // "Pool Seat" / "Pool Stairs".
   virtual QString DisplayName() const = 0;
   virtual PropRecordList& DefaultList() const = 0;
+  // The values of the stairs, or of the seat.
+  static const PropTable<PoolSeatBase>& PropsOf(bool stairs);
 
  private:
   void EvaluateOutline(float height);

@@ -3,6 +3,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/matrix4.h"
 #include "objects/paving/pavingprops.h"
@@ -12,14 +13,8 @@
 
 namespace {
 
-using paving::Checkbox;
 using paving::Group;
-using paving::LengthRecord;
-using paving::ParsedFloat;
-using paving::ReadFiniteFloat;
 using paving::UndoOf;
-using water::ParsedBool;
-using water::ParsedInt;
 
 constexpr int kSplineKind = 1;
 
@@ -29,25 +24,6 @@ QString Formatted(bool add, const QString& name) {
   const QString title = paving::TitleText(add, name);
   if (!title.isEmpty()) return title;
   return QString(QLatin1String(add ? "Add %s" : "Edit %s")).replace(QLatin1String("%s"), name);
-}
-
-PropRecord DepthRecord(int id, float value) {
-  return LengthRecord(id, value, 0, -240.0f, 240.0f, QStringLiteral("Depth"), 0.0f, 60.0f);
-}
-
-// The step records of the stairs: rise and run, then (after the depth) the
-// number of steps.
-PropRecord RiseRecord(float value) {
-  return LengthRecord(PoolStairs::kPropRise, value, 1, 4.0f, 36.0f, QStringLiteral("Step rise"),
-                      4.0f, 36.0f);
-}
-PropRecord RunRecord(float value) {
-  return LengthRecord(PoolStairs::kPropRun, value, 1, 4.0f, 36.0f, QStringLiteral("Step run"),
-                      4.0f, 36.0f);
-}
-PropRecord StepsRecord(int32_t value) {
-  return PropRecord::InitIntNumber(PoolStairs::kPropNumSteps, value, 1, 12,
-                                   QStringLiteral("Number of steps"), 1, 12);
 }
 
 // The edit-points toggle, the shape options and the curve type.
@@ -62,13 +38,13 @@ void AddShapeRecords(PropRecordList& list, int editPoints, int shapeOptions, int
 // the finish group with "Use same material as pool" on and the finish
 // picker, then the options group.
 void AddListHead(PropRecordList& list, const QString& name, const QString& className,
-                 intptr_t context) {
+                 intptr_t context, const PropTable<PoolSeatBase>& props) {
   list.Add(PropRecord(PoolSeatBase::kPropTitle, Formatted(true, name), kUITitle,
                       QString(), QString()));
   list.Add(Group(PoolSeatBase::kPropFinishGroup, QStringLiteral("Finish Material"), true,
                  className));
-  list.Add(Checkbox(PoolSeatBase::kPropUsePoolMaterial, true,
-                    QStringLiteral("Use same material as pool")));
+  props.AddDefaultRecords(list, PoolSeatBase::kPropUsePoolMaterial,
+                          PoolSeatBase::kPropUsePoolMaterial);
   AddTexturePropRecord(PoolSeatBase::kPropFinishMaterial,
                        QString::fromLatin1(PoolSeatBase::kFinishTexture),
                        QString::fromLatin1(PoolSeatBase::kFinishFolders), QStringLiteral("Material"),
@@ -95,8 +71,9 @@ QString PoolSeat::DisplayName() const { return QStringLiteral("Pool Seat"); }
 PropRecordList& PoolSeat::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
-  AddListHead(list, QStringLiteral("Pool Seat"), QStringLiteral("PoolSeat"), kClassPoolSeat);
-  list.Add(DepthRecord(kPropDepth, 12.0f));
+  AddListHead(list, QStringLiteral("Pool Seat"), QStringLiteral("PoolSeat"), kClassPoolSeat,
+              PropsOf(false));
+  PropsOf(false).AddDefaultRecords(list, kPropDepth, kPropDepth);
   AddShapeRecords(list, kPropEditPoints, kPropShapeOptions, kPropCurveType, kSplineKind);
   return list;
 }
@@ -116,12 +93,9 @@ QString PoolStairs::DisplayName() const { return QStringLiteral("Pool Stairs"); 
 PropRecordList& PoolStairs::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
-  AddListHead(list, QStringLiteral("Pool Stairs"), QStringLiteral("PoolStairs"),
-              kClassPoolStairs);
-  list.Add(RiseRecord(7.0f));
-  list.Add(RunRecord(12.0f));
-  list.Add(DepthRecord(kPropDepth, 12.0f));
-  list.Add(StepsRecord(3));
+  AddListHead(list, QStringLiteral("Pool Stairs"), QStringLiteral("PoolStairs"), kClassPoolStairs,
+              PropsOf(true));
+  PropsOf(true).AddDefaultRecords(list, kPropRise, kPropNumSteps);
   AddShapeRecords(list, kPropEditPoints, kPropShapeOptions, kPropCurveType, kSplineKind);
   return list;
 }
@@ -151,19 +125,12 @@ void PoolSeatBase::GetProps(PropRecordList& list) {
   }
   const QString className = GetClassName();
   list.Add(Group(kPropFinishGroup, QStringLiteral("Finish Material"), false, className));
-  list.Add(Checkbox(kPropUsePoolMaterial, usePoolMaterial_,
-                    QStringLiteral("Use same material as pool")));
+  const PropTable<PoolSeatBase>& props = PropsOf(stairs_);
+  props.AddRecords(*this, list, kPropUsePoolMaterial, kPropUsePoolMaterial);
   finishMaterial_.GetProps(list);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true, className));
   const PropIds& ids = Ids();
-  if (stairs_) {
-    list.Add(RiseRecord(rise_));
-    list.Add(RunRecord(run_));
-    list.Add(DepthRecord(ids.depth, depth_));
-    list.Add(StepsRecord(numSteps_));
-  } else {
-    list.Add(DepthRecord(ids.depth, depth_));
-  }
+  props.AddRecords(*this, list, stairs_ ? ids.rise : ids.depth, stairs_ ? ids.numSteps : ids.depth);
   AddShapeRecords(list, ids.editPoints, ids.shapeOptions, ids.curveType,
                   outline_->GetCommonPointKind());
 }
@@ -178,30 +145,11 @@ void PoolSeatBase::SetProp(int propertyId, const QString& text, const BlobList* 
     if (!IsUpdating()) Rebuild();
     return;
   }
-  const PropIds& ids = Ids();
+  // Any other id sets nothing: the base object's are not offered.
   ShapeUndoData undo;
-  if (propertyId == kPropUsePoolMaterial) {
-    usePoolMaterial_ = ParsedBool(text);
-  } else if (propertyId == ids.depth) {
-    depth_ = ParsedFloat(text, depth_);
-  } else if (stairs_ && propertyId == ids.rise) {
-    rise_ = ParsedFloat(text, rise_);
-  } else if (stairs_ && propertyId == ids.run) {
-    run_ = ParsedFloat(text, run_);
-  } else if (stairs_ && propertyId == ids.numSteps) {
-    // Whatever integer the text holds: 1 to 12 is only the panel's range.
-    numSteps_ = ParsedInt(text);
-  } else if (propertyId == ids.curveType) {
+  if (propertyId == Ids().curveType) {
     if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
-  } else if (propertyId == ids.addNosing) {
-    addNosing_ = ParsedBool(text);
-  } else if (propertyId == ids.nosingSize) {
-    nosingSize_ = ParsedFloat(text, nosingSize_);
-  } else if (propertyId == ids.addTile) {
-    addTile_ = ParsedBool(text);
-  } else if (propertyId == ids.tileSize) {
-    tileSize_ = ParsedFloat(text, tileSize_);
-  } else {
+  } else if (!PropsOf(stairs_).Set(*this, propertyId, text)) {
     return;
   }
   Rebuild();
@@ -213,30 +161,68 @@ void PoolSeatBase::GetProp(int propertyId, QString& out, BlobList* blocks) const
                   tileMaterial_.GetProp(propertyId, out, blocks))) {
     return;
   }
-  const PropIds& ids = Ids();
-  if (propertyId == kPropUsePoolMaterial) {
-    out = PropIntText(usePoolMaterial_ ? 1 : 0);
-  } else if (propertyId == ids.depth) {
-    out = PropFloatText(depth_);
-  } else if (stairs_ && propertyId == ids.rise) {
-    out = PropFloatText(rise_);
-  } else if (stairs_ && propertyId == ids.run) {
-    out = PropFloatText(run_);
-  } else if (stairs_ && propertyId == ids.numSteps) {
-    out = PropIntText(numSteps_);
-  } else if (propertyId == ids.curveType) {
+  if (propertyId == Ids().curveType) {
     ShapeUndoData undo;
     outline_->GetPointKindText(out, undo);
     paving::StoreUndo(blocks, undo);
-  } else if (propertyId == ids.addNosing) {
-    out = PropIntText(addNosing_ ? 1 : 0);
-  } else if (propertyId == ids.nosingSize) {
-    out = PropFloatText(nosingSize_);
-  } else if (propertyId == ids.addTile) {
-    out = PropIntText(addTile_ ? 1 : 0);
-  } else if (propertyId == ids.tileSize) {
-    out = PropFloatText(tileSize_);
+    return;
   }
+  PropsOf(stairs_).Get(*this, propertyId, out);
+}
+
+const PropTable<PoolSeatBase>& PoolSeatBase::PropsOf(bool stairs) {
+  using Row = PropRow<PoolSeatBase>;
+  // The step and depth values: a missing number reads as 0, and so does
+  // one that is not finite; the panel's limits do not hold a set value.
+  const auto length = [](int id, const char* key, float PoolSeatBase::*member, double def,
+                         PropLimits limits, PropPanel panel) {
+    return Row::Field(id, key, member, def).Limits(limits).Panel(panel).Missing(PropMissing::kZero);
+  };
+  const auto depth = [&](int id) {
+    return length(id, "Depth", &PoolSeatBase::depth_, 12.0, PropFinite(-240.0f, 240.0f),
+                  PropPanel::Number("Depth", ValueKind::Length).Sliders(0.0f, 60.0f));
+  };
+  const auto step = [&](int id, const char* key, float PoolSeatBase::*member, double def,
+                        const char* label) {
+    return length(id, key, member, def, PropFinite(4.0f, 36.0f),
+                  PropPanel::Number(label, ValueKind::Length, 1).Sliders(4.0f, 36.0f));
+  };
+  // Read from files of the current version only.
+  const Row usePool =
+      Row::Field(kPropUsePoolMaterial, "UsePoolMaterial", &PoolSeatBase::usePoolMaterial_, 1.0)
+          .Panel(PropPanel::Check("Use same material as pool"))
+          .Since(kVersion)
+          .Missing(PropMissing::kDefault);
+  // The nosing and the tile band: set and read, neither shown nor saved.
+  const auto finishing = [](std::vector<Row> rows, int addNosing, int nosingSize, int addTile,
+                            int tileSize) {
+    rows.push_back(Row::Field(addNosing, nullptr, &PoolSeatBase::addNosing_));
+    rows.push_back(Row::Field(nosingSize, nullptr, &PoolSeatBase::nosingSize_, 6.0));
+    rows.push_back(Row::Field(addTile, nullptr, &PoolSeatBase::addTile_));
+    rows.push_back(Row::Field(tileSize, nullptr, &PoolSeatBase::tileSize_, 6.0));
+    return rows;
+  };
+  // Any integer is taken for the number of steps: 1 to 12 is only the
+  // panel's range.
+  static constexpr PropParsers kParsers{
+      .number = paving::ParsedFloat, .integer = water::ParsedInt, .flag = water::ParsedBool};
+  static const PropTable<PoolSeatBase> seat(
+      finishing({usePool, depth(PoolSeat::kPropDepth)}, PoolSeat::kPropAddNosing,
+                PoolSeat::kPropNosingSize, PoolSeat::kPropAddTile, PoolSeat::kPropTileSize),
+      {}, kParsers);
+  static const PropTable<PoolSeatBase> flight(
+      finishing(
+          {usePool, step(PoolStairs::kPropRise, "Rise", &PoolSeatBase::rise_, 7.0, "Step rise"),
+           step(PoolStairs::kPropRun, "Run", &PoolSeatBase::run_, 12.0, "Step run"),
+           depth(PoolStairs::kPropDepth),
+           Row::Field(PoolStairs::kPropNumSteps, "NumSteps", &PoolSeatBase::numSteps_, 3.0)
+               .Limits(PropShown(1.0f, 12.0f))
+               .Panel(PropPanel::Number("Number of steps").Sliders(1.0f, 12.0f))
+               .Missing(PropMissing::kZero)},
+          PoolStairs::kPropAddNosing, PoolStairs::kPropNosingSize, PoolStairs::kPropAddTile,
+          PoolStairs::kPropTileSize),
+      {}, kParsers);
+  return stairs ? flight : seat;
 }
 
 // ---- Design-file keys.
@@ -245,13 +231,7 @@ void PoolSeatBase::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
   finishMaterial_.Save(stream);
-  stream.WriteBool("UsePoolMaterial", usePoolMaterial_ ? 1 : 0);
-  if (stairs_) {
-    stream.WriteFloat("Rise", rise_);
-    stream.WriteFloat("Run", run_);
-  }
-  stream.WriteFloat("Depth", depth_);
-  if (stairs_) stream.WriteInt("NumSteps", numSteps_);
+  PropsOf(stairs_).Save(*this, stream);
   outline_->Save(stream);
 }
 
@@ -261,19 +241,11 @@ void PoolSeatBase::Load(PersistStream& stream) {
   stream.ReadInt(QLatin1String("Version"), version, 0);
   if (version >= kVersion) {
     finishMaterial_.Load(stream);
-    stream.ReadBool(QLatin1String("UsePoolMaterial"), usePoolMaterial_, true);
   } else {
     addNosing_ = false;
     addTile_ = false;
   }
-  if (stairs_) {
-    ReadFiniteFloat(stream, "Rise", rise_, 0.0f);
-    ReadFiniteFloat(stream, "Run", run_, 0.0f);
-    ReadFiniteFloat(stream, "Depth", depth_, 0.0f);
-    stream.ReadInt(QLatin1String("NumSteps"), numSteps_, 0);
-  } else {
-    ReadFiniteFloat(stream, "Depth", depth_, 0.0f);
-  }
+  PropsOf(stairs_).Load(*this, stream, "UsePoolMaterial", stairs_ ? "NumSteps" : "Depth", version);
   outline_->Load(stream);
   // A flight is one curve, whatever the file held.
   if (stairs_) outline_->SetMultiCurve(false);

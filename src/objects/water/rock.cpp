@@ -2,6 +2,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "objects/general/modellibrary.h"
 #include "platform/stringtable.h"
@@ -95,36 +96,41 @@ void Rock::GetProps(PropRecordList& list) {
   InsertTexturePicker(list, texture_);
 }
 
+const PropTable<Rock>& Rock::Props() {
+  using Row = PropRow<Rock>;
+  // The texture picker is added by hand, after the model record. A new
+  // texture goes onto the model at once; a missing key gives the default.
+  static const PropTable<Rock> table({
+      Row::Text(
+          kPropTexture, "RockTex", [](const Rock& rock) { return rock.texture_; },
+          [](Rock& rock, const QString& name) { rock.SetTexture(name); }, kDefaultTexture)
+          .Path()
+          .Missing(PropMissing::kDefault)
+          .Changed([](Rock& rock) { rock.SetModel(rock.GetModelName()); }),
+  });
+  return table;
+}
+
 void Rock::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropModel: {
-      const Point3 size = GetSize();
-      const Point3 natural = GetNaturalSize();
-      const Point3 scale(natural.x != 0.0f ? size.x / natural.x : 0.0f,
-                         natural.y != 0.0f ? size.y / natural.y : 0.0f,
-                         natural.z != 0.0f ? size.z / natural.z : 0.0f);
-      Accessory::SetProp(propertyId, text, blocks);
-      if (scale.x > kMinKeptScale && scale.y > kMinKeptScale && scale.z > kMinKeptScale) {
-        const Point3 own = GetNaturalSize();
-        SetSize(Point3(own.x * scale.x, own.y * scale.y, own.z * scale.z));
-        Rebuild();
-      }
-      break;
-    }
-    case kPropTexture:
-      SetTexture(text);
-      SetModel(GetModelName());
-      break;
-    default: Accessory::SetProp(propertyId, text, blocks); break;
+  if (propertyId != kPropModel) {
+    if (!Props().Set(*this, propertyId, text)) Accessory::SetProp(propertyId, text, blocks);
+    return;
+  }
+  const Point3 size = GetSize();
+  const Point3 natural = GetNaturalSize();
+  const Point3 scale(natural.x != 0.0f ? size.x / natural.x : 0.0f,
+                     natural.y != 0.0f ? size.y / natural.y : 0.0f,
+                     natural.z != 0.0f ? size.z / natural.z : 0.0f);
+  Accessory::SetProp(propertyId, text, blocks);
+  if (scale.x > kMinKeptScale && scale.y > kMinKeptScale && scale.z > kMinKeptScale) {
+    const Point3 own = GetNaturalSize();
+    SetSize(Point3(own.x * scale.x, own.y * scale.y, own.z * scale.z));
+    Rebuild();
   }
 }
 
 void Rock::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (propertyId == kPropTexture) {
-    out = texture_;
-    return;
-  }
-  Accessory::GetProp(propertyId, out, blocks);
+  if (!Props().Get(*this, propertyId, out)) Accessory::GetProp(propertyId, out, blocks);
 }
 
 PanelRequest Rock::GetPanelRequest(const std::vector<Object*>& selection) const {
@@ -134,14 +140,12 @@ PanelRequest Rock::GetPanelRequest(const std::vector<Object*>& selection) const 
 // ---- Keys.
 
 void Rock::Save(PersistStream& stream) {
-  stream.WritePath("RockTex", texture_);
+  Props().Save(*this, stream);
   Accessory::Save(stream);
 }
 
 void Rock::Load(PersistStream& stream) {
-  QString texture;
-  stream.ReadPath("RockTex", texture, QString::fromLatin1(kDefaultTexture));
-  SetTexture(texture);
+  Props().Load(*this, stream);
   Accessory::Load(stream);
 }
 

@@ -12,6 +12,8 @@
 
 class Model;
 class RockTexture;
+template <class T>
+class PropTable;
 
 // What a rock needs of the rendering layer for its texture: a counted
 // reference to a texture of the texture cache, taken by name, and the
@@ -75,6 +77,9 @@ class Rock : public Accessory {
   static PropRecordList& ClassPropList();
 
  private:
+  // The texture.
+  static const PropTable<Rock>& Props();
+
   QString texture_;
   RockTexture* textureRef_ = nullptr;
   RockTextureMaker* textureMaker_ = nullptr;
