@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/proprecord.h"
@@ -143,6 +144,44 @@ TEST_F(PatioTest, OlderDesignsBorderEveryEdgeWithoutCoping) {
     const bool bordered = QLatin1String(c.version) == QLatin1String("300");
     for (const CurvePoint& p : copy->GetShape()->curves.at(0)->points)
       EXPECT_EQ(p.params[Patio::kParamBorder] > 0.0f, bordered);
+  }
+}
+
+TEST_F(PatioTest, AKeyMissingOrDamagedInAFileReadsAsBeforeAndTheOthersStay) {
+  // A version-301 file without one of the slab's or the border's keys, or
+  // with a number in it that is not finite: the slab's values read 0, the
+  // border's height 2, its piece length 9, its other values 0. The keys
+  // after it are read as written.
+  struct Case {
+    const char* key;
+    int id;
+    const char* written;
+    const char* missing;
+  };
+  const Case cases[] = {
+      {"Elevation", Patio::kPropElevation, "12.000000", "0.000000"},
+      {"Height", Patio::kPropHeight, "4.000000", "0.000000"},
+      {"CopingType", Patio::kPropCopingType, "3", "0"},
+      {"CopingLength", Patio::kPropCopingLength, "14.000000", "9.000000"},
+      {"CopingHeight", Patio::kPropCopingHeight, "1.500000", "2.000000"},
+      {"CopingOverhang", Patio::kPropCopingOverhang, "2.500000", "0.000000"},
+  };
+  auto patio = MakeSquare(96);
+  for (const Case& c : cases) patio->SetProp(c.id, QLatin1String(c.written));
+  for (const Case& c : cases) {
+    // An integer has no value that is not finite.
+    const bool number = c.id != Patio::kPropCopingType;
+    for (const QString& value : {QString(), QStringLiteral("inf")}) {
+      if (!number && !value.isEmpty()) continue;
+      SCOPED_TRACE(std::string(c.key) + "=" + value.toStdString());
+      auto copy = MakePatio();
+      LoadLines(*copy, Edited(*patio, {{QLatin1String(c.key), value}}));
+      for (const Case& other : cases) {
+        QString text;
+        copy->GetProp(other.id, text);
+        EXPECT_EQ(text, QLatin1String(&other == &c ? other.missing : other.written)) << other.key;
+      }
+    }
   }
 }
 

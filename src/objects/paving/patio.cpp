@@ -31,7 +31,8 @@ constexpr float kPatioSolidHeight = 1800.0f;
 }  // namespace
 
 Patio::Patio(int id, uint32_t serial)
-    : Object(id, serial),
+    : LaidSurface(id, serial, kCopingFlat),
+      LaidSlab(10.0f),
       outline_(std::make_unique<Shape>(0)),
       modelNumber_(GetAppServices()->NextRunningNumber()) {
   const QString folders = QString::fromLatin1(kFolders);
@@ -62,7 +63,7 @@ QString Patio::GetModelName() const { return platform::CFormat("Patio%u", modelN
 void Patio::ApplySettings(const PatioSettings& settings) {
   elevation_ = settings.elevation;
   height_ = settings.height;
-  copingType_ = settings.copingType;
+  copingType_ = static_cast<int32_t>(settings.copingType);
   copingHeight_ = settings.copingHeight;
   copingLength_ = settings.copingLength;
   copingOverhang_ = settings.copingOverhang;
@@ -138,7 +139,7 @@ PatioBuild Patio::MakeBuild() const {
   PatioBuild build;
   build.top = top_;
   build.height = height_;
-  build.copingType = copingType_;
+  build.copingType = GetCopingType();
   build.copingHeight = copingHeight_;
   build.copingOverhang = copingOverhang_;
   // Seamless borders are laid in short pieces that read as one.
@@ -371,23 +372,13 @@ int Patio::EndUpdate() {
 
 // ---- Persistence.
 
-void Patio::NormalizeCornerParams() {
-  for (auto& curve : outline_->curves)
-    for (CurvePoint& p : curve->points)
-      p.params[kParamCorner] = CornerKindOfParam(p.params[kParamCorner]);
-}
-
 void Patio::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteFloat("Height", height_);
+  Props().Save(*this, stream, "Elevation", "Height");
   paving_.Save(stream);
   border_.Save(stream);
-  stream.WriteUInt("CopingType", copingType_);
-  stream.WriteFloat("CopingLength", copingLength_);
-  stream.WriteFloat("CopingHeight", copingHeight_);
-  stream.WriteFloat("CopingOverhang", copingOverhang_);
+  Props().Save(*this, stream, "CopingType", "CopingOverhang");
   outline_->Save(stream);
 }
 
@@ -396,21 +387,18 @@ void Patio::Load(PersistStream& stream) {
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
   if (version != 0) {
-    paving::ReadFiniteFloat(stream, "Elevation", elevation_, 0.0f);
-    paving::ReadFiniteFloat(stream, "Height", height_, 0.0f);
+    Props().Load(*this, stream, "Elevation", "Height", version);
     paving_.Load(stream);
     if (version > 300) {
       border_.Load(stream);
-      stream.ReadUInt("CopingType", copingType_, 0);
-      paving::ReadFiniteFloat(stream, "CopingLength", copingLength_, 9.0f);
-      paving::ReadFiniteFloat(stream, "CopingHeight", copingHeight_, 2.0f);
-      paving::ReadFiniteFloat(stream, "CopingOverhang", copingOverhang_, 0.0f);
+      // A file without the piece length reads 9.
+      copingLength_ = 9.0f;
+      Props().Load(*this, stream, "CopingType", "CopingOverhang", version);
     }
   } else {
     QString texture;
     stream.ReadString("Texture", texture, QString::fromLatin1(kPavingTexture));
-    paving::ReadFiniteFloat(stream, "Elevation", elevation_, 0.0f);
-    paving::ReadFiniteFloat(stream, "Height", height_, 0.0f);
+    Props().Load(*this, stream, "Elevation", "Height", version);
     float size = 0.0f, angle = 0.0f;
     paving::ReadFiniteFloat(stream, "MatSize", size, 0.0f);
     paving::ReadFiniteFloat(stream, "MatAngle", angle, 0.0f);
@@ -430,7 +418,7 @@ void Patio::Load(PersistStream& stream) {
     outline_->SetPointParam(kParamBorder, 1.0f, true);
     copingType_ = kCopingNone;
   }
-  NormalizeCornerParams();
+  NormalizeCorners(*outline_, kParamCorner);
   Rebuild();
 }
 

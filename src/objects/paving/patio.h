@@ -22,6 +22,7 @@
 #include "geometry/point.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
+#include "objects/builders/laidsurface.h"
 #include "objects/paving/bodylink.h"
 #include "objects/paving/patiobody.h"
 
@@ -52,7 +53,7 @@ struct PatioBuild {
   bool seamless = false;
 };
 
-class Patio : public Object {
+class Patio : public LaidSurface, public LaidSlab {
  public:
   static constexpr int kClassId = kClassPatio;
   static constexpr int32_t kVersion = 301;
@@ -63,14 +64,6 @@ class Patio : public Object {
   static constexpr int kParamBorder = 0;
   static constexpr int kParamCorner = 1;
 
-  enum CopingKind : uint32_t {
-    kCopingNone = 0,
-    kCopingFlat = 1,
-    kCopingBullnose = 2,
-    kCopingSeamless = 3,
-    kCopingRoughCut = 4,
-  };
-  enum CornerKind : uint8_t { kCornerMiter = 1, kCornerSquareLeft = 2, kCornerSquareRight = 3 };
   // What the panel is doing with the patio.
   enum PanelMode : int32_t { kPanelNormal = 0, kPanelPoints = 1, kPanelBorder = 2 };
 
@@ -193,6 +186,8 @@ class Patio : public Object {
 
   // ---- Properties.
 
+  static const PropTable<Patio>& Props();
+
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
@@ -208,18 +203,11 @@ class Patio : public Object {
 
   // ---- Values.
 
-  float GetElevation() const { return elevation_; }
-  void SetElevation(float value) override { elevation_ = value; }
-  float GetHeight() const { return height_; }
   void SetHeight(float value) { height_ = value; }
   float GetTop() const { return top_; }
-  uint32_t GetCopingType() const { return copingType_; }
-  void SetCopingType(uint32_t value) { copingType_ = value; }
-  float GetCopingLength() const { return copingLength_; }
+  void SetCopingType(uint32_t value) { copingType_ = static_cast<int32_t>(value); }
   void SetCopingLength(float value) { copingLength_ = value; }
-  float GetCopingHeight() const { return copingHeight_; }
   void SetCopingHeight(float value) { copingHeight_ = value; }
-  float GetCopingOverhang() const { return copingOverhang_; }
   void SetCopingOverhang(float value) { copingOverhang_ = value; }
   ViewMaterial& GetPavingMaterial() { return paving_; }
   ViewMaterial& GetBorderMaterial() { return border_; }
@@ -237,19 +225,12 @@ class Patio : public Object {
   void ApplySettings(const PatioSettings& settings);
   // Border on every point, and corner kind Miter.
   void SetAllBorders();
-  void NormalizeCornerParams();
   void UpdateBounds();
 
   std::unique_ptr<Shape> outline_;
-  float elevation_ = 0.0f;
-  float height_ = 2.0f;
   float top_ = 0.0f;
   ViewMaterial paving_;
   ViewMaterial border_;
-  uint32_t copingType_ = kCopingFlat;
-  float copingLength_ = 10.0f;
-  float copingHeight_ = 2.0f;
-  float copingOverhang_ = 0.0f;
   int32_t panelMode_ = kPanelNormal;
   BoundingBox bounds_;
   std::vector<std::vector<Point3>> borderLines_;
@@ -263,7 +244,6 @@ class Patio : public Object {
   // hole what lies outside it.
   std::vector<PlanOutline> solids_;
 };
-
 
 class CreatorPatio final : public ClassCreator<Patio> {
  public:

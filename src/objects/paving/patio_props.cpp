@@ -15,8 +15,6 @@
 namespace {
 
 using paving::Group;
-using paving::LengthRecord;
-using paving::ParsedFloat;
 using paving::UndoOf;
 
 constexpr int kEditBorderId = 9325;  // "Edit Border"
@@ -37,23 +35,10 @@ PropRecord CopingList(int id, int32_t value, const char* label) {
                                QString(), 0);
 }
 
-void AddOptionRecords(PropRecordList& list, float elevation, float height) {
-  list.Add(LengthRecord(Patio::kPropElevation, elevation, 0, -1800.0f, 1800.0f,
-                        QStringLiteral("Elevation"), 0.0f, 360.0f));
-  list.Add(LengthRecord(Patio::kPropHeight, height, 0, 1.0f, 600.0f, QStringLiteral("Height"), 1.0f,
-                        240.0f));
+void AddPointRecords(PropRecordList& list) {
   list.Add(PropRecord(Patio::kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(),
                       QString()));
   list.Add(PropRecord::InitText(Patio::kPropShapeOptions, kUIShapeOptions, QString()));
-}
-
-void AddBorderSizes(PropRecordList& list, float length, float height, float overhang) {
-  list.Add(LengthRecord(Patio::kPropCopingLength, length, 1, 2.0f, 24.0f, QStringLiteral("Length"),
-                        2.0f, 24.0f));
-  list.Add(LengthRecord(Patio::kPropCopingHeight, height, 1, 0.5f, 8.0f, QStringLiteral("Height"),
-                        0.5f, 8.0f));
-  list.Add(LengthRecord(Patio::kPropCopingOverhang, overhang, 1, 0.0f, 8.0f,
-                        QStringLiteral("Overhang"), 0.0f, 8.0f));
 }
 
 int32_t CommonIndex(float common) {
@@ -63,6 +48,18 @@ int32_t CommonIndex(float common) {
 }
 
 }  // namespace
+
+const PropTable<Patio>& Patio::Props() {
+  using Laid = LaidSurface::Rows<Patio>;
+  using Slab = LaidSlab::Rows<Patio>;
+  static const PropTable<Patio> table(
+      {Laid::Elevation().Missing(PropMissing::kZero), Slab::Height().Missing(PropMissing::kZero),
+       Laid::CopingType("Type", kCopingFlat).Missing(PropMissing::kZero),
+       Slab::CopingLength(1, 10.0), Laid::CopingHeight().Missing(PropMissing::kDefault),
+       Laid::CopingOverhang().Missing(PropMissing::kZero)},
+      {.versionKey = "Version", .version = kVersion}, kParsers);
+  return table;
+}
 
 PropRecordList& Patio::ClassPropList() {
   // One list for each edition: the photo edition numbers its blocks its own way.
@@ -78,15 +75,15 @@ PropRecordList& Patio::ClassPropList() {
   AddViewTexturePropRecord(kPropPavingMaterial, QString::fromLatin1(kPavingTexture), folders,
                            label, category, list, context, kMaterialFlags);
   list.Add(PatioGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  AddOptionRecords(list, 0.0f, 2.0f);
+  Props().AddDefaultRecords(list, kPropElevation, kPropHeight);
+  AddPointRecords(list);
   list.Add(PropRecord::InitIndex(kPropCurveType, 0, kUICurveType, QString::fromLatin1(kCurveItems),
                                  QString(), 0));
   list.Add(PatioGroup(kPropBorderGroup, QStringLiteral("Border"), false));
   AddViewTexturePropRecord(kPropBorderMaterial, QString::fromLatin1(kBorderTexture), folders,
                            label, category, list, context, kMaterialFlags);
   list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
-  list.Add(CopingList(kPropCopingType, kCopingFlat, "Type"));
-  AddBorderSizes(list, 10.0f, 2.0f, 0.0f);
+  Props().AddDefaultRecords(list, kPropCopingType, kPropCopingOverhang);
   return list;
 }
 
@@ -114,7 +111,8 @@ void Patio::GetProps(PropRecordList& list) {
   list.Add(PatioGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
   paving_.GetProps(list);
   list.Add(PatioGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  AddOptionRecords(list, elevation_, height_);
+  Props().AddRecords(*this, list, kPropElevation, kPropHeight);
+  AddPointRecords(list);
   list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
                                  QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
   list.Add(PropRecord::InitIndex(kPropCornerType,
@@ -123,8 +121,8 @@ void Patio::GetProps(PropRecordList& list) {
   list.Add(PatioGroup(kPropBorderGroup, QStringLiteral("Border"), false));
   border_.GetProps(list);
   list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
-  list.Add(CopingList(kPropCopingType, static_cast<int32_t>(copingType_), "Border type"));
-  AddBorderSizes(list, copingLength_, copingHeight_, copingOverhang_);
+  list.Add(CopingList(kPropCopingType, copingType_, "Border type"));
+  Props().AddRecords(*this, list, kPropCopingLength, kPropCopingOverhang);
   list.Add(PropRecord(kPropEditBorder, platform::CFormat("#%u", kEditBorderId), kUIToggle, QString(),
                       QString()));
   list.Add(PatioGroup(kPropInfoGroup, QStringLiteral("Information"), false));
@@ -139,31 +137,17 @@ void Patio::SetProp(int propertyId, const QString& text, const BlobList* blocks)
     if (!IsUpdating()) Rebuild();
     return;
   }
+  if (Props().Set(*this, propertyId, text)) {
+    Rebuild();
+    return;
+  }
   ShapeUndoData undo;
   switch (propertyId) {
-    case kPropElevation:
-      elevation_ = ParsedFloat(text, elevation_);
-      break;
-    case kPropHeight:
-      height_ = ParsedFloat(text, height_);
-      break;
     case kPropCurveType:
       if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
       break;
     case kPropCornerType:
       if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
-      break;
-    case kPropCopingType:
-      copingType_ = static_cast<uint32_t>(platform::ParseCInteger(text));
-      break;
-    case kPropCopingLength:
-      copingLength_ = ParsedFloat(text, copingLength_);
-      break;
-    case kPropCopingHeight:
-      copingHeight_ = ParsedFloat(text, copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      copingOverhang_ = ParsedFloat(text, copingOverhang_);
       break;
     default:
       return;
@@ -172,27 +156,11 @@ void Patio::SetProp(int propertyId, const QString& text, const BlobList* blocks)
 }
 
 void Patio::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (paving_.GetProp(propertyId, out, blocks) || border_.GetProp(propertyId, out, blocks)) return;
+  if (paving_.GetProp(propertyId, out, blocks) || border_.GetProp(propertyId, out, blocks) ||
+      Props().Get(*this, propertyId, out))
+    return;
   ShapeUndoData undo;
   switch (propertyId) {
-    case kPropElevation:
-      out = PropFloatText(elevation_);
-      break;
-    case kPropHeight:
-      out = PropFloatText(height_);
-      break;
-    case kPropCopingType:
-      out = PropIntText(static_cast<int32_t>(copingType_));
-      break;
-    case kPropCopingLength:
-      out = PropFloatText(copingLength_);
-      break;
-    case kPropCopingHeight:
-      out = PropFloatText(copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      out = PropFloatText(copingOverhang_);
-      break;
     case kPropCurveType:
       outline_->GetPointKindText(out, undo);
       break;

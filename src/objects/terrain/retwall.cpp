@@ -84,16 +84,13 @@ void ReadFiniteFloat(PersistStream& stream, const char* key, float& value, float
 
 void ReversePoints(std::vector<Point3>& points) { std::reverse(points.begin(), points.end()); }
 
-uint8_t CornerKindOfParam(float value) {
-  if (!std::isfinite(value) || value < 2.0f) return RetWall::kCornerMiter;
-  if (value >= 3.0f) return RetWall::kCornerSquareRight;
-  return RetWall::kCornerSquareLeft;
-}
+uint8_t CornerKindOfParam(float value) { return LaidSurface::CornerKindOf(value); }
 
 // ---- RetWall.
 
 RetWall::RetWall(int id, uint32_t serial)
-    : Object(id, serial),
+    : LaidSurface(id, serial, kCopingBullnose),
+      LaidWall(12.0f),
       path_(std::make_unique<Shape>(0)),
       modelNumber_(GetAppServices()->NextRunningNumber()),
       lastSweep_(std::make_unique<RetWallSweep>()) {
@@ -130,7 +127,7 @@ void RetWall::InvalidateTerrain(const BoundingBox& box) const {
 
 void RetWall::ApplySettings(const RetWallSettings& settings) {
   elevation_ = settings.elevation;
-  copingType_ = settings.copingType;
+  copingType_ = static_cast<int32_t>(settings.copingType);
   cutTerrain_ = settings.cutTerrain;
   reverseCutDir_ = settings.reverseCutDir;
   autoWallHeight_ = settings.autoWallHeight;
@@ -410,7 +407,7 @@ void RetWall::BuildBody() {
   sweep = RetWallSweep();
   sweep.width = width_;
   sweep.bottom = wallBottom_;
-  sweep.capKind = copingType_;
+  sweep.capKind = GetCopingType();
   sweep.capHeight = copingHeight_;
   sweep.capOverhang = copingOverhang_;
   const bool closed = IsClosed();
@@ -636,36 +633,21 @@ int RetWall::EndUpdate() {
 
 // ---- Persistence.
 
-void RetWall::NormalizeCornerParams() {
-  for (auto& curve : path_->curves)
-    for (CurvePoint& p : curve->points)
-      p.params[kParamCorner] = CornerKindOfParam(p.params[kParamCorner]);
-}
-
 void RetWall::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
   wallMaterial_.Save(stream);
   capMaterial_.Save(stream);
-  stream.WriteBool("ReverseCutDir", reverseCutDir_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteUInt("UpdatePriority", updatePriority_);
-  stream.WriteBool("CutTerrain", cutTerrain_);
-  stream.WriteFloat("Width", width_);
-  stream.WriteBool("AutoWallHeight", autoWallHeight_);
-  stream.WriteBool("SwitchSides", switchSides_);
+  Props().Save(*this, stream, "ReverseCutDir", "SwitchSides");
   path_->Save(stream);
-  stream.WriteUInt("CopingType", copingType_);
-  stream.WriteBool("Stepped", stepped_);
-  stream.WriteInt("CurAccentRow", curAccentRow_);
+  Props().Save(*this, stream, "CopingType", "CurAccentRow");
   for (const RetWallAccentRow& row : accentRows_) {
     stream.WriteBool("Enabled", row.enabled);
     stream.WriteFloat("Height", row.height);
     stream.WriteFloat("Offset", row.offset);
     row.material.Save(stream);
   }
-  stream.WriteFloat("CopingHeight", copingHeight_);
-  stream.WriteFloat("CopingOverhang", copingOverhang_);
+  Props().Save(*this, stream, "CopingHeight", "CopingOverhang");
 }
 
 void RetWall::Load(PersistStream& stream) {
@@ -682,13 +664,7 @@ void RetWall::Load(PersistStream& stream) {
       stream.ReadBool("UseCap", useCap, true);
       copingType_ = useCap ? kCopingBullnose : kCopingNone;
     }
-    stream.ReadBool("ReverseCutDir", reverseCutDir_, false);
-    ReadFiniteFloat(stream, "Elevation", elevation_, 0.0f);
-    stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
-    stream.ReadBool("CutTerrain", cutTerrain_, false);
-    ReadFiniteFloat(stream, "Width", width_, 12.0f);
-    stream.ReadBool("AutoWallHeight", autoWallHeight_, false);
-    stream.ReadBool("SwitchSides", switchSides_, false);
+    Props().Load(*this, stream, "ReverseCutDir", "SwitchSides", version);
     if (version < 303) {
       bool ignored = false;
       stream.ReadBool("FollowContour", ignored, false);
@@ -746,13 +722,7 @@ void RetWall::Load(PersistStream& stream) {
     if (!path_->curves.empty()) path_->curves[0]->ShiftAlongNormals(-0.5f * width_);
   }
   if (version > 301) {
-    stream.ReadUInt("CopingType", copingType_, 0);
-    // A kind the sweep does not know would build no wall at all.
-    if (copingType_ > kCopingRoughCut) copingType_ = kCopingNone;
-    stream.ReadBool("Stepped", stepped_, false);
-    stream.ReadInt("CurAccentRow", curAccentRow_, 0);
-    // A row outside the eight would index past them.
-    if (curAccentRow_ < 0 || curAccentRow_ >= kAccentRows) curAccentRow_ = 0;
+    Props().Load(*this, stream, "CopingType", "CurAccentRow", version);
     for (RetWallAccentRow& row : accentRows_) {
       stream.ReadBool("Enabled", row.enabled, false);
       ReadFiniteFloat(stream, "Height", row.height, 0.0f);
@@ -760,11 +730,8 @@ void RetWall::Load(PersistStream& stream) {
       row.material.Load(stream);
     }
   }
-  if (version > 302) {
-    ReadFiniteFloat(stream, "CopingHeight", copingHeight_, 0.0f);
-    ReadFiniteFloat(stream, "CopingOverhang", copingOverhang_, 0.0f);
-  }
-  NormalizeCornerParams();
+  if (version > 302) Props().Load(*this, stream, "CopingHeight", "CopingOverhang", version);
+  NormalizeCorners(*path_, kParamCorner);
   Rebuild(true);
 }
 

@@ -23,6 +23,7 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "objects/builders/laidsurface.h"
 #include "objects/terrain/terrainmodifier.h"
 
 class RetWallBodyMaker;
@@ -53,7 +54,7 @@ struct RetWallSettings {
   bool switchSides = false;
 };
 
-class RetWall : public Object, public TerrainModifier {
+class RetWall : public LaidSurface, public LaidWall, public TerrainModifier {
  public:
   static constexpr int kClassId = kClassRetWall;
   static constexpr int32_t kVersion = 303;
@@ -63,15 +64,6 @@ class RetWall : public Object, public TerrainModifier {
   // Per-point parameters of the path.
   static constexpr int kParamHeight = 0;
   static constexpr int kParamCorner = 3;
-
-  enum CopingKind : uint32_t {
-    kCopingNone = 0,
-    kCopingFlat = 1,
-    kCopingBullnose = 2,
-    kCopingSeamless = 3,
-    kCopingRoughCut = 4,
-  };
-  enum CornerKind : uint8_t { kCornerMiter = 1, kCornerSquareLeft = 2, kCornerSquareRight = 3 };
 
   // Property ids (the panel's records and the add tool's options).
   static constexpr int kPropTitle = 2;
@@ -199,6 +191,7 @@ class RetWall : public Object, public TerrainModifier {
 
   // ---- Properties.
 
+  static const PropTable<RetWall>& Props();
   void GetProps(PropRecordList& list) override;
   // Every handled edit ends in a full rebuild; a point edit that changes
   // nothing does not rebuild.
@@ -220,10 +213,7 @@ class RetWall : public Object, public TerrainModifier {
 
   // ---- Values.
 
-  float GetWidth() const { return width_; }
   void SetWidth(float value) { width_ = value; }
-  float GetElevation() const { return elevation_; }
-  void SetElevation(float value) override { elevation_ = value; }
   bool GetCutTerrain() const { return cutTerrain_; }
   // Turning the cut off marks the ground under the old bounds dirty so that
   // it comes back.
@@ -232,15 +222,11 @@ class RetWall : public Object, public TerrainModifier {
   void SetReverseCutDir(bool on) { reverseCutDir_ = on; }
   bool GetAutoWallHeight() const { return autoWallHeight_; }
   void SetAutoWallHeight(bool on) { autoWallHeight_ = on; }
-  bool GetSwitchSides() const { return switchSides_; }
   void SetSwitchSides(bool on) { switchSides_ = on; }
   bool GetStepped() const { return stepped_; }
   void SetStepped(bool on) { stepped_ = on; }
-  uint32_t GetCopingType() const { return copingType_; }
-  void SetCopingType(uint32_t value) { copingType_ = value; }
-  float GetCopingHeight() const { return copingHeight_; }
+  void SetCopingType(uint32_t value) { copingType_ = static_cast<int32_t>(value); }
   void SetCopingHeight(float value) { copingHeight_ = value; }
-  float GetCopingOverhang() const { return copingOverhang_; }
   void SetCopingOverhang(float value) { copingOverhang_ = value; }
   // Always names one of the eight rows.
   int GetCurAccentRow() const { return curAccentRow_; }
@@ -287,12 +273,9 @@ class RetWall : public Object, public TerrainModifier {
   void ReleaseBody();
   void UpdateBounds();
   void InvalidateTerrain(const BoundingBox& box) const;
-  void NormalizeCornerParams();
 
   ObjectMaterial wallMaterial_;
   std::unique_ptr<Shape> path_;
-  float width_ = 12.0f;
-  float elevation_ = 0.0f;
   float groundLevel_ = 0.0f;
   // The bottom of the body in the last build (the base, lowered to the
   // ground by the automatic height).
@@ -311,13 +294,9 @@ class RetWall : public Object, public TerrainModifier {
   int32_t cutPathCount_ = 0;
   BoundingBox bounds_;
   float drapeOffset_ = 0.0f;
-  bool switchSides_ = false;
   bool stepped_ = false;
   int32_t curAccentRow_ = 0;
   std::array<RetWallAccentRow, kAccentRows> accentRows_;
-  uint32_t copingType_ = kCopingBullnose;
-  float copingHeight_ = 2.0f;
-  float copingOverhang_ = 0.0f;
   Terrain* terrain_ = nullptr;
   // The body and the maker it came from.
   uint32_t modelNumber_ = 0;

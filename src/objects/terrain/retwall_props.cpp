@@ -17,7 +17,6 @@ namespace {
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
 constexpr int kUndoBlob = 0;
-constexpr const char* kCopingItems = "Type,None,Flat,Bullnose,Seamless,Rough cut";
 constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 constexpr const char* kCornerItems = "Corner type,Miter,Square Left,Square Right";
 
@@ -70,7 +69,55 @@ const ShapeUndoData* UndoOf(const BlobList* blocks, ShapeUndoData& storage) {
   return &storage;
 }
 
+// The panel's texts as the wall reads them.
+constexpr PropParsers kWallParsers{.number = ParsedFloat, .integer = ParsedInt, .flag = ParsedBool};
+
 }  // namespace
+
+const PropTable<RetWall>& RetWall::Props() {
+  using Row = PropRow<RetWall>;
+  using Laid = LaidSurface::Rows<RetWall>;
+  using Wall = LaidWall::Rows<RetWall>;
+  static const PropTable<RetWall> table(
+      {Laid::CopingType("Type", kCopingRoughCut)
+           .Missing(PropMissing::kZero)
+           .LoadedBy(LoadedCopingType),
+       Laid::CopingHeight().Missing(PropMissing::kZero),
+       Laid::CopingOverhang().Missing(PropMissing::kZero),
+       Laid::Elevation().Missing(PropMissing::kZero),
+       // The add tool's options show the width their own way.
+       Wall::Width(12.0)
+           .Limits(PropFinite(6.0f, 120.0f))
+           .Missing(PropMissing::kDefault)
+           .Panel(PropPanel::Number("Width", ValueKind::Length).Sliders(6.0f, 36.0f).ObjectOnly()),
+       Wall::SwitchSides().Missing(PropMissing::kZero),
+       Row::Field(kPropStepped, "Stepped", &RetWall::stepped_)
+           .Missing(PropMissing::kZero)
+           .Panel(PropPanel::Check("Stepped")),
+       Row::Field(kPropAutoWallHeight, "AutoWallHeight", &RetWall::autoWallHeight_)
+           .Missing(PropMissing::kZero)
+           .Panel(PropPanel::Check("Auto wall height")),
+       Row::Field(kPropCutTerrain, "CutTerrain", &RetWall::cutTerrain_)
+           .Missing(PropMissing::kZero)
+           .Panel(PropPanel::Check("Cut terrain")),
+       Row::Field(kPropReverseCutDir, "ReverseCutDir", &RetWall::reverseCutDir_)
+           .Missing(PropMissing::kZero)
+           .Panel(PropPanel::Check("Reverse cut direction")),
+       Row::Field(kPropFileOnly, "UpdatePriority", &RetWall::updatePriority_),
+       // A row outside the eight would index past them.
+       Row::Field(kPropFileOnly, "CurAccentRow", &RetWall::curAccentRow_)
+           .Missing(PropMissing::kZero)
+           .LoadedBy([](int64_t row) -> int32_t {
+             return row >= 0 && row < kAccentRows ? static_cast<int32_t>(row) : 0;
+           })},
+      {.versionKey = "Version",
+       .version = kVersion,
+       .order = {"ReverseCutDir", "Elevation", "UpdatePriority", "CutTerrain", "Width",
+                 "AutoWallHeight", "SwitchSides", "CopingType", "Stepped", "CurAccentRow",
+                 "CopingHeight", "CopingOverhang"}},
+      kWallParsers);
+  return table;
+}
 
 PropRecordList& RetWall::ClassPropList() {
   // One list for each edition: the photo edition numbers its blocks its own way.
@@ -84,23 +131,16 @@ PropRecordList& RetWall::ClassPropList() {
                            QString::fromLatin1(kCapFolders), QStringLiteral("Material"), WallName(),
                            list, context, kCapOptionFlags);
   list.Add(PropRecord::InitText(kPropCapDivider, kUIDivider, QString()));
-  list.Add(PropRecord::InitIndex(kPropCopingType, kCopingRoughCut, kUIListBox,
-                                 QString::fromLatin1(kCopingItems), QString(), 0));
-  list.Add(
-      LengthRecord(kPropCopingHeight, 2.0f, 1, 0.5f, 8.0f, QStringLiteral("Height"), 0.5f, 8.0f));
-  list.Add(LengthRecord(kPropCopingOverhang, 0.0f, 1, 0.0f, 8.0f, QStringLiteral("Overhang"), 0.0f,
-                        8.0f));
+  Props().AddDefaultRecords(list, kPropCopingType, kPropCopingOverhang);
   list.Add(Group(kPropWallMaterialGroup, QStringLiteral("Wall Material"), true));
   AddTexturePropRecord(kPropWallMaterial, QString::fromLatin1(kWallTexture),
                        QString::fromLatin1(kWallFolders), QStringLiteral("Wall material"),
                        WallName(), list, context, 0);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(LengthRecord(kPropElevation, 0.0f, 0, -1800.0f, 1800.0f, QStringLiteral("Elevation"),
-                        0.0f, 360.0f));
+  Props().AddDefaultRecords(list, kPropElevation, kPropElevation);
   list.Add(
       LengthRecord(kPropWidth, 12.0f, 0, 6.0f, 120.0f, QStringLiteral("Wall width"), 6.0f, 120.0f));
-  list.Add(Checkbox(kPropStepped, false, QStringLiteral("Stepped")));
-  list.Add(Checkbox(kPropAutoWallHeight, false, QStringLiteral("Auto wall height")));
+  Props().AddDefaultRecords(list, kPropStepped, kPropAutoWallHeight);
   list.Add(
       PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
@@ -109,8 +149,7 @@ PropRecordList& RetWall::ClassPropList() {
   list.Add(LengthRecord(kPropHeight, 60.0f, 0, 1.0f, 1200.0f, QStringLiteral("Wall height"), 1.0f,
                         600.0f));
   list.Add(Group(kPropAdvancedGroup, QStringLiteral("Advanced"), false));
-  list.Add(Checkbox(kPropCutTerrain, false, QStringLiteral("Cut terrain")));
-  list.Add(Checkbox(kPropReverseCutDir, false, QStringLiteral("Reverse cut direction")));
+  Props().AddDefaultRecords(list, kPropCutTerrain, kPropReverseCutDir);
   return list;
 }
 
@@ -143,24 +182,15 @@ void RetWall::GetProps(PropRecordList& list) {
   list.Add(Group(kPropCapGroup, QStringLiteral("Cap"), false));
   capMaterial_.GetProps(list);
   list.Add(PropRecord::InitText(kPropCapDivider, kUIDivider, QString()));
-  list.Add(PropRecord::InitIndex(kPropCopingType, static_cast<int32_t>(copingType_), kUIListBox,
-                                 QString::fromLatin1(kCopingItems), QString(), 0));
-  list.Add(LengthRecord(kPropCopingHeight, copingHeight_, 1, 0.5f, 8.0f, QStringLiteral("Height"),
-                        0.5f, 8.0f));
-  list.Add(LengthRecord(kPropCopingOverhang, copingOverhang_, 1, 0.0f, 8.0f,
-                        QStringLiteral("Overhang"), 0.0f, 8.0f));
+  Props().AddRecords(*this, list, kPropCopingType, kPropCopingOverhang);
   list.Add(PropRecord(kPropWallMaterialGroup, QStringLiteral("Wall Material"), kUIGroup,
                       QStringLiteral("1"), GetClassName()));
   wallMaterial_.GetProps(list);
   list.Add(PropRecord(kPropOptionsGroup, QStringLiteral("Options"), kUIGroup, QStringLiteral("1"),
                       GetClassName()));
-  list.Add(LengthRecord(kPropElevation, elevation_, 0, -1800.0f, 1800.0f,
-                        QStringLiteral("Elevation"), 0.0f, 360.0f));
-  list.Add(LengthRecord(kPropWidth, width_, 0, 6.0f, 120.0f, QStringLiteral("Width"), 6.0f, 36.0f));
+  Props().AddRecords(*this, list, kPropElevation, kPropWidth);
   list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
-  list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
-  list.Add(Checkbox(kPropStepped, stepped_, QStringLiteral("Stepped")));
-  list.Add(Checkbox(kPropAutoWallHeight, autoWallHeight_, QStringLiteral("Auto wall height")));
+  Props().AddRecords(*this, list, kPropSwitchSides, kPropAutoWallHeight);
   list.Add(
       PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
@@ -173,8 +203,7 @@ void RetWall::GetProps(PropRecordList& list) {
                         QStringLiteral("Height"), 1.0f, 600.0f));
   list.Add(PropRecord(kPropAdvancedGroup, QStringLiteral("Advanced"), kUIGroup, QStringLiteral("0"),
                       GetClassName()));
-  list.Add(Checkbox(kPropCutTerrain, cutTerrain_, QStringLiteral("Cut terrain")));
-  list.Add(Checkbox(kPropReverseCutDir, reverseCutDir_, QStringLiteral("Reverse cut direction")));
+  Props().AddRecords(*this, list, kPropCutTerrain, kPropReverseCutDir);
   list.Add(PropRecord(kPropInfoGroup, QStringLiteral("Information"), kUIGroup, QStringLiteral("0"),
                       GetClassName()));
   list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, path_->outline.planLength, 1),
@@ -193,33 +222,6 @@ void RetWall::SetProp(int propertyId, const QString& text, const BlobList* block
     case kPropClosed:
       path_->SetClosed(ParsedBool(text), false);
       break;
-    case kPropElevation:
-      elevation_ = ParsedFloat(text, elevation_);
-      break;
-    case kPropWidth:
-      width_ = ParsedFloat(text, width_);
-      break;
-    case kPropCopingHeight:
-      copingHeight_ = ParsedFloat(text, copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      copingOverhang_ = ParsedFloat(text, copingOverhang_);
-      break;
-    case kPropSwitchSides:
-      switchSides_ = ParsedBool(text);
-      break;
-    case kPropStepped:
-      stepped_ = ParsedBool(text);
-      break;
-    case kPropAutoWallHeight:
-      autoWallHeight_ = ParsedBool(text);
-      break;
-    case kPropReverseCutDir:
-      reverseCutDir_ = ParsedBool(text);
-      break;
-    case kPropCopingType:
-      copingType_ = static_cast<uint32_t>(ParsedInt(text));
-      break;
     case kPropCutTerrain:
       SetCutTerrain(ParsedBool(text));
       break;
@@ -233,7 +235,8 @@ void RetWall::SetProp(int propertyId, const QString& text, const BlobList* block
       if (!path_->SetPointParamText(kParamHeight, text, UndoOf(blocks, undo))) return;
       break;
     default:
-      return;
+      if (!Props().Set(*this, propertyId, text)) return;
+      break;
   }
   Rebuild(true);
 }
@@ -241,42 +244,13 @@ void RetWall::SetProp(int propertyId, const QString& text, const BlobList* block
 void RetWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (capMaterial_.GetProp(propertyId, out, blocks) ||
       wallMaterial_.GetProp(propertyId, out, blocks) ||
-      accentRows_[static_cast<size_t>(curAccentRow_)].material.GetProp(propertyId, out, blocks))
+      accentRows_[static_cast<size_t>(curAccentRow_)].material.GetProp(propertyId, out, blocks) ||
+      Props().Get(*this, propertyId, out))
     return;
   ShapeUndoData undo;
   switch (propertyId) {
     case kPropClosed:
       out = PropIntText(IsClosed() ? 1 : 0);
-      break;
-    case kPropElevation:
-      out = PropFloatText(elevation_);
-      break;
-    case kPropWidth:
-      out = PropFloatText(width_);
-      break;
-    case kPropCopingHeight:
-      out = PropFloatText(copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      out = PropFloatText(copingOverhang_);
-      break;
-    case kPropSwitchSides:
-      out = PropIntText(switchSides_ ? 1 : 0);
-      break;
-    case kPropStepped:
-      out = PropIntText(stepped_ ? 1 : 0);
-      break;
-    case kPropAutoWallHeight:
-      out = PropIntText(autoWallHeight_ ? 1 : 0);
-      break;
-    case kPropReverseCutDir:
-      out = PropIntText(reverseCutDir_ ? 1 : 0);
-      break;
-    case kPropCutTerrain:
-      out = PropIntText(cutTerrain_ ? 1 : 0);
-      break;
-    case kPropCopingType:
-      out = PropIntText(static_cast<int32_t>(copingType_));
       break;
     case kPropCurveType:
       path_->GetPointKindText(out, undo);

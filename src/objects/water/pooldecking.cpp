@@ -20,18 +20,9 @@
 #include "platform/cformat.h"
 #include "util/appservices.h"
 
-namespace {
-
-// A stored number that is not finite (a damaged file) keeps the default.
-void ReadFiniteFloat(PersistStream& stream, const char* key, float& value, float def) {
-  stream.ReadFloat(QLatin1String(key), value, def);
-  if (!std::isfinite(value)) value = def;
-}
-
-}  // namespace
-
 PoolDecking::PoolDecking(int id, uint32_t serial)
-    : Object(id, serial),
+    : LaidSurface(id, serial, kCopingBullnose),
+      LaidSlab(9.0f),
       outline_(std::make_unique<Shape>(0)),
       modelNumber_(GetAppServices()->NextRunningNumber()) {
   bounds_.Clear();
@@ -90,7 +81,7 @@ void PoolDecking::ApplyDefaults(const PropRecordList& defaults) {
   deckingMaterial_.SetTextureFromProps(defaults);
   copingMaterial_.SetTextureFromProps(defaults);
   tileMaterial_.ApplyDefaultProps(defaults);
-  copingType_ = static_cast<uint32_t>(std::max(0, defaults.GetInt(kPropCopingType, 0)));
+  copingType_ = std::max(0, defaults.GetInt(kPropCopingType, 0));
   copingLength_ = defaults.GetFloat(kPropCopingLength, 0.0f);
   copingHeight_ = defaults.GetFloat(kPropCopingHeight, 0.0f);
   copingOverhang_ = defaults.GetFloat(kPropCopingOverhang, 0.0f);
@@ -186,35 +177,15 @@ void PoolDecking::SetEditDisplay(int32_t mode) {
 
 // ---- Persistence.
 
-void PoolDecking::NormalizeCornerParams() {
-  for (auto& curve : outline_->curves) {
-    for (CurvePoint& p : curve->points) {
-      const float value = p.params[kParamCorner];
-      // The integer part picks the kind; what is not a number is Miter.
-      const float whole = std::isfinite(value) ? std::trunc(value) : 0.0f;
-      p.params[kParamCorner] = whole < 2.0f   ? kCornerMiter
-                               : whole > 2.0f ? kCornerSquareRight
-                                              : kCornerSquareLeft;
-    }
-  }
-}
-
 void PoolDecking::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("DeckingVersion", kVersion);
   deckingMaterial_.Save(stream);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteFloat("Height", height_);
+  Props().Save(*this, stream, "Elevation", "Height");
   copingMaterial_.Save(stream);
-  stream.WriteUInt("CopingType", copingType_);
-  stream.WriteFloat("CopingLength", copingLength_);
-  stream.WriteFloat("CopingHeight", copingHeight_);
-  stream.WriteFloat("CopingOverhang", copingOverhang_);
-  stream.WriteBool("SingleTile", singleTile_ ? 1 : 0);
-  stream.WriteBool("AutoTrim", autoTrim_ ? 1 : 0);
+  Props().Save(*this, stream, "CopingType", "AutoTrim");
   tileMaterial_.Save(stream);
-  stream.WriteBool("AddTile", addTile_ ? 1 : 0);
-  stream.WriteFloat("TileSize", tileSize_);
+  Props().Save(*this, stream, "AddTile", "TileSize");
   outline_->Save(stream);
 }
 
@@ -223,39 +194,29 @@ void PoolDecking::Load(PersistStream& stream) {
   int32_t version = 0;
   stream.ReadInt("DeckingVersion", version, 0);
   deckingMaterial_.Load(stream);
-  ReadFiniteFloat(stream, "Elevation", elevation_, 0.0f);
-  ReadFiniteFloat(stream, "Height", height_, 0.0f);
+  Props().Load(*this, stream, "Elevation", "Height", version);
   copingMaterial_.Load(stream);
-  uint32_t copingType = 0;
-  stream.ReadUInt("CopingType", copingType, 0);
-  // A kind the builder does not know would lay no coping profile at all.
-  copingType_ = copingType > kCopingRoughCut ? kCopingNone : copingType;
   if (version >= 102) {
-    ReadFiniteFloat(stream, "CopingLength", copingLength_, 9.0f);
-    ReadFiniteFloat(stream, "CopingHeight", copingHeight_, 0.0f);
-    ReadFiniteFloat(stream, "CopingOverhang", copingOverhang_, 0.0f);
-    stream.ReadBool("SingleTile", singleTile_, true);
-    stream.ReadBool("AutoTrim", autoTrim_, true);
+    Props().Load(*this, stream, "CopingType", "AutoTrim", version);
     tileMaterial_.Load(stream);
-    stream.ReadBool("AddTile", addTile_, addTile_);
-    ReadFiniteFloat(stream, "TileSize", tileSize_, 0.0f);
+    Props().Load(*this, stream, "AddTile", "TileSize", version);
   } else {
+    Props().Load(*this, stream, "CopingType", "CopingType", version);
     // Older deckings stored a coping width, which is no longer used.
     float ignored = 0.0f;
     stream.ReadFloat(QLatin1String("CopingWidth"), ignored, 0.0f);
-    ReadFiniteFloat(stream, "CopingLength", copingLength_, 9.0f);
-    if (version >= 100) stream.ReadBool("AutoTrim", autoTrim_, true);
+    Props().Load(*this, stream, "CopingLength", "CopingLength", version);
+    if (version >= 100) Props().Load(*this, stream, "AutoTrim", "AutoTrim", version);
     if (version >= 101) {
       tileMaterial_.Load(stream);
-      stream.ReadBool("AddTile", addTile_, addTile_);
-      ReadFiniteFloat(stream, "TileSize", tileSize_, 0.0f);
+      Props().Load(*this, stream, "AddTile", "TileSize", version);
     } else {
       addTile_ = false;
     }
   }
   outline_->Load(stream);
   InitOutlineOptions();
-  NormalizeCornerParams();
+  NormalizeCorners(*outline_, kParamCorner);
   // Seamless coping of the oldest designs was laid in the deck's own
   // material.
   const uint32_t fileVersion = stream.FileVersion();

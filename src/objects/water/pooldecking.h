@@ -28,13 +28,14 @@
 #include "geometry/planoutline.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "objects/builders/laidsurface.h"
 #include "objects/paving/bodylink.h"
 #include "objects/water/pooldeckingbody.h"
 
 class Pool;
 class Terrain;
 
-class PoolDecking : public Object {
+class PoolDecking : public LaidSurface, public LaidSlab, public LaidTile {
  public:
   static constexpr int kClassId = kClassPoolDecking;
   static constexpr int32_t kVersion = 102;
@@ -48,14 +49,6 @@ class PoolDecking : public Object {
   static constexpr int kParamCoping = 0;
   static constexpr int kParamCorner = 1;
 
-  enum CopingKind : uint32_t {
-    kCopingNone = 0,
-    kCopingFlat = 1,
-    kCopingBullnose = 2,
-    kCopingSeamless = 3,
-    kCopingRoughCut = 4,
-  };
-  enum CornerKind : uint8_t { kCornerMiter = 1, kCornerSquareLeft = 2, kCornerSquareRight = 3 };
   // What the panel shows: 2 while its coping editing is on (the outline is
   // drawn with its selected segments), 1 while points are edited.
   enum EditDisplayKind : int32_t { kDisplayNormal = 0, kDisplayPoints = 1, kDisplayCoping = 2 };
@@ -225,6 +218,7 @@ class PoolDecking : public Object {
 
   // ---- Properties.
 
+  static const PropTable<PoolDecking>& Props();
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
@@ -258,18 +252,6 @@ class PoolDecking : public Object {
   const ViewMaterial& GetDeckingMaterial() const { return deckingMaterial_; }
   ViewMaterial& GetCopingMaterial() { return copingMaterial_; }
   const ViewMaterial& GetCopingMaterial() const { return copingMaterial_; }
-  ObjectMaterial& GetTileMaterial() { return tileMaterial_; }
-  const ObjectMaterial& GetTileMaterial() const { return tileMaterial_; }
-  float GetElevation() const { return elevation_; }
-  void SetElevation(float value) override { elevation_ = value; }
-  float GetHeight() const { return height_; }
-  uint32_t GetCopingType() const { return copingType_; }
-  float GetCopingLength() const { return copingLength_; }
-  float GetCopingHeight() const { return copingHeight_; }
-  float GetCopingOverhang() const { return copingOverhang_; }
-  bool GetAddTile() const { return addTile_; }
-  float GetTileSize() const { return tileSize_; }
-  bool GetSingleTile() const { return singleTile_; }
   int32_t GetEditDisplay() const { return editDisplay_; }
   float GetArea() const { return area_; }
   float GetPerimeter() const { return perimeter_; }
@@ -289,7 +271,6 @@ class PoolDecking : public Object {
   void InitOutlineOptions();
   void ApplyDefaults(const PropRecordList& defaults);
   void SetAllPointParams(int index, float value, bool firstCurveOnly);
-  void NormalizeCornerParams();
   // The lowest ground height under the outline's points.
   float LowestGround() const;
   void BuildMeshes(const std::vector<const PlanOutline*>* solids,
@@ -297,30 +278,20 @@ class PoolDecking : public Object {
   bool ScenePoolsPresent() const;
   void RebuildUnlessUpdating();
 
-  float elevation_ = 0.0f;
-  float height_ = 2.0f;
   float topHeight_ = 0.0f;
   std::unique_ptr<Shape> outline_;
   int32_t editDisplay_ = kDisplayNormal;
   BoundingBox bounds_;
   ViewMaterial deckingMaterial_;
   ViewMaterial copingMaterial_;
-  uint32_t copingType_ = kCopingBullnose;
-  float copingLength_ = 9.0f;
-  float copingHeight_ = 2.0f;
-  float copingOverhang_ = 0.0f;
   std::vector<std::vector<Point3>> copingLines_;
   float area_ = 0.0f;
   float perimeter_ = 0.0f;
   bool autoTrim_ = true;
   bool trimmed_ = false;
-  ObjectMaterial tileMaterial_;
-  bool addTile_ = true;
-  float tileSize_ = 6.0f;
   std::vector<std::vector<Point3>> perimeterLines_;
   std::vector<ControlRef> accents_;
   bool retrimPending_ = false;
-  bool singleTile_ = true;
 
   // The flattened, oriented curves of the last build, and the solids the
   // accents are clipped to (made from them on demand).

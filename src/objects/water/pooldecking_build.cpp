@@ -58,7 +58,7 @@ PoolDeckingBuild PoolDecking::MakeBuild() const {
   PoolDeckingBuild build;
   build.top = topHeight_;
   build.height = height_;
-  build.copingType = copingType_;
+  build.copingType = GetCopingType();
   build.copingHeight = copingHeight_;
   build.copingOverhang = copingOverhang_;
   build.seamless = copingType_ == kCopingSeamless;

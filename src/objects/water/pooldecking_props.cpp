@@ -14,9 +14,6 @@
 
 namespace {
 
-using paving::Checkbox;
-using paving::LengthRecord;
-using paving::ParsedFloat;
 using paving::ParsedFlag;
 using paving::StoreUndo;
 using paving::UndoOf;
@@ -37,23 +34,38 @@ PropRecord DeckingGroup(int id, const QString& label, bool open) {
   return paving::Group(id, label, open, Kind());
 }
 
-void AddOptionRecords(PropRecordList& list, float elevation, float height, bool autoTrim) {
-  list.Add(water::ElevationRecord(PoolDecking::kPropElevation, elevation));
-  list.Add(LengthRecord(PoolDecking::kPropHeight, height, 0, 1.0f, 600.0f,
-                        QStringLiteral("Height"), 1.0f, 240.0f));
-  list.Add(Checkbox(PoolDecking::kPropAutoTrim, autoTrim, QStringLiteral("Auto trim to pools")));
+void AddPointRecords(PropRecordList& list) {
   list.Add(water::EditPointsRecord(PoolDecking::kPropEditPoints, QStringLiteral("0,2")));
   list.Add(PropRecord::InitText(PoolDecking::kPropShapeOptions, kUIShapeOptions, QString()));
 }
 
-void AddCopingSizes(PropRecordList& list, float length, float height, float overhang) {
-  list.Add(LengthRecord(PoolDecking::kPropCopingLength, length, 0, 2.0f, 24.0f,
-                        QStringLiteral("Length"), 2.0f, 24.0f));
-  list.Add(water::CopingHeightRecord(PoolDecking::kPropCopingHeight, height));
-  list.Add(water::CopingOverhangRecord(PoolDecking::kPropCopingOverhang, overhang));
-}
-
 }  // namespace
+
+const PropTable<PoolDecking>& PoolDecking::Props() {
+  using Row = PropRow<PoolDecking>;
+  using Laid = LaidSurface::Rows<PoolDecking>;
+  using Slab = LaidSlab::Rows<PoolDecking>;
+  using Tile = LaidTile::Rows<PoolDecking>;
+  static const PropTable<PoolDecking> table(
+      {Laid::Elevation().Missing(PropMissing::kZero), Slab::Height().Missing(PropMissing::kZero),
+       Row::Field(kPropAutoTrim, "AutoTrim", &PoolDecking::autoTrim_, 1.0)
+           .Missing(PropMissing::kDefault)
+           .Panel(PropPanel::Check("Auto trim to pools")),
+       Laid::CopingType("Type", kCopingBullnose)
+           .Missing(PropMissing::kZero)
+           .LoadedBy(LoadedCopingType),
+       Slab::CopingLength(0, 9.0).Missing(PropMissing::kDefault),
+       Laid::CopingHeight().Missing(PropMissing::kZero),
+       Laid::CopingOverhang().Missing(PropMissing::kZero), Tile::AddTile(),
+       Tile::SingleTile().Missing(PropMissing::kDefault),
+       Tile::TileSize().Missing(PropMissing::kZero)},
+      {.versionKey = "DeckingVersion",
+       .version = kVersion,
+       .order = {"Elevation", "Height", "CopingType", "CopingLength", "CopingHeight",
+                 "CopingOverhang", "SingleTile", "AutoTrim", "AddTile", "TileSize"}},
+      kParsers);
+  return table;
+}
 
 PropRecordList& PoolDecking::ClassPropList() {
   // One list for each edition: the photo edition numbers its blocks its own way.
@@ -69,15 +81,15 @@ PropRecordList& PoolDecking::ClassPropList() {
                            QString::fromLatin1(kDeckingFolders), label,
                            QStringLiteral("Pool Decking"), list, context, kViewMaterialFlags);
   list.Add(DeckingGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  AddOptionRecords(list, 0.0f, 2.0f, true);
+  Props().AddDefaultRecords(list, kPropElevation, kPropAutoTrim);
+  AddPointRecords(list);
   list.Add(water::CurveTypeRecord(kPropCurveType, 0));
   list.Add(DeckingGroup(kPropCopingGroup, QStringLiteral("Coping"), false));
   AddViewTexturePropRecord(kPropCopingMaterial, QString::fromLatin1(kCopingTexture),
                            QString::fromLatin1(kCopingFolders), label,
                            QStringLiteral("Pool Coping"), list, context, kViewMaterialFlags);
   list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  list.Add(water::CopingTypeRecord(kPropCopingType, kCopingBullnose, QStringLiteral("Type")));
-  AddCopingSizes(list, 9.0f, 2.0f, 0.0f);
+  Props().AddDefaultRecords(list, kPropCopingType, kPropCopingOverhang);
   water::AddDefaultTileRecords(list, kTileIds, Kind(), kTileTexture, kTileFolders, context);
   return list;
 }
@@ -99,15 +111,15 @@ void PoolDecking::GetProps(PropRecordList& list) {
   list.Add(DeckingGroup(kPropDeckingGroup, QStringLiteral("Decking Material"), true));
   deckingMaterial_.GetProps(list);
   list.Add(DeckingGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  AddOptionRecords(list, elevation_, height_, autoTrim_);
+  Props().AddRecords(*this, list, kPropElevation, kPropAutoTrim);
+  AddPointRecords(list);
   list.Add(water::CommonCurveTypeRecord(kPropCurveType, *outline_));
   list.Add(water::CornerTypeRecord(kPropCornerType, *outline_, kParamCorner));
   list.Add(DeckingGroup(kPropCopingGroup, QStringLiteral("Coping"), false));
   copingMaterial_.GetProps(list);
   list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  list.Add(water::CopingTypeRecord(kPropCopingType, static_cast<int32_t>(copingType_),
-                                   QStringLiteral("Coping type")));
-  AddCopingSizes(list, copingLength_, copingHeight_, copingOverhang_);
+  list.Add(water::CopingTypeRecord(kPropCopingType, copingType_, QStringLiteral("Coping type")));
+  Props().AddRecords(*this, list, kPropCopingLength, kPropCopingOverhang);
   list.Add(water::EditCopingRecord(kPropEditCoping, kEditCopingStringId));
   water::AddTileRecords(list, kTileIds, Kind(), addTile_, tileMaterial_, singleTile_, tileSize_);
   list.Add(DeckingGroup(kPropInfoGroup, QStringLiteral("Information"), false));
@@ -129,27 +141,9 @@ void PoolDecking::SetProp(int propertyId, const QString& text, const BlobList* b
   }
   ShapeUndoData undo;
   switch (propertyId) {
-    case kPropElevation:
-      elevation_ = ParsedFloat(text, elevation_);
-      break;
-    case kPropHeight:
-      height_ = ParsedFloat(text, height_);
-      break;
-    case kPropCopingLength:
-      copingLength_ = ParsedFloat(text, copingLength_);
-      break;
-    case kPropCopingHeight:
-      copingHeight_ = ParsedFloat(text, copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      copingOverhang_ = ParsedFloat(text, copingOverhang_);
-      break;
-    case kPropTileSize:
-      tileSize_ = ParsedFloat(text, tileSize_);
-      break;
     case kPropCopingType:
       // A kind the builder does not know would lay no coping profile.
-      copingType_ = static_cast<uint32_t>(water::ValidCopingType(water::ParsedInt(text)));
+      copingType_ = water::ValidCopingType(water::ParsedInt(text));
       break;
     case kPropAutoTrim: {
       const bool on = ParsedFlag(text);
@@ -162,12 +156,6 @@ void PoolDecking::SetProp(int propertyId, const QString& text, const BlobList* b
       }
       break;
     }
-    case kPropAddTile:
-      addTile_ = ParsedFlag(text);
-      break;
-    case kPropSingleTile:
-      singleTile_ = ParsedFlag(text);
-      break;
     case kPropCurveType:
       if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
       break;
@@ -175,7 +163,8 @@ void PoolDecking::SetProp(int propertyId, const QString& text, const BlobList* b
       if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
       break;
     default:
-      return;
+      if (!Props().Set(*this, propertyId, text)) return;
+      break;
   }
   Rebuild();
 }
@@ -183,40 +172,10 @@ void PoolDecking::SetProp(int propertyId, const QString& text, const BlobList* b
 void PoolDecking::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (deckingMaterial_.GetProp(propertyId, out, blocks) ||
       copingMaterial_.GetProp(propertyId, out, blocks) ||
-      tileMaterial_.GetProp(propertyId, out, blocks))
+      tileMaterial_.GetProp(propertyId, out, blocks) || Props().Get(*this, propertyId, out))
     return;
   ShapeUndoData undo;
   switch (propertyId) {
-    case kPropElevation:
-      out = PropFloatText(elevation_);
-      break;
-    case kPropHeight:
-      out = PropFloatText(height_);
-      break;
-    case kPropCopingLength:
-      out = PropFloatText(copingLength_);
-      break;
-    case kPropCopingHeight:
-      out = PropFloatText(copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      out = PropFloatText(copingOverhang_);
-      break;
-    case kPropTileSize:
-      out = PropFloatText(tileSize_);
-      break;
-    case kPropAutoTrim:
-      out = PropIntText(autoTrim_ ? 1 : 0);
-      break;
-    case kPropCopingType:
-      out = PropIntText(static_cast<int32_t>(copingType_));
-      break;
-    case kPropAddTile:
-      out = PropIntText(addTile_ ? 1 : 0);
-      break;
-    case kPropSingleTile:
-      out = PropIntText(singleTile_ ? 1 : 0);
-      break;
     case kPropCurveType:
       outline_->GetPointKindText(out, undo);
       break;

@@ -22,23 +22,11 @@ namespace {
 
 constexpr const char* kPoolCategory = "Pool";
 
-// The corner kind a stored parameter stands for: truncated toward zero and
-// held to 1-3 (what is not a number reads as Miter).
-float ClampedCornerParam(float value) {
-  if (!std::isfinite(value)) return PoolWall::kCornerMiter;
-  return std::clamp(std::trunc(value), 1.0f, 3.0f);
-}
-
-// A stored number that is not finite (a damaged file) keeps the default.
-void ReadFiniteFloat(PersistStream& stream, const char* key, float& value, float def) {
-  stream.ReadFloat(QLatin1String(key), value, def);
-  if (!std::isfinite(value)) value = def;
-}
-
 }  // namespace
 
 PoolWall::PoolWall(int id, uint32_t serial)
-    : Object(id, serial),
+    : LaidSurface(id, serial, kCopingBullnose),
+      LaidWall(0.0f),
       outline_(std::make_unique<Shape>(0)),
       modelNumber_(GetAppServices()->NextRunningNumber()) {
   const intptr_t context = kClassPoolWall;
@@ -93,7 +81,7 @@ void PoolWall::ApplyDefaults(const PropRecordList& defaults) {
   copingMaterial_.SetTextureFromProps(defaults);
   elevation_ = defaults.GetFloat(kPropElevation, 0.0f);
   width_ = defaults.GetFloat(kPropWidth, 0.0f);
-  copingType_ = static_cast<uint32_t>(defaults.GetInt(kPropCopingType, 0));
+  copingType_ = defaults.GetInt(kPropCopingType, 0);
   copingHeight_ = defaults.GetFloat(kPropCopingHeight, 0.0f);
   copingOverhang_ = defaults.GetFloat(kPropCopingOverhang, 0.0f);
   addTile_ = defaults.GetBool(kPropAddTile, false);
@@ -167,7 +155,7 @@ PoolWallBuild PoolWall::MakeBuild() const {
   build.width = width_;
   build.footHeight = baseLevel_ + elevation_;
   build.closed = IsClosed();
-  build.copingType = copingType_;
+  build.copingType = GetCopingType();
   build.copingHeight = copingHeight_;
   build.copingOverhang = copingOverhang_;
   build.addTile = addTile_;
@@ -351,28 +339,15 @@ int PoolWall::EndUpdate() {
 
 // ---- Persistence.
 
-void PoolWall::NormalizeCornerParams() {
-  for (auto& curve : outline_->curves)
-    for (CurvePoint& p : curve->points)
-      p.params[kParamCorner] = ClampedCornerParam(p.params[kParamCorner]);
-}
-
 void PoolWall::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("PoolWallVersion", kVersion);
   wallMaterial_.Save(stream);
   copingMaterial_.Save(stream);
   tileMaterial_.Save(stream);
-  stream.WriteUInt("CopingType", copingType_);
-  stream.WriteBool("AddTile", addTile_ ? 1 : 0);
-  stream.WriteFloat("TileSize", tileSize_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteFloat("Width", width_);
+  Props().Save(*this, stream, "CopingType", "Width");
   outline_->Save(stream);
-  stream.WriteBool("SwitchSides", switchSides_ ? 1 : 0);
-  stream.WriteFloat("CopingHeight", copingHeight_);
-  stream.WriteFloat("CopingOverhang", copingOverhang_);
-  stream.WriteBool("SingleTile", singleTile_ ? 1 : 0);
+  Props().Save(*this, stream, "SwitchSides", "SingleTile");
 }
 
 void PoolWall::Load(PersistStream& stream) {
@@ -382,26 +357,17 @@ void PoolWall::Load(PersistStream& stream) {
   wallMaterial_.Load(stream);
   copingMaterial_.Load(stream);
   tileMaterial_.Load(stream);
-  uint32_t copingType = 0;
-  stream.ReadUInt("CopingType", copingType, 0);
+  Props().Load(*this, stream, "CopingType", "CopingType", version);
   if (version <= 100) {
     // Older walls stored a coping width, which the wall no longer has.
     float ignored = 0.0f;
     stream.ReadFloat("CopingWidth", ignored, 0.0f);
   }
-  stream.ReadBool("AddTile", addTile_, addTile_);
-  ReadFiniteFloat(stream, "TileSize", tileSize_, 0.0f);
-  ReadFiniteFloat(stream, "Elevation", elevation_, 0.0f);
-  ReadFiniteFloat(stream, "Width", width_, width_);
+  Props().Load(*this, stream, "AddTile", "Width", version);
   outline_->Load(stream);
   InitOutlineOptions();
-  stream.ReadBool("SwitchSides", switchSides_, false);
-  // A kind the sweep does not know would build no coping profile at all.
-  copingType_ = copingType > kCopingRoughCut ? kCopingNone : copingType;
-  ReadFiniteFloat(stream, "CopingHeight", copingHeight_, 0.0f);
-  ReadFiniteFloat(stream, "CopingOverhang", copingOverhang_, 0.0f);
-  stream.ReadBool("SingleTile", singleTile_, true);
-  NormalizeCornerParams();
+  Props().Load(*this, stream, "SwitchSides", "SingleTile", version);
+  NormalizeCorners(*outline_, kParamCorner);
   Rebuild();
 }
 

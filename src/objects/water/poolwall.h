@@ -22,12 +22,13 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "objects/builders/laidsurface.h"
 #include "objects/paving/bodylink.h"
 #include "objects/water/poolwallbody.h"
 
 class Terrain;
 
-class PoolWall : public Object {
+class PoolWall : public LaidSurface, public LaidWall, public LaidTile {
  public:
   static constexpr int kClassId = kClassPoolWall;
   static constexpr int32_t kVersion = 101;
@@ -42,14 +43,6 @@ class PoolWall : public Object {
   static constexpr float kMinHeight = 1.0f;
   static constexpr float kMaxHeight = 240.0f;
 
-  enum CopingKind : uint32_t {
-    kCopingNone = 0,
-    kCopingFlat = 1,
-    kCopingBullnose = 2,
-    kCopingSeamless = 3,
-    kCopingRoughCut = 4,
-  };
-  enum CornerKind : uint8_t { kCornerMiter = 1, kCornerSquareLeft = 2, kCornerSquareRight = 3 };
   // The panel's editing state.
   enum EditModeKind : int32_t { kEditNone = 0, kEditPoints = 1, kEditCoping = 2 };
 
@@ -174,6 +167,7 @@ class PoolWall : public Object {
 
   // ---- Properties.
 
+  static const PropTable<PoolWall>& Props();
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
@@ -191,17 +185,7 @@ class PoolWall : public Object {
 
   // ---- Values.
 
-  float GetWidth() const { return width_; }
-  float GetElevation() const { return elevation_; }
-  void SetElevation(float value) override { elevation_ = value; }
   float GetBaseLevel() const { return baseLevel_; }
-  bool GetSwitchSides() const { return switchSides_; }
-  uint32_t GetCopingType() const { return copingType_; }
-  float GetCopingHeight() const { return copingHeight_; }
-  float GetCopingOverhang() const { return copingOverhang_; }
-  bool GetAddTile() const { return addTile_; }
-  float GetTileSize() const { return tileSize_; }
-  bool GetSingleTile() const { return singleTile_; }
   int32_t GetEditMode() const { return editMode_; }
   void SetEditMode(int32_t mode) { editMode_ = mode; }
   bool IsClosed() const;
@@ -209,8 +193,6 @@ class PoolWall : public Object {
   const ObjectMaterial& GetWallMaterial() const { return wallMaterial_; }
   ViewMaterial& GetCopingMaterial() { return copingMaterial_; }
   const ViewMaterial& GetCopingMaterial() const { return copingMaterial_; }
-  ObjectMaterial& GetTileMaterial() { return tileMaterial_; }
-  const ObjectMaterial& GetTileMaterial() const { return tileMaterial_; }
 
   // The terrain the wall stands on (the current scene's), or none. Tests
   // and callers without a scene may set one; null goes back to the scene's.
@@ -224,24 +206,13 @@ class PoolWall : public Object {
   // Parameter `index` of every point of every curve.
   void SetAllPointParams(int index, float value);
   void UpdateBounds();
-  void NormalizeCornerParams();
 
   ObjectMaterial wallMaterial_;
   std::unique_ptr<Shape> outline_;
   int32_t editMode_ = kEditNone;
-  float width_ = 0.0f;
-  float elevation_ = 0.0f;
   float baseLevel_ = 0.0f;
-  bool switchSides_ = false;
   ViewMaterial copingMaterial_;
-  uint32_t copingType_ = kCopingBullnose;
-  float copingHeight_ = 2.0f;
-  float copingOverhang_ = 0.0f;
-  ObjectMaterial tileMaterial_;
-  bool addTile_ = true;
-  float tileSize_ = 6.0f;
   float drapeOffset_ = 0.0f;
-  bool singleTile_ = true;
 
   BoundingBox bounds_;
   Terrain* terrain_ = nullptr;

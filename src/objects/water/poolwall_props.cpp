@@ -14,7 +14,6 @@ namespace {
 
 using paving::Checkbox;
 using paving::LengthRecord;
-using paving::ParsedFloat;
 using paving::ParsedFlag;
 using paving::StoreUndo;
 using paving::UndoOf;
@@ -35,16 +34,37 @@ PropRecord WallGroup(int id, const QString& label, bool open) {
   return paving::Group(id, label, open, Kind());
 }
 
-PropRecord WidthRecord(float value) {
-  return LengthRecord(PoolWall::kPropWidth, value, 0, 1.0f, 36.0f, QStringLiteral("Width"), 1.0f,
-                      36.0f);
-}
 PropRecord HeightRecord(float value) {
   return LengthRecord(PoolWall::kPropHeight, value, 0, PoolWall::kMinHeight, PoolWall::kMaxHeight,
                       QStringLiteral("Height"), 1.0f, 120.0f);
 }
 
 }  // namespace
+
+const PropTable<PoolWall>& PoolWall::Props() {
+  using Laid = LaidSurface::Rows<PoolWall>;
+  using Wall = LaidWall::Rows<PoolWall>;
+  using Tile = LaidTile::Rows<PoolWall>;
+  static const PropTable<PoolWall> table(
+      {Laid::Elevation().Missing(PropMissing::kZero),
+       Wall::Width(9.0)
+           .Limits(PropFinite(1.0f, 36.0f))
+           .Panel(PropPanel::Number("Width", ValueKind::Length).Sliders(1.0f, 36.0f)),
+       Wall::SwitchSides().Missing(PropMissing::kZero),
+       Laid::CopingType("Type", kCopingBullnose)
+           .Missing(PropMissing::kZero)
+           .LoadedBy(LoadedCopingType),
+       Laid::CopingHeight().Missing(PropMissing::kZero),
+       Laid::CopingOverhang().Missing(PropMissing::kZero), Tile::AddTile(),
+       Tile::SingleTile().Missing(PropMissing::kDefault),
+       Tile::TileSize().Missing(PropMissing::kZero)},
+      {.versionKey = "PoolWallVersion",
+       .version = kVersion,
+       .order = {"CopingType", "AddTile", "TileSize", "Elevation", "Width", "SwitchSides",
+                 "CopingHeight", "CopingOverhang", "SingleTile"}},
+      kParsers);
+  return table;
+}
 
 PropRecordList& PoolWall::ClassPropList() {
   // One list for each edition: the photo edition numbers its blocks its own way.
@@ -59,8 +79,7 @@ PropRecordList& PoolWall::ClassPropList() {
                        QString::fromLatin1(kWallFolders), QStringLiteral("Wall material"),
                        QStringLiteral("Pool Wall Materials"), list, context, 0);
   list.Add(WallGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(water::ElevationRecord(kPropElevation, 0.0f));
-  list.Add(WidthRecord(9.0f));
+  Props().AddDefaultRecords(list, kPropElevation, kPropWidth);
   list.Add(water::EditPointsRecord(kPropEditPoints));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(water::CurveTypeRecord(kPropCurveType, kPointSpline));
@@ -70,9 +89,7 @@ PropRecordList& PoolWall::ClassPropList() {
                            QString::fromLatin1(kCopingFolders), QStringLiteral("Material"),
                            QStringLiteral("Pool Coping"), list, context, kCopingOptionFlags);
   list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  list.Add(water::CopingTypeRecord(kPropCopingType, kCopingBullnose, QStringLiteral("Type")));
-  list.Add(water::CopingHeightRecord(kPropCopingHeight, 2.0f));
-  list.Add(water::CopingOverhangRecord(kPropCopingOverhang, 0.0f));
+  Props().AddDefaultRecords(list, kPropCopingType, kPropCopingOverhang);
   water::AddDefaultTileRecords(list, kTileIds, Kind(), kTileTexture, kTileFolders, context);
   return list;
 }
@@ -94,10 +111,9 @@ void PoolWall::GetProps(PropRecordList& list) {
   list.Add(WallGroup(kPropWallMaterialGroup, QStringLiteral("Wall Material"), true));
   wallMaterial_.GetProps(list);
   list.Add(WallGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(water::ElevationRecord(kPropElevation, elevation_));
-  list.Add(WidthRecord(width_));
+  Props().AddRecords(*this, list, kPropElevation, kPropWidth);
   list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
-  list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
+  Props().AddRecords(*this, list, kPropSwitchSides, kPropSwitchSides);
   list.Add(water::EditPointsRecord(kPropEditPoints));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(water::CommonCurveTypeRecord(kPropCurveType, *outline_));
@@ -106,10 +122,8 @@ void PoolWall::GetProps(PropRecordList& list) {
   list.Add(WallGroup(kPropCopingGroup, QStringLiteral("Coping"), false));
   copingMaterial_.GetProps(list);
   list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  list.Add(water::CopingTypeRecord(kPropCopingType, static_cast<int32_t>(copingType_),
-                                   QStringLiteral("Coping type")));
-  list.Add(water::CopingHeightRecord(kPropCopingHeight, copingHeight_));
-  list.Add(water::CopingOverhangRecord(kPropCopingOverhang, copingOverhang_));
+  list.Add(water::CopingTypeRecord(kPropCopingType, copingType_, QStringLiteral("Coping type")));
+  Props().AddRecords(*this, list, kPropCopingHeight, kPropCopingOverhang);
   list.Add(water::EditCopingRecord(kPropEditCoping, kEditCopingStringId));
   water::AddTileRecords(list, kTileIds, Kind(), addTile_, tileMaterial_, singleTile_, tileSize_);
   list.Add(WallGroup(kPropInfoGroup, QStringLiteral("Information"), false));
@@ -133,15 +147,6 @@ void PoolWall::SetProp(int propertyId, const QString& text, const BlobList* bloc
       if (!outline_->curves.empty() && outline_->keepOrientation)
         outline_->curves[0]->SetOrientation(kFacingUp);
       break;
-    case kPropElevation:
-      elevation_ = ParsedFloat(text, elevation_);
-      break;
-    case kPropWidth:
-      width_ = ParsedFloat(text, width_);
-      break;
-    case kPropSwitchSides:
-      switchSides_ = ParsedFlag(text);
-      break;
     case kPropCurveType:
       if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
       break;
@@ -153,25 +158,11 @@ void PoolWall::SetProp(int propertyId, const QString& text, const BlobList* bloc
       break;
     case kPropCopingType:
       // A kind the sweep does not know would build no coping profile.
-      copingType_ = static_cast<uint32_t>(water::ValidCopingType(water::ParsedInt(text)));
-      break;
-    case kPropCopingHeight:
-      copingHeight_ = ParsedFloat(text, copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      copingOverhang_ = ParsedFloat(text, copingOverhang_);
-      break;
-    case kPropAddTile:
-      addTile_ = ParsedFlag(text);
-      break;
-    case kPropSingleTile:
-      singleTile_ = ParsedFlag(text);
-      break;
-    case kPropTileSize:
-      tileSize_ = ParsedFloat(text, tileSize_);
+      copingType_ = water::ValidCopingType(water::ParsedInt(text));
       break;
     default:
-      return;
+      if (!Props().Set(*this, propertyId, text)) return;
+      break;
   }
   Rebuild();
 }
@@ -179,21 +170,12 @@ void PoolWall::SetProp(int propertyId, const QString& text, const BlobList* bloc
 void PoolWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (copingMaterial_.GetProp(propertyId, out, blocks) ||
       wallMaterial_.GetProp(propertyId, out, blocks) ||
-      tileMaterial_.GetProp(propertyId, out, blocks))
+      tileMaterial_.GetProp(propertyId, out, blocks) || Props().Get(*this, propertyId, out))
     return;
   ShapeUndoData undo;
   switch (propertyId) {
     case kPropClosed:
       out = PropIntText(IsClosed() ? 1 : 0);
-      break;
-    case kPropElevation:
-      out = PropFloatText(elevation_);
-      break;
-    case kPropWidth:
-      out = PropFloatText(width_);
-      break;
-    case kPropSwitchSides:
-      out = PropIntText(switchSides_ ? 1 : 0);
       break;
     case kPropCurveType:
       outline_->GetPointKindText(out, undo);
@@ -203,24 +185,6 @@ void PoolWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       break;
     case kPropHeight:
       outline_->GetPointParamText(kParamHeight, out, undo);
-      break;
-    case kPropCopingType:
-      out = PropIntText(static_cast<int32_t>(copingType_));
-      break;
-    case kPropCopingHeight:
-      out = PropFloatText(copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      out = PropFloatText(copingOverhang_);
-      break;
-    case kPropAddTile:
-      out = PropIntText(addTile_ ? 1 : 0);
-      break;
-    case kPropSingleTile:
-      out = PropIntText(singleTile_ ? 1 : 0);
-      break;
-    case kPropTileSize:
-      out = PropFloatText(tileSize_);
       break;
     default:
       return;

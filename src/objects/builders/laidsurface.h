@@ -1,0 +1,199 @@
+#pragma once
+// LaidSurface: what the objects laid along a drawn outline share: the
+// patio, the pool decking, the pool wall and the retaining wall. Each
+// stands at an elevation above the ground under its outline and may carry
+// a coping (a border, a cap) of one of five kinds along it, with a height
+// and an overhang; each point of the outline names a corner kind.
+//
+// The parts two of them share stand beside it: LaidSlab (the slab's height
+// and the coping's piece length of the patio and the pool decking),
+// LaidTile (the tile band under the coping of the pool decking and the
+// pool wall) and LaidWall (the thickness and side of the pool wall and the
+// retaining wall). Each part gives the property-table rows of its fields;
+// the ids are the class's own (T::kProp...), the keys the ones all its
+// users save them under. What a file without the key gives differs from
+// class to class, so each table adds its own Missing() to these rows.
+
+#include <QString>
+#include <cstdint>
+
+#include "core/object.h"
+#include "core/objectmaterial.h"
+#include "core/proptable.h"
+
+class Shape;
+
+class LaidSurface : public Object {
+ public:
+  enum CopingKind : uint32_t {
+    kCopingNone = 0,
+    kCopingFlat = 1,
+    kCopingBullnose = 2,
+    kCopingSeamless = 3,
+    kCopingRoughCut = 4,
+  };
+  enum CornerKind : uint8_t { kCornerMiter = 1, kCornerSquareLeft = 2, kCornerSquareRight = 3 };
+
+  LaidSurface(int id, uint32_t serial, CopingKind coping)
+      : Object(id, serial), copingType_(static_cast<int32_t>(coping)) {}
+
+  float GetElevation() const { return elevation_; }
+  void SetElevation(float value) override { elevation_ = value; }
+  uint32_t GetCopingType() const { return static_cast<uint32_t>(copingType_); }
+  float GetCopingHeight() const { return copingHeight_; }
+  float GetCopingOverhang() const { return copingOverhang_; }
+
+  // The corner kind a stored point parameter stands for: truncated toward
+  // zero, 1 or less (or no number) is Miter, 3 or more Square Right, 2
+  // Square Left.
+  static uint8_t CornerKindOf(float value);
+  // The corner parameter of every point of the shape made one of the kinds.
+  static void NormalizeCorners(Shape& shape, int cornerParam);
+
+  // How the panel's texts read: numbers that are no number as 0, and one
+  // that is not finite keeps the value; integers as 32 bits; a flag is on
+  // above 0.
+  static const PropParsers kParsers;
+
+  // A kind the builders do not know lays no coping profile: it reads as
+  // None.
+  static int32_t LoadedCopingType(int64_t kind) {
+    return kind >= kCopingNone && kind <= kCopingRoughCut ? static_cast<int32_t>(kind)
+                                                          : static_cast<int32_t>(kCopingNone);
+  }
+
+  // The rows of the fields every laid surface has.
+  template <class T>
+  struct Rows {
+    using Row = PropRow<T>;
+    static Row Elevation() {
+      return Row::Field(T::kPropElevation, "Elevation",
+                        static_cast<float T::*>(&LaidSurface::elevation_), 0.0)
+          .Limits(PropFinite(-1800.0f, 1800.0f))
+          .Panel(PropPanel::Number("Elevation", ValueKind::Length).Sliders(0.0f, 360.0f));
+    }
+    // The kind's list under its label; saved unsigned.
+    static Row CopingType(const char* label, double def) {
+      PropText text(label);
+      text.items = "None,Flat,Bullnose,Seamless,Rough cut";
+      return Row::Field(T::kPropCopingType, "CopingType",
+                        static_cast<int32_t T::*>(&LaidSurface::copingType_), def)
+          .Unsigned()
+          .Panel(PropPanel::List(text));
+    }
+    static Row CopingHeight() {
+      return Row::Field(T::kPropCopingHeight, "CopingHeight",
+                        static_cast<float T::*>(&LaidSurface::copingHeight_), 2.0)
+          .Limits(PropFinite(0.5f, 8.0f))
+          .Panel(PropPanel::Number("Height", ValueKind::Length, 1).Sliders(0.5f, 8.0f));
+    }
+    static Row CopingOverhang() {
+      return Row::Field(T::kPropCopingOverhang, "CopingOverhang",
+                        static_cast<float T::*>(&LaidSurface::copingOverhang_), 0.0)
+          .Limits(PropFinite(0.0f, 8.0f))
+          .Panel(PropPanel::Number("Overhang", ValueKind::Length, 1).Sliders(0.0f, 8.0f));
+    }
+  };
+
+ protected:
+  float elevation_ = 0.0f;
+  int32_t copingType_ = kCopingBullnose;
+  float copingHeight_ = 2.0f;
+  float copingOverhang_ = 0.0f;
+};
+
+// The slab of the patio and the pool decking: its height, and the length
+// of the coping's pieces.
+class LaidSlab {
+ public:
+  explicit LaidSlab(float copingLength) : copingLength_(copingLength) {}
+
+  float GetHeight() const { return height_; }
+  float GetCopingLength() const { return copingLength_; }
+
+  template <class T>
+  struct Rows {
+    using Row = PropRow<T>;
+    static Row Height() {
+      return Row::Field(T::kPropHeight, "Height", static_cast<float T::*>(&LaidSlab::height_), 2.0)
+          .Limits(PropFinite(1.0f, 600.0f))
+          .Panel(PropPanel::Number("Height", ValueKind::Length).Sliders(1.0f, 240.0f));
+    }
+    static Row CopingLength(int32_t decimals, double def) {
+      return Row::Field(T::kPropCopingLength, "CopingLength",
+                        static_cast<float T::*>(&LaidSlab::copingLength_), def)
+          .Limits(PropFinite(2.0f, 24.0f))
+          .Panel(PropPanel::Number("Length", ValueKind::Length, decimals).Sliders(2.0f, 24.0f));
+    }
+  };
+
+ protected:
+  float height_ = 2.0f;
+  float copingLength_;
+};
+
+// The tile band under the coping of the pool decking and the pool wall:
+// on or off, its material, one tile or a pattern, the tile's size.
+class LaidTile {
+ public:
+  bool GetAddTile() const { return addTile_; }
+  float GetTileSize() const { return tileSize_; }
+  bool GetSingleTile() const { return singleTile_; }
+  ObjectMaterial& GetTileMaterial() { return tileMaterial_; }
+  const ObjectMaterial& GetTileMaterial() const { return tileMaterial_; }
+
+  // The rows carry no panel: the tile group's records go round the
+  // material's (water::AddTileRecords).
+  template <class T>
+  struct Rows {
+    using Row = PropRow<T>;
+    static Row AddTile() {
+      return Row::Field(T::kPropAddTile, "AddTile", static_cast<bool T::*>(&LaidTile::addTile_),
+                        1.0);
+    }
+    static Row SingleTile() {
+      return Row::Field(T::kPropSingleTile, "SingleTile",
+                        static_cast<bool T::*>(&LaidTile::singleTile_), 1.0);
+    }
+    static Row TileSize() {
+      return Row::Field(T::kPropTileSize, "TileSize", static_cast<float T::*>(&LaidTile::tileSize_),
+                        6.0)
+          .Limits(PropFinite(2.0f, 12.0f));
+    }
+  };
+
+ protected:
+  ObjectMaterial tileMaterial_;
+  bool addTile_ = true;
+  float tileSize_ = 6.0f;
+  bool singleTile_ = true;
+};
+
+// The wall of the pool wall and the retaining wall: its thickness, and the
+// side of its path it stands on.
+class LaidWall {
+ public:
+  explicit LaidWall(float width) : width_(width) {}
+
+  float GetWidth() const { return width_; }
+  bool GetSwitchSides() const { return switchSides_; }
+
+  template <class T>
+  struct Rows {
+    using Row = PropRow<T>;
+    // The thickness; the panel's range is the class's.
+    static Row Width(double def) {
+      return Row::Field(T::kPropWidth, "Width", static_cast<float T::*>(&LaidWall::width_), def);
+    }
+    // Offered on an object's panel only.
+    static Row SwitchSides() {
+      return Row::Field(T::kPropSwitchSides, "SwitchSides",
+                        static_cast<bool T::*>(&LaidWall::switchSides_), 0.0)
+          .Panel(PropPanel::Check("Switch sides").ObjectOnly());
+    }
+  };
+
+ protected:
+  float width_;
+  bool switchSides_ = false;
+};
