@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/document.h"
@@ -107,6 +108,56 @@ TEST_F(CadOleTest, DamagedStoredBlocksLeaveNoDocumentAndTheObjectGoes) {
     app_.logLines.clear();
     loaded->Update();
     EXPECT_TRUE(app_.logLines.contains(QStringLiteral("Deleting empty CadOle")));
+  }
+}
+
+TEST_F(CadOleTest, StoredValuesThatAreMissingOrNoNumbersLoadAsZeroOrOff) {
+  auto embedded = MakeEmbedded(100, 100);
+  for (int id : {CadOle::kPropTransparentBack, CadOle::kPropFlipHoriz, CadOle::kPropFlipVert}) {
+    embedded->SetProp(id, QStringLiteral("1"));
+  }
+  embedded->SetProp(CadOle::kPropAngle, QStringLiteral("30"));
+  embedded->SetProp(CadOle::kPropTransparency, QStringLiteral("40"));
+  embedded->SetProp(CadOle::kPropLineStyle, QStringLiteral("3,2.5000,2,4282400832"));
+  const QStringList lines = SavedLines(*embedded);
+  // A stored line replaced (or left out, without a value), and what the
+  // property then reads.
+  const struct {
+    const char* key;
+    const char* stored;
+    int id;
+    const char* value;
+  } cases[] = {
+      {"Angle", "nan", CadOle::kPropAngle, "0.000000"},
+      {"Angle", "-inf", CadOle::kPropAngle, "0.000000"},
+      {"Angle", nullptr, CadOle::kPropAngle, "0.000000"},
+      {"Angle", "400", CadOle::kPropAngle, "400.000000"},
+      {"Transp", "inf", CadOle::kPropTransparency, "0.000000"},
+      {"Transp", nullptr, CadOle::kPropTransparency, "0.000000"},
+      {"Aspect", nullptr, CadOle::kPropScaleEvenly, "0"},
+      {"TranspBack", nullptr, CadOle::kPropTransparentBack, "0"},
+      {"FlipHoriz", nullptr, CadOle::kPropFlipHoriz, "0"},
+      {"FlipVert", nullptr, CadOle::kPropFlipVert, "0"},
+      {"FlipVert", "2", CadOle::kPropFlipVert, "1"},
+      {"LineStyle", nullptr, CadOle::kPropLineStyle, "1,0.1000,1,4278190080"},
+      {"LineStyle", "2,1.2500,0,4286611584", CadOle::kPropLineStyle, "2,1.2500,0,4286611584"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + (c.stored ? c.stored : "(none)"));
+    const QString key = QString::fromUtf8(c.key) + u'=';
+    QStringList stored = lines;
+    if (c.stored) {
+      for (QString& line : stored) {
+        if (line.startsWith(key)) line = key + QString::fromUtf8(c.stored);
+      }
+    } else {
+      stored.removeIf([&key](const QString& line) { return line.startsWith(key); });
+    }
+    CadOle loaded(60, 1);
+    LoadLines(loaded, stored);
+    QString value;
+    loaded.GetProp(c.id, value);
+    EXPECT_EQ(value, QString::fromUtf8(c.value));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/classes.h"
@@ -31,6 +32,7 @@
 #include "support/fakeapp.h"
 #include "plan/fakeplanrenderer.h"
 #include "plan/plansupport.h"
+#include "support/savedlines.h"
 
 namespace {
 
@@ -663,6 +665,43 @@ TEST_F(CadSymbolTest, PictureSymbolRoundTrip) {
   EXPECT_NEAR(copy->GetSize().y, symbol->GetSize().y, 0.01f);
   EXPECT_TRUE(copy->GetMatrix().NearlyEquals(symbol->GetMatrix(), 0.01f));
   EXPECT_EQ(copy->GetRenderPriority(), symbol->GetRenderPriority());
+}
+
+TEST_F(CadSymbolTest, StoredValuesThatAreMissingOrNoNumbersLoadAsZeroOrOff) {
+  CadSymbol* symbol = NewSymbol();
+  symbol->SetSymbol(QStringLiteral("data\\symbol\\test\\pic.tga"), Point3(10, 0, -20),
+                    Point2(150, 90), 30, 40, true, false);
+  symbol->BakeTransform(Matrix4::Scaling(1, 1, -1));
+  const QStringList lines = SavedLines(*symbol);
+  ASSERT_TRUE(lines.contains(QStringLiteral("Mirror=1")));
+  // A stored line replaced (or left out, without a value), and the line
+  // the object loaded from it saves.
+  const struct {
+    const char* key;
+    const char* stored;
+    const char* saved;
+  } cases[] = {
+      {"Angle", "nan", "Angle=0.000000"},    {"Angle", "inf", "Angle=0.000000"},
+      {"Angle", nullptr, "Angle=0.000000"},  {"Angle", "400", "Angle=400.000000"},
+      {"Transp", "-inf", "Transp=0.000000"}, {"Transp", nullptr, "Transp=0.000000"},
+      {"Transp", "95", "Transp=95.000000"},  {"Aspect", nullptr, "Aspect=0"},
+      {"Mirror", nullptr, "Mirror=0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + (c.stored ? c.stored : "(none)"));
+    const QString key = QString::fromUtf8(c.key) + u'=';
+    QStringList stored = lines;
+    if (c.stored) {
+      for (QString& line : stored) {
+        if (line.startsWith(key)) line = key + QString::fromUtf8(c.stored);
+      }
+    } else {
+      stored.removeIf([&key](const QString& line) { return line.startsWith(key); });
+    }
+    CadSymbol* loaded = NewSymbol();
+    LoadLines(*loaded, stored);
+    EXPECT_TRUE(SavedLines(*loaded).contains(QString::fromUtf8(c.saved)));
+  }
 }
 
 TEST_F(CadSymbolTest, SymbolFileRoundTripAndNaturalSizeForWidthZero) {

@@ -318,3 +318,48 @@ TEST_F(DimensionTest, KeysRoundTripAndAMissingLineColourStaysVisible) {
   }
   EXPECT_EQ(list.Get(Dimension::kPropTotalLength)->value, QStringLiteral("33'-4\""));
 }
+
+TEST_F(DimensionTest, StoredElevationsBeyondTheRangeOrNotNumbersLoadWithinIt) {
+  Dimension* dim = Make();
+  dim->SetProp(Dimension::kPropElevation, QStringLiteral("24"));
+  const QStringList lines = SavedLines(*dim);
+  struct Case {
+    const char* stored;
+    float elevation;
+  };
+  for (const Case& c : {Case{"Elevation=500", 360.0f}, Case{"Elevation=-12", 0.0f},
+                        Case{"Elevation=inf", 0.0f}, Case{"Elevation=-inf", 0.0f},
+                        Case{"Elevation=nan", 0.0f}, Case{"Elevation=120.5", 120.5f}}) {
+    QStringList stored = lines;
+    for (QString& line : stored) {
+      if (line.startsWith(QStringLiteral("Elevation="))) line = QString::fromUtf8(c.stored);
+    }
+    auto* loaded = scene_.Create<Dimension>(kClassDimension);
+    LoadLines(*loaded, stored);
+    EXPECT_FLOAT_EQ(loaded->GetElevation(), c.elevation) << c.stored;
+  }
+}
+
+TEST_F(DimensionTest, SetValuesAreHeldWithinTheRangeAndTextThatIsNoNumberChangesNothing) {
+  Dimension* dim = Make();
+  struct Case {
+    int id;
+    const char* text;
+    const char* value;
+  };
+  for (const Case& c : {Case{Dimension::kPropElevation, "400", "360.000000"},
+                        Case{Dimension::kPropElevation, "-3", "0.000000"},
+                        Case{Dimension::kPropElevation, "nan", "0.000000"},
+                        Case{Dimension::kPropElevation, "abc", "0.000000"},
+                        Case{Dimension::kPropElevation, "36.5", "36.500000"},
+                        Case{Dimension::kPropElevation, "1e40", "360.000000"},
+                        Case{Dimension::kPropLineColour, "4278190335", "4278190335"},
+                        Case{Dimension::kPropLineColour, "-1", "4294967295"},
+                        Case{Dimension::kPropLineColour, "red", "4294967295"},
+                        Case{Dimension::kPropTextColour, " 255 ", "255"}}) {
+    dim->SetProp(c.id, QString::fromUtf8(c.text));
+    QString value;
+    dim->GetProp(c.id, value);
+    EXPECT_EQ(value, QString::fromUtf8(c.value)) << c.id << " " << c.text;
+  }
+}

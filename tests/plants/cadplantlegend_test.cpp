@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/datastream.h"
@@ -552,6 +553,54 @@ TEST_F(PlantLegendTest, KeysRoundTripAndOldOrDamagedValuesLoadSafely) {
   EXPECT_EQ(old->GetColumnBlocks(), 1);
   EXPECT_EQ(old->GetSortBy(), 7);
   EXPECT_FLOAT_EQ(old->GetSymbolScale(), 100.0f);
+}
+
+TEST_F(PlantLegendTest, MissingOrOutOfRangeStoredValuesLoadAsDefaultsOrWithinLimits) {
+  CadPlantLegend* legend = MakeLegend();
+  legend->SetProp(CadPlantLegend::kPropColumns, QStringLiteral("3"));
+  legend->SetProp(CadPlantLegend::kPropSortBy, QStringLiteral("2"));
+  legend->SetProp(CadPlantLegend::kPropSymbolScale, QStringLiteral("150"));
+  legend->SetProp(CadPlantLegend::kPropTitleText, QStringLiteral("Front beds"));
+  const QStringList lines = SavedLines(*legend);
+  const QStringList fresh = SavedLines(*Make<CadPlantLegend>());
+  // A stored line replaced (or left out, without a value), and the line the
+  // legend loaded from it saves; null: the line a new legend saves.
+  const struct {
+    const char* key;
+    const char* stored;
+    const char* saved;
+  } cases[] = {
+      {"NumColumns", nullptr, "NumColumns=1"},
+      {"SortBy", nullptr, "SortBy=0"},
+      {"SymbolScale", nullptr, "SymbolScale=100.000000"},
+      {"SymbolScale", "1000", "SymbolScale=400.000000"},
+      {"SymbolScale", "5", "SymbolScale=30.000000"},
+      {"SymbolScale", "-inf", "SymbolScale=100.000000"},
+      {"Title", nullptr, "Title=Plant Legend"},
+      {"LineStyle", nullptr, nullptr},
+      {"LineStyle", "2,1.2500,0,4286611584", "LineStyle=2,1.2500,0,4286611584"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + (c.stored ? c.stored : "(none)"));
+    const QString key = QString::fromUtf8(c.key) + u'=';
+    QStringList stored = lines;
+    if (c.stored) {
+      for (QString& line : stored) {
+        if (line.startsWith(key)) line = key + QString::fromUtf8(c.stored);
+      }
+    } else {
+      stored.removeIf([&key](const QString& line) { return line.startsWith(key); });
+    }
+    QString expected = QString::fromUtf8(c.saved);
+    if (!c.saved) {
+      for (const QString& line : fresh) {
+        if (line.startsWith(key)) expected = line;
+      }
+    }
+    auto* loaded = Make<CadPlantLegend>();
+    LoadLines(*loaded, stored);
+    EXPECT_TRUE(SavedLines(*loaded).contains(expected)) << expected.toStdString();
+  }
 }
 
 TEST_F(PlantLegendTest, MirroringMovesTheTableButKeepsItReadable) {

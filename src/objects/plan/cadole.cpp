@@ -7,6 +7,7 @@
 #include "core/document.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
@@ -14,6 +15,7 @@
 #include "geometry/plane.h"
 #include "geometry/queries.h"
 #include "objects/plan/leaderlabel.h"
+#include "objects/plan/leaderlabelrows.h"
 #include "objects/plan/planfonts.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -33,11 +35,6 @@ constexpr int kWidthId = 6373;        // "Width"
 constexpr int kHeightId = 6407;       // "Height"
 constexpr int kAngleId = 6322;        // "Angle"
 constexpr int kTransparencyId = 6409;  // "Transparency"
-
-// Value kinds of the number records.
-constexpr int kKindNumber = 0;
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
 
 // The byte block of the width, height and scale-evenly values that keeps
 // both sides for undo.
@@ -59,25 +56,9 @@ QString TitleText(int formatId) {
                                  GetResourceStringLine(0, kObjectNameId));
 }
 
-PropRecord CheckRecord(int id, bool value, const QString& label, const QString& extra) {
-  return PropRecord::InitInt(id, value ? 1 : 0, label, kUICheckbox, extra, 0);
-}
-
 bool ParseFlag(const QString& text) { return ParseInteger(text) > 0; }
 
 }  // namespace
-
-struct CadOle::RecordValues {
-  float width = kDefaultWidth;
-  float height = kDefaultWidth;
-  float angle = 0.0f;
-  float transparency = 0.0f;
-  bool flipHoriz = false;
-  bool flipVert = false;
-  bool scaleEvenly = true;
-  bool transparentBack = false;
-  QString lineStyle;
-};
 
 CadOle::CadOle(int id, uint32_t serial) : CadObject(id, serial) {}
 
@@ -319,6 +300,62 @@ void CadOle::BakeTransform(const Matrix4& matrix) {
 
 // ---- Properties.
 
+const PropTable<CadOle>& CadOle::Props() {
+  using Row = PropRow<CadOle>;
+  static constexpr auto kPlace = [](CadOle& ole) { ole.UpdateGeometry(true); };
+  // Damaged numbers read must not reach the bounds and the grid index:
+  // they read as 0, as missing ones do.
+  static constexpr auto kFinite = [](float value) { return Finite(value, 0.0f); };
+  // The check boxes; a missing key is off.
+  const auto check = [](int32_t id, const char* key, bool CadOle::*member, double def,
+                        const char* label, const char* placement) {
+    return Row::Field(id, key, member, def)
+        .Panel(PropPanel::Check(label, placement))
+        .Missing(PropMissing::kZero);
+  };
+  // Width and height are set by hand: each may bring the other along.
+  static const PropTable<CadOle> table(
+      {Row::Number(
+           kPropWidth, [](const CadOle& ole) { return ole.size_.x; }, nullptr, kDefaultWidth)
+           .Limits(PropShown(1.0f, 18000.0f))
+           .Panel(PropPanel::Number(kWidthId, ValueKind::Length)),
+       Row::Number(
+           kPropHeight, [](const CadOle& ole) { return ole.size_.y; }, nullptr, kDefaultWidth)
+           .Limits(PropShown(1.0f, 18000.0f))
+           .Panel(PropPanel::Number(kHeightId, ValueKind::Length)),
+       Row::Field(kPropAngle, "Angle", &CadOle::angle_)
+           .Limits(PropShown(0.0f, 360.0f))
+           .Panel(PropPanel::Number(kAngleId, ValueKind::Angle))
+           .Missing(PropMissing::kZero)
+           .LoadedBy(+kFinite)
+           .Changed(kPlace),
+       // Read only by the drawing.
+       Row::Field(kPropTransparency, "Transp", &CadOle::transparency_)
+           .Limits(PropShown(0.0f, 80.0f))
+           .Panel(PropPanel::Number(kTransparencyId))
+           .Missing(PropMissing::kZero)
+           .LoadedBy(+kFinite),
+       // These texts have no entry in the string table.
+       check(kPropFlipHoriz, "FlipHoriz", &CadOle::flipHoriz_, 0.0, "Flip horizontal", "0,2")
+           .Changed(kPlace),
+       check(kPropFlipVert, "FlipVert", &CadOle::flipVert_, 0.0, "Flip vertical", "1,2")
+           .Changed(kPlace),
+       check(kPropScaleEvenly, "Aspect", &CadOle::scaleEvenly_, 1.0, "Scale evenly", nullptr),
+       check(kPropTransparentBack, "TranspBack", &CadOle::transparentBack_, 0.0,
+             "Transparent background", nullptr)
+           .Changed([](CadOle& ole) { ole.UpdateGeometry(false); }),
+       // Read only by the drawing.
+       Row::Text(
+           kPropLineStyle, "LineStyle",
+           [](const CadOle& ole) { return LineStyleText(ole.lineStyle_); },
+           [](CadOle& ole, const QString& text) { ApplyLineStyleText(ole.lineStyle_, text); },
+           kNewLineStyleText)
+           .Panel(PropPanel::Of(kUILineStyle, "0"))},
+      {.order = {"Angle", "Aspect", "TranspBack", "Transp", "LineStyle", "FlipHoriz", "FlipVert"}},
+      {.number = ParseNumber, .integer = ParseInteger});
+  return table;
+}
+
 void CadOle::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   const bool sizeProp = propertyId == kPropWidth || propertyId == kPropHeight ||
                         propertyId == kPropScaleEvenly;
@@ -348,35 +385,15 @@ void CadOle::SetProp(int propertyId, const QString& text, const BlobList* blocks
       scaleEvenly_ = on;
       break;
     }
-    case kPropAngle: angle_ = ParseNumber(text, angle_); break;
-    case kPropFlipHoriz: flipHoriz_ = ParseFlag(text); break;
-    case kPropFlipVert: flipVert_ = ParseFlag(text); break;
-    case kPropTransparentBack:
-      transparentBack_ = ParseFlag(text);
-      UpdateGeometry(false);
+    default:
+      Props().Set(*this, propertyId, text);
       return;
-    // Read only by the drawing.
-    case kPropTransparency: transparency_ = ParseNumber(text, transparency_); return;
-    case kPropLineStyle: ApplyLineStyleText(lineStyle_, text); return;
-    default: return;
   }
   UpdateGeometry(true);
 }
 
 void CadOle::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  const auto number = [](float value) { return platform::CFormat("%f", static_cast<double>(value)); };
-  switch (propertyId) {
-    case kPropWidth: out = number(size_.x); break;
-    case kPropHeight: out = number(size_.y); break;
-    case kPropAngle: out = number(angle_); break;
-    case kPropTransparency: out = number(transparency_); break;
-    case kPropTransparentBack: out = platform::CFormat("%d", transparentBack_ ? 1 : 0); break;
-    case kPropFlipHoriz: out = platform::CFormat("%d", flipHoriz_ ? 1 : 0); break;
-    case kPropFlipVert: out = platform::CFormat("%d", flipVert_ ? 1 : 0); break;
-    case kPropScaleEvenly: out = platform::CFormat("%d", scaleEvenly_ ? 1 : 0); break;
-    case kPropLineStyle: out = LineStyleText(lineStyle_); break;
-    default: return;
-  }
+  if (!Props().Get(*this, propertyId, out)) return;
   if (blocks && (propertyId == kPropWidth || propertyId == kPropHeight ||
                  propertyId == kPropScaleEvenly)) {
     const float both[2] = {size_.x, size_.y};
@@ -384,29 +401,13 @@ void CadOle::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   }
 }
 
-void CadOle::AddRecords(PropRecordList& list, const RecordValues& v) {
-  const QString className = ClassNameOf(kClassId);
-  const auto number = [](int id, int kind, float value, float low, float high,
-                         const QString& label) {
-    return PropRecord::InitFloat(id, kind, value, 0, low, high, label, kPropNoSelection,
-                                 kPropNoValue, 1, 0);
-  };
-  list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
-  list.Add(number(kPropWidth, kKindLength, v.width, 1.0f, 18000.0f, platform::LoadString(kWidthId)));
-  list.Add(
-      number(kPropHeight, kKindLength, v.height, 1.0f, 18000.0f, platform::LoadString(kHeightId)));
-  list.Add(number(kPropAngle, kKindAngle, v.angle, 0.0f, 360.0f, platform::LoadString(kAngleId)));
-  list.Add(number(kPropTransparency, kKindNumber, v.transparency, 0.0f, 80.0f,
-                  platform::LoadString(kTransparencyId)));
-  // These texts have no entry in the string table.
-  list.Add(CheckRecord(kPropFlipHoriz, v.flipHoriz, QStringLiteral("Flip horizontal"),
-                       QStringLiteral("0,2")));
-  list.Add(CheckRecord(kPropFlipVert, v.flipVert, QStringLiteral("Flip vertical"),
-                       QStringLiteral("1,2")));
-  list.Add(CheckRecord(kPropScaleEvenly, v.scaleEvenly, QStringLiteral("Scale evenly"), QString()));
-  list.Add(CheckRecord(kPropTransparentBack, v.transparentBack,
-                       QStringLiteral("Transparent background"), QString()));
-  list.Add(PropRecord(kPropLineStyle, v.lineStyle, kUILineStyle, QStringLiteral("0"), QString()));
+// The options group, the table's records, then the item's buttons.
+void CadOle::AddRecords(PropRecordList& list, const CadOle* ole) {
+  list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, ClassNameOf(kClassId)));
+  if (ole)
+    Props().AddRecords(*ole, list);
+  else
+    Props().AddDefaultRecords(list);
   list.Add(PropRecord(kPropEdit, QStringLiteral("Edit..."), kUIButton, QStringLiteral("0,2"),
                       QString()));
   list.Add(PropRecord(kPropOpen, QStringLiteral("Open..."), kUIButton, QStringLiteral("1,2"),
@@ -417,26 +418,14 @@ void CadOle::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  RecordValues values;
-  values.width = size_.x;
-  values.height = size_.y;
-  values.angle = angle_;
-  values.transparency = transparency_;
-  values.flipHoriz = flipHoriz_;
-  values.flipVert = flipVert_;
-  values.scaleEvenly = scaleEvenly_;
-  values.transparentBack = transparentBack_;
-  values.lineStyle = LineStyleText(lineStyle_);
-  AddRecords(list, values);
+  AddRecords(list, this);
 }
 
 PropRecordList& CadOle::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    RecordValues values;
-    values.lineStyle = LineStyleText(PlanLineStyle());
-    AddRecords(list, values);
+    AddRecords(list, nullptr);
   }
   return list;
 }
@@ -447,18 +436,13 @@ void CadOle::Save(PersistStream& stream) {
   CadObject::Save(stream);
   stream.WritePoint3("Pos", position_);
   stream.WritePoint2("Size", size_);
-  stream.WriteFloat("Angle", angle_);
-  stream.WriteBool("Aspect", scaleEvenly_ ? 1 : 0);
-  stream.WriteBool("TranspBack", transparentBack_ ? 1 : 0);
-  stream.WriteFloat("Transp", transparency_);
-  stream.WriteString("LineStyle", LineStyleText(lineStyle_));
+  Props().Save(*this, stream, "Angle", "LineStyle");
   if (item_) {
     stream.WriteIntPair("Extent", item_->Width(), item_->Height());
   } else {
     stream.WriteIntPair("Extent", kUnknownExtent, kUnknownExtent);
   }
-  stream.WriteBool("FlipHoriz", flipHoriz_ ? 1 : 0);
-  stream.WriteBool("FlipVert", flipVert_ ? 1 : 0);
+  Props().Save(*this, stream, "FlipHoriz", "FlipVert");
   // The item's bytes exactly as they were read; none without an item.
   if (item_) {
     item_->Save(stream);
@@ -469,26 +453,17 @@ void CadOle::Save(PersistStream& stream) {
 
 void CadOle::Load(PersistStream& stream) {
   CadObject::Load(stream);
-  QString style;
   int32_t extentWidth = 0;
   int32_t extentHeight = 0;
   stream.ReadPoint3("Pos", position_, Point3());
   stream.ReadPoint2("Size", size_, Point2());
-  stream.ReadFloat("Angle", angle_, 0.0f);
-  stream.ReadBool("Aspect", scaleEvenly_, false);
-  stream.ReadBool("TranspBack", transparentBack_, false);
-  stream.ReadFloat("Transp", transparency_, 0.0f);
-  stream.ReadString("LineStyle", style, LineStyleText(lineStyle_));
+  Props().Load(*this, stream, "Angle", "LineStyle", 0);
   stream.ReadIntPair("Extent", extentWidth, extentHeight, 0, 0);
-  stream.ReadBool("FlipHoriz", flipHoriz_, false);
-  stream.ReadBool("FlipVert", flipVert_, false);
+  Props().Load(*this, stream, "FlipHoriz", "FlipVert", 0);
   // Damaged numbers must not reach the bounds and the grid index.
   position_ = Point3(Finite(position_.x, 0.0f), Finite(position_.y, 0.0f),
                      Finite(position_.z, 0.0f));
   size_ = Point2(Finite(size_.x, 0.0f), Finite(size_.y, 0.0f));
-  angle_ = Finite(angle_, 0.0f);
-  transparency_ = Finite(transparency_, 0.0f);
-  ApplyLineStyleText(lineStyle_, style);
 
   // The item: its bytes, checked against the file by the stream. A damaged
   // or empty block leaves the object without one; it then leaves the

@@ -26,6 +26,8 @@
 class BlobList;
 class OleItem;
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class CadOle : public CadObject {
  public:
@@ -132,10 +134,12 @@ class CadOle : public CadObject {
 
   // The default list of the add tool, built on first use.
   static PropRecordList& ClassPropList();
+  // The sizes, angle, transparency, switches and line style.
+  static const PropTable<CadOle>& Props();
 
  private:
-  struct RecordValues;
-  static void AddRecords(PropRecordList& list, const RecordValues& values);
+  // The object's records, or the defaults' without an object.
+  static void AddRecords(PropRecordList& list, const CadOle* ole);
 
   Point3 position_;
   Point2 size_{kDefaultWidth, kDefaultWidth};

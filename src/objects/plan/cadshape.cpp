@@ -9,6 +9,7 @@
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "core/viewmaterial.h"
 #include "geometry/curve.h"
@@ -64,8 +65,7 @@ constexpr float kDefaultCornerRadius = 36.0f;
 // The blob that carries a property's undo data.
 constexpr int kUndoBlob = 0;
 
-// Value kinds of the number records.
-constexpr int kKindNumber = 0;
+// The value kind of the corner radius.
 constexpr int kKindLength = 1;
 
 bool IsEmptyBox(const BoundingBox& box) {
@@ -109,17 +109,8 @@ PropRecord GroupRecord(int id, int captionId, bool open, const QString& extra) {
                     open ? QStringLiteral("1") : QStringLiteral("0"), extra);
 }
 
-PropRecord TransparencyRecord(float value) {
-  return PropRecord::InitFloat(CadShape::kPropTransparency, kKindNumber, value, 0, 0.0f, 100.0f,
-                               platform::LoadString(kTransparencyId), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
-// Label "1" offers line type 0 (no line) in the style list, "0" does not.
-PropRecord LineStyleRecord(const QString& styleText, bool offerNoLine) {
-  return PropRecord(CadShape::kPropLineStyle, styleText, kUILineStyle,
-                    offerNoLine ? QStringLiteral("1") : QStringLiteral("0"), QString());
-}
+// The text form of a new line style (PlanLineStyle()).
+constexpr const char* kNewLineStyleText = "1,0.1000,1,4278190080";
 
 PropRecord EditPointsRecord() {
   return PropRecord(CadShape::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
@@ -177,8 +168,7 @@ void BuildShapeList(PropRecordList& list) {
                       QString(), QString()));
   list.Add(GroupRecord(CadShape::kPropOptionsGroup, kOptionsId, true, className));
   AddTexturePicker(list, kClassCadShape);
-  list.Add(TransparencyRecord(0.0f));
-  list.Add(LineStyleRecord(StyleText(PlanLineStyle()), true));
+  CadShape::Props().AddDefaultRecords(list);
   list.Add(GroupRecord(CadShape::kPropShapeGroup, kShapeNameId, true, className));
   list.Add(EditPointsRecord());
   list.Add(ShapeOptionsRecord());
@@ -206,9 +196,12 @@ void BuildKindList(PropRecordList& list, const KindInfo& kind) {
   list.Add(GroupRecord(CadShape::kPropOptionsGroup, kOptionsId, true, className));
   if (kind.filled) {
     AddTexturePicker(list, kind.classId);
-    list.Add(TransparencyRecord(0.0f));
+    CadShape::Props().AddDefaultRecords(list);
+  } else {
+    // Without a fill the style list does not offer line type 0 (no line).
+    list.Add(PropRecord(CadShape::kPropLineStyle, QString::fromLatin1(kNewLineStyleText),
+                        kUILineStyle, QStringLiteral("0"), QString()));
   }
-  list.Add(LineStyleRecord(StyleText(PlanLineStyle()), kind.filled));
   list.Add(GroupRecord(CadShape::kPropShapeGroup, kShapeNameId, true,
                        kind.ownShapeGroup ? className : ClassNameOf(kClassCadShape)));
   list.Add(EditPointsRecord());
@@ -246,24 +239,14 @@ void CadShape::Draw(RenderContext* context) {
 void CadShape::Save(PersistStream& stream) {
   CadObject::Save(stream);
   material_.Save(stream);
-  stream.WriteInt("Version", kShapeVersion);
-  stream.WriteFloat("Transparency", transparency_);
-  stream.WriteString("LineStyle", StyleText(lineStyle_));
+  Props().Save(*this, stream);
   shape_->Save(stream);
 }
 
 void CadShape::Load(PersistStream& stream) {
   CadObject::Load(stream);
   material_.Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  float transparency = 0.0f;
-  stream.ReadFloat("Transparency", transparency, 0.0f);
-  // A damaged value must not reach the opacity of the drawing.
-  transparency_ = std::isfinite(transparency) ? transparency : 0.0f;
-  QString style;
-  stream.ReadString("LineStyle", style, QString());
-  ApplyStyleText(lineStyle_, style);
+  Props().Load(*this, stream);
   // A damaged outline is refused whole; the shape keeps the one it had.
   shape_->Load(stream);
   Rebuild();
@@ -366,9 +349,9 @@ bool CadShape::GetScreenRect(ScreenRect& out, int) {
 
 void CadShape::ApplyDefaults(const PropRecordList& defaults) {
   material_.ApplyDefaultProps(defaults);
-  ApplyStyleText(lineStyle_, defaults.GetString(kPropLineStyle, QString()));
-  const float transparency = defaults.GetFloat(kPropTransparency, 0.0f);
-  transparency_ = std::isfinite(transparency) ? transparency : 0.0f;
+  // A list without a transparency (a kind that is never filled) gives 0.
+  Props().Reset(*this);
+  Props().ApplyDefaults(*this, defaults);
 }
 
 void CadShape::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
@@ -404,21 +387,40 @@ void CadShape::SetMatrix(const Matrix4& matrix) {
   Rebuild();
 }
 
+const PropTable<CadShape>& CadShape::Props() {
+  using Row = PropRow<CadShape>;
+  static const PropTable<CadShape> table(
+      {// A damaged value must not reach the opacity of the drawing.
+       Row::Field(kPropTransparency, "Transparency", &CadShape::transparency_, 0.0)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kTransparencyId))
+           .Missing(PropMissing::kZero)
+           .Changed([](CadShape& shape) { shape.Rebuild(); }),
+       // Label "1" offers line type 0 (no line) in the style list. An empty
+       // or unusable text leaves the style as it was.
+       Row::Text(
+           kPropLineStyle, "LineStyle",
+           [](const CadShape& shape) { return StyleText(shape.lineStyle_); },
+           [](CadShape& shape, const QString& text) { ApplyStyleText(shape.lineStyle_, text); },
+           kNewLineStyleText)
+           .Panel(PropPanel::Of(kUILineStyle, "1"))},
+      {.versionKey = "Version", .version = kShapeVersion});
+  return table;
+}
+
 void CadShape::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (material_.SetProp(propertyId, text, blocks)) return;
   switch (propertyId) {
-    case kPropTransparency: {
-      const float value = ParsePropFloat(text);
-      if (std::fabs(value - transparency_) < kChangeTolerance) return;
-      transparency_ = value;
-      Rebuild();
+    case kPropTransparency:
+      // A change below the tolerance is none.
+      if (std::fabs(ParsePropFloat(text) - transparency_) < kChangeTolerance) return;
+      Props().Set(*this, propertyId, text);
       return;
-    }
     case kPropLineStyle: {
       // Type, corner and colour are read by every draw; only the width
       // changes the bounds.
       const float before = lineStyle_.width;
-      ApplyStyleText(lineStyle_, text);
+      Props().Set(*this, propertyId, text);
       if (std::fabs(lineStyle_.width - before) >= kChangeTolerance) Rebuild();
       return;
     }
@@ -451,14 +453,8 @@ void CadShape::SetProp(int propertyId, const QString& text, const BlobList* bloc
 }
 
 void CadShape::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks)) return;
+  if (material_.GetProp(propertyId, out, blocks) || Props().Get(*this, propertyId, out)) return;
   switch (propertyId) {
-    case kPropTransparency:
-      out = PropFloatText(transparency_);
-      break;
-    case kPropLineStyle:
-      out = StyleText(lineStyle_);
-      break;
     case kPropClosed:
       out = PropIntText(IsClosed() ? 1 : 0);
       // Opening drops every curve but the first: the whole outline goes
@@ -491,8 +487,7 @@ void CadShape::GetProps(PropRecordList& list) {
   }
   list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true, className));
   material_.GetProps(list);
-  list.Add(TransparencyRecord(transparency_));
-  list.Add(LineStyleRecord(StyleText(lineStyle_), true));
+  Props().AddRecords(*this, list);
   list.Add(GroupRecord(kPropShapeGroup, kShapeNameId, true, className));
   list.Add(PropRecord::InitInt(kPropClosed, IsClosed() ? 1 : 0, platform::LoadString(kClosedId),
                                kUICheckbox, QString(), 0));

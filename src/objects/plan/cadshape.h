@@ -29,6 +29,8 @@ class PersistStream;
 class PlanFill;
 class PropRecordList;
 class Shape;
+template <class T>
+class PropTable;
 
 class CadShape : public CadObject {
  public:
@@ -130,6 +132,8 @@ class CadShape : public CadObject {
   // on first use; the creators register the same list. Any other class id
   // gives the CadShape list.
   static PropRecordList& KindPropList(int classId);
+  // The transparency and the line style, after the version key.
+  static const PropTable<CadShape>& Props();
 
  private:
   // Material, line style and transparency from a default list.

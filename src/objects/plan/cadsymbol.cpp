@@ -11,6 +11,7 @@
 #include "core/filemgr.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
@@ -39,10 +40,6 @@ constexpr int kScaleEvenlyId = 6320;    // "Scale evenly"
 constexpr int kBreakSymbolId = 6595;    // "Break Symbol"
 constexpr int kSymbolsCategoryId = 5367;  // "Symbols"
 constexpr int kReadErrorId = 7000;      // "Error reading %s. Invalid format?"
-
-constexpr int kKindNumber = 0;
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.295776f;
@@ -174,29 +171,6 @@ PropRecord SymbolPickerRecord(const QString& path) {
                                 platform::LoadString(kSymbolsCategoryId), kClassCadSymbol, 0);
 }
 
-PropRecord SizeRecord(int id, float value, int labelId) {
-  return PropRecord::InitFloat(id, kKindLength, value, 0, CadSymbol::kMinSize,
-                               CadSymbol::kMaxSize, platform::LoadString(labelId), 12.0f, 2400.0f,
-                               1, 0);
-}
-
-PropRecord AngleRecord(float value) {
-  return PropRecord::InitFloat(CadSymbol::kPropAngle, kKindAngle, value, 0, 0.0f, 360.0f,
-                               platform::LoadString(kAngleId), kPropNoSelection, kPropNoValue, 1,
-                               0);
-}
-
-PropRecord TransparencyRecord(float value) {
-  return PropRecord::InitFloat(CadSymbol::kPropTransparency, kKindNumber, value, 0, 0.0f, 80.0f,
-                               platform::LoadString(kTransparencyId), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
-PropRecord AspectRecord(bool on) {
-  return PropRecord::InitInt(CadSymbol::kPropAspect, on ? 1 : 0,
-                             platform::LoadString(kScaleEvenlyId), kUICheckbox, QString(), 0);
-}
-
 }  // namespace
 
 bool IsSymbolPartClassId(int classId) {
@@ -235,10 +209,7 @@ void CadSymbol::Save(PersistStream& stream) {
   stream.WritePath("Path", path_);
   stream.WritePoint3("Pos", pos_);
   stream.WritePoint2("Size", size_);
-  stream.WriteFloat("Angle", angle_);
-  stream.WriteBool("Aspect", aspect_ ? 1 : 0);
-  stream.WriteFloat("Transp", transparency_);
-  stream.WriteBool("Mirror", mirror_ ? 1 : 0);
+  Props().Save(*this, stream);
 }
 
 void CadSymbol::Load(PersistStream& stream) {
@@ -247,16 +218,11 @@ void CadSymbol::Load(PersistStream& stream) {
   stream.ReadPath("Path", path, QString::fromUtf16(kDefaultSymbolPath));
   stream.ReadPoint3("Pos", pos_, Point3());
   stream.ReadPoint2("Size", size_, Point2());
-  stream.ReadFloat("Angle", angle_, 0.0f);
-  stream.ReadBool("Aspect", aspect_, false);
-  stream.ReadFloat("Transp", transparency_, 0.0f);
-  stream.ReadBool("Mirror", mirror_, false);
+  Props().Load(*this, stream);
   // Numbers that are not finite would poison every matrix built from them.
   pos_ = Point3(FiniteOrDefault(pos_.x, 0.0f), FiniteOrDefault(pos_.y, 0.0f),
                 FiniteOrDefault(pos_.z, 0.0f));
   size_ = Point2(FiniteOrDefault(size_.x, 0.0f), FiniteOrDefault(size_.y, 0.0f));
-  angle_ = FiniteOrDefault(angle_, 0.0f);
-  transparency_ = FiniteOrDefault(transparency_, 0.0f);
   SetPath(path);
   Rebuild();
 }
@@ -680,17 +646,43 @@ void CadSymbol::CollectSnapPoints(SnapQuery& query) {
 
 // ---- Properties.
 
+const PropTable<CadSymbol>& CadSymbol::Props() {
+  using Row = PropRow<CadSymbol>;
+  // The size is set by hand (a side may bring the other along) and saved
+  // with the position; the add tool's list has none.
+  const auto size = [](int32_t id, float (*get)(const CadSymbol&), int32_t labelId) {
+    return Row::Number(id, get)
+        .Limits(PropShown(kMinSize, kMaxSize))
+        .Panel(PropPanel::Number(labelId, ValueKind::Length).Sliders(12.0f, 2400.0f).ObjectOnly());
+  };
+  // Numbers read that are not finite would poison every matrix built from
+  // them: they read as 0, as missing ones do.
+  static const PropTable<CadSymbol> table(
+      {size(
+           kPropWidth, [](const CadSymbol& symbol) { return symbol.size_.x; }, kWidthId),
+       size(
+           kPropLength, [](const CadSymbol& symbol) { return symbol.size_.y; }, kHeightId),
+       Row::Field(kPropAngle, "Angle", &CadSymbol::angle_)
+           .Limits(PropFinite(0.0f, 360.0f))
+           .Panel(PropPanel::Number(kAngleId, ValueKind::Angle))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropTransparency, "Transp", &CadSymbol::transparency_)
+           .Limits(PropFinite(0.0f, 80.0f))
+           .Panel(PropPanel::Number(kTransparencyId))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropAspect, "Aspect", &CadSymbol::aspect_, 1.0)
+           .Panel(PropPanel::Check(kScaleEvenlyId))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Mirror", &CadSymbol::mirror_).Missing(PropMissing::kZero)},
+      {.order = {"Angle", "Aspect", "Transp", "Mirror"}});
+  return table;
+}
+
 void CadSymbol::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropSymbol: out = path_; break;
-    case kPropAngle: out = platform::CFormat("%f", static_cast<double>(angle_)); break;
-    case kPropAspect: out = platform::CFormat("%d", aspect_ ? 1 : 0); break;
-    case kPropWidth: out = platform::CFormat("%f", static_cast<double>(size_.x)); break;
-    case kPropLength: out = platform::CFormat("%f", static_cast<double>(size_.y)); break;
-    case kPropTransparency:
-      out = platform::CFormat("%f", static_cast<double>(transparency_));
-      break;
-    default: return;
+  if (propertyId == kPropSymbol) {
+    out = path_;
+  } else if (!Props().Get(*this, propertyId, out)) {
+    return;
   }
   // The size goes with the values that change it, so that an undo brings
   // back both width and length.
@@ -724,7 +716,6 @@ void CadSymbol::SetProp(int propertyId, const QString& text, const BlobList* blo
       }
       SetPath(text);
       break;
-    case kPropAngle: angle_ = value; break;
     case kPropAspect:
       aspect_ = ParsePropInt(text) > 0;
       if (!blocks && aspect_) size_.y = size_.x / Ratio();
@@ -737,8 +728,9 @@ void CadSymbol::SetProp(int propertyId, const QString& text, const BlobList* blo
       size_.y = value;
       if (!blocks && aspect_) size_.x = size_.y * Ratio();
       break;
-    case kPropTransparency: transparency_ = value; break;
-    default: return;
+    default:
+      Props().Set(*this, propertyId, text);
+      break;
   }
   Rebuild();
 }
@@ -751,11 +743,7 @@ void CadSymbol::GetProps(PropRecordList& list) {
   }
   list.Add(GroupRecord(kPropOptions, kOptionsId, className));
   list.Add(SymbolPickerRecord(path_));
-  list.Add(SizeRecord(kPropWidth, size_.x, kWidthId));
-  list.Add(SizeRecord(kPropLength, size_.y, kHeightId));
-  list.Add(AngleRecord(angle_));
-  list.Add(TransparencyRecord(transparency_));
-  list.Add(AspectRecord(aspect_));
+  Props().AddRecords(*this, list);
   list.Add(PropRecord(kPropBreak, platform::LoadString(kBreakSymbolId), kUIButton, QString(),
                       QString()));
 }
@@ -768,9 +756,7 @@ PropRecordList& CadSymbol::ClassPropList() {
     // The object's own list adds nothing after its title.
     list.Add(GroupRecord(kPropOptions, kOptionsId, ClassNameOf(kClassCadSymbol)));
     list.Add(SymbolPickerRecord(QString::fromUtf16(kDefaultSymbolPath)));
-    list.Add(AngleRecord(0.0f));
-    list.Add(TransparencyRecord(0.0f));
-    list.Add(AspectRecord(true));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

@@ -31,6 +31,8 @@
 
 class BlobList;
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class CadSymbol : public CadObject {
  public:
@@ -186,6 +188,8 @@ class CadSymbol : public CadObject {
 
   // The default-property list of the symbol add tool, built on first use.
   static PropRecordList& ClassPropList();
+  // The size, angle, transparency and switches.
+  static const PropTable<CadSymbol>& Props();
 
  private:
   // The drawing of the path.

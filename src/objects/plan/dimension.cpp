@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "geometry/clipflags.h"
 #include "geometry/drawsink.h"
@@ -26,7 +27,6 @@ constexpr int kEditPointsId = 6286;     // "Edit Points"
 constexpr int kElevationId = 6289;      // "Elevation"
 constexpr int kInformationId = 1928;    // "Information"
 
-constexpr int kKindLength = 1;
 // The line is picked within 64 pixels, a post within 8 (squared: 64).
 constexpr float kPickPixels = 64.0f;
 constexpr int64_t kPostPickPixels2 = 64;
@@ -42,21 +42,12 @@ QString Title(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), QStringLiteral("3D Dimension"));
 }
 
-PropRecord ElevationRecord(float value) {
-  return PropRecord::InitFloat(Dimension::kPropElevation, kKindLength, value, 0, 0.0f,
-                               Dimension::kMaxElevation, platform::LoadString(kElevationId),
-                               kPropNoSelection, kPropNoValue, 1, 0);
+PropRecord OptionsGroup() {
+  return PropRecord(Dimension::kPropOptions, platform::LoadString(kOptionsId), kUIGroup,
+                    QStringLiteral("1"), ClassNameOf(kClassDimension));
 }
 
-void AddOptionRecords(PropRecordList& list, uint32_t lineColour, uint32_t textColour,
-                      float elevation) {
-  list.Add(PropRecord(Dimension::kPropOptions, platform::LoadString(kOptionsId), kUIGroup,
-                      QStringLiteral("1"), ClassNameOf(kClassDimension)));
-  list.Add(PropRecord::InitColor(Dimension::kPropLineColour, lineColour, kUIColor,
-                                 QStringLiteral("Line color")));
-  list.Add(PropRecord::InitColor(Dimension::kPropTextColour, textColour, kUIColor,
-                                 QStringLiteral("Text color")));
-  list.Add(ElevationRecord(elevation));
+void AddPointRecords(PropRecordList& list) {
   list.Add(PropRecord(Dimension::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
                       QString(), QString()));
   list.Add(PropRecord::InitText(Dimension::kPropShapeOptions, kUIShapeOptions, QString()));
@@ -335,38 +326,46 @@ void Dimension::BakeTransform(const Matrix4& matrix) {
 
 // ---- Properties.
 
+const PropTable<Dimension>& Dimension::Props() {
+  using Row = PropRow<Dimension>;
+  static const PropTable<Dimension> table(
+      {// Colours are read by every draw. A line without a stored colour is
+       // drawn in the default yellow: colour 0 would have an alpha of 0 and
+       // leave the line and its arrowheads unseen.
+       Row::Field(kPropLineColour, "LineColor", &Dimension::lineColour_, kDefaultLineColour)
+           .Panel(PropPanel::Colour("Line color"))
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropTextColour, "TextColor", &Dimension::textColour_, 0xFFFFFFFFu)
+           .Panel(PropPanel::Colour("Text color")),
+       // Held within the panel's range; a damaged value reads as 0, as a
+       // missing one does.
+       Row::Field(kPropElevation, "Elevation", &Dimension::elevation_, 48.0)
+           .Limits(PropShown(0.0f, kMaxElevation))
+           .KeepBy([](float value, float) {
+             return std::isfinite(value) ? ClampElevation(value) : 0.0f;
+           })
+           .Panel(PropPanel::Number(kElevationId, ValueKind::Length))
+           .Missing(PropMissing::kZero)
+           .Changed([](Dimension& dimension) { dimension.Rebuild(); })},
+      {}, {.number = dimshared::ParseFinite, .colour = dimshared::ParseColour});
+  return table;
+}
+
 void Dimension::SetProp(int propertyId, const QString& text, const BlobList*) {
-  switch (propertyId) {
-    case kPropLineColour:
-      // Colours are read by every draw.
-      lineColour_ = dimshared::ParseColour(text, lineColour_);
-      return;
-    case kPropTextColour:
-      textColour_ = dimshared::ParseColour(text, textColour_);
-      return;
-    case kPropElevation:
-      elevation_ = ClampElevation(dimshared::ParseFinite(text, elevation_));
-      Rebuild();
-      return;
-    default:
-      return;
-  }
+  Props().Set(*this, propertyId, text);
 }
 
 void Dimension::GetProp(int propertyId, QString& out, BlobList*) const {
-  switch (propertyId) {
-    case kPropLineColour: out = platform::CFormat("%u", lineColour_); break;
-    case kPropTextColour: out = platform::CFormat("%u", textColour_); break;
-    case kPropElevation: out = platform::CFormat("%f", elevation_); break;
-    default: break;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 void Dimension::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
   }
-  AddOptionRecords(list, lineColour_, textColour_, elevation_);
+  list.Add(OptionsGroup());
+  Props().AddRecords(*this, list);
+  AddPointRecords(list);
   list.Add(PropRecord::InitText(kPropCurveCommands, kUICurveCmds, QString()));
   list.Add(PropRecord(kPropInfoGroup, platform::LoadString(kInformationId), kUIGroup,
                       QStringLiteral("0"), ClassNameOf(kClassDimension)));
@@ -379,7 +378,9 @@ PropRecordList& Dimension::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
-    AddOptionRecords(list, kDefaultLineColour, 0xFFFFFFFFu, 48.0f);
+    list.Add(OptionsGroup());
+    Props().AddDefaultRecords(list);
+    AddPointRecords(list);
   }
   return list;
 }
@@ -388,22 +389,13 @@ PropRecordList& Dimension::ClassPropList() {
 
 void Dimension::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteUInt("LineColor", lineColour_);
-  stream.WriteUInt("TextColor", textColour_);
-  stream.WriteFloat("Elevation", elevation_);
+  Props().Save(*this, stream);
   shape_->Save(stream);
 }
 
 void Dimension::Load(PersistStream& stream) {
   Object::Load(stream);
-  float elevation = 0.0f;
-  // A line without a stored colour is drawn in the default yellow: colour 0
-  // would have an alpha of 0 and leave the line and its arrowheads unseen.
-  stream.ReadUInt("LineColor", lineColour_, kDefaultLineColour);
-  stream.ReadUInt("TextColor", textColour_, textColour_);
-  stream.ReadFloat("Elevation", elevation, 0.0f);
-  // A damaged value is kept within the panel's range.
-  elevation_ = std::isfinite(elevation) ? ClampElevation(elevation) : 0.0f;
+  Props().Load(*this, stream);
   shape_->Load(stream);
   Rebuild();
 }

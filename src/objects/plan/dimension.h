@@ -21,6 +21,8 @@
 #include "geometry/shape.h"
 
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class Dimension : public Object {
  public:
@@ -115,6 +117,8 @@ class Dimension : public Object {
   std::vector<Point3> GetLinePoints() const;
 
   static PropRecordList& ClassPropList();
+  // The colours and the elevation.
+  static const PropTable<Dimension>& Props();
 
  private:
   std::unique_ptr<Shape> shape_;

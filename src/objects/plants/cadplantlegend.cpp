@@ -6,6 +6,7 @@
 #include "core/controltable.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/angles.h"
 #include "geometry/pickcontext.h"
@@ -38,8 +39,8 @@ constexpr float kMinSymbolScale = 30.0f;
 constexpr float kMaxSymbolScale = 400.0f;
 constexpr int kMaxColumnBlocks = 6;
 
-// The stroke of a new legend's table.
-constexpr float kDefaultLineWidth = 2.0f;
+// The stroke of a new legend's table: solid, 2 wide, black.
+constexpr const char* kDefaultLineStyle = "1,2.0000,1,4278190080";
 
 const QString& Arial() {
   static const QString name = QStringLiteral("Arial");
@@ -91,26 +92,11 @@ PropRecord CheckRecord(int id, bool value, const char* label) {
                              QString(), 0);
 }
 
-PropRecord ColumnsRecord(int value) {
-  return PropRecord::InitIntNumber(CadPlantLegend::kPropColumns, value, 1, kMaxColumnBlocks,
-                                   QStringLiteral("Columns"), kPropIntNoSelection,
-                                   kPropIntNoValue);
-}
-
-PropRecord SymbolScaleRecord(float value) {
-  return PropRecord::InitFloat(CadPlantLegend::kPropSymbolScale, 0, value, 0, kMinSymbolScale,
-                               kMaxSymbolScale, QStringLiteral("Symbol scale"), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
-PropRecord SortRecord(int value) {
-  return PropRecord::InitIndex(CadPlantLegend::kPropSortBy, value, kUIListBox,
-                               ListLabel(QStringLiteral("Sort by"), kSortItemsId), QString(), 0);
-}
-
-PropRecord LineStyleRecord(const QString& text) {
-  return PropRecord(CadPlantLegend::kPropLineStyle, text, kUILineStyle, QStringLiteral("0"),
-                    QString());
+// The sort order's label and items.
+constexpr PropText SortLabel() {
+  PropText label("Sort by");
+  label.itemsId = kSortItemsId;
+  return label;
 }
 
 // The four records of one text area: font, style, text colour, background.
@@ -122,12 +108,6 @@ void AddAreaRecords(PropRecordList& list, int firstId, const QString& fontName, 
                                  QString(), 0));
   list.Add(PropRecord::InitColor(firstId + 2, colour, kUIColor, platform::LoadString(kTextId)));
   list.Add(PropRecord::InitColor(firstId + 3, backColour, kUIColor, QStringLiteral("Background")));
-}
-
-ViewMaterial::LineStyle DefaultLineStyle() {
-  ViewMaterial::LineStyle style;
-  style.Init(1, kDefaultLineWidth, 1, 0xFF000000u);
-  return style;
 }
 
 }  // namespace
@@ -392,11 +372,7 @@ void CadPlantLegend::Save(PersistStream& stream) {
   stream.WriteBool("Quantity", columns_.quantity ? 1 : 0);
   stream.WriteBool("Size", columns_.size ? 1 : 0);
   stream.WriteBool("Symbol", columns_.symbol ? 1 : 0);
-  stream.WriteInt("NumColumns", numColumns_);
-  stream.WriteInt("SortBy", sortBy_);
-  stream.WriteFloat("SymbolScale", symbolScale_);
-  stream.WriteString("LineStyle", lineStyle_.ToString());
-  stream.WriteString("Title", title_);
+  Props().Save(*this, stream);
   auto writeArea = [&stream](const TextArea& area, const char* font, const char* style,
                              const char* colour, const char* back) {
     stream.WriteString(font, GetPlanFontName(area.font));
@@ -424,15 +400,7 @@ void CadPlantLegend::Load(PersistStream& stream) {
   readFlag("Quantity", columns_.quantity);
   readFlag("Size", columns_.size);
   readFlag("Symbol", columns_.symbol);
-  stream.ReadInt("NumColumns", numColumns_, 1);
-  stream.ReadInt("SortBy", sortBy_, 0);
-  float scale = symbolScale_;
-  stream.ReadFloat("SymbolScale", scale, symbolScale_);
-  symbolScale_ = SymbolScaleWithin(scale, symbolScale_);
-  QString style;
-  stream.ReadString("LineStyle", style, lineStyle_.ToString());
-  lineStyle_.FromString(style);
-  stream.ReadString("Title", title_, title_);
+  Props().Load(*this, stream);
   auto readArea = [&stream](TextArea& area, const char* font, const char* style,
                             const char* colour, const char* back) {
     QString name;
@@ -454,7 +422,39 @@ void CadPlantLegend::Load(PersistStream& stream) {
 
 // ---- Properties.
 
+const PropTable<CadPlantLegend>& CadPlantLegend::Props() {
+  using Row = PropRow<CadPlantLegend>;
+  // Every change rebuilds the table (SetProp). The column switches and the
+  // text areas, fields of their own groups, are kept by hand.
+  static const PropTable<CadPlantLegend> table(
+      {Row::Field(kPropColumns, "NumColumns", &CadPlantLegend::numColumns_, 1.0)
+           .Limits(PropShown(1.0f, kMaxColumnBlocks))
+           .Panel(PropPanel::Number("Columns"))
+           .Missing(PropMissing::kDefault),
+       // A scale that is not finite keeps the current one.
+       Row::Field(kPropSymbolScale, "SymbolScale", &CadPlantLegend::symbolScale_, 100.0)
+           .Limits(PropShown(kMinSymbolScale, kMaxSymbolScale))
+           .KeepBy(SymbolScaleWithin)
+           .Panel(PropPanel::Number("Symbol scale")),
+       // An order outside the list is kept.
+       Row::Field(kPropSortBy, "SortBy", &CadPlantLegend::sortBy_)
+           .Panel(PropPanel::List(SortLabel()))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropLineStyle, "LineStyle", &CadPlantLegend::lineStyle_, kDefaultLineStyle)
+           .Panel(PropPanel::LineStyle("0")),
+       // The add tool's title is the string table's.
+       Row::Field(kPropTitleText, "Title", &CadPlantLegend::title_)
+           .Panel(PropPanel::Of(kUIText, kTextId).ObjectOnly())},
+      {.order = {"NumColumns", "SortBy", "SymbolScale", "LineStyle", "Title"}},
+      {.number = ParseNumber, .integer = ParseInteger});
+  return table;
+}
+
 void CadPlantLegend::SetProp(int propertyId, const QString& text, const BlobList*) {
+  if (Props().Set(*this, propertyId, text)) {
+    Rebuild();
+    return;
+  }
   switch (propertyId) {
     case kPropCommon: columns_.common = ParseInteger(text) > 0; break;
     case kPropBotanical: columns_.botanical = ParseInteger(text) > 0; break;
@@ -462,13 +462,6 @@ void CadPlantLegend::SetProp(int propertyId, const QString& text, const BlobList
     case kPropKey: columns_.key = ParseInteger(text) > 0; break;
     case kPropSize: columns_.size = ParseInteger(text) > 0; break;
     case kPropSymbol: columns_.symbol = ParseInteger(text) > 0; break;
-    case kPropSymbolScale:
-      symbolScale_ = SymbolScaleWithin(ParseNumber(text, symbolScale_), symbolScale_);
-      break;
-    case kPropColumns: numColumns_ = ParseInteger(text); break;
-    case kPropSortBy: sortBy_ = ParseInteger(text); break;
-    case kPropLineStyle: lineStyle_.FromString(text); break;
-    case kPropTitleText: title_ = text; break;
     case kPropTitleFont: titleArea_.font = FindPlanFont(text, Arial()); break;
     case kPropHeaderFont: headerArea_.font = FindPlanFont(text, Arial()); break;
     case kPropBodyFont: bodyArea_.font = FindPlanFont(text, Arial()); break;
@@ -487,6 +480,7 @@ void CadPlantLegend::SetProp(int propertyId, const QString& text, const BlobList
 }
 
 void CadPlantLegend::GetProp(int propertyId, QString& out, BlobList*) const {
+  if (Props().Get(*this, propertyId, out)) return;
   auto number = [&out](int value) { out = QString::number(value); };
   auto colour = [&out](uint32_t value) { out = QString::number(value); };
   switch (propertyId) {
@@ -496,11 +490,6 @@ void CadPlantLegend::GetProp(int propertyId, QString& out, BlobList*) const {
     case kPropKey: number(columns_.key ? 1 : 0); break;
     case kPropSize: number(columns_.size ? 1 : 0); break;
     case kPropSymbol: number(columns_.symbol ? 1 : 0); break;
-    case kPropSymbolScale: out = platform::CFormat("%f", symbolScale_); break;
-    case kPropColumns: number(numColumns_); break;
-    case kPropSortBy: number(sortBy_); break;
-    case kPropLineStyle: out = lineStyle_.ToString(); break;
-    case kPropTitleText: out = title_; break;
     case kPropTitleFont: out = GetPlanFontName(titleArea_.font); break;
     case kPropHeaderFont: out = GetPlanFontName(headerArea_.font); break;
     case kPropBodyFont: out = GetPlanFontName(bodyArea_.font); break;
@@ -529,14 +518,11 @@ void CadPlantLegend::GetProps(PropRecordList& list) {
   list.Add(CheckRecord(kPropBotanical, columns_.botanical, "Add botanical name"));
   list.Add(CheckRecord(kPropSize, columns_.size, "Add size"));
   list.Add(CheckRecord(kPropSymbol, columns_.symbol, "Add symbol"));
-  list.Add(ColumnsRecord(numColumns_));
-  list.Add(SymbolScaleRecord(symbolScale_));
-  list.Add(SortRecord(sortBy_));
-  list.Add(LineStyleRecord(lineStyle_.ToString()));
+  Props().AddRecords(*this, list, kPropColumns, kPropLineStyle);
   list.Add(PropRecord(kPropExport, QStringLiteral("Export to Excel..."), kUIButton, QString(),
                       QString()));
   list.Add(GroupRecord(kPropTitleGroup, QStringLiteral("Title")));
-  list.Add(PropRecord(kPropTitleText, title_, kUIText, platform::LoadString(kTextId), QString()));
+  Props().AddRecords(*this, list, kPropTitleText, kPropTitleText);
   AddAreaRecords(list, kPropTitleFont, GetPlanFontName(titleArea_.font), titleArea_.style,
                  titleArea_.color, titleArea_.backColor);
   list.Add(GroupRecord(kPropHeaderGroup, QStringLiteral("Header")));
@@ -559,10 +545,11 @@ PropRecordList& CadPlantLegend::ClassPropList() {
     list.Add(CheckRecord(kPropBotanical, true, "Add botanical name"));
     list.Add(CheckRecord(kPropSize, false, "Add size"));
     list.Add(CheckRecord(kPropSymbol, true, "Add symbol"));
-    list.Add(ColumnsRecord(1));
-    list.Add(SortRecord(0));
-    list.Add(SymbolScaleRecord(100.0f));
-    list.Add(LineStyleRecord(DefaultLineStyle().ToString()));
+    // The sort order before the symbol scale.
+    Props().AddDefaultRecords(list, kPropColumns, kPropColumns);
+    Props().AddDefaultRecords(list, kPropSortBy, kPropSortBy);
+    Props().AddDefaultRecords(list, kPropSymbolScale, kPropSymbolScale);
+    Props().AddDefaultRecords(list, kPropLineStyle, kPropLineStyle);
     list.Add(GroupRecord(kPropTitleGroup, QStringLiteral("Title")));
     list.Add(PropRecord(kPropTitleText, platform::LoadString(kPlantLegendId), kUIText,
                         platform::LoadString(kTextId), QString()));

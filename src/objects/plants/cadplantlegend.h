@@ -38,6 +38,8 @@
 
 class CadSymbol;
 class PropRecordList;
+template <class T>
+class PropTable;
 
 // ---- Rows.
 
@@ -343,6 +345,8 @@ class CadPlantLegend : public CadObject {
   // The class's default-property list (the add tool's settings), built on
   // first use.
   static PropRecordList& ClassPropList();
+  // The blocks, symbol scale, sort order, line style and title.
+  static const PropTable<CadPlantLegend>& Props();
 
  private:
   // The look of one of the three text areas.
