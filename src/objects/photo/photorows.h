@@ -1,0 +1,28 @@
+#pragma once
+// Property rows that several photo objects declare alike. Private to the
+// photo objects' sources.
+//
+// The class is given as the template argument; a field of a base class is
+// passed as the base's member.
+
+#include <cstdint>
+
+#include "core/proptable.h"
+#include "objects/photo/photoshaperecords.h"
+#include "util/units.h"
+
+namespace photo_rows {
+
+// "Persp": the field of view of an accessory, the elevation of a strip, in
+// degrees within the class's kMinPersp to kMaxPersp; a key missing from a
+// file, or a number that is not finite, gives the default. Shown for an
+// object only.
+template <class T>
+PropRow<T> PerspRow(int32_t id, float T::*field, float def) {
+  return PropRow<T>::Field(id, "Persp", field, def)
+      .Limits(PropClamped(T::kMinPersp, T::kMaxPersp))
+      .Panel(PropPanel::Number(photo_records::kPerspectiveId, ValueKind::Angle).ObjectOnly())
+      .Missing(PropMissing::kDefault);
+}
+
+}  // namespace photo_rows
