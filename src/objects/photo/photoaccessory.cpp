@@ -73,6 +73,20 @@ PropRecord ModelPicker(const QString& value, const QString& folders, int categor
                                 folders, Text(categoryId), classId, param);
 }
 
+PropRecord LightingGroup(const QString& className) {
+  return PropRecord(PhotoLight::kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
+                    QStringLiteral("1"), className);
+}
+
+// A light's number read from a file: a damaged one reads as 0, and it is
+// held within 0 and the panel's maximum.
+float LoadedGlow(float value) {
+  return std::clamp(Finite(value, 0.0f), 0.0f, PhotoLight::kMaxGlow);
+}
+float LoadedWattage(float value) {
+  return std::clamp(Finite(value, 0.0f), 0.0f, PhotoLight::kMaxWattage);
+}
+
 // The size carried in a byte block: 12 bytes of finite floats.
 bool SizeFromBlock(const BlobList* blocks, Point3& out) {
   uint32_t size = 0;
@@ -609,14 +623,10 @@ void PhotoLight::Setup(const Point3& position) {
   const QString path =
       defaults.GetString(kPropModel, QString::fromLatin1(kDefaultModel));
   const bool shadow = defaults.GetBool(kPropShadow, false);
-  showFixture_ = defaults.GetBool(kPropShowFixture, true);
-  lightColor_ = static_cast<uint32_t>(defaults.GetInt64(kPropColor, 0xFFFFFFFFu));
-  wattage_ = std::clamp(Finite(defaults.GetFloat(kPropWattage, 60.0f), 60.0f), kMinWattage,
-                        kMaxWattage);
-  lightSize_ =
-      std::clamp(Finite(defaults.GetFloat(kPropLightSize, 50.0f), 50.0f), kMinGlow, kMaxGlow);
-  spotWidth_ =
-      std::clamp(Finite(defaults.GetFloat(kPropSpotWidth, 25.0f), 25.0f), kMinGlow, kMaxGlow);
+  // A new light is enabled whatever its default says.
+  const bool enabled = enableLight_;
+  Props().ApplyDefaults(*this, defaults);
+  enableLight_ = enabled;
   PhotoAccessory::Setup(path, position, Point3(), Point3(), true, shadow, 10.0f, Point2());
 }
 
@@ -724,82 +734,49 @@ void PhotoLight::ReplaceModel(Model* model, const QString& newPath) {
   SetModelPath(newPath, false);
 }
 
+const PropTable<PhotoLight>& PhotoLight::Props() {
+  using Row = PropRow<PhotoLight>;
+  static constexpr auto kUpdate = [](PhotoLight& light) { light.UpdateMatrix(); };
+  // A file without the light's keys reads them as 0 (a dark light).
+  static const PropTable<PhotoLight> table(
+      {Row::Field(kPropShowFixture, "ShowFixture", &PhotoLight::showFixture_, 1.0)
+           .Panel(PropPanel::Check("Show fixture"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropEnableLight, "EnableLight", &PhotoLight::enableLight_, 1.0)
+           .Panel(PropPanel::Check("Enable light"))
+           .Missing(PropMissing::kZero)
+           .Changed(kUpdate),
+       Row::Field(kPropColor, "LightColor", &PhotoLight::lightColor_, 0xFFFFFFFFu)
+           .Panel(PropPanel::Colour(kColorId))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropWattage, "Wattage", &PhotoLight::wattage_, 60.0)
+           .Limits(PropClamped(kMinWattage, kMaxWattage))
+           .LoadedBy(LoadedWattage)
+           .Panel(PropPanel::Number("Wattage"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropLightSize, "LightSize", &PhotoLight::lightSize_, 50.0)
+           .Limits(PropClamped(kMinGlow, kMaxGlow))
+           .LoadedBy(LoadedGlow)
+           .Panel(PropPanel::Number("Light size"))
+           .Missing(PropMissing::kZero)
+           .Changed(kUpdate),
+       Row::Field(kPropSpotWidth, "SpotWidth", &PhotoLight::spotWidth_, 25.0)
+           .Limits(PropClamped(kMinGlow, kMaxGlow))
+           .LoadedBy(LoadedGlow)
+           .Panel(PropPanel::Number(kSpotWidthId))
+           .Missing(PropMissing::kZero)
+           .Changed(kUpdate)},
+      {.order = {"ShowFixture", "EnableLight", "SpotWidth", "LightSize", "LightColor", "Wattage"}});
+  return table;
+}
+
 void PhotoLight::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropShowFixture:
-      showFixture_ = ParsePropInt(text) > 0;
-      return;
-    case kPropEnableLight:
-      enableLight_ = ParsePropInt(text) > 0;
-      UpdateMatrix();
-      return;
-    case kPropLightSize:
-      lightSize_ = std::clamp(Finite(ParsePropFloat(text), lightSize_), kMinGlow, kMaxGlow);
-      UpdateMatrix();
-      return;
-    case kPropSpotWidth:
-      spotWidth_ = std::clamp(Finite(ParsePropFloat(text), spotWidth_), kMinGlow, kMaxGlow);
-      UpdateMatrix();
-      return;
-    case kPropColor:
-      lightColor_ = static_cast<uint32_t>(ParsePropInt64(text));
-      return;
-    case kPropWattage:
-      wattage_ = std::clamp(Finite(ParsePropFloat(text), wattage_), kMinWattage, kMaxWattage);
-      return;
-    default:
-      PhotoAccessory::SetProp(propertyId, text, blocks);
-      return;
-  }
+  if (!Props().Set(*this, propertyId, text)) PhotoAccessory::SetProp(propertyId, text, blocks);
 }
 
 void PhotoLight::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropShowFixture:
-      out = PropIntText(showFixture_ ? 1 : 0);
-      return;
-    case kPropEnableLight:
-      out = PropIntText(enableLight_ ? 1 : 0);
-      return;
-    case kPropLightSize:
-      out = PropFloatText(lightSize_);
-      return;
-    case kPropSpotWidth:
-      out = PropFloatText(spotWidth_);
-      return;
-    case kPropColor:
-      out = PropColorText(lightColor_);
-      return;
-    case kPropWattage:
-      out = PropFloatText(wattage_);
-      return;
-    default:
-      PhotoAccessory::GetProp(propertyId, out, blocks);
-      return;
-  }
+  if (!Props().Get(*this, propertyId, out)) PhotoAccessory::GetProp(propertyId, out, blocks);
 }
-
-namespace {
-
-void AddLightRecords(PropRecordList& list, const QString& className, bool showFixture,
-                     bool enableLight, uint32_t colour, float wattage, float lightSize,
-                     float spotWidth) {
-  list.Add(PropRecord(PhotoLight::kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
-                      QStringLiteral("1"), className));
-  list.Add(PropRecord::InitInt(PhotoLight::kPropShowFixture, showFixture ? 1 : 0,
-                               QStringLiteral("Show fixture"), kUICheckbox, QString(), 0));
-  list.Add(PropRecord::InitInt(PhotoLight::kPropEnableLight, enableLight ? 1 : 0,
-                               QStringLiteral("Enable light"), kUICheckbox, QString(), 0));
-  list.Add(PropRecord::InitColor(PhotoLight::kPropColor, colour, kUIColor, Text(kColorId)));
-  list.Add(Float(PhotoLight::kPropWattage, 0, wattage, PhotoLight::kMinWattage,
-                 PhotoLight::kMaxWattage, QStringLiteral("Wattage"), PhotoLight::kMaxWattage));
-  list.Add(Float(PhotoLight::kPropLightSize, 0, lightSize, PhotoLight::kMinGlow,
-                 PhotoLight::kMaxGlow, QStringLiteral("Light size"), PhotoLight::kMaxGlow));
-  list.Add(Float(PhotoLight::kPropSpotWidth, 0, spotWidth, PhotoLight::kMinGlow,
-                 PhotoLight::kMaxGlow, Text(kSpotWidthId), PhotoLight::kMaxGlow));
-}
-
-}  // namespace
 
 void PhotoLight::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
@@ -814,8 +791,8 @@ void PhotoLight::GetProps(PropRecordList& list) {
     if (record.id >= kPropAdvancedGroup && record.id <= kPropOffsetY) continue;
     list.Add(record.id == kPropModel ? picker : record);
   }
-  AddLightRecords(list, GetClassName(), showFixture_, enableLight_, lightColor_, wattage_,
-                  lightSize_, spotWidth_);
+  list.Add(LightingGroup(GetClassName()));
+  Props().AddRecords(*this, list);
 }
 
 void PhotoLight::AddToMaterialsList() {
@@ -825,27 +802,12 @@ void PhotoLight::AddToMaterialsList() {
 }
 
 void PhotoLight::Save(PersistStream& stream) {
-  stream.WriteBool("ShowFixture", showFixture_ ? 1 : 0);
-  stream.WriteBool("EnableLight", enableLight_ ? 1 : 0);
-  stream.WriteFloat("SpotWidth", spotWidth_);
-  stream.WriteFloat("LightSize", lightSize_);
-  stream.WriteUInt("LightColor", lightColor_);
-  stream.WriteFloat("Wattage", wattage_);
+  Props().Save(*this, stream);
   PhotoAccessory::Save(stream);
 }
 
 void PhotoLight::Load(PersistStream& stream) {
-  stream.ReadBool("ShowFixture", showFixture_, false);
-  stream.ReadBool("EnableLight", enableLight_, false);
-  stream.ReadFloat("SpotWidth", spotWidth_, 0.0f);
-  stream.ReadFloat("LightSize", lightSize_, 0.0f);
-  stream.ReadUInt("LightColor", lightColor_, 0);
-  stream.ReadFloat("Wattage", wattage_, 0.0f);
-  // A file without the light's keys reads them as 0 (a dark light); damaged
-  // numbers are held within what the panel allows.
-  spotWidth_ = std::clamp(Finite(spotWidth_, 0.0f), 0.0f, kMaxGlow);
-  lightSize_ = std::clamp(Finite(lightSize_, 0.0f), 0.0f, kMaxGlow);
-  wattage_ = std::clamp(Finite(wattage_, 0.0f), 0.0f, kMaxWattage);
+  Props().Load(*this, stream);
   PhotoAccessory::Load(stream);
 }
 
@@ -860,7 +822,8 @@ PropRecordList& PhotoLight::ClassPropList() {
                                         kClassId, 0);
   for (size_t i = 1; i < accessory.size(); ++i)
     list.Add(accessory[i].id == kPropModel ? picker : accessory[i]);
-  AddLightRecords(list, ClassNameOf(kClassId), true, true, 0xFFFFFFFFu, 60.0f, 50.0f, 25.0f);
+  list.Add(LightingGroup(ClassNameOf(kClassId)));
+  Props().AddDefaultRecords(list);
   return list;
 }
 

@@ -254,6 +254,8 @@ class PhotoLight : public PhotoAccessory {
   static PropRecordList& ClassPropList();
 
  private:
+  // The light's properties, declared once.
+  static const PropTable<PhotoLight>& Props();
   void BuildGlow();
 
   std::vector<PhotoVertex> glowVertices_;
