@@ -281,7 +281,7 @@ void PhotoEdging::Load(PersistStream& stream) {
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
   material_.Load(stream);
-  Props().Load(*this, stream, "Width", "Persp", version);
+  Props().Load(*this, stream);
   LoadStripBody(stream, version);
   Rebuild();
 }
@@ -421,7 +421,7 @@ void PhotoRetWall::Load(PersistStream& stream) {
   stream.ReadInt("Version", version, 0);
   wallMaterial_.Load(stream);
   capMaterial_.Load(stream);
-  Props().Load(*this, stream, "UseCap", "Persp", version);
+  Props().Load(*this, stream);
   LoadStripBody(stream, version);
   Rebuild();
 }
