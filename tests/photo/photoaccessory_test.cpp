@@ -245,6 +245,40 @@ TEST(PhotoLightTest, FilesWithoutTheLightsKeysLoadDark) {
   EXPECT_TRUE(dark.GetGlowVertices().empty());
 }
 
+TEST(PhotoLightTest, DamagedLightNumbersReadWithinZeroAndTheirMaximum) {
+  // A file's number is held within 0 and the panel's maximum, not the
+  // panel's minimum; one that is not a number reads as 0.
+  struct Case {
+    const char* value;
+    float lightSize, spotWidth, wattage;
+  };
+  const std::vector<Case> cases = {
+      {"0.5", 0.5f, 0.5f, 0.5f},
+      {"-3", 0.0f, 0.0f, 0.0f},
+      {"500", 100.0f, 100.0f, 120.0f},
+      {"nan", 0.0f, 0.0f, 0.0f},
+  };
+  AccessoryWorld world;
+  PhotoLight light(1, 1);
+  light.Setup(Point3(50, 0, 40));
+  const QStringList lines = SaveLines(light);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    QStringList damaged = lines;
+    for (QString& line : damaged) {
+      for (const char* key : {"LightSize", "SpotWidth", "Wattage"}) {
+        if (line.startsWith(QLatin1String(key) + QLatin1Char('=')))
+          line = QLatin1String(key) + QLatin1Char('=') + QLatin1String(c.value);
+      }
+    }
+    PhotoLight loaded(2, 1);
+    LoadLines(loaded, damaged);
+    EXPECT_FLOAT_EQ(loaded.GetLightSize(), c.lightSize);
+    EXPECT_FLOAT_EQ(loaded.GetSpotWidth(), c.spotWidth);
+    EXPECT_FLOAT_EQ(loaded.GetWattage(), c.wattage);
+  }
+}
+
 TEST(PhotoLightTest, PropertiesDropThePerspectiveRowsAndAddTheLightsRows) {
   AccessoryWorld world;
   PhotoLight light(1, 1);

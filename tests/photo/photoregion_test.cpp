@@ -175,6 +175,8 @@ TEST_F(PhotoRegionTest, OldAndDamagedValuesAreConvertedOrKeptInRange) {
       {"older file, size 40", {QStringLiteral("Persp=20"), QStringLiteral("PicSize=40")},
        90.8333f, 20.0f, 0.0f},
       {"older file, size 200", {QStringLiteral("PicSize=200")}, 100.0f, 50.0f, 0.0f},
+      // The old scale's value is converted before it is held in range.
+      {"older file, size far below", {QStringLiteral("PicSize=-1000")}, 1.0f, 50.0f, 0.0f},
       {"current file", {QStringLiteral("PicSize=40"), QStringLiteral("Version=302")}, 40.0f,
        50.0f, 0.0f},
       {"not numbers",

@@ -6,11 +6,13 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
 #include "geometry/pickcontext.h"
 #include "objects/general/accessory.h"
+#include "objects/photo/photorows.h"
 #include "objects/photo/photoshaperecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -24,7 +26,6 @@ constexpr float kDegToRad = 0.0174532924f;
 constexpr float kRadToDeg = 57.2957764f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr int kSizeBlock = 0;
-constexpr int kKindAngle = 3;
 constexpr int kAccessoryNameId = 6071;    // "Accessory"
 constexpr int kLightNameId = 6456;        // "Landscape Light"
 constexpr int kModelGroupId = 6228;       // "Model"
@@ -70,6 +71,20 @@ PropRecord ModelPicker(const QString& value, const QString& folders, int categor
                        int param) {
   return PropRecord::InitPicker(PhotoAccessory::kPropModel, value, kUIModel, Text(kModelLabelId),
                                 folders, Text(categoryId), classId, param);
+}
+
+PropRecord LightingGroup(const QString& className) {
+  return PropRecord(PhotoLight::kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
+                    QStringLiteral("1"), className);
+}
+
+// A light's number read from a file: a damaged one reads as 0, and it is
+// held within 0 and the panel's maximum.
+float LoadedGlow(float value) {
+  return std::clamp(Finite(value, 0.0f), 0.0f, PhotoLight::kMaxGlow);
+}
+float LoadedWattage(float value) {
+  return std::clamp(Finite(value, 0.0f), 0.0f, PhotoLight::kMaxWattage);
 }
 
 // The size carried in a byte block: 12 bytes of finite floats.
@@ -325,6 +340,52 @@ void PhotoAccessory::Scale(const Matrix4&, const Point3& pivot, const Point3& st
   UpdateMatrix();
 }
 
+const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
+  using Row = PropRow<PhotoAccessory>;
+  using Self = PhotoAccessory;
+  static constexpr auto kUpdate = [](Self& accessory) { accessory.UpdateMatrix(); };
+  // The angles and the viewpoint offset are saved as points, by hand; the
+  // sizes, whose limits are the object's, and the model are by hand too.
+  static const PropTable<Self> table(
+      {Row::Number(
+           kPropAngleX, [](const Self& a) { return a.angles_.x; },
+           [](Self& a, float value) { a.angles_.x = value; })
+           .Limits(PropShown(0.0f, 70.0f))
+           .Panel(PropPanel::Number(kRotateXId, ValueKind::Angle).ObjectOnly())
+           .Changed(kUpdate),
+       Row::Number(
+           kPropAngleY, [](const Self& a) { return a.angles_.y; },
+           [](Self& a, float value) { a.angles_.y = value; })
+           .Limits(PropShown(-180.0f, 180.0f))
+           .Panel(PropPanel::Number(kRotateYId, ValueKind::Angle).ObjectOnly())
+           .Changed(kUpdate),
+       Row::Number(
+           kPropAngleZ, [](const Self& a) { return a.angles_.z; },
+           [](Self& a, float value) { a.angles_.z = value; })
+           .Limits(PropShown(-180.0f, 180.0f))
+           .Panel(PropPanel::Number(kRotateZId, ValueKind::Angle).ObjectOnly())
+           .Changed(kUpdate),
+       // Set and read by hand (the size travels with it); the row gives
+       // its record and its key.
+       Row::Field(kPropAspect, "Aspect", &Self::keepAspect_, 1.0)
+           .Panel(PropPanel::Check(kScaleEvenlyId).ObjectOnly())
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropShadow, "Shadow", &Self::castShadow_, 1.0)
+           .Panel(PropPanel::Check(kCastShadowId)),
+       photo_rows::PerspRow<Self>(kPropPersp, &Self::persp_, kDefaultPersp),
+       Row::Number(
+           kPropOffsetX, [](const Self& a) { return a.perspOffset_.x; },
+           [](Self& a, float value) { a.perspOffset_.x = value; })
+           .Limits(PropClamped(-100.0f, 100.0f))
+           .Panel(PropPanel::Number(kOffsetXId).ObjectOnly()),
+       Row::Number(
+           kPropOffsetY, [](const Self& a) { return a.perspOffset_.y; },
+           [](Self& a, float value) { a.perspOffset_.y = value; })
+           .Limits(PropClamped(-100.0f, 100.0f))
+           .Panel(PropPanel::Number(kOffsetYId).ObjectOnly())});
+  return table;
+}
+
 void PhotoAccessory::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   const float value = Finite(ParsePropFloat(text), 0.0f);
   switch (propertyId) {
@@ -342,9 +403,6 @@ void PhotoAccessory::SetProp(int propertyId, const QString& text, const BlobList
       UpdateMatrix();
       return;
     }
-    case kPropShadow:
-      castShadow_ = ParsePropInt(text) > 0;
-      return;
     case kPropWidth:
     case kPropHeight:
     case kPropDepth: {
@@ -374,13 +432,6 @@ void PhotoAccessory::SetProp(int propertyId, const QString& text, const BlobList
       UpdateMatrix();
       return;
     }
-    case kPropAngleX:
-    case kPropAngleY:
-    case kPropAngleZ:
-      (propertyId == kPropAngleX ? angles_.x : propertyId == kPropAngleY ? angles_.y : angles_.z) =
-          value;
-      UpdateMatrix();
-      return;
     case kPropAspect: {
       keepAspect_ = ParsePropInt(text) > 0;
       Point3 size;
@@ -392,16 +443,8 @@ void PhotoAccessory::SetProp(int propertyId, const QString& text, const BlobList
       UpdateMatrix();
       return;
     }
-    case kPropPersp:
-      persp_ = std::clamp(value, kMinPersp, kMaxPersp);
-      return;
-    case kPropOffsetX:
-      perspOffset_.x = std::clamp(value, -100.0f, 100.0f);
-      return;
-    case kPropOffsetY:
-      perspOffset_.y = std::clamp(value, -100.0f, 100.0f);
-      return;
     default:
+      Props().Set(*this, propertyId, text);
       return;
   }
 }
@@ -411,9 +454,6 @@ void PhotoAccessory::GetProp(int propertyId, QString& out, BlobList* blocks) con
     case kPropModel:
       out = GetModelName();
       if (blocks && materials_) materials_->ToBlob(*blocks, size_);
-      return;
-    case kPropShadow:
-      out = PropIntText(castShadow_ ? 1 : 0);
       return;
     case kPropAspect:
       out = PropIntText(keepAspect_ ? 1 : 0);
@@ -431,25 +471,8 @@ void PhotoAccessory::GetProp(int propertyId, QString& out, BlobList* blocks) con
       out = PropFloatText(size_.z);
       SizeToBlock(blocks, size_);
       return;
-    case kPropAngleX:
-      out = PropFloatText(angles_.x);
-      return;
-    case kPropAngleY:
-      out = PropFloatText(angles_.y);
-      return;
-    case kPropAngleZ:
-      out = PropFloatText(angles_.z);
-      return;
-    case kPropPersp:
-      out = PropFloatText(persp_);
-      return;
-    case kPropOffsetX:
-      out = PropFloatText(perspOffset_.x);
-      return;
-    case kPropOffsetY:
-      out = PropFloatText(perspOffset_.y);
-      return;
     default:
+      Props().Get(*this, propertyId, out);
       return;
   }
 }
@@ -464,18 +487,9 @@ void PhotoAccessory::AddAccessoryRecords(PropRecordList& list) const {
   list.Add(Float(kPropDepth, 0, size_.z, kMinSize, maxSize_, Text(kDepthId), sliderMaxSize_));
   list.Add(Float(kPropHeight, 0, size_.y, kMinSize, maxSize_, Text(kHeightLabelId),
                  sliderMaxSize_));
-  list.Add(Float(kPropAngleX, kKindAngle, angles_.x, 0.0f, 70.0f, Text(kRotateXId), 70.0f));
-  list.Add(Float(kPropAngleY, kKindAngle, angles_.y, -180.0f, 180.0f, Text(kRotateYId), 180.0f));
-  list.Add(Float(kPropAngleZ, kKindAngle, angles_.z, -180.0f, 180.0f, Text(kRotateZId), 180.0f));
-  list.Add(PropRecord::InitInt(kPropAspect, keepAspect_ ? 1 : 0, Text(kScaleEvenlyId),
-                               kUICheckbox, QString(), 0));
-  list.Add(PropRecord::InitInt(kPropShadow, castShadow_ ? 1 : 0, Text(kCastShadowId), kUICheckbox,
-                               QString(), 0));
+  Props().AddRecords(*this, list, kPropAngleX, kPropShadow);
   list.Add(Group(kPropAdvancedGroup, kAdvancedId, className, false));
-  list.Add(Float(kPropPersp, kKindAngle, persp_, kMinPersp, kMaxPersp, Text(kPerspectiveId),
-                 kMaxPersp));
-  list.Add(Float(kPropOffsetX, 0, perspOffset_.x, -100.0f, 100.0f, Text(kOffsetXId), 100.0f));
-  list.Add(Float(kPropOffsetY, 0, perspOffset_.y, -100.0f, 100.0f, Text(kOffsetYId), 100.0f));
+  Props().AddRecords(*this, list, kPropPersp, kPropOffsetY);
 }
 
 void PhotoAccessory::GetProps(PropRecordList& list) {
@@ -515,11 +529,11 @@ void PhotoAccessory::Save(PersistStream& stream) {
   stream.WritePoint3("Pos", position_);
   stream.WritePoint3("Size", size_);
   stream.WritePoint3("Angles", angles_);
-  stream.WriteFloat("Persp", persp_);
+  Props().Save(*this, stream, "Persp", "Persp");
   stream.WritePoint2("PerspOffset", perspOffset_);
-  stream.WriteBool("Aspect", keepAspect_ ? 1 : 0);
+  Props().Save(*this, stream, "Aspect", "Aspect");
   stream.WriteUInt("RenderPriority", GetRenderPriority());
-  stream.WriteBool("Shadow", castShadow_ ? 1 : 0);
+  Props().Save(*this, stream, "Shadow", "Shadow");
   stream.WriteInt("Version", kVersion);
   stream.WriteBool("OldMethod", oldMethod_ ? 1 : 0);
   if (materials_ && !materials_->IsEmpty()) {
@@ -535,12 +549,12 @@ void PhotoAccessory::Load(PersistStream& stream) {
   stream.ReadPoint3("Pos", position_, Point3());
   stream.ReadPoint3("Size", size_, Point3());
   stream.ReadPoint3("Angles", angles_, Point3());
-  stream.ReadFloat("Persp", persp_, kDefaultPersp);
+  Props().Load(*this, stream, "Persp", "Persp", 0);
   stream.ReadPoint2("PerspOffset", perspOffset_, Point2());
-  stream.ReadBool("Aspect", keepAspect_, false);
+  Props().Load(*this, stream, "Aspect", "Aspect", 0);
   uint32_t priority = GetRenderPriority();
   stream.ReadUInt("RenderPriority", priority, priority);
-  stream.ReadBool("Shadow", castShadow_, castShadow_);
+  Props().Load(*this, stream, "Shadow", "Shadow", 0);
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
   stream.ReadBool("OldMethod", oldMethod_, true);
@@ -551,7 +565,6 @@ void PhotoAccessory::Load(PersistStream& stream) {
   if (!AllFinite(angles_)) angles_ = Point3();
   if (!AllFinite(size_) || !(Largest(size_) > 0.0f)) size_ = Point3();
   else size_ = FitSizeToRange(size_, kMinSize, maxSize_);
-  persp_ = std::clamp(Finite(persp_, kDefaultPersp), kMinPersp, kMaxPersp);
   perspOffset_.x = std::clamp(Finite(perspOffset_.x, 0.0f), -100.0f, 100.0f);
   perspOffset_.y = std::clamp(Finite(perspOffset_.y, 0.0f), -100.0f, 100.0f);
 
@@ -584,7 +597,7 @@ PropRecordList& PhotoAccessory::ClassPropList() {
   list.Add(Group(kPropModelGroup, kModelGroupId, ClassNameOf(kClassId), true));
   list.Add(ModelPicker(QString::fromLatin1(kDefaultModel), QString::fromLatin1(kModelFolders),
                        kAccessoriesFlagsId, kClassId, 0));
-  list.Add(PropRecord::InitInt(kPropShadow, 1, Text(kCastShadowId), kUICheckbox, QString(), 0));
+  Props().AddDefaultRecords(list);
   return list;
 }
 
@@ -610,14 +623,10 @@ void PhotoLight::Setup(const Point3& position) {
   const QString path =
       defaults.GetString(kPropModel, QString::fromLatin1(kDefaultModel));
   const bool shadow = defaults.GetBool(kPropShadow, false);
-  showFixture_ = defaults.GetBool(kPropShowFixture, true);
-  lightColor_ = static_cast<uint32_t>(defaults.GetInt64(kPropColor, 0xFFFFFFFFu));
-  wattage_ = std::clamp(Finite(defaults.GetFloat(kPropWattage, 60.0f), 60.0f), kMinWattage,
-                        kMaxWattage);
-  lightSize_ =
-      std::clamp(Finite(defaults.GetFloat(kPropLightSize, 50.0f), 50.0f), kMinGlow, kMaxGlow);
-  spotWidth_ =
-      std::clamp(Finite(defaults.GetFloat(kPropSpotWidth, 25.0f), 25.0f), kMinGlow, kMaxGlow);
+  // A new light is enabled whatever its default says.
+  const bool enabled = enableLight_;
+  Props().ApplyDefaults(*this, defaults);
+  enableLight_ = enabled;
   PhotoAccessory::Setup(path, position, Point3(), Point3(), true, shadow, 10.0f, Point2());
 }
 
@@ -725,82 +734,49 @@ void PhotoLight::ReplaceModel(Model* model, const QString& newPath) {
   SetModelPath(newPath, false);
 }
 
+const PropTable<PhotoLight>& PhotoLight::Props() {
+  using Row = PropRow<PhotoLight>;
+  static constexpr auto kUpdate = [](PhotoLight& light) { light.UpdateMatrix(); };
+  // A file without the light's keys reads them as 0 (a dark light).
+  static const PropTable<PhotoLight> table(
+      {Row::Field(kPropShowFixture, "ShowFixture", &PhotoLight::showFixture_, 1.0)
+           .Panel(PropPanel::Check("Show fixture"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropEnableLight, "EnableLight", &PhotoLight::enableLight_, 1.0)
+           .Panel(PropPanel::Check("Enable light"))
+           .Missing(PropMissing::kZero)
+           .Changed(kUpdate),
+       Row::Field(kPropColor, "LightColor", &PhotoLight::lightColor_, 0xFFFFFFFFu)
+           .Panel(PropPanel::Colour(kColorId))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropWattage, "Wattage", &PhotoLight::wattage_, 60.0)
+           .Limits(PropClamped(kMinWattage, kMaxWattage))
+           .LoadedBy(LoadedWattage)
+           .Panel(PropPanel::Number("Wattage"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropLightSize, "LightSize", &PhotoLight::lightSize_, 50.0)
+           .Limits(PropClamped(kMinGlow, kMaxGlow))
+           .LoadedBy(LoadedGlow)
+           .Panel(PropPanel::Number("Light size"))
+           .Missing(PropMissing::kZero)
+           .Changed(kUpdate),
+       Row::Field(kPropSpotWidth, "SpotWidth", &PhotoLight::spotWidth_, 25.0)
+           .Limits(PropClamped(kMinGlow, kMaxGlow))
+           .LoadedBy(LoadedGlow)
+           .Panel(PropPanel::Number(kSpotWidthId))
+           .Missing(PropMissing::kZero)
+           .Changed(kUpdate)},
+      {.order = {"ShowFixture", "EnableLight", "SpotWidth", "LightSize", "LightColor", "Wattage"}});
+  return table;
+}
+
 void PhotoLight::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropShowFixture:
-      showFixture_ = ParsePropInt(text) > 0;
-      return;
-    case kPropEnableLight:
-      enableLight_ = ParsePropInt(text) > 0;
-      UpdateMatrix();
-      return;
-    case kPropLightSize:
-      lightSize_ = std::clamp(Finite(ParsePropFloat(text), lightSize_), kMinGlow, kMaxGlow);
-      UpdateMatrix();
-      return;
-    case kPropSpotWidth:
-      spotWidth_ = std::clamp(Finite(ParsePropFloat(text), spotWidth_), kMinGlow, kMaxGlow);
-      UpdateMatrix();
-      return;
-    case kPropColor:
-      lightColor_ = static_cast<uint32_t>(ParsePropInt64(text));
-      return;
-    case kPropWattage:
-      wattage_ = std::clamp(Finite(ParsePropFloat(text), wattage_), kMinWattage, kMaxWattage);
-      return;
-    default:
-      PhotoAccessory::SetProp(propertyId, text, blocks);
-      return;
-  }
+  if (!Props().Set(*this, propertyId, text)) PhotoAccessory::SetProp(propertyId, text, blocks);
 }
 
 void PhotoLight::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropShowFixture:
-      out = PropIntText(showFixture_ ? 1 : 0);
-      return;
-    case kPropEnableLight:
-      out = PropIntText(enableLight_ ? 1 : 0);
-      return;
-    case kPropLightSize:
-      out = PropFloatText(lightSize_);
-      return;
-    case kPropSpotWidth:
-      out = PropFloatText(spotWidth_);
-      return;
-    case kPropColor:
-      out = PropColorText(lightColor_);
-      return;
-    case kPropWattage:
-      out = PropFloatText(wattage_);
-      return;
-    default:
-      PhotoAccessory::GetProp(propertyId, out, blocks);
-      return;
-  }
+  if (!Props().Get(*this, propertyId, out)) PhotoAccessory::GetProp(propertyId, out, blocks);
 }
-
-namespace {
-
-void AddLightRecords(PropRecordList& list, const QString& className, bool showFixture,
-                     bool enableLight, uint32_t colour, float wattage, float lightSize,
-                     float spotWidth) {
-  list.Add(PropRecord(PhotoLight::kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
-                      QStringLiteral("1"), className));
-  list.Add(PropRecord::InitInt(PhotoLight::kPropShowFixture, showFixture ? 1 : 0,
-                               QStringLiteral("Show fixture"), kUICheckbox, QString(), 0));
-  list.Add(PropRecord::InitInt(PhotoLight::kPropEnableLight, enableLight ? 1 : 0,
-                               QStringLiteral("Enable light"), kUICheckbox, QString(), 0));
-  list.Add(PropRecord::InitColor(PhotoLight::kPropColor, colour, kUIColor, Text(kColorId)));
-  list.Add(Float(PhotoLight::kPropWattage, 0, wattage, PhotoLight::kMinWattage,
-                 PhotoLight::kMaxWattage, QStringLiteral("Wattage"), PhotoLight::kMaxWattage));
-  list.Add(Float(PhotoLight::kPropLightSize, 0, lightSize, PhotoLight::kMinGlow,
-                 PhotoLight::kMaxGlow, QStringLiteral("Light size"), PhotoLight::kMaxGlow));
-  list.Add(Float(PhotoLight::kPropSpotWidth, 0, spotWidth, PhotoLight::kMinGlow,
-                 PhotoLight::kMaxGlow, Text(kSpotWidthId), PhotoLight::kMaxGlow));
-}
-
-}  // namespace
 
 void PhotoLight::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
@@ -815,8 +791,8 @@ void PhotoLight::GetProps(PropRecordList& list) {
     if (record.id >= kPropAdvancedGroup && record.id <= kPropOffsetY) continue;
     list.Add(record.id == kPropModel ? picker : record);
   }
-  AddLightRecords(list, GetClassName(), showFixture_, enableLight_, lightColor_, wattage_,
-                  lightSize_, spotWidth_);
+  list.Add(LightingGroup(GetClassName()));
+  Props().AddRecords(*this, list);
 }
 
 void PhotoLight::AddToMaterialsList() {
@@ -826,27 +802,12 @@ void PhotoLight::AddToMaterialsList() {
 }
 
 void PhotoLight::Save(PersistStream& stream) {
-  stream.WriteBool("ShowFixture", showFixture_ ? 1 : 0);
-  stream.WriteBool("EnableLight", enableLight_ ? 1 : 0);
-  stream.WriteFloat("SpotWidth", spotWidth_);
-  stream.WriteFloat("LightSize", lightSize_);
-  stream.WriteUInt("LightColor", lightColor_);
-  stream.WriteFloat("Wattage", wattage_);
+  Props().Save(*this, stream);
   PhotoAccessory::Save(stream);
 }
 
 void PhotoLight::Load(PersistStream& stream) {
-  stream.ReadBool("ShowFixture", showFixture_, false);
-  stream.ReadBool("EnableLight", enableLight_, false);
-  stream.ReadFloat("SpotWidth", spotWidth_, 0.0f);
-  stream.ReadFloat("LightSize", lightSize_, 0.0f);
-  stream.ReadUInt("LightColor", lightColor_, 0);
-  stream.ReadFloat("Wattage", wattage_, 0.0f);
-  // A file without the light's keys reads them as 0 (a dark light); damaged
-  // numbers are held within what the panel allows.
-  spotWidth_ = std::clamp(Finite(spotWidth_, 0.0f), 0.0f, kMaxGlow);
-  lightSize_ = std::clamp(Finite(lightSize_, 0.0f), 0.0f, kMaxGlow);
-  wattage_ = std::clamp(Finite(wattage_, 0.0f), 0.0f, kMaxWattage);
+  Props().Load(*this, stream);
   PhotoAccessory::Load(stream);
 }
 
@@ -861,7 +822,8 @@ PropRecordList& PhotoLight::ClassPropList() {
                                         kClassId, 0);
   for (size_t i = 1; i < accessory.size(); ++i)
     list.Add(accessory[i].id == kPropModel ? picker : accessory[i]);
-  AddLightRecords(list, ClassNameOf(kClassId), true, true, 0xFFFFFFFFu, 60.0f, 50.0f, 25.0f);
+  list.Add(LightingGroup(ClassNameOf(kClassId)));
+  Props().AddDefaultRecords(list);
   return list;
 }
 

@@ -30,6 +30,8 @@
 #include "objects/photo/photostrips.h"
 
 class AccessoryMaterials;
+template <class T>
+class PropTable;
 
 // The shader kind of the light glows.
 inline constexpr int kPhotoGlowShader = 78;
@@ -169,6 +171,8 @@ class PhotoAccessory : public PhotoObject {
   Point3 baseSize_{kMinBaseSize, kMinBaseSize, kMinBaseSize};
 
  private:
+  // The accessory's properties that are plain values, declared once.
+  static const PropTable<PhotoAccessory>& Props();
   void ApplyMaterials();
   AccessoryMaterials* EditMaterials();
 
@@ -250,6 +254,8 @@ class PhotoLight : public PhotoAccessory {
   static PropRecordList& ClassPropList();
 
  private:
+  // The light's properties, declared once.
+  static const PropTable<PhotoLight>& Props();
   void BuildGlow();
 
   std::vector<PhotoVertex> glowVertices_;

@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/plane.h"
@@ -43,40 +44,10 @@ uint32_t ColourToArgb(float r, float g, float b, float a) {
   return channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
-float Ranged(float value, float current, float minimum, float maximum) {
-  if (!std::isfinite(value)) return current;
-  return std::clamp(value, minimum, maximum);
-}
-
-float Finite(float value, float current) { return std::isfinite(value) ? value : current; }
-
-std::vector<PropRecord> RegionRecords(float size, float angle, float perspective, float offsetX,
-                                      float offsetY, float stretchX, float stretchY, float skew,
-                                      bool advanced) {
-  const int number = static_cast<int>(ValueKind::Number);
-  std::vector<PropRecord> records = {
-      Number(PhotoRegion::kPropSize, number, size, 1.0f, 100.0f, kSizeId),
-      Number(PhotoRegion::kPropAngle, static_cast<int>(ValueKind::Angle), angle, 0.0f, 360.0f,
-             kAngleId),
-      Number(PhotoRegion::kPropPerspective, number, perspective, 0.0f, 100.0f, kPerspectiveId)};
-  if (advanced) {
-    records.push_back(Group(PhotoRegion::kPropAdvancedGroup, kAdvancedId,
-                            ClassNameOf(kClassPhotoRegion), false));
-    records.push_back(Number(PhotoRegion::kPropOffsetX, number, offsetX, 0.0f, 100.0f, kOffsetXId));
-    records.push_back(Number(PhotoRegion::kPropOffsetY, number, offsetY, 0.0f, 100.0f, kOffsetYId));
-    records.push_back(
-        Number(PhotoRegion::kPropStretchX, number, stretchX, 0.0f, 100.0f, kStretchXId));
-    records.push_back(
-        Number(PhotoRegion::kPropStretchY, number, stretchY, 0.0f, 100.0f, kStretchYId));
-    records.push_back(Number(PhotoRegion::kPropSkew, number, skew, -100.0f, 100.0f, kSkewId));
-  }
-  return records;
-}
-
 // The shape's records without the shadow, the texture picker of regions,
 // and the region's records after the vertical flip.
 void AddRegionList(PropRecordList& list, const std::vector<PropRecord>& shape,
-                   const QString& texture, const std::vector<PropRecord>& region) {
+                   const QString& texture, const PropRecordList& region) {
   for (const PropRecord& record : shape) {
     if (record.id == PhotoShape::kPropShadow) continue;
     if (record.id == PhotoShape::kPropTexture) {
@@ -86,7 +57,7 @@ void AddRegionList(PropRecordList& list, const std::vector<PropRecord>& shape,
       list.Add(record);
     }
     if (record.id == PhotoShape::kPropFlipVert)
-      for (const PropRecord& added : region) list.Add(added);
+      for (const PropRecord& added : region.Records()) list.Add(added);
   }
 }
 
@@ -101,10 +72,55 @@ float PhotoRegion::ConvertOldSize(float oldSize) {
   return std::clamp(101.0f - quotient * 5.0f * 100.0f, 1.0f, 100.0f);
 }
 
+const PropTable<PhotoRegion>& PhotoRegion::Props() {
+  using Row = PropRow<PhotoRegion>;
+  static constexpr auto kRebuild = [](PhotoRegion& region) { region.Rebuild(); };
+  // The advanced values are saved tagged with the version, by hand.
+  static const PropTable<PhotoRegion> table(
+      {Row::Field(kPropSize, "PicSize", &PhotoRegion::size_, 50.0)
+           .Limits(PropClamped(1.0f, 100.0f))
+           .LoadedBy([](float size) { return size; })
+           .Panel(PropPanel::Number(kSizeId))
+           .Changed(kRebuild),
+       Row::Field(kPropAngle, "PicAngle", &PhotoRegion::angle_)
+           .Limits(PropFinite(0.0f, 360.0f))
+           .Panel(PropPanel::Number(kAngleId, ValueKind::Angle))
+           .Changed(kRebuild),
+       Row::Field(kPropPerspective, "Persp", &PhotoRegion::perspective_, 50.0)
+           .Limits(PropClamped(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kPerspectiveId))
+           .Changed(kRebuild),
+       Row::Field(kPropOffsetX, nullptr, &PhotoRegion::offsetX_)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kOffsetXId).ObjectOnly())
+           .Changed(kRebuild),
+       Row::Field(kPropOffsetY, nullptr, &PhotoRegion::offsetY_)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kOffsetYId).ObjectOnly())
+           .Changed(kRebuild),
+       Row::Field(kPropStretchX, nullptr, &PhotoRegion::stretchX_)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kStretchXId).ObjectOnly())
+           .Changed(kRebuild),
+       Row::Field(kPropStretchY, nullptr, &PhotoRegion::stretchY_)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kStretchYId).ObjectOnly())
+           .Changed(kRebuild),
+       Row::Field(kPropSkew, nullptr, &PhotoRegion::skew_)
+           .Limits(PropClamped(-100.0f, 100.0f))
+           .Panel(PropPanel::Number(kSkewId).ObjectOnly())
+           .Changed(kRebuild)},
+      {.order = {"Persp", "PicSize", "PicAngle"}},
+      // The panel's numbers as the C library reads them: one that is not
+      // finite keeps the value.
+      {.number = [](const QString& text, float) {
+        return static_cast<float>(platform::ParseCDouble(text));
+      }});
+  return table;
+}
+
 void PhotoRegion::Save(PersistStream& stream) {
-  stream.WriteFloat("Persp", perspective_);
-  stream.WriteFloat("PicSize", size_);
-  stream.WriteFloat("PicAngle", angle_);
+  Props().Save(*this, stream);
   stream.WriteInt("Version", kVersion);
   stream.WriteFloat("Skew", skew_, kVersion);
   stream.WriteFloat("OffsetX", offsetX_, kVersion);
@@ -115,66 +131,35 @@ void PhotoRegion::Save(PersistStream& stream) {
 }
 
 void PhotoRegion::Load(PersistStream& stream) {
-  float value = 0.0f;
-  stream.ReadFloat("Persp", value, perspective_);
-  perspective_ = Ranged(value, perspective_, 0.0f, 100.0f);
-  float size = size_;
-  stream.ReadFloat("PicSize", size, size_);
-  stream.ReadFloat("PicAngle", value, angle_);
-  angle_ = Finite(value, angle_);
+  const float size = size_;
+  Props().Load(*this, stream);
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
-  if (std::isfinite(size)) {
-    if (version < kSizeScaleVersion) size = ConvertOldSize(size);
-    size_ = std::clamp(size, 1.0f, 100.0f);
-  }
-  stream.ReadFloat("Skew", value, skew_, kVersion);
-  skew_ = Ranged(value, skew_, -100.0f, 100.0f);
-  stream.ReadFloat("OffsetX", value, offsetX_, kVersion);
-  offsetX_ = Finite(value, offsetX_);
-  stream.ReadFloat("OffsetY", value, offsetY_, kVersion);
-  offsetY_ = Finite(value, offsetY_);
-  stream.ReadFloat("StretchX", value, stretchX_, kVersion);
-  stretchX_ = Finite(value, stretchX_);
-  stream.ReadFloat("StretchY", value, stretchY_, kVersion);
-  stretchY_ = Finite(value, stretchY_);
+  // The size is read as it stands: one that is not finite keeps the value
+  // before, an older file's is on the old scale.
+  if (!std::isfinite(size_))
+    size_ = size;
+  else
+    size_ = std::clamp(version < kSizeScaleVersion ? ConvertOldSize(size_) : size_, 1.0f, 100.0f);
+  auto readTagged = [&](const char* key, int id, float& field) {
+    float value = field;
+    stream.ReadFloat(key, value, field, kVersion);
+    field = Props().Find(id)->Keep(value, field);
+  };
+  readTagged("Skew", kPropSkew, skew_);
+  readTagged("OffsetX", kPropOffsetX, offsetX_);
+  readTagged("OffsetY", kPropOffsetY, offsetY_);
+  readTagged("StretchX", kPropStretchX, stretchX_);
+  readTagged("StretchY", kPropStretchY, stretchY_);
   PhotoShape::Load(stream);
 }
 
 void PhotoRegion::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  const float value = static_cast<float>(platform::ParseCDouble(text));
-  switch (propertyId) {
-    case kPropSize: size_ = Ranged(value, size_, 1.0f, 100.0f); break;
-    case kPropAngle: angle_ = Finite(value, angle_); break;
-    case kPropPerspective: perspective_ = Ranged(value, perspective_, 0.0f, 100.0f); break;
-    case kPropOffsetX: offsetX_ = Finite(value, offsetX_); break;
-    case kPropOffsetY: offsetY_ = Finite(value, offsetY_); break;
-    case kPropStretchX: stretchX_ = Finite(value, stretchX_); break;
-    case kPropStretchY: stretchY_ = Finite(value, stretchY_); break;
-    case kPropSkew: skew_ = Ranged(value, skew_, -100.0f, 100.0f); break;
-    default:
-      PhotoShape::SetProp(propertyId, text, blocks);
-      return;
-  }
-  Rebuild();
+  if (!Props().Set(*this, propertyId, text)) PhotoShape::SetProp(propertyId, text, blocks);
 }
 
 void PhotoRegion::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  float value = 0.0f;
-  switch (propertyId) {
-    case kPropSize: value = size_; break;
-    case kPropAngle: value = angle_; break;
-    case kPropPerspective: value = perspective_; break;
-    case kPropOffsetX: value = offsetX_; break;
-    case kPropOffsetY: value = offsetY_; break;
-    case kPropStretchX: value = stretchX_; break;
-    case kPropStretchY: value = stretchY_; break;
-    case kPropSkew: value = skew_; break;
-    default:
-      PhotoShape::GetProp(propertyId, out, blocks);
-      return;
-  }
-  out = platform::CFormat("%f", value);
+  if (!Props().Get(*this, propertyId, out)) PhotoShape::GetProp(propertyId, out, blocks);
 }
 
 void PhotoRegion::GetProps(PropRecordList& list) {
@@ -184,9 +169,11 @@ void PhotoRegion::GetProps(PropRecordList& list) {
   }
   PropRecordList shape;
   AddShapeRecords(shape);
-  AddRegionList(list, shape.Records(), GetTexture(),
-                RegionRecords(size_, angle_, perspective_, offsetX_, offsetY_, stretchX_,
-                              stretchY_, skew_, true));
+  PropRecordList region;
+  Props().AddRecords(*this, region, kPropSize, kPropPerspective);
+  region.Add(Group(kPropAdvancedGroup, kAdvancedId, ClassNameOf(kClassPhotoRegion), false));
+  Props().AddRecords(*this, region, kPropOffsetX, kPropSkew);
+  AddRegionList(list, shape.Records(), GetTexture(), region);
 }
 
 void PhotoRegion::AddToMaterialsList() {
@@ -201,9 +188,9 @@ void PhotoRegion::InitFromPoints(const std::vector<Point3>& points,
                                  const std::vector<int32_t>& kinds, const QString& texture,
                                  bool flipHoriz, bool flipVert, float perspective, float size,
                                  float angle) {
-  perspective_ = Ranged(perspective, perspective_, 0.0f, 100.0f);
-  size_ = Ranged(size, size_, 1.0f, 100.0f);
-  angle_ = Finite(angle, angle_);
+  perspective_ = Props().Find(kPropPerspective)->Keep(perspective, perspective_);
+  size_ = Props().Find(kPropSize)->Keep(size, size_);
+  angle_ = Props().Find(kPropAngle)->Keep(angle, angle_);
   PhotoShape::InitFromPoints(points, kinds, texture, flipHoriz, flipVert, false);
 }
 
@@ -312,9 +299,10 @@ PropRecordList& PhotoRegion::ClassPropList() {
     list.Add(PropRecord(kPropKindTitle, Title(kAddFormatId, kRegionNameId), kUITitle, QString(),
                         QString()));
     const std::vector<PropRecord>& shape = PhotoShape::ClassPropList().Records();
+    PropRecordList region;
+    Props().AddDefaultRecords(region);
     AddRegionList(list, std::vector<PropRecord>(shape.begin() + 1, shape.end()),
-                  QString::fromLatin1(kDefaultRegionTexture),
-                  RegionRecords(50.0f, 0.0f, 50.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false));
+                  QString::fromLatin1(kDefaultRegionTexture), region);
   }
   return list;
 }

@@ -15,6 +15,9 @@
 
 #include "objects/photo/photoshape.h"
 
+template <class T>
+class PropTable;
+
 class PhotoRegion : public PhotoShape {
  public:
   static constexpr int kClassId = kClassPhotoRegion;
@@ -85,6 +88,9 @@ class PhotoRegion : public PhotoShape {
   static PropRecordList& ClassPropList();
 
  private:
+  // The region's properties, declared once.
+  static const PropTable<PhotoRegion>& Props();
+
   float size_ = 50.0f;
   float angle_ = 0.0f;        // degrees
   float perspective_ = 50.0f;

@@ -6,6 +6,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/clip.h"
 #include "geometry/pickcontext.h"
@@ -76,18 +77,17 @@ using namespace photo_records;
 
 namespace {
 
-// The shape's records after the title, in order, for the given values.
+// The shape's records after the title, in order, with the records of the
+// flips and the shadow given.
 std::vector<PropRecord> ShapeRecords(const QString& texture, int textureFlagsId, int classId,
-                                     bool flipHoriz, bool flipVert, bool shadow, int curveKind,
+                                     const PropRecordList& looks, int curveKind,
                                      bool withEditPoints) {
   const QString className = ClassNameOf(kClassPhotoShape);
   std::vector<PropRecord> records;
   records.push_back(Group(PhotoShape::kPropPictureGroup, kPictureGroupId, className, true));
   records.push_back(Picker(PhotoShape::kPropTexture, texture, QStringLiteral("data\\picture\\"),
                            textureFlagsId, classId));
-  records.push_back(Check(PhotoShape::kPropFlipHoriz, flipHoriz, kFlipHorizId, "0,2"));
-  records.push_back(Check(PhotoShape::kPropFlipVert, flipVert, kFlipVertId, "1,2"));
-  records.push_back(Check(PhotoShape::kPropShadow, shadow, kCastShadowId, ""));
+  for (const PropRecord& record : looks.Records()) records.push_back(record);
   records.push_back(Group(PhotoShape::kPropShapeGroup, kShapeGroupId, className, true));
   if (withEditPoints) {
     records.push_back(PropRecord(PhotoShape::kPropEditPoints, platform::LoadString(kEditPointsId),
@@ -111,14 +111,27 @@ void PhotoShape::Draw(RenderContext* context) {
   if (context) DrawShape(*context);
 }
 
+const PropTable<PhotoShape>& PhotoShape::Props() {
+  using Row = PropRow<PhotoShape>;
+  static constexpr auto kRebuild = [](PhotoShape& shape) { shape.Rebuild(); };
+  static const PropTable<PhotoShape> table(
+      {Row::Field(kPropFlipHoriz, "FlipHoriz", &PhotoShape::flipHoriz_)
+           .Panel(PropPanel::Check(kFlipHorizId, "0,2"))
+           .Changed(kRebuild),
+       Row::Field(kPropFlipVert, "FlipVert", &PhotoShape::flipVert_)
+           .Panel(PropPanel::Check(kFlipVertId, "1,2"))
+           .Changed(kRebuild),
+       Row::Field(kPropShadow, "Shadow", &PhotoShape::shadow_, 1.0)
+           .Panel(PropPanel::Check(kCastShadowId, ""))});
+  return table;
+}
+
 void PhotoShape::Save(PersistStream& stream) {
   PhotoObject::Save(stream);
   shape_->Save(stream);
   stream.WriteUInt("RenderPriority", GetRenderPriority());
   stream.WritePath("Texture", texture_);
-  stream.WriteBool("FlipHoriz", flipHoriz_ ? 1 : 0);
-  stream.WriteBool("FlipVert", flipVert_ ? 1 : 0);
-  stream.WriteBool("Shadow", shadow_ ? 1 : 0);
+  Props().Save(*this, stream);
 }
 
 void PhotoShape::Load(PersistStream& stream) {
@@ -130,9 +143,7 @@ void PhotoShape::Load(PersistStream& stream) {
   SetRenderPriority(IntoPhotoGroup(priority));
   QString texture;
   stream.ReadPath("Texture", texture, QString::fromLatin1(kDefaultTexture));
-  stream.ReadBool("FlipHoriz", flipHoriz_, flipHoriz_);
-  stream.ReadBool("FlipVert", flipVert_, flipVert_);
-  stream.ReadBool("Shadow", shadow_, shadow_);
+  Props().Load(*this, stream);
   TakeTexture(texture);
   Rebuild();
 }
@@ -207,17 +218,6 @@ void PhotoShape::SetProp(int propertyId, const QString& text, const BlobList* bl
       Rebuild();
       return;
     }
-    case kPropShadow:
-      shadow_ = platform::ParseCInteger(text) > 0;
-      return;
-    case kPropFlipHoriz:
-      flipHoriz_ = platform::ParseCInteger(text) > 0;
-      Rebuild();
-      return;
-    case kPropFlipVert:
-      flipVert_ = platform::ParseCInteger(text) > 0;
-      Rebuild();
-      return;
     case kPropCurveType: {
       ShapeUndoData undo;
       const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
@@ -225,6 +225,7 @@ void PhotoShape::SetProp(int propertyId, const QString& text, const BlobList* bl
       return;
     }
     default:
+      Props().Set(*this, propertyId, text);
       return;
   }
 }
@@ -246,15 +247,6 @@ void PhotoShape::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       }
       return;
     }
-    case kPropShadow:
-      out = platform::CFormat("%d", shadow_ ? 1 : 0);
-      return;
-    case kPropFlipHoriz:
-      out = platform::CFormat("%d", flipHoriz_ ? 1 : 0);
-      return;
-    case kPropFlipVert:
-      out = platform::CFormat("%d", flipVert_ ? 1 : 0);
-      return;
     case kPropCurveType: {
       ShapeUndoData undo;
       shape_->GetPointKindText(out, undo);
@@ -262,6 +254,7 @@ void PhotoShape::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       return;
     }
     default:
+      Props().Get(*this, propertyId, out);
       return;
   }
 }
@@ -272,9 +265,10 @@ void PhotoShape::GetProps(PropRecordList& list) {
 }
 
 void PhotoShape::AddShapeRecords(PropRecordList& list) const {
-  for (const PropRecord& record :
-       ShapeRecords(texture_, kPicturesFlagsId, GetClassId(), flipHoriz_, flipVert_, shadow_,
-                    shape_->GetCommonPointKind(), true)) {
+  PropRecordList looks;
+  Props().AddRecords(*this, looks);
+  for (const PropRecord& record : ShapeRecords(texture_, kPicturesFlagsId, GetClassId(), looks,
+                                               shape_->GetCommonPointKind(), true)) {
     list.Add(record);
   }
 }
@@ -383,9 +377,11 @@ PropRecordList& PhotoShape::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     for (const PropRecord& record : PhotoObject::ClassPropList().Records()) list.Add(record);
+    PropRecordList looks;
+    Props().AddDefaultRecords(looks);
     for (const PropRecord& record :
          ShapeRecords(QString::fromLatin1(kDefaultTexture), kRegionFillFlagsId, kClassPhotoShape,
-                      false, false, true, 0, false)) {
+                      looks, 0, false)) {
       list.Add(record);
     }
   }

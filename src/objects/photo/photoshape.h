@@ -26,6 +26,8 @@
 class BlobList;
 class PersistStream;
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class PhotoShape : public PhotoObject {
  public:
@@ -153,6 +155,9 @@ class PhotoShape : public PhotoObject {
   std::unique_ptr<Shape> shape_;
 
  private:
+  // The flips and the shadow, declared once.
+  static const PropTable<PhotoShape>& Props();
+
   BoundingBox bounds_;
   QString texture_;
   PhotoTextureInfo textureInfo_;

@@ -6,11 +6,13 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/curve.h"
 #include "geometry/pickcontext.h"
 #include "objects/general/accessory.h"
+#include "objects/photo/photorows.h"
 #include "objects/photo/photoshaperecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -26,11 +28,9 @@ constexpr int kEdgingNameId = 6079;      // "Edging"
 constexpr int kMaterialGroupId = 6227;   // "Material"
 constexpr int kMaterialLabelId = 6321;   // "Material"
 constexpr int kOptionsGroupId = 6229;    // "Options"
-constexpr int kWidthLabelId = 6373;      // "Width"
 constexpr int kClosedLabelId = 6265;     // "Closed"
 constexpr int kCopingGroupId = 6282;     // "Coping"
 constexpr int kWallMaterialId = 6552;    // "Wall Material"
-constexpr int kKindAngle = 3;
 
 QString Text(int id) { return platform::LoadString(id); }
 
@@ -38,13 +38,16 @@ const ShapeUndoData* UndoOf(const BlobList* blocks, ShapeUndoData& storage) {
   return blocks && blocks->Copy(kUndoBlob, storage) ? &storage : nullptr;
 }
 
-// A finite value, or the default.
-float Finite(float value, float def) { return std::isfinite(value) ? value : def; }
-
 PropRecord Float(int id, int kind, float value, float minimum, float maximum,
                  const QString& label, float sliderMaximum) {
   return PropRecord::InitFloat(id, kind, value, 0, minimum, maximum, label, minimum,
                                sliderMaximum, 1, 0);
+}
+
+// The width as the default lists show it.
+PropRecord WallWidth(float value) {
+  return Float(PhotoStrip::kPropWidth, 0, value, PhotoStrip::kMinWidth, PhotoStrip::kMaxWidth,
+               QStringLiteral("Wall width"), photo_rows::kStripWidthSliderMax);
 }
 
 }  // namespace
@@ -159,14 +162,6 @@ void PhotoStrip::SetMatrix(const Matrix4& matrix) {
 bool PhotoStrip::SetStripProp(int id, const QString& text, const BlobList* blocks) {
   ShapeUndoData undo;
   switch (id) {
-    case kPropWidth:
-      width_ = std::clamp(Finite(ParsePropFloat(text), width_), kMinWidth, kMaxWidth);
-      Rebuild();
-      return true;
-    case kPropPersp:
-      persp_ = std::clamp(Finite(ParsePropFloat(text), persp_), kMinPersp, kMaxPersp);
-      Rebuild();
-      return true;
     case kPropClosed:
       shape_->SetClosed(platform::ParseCInteger(text) > 0, false);
       Rebuild();
@@ -185,12 +180,6 @@ bool PhotoStrip::SetStripProp(int id, const QString& text, const BlobList* block
 bool PhotoStrip::GetStripProp(int id, QString& out, BlobList* blocks) const {
   ShapeUndoData undo;
   switch (id) {
-    case kPropWidth:
-      out = PropFloatText(width_);
-      return true;
-    case kPropPersp:
-      out = PropFloatText(persp_);
-      return true;
     case kPropClosed:
       out = PropIntText(shape_->outline.closed ||
                                 (!shape_->curves.empty() && shape_->curves[0]->closed)
@@ -212,11 +201,6 @@ bool PhotoStrip::GetStripProp(int id, QString& out, BlobList* blocks) const {
 
 void PhotoStrip::AddStripRecords(PropRecordList& list, float maxHeight,
                                  float sliderMaxHeight) const {
-  const QString className = GetClassName();
-  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
-  list.Add(Float(kPropWidth, 0, width_, kMinWidth, kMaxWidth, Text(kWidthLabelId), 24.0f));
-  list.Add(Float(kPropPersp, kKindAngle, persp_, kMinPersp, kMaxPersp, Text(kPerspectiveId),
-                 kMaxPersp));
   const bool closed = !shape_->curves.empty() && shape_->curves[0]->closed;
   list.Add(PropRecord::InitInt(kPropClosed, closed ? 1 : 0, Text(kClosedLabelId), kUICheckbox,
                                QString(), 0));
@@ -227,13 +211,7 @@ void PhotoStrip::AddStripRecords(PropRecordList& list, float maxHeight,
                  Text(kHeightId), sliderMaxHeight));
 }
 
-void PhotoStrip::LoadStripBody(PersistStream& stream, int32_t version, float defaultWidth,
-                               float defaultPersp) {
-  stream.ReadFloat("Width", width_, defaultWidth);
-  stream.ReadFloat("Persp", persp_, defaultPersp);
-  // Damaged values are held to what the panel allows.
-  width_ = std::clamp(Finite(width_, defaultWidth), kMinWidth, kMaxWidth);
-  persp_ = std::clamp(Finite(persp_, defaultPersp), kMinPersp, kMaxPersp);
+void PhotoStrip::LoadStripBody(PersistStream& stream, int32_t version) {
   shape_->Load(stream);
   LoadPriority(stream);
   if (version < kVersion) {
@@ -244,8 +222,6 @@ void PhotoStrip::LoadStripBody(PersistStream& stream, int32_t version, float def
 }
 
 void PhotoStrip::SaveStripBody(PersistStream& stream) const {
-  stream.WriteFloat("Width", width_);
-  stream.WriteFloat("Persp", persp_);
   shape_->Save(stream);
   stream.WriteUInt("RenderPriority", GetRenderPriority());
 }
@@ -273,11 +249,17 @@ void PhotoEdging::FillBuild(PhotoStripBuild& build) const {
   build.depth = 0.0f;
 }
 
+const PropTable<PhotoEdging>& PhotoEdging::Props() {
+  static const PropTable<PhotoEdging> table(
+      {photo_rows::StripWidthRow<PhotoEdging>(&PhotoEdging::width_),
+       photo_rows::StripPerspRow<PhotoEdging>(&PhotoEdging::persp_)});
+  return table;
+}
+
 void PhotoEdging::ApplyDefaults() {
   const PropRecordList& defaults = ClassPropList();
   material_.ApplyDefaultProps(defaults);
-  width_ = std::clamp(Finite(defaults.GetFloat(kPropWidth, kDefaultWidth), kDefaultWidth),
-                      kMinWidth, kMaxWidth);
+  Props().ApplyDefaults(*this, defaults);
   shape_->SetPointParam(0, defaults.GetFloat(kPropHeight, kDefaultHeight), true);
   persp_ = kDefaultPersp;
 }
@@ -290,6 +272,7 @@ void PhotoEdging::Save(PersistStream& stream) {
   PhotoObject::Save(stream);
   stream.WriteInt("Version", kVersion);
   material_.Save(stream);
+  Props().Save(*this, stream);
   SaveStripBody(stream);
 }
 
@@ -298,7 +281,8 @@ void PhotoEdging::Load(PersistStream& stream) {
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
   material_.Load(stream);
-  LoadStripBody(stream, version, kDefaultWidth, kDefaultPersp);
+  Props().Load(*this, stream);
+  LoadStripBody(stream, version);
   Rebuild();
 }
 
@@ -312,12 +296,12 @@ void PhotoEdging::AddToMaterialsList() {
 void PhotoEdging::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   // The material is bound at drawing: its change needs no sweep.
   if (material_.SetProp(propertyId, text, blocks)) return;
-  SetStripProp(propertyId, text, blocks);
+  if (!Props().Set(*this, propertyId, text)) SetStripProp(propertyId, text, blocks);
 }
 
 void PhotoEdging::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (material_.GetProp(propertyId, out, blocks)) return;
-  GetStripProp(propertyId, out, blocks);
+  if (!Props().Get(*this, propertyId, out)) GetStripProp(propertyId, out, blocks);
 }
 
 void PhotoEdging::GetProps(PropRecordList& list) {
@@ -327,6 +311,8 @@ void PhotoEdging::GetProps(PropRecordList& list) {
   }
   list.Add(Group(kPropMaterialGroup, kMaterialGroupId, GetClassName(), true));
   material_.GetProps(list);
+  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, GetClassName(), true));
+  Props().AddRecords(*this, list);
   AddStripRecords(list, kMaxHeight, 36.0f);
 }
 
@@ -344,8 +330,7 @@ PropRecordList& PhotoEdging::ClassPropList() {
                 Text(kMaterialLabelId), Text(kEdgingNameId), kClassId, 0, 0);
   material.GetProps(list);
   list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
-  list.Add(Float(kPropWidth, 0, kDefaultWidth, kMinWidth, kMaxWidth, QStringLiteral("Wall width"),
-                 24.0f));
+  list.Add(WallWidth(kDefaultWidth));
   list.Add(PropRecord(kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitIndex(kPropCurveType, kPointSpline, kUICurveType, Text(kCurveTypeId),
                                  QString(), 0));
@@ -384,13 +369,23 @@ void PhotoRetWall::FillBuild(PhotoStripBuild& build) const {
   build.depth = 0.0f;
 }
 
+const PropTable<PhotoRetWall>& PhotoRetWall::Props() {
+  using Row = PropRow<PhotoRetWall>;
+  static const PropTable<PhotoRetWall> table(
+      {Row::Field(kPropUseCap, "UseCap", &PhotoRetWall::useCap_, 1.0)
+           .Panel(PropPanel::Check("Add coping"))
+           .Missing(PropMissing::kZero)
+           .Changed([](PhotoRetWall& wall) { wall.Rebuild(); }),
+       photo_rows::StripWidthRow<PhotoRetWall>(&PhotoRetWall::width_),
+       photo_rows::StripPerspRow<PhotoRetWall>(&PhotoRetWall::persp_)});
+  return table;
+}
+
 void PhotoRetWall::ApplyDefaults() {
   const PropRecordList& defaults = ClassPropList();
   wallMaterial_.ApplyDefaultProps(defaults);
   capMaterial_.ApplyDefaultProps(defaults);
-  useCap_ = defaults.GetBool(kPropUseCap, true);
-  width_ = std::clamp(Finite(defaults.GetFloat(kPropWidth, kDefaultWidth), kDefaultWidth),
-                      kMinWidth, kMaxWidth);
+  Props().ApplyDefaults(*this, defaults);
   shape_->SetPointParam(0, defaults.GetFloat(kPropHeight, kDefaultHeight), true);
   persp_ = kDefaultPersp;
 }
@@ -416,7 +411,7 @@ void PhotoRetWall::Save(PersistStream& stream) {
   stream.WriteInt("Version", kVersion);
   wallMaterial_.Save(stream);
   capMaterial_.Save(stream);
-  stream.WriteBool("UseCap", useCap_ ? 1 : 0);
+  Props().Save(*this, stream);
   SaveStripBody(stream);
 }
 
@@ -426,8 +421,8 @@ void PhotoRetWall::Load(PersistStream& stream) {
   stream.ReadInt("Version", version, 0);
   wallMaterial_.Load(stream);
   capMaterial_.Load(stream);
-  stream.ReadBool("UseCap", useCap_, false);
-  LoadStripBody(stream, version, kDefaultWidth, kDefaultPersp);
+  Props().Load(*this, stream);
+  LoadStripBody(stream, version);
   Rebuild();
 }
 
@@ -446,22 +441,13 @@ void PhotoRetWall::AddToMaterialsList() {
 void PhotoRetWall::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (capMaterial_.SetProp(propertyId, text, blocks)) return;
   if (wallMaterial_.SetProp(propertyId, text, blocks)) return;
-  if (propertyId == kPropUseCap) {
-    useCap_ = platform::ParseCInteger(text) > 0;
-    Rebuild();
-    return;
-  }
-  SetStripProp(propertyId, text, blocks);
+  if (!Props().Set(*this, propertyId, text)) SetStripProp(propertyId, text, blocks);
 }
 
 void PhotoRetWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (capMaterial_.GetProp(propertyId, out, blocks)) return;
   if (wallMaterial_.GetProp(propertyId, out, blocks)) return;
-  if (propertyId == kPropUseCap) {
-    out = PropIntText(useCap_ ? 1 : 0);
-    return;
-  }
-  GetStripProp(propertyId, out, blocks);
+  if (!Props().Get(*this, propertyId, out)) GetStripProp(propertyId, out, blocks);
 }
 
 void PhotoRetWall::GetProps(PropRecordList& list) {
@@ -472,11 +458,12 @@ void PhotoRetWall::GetProps(PropRecordList& list) {
                         kUITitle, QString(), QString()));
   }
   list.Add(Group(kPropCapGroup, kCopingGroupId, className, false));
-  list.Add(PropRecord::InitInt(kPropUseCap, useCap_ ? 1 : 0, QStringLiteral("Add coping"),
-                               kUICheckbox, QString(), 0));
+  Props().AddRecords(*this, list, kPropUseCap, kPropUseCap);
   capMaterial_.GetProps(list);
   list.Add(Group(kPropWallGroup, kWallMaterialId, className, true));
   wallMaterial_.GetProps(list);
+  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
+  Props().AddRecords(*this, list, kPropWidth, kPropPersp);
   AddStripRecords(list, kMaxHeight, kMaxHeight);
 }
 
@@ -491,8 +478,7 @@ PropRecordList& PhotoRetWall::ClassPropList() {
   const std::vector<PropRecord>& base = PhotoObject::ClassPropList().Records();
   for (size_t i = 1; i < base.size(); ++i) list.Add(base[i]);
   list.Add(Group(kPropCapGroup, kCopingGroupId, className, false));
-  list.Add(PropRecord::InitInt(kPropUseCap, 1, QStringLiteral("Add coping"), kUICheckbox,
-                               QString(), 0));
+  Props().AddDefaultRecords(list);
   ObjectMaterial cap;
   cap.Init(kPropCapMaterial, QString::fromLatin1(kCapTexture), QString::fromLatin1(kCapFolders),
            Text(kMaterialLabelId), category, kClassId, 0, 0);
@@ -503,8 +489,7 @@ PropRecordList& PhotoRetWall::ClassPropList() {
             QString::fromLatin1(kWallFolders), Text(kMaterialLabelId), category, kClassId, 0, 0);
   wall.GetProps(list);
   list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
-  list.Add(Float(kPropWidth, 0, kDefaultWidth, kMinWidth, kMaxWidth, QStringLiteral("Wall width"),
-                 24.0f));
+  list.Add(WallWidth(kDefaultWidth));
   list.Add(PropRecord(kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitIndex(kPropCurveType, kPointSpline, kUICurveType, Text(kCurveTypeId),
                                  QString(), 0));

@@ -25,6 +25,8 @@
 #include "objects/photo/photomodels.h"
 
 class AccessoryModelMaker;
+template <class T>
+class PropTable;
 
 // A model taken from the accessories' model cache, given back to the maker
 // it came from while that maker is still the registered one.
@@ -110,15 +112,15 @@ class PhotoStrip : public PhotoObject {
   // The kind's defaults for a new strip from its class list.
   virtual void ApplyDefaults() = 0;
 
-  // Ids 13, 14, 15, 18, 19; false for others.
+  // Ids 15, 18, 19, which follow the outline; false for others. The
+  // width and the elevation are in each kind's table.
   bool SetStripProp(int id, const QString& text, const BlobList* blocks);
   bool GetStripProp(int id, QString& out, BlobList* blocks) const;
-  // Records 12 to 19.
+  // Records 15 to 19.
   void AddStripRecords(PropRecordList& list, float maxHeight, float sliderMaxHeight) const;
-  // The shared reading: "Width", "Persp", the outline; then the
-  // legacy fix for files before version 101.
-  void LoadStripBody(PersistStream& stream, int32_t version, float defaultWidth,
-                     float defaultPersp);
+  // The shared reading after "Width" and "Persp": the outline and the
+  // priority; then the legacy fix for files before version 101.
+  void LoadStripBody(PersistStream& stream, int32_t version);
   void SaveStripBody(PersistStream& stream) const;
   // The priority key read last and pulled into the photo group.
   void LoadPriority(PersistStream& stream);
@@ -168,6 +170,9 @@ class PhotoEdging : public PhotoStrip {
   void ApplyDefaults() override;
 
  private:
+  // The edging's properties that are plain values, declared once.
+  static const PropTable<PhotoEdging>& Props();
+
   ObjectMaterial material_;
 };
 
@@ -216,6 +221,9 @@ class PhotoRetWall : public PhotoStrip {
   void ApplyDefaults() override;
 
  private:
+  // The wall's properties that are plain values, declared once.
+  static const PropTable<PhotoRetWall>& Props();
+
   bool useCap_ = true;
   ObjectMaterial wallMaterial_;
   ObjectMaterial capMaterial_;
