@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "core/objectiterator.h"
+#include "core/scene.h"
+#include "core/sceneobjectlist.h"
 #include "geometry/planoutline.h"
 #include "objects/water/pool.h"
 
@@ -25,9 +27,18 @@ std::vector<Pool*>& GetScenePools(bool force) {
   std::vector<Pool*>& list = PoolListStore();
   if (force) list.clear();
   if (!list.empty()) return list;
-  SceneObjectIterator it;
-  while (Object* object = it.Next())
-    if (object->IsKindOf(kClassPool)) list.push_back(static_cast<Pool*>(object));
+  // The scene's own list answers from what it keeps by kind, in the same
+  // order as a walk of every object would find the pools: every pool's
+  // rebuild asks again, and a walk made that quadratic in a large design.
+  Scene* scene = GetScene();
+  if (scene && GetSceneObjectArray() == &scene->GetObjectList().UpdateOrder()) {
+    for (Object* object : scene->GetObjectList().ObjectsOfKind(kClassPool))
+      list.push_back(static_cast<Pool*>(object));
+  } else {
+    SceneObjectIterator it;
+    while (Object* object = it.Next())
+      if (object->IsKindOf(kClassPool)) list.push_back(static_cast<Pool*>(object));
+  }
   std::stable_sort(list.begin(), list.end(), ComparePools);
   return list;
 }
