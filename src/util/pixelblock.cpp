@@ -136,17 +136,50 @@ void ErodeMask(uint8_t* mask, int width, int height, int passes) {
   int stride = width;
   if (!ValidBlock(mask, width, height, stride) || passes <= 0 || !HasInterior(width, height))
     return;
-  RunPasses(mask, Index(0, height, width), passes, [&](const uint8_t* in, uint8_t* out) {
-    for (int y = 1; y < height - 1; ++y)
-      for (int x = 1; x < width - 1; ++x) {
-        if (in[Index(x, y, width)] == 0) continue;
-        uint8_t least = 255;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx)
-            if (dx != 0 || dy != 0) least = std::min(least, in[Index(x + dx, y + dy, width)]);
-        out[Index(x, y, width)] = least;
+  // Each interior byte that is not zero takes the least of its eight
+  // neighbours: the least of the three-wide minima of the rows above and
+  // below and of its two neighbours in its own row. The three-wide minima
+  // of three rows are held, and each pass writes into the other of two
+  // buffers, so that the loops run straight along rows.
+  const size_t w = static_cast<size_t>(width);
+  std::vector<uint8_t> other(mask, mask + Index(0, height, width));
+  std::vector<uint8_t> minima(3 * w, 0);
+  const auto rowMinima = [w](const uint8_t* row, uint8_t* out) {
+    for (size_t x = 1; x + 1 < w; ++x)
+      out[x] = std::min(std::min(row[x - 1], row[x]), row[x + 1]);
+  };
+  uint8_t* in = mask;
+  uint8_t* out = other.data();
+  for (int pass = 0; pass < passes; ++pass) {
+    uint8_t* above = minima.data();
+    uint8_t* middle = above + w;
+    uint8_t* below = middle + w;
+    rowMinima(in, above);
+    rowMinima(in + w, middle);
+    for (int y = 1; y < height - 1; ++y) {
+      const uint8_t* source = in + Index(0, y, width);
+      uint8_t* target = out + Index(0, y, width);
+      rowMinima(source + w, below);
+      for (size_t x = 1; x + 1 < w; ++x) {
+        const uint8_t sides = std::min(source[x - 1], source[x + 1]);
+        const uint8_t least = std::min(std::min(above[x], below[x]), sides);
+        target[x] = source[x] == 0 ? uint8_t{0} : least;
       }
-  });
+      // The border columns stay.
+      target[0] = source[0];
+      target[w - 1] = source[w - 1];
+      uint8_t* spare = above;
+      above = middle;
+      middle = below;
+      below = spare;
+    }
+    // The border rows stay.
+    std::copy(in, in + w, out);
+    std::copy(in + Index(0, height - 1, width), in + Index(0, height, width),
+              out + Index(0, height - 1, width));
+    std::swap(in, out);
+  }
+  if (in != mask) std::copy(in, in + Index(0, height, width), mask);
 }
 
 void TransposeBlock32(uint32_t* block, int size, int pitch) {

@@ -162,6 +162,46 @@ TEST(PixelBlockTest, SpreadAndErode) {
   ErodeMask(big.data(), 7, 7, 2);
   EXPECT_EQ(big[2 * 7 + 3], 0);
   EXPECT_EQ(big[3 * 7 + 3], 255);
+  // A byte takes the least of its eight neighbours, not counting itself:
+  // a low centre in a high field rises.
+  std::vector<uint8_t> dip(9, 200);
+  dip[4] = 10;
+  ErodeMask(dip.data(), 3, 3, 1);
+  EXPECT_EQ(dip[4], 200);
+
+  // Bytes of every value over blocks of several shapes, several passes:
+  // each pass, every interior byte that is not zero becomes the least of
+  // its eight neighbours as they were before the pass; zeros and the
+  // border stay.
+  struct Shape {
+    int width, height, passes;
+  };
+  for (const Shape& c : {Shape{3, 3, 1}, Shape{9, 4, 2}, Shape{4, 11, 3}, Shape{17, 13, 5}}) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.passes);
+    std::vector<uint8_t> bytes(static_cast<size_t>(c.width * c.height));
+    uint32_t seed = 7u + static_cast<uint32_t>(c.width);
+    for (uint8_t& b : bytes) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t r = seed >> 16;
+      b = r % 5 == 0 ? 0 : static_cast<uint8_t>(r);
+    }
+    std::vector<uint8_t> expected = bytes;
+    for (int pass = 0; pass < c.passes; ++pass) {
+      const std::vector<uint8_t> before = expected;
+      for (int y = 1; y + 1 < c.height; ++y)
+        for (int x = 1; x + 1 < c.width; ++x) {
+          if (before[y * c.width + x] == 0) continue;
+          int least = 255;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              if (dx != 0 || dy != 0)
+                least = std::min<int>(least, before[(y + dy) * c.width + x + dx]);
+          expected[y * c.width + x] = static_cast<uint8_t>(least);
+        }
+    }
+    ErodeMask(bytes.data(), c.width, c.height, c.passes);
+    EXPECT_EQ(bytes, expected);
+  }
 }
 
 TEST(PixelBlockTest, BoxBlursKeepOrientationAndColours) {

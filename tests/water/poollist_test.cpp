@@ -8,11 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "core/classes.h"
+#include "core/controltable.h"
+#include "core/creator.h"
 #include "core/objectiterator.h"
+#include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/planoutline.h"
 #include "objects/water/pool.h"
 #include "support/fakeapp.h"
+#include "support/scenetools.h"
 #include "water/poolfake.h"
 
 namespace {
@@ -185,6 +190,42 @@ TEST_F(PoolListTest, AMeasuringRebuildGetsTheLaterPools) {
   EXPECT_FLOAT_EQ(pool->WaterArea(), 1234.0f);
   pool->AfterMaterialsList(false);
   EXPECT_FLOAT_EQ(pool->WaterArea(), 0.0f);
+}
+
+// In a scene the list is taken from what the scene's own object list keeps
+// by kind: it follows the pools the scene gains and loses.
+TEST(PoolListSceneTest, FollowsThePoolsTheSceneGainsAndLoses) {
+  FakeApp app;
+  FakePoolBodyMaker maker;
+  CreatorRegistry registry;
+  TestToolCreator moveTool{kClassMoveTool};
+  registry.Register(GetCreatorScene());
+  registry.Register(GetCreatorPool());
+  registry.Register(&moveTool);
+  ControlTable table(registry);
+  ControlTable* previous = ControlTable::SetCurrent(&table);
+  ClearScenePools();
+  auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
+  ASSERT_NE(scene, nullptr);
+  scene->NewDocument();
+  auto add = [&](const std::vector<Point3>& outline) {
+    auto* pool = static_cast<Pool*>(table.CreateControl(kClassPool));
+    pool->InitFromPoints(outline, std::vector<int32_t>(outline.size(), kPointLine));
+    scene->AddObject(*pool, true);
+    return pool;
+  };
+  Pool* first = add(Rect(0, 0, 100, 100));
+  EXPECT_EQ(GetScenePools(true), std::vector<Pool*>{first});
+  // Alike but further along x: after the first.
+  Pool* second = add(Rect(300, 0, 400, 100));
+  EXPECT_EQ(GetScenePools(true), (std::vector<Pool*>{first, second}));
+  scene->DetachObject(*first, true);
+  EXPECT_EQ(GetScenePools(true), std::vector<Pool*>{second});
+  scene->AddObject(*first, true);
+  EXPECT_EQ(GetScenePools(true), (std::vector<Pool*>{first, second}));
+  table.DestroyAll();
+  ControlTable::SetCurrent(previous);
+  ClearScenePools();
 }
 
 }  // namespace

@@ -91,9 +91,7 @@ PoolDecking* FindContainingDecking(const std::vector<Point3>& points, const Boun
                                    float& top) {
   PoolDecking* best = nullptr;
   if (points.empty()) return nullptr;
-  SceneObjectIterator it;
-  while (Object* object = it.Next()) {
-    if (!object->IsKindOf(kClassPoolDecking)) continue;
+  for (Object* object : SceneObjectsOfKind(kClassPoolDecking)) {
     auto* decking = static_cast<PoolDecking*>(object);
     const BoundingBox bounds = decking->GetBounds();
     if (bounds.max.x < box.min.x || bounds.min.x > box.max.x || bounds.max.z < box.min.z ||

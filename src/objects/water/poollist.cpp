@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "core/objectiterator.h"
+#include "core/scene.h"
+#include "core/sceneobjectlist.h"
 #include "geometry/planoutline.h"
 #include "objects/water/pool.h"
 
@@ -25,11 +27,22 @@ std::vector<Pool*>& GetScenePools(bool force) {
   std::vector<Pool*>& list = PoolListStore();
   if (force) list.clear();
   if (!list.empty()) return list;
-  SceneObjectIterator it;
-  while (Object* object = it.Next())
-    if (object->IsKindOf(kClassPool)) list.push_back(static_cast<Pool*>(object));
+  for (Object* object : SceneObjectsOfKind(kClassPool)) list.push_back(static_cast<Pool*>(object));
   std::stable_sort(list.begin(), list.end(), ComparePools);
   return list;
+}
+
+std::vector<Object*> SceneObjectsOfKind(int classId) {
+  // Every pool's rebuild asks: a walk of every object made a large design's
+  // open quadratic.
+  Scene* scene = GetScene();
+  if (scene && GetSceneObjectArray() == &scene->GetObjectList().UpdateOrder())
+    return scene->GetObjectList().ObjectsOfKind(classId);
+  std::vector<Object*> found;
+  SceneObjectIterator it;
+  while (Object* object = it.Next())
+    if (object->IsKindOf(classId)) found.push_back(object);
+  return found;
 }
 
 void ClearScenePools() { PoolListStore().clear(); }

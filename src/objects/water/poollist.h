@@ -21,6 +21,10 @@ class Pool;
 // The list; with force it is emptied first. An empty list is filled from
 // the scene's object list (every Pool) and sorted with ComparePools.
 std::vector<Pool*>& GetScenePools(bool force = false);
+// The scene's objects of the class (and classes derived from it), in the
+// scene's order: from what the scene's list keeps by kind when the scene
+// array is that list's, else by a walk of the array.
+std::vector<Object*> SceneObjectsOfKind(int classId);
 // Empties the list (the scene is closed, tests start afresh).
 void ClearScenePools();
 // Takes a pool out of the list (a pool being destroyed).
