@@ -254,7 +254,7 @@ class Patio : public Object {
   BoundingBox bounds_;
   std::vector<std::vector<Point3>> borderLines_;
   uint32_t modelNumber_ = 0;
-  BodyLink<PatioBodyMaker, &GetPatioBodyMaker> body_;
+  BodyLink<PatioBodyMaker> body_;
   PatioBuild lastBuild_;
   std::vector<ControlRef> accents_;
   bool regather_ = false;

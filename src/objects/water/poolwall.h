@@ -246,7 +246,7 @@ class PoolWall : public Object {
   BoundingBox bounds_;
   Terrain* terrain_ = nullptr;
   uint32_t modelNumber_ = 0;
-  BodyLink<PoolWallBodyMaker, &GetPoolWallBodyMaker> body_;
+  BodyLink<PoolWallBodyMaker> body_;
 };
 
 class CreatorPoolWall final : public ClassCreator<PoolWall> {
