@@ -9,7 +9,8 @@
 
 #include "benchfolder.h"
 #include "objects/models/custommodel.h"
-#include "render/custommodelbody.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/custommodel_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/part.h"
@@ -50,7 +51,7 @@ std::unique_ptr<Model> GridModel(int index, int cells) {
 
 void BM_ConvertSelection100kTriangles(benchmark::State& state) {
   BenchProgramFolder folder;
-  RegisterCustomModelBody();
+  RegisterBodyMaker<CustomModelMaker>();
   std::vector<std::unique_ptr<Model>> owned;
   std::vector<Model*> models;
   for (int i = 0; i < 5; ++i) {
@@ -71,7 +72,7 @@ void BM_ConvertSelection100kTriangles(benchmark::State& state) {
   }
   state.counters["triangles"] = triangles;
   state.counters["target_ms"] = 200;
-  UnregisterCustomModelBody();
+  UnregisterBodyMaker<CustomModelMaker>();
 }
 BENCHMARK(BM_ConvertSelection100kTriangles)
     ->Unit(benchmark::kMillisecond)

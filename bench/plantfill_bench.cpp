@@ -149,7 +149,7 @@ class BoxModels : public AccessoryModelMaker {
 struct World {
   World() : services(dir.path()) {
     previousServices = SetAppServices(&services);
-    previousModels = SetAccessoryModelMaker(&models);
+    previousModels = SetMaker<AccessoryModelMaker>(&models);
     platform::AddStrings(QStringLiteral("7031\tUntitled\n"));
     std::vector<ControlCreator*> creators = SystemStandInCreators();
     creators.push_back(GetCreatorScene());
@@ -166,7 +166,7 @@ struct World {
   ~World() {
     table->DestroyAll();
     ControlTable::SetCurrent(previousTable);
-    SetAccessoryModelMaker(previousModels);
+    SetMaker<AccessoryModelMaker>(previousModels);
     SetAppServices(previousServices);
   }
 

@@ -35,12 +35,12 @@
 #include "objects/water/poollist.h"
 #include "objects/water/poolseat.h"
 #include "objects/water/poolstairs.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/pool_maker.h"
+#include "render/bodies/poolseat_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
-#include "render/poolbody.h"
-#include "render/pooldeckingbody.h"
-#include "render/poolseatbody.h"
 
 namespace {
 
@@ -67,10 +67,10 @@ class PoolScene {
     registry_.Register(GetCreatorPoolDecking());
     registry_.Register(GetCreatorPoolSeat());
     registry_.Register(GetCreatorPoolStairs());
-    previousMaker_ = SetPoolBodyMaker(nullptr);
-    RegisterPoolBody();
-    RegisterPoolDeckingBody();
-    RegisterPoolSeatBody();
+    previousMaker_ = SetMaker<PoolBodyMaker>(nullptr);
+    RegisterBodyMaker<PoolBodyMaker>();
+    RegisterBodyMaker<PoolDeckingBodyMaker>();
+    RegisterBodyMaker<PoolSeatBodyMaker>();
     terrain_.SetLotSize(2400.0f, 2400.0f);
     objects_.push_back(&terrain_);
     previousObjects_ = SetSceneObjectArray(&objects_);
@@ -118,10 +118,10 @@ class PoolScene {
     table_.DestroyAll();
     ClearScenePools();
     SetSceneObjectArray(previousObjects_);
-    UnregisterPoolSeatBody();
-    UnregisterPoolDeckingBody();
-    UnregisterPoolBody();
-    SetPoolBodyMaker(previousMaker_);
+    UnregisterBodyMaker<PoolSeatBodyMaker>();
+    UnregisterBodyMaker<PoolDeckingBodyMaker>();
+    UnregisterBodyMaker<PoolBodyMaker>();
+    SetMaker<PoolBodyMaker>(previousMaker_);
     ControlTable::SetCurrent(previousTable_);
     SetDevice(previousDevice_);
   }

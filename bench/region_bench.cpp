@@ -14,7 +14,8 @@
 #include "objects/terrain/regionmask.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
-#include "render/regionborder.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/regionborder_maker.h"
 #include "render/terraintexture.h"
 
 namespace {
@@ -100,12 +101,12 @@ void BM_BuildBorderBand(benchmark::State& state) {
   }
   LotWithRegion lot(0.0f);
   lot.GetTerrain().RegisterDrapeGrid();
-  RegisterRegionBorder();
+  RegisterBodyMaker<RegionBorderMaker>();
   lot.AddBorder();
   size_t pieces = 0;
   for (auto _ : state) pieces = lot.BuildBorder();
   state.counters["pieces"] = static_cast<double>(pieces);
-  UnregisterRegionBorder();
+  UnregisterBodyMaker<RegionBorderMaker>();
   lot.GetTerrain().UnregisterDrapeGrid();
 }
 BENCHMARK(BM_BuildBorderBand)->Unit(benchmark::kMillisecond);

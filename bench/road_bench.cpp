@@ -34,9 +34,10 @@
 #include "objects/paving/sidewalk.h"
 #include "objects/paving/sidewalkmesh.h"
 #include "objects/terrain/terrain.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/sidewalk_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
-#include "render/sidewalkbody.h"
 
 namespace {
 
@@ -143,8 +144,8 @@ class RoadNetwork {
     registry_.Register(GetCreatorRoad());
     registry_.Register(GetCreatorSidewalk());
     registry_.Register(GetCreatorCurbRamp());
-    previousMaker_ = SetSidewalkBodyMaker(nullptr);
-    RegisterSidewalkBody();
+    previousMaker_ = SetMaker<SidewalkBodyMaker>(nullptr);
+    RegisterBodyMaker<SidewalkBodyMaker>();
     ready_ = FillPieces();
     terrain_.SetLotSize(16000.0f, 16000.0f);
     objects_.push_back(&terrain_);
@@ -155,8 +156,8 @@ class RoadNetwork {
     table_.DestroyAll();
     SharedSidewalkPieces().Clear();
     SetSceneObjectArray(previousObjects_);
-    UnregisterSidewalkBody();
-    SetSidewalkBodyMaker(previousMaker_);
+    UnregisterBodyMaker<SidewalkBodyMaker>();
+    SetMaker<SidewalkBodyMaker>(previousMaker_);
     ControlTable::SetCurrent(previousTable_);
   }
   RoadNetwork(const RoadNetwork&) = delete;

@@ -22,11 +22,11 @@
 #include "content/objectmodels_parts.h"
 #include "core/datastream.h"
 #include "geometry/polyline.h"
+#include "render/bodies/rocklaying_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
-#include "render/rocklaying.h"
 
 namespace {
 

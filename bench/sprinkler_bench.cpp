@@ -21,9 +21,10 @@
 #include "objects/general/accessory.h"
 #include "objects/water/sprinklerhead.h"
 #include "objects/water/sprinklerline.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/sprinkler_maker.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
-#include "render/sprinklerbody.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ constexpr const char* kHeadFile = "sprinkler/sprinkler head.qvm";
 class InstanceModels final : public AccessoryModelMaker {
  public:
   explicit InstanceModels(Model& source) : source_(source) {
-    previous_ = SetAccessoryModelMaker(this);
+    previous_ = SetMaker<AccessoryModelMaker>(this);
   }
-  ~InstanceModels() override { SetAccessoryModelMaker(previous_); }
+  ~InstanceModels() override { SetMaker<AccessoryModelMaker>(previous_); }
 
   Model* TakeModel(const QString&, bool) override {
     auto* model = new Model(QStringLiteral("sprinkler head|%1").arg(++count_));
@@ -87,7 +88,7 @@ class SprinklerBench {
     }
     source_ = Read(QString::fromLatin1(kHeadFile));
     if (!source_) return;
-    RegisterSprinklerBody();
+    RegisterBodyMaker<SprinklerBodyMaker>();
     models_ = std::make_unique<InstanceModels>(*source_);
     std::vector<Point3> pipe;
     const float angles[] = {360.0f, 180.0f, 90.0f};
@@ -111,7 +112,7 @@ class SprinklerBench {
     line_.reset();
     heads_.clear();
     models_.reset();
-    UnregisterSprinklerBody();
+    UnregisterBodyMaker<SprinklerBodyMaker>();
     SetDevice(previousDevice_);
   }
 

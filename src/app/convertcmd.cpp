@@ -14,7 +14,7 @@
 #include "objects/models/custommodel.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
-#include "render/custommodelbody.h"
+#include "render/bodies/custommodel_maker.h"
 #include "render/model.h"
 
 namespace {

@@ -45,7 +45,6 @@ constexpr int kKindLength = 1;
 constexpr int kKindAngle = 3;
 
 uint32_t gModelCounter = 0;
-GeomModelMaker* gModelMaker = nullptr;
 
 // The box holds at least one point.
 bool IsFilled(const BoundingBox& box) {
@@ -89,14 +88,6 @@ Point3 FiniteOr(const Point3& value, const Point3& def) {
 
 GeomModelMaker::~GeomModelMaker() = default;
 
-GeomModelMaker* GetGeomModelMaker() { return gModelMaker; }
-
-GeomModelMaker* SetGeomModelMaker(GeomModelMaker* maker) {
-  GeomModelMaker* previous = gModelMaker;
-  gModelMaker = maker;
-  return previous;
-}
-
 // ---- GeomObj.
 
 GeomObj::GeomObj(int id, uint32_t serial) : Object(id, serial), modelNumber_(++gModelCounter) {
@@ -107,7 +98,7 @@ GeomObj::GeomObj(int id, uint32_t serial) : Object(id, serial), modelNumber_(++g
 }
 
 GeomObj::~GeomObj() {
-  if (model_ != nullptr && modelMaker_ != nullptr && modelMaker_ == gModelMaker) {
+  if (model_ != nullptr && modelMaker_ != nullptr && modelMaker_ == GetMaker<GeomModelMaker>()) {
     modelMaker_->ReleaseModel(model_);
   }
 }
@@ -117,11 +108,11 @@ void GeomObj::BindPartMaterial(ShaderState* state, const RenderMaterial* materia
 }
 
 void GeomObj::SyncModel() {
-  if (model_ == nullptr || modelMaker_ != gModelMaker) {
+  if (model_ == nullptr || modelMaker_ != GetMaker<GeomModelMaker>()) {
     // No model yet, or its maker's registration was taken back: a model
     // from the maker registered now (none without one).
     model_ = nullptr;
-    modelMaker_ = gModelMaker;
+    modelMaker_ = GetMaker<GeomModelMaker>();
     if (modelMaker_ == nullptr) return;
     model_ = modelMaker_->TakeModel(GetModelName());
     if (model_ == nullptr) return;
@@ -135,7 +126,8 @@ void GeomObj::SyncModel() {
 }
 
 GeomModelMaker* GeomObj::LiveMaker() const {
-  if (model_ == nullptr || modelMaker_ == nullptr || modelMaker_ != gModelMaker) return nullptr;
+  if (model_ == nullptr || modelMaker_ == nullptr || modelMaker_ != GetMaker<GeomModelMaker>())
+    return nullptr;
   return modelMaker_;
 }
 

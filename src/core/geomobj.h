@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "core/object.h"
 #include "core/objectmaterial.h"
 #include "geometry/box.h"
@@ -80,11 +81,6 @@ class GeomModelMaker {
   virtual void AddToLightmap(Model& model, LMapMgr& builder) {}
   virtual void ClearLightmaps(Model& model) {}
 };
-
-// The registered maker, or null. SetGeomModelMaker returns the previous
-// registration.
-GeomModelMaker* GetGeomModelMaker();
-GeomModelMaker* SetGeomModelMaker(GeomModelMaker* maker);
 
 class GeomObj : public Object {
  public:
@@ -260,4 +256,3 @@ class CreatorGeomObj final : public ControlCreator {
 };
 
 ControlCreator* GetCreatorGeomObj();
-

@@ -7,8 +7,6 @@
 
 namespace {
 
-RenderBatchMaker* gMaker = nullptr;
-
 // The lot of the scene's terrain at height 0; the empty box without one.
 BoundingBox LotBounds() {
   SceneObjectIterator objects;
@@ -25,14 +23,6 @@ BoundingBox LotBounds() {
 
 RenderBatchGroups::~RenderBatchGroups() = default;
 RenderBatchMaker::~RenderBatchMaker() = default;
-
-RenderBatchMaker* GetRenderBatchMaker() { return gMaker; }
-
-RenderBatchMaker* SetRenderBatchMaker(RenderBatchMaker* maker) {
-  RenderBatchMaker* previous = gMaker;
-  gMaker = maker;
-  return previous;
-}
 
 RenderBatch::RenderBatch(int id, uint32_t serial) : Object(id, serial), bounds_(LotBounds()) {
   SetFlags(kClearedFlags, false);
@@ -63,7 +53,7 @@ void RenderBatch::OnLivewalkReady() {
   // then but is hidden now, or whose light maps are not ready, draws
   // itself.
   Release();
-  RenderBatchMaker* maker = GetRenderBatchMaker();
+  RenderBatchMaker* maker = GetMaker<RenderBatchMaker>();
   if (!maker) return;
   groups_ = maker->MakeGroups();
   if (!groups_) return;

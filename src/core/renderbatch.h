@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "core/object.h"
 
 class Mesh;
@@ -66,11 +67,6 @@ class RenderBatchMaker {
   // empty (no device, or the software renderer).
   virtual std::unique_ptr<RenderBatchGroups> MakeGroups() = 0;
 };
-
-// The registered maker, or null. SetRenderBatchMaker returns the previous
-// one.
-RenderBatchMaker* GetRenderBatchMaker();
-RenderBatchMaker* SetRenderBatchMaker(RenderBatchMaker* maker);
 
 class RenderBatch final : public Object {
  public:

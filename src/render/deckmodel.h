@@ -13,7 +13,7 @@
 // are left out.
 //
 // DeckBuilder works from a DeckBuildInput, which the deck's maker fills from
-// the deck (render/deckbody.cpp) and tests fill directly. Every mesh but
+// the deck (render/bodies/deck_maker.cpp) and tests fill directly. Every mesh but
 // the decking surface goes to the part "Frame"; the decking surface to
 // "top"; "body" stays empty. All lengths are inches, y is up.
 

@@ -18,6 +18,7 @@
 #include "objects/buildings/deckstairs.h"
 #include "objects/buildings/deckstairsbody.h"
 #include "objects/buildings/deckstairslayout.h"
+#include "render/bodies/bodymakers.h"
 #include "render/deckrailing.h"
 #include "render/mesh.h"
 #include "render/model.h"
@@ -469,7 +470,7 @@ class RenderDeckStairsBody final : public DeckStairsBodyMaker {
   NamedModels models_;
 };
 
-RenderDeckStairsBody& TheBodyMaker() {
+RenderDeckStairsBody& TheDeckStairsBodyMaker() {
   static RenderDeckStairsBody maker;
   return maker;
 }
@@ -524,8 +525,7 @@ DeckStairsBuildInput DeckStairsInputOf(DeckStairs& stairs, Deck& deck) {
   return input;
 }
 
-void RegisterDeckStairsBody() { SetDeckStairsBodyMaker(&TheBodyMaker()); }
-
-void UnregisterDeckStairsBody() {
-  if (GetDeckStairsBodyMaker() == &TheBodyMaker()) SetDeckStairsBodyMaker(nullptr);
+template <>
+DeckStairsBodyMaker& RenderBodyMaker<DeckStairsBodyMaker>() {
+  return TheDeckStairsBodyMaker();
 }

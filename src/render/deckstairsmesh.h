@@ -113,8 +113,3 @@ class DeckStairsBuilder {
 // The input from the stairs and their deck; the automatic height is found
 // by picking the ground in front of the covered edge.
 DeckStairsBuildInput DeckStairsInputOf(DeckStairs& stairs, Deck& deck);
-
-// Registers the maker; a second call changes nothing.
-void RegisterDeckStairsBody();
-// Takes the registration back while it is still ours.
-void UnregisterDeckStairsBody();

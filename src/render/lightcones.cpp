@@ -6,7 +6,7 @@
 #include "core/textkv.h"
 #include "geometry/color.h"
 #include "geometry/matrix4.h"
-#include "render/accessoryfx.h"
+#include "render/bodies/accessoryeffects_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"

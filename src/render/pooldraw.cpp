@@ -6,9 +6,9 @@
 #include "geometry/color.h"
 #include "geometry/matrix4.h"
 #include "objects/water/pool.h"
+#include "render/bodies/pool_maker.h"
 #include "render/device.h"
 #include "render/mesh.h"
-#include "render/poolbody.h"
 #include "render/rendercontext.h"
 #include "render/renderstates.h"
 #include "render/snapshotwater.h"
@@ -43,19 +43,7 @@ void DrawWithKind(std::vector<Mesh*>& meshes, int kind, RenderContext& context) 
 
 // ---- The water surface.
 
-namespace {
-PoolWaterEffectMaker* gWaterEffectMaker = nullptr;
-}  // namespace
-
 PoolWaterEffectMaker::~PoolWaterEffectMaker() = default;
-
-PoolWaterEffectMaker* GetPoolWaterEffectMaker() { return gWaterEffectMaker; }
-
-PoolWaterEffectMaker* SetPoolWaterEffectMaker(PoolWaterEffectMaker* maker) {
-  PoolWaterEffectMaker* previous = gWaterEffectMaker;
-  gWaterEffectMaker = maker;
-  return previous;
-}
 
 void PoolBody::ReleaseWater() {
   // The effect goes back to the maker that made it (makers outlive what
@@ -114,9 +102,9 @@ Effect* RenderPoolBody::WaterEffect(const PoolBody& constBody) const {
   auto& body = const_cast<PoolBody&>(constBody);
   if (!body.water) return nullptr;
   if (body.waterEffect) return body.waterEffect;
-  if (!gWaterEffectMaker) return nullptr;
-  body.waterEffect = gWaterEffectMaker->Make(*body.water);
-  if (body.waterEffect) body.waterEffectMaker = gWaterEffectMaker;
+  if (!GetMaker<PoolWaterEffectMaker>()) return nullptr;
+  body.waterEffect = GetMaker<PoolWaterEffectMaker>()->Make(*body.water);
+  if (body.waterEffect) body.waterEffectMaker = GetMaker<PoolWaterEffectMaker>();
   return body.waterEffect;
 }
 

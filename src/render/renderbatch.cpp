@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/accessorymodels.h"
+#include "render/bodies/accessorymodel_maker.h"
+#include "render/bodies/bodymakers.h"
 #include "render/device.h"
 #include "render/mesh.h"
 #include "render/model.h"
@@ -435,15 +436,14 @@ std::unique_ptr<RenderBatchGroups> BatchGroupsMaker::MakeGroups() {
 
 namespace {
 
-BatchGroupsMaker& TheMaker() {
+BatchGroupsMaker& TheRenderBatchMaker() {
   static BatchGroupsMaker maker;
   return maker;
 }
 
 }  // namespace
 
-void RegisterRenderBatch() { SetRenderBatchMaker(&TheMaker()); }
-
-void UnregisterRenderBatch() {
-  if (GetRenderBatchMaker() == &TheMaker()) SetRenderBatchMaker(nullptr);
+template <>
+RenderBatchMaker& RenderBodyMaker<RenderBatchMaker>() {
+  return TheRenderBatchMaker();
 }

@@ -182,8 +182,3 @@ class BatchGroupsMaker final : public RenderBatchMaker {
  public:
   std::unique_ptr<RenderBatchGroups> MakeGroups() override;
 };
-
-// Registers the rendering layer's maker with the render batch, and takes it
-// back (only while it is still ours).
-void RegisterRenderBatch();
-void UnregisterRenderBatch();

@@ -19,65 +19,30 @@
 #include "core/viewmaterial.h"
 #include "geometry/drawsink.h"
 #include "geometry/vertex.h"
+#include "objects/plan/logooverlay.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainlod.h"
-#include "render/accessoryfx.h"
-#include "render/lightcones.h"
 #include "render/actorhooks.h"
-#include "render/accentdraw.h"
 #include "render/attachedmeshes.h"
-#include "render/buildingbody.h"
-#include "render/deckbody.h"
-#include "render/poolbody.h"
-#include "render/pooldeckingbody.h"
-#include "render/deckstairsmesh.h"
-#include "render/custommodelbody.h"
-#include "render/accessorymodels.h"
+#include "render/bodies/bodymakers.h"
 #include "render/device.h"
-#include "render/mesh.h"
-#include "render/naturalwater.h"
-#include "render/model.h"
-#include "render/modelsource.h"
-#include "render/edgingbody.h"
-#include "render/hedgebody.h"
-#include "render/roadstripebody.h"
-#include "render/guardrailbody.h"
-#include "render/sidewalkbody.h"
-#include "render/fencebody.h"
 #include "render/fencegateparts.h"
 #include "render/fillmesh.h"
-#include "render/fountainbody.h"
-#include "render/panelfencebody.h"
-#include "render/panelgateleaves.h"
+#include "render/heightmappicture.h"
+#include "render/lightcones.h"
+#include "render/mesh.h"
+#include "render/model.h"
+#include "render/modelsource.h"
 #include "render/part.h"
-#include "render/patiostairsbody.h"
-#include "render/pathband.h"
-#include "render/patiobody.h"
-#include "render/picturebody.h"
 #include "render/photomodels_render.h"
 #include "render/photorender.h"
-#include "render/poolseatbody.h"
-#include "render/poolwallbody.h"
-#include "render/rocklaying.h"
-#include "render/plantsymbolrender.h"
-#include "render/plantlabelpicture.h"
-#include "objects/plan/logooverlay.h"
-#include "render/treegen.h"
-#include "render/rocktextures.h"
-#include "render/sprinklerbody.h"
-#include "render/jumpingjetbody.h"
-#include "render/waterfallbody.h"
-#include "render/renderbatch.h"
-#include "render/renderservices.h"
 #include "render/rendermaterial.h"
-#include "render/heightmappicture.h"
-#include "render/retwallbody.h"
+#include "render/renderservices.h"
 #include "render/slopeoverlay.h"
 #include "render/terrainground.h"
 #include "render/terrainlighting.h"
 #include "render/terrainoutlines.h"
 #include "render/terrainrender.h"
-#include "render/text3dbody.h"
 #include "render/walltrim.h"
 
 namespace {
@@ -400,55 +365,24 @@ void DeferredRenderObject::Draw(RenderContext& context) {
   if (outline_) object_.DrawFootprint(context);
 }
 
+template <>
+GeomModelMaker& RenderBodyMaker<GeomModelMaker>() {
+  return TheGeomModelMaker();
+}
+
 void RegisterSceneRenderers() {
   SetObjectRenderer(&TheObjectRenderer());
   SetSceneRenderer(&TheSceneRenderer());
-  SetGeomModelMaker(&TheGeomModelMaker());
+  RegisterBodyMakers();
   RegisterTerrainRender();
-  RegisterRenderBatch();
-  RegisterRetWallBody();
-  RegisterPoolWallBody();
-  RegisterPoolSeatBody();
-  RegisterPoolBody();
-  RegisterNaturalWater();
-  RegisterPoolDeckingBody();
-  RegisterPatioBody();
   RegisterAttachedMeshes();
-  RegisterAccentDraw();
-  RegisterPathBand();
-  RegisterEdgingBody();
-  RegisterHedgeBody();
-  RegisterRoadStripeBody();
-  RegisterGuardrailBody();
-  RegisterSidewalkBody();
-  RegisterFenceBody();
   RegisterFenceGateParts();
-  RegisterPanelFenceBody();
-  RegisterPanelGateLeaves();
-  RegisterPatioStairsBody();
-  RegisterBuildingBody();
-  RegisterDeckBody();
-  RegisterDeckStairsBody();
-  RegisterAccessoryModels();
-  RegisterRockTextures();
-  RegisterRockLaying();
-  RegisterPlantSymbolRender();
-  RegisterPlantLabelPictureRender();
-  RegisterTreeBody();
-  RegisterCustomModelBody();
-  RegisterAccessoryEffects();
-  RegisterFountainBodies();
   RegisterLightCones();
-  RegisterSprinklerBody();
   RegisterActorHooks();
-  RegisterPictureBody();
   RegisterPhotoRender();
   RegisterPhotoModelServices();
-  RegisterText3DBody();
   RegisterWallTrim();
   RegisterTerrainLighting();
-  RegisterWaterfallBodies();
-  RegisterJumpingJetBodies();
   InstallSlopeOverlay();
   InstallHeightMapPictureReader();
   RegisterTerrainOutlines();
@@ -463,50 +397,14 @@ WalkthroughEffectDrawer SetWalkthroughEffectDrawer(WalkthroughEffectDrawer drawe
 void UnregisterSceneRenderers() {
   if (GetObjectRenderer() == &TheObjectRenderer()) SetObjectRenderer(nullptr);
   if (&GetSceneRenderer() == &TheSceneRenderer()) SetSceneRenderer(nullptr);
-  if (GetGeomModelMaker() == &TheGeomModelMaker()) SetGeomModelMaker(nullptr);
+  UnregisterBodyMakers();
   UnregisterTerrainRender();
-  UnregisterRenderBatch();
-  UnregisterRetWallBody();
-  UnregisterPoolWallBody();
-  UnregisterPoolSeatBody();
-  UnregisterPoolBody();
-  UnregisterNaturalWater();
-  UnregisterWaterfallBodies();
-  UnregisterJumpingJetBodies();
-  UnregisterPoolDeckingBody();
-  UnregisterPatioBody();
   UnregisterAttachedMeshes();
-  UnregisterAccentDraw();
-  UnregisterPathBand();
-  UnregisterEdgingBody();
-  UnregisterHedgeBody();
-  UnregisterRoadStripeBody();
-  UnregisterGuardrailBody();
-  UnregisterSidewalkBody();
-  UnregisterFenceBody();
   UnregisterFenceGateParts();
-  UnregisterPanelFenceBody();
-  UnregisterPanelGateLeaves();
-  UnregisterPatioStairsBody();
-  UnregisterBuildingBody();
-  UnregisterDeckBody();
-  UnregisterDeckStairsBody();
-  UnregisterAccessoryModels();
-  UnregisterRockTextures();
-  UnregisterRockLaying();
-  UnregisterPlantSymbolRender();
-  UnregisterPlantLabelPictureRender();
-  UnregisterTreeBody();
-  UnregisterCustomModelBody();
-  UnregisterAccessoryEffects();
-  UnregisterFountainBodies();
   UnregisterLightCones();
-  UnregisterSprinklerBody();
   UnregisterActorHooks();
-  UnregisterPictureBody();
   UnregisterPhotoRender();
   UnregisterPhotoModelServices();
-  UnregisterText3DBody();
   UnregisterWallTrim();
   UnregisterTerrainLighting();
   UninstallSlopeOverlay();

@@ -35,9 +35,10 @@ class DeferredRenderObject final : public DeferredRender {
   bool outline_;
 };
 
-// Registers the rendering layer's ObjectRenderer, SceneRenderer and
-// GeomModelMaker (the primitives' drawable models). A second call changes
-// nothing.
+// Registers the rendering layer's ObjectRenderer and SceneRenderer, the
+// makers of every body kind (render/bodies/bodymakers.h, among them the
+// GeomModelMaker of the primitives' drawable models) and the other
+// services of this layer. A second call changes nothing.
 void RegisterSceneRenderers();
 // Takes the registrations back, each only while it is still ours.
 void UnregisterSceneRenderers();

@@ -8,7 +8,7 @@
 #include "objects/terrain/region.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terraintexture.h"
-#include "render/regionborder.h"
+#include "render/bodies/regionborder_maker.h"
 #include "render/rendercontext.h"
 #include "render/renderservices.h"
 #include "render/renderstates.h"
@@ -596,11 +596,9 @@ TerrainRender& TheTerrainRender() {
 
 TerrainRender& RegisterTerrainRender() {
   SetTerrainDrawer(&TheTerrainRender());
-  RegisterRegionBorder();
   return TheTerrainRender();
 }
 
 void UnregisterTerrainRender() {
   if (GetTerrainDrawer() == &TheTerrainRender()) SetTerrainDrawer(nullptr);
-  UnregisterRegionBorder();
 }

@@ -200,9 +200,10 @@ class TerrainRender final : public TerrainDrawer {
   TerrainEdgeEffect edgeEffect_;
 };
 
-// Registers the process's TerrainRender as the terrain drawer, with the
-// ground areas' band maker (render/regionborder.h) that draws into its
-// region pass (a second call changes nothing); Unregister takes both back
-// while they are still ours.
+// Registers the process's TerrainRender as the terrain drawer (a second
+// call changes nothing); Unregister takes it back while it is still ours.
+// The ground areas' band maker that draws into its region pass
+// (render/bodies/regionborder_maker.h) is installed with the other body
+// makers (RegisterBodyMakers).
 TerrainRender& RegisterTerrainRender();
 void UnregisterTerrainRender();

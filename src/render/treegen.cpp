@@ -12,6 +12,7 @@
 #include "geometry/random.h"
 #include "objects/plants/treeeditor.h"
 #include "platform/cformat.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
@@ -480,17 +481,14 @@ class RenderTreeBody final : public TreeBodyMaker {
   NamedModels named_;
 };
 
-RenderTreeBody& TheMaker() {
+RenderTreeBody& TheTreeBodyMaker() {
   static RenderTreeBody maker;
   return maker;
 }
 
 }  // namespace
 
-void RegisterTreeBody() {
-  if (GetTreeBodyMaker() != &TheMaker()) SetTreeBodyMaker(&TheMaker());
-}
-
-void UnregisterTreeBody() {
-  if (GetTreeBodyMaker() == &TheMaker()) SetTreeBodyMaker(nullptr);
+template <>
+TreeBodyMaker& RenderBodyMaker<TreeBodyMaker>() {
+  return TheTreeBodyMaker();
 }

@@ -85,9 +85,3 @@ void GenerateTree(Model& target, const TreeParams& params, Model* branches, Mode
 // A baked working copy of a model (its own meshes, every part transform
 // applied to the geometry), leaving the source as it was.
 std::unique_ptr<Model> BakedCopy(Model& source, const QString& name);
-
-// The tree designer's body maker of the rendering layer (TreeBodyMaker in
-// objects/plants/treeeditor.h), registered at start-up with the other
-// scene renderers.
-void RegisterTreeBody();
-void UnregisterTreeBody();

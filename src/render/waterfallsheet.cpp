@@ -8,7 +8,7 @@
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/random.h"
-#include "render/accessoryfx.h"
+#include "render/bodies/accessoryeffects_maker.h"
 #include "render/device.h"
 #include "render/mesh.h"
 #include "render/rendermaterial.h"

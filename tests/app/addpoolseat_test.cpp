@@ -11,7 +11,6 @@
 #include <QTest>
 #include <vector>
 
-#include "programfixture.h"
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/view.h"
@@ -20,7 +19,8 @@
 #include "geometry/shape.h"
 #include "objects/water/pool.h"
 #include "objects/water/poolseat.h"
-#include "render/poolseatbody.h"
+#include "programfixture.h"
+#include "render/bodies/poolseat_maker.h"
 #include "render/poolshell.h"
 #include "ui/poolseatpropdlg.h"
 

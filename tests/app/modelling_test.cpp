@@ -168,7 +168,7 @@ int ModelTriangles(Model& model) {
 
 std::vector<uint8_t> ModelBytes(CustomModel& custom) {
   std::vector<uint8_t> bytes;
-  CustomModelMaker* maker = GetCustomModelMaker();
+  CustomModelMaker* maker = GetMaker<CustomModelMaker>();
   if (maker != nullptr && custom.GetModel() != nullptr) maker->WriteModel(*custom.GetModel(), bytes);
   return bytes;
 }

@@ -28,8 +28,8 @@ namespace {
 // Hands out distinct model and fill handles and counts the shell builds.
 class CountingBodyMaker : public BuildingBodyMaker {
  public:
-  CountingBodyMaker() : previous_(SetBuildingBodyMaker(this)) {}
-  ~CountingBodyMaker() override { SetBuildingBodyMaker(previous_); }
+  CountingBodyMaker() : previous_(SetMaker<BuildingBodyMaker>(this)) {}
+  ~CountingBodyMaker() override { SetMaker<BuildingBodyMaker>(previous_); }
 
   Model* TakeModel(const QString& name) override {
     names.push_back(name);

@@ -27,8 +27,8 @@ namespace {
 // the test sets, and picking the model finds a hit at a set distance.
 class RecordingDeckMaker : public DeckBodyMaker {
  public:
-  RecordingDeckMaker() : previous_(SetDeckBodyMaker(this)) {}
-  ~RecordingDeckMaker() override { SetDeckBodyMaker(previous_); }
+  RecordingDeckMaker() : previous_(SetMaker<DeckBodyMaker>(this)) {}
+  ~RecordingDeckMaker() override { SetMaker<DeckBodyMaker>(previous_); }
 
   Model* TakeModel(const QString&) override { return reinterpret_cast<Model*>(&token_); }
   void ReleaseModel(Model*) override {}

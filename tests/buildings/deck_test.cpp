@@ -66,8 +66,8 @@ class FakeMaterials : public AccessoryMaterials {
 // railing lists of a small library.
 class FakeDeckMaker : public DeckBodyMaker {
  public:
-  FakeDeckMaker() : previous_(SetDeckBodyMaker(this)) {}
-  ~FakeDeckMaker() override { SetDeckBodyMaker(previous_); }
+  FakeDeckMaker() : previous_(SetMaker<DeckBodyMaker>(this)) {}
+  ~FakeDeckMaker() override { SetMaker<DeckBodyMaker>(previous_); }
 
   Model* TakeModel(const QString&) override { return nullptr; }
   void ReleaseModel(Model*) override {}

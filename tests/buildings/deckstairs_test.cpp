@@ -48,8 +48,8 @@ std::vector<Point3> FacingUp(std::vector<Point3> points) {
 // The stairs' model as a token: each build hands back fixed results.
 class FakeStairsMaker : public DeckStairsBodyMaker {
  public:
-  FakeStairsMaker() : previous_(SetDeckStairsBodyMaker(this)) {}
-  ~FakeStairsMaker() override { SetDeckStairsBodyMaker(previous_); }
+  FakeStairsMaker() : previous_(SetMaker<DeckStairsBodyMaker>(this)) {}
+  ~FakeStairsMaker() override { SetMaker<DeckStairsBodyMaker>(previous_); }
   Model* TakeModel(const QString&) override { return reinterpret_cast<Model*>(&token_); }
   void ReleaseModel(Model*) override {}
   void Build(DeckStairs& stairs, Deck&, Model&) override {

@@ -49,8 +49,8 @@ class MessageRecorder {
 // The post-cap list of the generated content; models are tokens.
 class FakeFenceMaker : public FenceBodyMaker {
  public:
-  FakeFenceMaker() : previous_(SetFenceBodyMaker(this)) {}
-  ~FakeFenceMaker() override { SetFenceBodyMaker(previous_); }
+  FakeFenceMaker() : previous_(SetMaker<FenceBodyMaker>(this)) {}
+  ~FakeFenceMaker() override { SetMaker<FenceBodyMaker>(previous_); }
 
   Model* TakeModel(const QString&) override { return reinterpret_cast<Model*>(&token_); }
   void ReleaseModel(Model*) override {}

@@ -75,8 +75,8 @@ class BoxGateModels : public StubAccessoryModels {
 
 class FakeLeaves : public PanelGateLeafMaker {
  public:
-  FakeLeaves() : previous_(SetPanelGateLeafMaker(this)) {}
-  ~FakeLeaves() override { SetPanelGateLeafMaker(previous_); }
+  FakeLeaves() : previous_(SetMaker<PanelGateLeafMaker>(this)) {}
+  ~FakeLeaves() override { SetMaker<PanelGateLeafMaker>(previous_); }
   std::vector<PanelGatePart> FindGateParts(Model&) override { return parts; }
   void SetPartMatrix(Model&, const QString& name, const Matrix4& matrix) override {
     placed[name] = matrix;

@@ -14,10 +14,10 @@
 #include "core/datastream.h"
 #include "geometry/box.h"
 #include "meshreading.h"
+#include "render/bodies/rocklaying_maker.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
-#include "render/rocklaying.h"
 #include "support/fakeapp.h"
 
 namespace {

@@ -18,10 +18,11 @@
 #include "geometry/box.h"
 #include "meshreading.h"
 #include "objects/water/sprinklerbody.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/sprinkler_maker.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
-#include "render/sprinklerbody.h"
 #include "support/fakeapp.h"
 
 namespace {
@@ -30,14 +31,14 @@ class SprinklerHeadModelTest : public testing::Test {
  protected:
   void SetUp() override {
     previous_ = SetDevice(&device_);
-    RegisterSprinklerBody();
+    RegisterBodyMaker<SprinklerBodyMaker>();
     ASSERT_TRUE(folder_.isValid());
     ContentWriter out(folder_.path());
     objectmodels::GenerateSiteModels(out);
     EXPECT_TRUE(out.Failures().isEmpty()) << out.Failures().join(u',').toStdString();
   }
   void TearDown() override {
-    UnregisterSprinklerBody();
+    UnregisterBodyMaker<SprinklerBodyMaker>();
     SetDevice(previous_);
   }
 
@@ -67,7 +68,7 @@ TEST_F(SprinklerHeadModelTest, NozzlesFaceOutRoundTheHeadAndLeaveTheModel) {
   const BoundingBox before = model->GetBounds(true);
   EXPECT_NEAR(before.min.y, 0.0f, 0.2f);
 
-  SprinklerBodyMaker* maker = GetSprinklerBodyMaker();
+  SprinklerBodyMaker* maker = GetMaker<SprinklerBodyMaker>();
   ASSERT_NE(maker, nullptr);
   const std::vector<SprinklerEffectPart> parts = maker->TakeEffectParts(*model);
   ASSERT_EQ(parts.size(), 9u);
@@ -96,7 +97,7 @@ TEST_F(SprinklerHeadModelTest, BoundsPartCoversTheCoverageSquare) {
   std::unique_ptr<Model> model = ReadHead();
   ASSERT_NE(model, nullptr);
   model->SetRootMatrix(Matrix4::Translation(300, 10, -40));
-  SprinklerBodyMaker* maker = GetSprinklerBodyMaker();
+  SprinklerBodyMaker* maker = GetMaker<SprinklerBodyMaker>();
   ASSERT_NE(maker, nullptr);
   maker->AddBoundsPart(*model, Point3(300, 12, -40), 120);
   const BoundingBox bounds = model->GetBounds(false);

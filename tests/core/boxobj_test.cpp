@@ -848,9 +848,9 @@ namespace {
 // stand-ins that the primitives only hand back.
 class RecordingModelMaker : public GeomModelMaker {
  public:
-  RecordingModelMaker() : previous_(SetGeomModelMaker(this)) {}
+  RecordingModelMaker() : previous_(SetMaker<GeomModelMaker>(this)) {}
   ~RecordingModelMaker() override {
-    if (GetGeomModelMaker() == this) SetGeomModelMaker(previous_);
+    if (GetMaker<GeomModelMaker>() == this) SetMaker<GeomModelMaker>(previous_);
   }
   RecordingModelMaker(const RecordingModelMaker&) = delete;
   RecordingModelMaker& operator=(const RecordingModelMaker&) = delete;
@@ -895,7 +895,7 @@ class RecordingModelMaker : public GeomModelMaker {
 }  // namespace
 
 TEST_F(BoxObjTest, WithoutAModelMakerABoxHasNoModelButStillMeasures) {
-  ASSERT_EQ(GetGeomModelMaker(), nullptr);
+  ASSERT_EQ(GetMaker<GeomModelMaker>(), nullptr);
   auto box = MakeBox(Point3(10, 20, 30));
   EXPECT_EQ(box->GetModel(), nullptr);
   ExpectNear(box->GetBounds().Size(), Point3(10, 20, 30));
@@ -947,7 +947,7 @@ TEST_F(BoxObjTest, AModelIsNotGivenBackToAMakerNoLongerRegistered) {
   ASSERT_NE(box->GetModel(), nullptr);
   // The rendering layer takes its maker back at shut-down, after the
   // models went with their manager.
-  SetGeomModelMaker(nullptr);
+  SetMaker<GeomModelMaker>(nullptr);
   box.reset();
   EXPECT_TRUE(maker.released.empty());
 }

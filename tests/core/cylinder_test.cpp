@@ -404,9 +404,9 @@ TEST_F(CylinderTest, MissingAndDamagedKeysStillGiveAWholeFiniteMesh) {
 // A maker whose models are stand-ins; it notes what the primitive hands on.
 class WalkthroughModelMaker : public GeomModelMaker {
  public:
-  WalkthroughModelMaker() : previous_(SetGeomModelMaker(this)) {}
+  WalkthroughModelMaker() : previous_(SetMaker<GeomModelMaker>(this)) {}
   ~WalkthroughModelMaker() override {
-    if (GetGeomModelMaker() == this) SetGeomModelMaker(previous_);
+    if (GetMaker<GeomModelMaker>() == this) SetMaker<GeomModelMaker>(previous_);
   }
   WalkthroughModelMaker(const WalkthroughModelMaker&) = delete;
   WalkthroughModelMaker& operator=(const WalkthroughModelMaker&) = delete;
@@ -446,7 +446,7 @@ TEST_F(CylinderTest, TheWalkthroughGetsTheModelOnlyFromTheRegisteredMaker) {
   EXPECT_EQ(maker.cleared, std::vector<Model*>{model});
 
   // Once the rendering layer took its maker back, nothing is asked.
-  SetGeomModelMaker(nullptr);
+  SetMaker<GeomModelMaker>(nullptr);
   cylinder->CollectResources(resources);
   cylinder->AddToLightmap(*builder);
   cylinder->ClearLightmaps();

@@ -84,11 +84,11 @@ class RenderBatchObjectTest : public testing::Test {
     registry.Register(&thingCreator);
     registry.Register(&lotCreator);
     previousTable_ = ControlTable::SetCurrent(&table);
-    previousMaker_ = SetRenderBatchMaker(&maker);
+    previousMaker_ = SetMaker<RenderBatchMaker>(&maker);
   }
   ~RenderBatchObjectTest() override {
     list.DeleteAll();
-    SetRenderBatchMaker(previousMaker_);
+    SetMaker<RenderBatchMaker>(previousMaker_);
     ControlTable::SetCurrent(previousTable_);
   }
 
@@ -212,7 +212,7 @@ TEST_F(RenderBatchObjectTest, WithoutAHardwareRendererNothingIsGathered) {
     Thing* thing = Add<Thing>();
     RenderBatch* batch = AddBatch();
     maker.declines = c.declines;
-    RenderBatchMaker* previous = SetRenderBatchMaker(c.registered ? &maker : nullptr);
+    RenderBatchMaker* previous = SetMaker<RenderBatchMaker>(c.registered ? &maker : nullptr);
     // A walkthrough that left flags behind is taken back as well.
     thing->SetFlags(kObjectNoWalkthroughDraw, true);
 
@@ -226,7 +226,7 @@ TEST_F(RenderBatchObjectTest, WithoutAHardwareRendererNothingIsGathered) {
     EXPECT_EQ(thing->draws, 1);
     scene.walkthrough = false;
 
-    SetRenderBatchMaker(previous);
+    SetMaker<RenderBatchMaker>(previous);
     list.DeleteAll();
   }
   EXPECT_EQ(maker.log.made, 0);

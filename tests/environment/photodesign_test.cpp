@@ -16,7 +16,8 @@
 #include "core/proprecord.h"
 #include "effectfixture.h"
 #include "objects/photo/photobackdrop.h"
-#include "render/accessorymodels.h"
+#include "render/bodies/accessorymodel_maker.h"
+#include "render/bodies/bodymakers.h"
 #include "render/environment/effectcopies.h"
 #include "render/environment/lwscene.h"
 #include "render/environment/watercopies.h"
@@ -100,14 +101,14 @@ class PhotoDesignTest : public EffectFixture {
 
   void SetUp() override {
     EffectFixture::SetUp();
-    RegisterAccessoryModels();
+    RegisterBodyMaker<AccessoryModelMaker>();
     previousEnvironment_ = SetPhotoEnvironment(nullptr);
   }
 
   void TearDown() override {
     SetPhotoDesignHost(PhotoDesignHost());
     SetPhotoEnvironment(previousEnvironment_);
-    UnregisterAccessoryModels();
+    UnregisterBodyMaker<AccessoryModelMaker>();
     EffectFixture::TearDown();
   }
 

@@ -26,24 +26,25 @@
 #include "objects/water/poollist.h"
 #include "objects/water/sprinklerhead.h"
 #include "objects/water/waterfall.h"
-#include "render/accessorymodels.h"
+#include "render/bodies/accessorymodel_maker.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/fountain_maker.h"
+#include "render/bodies/jumpingjet_maker.h"
+#include "render/bodies/pool_maker.h"
+#include "render/bodies/sprinkler_maker.h"
+#include "render/bodies/waterfall_maker.h"
 #include "render/dropletstream.h"
 #include "render/environment/accessoryeffects.h"
 #include "render/environment/lwscene.h"
 #include "render/environment/placementlist.h"
 #include "render/environment/watercopies.h"
 #include "render/environment/wildlife.h"
-#include "render/fountainbody.h"
-#include "render/jumpingjetbody.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
-#include "render/poolbody.h"
 #include "render/rendermaterial.h"
-#include "render/sprinklerbody.h"
-#include "render/waterfallbody.h"
 #include "render/waterfallsheet.h"
 #include "support/fakeapp.h"
 
@@ -155,13 +156,13 @@ class WalkthroughHandoverTest : public ::testing::Test {
     previousTable_ = ControlTable::SetCurrent(table_.get());
     seed_ = GetRandomSeed();
     SetRandomSeed(5);
-    RegisterAccessoryModels();
-    RegisterSprinklerBody();
-    RegisterFountainBodies();
-    RegisterWaterfallBodies();
-    RegisterJumpingJetBodies();
-    previousPoolMaker_ = SetPoolBodyMaker(nullptr);
-    RegisterPoolBody();
+    RegisterBodyMaker<AccessoryModelMaker>();
+    RegisterBodyMaker<SprinklerBodyMaker>();
+    RegisterBodyMaker<FountainBodyMaker>();
+    RegisterBodyMaker<WaterfallBodyMaker>();
+    RegisterBodyMaker<JumpingJetBodyMaker>();
+    previousPoolMaker_ = SetMaker<PoolBodyMaker>(nullptr);
+    RegisterBodyMaker<PoolBodyMaker>();
     RegisterAccessoryPartEffects();
     ResetWildlife();
     scene_ = static_cast<Scene*>(table_->CreateControl(kClassScene));
@@ -175,13 +176,13 @@ class WalkthroughHandoverTest : public ::testing::Test {
     ClearScenePools();
     DeleteWildlife();
     UnregisterAccessoryPartEffects();
-    UnregisterPoolBody();
-    SetPoolBodyMaker(previousPoolMaker_);
-    UnregisterJumpingJetBodies();
-    UnregisterWaterfallBodies();
-    UnregisterFountainBodies();
-    UnregisterSprinklerBody();
-    UnregisterAccessoryModels();
+    UnregisterBodyMaker<PoolBodyMaker>();
+    SetMaker<PoolBodyMaker>(previousPoolMaker_);
+    UnregisterBodyMaker<JumpingJetBodyMaker>();
+    UnregisterBodyMaker<WaterfallBodyMaker>();
+    UnregisterBodyMaker<FountainBodyMaker>();
+    UnregisterBodyMaker<SprinklerBodyMaker>();
+    UnregisterBodyMaker<AccessoryModelMaker>();
     SetRandomSeed(seed_);
     ControlTable::SetCurrent(previousTable_);
     table_.reset();

@@ -12,8 +12,9 @@
 #include "objects/water/jumpingjet.h"
 #include "objects/water/pool.h"
 #include "objects/water/poollist.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/pool_maker.h"
 #include "render/environment/skybox.h"
-#include "render/poolbody.h"
 #include "render/water.h"
 
 namespace {
@@ -37,8 +38,8 @@ class WaterFeatureEffectsTest : public EffectFixture {
     EffectFixture::SetUp();
     registry_.Register(GetCreatorPool());
     registry_.Register(GetCreatorJumpingJet());
-    previousMaker_ = SetPoolBodyMaker(nullptr);
-    RegisterPoolBody();
+    previousMaker_ = SetMaker<PoolBodyMaker>(nullptr);
+    RegisterBodyMaker<PoolBodyMaker>();
     RegisterWaterFeatureEffects();
     previousObjects_ = SetSceneObjectArray(&objects_);
     ClearScenePools();
@@ -49,8 +50,8 @@ class WaterFeatureEffectsTest : public EffectFixture {
     SetSceneObjectArray(previousObjects_);
     ClearScenePools();
     UnregisterWaterFeatureEffects();
-    UnregisterPoolBody();
-    SetPoolBodyMaker(previousMaker_);
+    UnregisterBodyMaker<PoolBodyMaker>();
+    SetMaker<PoolBodyMaker>(previousMaker_);
     EffectFixture::TearDown();
   }
 

@@ -310,8 +310,8 @@ class CountingGroups : public RenderBatchGroups {
 
 class CountingBatchMaker : public RenderBatchMaker {
  public:
-  CountingBatchMaker() { previous_ = SetRenderBatchMaker(this); }
-  ~CountingBatchMaker() override { SetRenderBatchMaker(previous_); }
+  CountingBatchMaker() { previous_ = SetMaker<RenderBatchMaker>(this); }
+  ~CountingBatchMaker() override { SetMaker<RenderBatchMaker>(previous_); }
   std::unique_ptr<RenderBatchGroups> MakeGroups() override {
     return std::make_unique<CountingGroups>(models, billboards);
   }

@@ -33,8 +33,8 @@ class FakeWater : public AccessoryWater {
 // Picture cards twice as wide as high, and models with one pool part.
 class FakeEffects : public AccessoryEffectsMaker {
  public:
-  FakeEffects() { previous_ = SetAccessoryEffectsMaker(this); }
-  ~FakeEffects() override { SetAccessoryEffectsMaker(previous_); }
+  FakeEffects() { previous_ = SetMaker<AccessoryEffectsMaker>(this); }
+  ~FakeEffects() override { SetMaker<AccessoryEffectsMaker>(previous_); }
   FakeEffects(const FakeEffects&) = delete;
   FakeEffects& operator=(const FakeEffects&) = delete;
 

@@ -21,8 +21,8 @@ namespace {
 // model is a token the picture only hands back.
 class FakePictureMaker : public PictureBodyMaker {
  public:
-  FakePictureMaker() { previous_ = SetPictureBodyMaker(this); }
-  ~FakePictureMaker() override { SetPictureBodyMaker(previous_); }
+  FakePictureMaker() { previous_ = SetMaker<PictureBodyMaker>(this); }
+  ~FakePictureMaker() override { SetMaker<PictureBodyMaker>(previous_); }
 
   Model* TakeModel(const QString&) override {
     ++takes;

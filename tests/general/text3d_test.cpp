@@ -19,8 +19,8 @@ namespace {
 // the spacing, extruded down along y by the depth.
 class FakeTextMaker : public Text3DBodyMaker {
  public:
-  FakeTextMaker() { previous_ = SetText3DBodyMaker(this); }
-  ~FakeTextMaker() override { SetText3DBodyMaker(previous_); }
+  FakeTextMaker() { previous_ = SetMaker<Text3DBodyMaker>(this); }
+  ~FakeTextMaker() override { SetMaker<Text3DBodyMaker>(previous_); }
 
   Model* TakeModel(const QString&) override { return reinterpret_cast<Model*>(&token_); }
   void ReleaseModel(Model*) override {}

@@ -21,7 +21,8 @@
 #include "geometry/shape.h"
 #include "objects/models/custommodel.h"
 #include "objects/models/custommodelcmds.h"
-#include "render/custommodelbody.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/custommodel_maker.h"
 #include "support/fakeapp.h"
 #include "support/stubobjectscene.h"
 
@@ -548,8 +549,8 @@ class OverlayRecorder final : public ObjectRenderer, public DrawTarget {
 // Registers the rendering layer's model maker before the fixture's model is
 // made, so that the model has a rectangle on the screen.
 struct WithModelMaker {
-  WithModelMaker() { RegisterCustomModelBody(); }
-  ~WithModelMaker() { UnregisterCustomModelBody(); }
+  WithModelMaker() { RegisterBodyMaker<CustomModelMaker>(); }
+  ~WithModelMaker() { UnregisterBodyMaker<CustomModelMaker>(); }
 };
 
 class CustomModelOverlayTest : private WithModelMaker, public CustomModelEditTest {

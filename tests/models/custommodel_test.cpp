@@ -16,7 +16,8 @@
 #include "core/persist.h"
 #include "core/sceneobjectlist.h"
 #include "objects/models/custommodel.h"
-#include "render/custommodelbody.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/custommodel_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/part.h"
@@ -30,10 +31,10 @@ class CustomModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previousScene_ = SetObjectScene(&scene_);
-    RegisterCustomModelBody();
+    RegisterBodyMaker<CustomModelMaker>();
   }
   void TearDown() override {
-    UnregisterCustomModelBody();
+    UnregisterBodyMaker<CustomModelMaker>();
     SetObjectScene(previousScene_);
   }
 
@@ -371,7 +372,7 @@ TEST_F(CustomModelTest, DamagedStoredBlocksLoadAsAnEmptyModel) {
     return text;
   };
   std::vector<uint8_t> modelBytes;
-  ASSERT_TRUE(GetCustomModelMaker()->WriteModel(*model.GetModel(), modelBytes));
+  ASSERT_TRUE(GetMaker<CustomModelMaker>()->WriteModel(*model.GetModel(), modelBytes));
   std::vector<uint8_t> cut(modelBytes.begin(), modelBytes.begin() + modelBytes.size() / 2);
   std::vector<uint8_t> garbage(64, 0xEE);
 

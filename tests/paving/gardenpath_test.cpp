@@ -52,8 +52,8 @@ std::vector<float> BorderFlags(const Path& path) {
 // A fake band maker: it records what it was asked to loft.
 class RecordingBandMaker : public PathBandMaker {
  public:
-  RecordingBandMaker() : previous_(SetPathBandMaker(this)) {}
-  ~RecordingBandMaker() override { SetPathBandMaker(previous_); }
+  RecordingBandMaker() : previous_(SetMaker<PathBandMaker>(this)) {}
+  ~RecordingBandMaker() override { SetMaker<PathBandMaker>(previous_); }
   void LoftBand(Path&, const PathDirectionBand& band, const PlanOutline&,
                 std::vector<Mesh*>&) override {
     ++lofts;
@@ -72,8 +72,8 @@ class RecordingBandMaker : public PathBandMaker {
 // cut here (the fake band maker makes no meshes).
 class IdleBorderMaker : public RegionBorderMaker {
  public:
-  IdleBorderMaker() : previous_(SetRegionBorderMaker(this)) {}
-  ~IdleBorderMaker() override { SetRegionBorderMaker(previous_); }
+  IdleBorderMaker() : previous_(SetMaker<RegionBorderMaker>(this)) {}
+  ~IdleBorderMaker() override { SetMaker<RegionBorderMaker>(previous_); }
   void BuildBand(Region&, const std::vector<RegionBorderPath>&, const PlanOutline&,
                  std::vector<Mesh*>&, std::vector<Mesh*>&) override {}
   void DistributeToTiles(std::vector<Mesh*>&, const ScreenRect&, RegionTilePieces&) override {}
@@ -317,8 +317,8 @@ TEST_F(PathTest, TheBandFollowsTheDirectionWhenEnabled) {
 // Makes one token piece for the band and counts the plan draws.
 class PlanBandMaker : public PathBandMaker {
  public:
-  PlanBandMaker() : previous_(SetPathBandMaker(this)) {}
-  ~PlanBandMaker() override { SetPathBandMaker(previous_); }
+  PlanBandMaker() : previous_(SetMaker<PathBandMaker>(this)) {}
+  ~PlanBandMaker() override { SetMaker<PathBandMaker>(previous_); }
   void LoftBand(Path&, const PathDirectionBand&, const PlanOutline&,
                 std::vector<Mesh*>& meshes) override {
     meshes.push_back(reinterpret_cast<Mesh*>(&token_));

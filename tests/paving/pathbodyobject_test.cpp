@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "core/proprecord.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/curve.h"
@@ -54,11 +55,6 @@ struct OwnerMaker : PlainMaker {
   Object* owner = nullptr;
 };
 
-PlainMaker* gPlain = nullptr;
-OwnerMaker* gOwner = nullptr;
-PlainMaker* Plain() { return gPlain; }
-OwnerMaker* Owned() { return gOwner; }
-
 constexpr int kPropClosed = 4;
 constexpr int kPropEditPoints = 5;
 constexpr int kPropShapeOptions = 6;
@@ -68,9 +64,9 @@ constexpr PathObject::PathKeys kAllKeys{kPropClosed, kPropEditPoints, kPropShape
 
 // A strip whose rebuild counts itself and takes a model; its path keys are
 // all it has.
-template <class Maker, Maker* (*Registered)()>
-class Strip : public PathBodyObject<Strip<Maker, Registered>, Maker, Registered> {
-  using Base = PathBodyObject<Strip<Maker, Registered>, Maker, Registered>;
+template <class Maker>
+class Strip : public PathBodyObject<Strip<Maker>, Maker> {
+  using Base = PathBodyObject<Strip<Maker>, Maker>;
 
  public:
   static constexpr int kClassId = 90001;
@@ -93,14 +89,14 @@ class Strip : public PathBodyObject<Strip<Maker, Registered>, Maker, Registered>
 };
 
 // Follows raised ground and has every path key.
-class PlainStrip : public Strip<PlainMaker, &Plain> {
+class PlainStrip : public Strip<PlainMaker> {
  public:
   PlainStrip() : Strip("Strip", kObjectRaisedChanged, kAllKeys) {}
 };
 
 // Follows the terrain, has no closed flag, and its maker wants the object
 // too.
-class OwnedStrip : public Strip<OwnerMaker, &Owned> {
+class OwnedStrip : public Strip<OwnerMaker> {
  public:
   OwnedStrip()
       : Strip("Owned", kObjectTerrainChanged,
@@ -117,8 +113,8 @@ std::vector<int32_t> Kinds(const Object& object) {
 class PathBodyObjectTest : public testing::Test {
  protected:
   void TearDown() override {
-    gPlain = nullptr;
-    gOwner = nullptr;
+    SetMaker<PlainMaker>(nullptr);
+    SetMaker<OwnerMaker>(nullptr);
   }
 
   FakeApp app;
@@ -227,8 +223,8 @@ TEST_F(PathBodyObjectTest, TheBodyGoesToTheRegisteredMakerInItsOwnForm) {
   owned.CollectResources(list);
   EXPECT_TRUE(list.empty());
 
-  gPlain = &plainMaker;
-  gOwner = &ownerMaker;
+  SetMaker<PlainMaker>(&plainMaker);
+  SetMaker<OwnerMaker>(&ownerMaker);
   plain.Rebuild();
   owned.Rebuild();
   ASSERT_EQ(plainMaker.names.size(), 1u);
@@ -243,7 +239,7 @@ TEST_F(PathBodyObjectTest, TheBodyGoesToTheRegisteredMakerInItsOwnForm) {
 
   // A model from a maker that is no longer registered is not followed,
   // nor given back to it.
-  gPlain = &next;
+  SetMaker<PlainMaker>(&next);
   list.clear();
   plain.CollectResources(list);
   EXPECT_TRUE(list.empty());

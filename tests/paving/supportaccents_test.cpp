@@ -228,8 +228,8 @@ TEST_F(GatherTest, AFlatSurfaceGivesItsTopAsTheHeight) {
 // kept aside at every build so that it can be put back.
 class PolygonPatioMaker : public PatioBodyMaker {
  public:
-  PolygonPatioMaker() : previous_(SetPatioBodyMaker(this)) {}
-  ~PolygonPatioMaker() override { SetPatioBodyMaker(previous_); }
+  PolygonPatioMaker() : previous_(SetMaker<PatioBodyMaker>(this)) {}
+  ~PolygonPatioMaker() override { SetMaker<PatioBodyMaker>(previous_); }
 
   Model* TakeModel(const QString&) override { return reinterpret_cast<Model*>(&model_); }
   void ReleaseModel(Model*) override {}

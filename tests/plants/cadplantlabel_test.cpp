@@ -46,8 +46,8 @@ class CountingRenderer : public FakePlanRenderer {
 // Writes a small file where a picture is asked for and records the asks.
 class RecordingPictureMaker : public PlantLabelPictureMaker {
  public:
-  RecordingPictureMaker() { previous_ = SetPlantLabelPictureMaker(this); }
-  ~RecordingPictureMaker() override { SetPlantLabelPictureMaker(previous_); }
+  RecordingPictureMaker() { previous_ = SetMaker<PlantLabelPictureMaker>(this); }
+  ~RecordingPictureMaker() override { SetMaker<PlantLabelPictureMaker>(previous_); }
   bool RenderPicture(const QString& modelPath, const QString& file, const QString& name) override {
     models.append(modelPath);
     names.append(name);

@@ -50,8 +50,8 @@ class FakeTexture : public Resource {
 // pictures only beside the pictures it is told of.
 class RecordingMaker : public HedgeBodyMaker {
  public:
-  RecordingMaker() : previous_(SetHedgeBodyMaker(this)) {}
-  ~RecordingMaker() override { SetHedgeBodyMaker(previous_); }
+  RecordingMaker() : previous_(SetMaker<HedgeBodyMaker>(this)) {}
+  ~RecordingMaker() override { SetMaker<HedgeBodyMaker>(previous_); }
 
   Model* TakeModel(const QString&) override { return reinterpret_cast<Model*>(&model_); }
   void ReleaseModel(Model*) override {}

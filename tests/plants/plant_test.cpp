@@ -765,8 +765,8 @@ TEST_F(PlantTest, SymbolFollowsWidthScaleAndHeading) {
 // used by plants.
 class FakeCamera : public PictureBodyMaker {
  public:
-  FakeCamera() : previous_(SetPictureBodyMaker(this)) {}
-  ~FakeCamera() override { SetPictureBodyMaker(previous_); }
+  FakeCamera() : previous_(SetMaker<PictureBodyMaker>(this)) {}
+  ~FakeCamera() override { SetMaker<PictureBodyMaker>(previous_); }
   Model* TakeModel(const QString&) override { return nullptr; }
   void ReleaseModel(Model*) override {}
   bool DescribePicture(const QString&, PictureImage&) override { return false; }

@@ -51,8 +51,8 @@ class RecordingSymbolMaker : public PlantSymbolMaker {
     Matrix4 world;
   };
 
-  RecordingSymbolMaker() : previous_(SetPlantSymbolMaker(this)) {}
-  ~RecordingSymbolMaker() override { SetPlantSymbolMaker(previous_); }
+  RecordingSymbolMaker() : previous_(SetMaker<PlantSymbolMaker>(this)) {}
+  ~RecordingSymbolMaker() override { SetMaker<PlantSymbolMaker>(previous_); }
   RecordingSymbolMaker(const RecordingSymbolMaker&) = delete;
   RecordingSymbolMaker& operator=(const RecordingSymbolMaker&) = delete;
 

@@ -20,8 +20,8 @@ constexpr float kPi = 3.14159265f;
 
 class FakeTreeMaker : public TreeBodyMaker {
  public:
-  FakeTreeMaker() { previous_ = SetTreeBodyMaker(this); }
-  ~FakeTreeMaker() override { SetTreeBodyMaker(previous_); }
+  FakeTreeMaker() { previous_ = SetMaker<TreeBodyMaker>(this); }
+  ~FakeTreeMaker() override { SetMaker<TreeBodyMaker>(previous_); }
 
   Model* TakeModel(const QString& name) override {
     takenName = name;
@@ -315,14 +315,14 @@ TEST_F(TreeEditorTest, DefaultListSetsTheParametersAndTheDesignerDrawsNothingWit
   EXPECT_EQ(tree.GetParams().numBranches, 21);
   EXPECT_EQ(tree.GetParams().branchModel, QStringLiteral("data\\tree2\\branch\\dogwood_branch.qvm"));
 
-  SetTreeBodyMaker(nullptr);
+  SetMaker<TreeBodyMaker>(nullptr);
   TreeEditor bare(2, 2);
   bare.SetPosition(Point3(1, 0, 1));
   EXPECT_EQ(bare.GetModel(), nullptr);
   EXPECT_TRUE(bare.GetRingCentres().empty());
   const BoundingBox box = bare.GetBounds();
   EXPECT_FLOAT_EQ(box.min.x, 1.0f);
-  SetTreeBodyMaker(&maker_);
+  SetMaker<TreeBodyMaker>(&maker_);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@
 #include "geometry/curve.h"
 #include "objects/paving/accent.h"
 #include "objects/paving/accentbody.h"
-#include "render/accentdraw.h"
+#include "render/bodies/accent_maker.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/rendermaterial.h"
 #include "render/renderservices.h"
@@ -68,7 +69,7 @@ class AccentDrawTest : public terrainpicture::TerrainPictureTest {
   void SetUp() override {
     TerrainPictureTest::SetUp();
     if (IsSkipped()) return;
-    RegisterAccentDraw();
+    RegisterBodyMaker<AccentBodyMaker>();
     scene_.terrain.RegisterDrapeGrid();
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGroundTexture));
   }
@@ -76,7 +77,7 @@ class AccentDrawTest : public terrainpicture::TerrainPictureTest {
     if (IsSkipped()) return;
     scene_.terrain.UnregisterDrapeGrid();
     TerrainPictureTest::TearDown();
-    UnregisterAccentDraw();
+    UnregisterBodyMaker<AccentBodyMaker>();
   }
 
   // A new accent shape over the outline with the texture, draped as the
@@ -197,7 +198,7 @@ ShaderState Bind(AccentObject& accent, int part, uint32_t colour = 0xFFFFFFFFu) 
   surface.part = part;
   surface.colour = colour;
   const std::shared_ptr<const RenderMaterial> material =
-      GetAccentBodyMaker()->MakeMaterial(accent, surface);
+      GetMaker<AccentBodyMaker>()->MakeMaterial(accent, surface);
   ShaderState state(true);
   material->ResolveState(state);
   return state;

@@ -1,4 +1,4 @@
-#include "render/accessoryfx.h"
+#include "render/bodies/accessoryeffects_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/filemgr.h"
-#include "render/accessorymodels.h"
+#include "render/bodies/accessorymodel_maker.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
@@ -318,8 +319,8 @@ TEST_F(AccessoryFxTest, AnAccessoryShowsAPictureCard) {
   QImage picture(64, 128, QImage::Format_ARGB32);
   picture.fill(0xFF406080u);
   ASSERT_TRUE(picture.save(file, "PNG"));
-  RegisterAccessoryModels();
-  RegisterAccessoryEffects();
+  RegisterBodyMaker<AccessoryModelMaker>();
+  RegisterBodyMaker<AccessoryEffectsMaker>();
   {
     Accessory card(2, 2);
     card.BuildMesh(QStringLiteral("data\\cards\\tall.png"), 0.0f, false, false, false);
@@ -333,8 +334,8 @@ TEST_F(AccessoryFxTest, AnAccessoryShowsAPictureCard) {
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_EQ(meshes.front()->Vertices()->Items().size(), 12u);
   }
-  UnregisterAccessoryEffects();
-  UnregisterAccessoryModels();
+  UnregisterBodyMaker<AccessoryEffectsMaker>();
+  UnregisterBodyMaker<AccessoryModelMaker>();
   SetSuperFileMgr(previousFiles);
 }
 

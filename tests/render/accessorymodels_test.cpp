@@ -1,4 +1,4 @@
-#include "render/accessorymodels.h"
+#include "render/bodies/accessorymodel_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "core/persist.h"
 #include "core/sceneobjectlist.h"
 #include "objects/general/accessory.h"
+#include "render/bodies/bodymakers.h"
 #include "render/materialoverrides.h"
 #include "render/mesh.h"
 #include "render/model.h"
@@ -90,8 +91,8 @@ class CachedModels : public ModelSource {
 
 class AccessoryModelsTest : public testing::Test {
  protected:
-  AccessoryModelsTest() { RegisterAccessoryModels(); }
-  ~AccessoryModelsTest() override { UnregisterAccessoryModels(); }
+  AccessoryModelsTest() { RegisterBodyMaker<AccessoryModelMaker>(); }
+  ~AccessoryModelsTest() override { UnregisterBodyMaker<AccessoryModelMaker>(); }
 
   std::unique_ptr<Accessory> Place(const QString& file) {
     auto accessory = std::make_unique<Accessory>(1, 1);

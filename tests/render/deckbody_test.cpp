@@ -1,7 +1,7 @@
 // A deck built through the rendering layer's maker: the railing flags of
 // its outline points, the heights it takes from the ground, and the parts
 // it keeps.
-#include "render/deckbody.h"
+#include "render/bodies/deck_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "objects/buildings/building.h"
 #include "objects/buildings/deck.h"
 #include "objects/buildings/deckbody.h"
+#include "render/bodies/bodymakers.h"
 #include "render/deckmodel.h"
 #include "render/mesh.h"
 #include "render/model.h"
@@ -29,8 +30,8 @@ class DeckBodyTest : public testing::Test {
  protected:
   void SetUp() override {
     previousDevice_ = SetDevice(&device_);
-    previousMaker_ = SetDeckBodyMaker(nullptr);
-    RegisterDeckBody();
+    previousMaker_ = SetMaker<DeckBodyMaker>(nullptr);
+    RegisterBodyMaker<DeckBodyMaker>();
     registry_.Register(GetCreatorDeck());
     registry_.Register(GetCreatorScene());
     registry_.Register(GetCreatorBuilding());
@@ -39,8 +40,8 @@ class DeckBodyTest : public testing::Test {
   void TearDown() override {
     table_.DestroyAll();
     ControlTable::SetCurrent(previousTable_);
-    UnregisterDeckBody();
-    SetDeckBodyMaker(previousMaker_);
+    UnregisterBodyMaker<DeckBodyMaker>();
+    SetMaker<DeckBodyMaker>(previousMaker_);
     SetDevice(previousDevice_);
   }
 

@@ -3,7 +3,7 @@
 // layout says and raised by the elevation, the fence's texture on them,
 // and the simplified pick model along the post tops.
 
-#include "render/fencebody.h"
+#include "render/bodies/fence_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "core/proprecord.h"
 #include "objects/buildings/fence.h"
 #include "objects/buildings/fencebody.h"
+#include "render/bodies/bodymakers.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
 #include "render/modelsource.h"
@@ -70,16 +71,16 @@ size_t Triangles(const Mesh& mesh) { return mesh.IndexCount() / 3; }
 class FenceModelTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = SetFenceBodyMaker(nullptr);
-    RegisterFenceBody();
+    previous_ = SetMaker<FenceBodyMaker>(nullptr);
+    RegisterBodyMaker<FenceBodyMaker>();
     registry_.Register(GetCreatorFence());
     previousTable_ = ControlTable::SetCurrent(&table_);
   }
   void TearDown() override {
     table_.DestroyAll();
     ControlTable::SetCurrent(previousTable_);
-    UnregisterFenceBody();
-    SetFenceBodyMaker(previous_);
+    UnregisterBodyMaker<FenceBodyMaker>();
+    SetMaker<FenceBodyMaker>(previous_);
   }
 
   // A fence with the class's values, its style not read.

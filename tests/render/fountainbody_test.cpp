@@ -1,6 +1,6 @@
 // The render side of fountains: the stream presets, the water material's
 // inputs, and the water parts built into a fountain's model.
-#include "render/fountainbody.h"
+#include "render/bodies/fountain_maker.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "objects/general/accessory.h"
-#include "render/accessoryfx.h"
+#include "render/bodies/accessoryeffects_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"

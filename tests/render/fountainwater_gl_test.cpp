@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "render/fountainbody.h"
+#include "render/bodies/fountain_maker.h"
 #include "render/swdevice.h"
 #include "render/texture.h"
 #include "support/glfixture.h"

@@ -2,7 +2,6 @@
 // rail meshes, the material each binds when drawn, and the walkthrough
 // copy taking both materials by part.
 
-#include "render/guardrailbody.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "geometry/curve.h"
 #include "objects/paving/guardrail.h"
 #include "objects/paving/guardrailbody.h"
+#include "render/bodies/bodymakers.h"
 #include "render/materialservices.h"
 #include "render/mesh.h"
 #include "render/model.h"
@@ -63,8 +63,8 @@ class ModelManager : public ModelSource {
 class GuardrailModelTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = SetGuardrailBodyMaker(nullptr);
-    RegisterGuardrailBody();
+    previous_ = SetMaker<GuardrailBodyMaker>(nullptr);
+    RegisterBodyMaker<GuardrailBodyMaker>();
     registry_.Register(GetCreatorGuardrail());
     previousTable_ = ControlTable::SetCurrent(&table_);
     previousServices_ = SetMaterialServices(&recorder_);
@@ -75,8 +75,8 @@ class GuardrailModelTest : public testing::Test {
     SharedGuardrailProfile().Clear();
     SetMaterialServices(previousServices_);
     ControlTable::SetCurrent(previousTable_);
-    UnregisterGuardrailBody();
-    SetGuardrailBodyMaker(previous_);
+    UnregisterBodyMaker<GuardrailBodyMaker>();
+    SetMaker<GuardrailBodyMaker>(previous_);
   }
 
   Guardrail& MakeRail() {

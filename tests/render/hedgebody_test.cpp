@@ -4,7 +4,6 @@
 // the leaf picture beside the hedge picture, and none where that picture
 // is missing (the default picture never stands in for it).
 
-#include "render/hedgebody.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@
 #include "objects/plants/hedge.h"
 #include "objects/plants/hedgebody.h"
 #include "objects/plants/hedgegeometry.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/part.h"
@@ -55,15 +55,15 @@ class HedgeBodyTest : public testing::Test {
   void SetUp() override {
     files_ = std::make_unique<SuperFileMgr>();
     previousFiles_ = SetSuperFileMgr(files_.get());
-    previousMaker_ = SetHedgeBodyMaker(nullptr);
-    RegisterHedgeBody();
+    previousMaker_ = SetMaker<HedgeBodyMaker>(nullptr);
+    RegisterBodyMaker<HedgeBodyMaker>();
     WritePicture("data/hedge/Juniper.jpg", false);
     WritePicture("data/hedge/leaf/Juniper_leaf.tga", true);
     WritePicture("data/hedge/Bare.jpg", false);
   }
   void TearDown() override {
-    UnregisterHedgeBody();
-    SetHedgeBodyMaker(previousMaker_);
+    UnregisterBodyMaker<HedgeBodyMaker>();
+    SetMaker<HedgeBodyMaker>(previousMaker_);
     SetSuperFileMgr(previousFiles_);
   }
 

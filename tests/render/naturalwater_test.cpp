@@ -1,7 +1,7 @@
 // The water of ponds and streams: the surface made from the owner's grid
 // (positions, heights, shore alpha, texture repeat, the values it carries)
 // and the maker that the scene renderers register.
-#include "render/naturalwater.h"
+#include "render/bodies/naturalwater_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -125,12 +125,12 @@ TEST_F(NaturalWaterTest, CellsWavesAndRippleSourcesReachTheSurface) {
 }
 
 TEST_F(NaturalWaterTest, TheSceneRenderersRegisterTheMaker) {
-  NaturalWaterMaker* before = SetNaturalWaterMaker(nullptr);
+  NaturalWaterMaker* before = SetMaker<NaturalWaterMaker>(nullptr);
   RegisterSceneRenderers();
-  EXPECT_NE(GetNaturalWaterMaker(), nullptr);
+  EXPECT_NE(GetMaker<NaturalWaterMaker>(), nullptr);
   UnregisterSceneRenderers();
-  EXPECT_EQ(GetNaturalWaterMaker(), nullptr);
-  SetNaturalWaterMaker(before);
+  EXPECT_EQ(GetMaker<NaturalWaterMaker>(), nullptr);
+  SetMaker<NaturalWaterMaker>(before);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // raised by the elevation, and part materials reaching every copy and the
 // design file.
 
-#include "render/panelfencebody.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/sceneobjectlist.h"
 #include "geometry/curve.h"
 #include "geometry/meshstorage.h"
 #include "objects/buildings/panelfence.h"
 #include "objects/buildings/panelfencebody.h"
-#include "core/sceneobjectlist.h"
-#include "render/accessorymodels.h"
+#include "render/bodies/accessorymodel_maker.h"
+#include "render/bodies/bodymakers.h"
 #include "render/device.h"
 #include "render/materialoverrides.h"
 #include "render/mesh.h"
@@ -125,12 +125,12 @@ int PostCount(const Part& part, float postWidth = 2.0f) {
 class PanelFenceBodyTest : public testing::Test {
  protected:
   PanelFenceBodyTest() {
-    RegisterAccessoryModels();
-    RegisterPanelFenceBody();
+    RegisterBodyMaker<AccessoryModelMaker>();
+    RegisterBodyMaker<PanelFenceBodyMaker>();
   }
   ~PanelFenceBodyTest() override {
-    UnregisterPanelFenceBody();
-    UnregisterAccessoryModels();
+    UnregisterBodyMaker<PanelFenceBodyMaker>();
+    UnregisterBodyMaker<AccessoryModelMaker>();
   }
 
   std::unique_ptr<PanelFence> MakeLine(const std::vector<Point3>& points) {

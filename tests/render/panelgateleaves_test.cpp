@@ -2,11 +2,11 @@
 // of a model are found in tree order with their parent's matrix folded in
 // and their boxes in model space, and a leaf's matrix is set by name.
 
-#include "render/panelgateleaves.h"
 
 #include <gtest/gtest.h>
 
 #include "objects/buildings/panelfencegate.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
@@ -33,8 +33,8 @@ Part* AddBoxPart(Model& model, Part* parent, const char* name, const Point3& low
 
 class PanelGateLeavesTest : public testing::Test {
  protected:
-  PanelGateLeavesTest() { RegisterPanelGateLeaves(); }
-  ~PanelGateLeavesTest() override { UnregisterPanelGateLeaves(); }
+  PanelGateLeavesTest() { RegisterBodyMaker<PanelGateLeafMaker>(); }
+  ~PanelGateLeavesTest() override { UnregisterBodyMaker<PanelGateLeafMaker>(); }
   FakeApp app;
 };
 
@@ -49,7 +49,7 @@ TEST_F(PanelGateLeavesTest, FindsTheLeavesInTreeOrderAndPlacesThemByName) {
   AddBoxPart(model, group, "gate_l", {-47, 0, -0.5f}, {-0.25f, 50, 0.5f});
   AddBoxPart(model, group, "gate_r", {0.25f, 0, -0.5f}, {47, 50, 0.5f});
 
-  PanelGateLeafMaker* maker = GetPanelGateLeafMaker();
+  PanelGateLeafMaker* maker = GetMaker<PanelGateLeafMaker>();
   ASSERT_NE(maker, nullptr);
   const std::vector<PanelGatePart> parts = maker->FindGateParts(model);
   ASSERT_EQ(parts.size(), 2u);

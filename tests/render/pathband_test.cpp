@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "objects/paving/gardenpath.h"
-#include "render/pathband.h"
-#include "render/regionborder.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/pathband_maker.h"
+#include "render/bodies/regionborder_maker.h"
 #include "terrainpicture.h"
 
 namespace {
@@ -46,15 +47,15 @@ class PathBandTest : public terrainpicture::TerrainPictureTest {
   void SetUp() override {
     TerrainPictureTest::SetUp();
     if (IsSkipped()) return;
-    RegisterRegionBorder();
-    RegisterPathBand();
+    RegisterBodyMaker<RegionBorderMaker>();
+    RegisterBodyMaker<PathBandMaker>();
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGround));
   }
   void TearDown() override {
     if (IsSkipped()) return;
     TerrainPictureTest::TearDown();
-    UnregisterPathBand();
-    UnregisterRegionBorder();
+    UnregisterBodyMaker<PathBandMaker>();
+    UnregisterBodyMaker<RegionBorderMaker>();
   }
 
   // A straight path 48 wide along x at z = 96, from x = 24 to x = 168.

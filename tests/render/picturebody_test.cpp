@@ -2,7 +2,6 @@
 // file's pixels and from the height its library information gives, and its
 // model shows the picture on one quad (two without facing).
 
-#include "render/picturebody.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "core/proprecord.h"
 #include "core/resourceinfo.h"
 #include "objects/general/picture.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/part.h"
@@ -41,10 +41,10 @@ class PictureBodyTest : public testing::Test {
     inf.close();
     ASSERT_TRUE(info_.LoadFile(QStringLiteral("data\\picture\\picture.inf")));
     SetTextureResourceInfo(&info_);
-    RegisterPictureBody();
+    RegisterBodyMaker<PictureBodyMaker>();
   }
   void TearDown() override {
-    UnregisterPictureBody();
+    UnregisterBodyMaker<PictureBodyMaker>();
     SetTextureResourceInfo(nullptr);
     SetObjectScene(previousScene_);
     SetSuperFileMgr(previousFiles_);

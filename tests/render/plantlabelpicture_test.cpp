@@ -2,7 +2,7 @@
 // transparent, the plant cropped with its margin and scaled to the side
 // along its longer extent, keeping its proportions.
 
-#include "render/plantlabelpicture.h"
+#include "render/bodies/plantlabel_maker.h"
 
 #include <gtest/gtest.h>
 

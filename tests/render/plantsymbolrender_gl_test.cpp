@@ -23,13 +23,14 @@
 #include "objects/plants/plantsymbolmaker.h"
 #include "objects/plants/renderplantsymbols.h"
 #include "plants/plantsymbolfakes.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/plantsymbol_maker.h"
 #include "render/gldevice.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
 #include "render/part.h"
 #include "render/picturefile.h"
 #include "render/planrenderer.h"
-#include "render/plantsymbolrender.h"
 #include "render/rendercontext.h"
 #include "render/rendermaterial.h"
 #include "render/renderservices.h"
@@ -96,14 +97,14 @@ class PlantSymbolRenderTest : public GlDeviceFixture {
     // Bushes 60 wide and 30 high.
     for (const QString& model : {kRedBush, kBlueBush, kGreenBush}) models_.AddFile(model, 60, 30);
     InstallPlanRenderer();
-    RegisterPlantSymbolRender();
+    RegisterBodyMaker<PlantSymbolMaker>();
     table_ = std::make_unique<PlantSymbolTable>();
     renderer_ = table_->AddRenderer();
   }
   void TearDown() override {
     if (IsSkipped()) return;
     table_.reset();
-    UnregisterPlantSymbolRender();
+    UnregisterBodyMaker<PlantSymbolMaker>();
     UninstallPlanRenderer();
   }
 
@@ -221,7 +222,8 @@ TEST_F(PlantSymbolRenderTest, OnlySymbolsThatMeetThePictureAreShown) {
   };
   std::vector<bool> shown;
   request_ = [&](RenderContext& context) {
-    for (const auto& c : cases) shown.push_back(GetPlantSymbolMaker()->IsOnScreen(context, c.box));
+    for (const auto& c : cases)
+      shown.push_back(GetMaker<PlantSymbolMaker>()->IsOnScreen(context, c.box));
   };
   Picture();
   request_ = nullptr;
@@ -318,7 +320,7 @@ TEST_F(PlantSymbolRenderTest, AModelSeenFromAboveGivesAPictureSizedByItsWidth) {
     box.model.SetRootMatrix(placed);
     const QString file = app_->CustomDataFolder() + QStringLiteral("symbol/cache/box.tga");
     QDir().mkpath(QFileInfo(file).absolutePath());
-    ASSERT_TRUE(GetPlantSymbolMaker()->RenderModelFromAbove(box.model, file));
+    ASSERT_TRUE(GetMaker<PlantSymbolMaker>()->RenderModelFromAbove(box.model, file));
     // The model is back where it was.
     EXPECT_TRUE(box.model.RootPart()->GetMatrix().NearlyEquals(placed, 0.0001f));
 

@@ -39,18 +39,19 @@
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
 #include "objects/water/pond.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/naturalwater_maker.h"
+#include "render/bodies/rocklaying_maker.h"
 #include "render/gldevice.h"
 #include "render/materialservices.h"
 #include "render/mesh.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
 #include "render/modelsource.h"
-#include "render/naturalwater.h"
 #include "render/part.h"
 #include "render/rendercontext.h"
 #include "render/rendermaterial.h"
 #include "render/renderservices.h"
-#include "render/rocklaying.h"
 #include "render/terrainrender.h"
 #include "render/texture.h"
 #include "render/water.h"
@@ -192,8 +193,8 @@ class PondRocksGlTest : public GlDeviceFixture {
     InstallMaterialServices();
     BuildStrip(strip_);
     source_ = std::make_unique<StripSource>(strip_);
-    RegisterRockLaying();
-    RegisterNaturalWater();
+    RegisterBodyMaker<RockLayingMaker>();
+    RegisterBodyMaker<NaturalWaterMaker>();
     renderer_ = std::make_unique<ModelRenderer>();
     previousDrawer_ = SetTerrainDrawer(&render_);
     previousClock_ = SetWaterClock(&FixedWaterTime);
@@ -214,8 +215,8 @@ class PondRocksGlTest : public GlDeviceFixture {
     SetWaterClock(previousClock_);
     SetTerrainDrawer(previousDrawer_);
     renderer_.reset();
-    UnregisterNaturalWater();
-    UnregisterRockLaying();
+    UnregisterBodyMaker<NaturalWaterMaker>();
+    UnregisterBodyMaker<RockLayingMaker>();
     source_.reset();
     UninstallMaterialServices();
     ControlTable::SetCurrent(previousTable_);

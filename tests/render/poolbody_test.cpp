@@ -1,7 +1,7 @@
 // A pool built through the rendering layer's maker: the model's parts, the
 // opening meshes and the outlines it keeps, and the figures it measures for
 // the materials list and the information rows.
-#include "render/poolbody.h"
+#include "render/bodies/pool_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "objects/water/pool.h"
 #include "objects/water/poolbody.h"
 #include "objects/water/poollist.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
@@ -37,8 +38,8 @@ class PoolBodyTest : public testing::Test {
  protected:
   void SetUp() override {
     previousDevice_ = SetDevice(&device_);
-    previousMaker_ = SetPoolBodyMaker(nullptr);
-    RegisterPoolBody();
+    previousMaker_ = SetMaker<PoolBodyMaker>(nullptr);
+    RegisterBodyMaker<PoolBodyMaker>();
     registry_.Register(GetCreatorPool());
     previousTable_ = ControlTable::SetCurrent(&table_);
     previousObjects_ = SetSceneObjectArray(&objects_);
@@ -49,8 +50,8 @@ class PoolBodyTest : public testing::Test {
     SetSceneObjectArray(previousObjects_);
     ClearScenePools();
     ControlTable::SetCurrent(previousTable_);
-    UnregisterPoolBody();
-    SetPoolBodyMaker(previousMaker_);
+    UnregisterBodyMaker<PoolBodyMaker>();
+    SetMaker<PoolBodyMaker>(previousMaker_);
     SetDevice(previousDevice_);
   }
 

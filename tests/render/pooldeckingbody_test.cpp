@@ -3,7 +3,6 @@
 // the measured area and perimeter, and the untrimmed deck surface kept for
 // the accents.
 
-#include "render/pooldeckingbody.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +17,12 @@
 #include "objects/water/pooldecking.h"
 #include "objects/water/pooldeckingbody.h"
 #include "objects/water/poollist.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/pool_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/part.h"
-#include "render/poolbody.h"
 #include "render/rendermaterial.h"
 #include "support/fakeapp.h"
 
@@ -47,8 +47,8 @@ std::vector<Point3> Rect(float x0, float z0, float x1, float z1) {
 class PoolDeckingBodyTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = SetPoolDeckingBodyMaker(nullptr);
-    RegisterPoolDeckingBody();
+    previous_ = SetMaker<PoolDeckingBodyMaker>(nullptr);
+    RegisterBodyMaker<PoolDeckingBodyMaker>();
     registry_.Register(GetCreatorPoolDecking());
     previousTable_ = ControlTable::SetCurrent(&table_);
     ClearScenePools();
@@ -57,8 +57,8 @@ class PoolDeckingBodyTest : public testing::Test {
     ClearScenePools();
     table_.DestroyAll();
     ControlTable::SetCurrent(previousTable_);
-    UnregisterPoolDeckingBody();
-    SetPoolDeckingBodyMaker(previous_);
+    UnregisterBodyMaker<PoolDeckingBodyMaker>();
+    SetMaker<PoolDeckingBodyMaker>(previous_);
   }
 
   PoolDecking& MakeDecking(uint32_t copingType, bool addTile,
@@ -93,8 +93,8 @@ class PoolDeckingBodyTest : public testing::Test {
   // The deck surface facing up, as the materials list measures it.
   static float TopArea(PoolDecking& decking) {
     std::vector<PoolDeckingSurfaceArea> areas;
-    GetPoolDeckingBodyMaker()->CollectSurfaceAreas(*decking.GetModel(), {PoolDecking::kSurfacePart},
-                                                   {PoolDecking::kSurfacePart}, areas);
+    GetMaker<PoolDeckingBodyMaker>()->CollectSurfaceAreas(
+        *decking.GetModel(), {PoolDecking::kSurfacePart}, {PoolDecking::kSurfacePart}, areas);
     float total = 0.0f;
     for (const PoolDeckingSurfaceArea& a : areas) total += a.area;
     return total;
@@ -139,7 +139,7 @@ TEST_F(PoolDeckingBodyTest, TheModelHoldsCopingTopTileAndFacesAsTheDeckingAsks) 
 }
 
 TEST_F(PoolDeckingBodyTest, APoolCutsTheDeckSurfaceAndTheMeasureLeavesItsHoleOut) {
-  RegisterPoolBody();
+  RegisterBodyMaker<PoolBodyMaker>();
   registry_.Register(GetCreatorPool());
   PoolDecking& decking = MakeDecking(PoolDecking::kCopingNone, false);
   const float whole = TopArea(decking);
@@ -168,12 +168,12 @@ TEST_F(PoolDeckingBodyTest, APoolCutsTheDeckSurfaceAndTheMeasureLeavesItsHoleOut
   decking.Untrim();
   EXPECT_NEAR(TopArea(decking), whole, 1.0f);
   table_.DestroyAll();
-  UnregisterPoolBody();
+  UnregisterBodyMaker<PoolBodyMaker>();
 }
 
 TEST_F(PoolDeckingBodyTest, TheUntrimmedDeckSurfaceComesBackForTheAccents) {
   PoolDecking& decking = MakeDecking(PoolDecking::kCopingFlat, true);
-  PoolDeckingBodyMaker& maker = *GetPoolDeckingBodyMaker();
+  PoolDeckingBodyMaker& maker = *GetMaker<PoolDeckingBodyMaker>();
   Model& model = *decking.GetModel();
   ASSERT_TRUE(maker.HasTopPart(model));
   const float whole = TopArea(decking);

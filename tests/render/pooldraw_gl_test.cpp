@@ -23,16 +23,17 @@
 #include "core/controltable.h"
 #include "core/creator.h"
 #include "core/scene.h"
+#include "geometry/drawsink.h"
 #include "geometry/matrix4.h"
 #include "geometry/shape.h"
 #include "objects/terrain/terrain.h"
 #include "objects/water/pool.h"
 #include "objects/water/poollist.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/pool_maker.h"
 #include "render/gldevice.h"
 #include "render/materialservices.h"
 #include "render/model.h"
-#include "render/poolbody.h"
-#include "geometry/drawsink.h"
 #include "render/rendercontext.h"
 #include "render/renderservices.h"
 #include "render/terrainrender.h"
@@ -123,7 +124,7 @@ class PoolDrawGlTest : public GlDeviceFixture {
     previousTable_ = ControlTable::SetCurrent(&table_);
     registry_.Register(GetCreatorPool());
     InstallMaterialServices();
-    RegisterPoolBody();
+    RegisterBodyMaker<PoolBodyMaker>();
     renderer_ = std::make_unique<ModelRenderer>();
     previousDrawer_ = SetTerrainDrawer(&render_);
     previousClock_ = SetWaterClock(&FixedWaterTime);
@@ -144,7 +145,7 @@ class PoolDrawGlTest : public GlDeviceFixture {
     SetTerrainDrawer(previousDrawer_);
     table_.DestroyAll();
     renderer_.reset();
-    UnregisterPoolBody();
+    UnregisterBodyMaker<PoolBodyMaker>();
     UninstallMaterialServices();
     ControlTable::SetCurrent(previousTable_);
   }

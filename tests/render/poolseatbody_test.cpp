@@ -2,7 +2,7 @@
 // they find, the height they take from it, the parts their edges and bands
 // carry, the solid kept for the pool's shell, and the surfaces measured for
 // the materials list.
-#include "render/poolseatbody.h"
+#include "render/bodies/poolseat_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,11 @@
 #include "objects/water/poollist.h"
 #include "objects/water/poolseat.h"
 #include "objects/water/poolseatbody.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/pool_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
-#include "render/poolbody.h"
 #include "render/poolshell.h"
 #include "support/fakeapp.h"
 
@@ -32,10 +33,10 @@ class PoolSeatBodyTest : public testing::Test {
  protected:
   void SetUp() override {
     previousDevice_ = SetDevice(&device_);
-    previousPoolMaker_ = SetPoolBodyMaker(nullptr);
-    previousSeatMaker_ = SetPoolSeatBodyMaker(nullptr);
-    RegisterPoolBody();
-    RegisterPoolSeatBody();
+    previousPoolMaker_ = SetMaker<PoolBodyMaker>(nullptr);
+    previousSeatMaker_ = SetMaker<PoolSeatBodyMaker>(nullptr);
+    RegisterBodyMaker<PoolBodyMaker>();
+    RegisterBodyMaker<PoolSeatBodyMaker>();
     registry_.Register(GetCreatorPool());
     registry_.Register(GetCreatorPoolSeat());
     registry_.Register(GetCreatorPoolStairs());
@@ -48,10 +49,10 @@ class PoolSeatBodyTest : public testing::Test {
     SetSceneObjectArray(previousObjects_);
     ClearScenePools();
     ControlTable::SetCurrent(previousTable_);
-    UnregisterPoolSeatBody();
-    UnregisterPoolBody();
-    SetPoolSeatBodyMaker(previousSeatMaker_);
-    SetPoolBodyMaker(previousPoolMaker_);
+    UnregisterBodyMaker<PoolSeatBodyMaker>();
+    UnregisterBodyMaker<PoolBodyMaker>();
+    SetMaker<PoolSeatBodyMaker>(previousSeatMaker_);
+    SetMaker<PoolBodyMaker>(previousPoolMaker_);
     SetDevice(previousDevice_);
   }
 
@@ -150,7 +151,7 @@ TEST_F(PoolSeatBodyTest, BandsCarryTheirOwnParts) {
 
   // Each surface measured under its part, with the texture it carries.
   std::vector<PoolSeatArea> areas;
-  GetPoolSeatBodyMaker()->CollectAreas(*stairs.GetModel(), areas);
+  GetMaker<PoolSeatBodyMaker>()->CollectAreas(*stairs.GetModel(), areas);
   float finish = 0.0f, nosing = 0.0f, tile = 0.0f;
   for (const PoolSeatArea& area : areas) {
     if (area.partId == PoolSeatBase::kFinishPart) finish += area.area;

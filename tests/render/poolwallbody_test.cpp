@@ -2,7 +2,6 @@
 // coping, tile and wall parts, the footprint, the materials the parts bind,
 // the surfaces the materials list counts and the walkthrough copy.
 
-#include "render/poolwallbody.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +16,14 @@
 #include "objects/water/poollist.h"
 #include "objects/water/poolwall.h"
 #include "objects/water/poolwallbody.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/pool_maker.h"
 #include "render/fillmesh.h"
 #include "render/materialservices.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/part.h"
-#include "render/poolbody.h"
 #include "render/rendermaterial.h"
 #include "support/fakeapp.h"
 
@@ -73,16 +73,16 @@ const std::vector<Point3> kEll = {Point3(0, 0, 0), Point3(200, 0, 0), Point3(200
 class PoolWallBodyTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = SetPoolWallBodyMaker(nullptr);
-    RegisterPoolWallBody();
+    previous_ = SetMaker<PoolWallBodyMaker>(nullptr);
+    RegisterBodyMaker<PoolWallBodyMaker>();
     registry_.Register(GetCreatorPoolWall());
     previousTable_ = ControlTable::SetCurrent(&table_);
   }
   void TearDown() override {
     table_.DestroyAll();
     ControlTable::SetCurrent(previousTable_);
-    UnregisterPoolWallBody();
-    SetPoolWallBodyMaker(previous_);
+    UnregisterBodyMaker<PoolWallBodyMaker>();
+    SetMaker<PoolWallBodyMaker>(previous_);
   }
 
   PoolWall& MakeWall(const std::vector<Point3>& points, uint32_t copingType, bool addTile) {
@@ -165,7 +165,7 @@ TEST_F(PoolWallBodyTest, TheModelHoldsCopingTileAndWallPartsAsTheWallAsks) {
 }
 
 TEST_F(PoolWallBodyTest, AWallOnAPoolStandsOnThePoolsTopLevel) {
-  RegisterPoolBody();
+  RegisterBodyMaker<PoolBodyMaker>();
   registry_.Register(GetCreatorPool());
   Pool& pool = *static_cast<Pool*>(table_.CreateControl(kClassPool));
   const std::vector<Point3> outline = {Point3(0, 0, 0), Point3(240, 0, 0), Point3(240, 0, 240),
@@ -195,7 +195,7 @@ TEST_F(PoolWallBodyTest, AWallOnAPoolStandsOnThePoolsTopLevel) {
   }
   ClearScenePools();
   table_.DestroyAll();
-  UnregisterPoolBody();
+  UnregisterBodyMaker<PoolBodyMaker>();
 }
 
 TEST_F(PoolWallBodyTest, TileBandAndCopingFitWithinThePointsHeight) {
@@ -262,7 +262,7 @@ TEST_F(PoolWallBodyTest, TheMaterialsListCountsTileAndUpwardCopingOnly) {
     SCOPED_TRACE(c.name);
     PoolWall& wall = MakeWall(kEll, c.coping, c.tile);
     std::vector<PoolWallArea> areas;
-    GetPoolWallBodyMaker()->CollectAreas(*wall.GetModel(), areas);
+    GetMaker<PoolWallBodyMaker>()->CollectAreas(*wall.GetModel(), areas);
     float tile = 0.0f, coping = 0.0f;
     for (const PoolWallArea& area : areas) {
       ASSERT_TRUE(area.partId == 1 || area.partId == 3) << area.partId;

@@ -15,9 +15,10 @@
 #include "core/creator.h"
 #include "geometry/drawsink.h"
 #include "objects/terrain/region.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/regionborder_maker.h"
 #include "render/gldevice.h"
 #include "render/materialservices.h"
-#include "render/regionborder.h"
 #include "render/rendercontext.h"
 #include "render/terrainground.h"
 #include "render/terrainrender.h"
@@ -64,7 +65,7 @@ class RegionEdgeTest : public terrainpicture::TerrainPictureTest {
   void SetUp() override {
     TerrainPictureTest::SetUp();
     if (IsSkipped()) return;
-    RegisterRegionBorder();
+    RegisterBodyMaker<RegionBorderMaker>();
     SetTerrainDrawSettingsSource(
         [](TerrainDrawSettings& settings) { settings.regionEdgeEffects = true; });
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGroundTexture));
@@ -72,7 +73,7 @@ class RegionEdgeTest : public terrainpicture::TerrainPictureTest {
   void TearDown() override {
     if (IsSkipped()) return;
     SetTerrainDrawSettingsSource(nullptr);
-    UnregisterRegionBorder();
+    UnregisterBodyMaker<RegionBorderMaker>();
     TerrainPictureTest::TearDown();
   }
 };

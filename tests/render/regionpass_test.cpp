@@ -23,10 +23,11 @@
 #include "objects/terrain/region.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terraintexture.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/regionborder_maker.h"
 #include "render/gldevice.h"
 #include "render/materialservices.h"
 #include "render/planrenderer.h"
-#include "render/regionborder.h"
 #include "render/rendercontext.h"
 #include "render/renderservices.h"
 #include "render/renderstates.h"
@@ -121,12 +122,12 @@ class RegionPassTest : public terrainpicture::TerrainPictureTest {
   void SetUp() override {
     TerrainPictureTest::SetUp();
     if (IsSkipped()) return;
-    RegisterRegionBorder();
+    RegisterBodyMaker<RegionBorderMaker>();
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGroundTexture));
   }
   void TearDown() override {
     if (IsSkipped()) return;
-    UnregisterRegionBorder();
+    UnregisterBodyMaker<RegionBorderMaker>();
     TerrainPictureTest::TearDown();
   }
 
@@ -317,7 +318,7 @@ TEST_F(RegionPassTest, TheBordersAreaIsMeasuredUnderItsTexture) {
     SCOPED_TRACE(c.sides.size());
     AddBorder(region, 24.0f, 0.0f, c.sides);
     std::vector<RegionBorderArea> areas;
-    GetRegionBorderMaker()->CollectBorderAreas(region.GetBorderMeshes(), areas);
+    GetMaker<RegionBorderMaker>()->CollectBorderAreas(region.GetBorderMeshes(), areas);
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_EQ(areas[0].texture.compare(QString::fromLatin1(kBlueTexture), Qt::CaseInsensitive), 0)
         << areas[0].texture.toStdString();

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "render/accentdraw.h"
-#include "render/regionborder.h"
+#include "render/bodies/accent_maker.h"
+#include "render/bodies/regionborder_maker.h"
 
 namespace {
 

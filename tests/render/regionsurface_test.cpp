@@ -14,11 +14,12 @@
 #include "geometry/planoutline.h"
 #include "objects/terrain/region.h"
 #include "objects/terrain/terrain.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/regionborder_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
-#include "render/regionborder.h"
 #include "support/fakeapp.h"
 #include "terrain/terrainfield.h"
 #include "terrain/terrainscene.h"
@@ -35,15 +36,15 @@ class RegionSurfaceTest : public testing::Test {
 
   void SetUp() override {
     previousDevice_ = SetDevice(&device);
-    previousMaker_ = SetRegionBorderMaker(nullptr);
-    RegisterRegionBorder();
+    previousMaker_ = SetMaker<RegionBorderMaker>(nullptr);
+    RegisterBodyMaker<RegionBorderMaker>();
     scene.terrain.RegisterDrapeGrid();
   }
   void TearDown() override {
-    for (Model* model : models) GetRegionBorderMaker()->ReleaseSurfaceModel(model);
+    for (Model* model : models) GetMaker<RegionBorderMaker>()->ReleaseSurfaceModel(model);
     scene.terrain.UnregisterDrapeGrid();
-    UnregisterRegionBorder();
-    SetRegionBorderMaker(previousMaker_);
+    UnregisterBodyMaker<RegionBorderMaker>();
+    SetMaker<RegionBorderMaker>(previousMaker_);
     SetDevice(previousDevice_);
   }
 

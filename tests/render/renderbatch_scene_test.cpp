@@ -13,6 +13,7 @@
 #include "core/renderbatch.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/matrix4.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
@@ -90,7 +91,7 @@ class RenderBatchSceneTest : public testing::Test {
     registry.Register(&placedCreator);
     previousDevice_ = SetDevice(&device);
     previousTable_ = ControlTable::SetCurrent(&table);
-    RegisterRenderBatch();
+    RegisterBodyMaker<RenderBatchMaker>();
     batch = static_cast<RenderBatch*>(table.CreateControl(kClassRenderBatch));
     list.Insert(batch);
     MakeLookAtMatrix(view_, Point3(0, 60, -600), Point3(0, 0, 0), Point3(0, 1, 0));
@@ -98,7 +99,7 @@ class RenderBatchSceneTest : public testing::Test {
   }
   ~RenderBatchSceneTest() override {
     list.DeleteAll();
-    UnregisterRenderBatch();
+    UnregisterBodyMaker<RenderBatchMaker>();
     ControlTable::SetCurrent(previousTable_);
     SetDevice(previousDevice_);
   }

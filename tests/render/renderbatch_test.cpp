@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "geometry/matrix4.h"
-#include "render/accessorymodels.h"
+#include "render/bodies/accessorymodel_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"

@@ -2,7 +2,6 @@
 // model with its cap and wall parts, the plan fill, the materials the parts
 // bind and picking of the model.
 
-#include "render/retwallbody.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "geometry/pickcontext.h"
 #include "objects/terrain/retwall.h"
 #include "objects/terrain/retwallbody.h"
+#include "render/bodies/bodymakers.h"
 #include "render/fillmesh.h"
 #include "render/materialservices.h"
 #include "render/mesh.h"
@@ -83,16 +83,16 @@ class RetWallModelTest : public testing::Test {
   // The walls live in a control table of their own, through which their
   // meshes' materials find them.
   void SetUp() override {
-    previous_ = SetRetWallBodyMaker(nullptr);
-    RegisterRetWallBody();
+    previous_ = SetMaker<RetWallBodyMaker>(nullptr);
+    RegisterBodyMaker<RetWallBodyMaker>();
     registry_.Register(GetCreatorRetWall());
     previousTable_ = ControlTable::SetCurrent(&table_);
   }
   void TearDown() override {
     table_.DestroyAll();
     ControlTable::SetCurrent(previousTable_);
-    UnregisterRetWallBody();
-    SetRetWallBodyMaker(previous_);
+    UnregisterBodyMaker<RetWallBodyMaker>();
+    SetMaker<RetWallBodyMaker>(previous_);
   }
 
   RetWall& MakeWall(const std::vector<Point3>& points, bool closed, uint32_t capKind,

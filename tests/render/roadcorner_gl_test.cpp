@@ -31,13 +31,14 @@
 #include "objects/paving/sidewalk.h"
 #include "objects/paving/sidewalkmesh.h"
 #include "objects/terrain/terrain.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/sidewalk_maker.h"
 #include "render/gldevice.h"
 #include "render/materialservices.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/part.h"
 #include "render/rendercontext.h"
-#include "render/sidewalkbody.h"
 #include "render/terrainrender.h"
 #include "support/glfixture.h"
 #include "support/goldenimage.h"
@@ -190,8 +191,8 @@ class RoadCornerGlTest : public GlDeviceFixture {
     registry_.Register(GetCreatorSidewalk());
     registry_.Register(GetCreatorCurbRamp());
     InstallMaterialServices();
-    previousMaker_ = SetSidewalkBodyMaker(nullptr);
-    RegisterSidewalkBody();
+    previousMaker_ = SetMaker<SidewalkBodyMaker>(nullptr);
+    RegisterBodyMaker<SidewalkBodyMaker>();
     previousDrawer_ = SetTerrainDrawer(&render_);
     FillPieces();
     scene_.terrain.SetGroundTexture(QString::fromLatin1(kGroundTexture));
@@ -204,8 +205,8 @@ class RoadCornerGlTest : public GlDeviceFixture {
     SetTerrainDrawer(previousDrawer_);
     table_.DestroyAll();
     SharedSidewalkPieces().Clear();
-    UnregisterSidewalkBody();
-    SetSidewalkBodyMaker(previousMaker_);
+    UnregisterBodyMaker<SidewalkBodyMaker>();
+    SetMaker<SidewalkBodyMaker>(previousMaker_);
     UninstallMaterialServices();
     SetSuperFileMgr(previousFiles_);
     files_.reset();

@@ -14,12 +14,13 @@
 #include "objects/paving/road.h"
 #include "objects/paving/sidewalk.h"
 #include "objects/paving/sidewalkbody.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/sidewalk_maker.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
 #include "render/part.h"
 #include "render/rendermaterial.h"
-#include "render/sidewalkbody.h"
 #include "support/fakeapp.h"
 
 namespace {
@@ -74,8 +75,8 @@ class RoadSidewalkPickTest : public testing::Test {
  protected:
   void SetUp() override {
     SharedSidewalkPieces().Clear();
-    previousMaker_ = SetSidewalkBodyMaker(nullptr);
-    RegisterSidewalkBody();
+    previousMaker_ = SetMaker<SidewalkBodyMaker>(nullptr);
+    RegisterBodyMaker<SidewalkBodyMaker>();
     registry_.Register(GetCreatorRoad());
     registry_.Register(GetCreatorSidewalk());
     previousTable_ = ControlTable::SetCurrent(&table_);
@@ -84,8 +85,8 @@ class RoadSidewalkPickTest : public testing::Test {
     table_.DestroyAll();
     SharedSidewalkPieces().Clear();
     ControlTable::SetCurrent(previousTable_);
-    UnregisterSidewalkBody();
-    SetSidewalkBodyMaker(previousMaker_);
+    UnregisterBodyMaker<SidewalkBodyMaker>();
+    SetMaker<SidewalkBodyMaker>(previousMaker_);
   }
 
   // A square road 600 across with a sidewalk all round.

@@ -2,7 +2,6 @@
 // decal paint in the stripe's colour and transparency, without a lightmap,
 // one quad per dash on level ground.
 
-#include "render/roadstripebody.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "geometry/curve.h"
 #include "objects/paving/roadstripe.h"
 #include "objects/paving/roadstripebody.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/modelsource.h"
@@ -38,16 +38,16 @@ class ModelManager : public ModelSource {
 class RoadStripeModelTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = SetRoadStripeBodyMaker(nullptr);
-    RegisterRoadStripeBody();
+    previous_ = SetMaker<RoadStripeBodyMaker>(nullptr);
+    RegisterBodyMaker<RoadStripeBodyMaker>();
     registry_.Register(GetCreatorRoadStripe());
     previousTable_ = ControlTable::SetCurrent(&table_);
   }
   void TearDown() override {
     table_.DestroyAll();
     ControlTable::SetCurrent(previousTable_);
-    UnregisterRoadStripeBody();
-    SetRoadStripeBodyMaker(previous_);
+    UnregisterBodyMaker<RoadStripeBodyMaker>();
+    SetMaker<RoadStripeBodyMaker>(previous_);
   }
 
   RoadStripe& MakeStripe(float length) {

@@ -1,4 +1,4 @@
-#include "render/rocklaying.h"
+#include "render/bodies/rocklaying_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "geometry/box.h"
 #include "geometry/meshstorage.h"
 #include "objects/water/rockborderbody.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
@@ -251,8 +252,8 @@ class FakeModelSource : public ModelSource {
 
 TEST_F(RockLayingTest, TheMakerLaysFromTheChosenLibraryStripIntoItsOwnModels) {
   FakeModelSource source(strip);
-  RegisterRockLaying();
-  RockLayingMaker* maker = GetRockLayingMaker();
+  RegisterBodyMaker<RockLayingMaker>();
+  RockLayingMaker* maker = GetMaker<RockLayingMaker>();
   ASSERT_NE(maker, nullptr);
   Model* a = maker->TakeRockModel();
   Model* b = maker->TakeRockModel();
@@ -282,8 +283,8 @@ TEST_F(RockLayingTest, TheMakerLaysFromTheChosenLibraryStripIntoItsOwnModels) {
   EXPECT_FALSE(maker->GetBounds(*a, box));
   maker->ReleaseModel(a);
   maker->ReleaseModel(b);
-  UnregisterRockLaying();
-  EXPECT_EQ(GetRockLayingMaker(), nullptr);
+  UnregisterBodyMaker<RockLayingMaker>();
+  EXPECT_EQ(GetMaker<RockLayingMaker>(), nullptr);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ class SceneRenderersTest : public ::testing::Test {
 TEST_F(SceneRenderersTest, RegistrationIsOnceAndLeavesOtherRegistrationsAlone) {
   ObjectRenderer* objects = GetObjectRenderer();
   SceneRenderer* scene = &GetSceneRenderer();
-  GeomModelMaker* models = GetGeomModelMaker();
+  GeomModelMaker* models = GetMaker<GeomModelMaker>();
   ASSERT_NE(objects, nullptr);
   ASSERT_NE(models, nullptr) << "primitives get their models from the rendering layer";
   SceneRenderer none;
@@ -146,12 +146,12 @@ TEST_F(SceneRenderersTest, RegistrationIsOnceAndLeavesOtherRegistrationsAlone) {
   RegisterSceneRenderers();
   EXPECT_EQ(GetObjectRenderer(), objects);
   EXPECT_EQ(&GetSceneRenderer(), scene);
-  EXPECT_EQ(GetGeomModelMaker(), models);
+  EXPECT_EQ(GetMaker<GeomModelMaker>(), models);
 
   UnregisterSceneRenderers();
   EXPECT_EQ(GetObjectRenderer(), nullptr);
   EXPECT_EQ(typeid(GetSceneRenderer()), typeid(none));
-  EXPECT_EQ(GetGeomModelMaker(), nullptr);
+  EXPECT_EQ(GetMaker<GeomModelMaker>(), nullptr);
 
   // Someone else's registration survives ours being taken back.
   RegisterSceneRenderers();

@@ -3,7 +3,7 @@
 // "mesh" part with the bands binding their own materials, and the
 // "Decals" part that the plan view can hide.
 
-#include "render/sidewalkbody.h"
+#include "render/bodies/sidewalk_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "geometry/pickcontext.h"
 #include "objects/paving/sidewalk.h"
 #include "objects/paving/sidewalkbody.h"
+#include "render/bodies/bodymakers.h"
 #include "render/materialservices.h"
 #include "render/mesh.h"
 #include "render/model.h"
@@ -111,8 +112,8 @@ class SidewalkModelTest : public testing::Test {
  protected:
   void SetUp() override {
     SharedSidewalkPieces().Clear();
-    previous_ = SetSidewalkBodyMaker(nullptr);
-    RegisterSidewalkBody();
+    previous_ = SetMaker<SidewalkBodyMaker>(nullptr);
+    RegisterBodyMaker<SidewalkBodyMaker>();
     registry_.Register(GetCreatorSidewalk());
     previousTable_ = ControlTable::SetCurrent(&table_);
     previousServices_ = SetMaterialServices(&recorder_);
@@ -122,8 +123,8 @@ class SidewalkModelTest : public testing::Test {
     SharedSidewalkPieces().Clear();
     SetMaterialServices(previousServices_);
     ControlTable::SetCurrent(previousTable_);
-    UnregisterSidewalkBody();
-    SetSidewalkBodyMaker(previous_);
+    UnregisterBodyMaker<SidewalkBodyMaker>();
+    SetMaker<SidewalkBodyMaker>(previous_);
   }
 
   Sidewalk& MakeSidewalk() {
@@ -217,7 +218,7 @@ TEST_F(SidewalkModelTest, BandsBindTheirOwnMaterialsAndDecalsCanBeHidden) {
   EXPECT_EQ(parts, (std::vector<int>{SidewalkBodyMaker::kCurbPart, SidewalkBodyMaker::kWalkPart}));
   EXPECT_FALSE(decals->Meshes().empty());
 
-  SidewalkBodyMaker* maker = GetSidewalkBodyMaker();
+  SidewalkBodyMaker* maker = GetMaker<SidewalkBodyMaker>();
   ASSERT_TRUE(maker->ShowDecals(*model, false));
   EXPECT_FALSE(decals->IsVisible());
   ASSERT_TRUE(maker->ShowDecals(*model, true));

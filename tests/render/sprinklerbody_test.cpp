@@ -2,13 +2,14 @@
 // parts leave the model and which way each faces, and the bounds part
 // that stretches the model over the coverage square.
 
-#include "render/sprinklerbody.h"
+#include "render/bodies/sprinkler_maker.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "objects/water/sprinklerbody.h"
+#include "render/bodies/bodymakers.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
@@ -40,10 +41,10 @@ class SprinklerBodyTest : public testing::Test {
  protected:
   void SetUp() override {
     previous_ = SetDevice(&device_);
-    RegisterSprinklerBody();
+    RegisterBodyMaker<SprinklerBodyMaker>();
   }
   void TearDown() override {
-    UnregisterSprinklerBody();
+    UnregisterBodyMaker<SprinklerBodyMaker>();
     SetDevice(previous_);
   }
 
@@ -68,7 +69,7 @@ TEST_F(SprinklerBodyTest, MarkersWithAMeshLeaveTheModelFacingTheirWay) {
   Part* group = Add(root, "fx_group", nullptr);
   Add(group, "fx_inner", UpSquare({5, 0, 0}));  // goes with its group
 
-  std::vector<SprinklerEffectPart> parts = GetSprinklerBodyMaker()->TakeEffectParts(model);
+  std::vector<SprinklerEffectPart> parts = GetMaker<SprinklerBodyMaker>()->TakeEffectParts(model);
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_EQ(parts[0].name, QStringLiteral("fx_sprn1"));
   EXPECT_NEAR(parts[0].direction.y, 1.0f, 1e-4f);
@@ -90,7 +91,7 @@ TEST_F(SprinklerBodyTest, BoundsPartStaysVisibleAndCoversTheSquare) {
   model.MakeEmpty();
   Add(model.RootPart(), "head", UpSquare({0, 0, 0}));
   model.SetRootMatrix(Matrix4::Translation(50, 0, 0));
-  GetSprinklerBodyMaker()->AddBoundsPart(model, Point3(50, 2, 0), 100);
+  GetMaker<SprinklerBodyMaker>()->AddBoundsPart(model, Point3(50, 2, 0), 100);
   const Part* part = model.FindPart(QStringLiteral("dummy"));
   ASSERT_NE(part, nullptr);
   EXPECT_TRUE(part->IsVisible());

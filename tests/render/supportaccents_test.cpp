@@ -17,14 +17,14 @@
 #include "objects/paving/accentbody.h"
 #include "objects/paving/patio.h"
 #include "objects/paving/patiobody.h"
-#include "render/accentdraw.h"
-#include "render/deckbody.h"
+#include "render/bodies/accent_maker.h"
+#include "render/bodies/bodymakers.h"
+#include "render/bodies/deck_maker.h"
 #include "render/mesh.h"
 #include "render/meshpick.h"
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
-#include "render/patiobody.h"
 #include "support/scenecmdfixture.h"
 #include "support/squareaccent.h"
 #include "util/materialslist.h"
@@ -38,25 +38,25 @@ class SupportAccentsRenderTest : public SceneCommandTest {
   }
   void SetUp() override {
     previousDevice_ = SetDevice(&device_);
-    previousPatio_ = SetPatioBodyMaker(nullptr);
-    previousDeck_ = SetDeckBodyMaker(nullptr);
-    previousAccent_ = SetAccentBodyMaker(nullptr);
+    previousPatio_ = SetMaker<PatioBodyMaker>(nullptr);
+    previousDeck_ = SetMaker<DeckBodyMaker>(nullptr);
+    previousAccent_ = SetMaker<AccentBodyMaker>(nullptr);
     previousGatherer_ = SetAttachedMeshGatherer(nullptr);
-    RegisterPatioBody();
-    RegisterDeckBody();
-    RegisterAccentDraw();
+    RegisterBodyMaker<PatioBodyMaker>();
+    RegisterBodyMaker<DeckBodyMaker>();
+    RegisterBodyMaker<AccentBodyMaker>();
     RegisterAttachedMeshes();
   }
   void TearDown() override {
     SceneCommandTest::TearDown();
     UnregisterAttachedMeshes();
-    UnregisterAccentDraw();
-    UnregisterDeckBody();
-    UnregisterPatioBody();
+    UnregisterBodyMaker<AccentBodyMaker>();
+    UnregisterBodyMaker<DeckBodyMaker>();
+    UnregisterBodyMaker<PatioBodyMaker>();
     SetAttachedMeshGatherer(previousGatherer_);
-    SetAccentBodyMaker(previousAccent_);
-    SetDeckBodyMaker(previousDeck_);
-    SetPatioBodyMaker(previousPatio_);
+    SetMaker<AccentBodyMaker>(previousAccent_);
+    SetMaker<DeckBodyMaker>(previousDeck_);
+    SetMaker<PatioBodyMaker>(previousPatio_);
     SetDevice(previousDevice_);
   }
 

@@ -1,13 +1,13 @@
 // 3-D text on the real text meshes: the lettering the rendering layer
 // builds for a text object, and where the text then stands.
 
-#include "render/text3dbody.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "objects/general/text3d.h"
+#include "render/bodies/bodymakers.h"
 #include "render/model.h"
 #include "render/part.h"
 #include "render/textmesh.h"
@@ -22,12 +22,12 @@ class Text3DBodyTest : public testing::Test {
     if (FindTextFontFile(QStringLiteral("Arial"), 0, nullptr).isEmpty())
       GTEST_SKIP() << "no scalable font installed";
     previousScene_ = SetObjectScene(&scene_);
-    RegisterText3DBody();
+    RegisterBodyMaker<Text3DBodyMaker>();
     registered_ = true;
   }
   void TearDown() override {
     if (!registered_) return;
-    UnregisterText3DBody();
+    UnregisterBodyMaker<Text3DBodyMaker>();
     SetObjectScene(previousScene_);
   }
 

@@ -11,7 +11,7 @@
 #include "geometry/polyline.h"
 #include "geometry/random.h"
 #include "objects/general/accessory.h"
-#include "render/accessoryfx.h"
+#include "render/bodies/accessoryeffects_maker.h"
 #include "render/device.h"
 #include "render/mesh.h"
 #include "render/nulldevice.h"

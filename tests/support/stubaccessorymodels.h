@@ -12,8 +12,8 @@
 
 class StubAccessoryModels : public AccessoryModelMaker {
  public:
-  StubAccessoryModels() : previous_(SetAccessoryModelMaker(this)) {}
-  ~StubAccessoryModels() override { SetAccessoryModelMaker(previous_); }
+  StubAccessoryModels() : previous_(SetMaker<AccessoryModelMaker>(this)) {}
+  ~StubAccessoryModels() override { SetMaker<AccessoryModelMaker>(previous_); }
   StubAccessoryModels(const StubAccessoryModels&) = delete;
   StubAccessoryModels& operator=(const StubAccessoryModels&) = delete;
 

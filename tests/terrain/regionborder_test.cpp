@@ -36,8 +36,8 @@ std::vector<Point3> Square(float low, float high) {
 // Mesh tokens: never dereferenced, only counted out and back in.
 class FakeBorderMaker : public RegionBorderMaker {
  public:
-  FakeBorderMaker() { previous_ = SetRegionBorderMaker(this); }
-  ~FakeBorderMaker() override { SetRegionBorderMaker(previous_); }
+  FakeBorderMaker() { previous_ = SetMaker<RegionBorderMaker>(this); }
+  ~FakeBorderMaker() override { SetMaker<RegionBorderMaker>(previous_); }
 
   void BuildBand(Region&, const std::vector<RegionBorderPath>& paths, const PlanOutline&,
                  std::vector<Mesh*>& band, std::vector<Mesh*>& borderMeshes) override {

@@ -25,8 +25,8 @@ constexpr float kRegionPlanLot = 576.0f;
 // and part bindings it is asked for.
 class RegionPlanBorderMaker : public RegionBorderMaker {
  public:
-  RegionPlanBorderMaker() : previous_(SetRegionBorderMaker(this)) {}
-  ~RegionPlanBorderMaker() override { SetRegionBorderMaker(previous_); }
+  RegionPlanBorderMaker() : previous_(SetMaker<RegionBorderMaker>(this)) {}
+  ~RegionPlanBorderMaker() override { SetMaker<RegionBorderMaker>(previous_); }
   void BuildBand(Region&, const std::vector<RegionBorderPath>&, const PlanOutline&,
                  std::vector<Mesh*>&, std::vector<Mesh*>& borderMeshes) override {
     borderMeshes.push_back(reinterpret_cast<Mesh*>(&token_));

@@ -70,8 +70,8 @@ class FakeBodyMaker : public RetWallBodyMaker {
 // Registers a fake maker for the life of the guard.
 class MakerGuard {
  public:
-  explicit MakerGuard(RetWallBodyMaker* maker) : previous_(SetRetWallBodyMaker(maker)) {}
-  ~MakerGuard() { SetRetWallBodyMaker(previous_); }
+  explicit MakerGuard(RetWallBodyMaker* maker) : previous_(SetMaker<RetWallBodyMaker>(maker)) {}
+  ~MakerGuard() { SetMaker<RetWallBodyMaker>(previous_); }
 
  private:
   RetWallBodyMaker* previous_;
@@ -379,8 +379,8 @@ class RecordingGroups : public RenderBatchGroups {
 
 class RecordingBatchMaker : public RenderBatchMaker {
  public:
-  RecordingBatchMaker() : previous_(SetRenderBatchMaker(this)) {}
-  ~RecordingBatchMaker() override { SetRenderBatchMaker(previous_); }
+  RecordingBatchMaker() : previous_(SetMaker<RenderBatchMaker>(this)) {}
+  ~RecordingBatchMaker() override { SetMaker<RenderBatchMaker>(previous_); }
   std::unique_ptr<RenderBatchGroups> MakeGroups() override {
     return std::make_unique<RecordingGroups>(models);
   }

@@ -19,8 +19,8 @@ namespace {
 // Lettering one unit square per line; counts the builds.
 class CountingTextMaker : public Text3DBodyMaker {
  public:
-  CountingTextMaker() { previous_ = SetText3DBodyMaker(this); }
-  ~CountingTextMaker() override { SetText3DBodyMaker(previous_); }
+  CountingTextMaker() { previous_ = SetMaker<Text3DBodyMaker>(this); }
+  ~CountingTextMaker() override { SetMaker<Text3DBodyMaker>(previous_); }
   Model* TakeModel(const QString&) override { return reinterpret_cast<Model*>(&token_); }
   void ReleaseModel(Model*) override {}
   Text3DBuild Build(Model&, const QString&, int, int, int, float, uint32_t) override {
@@ -46,8 +46,8 @@ class CountingTextMaker : public Text3DBodyMaker {
 // Every picture file is 200 x 100 pixels.
 class WidePictureMaker : public PictureBodyMaker {
  public:
-  WidePictureMaker() { previous_ = SetPictureBodyMaker(this); }
-  ~WidePictureMaker() override { SetPictureBodyMaker(previous_); }
+  WidePictureMaker() { previous_ = SetMaker<PictureBodyMaker>(this); }
+  ~WidePictureMaker() override { SetMaker<PictureBodyMaker>(previous_); }
   Model* TakeModel(const QString&) override { return reinterpret_cast<Model*>(&token_); }
   void ReleaseModel(Model*) override {}
   bool DescribePicture(const QString&, PictureImage& out) override {

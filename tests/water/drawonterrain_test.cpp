@@ -52,8 +52,8 @@ class FakeBody : public Maker {
 
 class FakeEdgingBody : public FakeBody<EdgingBodyMaker> {
  public:
-  FakeEdgingBody() : previous_(SetEdgingBodyMaker(this)) {}
-  ~FakeEdgingBody() override { SetEdgingBodyMaker(previous_); }
+  FakeEdgingBody() : previous_(SetMaker<EdgingBodyMaker>(this)) {}
+  ~FakeEdgingBody() override { SetMaker<EdgingBodyMaker>(previous_); }
   void Build(Edging&, const EdgingBuild&, Model&, FillMesh&) override {}
   void CollectResources(Edging&, Model&, std::vector<Resource*>&) override {}
 
@@ -63,8 +63,8 @@ class FakeEdgingBody : public FakeBody<EdgingBodyMaker> {
 
 class FakePatioBody : public FakeBody<PatioBodyMaker> {
  public:
-  FakePatioBody() : previous_(SetPatioBodyMaker(this)) {}
-  ~FakePatioBody() override { SetPatioBodyMaker(previous_); }
+  FakePatioBody() : previous_(SetMaker<PatioBodyMaker>(this)) {}
+  ~FakePatioBody() override { SetMaker<PatioBodyMaker>(previous_); }
   void Build(Patio&, const PatioBuild&, Model&, std::vector<std::vector<Point3>>&) override {}
   void BuildFill(FillMesh&, const std::vector<Point3>&, bool) override {}
   void CollectResources(Patio&, Model&, std::vector<Resource*>&) override {}
@@ -77,8 +77,8 @@ class FakePatioBody : public FakeBody<PatioBodyMaker> {
 
 class FakeRetWallBody : public FakeBody<RetWallBodyMaker> {
  public:
-  FakeRetWallBody() : previous_(SetRetWallBodyMaker(this)) {}
-  ~FakeRetWallBody() override { SetRetWallBodyMaker(previous_); }
+  FakeRetWallBody() : previous_(SetMaker<RetWallBodyMaker>(this)) {}
+  ~FakeRetWallBody() override { SetMaker<RetWallBodyMaker>(previous_); }
   void Build(RetWall&, const RetWallSweep&, Model&, FillMesh&) override {}
   void CollectResources(RetWall&, Model&, std::vector<Resource*>&) override {}
 
@@ -88,8 +88,8 @@ class FakeRetWallBody : public FakeBody<RetWallBodyMaker> {
 
 class FakePoolWallBody : public FakeBody<PoolWallBodyMaker> {
  public:
-  FakePoolWallBody() : previous_(SetPoolWallBodyMaker(this)) {}
-  ~FakePoolWallBody() override { SetPoolWallBodyMaker(previous_); }
+  FakePoolWallBody() : previous_(SetMaker<PoolWallBodyMaker>(this)) {}
+  ~FakePoolWallBody() override { SetMaker<PoolWallBodyMaker>(previous_); }
   void Build(PoolWall&, const PoolWallBuild&, Model&, FillMesh&) override {}
   void CollectResources(PoolWall&, Model&, std::vector<Resource*>&) override {}
   void CollectAreas(Model&, std::vector<PoolWallArea>&) override {}

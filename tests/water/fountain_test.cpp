@@ -58,8 +58,8 @@ class FakeModels : public StubAccessoryModels {
 // a model are the names listed for its file; a part is its index + 1.
 class RecordingBodies : public FountainBodyMaker {
  public:
-  RecordingBodies() : previous_(SetFountainBodyMaker(this)) {}
-  ~RecordingBodies() override { SetFountainBodyMaker(previous_); }
+  RecordingBodies() : previous_(SetMaker<FountainBodyMaker>(this)) {}
+  ~RecordingBodies() override { SetMaker<FountainBodyMaker>(previous_); }
 
   FountainBody* CreateBody(Fountain&) override {
     ++live;

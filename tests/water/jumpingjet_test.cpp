@@ -60,8 +60,8 @@ struct FakeBody {
 
 class FakeJetMaker : public JumpingJetBodyMaker {
  public:
-  FakeJetMaker() : previous_(SetJumpingJetBodyMaker(this)) {}
-  ~FakeJetMaker() override { SetJumpingJetBodyMaker(previous_); }
+  FakeJetMaker() : previous_(SetMaker<JumpingJetBodyMaker>(this)) {}
+  ~FakeJetMaker() override { SetMaker<JumpingJetBodyMaker>(previous_); }
 
   JumpingJetBody* CreateBody() override {
     bodies.push_back(std::make_unique<FakeBody>());
@@ -431,8 +431,8 @@ class SplashRecorder : public JumpingJetEffects {
 // be taken for an effect definition.
 class PartEffectCalls : public AccessoryEffectsMaker {
  public:
-  PartEffectCalls() : previous_(SetAccessoryEffectsMaker(this)) {}
-  ~PartEffectCalls() override { SetAccessoryEffectsMaker(previous_); }
+  PartEffectCalls() : previous_(SetMaker<AccessoryEffectsMaker>(this)) {}
+  ~PartEffectCalls() override { SetMaker<AccessoryEffectsMaker>(previous_); }
   bool BuildPictureCard(Model&, const QString&, float, bool, bool, bool, QString&,
                         float&) override {
     return false;

@@ -65,8 +65,8 @@ class FileModels : public StubAccessoryModels {
 // Texture references counted by name; a texture is a number, 1 upwards.
 class CountingTextures : public RockTextureMaker {
  public:
-  CountingTextures() : previous_(SetRockTextureMaker(this)) {}
-  ~CountingTextures() override { SetRockTextureMaker(previous_); }
+  CountingTextures() : previous_(SetMaker<RockTextureMaker>(this)) {}
+  ~CountingTextures() override { SetMaker<RockTextureMaker>(previous_); }
   RockTexture* TakeTexture(const QString& name) override {
     if (!ids.contains(name)) ids.insert(name, static_cast<int>(ids.size()) + 1);
     ++held[name];

@@ -38,8 +38,8 @@ namespace {
 // does. Registers itself for its lifetime.
 class PondWaterMaker : public NaturalWaterMaker {
  public:
-  PondWaterMaker() : previous_(SetNaturalWaterMaker(this)) {}
-  ~PondWaterMaker() override { SetNaturalWaterMaker(previous_); }
+  PondWaterMaker() : previous_(SetMaker<NaturalWaterMaker>(this)) {}
+  ~PondWaterMaker() override { SetMaker<NaturalWaterMaker>(previous_); }
 
   struct Surface {
     NaturalWaterGrid grid;

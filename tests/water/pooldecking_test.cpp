@@ -41,8 +41,8 @@ namespace {
 // the maker's own bytes.
 class RecordingMaker : public PoolDeckingBodyMaker {
  public:
-  RecordingMaker() : previous_(SetPoolDeckingBodyMaker(this)) {}
-  ~RecordingMaker() override { SetPoolDeckingBodyMaker(previous_); }
+  RecordingMaker() : previous_(SetMaker<PoolDeckingBodyMaker>(this)) {}
+  ~RecordingMaker() override { SetMaker<PoolDeckingBodyMaker>(previous_); }
 
   Model* TakeModel(const QString& name) override {
     names.push_back(name);

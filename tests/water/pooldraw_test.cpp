@@ -34,8 +34,8 @@ namespace {
 // recorded.
 class DrawMaker : public PoolBodyMaker {
  public:
-  DrawMaker() : previous_(SetPoolBodyMaker(this)) {}
-  ~DrawMaker() override { SetPoolBodyMaker(previous_); }
+  DrawMaker() : previous_(SetMaker<PoolBodyMaker>(this)) {}
+  ~DrawMaker() override { SetMaker<PoolBodyMaker>(previous_); }
 
   struct Body {
     bool water = false;

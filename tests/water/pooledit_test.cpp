@@ -34,8 +34,8 @@ class PointEditMode : public ShapeSceneFlags {
 // outline inset by the wall width, as a square pool's shell would.
 class InsetMaker : public PoolBodyMaker {
  public:
-  InsetMaker() : previous_(SetPoolBodyMaker(this)) {}
-  ~InsetMaker() override { SetPoolBodyMaker(previous_); }
+  InsetMaker() : previous_(SetMaker<PoolBodyMaker>(this)) {}
+  ~InsetMaker() override { SetMaker<PoolBodyMaker>(previous_); }
 
   Model* TakeModel(const QString&) override { return reinterpret_cast<Model*>(&modelBytes_); }
   PoolBody* CreateBody() override { return reinterpret_cast<PoolBody*>(&bodyBytes_); }

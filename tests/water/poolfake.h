@@ -13,8 +13,8 @@
 
 class FakePoolBodyMaker : public PoolBodyMaker {
  public:
-  FakePoolBodyMaker() : previous_(SetPoolBodyMaker(this)) {}
-  ~FakePoolBodyMaker() override { SetPoolBodyMaker(previous_); }
+  FakePoolBodyMaker() : previous_(SetMaker<PoolBodyMaker>(this)) {}
+  ~FakePoolBodyMaker() override { SetMaker<PoolBodyMaker>(previous_); }
   FakePoolBodyMaker(const FakePoolBodyMaker&) = delete;
   FakePoolBodyMaker& operator=(const FakePoolBodyMaker&) = delete;
 

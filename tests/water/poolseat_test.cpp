@@ -41,8 +41,8 @@ namespace {
 // height, pool and plan lines set here, and records what it was asked.
 class FakeSeatMaker : public PoolSeatBodyMaker {
  public:
-  FakeSeatMaker() : previous_(SetPoolSeatBodyMaker(this)) {}
-  ~FakeSeatMaker() override { SetPoolSeatBodyMaker(previous_); }
+  FakeSeatMaker() : previous_(SetMaker<PoolSeatBodyMaker>(this)) {}
+  ~FakeSeatMaker() override { SetMaker<PoolSeatBodyMaker>(previous_); }
 
   Model* TakeModel(const QString& name) override {
     names.push_back(name);
@@ -503,12 +503,12 @@ TEST_F(PoolSeatTest, ModelsAreReleasedAndNotFollowedFromAnotherMaker) {
   }
   EXPECT_EQ(maker.released, 1);
   // Without a maker a seat keeps its values and builds nothing.
-  PoolSeatBodyMaker* previous = SetPoolSeatBodyMaker(nullptr);
+  PoolSeatBodyMaker* previous = SetMaker<PoolSeatBodyMaker>(nullptr);
   auto seat = Drawn<PoolSeat>();
   EXPECT_EQ(seat->GetModel(), nullptr);
   EXPECT_EQ(seat->GetBuildCount(), 0u);
   EXPECT_FLOAT_EQ(seat->GetDepth(), 12.0f);
-  SetPoolSeatBodyMaker(previous);
+  SetMaker<PoolSeatBodyMaker>(previous);
 }
 
 // Records what the drawing queues, in the view it is told.

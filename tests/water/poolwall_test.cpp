@@ -29,8 +29,8 @@ namespace {
 // Records the last build; its "models" are the maker's own bytes.
 class RecordingMaker : public PoolWallBodyMaker {
  public:
-  RecordingMaker() : previous_(SetPoolWallBodyMaker(this)) {}
-  ~RecordingMaker() override { SetPoolWallBodyMaker(previous_); }
+  RecordingMaker() : previous_(SetMaker<PoolWallBodyMaker>(this)) {}
+  ~RecordingMaker() override { SetMaker<PoolWallBodyMaker>(previous_); }
 
   Model* TakeModel(const QString& name) override {
     names.push_back(name);

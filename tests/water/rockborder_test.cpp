@@ -290,7 +290,7 @@ TEST_F(RockBorderTest, PicksThroughItsRocksAndTakesTheirBounds) {
 }
 
 TEST_F(RockBorderTest, WithoutRockLayingItKeepsItsKeysAndLine) {
-  SetRockLayingMaker(nullptr);
+  SetMaker<RockLayingMaker>(nullptr);
   auto border = MakeLine({{0, 0, 0}, {120, 0, 0}});
   EXPECT_EQ(border->GetModel(), nullptr);
   EXPECT_EQ(border->GetRockVolume(), 0.0f);
@@ -298,7 +298,7 @@ TEST_F(RockBorderTest, WithoutRockLayingItKeepsItsKeysAndLine) {
   auto copy = MakeBorder();
   LoadLines(*copy, SavedLines(*border));
   EXPECT_EQ(SavedLines(*copy), SavedLines(*border));
-  SetRockLayingMaker(&maker);
+  SetMaker<RockLayingMaker>(&maker);
 }
 
 class RockBorderSceneTest : public SceneCommandTest {

@@ -22,8 +22,8 @@ std::vector<Point3> Square() {
 // Registers itself for its lifetime.
 class CountingWaterMaker : public NaturalWaterMaker {
  public:
-  CountingWaterMaker() : previous_(SetNaturalWaterMaker(this)) {}
-  ~CountingWaterMaker() override { SetNaturalWaterMaker(previous_); }
+  CountingWaterMaker() : previous_(SetMaker<NaturalWaterMaker>(this)) {}
+  ~CountingWaterMaker() override { SetMaker<NaturalWaterMaker>(previous_); }
   CountingWaterMaker(const CountingWaterMaker&) = delete;
   CountingWaterMaker& operator=(const CountingWaterMaker&) = delete;
 
@@ -80,7 +80,7 @@ TEST(RockEdging, TheModelGoesBackOnlyToTheMakerStillRegistered) {
 
 TEST(RockEdging, WithoutAMakerNothingIsLaidAndTheValuesStay) {
   FakeApp app;
-  RockLayingMaker* previous = SetRockLayingMaker(nullptr);
+  RockLayingMaker* previous = SetMaker<RockLayingMaker>(nullptr);
   {
     RockEdging edging(18.0f);
     edging.Init(kClassPond);
@@ -92,7 +92,7 @@ TEST(RockEdging, WithoutAMakerNothingIsLaidAndTheValuesStay) {
     EXPECT_FLOAT_EQ(edging.GetSize(), 18.0f);
     EXPECT_TRUE(edging.GetBorder());
   }
-  SetRockLayingMaker(previous);
+  SetMaker<RockLayingMaker>(previous);
 }
 
 TEST(NaturalWaterHandle, TheSurfaceGoesBackOnlyToTheMakerThatMadeItWhileRegistered) {
@@ -132,12 +132,12 @@ TEST(NaturalWaterHandle, TheSurfaceGoesBackOnlyToTheMakerThatMadeItWhileRegister
 }
 
 TEST(NaturalWaterHandle, NoSurfaceWithoutAMaker) {
-  NaturalWaterMaker* previous = SetNaturalWaterMaker(nullptr);
+  NaturalWaterMaker* previous = SetMaker<NaturalWaterMaker>(nullptr);
   NaturalWaterHandle handle;
   EXPECT_FALSE(handle.Create(NaturalWaterGrid()));
   EXPECT_EQ(handle.Get(), nullptr);
   EXPECT_EQ(handle.CellAt(BoundingBox(Point3(0, 0, 0), Point3(1, 1, 1)), Point3(0, 0, 0)), -1);
-  SetNaturalWaterMaker(previous);
+  SetMaker<NaturalWaterMaker>(previous);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 
 class FakeRockLayingMaker : public RockLayingMaker {
  public:
-  FakeRockLayingMaker() : previous_(SetRockLayingMaker(this)) {}
-  ~FakeRockLayingMaker() override { SetRockLayingMaker(previous_); }
+  FakeRockLayingMaker() : previous_(SetMaker<RockLayingMaker>(this)) {}
+  ~FakeRockLayingMaker() override { SetMaker<RockLayingMaker>(previous_); }
   FakeRockLayingMaker(const FakeRockLayingMaker&) = delete;
   FakeRockLayingMaker& operator=(const FakeRockLayingMaker&) = delete;
 

@@ -60,8 +60,8 @@ class FakeModels : public StubAccessoryModels {
 // bounds part.
 class FakeBody : public SprinklerBodyMaker {
  public:
-  FakeBody() : previous_(SetSprinklerBodyMaker(this)) {}
-  ~FakeBody() override { SetSprinklerBodyMaker(previous_); }
+  FakeBody() : previous_(SetMaker<SprinklerBodyMaker>(this)) {}
+  ~FakeBody() override { SetMaker<SprinklerBodyMaker>(previous_); }
 
   std::vector<SprinklerEffectPart> TakeEffectParts(Model&) override {
     ++taken;

@@ -26,8 +26,8 @@ namespace {
 // the bounds as the real surface does. Registers itself for its lifetime.
 class FakeNaturalWaterMaker : public NaturalWaterMaker {
  public:
-  FakeNaturalWaterMaker() : previous_(SetNaturalWaterMaker(this)) {}
-  ~FakeNaturalWaterMaker() override { SetNaturalWaterMaker(previous_); }
+  FakeNaturalWaterMaker() : previous_(SetMaker<NaturalWaterMaker>(this)) {}
+  ~FakeNaturalWaterMaker() override { SetMaker<NaturalWaterMaker>(previous_); }
 
   struct Surface {
     NaturalWaterGrid grid;

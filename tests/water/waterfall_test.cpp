@@ -59,8 +59,8 @@ struct FakeSheets {
 
 class FakeSheetMaker : public WaterfallBodyMaker {
  public:
-  FakeSheetMaker() : previous_(SetWaterfallBodyMaker(this)) {}
-  ~FakeSheetMaker() override { SetWaterfallBodyMaker(previous_); }
+  FakeSheetMaker() : previous_(SetMaker<WaterfallBodyMaker>(this)) {}
+  ~FakeSheetMaker() override { SetMaker<WaterfallBodyMaker>(previous_); }
   static FakeSheets& Of(WaterfallSheets& sheets) { return *reinterpret_cast<FakeSheets*>(&sheets); }
 
   WaterfallSheets* CreateSheets() override {
@@ -313,10 +313,10 @@ TEST_F(WaterfallTest, SavesOnlyTheAccessorysKeys) {
 
 TEST_F(WaterfallTest, NoSheetsWithoutAMaker) {
   Waterfall* waterfall = Place();
-  SetWaterfallBodyMaker(nullptr);
+  SetMaker<WaterfallBodyMaker>(nullptr);
   waterfall->OnLivewalkStart();
   EXPECT_EQ(waterfall->GetSheetCount(), 0);
-  SetWaterfallBodyMaker(&sheets);
+  SetMaker<WaterfallBodyMaker>(&sheets);
 }
 
 TEST_F(WaterfallTest, ListedUnderWaterFeaturesByItsModel) {

@@ -31,8 +31,6 @@ constexpr int kEditFormatId = 6445;  // "Edit %s"
 constexpr float kNoWallHeight = 0.00001f;
 constexpr float kPi = 3.14159265358979f;
 
-BuildingBodyMaker* gBodyMaker = nullptr;
-
 QString HouseName() { return QStringLiteral("House"); }
 QString BuildingName() { return QStringLiteral("Building"); }
 
@@ -98,14 +96,6 @@ bool IsValidBox(const BoundingBox& box) {
 // ---- The body registration.
 
 BuildingBodyMaker::~BuildingBodyMaker() = default;
-
-BuildingBodyMaker* GetBuildingBodyMaker() { return gBodyMaker; }
-
-BuildingBodyMaker* SetBuildingBodyMaker(BuildingBodyMaker* maker) {
-  BuildingBodyMaker* previous = gBodyMaker;
-  gBodyMaker = maker;
-  return previous;
-}
 
 // ---- Life cycle.
 
@@ -174,11 +164,11 @@ void Building::InitFromShape(const Shape& shape, int classId, PropRecordList* de
 // ---- Rebuild.
 
 BuildingBodyMaker* Building::LiveMaker() const {
-  return bodyMaker_ && bodyMaker_ == GetBuildingBodyMaker() ? bodyMaker_ : nullptr;
+  return bodyMaker_ && bodyMaker_ == GetMaker<BuildingBodyMaker>() ? bodyMaker_ : nullptr;
 }
 
 bool Building::SyncBodyMaker() {
-  BuildingBodyMaker* current = GetBuildingBodyMaker();
+  BuildingBodyMaker* current = GetMaker<BuildingBodyMaker>();
   if (bodyMaker_ != current) {
     // The maker the body came from is no longer registered: its model and
     // fill are not followed any more.

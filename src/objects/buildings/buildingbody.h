@@ -4,7 +4,7 @@
 //
 // Meshes, models and fills belong to the rendering layer. The house keeps
 // them as opaque pointers and reaches them only through BuildingBodyMaker,
-// which the rendering layer registers at start-up (SetBuildingBodyMaker);
+// which the rendering layer registers at start-up (SetMaker<BuildingBodyMaker>);
 // tests register a fake. Without a registration a house has no model and
 // no fill: it keeps its outline, its wall objects and its bounds (the
 // footprint raised to the wall top) and draws nothing.
@@ -12,6 +12,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -64,8 +65,3 @@ class BuildingBodyMaker {
   virtual void CollectResources(Building& building, Model& model,
                                 std::vector<Resource*>& list) = 0;
 };
-
-// The registered maker, or null. SetBuildingBodyMaker returns the previous
-// registration.
-BuildingBodyMaker* GetBuildingBodyMaker();
-BuildingBodyMaker* SetBuildingBodyMaker(BuildingBodyMaker* maker);

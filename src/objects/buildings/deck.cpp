@@ -22,7 +22,6 @@
 
 namespace {
 
-DeckBodyMaker* g_deckBodyMaker = nullptr;
 DeckStairsOutlineHook g_stairsOutlineHook = nullptr;
 
 bool EqualsNoCase(const QString& a, const QString& b) {
@@ -32,13 +31,6 @@ bool EqualsNoCase(const QString& a, const QString& b) {
 }  // namespace
 
 DeckBodyMaker::~DeckBodyMaker() = default;
-
-DeckBodyMaker* GetDeckBodyMaker() { return g_deckBodyMaker; }
-DeckBodyMaker* SetDeckBodyMaker(DeckBodyMaker* maker) {
-  DeckBodyMaker* previous = g_deckBodyMaker;
-  g_deckBodyMaker = maker;
-  return previous;
-}
 
 // ---- DeckEdgePoint.
 
@@ -159,7 +151,7 @@ void Deck::SetAccentOutline(std::unique_ptr<PlanOutline> outline) {
 // ---- Body.
 
 bool Deck::SyncBodyMaker() {
-  DeckBodyMaker* maker = GetDeckBodyMaker();
+  DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
   if (maker != bodyMaker_) ReleaseBody();
   if (!maker) return false;
   bodyMaker_ = maker;
@@ -177,7 +169,7 @@ void Deck::ReleaseBody() {
   }
   // A maker that was replaced since is no longer asked: its objects went
   // with it.
-  if (bodyMaker_ == GetDeckBodyMaker()) {
+  if (bodyMaker_ == GetMaker<DeckBodyMaker>()) {
     if (model_) bodyMaker_->ReleaseModel(model_);
     if (fill_) bodyMaker_->DeleteFill(fill_);
   }
@@ -187,7 +179,7 @@ void Deck::ReleaseBody() {
 }
 
 void Deck::ReleaseBaluster() {
-  if (baluster_ && balusterMaker_ && balusterMaker_ == GetDeckBodyMaker())
+  if (baluster_ && balusterMaker_ && balusterMaker_ == GetMaker<DeckBodyMaker>())
     balusterMaker_->ReleaseModel(baluster_);
   baluster_ = nullptr;
   balusterMaker_ = nullptr;
@@ -460,7 +452,7 @@ void Deck::TransferAttached(std::vector<Object*>& targets, int index) {
 
 void Deck::SetBalusterModel(const QString& path) {
   const QString relative = MakePathRelative(path);
-  DeckBodyMaker* maker = GetDeckBodyMaker();
+  DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
   const bool newPath = !baluster_ || !EqualsNoCase(relative, balusterPath_);
   if (newPath && balusterMaterials_) balusterMaterials_->ClearEntries();
   balusterPath_ = relative;
@@ -545,7 +537,7 @@ Model* Deck::GetBalusterModel() const { return defaultBalusters_ ? nullptr : bal
 float Deck::GetBalusterDepth() const {
   if (defaultBalusters_) return kDefaultBalusterDepth;
   BoundingBox box;
-  DeckBodyMaker* maker = GetDeckBodyMaker();
+  DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
   if (!baluster_ || !maker || !maker->GetModelBounds(*baluster_, box)) return balusterWidth_;
   const float xExtent = box.max.x - box.min.x;
   const float zExtent = box.max.z - box.min.z;
@@ -556,7 +548,7 @@ float Deck::GetBalusterDepth() const {
 
 int Deck::GetEffectiveCapIndex() const {
   if (defaultRailPosts_) {
-    DeckBodyMaker* maker = GetDeckBodyMaker();
+    DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
     return maker ? maker->FindCap(QString::fromLatin1(kDefaultCapName)) : 0;
   }
   return capIndex_ < 2 ? 0 : capIndex_;
@@ -755,7 +747,7 @@ void Deck::LoadLegacy(PersistStream& stream, int32_t version) {
   stream.ReadBool(QLatin1String("AddSupportPosts"), addPostsBeams_, true);
   stream.ReadBool(QLatin1String("HideDecking"), hideDecking_, false);
   static const char* const kLegacyCaps[] = {"None", "Flat1", "Ball1", "Pyramid1"};
-  DeckBodyMaker* maker = GetDeckBodyMaker();
+  DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
   if (capStyle >= 0 && capStyle <= 3)
     capIndex_ = maker ? maker->FindCap(QString::fromLatin1(kLegacyCaps[capStyle])) : 0;
   postTrimIndex_ = maker ? maker->FindTrim(QStringLiteral("None")) : 0;

@@ -108,7 +108,7 @@ void FollowDecking(ObjectMaterial& boards, const ObjectMaterial& decking) {
 
 void Deck::DrawOnTerrain(RenderContext& context, bool) {
   ObjectRenderer* renderer = GetObjectRenderer();
-  if (!renderer || !model_ || !bodyMaker_ || bodyMaker_ != GetDeckBodyMaker()) return;
+  if (!renderer || !model_ || !bodyMaker_ || bodyMaker_ != GetMaker<DeckBodyMaker>()) return;
   const bool surfaceOnly =
       PlanWithOwnAppearance(decking_, renderer->GetViewKind(context)) && !hideDecking_;
   if (surfaceOnly) {
@@ -123,7 +123,7 @@ void Deck::DrawOnTerrain(RenderContext& context, bool) {
 }
 
 void Deck::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  if (!state || !material || !bodyMaker_ || bodyMaker_ != GetDeckBodyMaker()) return;
+  if (!state || !material || !bodyMaker_ || bodyMaker_ != GetMaker<DeckBodyMaker>()) return;
   switch (BindingOf(bodyMaker_->PartIdOf(*material))) {
     case kBindBoards:
       if (PlanWithOwnAppearance(decking_, ActiveViewKind())) {
@@ -193,7 +193,7 @@ void Deck::HitTest(PickContext& context) {
       context.ReportHit(this, hit, Point3(0.0f, 1.0f, 0.0f), t, -1, 0);
     return;
   }
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckBodyMaker()) {
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<DeckBodyMaker>()) {
     const float before = context.bestDistance;
     bodyMaker_->PickModel(*model_, context, *this);
     if (context.bestDistance < before) context.ReportObject(this);
@@ -201,27 +201,27 @@ void Deck::HitTest(PickContext& context) {
 }
 
 bool Deck::GetScreenRect(ScreenRect& out, int) {
-  if (!model_ || !bodyMaker_ || bodyMaker_ != GetDeckBodyMaker()) return false;
+  if (!model_ || !bodyMaker_ || bodyMaker_ != GetMaker<DeckBodyMaker>()) return false;
   return bodyMaker_->GetScreenRect(*model_, out);
 }
 
 void Deck::AddToRenderBatch(RenderBatch& batch) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<DeckBodyMaker>())
     bodyMaker_->AddToRenderBatch(*model_, batch);
 }
 
 void Deck::AddToLightmap(LMapMgr& builder) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<DeckBodyMaker>())
     bodyMaker_->AddToLightmap(*model_, builder);
 }
 
 void Deck::ClearLightmaps() {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<DeckBodyMaker>())
     bodyMaker_->ClearLightmaps(*model_);
 }
 
 void Deck::CollectResources(std::vector<Resource*>& list) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<DeckBodyMaker>())
     bodyMaker_->CollectResources(*this, *model_, list);
   for (Object* stairs : LiveStairs()) stairs->CollectResources(list);
 }
@@ -274,7 +274,7 @@ void Deck::AddToMaterialsList() {
   if (!scene) return;
   const QString category = QStringLiteral("Building");
   const int area = static_cast<int>(ValueKind::Area);
-  if (model_ && bodyMaker_ && bodyMaker_ == GetDeckBodyMaker()) {
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<DeckBodyMaker>()) {
     std::vector<DeckSurfaceArea> areas;
     bodyMaker_->CollectSurfaceAreas(*model_, {kPartDecking, kAccentSurface, kAccentSurfaceOther},
                                     areas);
@@ -297,7 +297,7 @@ void Deck::AddToMaterialsList() {
   QString bottom;
   const float railingLength = GetRailingLength();
   const float skirtingArea = GetSkirtingArea();
-  if (railingLength > 0.0f && bodyMaker_ && bodyMaker_ == GetDeckBodyMaker() &&
+  if (railingLength > 0.0f && bodyMaker_ && bodyMaker_ == GetMaker<DeckBodyMaker>() &&
       bodyMaker_->GetRailProfileNames(GetTopRailIndex(), GetBottomRailIndex(), top, bottom)) {
     const QString text = QStringLiteral("Top: %1, Bottom: %2, Balusters: %3")
                              .arg(top, bottom, FileTitleOf(balusterPath_));

@@ -109,7 +109,7 @@ PanelRequest Deck::GetPanelRequest(const std::vector<Object*>& selection) const 
 }
 
 void Deck::GetProps(PropRecordList& list) {
-  DeckBodyMaker* maker = GetDeckBodyMaker();
+  DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, Formatted(kEditFormatId), kUITitle, QString(), QString()));
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));

@@ -6,7 +6,7 @@
 //
 // Models belong to the rendering layer. The deck keeps them as opaque
 // pointers and reaches them only through DeckBodyMaker, which the rendering
-// layer registers at start-up (SetDeckBodyMaker); tests register a fake.
+// layer registers at start-up (SetMaker<DeckBodyMaker>); tests register a fake.
 // Without a registration a deck has no model, no fill and no baluster
 // model: it keeps its outline, values and keys and draws nothing, and its
 // cap and trim names read back as index 0.
@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -130,8 +131,3 @@ class DeckBodyMaker {
   virtual bool GetRailProfileNames(int topIndex, int bottomIndex, QString& topName,
                                    QString& bottomName);
 };
-
-// The registered maker, or null. SetDeckBodyMaker returns the previous
-// registration.
-DeckBodyMaker* GetDeckBodyMaker();
-DeckBodyMaker* SetDeckBodyMaker(DeckBodyMaker* maker);

@@ -31,8 +31,6 @@ constexpr int kBuildingCategoryId = 6064;
 constexpr int kDeckStairsItemId = 6615;
 constexpr int kStepsUnitId = 6105;
 
-DeckStairsBodyMaker* gBodyMaker = nullptr;
-
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 // A length read from a file: finite and at most the panel's largest value.
@@ -73,14 +71,6 @@ void ForgetEdgePointId(Object& object) {
 
 DeckStairsBodyMaker::~DeckStairsBodyMaker() = default;
 
-DeckStairsBodyMaker* GetDeckStairsBodyMaker() { return gBodyMaker; }
-
-DeckStairsBodyMaker* SetDeckStairsBodyMaker(DeckStairsBodyMaker* maker) {
-  DeckStairsBodyMaker* previous = gBodyMaker;
-  gBodyMaker = maker;
-  return previous;
-}
-
 Deck* NextDeckInScene(SceneObjectIterator& it) {
   while (Object* object = it.Next())
     if (Deck* deck = DeckOf(object)) return deck;
@@ -116,7 +106,7 @@ void DeckStairs::InitMaterials() {
 }
 
 bool DeckStairs::SyncBodyMaker() {
-  DeckStairsBodyMaker* current = GetDeckStairsBodyMaker();
+  DeckStairsBodyMaker* current = GetMaker<DeckStairsBodyMaker>();
   if (bodyMaker_ != current) {
     // The maker the model came from is no longer registered: its model is
     // not followed any more.
@@ -129,7 +119,7 @@ bool DeckStairs::SyncBodyMaker() {
 }
 
 bool DeckStairs::HasLiveModel() const {
-  return model_ && bodyMaker_ && bodyMaker_ == GetDeckStairsBodyMaker();
+  return model_ && bodyMaker_ && bodyMaker_ == GetMaker<DeckStairsBodyMaker>();
 }
 
 void DeckStairs::ReleaseBody() {
@@ -388,7 +378,7 @@ QString DeckStairs::GetStringerTexture() const {
 }
 
 void DeckStairs::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  if (!state || !material || !bodyMaker_ || bodyMaker_ != GetDeckStairsBodyMaker()) return;
+  if (!state || !material || !bodyMaker_ || bodyMaker_ != GetMaker<DeckStairsBodyMaker>()) return;
   Deck* deck = GetDeck();
   if (!deck) return;
   const int part = bodyMaker_->PartIdOf(*material);
@@ -426,7 +416,7 @@ void DeckStairs::BindPartMaterial(ShaderState* state, const RenderMaterial* mate
 }
 
 void DeckStairs::MapPartMaterial(Mesh* mesh) {
-  if (!mesh || !bodyMaker_ || bodyMaker_ != GetDeckStairsBodyMaker()) return;
+  if (!mesh || !bodyMaker_ || bodyMaker_ != GetMaker<DeckStairsBodyMaker>()) return;
   Deck* deck = GetDeck();
   if (!deck) return;
   const int part = bodyMaker_->PartIdOfMesh(*mesh);

@@ -5,7 +5,7 @@
 //
 // Models belong to the rendering layer. The stairs keep theirs as an
 // opaque pointer and reach it only through DeckStairsBodyMaker, which the
-// rendering layer registers at start-up (SetDeckStairsBodyMaker); tests
+// rendering layer registers at start-up (SetMaker<DeckStairsBodyMaker>); tests
 // register a fake. Without a registration stairs have no model: they keep
 // their attachment, covered edge, values and keys and draw only their plan
 // lines.
@@ -13,6 +13,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 
@@ -64,8 +65,3 @@ class DeckStairsBodyMaker {
   virtual int PartIdOf(const RenderMaterial& material) const = 0;
   virtual int PartIdOfMesh(const Mesh& mesh) const = 0;
 };
-
-// The registered maker, or null. SetDeckStairsBodyMaker returns the
-// previous registration.
-DeckStairsBodyMaker* GetDeckStairsBodyMaker();
-DeckStairsBodyMaker* SetDeckStairsBodyMaker(DeckStairsBodyMaker* maker);

@@ -41,7 +41,7 @@ DeckStyleSaveDialog SetDeckStyleSaveDialog(DeckStyleSaveDialog dialog) {
 }
 
 void Deck::WriteStyle(PersistStream& stream) const {
-  DeckBodyMaker* maker = GetDeckBodyMaker();
+  DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
   stream.WriteInt("Version", kStyleVersion);
   stream.WriteFloat("FasciaHeight", fasciaHeight_);
   stream.WriteFloat("BoardDir", boardDir_);
@@ -136,7 +136,7 @@ void Deck::ReadStyle(PersistStream& stream) {
   stream.ReadBool(QLatin1String("BalCustMats"), customMaterials, false);
 
   // Names that are not in the lists (or no lists at all) read as index 0.
-  DeckBodyMaker* maker = GetDeckBodyMaker();
+  DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
   capIndex_ = maker ? maker->FindCap(capName) : 0;
   postTrimIndex_ = maker ? maker->FindTrim(trimName) : 0;
   SetBalusterModel(balusterPath);

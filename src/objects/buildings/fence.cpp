@@ -30,21 +30,11 @@ constexpr int kPickKindShapes = 4;
 // Within 8 pixels of the line.
 constexpr float kLinePickTolerance = 64.0f;
 
-FenceBodyMaker* gBodyMaker = nullptr;
-
 float GroundUnder(const Point3& p) { return CurveSurfaceHeight(p, kSurfacePaving); }
 
 }  // namespace
 
 FenceBodyMaker::~FenceBodyMaker() = default;
-
-FenceBodyMaker* GetFenceBodyMaker() { return gBodyMaker; }
-
-FenceBodyMaker* SetFenceBodyMaker(FenceBodyMaker* maker) {
-  FenceBodyMaker* previous = gBodyMaker;
-  gBodyMaker = maker;
-  return previous;
-}
 
 FenceGateLink::~FenceGateLink() = default;
 
@@ -171,11 +161,11 @@ void Fence::BuildGeometry() {
 // ---- The models.
 
 FenceBodyMaker* Fence::LiveMaker() const {
-  return model_ && maker_ && maker_ == GetFenceBodyMaker() ? maker_ : nullptr;
+  return model_ && maker_ && maker_ == GetMaker<FenceBodyMaker>() ? maker_ : nullptr;
 }
 
 bool Fence::SyncModels() {
-  FenceBodyMaker* current = GetFenceBodyMaker();
+  FenceBodyMaker* current = GetMaker<FenceBodyMaker>();
   if (maker_ != current) {
     model_ = nullptr;
     pickModel_ = nullptr;
@@ -188,7 +178,7 @@ bool Fence::SyncModels() {
 }
 
 void Fence::ReleaseModels() {
-  if (maker_ && maker_ == GetFenceBodyMaker()) {
+  if (maker_ && maker_ == GetMaker<FenceBodyMaker>()) {
     if (model_) maker_->ReleaseModel(model_);
     if (pickModel_) maker_->ReleaseModel(pickModel_);
   }

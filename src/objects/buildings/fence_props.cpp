@@ -63,7 +63,7 @@ PropRecord EditPointsRecord() {
 
 // The post-cap list's names without the entry that is never offered.
 QString CapItems() {
-  FenceBodyMaker* maker = GetFenceBodyMaker();
+  FenceBodyMaker* maker = GetMaker<FenceBodyMaker>();
   QString names = maker ? maker->CapNamesText() : QString();
   const int comma = names.indexOf(QLatin1Char(','));
   return comma >= 0 ? names.mid(comma + 1) : names;

@@ -66,7 +66,7 @@ FenceStyleSaveDialog SetFenceStyleSaveDialog(FenceStyleSaveDialog dialog) {
 }
 
 void Fence::WriteStyleProps(PersistStream& stream) const {
-  FenceBodyMaker* maker = GetFenceBodyMaker();
+  FenceBodyMaker* maker = GetMaker<FenceBodyMaker>();
   stream.WriteFloat("PostHeight", postHeight_);
   stream.WriteFloat("BoardWidth", boardWidth_);
   stream.WriteFloat("BoardHeight", boardHeight_);
@@ -100,7 +100,7 @@ void Fence::ReadStyleProps(PersistStream& stream, bool takeTexture) {
   stream.ReadPath(QLatin1String("Texture"), styleTexture_, QString::fromLatin1(kStyleTexture));
   stream.ReadBool(QLatin1String("ShadowBox"), shadowBox_, shadowBox_);
 
-  FenceBodyMaker* maker = GetFenceBodyMaker();
+  FenceBodyMaker* maker = GetMaker<FenceBodyMaker>();
   const int position = maker ? maker->FindCap(CapNameOfCode(cap)) : 0;
   capStyle_ = position - 1 < 1 ? 0 : position - 1;
   if (takeTexture) texture_ = styleTexture_;

@@ -2,7 +2,7 @@
 // The board fence's models as they are drawn and picked. The layout of the
 // parts is worked out in this layer (fencegeometry.h); the models that hold
 // them belong to the rendering layer, which the fence reaches only through
-// FenceBodyMaker, registered at start-up (SetFenceBodyMaker); tests
+// FenceBodyMaker, registered at start-up (SetMaker<FenceBodyMaker>); tests
 // register a fake. Without a registration a fence has no model: it keeps
 // its line, values and keys, lays its parts out and draws nothing, and its
 // cap names read back as none.
@@ -10,6 +10,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 
 class Fence;
@@ -59,6 +60,3 @@ class FenceBodyMaker {
   virtual int FindCap(const QString& name) = 0;
   virtual QString CapNamesText() = 0;
 };
-
-FenceBodyMaker* GetFenceBodyMaker();
-FenceBodyMaker* SetFenceBodyMaker(FenceBodyMaker* maker);

@@ -106,7 +106,7 @@ FenceGate::~FenceGate() {
 AccessoryModelMaker* FenceGate::Maker() const {
   // The model goes back only to the maker it came from, and only while
   // that maker is still registered.
-  if (maker_ && maker_ == GetAccessoryModelMaker()) return maker_;
+  if (maker_ && maker_ == GetMaker<AccessoryModelMaker>()) return maker_;
   return nullptr;
 }
 
@@ -144,7 +144,7 @@ void FenceGate::SetGateModel(const QString& path, bool refresh) {
   path_ = MakePathRelative(path);
   // The new instance first, so that a model shared with the old one stays
   // loaded.
-  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
   Model* previous = model_;
   AccessoryModelMaker* previousMaker = Maker();
   model_ = maker ? maker->TakeModel(path_, false) : nullptr;

@@ -3,7 +3,7 @@
 // is cut into bays (spans) no longer than the post spacing, openings are
 // left for the gates, and every post, cap, rail and board gets the matrix
 // that places its part model. The rendering layer turns the placements
-// into meshes (render/fencebody.h); tests and the bench read them as they
+// into meshes (render/bodies/fence_maker.h); tests and the bench read them as they
 // are.
 //
 // Part models the placements are made for: a board 6 wide (x from -3 to 3)

@@ -116,13 +116,14 @@ QString PanelFence::GetPickModelName() const {
 AccessoryModelMaker* PanelFence::PanelMaker() const {
   // The instance goes back only to the maker it came from, and only while
   // that maker is still registered.
-  if (panelMaker_ && panelMaker_ == GetAccessoryModelMaker()) return panelMaker_;
+  if (panelMaker_ && panelMaker_ == GetMaker<AccessoryModelMaker>()) return panelMaker_;
   return nullptr;
 }
 
 AccessoryMaterials* PanelFence::Overrides() const {
   if (!overrides_) {
-    if (AccessoryModelMaker* maker = GetAccessoryModelMaker()) overrides_ = maker->CreateMaterials();
+    if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>())
+      overrides_ = maker->CreateMaterials();
   }
   return overrides_.get();
 }
@@ -135,7 +136,7 @@ void PanelFence::ReleasePanelModels() {
   }
   panel_ = nullptr;
   panelMaker_ = nullptr;
-  if (working_ && workingMaker_ && workingMaker_ == GetPanelFenceBodyMaker())
+  if (working_ && workingMaker_ && workingMaker_ == GetMaker<PanelFenceBodyMaker>())
     workingMaker_->ReleaseWorkingModel(working_);
   working_ = nullptr;
   workingMaker_ = nullptr;
@@ -184,18 +185,18 @@ void PanelFence::SetPanelModel(const QString& path) {
   Model* oldWorking = working_;
   PanelFenceBodyMaker* oldWorkingMaker = workingMaker_;
 
-  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
   panel_ = maker ? maker->TakeModel(stored, false) : nullptr;
   panelMaker_ = maker;
   if (panel_ && HasPartMaterials()) overrides_->ApplyTo(*panel_);
 
-  PanelFenceBodyMaker* body = GetPanelFenceBodyMaker();
+  PanelFenceBodyMaker* body = GetMaker<PanelFenceBodyMaker>();
   working_ = body ? body->TakeWorkingModel(stored, HasPartMaterials() ? overrides_.get() : nullptr)
                   : nullptr;
   workingMaker_ = body;
 
   if (oldPanel && oldPanelMaker) oldPanelMaker->ReleaseModel(oldPanel);
-  if (oldWorking && oldWorkingMaker && oldWorkingMaker == GetPanelFenceBodyMaker())
+  if (oldWorking && oldWorkingMaker && oldWorkingMaker == GetMaker<PanelFenceBodyMaker>())
     oldWorkingMaker->ReleaseWorkingModel(oldWorking);
 
   PanelMeasure measure;

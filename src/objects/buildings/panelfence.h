@@ -206,8 +206,8 @@ class PanelFence : public Object {
   Model* working_ = nullptr;
   PanelFenceBodyMaker* workingMaker_ = nullptr;
   mutable std::unique_ptr<AccessoryMaterials> overrides_;
-  BodyLink<PanelFenceBodyMaker, &GetPanelFenceBodyMaker> fence_;
-  BodyLink<PanelFenceBodyMaker, &GetPanelFenceBodyMaker> pick_;
+  BodyLink<PanelFenceBodyMaker> fence_;
+  BodyLink<PanelFenceBodyMaker> pick_;
   uint32_t fenceNumber_ = 0;
   uint32_t pickNumber_ = 0;
 

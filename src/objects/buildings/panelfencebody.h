@@ -2,13 +2,14 @@
 // The panel fence's models as they are drawn. The layout is made in this
 // layer (panelfencegeometry.h); the models belong to the rendering layer,
 // which the panel fence reaches only through PanelFenceBodyMaker,
-// registered at start-up (SetPanelFenceBodyMaker); tests register a fake.
+// registered at start-up (SetMaker<PanelFenceBodyMaker>); tests register a fake.
 // Without a registration a panel fence has no models: it keeps its line,
 // values and keys, and draws nothing.
 
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "objects/buildings/panelfencegeometry.h"
 
@@ -60,6 +61,3 @@ class PanelFenceBodyMaker {
   // Appends the model to the list unless it is there already.
   virtual void CollectResource(Model& model, std::vector<Resource*>& list) = 0;
 };
-
-PanelFenceBodyMaker* GetPanelFenceBodyMaker();
-PanelFenceBodyMaker* SetPanelFenceBodyMaker(PanelFenceBodyMaker* maker);

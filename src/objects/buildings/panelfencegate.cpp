@@ -60,21 +60,11 @@ PanelFence* AsPanelFence(Control* control) {
 
 const Matrix4 kMirrorX = Matrix4::Scaling(-1.0f, 1.0f, 1.0f);
 
-PanelGateLeafMaker* gLeafMaker = nullptr;
-
 }  // namespace
 
 // ---- Leaves.
 
 PanelGateLeafMaker::~PanelGateLeafMaker() = default;
-
-PanelGateLeafMaker* GetPanelGateLeafMaker() { return gLeafMaker; }
-
-PanelGateLeafMaker* SetPanelGateLeafMaker(PanelGateLeafMaker* maker) {
-  PanelGateLeafMaker* previous = gLeafMaker;
-  gLeafMaker = maker;
-  return previous;
-}
 
 PanelGateLeaves FindPanelGateLeaves(const std::vector<PanelGatePart>& parts) {
   PanelGateLeaves leaves;
@@ -133,13 +123,13 @@ PanelFenceGate::~PanelFenceGate() {
 }
 
 AccessoryModelMaker* PanelFenceGate::Maker() const {
-  if (maker_ && maker_ == GetAccessoryModelMaker()) return maker_;
+  if (maker_ && maker_ == GetMaker<AccessoryModelMaker>()) return maker_;
   return nullptr;
 }
 
 AccessoryMaterials* PanelFenceGate::Overrides() const {
   if (!overrides_) {
-    if (AccessoryModelMaker* maker = GetAccessoryModelMaker())
+    if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>())
       overrides_ = maker->CreateMaterials();
   }
   return overrides_.get();
@@ -174,7 +164,7 @@ void PanelFenceGate::SetGateModel(const QString& path, bool refresh) {
 
   // The new instance first, so that a model shared with the old one stays
   // loaded.
-  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
   Model* previous = model_;
   AccessoryModelMaker* previousMaker = Maker();
   model_ = maker ? maker->TakeModel(stored, false) : nullptr;
@@ -190,7 +180,7 @@ void PanelFenceGate::SetGateModel(const QString& path, bool refresh) {
     // Measured in the model's own space: the leaves before the centring.
     maker->PlaceModel(*model_, kIdentityMatrix, true);
     box = maker->GetBounds(*model_, false);
-    if (PanelGateLeafMaker* leaves = GetPanelGateLeafMaker())
+    if (PanelGateLeafMaker* leaves = GetMaker<PanelGateLeafMaker>())
       leaves_ = FindPanelGateLeaves(leaves->FindGateParts(*model_));
   }
   Point3 c;
@@ -259,7 +249,7 @@ void PanelFenceGate::PlaceOnFence() {
   root_ = centring_ * placement;
 
   const float angle = openAngle_ * kDegreesToRadians;
-  PanelGateLeafMaker* leaves = GetPanelGateLeafMaker();
+  PanelGateLeafMaker* leaves = GetMaker<PanelGateLeafMaker>();
   if (model_ && Maker()) {
     switch (leaves_.kind) {
       case 2:

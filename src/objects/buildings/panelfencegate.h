@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
@@ -78,9 +79,6 @@ class PanelGateLeafMaker {
   // The named part's local matrix; nothing when the model has no such part.
   virtual void SetPartMatrix(Model& model, const QString& name, const Matrix4& matrix) = 0;
 };
-
-PanelGateLeafMaker* GetPanelGateLeafMaker();
-PanelGateLeafMaker* SetPanelGateLeafMaker(PanelGateLeafMaker* maker);
 
 
 class PanelFenceGate : public Object, public PanelFenceGateLink {

@@ -64,8 +64,6 @@ constexpr int kBlock = 0;
 constexpr uint32_t kSurfaceFlags =
     kObjectGroundSurface | kObjectRaisedSurface | kObjectSecondarySurface;
 
-AccessoryModelMaker* gModelMaker = nullptr;
-AccessoryEffectsMaker* gEffectsMaker = nullptr;
 // The accessory whose move is looking for a snap placement: it is no
 // target of its own snap.
 const Accessory* gSnapping = nullptr;
@@ -164,22 +162,6 @@ AccessoryWater::~AccessoryWater() = default;
 AccessoryModelMaker::~AccessoryModelMaker() = default;
 AccessoryEffectsMaker::~AccessoryEffectsMaker() = default;
 
-AccessoryModelMaker* GetAccessoryModelMaker() { return gModelMaker; }
-
-AccessoryModelMaker* SetAccessoryModelMaker(AccessoryModelMaker* maker) {
-  AccessoryModelMaker* previous = gModelMaker;
-  gModelMaker = maker;
-  return previous;
-}
-
-AccessoryEffectsMaker* GetAccessoryEffectsMaker() { return gEffectsMaker; }
-
-AccessoryEffectsMaker* SetAccessoryEffectsMaker(AccessoryEffectsMaker* maker) {
-  AccessoryEffectsMaker* previous = gEffectsMaker;
-  gEffectsMaker = maker;
-  return previous;
-}
-
 // ---- Construction.
 
 Accessory::Accessory(int id, uint32_t serial) : Object(id, serial) {
@@ -193,7 +175,7 @@ Accessory::~Accessory() {
 }
 
 bool Accessory::HasLiveModel() const {
-  return model_ && modelMaker_ && modelMaker_ == gModelMaker;
+  return model_ && modelMaker_ && modelMaker_ == GetMaker<AccessoryModelMaker>();
 }
 
 void Accessory::SetMeshLighting(int mode) {
@@ -201,18 +183,19 @@ void Accessory::SetMeshLighting(int mode) {
 }
 
 bool Accessory::BindCardTexture(const QString& key) {
-  AccessoryEffectsMaker* effects = GetAccessoryEffectsMaker();
+  AccessoryEffectsMaker* effects = GetMaker<AccessoryEffectsMaker>();
   return effects && HasLiveModel() && effects->BindCardTexture(*model_, key);
 }
 
 void Accessory::ReplaceModelInstance(Model* model) {
   if (HasLiveModel()) modelMaker_->ReleaseModel(model_);
   model_ = model;
-  modelMaker_ = model ? gModelMaker : nullptr;
+  modelMaker_ = model ? GetMaker<AccessoryModelMaker>() : nullptr;
 }
 
 AccessoryMaterials* Accessory::EditMaterials() {
-  if (!materials_ && gModelMaker) materials_ = gModelMaker->CreateMaterials();
+  if (!materials_ && GetMaker<AccessoryModelMaker>())
+    materials_ = GetMaker<AccessoryModelMaker>()->CreateMaterials();
   return materials_.get();
 }
 
@@ -245,7 +228,7 @@ void Accessory::SetModel(const QString& path) {
   modelFile_ = stored;
   water_.reset();
 
-  AccessoryModelMaker* maker = gModelMaker;
+  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
   if (materials_ &&
       (!HasLiveModel() ||
        modelMaker_->GetFileName(*model_).compare(stored, Qt::CaseInsensitive) != 0)) {
@@ -280,8 +263,8 @@ void Accessory::BuildMesh(const QString& picture, float tilt, bool flipH, bool f
   static uint32_t modelCounter = 0;
   const QString stored = MakePathRelative(picture);
   water_.reset();
-  AccessoryModelMaker* maker = gModelMaker;
-  AccessoryEffectsMaker* effects = gEffectsMaker;
+  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
+  AccessoryEffectsMaker* effects = GetMaker<AccessoryEffectsMaker>();
   if (!maker || !effects) {
     // Nothing can build the card: the picture is kept for saving.
     path_ = stored;
@@ -502,13 +485,14 @@ void Accessory::CollectAllResources(LWScene& record) {
 
 void Accessory::CreatePartEffects() {
   water_.reset();
-  if (!HasLiveModel() || !gEffectsMaker) return;
-  water_ = gEffectsMaker->CreatePartEffects(*this, *model_);
+  if (!HasLiveModel() || !GetMaker<AccessoryEffectsMaker>()) return;
+  water_ = GetMaker<AccessoryEffectsMaker>()->CreatePartEffects(*this, *model_);
 }
 
 void Accessory::ResetPlacementParts() {
   water_.reset();
-  if (HasLiveModel() && gEffectsMaker) gEffectsMaker->ResetPlacementParts(*this, *model_);
+  if (HasLiveModel() && GetMaker<AccessoryEffectsMaker>())
+    GetMaker<AccessoryEffectsMaker>()->ResetPlacementParts(*this, *model_);
 }
 
 void Accessory::PlaceRippleAt(const Point3& point, float strength, float rate, Object* tool) {
@@ -919,7 +903,7 @@ void Accessory::SetPartMaterials(const MaterialOverrides& list) {
 }
 
 void Accessory::GetPartMaterials(MaterialOverrides& out) const {
-  if (!materials_ && gModelMaker) {
+  if (!materials_ && GetMaker<AccessoryModelMaker>()) {
     // The list is made on first use; it is the accessory's own state.
     const_cast<Accessory*>(this)->EditMaterials();
   }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
@@ -162,11 +163,6 @@ class AccessoryModelMaker {
   virtual std::unique_ptr<AccessoryMaterials> CreateMaterials() = 0;
 };
 
-// The registered maker, or null. SetAccessoryModelMaker returns the
-// previous registration.
-AccessoryModelMaker* GetAccessoryModelMaker();
-AccessoryModelMaker* SetAccessoryModelMaker(AccessoryModelMaker* maker);
-
 // Picture cards and the walkthrough effects of the model's parts.
 class AccessoryEffectsMaker {
  public:
@@ -194,9 +190,6 @@ class AccessoryEffectsMaker {
     return false;
   }
 };
-
-AccessoryEffectsMaker* GetAccessoryEffectsMaker();
-AccessoryEffectsMaker* SetAccessoryEffectsMaker(AccessoryEffectsMaker* maker);
 
 class Accessory : public Object {
  public:

@@ -33,7 +33,7 @@ Actor::~Actor() { DropModel(); }
 
 void Actor::DropModel() {
   animation_.reset();
-  if (model_ && maker_ && maker_ == GetAccessoryModelMaker()) maker_->ReleaseModel(model_);
+  if (model_ && maker_ && maker_ == GetMaker<AccessoryModelMaker>()) maker_->ReleaseModel(model_);
   model_ = nullptr;
   maker_ = nullptr;
 }
@@ -43,23 +43,24 @@ void Actor::Update() {
 }
 
 void Actor::DrawModel(RenderContext& context) {
-  if (model_ && maker_ && maker_ == GetAccessoryModelMaker()) maker_->Draw(*model_, context);
+  if (model_ && maker_ && maker_ == GetMaker<AccessoryModelMaker>()) maker_->Draw(*model_, context);
 }
 
 BoundingBox Actor::GetBounds() const {
-  if (model_ && maker_ && maker_ == GetAccessoryModelMaker())
+  if (model_ && maker_ && maker_ == GetMaker<AccessoryModelMaker>())
     return maker_->GetBounds(*model_, false);
   return BoundingBox();
 }
 
 Matrix4 Actor::GetMatrix() const {
-  if (model_ && maker_ && maker_ == GetAccessoryModelMaker()) return maker_->GetRootMatrix(*model_);
+  if (model_ && maker_ && maker_ == GetMaker<AccessoryModelMaker>())
+    return maker_->GetRootMatrix(*model_);
   return Matrix4();
 }
 
 void Actor::SetModel(const QString& path) {
   DropModel();
-  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
   if (!maker) return;
   model_ = maker->TakeModel(path, false);
   if (!model_) return;

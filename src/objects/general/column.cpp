@@ -48,7 +48,7 @@ void Column::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   QString source;
-  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
   scene->AddTextureToMaterialsList(QStringLiteral("Building"), platform::LoadString(kColumnWordId),
                                    source, 1.0f, static_cast<int>(ValueKind::Number));
 }

@@ -147,7 +147,7 @@ void Light::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   QString source;
-  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
   scene->AddToMaterialsList(kOtherItemsCategoryId, kLightNameId, source, 1.0f,
                             static_cast<int>(ValueKind::Number), 0);
 }

@@ -38,7 +38,6 @@ constexpr int kMaterialsCategoryId = 6066;
 constexpr int kMaterialsItemId = 6094;    // "Picture"
 
 uint32_t gModelCounter = 0;
-PictureBodyMaker* gMaker = nullptr;
 
 float Parsed(const QString& text, float current) {
   const float value = static_cast<float>(platform::ParseCDouble(text));
@@ -90,14 +89,6 @@ bool IsFilled(const BoundingBox& box) { return box.min.x <= box.max.x; }
 
 PictureBodyMaker::~PictureBodyMaker() = default;
 
-PictureBodyMaker* GetPictureBodyMaker() { return gMaker; }
-
-PictureBodyMaker* SetPictureBodyMaker(PictureBodyMaker* maker) {
-  PictureBodyMaker* previous = gMaker;
-  gMaker = maker;
-  return previous;
-}
-
 void FitPictureSize(float aspect, float infoHeight, bool fit, bool keepAspect, float& width,
                     float& height) {
   aspect = UsableAspect(aspect);
@@ -122,11 +113,11 @@ Picture::Picture(int id, uint32_t serial)
       texture_(QString::fromLatin1(kDefaultTexture)),
       modelNumber_(++gModelCounter) {}
 
-Picture::~Picture() { held_.Release(gMaker); }
+Picture::~Picture() { held_.Release(); }
 
 QString Picture::GetModelName() const { return platform::CFormat("Picture%u", modelNumber_); }
 
-PictureBodyMaker* Picture::CurrentMaker() { return held_.Take(gMaker, GetModelName()); }
+PictureBodyMaker* Picture::CurrentMaker() { return held_.Take(GetModelName()); }
 
 void Picture::Update() {
   if (HasFlags(kObjectSurfaceChanged)) Rebuild();
@@ -279,7 +270,7 @@ bool Picture::ShowsPlanBar(int viewKind) const {
 }
 
 void Picture::UpdateFacing(RenderContext& context, int viewKind) {
-  PictureBodyMaker* maker = held_.Live(gMaker);
+  PictureBodyMaker* maker = held_.Live();
   if (!facing_ || IsHidden() || maker == nullptr) return;
   float yaw = 0.0f;
   if (viewKind == kObjectViewPerspective) {
@@ -360,7 +351,7 @@ void Picture::HitTest(PickContext& context) {
 }
 
 void Picture::AddToRenderBatch(RenderBatch& batch) {
-  if (held_.Live(gMaker) == nullptr) return;
+  if (held_.Live() == nullptr) return;
   if (facing_) {
     batch.AddBillboard(*held_.Get());
   } else {
@@ -374,16 +365,16 @@ bool Picture::GetScreenRect(ScreenRect& out, int) {
   const ObjectScene* scene = GetObjectScene();
   if (scene != nullptr && ShowsPlanBar(scene->GetActiveViewKind()))
     return footprint_.GetScreenRect(out, nullptr);
-  PictureBodyMaker* maker = held_.Live(gMaker);
+  PictureBodyMaker* maker = held_.Live();
   return maker != nullptr && maker->GetScreenRect(*held_.Get(), out);
 }
 
 void Picture::AddToLightmap(LMapMgr& builder) {
-  if (PictureBodyMaker* maker = held_.Live(gMaker)) maker->AddToLightmap(*held_.Get(), builder);
+  if (PictureBodyMaker* maker = held_.Live()) maker->AddToLightmap(*held_.Get(), builder);
 }
 
 void Picture::ClearLightmaps() {
-  if (PictureBodyMaker* maker = held_.Live(gMaker)) maker->ClearLightmaps(*held_.Get());
+  if (PictureBodyMaker* maker = held_.Live()) maker->ClearLightmaps(*held_.Get());
 }
 
 int Picture::EndUpdate() {

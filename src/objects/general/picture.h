@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
@@ -80,10 +81,6 @@ class PictureBodyMaker {
   virtual void AddToLightmap(Model& model, LMapMgr& builder) = 0;
   virtual void ClearLightmaps(Model& model) = 0;
 };
-
-PictureBodyMaker* GetPictureBodyMaker();
-// Returns the previous registration.
-PictureBodyMaker* SetPictureBodyMaker(PictureBodyMaker* maker);
 
 // The size a picture takes from its file. aspect is the file's width over
 // its height (anything not positive and finite counts as 1). With fit the

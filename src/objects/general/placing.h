@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "core/makerregistry.h"
 #include "geometry/point.h"
 
 class Model;
@@ -23,7 +24,8 @@ Point3 PlanTurnedAbout(const Point3& centre, const Point3& start, float angle);
 // 1 + the added scale (x and z).
 Point3 PlanScaledAbout(const Point3& centre, const Point3& start, const Point3& addedScale);
 
-// A model taken by name from the maker the rendering layer registered.
+// A model taken by name from the maker the rendering layer registered
+// (GetMaker<Maker>).
 // When the registration changes, the model belongs to a maker that is gone
 // or no longer ours to ask: it is dropped, never handed back, and a new one
 // is taken from the maker registered now.
@@ -32,7 +34,8 @@ class HeldModel {
  public:
   // The registered maker, with the model taken from it when none is held;
   // null without a maker or a model.
-  Maker* Take(Maker* registered, const QString& name) {
+  Maker* Take(const QString& name) {
+    Maker* registered = GetMaker<Maker>();
     if (maker_ != registered) {
       model_ = nullptr;
       maker_ = registered;
@@ -41,12 +44,12 @@ class HeldModel {
     return model_ != nullptr ? maker_ : nullptr;
   }
   // The maker while it is still the registered one and a model is held.
-  Maker* Live(const Maker* registered) const {
-    return model_ != nullptr && maker_ != nullptr && maker_ == registered ? maker_ : nullptr;
+  Maker* Live() const {
+    return model_ != nullptr && maker_ != nullptr && maker_ == GetMaker<Maker>() ? maker_ : nullptr;
   }
   // Gives the model back while its maker is still registered.
-  void Release(const Maker* registered) {
-    if (Maker* maker = Live(registered)) maker->ReleaseModel(model_);
+  void Release() {
+    if (Maker* maker = Live()) maker->ReleaseModel(model_);
     model_ = nullptr;
   }
   Model* Get() const { return model_; }

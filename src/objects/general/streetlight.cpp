@@ -28,7 +28,7 @@ void StreetLight::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   QString source;
-  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
   scene->AddToMaterialsList(kRoadCategoryId, kItemId, source, 1.0f,
                             static_cast<int>(ValueKind::Number), 0);
 }

@@ -34,7 +34,6 @@ constexpr int kAlignRight = 2;
 constexpr const char* kDefaultFont = "Arial";
 
 uint32_t gModelCounter = 0;
-Text3DBodyMaker* gMaker = nullptr;
 
 float Parsed(const QString& text, float current) {
   const float value = static_cast<float>(platform::ParseCDouble(text));
@@ -66,14 +65,6 @@ Point3 Normalised(const Point3& v) {
 
 Text3DBodyMaker::~Text3DBodyMaker() = default;
 
-Text3DBodyMaker* GetText3DBodyMaker() { return gMaker; }
-
-Text3DBodyMaker* SetText3DBodyMaker(Text3DBodyMaker* maker) {
-  Text3DBodyMaker* previous = gMaker;
-  gMaker = maker;
-  return previous;
-}
-
 Text3D::Text3D(int id, uint32_t serial) : Object(id, serial), modelNumber_(++gModelCounter) {
   // Lettering neither receives nor casts shadows and is not a material.
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows | kObjectCanListMaterials, false);
@@ -86,13 +77,13 @@ uint32_t Text3D::DefaultColor() { return IsPhotoEdition() ? kPhotoColor : kProCo
 
 bool Text3D::DefaultShowLivewalk() { return IsPhotoEdition(); }
 
-Text3D::~Text3D() { held_.Release(gMaker); }
+Text3D::~Text3D() { held_.Release(); }
 
 QString Text3D::GetModelName() const { return platform::CFormat("Text%u", modelNumber_); }
 
 QString Text3D::GetFontName() const { return GetPlanFontName(font_); }
 
-Text3DBodyMaker* Text3D::CurrentMaker() { return held_.Take(gMaker, GetModelName()); }
+Text3DBodyMaker* Text3D::CurrentMaker() { return held_.Take(GetModelName()); }
 
 void Text3D::Update() {
   if (HasFlags(kObjectRaisedChanged)) Rebuild();
@@ -125,7 +116,7 @@ void Text3D::Load(PersistStream& stream) {
 
 Model* Text3D::GetModel() const {
   if (!showLivewalk_ && WalkthroughRunningInScene()) return nullptr;
-  return held_.Live(gMaker) != nullptr ? held_.Get() : nullptr;
+  return held_.Live() != nullptr ? held_.Get() : nullptr;
 }
 
 void Text3D::Rebuild() {
@@ -161,7 +152,7 @@ void Text3D::Place() {
   m.RotateY(-angle_ * kDegreesToRadians);
   m.AddTranslationXYZ(pos_.x, base, pos_.z);
   root_ = m;
-  if (Text3DBodyMaker* maker = held_.Live(gMaker)) maker->Place(*held_.Get(), root_);
+  if (Text3DBodyMaker* maker = held_.Live()) maker->Place(*held_.Get(), root_);
   UpdateIndex();
 }
 
@@ -192,11 +183,11 @@ void Text3D::MoveTo(const Point3& point) {
 void Text3D::HitTest(PickContext& context) {
   if (!context.Accepts(this)) return;
   if (GetModel() == nullptr) return;
-  held_.Live(gMaker)->Pick(*held_.Get(), context, *this);
+  held_.Live()->Pick(*held_.Get(), context, *this);
 }
 
 bool Text3D::GetScreenRect(ScreenRect& out, int) {
-  Text3DBodyMaker* maker = held_.Live(gMaker);
+  Text3DBodyMaker* maker = held_.Live();
   return maker != nullptr && maker->GetScreenRect(*held_.Get(), out);
 }
 
@@ -211,7 +202,7 @@ BoundingBox Text3D::GetBounds() const {
 }
 
 void Text3D::CollectResources(std::vector<Resource*>& list) {
-  if (Text3DBodyMaker* maker = held_.Live(gMaker)) maker->CollectResources(*held_.Get(), list);
+  if (Text3DBodyMaker* maker = held_.Live()) maker->CollectResources(*held_.Get(), list);
 }
 
 int Text3D::EndUpdate() {

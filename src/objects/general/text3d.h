@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
@@ -56,10 +57,6 @@ class Text3DBodyMaker {
   // The model joins the resource list unless it is there already.
   virtual void CollectResources(Model& model, std::vector<Resource*>& list) = 0;
 };
-
-Text3DBodyMaker* GetText3DBodyMaker();
-// Returns the previous registration.
-Text3DBodyMaker* SetText3DBodyMaker(Text3DBodyMaker* maker);
 
 class Text3D : public Object {
  public:

@@ -195,13 +195,13 @@ WallObject::~WallObject() {
 AccessoryModelMaker* WallObject::Maker() const {
   // The model goes back only to the maker it came from, and only while
   // that maker is still registered.
-  if (maker_ && maker_ == GetAccessoryModelMaker()) return maker_;
+  if (maker_ && maker_ == GetMaker<AccessoryModelMaker>()) return maker_;
   return nullptr;
 }
 
 AccessoryMaterials* WallObject::Overrides() const {
   if (!overrides_) {
-    if (AccessoryModelMaker* maker = GetAccessoryModelMaker())
+    if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>())
       overrides_ = maker->CreateMaterials();
   }
   return overrides_.get();
@@ -356,7 +356,7 @@ void WallObject::SetMatrix(const Matrix4& matrix) {
 
 void WallObject::SetModel(const QString& path, const Matrix4& matrix) {
   const QString stored = MakePathRelative(path);
-  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
   if (overrides_) {
     if (!model_ || !Maker() ||
         Maker()->GetFileName(*model_).compare(stored, Qt::CaseInsensitive) != 0)

@@ -60,7 +60,6 @@ constexpr uint32_t kStandOnFlags = 0x1C00;
 constexpr uint32_t kRoughcutFlags = 42;
 
 uint32_t gModelCounter = 0;
-CustomModelMaker* gMaker = nullptr;
 
 const CustomShaderInfo kShaderTable[CustomModel::kShaderCount] = {
     {0, 3, 1.0f},   {0, 1, 1.0f},   {0, 4, 1.0f},   {11, 0, 1.0f},
@@ -156,14 +155,6 @@ uint32_t AddCorner(MeshBuilder& builder, std::vector<WeldedCorner>& cache, size_
 
 CustomModelMaker::~CustomModelMaker() = default;
 
-CustomModelMaker* GetCustomModelMaker() { return gMaker; }
-
-CustomModelMaker* SetCustomModelMaker(CustomModelMaker* maker) {
-  CustomModelMaker* previous = gMaker;
-  gMaker = maker;
-  return previous;
-}
-
 // ---- Shaders.
 
 CustomShaderInfo CustomModel::ShaderInfo(int shader) {
@@ -202,12 +193,12 @@ CustomModel::CustomModel(int id, uint32_t serial)
     : Object(id, serial), modelNumber_(++gModelCounter) {
   // A custom model takes no part in the materials list.
   SetFlags(kObjectCanListMaterials, false);
-  modelMaker_ = gMaker;
+  modelMaker_ = GetMaker<CustomModelMaker>();
   if (modelMaker_ != nullptr) model_ = modelMaker_->TakeModel(ModelName(modelNumber_));
 }
 
 CustomModel::~CustomModel() {
-  if (model_ != nullptr && modelMaker_ != nullptr && modelMaker_ == gMaker) {
+  if (model_ != nullptr && modelMaker_ != nullptr && modelMaker_ == GetMaker<CustomModelMaker>()) {
     modelMaker_->ReleaseModel(model_);
   }
 }
@@ -218,7 +209,7 @@ QString CustomModel::ModelName(uint32_t number) {
 
 // A model whose maker's registration was taken back is not used any more.
 static bool ModelUsable(Model* model, CustomModelMaker* maker) {
-  return model != nullptr && maker != nullptr && maker == gMaker;
+  return model != nullptr && maker != nullptr && maker == GetMaker<CustomModelMaker>();
 }
 
 // ---- Set-up.

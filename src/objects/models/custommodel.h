@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
@@ -105,11 +106,6 @@ class CustomModelMaker {
   // The model as the resource it is.
   virtual Resource* AsResource(Model& model) = 0;
 };
-
-// The registered maker, or null. SetCustomModelMaker returns the previous
-// registration.
-CustomModelMaker* GetCustomModelMaker();
-CustomModelMaker* SetCustomModelMaker(CustomModelMaker* maker);
 
 // ---- The triangle record.
 

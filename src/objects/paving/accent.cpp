@@ -33,8 +33,6 @@ constexpr float kRoughSegment = 24.0f;
 constexpr uint32_t kSurfaceFlags =
     kObjectGroundSurface | kObjectRaisedSurface | kObjectSecondarySurface;
 
-AccentBodyMaker* gAccentBodyMaker = nullptr;
-
 void SetVertexHeight(Vertex& v, float height, const Point3* normal) {
   v.y = height;
   if (normal) {
@@ -61,14 +59,6 @@ VertexPolygonList BuilderTriangles(const MeshBuilder& builder) {
 AccentSupportSurface::~AccentSupportSurface() = default;
 AccentBodyMaker::~AccentBodyMaker() = default;
 
-AccentBodyMaker* GetAccentBodyMaker() { return gAccentBodyMaker; }
-
-AccentBodyMaker* SetAccentBodyMaker(AccentBodyMaker* maker) {
-  AccentBodyMaker* previous = gAccentBodyMaker;
-  gAccentBodyMaker = maker;
-  return previous;
-}
-
 // ---- AccentObject.
 
 AccentObject::AccentObject(int id, uint32_t serial)
@@ -83,7 +73,7 @@ AccentObject::AccentObject(int id, uint32_t serial)
 
 AccentObject::~AccentObject() {
   ShowCrossingError(false);
-  if (AccentBodyMaker* maker = GetAccentBodyMaker()) maker->Release(*this);
+  if (AccentBodyMaker* maker = GetMaker<AccentBodyMaker>()) maker->Release(*this);
 }
 
 int AccentObject::ChangeCode() {
@@ -336,7 +326,7 @@ void AccentObject::AddSupport(const Control* support) {
 bool AccentObject::ClipToSupport(SurfacePolygonSetList& supportSets,
                                  const std::vector<const PlanOutline*>& solids, float height,
                                  const AccentSupportSurface* surface, float cellX, float cellZ) {
-  AccentBodyMaker* maker = GetAccentBodyMaker();
+  AccentBodyMaker* maker = GetMaker<AccentBodyMaker>();
   SurfacePolygonSetList own;
   for (const AccentSurface& piece : surfaces_) {
     SurfacePolygonSet set;
@@ -420,7 +410,7 @@ void AccentObject::RemoveFromIndex() {
   AnnounceChange();
   DropSurface();
   // The meshes drawn from the surface go with it.
-  if (AccentBodyMaker* maker = GetAccentBodyMaker()) maker->Release(*this);
+  if (AccentBodyMaker* maker = GetMaker<AccentBodyMaker>()) maker->Release(*this);
 }
 
 void AccentObject::OnVisibilityChanged(bool wasHidden) {
@@ -471,18 +461,18 @@ void AccentObject::AddToMaterialsList() {
 // ---- Drawing and picking.
 
 void AccentObject::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  AccentBodyMaker* maker = GetAccentBodyMaker();
+  AccentBodyMaker* maker = GetMaker<AccentBodyMaker>();
   if (maker && state && material) maker->BindPart(*this, *state, *material);
 }
 
 void AccentObject::DrawModel(RenderContext& context) {
-  AccentBodyMaker* maker = GetAccentBodyMaker();
+  AccentBodyMaker* maker = GetMaker<AccentBodyMaker>();
   if (!maker || !draped_ || !maker->IsPlanView(context)) return;
   maker->DrawSurface(*this, context);
 }
 
 void AccentObject::DrawOnTerrain(RenderContext& context, bool) {
-  AccentBodyMaker* maker = GetAccentBodyMaker();
+  AccentBodyMaker* maker = GetMaker<AccentBodyMaker>();
   if (!maker || !draped_) return;
   maker->DrawSurface(*this, context);
 }

@@ -2,11 +2,13 @@
 // What an accent needs of the rendering layer: render materials for its
 // pieces (handed to supports with the pieces), a support surface read from a
 // support's meshes, and the drawing of its surface. The rendering layer
-// registers one maker at start-up (SetAccentBodyMaker); tests may register a
+// registers one maker at start-up (SetMaker<AccentBodyMaker>); tests may register a
 // fake. Without a maker an accent keeps its polygons and draws nothing.
 
 #include <memory>
 #include <vector>
+
+#include "core/makerregistry.h"
 
 class AccentObject;
 class AccentSupportSurface;
@@ -40,7 +42,3 @@ class AccentBodyMaker {
   // Drops what was made for the accent (it is going away).
   virtual void Release(const AccentObject& accent) = 0;
 };
-
-AccentBodyMaker* GetAccentBodyMaker();
-// Returns the previous registration.
-AccentBodyMaker* SetAccentBodyMaker(AccentBodyMaker* maker);

@@ -6,10 +6,11 @@
 //
 // Maker declares TakeModel, ReleaseModel, CreateFill, DeleteFill,
 // GetModelBounds, GetScreenRect, PickModel, PartIdOf, AddToLightmap and
-// ClearLightmaps; Registered returns the registered maker.
+// ClearLightmaps; the registered maker is GetMaker<Maker>().
 
 #include <QString>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/pickcontext.h"
 
@@ -20,7 +21,7 @@ class Object;
 class RenderMaterial;
 struct ScreenRect;
 
-template <class Maker, Maker* (*Registered)()>
+template <class Maker>
 class BodyLink {
  public:
   BodyLink() = default;
@@ -29,14 +30,14 @@ class BodyLink {
   ~BodyLink() { Release(); }
 
   // The maker while the model came from the registered one, else null.
-  Maker* Live() const { return model_ && maker_ && maker_ == Registered() ? maker_ : nullptr; }
+  Maker* Live() const { return model_ && maker_ && maker_ == GetMaker<Maker>() ? maker_ : nullptr; }
   Model* GetModel() const { return model_; }
   FillMesh* GetFill() const { return fill_; }
 
   // Takes a model under the name (and a fill) from the registered maker
   // when there is none from it yet; false without a maker or a model.
   bool Sync(const QString& name, bool withFill) {
-    Maker* current = Registered();
+    Maker* current = GetMaker<Maker>();
     if (maker_ != current) {
       model_ = nullptr;
       fill_ = nullptr;
@@ -49,7 +50,7 @@ class BodyLink {
   }
 
   void Release() {
-    if (maker_ && maker_ == Registered()) {
+    if (maker_ && maker_ == GetMaker<Maker>()) {
       if (model_) maker_->ReleaseModel(model_);
       if (fill_) maker_->DeleteFill(fill_);
     }

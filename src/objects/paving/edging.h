@@ -34,7 +34,7 @@ struct EdgingBuild {
   bool closed = false;
 };
 
-class Edging : public PathBodyObject<Edging, EdgingBodyMaker, &GetEdgingBodyMaker> {
+class Edging : public PathBodyObject<Edging, EdgingBodyMaker> {
  public:
   static constexpr int kClassId = kClassEdging;
   static constexpr int32_t kVersion = 101;

@@ -4,13 +4,14 @@
 //
 // Models and fills belong to the rendering layer. The edging keeps them as
 // opaque pointers and reaches them only through EdgingBodyMaker, which the
-// rendering layer registers at start-up (SetEdgingBodyMaker); tests
+// rendering layer registers at start-up (SetMaker<EdgingBodyMaker>); tests
 // register a fake. Without a registration an edging has no model and no
 // fill: it keeps its path, values and keys and draws nothing.
 
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 
 class Edging;
@@ -43,6 +44,3 @@ class EdgingBodyMaker {
   virtual void ClearLightmaps(Model& model) = 0;
   virtual void CollectResources(Edging& edging, Model& model, std::vector<Resource*>& list) = 0;
 };
-
-EdgingBodyMaker* GetEdgingBodyMaker();
-EdgingBodyMaker* SetEdgingBodyMaker(EdgingBodyMaker* maker);

@@ -143,15 +143,7 @@ PathDirectionBand BuildPathDirectionBand(const std::vector<Point3>& line,
 
 // ---- The band maker.
 
-namespace {
-PathBandMaker* gBandMaker = nullptr;
-}  // namespace
-
 PathBandMaker::~PathBandMaker() = default;
-
-PathBandMaker* GetPathBandMaker() { return gBandMaker; }
-
-PathBandMaker* SetPathBandMaker(PathBandMaker* maker) { return std::exchange(gBandMaker, maker); }
 
 // ---- Path.
 
@@ -323,8 +315,8 @@ void Path::BuildDirectionBand() {
   ClearDirectionPieces();
   // The band's meshes are cut into tiles (and deleted) by the region's
   // border maker: without it there is nothing to lay them with.
-  PathBandMaker* maker = GetPathBandMaker();
-  if (!maker || !GetRegionBorderMaker() || band_.inner.size() < 2) return;
+  PathBandMaker* maker = GetMaker<PathBandMaker>();
+  if (!maker || !GetMaker<RegionBorderMaker>() || band_.inner.size() < 2) return;
   std::vector<Mesh*> meshes;
   maker->LoftBand(*this, band_, GetPlanOutline(), meshes);
   DistributeBorderToTiles(meshes, directionPieces_);
@@ -334,7 +326,7 @@ void Path::ClearDirectionPieces() { directionPieces_.Clear(); }
 
 bool Path::DrawDirectionInTile(RenderContext& context, int tileX, int tileZ) {
   const std::vector<Mesh*>* list = directionPieces_.TileList(GetTileRect(), tileX, tileZ);
-  PathBandMaker* maker = GetPathBandMaker();
+  PathBandMaker* maker = GetMaker<PathBandMaker>();
   if (!list || list->empty() || !maker) return false;
   maker->BindDirectionBand(*this, context);
   return DrawTileMeshes(context, *list);
@@ -347,7 +339,7 @@ bool Path::DrawBorderInTile(RenderContext& context, int tileX, int tileZ) {
 }
 
 void Path::DrawBorder(RenderContext& context) {
-  PathBandMaker* maker = GetPathBandMaker();
+  PathBandMaker* maker = GetMaker<PathBandMaker>();
   if (IsPhotoEdition() && maker && directionPieces_.PieceCount() > 0) {
     maker->BindDirectionBand(*this, context);
     for (size_t tile = 0; tile < directionPieces_.TileCount(); ++tile)

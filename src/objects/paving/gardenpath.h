@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/polyline.h"
@@ -56,7 +57,7 @@ PathDirectionBand BuildPathDirectionBand(const std::vector<Point3>& line,
 
 // The band's meshes belong to the rendering layer. The path reaches them
 // only through PathBandMaker, which the rendering layer registers at
-// start-up (SetPathBandMaker); tests register a fake. Without a
+// start-up (SetMaker<PathBandMaker>); tests register a fake. Without a
 // registration a path keeps its direction settings and the band's plan
 // edges, and lays no paving along the line.
 class PathBandMaker {
@@ -71,11 +72,6 @@ class PathBandMaker {
   // material (the band carries its own texture coordinates).
   virtual void BindDirectionBand(Path& path, RenderContext& context) = 0;
 };
-
-// The registered maker, or null. SetPathBandMaker returns the previous
-// registration.
-PathBandMaker* GetPathBandMaker();
-PathBandMaker* SetPathBandMaker(PathBandMaker* maker);
 
 class Path : public Region {
  public:

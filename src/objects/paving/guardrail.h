@@ -24,7 +24,7 @@
 template <class T>
 class PropTable;
 
-class Guardrail : public PathBodyObject<Guardrail, GuardrailBodyMaker, &GetGuardrailBodyMaker> {
+class Guardrail : public PathBodyObject<Guardrail, GuardrailBodyMaker> {
  public:
   static constexpr int kClassId = kClassGuardrail;
 

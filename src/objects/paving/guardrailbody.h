@@ -2,13 +2,14 @@
 // The guardrail's model as it is drawn. The geometry is made in this layer
 // (guardrailgeometry.h); the model that holds it belongs to the rendering
 // layer, which the guardrail reaches only through GuardrailBodyMaker,
-// registered at start-up (SetGuardrailBodyMaker); tests register a fake.
+// registered at start-up (SetMaker<GuardrailBodyMaker>); tests register a fake.
 // Without a registration a guardrail has no model: it keeps its line,
 // values and keys and draws nothing.
 
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 
 class FillMesh;
@@ -48,6 +49,3 @@ class GuardrailBodyMaker {
   virtual void CollectResources(Guardrail& guardrail, Model& model,
                                 std::vector<Resource*>& list) = 0;
 };
-
-GuardrailBodyMaker* GetGuardrailBodyMaker();
-GuardrailBodyMaker* SetGuardrailBodyMaker(GuardrailBodyMaker* maker);

@@ -12,8 +12,9 @@
 //
 // PathBodyObject adds the link to the body that the rendering layer makes
 // (bodylink.h) and forwards the model's drawing, screen rectangle,
-// lightmaps and resources to the registered maker. An object derives from
-//   PathBodyObject<Itself, ItsBodyMaker, &GetItsBodyMaker>
+// lightmaps and resources to the registered maker (GetMaker<ItsBodyMaker>).
+// An object derives from
+//   PathBodyObject<Itself, ItsBodyMaker>
 // and states its class id as kClassId.
 
 #include <QString>
@@ -110,7 +111,7 @@ class PathObject : public Object {
   PathKeys keys_;
 };
 
-template <class Owner, class Maker, Maker* (*Registered)()>
+template <class Owner, class Maker>
 class PathBodyObject : public PathObject {
  public:
   int GetClassId() const override { return Owner::kClassId; }
@@ -153,5 +154,5 @@ class PathBodyObject : public PathObject {
     return body_.Sync(GetModelName(), withFill) ? body_.Live() : nullptr;
   }
 
-  BodyLink<Maker, Registered> body_;
+  BodyLink<Maker> body_;
 };

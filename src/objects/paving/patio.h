@@ -235,7 +235,7 @@ class Patio : public LaidSurface, public LaidSlab {
   BoundingBox bounds_;
   std::vector<std::vector<Point3>> borderLines_;
   uint32_t modelNumber_ = 0;
-  BodyLink<PatioBodyMaker, &GetPatioBodyMaker> body_;
+  BodyLink<PatioBodyMaker> body_;
   PatioBuild lastBuild_;
   std::vector<ControlRef> accents_;
   bool regather_ = false;

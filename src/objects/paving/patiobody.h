@@ -5,7 +5,7 @@
 //
 // Models and fills belong to the rendering layer. The patio keeps them as
 // opaque pointers and reaches them only through PatioBodyMaker, which the
-// rendering layer registers at start-up (SetPatioBodyMaker); tests register
+// rendering layer registers at start-up (SetMaker<PatioBodyMaker>); tests register
 // a fake. Without a registration a patio has no model and no fill: it keeps
 // its outline, values and keys and draws nothing.
 
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -77,8 +78,3 @@ class PatioBodyMaker {
   // last build, without any accent; nothing by default.
   virtual void RestoreTop(Model& model);
 };
-
-// The registered maker, or null. SetPatioBodyMaker returns the previous
-// registration.
-PatioBodyMaker* GetPatioBodyMaker();
-PatioBodyMaker* SetPatioBodyMaker(PatioBodyMaker* maker);

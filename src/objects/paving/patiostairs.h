@@ -36,7 +36,7 @@ struct PatioStairsBuild {
 };
 
 class PatioStairs
-    : public PathBodyObject<PatioStairs, PatioStairsBodyMaker, &GetPatioStairsBodyMaker> {
+    : public PathBodyObject<PatioStairs, PatioStairsBodyMaker> {
  public:
   static constexpr int kClassId = kClassPatioStairs;
   static constexpr int32_t kVersion = 300;

@@ -4,13 +4,14 @@
 //
 // Models belong to the rendering layer. The stairs keep theirs as an
 // opaque pointer and reach it only through PatioStairsBodyMaker, which the
-// rendering layer registers at start-up (SetPatioStairsBodyMaker); tests
+// rendering layer registers at start-up (SetMaker<PatioStairsBodyMaker>); tests
 // register a fake. Without a registration the stairs have no model: they
 // keep their path, values and keys and draw nothing.
 
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 
 class FillMesh;
@@ -48,6 +49,3 @@ class PatioStairsBodyMaker {
   virtual void CollectResources(PatioStairs& stairs, Model& model,
                                 std::vector<Resource*>& list) = 0;
 };
-
-PatioStairsBodyMaker* GetPatioStairsBodyMaker();
-PatioStairsBodyMaker* SetPatioStairsBodyMaker(PatioStairsBodyMaker* maker);

@@ -23,7 +23,7 @@ template <class T>
 class PropTable;
 
 class RoadStripe
-    : public PathBodyObject<RoadStripe, RoadStripeBodyMaker, &GetRoadStripeBodyMaker> {
+    : public PathBodyObject<RoadStripe, RoadStripeBodyMaker> {
  public:
   static constexpr int kClassId = kClassRoadStripe;
 

@@ -2,13 +2,14 @@
 // The road stripe's model as it is drawn. Models belong to the rendering
 // layer: the stripe keeps its model as an opaque pointer and reaches it only
 // through RoadStripeBodyMaker, which the rendering layer registers at
-// start-up (SetRoadStripeBodyMaker); tests register a fake. Without a
+// start-up (SetMaker<RoadStripeBodyMaker>); tests register a fake. Without a
 // registration a stripe keeps its path, values and keys and draws nothing.
 
 #include <QString>
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 
 class FillMesh;
@@ -42,6 +43,3 @@ class RoadStripeBodyMaker {
   // Lists the model once.
   virtual void CollectResources(Model& model, std::vector<Resource*>& list) = 0;
 };
-
-RoadStripeBodyMaker* GetRoadStripeBodyMaker();
-RoadStripeBodyMaker* SetRoadStripeBodyMaker(RoadStripeBodyMaker* maker);

@@ -88,7 +88,7 @@ QString JointTextureOf(const QString& texture, const char* suffix, const char* f
 bool LoadSidewalkPieces() {
   SidewalkPieceLibrary& library = SharedSidewalkPieces();
   if (library.IsLoaded()) return true;
-  SidewalkBodyMaker* maker = GetSidewalkBodyMaker();
+  SidewalkBodyMaker* maker = GetMaker<SidewalkBodyMaker>();
   if (!maker) return false;
   if (!maker->LoadPieces(library)) {
     library.Clear();

@@ -29,7 +29,7 @@ template <class T>
 class PropTable;
 
 class Sidewalk
-    : public StreetBandHost<PathBodyObject<Sidewalk, SidewalkBodyMaker, &GetSidewalkBodyMaker>> {
+    : public StreetBandHost<PathBodyObject<Sidewalk, SidewalkBodyMaker>> {
  public:
   static constexpr int kClassId = kClassSidewalk;
 

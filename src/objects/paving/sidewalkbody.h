@@ -3,13 +3,14 @@
 // (sidewalkmesh.h); the model that holds it, and the piece library the
 // geometry is cut from, belong to the rendering layer, which the sidewalk
 // reaches only through SidewalkBodyMaker, registered at start-up
-// (SetSidewalkBodyMaker); tests register a fake. Without a registration a
+// (SetMaker<SidewalkBodyMaker>); tests register a fake. Without a registration a
 // sidewalk has no model and no pieces: it keeps its path, values and keys,
 // its outline and joint lines, and draws no band.
 
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 
 class FillMesh;
@@ -56,6 +57,3 @@ class SidewalkBodyMaker {
   virtual void CollectResources(Sidewalk& sidewalk, Model& model,
                                 std::vector<Resource*>& list) = 0;
 };
-
-SidewalkBodyMaker* GetSidewalkBodyMaker();
-SidewalkBodyMaker* SetSidewalkBodyMaker(SidewalkBodyMaker* maker);

@@ -137,7 +137,8 @@ QString PhotoAccessory::GetModelName() const {
 
 AccessoryMaterials* PhotoAccessory::EditMaterials() {
   if (!materials_) {
-    if (AccessoryModelMaker* maker = GetAccessoryModelMaker()) materials_ = maker->CreateMaterials();
+    if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>())
+      materials_ = maker->CreateMaterials();
   }
   return materials_.get();
 }
@@ -150,7 +151,7 @@ void PhotoAccessory::ApplyMaterials() {
 void PhotoAccessory::SetModelPath(const QString& path, bool adjust) {
   const QString stored = MakePathRelative(path);
   modelFile_ = stored;
-  AccessoryModelMaker* maker = GetAccessoryModelMaker();
+  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
   if (Model* old = model_.Get()) {
     if (materials_ && model_.Maker()->GetFileName(*old).compare(stored, Qt::CaseInsensitive) != 0)
       materials_->ClearEntries();

@@ -55,13 +55,13 @@ PropRecord WallWidth(float value) {
 // ---- The model hold.
 
 void PhotoModelHold::Reset(Model* model, AccessoryModelMaker* maker) {
-  if (model_ && maker_ && maker_ == GetAccessoryModelMaker()) maker_->ReleaseModel(model_);
+  if (model_ && maker_ && maker_ == GetMaker<AccessoryModelMaker>()) maker_->ReleaseModel(model_);
   model_ = model;
   maker_ = model ? maker : nullptr;
 }
 
 Model* PhotoModelHold::Get() const {
-  return (model_ && maker_ && maker_ == GetAccessoryModelMaker()) ? model_ : nullptr;
+  return (model_ && maker_ && maker_ == GetMaker<AccessoryModelMaker>()) ? model_ : nullptr;
 }
 
 AccessoryModelMaker* PhotoModelHold::Maker() const { return Get() ? maker_ : nullptr; }
@@ -87,7 +87,7 @@ PhotoStrip::PhotoStrip(int id, uint32_t serial, float width, float persp, float 
                        const char* modelName)
     : PhotoObject(id, serial), shape_(std::make_unique<Shape>(0)), width_(width), persp_(persp) {
   shape_->SetHeightOptions(0, 1, 2, 1.0f, maxHeight, false);
-  if (AccessoryModelMaker* maker = GetAccessoryModelMaker()) {
+  if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>()) {
     const uint32_t number = GetAppServices() ? GetAppServices()->NextRunningNumber() : 0;
     model_.Reset(maker->TakeNamedModel(platform::CFormat("%s%u", modelName, number)), maker);
   }

@@ -53,8 +53,6 @@ constexpr int kUndoBlob = 0;
 constexpr const char* kPatternTokenCommon = "<COM>";
 constexpr const char* kPatternTokenBotanical = "<BOT>";
 
-PlantLabelPictureMaker* gMaker = nullptr;
-
 QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId),
                                  GetResourceStringLine(0, kPlantLabelNameId));
@@ -65,14 +63,6 @@ bool ShuttingDown() { return GetAppServices()->IsShuttingDown(); }
 }  // namespace
 
 PlantLabelPictureMaker::~PlantLabelPictureMaker() = default;
-
-PlantLabelPictureMaker* GetPlantLabelPictureMaker() { return gMaker; }
-
-PlantLabelPictureMaker* SetPlantLabelPictureMaker(PlantLabelPictureMaker* maker) {
-  PlantLabelPictureMaker* previous = gMaker;
-  gMaker = maker;
-  return previous;
-}
 
 // ---- Construction.
 
@@ -143,7 +133,7 @@ QString CadPlantLabel::GetCachedPicture() const {
   const QString file = GetAppServices()->GetFolderPath(kFolderCustomData) +
                        QLatin1String(kCacheFolder) + name.toLower() + QLatin1String(".tga");
   if (!QFileInfo::exists(file)) {
-    if (PlantLabelPictureMaker* maker = GetPlantLabelPictureMaker()) {
+    if (PlantLabelPictureMaker* maker = GetMaker<PlantLabelPictureMaker>()) {
       // A wait cursor and "Rendering symbol for <name>..." in the help bar
       // while it renders; the help bar's text comes back afterwards.
       DesignFileHooks* hooks = GetDesignFileHooks();

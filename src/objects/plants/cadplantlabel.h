@@ -27,6 +27,7 @@
 
 #include "core/controltable.h"
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "core/panelrequest.h"
 #include "geometry/shape.h"
 #include "objects/plan/cadobject.h"
@@ -50,11 +51,6 @@ class PlantLabelPictureMaker {
   virtual bool RenderPicture(const QString& modelPath, const QString& file,
                              const QString& name) = 0;
 };
-
-// The registered maker, or null. SetPlantLabelPictureMaker returns the
-// previous registration.
-PlantLabelPictureMaker* GetPlantLabelPictureMaker();
-PlantLabelPictureMaker* SetPlantLabelPictureMaker(PlantLabelPictureMaker* maker);
 
 class CadPlantLabel : public CadObject {
  public:

@@ -123,7 +123,7 @@ QString Hedge::LeafPicturePath(const QString& textureName) {
 
 void Hedge::LoadLeafTexture() {
   const QString path = LeafPicturePath(material_.GetMainMaterial().GetTextureName());
-  HedgeBodyMaker* maker = GetHedgeBodyMaker();
+  HedgeBodyMaker* maker = GetMaker<HedgeBodyMaker>();
   leafTexture_ = (maker && !path.isEmpty()) ? maker->LoadLeafTexture(path) : nullptr;
 }
 

@@ -27,7 +27,7 @@
 template <class T>
 class PropTable;
 
-class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker, &GetHedgeBodyMaker> {
+class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker> {
  public:
   static constexpr int kClassId = kClassHedge;
   static constexpr int32_t kVersion = 300;

@@ -3,13 +3,14 @@
 // made in this layer (hedgegeometry.h); the model that holds it, the fill
 // and the leaf picture belong to the rendering layer, which the hedge
 // reaches only through HedgeBodyMaker, registered at start-up
-// (SetHedgeBodyMaker); tests register a fake. Without a registration a
+// (SetMaker<HedgeBodyMaker>); tests register a fake. Without a registration a
 // hedge has no model and no leaves: it keeps its line, values and keys and
 // draws nothing.
 
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -55,6 +56,3 @@ class HedgeBodyMaker {
   virtual void ClearLightmaps(Model& model) = 0;
   virtual void CollectResources(Hedge& hedge, Model& model, std::vector<Resource*>& list) = 0;
 };
-
-HedgeBodyMaker* GetHedgeBodyMaker();
-HedgeBodyMaker* SetHedgeBodyMaker(HedgeBodyMaker* maker);

@@ -393,7 +393,7 @@ void Plant::PlaceSymbol() {
 void Plant::FaceViewer(RenderContext& context) {
   if (IsPicturePlant() == false || !facing_ || IsHidden()) return;
   if (CadObject::ViewKindOf(context) != kObjectViewPerspective) return;
-  PictureBodyMaker* cameraSource = GetPictureBodyMaker();
+  PictureBodyMaker* cameraSource = GetMaker<PictureBodyMaker>();
   if (!cameraSource || !HasLiveModel()) return;
   Point3 eye;
   Point3 target;

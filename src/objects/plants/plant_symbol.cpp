@@ -43,20 +43,8 @@ bool DataFileExists(const QString& path) {
 
 // ---- The rendering layer's registration.
 
-namespace {
-PlantSymbolMaker* gMaker = nullptr;
-}  // namespace
-
 PlantBlendPicture::~PlantBlendPicture() = default;
 PlantSymbolMaker::~PlantSymbolMaker() = default;
-
-PlantSymbolMaker* GetPlantSymbolMaker() { return gMaker; }
-
-PlantSymbolMaker* SetPlantSymbolMaker(PlantSymbolMaker* maker) {
-  PlantSymbolMaker* previous = gMaker;
-  gMaker = maker;
-  return previous;
-}
 
 // ---- Names.
 
@@ -128,7 +116,7 @@ Plant::SymbolLookupScope::~SymbolLookupScope() {
 QString Plant::FindModelSymbolPicture() {
   const QString modelFile = SplitEntryPath(GetModelName());
   if (modelFile.isEmpty()) return GenericSymbol();
-  PlantSymbolMaker* maker = GetPlantSymbolMaker();
+  PlantSymbolMaker* maker = GetMaker<PlantSymbolMaker>();
   const uint64_t key = maker ? maker->GetMaterialKey(*this) : 0;
   if (gSymbolScopes == 0) return LookUpModelSymbolPicture(modelFile, key);
   const QString memoKey = modelFile.toLower() + u'|' + QString::number(key);
@@ -169,7 +157,7 @@ QString Plant::LookUpModelSymbolPicture(const QString& modelFile, uint64_t key) 
 }
 
 bool Plant::RenderSymbolPicture(const QString& targetPath, const QString& displayName) {
-  PlantSymbolMaker* maker = GetPlantSymbolMaker();
+  PlantSymbolMaker* maker = GetMaker<PlantSymbolMaker>();
   Model* model = GetModel();
   if (!maker || !model) return false;
   DesignFileHooks* hooks = GetDesignFileHooks();
@@ -191,7 +179,7 @@ bool Plant::RenderSymbolPicture(const QString& targetPath, const QString& displa
 
 void Plant::UpdateBlendPicture(bool force) {
   CadSymbol* symbol = GetSymbol();
-  PlantSymbolMaker* maker = GetPlantSymbolMaker();
+  PlantSymbolMaker* maker = GetMaker<PlantSymbolMaker>();
   if (!symbol || !symbol->HasPicture() || !maker) {
     ReleaseBlendPicture();
     return;

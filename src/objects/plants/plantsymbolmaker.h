@@ -7,13 +7,14 @@
 // the stencil levels belong to this layer (plant_symbol.cpp,
 // renderplantsymbols.cpp); textures, the device and off-screen rendering
 // belong to the rendering layer, which registers a PlantSymbolMaker at
-// start-up (SetPlantSymbolMaker). Tests register a recording fake. Without
+// start-up (SetMaker<PlantSymbolMaker>). Tests register a recording fake. Without
 // a registration nothing is drawn, no picture is rendered and a plant keeps
 // no blend picture.
 
 #include <QString>
 #include <cstdint>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 
@@ -112,8 +113,3 @@ QString PlantSymbolFileName(const QString& modelPath, uint64_t materialKey);
 // The name of a symbol picture's blend picture: "_$$$BLEND" inserted before
 // the extension.
 QString PlantBlendPictureName(const QString& picturePath);
-
-// The registered maker, or null. SetPlantSymbolMaker returns the previous
-// registration.
-PlantSymbolMaker* GetPlantSymbolMaker();
-PlantSymbolMaker* SetPlantSymbolMaker(PlantSymbolMaker* maker);

@@ -213,7 +213,7 @@ float RenderPlantSymbols::DistanceScale(float height, float width) {
 }
 
 void RenderPlantSymbols::Draw(RenderContext* context) {
-  PlantSymbolMaker* maker = GetPlantSymbolMaker();
+  PlantSymbolMaker* maker = GetMaker<PlantSymbolMaker>();
   if (!context || !maker || !head_) return;
   const int view = maker->GetViewKind(*context);
   if (view != kViewPlan && view != kViewTop) return;

@@ -20,7 +20,6 @@ constexpr const char* kTreeName = "Tree Designer";
 constexpr const char* kShrubName = "Shrub Designer";
 constexpr const char* kCategory = "Plants";
 
-TreeBodyMaker* gMaker = nullptr;
 uint32_t gModelCounter = 0;
 
 // How a parameter is shown and parsed.
@@ -185,14 +184,6 @@ void SetDefaultResources(TreeParams& params, const char* tex, const char* branch
 
 TreeBodyMaker::~TreeBodyMaker() = default;
 
-TreeBodyMaker* GetTreeBodyMaker() { return gMaker; }
-
-TreeBodyMaker* SetTreeBodyMaker(TreeBodyMaker* maker) {
-  TreeBodyMaker* previous = gMaker;
-  gMaker = maker;
-  return previous;
-}
-
 // ---- TreeEditor.
 
 TreeEditor::TreeEditor(int id, uint32_t serial) : Object(id, serial), modelNumber_(++gModelCounter) {
@@ -201,13 +192,13 @@ TreeEditor::TreeEditor(int id, uint32_t serial) : Object(id, serial), modelNumbe
   SetDefaultResources(params_, kDefaultTrunkTex, kDefaultBranchModel, kDefaultFoliageModel);
 }
 
-TreeEditor::~TreeEditor() { held_.Release(gMaker); }
+TreeEditor::~TreeEditor() { held_.Release(); }
 
 QString TreeEditor::GetModelName() const {
   return platform::CFormat("%s%u", ModelPrefix(), modelNumber_);
 }
 
-TreeBodyMaker* TreeEditor::CurrentMaker() { return held_.Take(gMaker, GetModelName()); }
+TreeBodyMaker* TreeEditor::CurrentMaker() { return held_.Take(GetModelName()); }
 
 PanelRequest TreeEditor::GetPanelRequest(const std::vector<Object*>& selection) const {
   return PanelRequest::ForSelection(kClassTreeEditor, selection);
@@ -243,27 +234,27 @@ void TreeEditor::UpdateTransform() {
   Matrix4 m = Matrix4::RotationY(-angle_);
   m.AddTranslationXYZ(pos_.x, ground, pos_.z);
   root_ = m;
-  if (TreeBodyMaker* maker = held_.Live(gMaker)) maker->Place(*held_.Get(), root_);
+  if (TreeBodyMaker* maker = held_.Live()) maker->Place(*held_.Get(), root_);
   UpdateIndex();
 }
 
 Model* TreeEditor::GetModel() const {
-  return held_.Live(gMaker) != nullptr ? held_.Get() : nullptr;
+  return held_.Live() != nullptr ? held_.Get() : nullptr;
 }
 
 void TreeEditor::HitTest(PickContext& context) {
   if (!context.Accepts(this)) return;
-  if (TreeBodyMaker* maker = held_.Live(gMaker)) maker->Pick(*held_.Get(), context, *this);
+  if (TreeBodyMaker* maker = held_.Live()) maker->Pick(*held_.Get(), context, *this);
 }
 
 bool TreeEditor::GetScreenRect(ScreenRect& out, int) {
-  TreeBodyMaker* maker = held_.Live(gMaker);
+  TreeBodyMaker* maker = held_.Live();
   return maker != nullptr && maker->GetScreenRect(*held_.Get(), out);
 }
 
 BoundingBox TreeEditor::GetBounds() const {
   BoundingBox box;
-  if (TreeBodyMaker* maker = held_.Live(gMaker); maker && maker->GetBounds(*held_.Get(), box)) {
+  if (TreeBodyMaker* maker = held_.Live(); maker && maker->GetBounds(*held_.Get(), box)) {
     return box;
   }
   const Point3 base = root_.GetTranslation();
@@ -271,15 +262,15 @@ BoundingBox TreeEditor::GetBounds() const {
 }
 
 void TreeEditor::CollectResources(std::vector<Resource*>& list) {
-  if (TreeBodyMaker* maker = held_.Live(gMaker)) maker->CollectResources(*held_.Get(), list);
+  if (TreeBodyMaker* maker = held_.Live()) maker->CollectResources(*held_.Get(), list);
 }
 
 void TreeEditor::AddToLightmap(LMapMgr& builder) {
-  if (TreeBodyMaker* maker = held_.Live(gMaker)) maker->AddToLightmap(*held_.Get(), builder);
+  if (TreeBodyMaker* maker = held_.Live()) maker->AddToLightmap(*held_.Get(), builder);
 }
 
 void TreeEditor::ClearLightmaps() {
-  if (TreeBodyMaker* maker = held_.Live(gMaker)) maker->ClearLightmaps(*held_.Get());
+  if (TreeBodyMaker* maker = held_.Live()) maker->ClearLightmaps(*held_.Get());
 }
 
 void TreeEditor::Move(const Matrix4&, const Point3& anchor, const Point3& offset, bool, bool) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
@@ -58,10 +59,6 @@ class TreeBodyMaker {
   virtual int TriangleCount(Model& model) = 0;
   virtual int VertexCount(Model& model) = 0;
 };
-
-TreeBodyMaker* GetTreeBodyMaker();
-// Returns the previous registration.
-TreeBodyMaker* SetTreeBodyMaker(TreeBodyMaker* maker);
 
 class TreeEditor : public Object {
  public:

@@ -394,7 +394,7 @@ void Region::Draw(RenderContext* context) {
   if (!renderer->IsBoxVisible(*context, bounds_)) return;
   renderer->DrawFillTextured(*context, *planFill_, material_.GetMainMaterial(), bounds_, 1.0f,
                              kPlanNoElevation);
-  if (RegionBorderMaker* maker = GetRegionBorderMaker(); maker && !borderMeshes_.empty()) {
+  if (RegionBorderMaker* maker = GetMaker<RegionBorderMaker>(); maker && !borderMeshes_.empty()) {
     maker->DrawPlanBand(*this, *context, borderMeshes_);
   }
 }
@@ -476,7 +476,7 @@ void Region::DrawFootprint(RenderContext& context) {
 
 void Region::DrawBorder(RenderContext& context) {
   if (!IsPhotoEdition()) return;
-  RegionBorderMaker* maker = GetRegionBorderMaker();
+  RegionBorderMaker* maker = GetMaker<RegionBorderMaker>();
   if (maker && !borderMeshes_.empty()) maker->DrawPlanBorder(*this, context, borderMeshes_);
   const ViewMaterial::LineStyle& line = borderMaterial_.GetPlanLineStyle();
   PlanRenderer* renderer = GetPlanRenderer();
@@ -493,7 +493,7 @@ void Region::BindPartMaterial(ShaderState* state, const RenderMaterial* material
   if (!IsPhotoEdition() || !state || !material) return;
   const ObjectScene* scene = GetObjectScene();
   if (!scene || scene->GetActiveViewKind() != kObjectViewPlan) return;
-  if (RegionBorderMaker* maker = GetRegionBorderMaker()) {
+  if (RegionBorderMaker* maker = GetMaker<RegionBorderMaker>()) {
     maker->BindPlanPart(*this, *state, *material);
   }
 }
@@ -675,7 +675,7 @@ void Region::AddToMaterialsList(int regionItemId, int borderItemId) {
   const QString category = platform::LoadString(kMaterialsCategoryId);
   // The border's own lines first; its area is not ground of the region.
   float borderArea = 0.0f;
-  if (RegionBorderMaker* maker = GetRegionBorderMaker(); maker && !borderMeshes_.empty()) {
+  if (RegionBorderMaker* maker = GetMaker<RegionBorderMaker>(); maker && !borderMeshes_.empty()) {
     std::vector<RegionBorderArea> areas;
     maker->CollectBorderAreas(borderMeshes_, areas);
     for (const RegionBorderArea& entry : areas) {
@@ -711,7 +711,8 @@ void Region::ClearBorderMeshes() {
   tileBorderPieces_.Clear();
   borderOutlines_.clear();
   if (!borderMeshes_.empty()) {
-    if (RegionBorderMaker* maker = GetRegionBorderMaker()) maker->DeleteMeshes(borderMeshes_);
+    if (RegionBorderMaker* maker = GetMaker<RegionBorderMaker>())
+      maker->DeleteMeshes(borderMeshes_);
     borderMeshes_.clear();
   }
 }
@@ -788,7 +789,7 @@ std::vector<RegionBorderPath> Region::BorderPaths() const {
 void Region::BuildMesh() {
   ClearBorderMeshes();
   borderOutlines_ = BorderPaths();
-  RegionBorderMaker* maker = GetRegionBorderMaker();
+  RegionBorderMaker* maker = GetMaker<RegionBorderMaker>();
   if (!maker) return;
   const PlanOutline& clip = GetPlanOutline();
   const std::vector<RegionBorderPath>& paths = borderOutlines_;
@@ -801,7 +802,7 @@ void Region::BuildMesh() {
 void Region::DistributeBorderToTiles(std::vector<Mesh*>& meshes, RegionTilePieces& lists) {
   lists.Clear();
   if (meshes.empty()) return;
-  RegionBorderMaker* maker = GetRegionBorderMaker();
+  RegionBorderMaker* maker = GetMaker<RegionBorderMaker>();
   if (!maker) {
     meshes.clear();
     return;
@@ -818,7 +819,7 @@ void Region::DistributeBorderToTiles(std::vector<Mesh*>& meshes, RegionTilePiece
 }
 
 bool Region::DrawBorderInTile(RenderContext& context, int tileX, int tileZ) {
-  RegionBorderMaker* maker = GetRegionBorderMaker();
+  RegionBorderMaker* maker = GetMaker<RegionBorderMaker>();
   if (!maker) return false;
   bool drawn = false;
   const std::vector<Mesh*>* list = tileBorderPieces_.TileList(tileRect_, tileX, tileZ);
@@ -831,12 +832,13 @@ bool Region::DrawBorderInTile(RenderContext& context, int tileX, int tileZ) {
 }
 
 void Region::BindBorderMaterial(RenderContext& context) {
-  if (RegionBorderMaker* maker = GetRegionBorderMaker()) maker->BindBorderMaterial(*this, context);
+  if (RegionBorderMaker* maker = GetMaker<RegionBorderMaker>())
+    maker->BindBorderMaterial(*this, context);
 }
 
 bool Region::DrawTileMeshes(RenderContext& context, const std::vector<Mesh*>& list) {
   if (list.empty()) return false;
-  RegionBorderMaker* maker = GetRegionBorderMaker();
+  RegionBorderMaker* maker = GetMaker<RegionBorderMaker>();
   return maker && maker->DrawTileMeshes(*this, context, list);
 }
 
@@ -1004,19 +1006,7 @@ PropRecordList& Region::ClassPropList() {
 
 // ---- The band's tile pieces and the maker.
 
-namespace {
-RegionBorderMaker* g_borderMaker = nullptr;
-}  // namespace
-
 RegionBorderMaker::~RegionBorderMaker() = default;
-
-RegionBorderMaker* GetRegionBorderMaker() { return g_borderMaker; }
-
-RegionBorderMaker* SetRegionBorderMaker(RegionBorderMaker* maker) {
-  RegionBorderMaker* previous = g_borderMaker;
-  g_borderMaker = maker;
-  return previous;
-}
 
 RegionTilePieces::~RegionTilePieces() { Clear(); }
 
@@ -1036,7 +1026,7 @@ RegionTilePieces& RegionTilePieces::operator=(RegionTilePieces&& other) noexcept
 
 void RegionTilePieces::Clear() {
   // Pieces exist only where a maker made them.
-  if (RegionBorderMaker* maker = GetRegionBorderMaker()) {
+  if (RegionBorderMaker* maker = GetMaker<RegionBorderMaker>()) {
     for (std::vector<Mesh*>& list : lists_) {
       if (!list.empty()) maker->DeleteMeshes(list);
     }

@@ -15,7 +15,7 @@
 // RegionBorderMaker::ReleaseSurfaceModel. Null without a maker, or when the
 // outline lies off the terrain.
 Model* Region::BuildSurfaceModel() {
-  RegionBorderMaker* maker = GetRegionBorderMaker();
+  RegionBorderMaker* maker = GetMaker<RegionBorderMaker>();
   if (!maker) return nullptr;
   const PlanOutline& clip = GetPlanOutline();
   const Matrix4 textureMatrix =

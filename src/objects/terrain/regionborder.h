@@ -8,7 +8,7 @@
 // ground there. Meshes, materials and the device belong to the rendering
 // layer: the model keeps the pieces as opaque pointers and reaches them
 // only through RegionBorderMaker, which the rendering layer registers at
-// start-up (SetRegionBorderMaker); tests register a fake. Without a
+// start-up (SetMaker<RegionBorderMaker>); tests register a fake. Without a
 // registration a region keeps its border settings and draws no band.
 
 #include <QString>
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
@@ -142,11 +143,6 @@ class RegionBorderMaker {
   }
   virtual void ReleaseSurfaceModel(Model* model) {}
 };
-
-// The registered maker, or null. SetRegionBorderMaker returns the previous
-// registration.
-RegionBorderMaker* GetRegionBorderMaker();
-RegionBorderMaker* SetRegionBorderMaker(RegionBorderMaker* maker);
 
 // The material kind of the border band's material: the materials list
 // tells the border's area from the ground's by it.

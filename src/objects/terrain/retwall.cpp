@@ -288,7 +288,7 @@ void RetWall::UpdateBounds() {
   drapeOffset_ = bounds_.max.y;
   bounds_.Clear();
   BoundingBox modelBox;
-  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker() &&
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<RetWallBodyMaker>() &&
       bodyMaker_->GetModelBounds(*model_, modelBox)) {
     bounds_ = modelBox;
   } else {
@@ -378,7 +378,7 @@ void RetWall::BuildCutOutline() {
 QString RetWall::GetModelName() const { return platform::CFormat("RetWall%u", modelNumber_); }
 
 bool RetWall::SyncBodyMaker() {
-  RetWallBodyMaker* current = GetRetWallBodyMaker();
+  RetWallBodyMaker* current = GetMaker<RetWallBodyMaker>();
   if (bodyMaker_ != current) {
     // The maker the body came from is no longer registered: its model and
     // fill are not followed any more.
@@ -393,7 +393,7 @@ bool RetWall::SyncBodyMaker() {
 }
 
 void RetWall::ReleaseBody() {
-  if (bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker()) {
+  if (bodyMaker_ && bodyMaker_ == GetMaker<RetWallBodyMaker>()) {
     if (model_) bodyMaker_->ReleaseModel(model_);
     if (fill_) bodyMaker_->DeleteFill(fill_);
   }
@@ -431,7 +431,7 @@ void RetWall::BuildBody() {
 }
 
 void RetWall::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  if (!state || !material || !bodyMaker_ || bodyMaker_ != GetRetWallBodyMaker()) return;
+  if (!state || !material || !bodyMaker_ || bodyMaker_ != GetMaker<RetWallBodyMaker>()) return;
   switch (bodyMaker_->PartIdOf(*material)) {
     case RetWallBodyMaker::kCapPart:
     case RetWallBodyMaker::kRoughCapPart:
@@ -448,7 +448,7 @@ void RetWall::BindPartMaterial(ShaderState* state, const RenderMaterial* materia
 void RetWall::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
 
 void RetWall::AddToRenderBatch(RenderBatch& batch) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker()) batch.AddModel(*model_);
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<RetWallBodyMaker>()) batch.AddModel(*model_);
 }
 
 bool RetWall::TangentHandlesShown(bool autoDim, bool selected, bool editing, bool pointEdit,
@@ -476,7 +476,7 @@ void RetWall::HitTest(PickContext& context) {
     if (distance < kFarValue)
       context.ReportHit(this, onOutline, Point3(0.0f, 1.0f, 0.0f), distance, 0, 0);
   }
-  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker()) {
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<RetWallBodyMaker>()) {
     const float before = context.bestDistance;
     bodyMaker_->PickModel(*model_, context, *this);
     if (context.bestDistance < before) context.ReportObject(this);
@@ -484,22 +484,22 @@ void RetWall::HitTest(PickContext& context) {
 }
 
 bool RetWall::GetScreenRect(ScreenRect& out, int) {
-  if (!model_ || !bodyMaker_ || bodyMaker_ != GetRetWallBodyMaker()) return false;
+  if (!model_ || !bodyMaker_ || bodyMaker_ != GetMaker<RetWallBodyMaker>()) return false;
   return bodyMaker_->GetScreenRect(*model_, out);
 }
 
 void RetWall::CollectResources(std::vector<Resource*>& list) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<RetWallBodyMaker>())
     bodyMaker_->CollectResources(*this, *model_, list);
 }
 
 void RetWall::AddToLightmap(LMapMgr& builder) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<RetWallBodyMaker>())
     bodyMaker_->AddToLightmap(*model_, builder);
 }
 
 void RetWall::ClearLightmaps() {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetRetWallBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<RetWallBodyMaker>())
     bodyMaker_->ClearLightmaps(*model_);
 }
 

@@ -4,7 +4,7 @@
 //
 // Meshes, models and fills belong to the rendering layer. The wall keeps
 // them as opaque pointers and reaches them only through RetWallBodyMaker,
-// which the rendering layer registers at start-up (SetRetWallBodyMaker);
+// which the rendering layer registers at start-up (SetMaker<RetWallBodyMaker>);
 // tests register a fake. Without a registration a wall has no model and no
 // fill: it keeps its lines, bounds and terrain cut and draws nothing.
 //
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "objects/terrain/retwallsteps.h"
 
@@ -84,8 +85,3 @@ class RetWallBodyMaker {
   // into its meshes.
   virtual void CollectResources(RetWall& wall, Model& model, std::vector<Resource*>& list) = 0;
 };
-
-// The registered maker, or null. SetRetWallBodyMaker returns the previous
-// registration.
-RetWallBodyMaker* GetRetWallBodyMaker();
-RetWallBodyMaker* SetRetWallBodyMaker(RetWallBodyMaker* maker);

@@ -28,8 +28,6 @@ constexpr int kWaterFeaturesId = 6603;  // "Water Features" (materials list)
 constexpr int kPanelPickerParam = 16;
 constexpr int kDefaultsPickerParam = 0;
 
-FountainBodyMaker* gBodyMaker = nullptr;
-
 QString Text(int id) { return platform::LoadString(id); }
 
 PropRecord ModelPicker(const QString& value, int param) {
@@ -48,14 +46,6 @@ FountainBodyMaker::~FountainBodyMaker() = default;
 
 void FountainBodyMaker::CollectAllResources(Fountain&, FountainBody&, LWScene&) {}
 
-FountainBodyMaker* GetFountainBodyMaker() { return gBodyMaker; }
-
-FountainBodyMaker* SetFountainBodyMaker(FountainBodyMaker* maker) {
-  FountainBodyMaker* previous = gBodyMaker;
-  gBodyMaker = maker;
-  return previous;
-}
-
 bool IsFountainCurtainPartName(const QString& name) {
   if (name.isEmpty()) return false;
   if (StartsWith(name, "fx_waterfall")) return true;
@@ -64,20 +54,20 @@ bool IsFountainCurtainPartName(const QString& name) {
 }
 
 Fountain::Fountain(int id, uint32_t serial) : Accessory(id, serial) {
-  if (gBodyMaker) {
-    bodyMaker_ = gBodyMaker;
+  if (GetMaker<FountainBodyMaker>()) {
+    bodyMaker_ = GetMaker<FountainBodyMaker>();
     body_ = bodyMaker_->CreateBody(*this);
   }
 }
 
 Fountain::~Fountain() {
   // Given back only to the maker it came from while that one is registered.
-  if (body_ && bodyMaker_ == gBodyMaker) bodyMaker_->DestroyBody(body_);
+  if (body_ && bodyMaker_ == GetMaker<FountainBodyMaker>()) bodyMaker_->DestroyBody(body_);
   body_ = nullptr;
 }
 
 FountainBodyMaker* Fountain::LiveMaker() const {
-  return body_ && bodyMaker_ && bodyMaker_ == gBodyMaker ? bodyMaker_ : nullptr;
+  return body_ && bodyMaker_ && bodyMaker_ == GetMaker<FountainBodyMaker>() ? bodyMaker_ : nullptr;
 }
 
 bool Fountain::WalkthroughRunning() const {
@@ -107,7 +97,7 @@ void Fountain::RebuildEffects() {
   // A fresh instance from the model cache: the generated water of the last
   // build goes with the old one.
   if (HasLiveModel()) {
-    SetModel(GetAccessoryModelMaker()->GetFileName(*GetModel()));
+    SetModel(GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel()));
     if (walkthrough) Accessory::CreateEffects();
   }
   FountainBodyMaker* maker = LiveMaker();
@@ -296,7 +286,7 @@ void Fountain::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   QString source;
-  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
   scene->AddTextureToMaterialsList(Text(kWaterFeaturesId), Text(kFountainWordId), source, 1.0f,
                                    static_cast<int>(ValueKind::Number));
 }

@@ -6,13 +6,14 @@
 //
 // The fountain keeps the render side's state in an opaque FountainBody and
 // reaches it only through FountainBodyMaker, which the rendering layer
-// registers at start-up (SetFountainBodyMaker); tests register a fake.
+// registers at start-up (SetMaker<FountainBodyMaker>); tests register a fake.
 // Without a registration a fountain keeps its placement and keys, and its
 // model (when there is an accessory model maker) shows no water.
 
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -77,6 +78,3 @@ class FountainBodyMaker {
   // by default.
   virtual void CollectAllResources(Fountain& fountain, FountainBody& body, LWScene& record);
 };
-
-FountainBodyMaker* GetFountainBodyMaker();
-FountainBodyMaker* SetFountainBodyMaker(FountainBodyMaker* maker);

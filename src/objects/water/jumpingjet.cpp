@@ -18,7 +18,6 @@
 
 namespace {
 
-JumpingJetBodyMaker* gJetBodyMaker = nullptr;
 JumpingJetEffects* gJetEffects = nullptr;
 JetArcProbe gArcProbe;
 
@@ -97,14 +96,6 @@ JumpingJetEffects* SetJumpingJetEffects(JumpingJetEffects* effects) {
   return previous;
 }
 
-JumpingJetBodyMaker* GetJumpingJetBodyMaker() { return gJetBodyMaker; }
-
-JumpingJetBodyMaker* SetJumpingJetBodyMaker(JumpingJetBodyMaker* maker) {
-  JumpingJetBodyMaker* previous = gJetBodyMaker;
-  gJetBodyMaker = maker;
-  return previous;
-}
-
 JetArc TraceJetArc(const Point3& start, const Point3& direction, float flowRate,
                    const BoundingBox& terrain, const JetArcProbe& probe) {
   JetArc arc;
@@ -160,7 +151,7 @@ void JumpingJet::SetArcProbe(JetArcProbe probe) { gArcProbe = std::move(probe); 
 float JumpingJet::Now() { return GetElapsedTime(); }
 
 void JumpingJet::EnsureBody() {
-  JumpingJetBodyMaker* maker = gJetBodyMaker;
+  JumpingJetBodyMaker* maker = GetMaker<JumpingJetBodyMaker>();
   if (body_ && bodyMaker_ == maker) return;
   ReleaseBody();
   if (!maker) return;
@@ -169,13 +160,15 @@ void JumpingJet::EnsureBody() {
 }
 
 void JumpingJet::ReleaseBody() {
-  if (body_ && bodyMaker_ && bodyMaker_ == gJetBodyMaker) bodyMaker_->DeleteBody(body_);
+  if (body_ && bodyMaker_ && bodyMaker_ == GetMaker<JumpingJetBodyMaker>())
+    bodyMaker_->DeleteBody(body_);
   body_ = nullptr;
   bodyMaker_ = nullptr;
 }
 
 bool JumpingJet::HasJet() const {
-  return body_ && bodyMaker_ && bodyMaker_ == gJetBodyMaker && bodyMaker_->HasJet(*body_);
+  return body_ && bodyMaker_ && bodyMaker_ == GetMaker<JumpingJetBodyMaker>() &&
+         bodyMaker_->HasJet(*body_);
 }
 
 void JumpingJet::SetupAt(const Point3& position, float angle, float elevation, float onTime,
@@ -232,7 +225,7 @@ void JumpingJet::RebuildJet() {
 
 void JumpingJet::UpdateFlow() {
   Model* model = GetModel();
-  if (!model || !bodyMaker_ || bodyMaker_ != gJetBodyMaker) return;
+  if (!model || !bodyMaker_ || bodyMaker_ != GetMaker<JumpingJetBodyMaker>()) return;
   if (!WalkthroughRunningInScene()) {
     bodyMaker_->ColourArc(*model, color_, nullptr);
     return;
@@ -277,8 +270,8 @@ void JumpingJet::Update() {
 
 void JumpingJet::Draw(RenderContext* context) {
   if (!context) return;
-  if (Model* model = GetModel(); model && gJetBodyMaker)
-    gJetBodyMaker->QueueJet(*this, *model, *context);
+  if (Model* model = GetModel(); model && GetMaker<JumpingJetBodyMaker>())
+    GetMaker<JumpingJetBodyMaker>()->QueueJet(*this, *model, *context);
   Object::Draw(context);
 }
 

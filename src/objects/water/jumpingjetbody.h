@@ -7,7 +7,7 @@
 // The tube, its meshes and the bump texture belong to the rendering layer.
 // The jet keeps them in an opaque JumpingJetBody and reaches them only
 // through JumpingJetBodyMaker, which the rendering layer registers at
-// start-up (SetJumpingJetBodyMaker); tests register a fake. The arc itself
+// start-up (SetMaker<JumpingJetBodyMaker>); tests register a fake. The arc itself
 // and the water's history along it are worked out in this layer. Without a
 // registration a jet keeps its values and keys and shows only its model.
 
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
 
@@ -67,6 +68,3 @@ class JumpingJetBodyMaker {
   // in the software device's first pass or a reflection pass).
   virtual void QueueJet(JumpingJet& jet, Model& model, RenderContext& context) = 0;
 };
-
-JumpingJetBodyMaker* GetJumpingJetBodyMaker();
-JumpingJetBodyMaker* SetJumpingJetBodyMaker(JumpingJetBodyMaker* maker);

@@ -6,13 +6,14 @@
 // the model layer, and hands it over as a NaturalWaterGrid. The surface
 // belongs to the rendering layer (Water); the owner holds it as an opaque
 // pointer and reaches it only through NaturalWaterMaker, which the
-// rendering layer registers at start-up (SetNaturalWaterMaker); tests
+// rendering layer registers at start-up (SetMaker<NaturalWaterMaker>); tests
 // register a fake. Without a registration a pond or stream has no water
 // surface: it keeps its level, outline and keys and draws no water.
 
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -70,6 +71,3 @@ class NaturalWaterMaker {
   // `water` records that `source` disturbs it: {source, key, value}.
   virtual void AddRippleSource(Water& water, Water* source, int key, float value) = 0;
 };
-
-NaturalWaterMaker* GetNaturalWaterMaker();
-NaturalWaterMaker* SetNaturalWaterMaker(NaturalWaterMaker* maker);

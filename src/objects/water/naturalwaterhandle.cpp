@@ -19,11 +19,11 @@ constexpr float kMaxTransparency = 90.0f;
 NaturalWaterHandle::~NaturalWaterHandle() { Delete(); }
 
 NaturalWaterMaker* NaturalWaterHandle::LiveMaker() const {
-  return water_ && maker_ && maker_ == GetNaturalWaterMaker() ? maker_ : nullptr;
+  return water_ && maker_ && maker_ == GetMaker<NaturalWaterMaker>() ? maker_ : nullptr;
 }
 
 bool NaturalWaterHandle::Create(const NaturalWaterGrid& grid) {
-  NaturalWaterMaker* maker = GetNaturalWaterMaker();
+  NaturalWaterMaker* maker = GetMaker<NaturalWaterMaker>();
   if (!maker) return false;
   water_ = maker->CreateWater(grid);
   if (!water_) return false;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "core/objectmaterial.h"
 #include "objects/terrain/region.h"
 #include "objects/water/naturalwater.h"
@@ -55,10 +56,6 @@ class PondFishMaker {
   // The fish of the pond, spawned; null for none.
   virtual std::unique_ptr<PondFish> Create(Pond& pond) = 0;
 };
-
-PondFishMaker* GetPondFishMaker();
-// Returns the previous registration; null for none.
-PondFishMaker* SetPondFishMaker(PondFishMaker* maker);
 
 // Where a pond hands its outline's solid, which cuts the pond out of the
 // ground, while a walkthrough snapshot collects the scene (registered by

@@ -67,10 +67,6 @@ bool Overlap(const BoundingBox& a, const BoundingBox& b) {
 
 // ---- The walkthrough's fish.
 
-namespace {
-PondFishMaker* gFishMaker = nullptr;
-}  // namespace
-
 PondFish::~PondFish() = default;
 PondFishMaker::~PondFishMaker() = default;
 PondSnapshotSink::~PondSnapshotSink() = default;
@@ -91,14 +87,6 @@ void Pond::CollectAllResources(LWScene& record) {
   Object::CollectAllResources(record);
   const PlanOutline& solid = GetPlanOutline();
   if (gSnapshotSink && !solid.IsEmpty()) gSnapshotSink->AddCutSolid(record, solid);
-}
-
-PondFishMaker* GetPondFishMaker() { return gFishMaker; }
-
-PondFishMaker* SetPondFishMaker(PondFishMaker* maker) {
-  PondFishMaker* previous = gFishMaker;
-  gFishMaker = maker;
-  return previous;
 }
 
 // ---- The rim.
@@ -181,7 +169,7 @@ void Pond::CreateEffects() {
 
 void Pond::OnLivewalkStart() {
   fish_.reset();
-  if (PondFishMaker* maker = GetPondFishMaker()) fish_ = maker->Create(*this);
+  if (PondFishMaker* maker = GetMaker<PondFishMaker>()) fish_ = maker->Create(*this);
 }
 
 void Pond::OnLivewalkEnd() {

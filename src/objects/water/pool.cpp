@@ -67,7 +67,6 @@ PropRecord StringToggle(int id, uint32_t stringId) {
   return PropRecord(id, FormatNumberTag(stringId), kUIToggle, QString(), QString());
 }
 
-
 // The two water factors of the options file, read once per run (a value
 // still 0 is read again).
 float gNightGlowFactor = 0.0f;
@@ -154,7 +153,7 @@ void Pool::InitShapeOptions() {
 QString Pool::GetModelName() const { return QStringLiteral("Pool%1").arg(modelNumber_); }
 
 bool Pool::SyncBodyMaker() {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   if (maker == bodyMaker_ && (maker == nullptr || body_ != nullptr)) return maker != nullptr;
   ReleaseBody();
   if (!maker) return false;

@@ -121,7 +121,7 @@ std::vector<Object*> Pool::BuildPoolDrawOrder() {
 
 void Pool::Draw(RenderContext* context) {
   if (!context || DrawLead() != this) return;
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   ObjectRenderer* renderer = GetObjectRenderer();
   const bool plan = renderer && renderer->GetViewKind(*context) == kObjectViewPlan;
   const bool dimmed = maker ? maker->SetDimmed(false) : false;
@@ -135,7 +135,7 @@ void Pool::Draw(RenderContext* context) {
 }
 
 void Pool::DrawModel(RenderContext& context) {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   const bool live = maker && bodyMaker_ == maker && body_;
   const PoolPassInfo pass = live ? maker->DescribePass(context) : PoolPassInfo();
   if (live && (pass.kind == 0 || pass.kind == 1)) DrawHoleMask(context, false);
@@ -158,7 +158,7 @@ void Pool::DrawModel(RenderContext& context) {
 }
 
 void Pool::DrawPlanOutline(RenderContext& context) {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   const bool live = maker && bodyMaker_ == maker && body_;
   if (IsSelected() && live) {
     if (waterArea_ > 0.0f) maker->DrawWaterArea(*body_, context);
@@ -186,7 +186,7 @@ void Pool::DrawPlanOutline(RenderContext& context) {
 }
 
 void Pool::DrawFootprint(RenderContext& context) {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   if (!maker) return;
   const float height = GetDrapeOffset() + 1.0f;
   const auto draw = [&](const ViewMaterial& material, const std::vector<Point3>& points) {
@@ -206,7 +206,7 @@ void Pool::DrawIds(IdBuffer& buffer) {
     return;
   }
   if (PassLead() != this) return;
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   for (Object* entry : BuildPoolDrawOrder()) {
     if ((entry->GetAdvFlags() & kAdvPickIds) == 0) continue;
     if (entry->IsKindOf(kClassPool)) {
@@ -238,7 +238,7 @@ void Pool::DrawShadow(RenderContext& context) {
 }
 
 void Pool::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   if (!state || !material || !maker) return;
   const int id = maker->PartIdOf(*material);
   // In the plan view a finish with a plan picture of its own paints the
@@ -285,7 +285,7 @@ void Pool::OnNotify(Control* sender, int code, void* data, int size) {
     // The lead marks every shown pool's opening before the scene draws.
     if (!data || PassLead() != this) return;
     auto& context = *static_cast<RenderContext*>(data);
-    PoolBodyMaker* maker = GetPoolBodyMaker();
+    PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
     ObjectRenderer* renderer = GetObjectRenderer();
     if (!maker || !renderer) return;
     const int kind = maker->DescribePass(context).kind;
@@ -312,7 +312,7 @@ void Pool::OnNotify(Control* sender, int code, void* data, int size) {
 }
 
 void Pool::DrawHoleMask(RenderContext& context, bool mark) {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   if (maker && bodyMaker_ == maker && body_) maker->DrawHoleMask(*this, *body_, context, mark);
 }
 
@@ -341,7 +341,7 @@ void Pool::PlaceEffects() { Rebuild(); }
 void Pool::OnLivewalkEnd() { PlaceEffects(); }
 
 void Pool::DisturbWaterAt(const Point3& point, float amount) {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   if (maker && bodyMaker_ == maker && body_ && maker->HasWater(*body_))
     maker->DisturbWater(*body_, bounds_, point, amount);
 }
@@ -350,22 +350,22 @@ void Pool::DisturbWaterAt(const Point3& point, float amount) {
 // the cut solid of a sunken pool join it with the walkthrough's export.
 void Pool::CollectAllResources(LWScene& record) {
   Object::CollectAllResources(record);
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   if (maker && bodyMaker_ == maker && body_) maker->CollectAllResources(*this, *body_, record);
 }
 
 void Pool::CollectResources(std::vector<Resource*>& list) {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   if (model_ && maker && bodyMaker_ == maker) maker->CollectResources(*this, *model_, list);
 }
 
 void Pool::AddToLightmap(LMapMgr& builder) {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   if (model_ && maker && bodyMaker_ == maker) maker->AddToLightmap(*model_, builder);
 }
 
 void Pool::ClearLightmaps() {
-  PoolBodyMaker* maker = GetPoolBodyMaker();
+  PoolBodyMaker* maker = GetMaker<PoolBodyMaker>();
   if (model_ && maker && bodyMaker_ == maker) maker->ClearLightmaps(*model_);
 }
 

@@ -160,7 +160,7 @@ void Pool::BakeTransform(const Matrix4& matrix) {
 void Pool::HitTest(PickContext& context) {
   if (!context.Accepts(this)) return;
 
-  const bool hasModel = model_ && bodyMaker_ && bodyMaker_ == GetPoolBodyMaker();
+  const bool hasModel = model_ && bodyMaker_ && bodyMaker_ == GetMaker<PoolBodyMaker>();
   BoundingBox box = bounds_;
   BoundingBox modelBox;
   if (hasModel && bodyMaker_->GetModelBounds(*model_, modelBox) && modelBox.IsValid()) {

@@ -334,7 +334,7 @@ void Pool::BuildEdgeSheets() {
   // Flow levels 1-3 carry water over the edges; any other none.
   if (waterTransp_ > 99.0f || edgeLines_.empty() || negEdgeWater_ < 1 || negEdgeWater_ > 3)
     return;
-  if (!body_ || !bodyMaker_ || bodyMaker_ != GetPoolBodyMaker()) return;
+  if (!body_ || !bodyMaker_ || bodyMaker_ != GetMaker<PoolBodyMaker>()) return;
   // The shell builder gives per falling edge the water's path over the
   // edge (the fall profile), the edge's points and their outward
   // directions; the three lists run in step.
@@ -355,11 +355,12 @@ void Pool::BuildEdgeSheets() {
 }
 
 void Pool::DeleteEdgeSheets() {
-  if (body_ && bodyMaker_ && bodyMaker_ == GetPoolBodyMaker()) bodyMaker_->DeleteEdgeSheets(*body_);
+  if (body_ && bodyMaker_ && bodyMaker_ == GetMaker<PoolBodyMaker>())
+    bodyMaker_->DeleteEdgeSheets(*body_);
 }
 
 int Pool::EdgeSheetCount() const {
-  if (!body_ || !bodyMaker_ || bodyMaker_ != GetPoolBodyMaker()) return 0;
+  if (!body_ || !bodyMaker_ || bodyMaker_ != GetMaker<PoolBodyMaker>()) return 0;
   return bodyMaker_->EdgeSheetCount(*body_);
 }
 

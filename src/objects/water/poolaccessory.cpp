@@ -34,7 +34,7 @@ void PoolAccessory::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   QString source;
-  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
   scene->AddTextureToMaterialsList(QStringLiteral("Pool"),
                                    platform::LoadString(kPoolAccessoryWordId), source, 1.0f,
                                    static_cast<int>(ValueKind::Number));

@@ -1,7 +1,6 @@
 #include "objects/water/poolbody.h"
 
 namespace {
-PoolBodyMaker* gBodyMaker = nullptr;
 PoolEnvironment* gEnvironment = nullptr;
 }  // namespace
 
@@ -47,14 +46,6 @@ void PoolBodyMaker::AddToLightmap(Model&, LMapMgr&) {}
 void PoolBodyMaker::ClearLightmaps(Model&) {}
 void PoolBodyMaker::CollectResources(Pool&, Model&, std::vector<Resource*>&) {}
 void PoolBodyMaker::CollectSurfaceAreas(Model&, int, int, std::vector<PoolSurfaceArea>&) {}
-
-PoolBodyMaker* GetPoolBodyMaker() { return gBodyMaker; }
-
-PoolBodyMaker* SetPoolBodyMaker(PoolBodyMaker* maker) {
-  PoolBodyMaker* previous = gBodyMaker;
-  gBodyMaker = maker;
-  return previous;
-}
 
 PoolEnvironment::~PoolEnvironment() = default;
 float PoolEnvironment::ReadOptionFloat(const QString&, float defaultValue) { return defaultValue; }

@@ -7,7 +7,7 @@
 // Meshes, models and water surfaces belong to the rendering layer. The
 // pool keeps them in an opaque PoolBody and reaches them only through
 // PoolBodyMaker, which the rendering layer registers at start-up
-// (SetPoolBodyMaker); tests register a fake. Every operation has a body
+// (SetMaker<PoolBodyMaker>); tests register a fake. Every operation has a body
 // that does nothing, so that a fake overrides only what it needs. Without
 // a registration a pool has no model, meshes or water: it keeps its levels,
 // edges, bounds and keys and draws nothing.
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -263,11 +264,6 @@ class PoolBodyMaker {
   virtual void CollectSurfaceAreas(Model& model, int partId, int mode,
                                    std::vector<PoolSurfaceArea>& out);
 };
-
-// The registered maker, or null. SetPoolBodyMaker returns the previous
-// registration.
-PoolBodyMaker* GetPoolBodyMaker();
-PoolBodyMaker* SetPoolBodyMaker(PoolBodyMaker* maker);
 
 // The program's options and settings a pool reads; defaults without a
 // registration.

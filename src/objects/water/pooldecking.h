@@ -300,7 +300,7 @@ class PoolDecking : public LaidSurface, public LaidSlab, public LaidTile {
 
   Terrain* terrain_ = nullptr;
   uint32_t modelNumber_ = 0;
-  BodyLink<PoolDeckingBodyMaker, &GetPoolDeckingBodyMaker> body_;
+  BodyLink<PoolDeckingBodyMaker> body_;
 };
 
 class CreatorPoolDecking final : public ClassCreator<PoolDecking> {

@@ -1,9 +1,5 @@
 #include "objects/water/pooldeckingbody.h"
 
-namespace {
-PoolDeckingBodyMaker* gBodyMaker = nullptr;
-}  // namespace
-
 PoolDeckingBodyMaker::~PoolDeckingBodyMaker() = default;
 
 void PoolDeckingBodyMaker::DrawModel(RenderContext&, Model&, bool) {}
@@ -18,11 +14,3 @@ void PoolDeckingBodyMaker::DrawLines(RenderContext&, const std::vector<std::vect
 bool PoolDeckingBodyMaker::HasTopPart(Model&) { return false; }
 
 void PoolDeckingBodyMaker::RestoreTop(Model&) {}
-
-PoolDeckingBodyMaker* GetPoolDeckingBodyMaker() { return gBodyMaker; }
-
-PoolDeckingBodyMaker* SetPoolDeckingBodyMaker(PoolDeckingBodyMaker* maker) {
-  PoolDeckingBodyMaker* previous = gBodyMaker;
-  gBodyMaker = maker;
-  return previous;
-}

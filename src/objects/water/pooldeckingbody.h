@@ -6,7 +6,7 @@
 // Models, meshes and fills belong to the rendering layer. The decking keeps
 // them as opaque pointers and reaches them only through
 // PoolDeckingBodyMaker, which the rendering layer registers at start-up
-// (SetPoolDeckingBodyMaker); tests register a fake. Without a registration
+// (SetMaker<PoolDeckingBodyMaker>); tests register a fake. Without a registration
 // a decking has no model and no fill: it keeps its outline, values and keys
 // and draws nothing.
 
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -136,8 +137,3 @@ class PoolDeckingBodyMaker {
   // Gives the "top" part fresh copies of the untrimmed deck surface.
   virtual void RestoreTop(Model& model);
 };
-
-// The registered maker, or null. SetPoolDeckingBodyMaker returns the
-// previous registration.
-PoolDeckingBodyMaker* GetPoolDeckingBodyMaker();
-PoolDeckingBodyMaker* SetPoolDeckingBodyMaker(PoolDeckingBodyMaker* maker);

@@ -77,7 +77,7 @@ void PoolLight::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   QString source;
-  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
   scene->AddTextureToMaterialsList(QString::fromLatin1(kPoolCategory),
                                    platform::LoadString(kPoolLightNameId), source, 1.0f,
                                    static_cast<int>(ValueKind::Number));

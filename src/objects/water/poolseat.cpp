@@ -73,7 +73,7 @@ QString PoolSeatBase::GetModelName() const {
 // ---- The body.
 
 bool PoolSeatBase::SyncBodyMaker() {
-  PoolSeatBodyMaker* current = GetPoolSeatBodyMaker();
+  PoolSeatBodyMaker* current = GetMaker<PoolSeatBodyMaker>();
   if (bodyMaker_ != current) {
     // What came from a maker that is no longer registered is not followed.
     model_ = nullptr;
@@ -86,7 +86,7 @@ bool PoolSeatBase::SyncBodyMaker() {
 }
 
 void PoolSeatBase::ReleaseBody() {
-  if (bodyMaker_ && bodyMaker_ == GetPoolSeatBodyMaker()) {
+  if (bodyMaker_ && bodyMaker_ == GetMaker<PoolSeatBodyMaker>()) {
     if (solid_) bodyMaker_->DeleteSolid(solid_);
     if (model_) bodyMaker_->ReleaseModel(model_);
   }
@@ -176,16 +176,16 @@ bool PoolSeatBase::GetScreenRect(ScreenRect& out, int) {
 }
 
 void PoolSeatBase::AddToRenderBatch(RenderBatch& batch) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetPoolSeatBodyMaker()) batch.AddModel(*model_);
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<PoolSeatBodyMaker>()) batch.AddModel(*model_);
 }
 
 void PoolSeatBase::AddToLightmap(LMapMgr& builder) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetPoolSeatBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<PoolSeatBodyMaker>())
     bodyMaker_->AddToLightmap(*model_, builder);
 }
 
 void PoolSeatBase::ClearLightmaps() {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetPoolSeatBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<PoolSeatBodyMaker>())
     bodyMaker_->ClearLightmaps(*model_);
 }
 
@@ -265,7 +265,7 @@ void PoolSeatBase::HitTest(PickContext& context) {
                                                           kPickTolerance);
     if (distance < kFarValue) context.ReportHit(this, onOutline, up, distance, -1, 0);
   }
-  if (model_ && bodyMaker_ && bodyMaker_ == GetPoolSeatBodyMaker()) {
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<PoolSeatBodyMaker>()) {
     const float before = context.bestDistance;
     bodyMaker_->PickModel(*model_, context, *this);
     if (context.bestDistance < before) context.ReportObject(this);
@@ -283,7 +283,7 @@ bool PoolSeatBase::HasPoolPlanLook(Object* pool, int viewKind) const {
 }
 
 void PoolSeatBase::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  if (!state || !material || !bodyMaker_ || bodyMaker_ != GetPoolSeatBodyMaker()) return;
+  if (!state || !material || !bodyMaker_ || bodyMaker_ != GetMaker<PoolSeatBodyMaker>()) return;
   const int part = bodyMaker_->PartIdOf(*material);
   auto* pool = dynamic_cast<Pool*>(GetLivePool());
   const ObjectScene* scene = GetObjectScene();
@@ -324,7 +324,7 @@ void PoolSeatBase::BindPartMaterial(ShaderState* state, const RenderMaterial* ma
 }
 
 void PoolSeatBase::CollectResources(std::vector<Resource*>& list) {
-  if (model_ && bodyMaker_ && bodyMaker_ == GetPoolSeatBodyMaker())
+  if (model_ && bodyMaker_ && bodyMaker_ == GetMaker<PoolSeatBodyMaker>())
     bodyMaker_->CollectResources(*this, *model_, list);
 }
 
@@ -332,7 +332,7 @@ void PoolSeatBase::AddToMaterialsList() {
   auto* pool = dynamic_cast<Pool*>(GetLivePool());
   if (!pool) return;
   Rebuild();
-  if (!model_ || !bodyMaker_ || bodyMaker_ != GetPoolSeatBodyMaker()) return;
+  if (!model_ || !bodyMaker_ || bodyMaker_ != GetMaker<PoolSeatBodyMaker>()) return;
   std::vector<PoolSeatArea> areas;
   bodyMaker_->CollectAreas(*model_, areas);
 

@@ -5,7 +5,7 @@
 //
 // Models and meshes belong to the rendering layer. The seat keeps them as
 // opaque pointers and reaches them only through PoolSeatBodyMaker, which
-// the rendering layer registers at start-up (SetPoolSeatBodyMaker); tests
+// the rendering layer registers at start-up (SetMaker<PoolSeatBodyMaker>); tests
 // register a fake. Without a registration a seat has no model and no solid:
 // it keeps its outline, values and keys, stands at height 0 and draws
 // nothing.
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -97,8 +98,3 @@ class PoolSeatBodyMaker {
   // id and texture name it carries.
   virtual void CollectAreas(Model& model, std::vector<PoolSeatArea>& out) = 0;
 };
-
-// The registered maker, or null. SetPoolSeatBodyMaker returns the previous
-// registration.
-PoolSeatBodyMaker* GetPoolSeatBodyMaker();
-PoolSeatBodyMaker* SetPoolSeatBodyMaker(PoolSeatBodyMaker* maker);

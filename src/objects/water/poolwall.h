@@ -217,7 +217,7 @@ class PoolWall : public LaidSurface, public LaidWall, public LaidTile {
   BoundingBox bounds_;
   Terrain* terrain_ = nullptr;
   uint32_t modelNumber_ = 0;
-  BodyLink<PoolWallBodyMaker, &GetPoolWallBodyMaker> body_;
+  BodyLink<PoolWallBodyMaker> body_;
 };
 
 class CreatorPoolWall final : public ClassCreator<PoolWall> {

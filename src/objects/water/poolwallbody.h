@@ -5,7 +5,7 @@
 //
 // Meshes, models and fills belong to the rendering layer. The wall keeps
 // them as opaque pointers and reaches them only through PoolWallBodyMaker,
-// which the rendering layer registers at start-up (SetPoolWallBodyMaker);
+// which the rendering layer registers at start-up (SetMaker<PoolWallBodyMaker>);
 // tests register a fake. Without a registration a wall has no model and no
 // footprint: it keeps its path, values and keys and draws nothing.
 //
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -101,8 +102,3 @@ class PoolWallBodyMaker {
   // the vertical (normal y at least 0.5).
   virtual void CollectAreas(Model& model, std::vector<PoolWallArea>& out) = 0;
 };
-
-// The registered maker, or null. SetPoolWallBodyMaker returns the previous
-// registration.
-PoolWallBodyMaker* GetPoolWallBodyMaker();
-PoolWallBodyMaker* SetPoolWallBodyMaker(PoolWallBodyMaker* maker);

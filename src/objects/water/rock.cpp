@@ -15,8 +15,6 @@ constexpr int kRockeryId = 3515;         // "Rockery"
 constexpr int kMaterialLabelId = 6321;   // "Material"
 constexpr int kLandscapingId = 6066;     // "Landscaping - Other"
 
-RockTextureMaker* gTextureMaker = nullptr;
-
 const ModelLibrary& Library() {
   static const ModelLibrary library{kClassRock,
                                     platform::LoadString(kRockWordId),
@@ -50,27 +48,21 @@ void InsertTexturePicker(PropRecordList& list, const QString& texture) {
 
 RockTextureMaker::~RockTextureMaker() = default;
 
-RockTextureMaker* GetRockTextureMaker() { return gTextureMaker; }
-
-RockTextureMaker* SetRockTextureMaker(RockTextureMaker* maker) {
-  RockTextureMaker* previous = gTextureMaker;
-  gTextureMaker = maker;
-  return previous;
-}
-
 Rock::Rock(int id, uint32_t serial) : Accessory(id, serial) {
   SetTexture(QString::fromLatin1(kDefaultTexture));
 }
 
 Rock::~Rock() {
   // Given back only to the maker it came from while that one is registered.
-  if (textureRef_ && textureMaker_ == gTextureMaker) textureMaker_->ReleaseTexture(textureRef_);
+  if (textureRef_ && textureMaker_ == GetMaker<RockTextureMaker>())
+    textureMaker_->ReleaseTexture(textureRef_);
 }
 
 void Rock::SetTexture(const QString& name) {
-  RockTextureMaker* maker = gTextureMaker;
+  RockTextureMaker* maker = GetMaker<RockTextureMaker>();
   RockTexture* taken = maker ? maker->TakeTexture(name) : nullptr;
-  if (textureRef_ && textureMaker_ == gTextureMaker) textureMaker_->ReleaseTexture(textureRef_);
+  if (textureRef_ && textureMaker_ == GetMaker<RockTextureMaker>())
+    textureMaker_->ReleaseTexture(textureRef_);
   texture_ = name;
   textureRef_ = taken;
   textureMaker_ = maker;
@@ -78,7 +70,7 @@ void Rock::SetTexture(const QString& name) {
 
 void Rock::SetModel(const QString& path) {
   Accessory::SetModel(path);
-  if (textureMaker_ && textureMaker_ == gTextureMaker && HasLiveModel()) {
+  if (textureMaker_ && textureMaker_ == GetMaker<RockTextureMaker>() && HasLiveModel()) {
     textureMaker_->ApplyTexture(*GetModel(), textureRef_);
   }
 }
@@ -155,7 +147,7 @@ void Rock::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   QString source;
-  if (HasLiveModel()) source = GetAccessoryModelMaker()->GetFileName(*GetModel());
+  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
   const Point3& size = GetSize();
   scene->AddTextureToMaterialsList(platform::LoadString(kLandscapingId),
                                    platform::LoadString(kRockWordId), source,

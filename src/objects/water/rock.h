@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/creator.h"
+#include "core/makerregistry.h"
 #include "objects/general/accessory.h"
 
 class Model;
@@ -29,9 +30,6 @@ class RockTextureMaker {
   // Every mesh material of the model gets the texture (null: none).
   virtual void ApplyTexture(Model& model, RockTexture* texture) = 0;
 };
-
-RockTextureMaker* GetRockTextureMaker();
-RockTextureMaker* SetRockTextureMaker(RockTextureMaker* maker);
 
 class Rock : public Accessory {
  public:

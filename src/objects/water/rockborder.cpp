@@ -15,19 +15,7 @@
 #include "platform/stringtable.h"
 #include "util/units.h"
 
-namespace {
-RockLayingMaker* gRockLayingMaker = nullptr;
-}  // namespace
-
 RockLayingMaker::~RockLayingMaker() = default;
-
-RockLayingMaker* GetRockLayingMaker() { return gRockLayingMaker; }
-
-RockLayingMaker* SetRockLayingMaker(RockLayingMaker* maker) {
-  RockLayingMaker* previous = gRockLayingMaker;
-  gRockLayingMaker = maker;
-  return previous;
-}
 
 std::vector<std::vector<Point3>> FlaggedEdgeRuns(const std::vector<Point3>& outline,
                                                  const std::vector<bool>& flags) {
@@ -60,7 +48,7 @@ RockRunTotals LayRocksAlongFlaggedEdges(Model* model, Object* owner, const QStri
                                         const std::vector<Point3>& outline,
                                         const std::vector<bool>& flags, float size, bool smooth) {
   RockRunTotals totals;
-  RockLayingMaker* maker = GetRockLayingMaker();
+  RockLayingMaker* maker = GetMaker<RockLayingMaker>();
   if (maker == nullptr || model == nullptr) return totals;
   maker->ClearModel(*model);
   if (!(size > 0.0f)) return totals;
@@ -104,20 +92,20 @@ RockBorder::RockBorder(int id, uint32_t serial)
                  QString::fromLatin1(kTextureFolders), Text(kMaterialId), Text(kRockeryId),
                  kClassId, 0, kMaterialHideFlags);
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
-  if (RockLayingMaker* maker = GetRockLayingMaker()) {
+  if (RockLayingMaker* maker = GetMaker<RockLayingMaker>()) {
     model_ = maker->TakeRockModel();
     if (model_) modelMaker_ = maker;
   }
 }
 
 RockBorder::~RockBorder() {
-  if (model_ && modelMaker_ && GetRockLayingMaker() == modelMaker_)
+  if (model_ && modelMaker_ && GetMaker<RockLayingMaker>() == modelMaker_)
     modelMaker_->ReleaseModel(model_);
 }
 
 RockLayingMaker* RockBorder::LiveMaker() const {
   // A model is only handed back to the maker that gave it.
-  RockLayingMaker* maker = GetRockLayingMaker();
+  RockLayingMaker* maker = GetMaker<RockLayingMaker>();
   return model_ && maker && maker == modelMaker_ ? maker : nullptr;
 }
 

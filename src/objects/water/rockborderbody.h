@@ -7,13 +7,14 @@
 // The rocks are meshes in a model of the owner's own ("RockBorder%d"),
 // which belongs to the rendering layer. Ponds, streams and rock borders
 // hold it as an opaque pointer and reach it only through RockLayingMaker,
-// which the rendering layer registers at start-up (SetRockLayingMaker);
+// which the rendering layer registers at start-up (SetMaker<RockLayingMaker>);
 // tests register a fake. Without a registration nothing is laid: the
 // owners keep their paths, flags and keys, and draw no rocks.
 
 #include <QString>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -68,9 +69,6 @@ class RockLayingMaker {
   // Appends the model to the list unless it is there already.
   virtual void CollectResource(Model& model, std::vector<Resource*>& list) = 0;
 };
-
-RockLayingMaker* GetRockLayingMaker();
-RockLayingMaker* SetRockLayingMaker(RockLayingMaker* maker);
 
 // What laying the rocks along a closed outline's flagged edges gave.
 struct RockRunTotals {

@@ -60,7 +60,7 @@ void RockEdging::Init(int classId) {
   material_.Init(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
                  QString::fromLatin1(kMaterialLabel), Text(kRockeryId), classId, 0,
                  kMaterialOptions);
-  if (RockLayingMaker* maker = GetRockLayingMaker()) {
+  if (RockLayingMaker* maker = GetMaker<RockLayingMaker>()) {
     model_ = maker->TakeRockModel();
     if (model_) maker_ = maker;
   }
@@ -69,7 +69,7 @@ void RockEdging::Init(int classId) {
 void RockEdging::ReleaseModel() {
   // A model from a maker that is no longer registered is not ours to give
   // back any more.
-  if (model_ && maker_ && maker_ == GetRockLayingMaker()) maker_->ReleaseModel(model_);
+  if (model_ && maker_ && maker_ == GetMaker<RockLayingMaker>()) maker_->ReleaseModel(model_);
   model_ = nullptr;
   maker_ = nullptr;
 }
@@ -207,7 +207,7 @@ void RockEdging::Build(Object* owner, const std::vector<Point3>& outline,
                        const std::vector<bool>& flags) {
   length_ = 0.0f;
   volume_ = 0.0f;
-  RockLayingMaker* maker = GetRockLayingMaker();
+  RockLayingMaker* maker = GetMaker<RockLayingMaker>();
   if (maker_ != maker) ReleaseModel();
   if (!maker) return;
   if (!model_) {
@@ -228,7 +228,7 @@ void RockEdging::Build(Object* owner, const std::vector<Point3>& outline,
 // ---- Drawing, picking and lists.
 
 RockLayingMaker* RockEdging::LiveMaker() const {
-  return model_ && maker_ && maker_ == GetRockLayingMaker() ? maker_ : nullptr;
+  return model_ && maker_ && maker_ == GetMaker<RockLayingMaker>() ? maker_ : nullptr;
 }
 
 void RockEdging::Draw(RenderContext& context) const {

@@ -7,7 +7,7 @@
 // the model's bounds over the whole coverage, drawing the model without that
 // part, and the deferred drawing of the coverage and of the pipe lines) goes
 // through SprinklerBodyMaker, which the rendering layer registers at
-// start-up (SetSprinklerBodyMaker); tests register a fake. Without a
+// start-up (SetMaker<SprinklerBodyMaker>); tests register a fake. Without a
 // registration heads keep their coverage outline, keys and picking, and
 // nothing of them is drawn beyond the model.
 //
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/point.h"
 
 class Model;
@@ -69,10 +70,6 @@ class SprinklerBodyMaker {
   virtual void DrawMeasureLine(RenderContext& context, const Point3& from, const Point3& to,
                                int32_t type, float width, int32_t corner, uint32_t colour) = 0;
 };
-
-// The registered maker, or null; Set returns the previous one.
-SprinklerBodyMaker* GetSprinklerBodyMaker();
-SprinklerBodyMaker* SetSprinklerBodyMaker(SprinklerBodyMaker* maker);
 
 // The option "SprinklerAreaColor" as three channels 0..1. Without a
 // registered reader (and for channels that are not finite) the default

@@ -56,7 +56,6 @@ bool IsFilled(const BoundingBox& box) {
   return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
 }
 
-SprinklerBodyMaker* gBodyMaker = nullptr;
 SprinklerColourReader gColourReader = nullptr;
 
 }  // namespace
@@ -66,14 +65,6 @@ SprinklerColourReader gColourReader = nullptr;
 SprinklerBodyMaker::~SprinklerBodyMaker() = default;
 
 void SprinklerBodyMaker::AddPerches(SprinklerHead&, Model&) {}
-
-SprinklerBodyMaker* GetSprinklerBodyMaker() { return gBodyMaker; }
-
-SprinklerBodyMaker* SetSprinklerBodyMaker(SprinklerBodyMaker* maker) {
-  SprinklerBodyMaker* previous = gBodyMaker;
-  gBodyMaker = maker;
-  return previous;
-}
 
 Point3 SprinklerAreaColour() {
   Point3 colour = gColourReader ? gColourReader() : kDefaultSprinklerAreaColour;
@@ -165,7 +156,7 @@ void SprinklerHead::RebuildSpray(bool walkthroughStart) {
   if (model.isEmpty()) model = QString::fromLatin1(kModelPath);
   SetModel(model);
 
-  AccessoryModelMaker* models = GetAccessoryModelMaker();
+  AccessoryModelMaker* models = GetMaker<AccessoryModelMaker>();
   const bool live = HasLiveModel();
   Point3 centre;
   GetCenter(centre);
@@ -180,10 +171,11 @@ void SprinklerHead::RebuildSpray(bool walkthroughStart) {
   // walkthrough would make of the other markers (spray, ripples, sound)
   // has no effect library to come from yet; the parts and their directions
   // are kept for it.
-  if (live && gBodyMaker && walkthroughStart && onDuringLivewalk_ && WalkthroughRunningInScene())
-    gBodyMaker->AddPerches(*this, *GetModel());
+  SprinklerBodyMaker* body = GetMaker<SprinklerBodyMaker>();
+  if (live && body && walkthroughStart && onDuringLivewalk_ && WalkthroughRunningInScene())
+    body->AddPerches(*this, *GetModel());
   effectParts_.clear();
-  if (live && gBodyMaker) effectParts_ = gBodyMaker->TakeEffectParts(*GetModel());
+  if (live && body) effectParts_ = body->TakeEffectParts(*GetModel());
 
   // The coverage in world space.
   const Matrix4 matrix = GetMatrix();
@@ -197,7 +189,7 @@ void SprinklerHead::RebuildSpray(bool walkthroughStart) {
   fillColour_ = (colour & 0x00FFFFFFu) | (FillAlpha(transp_) << 24);
   fillPoints_ = outline_.points;
 
-  if (live && gBodyMaker) gBodyMaker->AddBoundsPart(*GetModel(), centre, radius_);
+  if (live && body) body->AddBoundsPart(*GetModel(), centre, radius_);
 
   dirty_ = false;
   SetSize(Point3(radius_, radius_, radius_));
@@ -215,35 +207,38 @@ void SprinklerHead::Draw(RenderContext* context) {
   ObjectRenderer* renderer = GetObjectRenderer();
   if (!context || !renderer) return;
   if (!renderer->IsBoxVisible(*context, GetBounds())) return;
+  SprinklerBodyMaker* body = GetMaker<SprinklerBodyMaker>();
   if (HasLiveModel()) {
-    if (gBodyMaker) {
-      gBodyMaker->DrawModel(*GetModel(), *context);
+    if (body) {
+      body->DrawModel(*GetModel(), *context);
     } else {
-      GetAccessoryModelMaker()->Draw(*GetModel(), *context);
+      GetMaker<AccessoryModelMaker>()->Draw(*GetModel(), *context);
     }
   }
-  if (!WalkthroughRunningInScene() && gBodyMaker) gBodyMaker->QueueCoverage(*context, *this);
+  if (!WalkthroughRunningInScene() && body) body->QueueCoverage(*context, *this);
 }
 
 void SprinklerHead::DrawCoverage(RenderContext& context) {
-  if (!gBodyMaker) return;
-  gBodyMaker->DrawCoverageFill(context, fillPoints_, fillColour_);
+  SprinklerBodyMaker* body = GetMaker<SprinklerBodyMaker>();
+  if (!body) return;
+  body->DrawCoverageFill(context, fillPoints_, fillColour_);
   if (lineStyle_.type == 0 || outline_.Count() < 2) return;
   float height = outline_.bounds.Center().y;
   if (HasLiveModel()) {
-    const BoundingBox bounds = GetAccessoryModelMaker()->GetBounds(*GetModel(), false);
+    const BoundingBox bounds = GetMaker<AccessoryModelMaker>()->GetBounds(*GetModel(), false);
     if (IsFilled(bounds)) height = bounds.Center().y + kCoverageLift;
   }
-  gBodyMaker->DrawStyledLine(context, outline_.points, true, lineStyle_.type, lineStyle_.width,
-                             lineStyle_.corner, lineStyle_.colour, height);
+  body->DrawStyledLine(context, outline_.points, true, lineStyle_.type, lineStyle_.width,
+                       lineStyle_.corner, lineStyle_.colour, height);
 }
 
 void SprinklerHead::DrawPlanOutline(RenderContext& context) {
   // The outline lit when highlighted, in the outlines' own colour (-1).
   outline_.DrawPlanOutline(context, HasFlags(kObjectHighlighted) ? 1 : 0, -1);
-  if (!GetDrawSettings().AutoDim() || outline_.Count() < 2 || !gBodyMaker) return;
-  gBodyMaker->DrawMeasureLine(context, outline_.points[0], outline_.points[1], lineStyle_.type,
-                              lineStyle_.width, lineStyle_.corner, lineStyle_.colour);
+  SprinklerBodyMaker* body = GetMaker<SprinklerBodyMaker>();
+  if (!GetDrawSettings().AutoDim() || outline_.Count() < 2 || !body) return;
+  body->DrawMeasureLine(context, outline_.points[0], outline_.points[1], lineStyle_.type,
+                        lineStyle_.width, lineStyle_.corner, lineStyle_.colour);
 }
 
 // ---- Picking and measures.

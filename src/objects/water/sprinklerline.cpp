@@ -129,14 +129,14 @@ int SprinklerLine::EndUpdate() {
 
 void SprinklerLine::Draw(RenderContext* context) {
   ObjectRenderer* renderer = GetObjectRenderer();
-  SprinklerBodyMaker* maker = GetSprinklerBodyMaker();
+  SprinklerBodyMaker* maker = GetMaker<SprinklerBodyMaker>();
   if (!context || !renderer || !maker || WalkthroughRunningInScene()) return;
   if (!renderer->IsBoxVisible(*context, bounds_)) return;
   maker->QueueLine(*context, *this);
 }
 
 void SprinklerLine::DrawPipe(RenderContext& context) {
-  SprinklerBodyMaker* maker = GetSprinklerBodyMaker();
+  SprinklerBodyMaker* maker = GetMaker<SprinklerBodyMaker>();
   const Polyline& outline = shape_->outline;
   if (!maker || lineStyle_.type == 0 || outline.Count() < 2) return;
   maker->DrawStyledLine(context, outline.points, outline.closed, lineStyle_.type, lineStyle_.width,

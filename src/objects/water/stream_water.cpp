@@ -201,7 +201,7 @@ bool Stream::TriangulateFill(std::vector<Point3>& vertices, std::vector<uint32_t
 
 void Stream::BuildWater() {
   water_.Delete();
-  if (!GetNaturalWaterMaker() || waterLevel_ < 1.0f) return;
+  if (!GetMaker<NaturalWaterMaker>() || waterLevel_ < 1.0f) return;
   StreamWaterRequest request;
   if (!TriangulateFill(request.vertices, request.indices)) return;
   request.bounds = GetBounds();

@@ -12,8 +12,6 @@
 
 namespace {
 
-WaterfallBodyMaker* gWaterfallBodyMaker = nullptr;
-
 constexpr int kTitleId = 17;
 constexpr int kEditFormatId = 6445;  // "Edit %s"
 constexpr int kAddFormatId = 6438;   // "Add %s"
@@ -55,14 +53,6 @@ bool StartsWithNumber(const QString& text, int from, int& value) {
 WaterfallBodyMaker::~WaterfallBodyMaker() = default;
 
 void WaterfallBodyMaker::CollectAllResources(Waterfall&, WaterfallSheets&, LWScene&) {}
-
-WaterfallBodyMaker* GetWaterfallBodyMaker() { return gWaterfallBodyMaker; }
-
-WaterfallBodyMaker* SetWaterfallBodyMaker(WaterfallBodyMaker* maker) {
-  WaterfallBodyMaker* previous = gWaterfallBodyMaker;
-  gWaterfallBodyMaker = maker;
-  return previous;
-}
 
 bool ParseWaterfallPartName(const QString& name, int& number, int& corner) {
   number = 0;
@@ -121,7 +111,7 @@ Waterfall::Waterfall(int id, uint32_t serial) : Accessory(id, serial) {}
 Waterfall::~Waterfall() { ReleaseSheets(); }
 
 void Waterfall::EnsureSheets() {
-  WaterfallBodyMaker* maker = gWaterfallBodyMaker;
+  WaterfallBodyMaker* maker = GetMaker<WaterfallBodyMaker>();
   if (sheets_ && sheetsMaker_ == maker) return;
   ReleaseSheets();
   if (!maker) return;
@@ -131,14 +121,14 @@ void Waterfall::EnsureSheets() {
 
 void Waterfall::ReleaseSheets() {
   // Sheets made by a maker that is no longer registered are left to it.
-  if (sheets_ && sheetsMaker_ && sheetsMaker_ == gWaterfallBodyMaker)
+  if (sheets_ && sheetsMaker_ && sheetsMaker_ == GetMaker<WaterfallBodyMaker>())
     sheetsMaker_->DeleteSheets(sheets_);
   sheets_ = nullptr;
   sheetsMaker_ = nullptr;
 }
 
 int Waterfall::GetSheetCount() const {
-  if (!sheets_ || sheetsMaker_ != gWaterfallBodyMaker) return 0;
+  if (!sheets_ || sheetsMaker_ != GetMaker<WaterfallBodyMaker>()) return 0;
   return sheetsMaker_->SheetCount(*sheets_);
 }
 
@@ -161,14 +151,15 @@ void Waterfall::RebuildEffects(int mode) {
       }
     }
   } else {
-    if (sheets_ && sheetsMaker_ == gWaterfallBodyMaker) sheetsMaker_->ClearSheets(*sheets_);
+    if (sheets_ && sheetsMaker_ == GetMaker<WaterfallBodyMaker>())
+      sheetsMaker_->ClearSheets(*sheets_);
     ClearWater();
     SetModel(GetModelName());
     bounds_ = Accessory::GetBounds();
     if (mode == kModeWalkthroughEffects && !IsUpdating()) {
       Accessory::CreateEffects();
-      if (Model* model = GetModel(); model && gWaterfallBodyMaker)
-        gWaterfallBodyMaker->RemovePreviewParts(*model);
+      if (Model* model = GetModel(); model && GetMaker<WaterfallBodyMaker>())
+        GetMaker<WaterfallBodyMaker>()->RemovePreviewParts(*model);
     }
   }
   dirty_ = false;
@@ -191,7 +182,7 @@ BoundingBox Waterfall::GetBounds() const {
 
 void Waterfall::Draw(RenderContext* context) {
   if (!context) return;
-  if (sheets_ && sheetsMaker_ == gWaterfallBodyMaker && GetSheetCount() > 0)
+  if (sheets_ && sheetsMaker_ == GetMaker<WaterfallBodyMaker>() && GetSheetCount() > 0)
     sheetsMaker_->QueueSheets(*this, *sheets_, *context);
   Object::Draw(context);
 }

@@ -4,7 +4,7 @@
 // The sheets are grid meshes with droplet streams and a bump texture; they
 // belong to the rendering layer. The waterfall keeps them in an opaque
 // WaterfallSheets and reaches them only through WaterfallBodyMaker, which
-// the rendering layer registers at start-up (SetWaterfallBodyMaker); tests
+// the rendering layer registers at start-up (SetMaker<WaterfallBodyMaker>); tests
 // register a fake. Without a registration a waterfall shows its model and
 // never builds a sheet.
 //
@@ -16,6 +16,7 @@
 #include <array>
 #include <vector>
 
+#include "core/makerregistry.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 
@@ -57,9 +58,6 @@ class WaterfallBodyMaker {
   virtual void CollectAllResources(Waterfall& waterfall, WaterfallSheets& sheets,
                                    LWScene& record);
 };
-
-WaterfallBodyMaker* GetWaterfallBodyMaker();
-WaterfallBodyMaker* SetWaterfallBodyMaker(WaterfallBodyMaker* maker);
 
 // A corner part of a waterfall model: a part whose name begins "fx_wfall"
 // or "fx_wf" (any case), then the waterfall number n and optionally "_"

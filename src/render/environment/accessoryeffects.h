@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "render/accessoryfx.h"
+#include "render/bodies/accessoryeffects_maker.h"
 
 class AccessoryEffects final : public AccessoryPartEffects {
  public:

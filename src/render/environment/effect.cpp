@@ -6,7 +6,7 @@
 #include "core/controltable.h"
 #include "core/filemgr.h"
 #include "core/textkv.h"
-#include "render/accessoryfx.h"
+#include "render/bodies/accessoryeffects_maker.h"
 #include "render/model.h"
 #include "render/part.h"
 #include "render/renderservices.h"

@@ -41,14 +41,14 @@ int FishPopulation::FishCount(int wildlifeAmount) {
 }
 
 FishPopulation::FishPopulation(FishWater& water) : water_(water) {
-  if (AccessoryModelMaker* maker = GetAccessoryModelMaker()) {
+  if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>()) {
     foodModel_ = maker->TakeModel(QString::fromUtf16(FishFood::kModelPath), false);
   }
 }
 
 FishPopulation::FishPopulation(std::unique_ptr<FishWater> water)
     : ownedWater_(std::move(water)), water_(*ownedWater_) {
-  if (AccessoryModelMaker* maker = GetAccessoryModelMaker()) {
+  if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>()) {
     foodModel_ = maker->TakeModel(QString::fromUtf16(FishFood::kModelPath), false);
   }
 }
@@ -59,7 +59,7 @@ FishPopulation::~FishPopulation() {
   for (Fish* fish : LiveFish()) fish->LeavePopulation();
   for (FishFood* food : ListedFood()) food->LeavePopulation();
   if (foodModel_) {
-    if (AccessoryModelMaker* maker = GetAccessoryModelMaker()) maker->ReleaseModel(foodModel_);
+    if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>()) maker->ReleaseModel(foodModel_);
   }
 }
 

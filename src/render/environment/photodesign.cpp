@@ -171,7 +171,7 @@ void PhotoDesign::SetModelPath(const QString& path, bool adjust) {
   // A model whose reading failed was never loaded; asking it for its tree
   // would load the default model in its place. The design then has none.
   if (model && !model->IsLoaded()) model = nullptr;
-  AccessoryModelMaker* maker = model ? GetAccessoryModelMaker() : nullptr;
+  AccessoryModelMaker* maker = model ? GetMaker<AccessoryModelMaker>() : nullptr;
   if (!maker) model = nullptr;
   // The accessory gives its model back to the maker when it lets go; the
   // snapshot keeps owning it, so the reference taken here balances that.

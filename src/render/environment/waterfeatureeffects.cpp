@@ -1,12 +1,12 @@
 #include "render/environment/waterfeatureeffects.h"
 
+#include "geometry/random.h"
 #include "objects/water/jumpingjet.h"
+#include "render/bodies/pool_maker.h"
 #include "render/environment/particleemitter.h"
 #include "render/environment/skybox.h"
 #include "render/environment/soundeffect.h"
 #include "render/environment/waterrippleemitter.h"
-#include "render/poolbody.h"
-#include "geometry/random.h"
 
 PoolWaterEffect::~PoolWaterEffect() = default;
 
@@ -72,11 +72,11 @@ JetSplashes& TheSplashes() {
 }  // namespace
 
 void RegisterWaterFeatureEffects() {
-  SetPoolWaterEffectMaker(&ThePoolWaters());
+  SetMaker<PoolWaterEffectMaker>(&ThePoolWaters());
   SetJumpingJetEffects(&TheSplashes());
 }
 
 void UnregisterWaterFeatureEffects() {
-  if (GetPoolWaterEffectMaker() == &ThePoolWaters()) SetPoolWaterEffectMaker(nullptr);
+  if (GetMaker<PoolWaterEffectMaker>() == &ThePoolWaters()) SetMaker<PoolWaterEffectMaker>(nullptr);
   if (GetJumpingJetEffects() == &TheSplashes()) SetJumpingJetEffects(nullptr);
 }

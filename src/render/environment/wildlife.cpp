@@ -97,8 +97,8 @@ std::vector<ControlCreator*> WildlifeCreators() {
   return {GetCreatorBird(), GetCreatorButterfly(), GetCreatorFish(), GetCreatorFishFood()};
 }
 
-void InstallWildlife() { SetPondFishMaker(&Spawner()); }
+void InstallWildlife() { SetMaker<PondFishMaker>(&Spawner()); }
 
 void RemoveWildlife() {
-  if (GetPondFishMaker() == &Spawner()) SetPondFishMaker(nullptr);
+  if (GetMaker<PondFishMaker>() == &Spawner()) SetMaker<PondFishMaker>(nullptr);
 }
