@@ -39,6 +39,8 @@
 #include "geometry/shape.h"
 
 class MeshBuilder;
+template <class T>
+class PropTable;
 class PropRecordList;
 
 // One piece of an accent's surface: triangles (or, once draped or clipped,
@@ -396,6 +398,8 @@ class AccentStrip : public AccentObject {
   static PropRecordList& ClassPropList();
 
  private:
+  static const PropTable<AccentStrip>& Props();
+
   float width_ = kDefaultWidth;
   bool switchSides_ = false;
   bool followContour_ = true;

@@ -6,6 +6,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "objects/paving/accent.h"
 #include "objects/paving/pavingprops.h"
@@ -42,16 +43,6 @@ void AddOptionRecords(PropRecordList& list, const QString& kind, float maxElev, 
   list.Add(PropRecord(AccentObject::kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
                       QString(), QString()));
   list.Add(PropRecord::InitText(AccentObject::kPropShapeOptions, kUIShapeOptions, QString()));
-}
-
-PropRecord WidthRecord(float width) {
-  return LengthRecord(AccentStrip::kPropWidth, width, 1, 0.5f, 120.0f, QStringLiteral("Width"),
-                      0.5f, 120.0f);
-}
-
-PropRecord FollowContourRecord(bool on) {
-  return Checkbox(AccentStrip::kPropFollowContour, on,
-                  QStringLiteral("Orientation follows contour"));
 }
 
 int32_t CommonIndex(float common) {
@@ -104,17 +95,40 @@ void AccentObject::Load(PersistStream& stream) {
   BuildMesh();
 }
 
+const PropTable<AccentStrip>& AccentStrip::Props() {
+  using Row = PropRow<AccentStrip>;
+  const auto rebuild = [](AccentStrip& strip) { strip.BuildMesh(); };
+  // A key missing from a file, and a width that is not finite, read 0.
+  static const PropTable<AccentStrip> table(
+      {Row::Field(kPropWidth, "Width", &AccentStrip::width_, kDefaultWidth)
+           .Limits(PropFinite(0.5f, 120.0f))
+           .Panel(PropPanel::Number("Width", ValueKind::Length, 1).Sliders(0.5f, 120.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild),
+       Row::Flag(
+           kPropClosed, nullptr, [](const AccentStrip& strip) { return strip.IsClosed(); },
+           [](AccentStrip& strip, bool on) { strip.outline_->SetClosed(on, false); })
+           .Panel(PropPanel::Check("Closed").ObjectOnly())
+           .Changed(rebuild),
+       Row::Field(kPropSwitchSides, "SwitchSides", &AccentStrip::switchSides_)
+           .Panel(PropPanel::Check("Switch sides"))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild),
+       Row::Field(kPropFollowContour, "FollowContour", &AccentStrip::followContour_, 1.0)
+           .Panel(PropPanel::Check("Orientation follows contour"))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild)},
+      {}, {.number = ParsedFloat, .flag = ParsedFlag});
+  return table;
+}
+
 void AccentStrip::Save(PersistStream& stream) {
-  stream.WriteFloat("Width", width_);
-  stream.WriteBool("SwitchSides", switchSides_ ? 1 : 0);
-  stream.WriteBool("FollowContour", followContour_ ? 1 : 0);
+  Props().Save(*this, stream);
   SaveBase(stream);
 }
 
 void AccentStrip::Load(PersistStream& stream) {
-  paving::ReadFiniteFloat(stream, "Width", width_, 0.0f);
-  stream.ReadBool("SwitchSides", switchSides_, false);
-  stream.ReadBool("FollowContour", followContour_, false);
+  Props().Load(*this, stream);
   LoadBase(stream);
   outline_->SetMultiCurve(false);
   for (auto& curve : outline_->curves)
@@ -269,7 +283,7 @@ PropRecordList& AccentShape::ClassPropList() {
 void AccentStrip::InsertRecords(int afterId, PropRecordList& list) {
   switch (afterId) {
     case kPropMaterialGroup:
-      list.Add(FollowContourRecord(followContour_));
+      Props().AddRecords(*this, list, kPropFollowContour, kPropFollowContour);
       break;
     case kPropCurveType:
       list.Add(PropRecord::InitIndex(kPropCornerType,
@@ -296,61 +310,26 @@ void AccentStrip::GetProps(PropRecordList& list) {
   // The width, closed flag and side follow the highest elevation.
   for (const PropRecord& record : own.Records()) {
     list.Add(record);
-    if (record.id == kPropMaxElev) {
-      list.Add(WidthRecord(width_));
-      list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
-      list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
-    }
+    if (record.id == kPropMaxElev) Props().AddRecords(*this, list, kPropWidth, kPropSwitchSides);
   }
 }
 
 void AccentStrip::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropWidth:
-      width_ = ParsedFloat(text, width_);
-      break;
-    case kPropClosed:
-      outline_->SetClosed(ParsedFlag(text), false);
-      break;
-    case kPropSwitchSides:
-      switchSides_ = ParsedFlag(text);
-      break;
-    case kPropFollowContour:
-      followContour_ = ParsedFlag(text);
-      break;
-    case kPropCornerType:
-      if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
-      break;
-    default:
-      AccentObject::SetProp(propertyId, text, blocks);
-      return;
+  if (propertyId == kPropCornerType) {
+    ShapeUndoData undo;
+    if (outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) BuildMesh();
+  } else if (!Props().Set(*this, propertyId, text)) {
+    AccentObject::SetProp(propertyId, text, blocks);
   }
-  BuildMesh();
 }
 
 void AccentStrip::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropWidth:
-      out = PropFloatText(width_);
-      break;
-    case kPropClosed:
-      out = PropIntText(IsClosed() ? 1 : 0);
-      break;
-    case kPropSwitchSides:
-      out = PropIntText(switchSides_ ? 1 : 0);
-      break;
-    case kPropFollowContour:
-      out = PropIntText(followContour_ ? 1 : 0);
-      break;
-    case kPropCornerType:
-      outline_->GetPointParamText(kParamCorner, out, undo);
-      paving::StoreUndo(blocks, undo);
-      break;
-    default:
-      AccentObject::GetProp(propertyId, out, blocks);
-      break;
+  if (propertyId == kPropCornerType) {
+    ShapeUndoData undo;
+    outline_->GetPointParamText(kParamCorner, out, undo);
+    paving::StoreUndo(blocks, undo);
+  } else if (!Props().Get(*this, propertyId, out)) {
+    AccentObject::GetProp(propertyId, out, blocks);
   }
 }
 
@@ -368,10 +347,11 @@ PropRecordList& AccentStrip::ClassPropList() {
   const PropRecordList& base = BasePropList();
   for (int i = 1; i < base.Count(); ++i) {
     list.Add(base.At(i));
-    if (base.At(i).id == kPropMaterialGroup) list.Add(FollowContourRecord(true));
+    if (base.At(i).id == kPropMaterialGroup) {
+      Props().AddDefaultRecords(list, kPropFollowContour, kPropFollowContour);
+    }
     if (base.At(i).id == kPropMaxElev) {
-      list.Add(WidthRecord(kDefaultWidth));
-      list.Add(Checkbox(kPropSwitchSides, false, QStringLiteral("Switch sides")));
+      Props().AddDefaultRecords(list, kPropWidth, kPropSwitchSides);
     }
   }
   return list;
