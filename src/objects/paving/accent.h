@@ -302,6 +302,8 @@ class AccentObject : public Object {
   std::unique_ptr<Shape> outline_;
 
  private:
+  static const PropTable<AccentObject>& Props();
+
   ViewMaterial material_;
   uint32_t renderPriority_ = kInitialRenderPriority;
   float maxElev_ = kDefaultMaxElev;
