@@ -39,6 +39,8 @@
 #include "geometry/shape.h"
 
 class MeshBuilder;
+template <class T>
+class PropTable;
 class PropRecordList;
 
 // One piece of an accent's surface: triangles (or, once draped or clipped,
@@ -300,6 +302,8 @@ class AccentObject : public Object {
   std::unique_ptr<Shape> outline_;
 
  private:
+  static const PropTable<AccentObject>& Props();
+
   ViewMaterial material_;
   uint32_t renderPriority_ = kInitialRenderPriority;
   float maxElev_ = kDefaultMaxElev;
@@ -396,6 +400,8 @@ class AccentStrip : public AccentObject {
   static PropRecordList& ClassPropList();
 
  private:
+  static const PropTable<AccentStrip>& Props();
+
   float width_ = kDefaultWidth;
   bool switchSides_ = false;
   bool followContour_ = true;

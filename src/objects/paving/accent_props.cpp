@@ -6,6 +6,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "objects/paving/accent.h"
 #include "objects/paving/pavingprops.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-using paving::Checkbox;
 using paving::Group;
 using paving::LengthRecord;
 using paving::ParsedFlag;
@@ -27,31 +27,24 @@ constexpr const char* kCornerItems = "Corner type,Miter,Square Left,Square Right
 
 QString ClassNameText(int classId) { return ClassNameOf(classId); }
 
-// The options group and its records, which every accent list holds after
-// the material.
-void AddOptionRecords(PropRecordList& list, const QString& kind, float maxElev, int maxDecimals,
-                      bool addBorder, float borderWidth, uint32_t borderColor) {
+// The options group, which every accent list holds after the material, and
+// its highest elevation (shown with a decimal among the defaults only); the
+// border's records follow.
+void AddOptionRecords(PropRecordList& list, const QString& kind, float maxElev, int maxDecimals) {
   list.Add(Group(AccentObject::kPropOptionsGroup, QStringLiteral("Options"), true, kind));
   list.Add(LengthRecord(AccentObject::kPropMaxElev, maxElev, maxDecimals, -1800.0f, 1800.0f,
                         QStringLiteral("Max elevation"), 0.0f, 600.0f));
-  list.Add(Checkbox(AccentObject::kPropAddBorder, addBorder, QStringLiteral("Add border")));
-  list.Add(LengthRecord(AccentObject::kPropBorderWidth, borderWidth, 1, 0.1f, 4.0f,
-                        QStringLiteral("Border width"), 0.1f, 4.0f));
-  list.Add(PropRecord::InitColor(AccentObject::kPropBorderColor, borderColor, kUIColor,
-                                 QStringLiteral("Border color")));
+}
+
+// The outline's buttons after the border's records.
+void AddEditRecords(PropRecordList& list) {
   list.Add(PropRecord(AccentObject::kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
                       QString(), QString()));
   list.Add(PropRecord::InitText(AccentObject::kPropShapeOptions, kUIShapeOptions, QString()));
 }
 
-PropRecord WidthRecord(float width) {
-  return LengthRecord(AccentStrip::kPropWidth, width, 1, 0.5f, 120.0f, QStringLiteral("Width"),
-                      0.5f, 120.0f);
-}
-
-PropRecord FollowContourRecord(bool on) {
-  return Checkbox(AccentStrip::kPropFollowContour, on,
-                  QStringLiteral("Orientation follows contour"));
+uint32_t ParsedColour(const QString& text, uint32_t) {
+  return static_cast<uint32_t>(platform::ParseCInteger(text));
 }
 
 int32_t CommonIndex(float common) {
@@ -73,24 +66,47 @@ float NormalisedCorner(float value) {
 
 // ---- Keys.
 
+const PropTable<AccentObject>& AccentObject::Props() {
+  using Row = PropRow<AccentObject>;
+  const auto rebuild = [](AccentObject& accent) { accent.BuildMesh(); };
+  // A key missing from a file, and a number that is not finite, read 0.
+  // The highest elevation's record is made by hand: its decimals differ
+  // between the panel and the defaults.
+  static const PropTable<AccentObject> table(
+      {Row::Field(kPropMaxElev, "MaxElev", &AccentObject::maxElev_, kDefaultMaxElev)
+           .Limits(PropFinite(-1800.0f, 1800.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild),
+       Row::Field(kPropAddBorder, "AddBorder", &AccentObject::addBorder_)
+           .Panel(PropPanel::Check("Add border"))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild),
+       Row::Field(kPropBorderWidth, "BorderWidth", &AccentObject::borderWidth_, kDefaultBorderWidth)
+           .Limits(PropFinite(0.1f, 4.0f))
+           .Panel(PropPanel::Number("Border width", ValueKind::Length, 1).Sliders(0.1f, 4.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild),
+       Row::Field(kPropBorderColor, "BorderColor", &AccentObject::borderColor_, kDefaultBorderColor)
+           .Panel(PropPanel::Colour("Border color"))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild),
+       Row::Field(kPropFileOnly, "RenderPriority", &AccentObject::renderPriority_)
+           .Missing(PropMissing::kZero)},
+      {.order = {"RenderPriority", "MaxElev", "AddBorder", "BorderColor", "BorderWidth"}},
+      {.number = ParsedFloat, .colour = ParsedColour, .flag = ParsedFlag});
+  return table;
+}
+
 void AccentObject::SaveBase(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteUInt("RenderPriority", renderPriority_);
-  stream.WriteFloat("MaxElev", maxElev_);
-  stream.WriteBool("AddBorder", addBorder_ ? 1 : 0);
-  stream.WriteUInt("BorderColor", borderColor_);
-  stream.WriteFloat("BorderWidth", borderWidth_);
+  Props().Save(*this, stream);
   material_.Save(stream);
   outline_->Save(stream);
 }
 
 void AccentObject::LoadBase(PersistStream& stream) {
   Object::Load(stream);
-  stream.ReadUInt("RenderPriority", renderPriority_, 0);
-  paving::ReadFiniteFloat(stream, "MaxElev", maxElev_, 0.0f);
-  stream.ReadBool("AddBorder", addBorder_, false);
-  stream.ReadUInt("BorderColor", borderColor_, 0);
-  paving::ReadFiniteFloat(stream, "BorderWidth", borderWidth_, 0.0f);
+  Props().Load(*this, stream);
   material_.Load(stream);
   outline_->Load(stream);
   // Whatever was stored, the accent stays in the accents' priority group.
@@ -104,17 +120,40 @@ void AccentObject::Load(PersistStream& stream) {
   BuildMesh();
 }
 
+const PropTable<AccentStrip>& AccentStrip::Props() {
+  using Row = PropRow<AccentStrip>;
+  const auto rebuild = [](AccentStrip& strip) { strip.BuildMesh(); };
+  // A key missing from a file, and a width that is not finite, read 0.
+  static const PropTable<AccentStrip> table(
+      {Row::Field(kPropWidth, "Width", &AccentStrip::width_, kDefaultWidth)
+           .Limits(PropFinite(0.5f, 120.0f))
+           .Panel(PropPanel::Number("Width", ValueKind::Length, 1).Sliders(0.5f, 120.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild),
+       Row::Flag(
+           kPropClosed, nullptr, [](const AccentStrip& strip) { return strip.IsClosed(); },
+           [](AccentStrip& strip, bool on) { strip.outline_->SetClosed(on, false); })
+           .Panel(PropPanel::Check("Closed").ObjectOnly())
+           .Changed(rebuild),
+       Row::Field(kPropSwitchSides, "SwitchSides", &AccentStrip::switchSides_)
+           .Panel(PropPanel::Check("Switch sides"))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild),
+       Row::Field(kPropFollowContour, "FollowContour", &AccentStrip::followContour_, 1.0)
+           .Panel(PropPanel::Check("Orientation follows contour"))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild)},
+      {}, {.number = ParsedFloat, .flag = ParsedFlag});
+  return table;
+}
+
 void AccentStrip::Save(PersistStream& stream) {
-  stream.WriteFloat("Width", width_);
-  stream.WriteBool("SwitchSides", switchSides_ ? 1 : 0);
-  stream.WriteBool("FollowContour", followContour_ ? 1 : 0);
+  Props().Save(*this, stream);
   SaveBase(stream);
 }
 
 void AccentStrip::Load(PersistStream& stream) {
-  paving::ReadFiniteFloat(stream, "Width", width_, 0.0f);
-  stream.ReadBool("SwitchSides", switchSides_, false);
-  stream.ReadBool("FollowContour", followContour_, false);
+  Props().Load(*this, stream);
   LoadBase(stream);
   outline_->SetMultiCurve(false);
   for (auto& curve : outline_->curves)
@@ -130,7 +169,9 @@ void AccentObject::AddBaseRecords(PropRecordList& list) {
   list.Add(Group(kPropMaterialGroup, QStringLiteral("Material"), true, kind));
   InsertRecords(kPropMaterialGroup, list);
   material_.GetProps(list);
-  AddOptionRecords(list, kind, maxElev_, 0, addBorder_, borderWidth_, borderColor_);
+  AddOptionRecords(list, kind, maxElev_, 0);
+  Props().AddRecords(*this, list);
+  AddEditRecords(list);
   list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
                                  QString::fromLatin1(kCurveItems),
                                  IsStrip() ? QStringLiteral("1") : QString(), 0));
@@ -157,51 +198,22 @@ void AccentObject::SetProp(int propertyId, const QString& text, const BlobList* 
     if (!IsUpdating()) BuildMesh();
     return;
   }
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropMaxElev:
-      maxElev_ = ParsedFloat(text, maxElev_);
-      break;
-    case kPropAddBorder:
-      addBorder_ = ParsedFlag(text);
-      break;
-    case kPropBorderWidth:
-      borderWidth_ = ParsedFloat(text, borderWidth_);
-      break;
-    case kPropBorderColor:
-      borderColor_ = static_cast<uint32_t>(platform::ParseCInteger(text));
-      break;
-    case kPropCurveType:
-      if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
-      break;
-    default:
-      return;
+  if (propertyId == kPropCurveType) {
+    ShapeUndoData undo;
+    if (outline_->SetPointKindText(text, UndoOf(blocks, undo))) BuildMesh();
+    return;
   }
-  BuildMesh();
+  Props().Set(*this, propertyId, text);
 }
 
 void AccentObject::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (material_.GetProp(propertyId, out, blocks)) return;
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropMaxElev:
-      out = PropFloatText(maxElev_);
-      break;
-    case kPropAddBorder:
-      out = PropIntText(addBorder_ ? 1 : 0);
-      break;
-    case kPropBorderWidth:
-      out = PropFloatText(borderWidth_);
-      break;
-    case kPropBorderColor:
-      out = platform::CFormat("%u", borderColor_);
-      break;
-    case kPropCurveType:
-      outline_->GetPointKindText(out, undo);
-      break;
-    default:
-      return;
+  if (propertyId != kPropCurveType) {
+    Props().Get(*this, propertyId, out);
+    return;
   }
+  ShapeUndoData undo;
+  outline_->GetPointKindText(out, undo);
   paving::StoreUndo(blocks, undo);
 }
 
@@ -226,8 +238,9 @@ PropRecordList& AccentObject::BasePropList() {
                            QString::fromLatin1(kTextureFolders), QStringLiteral("Material"),
                            QString::fromLatin1(kMaterialCategory), list, kClassAccentObject,
                            kMaterialOptions);
-  AddOptionRecords(list, kind, kDefaultMaxElev, 1, false, kDefaultBorderWidth,
-                   kDefaultBorderColor);
+  AddOptionRecords(list, kind, kDefaultMaxElev, 1);
+  Props().AddDefaultRecords(list);
+  AddEditRecords(list);
   list.Add(PropRecord::InitIndex(kPropCurveType, 0, kUICurveType,
                                  QString::fromLatin1(kCurveItems), QString(), 0));
   return list;
@@ -269,7 +282,7 @@ PropRecordList& AccentShape::ClassPropList() {
 void AccentStrip::InsertRecords(int afterId, PropRecordList& list) {
   switch (afterId) {
     case kPropMaterialGroup:
-      list.Add(FollowContourRecord(followContour_));
+      Props().AddRecords(*this, list, kPropFollowContour, kPropFollowContour);
       break;
     case kPropCurveType:
       list.Add(PropRecord::InitIndex(kPropCornerType,
@@ -296,61 +309,26 @@ void AccentStrip::GetProps(PropRecordList& list) {
   // The width, closed flag and side follow the highest elevation.
   for (const PropRecord& record : own.Records()) {
     list.Add(record);
-    if (record.id == kPropMaxElev) {
-      list.Add(WidthRecord(width_));
-      list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
-      list.Add(Checkbox(kPropSwitchSides, switchSides_, QStringLiteral("Switch sides")));
-    }
+    if (record.id == kPropMaxElev) Props().AddRecords(*this, list, kPropWidth, kPropSwitchSides);
   }
 }
 
 void AccentStrip::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropWidth:
-      width_ = ParsedFloat(text, width_);
-      break;
-    case kPropClosed:
-      outline_->SetClosed(ParsedFlag(text), false);
-      break;
-    case kPropSwitchSides:
-      switchSides_ = ParsedFlag(text);
-      break;
-    case kPropFollowContour:
-      followContour_ = ParsedFlag(text);
-      break;
-    case kPropCornerType:
-      if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
-      break;
-    default:
-      AccentObject::SetProp(propertyId, text, blocks);
-      return;
+  if (propertyId == kPropCornerType) {
+    ShapeUndoData undo;
+    if (outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) BuildMesh();
+  } else if (!Props().Set(*this, propertyId, text)) {
+    AccentObject::SetProp(propertyId, text, blocks);
   }
-  BuildMesh();
 }
 
 void AccentStrip::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropWidth:
-      out = PropFloatText(width_);
-      break;
-    case kPropClosed:
-      out = PropIntText(IsClosed() ? 1 : 0);
-      break;
-    case kPropSwitchSides:
-      out = PropIntText(switchSides_ ? 1 : 0);
-      break;
-    case kPropFollowContour:
-      out = PropIntText(followContour_ ? 1 : 0);
-      break;
-    case kPropCornerType:
-      outline_->GetPointParamText(kParamCorner, out, undo);
-      paving::StoreUndo(blocks, undo);
-      break;
-    default:
-      AccentObject::GetProp(propertyId, out, blocks);
-      break;
+  if (propertyId == kPropCornerType) {
+    ShapeUndoData undo;
+    outline_->GetPointParamText(kParamCorner, out, undo);
+    paving::StoreUndo(blocks, undo);
+  } else if (!Props().Get(*this, propertyId, out)) {
+    AccentObject::GetProp(propertyId, out, blocks);
   }
 }
 
@@ -368,10 +346,11 @@ PropRecordList& AccentStrip::ClassPropList() {
   const PropRecordList& base = BasePropList();
   for (int i = 1; i < base.Count(); ++i) {
     list.Add(base.At(i));
-    if (base.At(i).id == kPropMaterialGroup) list.Add(FollowContourRecord(true));
+    if (base.At(i).id == kPropMaterialGroup) {
+      Props().AddDefaultRecords(list, kPropFollowContour, kPropFollowContour);
+    }
     if (base.At(i).id == kPropMaxElev) {
-      list.Add(WidthRecord(kDefaultWidth));
-      list.Add(Checkbox(kPropSwitchSides, false, QStringLiteral("Switch sides")));
+      Props().AddDefaultRecords(list, kPropWidth, kPropSwitchSides);
     }
   }
   return list;

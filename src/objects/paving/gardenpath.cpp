@@ -6,6 +6,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "geometry/matrix4.h"
 #include "geometry/offsetter.h"
@@ -59,6 +60,13 @@ PropRecord ToggleRecord(int id, int labelId) {
 bool IsInformationRecord(int id) {
   return id == Region::kPropInfoGroup || id == Region::kPropArea || id == Region::kPropPerimeter;
 }
+
+// The panel's texts: a number as written (the table keeps it finite), a
+// switch on for an integer above 0.
+float PanelNumber(const QString& text, float) {
+  return static_cast<float>(platform::ParseCDouble(text));
+}
+bool PanelFlag(const QString& text) { return platform::ParseCInteger(text) > 0; }
 
 // A saved point-kind record from the undo blocks, when there is one.
 const ShapeUndoData* SavedUndo(const BlobList* blocks, ShapeUndoData& storage) {
@@ -160,11 +168,35 @@ ShapePair Path::Shapes() const { return ShapePair(*Region::GetShape(), *directio
 
 // ---- Keys.
 
+const PropTable<Path>& Path::Props() {
+  using Row = PropRow<Path>;
+  const auto rebuild = [](Path& path) { path.Rebuild(kRebuildEdit); };
+  static const PropTable<Path> table(
+      {Row::Field(kPropUseDirection, "UseDir", &Path::useDirection_)
+           .Panel(PropPanel::Check(kUseDirectionId))
+           .Missing(PropMissing::kZero)
+           .Changed(rebuild),
+       Row::Flag(
+           kPropDirectionClosed, nullptr,
+           [](const Path& path) {
+             return !path.direction_->curves.empty() && path.direction_->curves[0]->closed;
+           },
+           [](Path& path, bool closed) { path.direction_->SetClosed(closed, false); })
+           .Panel(PropPanel::Check(kClosedId))
+           .Changed(rebuild),
+       Row::Field(kPropDirectionWidth, "DirWidth", &Path::directionWidth_)
+           .Limits(PropFinite(kMinWidth, kMaxDirectionWidth))
+           .Panel(
+               PropPanel::Number(kWidthId, ValueKind::Length).Sliders(kMinWidth, kWidthSliderMax))
+           .Changed(rebuild)},
+      {.versionKey = "PathVersion", .version = kVersion},
+      {.number = PanelNumber, .flag = PanelFlag});
+  return table;
+}
+
 void Path::Save(PersistStream& stream) {
   SaveRegion(stream);
-  stream.WriteInt("PathVersion", kVersion);
-  stream.WriteBool("UseDir", useDirection_ ? 1 : 0);
-  stream.WriteFloat("DirWidth", directionWidth_);
+  Props().Save(*this, stream);
   direction_->Save(stream);
 }
 
@@ -174,7 +206,8 @@ void Path::Load(PersistStream& stream) {
   stream.ReadInt("PathVersion", version, 0);
   if (version < kFirstBandVersion) ConvertOldForm();
   if (version > kFirstBandVersion) {
-    stream.ReadBool("UseDir", useDirection_, false);
+    Props().Load(*this, stream, "UseDir", "UseDir", version);
+    // A missing width reads 0; one that is not finite keeps the width.
     const float before = directionWidth_;
     stream.ReadFloat("DirWidth", directionWidth_, 0.0f);
     if (!std::isfinite(directionWidth_)) directionWidth_ = before;
@@ -449,12 +482,7 @@ void Path::GetProps(PropRecordList& list) {
   }
   list.Add(PropRecord(kPropDirectionGroup, platform::LoadString(kDirectionGroupId), kUIGroup,
                       QStringLiteral("0"), ClassNameOf(kClassId)));
-  list.Add(PropRecord::InitInt(kPropUseDirection, useDirection_ ? 1 : 0,
-                               platform::LoadString(kUseDirectionId), kUICheckbox, QString(), 0));
-  const bool closed = !direction_->curves.empty() && direction_->curves[0]->closed;
-  list.Add(PropRecord::InitInt(kPropDirectionClosed, closed ? 1 : 0,
-                               platform::LoadString(kClosedId), kUICheckbox, QString(), 0));
-  list.Add(WidthRecord(kPropDirectionWidth, directionWidth_, kMaxDirectionWidth));
+  Props().AddRecords(*this, list);
   list.Add(ToggleRecord(kPropEditDirection, kEditDirectionId));
   list.Add(PropRecord::InitIndex(kPropDirectionCurveType, direction_->GetCommonPointKind(),
                                  kUICurveType, platform::LoadString(kCurveTypeId), QString(), 0));
@@ -462,44 +490,27 @@ void Path::GetProps(PropRecordList& list) {
 }
 
 void Path::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropUseDirection: out = QString::number(useDirection_ ? 1 : 0); return;
-    case kPropDirectionClosed: {
-      const bool closed = !direction_->curves.empty() && direction_->curves[0]->closed;
-      out = QString::number(closed ? 1 : 0);
-      return;
-    }
-    case kPropDirectionWidth: out = QString::asprintf("%f", directionWidth_); return;
-    case kPropDirectionCurveType: {
-      ShapeUndoData undo;
-      direction_->GetPointKindText(out, undo);
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
-      return;
-    }
-    default: Region::GetProp(propertyId, out, blocks); return;
+  if (propertyId == kPropDirectionCurveType) {
+    ShapeUndoData undo;
+    direction_->GetPointKindText(out, undo);
+    if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+  } else if (!Props().Get(*this, propertyId, out)) {
+    Region::GetProp(propertyId, out, blocks);
   }
 }
 
 void Path::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropUseDirection: useDirection_ = platform::ParseCInteger(text) > 0; break;
-    case kPropDirectionClosed:
-      direction_->SetClosed(platform::ParseCInteger(text) > 0, false);
-      break;
-    case kPropDirectionWidth: {
-      const float value = static_cast<float>(platform::ParseCDouble(text));
-      if (!std::isfinite(value)) return;
-      directionWidth_ = value;
-      break;
-    }
-    case kPropDirectionCurveType: {
-      ShapeUndoData storage;
-      if (!direction_->SetPointKindText(text, SavedUndo(blocks, storage))) return;
-      break;
-    }
-    default: Region::SetProp(propertyId, text, blocks); return;
+  if (propertyId == kPropDirectionCurveType) {
+    ShapeUndoData storage;
+    if (direction_->SetPointKindText(text, SavedUndo(blocks, storage))) Rebuild(kRebuildEdit);
+    return;
   }
-  Rebuild(kRebuildEdit);
+  // A width that is not a finite number changes nothing.
+  if (propertyId == kPropDirectionWidth &&
+      !std::isfinite(static_cast<float>(platform::ParseCDouble(text)))) {
+    return;
+  }
+  if (!Props().Set(*this, propertyId, text)) Region::SetProp(propertyId, text, blocks);
 }
 
 PropRecordList& Path::ClassPropList() {

@@ -28,6 +28,8 @@
 #include "objects/terrain/region.h"
 
 class Mesh;
+template <class T>
+class PropTable;
 class Path;
 class PlanOutline;
 class PropRecordList;
@@ -191,6 +193,7 @@ class Path : public Region {
   static PropRecordList& ClassPropList();
 
  private:
+  static const PropTable<Path>& Props();
   // The outline and the line along it, edited as one set of sub-objects.
   ShapePair Shapes() const;
   // The old form's centre line becomes the band outline around it.

@@ -6,6 +6,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenequeries.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/kdtree2.h"
@@ -65,35 +66,15 @@ QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
 }
 
-PropRecord CheckRecord(int id, bool on, int labelId) {
-  return PropRecord::InitInt(id, on ? 1 : 0, platform::LoadString(labelId), kUICheckbox, QString(),
-                             0);
+PropRecord OptionsRecord() {
+  return PropRecord(AreaGrader::kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
+                    QStringLiteral("1"), ClassNameOf(kClassAreaGrader));
 }
 
-PropRecord PercentRecord(int id, float value, int labelId) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Number), value, 0, 0.0f, 100.0f,
-                               platform::LoadString(labelId), kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-PropRecord HeightRecord(float value) {
-  return PropRecord::InitFloat(AreaGrader::kPropHeight, static_cast<int>(ValueKind::Length), value,
-                               0, kHeightMin, kHeightMax, platform::LoadString(kHeightId), 0.0f,
-                               kHeightSliderMax, 1, 0);
-}
-
-// The records both the panel and the class list show, in their order; the
-// photo edition's lists add the line style (when given) after the taper.
-void AddOptionRecords(PropRecordList& list, bool level, bool relative, bool expand, float amount,
-                      float height, float taper, int32_t curveKind,
-                      const ViewMaterial::LineStyle* lineStyle) {
-  list.Add(PropRecord(AreaGrader::kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
-                      QStringLiteral("1"), ClassNameOf(kClassAreaGrader)));
-  list.Add(CheckRecord(AreaGrader::kPropLevel, level, kLevelId));
-  list.Add(CheckRecord(AreaGrader::kPropRelative, relative, kRelativeId));
-  list.Add(CheckRecord(AreaGrader::kPropExpandTaper, expand, kExpandId));
-  list.Add(PercentRecord(AreaGrader::kPropAmount, amount, kAmountId));
-  list.Add(HeightRecord(height));
-  list.Add(PercentRecord(AreaGrader::kPropTaper, taper, kTaperId));
+// The records both the panel and the class list show after the table's:
+// the photo edition's lists add the line style (when given) first.
+void AddShapeRecords(PropRecordList& list, int32_t curveKind,
+                     const ViewMaterial::LineStyle* lineStyle) {
   if (lineStyle) {
     list.Add(LineStylePropRecord(AreaGrader::kPropLineStyle, *lineStyle, QStringLiteral("1")));
   }
@@ -207,16 +188,51 @@ void AreaGrader::Update() {
   if (HasFlags(kObjectTerrainChanged)) Rebuild(false);
 }
 
+const PropTable<AreaGrader>& AreaGrader::Props() {
+  using Row = PropRow<AreaGrader>;
+  const auto rebuild = [](AreaGrader& grader) { grader.Rebuild(true); };
+  const auto percent = [](int32_t labelId) {
+    return PropPanel::Number(labelId, ValueKind::Number);
+  };
+  // "Relative" and "ExpandTaperArea" are saved by hand: their lines carry
+  // the file version that brought them.
+  static const PropTable<AreaGrader> table(
+      {Row::Field(kPropLevel, "Level", &AreaGrader::level_, 1.0)
+           .Panel(PropPanel::Check(kLevelId))
+           .Changed(rebuild),
+       Row::Field(kPropRelative, nullptr, &AreaGrader::relative_)
+           .Panel(PropPanel::Check(kRelativeId))
+           .Changed(rebuild),
+       Row::Field(kPropExpandTaper, nullptr, &AreaGrader::expandTaperArea_)
+           .Panel(PropPanel::Check(kExpandId))
+           .Changed(rebuild),
+       Row::Field(kPropAmount, "Amount", &AreaGrader::amount_, 100.0)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(percent(kAmountId))
+           .Changed(rebuild),
+       Row::Field(kPropHeight, "Height", &AreaGrader::height_, 72.0)
+           .Limits(PropFinite(kHeightMin, kHeightMax))
+           .Panel(PropPanel::Number(kHeightId, ValueKind::Length).Sliders(0.0f, kHeightSliderMax))
+           .Changed(rebuild),
+       Row::Field(kPropTaper, "Taper", &AreaGrader::taper_, 80.0)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(percent(kTaperId))
+           .Changed(rebuild),
+       // The plan line style changes no height; its record is the photo
+       // edition's only.
+       Row::Field(kPropLineStyle, "LineStyle", &AreaGrader::lineStyle_),
+       Row::Field(kPropFileOnly, "UpdatePriority", &AreaGrader::updatePriority_)},
+      {.order = {"Amount", "Height", "Taper", "Level", "UpdatePriority", "LineStyle"}},
+      {.number = ParsedFloat, .flag = ParsedFlag});
+  return table;
+}
+
 void AreaGrader::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
-  stream.WriteFloat("Amount", amount_);
-  stream.WriteFloat("Height", height_);
-  stream.WriteFloat("Taper", taper_);
-  stream.WriteBool("Level", level_ ? 1 : 0);
+  Props().Save(*this, stream, "Amount", "Level");
   stream.WriteBool("Relative", relative_ ? 1 : 0, 302);
-  stream.WriteUInt("UpdatePriority", updatePriority_);
-  stream.WriteString("LineStyle", lineStyle_.ToString());
+  Props().Save(*this, stream, "UpdatePriority", "LineStyle");
   stream.WriteBool("ExpandTaperArea", expandTaperArea_ ? 1 : 0, 303);
   outline_->Save(stream);
 }
@@ -227,31 +243,19 @@ void AreaGrader::Load(PersistStream& stream) {
   stream.ReadInt("Version", version, 0);
   // A stored number that is not finite (a damaged file) keeps the value
   // the field had.
-  const auto readFinite = [&stream](const char* key, float& value) {
-    const float before = value;
-    stream.ReadFloat(QLatin1String(key), value, before);
-    if (!std::isfinite(value)) value = before;
-  };
   if (version != 0) {
-    readFinite("Amount", amount_);
-    readFinite("Height", height_);
-    readFinite("Taper", taper_);
-    stream.ReadBool("Level", level_, level_);
+    Props().Load(*this, stream, "Amount", "Level", kVersion);
     stream.ReadBool("Relative", relative_, false, 302);
-    stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
-    QString style;
-    stream.ReadString("LineStyle", style, lineStyle_.ToString());
-    lineStyle_.FromString(style);
+    Props().Load(*this, stream, "UpdatePriority", "LineStyle", kVersion);
     stream.ReadBool("ExpandTaperArea", expandTaperArea_, false, 303);
   } else {
     // The older form kept the edge smoothing, the other way round.
-    readFinite("Amount", amount_);
-    readFinite("Height", height_);
+    Props().Load(*this, stream, "Amount", "Height", kVersion);
     float smoothing = 80.0f;
-    readFinite("EdgeSmoothing", smoothing);
+    stream.ReadFloat("EdgeSmoothing", smoothing, smoothing);
+    if (!std::isfinite(smoothing)) smoothing = 80.0f;
     taper_ = 100.0f - smoothing;
-    stream.ReadBool("Level", level_, level_);
-    stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
+    Props().Load(*this, stream, "Level", "UpdatePriority", kVersion);
   }
   const uint32_t fileVersion = stream.FileVersion();
   if (fileVersion % 100 == 6) expandTaperArea_ = true;
@@ -526,50 +530,29 @@ void AreaGrader::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  AddOptionRecords(list, level_, relative_, expandTaperArea_, amount_, height_, taper_,
-                   outline_->GetCommonPointKind(), IsPhotoEdition() ? &lineStyle_ : nullptr);
+  list.Add(OptionsRecord());
+  Props().AddRecords(*this, list);
+  AddShapeRecords(list, outline_->GetCommonPointKind(), IsPhotoEdition() ? &lineStyle_ : nullptr);
 }
 
 void AreaGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropAmount: out = QString::asprintf("%f", amount_); return;
-    case kPropHeight: out = QString::asprintf("%f", height_); return;
-    case kPropTaper: out = QString::asprintf("%f", taper_); return;
-    case kPropLevel: out = QString::number(level_ ? 1 : 0); return;
-    case kPropRelative: out = QString::number(relative_ ? 1 : 0); return;
-    case kPropExpandTaper: out = QString::number(expandTaperArea_ ? 1 : 0); return;
-    case kPropLineStyle: out = lineStyle_.ToString(); return;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      outline_->GetPointKindText(out, undo);
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
-      return;
-    }
-    default: return;
+  if (propertyId != kPropCurveType) {
+    Props().Get(*this, propertyId, out);
+    return;
   }
+  ShapeUndoData undo;
+  outline_->GetPointKindText(out, undo);
+  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
 }
 
 void AreaGrader::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropAmount: amount_ = ParsedFloat(text, amount_); break;
-    case kPropHeight: height_ = ParsedFloat(text, height_); break;
-    case kPropTaper: taper_ = ParsedFloat(text, taper_); break;
-    case kPropLevel: level_ = ParsedFlag(text); break;
-    case kPropRelative: relative_ = ParsedFlag(text); break;
-    case kPropExpandTaper: expandTaperArea_ = ParsedFlag(text); break;
-    case kPropLineStyle:
-      // The plan line style changes no height.
-      lineStyle_.FromString(text);
-      return;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
-      if (outline_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild(true);
-      return;
-    }
-    default: return;
+  if (propertyId != kPropCurveType) {
+    Props().Set(*this, propertyId, text);
+    return;
   }
-  Rebuild(true);
+  ShapeUndoData undo;
+  const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
+  if (outline_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild(true);
 }
 
 PropRecordList& AreaGrader::ClassPropList() {
@@ -581,8 +564,9 @@ PropRecordList& AreaGrader::ClassPropList() {
     ViewMaterial::LineStyle style;
     style.Init(1, 1.0f, 1, kLineColour);
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    AddOptionRecords(list, true, false, false, 100.0f, 72.0f, 80.0f, 0,
-                     IsPhotoEdition() ? &style : nullptr);
+    list.Add(OptionsRecord());
+    Props().AddDefaultRecords(list);
+    AddShapeRecords(list, 0, IsPhotoEdition() ? &style : nullptr);
   }
   return list;
 }

@@ -30,6 +30,8 @@
 #include "geometry/shape.h"
 #include "objects/terrain/terrainmodifier.h"
 
+template <class T>
+class PropTable;
 class PropRecordList;
 class Terrain;
 
@@ -169,6 +171,7 @@ class AreaGrader : public Object, public TerrainModifier {
   static uint32_t NextFreeIdInBlock(uint32_t block);
 
  private:
+  static const PropTable<AreaGrader>& Props();
   void SetTaperDistances();
   void ApplyDefaults(const PropRecordList& defaults, const PropRecordList& lineStyleList);
   // Grading: true when the terrain is being edited (one smoothing pass).

@@ -7,6 +7,7 @@
 #include "core/objectiterator.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
 #include "geometry/clip.h"
@@ -165,19 +166,25 @@ void Slope::Update() {
   if (HasFlags(kObjectTerrainChanged)) Rebuild(kRebuildBounds);
 }
 
+const PropTable<Slope>& Slope::Props() {
+  // The line style's record is the photo edition's only; the panel and the
+  // class list add it by hand.
+  static const PropTable<Slope> table(
+      {PropRow<Slope>::Field(kPropLineStyle, "LineStyle", &Slope::lineStyle_)});
+  return table;
+}
+
 void Slope::Save(PersistStream& stream) {
   Object::Save(stream);
   toePath_->Save(stream);
-  stream.WriteString("LineStyle", lineStyle_.ToString());
+  Props().Save(*this, stream);
 }
 
 void Slope::Load(PersistStream& stream) {
   Object::Load(stream);
   // A damaged path is refused whole; the slope keeps the one it had.
   toePath_->Load(stream);
-  QString style;
-  stream.ReadString("LineStyle", style, lineStyle_.ToString());
-  lineStyle_.FromString(style);
+  Props().Load(*this, stream);
   Rebuild(kRebuildAll);
 }
 
@@ -239,44 +246,30 @@ void Slope::SetMatrix(const Matrix4& matrix) {
 }
 
 void Slope::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropLineStyle:
-      lineStyle_.FromString(text);
-      return;
-    case kPropRise:
-    case kPropRun: {
-      ShapeUndoData undo;
-      const ShapeUndoData* saved = nullptr;
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-      if (bytes && size > 0) {
-        undo.assign(bytes, bytes + size);
-        saved = &undo;
-      }
-      const int param = propertyId == kPropRise ? kRiseParam : kRunParam;
-      if (toePath_->SetPointParamText(param, text, saved)) Rebuild(kRebuildAll);
-      return;
-    }
-    default:
-      return;
+  if (propertyId != kPropRise && propertyId != kPropRun) {
+    Props().Set(*this, propertyId, text);
+    return;
   }
+  ShapeUndoData undo;
+  const ShapeUndoData* saved = nullptr;
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
+  if (bytes && size > 0) {
+    undo.assign(bytes, bytes + size);
+    saved = &undo;
+  }
+  const int param = propertyId == kPropRise ? kRiseParam : kRunParam;
+  if (toePath_->SetPointParamText(param, text, saved)) Rebuild(kRebuildAll);
 }
 
 void Slope::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropLineStyle:
-      out = lineStyle_.ToString();
-      return;
-    case kPropRise:
-    case kPropRun: {
-      ShapeUndoData undo;
-      toePath_->GetPointParamText(propertyId == kPropRise ? kRiseParam : kRunParam, out, undo);
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
-      return;
-    }
-    default:
-      return;
+  if (propertyId != kPropRise && propertyId != kPropRun) {
+    Props().Get(*this, propertyId, out);
+    return;
   }
+  ShapeUndoData undo;
+  toePath_->GetPointParamText(propertyId == kPropRise ? kRiseParam : kRunParam, out, undo);
+  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
 }
 
 void Slope::GetProps(PropRecordList& list) {

@@ -27,6 +27,8 @@
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrainmodifier.h"
 
+template <class T>
+class PropTable;
 class PropRecordList;
 class Terrain;
 
@@ -164,6 +166,7 @@ class Slope : public Object, public TerrainModifier {
   static PropRecordList& ClassPropList();
 
  private:
+  static const PropTable<Slope>& Props();
   void UpdateBounds();
   void DropDeltas();
   // Rasterises the ramp and the plateau into the deltas of the cells.
