@@ -57,48 +57,38 @@ void BlurAlphaChannel(uint32_t* block, int width, int height, int passes, int th
   });
 }
 
-void BlurMask(uint8_t* mask, int width, int height, int passes, int threshold) {
-  int stride = width;
-  if (!ValidBlock(mask, width, height, stride) || passes <= 0 || !HasInterior(width, height))
-    return;
-  // The kernel is the 1 2 1 row filter applied down the columns as well:
-  // the row sums (up to 1020) of three rows, weighted 1 2 1, make the same
-  // sum the 3 x 3 kernel makes, so the result is the same to the byte. Only
-  // three rows of sums are held, and each pass writes into the other of two
-  // buffers instead of copying the block twice.
+namespace {
+
+// Runs `passes` passes of a 3 x 3 filter over the interior of a byte mask
+// whose border rows and columns stay. Each row gets a row value per column
+// (rowValue(row, values) fills values[1 .. w-2] from the row and its
+// neighbours); only the values of three rows are held, and
+// combine(source, above, middle, below, target) writes the interior of one
+// row. Each pass writes into the other of two buffers, so that the loops
+// run straight along rows and the block is not copied twice.
+template <typename Value, typename RowValue, typename Combine>
+void RunRowFilter(uint8_t* mask, int width, int height, int passes, RowValue rowValue,
+                  Combine combine) {
   const size_t w = static_cast<size_t>(width);
   std::vector<uint8_t> other(mask, mask + Index(0, height, width));
-  std::vector<uint16_t> sums(3 * w, 0);
-  const auto rowSums = [w](const uint8_t* row, uint16_t* out) {
-    for (size_t x = 1; x + 1 < w; ++x)
-      out[x] = static_cast<uint16_t>(row[x - 1] + 2 * row[x] + row[x + 1]);
-  };
+  std::vector<Value> values(3 * w, 0);
   uint8_t* in = mask;
   uint8_t* out = other.data();
   for (int pass = 0; pass < passes; ++pass) {
-    uint16_t* above = sums.data();
-    uint16_t* middle = above + w;
-    uint16_t* below = middle + w;
-    rowSums(in, above);
-    rowSums(in + w, middle);
+    Value* above = values.data();
+    Value* middle = above + w;
+    Value* below = middle + w;
+    rowValue(in, above);
+    rowValue(in + w, middle);
     for (int y = 1; y < height - 1; ++y) {
       const uint8_t* source = in + Index(0, y, width);
       uint8_t* target = out + Index(0, y, width);
-      rowSums(source + w, below);
-      if (threshold <= 0) {
-        for (size_t x = 1; x + 1 < w; ++x)
-          target[x] = static_cast<uint8_t>((above[x] + 2u * middle[x] + below[x]) >> 4);
-      } else {
-        for (size_t x = 1; x + 1 < w; ++x) {
-          const uint32_t blurred = (above[x] + 2u * middle[x] + below[x]) >> 4;
-          target[x] = static_cast<int>(source[x]) >= threshold ? static_cast<uint8_t>(blurred)
-                                                               : source[x];
-        }
-      }
+      rowValue(source + w, below);
+      combine(source, above, middle, below, target);
       // The border columns stay.
       target[0] = source[0];
       target[w - 1] = source[w - 1];
-      uint16_t* spare = above;
+      Value* spare = above;
       above = middle;
       middle = below;
       below = spare;
@@ -110,6 +100,37 @@ void BlurMask(uint8_t* mask, int width, int height, int passes, int threshold) {
     std::swap(in, out);
   }
   if (in != mask) std::copy(in, in + Index(0, height, width), mask);
+}
+
+}  // namespace
+
+void BlurMask(uint8_t* mask, int width, int height, int passes, int threshold) {
+  int stride = width;
+  if (!ValidBlock(mask, width, height, stride) || passes <= 0 || !HasInterior(width, height))
+    return;
+  // The kernel is the 1 2 1 row filter applied down the columns as well:
+  // the row sums (up to 1020) of three rows, weighted 1 2 1, make the same
+  // sum the 3 x 3 kernel makes, so the result is the same to the byte.
+  const size_t w = static_cast<size_t>(width);
+  RunRowFilter<uint16_t>(
+      mask, width, height, passes,
+      [w](const uint8_t* row, uint16_t* out) {
+        for (size_t x = 1; x + 1 < w; ++x)
+          out[x] = static_cast<uint16_t>(row[x - 1] + 2 * row[x] + row[x + 1]);
+      },
+      [w, threshold](const uint8_t* source, const uint16_t* above, const uint16_t* middle,
+                     const uint16_t* below, uint8_t* target) {
+        if (threshold <= 0) {
+          for (size_t x = 1; x + 1 < w; ++x)
+            target[x] = static_cast<uint8_t>((above[x] + 2u * middle[x] + below[x]) >> 4);
+          return;
+        }
+        for (size_t x = 1; x + 1 < w; ++x) {
+          const uint32_t blurred = (above[x] + 2u * middle[x] + below[x]) >> 4;
+          target[x] = static_cast<int>(source[x]) >= threshold ? static_cast<uint8_t>(blurred)
+                                                               : source[x];
+        }
+      });
 }
 
 void SpreadAlpha(uint32_t* block, int width, int height, int passes, int threshold,
@@ -138,48 +159,22 @@ void ErodeMask(uint8_t* mask, int width, int height, int passes) {
     return;
   // Each interior byte that is not zero takes the least of its eight
   // neighbours: the least of the three-wide minima of the rows above and
-  // below and of its two neighbours in its own row. The three-wide minima
-  // of three rows are held, and each pass writes into the other of two
-  // buffers, so that the loops run straight along rows.
+  // below and of its two neighbours in its own row.
   const size_t w = static_cast<size_t>(width);
-  std::vector<uint8_t> other(mask, mask + Index(0, height, width));
-  std::vector<uint8_t> minima(3 * w, 0);
-  const auto rowMinima = [w](const uint8_t* row, uint8_t* out) {
-    for (size_t x = 1; x + 1 < w; ++x)
-      out[x] = std::min(std::min(row[x - 1], row[x]), row[x + 1]);
-  };
-  uint8_t* in = mask;
-  uint8_t* out = other.data();
-  for (int pass = 0; pass < passes; ++pass) {
-    uint8_t* above = minima.data();
-    uint8_t* middle = above + w;
-    uint8_t* below = middle + w;
-    rowMinima(in, above);
-    rowMinima(in + w, middle);
-    for (int y = 1; y < height - 1; ++y) {
-      const uint8_t* source = in + Index(0, y, width);
-      uint8_t* target = out + Index(0, y, width);
-      rowMinima(source + w, below);
-      for (size_t x = 1; x + 1 < w; ++x) {
-        const uint8_t sides = std::min(source[x - 1], source[x + 1]);
-        const uint8_t least = std::min(std::min(above[x], below[x]), sides);
-        target[x] = source[x] == 0 ? uint8_t{0} : least;
-      }
-      // The border columns stay.
-      target[0] = source[0];
-      target[w - 1] = source[w - 1];
-      uint8_t* spare = above;
-      above = middle;
-      middle = below;
-      below = spare;
-    }
-    // The border rows stay.
-    std::copy(in, in + w, out);
-    std::copy(in + Index(0, height - 1, width), in + Index(0, height, width),
-              out + Index(0, height - 1, width));
-    std::swap(in, out);
-  }
-  if (in != mask) std::copy(in, in + Index(0, height, width), mask);
+  RunRowFilter<uint8_t>(
+      mask, width, height, passes,
+      [w](const uint8_t* row, uint8_t* out) {
+        for (size_t x = 1; x + 1 < w; ++x)
+          out[x] = std::min(std::min(row[x - 1], row[x]), row[x + 1]);
+      },
+      [w](const uint8_t* source, const uint8_t* above, const uint8_t*, const uint8_t* below,
+          uint8_t* target) {
+        for (size_t x = 1; x + 1 < w; ++x) {
+          const uint8_t sides = std::min(source[x - 1], source[x + 1]);
+          const uint8_t least = std::min(std::min(above[x], below[x]), sides);
+          target[x] = source[x] == 0 ? uint8_t{0} : least;
+        }
+      });
 }
 
 void TransposeBlock32(uint32_t* block, int size, int pitch) {
