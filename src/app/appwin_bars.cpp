@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/appwin.h"
 #include "app/helpbartext.h"
+#include "app/commandtable.h"
 #include "app/settings.h"
 #include "app/view.h"
 #include "core/scene.h"
@@ -72,61 +73,17 @@ constexpr int kIdEditLayers = 3402;
 // A separator entry.
 constexpr ToolBarEntry kSep{-1, -1, false};
 
-// The bars' contents by category slot; Undo and Redo open every list.
+// The bars' contents by category slot (the command table's), a separator
+// entry after each button that has one.
 std::vector<ToolBarEntry> CategoryEntries(int slot) {
-  std::vector<ToolBarEntry> entries = {{57643, 0, false}, {57644, 1, false}};
-  auto add = [&entries](std::initializer_list<ToolBarEntry> more) {
-    entries.insert(entries.end(), more.begin(), more.end());
-  };
-  switch (kCategoryTabs[slot]) {
-    case 5002:  // Main
-      add({kSep, {57601, 68}, {57603, 69}, {1045, 70}, kSep, {57635, 5}, {57634, 6}, {57637, 7},
-           kSep, {1003, 8}, {1008, 9}, kSep, {1715, 111}, {1239, 71}, {1240, 72}, {1241, 73}});
-      break;
-    case 5003:  // Building
-      add({kSep, {1502, 16}, {1508, 17}, {1540, 18}, {1503, 44}, {1504, 49}, kSep, {1510, 20},
-           {1511, 48}, {1598, 121}, {1599, 122}, kSep, {1505, 27}, {1506, 19}, kSep, {1522, 54},
-           {1523, 55}, {1529, 26}, kSep, {1577, 126}, {1578, 127}});
-      break;
-    case 5009:  // Swimming Pool: no separator after Redo
-      add({{1542, 75}, {1543, 77}, {1545, 78}, {1546, 79}, {1544, 80}, {1547, 83}, {1548, 84}});
-      break;
-    case 5006:  // Terrain
-      // Contour Line has no menu item: the toolbar is where it is found.
-      add({kSep, {1533, 35}, {1514, 32}, {1515, 31}, {1501, 46}, {1521, 47}, {1566, 98}});
-      break;
-    case 5005:  // Landscape
-      add({kSep, {1528, 28}, {1520, 24}, {1509, 23}, {1513, 50}, {1500, 21}, {1517, 30},
-           {1530, 22}, {1531, 37}, {1524, 14}, {1525, 38}, {1564, 106}, {1565, 107}});
-      break;
-    case 5008:  // Water Features
-      add({kSep, {1526, 29}, {1536, 39}, {1539, 40}, {1512, 41}, {1516, 42}, {1535, 51},
-           {1534, 52}});
-      break;
-    case 5007:  // Utilities
-      add({kSep, {1527, 15}, {1537, 43}, {1507, 36}, {1519, 45}, {1518, 33}});
-      break;
-    case 5004:  // Plan Detail: the drawing, symbol, dimension and text tools
-      add({kSep, {1579, 56}, {1580, 57}, {1581, 58}, {1597, 86}, {1582, 59}, {1583, 60},
-           {1584, 61}, {1585, 62}, {1586, 63}, kSep, {1587, 64}, kSep, {1588, 65}, {1589, 85},
-           kSep, {1590, 66}, {1591, 67}, {1595, 82}, {1596, 99}, {1593, 76}, {1592, 81}});
-      break;
-    case 5010:  // Modeling
-      add({kSep, {1558, 100}, {1559, 104}, {1560, 102}, {1561, 103}, {1562, 109}, {1563, 105},
-           {1056, 110}});
-      break;
-    case 7240:  // Road: the road, its sidewalks and curbs, the street furniture
-      add({kSep, {1569, 113}, {1567, 101}, {1574, 116}, {1568, 112}, {1570, 114}, {1576, 120},
-           {1571, 117}, {1572, 118}, {1573, 115}});
-      break;
-    default:
-      return {};
+  std::vector<ToolBarEntry> entries;
+  for (const ToolbarButton& button : CommandTable::CategoryToolbar(kCategoryTabs[slot])) {
+    entries.push_back({button.commandId, button.imageIndex, false});
+    if (button.separatorAfter) entries.push_back(kSep);
   }
   return entries;
 }
 
-// The navigation bar: Zoom to Rectangle and Orbit share a slot (one shows
-// in the top-down view, the other in perspective).
 std::vector<ToolBarEntry> NavigationEntries() {
   return {{1701, 3},  {1704, 4},  {1705, 13},        {1714, 108}, kSep,      {1703, 12},
           {1712, 10}, {1904, 11}, {1713, 96, true}, {1702, 2},   kSep,      {1042, 53},

@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <span>
 
 #include "app/app.h"
 #include "app/appwin.h"
+#include "app/kindtable.h"
 #include "core/designfile.h"
 #include "core/layers.h"
 #include "core/scene.h"
@@ -29,7 +31,8 @@
 namespace {
 
 // One menu entry: a command item, a separator (id 0, no text) or a popup
-// (id -1) whose items follow up to its matching end (id -2).
+// (id -1) whose items follow up to its matching end (id -2). An item
+// without a text is a kind's add command, named as the kind table names it.
 struct Item {
   int id;
   const char* text;
@@ -71,36 +74,26 @@ const Item kFileMenu[] = {
 
 const Item kAddMenu[] = {
     {kPopup, "Building"},
-    {1502, "House"}, {1508, "Door"}, {1540, "Window"}, {1503, "House Light"},
-    {1504, "Column"}, {1510, "Fence"}, {1511, "Fence Gate"}, {1598, "Panel Fence"},
-    {1599, "Panel Fence Gate"}, {1505, "Deck"}, {1506, "Deck Stairs"}, {1522, "Patio"},
-    {1523, "Patio Stairs"}, {1529, "Retaining Wall"}, {1577, "Accent Strip"},
-    {1578, "Accent Shape"},
+    {1502}, {1508}, {1540}, {1503}, {1504}, {1510}, {1511}, {1598}, {1599}, {1505}, {1506}, {1522},
+    {1523}, {1529}, {1577}, {1578},
     {kEnd, ""},
     {kPopup, "Terrain"},
-    {1533, "Slope"}, {1514, "Height Grid"}, {1515, "Height Map"}, {1501, "Area Grader"},
-    {1521, "Path Grader"},
+    {1533}, {1514}, {1515}, {1501}, {1521},
     {kEnd, ""},
     {kPopup, "Landscape"},
-    {1528, "Region"}, {1520, "Path"}, {1509, "Edging"}, {1513, "Hedge"}, {1500, "Accessory"},
-    {1517, "Light"}, {1530, "Rock"}, {1531, "Rock Border"}, {1524, "Picture"}, {1525, "Plant"},
-    {1564, "Plant Fill"}, {1565, "Plant Row"},
+    {1528}, {1520}, {1509}, {1513}, {1500}, {1517}, {1530}, {1531}, {1524}, {1525}, {1564}, {1565},
     {kEnd, ""},
     {kPopup, "Water Features"},
-    {1526, "Pond"}, {1536, "Stream"}, {1539, "Waterfall"}, {1512, "Fountain"},
-    {1516, "Jumping Jet"}, {1535, "Sprinkler Line"}, {1534, "Sprinkler Head"},
+    {1526}, {1536}, {1539}, {1512}, {1516}, {1535}, {1534},
     {kEnd, ""},
     {kPopup, "Swimming Pool"},
-    {1542, "Pool"}, {1543, "Pool Decking"}, {1544, "Pool Wall"}, {1545, "Pool Stairs"},
-    {1546, "Pool Seat"}, {1547, "Pool Light"}, {1548, "Pool Accessory"},
+    {1542}, {1543}, {1544}, {1545}, {1546}, {1547}, {1548},
     {kEnd, ""},
     {kPopup, "Utilities"},
-    {1527, "Livewalk Camera"}, {1537, "Text"}, {1507, "Dimension"}, {1519, "Overlay"},
-    {1518, "Lot Boundary"},
+    {1527}, {1537}, {1507}, {1519}, {1518},
     {kEnd, ""},
     {kPopup, "Modeling"},
-    {1558, "Box"}, {1559, "Ramp"}, {1560, "Cylinder"}, {1561, "Extrusion"}, {1562, "Lathe"},
-    {1563, "Part"},
+    {1558}, {1559}, {1560}, {1561}, {1562}, {1563},
     {kEnd, ""},
 };
 
@@ -193,31 +186,6 @@ const Item kTestMenu[] = {
     {kEnd, ""},
 };
 
-// The types of Select All by Type (the photo edition's own types are left
-// out: this edition does not make them).
-const Item kSelectByType[] = {
-    {7500, "House"}, {7501, "Door"}, {7502, "Window"}, {7503, "House Light"},
-    {7504, "Column"}, {7505, "Fence"}, {7506, "Fence Gate"}, {7587, "Panel Fence"},
-    {7588, "Panel Fence Gate"}, {7507, "Deck"}, {7508, "Deck Stairs"}, {7509, "Patio"},
-    {7510, "Patio Stairs"}, {7511, "Retaining Wall"}, {7512, "Picture"}, {7513, "Slope"},
-    {7514, "Height Grid"}, {7515, "Height Map"}, {7564, "Contour Line"},
-    {7516, "Lot Boundary"}, {7517, "Area Grader"}, {7518, "Path Grader"}, {7519, "Region"},
-    {7591, "Accent Shape"}, {7590, "Accent Strip"}, {7520, "Path"}, {7521, "Edging"},
-    {7522, "Hedge"}, {7523, "Accessory"}, {7524, "Light"}, {7525, "Rock"},
-    {7526, "Rock Border"}, {7554, "Plant"}, {7555, "Plant Fill"}, {7556, "Plant Row"},
-    {7527, "Pond"}, {7528, "Stream"}, {7529, "Waterfall"}, {7530, "Fountain"},
-    {7531, "Jumping Jet"}, {7532, "Sprinkler Line"}, {7533, "Sprinkler Head"},
-    {7534, "Livewalk Camera"}, {7535, "Text"}, {7536, "Dimension"}, {7537, "Overlay"},
-    {7538, "Pool"}, {7539, "Pool Decking"}, {7540, "Pool Wall"}, {7541, "Pool Stairs"},
-    {7542, "Pool Seat"}, {7543, "Pool Light"}, {7544, "Pool Accessory"}, {7567, "Road"},
-    {7569, "Street Light"}, {7570, "Road Accessory"}, {7571, "Road Decal"},
-    {7568, "Road Stripe"}, {7565, "Sidewalk"}, {7572, "Curb"}, {7566, "Curb Ramp"},
-    {7574, "Guardrail"}, {7576, "Plan Shape"}, {7577, "Plan Symbol"}, {7585, "3D Label"},
-    {7586, "Plant Label"}, {7578, "Plan Text"}, {7580, "Plan Label"}, {7582, "OLE Object"},
-    {7583, "Plant Legend"}, {7579, "Plan Dimension"}, {7584, "Radial Dimension"},
-    {7557, "Box"}, {7558, "Ramp"}, {7559, "Cylinder"}, {7560, "Extrusion"}, {7561, "Lathe"},
-    {7562, "Part"}, {7563, "Custom Model"},
-};
 
 // The photo edition's main menu: its photo design objects, the background
 // picture and the Night switch in place of the views, the walkthrough, the
@@ -245,9 +213,7 @@ const Item kPhotoFileMenu[] = {
 };
 
 const Item kPhotoAddMenu[] = {
-    {1551, "Plant"}, {1549, "Region"}, {1556, "Picture"}, {1550, "Accessory"},
-    {1555, "Edging"}, {1557, "Retaining Wall"}, {1552, "Light"}, {1553, "Mask"},
-    {1554, "Text"},
+    {1551}, {1549}, {1556}, {1550}, {1555}, {1557}, {1552}, {1553}, {1554},
 };
 
 const Item kPhotoSettingsMenu[] = {
@@ -305,11 +271,6 @@ const Item kPhotoHelpMenu[] = {
 };
 
 // The photo edition's Select All by Type: its own object types.
-const Item kPhotoSelectByType[] = {
-    {7545, "Plants"}, {7546, "Regions"}, {7547, "Pictures"}, {7548, "Accessories"},
-    {7549, "Edging"}, {7550, "Retaining Walls"}, {7551, "Lights"}, {7552, "Masks"},
-    {7553, "Text"}, {7589, "3D Designs"},
-};
 
 const Item kPointMenu[] = {
     {57643, "&Undo\tCtrl+Z"},
@@ -383,19 +344,26 @@ QString AbbreviatePath(const QString& path) {
   return (head.isEmpty() ? QString() : head + u'/') + kEllipsis + tail;
 }
 
-template <size_t N>
-void AddItems(QMenu* menu, const Item (&items)[N], std::vector<QAction*>& actions,
+// The text of an item: its own, or the menu name of the kind its command
+// adds.
+QString ItemText(const Item& item) {
+  if (item.text) return QString::fromUtf8(item.text);
+  const KindRow* kind = FindKindByCommand(item.id);
+  return kind && kind->label ? QString::fromUtf8(kind->label) : QString();
+}
+
+void AddItems(QMenu* menu, std::span<const Item> items, std::vector<QAction*>& actions,
               size_t& index) {
-  while (index < N) {
+  while (index < items.size()) {
     const Item& item = items[index++];
     if (item.id == kEnd) return;
     if (item.id == kSeparator) {
       menu->addSeparator();
     } else if (item.id == kPopup) {
-      QMenu* popup = menu->addMenu(QString::fromUtf8(item.text));
+      QMenu* popup = menu->addMenu(ItemText(item));
       AddItems(popup, items, actions, index);
     } else {
-      QAction* action = menu->addAction(QString::fromUtf8(item.text));
+      QAction* action = menu->addAction(ItemText(item));
       action->setData(item.id);
       const QString help = AppWin::MenuHelpText(item.id);
       if (!help.isEmpty()) action->setStatusTip(help);
@@ -404,13 +372,31 @@ void AddItems(QMenu* menu, const Item (&items)[N], std::vector<QAction*>& action
   }
 }
 
-template <size_t N>
-QMenu* MakeMenu(QWidget* parent, const QString& title, const Item (&items)[N],
+QMenu* MakeMenu(QWidget* parent, const QString& title, std::span<const Item> items,
                 std::vector<QAction*>& actions) {
   auto* menu = new QMenu(title, parent);
   size_t index = 0;
   AddItems(menu, items, actions, index);
   return menu;
+}
+
+// The types of Select All by Type: the edition's kinds in the kind table's
+// order. The full edition names them by their menu names and leaves the
+// photo edition's own kinds out (it does not make them); the photo edition
+// names its kinds as its Show/Hide list does.
+std::vector<QAction*> AddSelectByType(QMenu* menu, bool photo) {
+  std::vector<QAction*> actions;
+  for (const KindRow& kind : Kinds()) {
+    if (kind.selectCommand == 0 || kind.photo != photo) continue;
+    const QString text = photo ? platform::LoadString(kind.shownTextId)
+                               : QString::fromUtf8(kind.label);
+    QAction* action = menu->addAction(text);
+    action->setData(kind.selectCommand);
+    const QString help = AppWin::MenuHelpText(kind.selectCommand);
+    if (!help.isEmpty()) action->setStatusTip(help);
+    actions.push_back(action);
+  }
+  return actions;
 }
 
 // The Edit menu of each edition: the head ends with the Select popup, which
@@ -516,9 +502,8 @@ const Item kPhotoEditTail[] = {
     {kEnd, ""},
 };
 
-template <size_t H, size_t T, size_t S, size_t L>
-QMenu* MakeEditMenu(QWidget* parent, const Item (&head)[H], const Item (&byType)[T],
-                    const Item (&selectTail)[S], const Item (&tail)[L],
+QMenu* MakeEditMenu(QWidget* parent, std::span<const Item> head, bool photo,
+                    std::span<const Item> selectTail, std::span<const Item> tail,
                     std::vector<QAction*>& actions) {
   auto* menu = new QMenu(platform::LoadString(kIdEditTitle), parent);
   size_t index = 0;
@@ -526,8 +511,7 @@ QMenu* MakeEditMenu(QWidget* parent, const Item (&head)[H], const Item (&byType)
   QMenu* select = menu->actions().last()->menu();
   QMenu* types = new QMenu(QStringLiteral("Select All by Type"), select);
   select->addMenu(types);
-  index = 0;
-  AddItems(types, byType, actions, index);
+  for (QAction* action : AddSelectByType(types, photo)) actions.push_back(action);
   index = 0;
   AddItems(select, selectTail, actions, index);
   index = 0;
@@ -564,9 +548,9 @@ QMenu* AppWin::BuildEditMenu() {
   std::vector<QAction*> actions;
   QMenu* menu =
       IsPhotoEdition()
-          ? MakeEditMenu(this, kPhotoEditHead, kPhotoSelectByType, kPhotoEditSelectTail,
+          ? MakeEditMenu(this, kPhotoEditHead, true, kPhotoEditSelectTail,
                          kPhotoEditTail, actions)
-          : MakeEditMenu(this, kFullEditHead, kSelectByType, kFullEditSelectTail, kFullEditTail,
+          : MakeEditMenu(this, kFullEditHead, false, kFullEditSelectTail, kFullEditTail,
                          actions);
   QAction* layerItem = FindActionIn(menu, kMoveToLayerFirstId);
   moveToLayerMenu_ = layerItem ? qobject_cast<QMenu*>(layerItem->parent()) : nullptr;

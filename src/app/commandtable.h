@@ -3,7 +3,7 @@
 // accelerator or toolbar command to the tool it starts, the object class it
 // makes and the picture it shows in the shared command-image strip; the
 // indexes by command and by object class; the select-by-type table of the
-// Edit menu; and the button lists of the two toolbars the frame makes itself.
+// Edit menu; and the button lists of the category toolbars.
 //
 // Class ids are resolved by class name through the class table, so every
 // row names its classes whether their code is part of the build or not.
@@ -72,9 +72,10 @@ class CommandTable {
   // not in the table.
   int GetSelectByTypeClass(int commandId) const;
 
-  // The buttons of the Building and Swimming Pool toolbars.
-  static std::span<const ToolbarButton> BuildingToolbar();
-  static std::span<const ToolbarButton> SwimmingPoolToolbar();
+  // The buttons of a category toolbar of the full edition, by its tab
+  // (5002 Main, 5003 Building, … 7240 Road), Undo and Redo first; none for
+  // a tab without a bar.
+  static std::vector<ToolbarButton> CategoryToolbar(int tabId);
 
  private:
   std::vector<CommandRow> rows_;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/kindtable.h"
 #include "core/classes.h"
 #include "core/commandhistory.h"
 #include "core/object.h"
@@ -33,63 +34,41 @@ const QString kOpenCategoriesKey = QStringLiteral("ShowHideSettings");
 
 using Flags = ShowHideListCtrl::RowFlag;
 
-// The fixed list: each category (class id 0) followed by its types.
+// The fixed list: each category (class id 0, with its name) followed by its
+// types, named as the kind table names them in the list.
 struct Row {
   int classId;
-  const char* name;
+  const char* category;
 };
 constexpr Row kRows[] = {
     {0, "Building"},
-    {kClassAccentShape, "Accent Shapes"}, {kClassAccentStrip, "Accent Strips"},
-    {kClassColumn, "Columns"}, {kClassDeck, "Decks"}, {kClassDeckStairs, "Deck Stairs"},
-    {kClassDoor, "Doors"}, {kClassFence, "Fences"}, {kClassFenceGate, "Fence Gates"},
-    {kClassPanelFence, "Panel Fences"}, {kClassPanelFenceGate, "Panel Gates"},
-    {kClassBuilding, "Houses"}, {kClassBuildingLight, "House Lights"}, {kClassPatio, "Patios"},
-    {kClassPatioStairs, "Patio Stairs"}, {kClassRetWall, "Retaining Walls"},
-    {kClassWindow, "Windows"},
+    {kClassAccentShape}, {kClassAccentStrip}, {kClassColumn}, {kClassDeck}, {kClassDeckStairs},
+    {kClassDoor}, {kClassFence}, {kClassFenceGate}, {kClassPanelFence}, {kClassPanelFenceGate},
+    {kClassBuilding}, {kClassBuildingLight}, {kClassPatio}, {kClassPatioStairs}, {kClassRetWall},
+    {kClassWindow},
     {0, "Terrain"},
-    {kClassAreaGrader, "Area Graders"}, {kClassHeightGrid, "Height Grids"},
-    {kClassHeightMap, "Height Maps"}, {kClassPathGrader, "Path Graders"},
-    {kClassSlope, "Slopes"},
+    {kClassAreaGrader}, {kClassHeightGrid}, {kClassHeightMap}, {kClassPathGrader}, {kClassSlope},
     {0, "Landscape"},
-    {kClassAccessory, "Accessories"}, {kClassEdging, "Edging"}, {kClassHedge, "Hedges"},
-    {kClassLight, "Lights"}, {kClassPath, "Paths"}, {kClassPicture, "Pictures"},
-    {kClassPlant, "Plants"}, {kClassPlantFill, "Plant Fills"}, {kClassPlantRow, "Plant Rows"},
-    {kClassRegion, "Regions"}, {kClassRock, "Rocks"}, {kClassRockBorder, "Rock Borders"},
+    {kClassAccessory}, {kClassEdging}, {kClassHedge}, {kClassLight}, {kClassPath}, {kClassPicture},
+    {kClassPlant}, {kClassPlantFill}, {kClassPlantRow}, {kClassRegion}, {kClassRock},
+    {kClassRockBorder},
     {0, "Water Features"},
-    {kClassFountain, "Fountains"}, {kClassJumpingJet, "Jumping Jets"}, {kClassPond, "Ponds"},
-    {kClassSprinklerLine, "Sprinkler Lines"}, {kClassSprinklerHead, "Sprinkler Heads"},
-    {kClassStream, "Streams"}, {kClassWaterfall, "Waterfalls"},
+    {kClassFountain}, {kClassJumpingJet}, {kClassPond}, {kClassSprinklerLine},
+    {kClassSprinklerHead}, {kClassStream}, {kClassWaterfall},
     {0, "Swimming Pool"},
-    {kClassPool, "Pools"}, {kClassPoolAccessory, "Pool Accessories"},
-    {kClassPoolDecking, "Pool Decking"}, {kClassPoolLight, "Pool Lights"},
-    {kClassPoolSeat, "Pool Seats"}, {kClassPoolStairs, "Pool Stairs"},
-    {kClassPoolWall, "Pool Walls"},
+    {kClassPool}, {kClassPoolAccessory}, {kClassPoolDecking}, {kClassPoolLight}, {kClassPoolSeat},
+    {kClassPoolStairs}, {kClassPoolWall},
     {0, "Utilities"},
-    {kClassLivewalkCamera, "Livewalk Cameras"}, {kClassDimension, "3D Dimensions"},
-    {kClassText, "3D Text"}, {kClassOverlay, "Overlays"}, {kClassLotBoundary, "Lot Boundaries"},
+    {kClassLivewalkCamera}, {kClassDimension}, {kClassText}, {kClassOverlay}, {kClassLotBoundary},
     {0, "Modeling"},
-    {kClassBoxObj, "Boxes"}, {kClassRamp, "Ramps"}, {kClassCylinder, "Cylinders"},
-    {kClassExtrusion, "Extrusions"}, {kClassPartObj, "Parts"},
+    {kClassBoxObj}, {kClassRamp}, {kClassCylinder}, {kClassExtrusion}, {kClassPartObj},
 };
 
 // The photo edition's list: its object types alone, without categories,
-// named from the string table.
-struct ShowHidePhotoRow {
-  int classId;
-  int textId;
-};
-constexpr ShowHidePhotoRow kShowHidePhotoRows[] = {
-    {kClassPhotoPlant, 6607},     // "Plants"
-    {kClassPhotoLight, 6608},     // "Lights"
-    {kClassPhotoRegion, 6610},    // "Regions"
-    {kClassPhotoPicture, 6667},   // "Pictures"
-    {kClassPhotoAccessory, 6609}, // "Accessories"
-    {kClassPhotoEdging, 6668},    // "Edging"
-    {kClassPhotoRetWall, 6669},   // "Retaining Walls"
-    {kClassPhotoMask, 6611},      // "Masks"
-    {kClassPhotoText, 6612},      // "Text"
-    {kClassPhotoDesign, 8591},    // "3D Designs"
+// named from the string table as the kind table says.
+constexpr int kShowHidePhotoClasses[] = {
+    kClassPhotoPlant, kClassPhotoLight, kClassPhotoRegion, kClassPhotoPicture, kClassPhotoAccessory,
+    kClassPhotoEdging, kClassPhotoRetWall, kClassPhotoMask, kClassPhotoText, kClassPhotoDesign,
 };
 
 }  // namespace
@@ -192,11 +171,13 @@ ShowHideDlg::ShowHideDlg(QWidget* parent) : BaseDialog(parent, kHelpTopic) {
     entries_.push_back(entry);
   };
   if (IsPhotoEdition()) {
-    for (const ShowHidePhotoRow& row : kShowHidePhotoRows) {
-      add(row.classId, platform::LoadString(row.textId));
-    }
+    for (int classId : kShowHidePhotoClasses)
+      add(classId, platform::LoadString(FindKindByClass(classId)->shownTextId));
   } else {
-    for (const Row& row : kRows) add(row.classId, QString::fromLatin1(row.name));
+    for (const Row& row : kRows) {
+      add(row.classId, row.classId == 0 ? QString::fromLatin1(row.category)
+                                        : QString::fromLatin1(FindKindByClass(row.classId)->shown));
+    }
   }
   // The open categories of the last OK, when the list of categories is
   // still the one they were stored for.

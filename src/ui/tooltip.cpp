@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/helpcommands.h"
+#include "app/kindtable.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "ui/bitmap.h"
@@ -81,64 +82,7 @@ constexpr ToolTipRow kToolTipRows[] = {
     {1239, 9060, kGeneralTopic},   // Add shapes
     {1240, 9061, kGeneralTopic},   // Subtract shapes
     {1241, 9062, kGeneralTopic},   // Intersect shapes
-    {1502, 9063, 579},             // House
-    {1508, 9064, kGeneralTopic},   // Door
-    {1540, 9065, kGeneralTopic},   // Window
-    {1503, 9066, 585},             // House light
-    {1504, 9067, kGeneralTopic},   // Column
-    {1510, 9068, kGeneralTopic},   // Fence
-    {1511, 9069, kGeneralTopic},   // Fence Gate
-    {1598, 9070, kGeneralTopic},   // Panel Fence
-    {1599, 9071, kGeneralTopic},   // Panel Gate
-    {1505, 9072, kGeneralTopic},   // Deck
-    {1506, 9073, kGeneralTopic},   // Deck Stairs
-    {1522, 9074, kGeneralTopic},   // Patio
-    {1523, 9075, kGeneralTopic},   // Patio Stairs
-    {1529, 9076, kGeneralTopic},   // Retaining Wall
-    {1533, 9077, kGeneralTopic},   // Slope
-    {1514, 9078, kGeneralTopic},   // Height Grid
-    {1515, 9079, kGeneralTopic},   // Height Map
-    {1501, 9080, kGeneralTopic},   // Area Grader
-    {1521, 9081, kGeneralTopic},   // Path Grader
-    {1566, 9082, 0},               // Contour Line
-    {1528, 9083, kGeneralTopic},   // Region
-    {1520, 9084, kGeneralTopic},   // Path
-    {1509, 9085, kGeneralTopic},   // Edging
-    {1513, 9086, kGeneralTopic},   // Hedge
-    {1500, 9087, kGeneralTopic},   // Accessory
-    {1517, 9088, kGeneralTopic},   // Landscape Light
-    {1530, 9089, kGeneralTopic},   // Rock
-    {1531, 9090, kGeneralTopic},   // Rock Border
-    {1524, 9091, kGeneralTopic},   // Picture
-    {1525, 9092, kGeneralTopic},   // Plant
-    {1564, 9093, kGeneralTopic},   // Plant Fill
-    {1565, 9094, kGeneralTopic},   // Plant Row
-    {1526, 9095, kGeneralTopic},   // Pond
-    {1536, 9096, kGeneralTopic},   // Stream
-    {1539, 9097, kGeneralTopic},   // Waterfall
-    {1512, 9098, kGeneralTopic},   // Fountain
-    {1516, 9099, kGeneralTopic},   // Jumping Jet
-    {1535, 9100, kGeneralTopic},   // Sprinkler Line
-    {1534, 9101, kGeneralTopic},   // Sprinkler Head
-    {1542, 9102, kGeneralTopic},   // Pool
-    {1543, 9103, kGeneralTopic},   // Pool Decking
-    {1545, 9104, kGeneralTopic},   // Pool Stairs
-    {1546, 9105, kGeneralTopic},   // Pool Seat
-    {1544, 9106, kGeneralTopic},   // Pool Wall
-    {1547, 9107, kGeneralTopic},   // Pool Light
-    {1548, 9108, kGeneralTopic},   // Pool Accessory
     {1527, 9109, 826},             // Livewalk Camera
-    {1537, 9110, kGeneralTopic},   // 3D Text
-    {1507, 9111, kGeneralTopic},   // 3D Dimension
-    {1519, 9112, kGeneralTopic},   // Overlay
-    {1518, 9113, kGeneralTopic},   // Lot Boundary
-    {1558, 9114, 699},             // Box
-    {1559, 9115, 701},             // Ramp
-    {1560, 9116, 703},             // Cylinder
-    {1561, 9117, kGeneralTopic},   // Extrusion
-    {1562, 9118, kGeneralTopic},   // Lathe
-    {1563, 9119, kGeneralTopic},   // Part
-    {1056, 9120, 712},             // Convert to Custom Model
 };
 
 // Hortane Photo's rows: its editing commands and its own add tools, with
@@ -164,28 +108,23 @@ constexpr ToolTipRow kPhotoToolTipRows[] = {
     {1704, 9017, 256},   // Rotate
     {1003, 9018, 261},   // Bring to Front
     {1008, 9019, 261},   // Send to Back
-    {1554, 9020, 251},   // Text
-    {1557, 9021, 245},   // Retaining Wall
-    {1549, 9022, 237},   // Region
-    {1550, 9023, 241},   // Accessory
-    {1552, 9024, 247},   // Light
-    {1556, 9025, 239},   // Picture
-    {1551, 9026, 235},   // Plant
-    {1555, 9027, 243},   // Edging
-    {1553, 9028, 249},   // Mask
     {1910, 9029, 290},   // Picture Import Wizard
-    {8606, 9030, 0},     // 3D Design Wizard
     {1999, 9031, 287},   // Day or Night
     {1048, 9032, 281},   // Print
 };
 
 using ToolTipTable = std::map<int, ToolTipInfo>;
 
+// The rows above, then the add commands of the edition's kinds.
 template <size_t N>
-ToolTipTable MakeTable(const ToolTipRow (&source)[N]) {
+ToolTipTable MakeTable(const ToolTipRow (&source)[N], bool photo) {
   ToolTipTable rows;
   for (const ToolTipRow& row : source)
     rows[row.key] = MakeToolTipInfo(row.key, row.bodyId, row.helpId);
+  for (const KindRow& kind : Kinds()) {
+    if (kind.photo == photo && kind.tipText != 0)
+      rows[kind.addCommand] = MakeToolTipInfo(kind.addCommand, kind.tipText, kind.helpTopic);
+  }
   return rows;
 }
 
@@ -193,10 +132,10 @@ ToolTipTable MakeTable(const ToolTipRow (&source)[N]) {
 // afterwards.
 const ToolTipTable& Table() {
   if (IsPhotoEdition()) {
-    static const ToolTipTable photo = MakeTable(kPhotoToolTipRows);
+    static const ToolTipTable photo = MakeTable(kPhotoToolTipRows, true);
     return photo;
   }
-  static const ToolTipTable table = MakeTable(kToolTipRows);
+  static const ToolTipTable table = MakeTable(kToolTipRows, false);
   return table;
 }
 

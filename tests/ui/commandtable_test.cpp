@@ -1,12 +1,15 @@
 // The main frame's command table: the rows and their classes resolved by
 // name, the two indexes with the later-row rule, the select-by-type table
-// and the toolbar button lists.
+// and the toolbar button lists; the kind table they take their kinds from.
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
 
 #include "app/commandtable.h"
+#include "app/kindtable.h"
 #include "core/classes.h"
 
 namespace {
@@ -138,7 +141,7 @@ TEST(CommandTable, SelectByType) {
 }
 
 TEST(CommandTable, ToolbarsOfTheFrame) {
-  const auto building = CommandTable::BuildingToolbar();
+  const auto building = CommandTable::CategoryToolbar(5003);
   ASSERT_EQ(building.size(), 18u);
   EXPECT_EQ(building[0].commandId, 57643);
   EXPECT_EQ(building[1].commandId, 57644);
@@ -149,20 +152,50 @@ TEST(CommandTable, ToolbarsOfTheFrame) {
   EXPECT_EQ(separatorsAfter, (std::vector<int>{57644, 1504, 1599, 1506, 1529}));
   EXPECT_EQ(building.back().commandId, 1578);
 
-  const auto pool = CommandTable::SwimmingPoolToolbar();
+  const auto pool = CommandTable::CategoryToolbar(5009);
   ASSERT_EQ(pool.size(), 9u);
   for (const ToolbarButton& button : pool) EXPECT_FALSE(button.separatorAfter);
 
-  // Every add button shows the picture of its command's row.
+  // Every button of every bar shows the picture of its command's row (the
+  // print button has no row: it starts nothing and makes nothing).
   const CommandTable table;
-  for (auto buttons : {building, pool}) {
+  for (int tab : {5002, 5003, 5004, 5005, 5006, 5007, 5008, 5009, 5010, 7240}) {
+    const auto buttons = CommandTable::CategoryToolbar(tab);
+    EXPECT_GT(buttons.size(), 2u) << tab;
     for (const ToolbarButton& button : buttons) {
       SCOPED_TRACE(button.commandId);
+      EXPECT_GE(button.imageIndex, 0);
+      if (button.commandId == 1045) continue;
       const CommandRow* row = table.FindCommand(button.commandId);
       ASSERT_NE(row, nullptr);
       EXPECT_EQ(row->imageIndex, button.imageIndex);
     }
   }
+  EXPECT_TRUE(CommandTable::CategoryToolbar(5101).empty());
+}
+
+// Each kind is found again by its add command and by its class, and no two
+// kinds share an add command, a select command, a class or a menu name
+// within an edition: a row copied for a new kind and not fully changed
+// would otherwise hide the kind it was copied from.
+TEST(KindTable, EveryKindIsFoundByItsCommandAndItsClass) {
+  std::set<int> selects;
+  std::set<std::pair<bool, std::string>> labels;
+  for (const KindRow& kind : Kinds()) {
+    SCOPED_TRACE(kind.object);
+    ASSERT_NE(kind.addCommand, 0);
+    EXPECT_EQ(FindKindByCommand(kind.addCommand), &kind);
+    const int classId = FindClassIdByName(QString::fromLatin1(kind.object));
+    ASSERT_NE(classId, 0);
+    EXPECT_EQ(FindKindByClass(classId), &kind);
+    if (kind.selectCommand != 0) EXPECT_TRUE(selects.insert(kind.selectCommand).second);
+    if (kind.label) EXPECT_TRUE(labels.insert({kind.photo, kind.label}).second);
+    // A kind in a Select All by Type menu has a name there.
+    if (kind.selectCommand != 0) EXPECT_TRUE(kind.photo ? kind.shownTextId != 0 : kind.label != nullptr);
+  }
+  EXPECT_EQ(FindKindByCommand(0), nullptr);
+  EXPECT_EQ(FindKindByCommand(57643), nullptr);
+  EXPECT_EQ(FindKindByClass(0), nullptr);
 }
 
 }  // namespace
