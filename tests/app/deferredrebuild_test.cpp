@@ -34,14 +34,17 @@ namespace {
 constexpr int kCmdPlantLegend = 1593;
 constexpr int kCmdAccessory = 1500;
 
-// How far the frame loop's clock runs ahead of the program's.
+// How far the frame loop's clock has been moved on.
 uint32_t gClockShift = 0;
 
-// The frame loop reads the shifted clock from now on (until the program
-// ends): moving the shift on lets the 2 seconds pass at once.
+// The frame loop reads a clock of the test's own from now on (until the
+// program ends): it stands still while the frames run, however slowly a
+// busy machine runs them, and moving the shift on lets the 2 seconds pass
+// at once.
 void ShiftTheClock(App& app) {
   gClockShift = 0;
-  app.GetFrameLoop()->SetClock([] { return GetTimeMs() + gClockShift; });
+  const uint32_t start = GetTimeMs();
+  app.GetFrameLoop()->SetClock([start] { return start + gClockShift; });
 }
 
 // More than the rebuild's delay passes, and a few frames run; again while
