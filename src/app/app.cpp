@@ -68,81 +68,22 @@
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
 #include "objects/buildings/building.h"
-#include "objects/buildings/buildinglight.h"
 #include "objects/buildings/deck.h"
-#include "objects/buildings/deckstairs.h"
 #include "objects/buildings/fence.h"
-#include "objects/buildings/fencegate.h"
-#include "objects/buildings/panelfence.h"
-#include "objects/buildings/panelfencegate.h"
-#include "objects/general/accessory.h"
-#include "objects/general/actor.h"
-#include "objects/general/column.h"
-#include "objects/general/door.h"
-#include "objects/general/extrusion.h"
-#include "objects/general/lathe.h"
-#include "objects/general/light.h"
-#include "objects/general/livewalkcamera.h"
-#include "objects/general/picture.h"
-#include "objects/general/roadaccessory.h"
-#include "objects/general/streetlight.h"
-#include "objects/general/text3d.h"
-#include "objects/general/window.h"
 #include "objects/models/custommodel.h"
-#include "objects/paving/accent.h"
-#include "objects/paving/curb.h"
-#include "objects/paving/curbramp.h"
-#include "objects/paving/edging.h"
-#include "objects/paving/gardenpath.h"
-#include "objects/paving/guardrail.h"
 #include "objects/paving/patio.h"
-#include "objects/paving/patiostairs.h"
 #include "objects/paving/road.h"
-#include "objects/paving/roaddecal.h"
-#include "objects/paving/roadstripe.h"
-#include "objects/paving/sidewalk.h"
 #include "objects/photo/photoaccessory.h"
 #include "objects/photo/photoobject.h"
 #include "objects/plan/arrowshapes.h"
 #include "objects/plan/cad3dlabel.h"
 #include "objects/plan/cadobject.h"
 #include "objects/plan/cadole.h"
-#include "objects/plants/cadplantlabel.h"
-#include "objects/plants/cadplantlegend.h"
-#include "objects/plants/hedge.h"
 #include "objects/plants/plant.h"
-#include "objects/plants/plantfill.h"
-#include "objects/plants/plantrow.h"
-#include "objects/plants/renderplantsymbols.h"
-#include "objects/plants/treeeditor.h"
-#include "objects/terrain/areagrader.h"
-#include "objects/terrain/contour.h"
-#include "objects/terrain/contourmap.h"
 #include "objects/terrain/heightgridobj.h"
-#include "objects/terrain/heightmap.h"
-#include "objects/terrain/legacypathgrader.h"
-#include "objects/terrain/lotboundary.h"
 #include "objects/terrain/pathgrader.h"
 #include "objects/terrain/region.h"
-#include "objects/terrain/renderterrain2.h"
-#include "objects/terrain/retwall.h"
-#include "objects/terrain/slope.h"
-#include "objects/water/fountain.h"
-#include "objects/water/jumpingjet.h"
-#include "objects/water/pond.h"
-#include "objects/water/pool.h"
-#include "objects/water/poolaccessory.h"
-#include "objects/water/pooldecking.h"
-#include "objects/water/poollight.h"
-#include "objects/water/poolseat.h"
-#include "objects/water/poolwall.h"
-#include "objects/water/rock.h"
-#include "objects/water/rockborder.h"
 #include "objects/water/sprinklerbody.h"
-#include "objects/water/sprinklerhead.h"
-#include "objects/water/sprinklerline.h"
-#include "objects/water/stream.h"
-#include "objects/water/waterfall.h"
 #include "platform/inifile.h"
 #include "platform/profile.h"
 #include "render/bodies/accessorymodel_maker.h"
@@ -286,103 +227,6 @@ class App::HistoryHost : public CommandHistoryHost {
     if (Scene* scene = GetScene()) scene->OnCommandExecuted(changesDocument);
   }
 };
-
-std::vector<ControlCreator*> ProgramCreators() {
-  std::vector<ControlCreator*> creators = ToolCreators();
-  creators.push_back(GetCreatorTool());
-  for (ControlCreator* creator : PlanObjectCreators()) creators.push_back(creator);
-  // The real ground in place of the scene core's stand-in.
-  creators.push_back(GetCreatorSizedTerrain());
-  creators.push_back(GetCreatorSlope());
-  creators.push_back(GetCreatorHeightGrid());
-  creators.push_back(GetCreatorHeightMap());
-  creators.push_back(GetCreatorRenderTerrain2());
-  creators.push_back(GetCreatorRetWall());
-  creators.push_back(GetCreatorPoolWall());
-  creators.push_back(GetCreatorRamp());
-  creators.push_back(GetCreatorExtrusion());
-  creators.push_back(GetCreatorLathe());
-  creators.push_back(GetCreatorPatio());
-  for (ControlCreator* c : {GetCreatorAccentObject(), GetCreatorAccentShape(),
-                            GetCreatorAccentStrip()})
-    creators.push_back(c);
-  creators.push_back(GetCreatorEdging());
-  creators.push_back(GetCreatorHedge());
-  creators.push_back(GetCreatorRoadStripe());
-  creators.push_back(GetCreatorGuardrail());
-  creators.push_back(GetCreatorSidewalk());
-  creators.push_back(GetCreatorCurb());
-  creators.push_back(GetCreatorCurbRamp());
-  creators.push_back(GetCreatorFence());
-  creators.push_back(GetCreatorFenceGate());
-  creators.push_back(GetCreatorPanelFence());
-  creators.push_back(GetCreatorPanelFenceGate());
-  creators.push_back(GetCreatorPatioStairs());
-  creators.push_back(GetCreatorDeck());
-  creators.push_back(GetCreatorDeckStairs());
-  creators.push_back(GetCreatorPicture());
-  creators.push_back(GetCreatorText3D());
-  creators.push_back(GetCreatorCustomModel());
-  creators.push_back(GetCreatorAccessory());
-  creators.push_back(GetCreatorRoadAccessory());
-  creators.push_back(GetCreatorLight());
-  creators.push_back(GetCreatorStreetLight());
-  creators.push_back(GetCreatorActor());
-  creators.push_back(GetCreatorAreaGrader());
-  creators.push_back(GetCreatorRegion());
-  creators.push_back(GetCreatorRoad());
-  creators.push_back(GetCreatorOverlay());
-  creators.push_back(GetCreatorRoadDecal());
-  creators.push_back(GetCreatorPath());
-  creators.push_back(GetCreatorPathGrader());
-  creators.push_back(GetCreatorLegacyPathGrader());
-  creators.push_back(GetCreatorContour());
-  creators.push_back(GetCreatorContourMap());
-  creators.push_back(GetCreatorLotBoundary());
-  creators.push_back(GetCreatorLivewalkCamera());
-  creators.push_back(GetCreatorBuilding());
-  creators.push_back(GetCreatorWallObject());
-  creators.push_back(GetCreatorWindow());
-  creators.push_back(GetCreatorDoor());
-  creators.push_back(GetCreatorBuildingLight());
-  creators.push_back(GetCreatorPoolSeat());
-  creators.push_back(GetCreatorPoolStairs());
-  creators.push_back(GetCreatorPool());
-  creators.push_back(GetCreatorPoolDecking());
-  creators.push_back(GetCreatorPoolLight());
-  creators.push_back(GetCreatorColumn());
-  creators.push_back(GetCreatorPartObj());
-  creators.push_back(GetCreatorPoolAccessory());
-  creators.push_back(GetCreatorRock());
-  creators.push_back(GetCreatorFountain());
-  creators.push_back(GetCreatorWaterfall());
-  creators.push_back(GetCreatorJumpingJet());
-  creators.push_back(GetCreatorSprinklerHead());
-  creators.push_back(GetCreatorSprinklerLine());
-  creators.push_back(GetCreatorStream());
-  creators.push_back(GetCreatorPond());
-  creators.push_back(GetCreatorRockBorder());
-  creators.push_back(GetCreatorPlant());
-  creators.push_back(GetCreatorPlantRow());
-  creators.push_back(GetCreatorPlantFill());
-  creators.push_back(GetCreatorCadPlantLabel());
-  creators.push_back(GetCreatorCadPlantLegend());
-  creators.push_back(GetCreatorCad3DLabel());
-  creators.push_back(GetCreatorCadOle());
-  creators.push_back(GetCreatorTreeEditor());
-  creators.push_back(GetCreatorShrubEditor());
-  // The plan symbols of the plants, in place of the scene core's stand-in.
-  creators.push_back(GetCreatorRenderPlantSymbols());
-  // The walkthrough's effects, the lightmap manager and the sky box (in
-  // place of the scene core's stand-in).
-  for (ControlCreator* creator : WalkthroughEnvironmentCreators()) creators.push_back(creator);
-  for (ControlCreator* creator : WildlifeCreators()) creators.push_back(creator);
-  // The objects drawn over a photograph.
-  for (ControlCreator* creator : PhotoObjectCreators()) creators.push_back(creator);
-  for (ControlCreator* creator : PhotoModelObjectCreators()) creators.push_back(creator);
-  creators.push_back(GetCreatorPhotoDesign());
-  return creators;
-}
 
 App::App(Edition edition) : edition_(edition), displayName_(EditionDisplayName(edition)) {
   instance_ = this;

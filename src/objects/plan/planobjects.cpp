@@ -1,7 +1,9 @@
 // The creators of the plan annotation classes, handed to the class
 // registration by the application.
 
+#include "objects/plan/cad3dlabel.h"
 #include "objects/plan/cadlabel.h"
+#include "objects/plan/cadole.h"
 #include "objects/plan/caddim.h"
 #include "objects/plan/cadradialdim.h"
 #include "objects/plan/dimension.h"
@@ -29,5 +31,7 @@ std::vector<ControlCreator*> PlanObjectCreators() {
   creators.push_back(GetCreatorCadRadialDim());
   creators.push_back(GetCreatorDimension());
   creators.push_back(GetCreatorCadLabel());
+  creators.push_back(GetCreatorCad3DLabel());
+  creators.push_back(GetCreatorCadOle());
   return creators;
 }
