@@ -384,22 +384,30 @@ TEST_F(DeckStairsTest, OlderDesignsReadTheirOwnKeys) {
     bool treadUseDeck, riserUseDeck;
     QString riserTexture;
     Point3 edgePoint;
+    // The skirting and nosing switches came with version 200; an older
+    // design leaves them as a new object has them.
+    bool addSkirting, roundNosing;
   };
   const QString wood = QStringLiteral("data\\deck_fence\\wood8.jpg");
   const Case cases[] = {
       {"version 0: the point from the placement",
-       {"Xform=1,0,0,0,0,1,0,0,0,0,1,0,100,0,-3,1", "Width=48"},
+       {"Xform=1,0,0,0,0,1,0,0,0,0,1,0,100,0,-3,1", "Width=48", "AddSkirting=1", "RoundNosing=0"},
        true,
        true,
        wood,
-       Point3(100, 0, -3)},
+       Point3(100, 0, -3),
+       false,
+       true},
       {"version 200: one use-deck flag for all three",
        {"Version=200", "Width=48", "Pos=40,0,-2", "UseDeckMaterial=0",
-        "TreadTex=data\\deck_fence\\wood1.jpg", "RiserTex=data\\deck_fence\\wood2.jpg"},
+        "TreadTex=data\\deck_fence\\wood1.jpg", "RiserTex=data\\deck_fence\\wood2.jpg",
+        "AddSkirting=1", "RoundNosing=0"},
        false,
        false,
        QStringLiteral("data\\deck_fence\\wood2.jpg"),
-       Point3(40, 0, -2)},
+       Point3(40, 0, -2),
+       true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -410,6 +418,8 @@ TEST_F(DeckStairsTest, OlderDesignsReadTheirOwnKeys) {
     EXPECT_EQ(stairs->GetRiserUseDeck(), c.riserUseDeck);
     EXPECT_EQ(stairs->GetStringerUseDeck(), c.riserUseDeck);
     EXPECT_EQ(stairs->GetRiserMaterial().GetTextureName(), c.riserTexture);
+    EXPECT_EQ(stairs->GetAddSkirting(), c.addSkirting);
+    EXPECT_EQ(stairs->GetRoundNosing(), c.roundNosing);
     // The stored point finds the deck the stairs hang from.
     EXPECT_EQ(stairs->GetDeck(), deck);
     EXPECT_NEAR(stairs->GetEdgePoint().pos.x, c.edgePoint.x, 1e-3f);

@@ -7,6 +7,7 @@
 #include "core/persist.h"
 #include "core/propidnumbering.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/renderbatch.h"
 #include "core/scene.h"
 #include "core/scenequeries.h"
@@ -43,48 +44,9 @@ PropRecord Group(int id, const QString& label, bool open) {
   return PropRecord(id, label, kUIGroup, QString::fromLatin1(open ? "1" : "0"), BuildingName());
 }
 
-PropRecord FloatRecord(int id, ValueKind kind, float value, float minimum, float maximum,
-                       const QString& label, float sliderMinimum, float sliderMaximum) {
-  return PropRecord::InitFloat(id, static_cast<int>(kind), value, 0, minimum, maximum, label,
-                               sliderMinimum, sliderMaximum, 1, 0);
-}
-
-// The option records 20 to 25 with the given values.
-void AddOptionRecords(PropRecordList& list, float wallHeight, float elevation, float pitch,
-                      float overhang, bool cornerTrim, uint32_t trimColor) {
-  constexpr float kNoSlider = 9999999.0f;
-  list.Add(FloatRecord(Building::kPropWallHeight, ValueKind::Length, wallHeight, 0.0f, 1800.0f,
-                       QStringLiteral("Wall height"), 0.0f, 360.0f));
-  list.Add(FloatRecord(Building::kPropElevation, ValueKind::Length, elevation, -1800.0f, 1800.0f,
-                       QStringLiteral("Elevation"), 0.0f, 360.0f));
-  list.Add(FloatRecord(Building::kPropRoofPitch, ValueKind::Angle, pitch, 0.0f, 70.0f,
-                       QStringLiteral("Roof pitch"), -kNoSlider, kNoSlider));
-  list.Add(FloatRecord(Building::kPropRoofOverhang, ValueKind::Length, overhang, 0.0f, 48.0f,
-                       QStringLiteral("Roof overhang"), -kNoSlider, kNoSlider));
-  list.Add(PropRecord::InitInt(Building::kPropCornerTrim, cornerTrim ? 1 : 0,
-                               QStringLiteral("Add corner trim"), kUICheckbox, QString(), 0));
-  list.Add(PropRecord::InitColor(Building::kPropTrimColor, trimColor, kUIColor,
-                                 QStringLiteral("Trim color")));
-}
-
 PropRecord EditPointsRecord() {
   return PropRecord(Building::kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
                     QStringLiteral("0,2"), QString());
-}
-
-// Text that is no number reads as 0; a value that is not finite leaves the
-// field as it was.
-float ParsedFloat(const QString& text, float current) {
-  const float value = ParsePropFloat(text);
-  return std::isfinite(value) ? value : current;
-}
-
-// A stored number that is not finite (a damaged file) keeps the current
-// value.
-void ReadFiniteFloat(PersistStream& stream, const char* key, float& value) {
-  const float current = value;
-  stream.ReadFloat(QLatin1String(key), value, current);
-  if (!std::isfinite(value)) value = current;
 }
 
 bool IsValidBox(const BoundingBox& box) {
@@ -129,17 +91,7 @@ QString Building::GetModelName() const { return platform::CFormat("Building%u", 
 void Building::ApplyDefaults(const PropRecordList& defaults) {
   roofMaterial_.SetTextureFromProps(defaults);
   wallMaterial_.ApplyDefaultProps(defaults);
-  auto number = [&defaults](int id, float current) {
-    const float value = defaults.GetFloat(id, 0.0f);
-    return std::isfinite(value) ? value : current;
-  };
-  roofPitch_ = number(kPropRoofPitch, roofPitch_);
-  roofOverhang_ = number(kPropRoofOverhang, roofOverhang_);
-  wallHeight_ = number(kPropWallHeight, wallHeight_);
-  elevation_ = number(kPropElevation, elevation_);
-  addCornerTrim_ = defaults.GetBool(kPropCornerTrim, false);
-  trimColor_ = static_cast<uint32_t>(
-      ParsePropInt64(defaults.GetString(kPropTrimColor, QStringLiteral("4294967295"))));
+  Props().ApplyDefaults(*this, defaults);
 }
 
 void Building::InitFromPoints(const std::vector<Point3>& points, const PropRecordList& defaults) {
@@ -527,6 +479,39 @@ PanelRequest Building::GetPanelRequest(const std::vector<Object*>& selection) co
 
 // ---- Properties.
 
+const PropTable<Building>& Building::Props() {
+  using Row = PropRow<Building>;
+  static constexpr auto kRebuild = [](Building& house) { house.Rebuild(); };
+  // Text that is no number reads as 0; a number that is not finite, set or
+  // loaded, keeps the value the house had. The version key and the
+  // materials come before these keys (Save, Load).
+  static const PropTable<Building> table(
+      {Row::Field(kPropWallHeight, "WallHeight", &Building::wallHeight_, kDefaultWallHeight)
+           .Limits(PropFinite(0.0f, 1800.0f))
+           .Panel(PropPanel::Number("Wall height", ValueKind::Length).Sliders(0.0f, 360.0f))
+           .Changed(kRebuild),
+       Row::Field(kPropElevation, "Elevation", &Building::elevation_)
+           .Limits(PropFinite(-1800.0f, 1800.0f))
+           .Panel(PropPanel::Number("Elevation", ValueKind::Length).Sliders(0.0f, 360.0f))
+           .Changed(kRebuild),
+       // A new house gets a lower pitch than a house starts with.
+       Row::Field(kPropRoofPitch, "RoofPitch", &Building::roofPitch_, kNewRoofPitch)
+           .Limits(PropFinite(0.0f, 70.0f))
+           .Panel(PropPanel::Number("Roof pitch", ValueKind::Angle))
+           .Changed(kRebuild),
+       Row::Field(kPropRoofOverhang, "RoofOverhang", &Building::roofOverhang_, kDefaultRoofOverhang)
+           .Limits(PropFinite(0.0f, 48.0f))
+           .Panel(PropPanel::Number("Roof overhang", ValueKind::Length))
+           .Changed(kRebuild),
+       Row::Field(kPropCornerTrim, "AddCornerTrim", &Building::addCornerTrim_, 1.0)
+           .Panel(PropPanel::Check("Add corner trim"))
+           .Changed(kRebuild),
+       Row::Field(kPropTrimColor, "TrimColor", &Building::trimColor_, kDefaultTrimColor)
+           .Panel(PropPanel::Colour("Trim color"))
+           .Changed(kRebuild)});
+  return table;
+}
+
 void Building::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, Formatted(kEditFormatId), kUITitle, QString(), QString()));
@@ -535,8 +520,7 @@ void Building::GetProps(PropRecordList& list) {
   list.Add(Group(kPropWallGroup, QStringLiteral("Wall Material"), true));
   wallMaterial_.GetProps(list);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  AddOptionRecords(list, wallHeight_, elevation_, roofPitch_, roofOverhang_, addCornerTrim_,
-                   trimColor_);
+  Props().AddRecords(*this, list);
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitText(kPropCurveCommands, kUICurveCmds, QString()));
@@ -565,29 +549,7 @@ void Building::SetProp(int propertyId, const QString& text, const BlobList* bloc
     Rebuild();
     return;
   }
-  switch (propertyId) {
-    case kPropWallHeight:
-      wallHeight_ = ParsedFloat(text, wallHeight_);
-      break;
-    case kPropElevation:
-      elevation_ = ParsedFloat(text, elevation_);
-      break;
-    case kPropRoofPitch:
-      roofPitch_ = ParsedFloat(text, roofPitch_);
-      break;
-    case kPropRoofOverhang:
-      roofOverhang_ = ParsedFloat(text, roofOverhang_);
-      break;
-    case kPropCornerTrim:
-      addCornerTrim_ = ParsePropInt(text) > 0;
-      break;
-    case kPropTrimColor:
-      trimColor_ = static_cast<uint32_t>(ParsePropInt64(text));
-      break;
-    default:
-      return;
-  }
-  Rebuild();
+  Props().Set(*this, propertyId, text);
 }
 
 void Building::GetProp(int propertyId, QString& out, BlobList* blocks) const {
@@ -598,28 +560,7 @@ void Building::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     }
     return;
   }
-  switch (propertyId) {
-    case kPropWallHeight:
-      out = PropFloatText(wallHeight_);
-      break;
-    case kPropElevation:
-      out = PropFloatText(elevation_);
-      break;
-    case kPropRoofPitch:
-      out = PropFloatText(roofPitch_);
-      break;
-    case kPropRoofOverhang:
-      out = PropFloatText(roofOverhang_);
-      break;
-    case kPropCornerTrim:
-      out = PropIntText(addCornerTrim_ ? 1 : 0);
-      break;
-    case kPropTrimColor:
-      out = PropColorText(trimColor_);
-      break;
-    default:
-      break;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 int Building::RoofViewSwitchId() {
@@ -646,8 +587,7 @@ PropRecordList& Building::ClassPropList() {
                        QString::fromLatin1(kWallFolders), QStringLiteral("Wall material"),
                        QStringLiteral("Siding"), list, context, 0);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  AddOptionRecords(list, kDefaultWallHeight, 0.0f, kNewRoofPitch, kDefaultRoofOverhang, true,
-                   kDefaultTrimColor);
+  Props().AddDefaultRecords(list);
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   return list;
@@ -660,12 +600,7 @@ void Building::Save(PersistStream& stream) {
   stream.WriteInt("Version", kVersion);
   roofMaterial_.Save(stream);
   wallMaterial_.Save(stream);
-  stream.WriteFloat("WallHeight", wallHeight_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteFloat("RoofPitch", roofPitch_);
-  stream.WriteFloat("RoofOverhang", roofOverhang_);
-  stream.WriteBool("AddCornerTrim", addCornerTrim_);
-  stream.WriteUInt("TrimColor", trimColor_);
+  Props().Save(*this, stream);
   outline_->Save(stream);
 }
 
@@ -686,12 +621,7 @@ void Building::Load(PersistStream& stream) {
     wallMaterial_.Load(stream);
     if (version <= 300) roofMaterial_.SetPlanLineWidth(kOldPlanLineWidth);
   }
-  ReadFiniteFloat(stream, "WallHeight", wallHeight_);
-  ReadFiniteFloat(stream, "Elevation", elevation_);
-  ReadFiniteFloat(stream, "RoofPitch", roofPitch_);
-  ReadFiniteFloat(stream, "RoofOverhang", roofOverhang_);
-  stream.ReadBool("AddCornerTrim", addCornerTrim_, addCornerTrim_);
-  stream.ReadUInt("TrimColor", trimColor_, trimColor_);
+  Props().Load(*this, stream);
   outline_->Load(stream);
   InitOutlineOptions();
   // A footprint is always one closed outline.

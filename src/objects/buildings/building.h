@@ -32,6 +32,8 @@
 #include "objects/general/wallhost.h"
 
 class BuildingBodyMaker;
+template <class T>
+class PropTable;
 
 class Building : public Object, public WallHost {
  public:
@@ -229,6 +231,8 @@ class Building : public Object, public WallHost {
 
   // The add tool's options (built once).
   static PropRecordList& ClassPropList();
+  // The house's own values.
+  static const PropTable<Building>& Props();
 
  private:
   void InitOutlineOptions();

@@ -685,32 +685,18 @@ void Deck::NotifyStairsOfOutlineEdit() {
 
 void Deck::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  stream.WritePath("Style", styleName_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteBool("AddJoists", addJoists_);
-  stream.WriteBool("AddFootings", addFootings_);
-  stream.WriteBool("AddPostsBeams", addPostsBeams_);
-  stream.WriteBool("HideDecking", hideDecking_);
+  Props().Save(*this, stream);
   WriteStyle(stream);
   outline_->Save(stream);
 }
 
 void Deck::Load(PersistStream& stream) {
   Object::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt(QLatin1String("Version"), version, 0);
-  if (version >= 200) {
-    stream.ReadPath(QLatin1String("Style"), styleName_, QString());
-    ReadFloatKey(stream, "Elevation", elevation_, 0.0f);
-    stream.ReadBool(QLatin1String("AddJoists"), addJoists_, true);
-    stream.ReadBool(QLatin1String("AddFootings"), addFootings_, true);
-    stream.ReadBool(QLatin1String("AddPostsBeams"), addPostsBeams_, true);
-    stream.ReadBool(QLatin1String("HideDecking"), hideDecking_, false);
+  const int32_t version = Props().Load(*this, stream);
+  if (version >= 200)
     ReadStyle(stream);
-  } else {
+  else
     LoadLegacy(stream, version);
-  }
   outline_->Load(stream);
   InitOutlineOptions();
   Rebuild();

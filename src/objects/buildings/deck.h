@@ -36,6 +36,8 @@ class AccessoryMaterials;
 class DeckBodyMaker;
 class PlanOutline;
 class PersistStream;
+template <class T>
+class PropTable;
 
 // A position on a deck's outer edge, stored by whatever hangs from the
 // deck (deck stairs, curb ramps): the deck, the position, the id of the
@@ -428,6 +430,8 @@ class Deck : public Object {
 
   // The add tool's options (built once).
   static PropRecordList& ClassPropList();
+  // The deck's own values.
+  static const PropTable<Deck>& Props();
 
  private:
   void InitOutlineOptions();

@@ -7,6 +7,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "objects/buildings/deck.h"
 #include "objects/buildings/deckbody.h"
@@ -30,23 +31,8 @@ QString Formatted(int formatId) {
   return format.replace(QLatin1String("%s"), DeckName());
 }
 
-PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
-                        const QString& label, float sliderMinimum, float sliderMaximum) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, decimals, minimum,
-                               maximum, label, sliderMinimum, sliderMaximum, 1, 0);
-}
-
-PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
-                        const QString& label) {
-  return LengthRecord(id, value, decimals, minimum, maximum, label, minimum, maximum);
-}
-
 PropRecord Group(int id, const QString& label, bool open) {
   return PropRecord(id, label, kUIGroup, QString::fromLatin1(open ? "1" : "0"), DeckName());
-}
-
-PropRecord Checkbox(int id, bool value, const QString& label) {
-  return PropRecord::InitInt(id, value ? 1 : 0, label, kUICheckbox, QString(), 0);
 }
 
 PropRecord TexturePicker(int id, const QString& texture) {
@@ -61,31 +47,106 @@ PropRecord StyleRecord(const QString& value) {
                                 QStringLiteral("Deck Styles"), kClassDeck, 0);
 }
 
-PropRecord ElevationRecord(float value) {
-  return LengthRecord(Deck::kPropElevation, value, 0, -1800.0f, 1800.0f,
-                      QStringLiteral("Elevation"), 10.0f, 360.0f);
-}
-
 PropRecord ListBox(int id, int index, const QString& label, const QString& items) {
   return PropRecord::InitIndex(id, index, kUIListBox,
                                items.isEmpty() ? label : label + QLatin1Char(',') + items,
                                QString(), 0);
 }
 
+// The panel's texts as the deck reads them: an integer beyond 32 bits wraps
+// round; a number that is not finite leaves the value as it was.
 int32_t ParsedInt(const QString& text) {
   return static_cast<int32_t>(platform::ParseCInteger(text));
 }
-bool ParsedBool(const QString& text) { return ParsedInt(text) > 0; }
 
 float ParsedFloat(const QString& text, float current) {
   const float value = static_cast<float>(platform::ParseCDouble(text));
   return std::isfinite(value) ? value : current;
 }
 
-QString IntText(int32_t value) { return PropIntText(value); }
-QString FloatText(float value) { return PropFloatText(value); }
-
 }  // namespace
+
+const PropTable<Deck>& Deck::Props() {
+  using Row = PropRow<Deck>;
+  // Values of the style block, which saves them itself (WriteStyle): a
+  // switch, and a length shown with sliders over its limits.
+  const auto check = [](int32_t id, bool Deck::*member, const char* label) {
+    return Row::Field(id, nullptr, member).Panel(PropPanel::Check(label));
+  };
+  const auto length = [](int32_t id, float Deck::*member, const char* label, int32_t decimals,
+                         float minimum, float maximum) {
+    return Row::Field(id, nullptr, member)
+        .Limits(PropFinite(minimum, maximum))
+        .Panel(PropPanel::Number(label, ValueKind::Length, decimals).Sliders(minimum, maximum));
+  };
+  // Rows in panel order. The textures are shown by pickers and the rail
+  // styles by lists of the body maker's names (GetProps). A file of a
+  // version before 200 holds none of the keys (LoadLegacy).
+  static const PropTable<Deck> table(
+      {Row::Field(kPropFileOnly, "Style", &Deck::styleName_)
+           .Path()
+           .Since(200)
+           .Missing(PropMissing::kZero),
+       // A missing or damaged elevation reads as 0; a new deck gets 24.
+       Row::Field(kPropElevation, "Elevation", &Deck::elevation_, 24.0)
+           .Limits(PropFinite(-1800.0f, 1800.0f))
+           .Panel(PropPanel::Number("Elevation", ValueKind::Length).Sliders(10.0f, 360.0f))
+           .Since(200)
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropBoardDir, nullptr, &Deck::boardDir_)
+           .Limits(PropFinite(0.0f, 359.0f))
+           .Panel(PropPanel::Number("Board direction", ValueKind::Angle).Sliders(0.0f, 359.0f)),
+       check(kPropDefaultFrame, &Deck::defaultFrame_, "Use default material"),
+       Row::Field(kPropFrameTexture, nullptr, &Deck::frameTexture_),
+       Row::Field(kPropAddJoists, "AddJoists", &Deck::addJoists_, 1.0)
+           .Panel(PropPanel::Check("Add joists"))
+           .Since(200)
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropAddPostsBeams, "AddPostsBeams", &Deck::addPostsBeams_, 1.0)
+           .Panel(PropPanel::Check("Add posts and beams"))
+           .Since(200)
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropAddFootings, "AddFootings", &Deck::addFootings_, 1.0)
+           .Panel(PropPanel::Check("Add cement footings"))
+           .Since(200)
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropHideDecking, "HideDecking", &Deck::hideDecking_)
+           .Panel(PropPanel::Check("Hide deck boards (for viewing frame)"))
+           .Since(200)
+           .Missing(PropMissing::kZero),
+       check(kPropDefaultRailPosts, &Deck::defaultRailPosts_, "Use default railing posts"),
+       Row::Field(kPropRailPostTexture, nullptr, &Deck::railPostTexture_),
+       Row::Field(kPropCapStyle, nullptr, &Deck::capIndex_),
+       Row::Field(kPropPostTrimStyle, nullptr, &Deck::postTrimIndex_),
+       length(kPropRailPostSize, &Deck::railPostSize_, "Post size", 1, 1.0f, 5.5f),
+       length(kPropRailPostSpacing, &Deck::railPostSpacing_, "Max spacing", 1, 24.0f, 360.0f),
+       check(kPropDefaultTopRail, &Deck::defaultTopRail_, "Use default top railing"),
+       Row::Field(kPropTopRailTexture, nullptr, &Deck::topRailTexture_),
+       Row::Field(kPropTopRailIndex, nullptr, &Deck::topRailIndex_),
+       length(kPropTopRailHeight, &Deck::topRailHeight_, "Height", 1, 8.0f, 120.0f),
+       check(kPropDefaultBottomRail, &Deck::defaultBottomRail_, "Use default bottom railing"),
+       Row::Field(kPropBottomRailTexture, nullptr, &Deck::bottomRailTexture_),
+       Row::Field(kPropBottomRailIndex, nullptr, &Deck::bottomRailIndex_),
+       check(kPropAddSupportBlocks, &Deck::addSupportBlocks_, "Add support blocks"),
+       check(kPropDefaultBalusters, &Deck::defaultBalusters_, "Use default balusters"),
+       length(kPropBalusterWidth, &Deck::balusterWidth_, "Width", 2, 0.25f, 24.0f),
+       length(kPropBalusterSpacing, &Deck::balusterSpacing_, "Spacing", 1, 1.5f, 24.0f),
+       check(kPropDefaultFascia, &Deck::defaultFascia_, "Use default fascia"),
+       length(kPropFasciaHeight, &Deck::fasciaHeight_, "Height", 1, 2.0f, 120.0f),
+       check(kPropAddSkirting, &Deck::addSkirting_, "Add skirting"),
+       // The sliders stop short of the limit.
+       length(kPropSkirtingHeight, &Deck::skirtingHeight_, "Height", 1, 6.0f, 360.0f)
+           .Panel(PropPanel::Number("Height", ValueKind::Length, 1).Sliders(6.0f, 120.0f)),
+       check(kPropAutoSkirtingHeight, &Deck::autoSkirtingHeight_, "Auto-calculate height"),
+       check(kPropAddSkirtingTrim, &Deck::addSkirtingTrim_, "Add trim"),
+       Row::Field(kPropSkirtingTrimColor, nullptr, &Deck::skirtingTrimColor_)
+           .Panel(PropPanel::Colour("Trim color"))},
+      {.versionKey = "Version",
+       .version = kVersion,
+       .order = {"Style", "Elevation", "AddJoists", "AddFootings", "AddPostsBeams", "HideDecking"}},
+      {.number = ParsedFloat, .integer = ParsedInt});
+  return table;
+}
 
 PropRecordList& Deck::ClassPropList() {
   // One list for each edition: the photo edition numbers its blocks its own way.
@@ -95,7 +156,7 @@ PropRecordList& Deck::ClassPropList() {
   list.Add(PropRecord(kPropTitle, Formatted(kAddFormatId), kUITitle, QString(), QString()));
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
   list.Add(StyleRecord(QString::fromLatin1(kDefaultDeckStyle)));
-  list.Add(ElevationRecord(24.0f));
+  Props().AddDefaultRecords(list, kPropElevation, kPropElevation);
   list.Add(
       PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
@@ -114,10 +175,10 @@ void Deck::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, Formatted(kEditFormatId), kUITitle, QString(), QString()));
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
   list.Add(StyleRecord(styleName_));
-  list.Add(ElevationRecord(elevation_));
-  list.Add(PropRecord::InitFloat(kPropBoardDir, static_cast<int>(ValueKind::Angle), boardDir_, 0,
-                                 0.0f, 359.0f, QStringLiteral("Board direction"), 0.0f, 359.0f, 1,
-                                 0));
+  // The table's records from the first id to the last, between the
+  // deck's own.
+  auto rows = [&](int first, int last) { Props().AddRecords(*this, list, first, last); };
+  rows(kPropElevation, kPropBoardDir);
   list.Add(PropRecord(kPropToggleRailing, QStringLiteral("Toggle Railing"), kUIToggle,
                       QStringLiteral("0,2"), QString()));
   list.Add(PropRecord(kPropSaveStyle, QStringLiteral("Save Style..."), kUIButton,
@@ -136,17 +197,12 @@ void Deck::GetProps(PropRecordList& list) {
     if (record.id != kPropDeckingAngle) list.Add(record);
 
   list.Add(Group(kPropFramingGroup, QStringLiteral("Framing"), false));
-  list.Add(Checkbox(kPropDefaultFrame, defaultFrame_, QStringLiteral("Use default material")));
+  rows(kPropDefaultFrame, kPropDefaultFrame);
   list.Add(TexturePicker(kPropFrameTexture, frameTexture_));
-  list.Add(Checkbox(kPropAddJoists, addJoists_, QStringLiteral("Add joists")));
-  list.Add(Checkbox(kPropAddPostsBeams, addPostsBeams_, QStringLiteral("Add posts and beams")));
-  list.Add(Checkbox(kPropAddFootings, addFootings_, QStringLiteral("Add cement footings")));
-  list.Add(Checkbox(kPropHideDecking, hideDecking_,
-                    QStringLiteral("Hide deck boards (for viewing frame)")));
+  rows(kPropAddJoists, kPropHideDecking);
 
   list.Add(Group(kPropRailPostsGroup, QStringLiteral("Railing Posts"), false));
-  list.Add(Checkbox(kPropDefaultRailPosts, defaultRailPosts_,
-                    QStringLiteral("Use default railing posts")));
+  rows(kPropDefaultRailPosts, kPropDefaultRailPosts);
   list.Add(TexturePicker(kPropRailPostTexture, railPostTexture_));
   list.Add(ListBox(kPropRailPostPlacement, railPostInside_ ? 0 : 1, QStringLiteral("Placement"),
                    QStringLiteral("Inside,Outside")));
@@ -154,56 +210,38 @@ void Deck::GetProps(PropRecordList& list) {
                    maker ? maker->CapNamesText() : QString()));
   list.Add(ListBox(kPropPostTrimStyle, postTrimIndex_, QStringLiteral("Base trim style"),
                    maker ? maker->TrimNamesText() : QString()));
-  list.Add(LengthRecord(kPropRailPostSize, railPostSize_, 1, 1.0f, 5.5f,
-                        QStringLiteral("Post size")));
-  list.Add(LengthRecord(kPropRailPostSpacing, railPostSpacing_, 1, 24.0f, 360.0f,
-                        QStringLiteral("Max spacing")));
+  rows(kPropRailPostSize, kPropRailPostSpacing);
 
   list.Add(Group(kPropTopRailGroup, QStringLiteral("Top Railing"), false));
-  list.Add(Checkbox(kPropDefaultTopRail, defaultTopRail_,
-                    QStringLiteral("Use default top railing")));
+  rows(kPropDefaultTopRail, kPropDefaultTopRail);
   list.Add(TexturePicker(kPropTopRailTexture, topRailTexture_));
   list.Add(ListBox(kPropTopRailIndex, topRailIndex_, QStringLiteral("Type"),
                    maker ? maker->TopRailNamesText() : QString()));
-  list.Add(LengthRecord(kPropTopRailHeight, topRailHeight_, 1, 8.0f, 120.0f,
-                        QStringLiteral("Height")));
+  rows(kPropTopRailHeight, kPropTopRailHeight);
 
   list.Add(Group(kPropBottomRailGroup, QStringLiteral("Bottom Railing"), false));
-  list.Add(Checkbox(kPropDefaultBottomRail, defaultBottomRail_,
-                    QStringLiteral("Use default bottom railing")));
+  rows(kPropDefaultBottomRail, kPropDefaultBottomRail);
   list.Add(TexturePicker(kPropBottomRailTexture, bottomRailTexture_));
   list.Add(ListBox(kPropBottomRailIndex, bottomRailIndex_, QStringLiteral("Type"),
                    maker ? maker->BottomRailNamesText() : QString()));
-  list.Add(Checkbox(kPropAddSupportBlocks, addSupportBlocks_,
-                    QStringLiteral("Add support blocks")));
+  rows(kPropAddSupportBlocks, kPropAddSupportBlocks);
 
   list.Add(Group(kPropBalustersGroup, QStringLiteral("Balusters"), false));
-  list.Add(Checkbox(kPropDefaultBalusters, defaultBalusters_,
-                    QStringLiteral("Use default balusters")));
+  rows(kPropDefaultBalusters, kPropDefaultBalusters);
   list.Add(PropRecord::InitPicker(kPropBalusterModel, balusterPath_, kUIModel,
                                   QStringLiteral("Model"), QString::fromLatin1(kBalusterFolder),
                                   QStringLiteral("Balusters"), kClassDeck, 0));
-  list.Add(LengthRecord(kPropBalusterWidth, balusterWidth_, 2, 0.25f, 24.0f,
-                        QStringLiteral("Width")));
-  list.Add(LengthRecord(kPropBalusterSpacing, balusterSpacing_, 1, 1.5f, 24.0f,
-                        QStringLiteral("Spacing")));
+  rows(kPropBalusterWidth, kPropBalusterSpacing);
 
   list.Add(Group(kPropFasciaGroup, QStringLiteral("Fascia"), false));
-  list.Add(Checkbox(kPropDefaultFascia, defaultFascia_, QStringLiteral("Use default fascia")));
+  rows(kPropDefaultFascia, kPropDefaultFascia);
   fascia_.GetProps(list);
-  list.Add(LengthRecord(kPropFasciaHeight, fasciaHeight_, 1, 2.0f, 120.0f,
-                        QStringLiteral("Height")));
+  rows(kPropFasciaHeight, kPropFasciaHeight);
 
   list.Add(Group(kPropSkirtingGroup, QStringLiteral("Skirting"), false));
-  list.Add(Checkbox(kPropAddSkirting, addSkirting_, QStringLiteral("Add skirting")));
+  rows(kPropAddSkirting, kPropAddSkirting);
   skirting_.GetProps(list);
-  list.Add(LengthRecord(kPropSkirtingHeight, skirtingHeight_, 1, 6.0f, 360.0f,
-                        QStringLiteral("Height"), 6.0f, 120.0f));
-  list.Add(Checkbox(kPropAutoSkirtingHeight, autoSkirtingHeight_,
-                    QStringLiteral("Auto-calculate height")));
-  list.Add(Checkbox(kPropAddSkirtingTrim, addSkirtingTrim_, QStringLiteral("Add trim")));
-  list.Add(PropRecord::InitColor(kPropSkirtingTrimColor, skirtingTrimColor_, kUIColor,
-                                 QStringLiteral("Trim color")));
+  rows(kPropSkirtingHeight, kPropSkirtingTrimColor);
 
   list.Add(Group(kPropInfoGroup, QStringLiteral("Information"), false));
   list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, outline_->outline.Area(), 1),
@@ -240,33 +278,6 @@ void Deck::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
       }
       break;
     }
-    case kPropElevation:
-      elevation_ = ParsedFloat(text, elevation_);
-      break;
-    case kPropBoardDir:
-      boardDir_ = ParsedFloat(text, boardDir_);
-      break;
-    case kPropRailPostSize:
-      railPostSize_ = ParsedFloat(text, railPostSize_);
-      break;
-    case kPropRailPostSpacing:
-      railPostSpacing_ = ParsedFloat(text, railPostSpacing_);
-      break;
-    case kPropTopRailHeight:
-      topRailHeight_ = ParsedFloat(text, topRailHeight_);
-      break;
-    case kPropBalusterWidth:
-      balusterWidth_ = ParsedFloat(text, balusterWidth_);
-      break;
-    case kPropBalusterSpacing:
-      balusterSpacing_ = ParsedFloat(text, balusterSpacing_);
-      break;
-    case kPropFasciaHeight:
-      fasciaHeight_ = ParsedFloat(text, fasciaHeight_);
-      break;
-    case kPropSkirtingHeight:
-      skirtingHeight_ = ParsedFloat(text, skirtingHeight_);
-      break;
     case kPropCurveType: {
       ShapeUndoData undo;
       const ShapeUndoData* undoPtr = nullptr;
@@ -279,72 +290,6 @@ void Deck::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
       if (outline_->SetPointKindText(text, undoPtr)) Rebuild();
       return;
     }
-    case kPropDefaultFrame:
-      defaultFrame_ = ParsedBool(text);
-      break;
-    case kPropAddJoists:
-      addJoists_ = ParsedBool(text);
-      break;
-    case kPropAddPostsBeams:
-      addPostsBeams_ = ParsedBool(text);
-      break;
-    case kPropAddFootings:
-      addFootings_ = ParsedBool(text);
-      break;
-    case kPropHideDecking:
-      hideDecking_ = ParsedBool(text);
-      break;
-    case kPropDefaultRailPosts:
-      defaultRailPosts_ = ParsedBool(text);
-      break;
-    case kPropDefaultTopRail:
-      defaultTopRail_ = ParsedBool(text);
-      break;
-    case kPropDefaultBottomRail:
-      defaultBottomRail_ = ParsedBool(text);
-      break;
-    case kPropAddSupportBlocks:
-      addSupportBlocks_ = ParsedBool(text);
-      break;
-    case kPropDefaultBalusters:
-      defaultBalusters_ = ParsedBool(text);
-      break;
-    case kPropDefaultFascia:
-      defaultFascia_ = ParsedBool(text);
-      break;
-    case kPropAddSkirting:
-      addSkirting_ = ParsedBool(text);
-      break;
-    case kPropAutoSkirtingHeight:
-      autoSkirtingHeight_ = ParsedBool(text);
-      break;
-    case kPropAddSkirtingTrim:
-      addSkirtingTrim_ = ParsedBool(text);
-      break;
-    case kPropFrameTexture:
-      frameTexture_ = text;
-      break;
-    case kPropRailPostTexture:
-      railPostTexture_ = text;
-      break;
-    case kPropTopRailTexture:
-      topRailTexture_ = text;
-      break;
-    case kPropBottomRailTexture:
-      bottomRailTexture_ = text;
-      break;
-    case kPropCapStyle:
-      capIndex_ = ParsedInt(text);
-      break;
-    case kPropPostTrimStyle:
-      postTrimIndex_ = ParsedInt(text);
-      break;
-    case kPropTopRailIndex:
-      topRailIndex_ = ParsedInt(text);
-      break;
-    case kPropBottomRailIndex:
-      bottomRailIndex_ = ParsedInt(text);
-      break;
     case kPropRailPostPlacement:
       railPostInside_ = ParsedInt(text) == 0;
       break;
@@ -362,11 +307,8 @@ void Deck::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
       SetBalusterModel(text);
       break;
     }
-    case kPropSkirtingTrimColor:
-      skirtingTrimColor_ = static_cast<uint32_t>(platform::ParseCInteger(text));
-      break;
     default:
-      return;
+      if (!Props().Set(*this, propertyId, text)) return;
   }
   rebuild_ = true;
 }
@@ -387,117 +329,21 @@ void Deck::GetProp(int propertyId, QString& out, BlobList* blocks) const {
         blocks->Set(memory.Data(), static_cast<uint32_t>(memory.Content().size()), kStyleBlock);
       }
       break;
-    case kPropElevation:
-      out = FloatText(elevation_);
-      break;
-    case kPropBoardDir:
-      out = FloatText(boardDir_);
-      break;
-    case kPropRailPostSize:
-      out = FloatText(railPostSize_);
-      break;
-    case kPropRailPostSpacing:
-      out = FloatText(railPostSpacing_);
-      break;
-    case kPropTopRailHeight:
-      out = FloatText(topRailHeight_);
-      break;
-    case kPropBalusterWidth:
-      out = FloatText(balusterWidth_);
-      break;
-    case kPropBalusterSpacing:
-      out = FloatText(balusterSpacing_);
-      break;
-    case kPropFasciaHeight:
-      out = FloatText(fasciaHeight_);
-      break;
-    case kPropSkirtingHeight:
-      out = FloatText(skirtingHeight_);
-      break;
     case kPropCurveType: {
       ShapeUndoData undo;
       outline_->GetPointKindText(out, undo);
       if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), 0);
       break;
     }
-    case kPropFrameTexture:
-      out = frameTexture_;
-      break;
-    case kPropRailPostTexture:
-      out = railPostTexture_;
-      break;
-    case kPropTopRailTexture:
-      out = topRailTexture_;
-      break;
-    case kPropBottomRailTexture:
-      out = bottomRailTexture_;
-      break;
-    case kPropDefaultFrame:
-      out = IntText(defaultFrame_);
-      break;
-    case kPropAddJoists:
-      out = IntText(addJoists_);
-      break;
-    case kPropAddPostsBeams:
-      out = IntText(addPostsBeams_);
-      break;
-    case kPropAddFootings:
-      out = IntText(addFootings_);
-      break;
-    case kPropHideDecking:
-      out = IntText(hideDecking_);
-      break;
-    case kPropDefaultRailPosts:
-      out = IntText(defaultRailPosts_);
-      break;
-    case kPropCapStyle:
-      out = IntText(capIndex_);
-      break;
-    case kPropPostTrimStyle:
-      out = IntText(postTrimIndex_);
-      break;
-    case kPropDefaultTopRail:
-      out = IntText(defaultTopRail_);
-      break;
-    case kPropTopRailIndex:
-      out = IntText(topRailIndex_);
-      break;
-    case kPropDefaultBottomRail:
-      out = IntText(defaultBottomRail_);
-      break;
-    case kPropBottomRailIndex:
-      out = IntText(bottomRailIndex_);
-      break;
-    case kPropAddSupportBlocks:
-      out = IntText(addSupportBlocks_);
-      break;
-    case kPropDefaultBalusters:
-      out = IntText(defaultBalusters_);
-      break;
-    case kPropDefaultFascia:
-      out = IntText(defaultFascia_);
-      break;
-    case kPropAddSkirting:
-      out = IntText(addSkirting_);
-      break;
-    case kPropAutoSkirtingHeight:
-      out = IntText(autoSkirtingHeight_);
-      break;
-    case kPropAddSkirtingTrim:
-      out = IntText(addSkirtingTrim_);
-      break;
     case kPropRailPostPlacement:
-      out = IntText(railPostInside_ ? 0 : 1);
+      out = PropIntText(railPostInside_ ? 0 : 1);
       break;
     case kPropBalusterModel:
       out = balusterPath_;
       if (blocks && balusterMaterials_)
         balusterMaterials_->ToBlob(*blocks, Point3(balusterWidth_, 1.0f, 1.0f));
       break;
-    case kPropSkirtingTrimColor:
-      out = QString::number(skirtingTrimColor_);
-      break;
     default:
-      break;
+      Props().Get(*this, propertyId, out);
   }
 }

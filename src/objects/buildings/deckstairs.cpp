@@ -6,6 +6,7 @@
 #include "core/objectiterator.h"
 #include "core/panelrequest.h"
 #include "core/persist.h"
+#include "core/proptable.h"
 #include "core/renderbatch.h"
 #include "core/scene.h"
 #include "core/scenequeries.h"
@@ -30,11 +31,6 @@ constexpr float kElevationWeight = 0.01f;
 constexpr int kBuildingCategoryId = 6064;
 constexpr int kDeckStairsItemId = 6615;
 constexpr int kStepsUnitId = 6105;
-
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
-
-// A length read from a file: finite and at most the panel's largest value.
-float StoredLength(float value, float maximum) { return std::min(Finite(value, 0.0f), maximum); }
 
 bool SamePoint(const Point3& a, const Point3& b) {
   return std::fabs(a.x - b.x) <= kSamePlace && std::fabs(a.y - b.y) <= kSamePlace &&
@@ -581,23 +577,13 @@ PanelRequest DeckStairs::GetPanelRequest(const std::vector<Object*>& selection) 
 void DeckStairs::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
-  stream.WriteFloat("Width", width_);
-  stream.WriteFloat("Rise", rise_);
-  stream.WriteFloat("Run", run_);
-  stream.WriteBool("AutoHeight", autoHeight_ ? 1 : 0);
-  stream.WriteFloat("Height", height_);
-  stream.WriteBool("LeftRailing", leftRailing_ ? 1 : 0);
-  stream.WriteBool("RightRailing", rightRailing_ ? 1 : 0);
+  Props().Save(*this, stream, "Width", "RightRailing");
   edge_.Save(stream);
-  stream.WriteBool("TreadUseDeck", treadUseDeck_ ? 1 : 0);
-  stream.WriteBool("RiserUseDeck", riserUseDeck_ ? 1 : 0);
-  stream.WriteBool("StringerUseDeck", stringerUseDeck_ ? 1 : 0);
-  stream.WriteBool("HideGapLines", hideGapLines_ ? 1 : 0);
+  Props().Save(*this, stream, "TreadUseDeck", "HideGapLines");
   tread_.Save(stream);
   riser_.Save(stream);
   stringer_.Save(stream);
-  stream.WriteBool("AddSkirting", addSkirting_ ? 1 : 0);
-  stream.WriteBool("RoundNosing", roundNosing_ ? 1 : 0);
+  Props().Save(*this, stream, "AddSkirting", "RoundNosing");
 }
 
 void DeckStairs::Load(PersistStream& stream) {
@@ -606,18 +592,7 @@ void DeckStairs::Load(PersistStream& stream) {
   stream.ReadInt("Version", version, 0);
   Matrix4 xform;
   stream.ReadMatrix("Xform", xform, kIdentityMatrix);
-  float value = 0.0f;
-  stream.ReadFloat("Width", value, 0.0f);
-  width_ = Finite(value, 0.0f);
-  stream.ReadFloat("Rise", value, 0.0f);
-  rise_ = StoredLength(value, kMaxRise);
-  stream.ReadFloat("Run", value, 0.0f);
-  run_ = StoredLength(value, kMaxRun);
-  stream.ReadBool("AutoHeight", autoHeight_, false);
-  stream.ReadFloat("Height", value, 0.0f);
-  height_ = StoredLength(value, kMaxHeight);
-  stream.ReadBool("LeftRailing", leftRailing_, false);
-  stream.ReadBool("RightRailing", rightRailing_, false);
+  Props().Load(*this, stream, "Width", "RightRailing", version);
   edge_.Load(stream);
   if (version == 0) {
     const Point3 t = xform.GetTranslation();
@@ -640,19 +615,15 @@ void DeckStairs::Load(PersistStream& stream) {
     tread_.UpdateTransform();
     riser_.UpdateTransform();
     stringer_.UpdateTransform();
-  } else if (version > 200) {
-    stream.ReadBool("TreadUseDeck", treadUseDeck_, true);
-    stream.ReadBool("RiserUseDeck", riserUseDeck_, true);
-    stream.ReadBool("StringerUseDeck", stringerUseDeck_, true);
-    stream.ReadBool("HideGapLines", hideGapLines_, false);
+  }
+  // The keys of later versions (the table's rows say which).
+  Props().Load(*this, stream, "TreadUseDeck", "HideGapLines", version);
+  if (version > 200) {
     tread_.Load(stream);
     riser_.Load(stream);
     stringer_.Load(stream);
   }
-  if (version >= 200) {
-    stream.ReadBool("AddSkirting", addSkirting_, false);
-    stream.ReadBool("RoundNosing", roundNosing_, roundNosing_);
-  }
+  Props().Load(*this, stream, "AddSkirting", "RoundNosing", version);
 
   pendingAttach_ = false;
   if (Deck* deck = GetDeck()) {

@@ -28,6 +28,8 @@
 #include "objects/buildings/deck.h"
 
 class DeckStairsBodyMaker;
+template <class T>
+class PropTable;
 class SceneObjectIterator;
 
 class DeckStairs : public Object {
@@ -184,6 +186,8 @@ class DeckStairs : public Object {
   void ApplyDefaults(const PropRecordList& defaults);
   // The add tool's options (built once).
   static PropRecordList& ClassPropList();
+  // The stairs' own values.
+  static const PropTable<DeckStairs>& Props();
   // A material of the stairs as a new object has it: wood8.jpg, the deck
   // folders, the label, category "Decking".
   static void InitMaterial(ObjectMaterial& material, int baseId, const QString& label);

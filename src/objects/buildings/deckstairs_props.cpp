@@ -2,8 +2,10 @@
 // default-property list.
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "objects/buildings/deckstairs.h"
 #include "platform/stringtable.h"
 #include "util/strings.h"
@@ -31,97 +33,111 @@ PropRecord Group(int id, const QString& label, bool open) {
                     QStringLiteral("DeckStairs"));
 }
 
-PropRecord Checkbox(int id, bool value, const QString& label) {
-  return PropRecord::InitInt(id, value ? 1 : 0, label, kUICheckbox, QString(), 0);
+// The height's record (its value depends on the automatic height).
+PropRecord HeightRecord(float value) {
+  return PropRecord::InitFloat(DeckStairs::kPropHeight, static_cast<int>(ValueKind::Length), value,
+                               0, 6.0f, DeckStairs::kMaxHeight, Text(kTotalHeightId), 4.0f, 360.0f,
+                               1, 0);
 }
 
-PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
-                        const QString& label, float sliderMinimum, float sliderMaximum) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, decimals, minimum,
-                               maximum, label, sliderMinimum, sliderMaximum, 1, 0);
+// A length set or read: text that is no number reads as 0, a stored number
+// that is not finite as 0 too; at most the largest the panel takes.
+float HeldLength(float value, float maximum) {
+  return std::min(std::isfinite(value) ? value : 0.0f, maximum);
 }
-
-// The option records 4 to 12 with the values given.
-struct OptionValues {
-  float width = 36.0f;
-  float rise = 7.0f;
-  float run = 11.0f;
-  bool autoHeight = true;
-  float height = 36.0f;
-  bool left = true;
-  bool right = true;
-  bool skirting = true;
-  bool nosing = true;
-};
-
-void AddOptions(PropRecordList& list, const OptionValues& v) {
-  list.Add(Group(DeckStairs::kPropOptionsGroup, Text(kOptionsId), true));
-  list.Add(LengthRecord(DeckStairs::kPropWidth, v.width, 0, 12.0f, 24000.0f,
-                        QStringLiteral("Total width"), 12.0f, 1200.0f));
-  list.Add(LengthRecord(DeckStairs::kPropRise, v.rise, 1, 4.0f, DeckStairs::kMaxRise,
-                        QStringLiteral("Max rise"), 4.0f, DeckStairs::kMaxRise));
-  list.Add(LengthRecord(DeckStairs::kPropRun, v.run, 1, 4.0f, DeckStairs::kMaxRun,
-                        QStringLiteral("Tread run"), 4.0f, DeckStairs::kMaxRun));
-  list.Add(Checkbox(DeckStairs::kPropAutoHeight, v.autoHeight, Text(kAutoHeightId)));
-  list.Add(LengthRecord(DeckStairs::kPropHeight, v.height, 0, 6.0f, DeckStairs::kMaxHeight,
-                        Text(kTotalHeightId), 4.0f, 360.0f));
-  list.Add(Checkbox(DeckStairs::kPropLeftRailing, v.left, QStringLiteral("Left railing")));
-  list.Add(Checkbox(DeckStairs::kPropRightRailing, v.right, QStringLiteral("Right railing")));
-  list.Add(Checkbox(DeckStairs::kPropAddSkirting, v.skirting,
-                    QStringLiteral("Add skirting (if enabled in deck)")));
-  list.Add(Checkbox(DeckStairs::kPropRoundNosing, v.nosing, QStringLiteral("Add round nosing")));
-}
-
-// Text that is no number (or no finite number) reads as 0; a value is at
-// most the largest the panel takes.
-float ParsedLength(const QString& text, float maximum) {
-  return std::min(ParsePropFloat(text), maximum);
-}
-
-bool ParsedBool(const QString& text) { return ParsePropInt(text) > 0; }
 
 }  // namespace
+
+const PropTable<DeckStairs>& DeckStairs::Props() {
+  using Row = PropRow<DeckStairs>;
+  // Rows in panel order; the height's record is the stairs' own
+  // (HeightRecord). A missing key reads as 0 unless said otherwise.
+  static const PropTable<DeckStairs> table(
+      {Row::Field(kPropWidth, "Width", &DeckStairs::width_, 36.0)
+           .Limits(PropFinite(12.0f, 24000.0f))
+           .Panel(PropPanel::Number("Total width", ValueKind::Length).Sliders(12.0f, 1200.0f))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropRise, "Rise", &DeckStairs::rise_, 7.0)
+           .Limits(PropShown(4.0f, kMaxRise))
+           .KeepBy([](float value, float) { return HeldLength(value, kMaxRise); })
+           .Panel(PropPanel::Number("Max rise", ValueKind::Length, 1).Sliders(4.0f, kMaxRise))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropRun, "Run", &DeckStairs::run_, 11.0)
+           .Limits(PropShown(4.0f, kMaxRun))
+           .KeepBy([](float value, float) { return HeldLength(value, kMaxRun); })
+           .Panel(PropPanel::Number("Tread run", ValueKind::Length, 1).Sliders(4.0f, kMaxRun))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropAutoHeight, "AutoHeight", &DeckStairs::autoHeight_, 1.0)
+           .Panel(PropPanel::Check(kAutoHeightId))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropHeight, "Height", &DeckStairs::height_, 36.0)
+           .KeepBy([](float value, float) { return HeldLength(value, kMaxHeight); })
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropLeftRailing, "LeftRailing", &DeckStairs::leftRailing_, 1.0)
+           .Panel(PropPanel::Check("Left railing"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropRightRailing, "RightRailing", &DeckStairs::rightRailing_, 1.0)
+           .Panel(PropPanel::Check("Right railing"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropAddSkirting, "AddSkirting", &DeckStairs::addSkirting_, 1.0)
+           .Panel(PropPanel::Check("Add skirting (if enabled in deck)"))
+           .Since(200)
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropRoundNosing, "RoundNosing", &DeckStairs::roundNosing_, 1.0)
+           .Panel(PropPanel::Check("Add round nosing"))
+           .Since(200),
+       Row::Field(kPropTreadUseDeck, "TreadUseDeck", &DeckStairs::treadUseDeck_, 1.0)
+           .Panel(PropPanel::Check(kUseDeckId))
+           .Since(201)
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropHideGapLines, "HideGapLines", &DeckStairs::hideGapLines_)
+           .Panel(PropPanel::Check(kHideGapsId))
+           .Since(201)
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropRiserUseDeck, "RiserUseDeck", &DeckStairs::riserUseDeck_, 1.0)
+           .Panel(PropPanel::Check(kUseDeckId))
+           .Since(201)
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropStringerUseDeck, "StringerUseDeck", &DeckStairs::stringerUseDeck_, 1.0)
+           .Panel(PropPanel::Check(kUseDeckId))
+           .Since(201)
+           .Missing(PropMissing::kDefault)},
+      {.order = {"Width", "Rise", "Run", "AutoHeight", "Height", "LeftRailing", "RightRailing",
+                 "TreadUseDeck", "RiserUseDeck", "StringerUseDeck", "HideGapLines", "AddSkirting",
+                 "RoundNosing"}});
+  return table;
+}
 
 PropRecordList& DeckStairs::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kNameId), kUITitle, QString(),
                       QString()));
-  AddOptions(list, OptionValues());
+  list.Add(Group(kPropOptionsGroup, Text(kOptionsId), true));
+  Props().AddDefaultRecords(list, kPropWidth, kPropAutoHeight);
+  list.Add(HeightRecord(36.0f));
+  Props().AddDefaultRecords(list, kPropLeftRailing, kPropRoundNosing);
   // The materials as a new object has them, every one on wood8.jpg at the
   // texture's own size.
   ObjectMaterial material;
   list.Add(Group(kPropTreadGroup, Text(kTreadId), false));
-  list.Add(Checkbox(kPropTreadUseDeck, true, Text(kUseDeckId)));
+  Props().AddDefaultRecords(list, kPropTreadUseDeck, kPropTreadUseDeck);
   InitMaterial(material, kPropTreadMaterial, QStringLiteral("Tread"));
   material.GetProps(list);
-  list.Add(Checkbox(kPropHideGapLines, false, Text(kHideGapsId)));
+  Props().AddDefaultRecords(list, kPropHideGapLines, kPropHideGapLines);
   list.Add(Group(kPropRiserGroup, Text(kMaterialId), false));
-  list.Add(Checkbox(kPropRiserUseDeck, true, Text(kUseDeckId)));
+  Props().AddDefaultRecords(list, kPropRiserUseDeck, kPropRiserUseDeck);
   InitMaterial(material, kPropRiserMaterial, QStringLiteral("Riser"));
   material.GetProps(list);
   list.Add(Group(kPropStringerGroup, Text(kMaterialId), false));
-  list.Add(Checkbox(kPropStringerUseDeck, true, Text(kUseDeckId)));
+  Props().AddDefaultRecords(list, kPropStringerUseDeck, kPropStringerUseDeck);
   InitMaterial(material, kPropStringerMaterial, QStringLiteral("Stringer"));
   material.GetProps(list);
   return list;
 }
 
 void DeckStairs::ApplyDefaults(const PropRecordList& defaults) {
-  // The list's values are finite (text that is no number reads as 0).
-  width_ = defaults.GetFloat(kPropWidth, width_);
-  rise_ = std::min(defaults.GetFloat(kPropRise, rise_), kMaxRise);
-  run_ = std::min(defaults.GetFloat(kPropRun, run_), kMaxRun);
-  height_ = std::min(defaults.GetFloat(kPropHeight, height_), kMaxHeight);
-  autoHeight_ = defaults.GetBool(kPropAutoHeight, autoHeight_);
-  leftRailing_ = defaults.GetBool(kPropLeftRailing, leftRailing_);
-  rightRailing_ = defaults.GetBool(kPropRightRailing, rightRailing_);
-  treadUseDeck_ = defaults.GetBool(kPropTreadUseDeck, treadUseDeck_);
-  riserUseDeck_ = defaults.GetBool(kPropRiserUseDeck, riserUseDeck_);
-  stringerUseDeck_ = defaults.GetBool(kPropStringerUseDeck, stringerUseDeck_);
-  addSkirting_ = defaults.GetBool(kPropAddSkirting, addSkirting_);
-  roundNosing_ = defaults.GetBool(kPropRoundNosing, roundNosing_);
-  hideGapLines_ = defaults.GetBool(kPropHideGapLines, hideGapLines_);
+  Props().ApplyDefaults(*this, defaults);
   tread_.ApplyDefaultProps(defaults);
   riser_.ApplyDefaultProps(defaults);
   stringer_.ApplyDefaultProps(defaults);
@@ -131,27 +147,20 @@ void DeckStairs::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kNameId), kUITitle,
                         QString(), QString()));
-  OptionValues values;
-  values.width = width_;
-  values.rise = rise_;
-  values.run = run_;
-  values.autoHeight = autoHeight_;
+  list.Add(Group(kPropOptionsGroup, Text(kOptionsId), true));
+  Props().AddRecords(*this, list, kPropWidth, kPropAutoHeight);
   // While the height is worked out, the box shows the height found.
-  values.height = autoHeight_ ? effectiveHeight_ : height_;
-  values.left = leftRailing_;
-  values.right = rightRailing_;
-  values.skirting = addSkirting_;
-  values.nosing = roundNosing_;
-  AddOptions(list, values);
+  list.Add(HeightRecord(autoHeight_ ? effectiveHeight_ : height_));
+  Props().AddRecords(*this, list, kPropLeftRailing, kPropRoundNosing);
   list.Add(Group(kPropTreadGroup, Text(kTreadId), false));
-  list.Add(Checkbox(kPropTreadUseDeck, treadUseDeck_, Text(kUseDeckId)));
+  Props().AddRecords(*this, list, kPropTreadUseDeck, kPropTreadUseDeck);
   tread_.GetProps(list);
-  list.Add(Checkbox(kPropHideGapLines, hideGapLines_, Text(kHideGapsId)));
+  Props().AddRecords(*this, list, kPropHideGapLines, kPropHideGapLines);
   list.Add(Group(kPropRiserGroup, Text(kRiserId), false));
-  list.Add(Checkbox(kPropRiserUseDeck, riserUseDeck_, Text(kUseDeckId)));
+  Props().AddRecords(*this, list, kPropRiserUseDeck, kPropRiserUseDeck);
   riser_.GetProps(list);
   list.Add(Group(kPropStringerGroup, Text(kStringerId), false));
-  list.Add(Checkbox(kPropStringerUseDeck, stringerUseDeck_, Text(kUseDeckId)));
+  Props().AddRecords(*this, list, kPropStringerUseDeck, kPropStringerUseDeck);
   stringer_.GetProps(list);
 }
 
@@ -161,99 +170,14 @@ void DeckStairs::SetProp(int propertyId, const QString& text, const BlobList* bl
     if (!IsUpdating()) Rebuild();
     return;
   }
-  switch (propertyId) {
-    case kPropWidth:
-      width_ = ParsePropFloat(text);
-      break;
-    case kPropRise:
-      rise_ = ParsedLength(text, kMaxRise);
-      break;
-    case kPropRun:
-      run_ = ParsedLength(text, kMaxRun);
-      break;
-    case kPropHeight:
-      height_ = ParsedLength(text, kMaxHeight);
-      break;
-    case kPropAutoHeight:
-      autoHeight_ = ParsedBool(text);
-      break;
-    case kPropLeftRailing:
-      leftRailing_ = ParsedBool(text);
-      break;
-    case kPropRightRailing:
-      rightRailing_ = ParsedBool(text);
-      break;
-    case kPropAddSkirting:
-      addSkirting_ = ParsedBool(text);
-      break;
-    case kPropRoundNosing:
-      roundNosing_ = ParsedBool(text);
-      break;
-    case kPropTreadUseDeck:
-      treadUseDeck_ = ParsedBool(text);
-      break;
-    case kPropHideGapLines:
-      hideGapLines_ = ParsedBool(text);
-      break;
-    case kPropRiserUseDeck:
-      riserUseDeck_ = ParsedBool(text);
-      break;
-    case kPropStringerUseDeck:
-      stringerUseDeck_ = ParsedBool(text);
-      break;
-    default:
-      return;
-  }
-  Rebuild();
+  if (Props().Set(*this, propertyId, text)) Rebuild();
 }
 
 void DeckStairs::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (tread_.GetProp(propertyId, out, blocks) || riser_.GetProp(propertyId, out, blocks) ||
       stringer_.GetProp(propertyId, out, blocks))
     return;
-  switch (propertyId) {
-    case kPropWidth:
-      out = PropFloatText(width_);
-      return;
-    case kPropRise:
-      out = PropFloatText(rise_);
-      return;
-    case kPropRun:
-      out = PropFloatText(run_);
-      return;
-    case kPropHeight:
-      out = PropFloatText(height_);
-      return;
-    case kPropAutoHeight:
-      out = PropIntText(autoHeight_ ? 1 : 0);
-      return;
-    case kPropLeftRailing:
-      out = PropIntText(leftRailing_ ? 1 : 0);
-      return;
-    case kPropRightRailing:
-      out = PropIntText(rightRailing_ ? 1 : 0);
-      return;
-    case kPropAddSkirting:
-      out = PropIntText(addSkirting_ ? 1 : 0);
-      return;
-    case kPropRoundNosing:
-      out = PropIntText(roundNosing_ ? 1 : 0);
-      return;
-    case kPropTreadUseDeck:
-      out = PropIntText(treadUseDeck_ ? 1 : 0);
-      return;
-    case kPropHideGapLines:
-      out = PropIntText(hideGapLines_ ? 1 : 0);
-      return;
-    case kPropRiserUseDeck:
-      out = PropIntText(riserUseDeck_ ? 1 : 0);
-      return;
-    case kPropStringerUseDeck:
-      out = PropIntText(stringerUseDeck_ ? 1 : 0);
-      return;
-    default:
-      return;
-  }
+  Props().Get(*this, propertyId, out);
 }
 
 void CreatorDeckStairs::BuildPropList() {
