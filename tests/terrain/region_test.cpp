@@ -416,13 +416,34 @@ TEST_F(RegionTest, OlderFormsAndDamagedValuesReadAsMeant) {
   EXPECT_FALSE(middle.GetAddBorder());
   EXPECT_FLOAT_EQ(middle.GetBorderWidth(), 10.0f);
 
-  // A number that is not finite keeps the value the field had.
-  QStringList damaged = saved;
-  for (QString& line : damaged)
-    if (KeyOf(line) == QLatin1String("TopologyHeight")) line = QStringLiteral("TopologyHeight=nan");
-  Region broken(8, 8);
-  LoadLines(broken, damaged);
-  EXPECT_FLOAT_EQ(broken.GetTopologyHeight(), 0.0f);
+  // A number that is not finite keeps the value the field had (a new
+  // region's); a key missing from a current file reads as 0.
+  struct DamagedCase {
+    const char* key;
+    const char* stored;  // null: the line left out
+    float (Region::*get)() const;
+    float read;
+  };
+  const DamagedCase damagedCases[] = {
+      {"TopologyHeight", "nan", &Region::GetTopologyHeight, 0.0f},
+      {"TopologyTaper", "inf", &Region::GetTopologyTaper, 0.0f},
+      {"BorderInset", "nan", &Region::GetBorderInset, 0.0f},
+      {"BorderWidth", "nan", &Region::GetBorderWidth, Region::kDefaultBorderWidth},
+      {"BorderWidth", nullptr, &Region::GetBorderWidth, 0.0f},
+  };
+  for (const DamagedCase& c : damagedCases) {
+    QStringList damaged;
+    for (const QString& line : saved) {
+      if (KeyOf(line) != QLatin1String(c.key))
+        damaged << line;
+      else if (c.stored)
+        damaged << QStringLiteral("%1=%2").arg(QLatin1String(c.key), QLatin1String(c.stored));
+    }
+    Region broken(8, 8);
+    LoadLines(broken, damaged);
+    EXPECT_FLOAT_EQ((broken.*c.get)(), c.read)
+        << c.key << " " << (c.stored ? c.stored : "left out");
+  }
 }
 
 TEST_F(RegionTest, PropertiesReadBackAsTheyWereSet) {

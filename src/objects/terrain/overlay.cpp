@@ -7,6 +7,7 @@
 #include "core/geomobj.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "core/walkthroughstate.h"
@@ -56,34 +57,11 @@ QString Title(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
 }
 
+// A number from the panel or a default list: one that is not finite keeps
+// the field as it was.
 float ParsedFloat(const QString& text, float current) {
   const float value = static_cast<float>(platform::ParseCDouble(text));
   return std::isfinite(value) ? value : current;
-}
-
-bool ParsedBool(const QString& text) { return platform::ParseCInteger(text) > 0; }
-
-PropRecord SizeRecord(int id, int labelId, float value) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0, Overlay::kMinSize,
-                               Overlay::kMaxSize, platform::LoadString(labelId), Overlay::kMinSize,
-                               Overlay::kMaxSize, 1, 0);
-}
-
-PropRecord TransparencyRecord(float value) {
-  return PropRecord::InitFloat(Overlay::kPropTransparency, static_cast<int>(ValueKind::Number),
-                               value, 0, 0.0f, 100.0f, platform::LoadString(kTransparencyId),
-                               kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-PropRecord AngleRecord(float value) {
-  return PropRecord::InitFloat(Overlay::kPropAngle, static_cast<int>(ValueKind::Angle), value, 1,
-                               -180.0f, 180.0f, platform::LoadString(kAngleId), kPropNoSelection,
-                               kPropNoValue, 1, 0);
-}
-
-PropRecord CheckRecord(int id, int labelId, bool on) {
-  return PropRecord::InitInt(id, on ? 1 : 0, platform::LoadString(labelId), kUICheckbox, QString(),
-                             0);
 }
 
 // Whether a record of the region's list stays in the overlay's.
@@ -226,12 +204,7 @@ void Overlay::InitAt(const Point3& position, const PropRecordList* defaults) {
   const PropRecordList& list = defaults ? *defaults : ClassPropList();
   pos_ = FiniteOr(position, Point3());
   pos_.y = 0.0f;
-  width_ = FiniteOr(list.GetFloat(kPropWidth, 0.0f), 0.0f);
-  length_ = FiniteOr(list.GetFloat(kPropLength, 0.0f), 0.0f);
-  angle_ = FiniteOr(list.GetFloat(kPropAngle, 0.0f), 0.0f);
-  aspect_ = list.GetBool(kPropScaleEvenly, false);
-  showInLivewalk_ = list.GetBool(kPropShowInLivewalk, false);
-  transp_ = FiniteOr(list.GetFloat(kPropTransparency, 0.0f), 0.0f);
+  Props().ApplyDefaults(*this, list);
   GetMaterial().SetTextureFromProps(list);
   AssignRenderPriority();
   if (aspect_) ApplyPictureAspect();
@@ -290,23 +263,11 @@ void Overlay::Save(PersistStream& stream) {
   stream.WritePoint3("Pos", pos_);
   GetMaterial().Save(stream);
   stream.WriteUInt("RenderPriority", GetRenderPriority());
-  stream.WriteFloat("Width", width_);
-  stream.WriteFloat("Length", length_);
-  stream.WriteFloat("Angle", angle_);
-  stream.WriteBool("Aspect", aspect_ ? 1 : 0);
-  stream.WriteBool("Livewalk", showInLivewalk_ ? 1 : 0);
-  stream.WriteBool("Mirror", mirror_ ? 1 : 0);
-  stream.WriteFloat("Transp", transp_);
+  Props().Save(*this, stream, "Width", "Transp");
 }
 
 void Overlay::Load(PersistStream& stream) {
   Object::Load(stream);
-  // The numbers of a damaged file that are not finite keep the fields.
-  const auto readFinite = [&stream](const char* key, float& field, float def) {
-    float read = def;
-    stream.ReadFloat(QLatin1String(key), read, def);
-    field = FiniteOr(read, field);
-  };
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
   uint32_t priority = GetRenderPriority();
@@ -314,33 +275,22 @@ void Overlay::Load(PersistStream& stream) {
   Point3 pos;
   stream.ReadPoint3("Pos", pos, Point3());
   pos_ = FiniteOr(pos, pos_);
-  if (version != 0) {
+  // The oldest form (version 0): one picture for both views, no "Mirror".
+  QString texture;
+  if (version != 0)
     GetMaterial().Load(stream);
-    stream.ReadUInt("RenderPriority", priority, 0);
-    readFinite("Width", width_, 0.0f);
-    readFinite("Length", length_, 0.0f);
-    readFinite("Angle", angle_, 0.0f);
-    stream.ReadBool("Aspect", aspect_, false);
-    if (version <= kLastPerspVersion) stream.ReadBool("Persp", perspective, false);
-    stream.ReadBool("Livewalk", showInLivewalk_, false);
-    stream.ReadBool("Mirror", mirror_, false);
-  } else {
-    // The oldest form: one picture for both views.
-    QString texture;
+  else
     stream.ReadPath("Texture", texture, QString::fromLatin1(kDefaultPicture));
-    stream.ReadUInt("RenderPriority", priority, 0);
-    readFinite("Width", width_, 0.0f);
-    readFinite("Length", length_, 0.0f);
-    readFinite("Angle", angle_, 0.0f);
-    stream.ReadBool("Aspect", aspect_, false);
-    stream.ReadBool("Persp", perspective, false);
-    stream.ReadBool("Livewalk", showInLivewalk_, false);
+  stream.ReadUInt("RenderPriority", priority, 0);
+  Props().Load(*this, stream, "Width", "Aspect", kVersion);
+  if (version <= kLastPerspVersion) stream.ReadBool("Persp", perspective, false);
+  Props().Load(*this, stream, "Livewalk", "Transp", version != 0 ? kVersion : 0);
+  if (version == 0) {
     ObjectMaterial& main = GetMaterial().GetMainMaterial();
     main.SetTextureByName(texture);
     main.UpdateTransform();
     GetMaterial().CopyMainTextureToPlan();
   }
-  readFinite("Transp", transp_, 0.0f);
   if (version < kDegreesVersion) angle_ *= kRadiansToDegrees;
   if (version < kSenseVersion) angle_ = -angle_;
   // A huge stored angle in radians overflows once turned into degrees.
@@ -424,6 +374,40 @@ PropRecord Overlay::PickerRecord(const QString& value, const char* folder, int f
                                 platform::LoadString(flagsId), classId, 0);
 }
 
+const PropTable<Overlay>& Overlay::Props() {
+  using Row = PropRow<Overlay>;
+  const auto size = [](int32_t id, const char* key, float Overlay::*member, int32_t labelId) {
+    return Row::Field(id, key, member, kDefaultSize)
+        .Limits(PropFinite(kMinSize, kMaxSize))
+        .Panel(PropPanel::Number(labelId, ValueKind::Length).Sliders(kMinSize, kMaxSize))
+        .Missing(PropMissing::kZero);
+  };
+  // Numbers of the panel that are not finite keep the field, as do those
+  // of a damaged file; a key missing from the file reads as 0 (off).
+  static const PropTable<Overlay> table(
+      {size(kPropWidth, "Width", &Overlay::width_, kWidthId),
+       size(kPropLength, "Length", &Overlay::length_, kLengthId),
+       Row::Field(kPropAngle, "Angle", &Overlay::angle_)
+           .Limits(PropFinite(-180.0f, 180.0f))
+           .Panel(PropPanel::Number(kAngleId, ValueKind::Angle, 1))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropScaleEvenly, "Aspect", &Overlay::aspect_, 1.0)
+           .Panel(PropPanel::Check(kScaleEvenlyId))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropShowInLivewalk, "Livewalk", &Overlay::showInLivewalk_, 1.0)
+           .Panel(PropPanel::Check(kLivewalkId))
+           .Missing(PropMissing::kZero),
+       // Set by mirroring only.
+       Row::Field(kPropFileOnly, "Mirror", &Overlay::mirror_).Since(1).Missing(PropMissing::kZero),
+       // Shown before the options.
+       Row::Field(kPropTransparency, "Transp", &Overlay::transp_)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kTransparencyId))
+           .Missing(PropMissing::kZero)},
+      {}, {.number = ParsedFloat});
+  return table;
+}
+
 void Overlay::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropOverlayTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
@@ -431,14 +415,12 @@ void Overlay::GetProps(PropRecordList& list) {
   PropRecordList region = list;
   Region::GetProps(region);
   list.Clear();
+  PropRecordList transparency;
+  Props().AddRecords(*this, transparency, kPropTransparency, kPropTransparency);
   FilterRegionRecords(region, list, kPropEditBorder,
                       PickerRecord(TextureName(), kPictureFolder, kPickerFlagsId, kClassId),
-                      TransparencyRecord(transp_));
-  list.Add(SizeRecord(kPropWidth, kWidthId, width_));
-  list.Add(SizeRecord(kPropLength, kLengthId, length_));
-  list.Add(AngleRecord(angle_));
-  list.Add(CheckRecord(kPropScaleEvenly, kScaleEvenlyId, aspect_));
-  list.Add(CheckRecord(kPropShowInLivewalk, kLivewalkId, showInLivewalk_));
+                      transparency.At(0));
+  Props().AddRecords(*this, list, kPropWidth, kPropShowInLivewalk);
   // A toggle across the whole row: the caption is its value, the placement
   // its label.
   list.Add(PropRecord(kPropResize, platform::LoadString(kResizeId), kUIToggle,
@@ -446,20 +428,14 @@ void Overlay::GetProps(PropRecordList& list) {
 }
 
 void Overlay::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropTransparency: out = QString::asprintf("%f", transp_); return;
-    case kPropWidth: out = QString::asprintf("%f", width_); return;
-    case kPropLength: out = QString::asprintf("%f", length_); return;
-    case kPropAngle: out = QString::asprintf("%f", angle_); return;
-    case kPropScaleEvenly: {
-      out = QString::number(aspect_ ? 1 : 0);
-      // Undoing the switch brings the size back with it.
-      const float size[2] = {width_, length_};
-      if (blocks) blocks->Set(size, sizeof(size), kSizeBlock);
-      return;
-    }
-    case kPropShowInLivewalk: out = QString::number(showInLivewalk_ ? 1 : 0); return;
-    default: Region::GetProp(propertyId, out, blocks); return;
+  if (!Props().Get(*this, propertyId, out)) {
+    Region::GetProp(propertyId, out, blocks);
+    return;
+  }
+  if (propertyId == kPropScaleEvenly && blocks) {
+    // Undoing the switch brings the size back with it.
+    const float size[2] = {width_, length_};
+    blocks->Set(size, sizeof(size), kSizeBlock);
   }
 }
 
@@ -485,27 +461,15 @@ void Overlay::SetProp(int propertyId, const QString& text, const BlobList* block
     Rebuild(kRebuildEdit);
     return;
   }
-  switch (propertyId) {
-    case kPropTransparency: transp_ = ParsedFloat(text, transp_); break;
-    case kPropWidth:
-      width_ = ParsedFloat(text, width_);
-      if (!restored && aspect_) ApplyPictureAspect();
-      break;
-    case kPropLength:
-      length_ = ParsedFloat(text, length_);
-      if (!restored && aspect_) width_ = PictureAspect() * length_;
-      break;
-    case kPropAngle: angle_ = ParsedFloat(text, angle_); break;
-    case kPropScaleEvenly:
-      aspect_ = ParsedBool(text);
-      if (!restored && aspect_) ApplyPictureAspect();
-      break;
-    case kPropShowInLivewalk: showInLivewalk_ = ParsedBool(text); return;
-    default:
-      // Nothing else of the region's applies to an overlay.
-      return;
+  // Nothing else of the region's applies to an overlay.
+  if (!Props().Set(*this, propertyId, text)) return;
+  // Scaled evenly, a new width or the switch turned on sets the length, a
+  // new length the width.
+  if (!restored && aspect_) {
+    if (propertyId == kPropWidth || propertyId == kPropScaleEvenly) ApplyPictureAspect();
+    if (propertyId == kPropLength) width_ = PictureAspect() * length_;
   }
-  Rebuild(kRebuildEdit);
+  if (propertyId != kPropShowInLivewalk) Rebuild(kRebuildEdit);
 }
 
 PropRecordList& Overlay::ClassPropList() {
@@ -518,15 +482,13 @@ PropRecordList& Overlay::ClassPropList() {
     for (const PropRecord& record : Region::ClassPropList().Records()) {
       if (record.id != kPropTitle) region.Add(record);
     }
+    PropRecordList transparency;
+    Props().AddDefaultRecords(transparency, kPropTransparency, kPropTransparency);
     FilterRegionRecords(region, list, kPropBorderWidth,
                         PickerRecord(QString::fromLatin1(kDefaultPicture), kPictureFolder,
                                      kPickerFlagsId, kClassId),
-                        TransparencyRecord(0.0f));
-    list.Add(SizeRecord(kPropWidth, kWidthId, kDefaultSize));
-    list.Add(SizeRecord(kPropLength, kLengthId, kDefaultSize));
-    list.Add(AngleRecord(0.0f));
-    list.Add(CheckRecord(kPropScaleEvenly, kScaleEvenlyId, true));
-    list.Add(CheckRecord(kPropShowInLivewalk, kLivewalkId, true));
+                        transparency.At(0));
+    Props().AddDefaultRecords(list, kPropWidth, kPropShowInLivewalk);
   }
   return list;
 }

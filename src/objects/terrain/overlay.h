@@ -24,6 +24,8 @@
 class PlanPicture;
 class PropRecordList;
 struct PropRecord;
+template <class T>
+class PropTable;
 
 class Overlay : public Region {
  public:
@@ -137,6 +139,9 @@ class Overlay : public Region {
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+  // The overlay's own properties and keys (size, angle, options, mirror,
+  // transparency).
+  static const PropTable<Overlay>& Props();
 
  protected:
   // A type built on the overlay binds its materials to its own class.

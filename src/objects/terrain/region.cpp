@@ -8,6 +8,7 @@
 #include "core/objectiterator.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/scenequeries.h"
 #include "core/walkthroughstate.h"
@@ -93,23 +94,16 @@ float ParsedFloat(const QString& text, float current) {
   return std::isfinite(value) ? value : current;
 }
 
-PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
-                        int labelId, float sliderMinimum, float sliderMaximum) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, decimals, minimum,
-                               maximum, platform::LoadString(labelId), sliderMinimum,
-                               sliderMaximum, 1, 0);
+// The panel's integers as written (cut to 32 bits), and its switches on for
+// a number above 0.
+int32_t ParsedRegionInt(const QString& text) {
+  return static_cast<int32_t>(platform::ParseCInteger(text));
 }
+bool ParsedRegionFlag(const QString& text) { return platform::ParseCInteger(text) > 0; }
 
 PropRecord GroupRecord(int id, int labelId, bool open, const QString& extra = QString()) {
   return PropRecord(id, platform::LoadString(labelId), kUIGroup,
                     open ? QStringLiteral("1") : QStringLiteral("0"), extra);
-}
-
-PropRecord EdgeEffectRecord(int value) {
-  return PropRecord::InitIndex(
-      Region::kPropEdgeEffect, value, kUIListBox,
-      platform::LoadString(kEdgeEffectId) + QLatin1Char(',') + platform::LoadString(kEdgeItemsId),
-      QString(), 0);
 }
 
 // A saved point-parameter record from the undo blocks, when there is one.
@@ -173,52 +167,38 @@ void Region::SaveRegion(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
   material_.Save(stream);
-  stream.WriteFloat("TopologyHeight", topologyHeight_);
-  stream.WriteFloat("TopologyTaper", topologyTaper_);
-  stream.WriteUInt("RenderPriority", renderPriority_);
-  stream.WriteUInt("UpdatePriority", updatePriority_);
+  Props().Save(*this, stream, "TopologyHeight", "UpdatePriority");
   stream.WriteInt("EdgeEffect", edgeEffect_, kEdgeEffectTag);
   outline_->Save(stream);
   borderMaterial_.Save(stream);
-  stream.WriteBool("AddBorder", addBorder_ ? 1 : 0);
-  stream.WriteFloat("BorderWidth", borderWidth_);
-  stream.WriteFloat("BorderInset", borderInset_);
+  Props().Save(*this, stream, "AddBorder", "BorderInset");
 }
 
 void Region::Load(PersistStream& stream) { LoadRegion(stream, true); }
 
 void Region::LoadRegion(PersistStream& stream, bool rebuild) {
   Object::Load(stream);
-  // A stored number that is not finite (a damaged file) keeps the value
-  // the field had.
-  const auto readFinite = [&stream](const char* key, float& value, float def) {
-    const float before = value;
-    stream.ReadFloat(QLatin1String(key), value, def);
-    if (!std::isfinite(value)) value = before;
-  };
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
+  // The oldest form (version 0): a texture name and a size for both
+  // appearances.
+  QString ground;
   if (version != 0) {
     material_.Load(stream);
-    readFinite("TopologyHeight", topologyHeight_, 0.0f);
-    readFinite("TopologyTaper", topologyTaper_, 0.0f);
-    stream.ReadUInt("RenderPriority", renderPriority_, renderPriority_);
-    stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
+  } else {
+    stream.ReadString("GroundTexture", ground, QString::fromLatin1(kDefaultGroundTexture));
+    QString grass;
+    stream.ReadString("GrassTexture", grass, QString());
+  }
+  Props().Load(*this, stream, "TopologyHeight", "UpdatePriority", kVersion);
+  if (version != 0) {
     int32_t edge = edgeEffect_;
     stream.ReadInt("EdgeEffect", edge, edgeEffect_, kEdgeEffectTag);
     edgeEffect_ = edge;
   } else {
-    // The oldest form: a texture name and a size for both appearances.
-    QString ground;
-    stream.ReadString("GroundTexture", ground, QString::fromLatin1(kDefaultGroundTexture));
-    QString grass;
-    stream.ReadString("GrassTexture", grass, QString());
-    readFinite("TopologyHeight", topologyHeight_, 0.0f);
-    readFinite("TopologyTaper", topologyTaper_, 0.0f);
-    stream.ReadUInt("RenderPriority", renderPriority_, renderPriority_);
-    stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
     float size = ObjectMaterial::kDefaultSize;
-    readFinite("MaterialSize", size, ObjectMaterial::kDefaultSize);
+    stream.ReadFloat("MaterialSize", size, ObjectMaterial::kDefaultSize);
+    if (!std::isfinite(size)) size = ObjectMaterial::kDefaultSize;
     ObjectMaterial& main = material_.GetMainMaterial();
     main.SetTextureByName(ground);
     main.SetProp(kPropMaterial + ObjectMaterial::kSize, QString::asprintf("%f", size));
@@ -233,9 +213,7 @@ void Region::LoadRegion(PersistStream& stream, bool rebuild) {
   outline_->segmentData = true;
   if (version >= kVersion) {
     borderMaterial_.Load(stream);
-    stream.ReadBool("AddBorder", addBorder_, false);
-    readFinite("BorderWidth", borderWidth_, 0.0f);
-    readFinite("BorderInset", borderInset_, 0.0f);
+    Props().Load(*this, stream, "AddBorder", "BorderInset", version);
   }
   for (const auto& curve : outline_->curves) {
     if (!curve) continue;
@@ -249,15 +227,14 @@ void Region::LoadRegion(PersistStream& stream, bool rebuild) {
 // ---- Set-up.
 
 void Region::ApplyDefaults(const PropRecordList& defaults) {
-  const auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
   material_.SetTextureFromProps(defaults);
   borderMaterial_.SetTextureFromProps(defaults);
-  edgeEffect_ = defaults.GetInt(kPropEdgeEffect, 0);
-  topologyHeight_ = finite(defaults.GetFloat(kPropHeight, 0.0f));
-  topologyTaper_ = finite(defaults.GetFloat(kPropTaper, 0.0f));
-  addBorder_ = defaults.GetBool(kPropAddBorder, false);
-  borderWidth_ = finite(defaults.GetFloat(kPropBorderWidth, 0.0f));
-  borderInset_ = finite(defaults.GetFloat(kPropBorderInset, 0.0f));
+  // What the list does not hold is 0 (off), as is a number that is not
+  // finite.
+  topologyHeight_ = topologyTaper_ = borderWidth_ = borderInset_ = 0.0f;
+  edgeEffect_ = kEdgeNone;
+  addBorder_ = false;
+  Props().ApplyDefaults(*this, defaults);
   AssignUpdatePriority();
   AssignRenderPriority();
 }
@@ -857,6 +834,47 @@ float Region::OutlineArea() const { return std::fabs(outline_->outline.Area()); 
 
 // ---- Properties.
 
+const PropTable<Region>& Region::Props() {
+  using Row = PropRow<Region>;
+  const auto length = [](int32_t labelId, int32_t decimals) {
+    return PropPanel::Number(labelId, ValueKind::Length, decimals);
+  };
+  // Numbers of the panel that are not finite keep the field. A stored
+  // number that is not finite gives what a missing key gives: 0, or for
+  // the border's width the width a new region has.
+  static const PropTable<Region> table(
+      {Row::Field(kPropHeight, "TopologyHeight", &Region::topologyHeight_)
+           .Limits(PropFinite(-kHeightLimit, kHeightLimit))
+           .Panel(length(kHeightId, 0).Sliders(-kHeightSliderLimit, kHeightSliderLimit))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropTaper, "TopologyTaper", &Region::topologyTaper_)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kTaperId))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "RenderPriority", &Region::renderPriority_),
+       Row::Field(kPropFileOnly, "UpdatePriority", &Region::updatePriority_),
+       // Saved by hand, under its version tag.
+       Row::Field(kPropEdgeEffect, nullptr, &Region::edgeEffect_)
+           .Panel(PropPanel::List({kEdgeEffectId, kEdgeItemsId})),
+       Row::Field(kPropAddBorder, "AddBorder", &Region::addBorder_)
+           .Panel(PropPanel::Check(kAddBorderId))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropBorderInset, "BorderInset", &Region::borderInset_)
+           .Limits(PropFinite(0.0f, kBorderLimit))
+           .Panel(length(kInsetId, 1))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropBorderWidth, "BorderWidth", &Region::borderWidth_, kDefaultBorderWidth)
+           .Limits(PropFinite(kMinBorderWidth, kBorderLimit))
+           .Panel(length(kWidthId, 1))
+           .Missing(PropMissing::kZero)
+           .LoadedBy(
+               +[](float width) { return std::isfinite(width) ? width : kDefaultBorderWidth; })},
+      {.order = {"TopologyHeight", "TopologyTaper", "RenderPriority", "UpdatePriority", "AddBorder",
+                 "BorderWidth", "BorderInset"}},
+      {.number = ParsedFloat, .integer = ParsedRegionInt, .flag = ParsedRegionFlag});
+  return table;
+}
+
 void Region::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
@@ -864,12 +882,7 @@ void Region::GetProps(PropRecordList& list) {
   list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, true, ClassNameOf(kClassId)));
   material_.GetProps(list);
   list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true));
-  list.Add(LengthRecord(kPropHeight, topologyHeight_, 0, -kHeightLimit, kHeightLimit, kHeightId,
-                        -kHeightSliderLimit, kHeightSliderLimit));
-  list.Add(PropRecord::InitFloat(kPropTaper, static_cast<int>(ValueKind::Number), topologyTaper_, 0,
-                                 0.0f, 100.0f, platform::LoadString(kTaperId), kPropNoSelection,
-                                 kPropNoValue, 1, 0));
-  list.Add(EdgeEffectRecord(edgeEffect_));
+  Props().AddRecords(*this, list, kPropHeight, kPropEdgeEffect);
   list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                       QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
@@ -879,14 +892,10 @@ void Region::GetProps(PropRecordList& list) {
       kPropCornerType, static_cast<int>(outline_->GetCommonPointParam(kParamCornerType)),
       kUICornerType, platform::LoadString(kCornerTypeId), QString(), 0));
   list.Add(GroupRecord(kPropBorderGroup, kBorderGroupId, true));
-  list.Add(PropRecord::InitInt(kPropAddBorder, addBorder_ ? 1 : 0,
-                               platform::LoadString(kAddBorderId), kUICheckbox, QString(), 0));
+  Props().AddRecords(*this, list, kPropAddBorder, kPropAddBorder);
   borderMaterial_.GetProps(list);
   list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
-  list.Add(LengthRecord(kPropBorderInset, borderInset_, 1, 0.0f, kBorderLimit, kInsetId,
-                        kPropNoSelection, kPropNoValue));
-  list.Add(LengthRecord(kPropBorderWidth, borderWidth_, 1, kMinBorderWidth, kBorderLimit, kWidthId,
-                        kPropNoSelection, kPropNoValue));
+  Props().AddRecords(*this, list, kPropBorderInset, kPropBorderWidth);
   list.Add(PropRecord(kPropEditBorder, QStringLiteral("#") + QString::number(kEditBorderId),
                       kUIToggle, QString(), QString()));
   list.Add(GroupRecord(kPropInfoGroup, kInfoGroupId, false));
@@ -899,68 +908,42 @@ void Region::GetProps(PropRecordList& list) {
 void Region::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (material_.GetProp(propertyId, out, blocks)) return;
   if (borderMaterial_.GetProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropHeight: out = QString::asprintf("%f", topologyHeight_); return;
-    case kPropTaper: out = QString::asprintf("%f", topologyTaper_); return;
-    case kPropEdgeEffect: out = QString::number(edgeEffect_); return;
-    case kPropAddBorder: out = QString::number(addBorder_ ? 1 : 0); return;
-    case kPropBorderInset: out = QString::asprintf("%f", borderInset_); return;
-    case kPropBorderWidth: out = QString::asprintf("%f", borderWidth_); return;
-    case kPropCurveType:
-    case kPropCornerType: {
-      ShapeUndoData undo;
-      if (propertyId == kPropCurveType) {
-        outline_->GetPointKindText(out, undo);
-      } else {
-        outline_->GetPointParamText(kParamCornerType, out, undo);
-      }
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
-      return;
-    }
-    default: return;
+  if (propertyId != kPropCurveType && propertyId != kPropCornerType) {
+    Props().Get(*this, propertyId, out);
+    return;
   }
+  ShapeUndoData undo;
+  if (propertyId == kPropCurveType) {
+    outline_->GetPointKindText(out, undo);
+  } else {
+    outline_->GetPointParamText(kParamCornerType, out, undo);
+  }
+  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
 }
 
 void Region::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (material_.SetProp(propertyId, text, blocks)) return;
   if (borderMaterial_.SetProp(propertyId, text, blocks)) return;
-  switch (propertyId) {
-    case kPropHeight: {
-      const float value = ParsedFloat(text, topologyHeight_);
-      if (std::fabs(value - topologyHeight_) < kFlatTolerance) return;
-      topologyHeight_ = value;
-      // A rebuild only marks the heights of regions that have a height: the
-      // old cut must go now.
-      if (!HasHeight()) {
-        if (Terrain* terrain = FindSceneTerrain(); terrain && bounds_.IsValid()) {
-          InvalidateTerrainBox(*terrain, bounds_);
-        }
+  ShapeUndoData storage;
+  if (propertyId == kPropCurveType) {
+    if (!outline_->SetPointKindText(text, SavedUndo(blocks, storage))) return;
+  } else if (propertyId == kPropCornerType) {
+    if (!outline_->SetPointParamText(kParamCornerType, text, SavedUndo(blocks, storage))) return;
+  } else {
+    // The height and the taper change by more than the tolerance or not at
+    // all.
+    if (propertyId == kPropHeight || propertyId == kPropTaper) {
+      const float current = propertyId == kPropHeight ? topologyHeight_ : topologyTaper_;
+      if (std::fabs(ParsedFloat(text, current) - current) < kFlatTolerance) return;
+    }
+    if (!Props().Set(*this, propertyId, text)) return;
+    // A rebuild only marks the heights of regions that have a height: the
+    // old cut must go now.
+    if (propertyId == kPropHeight && !HasHeight()) {
+      if (Terrain* terrain = FindSceneTerrain(); terrain && bounds_.IsValid()) {
+        InvalidateTerrainBox(*terrain, bounds_);
       }
-      break;
     }
-    case kPropTaper: {
-      const float value = ParsedFloat(text, topologyTaper_);
-      if (std::fabs(value - topologyTaper_) < kFlatTolerance) return;
-      topologyTaper_ = value;
-      break;
-    }
-    case kPropEdgeEffect:
-      edgeEffect_ = static_cast<int>(platform::ParseCInteger(text));
-      break;
-    case kPropCurveType: {
-      ShapeUndoData storage;
-      if (!outline_->SetPointKindText(text, SavedUndo(blocks, storage))) return;
-      break;
-    }
-    case kPropCornerType: {
-      ShapeUndoData storage;
-      if (!outline_->SetPointParamText(kParamCornerType, text, SavedUndo(blocks, storage))) return;
-      break;
-    }
-    case kPropAddBorder: addBorder_ = platform::ParseCInteger(text) > 0; break;
-    case kPropBorderInset: borderInset_ = ParsedFloat(text, borderInset_); break;
-    case kPropBorderWidth: borderWidth_ = ParsedFloat(text, borderWidth_); break;
-    default: return;
   }
   Rebuild(kRebuildEdit);
 }
@@ -978,28 +961,19 @@ PropRecordList& Region::ClassPropList() {
                              QString::fromLatin1(kTextureFolders), caption, category, list,
                              kClassId, kMaterialOptions);
     list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true));
-    list.Add(LengthRecord(kPropHeight, 0.0f, 0, -kHeightLimit, kHeightLimit, kHeightId,
-                          -kHeightSliderLimit, kHeightSliderLimit));
-    list.Add(PropRecord::InitFloat(kPropTaper, static_cast<int>(ValueKind::Number), 0.0f, 0, 0.0f,
-                                   100.0f, platform::LoadString(kTaperId), kPropNoSelection,
-                                   kPropNoValue, 1, 0));
-    list.Add(EdgeEffectRecord(kEdgeNone));
+    Props().AddDefaultRecords(list, kPropHeight, kPropEdgeEffect);
     list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                         QString()));
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
     list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType,
                                    platform::LoadString(kCurveTypeId), QString(), 0));
     list.Add(GroupRecord(kPropBorderGroup, kBorderGroupId, false));
-    list.Add(PropRecord::InitInt(kPropAddBorder, 0, platform::LoadString(kAddBorderId),
-                                 kUICheckbox, QString(), 0));
+    Props().AddDefaultRecords(list, kPropAddBorder, kPropAddBorder);
     AddViewTexturePropRecord(kPropBorderMaterial, QString::fromLatin1(kDefaultBorderTexture),
                              QString::fromLatin1(kTextureFolders), caption, category, list,
                              kClassId, kMaterialOptions);
     list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
-    list.Add(LengthRecord(kPropBorderInset, 0.0f, 1, 0.0f, kBorderLimit, kInsetId,
-                          kPropNoSelection, kPropNoValue));
-    list.Add(LengthRecord(kPropBorderWidth, 10.0f, 1, kMinBorderWidth, kBorderLimit, kWidthId,
-                          kPropNoSelection, kPropNoValue));
+    Props().AddDefaultRecords(list, kPropBorderInset, kPropBorderWidth);
   }
   return list;
 }

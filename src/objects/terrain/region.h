@@ -49,6 +49,8 @@ class RenderContext;
 class RenderMaterial;
 class ShaderState;
 class Terrain;
+template <class T>
+class PropTable;
 
 class Region : public Object, public TerrainModifier, public TerrainRegion {
  public:
@@ -118,6 +120,7 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   static constexpr float kHeightSliderLimit = 120.0f;
   static constexpr float kBorderLimit = 48.0f;
   static constexpr float kMinBorderWidth = 1.0f;
+  static constexpr float kDefaultBorderWidth = 10.0f;
 
   // Rebuild kinds: a pending refresh that leaves the terrain alone, a
   // general change, a pure translation, a property or outline edit.
@@ -348,6 +351,9 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   // The terrain tiles under the bounds (none without a terrain).
   void UpdateTileRect();
   void ApplyDefaults(const PropRecordList& defaults);
+  // The region's own properties and keys (height, taper, edge effect,
+  // border, priorities).
+  static const PropTable<Region>& Props();
   void InvalidateTerrainUnder(const BoundingBox& box) const;
 
   std::unique_ptr<Shape> outline_;
@@ -368,7 +374,7 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   int edgeEffect_ = kEdgeNone;
   bool addBorder_ = false;
   ViewMaterial borderMaterial_;
-  float borderWidth_ = 10.0f;
+  float borderWidth_ = kDefaultBorderWidth;
   float borderInset_ = 0.0f;
   int editMode_ = kEditNothing;
   std::unique_ptr<PlanFill> planFill_;

@@ -9,6 +9,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "objects/paving/pavingprops.h"
@@ -35,7 +36,6 @@ uint64_t gCreationCounter = 0;
 
 QString PoolName() { return QStringLiteral("Pool"); }
 
-using paving::Checkbox;
 using paving::ParsedFloat;
 using paving::ReadFiniteFloat;
 using paving::UndoOf;
@@ -47,13 +47,6 @@ static_assert(Pool::kCopingNone == water::kCopingNone &&
               Pool::kCopingRoughCut == water::kCopingRoughCut);
 
 QString Title(bool add) { return paving::TitleText(add, PoolName()); }
-
-PropRecord FloatRecord(int id, ValueKind kind, float value, int decimals, float minimum,
-                       float maximum, const QString& label, float sliderMinimum = kPropNoSelection,
-                       float sliderMaximum = kPropNoValue) {
-  return PropRecord::InitFloat(id, static_cast<int>(kind), value, decimals, minimum, maximum, label,
-                               sliderMinimum, sliderMaximum, 1, 0);
-}
 
 PropRecord Group(int id, const QString& label, bool open) {
   return paving::Group(id, label, open, PoolName());
@@ -199,22 +192,14 @@ void Pool::ApplyDefaultMaterials(const PropRecordList& defaults) {
 }
 
 float Pool::ApplyDefaultValues(const PropRecordList& defaults, bool readDepth) {
-  copingType_ = ValidCopingType(defaults.GetInt(kPropCopingType, 0));
-  copingHeight_ = defaults.GetFloat(kPropCopingHeight, 0.0f);
-  copingOverhang_ = defaults.GetFloat(kPropCopingOverhang, 0.0f);
-  wallWidth_ = defaults.GetFloat(kPropWallWidth, 0.0f);
-  negEdgeWater_ = defaults.GetInt(kPropNegEdgeWater, 0);
-  addTile_ = defaults.GetBool(kPropAddTile, false);
-  singleTile_ = defaults.GetBool(kPropSingleTile, false);
-  negEdgeUseWall_ = defaults.GetBool(kPropNegEdgeUseWall, false);
-  negEdgeEntireSurf_ = defaults.GetBool(kPropNegEdgeEntireSurf, false);
-  tileSize_ = defaults.GetFloat(kPropTileSize, 0.0f);
-  waterTransp_ = defaults.GetFloat(kPropTransparency, 0.0f);
-  waterColor_ = defaults.GetInt64(kPropWaterTint, 0xFFFFFFFFu);
-  height_ = defaults.GetFloat(kPropHeight, 0.0f);
-  addRipples_ = defaults.GetBool(kPropRipples, false);
-  addNightGlow_ = defaults.GetBool(kPropNightGlow, false);
-  improvedWater_ = defaults.GetBool(kPropImprovedWater, false);
+  // What the list does not hold is 0 (off, no coping), the tint white.
+  height_ = wallWidth_ = waterTransp_ = copingHeight_ = copingOverhang_ = tileSize_ = 0.0f;
+  copingType_ = negEdgeWater_ = 0;
+  addTile_ = singleTile_ = addRipples_ = addNightGlow_ = improvedWater_ = false;
+  negEdgeUseWall_ = negEdgeEntireSurf_ = false;
+  waterColor_ = 0xFFFFFFFFu;
+  Props().ApplyDefaults(*this, defaults);
+  copingType_ = ValidCopingType(copingType_);
   return readDepth ? defaults.GetFloat(kPropDepth, 0.0f) : kDefaultDepth;
 }
 
@@ -264,6 +249,71 @@ void Pool::ResetDepthProfile(float depth) {
 
 // ---- Properties.
 
+const PropTable<Pool>& Pool::Props() {
+  using Row = PropRow<Pool>;
+  const auto length = [](const char* label, int32_t decimals) {
+    return PropPanel::Number(label, ValueKind::Length, decimals);
+  };
+  // A panel's number that is not finite keeps the field; a stored one
+  // gives what a missing key gives.
+  static const PropTable<Pool> table(
+      {Row::Field(kPropHeight, "Height", &Pool::height_)
+           .Limits(PropFinite(0.0f, 600.0f))
+           .Panel(length("Height", 0).Sliders(0.0f, 240.0f))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropWallWidth, "WallWidth", &Pool::wallWidth_, 9.0)
+           .Limits(PropFinite(1.0f, 24.0f))
+           .Panel(length("Wall width", 0))
+           .Missing(PropMissing::kDefault),
+       // Shown and saved by hand (files before the current block kept a
+       // type of their own); a kind the builders do not know is None.
+       Row::Field(kPropCopingType, nullptr, &Pool::copingType_, kCopingBullnose),
+       Row::Field(kPropTransparency, "WaterTransp", &Pool::waterTransp_, 40.0)
+           .Limits(PropFinite(0.0f, 100.0f))
+           .Panel(PropPanel::Number("Transparency"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropWaterTint, "WaterColor", &Pool::waterColor_, 0xFFFFFFFFu)
+           .Panel(PropPanel::Colour("Water tint"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropRipples, "AddRipples", &Pool::addRipples_, 1.0)
+           .Panel(PropPanel::Check("Add water ripples"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropNightGlow, "AddNightGlow", &Pool::addNightGlow_, 1.0)
+           .Panel(PropPanel::Check("Brighten water at night"))
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropImprovedWater, "ImprovedWater", &Pool::improvedWater_, 1.0)
+           .Panel(PropPanel::Check("Improved water quality (slower)"))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropCopingHeight, "CopingHeight", &Pool::copingHeight_, 2.0)
+           .Limits(PropFinite(0.5f, 8.0f))
+           .Panel(length("Height", 1))
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropCopingOverhang, "CopingOverhang", &Pool::copingOverhang_)
+           .Limits(PropFinite(0.0f, 8.0f))
+           .Panel(length("Overhang", 1))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropAddTile, "AddTile", &Pool::addTile_, 1.0)
+           .Panel(PropPanel::Check("Add tile")),
+       Row::Field(kPropSingleTile, "SingleTile", &Pool::singleTile_, 1.0)
+           .Panel(PropPanel::Check("Material is a single tile"))
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropTileSize, "TileSize", &Pool::tileSize_, 6.0)
+           .Limits(PropFinite(2.0f, 12.0f))
+           .Panel(length("Tile size", 0))
+           .Missing(PropMissing::kZero),
+       // The infinity edge's: set and read, never shown. A file without the
+       // water key gives 1.
+       Row::Field(kPropNegEdgeWater, "NegEdgeWater", &Pool::negEdgeWater_, 1.0)
+           .Missing(PropMissing::kDefault),
+       Row::Field(kPropNegEdgeUseWall, "NegEdgeUseWall", &Pool::negEdgeUseWall_),
+       Row::Field(kPropNegEdgeEntireSurf, "NegEdgeEntireSurf", &Pool::negEdgeEntireSurf_)},
+      {.order = {"AddTile", "TileSize", "WaterColor", "WaterTransp", "Height", "NegEdgeWater",
+                 "WallWidth", "AddRipples", "ImprovedWater", "AddNightGlow", "NegEdgeUseWall",
+                 "NegEdgeEntireSurf", "CopingHeight", "CopingOverhang", "SingleTile"}},
+      {.number = ParsedFloat, .integer = ParsedInt, .flag = ParsedBool});
+  return table;
+}
+
 PropRecordList& Pool::ClassPropList() {
   // One list for each edition: the photo edition numbers its blocks its own way.
   static PropRecordList lists[2];
@@ -276,19 +326,13 @@ PropRecordList& Pool::ClassPropList() {
                            QString::fromLatin1(kFinishFolders), QStringLiteral("Material"),
                            QStringLiteral("Pool Finishes"), list, context, kViewOptionFlags);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(FloatRecord(kPropHeight, ValueKind::Length, 0.0f, 0, 0.0f, 600.0f,
-                       QStringLiteral("Height"), 0.0f, 240.0f));
-  list.Add(FloatRecord(kPropWallWidth, ValueKind::Length, 9.0f, 0, 1.0f, 24.0f,
-                       QStringLiteral("Wall width")));
-  list.Add(CopingTypeRecord(kCopingBullnose, "Coping type"));
-  list.Add(FloatRecord(kPropTransparency, ValueKind::Number, 40.0f, 0, 0.0f, 100.0f,
-                       QStringLiteral("Transparency")));
-  // -1 as the colour's text: white.
+  Props().AddDefaultRecords(list, kPropHeight, kPropWallWidth);
+  // The coping type, labelled as under the coping.
+  list.Add(CopingTypeRecord(kCopingBullnose, "Type"));
+  Props().AddDefaultRecords(list, kPropTransparency, kPropImprovedWater);
+  // The tint in its place with -1 as the colour's text: white.
   list.Add(PropRecord(kPropWaterTint, QStringLiteral("-1"), kUIColor, QStringLiteral("Water tint"),
                       QString()));
-  list.Add(Checkbox(kPropRipples, true, QStringLiteral("Add water ripples")));
-  list.Add(Checkbox(kPropNightGlow, true, QStringLiteral("Brighten water at night")));
-  list.Add(Checkbox(kPropImprovedWater, true, QStringLiteral("Improved water quality (slower)")));
   list.Add(PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
                       QStringLiteral("0,2"), QString()));
   list.Add(PropRecord::InitText(kPropOutlineOptions, kUIShapeOptions, QString()));
@@ -302,23 +346,16 @@ PropRecordList& Pool::ClassPropList() {
                            QString::fromLatin1(kCopingFolders), QStringLiteral("Material"),
                            QStringLiteral("Pool Coping"), list, context, kViewOptionFlags);
   list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  // The coping type again, now labelled "Type", in the first one's place.
-  list.Add(CopingTypeRecord(kCopingBullnose, "Type"));
-  list.Add(FloatRecord(kPropCopingHeight, ValueKind::Length, 2.0f, 1, 0.5f, 8.0f,
-                       QStringLiteral("Height")));
-  list.Add(FloatRecord(kPropCopingOverhang, ValueKind::Length, 0.0f, 1, 0.0f, 8.0f,
-                       QStringLiteral("Overhang")));
+  Props().AddDefaultRecords(list, kPropCopingHeight, kPropCopingOverhang);
   list.Add(Group(kPropTileGroup, QStringLiteral("Tile"), false));
-  list.Add(Checkbox(kPropAddTile, true, QStringLiteral("Add tile")));
+  Props().AddDefaultRecords(list, kPropAddTile, kPropAddTile);
   AddTexturePropRecord(kPropTileMaterial, QString::fromLatin1(kTileTexture),
                        QString::fromLatin1(kTileFolders), QStringLiteral("Material"),
                        QStringLiteral("Pool Tile"), list, context, 0);
-  list.Add(Checkbox(kPropSingleTile, true, QStringLiteral("Material is a single tile")));
-  list.Add(FloatRecord(kPropTileSize, ValueKind::Length, 6.0f, 0, 2.0f, 12.0f,
-                       QStringLiteral("Tile size")));
+  Props().AddDefaultRecords(list, kPropSingleTile, kPropTileSize);
   list.Add(Group(kPropDepthGroup, QStringLiteral("Depth"), false));
-  list.Add(FloatRecord(kPropDepth, ValueKind::Length, kDefaultDepth, 0, 4.0f, 600.0f,
-                       QStringLiteral("Depth"), 4.0f, 240.0f));
+  list.Add(PropRecord::InitFloat(kPropDepth, static_cast<int>(ValueKind::Length), kDefaultDepth, 0,
+                                 4.0f, 600.0f, QStringLiteral("Depth"), 4.0f, 240.0f, 1, 0));
   return list;
 }
 
@@ -334,17 +371,7 @@ void Pool::GetProps(PropRecordList& list) {
   list.Add(Group(kPropFinishGroup, QStringLiteral("Finish Material"), true));
   finishMaterial_.GetProps(list);
   list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(FloatRecord(kPropHeight, ValueKind::Length, height_, 0, 0.0f, 600.0f,
-                       QStringLiteral("Height"), 0.0f, 240.0f));
-  list.Add(FloatRecord(kPropWallWidth, ValueKind::Length, wallWidth_, 0, 1.0f, 24.0f,
-                       QStringLiteral("Wall width")));
-  list.Add(FloatRecord(kPropTransparency, ValueKind::Number, waterTransp_, 0, 0.0f, 100.0f,
-                       QStringLiteral("Transparency")));
-  list.Add(PropRecord::InitColor(kPropWaterTint, waterColor_, kUIColor, QStringLiteral("Water tint")));
-  list.Add(Checkbox(kPropRipples, addRipples_, QStringLiteral("Add water ripples")));
-  list.Add(Checkbox(kPropNightGlow, addNightGlow_, QStringLiteral("Brighten water at night")));
-  list.Add(Checkbox(kPropImprovedWater, improvedWater_,
-                    QStringLiteral("Improved water quality (slower)")));
+  Props().AddRecords(*this, list, kPropHeight, kPropImprovedWater);
   list.Add(PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
                       QStringLiteral("0,2"), QString()));
   list.Add(PropRecord::InitText(kPropOutlineOptions, kUIShapeOptions, QString()));
@@ -355,23 +382,18 @@ void Pool::GetProps(PropRecordList& list) {
   copingMaterial_.GetProps(list);
   list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
   list.Add(CopingTypeRecord(copingType_, "Coping type"));
-  list.Add(FloatRecord(kPropCopingHeight, ValueKind::Length, copingHeight_, 1, 0.5f, 8.0f,
-                       QStringLiteral("Height")));
-  list.Add(FloatRecord(kPropCopingOverhang, ValueKind::Length, copingOverhang_, 1, 0.0f, 8.0f,
-                       QStringLiteral("Overhang")));
+  Props().AddRecords(*this, list, kPropCopingHeight, kPropCopingOverhang);
   list.Add(StringToggle(kPropEditCoping, kEditCopingStringId));
   list.Add(Group(kPropTileGroup, QStringLiteral("Tile"), false));
-  list.Add(Checkbox(kPropAddTile, addTile_, QStringLiteral("Add tile")));
+  Props().AddRecords(*this, list, kPropAddTile, kPropAddTile);
   tileMaterial_.GetProps(list);
-  list.Add(Checkbox(kPropSingleTile, singleTile_, QStringLiteral("Material is a single tile")));
-  list.Add(FloatRecord(kPropTileSize, ValueKind::Length, tileSize_, 0, 2.0f, 12.0f,
-                       QStringLiteral("Tile size")));
+  Props().AddRecords(*this, list, kPropSingleTile, kPropTileSize);
   list.Add(Group(kPropDepthGroup, QStringLiteral("Depth"), false));
   list.Add(StringToggle(kPropEditDepths, kEditDepthsStringId));
   list.Add(water::CommonCurveTypeRecord(kPropDepthCurveType, *depthProfile_));
-  list.Add(FloatRecord(kPropDepth, ValueKind::Length,
-                       depthProfile_->GetCommonPointParam(kParamDepth), 0, 4.0f, 600.0f,
-                       QStringLiteral("Depth"), 4.0f, 240.0f));
+  list.Add(PropRecord::InitFloat(kPropDepth, static_cast<int>(ValueKind::Length),
+                                 depthProfile_->GetCommonPointParam(kParamDepth), 0, 4.0f, 600.0f,
+                                 QStringLiteral("Depth"), 4.0f, 240.0f, 1, 0));
   AddInformationRecords(list);
   list.Add(PropRecord(kPropCalculate, FormatNumberTag(kCalculateStringId), kUIButton, QString(),
                       QString()));
@@ -388,56 +410,6 @@ void Pool::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
   }
   ShapeUndoData undo;
   switch (propertyId) {
-    case kPropHeight:
-      height_ = ParsedFloat(text, height_);
-      break;
-    case kPropWallWidth:
-      wallWidth_ = ParsedFloat(text, wallWidth_);
-      break;
-    case kPropTransparency:
-      waterTransp_ = ParsedFloat(text, waterTransp_);
-      break;
-    case kPropCopingHeight:
-      copingHeight_ = ParsedFloat(text, copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      copingOverhang_ = ParsedFloat(text, copingOverhang_);
-      break;
-    case kPropTileSize:
-      tileSize_ = ParsedFloat(text, tileSize_);
-      break;
-    case kPropWaterTint:
-      // "-1" and "4294967295" are both white.
-      waterColor_ = static_cast<uint32_t>(platform::ParseCInteger(text));
-      break;
-    case kPropRipples:
-      // The ripple strength is read when the water is next set up.
-      addRipples_ = ParsedBool(text);
-      return;
-    case kPropNightGlow:
-      addNightGlow_ = ParsedBool(text);
-      break;
-    case kPropImprovedWater:
-      improvedWater_ = ParsedBool(text);
-      break;
-    case kPropNegEdgeUseWall:
-      negEdgeUseWall_ = ParsedBool(text);
-      break;
-    case kPropNegEdgeEntireSurf:
-      negEdgeEntireSurf_ = ParsedBool(text);
-      break;
-    case kPropAddTile:
-      addTile_ = ParsedBool(text);
-      break;
-    case kPropSingleTile:
-      singleTile_ = ParsedBool(text);
-      break;
-    case kPropCopingType:
-      copingType_ = ValidCopingType(ParsedInt(text));
-      break;
-    case kPropNegEdgeWater:
-      negEdgeWater_ = ParsedInt(text);
-      break;
     case kPropCurveType:
       if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
       break;
@@ -448,7 +420,10 @@ void Pool::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
       if (!depthProfile_->SetPointParamText(kParamDepth, text, UndoOf(blocks, undo))) return;
       break;
     default:
-      return;
+      if (!Props().Set(*this, propertyId, text)) return;
+      if (propertyId == kPropCopingType) copingType_ = ValidCopingType(copingType_);
+      // The ripple strength is read when the water is next set up.
+      if (propertyId == kPropRipples) return;
   }
   Rebuild();
 }
@@ -462,54 +437,6 @@ void Pool::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     return;
   ShapeUndoData undo;
   switch (propertyId) {
-    case kPropHeight:
-      out = PropFloatText(height_);
-      break;
-    case kPropWallWidth:
-      out = PropFloatText(wallWidth_);
-      break;
-    case kPropTransparency:
-      out = PropFloatText(waterTransp_);
-      break;
-    case kPropCopingHeight:
-      out = PropFloatText(copingHeight_);
-      break;
-    case kPropCopingOverhang:
-      out = PropFloatText(copingOverhang_);
-      break;
-    case kPropTileSize:
-      out = PropFloatText(tileSize_);
-      break;
-    case kPropWaterTint:
-      out = QString::number(waterColor_);
-      break;
-    case kPropRipples:
-      out = PropIntText(addRipples_ ? 1 : 0);
-      break;
-    case kPropNightGlow:
-      out = PropIntText(addNightGlow_ ? 1 : 0);
-      break;
-    case kPropImprovedWater:
-      out = PropIntText(improvedWater_ ? 1 : 0);
-      break;
-    case kPropNegEdgeUseWall:
-      out = PropIntText(negEdgeUseWall_ ? 1 : 0);
-      break;
-    case kPropNegEdgeEntireSurf:
-      out = PropIntText(negEdgeEntireSurf_ ? 1 : 0);
-      break;
-    case kPropAddTile:
-      out = PropIntText(addTile_ ? 1 : 0);
-      break;
-    case kPropSingleTile:
-      out = PropIntText(singleTile_ ? 1 : 0);
-      break;
-    case kPropCopingType:
-      out = PropIntText(copingType_);
-      break;
-    case kPropNegEdgeWater:
-      out = PropIntText(negEdgeWater_);
-      break;
     case kPropCurveType:
       outline_->GetPointKindText(out, undo);
       break;
@@ -520,6 +447,7 @@ void Pool::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       depthProfile_->GetPointParamText(kParamDepth, out, undo);
       break;
     default:
+      Props().Get(*this, propertyId, out);
       return;
   }
   paving::StoreUndo(blocks, undo);
@@ -534,25 +462,13 @@ void Pool::Save(PersistStream& stream) {
   copingMaterial_.Save(stream);
   tileMaterial_.Save(stream);
   stream.WriteUInt("CopingType", static_cast<uint32_t>(copingType_));
-  stream.WriteBool("AddTile", addTile_);
-  stream.WriteFloat("TileSize", tileSize_);
-  stream.WriteUInt("WaterColor", waterColor_);
-  stream.WriteFloat("WaterTransp", waterTransp_);
+  Props().Save(*this, stream, "AddTile", "WaterTransp");
   depthProfile_->Save(stream);
   outline_->Save(stream);
   wallMaterial_.Save(stream);
-  stream.WriteFloat("Height", height_);
-  stream.WriteInt("NegEdgeWater", negEdgeWater_);
-  stream.WriteFloat("WallWidth", wallWidth_);
-  stream.WriteBool("AddRipples", addRipples_);
-  stream.WriteBool("ImprovedWater", improvedWater_);
-  stream.WriteBool("AddNightGlow", addNightGlow_);
-  stream.WriteBool("NegEdgeUseWall", negEdgeUseWall_);
-  stream.WriteBool("NegEdgeEntireSurf", negEdgeEntireSurf_);
+  Props().Save(*this, stream, "Height", "NegEdgeEntireSurf");
   negEdgeMaterial_.Save(stream);
-  stream.WriteFloat("CopingHeight", copingHeight_);
-  stream.WriteFloat("CopingOverhang", copingOverhang_);
-  stream.WriteBool("SingleTile", singleTile_);
+  Props().Save(*this, stream, "CopingHeight", "SingleTile");
 }
 
 // The keys of the wall material, the height, the infinity-edge water, the
@@ -561,18 +477,11 @@ class PoolFileReader {
  public:
   static void ReadWallKeys(Pool& pool, PersistStream& stream) {
     pool.wallMaterial_.Load(stream);
-    ReadFiniteFloat(stream, "Height", pool.height_, 0.0f);
-    stream.ReadInt(QLatin1String("NegEdgeWater"), pool.negEdgeWater_, 1);
-    ReadFiniteFloat(stream, "WallWidth", pool.wallWidth_, 9.0f);
-    stream.ReadBool(QLatin1String("AddRipples"), pool.addRipples_, false);
-    stream.ReadBool(QLatin1String("ImprovedWater"), pool.improvedWater_, false);
-    stream.ReadBool(QLatin1String("AddNightGlow"), pool.addNightGlow_, true);
+    Pool::Props().Load(pool, stream, "Height", "AddNightGlow", Pool::kVersion);
   }
 
   static void ReadEdgeKeys(Pool& pool, PersistStream& stream) {
-    stream.ReadBool(QLatin1String("NegEdgeUseWall"), pool.negEdgeUseWall_, pool.negEdgeUseWall_);
-    stream.ReadBool(QLatin1String("NegEdgeEntireSurf"), pool.negEdgeEntireSurf_,
-                    pool.negEdgeEntireSurf_);
+    Pool::Props().Load(pool, stream, "NegEdgeUseWall", "NegEdgeEntireSurf", Pool::kVersion);
     pool.negEdgeMaterial_.Load(stream);
   }
 
@@ -581,23 +490,18 @@ class PoolFileReader {
     pool.finishMaterial_.Load(stream);
     pool.copingMaterial_.Load(stream);
     pool.tileMaterial_.Load(stream);
+    // Older files kept a coping type and width of their own that the shell
+    // does not use.
+    int32_t type = 0;
+    stream.ReadInt(QLatin1String("CopingType"), type, 0);
     if (current) {
-      int32_t type = 0;
-      stream.ReadInt(QLatin1String("CopingType"), type, 0);
       pool.copingType_ = ValidCopingType(type);
     } else {
-      // Older files kept a coping type and width of their own that the
-      // shell does not use.
-      int32_t ignoredType = 0;
       float ignoredWidth = 0.0f;
-      stream.ReadInt(QLatin1String("CopingType"), ignoredType, 0);
       stream.ReadFloat(QLatin1String("CopingWidth"), ignoredWidth, 0.0f);
     }
     ReadFiniteFloat(stream, "CopingLength", pool.wallWidth_, 9.0f);
-    stream.ReadBool(QLatin1String("AddTile"), pool.addTile_, pool.addTile_);
-    ReadFiniteFloat(stream, "TileSize", pool.tileSize_, 0.0f);
-    stream.ReadUInt(QLatin1String("WaterColor"), pool.waterColor_, 0);
-    ReadFiniteFloat(stream, "WaterTransp", pool.waterTransp_, 0.0f);
+    Pool::Props().Load(pool, stream, "AddTile", "WaterTransp", Pool::kVersion);
     pool.depthProfile_->Load(stream);
     pool.outline_->Load(stream);
     pool.InitShapeOptions();
@@ -612,9 +516,7 @@ void Pool::Load(PersistStream& stream) {
     PoolFileReader::ReadHead(*this, stream, true);
     PoolFileReader::ReadWallKeys(*this, stream);
     PoolFileReader::ReadEdgeKeys(*this, stream);
-    ReadFiniteFloat(stream, "CopingHeight", copingHeight_, 2.0f);
-    ReadFiniteFloat(stream, "CopingOverhang", copingOverhang_, 0.0f);
-    stream.ReadBool(QLatin1String("SingleTile"), singleTile_, true);
+    Props().Load(*this, stream, "CopingHeight", "SingleTile", version);
   } else {
     PoolFileReader::ReadHead(*this, stream, false);
     int32_t fileVersion = 0;

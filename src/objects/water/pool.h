@@ -36,6 +36,8 @@ class PoolBodyMaker;
 class ShapePair;
 class PropRecordList;
 struct PoolWaterSetup;
+template <class T>
+class PropTable;
 
 // The pools after a pool in the scene pool list, handed to a rebuild for
 // the walkthrough, printing and the materials list.
@@ -484,6 +486,9 @@ class Pool : public Object {
 
  private:
   friend class PoolFileReader;
+  // The pool's own properties and keys (height, wall, water, coping, tile
+  // and infinity edge).
+  static const PropTable<Pool>& Props();
   void InitShapeOptions();
   // Step 1 and 2 of the set-up from a default list (readDepth: record 68).
   void ApplyDefaultMaterials(const PropRecordList& defaults);
