@@ -413,6 +413,48 @@ TEST_F(AccessoryTest, ReadingOlderAndShorterFiles) {
   }
 }
 
+TEST_F(AccessoryTest, KeysMissingFromAFileGiveTheirFallbacksNotTheOldValues) {
+  // Read over an accessory whose settings all differ from the fallbacks:
+  // a missing key must not leave the value it had.
+  const auto changed = [&] {
+    Accessory* accessory = New();
+    accessory->Setup(kBench, Point3(12.5f, 0.0f, -40.25f), Point3(), Point3(), 6.75f, true, false);
+    accessory->SetProp(Accessory::kPropEnableBump, QStringLiteral("0"));
+    accessory->BakeTransform(Matrix4::Scaling(1.0f, 1.0f, -1.0f));
+    return accessory;
+  };
+  const QStringList saved = SavedLines(*changed());
+  struct Case {
+    const char* name;
+    QStringList lines;
+    float elevation;
+    bool align;
+    bool aspect;
+    bool mirror;
+    bool bump;
+  };
+  const Case cases[] = {
+      {"as saved", saved, 6.75f, true, false, true, false},
+      {"no elevation", Without(saved, "Elevation"), 0.0f, true, false, true, false},
+      {"elevation not a number", Replaced(saved, "Elevation", "nan"), 0.0f, true, false, true,
+       false},
+      {"no alignment", Without(saved, "AlignToTerrain"), 6.75f, false, false, true, false},
+      {"no mirror", Without(saved, "Mirror"), 6.75f, true, false, false, false},
+      // The enhanced detail is on unless the file says otherwise.
+      {"no enhanced detail", Without(saved, "EnableBump"), 6.75f, true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Accessory& reopened = *changed();
+    LoadLines(reopened, c.lines);
+    EXPECT_FLOAT_EQ(reopened.GetElevation(), c.elevation);
+    EXPECT_EQ(reopened.GetAlignToTerrain(), c.align);
+    EXPECT_EQ(reopened.GetAspect(), c.aspect);
+    EXPECT_EQ(reopened.IsMirrored(), c.mirror);
+    EXPECT_EQ(reopened.GetEnableBump(), c.bump);
+  }
+}
+
 TEST_F(AccessoryTest, OverridesWrittenForAnotherModelAreDroppedOnReading) {
   auto bench = Make();
   FakeMaterials edited;

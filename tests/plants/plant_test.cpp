@@ -925,6 +925,54 @@ TEST_F(PlantTest, KeysRoundTrip) {
   EXPECT_EQ(WithoutControlRefs(SavedLines(*older)), WithoutControlRefs(lines));
 }
 
+TEST_F(PlantTest, MissingOrDamagedKeysReadAsTheirFallbacks) {
+  // Read over a plant whose settings differ from the fallbacks: a missing
+  // tilt or growth-limit key does not leave the value it had, a missing
+  // facing key does.
+  const auto changed = [&] {
+    Plant* plant = PlantAged(kOak, 30, true);
+    plant->SetProp(Plant::kPropTilt, QStringLiteral("30"));
+    plant->SetProp(Plant::kPropFacing, QStringLiteral("0"));
+    return plant;
+  };
+  const QStringList lines = SavedLines(*changed());
+  const auto with = [&](const QString& key, const QString& value) {
+    QStringList out;
+    for (const QString& line : lines) {
+      if (!line.startsWith(key + QLatin1Char('='))) {
+        out << line;
+      } else if (!value.isNull()) {
+        out << key + QLatin1Char('=') + value;
+      }
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    QStringList lines;
+    float tilt;
+    bool noLimits;
+    bool facing;
+  };
+  const Case cases[] = {
+      {"as saved", lines, 30.0f, true, false},
+      {"no tilt", with("Tilt", QString()), 0.0f, true, false},
+      {"tilt not a number", with("Tilt", "nan"), 0.0f, true, false},
+      {"tilt beyond its range", with("Tilt", "120"), 89.0f, true, false},
+      {"no growth limit switch", with("NoLimits", QString()), 30.0f, false, false},
+      {"no facing switch", with("Facing", QString()), 30.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plant* reopened = changed();
+    LoadLines(*reopened, c.lines);
+    EXPECT_FLOAT_EQ(reopened->GetTilt(), c.tilt);
+    EXPECT_EQ(reopened->GetNoLimits(), c.noLimits);
+    EXPECT_EQ(reopened->GetFacing(), c.facing);
+    EXPECT_FLOAT_EQ(reopened->GetStartingAge(), 30.0f);
+  }
+}
+
 // ---- Properties.
 
 TEST_F(PlantTest, PanelRowsAndTheAddToolsDefaults) {

@@ -7,6 +7,7 @@
 #include "core/geomobj.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/renderbatch.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
@@ -89,8 +90,6 @@ float ParseFloat(const QString& text) {
   return static_cast<float>(platform::ParseCDouble(text.trimmed()));
 }
 bool ParseFlag(const QString& text) { return text.trimmed().toInt() > 0; }
-QString FloatText(float value) { return platform::CFormat("%f", value); }
-QString IntText(int value) { return platform::CFormat("%d", value); }
 
 Point3 Divide(const Point3& a, const Point3& b) { return Point3(a.x / b.x, a.y / b.y, a.z / b.z); }
 Point3 Multiply(const Point3& a, const Point3& b) {
@@ -128,29 +127,6 @@ PropRecord ModelRecord(const QString& value, int classId, int param) {
                                 platform::LoadString(kModelId),
                                 QString::fromLatin1(Accessory::kModelFolders),
                                 platform::LoadString(kAccessoriesId), classId, param);
-}
-
-PropRecord ElevationRecord(float value) {
-  return PropRecord::InitFloat(Accessory::kPropElevation, static_cast<int>(ValueKind::Length),
-                               value, 0, -1800.0f, 1800.0f, platform::LoadString(kElevationId),
-                               0.0f, 360.0f, 1, 0);
-}
-
-PropRecord SizeRecord(int id, float value, int labelId) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0,
-                               Accessory::kMinSize, Accessory::kMaxSize,
-                               platform::LoadString(labelId), Accessory::kMinSize,
-                               Accessory::kSliderMax, 1, 0);
-}
-
-PropRecord AngleRecord(int id, float value, int labelId) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Angle), value, 0, -359.0f, 359.0f,
-                               platform::LoadString(labelId), -359.0f, 359.0f, 1, 0);
-}
-
-PropRecord CheckRecord(int id, bool value, int labelId) {
-  return PropRecord::InitInt(id, value ? 1 : 0, platform::LoadString(labelId), kUICheckbox,
-                             QString(), 0);
 }
 
 }  // namespace
@@ -697,15 +673,13 @@ void Accessory::BakeTransform(const Matrix4& matrix) {
 void Accessory::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WritePath("Path", GetModelName());
-  stream.WriteFloat("Elevation", elevation_);
+  Props().Save(*this, stream, "Elevation", "Elevation");
   stream.WritePoint3("Pos", pos_);
   stream.WritePoint3("Size", size_);
   stream.WritePoint3("Angles", angles_);
-  stream.WriteBool("AlignToTerrain", alignToTerrain_ ? 1 : 0);
-  stream.WriteBool("Aspect", aspect_ ? 1 : 0);
-  stream.WriteBool("Mirror", mirror_ ? 1 : 0);
+  Props().Save(*this, stream, "AlignToTerrain", "Mirror");
   stream.WriteInt("Version", kVersion);
-  stream.WriteBool("EnableBump", enableBump_ ? 1 : 0);
+  Props().Save(*this, stream, "EnableBump", "EnableBump");
   if (materials_ && !materials_->IsEmpty()) {
     stream.WriteInt("CustMats", 1);
     materials_->Save(stream);
@@ -715,32 +689,24 @@ void Accessory::Save(PersistStream& stream) {
 void Accessory::Load(PersistStream& stream) {
   Object::Load(stream);
   QString path;
-  float elevation = 0.0f;
   Point3 pos;
   Point3 size;
   Point3 angles;
-  bool align = false;
-  bool aspect = false;
-  bool mirror = false;
   int32_t version = 0;
-  bool enableBump = true;
   int32_t custMats = 0;
+  // The keys are read in the order they are written.
   stream.ReadPath("Path", path, QString());
-  stream.ReadFloat("Elevation", elevation, 0.0f);
+  Props().Load(*this, stream, "Elevation", "Elevation", kVersion);
   stream.ReadPoint3("Pos", pos, Point3());
   stream.ReadPoint3("Size", size, Point3());
   stream.ReadPoint3("Angles", angles, Point3());
-  stream.ReadBool("AlignToTerrain", align, false);
-  stream.ReadBool("Aspect", aspect, false);
-  stream.ReadBool("Mirror", mirror, false);
+  Props().Load(*this, stream, "AlignToTerrain", "Mirror", kVersion);
   stream.ReadInt("Version", version, 0);
-  stream.ReadBool("EnableBump", enableBump, true);
+  Props().Load(*this, stream, "EnableBump", "EnableBump", version);
   stream.ReadInt("CustMats", custMats, 0);
   // Older files stored the heading with the opposite sign.
   if (version < kHeadingVersion) angles.y = -angles.y;
-  mirror_ = mirror;
-  enableBump_ = enableBump;
-  Setup(path, pos, size, angles, elevation, align, aspect);
+  Setup(path, pos, size, angles, elevation_, alignToTerrain_, aspect_);
   if (custMats == 1) {
     if (AccessoryMaterials* materials = EditMaterials()) {
       materials->Load(stream);
@@ -757,6 +723,62 @@ void Accessory::Load(PersistStream& stream) {
 
 // ---- Properties.
 
+const PropTable<Accessory>& Accessory::Props() {
+  using Row = PropRow<Accessory>;
+  static constexpr auto kRebuild = [](Accessory& accessory) { accessory.Rebuild(); };
+  // The size is set and read by hand (its byte block, the proportions);
+  // the rows give its records.
+  static constexpr auto kSize = [](int32_t id, int labelId, float (*get)(const Accessory&)) {
+    return Row::Number(id, get)
+        .Limits(PropShown(kMinSize, kMaxSize))
+        .Panel(PropPanel::Number(labelId, ValueKind::Length)
+                   .Sliders(kMinSize, kSliderMax)
+                   .ObjectOnly());
+  };
+  static constexpr auto kAngle = [](int32_t id, int labelId, float (*get)(const Accessory&),
+                                    void (*set)(Accessory&, float)) {
+    return Row::Number(id, get, set)
+        .Limits(PropFinite(-359.0f, 359.0f))
+        .Panel(PropPanel::Number(labelId, ValueKind::Angle).Sliders(-359.0f, 359.0f).ObjectOnly())
+        .Changed(kRebuild);
+  };
+  // Numbers that are not finite keep the accessory's value; keys missing
+  // from a file give zero (the enhanced detail: on). The alignment and the
+  // even scaling are set by hand (their byte blocks).
+  static const PropTable<Accessory> table(
+      {Row::Field(kPropElevation, "Elevation", &Accessory::elevation_)
+           .Limits(PropFinite(-1800.0f, 1800.0f))
+           .Panel(PropPanel::Number(kElevationId, ValueKind::Length).Sliders(0.0f, 360.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
+       kSize(kPropWidth, kWidthId, [](const Accessory& a) { return a.size_.x; }),
+       kSize(kPropDepth, kDepthId, [](const Accessory& a) { return a.size_.z; }),
+       kSize(kPropHeight, kHeightId, [](const Accessory& a) { return a.size_.y; }),
+       kAngle(
+           kPropAngleX, kRotateXId, [](const Accessory& a) { return a.angles_.x; },
+           [](Accessory& a, float value) { a.angles_.x = value; }),
+       kAngle(
+           kPropAngleY, kRotateYId, [](const Accessory& a) { return a.angles_.y; },
+           [](Accessory& a, float value) { a.angles_.y = value; }),
+       kAngle(
+           kPropAngleZ, kRotateZId, [](const Accessory& a) { return a.angles_.z; },
+           [](Accessory& a, float value) { a.angles_.z = value; }),
+       Row::Field(kPropAlign, "AlignToTerrain", &Accessory::alignToTerrain_)
+           .Panel(PropPanel::Check(kAlignId))
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropAspect, "Aspect", &Accessory::aspect_, 1.0)
+           .Panel(PropPanel::Check(kScaleEvenlyId).ObjectOnly())
+           .Missing(PropMissing::kZero),
+       Row::Field(kPropEnableBump, "EnableBump", &Accessory::enableBump_, 1.0)
+           .Panel(PropPanel::Check(kEnableBumpId).ObjectOnly())
+           .Missing(PropMissing::kDefault)
+           .Changed(kRebuild),
+       Row::Field(kPropFileOnly, "Mirror", &Accessory::mirror_).Missing(PropMissing::kZero)},
+      {.order = {"Elevation", "AlignToTerrain", "Aspect", "Mirror", "EnableBump"}},
+      {.number = [](const QString& text, float) { return ParseFloat(text); }, .flag = ParseFlag});
+  return table;
+}
+
 void Accessory::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kAccessoryNameId),
@@ -765,57 +787,30 @@ void Accessory::GetProps(PropRecordList& list) {
   const QString className = GetClassName();
   list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, className));
   list.Add(ModelRecord(GetModelName(), GetClassId(), kPanelPickerParam));
-  list.Add(ElevationRecord(elevation_));
+  Props().AddRecords(*this, list, kPropElevation, kPropElevation);
   list.Add(GroupRecord(kPropAdvancedGroup, kAdvancedId, className));
-  list.Add(SizeRecord(kPropWidth, size_.x, kWidthId));
-  list.Add(SizeRecord(kPropDepth, size_.z, kDepthId));
-  list.Add(SizeRecord(kPropHeight, size_.y, kHeightId));
-  list.Add(AngleRecord(kPropAngleX, angles_.x, kRotateXId));
-  list.Add(AngleRecord(kPropAngleY, angles_.y, kRotateYId));
-  list.Add(AngleRecord(kPropAngleZ, angles_.z, kRotateZId));
-  list.Add(CheckRecord(kPropAlign, alignToTerrain_, kAlignId));
-  list.Add(CheckRecord(kPropAspect, aspect_, kScaleEvenlyId));
-  list.Add(CheckRecord(kPropEnableBump, enableBump_, kEnableBumpId));
+  Props().AddRecords(*this, list, kPropWidth, kPropEnableBump);
 }
 
 void Accessory::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropModel:
-      out = GetModelName();
-      if (blocks) {
-        if (materials_) {
-          materials_->ToBlob(*blocks, size_);
-        } else {
-          WritePointBlock(blocks, size_);
-        }
+  if (propertyId == kPropModel) {
+    out = GetModelName();
+    if (blocks) {
+      if (materials_) {
+        materials_->ToBlob(*blocks, size_);
+      } else {
+        WritePointBlock(blocks, size_);
       }
-      break;
-    case kPropAlign:
-      out = IntText(alignToTerrain_ ? 1 : 0);
-      WritePointBlock(blocks, angles_);
-      break;
-    case kPropElevation: out = FloatText(elevation_); break;
-    case kPropWidth:
-      out = FloatText(size_.x);
-      WritePointBlock(blocks, size_);
-      break;
-    case kPropHeight:
-      out = FloatText(size_.y);
-      WritePointBlock(blocks, size_);
-      break;
-    case kPropDepth:
-      out = FloatText(size_.z);
-      WritePointBlock(blocks, size_);
-      break;
-    case kPropAngleX: out = FloatText(angles_.x); break;
-    case kPropAngleY: out = FloatText(angles_.y); break;
-    case kPropAngleZ: out = FloatText(angles_.z); break;
-    case kPropAspect:
-      out = IntText(aspect_ ? 1 : 0);
-      WritePointBlock(blocks, size_);
-      break;
-    case kPropEnableBump: out = IntText(enableBump_ ? 1 : 0); break;
-    default: break;
+    }
+    return;
+  }
+  if (!Props().Get(*this, propertyId, out)) return;
+  // The angles or the size go along, for the undo.
+  if (propertyId == kPropAlign) {
+    WritePointBlock(blocks, angles_);
+  } else if (propertyId == kPropWidth || propertyId == kPropHeight || propertyId == kPropDepth ||
+             propertyId == kPropAspect) {
+    WritePointBlock(blocks, size_);
   }
 }
 
@@ -846,7 +841,6 @@ void Accessory::SetProp(int propertyId, const QString& text, const BlobList* blo
         angles_.z = 0.0f;
       }
       break;
-    case kPropElevation: elevation_ = FiniteOr(value, elevation_); break;
     case kPropWidth:
       if (ReadPointBlock(blocks, block)) {
         size_ = block;
@@ -877,9 +871,6 @@ void Accessory::SetProp(int propertyId, const QString& text, const BlobList* blo
         }
       }
       break;
-    case kPropAngleX: angles_.x = FiniteOr(value, angles_.x); break;
-    case kPropAngleY: angles_.y = FiniteOr(value, angles_.y); break;
-    case kPropAngleZ: angles_.z = FiniteOr(value, angles_.z); break;
     case kPropAspect:
       aspect_ = ParseFlag(text);
       if (ReadPointBlock(blocks, block)) {
@@ -888,8 +879,9 @@ void Accessory::SetProp(int propertyId, const QString& text, const BlobList* blo
         KeepProportions();
       }
       break;
-    case kPropEnableBump: enableBump_ = ParseFlag(text); break;
-    default: return;
+    default:
+      Props().Set(*this, propertyId, text);
+      return;
   }
   Rebuild();
 }
@@ -931,8 +923,7 @@ PropRecordList& Accessory::ClassPropList() {
                         kUITitle, QString(), QString()));
     list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, ClassNameOf(kClassAccessory)));
     list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), kClassAccessory, 0));
-    list.Add(ElevationRecord(0.0f));
-    list.Add(CheckRecord(kPropAlign, false, kAlignId));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

@@ -49,6 +49,8 @@ class RenderBatch;
 class RenderContext;
 class Resource;
 struct PickContext;
+template <class T>
+class PropTable;
 
 // The per-part material overrides of an accessory's model, kept in the
 // rendering layer's own form. The list names the model file it was made
@@ -374,6 +376,8 @@ class Accessory : public Object {
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+  // The accessory's own properties.
+  static const PropTable<Accessory>& Props();
 
  protected:
   // Subclasses and loading set fields directly, then Rebuild.

@@ -7,6 +7,7 @@
 #include "core/objectiterator.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
@@ -38,11 +39,7 @@ constexpr int kDecelerateId = 7222;   // "Decelerate smoothly when approaching"
 constexpr int kAccelerateId = 7223;   // "Accelerate smoothly when leaving"
 constexpr int kPreviewId = 7148;      // "Preview"
 
-// Value kinds of the number records.
-constexpr int kKindNumber = 0;
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
-constexpr int kKindSeconds = 4;
+// The value kind of the speed record.
 constexpr int kKindSpeed = 5;
 
 // The default name's prefix that makes numbered names.
@@ -77,29 +74,6 @@ PropRecord EditPointsRecord() {
 PropRecord CurveTypeRecord(int32_t index, const QString& extra) {
   return PropRecord::InitIndex(LivewalkCamera::kPropCurveType, index, kUICurveType,
                                Text(kCurveTypesId), extra, 0);
-}
-
-PropRecord ElevationRecord(float value) {
-  return PropRecord::InitFloat(LivewalkCamera::kPropElevation, kKindLength, value, 0,
-                               LivewalkCamera::kMinElevation, LivewalkCamera::kMaxElevation,
-                               Text(kElevationId), 1.0f, 360.0f, 1, 0);
-}
-
-PropRecord DirectionRecord(float value) {
-  return PropRecord::InitFloat(LivewalkCamera::kPropDirection, kKindAngle, value, 0, -360.0f,
-                               360.0f, Text(kDirectionId), kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-PropRecord AngleRecord(float value) {
-  return PropRecord::InitFloat(LivewalkCamera::kPropAngle, kKindAngle, value, 0,
-                               LivewalkCamera::kMinAngle, LivewalkCamera::kMaxAngle,
-                               Text(kAngleId), kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-PropRecord HoldTimeRecord(float value) {
-  return PropRecord::InitFloat(LivewalkCamera::kPropHoldTime, kKindSeconds, value, 1, 0.0f,
-                               LivewalkCamera::kMaxHoldTime, Text(kHoldTimeId), kPropNoSelection,
-                               kPropNoValue, 1, 0);
 }
 
 PropRecord SpeedRecord(float value, float maximum) {
@@ -152,6 +126,12 @@ Point3 CentreOf(const std::vector<Point3>& points) {
   BoundingBox box;
   for (const Point3& p : points) box.Extend(p);
   return box.Center();
+}
+
+// The points' common value of the setting (or its no-value marks).
+template <int kParam>
+float CommonPointParam(const LivewalkCamera& camera) {
+  return camera.GetShape()->GetCommonPointParam(kParam);
 }
 
 bool IsCameraPath(const Object* object) {
@@ -326,18 +306,13 @@ void LivewalkCamera::Update() {
 
 void LivewalkCamera::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  stream.WriteText("Name", name_);
-  stream.WriteBool("Reverse", reversed_ ? 1 : 0);
+  Props().Save(*this, stream);
   path_->Save(stream);
 }
 
 void LivewalkCamera::Load(PersistStream& stream) {
   Object::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  stream.ReadText("Name", name_, QString());
-  stream.ReadBool("Reverse", reversed_, false);
+  const int32_t version = Props().Load(*this, stream);
   // A damaged path is refused whole; the camera keeps the one it had.
   path_->Load(stream);
   // Only the first curve is a camera path.
@@ -476,15 +451,63 @@ void LivewalkCamera::BakeTransform(const Matrix4& matrix) {
   Refresh();
 }
 
+const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
+  using Row = PropRow<LivewalkCamera>;
+  // The preview slider shows no number box.
+  static constexpr PropPanel kPreviewPanel = [] {
+    PropPanel panel = PropPanel::Number(kPreviewId).ObjectOnly();
+    panel.showNumberBox = 0;
+    return panel;
+  }();
+  static const PropTable<LivewalkCamera> table(
+      {// A lone line feed from the panel is no name: set by hand.
+       Row::Field(kPropName, "Name", &LivewalkCamera::name_, "Camera 1")
+           .Multiline()
+           .Missing(PropMissing::kZero)
+           .Panel(PropPanel::Of(kUIString, kNameId)),
+       Row::Flag(
+           kPropClosed, nullptr,
+           [](const LivewalkCamera& camera) {
+             const Curve* curve = camera.FirstCurve();
+             return curve && curve->closed;
+           },
+           [](LivewalkCamera& camera, bool on) { camera.path_->SetClosed(on, false); })
+           .Panel(PropPanel::Check(kClosedId).ObjectOnly())
+           .Changed([](LivewalkCamera& camera) { camera.Refresh(); }),
+       // Reversing turns the points round: set by hand.
+       Row::Field(kPropReverse, "Reverse", &LivewalkCamera::reversed_)
+           .Missing(PropMissing::kZero)
+           .Panel(PropPanel::Check(kReverseId).ObjectOnly()),
+       // The points' settings (common to the points, or the no-value
+       // marks): records only, set and read by hand with their undo data.
+       Row::Number(kPropElevation, CommonPointParam<kCameraParamElevation>)
+           .Limits(PropShown(kMinElevation, kMaxElevation))
+           .Panel(PropPanel::Number(kElevationId, ValueKind::Length).Sliders(1.0f, 360.0f)),
+       Row::Number(kPropDirection, CommonPointParam<kCameraParamDirection>)
+           .Limits(PropShown(-360.0f, 360.0f))
+           .Panel(PropPanel::Number(kDirectionId, ValueKind::Angle)),
+       Row::Number(kPropAngle, CommonPointParam<kCameraParamAngle>)
+           .Limits(PropShown(kMinAngle, kMaxAngle))
+           .Panel(PropPanel::Number(kAngleId, ValueKind::Angle)),
+       Row::Number(kPropHoldTime, CommonPointParam<kCameraParamHold>)
+           .Limits(PropShown(0.0f, kMaxHoldTime))
+           .Panel(PropPanel::Number(kHoldTimeId, ValueKind::Seconds, 1)),
+       // Not saved; a number that is not finite is 0.
+       Row::Field(kPropPreview, nullptr, &LivewalkCamera::preview_)
+           .Limits(PropShown(0.0f, 100.0f))
+           .KeepBy(
+               [](float value, float) { return std::clamp(FiniteOr(value, 0.0f), 0.0f, 100.0f); })
+           .Panel(kPreviewPanel)
+           .Changed([](LivewalkCamera& camera) { camera.RefreshPanel(); })},
+      {.versionKey = "Version", .version = kVersion});
+  return table;
+}
+
 void LivewalkCamera::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   ShapeUndoData storage;
   switch (propertyId) {
     case kPropName:
       if (text != QStringLiteral("\n")) name_ = text;
-      return;
-    case kPropClosed:
-      path_->SetClosed(ParsePropInt(text) > 0, false);
-      Refresh();
       return;
     case kPropReverse: {
       const bool on = ParsePropInt(text) > 0;
@@ -513,41 +536,21 @@ void LivewalkCamera::SetProp(int propertyId, const QString& text, const BlobList
       // The shape of the path stays as it is.
       path_->SetPointParamText(ParamOfProp(propertyId), text, UndoOf(blocks, storage));
       return;
-    case kPropPreview:
-      preview_ = std::clamp(FiniteOr(ParsePropFloat(text), 0.0f), 0.0f, 100.0f);
-      RefreshPanel();
-      return;
     default:
+      Props().Set(*this, propertyId, text);
       return;
   }
 }
 
 void LivewalkCamera::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropName:
-      out = name_;
-      return;
-    case kPropClosed: {
-      const Curve* curve = FirstCurve();
-      out = PropIntText(curve && curve->closed ? 1 : 0);
-      return;
-    }
-    case kPropReverse:
-      out = PropIntText(reversed_ ? 1 : 0);
-      return;
-    case kPropCurveType:
-      path_->GetPointKindText(out, undo);
-      break;
-    case kPropPreview:
-      out = PropFloatText(preview_);
-      return;
-    default: {
-      const int param = ParamOfProp(propertyId);
-      if (param < 0) return;
-      path_->GetPointParamText(param, out, undo);
-      break;
-    }
+  if (propertyId == kPropCurveType) {
+    path_->GetPointKindText(out, undo);
+  } else if (const int param = ParamOfProp(propertyId); param >= 0) {
+    path_->GetPointParamText(param, out, undo);
+  } else {
+    Props().Get(*this, propertyId, out);
+    return;
   }
   if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
 }
@@ -557,19 +560,11 @@ void LivewalkCamera::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
   list.Add(PropRecord(kPropGroup, Text(kGroupId), kUIGroup, QStringLiteral("1"), GetClassName()));
-  list.Add(PropRecord(kPropName, name_, kUIString, Text(kNameId), QString()));
-  const Curve* curve = FirstCurve();
-  list.Add(PropRecord::InitInt(kPropClosed, curve && curve->closed ? 1 : 0, Text(kClosedId),
-                               kUICheckbox, QString(), 0));
-  list.Add(PropRecord::InitInt(kPropReverse, reversed_ ? 1 : 0, Text(kReverseId), kUICheckbox,
-                               QString(), 0));
+  Props().AddRecords(*this, list, kPropName, kPropReverse);
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(CurveTypeRecord(path_->GetCommonPointKind(), QStringLiteral("1")));
-  list.Add(ElevationRecord(path_->GetCommonPointParam(kCameraParamElevation)));
-  list.Add(DirectionRecord(path_->GetCommonPointParam(kCameraParamDirection)));
-  list.Add(AngleRecord(path_->GetCommonPointParam(kCameraParamAngle)));
-  list.Add(HoldTimeRecord(path_->GetCommonPointParam(kCameraParamHold)));
+  Props().AddRecords(*this, list, kPropElevation, kPropHoldTime);
   // The cut switch comes before the speed it replaces.
   list.Add(SwitchRecord(kPropCut, path_->GetCommonPointParam(kCameraParamCut), kCutId, QString()));
   list.Add(SpeedRecord(path_->GetCommonPointParam(kCameraParamSpeed), maxSpeed_));
@@ -578,8 +573,7 @@ void LivewalkCamera::GetProps(PropRecordList& list) {
   list.Add(SwitchRecord(kPropAccelerate, path_->GetCommonPointParam(kCameraParamAccelerate),
                         kAccelerateId, QStringLiteral("1,2")));
   list.Add(PropRecord::InitText(kPropCamera, kUICamera, QString()));
-  list.Add(PropRecord::InitFloat(kPropPreview, kKindNumber, preview_, 0, 0.0f, 100.0f,
-                                 Text(kPreviewId), kPropNoSelection, kPropNoValue, 0, 0));
+  Props().AddRecords(*this, list, kPropPreview, kPropPreview);
 }
 
 void LivewalkCamera::Refresh() {
@@ -788,15 +782,11 @@ PropRecordList& LivewalkCamera::ClassPropList() {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     list.Add(PropRecord(kPropGroup, Text(kGroupId), kUIGroup, QStringLiteral("1"),
                         ClassNameOf(kClassId)));
-    list.Add(PropRecord(kPropName, QStringLiteral("Camera 1"), kUIString, Text(kNameId),
-                        QString()));
+    Props().AddDefaultRecords(list, kPropName, kPropName);
     list.Add(EditPointsRecord());
     list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
     list.Add(CurveTypeRecord(kPointSpline, QString()));
-    list.Add(ElevationRecord(0.0f));
-    list.Add(DirectionRecord(0.0f));
-    list.Add(AngleRecord(0.0f));
-    list.Add(HoldTimeRecord(0.0f));
+    Props().AddDefaultRecords(list, kPropElevation, kPropHoldTime);
     list.Add(SpeedRecord(kDefaultSpeed, 100.0f));
   }
   return list;

@@ -32,6 +32,8 @@
 
 class PropRecordList;
 class SceneObjectIterator;
+template <class T>
+class PropTable;
 
 // The data files of the camera: its model and its three plan sprites.
 inline constexpr const char16_t* kCameraModelPath = u"data\\ui\\camera.qvm";
@@ -262,6 +264,8 @@ class LivewalkCamera : public Object {
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+  // The path's own properties.
+  static const PropTable<LivewalkCamera>& Props();
 
  private:
   void SetUpShape(Shape& shape) const;

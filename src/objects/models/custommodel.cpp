@@ -8,6 +8,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "core/scenequeries.h"
 #include "geometry/angles.h"
@@ -43,11 +44,6 @@ constexpr int kRotateXId = 6245;       // "Rotate about X", Y, Z follow
 constexpr int kScaleEvenlyId = 6320;   // "Scale evenly"
 constexpr int kWidthId = 6373;         // "Width", "Height", "Depth" follow
 constexpr int kTrianglesId = 6720;     // "Triangles"
-
-// Value kinds of the number records.
-constexpr int kKindNumber = 0;
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
 
 // The scale range in percent.
 constexpr float kMinScale = 0.1f;
@@ -758,9 +754,7 @@ void CustomModel::Save(PersistStream& stream) {
   stream.WritePoint3("RotOrigin", rotOrigin_);
   stream.WritePoint3("Scale", scale_);
   stream.WritePoint3("Angles", angles_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteBool("ScaleEvenly", scaleEvenly_ ? 1 : 0);
-  stream.WriteUInt("Mirror", mirror_);
+  Props().Save(*this, stream);
 
   // The model's bytes in the program's model format. Without them the
   // design still saves; the log says why the model is missing.
@@ -779,15 +773,12 @@ void CustomModel::Load(PersistStream& stream) {
   stream.ReadPoint3("RotOrigin", rotOrigin_, Point3());
   stream.ReadPoint3("Scale", scale_, scale_);
   stream.ReadPoint3("Angles", angles_, Point3());
-  stream.ReadFloat("Elevation", elevation_, 0.0f);
-  stream.ReadBool("ScaleEvenly", scaleEvenly_, scaleEvenly_);
-  stream.ReadUInt("Mirror", mirror_, 0);
+  Props().Load(*this, stream);
   // A damaged design must not place the model at an infinite point or
   // scale it beyond what the panel offers.
   pos_ = FiniteOr(pos_, Point3());
   rotOrigin_ = FiniteOr(rotOrigin_, Point3());
   angles_ = FiniteOr(angles_, Point3());
-  elevation_ = FiniteOr(elevation_, 0.0f);
   scale_ = ClampScale(scale_);
   mirror_ &= kMirrorX | kMirrorY | kMirrorZ;
 
@@ -809,6 +800,51 @@ void CustomModel::Load(PersistStream& stream) {
 
 // ---- Properties.
 
+const PropTable<CustomModel>& CustomModel::Props() {
+  using Row = PropRow<CustomModel>;
+  static constexpr auto kPlace = [](CustomModel& model) { model.UpdateTransform(); };
+  // The scale is set and read by hand (its byte block, the even scaling);
+  // the rows give its records.
+  static constexpr auto kScale = [](int32_t id, int labelId, float (*get)(const CustomModel&)) {
+    return Row::Number(id, get)
+        .Limits(PropShown(kMinScale, kMaxScale))
+        .Panel(PropPanel::Number(labelId, ValueKind::Number, 1).Sliders(kMinScale, kMaxScale));
+  };
+  static constexpr auto kAngle = [](int32_t id, int labelId, float (*get)(const CustomModel&),
+                                    void (*set)(CustomModel&, float)) {
+    return Row::Number(id, get, set)
+        .Limits(PropFinite(-359.0f, 359.0f))
+        .Panel(PropPanel::Number(labelId, ValueKind::Angle))
+        .Changed(kPlace);
+  };
+  // A number that is not finite keeps the model's value; one loaded is 0.
+  static const PropTable<CustomModel> table({
+      Row::Field(kPropElevation, "Elevation", &CustomModel::elevation_)
+          .Limits(PropFinite(-1800.0f, 1800.0f))
+          .Panel(PropPanel::Number(kElevationId, ValueKind::Length).Sliders(0.0f, 600.0f))
+          .Missing(PropMissing::kZero)
+          .Changed(kPlace),
+      kScale(kPropScaleX, kScaleXId, [](const CustomModel& m) { return m.scale_.x; }),
+      kScale(kPropScaleY, kScaleXId + 1, [](const CustomModel& m) { return m.scale_.y; }),
+      kScale(kPropScaleZ, kScaleXId + 2, [](const CustomModel& m) { return m.scale_.z; }),
+      kAngle(
+          kPropAngleX, kRotateXId, [](const CustomModel& m) { return m.angles_.x; },
+          [](CustomModel& m, float value) { m.angles_.x = value; }),
+      kAngle(
+          kPropAngleY, kRotateXId + 1, [](const CustomModel& m) { return m.angles_.y; },
+          [](CustomModel& m, float value) { m.angles_.y = value; }),
+      kAngle(
+          kPropAngleZ, kRotateXId + 2, [](const CustomModel& m) { return m.angles_.z; },
+          [](CustomModel& m, float value) { m.angles_.z = value; }),
+      Row::Field(kPropScaleEvenly, "ScaleEvenly", &CustomModel::scaleEvenly_, 1.0)
+          .Panel(PropPanel::Check(kScaleEvenlyId)),
+      // The mirror's axis bits, saved unsigned; its record and setting by
+      // hand.
+      Row::Field(kPropFileOnly, "Mirror", &CustomModel::mirror_).Missing(PropMissing::kZero),
+  });
+  return table;
+}
+
 void CustomModel::GetProps(PropRecordList& list) {
   const QString className = GetClassName();
   if (list.IsEmpty()) {
@@ -816,24 +852,10 @@ void CustomModel::GetProps(PropRecordList& list) {
                         kUITitle, QString(), QString()));
   }
   list.Add(GroupRecord(kPropModelGroup, kModelGroupId, className));
-  list.Add(PropRecord::InitFloat(kPropElevation, kKindLength, elevation_, 0, -1800.0f, 1800.0f,
-                                 platform::LoadString(kElevationId), 0.0f, 600.0f, 1, 0));
-  const float scales[3] = {scale_.x, scale_.y, scale_.z};
-  for (int i = 0; i < 3; ++i) {
-    list.Add(PropRecord::InitFloat(kPropScaleX + i, kKindNumber, scales[i], 1, kMinScale,
-                                   kMaxScale, platform::LoadString(kScaleXId + i), kMinScale,
-                                   kMaxScale, 1, 0));
-  }
-  const float angles[3] = {angles_.x, angles_.y, angles_.z};
-  for (int i = 0; i < 3; ++i) {
-    list.Add(PropRecord::InitFloat(kPropAngleX + i, kKindAngle, angles[i], 0, -359.0f, 359.0f,
-                                   platform::LoadString(kRotateXId + i), kPropNoSelection,
-                                   kPropNoValue, 1, 0));
-  }
+  Props().AddRecords(*this, list, kPropElevation, kPropAngleZ);
   list.Add(PropRecord::InitIndex(kPropMirror, static_cast<int32_t>(mirror_), kUITriCheck,
                                  QStringLiteral("Mirror,X,Y,Z"), QString(), 0));
-  list.Add(PropRecord::InitInt(kPropScaleEvenly, scaleEvenly_ ? 1 : 0,
-                               platform::LoadString(kScaleEvenlyId), kUICheckbox, QString(), 0));
+  Props().AddRecords(*this, list, kPropScaleEvenly, kPropScaleEvenly);
   list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, className));
   AddSurfaceRecords(list);
 
@@ -851,7 +873,6 @@ void CustomModel::GetProps(PropRecordList& list) {
 }
 
 void CustomModel::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  const float value = ParsePropFloat(text);
   uint32_t blobSize = 0;
   const uint8_t* blob = blocks != nullptr ? blocks->Get(0, &blobSize) : nullptr;
   const auto scaleFromBlob = [&]() {
@@ -862,12 +883,11 @@ void CustomModel::SetProp(int propertyId, const QString& text, const BlobList* b
     return true;
   };
   switch (propertyId) {
-    case kPropElevation: elevation_ = FiniteOr(value, elevation_); break;
     case kPropScaleX:
     case kPropScaleY:
     case kPropScaleZ:
       if (!scaleFromBlob()) {
-        const float s = ClampScale(value);
+        const float s = ClampScale(ParsePropFloat(text));
         if (scaleEvenly_) {
           scale_ = Point3(s, s, s);
         } else if (propertyId == kPropScaleX) {
@@ -879,9 +899,6 @@ void CustomModel::SetProp(int propertyId, const QString& text, const BlobList* b
         }
       }
       break;
-    case kPropAngleX: angles_.x = FiniteOr(value, angles_.x); break;
-    case kPropAngleY: angles_.y = FiniteOr(value, angles_.y); break;
-    case kPropAngleZ: angles_.z = FiniteOr(value, angles_.z); break;
     case kPropMirror:
       ApplyMirror((mirror_ & kMirrorX) != 0, (mirror_ & kMirrorY) != 0, (mirror_ & kMirrorZ) != 0);
       mirror_ = static_cast<uint32_t>(ParsePropInt(text)) & (kMirrorX | kMirrorY | kMirrorZ);
@@ -893,29 +910,22 @@ void CustomModel::SetProp(int propertyId, const QString& text, const BlobList* b
       if (!scaleFromBlob() && scaleEvenly_) scale_ = Point3(scale_.x, scale_.x, scale_.x);
       break;
     default:
-      SetSurfaceProp(propertyId, text, blocks);
+      if (!Props().Set(*this, propertyId, text)) SetSurfaceProp(propertyId, text, blocks);
       return;
   }
   UpdateTransform();
 }
 
 void CustomModel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  const auto scaleToBlob = [&]() {
-    if (blocks == nullptr) return;
+  if (propertyId == kPropMirror) {
+    out = platform::CFormat("%u", mirror_);
+  } else if (!Props().Get(*this, propertyId, out)) {
+    GetSurfaceProp(propertyId, out, blocks);
+  } else if (blocks && ((propertyId >= kPropScaleX && propertyId <= kPropScaleZ) ||
+                        propertyId == kPropScaleEvenly)) {
+    // The whole scale goes along, for the undo.
     const float v[3] = {scale_.x, scale_.y, scale_.z};
     blocks->Set(v, sizeof v, 0);
-  };
-  switch (propertyId) {
-    case kPropElevation: out = PropFloatText(elevation_); break;
-    case kPropScaleX: out = PropFloatText(scale_.x); scaleToBlob(); break;
-    case kPropScaleY: out = PropFloatText(scale_.y); scaleToBlob(); break;
-    case kPropScaleZ: out = PropFloatText(scale_.z); scaleToBlob(); break;
-    case kPropAngleX: out = PropFloatText(angles_.x); break;
-    case kPropAngleY: out = PropFloatText(angles_.y); break;
-    case kPropAngleZ: out = PropFloatText(angles_.z); break;
-    case kPropMirror: out = platform::CFormat("%u", mirror_); break;
-    case kPropScaleEvenly: out = PropIntText(scaleEvenly_ ? 1 : 0); scaleToBlob(); break;
-    default: GetSurfaceProp(propertyId, out, blocks); break;
   }
 }
 

@@ -42,6 +42,8 @@ struct PickContext;
 struct ProjectionContext;
 struct ScreenRect;
 struct SubObjectInfo;
+template <class T>
+class PropTable;
 
 // ---- Plain data exchanged with the rendering layer.
 
@@ -357,6 +359,8 @@ class CustomModel : public Object {
   static QString ModelName(uint32_t number);
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
+  // The model's own properties.
+  static const PropTable<CustomModel>& Props();
 
   // ==== Sub-object editing (points and polygons) ====
   // Defined in custommodel_edit.cpp.

@@ -10,6 +10,7 @@
 #include "core/persist.h"
 #include "core/propidnumbering.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
@@ -86,17 +87,6 @@ PropRecord ModelRecord(const QString& value, int param) {
                                 platform::LoadString(kPlantWordId),
                                 QString::fromLatin1(Plant::kModelFolders),
                                 platform::LoadString(kPlantsCategoryId), kClassPlant, param);
-}
-
-PropRecord ElevationRecord(float value) {
-  return PropRecord::InitFloat(Plant::kPropElevation, static_cast<int>(ValueKind::Length), value,
-                               0, -1800.0f, 1800.0f, platform::LoadString(kElevationId), 0.0f,
-                               360.0f, 1, 0);
-}
-
-PropRecord TiltRecord(float value) {
-  return PropRecord::InitFloat(Plant::kPropTilt, static_cast<int>(ValueKind::Angle), value, 0,
-                               0.0f, 89.0f, platform::LoadString(kTiltId), 0.0f, 89.0f, 1, 0);
 }
 
 QString LengthText(float inches) { return FormatValue(ValueKind::Length, inches, 1); }
@@ -643,12 +633,7 @@ void Plant::AddToMaterialsList() {
 
 void Plant::Save(PersistStream& stream) {
   stream.WriteInt("Version", kVersion, kVersion);
-  stream.WriteFloat("StartingAge", startingAge_);
-  stream.WriteBool("Facing", facing_);
-  stream.WriteFloat("Tilt", tilt_);
-  stream.WriteBool("FlipHoriz", flipHoriz_);
-  stream.WriteBool("FlipVert", flipVert_);
-  stream.WriteBool("NoLimits", noLimits_);
+  Props().Save(*this, stream, "StartingAge", "NoLimits");
   stream.WriteString("CustCommon", customCommon_, kVersion);
   stream.WriteString("CustBot", customBotanical_, kVersion);
   if (IsPhotoEdition()) {
@@ -666,21 +651,10 @@ void Plant::Save(PersistStream& stream) {
 
 void Plant::Load(PersistStream& stream) {
   int32_t version = 0;
-  float startingAge = startingAge_;
-  bool facing = facing_ != 0;
-  float tilt = 0.0f;
-  bool flipHoriz = flipHoriz_ != 0;
-  bool flipVert = flipVert_ != 0;
-  bool noLimits = false;
   QString common;
   QString botanical;
   stream.ReadInt("Version", version, 0, kVersion);
-  stream.ReadFloat("StartingAge", startingAge, startingAge_);
-  stream.ReadBool("Facing", facing, facing);
-  stream.ReadFloat("Tilt", tilt, 0.0f);
-  stream.ReadBool("FlipHoriz", flipHoriz, flipHoriz);
-  stream.ReadBool("FlipVert", flipVert, flipVert);
-  stream.ReadBool("NoLimits", noLimits, false);
+  Props().Load(*this, stream, "StartingAge", "NoLimits", version);
   stream.ReadString("CustCommon", common, QString(), kVersion);
   stream.ReadString("CustBot", botanical, QString(), kVersion);
 
@@ -700,22 +674,16 @@ void Plant::Load(PersistStream& stream) {
   stream.ReadString("PlantKey", key, QString());
   stream.ReadString("PlantSize", size, QString());
 
-  if (!std::isfinite(startingAge)) startingAge = -1.0f;
-  if (!std::isfinite(tilt)) tilt = 0.0f;
-  startingAge_ = startingAge;
-  facing_ = facing ? 1 : 0;
-  tilt_ = std::clamp(tilt, 0.0f, 89.0f);
-  flipHoriz_ = flipHoriz ? 1 : 0;
-  flipVert_ = flipVert ? 1 : 0;
-  noLimits_ = noLimits ? 1 : 0;
   customCommon_ = common;
   customBotanical_ = botanical;
 
   // The accessory's keys load the model, which applies the model's plant
   // defaults; the plant's own age and limit flag win over them.
+  const float startingAge = startingAge_;
+  const uint8_t noLimits = noLimits_;
   Accessory::Load(stream);
   startingAge_ = startingAge;
-  noLimits_ = noLimits ? 1 : 0;
+  noLimits_ = noLimits;
   customCommon_ = common;
   customBotanical_ = botanical;
   if (IsPhotoEdition()) {
@@ -740,6 +708,63 @@ void Plant::Load(PersistStream& stream) {
 }
 
 // ---- Properties.
+
+const PropTable<Plant>& Plant::Props() {
+  using Row = PropRow<Plant>;
+  static constexpr auto kRebuildPicture = [](Plant& plant) { plant.RebuildPicture(); };
+  static const PropTable<Plant> table(
+      {// The accessory's elevation, which the accessory sets and saves.
+       Row::Number(kPropElevation, [](const Plant& plant) { return plant.GetElevation(); })
+           .Limits(PropShown(-1800.0f, 1800.0f))
+           .Panel(PropPanel::Number(kElevationId, ValueKind::Length).Sliders(0.0f, 360.0f)),
+       // A tilt that is not finite is none.
+       Row::Field(kPropTilt, "Tilt", &Plant::tilt_)
+           .Limits(PropShown(0.0f, 89.0f))
+           .KeepBy([](float value, float) {
+             return std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 89.0f);
+           })
+           .Panel(PropPanel::Number(kTiltId, ValueKind::Angle).Sliders(0.0f, 89.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuildPicture),
+       Row::Flag(
+           kPropFlipHoriz, "FlipHoriz", [](const Plant& plant) { return plant.flipHoriz_ != 0; },
+           [](Plant& plant, bool on) { plant.flipHoriz_ = on ? 1 : 0; })
+           .Panel(PropPanel::Check(kFlipHorizId, "0,2"))
+           .Changed(kRebuildPicture),
+       Row::Flag(
+           kPropFlipVert, "FlipVert", [](const Plant& plant) { return plant.flipVert_ != 0; },
+           [](Plant& plant, bool on) { plant.flipVert_ = on ? 1 : 0; })
+           .Panel(PropPanel::Check(kFlipVertId, "1,2"))
+           .Changed(kRebuildPicture),
+       Row::Flag(
+           kPropFacing, "Facing", [](const Plant& plant) { return plant.facing_ != 0; },
+           [](Plant& plant, bool on) { plant.facing_ = on ? 1 : 0; }, 1.0)
+           .Panel(PropPanel::Check(kFacingId, ""))
+           .Changed(kRebuildPicture),
+       // The model's plant defaults remember the switch.
+       Row::Flag(
+           kPropNoLimits, "NoLimits", [](const Plant& plant) { return plant.noLimits_ != 0; },
+           [](Plant& plant, bool on) { plant.noLimits_ = on ? 1 : 0; })
+           .Panel(PropPanel::Check(kNoLimitsId, "").ObjectOnly())
+           .Missing(PropMissing::kZero)
+           .Changed([](Plant& plant) {
+             GetPlantDefaults().SetIgnoreLimits(plant.GetModelName(), plant.noLimits_);
+             plant.Rebuild();
+           }),
+       // The starting age in years; set by hand.
+       Row::Number(kPropStartingAge, [](const Plant& plant) { return plant.startingAge_ / 12.0f; })
+           .Limits(PropShown(0.0f, 100.0f))
+           .Panel(PropPanel::Number(kStartingAgeId, ValueKind::Number, 1)
+                      .Sliders(0.0f, 100.0f)
+                      .ObjectOnly()),
+       // The starting age in months as saved; one that is not finite is
+       // none.
+       Row::Field(kPropFileOnly, "StartingAge", &Plant::startingAge_).LoadedBy([](float value) {
+         return std::isfinite(value) ? value : -1.0f;
+       })},
+      {.order = {"StartingAge", "Facing", "Tilt", "FlipHoriz", "FlipVert", "NoLimits"}});
+  return table;
+}
 
 void Plant::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
@@ -768,19 +793,13 @@ void Plant::GetProps(PropRecordList& list) {
                           kClassId);
   }
   list.Add(ModelRecord(GetModelName(), kPanelPickerParam));
-  list.Add(ElevationRecord(GetElevation()));
-  list.Add(TiltRecord(tilt_));
-  list.Add(CheckRecord(kPropFlipHoriz, flipHoriz_, kFlipHorizId, "0,2"));
-  list.Add(CheckRecord(kPropFlipVert, flipVert_, kFlipVertId, "1,2"));
-  list.Add(CheckRecord(kPropFacing, facing_, kFacingId, ""));
-  list.Add(CheckRecord(kPropNoLimits, noLimits_, kNoLimitsId, ""));
+  Props().AddRecords(*this, list, kPropElevation, kPropNoLimits);
   list.Add(PropRecord(kPropInfoGroup, platform::LoadString(kInfoGroupId), kUIGroup,
                       QStringLiteral("1"), GetClassName()));
   list.Add(PropRecord(kPropNames,
                       QStringList{common, botanical, defaultCommon, defaultBotanical}.join('\n'),
                       kUIPlantNames, QString(), QString()));
-  list.Add(PropRecord::InitFloat(kPropStartingAge, 0, startingAge_ / 12.0f, 1, 0.0f, 100.0f,
-                                 platform::LoadString(kStartingAgeId), 0.0f, 100.0f, 1, 0));
+  Props().AddRecords(*this, list, kPropStartingAge, kPropStartingAge);
   list.Add(StaticRecord(kPropGrowth, FormatAge(GetPlantGrowth(), kUnlimitedAge, false),
                         QStringLiteral("Plant growth")));
   list.Add(StaticRecord(kPropCurrentAge, FormatAge(GetCurrentAge(), matureAge_, true),
@@ -918,30 +937,20 @@ bool Plant::SetPhotoProp(int propertyId, const QString& text, const BlobList* bl
 
 void Plant::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (IsPhotoEdition() && GetPhotoProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropModel: {
-      Accessory::GetProp(propertyId, out, blocks);  // the materials and size in block 0
-      if (blocks) {
-        blocks->Set(&startingAge_, sizeof(startingAge_), kBlockStartingAge);
-        const CadSymbol* symbol = GetSymbol();
-        blocks->SetString(symbol ? symbol->GetPath() : QString(), kBlockSymbol);
-      }
-      break;
+  if (propertyId == kPropModel) {
+    Accessory::GetProp(propertyId, out, blocks);  // the materials and size in block 0
+    if (blocks) {
+      blocks->Set(&startingAge_, sizeof(startingAge_), kBlockStartingAge);
+      const CadSymbol* symbol = GetSymbol();
+      blocks->SetString(symbol ? symbol->GetPath() : QString(), kBlockSymbol);
     }
-    case kPropTilt: out = platform::CFormat("%f", tilt_); break;
-    case kPropFacing: out = platform::CFormat("%d", facing_ ? 1 : 0); break;
-    case kPropFlipHoriz: out = platform::CFormat("%d", flipHoriz_ ? 1 : 0); break;
-    case kPropFlipVert: out = platform::CFormat("%d", flipVert_ ? 1 : 0); break;
-    case kPropNoLimits: out = platform::CFormat("%d", noLimits_ ? 1 : 0); break;
-    case kPropStartingAge: out = platform::CFormat("%f", startingAge_ / 12.0f); break;
-    case kPropNames: {
-      QString common, botanical, defaultCommon, defaultBotanical;
-      GetPlantInfo(&common, &botanical, nullptr, nullptr, nullptr, nullptr, &defaultCommon,
-                   &defaultBotanical);
-      out = QStringList{common, botanical, defaultCommon, defaultBotanical}.join('\n');
-      break;
-    }
-    default: Accessory::GetProp(propertyId, out, blocks); break;
+  } else if (propertyId == kPropNames) {
+    QString common, botanical, defaultCommon, defaultBotanical;
+    GetPlantInfo(&common, &botanical, nullptr, nullptr, nullptr, nullptr, &defaultCommon,
+                 &defaultBotanical);
+    out = QStringList{common, botanical, defaultCommon, defaultBotanical}.join('\n');
+  } else if (!Props().Get(*this, propertyId, out)) {
+    Accessory::GetProp(propertyId, out, blocks);
   }
 }
 
@@ -978,24 +987,6 @@ void Plant::SetProp(int propertyId, const QString& text, const BlobList* blocks)
       Rebuild();
       return;
     }
-    case kPropTilt: {
-      const float value = ParseNumber(text);
-      tilt_ = std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 89.0f);
-      RebuildPicture();
-      return;
-    }
-    case kPropFacing:
-      facing_ = ParseFlag(text) ? 1 : 0;
-      RebuildPicture();
-      return;
-    case kPropFlipHoriz:
-      flipHoriz_ = ParseFlag(text) ? 1 : 0;
-      RebuildPicture();
-      return;
-    case kPropFlipVert:
-      flipVert_ = ParseFlag(text) ? 1 : 0;
-      RebuildPicture();
-      return;
     case kPropStartingAge: {
       const float years = ParseNumber(text);
       if (!std::isfinite(years)) return;
@@ -1024,12 +1015,9 @@ void Plant::SetProp(int propertyId, const QString& text, const BlobList* blocks)
       if (changed) UpdateIndex();
       return;
     }
-    case kPropNoLimits:
-      noLimits_ = ParseFlag(text) ? 1 : 0;
-      table.SetIgnoreLimits(GetModelName(), noLimits_);
-      Rebuild();
+    default:
+      if (!Props().Set(*this, propertyId, text)) Accessory::SetProp(propertyId, text, blocks);
       return;
-    default: Accessory::SetProp(propertyId, text, blocks); return;
   }
 }
 
@@ -1085,11 +1073,7 @@ PropRecordList& Plant::ClassPropList() {
       list.Add(PercentRecord(kPropSymbolTransparency, 0.0f, 0.0f, 100.0f, kTransparencyId));
     }
     list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), 0));
-    list.Add(ElevationRecord(0.0f));
-    list.Add(TiltRecord(0.0f));
-    list.Add(CheckRecord(kPropFlipHoriz, false, kFlipHorizId, "0,2"));
-    list.Add(CheckRecord(kPropFlipVert, false, kFlipVertId, "1,2"));
-    list.Add(CheckRecord(kPropFacing, true, kFacingId, ""));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

@@ -37,6 +37,8 @@ class PlantBlendPicture;  // the plan symbol's blend picture (rendering layer)
 class PropRecordList;
 class RenderContext;
 struct PickContext;
+template <class T>
+class PropTable;
 
 class Plant : public Accessory {
  public:
@@ -291,6 +293,8 @@ class Plant : public Accessory {
   // The class's default-property list (the add tool's settings), built on
   // first use.
   static PropRecordList& ClassPropList();
+  // The plant's own properties.
+  static const PropTable<Plant>& Props();
 
   // ---- Plan symbol
   // Implemented with the plan-symbol renderer in plant_symbol.cpp
