@@ -19,7 +19,6 @@
 #include "objects/plan/leaderlabel.h"
 #include "objects/plan/leaderlabelrows.h"
 #include "objects/plan/planfonts.h"
-#include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/framevalues.h"
@@ -32,9 +31,6 @@ namespace {
 CalloutRenderer* gCalloutRenderer = nullptr;
 
 // String ids.
-constexpr int kAddFormatId = 6438;     // "Add %s"
-constexpr int kEditFormatId = 6445;    // "Edit %s"
-constexpr int kCalloutNameId = 1595;   // "3D Label" (the command's first line)
 constexpr int kOptionsId = 6229;       // "Options"
 constexpr int kShapeId = 6233;         // "Shape"
 constexpr int kWidthId = 6373;         // "Width"
@@ -54,7 +50,6 @@ constexpr const char* kPrintStyleList =
     "Colored pencil,Painting,Watercolor";
 
 constexpr const char* kDefaultText = "TEXT";
-constexpr int kUndoBlob = 0;
 
 // The eye counts as moved beyond this.
 constexpr float kEyeTolerance = 0.00001f;
@@ -86,11 +81,6 @@ constexpr const char* kIdFillTexture = "data\\default\\default_white.jpg";
 constexpr int kFixedPoints = 2;
 constexpr int kMinPoints = 3;
 
-QString TitleText(int formatId) {
-  return platform::FormatWithArg(platform::LoadString(formatId),
-                                 GetResourceStringLine(0, kCalloutNameId));
-}
-
 Matrix4 TurnAbout(const Point3& centre, float turn) {
   return Matrix4::Translation(-centre.x, 0.0f, -centre.z) * Matrix4::RotationY(turn) *
          Matrix4::Translation(centre.x, 0.0f, centre.z);
@@ -108,10 +98,7 @@ CalloutRenderer* SetCalloutRenderer(CalloutRenderer* renderer) {
 }
 
 Cad3DLabel::Cad3DLabel(int id, uint32_t serial)
-    : CadObject(id, serial),
-      shape_(std::make_unique<Shape>(0)),
-      leaderShape_(std::make_unique<Shape>(0)),
-      text_(QString::fromLatin1(kDefaultText)) {
+    : LabelBase(id, serial, kDefaultText), leaderShape_(std::make_unique<Shape>(0)) {
   shape_->minPoints = kMinPoints;
   SetFlags(kObjectTypeCapability, true);
   if (PlanRenderer* renderer = GetPlanRenderer()) boxFill_ = renderer->CreateFill();
@@ -292,22 +279,22 @@ void Cad3DLabel::Layout(bool refresh) {
 
   // The leader stops at the box.
   if (boxLoop_.size() >= 2) {
-    TrimPolylineAtPolyline(leader, boxLoop_, displayed_);
+    TrimPolylineAtPolyline(leader, boxLoop_, leader_);
   } else {
-    displayed_ = leader;
+    leader_ = leader;
   }
 
   // Auto: below when the leader arrives from beyond the box in +z.
   usedPlacement_ = placement_;
   if (placement_ == kAuto) {
     usedPlacement_ = kBottom;
-    if (!displayed_.empty() && !(displayed_.back().z > boxCentre_.z + kAutoMargin)) {
+    if (!leader_.empty() && !(leader_.back().z > boxCentre_.z + kAutoMargin)) {
       usedPlacement_ = kTop;
     }
   }
 
   arrowMatrix_ = ArrowMatrix(leader, arrowSize_);
-  PlaceArrow(arrow_, arrowMatrix_, displayed_, bounds);
+  PlaceArrow(arrow_, arrowMatrix_, leader_, bounds);
 
   // The caption beside the box.
   const Point2 textSize = MeasurePlanText(text_, font_, textHeight_, textStyle_);
@@ -458,10 +445,6 @@ int Cad3DLabel::EndUpdate() {
 
 // ---- Drawing.
 
-void Cad3DLabel::Draw(RenderContext* context) {
-  if (context) DrawPlan(*context, kPlanNoElevation, 1.0f);
-}
-
 void Cad3DLabel::DrawPlan(RenderContext& context, float elevation, float opacity) {
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
@@ -482,7 +465,7 @@ void Cad3DLabel::DrawPlan(RenderContext& context, float elevation, float opacity
                            false, elevation);
   }
 
-  DrawLeaderAndArrow(context, *renderer, displayed_, lineStyle_, arrow_, arrowMatrix_, opacity);
+  DrawLeaderAndArrow(context, *renderer, leader_, lineStyle_, arrow_, arrowMatrix_, opacity);
 
   if (view_) {
     // The rendering covers the box, its top row on the far-z edge.
@@ -549,17 +532,10 @@ void Cad3DLabel::AddFillToBatch(IdBuffer& buffer, float elevation) {
   renderer->DrawFillIds(buffer, *boxFill_, *idMaterial_, elevation);
 }
 
-void Cad3DLabel::DrawPlanOutline(RenderContext& context) {
-  // In sub-object mode the points and their handles.
-  if (!leaderlabel::DrawSelectionFrame(*this, context)) Object::DrawPlanOutline(context);
-}
-
 // ---- Picking.
 
 void Cad3DLabel::HitTest(PickContext& context) {
-  if (!context.Accepts(this) || !InPlanCamera()) return;
-  if (context.viewKind != 1 && !context.IsPlanKind()) return;
-  leaderlabel::HitTest(*this, context, GetBounds(), leaderOutline_, boxLoop_, &captionArea_);
+  if (!PickLabel(context, leaderOutline_, boxLoop_, &captionArea_)) return;
 
   // The camera marker shows, and picks, only while the callout is
   // selected; a hit on it is a hit on the whole callout.
@@ -577,10 +553,6 @@ void Cad3DLabel::HitTest(PickContext& context) {
 void Cad3DLabel::PickShape(PickContext& context) { leaderShape_->Pick(context, this); }
 
 void Cad3DLabel::PickSegments(PickContext& context) { leaderShape_->PickSegment(context, this); }
-
-bool Cad3DLabel::GetScreenRect(ScreenRect& out, int) { return PlanScreenRect(out); }
-
-bool Cad3DLabel::CanEditSubObjects() const { return shape_->CountPoints() > 0; }
 
 bool Cad3DLabel::TestSubObjectPair(int32_t first, int32_t second) const {
   const int count = shape_->CountPoints();
@@ -623,22 +595,13 @@ void Cad3DLabel::Rotate(const Matrix4& start, const Point3& pivot, const Point3&
   Object::Rotate(start, pivot, anchor, 0.0f, turn);
 }
 
-Matrix4 Cad3DLabel::GetMatrix() const { return shape_->xform; }
-
-void Cad3DLabel::SetMatrix(const Matrix4& matrix) {
-  shape_->xform = matrix;
-  Layout(false);
-}
-
 void Cad3DLabel::BakeTransform(const Matrix4& matrix) {
-  const Point3 origin = TransformCoord(Point3(0.0f, 0.0f, 0.0f), matrix);
-  if (placement_ == kLeft || placement_ == kRight) {
-    const Point3 xAxis = TransformCoord(Point3(1.0f, 0.0f, 0.0f), matrix) - origin;
-    if (xAxis.x < 0.0f) placement_ = placement_ == kLeft ? kRight : kLeft;
-  }
+  if ((placement_ == kLeft || placement_ == kRight) && SwapsSides(matrix))
+    placement_ = placement_ == kLeft ? kRight : kLeft;
   shape_->TransformCurves(matrix);
   // The view direction follows the points: turned with a turn, mirrored
   // with a mirror.
+  const Point3 origin = TransformCoord(Point3(0.0f, 0.0f, 0.0f), matrix);
   const Point3 look = ViewDirection(heading_, 0.0f);
   const Point3 moved = TransformCoord(look, matrix) - origin;
   if (std::fabs(moved.x) > 1e-6f || std::fabs(moved.z) > 1e-6f) {
@@ -652,7 +615,7 @@ void Cad3DLabel::BakeTransform(const Matrix4& matrix) {
 const PropTable<Cad3DLabel>& Cad3DLabel::Props() {
   using Label = Cad3DLabel;
   using Row = PropRow<Label>;
-  using Rows = LeaderRows<Label, &Label::arrow_, &Label::lineStyle_, &Label::font_>;
+  using Rows = LeaderRows<Label>;
   // The box's size and placement lay the label out again with a new view;
   // the rest without. The colour is read only by the drawing.
   static constexpr auto kLayout = [](Label& label) { label.Layout(false); };
@@ -714,9 +677,8 @@ const PropTable<Cad3DLabel>& Cad3DLabel::Props() {
            .Changed(kLayout),
        Rows::LineStyle(kPropLineStyle).Panel(PropPanel::Of(kUILineStyle, "1,0,2")).Changed(kLayout),
        number(kPropFileOnly, "Angle", &Label::angle_, 0.0),
-       Rows::Text(kPropText, &Label::text_, kDefaultText).Changed(kLayout),
-       Rows::Font(kPropFont).Changed(kLayout),
-       Rows::TextStyle(kPropTextStyle, &Label::textStyle_)
+       Rows::Text(kPropText, kDefaultText).Changed(kLayout), Rows::Font(kPropFont).Changed(kLayout),
+       Rows::TextStyle(kPropTextStyle)
            .LoadedBy([](int64_t style) { return static_cast<int>(style & 3); })
            .Changed(kLayout),
        Rows::Index(kPropPlacement, "TextAlign", &Label::placement_, kAuto,
@@ -726,11 +688,11 @@ const PropTable<Cad3DLabel>& Cad3DLabel::Props() {
            })
            .Missing(PropMissing::kDefault)
            .Changed(kLayout),
-       Rows::Height(kPropTextHeight, &Label::textHeight_)
+       Rows::Height(kPropTextHeight)
            .KeepBy(kZeroIfNotFinite)
            .Missing(PropMissing::kDefault)
            .Changed(kLayout),
-       Rows::TextColour(kPropTextColour, &Label::textColour_).Missing(PropMissing::kDefault)},
+       Rows::TextColour(kPropTextColour).Missing(PropMissing::kDefault)},
       {.order = {"ShapeType", "ArrowName", "ArrowSize", "LineStyle", "Angle", "Text", "Font",
                  "TextStyle", "TextAlign", "TextHeight", "TextColor", "Elevation", "Heading",
                  "Pitch", "PrintStyle"}},
@@ -738,31 +700,11 @@ const PropTable<Cad3DLabel>& Cad3DLabel::Props() {
   return table;
 }
 
-void Cad3DLabel::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (propertyId == kPropCurveType) {
-    if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob)) Layout(false);
-    return;
-  }
-  Props().Set(*this, propertyId, text);
-}
-
-void Cad3DLabel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (propertyId == kPropCurveType)
-    GetCurveTypeProp(*shape_, out, blocks, kUndoBlob);
-  else
-    Props().Get(*this, propertyId, out);
-}
-
 // The table's records in runs, with the arrow list, the point editing and
 // the groups between them.
 void Cad3DLabel::AddRecords(PropRecordList& list, const Cad3DLabel* label) {
   const QString className = ClassNameOf(kClassId);
-  const auto run = [&](int32_t first, int32_t last) {
-    if (label)
-      Props().AddRecords(*label, list, first, last);
-    else
-      Props().AddDefaultRecords(list, first, last);
-  };
+  const auto run = [&](int32_t first, int32_t last) { AddTableRecords(list, label, first, last); };
   list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
   run(kPropShape, kPropShape);
   list.Add(PropRecord::InitIndex(kPropArrow, label ? label->arrow_ : 1, kUIListBox,
@@ -778,23 +720,6 @@ void Cad3DLabel::AddRecords(PropRecordList& list, const Cad3DLabel* label) {
                                  kUICurveType, platform::LoadString(kCurveTypeId), QString(), 0));
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
   run(kPropText, kPropTextColour);
-}
-
-void Cad3DLabel::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  AddRecords(list, this);
-}
-
-PropRecordList& Cad3DLabel::ClassPropList() {
-  static PropRecordList list;
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    AddRecords(list, nullptr);
-  }
-  RefreshArrowRecord(list, kPropArrow);
-  return list;
 }
 
 // ---- Persistence.

@@ -26,18 +26,13 @@
 #include "core/creator.h"
 #include "core/panelrequest.h"
 #include "geometry/shape.h"
-#include "objects/plan/cadobject.h"
+#include "objects/plan/labelbase.h"
 #include "objects/plan/planrender.h"
 
-class BlobList;
 class Model;
 class ObjectMaterial;
 class PlanFill;
 class PlanPicture;
-class PropRecordList;
-template <class T>
-class PropTable;
-class Shape;
 
 // One view a callout asks for.
 struct CalloutView {
@@ -87,9 +82,11 @@ CalloutRenderer* GetCalloutRenderer();
 // Returns the previous registration.
 CalloutRenderer* SetCalloutRenderer(CalloutRenderer* renderer);
 
-class Cad3DLabel : public CadObject {
+class Cad3DLabel : public LabelBase<Cad3DLabel> {
  public:
   static constexpr int kClassId = kClassCad3DLabel;
+  // The string line that names the callout command ("3D Label").
+  static constexpr int kNameId = 1595;
 
   // Property ids.
   static constexpr int kPropTitle = 2;
@@ -131,8 +128,6 @@ class Cad3DLabel : public CadObject {
 
   int GetClassId() const override { return kClassId; }
 
-  void Draw(RenderContext* context) override;
-  void DrawPlanOutline(RenderContext& context) override;
   // The next print-quality render is due: a callout laid out during a
   // high-resolution render, or rendered long ago, lays out again.
   void Update() override;
@@ -149,7 +144,6 @@ class Cad3DLabel : public CadObject {
   // Only the leader part of the outline (before the box centre).
   void PickShape(PickContext& context) override;
   void PickSegments(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
     return PanelRequest::ForSelection(kClassId, selection);
   }
@@ -161,22 +155,13 @@ class Cad3DLabel : public CadObject {
   float GetAngle() const override { return angle_; }
   void Rotate(const Matrix4& start, const Point3& pivot, const Point3& anchor, float startAngle,
               float turn) override;
-  Matrix4 GetMatrix() const override;
-  void SetMatrix(const Matrix4& matrix) override;
   // A mirror swaps the placements Left and Right and turns the heading.
   void BakeTransform(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return shape_.get(); }
-  bool CanEditShape() const override { return false; }
-  bool CanEditSubObjects() const override;
   // Only pairs without the camera point.
   bool TestSubObjectPair(int32_t first, int32_t second) const override;
   // Only leader points go; the box centre and the camera point stay.
   void DeleteSubObjects(const std::vector<int32_t>& ids,
                         std::vector<std::vector<uint8_t>>* saved) override;
-
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
 
   void DrawPlan(RenderContext& context, float elevation, float opacity) override;
   // The box in plain white into the object-id buffer, whether it shows
@@ -229,8 +214,6 @@ class Cad3DLabel : public CadObject {
   // turning.
   const std::vector<Point3>& GetBoxLoop() const { return boxLoop_; }
   Point2 GetBoxSize() const { return boxSize_; }
-  const std::vector<Point3>& GetDisplayedLeader() const { return displayed_; }
-  const Matrix4& GetArrowMatrix() const { return arrowMatrix_; }
   const Point3& GetCaptionAnchor() const { return captionAnchor_; }
   int GetCaptionAlignment() const { return lineAlign_; }
   // The placement in use (Auto resolved).
@@ -241,12 +224,14 @@ class Cad3DLabel : public CadObject {
   bool HasView() const { return view_ != nullptr; }
   bool NeedsLayout() const { return needsLayout_; }
 
-  // The add tool's default list, built on first use.
-  static PropRecordList& ClassPropList();
   // The label's own properties.
   static const PropTable<Cad3DLabel>& Props();
 
  private:
+  friend class LabelBase<Cad3DLabel>;
+
+  // A change of the points lays out.
+  void Reshape() { Layout(false); }
   // The panel records of the label, with the preview button, or of the
   // defaults when null.
   static void AddRecords(PropRecordList& list, const Cad3DLabel* label);
@@ -254,21 +239,12 @@ class Cad3DLabel : public CadObject {
   std::vector<Point3> BoxOutline(const Point3& centre) const;
   void ReleaseView();
 
-  std::unique_ptr<Shape> shape_;
   // The points without the camera: what picks and the leader use.
   std::unique_ptr<Shape> leaderShape_;
   int boxShape_ = kRectangle;
-  int arrow_ = 1;
-  float arrowSize_ = 24.0f;
-  PlanLineStyle lineStyle_;
   Point2 size_{240.0f, kDefaultBoxHeight};
   float angle_ = 0.0f;  // radians
-  QString text_;
-  int font_ = 0;
-  int textStyle_ = 0;
   int placement_ = kAuto;
-  float textHeight_ = 36.0f;
-  uint32_t textColour_ = 0xFF000000u;
   float elevation_ = 72.0f;
   float heading_ = 0.0f;  // degrees
   float pitch_ = 0.0f;    // degrees
@@ -278,8 +254,6 @@ class Cad3DLabel : public CadObject {
   bool hasEye_ = false;
   Point3 boxCentre_;
   Point2 boxSize_;
-  Matrix4 arrowMatrix_;
-  std::vector<Point3> displayed_;
   std::vector<Point3> boxLoop_;
   std::vector<Point3> captionBox_;
   Polyline leaderOutline_;

@@ -21,18 +21,10 @@
 
 namespace {
 
-constexpr int kAddFormatId = 6438;   // "Add %s"
-constexpr int kEditFormatId = 6445;  // "Edit %s"
-
 // Below this a direction has no length.
 constexpr float kTinyLength = 0.00001f;
 // Every snap kind but the fixed result (0x40).
 constexpr int kSnapAllKinds = -65;
-
-QString Title(int formatId) {
-  return platform::FormatWithArg(platform::LoadString(formatId),
-                                 QStringLiteral("Linear Dimension"));
-}
 
 Point3 Perpendicular(const Point3& d) { return Point3(-d.z, d.y, d.x); }
 
@@ -69,14 +61,7 @@ float PlanLineDistance(const Point3& point, const Point3& a, const Point3& b) {
 
 }  // namespace
 
-CadDim::CadDim(int id, uint32_t serial)
-    : CadObject(id, serial), shape_(std::make_unique<Shape>(0)) {
-  SetFlags(kObjectTypeCapability, false);
-  // Only the first four points count; a damaged file with fewer is shown
-  // as nothing rather than refused.
-  shape_->minPoints = 1;
-  if (Scene* scene = GetScene()) scene->AddListener(this);
-}
+CadDim::CadDim(int id, uint32_t serial) : DimensionBase(id, serial, kAbove) {}
 
 CadDim::~CadDim() = default;
 
@@ -84,17 +69,8 @@ CadDim::~CadDim() = default;
 
 bool CadDim::InitFromPoints(const std::vector<Point3>& points) {
   if (points.size() < 4) return false;
-  const PropRecordList& defaults = ClassPropList();
-  arrow_ = defaults.GetInt(kPropArrow, 1);
-  arrowSize_ = defaults.GetFloat(kPropArrowSize, 24.0f);
-  text_ = defaults.GetString(kPropText, QString());
-  font_ = FindPlanFont(defaults.GetString(kPropFont, QStringLiteral("Arial")),
-                       QStringLiteral("Arial"));
-  align_ = defaults.GetInt(kPropAlign, kInline);
-  textHeight_ = defaults.GetFloat(kPropHeight, 36.0f);
-  offset_ = defaults.GetFloat(kPropOffset, 0.0f);
-  textColour_ = defaults.GetInt64(kPropColour, 0xFFFFFFFFu);
-  dimshared::ApplyStyleText(lineStyle_, defaults.GetString(kPropLineStyle, QString()));
+  ApplyClassDefaults(kInline);
+  offset_ = ClassPropList().GetFloat(kPropOffset, 0.0f);
 
   shape_->SetFromPoints(kIdentityMatrix, points, std::vector<int32_t>(points.size(), 0), false);
   len0_ = TurnSign(points[0], points[1], points[2]) * Point3::Distance(points[1], points[0]);
@@ -341,21 +317,6 @@ void CadDim::Rebuild() {
 
 // ---- Drawing.
 
-void CadDim::Draw(RenderContext* context) {
-  if (context) DrawPlan(*context, 0.0f, 1.0f);
-}
-
-void CadDim::DrawPlan(RenderContext& context, float, float opacity) {
-  PlanRenderer* renderer = GetPlanRenderer();
-  if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
-  queuedOpacity_ = opacity;
-  dimshared::QueueDeferredDraw(context, *this);
-}
-
-void CadDim::DrawOnTerrain(RenderContext& context, bool deferred) {
-  if (deferred) DrawDeferred(context, queuedOpacity_);
-}
-
 void CadDim::DrawDeferred(RenderContext& context, float opacity) {
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer) return;
@@ -365,34 +326,7 @@ void CadDim::DrawDeferred(RenderContext& context, float opacity) {
                            opacity);
 }
 
-void CadDim::DrawPlanOutline(RenderContext& context) {
-  dimshared::DrawDimensionOutline(*this, context, *shape_);
-}
-
-// ---- Picking.
-
-void CadDim::HitTest(PickContext& context) {
-  dimshared::PickDimension(*this, context, GetBounds(), shape_->outline, textBox_);
-}
-
-bool CadDim::GetScreenRect(ScreenRect& out, int) { return PlanScreenRect(out); }
-
-// ---- Notifications and transforms.
-
-void CadDim::OnNotify(Control* sender, int code, void* data, int size) {
-  CadObject::OnNotify(sender, code, data, size);
-  if (code == MakeNotifyCode(kClassScene, Scene::kEventSettingsChanged)) Rebuild();
-}
-
-void CadDim::SetMatrix(const Matrix4& matrix) {
-  shape_->xform = matrix;
-  Rebuild();
-}
-
-void CadDim::BakeTransform(const Matrix4& matrix) {
-  shape_->TransformCurves(matrix);
-  Rebuild();
-}
+// ---- Transforms.
 
 void CadDim::TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix,
                                 SubObjectInfo& out, bool handlesOnly) {
@@ -404,80 +338,21 @@ void CadDim::TransformSubObject(const SubObjectInfo& start, const Matrix4& matri
 // ---- Properties.
 
 const PropTable<CadDim>& CadDim::Props() {
-  using Rows = dimshared::DimRows<CadDim, &CadDim::arrow_, &CadDim::lineStyle_, &CadDim::font_>;
+  using Rows = dimshared::DimRows<CadDim>;
   static const PropTable<CadDim> table(
       {Rows::Arrow(kPropArrow), Rows::ArrowName(),
        Rows::Number(kPropArrowSize, "ArrowSize", &CadDim::arrowSize_, 24.0, PropMissing::kKeep),
-       Rows::LineStyle(kPropLineStyle), Rows::Text(kPropText, &CadDim::text_),
-       Rows::Font(kPropFont),
-       Rows::Align(kPropAlign, &CadDim::align_, kInline, "Inline,Above,Below,Horizontal"),
+       Rows::LineStyle(kPropLineStyle), Rows::Text(kPropText), Rows::Font(kPropFont),
+       Rows::Align(kPropAlign, kInline, "Inline,Above,Below,Horizontal"),
        // Damaged numbers must not spread into the bounds and the grid index.
        Rows::Number(kPropOffset, "TextOffset", &CadDim::offset_, 0.0, PropMissing::kZero)
            .Limits(PropFinite(-100.0f, 100.0f))
            .Panel(PropPanel::Number("Offset")),
-       Rows::Height(kPropHeight, &CadDim::textHeight_, PropMissing::kKeep),
-       Rows::Colour(kPropColour, &CadDim::textColour_, PropMissing::kKeep),
+       Rows::Height(kPropHeight, PropMissing::kKeep), Rows::Colour(kPropColour, PropMissing::kKeep),
        Rows::Number(kPropFileOnly, "Len0", &CadDim::len0_, 0.0, PropMissing::kZero),
        Rows::Number(kPropFileOnly, "Len1", &CadDim::len1_, 0.0, PropMissing::kZero)},
       {}, dimshared::kDimParsers);
   return table;
-}
-
-// The leading records, then the table's.
-void CadDim::AddRecords(PropRecordList& list, const CadDim* dim) {
-  dimshared::AddLeadingRecords(
-      list, ClassNameOf(kClassId),
-      {kPropOptions, kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints, kPropTextGroup,
-       kPropText, kPropFont},
-      dim ? dim->arrow_ : 1, dim ? dim->arrowSize_ : 24.0f,
-      dim ? dim->lineStyle_ : PlanLineStyle(), dim ? dim->text_ : QStringLiteral("<>"),
-      dim ? GetPlanFontName(dim->font_) : QStringLiteral("Arial"));
-  if (dim)
-    Props().AddRecords(*dim, list);
-  else
-    Props().AddDefaultRecords(list);
-}
-
-void CadDim::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  AddRecords(list, this);
-}
-
-PropRecordList& CadDim::ClassPropList() {
-  static PropRecordList list;
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
-    // The tool's defaults: the "<>" template, inline text, "Arial".
-    AddRecords(list, nullptr);
-  }
-  return list;
-}
-
-void CadDim::SetProp(int propertyId, const QString& text, const BlobList*) {
-  Props().Set(*this, propertyId, text);
-}
-
-void CadDim::GetProp(int propertyId, QString& out, BlobList*) const {
-  Props().Get(*this, propertyId, out);
-}
-
-// ---- Persistence.
-
-void CadDim::Save(PersistStream& stream) {
-  CadObject::Save(stream);
-  Props().Save(*this, stream);
-  shape_->Save(stream);
-}
-
-void CadDim::Load(PersistStream& stream) {
-  CadObject::Load(stream);
-  Props().Load(*this, stream);
-  // A damaged point shape is refused whole; the dimension keeps the one it
-  // had.
-  shape_->Load(stream);
-  Rebuild();
 }
 
 // ---- The creator.

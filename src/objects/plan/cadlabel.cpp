@@ -15,8 +15,6 @@
 #include "objects/plan/leaderlabel.h"
 #include "objects/plan/leaderlabelrows.h"
 #include "objects/plan/planfonts.h"
-#include "objects/terrain/curvetypeprop.h"
-#include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/strings.h"
 
@@ -25,9 +23,6 @@ using namespace leaderlabel;
 namespace {
 
 // String ids of the labels.
-constexpr int kAddFormatId = 6438;    // "Add %s"
-constexpr int kEditFormatId = 6445;   // "Edit %s"
-constexpr int kLabelNameId = 1591;    // "Label" (the command's first line)
 constexpr int kOptionsId = 6229;      // "Options"
 constexpr int kTextId = 6398;         // "Text"
 constexpr int kAlignmentId = 6399;    // "Alignment"
@@ -36,19 +31,9 @@ constexpr int kAlignmentItemsId = 6400;  // "Left, Center, Right"
 // The text a new label starts with.
 constexpr const char* kDefaultText = "TEXT";
 
-// The blob that carries a property's undo data.
-constexpr int kUndoBlob = 0;
-
-QString TitleText(int formatId) {
-  return platform::FormatWithArg(platform::LoadString(formatId),
-                                 GetResourceStringLine(0, kLabelNameId));
-}
-
 }  // namespace
 
-CadLabel::CadLabel(int id, uint32_t serial)
-    : CadObject(id, serial), shape_(std::make_unique<Shape>(0)),
-      text_(QString::fromLatin1(kDefaultText)) {}
+CadLabel::CadLabel(int id, uint32_t serial) : LabelBase(id, serial, kDefaultText) {}
 
 CadLabel::~CadLabel() = default;
 
@@ -109,13 +94,13 @@ void CadLabel::Rebuild() {
 
   // The leader stops at the frame, drawn or not.
   if (frame_.size() >= 2) {
-    TrimPolylineAtPolyline(leader, frame_, displayed_);
+    TrimPolylineAtPolyline(leader, frame_, leader_);
   } else {
-    displayed_ = leader;
+    leader_ = leader;
   }
 
   arrowMatrix_ = ArrowMatrix(leader, arrowSize_);
-  PlaceArrow(arrow_, arrowMatrix_, displayed_, bounds);
+  PlaceArrow(arrow_, arrowMatrix_, leader_, bounds);
 
   SetBounds(bounds);
   UpdateIndex();
@@ -123,15 +108,11 @@ void CadLabel::Rebuild() {
 
 // ---- Drawing.
 
-void CadLabel::Draw(RenderContext* context) {
-  if (context) DrawPlan(*context, kPlanNoElevation, 1.0f);
-}
-
 void CadLabel::DrawPlan(RenderContext& context, float elevation, float opacity) {
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
   opacity = std::clamp(opacity, 0.0f, 1.0f);
-  DrawLeaderAndArrow(context, *renderer, displayed_, lineStyle_, arrow_, arrowMatrix_, opacity);
+  DrawLeaderAndArrow(context, *renderer, leader_, lineStyle_, arrow_, arrowMatrix_, opacity);
   DrawFrameFill(context, *renderer, frame_, fillColour_, fillTransparency_, opacity, elevation);
   if (outline_ != kOutlineNone) {
     DrawFrameOutline(context, *renderer, frame_, lineStyle_, opacity, elevation);
@@ -144,21 +125,11 @@ void CadLabel::DrawPlan(RenderContext& context, float elevation, float opacity) 
                      -textAngle_ * kRadiansPerDegree);
 }
 
-void CadLabel::DrawPlanOutline(RenderContext& context) {
-  // In sub-object mode the points and their handles.
-  if (!leaderlabel::DrawSelectionFrame(*this, context)) Object::DrawPlanOutline(context);
-}
-
 // ---- Picking.
 
 void CadLabel::HitTest(PickContext& context) {
-  if (!context.Accepts(this) || !InPlanCamera()) return;
-  // The select tool's object picks: kind 1, and the plan-view kinds.
-  if (context.viewKind != 1 && !context.IsPlanKind()) return;
-  leaderlabel::HitTest(*this, context, GetBounds(), shape_->outline, frame_, nullptr);
+  PickLabel(context, shape_->outline, frame_, nullptr);
 }
-
-bool CadLabel::GetScreenRect(ScreenRect& out, int) { return PlanScreenRect(out); }
 
 // ---- Placement.
 
@@ -170,59 +141,27 @@ void CadLabel::Rotate(const Matrix4& start, const Point3& pivot, const Point3& a
   Object::Rotate(start, pivot, anchor, 0.0f, turn);
 }
 
-Matrix4 CadLabel::GetMatrix() const { return shape_->xform; }
-
-void CadLabel::SetMatrix(const Matrix4& matrix) {
-  shape_->xform = matrix;
-  Rebuild();
-}
-
 void CadLabel::BakeTransform(const Matrix4& matrix) {
-  if (align_ == 0 || align_ == 2) {
-    const Point3 origin = TransformCoord(Point3(0.0f, 0.0f, 0.0f), matrix);
-    const Point3 xAxis = TransformCoord(Point3(1.0f, 0.0f, 0.0f), matrix) - origin;
-    if (xAxis.x < 0.0f) align_ = 2 - align_;
-  }
+  if ((align_ == 0 || align_ == 2) && SwapsSides(matrix)) align_ = 2 - align_;
   shape_->TransformCurves(matrix);
   Rebuild();
 }
 
-bool CadLabel::CanEditSubObjects() const { return shape_->CountPoints() > 0; }
-
 // ---- Properties.
 
-void CadLabel::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (propertyId == kPropCurveType) {
-    if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob))
-      Rebuild();
-    return;
-  }
-  Props().Set(*this, propertyId, text);
-}
-
-void CadLabel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (propertyId == kPropCurveType)
-    GetCurveTypeProp(*shape_, out, blocks, kUndoBlob);
-  else
-    Props().Get(*this, propertyId, out);
-}
-
 const PropTable<CadLabel>& CadLabel::Props() {
-  using Rows = LeaderRows<CadLabel, &CadLabel::arrow_, &CadLabel::lineStyle_, &CadLabel::font_>;
+  using Rows = LeaderRows<CadLabel>;
   static const PropTable<CadLabel> table(
-      {Rows::Arrow(kPropArrow), Rows::ArrowName(),
-       Rows::ArrowSize(kPropArrowSize, &CadLabel::arrowSize_), Rows::LineStyle(kPropLineStyle),
-       Rows::Text(kPropText, &CadLabel::text_, kDefaultText), Rows::Font(kPropFont),
-       Rows::TextStyle(kPropStyle, &CadLabel::textStyle_),
+      {Rows::Arrow(kPropArrow), Rows::ArrowName(), Rows::ArrowSize(kPropArrowSize),
+       Rows::LineStyle(kPropLineStyle), Rows::Text(kPropText, kDefaultText), Rows::Font(kPropFont),
+       Rows::TextStyle(kPropStyle),
        Rows::Index(kPropAlign, "TextAlign", &CadLabel::align_, 0.0,
                    PropText(kAlignmentId, kAlignmentItemsId)),
-       Rows::Outline(kPropOutline, &CadLabel::outline_, 0.0),
-       Rows::Height(kPropHeight, &CadLabel::textHeight_),
+       Rows::Outline(kPropOutline, &CadLabel::outline_, 0.0), Rows::Height(kPropHeight),
        Rows::Number(kPropAngle, "TextAngle", &CadLabel::textAngle_, 0.0)
            .Limits(PropFinite(0.0f, 360.0f))
            .Panel(PropPanel::Number(kLeaderAngleId, ValueKind::Angle)),
-       Rows::TextColour(kPropTextColour, &CadLabel::textColour_),
-       Rows::FillColour(kPropFillColour, &CadLabel::fillColour_),
+       Rows::TextColour(kPropTextColour), Rows::FillColour(kPropFillColour, &CadLabel::fillColour_),
        Rows::FillTransparency(kPropFillTransparency, &CadLabel::fillTransparency_)},
       {.order = {"ArrowName", "ArrowSize", "LineStyle", "Text", "Font", "TextStyle", "TextAlign",
                  "TextHeight", "TextColor", "TextAngle", "TextOutline", "FillColor", "FillTransp"}},
@@ -235,14 +174,7 @@ const PropTable<CadLabel>& CadLabel::Props() {
 void CadLabel::AddRecords(PropRecordList& list, const CadLabel* label) {
   const QString className = ClassNameOf(kClassId);
   list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
-  const LeaderRecordIds ids{kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints,
-                            kPropCurveType};
-  if (label) {
-    AddLeaderRecords(list, ids, label->arrow_, label->arrowSize_, label->lineStyle_,
-                     label->shape_->GetCommonPointKind());
-  } else {
-    AddLeaderRecords(list, ids, 1, 24.0f, PlanLineStyle(), 0);
-  }
+  AddLeaderRecordsOf(list, label);
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
   if (label)
     Props().AddRecords(*label, list);
@@ -251,23 +183,6 @@ void CadLabel::AddRecords(PropRecordList& list, const CadLabel* label) {
   AddFillRecords(list, className, kPropFillGroup, kPropFillColour, kPropFillTransparency,
                  label ? label->fillColour_ : 0xFFFFFFFFu,
                  label ? label->fillTransparency_ : 100.0f);
-}
-
-void CadLabel::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  AddRecords(list, this);
-}
-
-PropRecordList& CadLabel::ClassPropList() {
-  static PropRecordList list;
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    AddRecords(list, nullptr);
-  }
-  RefreshArrowRecord(list, kPropArrow);
-  return list;
 }
 
 // ---- Persistence.

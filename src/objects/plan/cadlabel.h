@@ -15,23 +15,18 @@
 // the drawing, so changing them does not rebuild.
 
 #include <QString>
-#include <memory>
 #include <vector>
 
 #include "core/creator.h"
 #include "core/panelrequest.h"
-#include "objects/plan/cadobject.h"
+#include "objects/plan/labelbase.h"
 #include "objects/plan/planrender.h"
 
-class BlobList;
-class PropRecordList;
-class Shape;
-template <class T>
-class PropTable;
-
-class CadLabel : public CadObject {
+class CadLabel : public LabelBase<CadLabel> {
  public:
   static constexpr int kClassId = kClassCadLabel;
+  // The string line that names the label command ("Label").
+  static constexpr int kNameId = 1591;
 
   // Property ids.
   static constexpr int kPropTitle = 2;
@@ -65,11 +60,6 @@ class CadLabel : public CadObject {
 
   int GetClassId() const override { return kClassId; }
 
-  // DrawPlan where the label lies, fully opaque.
-  void Draw(RenderContext* context) override;
-  // In point-edit mode the points and their handles; otherwise the screen
-  // rectangle grown by 2 pixels.
-  void DrawPlanOutline(RenderContext& context) override;
   // The annotation's keys, "ArrowName", "ArrowSize", "LineStyle", "Text",
   // "Font", "TextStyle", "TextAlign", "TextHeight", "TextColor",
   // "TextAngle", "TextOutline", "FillColor", "FillTransp", then the points'
@@ -79,8 +69,6 @@ class CadLabel : public CadObject {
   // In the plan and top-down views: the leader within 8 pixels, the text
   // box as an area; a selected label by its screen rectangle.
   void HitTest(PickContext& context) override;
-  // The bounds projected; false in the perspective view.
-  bool GetScreenRect(ScreenRect& out, int flag) override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
     return PanelRequest::ForSelection(kClassId, selection);
   }
@@ -91,25 +79,10 @@ class CadLabel : public CadObject {
   // angle less the turn.
   void Rotate(const Matrix4& start, const Point3& pivot, const Point3& anchor, float startAngle,
               float turn) override;
-  // The points' transform; setting it rebuilds.
-  Matrix4 GetMatrix() const override;
-  void SetMatrix(const Matrix4& matrix) override;
   // A mirror swaps left and right alignment; the points take the matrix.
   void BakeTransform(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return shape_.get(); }
-  // The reshaping outline tools (fillet, join, boolean) do not apply; the
-  // points stay editable.
-  bool CanEditShape() const override { return false; }
-  bool CanEditSubObjects() const override;
-
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
 
   void DrawPlan(RenderContext& context, float elevation, float opacity) override;
-  // Nothing here: the id buffer takes only textured fills, and the label
-  // is picked by its own hit test.
-  void AddFillToBatch(IdBuffer& buffer, float elevation) override {}
   void Rebuild() override;
 
   // Sets a new label up from the drawn points and their curve types with
@@ -123,14 +96,7 @@ class CadLabel : public CadObject {
   const QString& GetText() const { return text_; }
   // Sets the text and rebuilds.
   void SetText(const QString& text);
-  int GetArrow() const { return arrow_; }
-  float GetArrowSize() const { return arrowSize_; }
-  const PlanLineStyle& GetLineStyle() const { return lineStyle_; }
-  int GetFont() const { return font_; }
   float GetTextAngle() const { return textAngle_; }
-  uint32_t GetTextColour() const { return textColour_; }
-  int GetTextStyle() const { return textStyle_; }
-  float GetTextHeight() const { return textHeight_; }
   int GetAlignment() const { return align_; }
   int GetOutline() const { return outline_; }
   uint32_t GetFillColour() const { return fillColour_; }
@@ -142,31 +108,19 @@ class CadLabel : public CadObject {
   const Point3& GetTextAnchor() const { return anchor_; }
   // The padded text box (width, height).
   const Point2& GetBoxSize() const { return boxSize_; }
-  // The leader as drawn (cut at the frame and at a closed arrow).
-  const std::vector<Point3>& GetDisplayedLeader() const { return displayed_; }
-  const Matrix4& GetArrowMatrix() const { return arrowMatrix_; }
   // The frame's loop (empty without text).
   const std::vector<Point3>& GetFrameLoop() const { return frame_; }
 
-  // The label tool's default list, built on first use.
-  static PropRecordList& ClassPropList();
   // The label's own properties.
   static const PropTable<CadLabel>& Props();
 
  private:
+  friend class LabelBase<CadLabel>;
+
   // The panel records of the label, or of the defaults when null.
   static void AddRecords(PropRecordList& list, const CadLabel* label);
 
-  std::unique_ptr<Shape> shape_;
-  int arrow_ = 1;
-  float arrowSize_ = 24.0f;
-  PlanLineStyle lineStyle_;
-  QString text_;
-  int font_ = 0;
   float textAngle_ = 0.0f;  // degrees
-  uint32_t textColour_ = 0xFF000000u;
-  int textStyle_ = 0;
-  float textHeight_ = 36.0f;
   int align_ = 0;
   int outline_ = 0;
   uint32_t fillColour_ = 0xFFFFFFFFu;
@@ -174,8 +128,6 @@ class CadLabel : public CadObject {
 
   Point3 anchor_;
   Point2 boxSize_{1.0f, 1.0f};
-  Matrix4 arrowMatrix_;
-  std::vector<Point3> displayed_;
   std::vector<Point3> frame_;
 };
 

@@ -21,19 +21,11 @@
 
 namespace {
 
-constexpr int kAddFormatId = 6438;   // "Add %s"
-constexpr int kEditFormatId = 6445;  // "Edit %s"
-
 constexpr float kTinyLength = 0.00001f;
 // The radius snap kind of the snap query.
 constexpr uint32_t kSnapRadius = 0x40;
 // The circle drawn in point-edit mode.
 constexpr int kCircleSamples = 32;
-
-QString Title(int formatId) {
-  return platform::FormatWithArg(platform::LoadString(formatId),
-                                 QStringLiteral("Radial Dimension"));
-}
 
 int32_t RimId(const Shape& shape) {
   return MakeSubObjectId(shape.shapeId, 0, CadRadialDim::kRimPoint);
@@ -112,27 +104,13 @@ class RadiusSnapper final : public SceneSnapper {
 
 }  // namespace
 
-CadRadialDim::CadRadialDim(int id, uint32_t serial)
-    : CadObject(id, serial), shape_(std::make_unique<Shape>(0)) {
-  SetFlags(kObjectTypeCapability, false);
-  shape_->minPoints = 1;
-  if (Scene* scene = GetScene()) scene->AddListener(this);
-}
+CadRadialDim::CadRadialDim(int id, uint32_t serial) : DimensionBase(id, serial, kHorizontal) {}
 
 CadRadialDim::~CadRadialDim() = default;
 
 void CadRadialDim::InitFromPoints(const Point3& centre, const Point3& rim,
                                   const Point3& textPoint) {
-  const PropRecordList& defaults = ClassPropList();
-  arrow_ = defaults.GetInt(kPropArrow, 1);
-  arrowSize_ = defaults.GetFloat(kPropArrowSize, 24.0f);
-  text_ = defaults.GetString(kPropText, QString());
-  font_ = FindPlanFont(defaults.GetString(kPropFont, QStringLiteral("Arial")),
-                       QStringLiteral("Arial"));
-  align_ = defaults.GetInt(kPropAlign, kHorizontal);
-  textHeight_ = defaults.GetFloat(kPropHeight, 36.0f);
-  textColour_ = defaults.GetInt64(kPropColour, 0xFFFFFFFFu);
-  dimshared::ApplyStyleText(lineStyle_, defaults.GetString(kPropLineStyle, QString()));
+  ApplyClassDefaults(kHorizontal);
   shape_->SetFromPoints(kIdentityMatrix, {centre, rim, textPoint}, {0, 0, 0}, false);
   Rebuild();
 }
@@ -155,7 +133,7 @@ void CadRadialDim::Rebuild() {
   Point3 c, r, t;
   if (!GetPoints(&c, &r, &t)) {
     displayText_.clear();
-    textOutline_.clear();
+    textBox_.clear();
     leader_.clear();
     SetBounds(bounds);
     UpdateIndex();
@@ -177,7 +155,7 @@ void CadRadialDim::Rebuild() {
   radius_ = std::hypot(r.x - c.x, r.z - c.z);
   displayText_ = ExpandValueTemplate(text_, radius_, true);
 
-  textOutline_.clear();
+  textBox_.clear();
   if (!displayText_.isEmpty()) {
     textSize_ = MeasurePlanText(displayText_, font_, textHeight_, 0);
     const float space = MeasurePlanText(QStringLiteral(" "), font_, textHeight_, 0).x;
@@ -191,8 +169,8 @@ void CadRadialDim::Rebuild() {
       // Leftwards the label ends at the text point.
       if (leftward) textPos_.x -= textSize_.x;
     }
-    textOutline_ = dimshared::TextBox(textPos_, textSize_.x, textSize_.y, space, textAngle_);
-    bounds.ExtendByPoints(textOutline_.data(), static_cast<int>(textOutline_.size()));
+    textBox_ = dimshared::TextBox(textPos_, textSize_.x, textSize_.y, space, textAngle_);
+    bounds.ExtendByPoints(textBox_.data(), static_cast<int>(textBox_.size()));
     if (std::fabs(textAngle_) > dimshared::kUprightLimit) {
       textPos_ = dimshared::OppositeCorner(textPos_, textSize_.x, textSize_.y, textAngle_);
       textAngle_ += kPi;
@@ -224,15 +202,15 @@ void CadRadialDim::Rebuild() {
       leader.push_back(leftward ? t - Point3(width, 0.0f, 0.0f) : t + Point3(width, 0.0f, 0.0f));
     } else if (!displayText_.isEmpty()) {
       BoundingBox box;
-      box.ExtendByPoints(textOutline_.data(), static_cast<int>(textOutline_.size()));
+      box.ExtendByPoints(textBox_.data(), static_cast<int>(textBox_.size()));
       Point3 nearest;
       ClosestPointOnSegment(nearest, box.Center(), r, t);
       leader.push_back(nearest);
     } else {
       leader.push_back(t);
     }
-    if (!textOutline_.empty() && align_ == kInline) {
-      leader = dimshared::CutAt(leader, textOutline_);
+    if (!textBox_.empty() && align_ == kInline) {
+      leader = dimshared::CutAt(leader, textBox_);
       if (leader.size() < 2 || Point3::Distance(leader[0], leader[1]) < arrowSize_ * 1.1f) {
         leader.clear();
       }
@@ -257,21 +235,6 @@ void CadRadialDim::Rebuild() {
 
 // ---- Drawing.
 
-void CadRadialDim::Draw(RenderContext* context) {
-  if (context) DrawPlan(*context, 0.0f, 1.0f);
-}
-
-void CadRadialDim::DrawPlan(RenderContext& context, float, float opacity) {
-  PlanRenderer* renderer = GetPlanRenderer();
-  if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
-  queuedOpacity_ = opacity;
-  dimshared::QueueDeferredDraw(context, *this);
-}
-
-void CadRadialDim::DrawOnTerrain(RenderContext& context, bool deferred) {
-  if (deferred) DrawDeferred(context, queuedOpacity_);
-}
-
 void CadRadialDim::DrawDeferred(RenderContext& context, float opacity) {
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer) return;
@@ -284,7 +247,7 @@ void CadRadialDim::DrawDeferred(RenderContext& context, float opacity) {
 void CadRadialDim::DrawPlanOutline(RenderContext& context) {
   ObjectScene* scene = GetObjectScene();
   if (!scene || !scene->IsSubObjectMode()) {
-    dimshared::DrawDimensionOutline(*this, context, *shape_);
+    DimensionBase::DrawPlanOutline(context);
     return;
   }
   if (!IsSelected()) return;
@@ -307,28 +270,7 @@ void CadRadialDim::DrawPlanOutline(RenderContext& context) {
   shape_->DrawPointMarkers(context);
 }
 
-void CadRadialDim::HitTest(PickContext& context) {
-  dimshared::PickDimension(*this, context, GetBounds(), shape_->outline, textOutline_);
-}
-
-bool CadRadialDim::GetScreenRect(ScreenRect& out, int) { return PlanScreenRect(out); }
-
-// ---- Notifications, transforms and points.
-
-void CadRadialDim::OnNotify(Control* sender, int code, void* data, int size) {
-  CadObject::OnNotify(sender, code, data, size);
-  if (code == MakeNotifyCode(kClassScene, Scene::kEventSettingsChanged)) Rebuild();
-}
-
-void CadRadialDim::SetMatrix(const Matrix4& matrix) {
-  shape_->xform = matrix;
-  Rebuild();
-}
-
-void CadRadialDim::BakeTransform(const Matrix4& matrix) {
-  shape_->TransformCurves(matrix);
-  Rebuild();
-}
+// ---- Points.
 
 std::unique_ptr<SubObjectInfo> CadRadialDim::GetSubObjectInfo(int32_t id) const {
   std::unique_ptr<ShapeSubObjectInfo> point = shape_->GetSubObjectInfo(id);
@@ -397,74 +339,18 @@ void CadRadialDim::TransformSubObject(const SubObjectInfo& start, const Matrix4&
 
 const PropTable<CadRadialDim>& CadRadialDim::Props() {
   using Dim = CadRadialDim;
-  using Rows = dimshared::DimRows<Dim, &Dim::arrow_, &Dim::lineStyle_, &Dim::font_>;
+  using Rows = dimshared::DimRows<Dim>;
   // Damaged numbers must not spread into the bounds and the grid index.
   static const PropTable<Dim> table(
       {Rows::Arrow(kPropArrow), Rows::ArrowName(),
        Rows::Number(kPropArrowSize, "ArrowSize", &Dim::arrowSize_, 24.0, PropMissing::kZero),
-       Rows::LineStyle(kPropLineStyle), Rows::Text(kPropText, &Dim::text_), Rows::Font(kPropFont),
-       Rows::Align(kPropAlign, &Dim::align_, kHorizontal, "Inline,Horizontal")
-           .Unsigned(PropUnsigned::kHeld),
+       Rows::LineStyle(kPropLineStyle), Rows::Text(kPropText), Rows::Font(kPropFont),
+       Rows::Align(kPropAlign, kHorizontal, "Inline,Horizontal").Unsigned(PropUnsigned::kHeld),
        // Older designs carry an offset that radial dimensions no longer use.
-       PropRow<Dim>::Dropped("TextOffset"),
-       Rows::Height(kPropHeight, &Dim::textHeight_, PropMissing::kZero),
-       Rows::Colour(kPropColour, &Dim::textColour_, PropMissing::kZero)},
+       PropRow<Dim>::Dropped("TextOffset"), Rows::Height(kPropHeight, PropMissing::kZero),
+       Rows::Colour(kPropColour, PropMissing::kZero)},
       {}, dimshared::kDimParsers);
   return table;
-}
-
-// The leading records, then the table's.
-void CadRadialDim::AddRecords(PropRecordList& list, const CadRadialDim* dim) {
-  dimshared::AddLeadingRecords(
-      list, ClassNameOf(kClassCadRadialDim),
-      {kPropOptions, kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints, kPropTextGroup,
-       kPropText, kPropFont},
-      dim ? dim->arrow_ : 1, dim ? dim->arrowSize_ : 24.0f,
-      dim ? dim->lineStyle_ : PlanLineStyle(), dim ? dim->text_ : QStringLiteral("R <>"),
-      dim ? GetPlanFontName(dim->font_) : QStringLiteral("Arial"));
-  if (dim)
-    Props().AddRecords(*dim, list);
-  else
-    Props().AddDefaultRecords(list);
-}
-
-void CadRadialDim::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  AddRecords(list, this);
-}
-
-PropRecordList& CadRadialDim::ClassPropList() {
-  static PropRecordList list;
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
-    AddRecords(list, nullptr);
-  }
-  return list;
-}
-
-void CadRadialDim::SetProp(int propertyId, const QString& text, const BlobList*) {
-  Props().Set(*this, propertyId, text);
-}
-
-void CadRadialDim::GetProp(int propertyId, QString& out, BlobList*) const {
-  Props().Get(*this, propertyId, out);
-}
-
-// ---- Persistence.
-
-void CadRadialDim::Save(PersistStream& stream) {
-  CadObject::Save(stream);
-  Props().Save(*this, stream);
-  shape_->Save(stream);
-}
-
-void CadRadialDim::Load(PersistStream& stream) {
-  CadObject::Load(stream);
-  Props().Load(*this, stream);
-  shape_->Load(stream);
-  Rebuild();
 }
 
 // ---- The creator.

@@ -19,12 +19,8 @@
 #include "core/creator.h"
 #include "geometry/matrix4.h"
 #include "geometry/shape.h"
-#include "objects/plan/cadobject.h"
+#include "objects/plan/dimensionbase.h"
 #include "objects/plan/planrender.h"
-
-class PropRecordList;
-template <class T>
-class PropTable;
 
 // The sub-object record of a radial dimension's point: the point, and for
 // the rim point the centre point as it was, so that an undone drag that
@@ -37,22 +33,15 @@ struct CRDSubObjectInfo : ShapeSubObjectInfo {
   explicit CRDSubObjectInfo(const ShapeSubObjectInfo& info) : ShapeSubObjectInfo(info) {}
 };
 
-class CadRadialDim : public CadObject {
+class CadRadialDim : public DimensionBase<CadRadialDim> {
  public:
   static constexpr int kClassId = kClassCadRadialDim;
   static constexpr int kCommandId = 1589;
+  // What the titles name; the template of the tool's defaults.
+  static constexpr const char* kTitleName = "Radial Dimension";
+  static constexpr const char* kDefaultTemplate = "R <>";
 
-  // Property ids.
-  static constexpr int kPropTitle = 2;
-  static constexpr int kPropOptions = 3;
-  static constexpr int kPropArrow = 4;
-  static constexpr int kPropArrowSize = 5;
-  static constexpr int kPropLineStyle = 6;
-  static constexpr int kPropEditPoints = 7;
-  static constexpr int kPropTextGroup = 8;
-  static constexpr int kPropText = 9;
-  static constexpr int kPropFont = 10;
-  static constexpr int kPropAlign = 11;
+  // Property ids after the base's.
   static constexpr int kPropHeight = 12;
   static constexpr int kPropColour = 13;
 
@@ -66,43 +55,15 @@ class CadRadialDim : public CadObject {
 
   int GetClassId() const override { return kClassId; }
 
-  void Draw(RenderContext* context) override;
-  // Rebuilds when the program settings (the units) change.
-  void OnNotify(Control* sender, int code, void* data, int size) override;
-  // The CadObject keys, "ArrowName", "ArrowSize", "LineStyle", "Text",
-  // "Font", "TextAlign", "TextHeight", "TextColor", then the shape; a
-  // "TextOffset" of older designs is read and dropped.
-  void Load(PersistStream& stream) override;
-  void Save(PersistStream& stream) override;
   // In point-edit mode the circle through the rim point, the radius with
   // its length and the point handles; otherwise the selection rectangle.
   void DrawPlanOutline(RenderContext& context) override;
-  void HitTest(PickContext& context) override;
   // The outline area is never picked.
   void PickShape(PickContext&) override {}
-  bool GetScreenRect(ScreenRect& out, int flag) override;
-  void DrawOnTerrain(RenderContext& context, bool deferred) override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
     return PanelRequest::ForSelection(kClassId, selection);
   }
-  Matrix4 GetMatrix() const override { return shape_->xform; }
-  void SetMatrix(const Matrix4& matrix) override;
-  void BakeTransform(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return shape_.get(); }
-  void CollectSnapPoints(SnapQuery&) override {}
-  bool CanEditShape() const override { return false; }
-  bool CanSplitAt(int32_t) const override { return false; }
-  bool CanJoin(int32_t, const Object&, int32_t) const override { return false; }
-  bool CanFillet() const override { return false; }
-  bool CanChamfer() const override { return false; }
-  bool CanOffset() const override { return false; }
-  bool CanDeleteSubObjects(const std::vector<std::pair<Object*, int32_t>>&) const override {
-    return false;
-  }
-  int32_t InsertSubObject(const Point3&, int32_t, std::vector<uint8_t>*) override { return -1; }
   void RestoreSubObject(const std::vector<uint8_t>&) override {}
-  void DeleteSubObjects(const std::vector<int32_t>&,
-                        std::vector<std::vector<uint8_t>>*) override {}
   // The point; for the rim point also the centre as it is now.
   std::unique_ptr<SubObjectInfo> GetSubObjectInfo(int32_t id) const override;
   // Writes the point back; for the rim point a saved centre that differs
@@ -113,11 +74,6 @@ class CadRadialDim : public CadObject {
   void TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix, SubObjectInfo& out,
                           bool handlesOnly) override;
 
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
-
-  void DrawPlan(RenderContext& context, float elevation, float opacity) override;
   void Rebuild() override;
 
   // A new dimension from the centre, the rim point and the text point and
@@ -128,49 +84,25 @@ class CadRadialDim : public CadObject {
   void DrawDeferred(RenderContext& context, float opacity);
 
   float GetRadius() const { return radius_; }
-  const QString& GetDisplayText() const { return displayText_; }
-  const QString& GetTemplate() const { return text_; }
   const Point3& GetTextPos() const { return textPos_; }
-  float GetTextAngle() const { return textAngle_; }
-  const std::vector<Point3>& GetTextOutline() const { return textOutline_; }
+  const std::vector<Point3>& GetTextOutline() const { return textBox_; }
   const std::vector<Point3>& GetLeaderPoints() const { return leader_; }
   const Matrix4& GetArrowMatrix() const { return arrowMatrix_; }
   bool IsFlipped() const { return flipped_; }
-  int GetArrow() const { return arrow_; }
-  float GetArrowSize() const { return arrowSize_; }
-  int GetAlignment() const { return align_; }
-  float GetTextHeight() const { return textHeight_; }
-  uint32_t GetTextColour() const { return textColour_; }
 
-  static PropRecordList& ClassPropList();
-  // The dimension's own properties.
+  // The dimension's own properties, saved under "ArrowName", "ArrowSize",
+  // "LineStyle", "Text", "Font", "TextAlign", "TextHeight" and "TextColor";
+  // a "TextOffset" of older designs is read and dropped.
   static const PropTable<CadRadialDim>& Props();
 
  private:
-  // The panel records of the dimension, or of the defaults when null.
-  static void AddRecords(PropRecordList& list, const CadRadialDim* dim);
-
-  std::unique_ptr<Shape> shape_;
-  int arrow_ = 1;
-  float arrowSize_ = 24.0f;
-  QString text_;
-  PlanLineStyle lineStyle_;
-  int font_ = 0;
-  int align_ = kHorizontal;
-  float textHeight_ = 36.0f;
-  uint32_t textColour_ = 0xFF000000u;
-
   // Derived by Rebuild.
   float radius_ = 0.0f;
-  QString displayText_;
   Point3 textPos_;
   Point2 textSize_{1.0f, 1.0f};
-  float textAngle_ = 0.0f;
   Matrix4 arrowMatrix_;
-  std::vector<Point3> textOutline_;
   std::vector<Point3> leader_;
   bool flipped_ = false;
-  float queuedOpacity_ = 1.0f;
 };
 
 class CreatorCadRadialDim final : public ClassCreator<CadRadialDim> {

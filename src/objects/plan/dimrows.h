@@ -12,6 +12,7 @@
 
 #include "core/proprecord.h"
 #include "core/proptable.h"
+#include "objects/plan/dimensionbase.h"
 #include "objects/plan/dimshared.h"
 #include "objects/plan/planfonts.h"
 #include "objects/plan/planrender.h"
@@ -26,42 +27,44 @@ inline constexpr int kDimColourId = 6266;     // "Color"
 // The property texts as the dimensions read them.
 inline constexpr PropParsers kDimParsers{.number = ParseFinite, .colour = ParseColour};
 
-template <class T, int T::*ArrowMember, PlanLineStyle T::*StyleMember, int T::*FontMember>
+// T derives from DimensionBase<T>; the rows of what every dimension holds
+// read the base's fields.
+template <class T>
 struct DimRows {
   using Row = PropRow<T>;
+  using Base = DimensionBase<T>;
 
   static void Rebuild(T& dimension) { dimension.Rebuild(); }
 
   // The arrow's index (no key of its own) and its name (saved only).
-  static Row Arrow(int32_t id) { return Row::Field(id, nullptr, ArrowMember).Changed(Rebuild); }
+  static Row Arrow(int32_t id) { return Row::Field(id, nullptr, &Base::arrow_).Changed(Rebuild); }
   static Row ArrowName() {
     return Row::Text(
                kPropFileOnly, "ArrowName",
-               [](const T& dimension) { return ArrowNameOf(dimension.*ArrowMember); },
-               [](T& dimension, const QString& name) {
-                 dimension.*ArrowMember = ArrowIndexOf(name);
-               })
+               [](const T& dimension) { return ArrowNameOf(dimension.arrow_); },
+               [](T& dimension, const QString& name) { dimension.arrow_ = ArrowIndexOf(name); })
         .Missing(PropMissing::kZero);
   }
   static Row LineStyle(int32_t id) {
     return Row::Text(
-               id, "LineStyle",
-               [](const T& dimension) { return StyleText(dimension.*StyleMember); },
+               id, "LineStyle", [](const T& dimension) { return StyleText(dimension.lineStyle_); },
                [](T& dimension, const QString& text) {
-                 ApplyStyleText(dimension.*StyleMember, text);
+                 ApplyStyleText(dimension.lineStyle_, text);
                })
         .Missing(PropMissing::kZero)
         .Changed(Rebuild);
   }
-  static Row Text(int32_t id, QString T::*member) {
-    return Row::Field(id, "Text", member).Multiline().Missing(PropMissing::kZero).Changed(Rebuild);
+  static Row Text(int32_t id) {
+    return Row::Field(id, "Text", &Base::text_)
+        .Multiline()
+        .Missing(PropMissing::kZero)
+        .Changed(Rebuild);
   }
   static Row Font(int32_t id) {
     return Row::Text(
-               id, "Font",
-               [](const T& dimension) { return GetPlanFontName(dimension.*FontMember); },
+               id, "Font", [](const T& dimension) { return GetPlanFontName(dimension.font_); },
                [](T& dimension, const QString& name) {
-                 dimension.*FontMember = FindPlanFont(name, QStringLiteral("Arial"));
+                 dimension.font_ = FindPlanFont(name, QStringLiteral("Arial"));
                })
         .Missing(PropMissing::kZero)
         .Changed(Rebuild);
@@ -75,19 +78,19 @@ struct DimRows {
         .Missing(missing)
         .Changed(Rebuild);
   }
-  static Row Align(int32_t id, int T::*member, double def, const char* items) {
-    return Row::Field(id, "TextAlign", member, def)
+  static Row Align(int32_t id, double def, const char* items) {
+    return Row::Field(id, "TextAlign", &Base::align_, def)
         .Panel(PropPanel::List(PropText(kDimAlignmentId, items)))
         .Missing(PropMissing::kZero)
         .Changed(Rebuild);
   }
-  static Row Height(int32_t id, float T::*member, PropMissing missing) {
-    return Number(id, "TextHeight", member, 36.0, missing)
+  static Row Height(int32_t id, PropMissing missing) {
+    return Number(id, "TextHeight", &Base::textHeight_, 36.0, missing)
         .Limits(PropFinite(1.0f, 120.0f))
         .Panel(PropPanel::Number(kDimHeightId, ValueKind::Length));
   }
-  static Row Colour(int32_t id, uint32_t T::*member, PropMissing missing) {
-    return Row::Field(id, "TextColor", member, 0xFF000000u)
+  static Row Colour(int32_t id, PropMissing missing) {
+    return Row::Field(id, "TextColor", &Base::textColour_, 0xFF000000u)
         .Panel(PropPanel::Colour(kDimColourId))
         .Missing(missing);
   }

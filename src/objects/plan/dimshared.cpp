@@ -5,6 +5,7 @@
 
 #include "core/object.h"
 #include "core/proprecord.h"
+#include "core/scene.h"
 #include "core/viewmaterial.h"
 #include "geometry/angles.h"
 #include "geometry/box.h"
@@ -189,6 +190,14 @@ void DrawDimensionOutline(Object& object, RenderContext& context, const Shape& s
   rect.right += kOutlineGrowth;
   rect.bottom += kOutlineGrowth;
   renderer->DrawRectOutline(context, rect, object.HasFlags(kObjectHighlighted));
+}
+
+void ListenToScene(Control& dimension) {
+  if (Scene* scene = GetScene()) scene->AddListener(&dimension);
+}
+
+bool IsSettingsChange(int code) {
+  return code == MakeNotifyCode(kClassScene, Scene::kEventSettingsChanged);
 }
 
 void QueueDeferredDraw(RenderContext& context, Object& object) {

@@ -12,6 +12,7 @@
 #include "geometry/point.h"
 #include "objects/plan/planrender.h"
 
+class Control;
 class Object;
 class Polyline;
 class PropRecordList;
@@ -120,6 +121,11 @@ struct DimensionDrawing {
 };
 void DrawDimension(RenderContext& context, PlanRenderer& renderer, const DimensionDrawing& d,
                    float opacity);
+
+// Registers the dimension as a listener of the scene (when there is one).
+void ListenToScene(Control& dimension);
+// The notification is the scene's "program settings changed".
+bool IsSettingsChange(int code);
 
 // Queues the object's deferred drawing (ObjectRenderer::QueueDeferred with
 // depth key 1.0); the flush calls its DrawOnTerrain with `deferred` set.

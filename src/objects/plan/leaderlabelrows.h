@@ -1,19 +1,21 @@
 #pragma once
-// The property rows the leader labels (CadLabel, CadPlantLabel) both
-// declare, one maker a row, so that each label lists its rows in its own
-// panel order. The arrow is set by its index and saved by its name, the
-// font is saved by its family name and the line style in its text form.
-// A key missing from a file gives zero (the first arrow, the fallback font,
-// the style unchanged), and numbers read that are not finite give zero too,
-// except the fill's transparency and colour, which give their defaults.
-// Every change rebuilds the label but a colour's or the fill's, which only
-// the drawing reads.
+// The property rows the leader labels (CadLabel, CadPlantLabel, Cad3DLabel)
+// declare alike, one maker a row, so that each label lists its rows in its
+// own panel order. The rows of what every label holds (LabelBase) read its
+// fields; the others take the class's field. The arrow is set by its index
+// and saved by its name, the font is saved by its family name and the line
+// style in its text form. A key missing from a file gives zero (the first
+// arrow, the fallback font, the style unchanged), and numbers read that are
+// not finite give zero too, except the fill's transparency and colour,
+// which give their defaults. Every change rebuilds the label but a
+// colour's or the fill's, which only the drawing reads.
 
 #include <QString>
 #include <cstdint>
 
 #include "core/proprecord.h"
 #include "core/proptable.h"
+#include "objects/plan/labelbase.h"
 #include "objects/plan/leaderlabel.h"
 #include "objects/plan/planfonts.h"
 #include "objects/plan/planrender.h"
@@ -38,35 +40,36 @@ inline constexpr PropParsers kLeaderParsers{
       return ParseColour(text);
     }};
 
-template <class T, int T::*ArrowMember, PlanLineStyle T::*StyleMember, int T::*FontMember>
+// T derives from LabelBase<T>.
+template <class T>
 struct LeaderRows {
   using Row = PropRow<T>;
+  using Base = LabelBase<T>;
 
   static void Rebuild(T& label) { label.Rebuild(); }
 
   // The arrow's index (no key of its own) and its name (saved only).
-  static Row Arrow(int32_t id) { return Row::Field(id, nullptr, ArrowMember).Changed(Rebuild); }
+  static Row Arrow(int32_t id) { return Row::Field(id, nullptr, &Base::arrow_).Changed(Rebuild); }
   static Row ArrowName() {
     return Row::Text(
-               kPropFileOnly, "ArrowName",
-               [](const T& label) { return ArrowNameOf(label.*ArrowMember); },
-               [](T& label, const QString& name) { label.*ArrowMember = ArrowIndexOf(name); })
+               kPropFileOnly, "ArrowName", [](const T& label) { return ArrowNameOf(label.arrow_); },
+               [](T& label, const QString& name) { label.arrow_ = ArrowIndexOf(name); })
         .Missing(PropMissing::kZero);
   }
   // The default's text is that of a new line style.
   static Row LineStyle(int32_t id) {
     return Row::Text(
-               id, "LineStyle", [](const T& label) { return LineStyleText(label.*StyleMember); },
-               [](T& label, const QString& text) { ApplyLineStyleText(label.*StyleMember, text); },
+               id, "LineStyle", [](const T& label) { return LineStyleText(label.lineStyle_); },
+               [](T& label, const QString& text) { ApplyLineStyleText(label.lineStyle_, text); },
                kNewLineStyleText)
         .Missing(PropMissing::kZero)
         .Changed(Rebuild);
   }
   static Row Font(int32_t id) {
     return Row::Text(
-               id, "Font", [](const T& label) { return GetPlanFontName(label.*FontMember); },
+               id, "Font", [](const T& label) { return GetPlanFontName(label.font_); },
                [](T& label, const QString& name) {
-                 label.*FontMember = FindPlanFont(name, QStringLiteral("Arial"));
+                 label.font_ = FindPlanFont(name, QStringLiteral("Arial"));
                },
                "Arial")
         .Panel(PropPanel::Of(kUIFontListBox, PropText()))
@@ -81,11 +84,9 @@ struct LeaderRows {
         .Missing(PropMissing::kZero)
         .Changed(Rebuild);
   }
-  static Row ArrowSize(int32_t id, float T::*member) {
-    return Number(id, "ArrowSize", member, 24.0);
-  }
-  static Row Text(int32_t id, QString T::*member, const char* def) {
-    return Row::Field(id, "Text", member, def)
+  static Row ArrowSize(int32_t id) { return Number(id, "ArrowSize", &Base::arrowSize_, 24.0); }
+  static Row Text(int32_t id, const char* def) {
+    return Row::Field(id, "Text", &Base::text_, def)
         .Multiline()
         .Panel(PropPanel::Of(kUIText, PropText(kLeaderTextId)))
         .Missing(PropMissing::kZero)
@@ -99,19 +100,20 @@ struct LeaderRows {
         .Missing(PropMissing::kZero)
         .Changed(Rebuild);
   }
-  static Row TextStyle(int32_t id, int T::*member) {
-    return Index(id, "TextStyle", member, 0.0, PropText(kLeaderStyleId, kLeaderStyleItemsId));
+  static Row TextStyle(int32_t id) {
+    return Index(id, "TextStyle", &Base::textStyle_, 0.0,
+                 PropText(kLeaderStyleId, kLeaderStyleItemsId));
   }
   static Row Outline(int32_t id, int T::*member, double def) {
     return Index(id, "TextOutline", member, def, kOutlineItems);
   }
-  static Row Height(int32_t id, float T::*member) {
-    return Number(id, "TextHeight", member, 36.0)
+  static Row Height(int32_t id) {
+    return Number(id, "TextHeight", &Base::textHeight_, 36.0)
         .Limits(PropFinite(1.0f, 120.0f))
         .Panel(PropPanel::Number(kLeaderHeightId, ValueKind::Length));
   }
-  static Row TextColour(int32_t id, uint32_t T::*member) {
-    return Row::Field(id, "TextColor", member, 0xFF000000u)
+  static Row TextColour(int32_t id) {
+    return Row::Field(id, "TextColor", &Base::textColour_, 0xFF000000u)
         .Panel(PropPanel::Colour(kLeaderColourId))
         .Missing(PropMissing::kZero);
   }

@@ -18,7 +18,6 @@
 #include "objects/plan/leaderlabelrows.h"
 #include "objects/plan/planfonts.h"
 #include "objects/plants/plantdefaults.h"
-#include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
@@ -29,9 +28,6 @@ using namespace leaderlabel;
 
 namespace {
 
-constexpr int kAddFormatId = 6438;     // "Add %s"
-constexpr int kEditFormatId = 6445;    // "Edit %s"
-constexpr int kPlantLabelNameId = 1596;  // "Plant Label" (the command's first line)
 constexpr int kPlantId = 6095;         // "Plant"
 constexpr int kPlantsCategoryId = 5328;  // "Plants"
 constexpr int kSizeId = 6323;          // "Size"
@@ -48,15 +44,8 @@ constexpr float kFrameMargin = 0.05f;
 constexpr float kGapAcross = 1.2f;
 constexpr float kGapAlong = 0.15f;
 
-constexpr int kUndoBlob = 0;
-
 constexpr const char* kPatternTokenCommon = "<COM>";
 constexpr const char* kPatternTokenBotanical = "<BOT>";
-
-QString TitleText(int formatId) {
-  return platform::FormatWithArg(platform::LoadString(formatId),
-                                 GetResourceStringLine(0, kPlantLabelNameId));
-}
 
 bool ShuttingDown() { return GetAppServices()->IsShuttingDown(); }
 
@@ -66,9 +55,7 @@ PlantLabelPictureMaker::~PlantLabelPictureMaker() = default;
 
 // ---- Construction.
 
-CadPlantLabel::CadPlantLabel(int id, uint32_t serial)
-    : CadObject(id, serial), shape_(std::make_unique<Shape>(0)),
-      pattern_(QString::fromLatin1(kDefaultPattern)) {
+CadPlantLabel::CadPlantLabel(int id, uint32_t serial) : LabelBase(id, serial, kDefaultPattern) {
   if (ControlTable* table = ControlTable::Current()) {
     Control* control = table->CreateControl(kClassCadSymbol);
     if (control && !control->IsKindOf(kClassCadSymbol)) {
@@ -98,7 +85,7 @@ void CadPlantLabel::ApplyDefaults(const std::vector<Point3>& points,
   arrow_ = list.GetInt(kPropArrow, 0);
   arrowSize_ = Finite(list.GetFloat(kPropArrowSize, 0.0f), 0.0f);
   font_ = FindPlanFont(list.GetString(kPropFont, QStringLiteral("Arial")), QStringLiteral("Arial"));
-  pattern_ = list.GetString(kPropText, QString());
+  text_ = list.GetString(kPropText, QString());
   placement_ = list.GetInt(kPropPlacement, 0);
   textColour_ = list.GetInt64(kPropTextColour, 0xFFFFFFFFu);
   fillColour_ = list.GetInt64(kPropFillColour, 0xFFFFFFFFu);
@@ -185,7 +172,7 @@ QString CadPlantLabel::ExpandText(const QString& pattern, const QString& plantPa
 // ---- Rebuilding.
 
 void CadPlantLabel::Rebuild() {
-  displayed_ = ExpandText(pattern_, path_);
+  displayed_ = ExpandText(text_, path_);
 
   std::vector<Point3> leader = BuildLeader(*shape_);
   BoundingBox bounds = shape_->outline.bounds;
@@ -284,10 +271,6 @@ void CadPlantLabel::Rebuild() {
 
 // ---- Drawing.
 
-void CadPlantLabel::Draw(RenderContext* context) {
-  if (context) DrawPlan(*context, kPlanNoElevation, 1.0f);
-}
-
 void CadPlantLabel::DrawPlan(RenderContext& context, float elevation, float opacity) {
   PlanRenderer* renderer = GetPlanRenderer();
   if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
@@ -307,20 +290,11 @@ void CadPlantLabel::DrawPlan(RenderContext& context, float elevation, float opac
                      -angle_ * kRadiansPerDegree);
 }
 
-void CadPlantLabel::DrawPlanOutline(RenderContext& context) {
-  // In sub-object mode the points and their handles.
-  if (!leaderlabel::DrawSelectionFrame(*this, context)) Object::DrawPlanOutline(context);
-}
-
 // ---- Picking.
 
 void CadPlantLabel::HitTest(PickContext& context) {
-  if (!context.Accepts(this) || !InPlanCamera()) return;
-  if (context.viewKind != 1 && !context.IsPlanKind()) return;
-  leaderlabel::HitTest(*this, context, GetBounds(), shape_->outline, frame_, &textRect_);
+  PickLabel(context, shape_->outline, frame_, &textRect_);
 }
-
-bool CadPlantLabel::GetScreenRect(ScreenRect& out, int) { return PlanScreenRect(out); }
 
 // ---- Placement.
 
@@ -332,49 +306,32 @@ void CadPlantLabel::Rotate(const Matrix4& start, const Point3& pivot, const Poin
   Object::Rotate(start, pivot, anchor, 0.0f, turn);
 }
 
-Matrix4 CadPlantLabel::GetMatrix() const { return shape_->xform; }
-
-void CadPlantLabel::SetMatrix(const Matrix4& matrix) {
-  shape_->xform = matrix;
-  Rebuild();
-}
-
 void CadPlantLabel::BakeTransform(const Matrix4& matrix) {
-  if (placement_ == kLeft || placement_ == kRight) {
-    const Point3 origin = TransformCoord(Point3(0.0f, 0.0f, 0.0f), matrix);
-    const Point3 xAxis = TransformCoord(Point3(1.0f, 0.0f, 0.0f), matrix) - origin;
-    if (xAxis.x < 0.0f) placement_ = placement_ == kLeft ? kRight : kLeft;
-  }
+  if ((placement_ == kLeft || placement_ == kRight) && SwapsSides(matrix))
+    placement_ = placement_ == kLeft ? kRight : kLeft;
   shape_->TransformCurves(matrix);
   Rebuild();
 }
 
-bool CadPlantLabel::CanEditSubObjects() const { return shape_->CountPoints() > 0; }
-
 // ---- Properties.
 
 void CadPlantLabel::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropPath: SetPath(text); return;
-    case kPropCurveType:
-      if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob))
-        Rebuild();
-      return;
-    default: Props().Set(*this, propertyId, text); return;
-  }
+  if (propertyId == kPropPath)
+    SetPath(text);
+  else
+    LabelBase::SetProp(propertyId, text, blocks);
 }
 
 void CadPlantLabel::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropPath: out = path_; break;
-    case kPropCurveType: GetCurveTypeProp(*shape_, out, blocks, kUndoBlob); break;
-    default: Props().Get(*this, propertyId, out); break;
-  }
+  if (propertyId == kPropPath)
+    out = path_;
+  else
+    LabelBase::GetProp(propertyId, out, blocks);
 }
 
 const PropTable<CadPlantLabel>& CadPlantLabel::Props() {
   using Label = CadPlantLabel;
-  using Rows = LeaderRows<Label, &Label::arrow_, &Label::lineStyle_, &Label::font_>;
+  using Rows = LeaderRows<Label>;
   static const PropTable<Label> table(
       {Rows::Number(kPropSize, "Size", &Label::size_, 60.0)
            .Limits(PropFinite(1.0f, 480.0f))
@@ -383,13 +340,11 @@ const PropTable<CadPlantLabel>& CadPlantLabel::Props() {
            .Limits(PropFinite(0.0f, 360.0f))
            .Panel(PropPanel::Number(kLeaderAngleId, ValueKind::Angle)),
        Rows::Outline(kPropOutline, &Label::outline_, 3.0), Rows::Arrow(kPropArrow),
-       Rows::ArrowName(), Rows::ArrowSize(kPropArrowSize, &Label::arrowSize_),
-       Rows::LineStyle(kPropLineStyle), Rows::Text(kPropText, &Label::pattern_, kDefaultPattern),
-       Rows::Font(kPropFont), Rows::TextStyle(kPropStyle, &Label::textStyle_),
+       Rows::ArrowName(), Rows::ArrowSize(kPropArrowSize), Rows::LineStyle(kPropLineStyle),
+       Rows::Text(kPropText, kDefaultPattern), Rows::Font(kPropFont), Rows::TextStyle(kPropStyle),
        Rows::Index(kPropPlacement, "TextAlign", &Label::placement_, kAuto,
                    "Alignment,Left, Right, Top, Bottom, Auto"),
-       Rows::Height(kPropHeight, &Label::textHeight_),
-       Rows::TextColour(kPropTextColour, &Label::textColour_),
+       Rows::Height(kPropHeight), Rows::TextColour(kPropTextColour),
        Rows::FillColour(kPropFillColour, &Label::fillColour_),
        Rows::FillTransparency(kPropFillTransparency, &Label::fillTransparency_)},
       {.order = {"ArrowName", "ArrowSize", "LineStyle", "Text", "Font", "TextStyle", "TextAlign",
@@ -403,12 +358,7 @@ const PropTable<CadPlantLabel>& CadPlantLabel::Props() {
 // and the fill group; the table's records in runs between them.
 void CadPlantLabel::AddRecords(PropRecordList& list, const CadPlantLabel* label) {
   const QString className = ClassNameOf(kClassId);
-  const auto run = [&](int32_t first, int32_t last) {
-    if (label)
-      Props().AddRecords(*label, list, first, last);
-    else
-      Props().AddDefaultRecords(list, first, last);
-  };
+  const auto run = [&](int32_t first, int32_t last) { AddTableRecords(list, label, first, last); };
   list.Add(Group(kPropPlantGroup, platform::LoadString(kPlantId), true, className));
   list.Add(PropRecord::InitPicker(
       kPropPath, label ? label->path_ : QString::fromLatin1(kDefaultPath), kUIModelPicture,
@@ -417,37 +367,13 @@ void CadPlantLabel::AddRecords(PropRecordList& list, const CadPlantLabel* label)
   run(kPropSize, kPropAngle);
   list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
   run(kPropOutline, kPropOutline);
-  const LeaderRecordIds ids{kPropArrow, kPropArrowSize, kPropLineStyle, kPropEditPoints,
-                            kPropCurveType};
-  if (label) {
-    AddLeaderRecords(list, ids, label->arrow_, label->arrowSize_, label->lineStyle_,
-                     label->shape_->GetCommonPointKind());
-  } else {
-    AddLeaderRecords(list, ids, 1, 24.0f, PlanLineStyle(), 0);
-  }
+  AddLeaderRecordsOf(list, label);
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
   run(kPropText, kPropTextColour);
   // A new label's frame is filled opaque; a file without the key reads it
   // fully transparent.
   AddFillRecords(list, className, kPropFillGroup, kPropFillColour, kPropFillTransparency,
                  label ? label->fillColour_ : 0xFFFFFFFFu, label ? label->fillTransparency_ : 0.0f);
-}
-
-void CadPlantLabel::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  AddRecords(list, this);
-}
-
-PropRecordList& CadPlantLabel::ClassPropList() {
-  static PropRecordList list;
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    AddRecords(list, nullptr);
-  }
-  RefreshArrowRecord(list, kPropArrow);
-  return list;
 }
 
 // ---- Persistence.

@@ -30,14 +30,10 @@
 #include "core/makerregistry.h"
 #include "core/panelrequest.h"
 #include "geometry/shape.h"
-#include "objects/plan/cadobject.h"
+#include "objects/plan/labelbase.h"
 #include "objects/plan/planrender.h"
 
-class BlobList;
 class CadSymbol;
-class PropRecordList;
-template <class T>
-class PropTable;
 
 // Makes the cached picture of a plant model for plant labels; registered by
 // the rendering layer at start-up.
@@ -52,9 +48,11 @@ class PlantLabelPictureMaker {
                              const QString& name) = 0;
 };
 
-class CadPlantLabel : public CadObject {
+class CadPlantLabel : public LabelBase<CadPlantLabel> {
  public:
   static constexpr int kClassId = kClassCadPlantLabel;
+  // The string line that names the plant label command ("Plant Label").
+  static constexpr int kNameId = 1596;
 
   // Property ids.
   static constexpr int kPropTitle = 2;
@@ -103,8 +101,6 @@ class CadPlantLabel : public CadObject {
 
   int GetClassId() const override { return kClassId; }
 
-  void Draw(RenderContext* context) override;
-  void DrawPlanOutline(RenderContext& context) override;
   // The annotation's keys, "Path", "ArrowName", "ArrowSize", "LineStyle",
   // "Text", "Font", "TextStyle", "TextAlign", "TextHeight", "TextColor",
   // "TextOutline", "FillColor", "FillTransp", "Size", "Angle", then the
@@ -114,7 +110,6 @@ class CadPlantLabel : public CadObject {
   // The leader within 8 pixels; the picture box and the text rectangle as
   // areas; a selected label by its screen rectangle.
   void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
     return PanelRequest::ForSelection(kClassId, selection);
   }
@@ -123,23 +118,15 @@ class CadPlantLabel : public CadObject {
   float GetAngle() const override;
   void Rotate(const Matrix4& start, const Point3& pivot, const Point3& anchor, float startAngle,
               float turn) override;
-  Matrix4 GetMatrix() const override;
-  void SetMatrix(const Matrix4& matrix) override;
   // A mirror swaps the placements Left and Right; the points take the
   // matrix.
   void BakeTransform(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return shape_.get(); }
-  bool CanEditShape() const override { return false; }
-  bool CanEditSubObjects() const override;
 
+  // The plant's path (SetPath), or the property of the base.
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
 
   void DrawPlan(RenderContext& context, float elevation, float opacity) override;
-  // Nothing: the id buffer takes only textured fills, and the label is
-  // picked by its own hit test.
-  void AddFillToBatch(IdBuffer& buffer, float elevation) override {}
   void Rebuild() override;
 
   // Sets a new label up from the drawn points and their curve types with
@@ -159,15 +146,8 @@ class CadPlantLabel : public CadObject {
   // ---- State.
 
   const QString& GetPath() const { return path_; }
-  const QString& GetPattern() const { return pattern_; }
-  int GetArrow() const { return arrow_; }
-  float GetArrowSize() const { return arrowSize_; }
-  const PlanLineStyle& GetLineStyle() const { return lineStyle_; }
+  const QString& GetPattern() const { return text_; }
   float GetAngleDegrees() const { return angle_; }
-  int GetFont() const { return font_; }
-  uint32_t GetTextColour() const { return textColour_; }
-  int GetTextStyle() const { return textStyle_; }
-  float GetTextHeight() const { return textHeight_; }
   int GetPlacement() const { return placement_; }
   int GetOutline() const { return outline_; }
   uint32_t GetFillColour() const { return fillColour_; }
@@ -184,32 +164,22 @@ class CadPlantLabel : public CadObject {
   int GetLineAlignment() const { return lineAlign_; }
   // The placement used (Auto resolved).
   int GetUsedPlacement() const { return usedPlacement_; }
-  const std::vector<Point3>& GetDisplayedLeader() const { return leader_; }
-  const Matrix4& GetArrowMatrix() const { return arrowMatrix_; }
   const std::vector<Point3>& GetFrameLoop() const { return frame_; }
   const Polyline& GetTextRect() const { return textRect_; }
   // The picture box (width, height) before the frame's margin.
   const Point2& GetBoxSize() const { return box_; }
 
-  // The plant label tool's default list, built on first use.
-  static PropRecordList& ClassPropList();
   // The label's own properties.
   static const PropTable<CadPlantLabel>& Props();
 
  private:
+  friend class LabelBase<CadPlantLabel>;
+
   // The panel records of the label, or of the defaults when null.
   static void AddRecords(PropRecordList& list, const CadPlantLabel* label);
 
-  std::unique_ptr<Shape> shape_;
-  int arrow_ = 1;
-  float arrowSize_ = 24.0f;
-  PlanLineStyle lineStyle_;
+  // The text (text_) is the pattern.
   float angle_ = 0.0f;  // degrees
-  QString pattern_;
-  int font_ = 0;
-  uint32_t textColour_ = 0xFF000000u;
-  int textStyle_ = 0;
-  float textHeight_ = 36.0f;
   int placement_ = kAuto;
   int outline_ = 3;
   uint32_t fillColour_ = 0xFFFFFFFFu;
@@ -224,8 +194,6 @@ class CadPlantLabel : public CadObject {
   Point3 anchor_;
   int lineAlign_ = 1;
   int usedPlacement_ = kBottom;
-  Matrix4 arrowMatrix_;
-  std::vector<Point3> leader_;
   std::vector<Point3> frame_;
   Polyline textRect_;
   Point2 box_{1.0f, 1.0f};
