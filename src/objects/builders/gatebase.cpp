@@ -217,6 +217,12 @@ void LeafGate::BakeTransform(const Matrix4& matrix) {
   SetMatrix(GetMatrix() * matrix);
 }
 
+int LeafGate::EndUpdate() {
+  const int count = Object::EndUpdate();
+  UpdatePlacement();
+  return count;
+}
+
 void LeafGate::Flip() {
   openAngle_ = -openAngle_;
   SwingLeaves();

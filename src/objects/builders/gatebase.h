@@ -144,7 +144,16 @@ class LeafGate : public GateBase {
 
   // Turns the leaves by the open angle about their hinges.
   virtual void SwingLeaves() = 0;
+  // Placed on the host at the attachment with the leaves swung; the host
+  // is asked to cut the opening anew.
+  virtual void UpdatePlacement() = 0;
+  // UpdatePlacement while the host is live.
+  void Refresh() {
+    if (GetHost()) UpdatePlacement();
+  }
 
+  // The base decrement, then placed again.
+  int EndUpdate() override;
   bool ShowsScaleHandle() const override { return false; }
   // Mirrored on its own: the hinge changes side and the gate goes back to
   // the host point nearest its mirrored position.

@@ -194,10 +194,6 @@ void FenceGate::UpdatePlacement() {
   UpdateIndex();
 }
 
-void FenceGate::Refresh() {
-  if (GetFence()) UpdatePlacement();
-}
-
 bool FenceGate::AttachToFence(const OutlineAttachment& given) {
   Fence* old = GetFence();
   OutlineAttachment attachment = given;
@@ -231,12 +227,6 @@ bool FenceGate::FindHostPoint(Object& candidate, const Point3& point, int snapKi
 
 void FenceGate::LeaveHost() {
   if (Fence* fence = GetFence()) fence->RemoveGate(*this);
-}
-
-int FenceGate::EndUpdate() {
-  const int count = Object::EndUpdate();
-  UpdatePlacement();
-  return count;
 }
 
 void FenceGate::SetMatrix(const Matrix4& matrix) {

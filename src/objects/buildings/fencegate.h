@@ -93,9 +93,7 @@ class FenceGate : public LeafGate, public FenceGateLink {
   void SwingLeaves() override;
   // Placed on the fence at the attachment, leaves swung, fence texture
   // taken; the fence is asked to cut the opening anew.
-  void UpdatePlacement();
-  // UpdatePlacement while the fence is live.
-  void Refresh();
+  void UpdatePlacement() override;
 
   // ---- FenceGateLink.
 
@@ -117,7 +115,6 @@ class FenceGate : public LeafGate, public FenceGateLink {
   // The fence while the attachment names a live one.
   Object* GetHost() const override;
   void ReplaceModel(Model* model, const QString& newPath) override;
-  int EndUpdate() override;
   // Slides along the fence: the matrix's position is taken to the nearest
   // point of the fence's line.
   void SetMatrix(const Matrix4& matrix) override;

@@ -244,10 +244,6 @@ void PanelFenceGate::UpdatePlacement() {
   UpdateIndex();
 }
 
-void PanelFenceGate::Refresh() {
-  if (GetFence()) UpdatePlacement();
-}
-
 void PanelFenceGate::SetMatrix(const Matrix4& matrix) {
   PanelFence* fence = GetFence();
   if (!fence || !fence->GetShape()) {
@@ -283,12 +279,6 @@ bool PanelFenceGate::FindHostPoint(Object& candidate, const Point3& point, int s
 
 void PanelFenceGate::LeaveHost() {
   if (PanelFence* fence = GetFence()) fence->RemoveGate(*this);
-}
-
-int PanelFenceGate::EndUpdate() {
-  const int count = Object::EndUpdate();
-  UpdatePlacement();
-  return count;
 }
 
 bool PanelFenceGate::SnapPoint(Point3& out, const Point3& point, int mode) {

@@ -131,7 +131,6 @@ class PanelFenceGate : public LeafGate, public PanelFenceGateLink {
   BoundingBox GetBounds() const override { return bounds_; }
   Object* GetHost() const override;
   void ReplaceModel(Model* model, const QString& newPath) override;
-  int EndUpdate() override;
   // The placement on the fence (centring and fence matrix, no swing) is
   // the matrix. Slides along the fence to its point nearest the matrix's
   // translation.
@@ -155,8 +154,7 @@ class PanelFenceGate : public LeafGate, public PanelFenceGateLink {
   void PlaceOnFence();
   void SwingLeaves() override { PlaceOnFence(); }
   // Asks the fence to rebuild (outside an update) and places the gate.
-  void UpdatePlacement();
-  void Refresh();
+  void UpdatePlacement() override;
 
   // ---- Fields.
 
