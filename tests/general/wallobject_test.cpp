@@ -450,6 +450,66 @@ TEST_F(WallObjectTest, SavedKeysReadBackToTheSameObject) {
   EXPECT_EQ(building->wallObjects.size(), 2u);
 }
 
+// The saved lines without the keys given.
+QStringList WithoutKeys(QStringList lines, const QStringList& keys) {
+  lines.removeIf([&](const QString& line) { return keys.contains(line.section(u'=', 0, 0)); });
+  return lines;
+}
+
+// The first line of the key gets the value.
+QStringList WithValue(QStringList lines, const QString& key, const QString& value) {
+  for (QString& line : lines) {
+    if (line.section(u'=', 0, 0) == key) {
+      line = key + u'=' + value;
+      break;
+    }
+  }
+  return lines;
+}
+
+TEST_F(WallObjectTest, OlderBlocksAndMissingKeysReadAsBefore) {
+  Building();
+  Window* window = Attached(kWindowPath, 60.0f, 30.0f);
+  window->SetProp(WallObject::kPropEnableBump, QStringLiteral("0"));
+  window->SetProp(Window::kPropFlipModel, QStringLiteral("1"));
+  window->Flip();
+  const QStringList saved = SavedLines(*window);
+  // Without a building the copies keep the elevation they read.
+  sceneObjects_.clear();
+
+  struct Case {
+    const char* name;
+    QStringList lines;
+    bool bump;
+    float elevation;
+    bool flipped;  // FlipHoriz
+    bool mirrored;
+  };
+  const Case cases[] = {
+      {"as saved", saved, false, 30.0f, true, false},
+      // Blocks before version 101 carry no surface detail switch: a key
+      // there is not read, and the switch stays on.
+      {"version 100", WithValue(saved, "Version", "100"), true, 30.0f, true, false},
+      {"no version", WithoutKeys(saved, {"Version"}), true, 30.0f, true, false},
+      {"no switch", WithoutKeys(saved, {"EnableBump"}), true, 30.0f, true, false},
+      // Missing placement keys give 0 and off.
+      {"no elevation", WithoutKeys(saved, {"Elevation"}), false, 0.0f, true, false},
+      {"no flips", WithoutKeys(saved, {"FlipHoriz", "FlipVert", "Mirrored"}), false, 30.0f, false,
+       false},
+      {"mirrored", WithValue(saved, "Mirrored", "1"), false, 30.0f, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window* copy = Make();
+    LoadLines(*copy, c.lines);
+    EXPECT_EQ(copy->IsBumpEnabled(), c.bump);
+    EXPECT_FLOAT_EQ(copy->GetElevation(), c.elevation);
+    EXPECT_EQ(copy->IsFlippedHorizontally(), c.flipped);
+    EXPECT_FALSE(copy->IsFlippedVertically());
+    EXPECT_EQ(copy->IsMirrored(), c.mirrored);
+  }
+}
+
 TEST_F(WallObjectTest, LoadingWithoutItsBuildingTakesTheNearestWall) {
   // Two walls 10 from the object: the lower building wins.
   TestBuilding* high = Building(0.0f);

@@ -6,6 +6,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "geometry/pickcontext.h"
@@ -406,11 +407,7 @@ float Fence::FindGatePoint(const Point3& point, OutlineAttachment* attachment, i
 
 void Fence::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WritePath("Style", style_);
-  stream.WritePath("Texture", texture_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteBool("Stepped", stepped_ ? 1 : 0);
-  stream.WriteBool("SwitchSides", switchSides_ ? 1 : 0);
+  Props().Save(*this, stream);
   outline_->Save(stream);
   stream.WriteBool("StylePropsPresent", 1);
   WriteStyleProps(stream);
@@ -418,15 +415,7 @@ void Fence::Save(PersistStream& stream) {
 
 void Fence::Load(PersistStream& stream) {
   Object::Load(stream);
-  stream.ReadPath(QLatin1String("Style"), style_, QString());
-  QString texture;
-  stream.ReadPath(QLatin1String("Texture"), texture, QString());
-  texture_ = texture;
-  float elevation = elevation_;
-  stream.ReadFloat(QLatin1String("Elevation"), elevation, elevation_);
-  if (std::isfinite(elevation)) elevation_ = elevation;
-  stream.ReadBool(QLatin1String("Stepped"), stepped_, stepped_);
-  stream.ReadBool(QLatin1String("SwitchSides"), switchSides_, switchSides_);
+  Props().Load(*this, stream);
   outline_->Load(stream);
   outline_->SetMultiCurve(false);
   bool present = false;

@@ -29,6 +29,8 @@
 class FenceGateLink;
 class PersistStream;
 class PropRecordList;
+template <class T>
+class PropTable;
 
 class Fence : public Object {
  public:
@@ -86,6 +88,9 @@ class Fence : public Object {
   void InitFromPoints(const std::vector<Point3>& points, const PropRecordList& defaults);
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   static PropRecordList& ClassPropList();
+  // The fence's own properties; the style and the cap style are set by
+  // hand (SetProp).
+  static const PropTable<Fence>& Props();
 
   // ---- Style files.
 

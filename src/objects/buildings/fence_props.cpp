@@ -7,6 +7,7 @@
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/polyline.h"
 #include "objects/buildings/fence.h"
@@ -35,14 +36,11 @@ PropRecord Group(int id, int labelId, bool open) {
                     ClassName());
 }
 
-PropRecord Checkbox(int id, bool value, int labelId) {
-  return PropRecord::InitInt(id, value ? 1 : 0, Text(labelId), kUICheckbox, QString(), 0);
-}
-
-PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
-                        int labelId) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, decimals, minimum,
-                               maximum, Text(labelId), minimum, maximum, 1, 0);
+// A length of the advanced group, its slider over the whole range.
+PropPanel Length(int labelId, float minimum, float maximum, int decimals = 0) {
+  return PropPanel::Number(labelId, ValueKind::Length, decimals)
+      .Sliders(minimum, maximum)
+      .ObjectOnly();
 }
 
 PropRecord ListBox(int id, int index, const QString& label, const QString& items) {
@@ -82,15 +80,85 @@ float ParsedFloat(const QString& text, float current) {
 
 }  // namespace
 
+// ---- Properties.
+
+const PropTable<Fence>& Fence::Props() {
+  using Row = PropRow<Fence>;
+  // The style's values the panel edits are saved with the style keys
+  // (WriteStyleProps), so their rows carry no key. Three of them are held
+  // by the values beside them: the rails keep within the posts, and the
+  // boards' offset stays below their height.
+  static const PropTable<Fence> table(
+      {Row::Field(kPropStyle, "Style", &Fence::style_).Path().Missing(PropMissing::kZero),
+       Row::Field(kPropTexture, "Texture", &Fence::texture_).Path().Missing(PropMissing::kZero),
+       Row::Field(kPropStepped, "Stepped", &Fence::stepped_).Panel(PropPanel::Check(6393)),
+       Row::Field(kPropShadowBox, nullptr, &Fence::shadowBox_).Panel(PropPanel::Check(6597)),
+       Row::Field(kPropSwitchSides, "SwitchSides", &Fence::switchSides_)
+           .Panel(PropPanel::Check(6395)),
+       Row::Field(kPropElevation, "Elevation", &Fence::elevation_)
+           .Limits(PropFinite(0.0f, 360.0f))
+           .Panel(Length(6289, 0.0f, 360.0f)),
+       Row::Field(kPropRailStyle, nullptr, &Fence::railStyle_)
+           .Panel(PropPanel::List(PropText(6351, 6352)).ObjectOnly()),
+       Row::Field(kPropPostHeight, nullptr, &Fence::postHeight_, 72.0)
+           .Limits(PropShown(6.0f, 240.0f))
+           .Panel(Length(6344, 6.0f, 240.0f)),
+       Row::Field(kPropPostSpacing, nullptr, &Fence::postSpacing_, 96.0)
+           .Limits(PropShown(12.0f, 240.0f))
+           .Panel(Length(6345, 12.0f, 240.0f)),
+       Row::Number(
+           kPropRailOffset, [](const Fence& fence) { return fence.railOffset_; },
+           [](Fence& fence, float value) {
+             fence.railOffset_ = std::min(
+                 value,
+                 (fence.postHeight_ - static_cast<float>(fence.numRails_) * kFencePostWidth) *
+                     0.5f);
+           },
+           8.0)
+           .Limits(PropShown(0.0f, 120.0f))
+           .Panel(Length(6349, 0.0f, 120.0f)),
+       // More rails than the panel offers would only pile up in the posts.
+       Row::Field(kPropNumRails, nullptr, &Fence::numRails_, 2.0)
+           .Limits(PropClamped(0.0f, 6.0f))
+           .Panel(PropPanel::Number(6331).Sliders(0.0f, 6.0f).ObjectOnly()),
+       // Its list names the caps the rendering layer has (a record of its
+       // own); a new value is held at 0 or above (SetProp).
+       Row::Field(kPropCapStyle, nullptr, &Fence::capStyle_),
+       Row::Field(kPropBoardStyle, nullptr, &Fence::boardStyle_)
+           .Panel(PropPanel::List(PropText(6255, 6256)).ObjectOnly()),
+       Row::Field(kPropBoardWidth, nullptr, &Fence::boardWidth_, 6.0)
+           .Limits(PropShown(1.0f, 48.0f))
+           .Panel(Length(6257, 1.0f, 48.0f)),
+       Row::Number(
+           kPropBoardHeight, [](const Fence& fence) { return fence.boardHeight_; },
+           [](Fence& fence, float value) {
+             fence.boardHeight_ = std::max(value, fence.boardOffset_);
+           },
+           72.0)
+           .Limits(PropShown(12.0f, 240.0f))
+           .Panel(Length(6252, 12.0f, 240.0f)),
+       Row::Field(kPropBoardSpacing, nullptr, &Fence::boardSpacing_, 1.0)
+           .Limits(PropShown(0.2f, 72.0f))
+           .Panel(Length(6254, 0.2f, 72.0f, 1)),
+       Row::Number(
+           kPropBoardOffset, [](const Fence& fence) { return fence.boardOffset_; },
+           [](Fence& fence, float value) {
+             fence.boardOffset_ = std::min(value, fence.boardHeight_);
+           })
+           .Limits(PropShown(-120.0f, 120.0f))
+           .Panel(Length(6253, -120.0f, 120.0f))},
+      {.order = {"Style", "Texture", "Elevation", "Stepped", "SwitchSides"}},
+      {.number = ParsedFloat, .integer = ParsedInt, .flag = ParsedBool});
+  return table;
+}
+
 PropRecordList& Fence::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
   list.Add(Group(kPropOptionsGroup, 6229, true));
   list.Add(StyleRecord(QString::fromLatin1(kDefaultStyle)));
-  list.Add(Checkbox(kPropStepped, false, 6393));
-  list.Add(Checkbox(kPropShadowBox, false, 6597));
-  list.Add(Checkbox(kPropSwitchSides, false, 6395));
+  Props().AddDefaultRecords(list, kPropStepped, kPropSwitchSides);
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   return list;
@@ -104,25 +172,14 @@ void Fence::GetProps(PropRecordList& list) {
   list.Add(PropRecord::InitPicker(kPropTexture, texture_, kUITexture, Text(6321),
                                   QString::fromLatin1(kTextureFolders), Text(5314), kClassFence,
                                   0));
-  list.Add(Checkbox(kPropStepped, stepped_, 6393));
-  list.Add(Checkbox(kPropShadowBox, shadowBox_, 6597));
-  list.Add(Checkbox(kPropSwitchSides, switchSides_, 6395));
+  Props().AddRecords(*this, list, kPropStepped, kPropSwitchSides);
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitText(kPropCurveCommands, kUICurveCmds, QStringLiteral("1")));
   list.Add(Group(kPropAdvancedGroup, 6214, false));
-  list.Add(LengthRecord(kPropElevation, elevation_, 0, 0.0f, 360.0f, 6289));
-  list.Add(ListBox(kPropRailStyle, railStyle_, Text(6351), Text(6352)));
-  list.Add(LengthRecord(kPropPostHeight, postHeight_, 0, 6.0f, 240.0f, 6344));
-  list.Add(LengthRecord(kPropPostSpacing, postSpacing_, 0, 12.0f, 240.0f, 6345));
-  list.Add(LengthRecord(kPropRailOffset, railOffset_, 0, 0.0f, 120.0f, 6349));
-  list.Add(PropRecord::InitIntNumber(kPropNumRails, numRails_, 0, 6, Text(6331), 0, 6));
+  Props().AddRecords(*this, list, kPropElevation, kPropNumRails);
   list.Add(ListBox(kPropCapStyle, capStyle_, Text(6262), CapItems()));
-  list.Add(ListBox(kPropBoardStyle, boardStyle_, Text(6255), Text(6256)));
-  list.Add(LengthRecord(kPropBoardWidth, boardWidth_, 0, 1.0f, 48.0f, 6257));
-  list.Add(LengthRecord(kPropBoardHeight, boardHeight_, 0, 12.0f, 240.0f, 6252));
-  list.Add(LengthRecord(kPropBoardSpacing, boardSpacing_, 1, 0.2f, 72.0f, 6254));
-  list.Add(LengthRecord(kPropBoardOffset, boardOffset_, 0, -120.0f, 120.0f, 6253));
+  Props().AddRecords(*this, list, kPropBoardStyle, kPropBoardOffset);
   list.Add(PropRecord(kPropSaveStyle, Text(6368), kUIButton, QString(), QString()));
   list.Add(PropRecord(kPropInfoGroup, Text(1928), kUIGroup, QStringLiteral("0"), ClassName()));
   list.Add(PropRecord(
@@ -149,125 +206,28 @@ void Fence::SetProp(int propertyId, const QString& text, const BlobList* blocks)
       }
       break;
     }
-    case kPropStepped:
-      stepped_ = ParsedBool(text);
-      break;
-    case kPropShadowBox:
-      shadowBox_ = ParsedBool(text);
-      break;
-    case kPropSwitchSides:
-      switchSides_ = ParsedBool(text);
-      break;
-    case kPropTexture:
-      texture_ = text;
-      break;
-    case kPropRailStyle:
-      railStyle_ = ParsedInt(text);
-      break;
-    case kPropNumRails:
-      // More rails than the panel offers would only pile up in the posts.
-      numRails_ = std::clamp<int32_t>(ParsedInt(text), 0, 6);
-      break;
     case kPropCapStyle:
       capStyle_ = std::max<int32_t>(ParsedInt(text), 0);
       break;
-    case kPropBoardStyle:
-      boardStyle_ = ParsedInt(text);
-      break;
-    case kPropPostHeight:
-      postHeight_ = ParsedFloat(text, postHeight_);
-      break;
-    case kPropPostSpacing:
-      postSpacing_ = ParsedFloat(text, postSpacing_);
-      break;
-    case kPropElevation:
-      elevation_ = ParsedFloat(text, elevation_);
-      break;
-    case kPropBoardWidth:
-      boardWidth_ = ParsedFloat(text, boardWidth_);
-      break;
-    case kPropBoardSpacing:
-      boardSpacing_ = ParsedFloat(text, boardSpacing_);
-      break;
-    case kPropRailOffset:
-      railOffset_ =
-          std::min(ParsedFloat(text, railOffset_),
-                   (postHeight_ - static_cast<float>(numRails_) * kFencePostWidth) * 0.5f);
-      break;
-    case kPropBoardHeight:
-      boardHeight_ = std::max(ParsedFloat(text, boardHeight_), boardOffset_);
-      break;
-    case kPropBoardOffset:
-      boardOffset_ = std::min(ParsedFloat(text, boardOffset_), boardHeight_);
-      break;
     default:
-      return;
+      if (!Props().Set(*this, propertyId, text)) return;
+      break;
   }
   rebuild_ = true;
 }
 
 void Fence::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropStyle:
-      out = style_;
-      if (blocks) {
-        DynMemStream memory;
-        {
-          PersistStream writer(&memory, false, false);
-          WriteStyleProps(writer);
-        }
-        blocks->Set(memory.Data(), static_cast<uint32_t>(memory.Content().size()), kStyleBlock);
-      }
-      break;
-    case kPropStepped:
-      out = PropIntText(stepped_ ? 1 : 0);
-      break;
-    case kPropShadowBox:
-      out = PropIntText(shadowBox_ ? 1 : 0);
-      break;
-    case kPropSwitchSides:
-      out = PropIntText(switchSides_ ? 1 : 0);
-      break;
-    case kPropRailStyle:
-      out = PropIntText(railStyle_);
-      break;
-    case kPropNumRails:
-      out = PropIntText(numRails_);
-      break;
-    case kPropCapStyle:
-      out = PropIntText(capStyle_);
-      break;
-    case kPropBoardStyle:
-      out = PropIntText(boardStyle_);
-      break;
-    case kPropTexture:
-      out = texture_;
-      break;
-    case kPropPostHeight:
-      out = PropFloatText(postHeight_);
-      break;
-    case kPropPostSpacing:
-      out = PropFloatText(postSpacing_);
-      break;
-    case kPropRailOffset:
-      out = PropFloatText(railOffset_);
-      break;
-    case kPropElevation:
-      out = PropFloatText(elevation_);
-      break;
-    case kPropBoardWidth:
-      out = PropFloatText(boardWidth_);
-      break;
-    case kPropBoardHeight:
-      out = PropFloatText(boardHeight_);
-      break;
-    case kPropBoardSpacing:
-      out = PropFloatText(boardSpacing_);
-      break;
-    case kPropBoardOffset:
-      out = PropFloatText(boardOffset_);
-      break;
-    default:
-      break;
+  if (propertyId != kPropStyle) {
+    Props().Get(*this, propertyId, out);
+    return;
+  }
+  out = style_;
+  if (blocks) {
+    DynMemStream memory;
+    {
+      PersistStream writer(&memory, false, false);
+      WriteStyleProps(writer);
+    }
+    blocks->Set(memory.Data(), static_cast<uint32_t>(memory.Content().size()), kStyleBlock);
   }
 }

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/objectiterator.h"
-#include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/proptable.h"
-#include "core/renderbatch.h"
-#include "core/sceneobjectlist.h"
 #include "core/scene.h"
-#include "geometry/pickcontext.h"
+#include "core/sceneobjectlist.h"
 #include "objects/buildings/fence.h"
 #include "objects/general/accessory.h"
 #include "platform/stringtable.h"
@@ -25,12 +21,7 @@ namespace {
 constexpr int kAddFormatId = 6438;     // "Add %s"
 constexpr int kEditFormatId = 6445;    // "Edit %s"
 constexpr int kGateNameId = 6448;      // "Fence Gate"
-constexpr int kOptionsId = 6229;       // "Options"
-constexpr int kModelId = 6329;         // "Model"
-constexpr int kGatesCategoryId = 5312; // "Fence Gates"
-constexpr int kWidthId = 6425;         // "Width"
-constexpr int kOpenAngleId = 6337;     // "Open angle"
-constexpr int kSwitchHingeId = 6394;   // "Switch hinge side"
+constexpr int kGatesCategoryId = 5312;     // "Fence Gates"
 constexpr int kBuildingCategoryId = 6064;  // "Building"
 constexpr int kGateItemId = 6081;          // "Fence Gate"
 
@@ -49,15 +40,9 @@ QString Text(int id) { return platform::LoadString(id); }
 
 QString ClassName() { return QStringLiteral("FenceGate"); }
 
-PropRecord ModelPicker(const QString& path) {
-  return PropRecord::InitPicker(FenceGate::kPropModel, path, kUIModel, Text(kModelId),
-                                QString::fromLatin1(FenceGate::kModelFolder),
-                                Text(kGatesCategoryId), kClassFenceGate, 0);
-}
-
-PropRecord GroupRecord() {
-  return PropRecord(FenceGate::kPropOptionsGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"),
-                    ClassName());
+PropRecord GateModelPicker(const QString& path) {
+  return GateBase::LibraryModelRecord(path, QString::fromLatin1(FenceGate::kModelFolder),
+                                      Text(kGatesCategoryId), kClassFenceGate, 0);
 }
 
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
@@ -91,31 +76,12 @@ FenceGateParts* SetFenceGateParts(FenceGateParts* parts) {
 
 // ---- Life cycle.
 
-FenceGate::FenceGate(int id, uint32_t serial) : Object(id, serial) {
-  attachment_.host = ControlRef();
-  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
-}
+FenceGate::FenceGate(int id, uint32_t serial) : LeafGate(id, serial) {}
 
 FenceGate::~FenceGate() {
   if (Fence* fence = GetFence()) fence->RemoveGate(*this);
   attachment_.host = ControlRef();
   attachment_.pointId = 0;
-  ReleaseModel();
-}
-
-AccessoryModelMaker* FenceGate::Maker() const {
-  // The model goes back only to the maker it came from, and only while
-  // that maker is still registered.
-  if (maker_ && maker_ == GetMaker<AccessoryModelMaker>()) return maker_;
-  return nullptr;
-}
-
-void FenceGate::ReleaseModel() {
-  if (model_) {
-    if (AccessoryModelMaker* maker = Maker()) maker->ReleaseModel(model_);
-  }
-  model_ = nullptr;
-  maker_ = nullptr;
 }
 
 Fence* FenceGate::GetFence() const {
@@ -142,14 +108,7 @@ void FenceGate::Setup(const QString& path, const Point3&, float width, float ope
 
 void FenceGate::SetGateModel(const QString& path, bool refresh) {
   path_ = MakePathRelative(path);
-  // The new instance first, so that a model shared with the old one stays
-  // loaded.
-  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
-  Model* previous = model_;
-  AccessoryModelMaker* previousMaker = Maker();
-  model_ = maker ? maker->TakeModel(path_, false) : nullptr;
-  if (previous && previousMaker) previousMaker->ReleaseModel(previous);
-  maker_ = maker;
+  AccessoryModelMaker* maker = TakeModel(path_);
 
   nativeWidth_ = kMinNativeWidth;
   leftRest_ = Matrix4();
@@ -235,10 +194,6 @@ void FenceGate::UpdatePlacement() {
   UpdateIndex();
 }
 
-void FenceGate::Refresh() {
-  if (GetFence()) UpdatePlacement();
-}
-
 bool FenceGate::AttachToFence(const OutlineAttachment& given) {
   Fence* old = GetFence();
   OutlineAttachment attachment = given;
@@ -261,55 +216,17 @@ bool FenceGate::AttachToFence(const OutlineAttachment& given) {
 
 // ---- Attaching.
 
-void FenceGate::AttachTo(const Point3& point, int snapKinds, float maxDistance,
-                         const std::vector<Object*>* candidates) {
-  Detach();
-  std::vector<Object*> all;
-  if (!candidates) {
-    SceneObjectIterator it;
-    while (Object* object = it.Next())
-      if (object->IsKindOf(kClassFence)) all.push_back(object);
-    candidates = &all;
-  }
-  float best = maxDistance;
-  OutlineAttachment kept;
-  bool found = false;
-  for (Object* candidate : *candidates) {
-    if (!candidate || !candidate->IsKindOf(kClassFence)) continue;
-    auto* fence = dynamic_cast<Fence*>(candidate);
-    if (!fence) continue;
-    OutlineAttachment attachment;
-    const float distance = fence->FindGatePoint(point, &attachment, snapKinds, nullptr);
-    if (distance < best) {
-      best = distance;
-      kept = attachment;
-      found = true;
-    }
-  }
-  if (found && best < maxDistance) AttachToFence(kept);
+bool FenceGate::FindHostPoint(Object& candidate, const Point3& point, int snapKinds,
+                              OutlineAttachment& found, float& distance) {
+  if (!candidate.IsKindOf(kClassFence)) return false;
+  auto* fence = dynamic_cast<Fence*>(&candidate);
+  if (!fence) return false;
+  distance = fence->FindGatePoint(point, &found, snapKinds, nullptr);
+  return true;
 }
 
-void FenceGate::Detach() {
+void FenceGate::LeaveHost() {
   if (Fence* fence = GetFence()) fence->RemoveGate(*this);
-  attachment_.host = ControlRef();
-  attachment_.pointId = 0;
-}
-
-void FenceGate::AddToIndex() {
-  Object::AddToIndex();
-  const OutlineAttachment copy = attachment_;
-  AttachToFence(copy);
-}
-
-void FenceGate::RemoveFromIndex() {
-  Object::RemoveFromIndex();
-  if (Fence* fence = GetFence()) fence->RemoveGate(*this);
-}
-
-int FenceGate::EndUpdate() {
-  const int count = Object::EndUpdate();
-  UpdatePlacement();
-  return count;
 }
 
 void FenceGate::SetMatrix(const Matrix4& matrix) {
@@ -339,36 +256,13 @@ bool FenceGate::SnapPoint(Point3& out, const Point3& point, int mode) {
 }
 
 void FenceGate::BakeTransform(const Matrix4& matrix) {
-  switchHingeSide_ = !switchHingeSide_;
-  SetMatrix(GetMatrix() * matrix);
-  SwingLeaves();
-}
-
-void FenceGate::Flip() {
-  openAngle_ = -openAngle_;
+  LeafGate::BakeTransform(matrix);
   SwingLeaves();
 }
 
 // ---- Model services.
 
 Model* FenceGate::GetModel() const { return Maker() ? model_ : nullptr; }
-
-void FenceGate::AddToRenderBatch(RenderBatch& batch) {
-  if (model_ && Maker()) batch.AddModel(*model_);
-}
-
-void FenceGate::HitTest(PickContext& context) {
-  AccessoryModelMaker* maker = Maker();
-  if (!model_ || !maker || !context.Accepts(this)) return;
-  const float before = context.bestDistance;
-  maker->Pick(*model_, context, *this, false);
-  if (context.bestDistance < before) context.ReportObject(this);
-}
-
-bool FenceGate::GetScreenRect(ScreenRect& out, int) {
-  AccessoryModelMaker* maker = Maker();
-  return model_ && maker && maker->GetScreenRect(*model_, out);
-}
 
 BoundingBox FenceGate::GetBounds() const {
   if (AccessoryModelMaker* maker = Maker(); maker && model_) {
@@ -381,22 +275,10 @@ BoundingBox FenceGate::GetBounds() const {
   return box;
 }
 
-void FenceGate::CollectResources(std::vector<Resource*>& list) {
-  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->CollectResource(*model_, list);
-}
-
 void FenceGate::ReplaceModel(Model* model, const QString& newPath) {
   AccessoryModelMaker* maker = Maker();
   if (!model || !model_ || !maker) return;
   if (maker->IsSourceOf(*model, *model_)) SetGateModel(newPath, true);
-}
-
-void FenceGate::AddToLightmap(LMapMgr& builder) {
-  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->AddToLightmap(*model_, builder);
-}
-
-void FenceGate::ClearLightmaps() {
-  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->ClearLightmaps(*model_);
 }
 
 void FenceGate::AddToMaterialsList() {
@@ -407,34 +289,14 @@ void FenceGate::AddToMaterialsList() {
                                    fence->GetTexture(), 1.0f, 0);
 }
 
-PanelRequest FenceGate::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
-}
-
 // ---- Properties.
 
 const PropTable<FenceGate>& FenceGate::Props() {
-  using Row = PropRow<FenceGate>;
-  // The swing moves the leaves only.
-  static constexpr auto kSwing = [](FenceGate& gate) {
-    gate.SwingLeaves();
-    gate.UpdateIndex();
-  };
+  using Rows = LeafGate::Rows<FenceGate>;
   // A number that is not finite keeps the gate's value.
-  static const PropTable<FenceGate> table(
-      {Row::Field(kPropWidth, "Width", &FenceGate::width_, kDefaultWidth)
-           .Limits(PropFinite(kMinWidth, kMaxWidth))
-           .Panel(
-               PropPanel::Number(kWidthId, ValueKind::Length).Sliders(kMinWidth, kSliderMaxWidth))
-           .Changed([](FenceGate& gate) { gate.UpdatePlacement(); }),
-       Row::Field(kPropOpenAngle, "OpenAngle", &FenceGate::openAngle_)
-           .Limits(PropFinite(-kMaxOpenAngle, kMaxOpenAngle))
-           .Panel(PropPanel::Number(kOpenAngleId, ValueKind::Angle)
-                      .Sliders(-kMaxOpenAngle, kMaxOpenAngle))
-           .Changed(kSwing),
-       Row::Field(kPropSwitchHingeSide, "SwitchHingeSide", &FenceGate::switchHingeSide_)
-           .Panel(PropPanel::Check(kSwitchHingeId))
-           .Changed(kSwing)});
+  static const PropTable<FenceGate> table({Rows::Width(kDefaultWidth, PropHold::kFinite, true),
+                                           Rows::OpenAngle(PropHold::kFinite),
+                                           Rows::SwitchHingeSide()});
   return table;
 }
 
@@ -442,8 +304,8 @@ void FenceGate::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kGateNameId), kUITitle,
                         QString(), QString()));
-  list.Add(GroupRecord());
-  list.Add(ModelPicker(path_));
+  list.Add(OptionsGroupRecord(ClassName()));
+  list.Add(GateModelPicker(path_));
   Props().AddRecords(*this, list);
 }
 
@@ -482,8 +344,8 @@ PropRecordList& FenceGate::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kGateNameId), kUITitle,
                         QString(), QString()));
-    list.Add(GroupRecord());
-    list.Add(ModelPicker(QString::fromLatin1(kDefaultModel)));
+    list.Add(OptionsGroupRecord(ClassName()));
+    list.Add(GateModelPicker(QString::fromLatin1(kDefaultModel)));
     Props().AddDefaultRecords(list);
   }
   return list;
@@ -512,15 +374,12 @@ void FenceGate::Load(PersistStream& stream) {
   SetGateModel(path, false);
   // The stored fence is the one this load created for the stored
   // reference; a fence that is not in the file is none.
-  Control* host = stored.host.IsNone() ? nullptr : stream.LookupLoadedControl(stored.host);
-  stored.host = host ? ControlRef(host) : ControlRef();
+  ResolveLoadedHost(stream, stored);
   attachment_ = stored;
   if (Fence* fence = GetFence()) {
     fence->AddGate(*this);
   } else {
-    Point3 at = xform.GetTranslation();
-    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) at = Point3();
-    AttachTo(at, 0, kNothingFound, nullptr);
+    AttachTo(FiniteTranslation(xform), 0, kNothingFound, nullptr);
   }
   UpdatePlacement();
 }

@@ -18,14 +18,12 @@
 #include <vector>
 
 #include "core/creator.h"
-#include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
+#include "objects/builders/gatebase.h"
 #include "objects/buildings/fencegatelink.h"
-#include "objects/general/wallhost.h"
 
-class AccessoryModelMaker;
 class Fence;
 class Model;
 class PropRecordList;
@@ -57,7 +55,7 @@ class FenceGateParts {
 FenceGateParts* GetFenceGateParts();
 FenceGateParts* SetFenceGateParts(FenceGateParts* parts);
 
-class FenceGate : public Object, public FenceGateLink {
+class FenceGate : public LeafGate, public FenceGateLink {
  public:
   static constexpr int kClassId = kClassFenceGate;
 
@@ -72,16 +70,11 @@ class FenceGate : public Object, public FenceGateLink {
   static constexpr const char* kDefaultModel = "data\\deck_fence\\gate\\gate10.qvm";
   static constexpr const char* kModelFolder = "data\\deck_fence\\gate\\";
   static constexpr uint32_t kUpdatePriority = 0x13000000;
-  // The Width property's range and slider.
-  static constexpr float kMinWidth = 12.0f;
-  static constexpr float kMaxWidth = 360.0f;
-  static constexpr float kSliderMaxWidth = 240.0f;
-  static constexpr float kMaxOpenAngle = 160.0f;
   // The distance a search answers when it found nothing.
   static constexpr float kNothingFound = 9999999.0f;
 
   FenceGate(int id, uint32_t serial);
-  // Leaves its fence; lets go of the model.
+  // Leaves its fence.
   ~FenceGate() override;
 
   // ---- Set-up and placement.
@@ -97,13 +90,10 @@ class FenceGate : public Object, public FenceGateLink {
   // A new instance of the model file; a zero Width becomes the model's own
   // width. With refresh, placed again.
   void SetGateModel(const QString& path, bool refresh);
-  // Turns the leaves by the open angle about their hinges.
-  void SwingLeaves();
+  void SwingLeaves() override;
   // Placed on the fence at the attachment, leaves swung, fence texture
   // taken; the fence is asked to cut the opening anew.
-  void UpdatePlacement();
-  // UpdatePlacement while the fence is live.
-  void Refresh();
+  void UpdatePlacement() override;
 
   // ---- FenceGateLink.
 
@@ -120,44 +110,17 @@ class FenceGate : public Object, public FenceGateLink {
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
   Model* GetModel() const override;
-  void AddToRenderBatch(RenderBatch& batch) override;
-  void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
   BoundingBox GetBounds() const override;
-  // Coming back into the scene (undo, paste): registers with its fence.
-  void AddToIndex() override;
-  // Leaves the fence's list; the attachment is kept for a return.
-  void RemoveFromIndex() override;
-  // Attaches to the nearest fence of the candidates (every fence of the
-  // scene for null) when nearer than the largest distance.
-  void AttachTo(const Point3& point, int snapKinds, float maxDistance,
-                const std::vector<Object*>* candidates) override;
-  void Detach() override;
-  Point3 GetAttachPoint() const override { return GetMatrix().GetTranslation(); }
-  bool IsValid() const override { return IsAttached(); }
   // The fence while the attachment names a live one.
   Object* GetHost() const override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
-  int CountConvertible() const override { return 1; }
-  void CollectResources(std::vector<Resource*>& list) override;
   void ReplaceModel(Model* model, const QString& newPath) override;
-  void AddToLightmap(LMapMgr& builder) override;
-  void ClearLightmaps() override;
-  int EndUpdate() override;
-  void GetAssetName(QString& out) const override { out = path_; }
-  Matrix4 GetMatrix() const override { return root_; }
   // Slides along the fence: the matrix's position is taken to the nearest
   // point of the fence's line.
   void SetMatrix(const Matrix4& matrix) override;
-  bool ShowsRotateHandle() const override { return false; }
-  bool ShowsScaleHandle() const override { return false; }
   bool SnapPoint(Point3& out, const Point3& point, int mode) override;
-  // Mirrored on its own: the hinge changes side and the gate goes back to
-  // the fence point nearest its mirrored position.
+  // The hinge side changes and the leaves swing again.
   void BakeTransform(const Matrix4& matrix) override;
-  // The fence was mirrored: the leaves open the other way.
-  void Flip() override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
@@ -166,11 +129,6 @@ class FenceGate : public Object, public FenceGateLink {
 
   // ---- Fields.
 
-  const QString& GetPath() const { return path_; }
-  const OutlineAttachment& GetAttachment() const { return attachment_; }
-  float GetWidth() const { return width_; }
-  float GetNativeWidth() const { return nativeWidth_; }
-  float GetOpenAngle() const { return openAngle_; }
   bool GetSwitchHingeSide() const { return switchHingeSide_; }
   bool IsDouble() const { return double_; }
   // The live fence of the attachment, or null.
@@ -190,24 +148,23 @@ class FenceGate : public Object, public FenceGateLink {
   // The gate's own properties.
   static const PropTable<FenceGate>& Props();
 
+ protected:
+  // ---- The host: the fences of the scene.
+
+  bool FindHostPoint(Object& candidate, const Point3& point, int snapKinds,
+                     OutlineAttachment& found, float& distance) override;
+  bool AttachToHost(const OutlineAttachment& attachment) override {
+    return AttachToFence(attachment);
+  }
+  void LeaveHost() override;
+
  private:
-  AccessoryModelMaker* Maker() const;
-  void ReleaseModel();
   void SetRoot(const Matrix4& matrix);
   void RequestFenceRebuild(Fence& fence);
 
-  QString path_;
-  Model* model_ = nullptr;
-  AccessoryModelMaker* maker_ = nullptr;  // where model_ came from
-  OutlineAttachment attachment_;
-  Matrix4 root_;
-  float width_ = 0.0f;
-  float nativeWidth_ = 1.0f;
-  float openAngle_ = 0.0f;
   Matrix4 leftRest_;
   Matrix4 rightRest_;
   bool double_ = false;
-  bool switchHingeSide_ = false;
 };
 
 class CreatorFenceGate final : public ClassCreator<FenceGate> {

@@ -6,6 +6,7 @@
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/renderbatch.h"
 #include "core/scene.h"
 #include "geometry/pickcontext.h"
@@ -61,9 +62,9 @@ PropRecord ModelRecord(const QString& path, int options) {
                                 kClassPanelFence, options);
 }
 
-PropRecord LengthRecord(int id, float value, float minimum, float maximum, int labelId) {
-  return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0, minimum, maximum,
-                               Text(labelId), minimum, maximum, 1, 0);
+// A length whose slider spans the whole range.
+PropPanel Length(int labelId, float minimum, float maximum) {
+  return PropPanel::Number(labelId, ValueKind::Length).Sliders(minimum, maximum);
 }
 
 PropRecord EditPointsRecord() {
@@ -462,6 +463,26 @@ void PanelFence::SetPartMaterials(const MaterialOverrides& list) {
 
 // ---- Properties.
 
+const PropTable<PanelFence>& PanelFence::Props() {
+  using Row = PropRow<PanelFence>;
+  // The panel's size is set by hand (SetProp): a size that is not a
+  // positive number is refused, and a new one fits the model anew. A
+  // number that is not finite keeps the fence's value.
+  static const PropTable<PanelFence> table(
+      {Row::Field(kPropWidth, "Width", &PanelFence::width_)
+           .Limits(PropFinite(24.0f, 144.0f))
+           .Panel(Length(kWidthId, 24.0f, 144.0f).ObjectOnly()),
+       Row::Field(kPropHeight, "Height", &PanelFence::height_)
+           .Limits(PropFinite(12.0f, 240.0f))
+           .Panel(Length(kHeightId, 12.0f, 240.0f).ObjectOnly()),
+       Row::Field(kPropElevation, "Elevation", &PanelFence::elevation_)
+           .Limits(PropFinite(0.0f, 360.0f))
+           .Panel(Length(kElevationId, 0.0f, 360.0f))
+           .Changed([](PanelFence& fence) { fence.rebuildRequest_ = true; })},
+      {.order = {"Elevation", "Width", "Height"}});
+  return table;
+}
+
 PropRecordList& PanelFence::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
@@ -469,7 +490,7 @@ PropRecordList& PanelFence::ClassPropList() {
   list.Add(Group(kPropModelGroup, kModelGroupId, true));
   list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), 0));
   list.Add(Group(kPropOptionsGroup, kOptionsGroupId, true));
-  list.Add(LengthRecord(kPropElevation, 0.0f, 0.0f, 360.0f, kElevationId));
+  Props().AddDefaultRecords(list);
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   return list;
@@ -481,9 +502,7 @@ void PanelFence::GetProps(PropRecordList& list) {
   list.Add(Group(kPropModelGroup, kModelGroupId, true));
   list.Add(ModelRecord(modelPath_, kPartMaterialsOption));
   list.Add(Group(kPropOptionsGroup, kOptionsGroupId, true));
-  list.Add(LengthRecord(kPropWidth, width_, 24.0f, 144.0f, kWidthId));
-  list.Add(LengthRecord(kPropHeight, height_, 12.0f, 240.0f, kHeightId));
-  list.Add(LengthRecord(kPropElevation, elevation_, 0.0f, 360.0f, kElevationId));
+  Props().AddRecords(*this, list);
   list.Add(EditPointsRecord());
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(PropRecord::InitText(kPropCurveCommands, kUICurveCmds, QStringLiteral("1")));
@@ -494,24 +513,13 @@ void PanelFence::GetProps(PropRecordList& list) {
 }
 
 void PanelFence::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropModel:
-      out = modelPath_;
-      if (AccessoryMaterials* overrides = blocks ? Overrides() : nullptr)
-        overrides->ToBlob(*blocks, Point3(width_, height_, 1.0f));
-      return;
-    case kPropWidth:
-      out = PropFloatText(width_);
-      return;
-    case kPropHeight:
-      out = PropFloatText(height_);
-      return;
-    case kPropElevation:
-      out = PropFloatText(elevation_);
-      return;
-    default:
-      return;
+  if (propertyId != kPropModel) {
+    Props().Get(*this, propertyId, out);
+    return;
   }
+  out = modelPath_;
+  if (AccessoryMaterials* overrides = blocks ? Overrides() : nullptr)
+    overrides->ToBlob(*blocks, Point3(width_, height_, 1.0f));
 }
 
 void PanelFence::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
@@ -544,13 +552,13 @@ void PanelFence::SetProp(int propertyId, const QString& text, const BlobList* bl
       return;
     }
     case kPropElevation:
+      // Not a number: the fence stays as it is, without a rebuild.
       if (!std::isfinite(value)) return;
-      elevation_ = value;
-      rebuildRequest_ = true;
-      return;
+      break;
     default:
-      return;
+      break;
   }
+  Props().Set(*this, propertyId, text);
 }
 
 // ---- Keys.
@@ -558,9 +566,7 @@ void PanelFence::SetProp(int propertyId, const QString& text, const BlobList* bl
 void PanelFence::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WritePath("Model", modelPath_);
-  stream.WriteFloat("Elevation", elevation_);
-  stream.WriteFloat("Width", width_);
-  stream.WriteFloat("Height", height_);
+  Props().Save(*this, stream);
   outline_->Save(stream);
   if (HasPartMaterials()) {
     stream.WriteInt("CustMats", 1);
@@ -572,14 +578,10 @@ void PanelFence::Load(PersistStream& stream) {
   Object::Load(stream);
   QString path;
   stream.ReadPath("Model", path, QString::fromLatin1(kDefaultModel));
-  float value = 0.0f;
-  stream.ReadFloat("Elevation", value, elevation_);
-  elevation_ = Finite(value, elevation_);
-  stream.ReadFloat("Width", value, width_);
+  Props().Load(*this, stream);
   // Negative sizes from a damaged file fall back to the model's own.
-  width_ = Finite(value, width_) >= 0.0f ? Finite(value, width_) : 0.0f;
-  stream.ReadFloat("Height", value, height_);
-  height_ = Finite(value, height_) >= 0.0f ? Finite(value, height_) : 0.0f;
+  if (!(width_ >= 0.0f)) width_ = 0.0f;
+  if (!(height_ >= 0.0f)) height_ = 0.0f;
   outline_->Load(stream);
   outline_->SetMultiCurve(false);
   SetPanelModel(path);

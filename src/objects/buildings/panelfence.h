@@ -36,6 +36,8 @@
 class AccessoryMaterials;
 class AccessoryModelMaker;
 class PropRecordList;
+template <class T>
+class PropTable;
 
 // What a panel fence needs of a gate set into it. The panel-fence gate
 // implements it beside its Object base; tests give a small gate of their
@@ -97,6 +99,9 @@ class PanelFence : public Object {
   void InitFromPoints(const std::vector<Point3>& points, const PropRecordList& defaults);
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   static PropRecordList& ClassPropList();
+  // The fence's own properties; the model and the panel's size are set by
+  // hand (SetProp).
+  static const PropTable<PanelFence>& Props();
 
   // ---- Object operations.
 

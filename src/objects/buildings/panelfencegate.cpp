@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/objectiterator.h"
-#include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/proptable.h"
-#include "core/renderbatch.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
-#include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
 #include "objects/general/accessory.h"
@@ -24,15 +20,9 @@ namespace {
 constexpr int kAddFormatId = 6438;          // "Add %s"
 constexpr int kEditFormatId = 6445;         // "Edit %s"
 constexpr int kNameId = 8340;               // "Panel Gate"
-constexpr int kOptionsId = 6229;            // "Options"
-constexpr int kModelLabelId = 6329;         // "Model"
 constexpr int kCategoryId = 5371;           // "Panel Gates"
-constexpr int kWidthId = 6425;              // "Width"
-constexpr int kOpenAngleId = 6337;          // "Open angle"
-constexpr int kSwitchHingeId = 6394;        // "Switch hinge side"
 constexpr int kMaterialsCategoryId = 6064;  // "Building"
 constexpr int kMaterialsItemId = 8338;      // "Panel Gate"
-constexpr float kWidthSliderMax = 240.0f;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 QString Text(int id) { return platform::LoadString(id); }
@@ -42,15 +32,11 @@ QString TitleText(int formatId) {
   return format.replace(QLatin1String("%s"), Text(kNameId));
 }
 
-PropRecord GroupRecord() {
-  return PropRecord(PanelFenceGate::kPropGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"),
-                    QStringLiteral("PanelFenceGate"));
-}
+PropRecord GroupRecord() { return GateBase::OptionsGroupRecord(QStringLiteral("PanelFenceGate")); }
 
 PropRecord ModelRecord(const QString& path, int options) {
-  return PropRecord::InitPicker(PanelFenceGate::kPropModel, path, kUIModel, Text(kModelLabelId),
-                                QString::fromLatin1(PanelFenceGate::kModelFolder),
-                                Text(kCategoryId), kClassPanelFenceGate, options);
+  return GateBase::LibraryModelRecord(path, QString::fromLatin1(PanelFenceGate::kModelFolder),
+                                      Text(kCategoryId), kClassPanelFenceGate, options);
 }
 
 PanelFence* AsPanelFence(Control* control) {
@@ -109,39 +95,12 @@ Matrix4 PanelGateLeafSwing(const Matrix4& leaf, float width, float nativeWidth, 
 
 // ---- Life cycle.
 
-PanelFenceGate::PanelFenceGate(int id, uint32_t serial) : Object(id, serial) {
-  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
-  bounds_.Clear();
-}
+PanelFenceGate::PanelFenceGate(int id, uint32_t serial) : LeafGate(id, serial) { bounds_.Clear(); }
 
 PanelFenceGate::~PanelFenceGate() {
   if (PanelFence* fence = GetFence()) fence->RemoveGate(*this);
   attachment_.host = ControlRef();
   attachment_.pointId = 0;
-  overrides_.reset();
-  ReleaseModel();
-}
-
-AccessoryModelMaker* PanelFenceGate::Maker() const {
-  if (maker_ && maker_ == GetMaker<AccessoryModelMaker>()) return maker_;
-  return nullptr;
-}
-
-AccessoryMaterials* PanelFenceGate::Overrides() const {
-  if (!overrides_) {
-    if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>())
-      overrides_ = maker->CreateMaterials();
-  }
-  return overrides_.get();
-}
-
-bool PanelFenceGate::HasPartMaterials() const { return overrides_ && !overrides_->IsEmpty(); }
-
-void PanelFenceGate::ReleaseModel() {
-  if (model_) {
-    if (AccessoryModelMaker* maker = Maker()) maker->ReleaseModel(model_);
-  }
-  model_ = nullptr;
 }
 
 PanelFence* PanelFenceGate::GetFence() const { return AsPanelFence(attachment_.host.Get()); }
@@ -161,15 +120,7 @@ void PanelFenceGate::SetGateModel(const QString& path, bool refresh) {
   const bool changed = !model_ || path_.compare(stored, Qt::CaseInsensitive) != 0;
   if (changed && overrides_) overrides_->ClearEntries();
   path_ = stored;
-
-  // The new instance first, so that a model shared with the old one stays
-  // loaded.
-  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
-  Model* previous = model_;
-  AccessoryModelMaker* previousMaker = Maker();
-  model_ = maker ? maker->TakeModel(stored, false) : nullptr;
-  if (previous && previousMaker) previousMaker->ReleaseModel(previous);
-  maker_ = maker;
+  AccessoryModelMaker* maker = TakeModel(stored);
 
   leaves_ = PanelGateLeaves();
   leaves_.leafBox.Clear();
@@ -215,7 +166,8 @@ void PanelFenceGate::RefreshBounds() {
 void PanelFenceGate::Setup(const QString& path, float width, float openAngle,
                            bool switchHingeSide) {
   width_ = std::isfinite(width) && width > 0.0f ? std::clamp(width, kMinWidth, kMaxWidth) : 0.0f;
-  openAngle_ = std::isfinite(openAngle) ? std::clamp(openAngle, -kMaxAngle, kMaxAngle) : 0.0f;
+  openAngle_ =
+      std::isfinite(openAngle) ? std::clamp(openAngle, -kMaxOpenAngle, kMaxOpenAngle) : 0.0f;
   switchHingeSide_ = switchHingeSide;
   SetGateModel(path, true);
 }
@@ -292,10 +244,6 @@ void PanelFenceGate::UpdatePlacement() {
   UpdateIndex();
 }
 
-void PanelFenceGate::Refresh() {
-  if (GetFence()) UpdatePlacement();
-}
-
 void PanelFenceGate::SetMatrix(const Matrix4& matrix) {
   PanelFence* fence = GetFence();
   if (!fence || !fence->GetShape()) {
@@ -321,54 +269,16 @@ void PanelFenceGate::SetMatrix(const Matrix4& matrix) {
   UpdateIndex();
 }
 
-void PanelFenceGate::AttachTo(const Point3& point, int snapMode, float maxDistance,
-                              const std::vector<Object*>* candidates) {
-  Detach();
-  std::vector<Object*> all;
-  if (!candidates) {
-    SceneObjectIterator it;
-    while (Object* object = it.Next())
-      if (AsPanelFence(object)) all.push_back(object);
-    candidates = &all;
-  }
-  float best = maxDistance;
-  OutlineAttachment kept;
-  bool found = false;
-  for (Object* candidate : *candidates) {
-    PanelFence* fence = AsPanelFence(candidate);
-    if (!fence || !fence->GetShape()) continue;
-    OutlineAttachment attachment;
-    const float d =
-        FindFenceLinePoint(*fence, *fence->GetShape(), point, &attachment, snapMode, nullptr);
-    if (d < best) {
-      best = d;
-      kept = attachment;
-      found = true;
-    }
-  }
-  if (found) AttachToFence(kept);
+bool PanelFenceGate::FindHostPoint(Object& candidate, const Point3& point, int snapMode,
+                                   OutlineAttachment& found, float& distance) {
+  PanelFence* fence = AsPanelFence(&candidate);
+  if (!fence || !fence->GetShape()) return false;
+  distance = FindFenceLinePoint(*fence, *fence->GetShape(), point, &found, snapMode, nullptr);
+  return true;
 }
 
-void PanelFenceGate::Detach() {
+void PanelFenceGate::LeaveHost() {
   if (PanelFence* fence = GetFence()) fence->RemoveGate(*this);
-  attachment_.host = ControlRef();
-  attachment_.pointId = 0;
-}
-
-void PanelFenceGate::AddToIndex() {
-  Object::AddToIndex();
-  AttachToFence(attachment_);
-}
-
-void PanelFenceGate::RemoveFromIndex() {
-  Object::RemoveFromIndex();
-  if (PanelFence* fence = GetFence()) fence->RemoveGate(*this);
-}
-
-int PanelFenceGate::EndUpdate() {
-  const int count = Object::EndUpdate();
-  UpdatePlacement();
-  return count;
 }
 
 bool PanelFenceGate::SnapPoint(Point3& out, const Point3& point, int mode) {
@@ -382,55 +292,12 @@ bool PanelFenceGate::SnapPoint(Point3& out, const Point3& point, int mode) {
   return true;
 }
 
-void PanelFenceGate::BakeTransform(const Matrix4& matrix) {
-  switchHingeSide_ = !switchHingeSide_;
-  SetMatrix(GetMatrix() * matrix);
-}
-
-void PanelFenceGate::Flip() {
-  openAngle_ = -openAngle_;
-  PlaceOnFence();
-}
-
-// ---- Drawing and picking.
-
-void PanelFenceGate::AddToRenderBatch(RenderBatch& batch) {
-  if (model_ && Maker()) batch.AddModel(*model_);
-}
-
-void PanelFenceGate::HitTest(PickContext& context) {
-  AccessoryModelMaker* maker = Maker();
-  if (!model_ || !maker || !context.Accepts(this)) return;
-  const float before = context.bestDistance;
-  maker->Pick(*model_, context, *this, false);
-  if (context.bestDistance < before) context.ReportObject(this);
-}
-
-bool PanelFenceGate::GetScreenRect(ScreenRect& out, int) {
-  AccessoryModelMaker* maker = Maker();
-  return model_ && maker && maker->GetScreenRect(*model_, out);
-}
-
-PanelRequest PanelFenceGate::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
-}
-
-void PanelFenceGate::CollectResources(std::vector<Resource*>& list) {
-  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->CollectResource(*model_, list);
-}
+// ---- Models.
 
 void PanelFenceGate::ReplaceModel(Model* model, const QString& newPath) {
   AccessoryModelMaker* maker = Maker();
   if (!model || !model_ || !maker || !maker->IsSourceOf(*model, *model_)) return;
   SetGateModel(newPath, true);
-}
-
-void PanelFenceGate::AddToLightmap(LMapMgr& builder) {
-  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->AddToLightmap(*model_, builder);
-}
-
-void PanelFenceGate::ClearLightmaps() {
-  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->ClearLightmaps(*model_);
 }
 
 void PanelFenceGate::AddToMaterialsList() {
@@ -443,52 +310,24 @@ void PanelFenceGate::AddToMaterialsList() {
 // ---- Part materials.
 
 void PanelFenceGate::SetPartMaterials(const MaterialOverrides& list) {
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides || !model_ || !Maker()) return;
-  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
-  overrides->TakeChangesFrom(list);
-  SetGateModel(path_, true);
+  if (TakePartMaterials(list)) SetGateModel(path_, true);
 }
 
-void PanelFenceGate::GetPartMaterials(MaterialOverrides& out) const {
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides || !model_ || !Maker()) return;
-  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
-  overrides->CopyTo(out);
-}
+void PanelFenceGate::GetPartMaterials(MaterialOverrides& out) const { CopyPartMaterials(out); }
 
 // ---- Properties.
 
 const PropTable<PanelFenceGate>& PanelFenceGate::Props() {
   using Gate = PanelFenceGate;
-  using Row = PropRow<Gate>;
-  // The leaves only: the opening stays as it is.
-  static constexpr auto kSwing = [](Gate& gate) {
-    gate.PlaceOnFence();
-    gate.UpdateIndex();
+  using Rows = LeafGate::Rows<Gate>;
+  // Damaged widths fall back to the model's own.
+  static constexpr auto kLoadedWidth = [](float width) {
+    return std::isfinite(width) && width > 0.0f ? std::clamp(width, kMinWidth, kMaxWidth) : 0.0f;
   };
   static const PropTable<Gate> table(
-      {Row::Field(kPropWidth, "Width", &Gate::width_)
-           .Limits(PropClamped(kMinWidth, kMaxWidth))
-           // Damaged widths fall back to the model's own.
-           .LoadedBy([](float width) {
-             return std::isfinite(width) && width > 0.0f ? std::clamp(width, kMinWidth, kMaxWidth)
-                                                         : 0.0f;
-           })
-           .Panel(PropPanel::Number(kWidthId, ValueKind::Length)
-                      .Sliders(kMinWidth, kWidthSliderMax)
-                      .ObjectOnly())
-           .Missing(PropMissing::kZero)
-           .Changed([](Gate& gate) { gate.UpdatePlacement(); }),
-       Row::Field(kPropOpenAngle, "OpenAngle", &Gate::openAngle_)
-           .Limits(PropClamped(-kMaxAngle, kMaxAngle))
-           .Panel(PropPanel::Number(kOpenAngleId, ValueKind::Angle).Sliders(-kMaxAngle, kMaxAngle))
-           .Missing(PropMissing::kZero)
-           .Changed(kSwing),
-       Row::Field(kPropSwitchHingeSide, "SwitchHingeSide", &Gate::switchHingeSide_)
-           .Panel(PropPanel::Check(kSwitchHingeId))
-           .Missing(PropMissing::kZero)
-           .Changed(kSwing)});
+      {Rows::Width(0.0, PropHold::kClamp, false).LoadedBy(kLoadedWidth).Missing(PropMissing::kZero),
+       Rows::OpenAngle(PropHold::kClamp).Missing(PropMissing::kZero),
+       Rows::SwitchHingeSide().Missing(PropMissing::kZero)});
   return table;
 }
 
@@ -553,10 +392,7 @@ void PanelFenceGate::Save(PersistStream& stream) {
   stream.WriteMatrix("Xform", root_);
   Props().Save(*this, stream);
   attachment_.Save(stream);
-  if (HasPartMaterials()) {
-    stream.WriteInt("CustMats", 1);
-    overrides_->Save(stream);
-  }
+  SavePartMaterials(stream);
 }
 
 void PanelFenceGate::Load(PersistStream& stream) {
@@ -572,30 +408,17 @@ void PanelFenceGate::Load(PersistStream& stream) {
   bool custom = false;
   stream.ReadBool("CustMats", custom, false);
 
-  const ControlRef storedHost = stored.host;
-  Control* host = storedHost.IsNone() ? nullptr : stream.LookupLoadedControl(storedHost);
-  stored.host = host ? ControlRef(host) : ControlRef();
+  ResolveLoadedHost(stream, stored);
   attachment_ = stored;
 
   SetGateModel(path, false);
-  if (custom) {
-    if (AccessoryMaterials* overrides = Overrides()) {
-      overrides->Load(stream);
-      if (model_ && Maker() && overrides->Matches(*model_)) {
-        SetGateModel(path, false);
-      } else {
-        overrides->ClearEntries();
-      }
-    }
-  }
+  if (custom && LoadPartMaterials(stream)) SetGateModel(path, false);
 
-  Point3 t = xform.GetTranslation();
-  if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) t = Point3();
   if (PanelFence* fence = GetFence()) {
     fence->AddGate(*this);
   } else {
     // The stored fence is gone: the nearest panel fence of the design.
-    AttachTo(t, 0, kFarValue, nullptr);
+    AttachTo(FiniteTranslation(xform), 0, kFarValue, nullptr);
   }
   UpdatePlacement();
 }

@@ -24,16 +24,13 @@
 
 #include "core/creator.h"
 #include "core/makerregistry.h"
-#include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
+#include "objects/builders/gatebase.h"
 #include "objects/buildings/fenceline.h"
 #include "objects/buildings/panelfence.h"
-#include "objects/general/wallhost.h"
 
-class AccessoryMaterials;
-class AccessoryModelMaker;
 class Model;
 class PropRecordList;
 template <class T>
@@ -80,8 +77,7 @@ class PanelGateLeafMaker {
   virtual void SetPartMatrix(Model& model, const QString& name, const Matrix4& matrix) = 0;
 };
 
-
-class PanelFenceGate : public Object, public PanelFenceGateLink {
+class PanelFenceGate : public LeafGate, public PanelFenceGateLink {
  public:
   static constexpr int kClassId = kClassPanelFenceGate;
 
@@ -97,15 +93,12 @@ class PanelFenceGate : public Object, public PanelFenceGateLink {
   static constexpr int kPartMaterialsOption = 8;
   // Above the panel fence's: the fence is read and updated first.
   static constexpr uint32_t kUpdatePriority = 0x13000000;
-  static constexpr float kMinWidth = 12.0f;
-  static constexpr float kMaxWidth = 360.0f;
-  static constexpr float kMaxAngle = 160.0f;
 
   static constexpr const char* kDefaultModel = "data\\panelfence\\gate\\Fence13 Gate1.qvm";
   static constexpr const char* kModelFolder = "data\\panelfence\\gate\\";
 
   PanelFenceGate(int id, uint32_t serial);
-  // Leaves its fence, then lets go of the overrides and the model.
+  // Leaves its fence.
   ~PanelFenceGate() override;
 
   int GetClassId() const override { return kClassId; }
@@ -134,42 +127,15 @@ class PanelFenceGate : public Object, public PanelFenceGateLink {
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
   Model* GetModel() const override { return model_; }
-  void AddToRenderBatch(RenderBatch& batch) override;
-  void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
   BoundingBox GetBounds() const override { return bounds_; }
-  // Registers with its fence again (an undone delete comes back here).
-  void AddToIndex() override;
-  void RemoveFromIndex() override;
-  // The nearest point of the candidates' lines (every panel fence of the
-  // scene for null) closer than the maximum distance.
-  void AttachTo(const Point3& point, int snapMode, float maxDistance,
-                const std::vector<Object*>* candidates) override;
-  // Leaves the fence; the distance along the segment stays.
-  void Detach() override;
-  Point3 GetAttachPoint() const override { return root_.GetTranslation(); }
-  bool IsValid() const override { return IsAttached(); }
   Object* GetHost() const override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
-  int CountConvertible() const override { return 1; }
-  void CollectResources(std::vector<Resource*>& list) override;
   void ReplaceModel(Model* model, const QString& newPath) override;
-  void AddToLightmap(LMapMgr& builder) override;
-  void ClearLightmaps() override;
-  int EndUpdate() override;
-  void GetAssetName(QString& out) const override { out = path_; }
-  // The placement on the fence (centring and fence matrix, no swing).
-  Matrix4 GetMatrix() const override { return root_; }
-  // Slides along the fence to its point nearest the matrix's translation.
+  // The placement on the fence (centring and fence matrix, no swing) is
+  // the matrix. Slides along the fence to its point nearest the matrix's
+  // translation.
   void SetMatrix(const Matrix4& matrix) override;
-  bool ShowsScaleHandle() const override { return false; }
-  bool ShowsRotateHandle() const override { return false; }
   bool SnapPoint(Point3& out, const Point3& point, int mode) override;
-  // Mirroring: the hinge goes to the other side.
-  void BakeTransform(const Matrix4& matrix) override;
-  // The leaves open the other way.
-  void Flip() override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
@@ -186,44 +152,36 @@ class PanelFenceGate : public Object, public PanelFenceGateLink {
   void SetGateModel(const QString& path, bool refresh);
   // Places the model and its leaves on the fence.
   void PlaceOnFence();
+  void SwingLeaves() override { PlaceOnFence(); }
   // Asks the fence to rebuild (outside an update) and places the gate.
-  void UpdatePlacement();
-  void Refresh();
+  void UpdatePlacement() override;
 
   // ---- Fields.
 
-  const QString& GetPath() const { return path_; }
-  const OutlineAttachment& GetAttachment() const { return attachment_; }
   PanelFence* GetFence() const;
-  float GetWidth() const { return width_; }
-  float GetNativeWidth() const { return nativeWidth_; }
-  float GetOpenAngle() const { return openAngle_; }
   bool IsHingeSwitched() const { return switchHingeSide_; }
   int GetLeafKind() const { return leaves_.kind; }
   float GetHingeOffset() const { return hingeOffset_; }
-  bool HasPartMaterials() const;
+  using GateBase::HasPartMaterials;
+
+ protected:
+  // ---- The host: the panel fences of the scene.
+
+  bool FindHostPoint(Object& candidate, const Point3& point, int snapMode, OutlineAttachment& found,
+                     float& distance) override;
+  bool AttachToHost(const OutlineAttachment& attachment) override {
+    return AttachToFence(attachment);
+  }
+  void LeaveHost() override;
 
  private:
-  AccessoryModelMaker* Maker() const;
-  AccessoryMaterials* Overrides() const;
-  void ReleaseModel();
   void PlaceModel(const Matrix4& rootPart);
   void RefreshBounds();
 
-  QString path_;
-  Model* model_ = nullptr;
-  AccessoryModelMaker* maker_ = nullptr;
-  mutable std::unique_ptr<AccessoryMaterials> overrides_;
-  OutlineAttachment attachment_;
-  float width_ = 0.0f;
-  float nativeWidth_ = 1.0f;
-  float openAngle_ = 0.0f;
   float hingeOffset_ = 0.0f;
-  bool switchHingeSide_ = false;
   PanelGateLeaves leaves_;
   Matrix4 centring_;
-  // Centring followed by the fence placement.
-  Matrix4 root_;
+  // root_ is the centring followed by the fence placement.
   BoundingBox bounds_;
 };
 

@@ -20,7 +20,6 @@ constexpr int kDoorsCategoryId = 5310;
 constexpr int kFlipModelId = 8585;
 constexpr int kFlipSymbolHorizId = 6692;
 constexpr int kFlipSymbolVertId = 6693;
-constexpr int kEnableBumpId = 9198;
 constexpr int kBuildingCategoryId = 6064;
 constexpr int kDoorItemId = 6078;
 
@@ -32,10 +31,6 @@ QString Text(int id) { return platform::LoadString(id); }
 PropRecord ModelPicker(const QString& path, int param) {
   return PropRecord::InitPicker(WallObject::kPropModel, path, kUIModel, Text(kModelId),
                                 Door::ModelFolder(), Text(kDoorsCategoryId), kClassDoor, param);
-}
-
-PropRecord Checkbox(int id, bool on, int labelId) {
-  return PropRecord::InitInt(id, on ? 1 : 0, Text(labelId), kUICheckbox, QString(), 0);
 }
 
 bool HasGarageMarker(QStringView text) { return FindSubstringNoCase(text, kGarageMarker) >= 0; }
@@ -105,7 +100,7 @@ void Door::GetProps(PropRecordList& list) {
   Props().AddRecords(*this, list, kPropFlipModel, kPropFlipModel);
   // The symbol's flips with a plan symbol only.
   if (GetPlanSymbol()) Props().AddRecords(*this, list, kPropFlipHoriz, kPropFlipVert);
-  list.Add(Checkbox(kPropEnableBump, IsBumpEnabled(), kEnableBumpId));
+  AddBumpRecord(list);
 }
 
 void Door::AddToMaterialsList() {

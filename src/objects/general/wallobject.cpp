@@ -8,7 +8,7 @@
 #include "core/objectiterator.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
-#include "core/renderbatch.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "core/viewmaterial.h"
 #include "geometry/pickcontext.h"
@@ -26,13 +26,13 @@
 namespace {
 
 // String ids of the panel.
-constexpr int kOptionsId = 6229;
 constexpr int kModelId = 6329;
 constexpr int kWidthId = 6425;
 constexpr int kHeightId = 6303;
 constexpr int kElevationId = 6289;
 constexpr int kSymbolLabelId = 6122;      // "Symbol"
 constexpr int kSymbolsCategoryId = 5367;  // "Symbols"
+constexpr int kEnableBumpId = 9198;
 
 constexpr int kKindLength = 1;
 constexpr int32_t kVersion = 101;
@@ -63,12 +63,6 @@ float Finite(float value, float def) { return std::isfinite(value) ? value : def
 PropRecord SizeRecord(int id, int labelId, float value, float minimum, float maximum) {
   return PropRecord::InitFloat(id, kKindLength, value, 0, minimum, maximum, Text(labelId), minimum,
                                maximum, 1, 0);
-}
-
-PropRecord ElevationRecord(float value) {
-  return PropRecord::InitFloat(WallObject::kPropElevation, kKindLength, value, 0, kLowestElevation,
-                               kHighestElevation, Text(kElevationId), 0.0f, kElevationSliderMax, 1,
-                               0);
 }
 
 WallTrimPainter* gTrimPainter = nullptr;
@@ -172,8 +166,7 @@ void OutlineAttachment::Load(PersistStream& stream) {
 
 // ---- Life cycle.
 
-WallObject::WallObject(int id, uint32_t serial) : Object(id, serial) {
-  SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
+WallObject::WallObject(int id, uint32_t serial) : GateBase(id, serial) {
   if (IsPhotoEdition()) {
     if (ControlTable* table = ControlTable::Current())
       symbol_.Set(table->CreateControl(kClassCadSymbol));
@@ -188,33 +181,7 @@ WallObject::~WallObject() {
       if (Control* symbol = symbol_.Get()) table->QueueControlDeletion(symbol);
     }
   }
-  overrides_.reset();
-  ReleaseModel();
 }
-
-AccessoryModelMaker* WallObject::Maker() const {
-  // The model goes back only to the maker it came from, and only while
-  // that maker is still registered.
-  if (maker_ && maker_ == GetMaker<AccessoryModelMaker>()) return maker_;
-  return nullptr;
-}
-
-AccessoryMaterials* WallObject::Overrides() const {
-  if (!overrides_) {
-    if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>())
-      overrides_ = maker->CreateMaterials();
-  }
-  return overrides_.get();
-}
-
-void WallObject::ReleaseModel() {
-  if (model_) {
-    if (AccessoryModelMaker* maker = Maker()) maker->ReleaseModel(model_);
-  }
-  model_ = nullptr;
-}
-
-bool WallObject::HasOverrides() const { return overrides_ && !overrides_->IsEmpty(); }
 
 WallHost* WallObject::Host() const { return AsWallHost(attachment_.host.Get()); }
 
@@ -356,7 +323,6 @@ void WallObject::SetMatrix(const Matrix4& matrix) {
 
 void WallObject::SetModel(const QString& path, const Matrix4& matrix) {
   const QString stored = MakePathRelative(path);
-  AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>();
   if (overrides_) {
     if (!model_ || !Maker() ||
         Maker()->GetFileName(*model_).compare(stored, Qt::CaseInsensitive) != 0)
@@ -366,14 +332,7 @@ void WallObject::SetModel(const QString& path, const Matrix4& matrix) {
   // and the fallback model stands in for it, so that a design saved
   // meanwhile still names its own model.
   path_ = stored;
-
-  // The new instance first, so that a model shared with the old one stays
-  // loaded.
-  Model* previous = model_;
-  AccessoryModelMaker* previousMaker = Maker();
-  model_ = maker ? maker->TakeModel(stored, false) : nullptr;
-  if (previous && previousMaker) previousMaker->ReleaseModel(previous);
-  maker_ = maker;
+  TakeModel(stored);
 
   WallHost* host = Host();
   if (model_) {
@@ -382,7 +341,7 @@ void WallObject::SetModel(const QString& path, const Matrix4& matrix) {
       if (WallTrimPainter* painter = GetWallTrimPainter())
         painter->ColourTrim(*model_, trimColour_);
     }
-    if (HasOverrides()) overrides_->ApplyTo(*model_);
+    if (HasPartMaterials()) overrides_->ApplyTo(*model_);
   }
 
   const BoundingBox local = LocalBounds();
@@ -442,48 +401,18 @@ void WallObject::FollowHost() {
   UpdateIndex();
 }
 
-void WallObject::AttachTo(const Point3& point, int snapMode, float maxDistance,
-                          const std::vector<Object*>* candidates) {
-  Detach();
-  std::vector<Object*> all;
-  if (!candidates) {
-    SceneObjectIterator it;
-    while (Object* object = it.Next()) all.push_back(object);
-    candidates = &all;
-  }
-  OutlineAttachment best;
-  float bestScore = maxDistance;
-  bool found = false;
-  for (Object* candidate : *candidates) {
-    WallHost* host = AsWallHost(candidate);
-    if (!host) continue;
-    OutlineAttachment attachment;
-    Point3 wallPoint;
-    const float distance = host->FindWallPoint(point, attachment, snapMode, wallPoint);
-    if (distance >= WallHost::kNoWallPoint) continue;
-    const float score = distance + 0.01f * host->GetElevation();
-    if (score < bestScore) {
-      bestScore = score;
-      best = attachment;
-      found = true;
-    }
-  }
-  if (found) AttachToWall(best);
+bool WallObject::FindHostPoint(Object& candidate, const Point3& point, int snapMode,
+                               OutlineAttachment& found, float& score) {
+  WallHost* host = AsWallHost(&candidate);
+  if (!host) return false;
+  Point3 wallPoint;
+  const float distance = host->FindWallPoint(point, found, snapMode, wallPoint);
+  if (distance >= WallHost::kNoWallPoint) return false;
+  score = distance + 0.01f * host->GetElevation();
+  return true;
 }
 
-void WallObject::Detach() {
-  if (WallHost* host = Host()) host->RemoveWallObject(*this);
-  attachment_.host = ControlRef();
-  attachment_.pointId = 0;
-}
-
-void WallObject::AddToIndex() {
-  Object::AddToIndex();
-  AttachToWall(attachment_);
-}
-
-void WallObject::RemoveFromIndex() {
-  Object::RemoveFromIndex();
+void WallObject::LeaveHost() {
   if (WallHost* host = Host()) host->RemoveWallObject(*this);
 }
 
@@ -733,10 +662,6 @@ void WallObject::DrawIds(IdBuffer& buffer) {
   if (UsesPlanSymbol()) GetPlanSymbol()->AddFillToBatch(buffer, planHeight_);
 }
 
-void WallObject::AddToRenderBatch(RenderBatch& batch) {
-  if (model_ && Maker()) batch.AddModel(*model_);
-}
-
 void WallObject::HitTest(PickContext& context) {
   if (!context.Accepts(this)) return;
   if (context.viewKind != 1 && context.viewKind != 5) return;
@@ -755,21 +680,12 @@ void WallObject::HitTest(PickContext& context) {
                       Point3::Distance(context.origin, crossing), 0, -1);
     return;
   }
-  AccessoryModelMaker* maker = Maker();
-  if (!model_ || !maker) return;
-  const float before = context.bestDistance;
-  maker->Pick(*model_, context, *this, false);
-  if (context.bestDistance < before) context.ReportObject(this);
+  PickModel(context);
 }
 
 bool WallObject::GetScreenRect(ScreenRect& out, int flag) {
   if (UsesPlanSymbol()) return GetPlanSymbol()->GetScreenRect(out, flag);
-  AccessoryModelMaker* maker = Maker();
-  return model_ && maker && maker->GetScreenRect(*model_, out);
-}
-
-void WallObject::CollectResources(std::vector<Resource*>& list) {
-  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->CollectResource(*model_, list);
+  return GateBase::GetScreenRect(out, flag);
 }
 
 void WallObject::ReplaceModel(Model* model, const QString& newPath) {
@@ -778,45 +694,70 @@ void WallObject::ReplaceModel(Model* model, const QString& newPath) {
   SetModel(newPath, root_);
 }
 
-void WallObject::AddToLightmap(LMapMgr& builder) {
-  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->AddToLightmap(*model_, builder);
-}
-
-void WallObject::ClearLightmaps() {
-  if (AccessoryModelMaker* maker = Maker(); maker && model_) maker->ClearLightmaps(*model_);
-}
-
-PanelRequest WallObject::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(GetClassId(), selection);
-}
-
 // ---- Part materials.
 
 void WallObject::SetPartMaterials(const MaterialOverrides& list) {
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides || !model_ || !Maker()) return;
-  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
-  overrides->TakeChangesFrom(list);
-  SetModel(path_, root_);
+  if (TakePartMaterials(list)) SetModel(path_, root_);
 }
 
-void WallObject::GetPartMaterials(MaterialOverrides& out) const {
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides || !model_ || !Maker()) return;
-  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
-  overrides->CopyTo(out);
-}
+void WallObject::GetPartMaterials(MaterialOverrides& out) const { CopyPartMaterials(out); }
 
 // ---- Properties.
 
+const PropTable<WallObject>& WallObject::Props() {
+  using Row = PropRow<WallObject>;
+  // Placed again with the new value.
+  static constexpr auto kPlace = [](WallObject& object) { object.SetMatrix(object.root_); };
+  // A size's record has the object's own size limits (AddRecords), and
+  // the size is saved and read by hand: a file's size is taken once the
+  // model's natural size is known. The panel shows the elevation kept
+  // within reach of the wall; the file keeps the one asked for. A number
+  // that is not finite keeps the object's value.
+  static const PropTable<WallObject> table({
+      Row::Field(kPropFileOnly, "Elevation", &WallObject::elevation_)
+          .Limits(PropFinite(kLowestElevation, kHighestElevation))
+          .Missing(PropMissing::kZero),
+      Row::Number(
+          kPropWidth, [](const WallObject& object) { return object.size_.x; },
+          [](WallObject& object, float value) { object.size_.x = value; })
+          .Limits(PropFinite(kMinSize, kMaxSize))
+          .Changed(kPlace),
+      Row::Number(
+          kPropHeight, [](const WallObject& object) { return object.size_.y; },
+          [](WallObject& object, float value) { object.size_.y = value; })
+          .Limits(PropFinite(kMinSize, kMaxSize))
+          .Changed(kPlace),
+      Row::Number(
+          kPropElevation, [](const WallObject& object) { return object.ClampElevationToWall(); },
+          [](WallObject& object, float value) {
+            object.elevation_ = Finite(value, object.elevation_);
+          })
+          .Limits(PropShown(kLowestElevation, kHighestElevation))
+          .Panel(
+              PropPanel::Number(kElevationId, ValueKind::Length).Sliders(0.0f, kElevationSliderMax))
+          .Changed(kPlace),
+      Row::Field(kPropFileOnly, "FlipHoriz", &WallObject::flipHoriz_).Missing(PropMissing::kZero),
+      Row::Field(kPropFileOnly, "FlipVert", &WallObject::flipVert_).Missing(PropMissing::kZero),
+      Row::Field(kPropFileOnly, "Mirrored", &WallObject::mirrored_).Missing(PropMissing::kZero),
+      Row::Field(kPropEnableBump, "EnableBump", &WallObject::enableBump_, 1.0)
+          .Since(101)
+          .Panel(PropPanel::Check(kEnableBumpId).ObjectOnly())
+          .Changed(kPlace),
+  });
+  return table;
+}
+
 void WallObject::AddRecords(PropRecordList& list) {
-  list.Add(PropRecord(kPropGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"), GetClassName()));
+  list.Add(OptionsGroupRecord(GetClassName()));
   if (GetPlanSymbol()) list.Add(SymbolRecord(GetSymbolPath()));
-  list.Add(PropRecord::InitPicker(kPropModel, path_, kUIModel, Text(kModelId), DefaultModelFolder(),
-                                  QString(), 0, 8));
+  list.Add(LibraryModelRecord(path_, DefaultModelFolder(), QString(), 0, 8));
   list.Add(SizeRecord(kPropWidth, kWidthId, size_.x, minSize_, maxSize_));
   list.Add(SizeRecord(kPropHeight, kHeightId, size_.y, minSize_, maxSize_));
-  list.Add(ElevationRecord(ClampElevationToWall()));
+  Props().AddRecords(*this, list, kPropElevation, kPropElevation);
+}
+
+void WallObject::AddBumpRecord(PropRecordList& list) {
+  Props().AddRecords(*this, list, kPropEnableBump, kPropEnableBump);
 }
 
 void WallObject::GetProps(PropRecordList& list) {
@@ -838,19 +779,8 @@ void WallObject::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     case kPropSymbol:
       if (GetPlanSymbol()) out = GetSymbolPath();
       return;
-    case kPropWidth:
-      out = PropFloatText(size_.x);
-      return;
-    case kPropHeight:
-      out = PropFloatText(size_.y);
-      return;
-    case kPropElevation:
-      out = PropFloatText(ClampElevationToWall());
-      return;
-    case kPropEnableBump:
-      out = PropIntText(enableBump_ ? 1 : 0);
-      return;
     default:
+      Props().Get(*this, propertyId, out);
       return;
   }
 }
@@ -882,22 +812,10 @@ void WallObject::SetProp(int propertyId, const QString& text, const BlobList* bl
     case kPropSymbol:
       LoadSymbol(text);
       return;
-    case kPropWidth:
-      size_.x = Finite(ParsePropFloat(text), size_.x);
-      break;
-    case kPropHeight:
-      size_.y = Finite(ParsePropFloat(text), size_.y);
-      break;
-    case kPropElevation:
-      elevation_ = Finite(ParsePropFloat(text), elevation_);
-      break;
-    case kPropEnableBump:
-      enableBump_ = ParsePropInt(text) > 0;
-      break;
     default:
+      Props().Set(*this, propertyId, text);
       return;
   }
-  SetMatrix(root_);
 }
 
 PropRecordList& WallObject::ClassPropList() {
@@ -905,12 +823,11 @@ PropRecordList& WallObject::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, QString(), kUITitle, QString(), QString()));
-    list.Add(PropRecord(kPropGroup, Text(kOptionsId), kUIGroup, QStringLiteral("1"),
-                        ClassNameOf(kClassId)));
+    list.Add(OptionsGroupRecord(ClassNameOf(kClassId)));
     if (IsPhotoEdition()) list.Add(SymbolRecord(QString::fromLatin1(kDefaultSymbol)));
     list.Add(PropRecord::InitPicker(kPropModel, DefaultModel(), kUIModelPicture, Text(kModelId),
                                     DefaultModelFolder(), QString(), 0, 0));
-    list.Add(ElevationRecord(0.0f));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
@@ -922,19 +839,14 @@ void WallObject::Save(PersistStream& stream) {
   stream.WriteInt("Version", kVersion);
   stream.WritePath("Path", path_);
   stream.WriteMatrix("Xform", root_);
-  stream.WriteFloat("Elevation", elevation_);
+  Props().Save(*this, stream, "Elevation", "Elevation");
   stream.WriteFloat("Width", size_.x);
   stream.WriteFloat("Height", size_.y);
-  stream.WriteBool("FlipHoriz", flipHoriz_ ? 1 : 0);
-  stream.WriteBool("FlipVert", flipVert_ ? 1 : 0);
-  stream.WriteBool("Mirrored", mirrored_ ? 1 : 0);
+  Props().Save(*this, stream, "FlipHoriz", "Mirrored");
   if (GetPlanSymbol()) stream.WritePath("Symbol", GetSymbolPath());
   attachment_.Save(stream);
-  stream.WriteBool("EnableBump", enableBump_ ? 1 : 0);
-  if (HasOverrides()) {
-    stream.WriteInt("CustMats", 1);
-    overrides_->Save(stream);
-  }
+  Props().Save(*this, stream, "EnableBump", "EnableBump");
+  SavePartMaterials(stream);
 }
 
 void WallObject::Load(PersistStream& stream) {
@@ -945,27 +857,23 @@ void WallObject::Load(PersistStream& stream) {
   stream.ReadPath("Path", path, QString());
   Matrix4 xform;
   stream.ReadMatrix("Xform", xform, kIdentityMatrix);
-  float elevation = 0.0f;
-  stream.ReadFloat("Elevation", elevation, 0.0f);
-  elevation_ = Finite(elevation, 0.0f);
+  Props().Load(*this, stream, "Elevation", "Elevation", version);
   float width = 0.0f;
   float height = 0.0f;
   stream.ReadFloat("Width", width, 0.0f);
   stream.ReadFloat("Height", height, 0.0f);
-  stream.ReadBool("FlipHoriz", flipHoriz_, false);
-  stream.ReadBool("FlipVert", flipVert_, false);
-  stream.ReadBool("Mirrored", mirrored_, false);
+  Props().Load(*this, stream, "FlipHoriz", "Mirrored", version);
   // The plan symbol; Hortane Pro reads past it.
   QString symbol;
   stream.ReadPath("Symbol", symbol, QString());
   OutlineAttachment stored;
   stored.Load(stream);
-  if (version > 100) stream.ReadBool("EnableBump", enableBump_, enableBump_);
+  // Files before version 101 have no surface detail switch.
+  Props().Load(*this, stream, "EnableBump", "EnableBump", version);
   int32_t customMaterials = 0;
   stream.ReadInt("CustMats", customMaterials, 0);
 
-  Point3 t = xform.GetTranslation();
-  if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) t = Point3();
+  Point3 t = FiniteTranslation(xform);
   Matrix4 at;
   at.SetTranslation(t);
 
@@ -985,20 +893,10 @@ void WallObject::Load(PersistStream& stream) {
   size_.y = Finite(height, size_.y);
   SetModel(path, at);
 
-  if (customMaterials == 1) {
-    if (AccessoryMaterials* overrides = Overrides()) {
-      overrides->Load(stream);
-      if (model_ && overrides->Matches(*model_)) {
-        SetModel(path, at);
-      } else {
-        overrides->ClearEntries();
-      }
-    }
-  }
+  if (customMaterials == 1 && LoadPartMaterials(stream)) SetModel(path, at);
 
   const ControlRef storedHost = stored.host;
-  Control* host = storedHost.IsNone() ? nullptr : stream.LookupLoadedControl(storedHost);
-  stored.host = host ? ControlRef(host) : ControlRef();
+  ResolveLoadedHost(stream, stored);
   attachment_ = stored;
   pendingAttach_ = false;
   if (WallHost* building = Host()) {

@@ -9,10 +9,11 @@
 // the building's trim colour, and textures with coded alpha are re-coloured
 // in that colour too.
 //
-// The class is the abstract base of Window, Door and BuildingLight: it owns
-// the attachment, the placement (elevation, size, three flip flags), the
-// model with its per-part material overrides, the cached bounds and the
-// plan height. A wall object without a building is invalid and is dropped
+// The class is the abstract base of Window, Door and BuildingLight. Its
+// base (objects/builders/gatebase.h) holds the model with its per-part
+// material overrides and the attachment; the class keeps the placement
+// (elevation, size, three flip flags), the cached bounds and the plan
+// height. A wall object without a building is invalid and is dropped
 // after loading.
 //
 // The model and the overrides live in the rendering layer: the model comes
@@ -32,18 +33,18 @@
 #include <vector>
 
 #include "core/creator.h"
-#include "core/object.h"
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
+#include "objects/builders/gatebase.h"
 #include "objects/general/wallhost.h"
 
-class AccessoryMaterials;
-class AccessoryModelMaker;
 class CadSymbol;
 class PropRecordList;
+template <class T>
+class PropTable;
 
-class WallObject : public Object {
+class WallObject : public GateBase {
  public:
   static constexpr int kClassId = kClassWallObject;
 
@@ -88,7 +89,7 @@ class WallObject : public Object {
   // limits 12 and 120, flips off, enhanced surface detail on; the object may
   // receive and cast shadows.
   WallObject(int id, uint32_t serial);
-  // Leaves its building's list, then lets go of the overrides and model.
+  // Leaves its building's list and drops the plan symbol.
   ~WallObject() override;
 
   int GetClassId() const override { return kClassId; }
@@ -116,7 +117,6 @@ class WallObject : public Object {
   // The plan height: the building's drape offset + 1, 0 without a building.
   float GetDrapeOffset() const override { return planHeight_; }
   Model* GetModel() const override { return model_; }
-  void AddToRenderBatch(RenderBatch& batch) override;
   // The model, in the top-down and perspective picks; while the symbol
   // stands in for it, the symbol's plan outline on the ground plane.
   void HitTest(PickContext& context) override;
@@ -127,32 +127,13 @@ class WallObject : public Object {
   // The model's bounds at the last placement, grown by the plan symbol's
   // plan extent (whether or not it is shown).
   BoundingBox GetBounds() const override { return bounds_; }
-  // An object that comes back into the scene (an undone delete) registers
-  // with its building again and is placed anew.
-  void AddToIndex() override;
-  // Leaves the building's list; the attachment is kept for a return.
-  void RemoveFromIndex() override;
-  // Attaches to the nearest wall of the candidates (every building of the
-  // scene for null) whose distance plus 0.01 x the building's elevation is
-  // lowest and below the maximum distance.
-  void AttachTo(const Point3& point, int snapMode, float maxDistance,
-                const std::vector<Object*>* candidates) override;
-  void Detach() override;
-  Point3 GetAttachPoint() const override { return GetMatrix().GetTranslation(); }
-  bool IsValid() const override { return IsAttached(); }
   // The building when the stored reference resolves to one.
   Object* GetHost() const override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
-  int CountConvertible() const override { return 1; }
-  void CollectResources(std::vector<Resource*>& list) override;
   // A model replaced in the library: when it is the source of this
   // object's instance, the new file is taken with the current placement.
   void ReplaceModel(Model* model, const QString& newPath) override;
-  void AddToLightmap(LMapMgr& builder) override;
-  void ClearLightmaps() override;
   // The base decrement, then placed again.
   int EndUpdate() override;
-  void GetAssetName(QString& out) const override { out = path_; }
   void GetCenter(Point3& out) const override { out = root_.GetTranslation(); }
   // (x of the placement, Elevation, z of the placement).
   void GetAnchor(Point3& out) const override;
@@ -168,13 +149,11 @@ class WallObject : public Object {
   // limits.
   void Scale(const Matrix4& start, const Point3& pivot, const Point3& anchor,
              const Point3& startScale, const Point3& factor) override;
-  Matrix4 GetMatrix() const override { return root_; }
   // Places the model: with a building (not being edited), on the nearest
   // point of its wall.
   void SetMatrix(const Matrix4& matrix) override;
   void SetElevation(float inches) override;
   bool CanLift() const override { return true; }
-  bool ShowsRotateHandle() const override { return false; }
   // The nearest wall point of the building in the snap mode.
   bool SnapPoint(Point3& out, const Point3& point, int mode) override;
   // Mirrored through the matrix: FlipHoriz and Mirrored toggle.
@@ -241,8 +220,6 @@ class WallObject : public Object {
 
   // ---- Fields.
 
-  const QString& GetPath() const { return path_; }
-  const OutlineAttachment& GetAttachment() const { return attachment_; }
   float GetElevation() const { return elevation_; }
   const Point3& GetSize() const { return size_; }
   const Point3& GetNaturalSize() const { return naturalSize_; }
@@ -257,6 +234,9 @@ class WallObject : public Object {
   // The class's default-property list: an empty title, the options group,
   // the model picture picker with the default model, the elevation 0.
   static PropRecordList& ClassPropList();
+  // The wall object's own properties: the size and the elevation; the
+  // flips and the surface detail switch, which the kinds offer.
+  static const PropTable<WallObject>& Props();
 
  protected:
   void SetSizeLimits(float minimum, float maximum) {
@@ -273,20 +253,25 @@ class WallObject : public Object {
   BoundingBox LocalBounds() const;
   // The panel's options group and the records after it (4 to 7).
   void AddRecords(PropRecordList& list);
+  // The surface detail switch's record, which the kinds show.
+  void AddBumpRecord(PropRecordList& list);
+
+  // ---- The host: the buildings of the scene. A wall's point scores its
+  // distance plus 0.01 x the building's elevation.
+
+  bool FindHostPoint(Object& candidate, const Point3& point, int snapMode, OutlineAttachment& found,
+                     float& score) override;
+  bool AttachToHost(const OutlineAttachment& attachment) override {
+    return AttachToWall(attachment);
+  }
+  void LeaveHost() override;
 
  private:
-  QString path_;
-  Model* model_ = nullptr;
-  AccessoryModelMaker* maker_ = nullptr;  // where model_ came from
-  // Made on first use, also by the const readers.
-  mutable std::unique_ptr<AccessoryMaterials> overrides_;
   // Loading: the stored building when it was not read yet, and the
   // position to look for a wall from.
   bool pendingAttach_ = false;
   ControlRef pendingHost_;
   Point3 pendingPoint_;
-  OutlineAttachment attachment_;
-  Matrix4 root_;
   float elevation_ = 0.0f;
   float planHeight_ = 0.0f;
   uint32_t trimColour_ = 0;
@@ -306,17 +291,11 @@ class WallObject : public Object {
   std::vector<int> openingParts_;
   std::vector<int> swingParts_;
 
-  // The registered maker when it is the one the model came from.
-  AccessoryModelMaker* Maker() const;
-  // The override list, made when there is none yet; null without a maker.
-  AccessoryMaterials* Overrides() const;
-  void ReleaseModel();
   void RefreshBounds();
   // The point of the wall a placement matrix stands for: its origin, or for
   // a mirrored placement the model's point mirrored onto the origin.
   Point3 WallPointOf(const Matrix4& matrix) const;
   void AttachToNearestWall(const Point3& point);
-  bool HasOverrides() const;
   // Placed again where it is: in the wall by the attachment, else by the
   // current matrix.
   void PlaceAgain();

@@ -19,7 +19,6 @@ constexpr int kWindowNameId = 6485;
 constexpr int kModelId = 6329;
 constexpr int kWindowsCategoryId = 5341;
 constexpr int kFlipModelId = 8585;
-constexpr int kEnableBumpId = 9198;
 constexpr int kBuildingCategoryId = 6064;
 constexpr int kWindowItemId = 6109;
 
@@ -33,10 +32,6 @@ const QString& WindowFolder() {
 PropRecord ModelPicker(const QString& path, int param) {
   return PropRecord::InitPicker(WallObject::kPropModel, path, kUIModel, Text(kModelId),
                                 WindowFolder(), Text(kWindowsCategoryId), kClassWindow, param);
-}
-
-PropRecord Checkbox(int id, bool on, int labelId) {
-  return PropRecord::InitInt(id, on ? 1 : 0, Text(labelId), kUICheckbox, QString(), 0);
 }
 
 // The marker in model and symbol file names of awning windows.
@@ -80,7 +75,7 @@ void Window::GetProps(PropRecordList& list) {
   WallObject::GetProps(list);
   list.Add(ModelPicker(GetPath(), 8));
   Props().AddRecords(*this, list);
-  list.Add(Checkbox(kPropEnableBump, IsBumpEnabled(), kEnableBumpId));
+  AddBumpRecord(list);
 }
 
 void Window::AddToMaterialsList() {
