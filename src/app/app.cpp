@@ -45,6 +45,7 @@
 #include "app/poolenvironment.h"
 #include "app/printerdefaults.h"
 #include "app/screensaver.h"
+#include "app/services.h"
 #include "app/settings.h"
 #include "app/snapping.h"
 #include "app/splash.h"
@@ -183,6 +184,9 @@ constexpr int kWelcomeCommand = 1024;
 // The frames the welcome menu waits for at most while the view still asks
 // to be drawn again.
 constexpr int kWelcomeWaitFrames = 8;
+// The services that shutdown stops before the others (~App).
+constexpr char kMainFrameService[] = "main frame";
+constexpr char kDesignService[] = "design";
 
 const char* ProgramIconName(Edition edition) {
   switch (edition) {
@@ -230,6 +234,7 @@ class App::HistoryHost : public CommandHistoryHost {
 
 App::App(Edition edition) : edition_(edition), displayName_(EditionDisplayName(edition)) {
   instance_ = this;
+  resources_ = std::make_unique<AppResources>(*this);
   SetCurrentEdition(edition);
   previousServices_ = SetAppServices(this);
   InitPerformanceCounter();
@@ -246,110 +251,22 @@ App::App(Edition edition) : edition_(edition), displayName_(EditionDisplayName(e
 
 App::~App() {
   shuttingDown_ = true;
-  CloseSplash();
+  splash_.reset();
   if (frameLoop_) frameLoop_->Stop();
-  // The main frame and its view (with the device's window) go first.
-  if (mainFrame_) {
-    mainFrame_->hide();
-    mainFrame_.reset();
-  }
-  // The controls are gone with the frame: their painter follows.
-  if (skinPainter_) {
-    if (GetSkinPainter() == skinPainter_.get()) SetSkinPainter(nullptr);
-    skinPainter_.reset();
-  }
-  mainWindow_ = nullptr;
-  history_.Clear();
-  // Every control, the scene included, while the managers still exist.
-  if (controls_) {
-    controls_->ProcessControlDeletions();
-    controls_->DestroyAll();
-  }
-  updateList_->Clear();
-  if (textMgr_) {
-    if (GetTextMgr() == textMgr_.get()) SetTextMgr(nullptr);
-    textMgr_.reset();
-  }
-  settings_.reset();
-  if (arrowShapes_) {
-    if (GetArrowShapes() == arrowShapes_.get()) SetArrowShapes(nullptr);
-    arrowShapes_.reset();
-  }
-  UninstallCalloutViews();
-  if (planServicesInstalled_) {
-    UninstallPlanServices();
-    planServicesInstalled_ = false;
-  }
-  // The annotations' pictures and models are gone with the controls; their
-  // renderer follows, before the texture and model managers.
-  if (planRendererInstalled_) {
-    UninstallPlanRenderer();
-    planRendererInstalled_ = false;
-  }
-  // The objects' materials are gone; their texture services follow.
-  UninstallMaterialServices();
-  // Snapping draws its tips with an interface texture.
-  if (toolHooksInstalled_) UninstallSnapping();
-  // The deck railing's lists hold models: they go before the models do.
-  ReleaseDeckLibraries();
-  // So do the part models the fences are built from.
-  ReleaseFenceParts();
-  // Resources, while the log and the application's services still serve
-  // their destructors. (The device went with the view.)
-  FreeResources();
-  if (Device* device = GetDevice()) device->SetLossObserver(nullptr);
-  RemovePoolEnvironment();
-  SetSprinklerColourReader(nullptr);
-  UnregisterSceneRenderers();
-  RemoveAppSceneEnvironment();
-  RemoveAppPhotoEnvironment();
-  RemoveAppWalkthroughServices();
-  RemoveWildlife();
-  RemoveWalkthroughEnvironment();
-  RemoveActorAnimations();
-  RemoveAppHelpStatus();
-  RemoveTestObjectSetups();
-  deviceObserver_.reset();
-  if (toolHooksInstalled_) {
-    SetToolContextMenuHandler(nullptr);
-    UninstallEntryDialogs();
-    UninstallToolHooks();
-    RemoveProgramTerrain();
-    RemoveProgramCameraPaths();
-    toolHooksInstalled_ = false;
-  }
-  if (controls_) {
-    ControlTable::SetCurrent(previousControls_);
-    controls_.reset();
-    // The classes were registered by this start-up, and with them the
-    // default-property lists that designs store: a later start-up in this
-    // process registers them anew.
-    CreatorRegistry::DestroyInstance();
-    ClearDefaultProps();
-  }
-  UninstallPlantServices();
-  UninstallDrawSettings();
-  if (materialsHooks_) {
-    if (GetMaterialsListHooks() == materialsHooks_.get())
-      SetMaterialsListHooks(previousMaterialsHooks_);
-    materialsHooks_.reset();
-  }
-  resourceInfo_.reset();
-  if (fileMgr_) {
-    if (GetSuperFileMgr() == fileMgr_.get()) SetSuperFileMgr(nullptr);
-    fileMgr_.reset();
-  }
+  // Two services stop first, out of the reverse order. The main frame with
+  // its view and the device's window goes before anything else: its
+  // property panel ends a drag on the objects it shows as it goes, so they
+  // must still exist. Then the design (the history, every control with the scene, the update
+  // list): it started with every run, before the window's services, but its
+  // objects use those services (the renderers, the material and plan
+  // services, the fonts, the settings) until they are deleted.
+  services_.Stop(kMainFrameService);
+  services_.Stop(kDesignService);
+  // Everything else, the last started first.
+  services_.StopAll();
   SetCommandHistory(previousHistory_);
-  if (clipboard_) {
-    if (GetClipboardService() == clipboard_.get()) SetClipboardService(previousClipboard_);
-    if (GetPastePlacement() == &AppPastePlacement::Instance()) SetPastePlacement(nullptr);
-    clipboard_.reset();
-  }
   frameLoop_.reset();
   loopHost_.reset();
-  if (crashHandlerInstalled_) UninstallCrashHandler();
-  LogFile::Instance().Close();
-  if (photoBackPictureInstalled_) UninstallPhotoBackPicture();
   SetAppServices(previousServices_);
   instance_ = nullptr;
   SetCurrentEdition(Edition::Pro);
@@ -359,7 +276,7 @@ App::~App() {
 
 // ---- Names and the program folder.
 
-void App::FindInstallDirectory() {
+void App::SetupNamesAndPaths() {
   // The program folder is the executable's folder when the data folder lies
   // beside it (the build tree and a portable installation), else the shared
   // data folder of an installation in a prefix (<prefix>/bin/program with
@@ -368,13 +285,10 @@ void App::FindInstallDirectory() {
   const QString marker = QStringLiteral("data/default/default.jpg");
   programFolder_ = exeDir;
   dataInProgramFolder_ = QFileInfo::exists(exeDir + marker);
-  if (dataInProgramFolder_) return;
-  const QString shared = WithSlash(QDir::cleanPath(exeDir + QStringLiteral("../share/hortane")));
-  if (QFileInfo::exists(shared + marker)) programFolder_ = shared;
-}
-
-void App::SetupNamesAndPaths() {
-  FindInstallDirectory();
+  if (!dataInProgramFolder_) {
+    const QString shared = WithSlash(QDir::cleanPath(exeDir + QStringLiteral("../share/hortane")));
+    if (QFileInfo::exists(shared + marker)) programFolder_ = shared;
+  }
   platform::IniFile defaults;
   defaults.Load(programFolder_ + QStringLiteral("default.ini"));
   ProgramIdentityInputs inputs;
@@ -473,15 +387,6 @@ bool App::IsClassBuilt(int classId) const {
 
 // ---- Start-up.
 
-void App::ShowSplash() {
-  splash_ = SplashWindow::Create();
-  if (!splash_) return;  // no splash is no error
-  splash_->show();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void App::CloseSplash() { splash_.reset(); }
-
 std::function<int(const QString&)> App::MakeCommandIconLookup() {
   std::shared_ptr<const CommandTable> table = MakeCommandTable();
   return [table](const QString& commandName) {
@@ -514,7 +419,14 @@ bool App::InitInstance(const QStringList& arguments) {
   // to the window system twice, at every size.
   QIcon programIcon;
   if (withWindows) {
-    if (designProgram) ShowSplash();
+    if (designProgram) {
+      // No splash is no error.
+      splash_ = SplashWindow::Create();
+      if (splash_) {
+        splash_->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      }
+    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     cursorRestore.set = true;
     for (int size : {16, 32, 48, 64, 128, 256}) {
@@ -529,34 +441,7 @@ bool App::InitInstance(const QStringList& arguments) {
 
   for (int kind = 0; kind < kFolderKindCount; ++kind)
     folders_[kind] = GetFolderPath(kind, &folderKeys_[kind]);
-  // Crashes from here on leave a report in the documents folder.
-  InstallCrashHandler(folders_[kFolderPersonal], versionText_);
-  crashHandlerInstalled_ = true;
-  fileMgr_ = std::make_unique<SuperFileMgr>();
-  SetSuperFileMgr(fileMgr_.get());
-
-  LogFile::Instance().Open(cmdLine_.appendLog);
-  Log(platform::CFormat("Welcome to %s (build %s)", versionText_.toUtf8().constData(),
-                        __DATE__));
-  Log(QStringLiteral("Operating system: %1 (kernel %2)")
-          .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion()));
-  Log(QStringLiteral("App directory: '%1'").arg(programFolder_));
-  Log(QStringLiteral("Command line: '%1'").arg(arguments.join(u' ')));
-  // A design handed over for editing is written back only into the
-  // caller's own exchange files.
-  if (designProgram && edition_ != Edition::Photo && !cmdLine_.resultFile.isEmpty()) {
-    const QString documents = ShellFolderPath(ShellFolder::Documents);
-    CheckEditDesignExchange(
-        cmdLine_, EditDesignExchangeFolder(documents.isEmpty() ? programFolder_ : documents,
-                                           cmdLine_.callerName));
-  }
-
-  if (withWindows) fontNames_ = QFontDatabase::families();
-  fontListText_ = platform::LoadString(6295);
-  for (const QString& name : fontNames_) fontListText_ += u',' + name;
-  softwareDevice_ = cmdLine_.softwareDevice ||
-                    platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
-                                                         QStringLiteral("HWAccelAllowed"), 1) == 0;
+  if (!services_.Start(Services(arguments, withWindows))) return false;
 
   // The picture editor has its own window.
   if (!designProgram || !withWindows) {
@@ -564,34 +449,68 @@ bool App::InitInstance(const QStringList& arguments) {
     PurgeTempFiles();
     return true;
   }
+  PurgeTempFiles();
+  splash_.reset();
+  applyIcon();
 
-  clipboard_ = std::make_unique<SystemClipboard>();
-  previousClipboard_ = SetClipboardService(clipboard_.get());
-  // Pasted copies step by the design's grid and come into the view.
-  SetPastePlacement(&AppPastePlacement::Instance());
-  resourceInfo_ = std::make_unique<ResourceInfo>();
-  resourceInfo_->LoadAll();
-  // Materials list items take their names from the library.
-  materialsHooks_ = std::make_unique<ResourceInfoMaterialsHooks>(*resourceInfo_);
-  previousMaterialsHooks_ = SetMaterialsListHooks(materialsHooks_.get());
-  // Plants read the library's plant information and the design's growth.
-  InstallPlantServices(resourceInfo_.get());
-  InstallDrawSettings();
-  InstallLogoOverlay();
-  if (!cmdLine_.testBump) BuildDetailMapNames();
-  textMgr_ = std::make_unique<TextMgr>();
-  SetTextMgr(textMgr_.get());
-
-  // The classes, the table of live controls and their default properties.
-  CreatorRegistry& registry = GetRegistry();
-  if (registry.SlotCount() <= 1) {
-    RegisterAllCreators(registry, ProgramCreators());
+  // Without a saved placement the frame opens maximised; author mode keeps
+  // its fixed size.
+  if (placementRestored_ || cmdLine_.authorMode) {
+    mainFrame_->show();
+  } else {
+    mainFrame_->showMaximized();
   }
-  Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
-  SetMovieRecorderMaker(&MakeMovieRecorder);
-  controls_ = std::make_unique<ControlTable>(registry);
-  previousControls_ = ControlTable::SetCurrent(controls_.get());
-  registry.BuildAllPropLists();
+  mainFrame_->raise();
+  mainFrame_->activateWindow();
+  mainFrame_->UpdateTitleAndMenus();
+
+  // An empty or missing design copy of a hand-over is a new design.
+  const bool newHandedDesign =
+      cmdLine_.IsEditDesignMode() && !HasEditDesignContent(cmdLine_.editDesignFile);
+  if (newHandedDesign) {
+    // The new document made at start-up is the design to edit.
+  } else if (!cmdLine_.designFile.isEmpty()) {
+    GetScene()->Open(cmdLine_.designFile);
+  } else if (platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
+                                                  QStringLiteral("ShowIntro"), 1) != 0 &&
+             mainFrame_->IsCommandAvailable(kWelcomeCommand)) {
+    // It opens over the drawn window: after the first frame (App::Render).
+    welcomePending_ = true;
+  }
+  return true;
+}
+
+// Passes the device's loss and return on to the application: every
+// resource and then every control hears of it.
+class App::DeviceObserver : public DeviceLossObserver {
+ public:
+  explicit DeviceObserver(App& app) : app_(app) {}
+  void OnDeviceLost() override {
+    for (ResMgr* manager : app_.resources_->Managers()) manager->OnDeviceLost();
+    if (!app_.controls_) return;
+    for (int slot = 0; slot < app_.controls_->SlotCount(); ++slot) {
+      if (Control* control = app_.controls_->ControlAt(slot)) control->OnDeviceLost();
+    }
+  }
+  void OnDeviceReset() override {
+    for (ResMgr* manager : app_.resources_->Managers()) manager->OnDeviceReset();
+    if (app_.controls_) {
+      for (int slot = 0; slot < app_.controls_->SlotCount(); ++slot) {
+        if (Control* control = app_.controls_->ControlAt(slot)) control->OnDeviceReset();
+      }
+    }
+    if (View* view = GetView()) view->SetRedraw();
+  }
+
+ private:
+  App& app_;
+};
+
+namespace {
+
+// The object classes' hooks of a design program: the photo design's host and
+// the deck and fence panels' "Save Style...".
+void InstallAppDesignHooks(App& app) {
   // The 3-D design over a photograph reads the photo time of day and hands
   // its design to the configured 3D designer.
   {
@@ -621,24 +540,23 @@ bool App::InitInstance(const QStringList& arguments) {
   });
   // A saved fence style becomes the style the open panel shows (an edit
   // like the user's own).
-  SetStyleSaver(kClassFence, [this](Object& object) {
+  SetStyleSaver(kClassFence, [&app](Object& object) {
     auto* fence = dynamic_cast<Fence*>(&object);
     if (!fence) return;
     const QString before = fence->GetStyle();
     fence->SaveStyle();
     if (fence->GetStyle() == before) return;
-    PropDlg* panel = mainFrame_ ? mainFrame_->GetPropDlg() : nullptr;
+    AppWin* frame = app.GetMainFrame();
+    PropDlg* panel = frame ? frame->GetPropDlg() : nullptr;
     if (UIControl* style = panel ? panel->FindControl(Fence::kPropStyle) : nullptr)
       style->SetValueText(fence->GetStyle(), true, true);
   });
+}
 
-  // The skin of the controls and the texts of the command tooltips, before
-  // the first control is made.
-  const UiMetrics& metrics = GetUiMetrics();
-  skinPainter_ = std::make_unique<SkinPainter>(metrics.dpi, metrics.font);
-  skinPainter_->SetCommandIconLookup(MakeCommandIconLookup());
-  SetSkinPainter(skinPainter_.get());
-  RegisterToolTipTextSource();
+// The tools and what they reach: the held keys, the entry dialogs, the
+// part materials editor, the legend export, the callout views, the wizard
+// pages, the panels' edit modes, snapping, the terrain and camera paths.
+void InstallAppTools() {
   // The scene reaches its tools, and the tools the held keys, from here on.
   InstallToolHooks();
   InstallEntryDialogs();
@@ -690,104 +608,12 @@ bool App::InitInstance(const QStringList& arguments) {
   InstallProgramTerrain();
   // Camera paths take their model, sprites and speed bound from here.
   InstallProgramCameraPaths();
-  toolHooksInstalled_ = true;
-  // Plan texts find their fonts and the compass its settings; before the
-  // settings are made, so that their first reset places the compass.
-  InstallPlanServices();
-  planServicesInstalled_ = true;
-  // The dimension arrows, read from their folders on first use.
-  arrowShapes_ = std::make_unique<ArrowShapes>();
-  SetArrowShapes(arrowShapes_.get());
-
-  // The device takes its effects from the App's shader manager, where the
-  // effect files are asked for (none is made before the device exists).
-  RegisterResourceServices();
-  LoadAllShaders();
-  if (!CreateMainFrame()) return false;
-  LoadCursors();
-  // The options: the profile, options.ini and, with each design, its own.
-  settings_ = std::make_unique<Settings>();
-  if (cmdLine_.statsOption) settings_->SetRenderSceneStats(true);
-  if (cmdLine_.windowedWalkthrough) settings_->fullScreenLivewalk = false;
-  if (Device* device = GetDevice()) settings_->CopyToDevice(*device);
-  LoadInterfaceTextures();
-  if (!CreateScene()) return false;
-  PurgeTempFiles();
-  CloseSplash();
-  applyIcon();
-
-  // Without a saved placement the frame opens maximised; author mode keeps
-  // its fixed size.
-  if (placementRestored_ || cmdLine_.authorMode) {
-    mainFrame_->show();
-  } else {
-    mainFrame_->showMaximized();
-  }
-  mainFrame_->raise();
-  mainFrame_->activateWindow();
-  mainFrame_->UpdateTitleAndMenus();
-
-  // An empty or missing design copy of a hand-over is a new design.
-  const bool newHandedDesign =
-      cmdLine_.IsEditDesignMode() && !HasEditDesignContent(cmdLine_.editDesignFile);
-  if (newHandedDesign) {
-    // The new document made at start-up is the design to edit.
-  } else if (!cmdLine_.designFile.isEmpty()) {
-    GetScene()->Open(cmdLine_.designFile);
-  } else if (platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
-                                                  QStringLiteral("ShowIntro"), 1) != 0 &&
-             mainFrame_->IsCommandAvailable(kWelcomeCommand)) {
-    // It opens over the drawn window: after the first frame (App::Render).
-    welcomePending_ = true;
-  }
-  return true;
 }
 
-// Passes the device's loss and return on to the application.
-class App::DeviceObserver : public DeviceLossObserver {
- public:
-  explicit DeviceObserver(App& app) : app_(app) {}
-  void OnDeviceLost() override { app_.OnDeviceLost(); }
-  void OnDeviceReset() override { app_.OnDeviceReset(); }
-
- private:
-  App& app_;
-};
-
-bool App::CreateMainFrame() {
-  // The photo edition's 3-D design wizard shows only with a designer.
-  AppWin::SetDesignerIcon(designer_.icon);
-  mainFrame_ = std::make_unique<AppWin>();
-  mainWindow_ = mainFrame_.get();
-  // A tool's right click opens the frame's object or point menu.
-  SetToolContextMenuHandler([](const QPoint& screen, bool subObject) {
-    if (AppWin* frame = AppWin::Get()) {
-      if (subObject) {
-        frame->ShowPointMenu(screen);
-      } else {
-        frame->ShowEditMenu(screen);
-      }
-    }
-  });
-  auto* view = new View(mainFrame_.get());
-  SetView(view);
-  view->SetInputDispatcher(dispatcher_.get());
-  mainFrame_->SetView(view);
-  // The frame takes its placement and lays out its parts before the device
-  // makes its window, so that the window is made at the size it shows.
-  placementRestored_ = mainFrame_->RestorePlacement();
-  if (!placementRestored_ && !cmdLine_.authorMode) {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-      mainFrame_->resize(screen->availableGeometry().size());
-  }
-  if (QLayout* layout = mainFrame_->layout()) layout->activate();
-  mainFrame_->LayoutBars();
-  Log(QStringLiteral("Viewport: Creating device"));
-  if (!view->CreateDevice()) {
-    FatalErrorId(6173, QString());
-    return false;
-  }
-  view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
+// Once the device exists: the scene's renderers, the walkthrough's
+// environment, the objects' drawing options, the plan renderer and the
+// materials' texture services.
+void InstallAppSceneDrawing() {
   // The scene and its objects draw through the render context.
   RegisterSceneRenderers();
   InstallWalkthroughEnvironment();
@@ -829,9 +655,8 @@ bool App::CreateMainFrame() {
   // The plan annotations draw, measure their texts and load their pictures
   // through the render layer.
   InstallPlanRenderer([](const QString& path, int options) {
-    return App::Get()->GetTexture(path, options);
+    return App::Get()->Resources().GetTexture(path, options);
   });
-  planRendererInstalled_ = true;
   // Materials find their textures and bind into draws through the render
   // layer.
   InstallMaterialServices();
@@ -840,25 +665,354 @@ bool App::CreateMainFrame() {
   GetRenderContextSettings().bindEnvironmentMap = [] {
     if (View* current = GetView()) current->BindEnvironmentMap();
   };
-  deviceObserver_ = std::make_unique<DeviceObserver>(*this);
-  view->GetDevice()->SetLossObserver(deviceObserver_.get());
-  return true;
 }
 
-bool App::CreateScene() {
-  // The photo edition's scene is made with its photograph.
-  if (edition_ == Edition::Photo && !photoBackPictureInstalled_) {
-    InstallPhotoBackPicture();
-    photoBackPictureInstalled_ = true;
-  }
-  Control* control = controls_->CreateControl(kClassScene);
-  if (!control) {
-    FatalError(QStringLiteral("The scene could not be made"));
-    return false;
-  }
-  updateList_->Append(control);
-  static_cast<Scene*>(control)->NewDocument();
-  return true;
+}  // namespace
+
+// ---- What lives for the run: the services in the order they start.
+
+std::vector<ServiceSet::Service> App::Services(const QStringList& arguments, bool withWindows) {
+  const bool designProgram = edition_ != Edition::PicEditor;
+  std::vector<ServiceSet::Service> services = {
+      // Crashes from here on leave a report in the documents folder.
+      {"crash handler",
+       [this] {
+         InstallCrashHandler(folders_[kFolderPersonal], versionText_);
+         return true;
+       },
+       [] { UninstallCrashHandler(); }},
+      {"file managers",
+       [this] {
+         fileMgr_ = std::make_unique<SuperFileMgr>();
+         SetSuperFileMgr(fileMgr_.get());
+         return true;
+       },
+       [this] {
+         if (GetSuperFileMgr() == fileMgr_.get()) SetSuperFileMgr(nullptr);
+         fileMgr_.reset();
+       }},
+      {"log",
+       [this, arguments] {
+         LogFile::Instance().Open(cmdLine_.appendLog);
+         Log(platform::CFormat("Welcome to %s (build %s)", versionText_.toUtf8().constData(),
+                               __DATE__));
+         Log(QStringLiteral("Operating system: %1 (kernel %2)")
+                 .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion()));
+         Log(QStringLiteral("App directory: '%1'").arg(programFolder_));
+         Log(QStringLiteral("Command line: '%1'").arg(arguments.join(u' ')));
+         return true;
+       },
+       [] { LogFile::Instance().Close(); }},
+      // A design handed over for editing is written back only into the
+      // caller's own exchange files.
+      {"design exchange check",
+       [this, designProgram] {
+         if (designProgram && edition_ != Edition::Photo && !cmdLine_.resultFile.isEmpty()) {
+           const QString documents = ShellFolderPath(ShellFolder::Documents);
+           CheckEditDesignExchange(
+               cmdLine_, EditDesignExchangeFolder(documents.isEmpty() ? programFolder_ : documents,
+                                                  cmdLine_.callerName));
+         }
+         return true;
+       },
+       nullptr},
+      {"fonts and device choice",
+       [this, withWindows] {
+         if (withWindows) fontNames_ = QFontDatabase::families();
+         fontListText_ = platform::LoadString(6295);
+         for (const QString& name : fontNames_) fontListText_ += u',' + name;
+         softwareDevice_ =
+             cmdLine_.softwareDevice ||
+             platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
+                                                  QStringLiteral("HWAccelAllowed"), 1) == 0;
+         return true;
+       },
+       nullptr},
+      // The managers are made on first use; they go once every user of a
+      // resource has gone, while the log and the application's services
+      // still serve their destructors.
+      {"resources", nullptr,
+       [this] {
+         // The deck railing's lists hold models: they go before the models
+         // do. So do the part models the fences are built from.
+         ReleaseDeckLibraries();
+         ReleaseFenceParts();
+         resources_->Free();
+       }},
+      // The design: the command history, every control (the scene
+      // included) and the update list, while the managers still exist.
+      // Shutdown stops it right after the main frame (see ~App).
+      {kDesignService, nullptr,
+       [this] {
+         history_.Clear();
+         if (controls_) {
+           controls_->ProcessControlDeletions();
+           controls_->DestroyAll();
+         }
+         updateList_->Clear();
+       }},
+  };
+  // The picture editor has its own window.
+  if (!designProgram || !withWindows) return services;
+
+  std::vector<ServiceSet::Service> window = {
+      {"clipboard",
+       [this] {
+         clipboard_ = std::make_unique<SystemClipboard>();
+         previousClipboard_ = SetClipboardService(clipboard_.get());
+         // Pasted copies step by the design's grid and come into the view.
+         SetPastePlacement(&AppPastePlacement::Instance());
+         return true;
+       },
+       [this] {
+         if (GetClipboardService() == clipboard_.get()) SetClipboardService(previousClipboard_);
+         if (GetPastePlacement() == &AppPastePlacement::Instance()) SetPastePlacement(nullptr);
+         clipboard_.reset();
+       }},
+      {"library information",
+       [this] {
+         resourceInfo_ = std::make_unique<ResourceInfo>();
+         resourceInfo_->LoadAll();
+         // Materials list items take their names from the library.
+         materialsHooks_ = std::make_unique<ResourceInfoMaterialsHooks>(*resourceInfo_);
+         previousMaterialsHooks_ = SetMaterialsListHooks(materialsHooks_.get());
+         // Plants read the library's plant information and the design's growth.
+         InstallPlantServices(resourceInfo_.get());
+         InstallDrawSettings();
+         InstallLogoOverlay();
+         if (!cmdLine_.testBump) resources_->BuildDetailMapNames();
+         return true;
+       },
+       [this] {
+         UninstallPlantServices();
+         UninstallDrawSettings();
+         if (GetMaterialsListHooks() == materialsHooks_.get())
+           SetMaterialsListHooks(previousMaterialsHooks_);
+         materialsHooks_.reset();
+         resourceInfo_.reset();
+       }},
+      {"text manager",
+       [this] {
+         textMgr_ = std::make_unique<TextMgr>();
+         SetTextMgr(textMgr_.get());
+         return true;
+       },
+       [this] {
+         if (GetTextMgr() == textMgr_.get()) SetTextMgr(nullptr);
+         textMgr_.reset();
+       }},
+      // The classes, the table of live controls and their default properties.
+      {"control table",
+       [this] {
+         CreatorRegistry& registry = GetRegistry();
+         if (registry.SlotCount() <= 1) {
+           RegisterAllCreators(registry, ProgramCreators());
+         }
+         Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
+         SetMovieRecorderMaker(&MakeMovieRecorder);
+         controls_ = std::make_unique<ControlTable>(registry);
+         previousControls_ = ControlTable::SetCurrent(controls_.get());
+         registry.BuildAllPropLists();
+         return true;
+       },
+       [this] {
+         ControlTable::SetCurrent(previousControls_);
+         controls_.reset();
+         // The classes were registered by this start-up, and with them the
+         // default-property lists that designs store: a later start-up in
+         // this process registers them anew.
+         CreatorRegistry::DestroyInstance();
+         ClearDefaultProps();
+       }},
+      {"design hooks",
+       [this] {
+         InstallAppDesignHooks(*this);
+         return true;
+       },
+       nullptr},
+      // The skin of the controls and the texts of the command tooltips,
+      // before the first control is made.
+      {"skin painter",
+       [this] {
+         const UiMetrics& metrics = GetUiMetrics();
+         skinPainter_ = std::make_unique<SkinPainter>(metrics.dpi, metrics.font);
+         skinPainter_->SetCommandIconLookup(MakeCommandIconLookup());
+         SetSkinPainter(skinPainter_.get());
+         RegisterToolTipTextSource();
+         return true;
+       },
+       [this] {
+         if (GetSkinPainter() == skinPainter_.get()) SetSkinPainter(nullptr);
+         skinPainter_.reset();
+       }},
+      {"tools",
+       [] {
+         InstallAppTools();
+         return true;
+       },
+       [] {
+         UninstallCalloutViews();
+         // Snapping draws its tips with an interface texture.
+         UninstallSnapping();
+         UninstallEntryDialogs();
+         UninstallToolHooks();
+         RemoveProgramTerrain();
+         RemoveProgramCameraPaths();
+       }},
+      // Plan texts find their fonts and the compass its settings; before the
+      // settings are made, so that their first reset places the compass.
+      {"plan services",
+       [] {
+         InstallPlanServices();
+         return true;
+       },
+       [] { UninstallPlanServices(); }},
+      // The dimension arrows, read from their folders on first use.
+      {"dimension arrows",
+       [this] {
+         arrowShapes_ = std::make_unique<ArrowShapes>();
+         SetArrowShapes(arrowShapes_.get());
+         return true;
+       },
+       [this] {
+         if (GetArrowShapes() == arrowShapes_.get()) SetArrowShapes(nullptr);
+         arrowShapes_.reset();
+       }},
+      // The device takes its effects from the shader manager, where the
+      // effect files are asked for (none is made before the device exists).
+      {"shaders",
+       [this] {
+         resources_->RegisterResourceServices();
+         resources_->LoadAllShaders();
+         return true;
+       },
+       nullptr},
+      // The main frame with its view and the device's window. Shutdown
+      // stops it first of all (see ~App).
+      {kMainFrameService,
+       [this] {
+         // The photo edition's 3-D design wizard shows only with a designer.
+         AppWin::SetDesignerIcon(designer_.icon);
+         mainFrame_ = std::make_unique<AppWin>();
+         mainWindow_ = mainFrame_.get();
+         // A tool's right click opens the frame's object or point menu.
+         SetToolContextMenuHandler([](const QPoint& screen, bool subObject) {
+           if (AppWin* frame = AppWin::Get()) {
+             if (subObject) {
+               frame->ShowPointMenu(screen);
+             } else {
+               frame->ShowEditMenu(screen);
+             }
+           }
+         });
+         auto* view = new View(mainFrame_.get());
+         SetView(view);
+         view->SetInputDispatcher(dispatcher_.get());
+         mainFrame_->SetView(view);
+         // The frame takes its placement and lays out its parts before the
+         // device makes its window, so that the window is made at the size
+         // it shows.
+         placementRestored_ = mainFrame_->RestorePlacement();
+         if (!placementRestored_ && !cmdLine_.authorMode) {
+           if (QScreen* screen = QGuiApplication::primaryScreen())
+             mainFrame_->resize(screen->availableGeometry().size());
+         }
+         if (QLayout* layout = mainFrame_->layout()) layout->activate();
+         mainFrame_->LayoutBars();
+         Log(QStringLiteral("Viewport: Creating device"));
+         if (!view->CreateDevice()) {
+           FatalErrorId(6173, QString());
+           // A failed start leaves nothing of itself behind.
+           mainFrame_.reset();
+           mainWindow_ = nullptr;
+           SetToolContextMenuHandler(nullptr);
+           return false;
+         }
+         view->GetDevice()->Settings().frameStats = cmdLine_.frameStats;
+         return true;
+       },
+       [this] {
+         if (mainFrame_) {
+           mainFrame_->hide();
+           mainFrame_.reset();
+         }
+         mainWindow_ = nullptr;
+         SetToolContextMenuHandler(nullptr);
+       }},
+      {"scene drawing",
+       [this] {
+         InstallAppSceneDrawing();
+         deviceObserver_ = std::make_unique<DeviceObserver>(*this);
+         GetDevice()->SetLossObserver(deviceObserver_.get());
+         return true;
+       },
+       [this] {
+         // The annotations' pictures and models are gone with the controls;
+         // their renderer follows, before the texture and model managers.
+         UninstallPlanRenderer();
+         // The objects' materials are gone; their texture services follow.
+         UninstallMaterialServices();
+         if (Device* device = GetDevice()) device->SetLossObserver(nullptr);
+         RemovePoolEnvironment();
+         SetSprinklerColourReader(nullptr);
+         UnregisterSceneRenderers();
+         RemoveAppSceneEnvironment();
+         RemoveAppPhotoEnvironment();
+         RemoveAppWalkthroughServices();
+         RemoveWildlife();
+         RemoveWalkthroughEnvironment();
+         RemoveActorAnimations();
+         RemoveAppHelpStatus();
+         RemoveTestObjectSetups();
+         deviceObserver_.reset();
+       }},
+      {"cursors",
+       [this] {
+         resources_->LoadCursors();
+         return true;
+       },
+       nullptr},
+      // The options: the profile, options.ini and, with each design, its own.
+      {"settings",
+       [this] {
+         settings_ = std::make_unique<Settings>();
+         if (cmdLine_.statsOption) settings_->SetRenderSceneStats(true);
+         if (cmdLine_.windowedWalkthrough) settings_->fullScreenLivewalk = false;
+         if (Device* device = GetDevice()) settings_->CopyToDevice(*device);
+         return true;
+       },
+       [this] { settings_.reset(); }},
+      {"interface textures",
+       [this] {
+         resources_->LoadInterfaceTextures();
+         return true;
+       },
+       nullptr},
+      // The photo edition's scene is made with its photograph.
+      {"scene",
+       [this] {
+         if (edition_ == Edition::Photo && !photoBackPictureInstalled_) {
+           InstallPhotoBackPicture();
+           photoBackPictureInstalled_ = true;
+         }
+         Control* control = controls_->CreateControl(kClassScene);
+         if (!control) {
+           FatalError(QStringLiteral("The scene could not be made"));
+           if (photoBackPictureInstalled_) UninstallPhotoBackPicture();
+           photoBackPictureInstalled_ = false;
+           return false;
+         }
+         updateList_->Append(control);
+         static_cast<Scene*>(control)->NewDocument();
+         return true;
+       },
+       [this] {
+         if (photoBackPictureInstalled_) UninstallPhotoBackPicture();
+         photoBackPictureInstalled_ = false;
+       }},
+  };
+  for (ServiceSet::Service& service : window) services.push_back(std::move(service));
+  return services;
 }
 
 // ---- The frame loop's host and the frame.
@@ -993,36 +1147,18 @@ void App::Render() {
 }
 
 void App::PurgeResources(bool all, bool force) {
-  std::vector<ResMgr*> managers = ResourceManagers();
+  std::vector<ResMgr*> managers = resources_->Managers();
   PurgeResourceManagers(managers, textMgr_.get(), all, force, GetFrameTimeMs(), lastPurge_);
 }
 
 void App::ResetHistoryAndCaches() {
   CacheSweep sweep;
-  sweep.managers = ResourceManagers();
+  sweep.managers = resources_->Managers();
   TextMgr* text = textMgr_.get();
   if (text) sweep.purgeFonts = [text] { text->PurgeFonts(UINT32_MAX); };
   sweep.frameTime = GetFrameTimeMs();
   sweep.lastPurgeTime = &lastPurge_;
   ::ResetHistoryAndCaches(&history_, controls_.get(), sweep);
-}
-
-void App::OnDeviceLost() {
-  for (ResMgr* manager : ResourceManagers()) manager->OnDeviceLost();
-  if (!controls_) return;
-  for (int slot = 0; slot < controls_->SlotCount(); ++slot) {
-    if (Control* control = controls_->ControlAt(slot)) control->OnDeviceLost();
-  }
-}
-
-void App::OnDeviceReset() {
-  for (ResMgr* manager : ResourceManagers()) manager->OnDeviceReset();
-  if (controls_) {
-    for (int slot = 0; slot < controls_->SlotCount(); ++slot) {
-      if (Control* control = controls_->ControlAt(slot)) control->OnDeviceReset();
-    }
-  }
-  if (View* view = GetView()) view->SetRedraw();
 }
 
 bool App::OpenDocumentFile(const QString& path) {
@@ -1031,13 +1167,6 @@ bool App::OpenDocumentFile(const QString& path) {
   if (scene->IsModified() && !scene->QuerySaveChanges(6205)) return false;
   return scene->Open(path);
 }
-
-// ---- The command history.
-
-
-void App::ExecuteCmd(std::unique_ptr<Cmd> cmd) { history_.Execute(std::move(cmd)); }
-void App::Undo() { history_.Undo(); }
-void App::Redo() { history_.Redo(); }
 
 int App::InternString(const QString& text) {
   if (text.isEmpty()) return 0;

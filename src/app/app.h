@@ -10,9 +10,12 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
+#include "app/appresources.h"
 #include "app/commandline.h"
 #include "app/editionidentity.h"
+#include "app/services.h"
 #include "core/commandhistory.h"
 #include "util/appservices.h"
 #include "util/edition.h"
@@ -43,11 +46,10 @@ class App : public AppServices {
   // The one application object, or null outside the programs.
   static App* Get() { return instance_; }
 
-  // Start-up after the QApplication exists, in this order: names, the
-  // command line, folders, log, fonts, file managers, resource lists, the
-  // main frame with its view and device, cursors, interface textures, the
-  // scene and its first design, the window shown. False ends the program
-  // before the frame loop.
+  // Start-up after the QApplication exists: the names, the command line,
+  // the splash and the folders, then the services of the run in their order
+  // (Services), then the window shown with its first design. False ends the
+  // program before the frame loop.
   bool InitInstance(const QStringList& arguments);
   // The frame loop until the main window has closed; the exit code.
   int Run();
@@ -138,15 +140,7 @@ class App : public AppServices {
 
   // The command history: executing drops what was undone, undo and redo
   // move the cursor; each step shows the wait cursor, redraws the view and
-  // tells the scene whether the design changed.
-  void ExecuteCmd(std::unique_ptr<Cmd> cmd);
-  void Undo();
-  void Redo();
-  bool CanUndo() const { return history_.CanUndo(); }
-  bool CanRedo() const { return history_.CanRedo(); }
-  QString GetUndoName() const { return history_.GetUndoName(); }
-  QString GetRedoName() const { return history_.GetRedoName(); }
-  void ClearHistory() { history_.Clear(); }
+  // tells the scene whether the design changed (the history's host here).
   CommandHistory& GetHistory() { return history_; }
   // A design was cleared for a new or opened one: the history goes, then
   // the controls it alone held, then whatever only the caches hold.
@@ -158,10 +152,6 @@ class App : public AppServices {
   // last use) and fonts unused for ten seconds; force drops every resource
   // that only its manager holds.
   void PurgeResources(bool all, bool force);
-  // The device was lost / is back: every resource and then every control
-  // hears of it.
-  void OnDeviceLost();
-  void OnDeviceReset();
   // Opens a design from outside (the recent-file list): nothing during the
   // walkthrough; the save prompt first. True when the design was opened.
   bool OpenDocumentFile(const QString& path);
@@ -172,91 +162,9 @@ class App : public AppServices {
   void SetMainWindow(QWidget* window) { mainWindow_ = window; }
   QWidget* MainWindow() const { return mainWindow_; }
 
-  // ---- Resource access (app_resources.cpp). Every getter answers an object
-  // without a counted reference: a caller that keeps it holds a ResRef.
-
-  // Load options of GetTexture, combined as bits.
-  enum TextureOptions : int {
-    kTextureAlpha = 1,         // alpha; an existing texture gets the magenta colour key
-    kTextureUncompressed = 2,  // never block-compressed
-    kTextureNoMipmaps = 4,     // one level
-    kTexturePadded = 8,        // padded to a power of two (new textures only)
-  };
-  // The interface textures made at start-up (LoadInterfaceTextures).
-  enum InterfaceTexture : int {
-    kTexCtrlPoint, kTexGrayCtrlPoint, kTexSelCtrlPoint, kTexLockedCtrlPoint,
-    kTexSelLockedCtrlPoint, kTexFirstCtrlPoint, kTexTanPoint, kTexSelTri,
-    kTexWhiteAlpha, kTexWhite, kTexBlack, kTexTransparent, kTexLightmap, kTexNullNearDetail,
-    kTexNullFarDetail, kTexNullBump, kTexRoughCutBump, kTexRotateHandle, kTexScaleHandle,
-    kTexPlantShadow, kTexSelLine, kTexLitLine, kTexSelLineSw, kTexLitLineSw, kTexSnaps,
-    kTexUnused, kInterfaceTextureCount
-  };
-  static constexpr int kCursorCount = 91;
-
-  // The stored form of a resource name: relative to the program or user
-  // data folder, then replaced by the file managers' mapped name if any.
-  static QString NormalizeResourceName(const QString& name);
-  class Texture* GetTexture(const QString& name, int options = 0);
-  // Finds or makes the texture and (re)makes it blank.
-  class Texture* GetBlankTexture(const QString& name, int width, int height, int levels,
-                                 uint32_t format);
-  // Force-unloads every texture made from the picture file, whatever its key suffix.
-  void UnloadTexturesOfFile(const QString& path);
-  class CubeTexture* GetCubeTexture(const QString& name);
-  // Null without a device and on the low-end (software) device.
-  class Shader* GetShader(const QString& name);
-  // Asks GetShader for every effect file of data\shader\.
-  void LoadAllShaders();
-  // The bump (kind 1) or detail (other kinds) companion of a texture, or the
-  // neutral map when it has none.
-  class Texture* GetMaterialTexture(class Texture* texture, int kind);
-  // The file name a picture records as its detail (kind 0) or bump (kind 1)
-  // companion; empty for colours, gradients and pictures without one.
-  QString GetDetailMapName(const QString& textureName, int kind);
-  // Lists the companion pictures of the data folders (start-up).
-  void BuildDetailMapNames();
-  bool IsDetailMapListed(const QString& fileName) const;
-  // The App becomes the render services and the model source: the device
-  // takes its effects, and the render layer its textures and models, from
-  // the App's managers (start-up, before the device is made).
-  void RegisterResourceServices();
-  // Start-up once the device exists: the interface textures, the line
-  // types, and the App becomes the render services and the model source.
-  void LoadInterfaceTextures();
-  class Texture* GetInterfaceTexture(InterfaceTexture which) const;
-  // Line types 0-5 (no range check).
-  class Texture* GetLineTypeTexture(int index) const;
-  // Makes the cursor table (logs "Error loading cursor %d" for a missing
-  // cursor picture) and answers an entry: the arrow outside the table.
-  void LoadCursors();
-  class QCursor GetCursor(int index) const;
-  bool HasCursor(int index) const;
-  int GetStringIndex(const QString& text) { return InternString(text); }
-
-  // Models: source models by file path, instances by "path|instance".
-  // The instance "path|instance" of the file, made on first request as a
-  // copy sharing the meshes of the file's source model (loaded first, with
-  // the collapse request when the AutoCollapse option is on). An empty
-  // instance name takes the next running number, so every such call makes
-  // a new instance.
-  class Model* GetModel(const QString& path, const QString& instanceName = QString(),
-                        bool collapse = false);
-  // The source model of the file itself, loaded when needed.
-  class Model* GetSharedModel(const QString& path);
-  // The model of the name emptied (made when missing), for code that
-  // builds its own geometry into it.
-  class Model* GetModelByName(const QString& name);
-  // A new model of the name, an independent copy of the source.
-  class Model* CloneModel(const QString& name, class Model& source);
-  class ResMgr* GetModelMgr();
-  // Whether model files are loaded with their parts merged where the caller
-  // asks for it: the profile's "Settings" value "AutoCollapse" (default on),
-  // read on first use unless set.
-  bool AutoCollapse();
-  void SetAutoCollapse(bool on);
-
-  // Drops everything above (before exit); the getters make it again on use.
-  void FreeResources();
+  // The textures, models, shaders, cursors and the other resources of the
+  // run, with their managers (appresources.h).
+  AppResources& Resources() const { return *resources_; }
 
   // AppServices
   QString ProgramFolder() const override { return programFolder_; }
@@ -277,13 +185,15 @@ class App : public AppServices {
 
   CmdLine cmdLine_;
 
-  // Start-up helpers (app.cpp).
-  void FindInstallDirectory();
+  // Settles the program folder and the names (construction).
   void SetupNamesAndPaths();
-  void ShowSplash();
-  void CloseSplash();
-  bool CreateMainFrame();
-  bool CreateScene();
+  // What lives for the run, in the order it starts: the crash handler, the
+  // file managers, the log, the resources and the design for every run;
+  // with a design program's window the clipboard, the library information,
+  // the text manager, the control table, the skin painter, the tools, the
+  // plan services, the main frame, the scene's drawing, the settings and
+  // the scene after them.
+  std::vector<ServiceSet::Service> Services(const QStringList& arguments, bool withWindows);
 
   class HistoryHost;
   class LoopHost;
@@ -309,10 +219,6 @@ class App : public AppServices {
   bool welcomePending_ = false;
   int welcomeWaitFrames_ = 0;
   bool placementRestored_ = false;
-  bool crashHandlerInstalled_ = false;
-  bool toolHooksInstalled_ = false;
-  bool planServicesInstalled_ = false;
-  bool planRendererInstalled_ = false;
   uint32_t lastPurge_ = 0;
   CommandHistory history_;
   CommandHistory* previousHistory_ = nullptr;
@@ -353,18 +259,9 @@ class App : public AppServices {
   QWidget* mainWindow_ = nullptr;
   AppServices* previousServices_ = nullptr;
 
-  // ---- Resource access (app_resources.cpp): the managers, the interface
-  // textures, the cursor table, the detail-map names and the render
-  // services registration, made on first use.
-  struct ResourceState;
-  struct ResourceStateDeleter {
-    void operator()(ResourceState* state) const;
-  };
-  ResourceState& Resources();
-  // The resource managers in purge order (those whose eviction is off are
-  // left alone by the purges).
-  std::vector<class ResMgr*> ResourceManagers();
-  std::unique_ptr<ResourceState, ResourceStateDeleter> resources_;
+  std::unique_ptr<AppResources> resources_;
+  // Started by InitInstance, stopped by the destructor.
+  ServiceSet services_;
 };
 
 // App::ErrorMessage while the application runs; without it (tools, tests)

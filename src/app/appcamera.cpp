@@ -45,7 +45,7 @@ void ProgramCameraHost::SetViewCamera(const Point3& eye, const Point3& target) {
 
 Model* ProgramCameraHost::TakeModel(const QString& path) {
   App* app = App::Get();
-  Model* model = app ? app->GetModel(path) : nullptr;
+  Model* model = app ? app->Resources().GetModel(path) : nullptr;
   if (!model) return nullptr;
   model->AddRef();
   model->SetPickByRect(true);
@@ -84,7 +84,7 @@ void ProgramCameraHost::DrawSprite(RenderContext& context, const QString& pictur
                                    float angle) {
   App* app = App::Get();
   if (!app) return;
-  context.DrawBillboard(position, app->GetTexture(picture, kCameraSpriteTextureOptions),
+  context.DrawBillboard(position, app->Resources().GetTexture(picture, kCameraSpriteTextureOptions),
                         widthPixels * 0.5f, heightPixels * 0.5f, kCameraSpriteRenderClass,
                         kOpaqueWhite, angle, false);
 }

@@ -206,7 +206,7 @@ bool HasBooleanCmdMaker() {
 
 void Execute(std::unique_ptr<Cmd> cmd) {
   if (App* app = App::Get()) {
-    app->ExecuteCmd(std::move(cmd));
+    app->GetHistory().Execute(std::move(cmd));
   } else {
     ExecuteCmd(std::move(cmd));
   }
@@ -214,7 +214,7 @@ void Execute(std::unique_ptr<Cmd> cmd) {
 
 void StepHistory(bool redo) {
   if (App* app = App::Get()) {
-    redo ? app->Redo() : app->Undo();
+    redo ? app->GetHistory().Redo() : app->GetHistory().Undo();
     return;
   }
   // Without the application object the registered history steps alone.

@@ -157,6 +157,8 @@ QString AppWin::EditPicture(const QString& pictureName, bool symbol) {
   setup.frame = this;
   setup.resourceInfo = app->GetResourceInfo();
   setup.previews = GetPreviewMgr();
-  setup.reloadTextures = [app](const QString& path) { app->UnloadTexturesOfFile(path); };
+  setup.reloadTextures = [app](const QString& path) {
+    app->Resources().UnloadTexturesOfFile(path);
+  };
   return EditPictureFile(setup, pictureName, symbol);
 }

@@ -169,7 +169,7 @@ class ProgramCalloutRenderer final : public CalloutRenderer {
 
   Model* TakeMarker() override {
     App* app = App::Get();
-    Model* model = app ? app->GetModel(QString::fromLatin1(kMarkerPath)) : nullptr;
+    Model* model = app ? app->Resources().GetModel(QString::fromLatin1(kMarkerPath)) : nullptr;
     if (model) model->AddRef();
     return model;
   }

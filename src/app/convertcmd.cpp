@@ -91,7 +91,7 @@ ConvertOutcome ConvertSelectionToCustomModel(Scene& scene, ConvertPrompts& promp
   // place, as one step of the undo history.
   auto cmd = std::make_unique<ReplaceObjectsCmd>(selection, selection, model, kConvertCommandId);
   if (App* app = App::Get()) {
-    app->ExecuteCmd(std::move(cmd));
+    app->GetHistory().Execute(std::move(cmd));
   } else {
     ExecuteCmd(std::move(cmd));
   }

@@ -42,7 +42,8 @@ class AppBackPictureHost final : public BackPictureHost {
       reason = QStringLiteral("the file does not exist");
     }
     if (reason.isEmpty()) {
-      return app->GetTexture(path, App::kTextureUncompressed | App::kTexturePadded);
+      return app->Resources().GetTexture(
+          path, AppResources::kTextureUncompressed | AppResources::kTexturePadded);
     }
     const QString message = QStringLiteral("The background picture \"%1\" cannot be used: %2.")
                                 .arg(path, reason);

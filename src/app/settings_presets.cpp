@@ -76,7 +76,7 @@ Point3 ColorOption(const QString& key, const Point3& builtIn) {
 // fell back to the default picture is not held, so the renderer goes
 // without it.
 CubeTexture* LoadedCubeMap(App& app, const QString& path) {
-  CubeTexture* cube = app.GetCubeTexture(path);
+  CubeTexture* cube = app.Resources().GetCubeTexture(path);
   if (!cube) return nullptr;
   cube->Use();
   return cube->IsLoadedFromOwnFile() ? cube : nullptr;
@@ -172,8 +172,8 @@ void Settings::ApplyTimeOfDayPreset() {
   whiteCubeMap_ = LoadedCubeMap(*app, QStringLiteral("data\\default\\default_white_env.dds"));
   // Held whatever its state: a missing picture draws the texture's
   // stand-in.
-  skyPicture_ =
-      app->GetTexture(QStringLiteral("data\\envmap\\") + preset.name + QStringLiteral("_env.jpg"));
+  skyPicture_ = app->Resources().GetTexture(QStringLiteral("data\\envmap\\") + preset.name +
+                                            QStringLiteral("_env.jpg"));
 }
 
 // ---------------------------------------------------------------------------

@@ -51,7 +51,7 @@ class AppSnapEnvironment final : public SnapEnvironment {
   }
   Texture* SnapTipsPicture() const override {
     const App* app = App::Get();
-    return app ? app->GetInterfaceTexture(App::kTexSnaps) : nullptr;
+    return app ? app->Resources().GetInterfaceTexture(AppResources::kTexSnaps) : nullptr;
   }
 };
 

@@ -81,7 +81,7 @@ bool SetUpMaterialTile(Object& object, const std::array<Point3, 4>& outline,
   if (!region || !app) return false;
   region->InitFromPoints(std::vector<Point3>(outline.begin(), outline.end()),
                          std::vector<int32_t>(outline.size(), 0));
-  Texture* texture = app->GetTexture(textureFile);
+  Texture* texture = app->Resources().GetTexture(textureFile);
   if (!texture) return false;
   if (shrink) {
     if (DeviceTexture* data = texture->GetD3DTexture()) {

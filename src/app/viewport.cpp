@@ -109,7 +109,7 @@ bool Viewport::CreateDevice() {
     auto hardware = std::make_unique<HwDevice>();
     if (hardware->Init(impl.window, nullptr)) {
       impl.device = std::move(hardware);
-      if (app != nullptr) SetViewCursor(app->GetCursor(0));
+      if (app != nullptr) SetViewCursor(app->Resources().GetCursor(0));
       redraw_ = true;
       return true;
     }
@@ -127,7 +127,7 @@ bool Viewport::CreateDevice() {
     return false;
   }
   impl.device = std::move(software);
-  if (app != nullptr) SetViewCursor(app->GetCursor(0));
+  if (app != nullptr) SetViewCursor(app->Resources().GetCursor(0));
   redraw_ = true;
   return true;
 }

@@ -22,7 +22,7 @@ class Texture;
 // How the renderer takes a picture from the texture manager with the
 // texture options (1 alpha with the colour key, 2 uncompressed, 4 one
 // level, 8 padded to power-of-two sizes). The application hands in its own
-// (App::GetTexture); without one the render services' texture cache is
+// (AppResources::GetTexture); without one the render services' texture cache is
 // asked, which knows every option but "uncompressed".
 using PlanTextureLoader = Texture* (*)(const QString& path, int options);
 

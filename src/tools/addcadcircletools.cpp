@@ -144,7 +144,8 @@ void CadCurveDragTool::ArcCurveOf(const Point3& centre, float radius, float a1, 
 
 void CadCurveDragTool::DrawPointMarker(RenderContext* context, const Point3& point) {
   App* app = App::Get();
-  Texture* picture = app ? app->GetInterfaceTexture(App::kTexCtrlPoint) : nullptr;
+  Texture* picture =
+      app ? app->Resources().GetInterfaceTexture(AppResources::kTexCtrlPoint) : nullptr;
   if (context == nullptr || picture == nullptr) return;
   const float half = kMarkerSize * 0.5f;
   context->DrawBillboard(point, picture, half, half, kRenderKindScreenQuad, kWhite, 0.0f, true);

@@ -54,7 +54,8 @@ bool AutoDimOn() {
 
 void DrawMarker(RenderContext& context, const Point3& point) {
   App* app = App::Get();
-  Texture* picture = app ? app->GetInterfaceTexture(App::kTexCtrlPoint) : nullptr;
+  Texture* picture =
+      app ? app->Resources().GetInterfaceTexture(AppResources::kTexCtrlPoint) : nullptr;
   if (picture == nullptr) return;
   const float half = AddShapeTool::kMarkerSize * 0.5f;
   context.DrawBillboard(point, picture, half, half, kRenderKindScreenQuad, kWhite, 0.0f, true);

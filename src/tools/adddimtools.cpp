@@ -149,7 +149,8 @@ void AddDimToolBase::AddSnapReferences(SnapQuery& query) {
 
 void AddDimToolBase::DrawMarker(RenderContext& context, const Point3& point) {
   App* app = App::Get();
-  if (Texture* marker = app ? app->GetInterfaceTexture(App::kTexCtrlPoint) : nullptr) {
+  if (Texture* marker =
+          app ? app->Resources().GetInterfaceTexture(AppResources::kTexCtrlPoint) : nullptr) {
     context.DrawBillboard(point, marker, kMarkerHalf, kMarkerHalf, kRenderKindScreenQuad,
                           0xFFFFFFFFu, 0.0f, true);
   }

@@ -58,7 +58,8 @@ void AddTerrainRectTool::Draw(RenderContext* context) {
   if (context != nullptr) {
     if (corners_.size() < 2) {
       App* app = App::Get();
-      if (Texture* marker = app ? app->GetInterfaceTexture(App::kTexCtrlPoint) : nullptr) {
+      if (Texture* marker =
+              app ? app->Resources().GetInterfaceTexture(AppResources::kTexCtrlPoint) : nullptr) {
         context->DrawBillboard(current_, marker, kMarkerHalf, kMarkerHalf, kRenderKindScreenQuad,
                                0xFFFFFFFFu, 0.0f, true);
       }

@@ -59,7 +59,7 @@ void LabelTool::Draw(RenderContext* context) {
     if (Object* label = GetLiveLabel()) {
       label->Draw(context);
     } else if (App* app = App::Get()) {
-      if (Texture* marker = app->GetInterfaceTexture(App::kTexCtrlPoint)) {
+      if (Texture* marker = app->Resources().GetInterfaceTexture(AppResources::kTexCtrlPoint)) {
         const float half = kMarkerSize * 0.5f;
         context->DrawBillboard(current_, marker, half, half, kRenderKindScreenQuad, kWhite, 0.0f,
                                true);

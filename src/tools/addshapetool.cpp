@@ -38,9 +38,9 @@ bool Closer(const View* view, const Point3& a, const Point3& b, int pixels) {
   return ScreenDistance2(*view, a, b) < reach * reach;
 }
 
-void DrawMarker(RenderContext* context, const Point3& point, App::InterfaceTexture which) {
+void DrawMarker(RenderContext* context, const Point3& point, AppResources::InterfaceTexture which) {
   App* app = App::Get();
-  Texture* picture = app ? app->GetInterfaceTexture(which) : nullptr;
+  Texture* picture = app ? app->Resources().GetInterfaceTexture(which) : nullptr;
   if (picture == nullptr) return;
   const float half = AddShapeTool::kMarkerSize * 0.5f;
   context->DrawBillboard(point, picture, half, half, kRenderKindScreenQuad, kWhite, 0.0f, true);
@@ -66,7 +66,7 @@ AddShapeTool::~AddShapeTool() { ClearToolRulerMarks(); }
 void AddShapeTool::Draw(RenderContext* context) {
   if (context != nullptr) {
     if (points_.empty()) {
-      DrawMarker(context, current_, App::kTexCtrlPoint);
+      DrawMarker(context, current_, AppResources::kTexCtrlPoint);
     } else {
       // The outline so far with the cursor as its last point.
       std::vector<Point3> points = points_;
@@ -92,8 +92,9 @@ void AddShapeTool::Draw(RenderContext* context) {
 void AddShapeTool::DrawPoints(RenderContext* context, Shape& shape,
                               const std::vector<Point3>& points) {
   if (context == nullptr || points.empty()) return;
-  for (size_t i = 1; i < points.size(); ++i) DrawMarker(context, points[i], App::kTexCtrlPoint);
-  DrawMarker(context, points.front(), App::kTexFirstCtrlPoint);
+  for (size_t i = 1; i < points.size(); ++i)
+    DrawMarker(context, points[i], AppResources::kTexCtrlPoint);
+  DrawMarker(context, points.front(), AppResources::kTexFirstCtrlPoint);
   const Settings* settings = GetSettings();
   if (settings && settings->autoDim) shape.DrawAutoDims(*context, 1.0f, DrawsBearings());
 }

@@ -413,7 +413,8 @@ void RectDragTool::DrawRectDimensions(RenderContext* context, const BoundingBox&
 
 void RectDragTool::DrawPointMarker(RenderContext* context, const Point3& point) {
   App* app = App::Get();
-  Texture* picture = app ? app->GetInterfaceTexture(App::kTexCtrlPoint) : nullptr;
+  Texture* picture =
+      app ? app->Resources().GetInterfaceTexture(AppResources::kTexCtrlPoint) : nullptr;
   if (context == nullptr || picture == nullptr) return;
   const float half = kMarkerSize * 0.5f;
   context->DrawBillboard(point, picture, half, half, kRenderKindScreenQuad, kWhite, 0.0f, true);

@@ -51,7 +51,8 @@ void AddSlopeTool::Draw(RenderContext* context) {
   if (context != nullptr) {
     if (points_.empty()) {
       App* app = App::Get();
-      if (Texture* marker = app ? app->GetInterfaceTexture(App::kTexCtrlPoint) : nullptr) {
+      if (Texture* marker =
+              app ? app->Resources().GetInterfaceTexture(AppResources::kTexCtrlPoint) : nullptr) {
         context->DrawBillboard(current_, marker, kMarkerHalf, kMarkerHalf, kRenderKindScreenQuad,
                                0xFFFFFFFFu, 0.0f, true);
       }

@@ -377,13 +377,15 @@ void MoveTool::Draw(RenderContext* context) {
   bool scale = false;
   bool rotate = false;
   HandlesShown(scale, rotate);
-  Texture* rotatePicture = app->GetTexture(QString::fromLatin1(kRotateHandlePicture),
-                                           App::kTextureAlpha | App::kTextureNoMipmaps);
+  Texture* rotatePicture =
+      app->Resources().GetTexture(QString::fromLatin1(kRotateHandlePicture),
+                                  AppResources::kTextureAlpha | AppResources::kTextureNoMipmaps);
   const float half =
       rotatePicture ? static_cast<float>(rotatePicture->ImageHeight()) * 0.25f : 8.0f;
   if (scale) {
-    Texture* picture = app->GetTexture(QString::fromLatin1(kScaleHandlePicture),
-                                       App::kTextureAlpha | App::kTextureNoMipmaps);
+    Texture* picture =
+        app->Resources().GetTexture(QString::fromLatin1(kScaleHandlePicture),
+                                    AppResources::kTextureAlpha | AppResources::kTextureNoMipmaps);
     context->DrawSprite(static_cast<float>(selectionRect_.right + 2),
                         static_cast<float>(selectionRect_.top - 2), picture, half, half,
                         kHandleSpriteKind, 0xFFFFFFFFu, 0.0f, true);

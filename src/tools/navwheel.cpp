@@ -32,9 +32,11 @@ void NavWheel::SetCursorAccess(CursorGetter getter, CursorSetter setter) {
 
 NavWheel::NavWheel() {
   if (App* app = App::Get()) {
-    picture_ = app->GetTexture(QStringLiteral("data\\ui\\navwheel.tga"), App::kTextureNoMipmaps);
-    mask_ = app->GetTexture(QStringLiteral("data\\ui\\navwheel_mask.tga"),
-                            App::kTextureNoMipmaps | App::kTextureUncompressed);
+    picture_ = app->Resources().GetTexture(QStringLiteral("data\\ui\\navwheel.tga"),
+                                           AppResources::kTextureNoMipmaps);
+    mask_ = app->Resources().GetTexture(
+        QStringLiteral("data\\ui\\navwheel_mask.tga"),
+        AppResources::kTextureNoMipmaps | AppResources::kTextureUncompressed);
   }
 }
 

@@ -213,9 +213,10 @@ void WalkHelpPictures::Load(const QString& helpPicture) {
   if (helpPicture.isEmpty()) {
     help_.Release();
   } else {
-    help_ = app->GetTexture(helpPicture, App::kTextureNoMipmaps);
+    help_ = app->Resources().GetTexture(helpPicture, AppResources::kTextureNoMipmaps);
   }
-  hint_ = app->GetTexture(QStringLiteral("data\\ui\\lw_f1help.tga"), App::kTextureNoMipmaps);
+  hint_ = app->Resources().GetTexture(QStringLiteral("data\\ui\\lw_f1help.tga"),
+                                      AppResources::kTextureNoMipmaps);
 }
 
 void WalkHelpPictures::Release() {
@@ -273,7 +274,7 @@ PanoramaTool::~PanoramaTool() {
   // The pictures go first (the sky box holds them), then their files.
   skyBox_.Release();
   if (App* app = App::Get(); app != nullptr && !shuttingDown) {
-    for (const QString& file : faceFiles_) app->UnloadTexturesOfFile(file);
+    for (const QString& file : faceFiles_) app->Resources().UnloadTexturesOfFile(file);
   }
   if (!folder_.isEmpty()) QDir(folder_).removeRecursively();
   if (Settings* settings = GetSettings()) settings->gamma = savedGamma_;
@@ -444,7 +445,8 @@ void PanoramaTool::RenderPanorama() {
           // Six files were written, face by face.
           if (face >= 0 && app != nullptr) {
             mesh->Material().SetTexture(
-                app->GetTexture(faceFiles_[face], App::kTextureUncompressed), false);
+                app->Resources().GetTexture(faceFiles_[face], AppResources::kTextureUncompressed),
+                false);
           }
         }
       }

@@ -48,7 +48,8 @@ bool IsOverlay(const Object* object) {
 
 void DrawMarker(RenderContext& context, const Point3& point) {
   App* app = App::Get();
-  Texture* picture = app ? app->GetInterfaceTexture(App::kTexCtrlPoint) : nullptr;
+  Texture* picture =
+      app ? app->Resources().GetInterfaceTexture(AppResources::kTexCtrlPoint) : nullptr;
   if (!picture) return;
   const float half = ResizeOverlayTool::kMarkerSize * 0.5f;
   context.DrawBillboard(point, picture, half, half, kRenderKindScreenQuad, 0xFFFFFFFFu, 0.0f,

@@ -273,7 +273,8 @@ void SubSelectTool::Draw(RenderContext* context) {
   }
   if (insertShown_) {
     App* app = App::Get();
-    if (Texture* picture = app ? app->GetInterfaceTexture(App::kTexCtrlPoint) : nullptr) {
+    if (Texture* picture =
+            app ? app->Resources().GetInterfaceTexture(AppResources::kTexCtrlPoint) : nullptr) {
       context->DrawBillboard(insertPosition_, picture, kMarkerSize * 0.5f, kMarkerSize * 0.5f,
                              kRenderKindScreenQuad,
                              0xFFFFFFFFu, 0.0f, true);

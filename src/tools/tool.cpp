@@ -142,7 +142,8 @@ void Tool::SetAppCursor(int index) {
   gLastCursorIndex = index;
   App* app = App::Get();
   Viewport* viewport = CurrentViewport();
-  if (app != nullptr && viewport != nullptr) viewport->SetViewCursor(app->GetCursor(index));
+  if (app != nullptr && viewport != nullptr)
+    viewport->SetViewCursor(app->Resources().GetCursor(index));
 }
 
 void Tool::PostToolSwitch(int classId) {

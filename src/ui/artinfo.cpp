@@ -330,8 +330,8 @@ bool ArtInfo::OverLinkArea(const QPoint& point) const {
 void ArtInfo::mouseMoveEvent(QMouseEvent* event) {
   hovering_ = OverLinkArea(event->position().toPoint());
   App* app = App::Get();
-  if (app && app->HasCursor(hovering_ ? 1 : 0))
-    setCursor(app->GetCursor(hovering_ ? 1 : 0));
+  if (app && app->Resources().HasCursor(hovering_ ? 1 : 0))
+    setCursor(app->Resources().GetCursor(hovering_ ? 1 : 0));
   else
     setCursor(hovering_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
   if (!hovering_) lastClickMs_ = 0;

@@ -71,7 +71,7 @@ TextureKey PictureKey(const QString& text) {
 
 QImage BrightnessDlg::LoadPicture(const QString& name) {
   App* app = App::Get();
-  Texture* found = app && !name.isEmpty() ? app->GetTexture(name) : nullptr;
+  Texture* found = app && !name.isEmpty() ? app->Resources().GetTexture(name) : nullptr;
   if (!found) return QImage();
   ResRef<Texture> texture(found);
   texture->Use();

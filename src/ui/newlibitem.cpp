@@ -662,7 +662,7 @@ bool SaveLibraryPicture(int type, const QString& source, const QString& destinat
   }
   QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
   TouchFile(target);
-  if (App* app = App::Get()) app->UnloadTexturesOfFile(relative);
+  if (App* app = App::Get()) app->Resources().UnloadTexturesOfFile(relative);
   if (PreviewMgr* previews = GetPreviewMgr()) previews->RefreshPreview(relative);
 
   if (info != nullptr) info->WriteInfFile(folder + baseName + QStringLiteral(".inf"), owner);

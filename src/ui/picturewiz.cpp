@@ -61,7 +61,7 @@ void ShowImportedBackground(const QString& file, QWidget* owner) {
   Settings* settings = GetSettings();
   if (settings == nullptr) return;
   const QString stored = MakePathRelative(file);
-  if (App* app = App::Get()) app->UnloadTexturesOfFile(stored);
+  if (App* app = App::Get()) app->Resources().UnloadTexturesOfFile(stored);
   BackPictureRecord record = settings->GetBackPicture();
   record.enabled = true;
   record.path = stored;
@@ -260,7 +260,7 @@ bool PicWizPage5::Finish() {
                         platform::kMbYesNo | platform::kMbIconQuestion, this) != platform::kIdYes)
     return true;
   const QString stored = MakePathRelative(destination);
-  if (App* app = App::Get()) app->GetTexture(stored, 2);
+  if (App* app = App::Get()) app->Resources().GetTexture(stored, 2);
   terrain->SetGroundTexture(stored);
   scene->SetModified();
   return true;

@@ -50,7 +50,8 @@ bool MouseHeldSomewhere() {
 
 QCursor DragCursor() {
   App* app = App::Get();
-  if (app && app->HasCursor(Slider::kDragCursor)) return app->GetCursor(Slider::kDragCursor);
+  if (app && app->Resources().HasCursor(Slider::kDragCursor))
+    return app->Resources().GetCursor(Slider::kDragCursor);
   return QCursor(Qt::SizeHorCursor);
 }
 

@@ -455,8 +455,9 @@ PickColor::~PickColor() {
 void PickColor::OnToggled() {
   if (IsChecked()) {
     App* app = App::Get();
-    const QCursor cursor = app && app->HasCursor(kPickCursor) ? app->GetCursor(kPickCursor)
-                                                              : QCursor(Qt::CrossCursor);
+    const QCursor cursor = app && app->Resources().HasCursor(kPickCursor)
+                               ? app->Resources().GetCursor(kPickCursor)
+                               : QCursor(Qt::CrossCursor);
     grabMouse(cursor);
     picking_ = true;
   } else {

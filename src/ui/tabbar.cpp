@@ -34,8 +34,8 @@ constexpr int kArrowCursor = 0;
 
 void SetAppCursor(QWidget* widget, int index, Qt::CursorShape fallback) {
   App* app = App::Get();
-  if (app && app->HasCursor(index)) {
-    widget->setCursor(app->GetCursor(index));
+  if (app && app->Resources().HasCursor(index)) {
+    widget->setCursor(app->Resources().GetCursor(index));
   } else {
     widget->setCursor(fallback);
   }

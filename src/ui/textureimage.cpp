@@ -127,7 +127,7 @@ QSize TextureImage::LimitPictureSize(int width, int height, int maxSide) {
 
 Texture* TextureImage::FindTexture(const QString& name, int flags) {
   App* app = App::Get();
-  return app ? app->GetTexture(name, flags) : nullptr;
+  return app ? app->Resources().GetTexture(name, flags) : nullptr;
 }
 
 int TextureImage::MaxTextureSide() const {

@@ -49,7 +49,7 @@ class TextureImage : public QWidget {
   bool CreateFromPlaceholder(QWidget* placeholder, int id);
 
   // Shows the texture of the key (flags: the texture load options of
-  // App::GetTexture), made at the size of the picture rectangle. The old
+  // AppResources::GetTexture), made at the size of the picture rectangle. The old
   // picture goes first; an empty name, or a texture that cannot be had,
   // leaves the control empty and answers false.
   bool SetTexture(const QString& name, int flags);

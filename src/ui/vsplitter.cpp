@@ -60,8 +60,9 @@ bool VSplitter::Create(QWidget* parent, const QRect& rect, int id) {
   setGeometry(rect);
   id_ = id;
   App* app = App::Get();
-  setCursor(app && app->HasCursor(kSplitCursor) ? app->GetCursor(kSplitCursor)
-                                                : QCursor(Qt::SplitHCursor));
+  setCursor(app && app->Resources().HasCursor(kSplitCursor)
+                ? app->Resources().GetCursor(kSplitCursor)
+                : QCursor(Qt::SplitHCursor));
   return true;
 }
 

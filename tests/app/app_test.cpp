@@ -102,7 +102,7 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   EXPECT_EQ(app.GetMainFrame()->windowTitle(), "Hortane Pro by Quorvane - Untitled");
   EXPECT_EQ(app.VersionText(), "Version 1.16");
   EXPECT_FALSE(GetScene()->IsModified());
-  EXPECT_FALSE(app.CanUndo());
+  EXPECT_FALSE(app.GetHistory().CanUndo());
   // The new design shows the plan from above, where the user draws; so
   // does every new design after it.
   ASSERT_NE(GetView(), nullptr);
@@ -274,8 +274,8 @@ TEST(App, SelectingABoxShowsItsPanelAndADraggedEditUndoesAsOneStep) {
   heightRow->SetValueText(PropFloatText(72.0f), true, true);
   EXPECT_FLOAT_EQ(box->GetSize().y, 72.0f);
   EXPECT_TRUE(GetScene()->IsModified());
-  ASSERT_TRUE(app.CanUndo());
-  app.Undo();
+  ASSERT_TRUE(app.GetHistory().CanUndo());
+  app.GetHistory().Undo();
   EXPECT_FLOAT_EQ(box->GetSize().y, height);
   EXPECT_TRUE(box->IsSelected());
 
@@ -284,11 +284,11 @@ TEST(App, SelectingABoxShowsItsPanelAndADraggedEditUndoesAsOneStep) {
   EXPECT_EQ(frame->GetPropDlg(), panel);
   EXPECT_FLOAT_EQ(ParsePropFloat(heightRow->GetValueText()), height);
   // The step before is the selection, not a value of the drag.
-  app.Undo();
+  app.GetHistory().Undo();
   EXPECT_FALSE(box->IsSelected());
   EXPECT_FLOAT_EQ(box->GetSize().y, height);
-  app.Redo();
-  app.Redo();
+  app.GetHistory().Redo();
+  app.GetHistory().Redo();
   EXPECT_FLOAT_EQ(box->GetSize().y, 72.0f);
   GetScene()->UpdateFrame();
 

@@ -45,7 +45,7 @@ class AppResources : public testing::Test {
     WritePicture("data/default/default.jpg", 8, 8, Qt::gray);
   }
   ~AppResources() override {
-    app->FreeResources();
+    app->Resources().Free();
     SetDevice(previousDevice);
     fake.reset();
     app.reset();
@@ -90,14 +90,14 @@ TEST_F(AppResources, NamesAreStoredRelativeAndMappedThroughTheRenameTable) {
   SuperFileMgr* previous = SetSuperFileMgr(&files);
   files.LoadRenames("data\\renames.txt");
 
-  Texture* texture = app->GetTexture("data\\pics\\a.png");
+  Texture* texture = app->Resources().GetTexture("data\\pics\\a.png");
   EXPECT_EQ(texture->GetName(), "data\\pics\\a.png");
   EXPECT_TRUE(texture->IsLoaded());
-  EXPECT_EQ(app->GetTexture(fake->programFolder + "data/pics/a.png"), texture);
-  EXPECT_EQ(app->GetTexture("data\\pics\\old.png"), texture);
-  EXPECT_EQ(App::NormalizeResourceName("data/pics/old.png*2*10*0*0*0"),
+  EXPECT_EQ(app->Resources().GetTexture(fake->programFolder + "data/pics/a.png"), texture);
+  EXPECT_EQ(app->Resources().GetTexture("data\\pics\\old.png"), texture);
+  EXPECT_EQ(::AppResources::NormalizeResourceName("data/pics/old.png*2*10*0*0*0"),
             "data\\pics\\old.png*2*10*0*0*0");
-  EXPECT_TRUE(App::NormalizeResourceName("").isEmpty());
+  EXPECT_TRUE(::AppResources::NormalizeResourceName("").isEmpty());
   SetSuperFileMgr(previous);
 }
 
@@ -120,7 +120,7 @@ TEST_F(AppResources, OptionsOfNewTexturesSetTheirFlags) {
     SCOPED_TRACE(c.options);
     const QString file = QStringLiteral("data/pics/new%1.png").arg(c.options);
     WritePicture(file, 8, 8, Qt::white);
-    Texture* texture = app->GetTexture(file, c.options);
+    Texture* texture = app->Resources().GetTexture(file, c.options);
     EXPECT_TRUE(texture->IsLoaded());
     EXPECT_EQ(texture->Flags() & c.set, c.set);
     EXPECT_EQ(texture->Flags() & c.clear, 0u);
@@ -129,9 +129,10 @@ TEST_F(AppResources, OptionsOfNewTexturesSetTheirFlags) {
 
 TEST_F(AppResources, AlphaOnAnExistingTextureKeysOutMagentaOnce) {
   WritePicture("data/pics/keyed.png", 8, 8, Qt::white, kMagenta);
-  Texture* texture = app->GetTexture("data\\pics\\keyed.png");
+  Texture* texture = app->Resources().GetTexture("data\\pics\\keyed.png");
   ASSERT_FALSE(texture->HasAlpha());
-  EXPECT_EQ(app->GetTexture("data\\pics\\keyed.png", App::kTextureAlpha), texture);
+  EXPECT_EQ(app->Resources().GetTexture("data\\pics\\keyed.png", ::AppResources::kTextureAlpha),
+            texture);
   EXPECT_TRUE(texture->HasAlpha());
   int pitch = 0;
   const uint8_t* bits = texture->LockLevel(1, &pitch, 0);
@@ -144,7 +145,8 @@ TEST_F(AppResources, AlphaOnAnExistingTextureKeysOutMagentaOnce) {
 
   // Already with alpha: left as it is.
   const int load = texture->LoadNumber();
-  app->GetTexture("data\\pics\\keyed.png", App::kTextureAlpha | App::kTextureNoMipmaps);
+  app->Resources().GetTexture("data\\pics\\keyed.png",
+                              ::AppResources::kTextureAlpha | ::AppResources::kTextureNoMipmaps);
   EXPECT_EQ(texture->LoadNumber(), load);
   EXPECT_TRUE(texture->Flags() & Texture::kNoMipmaps);
 }
@@ -153,36 +155,39 @@ TEST_F(AppResources, UncompressedOnACompressedTextureWarnsAndReloadsOnce) {
   NullDevice device;
   SetDevice(&device);
   WritePicture("data/pics/big.png", 512, 512, Qt::darkGreen);
-  Texture* texture = app->GetTexture("data\\pics\\big.png");
+  Texture* texture = app->Resources().GetTexture("data\\pics\\big.png");
   ASSERT_TRUE(IsBlockCompressed(texture->GetD3DTexture()->Format()));
   const QString warning =
       "Warning: Converting texture data\\pics\\big.png to uncompressed format";
 
-  EXPECT_EQ(app->GetTexture("data\\pics\\big.png", App::kTextureUncompressed), texture);
+  EXPECT_EQ(
+      app->Resources().GetTexture("data\\pics\\big.png", ::AppResources::kTextureUncompressed),
+      texture);
   EXPECT_EQ(LogCount(warning), 1);
   EXPECT_EQ(LogCount("Force-unloading data\\pics\\big.png"), 1);
   EXPECT_TRUE(texture->IsLoaded());
   EXPECT_FALSE(IsBlockCompressed(texture->GetD3DTexture()->Format()));
 
-  app->GetTexture("data\\pics\\big.png", App::kTextureUncompressed);
+  app->Resources().GetTexture("data\\pics\\big.png", ::AppResources::kTextureUncompressed);
   EXPECT_EQ(LogCount(warning), 1);
 
   // A small picture is never compressed: no warning.
   WritePicture("data/pics/small.png", 8, 8, Qt::darkGreen);
-  app->GetTexture("data\\pics\\small.png");
-  app->GetTexture("data\\pics\\small.png", App::kTextureUncompressed);
+  app->Resources().GetTexture("data\\pics\\small.png");
+  app->Resources().GetTexture("data\\pics\\small.png", ::AppResources::kTextureUncompressed);
   EXPECT_EQ(LogCount("Warning: Converting texture data\\pics\\small.png to uncompressed format"),
             0);
 }
 
 TEST_F(AppResources, BlankTexturesAreRemadeUnderAnExistingName) {
   WritePicture("data/pics/a.png", 8, 8, Qt::white);
-  Texture* texture = app->GetTexture("data\\pics\\a.png");
+  Texture* texture = app->Resources().GetTexture("data\\pics\\a.png");
   EXPECT_EQ(texture->TextureWidth(), 8);
-  EXPECT_EQ(app->GetBlankTexture("data\\pics\\a.png", 4, 2, 1, kFormatX8R8G8B8), texture);
+  EXPECT_EQ(app->Resources().GetBlankTexture("data\\pics\\a.png", 4, 2, 1, kFormatX8R8G8B8),
+            texture);
   EXPECT_EQ(texture->TextureWidth(), 4);
   EXPECT_EQ(texture->TextureHeight(), 2);
-  Texture* blank = app->GetBlankTexture("scratch", 16, 16, 1, kFormatA8R8G8B8);
+  Texture* blank = app->Resources().GetBlankTexture("scratch", 16, 16, 1, kFormatA8R8G8B8);
   EXPECT_EQ(blank->TextureWidth(), 16);
   EXPECT_TRUE(blank->IsLoaded());
 }
@@ -190,29 +195,29 @@ TEST_F(AppResources, BlankTexturesAreRemadeUnderAnExistingName) {
 TEST_F(AppResources, UnloadingAFileUnloadsEveryKeyOfIt) {
   WritePicture("data/pics/a.png", 8, 8, Qt::white);
   WritePicture("data/pics/b.png", 8, 8, Qt::white);
-  Texture* plain = app->GetTexture("data\\pics\\a.png");
-  Texture* adjusted = app->GetTexture("data\\pics\\a.png*2*10*0*0*0");
-  Texture* other = app->GetTexture("data\\pics\\b.png");
+  Texture* plain = app->Resources().GetTexture("data\\pics\\a.png");
+  Texture* adjusted = app->Resources().GetTexture("data\\pics\\a.png*2*10*0*0*0");
+  Texture* other = app->Resources().GetTexture("data\\pics\\b.png");
   ASSERT_NE(plain, adjusted);
-  app->UnloadTexturesOfFile(fake->programFolder + "data/PICS/A.png*2*50*0*0*0");
+  app->Resources().UnloadTexturesOfFile(fake->programFolder + "data/PICS/A.png*2*50*0*0*0");
   EXPECT_FALSE(plain->IsLoaded());
   EXPECT_FALSE(adjusted->IsLoaded());
   EXPECT_TRUE(other->IsLoaded());
-  EXPECT_EQ(app->GetTexture("data\\pics\\a.png"), plain);
+  EXPECT_EQ(app->Resources().GetTexture("data\\pics\\a.png"), plain);
   EXPECT_TRUE(plain->IsLoaded());
 }
 
 TEST_F(AppResources, ShadersNeedAHardwareDevice) {
   SetDevice(nullptr);
-  EXPECT_EQ(app->GetShader("data\\shader\\model.fx"), nullptr);
+  EXPECT_EQ(app->Resources().GetShader("data\\shader\\model.fx"), nullptr);
   NullDevice software(true);
   SetDevice(&software);
-  EXPECT_EQ(app->GetShader("data\\shader\\model.fx"), nullptr);
+  EXPECT_EQ(app->Resources().GetShader("data\\shader\\model.fx"), nullptr);
   NullDevice hardware(false);
   SetDevice(&hardware);
-  Shader* shader = app->GetShader("data\\shader\\model.fx");
+  Shader* shader = app->Resources().GetShader("data\\shader\\model.fx");
   ASSERT_NE(shader, nullptr);
-  EXPECT_EQ(app->GetShader("data/shader/model.fx"), shader);
+  EXPECT_EQ(app->Resources().GetShader("data/shader/model.fx"), shader);
 }
 
 TEST_F(AppResources, InterfaceTexturesAndLineTypesAreHeldAndServeTheRenderLayer) {
@@ -229,34 +234,35 @@ TEST_F(AppResources, InterfaceTexturesAndLineTypesAreHeldAndServeTheRenderLayer)
       "ui/linetype_dotdotdash.tga"};
   for (const char* file : names) WritePicture(QStringLiteral("data/") + file, 8, 8, Qt::white);
 
-  app->LoadInterfaceTextures();
-  for (int i = 0; i < App::kInterfaceTextureCount; ++i) {
+  app->Resources().LoadInterfaceTextures();
+  for (int i = 0; i < ::AppResources::kInterfaceTextureCount; ++i) {
     SCOPED_TRACE(i);
-    Texture* texture = app->GetInterfaceTexture(static_cast<App::InterfaceTexture>(i));
+    Texture* texture =
+        app->Resources().GetInterfaceTexture(static_cast<::AppResources::InterfaceTexture>(i));
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(texture->IsLoaded());
     EXPECT_EQ(texture->GetUseCount(), 2);  // the manager and the App
   }
-  EXPECT_EQ(app->GetInterfaceTexture(App::kTexCtrlPoint)->Flags() &
+  EXPECT_EQ(app->Resources().GetInterfaceTexture(::AppResources::kTexCtrlPoint)->Flags() &
                 (Texture::kHasAlpha | Texture::kUncompressed | Texture::kNoMipmaps),
             0x62u);
-  Texture* far = app->GetInterfaceTexture(App::kTexNullFarDetail);
+  Texture* far = app->Resources().GetInterfaceTexture(::AppResources::kTexNullFarDetail);
   EXPECT_EQ(far->Flags() & (Texture::kHasAlpha | Texture::kAlphaFade | Texture::kContrastFade),
             0x06u);
-  Texture* unused = app->GetInterfaceTexture(App::kTexUnused);
+  Texture* unused = app->Resources().GetInterfaceTexture(::AppResources::kTexUnused);
   EXPECT_EQ(unused->GetName(), "unused");
   EXPECT_EQ(unused->TextureWidth(), 4);
 
-  EXPECT_EQ(app->GetLineTypeTexture(0), app->GetLineTypeTexture(1));
-  EXPECT_EQ(app->GetLineTypeTexture(0)->GetName(), "data\\ui\\linetype_solid.tga");
-  EXPECT_EQ(app->GetLineTypeTexture(5)->GetName(), "data\\ui\\linetype_dotdotdash.tga");
+  EXPECT_EQ(app->Resources().GetLineTypeTexture(0), app->Resources().GetLineTypeTexture(1));
+  EXPECT_EQ(app->Resources().GetLineTypeTexture(0)->GetName(), "data\\ui\\linetype_solid.tga");
+  EXPECT_EQ(app->Resources().GetLineTypeTexture(5)->GetName(), "data\\ui\\linetype_dotdotdash.tga");
 
   // The render layer now resolves through the App.
   EXPECT_EQ(GetRenderServices()->GetTexture("data\\ui\\snaps.tga", false, true, false),
-            app->GetInterfaceTexture(App::kTexSnaps));
+            app->Resources().GetInterfaceTexture(::AppResources::kTexSnaps));
   EXPECT_EQ(GetRenderServices()->GetMaterialTexture(nullptr, MaterialTextureKind::kDetail), far);
   RenderServices* services = GetRenderServices();
-  app->FreeResources();
+  app->Resources().Free();
   EXPECT_NE(GetRenderServices(), services);
 }
 
@@ -265,10 +271,10 @@ TEST_F(AppResources, DetailMapNamesComeFromTheListedCompanions) {
                            "data/plant/elm.jpg", "data/plant/detail/elm~b.jpg",
                            "data/plant/stray~d.jpg"})
     WritePicture(file, 8, 8, Qt::white);
-  app->BuildDetailMapNames();
-  EXPECT_TRUE(app->IsDetailMapListed("oak~d.jpg"));
-  EXPECT_TRUE(app->IsDetailMapListed("ELM~B.JPG"));
-  EXPECT_FALSE(app->IsDetailMapListed("stray~d.jpg"));
+  app->Resources().BuildDetailMapNames();
+  EXPECT_TRUE(app->Resources().IsDetailMapListed("oak~d.jpg"));
+  EXPECT_TRUE(app->Resources().IsDetailMapListed("ELM~B.JPG"));
+  EXPECT_FALSE(app->Resources().IsDetailMapListed("stray~d.jpg"));
   // Made after the listing: not looked for under the program folder.
   WritePicture("data/plant/ash.jpg", 8, 8, Qt::white);
   WritePicture("data/plant/detail/ash~d.jpg", 8, 8, Qt::white);
@@ -288,14 +294,16 @@ TEST_F(AppResources, DetailMapNamesComeFromTheListedCompanions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texture);
-    EXPECT_EQ(app->GetDetailMapName(c.texture, c.kind), QString(c.expected));
+    EXPECT_EQ(app->Resources().GetDetailMapName(c.texture, c.kind), QString(c.expected));
   }
   // A loaded picture records its companions through the App.
-  app->LoadInterfaceTextures();
-  Texture* oak = app->GetTexture("data\\plant\\oak.jpg");
+  app->Resources().LoadInterfaceTextures();
+  Texture* oak = app->Resources().GetTexture("data\\plant\\oak.jpg");
   EXPECT_EQ(oak->DetailMapName(), "data\\plant\\detail\\oak~d.jpg");
-  EXPECT_EQ(app->GetMaterialTexture(oak, 0)->GetName(), "data\\plant\\detail\\oak~d.jpg");
-  EXPECT_EQ(app->GetMaterialTexture(oak, 1), app->GetInterfaceTexture(App::kTexNullBump));
+  EXPECT_EQ(app->Resources().GetMaterialTexture(oak, 0)->GetName(),
+            "data\\plant\\detail\\oak~d.jpg");
+  EXPECT_EQ(app->Resources().GetMaterialTexture(oak, 1),
+            app->Resources().GetInterfaceTexture(::AppResources::kTexNullBump));
 }
 
 TEST_F(AppResources, CursorTableLogsMissingPicturesAndAnswersTheArrowOutside) {
@@ -306,12 +314,12 @@ TEST_F(AppResources, CursorTableLogsMissingPicturesAndAnswersTheArrowOutside) {
   QDir().mkpath(fake->programFolder + "data/res");
   ASSERT_TRUE(picture.save(fake->programFolder + "data/res/cursor3174.png"));
 
-  app->LoadCursors();
-  EXPECT_TRUE(app->HasCursor(3));
-  EXPECT_EQ(app->GetCursor(3).hotSpot(), QPoint(5, 7));
-  EXPECT_EQ(app->GetCursor(0).shape(), Qt::ArrowCursor);
-  EXPECT_EQ(app->GetCursor(1).shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(app->GetCursor(2).shape(), Qt::WaitCursor);
+  app->Resources().LoadCursors();
+  EXPECT_TRUE(app->Resources().HasCursor(3));
+  EXPECT_EQ(app->Resources().GetCursor(3).hotSpot(), QPoint(5, 7));
+  EXPECT_EQ(app->Resources().GetCursor(0).shape(), Qt::ArrowCursor);
+  EXPECT_EQ(app->Resources().GetCursor(1).shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(app->Resources().GetCursor(2).shape(), Qt::WaitCursor);
   // The elevation arrow serves two entries (the camera's and the tools'
   // vertical move) and the edge arrow three (any edge, a pool's coping and
   // its infinity edge), so they are missed that often.
@@ -320,10 +328,10 @@ TEST_F(AppResources, CursorTableLogsMissingPicturesAndAnswersTheArrowOutside) {
   for (const auto& [id, times] : missed)
     EXPECT_EQ(LogCount(QStringLiteral("Error loading cursor %1").arg(id)), times) << id;
   EXPECT_EQ(LogCount("Error loading cursor 3174"), 0);
-  EXPECT_FALSE(app->HasCursor(4));
-  EXPECT_FALSE(app->HasCursor(App::kCursorCount));
-  EXPECT_EQ(app->GetCursor(App::kCursorCount).shape(), Qt::ArrowCursor);
-  EXPECT_EQ(app->GetCursor(-1).shape(), Qt::ArrowCursor);
+  EXPECT_FALSE(app->Resources().HasCursor(4));
+  EXPECT_FALSE(app->Resources().HasCursor(::AppResources::kCursorCount));
+  EXPECT_EQ(app->Resources().GetCursor(::AppResources::kCursorCount).shape(), Qt::ArrowCursor);
+  EXPECT_EQ(app->Resources().GetCursor(-1).shape(), Qt::ArrowCursor);
 }
 
 // ---- Models
@@ -353,7 +361,7 @@ Mesh* FirstMesh(Model& model) {
 
 class AppModels : public AppResources {
  protected:
-  AppModels() { app->SetAutoCollapse(false); }
+  AppModels() { app->Resources().SetAutoCollapse(false); }
 
   // Writes a model file (stored path) of one part with one square.
   void WriteModel(const QString& stored, const QString& partName) {
@@ -370,7 +378,7 @@ class AppModels : public AppResources {
 
 TEST_F(AppModels, InstancesAreNamedByPathAndInstanceAndShareOneLoadOfTheFile) {
   WriteModel(box, "box");
-  Model* tree = app->GetModel(box, "tree1");
+  Model* tree = app->Resources().GetModel(box, "tree1");
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->GetName(), box + "|tree1");
   EXPECT_EQ(PartNames(*tree), QStringList{"box"});
@@ -379,22 +387,22 @@ TEST_F(AppModels, InstancesAreNamedByPathAndInstanceAndShareOneLoadOfTheFile) {
   for (const QString& spelling :
        {box, QStringLiteral("data/models/box.qvm"), fake->programFolder + "data/models/box.qvm"}) {
     SCOPED_TRACE(spelling.toStdString());
-    EXPECT_EQ(app->GetModel(spelling, "tree1"), tree);
+    EXPECT_EQ(app->Resources().GetModel(spelling, "tree1"), tree);
   }
 
   // No instance name: the next running number, a new instance each time;
   // the numbered key is found again by its number.
-  Model* first = app->GetModel(box);
-  Model* second = app->GetModel(box, QString());
+  Model* first = app->Resources().GetModel(box);
+  Model* second = app->Resources().GetModel(box, QString());
   EXPECT_EQ(first->GetName(), box + "|1");
   EXPECT_EQ(second->GetName(), box + "|2");
-  EXPECT_EQ(app->GetModel(box, "1"), first);
+  EXPECT_EQ(app->Resources().GetModel(box, "1"), first);
 
   // One source model of the file, registered under the path, behind all of
   // them, with the instances sharing its mesh buffers.
-  auto* source = static_cast<Model*>(app->GetModelMgr()->Find(box));
+  auto* source = static_cast<Model*>(app->Resources().GetModelMgr()->Find(box));
   ASSERT_NE(source, nullptr);
-  EXPECT_EQ(app->GetSharedModel(fake->programFolder + "data/models/box.qvm"), source);
+  EXPECT_EQ(app->Resources().GetSharedModel(fake->programFolder + "data/models/box.qvm"), source);
   for (Model* instance : {tree, first, second}) {
     EXPECT_EQ(instance->SourceModel(), source);
     ASSERT_NE(FirstMesh(*instance), nullptr);
@@ -405,12 +413,12 @@ TEST_F(AppModels, InstancesAreNamedByPathAndInstanceAndShareOneLoadOfTheFile) {
   // The file is read once: a changed file reaches new instances only after
   // the source model was unloaded.
   WriteModel(box, "changed");
-  EXPECT_EQ(PartNames(*app->GetModel(box, "later")), QStringList{"box"});
-  EXPECT_EQ(PartNames(*app->GetSharedModel(box)), QStringList{"box"});
+  EXPECT_EQ(PartNames(*app->Resources().GetModel(box, "later")), QStringList{"box"});
+  EXPECT_EQ(PartNames(*app->Resources().GetSharedModel(box)), QStringList{"box"});
   source->Unload();
-  EXPECT_EQ(PartNames(*app->GetModel(box, "reloaded")), QStringList{"changed"});
+  EXPECT_EQ(PartNames(*app->Resources().GetModel(box, "reloaded")), QStringList{"changed"});
   source->Unload();
-  EXPECT_EQ(PartNames(*app->GetSharedModel(box)), QStringList{"changed"});
+  EXPECT_EQ(PartNames(*app->Resources().GetSharedModel(box)), QStringList{"changed"});
 }
 
 TEST_F(AppModels, CollapseReachesTheFileModelOnlyWithTheOptionOn) {
@@ -426,10 +434,10 @@ TEST_F(AppModels, CollapseReachesTheFileModelOnlyWithTheOptionOn) {
     SCOPED_TRACE(n);
     const QString path = QStringLiteral("data\\models\\m%1.qvm").arg(n++);
     WriteModel(path, "part");
-    app->SetAutoCollapse(c.option);
-    EXPECT_EQ(app->AutoCollapse(), c.option);
-    app->GetModel(path, "a", c.asked);
-    auto* source = static_cast<Model*>(app->GetModelMgr()->Find(path));
+    app->Resources().SetAutoCollapse(c.option);
+    EXPECT_EQ(app->Resources().AutoCollapse(), c.option);
+    app->Resources().GetModel(path, "a", c.asked);
+    auto* source = static_cast<Model*>(app->Resources().GetModelMgr()->Find(path));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->HasFlag(Model::kCollapseRequest), c.collapse);
   }
@@ -437,23 +445,24 @@ TEST_F(AppModels, CollapseReachesTheFileModelOnlyWithTheOptionOn) {
 
 TEST_F(AppModels, AMissingFileGivesTheDefaultModel) {
   // Without even the default model: the fatal path, and still a model.
-  Model* lost = app->GetModel("data\\models\\missing.qvm", "a");
+  Model* lost = app->Resources().GetModel("data\\models\\missing.qvm", "a");
   ASSERT_NE(lost, nullptr);
   EXPECT_FALSE(fake->fatalErrors.isEmpty());
   EXPECT_TRUE(PartNames(*lost).isEmpty());
   const qsizetype fatal = fake->fatalErrors.size();
 
   WriteModel(Model::DefaultModelPath(), "fallback");
-  Model* model = app->GetModel("data\\models\\gone.qvm", "a");
+  Model* model = app->Resources().GetModel("data\\models\\gone.qvm", "a");
   EXPECT_EQ(LogCount("Model data\\models\\gone.qvm not found, loading data\\default\\default.qvm"),
             1);
   EXPECT_EQ(PartNames(*model), QStringList{"fallback"});
-  EXPECT_EQ(PartNames(*app->GetSharedModel("data\\models\\absent.qvm")), QStringList{"fallback"});
+  EXPECT_EQ(PartNames(*app->Resources().GetSharedModel("data\\models\\absent.qvm")),
+            QStringList{"fallback"});
   EXPECT_EQ(fake->fatalErrors.size(), fatal);
 }
 
 TEST_F(AppModels, ModelsByNameAreEmptiedForTheirBuilder) {
-  Model* built = app->GetModelByName("Fence7");
+  Model* built = app->Resources().GetModelByName("Fence7");
   ASSERT_NE(built, nullptr);
   EXPECT_EQ(built->GetName(), "Fence7");
   EXPECT_TRUE(built->IsLoaded());
@@ -462,16 +471,16 @@ TEST_F(AppModels, ModelsByNameAreEmptiedForTheirBuilder) {
   built->RootPart()->AddMesh(Square());
 
   // Asked again: the same model, emptied, not reloaded from anywhere.
-  EXPECT_EQ(app->GetModelByName("Fence7"), built);
+  EXPECT_EQ(app->Resources().GetModelByName("Fence7"), built);
   EXPECT_TRUE(built->IsLoaded());
   EXPECT_TRUE(PartNames(*built).isEmpty());
   EXPECT_EQ(FirstMesh(*built), nullptr);
 
   // An instance asked for by name lets go of its source.
   WriteModel(box, "box");
-  Model* instance = app->GetModel(box, "a");
+  Model* instance = app->Resources().GetModel(box, "a");
   Model* source = instance->SourceModel();
-  EXPECT_EQ(app->GetModelByName(box + "|a"), instance);
+  EXPECT_EQ(app->Resources().GetModelByName(box + "|a"), instance);
   EXPECT_EQ(instance->SourceModel(), nullptr);
   EXPECT_EQ(source->GetUseCount(), 1);
   EXPECT_TRUE(PartNames(*instance).isEmpty());
@@ -479,10 +488,10 @@ TEST_F(AppModels, ModelsByNameAreEmptiedForTheirBuilder) {
 
 TEST_F(AppModels, ClonesAreIndependentOfTheirSource) {
   WriteModel(box, "box");
-  Model* source = app->GetModel(box, "a");
-  Model* clone = app->CloneModel("Copy7", *source);
+  Model* source = app->Resources().GetModel(box, "a");
+  Model* clone = app->Resources().CloneModel("Copy7", *source);
   ASSERT_NE(clone, nullptr);
-  EXPECT_EQ(app->GetModelMgr()->Find("Copy7"), clone);
+  EXPECT_EQ(app->Resources().GetModelMgr()->Find("Copy7"), clone);
   EXPECT_EQ(clone->SourceModel(), nullptr);
   EXPECT_EQ(PartNames(*clone), QStringList{"box"});
   ASSERT_NE(FirstMesh(*clone), nullptr);
@@ -494,27 +503,27 @@ TEST_F(AppModels, ClonesAreIndependentOfTheirSource) {
   clone->FindPart("box")->SetName("renamed");
   clone->RootPart()->AddChild(new Part("extra", clone));
   EXPECT_EQ(PartNames(*source), QStringList{"box"});
-  EXPECT_EQ(PartNames(*app->GetModel(box, "b")), QStringList{"box"});
+  EXPECT_EQ(PartNames(*app->Resources().GetModel(box, "b")), QStringList{"box"});
 }
 
 TEST_F(AppModels, TheAppIsTheModelSourceFromStartUpToShutdown) {
   ModelSource* before = GetModelSource();
-  app->LoadInterfaceTextures();
+  app->Resources().LoadInterfaceTextures();
   ModelSource* source = GetModelSource();
   ASSERT_NE(source, nullptr);
   ASSERT_NE(source, before);
   WriteModel(box, "box");
   Model* model = source->GetModel(box, "panorama", false);
-  EXPECT_EQ(model, app->GetModel(box, "panorama"));
-  EXPECT_EQ(source->GetModelMgr(), app->GetModelMgr());
+  EXPECT_EQ(model, app->Resources().GetModel(box, "panorama"));
+  EXPECT_EQ(source->GetModelMgr(), app->Resources().GetModelMgr());
 
   // The render layer's numbered copies land in the App's manager.
   std::vector<Model*> list;
   Model* copy = CollectModelCopy(list, *model, 3);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(app->GetModelMgr()->Find(copy->GetName()), copy);
+  EXPECT_EQ(app->Resources().GetModelMgr()->Find(copy->GetName()), copy);
 
-  app->FreeResources();
+  app->Resources().Free();
   EXPECT_EQ(GetModelSource(), before);
 }
 

@@ -131,7 +131,7 @@ TEST(EditPictureAppTest, ATextureEditedInThePictureEditorComesBackAndIsReloaded)
     ASSERT_TRUE(ConvertPictureFile(copy, picture, nullptr));
     const QString before = home.path() + QStringLiteral("/before.bmp");
     ASSERT_TRUE(QFile::copy(copy, before));
-    Texture* texture = app.GetTexture(copy);
+    Texture* texture = app.Resources().GetTexture(copy);
     ASSERT_NE(texture, nullptr);
     ASSERT_NE(texture->GetD3DTexture(), nullptr);
     ASSERT_TRUE(texture->IsLoaded());

@@ -84,7 +84,7 @@ class AppCursorTest : public testing::Test {
   ~AppCursorTest() override {
     SetSkinPainter(nullptr);
     painter_.reset();
-    app_->FreeResources();
+    app_->Resources().Free();
     fake_.reset();
     app_.reset();
   }
@@ -95,7 +95,7 @@ class AppCursorTest : public testing::Test {
 };
 
 TEST_F(AppCursorTest, ToolCursorsShowTheirToolbarPictureBesideTheArrow) {
-  app_->LoadCursors();
+  app_->Resources().LoadCursors();
   struct Case {
     int entry;
     int icon;
@@ -105,8 +105,8 @@ TEST_F(AppCursorTest, ToolCursorsShowTheirToolbarPictureBesideTheArrow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    ASSERT_TRUE(app_->HasCursor(c.entry));
-    const QCursor cursor = app_->GetCursor(c.entry);
+    ASSERT_TRUE(app_->Resources().HasCursor(c.entry));
+    const QCursor cursor = app_->Resources().GetCursor(c.entry);
     EXPECT_EQ(cursor.hotSpot(), QPoint(0, 0));
     const QImage picture = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(picture.size(), QSize(48, 48));
@@ -115,8 +115,8 @@ TEST_F(AppCursorTest, ToolCursorsShowTheirToolbarPictureBesideTheArrow) {
     EXPECT_EQ(picture.pixel(40, 2), qRgb(0, 0, 255));
   }
   // The drawing tools keep the cross-hair; the system cursors stay.
-  EXPECT_EQ(app_->GetCursor(19).shape(), Qt::CrossCursor);
-  EXPECT_EQ(app_->GetCursor(0).shape(), Qt::ArrowCursor);
+  EXPECT_EQ(app_->Resources().GetCursor(19).shape(), Qt::CrossCursor);
+  EXPECT_EQ(app_->Resources().GetCursor(0).shape(), Qt::ArrowCursor);
 }
 
 }  // namespace
