@@ -672,9 +672,9 @@ bool AppWin::RunEditCommand(int commandId) {
     case kIdCopy: scene->Copy(); return true;
     case kIdPaste: scene->Paste(true); return true;
     case kIdPasteInPlace: scene->Paste(false); return true;
-    case kIdDelete: scene->DeleteSelection(); return true;
-    case kIdSelectAll: scene->SelectAll(true); return true;
-    case kIdSelectNone: scene->SelectAll(false); return true;
+    case kIdDelete: scene->Selection().DeleteSelection(); return true;
+    case kIdSelectAll: scene->Selection().SelectAll(true); return true;
+    case kIdSelectNone: scene->Selection().SelectAll(false); return true;
     case kIdAdvancedProps:
       if (AdvObjectProps::Run(this)) {
         scene->SetRedraw();
@@ -689,8 +689,8 @@ bool AppWin::RunEditCommand(int commandId) {
       if (ShowHideDlg::Run(this)) UpdateTitleAndMenus();
       scene->SetRedraw();
       return true;
-    case kIdSelectSimilar: scene->SelectSimilar(); return true;
-    case kIdSelectPlants: scene->SelectPlants(); return true;
+    case kIdSelectSimilar: scene->Selection().SelectSimilar(); return true;
+    case kIdSelectPlants: scene->Selection().SelectPlants(); return true;
     case kIdGroup: scene->GroupSelection(); return true;
     case kIdUngroup: scene->UngroupSelection(); return true;
     case kIdBringToFront:
@@ -745,7 +745,7 @@ bool AppWin::RunEditCommand(int commandId) {
   }
   if (InRange(commandId, kIdSelectByTypeFirst, kIdSelectByTypeLast)) {
     if (const int classId = GetCommandTable().GetSelectByTypeClass(commandId)) {
-      scene->SelectAllByType(classId);
+      scene->Selection().SelectAllByType(classId);
     }
     return true;
   }
@@ -784,7 +784,7 @@ void AppWin::SplitSelectedPoint() {
   if (!scene->IsPointEditMode()) return;
   scene->FlushPendingObjects();
   std::vector<SubObjectRef> points;
-  scene->CollectSubSelection(points);
+  scene->Selection().CollectSubSelection(points);
   // Exactly one point, and its object can split its outline there.
   if (points.size() != 1 || !points[0].first || !points[0].first->CanSplitAt(points[0].second)) {
     return;
@@ -797,7 +797,7 @@ void AppWin::JoinSelectedPoints() {
   if (!scene->IsPointEditMode()) return;
   scene->FlushPendingObjects();
   std::vector<SubObjectRef> points;
-  scene->CollectSubSelection(points);
+  scene->Selection().CollectSubSelection(points);
   // Exactly two points of two different objects that can be joined there.
   if (points.size() != 2 || !points[0].first || !points[1].first ||
       points[0].first == points[1].first ||

@@ -258,7 +258,7 @@ void AppWin::UpdateTitleAndMenus() {
   // selected objects hidden ones included.
   if (p) {
     std::vector<SubObjectRef> points;
-    scene->CollectSubSelection(points);
+    scene->Selection().CollectSubSelection(points);
     SetItem(1007, !points.empty());
   } else {
     std::vector<Object*> all;
@@ -406,7 +406,7 @@ void AppWin::UpdatePointMenu() {
   Scene* scene = GetScene();
   if (!scene || !pointMenu_) return;
   std::vector<SubObjectRef> points;
-  scene->CollectSubSelection(points);
+  scene->Selection().CollectSubSelection(points);
   const std::vector<Object*> s = VisibleSelection(*scene);
 
   auto set = [this](int id, bool enabled) {

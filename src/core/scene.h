@@ -13,8 +13,9 @@
 // It also keeps the changed mark (the user interface must be refreshed),
 // the modified mark, the change-lock count (raised while a design is read),
 // the current tool with the rules by which tools switch, the editing flags,
-// the hover highlights, the layers, and the grid index through which
-// objects are picked and surface changes reach the objects around them.
+// the layers, and the grid index through which objects are picked and
+// surface changes reach the objects around them. The selection's own work
+// (sub-objects, highlights, the selection commands) is its SceneSelection.
 //
 // While it exists it answers the narrow interfaces that the model declares
 // for it: ObjectScene, CmdScene, SceneObjectListHost and ShapeSceneFlags,
@@ -32,6 +33,7 @@
 #include "core/scenegrid.h"
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
+#include "core/sceneselection.h"
 #include "geometry/shape.h"
 #include "util/materialslist.h"
 
@@ -192,7 +194,7 @@ class Scene final : public Control,
   SceneObjectList& GetObjectList() { return list_; }
   const SceneObjectList& GetObjectList() const { return list_; }
 
-  // ---- Selection (as the commands reach it).
+  // ---- Selection (as the commands reach it through CmdScene).
 
   // Flushes first; the selected objects in update order.
   void CollectSelected(std::vector<Object*>& out, bool includeSystem) override;
@@ -206,30 +208,9 @@ class Scene final : public Control,
   // SelectCmd from `before` to the current selection, whose Do selects the
   // current selection again.
   void CommitSelection(const std::vector<Object*>& before) override;
-  // The selected sub-objects of the selected objects.
-  void CollectSubSelection(std::vector<SubObjectRef>& out);
-  // Selects (deselects) each sub-object of the list that has an object;
-  // DeselectSubObjects with null deselects every sub-object of every
-  // selected object. Each marks the scene changed.
-  void SelectSubObjects(const std::vector<SubObjectRef>& items);
-  void DeselectSubObjects(const std::vector<SubObjectRef>* items);
-  // The union of the bounds of the selected objects (system objects too)
-  // when it is a proper box; otherwise the terrain's bounds (the empty box
-  // without a terrain).
-  BoundingBox GetSelectionBounds();
-  // Rectangle selection: the objects (sub-objects) inside the screen
-  // rectangle.
-  void CollectObjectsInRect(const ScreenRect& rect, std::vector<Object*>& out);
-  void CollectSubObjectsInRect(const ScreenRect& rect, std::vector<SubObjectRef>& out,
-                               const ProjectionContext* view);
-  // Hover highlighting (only while the "Highlighting" option is on): the
-  // top-level owners of the listed objects get flag 0x40, every other
-  // object that had it loses it; the view redraws only when something
-  // changed. An empty list removes every highlight.
-  void HighlightObjects(const std::vector<Object*>& objects);
-  const std::vector<ControlRef>& HighlightedObjects() const { return highlighted_; }
-  bool IsHighlightingOn() const { return highlighting_; }
-  void SetHighlightingOn(bool on) { highlighting_ = on; }
+  // Sub-objects, bounds, rectangle selection, hover highlights and the
+  // selection menu commands.
+  SceneSelection& Selection() { return selection_; }
 
   // ---- Marks and counts.
 
@@ -734,31 +715,6 @@ class Scene final : public Control,
   // main window asks about unsaved changes before calling it.
   void MirrorDesign(float drawingExtentX);
 
-  // ---- Selection and delete commands (selectdeletecmds.cpp). Each ends in
-  // at most one undoable command; a selection that ends as it started adds
-  // nothing to the history.
-
-  // Select All (all true) and Select None. In point mode: every point of
-  // the selected objects, recorded through SubSelectObjects. Otherwise
-  // every object that is neither hidden, frozen, a system object nor a
-  // group (members select their group).
-  void SelectAll(bool all);
-  // The visible, unfrozen objects of the class; grouped ones after asking.
-  // Nothing in point mode.
-  void SelectAllByType(int classId);
-  // The visible, unfrozen objects of a class of the selection whose asset
-  // has the same file title. Nothing in point mode.
-  void SelectSimilar();
-  // The plants that the plant selection dialog's criteria match (through
-  // the registered PlantSelection). Nothing in point mode.
-  void SelectPlants();
-  // Delete: the selected points in point mode (none selected: leaves point
-  // mode and deletes the selected objects), otherwise the selected objects.
-  void DeleteSelection();
-  // Records a point-selection change that a tool has already made against
-  // the point selection before it.
-  void SubSelectObjects(const std::vector<SubObjectRef>& before);
-
  private:
   // A queue of objects with their references: an entry is applied only
   // while its reference still names the object, so an object deleted or
@@ -807,8 +763,7 @@ class Scene final : public Control,
   int toolClassId_ = 0;
   int previousToolClassId_ = 0;
 
-  std::vector<ControlRef> highlighted_;
-  bool highlighting_ = true;
+  SceneSelection selection_{*this};
 
   bool subObjectMode_ = false;
   bool subObjectSelected_ = false;

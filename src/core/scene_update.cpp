@@ -165,7 +165,7 @@ void Scene::DrawOverlays(RenderContext& context) {
   }
   if (!walkthrough_) {
     if (!subObjectMode_) {
-      for (const ControlRef& ref : highlighted_) {
+      for (const ControlRef& ref : selection_.HighlightedObjects()) {
         Object* object = ref.GetObject();
         if (!object || !object->HasFlags(kObjectHighlighted) || object->IsSelected()) continue;
         if (object->ShowsSelectionOutline()) object->DrawPlanOutline(context);

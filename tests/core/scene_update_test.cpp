@@ -490,7 +490,7 @@ TEST_F(SceneUpdateTest, RenderDrawsThePassesInOrder) {
     // Objects of equal priority: each goes in front of those before it.
     Box* hover = Add<Box>("hover");
     Box* chosen = Add<Box>("chosen");
-    scene->HighlightObjects({hover, chosen});
+    scene->Selection().HighlightObjects({hover, chosen});
     chosen->Select(true);
     // A listener outside the object list (it is not drawn).
     auto* listener = static_cast<Box*>(table.CreateControl(kClassBoxObj));
