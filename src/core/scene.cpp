@@ -529,9 +529,9 @@ void Scene::PickPoints(PickContext& context) {
 void Scene::AddPickLine(const PickContext& context) {
   if ((GetSceneFrame().GetDebugFlags() & 1) == 0) return;
   if (context.hasHit) {
-    AddMarkerLine(context, context.hitPoint, 0xFFFF0000u);
+    overlays_.AddMarkerLine(context, context.hitPoint, 0xFFFF0000u);
   } else {
-    AddMarkerLine(context, context.end, 0xFFFFFFFFu);
+    overlays_.AddMarkerLine(context, context.end, 0xFFFFFFFFu);
   }
 }
 
@@ -647,8 +647,8 @@ void Scene::Init(bool keepView) {
   frame.ShowPanel(PanelRequest::Empty());
   FlushPendingObjects();
   SetRedraw();
-  markerLines_.clear();
-  ClearBoxes();
+  overlays_.ClearMarkerLines();
+  overlays_.ClearBoxes();
 }
 
 // ---- Document events.
@@ -737,38 +737,6 @@ void Scene::UpdatePlantSymbol(Object& plant) {
   }
   RefreshLegends();
   SetRedraw();
-}
-
-// ---- Overlays.
-
-void Scene::AddMarkerLine(const PickContext& context, const Point3& end, uint32_t colour) {
-  if (markerLines_.size() > 3999999) return;
-  markerLines_.push_back({context.origin, colour});
-  markerLines_.push_back({end, colour});
-}
-
-void Scene::ClearMarkerLines() {
-  markerLines_.clear();
-  SetRedraw();
-}
-
-void Scene::AddScreenPolyline(std::vector<Point2> points) {
-  if (points.size() >= 2) polylines_.push_back(std::move(points));
-}
-
-void Scene::AddBox(const BoundingBox& box, uint32_t colour) {
-  boxes_.push_back(box);
-  boxColours_.push_back(colour);
-}
-
-void Scene::ClearBoxes() {
-  boxes_.clear();
-  boxColours_.clear();
-}
-
-void Scene::AddSelectionCounts(int triangles, int vertices) {
-  selTriangles_ += triangles;
-  selVertices_ += vertices;
 }
 
 // ---- The placement table.

@@ -33,6 +33,7 @@
 #include "core/scenegrid.h"
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
+#include "core/sceneoverlays.h"
 #include "core/sceneselection.h"
 #include "geometry/shape.h"
 #include "util/materialslist.h"
@@ -459,32 +460,9 @@ class Scene final : public Control,
   void RemovePlantSymbol(Object& plant);
   void UpdatePlantSymbol(Object& plant);
 
-  // ---- Overlays.
+  // ---- Overlays: what is drawn over the view after the objects.
 
-  // Appends a line from the pick ray's start to the end point; nothing when
-  // the list already holds 4,000,000 vertices.
-  void AddMarkerLine(const PickContext& context, const Point3& end, uint32_t colour);
-  void ClearMarkerLines();
-  const std::vector<MarkerVertex>& MarkerLines() const { return markerLines_; }
-  // Screen polylines, boxes with their colours and the message text, drawn
-  // over the view.
-  void AddScreenPolyline(std::vector<Point2> points);
-  void ClearScreenPolylines() { polylines_.clear(); }
-  void AddBox(const BoundingBox& box, uint32_t colour);
-  void ClearBoxes();
-  const std::vector<BoundingBox>& Boxes() const { return boxes_; }
-  void SetStatusText(const QString& text) { statusText_ = text; }
-  const QString& GetStatusText() const { return statusText_; }
-  // The selection's triangle and vertex counts (statistics overlay), reset
-  // by every update.
-  void AddSelectionCounts(int triangles, int vertices);
-  int GetSelectionTriangles() const { return selTriangles_; }
-  int GetSelectionVertices() const { return selVertices_; }
-  // The control drawn first in the plan when updates are immediate, and
-  // the symbol holder drawn after the overlays (null: none).
-  void SetAuxDrawControl(Control* control) { auxDraw_.Set(control); }
-  void SetSymbolHolder(Control* control) { symbolHolder_.Set(control); }
-  Control* GetSymbolHolder() const { return symbolHolder_.Get(); }
+  SceneOverlays& Overlays() { return overlays_; }
 
   // ---- Priority commands (ignored during the walkthrough): 1003, 1008,
   // 1060, 1061 reorder the render priority in the first of the groups
@@ -793,15 +771,7 @@ class Scene final : public Control,
   // refreshed).
   std::vector<Object*> legends_;
   std::vector<ControlRef> legendRefs_;
-  std::vector<MarkerVertex> markerLines_;
-  std::vector<std::vector<Point2>> polylines_;
-  std::vector<BoundingBox> boxes_;
-  std::vector<uint32_t> boxColours_;
-  QString statusText_;
-  int selTriangles_ = 0;
-  int selVertices_ = 0;
-  ControlRef auxDraw_;
-  ControlRef symbolHolder_;
+  SceneOverlays overlays_{*this};
   std::unique_ptr<MovieRecorder> movie_;
   QString moviePath_;
   // A walkthrough frame was drawn to the screen while the movie records.
