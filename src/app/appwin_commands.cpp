@@ -668,10 +668,10 @@ bool AppWin::RunEditCommand(int commandId) {
       StepHistory(commandId == kIdRedo);
       UpdateTitleAndMenus();
       return true;
-    case kIdCut: scene->Cut(); return true;
-    case kIdCopy: scene->Copy(); return true;
-    case kIdPaste: scene->Paste(true); return true;
-    case kIdPasteInPlace: scene->Paste(false); return true;
+    case kIdCut: scene->Clipboard().Cut(); return true;
+    case kIdCopy: scene->Clipboard().Copy(); return true;
+    case kIdPaste: scene->Clipboard().Paste(true); return true;
+    case kIdPasteInPlace: scene->Clipboard().Paste(false); return true;
     case kIdDelete: scene->Selection().DeleteSelection(); return true;
     case kIdSelectAll: scene->Selection().SelectAll(true); return true;
     case kIdSelectNone: scene->Selection().SelectAll(false); return true;
@@ -701,12 +701,12 @@ bool AppWin::RunEditCommand(int commandId) {
     case kIdSculptToBack:
       scene->OnPriorityCommand(commandId);
       return true;
-    case kIdSaveShape: scene->SaveShape(); return true;
+    case kIdSaveShape: scene->Clipboard().SaveShape(); return true;
     case kIdLoadShape: {
       // The library browser answers the scene's browse step of this load.
       appwin_loadshape::LibraryShapePrompts prompts(this, GetShapeFilePrompts());
       ShapeFilePrompts* previous = SetShapeFilePrompts(&prompts);
-      scene->LoadShape();
+      scene->Clipboard().LoadShape();
       SetShapeFilePrompts(previous);
       return true;
     }
@@ -818,7 +818,7 @@ void AppWin::JoinSelectedPoints() {
 void AppWin::CopySelectedShape() {
   Scene* scene = GetScene();
   ClipboardService* clipboard = GetClipboardService();
-  if (!clipboard || !scene->SingleSelectionEditable()) return;
+  if (!clipboard || !scene->Clipboard().SingleSelectionEditable()) return;
   std::vector<Object*> selected;
   scene->CollectSelected(selected, false);
   if (selected.size() != 1) return;
@@ -839,7 +839,7 @@ void AppWin::CopySelectedShape() {
 void AppWin::PasteShape() {
   Scene* scene = GetScene();
   ClipboardService* clipboard = GetClipboardService();
-  if (!clipboard || !scene->CanEditSelectionShape()) return;
+  if (!clipboard || !scene->Clipboard().CanEditSelectionShape()) return;
   QByteArray bytes;
   if (!clipboard->GetData(ClipboardFormatName(ClipFormat::kShape), bytes) || bytes.isEmpty() ||
       bytes.size() >= static_cast<qsizetype>(kShapeFileByteLimit)) {

@@ -30,6 +30,7 @@
 #include "core/control.h"
 #include "core/layers.h"
 #include "core/object.h"
+#include "core/sceneclipboard.h"
 #include "core/scenegrid.h"
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
@@ -435,15 +436,9 @@ class Scene final : public Control,
   // that of the open property panel, else topic 1040.
   void ShowContextHelp();
 
-  // ---- Clipboard: whether the clipboard offers data in the scene's
-  // formats (core/clipboard.h).
+  // ---- Copied selections, shape files and what the clipboard offers.
 
-  bool ClipboardHasObjects() const;
-  // Without anyKind, a material whose texture key is of kind 1 is refused.
-  bool ClipboardHasMaterial(bool anyKind) const;
-  bool ClipboardHasLineStyle() const;
-  bool ClipboardHasBrightness() const;
-  bool ClipboardHasShape() const;
+  SceneClipboard& Clipboard() { return clipboard_; }
 
   // ---- Plan legends and plant symbols.
 
@@ -627,40 +622,6 @@ class Scene final : public Control,
                                  const QString& texture, float quantity, int kind,
                                  const QString& quantityLabel = QString());
 
-  // ---- Copied selections (clipboard.cpp) and shape files (scene_shapes.cpp).
-
-  // The selection (system objects left out, attached objects added) onto
-  // the clipboard; false with nothing selected, in sub-object mode, or
-  // when the clipboard cannot take it.
-  bool Copy();
-  // Copy, then the copied objects are deleted in one undoable step ("Cut").
-  void Cut();
-  // The clipboard's copied selection into the scene, moved clear of its
-  // sources (withOffset) or exactly over them; nothing in sub-object mode.
-  void Paste(bool withOffset);
-  // A copy of the selection placed by the matrix (the mirror tool);
-  // nothing in sub-object mode.
-  void DuplicateSelection(const Matrix4& matrix);
-  // Writes the selection as a copied-selection file; false when nothing is
-  // selected or the file cannot be written.
-  bool SaveSelection(const QString& path);
-  // Reads a copied-selection file and pastes it (matrix may be null).
-  void LoadSelection(const QString& path, bool withOffset, const Matrix4* matrix);
-
-  // Load Shape is enabled: with a selection, every selected object allows
-  // outline editing and all are of one class; without one, the current
-  // tool is an add-shape tool.
-  bool CanEditSelectionShape();
-  // Save Shape is enabled: exactly one object is selected and it allows
-  // editing in the current mode.
-  bool SingleSelectionEditable();
-  // Save Shape: the selected object's outline (only its selected points in
-  // sub-object mode) to a shape file under "Shape\" of the custom data.
-  void SaveShape();
-  // Load Shape: an outline from the shape library onto the selected
-  // objects, or into the object an add-shape tool is drawing.
-  void LoadShape();
-
   // ---- Grouping, alignment and whole-design edits (scene_edit.cpp). Each
   // flushes, works on the current selection and executes one command; a
   // selection that does not qualify does nothing.
@@ -742,6 +703,7 @@ class Scene final : public Control,
   int previousToolClassId_ = 0;
 
   SceneSelection selection_{*this};
+  SceneClipboard clipboard_{*this};
 
   bool subObjectMode_ = false;
   bool subObjectSelected_ = false;

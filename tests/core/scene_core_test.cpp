@@ -618,15 +618,15 @@ TEST_F(SceneCoreTest, ClipboardTestsAskForTheScenesFormats) {
   FakeClipboard clipboard;
   ClipboardService* previous = SetClipboardService(&clipboard);
   EXPECT_TRUE(ClipboardFormatName(ClipFormat::kObjects).endsWith(" 209"));
-  EXPECT_FALSE(scene->ClipboardHasObjects() || scene->ClipboardHasMaterial(true) ||
-               scene->ClipboardHasLineStyle() || scene->ClipboardHasBrightness() ||
-               scene->ClipboardHasShape());
+  EXPECT_FALSE(scene->Clipboard().HasObjects() || scene->Clipboard().HasMaterial(true) ||
+               scene->Clipboard().HasLineStyle() || scene->Clipboard().HasBrightness() ||
+               scene->Clipboard().HasShape());
   for (ClipFormat format : {ClipFormat::kObjects, ClipFormat::kLineStyle,
                             ClipFormat::kBrightness, ClipFormat::kShape}) {
     clipboard.data[ClipboardFormatName(format)] = "x";
   }
-  EXPECT_TRUE(scene->ClipboardHasObjects() && scene->ClipboardHasLineStyle() &&
-              scene->ClipboardHasBrightness() && scene->ClipboardHasShape());
+  EXPECT_TRUE(scene->Clipboard().HasObjects() && scene->Clipboard().HasLineStyle() &&
+              scene->Clipboard().HasBrightness() && scene->Clipboard().HasShape());
 
   struct Case {
     const char* text;
@@ -644,7 +644,7 @@ TEST_F(SceneCoreTest, ClipboardTestsAskForTheScenesFormats) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     clipboard.data[ClipboardFormatName(ClipFormat::kMaterial)] = QByteArray(c.text);
-    EXPECT_EQ(scene->ClipboardHasMaterial(c.anyKind), c.offered);
+    EXPECT_EQ(scene->Clipboard().HasMaterial(c.anyKind), c.offered);
   }
   SetClipboardService(previous);
 }
