@@ -743,7 +743,7 @@ bool App::InitInstance(const QStringList& arguments) {
   if (registry.SlotCount() <= 1) {
     RegisterAllCreators(registry, ProgramCreators());
   }
-  Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
+  SceneEdits::SetBooleanCmdMaker(&MakeBooleanCmd);
   SetMovieRecorderMaker(&MakeMovieRecorder);
   controls_ = std::make_unique<ControlTable>(registry);
   previousControls_ = ControlTable::SetCurrent(controls_.get());

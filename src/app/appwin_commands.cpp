@@ -199,8 +199,8 @@ int TabIndexOf(int commandId) { return AppWin::CategoryTabIndex(commandId); }
 // The shape-boolean commands need the boolean command of the geometry
 // layer, which registers its maker.
 bool HasBooleanCmdMaker() {
-  const Scene::BooleanCmdMaker maker = Scene::SetBooleanCmdMaker(nullptr);
-  Scene::SetBooleanCmdMaker(maker);
+  const SceneEdits::BooleanCmdMaker maker = SceneEdits::SetBooleanCmdMaker(nullptr);
+  SceneEdits::SetBooleanCmdMaker(maker);
   return maker != nullptr;
 }
 
@@ -691,8 +691,8 @@ bool AppWin::RunEditCommand(int commandId) {
       return true;
     case kIdSelectSimilar: scene->Selection().SelectSimilar(); return true;
     case kIdSelectPlants: scene->Selection().SelectPlants(); return true;
-    case kIdGroup: scene->GroupSelection(); return true;
-    case kIdUngroup: scene->UngroupSelection(); return true;
+    case kIdGroup: scene->Edits().GroupSelection(); return true;
+    case kIdUngroup: scene->Edits().UngroupSelection(); return true;
     case kIdBringToFront:
     case kIdSendToBack:
     case kIdBringForward:
@@ -710,7 +710,7 @@ bool AppWin::RunEditCommand(int commandId) {
       SetShapeFilePrompts(previous);
       return true;
     }
-    case kIdBreakSymbol: scene->BreakSymbols(); return true;
+    case kIdBreakSymbol: scene->Edits().BreakSymbols(); return true;
     case kIdEditPoints:
       // Leaves point-edit mode and insert-points mode.
       scene->SetSubObjectMode(false);
@@ -736,11 +736,11 @@ bool AppWin::RunEditCommand(int commandId) {
     default: break;
   }
   if (InRange(commandId, kIdAlignFirst, kIdAlignLast)) {
-    scene->AlignSelection(commandId - kIdAlignFirst, commandId);
+    scene->Edits().AlignSelection(commandId - kIdAlignFirst, commandId);
     return true;
   }
   if (InRange(commandId, kIdBooleanAdd, kIdBooleanIntersect)) {
-    scene->CombineShapes(commandId - kIdBooleanAdd, commandId);
+    scene->Edits().CombineShapes(commandId - kIdBooleanAdd, commandId);
     return true;
   }
   if (InRange(commandId, kIdSelectByTypeFirst, kIdSelectByTypeLast)) {
@@ -894,7 +894,7 @@ void AppWin::MirrorDesign() {
                                         kBoxYesNoCancel | kBoxIconQuestion) == kMessageIdCancel) {
     return;
   }
-  scene->MirrorDesign(extentX);
+  scene->Edits().MirrorDesign(extentX);
   UpdateTitleAndMenus();
 }
 

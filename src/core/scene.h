@@ -31,6 +31,7 @@
 #include "core/layers.h"
 #include "core/object.h"
 #include "core/sceneclipboard.h"
+#include "core/sceneedits.h"
 #include "core/scenegrid.h"
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
@@ -622,37 +623,9 @@ class Scene final : public Control,
                                  const QString& texture, float quantity, int kind,
                                  const QString& quantityLabel = QString());
 
-  // ---- Grouping, alignment and whole-design edits (scene_edit.cpp). Each
-  // flushes, works on the current selection and executes one command; a
-  // selection that does not qualify does nothing.
+  // ---- Grouping, alignment and whole-design edits.
 
-  // Groups the selected top-level objects (system objects included) when
-  // at least two are.
-  void GroupSelection();
-  // Dissolves the selected groups that are in no group themselves.
-  void UngroupSelection();
-  // Breaks the selected plan symbols (system objects left out).
-  void BreakSymbols();
-  // Align and distribute kinds 0 to 7 (left sides, horizontal centres,
-  // right sides, top sides, vertical centres, bottom sides, distribute
-  // horizontally, distribute vertically); the command id names the
-  // command. Nothing in sub-object mode.
-  void AlignSelection(int kind, int commandId);
-  // The shape booleans (operation 0 add, 1 subtract, 2 intersect) of
-  // exactly two selected objects with closed outlines. Nothing in sub-object
-  // mode or without a registered boolean maker.
-  void CombineShapes(int operation, int commandId);
-  // The maker of the shape-boolean command (BooleanCmd of the geometry
-  // layer), which registers it: the command over the two objects, or null
-  // when the operation gives no valid result. Returns the previous one.
-  using BooleanCmdMaker = std::unique_ptr<Cmd> (*)(Object& first, Object& second, int operation,
-                                                   int commandId);
-  static BooleanCmdMaker SetBooleanCmdMaker(BooleanCmdMaker maker);
-  // Mirrors the whole design about the middle of the plan drawing, whose x
-  // extent the caller passes (Settings::GetDrawingExtent): x becomes
-  // extent - x. Not undoable: the command history is cleared first. The
-  // main window asks about unsaved changes before calling it.
-  void MirrorDesign(float drawingExtentX);
+  SceneEdits& Edits() { return edits_; }
 
  private:
   // A queue of objects with their references: an entry is applied only
@@ -704,6 +677,7 @@ class Scene final : public Control,
 
   SceneSelection selection_{*this};
   SceneClipboard clipboard_{*this};
+  SceneEdits edits_{*this};
 
   bool subObjectMode_ = false;
   bool subObjectSelected_ = false;
