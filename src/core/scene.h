@@ -33,6 +33,7 @@
 #include "core/sceneclipboard.h"
 #include "core/sceneedits.h"
 #include "core/scenegrid.h"
+#include "core/scenematerials.h"
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
 #include "core/sceneoverlays.h"
@@ -601,27 +602,9 @@ class Scene final : public Control,
   MaterialsList& GetPriceList() { return priceList_; }
   const MaterialsList& GetPriceList() const { return priceList_; }
 
-  // ---- The materials list (scene_materials.cpp).
+  // ---- The materials list.
 
-  // Gathers the design's materials into the list (emptied first): every
-  // object with the materials-list capability and advanced flag adds its
-  // items (Object::AddToMaterialsList; objects on hidden layers only with
-  // includeHiddenLayers), then the same objects' late pass
-  // (Object::AddToMaterialsListLate with the flag); the items are sorted
-  // and totalled. The list is the scene's current list only meanwhile.
-  void BuildMaterialsList(MaterialsList& list, bool flag, bool includeHiddenLayers);
-  // The list being gathered, or null.
-  MaterialsList* GatheringMaterialsList() const { return gathering_; }
-  // While a list is gathered, one item on it priced from the price list
-  // (MaterialsList::AddItem); nothing otherwise. The texture form names the
-  // item's source by the texture's name; its quantity label (when given)
-  // keeps an object's several measures of one texture (area, perimeter,
-  // volume) apart as items of their own.
-  void AddToMaterialsList(int categoryId, int descriptionId, const QString& source,
-                          float quantity, int kind, int unitNameId);
-  void AddTextureToMaterialsList(const QString& category, const QString& item,
-                                 const QString& texture, float quantity, int kind,
-                                 const QString& quantityLabel = QString());
+  SceneMaterials& Materials() { return materials_; }
 
   // ---- Grouping, alignment and whole-design edits.
 
@@ -678,6 +661,7 @@ class Scene final : public Control,
   SceneSelection selection_{*this};
   SceneClipboard clipboard_{*this};
   SceneEdits edits_{*this};
+  SceneMaterials materials_{*this};
 
   bool subObjectMode_ = false;
   bool subObjectSelected_ = false;
@@ -732,7 +716,6 @@ class Scene final : public Control,
   bool untouched_ = false;
   uint32_t lastBackupMs_ = 0;
   MaterialsList priceList_;
-  MaterialsList* gathering_ = nullptr;
   // The design's settings and saved views as text, kept while no reader of
   // them is registered (designfile.h), so that they are written back.
   std::vector<QString> keptSettings_;
