@@ -66,6 +66,7 @@
 #include "core/resource.h"
 #include "core/resourceinfo.h"
 #include "core/scene.h"
+#include "core/sceneedits.h"
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
 #include "objects/buildings/building.h"
@@ -808,7 +809,7 @@ std::vector<ServiceSet::Service> App::Services(const QStringList& arguments, boo
          if (registry.SlotCount() <= 1) {
            RegisterAllCreators(registry, ProgramCreators());
          }
-         Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
+         SceneEdits::SetBooleanCmdMaker(&MakeBooleanCmd);
          SetMovieRecorderMaker(&MakeMovieRecorder);
          controls_ = std::make_unique<ControlTable>(registry);
          previousControls_ = ControlTable::SetCurrent(controls_.get());

@@ -199,8 +199,8 @@ int TabIndexOf(int commandId) { return AppWin::CategoryTabIndex(commandId); }
 // The shape-boolean commands need the boolean command of the geometry
 // layer, which registers its maker.
 bool HasBooleanCmdMaker() {
-  const Scene::BooleanCmdMaker maker = Scene::SetBooleanCmdMaker(nullptr);
-  Scene::SetBooleanCmdMaker(maker);
+  const SceneEdits::BooleanCmdMaker maker = SceneEdits::SetBooleanCmdMaker(nullptr);
+  SceneEdits::SetBooleanCmdMaker(maker);
   return maker != nullptr;
 }
 
@@ -668,13 +668,13 @@ bool AppWin::RunEditCommand(int commandId) {
       StepHistory(commandId == kIdRedo);
       UpdateTitleAndMenus();
       return true;
-    case kIdCut: scene->Cut(); return true;
-    case kIdCopy: scene->Copy(); return true;
-    case kIdPaste: scene->Paste(true); return true;
-    case kIdPasteInPlace: scene->Paste(false); return true;
-    case kIdDelete: scene->DeleteSelection(); return true;
-    case kIdSelectAll: scene->SelectAll(true); return true;
-    case kIdSelectNone: scene->SelectAll(false); return true;
+    case kIdCut: scene->Clipboard().Cut(); return true;
+    case kIdCopy: scene->Clipboard().Copy(); return true;
+    case kIdPaste: scene->Clipboard().Paste(true); return true;
+    case kIdPasteInPlace: scene->Clipboard().Paste(false); return true;
+    case kIdDelete: scene->Selection().DeleteSelection(); return true;
+    case kIdSelectAll: scene->Selection().SelectAll(true); return true;
+    case kIdSelectNone: scene->Selection().SelectAll(false); return true;
     case kIdAdvancedProps:
       if (AdvObjectProps::Run(this)) {
         scene->SetRedraw();
@@ -689,10 +689,10 @@ bool AppWin::RunEditCommand(int commandId) {
       if (ShowHideDlg::Run(this)) UpdateTitleAndMenus();
       scene->SetRedraw();
       return true;
-    case kIdSelectSimilar: scene->SelectSimilar(); return true;
-    case kIdSelectPlants: scene->SelectPlants(); return true;
-    case kIdGroup: scene->GroupSelection(); return true;
-    case kIdUngroup: scene->UngroupSelection(); return true;
+    case kIdSelectSimilar: scene->Selection().SelectSimilar(); return true;
+    case kIdSelectPlants: scene->Selection().SelectPlants(); return true;
+    case kIdGroup: scene->Edits().GroupSelection(); return true;
+    case kIdUngroup: scene->Edits().UngroupSelection(); return true;
     case kIdBringToFront:
     case kIdSendToBack:
     case kIdBringForward:
@@ -701,16 +701,16 @@ bool AppWin::RunEditCommand(int commandId) {
     case kIdSculptToBack:
       scene->OnPriorityCommand(commandId);
       return true;
-    case kIdSaveShape: scene->SaveShape(); return true;
+    case kIdSaveShape: scene->Clipboard().SaveShape(); return true;
     case kIdLoadShape: {
       // The library browser answers the scene's browse step of this load.
       appwin_loadshape::LibraryShapePrompts prompts(this, GetShapeFilePrompts());
       ShapeFilePrompts* previous = SetShapeFilePrompts(&prompts);
-      scene->LoadShape();
+      scene->Clipboard().LoadShape();
       SetShapeFilePrompts(previous);
       return true;
     }
-    case kIdBreakSymbol: scene->BreakSymbols(); return true;
+    case kIdBreakSymbol: scene->Edits().BreakSymbols(); return true;
     case kIdEditPoints:
       // Leaves point-edit mode and insert-points mode.
       scene->SetSubObjectMode(false);
@@ -736,16 +736,16 @@ bool AppWin::RunEditCommand(int commandId) {
     default: break;
   }
   if (InRange(commandId, kIdAlignFirst, kIdAlignLast)) {
-    scene->AlignSelection(commandId - kIdAlignFirst, commandId);
+    scene->Edits().AlignSelection(commandId - kIdAlignFirst, commandId);
     return true;
   }
   if (InRange(commandId, kIdBooleanAdd, kIdBooleanIntersect)) {
-    scene->CombineShapes(commandId - kIdBooleanAdd, commandId);
+    scene->Edits().CombineShapes(commandId - kIdBooleanAdd, commandId);
     return true;
   }
   if (InRange(commandId, kIdSelectByTypeFirst, kIdSelectByTypeLast)) {
     if (const int classId = GetCommandTable().GetSelectByTypeClass(commandId)) {
-      scene->SelectAllByType(classId);
+      scene->Selection().SelectAllByType(classId);
     }
     return true;
   }
@@ -784,7 +784,7 @@ void AppWin::SplitSelectedPoint() {
   if (!scene->IsPointEditMode()) return;
   scene->FlushPendingObjects();
   std::vector<SubObjectRef> points;
-  scene->CollectSubSelection(points);
+  scene->Selection().CollectSubSelection(points);
   // Exactly one point, and its object can split its outline there.
   if (points.size() != 1 || !points[0].first || !points[0].first->CanSplitAt(points[0].second)) {
     return;
@@ -797,7 +797,7 @@ void AppWin::JoinSelectedPoints() {
   if (!scene->IsPointEditMode()) return;
   scene->FlushPendingObjects();
   std::vector<SubObjectRef> points;
-  scene->CollectSubSelection(points);
+  scene->Selection().CollectSubSelection(points);
   // Exactly two points of two different objects that can be joined there.
   if (points.size() != 2 || !points[0].first || !points[1].first ||
       points[0].first == points[1].first ||
@@ -818,7 +818,7 @@ void AppWin::JoinSelectedPoints() {
 void AppWin::CopySelectedShape() {
   Scene* scene = GetScene();
   ClipboardService* clipboard = GetClipboardService();
-  if (!clipboard || !scene->SingleSelectionEditable()) return;
+  if (!clipboard || !scene->Clipboard().SingleSelectionEditable()) return;
   std::vector<Object*> selected;
   scene->CollectSelected(selected, false);
   if (selected.size() != 1) return;
@@ -839,7 +839,7 @@ void AppWin::CopySelectedShape() {
 void AppWin::PasteShape() {
   Scene* scene = GetScene();
   ClipboardService* clipboard = GetClipboardService();
-  if (!clipboard || !scene->CanEditSelectionShape()) return;
+  if (!clipboard || !scene->Clipboard().CanEditSelectionShape()) return;
   QByteArray bytes;
   if (!clipboard->GetData(ClipboardFormatName(ClipFormat::kShape), bytes) || bytes.isEmpty() ||
       bytes.size() >= static_cast<qsizetype>(kShapeFileByteLimit)) {
@@ -894,7 +894,7 @@ void AppWin::MirrorDesign() {
                                         kBoxYesNoCancel | kBoxIconQuestion) == kMessageIdCancel) {
     return;
   }
-  scene->MirrorDesign(extentX);
+  scene->Edits().MirrorDesign(extentX);
   UpdateTitleAndMenus();
 }
 

@@ -258,7 +258,7 @@ void AppWin::UpdateTitleAndMenus() {
   // selected objects hidden ones included.
   if (p) {
     std::vector<SubObjectRef> points;
-    scene->CollectSubSelection(points);
+    scene->Selection().CollectSubSelection(points);
     SetItem(1007, !points.empty());
   } else {
     std::vector<Object*> all;
@@ -271,7 +271,7 @@ void AppWin::UpdateTitleAndMenus() {
   SetItem(57634, objectsNoPoints);
   SetButtonState(57635, objectsNoPoints ? 0 : -1);
   SetButtonState(57634, objectsNoPoints ? 0 : -1);
-  const bool paste = !p && scene->ClipboardHasObjects();
+  const bool paste = !p && scene->Clipboard().HasObjects();
   SetItem(57637, paste);
   SetItem(1072, paste);
   SetButtonState(57637, paste ? 0 : -1);
@@ -334,10 +334,10 @@ void AppWin::UpdateTitleAndMenus() {
     SetButtonState(id, booleans ? 0 : -1);
   }
 
-  const bool shapeEditable = scene->CanEditSelectionShape();
-  const bool single = scene->SingleSelectionEditable();
+  const bool shapeEditable = scene->Clipboard().CanEditSelectionShape();
+  const bool single = scene->Clipboard().SingleSelectionEditable();
   SetItem(1040, shapeEditable);
-  SetItem(1088, shapeEditable && scene->ClipboardHasShape());
+  SetItem(1088, shapeEditable && scene->Clipboard().HasShape());
   SetItem(1041, single);
   SetItem(1087, single);
 
@@ -406,7 +406,7 @@ void AppWin::UpdatePointMenu() {
   Scene* scene = GetScene();
   if (!scene || !pointMenu_) return;
   std::vector<SubObjectRef> points;
-  scene->CollectSubSelection(points);
+  scene->Selection().CollectSubSelection(points);
   const std::vector<Object*> s = VisibleSelection(*scene);
 
   auto set = [this](int id, bool enabled) {
@@ -450,8 +450,8 @@ void AppWin::UpdatePointMenu() {
 
   set(1007, !points.empty());
   set(1004, !points.empty());
-  const bool shapeEditable = scene->CanEditSelectionShape();
-  const bool single = scene->SingleSelectionEditable();
+  const bool shapeEditable = scene->Clipboard().CanEditSelectionShape();
+  const bool single = scene->Clipboard().SingleSelectionEditable();
   set(1040, shapeEditable);
   set(1041, single);
   // Split: exactly one point, and its object can split its outline there.
@@ -466,7 +466,7 @@ void AppWin::UpdatePointMenu() {
   set(1710, fillet);
   set(1711, bevel);
   set(1087, single);
-  set(1088, scene->ClipboardHasShape() && shapeEditable);
+  set(1088, scene->Clipboard().HasShape() && shapeEditable);
 }
 
 void AppWin::ShowPointMenu(const QPoint& screenPoint) {

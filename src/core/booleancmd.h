@@ -72,7 +72,7 @@ class BooleanCmd : public Cmd {
   bool valid_ = false;
 };
 
-// The scene's maker of the command (Scene::SetBooleanCmdMaker): the command
+// The scene's maker of the command (SceneEdits::SetBooleanCmdMaker): the command
 // over the two objects, or null when the boolean failed (the failure was
 // already reported).
 std::unique_ptr<Cmd> MakeBooleanCmd(Object& first, Object& second, int operation, int nameId);

@@ -6,28 +6,13 @@
 
 #include <QFile>
 
-#include "core/classes.h"
-#include "core/cmd.h"
-#include "core/commandhistory.h"
-#include "core/controltable.h"
 #include "core/datastream.h"
 #include "core/designfile.h"
 #include "core/object.h"
-#include "core/objectcmds.h"
 #include "core/persist.h"
-#include "core/scene.h"
-#include "core/scenehooks.h"
-#include "core/ordercmds.h"
-#include "core/scenequeries.h"
 #include "core/sceneobjectlist.h"
 #include "platform/cformat.h"
-#include "platform/fileio.h"
-#include "platform/messagebox.h"
 #include "platform/profile.h"
-#include "platform/stringtable.h"
-#include "util/appservices.h"
-#include "util/edition.h"
-#include "util/paths.h"
 
 namespace {
 
@@ -35,17 +20,6 @@ ClipboardService* gClipboard = nullptr;
 PastePlacement* gPlacement = nullptr;
 
 constexpr float kDefaultGridSize = 24.0f;
-constexpr int kErrorCaptionId = 6056;  // "Error"
-
-// Render-priority groups and command ids of the fix-ups after a paste.
-constexpr uint32_t kRegionRenderGroup = 0x3000000;
-constexpr uint32_t kCadRenderGroup = 0x14000000;
-constexpr uint32_t kAccentRenderGroup = 0x4000000;
-constexpr uint32_t kSculptUpdateGroup = 0x4000000;
-// The photo edition's groups that pasted objects always come to the front
-// of.
-constexpr uint32_t kPhotoRenderGroupA = 0x13000000;
-constexpr uint32_t kPhotoRenderGroupB = 0x14000000;
 
 // The defaults without a registered placement.
 class DefaultPlacement final : public PastePlacement {
@@ -62,110 +36,6 @@ const PastePlacement& Placement() {
   static const DefaultPlacement fallback;
   if (gPlacement) return *gPlacement;
   return fallback;
-}
-
-bool IsProperBox(const BoundingBox& box) {
-  return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z &&
-         std::isfinite(box.min.x) && std::isfinite(box.min.z) && std::isfinite(box.max.x) &&
-         std::isfinite(box.max.z);
-}
-
-void ShowError(const QString& message) {
-  if (GetAppServices()->IsShuttingDown()) return;
-  AppLog("%s", message.toUtf8().constData());
-  platform::ShowMessageBox(message, platform::LoadString(kErrorCaptionId),
-                           platform::kMbOk | platform::kMbIconError);
-}
-
-void DestroyObjects(const std::vector<Object*>& objects) {
-  ControlTable* table = ControlTable::Current();
-  for (Object* object : objects) {
-    if (table) {
-      table->DestroyControl(object);
-    } else {
-      delete object;
-    }
-  }
-}
-
-// The selected objects of the scene (system objects left out) as a
-// copied-selection text.
-bool WriteSceneSelection(Scene& scene, QByteArray& out) {
-  std::vector<Object*> selected;
-  scene.CollectSelected(selected, false);
-  return WriteSelectionText(selected, out);
-}
-
-// Runs a priority fix-up at once without entering it into the history.
-void RunFixup(Cmd&& cmd) { cmd.Do(); }
-
-// Reads a copied-selection text and pastes its objects; `name` names the
-// source in the message for a text of another version.
-void PasteSelectionText(Scene& scene, const QByteArray& bytes, const QString& name,
-                        bool withOffset, const Matrix4* matrix) {
-  if (bytes.isEmpty()) return;
-  if (static_cast<uint64_t>(bytes.size()) >= kSelectionByteLimit) {
-    AppLog("Ignoring a copied selection of %lld bytes", static_cast<long long>(bytes.size()));
-    return;
-  }
-  MemStream memory;
-  if (!memory.LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead,
-                        kTextUtf16)) {
-    return;
-  }
-  std::vector<Object*> loaded;
-  {
-    PersistStream reader(&memory, true, false);
-    if (reader.ReadFileVersion() != CurrentDesignFileVersion()) {
-      ShowError(platform::FormatWithArg(platform::LoadString(kInvalidSelectionFileId), name));
-      return;
-    }
-    SceneObjectList list;
-    list.Load(reader);
-    // A copied path into an archive's scene custom data makes this design
-    // carry the custom data from now on.
-    if (reader.IsEmbedding()) scene.SetArchive(true);
-    if (!list.UnreadBlocks().empty()) {
-      AppLog("Pasting leaves out %d object blocks of classes this program cannot make",
-             static_cast<int>(list.UnreadBlocks().size()));
-    }
-    loaded = list.UpdateOrder();
-    const BoundingBox box = GetObjectsBounds(loaded);
-    if (loaded.empty() || !IsProperBox(box)) {
-      for (Object* object : loaded) list.Remove(object);
-      DestroyObjects(loaded);
-      return;
-    }
-    if (withOffset) {
-      list.MoveAll(ComputePasteOffset(box.Center()));
-    }
-    for (Object* object : loaded) list.Remove(object);
-  }
-
-  std::vector<Object*> before;
-  scene.CollectSelected(before, true);
-  ExecuteCmd(std::make_unique<PasteCmd>(before, loaded, matrix,
-                                        matrix ? kMirrorNameId : kPasteNameId));
-
-  // The pasted objects come to the front of their drawing groups, so that
-  // a copy is never hidden under its source. The fix-ups are not undo
-  // steps of their own.
-  if (IsPhotoEdition()) {
-    RunFixup(ChangeRenderPriorityCmd(kPhotoRenderGroupA, kCmdBringToFront));
-    RunFixup(ChangeRenderPriorityCmd(kPhotoRenderGroupB, kCmdBringToFront));
-    return;
-  }
-  bool region = false, cad = false, accent = false, sculpt = false;
-  for (Object* object : loaded) {
-    region = region || object->IsKindOf(kClassRegion);
-    cad = cad || object->IsKindOf(kClassCadObject);
-    accent = accent || object->IsKindOf(kClassAccentObject);
-    sculpt = sculpt || object->GetUpdatePriorityGroup() == kSculptUpdateGroup;
-  }
-  if (region) RunFixup(ChangeRenderPriorityCmd(kRegionRenderGroup, kCmdBringToFront));
-  if (cad) RunFixup(ChangeRenderPriorityCmd(kCadRenderGroup, kCmdBringToFront));
-  if (accent) RunFixup(ChangeRenderPriorityCmd(kAccentRenderGroup, kCmdBringToFront));
-  if (sculpt) RunFixup(ChangeTopologyPriorityCmd(kCmdTopologyToFront));
 }
 
 }  // namespace
@@ -350,60 +220,4 @@ bool WriteSelectionText(const std::vector<Object*>& objects, QByteArray& out) {
   out = QByteArray(reinterpret_cast<const char*>(memory.Data()),
                    static_cast<qsizetype>(memory.GetSize()));
   return true;
-}
-
-// ---------------------------------------------------------------------------
-// The scene's operations
-
-bool Scene::Copy() {
-  if (IsSubObjectMode()) return false;
-  QByteArray bytes;
-  if (!WriteSceneSelection(*this, bytes)) return false;
-  bool copied = false;
-  if (ClipboardService* clipboard = GetClipboardService()) {
-    copied = clipboard->SetData(ClipboardFormatName(ClipFormat::kObjects), bytes);
-  }
-  GetSceneFrame().UpdateTitleAndMenus();
-  return copied;
-}
-
-void Scene::Cut() {
-  if (!Copy()) return;
-  std::vector<Object*> selected;
-  CollectSelected(selected, false);
-  if (selected.empty()) return;
-  ExecuteCmd(std::make_unique<DeleteObjectsCmd>(selected, kCutNameId));
-}
-
-void Scene::Paste(bool withOffset) {
-  if (IsSubObjectMode()) return;
-  ClipboardService* clipboard = GetClipboardService();
-  const QString format = ClipboardFormatName(ClipFormat::kObjects);
-  if (!clipboard || !clipboard->HasFormat(format)) return;
-  QByteArray bytes;
-  if (!clipboard->GetData(format, bytes)) return;
-  PasteSelectionText(*this, bytes, format, withOffset, nullptr);
-}
-
-void Scene::DuplicateSelection(const Matrix4& matrix) {
-  if (IsSubObjectMode()) return;
-  QByteArray bytes;
-  if (!WriteSceneSelection(*this, bytes)) return;
-  PasteSelectionText(*this, bytes, QString(), false, &matrix);
-}
-
-bool Scene::SaveSelection(const QString& path) {
-  QByteArray bytes;
-  if (!WriteSceneSelection(*this, bytes)) return false;
-  const QString target = NormalizeDataPath(path);
-  if (target.isEmpty()) return false;
-  return platform::WriteFileAtomically(target, bytes);
-}
-
-void Scene::LoadSelection(const QString& path, bool withOffset, const Matrix4* matrix) {
-  const QString source = NormalizeDataPath(path);
-  if (source.isEmpty()) return;
-  QByteArray bytes;
-  if (!platform::ReadWholeFile(source, kSelectionByteLimit - 1, &bytes)) return;
-  PasteSelectionText(*this, bytes, path, withOffset, matrix);
 }

@@ -13,9 +13,10 @@
 // are made), moves them clear of their sources and adds them through one
 // undoable PasteCmd.
 //
-// The Scene operations themselves (Copy, Cut, Paste, DuplicateSelection,
-// SaveSelection, LoadSelection) are declared with the scene; what they
-// need of the window system goes through the two interfaces below.
+// The scene's operations themselves (Copy, Cut, Paste, DuplicateSelection,
+// SaveSelection, LoadSelection) are SceneClipboard's (sceneclipboard.h);
+// what they need of the window system goes through the two interfaces
+// below.
 
 #include <QByteArray>
 #include <QString>

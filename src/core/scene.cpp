@@ -305,91 +305,6 @@ void Scene::CommitSelection(const std::vector<Object*>& before) {
   MarkChanged();
 }
 
-void Scene::CollectSubSelection(std::vector<SubObjectRef>& out) {
-  FlushPendingObjects();
-  out.clear();
-  list_.CollectSubSelection(out);
-}
-
-void Scene::SelectSubObjects(const std::vector<SubObjectRef>& items) {
-  FlushPendingObjects();
-  for (const SubObjectRef& item : items) {
-    if (item.first) item.first->SelectSubObject(item.second, true);
-  }
-  MarkChanged();
-}
-
-void Scene::DeselectSubObjects(const std::vector<SubObjectRef>* items) {
-  FlushPendingObjects();
-  if (!items) {
-    list_.ClearAllSubSelections();
-  } else {
-    for (const SubObjectRef& item : *items) {
-      if (item.first) item.first->SelectSubObject(item.second, false);
-    }
-  }
-  MarkChanged();
-}
-
-BoundingBox Scene::GetSelectionBounds() {
-  std::vector<Object*> selected;
-  CollectSelected(selected, true);
-  BoundingBox bounds;
-  for (const Object* object : selected) {
-    const BoundingBox box = object->GetBounds();
-    if (!IsProperBox(box)) continue;
-    bounds.Extend(box.min);
-    bounds.Extend(box.max);
-  }
-  if (IsProperBox(bounds)) return bounds;
-  if (const Object* terrain = FindTerrain()) return terrain->GetBounds();
-  return BoundingBox();
-}
-
-void Scene::CollectObjectsInRect(const ScreenRect& rect, std::vector<Object*>& out) {
-  FlushPendingObjects();
-  list_.CollectInRect(rect, out, 0);
-}
-
-void Scene::CollectSubObjectsInRect(const ScreenRect& rect, std::vector<SubObjectRef>& out,
-                                    const ProjectionContext* view) {
-  FlushPendingObjects();
-  list_.CollectSubObjectsInRect(rect, out, view);
-}
-
-void Scene::HighlightObjects(const std::vector<Object*>& objects) {
-  if (!highlighting_) return;
-  std::vector<Object*> collected;
-  for (Object* object : objects) {
-    // Climb to the top-level owner through groups only. The depth is
-    // bounded, so that a damaged chain of links cannot loop.
-    Object* reached = object;
-    for (int depth = 0; reached && reached->GetLink().GetIndex() != -1; ++depth) {
-      Control* owner = reached->GetLink().Get();
-      reached = depth < 256 && owner && owner->IsKindOf(kClassGroup) && owner->IsObject()
-                    ? static_cast<Object*>(owner)
-                    : nullptr;
-    }
-    if (!reached) continue;
-    if (std::find(collected.begin(), collected.end(), reached) != collected.end()) continue;
-    if (!reached->HasFlags(kObjectHighlighted)) {
-      reached->SetFlags(kObjectHighlighted, true);
-      SetRedraw();
-    }
-    collected.push_back(reached);
-  }
-  for (const ControlRef& ref : highlighted_) {
-    Control* control = ref.Get();
-    if (!control || !control->IsObject()) continue;
-    auto* object = static_cast<Object*>(control);
-    if (std::find(collected.begin(), collected.end(), object) != collected.end()) continue;
-    object->SetFlags(kObjectHighlighted, false);
-    SetRedraw();
-  }
-  highlighted_.clear();
-  for (Object* object : collected) highlighted_.push_back(object->GetRef());
-}
-
 // ---- Marks and events.
 
 void Scene::SendEvent(int event, void* data, int size) {
@@ -614,9 +529,9 @@ void Scene::PickPoints(PickContext& context) {
 void Scene::AddPickLine(const PickContext& context) {
   if ((GetSceneFrame().GetDebugFlags() & 1) == 0) return;
   if (context.hasHit) {
-    AddMarkerLine(context, context.hitPoint, 0xFFFF0000u);
+    overlays_.AddMarkerLine(context, context.hitPoint, 0xFFFF0000u);
   } else {
-    AddMarkerLine(context, context.end, 0xFFFFFFFFu);
+    overlays_.AddMarkerLine(context, context.end, 0xFFFFFFFFu);
   }
 }
 
@@ -732,8 +647,8 @@ void Scene::Init(bool keepView) {
   frame.ShowPanel(PanelRequest::Empty());
   FlushPendingObjects();
   SetRedraw();
-  markerLines_.clear();
-  ClearBoxes();
+  overlays_.ClearMarkerLines();
+  overlays_.ClearBoxes();
 }
 
 // ---- Document events.
@@ -822,38 +737,6 @@ void Scene::UpdatePlantSymbol(Object& plant) {
   }
   RefreshLegends();
   SetRedraw();
-}
-
-// ---- Overlays.
-
-void Scene::AddMarkerLine(const PickContext& context, const Point3& end, uint32_t colour) {
-  if (markerLines_.size() > 3999999) return;
-  markerLines_.push_back({context.origin, colour});
-  markerLines_.push_back({end, colour});
-}
-
-void Scene::ClearMarkerLines() {
-  markerLines_.clear();
-  SetRedraw();
-}
-
-void Scene::AddScreenPolyline(std::vector<Point2> points) {
-  if (points.size() >= 2) polylines_.push_back(std::move(points));
-}
-
-void Scene::AddBox(const BoundingBox& box, uint32_t colour) {
-  boxes_.push_back(box);
-  boxColours_.push_back(colour);
-}
-
-void Scene::ClearBoxes() {
-  boxes_.clear();
-  boxColours_.clear();
-}
-
-void Scene::AddSelectionCounts(int triangles, int vertices) {
-  selTriangles_ += triangles;
-  selVertices_ += vertices;
 }
 
 // ---- The placement table.

@@ -13,8 +13,9 @@
 // It also keeps the changed mark (the user interface must be refreshed),
 // the modified mark, the change-lock count (raised while a design is read),
 // the current tool with the rules by which tools switch, the editing flags,
-// the hover highlights, the layers, and the grid index through which
-// objects are picked and surface changes reach the objects around them.
+// the layers, and the grid index through which objects are picked and
+// surface changes reach the objects around them. The selection's own work
+// (sub-objects, highlights, the selection commands) is its SceneSelection.
 //
 // While it exists it answers the narrow interfaces that the model declares
 // for it: ObjectScene, CmdScene, SceneObjectListHost and ShapeSceneFlags,
@@ -29,9 +30,14 @@
 #include "core/control.h"
 #include "core/layers.h"
 #include "core/object.h"
+#include "core/sceneclipboard.h"
+#include "core/sceneedits.h"
 #include "core/scenegrid.h"
+#include "core/scenematerials.h"
 #include "core/scenehooks.h"
 #include "core/sceneobjectlist.h"
+#include "core/sceneoverlays.h"
+#include "core/sceneselection.h"
 #include "geometry/shape.h"
 #include "util/materialslist.h"
 
@@ -192,7 +198,7 @@ class Scene final : public Control,
   SceneObjectList& GetObjectList() { return list_; }
   const SceneObjectList& GetObjectList() const { return list_; }
 
-  // ---- Selection (as the commands reach it).
+  // ---- Selection (as the commands reach it through CmdScene).
 
   // Flushes first; the selected objects in update order.
   void CollectSelected(std::vector<Object*>& out, bool includeSystem) override;
@@ -206,30 +212,9 @@ class Scene final : public Control,
   // SelectCmd from `before` to the current selection, whose Do selects the
   // current selection again.
   void CommitSelection(const std::vector<Object*>& before) override;
-  // The selected sub-objects of the selected objects.
-  void CollectSubSelection(std::vector<SubObjectRef>& out);
-  // Selects (deselects) each sub-object of the list that has an object;
-  // DeselectSubObjects with null deselects every sub-object of every
-  // selected object. Each marks the scene changed.
-  void SelectSubObjects(const std::vector<SubObjectRef>& items);
-  void DeselectSubObjects(const std::vector<SubObjectRef>* items);
-  // The union of the bounds of the selected objects (system objects too)
-  // when it is a proper box; otherwise the terrain's bounds (the empty box
-  // without a terrain).
-  BoundingBox GetSelectionBounds();
-  // Rectangle selection: the objects (sub-objects) inside the screen
-  // rectangle.
-  void CollectObjectsInRect(const ScreenRect& rect, std::vector<Object*>& out);
-  void CollectSubObjectsInRect(const ScreenRect& rect, std::vector<SubObjectRef>& out,
-                               const ProjectionContext* view);
-  // Hover highlighting (only while the "Highlighting" option is on): the
-  // top-level owners of the listed objects get flag 0x40, every other
-  // object that had it loses it; the view redraws only when something
-  // changed. An empty list removes every highlight.
-  void HighlightObjects(const std::vector<Object*>& objects);
-  const std::vector<ControlRef>& HighlightedObjects() const { return highlighted_; }
-  bool IsHighlightingOn() const { return highlighting_; }
-  void SetHighlightingOn(bool on) { highlighting_ = on; }
+  // Sub-objects, bounds, rectangle selection, hover highlights and the
+  // selection menu commands.
+  SceneSelection& Selection() { return selection_; }
 
   // ---- Marks and counts.
 
@@ -453,15 +438,9 @@ class Scene final : public Control,
   // that of the open property panel, else topic 1040.
   void ShowContextHelp();
 
-  // ---- Clipboard: whether the clipboard offers data in the scene's
-  // formats (core/clipboard.h).
+  // ---- Copied selections, shape files and what the clipboard offers.
 
-  bool ClipboardHasObjects() const;
-  // Without anyKind, a material whose texture key is of kind 1 is refused.
-  bool ClipboardHasMaterial(bool anyKind) const;
-  bool ClipboardHasLineStyle() const;
-  bool ClipboardHasBrightness() const;
-  bool ClipboardHasShape() const;
+  SceneClipboard& Clipboard() { return clipboard_; }
 
   // ---- Plan legends and plant symbols.
 
@@ -478,32 +457,9 @@ class Scene final : public Control,
   void RemovePlantSymbol(Object& plant);
   void UpdatePlantSymbol(Object& plant);
 
-  // ---- Overlays.
+  // ---- Overlays: what is drawn over the view after the objects.
 
-  // Appends a line from the pick ray's start to the end point; nothing when
-  // the list already holds 4,000,000 vertices.
-  void AddMarkerLine(const PickContext& context, const Point3& end, uint32_t colour);
-  void ClearMarkerLines();
-  const std::vector<MarkerVertex>& MarkerLines() const { return markerLines_; }
-  // Screen polylines, boxes with their colours and the message text, drawn
-  // over the view.
-  void AddScreenPolyline(std::vector<Point2> points);
-  void ClearScreenPolylines() { polylines_.clear(); }
-  void AddBox(const BoundingBox& box, uint32_t colour);
-  void ClearBoxes();
-  const std::vector<BoundingBox>& Boxes() const { return boxes_; }
-  void SetStatusText(const QString& text) { statusText_ = text; }
-  const QString& GetStatusText() const { return statusText_; }
-  // The selection's triangle and vertex counts (statistics overlay), reset
-  // by every update.
-  void AddSelectionCounts(int triangles, int vertices);
-  int GetSelectionTriangles() const { return selTriangles_; }
-  int GetSelectionVertices() const { return selVertices_; }
-  // The control drawn first in the plan when updates are immediate, and
-  // the symbol holder drawn after the overlays (null: none).
-  void SetAuxDrawControl(Control* control) { auxDraw_.Set(control); }
-  void SetSymbolHolder(Control* control) { symbolHolder_.Set(control); }
-  Control* GetSymbolHolder() const { return symbolHolder_.Get(); }
+  SceneOverlays& Overlays() { return overlays_; }
 
   // ---- Priority commands (ignored during the walkthrough): 1003, 1008,
   // 1060, 1061 reorder the render priority in the first of the groups
@@ -646,118 +602,13 @@ class Scene final : public Control,
   MaterialsList& GetPriceList() { return priceList_; }
   const MaterialsList& GetPriceList() const { return priceList_; }
 
-  // ---- The materials list (scene_materials.cpp).
+  // ---- The materials list.
 
-  // Gathers the design's materials into the list (emptied first): every
-  // object with the materials-list capability and advanced flag adds its
-  // items (Object::AddToMaterialsList; objects on hidden layers only with
-  // includeHiddenLayers), then the same objects' late pass
-  // (Object::AddToMaterialsListLate with the flag); the items are sorted
-  // and totalled. The list is the scene's current list only meanwhile.
-  void BuildMaterialsList(MaterialsList& list, bool flag, bool includeHiddenLayers);
-  // The list being gathered, or null.
-  MaterialsList* GatheringMaterialsList() const { return gathering_; }
-  // While a list is gathered, one item on it priced from the price list
-  // (MaterialsList::AddItem); nothing otherwise. The texture form names the
-  // item's source by the texture's name; its quantity label (when given)
-  // keeps an object's several measures of one texture (area, perimeter,
-  // volume) apart as items of their own.
-  void AddToMaterialsList(int categoryId, int descriptionId, const QString& source,
-                          float quantity, int kind, int unitNameId);
-  void AddTextureToMaterialsList(const QString& category, const QString& item,
-                                 const QString& texture, float quantity, int kind,
-                                 const QString& quantityLabel = QString());
+  SceneMaterials& Materials() { return materials_; }
 
-  // ---- Copied selections (clipboard.cpp) and shape files (scene_shapes.cpp).
+  // ---- Grouping, alignment and whole-design edits.
 
-  // The selection (system objects left out, attached objects added) onto
-  // the clipboard; false with nothing selected, in sub-object mode, or
-  // when the clipboard cannot take it.
-  bool Copy();
-  // Copy, then the copied objects are deleted in one undoable step ("Cut").
-  void Cut();
-  // The clipboard's copied selection into the scene, moved clear of its
-  // sources (withOffset) or exactly over them; nothing in sub-object mode.
-  void Paste(bool withOffset);
-  // A copy of the selection placed by the matrix (the mirror tool);
-  // nothing in sub-object mode.
-  void DuplicateSelection(const Matrix4& matrix);
-  // Writes the selection as a copied-selection file; false when nothing is
-  // selected or the file cannot be written.
-  bool SaveSelection(const QString& path);
-  // Reads a copied-selection file and pastes it (matrix may be null).
-  void LoadSelection(const QString& path, bool withOffset, const Matrix4* matrix);
-
-  // Load Shape is enabled: with a selection, every selected object allows
-  // outline editing and all are of one class; without one, the current
-  // tool is an add-shape tool.
-  bool CanEditSelectionShape();
-  // Save Shape is enabled: exactly one object is selected and it allows
-  // editing in the current mode.
-  bool SingleSelectionEditable();
-  // Save Shape: the selected object's outline (only its selected points in
-  // sub-object mode) to a shape file under "Shape\" of the custom data.
-  void SaveShape();
-  // Load Shape: an outline from the shape library onto the selected
-  // objects, or into the object an add-shape tool is drawing.
-  void LoadShape();
-
-  // ---- Grouping, alignment and whole-design edits (scene_edit.cpp). Each
-  // flushes, works on the current selection and executes one command; a
-  // selection that does not qualify does nothing.
-
-  // Groups the selected top-level objects (system objects included) when
-  // at least two are.
-  void GroupSelection();
-  // Dissolves the selected groups that are in no group themselves.
-  void UngroupSelection();
-  // Breaks the selected plan symbols (system objects left out).
-  void BreakSymbols();
-  // Align and distribute kinds 0 to 7 (left sides, horizontal centres,
-  // right sides, top sides, vertical centres, bottom sides, distribute
-  // horizontally, distribute vertically); the command id names the
-  // command. Nothing in sub-object mode.
-  void AlignSelection(int kind, int commandId);
-  // The shape booleans (operation 0 add, 1 subtract, 2 intersect) of
-  // exactly two selected objects with closed outlines. Nothing in sub-object
-  // mode or without a registered boolean maker.
-  void CombineShapes(int operation, int commandId);
-  // The maker of the shape-boolean command (BooleanCmd of the geometry
-  // layer), which registers it: the command over the two objects, or null
-  // when the operation gives no valid result. Returns the previous one.
-  using BooleanCmdMaker = std::unique_ptr<Cmd> (*)(Object& first, Object& second, int operation,
-                                                   int commandId);
-  static BooleanCmdMaker SetBooleanCmdMaker(BooleanCmdMaker maker);
-  // Mirrors the whole design about the middle of the plan drawing, whose x
-  // extent the caller passes (Settings::GetDrawingExtent): x becomes
-  // extent - x. Not undoable: the command history is cleared first. The
-  // main window asks about unsaved changes before calling it.
-  void MirrorDesign(float drawingExtentX);
-
-  // ---- Selection and delete commands (selectdeletecmds.cpp). Each ends in
-  // at most one undoable command; a selection that ends as it started adds
-  // nothing to the history.
-
-  // Select All (all true) and Select None. In point mode: every point of
-  // the selected objects, recorded through SubSelectObjects. Otherwise
-  // every object that is neither hidden, frozen, a system object nor a
-  // group (members select their group).
-  void SelectAll(bool all);
-  // The visible, unfrozen objects of the class; grouped ones after asking.
-  // Nothing in point mode.
-  void SelectAllByType(int classId);
-  // The visible, unfrozen objects of a class of the selection whose asset
-  // has the same file title. Nothing in point mode.
-  void SelectSimilar();
-  // The plants that the plant selection dialog's criteria match (through
-  // the registered PlantSelection). Nothing in point mode.
-  void SelectPlants();
-  // Delete: the selected points in point mode (none selected: leaves point
-  // mode and deletes the selected objects), otherwise the selected objects.
-  void DeleteSelection();
-  // Records a point-selection change that a tool has already made against
-  // the point selection before it.
-  void SubSelectObjects(const std::vector<SubObjectRef>& before);
+  SceneEdits& Edits() { return edits_; }
 
  private:
   // A queue of objects with their references: an entry is applied only
@@ -807,8 +658,10 @@ class Scene final : public Control,
   int toolClassId_ = 0;
   int previousToolClassId_ = 0;
 
-  std::vector<ControlRef> highlighted_;
-  bool highlighting_ = true;
+  SceneSelection selection_{*this};
+  SceneClipboard clipboard_{*this};
+  SceneEdits edits_{*this};
+  SceneMaterials materials_{*this};
 
   bool subObjectMode_ = false;
   bool subObjectSelected_ = false;
@@ -838,15 +691,7 @@ class Scene final : public Control,
   // refreshed).
   std::vector<Object*> legends_;
   std::vector<ControlRef> legendRefs_;
-  std::vector<MarkerVertex> markerLines_;
-  std::vector<std::vector<Point2>> polylines_;
-  std::vector<BoundingBox> boxes_;
-  std::vector<uint32_t> boxColours_;
-  QString statusText_;
-  int selTriangles_ = 0;
-  int selVertices_ = 0;
-  ControlRef auxDraw_;
-  ControlRef symbolHolder_;
+  SceneOverlays overlays_{*this};
   std::unique_ptr<MovieRecorder> movie_;
   QString moviePath_;
   // A walkthrough frame was drawn to the screen while the movie records.
@@ -871,7 +716,6 @@ class Scene final : public Control,
   bool untouched_ = false;
   uint32_t lastBackupMs_ = 0;
   MaterialsList priceList_;
-  MaterialsList* gathering_ = nullptr;
   // The design's settings and saved views as text, kept while no reader of
   // them is registered (designfile.h), so that they are written back.
   std::vector<QString> keptSettings_;

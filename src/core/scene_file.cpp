@@ -568,11 +568,11 @@ void Scene::Clear() {
   layers_.Reset();
   layers_.UpdateTabs(0);
   // The symbol holder (the logo symbol) is made anew for every design.
-  if (Control* holder = symbolHolder_.Get()) {
+  if (Control* holder = overlays_.GetSymbolHolder()) {
     if (ControlTable* table = ControlTable::Current()) table->DestroyControl(holder);
   }
-  SetSymbolHolder(nullptr);
-  if (SymbolHolderMaker maker = GetSymbolHolderMaker()) SetSymbolHolder(maker());
+  overlays_.SetSymbolHolder(nullptr);
+  if (SymbolHolderMaker maker = GetSymbolHolderMaker()) overlays_.SetSymbolHolder(maker());
 
   if (SuperFileMgr* files = GetSuperFileMgr()) files->UnmountSceneData();
   priceList_.Clear();

@@ -1,5 +1,5 @@
-// The scene's input from the view windows, context help, clipboard tests
-// and the priority commands of the main window.
+// The scene's input from the view windows, context help and the priority
+// commands of the main window.
 
 #include <QByteArray>
 #include <QPoint>
@@ -89,52 +89,6 @@ void Scene::ShowContextHelp() {
   if (topic == 0) topic = kDefaultTopic;
   frame.ShowHelpTopic(topic);
 }
-
-// ---- Clipboard.
-
-namespace {
-
-// The kind number after the first '*' of a texture key when it is 0, 1 or
-// 2; otherwise, and without a '*', 2.
-int TextureKindOfName(const QString& key) {
-  const qsizetype star = key.indexOf(QLatin1Char('*'));
-  if (star < 0) return 2;
-  qsizetype end = star + 1;
-  while (end < key.size() && key[end].isDigit()) ++end;
-  bool ok = false;
-  const int kind = key.mid(star + 1, end - star - 1).toInt(&ok);
-  return ok && kind >= 0 && kind <= 2 ? kind : 2;
-}
-
-// The texture key of a copied material: the value of its "Material" line,
-// or the whole text when it has none.
-QString MaterialKeyOf(const QString& text) {
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  for (const QString& line : lines) {
-    const QString trimmed = line.trimmed();
-    if (trimmed.startsWith(QLatin1String("Material="), Qt::CaseInsensitive)) {
-      return trimmed.mid(9);
-    }
-  }
-  return text.trimmed();
-}
-
-}  // namespace
-
-bool Scene::ClipboardHasObjects() const { return ClipboardHasFormat(ClipFormat::kObjects); }
-
-bool Scene::ClipboardHasMaterial(bool anyKind) const {
-  if (!ClipboardHasFormat(ClipFormat::kMaterial)) return false;
-  if (anyKind) return true;
-  QString text;
-  return ReadClipboardMaterial(text) && TextureKindOfName(MaterialKeyOf(text)) != 1;
-}
-
-bool Scene::ClipboardHasLineStyle() const { return ClipboardHasFormat(ClipFormat::kLineStyle); }
-
-bool Scene::ClipboardHasBrightness() const { return ClipboardHasFormat(ClipFormat::kBrightness); }
-
-bool Scene::ClipboardHasShape() const { return ClipboardHasFormat(ClipFormat::kShape); }
 
 // ---- Priority commands.
 

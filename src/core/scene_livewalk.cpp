@@ -73,7 +73,7 @@ bool Scene::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
   SceneEnvironment& environment = GetSceneEnvironment();
   WaitCursor wait;
   environment.InitSound();
-  HighlightObjects({});
+  selection_.HighlightObjects({});
 
   // The view looks through its perspective camera for the walk: the first
   // entry is given back by the stop, the second when the start returns.

@@ -8,6 +8,7 @@
 #include "core/commandhistory.h"
 #include "core/object.h"
 #include "core/scene.h"
+#include "core/sceneclipboard.h"
 #include "core/shapecmds.h"
 #include "core/shapefile.h"
 #include "geometry/shape.h"
@@ -65,10 +66,10 @@ QString WriteErrorText(const QString& path) {
 
 }  // namespace
 
-bool Scene::CanEditSelectionShape() {
+bool SceneClipboard::CanEditSelectionShape() {
   std::vector<Object*> selected;
-  CollectSelected(selected, false);
-  if (selected.empty()) return AsAddShapeTool(GetTool()) != nullptr;
+  scene_.CollectSelected(selected, false);
+  if (selected.empty()) return AsAddShapeTool(scene_.GetTool()) != nullptr;
   const int classId = selected.front()->GetClassId();
   for (const Object* object : selected) {
     if (!object->CanEditShape() || object->GetClassId() != classId) return false;
@@ -76,18 +77,18 @@ bool Scene::CanEditSelectionShape() {
   return true;
 }
 
-bool Scene::SingleSelectionEditable() {
+bool SceneClipboard::SingleSelectionEditable() {
   std::vector<Object*> selected;
-  CollectSelected(selected, false);
+  scene_.CollectSelected(selected, false);
   if (selected.size() != 1) return false;
   const Object* object = selected.front();
-  return IsSubObjectMode() ? object->CanEditSubObjects() : object->CanEditShape();
+  return scene_.IsSubObjectMode() ? object->CanEditSubObjects() : object->CanEditShape();
 }
 
-void Scene::SaveShape() {
+void SceneClipboard::SaveShape() {
   if (!SingleSelectionEditable()) return;
   std::vector<Object*> selected;
-  CollectSelected(selected, false);
+  scene_.CollectSelected(selected, false);
   if (selected.size() != 1) return;
   Object* object = selected.front();
   const Shape* shape = object->GetShape();
@@ -106,13 +107,13 @@ void Scene::SaveShape() {
     platform::ShowMessageBox(text, QString(), platform::kMbOk | platform::kMbIconWarning);
   }
   if (!SaveShapeToFile(*shape, path, static_cast<uint32_t>(object->GetClassId()),
-                       IsSubObjectMode())) {
+                       scene_.IsSubObjectMode())) {
     ShowError(WriteErrorText(path));
   }
 }
 
-void Scene::LoadShape() {
-  if (IsWalkthroughRunning() || !CanEditSelectionShape()) return;
+void SceneClipboard::LoadShape() {
+  if (scene_.IsWalkthroughRunning() || !CanEditSelectionShape()) return;
   ShapeFilePrompts* prompts = GetShapeFilePrompts();
   if (!prompts) return;
   QString path;
@@ -127,14 +128,14 @@ void Scene::LoadShape() {
     return;
   }
 
-  if (Control* tool = AsAddShapeTool(GetTool())) {
+  if (Control* tool = AsAddShapeTool(scene_.GetTool())) {
     prompts->FinishAddShape(*tool, shape, classId);
-    SetSubObjectMode(false);
-    SetTool(0);
+    scene_.SetSubObjectMode(false);
+    scene_.SetTool(0);
     return;
   }
   std::vector<Object*> selected;
-  CollectSelected(selected, false);
+  scene_.CollectSelected(selected, false);
   if (selected.empty()) return;
   auto cmd = std::make_unique<LoadShapeCmd>(shape, classId, true);
   if (cmd->NothingToDo()) return;

@@ -22,9 +22,6 @@ Scene::LivewalkStarter gLivewalkStarter = nullptr;
 // The advanced flags of a followed camera that a recording keeps.
 constexpr uint32_t kCameraViewFlags = kAdvTopDown | kAdvPerspective;
 
-// At most this many points go to one screen polyline call.
-constexpr size_t kPolylineRun = 1000;
-
 }  // namespace
 
 Scene::LivewalkStarter Scene::SetLivewalkStarter(LivewalkStarter starter) {
@@ -42,8 +39,7 @@ bool Scene::UpdateFrame() {
     SceneEnvironment& environment = GetSceneEnvironment();
     if (!environment.HasWalkthroughState()) environment.CreateWalkthroughState();
   }
-  selTriangles_ = 0;
-  selVertices_ = 0;
+  overlays_.ResetSelectionCounts();
   // The movie takes the frame the viewport presented last, before the
   // camera moves on; a failed frame ends the walkthrough, and the movie is
   // finished below.
@@ -118,7 +114,8 @@ void Scene::Render(RenderContext& context) {
     if (!view || view->ActiveCameraSlot() == 0) backPicture_->Draw(context);
   }
 
-  if (Control* aux = auxDraw_.Get(); aux && immediate && plan && renderer.DrawsToScreen(context)) {
+  if (Control* aux = overlays_.GetAuxDrawControl();
+      aux && immediate && plan && renderer.DrawsToScreen(context)) {
     aux->Draw(&context);
   }
   if (!panoramaWalk) {
@@ -140,12 +137,13 @@ void Scene::Render(RenderContext& context) {
   if (!renderer.IsIdPass(context) && !renderer.IsOffscreen(context) && !movie_) {
     DrawOverlays(context);
   }
-  if (Control* holder = symbolHolder_.Get()) holder->Draw(&context);
+  if (Control* holder = overlays_.GetSymbolHolder()) holder->Draw(&context);
   if (!walkthrough_ && frame.ShowsStatistics() && !renderer.IsOverlayCheck(context) &&
-      (selTriangles_ != 0 || selVertices_ != 0)) {
+      (overlays_.GetSelectionTriangles() != 0 || overlays_.GetSelectionVertices() != 0)) {
     renderer.DrawScreenText(
         context, 20, 20,
-        platform::CFormat("Selection: %d tris, %d verts", selTriangles_, selVertices_));
+        platform::CFormat("Selection: %d tris, %d verts", overlays_.GetSelectionTriangles(),
+                          overlays_.GetSelectionVertices()));
   }
   if (renderer.DrawsToScreen(context)) {
     frame.ClearOneFrameRequest();
@@ -165,7 +163,7 @@ void Scene::DrawOverlays(RenderContext& context) {
   }
   if (!walkthrough_) {
     if (!subObjectMode_) {
-      for (const ControlRef& ref : highlighted_) {
+      for (const ControlRef& ref : selection_.HighlightedObjects()) {
         Object* object = ref.GetObject();
         if (!object || !object->HasFlags(kObjectHighlighted) || object->IsSelected()) continue;
         if (object->ShowsSelectionOutline()) object->DrawPlanOutline(context);
@@ -180,23 +178,7 @@ void Scene::DrawOverlays(RenderContext& context) {
   if (tool_) tool_->Draw(&context);
   renderer.FlushDeferred(context);
 
-  // The pick lines are drawn once.
-  if (!markerLines_.empty()) {
-    renderer.DrawMarkerLines(context, markerLines_.data(), static_cast<int>(markerLines_.size()));
-    markerLines_.clear();
-  }
-  // Long polylines go in runs, each starting at the last point of the run
-  // before, so that the line stays unbroken.
-  for (const std::vector<Point2>& line : polylines_) {
-    for (size_t start = 0; start + 1 < line.size(); start += kPolylineRun - 1) {
-      const size_t count = std::min(kPolylineRun, line.size() - start);
-      renderer.DrawScreenPolyline(context, line.data() + start, static_cast<int>(count));
-    }
-  }
-  for (size_t i = 0; i < boxes_.size(); ++i) {
-    renderer.DrawBoxEdges(context, boxes_[i], boxColours_[i]);
-  }
-  if (!statusText_.isEmpty()) renderer.DrawScreenText(context, 10, 10, statusText_);
+  overlays_.Draw(context, renderer);
 }
 
 // ---- Movies.

@@ -8,6 +8,7 @@
 #include "core/commandhistory.h"
 #include "core/objectcmds.h"
 #include "core/scene.h"
+#include "core/sceneselection.h"
 #include "core/selectcmds.h"
 #include "core/subobjectcmds.h"
 #include "platform/messagebox.h"
@@ -81,12 +82,12 @@ std::vector<Object*> SelectUngrouped(const std::vector<Object*>& candidates) {
 
 }  // namespace
 
-void Scene::SelectAll(bool all) {
-  if (subObjectMode_) {
+void SceneSelection::SelectAll(bool all) {
+  if (scene_.IsSubObjectMode()) {
     std::vector<SubObjectRef> before;
     CollectSubSelection(before);
     std::vector<Object*> selected;
-    list_.CollectSelected(selected, true);
+    scene_.GetObjectList().CollectSelected(selected, true);
     for (Object* object : selected) {
       std::vector<int32_t> ids;
       object->ListSubObjects(ids);
@@ -95,33 +96,33 @@ void Scene::SelectAll(bool all) {
     SubSelectObjects(before);
     return;
   }
-  const std::vector<Object*> before = BeginSelectionCommand(*this);
+  const std::vector<Object*> before = BeginSelectionCommand(scene_);
   if (all) {
-    const std::vector<Object*> objects = list_.UpdateOrder();
+    const std::vector<Object*> objects = scene_.GetObjectList().UpdateOrder();
     for (Object* object : objects) {
       if (!object || !IsPickable(*object) || object->HasFlags(kObjectSystem)) continue;
       if (object->IsKindOf(kClassGroup)) continue;
       object->Select(true);
     }
   }
-  CommitSelection(before);
+  scene_.CommitSelection(before);
 }
 
-void Scene::SelectAllByType(int classId) {
-  if (subObjectMode_) return;
-  const std::vector<Object*> before = BeginSelectionCommand(*this);
+void SceneSelection::SelectAllByType(int classId) {
+  if (scene_.IsSubObjectMode()) return;
+  const std::vector<Object*> before = BeginSelectionCommand(scene_);
   std::vector<Object*> candidates;
-  for (Object* object : list_.UpdateOrder()) {
+  for (Object* object : scene_.GetObjectList().UpdateOrder()) {
     if (object && IsPickable(*object) && object->GetClassId() == classId) {
       candidates.push_back(object);
     }
   }
-  EndSelectionCommand(*this, before, SelectUngrouped(candidates));
+  EndSelectionCommand(scene_, before, SelectUngrouped(candidates));
 }
 
-void Scene::SelectSimilar() {
-  if (subObjectMode_) return;
-  const std::vector<Object*> before = BeginSelectionCommand(*this);
+void SceneSelection::SelectSimilar() {
+  if (scene_.IsSubObjectMode()) return;
+  const std::vector<Object*> before = BeginSelectionCommand(scene_);
   // The class and asset title of each object of the selection before.
   struct Pattern {
     int classId;
@@ -134,7 +135,7 @@ void Scene::SelectSimilar() {
     patterns.push_back({object->GetClassId(), GetFileBaseName(asset)});
   }
   std::vector<Object*> candidates;
-  for (Object* object : list_.UpdateOrder()) {
+  for (Object* object : scene_.GetObjectList().UpdateOrder()) {
     if (!object || !IsPickable(*object)) continue;
     QString asset;
     object->GetAssetName(asset);
@@ -147,50 +148,50 @@ void Scene::SelectSimilar() {
       }
     }
   }
-  EndSelectionCommand(*this, before, SelectUngrouped(candidates));
+  EndSelectionCommand(scene_, before, SelectUngrouped(candidates));
 }
 
-void Scene::SelectPlants() {
-  if (subObjectMode_) return;
+void SceneSelection::SelectPlants() {
+  if (scene_.IsSubObjectMode()) return;
   PlantSelection* plants = GetPlantSelection();
   if (!plants || !plants->RunDialog()) return;
-  const std::vector<Object*> before = BeginSelectionCommand(*this);
+  const std::vector<Object*> before = BeginSelectionCommand(scene_);
   // The photo edition's plants are the photo plants drawn over the picture.
   const int plantClass = IsPhotoEdition() ? kClassPhotoPlant : kClassPlant;
   std::vector<Object*> candidates;
-  for (Object* object : list_.UpdateOrder()) {
+  for (Object* object : scene_.GetObjectList().UpdateOrder()) {
     if (object && IsPickable(*object) && object->IsKindOf(plantClass) &&
         plants->Matches(*object)) {
       candidates.push_back(object);
     }
   }
-  EndSelectionCommand(*this, before, SelectUngrouped(candidates));
+  EndSelectionCommand(scene_, before, SelectUngrouped(candidates));
 }
 
-void Scene::DeleteSelection() {
-  if (subObjectMode_) {
+void SceneSelection::DeleteSelection() {
+  if (scene_.IsSubObjectMode()) {
     std::vector<SubObjectRef> points;
     CollectSubSelection(points);
     if (!points.empty()) {
       ExecuteCmd(std::make_unique<DeleteSubObjectsCmd>(points, kDeleteSubObjectsNameId));
       return;
     }
-    SetSubObjectMode(false);
-    MarkChanged();
+    scene_.SetSubObjectMode(false);
+    scene_.MarkChanged();
   }
   std::vector<Object*> selected;
-  CollectSelected(selected, false);
+  scene_.CollectSelected(selected, false);
   if (!selected.empty()) {
     ExecuteCmd(std::make_unique<DeleteObjectsCmd>(selected, kDeleteObjectsNameId));
   }
 }
 
-void Scene::SubSelectObjects(const std::vector<SubObjectRef>& before) {
+void SceneSelection::SubSelectObjects(const std::vector<SubObjectRef>& before) {
   std::vector<SubObjectRef> current;
   CollectSubSelection(current);
   if (current == before) return;
   DeselectSubObjects(nullptr);
-  MarkChanged();
+  scene_.MarkChanged();
   SelectSubObjects(before);
   ExecuteCmd(std::make_unique<SubSelectCmd>(before, current));
 }

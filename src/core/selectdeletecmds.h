@@ -1,12 +1,12 @@
 #pragma once
 // The scene's menu commands that change which objects or points are
-// selected, and Delete (the Scene members SelectAll, SelectAllByType,
-// SelectSimilar, SelectPlants, DeleteSelection and SubSelectObjects are
-// defined in selectdeletecmds.cpp).
+// selected, and Delete (the SceneSelection members SelectAll,
+// SelectAllByType, SelectSimilar, SelectPlants, DeleteSelection and
+// SubSelectObjects are defined in selectdeletecmds.cpp).
 //
 // Every selection change ends in one undoable selection command: object
 // selections are recorded through Scene::CommitSelection, point selections
-// through Scene::SubSelectObjects.
+// through SceneSelection::SubSelectObjects.
 
 class Object;
 

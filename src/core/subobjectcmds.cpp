@@ -73,7 +73,7 @@ void RestoreAttachedTransforms(const std::vector<AttachedTransform>& list) {
 
 InsertSubObjectCmd::InsertSubObjectCmd(Object* object, int32_t pointId, const Point3& position)
     : Cmd(kInsertPointNameId), object_(object), position_(position), pointId_(pointId) {
-  if (Scene* scene = GetScene()) scene->CollectSubSelection(selectionBefore_);
+  if (Scene* scene = GetScene()) scene->Selection().CollectSubSelection(selectionBefore_);
   selectionRefs_ = RefsOf(selectionBefore_);
   if (object) attached_ = CollectAttachedTransforms(*object, -1);
 }
@@ -81,7 +81,7 @@ InsertSubObjectCmd::InsertSubObjectCmd(Object* object, int32_t pointId, const Po
 void InsertSubObjectCmd::Do() {
   Scene* scene = GetScene();
   const std::vector<SubObjectRef> before = Live(selectionBefore_, selectionRefs_);
-  if (scene) scene->DeselectSubObjects(&before);
+  if (scene) scene->Selection().DeselectSubObjects(&before);
   Object* object = object_.GetObject();
   if (!object) return;
   undo_.clear();
@@ -94,7 +94,9 @@ void InsertSubObjectCmd::Undo() {
     object->RestoreSubObject(undo_);
     RebuildObject(*object);
   }
-  if (Scene* scene = GetScene()) scene->SelectSubObjects(Live(selectionBefore_, selectionRefs_));
+  if (Scene* scene = GetScene()) {
+    scene->Selection().SelectSubObjects(Live(selectionBefore_, selectionRefs_));
+  }
   RestoreAttachedTransforms(attached_);
 }
 
@@ -180,9 +182,9 @@ void DeleteSubObjectsCmd::ApplyPointDeletion(bool forward) {
   if (!scene) return;
   const std::vector<SubObjectRef> live = Live(points_, pointRefs_);
   if (forward) {
-    scene->DeselectSubObjects(&live);
+    scene->Selection().DeselectSubObjects(&live);
   } else {
-    scene->SelectSubObjects(live);
+    scene->Selection().SelectSubObjects(live);
   }
   scene->MarkChanged();
 }

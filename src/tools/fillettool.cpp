@@ -129,7 +129,7 @@ bool FilletTool::MakeBackups() {
   Scene* scene = GetScene();
   if (!scene) return false;
   std::vector<SubObjectRef> items;
-  scene->CollectSubSelection(items);
+  scene->Selection().CollectSubSelection(items);
   if (items.empty()) return false;
   std::vector<Object*> objects;
   for (const SubObjectRef& item : items) objects.push_back(item.first);
@@ -193,13 +193,13 @@ bool FilletTool::OnLButtonDown(const QPoint& point) {
   const bool keep = segment ? selected > 1 : selected > 0;
   if (unselected > 0 && !keep) {
     std::vector<SubObjectRef> before;
-    scene->CollectSubSelection(before);
-    if (!shift) scene->DeselectSubObjects(nullptr);
+    scene->Selection().CollectSubSelection(before);
+    if (!shift) scene->Selection().DeselectSubObjects(nullptr);
     for (const SubObjectHit& hit : hits) {
       if (hit.object) hit.object->SelectSubObject(hit.id, true);
     }
     scene->MarkChanged();
-    scene->SubSelectObjects(before);
+    scene->Selection().SubSelectObjects(before);
     selected = static_cast<int>(hits.size());
     pressed_ = false;
   }
@@ -258,7 +258,7 @@ bool FilletTool::OnKeyDown(int key) {
   Scene* scene = GetScene();
   if (!scene) return true;
   std::vector<SubObjectRef> items;
-  scene->CollectSubSelection(items);
+  scene->Selection().CollectSubSelection(items);
   if (items.empty()) return true;
   ToolEntryDialogs* dialogs = GetToolEntryDialogs();
   float distance = 0.0f;

@@ -167,7 +167,7 @@ void MirrorTool::Mirror() {
   PostToolSwitch(0);
   Scene* scene = GetScene();
   // Last: the copy's command may end this tool through the scene.
-  if (scene) scene->DuplicateSelection(matrix);
+  if (scene) scene->Clipboard().DuplicateSelection(matrix);
 }
 
 void AppendMirrorToolCreators(std::vector<ControlCreator*>& out) {

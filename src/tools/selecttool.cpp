@@ -279,7 +279,7 @@ void SelectTool::SelectInRect(const ScreenRect& rect, bool shift) {
   Scene* scene = GetScene();
   if (!scene) return;
   std::vector<Object*> inside;
-  scene->CollectObjectsInRect(rect, inside);
+  scene->Selection().CollectObjectsInRect(rect, inside);
   if (shift) {
     for (Object* object : inside) object->SelectInOrder(true);
   } else {
@@ -317,7 +317,7 @@ bool SelectTool::OnMouseMove(const QPoint& point) {
   if (dragging_ && pressed_) {
     if (scene) {
       std::vector<Object*> inside;
-      scene->CollectObjectsInRect(DragRect(press_, cursor_), inside);
+      scene->Selection().CollectObjectsInRect(DragRect(press_, cursor_), inside);
       for (Object* object : inside) {
         if (!object->IsSelected()) highlight.push_back(object);
       }
@@ -326,7 +326,7 @@ bool SelectTool::OnMouseMove(const QPoint& point) {
   } else {
     band_.Reset();
   }
-  if (scene) scene->HighlightObjects(highlight);
+  if (scene) scene->Selection().HighlightObjects(highlight);
   return true;
 }
 
@@ -369,7 +369,7 @@ void SelectTool::HoverAt(const QPoint& point) {
     SetCursorElsewhere();
   }
   if (!locked) RestoreHelpText();
-  if (scene) scene->HighlightObjects(highlight);
+  if (scene) scene->Selection().HighlightObjects(highlight);
 }
 
 void SelectTool::RestoreHelpText() {

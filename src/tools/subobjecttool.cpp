@@ -137,11 +137,11 @@ void SubSelectTool::ClickSelect(const QPoint& point, bool shift, bool ctrl, bool
     if (ctrl) {
       inserted = PickInsertPoint(point, true);
     } else if (!shift) {
-      scene->DeselectSubObjects(nullptr);
+      scene->Selection().DeselectSubObjects(nullptr);
     }
     return;
   }
-  if (!shift) scene->DeselectSubObjects(nullptr);
+  if (!shift) scene->Selection().DeselectSubObjects(nullptr);
   if (ctrl) hits.resize(1);
   for (const SubObjectHit& hit : hits) {
     if (!hit.object) continue;
@@ -157,9 +157,9 @@ void SubSelectTool::BandSelect(const ScreenRect& rect, bool shift, bool /*ctrl*/
   View* view = GetView();
   if (!scene || !view) return;
   std::vector<SubObjectRef> inside;
-  scene->CollectSubObjectsInRect(rect, inside, &view->Projection());
-  if (!shift) scene->DeselectSubObjects(nullptr);
-  scene->SelectSubObjects(inside);
+  scene->Selection().CollectSubObjectsInRect(rect, inside, &view->Projection());
+  if (!shift) scene->Selection().DeselectSubObjects(nullptr);
+  scene->Selection().SelectSubObjects(inside);
 }
 
 // ---- Input.
@@ -238,7 +238,7 @@ bool SubSelectTool::OnLButtonUp(const QPoint& point) {
     const bool shift = IsKeyDown(kKeyShift);
     const bool ctrl = scene->IsInsertPointsMode() || IsKeyDown(kKeyControl);
     std::vector<SubObjectRef> before;
-    scene->CollectSubSelection(before);
+    scene->Selection().CollectSubSelection(before);
     if (dragging_) {
       BandSelect(SelectTool::DragRect(press_, cursor_), shift, ctrl);
     } else {
@@ -246,9 +246,9 @@ bool SubSelectTool::OnLButtonUp(const QPoint& point) {
       ClickSelect(cursor_, shift, ctrl, inserted);
       // The insertion is the one step recorded; its command keeps the
       // selection it found.
-      if (inserted) scene->CollectSubSelection(before);
+      if (inserted) scene->Selection().CollectSubSelection(before);
     }
-    scene->SubSelectObjects(before);
+    scene->Selection().SubSelectObjects(before);
   }
   pressed_ = false;
   dragging_ = false;

@@ -101,7 +101,7 @@ void SubTransformTool::PrepareEntries(const std::vector<SubObjectHit>& hits) {
   if (handle && !handlesOnly) {
     targets.emplace_back(grabbed->object, grabbed->id);
   } else {
-    scene->CollectSubSelection(targets);
+    scene->Selection().CollectSubSelection(targets);
   }
   for (const SubObjectRef& target : targets) {
     auto entry = std::make_unique<SubTransformEntry>(target.first, target.second, handlesOnly);
@@ -174,8 +174,8 @@ bool SubTransformTool::OnLButtonDown(const QPoint& point) {
   // selects nothing more.
   if (allowed_ && !shift && unselected > 0 && (segment ? selected < 2 : selected == 0)) {
     std::vector<SubObjectRef> before;
-    scene->CollectSubSelection(before);
-    scene->DeselectSubObjects(nullptr);
+    scene->Selection().CollectSubSelection(before);
+    scene->Selection().DeselectSubObjects(nullptr);
     const size_t take = std::min<size_t>(segment ? 2 : 1, hits.size());
     for (size_t i = 0; i < take; ++i) {
       if (hits[i].object) hits[i].object->SelectSubObject(hits[i].id, true);
@@ -184,7 +184,7 @@ bool SubTransformTool::OnLButtonDown(const QPoint& point) {
     for (const SubObjectHit& hit : hits) {
       if (hit.object && hit.object->IsSubObjectSelected(hit.id)) ++selected;
     }
-    scene->SubSelectObjects(before);
+    scene->Selection().SubSelectObjects(before);
     pressed_ = false;
   }
 
@@ -265,7 +265,7 @@ bool SubTransformTool::OnKeyDown(int key) {
   // Objects that allow no point transform take no typed values either.
   if (scene && allowed_ && !captured_ && !transforming_) {
     std::vector<SubObjectRef> selection;
-    scene->CollectSubSelection(selection);
+    scene->Selection().CollectSubSelection(selection);
     if (!selection.empty()) {
       entries_.clear();
       for (const SubObjectRef& item : selection) {

@@ -99,7 +99,7 @@ void CustomModelPropDlg::UpdateValues() {
   size_t selectedSubObjects = 0;
   if (subObject) {
     std::vector<SubObjectRef> sub;
-    scene->CollectSubSelection(sub);
+    scene->Selection().CollectSubSelection(sub);
     selectedSubObjects = sub.size();
   }
   bool mapping = false;
@@ -160,9 +160,9 @@ void CustomModelPropDlg::SelectConnected() {
   const std::vector<Object*> models = SelectedModels();
   if (!scene || models.empty()) return;
   std::vector<SubObjectRef> before;
-  scene->CollectSubSelection(before);
+  scene->Selection().CollectSubSelection(before);
   for (Object* object : models) static_cast<CustomModel*>(object)->SelectConnected();
-  scene->SubSelectObjects(before);
+  scene->Selection().SubSelectObjects(before);
 }
 
 void CustomModelPropDlg::SelectSameMaterial() {
@@ -170,9 +170,9 @@ void CustomModelPropDlg::SelectSameMaterial() {
   const std::vector<Object*> models = SelectedModels();
   if (!scene || models.empty()) return;
   std::vector<SubObjectRef> before;
-  scene->CollectSubSelection(before);
+  scene->Selection().CollectSubSelection(before);
   for (Object* object : models) static_cast<CustomModel*>(object)->SelectSameMaterial();
-  scene->SubSelectObjects(before);
+  scene->Selection().SubSelectObjects(before);
 }
 
 void CustomModelPropDlg::FlipFrontBack() {

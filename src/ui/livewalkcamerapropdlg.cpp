@@ -68,7 +68,7 @@ void LivewalkCameraPropDlg::UpdateValues() {
   size_t selectedPoints = 0;
   if (sub && scene) {
     std::vector<SubObjectRef> points;
-    scene->CollectSubSelection(points);
+    scene->Selection().CollectSubSelection(points);
     selectedPoints = points.size();
   }
   const bool some = selectedPoints > 0;

@@ -564,7 +564,8 @@ QString MatListDlg::DesignBaseName() const {
 
 void MatListDlg::Rebuild() {
   if (Scene* scene = GetScene()) {
-    scene->BuildMaterialsList(list_, OptionOn("ML_PlantBotNames"), OptionOn("ML_IncHiddenLayers"));
+    scene->Materials().BuildMaterialsList(list_, OptionOn("ML_PlantBotNames"),
+                                          OptionOn("ML_IncHiddenLayers"));
   } else {
     list_.Clear();
   }

@@ -127,7 +127,7 @@ void PoolDeckingPropDlg::Calculate() {
   if (IsListForm() || !scene) return;
   // Listing measures every decking; the list itself is not wanted.
   MaterialsList list;
-  scene->BuildMaterialsList(list, true, true);
+  scene->Materials().BuildMaterialsList(list, true, true);
   RefreshValues();
 }
 

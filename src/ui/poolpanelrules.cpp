@@ -19,7 +19,7 @@ bool UpdatePoolCornerRow(PropDlg& panel, int32_t cornerId, int mode) {
   Scene* scene = GetScene();
   const bool subObject = scene && scene->IsSubObjectMode();
   std::vector<SubObjectRef> points;
-  if (mode == EditModes::kPointsMode && subObject) scene->CollectSubSelection(points);
+  if (mode == EditModes::kPointsMode && subObject) scene->Selection().CollectSubSelection(points);
   corner->Enable(mode == EditModes::kPointsMode && points.size() >= 2);
   return ShowRow(panel, cornerId, subObject);
 }

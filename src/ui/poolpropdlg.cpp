@@ -135,7 +135,7 @@ void PoolPropDlg::UpdateValues() {
   UIControl* depthType = FindControl(Pool::kPropDepthCurveType);
   if (mode == Pool::kEditDepthPoints && subObject) {
     std::vector<SubObjectRef> points;
-    scene->CollectSubSelection(points);
+    scene->Selection().CollectSubSelection(points);
     if (auto* curveType = dynamic_cast<UICurveType*>(depthType))
       curveType->UpdateForSelection(points);
     layout = ShowRow(*this, Pool::kPropDepthCurveType, true) || layout;

@@ -60,7 +60,7 @@ void RetWallPropDlg::UpdateValues() {
     EnableControls(false, RetWall::kPropCornerType, RetWall::kPropCornerType);
   } else {
     std::vector<SubObjectRef> points;
-    if (Scene* scene = GetScene()) scene->CollectSubSelection(points);
+    if (Scene* scene = GetScene()) scene->Selection().CollectSubSelection(points);
     EnableControls(!points.empty(), RetWall::kPropCornerType, RetWall::kPropHeight);
   }
 

@@ -46,9 +46,9 @@ bool ShapeOptionsButton::IsEnabled() const { return toggle_ && toggle_->isEnable
 
 std::vector<ShapeOptionsButton::MenuItem> ShapeOptionsButton::MenuItems() {
   Scene* scene = GetScene();
-  const bool canLoad = scene && scene->CanEditSelectionShape();
-  const bool single = scene && scene->SingleSelectionEditable();
-  const bool canPaste = scene && scene->ClipboardHasObjects();
+  const bool canLoad = scene && scene->Clipboard().CanEditSelectionShape();
+  const bool single = scene && scene->Clipboard().SingleSelectionEditable();
+  const bool canPaste = scene && scene->Clipboard().HasObjects();
   return {
       {kLoadShape, platform::LoadString(6319), canLoad},
       {kSaveShape, platform::LoadString(6367), single},

@@ -68,7 +68,7 @@ void ShapePropDlg::UpdateValues() {
 
   std::vector<SubObjectRef> points;
   if (editing) {
-    if (Scene* scene = GetScene()) scene->CollectSubSelection(points);
+    if (Scene* scene = GetScene()) scene->Selection().CollectSubSelection(points);
   }
   bool layout = false;
   // Shows or hides a row; true when that changed.

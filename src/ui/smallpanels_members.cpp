@@ -543,7 +543,7 @@ void BuildingPropDlg::UpdateValues() {
     const bool points = modes_.GetEditMode() == EditModes::kPointsMode;
     std::vector<SubObjectRef> selected;
     if (points) {
-      if (Scene* scene = GetScene()) scene->CollectSubSelection(selected);
+      if (Scene* scene = GetScene()) scene->Selection().CollectSubSelection(selected);
     }
     commands->UpdateForSelection(selected);
     layout = ShowRow(*this, kCurveCommandsId, points);

@@ -79,7 +79,7 @@ bool SceneEditsPoints() {
 std::vector<SubObjectRef> SelectedPointsWhileEditing() {
   std::vector<SubObjectRef> selected;
   Scene* scene = GetScene();
-  if (scene && scene->IsSubObjectMode()) scene->CollectSubSelection(selected);
+  if (scene && scene->IsSubObjectMode()) scene->Selection().CollectSubSelection(selected);
   return selected;
 }
 

@@ -30,7 +30,7 @@ constexpr int kCmdRedo = 57644;
 // when it lists none.
 float ListedPavingArea(const QString& texture) {
   MaterialsList list;
-  GetScene()->BuildMaterialsList(list, false, false);
+  GetScene()->Materials().BuildMaterialsList(list, false, false);
   float area = 0.0f;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& item : category.items) {

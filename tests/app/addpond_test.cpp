@@ -31,7 +31,7 @@ constexpr int kCmdRedo = 57644;
 // quantity added up.
 float Listed(const QString& item, const QString& source) {
   MaterialsList list;
-  GetScene()->BuildMaterialsList(list, false, false);
+  GetScene()->Materials().BuildMaterialsList(list, false, false);
   float total = 0.0f;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& entry : category.items) {

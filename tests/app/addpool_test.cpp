@@ -116,7 +116,7 @@ void Drive(App& app, const QString& path, bool& done) {
   EXPECT_EQ(seats[0]->GetLivePool(), pool) << "the seat did not find its pool";
 
   // Back to the pool for its own panel.
-  GetScene()->SelectAllByType(kClassPool);
+  GetScene()->Selection().SelectAllByType(kClassPool);
   ASSERT_TRUE(Frames(2));
   ASSERT_TRUE(pool->IsSelected());
 

@@ -31,7 +31,7 @@ constexpr int kCmdRedo = 57644;
 // What the materials list gives under "Stream" with the kind of quantity.
 float Listed(const QString& item, const QString& source) {
   MaterialsList list;
-  GetScene()->BuildMaterialsList(list, false, false);
+  GetScene()->Materials().BuildMaterialsList(list, false, false);
   float total = 0.0f;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& entry : category.items) {

@@ -483,7 +483,7 @@ TEST_F(BuildingTest, ShapesFromOtherObjectsLoseTheirParameters) {
 TEST_F(BuildingTest, ListsItsFootprintWithTheWallTexture) {
   MakeHouse();
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   int lines = 0;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& item : category.items) {

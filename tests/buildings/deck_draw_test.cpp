@@ -151,7 +151,7 @@ class DeckDrawTest : public SceneCommandTest {
   };
   std::vector<Line> MaterialsLines() {
     MaterialsList list;
-    scene->BuildMaterialsList(list, false, true);
+    scene->Materials().BuildMaterialsList(list, false, true);
     std::vector<Line> lines;
     for (const MaterialsCategory& category : list.Categories())
       for (const MaterialsItem& item : category.items) {

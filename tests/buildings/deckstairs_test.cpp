@@ -698,7 +698,7 @@ TEST_F(DeckStairsTest, MaterialsListCountsTheSteps) {
   Deck* deck = AddDeck(0, 0, 240, 30);
   AddStairs(*deck, Point3(120, 0, -20));
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   const MaterialsItem* item = nullptr;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& entry : category.items)

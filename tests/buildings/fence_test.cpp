@@ -563,7 +563,7 @@ TEST_F(FenceSceneTest, IsListedUnderBuildingByTheLengthOfItsBuiltBays) {
   fence->AddGate(*gate);
   fence->Update();
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   int found = 0;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& item : category.items) {

@@ -433,7 +433,7 @@ TEST_F(FenceGateTest, IsListedAsOneGateInItsFencesTexture) {
   DropGate(Point3(150, 0, 0));
   fence->Update();
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   int gates = 0;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& item : category.items) {

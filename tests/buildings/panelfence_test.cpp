@@ -332,7 +332,7 @@ TEST_F(PanelFenceSceneTest, IsListedUnderBuildingByThePanelsPlanLength) {
   PanelFence* fence = AddFence({{0, 0, 0}, {300, 0, 0}, {300, 0, 100}});
   fence->SetProp(PanelFence::kPropWidth, QStringLiteral("50"));
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   int found = 0;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& item : category.items) {

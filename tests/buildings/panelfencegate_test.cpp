@@ -473,7 +473,7 @@ TEST_F(PanelFenceGateTest, IsListedOnceUnderBuilding) {
   AddGate({100, 0, 0});
   AddGate({220, 0, 0});
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   float gates = 0.0f;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& item : category.items) {

@@ -109,13 +109,13 @@ class BooleanCmdTest : public SceneCommandTest {
  public:
   BooleanCmdTest() {
     StartScene({&deckCreator, &patioCreator, &openingCreator, &moveToolCreator});
-    previousMaker_ = Scene::SetBooleanCmdMaker(&MakeBooleanCmd);
+    previousMaker_ = SceneEdits::SetBooleanCmdMaker(&MakeBooleanCmd);
     gAlive = 0;
   }
   ~BooleanCmdTest() override { EXPECT_EQ(gAlive, 0); }
   void TearDown() override {
     history.Clear();
-    Scene::SetBooleanCmdMaker(previousMaker_);
+    SceneEdits::SetBooleanCmdMaker(previousMaker_);
     SceneCommandTest::TearDown();
   }
 
@@ -140,7 +140,7 @@ class BooleanCmdTest : public SceneCommandTest {
   TestToolCreator moveToolCreator{kClassMoveTool};
 
  private:
-  Scene::BooleanCmdMaker previousMaker_ = nullptr;
+  SceneEdits::BooleanCmdMaker previousMaker_ = nullptr;
 };
 
 // A subtract that cuts the first outline in two: two copies of the first
@@ -305,7 +305,7 @@ TEST_F(BooleanCmdTest, SceneSubtractsInTheOrderOfSelection) {
     scene->DeselectAll();
     (patioFirst ? static_cast<Object*>(patio) : deck)->SelectInOrder(true);
     (patioFirst ? static_cast<Object*>(deck) : patio)->SelectInOrder(true);
-    scene->CombineShapes(kBooleanSubtract, kBooleanSubtractNameId);
+    scene->Edits().CombineShapes(kBooleanSubtract, kBooleanSubtractNameId);
     ASSERT_TRUE(history.CanUndo());
     EXPECT_FALSE(InScene(deck));
     EXPECT_FALSE(InScene(patio));

@@ -227,7 +227,7 @@ TEST_F(ClipboardTest, CopyPasteUndoRedo) {
   Block* a = AddBlock(Point3(0, 0, 0));
   Block* b = AddBlock(Point3(100, 5, 40));
   Block* unselected = AddBlock(Point3(500, 0, 500), false);
-  ASSERT_TRUE(scene->Copy());
+  ASSERT_TRUE(scene->Clipboard().Copy());
   ASSERT_TRUE(clipboard.HasFormat(ObjectsFormat()));
   const QByteArray& bytes = clipboard.data[ObjectsFormat()];
   ASSERT_GE(bytes.size(), 2);
@@ -235,7 +235,7 @@ TEST_F(ClipboardTest, CopyPasteUndoRedo) {
   // Copying changes nothing in the design.
   EXPECT_EQ(history.Count(), 0);
 
-  scene->Paste(true);
+  scene->Clipboard().Paste(true);
   ASSERT_EQ(history.Count(), 1);
   EXPECT_EQ(history.GetUndoName(), MakeCmdName(kPasteNameId));
   std::vector<Block*> pasted;
@@ -260,15 +260,15 @@ TEST_F(ClipboardTest, CopyPasteUndoRedo) {
   EXPECT_EQ(Selected().size(), 2u);
 
   // The clipboard keeps the copy: a second paste makes two more.
-  scene->Paste(true);
+  scene->Clipboard().Paste(true);
   EXPECT_EQ(AllBlocks().size(), 7u);
 }
 
 TEST_F(ClipboardTest, PasteInPlaceLandsExactlyOverTheSources) {
   AddBlock(Point3(7, 1, 13));
   AddBlock(Point3(-40, 0, 90));
-  ASSERT_TRUE(scene->Copy());
-  scene->Paste(false);
+  ASSERT_TRUE(scene->Clipboard().Copy());
+  scene->Clipboard().Paste(false);
   std::vector<Block*> pasted;
   for (Object* object : Selected()) pasted.push_back(static_cast<Block*>(object));
   EXPECT_EQ(Positions(pasted), (std::vector<Point3>{Point3(-40, 0, 90), Point3(7, 1, 13)}));
@@ -303,9 +303,9 @@ TEST_F(ClipboardTest, PasteOffsetKeepsClearOfTheSources) {
 
 TEST_F(ClipboardTest, PasteAfterScrollingLandsNearTheMiddleOfTheView) {
   AddBlock(Point3(0, 0, 0));
-  ASSERT_TRUE(scene->Copy());
+  ASSERT_TRUE(scene->Clipboard().Copy());
   placement.view = Point3(1000, 0, 2000);
-  scene->Paste(true);
+  scene->Clipboard().Paste(true);
   ASSERT_EQ(Selected().size(), 1u);
   // The box centre (5, 5, 5) snaps to (0, 0); the view's middle to
   // (1008, 1992).
@@ -315,7 +315,7 @@ TEST_F(ClipboardTest, PasteAfterScrollingLandsNearTheMiddleOfTheView) {
 TEST_F(ClipboardTest, CutIsOneUndoableStep) {
   Block* a = AddBlock(Point3(0, 0, 0));
   Block* b = AddBlock(Point3(50, 0, 0));
-  scene->Cut();
+  scene->Clipboard().Cut();
   EXPECT_TRUE(clipboard.HasFormat(ObjectsFormat()));
   EXPECT_TRUE(AllBlocks().empty());
   ASSERT_EQ(history.Count(), 1);
@@ -325,7 +325,7 @@ TEST_F(ClipboardTest, CutIsOneUndoableStep) {
   EXPECT_TRUE(scene->GetObjectList().Contains(a));
   EXPECT_TRUE(scene->GetObjectList().Contains(b));
   // The cut objects can be pasted back.
-  scene->Paste(false);
+  scene->Clipboard().Paste(false);
   EXPECT_EQ(AllBlocks().size(), 4u);
 }
 
@@ -350,26 +350,26 @@ TEST_F(ClipboardTest, NothingIsCopiedOrPastedWhenItCannotBe) {
     clipboard.writable = c.writable;
     AddBlock(Point3(0, 0, 0), c.select);
     scene->SetSubObjectMode(c.subObjectMode);
-    EXPECT_FALSE(scene->Copy());
+    EXPECT_FALSE(scene->Clipboard().Copy());
     EXPECT_FALSE(clipboard.HasFormat(ObjectsFormat()));
-    scene->Cut();
+    scene->Clipboard().Cut();
     EXPECT_EQ(AllBlocks().size(), 1u);
     EXPECT_EQ(history.Count(), 0);
   }
   // Sub-object mode also blocks pasting what is on the clipboard.
   clipboard.writable = true;
   scene->SetSubObjectMode(false);
-  ASSERT_TRUE(scene->Copy());
+  ASSERT_TRUE(scene->Clipboard().Copy());
   scene->SetSubObjectMode(true);
-  scene->Paste(true);
-  scene->DuplicateSelection(kIdentityMatrix);
+  scene->Clipboard().Paste(true);
+  scene->Clipboard().DuplicateSelection(kIdentityMatrix);
   EXPECT_EQ(AllBlocks().size(), 1u);
   // Another format on the clipboard is not pasted.
   scene->SetSubObjectMode(false);
   const QByteArray bytes = clipboard.data[ObjectsFormat()];
   clipboard.data.clear();
   clipboard.data[QStringLiteral("Scene Hortane Photo 409")] = bytes;
-  scene->Paste(true);
+  scene->Clipboard().Paste(true);
   EXPECT_EQ(AllBlocks().size(), 1u);
 }
 
@@ -378,8 +378,8 @@ TEST_F(ClipboardTest, AttachedObjectsTravelWithTheirHost) {
   Block* door = AddBlock(Point3(3, 0, 0), false);
   door->host.Set(building);
   building->attached.emplace_back(door);
-  ASSERT_TRUE(scene->Copy());
-  scene->Paste(true);
+  ASSERT_TRUE(scene->Clipboard().Copy());
+  scene->Clipboard().Paste(true);
   const std::vector<Block*> copies = Others({building, door});
   ASSERT_EQ(copies.size(), 2u);
   Block* buildingCopy = copies[0]->host.IsNone() ? copies[0] : copies[1];
@@ -393,7 +393,7 @@ TEST_F(ClipboardTest, AttachedObjectsTravelWithTheirHost) {
 TEST_F(ClipboardTest, DuplicateSelectionPlacesTheCopiesByTheMatrix) {
   Block* a = AddBlock(Point3(10, 0, 20));
   const Matrix4 mirror = Matrix4::Scaling(-1, 1, 1);
-  scene->DuplicateSelection(mirror);
+  scene->Clipboard().DuplicateSelection(mirror);
   ASSERT_EQ(history.Count(), 1);
   EXPECT_EQ(history.GetUndoName(), MakeCmdName(kMirrorNameId));
   const std::vector<Block*> copies = Others({a});
@@ -409,12 +409,12 @@ TEST_F(ClipboardTest, SelectionFilesRoundTrip) {
   const QString path = app.programFolder + QStringLiteral("sel/copied.tmp");
   QFile::remove(path);
   scene->DeselectAll();
-  EXPECT_FALSE(scene->SaveSelection(path));
+  EXPECT_FALSE(scene->Clipboard().SaveSelection(path));
   EXPECT_FALSE(QFile::exists(path));
 
   AllBlocks()[0]->Select(true);
   QDir().mkpath(app.programFolder + QStringLiteral("sel"));
-  ASSERT_TRUE(scene->SaveSelection(path));
+  ASSERT_TRUE(scene->Clipboard().SaveSelection(path));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -426,19 +426,19 @@ TEST_F(ClipboardTest, SelectionFilesRoundTrip) {
   EXPECT_FALSE(text.contains(QStringLiteral("CustomDataOffset")));
   EXPECT_TRUE(text.contains(QStringLiteral("[Class]=END_OBJECTS\r\nFilterCount=0\r\n")));
 
-  scene->LoadSelection(path, false, nullptr);
+  scene->Clipboard().LoadSelection(path, false, nullptr);
   EXPECT_EQ(Positions(AllBlocks()), (std::vector<Point3>{Point3(1, 2, 3), Point3(1, 2, 3)}));
   // A missing file pastes nothing.
-  scene->LoadSelection(path + QStringLiteral(".missing"), false, nullptr);
+  scene->Clipboard().LoadSelection(path + QStringLiteral(".missing"), false, nullptr);
   EXPECT_EQ(AllBlocks().size(), 2u);
 }
 
 TEST_F(ClipboardTest, PastingScenesCustomDataMakesTheDesignAnArchive) {
   Block* a = AddBlock(Point3(0, 0, 0));
   a->texture = QStringLiteral("Custom Data\\scene\\custom17\\stone.jpg");
-  ASSERT_TRUE(scene->Copy());
+  ASSERT_TRUE(scene->Clipboard().Copy());
   EXPECT_FALSE(scene->IsArchive());
-  scene->Paste(true);
+  scene->Clipboard().Paste(true);
   EXPECT_TRUE(scene->IsArchive());
 }
 
@@ -452,11 +452,11 @@ TEST_F(ClipboardTest, PastedRegionsComeToTheFrontOfTheirGroup) {
   RegionBlock* a = addRegion(0x3000001);
   RegionBlock* b = addRegion(0x3000002);
   a->Select(true);
-  ASSERT_TRUE(scene->Copy());
+  ASSERT_TRUE(scene->Clipboard().Copy());
   // Whatever was selected before the paste, the copy is drawn over the
   // regions it was pasted among, and the fix-up is no undo step.
   scene->DeselectAll();
-  scene->Paste(false);
+  scene->Clipboard().Paste(false);
   ASSERT_EQ(history.Count(), 1);
   std::vector<Object*> pasted = Selected();
   ASSERT_EQ(pasted.size(), 1u);
@@ -500,7 +500,7 @@ TEST_F(ClipboardTest, DamagedOrHostileClipboardDataPastesNothingHarmful) {
     messages.clear();
     const size_t before = AllBlocks().size();
     PutText(c.text);
-    scene->Paste(false);
+    scene->Clipboard().Paste(false);
     EXPECT_EQ(AllBlocks().size(), before + c.blocksPasted);
     ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
     if (c.message) {
@@ -515,7 +515,7 @@ TEST_F(ClipboardTest, DamagedOrHostileClipboardDataPastesNothingHarmful) {
        {QByteArray(), QByteArray("\xFF"), QByteArray("\xFF\xFE\x00", 3), QByteArray(1000, '\x5B')}) {
     clipboard.data[ObjectsFormat()] = bytes;
     const size_t before = AllBlocks().size();
-    scene->Paste(true);
+    scene->Clipboard().Paste(true);
     EXPECT_EQ(AllBlocks().size(), before);
   }
   EXPECT_TRUE(app.logLines.join(u'\n').contains(QStringLiteral("not a scene object")));

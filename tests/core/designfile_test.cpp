@@ -1037,14 +1037,14 @@ TEST_F(DesignFileTest, ClearingMakesANewSymbolHolderAndDropsTheViewRecord) {
     return ControlTable::Current()->CreateControl(kClassCadSymbol);
   });
   scene->NewDocument();
-  Control* first = scene->GetSymbolHolder();
+  Control* first = scene->Overlays().GetSymbolHolder();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->GetClassId(), kClassCadSymbol);
   const ControlRef firstRef(first);
   scene->SetViewHistoryEntry(12);
 
   scene->NewDocument();
-  const ControlRef secondRef(scene->GetSymbolHolder());
+  const ControlRef secondRef(scene->Overlays().GetSymbolHolder());
   ASSERT_NE(secondRef.Get(), nullptr);
   EXPECT_EQ(firstRef.Get(), nullptr);  // the old one is gone
   EXPECT_EQ(frame.viewPops, std::vector<int>{12});
@@ -1053,9 +1053,9 @@ TEST_F(DesignFileTest, ClearingMakesANewSymbolHolderAndDropsTheViewRecord) {
 
   // Without a maker the scene holds none.
   SetSymbolHolderMaker(nullptr);
-  const ControlRef thirdRef(scene->GetSymbolHolder());
+  const ControlRef thirdRef(scene->Overlays().GetSymbolHolder());
   scene->NewDocument();
-  EXPECT_EQ(scene->GetSymbolHolder(), nullptr);
+  EXPECT_EQ(scene->Overlays().GetSymbolHolder(), nullptr);
   EXPECT_EQ(thirdRef.Get(), nullptr);
   SetSymbolHolderMaker(previous);
 }

@@ -325,14 +325,14 @@ TEST_F(SceneCoreTest, InitKeepsTheSystemObjectsADesignBroughtAndEmptiesTheOverla
   PickContext pick;
   pick.Init(Point3(0, 100, 0), Point3(0, -100, 0), 0, nullptr, nullptr, nullptr, 0);
   scene->PickPoints(pick);
-  scene->AddBox(BoundingBox(Point3(), Point3(1, 1, 1)), 0xFF00FF00u);
-  ASSERT_FALSE(scene->MarkerLines().empty());
+  scene->Overlays().AddBox(BoundingBox(Point3(), Point3(1, 1, 1)), 0xFF00FF00u);
+  ASSERT_FALSE(scene->Overlays().MarkerLines().empty());
 
   scene->Init(false);
   EXPECT_EQ(CountOfClass(kClassTerrain), 1);
   EXPECT_EQ(scene->GetTerrain(), terrain);
-  EXPECT_TRUE(scene->MarkerLines().empty());
-  EXPECT_TRUE(scene->Boxes().empty());
+  EXPECT_TRUE(scene->Overlays().MarkerLines().empty());
+  EXPECT_TRUE(scene->Overlays().Boxes().empty());
 }
 
 // ---- Input and posted events.
@@ -559,7 +559,7 @@ TEST_F(SceneCoreTest, PicksDrawADebugLineOnlyWhileTheOptionIsOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     frame.debugFlags = c.debugFlags;
-    scene->ClearMarkerLines();
+    scene->Overlays().ClearMarkerLines();
     PickContext pick;
     const Point3 origin(100, 500, 100);
     const Point3 end = c.hits ? Point3(100, -500, 100) : Point3(100, 400, 100);
@@ -569,7 +569,7 @@ TEST_F(SceneCoreTest, PicksDrawADebugLineOnlyWhileTheOptionIsOn) {
     } else {
       scene->PickPoints(pick);
     }
-    const std::vector<MarkerVertex>& lines = scene->MarkerLines();
+    const std::vector<MarkerVertex>& lines = scene->Overlays().MarkerLines();
     ASSERT_EQ(lines.size(), 2 * c.lines);
     if (c.lines == 0) continue;
     EXPECT_EQ(lines[0].point, origin);
@@ -602,13 +602,13 @@ TEST_F(SceneCoreTest, WaterPicksTakePoolsPondsAndStreamsOnly) {
 TEST_F(SceneCoreTest, MarkerLinesStopAtTheirLimitAndClearingRedraws) {
   PickContext pick;
   pick.Init(Point3(), Point3(0, -1, 0), 0, nullptr, nullptr, nullptr, 0);
-  for (int i = 0; i < 2000000; ++i) scene->AddMarkerLine(pick, Point3(1, 2, 3), 1);
-  EXPECT_EQ(scene->MarkerLines().size(), 4000000u);
-  scene->AddMarkerLine(pick, Point3(1, 2, 3), 1);
-  EXPECT_EQ(scene->MarkerLines().size(), 4000000u);
+  for (int i = 0; i < 2000000; ++i) scene->Overlays().AddMarkerLine(pick, Point3(1, 2, 3), 1);
+  EXPECT_EQ(scene->Overlays().MarkerLines().size(), 4000000u);
+  scene->Overlays().AddMarkerLine(pick, Point3(1, 2, 3), 1);
+  EXPECT_EQ(scene->Overlays().MarkerLines().size(), 4000000u);
   scene->ClearRedraw();
-  scene->ClearMarkerLines();
-  EXPECT_TRUE(scene->MarkerLines().empty());
+  scene->Overlays().ClearMarkerLines();
+  EXPECT_TRUE(scene->Overlays().MarkerLines().empty());
   EXPECT_TRUE(scene->IsRedrawRequested());
 }
 
@@ -618,15 +618,15 @@ TEST_F(SceneCoreTest, ClipboardTestsAskForTheScenesFormats) {
   FakeClipboard clipboard;
   ClipboardService* previous = SetClipboardService(&clipboard);
   EXPECT_TRUE(ClipboardFormatName(ClipFormat::kObjects).endsWith(" 209"));
-  EXPECT_FALSE(scene->ClipboardHasObjects() || scene->ClipboardHasMaterial(true) ||
-               scene->ClipboardHasLineStyle() || scene->ClipboardHasBrightness() ||
-               scene->ClipboardHasShape());
+  EXPECT_FALSE(scene->Clipboard().HasObjects() || scene->Clipboard().HasMaterial(true) ||
+               scene->Clipboard().HasLineStyle() || scene->Clipboard().HasBrightness() ||
+               scene->Clipboard().HasShape());
   for (ClipFormat format : {ClipFormat::kObjects, ClipFormat::kLineStyle,
                             ClipFormat::kBrightness, ClipFormat::kShape}) {
     clipboard.data[ClipboardFormatName(format)] = "x";
   }
-  EXPECT_TRUE(scene->ClipboardHasObjects() && scene->ClipboardHasLineStyle() &&
-              scene->ClipboardHasBrightness() && scene->ClipboardHasShape());
+  EXPECT_TRUE(scene->Clipboard().HasObjects() && scene->Clipboard().HasLineStyle() &&
+              scene->Clipboard().HasBrightness() && scene->Clipboard().HasShape());
 
   struct Case {
     const char* text;
@@ -644,7 +644,7 @@ TEST_F(SceneCoreTest, ClipboardTestsAskForTheScenesFormats) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     clipboard.data[ClipboardFormatName(ClipFormat::kMaterial)] = QByteArray(c.text);
-    EXPECT_EQ(scene->ClipboardHasMaterial(c.anyKind), c.offered);
+    EXPECT_EQ(scene->Clipboard().HasMaterial(c.anyKind), c.offered);
   }
   SetClipboardService(previous);
 }

@@ -75,13 +75,13 @@ class SceneEditTest : public SceneCommandTest {
  protected:
   SceneEditTest() {
     StartScene({GetCreatorGroup(), &boxCreator, &doorCreator, &moveToolCreator});
-    previousMaker_ = Scene::SetBooleanCmdMaker(&MakeBoolean);
+    previousMaker_ = SceneEdits::SetBooleanCmdMaker(&MakeBoolean);
     gBooleanCalls.clear();
     gBooleanValid = true;
   }
   void TearDown() override {
     history.Clear();
-    Scene::SetBooleanCmdMaker(previousMaker_);
+    SceneEdits::SetBooleanCmdMaker(previousMaker_);
     SceneCommandTest::TearDown();
   }
 
@@ -111,14 +111,14 @@ class SceneEditTest : public SceneCommandTest {
   TestToolCreator moveToolCreator{kClassMoveTool};
 
  private:
-  Scene::BooleanCmdMaker previousMaker_ = nullptr;
+  SceneEdits::BooleanCmdMaker previousMaker_ = nullptr;
 };
 
 // ---- Group and Ungroup.
 
 TEST_F(SceneEditTest, GroupTakesTheSelectedTopLevelObjectsWhenAtLeastTwo) {
   Box* a = Listed({0, 0, 0});
-  scene->GroupSelection();
+  scene->Edits().GroupSelection();
   EXPECT_EQ(history.Count(), 0);
 
   Box* b = Listed({20, 0, 0});
@@ -126,7 +126,7 @@ TEST_F(SceneEditTest, GroupTakesTheSelectedTopLevelObjectsWhenAtLeastTwo) {
   Box* d = Listed({60, 0, 0}, 10, false);
   Group* existing = Grouped({c, d});
   c->Select(true);  // selects its group and d too
-  scene->GroupSelection();
+  scene->Edits().GroupSelection();
   ASSERT_EQ(history.Count(), 1);
   Object* made = a->GetLinkedObject();
   ASSERT_NE(made, nullptr);
@@ -141,7 +141,7 @@ TEST_F(SceneEditTest, GroupTakesTheSelectedTopLevelObjectsWhenAtLeastTwo) {
   EXPECT_EQ(existing->GetLinkedObject(), made);
 
   // A selection that is one group already has one top-level object.
-  scene->GroupSelection();
+  scene->Edits().GroupSelection();
   EXPECT_EQ(history.Count(), 1);
 }
 
@@ -152,7 +152,7 @@ TEST_F(SceneEditTest, UngroupDissolvesOnlyOutermostGroups) {
   Group* inner = Grouped({a, b});
   Group* outer = Grouped({inner, c});
   a->Select(true);
-  scene->UngroupSelection();
+  scene->Edits().UngroupSelection();
   ASSERT_EQ(history.Count(), 1);
   EXPECT_FALSE(scene->GetObjectList().Contains(outer));
   EXPECT_TRUE(scene->GetObjectList().Contains(inner));
@@ -161,7 +161,7 @@ TEST_F(SceneEditTest, UngroupDissolvesOnlyOutermostGroups) {
   EXPECT_EQ(c->GetLinkedObject(), nullptr);
 
   scene->DeselectAll();
-  scene->UngroupSelection();
+  scene->Edits().UngroupSelection();
   EXPECT_EQ(history.Count(), 1);
 }
 
@@ -186,7 +186,7 @@ TEST_F(SceneEditTest, AlignKindsMoveEachObjectByItsOffset) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.kind);
     history.Clear();
-    scene->AlignSelection(test.kind, 1074 + test.kind);
+    scene->Edits().AlignSelection(test.kind, 1074 + test.kind);
     ASSERT_EQ(history.Count(), 1);
     for (size_t i = 0; i < boxes.size(); ++i) {
       const float got = test.kind < 3 ? boxes[i]->pos.x : boxes[i]->pos.z;
@@ -202,11 +202,11 @@ TEST_F(SceneEditTest, AlignKindsMoveEachObjectByItsOffset) {
   // One object, or sub-object mode: nothing.
   history.Clear();
   scene->SetSubObjectMode(true);
-  scene->AlignSelection(0, 1074);
+  scene->Edits().AlignSelection(0, 1074);
   scene->SetSubObjectMode(false);
   b->Select(false);
   c->Select(false);
-  scene->AlignSelection(0, 1074);
+  scene->Edits().AlignSelection(0, 1074);
   EXPECT_EQ(history.Count(), 0);
 }
 
@@ -219,7 +219,7 @@ TEST_F(SceneEditTest, DistributeSpreadsTheCentresEvenly) {
     Box* far = Listed(at(39), 2);
     Box* low = Listed(at(-1), 2);
     Box* mid = Listed(at(9), 2);
-    scene->AlignSelection(kind, 1074 + kind);
+    scene->Edits().AlignSelection(kind, 1074 + kind);
     auto coordinate = [kind](const Box* box) { return kind == 6 ? box->pos.x : box->pos.z; };
     EXPECT_FLOAT_EQ(coordinate(mid), 19);
     EXPECT_FLOAT_EQ(coordinate(low), -1);
@@ -233,7 +233,7 @@ TEST_F(SceneEditTest, AnAttachedObjectWithItsHostDoesNotWidenTheBoxes) {
   Box* house = Listed({100, 0, 0});
   Door* door = Listed<Door>({300, 0, 0});
   door->host.Set(house);
-  scene->AlignSelection(2, 1076);  // right sides
+  scene->Edits().AlignSelection(2, 1076);  // right sides
   ASSERT_EQ(history.Count(), 1);
   // The house alone sets the right side; the door stays in the command.
   EXPECT_EQ(box->pos.x, 100);
@@ -248,7 +248,7 @@ TEST_F(SceneEditTest, AGroupedObjectMovesByWhatItsWholeGroupNeeds) {
   Box* c = Listed({80, 0, 0}, 10, false);
   Grouped({b, c});
   b->Select(true);
-  scene->AlignSelection(0, 1074);  // left sides
+  scene->Edits().AlignSelection(0, 1074);  // left sides
   EXPECT_EQ(a->pos.x, 0);
   EXPECT_EQ(b->pos.x, 0);
   EXPECT_EQ(c->pos.x, 30);
@@ -266,7 +266,7 @@ TEST_F(SceneEditTest, LoopingGroupLinksAreLoggedAndTheObjectStandsForItself) {
   first->SetLink(second);
   second->SetLink(first);
   b->Select(true);
-  scene->AlignSelection(0, 1074);
+  scene->Edits().AlignSelection(0, 1074);
   EXPECT_TRUE(app.logLines.contains(QStringLiteral("Error: Recursive group nesting detected.")));
   EXPECT_EQ(b->pos.x, 0);
 }
@@ -276,21 +276,21 @@ TEST_F(SceneEditTest, LoopingGroupLinksAreLoggedAndTheObjectStandsForItself) {
 TEST_F(SceneEditTest, BooleansNeedExactlyTwoClosedOutlines) {
   Box* a = Listed({0, 0, 0});
   GiveOutline(*a, true);
-  scene->CombineShapes(1, 1240);
+  scene->Edits().CombineShapes(1, 1240);
   Box* b = Listed({5, 0, 0});
   GiveOutline(*b, false);
-  scene->CombineShapes(1, 1240);
+  scene->Edits().CombineShapes(1, 1240);
   EXPECT_TRUE(gBooleanCalls.empty());
 
   GiveOutline(*b, true);
   scene->SetSubObjectMode(true);
-  scene->CombineShapes(1, 1240);
+  scene->Edits().CombineShapes(1, 1240);
   scene->SetSubObjectMode(false);
   EXPECT_TRUE(gBooleanCalls.empty());
 
   std::vector<Object*> selected;
   scene->CollectSelected(selected, false);
-  scene->CombineShapes(1, 1240);
+  scene->Edits().CombineShapes(1, 1240);
   ASSERT_EQ(gBooleanCalls.size(), 1u);
   // Order numbers are all equal: the selection's order stands.
   EXPECT_EQ(gBooleanCalls[0].first, selected[0]);
@@ -301,13 +301,13 @@ TEST_F(SceneEditTest, BooleansNeedExactlyTwoClosedOutlines) {
 
   // An invalid result is dropped without a command.
   gBooleanValid = false;
-  scene->CombineShapes(2, 1241);
+  scene->Edits().CombineShapes(2, 1241);
   EXPECT_EQ(gBooleanCalls.size(), 2u);
   EXPECT_EQ(history.Count(), 1);
 
   Box* c = Listed({9, 0, 0});
   GiveOutline(*c, true);
-  scene->CombineShapes(0, 1239);
+  scene->Edits().CombineShapes(0, 1239);
   EXPECT_EQ(gBooleanCalls.size(), 2u);
 }
 
@@ -319,7 +319,7 @@ TEST_F(SceneEditTest, TheLaterPickedShapeIsTheSecondOperand) {
   // Picked b first, then a: a is subtracted from b whatever the list says.
   b->SelectInOrder(true);
   a->SelectInOrder(true);
-  scene->CombineShapes(1, 1240);
+  scene->Edits().CombineShapes(1, 1240);
   ASSERT_EQ(gBooleanCalls.size(), 1u);
   EXPECT_EQ(gBooleanCalls[0].first, b);
   EXPECT_EQ(gBooleanCalls[0].second, a);
@@ -339,7 +339,7 @@ TEST_F(SceneEditTest, MirrorDesignFlipsEveryHostAndEmptiesTheHistory) {
   scene->SetSubObjectMode(true);
   scene->ClearModified();
 
-  scene->MirrorDesign(1200);
+  scene->Edits().MirrorDesign(1200);
   EXPECT_FLOAT_EQ(house->pos.x, 1100);
   EXPECT_FLOAT_EQ(house->pos.z, 40);
   EXPECT_EQ(house->bakes, 1);

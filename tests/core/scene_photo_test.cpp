@@ -669,11 +669,11 @@ TEST_F(PhotoSceneTest, CopiedSelectionsCarryThePhotoVersionAndOthersAreRefused) 
   EXPECT_EQ(ClipboardFormatName(ClipFormat::kMaterial), "Material Hortane Photo 409");
   Box* box = Add<Box>(5);
   box->Select(true);
-  ASSERT_TRUE(scene->Copy());
+  ASSERT_TRUE(scene->Clipboard().Copy());
   const QByteArray copied = clipboard.data["Scene Hortane Photo 409"];
   ASSERT_FALSE(copied.isEmpty());
   EXPECT_TRUE(TextLines(copied).contains("FileVersion=409"));
-  scene->Paste(true);
+  scene->Clipboard().Paste(true);
   EXPECT_EQ(Boxes().size(), 2u);
 
   // A selection of the full edition's version under this edition's format
@@ -686,7 +686,7 @@ TEST_F(PhotoSceneTest, CopiedSelectionsCarryThePhotoVersionAndOthersAreRefused) 
   clipboard.data.clear();
   clipboard.data["Scene Hortane Photo 409"] = foreign;
   messages.clear();
-  scene->Paste(true);
+  scene->Clipboard().Paste(true);
   EXPECT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(messages.size(), 1u);
 }

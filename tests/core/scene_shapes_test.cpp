@@ -204,8 +204,8 @@ TEST_F(SceneShapesTest, ShapeCommandsAreEnabledByTheSelection) {
     for (int i = 0; i < c.regions; ++i) AddOutline<Region>(Line(0, 3));
     scene->SetSubObjectMode(c.subObjectMode);
     scene->SetTool(c.addTool ? kClassAddBoxTool : kClassMoveTool);
-    EXPECT_EQ(scene->CanEditSelectionShape(), c.canLoad);
-    EXPECT_EQ(scene->SingleSelectionEditable(), c.canSave);
+    EXPECT_EQ(scene->Clipboard().CanEditSelectionShape(), c.canLoad);
+    EXPECT_EQ(scene->Clipboard().SingleSelectionEditable(), c.canSave);
   }
 }
 
@@ -213,7 +213,7 @@ TEST_F(SceneShapesTest, SaveShapeWritesTheOutlineUnderTheShapeFolder) {
   Fence* fence = AddOutline(Line(0, 4));
   const QString path = shapeFolder + QStringLiteral("Custom/fence.shp");
   prompts.saveAnswers = {path};
-  scene->SaveShape();
+  scene->Clipboard().SaveShape();
   ASSERT_EQ(prompts.startFolders.size(), 1u);
   EXPECT_EQ(prompts.startFolders[0], shapeFolder + QStringLiteral("Custom/"));
   EXPECT_TRUE(QDir(shapeFolder + QStringLiteral("Custom")).exists());
@@ -230,7 +230,7 @@ TEST_F(SceneShapesTest, SaveShapeWritesTheOutlineUnderTheShapeFolder) {
   fence->SelectSubObject(MakeSubObjectId(0, 0, 2), true);
   scene->SetSubObjectMode(true);
   prompts.saveAnswers = {path};
-  scene->SaveShape();
+  scene->Clipboard().SaveShape();
   ASSERT_TRUE(LoadShapeFromFile(read, path, classId));
   EXPECT_EQ(read.CountPoints(), 2);
 }
@@ -261,7 +261,7 @@ TEST_F(SceneShapesTest, SaveShapeAsksAgainUntilThePathIsInsideTheShapeFolder) {
     QFile::remove(NormalizeDataPath(otherCase));
     messages.clear();
     prompts.saveAnswers = c.answers;
-    scene->SaveShape();
+    scene->Clipboard().SaveShape();
     EXPECT_TRUE(prompts.saveAnswers.empty());
     ASSERT_EQ(messages.size(), c.messages);
     for (const platform::MessageBoxRequest& m : messages) {
@@ -284,7 +284,7 @@ TEST_F(SceneShapesTest, SaveShapeReportsAFailedWrite) {
   const QString path = shapeFolder + QStringLiteral("Custom/taken.shp");
   QDir().mkpath(path);
   prompts.saveAnswers = {path};
-  scene->SaveShape();
+  scene->Clipboard().SaveShape();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].type & platform::kMbIconMask, platform::kMbIconError);
   EXPECT_TRUE(QFileInfo(path).isDir());
@@ -294,7 +294,7 @@ TEST_F(SceneShapesTest, SaveShapeNeedsExactlyOneObject) {
   AddOutline(Line(0, 3));
   AddOutline(Line(500, 3));
   prompts.saveAnswers = {shapeFolder + QStringLiteral("Custom/two.shp")};
-  scene->SaveShape();
+  scene->Clipboard().SaveShape();
   EXPECT_TRUE(prompts.startFolders.empty());
   EXPECT_FALSE(QFile::exists(shapeFolder + QStringLiteral("Custom/two.shp")));
 }
@@ -315,7 +315,7 @@ TEST_F(SceneShapesTest, LoadShapeRebuildsTheSelectionCentredInOneStep) {
   Point3 oldCentre;
   fence->GetCenter(oldCentre);
   prompts.browseAnswer = WriteSquareFile(shapeFolder);
-  scene->LoadShape();
+  scene->Clipboard().LoadShape();
   ASSERT_EQ(history.Count(), 1);
   EXPECT_EQ(history.GetUndoName(), MakeCmdName(kLoadShapeNameId));
   EXPECT_FALSE(scene->GetObjectList().Contains(fence));
@@ -338,7 +338,7 @@ TEST_F(SceneShapesTest, LoadShapeFinishesTheObjectAnAddToolDraws) {
   Control* tool = scene->SetTool(kClassAddBoxTool);
   ASSERT_NE(tool, nullptr);
   prompts.browseAnswer = WriteSquareFile(shapeFolder);
-  scene->LoadShape();
+  scene->Clipboard().LoadShape();
   EXPECT_EQ(prompts.finishedTool, tool);
   EXPECT_EQ(prompts.finishedPoints, 4);
   EXPECT_EQ(prompts.finishedClassId, static_cast<uint32_t>(kClassRegion));
@@ -379,7 +379,7 @@ TEST_F(SceneShapesTest, LoadShapeDoesNothingWhenItCannot) {
     fence->Select(c.select);
     scene->SetWalkthroughRunning(c.walkthrough);
     prompts.browseAnswer = c.answer;
-    scene->LoadShape();
+    scene->Clipboard().LoadShape();
     EXPECT_EQ(prompts.browses, c.browses);
     EXPECT_EQ(history.Count(), 0);
     EXPECT_TRUE(scene->GetObjectList().Contains(fence));

@@ -606,17 +606,17 @@ TEST_F(SceneTest, SelectionBoundsFallBackToTheTerrain) {
   std::vector<Box*> boxes = Listed(2);
   boxes[0]->bounds = BoundingBox(Point3(0, 0, 0), Point3(10, 5, 10));
   boxes[1]->bounds = BoundingBox(Point3(20, -5, 20), Point3(30, 0, 40));
-  BoundingBox none = scene->GetSelectionBounds();
+  BoundingBox none = scene->Selection().GetSelectionBounds();
   EXPECT_GT(none.min.x, none.max.x) << "no selection, no terrain: the empty box";
 
   auto* terrain = static_cast<TestTerrain*>(table.CreateControl(kClassTerrain));
   terrain->bounds = BoundingBox(Point3(-100, 0, -100), Point3(100, 0, 100));
   scene->AddObject(*terrain, true);
-  EXPECT_EQ(scene->GetSelectionBounds().min.x, -100.0f);
+  EXPECT_EQ(scene->Selection().GetSelectionBounds().min.x, -100.0f);
 
   boxes[0]->Select(true);
   boxes[1]->Select(true);
-  const BoundingBox both = scene->GetSelectionBounds();
+  const BoundingBox both = scene->Selection().GetSelectionBounds();
   EXPECT_EQ(both.min.x, 0.0f);
   EXPECT_EQ(both.min.y, -5.0f);
   EXPECT_EQ(both.max.z, 40.0f);
@@ -646,7 +646,7 @@ TEST_F(SceneTest, HighlightingMarksTopLevelOwnersAndRedrawsOnlyOnChange) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     scene->ClearRedraw();
-    scene->HighlightObjects(step.list);
+    scene->Selection().HighlightObjects(step.list);
     EXPECT_EQ(scene->IsRedrawRequested(), step.redraw);
     for (Object* object : {static_cast<Object*>(boxes[0]), static_cast<Object*>(boxes[1]),
                            static_cast<Object*>(boxes[2]), static_cast<Object*>(group)}) {
@@ -656,8 +656,8 @@ TEST_F(SceneTest, HighlightingMarksTopLevelOwnersAndRedrawsOnlyOnChange) {
     }
   }
 
-  scene->SetHighlightingOn(false);
-  scene->HighlightObjects({boxes[0]});
+  scene->Selection().SetHighlightingOn(false);
+  scene->Selection().HighlightObjects({boxes[0]});
   EXPECT_FALSE(boxes[0]->HasFlags(kObjectHighlighted)) << "the option is off";
 }
 

@@ -414,7 +414,7 @@ TEST_F(SceneUpdateTest, UpdateRunsAFurtherPassOnlyForRaisedSurfacesAndAtMostThre
 TEST_F(SceneUpdateTest, UpdateRefreshesTheInterfaceOnceAfterAChange) {
   hooks.usesSelection = false;
   scene->SetTool(kClassMoveTool);
-  scene->AddSelectionCounts(10, 30);
+  scene->Overlays().AddSelectionCounts(10, 30);
   scene->MarkChanged();
   scene->ClearRedraw();
   gLog.clear();
@@ -423,8 +423,8 @@ TEST_F(SceneUpdateTest, UpdateRefreshesTheInterfaceOnceAfterAChange) {
   EXPECT_EQ(Count(gLog, "title"), 1);
   EXPECT_FALSE(scene->IsChanged());
   EXPECT_TRUE(scene->IsRedrawRequested());
-  EXPECT_EQ(scene->GetSelectionTriangles(), 0);
-  EXPECT_EQ(scene->GetSelectionVertices(), 0);
+  EXPECT_EQ(scene->Overlays().GetSelectionTriangles(), 0);
+  EXPECT_EQ(scene->Overlays().GetSelectionVertices(), 0);
 
   gLog.clear();
   scene->ClearRedraw();
@@ -490,7 +490,7 @@ TEST_F(SceneUpdateTest, RenderDrawsThePassesInOrder) {
     // Objects of equal priority: each goes in front of those before it.
     Box* hover = Add<Box>("hover");
     Box* chosen = Add<Box>("chosen");
-    scene->HighlightObjects({hover, chosen});
+    scene->Selection().HighlightObjects({hover, chosen});
     chosen->Select(true);
     // A listener outside the object list (it is not drawn).
     auto* listener = static_cast<Box*>(table.CreateControl(kClassBoxObj));
@@ -499,18 +499,18 @@ TEST_F(SceneUpdateTest, RenderDrawsThePassesInOrder) {
     aux->name = "aux";
     auto* symbols = static_cast<Drawn*>(table.CreateControl(kClassCadSymbol));
     symbols->name = "symbols";
-    scene->SetAuxDrawControl(aux);
-    scene->SetSymbolHolder(symbols);
+    scene->Overlays().SetAuxDrawControl(aux);
+    scene->Overlays().SetSymbolHolder(symbols);
     PickContext pick;
     pick.Init(Point3(), Point3(0, -1, 0), 0, nullptr, nullptr, nullptr, 0);
-    scene->AddMarkerLine(pick, Point3(1, 1, 1), 0xFFFFFFFFu);
+    scene->Overlays().AddMarkerLine(pick, Point3(1, 1, 1), 0xFFFFFFFFu);
     std::vector<Point2> line;
     for (int i = 0; i < 2500; ++i) line.push_back(Point2(static_cast<float>(i), 0));
-    scene->AddScreenPolyline(line);
-    scene->AddScreenPolyline({Point2(0, 0)});  // a single point is no line
-    scene->AddBox(BoundingBox(Point3(), Point3(1, 1, 1)), 255);
-    scene->SetStatusText("Ready");
-    scene->AddSelectionCounts(3, 9);
+    scene->Overlays().AddScreenPolyline(line);
+    scene->Overlays().AddScreenPolyline({Point2(0, 0)});  // a single point is no line
+    scene->Overlays().AddBox(BoundingBox(Point3(), Point3(1, 1, 1)), 255);
+    scene->Overlays().SetStatusText("Ready");
+    scene->Overlays().AddSelectionCounts(3, 9);
     for (int i = 0; i < c.changeLock; ++i) scene->RaiseChangeLock();
     scene->SetWalkthroughRunning(c.walkthrough);
     frame.walkthroughType = c.walkthroughType;
@@ -543,9 +543,9 @@ TEST_F(SceneUpdateTest, MarkerLinesAreDrawnOnceAndStatisticsOnlyWhenAsked) {
     SCOPED_TRACE(c.name);
     PickContext pick;
     pick.Init(Point3(), Point3(0, -1, 0), 0, nullptr, nullptr, nullptr, 0);
-    scene->AddMarkerLine(pick, Point3(1, 1, 1), 1);
+    scene->Overlays().AddMarkerLine(pick, Point3(1, 1, 1), 1);
     scene->UpdateFrame();  // counts start at 0 every frame
-    scene->AddSelectionCounts(c.triangles, 0);
+    scene->Overlays().AddSelectionCounts(c.triangles, 0);
     frame.statistics = c.statistics;
     renderer.overlayCheck = c.overlayCheck;
     gLog.clear();

@@ -118,7 +118,7 @@ class SelectDeleteTest : public testing::Test {
   }
   std::vector<SubObjectRef> Points() {
     std::vector<SubObjectRef> out;
-    scene->CollectSubSelection(out);
+    scene->Selection().CollectSubSelection(out);
     return out;
   }
   bool InScene(const Object* object) const { return scene->GetObjectList().Contains(object); }
@@ -157,7 +157,7 @@ TEST_F(SelectDeleteTest, SelectAllLeavesOutHiddenFrozenSystemObjectsAndGroups) {
   Deck* member = Add<Deck>();
   member->SetLink(group);
 
-  scene->SelectAll(true);
+  scene->Selection().SelectAll(true);
   // The member selects its group; no question is asked.
   EXPECT_EQ(Selected(), Sorted({plain, group, member}));
   EXPECT_TRUE(questions.empty());
@@ -165,10 +165,10 @@ TEST_F(SelectDeleteTest, SelectAllLeavesOutHiddenFrozenSystemObjectsAndGroups) {
   EXPECT_FALSE(history.At(0)->ChangesDocument());
 
   // The same selection again adds nothing to the history.
-  scene->SelectAll(true);
+  scene->Selection().SelectAll(true);
   EXPECT_EQ(history.Count(), 1);
 
-  scene->SelectAll(false);
+  scene->Selection().SelectAll(false);
   EXPECT_TRUE(Selected().empty());
   ASSERT_TRUE(history.Undo());
   EXPECT_EQ(Selected(), Sorted({plain, group, member}));
@@ -193,7 +193,7 @@ TEST_F(SelectDeleteTest, SelectAllByTypeAsksAboutGroupedObjects) {
     hidden->SetFlags(kObjectHidden, true);
     plant->Select(true);
 
-    scene->SelectAllByType(kClassDeck);
+    scene->Selection().SelectAllByType(kClassDeck);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].type, platform::kMbYesNo | platform::kMbIconQuestion);
     std::vector<Object*> selected = Selected();
@@ -222,7 +222,7 @@ TEST_F(SelectDeleteTest, SelectSimilarMatchesClassAndAssetFileTitle) {
   hiddenOak->SetFlags(kObjectHidden, true);
   oak->Select(true);
 
-  scene->SelectSimilar();
+  scene->Selection().SelectSimilar();
   EXPECT_EQ(Selected(), Sorted({oak, otherOak}));
   (void)elm;
   (void)deckOak;
@@ -235,12 +235,12 @@ TEST_F(SelectDeleteTest, SelectPlantsUsesTheDialogsCriteria) {
   Plant* elm = Add<Plant>(QStringLiteral("Elm"));
   Deck* deck = Add<Deck>(QStringLiteral("Oak"));
   plants.ok = false;
-  scene->SelectPlants();
+  scene->Selection().SelectPlants();
   EXPECT_EQ(plants.dialogs, 1);
   EXPECT_EQ(history.Count(), 0);
 
   plants.ok = true;
-  scene->SelectPlants();
+  scene->Selection().SelectPlants();
   EXPECT_EQ(Selected(), std::vector<Object*>{oak});
   (void)elm;
   (void)deck;
@@ -263,7 +263,7 @@ TEST_F(SelectDeleteTest, SelectPlantsTakesTheEditionsOwnPlants) {
     SetCurrentEdition(c.edition);
     scene->DeselectAll();
     plants.tested = 0;
-    scene->SelectPlants();
+    scene->Selection().SelectPlants();
     SetCurrentEdition(Edition::Pro);
     EXPECT_EQ(Selected(), c.selected);
     EXPECT_EQ(plants.tested, c.tested);
@@ -278,7 +278,7 @@ TEST_F(SelectDeleteTest, DeleteRemovesTheSelectedObjectsUndoably) {
   a->Select(true);
   system->Select(true);
 
-  scene->DeleteSelection();
+  scene->Selection().DeleteSelection();
   ASSERT_EQ(history.Count(), 1);
   EXPECT_EQ(history.GetUndoName(), MakeCmdName(kDeleteObjectsNameId));
   EXPECT_FALSE(InScene(a));
@@ -291,7 +291,7 @@ TEST_F(SelectDeleteTest, DeleteRemovesTheSelectedObjectsUndoably) {
   // Nothing selected: nothing to delete.
   scene->DeselectAll();
   history.Clear();
-  scene->DeleteSelection();
+  scene->Selection().DeleteSelection();
   EXPECT_EQ(history.Count(), 0);
 }
 
@@ -303,7 +303,7 @@ TEST_F(SelectDeleteTest, DeleteInPointModeDeletesPointsOrLeavesTheMode) {
   deck->ListSubObjects(ids);
   deck->SelectSubObject(ids[1], true);
 
-  scene->DeleteSelection();
+  scene->Selection().DeleteSelection();
   ASSERT_EQ(history.Count(), 1);
   EXPECT_EQ(history.GetUndoName(), MakeCmdName(kDeleteSubObjectsNameId));
   EXPECT_EQ(deck->GetSubObjectCount(), 2);
@@ -313,7 +313,7 @@ TEST_F(SelectDeleteTest, DeleteInPointModeDeletesPointsOrLeavesTheMode) {
 
   // No point selected: point mode ends and the object goes.
   deck->ClearSubSelection();
-  scene->DeleteSelection();
+  scene->Selection().DeleteSelection();
   EXPECT_FALSE(scene->IsSubObjectMode());
   EXPECT_FALSE(InScene(deck));
   ASSERT_TRUE(history.Undo());
@@ -329,18 +329,18 @@ TEST_F(SelectDeleteTest, PointSelectionsAreRecordedOnlyWhenTheyChange) {
   deck->ListSubObjects(ids);
 
   // Select All in point mode: every point of the selected objects.
-  scene->SelectAll(true);
+  scene->Selection().SelectAll(true);
   ASSERT_EQ(history.Count(), 1);
   EXPECT_FALSE(history.At(0)->ChangesDocument());
   EXPECT_EQ(Points().size(), ids.size());
   EXPECT_EQ(other->GetShape()->selection.size(), 0u);
-  scene->SelectAll(true);
+  scene->Selection().SelectAll(true);
   EXPECT_EQ(history.Count(), 1);
 
   // A tool's change recorded against the selection before it.
   const std::vector<SubObjectRef> before = Points();
   deck->SelectSubObject(ids[0], false);
-  scene->SubSelectObjects(before);
+  scene->Selection().SubSelectObjects(before);
   ASSERT_EQ(history.Count(), 2);
   EXPECT_EQ(Points().size(), ids.size() - 1);
   ASSERT_TRUE(history.Undo());

@@ -111,7 +111,7 @@ class SubObjectCmdsTest : public SceneCommandTest {
   }
   std::vector<SubObjectRef> SubSelection() {
     std::vector<SubObjectRef> out;
-    scene->CollectSubSelection(out);
+    scene->Selection().CollectSubSelection(out);
     std::sort(out.begin(), out.end());
     return out;
   }

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& world = fuzz::Kept<World>();
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   world.clipboard.SetData(ClipboardFormatName(ClipFormat::kMaterial), bytes);
-  world.objects.scene->ClipboardHasMaterial(false);
-  world.objects.scene->ClipboardHasMaterial(true);
+  world.objects.scene->Clipboard().HasMaterial(false);
+  world.objects.scene->Clipboard().HasMaterial(true);
   // The copied text ends in a zero; UTF-16 after its byte-order mark.
   QString text;
   if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&

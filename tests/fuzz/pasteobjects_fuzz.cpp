@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ClipboardFormatName(ClipFormat::kObjects),
       QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   for (bool withOffset : {true, false}) {
-    world.objects.scene->Paste(withOffset);
+    world.objects.scene->Clipboard().Paste(withOffset);
     if (world.history.Undo()) world.history.Redo();
   }
   // Back to an empty design: the pastes undone, the history dropped.

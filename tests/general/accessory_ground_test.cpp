@@ -271,7 +271,7 @@ TEST_F(AccessoryGroundTest, EachAccessoryIsOneItemOfTheMaterialsList) {
   Place(Point3(0, 0, 0));
   Place(Point3(100, 0, 0));
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   // One line under the catch-all category, whatever the library calls
   // the model.
   const MaterialsItem* item = nullptr;

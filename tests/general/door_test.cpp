@@ -238,7 +238,7 @@ TEST_F(DoorListTest, EachDoorIsOneBuildingLineNamedByItsModel) {
     scene->AddObject(*door, true);
   }
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   float total = 0.0f;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& item : category.items) {

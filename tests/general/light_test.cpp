@@ -388,7 +388,7 @@ TEST_F(LightTest, AreaOfInfluenceIsDrawnForASelectedLight) {
 TEST_F(LightTest, MaterialsListHasALandscapeLightLine) {
   Placed(Point3(0, 0, 0), Light::ClassPropList(), true);
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   int lines = 0;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& entry : category.items) {

@@ -172,7 +172,7 @@ TEST_F(RoadAccessoryTest, MaterialsListHasOneRoadLinePerAccessory) {
   Place(kHydrant, Point3(100, 0, 0));
   Place(kBollard, Point3(200, 0, 0));
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   std::vector<const MaterialsItem*> lines;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& entry : category.items) {

@@ -161,7 +161,7 @@ TEST_F(StreetLightTest, MaterialsListHasAStreetLightLinePerModel) {
   Place(kCobraHead, Point3(0, 0, 0));
   Place(kLantern, Point3(100, 0, 0));
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   QStringList sources;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& entry : category.items) {

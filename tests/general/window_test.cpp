@@ -23,7 +23,7 @@ TEST_F(WindowListTest, EachWindowIsOneBuildingLineNamedByItsModel) {
     scene->AddObject(*window, true);
   }
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   int lines = 0;
   float total = 0.0f;
   for (const MaterialsCategory& category : list.Categories()) {

@@ -216,7 +216,7 @@ TEST_F(AccentSceneTest, CarriedAccentStaysOffTheTerrainAndOutOfTheMaterialsList)
   EXPECT_TRUE(draped->IsDraped());
 
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   int lines = 0;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& item : category.items) {

@@ -383,7 +383,7 @@ TEST_F(GuardrailSceneTest, IsListedUnderRoadByTheLengthOfItsLine) {
                        {kPointLine, kPointLine, kPointLine}, Guardrail::ClassPropList());
   scene->AddObject(*rail, true);
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   int found = 0;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& item : category.items) {

@@ -457,7 +457,7 @@ TEST_F(RoadTest, IsListedOnceByItsAreaAndItsSidewalksAreNot) {
   Road* road = RoadFromShape(*OutlineShape(kSquare, {1, 1, 1, 1}, true), kClassRoad);
   scene->AddObject(*road, true);
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   std::vector<std::pair<QString, float>> items;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& item : category.items) {

@@ -111,7 +111,7 @@ TEST_F(RoadDecalTest, DecalsAreListedUnderRoadAndOverlaysUnderUtility) {
   Add<Overlay>(Point3(100, 0, 100));
   Add<RoadDecal>(Point3(400, 0, 100));
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   std::vector<std::pair<QString, QString>> lines;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& item : category.items) {

@@ -354,7 +354,7 @@ class RoadStripeSceneTest : public testing::Test {
 TEST_F(RoadStripeSceneTest, MaterialsListMeasuresThePath) {
   AddStripe();
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   const MaterialsItem* item = nullptr;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& entry : category.items)

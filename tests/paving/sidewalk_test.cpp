@@ -306,7 +306,7 @@ TEST_F(SidewalkSceneTest, IsListedUnderRoadByTheLengthOfItsPath) {
   curb->InitFromPoints({{0, 0, 100}, {100, 0, 100}}, {kPointLine, kPointLine}, false);
   scene->AddObject(*curb, true);
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   std::vector<std::pair<QString, float>> items;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& item : category.items) {

@@ -695,7 +695,7 @@ TEST_F(PlantTest, MaterialsListLine) {
   for (const auto& c : cases) {
     settings.botanicalNames = c.botanicalNames;
     MaterialsList list;
-    scene->BuildMaterialsList(list, false, false);
+    scene->Materials().BuildMaterialsList(list, false, false);
     ASSERT_EQ(list.Categories().size(), 1u);
     EXPECT_EQ(list.Categories()[0].name, "Landscaping - Plants");
     std::vector<QString> lines;

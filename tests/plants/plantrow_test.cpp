@@ -283,7 +283,7 @@ TEST_F(PlantRowTest, EveryPlacedPlantIsOnTheMaterialsList) {
   ASSERT_FALSE(fill->GetPlants().empty());
 
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   std::map<QString, float> quantities;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& item : category.items) {

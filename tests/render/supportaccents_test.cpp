@@ -93,7 +93,7 @@ class SupportAccentsRenderTest : public SceneCommandTest {
   // The materials list's lines: item -> (source, quantity).
   std::map<QString, std::pair<QString, float>> MaterialsLineKinds() {
     MaterialsList list;
-    scene->BuildMaterialsList(list, false, true);
+    scene->Materials().BuildMaterialsList(list, false, true);
     std::map<QString, std::pair<QString, float>> lines;
     for (const MaterialsCategory& category : list.Categories())
       for (const MaterialsItem& item : category.items) {

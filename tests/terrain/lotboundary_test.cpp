@@ -172,7 +172,7 @@ class LotBoundarySceneTest : public SceneCommandTest {
     Init(*lot, Rect(100, 200, false), closed);
     scene->AddObject(*lot, true);
     MaterialsList list;
-    scene->BuildMaterialsList(list, false, true);
+    scene->Materials().BuildMaterialsList(list, false, true);
     std::vector<std::pair<int, float>> lines;
     for (const MaterialsCategory& category : list.Categories()) {
       for (const MaterialsItem& item : category.items) {

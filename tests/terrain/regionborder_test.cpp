@@ -292,7 +292,7 @@ class RegionBorderListTest : public SceneCommandTest {
   // The list's items as (item, quantity).
   std::vector<std::pair<QString, float>> Listed(Region& region) {
     MaterialsList list;
-    scene->BuildMaterialsList(list, false, true);
+    scene->Materials().BuildMaterialsList(list, false, true);
     std::vector<std::pair<QString, float>> items;
     for (const MaterialsCategory& category : list.Categories())
       for (const MaterialsItem& item : category.items)

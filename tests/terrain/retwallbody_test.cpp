@@ -327,8 +327,8 @@ TEST_F(RetWallListTest, WallsListTheirLengthAndACapLineOnlyWithACap) {
     SCOPED_TRACE(c.name);
     RetWall* wall = AddWall(c.points, c.closed, c.capKind);
     MaterialsList list;
-    scene->BuildMaterialsList(list, false, true);
-    EXPECT_EQ(scene->GatheringMaterialsList(), nullptr);
+    scene->Materials().BuildMaterialsList(list, false, true);
+    EXPECT_EQ(scene->Materials().GatheringMaterialsList(), nullptr);
     const MaterialsItem* body = Find(list, "Retaining Wall");
     ASSERT_NE(body, nullptr);
     EXPECT_NEAR(body->quantity, c.length, 0.01f);
@@ -351,7 +351,7 @@ TEST_F(RetWallListTest, OnlyObjectsThatAskToBeListedAreListedAndOnlyWhileGatheri
   MaterialsList list;
   // Outside a gathering nothing is added anywhere.
   listed->AddToMaterialsList();
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   ASSERT_EQ(list.Categories().size(), 1u);
   ASSERT_EQ(list.Categories()[0].items.size(), 1u);
   EXPECT_NEAR(list.Categories()[0].items[0].quantity, 100.0f, 0.01f);

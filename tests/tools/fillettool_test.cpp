@@ -173,7 +173,7 @@ class FilletToolTest : public TransformToolTest {
   }
   int32_t Id(int index) const { return MakeSubObjectId(0, 0, index); }
   void SelectOnly(const std::vector<int>& indices) {
-    scene->DeselectSubObjects(nullptr);
+    scene->Selection().DeselectSubObjects(nullptr);
     for (int i : indices) outline->SelectSubObject(Id(i), true);
   }
   std::vector<int> Selected() const {

@@ -191,9 +191,9 @@ TEST_F(PlacementAccessoryTest, ThePreviewIsInTheSceneListAndOutOfTheHistory) {
   // Yet it is not part of the design: a save or Select All now leaves it
   // out.
   EXPECT_FALSE(SavedDesign().contains(QStringLiteral("Accessory")));
-  scene->SelectAll(true);
+  scene->Selection().SelectAll(true);
   EXPECT_FALSE(preview->IsSelected());
-  scene->SelectAll(false);
+  scene->Selection().SelectAll(false);
   EXPECT_TRUE(preview->IsUpdating()) << "built once, then left open for the moves";
   EXPECT_GT(gRebuildRequests, 0) << "every move puts the deferred rebuild off";
   MoveTo(b);

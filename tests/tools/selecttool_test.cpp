@@ -492,7 +492,7 @@ TEST_F(SelectToolTest, BandNeverSelectsLockedOrHiddenObjects) {
 }
 
 TEST_F(SelectToolTest, BandHighlightsTheUnselectedObjectsItWouldSelect) {
-  scene->SetHighlightingOn(true);
+  scene->Selection().SetHighlightingOn(true);
   SelectOnly({b});
   const ScreenRect ra = ScreenRectOf(a);
   const ScreenRect rb = ScreenRectOf(b);
@@ -563,7 +563,7 @@ TEST_F(SelectToolTest, APressDuringANavigationDragIsNotASelection) {
 // Hover
 
 TEST_F(SelectToolTest, HoverHighlightsWhatAClickWouldSelect) {
-  scene->SetHighlightingOn(true);
+  scene->Selection().SetHighlightingOn(true);
   SelectOnly({low});
   struct Case {
     const char* name;
@@ -585,7 +585,7 @@ TEST_F(SelectToolTest, HoverHighlightsWhatAClickWouldSelect) {
     EXPECT_FALSE(scene->OnMouseMove(c.at ? Over(c.at) : Nowhere()));
     SetKeyDown(kKeyShift, false);
     std::vector<Object*> lit;
-    for (const ControlRef& ref : scene->HighlightedObjects()) {
+    for (const ControlRef& ref : scene->Selection().HighlightedObjects()) {
       lit.push_back(static_cast<Object*>(ref.Get()));
     }
     EXPECT_EQ(lit, c.highlighted ? std::vector<Object*>{c.highlighted} : std::vector<Object*>{});

@@ -61,7 +61,7 @@ class SubSelectToolTest : public TransformToolTest {
     return out;
   }
   void SelectOnly(const std::vector<int>& indices) {
-    scene->DeselectSubObjects(nullptr);
+    scene->Selection().DeselectSubObjects(nullptr);
     for (int i : indices) edging->SelectSubObject(Id(i), true);
   }
   void Click(const QPoint& at, int key = 0) {

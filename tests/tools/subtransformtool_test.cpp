@@ -86,7 +86,7 @@ class SubTransformToolTest : public TransformToolTest {
     return out;
   }
   void SelectOnly(const std::vector<int>& indices) {
-    scene->DeselectSubObjects(nullptr);
+    scene->Selection().DeselectSubObjects(nullptr);
     for (int i : indices) outline->SelectSubObject(Id(i), true);
   }
   // Gives the point tangent handles 100 inches before and after it along z.

@@ -82,7 +82,7 @@ TEST_F(AdvObjectPropsTest, TheSelectionDecidesValuesAndEnables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->SelectAll(false);
+    scene->Selection().SelectAll(false);
     for (const auto& [caps, adv] : c.objects) Add(caps, adv);
     AdvObjectProps dialog(nullptr);
     EXPECT_EQ(Values(dialog), c.values);
@@ -134,7 +134,7 @@ TEST_F(AdvObjectPropsTest, SwitchesChangeOnlyTheBitsOfObjectsThatHaveThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->SelectAll(false);
+    scene->Selection().SelectAll(false);
     Object* object = Add(c.caps, c.adv);
     AdvSwitches switches = AdvSwitches::Of({object});
     std::copy(c.values.begin(), c.values.end(), switches.values.begin());
@@ -158,7 +158,7 @@ TEST_F(AdvObjectPropsTest, ClicksKeepTheObjectsInAtLeastOneView) {
     EXPECT_EQ(dialog.GetBox(S::kTopDown)->GetState(), kOff);
     EXPECT_EQ(dialog.GetBox(S::kPerspective)->GetState(), kOn);
   }
-  scene->SelectAll(false);
+  scene->Selection().SelectAll(false);
   Add(0);
   AdvObjectProps dialog(nullptr);
   dialog.show();

@@ -124,12 +124,12 @@ TEST_F(FrameFilesTest, ClearingADesignResetsTheViewsWindow) {
 TEST_F(FrameFilesTest, EveryNewDesignHasItsOwnSymbolHolder) {
   InstallPlanServices();
   scene->NewDocument();
-  Control* first = scene->GetSymbolHolder();
+  Control* first = scene->Overlays().GetSymbolHolder();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->IsKindOf(kClassCadSymbol));
   const ControlRef firstRef(first);
   scene->NewDocument();
-  ASSERT_NE(scene->GetSymbolHolder(), nullptr);
+  ASSERT_NE(scene->Overlays().GetSymbolHolder(), nullptr);
   EXPECT_EQ(firstRef.Get(), nullptr);
   UninstallPlanServices();
 }

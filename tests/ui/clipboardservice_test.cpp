@@ -336,18 +336,18 @@ TEST_F(SystemClipboardSceneTest, CopiedObjectsPasteBackFromTheSystemClipboard) {
   auto* box = static_cast<Object*>(table.CreateControl(kClassBoxObj));
   scene->AddObject(*box, true);
   box->Select(true);
-  ASSERT_TRUE(scene->Copy());
+  ASSERT_TRUE(scene->Clipboard().Copy());
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(data, nullptr);
   const QString objects = ClipboardFormatName(ClipFormat::kObjects);
   EXPECT_TRUE(data->hasFormat(SystemClipboard::MimeTypeOf(objects)));
-  EXPECT_TRUE(scene->ClipboardHasObjects());
+  EXPECT_TRUE(scene->Clipboard().HasObjects());
 
-  scene->Paste(true);
+  scene->Clipboard().Paste(true);
   EXPECT_EQ(CountBoxes(), 2);
   // Text copied by another program afterwards is nothing to paste.
   QGuiApplication::clipboard()->setText(QStringLiteral("Pos=1,2,3"));
-  EXPECT_FALSE(scene->ClipboardHasObjects());
-  scene->Paste(true);
+  EXPECT_FALSE(scene->Clipboard().HasObjects());
+  scene->Clipboard().Paste(true);
   EXPECT_EQ(CountBoxes(), 2);
 }

@@ -133,7 +133,7 @@ TEST_F(CustomModelPropDlgTest, EachModeShowsAndEnablesItsRows) {
     EXPECT_EQ(Enabled(CustomModelPropDlg::kVertexElevationId), c.elevationEnabled);
     // Leaving the mode for the next case.
     panel.reset();
-    scene->DeselectSubObjects(nullptr);
+    scene->Selection().DeselectSubObjects(nullptr);
     scene->SetSubObjectMode(false);
   }
 }

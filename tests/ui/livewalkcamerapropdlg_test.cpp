@@ -79,7 +79,7 @@ class LivewalkCameraPanelTest : public PanelSceneTest {
     camera.ListSubObjects(ids);
     std::vector<SubObjectRef> chosen;
     for (int i : points) chosen.emplace_back(&camera, ids.at(static_cast<size_t>(i)));
-    scene->SelectSubObjects(chosen);
+    scene->Selection().SelectSubObjects(chosen);
   }
 
   UIControl* Row(int32_t id) const {

@@ -50,7 +50,7 @@ class ListedObj : public AnyObj {
   }
   void AddToMaterialsList() override {
     Scene* scene = GetScene();
-    MaterialsList* list = scene ? scene->GatheringMaterialsList() : nullptr;
+    MaterialsList* list = scene ? scene->Materials().GatheringMaterialsList() : nullptr;
     if (!list) return;
     for (const Report& report : reports) {
       list->AddItem(&scene->GetPriceList(), QString::fromUtf8(report.category),

@@ -109,8 +109,9 @@ TEST_F(PoolPanelTest, DepthEditingIsASubObjectModeThatThePoolsFollow) {
   // Depth points: the curve type shows, the depth waits for a selection.
   EXPECT_FALSE(Hidden(Pool::kPropDepthCurveType));
   EXPECT_FALSE(Enabled(Pool::kPropDepth));
-  scene->SelectSubObjects({SubObjectRef(pool, MakeSubObjectId(Pool::kDepthShapeId, 0, 0)),
-                           SubObjectRef(pool, MakeSubObjectId(Pool::kDepthShapeId, 0, 1))});
+  scene->Selection().SelectSubObjects(
+      {SubObjectRef(pool, MakeSubObjectId(Pool::kDepthShapeId, 0, 0)),
+       SubObjectRef(pool, MakeSubObjectId(Pool::kDepthShapeId, 0, 1))});
   shown.RefreshValues();
   EXPECT_TRUE(Enabled(Pool::kPropDepth));
 
@@ -122,7 +123,7 @@ TEST_F(PoolPanelTest, DepthEditingIsASubObjectModeThatThePoolsFollow) {
   EXPECT_EQ(Toggle(Pool::kPropEditPoints), UIToggle::kOn);
   // The depth points are no longer among the points being edited.
   std::vector<SubObjectRef> editing;
-  scene->CollectSubSelection(editing);
+  scene->Selection().CollectSubSelection(editing);
   for (const SubObjectRef& point : editing)
     EXPECT_EQ(SubObjectShapeId(point.second), Pool::kOutlineShapeId);
   EXPECT_TRUE(Hidden(Pool::kPropDepthCurveType));

@@ -95,8 +95,8 @@ TEST_F(PoolWallPanelTest, PointEditingAndCopingEditingTakeTurns) {
   EXPECT_FALSE(Hidden(PoolWall::kPropCornerType));
   // It acts on two or more selected points.
   EXPECT_FALSE(Enabled(PoolWall::kPropCornerType));
-  scene->SelectSubObjects({SubObjectRef(wall, MakeSubObjectId(0, 0, 0)),
-                           SubObjectRef(wall, MakeSubObjectId(0, 0, 1))});
+  scene->Selection().SelectSubObjects(
+      {SubObjectRef(wall, MakeSubObjectId(0, 0, 0)), SubObjectRef(wall, MakeSubObjectId(0, 0, 1))});
   shown.RefreshValues();
   EXPECT_TRUE(Enabled(PoolWall::kPropCornerType));
 

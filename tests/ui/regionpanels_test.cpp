@@ -223,13 +223,13 @@ class RegionPanelsTest : public PanelRowsTest {
       scene->AddObject(*grid, true);
       scene->SelectObjects({grid});
     }
-    scene->DeselectSubObjects(nullptr);
+    scene->Selection().DeselectSubObjects(nullptr);
     std::vector<int32_t> ids;
     grid->ListSubObjects(ids);
     ASSERT_GE(ids.size(), selected);
     std::vector<SubObjectRef> chosen;
     for (size_t i = 0; i < selected; ++i) chosen.emplace_back(grid, ids[i]);
-    scene->SelectSubObjects(chosen);
+    scene->Selection().SelectSubObjects(chosen);
   }
 
   // Whether every row from first to last is enabled, or none is.

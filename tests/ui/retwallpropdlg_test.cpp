@@ -153,7 +153,7 @@ TEST_F(RetWallPanelTest, PointRowsActOnTheSelectedPointsWhilePointsAreEdited) {
   std::vector<int32_t> ids;
   wall->ListSubObjects(ids);
   ASSERT_FALSE(ids.empty());
-  scene->SelectSubObjects({SubObjectRef(wall, ids.front())});
+  scene->Selection().SelectSubObjects({SubObjectRef(wall, ids.front())});
   shown.RefreshValues();
   EXPECT_TRUE(Enabled(RetWall::kPropCornerType));
   EXPECT_TRUE(Enabled(RetWall::kPropHeight));

@@ -100,9 +100,10 @@ TEST_F(SmallShapePanelsTest, PointHeightFollowsPointEditingAndThePointSelection)
   for (const auto& [kind, make] : panels) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << kind << ": " << c.name);
-      scene->DeselectSubObjects(nullptr);
+      scene->Selection().DeselectSubObjects(nullptr);
       scene->SetSubObjectMode(c.editing);
-      if (c.pointSelected) scene->SelectSubObjects({SubObjectRef(edging, points.front())});
+      if (c.pointSelected)
+        scene->Selection().SelectSubObjects({SubObjectRef(edging, points.front())});
       Show(make({edging}));
       EXPECT_EQ(Enabled(PointHeightPropDlg::kHeightId), c.enabled);
       ASSERT_NE(static_cast<ShapePropDlg*>(panel.get())->GetEditPointsToggle(), nullptr);
@@ -110,10 +111,10 @@ TEST_F(SmallShapePanelsTest, PointHeightFollowsPointEditingAndThePointSelection)
   }
   // The refresh follows a change of the point selection.
   scene->SetSubObjectMode(true);
-  scene->DeselectSubObjects(nullptr);
+  scene->Selection().DeselectSubObjects(nullptr);
   Show(new EdgingPropDlg(std::vector<Object*>{edging}));
   EXPECT_FALSE(Enabled(PointHeightPropDlg::kHeightId));
-  scene->SelectSubObjects({SubObjectRef(edging, points.back())});
+  scene->Selection().SelectSubObjects({SubObjectRef(edging, points.back())});
   panel->RefreshValues();
   EXPECT_TRUE(Enabled(PointHeightPropDlg::kHeightId));
   scene->SetSubObjectMode(false);

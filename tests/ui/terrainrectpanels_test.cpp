@@ -72,7 +72,7 @@ TEST_F(TerrainRectPanelTest, GridHeightFollowsPointEditingAndTheSelectedPoints) 
   std::vector<int32_t> ids;
   grid->ListSubObjects(ids);
   ASSERT_FALSE(ids.empty());
-  scene->SelectSubObjects({SubObjectRef(grid, ids.front())});
+  scene->Selection().SelectSubObjects({SubObjectRef(grid, ids.front())});
   panel->UpdateValues();
   EXPECT_TRUE(Enabled(HeightGrid::kPropHeight)) << "editing points, one selected";
   scene->SetSubObjectMode(false);

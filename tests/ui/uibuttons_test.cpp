@@ -484,7 +484,7 @@ TEST_F(ShapeOptionsTest, WithNothingSelectedOnlyPasteCanBeOffered) {
   EXPECT_EQ(button.shown[1], std::make_pair(platform::LoadString(6367), false));
   EXPECT_EQ(button.shown[2], std::make_pair(platform::LoadString(8311), false));
   EXPECT_EQ(button.shown[3].first, platform::LoadString(8312));
-  EXPECT_EQ(button.shown[3].second, scene->ClipboardHasObjects());
+  EXPECT_EQ(button.shown[3].second, scene->Clipboard().HasObjects());
   // The chosen item runs its command; the toggle does not stay pressed.
   EXPECT_EQ(commands, std::vector<int>{ShapeOptionsButton::kPasteShapeCommand});
   EXPECT_FALSE(button.GetToggle()->IsChecked());

@@ -268,7 +268,7 @@ TEST_F(FountainTest, MaterialsListCountsEachFountainUnderWaterFeatures) {
   Place();
   Place();
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   std::vector<const MaterialsItem*> found;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& entry : category.items) found.push_back(&entry);

@@ -268,7 +268,7 @@ TEST_F(LibraryAccessoryTest, MaterialsListLinesByClass) {
   ASSERT_EQ(rock->GetSize(), Point3(20, 30, 40));
 
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   struct Line {
     QString category, item, source;
     float quantity;

@@ -951,7 +951,7 @@ TEST_F(PoolDeckingListTest, DeckingListsItsSurfacesByPartAndAccentsByOwner) {
   };
   AddDecking();
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, true);
+  scene->Materials().BuildMaterialsList(list, false, true);
   EXPECT_EQ(maker_.askedIds, (std::vector<int>{7, 1, 3, 30}));
   EXPECT_EQ(maker_.askedUpward, (std::vector<int>{7, 1, 30}));
   struct Line {
@@ -996,7 +996,7 @@ TEST_F(PoolDeckingListTest, CalculatingMeasuresCutByThePoolsAndLeavesTheDeckingU
     Pool* pool = AddPool(Rect(120, 120, 360, 240));
     maker_.measuredWithSolids.clear();
     MaterialsList list;
-    scene->BuildMaterialsList(list, c.keep, true);
+    scene->Materials().BuildMaterialsList(list, c.keep, true);
     // Measured once, cut by the pool, whatever the trim setting.
     EXPECT_EQ(maker_.measuredWithSolids, std::vector<int>{1});
     // The last build is the uncut one.

@@ -95,7 +95,7 @@ TEST_F(PoolInfoTest, EachSurfaceBecomesALineAndAnAmount) {
   maker_.measuredPerimeter = 720.0f;
   maker_.measuredVolume = 1036800.0f;
   MaterialsList list;
-  scene_->BuildMaterialsList(list, true, false);
+  scene_->Materials().BuildMaterialsList(list, true, false);
   std::vector<Line> lines = LinesOf(list);
   std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return std::tie(a.item, a.source) < std::tie(b.item, b.source);
@@ -143,7 +143,7 @@ TEST_F(PoolInfoTest, WithoutKeepTheFiguresGoAfterTheList) {
   maker_.areas = {{Pool::kPartFinish, 3, Area(500.0f, "f.jpg")}};
   maker_.measuredArea = 100.0f;
   MaterialsList list;
-  scene_->BuildMaterialsList(list, false, false);
+  scene_->Materials().BuildMaterialsList(list, false, false);
   EXPECT_EQ(LinesOf(list).size(), 1u);
   EXPECT_FLOAT_EQ(pool->FinishArea(), 0.0f);
   EXPECT_FLOAT_EQ(pool->WaterArea(), 0.0f);

@@ -261,7 +261,7 @@ TEST_F(PoolLightTest, MaterialsListHasAPoolLightLinePerModel) {
   Make(kFirst, Point3(0, 0, 0));
   Make(kSecond, Point3(100, 0, 0));
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   QStringList sources;
   for (const MaterialsCategory& category : list.Categories()) {
     for (const MaterialsItem& entry : category.items) {

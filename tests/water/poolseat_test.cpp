@@ -744,7 +744,7 @@ TEST_F(PoolSeatSceneTest, MaterialsListCountsEachSurfaceOnceAsThePoolsFinish) {
     const uint32_t builds = seat->GetBuildCount();
     // Kept as the pool's "Calculate" keeps them.
     MaterialsList list;
-    scene->BuildMaterialsList(list, true, false);
+    scene->Materials().BuildMaterialsList(list, true, false);
     // Built for the list, and again for the design after it.
     EXPECT_GE(seat->GetBuildCount(), builds + 2);
     float listed = 0.0f;
@@ -777,7 +777,7 @@ TEST_F(PoolSeatSceneTest, WithoutALivePoolNothingIsListedOrDrawn) {
   EXPECT_EQ(outside->GetLivePool(), nullptr);
 
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   EXPECT_EQ(FinishLines(list).size(), 1u);
 
   PlanRecorder recorder;
@@ -793,7 +793,7 @@ TEST_F(PoolSeatSceneTest, WithoutALivePoolNothingIsListedOrDrawn) {
   scene->DetachObject(*pool, true);
   EXPECT_EQ(inside->GetLivePool(), nullptr);
   MaterialsList after;
-  scene->BuildMaterialsList(after, false, false);
+  scene->Materials().BuildMaterialsList(after, false, false);
   EXPECT_TRUE(FinishLines(after).empty());
 }
 

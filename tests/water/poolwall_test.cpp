@@ -633,7 +633,7 @@ TEST_F(PoolWallListTest, WallsListTheirLengthAndTheirTileAndCopingAreas) {
     SCOPED_TRACE(c.name);
     PoolWall* wall = AddWall(kSquare, c.closed);
     MaterialsList list;
-    scene->BuildMaterialsList(list, false, true);
+    scene->Materials().BuildMaterialsList(list, false, true);
     const MaterialsItem* body = Find(list, "Pool Wall");
     ASSERT_NE(body, nullptr);
     EXPECT_NEAR(body->quantity, c.length, 0.01f);

@@ -316,7 +316,7 @@ TEST_F(RockBorderSceneTest, IsListedByTheLengthOfItsLineAndTheVolumeOfItsRocks) 
                            {kPointLine, kPointLine, kPointLine}, closed);
     scene->AddObject(*border, true);
     MaterialsList list;
-    scene->BuildMaterialsList(list, false, true);
+    scene->Materials().BuildMaterialsList(list, false, true);
     float length = 0, volume = 0;
     for (const MaterialsCategory& category : list.Categories())
       for (const MaterialsItem& item : category.items) {

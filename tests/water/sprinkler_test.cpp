@@ -550,7 +550,7 @@ TEST_F(SprinklerTest, MaterialsListCountsHeadsAndMeasuresLines) {
   NewHead(Point3(300, 0, 0));
   NewLine({Point3(0, 0, 0), Point3(120, 0, 0)});
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   const MaterialsItem* head = nullptr;
   const MaterialsItem* line = nullptr;
   for (const MaterialsCategory& category : list.Categories()) {

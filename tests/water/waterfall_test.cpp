@@ -322,7 +322,7 @@ TEST_F(WaterfallTest, NoSheetsWithoutAMaker) {
 TEST_F(WaterfallTest, ListedUnderWaterFeaturesByItsModel) {
   Place(QStringLiteral("data\\waterfall\\waterfall12.qvm"));
   MaterialsList list;
-  scene->BuildMaterialsList(list, false, false);
+  scene->Materials().BuildMaterialsList(list, false, false);
   std::vector<const MaterialsItem*> found;
   for (const MaterialsCategory& category : list.Categories())
     for (const MaterialsItem& entry : category.items) found.push_back(&entry);

@@ -29,7 +29,7 @@ class WaterListsTest : public SceneCommandTest {
   // Quantity by (category, kind, label) of the scene's list.
   std::map<QString, float> Gather() {
     MaterialsList list;
-    scene->BuildMaterialsList(list, false, true);
+    scene->Materials().BuildMaterialsList(list, false, true);
     std::map<QString, float> items;
     for (const MaterialsCategory& category : list.Categories())
       for (const MaterialsItem& item : category.items)

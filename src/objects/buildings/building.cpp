@@ -469,8 +469,9 @@ float Building::GetPerimeter() const { return outline_->outline.planLength; }
 void Building::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(BuildingName(), HouseName(), wallMaterial_.GetTextureName(),
-                                   GetFootprintArea(), static_cast<int>(ValueKind::Area));
+  scene->Materials().AddTextureToMaterialsList(BuildingName(), HouseName(),
+                                               wallMaterial_.GetTextureName(), GetFootprintArea(),
+                                               static_cast<int>(ValueKind::Area));
 }
 
 PanelRequest Building::GetPanelRequest(const std::vector<Object*>& selection) const {

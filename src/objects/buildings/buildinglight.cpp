@@ -89,7 +89,7 @@ void BuildingLight::AddToMaterialsList() {
   if (!scene) return;
   QString name;
   GetAssetName(name);
-  scene->AddToMaterialsList(kBuildingCategoryId, kLightNameId, name, 1.0f, 0, 0);
+  scene->Materials().AddToMaterialsList(kBuildingCategoryId, kLightNameId, name, 1.0f, 0, 0);
 }
 
 // ---- Properties.

@@ -281,15 +281,15 @@ void Deck::AddToMaterialsList() {
     for (const DeckSurfaceArea& entry : areas) {
       if (entry.area == 0.0f) continue;
       if (entry.id == kPartDecking) {
-        scene->AddTextureToMaterialsList(category, QStringLiteral("Deck"), entry.texture,
-                                         entry.area, area);
+        scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Deck"),
+                                                     entry.texture, entry.area, area);
       } else if (entry.id == kAccentSurface || entry.id == kAccentSurfaceOther) {
         if (entry.owner)
-          scene->AddTextureToMaterialsList(category, QStringLiteral("Deck"), GetDeckingTexture(),
-                                           entry.area, area);
+          scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Deck"),
+                                                       GetDeckingTexture(), entry.area, area);
         else
-          scene->AddTextureToMaterialsList(category, QStringLiteral("Deck Accent"),
-                                           entry.texture, entry.area, area);
+          scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Deck Accent"),
+                                                       entry.texture, entry.area, area);
       }
     }
   }
@@ -301,10 +301,11 @@ void Deck::AddToMaterialsList() {
       bodyMaker_->GetRailProfileNames(GetTopRailIndex(), GetBottomRailIndex(), top, bottom)) {
     const QString text = QStringLiteral("Top: %1, Bottom: %2, Balusters: %3")
                              .arg(top, bottom, FileTitleOf(balusterPath_));
-    scene->AddTextureToMaterialsList(category, QStringLiteral("Deck Railing"), text,
-                                     railingLength, static_cast<int>(ValueKind::Length));
+    scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Deck Railing"), text,
+                                                 railingLength,
+                                                 static_cast<int>(ValueKind::Length));
   }
   if (skirtingArea > 0.0f)
-    scene->AddTextureToMaterialsList(category, QStringLiteral("Deck Skirting"),
-                                     GetSkirtingTexture(), skirtingArea, area);
+    scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Deck Skirting"),
+                                                 GetSkirtingTexture(), skirtingArea, area);
 }

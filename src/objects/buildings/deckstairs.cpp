@@ -564,8 +564,8 @@ void DeckStairs::CollectResources(std::vector<Resource*>& list) {
 void DeckStairs::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene || !GetDeck()) return;
-  scene->AddToMaterialsList(kBuildingCategoryId, kDeckStairsItemId, GetTreadTexture(),
-                            static_cast<float>(treadCount_), 0, kStepsUnitId);
+  scene->Materials().AddToMaterialsList(kBuildingCategoryId, kDeckStairsItemId, GetTreadTexture(),
+                                        static_cast<float>(treadCount_), 0, kStepsUnitId);
 }
 
 PanelRequest DeckStairs::GetPanelRequest(const std::vector<Object*>& selection) const {

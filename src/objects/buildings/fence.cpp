@@ -232,8 +232,8 @@ void Fence::ClearLightmaps() {
 void Fence::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(QStringLiteral("Building"), QStringLiteral("Fence"), texture_,
-                                   builtLength_, 1);
+  scene->Materials().AddTextureToMaterialsList(QStringLiteral("Building"), QStringLiteral("Fence"),
+                                               texture_, builtLength_, 1);
 }
 
 // ---- Object operations.

@@ -285,8 +285,8 @@ void FenceGate::AddToMaterialsList() {
   Fence* fence = GetFence();
   Scene* scene = GetScene();
   if (!fence || !scene) return;
-  scene->AddTextureToMaterialsList(Text(kBuildingCategoryId), Text(kGateItemId),
-                                   fence->GetTexture(), 1.0f, 0);
+  scene->Materials().AddTextureToMaterialsList(Text(kBuildingCategoryId), Text(kGateItemId),
+                                               fence->GetTexture(), 1.0f, 0);
 }
 
 // ---- Properties.

@@ -440,8 +440,8 @@ void PanelFence::RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) {
 void PanelFence::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddToMaterialsList(kMaterialsCategoryId, kMaterialsItemId, modelPath_, planLength_,
-                            kLengthValueKind, 0);
+  scene->Materials().AddToMaterialsList(kMaterialsCategoryId, kMaterialsItemId, modelPath_,
+                                        planLength_, kLengthValueKind, 0);
 }
 
 // ---- Part materials.

@@ -304,7 +304,7 @@ void PanelFenceGate::AddToMaterialsList() {
   // Every gate in the design is one line, whatever fence holds it.
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddToMaterialsList(kMaterialsCategoryId, kMaterialsItemId, path_, 1.0f, 0, 0);
+  scene->Materials().AddToMaterialsList(kMaterialsCategoryId, kMaterialsItemId, path_, 1.0f, 0, 0);
 }
 
 // ---- Part materials.

@@ -518,8 +518,8 @@ void Accessory::AddToMaterialsList() {
   // The line is named by the model's file name (none without a model).
   QString source;
   if (HasLiveModel()) source = modelMaker_->GetFileName(*model_);
-  scene->AddToMaterialsList(kOtherItemsCategoryId, kAccessoryItemId, source, 1.0f,
-                            static_cast<int>(ValueKind::Number), 0);
+  scene->Materials().AddToMaterialsList(kOtherItemsCategoryId, kAccessoryItemId, source, 1.0f,
+                                        static_cast<int>(ValueKind::Number), 0);
 }
 
 PanelRequest Accessory::GetPanelRequest(const std::vector<Object*>& selection) const {

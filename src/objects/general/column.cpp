@@ -49,8 +49,9 @@ void Column::AddToMaterialsList() {
   if (!scene) return;
   QString source;
   if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->AddTextureToMaterialsList(QStringLiteral("Building"), platform::LoadString(kColumnWordId),
-                                   source, 1.0f, static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(QStringLiteral("Building"),
+                                               platform::LoadString(kColumnWordId), source, 1.0f,
+                                               static_cast<int>(ValueKind::Number));
 }
 
 PanelRequest Column::GetPanelRequest(const std::vector<Object*>& selection) const {

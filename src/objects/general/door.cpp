@@ -108,7 +108,7 @@ void Door::AddToMaterialsList() {
   if (!scene) return;
   QString name;
   GetAssetName(name);
-  scene->AddToMaterialsList(kBuildingCategoryId, kDoorItemId, name, 1.0f, 0, 0);
+  scene->Materials().AddToMaterialsList(kBuildingCategoryId, kDoorItemId, name, 1.0f, 0, 0);
 }
 
 void Door::InitAt(const Point3& position, const PropRecordList& defaults) {

@@ -148,8 +148,8 @@ void Light::AddToMaterialsList() {
   if (!scene) return;
   QString source;
   if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->AddToMaterialsList(kOtherItemsCategoryId, kLightNameId, source, 1.0f,
-                            static_cast<int>(ValueKind::Number), 0);
+  scene->Materials().AddToMaterialsList(kOtherItemsCategoryId, kLightNameId, source, 1.0f,
+                                        static_cast<int>(ValueKind::Number), 0);
 }
 
 // ---- Properties.

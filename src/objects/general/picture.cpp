@@ -544,9 +544,9 @@ void Picture::GetProps(PropRecordList& list) {
 void Picture::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (scene == nullptr) return;
-  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
-                                   platform::LoadString(kMaterialsItemId), texture_, 1.0f,
-                                   static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
+                                               platform::LoadString(kMaterialsItemId), texture_,
+                                               1.0f, static_cast<int>(ValueKind::Number));
 }
 
 PropRecordList& Picture::ClassPropList() {

@@ -29,8 +29,8 @@ void StreetLight::AddToMaterialsList() {
   if (!scene) return;
   QString source;
   if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->AddToMaterialsList(kRoadCategoryId, kItemId, source, 1.0f,
-                            static_cast<int>(ValueKind::Number), 0);
+  scene->Materials().AddToMaterialsList(kRoadCategoryId, kItemId, source, 1.0f,
+                                        static_cast<int>(ValueKind::Number), 0);
 }
 
 PanelRequest StreetLight::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -83,7 +83,7 @@ void Window::AddToMaterialsList() {
   if (!scene) return;
   QString name;
   GetAssetName(name);
-  scene->AddToMaterialsList(kBuildingCategoryId, kWindowItemId, name, 1.0f, 0, 0);
+  scene->Materials().AddToMaterialsList(kBuildingCategoryId, kWindowItemId, name, 1.0f, 0, 0);
 }
 
 void Window::InitAt(const Point3& position, const PropRecordList& defaults) {

@@ -453,9 +453,9 @@ void AccentObject::AddToMaterialsList() {
   if (!draped_) return;
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(QStringLiteral("Landscaping - Other"), QStringLiteral("Accent"),
-                                   material_.GetMainMaterial().GetTextureName(), GetArea(),
-                                   static_cast<int>(ValueKind::Area));
+  scene->Materials().AddTextureToMaterialsList(
+      QStringLiteral("Landscaping - Other"), QStringLiteral("Accent"),
+      material_.GetMainMaterial().GetTextureName(), GetArea(), static_cast<int>(ValueKind::Area));
 }
 
 // ---- Drawing and picking.

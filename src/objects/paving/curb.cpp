@@ -85,9 +85,9 @@ void Curb::GetProps(PropRecordList& list) {
 void Curb::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(Text(kRoadCategoryId), Text(kMaterialsItemId),
-                                   GetCurbMaterial().GetMainMaterial().GetTextureName(),
-                                   OutlineLength(), kLengthValueKind);
+  scene->Materials().AddTextureToMaterialsList(Text(kRoadCategoryId), Text(kMaterialsItemId),
+                                               GetCurbMaterial().GetMainMaterial().GetTextureName(),
+                                               OutlineLength(), kLengthValueKind);
 }
 
 void Curb::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,

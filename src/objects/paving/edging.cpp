@@ -129,9 +129,10 @@ void Edging::HitTest(PickContext& context) {
 void Edging::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(QStringLiteral("Landscaping - Other"), EdgingName(),
-                                   material_.GetMainMaterial().GetTextureName(), OutlineLength(),
-                                   static_cast<int>(ValueKind::Length));
+  scene->Materials().AddTextureToMaterialsList(QStringLiteral("Landscaping - Other"), EdgingName(),
+                                               material_.GetMainMaterial().GetTextureName(),
+                                               OutlineLength(),
+                                               static_cast<int>(ValueKind::Length));
 }
 
 // ---- Object operations.

@@ -123,8 +123,9 @@ void Guardrail::HitTest(PickContext& context) {
 void Guardrail::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddToMaterialsList(kMaterialsCategoryId, kMaterialsItemId, QString(),
-                            PolylineLengthOf(path_->outline.points, false), kLengthValueKind, 0);
+  scene->Materials().AddToMaterialsList(kMaterialsCategoryId, kMaterialsItemId, QString(),
+                                        PolylineLengthOf(path_->outline.points, false),
+                                        kLengthValueKind, 0);
 }
 
 // ---- Object operations.

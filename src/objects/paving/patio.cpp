@@ -277,18 +277,18 @@ void Patio::AddToMaterialsList() {
   for (const PatioSurfaceArea& entry : areas) {
     if (entry.area == 0.0f) continue;
     if (entry.id == kBorderPart)
-      scene->AddTextureToMaterialsList(category, QStringLiteral("Patio Border"), entry.texture,
-                                       entry.area, area);
+      scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Patio Border"),
+                                                   entry.texture, entry.area, area);
     else if (entry.id == kPavingPart)
-      scene->AddTextureToMaterialsList(category, QStringLiteral("Patio"), entry.texture,
-                                       entry.area, area);
+      scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Patio"), entry.texture,
+                                                   entry.area, area);
     else if (entry.owner)
-      scene->AddTextureToMaterialsList(category, QStringLiteral("Patio"),
-                                       paving_.GetMainMaterial().GetTextureName(), entry.area,
-                                       area);
+      scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Patio"),
+                                                   paving_.GetMainMaterial().GetTextureName(),
+                                                   entry.area, area);
     else
-      scene->AddTextureToMaterialsList(category, QStringLiteral("Patio Accent"), entry.texture,
-                                       entry.area, area);
+      scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Patio Accent"),
+                                                   entry.texture, entry.area, area);
   }
 }
 

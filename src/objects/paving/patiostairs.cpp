@@ -122,8 +122,8 @@ void PatioStairs::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   // "Building", "Patio Stairs", counted in "Steps".
-  scene->AddToMaterialsList(6064, 6092, material_.GetMainMaterial().GetTextureName(),
-                            static_cast<float>(stepCount_), 0, 6105);
+  scene->Materials().AddToMaterialsList(6064, 6092, material_.GetMainMaterial().GetTextureName(),
+                                        static_cast<float>(stepCount_), 0, 6105);
 }
 
 // ---- Object operations.

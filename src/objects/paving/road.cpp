@@ -423,9 +423,9 @@ void Road::InitFromPoints(const std::vector<Point3>& points, const std::vector<i
 void Road::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(Text(kMaterialsCategoryId), Text(kMaterialsItemId),
-                                   GetMaterial().GetMainMaterial().GetTextureName(),
-                                   OutlineArea(), static_cast<int>(ValueKind::Area));
+  scene->Materials().AddTextureToMaterialsList(Text(kMaterialsCategoryId), Text(kMaterialsItemId),
+                                               GetMaterial().GetMainMaterial().GetTextureName(),
+                                               OutlineArea(), static_cast<int>(ValueKind::Area));
 }
 
 // ---- Keys.

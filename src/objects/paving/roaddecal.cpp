@@ -82,8 +82,9 @@ void RoadDecal::GetProps(PropRecordList& list) {
 void RoadDecal::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
-                                   platform::LoadString(kMaterialsItemId), TextureName(), 1.0f, 0);
+  scene->Materials().AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
+                                               platform::LoadString(kMaterialsItemId),
+                                               TextureName(), 1.0f, 0);
 }
 
 PropRecordList& RoadDecal::ClassPropList() {

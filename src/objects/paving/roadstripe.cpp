@@ -103,8 +103,8 @@ void RoadStripe::HitTest(PickContext& context) {
 void RoadStripe::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddToMaterialsList(kRoadCategoryId, kRoadStripeItemId, QString(),
-                            OutlineLength(), kLengthQuantity, 0);
+  scene->Materials().AddToMaterialsList(kRoadCategoryId, kRoadStripeItemId, QString(),
+                                        OutlineLength(), kLengthQuantity, 0);
 }
 
 // ---- Properties.

@@ -346,9 +346,9 @@ void Sidewalk::HitTest(PickContext& context) {
 void Sidewalk::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(Text(kRoadCategoryId), Text(kMaterialsItemId),
-                                   walk_.GetMainMaterial().GetTextureName(), OutlineLength(),
-                                   kLengthValueKind);
+  scene->Materials().AddTextureToMaterialsList(Text(kRoadCategoryId), Text(kMaterialsItemId),
+                                               walk_.GetMainMaterial().GetTextureName(),
+                                               OutlineLength(), kLengthValueKind);
 }
 
 // ---- Properties.

@@ -521,7 +521,8 @@ void PhotoAccessory::GetPartMaterials(MaterialOverrides& out) const {
 void PhotoAccessory::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddToMaterialsList(kMaterialsOtherId, kAccessoryNameId, GetModelName(), 1.0f, 0, 0);
+  scene->Materials().AddToMaterialsList(kMaterialsOtherId, kAccessoryNameId, GetModelName(), 1.0f,
+                                        0, 0);
 }
 
 void PhotoAccessory::Save(PersistStream& stream) {
@@ -799,7 +800,8 @@ void PhotoLight::GetProps(PropRecordList& list) {
 void PhotoLight::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddToMaterialsList(kMaterialsOtherId, kLightNameId, GetModelName(), 1.0f, 0, 0);
+  scene->Materials().AddToMaterialsList(kMaterialsOtherId, kLightNameId, GetModelName(), 1.0f, 0,
+                                        0);
 }
 
 void PhotoLight::Save(PersistStream& stream) {

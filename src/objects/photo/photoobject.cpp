@@ -123,7 +123,8 @@ void PhotoObject::DrawModelWithShadow(RenderContext& context, Model& model, bool
 
   if (IsSelected()) {
     if (Scene* scene = GetScene()) {
-      scene->AddSelectionCounts(renderer->GetTriangleCount(model), renderer->GetVertexCount(model));
+      scene->Overlays().AddSelectionCounts(renderer->GetTriangleCount(model),
+                                           renderer->GetVertexCount(model));
     }
   }
 }

@@ -173,9 +173,9 @@ void PhotoPicture::GetProps(PropRecordList& list) {
 void PhotoPicture::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (scene == nullptr) return;
-  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsOtherId),
-                                   platform::LoadString(kPictureUnitId), GetTexture(), 1.0f,
-                                   static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(platform::LoadString(kMaterialsOtherId),
+                                               platform::LoadString(kPictureUnitId), GetTexture(),
+                                               1.0f, static_cast<int>(ValueKind::Number));
 }
 
 PropRecordList& PhotoPicture::ClassPropList() {

@@ -367,8 +367,9 @@ void PhotoPlant::AddToMaterialsList() {
   QString name = common;
   if (GetPlantBotanicalNamesInList() && !botanical.isEmpty())
     name += QStringLiteral(" - ") + botanical;
-  scene->AddTextureToMaterialsList(PlantText(kMaterialsPlantsId), name, QString(), 1.0f,
-                                   static_cast<int>(ValueKind::Number), PlantText(kPlantMaterialsUnitId));
+  scene->Materials().AddTextureToMaterialsList(PlantText(kMaterialsPlantsId), name, QString(), 1.0f,
+                                               static_cast<int>(ValueKind::Number),
+                                               PlantText(kPlantMaterialsUnitId));
 }
 
 PropRecordList& PhotoPlant::ClassPropList() {

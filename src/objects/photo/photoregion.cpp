@@ -179,9 +179,9 @@ void PhotoRegion::GetProps(PropRecordList& list) {
 void PhotoRegion::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (scene == nullptr) return;
-  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsOtherId),
-                                   platform::LoadString(kRegionUnitId), GetTexture(), 1.0f,
-                                   static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(platform::LoadString(kMaterialsOtherId),
+                                               platform::LoadString(kRegionUnitId), GetTexture(),
+                                               1.0f, static_cast<int>(ValueKind::Number));
 }
 
 void PhotoRegion::InitFromPoints(const std::vector<Point3>& points,

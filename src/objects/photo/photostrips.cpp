@@ -289,8 +289,8 @@ void PhotoEdging::Load(PersistStream& stream) {
 void PhotoEdging::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(Text(kMaterialsOtherId), QStringLiteral("Edging"),
-                                   material_.GetTextureName(), 1.0f, 0);
+  scene->Materials().AddTextureToMaterialsList(Text(kMaterialsOtherId), QStringLiteral("Edging"),
+                                               material_.GetTextureName(), 1.0f, 0);
 }
 
 void PhotoEdging::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
@@ -430,11 +430,11 @@ void PhotoRetWall::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   const QString category = Text(kMaterialsOtherId);
-  scene->AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall"),
-                                   wallMaterial_.GetTextureName(), 1.0f, 0);
+  scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall"),
+                                               wallMaterial_.GetTextureName(), 1.0f, 0);
   if (useCap_) {
-    scene->AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall Cap"),
-                                     capMaterial_.GetTextureName(), 1.0f, 0);
+    scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall Cap"),
+                                                 capMaterial_.GetTextureName(), 1.0f, 0);
   }
 }
 

@@ -228,10 +228,10 @@ void Hedge::HitTest(PickContext& context) {
 void Hedge::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
-                                   platform::LoadString(kMaterialsItemId),
-                                   material_.GetMainMaterial().GetTextureName(), OutlineLength(),
-                                   static_cast<int>(ValueKind::Length));
+  scene->Materials().AddTextureToMaterialsList(
+      platform::LoadString(kMaterialsCategoryId), platform::LoadString(kMaterialsItemId),
+      material_.GetMainMaterial().GetTextureName(), OutlineLength(),
+      static_cast<int>(ValueKind::Length));
 }
 
 // ---- Properties.

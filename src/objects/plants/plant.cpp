@@ -624,9 +624,9 @@ void Plant::AddToMaterialsList() {
   QString name = common;
   if (GetPlantBotanicalNamesInList() && !botanical.isEmpty()) name += " - " + botanical;
   if (!plantSize_.isEmpty()) name += " - " + plantSize_;
-  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId), name, QString(),
-                                   1.0f, static_cast<int>(ValueKind::Number),
-                                   QString::fromLatin1(kMaterialsUnit));
+  scene->Materials().AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId), name,
+                                               QString(), 1.0f, static_cast<int>(ValueKind::Number),
+                                               QString::fromLatin1(kMaterialsUnit));
 }
 
 // ---- Keys.

@@ -163,11 +163,11 @@ void LotBoundary::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
   if (IsClosed()) {
-    scene->AddToMaterialsList(kListCategoryId, kListItemId, QString(), area_,
-                              static_cast<int>(ValueKind::Area), kListAreaId);
+    scene->Materials().AddToMaterialsList(kListCategoryId, kListItemId, QString(), area_,
+                                          static_cast<int>(ValueKind::Area), kListAreaId);
   }
-  scene->AddToMaterialsList(kListCategoryId, kListItemId, QString(), GetPerimeter(),
-                            static_cast<int>(ValueKind::Length), kListPerimeterId);
+  scene->Materials().AddToMaterialsList(kListCategoryId, kListItemId, QString(), GetPerimeter(),
+                                        static_cast<int>(ValueKind::Length), kListPerimeterId);
 }
 
 // ---- Properties.

@@ -361,8 +361,9 @@ void Overlay::Draw(RenderContext* context) {
 void Overlay::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
-                                   platform::LoadString(kMaterialsItemId), TextureName(), 1.0f, 0);
+  scene->Materials().AddTextureToMaterialsList(platform::LoadString(kMaterialsCategoryId),
+                                               platform::LoadString(kMaterialsItemId),
+                                               TextureName(), 1.0f, 0);
 }
 
 // ---- Properties.

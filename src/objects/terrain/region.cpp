@@ -657,16 +657,17 @@ void Region::AddToMaterialsList(int regionItemId, int borderItemId) {
     maker->CollectBorderAreas(borderMeshes_, areas);
     for (const RegionBorderArea& entry : areas) {
       if (!(entry.area > 0.0f)) continue;
-      scene->AddTextureToMaterialsList(category, platform::LoadString(borderItemId), entry.texture,
-                                       entry.area, static_cast<int>(ValueKind::Area));
+      scene->Materials().AddTextureToMaterialsList(category, platform::LoadString(borderItemId),
+                                                   entry.texture, entry.area,
+                                                   static_cast<int>(ValueKind::Area));
       borderArea += entry.area;
     }
   }
   const float area = std::max(0.0f, OutlineArea() - borderArea);
   if (!(area > kSmallestListedArea)) return;
-  scene->AddTextureToMaterialsList(category, platform::LoadString(regionItemId),
-                                   material_.GetMainMaterial().GetTextureName(), area,
-                                   static_cast<int>(ValueKind::Area));
+  scene->Materials().AddTextureToMaterialsList(category, platform::LoadString(regionItemId),
+                                               material_.GetMainMaterial().GetTextureName(), area,
+                                               static_cast<int>(ValueKind::Area));
 }
 
 // ---- The border band.

@@ -509,12 +509,12 @@ void RetWall::AddToMaterialsList() {
   const QString category = QStringLiteral("Building");
   const int kind = static_cast<int>(ValueKind::Length);
   const float length = PolylineLengthOf(path_->outline.points, IsClosed());
-  scene->AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall"),
-                                   wallMaterial_.GetTextureName(), length, kind);
+  scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall"),
+                                               wallMaterial_.GetTextureName(), length, kind);
   if (copingType_ != kCopingNone)
-    scene->AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall Cap"),
-                                     capMaterial_.GetMainMaterial().GetTextureName(), length,
-                                     kind);
+    scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall Cap"),
+                                                 capMaterial_.GetMainMaterial().GetTextureName(),
+                                                 length, kind);
 }
 
 // ---- The terrain cut.

@@ -287,8 +287,8 @@ void Fountain::AddToMaterialsList() {
   if (!scene) return;
   QString source;
   if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->AddTextureToMaterialsList(Text(kWaterFeaturesId), Text(kFountainWordId), source, 1.0f,
-                                   static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(Text(kWaterFeaturesId), Text(kFountainWordId),
+                                               source, 1.0f, static_cast<int>(ValueKind::Number));
 }
 
 // ---- The class's default properties.

@@ -428,8 +428,8 @@ void JumpingJet::GetProps(PropRecordList& list) {
 void JumpingJet::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(QStringLiteral("Water Features"), Word(), QString(), 1.0f,
-                                   static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(QStringLiteral("Water Features"), Word(), QString(),
+                                               1.0f, static_cast<int>(ValueKind::Number));
 }
 
 PanelRequest JumpingJet::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -65,10 +65,11 @@ float ReadNaturalWaterTransparency() {
 void AddWaterFeatureToMaterialsList(Scene& scene, const QString& item, const QString& fill,
                                     float area, float perimeter, float volume) {
   const QString features = platform::LoadString(kWaterFeaturesId);
-  scene.AddTextureToMaterialsList(features, item, fill, area, static_cast<int>(ValueKind::Area),
-                                  QStringLiteral("Area"));
-  scene.AddTextureToMaterialsList(features, item, fill, perimeter,
-                                  static_cast<int>(ValueKind::Length), QStringLiteral("Perimeter"));
-  scene.AddTextureToMaterialsList(features, item, fill, volume,
-                                  static_cast<int>(ValueKind::Volume), QStringLiteral("Volume"));
+  scene.Materials().AddTextureToMaterialsList(
+      features, item, fill, area, static_cast<int>(ValueKind::Area), QStringLiteral("Area"));
+  scene.Materials().AddTextureToMaterialsList(features, item, fill, perimeter,
+                                              static_cast<int>(ValueKind::Length),
+                                              QStringLiteral("Perimeter"));
+  scene.Materials().AddTextureToMaterialsList(
+      features, item, fill, volume, static_cast<int>(ValueKind::Volume), QStringLiteral("Volume"));
 }

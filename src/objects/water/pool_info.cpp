@@ -110,7 +110,8 @@ void Pool::AddToMaterialsList() {
       } else {
         item = QStringLiteral("Pool Accent");
       }
-      if (scene) scene->AddTextureToMaterialsList(category, item, texture, entry.area, unit);
+      if (scene)
+        scene->Materials().AddTextureToMaterialsList(category, item, texture, entry.area, unit);
       *amount += entry.area;
     }
   }
@@ -159,7 +160,7 @@ void Pool::CalculateInformation() {
   // pool measures itself.
   if (Scene* scene = GetScene()) {
     MaterialsList list;
-    scene->BuildMaterialsList(list, true, true);
+    scene->Materials().BuildMaterialsList(list, true, true);
     return;
   }
   AddToMaterialsList();

@@ -35,9 +35,9 @@ void PoolAccessory::AddToMaterialsList() {
   if (!scene) return;
   QString source;
   if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->AddTextureToMaterialsList(QStringLiteral("Pool"),
-                                   platform::LoadString(kPoolAccessoryWordId), source, 1.0f,
-                                   static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(QStringLiteral("Pool"),
+                                               platform::LoadString(kPoolAccessoryWordId), source,
+                                               1.0f, static_cast<int>(ValueKind::Number));
 }
 
 PanelRequest PoolAccessory::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -177,25 +177,25 @@ void PoolDecking::AddToMaterialsList() {
     if (entry.area == 0.0f) continue;
     switch (entry.id) {
       case kSurfacePart:
-        scene->AddTextureToMaterialsList(category, QStringLiteral("Pool Decking"), entry.texture,
-                                         entry.area, area);
+        scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Pool Decking"),
+                                                     entry.texture, entry.area, area);
         break;
       case kCopingPart:
-        scene->AddTextureToMaterialsList(category, QStringLiteral("Pool Decking Coping"),
-                                         entry.texture, entry.area, area);
+        scene->Materials().AddTextureToMaterialsList(
+            category, QStringLiteral("Pool Decking Coping"), entry.texture, entry.area, area);
         break;
       case kTilePart:
-        scene->AddTextureToMaterialsList(category, QStringLiteral("Pool Decking Tile"),
-                                         entry.texture, entry.area, area);
+        scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Pool Decking Tile"),
+                                                     entry.texture, entry.area, area);
         break;
       case kAccentPart:
         if (entry.owner)
-          scene->AddTextureToMaterialsList(category, QStringLiteral("Pool Decking"),
-                                           deckingMaterial_.GetMainMaterial().GetTextureName(),
-                                           entry.area, area);
+          scene->Materials().AddTextureToMaterialsList(
+              category, QStringLiteral("Pool Decking"),
+              deckingMaterial_.GetMainMaterial().GetTextureName(), entry.area, area);
         else
-          scene->AddTextureToMaterialsList(category, QStringLiteral("Pool Decking Accent"),
-                                           entry.texture, entry.area, area);
+          scene->Materials().AddTextureToMaterialsList(
+              category, QStringLiteral("Pool Decking Accent"), entry.texture, entry.area, area);
         break;
       default:
         break;

@@ -78,9 +78,9 @@ void PoolLight::AddToMaterialsList() {
   if (!scene) return;
   QString source;
   if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->AddTextureToMaterialsList(QString::fromLatin1(kPoolCategory),
-                                   platform::LoadString(kPoolLightNameId), source, 1.0f,
-                                   static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(QString::fromLatin1(kPoolCategory),
+                                               platform::LoadString(kPoolLightNameId), source, 1.0f,
+                                               static_cast<int>(ValueKind::Number));
 }
 
 PanelRequest PoolLight::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -364,12 +364,13 @@ void PoolSeatBase::AddToMaterialsList() {
     if (amount == 0.0f) continue;
     if (usePoolMaterial_) {
       if (scene) {
-        scene->AddTextureToMaterialsList(
-            category, item, pool->FinishMaterial().GetMainMaterial().GetTextureName(), amount, unit);
+        scene->Materials().AddTextureToMaterialsList(
+            category, item, pool->FinishMaterial().GetMainMaterial().GetTextureName(), amount,
+            unit);
       }
       pool->AddFinishArea(amount);
     } else if (scene) {
-      scene->AddTextureToMaterialsList(category, item, texture, amount, unit);
+      scene->Materials().AddTextureToMaterialsList(category, item, texture, amount, unit);
     }
   }
 }

@@ -284,14 +284,13 @@ void PoolWall::AddToMaterialsList() {
       const QString item = area.partId == PoolWallBodyMaker::kTilePart
                                ? QStringLiteral("Pool Wall Tile")
                                : QStringLiteral("Pool Wall Coping");
-      scene->AddTextureToMaterialsList(category, item, area.textureName, area.area,
-                                       static_cast<int>(ValueKind::Area));
+      scene->Materials().AddTextureToMaterialsList(category, item, area.textureName, area.area,
+                                                   static_cast<int>(ValueKind::Area));
     }
   }
-  scene->AddTextureToMaterialsList(category, QStringLiteral("Pool Wall"),
-                                   wallMaterial_.GetTextureName(),
-                                   PolylineLengthOf(outline_->outline.points, IsClosed()),
-                                   static_cast<int>(ValueKind::Length));
+  scene->Materials().AddTextureToMaterialsList(
+      category, QStringLiteral("Pool Wall"), wallMaterial_.GetTextureName(),
+      PolylineLengthOf(outline_->outline.points, IsClosed()), static_cast<int>(ValueKind::Length));
 }
 
 // ---- Object operations.

@@ -149,10 +149,9 @@ void Rock::AddToMaterialsList() {
   QString source;
   if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
   const Point3& size = GetSize();
-  scene->AddTextureToMaterialsList(platform::LoadString(kLandscapingId),
-                                   platform::LoadString(kRockWordId), source,
-                                   size.x * size.y * size.z,
-                                   static_cast<int>(ValueKind::Volume));
+  scene->Materials().AddTextureToMaterialsList(
+      platform::LoadString(kLandscapingId), platform::LoadString(kRockWordId), source,
+      size.x * size.y * size.z, static_cast<int>(ValueKind::Volume));
 }
 
 // ---- The class's default properties.

@@ -203,11 +203,11 @@ void RockBorder::AddToMaterialsList() {
   if (!scene) return;
   // The length and the volume are two items: each names its unit.
   const QString& texture = material_.GetTextureName();
-  scene->AddToMaterialsList(kLandscapingId, kNameId, texture,
-                            PolylineLengthOf(path_->outline.points, IsClosed()),
-                            static_cast<int>(ValueKind::Length), kLengthUnitId);
-  scene->AddToMaterialsList(kLandscapingId, kNameId, texture, volume_,
-                            static_cast<int>(ValueKind::Volume), kVolumeUnitId);
+  scene->Materials().AddToMaterialsList(kLandscapingId, kNameId, texture,
+                                        PolylineLengthOf(path_->outline.points, IsClosed()),
+                                        static_cast<int>(ValueKind::Length), kLengthUnitId);
+  scene->Materials().AddToMaterialsList(kLandscapingId, kNameId, texture, volume_,
+                                        static_cast<int>(ValueKind::Volume), kVolumeUnitId);
 }
 
 // ---- Properties.

@@ -269,8 +269,10 @@ void RockEdging::AddToMaterialsList(Scene& scene) const {
   const QString other = Text(kLandscapingId);
   const QString rocks = Text(kRockBorderGroupId);
   const QString texture = material_.GetTextureName();
-  scene.AddTextureToMaterialsList(other, rocks, texture, length_,
-                                  static_cast<int>(ValueKind::Length), QStringLiteral("Length"));
-  scene.AddTextureToMaterialsList(other, rocks, texture, volume_,
-                                  static_cast<int>(ValueKind::Volume), QStringLiteral("Volume"));
+  scene.Materials().AddTextureToMaterialsList(other, rocks, texture, length_,
+                                              static_cast<int>(ValueKind::Length),
+                                              QStringLiteral("Length"));
+  scene.Materials().AddTextureToMaterialsList(other, rocks, texture, volume_,
+                                              static_cast<int>(ValueKind::Volume),
+                                              QStringLiteral("Volume"));
 }

@@ -310,8 +310,9 @@ void SprinklerHead::OnLivewalkEnd() {
 void SprinklerHead::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(platform::LoadString(kWaterFeaturesId), HeadName(), QString(),
-                                   1.0f, static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(platform::LoadString(kWaterFeaturesId), HeadName(),
+                                               QString(), 1.0f,
+                                               static_cast<int>(ValueKind::Number));
 }
 
 PanelRequest SprinklerHead::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -169,9 +169,9 @@ bool SprinklerLine::ShowsSelectionOutline() const {
 void SprinklerLine::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(platform::LoadString(kWaterFeaturesId), LineName(), QString(),
-                                   shape_->outline.GetLength(),
-                                   static_cast<int>(ValueKind::Length));
+  scene->Materials().AddTextureToMaterialsList(platform::LoadString(kWaterFeaturesId), LineName(),
+                                               QString(), shape_->outline.GetLength(),
+                                               static_cast<int>(ValueKind::Length));
 }
 
 PanelRequest SprinklerLine::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -254,8 +254,9 @@ void Waterfall::GetProps(PropRecordList& list) {
 void Waterfall::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddTextureToMaterialsList(QStringLiteral("Water Features"), Word(), GetModelName(), 1.0f,
-                                   static_cast<int>(ValueKind::Number));
+  scene->Materials().AddTextureToMaterialsList(QStringLiteral("Water Features"), Word(),
+                                               GetModelName(), 1.0f,
+                                               static_cast<int>(ValueKind::Number));
 }
 
 PanelRequest Waterfall::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -334,7 +334,8 @@ PropRecordList& PhotoDesign::ClassPropList() {
 void PhotoDesign::AddToMaterialsList() {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->AddToMaterialsList(photo_records::kMaterialsOtherId, kNameId, QString(), 1.0f, 0, 0);
+  scene->Materials().AddToMaterialsList(photo_records::kMaterialsOtherId, kNameId, QString(), 1.0f,
+                                        0, 0);
 }
 
 // ---- Keys.

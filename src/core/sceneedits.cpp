@@ -10,12 +10,13 @@
 #include "core/groupcmds.h"
 #include "core/groupobj.h"
 #include "core/scene.h"
+#include "core/sceneedits.h"
 #include "core/transformobj.h"
 #include "util/appservices.h"
 
 namespace {
 
-Scene::BooleanCmdMaker gBooleanCmdMaker = nullptr;
+SceneEdits::BooleanCmdMaker gBooleanCmdMaker = nullptr;
 
 // Align and distribute kinds.
 enum AlignKind {
@@ -63,16 +64,16 @@ const Object& OutermostGroup(const Object& object) {
 
 }  // namespace
 
-Scene::BooleanCmdMaker Scene::SetBooleanCmdMaker(BooleanCmdMaker maker) {
+SceneEdits::BooleanCmdMaker SceneEdits::SetBooleanCmdMaker(BooleanCmdMaker maker) {
   BooleanCmdMaker previous = gBooleanCmdMaker;
   gBooleanCmdMaker = maker;
   return previous;
 }
 
-void Scene::GroupSelection() {
-  FlushPendingObjects();
+void SceneEdits::GroupSelection() {
+  scene_.FlushPendingObjects();
   std::vector<Object*> selected;
-  CollectSelected(selected, true);
+  scene_.CollectSelected(selected, true);
   std::vector<Object*> objects;
   for (Object* object : selected) {
     if (object->IsTopLevel()) objects.push_back(object);
@@ -81,10 +82,10 @@ void Scene::GroupSelection() {
   ExecuteCmd(std::make_unique<GroupCmd>(objects));
 }
 
-void Scene::UngroupSelection() {
-  FlushPendingObjects();
+void SceneEdits::UngroupSelection() {
+  scene_.FlushPendingObjects();
   std::vector<Object*> selected;
-  CollectSelected(selected, true);
+  scene_.CollectSelected(selected, true);
   std::vector<Object*> groups;
   for (Object* object : selected) {
     if (object->IsKindOf(kClassGroup) && !object->GetLinkedObject()) groups.push_back(object);
@@ -93,19 +94,19 @@ void Scene::UngroupSelection() {
   ExecuteCmd(std::make_unique<UngroupCmd>(groups));
 }
 
-void Scene::BreakSymbols() {
-  FlushPendingObjects();
+void SceneEdits::BreakSymbols() {
+  scene_.FlushPendingObjects();
   std::vector<Object*> selected;
-  CollectSelected(selected, false);
+  scene_.CollectSelected(selected, false);
   if (selected.empty()) return;
   ExecuteCmd(std::make_unique<BreakCadSymbolCmd>(selected));
 }
 
-void Scene::AlignSelection(int kind, int commandId) {
-  if (subObjectMode_ || kind < kAlignLeft || kind > kDistributeZ) return;
-  FlushPendingObjects();
+void SceneEdits::AlignSelection(int kind, int commandId) {
+  if (scene_.IsSubObjectMode() || kind < kAlignLeft || kind > kDistributeZ) return;
+  scene_.FlushPendingObjects();
   std::vector<Object*> list;
-  CollectSelected(list, false);
+  scene_.CollectSelected(list, false);
 
   BoundingBox overall(Point3(kAlignFar, kAlignFar, kAlignFar),
                       Point3(-kAlignFar, -kAlignFar, -kAlignFar));
@@ -142,24 +143,12 @@ void Scene::AlignSelection(int kind, int commandId) {
     const float position = static_cast<float>(i);
     Point3 offset;
     switch (kind) {
-      case kAlignLeft:
-        offset.x = overall.min.x - bounds.min.x;
-        break;
-      case kAlignCentreX:
-        offset.x = overallCentre.x - bounds.Center().x;
-        break;
-      case kAlignRight:
-        offset.x = overall.max.x - bounds.max.x;
-        break;
-      case kAlignTop:
-        offset.z = overall.max.z - bounds.max.z;
-        break;
-      case kAlignCentreZ:
-        offset.z = overallCentre.z - bounds.Center().z;
-        break;
-      case kAlignBottom:
-        offset.z = overall.min.z - bounds.min.z;
-        break;
+      case kAlignLeft: offset.x = overall.min.x - bounds.min.x; break;
+      case kAlignCentreX: offset.x = overallCentre.x - bounds.Center().x; break;
+      case kAlignRight: offset.x = overall.max.x - bounds.max.x; break;
+      case kAlignTop: offset.z = overall.max.z - bounds.max.z; break;
+      case kAlignCentreZ: offset.z = overallCentre.z - bounds.Center().z; break;
+      case kAlignBottom: offset.z = overall.min.z - bounds.min.z; break;
       case kDistributeX:
         offset.x = centres.min.x + position * (centres.max.x - centres.min.x) / steps - centre.x;
         break;
@@ -175,11 +164,11 @@ void Scene::AlignSelection(int kind, int commandId) {
   ExecuteCmd(std::make_unique<TransformObjCmd>(std::move(records), commandId));
 }
 
-void Scene::CombineShapes(int operation, int commandId) {
-  if (subObjectMode_) return;
-  FlushPendingObjects();
+void SceneEdits::CombineShapes(int operation, int commandId) {
+  if (scene_.IsSubObjectMode()) return;
+  scene_.FlushPendingObjects();
   std::vector<Object*> selected;
-  CollectSelected(selected, false);
+  scene_.CollectSelected(selected, false);
   if (selected.size() != 2) return;
   if (!HasClosedOutline(*selected[0]) || !HasClosedOutline(*selected[1])) return;
   // The later picked object (the higher order number) is the second
@@ -188,26 +177,26 @@ void Scene::CombineShapes(int operation, int commandId) {
     std::swap(selected[0], selected[1]);
   }
   if (!gBooleanCmdMaker) return;
-  if (std::unique_ptr<Cmd> cmd = gBooleanCmdMaker(*selected[0], *selected[1], operation,
-                                                  commandId)) {
+  if (std::unique_ptr<Cmd> cmd =
+          gBooleanCmdMaker(*selected[0], *selected[1], operation, commandId)) {
     ExecuteCmd(std::move(cmd));
   }
 }
 
-void Scene::MirrorDesign(float drawingExtentX) {
-  FlushPendingObjects();
-  DeselectAll();
-  SetSubObjectMode(false);
-  MarkChanged();
-  SetTool(0);
+void SceneEdits::MirrorDesign(float drawingExtentX) {
+  scene_.FlushPendingObjects();
+  scene_.DeselectAll();
+  scene_.SetSubObjectMode(false);
+  scene_.MarkChanged();
+  scene_.SetTool(0);
   if (CommandHistory* history = GetCommandHistory()) history->Clear();
-  FlushPendingObjects();
+  scene_.FlushPendingObjects();
 
   const float c = drawingExtentX * 0.5f;
   const Matrix4 mirror = Matrix4::Translation(-c, 0.0f, 0.0f) *
                          Matrix4::Scaling(-1.0f, 1.0f, 1.0f) * Matrix4::Translation(c, 0.0f, 0.0f);
   // A copy: objects re-file themselves while they change.
-  const std::vector<Object*> objects = list_.UpdateOrder();
+  const std::vector<Object*> objects = scene_.GetObjectList().UpdateOrder();
   for (Object* object : objects) {
     // Attached objects follow their hosts.
     if (!object || object->IsAttached()) continue;
@@ -215,5 +204,5 @@ void Scene::MirrorDesign(float drawingExtentX) {
     object->BakeTransform(mirror);
     object->EndUpdate();
   }
-  SetModified();
+  scene_.SetModified();
 }
