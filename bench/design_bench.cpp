@@ -60,6 +60,9 @@
 #include "objects/water/pool.h"
 #include "platform/stringtable.h"
 #include "programworld.h"
+#include "render/mesh.h"
+#include "render/model.h"
+#include "render/part.h"
 #include "render/scenerenderers.h"
 #include "util/appservices.h"
 
@@ -648,10 +651,70 @@ bool ResaveListed() {
   return true;
 }
 
+// With HORTANE_FINGERPRINT set to a list of designs (separated by ':'),
+// each is opened and every object's built state (class, flags, bounds, the
+// parts' matrices and the meshes' buffers) is written, one line an object,
+// to <name>.state.txt beside it: the opens of two builds can then be
+// compared object by object.
+uint64_t HashBytes(uint64_t h, const void* bytes, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+bool FingerprintListed() {
+  const QString list = QString::fromLocal8Bit(qgetenv("HORTANE_FINGERPRINT"));
+  if (list.isEmpty()) return false;
+  World& world = TheWorld();
+  for (const QString& path : list.split(u':', Qt::SkipEmptyParts)) {
+    world.scene->NewDocument();
+    world.table->ProcessControlDeletions();
+    if (!world.scene->Open(path)) {
+      std::printf("NOT OPENED %s\n", qPrintable(path));
+      continue;
+    }
+    QFile out(path + QStringLiteral(".state.txt"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) continue;
+    int index = 0;
+    for (Object* object : world.scene->GetObjectList().UpdateOrder()) {
+      if (!object) continue;
+      const BoundingBox box = object->GetBounds();
+      uint64_t h = 1469598103934665603ull;
+      int meshes = 0;
+      if (Model* model = object->GetModel()) {
+        std::vector<Part*> parts;
+        model->CollectParts(parts);
+        for (Part* part : parts) {
+          h = HashBytes(h, part->GetMatrix().m, sizeof(float) * 16);
+          for (Mesh* mesh : part->Meshes()) {
+            ++meshes;
+            if (const VertexBuffer* b = mesh->Vertices()) h = HashBytes(h, b->Bytes(), b->ByteSize());
+            if (const IndexBuffer* b = mesh->Indices()) h = HashBytes(h, b->Bytes(), b->ByteSize());
+            if (const StreamBuffer* b = mesh->TangentStream()) h = HashBytes(h, b->Bytes(), b->ByteSize());
+            if (const StreamBuffer* b = mesh->ColourStream()) h = HashBytes(h, b->Bytes(), b->ByteSize());
+            h = HashBytes(h, &mesh->Bounds(), sizeof(BoundingBox));
+          }
+        }
+      }
+      const QString line = QStringLiteral("%1 %2 flags=%3 box=%4,%5,%6/%7,%8,%9 meshes=%10 hash=%11\n")
+                               .arg(object->GetClassName())
+                               .arg(index++)
+                               .arg(object->GetFlags() & ~kObjectTransientMarks, 0, 16)
+                               .arg(box.min.x, 0, 'g', 9).arg(box.min.y, 0, 'g', 9).arg(box.min.z, 0, 'g', 9)
+                               .arg(box.max.x, 0, 'g', 9).arg(box.max.y, 0, 'g', 9).arg(box.max.z, 0, 'g', 9)
+                               .arg(meshes).arg(h, 16, 16, QLatin1Char('0'));
+      out.write(line.toUtf8());
+    }
+    std::printf("state %s\n", qPrintable(path));
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (ResaveListed()) return 0;
+  if (FingerprintListed()) return 0;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

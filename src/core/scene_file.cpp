@@ -418,7 +418,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
   // A file cut off before the end of its objects (or before they begin) is
   // damaged: what was read is kept, and the user is told below.
   bool objectsWhole = false;
-  if (!list_.Load(stream)) {
+  if (!list_.Load(stream, true)) {
     memory.Seek(at);
   } else {
     objectsWhole = HasObjectsEnd(memory, at, memory.Tell());

@@ -579,7 +579,15 @@ void SceneObjectList::Save(PersistStream& stream) const {
 // ---------------------------------------------------------------------------
 // Reading "[SceneObjects]"
 
-bool SceneObjectList::Load(PersistStream& stream) { return LoadImpl(stream, true); }
+namespace {
+bool gReadingOpenedObjects = false;
+}  // namespace
+
+bool IsReadingOpenedObjects() { return gReadingOpenedObjects; }
+
+bool SceneObjectList::Load(PersistStream& stream, bool opening) {
+  return LoadImpl(stream, true, opening);
+}
 
 bool SceneObjectList::HoldsKind(int classId) const {
   if (gHost) return gHost->HoldsObjectOfKind(classId);
@@ -623,7 +631,13 @@ void SceneObjectList::KeepUnreadBlock(PersistStream& stream, uint32_t start,
   unread_.push_back(std::move(block));
 }
 
-bool SceneObjectList::LoadImpl(PersistStream& stream, bool legacyRenames) {
+bool SceneObjectList::LoadImpl(PersistStream& stream, bool legacyRenames, bool opening) {
+  // A copy made while an open reads is read (and built) as any other.
+  struct ReadingScope {
+    explicit ReadingScope(bool on) : was(gReadingOpenedObjects) { gReadingOpenedObjects = on; }
+    ~ReadingScope() { gReadingOpenedObjects = was; }
+    bool was;
+  } reading(opening);
   DataStream* data = stream.Stream();
   if (!data || !stream.SkipToKey("[SceneObjects]")) return false;
   int32_t unused = 0;
@@ -771,7 +785,7 @@ Object* ObjectCopier::MakeCopy() {
   SceneObjectList copy;
   // The text was written by this program: the renames of old designs do
   // not apply to it.
-  copy.LoadImpl(reader, false);
+  copy.LoadImpl(reader, false, false);
   Object* result = copy.updateOrder_.empty() ? nullptr : copy.updateOrder_.front();
   copy.updateOrder_.clear();
   copy.renderOrder_.clear();

@@ -252,8 +252,10 @@ class SceneObjectList {
   void Save(PersistStream& stream) const;
   // Reads "[SceneObjects]" into the list. False when the stream has no such
   // block. Damaged blocks are skipped with a log line. Objects of equal
-  // priority keep the order in which the file holds them.
-  bool Load(PersistStream& stream);
+  // priority keep the order in which the file holds them. `opening`: the
+  // objects are those of a design being opened, whose update passes build
+  // them after all are read (see IsReadingOpenedObjects).
+  bool Load(PersistStream& stream, bool opening = false);
 
   // The kept unread blocks: their lines as read, "[Class]" line first.
   struct UnreadBlock {
@@ -268,7 +270,7 @@ class SceneObjectList {
   friend class ObjectCopier;
 
   void InsertImpl(Object* object, bool afterEqual);
-  bool LoadImpl(PersistStream& stream, bool legacyRenames);
+  bool LoadImpl(PersistStream& stream, bool legacyRenames, bool opening);
   // Reads the block that begins at `start` as lines into the kept blocks;
   // the stream stops at the next "[Class]" line (or where the block ends).
   void KeepUnreadBlock(PersistStream& stream, uint32_t start, const ControlRef& after);
@@ -294,6 +296,13 @@ class SceneObjectList {
   int32_t lockCount_ = 0;
   std::vector<UnreadBlock> unread_;
 };
+
+// True while SceneObjectList::Load reads the objects of a design being
+// opened. The open's first update pass builds every object once all are
+// read and filed, so an object whose reading ends in a costly build of its
+// model may leave that build to the pass, keeping its rebuild request: the
+// build then runs once, with everything it stands on in place.
+bool IsReadingOpenedObjects();
 
 // A copy of the object through the "[SceneObjects]" text: a new control with
 // its own id and serial, in no scene. Its link is none unless the owner was

@@ -145,30 +145,40 @@ void VertexWelder::Clear() {
   next_.clear();
 }
 
-int64_t VertexWelder::Find(const Vertex& v, const std::vector<Vertex>& vertices) const {
-  if (usedSlots_ == 0) return -1;
+// The cell of one float for filing (the cell of the value itself), and the
+// cells from the value less the margin to the value plus it for lookups.
+void VertexWelder::CellsOf(const Vertex& v, int64_t* own, int64_t* lo, int64_t* hi) const {
   const float* f = Floats(v);
-  int64_t lo[8];
-  int64_t hi[8];
   for (int k = 0; k < floats_; ++k) {
     const float value = f[k];
     if (std::isnan(value)) {
-      lo[k] = hi[k] = kNanCell;
+      own[k] = lo[k] = hi[k] = kNanCell;
     } else if (std::isinf(value)) {
-      lo[k] = hi[k] = value > 0 ? kPlusInfinityCell : kMinusInfinityCell;
+      own[k] = lo[k] = hi[k] = value > 0 ? kPlusInfinityCell : kMinusInfinityCell;
     } else {
       lo[k] = CellOf((static_cast<double>(value) - margin_) * inverseCell_);
       hi[k] = CellOf((static_cast<double>(value) + margin_) * inverseCell_);
+      // The filing cell lies between the two; when they agree it is theirs.
+      own[k] = lo[k] == hi[k] ? lo[k] : CellOf(static_cast<double>(value) * inverseCell_);
     }
   }
+}
+
+uint64_t VertexWelder::KeyOf(const int64_t* cells) const {
+  uint64_t h = 0;
+  for (int k = 0; k < floats_; ++k) h = Mix(h, cells[k]);
+  return Finish(h);
+}
+
+int64_t VertexWelder::FindInCells(const Vertex& v, const std::vector<Vertex>& vertices,
+                                  const int64_t* lo, const int64_t* hi) const {
+  if (usedSlots_ == 0) return -1;
   // Visit every cell of the box lo..hi (one or two cells per float).
   int64_t cell[8];
   std::copy(lo, lo + floats_, cell);
   int64_t best = -1;
   for (;;) {
-    uint64_t h = 0;
-    for (int k = 0; k < floats_; ++k) h = Mix(h, cell[k]);
-    if (const Slot* slot = FindSlot(Finish(h))) {
+    if (const Slot* slot = FindSlot(KeyOf(cell))) {
       for (uint32_t entry = slot->first; entry != kNone; entry = next_[entry]) {
         const uint32_t index = values_[entry];
         if ((best < 0 || index < best) && same_(v, vertices[index])) best = index;
@@ -185,23 +195,37 @@ int64_t VertexWelder::Find(const Vertex& v, const std::vector<Vertex>& vertices)
   return best;
 }
 
+int64_t VertexWelder::Find(const Vertex& v, const std::vector<Vertex>& vertices) const {
+  if (usedSlots_ == 0) return -1;
+  int64_t own[8];
+  int64_t lo[8];
+  int64_t hi[8];
+  CellsOf(v, own, lo, hi);
+  return FindInCells(v, vertices, lo, hi);
+}
+
+int64_t VertexWelder::FindOrInsert(const Vertex& v, const std::vector<Vertex>& vertices,
+                                   uint32_t index) {
+  int64_t own[8];
+  int64_t lo[8];
+  int64_t hi[8];
+  CellsOf(v, own, lo, hi);
+  const int64_t found = FindInCells(v, vertices, lo, hi);
+  if (found < 0) InsertKey(KeyOf(own), index);
+  return found;
+}
+
 void VertexWelder::Insert(const Vertex& v, uint32_t index) {
-  const float* f = Floats(v);
-  uint64_t h = 0;
-  for (int k = 0; k < floats_; ++k) {
-    const float value = f[k];
-    int64_t cell;
-    if (std::isnan(value))
-      cell = kNanCell;
-    else if (std::isinf(value))
-      cell = value > 0 ? kPlusInfinityCell : kMinusInfinityCell;
-    else
-      cell = CellOf(static_cast<double>(value) * inverseCell_);
-    h = Mix(h, cell);
-  }
+  int64_t own[8];
+  int64_t lo[8];
+  int64_t hi[8];
+  CellsOf(v, own, lo, hi);
+  InsertKey(KeyOf(own), index);
+}
+
+void VertexWelder::InsertKey(uint64_t key, uint32_t index) {
   // Different cells may share a hash; that only adds candidates, each of
   // which is tested with the tolerance comparison.
-  const uint64_t key = Finish(h);
   const auto entry = static_cast<uint32_t>(values_.size());
   values_.push_back(index);
   next_.push_back(kNone);
@@ -233,11 +257,10 @@ VertexMap::VertexMap() : welder_(8, CompareVerts::kTolerance, kVertexCell, &Comp
 VertexMap::~VertexMap() = default;
 
 uint32_t VertexMap::AddVertex(const Vertex& vertex) {
-  const int64_t found = welder_.Find(vertex, vertices_);
-  if (found >= 0) return static_cast<uint32_t>(found);
   const auto index = static_cast<uint32_t>(vertices_.size());
+  const int64_t found = welder_.FindOrInsert(vertex, vertices_, index);
+  if (found >= 0) return static_cast<uint32_t>(found);
   vertices_.push_back(vertex);
-  welder_.Insert(vertex, index);
   return index;
 }
 
@@ -254,13 +277,12 @@ MeshTilerVertexMap::MeshTilerVertexMap()
 MeshTilerVertexMap::~MeshTilerVertexMap() = default;
 
 uint32_t& MeshTilerVertexMap::IndexOf(const Vertex& vertex, bool* isNew) {
-  const int64_t found = welder_.Find(vertex, keys_);
+  const auto key = static_cast<uint32_t>(keys_.size());
+  const int64_t found = welder_.FindOrInsert(vertex, keys_, key);
   if (isNew) *isNew = found < 0;
   if (found >= 0) return indices_[static_cast<size_t>(found)];
-  const auto key = static_cast<uint32_t>(keys_.size());
   keys_.push_back(vertex);
   indices_.push_back(0);
-  welder_.Insert(vertex, key);
   return indices_.back();
 }
 

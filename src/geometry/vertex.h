@@ -68,6 +68,9 @@ class VertexWelder {
   int64_t Find(const Vertex& v, const std::vector<Vertex>& vertices) const;
   // Records that vertices[index] == v was appended.
   void Insert(const Vertex& v, uint32_t index);
+  // Find, and when nothing is found, Insert of v as `index` (the caller
+  // appends it as vertices[index]): the cells of v are worked out once.
+  int64_t FindOrInsert(const Vertex& v, const std::vector<Vertex>& vertices, uint32_t index);
   void Clear();
 
  private:
@@ -82,6 +85,11 @@ class VertexWelder {
 
   const Slot* FindSlot(uint64_t key) const;
   void Grow();
+  void CellsOf(const Vertex& v, int64_t* own, int64_t* lo, int64_t* hi) const;
+  uint64_t KeyOf(const int64_t* cells) const;
+  int64_t FindInCells(const Vertex& v, const std::vector<Vertex>& vertices, const int64_t* lo,
+                      const int64_t* hi) const;
+  void InsertKey(uint64_t key, uint32_t index);
 
   int floats_;
   double margin_;

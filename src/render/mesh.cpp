@@ -35,10 +35,15 @@ Matrix4 NormalMatrix(const Matrix4& matrix) {
 // One tangent component in -1..1 as a byte: (c x 0.5 + 0.5) x 255 rounded
 // half away from zero, clamped to 0..255.
 uint32_t PackComponent(double c) {
-  const double value = std::round((c * 0.5 + 0.5) * 255.0);
-  if (!(value > 0.0)) return 0;
-  if (value > 255.0) return 255;
-  return static_cast<uint32_t>(value);
+  const double value = (c * 0.5 + 0.5) * 255.0;
+  // Below one half (and NaN) rounds to 0, from 255 on the byte is full.
+  if (!(value >= 0.5)) return 0;
+  if (!(value < 255.0)) return 255;
+  // Rounding half away from zero of a positive value below 256: the whole
+  // part, and one more from a fraction of one half on (the fraction of such
+  // a double is exact).
+  const auto whole = static_cast<uint32_t>(value);
+  return value - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
 }  // namespace
@@ -62,8 +67,13 @@ void ComputeTangents(uint32_t* out, const Vertex* vertices, const uint16_t* indi
   struct Accumulator {
     double x = 0.0, y = 0.0, z = 0.0;
   };
-  std::vector<Accumulator> uDirection(static_cast<size_t>(vertexCount));
-  std::vector<Accumulator> vDirection(static_cast<size_t>(vertexCount));
+  // The sums of one vertex side by side; the store is kept from call to
+  // call (meshes are made by the thousand).
+  struct Sums {
+    Accumulator u, v;
+  };
+  thread_local std::vector<Sums> store;
+  store.assign(static_cast<size_t>(vertexCount), Sums{});
   if (indices) {
     for (int t = 0; t + 2 < indexCount; t += 3) {
       const int i0 = indices[t];
@@ -85,20 +95,20 @@ void ComputeTangents(uint32_t* out, const Vertex* vertices, const uint16_t* indi
       const Accumulator v{r * (s1 * e2x - s2 * e1x), r * (s1 * e2y - s2 * e1y),
                           r * (s1 * e2z - s2 * e1z)};
       for (int i : {i0, i1, i2}) {
-        uDirection[i].x += u.x;
-        uDirection[i].y += u.y;
-        uDirection[i].z += u.z;
-        vDirection[i].x += v.x;
-        vDirection[i].y += v.y;
-        vDirection[i].z += v.z;
+        store[i].u.x += u.x;
+        store[i].u.y += u.y;
+        store[i].u.z += u.z;
+        store[i].v.x += v.x;
+        store[i].v.y += v.y;
+        store[i].v.z += v.z;
       }
     }
   }
   for (int i = 0; i < vertexCount; ++i) {
     const Vertex& vertex = vertices[i];
     const double nx = vertex.nx, ny = vertex.ny, nz = vertex.nz;
-    const Accumulator& a = uDirection[i];
-    const Accumulator& b = vDirection[i];
+    const Accumulator& a = store[i].u;
+    const Accumulator& b = store[i].v;
     const double dot = nx * a.x + ny * a.y + nz * a.z;
     double tx = a.x - nx * dot, ty = a.y - ny * dot, tz = a.z - nz * dot;
     const double length = std::sqrt(tx * tx + ty * ty + tz * tz);

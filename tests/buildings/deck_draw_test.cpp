@@ -16,6 +16,7 @@
 #include "objects/buildings/deckbody.h"
 #include "core/datastream.h"
 #include "core/persist.h"
+#include "core/sceneobjectlist.h"
 #include "support/materialbindings.h"
 #include "support/scenecmdfixture.h"
 #include "support/viewrenderer.h"
@@ -163,6 +164,47 @@ class DeckDrawTest : public SceneCommandTest {
 
   RecordingDeckMaker maker;
 };
+
+// A deck read for an opened design leaves its build to the open's update
+// pass (which comes after the house and the ground it meets are in place)
+// and is built there once; it ends as a deck read any other way (and built
+// as it is read) does.
+TEST_F(DeckDrawTest, ADeckReadForAnOpenIsBuiltOnceByTheUpdate) {
+  Deck* source = AddDeck();
+  DynMemStream memory;
+  {
+    SceneObjectList holder;
+    holder.Insert(source);
+    PersistStream writer(&memory, false, false);
+    holder.Save(writer);
+    holder.Remove(source);
+  }
+  struct Case {
+    const char* name;
+    bool opening;
+    int buildsWhenRead;
+  };
+  const Case cases[] = {{"opened design", true, 0}, {"any other read", false, 1}};
+  for (const Case& c : cases) {
+    memory.Rewind();
+    PersistStream reader(&memory, true, false);
+    SceneObjectList loaded;
+    maker.fullBuilds = 0;
+    ASSERT_TRUE(loaded.Load(reader, c.opening)) << c.name;
+    ASSERT_EQ(loaded.Count(), 1) << c.name;
+    auto* deck = static_cast<Deck*>(loaded.UpdateOrder()[0]);
+    EXPECT_EQ(maker.fullBuilds, c.buildsWhenRead) << c.name;
+    EXPECT_EQ(deck->NeedsRebuild(), c.opening) << c.name;
+    loaded.UpdateAll();
+    EXPECT_EQ(maker.fullBuilds, 1) << c.name;
+    EXPECT_FALSE(deck->NeedsRebuild()) << c.name;
+    const BoundingBox built = deck->GetBounds();
+    const BoundingBox expected = source->GetBounds();
+    EXPECT_EQ(built.min, expected.min) << c.name;
+    EXPECT_EQ(built.max, expected.max) << c.name;
+    loaded.DeleteAll();
+  }
+}
 
 TEST_F(DeckDrawTest, MaterialsListLines) {
   struct Case {

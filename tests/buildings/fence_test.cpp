@@ -17,7 +17,9 @@
 
 #include "core/controltable.h"
 #include "core/creator.h"
+#include "core/datastream.h"
 #include "core/filemgr.h"
+#include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/curve.h"
@@ -510,6 +512,48 @@ TEST_F(FenceTest, StepsAndFollowsTheGround) {
   fence->SetFlags(kObjectRaisedChanged, true);
   fence->Update();
   EXPECT_EQ(fence->GetBuildCount(), builds + 1);
+}
+
+// A fence read for an opened design leaves its build to the open's update
+// pass and is built there once; it ends as a fence read any other way (and
+// built as it is read) does.
+TEST_F(FenceTest, AFenceReadForAnOpenIsBuiltOnceByTheUpdate) {
+  Fence* source = MakeLine({{0, 0, 0}, {192, 0, 0}, {192, 0, 300}});
+  source->Update();
+  DynMemStream memory;
+  {
+    SceneObjectList holder;
+    holder.Insert(source);
+    PersistStream writer(&memory, false, false);
+    holder.Save(writer);
+    holder.Remove(source);
+  }
+  struct Case {
+    const char* name;
+    bool opening;
+    int buildsWhenRead;
+  };
+  const Case cases[] = {{"opened design", true, 0}, {"any other read", false, 1}};
+  for (const Case& c : cases) {
+    memory.Rewind();
+    PersistStream reader(&memory, true, false);
+    SceneObjectList loaded;
+    ASSERT_TRUE(loaded.Load(reader, c.opening)) << c.name;
+    ASSERT_EQ(loaded.Count(), 1) << c.name;
+    auto* fence = static_cast<Fence*>(loaded.UpdateOrder()[0]);
+    EXPECT_EQ(fence->GetBuildCount(), c.buildsWhenRead) << c.name;
+    EXPECT_EQ(fence->NeedsRebuild(), c.opening) << c.name;
+    loaded.UpdateAll();
+    EXPECT_EQ(fence->GetBuildCount(), 1) << c.name;
+    EXPECT_FALSE(fence->NeedsRebuild()) << c.name;
+    EXPECT_EQ(fence->GetLayout().spans.size(), source->GetLayout().spans.size()) << c.name;
+    EXPECT_FLOAT_EQ(fence->GetBuiltLength(), source->GetBuiltLength()) << c.name;
+    const BoundingBox built = fence->GetBounds();
+    const BoundingBox expected = source->GetBounds();
+    EXPECT_EQ(built.min, expected.min) << c.name;
+    EXPECT_EQ(built.max, expected.max) << c.name;
+    loaded.DeleteAll();
+  }
 }
 
 TEST_F(FenceTest, NothingIsBuiltWhileTheWalkthroughRuns) {

@@ -41,7 +41,10 @@ class TestObj : public Object {
   uint32_t GetUpdatePriority() const override { return update; }
   uint32_t GetRenderPriority() const override { return render; }
   bool IsValid() const override { return valid; }
-  void PostLoad() override { ++postLoads; }
+  void PostLoad() override {
+    ++postLoads;
+    postLoadedInOpen = IsReadingOpenedObjects();
+  }
   void Update() override { ++updates; }
   void Draw(RenderContext*) override { ++draws; }
   void PickPoints(PickContext& context) override {
@@ -64,6 +67,7 @@ class TestObj : public Object {
     Object::Load(stream);
     stream.ReadInt("Size", size, 0);
     stream.ReadBool("Valid", valid, true);
+    readInOpen = IsReadingOpenedObjects();
   }
 
   uint32_t update = kObjectUpdatePriority;
@@ -75,6 +79,10 @@ class TestObj : public Object {
   int draws = 0;
   int picks = 0;
   bool hitOnPick = false;
+  // What IsReadingOpenedObjects said while the object was read, and in its
+  // PostLoad.
+  bool readInOpen = false;
+  bool postLoadedInOpen = false;
   Object* host = nullptr;
   Point3 moved;
   ScreenRect screenRect{10, 10, 20, 20};
@@ -754,6 +762,36 @@ TEST_F(SceneObjectListTest, InvalidObjectsAreDroppedAfterTheReferencesAreMapped)
   EXPECT_EQ(box->size, 2);
   EXPECT_TRUE(box->GetLink().IsNone());
   EXPECT_EQ(box->postLoads, 1);
+}
+
+// Only the objects read for an opened design may leave their builds to the
+// open's update pass: they see the reading mark while they are read and
+// post-loaded, and nothing sees it once the read is over, whether it went
+// through or found no block.
+TEST_F(SceneObjectListTest, TheReadingMarkIsUpOnlyWhileAnOpenedDesignIsRead) {
+  struct Case {
+    const char* name;
+    bool opening;
+  };
+  const Case cases[] = {{"opened design", true}, {"any other read", false}};
+  QStringList lines{QStringLiteral("[SceneObjects]=0")};
+  lines += Block(QStringLiteral("BoxObj"), 1, 1, 7);
+  lines += QStringList{"[Class]=END_OBJECTS", "FilterCount=0"};
+  for (const Case& c : cases) {
+    Reader reader(lines);
+    SceneObjectList loaded;
+    ASSERT_TRUE(loaded.Load(reader.stream(), c.opening)) << c.name;
+    EXPECT_FALSE(IsReadingOpenedObjects()) << c.name;
+    ASSERT_EQ(loaded.Count(), 1) << c.name;
+    auto* box = static_cast<Box*>(loaded.UpdateOrder()[0]);
+    EXPECT_EQ(box->readInOpen, c.opening) << c.name;
+    EXPECT_EQ(box->postLoadedInOpen, c.opening) << c.name;
+
+    Reader empty(QStringList{QStringLiteral("[Layers]=0")});
+    EXPECT_FALSE(loaded.Load(empty.stream(), c.opening)) << c.name;
+    EXPECT_FALSE(IsReadingOpenedObjects()) << c.name;
+    loaded.DeleteAll();
+  }
 }
 
 TEST_F(SceneObjectListTest, CloneMakesANewControlAndKeepsOnlyCopiedLinks) {

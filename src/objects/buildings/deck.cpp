@@ -260,6 +260,11 @@ void Deck::BuildSurfaceOutline() {
 }
 
 void Deck::Rebuild() {
+  if (IsReadingOpenedObjects()) {
+    // The open builds the deck once, after the house and the ground.
+    rebuild_ = true;
+    return;
+  }
   accentOutline_.reset();
   if (decking_.GetMainMaterial().GetAngle() != 0.0f)
     decking_.SetProp(kPropDeckingAngle, QStringLiteral("0"));

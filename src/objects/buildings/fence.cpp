@@ -111,6 +111,11 @@ void Fence::PrepareOutline() {
 }
 
 void Fence::Rebuild() {
+  if (IsReadingOpenedObjects()) {
+    // The open builds the fence once, after what it stands on.
+    rebuild_ = true;
+    return;
+  }
   PrepareOutline();
   if (IsUpdating()) return;
   BuildGeometry();
