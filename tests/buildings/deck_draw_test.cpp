@@ -18,6 +18,7 @@
 #include "core/persist.h"
 #include "core/sceneobjectlist.h"
 #include "support/materialbindings.h"
+#include "support/savedalone.h"
 #include "support/scenecmdfixture.h"
 #include "support/viewrenderer.h"
 #include "util/materialslist.h"
@@ -172,27 +173,12 @@ class DeckDrawTest : public SceneCommandTest {
 TEST_F(DeckDrawTest, ADeckReadForAnOpenIsBuiltOnceByTheUpdate) {
   Deck* source = AddDeck();
   DynMemStream memory;
-  {
-    SceneObjectList holder;
-    holder.Insert(source);
-    PersistStream writer(&memory, false, false);
-    holder.Save(writer);
-    holder.Remove(source);
-  }
-  struct Case {
-    const char* name;
-    bool opening;
-    int buildsWhenRead;
-  };
-  const Case cases[] = {{"opened design", true, 0}, {"any other read", false, 1}};
-  for (const Case& c : cases) {
-    memory.Rewind();
-    PersistStream reader(&memory, true, false);
+  SaveAlone(source, memory);
+  for (const ReadCase& c : kReadCases) {
     SceneObjectList loaded;
     maker.fullBuilds = 0;
-    ASSERT_TRUE(loaded.Load(reader, c.opening)) << c.name;
-    ASSERT_EQ(loaded.Count(), 1) << c.name;
-    auto* deck = static_cast<Deck*>(loaded.UpdateOrder()[0]);
+    auto* deck = static_cast<Deck*>(ReadAlone(memory, loaded, c.opening));
+    ASSERT_NE(deck, nullptr) << c.name;
     EXPECT_EQ(maker.fullBuilds, c.buildsWhenRead) << c.name;
     EXPECT_EQ(deck->NeedsRebuild(), c.opening) << c.name;
     loaded.UpdateAll();

@@ -26,6 +26,7 @@
 #include "objects/buildings/fencegatelink.h"
 #include "platform/messagebox.h"
 #include "support/fakeapp.h"
+#include "support/savedalone.h"
 #include "support/savedlines.h"
 #include "support/scenecmdfixture.h"
 #include "util/materialslist.h"
@@ -521,26 +522,11 @@ TEST_F(FenceTest, AFenceReadForAnOpenIsBuiltOnceByTheUpdate) {
   Fence* source = MakeLine({{0, 0, 0}, {192, 0, 0}, {192, 0, 300}});
   source->Update();
   DynMemStream memory;
-  {
-    SceneObjectList holder;
-    holder.Insert(source);
-    PersistStream writer(&memory, false, false);
-    holder.Save(writer);
-    holder.Remove(source);
-  }
-  struct Case {
-    const char* name;
-    bool opening;
-    int buildsWhenRead;
-  };
-  const Case cases[] = {{"opened design", true, 0}, {"any other read", false, 1}};
-  for (const Case& c : cases) {
-    memory.Rewind();
-    PersistStream reader(&memory, true, false);
+  SaveAlone(source, memory);
+  for (const ReadCase& c : kReadCases) {
     SceneObjectList loaded;
-    ASSERT_TRUE(loaded.Load(reader, c.opening)) << c.name;
-    ASSERT_EQ(loaded.Count(), 1) << c.name;
-    auto* fence = static_cast<Fence*>(loaded.UpdateOrder()[0]);
+    auto* fence = static_cast<Fence*>(ReadAlone(memory, loaded, c.opening));
+    ASSERT_NE(fence, nullptr) << c.name;
     EXPECT_EQ(fence->GetBuildCount(), c.buildsWhenRead) << c.name;
     EXPECT_EQ(fence->NeedsRebuild(), c.opening) << c.name;
     loaded.UpdateAll();
