@@ -88,8 +88,11 @@ ShowHideListCtrl* MakeHideLockList(QWidget* dialog, int id, const QString& nameT
   const int lockWidth = metrics.horizontalAdvance(lock);
   list->setColumnWidth(1, hideWidth + 16);
   list->setColumnWidth(2, lockWidth + 16);
-  list->setColumnWidth(
-      0, std::max(40, list->viewport()->width() - hideWidth - lockWidth - nameReserve));
+  // The viewport is laid out only when the dialog first shows: the name
+  // column is measured from the list's own width, so that the Hide and Lock
+  // columns stand inside it.
+  const int viewportWidth = size.width() - 2 * list->frameWidth();
+  list->setColumnWidth(0, std::max(40, viewportWidth - hideWidth - lockWidth - nameReserve));
   return list;
 }
 

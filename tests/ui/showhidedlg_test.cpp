@@ -226,6 +226,17 @@ TEST_F(ShowHideDlgTest, OkFilterIsOneUndoStepThatDeselectsHiddenTypes) {
   EXPECT_TRUE(plant->IsSelected());
 }
 
+// The Hide and Lock columns are in sight when the dialog opens: the name
+// column leaves them room in the list's width.
+TEST_F(ShowHideDlgTest, TheCheckColumnsAreInSightWhenTheDialogOpens) {
+  ShowHideDlg dialog(nullptr);
+  dialog.show();
+  QTreeWidget* list = dialog.GetList();
+  const int right = list->columnViewportPosition(2) + list->columnWidth(2);
+  EXPECT_LE(right, list->viewport()->width());
+  EXPECT_GE(list->columnWidth(0), 40);
+}
+
 TEST_F(ShowHideDlgTest, CancelChangesNothingAndStoresNothing) {
   StoreOpen(QByteArray("\0\0\0\0\0\0\1", kCategories));
   ShowHideDlg dialog(nullptr);
