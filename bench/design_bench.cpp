@@ -1,4 +1,4 @@
-// Designs saved to a file (Scene::Save) and opened again (Scene::Open,
+// Designs saved to a file (SceneDocument::Save) and opened again (SceneDocument::Open,
 // which clears the scene, reads every object and rebuilds it).
 //
 // A design of 10,000 boxes: reports the file size, and the heap bytes per
@@ -91,13 +91,13 @@ struct World {
     table = std::make_unique<ControlTable>(registry);
     ControlTable::SetCurrent(table.get());
     scene = static_cast<Scene*>(table->CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
   }
 
   // A new design of boxes laid out on a 100 x 100 grid from the plan
   // corner, two layers.
   void BuildBoxes(const Point3& corner = Point3()) {
-    scene->NewDocument();
+    scene->Document().NewDocument();
     table->ProcessControlDeletions();
     scene->GetLayers().AddLayer(QStringLiteral("Boxes"));
     for (int i = 0; i < kBoxes; ++i) {
@@ -133,15 +133,15 @@ void SaveOnce(const QString& path, const Point3& corner) {
   if (QFileInfo::exists(path)) return;
   World& world = TheWorld();
   world.BuildBoxes(corner);
-  world.scene->Save(path, false, false, false, false, true);
+  world.scene->Document().Save(path, false, false, false, false, true);
 }
 
-// Scene::Open of the design at the path, again and again; the deletions of
+// SceneDocument::Open of the design at the path, again and again; the deletions of
 // the design before are made outside the time.
 void TimeOpen(benchmark::State& state, const QString& path) {
   World& world = TheWorld();
   for (auto _ : state) {
-    if (!world.scene->Open(path)) {
+    if (!world.scene->Document().Open(path)) {
       state.SkipWithError("the design was not opened");
       break;
     }
@@ -157,7 +157,7 @@ void BM_SaveDesign(benchmark::State& state) {
   world.BuildBoxes();
   const QString path = DesignPath();
   for (auto _ : state) {
-    if (!world.scene->Save(path, false, false, false, false, true)) {
+    if (!world.scene->Document().Save(path, false, false, false, false, true)) {
       state.SkipWithError("the design was not saved");
       break;
     }
@@ -182,11 +182,11 @@ void BM_MemoryPerBox(benchmark::State& state) {
   SaveOnce(path, Point3());
   double perBox = 0;
   for (auto _ : state) {
-    world.scene->NewDocument();
+    world.scene->Document().NewDocument();
     world.table->ProcessControlDeletions();
     malloc_trim(0);
     const size_t before = HeapInUse();
-    world.scene->Open(path);
+    world.scene->Document().Open(path);
     world.table->ProcessControlDeletions();
     const size_t after = HeapInUse();
     perBox = after > before ? static_cast<double>(after - before) / kBoxes : 0;
@@ -226,7 +226,7 @@ void LayoutArgs(benchmark::internal::Benchmark* b) {
   for (int layout : {kInside, kAcross, kBelow, kBeyond}) b->Arg(layout);
 }
 
-// Scene::Open of the 10,000 boxes: every box is filed in the grid and
+// SceneDocument::Open of the 10,000 boxes: every box is filed in the grid and
 // seated on the surface under it by a pick through the scene.
 void BM_OpenDesignLayout(benchmark::State& state) {
   TimeOpen(state, LayoutDesign(static_cast<int>(state.range(0))));
@@ -242,8 +242,8 @@ void BM_PickDesignLayout(benchmark::State& state, bool vertical) {
   const int layout = static_cast<int>(state.range(0));
   const QString path = LayoutDesign(layout);
   // Opened once for all the runs of the benchmark.
-  if (world.scene->GetDesignPath() != path) {
-    if (!world.scene->Open(path)) {
+  if (world.scene->Document().GetDesignPath() != path) {
+    if (!world.scene->Document().Open(path)) {
       state.SkipWithError("the design was not opened");
       return;
     }
@@ -502,7 +502,7 @@ QString MixedDesign(const YardMix& mix, int objects) {
   sizing.lotX = kYard * static_cast<float>(columns);
   sizing.lotZ = kYard * static_cast<float>(rows);
   Terrain::SetDefaultSizing(sizing);
-  world.scene->NewDocument();
+  world.scene->Document().NewDocument();
   world.table->ProcessControlDeletions();
   static const QStringList models = PlantModels();
   if (models.isEmpty()) {
@@ -515,7 +515,7 @@ QString MixedDesign(const YardMix& mix, int objects) {
   YardBuilder builder(world, mix, models);
   for (int yard = 0; yard < yards; ++yard) builder.Build(yard, columns);
   world.scene->FlushPendingObjects();
-  world.scene->Save(path, false, false, false, false, true);
+  world.scene->Document().Save(path, false, false, false, false, true);
   Terrain::SetDefaultSizing(TerrainSizing());
   return path;
 }
@@ -536,19 +536,19 @@ void BM_MixedDesign(benchmark::State& state) {
   const QString resaved = path + QStringLiteral(".resaved.hzp");
   MixedFigures& figures = Figures()[{mix.name, objects}];
   for (auto _ : state) {
-    world.scene->NewDocument();
+    world.scene->Document().NewDocument();
     world.table->ProcessControlDeletions();
     // What the design before left in the allocator is given back, so that
     // the resident memory is this design's.
     malloc_trim(0);
     const auto t0 = std::chrono::steady_clock::now();
-    const bool opened = world.scene->Open(path);
+    const bool opened = world.scene->Document().Open(path);
     const auto t1 = std::chrono::steady_clock::now();
     if (!opened) {
       state.SkipWithError("the design was not opened");
       break;
     }
-    const bool saved = world.scene->Save(resaved, false, false, false, false, false);
+    const bool saved = world.scene->Document().Save(resaved, false, false, false, false, false);
     const auto t2 = std::chrono::steady_clock::now();
     if (!saved) {
       state.SkipWithError("the design was not saved");
@@ -641,11 +641,11 @@ bool ResaveListed() {
   if (list.isEmpty()) return false;
   World& world = TheWorld();
   for (const QString& path : list.split(u':', Qt::SkipEmptyParts)) {
-    world.scene->NewDocument();
+    world.scene->Document().NewDocument();
     world.table->ProcessControlDeletions();
-    const bool done = world.scene->Open(path) &&
-                      world.scene->Save(path + QStringLiteral(".resaved.hzp"), false, false, false,
-                                        false, false);
+    const bool done = world.scene->Document().Open(path) &&
+                      world.scene->Document().Save(path + QStringLiteral(".resaved.hzp"), false,
+                                                   false, false, false, false);
     std::printf("%s %s\n", done ? "resaved" : "NOT RESAVED", qPrintable(path));
   }
   return true;
@@ -667,9 +667,9 @@ bool FingerprintListed() {
   if (list.isEmpty()) return false;
   World& world = TheWorld();
   for (const QString& path : list.split(u':', Qt::SkipEmptyParts)) {
-    world.scene->NewDocument();
+    world.scene->Document().NewDocument();
     world.table->ProcessControlDeletions();
-    if (!world.scene->Open(path)) {
+    if (!world.scene->Document().Open(path)) {
       std::printf("NOT OPENED %s\n", qPrintable(path));
       continue;
     }

@@ -138,7 +138,7 @@ struct PlanWorld {
     table = std::make_unique<ControlTable>(registry);
     previousTable = ControlTable::SetCurrent(table.get());
     scene = static_cast<Scene*>(table->CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     AddBed(Point3(kLotX * 0.1f, 0.0f, kLotZ * 0.15f));
     AddBed(Point3(kLotX * 0.55f, 0.0f, kLotZ * 0.5f));
     scene->FlushPendingObjects();

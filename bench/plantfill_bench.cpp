@@ -161,7 +161,7 @@ struct World {
     table = std::make_unique<ControlTable>(registry);
     previousTable = ControlTable::SetCurrent(table.get());
     scene = static_cast<Scene*>(table->CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
   }
   ~World() {
     table->DestroyAll();
@@ -316,7 +316,7 @@ struct DrawWorld {
     table = std::make_unique<ControlTable>(registry);
     previousTable = ControlTable::SetCurrent(table.get());
     scene = static_cast<Scene*>(table->CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
   }
   ~DrawWorld() {
     if (!deviceReady) {
@@ -355,7 +355,7 @@ struct DrawWorld {
   // The walkthrough's start as far as the drawing goes: the walkthrough
   // runs and every shown object hands its geometry to the render batch.
   RenderBatch* StartWalkthrough() {
-    scene->SetWalkthroughRunning(true);
+    scene->Flags().SetWalkthroughRunning(true);
     scene->GetObjectList().LivewalkReadyAll();
     SceneObjectIterator objects;
     while (Object* object = objects.Next()) {
@@ -366,7 +366,7 @@ struct DrawWorld {
   void EndWalkthrough() {
     if (!scene || !scene->IsWalkthroughRunning()) return;
     scene->GetObjectList().LivewalkEndAll();
-    scene->SetWalkthroughRunning(false);
+    scene->Flags().SetWalkthroughRunning(false);
   }
 
   ProgramServices services;
@@ -418,7 +418,7 @@ void BM_DrawFill(benchmark::State& state) {
       MakePerspectiveMatrix(projection, 0.8f, aspect, 6, 400000);
     }
     device.Settings().cameraMode = plan ? kViewModePlan : kViewModePerspective;
-    world.scene->SetActiveViewKind(plan ? kObjectViewPlan : kObjectViewPerspective);
+    world.scene->Flags().SetActiveViewKind(plan ? kObjectViewPlan : kObjectViewPerspective);
     RenderBatch* batch = view == kWalkthrough ? world.StartWalkthrough() : nullptr;
     if (view == kWalkthrough && (!batch || !batch->IsBuilt())) {
       state.SkipWithError("the render batch was not built");

@@ -105,7 +105,7 @@ struct ReferenceGarden::World {
     if (table) {
       if (scene) {
         scene->GetObjectList().LivewalkEndAll();
-        scene->SetWalkthroughRunning(false);
+        scene->Flags().SetWalkthroughRunning(false);
       }
       GetSceneEffectList().Clear();
       services.SetScene(nullptr);
@@ -243,7 +243,7 @@ ReferenceGarden::ReferenceGarden(const Options& options) : world_(std::make_uniq
   w.table = std::make_unique<ControlTable>(w.registry);
   w.previousTable = ControlTable::SetCurrent(w.table.get());
   w.scene = w.Make<Scene>(kClassScene);
-  w.scene->NewDocument();
+  w.scene->Document().NewDocument();
   w.services.SetScene(w.scene);
   Scene& scene = *w.scene;
 
@@ -339,7 +339,7 @@ void ReferenceGarden::CreateEffects() {
   if (!world_->scene) return;
   // The effects are made while the walkthrough runs, and their list takes
   // them in at its next update.
-  world_->scene->SetWalkthroughRunning(true);
+  world_->scene->Flags().SetWalkthroughRunning(true);
   world_->scene->GetObjectList().CreateEffectsAll();
   world_->scene->GetObjectList().LivewalkStartAll();
   GetSceneEffectList().Update();
@@ -389,7 +389,7 @@ bool ReferenceGarden::RenderView(const View& view, int width, int height, uint32
   Device& device = *w.device;
   const ScreenRect client(0, 0, width, height);
   device.Settings().cameraMode = kViewModePerspective;
-  w.scene->SetActiveViewKind(kObjectViewPerspective);
+  w.scene->Flags().SetActiveViewKind(kObjectViewPerspective);
   device.SetClearColourFlag(true);
   device.SetViewport(client);
   if (!device.BeginFrame(clearColour)) return false;

@@ -72,7 +72,7 @@ struct World {
     table = std::make_unique<ControlTable>(registry);
     ControlTable::SetCurrent(table.get());
     scene = static_cast<Scene*>(table->CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     for (int i = 0; i < kObjects; ++i) {
       const Point3 at(kSpacing * (i % kPerRow) + 5.0f, 0.0f, kSpacing * (i / kPerRow) + 7.0f);
       auto* object = static_cast<Outlined*>(table->CreateControl(Outlined::kClassId));

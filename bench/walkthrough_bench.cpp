@@ -125,7 +125,7 @@ void BM_Walkthrough(benchmark::State& state) {
   MakePerspectiveMatrix(projection, 1.0471976f, aspect, 6.0f, 48000.0f);
   const ScreenRect client(0, 0, kWidth, kHeight);
   device.Settings().cameraMode = kViewModePerspective;
-  scene.SetActiveViewKind(kObjectViewPerspective);
+  scene.Flags().SetActiveViewKind(kObjectViewPerspective);
   const float lot = ReferenceGarden::kLot;
   int frame = 0;
   auto draw = [&] {

@@ -229,7 +229,7 @@ class App::HistoryHost : public CommandHistoryHost {
   void EndCommandStep(CommandStep, bool changesDocument) override {
     QGuiApplication::restoreOverrideCursor();
     if (View* view = GetView()) view->SetRedraw();
-    if (Scene* scene = GetScene()) scene->OnCommandExecuted(changesDocument);
+    if (Scene* scene = GetScene()) scene->Document().OnCommandExecuted(changesDocument);
   }
 };
 
@@ -471,7 +471,7 @@ bool App::InitInstance(const QStringList& arguments) {
   if (newHandedDesign) {
     // The new document made at start-up is the design to edit.
   } else if (!cmdLine_.designFile.isEmpty()) {
-    GetScene()->Open(cmdLine_.designFile);
+    GetScene()->Document().Open(cmdLine_.designFile);
   } else if (platform::GetProfile().GetProfileInt(QStringLiteral("Settings"),
                                                   QStringLiteral("ShowIntro"), 1) != 0 &&
              mainFrame_->IsCommandAvailable(kWelcomeCommand)) {
@@ -635,7 +635,7 @@ void InstallAppSceneDrawing() {
   SetAccessoryDetailQuery([] {
     const Settings* settings = GetSettings();
     const Scene* scene = GetScene();
-    if (scene && scene->IsRecordingMovie()) return false;
+    if (scene && scene->Walkthrough().IsRecordingMovie()) return false;
     return !settings || (settings->accessoryLOD && !settings->renderingHighRes);
   });
   // Slopes draw their arrows and labels in the selection colour.
@@ -1004,7 +1004,7 @@ std::vector<ServiceSet::Service> App::Services(const QStringList& arguments, boo
            return false;
          }
          updateList_->Append(control);
-         static_cast<Scene*>(control)->NewDocument();
+         static_cast<Scene*>(control)->Document().NewDocument();
          return true;
        },
        [this] {
@@ -1030,7 +1030,7 @@ class App::LoopHost : public FrameLoopHost {
   }
   bool IsRecordingMovie() override {
     Scene* scene = GetScene();
-    return scene && scene->IsWalkthroughRunning() && scene->IsRecordingMovie();
+    return scene && scene->IsWalkthroughRunning() && scene->Walkthrough().IsRecordingMovie();
   }
   bool NeedsFullRate() override {
     Scene* scene = GetScene();
@@ -1165,8 +1165,8 @@ void App::ResetHistoryAndCaches() {
 bool App::OpenDocumentFile(const QString& path) {
   Scene* scene = GetScene();
   if (!scene || scene->IsWalkthroughRunning()) return false;
-  if (scene->IsModified() && !scene->QuerySaveChanges(6205)) return false;
-  return scene->Open(path);
+  if (scene->IsModified() && !scene->Document().QuerySaveChanges(6205)) return false;
+  return scene->Document().Open(path);
 }
 
 int App::InternString(const QString& text) {

@@ -119,5 +119,5 @@ void RemoveProgramCameraPaths() {
 
 bool ProgramCameraHost::IsWalkthroughWarmingUp() const {
   const Scene* scene = GetScene();
-  return scene && scene->IsLivewalkWarmingUp();
+  return scene && scene->Walkthrough().IsLivewalkWarmingUp();
 }

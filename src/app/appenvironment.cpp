@@ -238,7 +238,7 @@ class AppSceneEnvironment : public SceneEnvironment {
 };
 
 void ScheduleSceneRebuild() {
-  if (Scene* scene = GetScene()) scene->ScheduleDeferredRebuild();
+  if (Scene* scene = GetScene()) scene->DeferredRebuild().Schedule();
 }
 
 AppSceneEnvironment& TheEnvironment() {
@@ -250,7 +250,7 @@ AppSceneEnvironment& TheEnvironment() {
 
 void InstallAppSceneEnvironment() {
   if (&GetSceneEnvironment() != &TheEnvironment()) SetSceneEnvironment(&TheEnvironment());
-  Scene::SetLivewalkStarter(&Scene::StartLivewalkFor);
+  SceneWalkthrough::SetLivewalkStarter(&SceneWalkthrough::StartLivewalkFor);
   // The plan annotations and the placement tools ask for the scene's
   // deferred rebuild through the model's scheduler.
   SetPlanRebuildScheduler(&ScheduleSceneRebuild);
@@ -259,7 +259,7 @@ void InstallAppSceneEnvironment() {
 void RemoveAppSceneEnvironment() {
   TheEnvironment().Window().Detach();
   if (&GetSceneEnvironment() == &TheEnvironment()) SetSceneEnvironment(nullptr);
-  Scene::SetLivewalkStarter(nullptr);
+  SceneWalkthrough::SetLivewalkStarter(nullptr);
   // A registration that came after ours stays.
   const PlanRebuildScheduler previous = SetPlanRebuildScheduler(nullptr);
   if (previous != &ScheduleSceneRebuild) SetPlanRebuildScheduler(previous);

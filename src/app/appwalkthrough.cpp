@@ -152,7 +152,7 @@ void AppWalkthroughServices::PlayAmbientSound(Control& owner, const QString& sou
   effect->Play(AmbientSoundPath(sound), kAmbientVolume, 0.0f, true);
   // The scene's list owns it from here: it ends with the walkthrough's
   // effects, or with its owner's.
-  scene->AttachEffect(effect, &owner);
+  scene->Walkthrough().AttachEffect(effect, &owner);
 }
 
 bool AppWalkthroughServices::FindWalkthroughCamera(const QString& name, Point3& eye) {

@@ -262,7 +262,7 @@ const CommandTable& AppWin::GetCommandTable() const {
 
 int AppWin::ToolClassOfCommand(int commandId) const {
   const Scene* scene = GetScene();
-  const bool pointEdit = scene && scene->IsPointEditMode();
+  const bool pointEdit = scene && scene->Flags().IsPointEditMode();
   const View* view = GetView();
   const bool perspective = view && view->GetMode() == 2;
   switch (commandId) {
@@ -559,7 +559,7 @@ bool AppWin::OnCommand(int commandId) {
 
   switch (commandId) {
     case kIdNew:
-      if (scene->QuerySaveChanges(kIdSaveChangesText)) scene->NewDocument();
+      if (scene->Document().QuerySaveChanges(kIdSaveChangesText)) scene->Document().NewDocument();
       return true;
     case kIdOpen: OpenDesign(); return true;
     case kIdOpenSample: OpenSample(); return true;
@@ -592,11 +592,13 @@ bool AppWin::RunViewCommand(int commandId) {
     case kIdViewTopDown:
       view->SelectTopDown();
       // Orbiting has no meaning over the plan.
-      if (scene->GetCurrentToolClass() == kClassOrbitTool) scene->SetTool(kClassMoveTool);
+      if (scene->Tools().GetCurrentToolClass() == kClassOrbitTool) scene->SetTool(kClassMoveTool);
       break;
     case kIdViewPerspective:
       // A zoom rectangle has no meaning in perspective.
-      if (scene->GetCurrentToolClass() == kClassZoomRectTool) scene->SetTool(kClassMoveTool);
+      if (scene->Tools().GetCurrentToolClass() == kClassZoomRectTool) {
+        scene->SetTool(kClassMoveTool);
+      }
       view->SelectPerspective();
       break;
     case kIdZoomToSelection:
@@ -614,8 +616,8 @@ bool AppWin::RunViewCommand(int commandId) {
     case kIdEditViewpoints:
       // During the walkthrough the walk goes on from the chosen view.
       if (scene->IsWalkthroughRunning()) {
-        if (scene->GetCurrentToolClass() == kClassLivewalkTool) {
-          static_cast<LivewalkTool*>(scene->GetTool())->EditViewpoints();
+        if (scene->Tools().GetCurrentToolClass() == kClassLivewalkTool) {
+          static_cast<LivewalkTool*>(scene->Tools().GetTool())->EditViewpoints();
         }
       } else if (ToolEntryDialogs* dialogs = GetToolEntryDialogs()) {
         dialogs->EditViewpoints();
@@ -641,7 +643,7 @@ class LibraryShapePrompts : public ShapeFilePrompts {
     // An add tool takes a loaded outline only through the registered
     // prompts: without them nothing is offered that would be lost.
     Scene* scene = GetScene();
-    if (!next_ && scene && AsAddShapeTool(scene->GetTool())) return false;
+    if (!next_ && scene && AsAddShapeTool(scene->Tools().GetTool())) return false;
     LibraryBrowseRequest request;
     request.kinds = {kFileShape};
     request.folders = QStringList{QStringLiteral("data\\shape\\")};
@@ -699,7 +701,7 @@ bool AppWin::RunEditCommand(int commandId) {
     case kIdSendBackward:
     case kIdSculptToFront:
     case kIdSculptToBack:
-      scene->OnPriorityCommand(commandId);
+      scene->Edits().OnPriorityCommand(commandId);
       return true;
     case kIdSaveShape: scene->Clipboard().SaveShape(); return true;
     case kIdLoadShape: {
@@ -713,14 +715,14 @@ bool AppWin::RunEditCommand(int commandId) {
     case kIdBreakSymbol: scene->Edits().BreakSymbols(); return true;
     case kIdEditPoints:
       // Leaves point-edit mode and insert-points mode.
-      scene->SetSubObjectMode(false);
+      scene->Flags().SetSubObjectMode(false);
       scene->MarkChanged();
-      scene->SetInsertPointsMode(false);
+      scene->Flags().SetInsertPointsMode(false);
       scene->MarkChanged();
       return true;
     case kIdInsertPoints:
-      if (scene->IsPointEditMode()) {
-        scene->SetInsertPointsMode(!scene->IsInsertPointsMode());
+      if (scene->Flags().IsPointEditMode()) {
+        scene->Flags().SetInsertPointsMode(!scene->Flags().IsInsertPointsMode());
         scene->MarkChanged();
       }
       return true;
@@ -781,7 +783,7 @@ bool AppWin::RunLayerCommand(int commandId) {
 
 void AppWin::SplitSelectedPoint() {
   Scene* scene = GetScene();
-  if (!scene->IsPointEditMode()) return;
+  if (!scene->Flags().IsPointEditMode()) return;
   scene->FlushPendingObjects();
   std::vector<SubObjectRef> points;
   scene->Selection().CollectSubSelection(points);
@@ -794,7 +796,7 @@ void AppWin::SplitSelectedPoint() {
 
 void AppWin::JoinSelectedPoints() {
   Scene* scene = GetScene();
-  if (!scene->IsPointEditMode()) return;
+  if (!scene->Flags().IsPointEditMode()) return;
   scene->FlushPendingObjects();
   std::vector<SubObjectRef> points;
   scene->Selection().CollectSubSelection(points);
@@ -828,7 +830,7 @@ void AppWin::CopySelectedShape() {
   {
     PersistStream out(&memory, false, false);
     shape->WriteShapeFile(out, static_cast<uint32_t>(selected.front()->GetClassId()),
-                          scene->IsPointEditMode());
+                          scene->Flags().IsPointEditMode());
   }
   const QByteArray bytes(reinterpret_cast<const char*>(memory.Data()),
                          static_cast<qsizetype>(memory.GetSize()));
@@ -858,11 +860,11 @@ void AppWin::PasteShape() {
     if (!shape.ReadShapeFile(in, classId)) return;
   }
   // An add tool drawing an outline takes it as its new object's outline.
-  if (Control* tool = AsAddShapeTool(scene->GetTool())) {
+  if (Control* tool = AsAddShapeTool(scene->Tools().GetTool())) {
     ShapeFilePrompts* prompts = GetShapeFilePrompts();
     if (!prompts) return;
     prompts->FinishAddShape(*tool, shape, classId);
-    scene->SetSubObjectMode(false);
+    scene->Flags().SetSubObjectMode(false);
     scene->SetTool(0);
     return;
   }
@@ -889,7 +891,7 @@ void AppWin::MirrorDesign() {
   // Not undoable: a modified design is offered a save first; otherwise the
   // same question only lets the user stop.
   if (scene->IsModified()) {
-    if (!scene->QuerySaveChanges(kIdMirrorText)) return;
+    if (!scene->Document().QuerySaveChanges(kIdMirrorText)) return;
   } else if (GetSceneFrame().MessageBox(kIdMirrorText, QString(),
                                         kBoxYesNoCancel | kBoxIconQuestion) == kMessageIdCancel) {
     return;
@@ -934,17 +936,17 @@ QString AppWin::AskOpenDesignPath(bool sample) {
 bool AppWin::OpenDesign() {
   Scene* scene = GetScene();
   if (!scene || scene->IsWalkthroughRunning()) return false;
-  if (!scene->QuerySaveChanges(kIdSaveChangesText)) return false;
+  if (!scene->Document().QuerySaveChanges(kIdSaveChangesText)) return false;
   const QString path = AskOpenDesignPath(false);
-  return !path.isEmpty() && scene->Open(path);
+  return !path.isEmpty() && scene->Document().Open(path);
 }
 
 bool AppWin::OpenSample() {
   Scene* scene = GetScene();
   if (!scene || scene->IsWalkthroughRunning()) return false;
-  if (!scene->QuerySaveChanges(kIdSaveChangesText)) return false;
+  if (!scene->Document().QuerySaveChanges(kIdSaveChangesText)) return false;
   const QString path = AskOpenDesignPath(true);
-  return !path.isEmpty() && scene->Open(path);
+  return !path.isEmpty() && scene->Document().Open(path);
 }
 
 bool AppWin::OpenRecentFile(int index) {
@@ -958,8 +960,8 @@ bool AppWin::OpenRecentFile(int index) {
 bool AppWin::Save() {
   Scene* scene = GetScene();
   if (!scene || scene->IsWalkthroughRunning()) return false;
-  if (scene->IsUntitled()) return SaveAs();
-  return scene->Save(scene->GetDesignPath(), false, true, false, false, true);
+  if (scene->Document().IsUntitled()) return SaveAs();
+  return scene->Document().Save(scene->Document().GetDesignPath(), false, true, false, false, true);
 }
 
 bool AppWin::SaveAs() {
@@ -967,8 +969,8 @@ bool AppWin::SaveAs() {
   if (!scene || scene->IsWalkthroughRunning()) return false;
   QString path;
   QString folder;
-  if (!scene->IsUntitled()) {
-    path = scene->GetDesignPath();
+  if (!scene->Document().IsUntitled()) {
+    path = scene->Document().GetDesignPath();
     folder = GetFolderOfPath(path);
   }
   // The dialog opens in the current design's folder; a cancelled dialog
@@ -976,7 +978,7 @@ bool AppWin::SaveAs() {
   FolderMemoryScope memory(kLastDirScene, folder);
   if (!GetDesignFileHooks()->PromptForFile(path) || path.isEmpty()) return false;
   memory.Keep();
-  return scene->Save(path, false, true, false, false, true);
+  return scene->Document().Save(path, false, true, false, false, true);
 }
 
 void AppWin::OnArchive() {
@@ -984,8 +986,8 @@ void AppWin::OnArchive() {
   if (!scene || scene->IsWalkthroughRunning()) return;
   QString path;
   QString folder;
-  if (!scene->IsUntitled()) {
-    path = MakeArchiveName(scene->GetDesignPath());
+  if (!scene->Document().IsUntitled()) {
+    path = MakeArchiveName(scene->Document().GetDesignPath());
     folder = GetFolderOfPath(path);
   }
   FolderMemoryScope memory(kLastDirScene, folder);
@@ -993,5 +995,5 @@ void AppWin::OnArchive() {
   memory.Keep();
   // A copy with the custom data: the design on screen keeps its name and
   // its modified state.
-  scene->Save(path, false, true, true, true, false);
+  scene->Document().Save(path, false, true, true, true, false);
 }

@@ -219,12 +219,12 @@ bool AppWin::OnClose() {
   // The walkthrough ends first. A movie being recorded is aborted (the
   // user is told once) and dropped with the design when the scene is
   // cleared below.
-  if (scene->IsRecordingMovie()) scene->AbortMovie();
-  if (scene->IsWalkthroughRunning()) scene->StopLivewalk();
+  if (scene->Walkthrough().IsRecordingMovie()) scene->Walkthrough().AbortMovie();
+  if (scene->IsWalkthroughRunning()) scene->Walkthrough().StopLivewalk();
 
   // The photo edition waits for an answer: no question is asked then.
   const bool editDesign = IsEditDesignMode();
-  if (!editDesign && !scene->QuerySaveChanges(kIdSaveChanges)) return false;
+  if (!editDesign && !scene->Document().QuerySaveChanges(kIdSaveChanges)) return false;
 
   SavePlacement();
 
@@ -242,7 +242,7 @@ bool AppWin::OnClose() {
     }
   }
 
-  scene->Clear();
+  scene->Document().Clear();
   return true;
 }
 

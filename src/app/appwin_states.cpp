@@ -140,8 +140,8 @@ void AppWin::UpdateTitleAndMenus() {
   // After every command the help bar shows the current tool's instructions.
   if (helpBar_) helpBar_->ShowToolHelp();
   // Title.
-  SetTitle(FormatTitle(TitleBase(), scene->GetDesignPath(), scene->IsArchive(),
-                       FrameCmdLine().authorMode));
+  SetTitle(FormatTitle(TitleBase(), scene->Document().GetDesignPath(),
+                       scene->Document().IsArchive(), FrameCmdLine().authorMode));
 
   // Every item starts from whether its command is part of this build; the
   // rules below can only take that away.
@@ -154,10 +154,10 @@ void AppWin::UpdateTitleAndMenus() {
   if (recentPlaceholder_) recentPlaceholder_->setEnabled(false);
 
   const bool persp = view_->GetMode() == kPerspective;
-  const bool p = scene->IsPointEditMode();
+  const bool p = scene->Flags().IsPointEditMode();
   const std::vector<Object*> s = VisibleSelection(*scene);
   const size_t n = s.size();
-  const int tool = EffectiveToolClass(scene->GetCurrentToolClass());
+  const int tool = EffectiveToolClass(scene->Tools().GetCurrentToolClass());
 
   // The bars start from whether each command is available; the rules
   // below set the checked and disabled buttons.
@@ -439,14 +439,14 @@ void AppWin::UpdatePointMenu() {
   set(kIdUndo, canUndo);
   set(kIdRedo, canRedo);
 
-  const int tool = scene->GetCurrentToolClass();
+  const int tool = scene->Tools().GetCurrentToolClass();
   check(1701, tool == kClassSubMoveTool);
   check(1704, tool == kClassSubRotateTool);
   check(1705, tool == kClassSubScaleTool);
   check(1710, tool == kClassFilletTool);
   check(1711, tool == kClassChamferTool);
   check(1082, true);
-  check(1084, scene->IsInsertPointsMode());
+  check(1084, scene->Flags().IsInsertPointsMode());
 
   set(1007, !points.empty());
   set(1004, !points.empty());
@@ -471,7 +471,9 @@ void AppWin::UpdatePointMenu() {
 
 void AppWin::ShowPointMenu(const QPoint& screenPoint) {
   Scene* scene = GetScene();
-  if (!scene || !scene->IsPointEditMode() || scene->IsWalkthroughRunning() || !pointMenu_) return;
+  if (!scene || !scene->Flags().IsPointEditMode() || scene->IsWalkthroughRunning() || !pointMenu_) {
+    return;
+  }
   UpdatePointMenu();
   pointMenu_->exec(screenPoint);
 }

@@ -28,7 +28,7 @@ constexpr int kPromptWidth = 66;
 
 void ApplyBackPicture() {
   Scene* scene = GetScene();
-  if (SceneBackPicture* picture = scene ? scene->GetBackPicture() : nullptr) {
+  if (SceneBackPicture* picture = scene ? scene->Document().GetBackPicture() : nullptr) {
     picture->ApplySettings();
   }
 }

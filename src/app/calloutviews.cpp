@@ -140,7 +140,7 @@ class ProgramCalloutRenderer final : public CalloutRenderer {
       settings->lwType = kCalloutWalkthroughType;
     }
     settingsSaved_ = settings;
-    walkthroughStarted_ = scene->StartLivewalk(true, dialog_.get());
+    walkthroughStarted_ = scene->Walkthrough().StartLivewalk(true, dialog_.get());
     if (!walkthroughStarted_) {
       RestoreSettings();
       dialog_.reset();
@@ -158,7 +158,7 @@ class ProgramCalloutRenderer final : public CalloutRenderer {
     const bool cancelled = dialog_ && (dialog_->IsCanceled() || cancelled_);
     if (walkthroughStarted_) {
       if (Scene* scene = GetScene(); scene && scene->IsWalkthroughRunning()) {
-        scene->StopLivewalk();
+        scene->Walkthrough().StopLivewalk();
       }
       walkthroughStarted_ = false;
       RestoreSettings();

@@ -14,11 +14,11 @@ QString CrashBackupPath(const QString& autoBackupFolder) {
 QString SaveCrashBackup(Scene* scene, const QString& autoBackupFolder) {
   if (!scene || autoBackupFolder.isEmpty()) return {};
   // A design half read is no design; the untouched new design holds nothing.
-  if (scene->GetChangeLockCount() > 0 || scene->IsUntouched()) return {};
+  if (scene->GetChangeLockCount() > 0 || scene->Document().IsUntouched()) return {};
   const QString path = CrashBackupPath(autoBackupFolder);
   // Backup mode: no question about the AutoBackup folder, no error box; a
   // copy that leaves the design's path, marks and recent files alone.
-  if (!scene->Save(path, /*autoBackup=*/true, /*withThumbnail=*/false, /*copyOnly=*/true,
+  if (!scene->Document().Save(path, /*autoBackup=*/true, /*withThumbnail=*/false, /*copyOnly=*/true,
                    /*embedCustomData=*/false, /*addToRecent=*/false))
     return {};
   return path;

@@ -57,7 +57,7 @@ void GrowthDlg::ApplyGrowth(int growth) {
   if (growth == appliedGrowth_) return;
   appliedGrowth_ = growth;
   // The scene tells every plant, marks the design modified and repaints.
-  if (Scene* scene = GetScene()) scene->OnGrowthChanged();
+  if (Scene* scene = GetScene()) scene->Document().OnGrowthChanged();
 }
 
 void GrowthDlg::accept() {

@@ -154,7 +154,7 @@ void Run(int id, QWidget* frame) {
   if (!IsAvailable(id) || HelpInWalkthrough()) return;
   switch (id) {
     case kContextHelp:
-      if (Scene* scene = GetScene()) scene->ShowContextHelp();
+      if (Scene* scene = GetScene()) scene->Tools().ShowContextHelp();
       break;
     case kContents: OpenHelpFile(HelpFilePath(), kHelpContents, 0); break;
     case kIndex: OpenHelpFile(HelpFilePath(), kHelpIndex, 0); break;
@@ -176,7 +176,7 @@ void ShowHelpTopic(int topic) {
 void OnHelpRequest(int contextType) {
   if (HelpInWalkthrough()) return;
   if (contextType == 1) {
-    if (Scene* scene = GetScene()) scene->ShowContextHelp();
+    if (Scene* scene = GetScene()) scene->Tools().ShowContextHelp();
     return;
   }
   OpenHelpFile(HelpFilePath(), kHelpContents, 0);

@@ -219,7 +219,7 @@ void EditLayersDlg::LockAll() { SetAll(&LayerRecord::locked, true); }
 void EditLayersDlg::UnlockAll() { SetAll(&LayerRecord::locked, false); }
 
 void EditLayersDlg::accept() {
-  scene_.SetDisableInactiveLayers(disable_->GetState() == Checkbox::kChecked);
+  scene_.Flags().SetDisableInactiveLayers(disable_->GetState() == Checkbox::kChecked);
   BaseDialog::accept();
 }
 

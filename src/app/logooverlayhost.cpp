@@ -35,7 +35,7 @@ class AppLogoOverlayHost final : public LogoOverlayHost {
     LogoViewState state;
     const Scene* scene = GetScene();
     state.walkthrough = scene != nullptr && scene->IsWalkthroughRunning();
-    state.recordingMovie = scene != nullptr && scene->IsRecordingMovie();
+    state.recordingMovie = scene != nullptr && scene->Walkthrough().IsRecordingMovie();
     const Device* device = GetDevice();
     state.renderingPicture = device != nullptr && device->GetPictureOutput();
     state.viewKind = context.ViewMode();

@@ -14,7 +14,8 @@ bool Handles(int commandId) { return commandId == CreateMovieDlg::kCommand; }
 bool IsAvailable(int commandId) {
   if (commandId != CreateMovieDlg::kCommand) return false;
   const Scene* scene = GetScene();
-  return scene && GetSettings() && !scene->IsWalkthroughRunning() && !scene->IsRecordingMovie();
+  return scene && GetSettings() && !scene->IsWalkthroughRunning() &&
+         !scene->Walkthrough().IsRecordingMovie();
 }
 
 void Run(int commandId, AppWin& frame) {
@@ -26,7 +27,7 @@ void Run(int commandId, AppWin& frame) {
   // The dialog may have let the design go (its environment settings run
   // the scene's update); ask for the scene again.
   if (Scene* scene = GetScene()) {
-    scene->StartMovieRecording(dialog.GetFileName(), &dialog.GetOptions(), camera);
+    scene->Walkthrough().StartMovieRecording(dialog.GetFileName(), &dialog.GetOptions(), camera);
   }
 }
 

@@ -172,7 +172,7 @@ void ProgramSettings::accept() {
   // Every displayed value follows the design's notification.
   if (Scene* scene = GetScene()) {
     scene->SetRedraw();
-    scene->OnSettingsChanged();
+    scene->Document().OnSettingsChanged();
   }
   if (View* view = GetView()) view->InvalidateRulers();
 }

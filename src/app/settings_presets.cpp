@@ -150,7 +150,7 @@ void Settings::ApplyTimeOfDayPreset() {
 
   if (g_skySwitch) {
     const Scene* scene = GetScene();
-    if (scene && scene->HasSkybox()) g_skySwitch(preset);
+    if (scene && scene->GetObjectList().FirstOfKind(kClassSkybox)) g_skySwitch(preset);
   }
 
   App* app = App::Get();

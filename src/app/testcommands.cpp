@@ -204,8 +204,8 @@ bool StartNewTestDesign(Scene*& scene, ControlTable*& table) {
   scene = GetScene();
   table = ControlTable::Current();
   if (!scene || !table || InWalkthrough()) return false;
-  if (!scene->QuerySaveChanges(kIdSaveChanges)) return false;
-  scene->NewDocument();
+  if (!scene->Document().QuerySaveChanges(kIdSaveChanges)) return false;
+  scene->Document().NewDocument();
   return true;
 }
 
@@ -319,7 +319,9 @@ void ForceCrash() {
       QStringLiteral("Are you sure you want to force a crash dump?"), QStringLiteral("Warning!"),
       platform::kMbYesNo | platform::kMbIconError);
   if (answer != platform::kIdYes) return;
-  if (Scene* scene = GetScene(); scene && !scene->QuerySaveChanges(kIdSaveChanges)) return;
+  if (Scene* scene = GetScene(); scene && !scene->Document().QuerySaveChanges(kIdSaveChanges)) {
+    return;
+  }
   AppLog("CrashTest: Forcing a crash");
   if (const CrashTrigger& trigger = Trigger()) {
     trigger();
@@ -488,7 +490,7 @@ int CreateTestMaterials(const QString& folderList, QWidget* parent) {
   }
   // Cancelling discards the tiles made so far.
   if (cancelled) {
-    scene->NewDocument();
+    scene->Document().NewDocument();
     created = 0;
   }
   progress.close();

@@ -180,7 +180,7 @@ void View::UpdateTransforms() {
   BuildCameraAndProjection();
   UpdateScrollBars();
   // A camera that moves puts the scene's deferred rebuild off.
-  if (Scene* scene = GetScene()) scene->ScheduleDeferredRebuild();
+  if (Scene* scene = GetScene()) scene->DeferredRebuild().Schedule();
   SetRedraw();
   InvalidateRulers();
 }
@@ -190,7 +190,7 @@ void View::UpdateTransforms() {
 void View::NotifySceneSlotChanged(bool immediate) {
   Scene* scene = GetScene();
   if (!scene) return;
-  scene->SetActiveViewKind(activeSlot_);
+  scene->Flags().SetActiveViewKind(activeSlot_);
   int32_t value = immediate ? 1 : 0;
   scene->OnNotify(nullptr, 0, &value, static_cast<int>(sizeof(value)));
 }
@@ -610,7 +610,7 @@ Point3 View::PickPoint(const ScreenPoint& point, uint32_t pickMask, int snapFlag
   if (pickMask != 0 && scene) {
     PickContext context;
     context.Init(start, end, pickMask, nullptr, nullptr, nullptr, pickArg);
-    scene->PickObjects(context);
+    scene->Picking().PickObjects(context);
     if (context.hasHit) {
       result = context.hitPoint;
       hit = true;

@@ -93,7 +93,7 @@ constexpr int kExportPlanHistoryTag = 1049;
 // The photograph's size from the scene's back picture.
 bool ViewPhotographSize(Point3& size) {
   const Scene* scene = GetScene();
-  const SceneBackPicture* picture = scene ? scene->GetBackPicture() : nullptr;
+  const SceneBackPicture* picture = scene ? scene->Document().GetBackPicture() : nullptr;
   if (picture == nullptr) return false;
   size = picture->GetSize();
   return std::isfinite(size.x) && std::isfinite(size.z);
@@ -342,7 +342,7 @@ QImage View::RenderHighRes(int width, int height, int quality, ProgressDlg* dial
   const int limit = std::max(device->GetMaxRenderTargetSize(0), kMinPictureSide);
   // A movie renders each of its frames here: they are not logged one by one.
   const Scene* scene = GetScene();
-  if (scene == nullptr || !scene->IsRecordingMovie()) {
+  if (scene == nullptr || !scene->Walkthrough().IsRecordingMovie()) {
     AppLog("Rendering high-res: width=%d, height=%d, render target=%d", width, height, limit);
   }
 

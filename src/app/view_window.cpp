@@ -346,7 +346,7 @@ void View::OnDropFiles(const QStringList& paths) {
   const QString& path = paths.first();
   if (App* app = App::Get()) {
     app->OpenDocumentFile(path);
-  } else if (!scene->IsModified() || scene->QuerySaveChanges(kSaveBeforeOpenPrompt)) {
-    scene->Open(path);
+  } else if (!scene->IsModified() || scene->Document().QuerySaveChanges(kSaveBeforeOpenPrompt)) {
+    scene->Document().Open(path);
   }
 }

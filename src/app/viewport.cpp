@@ -418,7 +418,7 @@ bool PlaceItem(const QString& relative, const QPoint& point) {
   }
   // A tool of the kind that has placed its object already waits to be
   // replaced: a fresh one places this item.
-  if (Control* current = scene->GetTool(); current && current->GetClassId() == toolClass)
+  if (Control* current = scene->Tools().GetTool(); current && current->GetClassId() == toolClass)
     scene->SetTool(0);
   Control* tool = scene->SetTool(toolClass);
   if (tool == nullptr || tool->GetClassId() != toolClass) return false;

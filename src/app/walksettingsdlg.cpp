@@ -243,8 +243,8 @@ bool LivewalkSettings::Run(QWidget* frame) {
   gDialogOpen = false;
   if (!accepted || !scene) return accepted;
   // The walkthrough start registers itself with the scene.
-  const Scene::LivewalkStarter starter = Scene::SetLivewalkStarter(nullptr);
-  Scene::SetLivewalkStarter(starter);
+  const SceneWalkthrough::LivewalkStarter starter = SceneWalkthrough::SetLivewalkStarter(nullptr);
+  SceneWalkthrough::SetLivewalkStarter(starter);
   if (starter) starter(*scene);
   return true;
 }

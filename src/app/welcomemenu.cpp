@@ -23,8 +23,8 @@ IntroDialogMaker& Maker() {
 bool NewDesign(AppWin&) {
   Scene* scene = GetScene();
   if (!scene || scene->IsWalkthroughRunning()) return false;
-  if (!scene->QuerySaveChanges(kIdSavePrompt)) return false;
-  scene->NewDocument();
+  if (!scene->Document().QuerySaveChanges(kIdSavePrompt)) return false;
+  scene->Document().NewDocument();
   return true;
 }
 
@@ -75,7 +75,7 @@ bool StartPhotoEdition(AppWin& frame) {
   Scene* scene = GetScene();
   App* app = App::Get();
   if (!scene || !app) return false;
-  if (!scene->QuerySaveChanges(kIdSavePrompt)) return false;
+  if (!scene->Document().QuerySaveChanges(kIdSavePrompt)) return false;
   // Nothing is left to save: closing afterwards asks nothing.
   scene->ClearModified();
   const QString program = app->PhotoExecutable();

@@ -183,7 +183,7 @@ bool RunWizard(int command, QWidget* parent) {
       break;
     case WizardRule::kSaveFirst: {
       Scene* scene = GetScene();
-      if (!scene || !scene->QuerySaveChanges(kIdEraseWarning)) return false;
+      if (!scene || !scene->Document().QuerySaveChanges(kIdEraseWarning)) return false;
       break;
     }
     case WizardRule::kSinglePlant: {

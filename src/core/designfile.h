@@ -12,7 +12,7 @@
 //   [PriceList]=                  the price list lines up to "[End]"
 //   [Thumbnail]=                  (optional) a 128 x 128 preview picture
 //   custom data                   (archives only)
-// The scene writes and reads it (Scene::Save, Scene::Open in
+// The scene writes and reads it (SceneDocument::Save, SceneDocument::Open in
 // scene_file.cpp); this header holds what those need besides the scene:
 // the version rules and the hooks through which the design file reaches
 // the settings, the main view, the main window and the messages, which
@@ -157,7 +157,7 @@ class DesignFileHooks {
   virtual void SavePlantDefaults() {}
   // The whole terrain is marked for rebuilding (heights and regions).
   virtual void InvalidateTerrain() {}
-  // Scene::Clear: the resources no longer used are unloaded.
+  // SceneDocument::Clear: the resources no longer used are unloaded.
   virtual void UnloadUnusedResources() {}
 };
 

@@ -12,14 +12,19 @@
 //
 // It also keeps the changed mark (the user interface must be refreshed),
 // the modified mark, the change-lock count (raised while a design is read),
-// the current tool with the rules by which tools switch, the editing flags,
 // the layers, and the grid index through which objects are picked and
-// surface changes reach the objects around them. The selection's own work
-// (sub-objects, highlights, the selection commands) is its SceneSelection.
+// surface changes reach the objects around them. The rest of its work is
+// done by parts it owns and hands out: the selection's own work
+// (Selection), the tool slot (Tools), the editing flags (Flags), the design
+// file (Document), the walkthrough and its movie (Walkthrough), picks
+// (Picking), the placement table (Placements), the plan legends
+// (Legends), the deferred rebuild (DeferredRebuild), the overlays, the
+// clipboard, the whole-design edits and the materials list.
 //
 // While it exists it answers the narrow interfaces that the model declares
-// for it: ObjectScene, CmdScene, SceneObjectListHost and ShapeSceneFlags,
-// and it registers its update order as the array SceneObjectIterator walks.
+// for it: ObjectScene and CmdScene itself, SceneObjectListHost and
+// ShapeSceneFlags through its parts, and it registers its update order as
+// the array SceneObjectIterator walks.
 
 #include <QString>
 #include <cstdint>
@@ -31,19 +36,24 @@
 #include "core/layers.h"
 #include "core/object.h"
 #include "core/sceneclipboard.h"
+#include "core/scenedocument.h"
 #include "core/sceneedits.h"
+#include "core/sceneeditflags.h"
 #include "core/scenegrid.h"
-#include "core/scenematerials.h"
 #include "core/scenehooks.h"
+#include "core/scenelegends.h"
+#include "core/scenelisthost.h"
+#include "core/scenematerials.h"
 #include "core/sceneobjectlist.h"
 #include "core/sceneoverlays.h"
+#include "core/scenepicking.h"
+#include "core/sceneplacements.h"
 #include "core/sceneselection.h"
+#include "core/scenetools.h"
+#include "core/scenewalkthrough.h"
 #include "geometry/shape.h"
 #include "util/materialslist.h"
 
-class MemStream;
-class PersistStream;
-class SceneBackPicture;
 class QPoint;
 struct PickContext;
 
@@ -127,11 +137,7 @@ bool IsIndexed(const Control* control);
 bool CompareObjectCentreX(const Object* first, const Object* second);
 bool CompareObjectCentreZ(const Object* first, const Object* second);
 
-class Scene final : public Control,
-                    public ObjectScene,
-                    public CmdScene,
-                    public SceneObjectListHost,
-                    public ShapeSceneFlags {
+class Scene final : public Control, public ObjectScene, public CmdScene {
  public:
   static constexpr int kClassId = kClassScene;
   // The file version of designs the full edition writes (edition x 100 +
@@ -150,7 +156,7 @@ class Scene final : public Control,
 
   // Empty list and queues, file version 209, the default layer, tangent
   // handles shown, every other flag clear. Names itself the scene and
-  // registers its interfaces.
+  // registers its interfaces and those of its parts.
   Scene(int id, uint32_t serial);
   // Clears the scene pointer and every registration that still names this
   // scene. The objects are not destroyed here: the control table ends them.
@@ -230,76 +236,28 @@ class Scene final : public Control,
   // event 2.
   void SetModified();
   bool IsModified() const { return modified_; }
-
-  // ---- The deferred rebuild: costly work that follows many small changes
-  // (the plant legends' tables) runs once, 2 seconds (frame time) after the
-  // last change. Modifications, plant changes, camera updates, outlines
-  // that open or close and the placement tools' previews ask for it; every
-  // request moves it 2 seconds on, and so does every frame while a mouse
-  // button is held (a drag). The frame update runs it outside the
-  // walkthrough once its time has come.
-  static constexpr uint32_t kDeferredRebuildDelayMs = 2000;
-  void ScheduleDeferredRebuild();
-  bool IsDeferredRebuildPending() const { return deferredRebuildPending_; }
-  uint32_t GetDeferredRebuildDeadline() const { return deferredRebuildDeadline_; }
-  // How many times it has run.
-  int GetDeferredRebuildCount() const { return deferredRebuildCount_; }
   void ClearModified() { modified_ = false; }
-  // After every execute, undo and redo of the command history: marks the
-  // scene changed; for a command that changes the design also marks it
-  // modified and sends event 2.
-  void OnCommandExecuted(bool changesDocument);
-  // Sends event 4 with the object.
-  void NotifyGroundObjectChanged(Object& object);
+  // The deferred rebuild that follows modifications.
+  SceneDeferredRebuild& DeferredRebuild() { return deferredRebuild_; }
 
   // Raised while a design file is read.
   void RaiseChangeLock() { ++changeLock_; }
   void LowerChangeLock() { if (changeLock_ > 0) --changeLock_; }
   int GetChangeLockCount() const { return changeLock_; }
 
-  // 209 (409 in the photo edition) from construction, after every new
-  // design, open and save; while a design is read, the version read.
-  uint32_t GetFileVersion() const override { return fileVersion_; }
-  void SetFileVersion(uint32_t version) { fileVersion_ = version; }
+  // ---- The current tool: SetTool is the tool slot's (Tools), as the
+  // commands reach it.
 
-  // ---- The current tool (owned: destroyed at once when replaced) and the
-  // class id of the tool before it.
+  Control* SetTool(int classId) override { return tools_.SetTool(classId); }
+  SceneTools& Tools() { return tools_; }
+  const SceneTools& Tools() const { return tools_; }
 
-  // Makes the tool of the class current (0: the move tool) and returns the
-  // current tool. Refused with a log line while a change is in progress;
-  // during the walkthrough only the walkthrough and panorama tools are
-  // taken. A single selected object may substitute another class. Asking
-  // for the current class again only re-applies its cursor.
-  Control* SetTool(int classId) override;
-  Control* GetTool() const { return tool_; }
-  // The current tool's class id, 0 without a tool.
-  int GetCurrentToolClass() const { return tool_ ? toolClassId_ : 0; }
-  int GetToolClassId() const { return GetCurrentToolClass(); }
-  int GetPreviousToolClassId() const { return previousToolClassId_; }
-  // Swaps the transform tools for their sub-object variants and back as the
-  // sub-object mode requires; true when the tool's class stayed the same.
-  bool SyncToolWithEditMode();
-  // The current tool is a sub-object move tool holding a drag.
-  bool IsDraggingSubObjects() const;
-  // Destroys the current tool (its class becomes the previous class).
-  void DestroyTool();
+  // ---- Editing flags (Flags), as objects read them.
 
-  // ---- Editing flags.
-
-  bool IsSubObjectMode() const override { return subObjectMode_; }
-  // Marks the scene changed when the mode changes; leaving the mode clears
-  // the sub-object-selection flag.
-  void SetSubObjectMode(bool on);
-  // In sub-object mode only; marks the scene changed when it changes.
-  void SetSubObjectSelected(bool on);
-  bool IsSubObjectSelected() const { return subObjectSelected_; }
-  bool IsWalkthroughRunning() const override { return walkthrough_; }
-  void SetWalkthroughRunning(bool on) { walkthrough_ = on; }
-  bool IsInsertPointsMode() const override { return insertPoints_; }
-  void SetInsertPointsMode(bool on) { insertPoints_ = on; }
-  bool ShowTangentHandles() const override { return tangentHandles_; }
-  void SetShowTangentHandles(bool on) { tangentHandles_ = on; }
-  bool IsPointEditMode() const override { return subObjectMode_; }
+  bool IsSubObjectMode() const override { return flags_.IsSubObjectMode(); }
+  bool IsWalkthroughRunning() const override { return flags_.IsWalkthroughRunning(); }
+  SceneEditFlags& Flags() { return flags_; }
+  const SceneEditFlags& Flags() const { return flags_; }
 
   // ---- Layers.
 
@@ -311,14 +269,11 @@ class Scene final : public Control,
   bool IsLayerDisabled(int layer) const override { return layers_.IsDisabled(layer); }
 
   // ---- The design's settings and the main view as objects read them; the
-  // interface keeps them up to date.
+  // interface keeps them up to date through Flags.
 
-  bool DisableInactiveLayers() const override { return disableInactiveLayers_; }
-  void SetDisableInactiveLayers(bool on) { disableInactiveLayers_ = on; }
-  float GetPlanShadowOffset() const override { return planShadowOffset_; }
-  void SetPlanShadowOffset(float inches) { planShadowOffset_ = inches; }
-  int GetActiveViewKind() const override { return activeViewKind_; }
-  void SetActiveViewKind(int kind) { activeViewKind_ = kind; }
+  bool DisableInactiveLayers() const override { return flags_.DisableInactiveLayers(); }
+  float GetPlanShadowOffset() const override { return flags_.GetPlanShadowOffset(); }
+  int GetActiveViewKind() const override { return flags_.GetActiveViewKind(); }
 
   // ---- ObjectScene: the type filter.
 
@@ -339,18 +294,10 @@ class Scene final : public Control,
   // Re-files it from its bounds, propagating when asked, and redraws.
   void UpdateInGrid(Object& object, bool propagate) override;
   SceneGrid& GetGrid() { return grid_; }
-  // Empties the grid index (the design is being cleared).
-  void ClearGrid() { grid_.Clear(); }
 
-  // ---- Picking. A pick never fails; an empty scene gives no hit.
+  // ---- Picks of objects and of the selection's points.
 
-  // Through the grid index; a vertical pick over empty ground hits the
-  // terrain when it asks for the ground.
-  void PickObjects(PickContext& context);
-  // The points, outlines and segments of the selected objects.
-  void PickPoints(PickContext& context);
-  void PickShapes(PickContext& context);
-  void PickSegments(PickContext& context);
+  ScenePicking& Picking() { return picking_; }
 
   // ---- Snapping (through the registered SceneSnapper).
 
@@ -358,31 +305,10 @@ class Scene final : public Control,
   // references; the query is kept as the last snap query. With snapping off
   // or no kind requested, out is the point and the answer false.
   bool SnapPoint(Point3& out, const Point3& point, int mode) override;
-  // Copies the query into the last snap query (objects that snap while
-  // they are edited report their snap so that the snap tip shows).
-  void SetSnapInfo(const SnapQuery& query);
   void ReadSnapQuery(const SnapQuery& query, Point3& cursor, const Shape*& excluded,
                      uint32_t& options) const override;
   void TestSnapRadius(SnapQuery& query, const Point3& centre, float radius, float startAngle,
                       float endAngle) override;
-
-  // ---- SceneObjectListHost.
-
-  bool HasTerrain() const override { return HoldsObjectOfKind(kClassTerrain); }
-  bool HasSkybox() const override { return HoldsObjectOfKind(kClassSkybox); }
-  bool HoldsObjectOfKind(int classId) const override;
-  void RequestRedraw() override { SetRedraw(); }
-  // Objects of disabled layers draw dimmed: the scene renderer sets the
-  // device's disabled-layer colouring.
-  bool SetDrawDimmed(RenderContext& context, bool dimmed) override;
-  int GetPassKind(RenderContext& context) const override;
-
-  // ---- The photograph behind the design (photo edition).
-
-  // The scene's back picture: made at construction when a back-picture
-  // factory is installed (the photo edition), made anew by every new
-  // design, applied again by every open; null in the full edition.
-  SceneBackPicture* GetBackPicture() const { return backPicture_.get(); }
 
   // ---- Start of a design.
 
@@ -395,19 +321,11 @@ class Scene final : public Control,
   // shows an empty property panel, flushes, and empties the marker lines
   // and the box list. Called for a new design and after a design was read.
   void Init(bool keepView);
-  // The system object of the class that the scene holds (the sky box, the
-  // terrain, the plan-symbol renderer, the render batch, the compass), or
-  // null.
-  Object* GetSystemObject(int classId) const;
-  Object* GetTerrain() const { return FindTerrain(); }
+  // The terrain the scene holds, or null.
+  Object* GetTerrain() const;
 
-  // ---- Document events.
+  // ---- Drawing and bounds.
 
-  // Sends event 0, marks the design modified (event 2) and repaints the
-  // view at once.
-  void OnGrowthChanged();
-  // Sends event 1.
-  void OnSettingsChanged();
   // Sends event 3 with the context, then lets every shown object of the
   // render order that can cast shadows and has its cast-shadows option on
   // draw into the shadow map.
@@ -434,41 +352,19 @@ class Scene final : public Control,
   // The walkthrough state releases its device surface.
   void OnDeviceLost() override;
 
-  // Outside the walkthrough, shows the help topic of the current tool, else
-  // that of the open property panel, else topic 1040.
-  void ShowContextHelp();
-
   // ---- Copied selections, shape files and what the clipboard offers.
 
   SceneClipboard& Clipboard() { return clipboard_; }
 
   // ---- Plan legends and plant symbols.
 
-  // A legend registered twice is an unrecoverable error ("CadPlantLegend
-  // instance is already in list.").
-  void RegisterPlantLegend(Object& legend);
-  // A legend that is not registered is an unrecoverable error
-  // ("CadPlantLegend instance not found").
-  void RemovePlantLegend(Object& legend);
-  const std::vector<Object*>& PlantLegends() const { return legends_; }
-  // Hand the plant to the plan-symbol renderer, then refresh every legend;
-  // the update also redraws.
-  void AddPlantSymbol(Object& plant);
-  void RemovePlantSymbol(Object& plant);
-  void UpdatePlantSymbol(Object& plant);
+  ScenePlantLegends& Legends() { return legends_; }
 
   // ---- Overlays: what is drawn over the view after the objects.
 
   SceneOverlays& Overlays() { return overlays_; }
 
-  // ---- Priority commands (ignored during the walkthrough): 1003, 1008,
-  // 1060, 1061 reorder the render priority in the first of the groups
-  // 0x3000000, 0x14000000, 0x13000000, 0x4000000 where the command affects
-  // an object; 1010 and 1011 reorder the topology order. True when a
-  // command ran.
-  bool OnPriorityCommand(int commandId);
-
-  // ---- Frame update, drawing and movies (scene_update.cpp).
+  // ---- Frame update and drawing (scene_update.cpp).
 
   // The per-frame update; answers the current tool's last hover check.
   bool UpdateFrame();
@@ -476,131 +372,25 @@ class Scene final : public Control,
   // Draws the scene into the context (nothing while the change lock is
   // raised).
   void Render(RenderContext& context);
-  // Starts a walkthrough movie: ".avi" records with the AVI writer, others
-  // with the WMV writer. False (the file deleted) when it cannot start.
-  bool StartMovieRecording(const QString& path, const MovieOptions* options, Object* camera);
-  // After the viewport rendered a frame: the recorder takes it; a failure
-  // stops the walkthrough. The frame update calls it for every walkthrough
-  // frame drawn to the screen while a movie records, before anything moves
-  // on.
-  void CheckMovieFrame();
-  bool IsRecordingMovie() const { return movie_ != nullptr; }
-  // Escape in the walkthrough, closing the main window: while the
-  // walkthrough runs with a movie current, the movie is marked aborted and
-  // the user told (once); the next update outside the walkthrough drops it.
-  void AbortMovie();
-  // Ends the walkthrough (only while it runs) and returns to editing with
-  // the move tool.
-  void StopLivewalk();
-  // What the walkthrough start records for the stop: the view-history
-  // entry to pop (0: none) and the window placement before a full-screen
-  // walkthrough.
-  void SetViewHistoryEntry(int id) { viewHistoryId_ = id; }
-  void SetSavedWindowPlacement(const WindowPlacement& placement) { savedPlacement_ = placement; }
-  // Starts the walkthrough for a recording (Scene::StartLivewalk, which the
-  // walkthrough start registers); true when it runs.
-  using LivewalkStarter = bool (*)(Scene& scene);
-  static LivewalkStarter SetLivewalkStarter(LivewalkStarter starter);
 
-  // ---- The walkthrough start and the running effects (scene_livewalk.cpp).
+  // ---- The walkthrough, its effects and its movie.
 
-  // Starts the walkthrough: the objects make their effects and are told,
-  // four warm-up rounds run, the lightmaps are built (a cancelled or
-  // failed build cancels the start and logs "*** Livewalk Canceled ***"),
-  // the walkthrough tool, the animals and the water state are made, the
-  // bars hidden and full screen entered. A prepare-only start (exports,
-  // pictures of labels) keeps the tool, makes no animals, keeps the sound
-  // muted and runs 120 frames of 0.1 s so that water and effects settle.
-  // False when the walkthrough runs already or the start was cancelled.
-  bool StartLivewalk(bool prepareOnly, ProgressDlg* progress = nullptr);
-  // The frame counter when the walkthrough started; 0 when not running.
-  uint32_t GetLivewalkStartFrame() const { return livewalkStartFrame_; }
-  // The camera path the walkthrough follows, or null.
-  Object* GetLivewalkCamera() const { return livewalkCamera_.GetObject(); }
-  // During the 120 warm-up frames of a prepare-only or panorama start.
-  bool IsLivewalkWarmingUp() const { return livewalkWarmUp_; }
-  // The stop's share of the start's state: the camera path's display flags
-  // as they were before the start, the animals, the start frame.
-  void EndLivewalkStart();
-  // The starter of walkthroughs asked for by the movie recording and the
-  // walkthrough command (StartLivewalk, not prepare-only).
-  static bool StartLivewalkFor(Scene& scene);
+  SceneWalkthrough& Walkthrough() { return walkthrough_; }
+  const SceneWalkthrough& Walkthrough() const { return walkthrough_; }
 
-  // The running effects: the effect of the definition at the placement,
-  // owned by the owner and listed (null when none results); an effect made
-  // elsewhere listed with its owner; the owner's effects (null: all)
-  // removed; one effect removed when it is listed.
-  Effect* AddEffect(const QString& name, const Point3& position, const Point3& direction,
-                    const Control* owner);
-  void AttachEffect(Effect* effect, const Control* owner);
-  void RemoveEffectsOf(const Control* owner);
-  void RemoveEffect(Effect* effect);
-
-  // ---- Property panel and placement snapping (scene_update.cpp).
+  // ---- Property panel (scene_update.cpp).
 
   // Rebuilds the property panel from the selection.
   void UpdatePropertyPanel();
-  // With a selection (system objects excluded) of one class, the last
-  // selected object's MapCommandString; otherwise the string id unchanged.
-  int MapToolCommandString(int toolClassId, int stringId);
-  // Snaps a moved accessory's model onto the nearest placement point of
-  // another accessory within 36 inches; false when none.
-  bool FindSnapPlacement(const QString& modelFile, const Matrix4& transform,
-                         const BoundingBox& bounds, Matrix4& out);
-  // The placement table: per model file name, its (target model, relative
-  // transform) records in file order.
-  struct Placement {
-    QString target;
-    Matrix4 transform;
-  };
-  const std::vector<Placement>* FindPlacements(const QString& modelFile) const;
-  // Reads "data\default\objectsnapinfo.txt" when the table is empty.
-  void LoadPlacementTable();
 
-  // ---- Design file (scene_file.cpp).
+  // ---- The placement table and placement snapping.
 
-  // The control's own key=value Load and Save stay (they do nothing).
-  using Control::Load;
-  using Control::Save;
-  // Writes the design to the path; true when the whole file was written
-  // and put in place. A copy-only save (archive, backups, exports) leaves
-  // the design's path and marks alone.
-  bool Save(const QString& path, bool autoBackup, bool withThumbnail, bool copyOnly,
-            bool embedCustomData, bool addToRecent);
-  // Opens a design; false (the open design left as it was) when the file
-  // cannot be read or its version is refused.
-  bool Open(const QString& path);
-  // Reads a design already in memory (text mode and byte-order mark as in
-  // the file); the path names it. Open's work after the file was read.
-  bool OpenFromStream(MemStream& stream, const QString& path);
-  // A new, empty, untouched design.
-  void NewDocument();
-  // Empties the scene.
-  void Clear();
-  // Asks whether to save a modified design; false when the user cancels.
-  bool QuerySaveChanges(int messageId = 6205);
-  // The automatic backup, tested on every frame outside the walkthrough.
-  void CheckAutoBackup();
-  // Reads "CustomDataOffset" and, when not 0, the custom data it points
-  // to (the stream returns to where it was); true when there was some.
-  bool ReadCustomData(PersistStream& stream);
+  ScenePlacements& Placements() { return placements_; }
 
-  const QString& GetDesignPath() const { return designPath_; }
-  void SetDesignPath(const QString& path) { designPath_ = path; }
-  // The path is the text of "Untitled".
-  bool IsUntitled() const;
-  // The opened file carried custom data (or a paste brought scene custom
-  // data): every save appends the custom data.
-  bool IsArchive() const { return archive_; }
-  void SetArchive(bool on) { archive_ = on; }
-  // A new design not yet modified.
-  bool IsUntouched() const { return untouched_ && !modified_; }
-  void ClearUntouched() { untouched_ = false; }
-  uint32_t GetLastBackupTime() const { return lastBackupMs_; }
-  void SetLastBackupTime(uint32_t ms) { lastBackupMs_ = ms; }
-  // The design's price list.
-  MaterialsList& GetPriceList() { return priceList_; }
-  const MaterialsList& GetPriceList() const { return priceList_; }
+  // ---- The design file and the design's events.
+
+  SceneDocument& Document() { return document_; }
+  const SceneDocument& Document() const { return document_; }
 
   // ---- The materials list.
 
@@ -630,6 +420,7 @@ class Scene final : public Control,
   // Out of both orders and out of the grid.
   void TakeOut(Object& object);
   void SendEvent(int event, void* data, int size);
+  void DrawOverlays(RenderContext& context);
 
   SceneObjectList list_;
   Queue detaches_;
@@ -637,90 +428,28 @@ class Scene final : public Control,
   Queue additions_;
 
   LayerList layers_;
-  uint32_t fileVersion_ = kCurrentFileVersion;
 
   bool changed_ = false;
   bool modified_ = false;
-  bool deferredRebuildPending_ = false;
-  uint32_t deferredRebuildDeadline_ = 0;
-  int deferredRebuildCount_ = 0;
   bool redraw_ = false;
   int changeLock_ = 0;
-  // Above 0 while the current tool handles an input event.
-  int toolInputDepth_ = 0;
-
-  Object* FindTerrain() const;
 
   SceneGrid grid_;
 
-  Control* tool_ = nullptr;
-  ControlRef toolRef_;
-  int toolClassId_ = 0;
-  int previousToolClassId_ = 0;
-
+  SceneEditFlags flags_{*this};
+  SceneTools tools_{*this};
   SceneSelection selection_{*this};
   SceneClipboard clipboard_{*this};
   SceneEdits edits_{*this};
   SceneMaterials materials_{*this};
-
-  bool subObjectMode_ = false;
-  bool subObjectSelected_ = false;
-  bool walkthrough_ = false;
-  bool insertPoints_ = false;
-  bool tangentHandles_ = true;
-
-  bool disableInactiveLayers_ = false;
-  float planShadowOffset_ = 6.0f;
-  int activeViewKind_ = kObjectViewPlan;
-
-  // Start, overlays, frames and placement snapping.
-  template <class Call>
-  bool ForwardInput(Call call);
-  void FinishMovie();
-  void DrawOverlays(RenderContext& context);
-  void DeleteActors();
-  void RefreshLegends();
-  // The frame update's check of the deferred rebuild, and the rebuild.
-  void CheckDeferredRebuild();
-  void RunDeferredRebuild();
-  // The debug pick line of a pick, while the settings ask for them.
-  void AddPickLine(const PickContext& context);
-
-  // Legends by pointer (a legend leaves the list from its destructor, when
-  // its reference no longer resolves) and by reference (only live ones are
-  // refreshed).
-  std::vector<Object*> legends_;
-  std::vector<ControlRef> legendRefs_;
   SceneOverlays overlays_{*this};
-  std::unique_ptr<MovieRecorder> movie_;
-  QString moviePath_;
-  // A walkthrough frame was drawn to the screen while the movie records.
-  bool movieFrameDrawn_ = false;
-  bool movieAborted_ = false;
-  ControlRef movieCamera_;
-  uint32_t movieCameraFlags_ = 0;
-  int viewHistoryId_ = 0;
-  WindowPlacement savedPlacement_;
-  // The walkthrough start's state.
-  uint32_t livewalkStartFrame_ = 0;
-  ControlRef livewalkCamera_;
-  uint32_t livewalkCameraFlags_ = 0;  // kAdvTopDown | kAdvPerspective before; 0: none saved
-  bool livewalkCameraFlagsSaved_ = false;
-  bool livewalkWarmUp_ = false;
-  std::vector<QString> placementModels_;  // folded to lower case
-  std::vector<std::vector<Placement>> placements_;
-
-  // ---- Design file.
-  QString designPath_;
-  bool archive_ = false;
-  bool untouched_ = false;
-  uint32_t lastBackupMs_ = 0;
-  MaterialsList priceList_;
-  // The design's settings and saved views as text, kept while no reader of
-  // them is registered (designfile.h), so that they are written back.
-  std::vector<QString> keptSettings_;
-  std::unique_ptr<SceneBackPicture> backPicture_;
-  std::vector<QString> keptViews_;
+  ScenePicking picking_{*this};
+  ScenePlacements placements_{*this};
+  ScenePlantLegends legends_{*this};
+  SceneDeferredRebuild deferredRebuild_{*this};
+  SceneWalkthrough walkthrough_{*this};
+  SceneDocument document_{*this};
+  SceneListHost listHost_{*this};
 };
 
 // The scene of the program, or null before it is made and after it is gone.

@@ -1,4 +1,4 @@
-// The scene's design file: saving, opening, a new design, clearing the
+// The scene's design file (SceneDocument): saving, opening, a new design, clearing the
 // scene, the prompt to save changes and the automatic backup.
 //
 // A design is written whole into memory and then put in place through a
@@ -191,13 +191,55 @@ QString OffsetLine(uint32_t offset) {
 // ---------------------------------------------------------------------------
 // State
 
-bool Scene::IsUntitled() const { return designPath_.isEmpty() || designPath_ == UntitledText(); }
+SceneDocument::SceneDocument(Scene& scene)
+    : scene_(scene), fileVersion_(CurrentDesignFileVersion()), lastBackupMs_(GetTimeMs()) {}
+
+SceneDocument::~SceneDocument() = default;
+
+bool SceneDocument::IsUntitled() const {
+  return designPath_.isEmpty() || designPath_ == UntitledText();
+}
+
+void SceneDocument::SendSceneEvent(int event, void* data, int size) {
+  scene_.NotifyListeners(MakeNotifyCode(Scene::kClassId, event), data, size);
+}
+
+void SceneDocument::OnGrowthChanged() {
+  SendSceneEvent(Scene::kEventGrowthChanged, nullptr, 0);
+  scene_.SetModified();
+  GetSceneFrame().RepaintNow();
+}
+
+void SceneDocument::OnSettingsChanged() {
+  SendSceneEvent(Scene::kEventSettingsChanged, nullptr, 0);
+}
+
+void SceneDocument::OnCommandExecuted(bool changesDocument) {
+  scene_.MarkChanged();
+  if (!changesDocument) return;
+  ClearUntouched();
+  scene_.SetModified();
+}
+
+void SceneDocument::NotifyGroundObjectChanged(Object& object) {
+  SendSceneEvent(Scene::kEventGroundObjectChanged, &object, 4);
+}
+
+bool SceneDocument::IsUntouched() const { return untouched_ && !scene_.IsModified(); }
+
+void SceneDocument::ResetBackPicture(bool remake) {
+  backPicture_.reset();
+  if (!remake) return;
+  if (const SceneBackPictureFactory& factory = GetSceneBackPictureFactory()) {
+    backPicture_ = factory();
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Writing
 
-bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool copyOnly,
-                 bool embedCustomData, bool addToRecent) {
+bool SceneDocument::Save(const QString& path, bool autoBackup, bool withThumbnail, bool copyOnly,
+                         bool embedCustomData, bool addToRecent) {
   DesignFileHooks* hooks = GetDesignFileHooks();
   const bool archiveAsked = embedCustomData;
   if (archive_) embedCustomData = true;
@@ -214,7 +256,7 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
   HelpTextScope help(autoBackup ? platform::LoadString(kIdSavingBackup)
                                 : platform::FormatWithArg(platform::LoadString(kIdSavingFile),
                                                           GetFileName(path)));
-  FlushPendingObjects();
+  scene_.FlushPendingObjects();
 
   // The whole file is made in memory first.
   DynMemStream memory;
@@ -230,8 +272,8 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
       stream.WriteInt("[Settings]", kDesignSettingsVersion);
       WriteLines(memory, keptSettings_);
     }
-    layers_.Save(stream);
-    list_.Save(stream);
+    scene_.GetLayers().Save(stream);
+    scene_.GetObjectList().Save(stream);
     SaveDefaultProps(stream);
     if (!hooks->SaveViews(stream)) WriteLines(memory, keptViews_);
     stream.WriteRaw("[PriceList]", u"");
@@ -307,8 +349,8 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
     GetSceneFrame().UpdateTitleAndMenus();
     hooks->SavePlantDefaults();
     // A design saved after a change is no longer the untouched new one.
-    if (modified_) untouched_ = false;
-    ClearModified();
+    if (scene_.IsModified()) untouched_ = false;
+    scene_.ClearModified();
   }
   fileVersion_ = CurrentDesignFileVersion();
   AppLog("%s saved successfully", Utf8(path).constData());
@@ -318,7 +360,7 @@ bool Scene::Save(const QString& path, bool autoBackup, bool withThumbnail, bool 
 // ---------------------------------------------------------------------------
 // Reading
 
-bool Scene::ReadCustomData(PersistStream& stream) {
+bool SceneDocument::ReadCustomData(PersistStream& stream) {
   uint32_t offset = 0;
   stream.ReadUInt("CustomDataOffset", offset, 0);
   if (offset == 0) return false;
@@ -331,9 +373,9 @@ bool Scene::ReadCustomData(PersistStream& stream) {
   return true;
 }
 
-bool Scene::Open(const QString& path) {
+bool SceneDocument::Open(const QString& path) {
   GetDesignFileHooks()->RepaintMainWindow();
-  ChangeLockScope lock(*this);
+  ChangeLockScope lock(scene_);
   AppLog("Opening %s", Utf8(path).constData());
   WaitScope wait;
 
@@ -356,9 +398,9 @@ bool Scene::Open(const QString& path) {
   return OpenFromStream(*memory, path);
 }
 
-bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
+bool SceneDocument::OpenFromStream(MemStream& memory, const QString& path) {
   DesignFileHooks* hooks = GetDesignFileHooks();
-  ChangeLockScope lock(*this);
+  ChangeLockScope lock(scene_);
   if (!memory.IsOpen()) {
     hooks->ErrorMessage(kIdErrorOpening, path);
     return false;
@@ -413,20 +455,20 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
   } else {
     memory.Seek(at);
   }
-  layers_.Load(stream);
+  scene_.GetLayers().Load(stream);
   at = memory.Tell();
   // A file cut off before the end of its objects (or before they begin) is
   // damaged: what was read is kept, and the user is told below.
   bool objectsWhole = false;
-  if (!list_.Load(stream, true)) {
+  if (!scene_.GetObjectList().Load(stream, true)) {
     memory.Seek(at);
   } else {
     objectsWhole = HasObjectsEnd(memory, at, memory.Tell());
   }
-  const int objectsRead = list_.Count();
+  const int objectsRead = scene_.GetObjectList().Count();
 
-  const TypeFilter filters = list_.Filter();
-  Init(true);
+  const TypeFilter filters = scene_.GetObjectList().Filter();
+  scene_.Init(true);
 
   if (version == current) {
     at = memory.Tell();
@@ -450,7 +492,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
 
   // Every object goes into the grid index. Objects of every class that
   // this program makes are kept, whatever their kind.
-  const std::vector<Object*> objects = list_.UpdateOrder();
+  const std::vector<Object*> objects = scene_.GetObjectList().UpdateOrder();
   for (Object* object : objects) {
     if (object) object->AddToIndex();
   }
@@ -459,21 +501,21 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
   GetSceneFrame().ShowControlBars(true);
   GetSceneFrame().UpdateTitleAndMenus();
   for (int pass = 0; pass < 4; ++pass) {
-    FlushPendingObjects();
-    list_.UpdateAll();
-    list_.ClearTransientFlags();
+    scene_.FlushPendingObjects();
+    scene_.GetObjectList().UpdateAll();
+    scene_.GetObjectList().ClearTransientFlags();
   }
   if (version == current && !filters.empty()) {
-    list_.Filter() = filters;
+    scene_.GetObjectList().Filter() = filters;
     hooks->InvalidateTerrain();
-    list_.UpdateAll();
-    FlushPendingObjects();
+    scene_.GetObjectList().UpdateAll();
+    scene_.FlushPendingObjects();
   }
   pathLookups.reset();
   const QString untitled = UntitledText();
   const bool untitledPath = path.isEmpty() || path == untitled;
   if (!untitledPath && !hooks->IsEditDesignMode()) hooks->AddToRecentFiles(path);
-  ClearModified();
+  scene_.ClearModified();
   lastBackupMs_ = GetTimeMs();
 
   if (verdict.import && !untitledPath) {
@@ -488,7 +530,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
       designPath_ = untitled;
     }
     untouched_ = false;
-    SetModified();
+    scene_.SetModified();
   }
   if (!objectsWhole) {
     // Saving what was read over the damaged file would lose the rest of it
@@ -500,7 +542,7 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
         kBoxOk | kBoxIconError);
     designPath_ = untitled;
     untouched_ = false;
-    SetModified();
+    scene_.SetModified();
     GetSceneFrame().UpdateTitleAndMenus();
   }
   fileVersion_ = current;
@@ -512,12 +554,12 @@ bool Scene::OpenFromStream(MemStream& memory, const QString& path) {
 // ---------------------------------------------------------------------------
 // New design, clearing
 
-void Scene::NewDocument() {
+void SceneDocument::NewDocument() {
   WaitScope wait;
   AppLog("New document");
   archive_ = false;
   Clear();
-  Init(false);
+  scene_.Init(false);
   GetSceneFrame().ShowControlBars(true);
   GetSceneFrame().UpdateTitleAndMenus();
   fileVersion_ = CurrentDesignFileVersion();
@@ -526,32 +568,29 @@ void Scene::NewDocument() {
     // of its own), which sizes the design, in day lighting.
     ScenePhotoSettings& settings = GetScenePhotoSettings();
     settings.SetBackPicture(true, QString());
-    backPicture_.reset();
-    if (const SceneBackPictureFactory& factory = GetSceneBackPictureFactory()) {
-      backPicture_ = factory();
-    }
+    ResetBackPicture(true);
     if (backPicture_) backPicture_->ApplySettings();
     settings.SetPhotoTimeOfDay(0);
   }
-  ClearModified();
+  scene_.ClearModified();
   untouched_ = true;
 }
 
-void Scene::Clear() {
+void SceneDocument::Clear() {
   DesignFileHooks* hooks = GetDesignFileHooks();
   SceneFrame& frame = GetSceneFrame();
-  SetSubObjectMode(false);
+  scene_.Flags().SetSubObjectMode(false);
   frame.ShowPanel(PanelRequest::Empty());
 
-  DeleteActors();
-  FlushPendingObjects();
+  scene_.Walkthrough().DeleteActors();
+  scene_.FlushPendingObjects();
   GetSceneEnvironment().ClearEffects();
 
-  DestroyTool();
-  SetTool(kClassMoveTool);
-  FlushPendingObjects();
+  scene_.Tools().DestroyTool();
+  scene_.SetTool(kClassMoveTool);
+  scene_.FlushPendingObjects();
 
-  list_.DeleteAll();
+  scene_.GetObjectList().DeleteAll();
   lastBackupMs_ = GetTimeMs();
 
   ResetDefaultProps();
@@ -559,20 +598,16 @@ void Scene::Clear() {
   hooks->ReloadSettings();
   keptSettings_.clear();
 
-  legends_.clear();
-  legendRefs_.clear();
-  if (movie_) {
-    movie_->Abandon();
-    movie_.reset();
-  }
-  layers_.Reset();
-  layers_.UpdateTabs(0);
+  scene_.Legends().Clear();
+  scene_.Walkthrough().AbandonMovie();
+  scene_.GetLayers().Reset();
+  scene_.GetLayers().UpdateTabs(0);
   // The symbol holder (the logo symbol) is made anew for every design.
-  if (Control* holder = overlays_.GetSymbolHolder()) {
+  if (Control* holder = scene_.Overlays().GetSymbolHolder()) {
     if (ControlTable* table = ControlTable::Current()) table->DestroyControl(holder);
   }
-  overlays_.SetSymbolHolder(nullptr);
-  if (SymbolHolderMaker maker = GetSymbolHolderMaker()) overlays_.SetSymbolHolder(maker());
+  scene_.Overlays().SetSymbolHolder(nullptr);
+  if (SymbolHolderMaker maker = GetSymbolHolderMaker()) scene_.Overlays().SetSymbolHolder(maker());
 
   if (SuperFileMgr* files = GetSuperFileMgr()) files->UnmountSceneData();
   priceList_.Clear();
@@ -580,25 +615,22 @@ void Scene::Clear() {
   if (!priceFolder.isEmpty()) {
     LoadPriceListFile(priceList_, priceFolder + QStringLiteral("Default Price List.lst"));
   }
-  FlushPendingObjects();
+  scene_.FlushPendingObjects();
 
   if (CommandHistory* history = GetCommandHistory()) history->Clear();
   hooks->UnloadUnusedResources();
   hooks->ResetView();
   keptViews_.clear();
-  ClearGrid();
+  scene_.GetGrid().Clear();
   // The camera the scene still had to put back belongs to the old design.
-  if (viewHistoryId_ != 0) {
-    frame.PopViewHistory(viewHistoryId_);
-    viewHistoryId_ = 0;
-  }
+  scene_.Walkthrough().PopViewHistory();
 }
 
 // ---------------------------------------------------------------------------
 // Asking to save, automatic backup
 
-bool Scene::QuerySaveChanges(int messageId) {
-  if (!modified_) return true;
+bool SceneDocument::QuerySaveChanges(int messageId) {
+  if (!scene_.IsModified()) return true;
   DesignFileHooks* hooks = GetDesignFileHooks();
   const int answer =
       GetSceneFrame().MessageBox(messageId, QString(), kBoxYesNoCancel | kBoxIconQuestion);
@@ -614,7 +646,7 @@ bool Scene::QuerySaveChanges(int messageId) {
   return true;
 }
 
-void Scene::CheckAutoBackup() {
+void SceneDocument::CheckAutoBackup() {
   DesignFileHooks* hooks = GetDesignFileHooks();
   if (!hooks->IsAutoBackupEnabled()) return;
   const uint32_t now = GetTimeMs();

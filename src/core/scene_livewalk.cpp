@@ -1,4 +1,5 @@
-// The start of the walkthrough and the scene's running effects.
+// The scene's walkthrough (SceneWalkthrough): its start, the running
+// effects, the stop and the movie recorded meanwhile.
 //
 // The start prepares the scene in a fixed order: the sound, the view's
 // perspective camera, the camera path to follow, the objects' effects and
@@ -8,15 +9,24 @@
 // Everything above the model is reached through the scene's environment
 // and frame hooks.
 
-#include "core/scene.h"
+#include "core/scenewalkthrough.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/designfile.h"
+#include "core/scene.h"
 #include "util/appservices.h"
 #include "util/framevalues.h"
+#include "util/paths.h"
+#include "util/timer.h"
 
 namespace {
+
+SceneWalkthrough::LivewalkStarter gLivewalkStarter = nullptr;
+
+// The advanced flags of a followed camera that a recording keeps.
+constexpr uint32_t kCameraViewFlags = kAdvTopDown | kAdvPerspective;
 
 // The advanced flags that draw a camera path in every view while it is
 // followed.
@@ -65,15 +75,27 @@ class WaitCursor {
 
 }  // namespace
 
-bool Scene::StartLivewalkFor(Scene& scene) { return scene.StartLivewalk(false, nullptr); }
+SceneWalkthrough::SceneWalkthrough(Scene& scene) : scene_(scene) {}
 
-bool Scene::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
-  if (walkthrough_) return false;
+SceneWalkthrough::~SceneWalkthrough() = default;
+
+SceneWalkthrough::LivewalkStarter SceneWalkthrough::SetLivewalkStarter(LivewalkStarter starter) {
+  LivewalkStarter previous = gLivewalkStarter;
+  gLivewalkStarter = starter;
+  return previous;
+}
+
+bool SceneWalkthrough::StartLivewalkFor(Scene& scene) {
+  return scene.Walkthrough().StartLivewalk(false, nullptr);
+}
+
+bool SceneWalkthrough::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
+  if (scene_.IsWalkthroughRunning()) return false;
   SceneFrame& frame = GetSceneFrame();
   SceneEnvironment& environment = GetSceneEnvironment();
   WaitCursor wait;
   environment.InitSound();
-  selection_.HighlightObjects({});
+  scene_.Selection().HighlightObjects({});
 
   // The view looks through its perspective camera for the walk: the first
   // entry is given back by the stop, the second when the start returns.
@@ -89,7 +111,7 @@ bool Scene::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
   LivewalkOptions options = environment.GetLivewalkOptions();
   livewalkCamera_ = ControlRef();
   if (!prepareOnly && options.walkthroughType == kWalkCameraPath) {
-    UnhideType(list_.Filter(), kClassLivewalkCamera);
+    UnhideType(scene_.GetObjectList().Filter(), kClassLivewalkCamera);
     std::vector<Object*> cameras;
     Object* active = environment.FindCameraPath(options.cameraName, cameras);
     for (Object* camera : cameras) {
@@ -97,9 +119,9 @@ bool Scene::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
     }
     if (active) {
       environment.SetCameraPathActive(*active, true);
-      if (active->TakesPartInLayers() && layers_.IsValidIndex(active->GetLayer())) {
-        layers_.SetHidden(active->GetLayer(), false);
-        layers_.SetLocked(active->GetLayer(), false);
+      if (active->TakesPartInLayers() && scene_.GetLayers().IsValidIndex(active->GetLayer())) {
+        scene_.GetLayers().SetHidden(active->GetLayer(), false);
+        scene_.GetLayers().SetLocked(active->GetLayer(), false);
       }
       if (!livewalkCameraFlagsSaved_) {
         livewalkCameraFlags_ = active->GetAdvFlags() & kCameraPathViewFlags;
@@ -115,28 +137,28 @@ bool Scene::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
     }
   }
 
-  SetRedraw();
+  scene_.SetRedraw();
   frame.RepaintNow();
   environment.MuteEffects();
 
   AppLog("*** Starting Livewalk ***");
-  walkthrough_ = true;
+  scene_.Flags().SetWalkthroughRunning(true);
   livewalkStartFrame_ = GetFrameCounter();
   SetSavedWindowPlacement(frame.GetWindowPlacement());
   environment.ResetAnimals();
 
-  list_.CreateEffectsAll();
-  list_.LivewalkStartAll();
+  scene_.GetObjectList().CreateEffectsAll();
+  scene_.GetObjectList().LivewalkStartAll();
 
   // Warm-up: the followed path stands still meanwhile.
   Object* camera = livewalkCamera_.GetObject();
   if (camera) environment.SetCameraPathActive(*camera, false);
   for (int round = 0; round < kWarmUpRounds; ++round) {
-    list_.UpdateAll();
-    list_.ClearTransientFlags();
+    scene_.GetObjectList().UpdateAll();
+    scene_.GetObjectList().ClearTransientFlags();
     environment.UpdateEffects();
   }
-  FlushPendingObjects();
+  scene_.FlushPendingObjects();
   if ((camera = livewalkCamera_.GetObject()) != nullptr) {
     environment.SetCameraPathActive(*camera, true);
   }
@@ -150,42 +172,43 @@ bool Scene::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
     request.ambientColour = options.ambientColour;
     if (!environment.BuildLightmaps(request, progress)) {
       cancelled = true;
-      walkthrough_ = false;
+      scene_.Flags().SetWalkthroughRunning(false);
       livewalkStartFrame_ = 0;
       DeleteActors();
       environment.ClearEffects();
-      list_.LivewalkEndAll();
-      list_.ClearLightmapsAll();
+      scene_.GetObjectList().LivewalkEndAll();
+      scene_.GetObjectList().ClearLightmapsAll();
     }
   }
 
   if (!cancelled) {
     if (!prepareOnly) {
-      SetTool(options.walkthroughType == kWalkPanorama ? kClassPanoramaTool : kClassLivewalkTool);
+      scene_.SetTool(options.walkthroughType == kWalkPanorama ? kClassPanoramaTool
+                                                               : kClassLivewalkTool);
       if (options.timeOfDay != kEveningPreset) {
         std::vector<Object*> butterflies;
         environment.SpawnButterflies(ButterflyCount(options.wildlifeAmount), butterflies);
         if (!GetAppServices()->IsShuttingDown()) {
-          for (Object* butterfly : butterflies) AddObject(butterfly, false);
+          for (Object* butterfly : butterflies) scene_.AddObject(butterfly, false);
         }
         environment.SpawnBirds();
       }
-      FlushPendingObjects();
+      scene_.FlushPendingObjects();
     }
     environment.ReleaseWalkthroughState();
     if (options.improvedWater) {
       AppLog("Water reflections enabled");
       environment.CreateWalkthroughState();
     }
-    FlushPendingObjects();
+    scene_.FlushPendingObjects();
   }
 
   if (cancelled) {
     if (returnPushed) frame.PopViewHistory(returnId);
-    walkthrough_ = false;
+    scene_.Flags().SetWalkthroughRunning(false);
     AppLog("*** Livewalk Canceled ***");
     livewalkStartFrame_ = 0;
-    SetRedraw();
+    scene_.SetRedraw();
     if (viewHistoryId_ != 0) {
       frame.PopViewHistory(viewHistoryId_);
       viewHistoryId_ = 0;
@@ -198,15 +221,15 @@ bool Scene::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
 
   frame.ShowControlBars(false);
   if (options.fullScreen) environment.SetFullscreen(true);
-  list_.LivewalkReadyAll();
+  scene_.GetObjectList().LivewalkReadyAll();
   if (prepareOnly || options.walkthroughType == kWalkPanorama) {
     livewalkWarmUp_ = true;
     for (int i = 0; i < kSettleFrames; ++i) {
       FrameValuesWriter::AdvanceFrame(kSettleStep);
-      list_.UpdateAll();
-      list_.ClearTransientFlags();
+      scene_.GetObjectList().UpdateAll();
+      scene_.GetObjectList().ClearTransientFlags();
       environment.UpdateEffects();
-      FlushPendingObjects();
+      scene_.FlushPendingObjects();
     }
     livewalkWarmUp_ = false;
     if (!prepareOnly) environment.UnmuteEffects();
@@ -217,7 +240,7 @@ bool Scene::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
   return true;
 }
 
-void Scene::EndLivewalkStart() {
+void SceneWalkthrough::EndLivewalkStart() {
   if (Object* camera = livewalkCamera_.GetObject(); camera && livewalkCameraFlagsSaved_) {
     camera->SetAdvFlags((camera->GetAdvFlags() & ~kCameraPathViewFlags) | livewalkCameraFlags_);
     camera->UpdateVisibility();
@@ -232,19 +255,168 @@ void Scene::EndLivewalkStart() {
 
 // ---- The running effects.
 
-Effect* Scene::AddEffect(const QString& name, const Point3& position, const Point3& direction,
-                         const Control* owner) {
+Effect* SceneWalkthrough::AddEffect(const QString& name, const Point3& position,
+                                    const Point3& direction, const Control* owner) {
   return GetSceneEnvironment().AddEffect(name, position, direction, owner);
 }
 
-void Scene::AttachEffect(Effect* effect, const Control* owner) {
+void SceneWalkthrough::AttachEffect(Effect* effect, const Control* owner) {
   if (effect) GetSceneEnvironment().AttachEffect(*effect, owner);
 }
 
-void Scene::RemoveEffectsOf(const Control* owner) {
+void SceneWalkthrough::RemoveEffectsOf(const Control* owner) {
   GetSceneEnvironment().RemoveEffectsOf(owner);
 }
 
-void Scene::RemoveEffect(Effect* effect) {
+void SceneWalkthrough::RemoveEffect(Effect* effect) {
   if (effect) GetSceneEnvironment().RemoveEffect(*effect);
 }
+
+// ---- Movies.
+
+bool SceneWalkthrough::StartMovieRecording(const QString& path, const MovieOptions* options,
+                                           Object* camera) {
+  const MovieKind kind = GetFileType(path) == kFileAvi ? MovieKind::kAvi : MovieKind::kWmv;
+  MovieRecorderMaker maker = GetMovieRecorderMaker();
+  std::unique_ptr<MovieRecorder> recorder = maker ? maker(kind) : nullptr;
+  const uint32_t cameraFlags = camera ? camera->GetAdvFlags() & kCameraViewFlags : 0;
+
+  // A movie already at the name stays until the new one replaces it whole:
+  // the recorder writes under a temporary name of its own.
+  if (!recorder || !recorder->Begin(path, options, camera)) {
+    const bool reported = recorder && recorder->HasReportedFailure();
+    recorder.reset();
+    StopLivewalk();
+    if (!reported) GetSceneFrame().MessageBox(6193, QString(), kMessageBoxError);
+    return false;
+  }
+  // The walkthrough start sees the recording (its frame step follows the
+  // movie's frame rate).
+  movie_ = std::move(recorder);
+  moviePath_ = path;
+  movieFrameDrawn_ = false;
+  movieAborted_ = false;
+  movieCamera_.Set(camera);
+  movieCameraFlags_ = cameraFlags;
+  if (gLivewalkStarter && gLivewalkStarter(scene_)) {
+    GetSceneEnvironment().MuteEffects();
+    return true;
+  }
+  movie_->Abandon();
+  movie_.reset();
+  moviePath_.clear();
+  movieCamera_ = ControlRef();
+  return false;
+}
+
+void SceneWalkthrough::CheckMovieFrame() {
+  if (!movie_ || !scene_.IsWalkthroughRunning() || GetSceneEnvironment().IsDeviceOffscreen()) {
+    return;
+  }
+  // A failed frame ends the walkthrough; the next update finishes the movie.
+  if (!movie_->TakeFrame()) StopLivewalk();
+}
+
+void SceneWalkthrough::AbortMovie() {
+  if (!movie_ || !scene_.IsWalkthroughRunning()) return;
+  movieAborted_ = true;
+  movie_->ShowAbortMessage();
+}
+
+void SceneWalkthrough::TakeDrawnMovieFrame() {
+  if (!movieFrameDrawn_) return;
+  movieFrameDrawn_ = false;
+  if (scene_.IsWalkthroughRunning()) CheckMovieFrame();
+}
+
+void SceneWalkthrough::AbandonMovie() {
+  if (!movie_) return;
+  movie_->Abandon();
+  movie_.reset();
+}
+
+void SceneWalkthrough::FinishMovie() {
+  SceneFrame& frame = GetSceneFrame();
+  frame.KeepDisplayAwake(true);
+  std::unique_ptr<MovieRecorder> recorder = std::move(movie_);
+  const QString path = moviePath_;
+  moviePath_.clear();
+  movieFrameDrawn_ = false;
+  const bool cancelled = movieAborted_ || recorder->IsCancelled();
+  movieAborted_ = false;
+  const bool written = recorder->Finish();
+  if (cancelled) {
+    recorder->ShowAbortMessage();
+    recorder.reset();
+  } else {
+    const int seconds = static_cast<int>((GetTimeMs() - recorder->GetStartTimeMs()) / 1000);
+    const int frames = recorder->GetFrameCount();
+    const float framesPerSecond = recorder->GetFramesPerSecond();
+    const double length = recorder->GetLength();
+    const int64_t fileSize = recorder->GetFileSize();
+    const bool reported = recorder->HasReportedFailure();
+    recorder.reset();
+    if (!written) {
+      if (!reported) frame.MessageBox(6172, path, kMessageBoxError);
+    } else {
+      frame.ShowMovieDone(path, frames, seconds, framesPerSecond, length, fileSize);
+    }
+  }
+  frame.KeepDisplayAwake(false);
+}
+
+// ---- The end of the walkthrough.
+
+void SceneWalkthrough::PopViewHistory() {
+  if (viewHistoryId_ == 0) return;
+  GetSceneFrame().PopViewHistory(viewHistoryId_);
+  viewHistoryId_ = 0;
+}
+
+void SceneWalkthrough::Release() {
+  movie_.reset();
+  GetSceneEnvironment().ReleaseWalkthroughState();
+  if (viewHistoryId_ != 0) GetSceneFrame().PopViewHistory(viewHistoryId_);
+}
+
+void SceneWalkthrough::DeleteActors() {
+  for (Object* object : scene_.GetObjectList().UpdateOrder()) {
+    if (object && object->IsKindOf(kClassActor)) scene_.DeleteObject(*object, false);
+  }
+}
+
+void SceneWalkthrough::StopLivewalk() {
+  if (!scene_.IsWalkthroughRunning()) return;
+  SceneFrame& frame = GetSceneFrame();
+  SceneEnvironment& environment = GetSceneEnvironment();
+  environment.MuteEffects();
+  AppLog("*** Stopping Livewalk ***");
+
+  scene_.Flags().SetWalkthroughRunning(false);
+  EndLivewalkStart();
+  if (Object* camera = movieCamera_.GetObject()) {
+    camera->SetAdvFlags((camera->GetAdvFlags() & ~kCameraViewFlags) | movieCameraFlags_);
+  }
+  movieCamera_ = ControlRef();
+
+  DeleteActors();
+  environment.ClearEffects();
+  scene_.GetObjectList().LivewalkEndAll();
+  scene_.GetObjectList().ClearLightmapsAll();
+  environment.ReleaseWalkthroughState();
+
+  const bool fullScreen = frame.IsFullScreenWalkthrough();
+  if (fullScreen) environment.SetFullscreen(false);
+  if (viewHistoryId_ != 0) {
+    frame.PopViewHistory(viewHistoryId_);
+    viewHistoryId_ = 0;
+  }
+  frame.ShowControlBars(true);
+  scene_.SetTool(kClassMoveTool);
+  if (fullScreen && frame.GetWindowPlacement() != savedPlacement_) {
+    frame.SetWindowPlacement(savedPlacement_);
+  }
+  frame.ActivateViewCamera();
+  environment.UnmuteEffects();
+}
+

@@ -69,7 +69,7 @@ QString WriteErrorText(const QString& path) {
 bool SceneClipboard::CanEditSelectionShape() {
   std::vector<Object*> selected;
   scene_.CollectSelected(selected, false);
-  if (selected.empty()) return AsAddShapeTool(scene_.GetTool()) != nullptr;
+  if (selected.empty()) return AsAddShapeTool(scene_.Tools().GetTool()) != nullptr;
   const int classId = selected.front()->GetClassId();
   for (const Object* object : selected) {
     if (!object->CanEditShape() || object->GetClassId() != classId) return false;
@@ -128,9 +128,9 @@ void SceneClipboard::LoadShape() {
     return;
   }
 
-  if (Control* tool = AsAddShapeTool(scene_.GetTool())) {
+  if (Control* tool = AsAddShapeTool(scene_.Tools().GetTool())) {
     prompts->FinishAddShape(*tool, shape, classId);
-    scene_.SetSubObjectMode(false);
+    scene_.Flags().SetSubObjectMode(false);
     scene_.SetTool(0);
     return;
   }

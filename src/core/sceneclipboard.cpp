@@ -105,7 +105,7 @@ void PasteSelectionText(Scene& scene, const QByteArray& bytes, const QString& na
     list.Load(reader);
     // A copied path into an archive's scene custom data makes this design
     // carry the custom data from now on.
-    if (reader.IsEmbedding()) scene.SetArchive(true);
+    if (reader.IsEmbedding()) scene.Document().SetArchive(true);
     if (!list.UnreadBlocks().empty()) {
       AppLog("Pasting leaves out %d object blocks of classes this program cannot make",
              static_cast<int>(list.UnreadBlocks().size()));

@@ -9,6 +9,7 @@
 #include "core/commandhistory.h"
 #include "core/groupcmds.h"
 #include "core/groupobj.h"
+#include "core/ordercmds.h"
 #include "core/scene.h"
 #include "core/sceneedits.h"
 #include "core/transformobj.h"
@@ -186,7 +187,7 @@ void SceneEdits::CombineShapes(int operation, int commandId) {
 void SceneEdits::MirrorDesign(float drawingExtentX) {
   scene_.FlushPendingObjects();
   scene_.DeselectAll();
-  scene_.SetSubObjectMode(false);
+  scene_.Flags().SetSubObjectMode(false);
   scene_.MarkChanged();
   scene_.SetTool(0);
   if (CommandHistory* history = GetCommandHistory()) history->Clear();
@@ -205,4 +206,32 @@ void SceneEdits::MirrorDesign(float drawingExtentX) {
     object->EndUpdate();
   }
   scene_.SetModified();
+}
+
+// ---- Priority commands.
+
+bool SceneEdits::OnPriorityCommand(int commandId) {
+  if (scene_.IsWalkthroughRunning()) return false;
+  switch (commandId) {
+    case kCmdBringToFront:
+    case kCmdSendToBack:
+    case kCmdBringForward:
+    case kCmdSendBackward:
+      // The first render-priority group in which the command has something
+      // to do; none: nothing runs.
+      if (std::unique_ptr<ChangeRenderPriorityCmd> cmd = MakeRenderOrderCmd(commandId)) {
+        ExecuteCmd(std::move(cmd));
+        return true;
+      }
+      return false;
+    case kCmdTopologyToFront:
+    case kCmdTopologyToBack: {
+      auto cmd = std::make_unique<ChangeTopologyPriorityCmd>(commandId);
+      if (cmd->IsEmpty()) return false;
+      ExecuteCmd(std::move(cmd));
+      return true;
+    }
+    default:
+      return false;
+  }
 }

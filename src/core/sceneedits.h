@@ -1,9 +1,9 @@
 #pragma once
 // The scene's edits of the selection as a whole: group and ungroup, break
-// symbols, align and distribute, the shape booleans, and mirroring the whole
-// design. Each flushes, works on the current selection and executes one
-// command; a selection that does not qualify does nothing. The scene owns
-// one (Scene::Edits).
+// symbols, align and distribute, the shape booleans, mirroring the whole
+// design, and the priority commands. Each flushes, works on the current
+// selection and executes one command; a selection that does not qualify
+// does nothing. The scene owns one (Scene::Edits).
 
 #include <memory>
 
@@ -44,6 +44,12 @@ class SceneEdits {
   // extent - x. Not undoable: the command history is cleared first. The
   // main window asks about unsaved changes before calling it.
   void MirrorDesign(float drawingExtentX);
+  // The priority commands (ignored during the walkthrough): 1003, 1008,
+  // 1060, 1061 reorder the render priority in the first of the groups
+  // 0x3000000, 0x14000000, 0x13000000, 0x4000000 where the command affects
+  // an object; 1010 and 1011 reorder the topology order. True when a
+  // command ran.
+  bool OnPriorityCommand(int commandId);
 
  private:
   Scene& scene_;

@@ -250,7 +250,7 @@ class SceneEnvironment {
     return false;
   }
 
-  // ---- The walkthrough start (Scene::StartLivewalk).
+  // ---- The walkthrough start (SceneWalkthrough::StartLivewalk).
 
   // The settings the start reads.
   virtual LivewalkOptions GetLivewalkOptions() const { return {}; }
@@ -345,7 +345,7 @@ MovieRecorderMaker SetMovieRecorderMaker(MovieRecorderMaker maker);
 
 // The logo symbol that the scene draws over its pictures (a plan symbol,
 // made by class id through the creator registry) is made anew for every
-// design: Scene::Clear destroys the old one and asks the registered maker
+// design: SceneDocument::Clear destroys the old one and asks the registered maker
 // for the new one. The layer that owns the plan classes registers it; none:
 // the scene holds no symbol.
 using SymbolHolderMaker = Control* (*)();

@@ -30,14 +30,14 @@ void SceneMaterials::BuildMaterialsList(MaterialsList& list, bool flag, bool inc
 void SceneMaterials::AddToMaterialsList(int categoryId, int descriptionId, const QString& source,
                                         float quantity, int kind, int unitNameId) {
   if (gathering_)
-    gathering_->AddItem(&scene_.GetPriceList(), categoryId, descriptionId, source, quantity, kind,
-                        unitNameId);
+    gathering_->AddItem(&scene_.Document().GetPriceList(), categoryId, descriptionId, source,
+                        quantity, kind, unitNameId);
 }
 
 void SceneMaterials::AddTextureToMaterialsList(const QString& category, const QString& item,
                                                const QString& texture, float quantity, int kind,
                                                const QString& quantityLabel) {
   if (gathering_)
-    gathering_->AddItem(&scene_.GetPriceList(), category, item, texture, quantity, kind,
+    gathering_->AddItem(&scene_.Document().GetPriceList(), category, item, texture, quantity, kind,
                         quantityLabel);
 }

@@ -49,7 +49,7 @@ bool PickWith(uint32_t fixedFlags, const Point3& start, const Point3& end, Point
   flags &= ~removedFlags;
   PickContext context;
   context.Init(start, end, flags, filter, nullptr, excluded, viewKind);
-  if (Scene* scene = GetScene()) scene->PickObjects(context);
+  if (Scene* scene = GetScene()) scene->Picking().PickObjects(context);
   if (!context.hasHit) {
     SetNoHit(position, normal, object, distance);
     return false;

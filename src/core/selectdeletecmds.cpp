@@ -176,7 +176,7 @@ void SceneSelection::DeleteSelection() {
       ExecuteCmd(std::make_unique<DeleteSubObjectsCmd>(points, kDeleteSubObjectsNameId));
       return;
     }
-    scene_.SetSubObjectMode(false);
+    scene_.Flags().SetSubObjectMode(false);
     scene_.MarkChanged();
   }
   std::vector<Object*> selected;

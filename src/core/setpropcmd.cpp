@@ -33,11 +33,11 @@ void SetPropCmd::InRecordedMode(Body body) {
   const bool mode = scene->IsSubObjectMode();
   // Leaving the mode for a moment clears the scene's sub-selection flag;
   // it is given back with the mode.
-  const bool subSelected = scene->IsSubObjectSelected();
-  scene->SetSubObjectMode(subObjectMode_);
+  const bool subSelected = scene->Flags().IsSubObjectSelected();
+  scene->Flags().SetSubObjectMode(subObjectMode_);
   body();
-  scene->SetSubObjectMode(mode);
-  if (subSelected) scene->SetSubObjectSelected(true);
+  scene->Flags().SetSubObjectMode(mode);
+  if (subSelected) scene->Flags().SetSubObjectSelected(true);
 }
 
 void SetPropCmd::Do() {

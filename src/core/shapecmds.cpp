@@ -73,7 +73,7 @@ void SelectPoints(const std::vector<SubObjectRef>& items, bool on) {
 }
 
 void LeaveSubObjectMode() {
-  if (Scene* scene = GetScene()) scene->SetSubObjectMode(false);
+  if (Scene* scene = GetScene()) scene->Flags().SetSubObjectMode(false);
   if (CmdScene* scene = GetCmdScene()) scene->SetTool(kMoveTool);
 }
 

@@ -37,7 +37,7 @@ bool ScenePick(const Point3& from, const Point3& to, uint32_t extraFlags, bool w
   if (wantNormal) flags |= PickContext::kWantNormal;
   PickContext context;
   context.Init(from, to, flags, {}, nullptr, nullptr, kPickViewKind);
-  scene->PickObjects(context);
+  scene->Picking().PickObjects(context);
   if (!context.hasHit) return false;
   hit.point = context.hitPoint;
   hit.object = context.hitObject;

@@ -549,7 +549,8 @@ void Water::Animate() {
 
 bool IsWaterPreRolling() {
   const Scene* scene = GetScene();
-  return scene != nullptr && scene->IsWalkthroughRunning() && scene->IsLivewalkWarmingUp();
+  return scene != nullptr && scene->IsWalkthroughRunning() &&
+         scene->Walkthrough().IsLivewalkWarmingUp();
 }
 
 void Water::Update() {

@@ -115,7 +115,7 @@ QString WaterPictureName();
 Texture* WaterPicture();
 
 // True while the scene's walkthrough start runs its simulated frames before
-// the first picture (Scene::IsLivewalkWarmingUp): the surfaces then animate
+// the first picture (SceneWalkthrough::IsLivewalkWarmingUp): the surfaces then animate
 // from their update too, so that the water has settled by the first
 // picture. False without a scene.
 bool IsWaterPreRolling();

@@ -76,7 +76,7 @@ SheetGroundHit ProbeSceneGround(const Point3& from, const Point3& to) {
   if (!scene) return result;
   PickContext context;
   context.Init(from, to, kGroundPickFlags, {}, {}, nullptr, kGroundPickKind);
-  scene->PickObjects(context);
+  scene->Picking().PickObjects(context);
   if (!context.hasHit) return result;
   result.hit = true;
   result.height = context.hitPoint.y;
@@ -304,7 +304,7 @@ bool SceneLandingPick(const Point3& from, const Point3& to, Object* owner, Water
   if (!scene) return false;
   PickContext context;
   context.Init(from, to, WaterSheet::kPickFlags, {}, nullptr, owner, WaterSheet::kPickViewKind);
-  scene->PickObjects(context);
+  scene->Picking().PickObjects(context);
   if (!context.hasHit) return false;
   hit.point = context.hitPoint;
   hit.object = context.hitObject;

@@ -37,7 +37,7 @@ bool PickSurface(Scene& scene, const Point3& start, const Point3& end, Object* e
   PickContext context;
   context.Init(start, end, AddPoolLightTool::kTrackFlags, &AddPoolLightTool::PoolLightSurfaceFilter,
                nullptr, excluded, AddPoolLightTool::kTrackPickKind);
-  scene.PickObjects(context);
+  scene.Picking().PickObjects(context);
   if (!context.hasHit) return false;
   out.point = context.hitPoint;
   out.normal = context.hitNormal;

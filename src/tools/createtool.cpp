@@ -32,7 +32,9 @@ int ReturnToolFor(int previousClassId) {
 }  // namespace
 
 CreateTool::CreateTool(int id, uint32_t serial) : Tool(id, serial) {
-  if (Scene* scene = GetScene()) returnTool_ = ReturnToolFor(scene->GetPreviousToolClassId());
+  if (Scene* scene = GetScene()) {
+    returnTool_ = ReturnToolFor(scene->Tools().GetPreviousToolClassId());
+  }
 }
 
 CreateTool::~CreateTool() {
@@ -72,7 +74,7 @@ void CreateTool::Activate() {
   Scene* scene = GetScene();
   if (scene) {
     subObjectMode_ = scene->IsSubObjectMode();
-    scene->SetSubObjectMode(false);
+    scene->Flags().SetSubObjectMode(false);
   }
   ShowOptions();
   SaveSelection();
@@ -181,7 +183,7 @@ void CreateTool::Refuse(int messageId, const QString& argument) {
   refused_ = true;
   GetSceneFrame().MessageBox(messageId, argument, platform::kMbOk | platform::kMbIconWarning);
   if (Scene* scene = GetScene()) {
-    if (subObjectMode_) scene->SetSubObjectMode(true);
+    if (subObjectMode_) scene->Flags().SetSubObjectMode(true);
   }
   PostToolSwitch(returnTool_);
 }

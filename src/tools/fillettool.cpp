@@ -61,7 +61,7 @@ FilletTool::~FilletTool() {
   // window) is abandoned: the outlines must not stay half edited and inside
   // an update that never ends.
   if (radiusDrag_) Restore();
-  if (Scene* scene = GetScene()) scene->SetShowTangentHandles(true);
+  if (Scene* scene = GetScene()) scene->Flags().SetShowTangentHandles(true);
 }
 
 void FilletTool::SetCursorOverSelected() { SetAppCursor(kCursor); }
@@ -71,7 +71,7 @@ void FilletTool::Activate() {
   Scene* scene = GetScene();
   if (!scene) return;
   // Tangent handles are neither drawn nor picked while the tool is current.
-  scene->SetShowTangentHandles(false);
+  scene->Flags().SetShowTangentHandles(false);
   std::vector<Object*> selected;
   scene->CollectSelected(selected, false);
   allowed_ = std::all_of(selected.begin(), selected.end(), [this](const Object* object) {
@@ -166,7 +166,7 @@ bool FilletTool::OnLButtonDown(const QPoint& point) {
   Scene* scene = GetScene();
   if (!allowed_ || !scene) return true;
 
-  const bool ctrl = IsKeyDown(kKeyControl) || scene->IsInsertPointsMode();
+  const bool ctrl = IsKeyDown(kKeyControl) || scene->Flags().IsInsertPointsMode();
   const bool shift = IsKeyDown(kKeyShift);
 
   std::vector<SubObjectHit> hits;

@@ -73,7 +73,7 @@ bool SameCamera(const Point3& a, const Point3& b) { return a.IsNear(b, kSameCame
 
 bool IsRecordingMovie() {
   const Scene* scene = GetScene();
-  return scene != nullptr && scene->IsRecordingMovie();
+  return scene != nullptr && scene->Walkthrough().IsRecordingMovie();
 }
 
 // A camera path is being followed (the walk keys and the mouse rest).
@@ -294,7 +294,7 @@ float LivewalkTool::GroundHeight(const Point3& point) {
                kWalkPickFlags,
                [](const PickContext&, Object* object) { return IsWalkable(object); }, nullptr,
                nullptr, kPerspectiveViewKind);
-  scene->PickObjects(context);
+  scene->Picking().PickObjects(context);
   return context.hasHit ? context.hitPoint.y : 0.0f;
 }
 
@@ -422,8 +422,8 @@ bool LivewalkTool::OnKeyDown(int key) {
     case kKeyEscape:
       if (Scene* scene = GetScene()) {
         // A movie being recorded is dropped (the user is told once).
-        scene->AbortMovie();
-        scene->StopLivewalk();
+        scene->Walkthrough().AbortMovie();
+        scene->Walkthrough().StopLivewalk();
       }
       break;
     case kKeyF1:

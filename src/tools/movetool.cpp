@@ -437,7 +437,7 @@ void MoveTool::SetCursorElsewhere() {
 
 void MoveTool::ShowHelpText(QString& text) {
   int id = GetCommandId();
-  if (Scene* scene = GetScene()) id = scene->MapToolCommandString(GetClassId(), id);
+  if (Scene* scene = GetScene()) id = scene->Tools().MapToolCommandString(GetClassId(), id);
   if (id == SelectTool::kCommandId && !elevationAvailable_) id = kNoElevationHelpId;
   const QStringList parts = platform::LoadString(id).split(QLatin1Char('\n'));
   text = parts.size() > 2 ? parts[2] : QString();

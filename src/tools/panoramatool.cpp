@@ -360,7 +360,7 @@ void PanoramaTool::Update() {
   if (cancelled_) {
     ReleaseRenderBlock();
     // The stop replaces this tool: nothing of it may be touched after.
-    if (Scene* scene = GetScene()) scene->StopLivewalk();
+    if (Scene* scene = GetScene()) scene->Walkthrough().StopLivewalk();
     return;
   }
   if (renderPending_) return;
@@ -482,9 +482,9 @@ bool PanoramaTool::OnKeyDown(int key) {
   Settings* settings = GetSettings();
   switch (key) {
     case kKeyEscape:
-      if (scene != nullptr) scene->AbortMovie();
+      if (scene != nullptr) scene->Walkthrough().AbortMovie();
       ReleaseRenderBlock();
-      if (scene != nullptr) scene->StopLivewalk();
+      if (scene != nullptr) scene->Walkthrough().StopLivewalk();
       break;
     case kKeyF1:
       if (settings != nullptr) settings->lwHelpOverlay = !settings->lwHelpOverlay;

@@ -44,7 +44,7 @@ HostHit PickHostAlong(Scene& scene, const Point3& start, const Point3& end, int 
     return object != nullptr && object->IsKindOf(hostClassId);
   };
   context.Init(start, end, kHostPickFlags, isHost, nullptr, nullptr, pickKind);
-  scene.PickObjects(context);
+  scene.Picking().PickObjects(context);
   HostHit result;
   if (!context.hasHit) return result;
   result.hit = true;

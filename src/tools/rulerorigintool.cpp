@@ -66,7 +66,7 @@ bool ResetRulerOrigin(float planZOrigin) {
 
 SetRulerOriginTool::SetRulerOriginTool(int id, uint32_t serial)
     : Tool(id, serial), savedOrigin_(CurrentRulerOrigin()) {
-  if (const Scene* scene = GetScene()) previousTool_ = scene->GetPreviousToolClassId();
+  if (const Scene* scene = GetScene()) previousTool_ = scene->Tools().GetPreviousToolClassId();
   // Never hand the scene back to this tool itself: the scene's default.
   if (previousTool_ == kClassId) previousTool_ = 0;
 }

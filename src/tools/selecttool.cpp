@@ -130,7 +130,7 @@ void RubberBand::Draw(RenderContext& context) const {
 // ---- SelectTool.
 
 SelectTool::SelectTool(int id, uint32_t serial) : Tool(id, serial) {
-  if (Scene* scene = GetScene()) scene->SetSubObjectMode(false);
+  if (Scene* scene = GetScene()) scene->Flags().SetSubObjectMode(false);
 }
 
 SelectTool::~SelectTool() = default;
@@ -175,7 +175,7 @@ void SelectTool::PickObjectsAt(const QPoint& point, std::vector<SelectHit>& hits
                  c.hitObject = nullptr;
                },
                nullptr, kObjectPickKind);
-  scene->PickObjects(context);
+  scene->Picking().PickObjects(context);
 
   for (const SelectHit& hit : raw) {
     Object* object = hit.object;

@@ -64,7 +64,7 @@ void SubMoveTool::ReadModes() {
   elevationMode_ = false;
   axisLock_ = false;
   Scene* scene = GetScene();
-  const bool insert = scene && scene->IsInsertPointsMode();
+  const bool insert = scene && scene->Flags().IsInsertPointsMode();
   if (IsKeyDown(kKeyControl) && !insert) {
     elevationMode_ = elevationAvailable_;
   } else {
@@ -212,7 +212,7 @@ void SubMoveTool::SetCursorOverSelected() {
 
 void SubMoveTool::ShowHelpText(QString& text) {
   int id = GetCommandId();
-  if (Scene* scene = GetScene()) id = scene->MapToolCommandString(GetClassId(), id);
+  if (Scene* scene = GetScene()) id = scene->Tools().MapToolCommandString(GetClassId(), id);
   if (id == kCommandId && !elevationAvailable_) id = kNoElevationHelpId;
   const QStringList parts = platform::LoadString(id).split(QLatin1Char('\n'));
   text = parts.size() > 2 ? parts[2] : QString();

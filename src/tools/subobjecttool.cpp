@@ -75,9 +75,10 @@ int SubSelectTool::PickSubObjects(const QPoint& point, std::vector<SubObjectHit>
   Point3 end;
   if (!scene || !SubObjectRayAt(point, start, end)) return 0;
 
-  CollectHits(start, end, hits, [scene](PickContext& c) { scene->PickPoints(c); });
+  CollectHits(start, end, hits, [scene](PickContext& c) { scene->Picking().PickPoints(c); });
   if (trySegments && hits.empty()) {
-    CollectHits(start, end, hits, [scene](PickContext& c) { scene->PickSegments(c); });
+    CollectHits(start, end, hits,
+                [scene](PickContext& c) { scene->GetObjectList().PickSegmentsSelected(c); });
     if (segment && !hits.empty()) *segment = true;
   }
   if (selected || unselected) {
@@ -110,7 +111,7 @@ bool SubSelectTool::PickInsertPoint(const QPoint& point, bool insert) {
   if (!scene || !SubObjectRayAt(point, start, end)) return false;
   PickContext context;
   context.Init(start, end, kPickMask | PickContext::kFirstHit, nullptr, nullptr, nullptr, 0);
-  scene->PickShapes(context);
+  scene->GetObjectList().PickShapesSelected(context);
   if (!context.hasHit || !context.hitObject || context.hitSubObject == -1) return false;
   if (insert) {
     ExecuteCmd(std::make_unique<InsertSubObjectCmd>(context.hitObject, context.hitSubObject,
@@ -198,7 +199,7 @@ bool SubSelectTool::OnMouseMove(const QPoint& point) {
 void SubSelectTool::HoverAt(const QPoint& point) {
   HideInsertMarker();
   Scene* scene = GetScene();
-  const bool ctrl = IsKeyDown(kKeyControl) || (scene && scene->IsInsertPointsMode());
+  const bool ctrl = IsKeyDown(kKeyControl) || (scene && scene->Flags().IsInsertPointsMode());
   if (!IsKeyDown(kKeyShift)) {
     std::vector<SubObjectHit> hits;
     int selected = 0;
@@ -236,7 +237,7 @@ bool SubSelectTool::OnLButtonUp(const QPoint& point) {
   if (pressed_ && scene && scene->IsSubObjectMode()) {
     // The keys as held at the release.
     const bool shift = IsKeyDown(kKeyShift);
-    const bool ctrl = scene->IsInsertPointsMode() || IsKeyDown(kKeyControl);
+    const bool ctrl = scene->Flags().IsInsertPointsMode() || IsKeyDown(kKeyControl);
     std::vector<SubObjectRef> before;
     scene->Selection().CollectSubSelection(before);
     if (dragging_) {

@@ -25,13 +25,13 @@ constexpr float kMinEntry = 0.00001f;
 
 SubRotateTool::SubRotateTool(int id, uint32_t serial) : SubTransformTool(id, serial) {
   if (Scene* scene = GetScene()) {
-    handlesShownBefore_ = scene->ShowTangentHandles();
-    scene->SetShowTangentHandles(false);
+    handlesShownBefore_ = scene->Flags().ShowTangentHandles();
+    scene->Flags().SetShowTangentHandles(false);
   }
 }
 
 SubRotateTool::~SubRotateTool() {
-  if (Scene* scene = GetScene()) scene->SetShowTangentHandles(handlesShownBefore_);
+  if (Scene* scene = GetScene()) scene->Flags().SetShowTangentHandles(handlesShownBefore_);
 }
 
 int SubRotateTool::GetUpdateKind() { return kUpdateKindRotate; }

@@ -161,7 +161,7 @@ bool SubTransformTool::OnLButtonDown(const QPoint& point) {
 
   entries_.clear();
   const bool shift = IsKeyDown(kKeyShift);
-  const bool ctrl = IsKeyDown(kKeyControl) || scene->IsInsertPointsMode();
+  const bool ctrl = IsKeyDown(kKeyControl) || scene->Flags().IsInsertPointsMode();
   std::vector<SubObjectHit> hits;
   int selected = 0;
   int unselected = 0;

@@ -503,7 +503,7 @@ void Tool::SetCursor() { SetAppCursor(kCursorArrow); }
 
 void Tool::ShowHelpText(QString& text) {
   int id = GetCommandId();
-  if (Scene* scene = GetScene()) id = scene->MapToolCommandString(GetClassId(), id);
+  if (Scene* scene = GetScene()) id = scene->Tools().MapToolCommandString(GetClassId(), id);
   const QStringList parts = platform::LoadString(id).split(QLatin1Char('\n'));
   text = parts.size() > 2 ? parts[2] : QString();
 }

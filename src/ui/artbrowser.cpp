@@ -751,7 +751,7 @@ void ArtBrowser::done(int result) {
 }
 
 void ArtBrowser::ShowHelp() {
-  if (Scene* scene = GetScene()) scene->ShowContextHelp();
+  if (Scene* scene = GetScene()) scene->Tools().ShowContextHelp();
 }
 
 int ArtBrowser::InfoPanelHeight() { return artbrowser_d::g_infoPanelHeight; }

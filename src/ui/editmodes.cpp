@@ -21,7 +21,7 @@ EditModes::~EditModes() = default;
 
 void EditModes::RememberTool() {
   Scene* scene = CurrentScene();
-  rememberedTool_ = scene ? scene->GetCurrentToolClass() : 0;
+  rememberedTool_ = scene ? scene->Tools().GetCurrentToolClass() : 0;
 }
 
 UIToggle* EditModes::FindToggle(int32_t id) const {
@@ -54,7 +54,8 @@ int EditModes::GetEditMode() const {
   if (!toggle) return mode;
   // A tool mode ends with its tool; a mode ends with its prerequisite.
   Scene* scene = CurrentScene();
-  if (toggle->IsToolMode() && (!scene || scene->GetCurrentToolClass() != toggle->toolClass)) {
+  if (toggle->IsToolMode() &&
+      (!scene || scene->Tools().GetCurrentToolClass() != toggle->toolClass)) {
     return 0;
   }
   return PrerequisiteMet(*toggle) ? mode : 0;
@@ -88,7 +89,9 @@ void EditModes::SetEditMode(int mode) {
 
 void EditModes::MakeRememberedToolCurrent() {
   Scene* scene = CurrentScene();
-  if (scene && scene->GetCurrentToolClass() != rememberedTool_) scene->SetTool(rememberedTool_);
+  if (scene && scene->Tools().GetCurrentToolClass() != rememberedTool_) {
+    scene->SetTool(rememberedTool_);
+  }
 }
 
 bool EditModes::Flip(UIToggle* toggle) {
@@ -110,12 +113,14 @@ void EditModes::Refresh() {
     // The mode's condition went while its tool is current: the tool gives
     // way. The objects keep what they hold; the mode reads as none.
     if (toggle->IsToolMode() && !PrerequisiteMet(*toggle) && scene &&
-        scene->GetCurrentToolClass() == toggle->toolClass) {
+        scene->Tools().GetCurrentToolClass() == toggle->toolClass) {
       MakeRememberedToolCurrent();
     }
   }
   const int mode = GetEditMode();
-  if (scene && scene->IsSubObjectMode() && !IsSubObjectMode(mode)) scene->SetSubObjectMode(false);
+  if (scene && scene->IsSubObjectMode() && !IsSubObjectMode(mode)) {
+    scene->Flags().SetSubObjectMode(false);
+  }
 
   const bool listForm = panel_.IsListForm();
   if (UIToggle* points = FindToggle(spec_.editPointsId)) {
@@ -140,7 +145,7 @@ void EditModes::ToggleEditPoints() {
   if (!points || points->GetState() == UIToggle::kDisabled) return;
   const bool on = Flip(points);
   Scene* scene = CurrentScene();
-  if (scene) scene->SetSubObjectMode(on);
+  if (scene) scene->Flags().SetSubObjectMode(on);
   SetEditMode(scene && scene->IsSubObjectMode() ? kPointsMode : 0);
 }
 
@@ -149,7 +154,7 @@ void EditModes::ToggleMode(const EditModeToggle& toggle) {
   if (!row || row->GetState() == UIToggle::kDisabled) return;
   Scene* scene = CurrentScene();
   if (toggle.IsToolMode()) {
-    if (scene) scene->SetSubObjectMode(false);
+    if (scene) scene->Flags().SetSubObjectMode(false);
     TurnOff(spec_.editPointsId);
     for (const EditModeToggle& other : spec_.toggles) {
       if (other.propertyId != toggle.propertyId) TurnOff(other.propertyId);
@@ -170,7 +175,7 @@ void EditModes::ToggleMode(const EditModeToggle& toggle) {
     UIToggle* points = FindToggle(spec_.editPointsId);
     if (points && points->GetState() == UIToggle::kOn) ToggleEditPoints();
     const bool on = Flip(row);
-    if (scene) scene->SetSubObjectMode(on);
+    if (scene) scene->Flags().SetSubObjectMode(on);
     SetEditMode(scene && scene->IsSubObjectMode() ? toggle.mode : 0);
   }
 }

@@ -53,7 +53,7 @@ void HelpBar::ShowToolHelp() {
   Scene* scene = GetScene();
   if (!scene) return;
   QString text;
-  if (auto* tool = dynamic_cast<Tool*>(scene->GetTool())) {
+  if (auto* tool = dynamic_cast<Tool*>(scene->Tools().GetTool())) {
     tool->ShowHelpText(text);
   } else {
     text = platform::LoadString(kReadyStringId);

@@ -196,7 +196,7 @@ LandscapeResult BuildLandscape(const LandscapeChoice& choice, QWidget* parent) {
   Scene* scene = GetScene();
   if (scene == nullptr) return result;
   const LandscapeWaitCursor wait;
-  scene->NewDocument();
+  scene->Document().NewDocument();
 
   const float s = choice.terrainSize;
   Settings* settings = GetSettings();

@@ -515,7 +515,7 @@ MatListDlg::MatListDlg(QWidget* parent) : BaseDialog(parent, kHelpTopic) {
   setWindowTitle(Str(kIdDocumentName));
   setSizeGripEnabled(true);
   setMinimumSize(kMinWidth, kMinHeight);
-  if (Scene* scene = GetScene()) backup_ = scene->GetPriceList();
+  if (Scene* scene = GetScene()) backup_ = scene->Document().GetPriceList();
 
   window_ = new MatListWin(this, &list_);
   window_->SetChangeSink([this] { modified_ = true; });
@@ -559,7 +559,7 @@ MatListDlg::~MatListDlg() = default;
 
 QString MatListDlg::DesignBaseName() const {
   const Scene* scene = GetScene();
-  return scene ? FileBaseName(scene->GetDesignPath()) : QString();
+  return scene ? FileBaseName(scene->Document().GetDesignPath()) : QString();
 }
 
 void MatListDlg::Rebuild() {
@@ -618,7 +618,7 @@ void MatListDlg::OnCommand(int id) {
 
 MaterialsList MatListDlg::MergedPriceList() const {
   MaterialsList merged;
-  if (const Scene* scene = GetScene()) merged = scene->GetPriceList();
+  if (const Scene* scene = GetScene()) merged = scene->Document().GetPriceList();
   merged.MergePrices(list_);
   return merged;
 }
@@ -626,7 +626,7 @@ MaterialsList MatListDlg::MergedPriceList() const {
 void MatListDlg::OnOption(int id) {
   const bool wasModified = modified_;
   Scene* scene = GetScene();
-  if (scene) scene->GetPriceList() = MergedPriceList();
+  if (scene) scene->Document().GetPriceList() = MergedPriceList();
   for (size_t i = 0; i < boxes_.size(); ++i) {
     if (kOptionBoxes[i].id != id) continue;
     platform::GetProfile().WriteProfileInt(kSettingsSection, QString::fromLatin1(kOptionBoxes[i].key),
@@ -704,7 +704,7 @@ bool MatListDlg::LoadPriceListFrom(const QString& path) {
     ReportError(kIdErrorReading, path, this);
     return false;
   }
-  if (Scene* scene = GetScene()) scene->GetPriceList() = loaded;
+  if (Scene* scene = GetScene()) scene->Document().GetPriceList() = loaded;
   Rebuild();
   modified_ = true;
   return true;
@@ -725,7 +725,7 @@ void MatListDlg::accept() {
     window_->EndEdit(true, text);
   }
   if (Scene* scene = GetScene()) {
-    scene->GetPriceList() = MergedPriceList();
+    scene->Document().GetPriceList() = MergedPriceList();
     scene->SetModified();
   }
   BaseDialog::accept();
@@ -733,7 +733,7 @@ void MatListDlg::accept() {
 
 void MatListDlg::reject() {
   if (modified_ && Question(kIdCancelQuestion, this) != platform::kIdYes) return;
-  if (Scene* scene = GetScene()) scene->GetPriceList() = backup_;
+  if (Scene* scene = GetScene()) scene->Document().GetPriceList() = backup_;
   BaseDialog::reject();
 }
 

@@ -67,7 +67,7 @@ void ShowImportedBackground(const QString& file, QWidget* owner) {
   record.path = stored;
   settings->SetBackPicture(record);
   Scene* scene = GetScene();
-  if (SceneBackPicture* picture = scene ? scene->GetBackPicture() : nullptr)
+  if (SceneBackPicture* picture = scene ? scene->Document().GetBackPicture() : nullptr)
     picture->ApplySettings();
   if (View* view = GetView()) view->SetActiveSlot(View::kSlotPlan, true);
   if (AppWin* frame = AppWin::Get()) frame->UpdateTitleAndMenus();

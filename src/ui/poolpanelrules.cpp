@@ -7,7 +7,7 @@
 void LeavePoolCopingMode(EditModes& modes, int normalMode, int32_t copingToggleId) {
   modes.SetEditMode(normalMode);
   Scene* scene = GetScene();
-  if (scene && scene->GetCurrentToolClass() != modes.GetRememberedTool())
+  if (scene && scene->Tools().GetCurrentToolClass() != modes.GetRememberedTool())
     scene->SetTool(modes.GetRememberedTool());
   UIToggle* toggle = modes.FindToggle(copingToggleId);
   if (toggle && toggle->GetState() == UIToggle::kOn) toggle->SetState(UIToggle::kOff);

@@ -95,7 +95,7 @@ void PoolPropDlg::LeaveToolMode(int32_t toggleId) {
   EditModes& modes = GetEditModes();
   modes.SetEditMode(Pool::kEditNone);
   Scene* scene = GetScene();
-  if (scene && scene->GetCurrentToolClass() != modes.GetRememberedTool()) {
+  if (scene && scene->Tools().GetCurrentToolClass() != modes.GetRememberedTool()) {
     scene->SetTool(modes.GetRememberedTool());
   }
   UIToggle* toggle = modes.FindToggle(toggleId);
@@ -117,7 +117,7 @@ void PoolPropDlg::UpdateValues() {
   // tool current without the panel: its mode holds while that tool does.
   int mode = modes.GetEditMode();
   if (!listForm && mode == Pool::kEditNone && !subObject && scene &&
-      scene->GetCurrentToolClass() == kClassPoolNegEdgeTool) {
+      scene->Tools().GetCurrentToolClass() == kClassPoolNegEdgeTool) {
     mode = Pool::kEditInfinityEdges;
   }
   // A pool without coping has no coping edges to edit: the mode is left

@@ -48,12 +48,12 @@ namespace {
 
 int CurrentTool() {
   Scene* scene = GetScene();
-  return scene ? scene->GetCurrentToolClass() : 0;
+  return scene ? scene->Tools().GetCurrentToolClass() : 0;
 }
 
 void MakeToolCurrent(int toolClass) {
   Scene* scene = GetScene();
-  if (scene && scene->GetCurrentToolClass() != toolClass) scene->SetTool(toolClass);
+  if (scene && scene->Tools().GetCurrentToolClass() != toolClass) scene->SetTool(toolClass);
 }
 
 // The state of the check box row of the id; -1 when the panel has none.

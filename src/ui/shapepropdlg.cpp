@@ -44,7 +44,7 @@ void ShapePropDlg::ToggleEditPoints() {
   const bool on = toggle->GetState() == UIToggle::kOff;
   toggle->SetState(on ? UIToggle::kOn : UIToggle::kOff);
   // The scene marks its interface changed: the panel refreshes next frame.
-  if (Scene* scene = GetScene()) scene->SetSubObjectMode(on);
+  if (Scene* scene = GetScene()) scene->Flags().SetSubObjectMode(on);
 }
 
 void ShapePropDlg::OnButton(int32_t id) {

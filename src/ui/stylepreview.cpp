@@ -94,7 +94,7 @@ void RebuildStylePreviews(PreviewMgr& previews, const QString& folder, const Sty
   Scene* scene = GetScene();
   SuperFileMgr* files = GetSuperFileMgr();
   if (scene == nullptr || files == nullptr) return;
-  if (!scene->QuerySaveChanges(6205)) return;
+  if (!scene->Document().QuerySaveChanges(6205)) return;
 
   QStringList styles;
   files->ListFilesOfType(kFileStyle, folder, styles);
@@ -124,7 +124,7 @@ void RebuildStylePreviews(PreviewMgr& previews, const QString& folder, const Sty
         AppLog("Error writing %s", preview.toUtf8().constData());
     }
   }
-  scene->NewDocument();
+  scene->Document().NewDocument();
   progress.hide();
 }
 
@@ -135,7 +135,7 @@ void PreviewMgr::RebuildFenceStylePreviews(const QString& folder, const Point3& 
   // Each style is shown by a fence built along a fixed line in an empty
   // design; the fence defaults keep the last style afterwards.
   const auto build = [](Scene& scene, const QString& style) {
-    scene.NewDocument();
+    scene.Document().NewDocument();
     ControlTable* table = ControlTable::Current();
     auto* fence = table ? dynamic_cast<Fence*>(table->CreateControlByName(u"Fence")) : nullptr;
     if (fence == nullptr) return false;
@@ -152,7 +152,7 @@ void PreviewMgr::RebuildFenceStylePreviews(const QString& folder, const Point3& 
 
 void PreviewMgr::RebuildDesignPreviews(const QString& folder, const Point3* sunDirection,
                                        const Point3* eye, const Point3* target) {
-  const auto open = [](Scene& scene, const QString& style) { return scene.Open(style); };
+  const auto open = [](Scene& scene, const QString& style) { return scene.Document().Open(style); };
   const auto viewpoint = [&]() {
     SceneView at;
     const Settings* settings = GetSettings();

@@ -90,7 +90,7 @@ std::vector<Object*> PlaceStyleObjects(const QString& stylePath, QWidget* parent
   if (objects.empty()) return {};
 
   const Point3 lot = StyleLotExtent(*scene);
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   if (View* view = GetView()) view->ResetCameras(lot, false);
   scene->SetTool(kClassMoveTool);
 

@@ -489,11 +489,11 @@ void UICurveCmds::UpdateForSelection(const UIPointSelection& points) {
 
 void UICurveCmds::RefreshToggles() {
   Scene* scene = GetScene();
-  insert_->SetChecked(scene && scene->IsInsertPointsMode());
+  insert_->SetChecked(scene && scene->Flags().IsInsertPointsMode());
   if (!round_) return;
   bool round = false;
   bool bevel = false;
-  Control* tool = scene ? scene->GetTool() : nullptr;
+  Control* tool = scene ? scene->Tools().GetTool() : nullptr;
   if (auto* fillet = tool && tool->IsKindOf(kClassFilletTool) ? dynamic_cast<FilletTool*>(tool)
                                                                : nullptr) {
     const bool isBevel = fillet->IsBevel();
@@ -508,7 +508,9 @@ void UICurveCmds::OnPart(int id) {
   switch (id) {
     case kInsertPoints: {
       Scene* scene = GetScene();
-      if (scene && scene->IsSubObjectMode()) scene->SetInsertPointsMode(insert_->IsChecked());
+      if (scene && scene->IsSubObjectMode()) {
+        scene->Flags().SetInsertPointsMode(insert_->IsChecked());
+      }
       RefreshToggles();
       break;
     }

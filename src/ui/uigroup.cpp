@@ -85,7 +85,7 @@ int UITitle::TextLeft() const {
 void UITitle::OnCommand(int id) {
   if (id != kHelpButtonId) return;
   Scene* scene = GetScene();
-  if (scene && !GetAppServices()->IsWalkthroughRunning()) scene->ShowContextHelp();
+  if (scene && !GetAppServices()->IsWalkthroughRunning()) scene->Tools().ShowContextHelp();
 }
 
 void UITitle::paintEvent(QPaintEvent*) {

@@ -162,7 +162,7 @@ void PlaceWizardStyle(AppWin& frame) {
   EXPECT_EQ(styleShown, QString::fromLatin1(accentwiz::kFirstStyle));
   ASSERT_TRUE(Frames(2));
   ASSERT_FALSE(pasted.empty()) << "the first accent style placed nothing";
-  EXPECT_EQ(scene->GetTool()->GetClassId(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetTool()->GetClassId(), kClassMoveTool);
   // The centre of the style's outlines on the middle of the lot.
   BoundingBox box;
   for (Object* object : pasted) {
@@ -201,7 +201,7 @@ void ReportCrossingWhileEditingPoints(AppWin& frame) {
   const std::vector<Point3> bowTie{square[0], square[2], square[1], square[3]};
   const std::vector<int32_t> kinds(4, kPointLine);
 
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   shape->BeginUpdate(0);
   shape->GetShape()->SetFromPoints(Matrix4(), bowTie, kinds, true);
   shape->BuildMesh();
@@ -213,7 +213,7 @@ void ReportCrossingWhileEditingPoints(AppWin& frame) {
   shape->EndUpdate();
   ASSERT_TRUE(Frames(2));
   EXPECT_TRUE(bar->GetStatusText().isEmpty());
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   ASSERT_TRUE(Frames(1));
 }
 

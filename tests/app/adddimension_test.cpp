@@ -49,7 +49,7 @@ void ClickIn(const QPoint& at, Qt::MouseButton button) {
 // The units switched as the settings dialog does it.
 void SetMetric(bool metric) {
   GetSettings()->metric = metric;
-  GetScene()->OnSettingsChanged();
+  GetScene()->Document().OnSettingsChanged();
 }
 
 void AddLinearDimension(AppWin& frame, CadDim*& made) {

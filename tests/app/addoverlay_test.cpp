@@ -106,13 +106,13 @@ T* AddAndEdit(AppWin& frame, const Step& step, const QPoint& at) {
   panel = dynamic_cast<Panel*>(frame.GetPropDlg());
   Scene* scene = GetScene();
   if (!panel || !scene) return nullptr;
-  const int before = scene->GetCurrentToolClass();
+  const int before = scene->Tools().GetCurrentToolClass();
   panel->OnButton(Overlay::kPropResize);
   EXPECT_TRUE(Frames(2));
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassResizeOverlayTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassResizeOverlayTool);
   panel->OnButton(Overlay::kPropResize);
   EXPECT_TRUE(Frames(2));
-  EXPECT_EQ(scene->GetCurrentToolClass(), before);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), before);
   return object;
 }
 

@@ -84,7 +84,7 @@ void Drive(App& app, const QString& path, bool& done) {
   ASSERT_EQ(legends.size(), 1u) << "the click made no legend";
   CadPlantLegend* legend = legends[0];
   EXPECT_TRUE(legend->IsSelected());
-  EXPECT_EQ(scene->PlantLegends(), std::vector<Object*>{legend});
+  EXPECT_EQ(scene->Legends().PlantLegends(), std::vector<Object*>{legend});
   const QStringList texts = LegendTableTexts(*legend);
   EXPECT_TRUE(texts.contains("Plant Legend"));
   EXPECT_TRUE(texts.contains("Rose"));
@@ -175,7 +175,7 @@ void Drive(App& app, const QString& path, bool& done) {
   EXPECT_EQ(legends[0]->GetClassName(), "CadPlantLegend");
   EXPECT_EQ(SavedLines(*legends[0]), saved);
   EXPECT_TRUE(LegendTableTexts(*legends[0]).contains("Rose"));
-  EXPECT_EQ(GetScene()->PlantLegends(), std::vector<Object*>{legends[0]});
+  EXPECT_EQ(GetScene()->Legends().PlantLegends(), std::vector<Object*>{legends[0]});
 
   // With Ctrl held the tool stays, and a copy of the legend just added
   // follows the cursor at once; the next click adds it.
@@ -184,13 +184,13 @@ void Drive(App& app, const QString& path, bool& done) {
   ClickIn(QPoint(size.width() / 3, size.height() / 4));
   SetKeyDown(kKeyControl, false);
   EXPECT_EQ(SceneObjectsOf<CadPlantLegend>().size(), 2u);
-  auto* tool = dynamic_cast<AddCadPlantLegendTool*>(GetScene()->GetTool());
+  auto* tool = dynamic_cast<AddCadPlantLegendTool*>(GetScene()->Tools().GetTool());
   ASSERT_NE(tool, nullptr) << "Ctrl did not keep the legend tool";
   EXPECT_NE(dynamic_cast<CadPlantLegend*>(tool->GetPreview()), nullptr)
       << "no copy follows the cursor";
   ClickIn(QPoint(size.width() / 2, size.height() / 4));
   EXPECT_EQ(SceneObjectsOf<CadPlantLegend>().size(), 3u);
-  EXPECT_EQ(GetScene()->PlantLegends().size(), 3u);
+  EXPECT_EQ(GetScene()->Legends().PlantLegends().size(), 3u);
   done = true;
 }
 

@@ -143,16 +143,16 @@ void Drive(App& app, const QString& path, bool& done) {
   // tool before it comes back.
   panel = dynamic_cast<PoolPropDlg*>(frame.GetPropDlg());
   ASSERT_NE(panel, nullptr);
-  const int toolBefore = GetScene()->GetCurrentToolClass();
+  const int toolBefore = GetScene()->Tools().GetCurrentToolClass();
   panel->OnButton(Pool::kPropEditCoping);
   ASSERT_TRUE(Frames(2));
-  EXPECT_EQ(GetScene()->GetCurrentToolClass(), kClassPoolCopingTool);
+  EXPECT_EQ(GetScene()->Tools().GetCurrentToolClass(), kClassPoolCopingTool);
   EXPECT_EQ(pool->EditMode(), Pool::kEditCopingEdges);
   panel = dynamic_cast<PoolPropDlg*>(frame.GetPropDlg());
   ASSERT_NE(panel, nullptr);
   panel->OnButton(Pool::kPropEditCoping);
   ASSERT_TRUE(Frames(2));
-  EXPECT_EQ(GetScene()->GetCurrentToolClass(), toolBefore);
+  EXPECT_EQ(GetScene()->Tools().GetCurrentToolClass(), toolBefore);
   EXPECT_EQ(pool->EditMode(), Pool::kEditNone);
 
   // The panel takes a new depth as one undo step.

@@ -91,17 +91,17 @@ void DriveDecking(App& app, const QString& path, bool& done) {
   // coping tool current, and back.
   Scene* scene = GetScene();
   ASSERT_NE(scene, nullptr);
-  const int tool = scene->GetCurrentToolClass();
+  const int tool = scene->Tools().GetCurrentToolClass();
   panel->OnButton(PoolDecking::kPropEditCoping);
   ASSERT_TRUE(Frames(1));
   EXPECT_EQ(decking->GetEditDisplay(), PoolDecking::kDisplayCoping);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassCopingTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassCopingTool);
   panel = frame.GetPropDlg();
   ASSERT_NE(panel, nullptr);
   panel->OnButton(PoolDecking::kPropEditCoping);
   ASSERT_TRUE(Frames(1));
   EXPECT_EQ(decking->GetEditDisplay(), PoolDecking::kDisplayNormal);
-  EXPECT_EQ(scene->GetCurrentToolClass(), tool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), tool);
 
   // Saved and opened again: the same keys.
   const QStringList lines = SavedLines(*decking);

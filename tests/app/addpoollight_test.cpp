@@ -76,7 +76,7 @@ void Drive(App& app, const QString& path, bool& done) {
 
   ASSERT_TRUE(frame.IsCommandAvailable(kCmdPoolLight)) << "the Pool Light button is not live";
   ASSERT_TRUE(Trigger(frame, kCmdPoolLight)) << "no live \"Pool Light\" item";
-  EXPECT_EQ(GetScene()->GetCurrentToolClass(), kClassAddPoolLightTool);
+  EXPECT_EQ(GetScene()->Tools().GetCurrentToolClass(), kClassAddPoolLightTool);
   auto* options = dynamic_cast<PoolLightPropDlg*>(frame.GetPropDlg());
   ASSERT_NE(options, nullptr) << "the tool shows no pool light options";
   EXPECT_TRUE(options->IsListForm());
@@ -123,7 +123,7 @@ void Drive(App& app, const QString& path, bool& done) {
   const Point3 facing = TransformNormal(Point3(0, 1, 0), light->GetMatrix());
   EXPECT_GT(facing.Dot(inward), 0.99f) << "not facing into the pool";
   // The move tool the scene returns to is the pool light's.
-  EXPECT_EQ(GetScene()->GetCurrentToolClass(), kClassMovePoolLightTool);
+  EXPECT_EQ(GetScene()->Tools().GetCurrentToolClass(), kClassMovePoolLightTool);
 
   // Dragged along the wall with the pool light's move tool (snapping off):
   // it follows the wall under the cursor, still facing into the pool; Undo

@@ -106,17 +106,17 @@ void Drive(App& app, const QString& path, bool& done) {
   ASSERT_NE(panel, nullptr);
   Scene* scene = GetScene();
   ASSERT_NE(scene, nullptr);
-  const int before = scene->GetCurrentToolClass();
+  const int before = scene->Tools().GetCurrentToolClass();
   panel->OnButton(PoolWall::kPropEditCoping);
   ASSERT_TRUE(Frames(2));
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassCopingTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassCopingTool);
   EXPECT_EQ(wall->GetEditMode(), PoolWall::kEditCoping);
   panel = dynamic_cast<PoolWallPropDlg*>(frame.GetPropDlg());
   ASSERT_NE(panel, nullptr);
   panel->OnButton(PoolWall::kPropEditCoping);
   ASSERT_TRUE(Frames(2));
   EXPECT_EQ(wall->GetEditMode(), PoolWall::kEditNone);
-  EXPECT_EQ(scene->GetCurrentToolClass(), before);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), before);
 
   // Saved and opened again: the same keys.
   const QStringList saved = SavedLines(*wall);

@@ -148,10 +148,10 @@ void Drive(App& app, const QString& path, bool& done) {
 
   // "Edit Sidewalk" runs the sidewalk tool on the road; pressed again it
   // ends and the tool that ran before comes back.
-  const int toolBefore = GetScene()->GetCurrentToolClass();
+  const int toolBefore = GetScene()->Tools().GetCurrentToolClass();
   panel->OnButton(Road::kPropEditSidewalk);
   ASSERT_TRUE(Frames(2));
-  EXPECT_EQ(GetScene()->GetCurrentToolClass(), kClassSidewalkTool);
+  EXPECT_EQ(GetScene()->Tools().GetCurrentToolClass(), kClassSidewalkTool);
   EXPECT_EQ(road->GetRoadEditMode(), Road::kRoadEditSidewalk);
   // A click on the road just inside its first side switches that side's
   // sidewalk off; Undo switches it on again.
@@ -170,7 +170,7 @@ void Drive(App& app, const QString& path, bool& done) {
   panel->OnButton(Road::kPropEditSidewalk);
   ASSERT_TRUE(Frames(2));
   EXPECT_EQ(road->GetRoadEditMode(), Road::kRoadEditNone);
-  EXPECT_EQ(GetScene()->GetCurrentToolClass(), toolBefore);
+  EXPECT_EQ(GetScene()->Tools().GetCurrentToolClass(), toolBefore);
 
   // Without a curb its width and material rows rest; without sidewalks
   // their rows rest but the box that brings them back.

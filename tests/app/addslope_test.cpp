@@ -93,7 +93,7 @@ void Drive(App& app, const QString& path, bool& done) {
 
   // The compass moved onto the raised ground stands on it, and follows the
   // ground as the slope changes.
-  auto* compass = dynamic_cast<Compass*>(GetScene()->GetSystemObject(kClassCompass));
+  auto* compass = dynamic_cast<Compass*>(GetScene()->GetObjectList().FirstOfKind(kClassCompass));
   ASSERT_NE(compass, nullptr);
   compass->SetProp(Compass::kPropSize, QStringLiteral("48"));
   const Point3 toe = slope->Labels()[1].toe;

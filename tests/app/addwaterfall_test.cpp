@@ -34,11 +34,11 @@ const QString kCascade = QStringLiteral("data\\waterfall\\waterfall12.qvm");
 
 // The walkthrough's start and end as the walkthrough broadcasts them.
 int SheetsInWalkthrough(Scene& scene, Waterfall& waterfall) {
-  scene.SetWalkthroughRunning(true);
+  scene.Flags().SetWalkthroughRunning(true);
   waterfall.CreateEffects();
   waterfall.OnLivewalkStart();
   const int sheets = waterfall.GetSheetCount();
-  scene.SetWalkthroughRunning(false);
+  scene.Flags().SetWalkthroughRunning(false);
   waterfall.OnLivewalkEnd();
   return sheets;
 }

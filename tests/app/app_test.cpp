@@ -108,7 +108,7 @@ TEST(App, StartUpMakesTheFrameTheSceneAndAnUntitledDesign) {
   ASSERT_NE(GetView(), nullptr);
   EXPECT_EQ(GetView()->GetActiveSlot(), View::kSlotTopDown);
   GetView()->SelectPerspective();
-  GetScene()->NewDocument();
+  GetScene()->Document().NewDocument();
   EXPECT_EQ(GetView()->GetActiveSlot(), View::kSlotTopDown);
   // Pasted copies step by the design's grid, not by a built-in one.
   ASSERT_NE(GetPastePlacement(), nullptr);
@@ -173,12 +173,12 @@ TEST(App, ADesignNamedOnTheCommandLineIsOpenedAtStartUp) {
     ASSERT_NE(box, nullptr);
     box->InitAt(Point3(100, 0, 50), 48, 120);
     GetScene()->AddObject(*box, true);
-    ASSERT_TRUE(GetScene()->Save(path, false, false, false, false, false));
+    ASSERT_TRUE(GetScene()->Document().Save(path, false, false, false, false, false));
   }
   App app(Edition::Pro);
   ASSERT_TRUE(app.InitInstance({QStringLiteral("hortane-pro"), path}));
   ASSERT_NE(GetScene(), nullptr);
-  EXPECT_EQ(GetScene()->GetDesignPath(), path);
+  EXPECT_EQ(GetScene()->Document().GetDesignPath(), path);
   int boxes = 0;
   for (Object* object : GetScene()->GetObjectList().UpdateOrder())
     if (object->GetClassId() == kClassBoxObj) ++boxes;

@@ -121,7 +121,7 @@ class CrashHandlerTest : public testing::Test {
     systemObjects.RegisterIn(registry);
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     // Something to save in the crash backup.
     scene->AddObject(*static_cast<Object*>(table.CreateControl(kClassBoxObj)), true);
     scene->SetModified();

@@ -132,7 +132,7 @@ void Drive(App& app, const QString&, bool& done) {
   ASSERT_EQ(asked.size(), 1);
   EXPECT_EQ(filePrompts, 0);
   EXPECT_EQ(gRecorded.begun, 0);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassAddLivewalkCameraTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassAddLivewalkCameraTool);
   scene->SetTool(kClassMoveTool);
   ASSERT_TRUE(Frames(2));
 
@@ -198,7 +198,7 @@ void Drive(App& app, const QString&, bool& done) {
   EXPECT_FALSE(helpText.contains(QStringLiteral("[UPLOADPAGE]")));
   EXPECT_FALSE(helpText.contains(QStringLiteral("\\rtf")));
   EXPECT_FALSE(scene->IsWalkthroughRunning());
-  EXPECT_FALSE(scene->IsRecordingMovie());
+  EXPECT_FALSE(scene->Walkthrough().IsRecordingMovie());
 
   platform::SetMessageBoxHandler(previousBoxes);
   SetFileDialogRunner(previousRunner);

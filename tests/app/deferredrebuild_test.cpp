@@ -52,9 +52,9 @@ void ShiftTheClock(App& app) {
 // outlines), a few times at most.
 bool LetTheDelayPass() {
   for (int round = 0; round < 4; ++round) {
-    gClockShift += Scene::kDeferredRebuildDelayMs + 500;
+    gClockShift += SceneDeferredRebuild::kDelayMs + 500;
     if (!Frames(2)) return false;
-    if (!GetScene()->IsDeferredRebuildPending()) break;
+    if (!GetScene()->DeferredRebuild().IsPending()) break;
   }
   return true;
 }
@@ -80,25 +80,25 @@ void LegendFollowsThePlants(AppWin& frame, Scene& scene) {
   ASSERT_EQ(legends.size(), 1u) << "the click made no legend";
   CadPlantLegend& legend = *legends[0];
   ASSERT_TRUE(LetTheDelayPass());
-  ASSERT_FALSE(scene.IsDeferredRebuildPending());
+  ASSERT_FALSE(scene.DeferredRebuild().IsPending());
   ASSERT_TRUE(LegendTableTexts(legend).contains("Rose"));
   ASSERT_FALSE(LegendTableTexts(legend).contains("Fern"));
 
-  const int runs = scene.GetDeferredRebuildCount();
+  const int runs = scene.DeferredRebuild().GetCount();
   ASSERT_NE(PlacePlant(scene, QStringLiteral("data\\plant_picture\\Fern.tga"),
                        Point3(220.0f, 0.0f, 100.0f)),
             nullptr);
   // Asked for, 2 seconds ahead, and the legend waits for it.
-  EXPECT_TRUE(scene.IsDeferredRebuildPending());
-  EXPECT_EQ(scene.GetDeferredRebuildDeadline(),
-            GetFrameTimeMs() + Scene::kDeferredRebuildDelayMs);
+  EXPECT_TRUE(scene.DeferredRebuild().IsPending());
+  EXPECT_EQ(scene.DeferredRebuild().GetDeadline(),
+            GetFrameTimeMs() + SceneDeferredRebuild::kDelayMs);
   EXPECT_TRUE(legend.IsRefreshPending());
-  EXPECT_EQ(legend.GetRefreshDeadline(), scene.GetDeferredRebuildDeadline());
+  EXPECT_EQ(legend.GetRefreshDeadline(), scene.DeferredRebuild().GetDeadline());
   EXPECT_FALSE(LegendTableTexts(legend).contains("Fern"));
 
   ASSERT_TRUE(LetTheDelayPass());
-  EXPECT_FALSE(scene.IsDeferredRebuildPending());
-  EXPECT_GT(scene.GetDeferredRebuildCount(), runs);
+  EXPECT_FALSE(scene.DeferredRebuild().IsPending());
+  EXPECT_GT(scene.DeferredRebuild().GetCount(), runs);
   EXPECT_FALSE(legend.IsRefreshPending());
   EXPECT_TRUE(LegendTableTexts(legend).contains("Fern")) << "the legend did not follow the plants";
 }
@@ -111,15 +111,15 @@ void ClosingAShapeAsksForTheRebuild(Scene& scene) {
   shape->InitFromPoints(points, std::vector<int32_t>(points.size(), 0), false, nullptr);
   scene.AddObject(*shape, true);
   ASSERT_TRUE(LetTheDelayPass());
-  ASSERT_FALSE(scene.IsDeferredRebuildPending());
-  const int runs = scene.GetDeferredRebuildCount();
+  ASSERT_FALSE(scene.DeferredRebuild().IsPending());
+  const int runs = scene.DeferredRebuild().GetCount();
 
   shape->SetProp(CadShape::kPropClosed, QStringLiteral("1"));
   ASSERT_TRUE(shape->IsClosed());
-  EXPECT_TRUE(scene.IsDeferredRebuildPending()) << "closing the outline asked for nothing";
+  EXPECT_TRUE(scene.DeferredRebuild().IsPending()) << "closing the outline asked for nothing";
   ASSERT_TRUE(LetTheDelayPass());
-  EXPECT_FALSE(scene.IsDeferredRebuildPending());
-  EXPECT_EQ(scene.GetDeferredRebuildCount(), runs + 1);
+  EXPECT_FALSE(scene.DeferredRebuild().IsPending());
+  EXPECT_EQ(scene.DeferredRebuild().GetCount(), runs + 1);
 }
 
 // The accessory tool's preview puts the rebuild off while it follows the
@@ -130,24 +130,24 @@ void APreviewThatMovesPutsTheRebuildOff(AppWin& frame, Scene& scene) {
   MoveInView(QPoint(size.width() / 3, size.height() / 2));
   ASSERT_TRUE(Frames(2));
   ASSERT_TRUE(LetTheDelayPass());
-  ASSERT_FALSE(scene.IsDeferredRebuildPending());
-  const int runs = scene.GetDeferredRebuildCount();
+  ASSERT_FALSE(scene.DeferredRebuild().IsPending());
+  const int runs = scene.DeferredRebuild().GetCount();
 
   uint32_t deadline = 0;
   for (int step = 1; step <= 3; ++step) {
     SCOPED_TRACE(step);
     // Most of the delay passes between two moves.
-    gClockShift += Scene::kDeferredRebuildDelayMs * 3 / 4;
+    gClockShift += SceneDeferredRebuild::kDelayMs * 3 / 4;
     MoveInView(QPoint(size.width() / 3 + 20 * step, size.height() / 2));
     ASSERT_TRUE(Frames(2));
-    EXPECT_TRUE(scene.IsDeferredRebuildPending());
-    EXPECT_GT(scene.GetDeferredRebuildDeadline(), deadline);
-    deadline = scene.GetDeferredRebuildDeadline();
-    EXPECT_EQ(scene.GetDeferredRebuildCount(), runs) << "the rebuild ran while the cursor moved";
+    EXPECT_TRUE(scene.DeferredRebuild().IsPending());
+    EXPECT_GT(scene.DeferredRebuild().GetDeadline(), deadline);
+    deadline = scene.DeferredRebuild().GetDeadline();
+    EXPECT_EQ(scene.DeferredRebuild().GetCount(), runs) << "the rebuild ran while the cursor moved";
   }
   ASSERT_TRUE(LetTheDelayPass());
-  EXPECT_FALSE(scene.IsDeferredRebuildPending());
-  EXPECT_EQ(scene.GetDeferredRebuildCount(), runs + 1);
+  EXPECT_FALSE(scene.DeferredRebuild().IsPending());
+  EXPECT_EQ(scene.DeferredRebuild().GetCount(), runs + 1);
 }
 
 void Drive(App& app, const QString&, bool& done) {

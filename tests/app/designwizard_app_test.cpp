@@ -270,9 +270,9 @@ TEST(DesignWizardAppTest, TheFullEditionWritesNothingOutsideTheCallersExchangeFo
         EXPECT_EQ(exit->text(), QStringLiteral("E&xit"));
       }
       if (Scene* scene = GetScene()) {
-        EXPECT_EQ(QFileInfo(scene->GetDesignPath()).canonicalFilePath(),
+        EXPECT_EQ(QFileInfo(scene->Document().GetDesignPath()).canonicalFilePath(),
                   QFileInfo(design).canonicalFilePath())
-            << "opened: " << scene->GetDesignPath().toStdString();
+            << "opened: " << scene->Document().GetDesignPath().toStdString();
         scene->ClearModified();
       }
       checked = true;

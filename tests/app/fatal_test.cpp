@@ -117,7 +117,7 @@ class FatalTest : public testing::Test {
     systemObjects.RegisterIn(registry);
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     backup = app->GetFolderPath(kFolderAutoBackup) + QStringLiteral("$$$crash_backup.hzp");
   }
   ~FatalTest() override {
@@ -196,7 +196,7 @@ TEST_F(FatalTest, FatalPathWritesTheCrashBackupShowsItsBoxesAndExitsWithCodeOne)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->NewDocument();
+    scene->Document().NewDocument();
     QFile::remove(backup);
     QFile::remove(gRecorder.file);
     if (c.design != Design::Untouched) {
@@ -234,8 +234,8 @@ TEST_F(FatalTest, FatalPathWritesTheCrashBackupShowsItsBoxesAndExitsWithCodeOne)
 
     if (c.backupSaved) {
       // The backup is a design like any other.
-      scene->NewDocument();
-      ASSERT_TRUE(scene->Open(backup));
+      scene->Document().NewDocument();
+      ASSERT_TRUE(scene->Document().Open(backup));
       std::vector<int> sizes = BoxSizes();
       std::sort(sizes.begin(), sizes.end());
       EXPECT_EQ(sizes, (std::vector<int>{7, 42}));
@@ -301,7 +301,7 @@ TEST_F(FatalTest, CrashBackupIsSavedOnlyWhenThereIsSomethingToSave) {
   EXPECT_FALSE(QFileInfo::exists(backup));
 
   AddBox(9);
-  const QString designPath = scene->GetDesignPath();
+  const QString designPath = scene->Document().GetDesignPath();
   EXPECT_TRUE(SaveCrashBackup(scene, QString()).isEmpty());
   scene->RaiseChangeLock();
   EXPECT_TRUE(SaveCrashBackup(scene, folder).isEmpty());
@@ -310,7 +310,7 @@ TEST_F(FatalTest, CrashBackupIsSavedOnlyWhenThereIsSomethingToSave) {
 
   EXPECT_EQ(SaveCrashBackup(scene, folder), backup);
   EXPECT_TRUE(QFileInfo::exists(backup));
-  EXPECT_EQ(scene->GetDesignPath(), designPath);
+  EXPECT_EQ(scene->Document().GetDesignPath(), designPath);
   EXPECT_TRUE(scene->IsModified());
 
   // A backup that cannot be written is no backup.

@@ -449,7 +449,7 @@ void DrawAndSave(App& app, const QString& designPath, FirstRun& run) {
   if (frame.IsCommandAvailable(kCmdRectangle)) {
     Command(frame, kCmdRectangle);
     ASSERT_TRUE(Frames(2));
-    EXPECT_EQ(scene.GetCurrentToolClass(), kClassAddCadRectTool);
+    EXPECT_EQ(scene.Tools().GetCurrentToolClass(), kClassAddCadRectTool);
     ClickAt(rectFrom);
     MoveMouse(rectTo);
     ClickAt(rectTo);
@@ -479,7 +479,7 @@ void DrawAndSave(App& app, const QString& designPath, FirstRun& run) {
   if (frame.IsCommandAvailable(kCmdBox)) {
     Command(frame, kCmdBox);
     ASSERT_TRUE(Frames(2));
-    EXPECT_EQ(scene.GetCurrentToolClass(), kClassAddBoxTool);
+    EXPECT_EQ(scene.Tools().GetCurrentToolClass(), kClassAddBoxTool);
     ClickAt(boxFrom);
     MoveMouse(boxTo);
     ClickAt(boxTo);
@@ -504,7 +504,7 @@ void DrawAndSave(App& app, const QString& designPath, FirstRun& run) {
   if (frame.IsCommandAvailable(kCmdPlanText)) {
     Command(frame, kCmdPlanText);
     ASSERT_TRUE(Frames(2));
-    EXPECT_EQ(scene.GetCurrentToolClass(), kClassAddCadTextTool);
+    EXPECT_EQ(scene.Tools().GetCurrentToolClass(), kClassAddCadTextTool);
     AnswerNextDialog<TextDlg>(
         [](TextDlg& dialog) {
           dialog.GetEdit()->selectAll();
@@ -542,7 +542,7 @@ void DrawAndSave(App& app, const QString& designPath, FirstRun& run) {
   // the frame.
   ScreenRect boxFrame;
   EXPECT_TRUE(box->GetScreenRect(boxFrame, 0)) << "the selected box has no frame";
-  if (auto* move = dynamic_cast<MoveTool*>(scene.GetTool())) {
+  if (auto* move = dynamic_cast<MoveTool*>(scene.Tools().GetTool())) {
     EXPECT_TRUE(MoveTool::HasHandles(move->GetSelectionRect())) << "no handles on the box";
   } else {
     ADD_FAILURE() << "the move tool is not the current tool";
@@ -572,7 +572,7 @@ void DrawAndSave(App& app, const QString& designPath, FirstRun& run) {
   KeyInView(Qt::Key_S, Qt::ControlModifier);
   ASSERT_TRUE(QFileInfo::exists(designPath)) << designPath.toStdString();
   EXPECT_FALSE(scene.IsModified());
-  EXPECT_EQ(scene.GetDesignPath(), designPath);
+  EXPECT_EQ(scene.Document().GetDesignPath(), designPath);
   EXPECT_EQ(frame.windowTitle(), "Hortane Pro by Quorvane - " + QFileInfo(designPath).fileName());
 
   // The file holds every object with its keys.
@@ -602,7 +602,7 @@ void ReopenAndPicture(App& app, const QString& designPath, const QString& pictur
   frame.activateWindow();
   ASSERT_TRUE(Frames(3)) << "the program draws no frames";
   Scene& scene = *GetScene();
-  EXPECT_EQ(scene.GetDesignPath(), designPath);
+  EXPECT_EQ(scene.Document().GetDesignPath(), designPath);
   EXPECT_FALSE(scene.IsModified());
 
   // The same objects, in the same order, with the same keys.

@@ -117,18 +117,18 @@ void Drive(App& app, const QString& designPath, bool& done) {
     const QString path = folder + QLatin1Char('/') + QLatin1String(name);
     const int answeredBefore = answered;
     const qsizetype renderLinesBefore = LogTexts().filter(QStringLiteral("Rendering high-res")).size();
-    ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, camera));
+    ASSERT_TRUE(scene->Walkthrough().StartMovieRecording(path, nullptr, camera));
     EXPECT_TRUE(scene->IsWalkthroughRunning());
     EXPECT_FLOAT_EQ(app.GetFrameLoop()->GetFixedFrameStep(), 1.0f / 25.0f);
     EXPECT_FALSE(settings->fullScreenLivewalk) << "the movie walks in the window";
     // The walk along the path, then the movie-done dialog.
     QElapsedTimer clock;
     clock.start();
-    while ((scene->IsRecordingMovie() || answered == answeredBefore) &&
+    while ((scene->Walkthrough().IsRecordingMovie() || answered == answeredBefore) &&
            clock.elapsed() < kSlowFrameMs * 6) {
       Frames(1, kSlowFrameMs);
     }
-    ASSERT_FALSE(scene->IsRecordingMovie()) << "the movie did not end";
+    ASSERT_FALSE(scene->Walkthrough().IsRecordingMovie()) << "the movie did not end";
     EXPECT_GT(answered, answeredBefore) << "no movie-done dialog";
     EXPECT_FALSE(scene->IsWalkthroughRunning());
     EXPECT_EQ(app.GetFrameLoop()->GetFixedFrameStep(), 0.0f);
@@ -165,16 +165,16 @@ void Drive(App& app, const QString& designPath, bool& done) {
     first.close();
     const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     const int answeredBeforeAbort = answered;
-    ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, camera));
+    ASSERT_TRUE(scene->Walkthrough().StartMovieRecording(path, nullptr, camera));
     Frames(3, kSlowFrameMs);
-    ASSERT_TRUE(scene->IsRecordingMovie());
-    scene->AbortMovie();
+    ASSERT_TRUE(scene->Walkthrough().IsRecordingMovie());
+    scene->Walkthrough().AbortMovie();
     clock.restart();
-    while ((scene->IsRecordingMovie() || answered == answeredBeforeAbort) &&
+    while ((scene->Walkthrough().IsRecordingMovie() || answered == answeredBeforeAbort) &&
            clock.elapsed() < kSlowFrameMs * 6) {
       Frames(1, kSlowFrameMs);
     }
-    ASSERT_FALSE(scene->IsRecordingMovie());
+    ASSERT_FALSE(scene->Walkthrough().IsRecordingMovie());
     EXPECT_EQ(answered, answeredBeforeAbort + 1) << "only the abort warning";
     EXPECT_EQ(LogTexts().filter(QStringLiteral("Movie creation finished.")).size(), 1);
     EXPECT_EQ(LogTexts().filter(QStringLiteral("Movie creation aborted.")).size(), 1);
@@ -192,7 +192,7 @@ void Drive(App& app, const QString& designPath, bool& done) {
         return platform::kIdOk;
       });
   const QString nowhere = folder + QStringLiteral("/gone/walk.wmv");
-  EXPECT_FALSE(scene->StartMovieRecording(nowhere, nullptr, camera));
+  EXPECT_FALSE(scene->Walkthrough().StartMovieRecording(nowhere, nullptr, camera));
   platform::SetMessageBoxHandler(previousBoxes);
   EXPECT_EQ(shown, QStringList{QStringLiteral("Error writing %1. Make sure the path and filename "
                                               "are correct.")

@@ -139,8 +139,8 @@ void DriveNight(const QString& folder, bool& done) {
   ASSERT_TRUE(Frames(3)) << "the program draws no frames";
   Settings* settings = GetSettings();
   ASSERT_NE(settings, nullptr);
-  ASSERT_NE(GetScene()->GetBackPicture(), nullptr);
-  const float photoWidth = GetScene()->GetBackPicture()->GetSize().x;
+  ASSERT_NE(GetScene()->Document().GetBackPicture(), nullptr);
+  const float photoWidth = GetScene()->Document().GetBackPicture()->GetSize().x;
   ASSERT_GT(photoWidth, 0.0f);
 
   // ---- The view: Night darkens the photograph and nothing around it.

@@ -66,7 +66,7 @@ TEST(PhotoStartAppTest, ADesignNamedOnTheCommandLineOpens) {
         ASSERT_TRUE(Frames(2)) << "the program draws no frames";
         Scene* scene = GetScene();
         ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(QFileInfo(scene->GetDesignPath()).canonicalFilePath(),
+        EXPECT_EQ(QFileInfo(scene->Document().GetDesignPath()).canonicalFilePath(),
                   QFileInfo(design).canonicalFilePath());
         EXPECT_EQ(BackPictureFile(), PhotographOf(samples.first()));
         EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("My Yard")))
@@ -136,7 +136,7 @@ TEST(PhotoStartAppTest, OpenSampleShowsTheSamplePhotographsOnAFreshInstall) {
     // The chosen sample opened over its photograph.
     Scene* scene = GetScene();
     ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(QFileInfo(scene->GetDesignPath()).fileName(), offered[1]);
+    EXPECT_EQ(QFileInfo(scene->Document().GetDesignPath()).fileName(), offered[1]);
     EXPECT_EQ(BackPictureFile(), PhotographOf(offered[1]));
 
     // A folder that holds designs is left as it is.

@@ -180,7 +180,7 @@ TEST(PhotoWindowTest, APictureThatCannotBeUsedIsNamedAndTheDesignKeepsItsPhotogr
         Scene* scene = GetScene();
         ASSERT_NE(settings, nullptr);
         ASSERT_NE(scene, nullptr);
-        SceneBackPicture* picture = scene->GetBackPicture();
+        SceneBackPicture* picture = scene->Document().GetBackPicture();
         ASSERT_NE(picture, nullptr);
         for (const Case& c : cases) {
           SCOPED_TRACE(c.name);

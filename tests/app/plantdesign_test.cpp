@@ -267,7 +267,7 @@ void Drive(App& app, const QString& path, bool& done) {
   const QStringList legendKeys = SavedLines(*legend);
   // Growth is kept with the design: the program's growth is changed before
   // the design is opened again.
-  ASSERT_TRUE(scene->Save(path, false, false, false, false, false));
+  ASSERT_TRUE(scene->Document().Save(path, false, false, false, false, false));
   GetSettings()->plantGrowth = 0;
   ASSERT_TRUE(app.OpenDocumentFile(path));
   ASSERT_TRUE(Frames(2));
@@ -297,7 +297,7 @@ void Drive(App& app, const QString& path, bool& done) {
   EXPECT_NEAR(rows[0]->GetPlants()[0]->GetCurrentAge(), ages[1], 0.01f);
   EXPECT_NEAR(fills[0]->GetPlants()[0]->GetCurrentAge(), ages[2], 0.01f);
   EXPECT_EQ(LegendKinds(*legends[0]), expectedKinds);
-  EXPECT_EQ(GetScene()->PlantLegends(), std::vector<Object*>{legends[0]});
+  EXPECT_EQ(GetScene()->Legends().PlantLegends(), std::vector<Object*>{legends[0]});
   done = true;
 }
 

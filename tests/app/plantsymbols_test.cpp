@@ -27,7 +27,8 @@ constexpr int kCmdRedo = 57644;
 
 RenderPlantSymbols* SymbolRenderer() {
   Scene* scene = GetScene();
-  return scene ? dynamic_cast<RenderPlantSymbols*>(scene->GetSystemObject(kClassRenderPlantSymbols))
+  return scene ? dynamic_cast<RenderPlantSymbols*>(
+                     scene->GetObjectList().FirstOfKind(kClassRenderPlantSymbols))
                : nullptr;
 }
 

@@ -222,7 +222,7 @@ std::vector<T*> SceneObjectsOf() {
 // either fails or no frames follow.
 inline bool SaveAndReopen(App& app, const QString& path) {
   Scene* scene = GetScene();
-  return scene && scene->Save(path, false, false, false, false, false) &&
+  return scene && scene->Document().Save(path, false, false, false, false, false) &&
          app.OpenDocumentFile(path) && Frames(2);
 }
 

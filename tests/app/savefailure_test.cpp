@@ -43,7 +43,7 @@ TEST(SaveFailure, TheDesignSaveNamesAReadOnlyMountAndAFullDisk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
     shown.clear();
-    EXPECT_FALSE(GetScene()->Save(c.path, false, false, false, false, true));
+    EXPECT_FALSE(GetScene()->Document().Save(c.path, false, false, false, false, true));
     EXPECT_EQ(shown, QStringList{QStringLiteral("Error writing %1. %2")
                                      .arg(c.path, QLatin1String(c.cause))});
     QFile old(c.path);

@@ -91,7 +91,7 @@ void RunWizard(AppWin& frame, const WizardRun& run) {
   ASSERT_NE(terrain, nullptr);
   EXPECT_NEAR(box.Center().x, terrain->LotSize().x * 0.5f, 1.0f);
   EXPECT_NEAR(box.Center().z, terrain->LotSize().z * 0.5f, 1.0f);
-  EXPECT_EQ(GetScene()->GetTool()->GetClassId(), kClassMoveTool);
+  EXPECT_EQ(GetScene()->Tools().GetTool()->GetClassId(), kClassMoveTool);
 
   ASSERT_TRUE(Trigger(frame, kCmdUndo));
   EXPECT_EQ(UserObjects().size(), before.size());

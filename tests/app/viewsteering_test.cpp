@@ -209,11 +209,11 @@ void DriveShortcuts(App& app, const QString&, bool& done) {
 
   // The box keeps its editing keys: letters that are the tools' keys and
   // Ctrl+A (Angle Snap in the view) select and type in it.
-  const int tool = scene.GetCurrentToolClass();
+  const int tool = scene.Tools().GetCurrentToolClass();
   const bool angleSnap = settings.angleSnap;
   TypeKey(Qt::Key_S);
   TypeKey(Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(scene.GetCurrentToolClass(), tool) << "S typed in the box changed the tool";
+  EXPECT_EQ(scene.Tools().GetCurrentToolClass(), tool) << "S typed in the box changed the tool";
   EXPECT_EQ(settings.angleSnap, angleSnap) << "Ctrl+A typed in the box toggled the angle snap";
   EXPECT_EQ(box->selectedText(), box->text()) << "Ctrl+A did not select the box's text";
 
@@ -280,7 +280,7 @@ void DriveWalkthroughKeys(App& app, const QString&, bool& done) {
     ASSERT_TRUE(Frames(3, kSlowFrameMs));
     EXPECT_FALSE(scene.IsWalkthroughRunning()) << "Escape did not end the walkthrough";
     EXPECT_EQ(frame.isFullScreen(), wasFullScreen);
-    if (scene.IsWalkthroughRunning()) scene.StopLivewalk();
+    if (scene.IsWalkthroughRunning()) scene.Walkthrough().StopLivewalk();
     ASSERT_TRUE(Frames(2, kSlowFrameMs));
   }
   done = true;

@@ -128,7 +128,7 @@ void Drive(App& app, const QString&, bool& done) {
   });
   ASSERT_TRUE(Trigger(frame, kCmdWalkthrough, kSlowFrameMs)) << "no live walkthrough command";
   ASSERT_TRUE(scene->IsWalkthroughRunning()) << "OK started no walkthrough";
-  ASSERT_EQ(scene->GetCurrentToolClass(), kClassLivewalkTool);
+  ASSERT_EQ(scene->Tools().GetCurrentToolClass(), kClassLivewalkTool);
   ASSERT_TRUE(Frames(3));
   EXPECT_FALSE(frame.GetViewTabs() && frame.GetViewTabs()->isVisible()) << "bars still shown";
   EXPECT_TRUE(LogTexts().contains(QStringLiteral("*** Starting Livewalk ***")));
@@ -139,7 +139,7 @@ void Drive(App& app, const QString&, bool& done) {
   EXPECT_GT(effectTime, 0.0f);
 
   // Frames with the arrow held walk forward; let go, the walk stops.
-  auto* tool = dynamic_cast<LivewalkTool*>(scene->GetTool());
+  auto* tool = dynamic_cast<LivewalkTool*>(scene->Tools().GetTool());
   ASSERT_NE(tool, nullptr);
   const Point3 start = tool->GetEye();
   SendKey(QEvent::KeyPress, Qt::Key_Up);
@@ -159,7 +159,7 @@ void Drive(App& app, const QString&, bool& done) {
   EXPECT_FALSE(scene->IsWalkthroughRunning());
   EXPECT_FALSE(GetDevice()->Settings().walkthroughRunning);
   EXPECT_EQ(GetDevice()->Settings().simTime, 0.0f);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_TRUE(frame.GetViewTabs() && frame.GetViewTabs()->isVisible()) << "bars not shown again";
   EXPECT_EQ(frame.isFullScreen(), wasFullScreen);
   EXPECT_TRUE(LogTexts().contains(QStringLiteral("*** Stopping Livewalk ***")));

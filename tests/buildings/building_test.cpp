@@ -530,7 +530,7 @@ TEST_F(BuildingTest, ThePhotoPlanPicksTheFootprintOnTheGround) {
     SCOPED_TRACE(c.name);
     ScopedEdition edition(c.photo ? Edition::Photo : Edition::Pro);
     Building* house = MakeHouse();
-    scene->SetActiveViewKind(c.viewKind);
+    scene->Flags().SetActiveViewKind(c.viewKind);
     maker.modelPicks = 0;
     PickContext context;
     context.Init(c.from, c.to, PickContext::kFiltered, nullptr, nullptr, nullptr,
@@ -545,7 +545,7 @@ TEST_F(BuildingTest, ThePhotoPlanPicksTheFootprintOnTheGround) {
     }
     EXPECT_EQ(maker.modelPicks > 0, c.model);
   }
-  scene->SetActiveViewKind(kObjectViewPlan);
+  scene->Flags().SetActiveViewKind(kObjectViewPlan);
 }
 
 // The custom-view switch of the roof's view material carries the plan

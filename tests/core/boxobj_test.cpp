@@ -743,7 +743,7 @@ TEST_F(BoxObjTest, AnOpenedBoxIsSeatedOnTheSlabUnderItThatTheFileHoldsAfterIt) {
   ControlTable table(registry);
   ControlTable* previous = ControlTable::SetCurrent(&table);
   auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-  scene->NewDocument();
+  scene->Document().NewDocument();
   auto make = [&](const QString& width, const QString& height, float x) {
     auto* box = static_cast<BoxObj*>(table.CreateControl(kClassBoxObj));
     box->SetProp(BoxObj::kPropWidth, width);
@@ -756,7 +756,7 @@ TEST_F(BoxObjTest, AnOpenedBoxIsSeatedOnTheSlabUnderItThatTheFileHoldsAfterIt) {
   make(QStringLiteral("200"), QStringLiteral("10"), 200);  // from x = 100 to 300
   ASSERT_EQ(make(QStringLiteral("10"), QStringLiteral("10"), 150)->GetPos().y, 10.0f);
   const QString path = app_.DocumentsFolder() + QStringLiteral("stacked.hzp");
-  ASSERT_TRUE(scene->Save(path, false, false, false, false, false));
+  ASSERT_TRUE(scene->Document().Save(path, false, false, false, false, false));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -792,7 +792,7 @@ TEST_F(BoxObjTest, AnOpenedBoxIsSeatedOnTheSlabUnderItThatTheFileHoldsAfterIt) {
     out.write(bytes.left(2));
     out.write(reinterpret_cast<const char*>(edited.utf16()), edited.size() * 2);
     out.close();
-    ASSERT_TRUE(scene->Open(copy));
+    ASSERT_TRUE(scene->Document().Open(copy));
     BoxObj* box = nullptr;
     for (Object* object : scene->GetObjectList().UpdateOrder()) {
       if (object->IsKindOf(kClassBoxObj) && object->GetBounds().max.x - object->GetBounds().min.x < 20)
@@ -822,7 +822,7 @@ TEST_F(BoxObjTest, TheSceneFindsABoxWhereverItWasPlaced) {
     PickContext context;
     context.Init(Point3(x, 1000, z), Point3(x, -1000, z), PickContext::kEverything, nullptr,
                  nullptr, nullptr, 1);
-    scene->PickObjects(context);
+    scene->Picking().PickObjects(context);
     return context.hitObject;
   };
   EXPECT_EQ(pickAt(500, 500), box);

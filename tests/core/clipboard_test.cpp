@@ -349,7 +349,7 @@ TEST_F(ClipboardTest, NothingIsCopiedOrPastedWhenItCannotBe) {
     clipboard.data.clear();
     clipboard.writable = c.writable;
     AddBlock(Point3(0, 0, 0), c.select);
-    scene->SetSubObjectMode(c.subObjectMode);
+    scene->Flags().SetSubObjectMode(c.subObjectMode);
     EXPECT_FALSE(scene->Clipboard().Copy());
     EXPECT_FALSE(clipboard.HasFormat(ObjectsFormat()));
     scene->Clipboard().Cut();
@@ -358,14 +358,14 @@ TEST_F(ClipboardTest, NothingIsCopiedOrPastedWhenItCannotBe) {
   }
   // Sub-object mode also blocks pasting what is on the clipboard.
   clipboard.writable = true;
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   ASSERT_TRUE(scene->Clipboard().Copy());
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   scene->Clipboard().Paste(true);
   scene->Clipboard().DuplicateSelection(kIdentityMatrix);
   EXPECT_EQ(AllBlocks().size(), 1u);
   // Another format on the clipboard is not pasted.
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   const QByteArray bytes = clipboard.data[ObjectsFormat()];
   clipboard.data.clear();
   clipboard.data[QStringLiteral("Scene Hortane Photo 409")] = bytes;
@@ -437,9 +437,9 @@ TEST_F(ClipboardTest, PastingScenesCustomDataMakesTheDesignAnArchive) {
   Block* a = AddBlock(Point3(0, 0, 0));
   a->texture = QStringLiteral("Custom Data\\scene\\custom17\\stone.jpg");
   ASSERT_TRUE(scene->Clipboard().Copy());
-  EXPECT_FALSE(scene->IsArchive());
+  EXPECT_FALSE(scene->Document().IsArchive());
   scene->Clipboard().Paste(true);
-  EXPECT_TRUE(scene->IsArchive());
+  EXPECT_TRUE(scene->Document().IsArchive());
 }
 
 TEST_F(ClipboardTest, PastedRegionsComeToTheFrontOfTheirGroup) {

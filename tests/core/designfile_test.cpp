@@ -209,7 +209,7 @@ class DesignFileTest : public testing::Test {
     }
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     landscapes = app.DocumentsFolder() + QStringLiteral("Landscapes/");
     QDir().mkpath(landscapes);
   }
@@ -256,11 +256,11 @@ class DesignFileTest : public testing::Test {
     for (const SaveFailure& c : cases) {
       SCOPED_TRACE(c.name);
       hooks.writeErrors.clear();
-      EXPECT_FALSE(scene->Save(c.path, false, false, false, false, true));
+      EXPECT_FALSE(scene->Document().Save(c.path, false, false, false, false, true));
       ASSERT_EQ(hooks.writeErrors.size(), 1u);
       EXPECT_EQ(hooks.writeErrors[0], c.cause);
       EXPECT_TRUE(scene->IsModified());
-      EXPECT_NE(scene->GetDesignPath(), c.path);
+      EXPECT_NE(scene->Document().GetDesignPath(), c.path);
       EXPECT_TRUE(Logged("Auto-save failed"));
     }
   }
@@ -288,7 +288,7 @@ TEST_F(DesignFileTest, SavedFileHasTheExactHeaderSectionsAndOrder) {
   AddBox(8, 1);
   scene->SetModified();
   const QString path = landscapes + QStringLiteral("garden.hzp");
-  ASSERT_TRUE(scene->Save(path, false, true, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(path, false, true, false, false, true));
 
   const QByteArray bytes = ReadFile(path);
   ASSERT_GE(bytes.size(), 2);
@@ -314,14 +314,14 @@ TEST_F(DesignFileTest, SavedFileHasTheExactHeaderSectionsAndOrder) {
   EXPECT_EQ(lines.count("[Class]=BoxObj"), 2);
 
   // The design is now that file, unmodified, and in the recent list.
-  EXPECT_EQ(scene->GetDesignPath(), path);
+  EXPECT_EQ(scene->Document().GetDesignPath(), path);
   EXPECT_FALSE(scene->IsModified());
   EXPECT_EQ(hooks.recent, QStringList{path});
 
   // Saving again replaces the file through a temporary file that does not
   // stay behind.
   AddBox(9);
-  ASSERT_TRUE(scene->Save(path, false, true, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(path, false, true, false, false, true));
   EXPECT_EQ(TextLines(ReadFile(path)).count("[Class]=BoxObj"), 3);
   EXPECT_EQ(QDir(landscapes).entryList(QDir::Files | QDir::Hidden), QStringList{"garden.hzp"});
 }
@@ -332,22 +332,22 @@ TEST_F(DesignFileTest, ReopenedDesignReadsBackAndSavesTheSameBytes) {
   AddBox(7);
   AddBox(8, 1);
   const QString first = landscapes + QStringLiteral("first.hzp");
-  ASSERT_TRUE(scene->Save(first, false, false, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(first, false, false, false, false, true));
 
-  scene->NewDocument();
+  scene->Document().NewDocument();
   EXPECT_TRUE(BoxSizes().empty());
-  ASSERT_TRUE(scene->Open(first));
+  ASSERT_TRUE(scene->Document().Open(first));
   // Boxes of equal priority come newest first and keep their file order.
   EXPECT_EQ(BoxSizes(), (std::vector<int>{8, 7}));
   EXPECT_EQ(scene->GetLayerCount(), 2);
   EXPECT_TRUE(scene->GetLayers().IsHidden(1));
-  EXPECT_EQ(scene->GetDesignPath(), first);
+  EXPECT_EQ(scene->Document().GetDesignPath(), first);
   EXPECT_FALSE(scene->IsModified());
-  EXPECT_EQ(scene->GetFileVersion(), 209u);
+  EXPECT_EQ(scene->Document().GetFileVersion(), 209u);
   EXPECT_EQ(scene->GetChangeLockCount(), 0);
 
   const QString second = landscapes + QStringLiteral("second.hzp");
-  ASSERT_TRUE(scene->Save(second, false, false, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(second, false, false, false, false, true));
   // The same text but for the objects' own references, which are those of
   // the objects made when reading.
   auto withoutReferences = [](QStringList lines) {
@@ -379,9 +379,9 @@ TEST_F(DesignFileTest, SettingsViewsAndUnknownBlocksAreWrittenBackUnchanged) {
   for (const QString& line : views) lines.insert(at++, line);
   const QString path = Write(QStringLiteral("kept.hzp"), lines);
 
-  ASSERT_TRUE(scene->Open(path));
+  ASSERT_TRUE(scene->Document().Open(path));
   const QString saved = landscapes + QStringLiteral("kept-saved.hzp");
-  ASSERT_TRUE(scene->Save(saved, false, false, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(saved, false, false, false, false, true));
   const QStringList out = TextLines(ReadFile(saved));
   // Each kept run of lines comes back whole and in its place.
   auto slice = [](const QStringList& list, const QString& from, const QString& to) {
@@ -459,15 +459,15 @@ TEST_F(DesignFileTest, RefusedVersionsShowTheirMessageAndLeaveTheDesign) {
       {QString(), 6167, true, "refused.hzp"},
   };
   AddBox(3);
-  scene->SetDesignPath(landscapes + "current.hzp");
-  scene->SetArchive(true);
+  scene->Document().SetDesignPath(landscapes + "current.hzp");
+  scene->Document().SetArchive(true);
   scene->SetModified();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version.toStdString());
     hooks.errors.clear();
     frame.boxes.clear();
     const QString path = Write(QStringLiteral("refused.hzp"), MinimalDesign(c.version));
-    EXPECT_FALSE(scene->Open(path));
+    EXPECT_FALSE(scene->Document().Open(path));
     if (c.errorBox) {
       ASSERT_EQ(hooks.errors.size(), 1u);
       EXPECT_EQ(hooks.errors[0].first, c.message);
@@ -479,8 +479,8 @@ TEST_F(DesignFileTest, RefusedVersionsShowTheirMessageAndLeaveTheDesign) {
       EXPECT_EQ(frame.boxes[0].type & kBoxIconError, kBoxIconError);
     }
     EXPECT_EQ(BoxSizes(), std::vector<int>{3});
-    EXPECT_EQ(scene->GetDesignPath(), landscapes + "current.hzp");
-    EXPECT_TRUE(scene->IsArchive());
+    EXPECT_EQ(scene->Document().GetDesignPath(), landscapes + "current.hzp");
+    EXPECT_TRUE(scene->Document().IsArchive());
     EXPECT_TRUE(scene->IsModified());
     EXPECT_EQ(scene->GetChangeLockCount(), 0);
   }
@@ -505,16 +505,16 @@ TEST_F(DesignFileTest, OlderVersionsAreImported) {
     const QString folder = c.inPersonalFolder ? landscapes : elsewhere;
     const QString path = folder + QStringLiteral("old.lnd");
     WriteFile(path, DesignBytes(MinimalDesign(c.version)));
-    ASSERT_TRUE(scene->Open(path));
+    ASSERT_TRUE(scene->Document().Open(path));
     EXPECT_EQ(BoxSizes(), std::vector<int>{42});
     ASSERT_EQ(frame.boxes.size(), 1u);
     EXPECT_EQ(frame.boxes[0].id, c.note);
     EXPECT_EQ(frame.boxes[0].argument, "Hortane Pro");
-    EXPECT_EQ(scene->GetDesignPath(),
+    EXPECT_EQ(scene->Document().GetDesignPath(),
               c.inPersonalFolder ? landscapes + QStringLiteral("old.hzp") : QString("Untitled"));
     EXPECT_TRUE(scene->IsModified());
-    EXPECT_FALSE(scene->IsUntouched());
-    EXPECT_EQ(scene->GetFileVersion(), 209u);
+    EXPECT_FALSE(scene->Document().IsUntouched());
+    EXPECT_EQ(scene->Document().GetFileVersion(), 209u);
   }
   QDir(elsewhere).removeRecursively();
 }
@@ -531,7 +531,7 @@ TEST_F(DesignFileTest, OpeningKeepsRoadsContoursAndEveryClassItMakes) {
     lines.insert(at++, QStringLiteral("Index=%1").arg(index++));
     lines.insert(at++, "Magic=1");
   }
-  ASSERT_TRUE(scene->Open(Write(QStringLiteral("roads.hzp"), lines)));
+  ASSERT_TRUE(scene->Document().Open(Write(QStringLiteral("roads.hzp"), lines)));
   std::vector<int> classes;
   for (Object* object : scene->GetObjectList().UpdateOrder()) {
     classes.push_back(object->GetClassId());
@@ -553,7 +553,7 @@ TEST_F(DesignFileTest, ClassNamesOfOtherControlsCreateNothing) {
     lines.insert(at++, "Magic=1");
   }
   const int before = table.SlotCount();
-  ASSERT_TRUE(scene->Open(Write(QStringLiteral("controls.hzp"), lines)));
+  ASSERT_TRUE(scene->Document().Open(Write(QStringLiteral("controls.hzp"), lines)));
   EXPECT_EQ(BoxSizes(), std::vector<int>{42});
   EXPECT_EQ(scene->GetObjectList().Count(), 1);
   EXPECT_TRUE(Logged("Skipping the block of class MoveTool: not a scene object"));
@@ -565,7 +565,7 @@ TEST_F(DesignFileTest, ClassNamesOfOtherControlsCreateNothing) {
 TEST_F(DesignFileTest, UnreadableFileLeavesTheDesignAndTheChangeLock) {
   AddBox(3);
   scene->SetModified();
-  EXPECT_FALSE(scene->Open(landscapes + QStringLiteral("missing.hzp")));
+  EXPECT_FALSE(scene->Document().Open(landscapes + QStringLiteral("missing.hzp")));
   ASSERT_EQ(hooks.errors.size(), 1u);
   EXPECT_EQ(hooks.errors[0].first, 6138);
   EXPECT_EQ(BoxSizes(), std::vector<int>{3});
@@ -588,17 +588,17 @@ TEST_F(DesignFileTest, RefusedArchiveDoesNotTouchTheCustomData) {
 
   const QString customFile = app.CustomDataFolder() + QStringLiteral("scene/custom77.dat");
   WriteFile(customFile, "the open design's custom data");
-  scene->SetArchive(false);
-  EXPECT_FALSE(scene->Open(path));
-  EXPECT_FALSE(scene->IsArchive());
+  scene->Document().SetArchive(false);
+  EXPECT_FALSE(scene->Document().Open(path));
+  EXPECT_FALSE(scene->Document().IsArchive());
   EXPECT_EQ(ReadFile(customFile), "the open design's custom data");
 
   // The same file at an accepted version is an archive.
   std::memcpy(bytes.data() + 2 + 2 * QString("CustomDataOffset=0000000000\r\nFileVersion=").size(),
               QString("209").utf16(), 6);
   WriteFile(path, bytes);
-  ASSERT_TRUE(scene->Open(path));
-  EXPECT_TRUE(scene->IsArchive());
+  ASSERT_TRUE(scene->Document().Open(path));
+  EXPECT_TRUE(scene->Document().IsArchive());
   EXPECT_EQ(ReadFile(customFile), "!!!!packdata");
 }
 
@@ -635,7 +635,7 @@ TEST_F(DesignFileTest, DamagedFilesOpenOrFailWithoutHarm) {
     SCOPED_TRACE(c.name);
     const QString path = landscapes + QStringLiteral("damaged.hzp");
     WriteFile(path, c.bytes);
-    EXPECT_EQ(scene->Open(path), c.opens);
+    EXPECT_EQ(scene->Document().Open(path), c.opens);
     EXPECT_EQ(scene->GetChangeLockCount(), 0);
     EXPECT_GE(scene->GetLayerCount(), 1);
   }
@@ -669,14 +669,16 @@ TEST_F(DesignFileTest, FailedSaveKeepsTheOldFileAndReportsTheCause) {
 TEST_F(DesignFileTest, SavingIntoTheAutoBackupFolderIsRefused) {
   const QString folder = app.GetFolderPath(kFolderAutoBackup);
   QDir().mkpath(folder);
-  EXPECT_FALSE(scene->Save(folder + QStringLiteral("mine.hzp"), false, false, false, false, true));
+  EXPECT_FALSE(scene->Document().Save(folder + QStringLiteral("mine.hzp"), false, false, false,
+                                       false, true));
   ASSERT_EQ(frame.boxes.size(), 1u);
   EXPECT_EQ(frame.boxes[0].id, 7218);
   EXPECT_EQ(frame.boxes[0].type & kBoxIconWarning, kBoxIconWarning);
   EXPECT_TRUE(Logged("Cannot save in AutoBackup directory"));
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("mine.hzp")));
   // The automatic backup itself may write there.
-  EXPECT_TRUE(scene->Save(folder + QStringLiteral("mine.hzp"), true, false, true, false, true));
+  EXPECT_TRUE(scene->Document().Save(folder + QStringLiteral("mine.hzp"), true, false, true, false,
+                                     true));
 }
 
 TEST_F(DesignFileTest, ArchiveCarriesItsCustomDataAfterAPatchedOffset) {
@@ -687,10 +689,10 @@ TEST_F(DesignFileTest, ArchiveCarriesItsCustomDataAfterAPatchedOffset) {
   box->picture = QStringLiteral("Custom Data\\pictures\\rose.jpg");
   const QString plain = landscapes + QStringLiteral("plain.hzp");
   const QString archive = landscapes + QStringLiteral("archive.hzp");
-  ASSERT_TRUE(scene->Save(plain, false, false, false, false, true));
-  ASSERT_TRUE(scene->Save(archive, false, false, true, true, true));
+  ASSERT_TRUE(scene->Document().Save(plain, false, false, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(archive, false, false, true, true, true));
   // A copy-only save leaves the design's path.
-  EXPECT_EQ(scene->GetDesignPath(), plain);
+  EXPECT_EQ(scene->Document().GetDesignPath(), plain);
 
   const QByteArray bytes = ReadFile(archive);
   const QStringList head = TextLines(bytes.left(200));
@@ -709,14 +711,14 @@ TEST_F(DesignFileTest, ArchiveCarriesItsCustomDataAfterAPatchedOffset) {
   ASSERT_FALSE(block.isEmpty());
   EXPECT_TRUE(block[0].startsWith("CustomDataPath=Custom Data\\scene\\custom"));
 
-  scene->NewDocument();
-  EXPECT_FALSE(scene->IsArchive());
-  ASSERT_TRUE(scene->Open(archive));
-  EXPECT_TRUE(scene->IsArchive());
+  scene->Document().NewDocument();
+  EXPECT_FALSE(scene->Document().IsArchive());
+  ASSERT_TRUE(scene->Document().Open(archive));
+  EXPECT_TRUE(scene->Document().IsArchive());
   EXPECT_EQ(BoxSizes(), std::vector<int>{5});
   // Every later save of it carries custom data.
   const QString again = landscapes + QStringLiteral("again.hzp");
-  ASSERT_TRUE(scene->Save(again, false, false, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(again, false, false, false, false, true));
   EXPECT_FALSE(TextLines(ReadFile(again).left(60))[0].endsWith("0000000000"));
   SetSuperFileMgr(nullptr);
 }
@@ -726,16 +728,16 @@ TEST_F(DesignFileTest, ArchiveCarriesItsCustomDataAfterAPatchedOffset) {
 TEST_F(DesignFileTest, NewDocumentStartsUntitledUntouchedAndEmpty) {
   AddBox(1);
   scene->GetLayers().AddLayer(QStringLiteral("More"));
-  scene->SetArchive(true);
+  scene->Document().SetArchive(true);
   scene->SetModified();
-  scene->NewDocument();
+  scene->Document().NewDocument();
   EXPECT_TRUE(BoxSizes().empty());
   EXPECT_EQ(scene->GetLayerCount(), 1);
-  EXPECT_FALSE(scene->IsArchive());
+  EXPECT_FALSE(scene->Document().IsArchive());
   EXPECT_FALSE(scene->IsModified());
-  EXPECT_TRUE(scene->IsUntouched());
-  EXPECT_TRUE(scene->IsUntitled());
-  EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
+  EXPECT_TRUE(scene->Document().IsUntouched());
+  EXPECT_TRUE(scene->Document().IsUntitled());
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 }
 
 TEST_F(DesignFileTest, QuerySaveChangesFollowsTheAnswer) {
@@ -762,15 +764,15 @@ TEST_F(DesignFileTest, QuerySaveChangesFollowsTheAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->NewDocument();
+    scene->Document().NewDocument();
     QFile::remove(named);
     QFile::remove(chosen);
-    if (c.titled) scene->SetDesignPath(named);
+    if (c.titled) scene->Document().SetDesignPath(named);
     if (c.modified) scene->SetModified();
     frame.boxes.clear();
     frame.answer = c.answer;
     hooks.promptAnswers = c.prompts;
-    EXPECT_EQ(scene->QuerySaveChanges(6205), c.result);
+    EXPECT_EQ(scene->Document().QuerySaveChanges(6205), c.result);
     EXPECT_EQ(frame.boxes.size(), c.modified ? 1u : 0u);
     if (c.modified) {
       EXPECT_EQ(frame.boxes[0].id, 6205);
@@ -801,31 +803,31 @@ TEST_F(DesignFileTest, AutomaticBackupCopiesTheDesignWhenItsTimeCame) {
   QDir().mkpath(backups);
   AddBox(9);
   const QString path = landscapes + QStringLiteral("yard.hzp");
-  ASSERT_TRUE(scene->Save(path, false, false, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(path, false, false, false, false, true));
   scene->SetModified();
   hooks.autoBackup = true;
 
   // Not yet due.
-  scene->SetLastBackupTime(GetTimeMs());
-  scene->CheckAutoBackup();
+  scene->Document().SetLastBackupTime(GetTimeMs());
+  scene->Document().CheckAutoBackup();
   EXPECT_FALSE(QFile::exists(backups + "yard_AutoBackup.hzp"));
 
-  scene->SetLastBackupTime(GetTimeMs() - 61000);
-  scene->CheckAutoBackup();
+  scene->Document().SetLastBackupTime(GetTimeMs() - 61000);
+  scene->Document().CheckAutoBackup();
   EXPECT_TRUE(QFile::exists(backups + "yard_AutoBackup.hzp"));
   EXPECT_TRUE(Logged("(auto backup)"));
   // The design itself is unchanged.
-  EXPECT_EQ(scene->GetDesignPath(), path);
+  EXPECT_EQ(scene->Document().GetDesignPath(), path);
   EXPECT_TRUE(scene->IsModified());
 
   // A design that lies in the backup folder is skipped; the timer restarts.
   QFile::remove(backups + "yard_AutoBackup.hzp");
-  scene->SetDesignPath(backups + "yard.hzp");
+  scene->Document().SetDesignPath(backups + "yard.hzp");
   const uint32_t before = GetTimeMs() - 61000;
-  scene->SetLastBackupTime(before);
-  scene->CheckAutoBackup();
+  scene->Document().SetLastBackupTime(before);
+  scene->Document().CheckAutoBackup();
   EXPECT_FALSE(QFile::exists(backups + "yard_AutoBackup.hzp"));
-  EXPECT_NE(scene->GetLastBackupTime(), before);
+  EXPECT_NE(scene->Document().GetLastBackupTime(), before);
 }
 
 
@@ -860,7 +862,7 @@ TEST_F(DesignFileTest, AFileCutOffInItsObjectsOpensWithWhatWasReadAndSaysSo) {
     WriteFile(path, c.bytes);
     hooks.messages.clear();
     app.logLines.clear();
-    ASSERT_TRUE(scene->Open(path));
+    ASSERT_TRUE(scene->Document().Open(path));
     std::vector<int> sizes = BoxSizes();
     std::sort(sizes.begin(), sizes.end());
     std::vector<int> expected = c.sizes;
@@ -868,7 +870,7 @@ TEST_F(DesignFileTest, AFileCutOffInItsObjectsOpensWithWhatWasReadAndSaysSo) {
     EXPECT_EQ(sizes, expected);
     if (!c.damaged) {
       EXPECT_TRUE(hooks.messages.empty());
-      EXPECT_EQ(scene->GetDesignPath(), path);
+      EXPECT_EQ(scene->Document().GetDesignPath(), path);
       EXPECT_FALSE(scene->IsModified());
       continue;
     }
@@ -881,7 +883,7 @@ TEST_F(DesignFileTest, AFileCutOffInItsObjectsOpensWithWhatWasReadAndSaysSo) {
     EXPECT_EQ(hooks.messages[0].type & kBoxIconError, kBoxIconError);
     EXPECT_TRUE(Logged(text));
     // A save cannot go over the damaged file unasked.
-    EXPECT_TRUE(scene->IsUntitled());
+    EXPECT_TRUE(scene->Document().IsUntitled());
     EXPECT_TRUE(scene->IsModified());
     EXPECT_EQ(scene->GetChangeLockCount(), 0);
   }
@@ -910,9 +912,9 @@ TEST_F(DesignFileTest, EveryDesignWithACustomDataOffsetIsAnArchive) {
       std::memcpy(bytes.data() + 2, offsetLine.utf16(), offsetLine.size() * 2);
     }
     WriteFile(path, bytes);
-    scene->SetArchive(!c.archive);
-    ASSERT_TRUE(scene->Open(path));
-    EXPECT_EQ(scene->IsArchive(), c.archive);
+    scene->Document().SetArchive(!c.archive);
+    ASSERT_TRUE(scene->Document().Open(path));
+    EXPECT_EQ(scene->Document().IsArchive(), c.archive);
     EXPECT_EQ(BoxSizes(), std::vector<int>{42});
   }
 }
@@ -927,7 +929,7 @@ TEST_F(DesignFileTest, AnArchiveThatCannotBeWrittenTellsTheUserWhy) {
   WriteFile(app.CustomDataFolder() + QStringLiteral("temp"), "in the way");
   const QString archive = landscapes + QStringLiteral("archive.hzp");
 
-  EXPECT_FALSE(scene->Save(archive, false, true, true, true, true));
+  EXPECT_FALSE(scene->Document().Save(archive, false, true, true, true, true));
   EXPECT_FALSE(QFile::exists(archive));
   ASSERT_EQ(hooks.messages.size(), 1u);
   const QString& failed = hooks.messages[0].text;
@@ -941,9 +943,9 @@ TEST_F(DesignFileTest, AnArchiveThatCannotBeWrittenTellsTheUserWhy) {
 
   // A design opened from an archive is saved without its copies, and the
   // user is told; its automatic backup only logs.
-  scene->SetArchive(true);
+  scene->Document().SetArchive(true);
   const QString plain = landscapes + QStringLiteral("plain.hzp");
-  EXPECT_TRUE(scene->Save(plain, false, false, false, false, true));
+  EXPECT_TRUE(scene->Document().Save(plain, false, false, false, false, true));
   ASSERT_EQ(hooks.messages.size(), 2u);
   EXPECT_TRUE(hooks.messages[1].text.startsWith(plain + QStringLiteral(" was saved without")))
       << hooks.messages[1].text.toStdString();
@@ -951,7 +953,7 @@ TEST_F(DesignFileTest, AnArchiveThatCannotBeWrittenTellsTheUserWhy) {
   EXPECT_TRUE(TextLines(ReadFile(plain)).startsWith("CustomDataOffset=0000000000"));
   const QString backup = app.GetFolderPath(kFolderAutoBackup) + QStringLiteral("plain.hzp");
   QDir().mkpath(app.GetFolderPath(kFolderAutoBackup));
-  EXPECT_TRUE(scene->Save(backup, true, false, true, false, true));
+  EXPECT_TRUE(scene->Document().Save(backup, true, false, true, false, true));
   EXPECT_EQ(hooks.messages.size(), 2u);
   SetSuperFileMgr(nullptr);
 }
@@ -1009,7 +1011,7 @@ TEST_F(DesignFileTest, AReadOnlyMountAndAFullDiskAreNamedAndKeepTheOldDesign) {
 TEST_F(DesignFileTest, TheCopyOfASaveKilledBeforeItsRenameGoesAtTheNextSaveOrOpen) {
   const QString path = landscapes + QStringLiteral("yard.hzp");
   AddBox(4);
-  ASSERT_TRUE(scene->Save(path, false, false, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(path, false, false, false, false, true));
   // A process that has ended left its copy of the design.
   const pid_t child = fork();
   if (child == 0) _exit(0);
@@ -1020,9 +1022,9 @@ TEST_F(DesignFileTest, TheCopyOfASaveKilledBeforeItsRenameGoesAtTheNextSaveOrOpe
     SCOPED_TRACE(step);
     WriteFile(leftover, "half a design");
     if (std::string(step) == "save") {
-      ASSERT_TRUE(scene->Save(path, false, false, false, false, true));
+      ASSERT_TRUE(scene->Document().Save(path, false, false, false, false, true));
     } else {
-      ASSERT_TRUE(scene->Open(path));
+      ASSERT_TRUE(scene->Document().Open(path));
     }
     EXPECT_FALSE(QFile::exists(leftover));
     EXPECT_EQ(QDir(landscapes).entryList(QDir::Files | QDir::Hidden), QStringList{"yard.hzp"});
@@ -1036,25 +1038,25 @@ TEST_F(DesignFileTest, ClearingMakesANewSymbolHolderAndDropsTheViewRecord) {
   const SymbolHolderMaker previous = SetSymbolHolderMaker([]() -> Control* {
     return ControlTable::Current()->CreateControl(kClassCadSymbol);
   });
-  scene->NewDocument();
+  scene->Document().NewDocument();
   Control* first = scene->Overlays().GetSymbolHolder();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->GetClassId(), kClassCadSymbol);
   const ControlRef firstRef(first);
-  scene->SetViewHistoryEntry(12);
+  scene->Walkthrough().SetViewHistoryEntry(12);
 
-  scene->NewDocument();
+  scene->Document().NewDocument();
   const ControlRef secondRef(scene->Overlays().GetSymbolHolder());
   ASSERT_NE(secondRef.Get(), nullptr);
   EXPECT_EQ(firstRef.Get(), nullptr);  // the old one is gone
   EXPECT_EQ(frame.viewPops, std::vector<int>{12});
-  scene->NewDocument();
+  scene->Document().NewDocument();
   EXPECT_EQ(frame.viewPops, std::vector<int>{12});  // released once
 
   // Without a maker the scene holds none.
   SetSymbolHolderMaker(nullptr);
   const ControlRef thirdRef(scene->Overlays().GetSymbolHolder());
-  scene->NewDocument();
+  scene->Document().NewDocument();
   EXPECT_EQ(scene->Overlays().GetSymbolHolder(), nullptr);
   EXPECT_EQ(thirdRef.Get(), nullptr);
   SetSymbolHolderMaker(previous);

@@ -268,10 +268,10 @@ TEST_F(GroupTest, UpdateDropsDeletedMembers) {
   // Nothing changes during the walkthrough.
   scene->DeleteObject(*a, true);
   table.ProcessControlDeletions();
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   group->Update();
   EXPECT_EQ(group->Members().size(), 1u);
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   group->Update();
   EXPECT_TRUE(group->Members().empty());
   EXPECT_EQ(group->GetBounds().max.x, 0);

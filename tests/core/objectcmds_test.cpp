@@ -173,7 +173,7 @@ TEST_F(ObjectCmdsTest, AddObjectLiftsTheCurrentLayerRestrictionsUntilUndo) {
     LayerList& layers = scene->GetLayers();
     layers.SetHidden(1, c.hidden);
     layers.SetLocked(1, c.locked);
-    scene->SetDisableInactiveLayers(c.disableInactive);
+    scene->Flags().SetDisableInactiveLayers(c.disableInactive);
     scene->DeselectAll();
     Thing* before = Listed();
     before->Select(true);
@@ -203,7 +203,7 @@ TEST_F(ObjectCmdsTest, AddObjectLiftsTheCurrentLayerRestrictionsUntilUndo) {
     EXPECT_EQ(Selected(), std::vector<Object*>{added});
     EXPECT_FALSE(layers.At(1).hidden || layers.At(1).locked);
     EXPECT_EQ(messages.size(), c.lifts ? 1u : 0u) << "redo shows no message";
-    scene->SetDisableInactiveLayers(false);
+    scene->Flags().SetDisableInactiveLayers(false);
   }
 }
 
@@ -364,10 +364,10 @@ TEST_F(ObjectCmdsTest, UndoingAnAdditionMakesTheMoveToolCurrent) {
     }
     ASSERT_NE(scene->SetTool(kClassRotateTool), nullptr);
     history.Execute(std::move(cmd));
-    EXPECT_EQ(scene->GetCurrentToolClass(), c.toolAfterDo);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), c.toolAfterDo);
     scene->SetTool(kClassRotateTool);
     ASSERT_TRUE(history.Undo());
-    EXPECT_EQ(scene->GetCurrentToolClass(), c.toolAfterUndo);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), c.toolAfterUndo);
     // The earlier selection is back, with the move tool on it.
     EXPECT_EQ(Selected(), selection);
   }

@@ -262,7 +262,8 @@ TEST_F(SceneCoreTest, ThePlacementTableKeepsWellFormedLinesPerModelInFileOrder) 
   scene = static_cast<Scene*>(table.CreateControl(kClassScene));
   SetSuperFileMgr(nullptr);
 
-  const std::vector<Scene::Placement>* lamp = scene->FindPlacements("LAMP.X");
+  const std::vector<ScenePlacements::Placement>* lamp =
+      scene->Placements().FindPlacements("LAMP.X");
   ASSERT_NE(lamp, nullptr);
   ASSERT_EQ(lamp->size(), 2u);
   EXPECT_EQ((*lamp)[0].target, "post.x");
@@ -270,7 +271,8 @@ TEST_F(SceneCoreTest, ThePlacementTableKeepsWellFormedLinesPerModelInFileOrder) 
   EXPECT_EQ((*lamp)[1].target, "wall.x");
   EXPECT_EQ((*lamp)[1].transform.GetTranslation(), Point3(5, 6, 7));
 
-  const std::vector<Scene::Placement>* bench = scene->FindPlacements("bench.x");
+  const std::vector<ScenePlacements::Placement>* bench =
+      scene->Placements().FindPlacements("bench.x");
   ASSERT_NE(bench, nullptr);
   ASSERT_EQ(bench->size(), 1u);
   EXPECT_EQ((*bench)[0].target, "Deck.x");
@@ -281,7 +283,7 @@ TEST_F(SceneCoreTest, ThePlacementTableKeepsWellFormedLinesPerModelInFileOrder) 
   // The fourth column stays that of the identity.
   EXPECT_EQ(m(0, 3), 0.0f);
   EXPECT_EQ(m(3, 3), 1.0f);
-  EXPECT_EQ(scene->FindPlacements("post.x"), nullptr);
+  EXPECT_EQ(scene->Placements().FindPlacements("post.x"), nullptr);
 }
 
 // ---- Init.
@@ -292,7 +294,7 @@ TEST_F(SceneCoreTest, InitCreatesEachSystemObjectOnceInOrder) {
   for (int classId : kSystemClasses) {
     SCOPED_TRACE(ClassNameOf(classId).toStdString());
     EXPECT_EQ(CountOfClass(classId), 1);
-    Object* object = scene->GetSystemObject(classId);
+    Object* object = scene->GetObjectList().FirstOfKind(classId);
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(object->HasFlags(kObjectIndexed)) << "filed in the grid";
   }
@@ -300,7 +302,7 @@ TEST_F(SceneCoreTest, InitCreatesEachSystemObjectOnceInOrder) {
       "init Skybox", "init Terrain", "init RenderPlantSymbols", "init RenderBatch",
       "init Compass", "reset cameras", "empty panel"};
   EXPECT_EQ(gLog, expected);
-  EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_TRUE(scene->IsChanged());
   EXPECT_TRUE(scene->IsRedrawRequested());
   EXPECT_FALSE(scene->HasPendingObjects());
@@ -308,8 +310,8 @@ TEST_F(SceneCoreTest, InitCreatesEachSystemObjectOnceInOrder) {
 
   // Again, keeping the view: no second system object, no camera reset.
   gLog.clear();
-  scene->SetSubObjectMode(true);
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetSubObjectMode(true);
+  scene->Flags().SetWalkthroughRunning(true);
   scene->Init(true);
   for (int classId : kSystemClasses) EXPECT_EQ(CountOfClass(classId), 1);
   EXPECT_EQ(gLog, std::vector<std::string>{"empty panel"});
@@ -324,7 +326,7 @@ TEST_F(SceneCoreTest, InitKeepsTheSystemObjectsADesignBroughtAndEmptiesTheOverla
   frame.debugFlags = 1;
   PickContext pick;
   pick.Init(Point3(0, 100, 0), Point3(0, -100, 0), 0, nullptr, nullptr, nullptr, 0);
-  scene->PickPoints(pick);
+  scene->Picking().PickPoints(pick);
   scene->Overlays().AddBox(BoundingBox(Point3(), Point3(1, 1, 1)), 0xFF00FF00u);
   ASSERT_FALSE(scene->Overlays().MarkerLines().empty());
 
@@ -358,7 +360,7 @@ TEST_F(SceneCoreTest, InputFlushesAndGoesToTheCurrentTool) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     gLog.clear();
     EXPECT_FALSE(c.send(*scene)) << "no tool, nobody handles it";
     EXPECT_TRUE(gLog.empty());
@@ -405,12 +407,12 @@ TEST_F(SceneCoreTest, APostedEventFlushesAndKindZeroSwitchesTheTool) {
   scene->AddObject(*box, false);
   scene->OnPostedEvent(PostedEvent{scene->GetRef(), 1, kClassRotateTool});
   EXPECT_FALSE(scene->HasPendingObjects());
-  EXPECT_EQ(scene->GetToolClassId(), 0);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), 0);
 
   table.PostEvent(PostedEvent{scene->GetRef(), 0, kClassRotateTool});
-  EXPECT_EQ(scene->GetToolClassId(), 0) << "delivered on the next pass";
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), 0) << "delivered on the next pass";
   table.DeliverPostedEvents();
-  EXPECT_EQ(scene->GetToolClassId(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
 }
 
 // ---- Document events.
@@ -419,12 +421,12 @@ TEST_F(SceneCoreTest, GrowthAndSettingsChangesReachTheListeners) {
   Box* listener = AddBox("listener");
   scene->AddListener(listener);
   gLog.clear();
-  scene->OnGrowthChanged();
+  scene->Document().OnGrowthChanged();
   EXPECT_EQ(gLog, (std::vector<std::string>{"event 0", "event 2", "repaint"}));
   EXPECT_TRUE(scene->IsModified());
 
   gLog.clear();
-  scene->OnSettingsChanged();
+  scene->Document().OnSettingsChanged();
   EXPECT_EQ(gLog, std::vector<std::string>{"event 1"});
 }
 
@@ -493,30 +495,30 @@ TEST_F(SceneCoreTest, LegendsRegisterOnceAndEveryLiveOneRefreshesAfterPlantChang
   auto* second = static_cast<Legend*>(table.CreateControl(kClassCadPlantLegend));
   first->name = "first";
   second->name = "second";
-  scene->RegisterPlantLegend(*first);
-  scene->RegisterPlantLegend(*second);
+  scene->Legends().RegisterPlantLegend(*first);
+  scene->Legends().RegisterPlantLegend(*second);
   EXPECT_TRUE(app.fatalErrors.isEmpty());
-  scene->RegisterPlantLegend(*first);
+  scene->Legends().RegisterPlantLegend(*first);
   EXPECT_EQ(app.fatalErrors, QStringList{"CadPlantLegend instance is already in list."});
-  EXPECT_EQ(scene->PlantLegends().size(), 2u);
+  EXPECT_EQ(scene->Legends().PlantLegends().size(), 2u);
 
   Box* plant = AddBox("plant");
   struct Case {
     const char* name;
-    void (Scene::*call)(Object&);
+    void (ScenePlantLegends::*call)(Object&);
     const char* symbol;
     bool redraws;
   };
   const std::vector<Case> cases = {
-      {"add", &Scene::AddPlantSymbol, "symbol add", false},
-      {"remove", &Scene::RemovePlantSymbol, "symbol remove", false},
-      {"update", &Scene::UpdatePlantSymbol, "symbol update", true},
+      {"add", &ScenePlantLegends::AddPlantSymbol, "symbol add", false},
+      {"remove", &ScenePlantLegends::RemovePlantSymbol, "symbol remove", false},
+      {"update", &ScenePlantLegends::UpdatePlantSymbol, "symbol update", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gLog.clear();
     scene->ClearRedraw();
-    (scene->*c.call)(*plant);
+    (scene->Legends().*c.call)(*plant);
     EXPECT_EQ(gLog, (std::vector<std::string>{c.symbol, "legend first", "legend second"}));
     EXPECT_EQ(scene->IsRedrawRequested(), c.redraws);
   }
@@ -525,13 +527,13 @@ TEST_F(SceneCoreTest, LegendsRegisterOnceAndEveryLiveOneRefreshesAfterPlantChang
   // the list from its destructor.
   table.QueueControlDeletion(second);
   gLog.clear();
-  scene->AddPlantSymbol(*plant);
+  scene->Legends().AddPlantSymbol(*plant);
   EXPECT_EQ(gLog, (std::vector<std::string>{"symbol add", "legend first"}));
-  scene->RemovePlantLegend(*second);
-  EXPECT_EQ(scene->PlantLegends(), std::vector<Object*>{first});
+  scene->Legends().RemovePlantLegend(*second);
+  EXPECT_EQ(scene->Legends().PlantLegends(), std::vector<Object*>{first});
 
   app.fatalErrors.clear();
-  scene->RemovePlantLegend(*second);
+  scene->Legends().RemovePlantLegend(*second);
   EXPECT_EQ(app.fatalErrors, QStringList{"CadPlantLegend instance not found"});
 }
 
@@ -565,9 +567,9 @@ TEST_F(SceneCoreTest, PicksDrawADebugLineOnlyWhileTheOptionIsOn) {
     const Point3 end = c.hits ? Point3(100, -500, 100) : Point3(100, 400, 100);
     pick.Init(origin, end, PickContext::kFiltered, nullptr, nullptr, nullptr, 0);
     if (c.objects) {
-      scene->PickObjects(pick);
+      scene->Picking().PickObjects(pick);
     } else {
-      scene->PickPoints(pick);
+      scene->Picking().PickPoints(pick);
     }
     const std::vector<MarkerVertex>& lines = scene->Overlays().MarkerLines();
     ASSERT_EQ(lines.size(), 2 * c.lines);
@@ -670,13 +672,13 @@ TEST_F(SceneCoreTest, ContextHelpComesFromTheToolThenThePanelThenTheDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     if (c.tool) scene->SetTool(kClassMoveTool);
     hooks.toolHelp = c.toolHelp;
     frame.panelHelp = c.panelHelp;
-    scene->SetWalkthroughRunning(c.walkthrough);
+    scene->Flags().SetWalkthroughRunning(c.walkthrough);
     gLog.clear();
-    scene->ShowContextHelp();
+    scene->Tools().ShowContextHelp();
     EXPECT_EQ(gLog, c.shown);
   }
 }
@@ -716,10 +718,10 @@ TEST_F(SceneCoreTest, PriorityCommandsRunOnlyWhenTheyReorderSomething) {
     SCOPED_TRACE(c.name);
     scene->DeselectAll();
     if (c.selected) c.selected->Select(true);
-    scene->SetWalkthroughRunning(c.walkthrough);
-    EXPECT_EQ(scene->OnPriorityCommand(c.command), c.runs);
+    scene->Flags().SetWalkthroughRunning(c.walkthrough);
+    EXPECT_EQ(scene->Edits().OnPriorityCommand(c.command), c.runs);
     EXPECT_EQ(history.Count(), c.runs ? 1 : 0);
-    scene->SetWalkthroughRunning(false);
+    scene->Flags().SetWalkthroughRunning(false);
     if (c.runs) history.Undo();
     history.Clear();
   }

@@ -201,9 +201,9 @@ TEST_F(SceneEditTest, AlignKindsMoveEachObjectByItsOffset) {
 
   // One object, or sub-object mode: nothing.
   history.Clear();
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   scene->Edits().AlignSelection(0, 1074);
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   b->Select(false);
   c->Select(false);
   scene->Edits().AlignSelection(0, 1074);
@@ -283,9 +283,9 @@ TEST_F(SceneEditTest, BooleansNeedExactlyTwoClosedOutlines) {
   EXPECT_TRUE(gBooleanCalls.empty());
 
   GiveOutline(*b, true);
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   scene->Edits().CombineShapes(1, 1240);
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   EXPECT_TRUE(gBooleanCalls.empty());
 
   std::vector<Object*> selected;
@@ -336,7 +336,7 @@ TEST_F(SceneEditTest, MirrorDesignFlipsEveryHostAndEmptiesTheHistory) {
   Door* door = Listed<Door>({105, 0, 40});
   door->host.Set(house);
   history.Execute(std::make_unique<NamedCmd>());
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   scene->ClearModified();
 
   scene->Edits().MirrorDesign(1200);
@@ -350,7 +350,7 @@ TEST_F(SceneEditTest, MirrorDesignFlipsEveryHostAndEmptiesTheHistory) {
   EXPECT_TRUE(scene->IsModified());
   EXPECT_FALSE(scene->IsSubObjectMode());
   EXPECT_FALSE(house->IsSelected());
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 }
 
 }  // namespace

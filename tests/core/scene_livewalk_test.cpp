@@ -198,11 +198,11 @@ TEST_F(SceneLivewalkTest, FreeWalkPreparesInOrderAndHandsOverToTheWalkTool) {
   environment.options.sunDirection = Point3(0.0f, -3.0f, 4.0f);
   FrameValuesWriter::AdvanceFrame(0.1f);
 
-  ASSERT_TRUE(scene->StartLivewalk(false));
+  ASSERT_TRUE(scene->Walkthrough().StartLivewalk(false));
 
   EXPECT_TRUE(scene->IsWalkthroughRunning());
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassLivewalkTool);
-  EXPECT_EQ(scene->GetLivewalkStartFrame(), 1u);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassLivewalkTool);
+  EXPECT_EQ(scene->Walkthrough().GetLivewalkStartFrame(), 1u);
   EXPECT_TRUE(app.logLines.contains(QStringLiteral("*** Starting Livewalk ***")));
   EXPECT_TRUE(app.logLines.contains(QStringLiteral("Water reflections enabled")));
   // The sun direction reaches the lightmaps normalised.
@@ -237,11 +237,11 @@ TEST_F(SceneLivewalkTest, FreeWalkPreparesInOrderAndHandsOverToTheWalkTool) {
 }
 
 TEST_F(SceneLivewalkTest, StartingTwiceIsRefusedAndChangesNothing) {
-  ASSERT_TRUE(scene->StartLivewalk(false));
+  ASSERT_TRUE(scene->Walkthrough().StartLivewalk(false));
   gLog.clear();
   const int lines = app.logLines.size();
-  EXPECT_FALSE(scene->StartLivewalk(false));
-  EXPECT_FALSE(scene->StartLivewalk(true));
+  EXPECT_FALSE(scene->Walkthrough().StartLivewalk(false));
+  EXPECT_FALSE(scene->Walkthrough().StartLivewalk(true));
   EXPECT_TRUE(gLog.empty());
   EXPECT_EQ(app.logLines.size(), lines);
   EXPECT_TRUE(scene->IsWalkthroughRunning());
@@ -253,12 +253,12 @@ TEST_F(SceneLivewalkTest, MissingCameraPathFallsBackToTheFreeWalk) {
   environment.options.walkthroughType = 1;
   environment.options.cameraName = QStringLiteral("Gone");
 
-  ASSERT_TRUE(scene->StartLivewalk(false));
+  ASSERT_TRUE(scene->Walkthrough().StartLivewalk(false));
   EXPECT_TRUE(Logged("type 0"));
   EXPECT_TRUE(Logged("pause Other"));
   EXPECT_FALSE(Logged("follow Other"));
-  EXPECT_EQ(scene->GetLivewalkCamera(), nullptr);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassLivewalkTool);
+  EXPECT_EQ(scene->Walkthrough().GetLivewalkCamera(), nullptr);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassLivewalkTool);
 }
 
 TEST_F(SceneLivewalkTest, FollowedCameraPathIsShownOnItsLayerAndGetsItsFlagsBack) {
@@ -277,8 +277,8 @@ TEST_F(SceneLivewalkTest, FollowedCameraPathIsShownOnItsLayerAndGetsItsFlagsBack
     environment.options.cameraName = QStringLiteral("Path");
     gLog.clear();
 
-    ASSERT_TRUE(scene->StartLivewalk(false));
-    EXPECT_EQ(scene->GetLivewalkCamera(), path);
+    ASSERT_TRUE(scene->Walkthrough().StartLivewalk(false));
+    EXPECT_EQ(scene->Walkthrough().GetLivewalkCamera(), path);
     EXPECT_FALSE(scene->GetLayers().IsHidden(layer));
     EXPECT_FALSE(scene->GetLayers().IsDisabled(layer));
     EXPECT_EQ(path->GetAdvFlags() & (kAdvTopDown | kAdvPerspective),
@@ -291,10 +291,10 @@ TEST_F(SceneLivewalkTest, FollowedCameraPathIsShownOnItsLayerAndGetsItsFlagsBack
     EXPECT_EQ(follow, (std::vector<std::string>{"follow Path", "pause Path", "follow Path"}));
     EXPECT_FALSE(Logged("type 0"));
 
-    scene->StopLivewalk();
-    scene->EndLivewalkStart();
+    scene->Walkthrough().StopLivewalk();
+    scene->Walkthrough().EndLivewalkStart();
     EXPECT_EQ(path->GetAdvFlags() & (kAdvTopDown | kAdvPerspective), before);
-    EXPECT_EQ(scene->GetLivewalkCamera(), nullptr);
+    EXPECT_EQ(scene->Walkthrough().GetLivewalkCamera(), nullptr);
   }
 }
 
@@ -302,13 +302,13 @@ TEST_F(SceneLivewalkTest, PrepareOnlyKeepsTheToolAndSettlesFor120Frames) {
   Box* box = Add<Box>("box");
   environment.options.wildlifeAmount = 3;
 
-  ASSERT_TRUE(scene->StartLivewalk(true));
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  ASSERT_TRUE(scene->Walkthrough().StartLivewalk(true));
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_EQ(GetFrameCounter(), 120u);
   EXPECT_FLOAT_EQ(GetFrameStep(), 0.1f);
   EXPECT_EQ(box->updates, 4 + 120);
   EXPECT_EQ(environment.effectUpdates, 4 + 120);
-  EXPECT_FALSE(scene->IsLivewalkWarmingUp());
+  EXPECT_FALSE(scene->Walkthrough().IsLivewalkWarmingUp());
   // No animals and the sound stays muted for the caller's pictures.
   EXPECT_EQ(environment.butterfliesAsked, -1);
   EXPECT_FALSE(Logged("birds"));
@@ -317,8 +317,8 @@ TEST_F(SceneLivewalkTest, PrepareOnlyKeepsTheToolAndSettlesFor120Frames) {
 
 TEST_F(SceneLivewalkTest, PanoramaSettlesAndUnmutes) {
   environment.options.walkthroughType = 2;
-  ASSERT_TRUE(scene->StartLivewalk(false));
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassPanoramaTool);
+  ASSERT_TRUE(scene->Walkthrough().StartLivewalk(false));
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassPanoramaTool);
   EXPECT_EQ(GetFrameCounter(), 120u);
   EXPECT_TRUE(Logged("unmute"));
 }
@@ -334,11 +334,11 @@ TEST_F(SceneLivewalkTest, ButterfliesFollowTheWildlifeAmountExceptInTheEvening) 
     SCOPED_TRACE(testing::Message() << c.amount << " at " << c.timeOfDay);
     environment.options.wildlifeAmount = c.amount;
     environment.options.timeOfDay = c.timeOfDay;
-    ASSERT_TRUE(scene->StartLivewalk(false));
+    ASSERT_TRUE(scene->Walkthrough().StartLivewalk(false));
     EXPECT_EQ(CountOf(kClassButterfly), c.expected);
     EXPECT_EQ(Logged("birds"), c.timeOfDay != 5);
-    scene->StopLivewalk();
-    scene->EndLivewalkStart();
+    scene->Walkthrough().StopLivewalk();
+    scene->Walkthrough().EndLivewalkStart();
     scene->FlushPendingObjects();
     for (Object* object : scene->GetObjectList().UpdateOrder()) {
       if (object->GetClassId() == kClassButterfly) scene->DeleteObject(*object, false);
@@ -354,10 +354,10 @@ TEST_F(SceneLivewalkTest, CancelledLightmapBuildUndoesTheStart) {
   environment.options.shadowQuality = 3;
   environment.buildSucceeds = false;
 
-  EXPECT_FALSE(scene->StartLivewalk(false));
+  EXPECT_FALSE(scene->Walkthrough().StartLivewalk(false));
   EXPECT_FALSE(scene->IsWalkthroughRunning());
-  EXPECT_EQ(scene->GetLivewalkStartFrame(), 0u);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Walkthrough().GetLivewalkStartFrame(), 0u);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_TRUE(app.logLines.contains(QStringLiteral("*** Livewalk Canceled ***")));
   EXPECT_TRUE(Logged("clear effects"));
   EXPECT_TRUE(Logged("end box"));
@@ -382,23 +382,24 @@ TEST_F(SceneLivewalkTest, CancelledLightmapBuildUndoesTheStart) {
 
   // A prepare-only start that is cancelled leaves the sound muted.
   gLog.clear();
-  EXPECT_FALSE(scene->StartLivewalk(true));
+  EXPECT_FALSE(scene->Walkthrough().StartLivewalk(true));
   EXPECT_FALSE(Logged("unmute"));
   // And a later start can go ahead.
   environment.buildSucceeds = true;
-  EXPECT_TRUE(scene->StartLivewalk(false));
+  EXPECT_TRUE(scene->Walkthrough().StartLivewalk(false));
 }
 
 TEST_F(SceneLivewalkTest, EffectsAreRemovedByOwnerThroughTheEnvironment) {
   Box* box = Add<Box>("box");
-  scene->RemoveEffectsOf(box);
-  scene->RemoveEffectsOf(nullptr);
-  scene->RemoveEffect(nullptr);
+  scene->Walkthrough().RemoveEffectsOf(box);
+  scene->Walkthrough().RemoveEffectsOf(nullptr);
+  scene->Walkthrough().RemoveEffect(nullptr);
   EXPECT_EQ(environment.removedOwners, (std::vector<const Control*>{box, nullptr}));
   EXPECT_TRUE(environment.removed.empty());
   // Without a walkthrough environment no effect is made.
   SetSceneEnvironment(nullptr);
-  EXPECT_EQ(scene->AddEffect(QStringLiteral("fire"), Point3(), Point3(0, 1, 0), box), nullptr);
+  EXPECT_EQ(scene->Walkthrough().AddEffect(QStringLiteral("fire"), Point3(), Point3(0, 1, 0), box),
+            nullptr);
   SetSceneEnvironment(&environment);
 }
 

@@ -306,7 +306,9 @@ class PhotoSceneTest : public testing::Test {
     file.write(DesignBytes(lines));
     return path;
   }
-  FakePicture* Picture() const { return static_cast<FakePicture*>(scene->GetBackPicture()); }
+  FakePicture* Picture() const {
+    return static_cast<FakePicture*>(scene->Document().GetBackPicture());
+  }
   RenderContext& Context() { return *reinterpret_cast<RenderContext*>(contextStorage_); }
 
   PhotoEditionScope edition;
@@ -404,20 +406,20 @@ TEST_F(PhotoSceneTest, ANewDesignStartsOnAFreshDefaultPictureInDayLighting) {
   ASSERT_NE(Picture(), nullptr);
   EXPECT_EQ(pictures.made, 1);
   EXPECT_TRUE(gLog.empty());
-  EXPECT_EQ(scene->GetFileVersion(), 409u);
+  EXPECT_EQ(scene->Document().GetFileVersion(), 409u);
 
-  scene->NewDocument();
+  scene->Document().NewDocument();
   EXPECT_EQ(pictures.made, 2);
   EXPECT_EQ(pictures.alive, 1);
   ASSERT_NE(Picture(), nullptr);
   EXPECT_EQ(Picture()->applied, 1);
   EXPECT_EQ(gLog, (std::vector<std::string>{"back picture on ''", "apply 2", "time of day 0"}));
   EXPECT_FALSE(scene->IsModified());
-  EXPECT_EQ(scene->GetFileVersion(), 409u);
+  EXPECT_EQ(scene->Document().GetFileVersion(), 409u);
   // A photo design stands on its terrain alone.
-  EXPECT_TRUE(scene->HoldsObjectOfKind(kClassTerrain));
+  EXPECT_TRUE(GetSceneObjectListHost()->HoldsObjectOfKind(kClassTerrain));
   for (int classId : {kClassSkybox, kClassRenderPlantSymbols, kClassRenderBatch, kClassCompass}) {
-    EXPECT_FALSE(scene->HoldsObjectOfKind(classId)) << classId;
+    EXPECT_FALSE(GetSceneObjectListHost()->HoldsObjectOfKind(classId)) << classId;
   }
 
   table.DestroyControl(scene);
@@ -428,10 +430,10 @@ TEST_F(PhotoSceneTest, ANewDesignStartsOnAFreshDefaultPictureInDayLighting) {
 // ---- Saving and opening.
 
 TEST_F(PhotoSceneTest, SavedDesignsCarry409AndReopenOnTheirPictureInDayLighting) {
-  scene->NewDocument();
+  scene->Document().NewDocument();
   Add<Box>(7);
   const QString path = landscapes + QStringLiteral("garden.hzq");
-  ASSERT_TRUE(scene->Save(path, false, false, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(path, false, false, false, false, true));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QStringList lines = TextLines(file.readAll());
@@ -442,7 +444,7 @@ TEST_F(PhotoSceneTest, SavedDesignsCarry409AndReopenOnTheirPictureInDayLighting)
   settings.SetPhotoTimeOfDay(1);
   FakePicture* picture = Picture();
   gLog.clear();
-  ASSERT_TRUE(scene->Open(path));
+  ASSERT_TRUE(scene->Document().Open(path));
   EXPECT_EQ(Picture(), picture);
   EXPECT_EQ(picture->applied, 2);
   ASSERT_FALSE(gLog.empty());
@@ -451,8 +453,8 @@ TEST_F(PhotoSceneTest, SavedDesignsCarry409AndReopenOnTheirPictureInDayLighting)
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0]->size, 7);
   EXPECT_FALSE(scene->IsModified());
-  EXPECT_EQ(scene->GetFileVersion(), 409u);
-  EXPECT_EQ(scene->GetDesignPath(), path);
+  EXPECT_EQ(scene->Document().GetFileVersion(), 409u);
+  EXPECT_EQ(scene->Document().GetDesignPath(), path);
 }
 
 TEST_F(PhotoSceneTest, DesignsOfOtherEditionsAndVersionsAreRefusedAndTheDesignStays) {
@@ -469,9 +471,9 @@ TEST_F(PhotoSceneTest, DesignsOfOtherEditionsAndVersionsAreRefusedAndTheDesignSt
       {"309", 8586, true, "Hortane Studio"},
       {"0", 6167, true, "refused.hzq"},
   };
-  scene->NewDocument();
+  scene->Document().NewDocument();
   Add<Box>(3);
-  scene->SetDesignPath(landscapes + "current.hzq");
+  scene->Document().SetDesignPath(landscapes + "current.hzq");
   scene->SetModified();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -479,7 +481,7 @@ TEST_F(PhotoSceneTest, DesignsOfOtherEditionsAndVersionsAreRefusedAndTheDesignSt
     frame.boxes.clear();
     gLog.clear();
     const QString path = Write(QStringLiteral("refused.hzq"), PhotoDesign(c.version));
-    EXPECT_FALSE(scene->Open(path));
+    EXPECT_FALSE(scene->Document().Open(path));
     if (c.errorBox) {
       ASSERT_EQ(hooks.errors.size(), 1u);
       EXPECT_EQ(hooks.errors[0].first, c.message);
@@ -491,9 +493,9 @@ TEST_F(PhotoSceneTest, DesignsOfOtherEditionsAndVersionsAreRefusedAndTheDesignSt
     }
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0]->size, 3);
-    EXPECT_EQ(scene->GetDesignPath(), landscapes + "current.hzq");
+    EXPECT_EQ(scene->Document().GetDesignPath(), landscapes + "current.hzq");
     EXPECT_TRUE(scene->IsModified());
-    EXPECT_EQ(scene->GetFileVersion(), 409u);
+    EXPECT_EQ(scene->Document().GetFileVersion(), 409u);
     // Nothing of the picture or the lighting changed.
     EXPECT_TRUE(gLog.empty());
   }
@@ -501,13 +503,13 @@ TEST_F(PhotoSceneTest, DesignsOfOtherEditionsAndVersionsAreRefusedAndTheDesignSt
 
 TEST_F(PhotoSceneTest, AnOlderPhotoDesignIsImportedUnderTheHzqExtension) {
   const QString path = Write(QStringLiteral("old.lnd"), PhotoDesign("408"));
-  ASSERT_TRUE(scene->Open(path));
+  ASSERT_TRUE(scene->Document().Open(path));
   ASSERT_EQ(frame.boxes.size(), 1u);
   EXPECT_EQ(frame.boxes[0].id, 6176);
   EXPECT_EQ(frame.boxes[0].argument, "Hortane Photo");
-  EXPECT_EQ(scene->GetDesignPath(), landscapes + QStringLiteral("old.hzq"));
+  EXPECT_EQ(scene->Document().GetDesignPath(), landscapes + QStringLiteral("old.hzq"));
   EXPECT_TRUE(scene->IsModified());
-  EXPECT_EQ(scene->GetFileVersion(), 409u);
+  EXPECT_EQ(scene->Document().GetFileVersion(), 409u);
   EXPECT_EQ(settings.timeOfDay, 0);
 }
 
@@ -517,7 +519,7 @@ TEST_F(PhotoSceneTest, ObjectsKeepTheirOwnPlanShadowOffsetFromConstruction) {
   const QString path = Write(QStringLiteral("offset.hzq"),
                              PhotoDesign("409", {"Layer=0", "AdvFlags=4294967295",
                                                  "PlanShadowOffset=20.000000"}));
-  ASSERT_TRUE(scene->Open(path));
+  ASSERT_TRUE(scene->Document().Open(path));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0]->GetAdvFlags() & 0x40u, 0u);
   EXPECT_FLOAT_EQ(Boxes()[0]->GetPlanShadowOffset(), 6.0f);
@@ -542,7 +544,7 @@ TEST_F(PhotoSceneTest, ThePictureIsDrawnFirstInOrdinaryPlanPassesOnly) {
       {"mirrored water pass", 2, 0, true, false},
       {"shadow-map pass", 3, 0, true, false},
   };
-  scene->NewDocument();
+  scene->Document().NewDocument();
   Add<Box>();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -558,7 +560,7 @@ TEST_F(PhotoSceneTest, ThePictureIsDrawnFirstInOrdinaryPlanPassesOnly) {
 }
 
 TEST_F(PhotoSceneTest, WaterPassesDrawOnlyThePlacedDesigns) {
-  scene->NewDocument();
+  scene->Document().NewDocument();
   Add<Box>();
   Add<Design>();
   struct Case {
@@ -594,7 +596,7 @@ TEST_F(PhotoSceneTest, WaterPassesDrawOnlyThePlacedDesigns) {
 // off; afterwards the colouring is as it was. Outside that setting and
 // during the walkthrough nothing is dimmed.
 TEST_F(PhotoSceneTest, ObjectsOfInactiveLayersDrawDimmed) {
-  scene->NewDocument();
+  scene->Document().NewDocument();
   scene->GetLayers().AddLayer("Beds");
   scene->GetLayers().SetCurrentLayer(1);
   Box* other = Add<Box>();
@@ -617,8 +619,8 @@ TEST_F(PhotoSceneTest, ObjectsOfInactiveLayersDrawDimmed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->SetDisableInactiveLayers(c.disableInactive);
-    scene->SetWalkthroughRunning(c.walkthrough);
+    scene->Flags().SetDisableInactiveLayers(c.disableInactive);
+    scene->Flags().SetWalkthroughRunning(c.walkthrough);
     gLog.clear();
     scene->GetObjectList().DrawAll(&Context());
     // Each draw is preceded by the colouring it is drawn with, and the
@@ -642,7 +644,7 @@ TEST_F(PhotoSceneTest, ObjectsOfInactiveLayersDrawDimmed) {
     EXPECT_EQ(seen, expected);
     EXPECT_FALSE(renderer.dimmed);
   }
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   renderer.logDimming = false;
 }
 
@@ -660,7 +662,7 @@ TEST_F(PhotoSceneTest, ImprovedWaterKeepsAWaterRenderStateOutsideTheWalkthrough)
 }
 
 TEST_F(PhotoSceneTest, ContextHelpFallsBackToThePhotoEditionsGeneralTopic) {
-  scene->ShowContextHelp();
+  scene->Tools().ShowContextHelp();
   EXPECT_EQ(frame.topics, std::vector<int>{412});
 }
 

@@ -202,7 +202,7 @@ TEST_F(SceneShapesTest, ShapeCommandsAreEnabledByTheSelection) {
       fence->hasShape = !c.withoutShape;
     }
     for (int i = 0; i < c.regions; ++i) AddOutline<Region>(Line(0, 3));
-    scene->SetSubObjectMode(c.subObjectMode);
+    scene->Flags().SetSubObjectMode(c.subObjectMode);
     scene->SetTool(c.addTool ? kClassAddBoxTool : kClassMoveTool);
     EXPECT_EQ(scene->Clipboard().CanEditSelectionShape(), c.canLoad);
     EXPECT_EQ(scene->Clipboard().SingleSelectionEditable(), c.canSave);
@@ -228,7 +228,7 @@ TEST_F(SceneShapesTest, SaveShapeWritesTheOutlineUnderTheShapeFolder) {
   // In sub-object mode only the selected points are written.
   fence->SelectSubObject(MakeSubObjectId(0, 0, 1), true);
   fence->SelectSubObject(MakeSubObjectId(0, 0, 2), true);
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   prompts.saveAnswers = {path};
   scene->Clipboard().SaveShape();
   ASSERT_TRUE(LoadShapeFromFile(read, path, classId));
@@ -334,7 +334,7 @@ TEST_F(SceneShapesTest, LoadShapeRebuildsTheSelectionCentredInOneStep) {
 }
 
 TEST_F(SceneShapesTest, LoadShapeFinishesTheObjectAnAddToolDraws) {
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   Control* tool = scene->SetTool(kClassAddBoxTool);
   ASSERT_NE(tool, nullptr);
   prompts.browseAnswer = WriteSquareFile(shapeFolder);
@@ -342,7 +342,7 @@ TEST_F(SceneShapesTest, LoadShapeFinishesTheObjectAnAddToolDraws) {
   EXPECT_EQ(prompts.finishedTool, tool);
   EXPECT_EQ(prompts.finishedPoints, 4);
   EXPECT_EQ(prompts.finishedClassId, static_cast<uint32_t>(kClassRegion));
-  EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_FALSE(scene->IsSubObjectMode());
   EXPECT_EQ(history.Count(), 0);
 }
@@ -377,7 +377,7 @@ TEST_F(SceneShapesTest, LoadShapeDoesNothingWhenItCannot) {
     messages.clear();
     prompts.browses = 0;
     fence->Select(c.select);
-    scene->SetWalkthroughRunning(c.walkthrough);
+    scene->Flags().SetWalkthroughRunning(c.walkthrough);
     prompts.browseAnswer = c.answer;
     scene->Clipboard().LoadShape();
     EXPECT_EQ(prompts.browses, c.browses);
@@ -389,7 +389,7 @@ TEST_F(SceneShapesTest, LoadShapeDoesNothingWhenItCannot) {
       EXPECT_EQ(messages[0].type & platform::kMbIconMask, platform::kMbIconError);
     }
   }
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 }
 
 }  // namespace

@@ -160,17 +160,18 @@ TEST_F(SceneTest, RegistersItselfForItsLifeAndStartsEmpty) {
   EXPECT_EQ(GetScene(), scene);
   EXPECT_EQ(GetObjectScene(), static_cast<ObjectScene*>(scene));
   EXPECT_EQ(GetCmdScene(), static_cast<CmdScene*>(scene));
-  EXPECT_EQ(GetSceneObjectListHost(), static_cast<SceneObjectListHost*>(scene));
-  EXPECT_EQ(&GetShapeSceneFlags(), static_cast<const ShapeSceneFlags*>(scene));
+  // The list host and the shapes' flags are parts of the scene.
+  EXPECT_NE(GetSceneObjectListHost(), nullptr);
+  EXPECT_EQ(&GetShapeSceneFlags(), static_cast<const ShapeSceneFlags*>(&scene->Flags()));
   EXPECT_EQ(GetSceneObjectArray(), &scene->GetObjectList().UpdateOrder());
   EXPECT_EQ(scene->GetClassName(), "Scene");
-  EXPECT_EQ(scene->GetFileVersion(), 209u);
-  EXPECT_TRUE(scene->ShowTangentHandles());
+  EXPECT_EQ(scene->Document().GetFileVersion(), 209u);
+  EXPECT_TRUE(scene->Flags().ShowTangentHandles());
   EXPECT_FALSE(scene->IsChanged() || scene->IsModified() || scene->IsSubObjectMode() ||
-               scene->IsWalkthroughRunning() || scene->IsInsertPointsMode());
+               scene->IsWalkthroughRunning() || scene->Flags().IsInsertPointsMode());
   EXPECT_EQ(scene->GetLayerCount(), 1);
-  EXPECT_EQ(scene->GetTool(), nullptr);
-  EXPECT_EQ(scene->GetToolClassId(), 0);
+  EXPECT_EQ(scene->Tools().GetTool(), nullptr);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), 0);
 
   table.DestroyControl(scene);
   scene = nullptr;
@@ -315,17 +316,17 @@ TEST_F(SceneTest, WalkthroughDefersAdditionsAndLeavesTheChangedMark) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->SetWalkthroughRunning(false);
+    scene->Flags().SetWalkthroughRunning(false);
     std::vector<Box*> boxes = Listed(1);
     Box* target = c.op == kAdd ? NewBox(7) : boxes[0];
-    scene->SetWalkthroughRunning(c.walkthrough);
+    scene->Flags().SetWalkthroughRunning(c.walkthrough);
     if (c.op == kAdd) scene->AddObject(*target, true);
     if (c.op == kDetach) scene->DetachObject(*target, true);
     if (c.op == kDelete) scene->DeleteObject(*target, true);
     EXPECT_EQ(!scene->HasPendingObjects(), c.flushed);
     EXPECT_EQ(scene->IsChanged(), c.changed);
 
-    scene->SetWalkthroughRunning(false);
+    scene->Flags().SetWalkthroughRunning(false);
     scene->FlushPendingObjects();
     for (Object* object : Order()) scene->DeleteObject(*object, true);
     if (c.op == kDetach) table.DestroyControl(target);
@@ -396,7 +397,7 @@ TEST_F(SceneTest, CommandsMarkTheSceneAndTellListenersOfDesignChanges) {
     scene->AddListener(listener);
     scene->ClearChanged();
     scene->ClearModified();
-    scene->OnCommandExecuted(c.changesDocument);
+    scene->Document().OnCommandExecuted(c.changesDocument);
     EXPECT_TRUE(scene->IsChanged());
     EXPECT_EQ(scene->IsModified(), c.modified);
     EXPECT_EQ(listener->codes, c.codes);
@@ -406,7 +407,7 @@ TEST_F(SceneTest, CommandsMarkTheSceneAndTellListenersOfDesignChanges) {
   Box* listener = NewBox(1);
   scene->AddListener(listener);
   Box* ground = NewBox(2);
-  scene->NotifyGroundObjectChanged(*ground);
+  scene->Document().NotifyGroundObjectChanged(*ground);
   EXPECT_EQ(listener->codes,
             std::vector<int>{MakeNotifyCode(kClassScene, Scene::kEventGroundObjectChanged)});
   EXPECT_EQ(listener->lastData, ground);
@@ -427,8 +428,8 @@ TEST_F(SceneTest, SetToolMakesTheToolCurrentAndKeepsThePreviousClass) {
   hooks.usesSelection = true;
   Control* move = scene->SetTool(0);  // 0: the default tool
   ASSERT_NE(move, nullptr);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
-  EXPECT_EQ(scene->GetPreviousToolClassId(), 0);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetPreviousToolClassId(), 0);
   EXPECT_EQ(hooks.activated, std::vector<int>{kClassMoveTool});
   EXPECT_TRUE(scene->IsChanged()) << "a tool on the selection refreshes the interface";
   EXPECT_TRUE(scene->IsRedrawRequested());
@@ -441,14 +442,14 @@ TEST_F(SceneTest, SetToolMakesTheToolCurrentAndKeepsThePreviousClass) {
 
   const ControlRef oldRef = move->GetRef();
   Control* rotate = scene->SetTool(kClassRotateTool);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
-  EXPECT_EQ(scene->GetPreviousToolClassId(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetPreviousToolClassId(), kClassMoveTool);
   EXPECT_EQ(oldRef.Get(), nullptr) << "the replaced tool is destroyed at once";
-  EXPECT_EQ(scene->GetTool(), rotate);
+  EXPECT_EQ(scene->Tools().GetTool(), rotate);
 
   // A posted kind-0 event switches tools.
   scene->OnPostedEvent(PostedEvent{scene->GetRef(), 0, kClassScaleTool});
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassScaleTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassScaleTool);
 }
 
 TEST_F(SceneTest, SetToolRefusesRecursionAndTheWalkthroughKeepsItsTools) {
@@ -460,7 +461,7 @@ TEST_F(SceneTest, SetToolRefusesRecursionAndTheWalkthroughKeepsItsTools) {
   hooks.onActivate = [&] { inner = scene->SetTool(kClassScaleTool); };
   Control* rotate = scene->SetTool(kClassRotateTool);
   hooks.onActivate = nullptr;
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
   EXPECT_EQ(inner, rotate) << "the inner call answers the tool being activated";
   ASSERT_FALSE(app.logLines.isEmpty());
   EXPECT_TRUE(app.logLines.last().contains("Preventing recursion in SetTool()"));
@@ -476,13 +477,13 @@ TEST_F(SceneTest, SetToolRefusesRecursionAndTheWalkthroughKeepsItsTools) {
       {"the default tool is ignored", 0, kClassLivewalkTool},
       {"the panorama tool", kClassPanoramaTool, kClassPanoramaTool},
   };
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     scene->SetTool(c.requested);
-    EXPECT_EQ(scene->GetCurrentToolClass(), c.current);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), c.current);
   }
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 }
 
 TEST_F(SceneTest, ASingleSelectedObjectMaySubstituteTheTool) {
@@ -493,11 +494,11 @@ TEST_F(SceneTest, ASingleSelectedObjectMaySubstituteTheTool) {
 
   boxes[0]->Select(true);
   scene->SetTool(kClassMoveTool);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassOffsetTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassOffsetTool);
 
   boxes[1]->Select(true);  // two selected: no substitution
   scene->SetTool(kClassRotateTool);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
 }
 
 TEST_F(SceneTest, TheEditModeSwapsTransformToolsForTheirSubObjectVariants) {
@@ -528,12 +529,12 @@ TEST_F(SceneTest, TheEditModeSwapsTransformToolsForTheirSubObjectVariants) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ClassNameOf(c.current).toStdString() + (c.subObjectMode ? " on" : " off"));
-    scene->SetSubObjectMode(false);
+    scene->Flags().SetSubObjectMode(false);
     scene->SetTool(c.current);
-    scene->SetSubObjectMode(c.subObjectMode);
+    scene->Flags().SetSubObjectMode(c.subObjectMode);
     hooks.rechecked.clear();
-    const bool same = scene->SyncToolWithEditMode();
-    EXPECT_EQ(scene->GetCurrentToolClass(), c.becomes);
+    const bool same = scene->Tools().SyncToolWithEditMode();
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), c.becomes);
     EXPECT_EQ(same, c.becomes == c.current);
     EXPECT_EQ(hooks.rechecked.size(), same ? 0u : 1u) << "a new tool re-checks the selection";
   }
@@ -557,10 +558,10 @@ TEST_F(SceneTest, SubObjectFlagsMarkTheSceneOnlyWhenTheyChange) {
     SCOPED_TRACE(i);
     const Step& step = steps[i];
     scene->ClearChanged();
-    if (step.what == Step::kMode) scene->SetSubObjectMode(step.on);
-    if (step.what == Step::kSelected) scene->SetSubObjectSelected(step.on);
+    if (step.what == Step::kMode) scene->Flags().SetSubObjectMode(step.on);
+    if (step.what == Step::kSelected) scene->Flags().SetSubObjectSelected(step.on);
     EXPECT_EQ(scene->IsSubObjectMode(), step.mode);
-    EXPECT_EQ(scene->IsSubObjectSelected(), step.selected);
+    EXPECT_EQ(scene->Flags().IsSubObjectSelected(), step.selected);
     EXPECT_EQ(scene->IsChanged(), step.changed);
   }
 }
@@ -569,12 +570,12 @@ TEST_F(SceneTest, DraggingSubObjectsNeedsASubMoveToolWithADrag) {
   RecordingToolHooks hooks;
   hooks.dragging = true;
   scene->SetTool(kClassMoveTool);
-  EXPECT_FALSE(scene->IsDraggingSubObjects());
+  EXPECT_FALSE(scene->Tools().IsDraggingSubObjects());
   scene->SetTool(kClassSubMoveTool);
-  EXPECT_TRUE(scene->IsDraggingSubObjects());
+  EXPECT_TRUE(scene->Tools().IsDraggingSubObjects());
   hooks.dragging = false;
-  EXPECT_FALSE(scene->IsDraggingSubObjects());
-  EXPECT_EQ(AsAddShapeTool(scene->GetTool()), nullptr);
+  EXPECT_FALSE(scene->Tools().IsDraggingSubObjects());
+  EXPECT_EQ(AsAddShapeTool(scene->Tools().GetTool()), nullptr);
   Control* addShape = scene->SetTool(kClassAddShapeTool);
   ASSERT_NE(addShape, nullptr);
   EXPECT_EQ(AsAddShapeTool(addShape), addShape);
@@ -785,7 +786,7 @@ TEST_F(SceneTest, LayerQuestionsAnswerFromTheLayerList) {
   const ObjectScene* objects = GetObjectScene();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->SetDisableInactiveLayers(c.disableInactive);
+    scene->Flags().SetDisableInactiveLayers(c.disableInactive);
     EXPECT_EQ(objects->GetLayerCount(), 3);
     EXPECT_EQ(objects->GetCurrentLayer(), 1);
     EXPECT_EQ(objects->IsLayerHidden(c.layer), c.hidden);
@@ -800,17 +801,17 @@ TEST_F(SceneTest, FlagsTypeFilterAndContentsAnswerThroughTheInterfaces) {
   const ObjectScene* objects = GetObjectScene();
   const SceneObjectListHost* host = GetSceneObjectListHost();
 
-  scene->SetSubObjectMode(true);
-  scene->SetInsertPointsMode(true);
-  scene->SetShowTangentHandles(false);
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetSubObjectMode(true);
+  scene->Flags().SetInsertPointsMode(true);
+  scene->Flags().SetShowTangentHandles(false);
+  scene->Flags().SetWalkthroughRunning(true);
   EXPECT_TRUE(shapes.IsPointEditMode());
   EXPECT_TRUE(objects->IsSubObjectMode());
   EXPECT_TRUE(shapes.IsInsertPointsMode());
   EXPECT_FALSE(shapes.ShowTangentHandles());
   EXPECT_TRUE(shapes.IsWalkthroughRunning());
   EXPECT_TRUE(objects->IsWalkthroughRunning());
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 
   HideType(scene->GetObjectList().Filter(), kClassPlant);
   FreezeType(scene->GetObjectList().Filter(), kClassDeck);
@@ -819,7 +820,7 @@ TEST_F(SceneTest, FlagsTypeFilterAndContentsAnswerThroughTheInterfaces) {
   EXPECT_TRUE(objects->IsClassFrozen(kClassDeck));
   EXPECT_FALSE(objects->IsClassHidden(kClassBoxObj));
 
-  scene->SetFileVersion(206);
+  scene->Document().SetFileVersion(206);
   EXPECT_EQ(host->GetFileVersion(), 206u);
   EXPECT_FALSE(host->HasTerrain());
   EXPECT_FALSE(host->HoldsObjectOfKind(kClassObject));

@@ -290,7 +290,7 @@ std::unique_ptr<MovieRecorder> MakeRecorder(MovieKind kind) {
 bool gStartsWalkthrough = true;
 bool StartWalkthrough(Scene& scene) {
   gLog.push_back("start walkthrough");
-  if (gStartsWalkthrough) scene.SetWalkthroughRunning(true);
+  if (gStartsWalkthrough) scene.Flags().SetWalkthroughRunning(true);
   return gStartsWalkthrough;
 }
 
@@ -305,7 +305,7 @@ class SceneUpdateTest : public testing::Test {
     previousEnvironment_ = SetSceneEnvironment(&environment);
     previousHooks_ = SetSceneToolHooks(&hooks);
     previousMaker_ = SetMovieRecorderMaker(&MakeRecorder);
-    previousStarter_ = Scene::SetLivewalkStarter(&StartWalkthrough);
+    previousStarter_ = SceneWalkthrough::SetLivewalkStarter(&StartWalkthrough);
     for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
              GetCreatorScene(), &boxCreator, &deckCreator, &accessoryCreator, &actorCreator,
              &terrainCreator, &drawnCreator}) {
@@ -321,7 +321,7 @@ class SceneUpdateTest : public testing::Test {
   ~SceneUpdateTest() override {
     table.DestroyAll();
     ControlTable::SetCurrent(previousTable_);
-    Scene::SetLivewalkStarter(previousStarter_);
+    SceneWalkthrough::SetLivewalkStarter(previousStarter_);
     SetMovieRecorderMaker(previousMaker_);
     SetSceneToolHooks(previousHooks_);
     SetSceneEnvironment(previousEnvironment_);
@@ -369,7 +369,7 @@ class SceneUpdateTest : public testing::Test {
   SceneEnvironment* previousEnvironment_ = nullptr;
   SceneToolHooks* previousHooks_ = nullptr;
   MovieRecorderMaker previousMaker_ = nullptr;
-  Scene::LivewalkStarter previousStarter_ = nullptr;
+  SceneWalkthrough::LivewalkStarter previousStarter_ = nullptr;
   ControlTable* previousTable_ = nullptr;
 };
 
@@ -399,7 +399,7 @@ TEST_F(SceneUpdateTest, UpdateRunsAFurtherPassOnlyForRaisedSurfacesAndAtMostThre
     SCOPED_TRACE(c.name);
     box->updates = 0;
     box->raisingUpdates = c.raisingUpdates;
-    scene->SetWalkthroughRunning(c.walkthrough);
+    scene->Flags().SetWalkthroughRunning(c.walkthrough);
     hooks.hover = c.walkthrough;
     gLog.clear();
     EXPECT_EQ(scene->UpdateFrame(), c.walkthrough) << "the hover check's answer";
@@ -433,7 +433,7 @@ TEST_F(SceneUpdateTest, UpdateRefreshesTheInterfaceOnceAfterAChange) {
   EXPECT_FALSE(scene->IsRedrawRequested());
 
   // The walkthrough redraws every frame.
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   scene->UpdateFrame();
   EXPECT_TRUE(scene->IsRedrawRequested());
 }
@@ -482,7 +482,7 @@ TEST_F(SceneUpdateTest, RenderDrawsThePassesInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->SetWalkthroughRunning(false);
+    scene->Flags().SetWalkthroughRunning(false);
     table.DestroyAll();
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     scene->SetTool(c.walkthrough ? kClassLivewalkTool : kClassMoveTool);
@@ -512,7 +512,7 @@ TEST_F(SceneUpdateTest, RenderDrawsThePassesInOrder) {
     scene->Overlays().SetStatusText("Ready");
     scene->Overlays().AddSelectionCounts(3, 9);
     for (int i = 0; i < c.changeLock; ++i) scene->RaiseChangeLock();
-    scene->SetWalkthroughRunning(c.walkthrough);
+    scene->Flags().SetWalkthroughRunning(c.walkthrough);
     frame.walkthroughType = c.walkthroughType;
     frame.immediate = c.immediate;
     frame.statistics = true;
@@ -571,12 +571,12 @@ TEST_F(SceneUpdateTest, TheFileExtensionChoosesTheWriter) {
       {"walk", MovieKind::kWmv}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    scene->SetWalkthroughRunning(false);
-    EXPECT_TRUE(scene->StartMovieRecording(MoviePath(c.file), nullptr, nullptr));
+    scene->Flags().SetWalkthroughRunning(false);
+    EXPECT_TRUE(scene->Walkthrough().StartMovieRecording(MoviePath(c.file), nullptr, nullptr));
     EXPECT_EQ(gScript.kind, c.kind);
-    scene->StopLivewalk();
+    scene->Walkthrough().StopLivewalk();
     scene->UpdateFrame();  // finishes the movie
-    EXPECT_FALSE(scene->IsRecordingMovie());
+    EXPECT_FALSE(scene->Walkthrough().IsRecordingMovie());
   }
 }
 
@@ -612,10 +612,10 @@ TEST_F(SceneUpdateTest, AMovieThatCannotStartKeepsTheOldFileAndStartsNoWalkthrou
     const QString path = MoviePath("walk.avi");
     PutOldMovie(path);
     gLog.clear();
-    EXPECT_FALSE(scene->StartMovieRecording(path, nullptr, nullptr));
+    EXPECT_FALSE(scene->Walkthrough().StartMovieRecording(path, nullptr, nullptr));
     EXPECT_EQ(gLog, c.expected);
     EXPECT_EQ(ContentsOf(path), "old movie");
-    EXPECT_FALSE(scene->IsRecordingMovie());
+    EXPECT_FALSE(scene->Walkthrough().IsRecordingMovie());
     EXPECT_FALSE(scene->IsWalkthroughRunning());
   }
 }
@@ -650,20 +650,20 @@ TEST_F(SceneUpdateTest, AFinishedMovieIsReportedAndABadOneKeepsTheOldFile) {
     camera->SetAdvFlags(kAdvTopDown | kAdvMaterialList);
     const QString path = MoviePath("walk.wmv");
     PutOldMovie(path);
-    ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, camera));
+    ASSERT_TRUE(scene->Walkthrough().StartMovieRecording(path, nullptr, camera));
     EXPECT_TRUE(scene->IsWalkthroughRunning());
     EXPECT_EQ(ContentsOf(path), "old movie") << "kept while recording";
     camera->SetAdvFlags(kAdvPerspective | kAdvMaterialList);  // the walkthrough changed it
 
     gLog.clear();
-    scene->CheckMovieFrame();
+    scene->Walkthrough().CheckMovieFrame();
     EXPECT_EQ(gLog.front(), "take frame");
     EXPECT_EQ(scene->IsWalkthroughRunning(), !c.frameFails);
-    scene->StopLivewalk();
+    scene->Walkthrough().StopLivewalk();
     EXPECT_EQ(camera->GetAdvFlags(), kAdvTopDown | kAdvMaterialList) << "given back";
     // No frames are taken outside the walkthrough.
     gLog.clear();
-    scene->CheckMovieFrame();
+    scene->Walkthrough().CheckMovieFrame();
     EXPECT_TRUE(gLog.empty());
 
     scene->UpdateFrame();
@@ -676,7 +676,7 @@ TEST_F(SceneUpdateTest, AFinishedMovieIsReportedAndABadOneKeepsTheOldFile) {
     }
     EXPECT_EQ(finish, c.finish);
     EXPECT_EQ(ContentsOf(path), c.file);
-    EXPECT_FALSE(scene->IsRecordingMovie());
+    EXPECT_FALSE(scene->Walkthrough().IsRecordingMovie());
     QFile::remove(path);
     gLog.clear();
     scene->UpdateFrame();
@@ -686,7 +686,7 @@ TEST_F(SceneUpdateTest, AFinishedMovieIsReportedAndABadOneKeepsTheOldFile) {
 
 TEST_F(SceneUpdateTest, EveryWalkthroughFrameDrawnIsRecordedBeforeTheNextUpdate) {
   const QString path = MoviePath("walk.wmv");
-  ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, nullptr));
+  ASSERT_TRUE(scene->Walkthrough().StartMovieRecording(path, nullptr, nullptr));
   struct Step {
     bool draw;
     int taken;
@@ -707,22 +707,22 @@ TEST_F(SceneUpdateTest, EveryWalkthroughFrameDrawnIsRecordedBeforeTheNextUpdate)
   scene->UpdateFrame();
   EXPECT_FALSE(scene->IsWalkthroughRunning());
   EXPECT_EQ(Count(gLog, "message 6172 error"), 1);
-  EXPECT_FALSE(scene->IsRecordingMovie());
+  EXPECT_FALSE(scene->Walkthrough().IsRecordingMovie());
   EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(SceneUpdateTest, AbortingAMovieDropsItWithoutTheMovieDoneDialog) {
   const QString path = MoviePath("walk.avi");
   // Outside a recording the abort does nothing.
-  scene->AbortMovie();
+  scene->Walkthrough().AbortMovie();
   EXPECT_EQ(Count(gLog, "aborted"), 0);
 
   PutOldMovie(path);
-  ASSERT_TRUE(scene->StartMovieRecording(path, nullptr, nullptr));
+  ASSERT_TRUE(scene->Walkthrough().StartMovieRecording(path, nullptr, nullptr));
   gLog.clear();
-  scene->AbortMovie();  // Escape
+  scene->Walkthrough().AbortMovie();  // Escape
   EXPECT_EQ(gLog, std::vector<std::string>{"aborted"});
-  scene->StopLivewalk();
+  scene->Walkthrough().StopLivewalk();
   // A frame drawn before the stop is not taken after it.
   scene->Render(Context());
   gLog.clear();
@@ -730,7 +730,7 @@ TEST_F(SceneUpdateTest, AbortingAMovieDropsItWithoutTheMovieDoneDialog) {
   EXPECT_EQ(Count(gLog, "take frame"), 0);
   EXPECT_EQ(Count(gLog, "aborted"), 1);
   EXPECT_EQ(Count(gLog, "movie done 42"), 0);
-  EXPECT_FALSE(scene->IsRecordingMovie());
+  EXPECT_FALSE(scene->Walkthrough().IsRecordingMovie());
   EXPECT_EQ(ContentsOf(path), "old movie");
 }
 
@@ -765,26 +765,26 @@ TEST_F(SceneUpdateTest, StoppingTheWalkthroughReturnsToEditing) {
     Actor* actor = Add<Actor>("actor");
     frame.fullScreen = c.fullScreen;
     const WindowPlacement saved{10, 20, 800, 600, false};
-    scene->SetSavedWindowPlacement(saved);
+    scene->Walkthrough().SetSavedWindowPlacement(saved);
     frame.placement = c.moved ? WindowPlacement{0, 0, 1920, 1080, true} : saved;
-    scene->SetViewHistoryEntry(c.viewHistory);
+    scene->Walkthrough().SetViewHistoryEntry(c.viewHistory);
     scene->SetTool(kClassLivewalkTool);
-    scene->SetWalkthroughRunning(true);
+    scene->Flags().SetWalkthroughRunning(true);
     gLog.clear();
-    scene->StopLivewalk();
+    scene->Walkthrough().StopLivewalk();
     std::vector<std::string> seen;
     for (const std::string& line : gLog) {
       if (line != "end actor") seen.push_back(line);
     }
     EXPECT_EQ(seen, c.expected);
     EXPECT_FALSE(scene->IsWalkthroughRunning());
-    EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
     EXPECT_EQ(frame.placement == saved, c.fullScreen || !c.moved);
     EXPECT_EQ(actor->GetSerial(), 0u) << "actors are deleted";
     EXPECT_TRUE(app.logLines.join('\n').contains("*** Stopping Livewalk ***"));
 
     gLog.clear();
-    scene->StopLivewalk();
+    scene->Walkthrough().StopLivewalk();
     EXPECT_TRUE(gLog.empty()) << "only while the walkthrough runs";
     scene->FlushPendingObjects();
     table.ProcessControlDeletions();
@@ -826,7 +826,7 @@ TEST_F(SceneUpdateTest, ThePanelFollowsTheSelection) {
     SCOPED_TRACE(c.name);
     hooks.usesSelection = c.usesSelection;
     scene->SetTool(kClassMoveTool);
-    scene->SetSubObjectMode(true);
+    scene->Flags().SetSubObjectMode(true);
     scene->DeselectAll();
     for (const char* name : c.selected) objects[name]->SetFlags(kObjectSelected, true);
     frame.panelClass = c.panelClass;
@@ -841,17 +841,17 @@ TEST_F(SceneUpdateTest, ThePanelFollowsTheSelection) {
     EXPECT_EQ(scene->IsSubObjectMode(), c.subObjectModeAfter);
     // Point editing swaps the move tool for its point variant and back.
     if (c.usesSelection) {
-      EXPECT_EQ(scene->GetToolClassId(),
+      EXPECT_EQ(scene->Tools().GetCurrentToolClass(),
                 c.subObjectModeAfter ? kClassSubMoveTool : kClassMoveTool);
     }
-    scene->SetSubObjectMode(false);
+    scene->Flags().SetSubObjectMode(false);
     scene->SetTool(kClassMoveTool);
   }
 }
 
 TEST_F(SceneUpdateTest, WithoutAToolThePanelFollowsTheSelection) {
   // Before any tool is made nothing else is being worked on.
-  ASSERT_EQ(scene->GetToolClassId(), 0);
+  ASSERT_EQ(scene->Tools().GetCurrentToolClass(), 0);
   Object* box = Add<Box>("box 1");
   box->SetFlags(kObjectSelected, true);
   gLog.clear();
@@ -868,12 +868,12 @@ TEST_F(SceneUpdateTest, AToolSwitchAskedForInsideTheToolsHandlerWaitsForTheNextF
   gLog.clear();
   EXPECT_TRUE(scene->OnLButtonDown(QPoint(5, 5)));
   EXPECT_EQ(gLog, std::vector<std::string>{"tool alive"});
-  EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   table.DeliverPostedEvents();
-  EXPECT_EQ(scene->GetToolClassId(), kClassSubMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassSubMoveTool);
   // Outside a handler the switch is at once.
   scene->SetTool(kClassMoveTool);
-  EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 }
 
 TEST_F(SceneUpdateTest, ToolCommandStringsFollowASelectionOfOneClass) {
@@ -901,7 +901,7 @@ TEST_F(SceneUpdateTest, ToolCommandStringsFollowASelectionOfOneClass) {
     SCOPED_TRACE(c.name);
     scene->DeselectAll();
     for (const char* name : c.selected) objects[name]->SetFlags(kObjectSelected, true);
-    EXPECT_EQ(scene->MapToolCommandString(kClassMoveTool, 500), c.expected);
+    EXPECT_EQ(scene->Tools().MapToolCommandString(kClassMoveTool, 500), c.expected);
   }
 }
 
@@ -957,7 +957,8 @@ TEST_F(SceneUpdateTest, AMovedLampSnapsOntoTheNearestPostWithin36Inches) {
     const BoundingBox bounds(c.lamp - Point3(40, 0, 40), c.lamp + Point3(40, 20, 40));
     Matrix4 out;
     out.SetTranslationXYZ(-1, -1, -1);
-    EXPECT_EQ(scene->FindSnapPlacement(QString::fromLatin1(c.model), transform, bounds, out),
+    EXPECT_EQ(scene->Placements().FindSnapPlacement(QString::fromLatin1(c.model), transform, bounds,
+                                                    out),
               c.snaps);
     if (c.snaps) {
       EXPECT_EQ(out, onTop * near);
@@ -969,7 +970,7 @@ TEST_F(SceneUpdateTest, AMovedLampSnapsOntoTheNearestPostWithin36Inches) {
   Matrix4 transform;
   transform.SetTranslationXYZ(5, 48, 0);
   Matrix4 out;
-  EXPECT_FALSE(scene->FindSnapPlacement(
+  EXPECT_FALSE(scene->Placements().FindSnapPlacement(
       "lamp.x", transform, BoundingBox(Point3(200, 0, 200), Point3(210, 10, 210)), out));
 }
 

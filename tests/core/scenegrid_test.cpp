@@ -248,7 +248,7 @@ TEST_F(SceneGridTest, MovedObjectsAreRefiledAndRemovedOrDestroyedOnesLeave) {
 TEST_F(SceneGridTest, ClearingTheGridLetsObjectsBeFiledAgain) {
   Thing* inside = Add(PlanBox(300, 300, 400, 400));
   Thing* outside = Add(PlanBox(-900, 300, -800, 400));
-  scene->ClearGrid();
+  scene->GetGrid().Clear();
   EXPECT_TRUE(Grid().ObjectsInCell(1, 1).empty());
   EXPECT_TRUE(Grid().OutsideObjects().empty());
   EXPECT_FALSE(inside->HasFlags(kObjectIndexed));
@@ -383,7 +383,7 @@ TEST_F(SceneGridTest, PicksFindTheNearestObjectThroughTheCellsAndTheOutsideList)
     SCOPED_TRACE(c.name);
     for (Object* object : scene->GetObjectList().UpdateOrder()) static_cast<Thing*>(object)->tests = 0;
     PickContext context = MakePick(c.ray);
-    scene->PickObjects(context);
+    scene->Picking().PickObjects(context);
     EXPECT_EQ(context.hitObject, c.hit);
     for (Thing* thing : c.tested) EXPECT_EQ(thing->tests, 1);
     for (Thing* thing : c.untested) EXPECT_EQ(thing->tests, 0);
@@ -396,7 +396,7 @@ TEST_F(SceneGridTest, AFirstHitPickStopsAtItsFirstHit) {
   Thing* far = Add(PlanBox(3000, 300, 3100, 400));
   PickContext context =
       MakePick({{500, 5, 350}, {30000, 5, 350}}, PickContext::kEverything | PickContext::kFirstHit);
-  scene->PickObjects(context);
+  scene->Picking().PickObjects(context);
   EXPECT_EQ(context.hitObject, near);
   EXPECT_EQ(far->tests, 0);
 }
@@ -430,7 +430,7 @@ TEST_F(SceneGridTest, VerticalPicksTestTheCellBelowAndThenTheGround) {
     PickContext context;
     context.Init(c.from, c.from - Point3(0, 5000, 0), c.flags, nullptr, nullptr, nullptr,
                  c.viewKind);
-    scene->PickObjects(context);
+    scene->Picking().PickObjects(context);
     EXPECT_EQ(context.hitObject, c.hit);
   }
 }
@@ -496,7 +496,7 @@ TEST_F(SceneGridTest, PicksBeyondTheGridFindWhatTestingEveryObjectWouldAndTestOn
     }
     for (Thing* thing : things) thing->tests = 0;
     PickContext context = MakePick({c.from, c.to});
-    scene->PickObjects(context);
+    scene->Picking().PickObjects(context);
     ASSERT_EQ(context.hitObject, expected);
     if (expected) EXPECT_EQ(context.bestDistance, nearest);
 
@@ -544,10 +544,10 @@ TEST_F(SceneGridTest, PicksBeyondTheGridTakeTheObjectsInTheOrderOfTheOutsideList
             (std::vector<Object*>{elsewhere, middle, farthest, wide, nearest}));
 
   PickContext first = MakePick(ray, PickContext::kEverything | PickContext::kFirstHit);
-  scene->PickObjects(first);
+  scene->Picking().PickObjects(first);
   EXPECT_EQ(first.hitObject, middle) << "the first hit in list order";
   PickContext best = MakePick(ray);
-  scene->PickObjects(best);
+  scene->Picking().PickObjects(best);
   EXPECT_EQ(best.hitObject, nearest);
   EXPECT_EQ(elsewhere->tests, 0);
 }
@@ -557,7 +557,7 @@ TEST_F(SceneGridTest, ObjectsBeyondTheGridArePickedWhereTheyAreNow) {
     PickContext context;
     context.Init({x, 500, z}, {x, -500, z}, PickContext::kEverything, nullptr, nullptr, nullptr,
                  1);
-    scene->PickObjects(context);
+    scene->Picking().PickObjects(context);
     return context.hitObject;
   };
   Thing* thing = Add(PlanBox(-2000, 300, -1900, 400));
@@ -599,7 +599,7 @@ TEST_F(SceneGridTest, ObjectsBeyondTheGridArePickedWhereTheyAreNow) {
 
   // Cleared, removed and destroyed objects are gone from the index too.
   Thing* other = Add(PlanBox(-3000, -3000, -2900, -2900));
-  scene->ClearGrid();
+  scene->GetGrid().Clear();
   EXPECT_EQ(probe(-2950, -2950), nullptr);
   EXPECT_EQ(probe(-123456, 7654321), nullptr);
   other->AddToIndex();
@@ -616,7 +616,7 @@ TEST_F(SceneGridTest, ObjectsBeyondTheGridArePickedWhereTheyAreNow) {
 
 TEST_F(SceneGridTest, AnEmptySceneGivesNoHit) {
   PickContext context = MakePick({{100, 5, 100}, {9000, 5, 9000}});
-  scene->PickObjects(context);
+  scene->Picking().PickObjects(context);
   EXPECT_FALSE(context.hasHit);
   EXPECT_EQ(context.hitObject, nullptr);
 }

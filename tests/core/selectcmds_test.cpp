@@ -157,13 +157,13 @@ TEST_F(SelectCmdsTest, UndoingASelectionReturnsToTheMoveTool) {
     }
     ASSERT_NE(scene->SetTool(kClassRotateTool), nullptr);
     history.Execute(std::move(cmd));
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool) << "Do keeps the tool";
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool) << "Do keeps the tool";
     ASSERT_TRUE(history.Undo());
-    EXPECT_EQ(scene->GetCurrentToolClass(), c.toolAfterUndo);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), c.toolAfterUndo);
     EXPECT_EQ(Selected(), Pick({0}));
     scene->SetTool(kClassRotateTool);
     ASSERT_TRUE(history.Redo());
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
   }
 }
 

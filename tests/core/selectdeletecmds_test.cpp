@@ -298,7 +298,7 @@ TEST_F(SelectDeleteTest, DeleteRemovesTheSelectedObjectsUndoably) {
 TEST_F(SelectDeleteTest, DeleteInPointModeDeletesPointsOrLeavesTheMode) {
   Deck* deck = Add<Deck>();
   deck->Select(true);
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   std::vector<int32_t> ids;
   deck->ListSubObjects(ids);
   deck->SelectSubObject(ids[1], true);
@@ -324,7 +324,7 @@ TEST_F(SelectDeleteTest, PointSelectionsAreRecordedOnlyWhenTheyChange) {
   Deck* deck = Add<Deck>();
   Deck* other = Add<Deck>();
   deck->Select(true);
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   std::vector<int32_t> ids;
   deck->ListSubObjects(ids);
 

@@ -216,14 +216,14 @@ TEST_F(SetPropCmdTest, StepsRunInTheSubObjectModeOfTheEdit) {
     history.Clear();
     for (Object* object : Selection()) object->Select(false);
     const std::vector<ProbeBox*> boxes = Boxes(BoxObj::kPropLength, {"3", "6"});
-    scene->SetSubObjectMode(c.modeAtEdit);
+    scene->Flags().SetSubObjectMode(c.modeAtEdit);
     auto cmd = std::make_unique<SetPropCmd>(Selection(), BoxObj::kPropLength);
     EXPECT_EQ(cmd->GetSubObjectMode(), c.modeAtEdit);
     cmd->SetValue(QStringLiteral("9"));
     history.Execute(std::move(cmd));
 
-    scene->SetSubObjectMode(c.modeLater);
-    scene->SetSubObjectSelected(c.subSelectedLater);
+    scene->Flags().SetSubObjectMode(c.modeLater);
+    scene->Flags().SetSubObjectSelected(c.subSelectedLater);
     ASSERT_TRUE(history.Undo());
     EXPECT_EQ(Values(boxes, BoxObj::kPropLength), Texts({"3.000000", "6.000000"}));
     ASSERT_TRUE(history.Redo());
@@ -233,7 +233,7 @@ TEST_F(SetPropCmdTest, StepsRunInTheSubObjectModeOfTheEdit) {
       EXPECT_EQ(box->modes, std::vector<bool>(3, c.modeAtEdit));
     }
     EXPECT_EQ(scene->IsSubObjectMode(), c.modeLater);
-    EXPECT_EQ(scene->IsSubObjectSelected(), c.subSelectedLater);
+    EXPECT_EQ(scene->Flags().IsSubObjectSelected(), c.subSelectedLater);
   }
 }
 

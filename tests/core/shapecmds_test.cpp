@@ -318,7 +318,7 @@ TEST_F(ShapeCmdsTest, LoadShapeRebuildsTheOutlineObjectsOfTheSelection) {
     Opening* door = AddOpening(first, Point3(1100, 0, 0));
     auto* plain = static_cast<Plain*>(table.CreateControl(kClassBoxObj));
     scene->AddObject(*plain, true);
-    scene->SetSubObjectMode(true);
+    scene->Flags().SetSubObjectMode(true);
     scene->SelectObjects({first, second, plain});
     const std::vector<Object*> before = Selected();
     // The centres of the outline objects, in selection order.
@@ -349,7 +349,7 @@ TEST_F(ShapeCmdsTest, LoadShapeRebuildsTheOutlineObjectsOfTheSelection) {
 
     history.Execute(std::move(owned));
     EXPECT_FALSE(scene->IsSubObjectMode());
-    EXPECT_EQ(scene->GetToolClassId(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
     for (Object* object : cmd->OldObjects()) EXPECT_FALSE(InScene(object));
     for (Object* object : cmd->NewObjects()) EXPECT_TRUE(InScene(object));
     EXPECT_TRUE(InScene(plain));

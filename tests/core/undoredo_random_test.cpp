@@ -71,7 +71,7 @@ class RandomEditTest : public testing::TestWithParam<unsigned> {
   // The saved design's lines.
   QStringList SavedDesign() {
     const QString path = dir.filePath(QStringLiteral("design.hzp"));
-    EXPECT_TRUE(scene->Save(path, false, false, true, false, false));
+    EXPECT_TRUE(scene->Document().Save(path, false, false, true, false, false));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -191,7 +191,7 @@ class WalkthroughHandoverTest : public ::testing::Test {
 
   void StartWalkthrough(bool on) {
     app_.walkthrough = on;
-    scene_->SetWalkthroughRunning(on);
+    scene_->Flags().SetWalkthroughRunning(on);
   }
 
   FakeApp app_;

@@ -91,7 +91,7 @@ struct DesignWorld {
     hooks = std::make_unique<ProgramHooks>(*settings, *view);
     SetDesignFileHooks(hooks.get());
     scene = static_cast<Scene*>(table->CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
   }
   int argc = 1;
   char name[5] = "fuzz";
@@ -119,7 +119,7 @@ inline void ReadDesignBytes(DesignWorld& world, const uint8_t* data, size_t size
                             const QString& fileName) {
   MemStream stream;
   if (!stream.LoadBytes(data, static_cast<uint32_t>(size), kOpenRead, kTextUtf16)) return;
-  if (world.scene->OpenFromStream(stream, fileName)) {
+  if (world.scene->Document().OpenFromStream(stream, fileName)) {
     DynMemStream out;
     PersistStream writer(&out, false, false);
     world.hooks->SaveSettings(writer);

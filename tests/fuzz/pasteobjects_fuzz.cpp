@@ -17,7 +17,7 @@ namespace {
 struct World {
   World() {
     SetCommandHistory(&history);
-    objects.scene->NewDocument();
+    objects.scene->Document().NewDocument();
   }
   fuzz::Services services;
   fuzz::Clipboard clipboard;

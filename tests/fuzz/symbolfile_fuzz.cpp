@@ -17,7 +17,7 @@ namespace {
 
 // Members are made in order: the program folder before the scene.
 struct World {
-  World() { objects.scene->NewDocument(); }
+  World() { objects.scene->Document().NewDocument(); }
   fuzz::ProgramFolder program{QStringLiteral("data/symbol")};
   fuzz::ObjectScene objects{PlanObjectCreators()};
 };

@@ -413,7 +413,7 @@ TEST_F(AccessoryGroundTest, MovedNearAnotherAccessorySnapsOntoItsPlacementPoint)
   }
   SuperFileMgr files;
   SetSuperFileMgr(&files);
-  scene->LoadPlacementTable();
+  scene->Placements().LoadPlacementTable();
   SetSuperFileMgr(nullptr);
   SnapEnvironment environment;
   EnabledSnapper snapper;

@@ -323,7 +323,7 @@ TEST_F(LightTest, LampsAreLitOnlyInTheWalkthrough) {
 
   light->SetProp(Light::kPropColour, QStringLiteral("4278255360"));
   light->SetProp(Light::kPropBeamAngle, QStringLiteral("60"));
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   const int takenBefore = models.taken;
   light->CreateEffects();
   ASSERT_EQ(effects.made.size(), 1u);
@@ -339,7 +339,7 @@ TEST_F(LightTest, LampsAreLitOnlyInTheWalkthrough) {
   EXPECT_EQ(models.taken, takenBefore);
   EXPECT_FALSE(light->EffectsDirty());
 
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   light->OnLivewalkEnd();
   EXPECT_EQ(effects.made.size(), 1u);
   EXPECT_EQ(models.taken, takenBefore + 1);

@@ -96,12 +96,12 @@ TEST_F(StreetLightTest, IsALightOfItsOwnClassWithABiggerGlow) {
   EXPECT_FLOAT_EQ(light->GetCoronaScale(), 2.0f);
   EXPECT_FLOAT_EQ(light->GetIntensityScale(), 1.0f);
   // The walkthrough's effects get the doubled glow.
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   light->CreateEffects();
   ASSERT_EQ(effects.made.size(), 1u);
   EXPECT_FLOAT_EQ(effects.made[0].settings.coronaScale, 2.0f);
   EXPECT_FLOAT_EQ(effects.made[0].settings.intensityScale, 1.0f);
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 }
 
 // The add tool's options: the light's defaults under "Add Street Light",

@@ -68,7 +68,7 @@ struct PropWorld {
       return platform::kIdOk;
     });
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
   }
 
   FakeApp app;

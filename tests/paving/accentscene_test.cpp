@@ -95,7 +95,7 @@ class AccentSceneTest : public testing::Test {
     previousTable_ = ControlTable::SetCurrent(&table);
     previousServices_ = SetPickServices(&services);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     scene->FlushPendingObjects();
   }
   ~AccentSceneTest() override {
@@ -279,7 +279,7 @@ TEST_F(AccentSceneTest, EditingAnOutlineThatCrossesItselfShowsAnErrorOnTheHelpBa
   EXPECT_TRUE(line.text.isEmpty());
 
   // While its points are edited it shows, whatever the other accents do.
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   scene->GetObjectList().ClearTransientFlags();
   EXPECT_EQ(line.text, error);
   EXPECT_EQ(line.owner, kClassAccentObject);
@@ -310,7 +310,7 @@ TEST_F(AccentSceneTest, EditingAnOutlineThatCrossesItselfShowsAnErrorOnTheHelpBa
   EXPECT_TRUE(line.text.isEmpty());
   crossed->AddToIndex();
   crossed->EndUpdate();
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   SetHelpStatusLine(previous);
 }
 

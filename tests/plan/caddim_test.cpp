@@ -117,7 +117,7 @@ TEST_F(CadDimTest, SwitchingUnitsInTheSettingsReformatsWithoutAnEdit) {
   CadDim* dim = Make();
   ASSERT_EQ(dim->GetDisplayText(), QStringLiteral("10'"));
   app_.metric = true;
-  scene_.scene->OnSettingsChanged();
+  scene_.scene->Document().OnSettingsChanged();
   EXPECT_EQ(dim->GetDisplayText(), QStringLiteral("3.05 m"));
   app_.metric = false;
   // Other notifications of the scene leave the text alone.
@@ -144,7 +144,7 @@ TEST_F(CadDimTest, SetUpFromPointsKeepsSignedExtensionLengths) {
 
 TEST_F(CadDimTest, DraggingALineEndCarriesItsBasePoint) {
   CadDim* dim = Make();
-  scene_.scene->SetSubObjectMode(true);
+  scene_.scene->Flags().SetSubObjectMode(true);
   Shape& shape = *dim->GetShape();
   // Point 2 moves out to x = 150 and up to z = 50.
   shape.SelectSubObject(MakeSubObjectId(0, 0, 2), true);
@@ -159,12 +159,12 @@ TEST_F(CadDimTest, DraggingALineEndCarriesItsBasePoint) {
   const Point3 n(-d.z, 0, d.x);
   ExpectNear(p[3], p[2] + n * -30.0f);
   ExpectNear(p[0], p[1] + n * -30.0f);
-  scene_.scene->SetSubObjectMode(false);
+  scene_.scene->Flags().SetSubObjectMode(false);
 }
 
 TEST_F(CadDimTest, DraggingABasePointOnlyChangesItsExtension) {
   CadDim* dim = Make();
-  scene_.scene->SetSubObjectMode(true);
+  scene_.scene->Flags().SetSubObjectMode(true);
   Shape& shape = *dim->GetShape();
   shape.SelectSubObject(MakeSubObjectId(0, 0, 0), true);
   // Dragged off to the side and further down: it slides back onto the
@@ -179,7 +179,7 @@ TEST_F(CadDimTest, DraggingABasePointOnlyChangesItsExtension) {
   EXPECT_NEAR(dim->GetLen0(), -80.0f, 0.01f);
   EXPECT_NEAR(dim->GetLen1(), -30.0f, 0.01f);
   EXPECT_NEAR(dim->GetLength(), 120.0f, 0.01f);
-  scene_.scene->SetSubObjectMode(false);
+  scene_.scene->Flags().SetSubObjectMode(false);
 }
 
 TEST_F(CadDimTest, OutsidePointEditTheLineIsSquaredWithTheBasePoints) {

@@ -194,7 +194,7 @@ TEST_F(CadObjectSceneTest, ThePlanCamerasOutlineAndFrameAnAnnotationNotThePerspe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     view.slot = c.slot;
-    plan.scene->SetActiveViewKind(c.slot);
+    plan.scene->Flags().SetActiveViewKind(c.slot);
     // Hidden in the perspective view only.
     shape->UpdateVisibility();
     EXPECT_EQ(shape->IsHidden(), c.slot == 2);
@@ -221,9 +221,9 @@ TEST_F(CadObjectSceneTest, WhileUpdatingTheOutlineShowsOnlyInPointEditing) {
   ProbeCadObject object(1, 1);
   object.BeginUpdate(0);
   EXPECT_FALSE(object.ShowsSelectionOutline());
-  plan.scene->SetSubObjectMode(true);
+  plan.scene->Flags().SetSubObjectMode(true);
   EXPECT_TRUE(object.ShowsSelectionOutline());
-  plan.scene->SetSubObjectMode(false);
+  plan.scene->Flags().SetSubObjectMode(false);
   object.EndUpdate();
   EXPECT_TRUE(object.ShowsSelectionOutline());
 }

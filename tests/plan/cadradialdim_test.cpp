@@ -97,7 +97,7 @@ TEST_F(CadRadialDimTest, ShowsTheRadiusAfterRInEitherUnitSystem) {
   EXPECT_NEAR(dim->GetRadius(), 120.0f, 0.001f);
   EXPECT_EQ(dim->GetDisplayText(), QStringLiteral("R 10'"));
   app_.metric = true;
-  scene_.scene->OnSettingsChanged();
+  scene_.scene->Document().OnSettingsChanged();
   EXPECT_EQ(dim->GetDisplayText(), QStringLiteral("R 3.05 m"));
   app_.metric = false;
   // The radius is measured in plan: the rim's height does not count.

@@ -401,7 +401,7 @@ TEST_F(CompassSceneTest, InitMakesOneCompassAndAttachesIt) {
   std::vector<Compass*> compasses = Compasses();
   ASSERT_EQ(compasses.size(), 1u);
   Compass* compass = compasses[0];
-  EXPECT_EQ(scene_->GetSystemObject(kClassCompass), compass);
+  EXPECT_EQ(scene_->GetObjectList().FirstOfKind(kClassCompass), compass);
   EXPECT_TRUE(compass->IsAttachedToScene());
   EXPECT_TRUE(compass->HasFlags(kObjectIndexed));
   // Placed: on the (flat) ground and with its footprint.
@@ -427,7 +427,7 @@ TEST_F(CompassSceneTest, TheDesignHoldsNoCompassAndOpeningMakesItFromTheSettings
 
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("yard.qsc"));
-  ASSERT_TRUE(scene_->Save(path, false, false, false, false, false));
+  ASSERT_TRUE(scene_->Document().Save(path, false, false, false, false, false));
   // A mark that only the compass of the old design carries.
   Compasses()[0]->SetFlags(kObjectHighlighted, true);
 
@@ -435,7 +435,7 @@ TEST_F(CompassSceneTest, TheDesignHoldsNoCompassAndOpeningMakesItFromTheSettings
   settings_.position = Point3(2000, 0, 500);
   settings_.size = 240.0f;
   settings_.angle = 90.0f;
-  ASSERT_TRUE(scene_->Open(path));
+  ASSERT_TRUE(scene_->Document().Open(path));
   std::vector<Compass*> compasses = Compasses();
   ASSERT_EQ(compasses.size(), 1u);
   EXPECT_FALSE(compasses[0]->HasFlags(kObjectHighlighted)) << "made anew";

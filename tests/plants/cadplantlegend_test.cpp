@@ -505,9 +505,9 @@ TEST_F(PlantLegendTest, InsideAnUpdateChangesWaitAndTheEndBuildsAtOnce) {
 TEST_F(PlantLegendTest, TheSceneListsALegendWhileItIsIndexed) {
   CadPlantLegend* legend = MakeLegend();
   scene->AddObject(*legend, true);
-  EXPECT_EQ(scene->PlantLegends(), std::vector<Object*>{legend});
+  EXPECT_EQ(scene->Legends().PlantLegends(), std::vector<Object*>{legend});
   scene->DetachObject(*legend, true);
-  EXPECT_TRUE(scene->PlantLegends().empty());
+  EXPECT_TRUE(scene->Legends().PlantLegends().empty());
 }
 
 // ---- Keys, properties and transforms.

@@ -595,7 +595,7 @@ TEST_F(PlantTest, RegrowsWhenTheDesignsGrowthChanges) {
   Plant* plant = PlantAged(kOak, 12);
   ASSERT_NEAR(plant->GetSize().y, 30.0f, kTolerance);
   settings.growth = 120;
-  scene->OnGrowthChanged();
+  scene->Document().OnGrowthChanged();
   EXPECT_NEAR(plant->GetCurrentAge(), 132.0f, kTolerance);
   EXPECT_NEAR(plant->GetSize().y, 330.0f, kTolerance);
 }

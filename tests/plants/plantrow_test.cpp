@@ -266,9 +266,9 @@ TEST_F(PlantRowTest, TheLineIsDrawnAfterThePlantsAndNotDuringTheWalkthrough) {
   EXPECT_EQ(plan.polylines[0].points.size(), 2u);
   EXPECT_EQ(plan.polylines[0].style.colour, row->GetLineStyle().colour);
 
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   row->Draw(&context);
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   EXPECT_EQ(counting.draws, 8);
   EXPECT_EQ(views.deferred.size(), 1u);
 }

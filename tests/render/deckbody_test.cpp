@@ -101,7 +101,7 @@ TEST_F(DeckBodyTest, TheOutlinePointsRailingFlagsDecideTheRailing) {
 TEST_F(DeckBodyTest, TheLedgerLooksOnlyAtHousesNearTheDeck) {
   auto* scene = static_cast<Scene*>(table_.CreateControl(kClassScene));
   ASSERT_NE(scene, nullptr);
-  scene->NewDocument();
+  scene->Document().NewDocument();
   struct House {
     const char* name;
     float x0, z0, x1, z1;

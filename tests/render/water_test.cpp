@@ -261,7 +261,7 @@ TEST_F(WaterTest, UpdateStepsOnlyDuringTheWalkthroughStartsSimulatedFrames) {
   EXPECT_FALSE(IsWaterPreRolling());
 
   owner->waters = {&water, &still};
-  ASSERT_TRUE(scene->StartLivewalk(true, nullptr));
+  ASSERT_TRUE(scene->Walkthrough().StartLivewalk(true, nullptr));
   EXPECT_FALSE(IsWaterPreRolling()) << "the simulated frames are over";
   // Four warm-up rounds before the lightmaps, then 120 simulated frames: the
   // waves move only in the latter, frame by frame until they settle.
@@ -280,7 +280,7 @@ TEST_F(WaterTest, UpdateStepsOnlyDuringTheWalkthroughStartsSimulatedFrames) {
   EXPECT_EQ(water.WaveHeight(kMiddle), settled);
 
   owner->waters.clear();
-  scene->StopLivewalk();
+  scene->Walkthrough().StopLivewalk();
   table.DestroyAll();
   ControlTable::SetCurrent(previousTable);
   device_.Settings().walkthroughRunning = false;

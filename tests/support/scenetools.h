@@ -84,6 +84,6 @@ class PromptFrame : public SceneFrame {
 class SceneHost : public CommandHistoryHost {
  public:
   void EndCommandStep(CommandStep, bool changesDocument) override {
-    if (Scene* scene = GetScene()) scene->OnCommandExecuted(changesDocument);
+    if (Scene* scene = GetScene()) scene->Document().OnCommandExecuted(changesDocument);
   }
 };

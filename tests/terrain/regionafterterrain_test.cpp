@@ -62,7 +62,7 @@ class RegionAfterTerrainTest : public testing::Test {
     Terrain::SetDefaultSizing(TerrainSizing{1200.0f, 960.0f, 6.0f, 256, false});
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     previousRenderer_ = SetSceneRenderer(&recorder);
     gDrawn.clear();
   }

@@ -40,7 +40,7 @@ class RenderTerrain2Test : public testing::Test {
     Terrain::SetDefaultSizing(TerrainSizing{1200.0f, 960.0f, 6.0f, 256, false});
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     folder = app.DocumentsFolder() + QStringLiteral("Landscapes/");
     QDir().mkpath(folder);
   }
@@ -61,7 +61,7 @@ class RenderTerrain2Test : public testing::Test {
   Terrain* TheTerrain() { return static_cast<Terrain*>(scene->GetTerrain()); }
   QByteArray Saved(const QString& name) {
     const QString path = folder + name;
-    EXPECT_TRUE(scene->Save(path, false, false, false, false, true));
+    EXPECT_TRUE(scene->Document().Save(path, false, false, false, false, true));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
@@ -147,9 +147,9 @@ TEST_F(RenderTerrain2Test, SavingWritesItNotAndOpeningMakesNoSecond) {
   EXPECT_TRUE(Names(saved, QStringLiteral("[Class]=Terrain")));
   EXPECT_FALSE(Names(saved, QStringLiteral("RenderTerrain2")));
 
-  scene->NewDocument();
+  scene->Document().NewDocument();
   ASSERT_EQ(OfClass(kClassRenderTerrain2).size(), 1u);
-  ASSERT_TRUE(scene->Open(folder + QStringLiteral("lot.hzp")));
+  ASSERT_TRUE(scene->Document().Open(folder + QStringLiteral("lot.hzp")));
   EXPECT_EQ(OfClass(kClassTerrain).size(), 1u);
   EXPECT_EQ(OfClass(kClassRenderTerrain2).size(), 1u);
   EXPECT_EQ(OfClass(kClassBoxObj).size(), 1u);
@@ -174,8 +174,8 @@ TEST_F(RenderTerrain2Test, SavingWritesItNotAndOpeningMakesNoSecond) {
     file.write(QByteArray("\xFF\xFE", 2));
     file.write(reinterpret_cast<const char*>(named.utf16()), named.size() * 2);
     file.close();
-    scene->NewDocument();
-    ASSERT_TRUE(scene->Open(path));
+    scene->Document().NewDocument();
+    ASSERT_TRUE(scene->Document().Open(path));
     EXPECT_EQ(OfClass(kClassRenderTerrain2).size(), 1u);
     EXPECT_EQ(OfClass(kClassTerrain).size(), 1u);
   }

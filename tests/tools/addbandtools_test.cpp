@@ -89,17 +89,17 @@ class BandToolsTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~BandToolsTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
   AddPathGraderTool* Start() {
     scene->SetTool(kClassAddPathGraderTool);
-    return dynamic_cast<AddPathGraderTool*>(scene->GetTool());
+    return dynamic_cast<AddPathGraderTool*>(scene->Tools().GetTool());
   }
   AddPathTool* StartPath() {
     scene->SetTool(kClassAddPathTool);
-    return dynamic_cast<AddPathTool*>(scene->GetTool());
+    return dynamic_cast<AddPathTool*>(scene->Tools().GetTool());
   }
   void LeftClick(const QPoint& p) {
     scene->OnMouseMove(p);

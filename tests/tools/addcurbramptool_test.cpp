@@ -49,7 +49,7 @@ class AddCurbRampToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddCurbRampToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     SetSceneFrame(previousFrame_);
   }

@@ -34,7 +34,7 @@ class AddDeckStairsToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddDeckStairsToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 

@@ -35,14 +35,14 @@ class AddDimToolsTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddDimToolsTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
   template <class T>
   T* Start(int toolClassId) {
     scene->SetTool(toolClassId);
-    return dynamic_cast<T*>(scene->GetTool());
+    return dynamic_cast<T*>(scene->Tools().GetTool());
   }
   void Click(const QPoint& at) {
     scene->OnMouseMove(at);

@@ -48,7 +48,7 @@ class AddFenceGateToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddFenceGateToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     SetSceneFrame(previousFrame_);
   }

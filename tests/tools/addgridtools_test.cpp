@@ -39,14 +39,14 @@ class AddGridToolsTest : public transformtest::TransformToolTest {
     previousFrame_ = SetSceneFrame(&panels);
   }
   ~AddGridToolsTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     SetSceneFrame(previousFrame_);
     UninstallToolHooks();
   }
 
   AddTerrainRectTool* Start(int toolClass) {
     scene->SetTool(toolClass);
-    return dynamic_cast<AddTerrainRectTool*>(scene->GetTool());
+    return dynamic_cast<AddTerrainRectTool*>(scene->Tools().GetTool());
   }
   void Click(const QPoint& at) {
     scene->OnMouseMove(at);

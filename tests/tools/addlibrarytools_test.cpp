@@ -56,7 +56,7 @@ class AddLibraryToolsTest : public transformtest::TransformToolTest {
     for (const ToolCase& c : kTools) saved_.push_back(c.options());
   }
   ~AddLibraryToolsTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     for (size_t i = 0; i < saved_.size(); ++i) kTools[i].options() = saved_[i];
   }
@@ -84,7 +84,7 @@ TEST_F(AddLibraryToolsTest, EachToolIsRegisteredWithItsCommandAndOptions) {
     ASSERT_GE(fields.size(), 2);
     EXPECT_EQ(fields[0], QString::fromLatin1(c.caption));
     EXPECT_EQ(fields[1], QString::fromLatin1(c.tooltip));
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
   }
 }
 
@@ -116,7 +116,7 @@ TEST_F(AddLibraryToolsTest, AClickAddsAnObjectFromTheOptions) {
     if (c.objectClass == kClassRock) {
       EXPECT_EQ(static_cast<Rock*>(added)->GetTexture(), granite);
     }
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
   }
 }
 

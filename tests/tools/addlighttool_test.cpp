@@ -29,7 +29,7 @@ class AddLightToolTest : public transformtest::TransformToolTest {
     defaults_ = Light::ClassPropList();
   }
   ~AddLightToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     Light::ClassPropList() = defaults_;
   }

@@ -45,13 +45,13 @@ class AddOverlayToolsTest : public transformtest::TransformToolTest {
   ~AddOverlayToolsTest() override {
     Terrain::SetRepaintHook(nullptr);
     ClearHeldKeys();
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
   OverlayPlacementTool* Start(int toolClass) {
     scene->SetTool(toolClass);
-    return static_cast<OverlayPlacementTool*>(scene->GetTool());
+    return static_cast<OverlayPlacementTool*>(scene->Tools().GetTool());
   }
   Point3 Plan(const QPoint& p) const {
     Point3 ground = Ground(p);

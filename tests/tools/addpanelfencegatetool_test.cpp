@@ -50,7 +50,7 @@ class AddPanelFenceGateToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddPanelFenceGateToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     SetSceneFrame(previousFrame_);
   }

@@ -33,7 +33,7 @@ class AddPhotoToolsTest : public outlinetooltest::OutlineToolTest {
   Tool* StartCommand(int command) {
     const int toolClass = CommandTable().GetToolClass(command);
     scene->SetTool(toolClass);
-    return dynamic_cast<Tool*>(scene->GetTool());
+    return dynamic_cast<Tool*>(scene->Tools().GetTool());
   }
 
   // The undo step removes the object again.
@@ -142,7 +142,7 @@ TEST_F(AddPhotoToolsTest, OutlinesLieInThePhotoPlaneAsClicked) {
     }
     EXPECT_EQ(IsClosed(made[0]), k.closed);
     NextFrame();
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
     EXPECT_TRUE(made[0]->IsSelected());
     ExpectUndoRemoves(k.objectClass);
   }
@@ -200,7 +200,7 @@ TEST_F(AddPhotoToolsTest, OneClickPlacesOneObjectThere) {
     EXPECT_NEAR(at.x, ground.x, 0.5f);
     EXPECT_NEAR(at.z, ground.z, 0.5f);
     NextFrame();
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
     EXPECT_TRUE(made[0]->IsSelected());
     ExpectUndoRemoves(k.objectClass);
   }

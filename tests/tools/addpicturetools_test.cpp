@@ -81,13 +81,13 @@ class AddPictureToolsTest : public transformtest::TransformToolTest {
   }
   ~AddPictureToolsTest() override {
     ClearHeldKeys();
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
   PreviewPlacementTool* Start(int toolClass) {
     scene->SetTool(toolClass);
-    return static_cast<PreviewPlacementTool*>(scene->GetTool());
+    return static_cast<PreviewPlacementTool*>(scene->Tools().GetTool());
   }
   void Click(const QPoint& p) {
     scene->OnMouseMove(p);

@@ -32,13 +32,13 @@ class AddPoolToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddPoolToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
   AddPoolTool* Start() {
     scene->SetTool(kClassAddPoolTool);
-    return dynamic_cast<AddPoolTool*>(scene->GetTool());
+    return dynamic_cast<AddPoolTool*>(scene->Tools().GetTool());
   }
   void LeftClick(const QPoint& p) {
     scene->OnMouseMove(p);

@@ -35,13 +35,13 @@ class AddPoolWallToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddPoolWallToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
   AddPoolWallTool* Start() {
     scene->SetTool(kClassAddPoolWallTool);
-    return dynamic_cast<AddPoolWallTool*>(scene->GetTool());
+    return dynamic_cast<AddPoolWallTool*>(scene->Tools().GetTool());
   }
   void LeftClick(const QPoint& p) {
     scene->OnMouseMove(p);
@@ -121,7 +121,7 @@ TEST_F(AddPoolWallToolTest, ClickingTheFirstPointAgainClosesThePath) {
 
 TEST_F(AddPoolWallToolTest, TheRoadsClassIdIsOneValueForRoadCreatorAndTool) {
   scene->SetTool(kClassAddRoadTool);
-  auto* tool = dynamic_cast<AddRoadTool*>(scene->GetTool());
+  auto* tool = dynamic_cast<AddRoadTool*>(scene->Tools().GetTool());
   ASSERT_NE(tool, nullptr);
   Road road(900, 1);
   EXPECT_EQ(road.GetClassId(), GetCreatorRoad()->GetClassId());

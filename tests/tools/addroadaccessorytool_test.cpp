@@ -29,7 +29,7 @@ class AddRoadAccessoryToolTest : public transformtest::TransformToolTest {
     defaults_ = RoadAccessory::ClassPropList();
   }
   ~AddRoadAccessoryToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     RoadAccessory::ClassPropList() = defaults_;
   }

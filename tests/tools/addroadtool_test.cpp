@@ -33,13 +33,13 @@ class AddRoadToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddRoadToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
   AddRoadTool* Start() {
     scene->SetTool(kClassAddRoadTool);
-    return dynamic_cast<AddRoadTool*>(scene->GetTool());
+    return dynamic_cast<AddRoadTool*>(scene->Tools().GetTool());
   }
   void LeftClick(const QPoint& p) {
     scene->OnMouseMove(p);

@@ -31,13 +31,13 @@ class AddRockBorderToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddRockBorderToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
   AddRockBorderTool* Start() {
     scene->SetTool(kClassAddRockBorderTool);
-    return dynamic_cast<AddRockBorderTool*>(scene->GetTool());
+    return dynamic_cast<AddRockBorderTool*>(scene->Tools().GetTool());
   }
   void LeftClick(const QPoint& p) {
     scene->OnMouseMove(p);

@@ -117,7 +117,7 @@ class AddShapeToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~AddShapeToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
@@ -160,12 +160,12 @@ class AddShapeToolTest : public transformtest::TransformToolTest {
 TEST_F(AddShapeToolTest, IsTheSceneAddShapeToolAndStartsEmpty) {
   TestShapeTool* tool = Start();
   ASSERT_NE(tool, nullptr);
-  EXPECT_EQ(AsAddShapeTool(scene->GetTool()), tool);
+  EXPECT_EQ(AsAddShapeTool(scene->Tools().GetTool()), tool);
   EXPECT_TRUE(tool->IsKindOf(kClassCreateTool));
   EXPECT_TRUE(tool->GetPoints().empty());
   // The move tool is no add-shape tool.
   scene->SetTool(kClassMoveTool);
-  EXPECT_EQ(AsAddShapeTool(scene->GetTool()), nullptr);
+  EXPECT_EQ(AsAddShapeTool(scene->Tools().GetTool()), nullptr);
 }
 
 TEST_F(AddShapeToolTest, EachClickIsIgnoredAddedOrClosesByItsPixelDistance) {
@@ -247,7 +247,7 @@ TEST_F(AddShapeToolTest, AFinishedOutlineIsOneUndoableAddition) {
   EXPECT_TRUE(tool->GetPoints().empty());
   ASSERT_EQ(history.Count(), 1);
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 
   ASSERT_TRUE(history.Undo());
   EXPECT_FALSE(InScene(object));
@@ -446,7 +446,7 @@ TEST_F(AddShapeToolTest, TheRulersMeasureFromTheLastPointToTheCursor) {
   ASSERT_TRUE(RulersMeasuring());
   Key(kKeyEscape);
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_FALSE(RulersMeasuring());
 
   // The 3-D view has no rulers to mark.

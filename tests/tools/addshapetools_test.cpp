@@ -281,7 +281,7 @@ TEST_F(OutlineToolsTest, TwoClicksMakeAClosedRectangleWithTheRectangleOptions) {
   // One undo step; without Ctrl the move tool follows.
   EXPECT_EQ(history.Count(), 1);
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   ASSERT_TRUE(history.Undo());
   EXPECT_TRUE(Objects<CadShape>().empty());
   ASSERT_TRUE(history.Redo());
@@ -727,11 +727,11 @@ TEST_F(OutlineToolsTest, CtrlKeepsTheToolAndEachObjectIsOneUndoStep) {
   LeftClick(a);
   LeftClick(QPoint(300, 250));
   NextFrame();
-  EXPECT_EQ(scene->GetTool(), tool);
+  EXPECT_EQ(scene->Tools().GetTool(), tool);
   LeftClick(QPoint(350, 300));
   LeftClick(c);
   NextFrame();
-  EXPECT_EQ(scene->GetTool(), tool);
+  EXPECT_EQ(scene->Tools().GetTool(), tool);
   SetKeyDown(kKeyControl, false);
   EXPECT_EQ(Objects<CadShape>().size(), 2u);
   EXPECT_EQ(history.Count(), 2);
@@ -754,7 +754,7 @@ TEST_F(OutlineToolsTest, AToolEndedWhileDrawingLeavesNothing) {
          scene->OnKeyUp(kKeyEscape);
          NextFrame();
        }},
-      {"a new design", [this] { scene->Clear(); }},
+      {"a new design", [this] { scene->Document().Clear(); }},
   };
   for (int toolClass : {kClassAddCadShapeTool, kClassAddCadRectTool, kClassAddBoxTool}) {
     for (const Ending& e : endings) {
@@ -767,7 +767,7 @@ TEST_F(OutlineToolsTest, AToolEndedWhileDrawingLeavesNothing) {
       ASSERT_EQ(tool->GetPoints().size(), 1u);
       ASSERT_TRUE(view->GetHorizontalRuler()->IsMeasuring());
       e.end();
-      EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+      EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
       EXPECT_FALSE(view->GetHorizontalRuler()->IsMeasuring()) << "the marks go with the tool";
       EXPECT_TRUE(Objects<CadShape>().empty());
       EXPECT_TRUE(Objects<BoxObj>().empty());

@@ -47,14 +47,14 @@ class AddSlopeToolTest : public transformtest::TransformToolTest {
     previousFrame_ = SetSceneFrame(&panels);
   }
   ~AddSlopeToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     SetSceneFrame(previousFrame_);
     UninstallToolHooks();
   }
 
   AddSlopeTool* Start() {
     scene->SetTool(kClassAddSlopeTool);
-    return dynamic_cast<AddSlopeTool*>(scene->GetTool());
+    return dynamic_cast<AddSlopeTool*>(scene->Tools().GetTool());
   }
   void Drag(const QPoint& from, const QPoint& to) {
     scene->OnMouseMove(from);

@@ -29,7 +29,7 @@ class AddStreetLightToolTest : public transformtest::TransformToolTest {
     defaults_ = StreetLight::ClassPropList();
   }
   ~AddStreetLightToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     StreetLight::ClassPropList() = defaults_;
   }

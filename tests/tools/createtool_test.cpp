@@ -146,7 +146,7 @@ class CreateToolTest : public testing::Test {
     scene_->CollectSelected(out, false);
     return out;
   }
-  CreateTool* Current() { return dynamic_cast<CreateTool*>(scene_->GetTool()); }
+  CreateTool* Current() { return dynamic_cast<CreateTool*>(scene_->Tools().GetTool()); }
   bool InScene(const Object* object) const { return scene_->GetObjectList().Contains(object); }
   void NextFrame() { table_.DeliverPostedEvents(); }
   void Click() {
@@ -215,7 +215,7 @@ TEST_F(CreateToolTest, AnAdditionIsOneUndoableStepFollowedByTheMoveToolUnlessCtr
       scene_->OnKeyDown(kKeyEscape);
       NextFrame();
     }
-    EXPECT_EQ(scene_->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene_->Tools().GetCurrentToolClass(), kClassMoveTool);
     EXPECT_EQ(Selected(), std::vector<Object*>{added});
 
     // Undo takes the object out and brings back the selection from before
@@ -223,7 +223,7 @@ TEST_F(CreateToolTest, AnAdditionIsOneUndoableStepFollowedByTheMoveToolUnlessCtr
     ASSERT_TRUE(history_.Undo());
     EXPECT_FALSE(InScene(added));
     EXPECT_EQ(Selected(), std::vector<Object*>{before});
-    EXPECT_EQ(scene_->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene_->Tools().GetCurrentToolClass(), kClassMoveTool);
     ASSERT_TRUE(history_.Redo());
     EXPECT_TRUE(InScene(added));
     EXPECT_EQ(Selected(), std::vector<Object*>{added});
@@ -244,7 +244,7 @@ TEST_F(CreateToolTest, WithCtrlEachClickAddsOneMoreObjectAsItsOwnStep) {
   }
   ASSERT_EQ(ClickAddTool::added.size(), 3u);
   EXPECT_EQ(history_.Count(), 3);
-  EXPECT_EQ(scene_->GetCurrentToolClass(), ClickAddTool::kClassId);
+  EXPECT_EQ(scene_->Tools().GetCurrentToolClass(), ClickAddTool::kClassId);
 
   // One undo takes out only the last.
   ASSERT_TRUE(history_.Undo());
@@ -256,7 +256,7 @@ TEST_F(CreateToolTest, WithCtrlEachClickAddsOneMoreObjectAsItsOwnStep) {
 TEST_F(CreateToolTest, EscapeWithoutAnAdditionLeavesTheDesignAndSelectionAsTheyWere) {
   Object* first = Listed(kClassAccessory, true);
   Object* second = Listed(kClassDeck, true);
-  scene_->SetSubObjectMode(true);
+  scene_->Flags().SetSubObjectMode(true);
   scene_->SetTool(ClickAddTool::kClassId);
   EXPECT_FALSE(scene_->IsSubObjectMode());
   EXPECT_TRUE(Selected().empty());
@@ -270,7 +270,7 @@ TEST_F(CreateToolTest, EscapeWithoutAnAdditionLeavesTheDesignAndSelectionAsTheyW
   EXPECT_TRUE(scene_->OnKeyDown(kKeyEscape));
   EXPECT_NE(Current(), nullptr);  // deleted on the next frame only
   NextFrame();
-  EXPECT_EQ(scene_->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene_->Tools().GetCurrentToolClass(), kClassMoveTool);
   std::vector<Object*> selected = Selected();
   std::sort(selected.begin(), selected.end());
   std::vector<Object*> expected{first, second};
@@ -309,7 +309,7 @@ TEST_F(CreateToolTest, AHiddenOrLockedTypeOrLayerRefusesTheStart) {
     scene_->GetLayers().SetLocked(1, c.layerLocked);
     scene_->SetTool(kClassSelectTool);
     Object* before = Listed(kClassDeck, true);
-    scene_->SetSubObjectMode(true);
+    scene_->Flags().SetSubObjectMode(true);
 
     scene_->SetTool(ClickAddTool::kClassId);
     CreateTool* tool = Current();
@@ -325,11 +325,11 @@ TEST_F(CreateToolTest, AHiddenOrLockedTypeOrLayerRefusesTheStart) {
     Click();
     EXPECT_TRUE(ClickAddTool::added.empty());
     NextFrame();
-    EXPECT_EQ(scene_->GetCurrentToolClass(), kClassSelectTool);
+    EXPECT_EQ(scene_->Tools().GetCurrentToolClass(), kClassSelectTool);
     EXPECT_EQ(Selected(), std::vector<Object*>{before});
     EXPECT_EQ(history_.Count(), 0);
 
-    scene_->SetSubObjectMode(false);
+    scene_->Flags().SetSubObjectMode(false);
     scene_->DeselectAll();
   }
 }
@@ -357,7 +357,7 @@ TEST_F(CreateToolTest, ARefusedToolGoesBackToTheToolBeforeItButNeverToANavigatio
     ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->GetReturnTool(), c.returnTool);
     NextFrame();
-    EXPECT_EQ(scene_->GetCurrentToolClass(), c.returnTool);
+    EXPECT_EQ(scene_->Tools().GetCurrentToolClass(), c.returnTool);
   }
 }
 
@@ -403,7 +403,7 @@ TEST_F(CreateToolTest, AToolThatAttachesToAHostNeedsAVisibleHost) {
       EXPECT_EQ(frame_.messages[0].argument, names);
     }
     NextFrame();
-    EXPECT_EQ(scene_->GetCurrentToolClass(),
+    EXPECT_EQ(scene_->Tools().GetCurrentToolClass(),
               c.message == 0 ? HostedAddTool::kClassId : kClassSelectTool);
     if (host) scene_->DeleteObject(*host, true);
   }

@@ -94,7 +94,7 @@ class EdgeToolsTest : public TransformToolTest {
     InstallToolHooks();
   }
   ~EdgeToolsTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
@@ -376,9 +376,9 @@ TEST_F(EdgeToolsTest, EscapeReturnsToTheMoveToolOnTheNextFrame) {
   EdgeToggleTool* tool = Start(kClassRockBorderTool);
   EXPECT_TRUE(scene->OnKeyDown(kKeyEscape));
   scene->OnKeyUp(kKeyEscape);
-  EXPECT_EQ(scene->GetTool(), tool);
+  EXPECT_EQ(scene->Tools().GetTool(), tool);
   table.DeliverPostedEvents();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_EQ(history.Count(), 0);
 }
 

@@ -136,17 +136,17 @@ class FilletToolTest : public TransformToolTest {
     outline->shape.UpdateOutline(0, 0.0f, 1000.0f, false, 0.0f);
     scene->AddObject(outline, true);
     outline->Select(true);
-    scene->SetSubObjectMode(true);
+    scene->Flags().SetSubObjectMode(true);
   }
   ~FilletToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
   // A fresh tool of the class over an empty history.
   FilletTool* Start(int classId) {
     history.Clear();
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     tool = Use<FilletTool>(classId);
     return tool;
   }
@@ -404,7 +404,7 @@ TEST_F(FilletToolTest, EscapeDuringADragPutsTheOutlineBackAndRecordsNothing) {
   EXPECT_FALSE(scene->IsModified());
   EXPECT_TRUE(tool->Arcs().empty());
   table.DeliverPostedEvents();
-  EXPECT_EQ(scene->GetTool(), tool) << "an abandoned drag keeps the tool";
+  EXPECT_EQ(scene->Tools().GetTool(), tool) << "an abandoned drag keeps the tool";
 }
 
 TEST_F(FilletToolTest, LeavingTheToolDuringADragPutsTheOutlineBack) {
@@ -415,11 +415,11 @@ TEST_F(FilletToolTest, LeavingTheToolDuringADragPutsTheOutlineBack) {
   EXPECT_TRUE(scene->OnLButtonDown(press));
   scene->OnMouseMove(press + QPoint(20, 0));
   ASSERT_TRUE(tool->IsRadiusDragging());
-  EXPECT_FALSE(scene->ShowTangentHandles());
+  EXPECT_FALSE(scene->Flags().ShowTangentHandles());
   scene->SetTool(kClassMoveTool);
   ExpectSamePoints(outline->Points(), before);
   EXPECT_EQ(outline->GetUpdateCount(), 0);
-  EXPECT_TRUE(scene->ShowTangentHandles());
+  EXPECT_TRUE(scene->Flags().ShowTangentHandles());
 }
 
 // Corner 0 rounded with 60: its radius handle lies 60 to the right of the

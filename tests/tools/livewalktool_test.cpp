@@ -159,12 +159,12 @@ class LivewalkToolTest : public testing::Test {
     gClockMs = 1000;
     SetToolClock(&TestClock);
     FrameValuesWriter::Reset();
-    scene->SetWalkthroughRunning(true);
+    scene->Flags().SetWalkthroughRunning(true);
   }
   ~LivewalkToolTest() override {
     ClearHeldKeys();
-    scene->SetWalkthroughRunning(false);
-    scene->DestroyTool();
+    scene->Flags().SetWalkthroughRunning(false);
+    scene->Tools().DestroyTool();
     view.reset();
     SetView(previousView_);
     table.DestroyAll();
@@ -180,7 +180,7 @@ class LivewalkToolTest : public testing::Test {
     view->UpdateTransforms();
   }
   LivewalkTool* Start() {
-    scene->SetWalkthroughRunning(true);
+    scene->Flags().SetWalkthroughRunning(true);
     return dynamic_cast<LivewalkTool*>(scene->SetTool(kClassLivewalkTool));
   }
   void Frame() {
@@ -305,7 +305,7 @@ TEST_F(LivewalkToolTest, ArrowsTurnOrStrafeByTheStrafeOptionAndShift) {
     } else {
       EXPECT_NEAR(tool->GetEye().x, eye.x, 1e-3f);
     }
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
   }
 }
 
@@ -334,7 +334,7 @@ TEST_F(LivewalkToolTest, TheEyeClimbsOntoWalkableObjectsAndComesDownAfter) {
     scene->OnKeyUp(kKeyUp);
     EXPECT_NEAR(tool->GetEye().z, 850.0f, 0.5f);
     EXPECT_NEAR(tool->GetEye().y, 60.0f, 1e-3f);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     scene->DeleteObject(platform, true);
   }
 }
@@ -358,7 +358,7 @@ TEST_F(LivewalkToolTest, TheWalkStartsAtTheWalkHeightOverTheGroundUnderTheEye) {
     ASSERT_NE(tool, nullptr);
     // Before any step is taken.
     EXPECT_NEAR(tool->GetEye().y, c.expected, 1e-3f);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     if (platform) scene->DeleteObject(platform, true);
   }
 }
@@ -385,7 +385,7 @@ TEST_F(LivewalkToolTest, PlusAndMinusChangeTheWalkHeightWithinItsLimits) {
     Hold({c.key}, c.frames);
     EXPECT_NEAR(settings.lwViewWalkHeight, c.height, 1e-3f);
     EXPECT_NEAR(tool->GetEye().y, c.height, 1e-3f);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
   }
 }
 
@@ -447,7 +447,7 @@ TEST_F(LivewalkToolTest, EveryKeyIsTakenAndOnlyTheListedOnesAct) {
     Frame();
     EXPECT_TRUE(scene->OnKeyUp(key));
   }
-  EXPECT_EQ(scene->GetTool(), tool);
+  EXPECT_EQ(scene->Tools().GetTool(), tool);
   EXPECT_FLOAT_EQ(tool->GetEye().z, eye.z);
   EXPECT_FLOAT_EQ(tool->GetYaw(), 0.0f);
   // The buttons and the wheel are taken too.
@@ -464,9 +464,9 @@ TEST_F(LivewalkToolTest, EveryKeyIsTakenAndOnlyTheListedOnesAct) {
 
   EXPECT_TRUE(scene->OnKeyDown(kKeyEscape));
   EXPECT_FALSE(scene->IsWalkthroughRunning());
-  EXPECT_EQ(scene->GetTool(), tool);  // replaced on the next frame
+  EXPECT_EQ(scene->Tools().GetTool(), tool);  // replaced on the next frame
   Frame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 }
 
 TEST_F(LivewalkToolTest, ALeftPressThrowsFiveFishFoodPelletsAlongTheView) {
@@ -492,7 +492,7 @@ TEST_F(LivewalkToolTest, ALeftPressThrowsFiveFishFoodPelletsAlongTheView) {
       const float cosine = pellet.velocity.Dot(nominal) / (nominal.Length() * nominal.Length());
       EXPECT_GT(cosine, std::cos(7.5f * 0.017453292f));
     }
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
   }
   settings.lwType = 0;
 }
@@ -537,7 +537,7 @@ TEST_F(LivewalkToolTest, TheChosenViewpointBecomesTheWalkersEyeAndHeight) {
     gClockMs += 600;
     scene->OnMouseMove(Centre());
     EXPECT_NEAR(tool->GetYaw(), WrapAngle(yaw - 0.05f), 1e-4f);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
   }
 }
 

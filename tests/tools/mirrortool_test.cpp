@@ -164,7 +164,7 @@ TEST_F(MirrorToolTest, TwoClicksAddMirroredCopiesAsOneUndoableStep) {
   EXPECT_EQ(history.Count(), 1);
 
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 
   ASSERT_TRUE(history.Undo());
   EXPECT_EQ(Selected(), std::vector<Object*>{original});
@@ -230,7 +230,7 @@ TEST_F(MirrorToolTest, EnterTakesTheSecondPointFromDistanceAndAngle) {
     ExpectNear(tool->GetPoints()[1], first + c.offset, 1e-3f);
     EXPECT_EQ(history.Count(), 0);
     NextFrame();
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
     entry.asked = 0;
   }
 }
@@ -289,7 +289,7 @@ TEST_F(MirrorToolTest, EnterIgnoresAnEntryThatIsNotAFiniteNumber) {
     EXPECT_EQ(tool->GetPoints().size(), 1u);
     EXPECT_EQ(history.Count(), 0);
     NextFrame();
-    EXPECT_EQ(scene->GetTool(), tool);
+    EXPECT_EQ(scene->Tools().GetTool(), tool);
   }
   // A finite entry afterwards completes the axis as usual.
   entry.distance = 200;
@@ -306,9 +306,9 @@ TEST_F(MirrorToolTest, EscapeLeavesTheDesignAndReturnsToTheMoveToolOnTheNextFram
   ClickAt({500, 0, 600});
   EXPECT_TRUE(scene->OnKeyDown(kKeyEscape));
   scene->OnKeyUp(kKeyEscape);
-  EXPECT_EQ(scene->GetTool(), tool);  // still there within the handler's frame
+  EXPECT_EQ(scene->Tools().GetTool(), tool);  // still there within the handler's frame
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_EQ(history.Count(), 0);
   EXPECT_EQ(Selected(), std::vector<Object*>{original});
 }

@@ -58,21 +58,21 @@ TEST_F(MovePoolLightToolTest, TheMoveToolIsReplacedOnlyForALonePoolLight) {
     scene->SelectObjects(c.selection);
     scene->SetTool(kClassSelectTool);
     scene->SetTool(kClassMoveTool);
-    EXPECT_EQ(scene->GetCurrentToolClass(), c.expected) << c.selection.size();
-    ASSERT_NE(scene->GetTool(), nullptr);
-    EXPECT_TRUE(scene->GetTool()->IsKindOf(kClassMoveTool));
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), c.expected) << c.selection.size();
+    ASSERT_NE(scene->Tools().GetTool(), nullptr);
+    EXPECT_TRUE(scene->Tools().GetTool()->IsKindOf(kClassMoveTool));
   }
   // Other tools are never replaced.
   scene->SelectObjects({light});
   scene->SetTool(kClassRotateTool);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
 }
 
 TEST_F(MovePoolLightToolTest, InTheThreeDViewTheLightSlidesOverTheWall) {
   LookAtTheWall();
   scene->SelectObjects({light});
   scene->SetTool(kClassMoveTool);
-  ASSERT_EQ(scene->GetCurrentToolClass(), kClassMovePoolLightTool);
+  ASSERT_EQ(scene->Tools().GetCurrentToolClass(), kClassMovePoolLightTool);
   const Point3 startAnchor = Anchor(*light);
   const Point3 startAngles = light->GetAngles();
 
@@ -132,8 +132,8 @@ TEST_F(MovePoolLightToolTest, InThePlanViewsItMovesAndTurnsAsTheMoveTool) {
   light->Place(Point3(400, 10, 600), Point3(90, 0, 30));
   scene->SelectObjects({light});
   scene->SetTool(kClassMoveTool);
-  auto* tool = static_cast<MovePoolLightTool*>(scene->GetTool());
-  ASSERT_EQ(scene->GetCurrentToolClass(), kClassMovePoolLightTool);
+  auto* tool = static_cast<MovePoolLightTool*>(scene->Tools().GetTool());
+  ASSERT_EQ(scene->Tools().GetCurrentToolClass(), kClassMovePoolLightTool);
 
   const QPoint from = Screen(Point3(400, 0, 600));
   const QPoint to = Screen(Point3(460, 0, 640));

@@ -324,9 +324,10 @@ TEST_F(OffsetToolTest, AVerticalDragOffsetsTheOutlineAsOneUndoStep) {
 TEST_F(OffsetToolTest, ASelectionWithoutAnOutlineHandsOverToTheMoveToolNextFrame) {
   scene->SelectObjects({outlined, plain});
   Use<OffsetTool>(kClassOffsetTool)->Update();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassOffsetTool) << "never inside its own update";
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassOffsetTool)
+      << "never inside its own update";
   table.DeliverPostedEvents();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 }
 
 }  // namespace

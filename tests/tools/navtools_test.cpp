@@ -281,7 +281,7 @@ TEST_F(NavToolsTest, ZoomRectangleZoomsToTheSameRectangleFromEitherCorner) {
     EXPECT_FALSE(scene_->IsModified());
     // The tool stays for the next rectangle.
     NextFrame();
-    EXPECT_EQ(scene_->GetTool(), tool);
+    EXPECT_EQ(scene_->Tools().GetTool(), tool);
     scene_->SetTool(kClassMoveTool);
   }
 }
@@ -324,9 +324,9 @@ TEST_F(NavToolsTest, EscapeAbandonsTheDragAndOnlyTheRectangleToolGivesWay) {
     ExpectNear(Camera().target, dragged.target, 0.001f);
 
     // A switch happens only on the next frame, never inside the handler.
-    EXPECT_EQ(scene_->GetTool(), tool);
+    EXPECT_EQ(scene_->Tools().GetTool(), tool);
     NextFrame();
-    EXPECT_EQ(scene_->GetCurrentToolClass(), c.currentAfter);
+    EXPECT_EQ(scene_->Tools().GetCurrentToolClass(), c.currentAfter);
     scene_->SetTool(kClassMoveTool);
   }
 }

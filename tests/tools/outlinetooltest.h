@@ -45,7 +45,7 @@ class OutlineToolTest : public transformtest::TransformToolTest {
     previousFrame_ = SetSceneFrame(&panels);
   }
   ~OutlineToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     SetSceneFrame(previousFrame_);
     UninstallToolHooks();
   }
@@ -53,7 +53,7 @@ class OutlineToolTest : public transformtest::TransformToolTest {
   template <class T>
   T* Start(int classId) {
     scene->SetTool(classId);
-    return dynamic_cast<T*>(scene->GetTool());
+    return dynamic_cast<T*>(scene->Tools().GetTool());
   }
   void MoveTo(const QPoint& p) { scene->OnMouseMove(p); }
   void LeftClick(const QPoint& p) {

@@ -129,12 +129,12 @@ class PanoramaToolTest : public testing::Test {
     gClockMs = 1000;
     SetToolClock(&TestClock);
     FrameValuesWriter::Reset();
-    scene->SetWalkthroughRunning(true);
+    scene->Flags().SetWalkthroughRunning(true);
   }
   ~PanoramaToolTest() override {
     ClearHeldKeys();
-    scene->SetWalkthroughRunning(false);
-    scene->DestroyTool();
+    scene->Flags().SetWalkthroughRunning(false);
+    scene->Tools().DestroyTool();
     view.reset();
     SetView(previousView_);
     table.DestroyAll();
@@ -206,7 +206,7 @@ TEST_F(PanoramaToolTest, FacesAreRenderedHalfASecondAfterTheStartIntoAFreshFolde
     SCOPED_TRACE(c.shadowQuality);
     settings.shadowQuality = c.shadowQuality;
     services.renders = 0;
-    scene->SetWalkthroughRunning(true);
+    scene->Flags().SetWalkthroughRunning(true);
     PanoramaTool* tool = Start();
     ASSERT_NE(tool, nullptr);
     EXPECT_TRUE(tool->HoldsRenderBlock());
@@ -234,7 +234,7 @@ TEST_F(PanoramaToolTest, FacesAreRenderedHalfASecondAfterTheStartIntoAFreshFolde
     for (const QString& file : tool->GetFaceFiles()) EXPECT_TRUE(QFileInfo::exists(file));
 
     // The end of the tool takes the pictures and their folder away.
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(frame.holds, 0);
   }
@@ -259,7 +259,7 @@ TEST_F(PanoramaToolTest, AFolderThatExistsIsLeftAloneAndTheNextNumberIsTaken) {
   for (const QString& other : taken) EXPECT_NE(folder, other);
   ASSERT_EQ(tool->GetFaceFiles().size(), 6);
 
-  scene->DestroyTool();
+  scene->Tools().DestroyTool();
   EXPECT_FALSE(QFileInfo::exists(folder));
   for (const QString& other : taken) {
     EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("panorama_0.jpg")));
@@ -283,7 +283,7 @@ TEST_F(PanoramaToolTest, AFailedOrCancelledRenderingEndsTheWalkthrough) {
     SCOPED_TRACE(c.name);
     services.faces = c.faces;
     services.cancel = c.cancel;
-    scene->SetWalkthroughRunning(true);
+    scene->Flags().SetWalkthroughRunning(true);
     PanoramaTool* tool = Start();
     ASSERT_NE(tool, nullptr);
     // The sixth frame renders; a failure ends the walkthrough there, and the
@@ -291,18 +291,18 @@ TEST_F(PanoramaToolTest, AFailedOrCancelledRenderingEndsTheWalkthrough) {
     for (int i = 0; i < 6; ++i) Frame();
     if (c.ends) {
       EXPECT_FALSE(scene->IsWalkthroughRunning());
-      EXPECT_EQ(scene->GetTool(), tool);
+      EXPECT_EQ(scene->Tools().GetTool(), tool);
     }
     Frame();
     if (!c.ends) {
-      EXPECT_EQ(scene->GetTool(), tool);
+      EXPECT_EQ(scene->Tools().GetTool(), tool);
       EXPECT_TRUE(scene->IsWalkthroughRunning());
-      scene->DestroyTool();
+      scene->Tools().DestroyTool();
       continue;
     }
     // The move tool is current and no render block is left behind.
     EXPECT_FALSE(scene->IsWalkthroughRunning());
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
     EXPECT_EQ(ViewRenderBlockCount(), 0);
     EXPECT_EQ(frame.holds, 0);
     // The partial pictures are gone with the tool.
@@ -338,7 +338,7 @@ TEST_F(PanoramaToolTest, GammaIsOffWhileItRunsAndTheUsersOptionSurvivesEveryEnd)
     EXPECT_EQ(profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Gamma"), -1),
               c.option ? 1 : 0);
     app.shuttingDown = c.shuttingDown;
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     EXPECT_EQ(settings.gamma, c.option);
     EXPECT_EQ(profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Gamma"), -1),
               c.option ? 1 : 0);
@@ -357,7 +357,7 @@ TEST_F(PanoramaToolTest, TheSelectionIsPutAsideAndComesBackUnlessTheProgramClose
     scene->CollectSelected(selected, false);
     EXPECT_TRUE(selected.empty());
     app.shuttingDown = shuttingDown;
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     app.shuttingDown = false;
     scene->CollectSelected(selected, false);
     EXPECT_EQ(selected.size(), shuttingDown ? 0u : 1u);
@@ -392,7 +392,7 @@ TEST_F(PanoramaToolTest, TheEyeIsTheNamedCameraOrTheViewsKeptInsideTheTerrain) {
     EXPECT_NEAR(tool->GetEye().x, c.expected.x, 1e-3f);
     EXPECT_NEAR(tool->GetEye().y, c.expected.y, 1e-3f);
     EXPECT_NEAR(tool->GetEye().z, c.expected.z, 1e-3f);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
   }
 }
 
@@ -453,7 +453,7 @@ TEST_F(PanoramaToolTest, KeysTurnAtTheTurnSpeedAndStayWithinThePitchLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->SetWalkthroughRunning(true);
+    scene->Flags().SetWalkthroughRunning(true);
     PanoramaTool* tool = StartAndRender();
     ASSERT_NE(tool, nullptr);
     const float yaw = tool->GetYaw(), pitch = tool->GetPitch();
@@ -462,7 +462,7 @@ TEST_F(PanoramaToolTest, KeysTurnAtTheTurnSpeedAndStayWithinThePitchLimit) {
     for (int key : c.keys) Release(key);
     EXPECT_NEAR(tool->GetYaw() - yaw, c.yaw * kTurn * 0.25f, 1e-4f);
     EXPECT_NEAR(tool->GetPitch() - pitch, c.pitch * kTurn * 0.25f, 1e-4f);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
   }
   // Held long, the keys stop at the mouse's limit too.
   PanoramaTool* tool = StartAndRender();
@@ -480,7 +480,7 @@ TEST_F(PanoramaToolTest, EveryKeyIsTakenAndEscapeEndsTheWalkthrough) {
     EXPECT_TRUE(scene->OnKeyDown(key));
     EXPECT_TRUE(scene->OnKeyUp(key));
   }
-  EXPECT_EQ(scene->GetTool(), tool);
+  EXPECT_EQ(scene->Tools().GetTool(), tool);
   EXPECT_FLOAT_EQ(Camera().target.x, target.x);
   // F1 toggles the full help; F5 takes a screen shot.
   EXPECT_TRUE(scene->OnKeyDown(kKeyF1));
@@ -495,9 +495,9 @@ TEST_F(PanoramaToolTest, EveryKeyIsTakenAndEscapeEndsTheWalkthrough) {
   EXPECT_TRUE(scene->OnKeyDown(kKeyEscape));
   EXPECT_FALSE(scene->IsWalkthroughRunning());
   // The switch happens on the next frame, never inside the key handler.
-  EXPECT_EQ(scene->GetTool(), tool);
+  EXPECT_EQ(scene->Tools().GetTool(), tool);
   Frame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 }
 
 TEST(WalkHint, FadesBetween3And575SecondsAndDoesNotComeBack) {

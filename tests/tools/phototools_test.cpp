@@ -96,7 +96,7 @@ class PhotoToolsTest : public TransformToolTest {
     outline->shape.UpdateOutline(0, 0.0f, 1000.0f, false, 0.0f);
     scene->AddObject(outline, true);
     outline->Select(true);
-    scene->SetSubObjectMode(true);
+    scene->Flags().SetSubObjectMode(true);
     std::vector<int32_t> ids;
     outline->ListSubObjects(ids);
     outline->SelectSubObject(ids.at(0), true);
@@ -113,7 +113,7 @@ class PhotoToolsTest : public TransformToolTest {
       RenderContext context(view->GetCamera(), view->GetProjection(),
                             view->GetViewState().viewport, 0.0f, RenderContext::kPassView,
                             nullptr);
-      scene->GetTool()->Draw(&context);
+      scene->Tools().GetTool()->Draw(&context);
       context.FlushDeferred();
     }
     size_t draws = 0;
@@ -165,7 +165,7 @@ TEST_F(PhotoToolsTest, APressInTheWheelsCornerReachesTheSceneOnlyWithoutAWheel) 
               c.wheel ? NavigationMode::kPan : NavigationMode::kNone);
     scene->OnLButtonUp(corner);
     EXPECT_EQ(block->IsSelected(), !c.wheel);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
   }
 }
 
@@ -204,12 +204,12 @@ TEST_F(PhotoToolsTest, MovingObjectsOrPointsShowsNoDistanceInThePhotoEdition) {
     QString readout;
     Point3 offset;
     if (c.points) {
-      auto* tool = static_cast<SubMoveTool*>(scene->GetTool());
+      auto* tool = static_cast<SubMoveTool*>(scene->Tools().GetTool());
       ASSERT_TRUE(tool->IsTransforming());
       readout = tool->GetReadout();
       offset = tool->GetOffset();
     } else {
-      auto* tool = static_cast<MoveTool*>(scene->GetTool());
+      auto* tool = static_cast<MoveTool*>(scene->Tools().GetTool());
       ASSERT_TRUE(tool->IsTransforming());
       readout = tool->GetReadout();
       offset = tool->GetOffset();
@@ -224,7 +224,7 @@ TEST_F(PhotoToolsTest, MovingObjectsOrPointsShowsNoDistanceInThePhotoEdition) {
     }
     EXPECT_TRUE(scene->OnLButtonUp(to));
     EXPECT_EQ(history.Count(), 1) << "the move itself is recorded in both editions";
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     history.Clear();
   }
 }
@@ -273,8 +273,8 @@ TEST_F(PhotoToolsTest, RotationIsShownAsTheHelpBarsAngleAloneInThePhotoEdition) 
     ASSERT_TRUE(scene->OnLButtonDown(from));
     for (int step = 1; step <= 4; ++step) scene->OnMouseMove(from + (to - from) * step / 4);
     const float angle = c.toolClass == kClassSubRotateTool
-                            ? static_cast<SubRotateTool*>(scene->GetTool())->GetAngle()
-                            : static_cast<RotateTool*>(scene->GetTool())->GetAngle();
+                            ? static_cast<SubRotateTool*>(scene->Tools().GetTool())->GetAngle()
+                            : static_cast<RotateTool*>(scene->Tools().GetTool())->GetAngle();
     ASSERT_EQ(angle, -kQuarterTurn);
     help.text = QStringLiteral("before drawing");
     const size_t draws = DrawToolFrame();
@@ -292,7 +292,7 @@ TEST_F(PhotoToolsTest, RotationIsShownAsTheHelpBarsAngleAloneInThePhotoEdition) 
       EXPECT_EQ(help.text, QStringLiteral("before drawing"));
     }
     scene->OnLButtonUp(to);
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     history.Clear();
   }
 }
@@ -388,7 +388,7 @@ TEST_F(PhotoToolsTest, EnterIsIgnoredByTheMoveToolsAloneInThePhotoEdition) {
     } else {
       EXPECT_EQ((outline->Position(3) - pointBefore).Length() > 1.0f, c.asks);
     }
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     history.Clear();
   }
 }
@@ -452,7 +452,7 @@ TEST_F(PhotoToolsTest, ObjectsUnderTheCursorArePickedOnTheGroundInTheScenesOrder
                  q.hitObject = nullptr;
                },
                nullptr, 1);
-    scene->PickObjects(query);
+    scene->Picking().PickObjects(query);
     ASSERT_EQ(reported.size(), 2u);
 
     std::vector<SelectHit> hits;
@@ -482,7 +482,7 @@ TEST_F(PhotoToolsTest, ObjectsUnderTheCursorArePickedOnTheGroundInTheScenesOrder
     scene->OnLButtonUp(cursor);
     EXPECT_TRUE(hits[0].object->IsSelected());
     EXPECT_FALSE(hits[1].object->IsSelected());
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     history.Clear();
   }
 }
@@ -502,7 +502,7 @@ TEST_F(PhotoToolsTest, TheWalkLoadsNoHelpOverlayInThePhotoEdition) {
   for (const Case& c : cases) {
     SCOPED_TRACE(EditionName(c.edition));
     ScopedEdition edition(c.edition);
-    scene->SetWalkthroughRunning(true);
+    scene->Flags().SetWalkthroughRunning(true);
     auto* tool = dynamic_cast<LivewalkTool*>(scene->SetTool(kClassLivewalkTool));
     ASSERT_NE(tool, nullptr);
     tool->Activate();
@@ -512,8 +512,8 @@ TEST_F(PhotoToolsTest, TheWalkLoadsNoHelpOverlayInThePhotoEdition) {
     settings.lwHelpOverlay = true;
     if (c.edition == Edition::Photo) EXPECT_EQ(DrawToolFrame(), 0u);
     settings.lwHelpOverlay = false;
-    scene->DestroyTool();
-    scene->SetWalkthroughRunning(false);
+    scene->Tools().DestroyTool();
+    scene->Flags().SetWalkthroughRunning(false);
   }
 }
 

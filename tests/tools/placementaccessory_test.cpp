@@ -44,7 +44,7 @@ class PlacementAccessoryTest : public transformtest::TransformToolTest {
   }
   ~PlacementAccessoryTest() override {
     ClearHeldKeys();
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     SetPlanRebuildScheduler(previousScheduler_);
     UninstallToolHooks();
     Accessory::ClassPropList() = defaults_;
@@ -247,7 +247,7 @@ TEST_F(PlacementAccessoryTest, AClickAddsTheObjectAsOneUndoStep) {
     EXPECT_TRUE(SavedDesign().contains(QStringLiteral("Accessory"))) << "the design saves it";
     ExpectNear(added->GetPos(), AtHeight(b, 0), 0.05f);
     NextFrame();
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
     EXPECT_TRUE(added->IsSelected());
 
     ASSERT_TRUE(history.Undo());
@@ -271,7 +271,7 @@ TEST_F(PlacementAccessoryTest, CtrlClicksAddASeriesAndTheLastPreviewStaysOut) {
     added.push_back(tool->GetPreview());
     Click(p);
     NextFrame();
-    ASSERT_EQ(scene->GetTool(), tool);
+    ASSERT_EQ(scene->Tools().GetTool(), tool);
     EXPECT_TRUE(tool->IsArmed());
   }
   EXPECT_EQ(history.Count(), 3);

@@ -124,7 +124,7 @@ class PlacementHostTest : public transformtest::TransformToolTest {
   }
   ~PlacementHostTest() override {
     ClearHeldKeys();
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     SetSceneFrame(previousFrame_);
   }
@@ -229,7 +229,7 @@ TEST_F(PlacementHostTest, CursorAndDrawingShowWhetherThePreviewHasAHost) {
   EXPECT_EQ(history.Count(), 0);
   EXPECT_EQ(PreviewOf(tool), preview) << "the click keeps tool and preview";
   NextFrame();
-  EXPECT_EQ(scene->GetTool(), tool);
+  EXPECT_EQ(scene->Tools().GetTool(), tool);
 
   MoveTo(Over(deck));
   EXPECT_EQ(preview->host, deck);
@@ -255,7 +255,7 @@ TEST_F(PlacementHostTest, AClickAddsTheAttachedPreviewAndCtrlKeepsTheTool) {
   EXPECT_EQ(first->host, deck);
   EXPECT_FALSE(first->IsUpdating());
   NextFrame();
-  ASSERT_EQ(scene->GetTool(), tool);
+  ASSERT_EQ(scene->Tools().GetTool(), tool);
   EXPECT_TRUE(tool->IsArmed());
 
   // The next move makes a fresh preview; the last click without Ctrl ends
@@ -268,7 +268,7 @@ TEST_F(PlacementHostTest, AClickAddsTheAttachedPreviewAndCtrlKeepsTheTool) {
   Click(Over(deck));
   EXPECT_EQ(history.Count(), 2);
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   scene->FlushPendingObjects();
   EXPECT_EQ(ObjectCount(), before + 2);
 }
@@ -322,7 +322,7 @@ TEST_F(PlacementHostTest, TheStartNeedsAVisibleHost) {
       EXPECT_EQ(messages.messages[0].argument, QStringLiteral("Deck"));
       EXPECT_EQ(tool->GetPreview(), nullptr);
       NextFrame();
-      EXPECT_NE(scene->GetTool(), tool);
+      EXPECT_NE(scene->Tools().GetTool(), tool);
     }
     scene->SetTool(kClassMoveTool);
   }

@@ -128,7 +128,7 @@ class PlacementToolsTest : public transformtest::TransformToolTest {
   }
   ~PlacementToolsTest() override {
     ClearHeldKeys();
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     CadSymbol::ClassPropList() = symbolDefaults_;
     CadText::ClassPropList() = textDefaults_;
@@ -267,7 +267,7 @@ TEST_F(PlacementToolsTest, AClickAddsThePreviewAsOneUndoStepAndTheToolForgetsIt)
     ASSERT_EQ(history.Count(), 1);
     // Without Ctrl the move tool follows, with the new object selected.
     NextFrame();
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
     EXPECT_TRUE(preview->IsSelected());
 
     ASSERT_TRUE(history.Undo());
@@ -423,7 +423,7 @@ TEST_F(PlacementToolsTest, CtrlKeepsTheToolArmedForTheNextObject) {
     Object* first = tool->GetPreview();
     Click(a);
     NextFrame();
-    ASSERT_EQ(scene->GetTool(), tool);
+    ASSERT_EQ(scene->Tools().GetTool(), tool);
     EXPECT_TRUE(tool->IsArmed());
     EXPECT_EQ(tool->GetPreview(), nullptr);
 
@@ -444,7 +444,7 @@ TEST_F(PlacementToolsTest, CtrlKeepsTheToolArmedForTheNextObject) {
     Click(a);
     EXPECT_EQ(history.Count(), 3);
     NextFrame();
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
     history.Clear();
   }
 }
@@ -465,7 +465,7 @@ TEST_F(PlacementToolsTest, AToolEndedBeforeItsClickLeavesNothing) {
        },
        false},
       // File New and Open empty the design with the tool still drawing.
-      {"a new design", [this] { scene->Clear(); }, true},
+      {"a new design", [this] { scene->Document().Clear(); }, true},
   };
   // The accessory tool keeps its preview in the scene list meanwhile.
   registry.Register(GetCreatorAccessory());
@@ -492,7 +492,7 @@ TEST_F(PlacementToolsTest, AToolEndedBeforeItsClickLeavesNothing) {
       const ControlRef preview = tool->GetPreview()->GetRef();
       e.end();
       scene->FlushPendingObjects();
-      EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+      EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
       EXPECT_EQ(preview.Get(), nullptr) << "the preview is destroyed with the tool";
       EXPECT_EQ(ObjectCount(), e.emptiesDesign ? 0 : before + 1);
       EXPECT_EQ(history.Count(), 0);
@@ -515,7 +515,7 @@ TEST_F(PlacementToolsTest, ARefusedToolShowsNoPreviewAndAddsNothing) {
   Click(b);
   EXPECT_EQ(history.Count(), 0);
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   scene->SetTypeFilters({});
 }
 

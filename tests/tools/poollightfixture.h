@@ -111,7 +111,7 @@ class PoolLightToolTest : public transformtest::TransformToolTest {
     defaults_ = PoolLight::ClassPropList();
   }
   ~PoolLightToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
     PoolLight::ClassPropList() = defaults_;
   }

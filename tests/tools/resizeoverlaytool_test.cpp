@@ -99,7 +99,7 @@ class ResizeOverlayToolTest : public transformtest::TransformToolTest {
     InstallToolHooks();
   }
   ~ResizeOverlayToolTest() override {
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     UninstallToolHooks();
   }
 
@@ -171,7 +171,7 @@ TEST_F(ResizeOverlayToolTest, TheTypedDistanceScalesEverySelectedOverlayAsOneSte
   EXPECT_NEAR(a->length, 600.0f, 1e-2f);
 
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 }
 
 TEST_F(ResizeOverlayToolTest, CommandScalesWithinTheOverlaySizeRange) {
@@ -234,7 +234,7 @@ TEST_F(ResizeOverlayToolTest, TheToolEndsAfterTheDialogWhateverItsAnswer) {
       overlay->Select(false);
     }
     NextFrame();
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   }
 }
 
@@ -250,7 +250,7 @@ TEST_F(ResizeOverlayToolTest, WithoutADialogNothingIsRecordedAndTheToolEnds) {
   EXPECT_EQ(history.Count(), 0);
   EXPECT_EQ(overlay->width, 400.0f);
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   SetToolEntryDialogs(previous);
 }
 
@@ -309,7 +309,7 @@ TEST_F(ResizeOverlayToolTest, ASecondPointTypedFarAwayIsNeverTakenForTheFirst) {
     Key(kKeyReturn);
     EXPECT_EQ(dialogs.measured.size(), 1u) << "the second point was ignored";
     NextFrame();
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   }
 }
 

@@ -54,11 +54,11 @@ TEST_F(RulerOriginToolTest, TheOriginFollowsTheCursorAndAClickRecordsOneStep) {
   // The click does not end the tool inside its handler: the switch back to
   // the previous tool happens on the next frame, and frames in between do
   // not move the recorded origin.
-  EXPECT_EQ(scene->GetTool(), tool);
+  EXPECT_EQ(scene->Tools().GetTool(), tool);
   Hover(tool, Screen({700, 0, 700}));
   ExpectNear(settings.GetRulerOrigin(), chosen, 1e-2f);
   NextFrame();
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
 
   ASSERT_TRUE(history.Undo());
   ExpectNear(settings.GetRulerOrigin(), kOld, 0.0f);
@@ -88,9 +88,9 @@ TEST_F(RulerOriginToolTest, EscapeAndAClickOnTheOldOriginRecordNothing) {
     }
     ExpectNear(settings.GetRulerOrigin(), old, 0.0f);
     EXPECT_EQ(history.Count(), 0);
-    EXPECT_EQ(scene->GetTool(), tool);
+    EXPECT_EQ(scene->Tools().GetTool(), tool);
     NextFrame();
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
   }
 }
 

@@ -118,7 +118,7 @@ class SelectionFramesTest : public testing::Test {
     scene->CollectSelected(objects, true);
     return objects;
   }
-  MoveTool* Tool() { return static_cast<MoveTool*>(scene->GetTool()); }
+  MoveTool* Tool() { return static_cast<MoveTool*>(scene->Tools().GetTool()); }
 
   FakeApp app;
   Settings settings;

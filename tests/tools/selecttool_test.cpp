@@ -192,10 +192,10 @@ class SelectToolTest : public testing::Test {
   // The select tool, made current again when an undo replaced it (by the
   // move tool's stand-in, which the class table counts as a select tool).
   SelectTool* Tool() {
-    if (!scene->GetTool() || scene->GetTool()->GetClassId() != kClassSelectTool) {
+    if (!scene->Tools().GetTool() || scene->Tools().GetTool()->GetClassId() != kClassSelectTool) {
       scene->SetTool(kClassSelectTool);
     }
-    return static_cast<SelectTool*>(scene->GetTool());
+    return static_cast<SelectTool*>(scene->Tools().GetTool());
   }
 
   void Click(const QPoint& point, bool shift = false) {
@@ -618,7 +618,7 @@ TEST_F(SelectToolTest, HoverOverALockedObjectExplainsWhy) {
          t.scene->GetLayers().SetLocked(t.lockedLayer, false);
          t.locked->SetLayer(t.hiddenLayer);
          t.scene->GetLayers().SetHidden(t.hiddenLayer, false);
-         t.scene->SetDisableInactiveLayers(true);
+         t.scene->Flags().SetDisableInactiveLayers(true);
          t.scene->GetObjectList().UpdateVisibilityAll();
        },
        &notCurrent},
@@ -645,7 +645,7 @@ TEST_F(SelectToolTest, HoverOverALockedObjectExplainsWhy) {
 
 TEST_F(SelectToolTest, StartsOutsideSubObjectModeAndAnswersAsASelectingTool) {
   scene->SetTool(kClassMoveTool);
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   SelectTool* t = Tool();
   EXPECT_FALSE(scene->IsSubObjectMode());
   EXPECT_TRUE(t->UsesSelection());

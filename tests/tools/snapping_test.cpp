@@ -150,8 +150,8 @@ TEST_F(SnappingTest, HiddenObjectsAndTheExcludedOutlineOfferNothing) {
   bed->CollectSnapPoints(query);
   EXPECT_EQ(query.kind, SnapKind::Point);
 
-  // Kept with Scene::SetSnapInfo, it becomes the last query.
-  scene->SetSnapInfo(query);
+  // Kept by the snapper, it becomes the last query.
+  GetSceneSnapper()->KeepAsLast(query);
   EXPECT_EQ(GetLastSnapQuery().snapped, query.snapped);
 }
 

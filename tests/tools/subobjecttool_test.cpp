@@ -42,7 +42,7 @@ class SubSelectToolTest : public TransformToolTest {
     edging->shape.UpdateOutline(0, 0.0f, 1000.0f, false, 0.0f);
     scene->AddObject(edging, true);
     edging->Select(true);
-    scene->SetSubObjectMode(true);
+    scene->Flags().SetSubObjectMode(true);
     tool = Use<SubSelectTool>(kClassSubSelectTool);
   }
 
@@ -215,27 +215,27 @@ TEST_F(SubSelectToolTest, HoverWithCtrlShowsTheInsertMarker) {
 }
 
 TEST_F(SubSelectToolTest, OutsideSubObjectModeAClickSelectsNothing) {
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   Click(At(1));
   EXPECT_FALSE(tool->IsCaptured());
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   EXPECT_TRUE(Selected().empty());
   EXPECT_FALSE(history.CanUndo());
 }
 
 TEST_F(SubSelectToolTest, LeavingPointEditingEndsInsertPointsMode) {
   // With insert mode on, a plain click on the outline inserts a point.
-  scene->SetInsertPointsMode(true);
+  scene->Flags().SetInsertPointsMode(true);
   const size_t count = edging->PointCount();
   Click((At(1) + At(2)) / 2);
   ASSERT_EQ(edging->PointCount(), count + 1);
 
   // Leaving point editing ends insert mode, so that editing points again
   // starts with plain clicks: one on a segment selects its two ends.
-  scene->SetSubObjectMode(false);
-  EXPECT_FALSE(scene->IsInsertPointsMode());
-  scene->SetSubObjectMode(true);
-  EXPECT_FALSE(scene->IsInsertPointsMode());
+  scene->Flags().SetSubObjectMode(false);
+  EXPECT_FALSE(scene->Flags().IsInsertPointsMode());
+  scene->Flags().SetSubObjectMode(true);
+  EXPECT_FALSE(scene->Flags().IsInsertPointsMode());
   Click((At(2) + At(3)) / 2);
   EXPECT_EQ(edging->PointCount(), count + 1);
   EXPECT_EQ(Selected(), (std::vector<int>{3, 4}));
@@ -248,14 +248,14 @@ TEST_F(SubSelectToolTest, EscapeAbandonsAGestureThenLeavesForTheMoveTool) {
   EXPECT_FALSE(history.CanUndo());
   EXPECT_TRUE(tool->IsIdle());
   table.DeliverPostedEvents();
-  EXPECT_EQ(scene->GetTool(), tool) << "an abandoned gesture keeps the tool";
+  EXPECT_EQ(scene->Tools().GetTool(), tool) << "an abandoned gesture keeps the tool";
 
   EXPECT_TRUE(scene->OnKeyDown(kKeyEscape));
   scene->OnKeyUp(kKeyEscape);
-  EXPECT_EQ(scene->GetTool(), tool) << "never replaced inside its own handler";
+  EXPECT_EQ(scene->Tools().GetTool(), tool) << "never replaced inside its own handler";
   table.DeliverPostedEvents();
-  ASSERT_NE(scene->GetTool(), nullptr);
-  EXPECT_TRUE(scene->GetTool()->IsKindOf(kClassMoveTool));
+  ASSERT_NE(scene->Tools().GetTool(), nullptr);
+  EXPECT_TRUE(scene->Tools().GetTool()->IsKindOf(kClassMoveTool));
 }
 
 }  // namespace

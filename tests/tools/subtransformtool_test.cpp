@@ -58,7 +58,7 @@ class SubTransformToolTest : public TransformToolTest {
     outline->shape.UpdateOutline(0, 0.0f, 1000.0f, false, 0.0f);
     scene->AddObject(outline, true);
     outline->Select(true);
-    scene->SetSubObjectMode(true);
+    scene->Flags().SetSubObjectMode(true);
     settings.angleSnap = false;
   }
 
@@ -244,7 +244,7 @@ TEST_F(SubTransformToolTest, ToolSwitchDuringADragLeavesTheDesignUnmodified) {
   scene->OnMouseMove(At(3) + QPoint(0, -10));
   scene->OnMouseMove(At(3) + QPoint(0, -50));
   ASSERT_TRUE(outline->IsUpdating());
-  scene->GetTool()->Update();
+  scene->Tools().GetTool()->Update();
   scene->SetTool(kClassSubMoveTool);
   ExpectAllNear(Positions(), start, 0.0001f);
   EXPECT_FALSE(outline->IsUpdating());
@@ -343,14 +343,14 @@ TEST_F(SubTransformToolTest, GrabbedTangentHandles) {
 
   // The rotate tool hides the handles while it is current; a press where a
   // handle was takes no handle, so the drag turns points or nothing at all.
-  ASSERT_TRUE(scene->ShowTangentHandles());
+  ASSERT_TRUE(scene->Flags().ShowTangentHandles());
   auto* rotate = UseTool(kClassSubRotateTool);
-  EXPECT_FALSE(scene->ShowTangentHandles());
+  EXPECT_FALSE(scene->Flags().ShowTangentHandles());
   ASSERT_TRUE(scene->OnLButtonDown(handle));
   for (const auto& entry : rotate->GetEntries()) EXPECT_GE(entry->id, 0);
   scene->OnLButtonUp(handle);
   UseTool(kClassSubMoveTool);
-  EXPECT_TRUE(scene->ShowTangentHandles());
+  EXPECT_TRUE(scene->Flags().ShowTangentHandles());
 }
 
 TEST_F(SubTransformToolTest, ShiftLocksTheMoveToTheLargerAxis) {

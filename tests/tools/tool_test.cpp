@@ -481,12 +481,12 @@ TEST_F(ToolTest, ASwitchAskedInAHandlerWaitsForTheNextFrame) {
   const ControlRef ref = tool_->GetRef();
   EXPECT_TRUE(scene_->OnKeyDown(kKeyEscape));
   // The tool is still current and alive after its own handler.
-  EXPECT_EQ(scene_->GetTool(), tool_);
+  EXPECT_EQ(scene_->Tools().GetTool(), tool_);
   EXPECT_EQ(ref.Get(), tool_);
   EXPECT_EQ(table_.PostedEventCount(), 1);
 
   table_.DeliverPostedEvents();
-  EXPECT_EQ(scene_->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene_->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_EQ(ref.Get(), nullptr);
 }
 

@@ -296,7 +296,7 @@ class TransformToolTest : public testing::Test {
   ~TransformToolTest() override {
     ClearHeldKeys();
     history.Clear();
-    scene->DestroyTool();
+    scene->Tools().DestroyTool();
     view.reset();
     SetView(previousView_);
     table.DestroyAll();
@@ -316,7 +316,7 @@ class TransformToolTest : public testing::Test {
   template <class T>
   T* Use(int classId) {
     scene->SetTool(classId);
-    return static_cast<T*>(scene->GetTool());
+    return static_cast<T*>(scene->Tools().GetTool());
   }
 
   QPoint Screen(const Point3& point) const {

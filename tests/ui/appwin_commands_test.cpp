@@ -244,7 +244,7 @@ TEST_F(CommandRoutingTest, SaveOfAnUntitledDesignAsksForTheFile) {
   files.chosen = path;
   EXPECT_TRUE(frame->OnCommand(57603));
   EXPECT_TRUE(QFileInfo::exists(path));
-  EXPECT_EQ(scene->GetDesignPath(), path);
+  EXPECT_EQ(scene->Document().GetDesignPath(), path);
   EXPECT_FALSE(scene->IsModified());
 
   // Now titled: Save writes to the design's path without asking.
@@ -260,7 +260,7 @@ TEST_F(CommandRoutingTest, TheWalkthroughStopsAllButItsOwnCommands) {
   Deck* deck = Add<Deck>();
   scene->SelectObjects({deck});
   files.chosen = path;
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
 
   struct Case {
     int command;
@@ -280,7 +280,7 @@ TEST_F(CommandRoutingTest, TheWalkthroughStopsAllButItsOwnCommands) {
   EXPECT_EQ(HistoryCount(), 0);
 
   // Once the walkthrough is over, Cut works.
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   EXPECT_TRUE(frame->OnCommand(57635));
   EXPECT_FALSE(InScene(deck));
   EXPECT_FALSE(clipboard.data.isEmpty());
@@ -347,11 +347,11 @@ TEST_F(CommandRoutingTest, ToolCommandsFollowTheEditMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     scene->SelectObjects({deck});
-    scene->SetSubObjectMode(c.pointEdit);
-    ASSERT_EQ(scene->IsPointEditMode(), c.pointEdit);
-    scene->DestroyTool();
+    scene->Flags().SetSubObjectMode(c.pointEdit);
+    ASSERT_EQ(scene->Flags().IsPointEditMode(), c.pointEdit);
+    scene->Tools().DestroyTool();
     frame->OnCommand(c.command);
-    EXPECT_EQ(scene->GetCurrentToolClass(), c.expectedTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), c.expectedTool);
   }
 }
 
@@ -441,7 +441,7 @@ TEST_F(CommandRoutingTest, CommandsOutsideThisBuildDoNothing) {
   scene->SetModified();
   SetClipboardService(nullptr);
   gBuilt.erase(kClassAddDeckTool);
-  const int tool = scene->GetCurrentToolClass();
+  const int tool = scene->Tools().GetCurrentToolClass();
 
   const int commands[] = {
       1505,   // its tool is not built
@@ -462,7 +462,7 @@ TEST_F(CommandRoutingTest, CommandsOutsideThisBuildDoNothing) {
     EXPECT_FALSE(frame->IsCommandAvailable(command));
     EXPECT_FALSE(frame->OnCommand(command));
   }
-  EXPECT_EQ(scene->GetCurrentToolClass(), tool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), tool);
   EXPECT_TRUE(InScene(deck));
   EXPECT_EQ(Selected(), (std::vector<Object*>{deck}));
   EXPECT_TRUE(answers.asked.empty());

@@ -67,7 +67,7 @@ TEST_F(FrameFilesTest, AFailedSaveTellsTheCauseTheSystemGave) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
-    EXPECT_FALSE(scene->Save(c.path, false, false, false, false, true));
+    EXPECT_FALSE(scene->Document().Save(c.path, false, false, false, false, true));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.message);
     EXPECT_EQ(boxes[0].type & platform::kMbIconError, platform::kMbIconError);
@@ -79,7 +79,7 @@ TEST_F(FrameFilesTest, ADamagedDesignIsReportedWithItsPathAndWhatWasRead) {
   auto* box = static_cast<BoxObj*>(table.CreateControl(kClassBoxObj));
   scene->AddObject(*box, true);
   const QString path = folder + QStringLiteral("garden.hzp");
-  ASSERT_TRUE(scene->Save(path, false, false, false, false, true));
+  ASSERT_TRUE(scene->Document().Save(path, false, false, false, false, true));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QByteArray bytes = file.readAll();
@@ -97,7 +97,7 @@ TEST_F(FrameFilesTest, ADamagedDesignIsReportedWithItsPathAndWhatWasRead) {
   out.close();
 
   boxes.clear();
-  ASSERT_TRUE(scene->Open(damaged));
+  ASSERT_TRUE(scene->Document().Open(damaged));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("The file %1 is damaged").arg(damaged)))
       << boxes[0].text.toStdString();
@@ -116,19 +116,19 @@ TEST_F(FrameFilesTest, ADamagedDesignIsReportedWithItsPathAndWhatWasRead) {
 TEST_F(FrameFilesTest, ClearingADesignResetsTheViewsWindow) {
   view->ShowView(false);
   ASSERT_TRUE(view->GetViewport()->isHidden());
-  scene->NewDocument();
+  scene->Document().NewDocument();
   EXPECT_FALSE(view->GetViewport()->isHidden());
   EXPECT_TRUE(view->IsRedrawPending());
 }
 
 TEST_F(FrameFilesTest, EveryNewDesignHasItsOwnSymbolHolder) {
   InstallPlanServices();
-  scene->NewDocument();
+  scene->Document().NewDocument();
   Control* first = scene->Overlays().GetSymbolHolder();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->IsKindOf(kClassCadSymbol));
   const ControlRef firstRef(first);
-  scene->NewDocument();
+  scene->Document().NewDocument();
   ASSERT_NE(scene->Overlays().GetSymbolHolder(), nullptr);
   EXPECT_EQ(firstRef.Get(), nullptr);
   UninstallPlanServices();

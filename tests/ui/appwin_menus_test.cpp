@@ -374,7 +374,7 @@ TEST_F(FrameHelpBarTest, CommandsAndClosedMenusBringBackTheToolsHelp) {
     SCOPED_TRACE(c.tool);
     ASSERT_FALSE(c.help.isEmpty());
     if (c.tool == 0) {
-      scene->DestroyTool();
+      scene->Tools().DestroyTool();
     } else {
       ASSERT_NE(scene->SetTool(c.tool), nullptr);
     }

@@ -24,10 +24,10 @@ TEST_F(ObjectDialogCommandsTest, EachCommandOpensItsDialog) {
 }
 
 TEST_F(ObjectDialogCommandsTest, EditLayersWaitsForTheWalkthroughToEnd) {
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   EXPECT_FALSE(frame->IsCommandAvailable(3402));
   EXPECT_EQ(RunCommand(3402, [](QDialog& d) { d.reject(); }), QString());
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   EXPECT_TRUE(frame->IsCommandAvailable(3402));
 }
 

@@ -183,7 +183,7 @@ TEST_F(PhotoFrameTest, TheMissingFeaturesCommandsDoNothing) {
   settings.autoDim = false;
   settings.showNavWheel = false;
   view->SetActiveSlot(View::kSlotPlan, true);
-  const int tool = scene->GetCurrentToolClass();
+  const int tool = scene->Tools().GetCurrentToolClass();
   for (int command : {1001, 1016, 1037, 1038, 1042, 1062, 1242, 1702, 1710, 1711, 1714, 1715,
                       1804, 1914, 1944, 4082, 5101, 5102, 5103, 9194, 57605, 1043, 1045}) {
     SCOPED_TRACE(command);
@@ -192,7 +192,7 @@ TEST_F(PhotoFrameTest, TheMissingFeaturesCommandsDoNothing) {
     EXPECT_FALSE(settings.showGrid || settings.snapEnabled || settings.showRulers ||
                  settings.autoDim || settings.showNavWheel);
     EXPECT_EQ(view->GetActiveSlot(), View::kSlotPlan);
-    EXPECT_EQ(scene->GetCurrentToolClass(), tool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), tool);
   }
   EXPECT_TRUE(boxes.empty());
 }

@@ -92,7 +92,7 @@ TEST_F(FrameTest, ASelectionEnablesItsCommandsAndPointEditGraysThem) {
   // Two top-level boxes and no group: nothing to ungroup.
   EXPECT_FALSE(Enabled(1012));
 
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   frame->UpdateTitleAndMenus();
   for (int id : {1005, 1064, 1074, 1081, 7557, 57635, 57634, 57637, 1715}) {
     SCOPED_TRACE(id);
@@ -173,8 +173,8 @@ TEST_F(FrameTest, TheWindowTitleFollowsTheDesign) {
   Open();
   frame->UpdateTitleAndMenus();
   EXPECT_TRUE(frame->windowTitle().endsWith(" - Untitled")) << frame->windowTitle().toStdString();
-  scene->SetDesignPath("/tmp/patio.hzp");
-  scene->SetArchive(true);
+  scene->Document().SetDesignPath("/tmp/patio.hzp");
+  scene->Document().SetArchive(true);
   frame->UpdateTitleAndMenus();
   EXPECT_EQ(frame->windowTitle(), AppWin::TitleBase() + " - patio.hzp (Archive)");
   EXPECT_EQ(frame->GetTitle(), frame->windowTitle());

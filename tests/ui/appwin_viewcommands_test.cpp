@@ -120,10 +120,10 @@ TEST_F(ViewCommandTest, TheViewsSwitchAndDropTheToolThatHasNoMeaningThere) {
       view->SelectTopDown();
     }
     scene->SetTool(c.toolBefore);
-    ASSERT_EQ(scene->GetCurrentToolClass(), c.toolBefore);
+    ASSERT_EQ(scene->Tools().GetCurrentToolClass(), c.toolBefore);
     EXPECT_TRUE(Run(c.command));
     EXPECT_EQ(view->GetActiveSlot(), c.slot);
-    EXPECT_EQ(scene->GetCurrentToolClass(), c.toolAfter);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), c.toolAfter);
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(ViewCommandTest, ThePictureCommandsAskForTheirFileAndStopAtACancel) {
 }
 
 TEST_F(ViewCommandTest, TheWalkthroughKeepsTheViewsButHoldsBackThePictures) {
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   view->SelectPerspective();
   {
     DialogCanceller canceller;
@@ -174,7 +174,7 @@ TEST_F(ViewCommandTest, TheWalkthroughKeepsTheViewsButHoldsBackThePictures) {
   EXPECT_EQ(view->GetActiveSlot(), View::kSlotTopDown);
   EXPECT_TRUE(Run(kPerspective));
   EXPECT_EQ(view->GetActiveSlot(), View::kSlotPerspective);
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 }
 
 TEST_F(ViewCommandTest, WithoutAViewNoneOfThemIsTaken) {
@@ -225,9 +225,9 @@ TEST_F(ViewCommandTest, ShowGridShowsAndHidesTheGridInTheViewAndInTheMenu) {
     EXPECT_EQ(gridDrawn(), on);
   }
   settings.showGrid = true;
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   EXPECT_FALSE(gridDrawn());
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   UnregisterSceneRenderers();
   SetDevice(previousDevice);
 }

@@ -134,7 +134,7 @@ TEST_F(CustomModelPropDlgTest, EachModeShowsAndEnablesItsRows) {
     // Leaving the mode for the next case.
     panel.reset();
     scene->Selection().DeselectSubObjects(nullptr);
-    scene->SetSubObjectMode(false);
+    scene->Flags().SetSubObjectMode(false);
   }
 }
 
@@ -159,7 +159,7 @@ TEST_F(CustomModelPropDlgTest, PointAndPolygonModesExcludeEachOther) {
   // Point editing left elsewhere ends the mode at the next refresh; closing
   // the panel takes the model out of its mode.
   shown.OnButton(CustomModelPropDlg::kEditPointsId);
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   shown.UpdateValues();
   EXPECT_EQ(State(CustomModelPropDlg::kEditPointsId), UIToggle::kOff);
   shown.OnButton(CustomModelPropDlg::kEditPolygonsId);

@@ -261,14 +261,14 @@ TEST_F(DeckPanelsTest, DeckPointsAndRailingModesExcludeEachOther) {
   panel->OnButton(D::kRailingId);
   EXPECT_FALSE(scene->IsSubObjectMode());
   EXPECT_TRUE(curveType->IsHidden());
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassDeckRailingTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassDeckRailingTool);
   EXPECT_EQ(Modes(decks), (std::vector<int>{D::kRailingMode, D::kRailingMode}));
   EXPECT_EQ(ToggleState(D::kRailingId), UIToggle::kOn);
   EXPECT_EQ(ToggleState(D::kEditPointsId), UIToggle::kOff);
 
   // Points again: the railing ends and the panel's tool comes back first.
   panel->OnButton(D::kEditPointsId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_TRUE(scene->IsSubObjectMode());
   EXPECT_EQ(ToggleState(D::kRailingId), UIToggle::kOff);
   EXPECT_EQ(Modes(decks), (std::vector<int>{1, 1}));
@@ -281,7 +281,7 @@ TEST_F(DeckPanelsTest, DeckPointsAndRailingModesExcludeEachOther) {
   scene->SetTool(kClassRotateTool);
   panel->UpdateValues();
   EXPECT_EQ(ToggleState(D::kRailingId), UIToggle::kOff);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
 
   // The add tool's options: both toggles disabled, the curve type shown
   // and enabled for the outlines to be drawn.
@@ -294,7 +294,7 @@ TEST_F(DeckPanelsTest, DeckPointsAndRailingModesExcludeEachOther) {
   EXPECT_FALSE(panel->FindControl(D::kCurveTypeId)->IsHidden());
   EXPECT_TRUE(Enabled(D::kCurveTypeId));
   panel->OnButton(D::kRailingId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
 }
 
 TEST_F(DeckPanelsTest, StyleAndPartMaterialPressesActOnlyWhereTheyCan) {

@@ -125,9 +125,9 @@ TEST_F(EditModesTest, ModeIsReadFromTheFirstObjectAndTheSceneWithoutChangingAnyO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->SetSubObjectMode(c.subObject);
+    scene->Flags().SetSubObjectMode(c.subObject);
     scene->SetTool(c.tool);
-    ASSERT_EQ(scene->GetCurrentToolClass(), c.tool);
+    ASSERT_EQ(scene->Tools().GetCurrentToolClass(), c.tool);
     EditModeShapePropDlg& shown = PanelOver(Probes(c.modes));
     modeWrites = 0;
     shown.UpdateValues();
@@ -147,12 +147,12 @@ TEST_F(EditModesTest, ModeIsReadFromTheFirstObjectAndTheSceneWithoutChangingAnyO
 TEST_F(EditModesTest, BorderToolModeStartsAndEndsWithItsTool) {
   EditModeShapePropDlg& shown = PanelOver(Probes({0, 0}));
   shown.OnButton(kBorder);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRegionBorderTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRegionBorderTool);
   EXPECT_EQ(Modes(), (std::vector<int>{kBorderMode, kBorderMode}));
   EXPECT_EQ(States(), (std::vector<int>{kOff, kOn, kOff, kOff}));
 
   shown.OnButton(kBorder);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_EQ(Modes(), (std::vector<int>{0, 0}));
   EXPECT_EQ(States(), (std::vector<int>{kOff, kOff, kOff, kOff}));
 }
@@ -165,14 +165,14 @@ TEST_F(EditModesTest, ToolChangedElsewhereEndsTheToolModeAtTheNextRefresh) {
   EXPECT_EQ(State(kBorder), kOff);
   EXPECT_EQ(shown.GetEditModes().GetEditMode(), 0);
   // The tool chosen elsewhere stays.
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
 }
 
 TEST_F(EditModesTest, EditPointsEndsTheOtherModesFirst) {
   EditModeShapePropDlg& shown = PanelOver(Probes({0, 0}));
   shown.OnButton(kBorder);
   shown.OnButton(kEditPoints);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_TRUE(scene->IsSubObjectMode());
   EXPECT_EQ(Modes(), (std::vector<int>{1, 1}));
   EXPECT_EQ(States(), (std::vector<int>{kOn, kOff, kOff, kOff}));
@@ -198,7 +198,7 @@ TEST_F(EditModesTest, EditPointsEndsTheOtherModesFirst) {
 TEST_F(EditModesTest, RockBorderModeCanAlwaysBeLeft) {
   EditModeShapePropDlg& shown = PanelOver(Probes({0}));
   shown.OnButton(kRockBorder);
-  ASSERT_EQ(scene->GetCurrentToolClass(), kClassRockBorderTool);
+  ASSERT_EQ(scene->Tools().GetCurrentToolClass(), kClassRockBorderTool);
   ASSERT_EQ(State(kRockBorder), kOn);
 
   // The rock border is switched off while its mode is on: the mode ends,
@@ -206,10 +206,10 @@ TEST_F(EditModesTest, RockBorderModeCanAlwaysBeLeft) {
   shown.OnControl(kRockBorderOn, QStringLiteral("0"), true);
   EXPECT_EQ(State(kRockBorder), kDisabled);
   EXPECT_EQ(shown.GetEditModes().GetEditMode(), 0);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   // Pressing the disabled toggle starts nothing.
   shown.OnButton(kRockBorder);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 
   // With the border back the mode can be entered and left again.
   shown.OnControl(kRockBorderOn, QStringLiteral("1"), true);
@@ -220,7 +220,7 @@ TEST_F(EditModesTest, RockBorderModeCanAlwaysBeLeft) {
   shown.OnButton(kRockBorder);
   EXPECT_EQ(State(kRockBorder), kOff);
   EXPECT_EQ(Modes(), std::vector<int>{0});
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 }
 
 TEST_F(EditModesTest, OptionsPanelDisablesEveryModeToggle) {
@@ -232,7 +232,7 @@ TEST_F(EditModesTest, OptionsPanelDisablesEveryModeToggle) {
   EXPECT_EQ(panel->GetEditModes().GetEditMode(), 0);
   for (int32_t id : {kEditPoints, kBorder, kDirection, kRockBorder}) panel->OnButton(id);
   EXPECT_FALSE(scene->IsSubObjectMode());
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 }
 
 TEST_F(EditModesTest, ObjectsOfOtherClassesKeepTheirMode) {

@@ -64,7 +64,7 @@ class FrameFixture : public testing::Test {
     frame->resize(900, 700);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
     ASSERT_NE(scene, nullptr);
-    scene->NewDocument();
+    scene->Document().NewDocument();
   }
 
   FakeApp app;

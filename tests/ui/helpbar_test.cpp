@@ -214,7 +214,7 @@ TEST_F(HelpBarToolTest, ShowsTheCurrentToolsHelpOrReadyAndNothingWithoutAScene) 
   EXPECT_EQ(bar_->GetSourceText(), "Loading");
 
   MakeScene(false);
-  scene->DestroyTool();
+  scene->Tools().DestroyTool();
   bar_->ShowToolHelp();
   EXPECT_EQ(bar_->GetSourceText(), platform::LoadString(57345));
   EXPECT_FALSE(bar_->GetSourceText().isEmpty());

@@ -172,7 +172,7 @@ class LandscapeTest : public LandscapeWorld {
  protected:
   LandscapeTest() {
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     previousFenceStyle_ = Fence::ClassPropList().GetString(Fence::kPropStyle, QString());
   }
   ~LandscapeTest() override {

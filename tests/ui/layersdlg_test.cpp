@@ -324,7 +324,7 @@ TEST_F(EditLayersDlgTest, TheDisableOptionIsSetAtOkOutsideTheHistory) {
   SetLayers({"Layer 1", "Beds"});
   for (bool start : {false, true}) {
     SCOPED_TRACE(start);
-    scene->SetDisableInactiveLayers(start);
+    scene->Flags().SetDisableInactiveLayers(start);
     EditLayersDlg dialog(nullptr, *scene);
     dialog.show();
     EXPECT_EQ(dialog.GetDisableBox()->GetState() == Checkbox::kChecked, start);

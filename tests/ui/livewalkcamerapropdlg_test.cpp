@@ -134,7 +134,7 @@ TEST_F(LivewalkCameraPanelTest, RowsFollowPointEditingAndThePointSelection) {
   ShowSelection();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->SetSubObjectMode(c.editing);
+    scene->Flags().SetSubObjectMode(c.editing);
     if (c.editing) SelectPoints(*camera, c.points);
     panel->RefreshValues();
 
@@ -162,7 +162,7 @@ TEST_F(LivewalkCameraPanelTest, RowsFollowPointEditingAndThePointSelection) {
 TEST_F(LivewalkCameraPanelTest, CutLeavesNoSpeedToSet) {
   Cam* camera = NewCamera();
   ShowSelection();
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   SelectPoints(*camera, {0});
   for (const bool cut : {true, false}) {
     SCOPED_TRACE(cut ? "cut" : "no cut");
@@ -231,7 +231,7 @@ TEST_F(LivewalkCameraPanelTest, OptionsOfferNoPointRows) {
   panel = std::make_unique<LivewalkCameraPropDlg>(&options, kClassLivewalkCamera);
   ASSERT_TRUE(panel->Create(nullptr));
   // Even while another object's points are edited.
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   panel->RefreshValues();
   for (int32_t id = Cam::kPropElevation; id <= Cam::kPropSpeed; ++id) {
     EXPECT_TRUE(Hidden(id)) << id;

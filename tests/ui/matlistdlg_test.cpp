@@ -53,7 +53,7 @@ class ListedObj : public AnyObj {
     MaterialsList* list = scene ? scene->Materials().GatheringMaterialsList() : nullptr;
     if (!list) return;
     for (const Report& report : reports) {
-      list->AddItem(&scene->GetPriceList(), QString::fromUtf8(report.category),
+      list->AddItem(&scene->Document().GetPriceList(), QString::fromUtf8(report.category),
                     QString::fromUtf8(report.description), QString(), report.quantity,
                     static_cast<int>(ValueKind::Number), QString());
     }
@@ -98,8 +98,8 @@ class MatListDlgTest : public SceneCommandTest {
     return object;
   }
   void Price(const char* category, const char* description, double price) {
-    scene->GetPriceList().SetPrice(QString::fromUtf8(category), QString::fromUtf8(description), QString(),
-                                   price);
+    scene->Document().GetPriceList().SetPrice(QString::fromUtf8(category),
+                                              QString::fromUtf8(description), QString(), price);
   }
 
   // A shown dialog of a fixed size over the design built so far.
@@ -161,7 +161,7 @@ TEST_F(MatListDlgTest, CategoriesSubtotalsAndTotalFollowTheDesign) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     object->reports = c.reports;
-    scene->GetPriceList().Clear();
+    scene->Document().GetPriceList().Clear();
     for (const Report& report : c.reports) {
       for (const auto& [description, price] : c.prices) {
         if (QString::fromUtf8(description) == QString::fromUtf8(report.description))
@@ -246,7 +246,7 @@ TEST_F(MatListDlgTest, EditsMarkTheListOnlyWhenTheyChangeIt) {
   AddObject({{"Paving", "Brick", 3}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene->GetPriceList().Clear();
+    scene->Document().GetPriceList().Clear();
     Price("Paving", "Brick", 2);
     auto dialog = Open();
     EditCell(*dialog->Window(), 0, c.cell, c.text, c.key);
@@ -270,7 +270,8 @@ TEST_F(MatListDlgTest, OkKeepsEditsAndMarksTheDesign) {
   EditCell(*dialog->Window(), 0, MatListWin::Cell::kUnitPrice, QStringLiteral("6"));
   dialog->accept();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
-  const MaterialsItem* kept = scene->GetPriceList().FindItem(QStringLiteral("Paving"), QStringLiteral("Brick"));
+  const MaterialsItem* kept = scene->Document().GetPriceList().FindItem(QStringLiteral("Paving"),
+                                                                         QStringLiteral("Brick"));
   ASSERT_NE(kept, nullptr);
   EXPECT_NEAR(kept->unitPrice, 6.0, 1e-9);
   EXPECT_TRUE(scene->IsModified());
@@ -299,8 +300,11 @@ TEST_F(MatListDlgTest, CancelAfterAnEditAsksAndNoKeepsTheDialog) {
     EXPECT_FALSE(dialog->isVisible());
   }
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
-  EXPECT_NEAR(scene->GetPriceList().FindItem(QStringLiteral("Paving"), QStringLiteral("Brick"))->unitPrice, 2.0,
-              1e-9);
+  EXPECT_NEAR(scene->Document()
+                  .GetPriceList()
+                  .FindItem(QStringLiteral("Paving"), QStringLiteral("Brick"))
+                  ->unitPrice,
+              2.0, 1e-9);
 }
 
 TEST_F(MatListDlgTest, AnOptionKeepsEditsAndCancelRestoresThePriceListWithoutAsking) {
@@ -323,8 +327,11 @@ TEST_F(MatListDlgTest, AnOptionKeepsEditsAndCancelRestoresThePriceListWithoutAsk
   dialog->reject();
   EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
-  EXPECT_NEAR(scene->GetPriceList().FindItem(QStringLiteral("Paving"), QStringLiteral("Brick"))->unitPrice, 2.0,
-              1e-9);
+  EXPECT_NEAR(scene->Document()
+                  .GetPriceList()
+                  .FindItem(QStringLiteral("Paving"), QStringLiteral("Brick"))
+                  ->unitPrice,
+              2.0, 1e-9);
   EXPECT_EQ(platform::GetProfile().GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ML_PlantBotNames"), 0),
             1);
 }

@@ -371,7 +371,7 @@ TEST_F(NewLibItemTest, AFailedWriteIsReportedWithThePathAndAnsweredFalse) {
   EXPECT_TRUE(boxes[0].startsWith("Error writing"));
   // Nothing after the failed write ran.
   EXPECT_EQ(Accessory::ClassPropList().GetString(4, QString()), before);
-  EXPECT_EQ(scene->GetCurrentToolClass(), 0);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), 0);
 
   // A picture whose source cannot be read.
   const QString pictures = PictureTypeFolder(kPicturePicture);
@@ -427,7 +427,7 @@ TEST_F(NewLibItemTest, PlantItemsGetAnInformationFileTheLibraryReadsBack) {
   ASSERT_TRUE(SaveLibraryPicture(kPicturePlant, "data\\picture\\birch.png", picturePath, nullptr,
                                  &page, false, true));
   EXPECT_FALSE(ReadPicture(picturePath).isNull());
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassAddPlantTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassAddPlantTool);
   EXPECT_EQ(Plant::ClassPropList().GetString(4, QString()), MakePathRelative(picturePath));
 
   for (const QString& item : {modelPath, picturePath}) {
@@ -478,7 +478,7 @@ TEST_F(NewLibItemTest, PicturesConvertToTheirDestinationsFormat) {
     EXPECT_FALSE(QFileInfo::exists(target.left(target.lastIndexOf('.')) + ".inf"));
   }
   // The terrain type has no tool; the pool finish's tool stays.
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassAddPoolTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassAddPoolTool);
   EXPECT_EQ(Pool::ClassPropList().GetString(15, QString()),
             QStringLiteral("Custom Data\\pool\\finish\\Custom\\Blue.tga"));
 }
@@ -507,7 +507,7 @@ TEST_F(NewLibItemTest, TheAddToolIsTakenOnlyWhereTheDesignLetsObjectsBeAdded) {
     scene->GetLayers().SetLocked(scene->GetCurrentLayer(), c.locked);
     EXPECT_TRUE(SaveLibraryPicture(kPicturePlant, "data\\picture\\birch.png", target, nullptr,
                                    nullptr, false, c.switchTool));
-    EXPECT_EQ(scene->GetCurrentToolClass(), c.tool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), c.tool);
     // The item and the default are written all the same.
     EXPECT_EQ(Plant::ClassPropList().GetString(4, QString()), MakePathRelative(target));
   }

@@ -457,11 +457,11 @@ TEST_F(PageSetupCommandTest, TheMenuItemAndTheTerrainButtonOpenTheDialog) {
   EXPECT_EQ(RunCommand(PageSetup::kCommand, chooseScale), QStringLiteral("PageSetup"));
   EXPECT_FLOAT_EQ(settings.printScaleWorld, 360.0f);
 
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   settings.printScaleWorld = 120.0f;
   EXPECT_EQ(RunCommand(PageSetup::kCommand, chooseScale), QString());
   EXPECT_FLOAT_EQ(settings.printScaleWorld, 120.0f);
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 
   TerrainSettings terrainDialog(frame.get());
   QString opened;

@@ -501,10 +501,10 @@ TEST_F(PhotoPrintCommandTest, NeedsThePhotoEditionAndNoWalkthrough) {
     EXPECT_EQ(RunPrint([](PhotoPrintDlg& dialog) { dialog.reject(); }), QString());
   }
   ScopedEdition photo(Edition::Photo);
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   EXPECT_FALSE(frame->IsCommandAvailable(PhotoPrint::kCommand));
   EXPECT_EQ(RunPrint([](PhotoPrintDlg& dialog) { dialog.reject(); }), QString());
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   EXPECT_TRUE(frame->IsCommandAvailable(PhotoPrint::kCommand));
   EXPECT_EQ(choices, 0);
 }

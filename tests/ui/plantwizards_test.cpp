@@ -363,7 +363,7 @@ TEST_F(PlantWizardTest, FinishMakesALibraryPlantThatItsInformationFileDescribes)
     }
     EXPECT_EQ(Plant::ClassPropList().GetString(Plant::kPropModel, QString()), relative);
     EXPECT_NE(GetPlantDefaults().Find(relative), nullptr);
-    EXPECT_EQ(scene->GetCurrentToolClass(), kClassAddPlantTool);
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassAddPlantTool);
     EXPECT_EQ(InScene(plant), !c.remove);
     if (c.remove) {
       history.Undo();
@@ -505,7 +505,7 @@ TEST_F(PhotoPlantWizardTest, FinishMakesTheNewPictureThePlantToolsDefault) {
     EXPECT_FLOAT_EQ(height, 12.0f);
     EXPECT_EQ(PhotoPlant::ClassPropList().GetString(PhotoShape::kPropTexture, QString()),
               relative);
-    EXPECT_EQ(scene->GetCurrentToolClass(),
+    EXPECT_EQ(scene->Tools().GetCurrentToolClass(),
               c.toolStarted ? kClassAddPhotoPlantTool : kClassMoveTool);
     EXPECT_EQ(InScene(plant), !c.remove);
     if (c.remove) {

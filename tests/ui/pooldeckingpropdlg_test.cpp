@@ -92,7 +92,7 @@ TEST_F(PoolDeckingPanelTest, PointEditingAndCopingEditingTakeTurns) {
 
   shown.OnButton(PoolDecking::kPropEditCoping);
   EXPECT_FALSE(scene->IsSubObjectMode());
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassCopingTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassCopingTool);
   EXPECT_EQ(decking->GetEditDisplay(), PoolDecking::kDisplayCoping);
   EXPECT_EQ(Toggle(PoolDecking::kPropEditCoping), UIToggle::kOn);
   EXPECT_EQ(Toggle(PoolDecking::kPropEditPoints), UIToggle::kOff);
@@ -101,7 +101,7 @@ TEST_F(PoolDeckingPanelTest, PointEditingAndCopingEditingTakeTurns) {
   decking->SetProp(PoolDecking::kPropCopingType, QStringLiteral("0"));
   shown.RefreshValues();
   EXPECT_EQ(decking->GetEditDisplay(), PoolDecking::kDisplayNormal);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassSelectTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassSelectTool);
   EXPECT_NE(Toggle(PoolDecking::kPropEditCoping), UIToggle::kOn);
 }
 

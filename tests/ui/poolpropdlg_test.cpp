@@ -139,7 +139,7 @@ TEST_F(PoolPanelTest, CopingEditingHoldsWhileThePoolCopingToolIsCurrent) {
   scene->SetTool(kClassSelectTool);
   PoolPropDlg& shown = ShowSelection();
   shown.OnButton(Pool::kPropEditCoping);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassPoolCopingTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassPoolCopingTool);
   EXPECT_EQ(pool->EditMode(), Pool::kEditCopingEdges);
   EXPECT_EQ(Toggle(Pool::kPropEditCoping), UIToggle::kOn);
 
@@ -160,7 +160,7 @@ TEST_F(PoolPanelTest, LosingTheCopingLeavesCopingEditing) {
   pool->SetProp(Pool::kPropCopingType, QString::number(Pool::kCopingNone));
   shown.RefreshValues();
   EXPECT_EQ(pool->EditMode(), Pool::kEditNone);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassSelectTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassSelectTool);
   EXPECT_NE(Toggle(Pool::kPropEditCoping), UIToggle::kOn);
   EXPECT_FALSE(Enabled(Pool::kPropEditCoping));
 }

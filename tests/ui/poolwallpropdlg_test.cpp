@@ -103,7 +103,7 @@ TEST_F(PoolWallPanelTest, PointEditingAndCopingEditingTakeTurns) {
   // Coping editing ends point editing and makes the coping tool current.
   shown.OnButton(PoolWall::kPropEditCoping);
   EXPECT_FALSE(scene->IsSubObjectMode());
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassCopingTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassCopingTool);
   EXPECT_EQ(wall->GetEditMode(), PoolWall::kEditCoping);
   EXPECT_EQ(Toggle(PoolWall::kPropEditCoping), UIToggle::kOn);
   EXPECT_EQ(Toggle(PoolWall::kPropEditPoints), UIToggle::kOff);
@@ -143,11 +143,11 @@ TEST_F(PoolWallPanelTest, LosingTheCopingLeavesCopingEditing) {
   scene->SetTool(kClassSelectTool);
   PoolWallPropDlg& shown = ShowSelection();
   shown.OnButton(PoolWall::kPropEditCoping);
-  ASSERT_EQ(scene->GetCurrentToolClass(), kClassCopingTool);
+  ASSERT_EQ(scene->Tools().GetCurrentToolClass(), kClassCopingTool);
   wall->SetProp(PoolWall::kPropCopingType, QStringLiteral("0"));
   shown.RefreshValues();
   EXPECT_EQ(wall->GetEditMode(), PoolWall::kEditNone);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassSelectTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassSelectTool);
   EXPECT_NE(Toggle(PoolWall::kPropEditCoping), UIToggle::kOn);
 }
 

@@ -405,7 +405,7 @@ class StylePreviewTest : public SceneViewFixture<> {
   // The current (empty) design saved under the name as a style.
   void SaveStyle(const QString& relative) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(Program(relative)).path()));
-    ASSERT_TRUE(scene->Save(Program(relative), false, false, true, false, false));
+    ASSERT_TRUE(scene->Document().Save(Program(relative), false, false, true, false, false));
   }
 
   SuperFileMgr files;
@@ -444,7 +444,7 @@ TEST_F(StylePreviewTest, DesignStylesAreOpenedAndRenderedIntoTheirPreviewFiles) 
   EXPECT_EQ(settings.perspFov, 30.0f);
   EXPECT_TRUE(settings.renderTerrainDetail);
   // A new empty design is left behind.
-  EXPECT_TRUE(scene->GetDesignPath().isEmpty() || scene->IsUntitled());
+  EXPECT_TRUE(scene->Document().GetDesignPath().isEmpty() || scene->Document().IsUntitled());
   EXPECT_FALSE(scene->IsModified());
   EXPECT_TRUE(boxes.isEmpty());
 }

@@ -213,7 +213,7 @@ using ProgramSettingsCommandTest = SettingsCommandTest;
 TEST_F(ProgramSettingsCommandTest, TheMenuItemOpensTheDialog) {
   for (const bool walkthrough : {false, true}) {
     SCOPED_TRACE(walkthrough);
-    scene->SetWalkthroughRunning(walkthrough);
+    scene->Flags().SetWalkthroughRunning(walkthrough);
     settings.reverseZoom = false;
     EXPECT_TRUE(frame->IsCommandAvailable(ProgramSettings::kCommand));
     EXPECT_EQ(RunCommand(ProgramSettings::kCommand,
@@ -224,7 +224,7 @@ TEST_F(ProgramSettingsCommandTest, TheMenuItemOpensTheDialog) {
               QStringLiteral("ProgramSettings"));
     EXPECT_TRUE(settings.reverseZoom);
   }
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 }
 
 }  // namespace

@@ -285,13 +285,13 @@ TEST_F(RegionPanelsTest, UncheckingAddBorderEndsTheBorderToolMode) {
   std::vector<Object*> regions = Probes(kClassRegion, RegionRecords("1"), {0, 0});
   Show(new RegionPropDlg(regions));
   panel->OnButton(R::kEditBorderId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRegionBorderTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRegionBorderTool);
   EXPECT_EQ(State(R::kEditBorderId), kOn);
   EXPECT_EQ(ModeOf(regions[0]), R::kBorderMode);
   EXPECT_EQ(ModeOf(regions[1]), R::kBorderMode);
 
   panel->OnControl(R::kAddBorderId, QStringLiteral("0"), true);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool) << "the tool before the border's";
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool) << "the tool before the border's";
   EXPECT_EQ(State(R::kEditBorderId), kDisabled);
   EXPECT_TRUE(NoneEnabled(R::kBorderAppearanceId, R::kEditBorderId - 1));
   EXPECT_EQ(static_cast<RegionPropDlg&>(*panel).GetEditModes().GetEditMode(), 0);
@@ -306,7 +306,7 @@ TEST_F(RegionPanelsTest, RegionCornerTypeShowsWhilePointsAreEditedAndActsOnSelec
   // "Edit Points" while the border is edited: the border tool gives way.
   panel->OnButton(R::kEditBorderId);
   panel->OnButton(R::kEditPointsId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_TRUE(scene->IsSubObjectMode());
   EXPECT_TRUE(shown.IsEditingPoints());
   EXPECT_EQ(State(R::kEditBorderId), kOff);
@@ -409,13 +409,13 @@ TEST_F(RegionPanelsTest, RoadSidewalkModeRunsTheSidewalkToolAndEndsWithThePanel)
   std::vector<Object*> roads = Probes(kClassRoad, RoadRecords("1", "1"), {0, 0});
   Show(new RoadPropDlg(roads));
   panel->OnButton(Rd::kEditSidewalkId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassSidewalkTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassSidewalkTool);
   EXPECT_EQ(State(Rd::kEditSidewalkId), kOn);
   EXPECT_EQ(ModeOf(roads[1]), Rd::kSidewalkMode);
 
   // Points: the sidewalk tool gives way.
   panel->OnButton(R::kEditPointsId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_EQ(State(Rd::kEditSidewalkId), kOff);
   EXPECT_EQ(ModeOf(roads[0]), 1);
 
@@ -478,12 +478,12 @@ TEST_F(RegionPanelsTest, PatioBorderModeEndsWhenAPatioLosesItsBorder) {
   static_cast<PanelProbe*>(patios[0])->values[Pt::kBorderTypeId] = QStringLiteral("1");
   PatioPropDlg& shown = Show(new PatioPropDlg(patios));
   panel->OnButton(Pt::kEditBorderId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassCopingTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassCopingTool);
   EXPECT_EQ(ModeOf(patios[0]), Pt::kBorderMode);
   EXPECT_EQ(State(Pt::kEditBorderId), kOn);
 
   panel->OnControl(Pt::kBorderTypeId, QStringLiteral("0"), true);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_EQ(State(Pt::kEditBorderId), kDisabled);
   EXPECT_EQ(State(Pt::kEditPointsId), kOff);
   EXPECT_EQ(shown.GetEditModes().GetEditMode(), 0);
@@ -545,10 +545,10 @@ TEST_F(RegionPanelsTest, OverlayLengthFollowsScaleEvenlyInTheOptionsOnly) {
 TEST_F(RegionPanelsTest, OverlayResizeToggleShowsTheResizeTool) {
   Show(new OverlayPropDlg(Probes(kClassOverlay, OverlayRecords("1"))));
   panel->OnButton(O::kResizeId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassResizeOverlayTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassResizeOverlayTool);
   EXPECT_EQ(State(O::kResizeId), kOn);
   panel->OnButton(O::kResizeId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool) << "the tool before";
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool) << "the tool before";
   EXPECT_EQ(State(O::kResizeId), kOff);
 
   // Another tool chosen elsewhere turns the toggle off at the next refresh.
@@ -620,9 +620,9 @@ TEST_F(ObjectPanelsTest, RegionsAndGradersKeepTheModesTheirPanelsSet) {
   EXPECT_EQ(State(R::kEditBorderId), kOff);
   panel->OnButton(R::kEditBorderId);
   EXPECT_EQ(region->GetEditMode(), R::kBorderMode);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRegionBorderTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRegionBorderTool);
   panel->OnControl(R::kAddBorderId, QStringLiteral("0"), true);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_EQ(State(R::kEditBorderId), kDisabled);
   panel.reset();
 

@@ -143,7 +143,7 @@ TEST_F(RetWallPanelTest, CheckingSteppedInThePanelDisablesAutomaticHeight) {
 TEST_F(RetWallPanelTest, PointRowsActOnTheSelectedPointsWhilePointsAreEdited) {
   RetWall* wall = NewWall();
   RetWallPropDlg& shown = ShowSelection();
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   shown.RefreshValues();
   // Editing points, none selected: shown, but nothing to act on.
   EXPECT_FALSE(Hidden(RetWall::kPropCornerType));
@@ -166,7 +166,7 @@ TEST_F(RetWallPanelTest, PointRowsActOnTheSelectedPointsWhilePointsAreEdited) {
   wall->SetProp(RetWall::kPropAutoWallHeight, QStringLiteral("0"));
 
   // Point editing ends: the corner row goes, the height is the walls'.
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   shown.RefreshValues();
   EXPECT_TRUE(Hidden(RetWall::kPropCornerType));
   EXPECT_FALSE(Enabled(RetWall::kPropCornerType));

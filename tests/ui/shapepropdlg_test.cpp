@@ -131,7 +131,7 @@ TEST_F(ShapePanelTest, LeavingPointEditingElsewhereHidesTheRows) {
   shape.OnButton(kEditPoints);
   shape.UpdateValues();
   ASSERT_FALSE(shape.GetCurveTypeRow()->IsHidden());
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
   shape.UpdateValues();
   EXPECT_EQ(shape.GetEditPointsToggle()->GetState(), UIToggle::kOff);
   EXPECT_TRUE(shape.GetCurveTypeRow()->IsHidden());

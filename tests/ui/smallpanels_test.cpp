@@ -693,7 +693,7 @@ TEST_F(MemberPanelsTest, HouseRoofTypeModeEndsWhenTheToolChangesElsewhere) {
   panel->OnButton(BuildingPropDlg::kRoofTypeId);
   EXPECT_FALSE(scene->IsSubObjectMode());
   EXPECT_TRUE(commands->IsHidden());
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRoofTypeTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRoofTypeTool);
   EXPECT_EQ(modes(), (std::vector<int>{BuildingPropDlg::kRoofTypeMode,
                                        BuildingPropDlg::kRoofTypeMode}));
   EXPECT_EQ(ToggleState(BuildingPropDlg::kRoofTypeId), UIToggle::kOn);
@@ -705,14 +705,14 @@ TEST_F(MemberPanelsTest, HouseRoofTypeModeEndsWhenTheToolChangesElsewhere) {
   panel->UpdateValues();
   EXPECT_EQ(static_cast<BuildingPropDlg&>(*panel).GetEditModes().GetEditMode(), 0);
   EXPECT_EQ(ToggleState(BuildingPropDlg::kRoofTypeId), UIToggle::kOff);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRotateTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRotateTool);
   EXPECT_EQ(modes(), (std::vector<int>{BuildingPropDlg::kRoofTypeMode,
                                        BuildingPropDlg::kRoofTypeMode}));
 
   // A house panel remembers the tool it was made under.
   panel->OnButton(BuildingPropDlg::kRoofTypeId);
   panel->OnButton(BuildingPropDlg::kRoofTypeId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
   EXPECT_EQ(modes(), (std::vector<int>{0, 0}));
 }
 
@@ -737,7 +737,7 @@ TEST_F(MemberPanelsTest, StreamRockBorderRowsAndModeFollowAddRockBorder) {
   Show(new StreamPropDlg(streams));
   EXPECT_EQ(panel->GetHelpId(), StreamPropDlg::kSelectionHelpId);
   panel->OnButton(StreamPropDlg::kEditBorderId);
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassRockBorderTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassRockBorderTool);
   EXPECT_EQ(static_cast<PanelProbe*>(streams[0])->editMode, StreamPropDlg::kBorderMode);
 
   // Switching the border off ends the mode and disables its rows.
@@ -745,7 +745,7 @@ TEST_F(MemberPanelsTest, StreamRockBorderRowsAndModeFollowAddRockBorder) {
   EXPECT_FALSE(Enabled(StreamPropDlg::kRockMaterialId));
   EXPECT_EQ(ToggleState(StreamPropDlg::kEditBorderId), UIToggle::kDisabled);
   EXPECT_FALSE(Enabled(StreamPropDlg::kEditBorderId));
-  EXPECT_EQ(scene->GetCurrentToolClass(), kClassMoveTool);
+  EXPECT_EQ(scene->Tools().GetCurrentToolClass(), kClassMoveTool);
 
   // Points are edited only while the stream's mode reads as points.
   panel->OnButton(StreamPropDlg::kEditPointsId);

@@ -101,7 +101,7 @@ TEST_F(SmallShapePanelsTest, PointHeightFollowsPointEditingAndThePointSelection)
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << kind << ": " << c.name);
       scene->Selection().DeselectSubObjects(nullptr);
-      scene->SetSubObjectMode(c.editing);
+      scene->Flags().SetSubObjectMode(c.editing);
       if (c.pointSelected)
         scene->Selection().SelectSubObjects({SubObjectRef(edging, points.front())});
       Show(make({edging}));
@@ -110,14 +110,14 @@ TEST_F(SmallShapePanelsTest, PointHeightFollowsPointEditingAndThePointSelection)
     }
   }
   // The refresh follows a change of the point selection.
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   scene->Selection().DeselectSubObjects(nullptr);
   Show(new EdgingPropDlg(std::vector<Object*>{edging}));
   EXPECT_FALSE(Enabled(PointHeightPropDlg::kHeightId));
   scene->Selection().SelectSubObjects({SubObjectRef(edging, points.back())});
   panel->RefreshValues();
   EXPECT_TRUE(Enabled(PointHeightPropDlg::kHeightId));
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
 
   // The add tool's options: the new edging's height.
   PropRecordList options = Edging::ClassPropList();

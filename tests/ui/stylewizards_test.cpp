@@ -82,7 +82,7 @@ class StyleWizardTest : public testing::Test {
     history.SetHost(&host);
     previousHistory_ = SetCommandHistory(&history);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     scene->FlushPendingObjects();
   }
   ~StyleWizardTest() override {
@@ -387,8 +387,8 @@ TEST_F(StyleWizardTest, FinishPastesTheStyleCentredSelectedAsOneUndoStep) {
     EXPECT_FALSE(before->IsSelected());
     EXPECT_NEAR(box.Center().x, kLotX * 0.5f, 1.0f);
     EXPECT_NEAR(box.Center().z, kLotZ * 0.5f, 1.0f);
-    ASSERT_NE(scene->GetTool(), nullptr);
-    EXPECT_EQ(scene->GetTool()->GetClassId(), kClassMoveTool);
+    ASSERT_NE(scene->Tools().GetTool(), nullptr);
+    EXPECT_EQ(scene->Tools().GetTool()->GetClassId(), kClassMoveTool);
     EXPECT_EQ(history.GetUndoName(), QString::fromLatin1(c.name));
 
     // One Undo takes every object out and gives the selection back; Redo
@@ -424,7 +424,7 @@ TEST_F(StyleWizardTest, AStyleWithNothingToPasteLeavesTheDesignAsItWas) {
   Deck* before = MakeDeck(Rect(10, 10, 60, 60));
   scene->AddObject(*before, true);
   scene->SelectObjects({before});
-  const int tool = scene->GetTool() ? scene->GetTool()->GetClassId() : 0;
+  const int tool = scene->Tools().GetTool() ? scene->Tools().GetTool()->GetClassId() : 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     messages.clear();
@@ -447,7 +447,7 @@ TEST_F(StyleWizardTest, AStyleWithNothingToPasteLeavesTheDesignAsItWas) {
     EXPECT_EQ(DesignObjects().size(), count);
     EXPECT_FALSE(history.CanUndo());
     EXPECT_TRUE(before->IsSelected());
-    EXPECT_EQ(scene->GetTool() ? scene->GetTool()->GetClassId() : 0, tool);
+    EXPECT_EQ(scene->Tools().GetTool() ? scene->Tools().GetTool()->GetClassId() : 0, tool);
     // What was read and left out is gone once the frame's deletions run.
     table.ProcessControlDeletions();
   }

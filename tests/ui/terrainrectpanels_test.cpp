@@ -65,7 +65,7 @@ TEST_F(TerrainRectPanelTest, GridHeightFollowsPointEditingAndTheSelectedPoints) 
   EXPECT_EQ(panel->GetHelpId(), HeightGridPropDlg::kSelectionHelpId);
   EXPECT_TRUE(Enabled(HeightGrid::kPropHeight)) << "outside point editing";
 
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   panel->UpdateValues();
   EXPECT_FALSE(Enabled(HeightGrid::kPropHeight)) << "editing points, none selected";
 
@@ -75,7 +75,7 @@ TEST_F(TerrainRectPanelTest, GridHeightFollowsPointEditingAndTheSelectedPoints) 
   scene->Selection().SelectSubObjects({SubObjectRef(grid, ids.front())});
   panel->UpdateValues();
   EXPECT_TRUE(Enabled(HeightGrid::kPropHeight)) << "editing points, one selected";
-  scene->SetSubObjectMode(false);
+  scene->Flags().SetSubObjectMode(false);
 
   PropRecordList options = HeightGrid::ClassPropList();
   Show<HeightGridPropDlg>(new HeightGridPropDlg(&options, kClassHeightGrid));

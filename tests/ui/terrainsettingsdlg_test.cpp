@@ -261,7 +261,7 @@ using TerrainSettingsCommandTest = SettingsCommandTest;
 TEST_F(TerrainSettingsCommandTest, TheMenuItemOpensTheDialog) {
   for (const bool walkthrough : {false, true}) {
     SCOPED_TRACE(walkthrough);
-    scene->SetWalkthroughRunning(walkthrough);
+    scene->Flags().SetWalkthroughRunning(walkthrough);
     settings.terrainRes = 6.0f;
     EXPECT_TRUE(frame->IsCommandAvailable(TerrainSettings::kCommand));
     EXPECT_EQ(RunCommand(TerrainSettings::kCommand,
@@ -272,7 +272,7 @@ TEST_F(TerrainSettingsCommandTest, TheMenuItemOpensTheDialog) {
               QStringLiteral("TerrainSettings"));
     EXPECT_EQ(settings.terrainRes, 4.0f);
   }
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 }
 
 TEST(TerrainRulerOrigin, OnlyAnOriginAtZeroMovesToTheLotsCorner) {

@@ -103,7 +103,7 @@ class TestCommandsTest : public testing::Test {
     previousTable_ = ControlTable::SetCurrent(&table);
     previousFrame_ = SetSceneFrame(&frame);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     previousTrigger_ = SetCrashTrigger([this] { ++crashes; });
     previousQuestion_ = SetRangeQuestion(
         [this](QWidget*, const QString& label, int count, int& first, int& last) {

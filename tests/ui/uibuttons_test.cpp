@@ -330,17 +330,17 @@ TEST_F(PointCommandsTest, TogglesShowTheInsertModeAndTheCornerTool) {
   // Outside point editing the insert toggle does not stick.
   Click(insert);
   Settle();
-  EXPECT_FALSE(scene->IsInsertPointsMode());
+  EXPECT_FALSE(scene->Flags().IsInsertPointsMode());
   EXPECT_FALSE(insert->IsChecked());
 
-  scene->SetSubObjectMode(true);
+  scene->Flags().SetSubObjectMode(true);
   Click(insert);
   Settle();
-  EXPECT_TRUE(scene->IsInsertPointsMode());
+  EXPECT_TRUE(scene->Flags().IsInsertPointsMode());
   EXPECT_TRUE(insert->IsChecked());
   Click(insert);
   Settle();
-  EXPECT_FALSE(scene->IsInsertPointsMode());
+  EXPECT_FALSE(scene->Flags().IsInsertPointsMode());
 
   struct Case {
     int tool;
@@ -353,7 +353,7 @@ TEST_F(PointCommandsTest, TogglesShowTheInsertModeAndTheCornerTool) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     scene->SetTool(c.tool);
-    ASSERT_EQ(scene->GetCurrentToolClass(), c.tool);
+    ASSERT_EQ(scene->Tools().GetCurrentToolClass(), c.tool);
     strip->RefreshToggles();
     EXPECT_EQ(strip->GetToggle(UICurveCmds::kRoundCorners)->IsChecked(), c.round);
     EXPECT_EQ(strip->GetToggle(UICurveCmds::kBevelCorners)->IsChecked(), c.bevel);

@@ -257,9 +257,9 @@ TEST_F(DropTest, OnlyTheFirstDroppedFileIsOpened) {
     if (c.scene && scene == nullptr) {
       scene = static_cast<Scene*>(table.CreateControl(kClassScene));
       ASSERT_NE(scene, nullptr);
-      scene->NewDocument();
+      scene->Document().NewDocument();
     }
-    if (scene) scene->SetWalkthroughRunning(c.walkthrough);
+    if (scene) scene->Flags().SetWalkthroughRunning(c.walkthrough);
     recorder.opened.clear();
     view->OnDropFiles(c.dropped);
     EXPECT_EQ(recorder.opened, c.opened);

@@ -256,17 +256,17 @@ bool CountStart(Scene&) {
 class LivewalkCommandTest : public SettingsCommandTest {
  protected:
   LivewalkCommandTest() {
-    previousStarter_ = Scene::SetLivewalkStarter(&CountStart);
+    previousStarter_ = SceneWalkthrough::SetLivewalkStarter(&CountStart);
     gStarts = 0;
   }
-  ~LivewalkCommandTest() override { Scene::SetLivewalkStarter(previousStarter_); }
+  ~LivewalkCommandTest() override { SceneWalkthrough::SetLivewalkStarter(previousStarter_); }
 
   QString RunWalkCommand(const std::function<void(QDialog&)>& end) {
     return RunCommand(LivewalkSettings::kCommand, end);
   }
 
  private:
-  Scene::LivewalkStarter previousStarter_ = nullptr;
+  SceneWalkthrough::LivewalkStarter previousStarter_ = nullptr;
 };
 
 TEST_F(LivewalkCommandTest, OkStartsTheWalkthroughAndCancelDoesNot) {
@@ -295,10 +295,10 @@ TEST_F(LivewalkCommandTest, OkStartsTheWalkthroughAndCancelDoesNot) {
 }
 
 TEST_F(LivewalkCommandTest, NoDialogWhileAWalkthroughRuns) {
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   EXPECT_EQ(RunWalkCommand([](QDialog& d) { d.reject(); }), QString());
   EXPECT_EQ(gStarts, 0);
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 }
 
 }  // namespace

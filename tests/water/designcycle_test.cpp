@@ -63,7 +63,7 @@ class DesignCycleTest : public testing::Test {
     Terrain::SetDefaultSizing(TerrainSizing{1440.0f, 1440.0f, 6.0f, 256, false});
     previousTable_ = ControlTable::SetCurrent(&table);
     scene = static_cast<Scene*>(table.CreateControl(kClassScene));
-    scene->NewDocument();
+    scene->Document().NewDocument();
     folder = app.DocumentsFolder() + QStringLiteral("Landscapes/");
     QDir().mkpath(folder);
   }
@@ -147,7 +147,7 @@ class DesignCycleTest : public testing::Test {
   // The design saved under the name: its lines.
   QStringList Saved(const QString& name) {
     const QString path = folder + name;
-    EXPECT_TRUE(scene->Save(path, false, false, false, false, true));
+    EXPECT_TRUE(scene->Document().Save(path, false, false, false, false, true));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -157,7 +157,7 @@ class DesignCycleTest : public testing::Test {
   }
 
   void Open(const QString& name) {
-    ASSERT_TRUE(scene->Open(folder + name));
+    ASSERT_TRUE(scene->Document().Open(folder + name));
     Settle();
   }
 
@@ -220,7 +220,7 @@ TEST_F(DesignCycleTest, SavedReopenedAndSavedAgainGivesTheSameLines) {
 TEST_F(DesignCycleTest, OpeningAnotherDesignFirstChangesNothingInIt) {
   DrawGarden();
   const QStringList garden = Saved(QStringLiteral("garden.hzp"));
-  scene->NewDocument();
+  scene->Document().NewDocument();
   DrawOtherGarden();
   const QStringList other = Saved(QStringLiteral("other.hzp"));
   ASSERT_EQ(Count(other, "Stream"), 1);

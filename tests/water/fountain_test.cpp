@@ -293,7 +293,7 @@ TEST_F(FountainTest, EffectPartsBecomeWaterByNameAndMode) {
   EXPECT_TRUE(fountain->HasWater());
   EXPECT_FALSE(fountain->EffectsDirty());
 
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   bodies.built.clear();
   fountain->CreateEffects();
   EXPECT_EQ(bodies.built,
@@ -304,7 +304,7 @@ TEST_F(FountainTest, EffectPartsBecomeWaterByNameAndMode) {
   fountain->Update();
   EXPECT_EQ(bodies.animated, 1);
 
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   fountain->OnLivewalkEnd();
   EXPECT_EQ(fountain->StreamCount(), 0);
   fountain->Update();
@@ -328,7 +328,7 @@ TEST_F(FountainTest, WaterForTheSoundComesFromSheetsCurtainsAndRipplesOnly) {
 }
 
 TEST_F(FountainTest, DragRemovesTheStreamsAndRebuildsOnceAfterIt) {
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   Fountain* fountain = Place();
   fountain->CreateEffects();
   ASSERT_EQ(fountain->StreamCount(), 1);
@@ -356,7 +356,7 @@ TEST_F(FountainTest, DragRemovesTheStreamsAndRebuildsOnceAfterIt) {
 // A stream's water mesh belongs to the model it was built in: a new model
 // drops the streams before the old model goes.
 TEST_F(FountainTest, ChangingTheModelDropsTheStreamsOfTheOldOne) {
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   Fountain* fountain = Place();
   fountain->CreateEffects();
   ASSERT_EQ(fountain->StreamCount(), 1);

@@ -263,7 +263,7 @@ TEST_F(JumpingJetTest, RebuildTracesTheArcAndShowsItWholeWhileEditing) {
 
 TEST_F(JumpingJetTest, OnAndOffEverySecondAfterTheStartDelay) {
   JumpingJet* jet = Place(1.0f, 1.0f, 0.5f);
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   jet->OnLivewalkStart();
   const float start = GetElapsedTime();
   EXPECT_FLOAT_EQ(jet->GetStartTime(), start + 0.5f);
@@ -472,7 +472,7 @@ TEST_F(JumpingJetTest, TheWalkthroughStartMakesTheSplashWhereTheArcLands) {
   JumpingJet* jet = Place(3.0f, 2.0f, 0.0f);
   EXPECT_TRUE(splash.splashes.empty()) << "no splash outside the walkthrough";
 
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   jet->CreateEffects();
   jet->OnLivewalkStart();
   EXPECT_EQ(parts.created, 0);
@@ -498,7 +498,7 @@ TEST_F(JumpingJetTest, TheWalkthroughStartMakesTheSplashWhereTheArcLands) {
   RunTo(*jet, start + 3.05f + travel + 0.1f);
   EXPECT_FALSE(jet->IsOn());
   EXPECT_FALSE(splash.reaching);
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 }
 
 // Every rebuild, a drag and leaving the scene's index drop the jet's

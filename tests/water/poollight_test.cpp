@@ -118,12 +118,12 @@ TEST_F(PoolLightTest, IsADimmerLightWithALargerGlow) {
   EXPECT_FALSE(light->IsKindOf(kClassStreetLight));
   EXPECT_EQ(light->GetPanelRequest({light}).kind, kClassPoolLight);
   // The walkthrough's effects are made at 35 % with twice the glow.
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   light->CreateEffects();
   ASSERT_EQ(effects.made.size(), 1u);
   EXPECT_FLOAT_EQ(effects.made[0].settings.intensityScale, 0.35f);
   EXPECT_FLOAT_EQ(effects.made[0].settings.coronaScale, 2.0f);
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
 }
 
 TEST_F(PoolLightTest, OnlyTheMoveToolIsSubstituted) {

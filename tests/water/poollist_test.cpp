@@ -207,7 +207,7 @@ TEST(PoolListSceneTest, FollowsThePoolsTheSceneGainsAndLoses) {
   ClearScenePools();
   auto* scene = static_cast<Scene*>(table.CreateControl(kClassScene));
   ASSERT_NE(scene, nullptr);
-  scene->NewDocument();
+  scene->Document().NewDocument();
   auto add = [&](const std::vector<Point3>& outline) {
     auto* pool = static_cast<Pool*>(table.CreateControl(kClassPool));
     pool->InitFromPoints(outline, std::vector<int32_t>(outline.size(), kPointLine));

@@ -903,7 +903,7 @@ TEST_F(PoolSeatSceneTest, PartsTakeThePoolsLookWhereItCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.object->SetUsePoolMaterial(c.usePool);
-    scene->SetActiveViewKind(c.view);
+    scene->Flags().SetActiveViewKind(c.view);
     maker.part = c.part;
     recorder.bound = QStringLiteral("untouched");
     c.object->BindPartMaterial(state, material);

@@ -229,7 +229,7 @@ TEST_F(WaterfallTest, WalkthroughBuildsSheetsAndEditingDropsThem) {
   EXPECT_FALSE(waterfall->IsDirty());
 
   // Walkthrough start: a fresh model with its own effects, then the sheets.
-  scene->SetWalkthroughRunning(true);
+  scene->Flags().SetWalkthroughRunning(true);
   const int takenBefore = models.taken;
   waterfall->CreateEffects();
   EXPECT_EQ(models.taken, takenBefore + 1);
@@ -252,7 +252,7 @@ TEST_F(WaterfallTest, WalkthroughBuildsSheetsAndEditingDropsThem) {
   EXPECT_EQ(sheets.animations, 1);
 
   // The end: back to the model alone.
-  scene->SetWalkthroughRunning(false);
+  scene->Flags().SetWalkthroughRunning(false);
   waterfall->OnLivewalkEnd();
   EXPECT_EQ(waterfall->GetSheetCount(), 0);
   EXPECT_FALSE(waterfall->IsDirty());

@@ -594,7 +594,7 @@ float Deck::FindEdgePoint(const Point3& point, int snapKinds, DeckEdgePoint* rec
       offer->OfferPolyline(query, corners);
     }
     snapper->TestGrid(query);
-    if (Scene* scene = GetScene()) scene->SetSnapInfo(query);
+    if (GetScene()) snapper->KeepAsLast(query);
     Point3 snapped;
     if (snapper->Result(query, snapped)) {
       NearestPointOnPolyline(nearest, snapped, line, true, nullptr, &segment);

@@ -588,7 +588,7 @@ void Accessory::Move(const Matrix4& start, const Point3& anchor, const Point3& o
     bool found = false;
     if (selected.size() == 1 && selected.front() == this) {
       SnappingGuard guard(*this);
-      found = scene->FindSnapPlacement(GetFileNameOfEntry(GetModelName()), candidate,
+      found = scene->Placements().FindSnapPlacement(GetFileNameOfEntry(GetModelName()), candidate,
                                        GetBounds(), placed);
     }
     if (found) {

@@ -81,7 +81,7 @@ int AccentObject::ChangeCode() {
 }
 
 void AccentObject::AnnounceChange() {
-  if (Scene* scene = GetScene()) scene->NotifyGroundObjectChanged(*this);
+  if (Scene* scene = GetScene()) scene->Document().NotifyGroundObjectChanged(*this);
 }
 
 void AccentObject::AssignRenderPriority() {

@@ -174,7 +174,7 @@ void Compass::AddToIndex() {
 
 void Compass::AttachToScene() {
   // The scene keeps its compass in its object list and finds it there by
-  // class (Scene::GetSystemObject).
+  // class (SceneObjectList::FirstOfKind).
   attached_ = true;
   UpdatePlacement();
 }

@@ -145,9 +145,9 @@ CadPlantLegend::~CadPlantLegend() {
   if (HasFlags(kObjectIndexed)) {
     Scene* scene = GetScene();
     if (scene != nullptr) {
-      const std::vector<Object*>& legends = scene->PlantLegends();
+      const std::vector<Object*>& legends = scene->Legends().PlantLegends();
       if (std::find(legends.begin(), legends.end(), this) != legends.end()) {
-        scene->RemovePlantLegend(*this);
+        scene->Legends().RemovePlantLegend(*this);
       }
     }
   }
@@ -241,7 +241,7 @@ void CadPlantLegend::AddToIndex() {
   const bool wasIndexed = HasFlags(kObjectIndexed);
   CadObject::AddToIndex();
   if (!wasIndexed && HasFlags(kObjectIndexed)) {
-    if (Scene* scene = GetScene()) scene->RegisterPlantLegend(*this);
+    if (Scene* scene = GetScene()) scene->Legends().RegisterPlantLegend(*this);
   }
   Rebuild();
 }
@@ -251,9 +251,9 @@ void CadPlantLegend::RemoveFromIndex() {
   CadObject::RemoveFromIndex();
   if (!wasIndexed) return;
   if (Scene* scene = GetScene()) {
-    const std::vector<Object*>& legends = scene->PlantLegends();
+    const std::vector<Object*>& legends = scene->Legends().PlantLegends();
     if (std::find(legends.begin(), legends.end(), this) != legends.end()) {
-      scene->RemovePlantLegend(*this);
+      scene->Legends().RemovePlantLegend(*this);
     }
   }
 }

@@ -151,7 +151,7 @@ Plant::~Plant() {
     Scene* scene = GetScene();
     if (IsIndexed() && scene && scene->GetSerial() != 0) {
       const SceneObjectList& list = scene->GetObjectList();
-      if (!(list.IsLocked() && list.Contains(this))) scene->RemovePlantSymbol(*this);
+      if (!(list.IsLocked() && list.Contains(this))) scene->Legends().RemovePlantSymbol(*this);
     }
     if (ControlTable* table = ControlTable::Current()) {
       if (Control* symbol = symbol_.Get()) table->QueueControlDeletion(symbol);
@@ -496,7 +496,7 @@ void Plant::AddToIndex() {
   const bool was = IsIndexed();
   Accessory::AddToIndex();
   if (!was && IsIndexed()) {
-    if (Scene* scene = GetScene()) scene->AddPlantSymbol(*this);
+    if (Scene* scene = GetScene()) scene->Legends().AddPlantSymbol(*this);
   }
 }
 
@@ -504,14 +504,14 @@ void Plant::RemoveFromIndex() {
   const bool was = IsIndexed();
   Accessory::RemoveFromIndex();
   if (was) {
-    if (Scene* scene = GetScene()) scene->RemovePlantSymbol(*this);
+    if (Scene* scene = GetScene()) scene->Legends().RemovePlantSymbol(*this);
   }
 }
 
 void Plant::UpdateIndex() {
   Accessory::UpdateIndex();
   if (IsIndexed()) {
-    if (Scene* scene = GetScene()) scene->UpdatePlantSymbol(*this);
+    if (Scene* scene = GetScene()) scene->Legends().UpdatePlantSymbol(*this);
   }
 }
 

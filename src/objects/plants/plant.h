@@ -14,7 +14,7 @@
 //  - its materials-list line and its property panel.
 //
 // Every plant that is indexed is announced to the scene's plant registry
-// (Scene::AddPlantSymbol / RemovePlantSymbol / UpdatePlantSymbol), also the
+// (ScenePlantLegends::AddPlantSymbol / RemovePlantSymbol / UpdatePlantSymbol), also the
 // plants that plant rows and plant fills own; the scene hands it to the
 // plan-symbol renderer and refreshes the plant legends.
 //

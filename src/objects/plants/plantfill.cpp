@@ -247,7 +247,7 @@ void PlantFill::HitTest(PickContext& context) {
   Point3 normal(0.0f, 1.0f, 0.0f);
   bool found = false;
   Scene* scene = GetScene();
-  if (Object* terrain = scene ? scene->GetSystemObject(kClassTerrain) : nullptr) {
+  if (Object* terrain = scene ? scene->GetObjectList().FirstOfKind(kClassTerrain) : nullptr) {
     PickContext ground;
     ground.Init(context.origin, context.end, PickContext::kGround | PickContext::kWantNormal,
                 nullptr, nullptr, nullptr, context.viewKind);

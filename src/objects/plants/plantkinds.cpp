@@ -205,7 +205,7 @@ void PlantKinds::Register(const Object& owner) {
   registered_ = true;
   Scene* scene = GetScene();
   if (!scene) return;
-  for (Plant* plant : plants_) scene->AddPlantSymbol(*plant);
+  for (Plant* plant : plants_) scene->Legends().AddPlantSymbol(*plant);
 }
 
 void PlantKinds::Unregister() {
@@ -213,14 +213,14 @@ void PlantKinds::Unregister() {
   registered_ = false;
   Scene* scene = GetScene();
   if (!scene) return;
-  for (Plant* plant : plants_) scene->RemovePlantSymbol(*plant);
+  for (Plant* plant : plants_) scene->Legends().RemovePlantSymbol(*plant);
 }
 
 void PlantKinds::NotifyChanged() {
   if (!registered_) return;
   Scene* scene = GetScene();
   if (!scene) return;
-  for (Plant* plant : plants_) scene->UpdatePlantSymbol(*plant);
+  for (Plant* plant : plants_) scene->Legends().UpdatePlantSymbol(*plant);
 }
 
 // ---- Forwarded to the placed plants.

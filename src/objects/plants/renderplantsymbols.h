@@ -6,7 +6,7 @@
 // own, is kept in a list linked through the plants' own symbol links
 // (Plant::GetNextSymbol / GetPrevSymbol), sorted by symbol elevation,
 // lowest first. The scene's plant registry keeps the list up to date
-// (Scene::AddPlantSymbol, RemovePlantSymbol and UpdatePlantSymbol reach
+// (ScenePlantLegends::AddPlantSymbol, RemovePlantSymbol and UpdatePlantSymbol reach
 // Enqueue, Remove and Reposition through the program's scene environment).
 // The list is kept sorted by insertion and local repositioning, so drawing
 // needs no sort. A plant's place is the place in front of the first plant

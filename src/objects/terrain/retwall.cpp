@@ -461,7 +461,7 @@ void RetWall::DrawPlanOutline(RenderContext& context) {
   const Scene* scene = GetScene();
   if (path_ && TangentHandlesShown(GetDrawSettings().AutoDim(), IsSelected(), IsUpdating(),
                                    GetShapeSceneFlags().IsPointEditMode(),
-                                   scene ? scene->GetCurrentToolClass() : 0)) {
+                                   scene ? scene->Tools().GetCurrentToolClass() : 0)) {
     DrawShapeTangentHandles(context, *path_);
   }
 }

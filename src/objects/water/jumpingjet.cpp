@@ -69,7 +69,7 @@ JetArcHit ProbeScene(const Point3& from, const Point3& to) {
   if (!scene) return result;
   PickContext context;
   context.Init(from, to, 0x90000 | kArcPickFlags, {}, {}, nullptr, kArcPickKind);
-  scene->PickObjects(context);
+  scene->Picking().PickObjects(context);
   if (!context.hasHit) return result;
   result.hit = true;
   result.point = context.hitPoint;

@@ -132,7 +132,7 @@ float Pool::ComputeTopLevel(float& lowest, Object*& decking) {
     // Designs of version 7 and before took the decking's material for the
     // pool's walls.
     Scene* scene = GetScene();
-    if (scene && scene->GetFileVersion() % 100 <= 7) {
+    if (scene && scene->Document().GetFileVersion() % 100 <= 7) {
       // Texture, size, angle and the two offsets, record by record.
       const ObjectMaterial& main = containing->MainMaterial();
       for (int k = 0; k < 5; ++k) {

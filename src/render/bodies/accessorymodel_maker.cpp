@@ -161,7 +161,7 @@ AccessoryModelMaker& RenderBodyMaker<AccessoryModelMaker>() {
 bool UsesAccessoryDistanceDetail() {
   if (gDetailQuery) return gDetailQuery();
   const Scene* scene = GetScene();
-  return !(scene && scene->IsRecordingMovie());
+  return !(scene && scene->Walkthrough().IsRecordingMovie());
 }
 
 AccessoryDetailQuery SetAccessoryDetailQuery(AccessoryDetailQuery query) {

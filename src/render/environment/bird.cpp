@@ -268,7 +268,7 @@ void Bird::ApproachStep() {
       context.Init(position_ + Point3(0.0f, kWaterProbe, 0.0f),
                    position_ - Point3(0.0f, kWaterProbe, 0.0f), PickContext::kWater, {}, {}, this,
                    kLandingPickKind);
-      scene->PickObjects(context);
+      scene->Picking().PickObjects(context);
       if (context.hasHit && context.hitObject && context.hitKind == PickContext::kWaterKind) {
         ripples_.Set(CreateWaterRipple(context.hitPoint, kRippleAmount, kRippleRate,
                                        context.hitObject, this));

@@ -44,7 +44,7 @@ bool ScenePickOcclusion(const Point3& eye, const Point3& corona, const ControlRe
   };
   const uint32_t flags = IsPhotoEdition() ? kPhotoOcclusionPickFlags : kOcclusionPickFlags;
   pick.Init(eye, corona, flags, nullptr, onHit, owner.GetObject(), kOcclusionViewKind);
-  scene->PickObjects(pick);
+  scene->Picking().PickObjects(pick);
   if (!pick.hasHit) return true;
   return pick.hitPoint.DistanceSquared(corona) < tolerance;
 }

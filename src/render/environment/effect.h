@@ -192,11 +192,11 @@ class EffectLibrary {
 EffectLibrary& GetSceneEffectLibrary();
 EffectList& GetSceneEffectList();
 
-// Scene::AddEffect: CreateEffectByType on the scene's library and, when an
+// SceneWalkthrough::AddEffect: CreateEffectByType on the scene's library and, when an
 // effect results, appended to the scene's list. Returns it or null.
 Effect* AddSceneEffect(const QString& name, const Point3& position, const Point3& direction,
                        const Control* owner);
-// Scene::AttachEffect: sets the owner and appends the effect to the list.
+// SceneWalkthrough::AttachEffect: sets the owner and appends the effect to the list.
 void AttachSceneEffect(Effect* effect, const Control* owner);
 
 // ---- Placements in models.

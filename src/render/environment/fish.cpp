@@ -229,7 +229,7 @@ float Fish::Probe(float angle) {
                  return object && !object->IsKindOf(kClassPlant);
                },
                {}, this, kProbeKind);
-  scene->PickObjects(context);
+  scene->Picking().PickObjects(context);
   return context.hasHit ? context.bestDistance : kNever;
 }
 

@@ -80,7 +80,7 @@ void FishFood::Fly() {
     PickContext context;
     context.Init(previous - velocity_ * (kPickBack / speed), position_, kFlightPickFlags, {}, {},
                  this, kFlightPickKind);
-    scene->PickObjects(context);
+    scene->Picking().PickObjects(context);
     if (context.hasHit) {
       Object* object = context.hitObject;
       if (context.hitKind == PickContext::kWaterKind) {

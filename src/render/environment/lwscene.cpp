@@ -504,10 +504,10 @@ class ExportWalkthrough {
       settings.fullScreen = false;
       gExportHost->SetSettings(settings);
     }
-    started_ = scene_.StartLivewalk(true);
+    started_ = scene_.Walkthrough().StartLivewalk(true);
   }
   ~ExportWalkthrough() {
-    if (started_) scene_.StopLivewalk();
+    if (started_) scene_.Walkthrough().StopLivewalk();
     if (gExportHost) gExportHost->SetSettings(saved_);
   }
   bool Started() const { return started_; }
@@ -627,7 +627,7 @@ bool ExportLWScene(Scene& scene, const QString& path) {
   AppLog("Exporting to %s", path.toUtf8().constData());
 
   const QString temp = MakeTempFileName(QStringLiteral(".tmp"));
-  if (temp.isEmpty() || !scene.Save(temp, false, false, true, false, false)) {
+  if (temp.isEmpty() || !scene.Document().Save(temp, false, false, true, false, false)) {
     if (!temp.isEmpty()) QFile::remove(temp);
     return false;
   }

@@ -251,7 +251,7 @@ ControlCreator* GetCreatorSkybox() {
 
 Skybox* GetSceneSkybox() {
   Scene* scene = GetScene();
-  Object* object = scene ? scene->GetSystemObject(kClassSkybox) : nullptr;
+  Object* object = scene ? scene->GetObjectList().FirstOfKind(kClassSkybox) : nullptr;
   return object && object->GetClassId() == kClassSkybox ? static_cast<Skybox*>(object) : nullptr;
 }
 
