@@ -67,9 +67,6 @@ class PathGrader : public PathGraderBase {
   // ---- Control and Object.
 
   int GetClassId() const override { return kClassId; }
-  // Follows the ground again when the grid index reports that the terrain
-  // under it changed.
-  void Update() override;
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
   // Over a photograph: queues the outline (the closed area, not the centre
@@ -156,6 +153,7 @@ class PathGrader : public PathGraderBase {
   // The outline and the line along it, edited as one set of sub-objects.
   ShapePair Shapes() const;
   void InitCentreOptions();
+  PointProp PointPropOf(int propertyId) const override;
 
   std::unique_ptr<Shape> centre_;
   std::vector<int16_t> heights_;
