@@ -47,7 +47,7 @@ float FirstFinite(float value, float fallback) { return std::isfinite(value) ? v
 // ---- PathGrader.
 
 PathGrader::PathGrader(int id, uint32_t serial)
-    : PathGraderBase(id, serial), centre_(std::make_unique<Shape>(1)) {
+    : ShapePairEditing(id, serial), centre_(std::make_unique<Shape>(1)) {
   outline_->SetMultiCurve(true);
   InitCentreOptions();
 }
@@ -97,11 +97,6 @@ void PathGrader::DrawPlanOutline(RenderContext& context) {
   const bool selected = IsSelected();
   const bool handles = selected && scene && scene->IsSubObjectMode();
   centre_->Draw(context, handles, selected, 1.0f, HasFlags(kObjectHighlighted) ? 1 : 0, -1);
-}
-
-bool PathGrader::GetSubObjectScreenRect(int32_t id, ScreenRect& out,
-                                        const ProjectionContext* view) {
-  return Shapes().GetSubObjectScreenRect(id, out, view);
 }
 
 void PathGrader::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
@@ -186,47 +181,6 @@ Shape* PathGrader::GetShape() const {
 }
 
 ShapePair PathGrader::Shapes() const { return ShapePair(*outline_, *centre_); }
-
-void PathGrader::SelectSubObject(int32_t id, bool on) { Shapes().SelectSubObject(id, on); }
-
-bool PathGrader::IsSubObjectSelected(int32_t id) const { return Shapes().IsSubObjectSelected(id); }
-
-void PathGrader::ClearSubSelection() { Shapes().ClearSubSelection(); }
-
-int32_t PathGrader::InsertSubObject(const Point3& position, int32_t segmentId,
-                                    std::vector<uint8_t>* saved) {
-  return Shapes().InsertSubObject(position, segmentId, saved);
-}
-
-void PathGrader::RestoreSubObject(const std::vector<uint8_t>& saved) {
-  Shapes().RestoreSubObject(saved);
-}
-
-void PathGrader::DeleteSubObjects(const std::vector<int32_t>& ids,
-                                  std::vector<std::vector<uint8_t>>* saved) {
-  Shapes().DeleteSubObjects(ids, saved);
-}
-
-void PathGrader::RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) {
-  Shapes().RestoreCurves(saved);
-}
-
-bool PathGrader::SetSubObjectInfo(const SubObjectInfo& info) {
-  return Shapes().SetSubObjectInfo(info);
-}
-
-std::unique_ptr<SubObjectInfo> PathGrader::GetSubObjectInfo(int32_t id) const {
-  return Shapes().GetSubObjectInfo(id);
-}
-
-void PathGrader::GetSubObjectPosition(Point3& out, int32_t id) const {
-  Shapes().GetSubObjectPosition(out, id);
-}
-
-void PathGrader::TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix,
-                                    SubObjectInfo& out, bool handlesOnly) {
-  Shapes().TransformSubObject(start, matrix, out, handlesOnly);
-}
 
 // ---- The grade.
 
