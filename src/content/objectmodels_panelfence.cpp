@@ -88,6 +88,18 @@ void AddRails(Sketch& sketch, float x0, float x1, const std::vector<float>& heig
   for (float y : heights) sketch.Box({x0, y, z0}, {x1, y + depth, z1}, 24);
 }
 
+// Rails at the heights with close boards in front of them, from y = 1 to
+// the top, between the posts of a 96 wide panel.
+void AddCloseBoards(Sketch& sketch, const std::vector<float>& rails, float top) {
+  AddRails(sketch, 1.75f, 94.25f, rails, 3.5f, 0.0f, 1.5f);
+  const int count = 17;
+  const float step = (94.25f - 1.75f) / count;
+  for (int i = 0; i < count; ++i) {
+    const float a = 1.75f + i * step;
+    sketch.Box({a, 1, -0.75f}, {a + step - 0.1f, top, 0.0f}, 24);
+  }
+}
+
 // ---- The panels.
 
 // Solid privacy boards, 6 feet tall.
@@ -97,13 +109,7 @@ void WritePrivacy(ContentWriter& out) {
   const RenderMaterial post = TextureMaterial(QStringLiteral("post"), kPostWood);
   AddSquarePosts(panel, 96, 3.5f, 72, post, 0xFF8A6A48, true);
   Sketch boards;
-  AddRails(boards, 1.75f, 94.25f, {8, 36, 62}, 3.5f, 0.0f, 1.5f);
-  const int count = 17;
-  const float step = (94.25f - 1.75f) / count;
-  for (int i = 0; i < count; ++i) {
-    const float a = 1.75f + i * step;
-    boards.Box({a, 1, -0.75f}, {a + step - 0.1f, 70, 0.0f}, 24);
-  }
+  AddCloseBoards(boards, {8, 36, 62}, 70);
   panel.Add(QStringLiteral("panel"), boards, wood, 0xFFA9845C);
   panel.Write(out);
 }
@@ -115,13 +121,7 @@ void WriteLatticeTop(ContentWriter& out) {
   const RenderMaterial post = TextureMaterial(QStringLiteral("post"), kPostWood);
   AddSquarePosts(panel, 96, 3.5f, 74, post, 0xFF8A6A48, true);
   Sketch infill;
-  AddRails(infill, 1.75f, 94.25f, {8, 52, 70}, 3.5f, 0.0f, 1.5f);
-  const int count = 17;
-  const float step = (94.25f - 1.75f) / count;
-  for (int i = 0; i < count; ++i) {
-    const float a = 1.75f + i * step;
-    infill.Box({a, 1, -0.75f}, {a + step - 0.1f, 54, 0.0f}, 24);
-  }
+  AddCloseBoards(infill, {8, 52, 70}, 54);
   // The lattice: thin slats across and up between y = 56 and y = 70.
   for (float y = 57; y < 70; y += 4) infill.Box({1.75f, y, -0.5f}, {94.25f, y + 1, -0.25f}, 24);
   for (float x = 4; x < 94; x += 4) infill.Box({x, 55.5f, -0.75f}, {x + 1, 70, -0.5f}, 24);
