@@ -12,63 +12,25 @@
 #include <cmath>
 
 #include "content/contentgen.h"
+#include "content/objectmodels_fixture.h"
 #include "content/objectmodels_parts.h"
 #include "geometry/matrix4.h"
-#include "render/model.h"
-#include "render/part.h"
 #include "render/rendermaterial.h"
 
 namespace objectmodels {
 
 namespace {
 
-class Fixture {
- public:
-  explicit Fixture(const QString& name) : model_(name) {
-    model_.MakeEmpty();
-    model_.RootPart()->SetName(name);
-  }
-  void Add(const QString& name, const Sketch& sketch, const RenderMaterial& material) {
-    AddSketch(AddPart(model_.RootPart(), name), sketch, material);
-  }
-  // A lamp 2 across centred on the point, facing (shining) along `towards`.
-  void AddLamp(const char* definition, const Point3& at, Point3 towards) {
-    towards.Normalize();
-    // Two directions across the lamp's face.
-    Point3 side = std::fabs(towards.y) > 0.9f ? Point3(1, 0, 0) : Point3(0, 1, 0);
-    Point3 across = side.Cross(towards);
-    across.Normalize();
-    side = towards.Cross(across);
-    side.Normalize();
-    const Point3 corners[4] = {at - across - side, at + across - side, at + across + side,
-                               at - across + side};
-    const Flat uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    Sketch lamp;
-    lamp.Quad(corners, towards, uv);
-    Add(QStringLiteral("fx_") + QString::fromLatin1(definition), lamp,
-        ColourMaterial(QStringLiteral("bulb"), 0xFFFFF4D0));
-  }
-  void Write(ContentWriter& out, const QString& relative) { WriteModel(out, relative, model_); }
-
- private:
-  Model model_;
-};
-
-RenderMaterial Painted(uint32_t argb) { return ColourMaterial(QStringLiteral("metal"), argb); }
-RenderMaterial Lens(uint32_t argb) {
-  return ColourMaterial(QStringLiteral("glass shader_glass"), argb);
-}
-
 // An in-ground well light: only its low round rim shows above the ground,
 // round a flat lens with a lamp under it shining straight up.
 void WriteWellLight(ContentWriter& out) {
-  Fixture light(QStringLiteral("Light61"));
+  FixtureModel light(QStringLiteral("Light61"));
   Sketch rim;
   rim.Revolve({{2.4f, 0.5f}, {4.5f, 0.5f}, {4.5f, 0}, {2.4f, 0}}, 24, 12, false);
-  light.Add(QStringLiteral("fixture"), rim, Painted(0xFF4A4C4E));
+  light.Add(QStringLiteral("fixture"), rim, FixturePaint(0xFF4A4C4E));
   Sketch lens;
   lens.Revolve({{0, 0.4f}, {2.4f, 0.4f}}, 24, 12, false);
-  light.Add(QStringLiteral("glass"), lens, Lens(0xB4FFF2D0));
+  light.Add(QStringLiteral("glass"), lens, FixtureLens(0xB4FFF2D0));
   light.AddLamp("spotlight", {0, 0.45f, 0}, {0, 1, 0});
   light.Write(out, QStringLiteral("light/Light61.qvm"));
 }
@@ -76,7 +38,7 @@ void WriteWellLight(ContentWriter& out) {
 // A tiered path light 22 high: a round stem under three stacked louvres
 // and a cap; the lamp shines all round from inside the louvres.
 void WriteTieredPathLight(ContentWriter& out) {
-  Fixture light(QStringLiteral("Light88"));
+  FixtureModel light(QStringLiteral("Light88"));
   Sketch body;
   body.Revolve({{2.5f, 0}, {2.5f, 0.5f}, {0.6f, 1}, {0.6f, 15}, {0, 15}}, 16, 12, false);
   for (int tier = 0; tier < 3; ++tier) {
@@ -85,11 +47,11 @@ void WriteTieredPathLight(ContentWriter& out) {
   }
   body.SetPlacement(Matrix4::Translation(0, 21.5f, 0));
   body.Revolve({{0, 0.8f}, {3.8f, 0}, {3.8f, 0.2f}, {0, 1}}, 16, 12, false);
-  light.Add(QStringLiteral("fixture"), body, Painted(0xFF3B3024));
+  light.Add(QStringLiteral("fixture"), body, FixturePaint(0xFF3B3024));
   Sketch lens;
   lens.SetPlacement(Matrix4::Translation(0, 15, 0));
   lens.Revolve({{0.7f, 0}, {0.7f, 6.5f}}, 16, 12, false);
-  light.Add(QStringLiteral("glass"), lens, Lens(0xB4FFF2D0));
+  light.Add(QStringLiteral("glass"), lens, FixtureLens(0xB4FFF2D0));
   light.AddLamp("pointlight", {0, 18, 0}, {0, -1, 0});
   light.Write(out, QStringLiteral("light/Light88.qvm"));
 }
@@ -97,7 +59,7 @@ void WriteTieredPathLight(ContentWriter& out) {
 // Two spotlight cans on one ground stake, tilted 35 degrees from up, one
 // towards -x and one towards +x; each has its own beam.
 void WriteTwinSpotlight(ContentWriter& out) {
-  Fixture light(QStringLiteral("Garden Light26"));
+  FixtureModel light(QStringLiteral("Garden Light26"));
   Sketch body;
   body.Box({-0.5f, 0, -0.5f}, {0.5f, 6, 0.5f}, 12);
   body.Box({-2.5f, 6, -0.5f}, {2.5f, 7, 0.5f}, 12);
@@ -120,8 +82,8 @@ void WriteTwinSpotlight(ContentWriter& out) {
     lenses.Revolve({{0, 4.95f}, {1.5f, 4.95f}}, 20, 12, false);
     lamps[i] = {TransformCoord(Point3(0, 5.0f, 0), can), TransformNormal(Point3(0, 1, 0), can)};
   }
-  light.Add(QStringLiteral("fixture"), body, Painted(0xFF2E3A2C));
-  light.Add(QStringLiteral("glass"), lenses, Lens(0xC8FFF6DC));
+  light.Add(QStringLiteral("fixture"), body, FixturePaint(0xFF2E3A2C));
+  light.Add(QStringLiteral("glass"), lenses, FixtureLens(0xC8FFF6DC));
   for (const Lamp& lamp : lamps) light.AddLamp("spotlight", lamp.front, lamp.axis);
   light.Write(out, QStringLiteral("light/Garden Light26.qvm"));
 }
@@ -130,12 +92,12 @@ void WriteTwinSpotlight(ContentWriter& out) {
 // carrying a white globe; the lamp shines all round from the globe's
 // middle.
 void WriteGlobePostLight(ContentWriter& out) {
-  Fixture light(QStringLiteral("Light140"));
+  FixtureModel light(QStringLiteral("Light140"));
   Sketch body;
   body.Box({-3, 0, -3}, {3, 4, 3}, 12);
   body.Revolve({{2.2f, 4}, {1.6f, 10}, {1.3f, 70}, {2.2f, 72}, {2.2f, 73}, {0, 73}}, 16, 12,
                false);
-  light.Add(QStringLiteral("fixture"), body, Painted(0xFF202224));
+  light.Add(QStringLiteral("fixture"), body, FixturePaint(0xFF202224));
   Sketch globe;
   std::vector<Flat> profile;
   for (int step = 0; step <= 8; ++step) {
@@ -143,7 +105,7 @@ void WriteGlobePostLight(ContentWriter& out) {
     profile.push_back({5.5f * std::sin(a), 78.5f - 5.5f * std::cos(a)});
   }
   globe.Revolve(profile, 20, 12, true);
-  light.Add(QStringLiteral("glass"), globe, Lens(0xD2FFFFF4));
+  light.Add(QStringLiteral("glass"), globe, FixtureLens(0xD2FFFFF4));
   light.AddLamp("pointlight", {0, 78.5f, 0}, {0, -1, 0});
   light.Write(out, QStringLiteral("light/Light140.qvm"));
 }

@@ -11,8 +11,6 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
-#include <QPainter>
-#include <QPolygonF>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -20,7 +18,7 @@
 
 #include "content/contentgen.h"
 #include "content/objectmodels_parts.h"
-#include "geometry/box.h"
+#include "content/objectmodels_preview.h"
 #include "geometry/matrix4.h"
 #include "render/model.h"
 #include "render/part.h"
@@ -31,62 +29,14 @@ namespace objectmodels {
 namespace {
 
 const QString kFenceWood = QStringLiteral("data\\deck_fence\\wood11.jpg");
-constexpr int kPreviewSide = 112;
 constexpr uint32_t kWoodColour = 0xFFA9845C;
 constexpr uint32_t kFrameColour = 0xFF8A6A48;
 
-// A front view (from -z) of the sketches, lit from the upper left, on a
-// pale sky over a strip of lawn: the library's preview picture.
-QImage FrontPreview(const std::vector<std::pair<const Sketch*, uint32_t>>& sketches) {
-  QImage picture(kPreviewSide, kPreviewSide, QImage::Format_RGB32);
-  picture.fill(QColor(0xE4, 0xEE, 0xF8));
-  BoundingBox box;
-  box.Clear();
-  for (const auto& [sketch, colour] : sketches)
-    for (const Vertex& v : sketch->Vertices()) box.Extend(Point3(v.x, v.y, v.z));
-  if (!box.IsValid()) return picture;
-  QPainter painter(&picture);
-  const float margin = 8.0f;
-  const Point3 size = box.Size();
-  const float scale = (kPreviewSide - 2 * margin) / std::max({size.x, size.y, 1.0f});
-  const float left = (kPreviewSide - size.x * scale) * 0.5f;
-  const float ground = kPreviewSide - (kPreviewSide - size.y * scale) * 0.5f;
-  painter.fillRect(QRectF(0, ground, kPreviewSide, kPreviewSide - ground), QColor(0x7C, 0xA8, 0x4E));
-  struct Face {
-    QPolygonF polygon;
-    float depth;
-    QColor colour;
-  };
-  std::vector<Face> faces;
-  for (const auto& [sketch, colour] : sketches) {
-    const std::vector<Vertex>& vertices = sketch->Vertices();
-    const std::vector<uint32_t>& indices = sketch->Indices();
-    const QColor base = QColor::fromRgba(colour);
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-      const Vertex* corners[3] = {&vertices[indices[i]], &vertices[indices[i + 1]],
-                                  &vertices[indices[i + 2]]};
-      const float nz = (corners[0]->nz + corners[1]->nz + corners[2]->nz) / 3.0f;
-      if (nz > 0.05f) continue;  // turned away from the viewer
-      const float nx = (corners[0]->nx + corners[1]->nx + corners[2]->nx) / 3.0f;
-      const float ny = (corners[0]->ny + corners[1]->ny + corners[2]->ny) / 3.0f;
-      const float light = std::clamp(0.55f - 0.35f * nz - 0.2f * nx + 0.25f * ny, 0.3f, 1.0f);
-      QPolygonF polygon;
-      for (const Vertex* v : corners)
-        polygon << QPointF(left + (v->x - box.min.x) * scale, ground - (v->y - box.min.y) * scale);
-      faces.push_back({polygon, (corners[0]->z + corners[1]->z + corners[2]->z) / 3.0f,
-                       QColor::fromRgbF(base.redF() * light, base.greenF() * light,
-                                        base.blueF() * light)});
-    }
-  }
-  std::stable_sort(faces.begin(), faces.end(),
-                   [](const Face& p, const Face& q) { return p.depth > q.depth; });
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  for (const Face& face : faces) {
-    painter.setPen(QPen(face.colour, 0.6));
-    painter.setBrush(face.colour);
-    painter.drawPolygon(face.polygon);
-  }
-  return picture;
+// The gates from the front, lit from the upper left, on a pale sky.
+void GateSky(QImage& picture) { picture.fill(QColor(0xE4, 0xEE, 0xF8)); }
+
+float GateLight(float nx, float ny, float nz) {
+  return std::clamp(0.55f - 0.35f * nz - 0.2f * nx + 0.25f * ny, 0.3f, 1.0f);
 }
 
 // A board leaf from x0 to x1: a frame of two stiles and three rails with
@@ -131,27 +81,16 @@ void SketchPicketLeaf(Sketch& leaf, float x0, float x1, float height) {
   leaf.SetPlacement(Matrix4());
 }
 
-class GateModel {
+// A gate under construction, in the fence gates' folder: every part is
+// of the fence's wood.
+class GateModel : public PreviewedModel {
  public:
-  explicit GateModel(const QString& name) : name_(name), model_(name) {
-    model_.MakeEmpty();
-    model_.RootPart()->SetName(name);
-  }
+  explicit GateModel(const QString& name)
+      : PreviewedModel(name, QStringLiteral("deck_fence/gate"), {&GateSky, &GateLight}) {}
   void Add(const QString& part, const Sketch& sketch, uint32_t previewColour) {
-    AddSketch(AddPart(model_.RootPart(), part), sketch,
-              TextureMaterial(QStringLiteral("wood"), kFenceWood));
-    drawn_.push_back({&sketch, previewColour});
+    PreviewedModel::Add(part, sketch, TextureMaterial(QStringLiteral("wood"), kFenceWood),
+                        previewColour);
   }
-  void Write(ContentWriter& out, bool withModel) {
-    if (withModel) WriteModel(out, QStringLiteral("deck_fence/gate/%1.qvm").arg(name_), model_);
-    out.WriteImage(QStringLiteral("deck_fence/gate/preview/preview_%1.bmp").arg(name_),
-                   FrontPreview(drawn_));
-  }
-
- private:
-  QString name_;
-  Model model_;
-  std::vector<std::pair<const Sketch*, uint32_t>> drawn_;
 };
 
 // The preview of the library's standard board gate (its model is written

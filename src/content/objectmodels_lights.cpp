@@ -14,54 +14,21 @@
 #include <vector>
 
 #include "content/contentgen.h"
+#include "content/objectmodels_fixture.h"
 #include "content/objectmodels_parts.h"
 #include "geometry/matrix4.h"
-#include "render/model.h"
-#include "render/part.h"
 #include "render/rendermaterial.h"
 
 namespace objectmodels {
 
 namespace {
 
-class LightModel {
- public:
-  explicit LightModel(const QString& name) : model_(name) {
-    model_.MakeEmpty();
-    model_.RootPart()->SetName(name);
-  }
-  void Add(const QString& name, const Sketch& sketch, const RenderMaterial& material) {
-    AddSketch(AddPart(model_.RootPart(), name), sketch, material);
-  }
-  // A lamp 2 across at the point, shining down.
-  void AddLamp(const char* definition, const Point3& at) {
-    Sketch lamp;
-    const Point3 corners[4] = {{at.x - 1, at.y, at.z - 1},
-                               {at.x + 1, at.y, at.z - 1},
-                               {at.x + 1, at.y, at.z + 1},
-                               {at.x - 1, at.y, at.z + 1}};
-    const Flat uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    lamp.Quad(corners, Point3(0, -1, 0), uv);
-    Add(QStringLiteral("fx_") + QString::fromLatin1(definition), lamp,
-        ColourMaterial(QStringLiteral("bulb"), 0xFFFFF4D0));
-  }
-  void Write(ContentWriter& out, const QString& relative) { WriteModel(out, relative, model_); }
-
- private:
-  Model model_;
-};
-
-RenderMaterial Painted(uint32_t argb) { return ColourMaterial(QStringLiteral("metal"), argb); }
-RenderMaterial Lens(uint32_t argb) {
-  return ColourMaterial(QStringLiteral("glass shader_glass"), argb);
-}
-
 // ---- Street lights.
 
 // A post-top lantern: a fluted cast pole 12 feet high carrying a four-sided
 // lantern with a pointed cap; the lamp hangs inside the lantern.
 void WriteLanternPost(ContentWriter& out) {
-  LightModel light(QStringLiteral("Street Light3"));
+  FixtureModel light(QStringLiteral("Street Light3"));
   Sketch pole;
   pole.Revolve({{7, 0}, {7, 4}, {5, 8}, {4, 14}, {3, 18}, {2.5f, 130}, {3.5f, 134}, {3.5f, 138},
                 {0, 138}},
@@ -71,12 +38,12 @@ void WriteLanternPost(ContentWriter& out) {
   pole.Revolve({{0, 0}, {9, 2}, {9, 3}, {0, 3}}, 4, 12, false, true);
   pole.SetPlacement(Matrix4::Translation(0, 160, 0));
   pole.Revolve({{0, 0}, {12, 0}, {12, 1.5f}, {1, 9}, {1, 12}, {0, 12}}, 4, 12, false, true);
-  light.Add(QStringLiteral("pole"), pole, Painted(0xFF1E2420));
+  light.Add(QStringLiteral("pole"), pole, FixturePaint(0xFF1E2420));
   Sketch panes;
   panes.SetPlacement(Matrix4::Translation(0, 141, 0));
   panes.Revolve({{8, 0}, {10.5f, 19}}, 4, 12, false, true);
-  light.Add(QStringLiteral("glass"), panes, Lens(0xB4FFF2D0));
-  light.AddLamp("pointlight", {0, 152, 0});
+  light.Add(QStringLiteral("glass"), panes, FixtureLens(0xB4FFF2D0));
+  light.AddDownLamp("pointlight", {0, 152, 0});
   light.Write(out, QStringLiteral("road/light/Street Light3.qvm"));
 }
 
@@ -84,7 +51,7 @@ void WriteLanternPost(ContentWriter& out) {
 // arms reaching 60 out on either side, each ending in a flat head whose
 // lamp shines down.
 void WriteTwinArmLight(ContentWriter& out) {
-  LightModel light(QStringLiteral("Street Light9"));
+  FixtureModel light(QStringLiteral("Street Light9"));
   Sketch pole;
   pole.Revolve({{6, 0}, {6, 2}, {4.5f, 4}, {3, 296}, {0, 300}}, 16, 48, false);
   Sketch heads;
@@ -95,29 +62,29 @@ void WriteTwinArmLight(ContentWriter& out) {
     const float c = 60 * side;
     heads.Box({c - 12, 288, -7}, {c + 12, 295, 7}, 24);
   }
-  light.Add(QStringLiteral("pole"), pole, Painted(0xFF8A8E92));
-  light.Add(QStringLiteral("heads"), heads, Painted(0xFF5A5E62));
+  light.Add(QStringLiteral("pole"), pole, FixturePaint(0xFF8A8E92));
+  light.Add(QStringLiteral("heads"), heads, FixturePaint(0xFF5A5E62));
   Sketch lenses;
   for (float c : {-60.0f, 60.0f}) lenses.Box({c - 10, 287, -5}, {c + 10, 288, 5}, 24);
-  light.Add(QStringLiteral("glass"), lenses, Lens(0xC8FFF6DC));
-  light.AddLamp("spotlight", {-60, 286.9f, 0});
-  light.AddLamp("spotlight", {60, 286.9f, 0});
+  light.Add(QStringLiteral("glass"), lenses, FixtureLens(0xC8FFF6DC));
+  light.AddDownLamp("spotlight", {-60, 286.9f, 0});
+  light.AddDownLamp("spotlight", {60, 286.9f, 0});
   light.Write(out, QStringLiteral("road/light/Street Light9.qvm"));
 }
 
 // A contemporary pole: a square column 16 feet high with a slim head
 // cantilevered 30 towards -z; its lamp shines down.
 void WriteColumnLight(ContentWriter& out) {
-  LightModel light(QStringLiteral("Street Light12"));
+  FixtureModel light(QStringLiteral("Street Light12"));
   Sketch column;
   column.Box({-3, 0, -3}, {3, 192, 3}, 24);
   column.Box({-5, 0, -5}, {5, 6, 5}, 24);
   column.Box({-4, 186, -34}, {4, 192, 3}, 24);
-  light.Add(QStringLiteral("column"), column, Painted(0xFF3A3C40));
+  light.Add(QStringLiteral("column"), column, FixturePaint(0xFF3A3C40));
   Sketch lens;
   lens.Box({-3.5f, 185, -32}, {3.5f, 186, -14}, 24);
-  light.Add(QStringLiteral("glass"), lens, Lens(0xC8FFFFFF));
-  light.AddLamp("spotlight", {0, 184.9f, -23});
+  light.Add(QStringLiteral("glass"), lens, FixtureLens(0xC8FFFFFF));
+  light.AddDownLamp("spotlight", {0, 184.9f, -23});
   light.Write(out, QStringLiteral("road/light/Street Light12.qvm"));
 }
 
@@ -126,35 +93,35 @@ void WriteColumnLight(ContentWriter& out) {
 // A bollard light 36 high: a round post with a glass band under its cap;
 // the lamp shines all round from inside the band.
 void WriteBollardLight(ContentWriter& out) {
-  LightModel light(QStringLiteral("Light52"));
+  FixtureModel light(QStringLiteral("Light52"));
   Sketch body;
   body.Revolve({{3.5f, 0}, {3.5f, 28}, {0, 28}}, 24, 12, false);
   body.SetPlacement(Matrix4::Translation(0, 33, 0));
   body.Revolve({{0, 0}, {4, 0}, {4, 2}, {2, 3}, {0, 3}}, 24, 12, false);
-  light.Add(QStringLiteral("fixture"), body, Painted(0xFF2A2C2E));
+  light.Add(QStringLiteral("fixture"), body, FixturePaint(0xFF2A2C2E));
   Sketch band;
   band.SetPlacement(Matrix4::Translation(0, 28, 0));
   band.Revolve({{3.3f, 0}, {3.3f, 5}}, 24, 12, false);
-  light.Add(QStringLiteral("glass"), band, Lens(0xB4FFF2D0));
-  light.AddLamp("pointlight", {0, 30.5f, 0});
+  light.Add(QStringLiteral("glass"), band, FixtureLens(0xB4FFF2D0));
+  light.AddDownLamp("pointlight", {0, 30.5f, 0});
   light.Write(out, QStringLiteral("light/Light52.qvm"));
 }
 
 // A post lantern 72 high: a square post with a small round lantern on top.
 void WritePostLantern(ContentWriter& out) {
-  LightModel light(QStringLiteral("Light96"));
+  FixtureModel light(QStringLiteral("Light96"));
   Sketch body;
   body.Box({-1.5f, 0, -1.5f}, {1.5f, 58, 1.5f}, 12);
   body.SetPlacement(Matrix4::Translation(0, 58, 0));
   body.Revolve({{0, 0}, {3.5f, 0}, {3.5f, 1}, {0, 1}}, 16, 12, false);
   body.SetPlacement(Matrix4::Translation(0, 67, 0));
   body.Revolve({{0, 0}, {4.5f, 0}, {0.8f, 4}, {0.8f, 5}, {0, 5}}, 16, 12, false);
-  light.Add(QStringLiteral("fixture"), body, Painted(0xFF1E1E20));
+  light.Add(QStringLiteral("fixture"), body, FixturePaint(0xFF1E1E20));
   Sketch globe;
   globe.SetPlacement(Matrix4::Translation(0, 59, 0));
   globe.Revolve({{3, 0}, {3.8f, 4}, {3, 8}}, 16, 12, true);
-  light.Add(QStringLiteral("glass"), globe, Lens(0xB4FFF2D0));
-  light.AddLamp("pointlight", {0, 62.9f, 0});
+  light.Add(QStringLiteral("glass"), globe, FixtureLens(0xB4FFF2D0));
+  light.AddDownLamp("pointlight", {0, 62.9f, 0});
   light.Write(out, QStringLiteral("light/Light96.qvm"));
 }
 

@@ -14,7 +14,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-#include <QPolygonF>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +21,7 @@
 
 #include "content/contentgen.h"
 #include "content/objectmodels_parts.h"
+#include "content/objectmodels_preview.h"
 #include "geometry/matrix4.h"
 #include "render/model.h"
 #include "render/part.h"
@@ -34,99 +34,24 @@ namespace {
 const QString kFenceWood = QStringLiteral("data\\deck_fence\\wood11.jpg");
 const QString kPostWood = QStringLiteral("data\\deck_fence\\wood12.jpg");
 
-constexpr int kPreviewSide = 112;
+// The panels from the front, lit from the upper left, on a light sky.
+void PanelSky(QImage& picture) {
+  QPainter painter(&picture);
+  QLinearGradient sky(0, 0, 0, picture.height());
+  sky.setColorAt(0.0, QColor(0xC8, 0xDE, 0xF2));
+  sky.setColorAt(1.0, QColor(0xF4, 0xF8, 0xFC));
+  painter.fillRect(picture.rect(), sky);
+}
 
-// A panel under construction: the model with its parts, and the sketches
-// with their colours for the preview picture.
-class PanelModel {
+float PanelLight(float nx, float ny, float nz) {
+  return std::clamp(0.55f - 0.35f * nz - 0.2f * nx + 0.25f * ny, 0.3f, 1.0f);
+}
+
+// A panel under construction, in the panel fence's folder.
+class PanelModel : public PreviewedModel {
  public:
-  explicit PanelModel(const QString& name) : name_(name), model_(name) {
-    model_.MakeEmpty();
-    model_.RootPart()->SetName(name);
-  }
-
-  void Add(const QString& part, const Sketch& sketch, const RenderMaterial& material,
-           uint32_t previewColour) {
-    AddSketch(AddPart(model_.RootPart(), part), sketch, material);
-    drawn_.push_back({sketch, previewColour});
-  }
-
-  void Write(ContentWriter& out) {
-    WriteModel(out, QStringLiteral("panelfence/%1.qvm").arg(name_), model_);
-    out.WriteImage(QStringLiteral("panelfence/preview/preview_%1.bmp").arg(name_), Preview());
-  }
-
- private:
-  struct Drawn {
-    Sketch sketch;
-    uint32_t colour;
-  };
-  struct Face {
-    QPolygonF polygon;
-    float depth;
-    QColor colour;
-  };
-
-  // The panel seen from the front (-z), lit from the upper left, on a
-  // light sky over a strip of lawn.
-  QImage Preview() const {
-    QImage picture(kPreviewSide, kPreviewSide, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    QLinearGradient sky(0, 0, 0, kPreviewSide);
-    sky.setColorAt(0.0, QColor(0xC8, 0xDE, 0xF2));
-    sky.setColorAt(1.0, QColor(0xF4, 0xF8, 0xFC));
-    painter.fillRect(picture.rect(), sky);
-    BoundingBox box;
-    box.Clear();
-    for (const Drawn& drawn : drawn_)
-      for (const Vertex& v : drawn.sketch.Vertices()) box.Extend(Point3(v.x, v.y, v.z));
-    if (!box.IsValid()) return picture;
-    const float margin = 8.0f;
-    const Point3 size = box.Size();
-    const float scale =
-        (kPreviewSide - 2 * margin) / std::max({size.x, size.y, 1.0f});
-    const float left = (kPreviewSide - size.x * scale) * 0.5f;
-    const float ground = kPreviewSide - (kPreviewSide - size.y * scale) * 0.5f;
-    painter.fillRect(QRectF(0, ground, kPreviewSide, kPreviewSide - ground),
-                     QColor(0x7C, 0xA8, 0x4E));
-    std::vector<Face> faces;
-    for (const Drawn& drawn : drawn_) {
-      const std::vector<Vertex>& vertices = drawn.sketch.Vertices();
-      const std::vector<uint32_t>& indices = drawn.sketch.Indices();
-      const QColor base = QColor::fromRgba(drawn.colour);
-      for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const Vertex& a = vertices[indices[i]];
-        const Vertex& b = vertices[indices[i + 1]];
-        const Vertex& c = vertices[indices[i + 2]];
-        const float nz = (a.nz + b.nz + c.nz) / 3.0f;
-        // Faces turned away from the viewer stay hidden.
-        if (nz > 0.05f) continue;
-        const float nx = (a.nx + b.nx + c.nx) / 3.0f;
-        const float ny = (a.ny + b.ny + c.ny) / 3.0f;
-        const float light = std::clamp(0.55f - 0.35f * nz - 0.2f * nx + 0.25f * ny, 0.3f, 1.0f);
-        QPolygonF polygon;
-        for (const Vertex* v : {&a, &b, &c})
-          polygon << QPointF(left + (v->x - box.min.x) * scale, ground - (v->y - box.min.y) * scale);
-        faces.push_back({polygon, (a.z + b.z + c.z) / 3.0f,
-                         QColor::fromRgbF(base.redF() * light, base.greenF() * light,
-                                          base.blueF() * light)});
-      }
-    }
-    // The far faces first.
-    std::stable_sort(faces.begin(), faces.end(),
-                     [](const Face& p, const Face& q) { return p.depth > q.depth; });
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const Face& face : faces) {
-      painter.setPen(QPen(face.colour, 0.6));
-      painter.setBrush(face.colour);
-      painter.drawPolygon(face.polygon);
-    }
-    return picture;
-  }
-
-  QString name_;
-  Model model_;
-  std::vector<Drawn> drawn_;
+  explicit PanelModel(const QString& name)
+      : PreviewedModel(name, QStringLiteral("panelfence"), {&PanelSky, &PanelLight}) {}
 };
 
 // Square posts of the side, centred on x = 0 and x = width, from the
@@ -163,6 +88,18 @@ void AddRails(Sketch& sketch, float x0, float x1, const std::vector<float>& heig
   for (float y : heights) sketch.Box({x0, y, z0}, {x1, y + depth, z1}, 24);
 }
 
+// Rails at the heights with close boards in front of them, from y = 1 to
+// the top, between the posts of a 96 wide panel.
+void AddCloseBoards(Sketch& sketch, const std::vector<float>& rails, float top) {
+  AddRails(sketch, 1.75f, 94.25f, rails, 3.5f, 0.0f, 1.5f);
+  const int count = 17;
+  const float step = (94.25f - 1.75f) / count;
+  for (int i = 0; i < count; ++i) {
+    const float a = 1.75f + i * step;
+    sketch.Box({a, 1, -0.75f}, {a + step - 0.1f, top, 0.0f}, 24);
+  }
+}
+
 // ---- The panels.
 
 // Solid privacy boards, 6 feet tall.
@@ -172,13 +109,7 @@ void WritePrivacy(ContentWriter& out) {
   const RenderMaterial post = TextureMaterial(QStringLiteral("post"), kPostWood);
   AddSquarePosts(panel, 96, 3.5f, 72, post, 0xFF8A6A48, true);
   Sketch boards;
-  AddRails(boards, 1.75f, 94.25f, {8, 36, 62}, 3.5f, 0.0f, 1.5f);
-  const int count = 17;
-  const float step = (94.25f - 1.75f) / count;
-  for (int i = 0; i < count; ++i) {
-    const float a = 1.75f + i * step;
-    boards.Box({a, 1, -0.75f}, {a + step - 0.1f, 70, 0.0f}, 24);
-  }
+  AddCloseBoards(boards, {8, 36, 62}, 70);
   panel.Add(QStringLiteral("panel"), boards, wood, 0xFFA9845C);
   panel.Write(out);
 }
@@ -190,13 +121,7 @@ void WriteLatticeTop(ContentWriter& out) {
   const RenderMaterial post = TextureMaterial(QStringLiteral("post"), kPostWood);
   AddSquarePosts(panel, 96, 3.5f, 74, post, 0xFF8A6A48, true);
   Sketch infill;
-  AddRails(infill, 1.75f, 94.25f, {8, 52, 70}, 3.5f, 0.0f, 1.5f);
-  const int count = 17;
-  const float step = (94.25f - 1.75f) / count;
-  for (int i = 0; i < count; ++i) {
-    const float a = 1.75f + i * step;
-    infill.Box({a, 1, -0.75f}, {a + step - 0.1f, 54, 0.0f}, 24);
-  }
+  AddCloseBoards(infill, {8, 52, 70}, 54);
   // The lattice: thin slats across and up between y = 56 and y = 70.
   for (float y = 57; y < 70; y += 4) infill.Box({1.75f, y, -0.5f}, {94.25f, y + 1, -0.25f}, 24);
   for (float x = 4; x < 94; x += 4) infill.Box({x, 55.5f, -0.75f}, {x + 1, 70, -0.5f}, 24);

@@ -12,15 +12,13 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
-#include <QPainter>
-#include <QPolygonF>
 #include <QString>
 #include <algorithm>
 #include <vector>
 
 #include "content/contentgen.h"
 #include "content/objectmodels_parts.h"
-#include "geometry/box.h"
+#include "content/objectmodels_preview.h"
 #include "geometry/matrix4.h"
 #include "render/model.h"
 #include "render/part.h"
@@ -31,91 +29,18 @@ namespace objectmodels {
 namespace {
 
 const QString kGateWood = QStringLiteral("data\\deck_fence\\wood11.jpg");
-constexpr int kPreviewSide = 112;
+// The gates from the front on a light sky.
+void GateSky(QImage& picture) { picture.fill(QColor(0xE4, 0xEE, 0xF6)); }
 
-class GateModel {
+float GateLight(float, float ny, float nz) {
+  return std::clamp(0.6f - 0.35f * nz + 0.25f * ny, 0.3f, 1.0f);
+}
+
+// A gate under construction, in the panel gates' folder.
+class GateModel : public PreviewedModel {
  public:
-  explicit GateModel(const QString& name) : name_(name), model_(name) {
-    model_.MakeEmpty();
-    model_.RootPart()->SetName(name);
-  }
-
-  void Add(const QString& part, const Sketch& sketch, const RenderMaterial& material,
-           uint32_t previewColour) {
-    AddSketch(AddPart(model_.RootPart(), part), sketch, material);
-    drawn_.push_back({sketch, previewColour});
-  }
-
-  void Write(ContentWriter& out) {
-    WriteModel(out, QStringLiteral("panelfence/gate/%1.qvm").arg(name_), model_);
-    out.WriteImage(QStringLiteral("panelfence/gate/preview/preview_%1.bmp").arg(name_), Preview());
-  }
-
- private:
-  struct Drawn {
-    Sketch sketch;
-    uint32_t colour;
-  };
-
-  // The gate from the front (-z), the far faces first, on a light sky
-  // over a strip of lawn.
-  QImage Preview() const {
-    QImage picture(kPreviewSide, kPreviewSide, QImage::Format_RGB32);
-    picture.fill(QColor(0xE4, 0xEE, 0xF6));
-    BoundingBox box;
-    box.Clear();
-    for (const Drawn& drawn : drawn_)
-      for (const Vertex& v : drawn.sketch.Vertices()) box.Extend(Point3(v.x, v.y, v.z));
-    if (!box.IsValid()) return picture;
-    QPainter painter(&picture);
-    const float margin = 8.0f;
-    const Point3 size = box.Size();
-    const float scale = (kPreviewSide - 2 * margin) / std::max({size.x, size.y, 1.0f});
-    const float left = (kPreviewSide - size.x * scale) * 0.5f;
-    const float ground = kPreviewSide - (kPreviewSide - size.y * scale) * 0.5f;
-    painter.fillRect(QRectF(0, ground, kPreviewSide, kPreviewSide - ground),
-                     QColor(0x7C, 0xA8, 0x4E));
-    struct Face {
-      QPolygonF polygon;
-      float depth;
-      QColor colour;
-    };
-    std::vector<Face> faces;
-    for (const Drawn& drawn : drawn_) {
-      const std::vector<Vertex>& vertices = drawn.sketch.Vertices();
-      const std::vector<uint32_t>& indices = drawn.sketch.Indices();
-      const QColor base = QColor::fromRgba(drawn.colour);
-      for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const Vertex& a = vertices[indices[i]];
-        const Vertex& b = vertices[indices[i + 1]];
-        const Vertex& c = vertices[indices[i + 2]];
-        const float nz = (a.nz + b.nz + c.nz) / 3.0f;
-        if (nz > 0.05f) continue;
-        const float ny = (a.ny + b.ny + c.ny) / 3.0f;
-        const float light = std::clamp(0.6f - 0.35f * nz + 0.25f * ny, 0.3f, 1.0f);
-        QPolygonF polygon;
-        for (const Vertex* v : {&a, &b, &c})
-          polygon << QPointF(left + (v->x - box.min.x) * scale,
-                             ground - (v->y - box.min.y) * scale);
-        faces.push_back({polygon, (a.z + b.z + c.z) / 3.0f,
-                         QColor::fromRgbF(base.redF() * light, base.greenF() * light,
-                                          base.blueF() * light)});
-      }
-    }
-    std::stable_sort(faces.begin(), faces.end(),
-                     [](const Face& p, const Face& q) { return p.depth > q.depth; });
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const Face& face : faces) {
-      painter.setPen(QPen(face.colour, 0.6));
-      painter.setBrush(face.colour);
-      painter.drawPolygon(face.polygon);
-    }
-    return picture;
-  }
-
-  QString name_;
-  Model model_;
-  std::vector<Drawn> drawn_;
+  explicit GateModel(const QString& name)
+      : PreviewedModel(name, QStringLiteral("panelfence/gate"), {&GateSky, &GateLight}) {}
 };
 
 // Hinge straps on the left edge (x from x0 to x0 + 1) at the heights, and

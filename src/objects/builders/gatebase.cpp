@@ -98,44 +98,24 @@ PanelRequest GateBase::GetPanelRequest(const std::vector<Object*>& selection) co
 
 // ---- Part materials.
 
-AccessoryMaterials* GateBase::Overrides() const {
-  if (!overrides_) {
-    if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>())
-      overrides_ = maker->CreateMaterials();
-  }
-  return overrides_.get();
-}
+AccessoryMaterials* GateBase::Overrides() const { return overrides_.Get(); }
 
-bool GateBase::HasPartMaterials() const { return overrides_ && !overrides_->IsEmpty(); }
+bool GateBase::HasPartMaterials() const { return overrides_.HasAny(); }
+
+Model* GateBase::LiveModel() const { return model_ && Maker() ? model_ : nullptr; }
 
 bool GateBase::TakePartMaterials(const MaterialOverrides& list) {
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides || !model_ || !Maker()) return false;
-  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
-  overrides->TakeChangesFrom(list);
-  return true;
+  return overrides_.Take(LiveModel(), list);
 }
 
 void GateBase::CopyPartMaterials(MaterialOverrides& out) const {
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides || !model_ || !Maker()) return;
-  if (overrides->IsEmpty()) overrides->CaptureFrom(*model_);
-  overrides->CopyTo(out);
+  overrides_.Copy(LiveModel(), out);
 }
 
-void GateBase::SavePartMaterials(PersistStream& stream) const {
-  if (!HasPartMaterials()) return;
-  stream.WriteInt("CustMats", 1);
-  overrides_->Save(stream);
-}
+void GateBase::SavePartMaterials(PersistStream& stream) const { overrides_.Save(stream); }
 
 bool GateBase::LoadPartMaterials(PersistStream& stream) {
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides) return false;
-  overrides->Load(stream);
-  if (model_ && Maker() && overrides->Matches(*model_)) return true;
-  overrides->ClearEntries();
-  return false;
+  return overrides_.Load(LiveModel(), stream);
 }
 
 // ---- Loading.

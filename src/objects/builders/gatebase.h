@@ -24,6 +24,7 @@
 #include "core/proptable.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
+#include "objects/builders/partmaterials.h"
 #include "objects/general/wallhost.h"
 
 class AccessoryMaterials;
@@ -91,6 +92,8 @@ class GateBase : public Object {
   // without a maker); whether it holds any.
   AccessoryMaterials* Overrides() const;
   bool HasPartMaterials() const;
+  // The model while its maker is still the registered one, else null.
+  Model* LiveModel() const;
   // Takes the changes of the list; false (nothing taken) without a model.
   // The caller takes its model again to show them.
   bool TakePartMaterials(const MaterialOverrides& list);
@@ -122,8 +125,7 @@ class GateBase : public Object {
   QString path_;
   Model* model_ = nullptr;
   AccessoryModelMaker* maker_ = nullptr;  // where model_ came from
-  // Made on first use, also by the const readers.
-  mutable std::unique_ptr<AccessoryMaterials> overrides_;
+  PartMaterials overrides_;
   OutlineAttachment attachment_;
   Matrix4 root_;
 };

@@ -121,15 +121,11 @@ AccessoryModelMaker* PanelFence::PanelMaker() const {
   return nullptr;
 }
 
-AccessoryMaterials* PanelFence::Overrides() const {
-  if (!overrides_) {
-    if (AccessoryModelMaker* maker = GetMaker<AccessoryModelMaker>())
-      overrides_ = maker->CreateMaterials();
-  }
-  return overrides_.get();
-}
+Model* PanelFence::LivePanel() const { return panel_ && PanelMaker() ? panel_ : nullptr; }
 
-bool PanelFence::HasPartMaterials() const { return overrides_ && !overrides_->IsEmpty(); }
+AccessoryMaterials* PanelFence::Overrides() const { return overrides_.Get(); }
+
+bool PanelFence::HasPartMaterials() const { return overrides_.HasAny(); }
 
 void PanelFence::ReleasePanelModels() {
   if (panel_) {
@@ -447,18 +443,11 @@ void PanelFence::AddToMaterialsList() {
 // ---- Part materials.
 
 void PanelFence::GetPartMaterials(MaterialOverrides& out) const {
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides || !panel_ || !PanelMaker()) return;
-  if (overrides->IsEmpty()) overrides->CaptureFrom(*panel_);
-  overrides->CopyTo(out);
+  overrides_.Copy(LivePanel(), out);
 }
 
 void PanelFence::SetPartMaterials(const MaterialOverrides& list) {
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides || !panel_ || !PanelMaker()) return;
-  if (overrides->IsEmpty()) overrides->CaptureFrom(*panel_);
-  overrides->TakeChangesFrom(list);
-  SetPanelModel(modelPath_);
+  if (overrides_.Take(LivePanel(), list)) SetPanelModel(modelPath_);
 }
 
 // ---- Properties.
@@ -568,10 +557,7 @@ void PanelFence::Save(PersistStream& stream) {
   stream.WritePath("Model", modelPath_);
   Props().Save(*this, stream);
   outline_->Save(stream);
-  if (HasPartMaterials()) {
-    stream.WriteInt("CustMats", 1);
-    overrides_->Save(stream);
-  }
+  overrides_.Save(stream);
 }
 
 void PanelFence::Load(PersistStream& stream) {
@@ -587,15 +573,7 @@ void PanelFence::Load(PersistStream& stream) {
   SetPanelModel(path);
   bool custom = false;
   stream.ReadBool("CustMats", custom, false);
-  if (!custom) return;
-  AccessoryMaterials* overrides = Overrides();
-  if (!overrides) return;
-  overrides->Load(stream);
-  if (panel_ && PanelMaker() && overrides->Matches(*panel_)) {
-    SetPanelModel(path);
-  } else {
-    overrides->ClearEntries();
-  }
+  if (custom && overrides_.Load(LivePanel(), stream)) SetPanelModel(path);
 }
 
 void CreatorPanelFence::BuildPropList() {

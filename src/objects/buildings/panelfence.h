@@ -30,6 +30,7 @@
 #include "geometry/shape.h"
 #include "objects/buildings/panelfencebody.h"
 #include "objects/buildings/panelfencegeometry.h"
+#include "objects/builders/partmaterials.h"
 #include "objects/general/wallhost.h"
 #include "objects/paving/bodylink.h"
 
@@ -197,6 +198,8 @@ class PanelFence : public Object {
   void BuildGeometry();
   void ReleasePanelModels();
   AccessoryModelMaker* PanelMaker() const;
+  // The panel while its maker is still the registered one, else null.
+  Model* LivePanel() const;
   AccessoryMaterials* Overrides() const;
   std::vector<PanelGateOpening> GateOpenings() const;
   std::vector<PanelFenceGateLink*> LiveGates() const;
@@ -210,7 +213,7 @@ class PanelFence : public Object {
   // The fitted working copy and the maker it came from.
   Model* working_ = nullptr;
   PanelFenceBodyMaker* workingMaker_ = nullptr;
-  mutable std::unique_ptr<AccessoryMaterials> overrides_;
+  PartMaterials overrides_;
   BodyLink<PanelFenceBodyMaker> fence_;
   BodyLink<PanelFenceBodyMaker> pick_;
   uint32_t fenceNumber_ = 0;

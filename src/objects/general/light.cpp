@@ -8,47 +8,22 @@
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/angles.h"
+#include "objects/builders/modellibrary.h"
 #include "platform/stringtable.h"
 #include "util/strings.h"
 #include "util/units.h"
 
 namespace {
 
+using namespace modellibrary;
+
 // String ids.
-constexpr int kEditFormatId = 6445;          // "Edit %s"
-constexpr int kAddFormatId = 6438;           // "Add %s"
 constexpr int kLightNameId = 6456;           // "Landscape Light"
-constexpr int kModelLabelId = 6329;          // "Model"
 constexpr int kLightsCategoryId = 5319;      // "Landscape Lights" (library category)
 constexpr int kOtherItemsCategoryId = 6066;  // "Landscaping - Other" (materials list)
 
-// The picker's options value that offers "Edit Materials..." in the
-// panel; the default list's picker offers no options.
-constexpr int kPanelPickerParam = 16;
-constexpr int kDefaultsPickerParam = 0;
-
-QString Text(int id) { return platform::LoadString(id); }
-
-PropRecord ModelPicker(const QString& value, int param) {
-  return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel, Text(kModelLabelId),
-                                QString::fromLatin1(Light::kModelFolder), Text(kLightsCategoryId),
-                                kClassLight, param);
-}
-
-PropRecord LibraryPicker(const Light::Library& library, const QString& value, int param) {
-  return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel, Text(kModelLabelId),
-                                QString::fromLatin1(library.folder),
-                                Text(library.categoryStringId), library.classId, param);
-}
-
-// Copies the records from `first` on into the list, the model record
-// replaced by the picker.
-void AppendWithPicker(PropRecordList& list, const std::vector<PropRecord>& records, size_t first,
-                      const PropRecord& picker) {
-  for (size_t i = first; i < records.size(); ++i) {
-    list.Add(records[i].id == Accessory::kPropModel ? picker : records[i]);
-  }
-}
+const ModelLibrary kLightLibrary{Light::kPropLightTitle, kLightNameId, Light::kModelFolder,
+                                 kLightsCategoryId, kClassLight};
 
 bool IsSizeRecord(int id) {
   return id == Accessory::kPropWidth || id == Accessory::kPropHeight ||
@@ -170,10 +145,7 @@ void Light::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 }
 
 void Light::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropLightTitle, FormatStringResource(kEditFormatId, kLightNameId),
-                        kUITitle, QString(), QString()));
-  }
+  if (list.IsEmpty()) list.Add(TitleRecord(kLightLibrary, kEditFormatId));
   // The accessory's rows (the list is not empty: they come without the
   // accessory's own title), then rearranged: no terrain alignment, the
   // light library's picker, smaller size sliders, and the light's rows
@@ -186,7 +158,7 @@ void Light::GetProps(PropRecordList& list) {
     if (record.id == kPropAlign) continue;
     if (record.id == kPropAdvancedGroup) Props().AddRecords(*this, list);
     if (record.id == kPropModel) {
-      list.Add(ModelPicker(GetModelName(), kPanelPickerParam));
+      list.Add(Picker(kLightLibrary, GetModelName(), kPanelPickerParam));
     } else if (IsSizeRecord(record.id)) {
       list.Add(WithLightSlider(record));
     } else {
@@ -198,8 +170,7 @@ void Light::GetProps(PropRecordList& list) {
 PropRecordList& Light::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropLightTitle, FormatStringResource(kAddFormatId, kLightNameId),
-                        kUITitle, QString(), QString()));
+    list.Add(TitleRecord(kLightLibrary, kAddFormatId));
     // The accessory's defaults after their title, without terrain
     // alignment.
     const std::vector<PropRecord>& base = Accessory::ClassPropList().Records();
@@ -207,7 +178,8 @@ PropRecordList& Light::ClassPropList() {
     for (size_t i = first; i < base.size(); ++i) {
       if (base[i].id == kPropAlign) continue;
       list.Add(base[i].id == kPropModel
-                   ? ModelPicker(QString::fromLatin1(kDefaultModel), kDefaultsPickerParam)
+                   ? Picker(kLightLibrary, QString::fromLatin1(kDefaultModel),
+                            kDefaultsPickerParam)
                    : base[i]);
     }
     Props().AddDefaultRecords(list);
@@ -241,27 +213,11 @@ CreatorLight gLightCreator;
 ControlCreator* GetCreatorLight() { return &gLightCreator; }
 
 void Light::GetLibraryProps(PropRecordList& list, const Library& library) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(library.titleId,
-                        FormatStringResource(kEditFormatId, library.nameStringId), kUITitle,
-                        QString(), QString()));
-  }
-  PropRecordList light;
-  for (const PropRecord& record : list.Records()) light.Add(record);
-  Light::GetProps(light);
-  list.Clear();
-  AppendWithPicker(list, light.Records(), 0,
-                   LibraryPicker(library, GetModelName(), kPanelPickerParam));
+  PanelRecords(list, library, GetModelName(),
+               [this](PropRecordList& rows) { Light::GetProps(rows); });
 }
 
 void Light::BuildLibraryDefaults(PropRecordList& list, const Library& library,
                                  const char* defaultModel) {
-  list.Add(PropRecord(library.titleId, FormatStringResource(kAddFormatId, library.nameStringId),
-                      kUITitle, QString(), QString()));
-  // The light's defaults after their title.
-  const std::vector<PropRecord>& base = Light::ClassPropList().Records();
-  const size_t first = !base.empty() && base.front().id == Light::kPropLightTitle ? 1 : 0;
-  AppendWithPicker(list, base, first,
-                   LibraryPicker(library, QString::fromLatin1(defaultModel),
-                                 kDefaultsPickerParam));
+  DefaultRecords(list, library, Light::ClassPropList(), kPropLightTitle, defaultModel);
 }

@@ -23,6 +23,7 @@
 
 #include "core/creator.h"
 #include "objects/builders/lightparams.h"
+#include "objects/builders/modellibrary.h"
 #include "objects/general/accessory.h"
 #include "objects/general/lighteffects.h"
 
@@ -124,13 +125,7 @@ class Light : public Accessory, public LightParams {
   // A light with a model library of its own (street lights, pool lights):
   // its title record, the library's model picker and the class it belongs
   // to.
-  struct Library {
-    int titleId;        // id of the title record
-    int nameStringId;   // the kind's name in the string table
-    const char* folder;
-    int categoryStringId;  // the library's category in the string table
-    int classId;
-  };
+  using Library = ModelLibrary;
 
  protected:
   // The panel: the kind's "Edit %s" title, then the light's rows with the

@@ -155,7 +155,8 @@ PathBandMaker::~PathBandMaker() = default;
 
 // ---- Path.
 
-Path::Path(int id, uint32_t serial) : Region(id, serial), direction_(std::make_unique<Shape>(1)) {
+Path::Path(int id, uint32_t serial)
+    : ShapePairEditing(id, serial), direction_(std::make_unique<Shape>(1)) {
   direction_->SetMultiCurve(false);
   GetMaterial().Init(kPropMaterial, QString::fromLatin1(kDefaultTexture),
                      QString::fromLatin1(kTextureFolders), platform::LoadString(kMaterialLabelId),
@@ -397,47 +398,6 @@ void Path::BakeTransform(const Matrix4& matrix) {
 
 Shape* Path::GetShape() const {
   return GetEditMode() == kEditDirection ? direction_.get() : Region::GetShape();
-}
-
-bool Path::GetSubObjectScreenRect(int32_t id, ScreenRect& out, const ProjectionContext* view) {
-  return Shapes().GetSubObjectScreenRect(id, out, view);
-}
-
-void Path::SelectSubObject(int32_t id, bool on) { Shapes().SelectSubObject(id, on); }
-
-bool Path::IsSubObjectSelected(int32_t id) const { return Shapes().IsSubObjectSelected(id); }
-
-void Path::ClearSubSelection() { Shapes().ClearSubSelection(); }
-
-int32_t Path::InsertSubObject(const Point3& position, int32_t segmentId,
-                              std::vector<uint8_t>* saved) {
-  return Shapes().InsertSubObject(position, segmentId, saved);
-}
-
-void Path::RestoreSubObject(const std::vector<uint8_t>& saved) { Shapes().RestoreSubObject(saved); }
-
-void Path::DeleteSubObjects(const std::vector<int32_t>& ids,
-                            std::vector<std::vector<uint8_t>>* saved) {
-  Shapes().DeleteSubObjects(ids, saved);
-}
-
-void Path::RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) {
-  Shapes().RestoreCurves(saved);
-}
-
-bool Path::SetSubObjectInfo(const SubObjectInfo& info) { return Shapes().SetSubObjectInfo(info); }
-
-std::unique_ptr<SubObjectInfo> Path::GetSubObjectInfo(int32_t id) const {
-  return Shapes().GetSubObjectInfo(id);
-}
-
-void Path::GetSubObjectPosition(Point3& out, int32_t id) const {
-  Shapes().GetSubObjectPosition(out, id);
-}
-
-void Path::TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix,
-                              SubObjectInfo& out, bool handlesOnly) {
-  Shapes().TransformSubObject(start, matrix, out, handlesOnly);
 }
 
 // ---- Drawing.

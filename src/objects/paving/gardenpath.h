@@ -25,6 +25,7 @@
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
 #include "geometry/shapepair.h"
+#include "objects/builders/shapepairedit.h"
 #include "objects/terrain/region.h"
 
 class Mesh;
@@ -75,7 +76,7 @@ class PathBandMaker {
   virtual void BindDirectionBand(Path& path, RenderContext& context) = 0;
 };
 
-class Path : public Region {
+class Path : public ShapePairEditing<Region> {
  public:
   static constexpr int kClassId = kClassPath;
   // 301 added the material direction; files below 300 keep the old form,
@@ -121,7 +122,6 @@ class Path : public Region {
   // While Direction is edited, the band's edges and Direction with its
   // points; otherwise as a ground area.
   void DrawPlanOutline(RenderContext& context) override;
-  bool GetSubObjectScreenRect(int32_t id, ScreenRect& out, const ProjectionContext* view) override;
   // A straight direction line across the middle of the taken outline.
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
@@ -132,22 +132,6 @@ class Path : public Region {
   void BakeTransform(const Matrix4& matrix) override;
   // Direction while it is edited, otherwise the outline.
   Shape* GetShape() const override;
-  // Selection, restores and deletions go to both shapes (each takes only
-  // ids of its own); the other point edits to the shape the id names.
-  void SelectSubObject(int32_t id, bool on) override;
-  bool IsSubObjectSelected(int32_t id) const override;
-  void ClearSubSelection() override;
-  int32_t InsertSubObject(const Point3& position, int32_t segmentId,
-                          std::vector<uint8_t>* saved) override;
-  void RestoreSubObject(const std::vector<uint8_t>& saved) override;
-  void DeleteSubObjects(const std::vector<int32_t>& ids,
-                        std::vector<std::vector<uint8_t>>* saved) override;
-  void RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) override;
-  bool SetSubObjectInfo(const SubObjectInfo& info) override;
-  std::unique_ptr<SubObjectInfo> GetSubObjectInfo(int32_t id) const override;
-  void GetSubObjectPosition(Point3& out, int32_t id) const override;
-  void TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix, SubObjectInfo& out,
-                          bool handlesOnly) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   void GetProps(PropRecordList& list) override;
@@ -195,7 +179,7 @@ class Path : public Region {
  private:
   static const PropTable<Path>& Props();
   // The outline and the line along it, edited as one set of sub-objects.
-  ShapePair Shapes() const;
+  ShapePair Shapes() const override;
   // The old form's centre line becomes the band outline around it.
   void ConvertOldForm();
   // Lays an empty Direction across the bounds, evaluates it and marks the

@@ -6,7 +6,6 @@
 #include "core/object.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
-#include "core/viewmaterial.h"
 #include "geometry/angles.h"
 #include "geometry/box.h"
 #include "geometry/clip.h"
@@ -16,6 +15,7 @@
 #include "geometry/shape.h"
 #include "objects/plan/arrowshapes.h"
 #include "objects/plan/cadobject.h"
+#include "objects/plan/leaderlabel.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 
@@ -32,20 +32,11 @@ constexpr int32_t kOutlineGrowth = 2;
 
 }  // namespace
 
-QString StyleText(const PlanLineStyle& style) {
-  ViewMaterial::LineStyle text;
-  text.Init(style.type, style.width, style.corner, style.colour);
-  return text.ToString();
-}
+// The labels' text form of a plan line style serves the dimensions too.
+QString StyleText(const PlanLineStyle& style) { return leaderlabel::LineStyleText(style); }
 
 void ApplyStyleText(PlanLineStyle& style, const QString& text) {
-  ViewMaterial::LineStyle parsed;
-  parsed.Init(style.type, style.width, style.corner, style.colour);
-  parsed.FromString(text);
-  style.type = parsed.type;
-  style.width = parsed.width;
-  style.corner = parsed.corner;
-  style.colour = parsed.colour;
+  leaderlabel::ApplyLineStyleText(style, text);
 }
 
 uint32_t WithOpacity(uint32_t colour, float opacity) {

@@ -11,10 +11,8 @@
 #include "core/sceneobjectlist.h"
 #include "geometry/kdtree2.h"
 #include "geometry/offsetter.h"
-#include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
-#include "objects/terrain/graderedit.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainoutline.h"
@@ -41,8 +39,6 @@ constexpr int kEditPointsId = 6286;  // "Edit Points"
 constexpr int kCurveTypeId = 6121;   // "Curve type,Line,Spline,Bezier,Bezier Corner"
 
 constexpr float kHeightMin = -1800.0f, kHeightMax = 1800.0f, kHeightSliderMax = 600.0f;
-// The vertical reach of the pick box.
-constexpr float kPickReach = 3600.0f;
 // Taper values this close to 100 keep a level or relative outline flat.
 constexpr float kFlatTaperTolerance = 0.00001f;
 // The distance samples along the outline.
@@ -167,25 +163,14 @@ float AreaGraderTaperWeight(float distance, float amount, float minimum, float w
 
 // ---- AreaGrader.
 
-AreaGrader::AreaGrader(int id, uint32_t serial) : Object(id, serial), outline_(std::make_unique<Shape>(0)) {
+AreaGrader::AreaGrader(int id, uint32_t serial) : GraderBase(id, serial) {
   outline_->SetMultiCurve(true);
-  SetFlags(kFlagsCleared, false);
-  lineStyle_.Init(1, 1.0f, 1, kLineColour);
 }
 
 AreaGrader::~AreaGrader() = default;
 
 float AreaGrader::GetTaperWidth() const {
   return minTaper_ + (maxTaper_ - minTaper_) * (100.0f - taper_) / 100.0f;
-}
-
-bool AreaGrader::TerrainIsUpdating() {
-  const Terrain* terrain = FindSceneTerrain();
-  return terrain && terrain->IsUpdating();
-}
-
-void AreaGrader::Update() {
-  if (HasFlags(kObjectTerrainChanged)) Rebuild(false);
 }
 
 const PropTable<AreaGrader>& AreaGrader::Props() {
@@ -273,21 +258,6 @@ void AreaGrader::Draw(RenderContext* context) {
                                &lineStyle_});
 }
 
-void AreaGrader::HitTest(PickContext& context) {
-  if (!context.Accepts(this) || context.viewKind != 1) return;
-  BoundingBox box = bounds_;
-  box.min.y = -kPickReach;
-  box.max.y = kPickReach;
-  if (!IntersectRayBox(box, context.origin, context.direction, context.range)) return;
-  Point3 point;
-  Point3 normal;
-  if (!PickGroundUnderRay(context, &point, &normal)) return;
-  if (!outline_->outline.ContainsPoint(point)) return;
-  context.ReportHit(this, point, normal, Point3::Distance(context.origin, point), -1, 0);
-}
-
-bool AreaGrader::GetScreenRect(ScreenRect& out, int) { return outline_->GetScreenRect(out, nullptr); }
-
 void AreaGrader::ApplyDefaults(const PropRecordList& defaults, const PropRecordList& lineStyleList) {
   // A value that is missing reads 0; one that is not finite as well.
   const auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
@@ -322,37 +292,6 @@ void AreaGrader::InitFromPoints(const std::vector<Point3>& points,
 
 uint32_t AreaGrader::NextFreeIdInBlock(uint32_t block) {
   return NextScenePriority(block, PriorityKind::kUpdate);
-}
-
-void AreaGrader::AddToIndex() {
-  Object::AddToIndex();
-  Rebuild(true);
-}
-
-void AreaGrader::RemoveFromIndex() {
-  Object::RemoveFromIndex();
-  InvalidateGroundUnder(bounds_);
-}
-
-void AreaGrader::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
-  TerrainHeights field = GetTerrainHeights(terrain);
-  ApplyHeights(field, {});
-}
-
-void AreaGrader::BeginUpdate(int flags) {
-  Object::BeginUpdate(flags);
-  BeginGroundEdit(bounds_);
-}
-
-int AreaGrader::EndUpdate() {
-  const int count = Object::EndUpdate();
-  EndGroundEdit();
-  Rebuild(true);
-  return count;
-}
-
-bool AreaGrader::ShowsSelectionOutline() const {
-  return GetLinkedObject() == nullptr || IsUpdating();
 }
 
 void AreaGrader::GetAnchor(Point3& out) const {
@@ -561,8 +500,7 @@ PropRecordList& AreaGrader::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
-    ViewMaterial::LineStyle style;
-    style.Init(1, 1.0f, 1, kLineColour);
+    const ViewMaterial::LineStyle style = NewLineStyle();
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
     list.Add(OptionsRecord());
     Props().AddDefaultRecords(list);

@@ -23,17 +23,14 @@
 #include <vector>
 
 #include "core/creator.h"
-#include "core/object.h"
-#include "core/viewmaterial.h"
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
-#include "objects/terrain/terrainmodifier.h"
+#include "objects/terrain/pathgraderbase.h"
 
 template <class T>
 class PropTable;
 class PropRecordList;
-class Terrain;
 
 // The weight of a cell outside the outline at plan distance `distance`:
 // `amount` up to `minimum`, then amount * (1 - (d - minimum) / (width -
@@ -41,17 +38,9 @@ class Terrain;
 // is left alone).
 float AreaGraderTaperWeight(float distance, float amount, float minimum, float width);
 
-class AreaGrader : public Object, public TerrainModifier {
+class AreaGrader : public GraderBase {
  public:
   static constexpr int kClassId = kClassAreaGrader;
-  // The priority group of terrain sculpting, and a new grader's place in it
-  // before it is given one of its own.
-  static constexpr uint32_t kPriorityGroup = 0x04000000u;
-  static constexpr uint32_t kInitialUpdatePriority = 0x047FFFFFu;
-  // Cleared from the object defaults: no shadows either way, no materials
-  // list, no type capability.
-  static constexpr uint32_t kFlagsCleared = 0x2 | 0x4 | 0x20000 | 0x40000;
-  static constexpr uint32_t kLineColour = 0xFF643232u;
   // The version written to files: 302 added "Relative", 303
   // "ExpandTaperArea".
   static constexpr int32_t kVersion = 303;
@@ -89,41 +78,20 @@ class AreaGrader : public Object, public TerrainModifier {
   // The full edition draws nothing: the grader shows through the terrain.
   // Over a photograph the grader queues its outline (terrainoutline.h).
   void Draw(RenderContext* context) override;
-  // Follows the ground again when the grid index reports that the terrain
-  // under it changed (mark 0x2000).
-  void Update() override;
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
-  // In the perspective view: the terrain under the ray (or the plane y = 0
-  // without a terrain hit); a hit when that point lies inside the outline.
-  void HitTest(PickContext& context) override;
-  bool GetScreenRect(ScreenRect& out, int flag) override;
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
-  uint32_t GetUpdatePriority() const override { return updatePriority_; }
-  void SetUpdatePriority(uint32_t value) override { updatePriority_ = value; }
-  BoundingBox GetBounds() const override { return bounds_; }
-  // Entering the index grades the ground; leaving it marks the ground for
-  // a rebuild without the grader.
-  void AddToIndex() override;
-  void RemoveFromIndex() override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
     return PanelRequest::ForSelection(kClassId, selection);
   }
-  void ApplyToTerrain(Terrain& terrain, const ScreenRect& dirtyCells) override;
   // 2: graders (other modifiers answer 1).
   int IsTerrainModifier() const override { return 2; }
-  // An edit brackets an edit of the terrain; the ground is graded again
-  // when it ends.
-  void BeginUpdate(int flags) override;
-  int EndUpdate() override;
-  bool ShowsSelectionOutline() const override;
   // The centre of the bounds at the height Height.
   void GetAnchor(Point3& out) const override;
   // A vertical drag edits Height (start anchor height + offset.y); any
   // other drag moves the outline.
   void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
             bool flag2) override;
-  Matrix4 GetMatrix() const override { return outline_->xform; }
   void SetMatrix(const Matrix4& matrix) override;
   bool CanLift() const override { return true; }
   Shape* GetShape() const override { return outline_.get(); }
@@ -161,7 +129,6 @@ class AreaGrader : public Object, public TerrainModifier {
   float GetMaxTaperDistance() const { return maxTaper_; }
   // W = minimum + (maximum - minimum) * (100 - Taper) / 100.
   float GetTaperWidth() const;
-  const ViewMaterial::LineStyle& GetLineStyle() const { return lineStyle_; }
 
   // The class's default-property list, built on first use.
   static PropRecordList& ClassPropList();
@@ -174,17 +141,12 @@ class AreaGrader : public Object, public TerrainModifier {
   static const PropTable<AreaGrader>& Props();
   void SetTaperDistances();
   void ApplyDefaults(const PropRecordList& defaults, const PropRecordList& lineStyleList);
-  // Grading: true when the terrain is being edited (one smoothing pass).
-  static bool TerrainIsUpdating();
+  void Regrade(bool changed) override { Rebuild(changed); }
 
-  std::unique_ptr<Shape> outline_;
-  BoundingBox bounds_;
-  uint32_t updatePriority_ = kInitialUpdatePriority;
   float amount_ = 100.0f;
   bool level_ = true;
   float height_ = 0.0f;
   float taper_ = 80.0f;
-  ViewMaterial::LineStyle lineStyle_;
   bool relative_ = false;
   float minTaper_ = kMinTaper;
   float maxTaper_ = kMaxTaper;

@@ -26,7 +26,11 @@ using namespace pathgraderprops;
 constexpr int kParamHeight = 0;
 constexpr float kHeightSliderMin = 0.0f;
 constexpr float kDefaultWidth = 240.0f;
-constexpr float kWidthMin = 12.0f, kWidthMax = 6000.0f, kWidthSliderMax = 720.0f;
+constexpr float kWidthSliderMax = 720.0f;
+constexpr OutlineRecordIds kRecordIds{
+    LegacyPathGrader::kPropTitle,        LegacyPathGrader::kPropOptionsGroup,
+    LegacyPathGrader::kPropLineStyle,    LegacyPathGrader::kPropEditPoints,
+    LegacyPathGrader::kPropShapeOptions, LegacyPathGrader::kPropCurveType};
 // Older outlines are simplified with this tolerance when read.
 constexpr float kSimplifyTolerance = 0.1f;
 // The core takes the surface exactly; the differences fade out over the
@@ -62,25 +66,14 @@ void LegacyPathGrader::Draw(RenderContext* context) {
                                &lineStyle_});
 }
 
-void LegacyPathGrader::Update() {
-  if (HasFlags(kObjectTerrainChanged)) Rebuild(kRebuildRefresh);
-}
-
 void LegacyPathGrader::Save(PersistStream& stream) {
   SaveGraderKeys(stream, kVersion);
   outline_->Save(stream);
 }
 
 void LegacyPathGrader::Load(PersistStream& stream) {
-  Object::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
-  if (version >= kVersion) {
-    QString style;
-    stream.ReadString("LineStyle", style, lineStyle_.ToString());
-    lineStyle_.FromString(style);
-  }
+  const int32_t version = LoadGraderKeys(stream);
+  if (version >= kVersion) LoadLineStyle(stream);
   outline_->Load(stream);
   InitOutlineOptions();
   if (version < kVersion && !outline_->curves.empty()) {
@@ -226,35 +219,25 @@ const PropTable<LegacyPathGrader>& LegacyPathGrader::Props() {
 }
 
 void LegacyPathGrader::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  list.Add(OptionsGroup(kPropOptionsGroup, kClassId));
-  if (IsPhotoEdition()) {
-    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
-  }
-  list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(CurveTypeRecord(kPropCurveType, outline_->GetCommonPointKind()));
+  AddHeadRecords(list, kRecordIds, kClassId, kEditFormatId);
+  AddOutlineRecords(list, kRecordIds, lineStyle_, outline_->GetCommonPointKind());
   Props().AddRecords(*this, list);
 }
 
-void LegacyPathGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+PathGraderBase::PointProp LegacyPathGrader::PointPropOf(int propertyId) const {
   switch (propertyId) {
-    case kPropCurveType: GetPointText(*outline_, -1, out, blocks); return;
-    case kPropHeight: GetPointText(*outline_, kParamHeight, out, blocks); return;
-    default: Props().Get(*this, propertyId, out); return;
+    case kPropCurveType: return {outline_.get(), -1};
+    case kPropHeight: return {outline_.get(), kParamHeight};
+    default: return {};
   }
 }
 
+void LegacyPathGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (!GetPointProp(propertyId, out, blocks)) Props().Get(*this, propertyId, out);
+}
+
 void LegacyPathGrader::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  bool changed = false;
-  switch (propertyId) {
-    case kPropCurveType: changed = SetPointText(*outline_, -1, text, blocks); break;
-    case kPropHeight: changed = SetPointText(*outline_, kParamHeight, text, blocks); break;
-    default: Props().Set(*this, propertyId, text); return;
-  }
-  if (changed) Rebuild(kRebuildChanged);
+  if (!SetPointProp(propertyId, text, blocks)) Props().Set(*this, propertyId, text);
 }
 
 PropRecordList& LegacyPathGrader::ClassPropList() {
@@ -262,19 +245,9 @@ PropRecordList& LegacyPathGrader::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(OptionsGroup(kPropOptionsGroup, kClassId));
-    list.Add(LengthRecord(kPropWidth, kDefaultWidth, kWidthMin, kWidthMax, kWidthId, kWidthMin,
-                          kWidthSliderMax));
+    AddClassHeadRecords(list, kRecordIds, kClassId, kPropWidth, kDefaultWidth, kWidthSliderMax);
     Props().AddDefaultRecords(list);
-    if (IsPhotoEdition()) {
-      ViewMaterial::LineStyle style;
-      style.Init(1, 1.0f, 1, kLineColour);
-      list.Add(LineStylePropRecord(kPropLineStyle, style, QStringLiteral("1")));
-    }
-    list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
-    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(CurveTypeRecord(kPropCurveType, 0));
+    AddOutlineRecords(list, kRecordIds, NewLineStyle(), 0);
   }
   return list;
 }

@@ -50,7 +50,6 @@ class LegacyPathGrader : public PathGraderBase {
   // ---- Control and Object.
 
   int GetClassId() const override { return kClassId; }
-  void Update() override;
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
@@ -98,6 +97,7 @@ class LegacyPathGrader : public PathGraderBase {
  private:
   void InitOutlineOptions();
   void BuildFill();
+  PointProp PointPropOf(int propertyId) const override;
 
   std::vector<Point3> fillPoints_;
   std::vector<uint32_t> fillIndices_;

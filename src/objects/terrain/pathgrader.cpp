@@ -26,7 +26,10 @@ constexpr int kEditHeightsId = 8318;  // "Edit Heights"
 constexpr int kParamHeight = 0;
 constexpr float kHeightSliderMin = -600.0f, kHeightSliderMax = 600.0f;
 constexpr float kDefaultWidth = 36.0f;
-constexpr float kWidthMin = 12.0f, kWidthMax = 6000.0f, kWidthSliderMax = 1200.0f;
+constexpr float kWidthSliderMax = 1200.0f;
+constexpr OutlineRecordIds kRecordIds{PathGrader::kPropTitle,        PathGrader::kPropOptionsGroup,
+                                      PathGrader::kPropLineStyle,    PathGrader::kPropEditPoints,
+                                      PathGrader::kPropShapeOptions, PathGrader::kPropCurveType};
 // The grade's surface: samples along both lines.
 constexpr float kSampleSpacing = 24.0f;
 constexpr int kMaxSamples = 2000;
@@ -44,7 +47,7 @@ float FirstFinite(float value, float fallback) { return std::isfinite(value) ? v
 // ---- PathGrader.
 
 PathGrader::PathGrader(int id, uint32_t serial)
-    : PathGraderBase(id, serial), centre_(std::make_unique<Shape>(1)) {
+    : ShapePairEditing(id, serial), centre_(std::make_unique<Shape>(1)) {
   outline_->SetMultiCurve(true);
   InitCentreOptions();
 }
@@ -58,10 +61,6 @@ void PathGrader::InitCentreOptions() {
   centre_->SetMultiCurve(false);
 }
 
-void PathGrader::Update() {
-  if (HasFlags(kObjectTerrainChanged)) Rebuild(kRebuildRefresh);
-}
-
 void PathGrader::Save(PersistStream& stream) {
   SaveGraderKeys(stream, kVersion);
   outline_->Save(stream);
@@ -69,13 +68,8 @@ void PathGrader::Save(PersistStream& stream) {
 }
 
 void PathGrader::Load(PersistStream& stream) {
-  Object::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
-  QString style;
-  stream.ReadString("LineStyle", style, lineStyle_.ToString());
-  lineStyle_.FromString(style);
+  const int32_t version = LoadGraderKeys(stream);
+  LoadLineStyle(stream);
   outline_->Load(stream);
   outline_->SetMultiCurve(true);
   if (version >= kVersion) {
@@ -103,11 +97,6 @@ void PathGrader::DrawPlanOutline(RenderContext& context) {
   const bool selected = IsSelected();
   const bool handles = selected && scene && scene->IsSubObjectMode();
   centre_->Draw(context, handles, selected, 1.0f, HasFlags(kObjectHighlighted) ? 1 : 0, -1);
-}
-
-bool PathGrader::GetSubObjectScreenRect(int32_t id, ScreenRect& out,
-                                        const ProjectionContext* view) {
-  return Shapes().GetSubObjectScreenRect(id, out, view);
 }
 
 void PathGrader::InitFromShape(const Shape& shape, int, PropRecordList* defaults) {
@@ -192,47 +181,6 @@ Shape* PathGrader::GetShape() const {
 }
 
 ShapePair PathGrader::Shapes() const { return ShapePair(*outline_, *centre_); }
-
-void PathGrader::SelectSubObject(int32_t id, bool on) { Shapes().SelectSubObject(id, on); }
-
-bool PathGrader::IsSubObjectSelected(int32_t id) const { return Shapes().IsSubObjectSelected(id); }
-
-void PathGrader::ClearSubSelection() { Shapes().ClearSubSelection(); }
-
-int32_t PathGrader::InsertSubObject(const Point3& position, int32_t segmentId,
-                                    std::vector<uint8_t>* saved) {
-  return Shapes().InsertSubObject(position, segmentId, saved);
-}
-
-void PathGrader::RestoreSubObject(const std::vector<uint8_t>& saved) {
-  Shapes().RestoreSubObject(saved);
-}
-
-void PathGrader::DeleteSubObjects(const std::vector<int32_t>& ids,
-                                  std::vector<std::vector<uint8_t>>* saved) {
-  Shapes().DeleteSubObjects(ids, saved);
-}
-
-void PathGrader::RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) {
-  Shapes().RestoreCurves(saved);
-}
-
-bool PathGrader::SetSubObjectInfo(const SubObjectInfo& info) {
-  return Shapes().SetSubObjectInfo(info);
-}
-
-std::unique_ptr<SubObjectInfo> PathGrader::GetSubObjectInfo(int32_t id) const {
-  return Shapes().GetSubObjectInfo(id);
-}
-
-void PathGrader::GetSubObjectPosition(Point3& out, int32_t id) const {
-  Shapes().GetSubObjectPosition(out, id);
-}
-
-void PathGrader::TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix,
-                                    SubObjectInfo& out, bool handlesOnly) {
-  Shapes().TransformSubObject(start, matrix, out, handlesOnly);
-}
 
 // ---- The grade.
 
@@ -361,39 +309,28 @@ const PropTable<PathGrader>& PathGrader::Props() {
 }
 
 void PathGrader::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  list.Add(OptionsGroup(kPropOptionsGroup, kClassPathGrader));
-  if (IsPhotoEdition()) {
-    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
-  }
-  list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(CurveTypeRecord(kPropCurveType, outline_->GetCommonPointKind()));
+  AddHeadRecords(list, kRecordIds, kClassPathGrader, kEditFormatId);
+  AddOutlineRecords(list, kRecordIds, lineStyle_, outline_->GetCommonPointKind());
   list.Add(ButtonRecord(kPropEditHeights, kEditHeightsId));
   list.Add(CurveTypeRecord(kPropCentreCurveType, centre_->GetCommonPointKind()));
   Props().AddRecords(*this, list);
 }
 
-void PathGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+PathGraderBase::PointProp PathGrader::PointPropOf(int propertyId) const {
   switch (propertyId) {
-    case kPropCurveType: GetPointText(*outline_, -1, out, blocks); return;
-    case kPropCentreCurveType: GetPointText(*centre_, -1, out, blocks); return;
-    case kPropHeight: GetPointText(*centre_, kParamHeight, out, blocks); return;
-    default: Props().Get(*this, propertyId, out); return;
+    case kPropCurveType: return {outline_.get(), -1};
+    case kPropCentreCurveType: return {centre_.get(), -1};
+    case kPropHeight: return {centre_.get(), kParamHeight};
+    default: return {};
   }
 }
 
+void PathGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (!GetPointProp(propertyId, out, blocks)) Props().Get(*this, propertyId, out);
+}
+
 void PathGrader::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  bool changed = false;
-  switch (propertyId) {
-    case kPropCurveType: changed = SetPointText(*outline_, -1, text, blocks); break;
-    case kPropCentreCurveType: changed = SetPointText(*centre_, -1, text, blocks); break;
-    case kPropHeight: changed = SetPointText(*centre_, kParamHeight, text, blocks); break;
-    default: Props().Set(*this, propertyId, text); return;
-  }
-  if (changed) Rebuild(kRebuildChanged);
+  if (!SetPointProp(propertyId, text, blocks)) Props().Set(*this, propertyId, text);
 }
 
 PropRecordList& PathGrader::ClassPropList() {
@@ -401,19 +338,10 @@ PropRecordList& PathGrader::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(OptionsGroup(kPropOptionsGroup, kClassPathGrader));
-    list.Add(LengthRecord(kPropWidth, kDefaultWidth, kWidthMin, kWidthMax, kWidthId, kWidthMin,
-                          kWidthSliderMax));
+    AddClassHeadRecords(list, kRecordIds, kClassPathGrader, kPropWidth, kDefaultWidth,
+                        kWidthSliderMax);
     Props().AddDefaultRecords(list);
-    if (IsPhotoEdition()) {
-      ViewMaterial::LineStyle style;
-      style.Init(1, 1.0f, 1, kLineColour);
-      list.Add(LineStylePropRecord(PathGrader::kPropLineStyle, style, QStringLiteral("1")));
-    }
-    list.Add(ButtonRecord(kPropEditPoints, kEditPointsId));
-    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(CurveTypeRecord(kPropCurveType, 1));
+    AddOutlineRecords(list, kRecordIds, NewLineStyle(), 1);
   }
   return list;
 }

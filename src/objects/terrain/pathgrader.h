@@ -26,13 +26,14 @@
 #include "geometry/point.h"
 #include "geometry/shape.h"
 #include "geometry/shapepair.h"
+#include "objects/builders/shapepairedit.h"
 #include "objects/terrain/pathgraderbase.h"
 
 class PropRecordList;
 template <class T>
 class PropTable;
 
-class PathGrader : public PathGraderBase {
+class PathGrader : public ShapePairEditing<PathGraderBase> {
  public:
   static constexpr int kClassId = kClassPathGrader;
   // 400 added the centre path; files below it get a default one.
@@ -67,9 +68,6 @@ class PathGrader : public PathGraderBase {
   // ---- Control and Object.
 
   int GetClassId() const override { return kClassId; }
-  // Follows the ground again when the grid index reports that the terrain
-  // under it changed.
-  void Update() override;
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
   // Over a photograph: queues the outline (the closed area, not the centre
@@ -78,7 +76,6 @@ class PathGrader : public PathGraderBase {
   // While heights are edited, the centre line with its points; otherwise
   // the outline.
   void DrawPlanOutline(RenderContext& context) override;
-  bool GetSubObjectScreenRect(int32_t id, ScreenRect& out, const ProjectionContext* view) override;
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
     return PanelRequest::ForSelection(kClassId, selection);
@@ -89,22 +86,6 @@ class PathGrader : public PathGraderBase {
   void BakeTransform(const Matrix4& matrix) override;
   // The centre line while heights are edited, else the outline.
   Shape* GetShape() const override;
-  // Point edits go to the shape the id names (shape id 0 the outline, any
-  // other the centre line); selection, restores and deletions to both.
-  void SelectSubObject(int32_t id, bool on) override;
-  bool IsSubObjectSelected(int32_t id) const override;
-  void ClearSubSelection() override;
-  int32_t InsertSubObject(const Point3& position, int32_t segmentId,
-                          std::vector<uint8_t>* saved) override;
-  void RestoreSubObject(const std::vector<uint8_t>& saved) override;
-  void DeleteSubObjects(const std::vector<int32_t>& ids,
-                        std::vector<std::vector<uint8_t>>* saved) override;
-  void RestoreCurves(const std::vector<std::vector<uint8_t>>& saved) override;
-  bool SetSubObjectInfo(const SubObjectInfo& info) override;
-  std::unique_ptr<SubObjectInfo> GetSubObjectInfo(int32_t id) const override;
-  void GetSubObjectPosition(Point3& out, int32_t id) const override;
-  void TransformSubObject(const SubObjectInfo& start, const Matrix4& matrix, SubObjectInfo& out,
-                          bool handlesOnly) override;
   // Only while heights are edited do the point move tools move points up
   // and down (which changes the centre heights).
   bool HasSubObjectHeights() const override { return editMode_ == kEditHeights; }
@@ -154,8 +135,9 @@ class PathGrader : public PathGraderBase {
 
  private:
   // The outline and the line along it, edited as one set of sub-objects.
-  ShapePair Shapes() const;
+  ShapePair Shapes() const override;
   void InitCentreOptions();
+  PointProp PointPropOf(int propertyId) const override;
 
   std::unique_ptr<Shape> centre_;
   std::vector<int16_t> heights_;

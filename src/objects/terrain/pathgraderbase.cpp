@@ -7,6 +7,7 @@
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "objects/terrain/graderedit.h"
+#include "objects/terrain/pathgraderprops.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
 
@@ -19,20 +20,32 @@ constexpr float kMoveTolerance = 0.00001f;
 
 }  // namespace
 
-PathGraderBase::PathGraderBase(int id, uint32_t serial)
+// ---- GraderBase.
+
+GraderBase::GraderBase(int id, uint32_t serial)
     : Object(id, serial), outline_(std::make_unique<Shape>(0)) {
   SetFlags(kFlagsCleared, false);
-  lineStyle_.Init(1, 1.0f, 1, kLineColour);
+  lineStyle_ = NewLineStyle();
 }
 
-PathGraderBase::~PathGraderBase() = default;
+GraderBase::~GraderBase() = default;
 
-bool PathGraderBase::TerrainIsUpdating() {
+ViewMaterial::LineStyle GraderBase::NewLineStyle() {
+  ViewMaterial::LineStyle style;
+  style.Init(1, 1.0f, 1, kLineColour);
+  return style;
+}
+
+bool GraderBase::TerrainIsUpdating() {
   const Terrain* terrain = FindSceneTerrain();
   return terrain && terrain->IsUpdating();
 }
 
-void PathGraderBase::HitTest(PickContext& context) {
+void GraderBase::Update() {
+  if (HasFlags(kObjectTerrainChanged)) Regrade(false);
+}
+
+void GraderBase::HitTest(PickContext& context) {
   if (!context.Accepts(this) || context.viewKind != 1) return;
   BoundingBox box = bounds_;
   box.min.y = -kPickReach;
@@ -45,40 +58,46 @@ void PathGraderBase::HitTest(PickContext& context) {
   context.ReportHit(this, point, normal, Point3::Distance(context.origin, point), -1, 0);
 }
 
-bool PathGraderBase::GetScreenRect(ScreenRect& out, int) {
+bool GraderBase::GetScreenRect(ScreenRect& out, int) {
   return outline_->GetScreenRect(out, nullptr);
 }
 
-void PathGraderBase::AddToIndex() {
+void GraderBase::AddToIndex() {
   Object::AddToIndex();
-  Rebuild(kRebuildChanged);
+  Regrade(true);
 }
 
-void PathGraderBase::RemoveFromIndex() {
+void GraderBase::RemoveFromIndex() {
   Object::RemoveFromIndex();
   InvalidateGroundUnder(bounds_);
 }
 
-void PathGraderBase::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
+void GraderBase::ApplyToTerrain(Terrain& terrain, const ScreenRect&) {
   TerrainHeights field = GetTerrainHeights(terrain);
   ApplyHeights(field, {});
 }
 
-void PathGraderBase::BeginUpdate(int flags) {
+void GraderBase::BeginUpdate(int flags) {
   Object::BeginUpdate(flags);
   BeginGroundEdit(bounds_);
 }
 
-int PathGraderBase::EndUpdate() {
+int GraderBase::EndUpdate() {
   const int count = Object::EndUpdate();
   EndGroundEdit();
-  Rebuild(kRebuildChanged);
+  Regrade(true);
   return count;
 }
 
-bool PathGraderBase::ShowsSelectionOutline() const {
+bool GraderBase::ShowsSelectionOutline() const {
   return GetLinkedObject() == nullptr || IsUpdating();
 }
+
+// ---- PathGraderBase.
+
+PathGraderBase::PathGraderBase(int id, uint32_t serial) : GraderBase(id, serial) {}
+
+PathGraderBase::~PathGraderBase() = default;
 
 bool PathGraderBase::GridRect(const TerrainGridLayout& layout, ScreenRect* rect) const {
   if (!bounds_.IsValid() || !layout.IsValid()) return false;
@@ -134,6 +153,20 @@ void PathGraderBase::SaveGraderKeys(PersistStream& stream, int32_t version) {
   stream.WriteString("LineStyle", lineStyle_.ToString());
 }
 
+int32_t PathGraderBase::LoadGraderKeys(PersistStream& stream) {
+  Object::Load(stream);
+  int32_t version = 0;
+  stream.ReadInt("Version", version, 0);
+  stream.ReadUInt("UpdatePriority", updatePriority_, updatePriority_);
+  return version;
+}
+
+void PathGraderBase::LoadLineStyle(PersistStream& stream) {
+  QString style;
+  stream.ReadString("LineStyle", style, lineStyle_.ToString());
+  lineStyle_.FromString(style);
+}
+
 void PathGraderBase::TakeLineStyle(const PropRecordList& defaults, int propertyId) {
   const QString style = defaults.GetString(propertyId, QString());
   if (!style.isEmpty()) lineStyle_.FromString(style);
@@ -142,4 +175,20 @@ void PathGraderBase::TakeLineStyle(const PropRecordList& defaults, int propertyI
 void PathGraderBase::FinishLoad() {
   updatePriority_ = (updatePriority_ & 0x00FFFFFFu) | kPriorityGroup;
   Rebuild(kRebuildChanged);
+}
+
+bool PathGraderBase::GetPointProp(int propertyId, QString& out, BlobList* blocks) const {
+  const PointProp point = PointPropOf(propertyId);
+  if (!point.shape) return false;
+  pathgraderprops::GetPointText(*point.shape, point.param, out, blocks);
+  return true;
+}
+
+bool PathGraderBase::SetPointProp(int propertyId, const QString& text, const BlobList* blocks) {
+  const PointProp point = PointPropOf(propertyId);
+  if (!point.shape) return false;
+  if (pathgraderprops::SetPointText(*point.shape, point.param, text, blocks)) {
+    Rebuild(kRebuildChanged);
+  }
+  return true;
 }

@@ -7,9 +7,11 @@
 
 #include "core/proprecord.h"
 #include "core/sceneobjectlist.h"
+#include "core/viewmaterial.h"
 #include "geometry/shape.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
+#include "util/edition.h"
 #include "util/units.h"
 
 namespace pathgraderprops {
@@ -23,6 +25,8 @@ inline constexpr int kCurveTypeId = 6121;    // "Curve type,Line,Spline,Bezier,B
 inline constexpr int kHeightId = 6303;       // "Height"
 inline constexpr int kWidthId = 6425;        // "Width"
 inline constexpr int kUndoBlob = 0;
+// The add tool's band width.
+inline constexpr float kWidthMin = 12.0f, kWidthMax = 6000.0f;
 
 // "Edit Path Grader" or "Add Path Grader".
 inline QString TitleText(int formatId) {
@@ -47,6 +51,47 @@ inline PropRecord LengthRecord(int id, float value, float minimum, float maximum
                                float sliderMin, float sliderMax) {
   return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, 0, minimum, maximum,
                                platform::LoadString(labelId), sliderMin, sliderMax, 1, 0);
+}
+
+// The ids of the records both graders show, in the order shown.
+struct OutlineRecordIds {
+  int title;
+  int optionsGroup;
+  int lineStyle;
+  int editPoints;
+  int shapeOptions;
+  int curveType;
+};
+
+// The title ("Edit ..." or "Add ..." by its format) when the list is still
+// empty, then the options group.
+inline void AddHeadRecords(PropRecordList& list, const OutlineRecordIds& ids, int classId,
+                           int titleFormatId) {
+  if (list.IsEmpty()) {
+    list.Add(PropRecord(ids.title, TitleText(titleFormatId), kUITitle, QString(), QString()));
+  }
+  list.Add(OptionsGroup(ids.optionsGroup, classId));
+}
+
+// The outline's records: the line style (the photo edition's lists only),
+// "Edit Points", the shape options and the outline's curve type.
+inline void AddOutlineRecords(PropRecordList& list, const OutlineRecordIds& ids,
+                              const ViewMaterial::LineStyle& lineStyle, int32_t curveKind) {
+  if (IsPhotoEdition()) {
+    list.Add(LineStylePropRecord(ids.lineStyle, lineStyle, QStringLiteral("1")));
+  }
+  list.Add(ButtonRecord(ids.editPoints, kEditPointsId));
+  list.Add(PropRecord::InitText(ids.shapeOptions, kUIShapeOptions, QString()));
+  list.Add(CurveTypeRecord(ids.curveType, curveKind));
+}
+
+// The class list's records before the table's defaults: the head records
+// of a new grader and the add tool's band width.
+inline void AddClassHeadRecords(PropRecordList& list, const OutlineRecordIds& ids, int classId,
+                                int widthId, float defaultWidth, float sliderMax) {
+  AddHeadRecords(list, ids, classId, kAddFormatId);
+  list.Add(LengthRecord(widthId, defaultWidth, kWidthMin, kWidthMax, kWidthId, kWidthMin,
+                        sliderMax));
 }
 
 // Point kinds and heights are edited with the points' undo data in a byte

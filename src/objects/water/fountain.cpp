@@ -7,6 +7,7 @@
 #include "core/proprecord.h"
 #include "core/proptable.h"
 #include "core/scene.h"
+#include "objects/builders/modellibrary.h"
 #include "objects/water/fountainbody.h"
 #include "platform/stringtable.h"
 #include "util/framevalues.h"
@@ -16,25 +17,14 @@
 namespace {
 
 // String ids.
-constexpr int kEditFormatId = 6445;     // "Edit %s"
-constexpr int kAddFormatId = 6438;      // "Add %s"
 constexpr int kFountainWordId = 6449;   // "Fountain"
-constexpr int kModelLabelId = 6329;     // "Model"
 constexpr int kFountainsId = 6645;      // "Fountains" (library category)
 constexpr int kWaterFeaturesId = 6603;  // "Water Features" (materials list)
 
-// The picker's option value that offers "Edit Materials..." in the panel;
-// the default list's picker offers none.
-constexpr int kPanelPickerParam = 16;
-constexpr int kDefaultsPickerParam = 0;
+const ModelLibrary kLibrary{Fountain::kPropTitle, kFountainWordId, Fountain::kModelFolder,
+                            kFountainsId, kClassFountain};
 
 QString Text(int id) { return platform::LoadString(id); }
-
-PropRecord ModelPicker(const QString& value, int param) {
-  return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel, Text(kModelLabelId),
-                                QString::fromLatin1(Fountain::kModelFolder), Text(kFountainsId),
-                                kClassFountain, param);
-}
 
 bool StartsWith(const QString& name, const char* prefix) {
   return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
@@ -267,15 +257,8 @@ void Fountain::SetProp(int propertyId, const QString& text, const BlobList* bloc
 }
 
 void Fountain::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kFountainWordId), kUITitle,
-                        QString(), QString()));
-  }
-  Accessory::GetProps(list);
-  std::vector<PropRecord> records = list.Records();
-  list.Clear();
-  for (const PropRecord& record : records)
-    list.Add(record.id == kPropModel ? ModelPicker(GetModelName(), kPanelPickerParam) : record);
+  modellibrary::PanelRecords(list, kLibrary, GetModelName(),
+                             [this](PropRecordList& rows) { Accessory::GetProps(rows); });
 }
 
 PanelRequest Fountain::GetPanelRequest(const std::vector<Object*>& selection) const {
@@ -296,16 +279,8 @@ void Fountain::AddToMaterialsList() {
 PropRecordList& Fountain::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kFountainWordId), kUITitle,
-                        QString(), QString()));
-    // The accessory's defaults after their title.
-    const std::vector<PropRecord>& base = Accessory::ClassPropList().Records();
-    const size_t first = !base.empty() && base.front().id == Accessory::kPropTitle ? 1 : 0;
-    for (size_t i = first; i < base.size(); ++i) {
-      list.Add(base[i].id == kPropModel
-                   ? ModelPicker(QString::fromLatin1(kDefaultModel), kDefaultsPickerParam)
-                   : base[i]);
-    }
+    modellibrary::DefaultRecords(list, kLibrary, Accessory::ClassPropList(),
+                                 Accessory::kPropTitle, kDefaultModel);
   }
   return list;
 }
